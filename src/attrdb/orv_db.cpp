@@ -246,6 +246,10 @@ int32_t OrvDb::GetCount(int mode) {
     case 0: return recordCount_;
     case 1: return CountValidSelected();
     case 2:
+      if (HasRowStates() && !(ownerLayer_ && layerLink_)) {
+        if (!(mode & 16)) CollectLiveRows(&rows_, &selection_);
+        return static_cast<int32_t>(rows_.size());
+      }
       if (!ownerLayer_ || !layerLink_) return recordCount_;
       if (!(mode & 16)) {
         rows_.clear();

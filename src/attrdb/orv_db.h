@@ -281,6 +281,23 @@ class OrvDb : public OrvBase {
   // yet get a live one of the current time and the next serial.
   void TrackRows();
 
+  // Tracked record operations (orv_db_tracked_rows.cpp), taken by the record
+  // operations while rows are tracked: records are never removed, a deleted
+  // one keeps its values and its row state says deleted. A template outside
+  // 0 to capacity - 1 clears the new records. 0 when rows are not tracked or
+  // the arguments are refused, and nothing changes then.
+  int AppendTrackedRows(int32_t count, int32_t templateRecord);
+  int InsertTrackedRows(int32_t position, int32_t count, int32_t templateRecord);
+  int DeleteTrackedRows(int32_t first, int32_t count);
+  // The block of count records at the source ends up at the destination,
+  // each record with its values and its row state; a destination of record
+  // count + 1 puts the block after the last record.
+  int MoveTrackedRows(int32_t destination, int32_t source, int32_t count);
+  // Fills live with the live records 1 to the record count in order, drops
+  // from others (walking from its end) every record that is not live, and
+  // answers the size of live.
+  int32_t CollectLiveRows(std::vector<int32_t>* live, std::vector<int32_t>* others);
+
   // Cell reads (orv_db_cells.cpp). Depth 1 reads what is stored, 10 follows
   // chains of links.
   int LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth);
@@ -391,7 +408,8 @@ class OrvDb : public OrvBase {
   void LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
   void LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
   void LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
-  void LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
+  void LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
+                          int* code);
   void LoadHeaderWords(const uint8_t* header);
 
   bool InRange(int field, int32_t record) const;

@@ -12,7 +12,9 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_block_cells.h"
+#include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_value_pools.h"
@@ -675,14 +677,24 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if (dir[kEntryDaoLink].count > 0 && dir[kEntryDaoLink].length == 384) LoadDaoLink(file, dir[kEntryDaoLink], base);
     LoadAttachments(file, dir, base, fileLength, mask);
     if (dir[kEntryAdoLink].count > 0 && dir[kEntryAdoLink].length == 384) LoadAdoLink(file, dir[kEntryAdoLink], base);
-    LoadTrailingBlocks(file, dir, base, fileLength, mask);
+    LoadTrailingBlocks(file, dir, base, fileLength, mask, &damage);
     LoadHeaderWords(header);
-    // Connecting a linked table: no external database can be reached here,
-    // so the link is reported unavailable; the table keeps what was read.
-    if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
-      *code = kOrvErrorLinkedSource;
-      SetModified(0);
+    if (damage) {
+      *code = damage;
       return 0;
+    }
+    // A linked table's records come from its database (over ODBC); when
+    // they cannot be fetched the table keeps what was read.
+    if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
+      OrvDbErrorInfo error;
+      const bool dao = IsDaoLinked();
+      const int fetched = dao ? OrvDbOdbcRefreshDao(this, daoLink_, &error) : OrvDbOdbcRefreshAdo(this, adoLink_, &error);
+      SetModified(0);
+      if (!fetched) {
+        *code = dao && error.code == kOrvDaoErrorBadPassword ? kOrvErrorPassword : kOrvErrorLinkedSource;
+        return 0;
+      }
+      *code = 0;
     }
   } catch (const CException&) {
     *code = kOrvErrorShortRead;
@@ -901,7 +913,8 @@ void OrvDb::LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
 
 // Access block, row status, key pairs, memory block, external source and
 // record lists.
-void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask) {
+void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
+                               int* code) {
   if (dir[kEntryAccess].count > 0) ReadAccessBlock(file, &dir[kEntryAccess], base);
   const OrvBlockEntry& status = dir[kEntryRowStatus];
   if (status.count > 0 && status.length / 24 == status.count && Fits(fileLength, status.length, 1)) {
@@ -940,7 +953,7 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
   }
   if ((mask & kPartSearch) && dir[kEntryRecordLists].count > 0) {
     SeekAt(file, base, dir[kEntryRecordLists].offset);
-    recordLists.ReadBlock(file);
+    recordLists.ReadBlock(file, code);
   }
 }
 

@@ -164,10 +164,8 @@ int32_t OrvDb::FindLinkedRecord(int field, int32_t record, int32_t* runEnd) {
     OrvDb* linked = OrvFindDbById(f->LinkTableId);
     if (entry > 0 && linked && entry <= linked->GetCount(0)) {
       if (!runEnd) return entry;
-      if (FindLinkedRecordFrom(field, record, entry, runEnd) == entry) {
-        *runEnd = entry + 1;
-        return entry;
-      }
+      // A verified entry answers the whole run of matches from it.
+      if (FindLinkedRecordFrom(field, record, entry, runEnd) == entry) return entry;
       DropLinkCache(field);
       return FindLinkedRecordFrom(field, record, 1, runEnd);
     }

@@ -5,6 +5,7 @@
 
 #include "attrdb/orv_value_bytes.h"
 #include "core/orv_block_io.h"
+#include "core/orv_error_codes.h"
 #include "platform/plat_file.h"
 
 using namespace orv_value;
@@ -75,17 +76,21 @@ void OrvDbRecordList::Renumber(const uint8_t* keep, int32_t count) {
   }
 }
 
-int OrvDbRecordLists::ReadBlock(CFile* file) {
+int OrvDbRecordLists::ReadBlock(CFile* file, int* code) {
   const int64_t start = static_cast<int64_t>(file->GetPosition());
   uint8_t head[kHeadSize];
-  if (!ReadHead(file, head)) return 0;
+  auto cut = [code] {
+    if (code) *code = kOrvErrorShortRead;
+    return 0;
+  };
+  if (!ReadHead(file, head)) return cut();
   const int32_t count = I32(head, 36);
   lists.clear();
   if (count <= 0) return 1;
   file->Seek(start + I64(head, 40), CFile::begin);
   for (int32_t i = 0; i < count; ++i) {
     OrvDbRecordList list;
-    if (!list.Read(file)) break;
+    if (!list.Read(file)) return cut();
     lists.push_back(std::move(list));
   }
   return 1;

@@ -24,9 +24,10 @@ class OrvDbRecordList {
 class OrvDbRecordLists {
  public:
   int GetCount() const { return static_cast<int>(lists.size()); }
-  // Reads the collection's block; lists after the first one that cannot be
-  // read are dropped. 0 only when the collection's head cannot be read.
-  int ReadBlock(CFile* file);
+  // Reads the collection's block. At the first list that cannot be read the
+  // collection keeps the lists before it and the read answers 0 with code
+  // 102, as it does when the collection's head cannot be read.
+  int ReadBlock(CFile* file, int* code = nullptr);
   // Writes the collection as one block at the file's position.
   void WriteBlock(CFile* file) const;
   void Compact(const uint8_t* keep, int32_t count);

@@ -177,6 +177,7 @@ int OrvDb::InitRecordFrom(int32_t target, int32_t source, int newRecord) {
 }
 
 int OrvDb::AppendRecords(int32_t count, int32_t templateRecord) {
+  if (HasRowStates()) return AppendTrackedRows(count, templateRecord);
   if (count < 1) return 0;
   const bool validTemplate = templateRecord >= -16 && templateRecord < capacity_;
   EnsureCapacity(recordCount_ + count);
@@ -193,6 +194,7 @@ int OrvDb::AppendRecords(int32_t count, int32_t templateRecord) {
 }
 
 int OrvDb::InsertRecords(int32_t position, int32_t count, int32_t templateRecord) {
+  if (HasRowStates()) return InsertTrackedRows(position, count, templateRecord);
   if (count < 1) return 0;
   if (position < 0 || position > recordCount_ + 1) position = recordCount_ + 1;
   EnsureCapacity(recordCount_ + count);
@@ -216,6 +218,7 @@ int OrvDb::InsertRecords(int32_t position, int32_t count, int32_t templateRecord
 }
 
 int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
+  if (HasRowStates()) return DeleteTrackedRows(first, count);
   if (count < 1 || first < 0 || first > recordCount_ + 1) return 0;
   if (count > recordCount_ - first + 1) count = recordCount_ - first + 1;
   if (count <= 0) return 1;
@@ -261,6 +264,7 @@ int OrvDb::DeleteRecords(int32_t first, int32_t count, int flags) {
 }
 
 int OrvDb::MoveRecords(int32_t target, int32_t source, int32_t count, int flags) {
+  if (HasRowStates()) return MoveTrackedRows(target, source, count);
   if (target == source || count < 1 || target < 0 || source < 0) return 0;
   InsertRecords(target, count, -9999);
   if (source >= target) source += count;
@@ -531,7 +535,7 @@ void OrvDb::RenumberAutoFields() {
 }
 
 int OrvDb::GetRowRecord(int32_t row, int32_t* record) const {
-  if (ownerLayer_ && layerLink_) {
+  if ((ownerLayer_ && layerLink_) || HasRowStates()) {
     if (row < 0 || row >= static_cast<int32_t>(rows_.size()) || rows_[row] > recordCount_) {
       *record = 0;
       return 0;
@@ -545,9 +549,10 @@ int OrvDb::GetRowRecord(int32_t row, int32_t* record) const {
 
 int OrvDb::FindRow(int32_t record, int32_t* row) const {
   if (record <= 0) return 0;
-  if (!ownerLayer_ || !layerLink_ || rows_.empty()) {
+  const bool rowList = (ownerLayer_ && layerLink_) || HasRowStates();
+  if (!rowList || rows_.empty()) {
     *row = record - 1;
-    return ownerLayer_ && layerLink_ ? 0 : 1;
+    return rowList ? 0 : 1;
   }
   auto found = std::lower_bound(rows_.begin(), rows_.end(), record);
   if (found == rows_.end() || *found != record) return 0;

@@ -74,6 +74,12 @@ int GLLinkBase::ReadForm(CFile* file, int32_t recordSize) {
     count = entry.count;
     offset = entry.offset;
   }
+  // What the record says replaces the stamp this object was made with: a
+  // record without a data block names nobody and no time.
+  userName.clear();
+  computerName.clear();
+  time = 0;
+  reserved = 0;
   if (count == 1 && offset >= 0 && static_cast<uint64_t>(base + offset) < file->GetLength()) {
     file->Seek(base + offset, CFile::begin);
     ReadDataBlock(file);

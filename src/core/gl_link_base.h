@@ -21,7 +21,8 @@ class GLLinkBase {
 
   // 1 when the record (and, when its entry names one, the data block) read;
   // 0 when fewer than the record's bytes arrive or its size field is wrong.
-  // The length is not used.
+  // A record without a data block reads as empty names and time 0. The
+  // length is not used.
   virtual int Read(CFile* file, uint64_t length);
   // Writes the record and its data block at the file's position; 1.
   virtual int Write(CFile* file) const;

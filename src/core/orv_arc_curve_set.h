@@ -5,11 +5,15 @@
 // again. A definition is trusted only while it is not older than its arc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
 #include "foundation/qy_point.h"
+
+class CFile;
 
 // Curve kinds.
 enum OrvCurveKind : int {
@@ -35,6 +39,20 @@ struct OrvArcCurve {
   // valid.
   static int MinimumPoints(int kind);
   bool IsValid() const;
+
+  // The stored form: a 32-byte head (magic 38476223, arc, kind, time, point
+  // count, flag, 8 reserved bytes), then x, y and z of every point.
+  static constexpr int32_t kMagic = 38476223;
+  static constexpr int kHeadSize = 32;
+  size_t StoredSize() const { return kHeadSize + 24 * points.size(); }
+  // Writes the stored form into a buffer of StoredSize() bytes; its size.
+  size_t ToBuffer(uint8_t* buffer) const;
+  // False unless the buffer holds exactly one stored curve.
+  bool FromBuffer(const uint8_t* buffer, size_t length);
+  // False when fewer bytes than the head or its points arrive (shortRead
+  // then true) or the magic is wrong.
+  bool Read(CFile* file, bool* shortRead = nullptr);
+  size_t Write(CFile* file) const;
 };
 
 class OrvArcCurveSet {
@@ -52,6 +70,35 @@ class OrvArcCurveSet {
   // Moves the arc's curve by (dx, dy) and stamps it with the time (0: now);
   // false when the arc has none.
   bool Offset(int arc, double dx, double dy, uint32_t time);
+  // Takes the curve under its arc number, replacing an earlier one; false
+  // (nothing kept) for a curve that is not valid.
+  bool Add(const OrvArcCurve& curve);
+  void SetAllTimes(uint32_t time);
+  // After the arcs were packed: the curve of old arc n moves to newNumbers[n];
+  // curves of arcs outside 1 to arcCount, or whose new number is 0 or less,
+  // go.
+  void Renumber(const std::vector<int>& newNumbers, int arcCount);
+  // Keeps the valid curves whose arc is live and not newer than the curve:
+  // arcTime answers the arc's time stamp, or false for an arc that is not
+  // live.
+  template <class ArcTime>
+  void RemoveStale(ArcTime arcTime) {
+    for (auto it = m_curves.begin(); it != m_curves.end();) {
+      uint32_t time = 0;
+      const bool keep = it->second.IsValid() && arcTime(it->first, &time) && it->second.time >= time;
+      it = keep ? std::next(it) : m_curves.erase(it);
+    }
+  }
+  // The stored set: a 96-byte head (96, 12 reserved bytes, the curve count,
+  // the offset of the first curve, 72 reserved bytes), then the curves in
+  // ascending arc number.
+  static constexpr int kSetHeadSize = 96;
+  bool Write(CFile* file) const;
+  // Clears the set and reads it. A curve with a foreign magic is passed
+  // over; a set that ends early keeps the curves read before and answers
+  // false with code 102 (a short head too, with nothing kept; a foreign
+  // head 1003).
+  bool Read(CFile* file, int* code = nullptr);
   bool Remove(int arc) { return m_curves.erase(arc) > 0; }
   void Clear() { m_curves.clear(); }
   int Count() const { return static_cast<int>(m_curves.size()); }

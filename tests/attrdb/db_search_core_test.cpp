@@ -2,7 +2,9 @@
 // lists and the outside-database error record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "attrdb/db_search_core.h"
 #include "attrdb/orv_db.h"
@@ -146,8 +148,53 @@ TEST(OrvDbRecordLists, ADamagedListCutsTheCollection) {
   ASSERT_EQ(bytes[third], 192);
   bytes[third] = 0;
   CMemFile damaged(bytes.data(), bytes.size());
-  ASSERT_EQ(back.ReadBlock(&damaged), 1);
+  int code = 0;
+  EXPECT_EQ(back.ReadBlock(&damaged, &code), 0);
+  EXPECT_EQ(code, 102);
   EXPECT_EQ(back.GetCount(), 2);
+  EXPECT_EQ(back.lists[1].records, (std::vector<int32_t>{7, 9}));
+  // A collection cut inside its head reports the same.
+  CMemFile cut(bytes.data(), 100);
+  code = 0;
+  EXPECT_EQ(back.ReadBlock(&cut, &code), 0);
+  EXPECT_EQ(code, 102);
+}
+
+TEST(OrvDbRecordLists, ATableWhoseListsAreCutReports102AndKeepsItsRecords) {
+  OrvDb db;
+  db.AddField(1, 0, 16);
+  db.AppendRecords(3, -99);
+  for (int r = 1; r <= 3; ++r) db.SetCellInt(0, r, r * 11);
+  OrvDbRecordList first, second;
+  first.name = u"一覧甲";
+  first.records = {1, 3};
+  second.name = u"一覧乙";
+  second.records = {2};
+  db.recordLists.lists = {first, second};
+  CMemFile file;
+  int code = 0;
+  ASSERT_EQ(db.SaveBinary(&file, &code, nullptr), 1);
+  const size_t length = static_cast<size_t>(file.GetLength());
+  std::vector<uint8_t> bytes(length);
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(length));
+  // The second list's head lies before its counted name.
+  const std::u16string name = u"一覧乙";
+  const uint8_t* units = reinterpret_cast<const uint8_t*>(name.data());
+  auto found = std::search(bytes.begin(), bytes.end(), units, units + 2 * name.size());
+  ASSERT_NE(found, bytes.end());
+  const size_t head = static_cast<size_t>(found - bytes.begin()) - 4 - 192;
+  ASSERT_EQ(bytes[head], 192);
+  bytes[head] = 0;
+  CMemFile damaged(bytes.data(), bytes.size());
+  OrvDb back;
+  code = 0;
+  EXPECT_EQ(back.LoadBinary(&damaged, &code, nullptr), 0);
+  EXPECT_EQ(code, 102);
+  EXPECT_EQ(back.GetCount(0), 3);
+  EXPECT_EQ(back.GetCellInt(0, 3, 1), 33);
+  ASSERT_EQ(back.recordLists.GetCount(), 1);
+  EXPECT_EQ(back.recordLists.lists[0].records, (std::vector<int32_t>{1, 3}));
 }
 
 TEST(OrvDbErrorInfo, FilledFromDaoAndComErrors) {

@@ -499,7 +499,7 @@ TEST(OrvDbBlock, LinkRecordsRowStatusAndExternalRecord) {
   std::vector<uint8_t> linked = Save(ado);
   OrvDb linkedBack;
   int code = 0;
-  // No external database can be reached: the link is reported unavailable.
+  // A link by SQL text is never run: the link is reported unavailable.
   EXPECT_EQ(Load(linkedBack, linked, 0xFFFFFFFF, 0, &code), 0);
   EXPECT_EQ(code, 1012);
   EXPECT_EQ(linkedBack.GetCount(4), 0);  // a linked table stores no records

@@ -153,6 +153,15 @@ TEST(OrvDbLinks, LinkIndexEntriesAreTriedFirstAndStaleOnesDropped) {
   int32_t end = 0;
   EXPECT_EQ(db.FindLinkedRecord(key, 2, &end), 1);  // verified, dropped, searched again
   EXPECT_TRUE(f->linkIndex.empty());
+  // A verified entry answers every matching record from it: code 2 is held
+  // by records 2 and 3.
+  db.SetCellInt(key, 1, 2);
+  f->linkIndex.assign(db.GetCapacity(), 0);
+  f->linkIndex[1] = 2;
+  end = 0;
+  EXPECT_EQ(db.FindLinkedRecord(key, 1, &end), 2);
+  EXPECT_EQ(end, 4);
+  EXPECT_EQ(f->linkIndex[1], 2);
   // Deleting records clears the lookup caches.
   f->linkIndex.assign(db.GetCapacity(), 0);
   db.DeleteRecords(2, 1, 0);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/orv_arc_curve_set.h"
+#include "core/orv_le.h"
+#include "foundation/qy_mem_file.h"
 
 namespace {
 
@@ -87,6 +89,132 @@ TEST(OrvArcCurveSet, AnOffsetMovesTheCurveAndStampsIt) {
   EXPECT_TRUE(store.Offset(1, 0, 0, 0));
   EXPECT_GE(store.Find(1)->time, before);
   EXPECT_FALSE(store.Offset(2, 1, 1, 0));
+}
+
+
+OrvArcCurveSet ThreeCurves() {
+  OrvArcCurveSet set;
+  const std::vector<_FPOINT> circle = {{10, 20, 1}, {15, 20, 2}};
+  const std::vector<_FPOINT> arc = {{0, 0}, {1, 0}, {0, 1}, {0.7, 0.7}};
+  set.Set(9, circle.data(), 2, kOrvCurveCircle, 1700000000);
+  set.Set(2, arc.data(), 4, kOrvCurveArc, 1700000100);
+  set.Set(5, arc.data(), 4, kOrvCurveFitted, 1700000200);
+  return set;
+}
+
+TEST(OrvArcCurveSetStored, AWrittenSetReadsBackWithEveryCurveAndTheHeadAsLaidOut) {
+  OrvArcCurveSet set = ThreeCurves();
+  OrvArcCurve flagged = *set.Find(5);
+  flagged.flag = 3;
+  ASSERT_TRUE(set.Add(flagged));
+  QyMemFile file;
+  ASSERT_TRUE(set.Write(&file));
+  const size_t length = static_cast<size_t>(file.GetLength());
+  EXPECT_EQ(length, 96u + (32 + 48) + (32 + 96) + (32 + 96));
+  std::vector<uint8_t> bytes(length);
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(length));
+  EXPECT_EQ(orv_le::GetI32(bytes.data()), 96);
+  EXPECT_EQ(orv_le::GetI32(bytes.data() + 16), 3);
+  EXPECT_EQ(orv_le::GetI32(bytes.data() + 20), 96);
+  EXPECT_EQ(orv_le::GetI32(bytes.data() + 96), 0x024B19BF);
+  EXPECT_EQ(orv_le::GetI32(bytes.data() + 100), 2);  // ascending arc numbers
+  EXPECT_EQ(orv_le::GetI32(bytes.data() + 112), 4);
+
+  file.SeekToBegin();
+  OrvArcCurveSet back;
+  int code = 0;
+  ASSERT_TRUE(back.Read(&file, &code));
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(back.Count(), 3);
+  for (const auto& [arc, curve] : set.All()) {
+    const OrvArcCurve* read = back.Find(arc);
+    ASSERT_NE(read, nullptr) << arc;
+    EXPECT_EQ(read->kind, curve.kind);
+    EXPECT_EQ(read->time, curve.time);
+    EXPECT_EQ(read->flag, curve.flag);
+    ASSERT_EQ(read->points.size(), curve.points.size());
+    for (size_t i = 0; i < curve.points.size(); ++i) {
+      EXPECT_EQ(read->points[i].x, curve.points[i].x);
+      EXPECT_EQ(read->points[i].z, curve.points[i].z);
+    }
+  }
+  // The buffer form is the same bytes.
+  const OrvArcCurve& circle = *set.Find(9);
+  std::vector<uint8_t> buffer(circle.StoredSize());
+  ASSERT_EQ(circle.ToBuffer(buffer.data()), 80u);
+  OrvArcCurve copy;
+  EXPECT_FALSE(copy.FromBuffer(buffer.data(), buffer.size() - 1));
+  ASSERT_TRUE(copy.FromBuffer(buffer.data(), buffer.size()));
+  EXPECT_EQ(copy.points[1].x, 15);
+}
+
+TEST(OrvArcCurveSetStored, DamagedSetsKeepWhatWasReadAndEndingEarlyReports102) {
+  OrvArcCurveSet set = ThreeCurves();
+  QyMemFile file;
+  set.Write(&file);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> image;
+    bool read;
+    int code;
+    std::vector<int> arcs;
+  };
+  // In ascending arc numbers: arc 2 (128 bytes), arc 5 (128), arc 9 (80).
+  std::vector<uint8_t> foreignMagic = bytes;
+  foreignMagic[96 + 128] = 0;  // the second curve (arc 5)
+  std::vector<uint8_t> badHead = bytes;
+  badHead[0] = 95;
+  std::vector<uint8_t> hugeCount = bytes;
+  orv_le::PutI32(hugeCount.data() + 96 + 128 + 16, 1 << 30);
+  const Case cases[] = {
+      {"cut inside the third curve", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10), false, 102, {2, 5}},
+      {"cut inside the head", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 50), false, 102, {}},
+      {"a foreign head", badHead, false, 1003, {}},
+      // Reading goes on after the foreign head, inside that curve's points,
+      // for the stored count of curves.
+      {"a curve with a foreign magic", foreignMagic, true, 0, {2}},
+      {"a point count beyond the file", hugeCount, false, 102, {2}},
+  };
+  for (const Case& c : cases) {
+    QyMemFile damaged(const_cast<uint8_t*>(c.image.data()), c.image.size(), 0, false);
+    OrvArcCurveSet back = ThreeCurves();
+    int code = 0;
+    EXPECT_EQ(back.Read(&damaged, &code), c.read) << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
+    std::vector<int> arcs;
+    for (const auto& [arc, curve] : back.All()) arcs.push_back(arc);
+    EXPECT_EQ(arcs, c.arcs) << c.what;
+  }
+}
+
+TEST(OrvArcCurveSetStored, RenumberingStaleCurvesAndTimes) {
+  OrvArcCurveSet set;
+  const std::vector<_FPOINT> circle = {{0, 0}, {1, 0}};
+  for (int arc = 1; arc <= 4; ++arc) set.Set(arc, circle.data(), 2, kOrvCurveCircle, 100);
+  set.Renumber({0, 3, 0, 1}, 3);  // arc 4 lies beyond the packed arcs
+  ASSERT_EQ(set.Count(), 2);
+  EXPECT_NE(set.Find(3), nullptr);
+  EXPECT_NE(set.Find(1), nullptr);
+  set.SetAllTimes(200);
+  EXPECT_EQ(set.Find(1)->time, 200u);
+  // Arc 3 was edited after its curve; arc 1 is gone.
+  set.Set(2, circle.data(), 2, kOrvCurveCircle, 200);
+  set.RemoveStale([](int arc, uint32_t* time) {
+    *time = arc == 3 ? 201 : 200;
+    return arc != 1;
+  });
+  ASSERT_EQ(set.Count(), 1);
+  EXPECT_NE(set.Find(2), nullptr);
+  OrvArcCurve invalid;
+  invalid.arc = 8;
+  invalid.kind = 5;
+  invalid.points = circle;
+  EXPECT_FALSE(set.Add(invalid));
+  EXPECT_EQ(set.Find(8), nullptr);
 }
 
 }  // namespace

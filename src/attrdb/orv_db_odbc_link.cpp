@@ -1,0 +1,157 @@
+#include "attrdb/orv_db_odbc_link.h"
+
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_links.h"
+#include "attrdb/orv_field_types.h"
+#include "platform/plat_odbc.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr uint8_t kDateOnly = 0x10, kDateAndTime = 0x12;
+constexpr uint8_t kNullFlags = 1;
+constexpr int kTableLink = 1;
+// The record sets of a link that names no table: reported as not found.
+constexpr int32_t kNoTable = 3078;
+
+void Fail(OrvDbErrorInfo* error, const plat::OdbcError& odbc) {
+  if (!error) return;
+  error->Clear();
+  error->kind = 3;
+  error->code = odbc.nativeCode != 0 ? odbc.nativeCode : -1;
+  error->source = plat::FromUtf8(odbc.state);
+  error->description = plat::FromUtf8(odbc.message);
+  error->message = error->description;
+}
+
+bool HasKey(const std::string& connect, const char* key) {
+  std::string upper;
+  for (char c : connect) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const std::string wanted = std::string(key) + "=";
+  size_t at = 0;
+  while ((at = upper.find(wanted, at)) != std::string::npos) {
+    if (at == 0 || upper[at - 1] == ';' || upper[at - 1] == ' ') return true;
+    ++at;
+  }
+  return false;
+}
+
+// A value as a connection text holds it: in braces (a closing brace doubled)
+// when it holds a character that would end or open one.
+std::string Braced(const std::string& value) {
+  if (value.find_first_of(";{}=") == std::string::npos && value.front() != ' ' && value.back() != ' ') return value;
+  std::string out = "{";
+  for (char c : value) {
+    out += c;
+    if (c == '}') out += c;
+  }
+  return out + "}";
+}
+
+int32_t FieldTypeOf(plat::OdbcColumnClass c, uint8_t* dateForm) {
+  *dateForm = 0;
+  switch (c) {
+    case plat::OdbcColumnClass::kInteger: return kOrvFieldInteger;
+    case plat::OdbcColumnClass::kBigInteger: return kOrvFieldInteger64;
+    case plat::OdbcColumnClass::kReal: return kOrvFieldReal;
+    case plat::OdbcColumnClass::kDate: *dateForm = kDateOnly; return kOrvFieldDateTime;
+    case plat::OdbcColumnClass::kTimestamp: *dateForm = kDateAndTime; return kOrvFieldDateTime;
+    default: return kOrvFieldString;
+  }
+}
+
+}  // namespace
+
+std::string OrvOdbcConnectText(const OrvAdoLink& link) {
+  std::string text = plat::ToUtf8(link.Connect);
+  if (text.rfind("ODBC;", 0) == 0) text.erase(0, 5);
+  auto add = [&text](const char* key, const std::u16string& value) {
+    if (value.empty() || HasKey(text, key)) return;
+    if (!text.empty() && text.back() != ';') text += ';';
+    text += std::string(key) + "=" + Braced(plat::ToUtf8(value)) + ";";
+  };
+  add("UID", link.User);
+  add("PWD", link.Password);
+  return text;
+}
+
+int OrvDbOdbcRefresh(OrvDb* table, const std::string& connect, const std::u16string& tableName,
+                     OrvDbErrorInfo* error) {
+  if (error) error->Clear();
+  plat::OdbcConnection db;
+  plat::OdbcError odbc;
+  if (tableName.empty()) {
+    odbc.nativeCode = kNoTable;
+    odbc.message = "the link names no table";
+    Fail(error, odbc);
+    return 0;
+  }
+  plat::OdbcRows rows;
+  if (!db.Connect(connect, &odbc) ||
+      !db.Query("SELECT * FROM " + db.QuoteIdentifier(plat::ToUtf8(tableName)), &rows, &odbc)) {
+    Fail(error, odbc);
+    return 0;
+  }
+  // The field of each column, -1 for a column the table does not hold.
+  std::vector<int> fieldOf;
+  const bool makeFields = table->GetFieldCount() == 0;
+  for (const plat::OdbcColumn& column : rows.columns) {
+    const std::u16string name = plat::FromUtf8(column.name);
+    if (!makeFields) {
+      fieldOf.push_back(table->FindField(name.c_str()));
+      continue;
+    }
+    uint8_t dateForm = 0;
+    const int32_t type = FieldTypeOf(column.type, &dateForm);
+    auto* field = new OrvDbField(type);
+    field->CharSize = 1;
+    if (type != kOrvFieldString) field->fieldFlags |= kNullFlags;
+    if (dateForm) field->DateTimeType = field->DateTimeTypeEx = dateForm;
+    if (!table->AttachField(field)) {
+      fieldOf.push_back(-1);
+      continue;
+    }
+    table->SetFieldName(table->GetFieldCount() - 1, name.c_str());
+    fieldOf.push_back(table->GetFieldCount() - 1);
+  }
+  table->SetRecordCount(0);
+  if (!rows.rows.empty() && !table->EnsureRecords(static_cast<int32_t>(rows.rows.size()))) return 0;
+  for (const auto& row : rows.rows) {
+    table->AppendRecords(1, -9999);
+    const int32_t record = table->GetCount(0);
+    for (size_t c = 0; c < row.size() && c < fieldOf.size(); ++c) {
+      if (fieldOf[c] < 0 || !row[c]) continue;
+      const std::u16string value = plat::FromUtf8(*row[c]);
+      table->SetCellParsed(fieldOf[c], record, value.c_str(), 0);
+    }
+  }
+  table->ClearRecord(0);
+  return 1;
+}
+
+int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error) {
+  if (link.Mode != kTableLink) {
+    plat::OdbcError refused;
+    refused.nativeCode = kNoTable;
+    refused.message = "only links to a table are read";
+    Fail(error, refused);
+    return 0;
+  }
+  return OrvDbOdbcRefresh(table, OrvOdbcConnectText(link), link.TableName, error);
+}
+
+int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error) {
+  const std::string connect = plat::ToUtf8(link.Connect);
+  if (link.Mode != kTableLink || connect.rfind("ODBC;", 0) != 0) {
+    plat::OdbcError refused;
+    refused.nativeCode = kNoTable;
+    refused.message = "no ODBC source for this link";
+    Fail(error, refused);
+    return 0;
+  }
+  return OrvDbOdbcRefresh(table, connect, link.TableName, error);
+}

@@ -1,0 +1,130 @@
+// Tables that track their rows: records keep a row state (live or deleted,
+// time, serial); deleting only marks the state, inserts and moves carry the
+// states with their records, and the shown rows are the live ones.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+
+namespace {
+
+// Records 1..n hold their own number in field 0 and "r<n>" in field 1.
+struct Tracked {
+  OrvDb db;
+  explicit Tracked(int n, bool track = true) {
+    db.AddFieldNamed(1, u"No", 0, 16);
+    db.AddFieldNamed(0, u"名前", 0, 16);
+    db.SetRecordCount(n);
+    for (int r = 1; r <= n; ++r) {
+      db.SetCellInt(0, r, r);
+      db.SetCellParsed(1, r, (u"r" + std::u16string(1, static_cast<char16_t>(u'0' + r))).c_str(), 0);
+    }
+    if (track) db.TrackRows();
+  }
+  std::vector<int> Order() {
+    std::vector<int> out;
+    for (int r = 1; r <= db.GetCount(0); ++r) out.push_back(db.GetCellInt(0, r, 1));
+    return out;
+  }
+  std::u16string Text(int r) {
+    char16_t buffer[64];
+    db.GetCellText(1, r, buffer, 64, 0);
+    return buffer;
+  }
+};
+
+TEST(OrvDbTrackedRows, MovesCarryValuesAndStatesBothWays) {
+  struct Case {
+    int32_t destination, source, count;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {2, 5, 2, {1, 5, 6, 2, 3, 4, 7, 8}},
+      {5, 2, 2, {1, 4, 5, 6, 2, 3, 7, 8}},
+      {3, 2, 2, {1, 4, 2, 3, 5, 6, 7, 8}},  // overlapping, by one
+      // Just past the end: the block moves after the last record.
+      {9, 2, 2, {1, 4, 5, 6, 7, 8, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    Tracked t(8);
+    std::vector<uint64_t> serials;
+    for (int r = 0; r <= 8; ++r) serials.push_back(t.db.GetRowState(r)->Serial);
+    ASSERT_EQ(t.db.MoveRecords(c.destination, c.source, c.count, 0), 1) << c.destination;
+    EXPECT_EQ(t.Order(), c.order) << c.destination << " " << c.source;
+    EXPECT_EQ(t.db.GetCount(0), 8);
+    for (int r = 1; r <= 8; ++r) {
+      const int was = c.order[static_cast<size_t>(r - 1)];
+      EXPECT_EQ(t.db.GetRowState(r)->Serial, serials[static_cast<size_t>(was)]) << r;
+      EXPECT_EQ(t.Text(r), u"r" + std::u16string(1, static_cast<char16_t>(u'0' + was)));
+    }
+  }
+}
+
+TEST(OrvDbTrackedRows, RefusedMovesChangeNothing) {
+  Tracked t(5);
+  for (auto [d, s, n] : {std::tuple{3, 3, 1}, {2, 3, 0}, {-1, 2, 1}, {2, -1, 1}, {7, 2, 1}}) {
+    EXPECT_EQ(t.db.MoveTrackedRows(d, s, n), 0) << d << " " << s << " " << n;
+    EXPECT_EQ(t.Order(), (std::vector<int>{1, 2, 3, 4, 5}));
+  }
+  Tracked untracked(5, false);
+  EXPECT_EQ(untracked.db.MoveTrackedRows(1, 3, 1), 0);
+  EXPECT_EQ(untracked.db.AppendTrackedRows(1, -9999), 0);
+  EXPECT_EQ(untracked.db.DeleteTrackedRows(1, 1), 0);
+}
+
+TEST(OrvDbTrackedRows, DeletingKeepsTheRecordsAndHidesThemFromTheLiveRows) {
+  Tracked t(6);
+  t.db.SetSelection({2, 3, 5});
+  ASSERT_EQ(t.db.DeleteRecords(3, 2, 0), 1);
+  EXPECT_EQ(t.db.GetCount(0), 6);
+  EXPECT_EQ(t.Order(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(t.db.GetRowState(3)->State, 0);
+  EXPECT_EQ(t.db.GetRowState(4)->State, 0);
+  EXPECT_EQ(t.db.GetRowState(5)->State, 1);
+  EXPECT_EQ(t.db.GetCount(2), 4);
+  int32_t record = 0;
+  std::vector<int32_t> shown;
+  for (int32_t row = 0; row < 4; ++row) {
+    ASSERT_TRUE(t.db.GetRowRecord(row, &record));
+    shown.push_back(record);
+  }
+  EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 5, 6}));
+  std::vector<int32_t> selection;
+  t.db.GetSelectionVector(&selection);
+  EXPECT_EQ(selection, (std::vector<int32_t>{2, 5}));
+  // Rows without a state change nothing.
+  EXPECT_EQ(t.db.DeleteTrackedRows(20, 3), 0);
+}
+
+TEST(OrvDbTrackedRows, AppendAndInsertGiveNewRowsFreshStatesAndTheTemplatesValues) {
+  Tracked t(4);
+  const uint64_t lastSerial = t.db.GetRowState(4)->Serial;
+  ASSERT_EQ(t.db.AppendRecords(2, 2), 1);
+  EXPECT_EQ(t.Order(), (std::vector<int>{1, 2, 3, 4, 2, 2}));
+  EXPECT_EQ(t.db.GetRowState(5)->Serial, lastSerial + 1);
+  EXPECT_EQ(t.db.GetRowState(6)->Serial, lastSerial + 2);
+  EXPECT_EQ(t.db.GetRowState(6)->State, 1);
+
+  t.db.SetSelection({1, 3, 6});
+  const uint64_t serialOf3 = t.db.GetRowState(3)->Serial;
+  // The template at or after the position moves with the records.
+  ASSERT_EQ(t.db.InsertRecords(2, 2, 3), 1);
+  EXPECT_EQ(t.Order(), (std::vector<int>{1, 3, 3, 2, 3, 4, 2, 2}));
+  EXPECT_EQ(t.db.GetRowState(5)->Serial, serialOf3);
+  EXPECT_EQ(t.db.GetRowState(2)->Serial, lastSerial + 3);
+  std::vector<int32_t> selection;
+  t.db.GetSelectionVector(&selection);
+  EXPECT_EQ(selection, (std::vector<int32_t>{1, 5, 8}));
+
+  // No template: the new record is cleared; a position past the end is refused.
+  ASSERT_EQ(t.db.InsertRecords(9, 1, -9999), 1);
+  EXPECT_EQ(t.db.GetCellInt(0, 9, 1), 0);
+  EXPECT_EQ(t.db.InsertTrackedRows(11, 1, -9999), 0);
+  EXPECT_EQ(t.db.InsertTrackedRows(1, 0, -9999), 0);
+  EXPECT_EQ(t.db.GetCount(0), 9);
+}
+
+}  // namespace
