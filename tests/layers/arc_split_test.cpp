@@ -375,7 +375,9 @@ TEST(OrvLayerArcEditUndo, EveryEditIsUndoneByteForByte) {
     const LayerSnapshot before = TakeLayerSnapshot(layer);
     ASSERT_EQ(1, project.BeginStep(u"edit"));
     c.edit(layer);
-    if (c.polygonsWhole) EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    if (c.polygonsWhole) {
+      EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    }
     EXPECT_GT(project.Undo(), 0);
     EXPECT_TRUE(CompareRestored(before, TakeLayerSnapshot(layer)).empty())
         << Joined(CompareRestored(before, TakeLayerSnapshot(layer)));
@@ -396,38 +398,38 @@ TEST(OrvLayerMergeNodes, ARefusedMergeRecordsNothing) {
 }
 
 // A split whose node is made but whose arc cannot be (the arc array cannot
-// grow: the child's address space is capped just above what it uses) makes
+// grow: the address space is capped just above what the process uses) makes
 // nothing: the node goes again, the arc and every count stay as they were.
+// Run in a child process; its exit code says what held (0 all).
+int SplitWithoutRoomForItsArc() {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  if (!layer.ReserveArcs(300000) || !layer.ReserveNodes(16)) return 2;
+  AddLine(layer, {{0, 0}, {10, 0}, {20, 0}});
+  layer.RebuildNodes(0, nullptr);
+  // The arc array filled to its last free record.
+  const _FPOINT far[] = {{100, 100}, {101, 100}};
+  while (layer.GetCount(kOrvKindArc, 1) + 2 < layer.GetCapacity(kOrvKindArc)) layer.AddArc(far, 2, 0, 0);
+  const int nodes = layer.GetCount(kOrvKindNode, 1), arcs = layer.GetCount(kOrvKindArc, 1);
+  const int end = layer.GetArc(1, 0)->N2;
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) return 3;
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
+  const rlimit limit{cap, cap};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  if (layer.SplitArcAt(1, 1, nullptr, nullptr, 0) != 0) return 5;  // the arc was made after all
+  const bool same = layer.GetCount(kOrvKindNode, 1) == nodes && layer.GetCount(kOrvKindArc, 1) == arcs &&
+                    layer.GetArc(1, 0)->PointCount == 3 && layer.GetArc(1, 0)->N2 == end &&
+                    layer.GetNode(end, 0)->ArcCount == 1;
+  return same ? 0 : 1;
+}
+
 TEST(OrvLayerSplitArc, ASplitThatCannotMakeItsArcLeavesNoNode) {
-  EXPECT_EXIT(
-      {
-        OrvLayer layer;
-        SetPlaneTolerance(layer, 1e-9);
-        ASSERT_TRUE(layer.ReserveArcs(300000));
-        ASSERT_TRUE(layer.ReserveNodes(16));
-        AddLine(layer, {{0, 0}, {10, 0}, {20, 0}});
-        layer.RebuildNodes(0, nullptr);
-        // Fill the arc array to its last free record.
-        const _FPOINT far[] = {{100, 100}, {101, 100}};
-        while (layer.GetCount(kOrvKindArc, 1) + 2 < layer.GetCapacity(kOrvKindArc)) layer.AddArc(far, 2, 0, 0);
-        const int nodes = layer.GetCount(kOrvKindNode, 1), arcs = layer.GetCount(kOrvKindArc, 1);
-        const int end = layer.GetArc(1, 0)->N2;
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-          if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-          std::fclose(statm);
-        }
-        ASSERT_GT(pages, 0);
-        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
-        const rlimit limit{cap, cap};
-        ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limit));
-        const bool refused = layer.SplitArcAt(1, 1, nullptr, nullptr, 0) == 0;
-        const bool same = layer.GetCount(kOrvKindNode, 1) == nodes && layer.GetCount(kOrvKindArc, 1) == arcs &&
-                          layer.GetArc(1, 0)->PointCount == 3 && layer.GetArc(1, 0)->N2 == end &&
-                          layer.GetNode(end, 0)->ArcCount == 1;
-        std::exit(refused && same ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(SplitWithoutRoomForItsArc()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OrvLayerSnapArcEnds, WorkedCases) {

@@ -86,6 +86,8 @@ TEST(OrvLayerPick, RandomLayersAgreeWithBruteForceAndShapely) {
 
   // shapely answers the same questions; the script prints what differs.
   const std::string script = std::string(layers_test::kSceneReader) + R"PY(
+import warnings
+warnings.filterwarnings("ignore")
 from shapely.geometry import box
 from shapely.strtree import STRtree
 points, arcs, polygons, rings = read_scene(sys.argv[1])

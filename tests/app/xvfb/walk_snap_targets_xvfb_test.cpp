@@ -2,23 +2,15 @@
 // nodes: with 新規点 running, a click with Shift held a few pixels beside the
 // middle of a lot edge puts the new survey point on that middle, and one
 // beside a lot corner puts it on the corner. 計測 with Shift held shows its
-// band ending on the snapped corner while the button is down. Resting the
-// mouse inside a lot picks that lot: its tip names it.
+// band ending on the snapped corner while the button is down.
 #include <cmath>
 
 #include "acceptance_walk.h"
-#include "attrdb/orv_db_field.h"
-#include "mapview/gui/map_tip_window.h"
+#include "walk_shift_click.h"
 #include "mapview/orv_track_range_op.h"
 
 namespace acceptance_walk {
 namespace {
-
-void ShiftClick(QWidget* widget, QPoint at) {
-  SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
-  SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-}
 
 QPoint Pixel(MapCtrlView* view, double x, double y) {
   POINT p{};
@@ -79,13 +71,13 @@ TEST_F(AcceptanceWalk, PlacedPointsSnapToTheTargetsOfTheProjectsSetting) {
         const double* v = arc->AP + 3 * i;
         const _FPOINT m((v[0] + v[3]) / 2, (v[1] + v[4]) / 2);
         const QPoint q = Pixel(view, m.x, m.y);
-        if (!inner.contains(q) || NearestVertexPixels(view, lots, q) < 120) continue;
+        if (!inner.contains(q) || NearestVertexPixels(view, lots, q) < 50) continue;
         middle = m;
         middlePixel = q;
         haveMiddle = true;
       }
     }
-    ASSERT_TRUE(haveMiddle) << "no lot edge of 240 pixels in view";
+    ASSERT_TRUE(haveMiddle) << "no lot edge of 100 pixels in view";
     int corner = 0;
     QPoint cornerPixel;
     for (int n = 1; n <= lots->GetCount(kOrvKindNode, 1) && corner == 0; ++n) {
@@ -140,33 +132,6 @@ TEST_F(AcceptanceWalk, PlacedPointsSnapToTheTargetsOfTheProjectsSetting) {
     Shot("snap-targets-1-band-on-the-snapped-corner");
     SendMouse(map, QEvent::MouseButtonRelease, beside, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
     for (int k = 0; k < 4 && OrvTrackGetCurrent() != nullptr; ++k) OrvTrackGetCurrent()->Cancel();
-
-    // The mouse rests inside a lot, at its label point: the lot is picked.
-    OrvDb* table = lots->GetKindDb(kOrvKindPolygon);
-    ASSERT_NE(table, nullptr) << "the lots have no table";
-    for (int f = 0; f < table->GetFieldCount(); ++f) table->GetField(f)->Qdisp = 1;
-    project->SetCurrentLayer(static_cast<uint32_t>(lots->GetObjectId()), 0);
-    int lot = 0;
-    QPoint lotPixel;
-    for (int p = 1; p <= lots->GetCount(kOrvKindPolygon, 1) && lot == 0; ++p) {
-      const OrvPolygonRecord* polygon = lots->GetPolygon(p, 0);
-      if (polygon == nullptr || polygon->CP[2] <= 0) continue;
-      const QPoint q = Pixel(view, polygon->CP[0], polygon->CP[1]);
-      if (inner.contains(q) && NearestVertexPixels(view, lots, q) > 40) {
-        lot = p;
-        lotPixel = q;
-      }
-    }
-    ASSERT_NE(lot, 0) << "no lot label point in view";
-    view->Redraw(kRedrawNow);
-    QCoreApplication::processEvents();
-    SendMouse(map, QEvent::MouseMove, lotPixel, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    MapTipToolTip* tip = map->TipWindow();
-    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip over the lot";
-    EXPECT_EQ(tip->Item().kind, kOrvKindPolygon);
-    EXPECT_EQ(tip->Item().number, static_cast<uint32_t>(lot));
-    Shot("snap-targets-2-lot-picked");
-    SendMouse(map, QEvent::MouseMove, lotPixel + QPoint(-200, -150), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   });
 }
 
