@@ -72,6 +72,7 @@ int OrvLayer::SplitArcAt(int a, int index, const _FPOINT* point, int* newArc, ui
     FreeVertexBuffer(made->Arcs);
     std::memset(static_cast<void*>(made), 0, sizeof *made);
     SetCount(kOrvKindNode, node - 1);
+    if (OrvDb* table = GetKindDb(kOrvKindNode)) table->SetRecordCount(node - 1);
     return 0;
   }
   UndoSaveArc(a);

@@ -72,6 +72,9 @@ void MapCtrlView::SetProject(OrvMgr* newProject) {
     sysEnv.StatusBar3 = env.StatusBar3;
     sysEnv.StatusBar2_Decimal = env.StatusBar2_Decimal;
     sysEnv.StatusBar3_Decimal = env.StatusBar3_Decimal;
+    // The map tools snap with the project's flag word and aperture.
+    sysEnv.SnapFlag = env.SnapFlag;
+    sysEnv.ApertureMode = env.ApertureMode;
   }
   FitToProject();
   if (host != nullptr) {

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "layer_test_network.h"
@@ -281,6 +284,13 @@ TEST(OrvLayerCrossings, RepairNodesRandomNetworksAsUnaryUnionDoes) {
   }
 }
 
+// The node at (x, y), or 0.
+int NodeAt(const OrvLayer& layer, double x, double y) {
+  for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n)
+    if (const OrvNodeRecord* node = layer.GetNode(n, 0); node != nullptr && node->P[0] == x && node->P[1] == y) return n;
+  return 0;
+}
+
 // Every edit, then undo: the records come back byte for byte in their block
 // form, and records the edit added are free again.
 TEST(OrvLayerArcEditUndo, EveryEditIsUndoneByteForByte) {
@@ -313,6 +323,41 @@ TEST(OrvLayerArcEditUndo, EveryEditIsUndoneByteForByte) {
        [](OrvLayer& l) { EXPECT_EQ(-1, l.SplitArcsAtCrossings(1, 9, kSplitCrossings, nullptr, nullptr)); }, false},
       {"merge and join", nullptr,
        [](OrvLayer& l) { EXPECT_LE(0, l.MergeNodes(l.GetArc(7, 0)->N1, l.GetArc(8, 0)->N1, 1, 2)); }, false},
+      {"move a node with its arc ends and side polygons", nullptr,
+       [](OrvLayer& l) { EXPECT_EQ(1, l.MoveNode(NodeAt(l, 10, 0), _FPOINT(11, 1), 0)); }, false},
+      {"repair a collinear overlap",
+       [](OrvLayer& l) {
+         AddLine(l, {{3, 0}, {7, 0}});
+         l.RebuildNodes(0, nullptr);
+       },
+       [](OrvLayer& l) { EXPECT_EQ(-1, l.SplitArcsAtCrossings(1, 9, kSplitOverlaps | kSplitCrossings, nullptr, nullptr)); },
+       false},
+      {"thin an arc",
+       [](OrvLayer& l) {
+         AddLine(l, {{30, 0}, {31, 0.1}, {32, 0}, {33, 0.1}, {34, 0}});
+         l.RebuildNodes(0, nullptr);
+       },
+       [](OrvLayer& l) { EXPECT_EQ(1, l.ProcessArcShape(9, 4, 0.5, 0, 0)); }, false},
+      {"smooth an arc into a curve",
+       [](OrvLayer& l) {
+         AddLine(l, {{30, 0}, {31, 2}, {32, 0}, {33, 2}, {34, 0}});
+         l.RebuildNodes(0, nullptr);
+       },
+       [](OrvLayer& l) { EXPECT_EQ(1, l.ProcessArcShape(9, 4, 0.01, 0, 1)); }, false},
+      {"collapse a short arc into one node",
+       [](OrvLayer& l) {
+         AddLine(l, {{30, 0}, {30.1, 0}});
+         AddLine(l, {{30.1, 0}, {35, 0}});
+         l.RebuildNodes(0, nullptr);
+       },
+       [](OrvLayer& l) { EXPECT_EQ(1, l.ProcessArcShape(9, 5, 0.5, 0, 0)); }, false},
+      {"process every arc's shape",
+       [](OrvLayer& l) {
+         AddLine(l, {{30, 0}, {31, 0.1}, {32, 0}, {33, 0.1}, {34, 0}});
+         AddLine(l, {{30, 5}, {31, 5.1}, {32, 5}});
+         l.RebuildNodes(0, nullptr);
+       },
+       [](OrvLayer& l) { EXPECT_EQ(1, l.ProcessAllArcShapes(4, 0.5, 0, 0, 0, nullptr)); }, false},
       {"snap arc ends",
        [](OrvLayer& l) {
          AddLine(l, {{5, 5}, {9.7, 5}});
@@ -330,7 +375,9 @@ TEST(OrvLayerArcEditUndo, EveryEditIsUndoneByteForByte) {
     const LayerSnapshot before = TakeLayerSnapshot(layer);
     ASSERT_EQ(1, project.BeginStep(u"edit"));
     c.edit(layer);
-    if (c.polygonsWhole) EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    if (c.polygonsWhole) {
+      EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    }
     EXPECT_GT(project.Undo(), 0);
     EXPECT_TRUE(CompareRestored(before, TakeLayerSnapshot(layer)).empty())
         << Joined(CompareRestored(before, TakeLayerSnapshot(layer)));
@@ -348,6 +395,41 @@ TEST(OrvLayerMergeNodes, ARefusedMergeRecordsNothing) {
   layer.GetNode(2, 0)->Valid = 0;
   EXPECT_EQ(-1, layer.MergeNodes(1, 2, 0, 0));
   EXPECT_EQ(before, project.undo.GetUsedLength());
+}
+
+// A split whose node is made but whose arc cannot be (the arc array cannot
+// grow: the address space is capped just above what the process uses) makes
+// nothing: the node goes again, the arc and every count stay as they were.
+// Run in a child process; its exit code says what held (0 all).
+int SplitWithoutRoomForItsArc() {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  if (!layer.ReserveArcs(300000) || !layer.ReserveNodes(16)) return 2;
+  AddLine(layer, {{0, 0}, {10, 0}, {20, 0}});
+  layer.RebuildNodes(0, nullptr);
+  // The arc array filled to its last free record.
+  const _FPOINT far[] = {{100, 100}, {101, 100}};
+  while (layer.GetCount(kOrvKindArc, 1) + 2 < layer.GetCapacity(kOrvKindArc)) layer.AddArc(far, 2, 0, 0);
+  const int nodes = layer.GetCount(kOrvKindNode, 1), arcs = layer.GetCount(kOrvKindArc, 1);
+  const int end = layer.GetArc(1, 0)->N2;
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) return 3;
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
+  const rlimit limit{cap, cap};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  if (layer.SplitArcAt(1, 1, nullptr, nullptr, 0) != 0) return 5;  // the arc was made after all
+  const bool same = layer.GetCount(kOrvKindNode, 1) == nodes && layer.GetCount(kOrvKindArc, 1) == arcs &&
+                    layer.GetArc(1, 0)->PointCount == 3 && layer.GetArc(1, 0)->N2 == end &&
+                    layer.GetNode(end, 0)->ArcCount == 1;
+  return same ? 0 : 1;
+}
+
+TEST(OrvLayerSplitArc, ASplitThatCannotMakeItsArcLeavesNoNode) {
+  EXPECT_EXIT(std::exit(SplitWithoutRoomForItsArc()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OrvLayerSnapArcEnds, WorkedCases) {

@@ -191,6 +191,25 @@ TEST_F(OrvTrackTest, SnapTakesTheNearestPointWithinTheTolerance) {
   }
 }
 
+// The flag word -1 stands for the project's own setting: a project that sets
+// it (and its elliptical aperture) snaps without the view being told.
+TEST_F(OrvTrackTest, TheProjectsOwnSnapFlagAndApertureReachTheTools) {
+  BandTool* tool = Start();
+  project->SysEnv().SnapFlag = kOrvNearPoint | kSnapLayerCurrent;
+  project->SysEnv().ApertureMode = 1;
+  view.SetProject(project);
+  double tx = 0, ty = 0;
+  ASSERT_EQ(tool->GetSnapTolerance(&view, &tx, &ty), 1);
+  tx = std::fabs(tx);
+  // Inside the box, outside its ellipse: the elliptical aperture refuses it.
+  _FPOINT corner{kPoints[0].x + 0.9 * tx, kPoints[0].y + 0.9 * tx};
+  EXPECT_EQ(tool->SnapPoint(&view, &corner, kSnapProjectSetting, kSnapSilent, nullptr), 0);
+  _FPOINT near{kPoints[0].x + 0.5 * tx, kPoints[0].y};
+  EXPECT_EQ(tool->SnapPoint(&view, &near, kSnapProjectSetting, kSnapSilent, nullptr), 1);
+  EXPECT_DOUBLE_EQ(near.x, kPoints[0].x);
+  EXPECT_DOUBLE_EQ(near.y, kPoints[0].y);
+}
+
 TEST_F(OrvTrackTest, LayerChoiceBitsDecideWhichLayersAreSearched) {
   BandTool* tool = Start();
   // A second, shown layer with one point beside the first survey point.

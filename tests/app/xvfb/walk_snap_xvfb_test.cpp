@@ -6,16 +6,11 @@
 #include <cmath>
 
 #include "acceptance_walk.h"
+#include "walk_shift_click.h"
 #include "mapview/orv_track_range_op.h"
 
 namespace acceptance_walk {
 namespace {
-
-void ShiftClick(QWidget* widget, QPoint at) {
-  SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
-  SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-}
 
 void MoveTo(QWidget* widget, QPoint at) { SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
 
