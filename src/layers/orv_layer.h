@@ -745,6 +745,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // ==== Topology from the arc network and whole-layer copies
   // (polygon_build.cpp, polygon_label_point.cpp, polygon_tree.cpp,
+  // polygon_closed_arcs.cpp, polygon_rebuild_at_arcs.cpp,
   // arc_ring_chain.cpp, arc_line_crossing.cpp, layer_copy_selected.cpp).
   struct BuildPolygonsStats {
     int32_t PolygonsMade = 0;
@@ -786,6 +787,23 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // One polygon per closed arc (N1 = N2), selected arcs only with
   // selectedOnly; flags bit 0 label points. The new polygon count, 0 none.
   int BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats, QyProgress* progress);
+  // Appends one polygon per listed closed arc (an older polygon of that arc
+  // alone goes), with records from the arc table, the universe listing all
+  // polygons by area (polygon_closed_arcs.cpp). The polygons made.
+  int MakeClosedArcPolygons(const std::vector<int32_t>& arcs, int options);
+  // Polygons rebuilt where a drawing added the listed arcs
+  // (polygon_rebuild_at_arcs.cpp): the polygons touching them go, rings are
+  // traced over the new arcs and the boundaries of those polygons, and each
+  // new polygon takes the records of the former polygon on its side of most
+  // arcs (the smallest number among equals). Flat layers take the closed
+  // arcs as polygons. The polygons made.
+  int RebuildPolygonsAtArcs(const std::vector<int32_t>& arcs);
+  // A polygon for every clockwise ring of the listed arcs; the count added.
+  int TracePolygonsInArcSet(const std::vector<int32_t>& arcs);
+  // The ring turning right at every node from the signed start arc, over
+  // the arcs inSet marks: 1 closed, 2 a loop of at most three vertices, 3 a
+  // dead end, 4 broken, 5 running into itself.
+  int TraceRingInArcSet(int startArc, int startNode, const std::vector<uint8_t>& inSet, std::vector<int32_t>& ring);
   // A closed ring from a list of arcs, each followed in its own direction
   // (the first may run against it); clockwise. 1 when closed.
   int ChainArcsToRing(const std::vector<int32_t>& arcs, std::vector<int32_t>& ring) const;
