@@ -745,6 +745,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // ==== Topology from the arc network and whole-layer copies
   // (polygon_build.cpp, polygon_label_point.cpp, polygon_tree.cpp,
+  // polygon_closed_arcs.cpp, polygon_rebuild_at_arcs.cpp,
   // arc_ring_chain.cpp, arc_line_crossing.cpp, layer_copy_selected.cpp).
   struct BuildPolygonsStats {
     int32_t PolygonsMade = 0;
@@ -786,6 +787,23 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // One polygon per closed arc (N1 = N2), selected arcs only with
   // selectedOnly; flags bit 0 label points. The new polygon count, 0 none.
   int BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats, QyProgress* progress);
+  // Appends one polygon per listed closed arc (an older polygon of that arc
+  // alone goes), with records from the arc table, the universe listing all
+  // polygons by area (polygon_closed_arcs.cpp). The polygons made.
+  int MakeClosedArcPolygons(const std::vector<int32_t>& arcs, int options);
+  // Polygons rebuilt where a drawing added the listed arcs
+  // (polygon_rebuild_at_arcs.cpp): the polygons touching them go, rings are
+  // traced over the new arcs and the boundaries of those polygons, and each
+  // new polygon takes the records of the former polygon on its side of most
+  // arcs (the smallest number among equals). Flat layers take the closed
+  // arcs as polygons. The polygons made.
+  int RebuildPolygonsAtArcs(const std::vector<int32_t>& arcs);
+  // A polygon for every clockwise ring of the listed arcs; the count added.
+  int TracePolygonsInArcSet(const std::vector<int32_t>& arcs);
+  // The ring turning right at every node from the signed start arc, over
+  // the arcs inSet marks: 1 closed, 2 a loop of at most three vertices, 3 a
+  // dead end, 4 broken, 5 running into itself.
+  int TraceRingInArcSet(int startArc, int startNode, const std::vector<uint8_t>& inSet, std::vector<int32_t>& ring);
   // A closed ring from a list of arcs, each followed in its own direction
   // (the first may run against it); clockwise. 1 when closed.
   int ChainArcsToRing(const std::vector<int32_t>& arcs, std::vector<int32_t>& ring) const;
@@ -853,6 +871,41 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // within 0.0001, 1e-10 in degrees; z not compared) (point_hash.cpp).
   // Options, list and progress are unused; answers 0.
   int RemoveDuplicatePoints(int options, std::vector<int32_t>* duplicates, QyProgress* progress);
+
+  // ---- Clean-up of traced arc networks (arc_network_cleanup.cpp,
+  // trace_cleanup.cpp).
+  // Repairs the network in place: degenerate and duplicate arcs go, with
+  // options 0x2 every crossing gets a node (0x1 collinear overlaps too), the
+  // new nodes are snapped and joined away where two arcs meet; 0x4 marks the
+  // defects (arc Flag 4) instead. Selection bits 0x1, 0x2, 0x4 and 0x1000
+  // choose the pairs compared. 1 when done, with the repairs (or marks) in
+  // count; 0 on a cancel at any pass, with the layer as it was.
+  int CleanArcNetwork(uint32_t options, uint32_t selection, const void* area, std::vector<_FPOINT>* points,
+                      int32_t* count, QyProgress* progress);
+  // Arcs that repeat another vertex for vertex (either way round): the later
+  // one deleted (options 0x2: the unselected one of a pair) or, with mark,
+  // both flagged 4; options 0x1 only selected first arcs. The count, or its
+  // complement after a cancel.
+  int RemoveDuplicateArcs(uint32_t options, int mark, QyProgress* progress);
+  // Repeated vertices removed (marking: a vertex on another segment of the
+  // arc flagged) and closed scraps of at most three vertices deleted. The
+  // count, or its complement after a cancel.
+  int RemoveDegenerateArcs(int selectedOnly, int mark, QyProgress* progress);
+  // Each cluster of arcs shorter than x (and of fewer vertices than x)
+  // becomes one node at the cluster's centre; 1 when any cluster went.
+  int CollapseShortArcClusters(double x);
+  // Removes the arc and the short arcs connected to it, collecting the
+  // nodes removed; depth limits the nesting to 100 within one call.
+  void RemoveShortArcCluster(int arc, std::vector<int32_t>& nodes, double x, int& depth);
+  // Every node of three arcs: a T straightened, else with pull 1 the three
+  // arms pulled together within x / 2. The nodes moved.
+  int TidyJunctions(double x, int pull);
+  int StraightenTJunction(int node, double x);
+  int CentreJunction(int node, double x);
+  // Short cuts (below x) across right-angled corners of every arc of more
+  // than two vertices replaced by the corners themselves.
+  void SquareCorners(double x);
+  int SquareCornersOfArc(int arc, double x);
 
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }

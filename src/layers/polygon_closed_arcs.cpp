@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -13,6 +14,47 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
+
+namespace {
+
+// The universe's list (released by the caller) of every polygon 1 to n,
+// smallest area first; equal areas keep their numbers' order.
+void ListUniverseByArea(OrvPolygonRecord& universe, const std::vector<double>& areas) {
+  const int count = static_cast<int>(areas.size()) - 1;
+  std::vector<std::pair<double, int32_t>> order;
+  for (int i = 1; i <= count; ++i) order.push_back({areas[static_cast<size_t>(i)], i});
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  universe.PCH = nullptr;
+  universe.ChildCount = 0;
+  if (count <= 0) return;
+  universe.PCH = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(count)));
+  if (universe.PCH == nullptr) return;
+  for (int i = 0; i < count; ++i) universe.PCH[i] = order[static_cast<size_t>(i)].second;
+  universe.ChildCount = count;
+}
+
+// A polygon table made from the arc table: its fields, its record 0, and
+// for each polygon i the record of arc arcOf[i].
+OrvDb* PolygonTableFromArcs(OrvDb* arcTable, const std::vector<int32_t>& arcOf) {
+  const int count = static_cast<int>(arcOf.size()) - 1;
+  auto* copy = new OrvDb();
+  for (int f = 0; f < arcTable->GetFieldCount(); ++f) copy->AddFieldCopy(arcTable->GetField(f));
+  copy->EnsureCapacity(count);
+  copy->SetRecordCount(count);
+  copy->CopyRecordFrom(0, 0, arcTable);
+  for (int i = 1; i <= count; ++i) copy->CopyRecordFrom(i, arcOf[static_cast<size_t>(i)], arcTable);
+  for (int f = 0; f < copy->GetFieldCount(); ++f) {
+    OrvDbField* field = copy->GetField(f);
+    if (field == nullptr) continue;
+    const int32_t type = field->Type;
+    if (type != kOrvFieldInteger && type != kOrvFieldIntegerZeroForward && type != kOrvFieldColor) field->RenderKey = 0;
+  }
+  return copy;
+}
+
+int32_t NowStamp() { return static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr))); }
+
+}  // namespace
 
 int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats,
                                           QyProgress* progress) {
@@ -48,7 +90,7 @@ int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, Buil
   ClearPolygons();
   const int count = static_cast<int>(made.size());
   if (!ReservePolygons(count + 1)) return 0;
-  const int32_t now = static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)));
+  const int32_t now = NowStamp();
   for (int i = 1; i <= count; ++i) {
     OrvPolygonRecord& r = m_polygons[i];
     r.Valid = 1;
@@ -59,15 +101,9 @@ int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, Buil
   }
   m_polygonCount = count;
   for (int i = 1; i <= count; ++i) UpdatePolygonBounds(&m_polygons[i]);
-  std::vector<std::pair<double, int32_t>> order;
-  for (int i = 1; i <= count; ++i) order.push_back({std::fabs(made[static_cast<size_t>(i - 1)].area), i});
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  OrvPolygonRecord& universe = m_polygons[0];
-  universe.PCH = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(count)));
-  if (universe.PCH != nullptr) {
-    for (int i = 0; i < count; ++i) universe.PCH[i] = order[static_cast<size_t>(i)].second;
-    universe.ChildCount = count;
-  }
+  std::vector<double> areas(static_cast<size_t>(count) + 1, 0);
+  for (int i = 1; i <= count; ++i) areas[static_cast<size_t>(i)] = std::fabs(made[static_cast<size_t>(i - 1)].area);
+  ListUniverseByArea(m_polygons[0], areas);
   m_polType = 1;
 
   OrvDb* arcTable = m_tables[1];
@@ -80,19 +116,9 @@ int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, Buil
       for (int i = 1; i <= count; ++i) table->ClearRecord(i);
     }
   } else {
-    auto* copy = new OrvDb();
-    for (int f = 0; f < arcTable->GetFieldCount(); ++f) copy->AddFieldCopy(arcTable->GetField(f));
-    copy->EnsureCapacity(count);
-    copy->SetRecordCount(count);
-    copy->CopyRecordFrom(0, 0, arcTable);
-    for (int i = 1; i <= count; ++i) copy->CopyRecordFrom(i, made[static_cast<size_t>(i - 1)].arc, arcTable);
-    for (int f = 0; f < copy->GetFieldCount(); ++f) {
-      OrvDbField* field = copy->GetField(f);
-      if (field == nullptr) continue;
-      const int32_t type = field->Type;
-      if (type != kOrvFieldInteger && type != kOrvFieldIntegerZeroForward && type != kOrvFieldColor) field->RenderKey = 0;
-    }
-    SetKindDb(kOrvKindPolygon, copy, 3);
+    std::vector<int32_t> arcOf(static_cast<size_t>(count) + 1, 0);
+    for (int i = 1; i <= count; ++i) arcOf[static_cast<size_t>(i)] = made[static_cast<size_t>(i - 1)].arc;
+    SetKindDb(kOrvKindPolygon, PolygonTableFromArcs(arcTable, arcOf), 3);
   }
   if (!(flags & 0x80000000u))
     for (int i = 1; i <= count; ++i) m_polygons[i].TM = now;
@@ -109,4 +135,89 @@ int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, Buil
   LinkArcsToPolygons(0);
   SetModified(1);
   return count;
+}
+
+int OrvLayer::MakeClosedArcPolygons(const std::vector<int32_t>& arcs, int /*options*/) {
+  if (m_arcCount <= 0) return 0;
+  const int before = m_polygonCount;
+  if (!ReservePolygons(before + static_cast<int>(arcs.size()) + 1)) return 0;
+  if (before == 0) {
+    FreeVertexBuffer(m_polygons[0].PBA);
+    FreeVertexBuffer(m_polygons[0].PCH);
+    std::memset(static_cast<void*>(&m_polygons[0]), 0, sizeof m_polygons[0]);
+  }
+  for (int32_t listed : arcs) {
+    const int a = std::abs(listed);
+    const OrvArcRecord* arc = GetArc(a, 0);
+    if (arc == nullptr || arc->Valid != 1 || arc->N1 != arc->N2) continue;
+    const int32_t self = a;
+    double area = 0;
+    ComputeRingArea(&self, 1, &area, 0);
+    for (int p = 1; p <= before; ++p) {
+      const OrvPolygonRecord& old = m_polygons[p];
+      if (old.Valid == 1 && old.BoundaryCount == 1 && old.PBA != nullptr && std::abs(old.PBA[0]) == a) {
+        DeletePolygon(p);
+        break;
+      }
+    }
+    const int n = m_polygonCount + 1;
+    OrvPolygonRecord& r = m_polygons[n];
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    r.PBA = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+    if (r.PBA == nullptr) continue;
+    r.PBA[0] = area > 0 ? a : -a;
+    r.BoundaryCount = 1;
+    r.Valid = 1;
+    r.TM = a;
+    m_polygonCount = n;
+    UpdatePolygonBounds(&r);
+    if (m_polCPosType & 0x3) {
+      _FPOINT label;
+      if (ComputeLabelPoint(n, &label, 0, 0)) {
+        r.CP[0] = label.x;
+        r.CP[1] = label.y;
+        r.CP[2] = (m_polCPosType & 0x2) ? 2 : 1;
+      }
+    }
+  }
+  const int made = m_polygonCount - before;
+  if (made <= 0) return 0;
+
+  OrvDb* arcTable = m_tables[1];
+  OrvDb* polygonTable = m_tables[2];
+  if (before == 0 && arcTable != nullptr && arcTable->GetFieldCount() > 0) {
+    std::vector<int32_t> arcOf(static_cast<size_t>(m_polygonCount) + 1, 0);
+    for (int p = 1; p <= m_polygonCount; ++p) arcOf[static_cast<size_t>(p)] = m_polygons[p].TM;
+    OrvDb* table = PolygonTableFromArcs(arcTable, arcOf);
+    if (polygonTable != nullptr) table->SetTitle(polygonTable->GetTitle().c_str());
+    SetKindDb(kOrvKindPolygon, table, 3);
+  } else if (before > 0 && polygonTable != nullptr && polygonTable->GetFieldCount() > 0 && arcTable != nullptr) {
+    std::vector<int> map;
+    polygonTable->MapFieldsByName(arcTable, &map);
+    polygonTable->EnsureCapacity(m_polygonCount);
+    polygonTable->SetRecordCount(m_polygonCount);
+    for (int p = before + 1; p <= m_polygonCount; ++p) {
+      polygonTable->InitRecordFrom(p, 0, 1);
+      polygonTable->CopyRecordMapped(p, m_polygons[p].TM, arcTable, map);
+    }
+  } else if (polygonTable != nullptr) {
+    polygonTable->EnsureCapacity(m_polygonCount);
+    polygonTable->SetRecordCount(m_polygonCount);
+  }
+  const int32_t now = NowStamp();
+  for (int p = before + 1; p <= m_polygonCount; ++p) m_polygons[p].TM = now;
+
+  std::vector<double> areas(static_cast<size_t>(m_polygonCount) + 1, 0);
+  for (int p = 1; p <= m_polygonCount; ++p) {
+    const OrvPolygonRecord& r = m_polygons[p];
+    if (r.Valid != 1 || r.PBA == nullptr || r.BoundaryCount < 1) continue;
+    double area = 0;
+    ComputeRingArea(r.PBA, 1, &area, 0);
+    areas[static_cast<size_t>(p)] = std::fabs(area);
+  }
+  FreeVertexBuffer(m_polygons[0].PCH);
+  ListUniverseByArea(m_polygons[0], areas);
+  LinkArcsToPolygons(0);
+  SetModified(1);
+  return made;
 }

@@ -18,6 +18,7 @@
 
 #include "../support/test_scratch.h"
 #include "foundation/qy_mem_file.h"
+#include "layer_saved_bytes.h"
 #include "layer_test_coords.h"
 #include "layers/orv_layer.h"
 
@@ -141,16 +142,6 @@ void ExpectNear(const std::vector<_FPOINT>& ours, const std::vector<_FPOINT>& th
     EXPECT_NEAR(ours[i].x, theirs[i].x, tolerance) << what << " point " << i;
     EXPECT_NEAR(ours[i].y, theirs[i].y, tolerance) << what << " point " << i;
   }
-}
-
-std::vector<uint8_t> Saved(OrvLayer& layer) {
-  QyMemFile memory;
-  int code = 0;
-  layer.SaveBinary(&memory, &code, nullptr, -1);
-  std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetLength()));
-  memory.Seek(0, CFile::begin);
-  memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
 }
 
 const std::vector<_FPOINT> kPlanePoints = {{0, 0}, {25000.123, -40000.456}, {-60000.5, 80000.25}};

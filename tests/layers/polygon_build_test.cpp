@@ -26,6 +26,7 @@
 #include "attrdb/orv_db.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
+#include "layer_saved_bytes.h"
 #include "layer_test_network.h"
 #include "layer_topology_fixture.h"
 #include "layers/orv_layer.h"
@@ -347,16 +348,6 @@ class CancelAtPass : public QyProgress {
  private:
   std::u16string word_, current_;
 };
-
-std::vector<uint8_t> Saved(OrvLayer& layer) {
-  QyMemFile memory;
-  int code = 0;
-  layer.SaveBinary(&memory, &code, nullptr, -1);
-  std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetLength()));
-  memory.Seek(0, CFile::begin);
-  memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
-}
 
 TEST(PolygonBuild, CancelAtEveryPassLeavesTheLayerByteForByte) {
   for (const char16_t* word : {u" pass1 ", u" pass2 ", u" pass3 ", u" pass4 "}) {
