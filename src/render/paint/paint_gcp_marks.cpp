@@ -73,6 +73,22 @@ bool MarkFootprint(const PntPat* pattern, int kind, int x, int y, int dpi, RECT*
   return true;
 }
 
+// Calls visit(record, device point) for every control point of the layer
+// that is shown, checking the abort every 256 records; false when aborted.
+template <class Visit>
+bool ForEachShownGcp(OrvPaint& paint, Visit visit) {
+  const int count = paint.currentLayer->GetCount(kOrvKindNormalPoint, 1);
+  for (int n = 1; n <= count; ++n) {
+    if (n % kAbortEvery == 1 && paint.CheckAbort()) return false;
+    const OrvNormalPointRecord* record = paint.currentLayer->GetNormalPoint(n, 1);
+    if (record == nullptr || !Shown(*record, paint.reducedDrawing)) continue;
+    POINT at;
+    paint.MapToDevicePoint(_FPOINT(record->P[0], record->P[1], 0), at);
+    visit(*record, at);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::u16string GcpLabelText(const OrvNormalPointRecord& record, int degreeDecimals) {
@@ -122,26 +138,20 @@ void OrvPaint::DrawGcpSymbols() {
     return;
   }
   ClearPolyline();
-  const int count = currentLayer->GetCount(kOrvKindNormalPoint, 1);
-  for (int n = 1; n <= count; ++n) {
-    if (n % kAbortEvery == 1 && CheckAbort()) break;
-    const OrvNormalPointRecord* record = currentLayer->GetNormalPoint(n, 1);
-    if (record == nullptr || !Shown(*record, reducedDrawing)) continue;
-    POINT at;
-    MapToDevicePoint(_FPOINT(record->P[0], record->P[1], 0), at);
+  ForEachShownGcp(*this, [&](const OrvNormalPointRecord& record, const POINT& at) {
     RECT box;
     MarkFootprint(pattern, kind, at.x, at.y, dpi, &box);
     if (box.right < clientRect.x1 || box.left > clientRect.x2 || box.bottom < clientRect.y1 ||
         box.top > clientRect.y2)
-      continue;
-    const int white = (record->Flag & kFlagWhite) != 0 ? 1 : 0;
+      return;
+    const int white = (record.Flag & kFlagWhite) != 0 ? 1 : 0;
     if (kind == kKindVector) DrawPntPat(graphics, dc, pattern, at.x, at.y, 1.0, dpi, white, 1.0, -1, 0);
     else DrawPntPat(graphics, dc, pattern, at.x, at.y, dpi / 96.0, dpi, white, 1.0, -1, 0);
-    if ((record->Flag & kFlagHighlighted) != 0) {
+    if ((record.Flag & kFlagHighlighted) != 0) {
       SelectObject(dc, GetStockObject(NULL_BRUSH));
       Rectangle(dc, box.left, box.top, box.right, box.bottom);
     }
-  }
+  });
   SelectObject(dc, GetStockObject(BLACK_PEN));
   if (framePen != nullptr) DeleteObject(framePen);
   DrawGcpSkewGrid(pattern);
@@ -152,32 +162,30 @@ void OrvPaint::DrawGcpSkewGrid(const PntPat* pattern) {
   std::vector<_FPOINT> segments;
   CollectSkewGridLines(*currentLayer, points, segments);
   if (segments.empty()) return;
-  {
-    HPEN pen = CreatePen(PS_DOT, 1, kDottedRed);
-    GpPen* gpPen = nullptr;
-    if (const ArcPen* style = systemPalette->FindArcPen(kSkewGridPen, 1, nullptr)) {
-      DeleteObject(pen);
-      pen = CreateArcPen(style, 96);
-      QyGdiLib* lib = QyGdiLib::Instance();
-      if (graphics != nullptr && lib != nullptr && lib->LineDrawEnabled()) gpPen = CreateArcPenGdiplus(*style, 96, 1);
-    }
-    SelectObject(dc, pen);
-    SetBkMode(dc, TRANSPARENT);
-    for (size_t i = 0; i + 1 < segments.size(); i += 2) {
-      POINT a, b;
-      MapToDevicePoint(segments[i], a);
-      MapToDevicePoint(segments[i + 1], b);
-      if (gpPen != nullptr) {
-        graphics->DrawLine(gpPen, a.x, a.y, b.x, b.y);
-      } else {
-        ::MoveToEx(dc, a.x, a.y, nullptr);
-        ::LineTo(dc, b.x, b.y);
-      }
-    }
-    if (gpPen != nullptr) QyGdiDeletePen(gpPen);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
+  HPEN pen = CreatePen(PS_DOT, 1, kDottedRed);
+  GpPen* gpPen = nullptr;
+  if (const ArcPen* style = systemPalette->FindArcPen(kSkewGridPen, 1, nullptr)) {
     DeleteObject(pen);
+    pen = CreateArcPen(style, 96);
+    QyGdiLib* lib = QyGdiLib::Instance();
+    if (graphics != nullptr && lib != nullptr && lib->LineDrawEnabled()) gpPen = CreateArcPenGdiplus(*style, 96, 1);
   }
+  SelectObject(dc, pen);
+  SetBkMode(dc, TRANSPARENT);
+  for (size_t i = 0; i + 1 < segments.size(); i += 2) {
+    POINT a, b;
+    MapToDevicePoint(segments[i], a);
+    MapToDevicePoint(segments[i + 1], b);
+    if (gpPen != nullptr) {
+      graphics->DrawLine(gpPen, a.x, a.y, b.x, b.y);
+    } else {
+      ::MoveToEx(dc, a.x, a.y, nullptr);
+      ::LineTo(dc, b.x, b.y);
+    }
+  }
+  if (gpPen != nullptr) QyGdiDeletePen(gpPen);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
   for (const OrvNormalPointRecord& point : points) {
     if (!Shown(point, reducedDrawing)) continue;
     POINT at;
@@ -200,17 +208,11 @@ void OrvPaint::DrawGcpLabels() {
   HGDIOBJ previous = SelectObject(dc, font);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetBkMode(dc, TRANSPARENT);
-  const int count = currentLayer->GetCount(kOrvKindNormalPoint, 1);
-  for (int n = 1; n <= count; ++n) {
-    if (n % kAbortEvery == 1 && CheckAbort()) break;
-    const OrvNormalPointRecord* record = currentLayer->GetNormalPoint(n, 1);
-    if (record == nullptr || !Shown(*record, reducedDrawing)) continue;
-    POINT at;
-    MapToDevicePoint(_FPOINT(record->P[0], record->P[1], 0), at);
-    const std::u16string text = GcpLabelText(*record, degreeDecimals);
-    SetTextColor(dc, (record->Flag & kFlagWhite) != 0 ? RGB(255, 255, 255) : textColour);
+  ForEachShownGcp(*this, [&](const OrvNormalPointRecord& record, const POINT& at) {
+    const std::u16string text = GcpLabelText(record, degreeDecimals);
+    SetTextColor(dc, (record.Flag & kFlagWhite) != 0 ? RGB(255, 255, 255) : textColour);
     TextOutW(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
-  }
+  });
   SelectObject(dc, previous);
   DeleteObject(font);
   SetTextColor(dc, 0);

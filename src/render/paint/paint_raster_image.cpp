@@ -12,7 +12,7 @@
 #include "platform/plat_gdi.h"
 #include "crs/view_transform.h"
 #include "render/paint/orv_paint.h"
-#include "render/paint/raster_rows.h"
+#include "render/paint/raster_geometry.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
+#include "render/paint/raster_geometry.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"
 
@@ -107,20 +108,9 @@ int OrvPaint::GetVisibleSourceRectRotated(const QyRotRect* placement, int relati
   }
   QyDRect area = drawRect;
   if (flags & 2) ScaleRectAboutCenter(area, 1.2);
-  const double xs[4] = {area.x1, area.x2, area.x2, area.x1}, ys[4] = {area.y1, area.y1, area.y2, area.y2};
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  for (int i = 0; i < 4; ++i) {
-    double px, py;
-    inverse.Apply(xs[i], ys[i], &px, &py);
-    if (i == 0) x1 = x2 = px, y1 = y2 = py;
-    x1 = std::min(x1, px), x2 = std::max(x2, px), y1 = std::min(y1, py), y2 = std::max(y2, py);
-  }
-  if (!(flags & 4)) x1 -= 2, y1 -= 2, x2 += 2, y2 += 2;
-  const QyDRect cut(std::max(x1, imageRect->x1), std::max(y1, imageRect->y1), std::min(x2, imageRect->x2),
-                    std::min(y2, imageRect->y2));
-  if (!(cut.x2 > cut.x1) || !(cut.y2 > cut.y1)) return 0;
-  if (visible != nullptr) *visible = cut;
-  return 1;
+  return CutVisiblePixels(
+      area, [&](double x, double y, double* px, double* py) { inverse.Apply(x, y, px, py); }, *imageRect,
+      (flags & 4) != 0, visible);
 }
 
 int OrvPaint::DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t keyColour,

@@ -19,7 +19,7 @@
 #include "crs/view_transform.h"
 #include "paint_project_fixture.h"
 #include "render/paint/orv_paint.h"
-#include "render/paint/raster_rows.h"
+#include "render/paint/raster_geometry.h"
 
 namespace {
 
