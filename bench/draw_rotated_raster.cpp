@@ -72,6 +72,26 @@ void BM_RendererTurnedView(benchmark::State& state) {
   DeleteDC(dc);
 }
 
+// The same picture from the image placed by its centre, size and angle,
+// turned the other way in an upright view.
+void BM_RendererPlacedImage(benchmark::State& state) {
+  PackedDib* image = Image();
+  const double side = Side();
+  const QyRotRect placement{side / 2, side / 2, side, side, -kAngle};
+  HDC dc = PlatCreateSurfaceDC(kViewW, kViewH, 96);
+  OrvPaint paint;
+  paint.dc = dc;
+  QyRotRect view = View();
+  view.angle = 0;
+  paint.viewArea = view;
+  paint.clientRect = QyDRect(0, 0, kViewW, kViewH);
+  paint.drawRect = paint.clientRect;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(paint.DrawRotatedRasterImage(image, &placement, 0, 0, 0, 255, 0, -kAngle));
+  DeleteDC(dc);
+}
+
 // gdalwarp cannot turn its output grid: the same picture comes from the
 // image georeferenced turned the other way into an upright view of the
 // same size.
@@ -104,6 +124,7 @@ void BM_GdalwarpTurnedView(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RendererTurnedView)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RendererPlacedImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GdalwarpTurnedView)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

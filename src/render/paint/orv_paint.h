@@ -13,6 +13,7 @@
 
 #include "core/orv_scale_disp_control.h"
 #include "geometry/poly_mask_op.h"
+#include "geometry/qy_matrix3.h"
 #include "graphics/packed_dib.h"
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/grid_stage.h"
@@ -37,6 +38,8 @@ class LayerBkImage;
 class OrvBase;
 class OrvPicture;
 class PaintSketch;
+class ScreenMarkProject;
+class CoordInfo;
 struct PaintSketchElement;
 class CLineSymbol;
 class LineSymbolPaintTarget;
@@ -200,8 +203,43 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // left out when transparent is set, a 32-bit image's own alpha kept, and
   // with opacityMode set an alpha of 1 to 254 over the whole image. 1 when
   // something was drawn (paint_raster_image.cpp).
+  // Flags: kRasterLatitudeRows for rows in equal latitude steps (resampled
+  // into Web Mercator rows on a Web Mercator view), kRasterWebMercatorRows
+  // for Web Mercator rows (resampled on any other view; both only over more
+  // than 0.4 degrees of latitude), kRasterCornerFrame for a magenta frame
+  // round the corners afterwards.
   int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
-                      int opacityMode, int alpha);
+                      int opacityMode, int alpha, int flags = 0);
+  static constexpr int kRasterLatitudeRows = 0x100, kRasterWebMercatorRows = 0x400, kRasterCornerFrame = 0x1000;
+  int DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
+                          int opacityMode, int alpha, int flags);
+  void DrawRasterCornerFrame(const _FPOINT corners[4]);
+  // The image filled into the device quadrilateral (lower left, upper left,
+  // upper right, lower right), keyed and blended as DrawRasterImage does.
+  int DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4], uint32_t keyColour, int transparent,
+                        int opacityMode, int alpha);
+  // ---- Placed images (paint_rotated_image.cpp) ----
+  // Where an object lies in the current layer's system (centre, size and
+  // angle; corners lower left, upper left, upper right, lower right),
+  // converted while the semi coordinate conversion is on and the object is
+  // not on paper; 0 without a system or extent.
+  int GetExtentInLayerCrs(CoordInfo* crs, QyRotRect* extent, _FPOINT corners[4]);
+  // Pixels of an image of imageWidth x imageHeight placed at the rotated
+  // rectangle onto the device, turned about the placement's centre by the
+  // angle (with the view when relative); affineCentre maps the centre with
+  // the view's affine part only.
+  QyMatrix3 PlacementTransform(const QyRotRect& placement, double imageWidth, double imageHeight, int relative,
+                               double angle, int affineCentre);
+  // GetVisibleSourceRect for an image placed by a rotated rectangle.
+  int GetVisibleSourceRectRotated(const QyRotRect* placement, int relative, double angle, const QyDRect* imageRect,
+                                  QyDRect* visible, double* scale, int flags);
+  // The image placed by centre and size, turned by the angle (keying and
+  // blending as DrawRasterImage); 1 when something was drawn.
+  int DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t keyColour, int transparent,
+                             int opacityMode, int alpha, int relative, double angle);
+  // The system palette's polygon brush of the class code selected into the
+  // device context (the caller deletes it); none: the null brush, null.
+  HBRUSH SelectPolBrush(int code, int allowHollow);
   // The part of an image (pixel space, imageRect = (0, 0, w, h)) that falls
   // into drawRect when its corners (lower left, upper left, upper right,
   // lower right) land on the map points, and its device scale (edge lengths
@@ -296,7 +334,12 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // Stage 8103: a QR Code of the outside web-map link at the view's centre
   // in a corner of the view, as the project parameter "@QRMap" asks.
   virtual void DrawQrMap();
-  virtual void DrawScreenMarkProject(int) {}
+  // Stage 8102: the mark project, when one is given, at print scale in the
+  // view rectangle (screen_mark_project.cpp); markProjectMode is the display
+  // mode's value (bit 0x10 on: its low four bits align the picture).
+  virtual void DrawScreenMarkProject(int);
+  ScreenMarkProject* markProject = nullptr;
+  int markProjectMode = 0;
   virtual void DrawFlagMarks() {}
   virtual void DrawNumberedVertices() {}
   virtual void DrawOverlay601() {}
@@ -350,7 +393,13 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int DrawMarkSymbol(int x, int y, int white, int second = 0);
   // Stages 701 to 704: the mark at every point of the list.
   virtual void DrawMarkList(const std::vector<POINT>& points, int white, int second);
-  virtual void DrawGcpMarks(int) {}
+  // Stages 1991 (marks and the skew grid) and 1992 (labels): the control
+  // points of the current layer (paint_gcp_marks.cpp); other codes draw
+  // nothing.
+  virtual void DrawGcpMarks(int code);
+  void DrawGcpSymbols();
+  void DrawGcpSkewGrid(const PntPat* pattern);
+  void DrawGcpLabels();
   // Stage 201: node patterns then node marks (squares on terminal nodes,
   // circles on junctions); 211: attribute circles; 221: labels (entries
   // points at the side's TNode switch, JNode is entries[1], NodeAttrib
@@ -679,6 +728,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   int AddFilledDevicePoint(const POINT& p, uint8_t flag);
   int FlushPolygonGdiplus();
 };
+
+// The label of a control point at stage 1992: its coordinates by kind and
+// its name; degreeDecimals is the "GCPDegDisp" setting.
+struct OrvNormalPointRecord;
+std::u16string GcpLabelText(const OrvNormalPointRecord& record, int degreeDecimals);
+
+// Centre, size and angle of the rectangle the four corners (lower left,
+// upper left, upper right, lower right) make; the angle never negative.
+void ExtentFromCorners(const _FPOINT corners[4], QyRotRect* out);
 
 // ---- Geometry of the area labels ----
 // A and B moved by d along the normal (B.y - A.y, -(B.x - A.x)) / |AB|.

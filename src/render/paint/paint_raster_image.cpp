@@ -10,16 +10,63 @@
 #include "graphics/dib_surface.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
+#include "crs/view_transform.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/raster_geometry.h"
 
 namespace {
 
 constexpr int kOpaque = 255;
+constexpr int kMaxImageSide = 1000000;
 
 }  // namespace
 
 int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
-                              int opacityMode, int alpha) {
+                              int opacityMode, int alpha, int flags) {
+  if (image == nullptr || dc == nullptr) return 0;
+  const int drawn = DrawRasterImageRows(image, corners, keyColour, transparent, opacityMode, alpha, flags);
+  if (flags & kRasterCornerFrame) DrawRasterCornerFrame(corners);
+  return drawn;
+}
+
+int OrvPaint::DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour,
+                                  int transparent, int opacityMode, int alpha, int flags) {
+  // Rows spaced for the other kind of view are resampled first: equal
+  // latitude steps into Web Mercator rows on a Web Mercator view, Web
+  // Mercator rows into equal steps on any other.
+  const bool webView = viewTransform->WebMercatorMode() != 0;
+  const bool toWeb = (flags & kRasterLatitudeRows) != 0 && webView;
+  const bool fromWeb = (flags & kRasterWebMercatorRows) != 0 && !webView;
+  if (toWeb || fromWeb) {
+    const double span = std::max(std::fabs(corners[0].y - corners[1].y), std::fabs(corners[3].y - corners[2].y));
+    if (WebMercatorRowSteps(span) > 1) {
+      PackedDib* rows = toWeb ? DibRowsToWebMercator(image, corners[0].y, corners[1].y)
+                              : DibRowsFromWebMercator(image, corners[0].y, corners[1].y);
+      if (rows != nullptr) {
+        const int drawn = DrawRasterImageRows(rows, corners, keyColour, transparent, opacityMode, alpha, 0);
+        QyDibFree(rows);
+        return drawn;
+      }
+    }
+  }
+  _FPOINT device[4];
+  for (int i = 0; i < 4; ++i) MapToDevice(corners[i], device[i]);
+  return DrawImageOnDevice(image, device, keyColour, transparent, opacityMode, alpha);
+}
+
+void OrvPaint::DrawRasterCornerFrame(const _FPOINT corners[4]) {
+  POINT points[5];
+  for (int i = 0; i < 4; ++i) MapToDevicePoint(corners[i], points[i]);
+  points[4] = points[0];
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 0, 255));
+  HGDIOBJ previous = SelectObject(dc, pen);
+  ::Polyline(dc, points, 5);
+  SelectObject(dc, previous);
+  DeleteObject(pen);
+}
+
+int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4], uint32_t keyColour, int transparent,
+                                int opacityMode, int alpha) {
   if (image == nullptr || dc == nullptr) return 0;
   // Palette images are drawn from a 24-bit copy.
   PackedDib* converted = nullptr;
@@ -29,12 +76,8 @@ int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], 
     image = converted;
   }
   const int width = image->biWidth, height = std::abs(image->biHeight);
-  _FPOINT device[4];
-  bool finite = width > 0 && height > 0;
-  for (int i = 0; i < 4 && finite; ++i) {
-    MapToDevice(corners[i], device[i]);
-    finite = std::isfinite(device[i].x) && std::isfinite(device[i].y);
-  }
+  bool finite = width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+  for (int i = 0; i < 4 && finite; ++i) finite = std::isfinite(device[i].x) && std::isfinite(device[i].y);
   // The corners run lower left, upper left, upper right, lower right: the
   // image's top-left pixel sits at the upper left, its rows run towards the
   // lower left and its columns towards the upper right.
@@ -47,7 +90,8 @@ int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], 
     return 0;
   }
   double left = device[0].x, right = device[0].x, top = device[0].y, bottom = device[0].y;
-  for (const _FPOINT& d : device) {
+  for (int i = 1; i < 4; ++i) {
+    const _FPOINT& d = device[i];
     left = std::min(left, d.x), right = std::max(right, d.x);
     top = std::min(top, d.y), bottom = std::max(bottom, d.y);
   }

@@ -6,6 +6,7 @@
 #include "crs/view_transform.h"
 #include "geometry/qy_matrix3.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/raster_geometry.h"
 
 namespace {
 
@@ -64,21 +65,13 @@ int OrvPaint::GetVisibleSourceRect(const _FPOINT corners[4], const QyDRect* imag
   if (std::fabs(det) < 1e-15) return 0;
   QyDRect area = drawRect;
   if (flags & 2) ScaleRectAboutCenter(area, 1.2);
-  const _FPOINT areaCorners[4] = {_FPOINT(area.x1, area.y1), _FPOINT(area.x2, area.y1), _FPOINT(area.x2, area.y2),
-                                  _FPOINT(area.x1, area.y2)};
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  for (int i = 0; i < 4; ++i) {
-    const double dx = areaCorners[i].x - a[2], dy = areaCorners[i].y - a[5];
-    const double px = (a[4] * dx - a[1] * dy) / det, py = (-a[3] * dx + a[0] * dy) / det;
-    if (i == 0) x1 = x2 = px, y1 = y2 = py;
-    x1 = std::min(x1, px), x2 = std::max(x2, px), y1 = std::min(y1, py), y2 = std::max(y2, py);
-  }
-  if (!(flags & 4)) x1 -= 2, y1 -= 2, x2 += 2, y2 += 2;
-  const QyDRect cut(std::max(x1, imageRect->x1), std::max(y1, imageRect->y1), std::min(x2, imageRect->x2),
-                    std::min(y2, imageRect->y2));
-  if (!(cut.x2 > cut.x1) || !(cut.y2 > cut.y1)) return 0;
-  if (visible != nullptr) *visible = cut;
-  return 1;
+  return CutVisiblePixels(
+      area,
+      [&](double x, double y, double* px, double* py) {
+        const double dx = x - a[2], dy = y - a[5];
+        *px = (a[4] * dx - a[1] * dy) / det, *py = (-a[3] * dx + a[0] * dy) / det;
+      },
+      *imageRect, (flags & 4) != 0, visible);
 }
 
 void OrvPaint::SuspendGdiplus() {
