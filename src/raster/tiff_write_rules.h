@@ -1,0 +1,34 @@
+// Rules the TIFF writers share: the TIFF compression of an image's
+// compression code and the integer luminance of a colour-table entry by
+// which two-colour pictures are told apart.
+#pragma once
+#include <tiffio.h>
+
+#include <cstdint>
+
+// Negative: CCITT Group 4 for 1 bit, LZW for 4, 8, 24 and 32 bits, else
+// none; 1, 3, 4, 5: Group 4 for 1 bit, else LZW; 2 PackBits; 6 JPEG; the
+// rest none.
+inline uint16_t TiffCompressionFor(int code, int bits) {
+  if (code < 0) {
+    if (bits == 1) return COMPRESSION_CCITTFAX4;
+    if (bits == 4 || bits == 8 || bits == 24 || bits == 32) return COMPRESSION_LZW;
+    return COMPRESSION_NONE;
+  }
+  switch (code) {
+    case 1: case 3: case 4: case 5: return bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
+    case 2: return COMPRESSION_PACKBITS;
+    case 6: return COMPRESSION_JPEG;
+    default: return COMPRESSION_NONE;
+  }
+}
+
+// (117 blue + 601 green + 306 red) >> 10 of an entry of blue, green, red.
+inline int TiffLuminance(const uint8_t* entry) { return (117 * entry[0] + 601 * entry[1] + 306 * entry[2]) >> 10; }
+
+// The photometric interpretation of a 1-bit picture of `colours` entries:
+// min-is-white below two colours, else by which entry is brighter.
+inline uint16_t TiffBilevelPhotometric(const uint8_t* entries, int colours) {
+  if (colours < 2) return PHOTOMETRIC_MINISWHITE;
+  return TiffLuminance(entries) - TiffLuminance(entries + 4) < 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+}
