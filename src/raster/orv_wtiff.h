@@ -27,6 +27,12 @@ struct OrvWTiffDirectory {
   uint32_t tileWidth = 0, tileLength = 0;
 };
 
+// Opens the file and reads a page into the image (OrvWTiff::ReadImage),
+// then sets its BigTIFF flag and the parameters "@NoDataValue" and
+// "@ProjectedCSTypeGeoKey" where the file has them; 0 when it does not open.
+int OrvWTiffLoadImage(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info, int page,
+                      QyProgress* progress);
+
 class OrvWTiff : public OrvBase, public CoordInfo {
  public:
   OrvWTiff();
@@ -64,6 +70,16 @@ class OrvWTiff : public OrvBase, public CoordInfo {
 
   // Strips and tiles decoded since the file was opened.
   uint64_t GetDecodedBlockCount() const { return m_decodedBlocks; }
+
+  // Reads page `page` (0 the current directory, n directory n - 1) into
+  // the image: its pixels, title, resolution, georeference (GeoTIFF keys,
+  // else a world file), compression code, CMYK flag and copyright; the
+  // page's georeference into `info` when given. 1 read, 0 not read or
+  // cancelled.
+  int ReadImage(OrvImage* image, int page, GeoTiffReadInfo* info, QyProgress* progress);
+  int GetSampleFormat() const { return m_sampleFormat; }
+  const std::u16string& GetNoDataText() const { return m_noData; }
+  int GetProjectedCode() const { return m_projectedCode; }
 
   // Replaces the error texts kept for this file's handle by `text` (an
   // empty text only removes them); nothing when no file is open.
@@ -126,6 +142,7 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   // Writing.
   int m_writeSoftware = 1;
   int m_sampleFormat = 0;
+  int m_projectedCode = 0;
   std::u16string m_noData;
   // The pyramid: its full picture, palette and white handling, and the
   // level store of pasted pixels.

@@ -15,7 +15,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_wtiff.h"
 #include "raster/orv_wtiff_errors.h"
-#include "raster/tiff_write_rules.h"
+#include "raster/tiff_rules.h"
 
 namespace {
 

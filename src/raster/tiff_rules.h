@@ -1,9 +1,11 @@
-// Rules the TIFF writers share: the TIFF compression of an image's
-// compression code and the integer luminance of a colour-table entry by
-// which two-colour pictures are told apart.
+// Rules the TIFF readers and writers share: the TIFF compression of an
+// image's compression code, the integer luminance of a colour-table entry
+// by which two-colour pictures are told apart, and how far a compression
+// can unpack the bytes of a file.
 #pragma once
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // Negative: CCITT Group 4 for 1 bit, LZW for 4, 8, 24 and 32 bits, else
@@ -31,4 +33,25 @@ inline int TiffLuminance(const uint8_t* entry) { return (117 * entry[0] + 601 * 
 inline uint16_t TiffBilevelPhotometric(const uint8_t* entries, int colours) {
   if (colours < 2) return PHOTOMETRIC_MINISWHITE;
   return TiffLuminance(entries) - TiffLuminance(entries + 4) < 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+}
+
+// The most one byte of the file's strips can unpack to under the compression
+// (deflate about 1032, LZW under 4096 with its 12-bit codes, PackBits 64,
+// JPEG well under 1024 for blocks of one colour, the fax codes 8 rows as
+// they spend at least one bit on a row); 0 where it is not bounded.
+inline uint64_t TiffUnpackRatio(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return rowBytes > UINT64_MAX / 8 ? 0 : 8 * std::max<uint64_t>(rowBytes, 1);
+    default: return 0;
+  }
 }
