@@ -70,11 +70,15 @@ int OrvWTiffLevelStore::Read(uint64_t offset, void* buffer, size_t count) const 
 }
 
 int OrvWTiffLevelStore::Write(uint64_t offset, const void* data, size_t count) {
-  std::vector<uint8_t> masked(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + count);
-  Mask(offset, masked.data(), count);
+  std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + count);
+  return WriteConsuming(offset, copy.data(), count);
+}
+
+int OrvWTiffLevelStore::WriteConsuming(uint64_t offset, uint8_t* data, size_t count) {
+  Mask(offset, data, count);
   size_t done = 0;
   while (done < count) {
-    const ssize_t put = ::pwrite(m_fd, masked.data() + done, count - done, static_cast<off_t>(offset + done));
+    const ssize_t put = ::pwrite(m_fd, data + done, count - done, static_cast<off_t>(offset + done));
     if (put <= 0) return 0;
     done += static_cast<size_t>(put);
   }

@@ -20,6 +20,8 @@ class OrvWTiffLevelStore {
   // 1 when all `count` bytes were moved, else 0.
   int Read(uint64_t offset, void* buffer, size_t count) const;
   int Write(uint64_t offset, const void* data, size_t count);
+  // Write that may change the bytes of `data` (the caller drops them).
+  int WriteConsuming(uint64_t offset, uint8_t* data, size_t count);
   // Grows the store to at least `size` bytes.
   int Reserve(uint64_t size);
 

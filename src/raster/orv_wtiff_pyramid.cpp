@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,8 +242,10 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
   if (lastRow < 0 || firstRow > lastRow) return 0;
   const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(levelWidth), bits);
   const uint64_t bandOffset = m_levelOffsets[level] + static_cast<uint64_t>(firstRow) * rowBytes;
-  std::vector<uint8_t> band(static_cast<size_t>(rowBytes) * (lastRow - firstRow + 1));
-  if (!m_store->Read(bandOffset, band.data(), band.size())) return 0;
+  const size_t bandBytes = static_cast<size_t>(rowBytes) * (lastRow - firstRow + 1);
+  std::unique_ptr<uint8_t[]> bandBuffer(new uint8_t[bandBytes]);
+  uint8_t* const band = bandBuffer.get();
+  if (!m_store->Read(bandOffset, band, bandBytes)) return 0;
   const int firstColumn = std::max(0, -x);
   const int endColumn = std::min(w, levelWidth - x);
   const bool transparent = m_transparent != 0;
@@ -250,7 +253,14 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
     const int i = levelHeight - row - 1 - y;  // the picture's memory row
     const int memoryRow = picture->biHeight > 0 ? i : h - 1 - i;
     const uint8_t* s = source + static_cast<size_t>(memoryRow) * sourceStride;
-    uint8_t* t = band.data() + static_cast<size_t>(row - firstRow) * rowBytes;
+    uint8_t* t = band + static_cast<size_t>(row - firstRow) * rowBytes;
+    if (bits == 24 && !transparent) {
+      // The common case of map tiles: blue-green-red to red-green-blue.
+      const uint8_t* p = s + 3 * firstColumn;
+      uint8_t* q = t + 3 * (x + firstColumn);
+      for (int j = firstColumn; j < endColumn; ++j, p += 3, q += 3) q[0] = p[2], q[1] = p[1], q[2] = p[0];
+      continue;
+    }
     for (int j = firstColumn; j < endColumn; ++j) {
       const int column = x + j;
       switch (bits) {
@@ -307,7 +317,7 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
       }
     }
   }
-  return m_store->Write(bandOffset, band.data(), band.size());
+  return m_store->WriteConsuming(bandOffset, band, bandBytes);
 }
 
 int OrvWTiff::PyramidLevelCount() const {
@@ -491,7 +501,8 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
       }
       const uint32_t index = static_cast<uint32_t>(l * across + m);
       if (TIFFWriteEncodedTile(t, index, tile.data(), static_cast<tmsize_t>(tileBytes)) < 0) return 0;
-      if (keepTiles && !m_store->Write(writeArea + static_cast<uint64_t>(index) * tileBytes, tile.data(), tileBytes))
+      if (keepTiles &&
+          !m_store->WriteConsuming(writeArea + static_cast<uint64_t>(index) * tileBytes, tile.data(), tileBytes))
         return 0;
     }
     if (progress) {
