@@ -154,6 +154,7 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   int m_explicitLevels = 0;
   std::unique_ptr<OrvWTiffLevelStore> m_store;
   std::vector<uint64_t> m_levelOffsets;
+  std::vector<uint8_t> m_pasteBand;  // kept between pastes
   // Two tile areas after the levels: computed levels write their tiles into
   // one while reading the level above from the other.
   uint64_t m_tileAreaBytes = 0;

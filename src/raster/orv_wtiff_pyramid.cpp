@@ -243,12 +243,14 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
   const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(levelWidth), bits);
   const uint64_t bandOffset = m_levelOffsets[level] + static_cast<uint64_t>(firstRow) * rowBytes;
   const size_t bandBytes = static_cast<size_t>(rowBytes) * (lastRow - firstRow + 1);
-  std::unique_ptr<uint8_t[]> bandBuffer(new uint8_t[bandBytes]);
-  uint8_t* const band = bandBuffer.get();
-  if (!m_store->Read(bandOffset, band, bandBytes)) return 0;
+  if (m_pasteBand.size() < bandBytes) m_pasteBand.resize(bandBytes);
+  uint8_t* const band = m_pasteBand.data();
   const int firstColumn = std::max(0, -x);
   const int endColumn = std::min(w, levelWidth - x);
   const bool transparent = m_transparent != 0;
+  // Whole opaque 24-bit rows replace what the store held: nothing to read.
+  const bool wholeRows = bits == 24 && !transparent && x + firstColumn == 0 && x + endColumn == levelWidth;
+  if (!wholeRows && !m_store->Read(bandOffset, band, bandBytes)) return 0;
   for (int row = firstRow; row <= lastRow; ++row) {
     const int i = levelHeight - row - 1 - y;  // the picture's memory row
     const int memoryRow = picture->biHeight > 0 ? i : h - 1 - i;
@@ -454,9 +456,14 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
         return 0;
     }
     for (int m = 0; m < across; ++m) {
-      std::fill(tile.begin(), tile.end(), fill);
-      if (depth == 32)
-        for (size_t i = 3; i < tile.size(); i += 4) tile[i] = 0;
+      // Tiles wholly inside the level are overwritten whole; the others start
+      // from the background.
+      const bool inner = direct && (m + 1) * kTile <= storeWidth && (l + 1) * kTile <= storeHeight;
+      if (!inner) {
+        std::fill(tile.begin(), tile.end(), fill);
+        if (depth == 32)
+          for (size_t i = 3; i < tile.size(); i += 4) tile[i] = 0;
+      }
       if (direct) {
         const uint64_t from = static_cast<uint64_t>(m) * tileRowBytes;
         const size_t count = from < storeRowBytes ? static_cast<size_t>(std::min<uint64_t>(tileRowBytes, storeRowBytes - from)) : 0;
