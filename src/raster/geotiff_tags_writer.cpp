@@ -19,13 +19,24 @@ constexpr int kWebMercatorCode = 3857;
 constexpr int kEllipsoidGrs1980 = 7019;
 constexpr int kEllipsoidBessel1841 = 7004;
 
+bool IsGeographicCode(int code) { return code == 4301 || code == 4612 || code == 6668 || code == 4326; }
+
+int DatumOfGeographic(int code) {
+  return code == 6668 ? 1128 : code == 4612 ? 6612 : code == 4326 ? 6326 : 6301;
+}
+int EllipsoidOfGeographic(int code) {
+  return code == 4326 ? 7030 : code == 4301 ? kEllipsoidBessel1841 : kEllipsoidGrs1980;
+}
+
 // ProjectedCSTypeGeoKey of a system that is not user-defined.
 int ProjectedCode(const GeoTiffWriteInfo& info) {
   const CoordInfo& coord = *info.Coord;
   if (info.CrsCode == kWebMercatorCode && coord.IsCoordType(kCoordPlane)) return kWebMercatorCode;
   const bool jgd2011 = coord.IsJgd2011OrLater() != 0, jgd2000 = coord.IsJgd() != 0;
   if (coord.IsDegrees()) {
-    if (info.CrsCode) return info.CrsCode;
+    // Degree corners are written, so only a geographic code names them (a
+    // Web Mercator view of degrees keeps its datum's code).
+    if (IsGeographicCode(info.CrsCode)) return info.CrsCode;
     return jgd2011 ? 6668 : jgd2000 ? 4612 : 4301;
   }
   if (coord.IsUtm()) {
@@ -40,10 +51,8 @@ int ProjectedCode(const GeoTiffWriteInfo& info) {
 // GeographicTypeGeoKey: the information's code when it names a geographic
 // system, else the geographic system of the projected one's datum.
 int GeographicCode(const GeoTiffWriteInfo& info, int projected) {
-  switch (info.CrsCode) {
-    case 4301: case 4612: case 6668: case 4326: return info.CrsCode;
-    default: break;
-  }
+  if (IsGeographicCode(info.CrsCode)) return info.CrsCode;
+  if (info.Coord->IsDegrees()) return projected;
   if ((projected > 32600 && projected <= 32660) || (projected > 32700 && projected <= 32760) ||
       projected == kWebMercatorCode)
     return 4326;
@@ -85,12 +94,20 @@ int WriteGeoTiffTags(TIFF* tiff, const GeoTiffWriteInfo* info, int width, int he
                              static_cast<uint16_t>(count), static_cast<uint16_t>(value)});
   };
   const int projected = user ? kUserDefinedCode : ProjectedCode(*info);
+  // Degree corners of a Web Mercator view, and the WGS 84 UTM zones, carry
+  // the datum and ellipsoid of the geographic code written, so that the keys
+  // agree with the EPSG definitions.
+  const int geographic = user ? 0 : GeographicCode(*info, projected);
+  const bool ownDatum =
+      !user && ((coord.IsDegrees() && !IsGeographicCode(info->CrsCode)) || (geographic == 4326 && !coord.IsDegrees()));
+  const int datum = ownDatum ? DatumOfGeographic(geographic) : info->DatumCode;
+  const int ellipsoidCode = ownDatum ? EllipsoidOfGeographic(geographic) : info->EllipsoidCode;
   key(1024, 0, 1, coord.IsDegrees() ? 2 : 1);
   key(1025, 0, 1, 1);
-  if (!user) key(2048, 0, 1, GeographicCode(*info, projected));
-  key(2050, 0, 1, info->DatumCode);
-  if (info->EllipsoidCode >= 0) {
-    const int ellipsoid = info->EllipsoidCode != 0 ? info->EllipsoidCode
+  if (!user) key(2048, 0, 1, geographic);
+  key(2050, 0, 1, datum);
+  if (ellipsoidCode >= 0) {
+    const int ellipsoid = ellipsoidCode != 0 ? ellipsoidCode
                           : coord.IsJgd()           ? kEllipsoidGrs1980
                                                     : kEllipsoidBessel1841;
     key(2056, 0, 1, ellipsoid);

@@ -66,6 +66,12 @@ CoordBlock DegreeBlock(int datum) {
   return block;
 }
 
+// Degrees shown in Web Mercator: written as the degrees they are.
+CoordBlock WebMercatorView(CoordBlock block) {
+  block.Projection = 1;
+  return block;
+}
+
 // gdalinfo's geotransform, EPSG code and no-data of a file.
 struct GdalView {
   double transform[6] = {};
@@ -164,6 +170,7 @@ TEST_F(WTiffWrite, KeysOfEachSystemAreWhatListgeoAndGdalinfoRead) {
       {"degrees JGD2000", DegreeBlock(1), 0, 2, 4612, 4612},
       {"UTM 54 Tokyo", PlaneBlock(0, 0, 54), 0, 1, 3095, 3095},
       {"UTM 33 WGS 84", PlaneBlock(0, 1, 33), 0, 1, 32633, 32633},
+      {"degrees JGD2011 shown in Web Mercator", WebMercatorView(DegreeBlock(2)), 0, 2, 6668, 6668},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +203,7 @@ TEST_F(WTiffWrite, KeysOfEachSystemAreWhatListgeoAndGdalinfoRead) {
     EXPECT_NEAR(gdal.transform[3], box.y2, 1e-6 * pixelY);
     EXPECT_NEAR(gdal.transform[0] + 200 * gdal.transform[1], box.x2, 1e-6 * pixelX);
     EXPECT_NEAR(gdal.transform[3] + 80 * gdal.transform[5], box.y1, 1e-6 * pixelY);
+    EXPECT_FALSE(Has(gdal.text, "Warning")) << gdal.text;
     if (c.epsg) EXPECT_EQ(gdal.epsg, c.epsg);
     else EXPECT_TRUE(Has(gdal.text, "Transverse Mercator")) << gdal.text;
   }
