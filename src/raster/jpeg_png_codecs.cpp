@@ -23,6 +23,12 @@ struct JpegFail {
 };
 void JpegErrorExit(j_common_ptr codec) { longjmp(reinterpret_cast<JpegFail*>(codec->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
+jpeg_error_mgr* QuietJpegErrors(JpegFail* fail) {
+  jpeg_error_mgr* manager = jpeg_std_error(&fail->manager);
+  manager->error_exit = JpegErrorExit;
+  manager->output_message = JpegQuiet;
+  return manager;
+}
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
@@ -54,9 +60,7 @@ OrvImage* LoadJpegWithLibjpeg(const std::u16string& path, int* density, QyProgre
   if (!file) return nullptr;
   jpeg_decompress_struct codec;
   JpegFail fail;
-  codec.err = jpeg_std_error(&fail.manager);
-  fail.manager.error_exit = JpegErrorExit;
-  fail.manager.output_message = JpegQuiet;
+  codec.err = QuietJpegErrors(&fail);
   OrvImage* volatile image = nullptr;
   JSAMPLE* volatile line = nullptr;
   if (setjmp(fail.jump)) {
@@ -109,9 +113,7 @@ int SaveJpegWithLibjpeg(const std::u16string& path, const PackedDib* dib, int qu
   const uint32_t height = static_cast<uint32_t>(std::abs(dib->biHeight));
   jpeg_compress_struct codec;
   JpegFail fail;
-  codec.err = jpeg_std_error(&fail.manager);
-  fail.manager.error_exit = JpegErrorExit;
-  fail.manager.output_message = JpegQuiet;
+  codec.err = QuietJpegErrors(&fail);
   JSAMPLE* volatile line = nullptr;
   if (setjmp(fail.jump)) {
     jpeg_destroy_compress(&codec);

@@ -17,19 +17,12 @@
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "../support/run_command.h"
 #include "../support/scoped_profile_file.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Shell(const std::string& command) { return RunCommand(command + " 2>&1"); }
 
 const std::string kFixtures = "/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/codec_fixtures.py'";
 

@@ -19,19 +19,12 @@
 #include "raster/orv_image.h"
 #include "raster/orv_wtiff.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/scoped_profile_file.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Shell(const std::string& command) { return RunCommand(command + " 2>&1"); }
 
 const std::string kPillow = "/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/tiff_pages_pillow.py'";
 
@@ -169,25 +162,30 @@ TEST_F(WTiffPageRead, FloatSixteenBitAndOpenLayouts) {
 }
 
 TEST_F(WTiffPageRead, DamagedTilesAndStripsReadWhite) {
-  // A damaged tile: that tile white, the rest as the undamaged file.
-  Shell("cd '" + Folder() + "' && tiffcp -c lzw -t -w 16 -l 16 rgb.tif tiled.tif && cp tiled.tif damaged.tif");
-  const PillowPage whole = Pillow("tiled.tif");
-  Damage("damaged.tif", 1, true);
-  OrvImage tiled;
-  ASSERT_EQ(Load("damaged.tif", &tiled), 1);
-  const int tile[4] = {16, 0, 32, 16};
-  EXPECT_EQ(Differences(tiled, whole, 0, tile), 0);
-  EXPECT_EQ(raster_test::PixelColour(tiled.GetDib(), 20, whole.height - 1 - 5) & 0xFFFFFF, 0xFFFFFFu);
-  // A damaged strip: its rows white too, never the rows of the strip before.
-  Shell("cd '" + Folder() + "' && tiffcp -c lzw -r 8 rgb.tif strips.tif && cp strips.tif broken.tif");
-  const PillowPage strips = Pillow("strips.tif");
-  Damage("broken.tif", 1, false);
-  OrvImage striped;
-  ASSERT_EQ(Load("broken.tif", &striped), 1);
-  const int rows[4] = {0, 8, 70, 16};
-  EXPECT_EQ(Differences(striped, strips, 0, rows), 0);
-  for (int y = 8; y < 16; ++y)
-    EXPECT_EQ(raster_test::PixelColour(striped.GetDib(), 3, strips.height - 1 - y) & 0xFFFFFF, 0xFFFFFFu) << y;
+  // A damaged tile or strip reads white; the rest as the undamaged file,
+  // never with the rows of the band before.
+  struct Case {
+    const char* make;
+    bool tiled;
+    int white[4];  // x0, y0, x1, y1 from the top
+  } cases[] = {
+      {"tiffcp -c lzw -t -w 16 -l 16 rgb.tif whole.tif", true, {16, 0, 32, 16}},
+      {"tiffcp -c lzw -r 8 rgb.tif whole.tif", false, {0, 8, 70, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.make);
+    Shell("cd '" + Folder() + "' && " + c.make + " && cp whole.tif damaged.tif");
+    const PillowPage whole = Pillow("whole.tif");
+    Damage("damaged.tif", 1, c.tiled);
+    OrvImage image;
+    ASSERT_EQ(Load("damaged.tif", &image), 1);
+    EXPECT_EQ(Differences(image, whole, 0, c.white), 0);
+    int coloured = 0;
+    for (int y = c.white[1]; y < c.white[3]; ++y)
+      for (int x = c.white[0]; x < c.white[2]; ++x)
+        coloured += (raster_test::PixelColour(image.GetDib(), x, whole.height - 1 - y) & 0xFFFFFF) != 0xFFFFFFu;
+    EXPECT_EQ(coloured, 0);
+  }
 }
 
 TEST_F(WTiffPageRead, PagesOneToThreeAndCutFiles) {

@@ -21,19 +21,12 @@
 #include "raster/orv_wtiff.h"
 #include "raster/orv_wtiff_errors.h"
 #include "raster_test_util.h"
+#include "../support/run_command.h"
 #include "../support/scoped_profile_file.h"
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return RunCommand(command + " 2>&1"); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
