@@ -235,7 +235,7 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
     invert = Brightness(table[1]) < Brightness(table[0]);
   }
   // The band of level rows the picture meets, read, changed and written back
-  // in one piece: picture row i (from the bottom) lands on level row
+  // in one read: picture row i (from the bottom) lands on level row
   // levelHeight - (y + i) - 1 from the top.
   const int firstRow = std::max(0, levelHeight - (y + h - 1) - 1);
   const int lastRow = std::min(levelHeight - 1, levelHeight - y - 1);
@@ -443,7 +443,7 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
   bool cancelled = false;
   for (int l = 0; l < down && !cancelled; ++l) {
     // The rows of the level above (or of the level itself) that this row of
-    // tiles is made from, read in one piece.
+    // tiles is made from, read at once.
     int bandFirst = 0, bandRows = 0;
     if (direct || k == 1) {
       const int span = direct ? kTile : 2 * kTile;
