@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr ttag_t kTagPixelScale = 33550;
-constexpr ttag_t kTagTiepoint = 33922;
-constexpr ttag_t kTagTransformation = 34264;
-constexpr ttag_t kTagKeyDirectory = 34735;
-constexpr ttag_t kTagDoubleParams = 34736;
-constexpr ttag_t kTagAsciiParams = 34737;
 
 constexpr uint16_t kKeyModelType = 1024;
 constexpr uint16_t kKeyRasterType = 1025;
@@ -43,6 +37,7 @@ const TIFFFieldInfo kGeoFields[] = {
     {kTagKeyDirectory, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoKeyDirectoryTag")},
     {kTagDoubleParams, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoDoubleParamsTag")},
     {kTagAsciiParams, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GeoAsciiParamsTag")},
+    {kTagGdalNoData, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALNoDataValue")},
 };
 
 TIFFExtendProc g_parentExtender = nullptr;

@@ -14,6 +14,16 @@
 #include "crs/coord_info.h"
 
 class GeoTiffReadInfo;
+class GeoTiffWriteInfo;
+
+// The GeoTIFF tags.
+inline constexpr ttag_t kTagPixelScale = 33550;
+inline constexpr ttag_t kTagTiepoint = 33922;
+inline constexpr ttag_t kTagTransformation = 34264;
+inline constexpr ttag_t kTagKeyDirectory = 34735;
+inline constexpr ttag_t kTagDoubleParams = 34736;
+inline constexpr ttag_t kTagAsciiParams = 34737;
+inline constexpr ttag_t kTagGdalNoData = 42113;
 
 // Makes libtiff know the GeoTIFF tags; every TIFF open calls it.
 void RegisterGeoTiffTags();
@@ -56,3 +66,13 @@ int ReadGeoTiffInfo(TIFF* tiff, GeoTiffReadInfo* info);
 // system from a code (1 when the code is known).
 int GeoTiffEpsgOf(const CoordBlock& block);
 int GeoTiffSystemFromEpsg(int code, CoordBlock* block);
+
+// The georeference of the write information as GeoTIFF tags of the current
+// directory for a page of width x height: Software "ORV(scale)" unless
+// flag bit 0x1, the page name, the transformation or the tie point and
+// pixel scale of the bounding rectangle, and the key directory of the
+// information's codes (a user-defined transverse Mercator with its five
+// parameters). 0 for a null handle or information, or one without a
+// ground system.
+int WriteGeoTiffTags(TIFF* tiff, const GeoTiffWriteInfo* info, int width, int height, int flags);
+inline constexpr int kGeoTagsNoSoftware = 0x1;

@@ -17,47 +17,11 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/orv_tiff_page.h"
+#include "raster/tiff_rules.h"
 
 namespace {
 
 TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenQuietTiff(path, mode); }
-
-uint16_t TiffCompressionFor(int code, int bits) {
-  if (code < 0) {
-    if (bits == 1) return COMPRESSION_CCITTFAX4;
-    if (bits == 4 || bits == 8 || bits == 24 || bits == 32) return COMPRESSION_LZW;
-    return COMPRESSION_NONE;
-  }
-  switch (code) {
-    case 1: case 3: case 4: case 5: return bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
-    case 2: return COMPRESSION_PACKBITS;
-    case 6: return COMPRESSION_JPEG;
-    default: return COMPRESSION_NONE;
-  }
-}
-
-// The most one byte of the file's strips can unpack to under the compression
-// (deflate about 1032, LZW under 4096 with its 12-bit codes, PackBits 64,
-// JPEG well under 1024 for blocks of one colour, the fax codes 8 rows as
-// they spend at least one bit on a row); 0 where it is not bounded.
-uint64_t UnpackRatio(uint16_t compression, uint64_t rowBytes) {
-  switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_LZW: return 4096;
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;
-    case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return 1024;
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4: return rowBytes > UINT64_MAX / 8 ? 0 : 8 * std::max<uint64_t>(rowBytes, 1);
-    default: return 0;
-  }
-}
-
-int Luminance(const uint8_t* entry) { return (117 * entry[0] + 601 * entry[1] + 306 * entry[2]) >> 10; }
 
 bool BlackOrWhite(const uint8_t* e) {
   return (e[0] == 0 && e[1] == 0 && e[2] == 0) || (e[0] == 255 && e[1] == 255 && e[2] == 255);
@@ -144,7 +108,7 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
     const uint64_t sampleBits = uint64_t{bitsPerSample} * samples;
     const uint64_t rowBytes = (uint64_t{width} * sampleBits + 7) / 8;
     const uint64_t pixelBytes = rowBytes * height;
-    const uint64_t ratio = UnpackRatio(compression, rowBytes);
+    const uint64_t ratio = TiffUnpackRatio(compression, rowBytes);
     const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff.get()));
     const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
     const uint64_t memory = byRows ? OrvDibBytesFor(width, height, bits, colours)
@@ -241,15 +205,14 @@ int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
   // inverted to match; the picture itself is left as it is.
   bool invert = false;
   std::vector<uint8_t> entries(table, table + 4 * colours);
-  if (bits == 1 && colours == 2 && Luminance(&entries[0]) < Luminance(&entries[4])) {
+  if (bits == 1 && colours == 2 && TiffLuminance(&entries[0]) < TiffLuminance(&entries[4])) {
     invert = true;
     std::swap_ranges(entries.begin(), entries.begin() + 4, entries.begin() + 4);
   }
   uint16_t photometric = 0;
   if (bits == 1) {
     if (colours == 2 && (!BlackOrWhite(&entries[0]) || !BlackOrWhite(&entries[4]))) photometric = PHOTOMETRIC_PALETTE;
-    else if (colours < 2) photometric = PHOTOMETRIC_MINISWHITE;
-    else photometric = Luminance(&entries[0]) - Luminance(&entries[4]) < 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+    else photometric = TiffBilevelPhotometric(entries.data(), colours);
   } else if (bits == 4 || bits == 8) {
     photometric = colours == 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
   } else {

@@ -11,12 +11,11 @@
 #include "raster/orv_image.h"
 #include "raster/orv_tiff_page.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wtiff_errors.h"
+#include "raster/orv_wtiff_level_store.h"
+#include "crs/geotiff_read_info.h"
 
 namespace {
-
-// Plain libtiff warnings and errors are not shown; a failed open or read is
-// answered by result.
-void QuietHandler(const char*, const char*, va_list) {}
 
 bool OwnerIsNetworkProject(OrvBase* project) {
   const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
@@ -35,12 +34,9 @@ int OrvWTiff::Open(const std::u16string& path) {
   if (path.empty() || m_tiff != nullptr) return 0;
   if (OwnerIsNetworkProject(GetOwnerProject())) return 0;
   m_directories.clear();
-  TIFFSetWarningHandler(nullptr);
-  TIFFSetErrorHandler(QuietHandler);
-  RegisterGeoTiffTags();
   // Memory-mapping is off: a mapped 20,000 x 20,000 file would count whole
   // against the process while only a few tiles are read.
-  TIFF* handle = TIFFOpen(plat::ToUtf8(path).c_str(), "rm");
+  TIFF* handle = OpenTiffFile(path, "rm");
   if (handle == nullptr) return 0;
   m_bigTiff = TIFFIsBigTIFF(handle) ? 1 : 0;
   m_filePath = path;
@@ -83,6 +79,9 @@ int OrvWTiff::Open(const std::u16string& path) {
 }
 
 void OrvWTiff::ReadGeoreference() {
+  auto info = std::make_unique<GeoTiffReadInfo>();
+  if (ReadGeoTiffInfo(m_tiff, info.get()) == 0 && (info->TiePointRead || info->TransformationRead))
+    m_geoInfo = std::move(info);
   double rotation = 0;
   CoordBlock block = GetBlock();
   m_placed = ReadGeoTiffKeys(m_tiff, m_directories[0].width, m_directories[0].length, &block, &rotation) != 0;

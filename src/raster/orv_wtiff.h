@@ -5,6 +5,8 @@
 // scale, decoding only the strips or tiles that meet the region.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@
 #include "graphics/packed_dib.h"
 
 struct tiff;  // libtiff's handle
+class GeoTiffReadInfo;
+class OrvImage;
+class QyProgress;
+class OrvWTiffLevelStore;
 
 // One directory as libtiff reports it; a directory without tile tags repeats
 // the tile size of the one before (0 for the first).
@@ -20,6 +26,12 @@ struct OrvWTiffDirectory {
   uint32_t width = 0, length = 0;
   uint32_t tileWidth = 0, tileLength = 0;
 };
+
+// Opens the file and reads a page into the image (OrvWTiff::ReadImage),
+// then sets its BigTIFF flag and the parameters "@NoDataValue" and
+// "@ProjectedCSTypeGeoKey" where the file has them; 0 when it does not open.
+int OrvWTiffLoadImage(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info, int page,
+                      QyProgress* progress);
 
 class OrvWTiff : public OrvBase, public CoordInfo {
  public:
@@ -59,10 +71,63 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   // Strips and tiles decoded since the file was opened.
   uint64_t GetDecodedBlockCount() const { return m_decodedBlocks; }
 
+  // Reads page `page` (0 the current directory, n directory n - 1) into
+  // the image: its pixels, title, resolution, georeference (GeoTIFF keys,
+  // else a world file), compression code, CMYK flag and copyright; the
+  // page's georeference into `info` when given. 1 read, 0 not read or
+  // cancelled.
+  int ReadImage(OrvImage* image, int page, GeoTiffReadInfo* info, QyProgress* progress);
+  int GetSampleFormat() const { return m_sampleFormat; }
+  const std::u16string& GetNoDataText() const { return m_noData; }
+  int GetProjectedCode() const { return m_projectedCode; }
+
+  // Replaces the error texts kept for this file's handle by `text` (an
+  // empty text only removes them); nothing when no file is open.
+  void SetError(const std::u16string& text);
+  // The georeference read by Open, null when none was read.
+  const GeoTiffReadInfo* GetGeoTiffInfo() const { return m_geoInfo.get(); }
+
+  // Writing pages. OpenForWrite creates the file (BigTIFF with flag bit
+  // 0x4); WriteGeoTiff writes the image as page 0, or as page `page` of
+  // `pageCount` (from 1, each call adding a directory): 1 written, 0 when
+  // nothing is open, no image is given or its depth has no TIFF form, -1
+  // when libtiff refuses a row. Close flushes and closes: 1, 0 when nothing
+  // was open.
+  int OpenForWrite(const std::u16string& path, int flags);
+  int WriteGeoTiff(OrvImage* image, int page, int pageCount, int flags);
+  int Close();
+  // What a writer sets before WriteGeoTiff: whether the Software tag goes
+  // out, a sample format (3 for a float grid), the no-data text.
+  void SetWriteSoftware(int on) { m_writeSoftware = on; }
+  void SetSampleFormat(int format) { m_sampleFormat = format; }
+  void SetNoDataText(const std::u16string& text) { m_noData = text; }
+
+  // The tiled pyramid writer: CreatePyramid opens the file and a level
+  // store filled with the background; PasteImage puts pictures into a
+  // level (x from the left, y from the bottom edge of the level to the
+  // picture's bottom row); BuildPyramid writes every level as tiles.
+  int CreatePyramid(const std::u16string& path, const CoordBlock& block, int width, int height, int bitCount,
+                    int colorCount, const RGBQUAD* palette, int compression, int flags);
+  int AllocateLevels(int levelCount, QyProgress* progress);
+  int PasteImage(const PackedDib* picture, int x, int y, int level);
+  int BuildPyramid(const std::map<int, int>* compression, const std::map<int, std::u16string>* pageNames,
+                   QyProgress* progress);
+
+  static constexpr int kWriteProjectedCodes = 0x1;
+  static constexpr int kWriteBigTiff = 0x4;
+  static constexpr int kWriteNoGeoTiff = 0x1000;
+  static constexpr int kWriteNoExtraSamples = 0x10000000;
+  static constexpr int kWriteNoReadInfo = 0x20000000;
+  static constexpr int kPyramidOpaque = 0x2;
   static constexpr int kCmykBit = 0x200;
 
  private:
   void ReadGeoreference();
+  int PyramidLevelCount() const;
+  // One level's directory of tiles: 1 written, -1 cancelled, 0 failed.
+  int WritePyramidLevel(int level, int levelCount, int sourceDepth, int depth, const std::vector<RGBQUAD>& sourcePalette,
+                        const std::vector<RGBQUAD>& palette, const std::map<int, int>* compression,
+                        const std::map<int, std::u16string>* pageNames, QyProgress* progress);
 
   std::u16string m_filePath;
   BITMAPINFOHEADER m_header{};
@@ -73,4 +138,25 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   std::vector<OrvWTiffDirectory> m_directories;
   tiff* m_tiff = nullptr;
   uint64_t m_decodedBlocks = 0;
+  std::unique_ptr<GeoTiffReadInfo> m_geoInfo;
+  // Writing.
+  int m_writeSoftware = 1;
+  int m_sampleFormat = 0;
+  int m_projectedCode = 0;
+  std::u16string m_noData;
+  // The pyramid: its full picture, palette and white handling, and the
+  // level store of pasted pixels.
+  int m_pyramidWidth = 0, m_pyramidHeight = 0, m_pyramidBits = 0;
+  std::vector<RGBQUAD> m_palette;
+  int m_transparent = 0;
+  int m_background = 0;
+  std::vector<uint8_t> m_transparentIndex;
+  int m_explicitLevels = 0;
+  std::unique_ptr<OrvWTiffLevelStore> m_store;
+  std::vector<uint64_t> m_levelOffsets;
+  std::vector<uint8_t> m_pasteBand;  // kept between pastes
+  // Two tile areas after the levels: computed levels write their tiles into
+  // one while reading the level above from the other.
+  uint64_t m_tileAreaBytes = 0;
+  int m_previousAcross = 0;
 };

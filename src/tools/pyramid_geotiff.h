@@ -2,15 +2,19 @@
 // first directory is the full picture with its GeoTIFF keys and whose later
 // directories are the reduced levels, each halving both sides. Each level
 // is filled by pasting tile pictures into it and keeps its own compression
-// (5 LZW, 7 JPEG) and page name.
+// (5 LZW, 7 JPEG) and page name. The file is made by the raster module's
+// pyramid writer, with one explicit level per zoom.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "crs/coord_info.h"
 
 class OrvImage;
+class OrvWTiff;
 
 // The number of levels of a width x height picture: the sizes from the full
 // one on, halving both sides, at which both are 32 or more; at most 10.
@@ -18,7 +22,7 @@ int PyramidLevelCount(int width, int height);
 
 class PyramidGeoTiff {
  public:
-  PyramidGeoTiff() = default;
+  PyramidGeoTiff();
   ~PyramidGeoTiff();
   PyramidGeoTiff(const PyramidGeoTiff&) = delete;
   PyramidGeoTiff& operator=(const PyramidGeoTiff&) = delete;
@@ -26,7 +30,7 @@ class PyramidGeoTiff {
   // Creates the file for the picture (its levels white until tiles come);
   // 0 when it cannot be created.
   int Create(const std::u16string& path, int width, int height, int levels, const CoordBlock& block);
-  int Levels() const { return static_cast<int>(levels_.size()); }
+  int Levels() const;
   int LevelWidth(int level) const;
   int LevelHeight(int level) const;
   // Pastes a picture with its lower left corner at x, y of the level,
@@ -41,14 +45,9 @@ class PyramidGeoTiff {
   void Abandon();
 
  private:
-  struct Level {
-    int width = 0, height = 0;
-    int compression = 5;
-    std::u16string name;
-    std::vector<uint8_t> rgb;  // top-down rows
-  };
   std::u16string path_;
-  CoordBlock block_{};
-  std::vector<Level> levels_;
-  void* tiff_ = nullptr;
+  int width_ = 0, height_ = 0, levels_ = 0;
+  std::map<int, int> compression_;
+  std::map<int, std::u16string> names_;
+  std::unique_ptr<OrvWTiff> writer_;
 };

@@ -1,0 +1,226 @@
+// Reading TIFF pages into images through OrvWTiff: pages reworked by tiffcp
+// and gdal_translate (palettes, 1- and 4-bit grey, tiles, separate planes,
+// YCbCr JPEG, float, several pages) against what Pillow decodes from the
+// same files; damaged tiles and strips read white; cut and altered files
+// answer without a crash.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/packed_dib.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+#include "raster/orv_wtiff.h"
+#include "raster_test_util.h"
+#include "../support/run_command.h"
+#include "../support/scoped_profile_file.h"
+
+namespace {
+
+std::string Shell(const std::string& command) { return RunCommand(command + " 2>&1"); }
+
+const std::string kPillow = "/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/tiff_pages_pillow.py'";
+
+struct PillowPage {
+  std::string mode;
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;  // RGBA, or float32 samples, rows from the top
+};
+
+class WTiffPageRead : public ::testing::Test {
+ protected:
+  void SetUp() override { Shell(kPillow + " make '" + Folder() + "'"); }
+  std::string Folder() const { return profile_.scratch.Path(""); }
+  std::string Path(const std::string& name) const { return profile_.scratch.Path(name); }
+  PillowPage Pillow(const std::string& name, int page = 0) const {
+    PillowPage p;
+    std::istringstream head(Shell(kPillow + " dump '" + Path(name) + "' " + std::to_string(page) + " '" +
+                                Path("pillow.raw") + "'"));
+    head >> p.mode >> p.width >> p.height;
+    std::ifstream in(Path("pillow.raw"), std::ios::binary);
+    p.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return p;
+  }
+  // Our picture's colours against Pillow's: the count of channels further
+  // apart than `tolerance`, outside the rectangle `skip` (x0, y0, x1, y1 from the top).
+  int Differences(const OrvImage& image, const PillowPage& p, int tolerance, const int* skip = nullptr) const {
+    const PackedDib* dib = image.GetDib();
+    if (!dib || dib->biWidth != p.width || dib->biHeight != p.height) return -1;
+    int wrong = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        if (skip && x >= skip[0] && x < skip[2] && y >= skip[1] && y < skip[3]) continue;
+        const uint32_t c = raster_test::PixelColour(dib, x, p.height - 1 - y);
+        const uint8_t* q = &p.bytes[(static_cast<size_t>(y) * p.width + x) * 4];
+        const int ours[3] = {static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255),
+                             static_cast<int>(c & 255)};
+        for (int k = 0; k < 3; ++k) wrong += std::abs(ours[k] - q[k]) > tolerance;
+      }
+    return wrong;
+  }
+  int Load(const std::string& name, OrvImage* image, int page = 0) const {
+    return OrvWTiffLoadImage(plat::FromUtf8(Path(name)), image, nullptr, page, nullptr);
+  }
+  // Overwrites the first bytes of strip or tile `index` with 0xFF, which
+  // no LZW stream starts with.
+  void Damage(const std::string& name, int index, bool tiled) const {
+    TIFF* t = TIFFOpen(Path(name).c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    uint64_t* offsets = nullptr;
+    ASSERT_EQ(TIFFGetField(t, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets), 1);
+    const uint64_t at = offsets[index];
+    TIFFClose(t);
+    std::fstream f(Path(name), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    const char junk[8] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
+    f.write(junk, sizeof junk);
+  }
+  ScopedProfileFile profile_;
+};
+
+TEST_F(WTiffPageRead, ReworkedPagesReadAsPillowReadsThem) {
+  struct Case {
+    const char* name;
+    std::string make;  // the command that makes the page from the sources
+    int depth;         // our picture's depth
+    int tolerance;
+  } cases[] = {
+      {"palette LZW", "tiffcp -c lzw pal.tif out.tif", 8, 0},
+      {"1-bit grey Group 4", "tiffcp -c g4 bw.tif out.tif", 1, 0},
+      {"4-bit grey", "gdal_translate -q -scale 0 255 0 15 -co NBITS=4 grey.tif out.tif", 4, 0},
+      {"8-bit grey tiles", "tiffcp -c zip -t -w 16 -l 16 grey.tif out.tif", 8, 0},
+      {"RGB tiles", "tiffcp -c lzw -t -w 32 -l 16 rgb.tif out.tif", 24, 0},
+      {"planar RGB", "tiffcp -p separate rgb.tif out.tif", 24, 0},
+      {"YCbCr JPEG", "gdal_translate -q -co COMPRESS=JPEG -co PHOTOMETRIC=YCBCR rgb.tif out.tif", 24, 2},
+      {"RGB packbits strips", "tiffcp -c packbits -r 7 rgb.tif out.tif", 24, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell("cd '" + Folder() + "' && " + c.make);
+    const PillowPage pillow = Pillow("out.tif");
+    ASSERT_GT(pillow.width, 0) << c.make;
+    OrvImage image;
+    ASSERT_EQ(Load("out.tif", &image), 1);
+    EXPECT_EQ(image.GetBitCount(), c.depth);
+    EXPECT_EQ(Differences(image, pillow, c.tolerance), 0);
+    EXPECT_EQ(image.GetTitle(), u"out.tif");
+  }
+  // The 4-bit grey page's palette is the ramp 0, 17, ..., 255.
+  Shell("cd '" + Folder() + "' && gdal_translate -q -scale 0 255 0 15 -co NBITS=4 grey.tif out.tif");
+  OrvImage grey4;
+  ASSERT_EQ(Load("out.tif", &grey4), 1);
+  const uint8_t* table = QyDibColorTable(grey4.GetDib());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(table[4 * i], 17 * i);
+}
+
+TEST_F(WTiffPageRead, FloatSixteenBitAndOpenLayouts) {
+  Shell("cd '" + Folder() + "' && gdal_translate -q -ot Float32 -a_nodata -9999 grey.tif float.tif");
+  const PillowPage pillow = Pillow("float.tif");
+  ASSERT_EQ(pillow.mode, "F");
+  OrvImage image;
+  ASSERT_EQ(Load("float.tif", &image), 1);
+  ASSERT_EQ(image.GetBitCount(), 32);
+  EXPECT_EQ(image.GetParam(u"@NoDataValue", u""), u"-9999");
+  const PackedDib* dib = image.GetDib();
+  int wrong = 0;
+  for (int y = 0; y < pillow.height; ++y)
+    for (int x = 0; x < pillow.width; ++x) {
+      float ours, theirs;
+      std::memcpy(&ours, QyDibBits(dib) + (pillow.height - 1 - y) * QyDibHeaderStride(*dib) + 4 * x, 4);
+      std::memcpy(&theirs, &pillow.bytes[(static_cast<size_t>(y) * pillow.width + x) * 4], 4);
+      wrong += ours != theirs;
+    }
+  EXPECT_EQ(wrong, 0);
+  // 16-bit samples stay as they are; a 2-bit grey page reads through
+  // libtiff's colours as 24 bits.
+  Shell("cd '" + Folder() + "' && gdal_translate -q -ot UInt16 grey.tif g16.tif && "
+      "gdal_translate -q -scale 0 255 0 3 -co NBITS=2 grey.tif g2.tif && gdal_translate -q -scale 0 255 0 3 grey.tif g2ref.tif");
+  OrvImage g16;
+  ASSERT_EQ(Load("g16.tif", &g16), 1);
+  ASSERT_EQ(g16.GetBitCount(), 16);
+  const PillowPage grey = Pillow("grey.tif");
+  uint16_t sample = 0;
+  std::memcpy(&sample, QyDibBits(g16.GetDib()) + (grey.height - 1) * QyDibHeaderStride(*g16.GetDib()) + 2 * 5, 2);
+  EXPECT_EQ(sample, grey.bytes[5 * 4]);
+  OrvImage g2;
+  ASSERT_EQ(Load("g2.tif", &g2), 1);
+  EXPECT_EQ(g2.GetBitCount(), 24);
+  const PillowPage ref = Pillow("g2ref.tif");
+  int off = 0;
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x)
+      off += static_cast<int>(raster_test::PixelColour(g2.GetDib(), x, ref.height - 1 - y) & 255) !=
+             ref.bytes[(static_cast<size_t>(y) * ref.width + x) * 4] * 85;
+  EXPECT_EQ(off, 0);
+}
+
+TEST_F(WTiffPageRead, DamagedTilesAndStripsReadWhite) {
+  // A damaged tile or strip reads white; the rest as the undamaged file,
+  // never with the rows of the band before.
+  struct Case {
+    const char* make;
+    bool tiled;
+    int white[4];  // x0, y0, x1, y1 from the top
+  } cases[] = {
+      {"tiffcp -c lzw -t -w 16 -l 16 rgb.tif whole.tif", true, {16, 0, 32, 16}},
+      {"tiffcp -c lzw -r 8 rgb.tif whole.tif", false, {0, 8, 70, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.make);
+    Shell("cd '" + Folder() + "' && " + c.make + " && cp whole.tif damaged.tif");
+    const PillowPage whole = Pillow("whole.tif");
+    Damage("damaged.tif", 1, c.tiled);
+    OrvImage image;
+    ASSERT_EQ(Load("damaged.tif", &image), 1);
+    EXPECT_EQ(Differences(image, whole, 0, c.white), 0);
+    int coloured = 0;
+    for (int y = c.white[1]; y < c.white[3]; ++y)
+      for (int x = c.white[0]; x < c.white[2]; ++x)
+        coloured += (raster_test::PixelColour(image.GetDib(), x, whole.height - 1 - y) & 0xFFFFFF) != 0xFFFFFFu;
+    EXPECT_EQ(coloured, 0);
+  }
+}
+
+TEST_F(WTiffPageRead, PagesOneToThreeAndCutFiles) {
+  Shell("cd '" + Folder() + "' && tiffcp rgb.tif grey.tif pal.tif pages.tif");
+  const char* sources[3] = {"rgb.tif", "grey.tif", "pal.tif"};
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    OrvImage image;
+    ASSERT_EQ(Load("pages.tif", &image, page), 1);
+    EXPECT_EQ(Differences(image, Pillow(sources[page - 1]), 0), 0);
+  }
+  OrvImage none;
+  EXPECT_EQ(Load("pages.tif", &none, 4), 0);
+  // Cut and altered copies answer without a crash.
+  std::ifstream in(Path("pages.tif"), std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  uint32_t seed = 12345;
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<char> copy = bytes;
+    if (trial % 2 == 0) {
+      copy.resize(copy.size() * (trial + 1) / 42);
+    } else {
+      for (int k = 0; k < 20; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        copy[(seed >> 8) % copy.size()] = static_cast<char>(seed >> 24);
+      }
+    }
+    std::ofstream(Path("cut.tif"), std::ios::binary).write(copy.data(), static_cast<std::streamsize>(copy.size()));
+    for (int page = 0; page <= 3; ++page) {
+      OrvImage image;
+      const int result = Load("cut.tif", &image, page);
+      EXPECT_TRUE(result == 0 || result == 1);
+      if (result == 1) EXPECT_NE(image.GetDib(), nullptr);
+    }
+  }
+}
+
+}  // namespace
