@@ -42,7 +42,7 @@ OrvImage* PdfPageRectifier::RectifyByTiles(int* error, QyProgress* progress) {
     return nullptr;
   }
   QyDRect footprint;
-  coord_.GetExtentRect(&footprint);
+  coord_.GetBoundingRect(&footprint);
   const double dx = (footprint.x2 - footprint.x1) / kTiles, dy = (footprint.y2 - footprint.y1) / kTiles;
   for (int k = 0; k < kTiles; ++k) {
     for (int l = 0; l < kTiles; ++l) {
