@@ -341,7 +341,8 @@ class OrvImage : public OrvBase, public CoordInfo {
   // rows; at most window - 2 passes in flight); 0 for pictures that are not
   // 1 bit with two colours, without memory or on a cancel (rows written so
   // far stay thinned). PixelLayerToMap moves a layer of pixel positions
-  // (column, row counted from the bottom) into the image's map coordinates.
+  // (column, row counted from the bottom) into the image's map coordinates,
+  // each vertex and node to the centre of the pixel it rounds to.
   int Thin(int window, QyProgress* progress);
   int PixelLayerToMap(OrvLayer* layer);
   // A new layer of arcs traced from the dark pixels: flags bits 0-3 the

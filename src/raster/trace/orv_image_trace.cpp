@@ -24,12 +24,13 @@ double GroundLength(const OrvLayer& layer, double mm, double pixels) {
   return layer.PaperMmToLength(mm, &out, 1) ? out : pixels;
 }
 
-// The pixel position of a traced vertex (column, row counted from the
-// bottom) on the image's map.
+// The map position of a traced vertex (column, row counted from the
+// bottom): the centre of the pixel it rounds to (half away from zero), so
+// that a line traced along a column of pixels lies on their middle.
 void ToMap(OrvImage& image, int height, double* position) {
   _FPOINT map;
-  const _FPOINT pixel(static_cast<double>(std::lround(position[0])),
-                      static_cast<double>(height - std::lround(position[1])), 0);
+  const _FPOINT pixel(static_cast<double>(std::lround(position[0])) + 0.5,
+                      static_cast<double>(height - 1 - std::lround(position[1])) + 0.5, 0);
   if (!image.PixelToMap(pixel, &map)) return;
   position[0] = map.x;
   position[1] = map.y;

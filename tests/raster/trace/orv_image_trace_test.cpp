@@ -140,10 +140,10 @@ TEST(OrvImageTrace, RefusesOtherPicturesAndEndsOnCancel) {
   EXPECT_EQ(std::vector<uint8_t>(image->GetBits(), image->GetBits() + image->GetRowBytes() * 30), before);
 }
 
-TEST(OrvImageTrace, TracedPointsMoveOntoTheMapFromTheirRoundedPixel) {
+// Rows count from the bottom: (2.4, 7.6) rounds to the pixel in column 2 and
+// row 8 from the bottom, row 91 from the top; its centre is placed.
+TEST(OrvImageTrace, TracedPointsMoveOntoTheMapFromTheCentreOfTheirRoundedPixel) {
   auto image = Blank(50, 100);
-  CoordBlock block = image->GetBlock();
-  image->SetBlock(block);
   OrvLayer layer;
   const int arc = layer.AddArcBuffer(1, 2, 0, 0, 0);
   OrvArcRecord* record = layer.GetArc(arc, 0);
@@ -151,10 +151,10 @@ TEST(OrvImageTrace, TracedPointsMoveOntoTheMapFromTheirRoundedPixel) {
   record->AP[3] = 10, record->AP[4] = 50;
   ASSERT_EQ(image->PixelLayerToMap(&layer), 1);
   _FPOINT expected;
-  ASSERT_TRUE(image->PixelToMap(_FPOINT(2, 92, 0), &expected));
+  ASSERT_TRUE(image->PixelToMap(_FPOINT(2.5, 91.5, 0), &expected));
   EXPECT_DOUBLE_EQ(record->AP[0], expected.x);
   EXPECT_DOUBLE_EQ(record->AP[1], expected.y);
-  ASSERT_TRUE(image->PixelToMap(_FPOINT(10, 50, 0), &expected));
+  ASSERT_TRUE(image->PixelToMap(_FPOINT(10.5, 49.5, 0), &expected));
   EXPECT_DOUBLE_EQ(record->AP[3], expected.x);
   EXPECT_DOUBLE_EQ(record->AP[4], expected.y);
 }
