@@ -50,6 +50,7 @@ static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
 
 class QuadMapping;
 class OrvImage;
+class OrvLayer;
 // Output pixels added on each side of a warped area.
 struct OrvWarpMargins {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -334,6 +335,24 @@ class OrvImage : public OrvBase, public CoordInfo {
   // The extent of the map-sheet or mesh code that the file's name is,
   // when the setting "NoCoordFromName" of "SystemEnvMgr" is 0 (default 1); 1 when placed.
   static int CoordFromFileName(const std::u16string& path, OrvImage* image);
+
+  // Line work of two-colour pictures. Thin reduces the dark strokes to lines
+  // one pixel wide (Hilditch), streaming rows through a window (at least 64
+  // rows; at most window - 2 passes in flight); 0 for pictures that are not
+  // 1 bit with two colours, without memory or on a cancel (rows written so
+  // far stay thinned). PixelLayerToMap moves a layer of pixel positions
+  // (column, row counted from the bottom) into the image's map coordinates,
+  // each vertex and node to the centre of the pixel it rounds to.
+  int Thin(int window, QyProgress* progress);
+  int PixelLayerToMap(OrvLayer* layer);
+  // A new layer of arcs traced from the dark pixels: flags bits 0-3 the
+  // mode (0 centre lines, 1 outlines of a copy with a one-pixel margin on
+  // the left and top, 2 and more outlines of the picture itself), 0x1000 the
+  // outline clean-up in centre-line mode, 0x2000 no crossing step. Lengths
+  // in paper millimetres; factors of the simplify length (0 skips). Null for
+  // pictures that are not 1 bit, without memory or on a cancel.
+  OrvLayer* TraceToLayer(int flags, double simplifyMm, double minLengthMm, double snapMm, int shapeType,
+                         int junctionFactor, int cornerFactor, int toMap, QyProgress* progress);
 
   // Control points: slots 0 to 3 are the corners and cannot be removed.
   int GetControlPointCount() const { return m_pointCount; }
