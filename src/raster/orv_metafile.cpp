@@ -25,6 +25,7 @@
 #include "platform/plat_enh_metafile.h"
 #include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
+#include "raster/orv_wmf_to_emf.h"
 
 namespace {
 
@@ -71,6 +72,21 @@ std::vector<uint8_t> ReadTitleBytes(CFile* file, uint64_t at, uint32_t length, u
   return buffer;
 }
 
+// The head of a block form (its size the first field) and the EMF bytes
+// behind it; false for a short or foreign head or an EMF count of 0, with
+// code 102 when the bytes are short.
+bool ReadHeadAndEmf(CFile* file, uint8_t* head, int headSize, std::vector<uint8_t>* emf, int* code) {
+  if (!ReadExactly(file, head, static_cast<uint32_t>(headSize)) || orv_le::GetI32(head) != headSize) return false;
+  const int32_t count = orv_le::GetI32(head + 4);
+  if (count <= 0) return false;
+  emf->resize(static_cast<size_t>(count));
+  if (!ReadExactly(file, emf->data(), static_cast<uint32_t>(count))) {
+    SetCode(code, kOrvErrorShortRead);
+    return false;
+  }
+  return true;
+}
+
 // Whether the path lies inside the folder (both made absolute and normal).
 bool InsideFolder(const std::u16string& path, const std::u16string& folder) {
   namespace fs = std::filesystem;
@@ -111,7 +127,9 @@ int OrvMetafile::OpenFile(const std::u16string& path, int* code, QyProgress* pro
 
 int OrvMetafile::LoadFromPath(const std::u16string& path) {
   std::vector<uint8_t> bytes;
-  return ReadFileBytes(path, &bytes) && SetEmf(std::move(bytes));
+  if (!ReadFileBytes(path, &bytes)) return 0;
+  if (PlatReadEmfHeader(bytes.data(), bytes.size(), nullptr)) return SetEmf(std::move(bytes));
+  return SetEmf(OrvWmfBytesToEmf(bytes.data(), bytes.size()));
 }
 
 int OrvMetafile::SaveEmfFile(const std::u16string& path) const {
@@ -175,14 +193,8 @@ int OrvMetafile::LoadBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
   const uint64_t base = file->GetPosition();
   uint8_t head[kHeadSize];
-  if (!ReadExactly(file, head, kHeadSize) || orv_le::GetI32(head) != kHeadSize) return 0;
-  const int32_t count = orv_le::GetI32(head + 4);
-  if (count <= 0) return 0;
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  if (!ReadExactly(file, bytes.data(), static_cast<uint32_t>(count))) {
-    SetCode(code, kOrvErrorShortRead);
-    return 0;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadHeadAndEmf(file, head, kHeadSize, &bytes, code)) return 0;
   const int made = SetEmf(std::move(bytes));
   if (made) {
     CoordBlock block;
@@ -210,14 +222,8 @@ int OrvMetafile::ReadBinaryOld(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
   const uint64_t base = file->GetPosition();
   uint8_t head[kOldHeadSize];
-  if (!ReadExactly(file, head, kOldHeadSize) || orv_le::GetI32(head) != kOldHeadSize) return 0;
-  const int32_t count = orv_le::GetI32(head + 4);
-  if (count <= 0) return 0;
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  if (!ReadExactly(file, bytes.data(), static_cast<uint32_t>(count))) {
-    SetCode(code, kOrvErrorShortRead);
-    return 0;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadHeadAndEmf(file, head, kOldHeadSize, &bytes, code)) return 0;
   const int made = SetEmf(std::move(bytes));
   if (made) {
     uint8_t block[kCoordBlockSize] = {};

@@ -29,8 +29,9 @@ class OrvMetafile : public OrvBase, public CoordInfo {
   const OrvRuntimeClass* GetRuntimeClass() const override;
   // The block form first, else an EMF file; the path is kept on success.
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
-  // An EMF file; a file that is no EMF leaves the metafile as it was. (A
-  // Windows metafile has no translator here and fails the same way.)
+  // An EMF file, or a Windows metafile translated into one; anything else
+  // (a Windows metafile with a record the translator does not know too)
+  // leaves the metafile as it was.
   int LoadFromPath(const std::u16string& path);
   // Writes the EMF bytes beside the path and renames them over it, so that
   // an old file stays whole when the write fails; 0 without a metafile.

@@ -7,6 +7,7 @@
 // EMF (`--convert-to png`), cropped to its drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
@@ -132,20 +133,23 @@ TEST(OrvMetafile, ExportFailureKeepsTheOldFileWhole) {
   EXPECT_EQ(metafile.SaveEmfFile(Wide(scratch.Path() + "/missing/folder.emf")), 0);
 }
 
-TEST(OrvMetafile, DrawsWithinToleranceOfLibreOffice) {
+// Draws the metafile at the size of its bounds and compares the drawing
+// (what is not white) with LibreOffice's PNG, both scaled onto the
+// reference's pixels.
+void ExpectDrawnLikeLibreOffice(const OrvMetafile& metafile) {
   OrvImage reference;
   ASSERT_EQ(reference.LoadFileByType(Wide(kData + "/metafile_shapes_lo.png"), nullptr, 0, nullptr), 1);
   const int w = reference.GetWidth(), h = reference.GetHeight();
   std::vector<uint32_t> expected;
   ASSERT_EQ(reference.ReadAllPixels(&expected, 1), 1);
-
-  // Drawn at the size of its bounds; the drawing (what is not white) is
-  // compared with LibreOffice's, both scaled onto the reference's pixels.
-  OrvMetafile metafile;
-  ASSERT_EQ(metafile.LoadFromPath(Wide(kData + "/metafile_shapes.emf")), 1);
   RECT bounds{};
   ASSERT_EQ(metafile.GetBounds(&bounds), 1);
-  const int fw = bounds.right - bounds.left + 1, fh = bounds.bottom - bounds.top + 1;
+  // At least the reference's size, keeping the bounds' shape.
+  const double scale = std::max({1.0, static_cast<double>(w) / (bounds.right - bounds.left + 1),
+                                 static_cast<double>(h) / (bounds.bottom - bounds.top + 1)});
+  const double shrink = std::min(1.0, 2.0 * w / (bounds.right - bounds.left + 1));
+  const int fw = static_cast<int>((bounds.right - bounds.left + 1) * scale * shrink);
+  const int fh = static_cast<int>((bounds.bottom - bounds.top + 1) * scale * shrink);
   HDC dc = PlatCreateSurfaceDC(fw, fh, 96);
   ASSERT_EQ(metafile.Draw(dc, RECT{0, 0, fw, fh}), 1);
   std::vector<uint32_t> page;
@@ -190,6 +194,38 @@ TEST(OrvMetafile, DrawsWithinToleranceOfLibreOffice) {
   auto at = [&](double fx, double fy) { return drawn[static_cast<size_t>(fy * h) * w + static_cast<size_t>(fx * w)] & 0xFFFFFF; };
   EXPECT_EQ(at(0.28, 0.35), 0xFF0000u);
   EXPECT_EQ(at(0.77, 0.45), 0x0000FFu);
+}
+
+TEST(OrvMetafile, DrawsWithinToleranceOfLibreOffice) {
+  OrvMetafile metafile;
+  ASSERT_EQ(metafile.LoadFromPath(Wide(kData + "/metafile_shapes.emf")), 1);
+  ExpectDrawnLikeLibreOffice(metafile);
+}
+
+// metafile_shapes.wmf is `soffice --headless --convert-to wmf` of the same
+// drawing, with its placeable header.
+TEST(OrvMetafile, WindowsMetafilesTranslateWithAndWithoutThePlaceableHeader) {
+  TestScratch scratch;
+  const std::vector<uint8_t> wmf = TestScratch::ReadBytes(kData + "/metafile_shapes.wmf");
+  ASSERT_GT(wmf.size(), 22u);
+  ASSERT_EQ(wmf[0], 0xD7);
+  const std::string bare = scratch.Path() + "/bare.wmf";
+  TestScratch::WriteBytes(bare, std::vector<uint8_t>(wmf.begin() + 22, wmf.end()));
+  for (const std::string& path : {kData + "/metafile_shapes.wmf", bare}) {
+    OrvMetafile metafile;
+    ASSERT_EQ(metafile.OpenFile(Wide(path), nullptr, nullptr), 1) << path;
+    ExpectDrawnLikeLibreOffice(metafile);
+  }
+  // A record the translator does not know (a bitmap blit) fails the open.
+  std::vector<uint8_t> blit(wmf.begin() + 22, wmf.end());
+  const size_t first = 18;
+  blit[first + 4] = 0x40, blit[first + 5] = 0x09;
+  const std::string unknown = scratch.Path() + "/blit.wmf";
+  TestScratch::WriteBytes(unknown, blit);
+  OrvMetafile kept;
+  ASSERT_EQ(kept.LoadFromPath(Wide(kData + "/metafile_shapes.emf")), 1);
+  EXPECT_EQ(kept.OpenFile(Wide(unknown), nullptr, nullptr), 0);
+  EXPECT_EQ(kept.GetEmf(), Emf());
 }
 
 TEST(OrvMetafile, PlayingRefusesWhatIsNoEmf) {

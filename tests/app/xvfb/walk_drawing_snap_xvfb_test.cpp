@@ -27,12 +27,11 @@ const OrvPointRecord* LastPoint(OrvLayer* layer) {
 
 TEST_F(AcceptanceWalk, NewPointsSnapOntoTheWallsOfAScannedPlan) {
   RunProgram([&](CVelunorDlg& dialog) {
-    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
-    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
-    OrvLayer* survey = pane.GetSurveyLayer();
     MapCtrlViewWidget* map = MainViewWidget(dialog);
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    DbListWnd& records = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet && records.GetSurveyLayer(); }));
+    OrvLayer* survey = records.GetSurveyLayer();
     ASSERT_EQ(dialog.GetProject()->GetCurrentLayer(), survey);
 
     // The scanned plan lies over the survey layer's extent (a layer image
