@@ -6,6 +6,7 @@
 //   (0,0)  -1- (10,0)  -2- (20,0)       and (4,2); polygons 1 (left square),
 //                                       2 (right square), 3 (the island in 1)
 #pragma once
+#include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
 
 inline void SetPlaneTolerance(OrvLayer& layer, double tolerance) {
@@ -37,4 +38,15 @@ inline void BuildTwoSquares(OrvLayer& layer) {
   layer.AddPolygon(right, 4, 0, 0, 0);
   layer.AddPolygon(island, 1, 0, 1, 0);
   layer.LinkArcsToPolygons(0);
+}
+
+// The two squares with an arc table of one text field, named as given,
+// whose record of the island's ring (arc 8) holds the name.
+inline OrvDb* BuildTwoSquaresWithNamedRing(OrvLayer& layer, const char16_t* field, const char16_t* name) {
+  BuildTwoSquares(layer);
+  OrvDb* arcs = layer.GetKindDb(kOrvKindArc);
+  arcs->AddFieldNamed(0, field, 0, 16);
+  arcs->SetRecordCount(layer.GetCount(kOrvKindArc, 1));
+  arcs->SetCellParsed(0, 8, name, 0);
+  return arcs;
 }

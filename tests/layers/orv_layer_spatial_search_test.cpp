@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/test_scratch.h"
+
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "layer_test_network.h"
@@ -128,3 +138,74 @@ TEST(OrvLayerReorderPoints, ATableThatCannotFollowLeavesThePointsWhereTheyWere) 
 }
 
 }  // namespace
+
+// Random pairs of marked points over the two squares and their island:
+// the polygons marked are those whose area (holes taken out) contains one
+// of the points, as shapely's contains judges it.
+TEST(OrvLayerSpatialSearch, MarkedPolygonsAgreeWithShapelyContains) {
+  TestScratch scratch;
+  OrvLayer squares;
+  BuildTwoSquares(squares);
+  std::ostringstream rings;
+  rings.precision(17);
+  for (int p = 1; p <= squares.GetCount(kOrvKindPolygon, 1); ++p) {
+    // The outer ring, then each island's as a hole.
+    std::vector<std::vector<_FPOINT>> parts(1);
+    ASSERT_EQ(squares.GetOuterRing(p, parts[0], 0), 1);
+    const OrvPolygonRecord* polygon = squares.GetPolygon(p, 1);
+    for (int c = 0; c < polygon->ChildCount; ++c) {
+      parts.emplace_back();
+      ASSERT_EQ(squares.GetOuterRing(polygon->PCH[c], parts.back(), 0), 1);
+    }
+    for (const auto& ring : parts) {
+      for (const _FPOINT& v : ring) rings << v.x << ' ' << v.y << ' ';
+      rings << '|';
+    }
+    rings << '\n';
+  }
+  std::mt19937 rng(108);
+  std::uniform_real_distribution<double> x(-2, 22), y(-2, 12);
+  std::vector<std::array<_FPOINT, 2>> trials(60);
+  std::ostringstream points;
+  points.precision(17);
+  for (auto& trial : trials) {
+    for (_FPOINT& p : trial) {
+      p = _FPOINT(x(rng), y(rng));
+      points << p.x << ' ' << p.y << ' ';
+    }
+    points << '\n';
+  }
+  const std::string script = scratch.Write("contains.py", R"PY(
+import sys
+from shapely.geometry import Point, Polygon
+polygons = []
+for line in open(sys.argv[1]):
+    parts = [[float(t) for t in part.split()] for part in line.strip().split('|') if part.strip()]
+    rings = [list(zip(v[0::2], v[1::2])) for v in parts]
+    polygons.append(Polygon(rings[0], rings[1:]))
+with open(sys.argv[3], 'w') as out:
+    for line in open(sys.argv[2]):
+        v = [float(t) for t in line.split()]
+        hit = [str(i + 1) for i, p in enumerate(polygons)
+               if any(p.contains(Point(v[k], v[k + 1])) for k in range(0, len(v), 2))]
+        out.write(' '.join(hit) + '\n')
+)PY");
+  const std::string polygonFile = scratch.Write("polygons.txt", rings.str());
+  const std::string pointFile = scratch.Write("points.txt", points.str());
+  const std::string out = scratch.Path("hits.txt");
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + polygonFile + " " + pointFile + " " + out).c_str()), 0);
+  std::ifstream hits(out);
+  for (const auto& trial : trials) {
+    std::string line;
+    ASSERT_TRUE(std::getline(hits, line));
+    std::istringstream in(line);
+    std::vector<int> expected;
+    for (int p; in >> p;) expected.push_back(p);
+    OrvLayer marked;
+    SetPlaneTolerance(marked, 1e-9);
+    for (const _FPOINT& p : trial) marked.SetRecordFlags(kOrvKindPoint, marked.AddPoint(1, &p, 0), 0, kHit);
+    squares.SpatialSearch(kHit, 2, nullptr, 0, &marked, 0, nullptr);
+    EXPECT_EQ(MarkedPolygons(squares), expected) << trial[0].x << ' ' << trial[0].y << ' ' << trial[1].x << ' '
+                                                 << trial[1].y;
+  }
+}

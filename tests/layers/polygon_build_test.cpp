@@ -456,11 +456,7 @@ TEST(PolygonBuild, AddPolygonFromArcRingNestsAndRefusesDuplicates) {
 
 TEST(PolygonBuild, PolygonsFromClosedArcsTakeTheArcRecords) {
   OrvLayer layer;
-  BuildTwoSquares(layer);
-  OrvDb* arcs = layer.GetKindDb(kOrvKindArc);
-  arcs->AddFieldNamed(0, u"Kind", 0, 16);
-  arcs->SetRecordCount(layer.GetCount(kOrvKindArc, 1));
-  arcs->SetCellParsed(0, 8, u"池", 0);
+  BuildTwoSquaresWithNamedRing(layer, u"Kind", u"池");
   LayerTopologyFixture fx(layer);
   const int n = fx.Node(30, 0);
   const int loop = fx.Arc(n, n, {{30, 5}, {35, 5}, {35, 0}});

@@ -68,11 +68,7 @@ TEST(PolygonRebuildAtArcs, ADiagonalSplitsTheRightSquareAndKeepsTheNames) {
 
 TEST(PolygonRebuildAtArcs, FlatLayersTakeTheNewClosedArcs) {
   OrvLayer layer;
-  BuildTwoSquares(layer);
-  OrvDb* arcs = layer.GetKindDb(kOrvKindArc);
-  arcs->AddFieldNamed(0, u"Name", 0, 16);
-  arcs->SetRecordCount(layer.GetCount(kOrvKindArc, 1));
-  arcs->SetCellParsed(0, 8, u"池", 0);
+  OrvDb* arcs = BuildTwoSquaresWithNamedRing(layer, u"Name", u"池");
   ASSERT_EQ(layer.BuildPolygonsFromClosedArcs(0, 0, nullptr, nullptr), 1);
   ASSERT_NE(layer.GetPolType(), 0);
   LayerTopologyFixture fx(layer);
