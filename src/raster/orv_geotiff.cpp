@@ -264,8 +264,10 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
     if (rotation) *rotation = std::atan2(d, a);
   } else {
     // North-up: corners 0 and 2 span the rectangle.
-    const double left = std::min(corners[1].x, corners[2].x), right = std::max(corners[1].x, corners[2].x);
-    const double bottom = std::min(corners[0].y, corners[1].y), top = std::max(corners[0].y, corners[1].y);
+    // Copied out first: the corners are members of a packed record.
+    const double x1 = corners[1].x, x2 = corners[2].x, y0 = corners[0].y, y1 = corners[1].y;
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const double bottom = std::min(y0, y1), top = std::max(y0, y1);
     corners[0] = _FPOINT(left, bottom);
     corners[1] = _FPOINT(left, top);
     corners[2] = _FPOINT(right, top);

@@ -107,11 +107,19 @@ TEST(ProfileFileMode, ScrambleKeyIsMadeBesideTheFileForTheUserAlone) {
   QyResetProfileStore();
 }
 
-TEST(ProfileFileMode, ValuesWrittenBeforeTheKeyFileStayReadable) {
+// A settings file written before key files, holding the code "older".
+class OlderSettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    StoreOlder(u"App", u"AdminCode", QyEscapeProfileText(u"older"));
+  }
+  void TearDown() override { QyResetProfileStore(); }
   TestScratch scratch;
-  QyResetProfileStore();
-  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  StoreOlder(u"App", u"AdminCode", QyEscapeProfileText(u"older"));
+};
+
+TEST_F(OlderSettingsFile, ValuesWrittenBeforeTheKeyFileStayReadable) {
   StoreOlder(u"Net", u"Secret", QyEscapeProfileText(u"older too"));
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("velunor.ini.key")));
   EXPECT_EQ(AdminCode(), u"older");
@@ -122,14 +130,9 @@ TEST(ProfileFileMode, ValuesWrittenBeforeTheKeyFileStayReadable) {
   EXPECT_EQ(AdminCode(), u"newer");
   std::u16string secret;
   EXPECT_EQ(QyGetProfileText(secret, u"Net", u"Secret", 1, u"", nullptr), u"older too");
-  QyResetProfileStore();
 }
 
-TEST(ProfileFileMode, KeyFilesThatAreLinksAreNotFollowed) {
-  TestScratch scratch;
-  QyResetProfileStore();
-  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  StoreOlder(u"App", u"AdminCode", QyEscapeProfileText(u"older"));
+TEST_F(OlderSettingsFile, KeyFilesThatAreLinksAreNotFollowed) {
   // A link in the key file's place, to a key file that lists the code.
   const std::string elsewhere = scratch.Write("elsewhere.key", "0123456789a\nApp\tAdminCode\n");
   ASSERT_EQ(::chmod(elsewhere.c_str(), 0600), 0);
@@ -139,7 +142,6 @@ TEST(ProfileFileMode, KeyFilesThatAreLinksAreNotFollowed) {
   EXPECT_EQ(AdminCode(), u"newer");
   EXPECT_FALSE(std::filesystem::is_symlink(scratch.Path("velunor.ini.key")));
   EXPECT_EQ(TestScratch::ReadFile(elsewhere), "0123456789a\nApp\tAdminCode\n");
-  QyResetProfileStore();
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(OlderImageLayouts, OlderBlockFieldsAndEntries) {
     const OrvControlPoint* first = image.GetControlPoint(0);
     EXPECT_EQ(first->used, 1);
     EXPECT_EQ(first->kept[0], 7);
-    EXPECT_EQ(first->pixel[0], 3.0);
+    EXPECT_EQ(double(first->pixel[0]), 3.0);
     EXPECT_EQ(first->pixel[1], 4.0);
     EXPECT_EQ(first->map[0], 100.5);
     EXPECT_EQ(first->map[1], 200.25);
@@ -284,7 +284,7 @@ TEST(OlderImageLayouts, LegacyFileWithNestedImages) {
   EXPECT_EQ(image.GetCompress(), 0);
   EXPECT_EQ(image.GetDataVersion(), 500);
   ASSERT_EQ(image.GetControlPointCount(), 4);
-  EXPECT_EQ(image.GetControlPoint(0)->pixel[1], 6.0);
+  EXPECT_EQ(double(image.GetControlPoint(0)->pixel[1]), 6.0);
   EXPECT_EQ(image.GetControlPoint(0)->map[0], 7.5);
 
   EXPECT_EQ(ImageBlockPageCount(MemoryFile(bytes).get()), 1);

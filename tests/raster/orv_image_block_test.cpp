@@ -261,7 +261,7 @@ TEST(ImageBlock, AnImageWithoutPictureKeepsItsGeoreference) {
   EXPECT_EQ(back->GetTitle(), u"empty");
   EXPECT_EQ(double(back->GetBlock().RectQP[2].x), 30);
   EXPECT_EQ(back->GetControlPointCount(), 5);
-  EXPECT_EQ(back->GetControlPoint(4)->map[0], 5);
+  EXPECT_EQ(double(back->GetControlPoint(4)->map[0]), 5);
 }
 
 // A block of nested images: the table of entry 4 gives their offsets; page

@@ -114,7 +114,7 @@ TEST_F(ImageClipboard, TheWholeFormPastesTheSameImageWithItsMaskOnWhite) {
   EXPECT_EQ(pasted.GetBlock().RectKei, 9);
   EXPECT_EQ(double(pasted.GetBlock().RectQP[2].y), 2300.25);
   ASSERT_EQ(pasted.GetControlPointCount(), image->GetControlPointCount());
-  EXPECT_EQ(pasted.GetControlPoint(image->GetControlPointCount() - 1)->map[1], -77.25);
+  EXPECT_EQ(double(pasted.GetControlPoint(image->GetControlPointCount() - 1)->map[1]), -77.25);
   EXPECT_EQ(pasted.GetResolutionDpi(), 300);
   raster_test::ExpectSamePicture(image->GetDib(), pasted.GetDib());
 

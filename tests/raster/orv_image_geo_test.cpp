@@ -145,7 +145,7 @@ TEST(OrvImageGeo, ControlPoints) {
   EXPECT_EQ(image.GetControlPoint(6), nullptr);
   ASSERT_EQ(image.RemoveControlPoint(4), 1);
   EXPECT_EQ(image.GetControlPointCount(), 5);
-  EXPECT_EQ(image.GetControlPoint(4)->map[0], 6);
+  EXPECT_EQ(double(image.GetControlPoint(4)->map[0]), 6);
   // An index below 0 appends a fresh record weighted 1.0.
   OrvControlPoint* fresh = image.GetControlPoint(-1);
   ASSERT_NE(fresh, nullptr);
