@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kModeMask = 0xF;
 constexpr int kCleanAsOutlines = 0x1000;
+constexpr int kKeepCrossings = 0x2000;  // no crossing step in the centre-line clean-up
+constexpr uint32_t kNodeCrossingsAndOverlaps = 0x3;
 constexpr uint32_t kCheckVertices = 0x1;
 constexpr int kJoinAlways = 2;
 constexpr uint32_t kArcFlagTraced = 4;
@@ -56,7 +58,7 @@ int OrvImage::PixelLayerToMap(OrvLayer* layer) {
 }
 
 OrvLayer* OrvImage::TraceToLayer(int flags, double simplifyMm, double minLengthMm, double snapMm, int shapeType,
-                                 int /*junctionFactor*/, int /*cornerFactor*/, int toMap, QyProgress* progress) {
+                                 int junctionFactor, int cornerFactor, int toMap, QyProgress* progress) {
   if (GetBitCount() != 1) return nullptr;
   const int mode = flags & kModeMask;
   std::unique_ptr<OrvLayer> layer;
@@ -65,18 +67,32 @@ OrvLayer* OrvImage::TraceToLayer(int flags, double simplifyMm, double minLengthM
     if (!tracer.Trace(*this, mode, simplifyMm, minLengthMm, progress)) return nullptr;
     layer.reset(tracer.TakeLayer());
   }
-  // The clean-up of the arc network with the layer operations there are:
-  // reshaping and the vertex check for outlines; for centre lines also the
-  // snapping of ends, the joins at nodes of two arcs and the cleared flag.
+  // The clean-up of the arc network, with the vertex check after each step.
   const double simplifyGround = GroundLength(*layer, simplifyMm, 0.3 * simplifyMm);
-  layer->ProcessAllArcShapes(shapeType, simplifyGround, 0.0, 0, 0, progress);
-  layer->CheckArcs(kCheckVertices, nullptr, progress);
-  if (mode == 0 && !(flags & kCleanAsOutlines)) {
-    const double snapGround = GroundLength(*layer, snapMm, 0.3 * snapMm);
-    layer->SnapArcEnds(kSnapToNodesAndArcs, snapGround, 0, 0, progress);
-    layer->CheckArcs(kCheckVertices, nullptr, progress);
+  const auto check = [&] { layer->CheckArcs(kCheckVertices, nullptr, progress); };
+  if (mode != 0 || (flags & kCleanAsOutlines)) {
+    layer->ProcessAllArcShapes(shapeType, simplifyGround, 0.0, 0, 0, progress);
+    layer->RemoveDuplicateArcs(0, 0, progress);
+    check();
+  } else {
+    layer->CollapseShortArcClusters(GroundLength(*layer, minLengthMm, 0.3 * minLengthMm));
+    check();
+    layer->ProcessAllArcShapes(shapeType, simplifyGround, 0.0, 0, 0, progress);
+    check();
+    if (!(flags & kKeepCrossings)) {
+      layer->CleanArcNetwork(kNodeCrossingsAndOverlaps, 0, nullptr, nullptr, nullptr, progress);
+      check();
+    }
+    layer->SnapArcEnds(kSnapToNodesAndArcs, GroundLength(*layer, snapMm, 0.3 * snapMm), 0, 0, progress);
+    check();
+    if (junctionFactor > 0) {
+      if (shapeType == 2) layer->TidyJunctions(junctionFactor * simplifyGround, 0);
+      layer->TidyJunctions(junctionFactor * simplifyGround, 1);
+    }
+    if (cornerFactor > 0) layer->SquareCorners(cornerFactor * simplifyGround);
+    check();
     layer->JoinArcsAtAllNodes(kJoinAlways, 0);
-    layer->CheckArcs(kCheckVertices, nullptr, progress);
+    check();
     layer->SetFlagsOfKind(kOrvKindArc, kArcFlagTraced, 0);
   }
   if (toMap) PixelLayerToMap(layer.get());

@@ -78,6 +78,38 @@ TEST(OrvImageTrace, EdgeCases) {
   }
 }
 
+// Arcs that run between the same two points, either way round.
+int DuplicateArcs(const std::vector<Arc>& arcs) {
+  int duplicates = 0;
+  for (size_t i = 0; i < arcs.size(); ++i)
+    for (size_t j = i + 1; j < arcs.size(); ++j) {
+      const Arc &a = arcs[i], &b = arcs[j];
+      if (a.x.size() != b.x.size()) continue;
+      bool same = true, reversed = true;
+      for (size_t k = 0, n = a.x.size(); k < n; ++k) {
+        same = same && a.x[k] == b.x[k] && a.y[k] == b.y[k];
+        reversed = reversed && a.x[k] == b.x[n - 1 - k] && a.y[k] == b.y[n - 1 - k];
+      }
+      if (same || reversed) ++duplicates;
+    }
+  return duplicates;
+}
+
+// Adjacent junction pixels are traced from both sides; the crossing step of
+// the centre-line clean-up removes the second copy of each such arc.
+TEST(OrvImageTrace, TheCrossingStepRemovesArcsTracedFromBothSides) {
+  auto image = Blank(30, 25);
+  FillRect(*image, 3, 10, 26, 10);
+  FillRect(*image, 14, 3, 14, 20);
+  auto kept = Trace(*image, kCentreLines | kNoCrossings);
+  auto cleaned = Trace(*image, kCentreLines);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(cleaned, nullptr);
+  EXPECT_GT(DuplicateArcs(ArcsOf(*kept)), 0);
+  EXPECT_EQ(DuplicateArcs(ArcsOf(*cleaned)), 0);
+  EXPECT_LT(ArcsOf(*cleaned).size(), ArcsOf(*kept).size());
+}
+
 TEST(OrvImageTrace, StraightLineIsOneSegmentBetweenItsEndPixels) {
   auto image = Blank(30, 10);
   FillRect(*image, 5, 4, 24, 4);  // 20 pixels, row 4 from the top = row 5 from the bottom
