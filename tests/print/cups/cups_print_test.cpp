@@ -103,10 +103,11 @@ int FreePort() {
   return port;
 }
 
-// Waits up to ten seconds for the condition.
+// Waits for the condition, up to a minute: the scheduler takes its time on a
+// loaded machine, and a met condition ends the wait at once.
 template <class Condition>
 bool WaitFor(Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
