@@ -251,11 +251,7 @@ int32_t OrvDb::GetCount(int mode) {
         return static_cast<int32_t>(rows_.size());
       }
       if (!ownerLayer_ || !layerLink_) return recordCount_;
-      if (!(mode & 16)) {
-        rows_.clear();
-        for (int32_t r = 1; r <= recordCount_; ++r)
-          if (layerLink_->IsObjectValid(objectKind_, r)) rows_.push_back(r);
-      }
+      if (!(mode & 16)) layerLink_->CollectValidObjects(objectKind_, recordCount_, &rows_);
       return static_cast<int32_t>(rows_.size());
     case 3: return capacity_;
     case 4: return storedCounter;

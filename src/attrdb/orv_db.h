@@ -34,6 +34,12 @@ class OrvDbLayerLink {
   virtual int GetMemberRecords(int objectKind, int32_t record, std::vector<int32_t>* members) = 0;
   // Whether the layer's object of the kind and number is valid.
   virtual int IsObjectValid(int objectKind, int32_t record) = 0;
+  // The numbers 1 to `last` of the kind's valid objects, in order.
+  virtual void CollectValidObjects(int objectKind, int32_t last, std::vector<int32_t>* rows) {
+    rows->clear();
+    for (int32_t r = 1; r <= last; ++r)
+      if (IsObjectValid(objectKind, r)) rows->push_back(r);
+  }
   // The layer's object count of the kind, which its table takes as its
   // record count.
   virtual int32_t GetObjectCount(int objectKind) = 0;

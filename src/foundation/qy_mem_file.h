@@ -19,6 +19,11 @@ class QyMemFile : public CMemFile {
   void AttachBlock(uint8_t* block, size_t size, unsigned growStep, bool autoDelete);
   void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
   size_t GetCapacity() const { return m_nBufferSize; }
+  // Makes room for a file of `length` bytes at once, so that writes up to it
+  // neither grow nor copy the block.
+  void Reserve(size_t length) {
+    if (length > m_nBufferSize) GrowFile(length);
+  }
 
  protected:
   void GrowFile(size_t newLength) override;

@@ -72,6 +72,9 @@ class OrvLayer::TableLink : public OrvDbLayerLink {
   int IsObjectValid(int objectKind, int32_t record) override {
     return layer_->IsValidObject(objectKind, record, 0);
   }
+  void CollectValidObjects(int objectKind, int32_t last, std::vector<int32_t>* rows) override {
+    layer_->CollectValidObjects(objectKind, last, rows);
+  }
   int32_t GetObjectCount(int objectKind) override { return layer_->GetCount(objectKind, 1); }
   // Only points are reordered here; the other kinds refuse.
   int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) override {

@@ -199,6 +199,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
   OrvNormalPointRecord* GetNormalPoint(int n, int raw) const;
   OrvGridCellRecord* GetGridCell(int n, int raw) const;
   int IsValidObject(int kind, int n, int options) const;
+  // The numbers 1 to `last` of the kind's valid objects, in order (those
+  // IsValidObject(kind, n, 0) answers 1 for).
+  void CollectValidObjects(int kind, int last, std::vector<int32_t>* rows) const;
 
   // Counts: raw the highest number in use, else the valid objects.
   int GetCount(int kind, int raw) const;

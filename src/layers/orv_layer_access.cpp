@@ -75,6 +75,26 @@ int OrvLayer::IsValidObject(int kind, int n, int options) const {
   }
 }
 
+void OrvLayer::CollectValidObjects(int kind, int last, std::vector<int32_t>* rows) const {
+  rows->clear();
+  rows->reserve(static_cast<size_t>(std::max(last, 0)));
+  // The main kinds straight from their arrays: valid records within the
+  // stored count, as IsValidObject answers them one by one.
+  auto collect = [&](const auto* records, int count, int capacity) {
+    const int end = records != nullptr ? std::min({last, count, capacity - 1}) : 0;
+    for (int n = 1; n <= end; ++n)
+      if (records[n].Valid == 1) rows->push_back(n);
+  };
+  switch (kind) {
+    case kOrvKindArc: return collect(m_arcs, m_arcCount, m_arcCapacity);
+    case kOrvKindNode: return collect(m_nodes, m_nodeCount, m_nodeCapacity);
+    case kOrvKindPoint: return collect(m_points, m_pointCount, m_pointCapacity);
+    default:
+      for (int n = 1; n <= last; ++n)
+        if (IsValidObject(kind, n, 0)) rows->push_back(n);
+  }
+}
+
 int OrvLayer::GetCount(int kind, int raw) const {
   const bool deferred = GetLoadState() == 1;
   switch (kind) {

@@ -18,6 +18,7 @@
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_big_memory.h"
@@ -40,6 +41,8 @@ constexpr int32_t kGridSize = 176;
 constexpr int32_t kStateSize = 352;
 constexpr int kDispCount = 10;
 constexpr uint64_t kChunk = 64u << 20;
+// Records stored at a time into the buffer a record array is written from.
+constexpr size_t kStoreRunBytes = 256u << 10;
 constexpr int64_t kListSlack = 1024;
 
 // Head directory slots.
@@ -245,6 +248,30 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
   const uint32_t what = static_cast<uint32_t>(flags);
   try {
     const int64_t base = Position(file);
+    // A memory file (the delayed save's image) takes the room the layer will
+    // need at once, rather than growing by copies as it is written.
+    if (auto* memory = dynamic_cast<QyMemFile*>(file)) {
+      // The record arrays and their lists exactly, each table's cells at
+      // eight bytes, and an eighth more for everything else.
+      uint64_t bytes = 1u << 16;
+      if (what & kPartRecords) {
+        bytes += (static_cast<uint64_t>(m_nodeCount) + 1) * OrvNodeRecord::kStoredSize;
+        bytes += (static_cast<uint64_t>(m_arcCount) + 1) * OrvArcRecord::kStoredSize;
+        bytes += (static_cast<uint64_t>(m_polygonCount) + 1) * OrvPolygonRecord::kStoredSize;
+        bytes += (static_cast<uint64_t>(m_pointCount) + 1) * OrvPointRecord::kStoredSize;
+        bytes += (static_cast<uint64_t>(m_normalCount) + 1) * OrvNormalPointRecord::kStoredSize;
+        for (int n = 1; n <= m_nodeCount; ++n) bytes += 4u * static_cast<uint64_t>(std::max(0, m_nodes[n].ArcCount));
+        for (int n = 1; n <= m_arcCount; ++n) bytes += 24u * static_cast<uint64_t>(std::max(0, m_arcs[n].PointCount));
+        for (int n = 1; n <= m_polygonCount && m_polygons != nullptr; ++n)
+          bytes += 4u * static_cast<uint64_t>(std::max(0, m_polygons[n].BoundaryCount + m_polygons[n].ChildCount));
+      }
+      if (what & kPartTables)
+        for (OrvDb* table : m_tables)
+          if (table != nullptr)
+            bytes += 8u * (static_cast<uint64_t>(std::max(0, table->GetCount(0))) + 1) *
+                     static_cast<uint64_t>(std::max(1, table->GetFieldCount()));
+      memory->Reserve(static_cast<size_t>(base) + static_cast<size_t>(bytes + bytes / 8));
+    }
     int64_t total = static_cast<int64_t>(m_nodeCount) + m_arcCount + m_polygonCount + m_pointCount;
     for (int slot = 0; slot < 4; ++slot) total += m_unionCount[slot];
     ProgressCounter counter(progress, 2 * total);
@@ -324,16 +351,23 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       PutI64(geometry + 712, listStart - base);
       PutI64(geometry + 720, listEnd - listStart);
 
-      // The record arrays, slot 0 included, as stored parts.
-      std::vector<uint8_t> image;
+      // The record arrays, slot 0 included, as stored parts. The records are
+      // stored into a small buffer that stays in the cache, a run at a time,
+      // rather than into an image of the whole array.
+      std::vector<uint8_t> run;
       auto writeArray = [&](OrvBlockEntry* entry, int count, int size, auto store) {
         if (count <= 0) return;
-        image.assign(static_cast<size_t>(count + 1) * size, 0);
-        for (int n = 0; n <= count; ++n) store(n, image.data() + static_cast<size_t>(n) * size);
+        const size_t perRun = std::max<size_t>(1, kStoreRunBytes / static_cast<size_t>(size));
         entry->count = count;
-        entry->length = static_cast<int64_t>(image.size());
+        entry->length = static_cast<int64_t>(count + 1) * size;
         entry->offset = Position(file) - base;
-        WriteChunked(file, image.data(), image.size());
+        for (size_t first = 0; first <= static_cast<size_t>(count); first += perRun) {
+          const size_t records = std::min(perRun, static_cast<size_t>(count) + 1 - first);
+          run.assign(records * static_cast<size_t>(size), 0);
+          for (size_t k = 0; k < records; ++k)
+            store(static_cast<int>(first + k), run.data() + k * static_cast<size_t>(size));
+          file->Write(run.data(), static_cast<unsigned>(run.size()));
+        }
       };
       writeArray(&arrays[kArrayNodes], m_nodeCount, OrvNodeRecord::kStoredSize,
                  [&](int n, uint8_t* b) { m_nodes[n].StoreTo(b); });

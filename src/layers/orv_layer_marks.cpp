@@ -248,11 +248,17 @@ int OrvLayer::SyncSelection(int kind) {
   table->RefreshFieldStates(0x20000000);
   std::vector<int32_t> selected;
   const int count = RawCount(kind);
-  uint8_t* valid;
-  uint32_t* flag;
-  int32_t* tm;
-  for (int n = 1; n <= count; ++n)
-    if (HeadOf(kind, n, &valid, &flag, &tm) && (*flag & kOrvFlagSelected)) selected.push_back(n);
+  auto collect = [&](const auto* records) {
+    if (records == nullptr) return;
+    for (int n = 1; n <= count; ++n)
+      if (records[n].Flag & kOrvFlagSelected) selected.push_back(n);
+  };
+  switch (kind) {
+    case kOrvKindNode: collect(m_nodes); break;
+    case kOrvKindArc: collect(m_arcs); break;
+    case kOrvKindPolygon: collect(m_polygons); break;
+    case kOrvKindPoint: collect(m_points); break;
+  }
   table->SetSelection(selected);
   return 1;
 }
