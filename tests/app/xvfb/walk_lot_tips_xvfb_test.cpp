@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acceptance_walk.h"
+#include "walk_survey_map.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "mapview/gui/map_tip_window.h"
@@ -18,37 +19,16 @@
 namespace acceptance_walk {
 namespace {
 
-void MoveMouse(QWidget* widget, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(widget, &move);
-}
-
-QPoint Pixel(MapCtrlView* view, const _FPOINT& at) {
-  POINT p{};
-  view->DataToClient(at, &p);
-  return QPoint(p.x, p.y);
-}
-
 // Pixel distance from q to the nearest survey point.
 double NearestPointPixels(MapCtrlView* view, OrvLayer* survey, QPoint q) {
   double best = 1e30;
   for (int n = 1; n <= survey->GetCount(kOrvKindPoint, 1); ++n) {
     const OrvPointRecord* p = survey->GetPoint(n, 0);
     if (p == nullptr || !p->Valid) continue;
-    const QPoint v = Pixel(view, _FPOINT(p->P[0], p->P[1]));
+    const QPoint v = ClientPixel(view, _FPOINT(p->P[0], p->P[1]));
     best = std::min(best, std::hypot(double(v.x() - q.x()), double(v.y() - q.y())));
   }
   return best;
-}
-
-// Distance from p to the segment a-b.
-double SegmentDistance(const _FPOINT& p, const double* a, const double* b) {
-  const double dx = b[0] - a[0], dy = b[1] - a[1];
-  const double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? ((p.x - a[0]) * dx + (p.y - a[1]) * dy) / length2 : 0;
-  t = std::max(0.0, std::min(1.0, t));
-  return std::hypot(p.x - (a[0] + t * dx), p.y - (a[1] + t * dy));
 }
 
 // The arcs of the layer by their distance from p, nearest first, found by
@@ -67,20 +47,38 @@ std::vector<std::pair<double, int>> ArcsByDistance(OrvLayer* layer, const _FPOIN
   return arcs;
 }
 
+// Rests the mouse at the point and answers the tip's text once it shows;
+// the tip names the object of the layer, and a screenshot is taken.
+std::u16string TipAt(MapCtrlViewWidget* map, QPoint at, OrvLayer* layer, int kind, int number,
+                     const std::string& shot) {
+  MapTipToolTip* tip = map->TipWindow();
+  MoveTo(map, at);
+  if (!WaitFor([&] { return tip->IsShowing(); }, 4000)) {
+    ADD_FAILURE() << "no tip for " << plat::ToUtf8(layer->GetTitle()) << " " << number;
+    return {};
+  }
+  const std::u16string text = tip->ToolTip().Text();
+  EXPECT_NE(text.find(u"<center>" + layer->GetTitle() + u"</center>"), std::u16string::npos) << plat::ToUtf8(text);
+  EXPECT_EQ(tip->Item().kind, kind);
+  EXPECT_EQ(static_cast<int>(tip->Item().number), number);
+  EXPECT_EQ(static_cast<int>(tip->Item().owner), layer->GetObjectId());
+  QCoreApplication::processEvents();
+  Shot(shot);
+  // Moving away hides it.
+  MoveTo(map, at + QPoint(-150, -120));
+  EXPECT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
+  return text;
+}
+
 TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
   RunProgram([&](CVelunorDlg& dialog) {
-    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
-    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
-    OrvLayer* survey = pane.GetSurveyLayer();
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    OrvLayer* survey = nullptr;
+    MapCtrlViewWidget* map = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WaitForSurveyMap(dialog, &survey, &map));
     MapCtrlView* view = map->View();
     OrvMgr* project = dialog.GetProject();
-    QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
-    ASSERT_NE(scale, nullptr);
-    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
-    OrvLayer* lots = project->FindLayer((survey->GetTitle() + u"_POL").c_str());
+    ASSERT_NO_FATAL_FAILURE(ChooseScale(dialog, QStringLiteral("1/2500")));
+    OrvLayer* lots = SurveyLots(project, survey);
     ASSERT_NE(lots, nullptr) << "the sample has no lot layer";
     ASSERT_EQ(lots->GetStatus(), 0) << "the sample's lots are hidden";
     ASSERT_NE(project->GetCurrentLayer(), lots);
@@ -92,10 +90,9 @@ TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
     const int numberField = lotTable->FindField(u"筆番号");
     ASSERT_GE(numberField, 0);
     lotTable->GetField(numberField)->Qdisp = 1;
-    for (int p = 1; p <= lots->GetCount(kOrvKindPolygon, 1); ++p) {
-      const std::u16string number = u"1-" + plat::FromUtf8(std::to_string(100 + p));
-      lotTable->SetCellParsed(numberField, p, number.c_str(), 0);
-    }
+    auto lotNumber = [](int p) { return u"1-" + plat::FromUtf8(std::to_string(100 + p)); };
+    for (int p = 1; p <= lots->GetCount(kOrvKindPolygon, 1); ++p)
+      lotTable->SetCellParsed(numberField, p, lotNumber(p).c_str(), 0);
 
     // A place inside a lot, in view, well away from the survey points (a
     // point under the mouse would show its own tip first) and from the
@@ -108,7 +105,7 @@ TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
       if (polygon == nullptr || polygon->Valid != 1) continue;
       const _FPOINT at(polygon->Bounds[0] + 0.25 * (polygon->Bounds[2] - polygon->Bounds[0]),
                        polygon->Bounds[1] + 0.3 * (polygon->Bounds[3] - polygon->Bounds[1]));
-      const QPoint q = Pixel(view, at);
+      const QPoint q = ClientPixel(view, at);
       if (!inner.contains(q) || NearestPointPixels(view, survey, q) < 35) continue;
       if (lots->FindPolygonAt(at, 0, 0) != p) continue;
       lot = p;
@@ -118,10 +115,10 @@ TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
 
     // Hidden, the lot shows no tip.
     MapTipToolTip* tip = map->TipWindow();
-    MoveMouse(map, inside);
+    MoveTo(map, inside);
     WaitFor([] { return false; }, 1500);
     EXPECT_FALSE(tip->IsShowing()) << "a tip over a hidden lot";
-    MoveMouse(map, inside + QPoint(-150, -120));
+    MoveTo(map, inside + QPoint(-150, -120));
 
     // The lots shown through the レイヤー menu.
     QAbstractButton* layers = ButtonNamed(&dialog, QStringLiteral("レイヤー"));
@@ -132,19 +129,8 @@ TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
     QCoreApplication::processEvents();
 
     // The mouse rests inside the lot: its tip, with its number.
-    MoveMouse(map, inside);
-    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip over the lot";
-    const std::u16string text = tip->ToolTip().Text();
-    EXPECT_NE(text.find(u"<center>" + lots->GetTitle() + u"</center>"), std::u16string::npos) << plat::ToUtf8(text);
-    const std::u16string number = u"1-" + plat::FromUtf8(std::to_string(100 + lot));
-    EXPECT_NE(text.find(u"<td>筆番号</td><td>" + number + u"</td>"), std::u16string::npos) << plat::ToUtf8(text);
-    EXPECT_EQ(tip->Item().kind, kOrvKindPolygon);
-    EXPECT_EQ(static_cast<int>(tip->Item().number), lot);
-    EXPECT_EQ(static_cast<int>(tip->Item().owner), lots->GetObjectId());
-    QCoreApplication::processEvents();
-    Shot("lot-tips-0-lot-number");
-    MoveMouse(map, inside + QPoint(-150, -120));
-    ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
+    const std::u16string text = TipAt(map, inside, lots, kOrvKindPolygon, lot, "lot-tips-0-lot-number");
+    EXPECT_NE(text.find(u"<td>筆番号</td><td>" + lotNumber(lot) + u"</td>"), std::u16string::npos) << plat::ToUtf8(text);
 
     // The drawing's lot boundaries list their fields in tips too. Beside
     // one of them, inside a lot, lines come before areas: the nearest line's
@@ -161,7 +147,7 @@ TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
       const OrvArcRecord* arc = boundaries->GetArc(a, 0);
       for (int i = 0; arc != nullptr && i + 1 < arc->PointCount && line == 0; ++i) {
         const double* v = arc->AP + 3 * i;
-        const QPoint from = Pixel(view, _FPOINT(v[0], v[1])), to = Pixel(view, _FPOINT(v[3], v[4]));
+        const QPoint from = ClientPixel(view, _FPOINT(v[0], v[1])), to = ClientPixel(view, _FPOINT(v[3], v[4]));
         const QPoint middle = (from + to) / 2;
         // Six pixels off the edge, on the side of the lot.
         const double length = std::hypot(double(to.x() - from.x()), double(to.y() - from.y()));
@@ -184,18 +170,8 @@ TEST_F(AcceptanceWalk, ALotAndALotBoundaryUnderTheMouseShowTheirTips) {
       }
     }
     ASSERT_NE(line, 0) << "no lone lot boundary in view";
-    MoveMouse(map, beside);
-    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip beside the lot boundary";
-    const std::u16string lineText = tip->ToolTip().Text();
-    EXPECT_NE(lineText.find(u"<center>筆界</center>"), std::u16string::npos) << plat::ToUtf8(lineText);
+    const std::u16string lineText = TipAt(map, beside, boundaries, kOrvKindArc, line, "lot-tips-1-lot-boundary");
     EXPECT_EQ(lineText.find(u"筆番号"), std::u16string::npos) << "the lot came with the line";
-    EXPECT_EQ(tip->Item().kind, kOrvKindArc);
-    EXPECT_EQ(static_cast<int>(tip->Item().number), line);
-    EXPECT_EQ(static_cast<int>(tip->Item().owner), boundaries->GetObjectId());
-    QCoreApplication::processEvents();
-    Shot("lot-tips-1-lot-boundary");
-    MoveMouse(map, beside + QPoint(-150, -120));
-    ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
   });
 }
 
