@@ -7,6 +7,7 @@
 // object that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +250,102 @@ TEST(LayerDupCrs, UtmZonesPlaneZonesAndDegreesBetweenEachOther) {
   EXPECT_EQ(OrvLayer::DupInCoordSystem(same.get(), &nine, 2, nullptr), nullptr);
   EXPECT_EQ(same->ConvertCoordSystem(&nine, nullptr), 0);
   EXPECT_EQ(OrvLayer::DupInCoordSystem(nullptr, &nine, 0, nullptr), nullptr);
+}
+
+// The zone definitions and the two ellipsoids as projinfo gives them from
+// the EPSG registry, and GeographicLib's transverse Mercator
+// (TransverseMercatorProj) on the corners of each job: easting, northing and
+// the meridian convergence in degrees, one line per corner.
+constexpr const char* kReferenceScript = R"PY(
+import json, subprocess, sys
+folder = sys.argv[1]
+def projinfo(name):
+    out = subprocess.run(['projinfo', '-o', 'PROJJSON', '-q', '--single-line', name],
+                         check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+ellipsoids = {}
+for datum, code in (('0', 7004), ('2', 7019)):
+    e = projinfo('urn:ogc:def:ellipsoid:EPSG::%d' % code)
+    ellipsoids[datum] = (e['semi_major_axis'], e['inverse_flattening'])
+with open(folder + '/references', 'w') as out:
+    for line in open(folder + '/corners'):
+        zone, datum, *values = line.split()
+        conversion = projinfo('urn:ogc:def:coordinateOperation:EPSG::160%s' % zone)
+        p = {q['name']: q['value'] for q in conversion['parameters']}
+        a, invf = ellipsoids[datum]
+        corners = ''.join('%s %s\n' % (values[i + 1], values[i]) for i in range(0, len(values), 2))
+        tm = subprocess.run(['TransverseMercatorProj', '-l', repr(p['Longitude of natural origin']),
+                             '-k', repr(p['Scale factor at natural origin']), '-e', repr(a), '1/' + repr(invf)],
+                            input=corners, check=True, capture_output=True, text=True).stdout
+        out.write('%s %s %r\n' % (zone, datum, p['Longitude of natural origin']))
+        for row in tm.splitlines():
+            x, y, gamma, k = [float(v) for v in row.split()]
+            out.write('%.6f %.6f %.15f\n' % (x + p['False easting'], y + p['False northing'], gamma))
+)PY";
+
+// A layer in degrees moved into each UTM zone 51 to 56 on both datums keeps
+// the zone's central meridian, the four corners of its extent in the zone
+// and the convergence at the first corner as its parameters; they agree
+// with the EPSG definitions and GeographicLib.
+TEST(LayerDupCrs, UtmReferencesAndConvergenceAgreeWithProjinfoAndGeographicLib) {
+  TestScratch scratch;
+  struct Case {
+    int zone, datum;
+    double lon1, lat1, lon2, lat2;
+  };
+  std::vector<Case> cases;
+  for (int zone = 51; zone <= 56; ++zone)
+    for (int datum : {kTokyo, kJgd2011}) {
+      const double meridian = 6.0 * zone - 183;
+      // West and east of the meridian, out to the zone's edges.
+      cases.push_back({zone, datum, meridian - 2.9, 24.0 + zone - 51, meridian + 2.6, 27.5 + zone - 51});
+    }
+  std::ostringstream corners;
+  corners.precision(17);
+  for (const Case& c : cases) {
+    corners << c.zone << ' ' << c.datum;
+    for (const _FPOINT& p : {_FPOINT(c.lon1, c.lat1), _FPOINT(c.lon1, c.lat2), _FPOINT(c.lon2, c.lat2),
+                             _FPOINT(c.lon2, c.lat1)})
+      corners << ' ' << p.x << ' ' << p.y;
+    corners << '\n';
+  }
+  scratch.Write("corners", corners.str());
+  const std::string script = scratch.Write("references.py", kReferenceScript);
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + scratch.Path("") + "'").c_str()), 0);
+  std::ifstream references(scratch.Path("references"));
+  for (const Case& c : cases) {
+    const std::string what = "zone " + std::to_string(c.zone) + " datum " + std::to_string(c.datum);
+    int zone = 0, datum = -1;
+    double meridian = 0;
+    ASSERT_TRUE(references >> zone >> datum >> meridian) << what;
+    ASSERT_EQ(zone, c.zone);
+    ASSERT_EQ(datum, c.datum);
+    double east[4], north[4], gamma[4];
+    for (int n = 0; n < 4; ++n) ASSERT_TRUE(references >> east[n] >> north[n] >> gamma[n]) << what;
+
+    auto layer = LayerWithPoints({_FPOINT((c.lon1 + c.lon2) / 2, (c.lat1 + c.lat2) / 2)});
+    SetDegrees(*layer, c.datum, c.lon1, c.lat1, c.lon2, c.lat2);
+    const CoordInfo target = Utm(c.zone, c.datum, c.lon1, c.lat1, c.lon2, c.lat2);
+    ASSERT_EQ(layer->ConvertCoordSystem(&target, nullptr), 1) << what;
+    EXPECT_EQ(layer->GetParamDouble(u"UTM_REF", 0), meridian) << what;
+    for (int n = 0; n < 4; ++n) {
+      const std::u16string index(1, static_cast<char16_t>(u'1' + n));
+      EXPECT_NEAR(layer->GetParamDouble((u"UTM_RECT" + index + u"H").c_str(), 0), east[n], kMillimetre)
+          << what << " corner " << n + 1;
+      EXPECT_NEAR(layer->GetParamDouble((u"UTM_RECT" + index + u"V").c_str(), 0), north[n], kMillimetre)
+          << what << " corner " << n + 1;
+    }
+    // The convergence, signed: west of the meridian grid north lies west
+    // of true north. A thousandth of an arc second.
+    EXPECT_LT(layer->GetParamDouble(u"子午線収差角", 0), 0) << what;
+    EXPECT_NEAR(layer->GetParamDouble(u"子午線収差角", 0) * 180 / M_PI, gamma[0], 1e-3 / 3600) << what;
+    // The extent in the zone spans the corners.
+    const CoordBlock& block = layer->GetBlock();
+    EXPECT_NEAR(block.RectQP[0].x, std::min({east[0], east[1], east[2], east[3]}), kMillimetre) << what;
+    EXPECT_NEAR(block.RectQP[0].y, std::min({north[0], north[1], north[2], north[3]}), kMillimetre) << what;
+    EXPECT_NEAR(block.RectQP[2].x, std::max({east[0], east[1], east[2], east[3]}), kMillimetre) << what;
+    EXPECT_NEAR(block.RectQP[2].y, std::max({north[0], north[1], north[2], north[3]}), kMillimetre) << what;
+  }
 }
 
 TEST(LayerDupCrs, AFailedPointOrZoneLeavesTheLayerAndNamesTheObject) {

@@ -3,6 +3,7 @@
 // its DXF attribute values.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "attrdb/orv_db.h"
@@ -352,23 +353,15 @@ int DxfImport::AddPolygonMesh(OrvLayer* layer, const std::vector<_FPOINT>& verts
 int DxfImport::AddHatchPolygon(OrvLayer* layer, const std::vector<int>& arcNumbers) {
   if (arcNumbers.empty()) return 0;
   layer->RebuildNodes(0, nullptr);
-  std::map<int, int> uses;
-  for (const int a : arcNumbers)
-    if (a != 0 && layer->GetArc(std::abs(a), 0)) ++uses[std::abs(a)];
-  int made = 0;
-  std::vector<int32_t> ring;
-  while (!uses.empty() && layer->CollectPolygonArcs(uses, ring)) {
-    if (ring.empty()) break;
-    if (layer->AddPolygon(ring.data(), static_cast<int>(ring.size()), 0, 0, 0) > 0) ++made;
-    for (const int32_t a : ring) uses.erase(std::abs(a));
-    ring.clear();
-  }
-  if (!made) return 0;
-  OrvDb* arcs = layer->GetKindDb(kArcKind);
+  std::vector<int32_t> arcs;
+  for (const int a : arcNumbers) arcs.push_back(std::abs(a));
+  // The polygons the new arcs close, rebuilt with those they touch.
+  if (layer->RebuildPolygonsAtArcs(arcs) <= 0) return 0;
+  OrvDb* arcTable = layer->GetKindDb(kArcKind);
   OrvDb* polygons = layer->GetKindDb(kPolygonKind);
   std::vector<int> map;
-  polygons->MapFieldsByName(arcs, &map);
-  polygons->CopyRecordMapped(layer->GetCount(kPolygonKind, 1), std::abs(arcNumbers.front()), arcs, map);
+  polygons->MapFieldsByName(arcTable, &map);
+  polygons->CopyRecordMapped(layer->GetCount(kPolygonKind, 1), arcs.front(), arcTable, map);
   return 1;
 }
 

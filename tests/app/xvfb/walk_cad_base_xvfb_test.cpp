@@ -22,6 +22,7 @@
 #include "acceptance_walk.h"
 #include "project/orv_mgr.h"
 #include "exchange/cad/cad_converter.h"
+#include "../../exchange/cad/dxf_drawing_text.h"
 #include "../../exchange/cad/sxf_fake_drawing.h"
 
 namespace acceptance_walk {
@@ -339,6 +340,86 @@ TEST_F(WalkCadBase, AnSxfBaseBringsItsRasterPicture) {
     EXPECT_EQ(window.GetProject()->GetPictureCount(), 1);
     WaitFor([] { return false; }, 500);
     Shot("cad-base-10-sxf-raster-shown");
+  });
+}
+
+// A DXF drawing whose hatch is bounded by line edges, an outer square with
+// a square hole, as the base: the new project's layer of the hatch has the
+// outer area with the hole as its island, and the program shows the area
+// at the next start.
+TEST_F(WalkCadBase, ADxfHatchOfEdgesBecomesAnAreaWithItsIsland) {
+  DxfText d;
+  auto square = [&](double x0, double y0, double side) {
+    const double xs[5] = {x0, x0 + side, x0 + side, x0, x0}, ys[5] = {y0, y0, y0 + side, y0 + side, y0};
+    d.G(92, "1").G(93, "4");
+    for (int i = 0; i < 4; ++i) d.G(72, "1").G(10, xs[i]).G(20, ys[i]).G(11, xs[i + 1]).G(21, ys[i + 1]);
+    d.G(97, "0");
+  };
+  d.Section("ENTITIES");
+  d.G(0, "HATCH").G(5, "2F").G(8, "AREA").G(62, "1").G(10, 0.0).G(20, 0.0).G(2, "SOLID").G(70, "1").G(71, "0");
+  d.G(91, "2");
+  square(20, 20, 100);
+  square(50, 50, 40);
+  d.G(75, "0").G(76, "1").G(98, "0");
+  d.Line("FRAME", 0, 0, 160, 0).Line("FRAME", 160, 0, 160, 140);
+  d.EndSection().Eof();
+  const std::string drawing = scratch.Path("plan.dxf");
+  d.Write(drawing);
+  RunProgram([&](CVelunorDlg& window) {
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      RunWithBase(dialog, QString::fromStdString(drawing), "cad-base-11-dxf-hatch-base");
+      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+    });
+  });
+  ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
+  {
+    OrvMgr made(1);
+    int code = 0;
+    ASSERT_TRUE(made.OpenFile(scratch.Wide("made.orv"), &code, nullptr)) << code;
+    OrvLayer* area = made.FindLayerInFolders(u"AREAHT");
+    ASSERT_NE(area, nullptr) << "the hatch's layer beside the drawing's layer";
+    ASSERT_EQ(area->GetCount(kOrvKindPolygon, 0), 2);
+    const OrvPolygonRecord* outer = area->GetPolygon(1, 0);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->ChildCount, 1) << "the hole is the outer area's island";
+    EXPECT_EQ(area->GetPolygon(outer->PCH[0], 0)->PAR, 1);
+    // Whatever the base's units, the area left around the hole is 84 % of
+    // the square.
+    EXPECT_NEAR(area->GetPolygonArea(1, 1, 0) / area->GetPolygonArea(1, 0, 0), 0.84, 1e-9);
+  }
+  OpenMadeAtStart();
+  RunProgram([&](CVelunorDlg& window) {
+    MapCtrlViewWidget* map = MainViewWidget(window);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    OrvLayer* area = window.GetProject()->FindLayerInFolders(u"AREAHT");
+    ASSERT_NE(area, nullptr);
+    const OrvPolygonRecord* outer = area->GetPolygon(1, 0);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->ChildCount, 1);
+    const OrvPolygonRecord* hole = area->GetPolygon(outer->PCH[0], 0);
+    WaitFor([] { return false; }, 500);
+    const QImage drawn = map->grab().toImage();
+    Shot("cad-base-12-dxf-hatch-shown");
+    // The hatch's red boundaries on the screen: the outer square's left
+    // edge and the hole's, at the middle of their height.
+    auto redAt = [&](double x, double y) {
+      POINT at{};
+      map->View()->DataToClient(_FPOINT(x, y), &at);
+      int red = 0;
+      for (int dy = -10; dy <= 10; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const QPoint q(at.x + dx, at.y + dy);
+          if (!drawn.rect().contains(q)) continue;
+          const QRgb c = drawn.pixel(q);
+          if (qRed(c) > 180 && qGreen(c) < 100 && qBlue(c) < 100) ++red;
+        }
+      return red;
+    };
+    const double middle = (outer->Bounds[1] + outer->Bounds[3]) / 2;
+    EXPECT_GT(redAt(outer->Bounds[0], middle), 10) << "the outer boundary";
+    EXPECT_GT(redAt(hole->Bounds[0], middle), 10) << "the hole's boundary";
+    EXPECT_EQ(redAt((outer->Bounds[0] + hole->Bounds[0]) / 2, middle), 0) << "a line across the area";
   });
 }
 

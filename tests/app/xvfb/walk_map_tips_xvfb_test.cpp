@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "acceptance_walk.h"
+#include "walk_survey_map.h"
 #include "cs2cs_degrees.h"
 #include "attrdb/orv_db_field.h"
 #include "mapview/gui/gps_marker.h"
@@ -22,12 +23,6 @@
 
 namespace acceptance_walk {
 namespace {
-
-void MoveMouse(QWidget* widget, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(widget, &move);
-}
 
 // The layer with the most points and one of its points inside the view.
 OrvLayer* SurveyPoints(OrvMgr* project, int* record) {
@@ -72,7 +67,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     // The mouse rests on the point: its tip.
     POINT client{};
     ASSERT_TRUE(view->DataToClient(at, &client));
-    MoveMouse(map, QPoint(client.x + 1, client.y + 1));
+    MoveTo(map, QPoint(client.x + 1, client.y + 1));
     MapTipToolTip* tip = map->TipWindow();
     ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip over the survey point";
     const std::u16string text = tip->ToolTip().Text();
@@ -81,7 +76,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     QCoreApplication::processEvents();
     Shot("map-tips-0-attribute-tip");
     // Moving away hides it.
-    MoveMouse(map, QPoint(client.x - 120, client.y - 100));
+    MoveTo(map, QPoint(client.x - 120, client.y - 100));
     ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
 
     // A sketch point with a photo in its description, and a second one
@@ -109,7 +104,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     // Sketches shown (the display switch that "DispSakuzu" turns).
     if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmSketchDisp, 3);
     view->DisplaySwitches().SketchDisplay = 3;
-    MoveMouse(map, QPoint(client.x, client.y));
+    MoveTo(map, QPoint(client.x, client.y));
     ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip over the sketch points";
     const std::u16string both = tip->ToolTip().Text();
     EXPECT_NE(both.find(u"現場写真"), std::u16string::npos);
@@ -118,7 +113,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     EXPECT_EQ(tip->Item().kind, kTipKindSketch);
     QCoreApplication::processEvents();
     Shot("map-tips-1-photo-and-two-objects");
-    MoveMouse(map, QPoint(client.x - 120, client.y - 100));
+    MoveTo(map, QPoint(client.x - 120, client.y - 100));
     ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
     if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmSketchDisp, 0);
     view->DisplaySwitches().SketchDisplay = 0;

@@ -7,16 +7,13 @@
 
 #include "acceptance_walk.h"
 #include "walk_shift_click.h"
+#include "walk_survey_map.h"
 #include "mapview/orv_track_range_op.h"
 
 namespace acceptance_walk {
 namespace {
 
-QPoint Pixel(MapCtrlView* view, double x, double y) {
-  POINT p{};
-  view->DataToClient(_FPOINT(x, y), &p);
-  return QPoint(p.x, p.y);
-}
+QPoint Pixel(MapCtrlView* view, double x, double y) { return ClientPixel(view, _FPOINT(x, y)); }
 
 // Pixel distance from q to the nearest node or arc vertex of the layer.
 double NearestVertexPixels(MapCtrlView* view, OrvLayer* layer, QPoint q) {
@@ -39,12 +36,9 @@ _FPOINT LastPoint(OrvLayer* survey) {
 
 TEST_F(AcceptanceWalk, PlacedPointsSnapToTheTargetsOfTheProjectsSetting) {
   RunProgram([&](CVelunorDlg& dialog) {
-    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
-    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
-    OrvLayer* survey = pane.GetSurveyLayer();
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    OrvLayer* survey = nullptr;
+    MapCtrlViewWidget* map = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WaitForSurveyMap(dialog, &survey, &map));
     MapCtrlView* view = map->View();
     OrvMgr* project = dialog.GetProject();
     // The project's own setting: nodes, inner vertices and midpoints of
@@ -53,10 +47,8 @@ TEST_F(AcceptanceWalk, PlacedPointsSnapToTheTargetsOfTheProjectsSetting) {
     project->SysEnv().SnapFlag = 0x1 | 0x2 | 0x4 | 0x1000;
     project->SysEnv().ApertureMode = 0;
     view->SetProject(project);
-    QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
-    ASSERT_NE(scale, nullptr);
-    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
-    OrvLayer* lots = project->FindLayer((survey->GetTitle() + u"_POL").c_str());
+    ASSERT_NO_FATAL_FAILURE(ChooseScale(dialog, QStringLiteral("1/2500")));
+    OrvLayer* lots = SurveyLots(project, survey);
     ASSERT_NE(lots, nullptr) << "the sample has no lot layer";
 
     // A lot edge whose middle lies inside the view, far from every vertex,

@@ -7,37 +7,24 @@
 
 #include "acceptance_walk.h"
 #include "walk_shift_click.h"
+#include "walk_survey_map.h"
 #include "mapview/orv_track_range_op.h"
 
 namespace acceptance_walk {
 namespace {
-
-void MoveTo(QWidget* widget, QPoint at) { SendMouse(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
 
 void RightClickAt(QWidget* widget, QPoint at) {
   SendMouse(widget, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
   SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
 }
 
-double SegmentDistance(const _FPOINT& p, const double* a, const double* b) {
-  const double ux = b[0] - a[0], uy = b[1] - a[1];
-  double t = ((p.x - a[0]) * ux + (p.y - a[1]) * uy) / (ux * ux + uy * uy);
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(a[0] + t * ux - p.x, a[1] + t * uy - p.y);
-}
-
 TEST_F(AcceptanceWalk, MeasuringSnapsToLotCornersAndEdges) {
   RunProgram([&](CVelunorDlg& dialog) {
-    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
-    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
-    OrvLayer* survey = pane.GetSurveyLayer();
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
-    ASSERT_NE(scale, nullptr);
-    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/2500")));
-    OrvLayer* lots = dialog.GetProject()->FindLayer((survey->GetTitle() + u"_POL").c_str());
+    OrvLayer* survey = nullptr;
+    MapCtrlViewWidget* map = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WaitForSurveyMap(dialog, &survey, &map));
+    ASSERT_NO_FATAL_FAILURE(ChooseScale(dialog, QStringLiteral("1/2500")));
+    OrvLayer* lots = SurveyLots(dialog.GetProject(), survey);
     ASSERT_NE(lots, nullptr) << "the sample has no lot layer";
 
     // A lot corner well inside the view, and an edge whose middle is too.

@@ -328,6 +328,57 @@ TEST(DxfReader, HatchLayerIsMadeEmpty) {
   EXPECT_EQ(r.Layer(u"A")->GetCount(1, 0), 1);
 }
 
+// A hatch bounded by line edges: each boundary path's arcs close an area,
+// which becomes a polygon with the hatch's own colour; the inner path's
+// square nests as an island of the outer one, and the area left between
+// them is the area GDAL gives the hatch.
+TEST(DxfReader, HatchEdgePathsBecomePolygonsWithTheirIsland) {
+  auto square = [](DxfText& d, double x0, double y0, double side) {
+    const double xs[5] = {x0, x0 + side, x0 + side, x0, x0}, ys[5] = {y0, y0, y0 + side, y0 + side, y0};
+    d.G(92, "1").G(93, "4");
+    for (int i = 0; i < 4; ++i) d.G(72, "1").G(10, xs[i]).G(20, ys[i]).G(11, xs[i + 1]).G(21, ys[i + 1]);
+    d.G(97, "0");
+  };
+  const DxfText drawing = Entities([&](DxfText& d) {
+    d.G(0, "HATCH").G(5, "2F").G(8, "H").G(62, "3").G(10, 0.0).G(20, 0.0).G(2, "SOLID").G(70, "1").G(71, "0");
+    d.G(91, "2");
+    square(d, 100, 200, 10);
+    square(d, 103, 203, 4);
+    d.G(75, "0").G(76, "1").G(98, "0");
+  });
+  Read r(drawing);
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* layer = r.Layer(u"H");
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 8);
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 0), 2);
+  // The first path's square and, inside it, the second's.
+  const OrvPolygonRecord* outer = layer->GetPolygon(1, 0);
+  const OrvPolygonRecord* inner = layer->GetPolygon(2, 0);
+  ASSERT_TRUE(outer && inner);
+  EXPECT_EQ(outer->BoundaryCount, 4);
+  EXPECT_EQ(inner->BoundaryCount, 4);
+  EXPECT_EQ(inner->PAR, 1);
+  ASSERT_EQ(outer->ChildCount, 1);
+  EXPECT_EQ(outer->PCH[0], 2);
+  EXPECT_EQ(layer->FindPolygonAt(_FPOINT(101, 201), 0, 0), 1);
+  EXPECT_EQ(layer->FindPolygonAt(_FPOINT(105, 205), 0, 0), 2);
+  EXPECT_EQ(layer->FindPolygonAt(_FPOINT(111, 205), 0, 0), 0);
+  EXPECT_NEAR(layer->GetPolygonArea(2, 1, 0), 16, 1e-9);
+  // Each polygon takes the record of its path's first arc.
+  for (int polygon : {1, 2}) {
+    EXPECT_EQ(CellInt(layer, kOrvKindPolygon, u"Color", polygon), CellInt(layer, kOrvKindArc, u"Color", 1)) << polygon;
+  }
+  EXPECT_NE(CellInt(layer, kOrvKindPolygon, u"Color", 1), CellInt(layer, kOrvKindPolygon, u"Color", 0));
+  if (!OgrAvailable()) return;
+  const std::string path = r.scratch.Path("d.dxf");
+  const std::string area = RunCommand("ogrinfo -ro -q -sql \"SELECT OGR_GEOM_AREA AS a FROM entities WHERE Layer = 'H'\" '" +
+                                      path + "' | sed -n 's/^ *a (Real) = //p'");
+  ASSERT_FALSE(area.empty()) << "ogrinfo gave no area";
+  EXPECT_NEAR(layer->GetPolygonArea(1, 1, 0), std::stod(area), 1e-9);
+  EXPECT_NEAR(std::stod(area), 84, 1e-9);
+}
+
 TEST(DxfReader, GroupsNameTheirMembers) {
   DxfText d;
   d.Section("ENTITIES");

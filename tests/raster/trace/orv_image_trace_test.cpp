@@ -4,12 +4,14 @@
 // map, refusals and a cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crs/coord_info.h"
@@ -108,6 +110,37 @@ TEST(OrvImageTrace, TheCrossingStepRemovesArcsTracedFromBothSides) {
   EXPECT_GT(DuplicateArcs(ArcsOf(*kept)), 0);
   EXPECT_EQ(DuplicateArcs(ArcsOf(*cleaned)), 0);
   EXPECT_LT(ArcsOf(*cleaned).size(), ArcsOf(*kept).size());
+}
+
+// A corner drawn with a short diagonal cut: the corner factor of the
+// centre-line clean-up puts the corner back (the cut is shorter than the
+// factor times the simplifying length, here 0.09 pixels without a map
+// system); without it the cut stays.
+TEST(OrvImageTrace, TheCornerFactorSquaresACutCorner) {
+  auto image = Blank(30, 30);
+  FillRect(*image, 3, 5, 17, 5);
+  SetDark(*image, 18, 6);
+  SetDark(*image, 19, 7);
+  FillRect(*image, 20, 8, 20, 24);
+  auto cornerOf = [&](int cornerFactor) {
+    std::unique_ptr<OrvLayer> layer(image->TraceToLayer(kCentreLines, 0.3, 0.3, 0.3, 0, 0, cornerFactor, 0, nullptr));
+    EXPECT_NE(layer, nullptr);
+    const auto arcs = layer ? ArcsOf(*layer) : std::vector<Arc>();
+    EXPECT_EQ(arcs.size(), 1u) << cornerFactor;
+    std::vector<std::pair<double, double>> vertices;
+    for (const Arc& arc : arcs)
+      for (size_t i = 0; i < arc.x.size(); ++i) vertices.emplace_back(arc.x[i], arc.y[i]);
+    return vertices;
+  };
+  // Rows counted from the bottom: the top row 5 is y 24, row 24 is y 5.
+  const std::vector<std::pair<double, double>> cut = cornerOf(0), squared = cornerOf(50);
+  ASSERT_EQ(cut.size(), 4u);
+  ASSERT_EQ(squared.size(), 3u);
+  const std::pair<double, double> corner(20, 24);
+  EXPECT_EQ(std::count(cut.begin(), cut.end(), corner), 0);
+  EXPECT_EQ(squared[1], corner);
+  EXPECT_EQ(squared.front(), cut.front());
+  EXPECT_EQ(squared.back(), cut.back());
 }
 
 TEST(OrvImageTrace, StraightLineIsOneSegmentBetweenItsEndPixels) {
