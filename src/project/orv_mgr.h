@@ -511,6 +511,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // carried items while no maker is installed), still the project's;
   // answers how many.
   int GetMapServiceItems(int32_t section, std::vector<const std::vector<uint8_t>*>* items);
+  // 0 for the WMS list, 1 for the WMTS list, -1 for any other section.
+  static int MapServiceListIndex(int32_t section);
 
   // ---- Quick shapes and drawing elements ----
   // The project's one quick-shape object (section 28) and one drawing-element
@@ -593,8 +595,6 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   uint32_t FallbackCurrentLayer(bool searchProgram);
   int FindZQShapeIndex(uint32_t key, int byIndex) const;
   void DeleteZQShapes();
-  // 0 for the WMS list, 1 for the WMTS list, -1 for any other section.
-  static int MapServiceListIndex(int32_t section);
   void DeleteMapServices();
 
   // Members in the order of the project's model; the members whose classes

@@ -24,18 +24,12 @@ const std::vector<uint8_t>& OrvMapServiceMember::CurrentItem() {
 
 namespace {
 OrvMapServiceMaker g_mapServiceMaker = nullptr;
-
-bool IsMapServiceSection(int32_t section) { return section == kOrvSectionWms || section == kOrvSectionWmts; }
 }  // namespace
 
-OrvMapServiceMaker OrvSetMapServiceMaker(OrvMapServiceMaker maker) {
-  const OrvMapServiceMaker previous = g_mapServiceMaker;
-  g_mapServiceMaker = maker;
-  return previous;
-}
+OrvMapServiceMaker OrvSetMapServiceMaker(OrvMapServiceMaker maker) { return std::exchange(g_mapServiceMaker, maker); }
 
 OrvMapServiceMember* OrvMakeMapServiceMember(int32_t section) {
-  if (!g_mapServiceMaker || !IsMapServiceSection(section)) return nullptr;
+  if (!g_mapServiceMaker || OrvMgr::MapServiceListIndex(section) < 0) return nullptr;
   return g_mapServiceMaker(section);
 }
 
