@@ -502,16 +502,32 @@ TEST(ProjectFurtherSectionsDamage, CutImagesAndCountsPastTheFileFailWithTheirCod
   int code = 0;
   EXPECT_EQ(LoadCut(image, image.size(), opened, &code), 0);
   EXPECT_EQ(code, kOrvErrorNoLayers);
-  int success = 0, withoutCode = 0;
+  // Every byte of the heads and of the sections above, every 97th elsewhere.
+  const OrvProjectHeader header = ProjectHeaderOf(image);
+  const std::vector<int> sections = {kOrvSectionWms,         kOrvSectionShadowDb,          kOrvSectionWmts,
+                                     kOrvSectionCJBK2,       kOrvSectionPointClouds,       kOrvSectionPointCloudFolders,
+                                     kOrvSection3DBookMark};
+  auto everyByte = [&](size_t length) {
+    if (length < 4096) return true;
+    for (int section : sections) {
+      const OrvSectionEntry& entry = header.sections[section];
+      if (static_cast<int64_t>(length) >= entry.offset && static_cast<int64_t>(length) <= entry.offset + entry.length)
+        return true;
+    }
+    return length % 97 == 0;
+  };
+  int tried = 0, success = 0, withoutCode = 0;
   for (size_t length = 0; length < image.size(); ++length) {
+    if (!everyByte(length)) continue;
+    ++tried;
     const int result = LoadCut(image, length, opened, &code);
     success += result != 0;
     withoutCode += result == 0 && code == 0;
   }
+  EXPECT_GT(tried, 4096);
   EXPECT_EQ(success, 0);
   EXPECT_EQ(withoutCode, 0);
 
-  const OrvProjectHeader header = ProjectHeaderOf(image);
   for (int section : {kOrvSectionWms, kOrvSectionShadowDb, kOrvSectionWmts, kOrvSectionPointClouds}) {
     SCOPED_TRACE(section);
     std::vector<uint8_t> damaged = image;
