@@ -21,6 +21,7 @@
 #include "project/orv_map_service_member.h"
 #include "project/orv_mgr.h"
 #include "project/orv_wclp.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "project_image.h"
@@ -538,4 +539,43 @@ TEST(ProjectFurtherSectionsDamage, CutImagesAndCountsPastTheFileFailWithTheirCod
     EXPECT_EQ(LoadCut(damaged, damaged.size(), opened, &code), 0);
     EXPECT_EQ(code, kOrvErrorShortRead);
   }
+}
+
+// The project's modified state asks the second web-tile background, the
+// TIN folders and the mesh folders (a manager in a subfolder included), and
+// clears them; the point-cloud and shadow-table folders are not asked.
+TEST(ProjectFurtherSectionsState, TheModifiedStateAsksTheBackgroundAndTheMeshFolders) {
+  OrvMgr project(1);
+  project.SetSecondWebTileBackground(OrvMakeWebTileMember());
+  auto* sub = new OrvFolder<OrvHMeshMgr>(0);
+  project.GetHMeshFolder()->AddSubfolder(sub);
+  auto* manager = new OrvHMeshMgr();
+  manager->SetOwnerProject(&project);
+  sub->AddItem(manager);
+  project.AddCloud(new OrvWClp());
+  project.GetShadowDbFolder()->AddItem(new OrvDb());
+  struct Case {
+    const char* what;
+    void (*change)(OrvMgr&);
+    int modified;
+  } cases[] = {
+      {"nothing", [](OrvMgr&) {}, 0},
+      {"second background", [](OrvMgr& p) { p.GetSecondWebTileBackground()->SetModified(1); }, 1},
+      {"manager in a subfolder", [](OrvMgr& p) { p.GetHMeshMgr(0)->SetModified(1); }, 1},
+      {"point-cloud folder", [](OrvMgr& p) { p.GetCloudFolder()->SetModified(1, 1, kOrvFolderAllLevels); }, 0},
+      {"shadow-table folder", [](OrvMgr& p) { p.GetShadowDbFolder()->SetModified(1, 1, kOrvFolderAllLevels); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.ClearModified();
+    project.GetCloudFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+    project.GetShadowDbFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+    ASSERT_EQ(project.IsModified(), 0);
+    c.change(project);
+    EXPECT_EQ(project.IsModified(), c.modified);
+  }
+  project.GetHMeshMgr(0)->SetModified(1);
+  EXPECT_GE(project.GetChangeCount(), project.GetHMeshMgr(0)->GetChangeCount());
+  project.ClearModified();
+  EXPECT_EQ(project.GetHMeshMgr(0)->IsModified(), 0);
 }
