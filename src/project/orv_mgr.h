@@ -505,8 +505,6 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // Appends the service to the list of its section and marks the project
   // modified; answers the list's count, 0 for null or a service of no list.
   int AddMapService(OrvMapServiceMember* service);
-  // 1 removed (deleted when asked), 0 for no service at the index.
-  int RemoveMapService(int32_t section, int index, int deleteService);
   // The items of the section's services as they would be stored (and the
   // carried items while no maker is installed), still the project's;
   // answers how many.

@@ -58,16 +58,6 @@ int OrvMgr::AddMapService(OrvMapServiceMember* service) {
   return static_cast<int>(m_mapServices[list].size());
 }
 
-int OrvMgr::RemoveMapService(int32_t section, int index, int deleteService) {
-  OrvMapServiceMember* service = GetMapService(section, index);
-  if (!service) return 0;
-  std::vector<OrvMapServiceMember*>& list = m_mapServices[MapServiceListIndex(section)];
-  list.erase(list.begin() + index);
-  if (deleteService) delete service;
-  SetModified(1);
-  return 1;
-}
-
 void OrvMgr::DeleteMapServices() {
   for (std::vector<OrvMapServiceMember*>& list : m_mapServices) {
     for (OrvMapServiceMember* service : list) delete service;
