@@ -52,6 +52,7 @@
 #include "ui/qy_scale_bar.h"
 #include "ui/qy_script_file.h"
 #include "webmap/orv_cjbk.h"
+#include "webmap/project_map_services.h"
 #include "webmap/web_tile_stages.h"
 
 namespace {
@@ -143,6 +144,8 @@ void VelunorInstallServices() {
   OrvInstallWebTileStages();
   // Every project holds its web-tile background as the web-map module's object.
   OrvInstallWebTileBackground();
+  // Every project holds its WMS and WMTS sources as the web-map module's clients.
+  OrvInstallProjectMapServices();
   // Every project keeps its print settings as the printing module's objects.
   OrvInstallPrintInfos();
   // The web-tile background's KML link layers read their documents with the

@@ -80,6 +80,9 @@ class OrvBookMarkList {
                               OrvBase* dispMode, const char16_t* secondText);
   // Takes a sub-list.
   void AddSubList(OrvBookMarkList* list);
+  // Appends a bookmark or a sub-list (the list takes it).
+  void TakeBookMark(std::unique_ptr<OrvBookMark> bookmark) { bookmarks_.push_back(std::move(bookmark)); }
+  void TakeSubList(std::unique_ptr<OrvBookMarkList> list) { subLists_.push_back(std::move(list)); }
 
   int CountAll(int deep) const;
   // The n-th bookmark, own ones first, then each sub-list's tree in order;
@@ -113,8 +116,6 @@ class OrvBookMarkList {
   // entries pointing back at lists already read cannot make the read endless.
   int ReadAt(CFile* file, int32_t count, int64_t offset, int64_t base, const OrvBookMarkMakers* makers,
              int64_t* budget);
-  // Writes the list at the file's position: count, offset from base, length.
-  bool WriteList(CFile* file, int32_t* count, int64_t* offset, int64_t* length, int64_t base) const;
 
   std::vector<std::unique_ptr<OrvBookMark>> bookmarks_;
   std::vector<std::unique_ptr<OrvBookMarkList>> subLists_;

@@ -1,34 +1,26 @@
-// The stored form of the bookmark tree: a 96-byte list block with the offsets
-// of its 128-byte bookmark records and the 16-byte entries of its sub-lists,
-// then the records, the sub-lists and the title. Every text and block of a
-// record is located from the record's start; list titles and sub-lists from
-// the section base.
+// The stored form of a map bookmark: its 128-byte record, whose texts and
+// blocks are located from the record's start; the tree around the records
+// is orv_bookmark_tree_io.h's.
 #include <memory>
 #include <vector>
 
 #include "core/orv_base.h"
 #include "core/orv_block_io.h"
 #include "core/orv_bookmark.h"
+#include "core/orv_bookmark_tree_io.h"
 #include "core/orv_le.h"
 #include "platform/plat_file.h"
 
 namespace {
 
-constexpr int32_t kListBlockSize = 96;
+using orv_bookmark_tree::GetEntry16;
+using orv_bookmark_tree::Position;
+using orv_bookmark_tree::ReadBudgetOf;
+using orv_bookmark_tree::ReadExactly;
+
 constexpr int32_t kRecordSize = 128;
 constexpr int kExtraEntries = 2;
 constexpr int kScaleSlots = 16;
-// A list or bookmark count beyond this is damage, not data.
-constexpr int32_t kMaxItems = 1 << 20;
-
-// The most list blocks and records a file of that length can hold.
-int64_t ReadBudgetOf(CFile* file) { return static_cast<int64_t>(file->GetLength() / kListBlockSize) + 1; }
-
-int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
-
-bool ReadExactly(CFile* file, void* buffer, size_t count) {
-  return file->Read(buffer, static_cast<unsigned>(count)) == count;
-}
 
 // A carried block's entry: the end and the start of its bytes from the
 // record's start, and the count 1.
@@ -63,12 +55,6 @@ void ReadBlock(CFile* file, const uint8_t* entry, int64_t record, OrvBase* (*mak
   if (end <= start || record + end > static_cast<int64_t>(length)) return;
   block->bytes.resize(static_cast<size_t>(end - start));
   if (!ReadExactly(file, block->bytes.data(), block->bytes.size())) block->bytes.clear();
-}
-
-OrvBlockEntry16 GetEntry16(const uint8_t* p) {
-  OrvBlockEntry16 entry;
-  entry.LoadFrom(p);
-  return entry;
 }
 
 }  // namespace
@@ -156,80 +142,18 @@ int OrvBookMark::Read(CFile* file, const OrvBookMarkMakers* makers) {
   return 1;
 }
 
-bool OrvBookMarkList::WriteList(CFile* file, int32_t* count, int64_t* offset, int64_t* length, int64_t base) const {
-  if (bookmarks_.empty()) return false;
-  const int64_t start = Position(file);
-  const int32_t m = GetBookMarkCount();
-  const int32_t s = GetSubListCount();
-  *count = m + s;
-  *offset = start - base;
-  std::vector<uint8_t> tables(static_cast<size_t>(kListBlockSize + 4 * m + 16 * s));
-  file->Write(tables.data(), static_cast<unsigned>(tables.size()));
-  for (int32_t i = 0; i < m; ++i) {
-    orv_le::PutI32(tables.data() + kListBlockSize + 4 * i, static_cast<int32_t>(Position(file) - start));
-    bookmarks_[static_cast<size_t>(i)]->Write(file);
-  }
-  for (int32_t i = 0; i < s; ++i) {
-    OrvBlockEntry16 entry;
-    int64_t subOffset = 0, subLength = 0;
-    if (subLists_[static_cast<size_t>(i)]->WriteList(file, &entry.count, &subOffset, &subLength, base)) {
-      entry.offset = subOffset;
-      entry.length = static_cast<int32_t>(subLength);
-    }
-    entry.StoreTo(tables.data() + kListBlockSize + 4 * m + 16 * i);
-  }
-  OrvBlockEntry16 titleEntry;
-  OrvBlockWriteString16(file, &titleEntry, &title, base, 0);
-  const int64_t end = Position(file);
-  *length = end - start;
-  orv_le::PutI32(tables.data(), kListBlockSize);
-  orv_le::PutI32(tables.data() + 4, m);
-  orv_le::PutI32(tables.data() + 8, s);
-  titleEntry.StoreTo(tables.data() + 32);
-  file->Seek(start, CFile::begin);
-  file->Write(tables.data(), static_cast<unsigned>(tables.size()));
-  file->Seek(end, CFile::begin);
-  return true;
-}
-
 void OrvBookMarkList::WriteSection(CFile* file, OrvBlockEntry* entry, int64_t base) const {
-  if (file == nullptr || entry == nullptr) return;
-  int32_t count = 0;
-  int64_t offset = 0, length = 0;
-  if (!WriteList(file, &count, &offset, &length, base)) return;
-  entry->count = count;
-  entry->reserved = 0;
-  entry->offset = offset;
-  entry->length = length;
+  orv_bookmark_tree::WriteSection(*this, file, entry, base);
 }
 
 int OrvBookMarkList::ReadAt(CFile* file, int32_t count, int64_t offset, int64_t base,
                             const OrvBookMarkMakers* makers, int64_t* budget) {
-  if (count <= 0 || --*budget < 0) return 0;
-  const int64_t start = base + offset;
-  if (offset < 0 || start > static_cast<int64_t>(file->GetLength())) return 0;
-  file->Seek(start, CFile::begin);
-  uint8_t block[kListBlockSize];
-  if (!ReadExactly(file, block, sizeof block) || orv_le::GetI32(block) != kListBlockSize) return 0;
-  const int32_t m = orv_le::GetI32(block + 4);
-  const int32_t s = orv_le::GetI32(block + 8);
-  if (m < 0 || s < 0 || m > kMaxItems || s > kMaxItems) return 0;
-  std::vector<uint8_t> tables(static_cast<size_t>(4 * m + 16 * s));
-  if (!tables.empty() && !ReadExactly(file, tables.data(), tables.size())) return 0;
-  for (int32_t i = 0; i < m && --*budget >= 0; ++i) {
-    file->Seek(start + orv_le::GetI32(tables.data() + 4 * i), CFile::begin);
-    auto bookmark = std::make_unique<OrvBookMark>();
-    if (bookmark->Read(file, makers)) bookmarks_.push_back(std::move(bookmark));
-  }
-  for (int32_t i = 0; i < s; ++i) {
-    auto list = std::make_unique<OrvBookMarkList>();
-    const OrvBlockEntry16 entry = GetEntry16(tables.data() + 4 * m + 16 * i);
-    if (list->ReadAt(file, entry.count, entry.offset, base, makers, budget))
-      subLists_.push_back(std::move(list));
-  }
-  const OrvBlockEntry16 titleEntry = GetEntry16(block + 32);
-  OrvBlockReadString16(file, &titleEntry, &title, base, 0);
-  return 1;
+  return orv_bookmark_tree::ReadList(*this, file, count, offset, base, budget,
+                                     [makers](CFile* at) -> std::unique_ptr<OrvBookMark> {
+                                       auto bookmark = std::make_unique<OrvBookMark>();
+                                       if (!bookmark->Read(at, makers)) return nullptr;
+                                       return bookmark;
+                                     });
 }
 
 int OrvBookMarkList::ReadSection(CFile* file, const OrvBlockEntry& entry, int64_t base,

@@ -12,7 +12,6 @@
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_view_env.h"
-#include "project/orv_carried_member.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_picture.h"
@@ -199,10 +198,7 @@ OrvHMeshMgr* PaintOrvMgrProject::GetHMeshMgr(int index) {
 
 int PaintOrvMgrProject::GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) {
   items->clear();
-  if (m_project == nullptr) return 0;
-  for (OrvCarriedMember* member : m_project->GetCarriedSection(section))
-    if (member->IsItem() && !member->GetBytes().empty()) items->push_back(&member->GetBytes());
-  return static_cast<int>(items->size());
+  return m_project != nullptr ? m_project->GetMapServiceItems(section, items) : 0;
 }
 
 std::unique_ptr<PaintProject> PaintOrvMgrProject::OpenPictureProject(OrvPicture* picture) {

@@ -1,9 +1,11 @@
-// OrvCarriedMember: a project member whose class this program does not model
-// yet (pictures, images, wide-area sets, meshes, TINs, point clouds, shapes,
-// web-tile backgrounds, print settings, display modes, bookmarks, overlays,
-// the system environment and the like). The project keeps the member's stored
-// image exactly as it was read and writes it back unchanged, so that a project
-// file round trips without losing what it held.
+// OrvCarriedMember: a stored project member that the program does not read
+// into its class: one whose class is not modelled yet or whose maker is not
+// installed (the wide-area line set; map services, web-tile backgrounds,
+// shapes and print settings without their module's maker), and one whose
+// stored image did not load (an image, a mesh manager, a display mode, the
+// system environment, a background that does not read). The project keeps
+// the member's stored image exactly as it was read and writes it back
+// unchanged, so that a project file round trips without losing what it held.
 //
 // A carried member is either a whole section of a binary project image (an
 // object, a block record, a member record or a folder-tree section), whose

@@ -2,6 +2,7 @@
 // members and the creation of a new project from the active one.
 #include "project/orv_mgr.h"
 
+#include "core/orv_3d_bookmark.h"
 #include "core/orv_bookmark.h"
 #include "project/orv_project_wai.h"
 
@@ -20,9 +21,11 @@
 #include "project/folder_tree.h"
 #include "core/orv_screen_overlay.h"
 #include "project/orv_carried_member.h"
+#include "project/orv_map_service_member.h"
 #include "project/orv_mgr_registry.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_web_tile_member.h"
+#include "project/orv_wclp.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
@@ -82,6 +85,12 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_tinFolder = new OrvFolder<OrvTin>(0);
   m_tinFolder->SetOwnerProject(this);
   m_tinFolder->SetFlagWord(1, 9999);  // the folders own their TINs
+  m_cloudFolder = new OrvFolder<OrvWClp>(0);
+  m_cloudFolder->SetOwnerProject(this);
+  m_cloudFolder->SetFlagWord(1, 9999);  // the folders own their clouds
+  m_meshFolder = new OrvFolder<OrvHMeshMgr>(0);
+  m_meshFolder->SetOwnerProject(this);
+  m_meshFolder->SetFlagWord(1, 9999);  // the folders own their managers
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_dispModeFolder = new OrvFolder<OrvDispMode>(0);
@@ -94,6 +103,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_printInfoFolder->SetOwnerProject(this);
   m_printInfoFolder->SetFlagWord(1, 9999);
   m_bookmarks = new OrvBookMarkList();
+  m_3dBookmarks = new Orv3DBookMarkList();
   m_wai = OrvMakeProjectWai(this);
   MakeDrawingMembers();
 
@@ -119,6 +129,8 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_printInfoFolder->SetModified(0, 0, 9999);
   if (m_printInfo) m_printInfo->SetModified(0);
   m_tinFolder->SetModified(0, 0, 9999);
+  m_meshFolder->SetModified(0, 0, 9999);
+  m_cloudFolder->SetModified(0, 0, 9999);
   m_dispMode->SetModified(0);
   m_dispModeFolder->SetModified(0, 0, 9999);
   if (m_webTile) m_webTile->SetModified(0);
@@ -165,12 +177,16 @@ void OrvMgr::DeleteOwnedMembers() {
   m_dispModeFolder = nullptr;
   delete m_webTile;
   m_webTile = nullptr;
+  delete m_webTile2;
+  m_webTile2 = nullptr;
   delete m_printInfo;
   m_printInfo = nullptr;
   delete m_printInfoFolder;
   m_printInfoFolder = nullptr;
   delete m_bookmarks;
   m_bookmarks = nullptr;
+  delete m_3dBookmarks;
+  m_3dBookmarks = nullptr;
   delete m_netConnect;
   m_netConnect = nullptr;
   delete m_glLink;
@@ -181,9 +197,13 @@ void OrvMgr::DeleteOwnedMembers() {
   m_thumbnail = nullptr;
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
-  DeleteHMeshMgrs();
+  delete m_meshFolder;  // the folders own their managers
+  m_meshFolder = nullptr;
+  delete m_cloudFolder;
+  m_cloudFolder = nullptr;
   DeleteZQShapes();
   DeleteCJShapes();
+  DeleteMapServices();
   DeleteDrawingMembers();
   for (OrvScreenOverlay* overlay : m_screenOverlays) delete overlay;
   m_screenOverlays.clear();
@@ -233,6 +253,14 @@ OrvWebTileMaker OrvSetWebTileMaker(OrvWebTileMaker maker) {
   const OrvWebTileMaker previous = g_webTileMaker;
   g_webTileMaker = maker;
   return previous;
+}
+
+void OrvMgr::SetSecondWebTileBackground(OrvWebTileMember* background) {
+  if (background == m_webTile2) return;
+  delete m_webTile2;
+  m_webTile2 = background;
+  if (m_webTile2) m_webTile2->SetOwnerProject(this);
+  SetModified(1);
 }
 
 OrvWebTileMember* OrvMakeWebTileMember() { return g_webTileMaker != nullptr ? g_webTileMaker() : nullptr; }

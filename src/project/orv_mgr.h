@@ -35,6 +35,9 @@ class TinColormap;
 class OrvScreenOverlay;
 class OrvDispMode;
 class OrvWebTileMember;
+class OrvMapServiceMember;
+class OrvWClp;
+class Orv3DBookMarkList;
 class OrvBookMarkList;
 class OrvPicture;
 class OrvPrintInfoMember;
@@ -291,6 +294,23 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   bool IsTinTreeStored() const { return m_tinTreeStored; }
   void SetTinTreeStored(bool stored) { m_tinTreeStored = stored; }
 
+  // ---- Point clouds (orv_mgr_clouds.cpp) ----
+  // Counted and indexed over every point-cloud folder, in tree order; the
+  // folders own the clouds.
+  int GetCloudCount() const;
+  OrvWClp* GetCloud(int index) const;
+  // Puts the cloud into the root point-cloud folder and marks the project
+  // modified; 0 for null.
+  int AddCloud(OrvWClp* cloud);
+  OrvFolder<OrvWClp>* GetCloudFolder() const { return m_cloudFolder; }
+  // The project's three point-cloud words, stored beside every point-cloud
+  // record.
+  int32_t* CloudBlock() { return m_cloudBlock; }
+  // Whether the read image held the point-cloud folder tree, which is then
+  // written back also while the folders hold no cloud.
+  bool IsCloudTreeStored() const { return m_cloudTreeStored; }
+  void SetCloudTreeStored(bool stored) { m_cloudTreeStored = stored; }
+
   // ---- Background projects and the area map ----
   int GetBackgroundProjectCount() const;
   OrvMgr* GetBackgroundProject(int index) const;
@@ -407,6 +427,11 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // The web-tile background, made by the installed maker at construction;
   // null when none is installed (the stored one is then carried).
   OrvWebTileMember* GetWebTileBackground() const { return m_webTile; }
+  // The second web-tile background: null until a project file brings one
+  // or one is set; setting deletes the present one unless it is the one
+  // given, and marks the project modified.
+  OrvWebTileMember* GetSecondWebTileBackground() const { return m_webTile2; }
+  void SetSecondWebTileBackground(OrvWebTileMember* background);
   // The current print setting (null while no print-setting maker is
   // installed) and the folder of named ones.
   OrvPrintInfoMember* GetPrintInfo() const { return m_printInfo; }
@@ -416,6 +441,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   void SetPrintInfo(const OrvPrintInfoMember* setting);
   // The map bookmarks; the selected one is the project's initial view.
   OrvBookMarkList* GetBookmarkList() const { return m_bookmarks; }
+  // The 3-D view bookmarks, carried through the project file as they are.
+  Orv3DBookMarkList* Get3DBookmarkList() const { return m_3dBookmarks; }
   // The index-map image and the thumbnail image, owned by the project (null
   // until a project file brings one); setting deletes the present image.
   OrvImage* GetIndexMap() const { return m_indexMap; }
@@ -426,10 +453,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvWai* GetWai() const { return m_wai; }
 
   // ---- Elevation layers (orv_mgr_hmesh.cpp) ----
-  // The mesh managers in stored order, owned by the project.
-  int GetHMeshMgrCount() const { return static_cast<int>(m_hmeshMgrs.size()); }
+  // The mesh managers in the mesh folder tree (which owns them), counted
+  // and addressed in tree order.
+  int GetHMeshMgrCount() const;
   OrvHMeshMgr* GetHMeshMgr(int index) const;
-  // Appends the manager (the project takes it); 0 for null.
+  // Puts the manager into the root mesh folder (the project takes it); 0
+  // for null.
   int AddHMeshMgr(OrvHMeshMgr* manager);
   OrvHMeshMgr* GetFirstHMeshMgr() const { return GetHMeshMgr(0); }
   // Puts the manager in place of the first one (deleting that), adds it when
@@ -437,8 +466,13 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   void SetHMeshMgr(OrvHMeshMgr* manager);
   // The first manager, made when there is none.
   OrvHMeshMgr* GetOrMakeHMeshMgr();
-  void DeleteHMeshMgrs();
-  // Exchanges the managers at two positions; 1 swapped, 0 refused.
+  OrvFolder<OrvHMeshMgr>* GetHMeshFolder() const { return m_meshFolder; }
+  // Whether the read image held the mesh folder tree, which is then written
+  // back also while the folders hold no manager.
+  bool IsMeshTreeStored() const { return m_meshTreeStored; }
+  void SetMeshTreeStored(bool stored) { m_meshTreeStored = stored; }
+  // Exchanges two managers of the root mesh folder's own; 1 swapped, 0
+  // refused.
   int SwapHMeshMgrs(int a, int b);
 
   // ---- Sketch layers ----
@@ -462,6 +496,21 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvBase* GetCJShape(int index) const;
   int AddCJShape(OrvBase* shape);
   void DeleteCJShapes();
+
+  // ---- Map services ----
+  // The WMS sources (section 39) and the WMTS sources (section 43), each a
+  // list in stored order owned by the project (see orv_map_service_member.h).
+  int GetMapServiceCount(int32_t section) const;
+  OrvMapServiceMember* GetMapService(int32_t section, int index) const;
+  // Appends the service to the list of its section and marks the project
+  // modified; answers the list's count, 0 for null or a service of no list.
+  int AddMapService(OrvMapServiceMember* service);
+  // The items of the section's services as they would be stored (and the
+  // carried items while no maker is installed), still the project's;
+  // answers how many.
+  int GetMapServiceItems(int32_t section, std::vector<const std::vector<uint8_t>*>* items);
+  // 0 for the WMS list, 1 for the WMTS list, -1 for any other section.
+  static int MapServiceListIndex(int32_t section);
 
   // ---- Quick shapes and drawing elements ----
   // The project's one quick-shape object (section 28) and one drawing-element
@@ -544,6 +593,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   uint32_t FallbackCurrentLayer(bool searchProgram);
   int FindZQShapeIndex(uint32_t key, int byIndex) const;
   void DeleteZQShapes();
+  void DeleteMapServices();
 
   // Members in the order of the project's model; the members whose classes
   // are not modelled yet live in m_carried.
@@ -560,6 +610,9 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   TinColormap* m_tinColormap = nullptr;
   int32_t m_tinBlock[3] = {0, 0, 0};
   bool m_tinTreeStored = false;
+  OrvFolder<OrvWClp>* m_cloudFolder = nullptr;
+  int32_t m_cloudBlock[3] = {0, 0, 0};
+  bool m_cloudTreeStored = false;
   std::vector<uint32_t> m_pictureCache;  // ids of loaded pictures, oldest first
   ScaleDispControl m_scaleDispControl;
   ScaleDispControl m_meshScaleDisp;
@@ -582,6 +635,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvSysEnv m_sysEnv;
   std::vector<OrvBase*> m_zqShapes;
   std::vector<OrvBase*> m_cjShapes;
+  std::vector<OrvMapServiceMember*> m_mapServices[2];
   OrvBase* m_qShape = nullptr;
   OrvBase* m_eShape = nullptr;
   std::vector<uint8_t> m_qShapeImage;
@@ -593,11 +647,14 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvDispMode* m_dispMode = nullptr;
   bool m_dispModeCarried = false;
   OrvWebTileMember* m_webTile = nullptr;
+  OrvWebTileMember* m_webTile2 = nullptr;
   OrvPrintInfoMember* m_printInfo = nullptr;
   OrvFolder<OrvPrintInfoMember>* m_printInfoFolder = nullptr;
   OrvBookMarkList* m_bookmarks = nullptr;
+  Orv3DBookMarkList* m_3dBookmarks = nullptr;
   OrvWai* m_wai = nullptr;
-  std::vector<OrvHMeshMgr*> m_hmeshMgrs;
+  OrvFolder<OrvHMeshMgr>* m_meshFolder = nullptr;
+  bool m_meshTreeStored = false;
   OrvUndoBuffer* m_undoBuffer = nullptr;
   OrvUndoBuffer* m_redoBuffer = nullptr;
   OrvFolder<OrvDispMode>* m_dispModeFolder = nullptr;

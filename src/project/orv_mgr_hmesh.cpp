@@ -1,62 +1,64 @@
 // The project's elevation layers: mesh managers in the order the project
 // keeps them (the first in the image's section 15, the others in its list
 // section 50), and their records' display values.
-#include <utility>
-
 #include "core/orv_le.h"
 #include "core/orv_scale_disp_control.h"
+#include "project/folder_tree.h"
 #include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 
+// Mesh folders have default attribute objects and no registry.
+template <>
+OrvFolderClass& OrvFolderClassOf<OrvHMeshMgr>() {
+  static OrvFolderClass record(nullptr, &OrvNewFolderAttribute<OrvHMeshMgr>, &OrvNewFolderOf<OrvHMeshMgr>);
+  return record;
+}
+
+int OrvMgr::GetHMeshMgrCount() const { return m_meshFolder->CountItems(kOrvFolderAllLevels); }
+
 OrvHMeshMgr* OrvMgr::GetHMeshMgr(int index) const {
-  return index >= 0 && index < GetHMeshMgrCount() ? m_hmeshMgrs[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < GetHMeshMgrCount() ? m_meshFolder->GetItemAt(index) : nullptr;
 }
 
 int OrvMgr::AddHMeshMgr(OrvHMeshMgr* manager) {
   if (manager == nullptr) return 0;
   manager->SetOwnerProject(this);
-  m_hmeshMgrs.push_back(manager);
+  m_meshFolder->AddItem(manager);
   SetModified(1);
   return 1;
 }
 
 const ScaleDispControl& OrvMgr::GetMeshScaleDispControl() const {
-  return m_hmeshMgrs.empty() ? m_meshScaleDisp : m_hmeshMgrs.front()->GetScaleDispControl();
+  OrvHMeshMgr* first = GetFirstHMeshMgr();
+  return first ? first->GetScaleDispControl() : m_meshScaleDisp;
 }
 
 void OrvMgr::SetHMeshMgr(OrvHMeshMgr* manager) {
-  if (!m_hmeshMgrs.empty()) {
-    OrvHMeshMgr* first = m_hmeshMgrs.front();
-    if (first == manager) return;
-    if (manager) {
-      manager->SetOwnerProject(this);
-      m_hmeshMgrs.front() = manager;
-    } else {
-      m_hmeshMgrs.erase(m_hmeshMgrs.begin());
-    }
-    delete first;
-    SetModified(1);
+  OrvHMeshMgr* first = GetFirstHMeshMgr();
+  if (!first) {
+    if (manager) AddHMeshMgr(manager);
     return;
   }
-  if (manager) AddHMeshMgr(manager);
+  if (first == manager) return;
+  if (manager) {
+    manager->SetOwnerProject(this);
+    m_meshFolder->ReplaceItem(static_cast<uint32_t>(first->GetObjectId()), manager);
+    delete first;
+  } else {
+    m_meshFolder->RemoveItemById(static_cast<uint32_t>(first->GetObjectId()), 1);
+  }
+  SetModified(1);
 }
 
 OrvHMeshMgr* OrvMgr::GetOrMakeHMeshMgr() {
-  if (m_hmeshMgrs.empty()) AddHMeshMgr(new OrvHMeshMgr());
-  return m_hmeshMgrs.front();
-}
-
-void OrvMgr::DeleteHMeshMgrs() {
-  for (OrvHMeshMgr* manager : m_hmeshMgrs) delete manager;
-  m_hmeshMgrs.clear();
+  if (GetHMeshMgrCount() == 0) AddHMeshMgr(new OrvHMeshMgr());
+  return GetFirstHMeshMgr();
 }
 
 int OrvMgr::SwapHMeshMgrs(int a, int b) {
-  const int count = GetHMeshMgrCount();
-  if (a < 0 || b < 0 || a >= count || b >= count || a == b) return 0;
-  std::swap(m_hmeshMgrs[static_cast<size_t>(a)], m_hmeshMgrs[static_cast<size_t>(b)]);
+  if (!m_meshFolder->SwapItems(a, b)) return 0;
   SetModified(1);
   return 1;
 }

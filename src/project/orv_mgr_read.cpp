@@ -11,6 +11,7 @@
 #include "attrdb/orv_db.h"
 #include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
+#include "core/orv_3d_bookmark.h"
 #include "core/orv_bookmark.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
@@ -28,6 +29,7 @@
 #include "platform/plat_file.h"
 #include "project/folder_tree.h"
 #include "project/orv_carried_member.h"
+#include "project/orv_map_service_member.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
@@ -36,6 +38,7 @@
 #include "project/orv_project_wai.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
+#include "project/orv_wclp.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
@@ -59,6 +62,16 @@ int g_backgroundSectionNesting = 0;
 bool ReadExactly(CFile* file, void* buffer, size_t count) {
   return file->Read(buffer, static_cast<unsigned>(count)) == count;
 }
+
+// Members read but not yet placed by their folder tree when the reader
+// stops early are deleted.
+template <class T>
+struct QueueScope {
+  std::vector<T*>& queue;
+  ~QueueScope() {
+    for (T* item : queue) delete item;
+  }
+};
 
 struct Reader {
   OrvMgr* project;
@@ -176,6 +189,10 @@ struct Reader {
   void ReadDrawingMember(int section, const OrvSketchCodec& codec);
   void ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepUnread, bool (*add)(OrvMgr*, OrvBase*));
   void ReadScreenOverlays();
+  void ReadMapServices(int section);
+  void ReadShadowTables();
+  void ReadClouds();
+  void ReadSecondWebTileBackground();
   void ReadSysEnv();
   int ReadLayers();
   int ReadTables();
@@ -183,8 +200,8 @@ struct Reader {
   void ReadPictures();
   void ReadPrintInfos();
   std::unique_ptr<OrvHMeshMgr> ReadMeshItem(bool withRecord);
-  void ReadFirstHMeshMgr();
-  void ReadHMeshMgrs();
+  void ReadFirstHMeshMgr(std::vector<OrvHMeshMgr*>& queue);
+  void ReadHMeshMgrs(std::vector<OrvHMeshMgr*>& queue);
   OrvTin* ReadTinItem(bool first);
   void ReadFirstTin(std::vector<OrvTin*>& queue);
   void ReadFurtherTins(std::vector<OrvTin*>& queue);
@@ -379,6 +396,70 @@ void Reader::ReadCodedItems(int section, const OrvSketchCodec& codec, bool keepU
     }
     taken->ClearModified();
   }
+}
+
+// Sections 39 and 43: each item is one WMS or WMTS client's XML text, read
+// by a new service of the section's kind that joins the list whatever the
+// read gives. Without a maker the section is carried.
+void Reader::ReadMapServices(int section) {
+  std::unique_ptr<OrvMapServiceMember> probe(OrvMakeMapServiceMember(section));
+  if (!probe) {
+    Carry(section);
+    return;
+  }
+  if (!Present(section)) return;
+  for (const OrvSectionEntry& item : Items(section)) {
+    std::unique_ptr<OrvCarriedMember> stored(
+        (item.count <= 0 && item.length == 0)
+            ? nullptr
+            : OrvCarriedMember::ReadFrom(file, base, item.offset, item.length, section, 0, true, item.count));
+    std::unique_ptr<OrvMapServiceMember> service(probe ? probe.release() : OrvMakeMapServiceMember(section));
+    std::vector<uint8_t> bytes = stored ? stored->GetBytes() : std::vector<uint8_t>();
+    service->ReadItem(bytes);
+    service->SetStoredItem(item.count, std::move(bytes));
+    OrvMapServiceMember* taken = service.release();
+    project->AddMapService(taken);
+    taken->ClearModified();
+  }
+}
+
+// Section 40: each item is the counted path of a shadow table's file,
+// resolved as a member's path is; a table that opens joins the
+// shadow-table folder, one that does not is dropped.
+void Reader::ReadShadowTables() {
+  if (!Present(kOrvSectionShadowDb)) return;
+  OrvFolder<OrvDb>* folder = project->GetShadowDbFolder();
+  for (const OrvSectionEntry& item : Items(kOrvSectionShadowDb)) {
+    if ((item.offset == 0 && item.length == 0) || !OrvSeekToItem(file, item, base)) continue;
+    std::u16string stored;
+    if (!OrvReadCountedString(file, &stored, 0) || stored.empty()) continue;
+    auto table = std::make_unique<OrvDb>();
+    int error = 0;
+    if (!table->OpenShadowFile(ResolvePath(stored).c_str(), &error)) continue;
+    table->ClearModified();
+    folder->AddItem(table.release());
+  }
+  folder->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
+// Section 49: the second web-tile background, made when the project has
+// none, loads itself at the section's offset. Without a maker, or when the
+// stored background does not load, the section is carried, so that a save
+// keeps it as it was.
+void Reader::ReadSecondWebTileBackground() {
+  if (!Present(kOrvSectionCJBK2)) return;
+  OrvWebTileMember* background = project->GetSecondWebTileBackground();
+  std::unique_ptr<OrvWebTileMember> made;
+  if (!background) {
+    made.reset(OrvMakeWebTileMember());
+    background = made.get();
+  }
+  if (!background || !SeekTo(kOrvSectionCJBK2) || !background->LoadBinary(file, nullptr, nullptr)) {
+    Carry(kOrvSectionCJBK2);
+    return;
+  }
+  background->ClearModified();
+  if (made) project->SetSecondWebTileBackground(made.release());
 }
 
 // Section 47: each item is one sketch's GeoJSON text.
@@ -729,39 +810,59 @@ std::unique_ptr<OrvHMeshMgr> Reader::ReadMeshItem(bool withRecord) {
   return manager;
 }
 
-// Section 15: the first mesh manager; one that does not load leaves the
-// section carried as stored.
-void Reader::ReadFirstHMeshMgr() {
+// Section 15: the first mesh manager, queued for the mesh folder tree (or
+// in place of a first manager the project already has); one that does not
+// load leaves the section carried as stored.
+void Reader::ReadFirstHMeshMgr(std::vector<OrvHMeshMgr*>& queue) {
   if (!Present(kOrvSectionMesh) || !SeekTo(kOrvSectionMesh)) return;
   std::unique_ptr<OrvHMeshMgr> manager = ReadMeshItem(true);
   if (!manager) {
     Carry(kOrvSectionMesh);
     return;
   }
-  project->SetHMeshMgr(manager.release());
+  if (project->GetHMeshMgrCount() > 0) {
+    project->SetHMeshMgr(manager.release());
+    return;
+  }
+  manager->SetOwnerProject(project);
+  queue.push_back(manager.release());
 }
 
-// Section 50: the further mesh managers. One that does not read leaves the
-// whole section carried as stored.
-void Reader::ReadHMeshMgrs() {
-  if (!Present(kOrvSectionMeshList)) return;
-  const std::vector<OrvSectionEntry> items = Items(kOrvSectionMeshList);
-  std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
-  for (const OrvSectionEntry& item : items) {
-    if (item.offset == 0 && item.length == 0) continue;
-    std::unique_ptr<OrvHMeshMgr> manager;
-    if (OrvSeekToItem(file, item, base)) manager = ReadMeshItem(item.count != 0);
-    if (!manager) {
-      Carry(kOrvSectionMeshList);
-      return;
+// Sections 50 and 51: the further mesh managers, then the mesh folder tree,
+// which places every manager read (the first one first, as it was
+// written). One that does not read leaves section 50 carried as stored,
+// and its folder tree with it.
+void Reader::ReadHMeshMgrs(std::vector<OrvHMeshMgr*>& queue) {
+  OrvFolder<OrvHMeshMgr>* folder = project->GetHMeshFolder();
+  bool carried = false;
+  if (Present(kOrvSectionMeshList)) {
+    const std::vector<OrvSectionEntry> items = Items(kOrvSectionMeshList);
+    std::vector<std::unique_ptr<OrvHMeshMgr>> managers;
+    for (const OrvSectionEntry& item : items) {
+      if (item.offset == 0 && item.length == 0) continue;
+      std::unique_ptr<OrvHMeshMgr> manager;
+      if (OrvSeekToItem(file, item, base)) manager = ReadMeshItem(item.count != 0);
+      if (!manager) {
+        carried = true;
+        break;
+      }
+      manager->SetOwnerProject(project);
+      managers.push_back(std::move(manager));
     }
-    managers.push_back(std::move(manager));
+    if (carried)
+      Carry(kOrvSectionMeshList);
+    else
+      for (auto& manager : managers) queue.push_back(manager.release());
   }
-  for (auto& manager : managers) {
-    OrvHMeshMgr* taken = manager.release();
-    project->AddHMeshMgr(taken);
-    taken->ClearModified();
+  if (carried) {
+    for (OrvHMeshMgr* manager : queue) folder->AddItem(manager);
+    queue.clear();
+    Carry(kOrvSectionMeshFolders);
+  } else {
+    project->SetMeshTreeStored(Present(kOrvSectionMeshFolders));
+    ReadTree(kOrvSectionMeshFolders, folder, queue);
   }
+  folder->SetModified(0, 0, kOrvFolderAllLevels);
 }
 
 // A TIN record, the project's TIN words (taken from the first TIN's record
@@ -810,6 +911,45 @@ void Reader::ReadFurtherTins(std::vector<OrvTin*>& queue) {
   project->SetTinTreeStored(Present(kOrvSectionTinFolders));
   ReadTree(kOrvSectionTinFolders, project->GetTinFolder(), queue);
   project->GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+}
+
+// Sections 55 and 56: the point clouds, then the point-cloud folder tree,
+// which places every cloud kept. Each record brings the project's
+// point-cloud words. A cloud is kept in its data file only: a record
+// without a path adds nothing, a server project loads none, and one whose
+// index does not load is kept as a read-only placeholder or dropped as the
+// BrokenLinkMode setting says.
+void Reader::ReadClouds() {
+  OrvFolder<OrvWClp>* folder = project->GetCloudFolder();
+  std::vector<OrvWClp*> queue;
+  const QueueScope<OrvWClp> left{queue};
+  if (Present(kOrvSectionPointClouds))
+    for (const OrvSectionEntry& item : Items(kOrvSectionPointClouds)) {
+      if ((item.offset == 0 && item.length == 0) || !OrvSeekToItem(file, item, base)) continue;
+      OrvPointCloudRecord record;
+      if (!OrvReadFixedRecord(file, &record)) continue;
+      for (int i = 0; i < 3; ++i) project->CloudBlock()[i] = record.block[i];
+      if (record.pathLength <= 0) continue;
+      std::u16string stored;
+      if (!OrvReadCountedString(file, &stored, 0) || project->IsNetworkProject()) continue;
+      auto cloud = std::make_unique<OrvWClp>();
+      cloud->SetOwnerProject(project);
+      const std::u16string resolved = ResolvePath(stored);
+      if (cloud->LoadIndex(resolved, 0)) {
+        const std::u16string opened = OpenedFolder();
+        if (!project->GetRelativePathWord() && !opened.empty()) cloud->MakePathAbsolute(opened);
+      } else {
+        cloud->SetPathName(resolved.c_str());
+        project->AddUnloadedMember(resolved);
+        if (OrvBrokenLinkMode <= 0) continue;
+        cloud->SetReadOnly(1);
+      }
+      cloud->ClearModified();
+      queue.push_back(cloud.release());
+    }
+  project->SetCloudTreeStored(Present(kOrvSectionPointCloudFolders));
+  ReadTree(kOrvSectionPointCloudFolders, folder, queue);
+  folder->SetModified(0, 0, kOrvFolderAllLevels);
 }
 
 // Section 58: the TIN colour map, created when absent.
@@ -981,11 +1121,14 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(13);
     if ((mask & 0x400) && r.Present(14)) OrvBlockReadString(file, &r.Entry(14), &m_memo, r.base, 0);
     r.Lap(14);
-    if (mask & 0x800) r.ReadFirstHMeshMgr();
+    std::vector<OrvHMeshMgr*> meshes;
+    const QueueScope<OrvHMeshMgr> meshesLeft{meshes};
+    if (mask & 0x800) r.ReadFirstHMeshMgr(meshes);
     r.Lap(15);
     if (mask & 0x1000) r.ReadPictures();
     r.Lap(16);
     std::vector<OrvTin*> tins;
+    const QueueScope<OrvTin> tinsLeft{tins};
     if (mask & 0x2000) r.ReadFirstTin(tins);
     r.Lap(17);
     if (mask & 0x10000) r.ReadImageSection(kOrvSectionThumbnail);
@@ -1037,9 +1180,9 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(37);
     if (mask & 0x4000000) r.ReadDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec());
     r.Lap(38);
-    if (mask & 0x8000000) r.Carry(39);
+    if (mask & 0x8000000) r.ReadMapServices(kOrvSectionWms);
     r.Lap(39);
-    if (mask & 0x2) r.Carry(40);
+    if (mask & 0x2) r.ReadShadowTables();
     r.Lap(40);
     if (r.Present(42)) ReadAccessBlock(file, &r.Entry(42), r.base);
     r.Lap(42);
@@ -1050,7 +1193,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
         else if (section == kOrvSectionCJShape)
           r.ReadWebDrawings();
         else
-          r.Carry(section);
+          r.ReadMapServices(section);
         r.Lap(section);
       }
     if (mask & 0x100000) r.ReadScreenOverlays();
@@ -1058,23 +1201,24 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x8000000) {
       r.ReadSketches();
       r.Lap(47);
-      r.Carry(49);
+      r.ReadSecondWebTileBackground();
       r.Lap(49);
     }
     if (mask & 0x800) {
-      r.ReadHMeshMgrs();
-      r.Carry(51);
+      r.ReadHMeshMgrs(meshes);
       r.Lap(50);
       r.ReadFurtherTins(tins);
       r.Lap(52);
-      for (int section : {55, 56}) r.Carry(section);
+      r.ReadClouds();
       r.Lap(55);
     } else {
       // A first TIN read without the folder sections goes to the root folder.
       for (OrvTin* tin : tins) GetTinFolder()->AddItem(tin);
+      tins.clear();
       GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
     }
-    if (mask & 0x1000000) r.Carry(57);
+    if ((mask & 0x1000000) && r.Present(kOrvSection3DBookMark))
+      m_3dBookmarks->ReadSection(file, r.Entry(kOrvSection3DBookMark), r.base);
     r.Lap(57);
     if (mask & 0x800) r.ReadTinColormap();
     if (r.damage) return r.Fail();

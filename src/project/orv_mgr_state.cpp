@@ -12,7 +12,9 @@
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 #include "raster/orv_picture.h"
+#include "raster/tin/orv_tin.h"
 #include "render/symbology/render_params.h"
 
 void OrvMgr::SetModified(int modified) {
@@ -29,6 +31,8 @@ int OrvMgr::IsModified() const {
   if ((m_printInfo && m_printInfo->IsModified()) || m_printInfoFolder->IsModified(9999)) return 1;
   if (m_dispModeFolder->IsModified(9999)) return 1;
   if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified()) || OrvIsWaiModified(m_wai)) return 1;
+  if ((m_webTile2 && m_webTile2->IsModified()) || m_tinFolder->IsModified(9999) || m_meshFolder->IsModified(9999))
+    return 1;
   // The background-project folder answers for itself only, not for the
   // projects it holds.
   return m_backgroundFolder->IsModified(-1) ? 1 : 0;
@@ -46,6 +50,9 @@ void OrvMgr::ClearModified() {
   m_dispMode->ClearModified();
   m_dispModeFolder->ClearModified();
   if (m_webTile) m_webTile->ClearModified();
+  if (m_webTile2) m_webTile2->ClearModified();
+  m_tinFolder->ClearModified();
+  m_meshFolder->ClearModified();
   OrvClearWaiModified(m_wai);
 }
 
@@ -61,6 +68,9 @@ uint32_t OrvMgr::GetChangeCount() const {
   take(m_printInfo);
   for (int i = 0, n = m_printInfoFolder->CountItems(9999); i < n; ++i) take(m_printInfoFolder->GetItemAt(i));
   take(m_webTile);
+  take(m_webTile2);
+  for (int i = 0, n = m_tinFolder->CountItems(9999); i < n; ++i) take(m_tinFolder->GetItemAt(i));
+  for (int i = 0, n = m_meshFolder->CountItems(9999); i < n; ++i) take(m_meshFolder->GetItemAt(i));
   return count;
 }
 

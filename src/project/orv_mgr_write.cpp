@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_3d_bookmark.h"
 #include "core/orv_bookmark.h"
 #include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
@@ -30,8 +31,10 @@
 #include "project/orv_mgr.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_map_service_member.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
+#include "project/orv_wclp.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
@@ -90,6 +93,8 @@ struct Writer {
   int WriteMeshItem(OrvHMeshMgr* manager);
   int WriteFirstHMeshMgr();
   int WriteHMeshMgrs();
+  void WriteMeshTree();
+  void WriteClouds();
   int WriteTinItem(OrvTin* tin, bool first);
   int WriteTins(uint32_t mask);
   int WriteSketches();
@@ -97,17 +102,21 @@ struct Writer {
   int WriteCodedItems(int section, const OrvSketchCodec& codec, int count, OrvBase* (*get)(OrvMgr*, int));
   int WriteDrawingMember(int section, const OrvSketchCodec& codec, OrvBase* object);
   void WriteScreenOverlays();
+  void WriteMapServices(int section);
+  void WriteShadowTables();
   void WriteSysEnv();
   int WriteDispModes();
   void WriteAreaMap();
   void WriteBackgroundProjects();
-  void WriteImageSection(int section, OrvImage* image) {
-    if (image == nullptr) {
+  // An object section: the object's binary form, or without the object
+  // the carried section, if any.
+  void WriteObjectSection(int section, OrvBase* object) {
+    if (object == nullptr) {
       WriteCarried(section);
       return;
     }
     Begin(section);
-    image->SaveBinary(file, nullptr, nullptr);
+    object->SaveBinary(file, nullptr, nullptr);
     End(section, 1);
   }
 };
@@ -348,6 +357,51 @@ int Writer::WriteHMeshMgrs() {
   return 1;
 }
 
+// Section 51: the mesh folder tree, written when it holds something or the
+// project was read with one; a carried tree (its section 50 did not read)
+// goes back as it was.
+void Writer::WriteMeshTree() {
+  if (!project->GetCarriedSection(kOrvSectionMeshFolders).empty()) {
+    WriteCarried(kOrvSectionMeshFolders);
+    return;
+  }
+  OrvFolder<OrvHMeshMgr>* folder = project->GetHMeshFolder();
+  if (project->GetHMeshMgrCount() > 0 || folder->CountSubfolders(0) > 0 || project->IsMeshTreeStored())
+    WriteFolderTree(kOrvSectionMeshFolders, folder);
+}
+
+// Sections 55 and 56: every point cloud of the folders as a record with the
+// project's point-cloud words and the relative form of its data file's path
+// (a cloud without a path leaves an empty item), then the folder tree,
+// written when it holds something or the project was read with one.
+void Writer::WriteClouds() {
+  OrvFolder<OrvWClp>* folder = project->GetCloudFolder();
+  std::vector<OrvWClp*> clouds;
+  folder->CollectItems(clouds);
+  const int count = static_cast<int>(clouds.size());
+  if (count > 0) {
+    Begin(kOrvSectionPointClouds);
+    OrvItemListWriter items(file, base, count);
+    for (int i = 0; i < count; ++i) {
+      items.BeginItem(i, 1);
+      const std::u16string path = clouds[static_cast<size_t>(i)]->GetPathName();
+      if (!path.empty()) {
+        const std::u16string stored = RelativeForm(path);
+        OrvPointCloudRecord record;
+        record.pathLength = static_cast<int32_t>(stored.size());
+        for (int k = 0; k < 3; ++k) record.block[k] = project->CloudBlock()[k];
+        OrvWriteFixedRecord(file, record);
+        if (!stored.empty()) OrvWriteCountedString(file, &stored, 0);
+      }
+      items.EndItem(i);
+    }
+    items.Finish();
+    End(kOrvSectionPointClouds, count);
+  }
+  if (count > 0 || folder->CountSubfolders(0) > 0 || project->IsCloudTreeStored())
+    WriteFolderTree(kOrvSectionPointCloudFolders, folder);
+}
+
 // One TIN: its record with the project's TIN words, then the relative path
 // of its file (a modified TIN is saved there) or the TIN inline. Only the
 // first TIN's inline failure ends the writer.
@@ -449,6 +503,48 @@ void Writer::WriteScreenOverlays() {
   Begin(kOrvSectionScreenOverlay);
   OrvWriteScreenOverlaySection(file, base, overlays);
   End(kOrvSectionScreenOverlay, static_cast<int32_t>(overlays.size()));
+}
+
+// Sections 39 and 43: every service of the section's list, its item as
+// read while it stays unmodified, else its client's XML text (kind 1);
+// without services the carried section, if any.
+void Writer::WriteMapServices(int section) {
+  const int count = project->GetMapServiceCount(section);
+  if (count == 0) {
+    WriteCarried(section);
+    return;
+  }
+  Begin(section);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    OrvMapServiceMember* service = project->GetMapService(section, i);
+    const std::vector<uint8_t>& bytes = service->CurrentItem();
+    if (service->GetStoredKind() <= 0 && bytes.empty()) continue;
+    items.BeginItem(i, service->GetStoredKind());
+    if (!bytes.empty()) file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(section, count);
+}
+
+// Section 40: the path of every table of the shadow-table folders, as the
+// project stores member paths (kind 1).
+void Writer::WriteShadowTables() {
+  std::vector<OrvDb*> tables;
+  project->GetShadowDbFolder()->CollectItems(tables);
+  if (tables.empty()) return;
+  const int count = static_cast<int>(tables.size());
+  Begin(kOrvSectionShadowDb);
+  OrvItemListWriter items(file, base, count);
+  for (int i = 0; i < count; ++i) {
+    const std::u16string stored = RelativeForm(tables[static_cast<size_t>(i)]->GetPathName());
+    items.BeginItem(i, 1);
+    OrvWriteCountedString(file, &stored, 0);
+    items.EndItem(i);
+  }
+  items.Finish();
+  End(kOrvSectionShadowDb, count);
 }
 
 // An item-list section of objects of a higher module: every object as one
@@ -620,7 +716,7 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
       if (!w.WriteTables()) return 0;
       w.WriteFolderTree(9, m_dbFolder);
     }
-    if ((mask & 0x80) && !linked) w.WriteImageSection(kOrvSectionIndexMap, m_indexMap);
+    if ((mask & 0x80) && !linked) w.WriteObjectSection(kOrvSectionIndexMap, m_indexMap);
     if (mask & 0x100) {
       w.Begin(12);
       OrvSaveProjectWai(GetWai(), file);
@@ -645,7 +741,7 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
     // The TIN sections keep their places in the image: 17 here, 52 and 53
     // with the mesh sections below.
     if ((mask & 0x2000) && !w.WriteTins(mask & 0x2000)) return 0;
-    if (mask & 0x10000) w.WriteImageSection(kOrvSectionThumbnail, m_thumbnail);
+    if (mask & 0x10000) w.WriteObjectSection(kOrvSectionThumbnail, m_thumbnail);
     if ((mask & 0x4000) && !m_paletteWindowParams.empty())
       w.WriteRenderParams(19, m_paletteWindowParams, false);
     if ((mask & 0x20000) && !w.WritePrintInfos()) return 0;
@@ -680,24 +776,18 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
     }
     if ((mask & 0x4000000) && !w.WriteDrawingMember(kOrvSectionEShape, OrvGetDrawingElementCodec(), GetEShape()))
       return 0;
-    if (mask & 0x8000000) w.WriteCarried(39);
-    if (mask & 0x2) w.WriteCarried(40);
+    if (mask & 0x8000000) w.WriteMapServices(kOrvSectionWms);
+    if (mask & 0x2) w.WriteShadowTables();
     if (!linked) WriteAccessBlock(file, &w.Entry(42), w.base);
     if (mask & 0x8000000) {
-      w.WriteCarried(43);
-      if (OrvWebTileMember* background = GetWebTileBackground()) {
-        w.Begin(44);
-        background->SaveBinary(file, nullptr, nullptr);
-        w.End(44, 1);
-      } else {
-        w.WriteCarried(44);
-      }
+      w.WriteMapServices(kOrvSectionWmts);
+      w.WriteObjectSection(kOrvSectionCJBK, GetWebTileBackground());
       if (!w.WriteWebDrawings()) return 0;
     }
     if ((mask & 0x100000) && !linked) w.WriteScreenOverlays();
     if (mask & 0x8000000) {
       if (!w.WriteSketches()) return 0;
-      w.WriteCarried(49);
+      w.WriteObjectSection(kOrvSectionCJBK2, m_webTile2);
     }
     if (mask & 0x800) {
       if (GetHMeshMgrCount() > 1) {
@@ -705,11 +795,11 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
       } else if (GetHMeshMgrCount() == 0) {
         w.WriteCarried(kOrvSectionMeshList);
       }
-      w.WriteCarried(51);
+      w.WriteMeshTree();
       if (!w.WriteTins(0x800)) return 0;
-      for (int section : {55, 56}) w.WriteCarried(section);
+      w.WriteClouds();
     }
-    if (mask & 0x1000000) w.WriteCarried(57);
+    if (mask & 0x1000000) m_3dBookmarks->WriteSection(file, &w.Entry(kOrvSection3DBookMark), w.base);
     if ((mask & 0x800) && m_tinColormap) {
       w.Begin(kOrvSectionTinColormap);
       m_tinColormap->SaveBinary(file, nullptr, nullptr);

@@ -161,12 +161,7 @@ void OrvMgr::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser)
   } else if (Is(name, u"OrvHMeshProject")) {
     auto* mesh = new OrvHMeshMgr();
     parser->PushTarget(mesh);
-    if (m_hmeshMgrs.empty()) {
-      AddHMeshMgr(mesh);
-    } else {
-      delete m_hmeshMgrs.front();
-      m_hmeshMgrs.front() = mesh;
-    }
+    SetHMeshMgr(mesh);
   } else if (Is(name, u"OrvWai")) {
     if (m_wai) parser->PushTarget(m_wai);
   } else if (Is(name, u"OrvTin")) {

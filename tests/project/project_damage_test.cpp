@@ -28,6 +28,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
+#include "project_image.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "../raster/mesh/mesh_test_util.h"
 #include "render/symbology/render_params.h"
@@ -215,14 +216,6 @@ TEST(ProjectDamage, EveryPrefixOfATableFails) {
 }
 
 // Where the block header of an image ends: the object's own header follows.
-size_t AfterBlockHeader(const std::vector<uint8_t>& image) {
-  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
-  OrvBlockHeader header;
-  int code = 0;
-  EXPECT_EQ(header.ReadFrom(&file, &code), 1);
-  return static_cast<size_t>(file.GetPosition());
-}
-
 void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
 void Put64(std::vector<uint8_t>& bytes, size_t at, int64_t value) { std::memcpy(&bytes[at], &value, 8); }
 int64_t Get64(const std::vector<uint8_t>& bytes, size_t at) {

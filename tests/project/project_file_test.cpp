@@ -127,15 +127,18 @@ struct CarriedCase {
 // web-tile background, section 44, the sketches, section 47, and the
 // pictures, sections 16 and 41, the wide-area image set, section 12, the
 // map bookmarks, section 36, the screen overlays, section 46, the background
-// projects, sections 29 and 30, the connection parameters, section 31, and
-// the link record, section 37, are modelled too).
+// projects, sections 29 and 30, the connection parameters, section 31, the
+// link record, section 37, the shadow tables, section 40, the mesh folder
+// tree, section 51, the point clouds, sections 55 and 56, and the 3-D
+// bookmarks, section 57, and the map services, sections 39 and 43, which
+// keep the items they were read from, are modelled too; a second web-tile
+// background, section 49, that does not load is carried).
 const std::vector<CarriedCase>& CarriedCases() {
   static const std::vector<CarriedCase> cases = {
       {5, {1, 1, 2}}, {7, {}},  {11, {}}, {13, {}}, {15, {}},
       {18, {}}, {28, {}},
-      {38, {}}, {39, {1, 1}}, {40, {1}},
-      {43, {1}},      {45, {1, 1}}, {49, {}},
-      {50, {1}},      {51, {}}, {55, {1}}, {56, {}}, {57, {}},
+      {38, {}}, {45, {1, 1}}, {49, {}},
+      {50, {1}},
   };
   return cases;
 }

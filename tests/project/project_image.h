@@ -29,3 +29,12 @@ inline OrvProjectHeader ProjectHeaderOf(std::vector<uint8_t>& image) {
   EXPECT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
   return header;
 }
+
+// The position of the project header: just after the image's block header.
+inline size_t AfterBlockHeader(const std::vector<uint8_t>& image) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  OrvBlockHeader header;
+  int code = 0;
+  EXPECT_EQ(header.ReadFrom(&file, &code), 1);
+  return static_cast<size_t>(file.GetPosition());
+}

@@ -12,6 +12,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_scale_disp_control.h"
 #include "foundation/qy_mem_file.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
@@ -106,4 +107,53 @@ TEST(ProjectMeshes, TheFirstManagerStandsInSectionFifteenAndTheOthersInTheList) 
   EXPECT_EQ(empty.GetHMeshMgrCount(), 0);
   empty.SetHMeshMgr(Manager(u"一", 1, 1));
   EXPECT_EQ(empty.GetHMeshMgrCount(), 1);
+}
+
+// Section 51: the mesh folder tree places the managers of sections 15 and
+// 50 (the first one first) in the folders they were in; a swap exchanges
+// two managers of the root folder only.
+TEST(ProjectMeshes, TheMeshFolderTreeKeepsEveryManagerInItsFolder) {
+  OrvMgr project(1);
+  project.AddHMeshMgr(Manager(u"標高1", 25000, 100));
+  project.AddHMeshMgr(Manager(u"標高2", 50000, 120));
+  auto* valley = new OrvFolder<OrvHMeshMgr>(0);
+  valley->SetTitle(u"谷");
+  project.GetHMeshFolder()->AddSubfolder(valley);
+  for (const char16_t* title : {u"谷1", u"谷2"}) {
+    OrvHMeshMgr* manager = Manager(title, 10000, 90);
+    manager->SetOwnerProject(&project);
+    valley->AddItem(manager);
+  }
+  ASSERT_EQ(project.GetHMeshMgrCount(), 4);
+  std::vector<uint8_t> image = ProjectImage(project);
+  const OrvProjectHeader header = ProjectHeaderOf(image);
+  EXPECT_EQ(header.sections[kOrvSectionMesh].count, 1);
+  EXPECT_EQ(header.sections[kOrvSectionMeshList].count, 3);
+  EXPECT_EQ(header.sections[kOrvSectionMeshFolders].count, 2);
+
+  OrvMgr copy(1);
+  QyMemFile file(image.data(), image.size(), 0, false);
+  int code = 0;
+  copy.ReadProjectSections(&file, &code, nullptr, 0xFFFFFFFFu);
+  EXPECT_TRUE(copy.GetCarriedMembers().empty());
+  ASSERT_EQ(copy.GetHMeshMgrCount(), 4);
+  OrvFolder<OrvHMeshMgr>* root = copy.GetHMeshFolder();
+  ASSERT_EQ(root->CountItems(0), 2);
+  ASSERT_EQ(root->CountSubfolders(0), 1);
+  EXPECT_EQ(root->GetSubfolderAt(0)->GetTitle(), u"谷");
+  const char16_t* titles[] = {u"標高1", u"標高2", u"谷1", u"谷2"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(copy.GetHMeshMgr(i)->GetTitle(), titles[i]) << i;
+  EXPECT_EQ(root->GetSubfolderAt(0)->GetItemAt(1)->GetTitle(), u"谷2");
+  EXPECT_EQ(root->IsModified(kOrvFolderAllLevels), 0);
+  EXPECT_EQ(copy.GetMeshScaleDispControl().MinDenomi, 25000);
+  // The tree is written the same again.
+  const OrvSectionEntry& tree = header.sections[kOrvSectionMeshFolders];
+  std::vector<uint8_t> again = ProjectImage(copy);
+  const OrvSectionEntry& treeAgain = ProjectHeaderOf(again).sections[kOrvSectionMeshFolders];
+  EXPECT_EQ(treeAgain.length, tree.length);
+
+  EXPECT_EQ(copy.SwapHMeshMgrs(0, 2), 0);  // 谷1 is not in the root folder
+  EXPECT_EQ(copy.SwapHMeshMgrs(0, 1), 1);
+  EXPECT_EQ(copy.GetHMeshMgr(0)->GetTitle(), u"標高2");
+  EXPECT_EQ(copy.GetMeshScaleDispControl().MinDenomi, 50000);
 }

@@ -16,6 +16,7 @@
 #include "../net/form_test_server.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
+#include "core/orv_3d_bookmark.h"
 #include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
@@ -455,6 +456,9 @@ TEST_F(ServerTest, AServerLinkedFileOpensTheServersCopyAndItsLocalSections) {
   auto* mode = new OrvDispMode();
   mode->SetTitle(u"手元の表示");
   local.AddDisplayMode(mode, 0);
+  auto view = std::make_unique<Orv3DBookMark>();
+  view->title = u"手元の視点";
+  local.Get3DBookmarkList()->TakeBookMark(std::move(view));
   local.AddLayer(PointLayer(u"手元だけ", 1));  // not written into the linked file
   int code = 0;
   ASSERT_EQ(local.SaveFile(scratch.Wide("site.orvl"), &code, nullptr), 1) << code;
@@ -470,7 +474,8 @@ TEST_F(ServerTest, AServerLinkedFileOpensTheServersCopyAndItsLocalSections) {
   EXPECT_EQ(header.layoutWord, kOrvLayoutLinked);
   EXPECT_EQ(header.serialWord, 0);
   for (int section = 0; section < kOrvProjectSectionCount; ++section) {
-    const bool expected = section == 0 || section == kOrvSectionNetConnect || section == 5;
+    const bool expected =
+        section == 0 || section == kOrvSectionNetConnect || section == 5 || section == kOrvSection3DBookMark;
     EXPECT_EQ(header.sections[section].count > 0, expected) << section;
   }
 
@@ -483,6 +488,8 @@ TEST_F(ServerTest, AServerLinkedFileOpensTheServersCopyAndItsLocalSections) {
   EXPECT_EQ(opened.IsNetworkProject(), 1);
   ASSERT_EQ(opened.GetDisplayModeCount(), 1);
   EXPECT_EQ(opened.GetDisplayModeAt(0)->GetTitle(), u"手元の表示");
+  ASSERT_EQ(opened.Get3DBookmarkList()->GetBookMarkCount(), 1);
+  EXPECT_EQ(opened.Get3DBookmarkList()->GetBookMark(0)->title, u"手元の視点");
   EXPECT_EQ(opened.IsModified(), 0);
 
   // When the server copy is the whole project the local sections are not read.
@@ -492,6 +499,7 @@ TEST_F(ServerTest, AServerLinkedFileOpensTheServersCopyAndItsLocalSections) {
   ASSERT_EQ(whole.OpenFile(scratch.Wide("whole.orvl"), &code, nullptr), 1) << code;
   EXPECT_EQ(whole.GetLayerCount(), 2);
   EXPECT_EQ(whole.GetDisplayModeCount(), 0);
+  EXPECT_EQ(whole.Get3DBookmarkList()->GetBookMarkCount(), 0);
 
   // A link to a server that does not have the project fails with 102.
   local.GetNetConnectParams()->flags = 0;
