@@ -6,6 +6,7 @@
 #include <cstring>
 // libjpeg's header needs the standard types first.
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include "foundation/qy_progress.h"
@@ -23,10 +24,16 @@ struct JpegFail {
 };
 void JpegErrorExit(j_common_ptr codec) { longjmp(reinterpret_cast<JpegFail*>(codec->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
+// The data ending before the picture is whole fails the read: a cut file is
+// damaged, not a picture with a grey rest.
+void JpegEndedEarly(j_common_ptr codec, int level) {
+  if (level < 0 && codec->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(codec);
+}
 jpeg_error_mgr* QuietJpegErrors(JpegFail* fail) {
   jpeg_error_mgr* manager = jpeg_std_error(&fail->manager);
   manager->error_exit = JpegErrorExit;
   manager->output_message = JpegQuiet;
+  manager->emit_message = JpegEndedEarly;
   return manager;
 }
 

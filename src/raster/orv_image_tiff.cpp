@@ -17,11 +17,13 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/orv_tiff_page.h"
+#include "raster/orv_wtiff_errors.h"
 #include "raster/tiff_rules.h"
 
 namespace {
 
-TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenQuietTiff(path, mode); }
+// Its messages are collected, for the loader to look at when a read fails.
+TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenTiffFile(path, mode); }
 
 bool BlackOrWhite(const uint8_t* e) {
   return (e[0] == 0 && e[1] == 0 && e[2] == 0) || (e[0] == 255 && e[1] == 255 && e[2] == 255);
