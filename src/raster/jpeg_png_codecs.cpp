@@ -103,7 +103,8 @@ OrvImage* LoadJpegWithLibjpeg(const std::u16string& path, int* density, QyProgre
     if (Reports(progress, row, height)) break;  // the unfinished read then fails below
   }
   jpeg_finish_decompress(&codec);
-  if (density) *density = codec.X_density;
+  // libjpeg answers a density of 1 for files without a JFIF segment: none.
+  if (density) *density = codec.saw_JFIF_marker ? codec.X_density : 0;
   jpeg_destroy_decompress(&codec);
   std::fclose(file);
   std::free(line);
