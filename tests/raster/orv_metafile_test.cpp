@@ -20,6 +20,8 @@
 #include "foundation/qy_file.h"
 #include "net/qy_xml_parser.h"
 #include "net/xml_node.h"
+#include "platform/plat_clipboard.h"
+#include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_enh_metafile.h"
 #include "platform/plat_file.h"
 #include "platform/plat_gdi.h"
@@ -255,6 +257,44 @@ TEST(OrvMetafile, TextAndBitmapRecordsOfWindowsMetafilesDrawAsLibreOfficeDrawsTh
   // both, so the mean limit is wider than for shapes alone.
   ExpectDrawnLikeLibreOffice(metafile, "metafile_text_image_lo.png",
                              {{0.61, 0.12, 0xFF0000u}, {0.94, 0.12, 0xFFFF00u}, {0.94, 0.37, 0x808080u}}, 16.0, 24);
+}
+
+// The clipboard's enhanced metafile (format 14), through the process's own
+// clipboard and through the desktop's (Qt's, offscreen here).
+TEST(OrvMetafile, PastingTakesTheClipboardsMetafileAndKeepsTitleAndPlace) {
+  ASSERT_EQ(PlatStartDrawing(), 1);
+  constexpr unsigned kEnhMetafile = 14;
+  std::vector<uint8_t> emf = Emf();
+  for (bool desktop : {false, true}) {
+    SCOPED_TRACE(desktop);
+    auto previous = plat::SetClipboardBackend(desktop ? plat::MakeDesktopClipboard() : nullptr);
+    OrvMetafile metafile;
+    metafile.SetTitle(u"平面図");
+    // Nothing on the clipboard, then bytes that are no metafile: nothing changes.
+    ASSERT_TRUE(plat::OpenClipboard());
+    plat::EmptyClipboard();
+    plat::CloseClipboard();
+    EXPECT_EQ(metafile.PasteFromClipboard(), 0);
+    ASSERT_TRUE(plat::OpenClipboard());
+    plat::SetClipboardData(kEnhMetafile, {1, 2, 3, 4});
+    plat::CloseClipboard();
+    EXPECT_EQ(metafile.PasteFromClipboard(), 0);
+    EXPECT_EQ(metafile.HasMetafile(), 0);
+    ASSERT_TRUE(plat::OpenClipboard());
+    plat::EmptyClipboard();
+    plat::SetClipboardData(kEnhMetafile, emf);
+    plat::CloseClipboard();
+    EXPECT_EQ(metafile.PasteFromClipboard(), 1);
+    EXPECT_EQ(metafile.GetEmf(), emf);
+    EXPECT_EQ(metafile.GetTitle(), u"平面図");
+    // The clipboard keeps its own copy.
+    plat::ClipboardBlock still;
+    ASSERT_TRUE(plat::OpenClipboard());
+    EXPECT_TRUE(plat::GetClipboardData(kEnhMetafile, still));
+    plat::CloseClipboard();
+    EXPECT_EQ(still, emf);
+    plat::SetClipboardBackend(std::move(previous));
+  }
 }
 
 TEST(OrvMetafile, PlayingRefusesWhatIsNoEmf) {
