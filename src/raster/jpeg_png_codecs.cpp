@@ -6,37 +6,17 @@
 #include <cstring>
 // libjpeg's header needs the standard types first.
 #include <jpeglib.h>
-#include <jerror.h>
 #include <png.h>
 
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/jpeg_quiet_errors.h"
 #include "raster/orv_picture_limits.h"
 
 namespace {
 
-// Both codecs report errors by a long jump back into the function that set
-// them up, whose frame therefore holds plain data only.
-struct JpegFail {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-};
-void JpegErrorExit(j_common_ptr codec) { longjmp(reinterpret_cast<JpegFail*>(codec->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
-// The data ending before the picture is whole fails the read: a cut file is
-// damaged, not a picture with a grey rest.
-void JpegEndedEarly(j_common_ptr codec, int level) {
-  if (level < 0 && codec->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(codec);
-}
-jpeg_error_mgr* QuietJpegErrors(JpegFail* fail) {
-  jpeg_error_mgr* manager = jpeg_std_error(&fail->manager);
-  manager->error_exit = JpegErrorExit;
-  manager->output_message = JpegQuiet;
-  manager->emit_message = JpegEndedEarly;
-  return manager;
-}
-
+// libpng reports errors by a long jump too (see jpeg_quiet_errors.h).
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 

@@ -1,7 +1,5 @@
 #include "raster/qy_wic_frames.h"
 
-#include <jpeglib.h>
-#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -20,6 +18,7 @@
 #include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image_gif.h"
+#include "raster/jpeg_quiet_errors.h"
 #include "raster/orv_picture_limits.h"
 
 namespace {
@@ -128,25 +127,11 @@ int DecodePngFrame(const uint8_t* data, size_t size, WicFrame* frame) {
 
 // ---- JPEG ------------------------------------------------------------------
 
-struct JpegJump {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-};
-void JpegFail(j_common_ptr codec) { longjmp(reinterpret_cast<JpegJump*>(codec->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
-// A cut file is damaged, not a picture with a grey rest.
-void JpegEndedEarly(j_common_ptr codec, int level) {
-  if (level < 0 && codec->err->msg_code == JWRN_JPEG_EOF) JpegFail(codec);
-}
-
 int DecodeJpegFrame(const uint8_t* data, size_t size, WicFrame* frame) {
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) return kWicCannotInitialise;
   jpeg_decompress_struct codec;
-  JpegJump fail;
-  codec.err = jpeg_std_error(&fail.manager);
-  fail.manager.error_exit = JpegFail;
-  fail.manager.output_message = JpegQuiet;
-  fail.manager.emit_message = JpegEndedEarly;
+  JpegFail fail;
+  codec.err = QuietJpegErrors(&fail);
   volatile int code = kWicCannotInitialise;
   if (setjmp(fail.jump)) {
     jpeg_destroy_decompress(&codec);

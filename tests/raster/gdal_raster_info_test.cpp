@@ -26,12 +26,11 @@ class WaveletInfo : public ::testing::Test {
   // A 40 x 30 JPEG 2000 of gdal_translate's with the options given.
   void MakeJp2(const std::string& name, const std::string& options) {
     const std::string png = Path("source.png");
-    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (40, 30), (9, 99, 199))"
-                           ".save('" + png + "')\"").c_str()),
-              0);
-    ASSERT_EQ(std::system(("gdal_translate -q -of JP2OpenJPEG " + options + " " + Quote(png) + " " +
-                           Quote(Path(name)) + " 2>/dev/null").c_str()),
-              0);
+    const std::string command =
+        "/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (40, 30), (9, 99, 199)).save('" + png +
+        "')\" && gdal_translate -q -of JP2OpenJPEG " + options + " " + Quote(png) + " " + Quote(Path(name)) +
+        " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
   }
   // gdalinfo's lower-left and upper-right corners.
   void GdalCorners(const std::string& name, double* ll, double* ur) {
