@@ -22,7 +22,7 @@
 
 namespace {
 
-// Its messages are collected, for the loader to look at when a read fails.
+// A read's messages are collected, for the loader to look at when it fails.
 TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenTiffFile(path, mode); }
 
 bool BlackOrWhite(const uint8_t* e) {
@@ -222,7 +222,7 @@ int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
   }
   const uint16_t samples = bits == 24 ? 3 : bits == 32 ? 4 : 1;
 
-  TiffPtr tiff(OpenTiff(path, "w"));
+  TiffPtr tiff(OpenQuietTiff(path, "w"));
   if (!tiff) return 0;
   TIFF* t = tiff.get();
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
