@@ -12,6 +12,7 @@
 
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
@@ -23,6 +24,13 @@ namespace {
 
 constexpr int kNoResolution = 72;  // an image's own when the file gives none
 constexpr char kFixtures[] = "/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/wic_fixtures.py' ";
+
+// The first label a load gives its progress object.
+class LabelledProgress : public QyProgress {
+ public:
+  void SetLabel1(const char16_t* text) override { label = text; }
+  std::u16string label;
+};
 
 class LoadRoutes : public ::testing::Test {
  protected:
@@ -71,6 +79,13 @@ TEST_F(LoadRoutes, JpegDecoderOrdersTakeTheirResolutions) {
     EXPECT_EQ(image.GetResolutionDpi(), c.resolution);
     EXPECT_EQ(image.GetCompress(), 1);
   }
+  // GDI+ first: its 24-bit picture of a grey file, without a resolution.
+  Set(u"JpegByGDIP", 1);
+  OrvImage gdi;
+  ASSERT_EQ(gdi.LoadFileByType(Wide("grey.jpg"), nullptr, 0, nullptr), 1);
+  EXPECT_EQ(gdi.GetDib()->biBitCount, 24);
+  EXPECT_EQ(gdi.GetResolutionDpi(), kNoResolution);
+  Set(u"JpegByGDIP", 0);
   // A JPEG without JFIF density read by libjpeg has no resolution and no paper.
   Set(u"JpegByWIC", 2);
   OrvImage image;
@@ -171,12 +186,16 @@ TEST_F(LoadRoutes, ATiffOfAMissingCodecIsRewrittenThroughGdalAndReadAgain) {
     EXPECT_TRUE(std::filesystem::is_empty(Path("tmp"))) << "the rewritten copy is removed";
   }
   // The real gdal_translate cannot read the codec either: the load fails,
-  // and nothing is left behind.
+  // nothing is left behind, and the progress shows the path and libtiff's
+  // messages.
   std::filesystem::remove(Path("arguments.txt"));
   OrvImage image;
   int status = 0;
-  EXPECT_EQ(image.LoadFileByType(Wide("odd.tif"), &status, 0, nullptr), 0);
+  LabelledProgress progress;
+  EXPECT_EQ(image.LoadFileByType(Wide("odd.tif"), &status, 0, &progress), 0);
   EXPECT_NE(status, 0);
+  EXPECT_EQ(progress.label.rfind(Wide("odd.tif") + u" ", 0), 0u);
+  EXPECT_NE(progress.label.find(u"@GDAL"), std::u16string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(Path("tmp")));
   // A cut TIFF names no missing codec: no rewrite is tried.
   const std::string whole = TestScratch::ReadFile(Path("rgb.tif"));
