@@ -144,6 +144,20 @@ TEST_F(LoadRoutes, TiffThroughTheKitTakesResolutionAndLeavesJpegToTheImagingComp
   EXPECT_NEAR(lzw.GetBlock().PaperWidth, 23 / 150.0 * 25.4, 1e-9);
   EXPECT_EQ(raster_test::PixelColour(lzw.GetDib(), 3, 6), 0x21000Fu) << "top row, x 3: (33, 0, 15)";
 
+  // A GeoTIFF of gdal_translate's: placed by its keys, no side files.
+  ASSERT_EQ(std::system(("gdal_translate -q -co COMPRESS=LZW -a_srs EPSG:6677 -a_ullr -1000 2000 -977 1993 " +
+                         Quote(Path("rgb.tif")) + " " + Quote(Path("geo.tif")) + " 2>/dev/null").c_str()),
+            0);
+  OrvImage geo;
+  ASSERT_EQ(geo.LoadFileByType(Wide("geo.tif"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x7000, 0x7000);
+  EXPECT_EQ(geo.GetBlock().Type, kCoordPlane);
+  EXPECT_EQ(geo.GetBlock().RectKei, 9);
+  EXPECT_NEAR(geo.GetBlock().RectQP[0].x, -1000, 1e-6);
+  EXPECT_NEAR(geo.GetBlock().RectQP[0].y, 1993, 1e-6);
+  EXPECT_NEAR(geo.GetBlock().RectQP[2].x, -977, 1e-6);
+  EXPECT_NEAR(geo.GetBlock().RectQP[2].y, 2000, 1e-6);
+
   OrvImage jpeg;
   ASSERT_EQ(jpeg.LoadFileByType(Wide("jpeg.tif"), &status, 0, nullptr), 1);
   EXPECT_EQ(jpeg.GetDib()->biBitCount, 24);
