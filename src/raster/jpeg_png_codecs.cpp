@@ -11,25 +11,12 @@
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/jpeg_quiet_errors.h"
 #include "raster/orv_picture_limits.h"
 
 namespace {
 
-// Both codecs report errors by a long jump back into the function that set
-// them up, whose frame therefore holds plain data only.
-struct JpegFail {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-};
-void JpegErrorExit(j_common_ptr codec) { longjmp(reinterpret_cast<JpegFail*>(codec->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
-jpeg_error_mgr* QuietJpegErrors(JpegFail* fail) {
-  jpeg_error_mgr* manager = jpeg_std_error(&fail->manager);
-  manager->error_exit = JpegErrorExit;
-  manager->output_message = JpegQuiet;
-  return manager;
-}
-
+// libpng reports errors by a long jump too (see jpeg_quiet_errors.h).
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
@@ -96,7 +83,8 @@ OrvImage* LoadJpegWithLibjpeg(const std::u16string& path, int* density, QyProgre
     if (Reports(progress, row, height)) break;  // the unfinished read then fails below
   }
   jpeg_finish_decompress(&codec);
-  if (density) *density = codec.X_density;
+  // libjpeg answers a density of 1 for files without a JFIF segment: none.
+  if (density) *density = codec.saw_JFIF_marker ? codec.X_density : 0;
   jpeg_destroy_decompress(&codec);
   std::fclose(file);
   std::free(line);

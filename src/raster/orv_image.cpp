@@ -28,6 +28,8 @@
 #include "raster/quad_mapping.h"
 #include "raster/tiff_save_dib_geo.h"
 #include "raster/qy_gdal.h"
+#include "raster/orv_image_load_routes.h"
+#include "raster/qy_wic.h"
 #include "foundation/qy_temp_name.h"
 
 namespace {
@@ -242,11 +244,8 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     return 0;
   }
   PackedDib* result = nullptr;
-  int readError = 0;
-  int geoFlags = 0;
-  int resolution = 0;  // dots per inch the file gives, 0 when none
-  bool sideFiles = false;
-  std::u16string title = parts.Name();
+  OrvLoadRoute route;
+  route.title = parts.Name();
   const std::u16string& ext = parts.Ext();
   if (ExtIs(ext, u".bmp") || ExtIs(ext, u".dib")) {
     int bmpStatus = 0;
@@ -255,43 +254,19 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
       SetCode(status, bmpStatus ? bmpStatus : kOrvErrorUnsupportedImage);
       return 0;
     }
-    resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
-    sideFiles = true;
+    route.resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
+    route.sideFiles = true;
   }
   file.reset();
   if (result) {
   } else if (ExtIs(ext, u".png") || ExtIs(ext, u".pns")) {
-    PngReadResult png;
-    result = PngReadDib(path, &png);
-    readError = png.error;
-    if (result) {
-      if (png.transparent) {
-        m_transparent = 1;
-        m_transparentColor = png.transparentColor;
-      }
-      resolution = png.resolution;
-      m_compress = 0;
-      sideFiles = true;
-    }
+    result = LoadPngRoute(path, progress, &route);
   } else if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
-    TiffReadResult tiff;
-    result = TiffReadDib(path, &tiff);
-    readError = tiff.error;
-    if (result) {
-      m_tiffCompression = tiff.compression;
-      resolution = tiff.resolution;
-      if (!tiff.pageName.empty()) title = tiff.pageName;
-      if (tiff.geoFlags) {
-        OrvApplyTiffPlacement(this, tiff);
-        geoFlags = tiff.geoFlags;
-      } else {
-        sideFiles = true;
-      }
-    }
+    result = LoadTiffRoute(path, progress, &route);
   } else if (ExtIs(ext, u".gif")) {
     GifReadResult gif;
     result = GifReadDib(path, &gif);
-    readError = gif.error;
+    route.readError = gif.error;
     if (result) {
       m_transparent = gif.transparent;
       if (gif.transparent) m_transparentColor = gif.transparentColor;
@@ -299,32 +274,33 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   } else if (ExtIs(ext, u".webp")) {
     WebpReadResult webp;
     result = WebpReadDib(path, &webp);
-    readError = webp.error;
-    sideFiles = result != nullptr;
+    route.readError = webp.error;
+    route.sideFiles = result != nullptr;
   } else if (ExtIs(ext, u".pcx") || ExtIs(ext, u".tga")) {
     SimpleImageReadResult read;
     result = ExtIs(ext, u".pcx") ? PcxReadDib(path, &read) : TgaReadDib(path, &read);
-    readError = read.error;
-    resolution = read.resolution;
+    route.readError = read.error;
+    route.resolution = read.resolution;
   } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid") ||
              ExtIs(ext, u".hdp") || ExtIs(ext, u".heic") || ExtIs(ext, u".pdf") || ExtIs(ext, u".mpo")) {
     // No decoder of these exists here: the load fails without a code.
     return 0;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
-    JpegReadResult jpeg;
-    result = JpegReadDib(path, &jpeg);
-    readError = jpeg.error;
-    if (result) {
-      resolution = jpeg.density;
-      m_compress = 1;
-      sideFiles = true;
-      if (!(options & 4)) result = TurnToOrientation(result, jpeg.orientation);
+    result = LoadJpegRoute(path, options, progress, &route);
+  }
+  if (result == nullptr && !ExtIs(ext, u".wnai")) {
+    // The common fallback: the imaging component by path.
+    QyWIC wic;
+    int code = 0;
+    if ((result = wic.LoadFile(path, &code)) != nullptr) {
+      m_cmyk = wic.LastIsCmyk ? 1 : 0;
+      route.sideFiles = true;
     }
   }
   if (result == nullptr) {
     // A picture refused for its size or damage keeps its code; nothing
     // decoded at all is 1009.
-    SetCode(status, readError == kOrvErrorNoMemory || readError == kOrvErrorShortRead ? readError
+    SetCode(status, route.readError == kOrvErrorNoMemory || route.readError == kOrvErrorShortRead ? route.readError
                                                                                        : kOrvErrorUnsupportedImage);
     return 0;
   }
@@ -332,21 +308,21 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   SetPathName(path.c_str());
   QyDibFree(m_dib);
   m_dib = result;
-  if (resolution > 0) {
-    SetResolution(resolution);
-    if (!geoFlags) SetPaperFromResolution(resolution);
+  if (route.resolution > 0) {
+    SetResolution(route.resolution);
+    if (!route.geoFlags) SetPaperFromResolution(route.resolution);
   } else if (m_resolution > 0 && m_dib->biXPelsPerMeter <= 0) {
     SetResolution(m_resolution);
   }
-  if (sideFiles) {
-    if (ReadWorldFile(path, this, 0) || ApplyMapInfoTab(path, nullptr, this)) geoFlags |= 1;
+  if (route.sideFiles) {
+    if (ReadWorldFile(path, this, 0) || ApplyMapInfoTab(path, nullptr, this)) route.geoFlags |= 1;
   }
-  SetTitle(title.c_str());
+  SetTitle(route.title.c_str());
   Refresh(1, (options & 1) ? 1 : 0);
   ClearModified();
   if (status) {
-    *status = (geoFlags & 1 ? 0x1000 : 0) | (geoFlags & 2 ? 0x2000 : 0) | (geoFlags & 4 ? 0x4000 : 0) |
-              (geoFlags & 8 ? 0x8000 : 0);
+    *status = (route.geoFlags & 1 ? 0x1000 : 0) | (route.geoFlags & 2 ? 0x2000 : 0) | (route.geoFlags & 4 ? 0x4000 : 0) |
+              (route.geoFlags & 8 ? 0x8000 : 0);
   }
   return 1;
 }

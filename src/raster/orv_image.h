@@ -49,6 +49,8 @@ struct OrvControlPoint {
 static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
 
 class QuadMapping;
+struct OrvLoadRoute;
+class GeoTiffReadInfo;
 class OrvImage;
 class OrvLayer;
 // Output pixels added on each side of a warped area.
@@ -425,6 +427,15 @@ class OrvImage : public OrvBase, public CoordInfo {
   int FinishBlockRead(PackedDib* dib, int formatNumber);
   // The picture turned upright for an EXIF orientation (2 to 8).
   static PackedDib* TurnToOrientation(PackedDib* dib, int orientation);
+  // The TIFF, JPEG and PNG routes of LoadFileByType: each answers the new
+  // picture (null when every decoder of its order failed) and fills what
+  // the completion takes from the file.
+  PackedDib* LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
+  PackedDib* LoadJpegRoute(const std::u16string& path, int options, QyProgress* progress, OrvLoadRoute* route);
+  PackedDib* LoadPngRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
+  // The place a GeoTIFF record gives an image of width x height read by the
+  // image kit or the imaging component; its georeference flags (0: none).
+  int ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height);
 
   BITMAPINFOHEADER m_storedHeader{};
   PackedDib* m_dib = nullptr;

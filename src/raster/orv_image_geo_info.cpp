@@ -10,6 +10,7 @@
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
+#include "raster/gdal_raster_info.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_bmp.h"
 #include "raster/orv_image_tiff.h"
@@ -84,8 +85,21 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
   } else if (ExtIs(ext, u".bmp")) {
     std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
     if (!file || !ReadBmpInfo(file.get(), &m_storedHeader)) return 0;
-  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid")) {
-    return 0;  // no wavelet decoder here: the header is not available
+  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k")) {
+    EcwInfoRecord info;
+    if (!EcwReadInfo(path, &info, &m_storedHeader)) return 0;
+    CoordBlock block = GetBlock();
+    const int placed = EcwInfoToCoordBlock(info, &block);
+    SetBlock(block);
+    SetWaveletRatio(info.CompressionRatio);
+    flags |= (placed & 1 ? kGeoPositionFlag : 0) | (placed & 4 ? kGeoDatumFlag : 0) | (placed & 2 ? kGeoSystemFlag : 0);
+  } else if (ExtIs(ext, u".sid")) {
+    double rect[4] = {};
+    if (!MrSidReadInfo(path, &m_storedHeader, rect)) return 0;
+    CoordBlock block = GetBlock();
+    SidExtentToCoordBlock(rect, &block);
+    SetBlock(block);
+    flags |= kPlacedFlags;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg")) {
     int width = 0, height = 0, components = 0;
     if (!JpegFrameSize(path, &width, &height, &components)) return 0;

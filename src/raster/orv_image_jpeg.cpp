@@ -243,6 +243,34 @@ PackedDib* DecodeAndClose(FILE* file, uint64_t size, JpegReadResult* result) {
 
 }  // namespace
 
+int JpegFileOrientation(const std::u16string& path) {
+  FILE* in = std::fopen(plat::ToUtf8(path).c_str(), "rb");
+  if (!in) return 0;
+  int orientation = 0;
+  if (std::fgetc(in) == 0xFF && std::fgetc(in) == 0xD8) {
+    // The segments before the first scan, each with its 16-bit length.
+    for (int marker = 0; orientation == 0;) {
+      if (std::fgetc(in) != 0xFF) break;
+      while ((marker = std::fgetc(in)) == 0xFF) {
+      }
+      if (marker == EOF || marker == 0xDA || marker == 0xD9) break;
+      const int high = std::fgetc(in), low = std::fgetc(in);
+      if (high == EOF || low == EOF) break;
+      const unsigned length = static_cast<unsigned>(high << 8 | low);
+      if (length < 2) break;
+      if (marker != 0xE1) {
+        if (std::fseek(in, static_cast<long>(length) - 2, SEEK_CUR) != 0) break;
+        continue;
+      }
+      std::vector<uint8_t> segment(length - 2);
+      if (std::fread(segment.data(), 1, segment.size(), in) != segment.size()) break;
+      orientation = ExifOrientation(segment.data(), static_cast<unsigned>(segment.size()));
+    }
+  }
+  std::fclose(in);
+  return orientation;
+}
+
 PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result) {
   if (result) *result = JpegReadResult{};
   FILE* file = std::fopen(plat::ToUtf8(path).c_str(), "rb");

@@ -19,6 +19,9 @@ struct JpegReadResult {
   int error = 0;    // on failure: 102 more pixels than the file holds or damaged data, 90 no memory
 };
 
+// The EXIF orientation (1..8) of the file's APP1 segments, read without
+// decoding; 0 when it gives none.
+int JpegFileOrientation(const std::u16string& path);
 // A new picture from the file, or null.
 PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result);
 // Writes the image's picture with quality `JpegQ` and a JFIF density of the

@@ -17,11 +17,13 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/orv_tiff_page.h"
+#include "raster/orv_wtiff_errors.h"
 #include "raster/tiff_rules.h"
 
 namespace {
 
-TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenQuietTiff(path, mode); }
+// A read's messages are collected, for the loader to look at when it fails.
+TIFF* OpenTiff(const std::u16string& path, const char* mode) { return OpenTiffFile(path, mode); }
 
 bool BlackOrWhite(const uint8_t* e) {
   return (e[0] == 0 && e[1] == 0 && e[2] == 0) || (e[0] == 255 && e[1] == 255 && e[2] == 255);
@@ -220,7 +222,7 @@ int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
   }
   const uint16_t samples = bits == 24 ? 3 : bits == 32 ? 4 : 1;
 
-  TiffPtr tiff(OpenTiff(path, "w"));
+  TiffPtr tiff(OpenQuietTiff(path, "w"));
   if (!tiff) return 0;
   TIFF* t = tiff.get();
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);

@@ -21,6 +21,7 @@
 #include "net/qy_xml_values.h"
 #include "net/qy_xml_write.h"
 #include "net/xml_node.h"
+#include "platform/plat_clipboard.h"
 #include "platform/plat_codepage.h"
 #include "platform/plat_enh_metafile.h"
 #include "platform/plat_file.h"
@@ -35,6 +36,7 @@ constexpr int kOldCoordBlockSize = 420;
 constexpr int kOldTitleLengthAt = 428;
 constexpr int kOldTitleOffsetAt = 432;
 constexpr uint32_t kLeastTitleBuffer = 256;
+constexpr unsigned kCfEnhMetafile = 14;  // the clipboard's enhanced-metafile format
 
 OrvObjectRegistry<OrvMetafile>& Registry() {
   static OrvObjectRegistry<OrvMetafile> registry;
@@ -117,6 +119,16 @@ int OrvMetafile::SetEmf(std::vector<uint8_t> bytes) {
   if (!PlatReadEmfHeader(bytes.data(), bytes.size(), &header)) return 0;
   m_emf = std::move(bytes);
   return 1;
+}
+
+int OrvMetafile::PasteFromClipboard() {
+  if (!plat::OpenClipboard()) return 0;
+  plat::ClipboardBlock block;
+  const bool offered = plat::GetClipboardData(kCfEnhMetafile, block);
+  plat::CloseClipboard();
+  // A copy of the clipboard's metafile, when it is one; nothing changes
+  // otherwise.
+  return offered ? SetEmf(std::move(block)) : 0;
 }
 
 int OrvMetafile::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {

@@ -42,6 +42,9 @@ class OrvMetafile : public OrvBase, public CoordInfo {
   // Takes bytes that form an EMF; 0 (nothing changed) for others.
   int SetEmf(std::vector<uint8_t> bytes);
   int HasMetafile() const { return m_emf.empty() ? 0 : 1; }
+  // The clipboard's enhanced metafile replaces this one's; title and place
+  // stay. 0 (nothing changed) when the clipboard holds none.
+  int PasteFromClipboard();
   // Plays the metafile into the rectangle of the device context.
   int Draw(HDC dc, const RECT& rect) const;
 

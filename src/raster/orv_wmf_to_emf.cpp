@@ -1,8 +1,9 @@
 // Windows metafiles (WMF) translated into enhanced metafiles: each drawing
 // record becomes its EMF counterpart (16-bit points stay 16-bit, objects keep
-// their table slots as handles counted from 1), behind an EMF header whose
-// bounds are those of the points drawn. A record without a counterpart here
-// fails the translation.
+// their table slots as handles counted from 1; texts in the selected font's
+// code page become UTF-16, bitmaps keep their bytes), behind an EMF header
+// whose bounds are those of the points drawn. A record without a counterpart
+// here fails the translation.
 #include "raster/orv_wmf_to_emf.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/orv_le.h"
+#include "foundation/qy_codepage.h"
 
 namespace {
 
@@ -55,7 +57,33 @@ enum : uint16_t {
   kMetaPolyPolygon = 0x0538,
   kMetaRoundRect = 0x061C,
   kMetaEscape = 0x0626,
+  kMetaTextOut = 0x0521,
+  kMetaExtTextOut = 0x0A32,
+  kMetaDibBitBlt = 0x0940,
+  kMetaDibStretchBlt = 0x0B41,
+  kMetaStretchDib = 0x0F43,
 };
+
+// Text options that bring a rectangle along.
+constexpr uint16_t kEtoOpaque = 0x0002, kEtoClipped = 0x0004;
+// The Windows code page of a font's character set; the program's own (932)
+// for the default set.
+int CodePageOfCharset(int charset) {
+  static const struct {
+    int charset, codePage;
+  } kTable[] = {{0, 1252},   {1, 932},    {2, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},
+                {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251},
+                {222, 874},  {238, 1250}, {255, 932}};
+  for (const auto& entry : kTable)
+    if (entry.charset == charset) return entry.codePage;
+  return 1252;
+}
+// Whether the byte starts a two-byte character of the code page.
+bool LeadByte(int codePage, uint8_t b) {
+  if (codePage == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  if (codePage == 936 || codePage == 949 || codePage == 950) return b >= 0x81 && b <= 0xFE;
+  return false;
+}
 
 // EMF record types.
 enum : uint32_t {
@@ -89,7 +117,10 @@ enum : uint32_t {
   kEmrLineTo = 54,
   kEmrIntersectClipRect = 30,
   kEmrExtCreateFontIndirectW = 82,
+  kEmrStretchDiBits = 81,
+  kEmrExtTextOutW = 84,
 };
+constexpr uint32_t kGmCompatible = 1;
 
 class Translator {
  public:
@@ -208,24 +239,127 @@ class Translator {
     constexpr size_t kFontHead = 18, kFaceChars = 32;
     if (2 * params_ < kFontHead) return false;
     const uint32_t handle = NewObject();
+    const int codePage = CodePageOfCharset(record_[13]);
+    charsets_[handle - 1] = codePage;
     Begin(kEmrExtCreateFontIndirectW);
     Put(handle);
     for (size_t i = 0; i < 5; ++i) Put(I(P(i)));  // height, width, escapement, orientation, weight
     for (size_t i = 10; i < kFontHead; ++i) emf_.push_back(record_[i]);  // italic ... pitch and family
-    for (size_t i = 0; i < kFaceChars; ++i) {
-      const size_t at = kFontHead + i;
-      Put16(static_cast<int16_t>(at < 2 * params_ ? record_[at] : 0));
-    }
+    // The face name in the font's own code page.
+    size_t length = 0;
+    while (kFontHead + length < 2 * params_ && length < kFaceChars && record_[kFontHead + length]) ++length;
+    std::u16string face = QyMultiByteToWideStr(
+        std::string_view(reinterpret_cast<const char*>(record_ + kFontHead), length), codePage);
+    face.resize(kFaceChars - 1);
+    face.push_back(0);
+    for (char16_t c : face) Put16(static_cast<int16_t>(c));
     End();
     return true;
   }
+
+  // Text of 8-bit characters in the selected font's code page, with the
+  // advance of each byte: one EMF text record of UTF-16 characters, each
+  // advancing by the sum of its bytes' advances.
+  bool Text(int x, int y, size_t byteAt, size_t count, uint16_t options, const int16_t* rect, size_t dxAt) {
+    if (byteAt + count > 2 * params_) return false;
+    const auto* bytes = record_ + byteAt;
+    const std::u16string text = QyMultiByteToWideStr(std::string_view(reinterpret_cast<const char*>(bytes), count),
+                                                     textCodePage_);
+    std::vector<uint32_t> advances;
+    for (size_t i = 0; i < count; ++i) {
+      const bool pair = LeadByte(textCodePage_, bytes[i]) && i + 1 < count;
+      int advance = 0;
+      for (size_t k = i; k <= i + (pair ? 1 : 0); ++k)
+        advance += dxAt && dxAt + 2 * k + 2 <= 2 * params_ ? static_cast<int16_t>(orv_le::GetU16(record_ + dxAt + 2 * k)) : 0;
+      advances.push_back(static_cast<uint32_t>(advance));
+      if (pair) ++i;
+    }
+    advances.resize(text.size(), advances.empty() ? 0 : advances.back());
+    Touch(x, y);
+    Begin(kEmrExtTextOutW);
+    for (int v : {0, 0, -1, -1}) Put(I(v));  // bounds not worked out
+    Put(kGmCompatible);
+    Put(0), Put(0);                          // x and y scales
+    constexpr uint32_t kStringAt = 76;
+    const uint32_t stringBytes = static_cast<uint32_t>((2 * text.size() + 3) / 4 * 4);
+    Put(I(x)), Put(I(y));
+    Put(static_cast<uint32_t>(text.size()));
+    Put(kStringAt);
+    Put(options);
+    for (int i = 0; i < 4; ++i) Put(I(rect ? rect[i] : 0));
+    Put(kStringAt + stringBytes);
+    for (char16_t c : text) Put16(static_cast<int16_t>(c));
+    while ((emf_.size() - start_) % 4) emf_.push_back(0);
+    for (uint32_t advance : advances) Put(advance);
+    End();
+    return true;
+  }
+
+  bool TextOut() {
+    const size_t count = U(0);
+    const size_t words = (count + 1) / 2;
+    if (1 + words + 2 > params_) return false;
+    return Text(P(2 + words), P(1 + words), 2, count, 0, nullptr, 0);
+  }
+
+  bool ExtTextOut() {
+    if (params_ < 4) return false;
+    const size_t count = U(2);
+    const uint16_t options = U(3);
+    const bool withRect = (options & (kEtoOpaque | kEtoClipped)) != 0;
+    const int16_t rect[4] = {P(4), P(5), P(6), P(7)};
+    const size_t byteAt = withRect ? 16 : 8;
+    const size_t dxAt = byteAt + (count + 1) / 2 * 2;
+    const bool withDx = dxAt + 2 * count <= 2 * params_;
+    return Text(P(1), P(0), byteAt, count, options, withRect ? rect : nullptr, withDx ? dxAt : 0);
+  }
+
+  // A device-independent bitmap with its placement: the bitmap's header and
+  // colours, then its rows, copied as they stand.
+  bool Bitmap(size_t dibAt, int xDest, int yDest, int cxDest, int cyDest, int xSrc, int ySrc, int cxSrc, int cySrc,
+              uint32_t usage, uint32_t rop) {
+    const size_t total = 2 * params_;
+    if (dibAt + 40 > total) return false;
+    const uint8_t* dib = record_ + dibAt;
+    const uint32_t headerSize = orv_le::GetU32(dib);
+    if (headerSize < 40 || headerSize > total - dibAt) return false;
+    const uint16_t bits = orv_le::GetU16(dib + 14);
+    const uint32_t compression = orv_le::GetU32(dib + 16);
+    uint32_t colours = orv_le::GetU32(dib + 32);
+    if (colours == 0 && bits <= 8) colours = 1u << bits;
+    if (colours > 256) return false;
+    const uint64_t info = headerSize + 4ull * colours * (usage == 0 ? 1 : 0) + 2ull * colours * (usage == 1 ? 1 : 0) +
+                          (compression == 3 && headerSize == 40 ? 12 : 0);
+    if (info > total - dibAt) return false;
+    const uint32_t infoBytes = static_cast<uint32_t>(info);
+    const uint32_t rowBytes = static_cast<uint32_t>(total - dibAt - infoBytes);
+    Touch(xDest, yDest), Touch(xDest + cxDest, yDest + cyDest);
+    Begin(kEmrStretchDiBits);
+    for (int v : {xDest, yDest, xDest + cxDest, yDest + cyDest}) Put(I(v));
+    for (int v : {xDest, yDest, xSrc, ySrc, cxSrc, cySrc}) Put(I(v));
+    constexpr uint32_t kInfoAt = 80;
+    const uint32_t paddedInfo = (infoBytes + 3) / 4 * 4;
+    Put(kInfoAt), Put(infoBytes), Put(kInfoAt + paddedInfo), Put(rowBytes);
+    Put(usage), Put(rop);
+    Put(I(cxDest)), Put(I(cyDest));
+    emf_.insert(emf_.end(), dib, dib + infoBytes);
+    while ((emf_.size() - start_) % 4) emf_.push_back(0);
+    emf_.insert(emf_.end(), dib + infoBytes, dib + infoBytes + rowBytes);
+    End();
+    return true;
+  }
+  uint32_t Rop() const { return static_cast<uint32_t>(U(0)) | static_cast<uint32_t>(U(1)) << 16; }
+  // The bitmap forms come with a DIB; the shorter forms without one paint a
+  // pattern and are not translated.
+  bool HasDib(uint16_t function) const { return params_ != static_cast<size_t>(function >> 8); }
 
   // The lowest free slot of the object table, as an EMF handle (slot + 1).
   uint32_t NewObject() {
     size_t slot = 0;
     while (slot < used_.size() && used_[slot]) ++slot;
-    if (slot == used_.size()) used_.push_back(false);
+    if (slot == used_.size()) used_.push_back(false), charsets_.push_back(0);
     used_[slot] = true;
+    charsets_[slot] = 0;
     handles_ = std::max<uint32_t>(handles_, static_cast<uint32_t>(slot) + 2);
     return static_cast<uint32_t>(slot) + 1;
   }
@@ -269,8 +403,17 @@ class Translator {
       }
       case kMetaSelectObject:
         if (U(0) >= used_.size() || !used_[U(0)]) return false;
+        if (charsets_[U(0)]) textCodePage_ = charsets_[U(0)];
         Simple(kEmrSelectObject, {static_cast<uint32_t>(U(0)) + 1});
         return true;
+      case kMetaTextOut: return TextOut();
+      case kMetaExtTextOut: return ExtTextOut();
+      case kMetaStretchDib:
+        return Bitmap(22, P(10), P(9), P(8), P(7), P(6), P(5), P(4), P(3), U(2), Rop());
+      case kMetaDibStretchBlt:
+        return HasDib(function) && Bitmap(20, P(9), P(8), P(7), P(6), P(5), P(4), P(3), P(2), 0, Rop());
+      case kMetaDibBitBlt:
+        return HasDib(function) && Bitmap(16, P(7), P(6), P(5), P(4), P(3), P(2), P(5), P(4), 0, Rop());
       case kMetaDeleteObject:
         if (U(0) >= used_.size() || !used_[U(0)]) return false;
         used_[U(0)] = false;
@@ -315,6 +458,8 @@ class Translator {
   size_t start_ = 0;
   uint32_t records_ = 0, handles_ = 1;
   std::vector<bool> used_;
+  std::vector<int> charsets_;  // the code page of each font slot, 0 for other objects
+  int textCodePage_ = 932;  // the program's own, before a font is chosen
   int left_ = INT_MAX, top_ = INT_MAX, right_ = INT_MIN, bottom_ = INT_MIN;
 };
 

@@ -93,7 +93,7 @@ int QyGDAL::RunTool(const std::u16string& tool, const std::vector<std::u16string
   run.wait = (flags & (kCapture | kHighPriority)) != 0;
   run.niceness = (flags & kHighPriority) ? kNiceAboveNormal : kNiceBelowNormal;
   run.timeoutMs = timeoutMs;
-  run.keepBytes = 4095;
+  run.keepBytes = m_outputLimit;
   run.workingFolder = plat::ToUtf8(QyGetTempFolder());
   m_command = run.argv;
   const plat::ProcessResult result = plat::RunProcess(run);
@@ -130,6 +130,23 @@ int QyGDAL::ToJpeg2000(const std::u16string& source, const std::u16string& desti
 
 int QyGDAL::ToPixelInterleaved(const std::u16string& source, const std::u16string& destination, int flags) {
   return RunToolWithProgress(u"gdal_translate", {u"-co", u"INTERLEAVE=PIXEL", source, destination}, flags, 0);
+}
+
+int QyGDAL::DescribeRaster(const std::u16string& path, std::string* json) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(plat::ToUtf8(path), error);
+  if (error || !std::filesystem::is_regular_file(absolute, error)) return 0;
+  // A description carries its coordinate system's whole text.
+  const size_t limit = m_outputLimit;
+  m_outputLimit = 1 << 20;
+  const int ran = RunToolWithProgress(u"gdalinfo", {u"-json", plat::FromUtf8(absolute.string())}, kCapture, 60000);
+  m_outputLimit = limit;
+  if (ran != 1 || m_exitCode != 0) return 0;
+  const std::string text = plat::ToUtf8(m_output);
+  const size_t start = text.find('{');  // after any warning lines
+  if (start == std::string::npos) return 0;
+  *json = text.substr(start);
+  return 1;
 }
 
 int QyGDAL::Reproject(const std::u16string& source, const std::u16string& destination, int flags) {

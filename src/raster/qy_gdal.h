@@ -42,6 +42,9 @@ class QyGDAL {
   // in bits 16..30, else 0x10 (from Web Mercator, assigned JGD2011), 0x20
   // (JGD2011 as it is), otherwise from Web Mercator transformed to JGD2011.
   int ConvertToGeoJson(const std::u16string& source, const std::u16string& destination, int flags);
+  // `gdalinfo -json` of a raster file (given as an absolute path): 1 with
+  // the description's text when the tool ended well.
+  int DescribeRaster(const std::u16string& path, std::string* json);
 
   // The captured output of the last run (its first 4095 bytes), or the
   // error text of a failed start.
@@ -63,4 +66,5 @@ class QyGDAL {
   bool m_timedOut = false;
   int m_conda = 0;
   int m_ready = 0;
+  size_t m_outputLimit = 4095;  // bytes of output kept
 };

@@ -20,6 +20,8 @@
 #include "foundation/qy_file.h"
 #include "net/qy_xml_parser.h"
 #include "net/xml_node.h"
+#include "platform/plat_clipboard.h"
+#include "platform/plat_desktop_clipboard.h"
 #include "platform/plat_enh_metafile.h"
 #include "platform/plat_file.h"
 #include "platform/plat_gdi.h"
@@ -133,12 +135,22 @@ TEST(OrvMetafile, ExportFailureKeepsTheOldFileWhole) {
   EXPECT_EQ(metafile.SaveEmfFile(Wide(scratch.Path() + "/missing/folder.emf")), 0);
 }
 
+// A colour the drawing must show at a fraction of its width and height.
+struct ColourAt {
+  double fx, fy;
+  uint32_t colour;  // 0xRRGGBB
+};
+constexpr ColourAt kShapeMiddles[] = {{0.28, 0.35, 0xFF0000u}, {0.77, 0.45, 0x0000FFu}};
+
 // Draws the metafile at the size of its bounds and compares the drawing
 // (what is not white) with LibreOffice's PNG, both scaled onto the
 // reference's pixels.
-void ExpectDrawnLikeLibreOffice(const OrvMetafile& metafile) {
+void ExpectDrawnLikeLibreOffice(const OrvMetafile& metafile, const std::string& referenceName = "metafile_shapes_lo.png",
+                                const std::vector<ColourAt>& checks = {std::begin(kShapeMiddles),
+                                                                       std::end(kShapeMiddles)},
+                                double meanLimit = 12.0, int colourTolerance = 0) {
   OrvImage reference;
-  ASSERT_EQ(reference.LoadFileByType(Wide(kData + "/metafile_shapes_lo.png"), nullptr, 0, nullptr), 1);
+  ASSERT_EQ(reference.LoadFileByType(Wide(kData + "/" + referenceName), nullptr, 0, nullptr), 1);
   const int w = reference.GetWidth(), h = reference.GetHeight();
   std::vector<uint32_t> expected;
   ASSERT_EQ(reference.ReadAllPixels(&expected, 1), 1);
@@ -188,12 +200,16 @@ void ExpectDrawnLikeLibreOffice(const OrvMetafile& metafile) {
     far += worst > 128;
   }
   // Edges of shapes may fall a pixel apart; the rest agrees.
-  EXPECT_LT(sum / (3.0 * expected.size()), 12.0);
+  EXPECT_LT(sum / (3.0 * expected.size()), meanLimit);
   EXPECT_LT(far, static_cast<int>(expected.size() / 20));
-  // The middles of the red rectangle and of the blue ellipse.
   auto at = [&](double fx, double fy) { return drawn[static_cast<size_t>(fy * h) * w + static_cast<size_t>(fx * w)] & 0xFFFFFF; };
-  EXPECT_EQ(at(0.28, 0.35), 0xFF0000u);
-  EXPECT_EQ(at(0.77, 0.45), 0x0000FFu);
+  for (const ColourAt& check : checks) {
+    const uint32_t colour = at(check.fx, check.fy);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>(colour >> shift & 0xFF), static_cast<int>(check.colour >> shift & 0xFF),
+                  colourTolerance)
+          << check.fx << " " << check.fy;
+  }
 }
 
 TEST(OrvMetafile, DrawsWithinToleranceOfLibreOffice) {
@@ -216,16 +232,69 @@ TEST(OrvMetafile, WindowsMetafilesTranslateWithAndWithoutThePlaceableHeader) {
     ASSERT_EQ(metafile.OpenFile(Wide(path), nullptr, nullptr), 1) << path;
     ExpectDrawnLikeLibreOffice(metafile);
   }
-  // A record the translator does not know (a bitmap blit) fails the open.
+  // A record the translator does not know (an arc) fails the open.
   std::vector<uint8_t> blit(wmf.begin() + 22, wmf.end());
   const size_t first = 18;
-  blit[first + 4] = 0x40, blit[first + 5] = 0x09;
-  const std::string unknown = scratch.Path() + "/blit.wmf";
+  blit[first + 4] = 0x17, blit[first + 5] = 0x08;
+  const std::string unknown = scratch.Path() + "/arc.wmf";
   TestScratch::WriteBytes(unknown, blit);
   OrvMetafile kept;
   ASSERT_EQ(kept.LoadFromPath(Wide(kData + "/metafile_shapes.emf")), 1);
   EXPECT_EQ(kept.OpenFile(Wide(unknown), nullptr, nullptr), 0);
   EXPECT_EQ(kept.GetEmf(), Emf());
+}
+
+// metafile_text_image.wmf is LibreOffice's WMF of metafile_text_image.svg:
+// two lines of text (the second in Chinese-set GBK bytes) and a 4 x 2
+// bitmap stretched; metafile_text_image_lo.png LibreOffice's PNG of the WMF,
+// cropped to its drawing.
+TEST(OrvMetafile, TextAndBitmapRecordsOfWindowsMetafilesDrawAsLibreOfficeDrawsThem) {
+  ASSERT_EQ(PlatStartDrawing(), 1);  // text needs the fonts of the drawing layer
+  OrvMetafile metafile;
+  ASSERT_EQ(metafile.OpenFile(Wide(kData + "/metafile_text_image.wmf"), nullptr, nullptr), 1);
+  // The middles of the bitmap's corner cells: red, yellow and grey. Glyphs
+  // are drawn by other rasterisers and the stretched cells are smoothed by
+  // both, so the mean limit is wider than for shapes alone.
+  ExpectDrawnLikeLibreOffice(metafile, "metafile_text_image_lo.png",
+                             {{0.61, 0.12, 0xFF0000u}, {0.94, 0.12, 0xFFFF00u}, {0.94, 0.37, 0x808080u}}, 16.0, 24);
+}
+
+// The clipboard's enhanced metafile (format 14), through the process's own
+// clipboard and through the desktop's (Qt's, offscreen here).
+TEST(OrvMetafile, PastingTakesTheClipboardsMetafileAndKeepsTitleAndPlace) {
+  ASSERT_EQ(PlatStartDrawing(), 1);
+  constexpr unsigned kEnhMetafile = 14;
+  std::vector<uint8_t> emf = Emf();
+  for (bool desktop : {false, true}) {
+    SCOPED_TRACE(desktop);
+    auto previous = plat::SetClipboardBackend(desktop ? plat::MakeDesktopClipboard() : nullptr);
+    OrvMetafile metafile;
+    metafile.SetTitle(u"平面図");
+    // Nothing on the clipboard, then bytes that are no metafile: nothing changes.
+    ASSERT_TRUE(plat::OpenClipboard());
+    plat::EmptyClipboard();
+    plat::CloseClipboard();
+    EXPECT_EQ(metafile.PasteFromClipboard(), 0);
+    ASSERT_TRUE(plat::OpenClipboard());
+    plat::SetClipboardData(kEnhMetafile, {1, 2, 3, 4});
+    plat::CloseClipboard();
+    EXPECT_EQ(metafile.PasteFromClipboard(), 0);
+    EXPECT_EQ(metafile.HasMetafile(), 0);
+    ASSERT_TRUE(plat::OpenClipboard());
+    plat::EmptyClipboard();
+    plat::SetClipboardData(kEnhMetafile, emf);
+    plat::CloseClipboard();
+    EXPECT_EQ(metafile.PasteFromClipboard(), 1);
+    EXPECT_EQ(metafile.GetEmf(), emf);
+    EXPECT_EQ(metafile.GetTitle(), u"平面図");
+    // The clipboard keeps its own copy.
+    plat::ClipboardBlock still;
+    ASSERT_TRUE(plat::OpenClipboard());
+    EXPECT_TRUE(plat::GetClipboardData(kEnhMetafile, still));
+    plat::CloseClipboard();
+    EXPECT_EQ(still, emf);
+    plat::SetClipboardBackend(std::move(previous));
+  }
 }
 
 TEST(OrvMetafile, PlayingRefusesWhatIsNoEmf) {
