@@ -30,6 +30,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/voice_memo_recognition.h"
+#include "ui/gui/qy_browse_edits.h"
 
 namespace {
 
@@ -380,8 +381,6 @@ void AttachmentStripWidget::dragEnterEvent(QDragEnterEvent* event) {
 
 void AttachmentStripWidget::dropEvent(QDropEvent* event) {
   std::vector<std::u16string> paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
+  QyGetDroppedFiles(event, paths);
   DropFiles(paths);
-  event->acceptProposedAction();
 }
