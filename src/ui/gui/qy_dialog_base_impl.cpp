@@ -125,8 +125,10 @@ using PictureSource = const QImage* (*)(const std::u16string& name, int index, i
 
 // A kit button over the item with the list's picture, the tooltip and the
 // display settings of the flags.
-void DressPictureButton(CBCGPButtonEx* button, const char16_t* listName, int imageIndex, int size,
-                        PictureSource source, const char16_t* tooltip, const char16_t* description, unsigned flags) {
+CBCGPButtonEx* DressPictureButton(CBCGPButtonEx* button, const char16_t* listName, int imageIndex, int size,
+                                  PictureSource source, const char16_t* tooltip, const char16_t* description,
+                                  unsigned flags) {
+  if (button == nullptr) return nullptr;
   if (listName && *listName) {
     const int side = size > 0 ? size : button->contentsRect().height() * 2 / 3;
     if (const QImage* picture = source(listName, imageIndex, side); picture && !picture->isNull()) {
@@ -146,6 +148,7 @@ void DressPictureButton(CBCGPButtonEx* button, const char16_t* listName, int ima
   if (text >= 1 && text <= 3) button->SetTextAlignment(text - 1);
   const int picture = static_cast<int>(flags >> 8 & 0xF);
   if (picture == 1 || picture == 2) button->SetImagePosition(picture);
+  return button;
 }
 
 }  // namespace
@@ -153,17 +156,15 @@ void DressPictureButton(CBCGPButtonEx* button, const char16_t* listName, int ima
 CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId, const char16_t* svgName,
                                                  int imageIndex, int size, const char16_t* tooltip,
                                                  const char16_t* description, unsigned flags) {
-  CBCGPButtonEx* button = AttachPlainButton(parent, controlId);
-  if (button) DressPictureButton(button, svgName, imageIndex, size, &QySvgListPicture, tooltip, description, flags);
-  return button;
+  return DressPictureButton(AttachPlainButton(parent, controlId), svgName, imageIndex, size, &QySvgListPicture,
+                            tooltip, description, flags);
 }
 
 CBCGPButtonEx* QyDialogBaseImpl::AttachImageListButton(QWidget* parent, int controlId, const char16_t* listName,
                                                        int imageIndex, int size, const char16_t* tooltip,
                                                        const char16_t* title, unsigned flags) {
-  CBCGPButtonEx* button = AttachPlainButton(parent, controlId);
-  if (button) DressPictureButton(button, listName, imageIndex, size, &QyImageListBitmap, tooltip, title, flags);
-  return button;
+  return DressPictureButton(AttachPlainButton(parent, controlId), listName, imageIndex, size, &QyImageListBitmap,
+                            tooltip, title, flags);
 }
 
 QyStaticText* QyDialogBaseImpl::AttachStaticText(QWidget* parent, int controlId, double fontScale, int format) {
