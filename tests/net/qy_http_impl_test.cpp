@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../support/test_scratch.h"
@@ -17,12 +15,7 @@
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string Read(const std::string& path) { return TestScratch::ReadFile(path); }
 
 TEST(QyHttpImpl, TlsAnswersOfATrustedTestAuthorityAreTakenAndStrangersAreNot) {
   TestScratch folder, authority, self;
