@@ -216,3 +216,21 @@ int QyWritePrivateProfileString(const char16_t* section, const char16_t* key,
   }
   return QyProfileSaveFile(file, Encode(ini)) ? 1 : 0;
 }
+
+int QyGetPrivateProfileSectionNames(std::vector<std::u16string>* names, const char16_t* file) {
+  if (names == nullptr) return 0;
+  names->clear();
+  if (file == nullptr || *file == 0) return 0;
+  std::optional<std::string> bytes = QyProfileLoadFile(file);
+  if (!bytes) return 0;
+  std::optional<IniText> decoded = Decode(*bytes);
+  if (!decoded) return 0;
+  for (const std::u16string& line : decoded->lines) {
+    auto name = SectionName(line);
+    if (!name || name->empty()) continue;
+    const bool seen = std::any_of(names->begin(), names->end(),
+                                  [&](const std::u16string& known) { return EqualNoCase(known, *name); });
+    if (!seen) names->emplace_back(*name);
+  }
+  return static_cast<int>(names->size());
+}

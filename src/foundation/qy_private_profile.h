@@ -7,6 +7,8 @@
 // UTF-8; a file without a mark is read and written in the ANSI code page; a
 // missing file is created in UTF-16LE with its mark. Lines end with CR LF.
 #pragma once
+#include <string>
+#include <vector>
 
 // Copies the value (or the default, or an empty text for a null default) into
 // the buffer, cut to size - 1 characters and terminated; returns the number of
@@ -19,3 +21,7 @@ int QyGetPrivateProfileString(const char16_t* section, const char16_t* key,
 // Returns 1 on success, 0 when the file cannot be read or written.
 int QyWritePrivateProfileString(const char16_t* section, const char16_t* key,
                                 const char16_t* value, const char16_t* file);
+// The names of the file's sections in file order (a name that stands twice
+// once, as a read finds the first); 0 and nothing when the file cannot be
+// read, else the number of names.
+int QyGetPrivateProfileSectionNames(std::vector<std::u16string>* names, const char16_t* file);

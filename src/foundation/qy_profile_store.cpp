@@ -192,6 +192,13 @@ int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char
   return QyWriteIniString(section, key, value, name.c_str());
 }
 
+int QyListProfileSections(const char16_t* profile, std::vector<std::u16string>* names) {
+  _csLock lock;
+  if (names) names->clear();
+  const std::u16string file = QyProfileIniPath(profile, 0);
+  return file.empty() ? 0 : QyGetPrivateProfileSectionNames(names, file.c_str());
+}
+
 std::u16string QyProfileIniPath(const char16_t* profile, int for_write) {
   _csLock lock;
   std::u16string name = (profile && *profile) ? std::u16string(profile)

@@ -14,6 +14,7 @@
 // values no extra locking).
 #pragma once
 #include <string>
+#include <vector>
 
 // Sets the default profile; an empty or null name stands for the program's
 // path with ".ini". Reads the new profile's options "UTF16" and "Semaphore"
@@ -53,6 +54,10 @@ int QyReadProfileValue(const char16_t* section, const char16_t* key, const char1
 // deletes the key. Returns the backend's result (non-zero on success).
 int QyWriteProfileValue(const char16_t* section, const char16_t* key, const char16_t* value,
                         const char16_t* profile);
+
+// The section names of the store a profile name selects (see
+// QyGetPrivateProfileSectionNames); 0 and nothing for "@None" or no store.
+int QyListProfileSections(const char16_t* profile, std::vector<std::u16string>* names);
 
 // The ini file a profile name selects: the default profile's (set first
 // when for_write is non-zero and none is set yet), the "@Reg" store's, or

@@ -45,6 +45,8 @@ inline constexpr unsigned kQyResBitmap = 2;
 inline constexpr unsigned kQyResRcData = 10;
 inline constexpr unsigned kQyResGroupCursor = 12;
 inline constexpr unsigned kQyResGroupIcon = 14;
+// The program's own icon, which its main windows and dialogs show.
+inline constexpr unsigned kQyAppIconId = 128;
 
 class QyResources {
  public:

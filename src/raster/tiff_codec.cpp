@@ -11,7 +11,10 @@
 #include "crs/geotiff_read_info.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
+#include "raster/orv_image.h"
 #include "raster/orv_image_tiff.h"
+#include "raster/orv_tiff_page.h"
+#include "raster/orv_wtiff.h"
 
 namespace {
 
@@ -117,12 +120,18 @@ int RoundedDepth(uint32_t product, bool keepAbove16) {
   return 24;
 }
 
-// The header facts through libtiff: the rounded depth, the resolution as
-// the integer X resolution, the CMYK flag and the georeference.
-int ReadHeader(const std::u16string& path, BITMAPINFOHEADER* header, int* resolution, GeoTiffReadInfo* geo,
-               int* cmyk, bool keepAbove16) {
+// The directory a page number names: -1 (and 0) the first, n the one after
+// n others.
+bool IsFirstPage(int page) { return page <= 0; }
+
+// The header facts of the page through libtiff: the rounded depth, the
+// resolution as the integer X resolution, the CMYK flag, the georeference and
+// the bits of one sample; -6 for a page the file does not have.
+int ReadHeader(const std::u16string& path, int page, BITMAPINFOHEADER* header, int* resolution,
+               GeoTiffReadInfo* geo, int* cmyk, bool keepAbove16, uint16_t* sampleBits = nullptr) {
   std::unique_ptr<TIFF, TiffCloser> tiff(OpenQuietly(path));
   if (!tiff) return kTiffDamaged;
+  if (!IsFirstPage(page) && !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(page))) return kTiffDamaged;
   uint32_t width = 0, length = 0;
   uint16_t bits = 1, samples = 1, photometric = 1;
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -143,6 +152,7 @@ int ReadHeader(const std::u16string& path, BITMAPINFOHEADER* header, int* resolu
     float x = 0;
     *resolution = TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) ? static_cast<int>(x) : 72;
   }
+  if (sampleBits != nullptr) *sampleBits = bits;
   if (cmyk != nullptr) *cmyk = bits == 8 && samples == 4 && photometric == PHOTOMETRIC_SEPARATED ? kTiffCompressCmyk : 0;
   if (geo != nullptr) {
     geo->Reset();
@@ -159,20 +169,39 @@ int CodeOfReaderError(int error) {
   }
 }
 
+// A later page, or any page of 16-bit samples (kept at 16 bits a sample:
+// 16-bit grey, 48-bit RGB and 64-bit RGBA, the samples blue first as in
+// every picture), through the page reader of the large TIFF images.
+PackedDib* ReadPageDib(const std::u16string& path, int page, int* kind) {
+  OrvImage image;
+  if (!OrvWTiffLoadImage(path, &image, nullptr, IsFirstPage(page) ? 1 : page + 1, nullptr)) return nullptr;
+  *kind = image.GetTiffCompression();
+  return image.DetachDib();
+}
+
 int Load(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, int* compression, int* resolution,
-         GeoTiffReadInfo* geo, bool into) {
+         int page, GeoTiffReadInfo* geo, bool into) {
   if (desc != nullptr) *desc = ImageKitDesc{};
   DirectoryFacts facts;
   if (const int code = CheckStructure(path, &facts)) return code;
-  if (into && facts.compression == COMPRESSION_JPEG) return kTiffNeedsOtherDecoder;
   BITMAPINFOHEADER header{};
   int cmyk = 0;
-  if (const int code = ReadHeader(path, &header, resolution, geo, &cmyk, !into)) return code;
+  uint16_t sampleBits = 0;
+  if (const int code = ReadHeader(path, page, &header, resolution, geo, &cmyk, !into, &sampleBits)) return code;
+  if (into && IsFirstPage(page) && facts.compression == COMPRESSION_JPEG) return kTiffNeedsOtherDecoder;
   if (progress != nullptr) progress(-1, header.biHeight);
-  TiffReadResult result;
-  PackedDib* dib = TiffReadDib(path, &result);
-  if (dib == nullptr) return CodeOfReaderError(result.error);
-  if (compression != nullptr) *compression = result.compression | cmyk;
+  PackedDib* dib = nullptr;
+  int kind = 0;
+  if (!IsFirstPage(page) || sampleBits == 16) {
+    dib = ReadPageDib(path, page, &kind);
+    if (dib == nullptr) return kTiffDamaged;
+  } else {
+    TiffReadResult result;
+    dib = TiffReadDib(path, &result);
+    if (dib == nullptr) return CodeOfReaderError(result.error);
+    kind = result.compression;
+  }
+  if (compression != nullptr) *compression = kind | cmyk;
   if (desc == nullptr) {
     QyDibFree(dib);
     return kTiffOk;
@@ -191,20 +220,17 @@ int Load(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, 
 
 int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, int* resolution, int page,
                  GeoTiffReadInfo* geo, int* cmyk) {
-  (void)page;  // every caller reads the first image
   DirectoryFacts facts;
   if (const int code = CheckStructure(path, &facts)) return code;
-  return ReadHeader(path, header, resolution, geo, cmyk, false);
+  return ReadHeader(path, page, header, resolution, geo, cmyk, false);
 }
 
 int TiffLoadImage(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, int* compression,
                   int* resolution, int page, GeoTiffReadInfo* geo) {
-  (void)page;
-  return Load(path, desc, progress, compression, resolution, geo, false);
+  return Load(path, desc, progress, compression, resolution, page, geo, false);
 }
 
 int TiffLoadImageInto(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, int* compression,
                       int* resolution, int page, GeoTiffReadInfo* geo) {
-  (void)page;
-  return Load(path, desc, progress, compression, resolution, geo, true);
+  return Load(path, desc, progress, compression, resolution, page, geo, true);
 }

@@ -1,7 +1,11 @@
-// The TIFF codec's entry points: the header and georeference of the first
-// image (TiffReadInfo) and the first image decoded into a new packed image
+// The TIFF codec's entry points: the header and georeference of an image
+// (TiffReadInfo) and the image decoded into a new packed image
 // (TiffLoadImage, TiffLoadImageInto), with the codec's result codes.
-// Decoding is libtiff's, through the picture reader of the raster images.
+// Decoding is libtiff's, through the picture readers of the raster images.
+// The page names the image: kTiffFirstPage (or 0) the first directory of the
+// file, n the directory after n others; a page the file does not have is -6.
+// Pages of 16-bit samples keep them: 16-bit grey, 48-bit RGB, 64-bit RGBA
+// pictures, each sample a little-endian word, blue first.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -46,15 +50,16 @@ struct ImageKitDesc {
 // the mask the first call answered.
 using TiffProgress = int (*)(int done, int total);
 
-// The header of the first image: size 40, width, length, one plane, the
+// The header of the page: size 40, width, length, one plane, the
 // rounded depth; the integer X resolution (72 without the tag); the
 // georeference; 512 for CMYK. 0 or a negative code.
 int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, int* resolution, int page,
                  GeoTiffReadInfo* geo, int* cmyk);
-// The first image into a new packed image in the descriptor (the caller
+// The page into a new packed image in the descriptor (the caller
 // frees it); its compression kind, resolution and georeference.
 int TiffLoadImage(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, int* compression,
                   int* resolution, int page, GeoTiffReadInfo* geo);
-// The same, leaving JPEG-compressed images (-998, no image) to another decoder.
+// The same, leaving a first page compressed with JPEG (-998, no image) to
+// another decoder.
 int TiffLoadImageInto(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, int* compression,
                       int* resolution, int page, GeoTiffReadInfo* geo);

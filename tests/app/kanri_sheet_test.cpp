@@ -23,6 +23,7 @@
 #include "foundation/qy_resources.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_qt_icon.h"
 #include "ui/gui/qy_url_link_button.h"
 #include "../support/test_scratch.h"
 #include "gps/gps_ctrl.h"
@@ -216,6 +217,7 @@ TEST_F(KanriSheetTest, LeavingAPageSavesItEvenWhenTheSheetIsCancelled) {
 }
 
 TEST_F(KanriSheetTest, EveryPageShowsItsControlsWhenFirstVisited) {
+  const std::u16string previous = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
   RunSheet(
       [](CKanriSheet& sheet) {
         for (int i = 0; i < 3; ++i) {
@@ -227,8 +229,13 @@ TEST_F(KanriSheetTest, EveryPageShowsItsControlsWhenFirstVisited) {
             sheet.grab().save(QString(shots) + QString("/kanri-%1.png").arg(i + 1));
         }
         EXPECT_FALSE(sheet.Page3().GetDlgItem(3302)->isEnabled()) << "no backups, nothing to delete";
+        // The sheet shows the program's own icon.
+        HICON icon = QyResources::LoadIconById(kQyAppIconId);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(sheet.windowIcon().pixmap(32, 32).toImage(), plat::QtIcon(icon).pixmap(32, 32).toImage());
       },
       false);
+  QyResources::SetMainFolder(previous);
 }
 
 TEST_F(KanriSheetTest, BackupFilesAreCountedAndDeleted) {

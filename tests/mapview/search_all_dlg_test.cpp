@@ -15,6 +15,8 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
+#include "platform/gui/plat_qt_icon.h"
 #include "track_fixture.h"
 
 namespace {
@@ -39,9 +41,15 @@ class SearchAllWindow : public TrackFixture {
 };
 
 TEST_F(SearchAllWindow, HistoryRowsAndWrappingSteps) {
+  const std::u16string previous = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
   OpenSearchAllDialog(&view);
   CSearchAllDlg* dialog = SearchAllDialog();
   ASSERT_NE(dialog, nullptr);
+  // The window shows the program's own icon.
+  HICON icon = QyResources::LoadIconById(kQyAppIconId);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(dialog->windowIcon().pixmap(32, 32).toImage(), plat::QtIcon(icon).pixmap(32, 32).toImage());
+  QyResources::SetMainFolder(previous);
   auto* combo = qobject_cast<QComboBox*>(dialog->GetDlgItem(CSearchAllDlg::kKeyId));
   ASSERT_EQ(combo->count(), 2);
   EXPECT_EQ(combo->currentText(), "old");

@@ -65,6 +65,9 @@ class TiffFixtures : public ::testing::Test {
     Shell("gdal_translate -q -of GTiff -b 1 -b 2 -b 3 -b 1 -co ALPHA=YES -co PHOTOMETRIC=RGB " + Path("base.ppm") + " " +
         Path("rgba.tif"));
     WriteBilevel(Path("bilevel.tif"), w, h);
+    // JPEG tiles that each carry their own tables: no JPEGTables tag.
+    Shell("gdal_translate -q -of GTiff -co COMPRESS=JPEG -co TILED=YES -co BLOCKXSIZE=32 -co BLOCKYSIZE=32 "
+          "-co JPEGTABLESMODE=0 " + Path("base.ppm") + " " + Path("jpeg-tiles-no-tables.tif"));
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -118,6 +121,11 @@ uint32_t DibPixel(const PackedDib* dib, int x, int y) {
     const uint8_t* e = QyDibColorTable(dib) + 4 * index;
     return 0xFF000000u | e[2] | e[1] << 8 | e[0] << 16;
   }
+  if (bits == 48) {
+    // Words blue first; tiff2rgba keeps the high byte of each.
+    const uint8_t* w = row + x * 6;
+    return 0xFF000000u | w[5] | w[3] << 8 | uint32_t{w[1]} << 16;
+  }
   const uint8_t* p = row + x * (bits / 8);
   if (bits != 32) return 0xFF000000u | p[2] | p[1] << 8 | p[0] << 16;
   // Straight alpha here; tiff2rgba's pixels carry colours multiplied by it.
@@ -147,6 +155,8 @@ TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
       {"grey-lzw", "grey.tif", "-c lzw", kTiffCompressLzw},
       {"grey-tiled", "grey.tif", "-c none -t -w 16 -l 16", kTiffCompressNone},
       {"rgb16-lzw", "rgb16lzw.tif", "", kTiffCompressLzw},
+      {"rgb16-big-endian-tiled", "rgb16lzw.tif", "-B -c lzw -t -w 32 -l 32", kTiffCompressLzw},
+      {"jpeg-tiles-without-tables", "jpeg-tiles-no-tables.tif", "", kTiffCompressNone},
       {"rgba-lzw", "rgba.tif", "-c lzw", kTiffCompressLzw},
       {"bilevel-g3", "bilevel.tif", "-c g3", kTiffCompressCcittT4},
       {"bilevel-g4", "bilevel.tif", "-c g4", kTiffCompressCcittT6},
@@ -183,6 +193,137 @@ TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
     EXPECT_EQ(header.biPlanes, 1);
     EXPECT_EQ(cmyk, 0);
   }
+}
+
+// The samples of row y (from the top) of a page as libtiff decodes them.
+std::vector<uint16_t> LibtiffWords(const std::string& file, uint32_t y) {
+  TIFF* t = TIFFOpen(file.c_str(), "r");
+  std::vector<uint16_t> words;
+  if (!t) return words;
+  words.resize(static_cast<size_t>(TIFFScanlineSize(t)) / 2);
+  // Rows in order up to the one asked for, as compressed strips need.
+  for (uint32_t r = 0; r <= y && !words.empty(); ++r)
+    if (TIFFIsTiled(t) || TIFFReadScanline(t, words.data(), r, 0) < 0) words.clear();
+  TIFFClose(t);
+  return words;
+}
+
+TEST_F(TiffFixtures, SixteenBitSamplesComeBackAsTheyAreStored) {
+  if (!available_) GTEST_SKIP() << "libtiff-tools or gdal-bin missing";
+  ASSERT_TRUE(Shell("gdal_translate -q -of GTiff -ot UInt16 -scale 0 255 0 65535 " + Path("grey.pgm") + " " +
+                    Path("grey16.tif")));
+  ASSERT_TRUE(Shell("tiffcp -B -c packbits " + Path("rgb16lzw.tif") + " " + Path("rgb16be.tif")));
+  const struct {
+    const char* file;
+    int samples;
+    int bits;
+  } cases[] = {{"rgb16lzw.tif", 3, 48}, {"rgb16be.tif", 3, 48}, {"grey16.tif", 1, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::u16string path = plat::FromUtf8(Path(c.file));
+    for (const bool into : {false, true}) {
+      BITMAPINFOHEADER header{};
+      ASSERT_EQ(TiffReadInfo(path, &header, nullptr, kTiffFirstPage, nullptr, nullptr), kTiffOk);
+      EXPECT_EQ(header.biBitCount, c.bits);
+      ImageKitDesc desc;
+      int kind = -1;
+      const int code = into ? TiffLoadImageInto(path, &desc, nullptr, &kind, nullptr, kTiffFirstPage, nullptr)
+                            : TiffLoadImage(path, &desc, nullptr, &kind, nullptr, kTiffFirstPage, nullptr);
+      ASSERT_EQ(code, kTiffOk);
+      ASSERT_NE(desc.Dib, nullptr);
+      EXPECT_EQ(desc.Dib->biBitCount, c.bits);
+      EXPECT_EQ(kind, std::string(c.file) == "rgb16be.tif" ? kTiffCompressPackBits
+                      : c.samples == 3                     ? kTiffCompressLzw
+                                                           : kTiffCompressNone);
+      // Every sample of a few rows equals libtiff's value (big-endian files
+      // included); RGB comes blue first.
+      for (const uint32_t y : {0u, 17u, 60u}) {
+        const std::vector<uint16_t> expected = LibtiffWords(Path(c.file), y);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(97 * c.samples));
+        const uint8_t* row = desc.Pixels + static_cast<size_t>(desc.EndY - y) * desc.Stride;
+        int differences = 0;
+        for (int x = 0; x < 97; ++x) {
+          for (int k = 0; k < c.samples; ++k) {
+            uint16_t word;
+            std::memcpy(&word, row + 2 * (x * c.samples + (c.samples == 3 ? 2 - k : k)), 2);
+            differences += word != expected[x * c.samples + k];
+          }
+        }
+        EXPECT_EQ(differences, 0) << "row " << y;
+      }
+      QyDibFree(desc.Dib);
+    }
+  }
+}
+
+TEST_F(TiffFixtures, APageArgumentChoosesTheDirectory) {
+  if (!available_) GTEST_SKIP() << "libtiff-tools or gdal-bin missing";
+  // Three pages: the RGB picture, its grey and the bilevel one.
+  const std::string pages = Path("pages.tif");
+  ASSERT_TRUE(Shell("tiffcp -c lzw " + Path("rgb.tif") + " " + Path("grey.tif") + " " + Path("bilevel.tif") + " " +
+                    pages));
+  const struct {
+    int page;
+    const char* single;
+    int bits;
+  } cases[] = {{kTiffFirstPage, "rgb.tif", 24}, {0, "rgb.tif", 24}, {1, "grey.tif", 8}, {2, "bilevel.tif", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    uint32_t w = 0, h = 0;
+    const std::vector<uint32_t> expected = Tiff2Rgba(Path(c.single), &w, &h);
+    ASSERT_FALSE(expected.empty());
+    BITMAPINFOHEADER header{};
+    ASSERT_EQ(TiffReadInfo(plat::FromUtf8(pages), &header, nullptr, c.page, nullptr, nullptr), kTiffOk);
+    EXPECT_EQ(header.biBitCount, c.bits);
+    for (const bool into : {false, true}) {
+      ImageKitDesc desc;
+      int kind = -1;
+      const std::u16string path = plat::FromUtf8(pages);
+      const int code = into ? TiffLoadImageInto(path, &desc, nullptr, &kind, nullptr, c.page, nullptr)
+                            : TiffLoadImage(path, &desc, nullptr, &kind, nullptr, c.page, nullptr);
+      ASSERT_EQ(code, kTiffOk);
+      ASSERT_NE(desc.Dib, nullptr);
+      EXPECT_EQ(kind, kTiffCompressLzw);
+      EXPECT_EQ(desc.Dib->biBitCount, c.bits);
+      int differences = 0;
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) differences += DibPixel(desc.Dib, x, y) != expected[y * w + x];
+      EXPECT_EQ(differences, 0);
+      QyDibFree(desc.Dib);
+    }
+  }
+  // A page past the last one.
+  ImageKitDesc desc;
+  BITMAPINFOHEADER header{};
+  EXPECT_EQ(TiffReadInfo(plat::FromUtf8(pages), &header, nullptr, 3, nullptr, nullptr), kTiffDamaged);
+  EXPECT_EQ(TiffLoadImage(plat::FromUtf8(pages), &desc, nullptr, nullptr, nullptr, 3, nullptr), kTiffDamaged);
+  EXPECT_EQ(desc.Dib, nullptr);
+}
+
+TEST_F(TiffFixtures, JpegTilesWithoutTablesCarryTheirOwn) {
+  if (!available_) GTEST_SKIP() << "libtiff-tools or gdal-bin missing";
+  // The fixture of the layout table above has no JPEGTables tag (347) and
+  // tiles that are JPEG streams of their own.
+  std::string dump;
+  if (FILE* pipe = ::popen(("tiffdump " + Path("jpeg-tiles-no-tables.tif")).c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) dump += line;
+    ::pclose(pipe);
+  }
+  EXPECT_NE(dump.find("TileOffsets"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Compression (259) SHORT (3) 1<7>"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("(347)"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("JPEGTables"), std::string::npos) << dump;
+  // Not blank: the picture's colours, not the white of a fresh image.
+  ImageKitDesc desc;
+  ASSERT_EQ(TiffLoadImage(plat::FromUtf8(Path("jpeg-tiles-no-tables.tif")), &desc, nullptr, nullptr, nullptr,
+                          kTiffFirstPage, nullptr),
+            kTiffOk);
+  int white = 0;
+  for (int y = 0; y < desc.Dib->biHeight; ++y)
+    for (int x = 0; x < desc.Dib->biWidth; ++x) white += (DibPixel(desc.Dib, x, y) & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_LT(white, desc.Dib->biWidth * desc.Dib->biHeight / 100);
+  QyDibFree(desc.Dib);
 }
 
 TEST_F(TiffFixtures, JpegIsLeftToAnotherDecoderByTheSecondLoader) {

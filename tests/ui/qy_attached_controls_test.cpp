@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QUrl>
 #include <QMimeData>
+#include <QDropEvent>
 
 #include <QApplication>
 #include <QDir>
@@ -277,6 +278,27 @@ TEST_F(AttachTest, DropTargetsCollectLocalFilesAndTestTheFirst) {
   EXPECT_EQ(QyCollectDroppedFiles(nullptr, names), 0);
   EXPECT_EQ(files.IsAcceptable(&none), 0);
   EXPECT_EQ(folders.IsAcceptable(nullptr), 0);
+}
+
+TEST_F(AttachTest, ADropHandsOverItsFilesAndIsFinished) {
+  const std::u16string file = scratch.Wide("写真 1.jpg");
+  WriteScript("写真 1.jpg", "x");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdU16String(file)), QUrl(QStringLiteral("https://example.com/b.jpg")),
+                QUrl::fromLocalFile(QString::fromStdU16String(scratch.Wide()))});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.setAccepted(false);
+  std::vector<std::u16string> list{u"kept"};
+  EXPECT_EQ(QyGetDroppedFiles(&drop, list), 2);
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", file, scratch.Wide()}));
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(drop.dropAction(), drop.proposedAction());
+  QMimeData text;
+  text.setText(QStringLiteral("no files"));
+  QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(QyGetDroppedFiles(&textDrop, list), 0);
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(QyGetDroppedFiles(nullptr, list), 0);
 }
 
 TEST_F(AttachTest, FileFieldProposesNoNameForAFolderText) {

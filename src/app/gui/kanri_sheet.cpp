@@ -10,6 +10,7 @@
 #include "app/kanri_settings.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_utf8.h"
 #include "ui/gui/qy_buttons.h"
@@ -427,6 +428,7 @@ CKanriSheet::~CKanriSheet() {
 
 bool CKanriSheet::OnInitDialog() {
   QyPropertySheetBase::OnInitDialog();
+  SetDialogIcon(kQyAppIconId);
   setWindowTitle(QString::fromUtf16(u"基本設定"));
   return true;
 }

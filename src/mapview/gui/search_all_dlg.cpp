@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "foundation/qy_rect.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
@@ -93,6 +94,7 @@ void CSearchAllDlg::RegisterTemplate() {
 bool CSearchAllDlg::OnInitDialog() {
   g_dialog = this;
   QyDialogBase::OnInitDialog();
+  SetDialogIcon(kQyAppIconId);
   // The result list is a report view in the place of the template's list.
   if (QWidget* placeholder = GetDlgItem(kResultsId)) {
     results_ = new QTreeWidget(this);

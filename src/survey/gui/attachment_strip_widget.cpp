@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "foundation/qy_shell.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_shell_open.h"
@@ -29,11 +30,22 @@
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/voice_memo_recognition.h"
+#include "ui/gui/qy_browse_edits.h"
 
 namespace {
 
 constexpr int kThumbnailSide = 256;
 namespace fs = std::filesystem;
+
+// The file's thumbnail as the desktop keeps it, longer side at most 256.
+QImage ShellThumbnail(const std::u16string& path) {
+  auto* block = reinterpret_cast<PackedDib*>(QyGetShellImage(path, kThumbnailSide));
+  if (block == nullptr) return {};
+  OrvImage image;
+  image.SetDib(block);
+  return QImageFromOrvImage(image);
+}
+
 constexpr unsigned kYesNoQuestion = 0x4 | 0x20;
 constexpr unsigned kIconInformation = 0x40;
 constexpr int kIdYes = 6;
@@ -101,12 +113,17 @@ void AttachmentStripWidget::Refresh(const std::u16string& folder) {
   items_ = ScanAttachmentFolder(folder_);
   std::vector<AttachmentItem> listed;
   for (AttachmentItem& item : items_) {
+    const ThumbKey key{item.path, item.writeTimeNs};
+    auto found = kept.find(key);
+    if (item.kind == AttachmentKind::kVideo) {
+      // The desktop's thumbnail of the video; the cell shows a plain box without one.
+      QImage thumbnail = found != kept.end() ? found->second : ShellThumbnail(item.path);
+      if (!thumbnail.isNull()) thumbnails_[key] = thumbnail;
+    }
     if (item.kind != AttachmentKind::kImage) {
       listed.push_back(std::move(item));
       continue;
     }
-    const ThumbKey key{item.path, item.writeTimeNs};
-    auto found = kept.find(key);
     QImage thumbnail = found != kept.end() ? found->second : MakeThumbnail(item);
     // An image that does not decode is not listed.
     if (thumbnail.isNull()) continue;
@@ -200,15 +217,15 @@ void AttachmentStripWidget::paintEvent(QPaintEvent*) {
 void AttachmentStripWidget::DrawItem(QPainter& painter, const AttachmentItem& item, const PaneRect& cell) {
   const QString label = QString::fromStdU16String(AttachmentLabel(item.name));
   if (item.kind == AttachmentKind::kImage || item.kind == AttachmentKind::kVideo) {
-    const QImage picture = item.kind == AttachmentKind::kImage ? Thumbnail(item) : QImage();
+    const QImage picture = Thumbnail(item);
     const int direction = item.kind == AttachmentKind::kImage ? DirectionOf(item) : -2;
     QRect drawn;
     if (!picture.isNull()) {
       drawn = FitRect(picture.size(), cell, true);
       painter.drawImage(drawn, picture);
     } else {
-      // No picture of its own (videos have no desktop thumbnail here): a
-      // light grey box, two thirds of the cell for a video.
+      // No picture (a video the desktop has no thumbnail of): a light grey
+      // box, two thirds of the cell for a video.
       drawn = ToQRect(cell);
       if (item.kind == AttachmentKind::kVideo)
         drawn = QRect(cell.x + cell.w / 6, cell.y + cell.h / 6, cell.w * 2 / 3, cell.h * 2 / 3);
@@ -364,8 +381,6 @@ void AttachmentStripWidget::dragEnterEvent(QDragEnterEvent* event) {
 
 void AttachmentStripWidget::dropEvent(QDropEvent* event) {
   std::vector<std::u16string> paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
+  QyGetDroppedFiles(event, paths);
   DropFiles(paths);
-  event->acceptProposedAction();
 }

@@ -35,6 +35,13 @@ int QyCollectDroppedFiles(const QMimeData* data, std::vector<std::u16string>& na
   return appended;
 }
 
+int QyGetDroppedFiles(QDropEvent* drop, std::vector<std::u16string>& list) {
+  if (drop == nullptr) return 0;
+  const int count = QyCollectDroppedFiles(drop->mimeData(), list);
+  drop->acceptProposedAction();
+  return count;
+}
+
 int QyBrowseEditDropTarget::IsAcceptable(const QMimeData* data) const {
   std::vector<std::u16string> names;
   QyCollectDroppedFiles(data, names);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QDropEvent;
 class QMimeData;
 
 // Whether a drop of these names is taken: its first name is a folder in
@@ -16,6 +17,9 @@ bool QyBrowseEditAccepts(bool folderMode, const std::vector<std::u16string>& nam
 // Appends the local file names a drag carries, in the file manager's order;
 // answers how many were appended.
 int QyCollectDroppedFiles(const QMimeData* data, std::vector<std::u16string>& names);
+// Appends the full path of each local file dropped to the list, finishes
+// the drop (taken as the proposed action) and answers the number appended.
+int QyGetDroppedFiles(QDropEvent* drop, std::vector<std::u16string>& list);
 
 // What a browse field asks of a drag from the file manager: 1 when its first
 // file is of the kind the field takes, else 0 (no files at all included).

@@ -55,6 +55,18 @@ QString QyButtonDiagnosticText(const QString& dialogCaption, const QString& butt
 
 CBCGPButtonEx::CBCGPButtonEx(QWidget* parent) : QPushButton(parent) { setAutoDefault(false); }
 
+void CBCGPButtonEx::SetTextAlignment(int alignment) {
+  textAlignment_ = alignment;
+  static const char* const kAlign[] = {"left", "right", "center"};
+  setStyleSheet(alignment >= 0 && alignment <= 2 ? QStringLiteral("text-align: %1;").arg(kAlign[alignment]) : QString());
+}
+
+void CBCGPButtonEx::SetImagePosition(int position) {
+  imagePosition_ = position;
+  // The picture follows the text when the button lays out right to left.
+  setLayoutDirection(position == 2 ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 namespace {
 bool ShiftAndControl(const QMouseEvent* event) {
   return (event->modifiers() & Qt::ShiftModifier) && (event->modifiers() & Qt::ControlModifier);

@@ -37,6 +37,12 @@ class CBCGPButtonEx : public QPushButton {
   // Border style 1 three-dimensional, 2 flat, 3 semi-flat, 4 none.
   void SetBorderStyle(int style) { borderStyle_ = style; }
   int BorderStyle() const { return borderStyle_; }
+  // Text 0 left, 1 right, 2 centred (the default); the picture 0 beside
+  // the text on its left (the default), 1 above it, 2 on its right.
+  void SetTextAlignment(int alignment);
+  int TextAlignment() const { return textAlignment_; }
+  void SetImagePosition(int position);
+  int ImagePosition() const { return imagePosition_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -44,6 +50,8 @@ class CBCGPButtonEx : public QPushButton {
 
  private:
   int borderStyle_ = 3;
+  int textAlignment_ = 2;
+  int imagePosition_ = 0;
 };
 
 // The text the aid shows for a button of a dialog.

@@ -19,10 +19,10 @@
 
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_resources.h"
-#include "platform/gui/plat_qt_icon.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_default_font.h"
 #include "ui/gui/qy_scroll_helper.h"
+#include "ui/gui/qy_window_icon.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -193,9 +193,7 @@ int QyDialogBase::SetFirstFocus(const char16_t* section) {
 
 void QyDialogBase::AllowFileDrop() { impl_.AllowFileDrop(this); }
 
-void QyDialogBase::SetDialogIcon(unsigned iconId) {
-  if (HICON icon = QyResources::LoadIconById(iconId)) setWindowIcon(plat::QtIcon(icon));
-}
+void QyDialogBase::SetDialogIcon(unsigned iconId) { QySetWindowIcon(this, iconId); }
 
 CShadeButtonST* QyDialogBase::AttachButton(int controlId, uint32_t imageId) {
   return impl_.AttachButton(this, controlId, imageId);

@@ -1,5 +1,7 @@
 #include "ui/gui/qy_dialog_base_impl.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_calc_edit.h"
 #include "ui/gui/qy_static_controls.h"
+#include "ui/gui/qy_svg_image_list.h"
 
 QyImageRef QyDecodeImageId(uint32_t imageId) {
   QyImageRef image;
@@ -116,11 +119,23 @@ CBCGPButtonEx* QyDialogBaseImpl::AttachPlainButton(QWidget* parent, int controlI
   return Keep(kitButtons_, std::move(button));
 }
 
-CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId, const char16_t* /*svgName*/,
-                                                 int /*imageIndex*/, int /*size*/, const char16_t* tooltip,
-                                                 const char16_t* description, unsigned flags) {
-  CBCGPButtonEx* button = AttachPlainButton(parent, controlId);
-  if (!button) return nullptr;
+namespace {
+
+using PictureSource = const QImage* (*)(const std::u16string& name, int index, int size);
+
+// A kit button over the item with the list's picture, the tooltip and the
+// display settings of the flags.
+CBCGPButtonEx* DressPictureButton(CBCGPButtonEx* button, const char16_t* listName, int imageIndex, int size,
+                                  PictureSource source, const char16_t* tooltip, const char16_t* description,
+                                  unsigned flags) {
+  if (button == nullptr) return nullptr;
+  if (listName && *listName) {
+    const int side = size > 0 ? size : button->contentsRect().height() * 2 / 3;
+    if (const QImage* picture = source(listName, imageIndex, side); picture && !picture->isNull()) {
+      button->setIcon(QIcon(QPixmap::fromImage(*picture)));
+      button->setIconSize(picture->size());
+    }
+  }
   if (tooltip && *tooltip) {
     QString tip = QString::fromStdU16String(tooltip);
     if (description && *description) tip += QStringLiteral("\n") + QString::fromStdU16String(description);
@@ -129,7 +144,27 @@ CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId,
   const int border = static_cast<int>(flags & 0xF);
   button->SetBorderStyle(border >= 1 && border <= 4 ? border : 3);
   button->setFlat(button->BorderStyle() == 2 || button->BorderStyle() == 4);
+  const int text = static_cast<int>(flags >> 4 & 0xF);
+  if (text >= 1 && text <= 3) button->SetTextAlignment(text - 1);
+  const int picture = static_cast<int>(flags >> 8 & 0xF);
+  if (picture == 1 || picture == 2) button->SetImagePosition(picture);
   return button;
+}
+
+}  // namespace
+
+CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId, const char16_t* svgName,
+                                                 int imageIndex, int size, const char16_t* tooltip,
+                                                 const char16_t* description, unsigned flags) {
+  return DressPictureButton(AttachPlainButton(parent, controlId), svgName, imageIndex, size, &QySvgListPicture,
+                            tooltip, description, flags);
+}
+
+CBCGPButtonEx* QyDialogBaseImpl::AttachImageListButton(QWidget* parent, int controlId, const char16_t* listName,
+                                                       int imageIndex, int size, const char16_t* tooltip,
+                                                       const char16_t* title, unsigned flags) {
+  return DressPictureButton(AttachPlainButton(parent, controlId), listName, imageIndex, size, &QyImageListBitmap,
+                            tooltip, title, flags);
 }
 
 QyStaticText* QyDialogBaseImpl::AttachStaticText(QWidget* parent, int controlId, double fontScale, int format) {

@@ -48,8 +48,17 @@ class QyDialogBaseImpl {
   CShadeButtonST* AttachMenuButton(QWidget* parent, int controlId, uint32_t imageId,
                                    const std::vector<QyMenuItem>& items);
   CBCGPButtonEx* AttachPlainButton(QWidget* parent, int controlId);
+  // The picture of the index in the vector image list of that name, drawn
+  // at the size (0: a square of two thirds of the button's height) for this
+  // size; flags: bits 0-3 the border (1 three-dimensional, 2 flat, 3
+  // semi-flat, 4 none, others semi-flat), bits 4-7 the text (1 left, 2 right,
+  // 3 centred), bits 8-11 the picture (1 above the text, 2 on its right).
   CBCGPButtonEx* AttachSvgButton(QWidget* parent, int controlId, const char16_t* svgName, int imageIndex,
                                  int size, const char16_t* tooltip, const char16_t* description, unsigned flags);
+  // The same with the list's picture kept under its name and index alone
+  // (QyImageListBitmap): drawn at the first size asked for.
+  CBCGPButtonEx* AttachImageListButton(QWidget* parent, int controlId, const char16_t* listName, int imageIndex,
+                                       int size, const char16_t* tooltip, const char16_t* title, unsigned flags);
   QyStaticText* AttachStaticText(QWidget* parent, int controlId, double fontScale, int format);
   QyImageStatic* AttachImageStatic(QWidget* parent, int controlId, uint32_t imageId, int maskColour);
   QyCalcEdit* AttachCalcEdit(QWidget* parent, int controlId, int integerMode);

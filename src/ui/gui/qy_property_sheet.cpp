@@ -12,6 +12,7 @@
 #include "foundation/qy_resources.h"
 #include "platform/gui/plat_controls.h"
 #include "ui/gui/qy_scroll_helper.h"
+#include "ui/gui/qy_window_icon.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -177,6 +178,8 @@ bool QyPropertySheetBase::OnInitDialog() {
   }
   return true;
 }
+
+void QyPropertySheetBase::SetDialogIcon(unsigned iconId) { QySetWindowIcon(this, iconId); }
 
 int QyPropertySheetBase::DoModal() {
   OnInitDialog();

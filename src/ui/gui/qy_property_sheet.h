@@ -70,6 +70,9 @@ class QyPropertySheetBase : public QDialog {
   void PressOk();
   void PressCancel();
 
+  // Sets the program's icon of that number as the sheet's small and big icon.
+  void SetDialogIcon(unsigned iconId);
+
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
   QTabWidget* Tabs() const { return tabs_; }

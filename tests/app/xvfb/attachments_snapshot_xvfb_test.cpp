@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QProgressBar>
+#include <QUrl>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "../../support/run_command.h"
+#include "../../support/scoped_env.h"
 #include "../../support/synthetic_audio.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
@@ -32,6 +36,7 @@
 #include "mapview/map_command_codes.h"
 #include "media/gui/sound_dlg.h"
 #include "platform/plat_desktop_clipboard.h"
+#include "platform/plat_thumbnail.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/gui/orv_image_qt.h"
 #include "survey/capture_dialog_hooks.h"
@@ -63,6 +68,8 @@ void WritePicture(const std::string& path, int w, int h, QColor colour) {
 TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheSnapshotDialog) {
   TestScratch scratch;
   xvfb_shots::UseScratchSettings(scratch);
+  // The desktop's thumbnail cache of this run.
+  ScopedEnv cacheHome("XDG_CACHE_HOME", scratch.Path("cache"));
   // Record folders of a project without a folder setting lie below the
   // working folder: the scratch folder, so that no run sees another's files.
   const std::filesystem::path startFolder = std::filesystem::current_path();
@@ -97,13 +104,41 @@ TEST(AttachmentsAndSnapshotUnderX, TheStripShowsTheRecordsFilesAndPrintOpensTheS
   WritePicture(folder + "/1001-20261215-101010-1.jpg", 640, 480, QColor(40, 120, 220));
   WritePicture(folder + "/1001-20261215-101500-2.jpg", 480, 640, QColor(230, 140, 20));
   WritePicture(folder + "/F3/1001-20261215-102000-1.jpg", 640, 480, QColor(90, 180, 90));
-  TestScratch::WriteBytes(folder + "/1001-20261215-103000.mp4", std::string("video"));
+  const std::string video = folder + "/1001-20261215-103000.mp4";
+  TestScratch::WriteBytes(video, std::string("video"));
+  // The desktop made a thumbnail of the video (a violet 256 x 144 frame),
+  // current for the file's modification time.
+  {
+    QImage frame(256, 144, QImage::Format_RGB32);
+    frame.fill(QColor(150, 40, 200));
+    frame.setText("Thumb::URI", QUrl::fromLocalFile(QString::fromStdString(video)).toString());
+    struct stat info {};
+    ASSERT_EQ(::stat(video.c_str(), &info), 0);
+    frame.setText("Thumb::MTime", QString::number(static_cast<qlonglong>(info.st_mtime)));
+    const std::string cached = plat::ToUtf8(plat::ThumbnailCacheFile(plat::FromUtf8(video), "large"));
+    fs::create_directories(fs::path(cached).parent_path());
+    ASSERT_TRUE(frame.save(QString::fromStdString(cached), "PNG"));
+  }
   TestScratch::WriteBytes(folder + "/1001-20261215-103500.wav", std::string("voice"));
   TestScratch::WriteBytes(folder + "/memo.txt", std::string("note"));
   ASSERT_GE(pane.SelectRecord(1), 0);
   AttachmentStripWidget* strip = dialog->GetDbListWnd()->AttachmentStrip();
   ASSERT_EQ(strip->Items().size(), 6u);
   Screenshot("1-attachment-strip");
+  // The video's cell shows the desktop's thumbnail.
+  {
+    const auto& items = strip->Items();
+    size_t n = 0;
+    while (n < items.size() && items[n].path != plat::FromUtf8(video)) ++n;
+    ASSERT_LT(n, items.size());
+    const QImage thumbnail = strip->Thumbnail(items[n]);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.size(), QSize(256, 144));
+    ASSERT_LT(n, strip->Cells().size());
+    const PaneRect cell = strip->Cells()[n];
+    const QImage shown = strip->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(cell.x + cell.w / 2, cell.y + cell.h / 2), QColor(150, 40, 200));
+  }
 
   // The map's Print command: the snapshot dialog is shown modeless for the
   // screenshot and driven through its buttons.

@@ -107,6 +107,8 @@ TEST_F(AcceptanceWalk, PointLegendAndSearchOverAllLayers) {
         << "SearchAll opened no search window";
     CSearchAllDlg* search = SearchAllDialog();
     EXPECT_EQ(search->windowTitle(), QString::fromUtf16(u"全データ検索"));
+    const std::string icon = Output("xprop -id " + std::to_string(search->winId()) + " _NET_WM_ICON | head -n 1");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
     auto* combo = qobject_cast<QComboBox*>(search->GetDlgItem(CSearchAllDlg::kKeyId));
     ASSERT_NE(combo, nullptr);
     combo->lineEdit()->setText(QString::fromStdU16String(value));

@@ -106,6 +106,9 @@ TEST_F(AcceptanceWalk, AServerProjectOpensFromItsLinkedFile) {
     ASSERT_NE(tools, nullptr);
     bool typed = false;
     WhenModalShows<CKanriSheet>([&](CKanriSheet& sheet) {
+      // The sheet carries the program's icon 128 as the window system has it.
+      const std::string icon = Output("xprop -id " + std::to_string(sheet.winId()) + " _NET_WM_ICON | head -n 1");
+      EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
       ASSERT_TRUE(sheet.SetActivePage(0));
       QWidget* field = sheet.Page1().GetDlgItem(3103);
       ASSERT_NE(field, nullptr);
