@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -101,6 +102,14 @@ TEST_F(AcceptanceWalk, AServerProjectOpensFromItsLinkedFile) {
   }
   EXPECT_LT(fs::file_size(linked), image.size() / 4);
 
+  // The program offers to restart at once with the new start project; the
+  // surveyor declines and starts it later (a restart here would leave a real
+  // program running past the scene).
+  std::vector<std::u16string> questions;
+  const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+    questions.push_back(request.text);
+    return request.text.find(u"今すぐ再起動しますか") != std::u16string::npos ? mb::kIdNo : mb::kIdYes;
+  });
   RunProgram([&](CVelunorDlg& dialog) {
     QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
     ASSERT_NE(tools, nullptr);
@@ -126,7 +135,11 @@ TEST_F(AcceptanceWalk, AServerProjectOpensFromItsLinkedFile) {
     ChooseFromMenu(tools, QString::fromUtf16(u"管理ツール"));
     EXPECT_TRUE(WaitFor([&] { return typed; }));
   });
+  SetMessageBoxPresenter(previous);
   EXPECT_EQ(QyGetProfileString(u"App", u"Project", u""), plat::FromUtf8(linked.string()));
+  EXPECT_TRUE(std::any_of(questions.begin(), questions.end(), [](const std::u16string& text) {
+    return text == u"起動時に開くプロジェクトが更新されています\r\n 今すぐ再起動しますか？";
+  }));
 
   // The next start opens the server's copy through the link.
   RunProgram([&](CVelunorDlg& dialog) {
