@@ -335,6 +335,15 @@ class OrvDb : public OrvBase {
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   // The older table block form (orv_db_older_block.cpp), read only.
   int ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  // The legacy table layouts behind a 496-byte legacy header of kind 2
+  // (orv_db_legacy.cpp), read from the file's position. ReadLegacyBody reads
+  // the later body (body version 5 and up) by the flags of
+  // OrvLegacyBodyFlags and hands any other legacy table, from the same
+  // position, to ReadLegacy, the version-4 reader, which leaves the file at
+  // the furthest point it read. 1, or 0 with the code; a body whose linked
+  // database could not be reached answers 1 with code 1012.
+  int ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t flags);
+  int ReadLegacy(CFile* file, int* code, QyProgress* progress);
 
   // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
   // the second flag keeps a link while it is switched off.

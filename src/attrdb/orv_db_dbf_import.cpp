@@ -147,6 +147,13 @@ int OrvDb::FitRealDecimals(int field) {
 int OrvDb::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
   const bool csv = EndsWithNoCase(path, u".csv") || EndsWithNoCase(path, u".txt");
   const bool dbf = EndsWithNoCase(path, u".dbf");
+  if (EndsWithNoCase(path, u".ndb")) {
+    // A legacy table file, read by the block load's legacy readers; saved
+    // again it is a block file of the ".ndv" name.
+    const int result = OrvBase::OpenFile(path, code, progress);
+    SetPathName(QySplitPath(path).WithExt(u".ndv").c_str());
+    return result;
+  }
   if (!csv && !dbf) return OrvBase::OpenFile(path, code, progress);
   const int result = csv ? ImportCsv(path.c_str(), kCsvReadHeader, code, progress) : ImportDbf(path.c_str(), code);
   SetPathName(QySplitPath(path).WithExt(u".ndv").c_str());
