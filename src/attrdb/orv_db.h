@@ -37,6 +37,16 @@ class OrvDbLayerLink {
   // The layer's object count of the kind, which its table takes as its
   // record count.
   virtual int32_t GetObjectCount(int objectKind) = 0;
+  // Whether the layer's records come from a deferred source that is ready,
+  // and its record-stamp flag: either makes a table stamp its records even
+  // where the settings say not to.
+  virtual int IsDeferredSourceReady() { return 0; }
+  virtual int GetRecordStampFlag() { return 0; }
+  // Stamps the layer's object of the kind and number with the current time.
+  virtual int StampRecord(int objectKind, int32_t record) {
+    (void)objectKind, (void)record;
+    return 0;
+  }
   // Reorders the layer's objects of the kind (records first to first +
   // count - 1) by the permutation of old numbers, and the table with them
   // (OrvDb::ApplyRecordOrder); 0 when the layer cannot.
@@ -267,9 +277,17 @@ class OrvDb : public OrvBase {
   int SetCellInt64(int field, int32_t record, int64_t v);
   int SetCellBlob(int field, int32_t record, const uint8_t* data, uint32_t length, int flags);
   int GetMemberRecords(int32_t record, std::vector<int32_t>* members);
-  // Marks the table modified and the record marked after a stored change;
-  // a tracked row's state takes the time of the change.
+  // After a stored change: marks the table modified and the record marked,
+  // gives a tracked row's state the time of the change, stamps the owning
+  // layer's object of the record and writes the current local time into a
+  // "@TimeStamp@" field of 8-byte values, as the settings "NoTimeStampDb"
+  // and "NoTimeStampDbEx" (section "OrvSystem") permit. Nothing while
+  // SuppressStamp is non-zero.
   void StampRecordTime(int32_t record);
+  // While non-zero, record changes are neither counted nor time-stamped.
+  int32_t SuppressStamp = 0;
+  // The row-state source word of the table core.
+  int32_t rowStateSource = 0;
 
   // Tracked rows: one row state per record, entry 0 the template row's.
   int HasRowStates() const { return trackedRows_ != 0; }
