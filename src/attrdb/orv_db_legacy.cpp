@@ -278,10 +278,7 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
 
     lockField = GetI32(info + 16);
     SetAccessFlagA(255, GetI32(info + 20));
-    plat::LOGFONTA narrowFont{};
-    std::memcpy(&narrowFont, info + 32, sizeof narrowFont);
-    narrowFont.lfFaceName[plat::kLfFaceSize - 1] = 0;
-    QyLogFontAToW(&narrowFont, &font);
+    OrvLegacyNarrowFont(info + 32, &font);
     linkedFlag = GetI32(info + 24);
     dispMode = GetI32(info + 28);
 
@@ -455,10 +452,7 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
     lockField = GetI32(block + 268);
     SetAccessFlagA(255, GetI32(block + 280));
     dispMode = GetI32(block + 288);
-    plat::LOGFONTA narrowFont{};
-    std::memcpy(&narrowFont, block + 1316, sizeof narrowFont);
-    narrowFont.lfFaceName[plat::kLfFaceSize - 1] = 0;
-    QyLogFontAToW(&narrowFont, &font);
+    OrvLegacyNarrowFont(block + 1316, &font);
     linkedFlag = GetI32(block + 284);
     if (linkedFlag) {
       OrvDbErrorInfo error;

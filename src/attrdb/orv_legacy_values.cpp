@@ -4,7 +4,6 @@
 
 #include "core/orv_le.h"
 #include "foundation/qy_codepage.h"
-#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -22,16 +21,14 @@ void Begin(uint8_t* current, int currentSize, const uint8_t* legacy, int legacyS
   PutI32(current, GetI32(legacy) == legacySize ? currentSize : 0);
 }
 
-void NarrowFontToWide(uint8_t* wide, const uint8_t* narrow) {
+}  // namespace
+
+void OrvLegacyNarrowFont(const uint8_t* narrow, plat::LOGFONTW* wide) {
   plat::LOGFONTA a{};
   std::memcpy(&a, narrow, sizeof a);
   a.lfFaceName[plat::kLfFaceSize - 1] = 0;
-  plat::LOGFONTW w{};
-  QyLogFontAToW(&a, &w);
-  std::memcpy(wide, &w, sizeof w);
+  QyLogFontAToW(&a, wide);
 }
-
-}  // namespace
 
 int32_t OrvLegacyValueWidth(int32_t kind, int32_t charSize, bool version4) {
   switch (kind) {
@@ -76,7 +73,9 @@ void OrvLegacyConvertValue(int32_t kind, uint8_t* destination, const uint8_t* le
 void OrvLegacyConvertFont(uint8_t* current, const uint8_t* legacy) {
   Begin(current, kOrvCurrentFontSize, legacy, kOrvLegacyFontSize);
   Copy(current, 4, legacy, 4, 4);
-  NarrowFontToWide(current + 16, legacy + 8);
+  plat::LOGFONTW wide{};
+  OrvLegacyNarrowFont(legacy + 8, &wide);
+  std::memcpy(current + 16, &wide, sizeof wide);
 }
 
 void OrvLegacyConvertTextSize(uint8_t* current, const uint8_t* legacy) {

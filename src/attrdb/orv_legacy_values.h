@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/plat_logfont.h"
+
 // The storage kinds of the legacy layouts whose values carry structured
 // records, with their legacy and current sizes.
 inline constexpr int kOrvLegacyFontSize = 68, kOrvCurrentFontSize = 108;
@@ -26,6 +28,9 @@ int32_t OrvLegacyValueWidth(int32_t kind, int32_t charSize, bool version4);
 // One legacy value into a current cell. Text (kind 0), kinds 7 to 10 and
 // kinds above 26 leave the destination untouched.
 void OrvLegacyConvertValue(int32_t kind, uint8_t* destination, const uint8_t* legacy);
+
+// A stored 60-byte narrow LOGFONT made wide (the face name cut to 31 bytes).
+void OrvLegacyNarrowFont(const uint8_t* narrow, plat::LOGFONTW* wide);
 
 void OrvLegacyConvertFont(uint8_t* current, const uint8_t* legacy);
 void OrvLegacyConvertTextSize(uint8_t* current, const uint8_t* legacy);
