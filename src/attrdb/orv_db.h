@@ -236,10 +236,18 @@ class OrvDb : public OrvBase {
   // Raises the decimals of a real field (every real field for -1) to what
   // its smallest non-zero value needs; the number of fields changed.
   int FitRealDecimals(int field);
-  // Opens a table file by its extension: ".csv" and ".txt" are imported as
-  // CSV, ".dbf" as DBF, and the table's path then names the ".ndv" file;
-  // other names are read as the object file.
+  // Table files by extension (orv_db_table_files.cpp). OpenFile imports
+  // ".csv" and ".txt" as CSV and ".dbf" as DBF, reads ".ndvex" as the XML
+  // form and any other name (the legacy ".ndb" included) as the object
+  // file; after an import or a ".ndb" the table's path names the ".ndv"
+  // file. SaveFileSafely writes ".ndvex" as the XML form and anything else
+  // as the block form. LoadDeferred runs the owning layer's deferred load
+  // for a layer's table; a table of its own loads when its load state is 1,
+  // and its field states are refreshed then.
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                     QyProgress* progress) override;
+  int LoadDeferred(int unused, QyProgress* progress) override;
 
   // The XML form (orv_db_xml.cpp): one <OrvDb> element with the settings,
   // field definitions, special rows, records and search settings. ReadXml
