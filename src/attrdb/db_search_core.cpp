@@ -53,6 +53,7 @@ void DbSearchCoreOptions::Reset() {
   clearMark = 0;
   markedOnly = 0;
   mode = -1;
+  modeChosen_ = false;
   selectDisp = 0;
   linkKeySearch = 0;
 }
@@ -75,7 +76,10 @@ int DbSearchCoreOptions::ReadXml(const COXParserElement* element) {
     for (int i = 0; i < element->NumAttributes(); ++i) {
       const COXAttribute* a = element->GetAttribute(i);
       const std::u16string_view n = a->GetName();
-      if (n == u"Mode") mode = AttrInt(a);
+      if (n == u"Mode") {
+        mode = AttrInt(a);
+        modeChosen_ = false;
+      }
       else if (n == u"ClearMark") clearMark = AttrInt(a);
       else if (n == u"MarkedOnly") markedOnly = AttrInt(a);
       else if (n == u"SelectDisp") selectDisp = AttrInt(a);
@@ -116,7 +120,7 @@ int DbSearchCoreOptions::WriteXml(QyXmlWrite* writer) const {
   writer->SetText(u"%s", title.c_str());
   writer->EndElement();
   writer->BeginElement(u"Options");
-  writer->AddAttribute(u"Mode", u"%d", mode);
+  writer->AddAttribute(u"Mode", u"%d", modeChosen_ && mode == ChooseMode() ? -1 : mode);
   writer->AddAttribute(u"ClearMark", u"%d", clearMark);
   writer->AddAttribute(u"MarkedOnly", u"%d", markedOnly);
   writer->AddAttribute(u"SelectDisp", u"%d", selectDisp);
@@ -167,7 +171,9 @@ int DbSearchCoreOptions::ReadBlock(CFile* file, uint64_t length) {
   QyXmlParser parser;
   int result = 0;
   if (got > 0 && parser.ParseBuffer(buffer.data(), got) && parser.GetRoot()) result = ReadXml(parser.GetRoot());
+  const bool unset = mode < 0;
   ResolveFieldNames(table);
+  modeChosen_ = unset;
   return result;
 }
 
@@ -184,5 +190,5 @@ void DbSearchCoreOptions::ResolveFieldNames(const OrvDb* db) {
       }
     }
   }
-  if (mode < 0) mode = markedOnly ? 2 : clearMark ? 1 : 0;
+  if (mode < 0) mode = ChooseMode();
 }

@@ -41,6 +41,9 @@ class DbSearchCoreOptions {
   int WriteBlock(CFile* file) const;
   // Fills field indexes from field names and chooses the mode when unset.
   void ResolveFieldNames(const OrvDb* table);
+  // The mode the switches choose for unset settings: 2 marked only, 1 clear
+  // mark, else 0.
+  int32_t ChooseMode() const { return markedOnly ? 2 : clearMark ? 1 : 0; }
 
   int32_t spareNumber = 0;
   std::vector<DbSearchCondition> conditions;
@@ -52,4 +55,10 @@ class DbSearchCoreOptions {
   int32_t linkKeySearch = 0;
   std::u16string spareText;
   const OrvDb* table = nullptr;  // not owned
+
+ private:
+  // The block read found the mode unset and chose it: it is stored as
+  // unset (-1) again while it is still the one the switches choose, so that
+  // settings read and written again keep their stored form.
+  bool modeChosen_ = false;
 };

@@ -304,11 +304,39 @@ int OrvDb::SetRecordCount(int32_t count) {
   return 1;
 }
 
+// The object kinds of a layer that stamping names: arcs, whose colour maps
+// are stamped with them, and polygons.
+constexpr int kArcKind = 1;
+constexpr int kPolygonKind = 3;
+constexpr int kColorMapKind = 11;
+
 void OrvDb::StampRecordTime(int32_t record) {
+  if (SuppressStamp != 0) return;
   SetModified(1);
-  if (OrvDbRowState* row = HasRowStates() ? GetRowState(record) : nullptr)
-    row->Time = static_cast<uint32_t>(OrvCurrentTime());
-  if (record > 0 && record < marks_.Size()) marks_.Mark(record);
+  const int64_t now = OrvCurrentTime();
+  if (OrvDbRowState* row = record >= 0 && HasRowStates() ? GetRowState(record) : nullptr) {
+    row->Time = static_cast<uint32_t>(now);
+    if (marks_.Size() == 0) marks_.Resize(capacity_);
+    if (record < marks_.Size()) marks_.Mark(record);
+  }
+  if (record <= 0) return;
+  if (record < marks_.Size()) marks_.Mark(record);
+  if (layerLink_ == nullptr) return;
+  static const int noStamp = QyGetProfileInt(u"OrvSystem", u"NoTimeStampDb", 0);
+  static const int noStampEx = QyGetProfileInt(u"OrvSystem", u"NoTimeStampDbEx", 1);
+  const bool layerStamps = layerLink_->IsDeferredSourceReady() || layerLink_->GetRecordStampFlag() != 0;
+  if (noStamp == 0 || layerStamps) {
+    layerLink_->StampRecord(objectKind_, record);
+    if (objectKind_ == kArcKind) layerLink_->StampRecord(kColorMapKind, record);
+  }
+  if (noStampEx != 0 && rowStateSource == 0 && !(objectKind_ == kPolygonKind && layerStamps)) return;
+  const int field = FindField(u"@TimeStamp@");
+  OrvDbField* f = GetField(field);
+  if (f == nullptr || f->GetValueSize() != 8) return;
+  if (uint8_t* cell = f->CellWordPtr(record)) {
+    const double serial = OrvDateFromTimeT(now);
+    std::memcpy(cell, &serial, sizeof serial);
+  }
 }
 
 OrvDbRowState* OrvDb::GetRowState(int32_t record) {

@@ -43,6 +43,16 @@ class OrvDbLayerLink {
   // The layer's object count of the kind, which its table takes as its
   // record count.
   virtual int32_t GetObjectCount(int objectKind) = 0;
+  // Whether the layer's records come from a deferred source that is ready,
+  // and its record-stamp flag: either makes a table stamp its records even
+  // where the settings say not to.
+  virtual int IsDeferredSourceReady() { return 0; }
+  virtual int GetRecordStampFlag() { return 0; }
+  // Stamps the layer's object of the kind and number with the current time.
+  virtual int StampRecord(int objectKind, int32_t record) {
+    (void)objectKind, (void)record;
+    return 0;
+  }
   // Reorders the layer's objects of the kind (records first to first +
   // count - 1) by the permutation of old numbers, and the table with them
   // (OrvDb::ApplyRecordOrder); 0 when the layer cannot.
@@ -232,10 +242,18 @@ class OrvDb : public OrvBase {
   // Raises the decimals of a real field (every real field for -1) to what
   // its smallest non-zero value needs; the number of fields changed.
   int FitRealDecimals(int field);
-  // Opens a table file by its extension: ".csv" and ".txt" are imported as
-  // CSV, ".dbf" as DBF, and the table's path then names the ".ndv" file;
-  // other names are read as the object file.
+  // Table files by extension (orv_db_table_files.cpp). OpenFile imports
+  // ".csv" and ".txt" as CSV and ".dbf" as DBF, reads ".ndvex" as the XML
+  // form and any other name (the legacy ".ndb" included) as the object
+  // file; after an import or a ".ndb" the table's path names the ".ndv"
+  // file. SaveFileSafely writes ".ndvex" as the XML form and anything else
+  // as the block form. LoadDeferred runs the owning layer's deferred load
+  // for a layer's table; a table of its own loads when its load state is 1,
+  // and its field states are refreshed then.
   int OpenFile(const std::u16string& path, int* code, QyProgress* progress) override;
+  int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
+                     QyProgress* progress) override;
+  int LoadDeferred(int unused, QyProgress* progress) override;
 
   // The XML form (orv_db_xml.cpp): one <OrvDb> element with the settings,
   // field definitions, special rows, records and search settings. ReadXml
@@ -273,9 +291,17 @@ class OrvDb : public OrvBase {
   int SetCellInt64(int field, int32_t record, int64_t v);
   int SetCellBlob(int field, int32_t record, const uint8_t* data, uint32_t length, int flags);
   int GetMemberRecords(int32_t record, std::vector<int32_t>* members);
-  // Marks the table modified and the record marked after a stored change;
-  // a tracked row's state takes the time of the change.
+  // After a stored change: marks the table modified and the record marked,
+  // gives a tracked row's state the time of the change, stamps the owning
+  // layer's object of the record and writes the current local time into a
+  // "@TimeStamp@" field of 8-byte values, as the settings "NoTimeStampDb"
+  // and "NoTimeStampDbEx" (section "OrvSystem") permit. Nothing while
+  // SuppressStamp is non-zero.
   void StampRecordTime(int32_t record);
+  // While non-zero, record changes are neither counted nor time-stamped.
+  int32_t SuppressStamp = 0;
+  // The row-state source word of the table core.
+  int32_t rowStateSource = 0;
 
   // Tracked rows: one row state per record, entry 0 the template row's.
   int HasRowStates() const { return trackedRows_ != 0; }
@@ -341,6 +367,15 @@ class OrvDb : public OrvBase {
   int LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
   // The older table block form (orv_db_older_block.cpp), read only.
   int ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t partMask);
+  // The legacy table layouts behind a 496-byte legacy header of kind 2
+  // (orv_db_legacy.cpp), read from the file's position. ReadLegacyBody reads
+  // the later body (body version 5 and up) by the flags of
+  // OrvLegacyBodyFlags and hands any other legacy table, from the same
+  // position, to ReadLegacy, the version-4 reader, which leaves the file at
+  // the furthest point it read. 1, or 0 with the code; a body whose linked
+  // database could not be reached answers 1 with code 1012.
+  int ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t flags);
+  int ReadLegacy(CFile* file, int* code, QyProgress* progress);
 
   // External-table links: the linked flag selects DAO (ADO Mode 0) or ADO;
   // the second flag keeps a link while it is switched off.

@@ -618,7 +618,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       // The older table block form is tried from the same position.
       SeekTo(file, base);
       const int result = ReadOlderBlock(file, code, progress, mask);
-      if (result) *code = 0;
+      if (result && *code != kOrvErrorLinkedSource) *code = 0;
       return result;
     }
     uint8_t header[kHeaderSize];

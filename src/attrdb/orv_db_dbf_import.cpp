@@ -42,16 +42,6 @@ int AverageCharWidth(const OrvDb& table) {
   return kDefaultCharWidth;
 }
 
-bool EndsWithNoCase(const std::u16string& text, const char16_t* suffix) {
-  const std::u16string s(suffix);
-  if (text.size() < s.size()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char16_t c = text[text.size() - s.size() + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != s[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -144,11 +134,3 @@ int OrvDb::FitRealDecimals(int field) {
   return changed;
 }
 
-int OrvDb::OpenFile(const std::u16string& path, int* code, QyProgress* progress) {
-  const bool csv = EndsWithNoCase(path, u".csv") || EndsWithNoCase(path, u".txt");
-  const bool dbf = EndsWithNoCase(path, u".dbf");
-  if (!csv && !dbf) return OrvBase::OpenFile(path, code, progress);
-  const int result = csv ? ImportCsv(path.c_str(), kCsvReadHeader, code, progress) : ImportDbf(path.c_str(), code);
-  SetPathName(QySplitPath(path).WithExt(u".ndv").c_str());
-  return result;
-}

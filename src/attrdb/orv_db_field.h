@@ -225,7 +225,9 @@ class OrvDbField {
   int Read(CFile* file);
   void Write(CFile* file) const;
   int ReadOld(CFile* file);
-  int ReadNarrow(CFile* file);
+  // The legacy field record (1764 bytes of narrow texts and its calculation
+  // and rank sections) of the legacy table layouts.
+  int ReadLegacy(CFile* file);
   int LoadFromBuffer(const uint8_t* bytes, uint32_t length);
   uint8_t* SaveToBuffer(uint32_t* length) const;  // free() by the caller
   OrvDbField* Clone() const;

@@ -390,7 +390,7 @@ int OrvDbField::ReadOld(CFile* file) {
   return 1;
 }
 
-int OrvDbField::ReadNarrow(CFile* file) {
+int OrvDbField::ReadLegacy(CFile* file) {
   constexpr int kNarrowSize = 1764;
   uint8_t h[kNarrowSize];
   if (!ReadExact(file, h, kNarrowSize) || Get32(h) != kNarrowSize) return 0;

@@ -64,10 +64,9 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     header.InitV6(3);
     int headerCode = 0;
     if (!header.ReadFromV6(file, &headerCode) || header.GetKind() != 3 || header.GetVersion() <= 1535) {
-      // The legacy 496-byte form is not read by this reader.
+      // Tables behind the legacy 496-byte header are read by the legacy readers.
       file->Seek(base, CFile::begin);
-      *code = kOrvErrorNotProject;
-      return 0;
+      return ReadLegacyBody(file, code, progress, mask);
     }
     uint8_t record[kRecordSize];
     if (!ReadExact(file, record, kRecordSize)) {

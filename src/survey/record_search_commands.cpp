@@ -1,5 +1,5 @@
 // The record pane's searches: FindByAttr (the attribute search dialog),
-// FindByCsv (the records named by the rows of a CSV file) and UidFind (one
+// FindByCsv (the records named by the rows of a CSV, text or dBASE file) and UidFind (one
 // UID through the keypad dialog).
 #include <algorithm>
 #include <cstdlib>
@@ -176,7 +176,9 @@ int DbListWnd::OnFindByCsv(int32_t /*flags*/, const std::vector<std::u16string>&
   DbListWaitCursor wait(host_);
   OrvDb rowsTable;
   int code = 0;
-  if (!rowsTable.ImportCsvFile(path.c_str(), 0, &code, nullptr))
+  // The rows are read by the table's own open, by the file's type: a CSV or
+  // text file (with its column-type file), a dBASE table, or a table file.
+  if (!rowsTable.OpenFile(path, &code, nullptr))
     return notice(plat::Format(u"%s からの読み込みに失敗しました", path.c_str()));
   const int columns = rowsTable.GetFieldCount();
   const int32_t rowCount = rowsTable.GetCount(0);

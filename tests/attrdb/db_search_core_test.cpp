@@ -217,3 +217,41 @@ TEST(OrvDbErrorInfo, FilledFromDaoAndComErrors) {
   EXPECT_EQ(info.description, u"");
   EXPECT_EQ(info.message, u"Unspecified error");
 }
+
+// Tables read from their block form (as a layer's tables are when a layer
+// file is loaded into an existing layer) keep unset search settings unset:
+// written again they store Mode -1, not the mode chosen at the read.
+TEST(DbSearchCore, AnUnsetModeReadFromABlockIsStoredUnsetAgain) {
+  struct Case {
+    int32_t clearMark, markedOnly, chosen;
+  } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}};
+  for (const Case& c : cases) {
+    OrvDb db;
+    db.AddFieldNamed(1, u"番号", 0, 16);
+    db.AppendRecords(2, -99);
+    db.searchOptions.clearMark = c.clearMark;
+    db.searchOptions.markedOnly = c.markedOnly;
+    CMemFile first;
+    ASSERT_EQ(db.SaveBinary(&first, nullptr, nullptr), 1);
+    first.SeekToBegin();
+    OrvDb loaded;
+    int code = -1;
+    ASSERT_EQ(loaded.LoadBinary(&first, &code, nullptr), 1);
+    EXPECT_EQ(loaded.searchOptions.mode, c.chosen);
+    EXPECT_NE(BlockText(loaded.searchOptions).find("Mode=\"-1\""), std::string::npos) << c.chosen;
+    EXPECT_EQ(BlockText(loaded.searchOptions), BlockText(db.searchOptions));
+    // A mode set after the read is stored as set.
+    loaded.searchOptions.mode = c.chosen == 2 ? 0 : 2;
+    EXPECT_EQ(BlockText(loaded.searchOptions).find("<Options Mode=\"-1\""), std::string::npos);
+  }
+  // A mode stored as chosen stays chosen.
+  DbSearchCoreOptions set;
+  set.mode = 0;
+  const std::string text = BlockText(set);
+  CMemFile file;
+  file.Write(text.data(), static_cast<unsigned>(text.size()));
+  file.SeekToBegin();
+  DbSearchCoreOptions back;
+  ASSERT_EQ(back.ReadBlock(&file, text.size()), 1);
+  EXPECT_EQ(BlockText(back), text);
+}

@@ -275,7 +275,7 @@ TEST(OrvDbFieldRecord, OlderForms) {
   std::memcpy(narrow.data() + 1436, &marker, 4);
   QyMemFile nfile(narrow.data(), narrow.size(), 0, false);
   OrvDbField n;
-  ASSERT_EQ(n.ReadNarrow(&nfile), 1);
+  ASSERT_EQ(n.ReadLegacy(&nfile), 1);
   EXPECT_EQ(std::u16string(n.Name), u"Height");
   EXPECT_EQ(n.Type, 4);
   EXPECT_EQ(n.DateTimeType, 18);  // 0 reads as 18

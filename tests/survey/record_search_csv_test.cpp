@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../mapview/map_view_test_host.h"
+#include "../support/run_command.h"
 #include "support/records_fixture.h"
 #include "support/search_ui_fake.h"
 #include "survey/record_filter.h"
@@ -180,3 +181,21 @@ TEST(UidFind, FindsByUidThenByNumberAndKeepsTheHistory) {
 }
 
 }  // namespace
+
+// The file is read by its type: a dBASE table (here written by ogr2ogr from
+// a CSV, in Shift_JIS with its .cpg) names the records as a CSV file does.
+TEST(RecordSearchCsv, ADbfFileNamesTheRecordsByItsRows) {
+  CsvRig r({u"10", u"20", u"30"});
+  OrvDb& t = *r.survey.table;
+  t.SetCellParsed(r.a, 2, u"北側", 0);
+  t.SetCellParsed(r.a, 3, u"南側", 0);
+  r.Bind();
+  const std::string csv = r.File("rows.csv", "UID,A\r\n30,南側\r\n20,北側\r\n20,東側\r\n");
+  r.File("rows.csvt", "String,String\r\n");
+  const std::string dbf = r.rig.scratch.Path("rows.dbf");
+  RunCommand("ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=CP932 '" + dbf + "' '" + csv + "' 2>&1");
+  ASSERT_EQ(RunCommand("ogrinfo -ro -al -q '" + dbf + "' | grep -c 'UID (String) = '"), "3\n");
+  EXPECT_EQ(r.Pane().RunCommandString(305, u"FindByCsv " + plat::FromUtf8(dbf)), 1);
+  EXPECT_EQ(r.Marked(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(r.rig.shell.notices, (std::vector<std::u16string>{u"2 件が該当しました"}));
+}

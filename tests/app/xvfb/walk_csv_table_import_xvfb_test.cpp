@@ -1,8 +1,10 @@
-// A CSV table taken into the sample project, under a real X server: from the
+// Tables taken into the sample project, under a real X server: from the
 // record pane's 検索 menu, "CSV 検索..." reads a Shift_JIS file with its
 // column-type file (a quoted cell, a comma, doubled quotes and a line
 // break inside another, Japanese) chosen in the file dialog by typing its
 // name, and the pane then lists exactly the survey points the file names.
+// The file is read by its type: a dBASE table written by ogr2ogr names the
+// points the same way.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 
 #include <fstream>
 
+#include "../../support/run_command.h"
 #include "acceptance_walk.h"
 #include "walk_record_list.h"
 #include "attrdb/orv_db_field.h"
@@ -20,13 +23,14 @@
 namespace acceptance_walk {
 namespace {
 
-// Types the path into the file dialog once it shows and opens it.
-void AnswerFileDialog(const std::string& path, bool* chosen) {
+// Types the path into the file dialog once it shows and opens it; the
+// screenshot of the filled dialog takes the given name.
+void AnswerFileDialog(const std::string& path, bool* chosen, const char* shot) {
   QFileDialog* files = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (auto* found = qobject_cast<QFileDialog*>(top); found != nullptr && found->isVisible()) files = found;
   if (files == nullptr) {
-    QTimer::singleShot(100, [path, chosen] { AnswerFileDialog(path, chosen); });
+    QTimer::singleShot(100, [path, chosen, shot] { AnswerFileDialog(path, chosen, shot); });
     return;
   }
   QLineEdit* name = files->findChild<QLineEdit*>("fileNameEdit");
@@ -40,19 +44,46 @@ void AnswerFileDialog(const std::string& path, bool* chosen) {
   name->setFocus();
   name->selectAll();
   Type(name, QString::fromStdString(path));
-  Shot("csv-import-2-file-dialog");
+  Shot(shot);
   *chosen = true;
   Click(open);
+}
+
+// From the record pane's 検索 menu, "CSV 検索..." with the file typed into
+// the file dialog: the pane then lists exactly the picked points, and
+// "選択解除" lists them all again.
+void SearchByFile(CVelunorDlg& dialog, DbListWnd& pane, const std::string& path, const std::vector<int>& picked,
+                  const char* dialogShot, const char* listedShot) {
+  QAbstractButton* search = ButtonNamed(&dialog, QStringLiteral("検索"));
+  ASSERT_NE(search, nullptr) << "no 検索 button in the record pane";
+  bool chosen = false;
+  QTimer::singleShot(400, [path, &chosen, dialogShot] { AnswerFileDialog(path, &chosen, dialogShot); });
+  ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("CSV 検索...")));
+  ASSERT_TRUE(WaitFor([&] { return chosen; })) << "no file dialog";
+  ASSERT_TRUE(WaitFor([&] { return ListedRecords(pane).size() == picked.size(); }))
+      << "the list holds " << ListedRecords(pane).size() << " points";
+  EXPECT_EQ(ListedRecords(pane), picked);
+  Shot(listedShot);
+  ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("選択解除")));
+  EXPECT_TRUE(WaitFor([&] { return ListedRecords(pane).size() > picked.size(); }));
+}
+
+// The survey points' table of the sample project, once the pane has its
+// layer; its UID field is found into uidField.
+OrvDb* SurveyPoints(DbListWnd& pane, int* uidField) {
+  if (!WaitFor([&] { return pane.GetSurveyLayer() != nullptr; })) return nullptr;
+  OrvDb* table = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
+  *uidField = table->FindField(u"UID");
+  return *uidField >= 0 && table->GetCount(0) >= 5 ? table : nullptr;
 }
 
 TEST_F(AcceptanceWalk, ACsvTableInShiftJisPicksTheSurveyPointsItNames) {
   RunProgram([&](CVelunorDlg& dialog) {
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
-    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
-    OrvDb& table = *pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
-    const int uidField = table.FindField(u"UID");
-    ASSERT_GE(uidField, 0);
-    ASSERT_GE(table.GetCount(0), 5);
+    int uidField = -1;
+    OrvDb* points = SurveyPoints(pane, &uidField);
+    ASSERT_NE(points, nullptr) << "no survey points with UIDs";
+    OrvDb& table = *points;
     const std::vector<int> picked = {2, 3, 5};
 
     // The file: a UID column (every column must name a field of the
@@ -69,20 +100,40 @@ TEST_F(AcceptanceWalk, ACsvTableInShiftJisPicksTheSurveyPointsItNames) {
     std::ofstream(path, std::ios::binary) << QyWideToMultiByteStr(std::u16string_view(text), 932);
     std::ofstream(path + "t", std::ios::binary) << (textUid ? "\"String\"\r\n" : "\"Integer\"\r\n");
 
-    QAbstractButton* search = ButtonNamed(&dialog, QStringLiteral("検索"));
-    ASSERT_NE(search, nullptr) << "no 検索 button in the record pane";
-    bool chosen = false;
-    QTimer::singleShot(400, [path, &chosen] { AnswerFileDialog(path, &chosen); });
     QTimer::singleShot(100, [] { Shot("csv-import-1-search-menu"); });
-    ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("CSV 検索...")));
-    ASSERT_TRUE(WaitFor([&] { return chosen; })) << "no file dialog";
-    ASSERT_TRUE(WaitFor([&] { return ListedRecords(pane).size() == picked.size(); }))
-        << "the list holds " << ListedRecords(pane).size() << " points";
-    EXPECT_EQ(ListedRecords(pane), picked);
-    Shot("csv-import-3-listed");
+    SearchByFile(dialog, pane, path, picked, "csv-import-2-file-dialog", "csv-import-3-listed");
+  });
+}
 
-    ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("選択解除")));
-    EXPECT_TRUE(WaitFor([&] { return ListedRecords(pane).size() > picked.size(); }));
+TEST_F(AcceptanceWalk, ADbfTableNamesTheSurveyPointsLikeACsvFile) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    int uidField = -1;
+    OrvDb* points = SurveyPoints(pane, &uidField);
+    ASSERT_NE(points, nullptr) << "no survey points with UIDs";
+    OrvDb& table = *points;
+    const std::vector<int> picked = {1, 4};
+
+    // The dBASE table, written by ogr2ogr (from features without geometry)
+    // in Shift_JIS with its .cpg: the UIDs of the picked points and one
+    // that names no point.
+    const bool textUid = table.GetField(uidField)->Type == kOrvFieldString;
+    auto feature = [textUid](const std::string& uid) {
+      const std::string value = textUid ? "\"" + uid + "\"" : uid;
+      return "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"UID\":" + value + "}}";
+    };
+    std::string features;
+    for (int record : picked)
+      features += feature(QyWideToMultiByteStr(std::u16string_view(table.CellText(uidField, record)), 65001)) + ",";
+    features += feature(textUid ? "該当なし" : "999999");
+    const std::string source = scratch.Path("rows.geojson");
+    std::ofstream(source, std::ios::binary) << "{\"type\":\"FeatureCollection\",\"features\":[" << features << "]}";
+    const std::string path = scratch.Path("点検対象.dbf");
+    const std::string made =
+        RunCommand("ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=CP932 -nlt NONE '" + path + "' '" + source + "' 2>&1");
+    ASSERT_EQ(RunCommand("ogrinfo -ro -al -q '" + path + "' | grep -c 'UID ('"), "3\n") << made;
+
+    SearchByFile(dialog, pane, path, picked, "dbf-import-1-file-dialog", "dbf-import-2-listed");
   });
 }
 
