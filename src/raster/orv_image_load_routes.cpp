@@ -44,6 +44,27 @@ void StoreToolTags(const std::u16string& path, OrvImage* image) {
   if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->StoreToolTags(path, image);
 }
 
+// A TIFF in a transverse Mercator of its own on another ellipsoid, with
+// datum shifts: its corners are turned into degrees ("TMtoDegMode" bit 0
+// applies the shifts) and the image is placed by them in corner mode.
+void PlaceOwnProjectionInDegrees(const std::u16string& path, OrvImage* image) {
+  if (image->GetGeoConversionKind(0) == 0) return;
+  GeoTiffReadInfo info;
+  if (!TiffReadGeoInfo(path, &info) || info.GetOwnProjectionKind() != 2) return;
+  const int mode = Setting(u"TMtoDegMode", 1);
+  CoordBlock block = image->GetBlock();
+  _FPOINT degrees[4];
+  for (int i = 0; i < 4; ++i) {
+    const _FPOINT corner(block.RectQP[i].x, block.RectQP[i].y);
+    if (!info.ToLonLat(corner, &degrees[i], mode)) return;
+  }
+  for (int i = 0; i < 4; ++i) block.DegQP[i] = degrees[i];
+  block.Type = kCoordDegrees;
+  block.Rotated = 1;
+  block.DegRotMode = 1;
+  image->SetBlock(block);
+}
+
 PackedDib* GdiPicture(const std::u16string& path) {
   PackedDib* dib = nullptr;
   if (QyGdiLib::Instance()->LoadImageAsDib(path.c_str(), &dib) > 0 && dib) return dib;
@@ -135,6 +156,7 @@ PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progr
   if (!tiff.pageName.empty()) route->title = tiff.pageName;
   if (tiff.geoFlags) {
     OrvApplyTiffPlacement(this, tiff);
+    PlaceOwnProjectionInDegrees(path, this);
     route->geoFlags = tiff.geoFlags;
   } else {
     route->sideFiles = true;

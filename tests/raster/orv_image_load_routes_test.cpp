@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,57 @@ TEST_F(LoadRoutes, TheKitsJpegModeIsTakenOnlyFromItsOwnPicture) {
     OrvImage image;
     ASSERT_EQ(image.LoadFileByType(Wide(c.name), nullptr, 0, nullptr), 1);
     EXPECT_EQ(image.GetJpegMode(), c.mode);
+  }
+}
+
+TEST_F(LoadRoutes, AGeoTiffInAProjectionOfItsOwnWithDatumShiftsEndsInDegrees) {
+  const std::string tm = "+proj=tmerc +lat_0=35.5 +lon_0=138 +k=0.9999 +x_0=1000 +y_0=2000 +units=m +no_defs ";
+  const std::string bessel = "+ellps=bessel ";
+  struct Case {
+    const char* name;
+    std::string datum;  // the file's ellipsoid and shifts
+    int mode;           // "TMtoDegMode"
+    std::string target; // cs2cs's system of the expected corners; empty: the corners stay in metres
+  } cases[] = {
+      {"shift3.tif", bessel + "+towgs84=-146.414,507.337,680.507", 1, "+proj=longlat +datum=WGS84"},
+      {"shift7.tif", bessel + "+towgs84=-146.414,507.337,680.507,1.2,-0.8,2.5,3.1", 1, "+proj=longlat +datum=WGS84"},
+      // Mode 0 converts on the file's own ellipsoid, without the shifts.
+      {"noshift.tif", bessel + "+towgs84=-146.414,507.337,680.507", 0, "+proj=longlat " + bessel},
+      // No shifts, or GRS 80 itself: the picture stays in its metres.
+      {"bessel.tif", bessel, 1, ""},
+      {"grs80.tif", "+ellps=GRS80 +towgs84=0,0,0", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("gdal_translate -q -a_srs '" + tm + c.datum + "' -a_ullr 5000 8000 5400 7800 " +
+                           Quote(Path("rgb.tif")) + " " + Quote(Path(c.name)))
+                              .c_str()),
+              0);
+    Set(u"TMtoDegMode", c.mode);
+    OrvImage image;
+    int status = 0;
+    ASSERT_EQ(image.LoadFileByType(Wide(c.name), &status, 0, nullptr), 1);
+    EXPECT_NE(status & 0x1000, 0);
+    const CoordBlock& block = image.GetBlock();
+    if (c.target.empty()) {
+      EXPECT_EQ(block.Type, kCoordPlane);
+      EXPECT_NEAR(block.RectQP[1].x, 5000, 1e-6);
+      EXPECT_NEAR(block.RectQP[1].y, 8000, 1e-6);
+      continue;
+    }
+    ASSERT_EQ(block.Type, kCoordDegrees);
+    EXPECT_EQ(block.Rotated, 1);
+    EXPECT_EQ(block.DegRotMode, 1);
+    // Corners 0 to 3: lower left, upper left, upper right, lower right.
+    const std::string out = RunCommand("printf '5000 7800\\n5000 8000\\n5400 8000\\n5400 7800\\n' | cs2cs -f %.10f '" +
+                                       tm + c.datum + "' +to '" + c.target + "'");
+    std::istringstream lines(out);
+    for (int i = 0; i < 4; ++i) {
+      double lon = 0, lat = 0, height = 0;
+      ASSERT_TRUE(lines >> lon >> lat >> height) << out;
+      EXPECT_NEAR(block.DegQP[i].x, lon, 1e-7) << i;
+      EXPECT_NEAR(block.DegQP[i].y, lat, 1e-7) << i;
+    }
   }
 }
 
