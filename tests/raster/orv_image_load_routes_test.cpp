@@ -166,9 +166,12 @@ TEST_F(LoadRoutes, EachRouteHandsItsPhotoTagsToThePhotoModule) {
     EXPECT_EQ(image.GetParam(u"Projection Type", u""), c.toolRuns ? u"equirectangular" : u"");
   }
   // Without the photo module a photo loads without its tags.
+  OrvPhotoTagReaderScope none(nullptr);
+  Set(u"JpegInfoEx", 1);
   OrvImage plain;
   ASSERT_EQ(plain.LoadFileByType(Wide("rgb.jpg"), nullptr, 0, nullptr), 1);
   EXPECT_EQ(plain.GetParam(u"CopyRight", u""), u"");
+  EXPECT_EQ(plain.GetParam(u"Projection Type", u""), u"");
 }
 
 TEST_F(LoadRoutes, TheKitsJpegModeIsTakenOnlyFromItsOwnPicture) {
