@@ -19,6 +19,7 @@
 #include "foundation/qy_trace.h"
 #include "gps/geocode/qy_admin_codes.h"
 #include "mapview/map_husen_commands.h"
+#include "media/raster_photo_tags.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
 #include "mapview/map_web_link.h"
@@ -38,6 +39,7 @@
 #include "project/orv_picture_content.h"
 #include "raster/orv_image_block.h"
 #include "raster/orv_image_xml_files.h"
+#include "raster/orv_photo_tags.h"
 #include "raster/orv_wtiff.h"
 #include "shapes/cj_shape.h"
 #include "shapes/orv_eshape.h"
@@ -117,6 +119,8 @@ void VelunorInstallServices() {
   // GyCode, GyName and GyCodeX answer from the geocoding module's
   // administrative area codes.
   OrvCalcSetAdminCodes({&AdminCodeOfAddress, &AdminCodeName, &QyAdminCodes::CityOfWard});
+  // Loaded photos take their EXIF and metadata-tool tags through the media module.
+  SetOrvPhotoTagReader(MediaPhotoTagReader());
   // Plain image files other than BMP load through the raster module's readers.
   SetImageKitFileLoader(&LoadImageKitFile);
   // Expressions of a layer's tables read their objects' geometry through

@@ -6,6 +6,9 @@
 
 #include "crs/coord_info.h"
 #include "crs/geotiff_keys.h"
+#include "crs/plane_converter.h"
+#include "crs/tokyo_jgd_grid.h"
+#include "crs/utm_converter.h"
 #include "crs/web_mercator.h"
 #include "foundation/qy_angles.h"
 #include "platform/plat_utf8.h"
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr double kSouthernFalseNorthing = 10000000;
+constexpr double kGrs80SemiMajorAxis = 6378137;
+constexpr double kDegree = 3.14159265358979323846 / 180;
 
 bool Has(const std::u16string& text, const char16_t* word) { return text.find(word) != std::u16string::npos; }
 
@@ -40,6 +45,47 @@ void GeoTiffReadInfo::Reset() {
   PageName.clear();
   Citation.clear();
   UserDefinedZone = IsWgs84 = MercatorMetres = 0;
+  ToWgs84Count = 0;
+  std::memset(ToWgs84, 0, sizeof ToWgs84);
+}
+
+int GeoTiffReadInfo::GetOwnProjectionKind() const {
+  if (SemiMajorAxis <= 0) return 0;
+  return std::fabs(SemiMajorAxis - kGrs80SemiMajorAxis) > 0.1 && ToWgs84Count >= 3 ? 2 : 1;
+}
+
+int GeoTiffReadInfo::ToLonLat(const _FPOINT& point, _FPOINT* out, int flags) const {
+  const int kind = GetOwnProjectionKind();
+  if (kind == 0 || out == nullptr) return 0;
+  double inverse = InvFlattening;
+  if (inverse <= 0 && SemiMinorAxis > 0 && SemiMinorAxis < SemiMajorAxis)
+    inverse = SemiMajorAxis / (SemiMajorAxis - SemiMinorAxis);
+  if (inverse <= 0) return 0;
+  UtmConverter converter;
+  if (converter.SetParameters(SemiMajorAxis, 1 / inverse, NatOriginLat * kDegree, NatOriginLong * kDegree, FalseEasting,
+                              FalseNorthing, ScaleAtNatOrigin) != 0)
+    return 0;
+  double lat = 0, lon = 0;
+  converter.TransverseMercatorInverse(point.x, point.y, &lat, &lon);
+  if (kind == 2 && (flags & 1)) {
+    // dx, dy, dz; the rotations in radians; the scale as a factor.
+    double shifts[7] = {ToWgs84[0], ToWgs84[1], ToWgs84[2], 0, 0, 0, 1};
+    const int count = ToWgs84Count >= 7 ? 7 : 3;
+    if (count == 7) {
+      for (int i = 3; i < 6; ++i) shifts[i] = ToWgs84[i] / 3600 * kDegree;
+      shifts[6] = 1 + ToWgs84[6] / 1000000;
+    }
+    EllipsoidRecord file{};
+    EllipsoidRecordInit(&file, inverse);
+    file.a = SemiMajorAxis;
+    double outLat = 0;
+    _FPOINT moved;
+    SevenParameterTransform(lat, lon, &outLat, &moved, file, EllipsoidTable(1), count, shifts);
+    *out = _FPOINT(moved.x, outLat);
+    return 1;
+  }
+  *out = _FPOINT(lon / kDegree, lat / kDegree);
+  return 1;
 }
 
 void GeoTiffReadInfo::SetCitation(const char* text) {

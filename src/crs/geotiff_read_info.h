@@ -24,6 +24,14 @@ class GeoTiffReadInfo {
   int ToCoordInfo(CoordInfo& info, int width, int height);
   // The rotation of the model transformation, 0..2 pi.
   double GetRotation() const;
+  // The file's own transverse Mercator (an ellipsoid of its own): 0 none,
+  // 1 a projection, 2 a projection on an ellipsoid other than GRS 80 with
+  // at least three datum-shift values (GeogTOWGS84GeoKey).
+  int GetOwnProjectionKind() const;
+  // A point of that projection to longitude (x) and latitude (y) in
+  // degrees; with flags bit 0 and kind 2 moved onto GRS 80 by the shifts.
+  // 0 without a projection.
+  int ToLonLat(const _FPOINT& point, _FPOINT* out, int flags) const;
 
   _FPOINT TieRaster, TieModel, PixelScale;
   int ModelType, RasterType, GeographicType, GeodeticDatum, Ellipsoid, ProjectedCSType, ProjectionKey,
@@ -37,4 +45,7 @@ class GeoTiffReadInfo {
   std::u16string PageName;
   std::u16string Citation;
   int UserDefinedZone, IsWgs84, MercatorMetres;
+  // dx, dy, dz in metres; rx, ry, rz in arc-seconds; scale in parts per million.
+  int ToWgs84Count;
+  double ToWgs84[7];
 };

@@ -203,6 +203,12 @@ int ReadGeoTiffInfo(TIFF* tiff, GeoTiffReadInfo* info) {
         case 3082: if (inDoubles) info->FalseEasting = number; break;
         case 3083: if (inDoubles) info->FalseNorthing = number; break;
         case 3092: if (inDoubles) info->ScaleAtNatOrigin = number; break;
+        case 2062:
+          if (inDoubles) {
+            info->ToWgs84Count = std::min<int>(key[2], 7);
+            std::copy(doubles + value, doubles + value + info->ToWgs84Count, info->ToWgs84);
+          }
+          break;
         default: break;
       }
     }

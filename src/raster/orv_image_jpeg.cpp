@@ -94,6 +94,7 @@ int ReadJpegInto(JpegReadState* s) {
   const int components = codec.num_components;
   s->found.components = components;
   if (codec.saw_JFIF_marker) s->found.density = codec.X_density;
+  s->found.mode = (codec.progressive_mode ? 1 : 0) | (codec.arith_code ? 2 : 0);
   if (components == 4) codec.out_color_space = JCS_CMYK;
   else if (components == 3) codec.out_color_space = JCS_EXT_BGR;
   else if (components == 1) codec.out_color_space = JCS_GRAYSCALE;

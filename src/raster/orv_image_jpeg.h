@@ -16,6 +16,7 @@ struct JpegReadResult {
   int density = 0;  // the JFIF header's horizontal density, whatever its unit
   int components = 0;
   int orientation = 0;  // EXIF orientation 1..8, 0 when the file gives none
+  int mode = 0;         // the coding: bit 0 progressive, bit 1 arithmetic; 0 sequential Huffman
   int error = 0;    // on failure: 102 more pixels than the file holds or damaged data, 90 no memory
 };
 

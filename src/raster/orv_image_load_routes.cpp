@@ -17,6 +17,7 @@
 #include "raster/orv_image_jpeg.h"
 #include "raster/orv_image_load_routes.h"
 #include "raster/orv_image_png.h"
+#include "raster/orv_photo_tags.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/qy_gdal.h"
 #include "raster/qy_wic.h"
@@ -31,6 +32,39 @@ constexpr int kWicCmykCompress = 1;  // storage compression of pictures from the
 int Setting(const char16_t* key, int fallback) { return QyGetProfileInt(kSection, key, fallback); }
 
 // The GDI+ stand-in's picture of the file, or null.
+// The photo tags of the file as parameters of the image, when the photo
+// module is installed.
+void StorePhotoTags(const std::u16string& path, OrvPhotoSource source, OrvImage* image) {
+  if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->StorePhotoTags(path, source, image);
+}
+
+// Every tag the metadata tool prints, when "JpegInfoEx" asks for them.
+void StoreToolTags(const std::u16string& path, OrvImage* image) {
+  if (Setting(u"JpegInfoEx", 0) <= 0) return;
+  if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->StoreToolTags(path, image);
+}
+
+// A TIFF in a transverse Mercator of its own on another ellipsoid, with
+// datum shifts: its corners are turned into degrees ("TMtoDegMode" bit 0
+// applies the shifts) and the image is placed by them in corner mode.
+void PlaceOwnProjectionInDegrees(const std::u16string& path, OrvImage* image) {
+  if (image->GetGeoConversionKind(0) == 0) return;
+  GeoTiffReadInfo info;
+  if (!TiffReadGeoInfo(path, &info) || info.GetOwnProjectionKind() != 2) return;
+  const int mode = Setting(u"TMtoDegMode", 1);
+  CoordBlock block = image->GetBlock();
+  _FPOINT degrees[4];
+  for (int i = 0; i < 4; ++i) {
+    const _FPOINT corner(block.RectQP[i].x, block.RectQP[i].y);
+    if (!info.ToLonLat(corner, &degrees[i], mode)) return;
+  }
+  for (int i = 0; i < 4; ++i) block.DegQP[i] = degrees[i];
+  block.Type = kCoordDegrees;
+  block.Rotated = 1;
+  block.DegRotMode = 1;
+  image->SetBlock(block);
+}
+
 PackedDib* GdiPicture(const std::u16string& path) {
   PackedDib* dib = nullptr;
   if (QyGdiLib::Instance()->LoadImageAsDib(path.c_str(), &dib) > 0 && dib) return dib;
@@ -122,10 +156,12 @@ PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progr
   if (!tiff.pageName.empty()) route->title = tiff.pageName;
   if (tiff.geoFlags) {
     OrvApplyTiffPlacement(this, tiff);
+    PlaceOwnProjectionInDegrees(path, this);
     route->geoFlags = tiff.geoFlags;
   } else {
     route->sideFiles = true;
   }
+  StorePhotoTags(path, OrvPhotoSource::kTiffFile, this);
   return dib;
 }
 
@@ -134,6 +170,7 @@ PackedDib* OrvImage::LoadJpegRoute(const std::u16string& path, int options, QyPr
   PackedDib* dib = nullptr;
   int density = 0;     // the JFIF density libjpeg read
   int kitDpi = 0;      // the image kit's resolution
+  int kitMode = -1;    // the image kit's coding of the file, -1 when its picture is not taken
   bool decoded = false;
   auto libjpeg = [&](int* densityOut) -> PackedDib* {
     std::unique_ptr<OrvImage> read(LoadJpegWithLibjpeg(path, densityOut, progress));
@@ -149,8 +186,10 @@ PackedDib* OrvImage::LoadJpegRoute(const std::u16string& path, int options, QyPr
   auto kit = [&]() -> PackedDib* {
     JpegReadResult jpeg;
     PackedDib* read = JpegReadDib(path, &jpeg);
-    if (read) kitDpi = jpeg.density;
-    else route->readError = jpeg.error;
+    if (read) {
+      kitDpi = jpeg.density;
+      kitMode = jpeg.mode;
+    } else route->readError = jpeg.error;
     return read;
   };
   if (Setting(u"JpegByGDIP", 0) != 0) dib = GdiPicture(path);
@@ -171,6 +210,7 @@ PackedDib* OrvImage::LoadJpegRoute(const std::u16string& path, int options, QyPr
         QyDibFree(dib);
         dib = again;
         kitDpi = 0;
+        kitMode = -1;
       }
     }
   }
@@ -178,8 +218,13 @@ PackedDib* OrvImage::LoadJpegRoute(const std::u16string& path, int options, QyPr
   if (decoded) {
     m_compress = 1;
     route->resolution = density > 0 ? density : kitDpi;
-    if (!(options & 4)) dib = TurnToOrientation(dib, JpegFileOrientation(path));
+    if (density <= 0 && kitMode >= 0) SetJpegMode(kitMode);
+    if (!(options & 4)) {
+      dib = TurnToOrientation(dib, JpegFileOrientation(path));
+      StorePhotoTags(path, OrvPhotoSource::kJpegFile, this);
+    }
     route->sideFiles = true;
+    StoreToolTags(path, this);
     return dib;
   }
   // The imaging component, then GDI+; a file the decoders found cut or
@@ -190,8 +235,10 @@ PackedDib* OrvImage::LoadJpegRoute(const std::u16string& path, int options, QyPr
   if (!dib && route->readError == 0) dib = GdiPicture(path);
   if (!dib) return nullptr;
   m_cmyk = wic.LastIsCmyk ? 1 : 0;
+  StorePhotoTags(path, OrvPhotoSource::kImagingComponent, this);
   m_compress = 1;
   route->sideFiles = true;
+  StoreToolTags(path, this);
   return dib;
 }
 

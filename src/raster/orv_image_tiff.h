@@ -13,6 +13,7 @@
 #include "crs/coord_info.h"
 #include "graphics/packed_dib.h"
 
+class GeoTiffReadInfo;
 class OrvImage;
 
 struct TiffReadResult {
@@ -32,6 +33,9 @@ struct TiffReadResult {
 // the pixels; 0 when the file is no readable TIFF. `cmyk` is set for a
 // separated page.
 int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, TiffReadResult* result, int* cmyk);
+// The GeoTIFF information of the first page (keys, tie point, scale,
+// transformation, citation); 0 when the file is no readable TIFF.
+int TiffReadGeoInfo(const std::u16string& path, GeoTiffReadInfo* info);
 // The GeoTIFF placement of a read into the image (type, datum, zones,
 // corners, corner mode; the rotation when the corners are not free).
 void OrvApplyTiffPlacement(OrvImage* image, const TiffReadResult& result);

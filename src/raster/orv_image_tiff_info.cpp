@@ -38,6 +38,11 @@ int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, TiffReadR
   return 1;
 }
 
+int TiffReadGeoInfo(const std::u16string& path, GeoTiffReadInfo* info) {
+  TiffPtr tiff(OpenQuietTiff(path, "rm"));
+  return tiff && info && ReadGeoTiffInfo(tiff.get(), info) == 0 ? 1 : 0;
+}
+
 void OrvApplyTiffPlacement(OrvImage* image, const TiffReadResult& tiff) {
   CoordBlock& block = image->Block();
   block.Type = tiff.geo.Type;

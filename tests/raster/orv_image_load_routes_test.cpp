@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/orv_photo_tags.h"
 #include "raster_test_util.h"
 #include "../support/run_command.h"
 #include "../support/scoped_env.h"
@@ -108,6 +111,140 @@ TEST_F(LoadRoutes, OrientationTurnsThePictureUnlessOptionFourAsksForNone) {
     ASSERT_EQ(kept.LoadFileByType(Wide("upright.jpg"), nullptr, 4, nullptr), 1);
     EXPECT_EQ(kept.GetDib()->biWidth, 23);
     EXPECT_EQ(kept.GetDib()->biHeight, 7);
+  }
+}
+
+// Records what the routes ask of the photo module.
+class RecordingTagReader : public OrvPhotoTagReader {
+ public:
+  int StorePhotoTags(const std::u16string& path, OrvPhotoSource source, OrvImage* image) override {
+    sources.push_back(source);
+    image->SetParam(u"CopyRight", path.c_str());
+    return 1;
+  }
+  int StoreToolTags(const std::u16string&, OrvImage* image) override {
+    ++toolRuns;
+    image->SetParam(u"Projection Type", u"equirectangular");
+    return 1;
+  }
+  std::vector<OrvPhotoSource> sources;
+  int toolRuns = 0;
+};
+
+TEST_F(LoadRoutes, EachRouteHandsItsPhotoTagsToThePhotoModule) {
+  using Source = OrvPhotoSource;
+  struct Case {
+    const char* name;
+    int jpegOrder;
+    int options;
+    int toolTags;  // "JpegInfoEx"
+    std::vector<Source> sources;
+    int toolRuns;
+  } cases[] = {
+      {"rgb.jpg", 2, 0, 0, {Source::kJpegFile}, 0},
+      {"rgb.jpg", 1, 0, 1, {Source::kJpegFile}, 1},
+      {"rgb.jpg", 0, 0, 0, {Source::kJpegFile}, 0},
+      // Option 4 keeps the picture as stored and takes no photo tags; the
+      // tool's tags still come when asked for.
+      {"rgb.jpg", 2, 4, 1, {}, 1},
+      // Neither the imaging component nor libjpeg reads grey: GDI+ does.
+      {"grey.jpg", 1, 0, 1, {Source::kImagingComponent}, 1},
+      {"rgb.tif", 2, 0, 1, {Source::kTiffFile}, 0},
+      {"rgb.png", 2, 0, 1, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.jpegOrder << " " << c.options);
+    Set(u"JpegByWIC", c.jpegOrder);
+    Set(u"JpegInfoEx", c.toolTags);
+    RecordingTagReader reader;
+    OrvPhotoTagReaderScope scope(&reader);
+    OrvImage image;
+    ASSERT_EQ(image.LoadFileByType(Wide(c.name), nullptr, c.options, nullptr), 1);
+    EXPECT_EQ(reader.sources, c.sources);
+    EXPECT_EQ(reader.toolRuns, c.toolRuns);
+    EXPECT_EQ(image.GetParam(u"CopyRight", u""), c.sources.empty() ? u"" : Wide(c.name));
+    EXPECT_EQ(image.GetParam(u"Projection Type", u""), c.toolRuns ? u"equirectangular" : u"");
+  }
+  // Without the photo module a photo loads without its tags.
+  OrvPhotoTagReaderScope none(nullptr);
+  Set(u"JpegInfoEx", 1);
+  OrvImage plain;
+  ASSERT_EQ(plain.LoadFileByType(Wide("rgb.jpg"), nullptr, 0, nullptr), 1);
+  EXPECT_EQ(plain.GetParam(u"CopyRight", u""), u"");
+  EXPECT_EQ(plain.GetParam(u"Projection Type", u""), u"");
+}
+
+TEST_F(LoadRoutes, TheKitsJpegModeIsTakenOnlyFromItsOwnPicture) {
+  Python("im = Image.open(sys.argv[1])\nim.convert('L').save(sys.argv[2], progressive=True)\n"
+         "im.save(sys.argv[3], progressive=True)\n",
+         Quote(Path("rgb.jpg")) + " " + Quote(Path("grey-progressive.jpg")) + " " + Quote(Path("rgb-progressive.jpg")));
+  struct Case {
+    const char* name;
+    int order;
+    int mode;
+  } cases[] = {
+      // A grey file is the kit's: its progressive coding is the mode.
+      {"grey-progressive.jpg", 2, 1}, {"grey-progressive.jpg", 0, 1}, {"grey.jpg", 2, 0},
+      // Colour files are libjpeg's, whose coding is not taken.
+      {"rgb-progressive.jpg", 2, 0}, {"rgb-progressive.jpg", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.order);
+    Set(u"JpegByWIC", c.order);
+    OrvImage image;
+    ASSERT_EQ(image.LoadFileByType(Wide(c.name), nullptr, 0, nullptr), 1);
+    EXPECT_EQ(image.GetJpegMode(), c.mode);
+  }
+}
+
+TEST_F(LoadRoutes, AGeoTiffInAProjectionOfItsOwnWithDatumShiftsEndsInDegrees) {
+  const std::string tm = "+proj=tmerc +lat_0=35.5 +lon_0=138 +k=0.9999 +x_0=1000 +y_0=2000 +units=m +no_defs ";
+  const std::string bessel = "+ellps=bessel ";
+  struct Case {
+    const char* name;
+    std::string datum;  // the file's ellipsoid and shifts
+    int mode;           // "TMtoDegMode"
+    std::string target; // cs2cs's system of the expected corners; empty: the corners stay in metres
+  } cases[] = {
+      {"shift3.tif", bessel + "+towgs84=-146.414,507.337,680.507", 1, "+proj=longlat +datum=WGS84"},
+      {"shift7.tif", bessel + "+towgs84=-146.414,507.337,680.507,1.2,-0.8,2.5,3.1", 1, "+proj=longlat +datum=WGS84"},
+      // Mode 0 converts on the file's own ellipsoid, without the shifts.
+      {"noshift.tif", bessel + "+towgs84=-146.414,507.337,680.507", 0, "+proj=longlat " + bessel},
+      // No shifts, or GRS 80 itself: the picture stays in its metres.
+      {"bessel.tif", bessel, 1, ""},
+      {"grs80.tif", "+ellps=GRS80 +towgs84=0,0,0", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("gdal_translate -q -a_srs '" + tm + c.datum + "' -a_ullr 5000 8000 5400 7800 " +
+                           Quote(Path("rgb.tif")) + " " + Quote(Path(c.name)))
+                              .c_str()),
+              0);
+    Set(u"TMtoDegMode", c.mode);
+    OrvImage image;
+    int status = 0;
+    ASSERT_EQ(image.LoadFileByType(Wide(c.name), &status, 0, nullptr), 1);
+    EXPECT_NE(status & 0x1000, 0);
+    const CoordBlock& block = image.GetBlock();
+    if (c.target.empty()) {
+      EXPECT_EQ(block.Type, kCoordPlane);
+      EXPECT_NEAR(block.RectQP[1].x, 5000, 1e-6);
+      EXPECT_NEAR(block.RectQP[1].y, 8000, 1e-6);
+      continue;
+    }
+    ASSERT_EQ(block.Type, kCoordDegrees);
+    EXPECT_EQ(block.Rotated, 1);
+    EXPECT_EQ(block.DegRotMode, 1);
+    // Corners 0 to 3: lower left, upper left, upper right, lower right.
+    const std::string out = RunCommand("printf '5000 7800\\n5000 8000\\n5400 8000\\n5400 7800\\n' | cs2cs -f %.10f '" +
+                                       tm + c.datum + "' +to '" + c.target + "'");
+    std::istringstream lines(out);
+    for (int i = 0; i < 4; ++i) {
+      double lon = 0, lat = 0, height = 0;
+      ASSERT_TRUE(lines >> lon >> lat >> height) << out;
+      EXPECT_NEAR(block.DegQP[i].x, lon, 1e-7) << i;
+      EXPECT_NEAR(block.DegQP[i].y, lat, 1e-7) << i;
+    }
   }
 }
 

@@ -1,0 +1,118 @@
+#include "media/jpeg_info_ex.h"
+
+#include <filesystem>
+
+#include "core/orv_base.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_path.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_process.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr char16_t kSection[] = u"exiftool";
+constexpr int kToolTimeoutMs = 30000;
+constexpr size_t kLineUnits = 1024;
+constexpr size_t kOutputBytes = size_t{1} << 20;
+
+std::u16string Trimmed(const std::u16string& text) {
+  const size_t first = text.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return std::u16string();
+  return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+}
+
+}  // namespace
+
+JpegInfoEx::JpegInfoEx(const char16_t* photo) {
+  // The tool beside the program, else the installed one; a stored path wins
+  // over both and counts only when it exists.
+  std::u16string fallback = QyGetModulePath(u"exiftool", nullptr, 0);
+  if (!QyFileExists(fallback)) fallback = plat::FromUtf8(plat::FindProgram("exiftool"));
+  toolPath_ = QyGetProfileString(kSection, u"Path", fallback.c_str());
+  found_ = !toolPath_.empty() && QyFileExists(toolPath_);
+  options_ = QyGetProfileString(kSection, u"Cmd", u"-t ");
+  if (photo && *photo) ReadAllTags(photo);
+}
+
+int JpegInfoEx::RunExifTool(const std::u16string& photo, const std::u16string& arguments, int /*copyBack*/,
+                            std::vector<std::u16string>* lines) {
+  tags_.clear();
+  order_.clear();
+  if (!found_ || photo.empty()) return 0;
+  plat::ProcessRun run;
+  run.argv.push_back(plat::ToUtf8(toolPath_));
+  std::vector<std::string> words;
+  if (!plat::SplitShellWords(plat::ToUtf8(arguments), &words)) return 0;
+  run.argv.insert(run.argv.end(), words.begin(), words.end());
+  // The photo as an absolute path: no name can pass for one of the tool's
+  // options.
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(plat::ToUtf8(photo), error);
+  if (error) return 0;
+  run.argv.push_back(file.string());
+  run.capture = true;
+  run.timeoutMs = kToolTimeoutMs;
+  run.keepBytes = kOutputBytes;
+  const plat::ProcessResult result = plat::RunProcess(run);
+  if (!result.started) return 0;
+  const std::u16string text = plat::FromUtf8(result.output);
+  int count = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (line.size() > kLineUnits) line.resize(kLineUnits);
+    if (lines) lines->push_back(line);
+    ++count;
+    start = end + 1;
+  }
+  return count + 1;
+}
+
+void JpegInfoEx::Take(const std::u16string& name, const std::u16string& value) {
+  order_.push_back(name);
+  tags_.emplace(name, value);
+}
+
+int JpegInfoEx::ReadAllTags(const std::u16string& photo) {
+  std::vector<std::u16string> lines;
+  RunExifTool(photo, options_, 0, &lines);
+  int taken = 0;
+  for (const std::u16string& line : lines) {
+    const size_t tab = line.find(u'\t');
+    if (tab == std::u16string::npos) continue;
+    const size_t next = line.find(u'\t', tab + 1);
+    Take(line.substr(0, tab), line.substr(tab + 1, next == std::u16string::npos ? next : next - tab - 1));
+    ++taken;
+  }
+  return taken;
+}
+
+int JpegInfoEx::ReadPanoramaTags(const std::u16string& photo) {
+  std::vector<std::u16string> lines;
+  RunExifTool(photo, u"-XMP-GPano:all", 0, &lines);
+  int taken = 0;
+  for (const std::u16string& line : lines) {
+    const size_t colon = line.find(u':');
+    if (colon == std::u16string::npos) continue;
+    const size_t next = line.find(u':', colon + 1);
+    Take(Trimmed(line.substr(0, colon)),
+         Trimmed(line.substr(colon + 1, next == std::u16string::npos ? next : next - colon - 1)));
+    ++taken;
+  }
+  return taken;
+}
+
+int JpegInfoEx::ApplyTags(OrvBase* object) const {
+  if (!object) return 0;
+  int set = 0;
+  for (const std::u16string& name : order_) {
+    const auto found = tags_.find(name);
+    if (found == tags_.end()) continue;
+    object->SetParam(name.c_str(), found->second.c_str());
+    ++set;
+  }
+  return set;
+}

@@ -1,0 +1,57 @@
+#include "media/raster_photo_tags.h"
+
+#include "media/jpeg_info.h"
+#include "media/jpeg_info_ex.h"
+#include "raster/orv_image.h"
+#include "raster/orv_photo_tags.h"
+
+namespace {
+
+class MediaTagReader : public OrvPhotoTagReader {
+ public:
+  int StorePhotoTags(const std::u16string& path, OrvPhotoSource source, OrvImage* image) override {
+    if (!image) return 0;
+    JpegExifRecord record;
+    switch (source) {
+      case OrvPhotoSource::kJpegFile: {
+        JpegInfo info;
+        info.Read(path);
+        info.GetExif(record);
+        return JpegExifToParams(image, record) + StoreCopyright(info, image);
+      }
+      case OrvPhotoSource::kTiffFile: {
+        // The TIFF's own tags; its copyright from the first directory.
+        JpegInfo tags;
+        if (!tags.ReadTiffTags(path) || !tags.GetExif(record)) return 0;
+        JpegInfo info;
+        info.Read(path);
+        return JpegExifToParams(image, record) + StoreCopyright(info, image);
+      }
+      case OrvPhotoSource::kImagingComponent:
+        return JpegReadGps(path, &record, 1) > 0 ? JpegExifToParams(image, record) : 0;
+    }
+    return 0;
+  }
+
+  int StoreToolTags(const std::u16string& path, OrvImage* image) override {
+    JpegInfoEx tool(path.c_str());
+    int stored = tool.ApplyTags(image);
+    tool.ReadPanoramaTags(path);
+    return stored + tool.ApplyTags(image);
+  }
+
+ private:
+  static int StoreCopyright(const JpegInfo& info, OrvImage* image) {
+    const std::u16string copyright = info.GetCopyright();
+    if (copyright.empty()) return 0;
+    image->SetParam(u"CopyRight", copyright.c_str());
+    return 1;
+  }
+};
+
+}  // namespace
+
+OrvPhotoTagReader* MediaPhotoTagReader() {
+  static MediaTagReader reader;
+  return &reader;
+}

@@ -1,0 +1,60 @@
+// The own transverse Mercator of a GeoTIFF: which files carry one, and its
+// points in degrees with and without the datum shifts.
+#include "crs/geotiff_read_info.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/qy_point.h"
+
+namespace {
+
+GeoTiffReadInfo Bessel(int shifts) {
+  GeoTiffReadInfo info;
+  info.SemiMajorAxis = 6377397.155;
+  info.InvFlattening = 299.1528128;
+  info.NatOriginLong = 138;
+  info.NatOriginLat = 35.5;
+  info.ScaleAtNatOrigin = 0.9999;
+  const double values[3] = {-146.414, 507.337, 680.507};
+  info.ToWgs84Count = shifts;
+  for (int i = 0; i < shifts; ++i) info.ToWgs84[i] = values[i];
+  return info;
+}
+
+TEST(GeoTiffReadInfo, OwnProjectionKinds) {
+  GeoTiffReadInfo none;
+  EXPECT_EQ(none.GetOwnProjectionKind(), 0);
+  _FPOINT out;
+  EXPECT_EQ(none.ToLonLat(_FPOINT(0, 0), &out, 1), 0);
+  EXPECT_EQ(Bessel(0).GetOwnProjectionKind(), 1);
+  EXPECT_EQ(Bessel(2).GetOwnProjectionKind(), 1);
+  EXPECT_EQ(Bessel(3).GetOwnProjectionKind(), 2);
+  GeoTiffReadInfo grs80 = Bessel(3);
+  grs80.SemiMajorAxis = 6378137;
+  grs80.InvFlattening = 298.257222101;
+  EXPECT_EQ(grs80.GetOwnProjectionKind(), 1);
+  // The inverse flattening from the semi-minor axis when the file gives none.
+  GeoTiffReadInfo minor = Bessel(3);
+  minor.InvFlattening = 0;
+  minor.SemiMinorAxis = 6356078.963;
+  _FPOINT a, b;
+  ASSERT_EQ(minor.ToLonLat(_FPOINT(0, 0), &a, 0), 1);
+  ASSERT_EQ(Bessel(3).ToLonLat(_FPOINT(0, 0), &b, 0), 1);
+  EXPECT_NEAR(a.x, b.x, 1e-9);
+  EXPECT_NEAR(a.y, b.y, 1e-9);
+}
+
+TEST(GeoTiffReadInfo, TheOriginInDegreesAndMovedByTheShifts) {
+  const GeoTiffReadInfo info = Bessel(3);
+  _FPOINT plain, shifted;
+  ASSERT_EQ(info.ToLonLat(_FPOINT(0, 0), &plain, 0), 1);
+  EXPECT_NEAR(plain.x, 138, 1e-9);
+  EXPECT_NEAR(plain.y, 35.5, 1e-9);
+  // The same point on GRS 80, as cs2cs gives it ("+proj=tmerc ... +ellps=bessel
+  // +towgs84=-146.414,507.337,680.507 +to +proj=longlat +datum=WGS84").
+  ASSERT_EQ(info.ToLonLat(_FPOINT(0, 0), &shifted, 1), 1);
+  EXPECT_NEAR(shifted.x, 137.99692422, 1e-7);
+  EXPECT_NEAR(shifted.y, 35.50321307, 1e-7);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Photos loaded as raster images take their tags through the media module:
+// EXIF of JPEG and TIFF files and the metadata tool's tags, each checked
+// against exiftool's own reading of the same file.
+#include "media/raster_photo_tags.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "foundation/qy_profile_values.h"
+#include "media/jpeg_info_ex.h"
+#include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
+#include "raster/orv_photo_tags.h"
+#include "exiftool_tags.h"
+#include "../support/scoped_profile_file.h"
+
+namespace {
+
+// "E139:45:12.24" of a signed decimal degree value.
+std::string Dms(double degrees, char positive, char negative) {
+  const char hemisphere = degrees < 0 ? negative : positive;
+  const double seconds = std::round(std::fabs(degrees) * 360000) / 100;
+  const int d = static_cast<int>(seconds / 3600), m = static_cast<int>((seconds - d * 3600) / 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%c%d:%02d:%05.2f", hemisphere, d, m, seconds - d * 3600 - m * 60);
+  return text;
+}
+
+class RasterPhotoTags : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"JpegInfoEx", 1), 1);
+  }
+  std::string Path(const std::string& name) const { return profile_.scratch.Path(name); }
+  // A Pillow picture with the tags exiftool writes into it.
+  void Make(const std::string& name, const std::string& tags) {
+    const std::string path = Path(name);
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                           "Image.new('RGB', (16, 8), (10, 120, 200)).save(sys.argv[1])\" '" + path + "'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + tags + " '" + path + "'").c_str()), 0);
+  }
+  static std::u16string Param(const OrvImage& image, const char16_t* key) { return image.GetParam(key, u""); }
+
+  ScopedProfileFile profile_;
+  OrvPhotoTagReaderScope reader_{MediaPhotoTagReader()};
+};
+
+constexpr char kGpsTags[] =
+    "-GPSLatitude=35.681236 -GPSLatitudeRef=N -GPSLongitude=139.767125 -GPSLongitudeRef=E "
+    "-GPSAltitude=12.25 -GPSAltitudeRef=0 -GPSImgDirection=87.5 -GPSMapDatum=WGS-84 -GPSTimeStamp=03:04:05 "
+    "'-Copyright=Survey Office 2024'";
+
+TEST_F(RasterPhotoTags, AJpegsTagsBecomeItsParametersAsExiftoolReadsThem) {
+  Make("photo.jpg", std::string(kGpsTags) +
+                        " '-CreateDate=2024:05:06 07:08:09' -XMP-GPano:ProjectionType=equirectangular "
+                        "-XMP-GPano:FullPanoWidthPixels=4096");
+  std::map<std::string, std::string> tool = exiftool::Tags(Path("photo.jpg"));
+  OrvImage image;
+  ASSERT_EQ(image.LoadFileByType(profile_.scratch.Wide("photo.jpg"), nullptr, 0, nullptr), 1);
+  const std::string position = Dms(std::stod(tool["GPSLongitude"]), 'E', 'W') + " " +
+                               Dms(std::stod(tool["GPSLatitude"]), 'N', 'S');
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"GPS-POS")), position);
+  EXPECT_DOUBLE_EQ(std::stod(plat::ToUtf8(Param(image, u"GPS-ALTITUDE"))), std::stod(tool["GPSAltitude"]));
+  EXPECT_DOUBLE_EQ(std::stod(plat::ToUtf8(Param(image, u"GPS-IMAGEDIRECTION"))), std::stod(tool["GPSImgDirection"]));
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"GPS-MAPDATUM")), tool["GPSMapDatum"]);
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"GPS-UTC")), tool["GPSTimeStamp"]);
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"MeasureDateTime")), tool["CreateDate"]);
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"CopyRight")), tool["Copyright"]);
+  // The tool's own tags, named by their descriptions, the panorama ones among them.
+  EXPECT_EQ(Param(image, u"Projection Type"), u"equirectangular");
+  EXPECT_EQ(Param(image, u"Full Pano Width Pixels"), u"4096");
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"Copyright")), tool["Copyright"]);
+  EXPECT_EQ(Param(image, u"Image Width"), u"16");
+
+  // Option 4 keeps the EXIF out; without "JpegInfoEx" the tool does not run.
+  ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"JpegInfoEx", 0), 1);
+  OrvImage bare;
+  ASSERT_EQ(bare.LoadFileByType(profile_.scratch.Wide("photo.jpg"), nullptr, 4, nullptr), 1);
+  EXPECT_EQ(Param(bare, u"GPS-POS"), u"");
+  EXPECT_EQ(Param(bare, u"CopyRight"), u"");
+  EXPECT_EQ(Param(bare, u"Projection Type"), u"");
+}
+
+TEST_F(RasterPhotoTags, ATiffsGpsTagsAndCopyrightBecomeItsParameters) {
+  Make("photo.tif", kGpsTags);
+  std::map<std::string, std::string> tool = exiftool::Tags(Path("photo.tif"));
+  OrvImage image;
+  ASSERT_EQ(image.LoadFileByType(profile_.scratch.Wide("photo.tif"), nullptr, 0, nullptr), 1);
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"GPS-POS")),
+            Dms(std::stod(tool["GPSLongitude"]), 'E', 'W') + " " + Dms(std::stod(tool["GPSLatitude"]), 'N', 'S'));
+  EXPECT_DOUBLE_EQ(std::stod(plat::ToUtf8(Param(image, u"GPS-ALTITUDE"))), std::stod(tool["GPSAltitude"]));
+  EXPECT_EQ(plat::ToUtf8(Param(image, u"CopyRight")), tool["Copyright"]);
+  // A TIFF without GPS takes neither.
+  Make("plain.tif", "'-Copyright=Survey Office 2024'");
+  OrvImage plain;
+  ASSERT_EQ(plain.LoadFileByType(profile_.scratch.Wide("plain.tif"), nullptr, 0, nullptr), 1);
+  EXPECT_EQ(Param(plain, u"GPS-POS"), u"");
+  EXPECT_EQ(Param(plain, u"CopyRight"), u"");
+}
+
+TEST_F(RasterPhotoTags, TheMetadataToolsLinesAndItsAbsence) {
+  Make("pano.jpg", "-XMP-GPano:ProjectionType=cylindrical '-XMP-GPano:PosePitchDegrees=1.5'");
+  JpegInfoEx all(profile_.scratch.Wide("pano.jpg").c_str());
+  ASSERT_TRUE(all.Found());
+  OrvImage image;
+  EXPECT_GT(all.ApplyTags(&image), 5);
+  EXPECT_EQ(Param(image, u"Projection Type"), u"cylindrical");
+  // The panorama lines are "name : value"; a value is cut at its own colon.
+  JpegInfoEx pano;
+  EXPECT_EQ(pano.ReadPanoramaTags(profile_.scratch.Wide("pano.jpg")), 2);
+  OrvImage tags;
+  EXPECT_EQ(pano.ApplyTags(&tags), 2);
+  EXPECT_EQ(Param(tags, u"Pose Pitch Degrees"), u"1.5");
+  // A stored path to a missing tool: nothing runs, nothing is set.
+  ASSERT_EQ(QyWriteProfileString(u"exiftool", u"Path", profile_.scratch.Wide("missing/exiftool").c_str()), 1);
+  JpegInfoEx none(profile_.scratch.Wide("pano.jpg").c_str());
+  EXPECT_FALSE(none.Found());
+  EXPECT_EQ(none.ReadPanoramaTags(profile_.scratch.Wide("pano.jpg")), 0);
+  OrvImage untouched;
+  EXPECT_EQ(none.ApplyTags(&untouched), 0);
+  EXPECT_EQ(MediaPhotoTagReader()->StoreToolTags(profile_.scratch.Wide("pano.jpg"), &untouched), 0);
+  EXPECT_EQ(Param(untouched, u"Projection Type"), u"");
+}
+
+}  // namespace
