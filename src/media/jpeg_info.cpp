@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/orv_base.h"
@@ -13,7 +14,7 @@
 #include "foundation/qy_point.h"
 #include "media/exif_tree.h"
 #include "media/jpeg_segments.h"
-#include "media/photo_file_bytes.h"
+#include "platform/plat_file_map.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ std::string NarrowText(const ExifEntry& e, size_t limit) {
 void CopyText(const std::string& narrow, char16_t (&field)[32]) {
   std::memset(field, 0, sizeof field);
   QyAnsiToWide(narrow.c_str(), static_cast<int>(narrow.size()), field, kTextUnits + 1);
+}
+
+// A TIFF file's byte-order mark and 42.
+bool IsTiffHeader(const uint8_t* bytes, size_t size) {
+  return size >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+                       (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
 }
 
 // The EXIF tree of a JPEG's EXIF segment, or of a TIFF file.
@@ -77,9 +84,13 @@ char FirstChar(const ExifEntry* e) { return e != nullptr && !e->value.empty() ? 
 
 int JpegInfo::Read(const std::u16string& path) {
   exif.exifFlags = 0;
-  const std::optional<std::vector<uint8_t>> bytes = ReadPhotoFileBytes(path);
-  if (!bytes) return 0;
-  const std::optional<ExifTree> found = TreeOf(*bytes);
+  // The file is mapped, not read: a TIFF's tags are read in place however
+  // large its pictures are; a JPEG's segments are taken apart from a copy.
+  const plat::ReadOnlyFileMap file(path);
+  if (!file.IsMapped()) return 0;
+  const std::optional<ExifTree> found = IsTiffHeader(file.data(), file.size())
+                                            ? ReadExifTree(file.data(), file.size())
+                                            : TreeOf(std::vector<uint8_t>(file.data(), file.data() + file.size()));
   if (!found) return 0;
   const ExifTree& tree = *found;
   double latSign = 1, lonSign = 1, altSign = 1;
@@ -135,9 +146,9 @@ bool JpegInfo::GetExif(JpegExifRecord& record) const {
 
 int JpegInfo::ReadTiffTags(const std::u16string& path) {
   exif.exifFlags = 0;
-  const std::optional<std::vector<uint8_t>> file = ReadPhotoFileBytes(path);
-  if (!file || file->size() < 12) return 0;
-  const std::vector<uint8_t>& bytes = *file;
+  const plat::ReadOnlyFileMap file(path);
+  if (!file.IsMapped() || file.size() < 12) return 0;
+  const std::span<const uint8_t> bytes(file.data(), file.size());
   // The byte-order mark: at the start of a TIFF file, else looked for in
   // steps of two from offset 12 (behind a JPEG's EXIF segment header).
   size_t mark = 0;
