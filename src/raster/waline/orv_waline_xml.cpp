@@ -7,6 +7,7 @@
 
 #include "core/orv_base_parser.h"
 #include "core/orv_xml_write.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_resolve_path.h"
 #include "net/qy_xml_values.h"
 #include "net/qy_xml_write.h"
@@ -87,7 +88,12 @@ int OrvWvecSlot::WriteXml(OrvXmlWrite* writer, int level, int) {
     const _OrvLayerInfoSt& entry = m_entries[static_cast<size_t>(i)];
     std::u16string path;
     GetLayerPath(i, &path);
-    if (!path.empty() && path[0] != u'@') path = QyResolvePath(path, base);
+    // A file that is not found is still written as a full path against the
+    // project's folder, so that reading the document elsewhere keeps it.
+    if (!path.empty() && path[0] != u'@') {
+      path = QyResolvePath(path, base);
+      if (!base.empty()) path = QyMakeAbsolutePath(path, base + u"/");
+    }
     writer->WriteLine(in,
                       u"<WvecLayerInfo Status=\"%d\" Path=\"%s\" ScaleCtrl=\"%d\" ScaleMinDenomi=\"%s\" "
                       u"ScaleMaxDenomi=\"%s\" />",
