@@ -4,6 +4,7 @@
 
 #include "core/orv_bookmark.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_project_waline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +96,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_printInfoFolder->SetFlagWord(1, 9999);
   m_bookmarks = new OrvBookMarkList();
   m_wai = OrvMakeProjectWai(this);
+  m_waLine = OrvMakeProjectWaLine(this);
   MakeDrawingMembers();
 
   // The system environment: the active project's settings when another
@@ -123,6 +125,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_dispModeFolder->SetModified(0, 0, 9999);
   if (m_webTile) m_webTile->SetModified(0);
   OrvClearWaiModified(m_wai);
+  OrvClearWaLineModified(m_waLine);
   m_modified = 0;
 }
 
@@ -181,6 +184,8 @@ void OrvMgr::DeleteOwnedMembers() {
   m_thumbnail = nullptr;
   OrvDeleteProjectWai(m_wai);
   m_wai = nullptr;
+  OrvDeleteProjectWaLine(m_waLine);
+  m_waLine = nullptr;
   DeleteHMeshMgrs();
   DeleteZQShapes();
   DeleteCJShapes();

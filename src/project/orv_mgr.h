@@ -39,6 +39,7 @@ class OrvBookMarkList;
 class OrvPicture;
 class OrvPrintInfoMember;
 class OrvWai;
+class OrvWaLine;
 class OrvImage;
 class OrvHMeshMgr;
 class OrvUndoBuffer;
@@ -424,6 +425,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   void SetThumbnail(OrvImage* image);
   // The wide-area image set (always present, owned by the project).
   OrvWai* GetWai() const { return m_wai; }
+  OrvWaLine* GetWaLine() const { return m_waLine; }
 
   // ---- Elevation layers (orv_mgr_hmesh.cpp) ----
   // The mesh managers in stored order, owned by the project.
@@ -597,6 +599,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvFolder<OrvPrintInfoMember>* m_printInfoFolder = nullptr;
   OrvBookMarkList* m_bookmarks = nullptr;
   OrvWai* m_wai = nullptr;
+  OrvWaLine* m_waLine = nullptr;
   std::vector<OrvHMeshMgr*> m_hmeshMgrs;
   OrvUndoBuffer* m_undoBuffer = nullptr;
   OrvUndoBuffer* m_redoBuffer = nullptr;
