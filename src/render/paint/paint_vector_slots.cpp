@@ -218,6 +218,33 @@ struct SlotWalk {
     }
     p.BindLineSymbols();
   }
+
+  // Each layer of the shown slots' wanted entries, bound in turn: the slots
+  // in draw order, each slot's entries from the last to the first; the
+  // bound layer comes back after each entry.
+  template <class Draw>
+  void EachLayer(bool layerOrder, bool (*content)(int, const _OrvLayerInfoSt&, const uint8_t*), int code,
+                 Draw draw) {
+    std::vector<int> order;
+    set->GetSlotDrawOrder(1, &order);
+    for (int index : order) {
+      if (p.CheckAbort()) break;
+      OrvWvecSlot* slot = set->GetSlot(index);
+      if (slot == nullptr || slot->GetLayerCount() == 0) continue;
+      OrvLayer* master = nullptr;
+      if (!SlotShown(index, slot, layerOrder, &master)) continue;
+      for (int n = slot->GetLayerCount() - 1; n >= 0 && !p.CheckAbort(); --n) {
+        if (!EntryShown(slot, n, content, code)) continue;
+        OrvLayer* bound = p.currentLayer;
+        for (OrvLayer* layer : EntryLayers(slot, n)) {
+          if (p.CheckAbort()) break;
+          Bind(slot, layer, master);
+          draw(layer);
+        }
+        p.currentLayer = bound;
+      }
+    }
+  }
 };
 
 bool AnyStageWanted(int, const _OrvLayerInfoSt& entry, const uint8_t* b) {
@@ -241,50 +268,34 @@ void OrvPaint::DrawVectorLayerStage() {
                                     kPoints,     kArcCharts,   kNodeCharts,   kPointCharts, kPolygonCharts};
   SortSubStagesByDrawOrder(textOrder);
   SortSubStagesByDrawOrder(geometryOrder);
-  std::vector<int> order;
-  walk.set->GetSlotDrawOrder(1, &order);
-  for (int index : order) {
-    if (CheckAbort()) break;
-    OrvWvecSlot* slot = walk.set->GetSlot(index);
-    if (slot == nullptr || slot->GetLayerCount() == 0) continue;
-    OrvLayer* master = nullptr;
-    if (!walk.SlotShown(index, slot, false, &master)) continue;
-    for (int n = slot->GetLayerCount() - 1; n >= 0 && !CheckAbort(); --n) {
-      if (!walk.EntryShown(slot, n, &ContentWanted, code)) continue;
-      OrvLayer* bound = currentLayer;
-      for (OrvLayer* layer : walk.EntryLayers(slot, n)) {
-        if (CheckAbort()) break;
-        walk.Bind(slot, layer, master);
-        if (code == kWideVectorTexts) {
-          for (int sub : textOrder) {
-            switch (sub) {
-              case kArcTexts: DrawArcs(b + kSwArcLine, 1, sub); break;
-              case kNodeTexts: DrawNodes(b + kSwTNode, 1, sub); break;
-              case kPointTexts: DrawPoints(b + kSwPnt, 1, sub); break;
-              case kPolygonTexts: DrawPolygons(b + kSwPolFill, 1, sub); break;
-              default: break;
-            }
-          }
-        } else if (code == kWideVectorGeometry) {
-          for (int sub : geometryOrder) {
-            switch (sub) {
-              case kArcs: case kArcSymbols: DrawArcs(b + kSwArcLine, 1, sub); break;
-              case kNodes: case kNodeSymbols: DrawNodes(b + kSwTNode, 1, sub); break;
-              case kPoints: case kPointSymbols: DrawPoints(b + kSwPnt, 1, sub); break;
-              case kArcCharts: DrawArcCharts(b + kSwArcLine, 1); break;
-              case kNodeCharts: DrawNodeCharts(b + kSwTNode, 1); break;
-              case kPointCharts: DrawPointCharts(b + kSwPnt, 1); break;
-              case kPolygonCharts: DrawPolygonCharts(b + kSwPolFill, 1); break;
-              default: break;
-            }
-          }
-        } else if (code == kWideVectorFills) {
-          DrawPolygons(b + kSwPolFill, 1, kPolygonsGroup0);
+  walk.EachLayer(false, &ContentWanted, code, [&](OrvLayer*) {
+    if (code == kWideVectorTexts) {
+      for (int sub : textOrder) {
+        switch (sub) {
+          case kArcTexts: DrawArcs(b + kSwArcLine, 1, sub); break;
+          case kNodeTexts: DrawNodes(b + kSwTNode, 1, sub); break;
+          case kPointTexts: DrawPoints(b + kSwPnt, 1, sub); break;
+          case kPolygonTexts: DrawPolygons(b + kSwPolFill, 1, sub); break;
+          default: break;
         }
       }
-      currentLayer = bound;
+    } else if (code == kWideVectorGeometry) {
+      for (int sub : geometryOrder) {
+        switch (sub) {
+          case kArcs: case kArcSymbols: DrawArcs(b + kSwArcLine, 1, sub); break;
+          case kNodes: case kNodeSymbols: DrawNodes(b + kSwTNode, 1, sub); break;
+          case kPoints: case kPointSymbols: DrawPoints(b + kSwPnt, 1, sub); break;
+          case kArcCharts: DrawArcCharts(b + kSwArcLine, 1); break;
+          case kNodeCharts: DrawNodeCharts(b + kSwTNode, 1); break;
+          case kPointCharts: DrawPointCharts(b + kSwPnt, 1); break;
+          case kPolygonCharts: DrawPolygonCharts(b + kSwPolFill, 1); break;
+          default: break;
+        }
+      }
+    } else if (code == kWideVectorFills) {
+      DrawPolygons(b + kSwPolFill, 1, kPolygonsGroup0);
     }
-  }
+  });
 }
 
 void OrvPaint::DrawVectorSlotsInLayerOrder() {
@@ -292,41 +303,26 @@ void OrvPaint::DrawVectorSlotsInLayerOrder() {
   SlotWalk walk(*this);
   if (!walk.Begin()) return;
   const uint8_t* b = walk.background;
-  std::vector<int> order;
-  walk.set->GetSlotDrawOrder(1, &order);
-  for (int index : order) {
-    if (CheckAbort()) break;
-    OrvWvecSlot* slot = walk.set->GetSlot(index);
-    if (slot == nullptr || slot->GetLayerCount() == 0) continue;
-    OrvLayer* master = nullptr;
-    if (!walk.SlotShown(index, slot, true, &master)) continue;
-    for (int n = slot->GetLayerCount() - 1; n >= 0 && !CheckAbort(); --n) {
-      if (!walk.EntryShown(slot, n, &AnyStageWanted, 0)) continue;
-      OrvLayer* bound = currentLayer;
-      for (OrvLayer* layer : walk.EntryLayers(slot, n)) {
-        walk.Bind(slot, layer, master);
-        for (const _OrvPaintDrawOrder& element : drawOrder) {
-          if (element.Skip) continue;
-          const int sub = element.ID;
-          currentSubStage = element.ID;
-          switch (sub) {
-            case kArcs: case kArcSymbols: case kArcTexts: DrawArcs(b + kSwArcLine, 1, sub); break;
-            case kArcCharts: DrawArcCharts(b + kSwArcLine, 1); break;
-            case kNodes: case kNodeSymbols: case kNodeTexts: DrawNodes(b + kSwTNode, 1, sub); break;
-            case kNodeCharts: DrawNodeCharts(b + kSwTNode, 1); break;
-            case kPolygonsGroup0: case kPolygonsGroup0 + 1: case kPolygonsGroup0 + 2: case kPolygonsGroup0 + 3:
-              if (layer->m_polFillLevel == sub - kPolygonsGroup0 && layer->ContainsPolygons())
-                DrawPolygons(b + kSwPolFill, 1, sub);
-              break;
-            case kPolygonCharts: DrawPolygonCharts(b + kSwPolFill, 1); break;
-            case kPolygonTexts: DrawPolygons(b + kSwPolFill, 1, sub); break;
-            case kPoints: case kPointSymbols: case kPointTexts: DrawPoints(b + kSwPnt, 1, sub); break;
-            case kPointCharts: DrawPointCharts(b + kSwPnt, 1); break;
-            default: break;
-          }
-        }
+  walk.EachLayer(true, &AnyStageWanted, 0, [&](OrvLayer* layer) {
+    for (const _OrvPaintDrawOrder& element : drawOrder) {
+      if (element.Skip) continue;
+      const int sub = element.ID;
+      currentSubStage = element.ID;
+      switch (sub) {
+        case kArcs: case kArcSymbols: case kArcTexts: DrawArcs(b + kSwArcLine, 1, sub); break;
+        case kArcCharts: DrawArcCharts(b + kSwArcLine, 1); break;
+        case kNodes: case kNodeSymbols: case kNodeTexts: DrawNodes(b + kSwTNode, 1, sub); break;
+        case kNodeCharts: DrawNodeCharts(b + kSwTNode, 1); break;
+        case kPolygonsGroup0: case kPolygonsGroup0 + 1: case kPolygonsGroup0 + 2: case kPolygonsGroup0 + 3:
+          if (layer->m_polFillLevel == sub - kPolygonsGroup0 && layer->ContainsPolygons())
+            DrawPolygons(b + kSwPolFill, 1, sub);
+          break;
+        case kPolygonCharts: DrawPolygonCharts(b + kSwPolFill, 1); break;
+        case kPolygonTexts: DrawPolygons(b + kSwPolFill, 1, sub); break;
+        case kPoints: case kPointSymbols: case kPointTexts: DrawPoints(b + kSwPnt, 1, sub); break;
+        case kPointCharts: DrawPointCharts(b + kSwPnt, 1); break;
+        default: break;
       }
-      currentLayer = bound;
     }
-  }
+  });
 }
