@@ -15,24 +15,9 @@
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
 #include "../support/test_scratch.h"
+#include "project_image.h"
 
 namespace {
-
-std::vector<uint8_t> Write(OrvMgr& project, uint32_t mask) {
-  QyMemFile file;
-  int code = 0;
-  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, mask), 1) << code;
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
-}
-
-int Read(OrvMgr& project, const std::vector<uint8_t>& image, uint32_t mask) {
-  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
-  int code = 0;
-  return project.ReadProjectSections(&file, &code, nullptr, mask);
-}
 
 void AddEntry(OrvWvecSlot& slot, const std::u16string& path, const std::u16string& title) {
   _OrvLayerInfoSt entry;
@@ -62,12 +47,12 @@ TEST(ProjectWaLine, TheSetAndItsTileSourcesRoundTripThroughSection13) {
   tiles.ZoomMax = 16;
   tiles.Title = u"ベクトルタイル";
   EXPECT_TRUE(source.IsModified());
-  const std::vector<uint8_t> image = Write(source, 0xFFFFFFFFu);
+  const std::vector<uint8_t> image = ProjectImage(source);
   source.ClearModified();
   EXPECT_FALSE(source.IsModified());
 
   OrvMgr copy;
-  ASSERT_EQ(1, Read(copy, image, 0x200));
+  ASSERT_EQ(1, ReadProjectImage(copy, image, 0x200));
   const OrvWaLine* back = copy.GetWaLine();
   ASSERT_EQ(4, back->GetSlotCount());
   EXPECT_FALSE(copy.IsModified());
@@ -79,10 +64,10 @@ TEST(ProjectWaLine, TheSetAndItsTileSourcesRoundTripThroughSection13) {
   EXPECT_EQ(u"ベクトルタイル", back->GetSlot(3)->GetTileInfo().Title);
   EXPECT_EQ(14, back->GetSlot(3)->GetTileInfo().ZoomMin);
   // The second write of the read project gives the same section.
-  EXPECT_EQ(Write(copy, 0x200).size(), Write(source, 0x200).size());
+  EXPECT_EQ(ProjectImage(copy, 0x200).size(), ProjectImage(source, 0x200).size());
 
   OrvMgr masked;
-  Read(masked, image, 0);
+  ReadProjectImage(masked, image, 0);
   EXPECT_EQ(0, masked.GetWaLine()->GetTotalLayerCount());
 }
 
