@@ -3,13 +3,19 @@
 // slot, opens with that entry, and the lines show on the map once
 // 背景ラインを表示 is chosen from the background menu and leave it again
 // with 背景ラインを消す; the entry keeps the file's path, so the layer opens
-// again from the file after the set's cache lets it go.
+// again from the file after the set's cache lets it go. The second slot
+// holds a table of an SQLite file read through the SQLite ODBC driver, whose
+// diagonals draw as well.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "acceptance_walk.h"
 #include "layers/orv_layer.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
+#include "raster/waline/wvec_sql_source.h"
 
 namespace acceptance_walk {
 namespace {
@@ -39,6 +45,35 @@ bool SaveLineLayer(const OrvLayer& current, const QyDRect& area, const std::u16s
   return layer.SaveFileSafely(path, nullptr, 0, &code, nullptr) != 0;
 }
 
+// An SQLite file whose table "diagonals" holds the rectangle's two
+// diagonals as well-known text; true when it was made.
+bool SaveDiagonalsTable(const QyDRect& area, const std::string& path) {
+  char sql[600];
+  std::snprintf(sql, sizeof sql,
+                "CREATE TABLE diagonals (id INTEGER, geom TEXT);"
+                "INSERT INTO diagonals VALUES (1, 'LINESTRING (%.6f %.6f, %.6f %.6f)');"
+                "INSERT INTO diagonals VALUES (2, 'LINESTRING (%.6f %.6f, %.6f %.6f)');",
+                area.x1, area.y1, area.x2, area.y2, area.x1, area.y2, area.x2, area.y1);
+  return std::system(("sqlite3 '" + path + "' \"" + sql + "\"").c_str()) == 0;
+}
+
+// The slot entry of the SQLite table, in the layer's coordinates; its
+// spatial flag set, as an entry of a spatial table without a kind summary.
+_OrvLayerInfoSt DiagonalsEntry(OrvWvecSlot& slot, const OrvLayer& current, const std::string& database) {
+  OrvSqlSpatialSource source;
+  source.driver = u"SQLite3";
+  source.database = plat::FromUtf8(database);
+  source.table = u"diagonals";
+  source.flag = u"1";  // drawn without the entry's summary of kinds
+  _OrvLayerInfoSt entry;
+  std::memset(&entry, 0, sizeof entry);
+  entry.Status = 1;
+  entry.coord = current.GetBlock();
+  entry.Path = static_cast<int32_t>(slot.InternText(OrvMakeSqlSpatialEntry(source).c_str()));
+  entry.title = static_cast<int32_t>(slot.InternText(u"対角線"));
+  return entry;
+}
+
 TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
   // The sample project, its line set's first slot holding a layer file of
   // lines over the current layer, saved again before the program starts.
@@ -57,6 +92,11 @@ TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
     OrvWvecSlot* slot = sample.GetWaLine()->GetSlot(0);
     ASSERT_NE(slot, nullptr);
     ASSERT_GE(slot->AddLayer(opened, 1), 0);
+    const std::string database = (site / "bk_lines.sqlite").string();
+    ASSERT_TRUE(SaveDiagonalsTable(area, database));
+    OrvWvecSlot* tables = sample.GetWaLine()->GetSlot(1);
+    ASSERT_NE(tables, nullptr);
+    tables->AddOrReplaceLayerInfo(DiagonalsEntry(*tables, *current, database));
     ASSERT_EQ(sample.SaveFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
   }
   RunProgram([&](CVelunorDlg& dialog) {
@@ -87,6 +127,19 @@ TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
         << "the background lines did not show";
     Shot("background-lines-2-shown");
 
+    // Without the table's slot the diagonals leave, the file's grid stays.
+    OrvWvecSlot* tables = lines->GetSlot(1);
+    ASSERT_NE(tables, nullptr);
+    ASSERT_EQ(tables->GetLayerCount(), 1);
+    const QImage both = map->grab().toImage();
+    tables->SetStatus(0);
+    map->View()->Redraw(kRedrawNow);
+    ASSERT_TRUE(WaitFor([&] { return Differing(both, map->grab().toImage()) > 200; }, 5000))
+        << "the SQLite table's diagonals did not show";
+    EXPECT_GT(Differing(without, map->grab().toImage()), 1000);
+    Shot("background-lines-3-without-the-table");
+    tables->SetStatus(1);
+
     // Let go from the cache, the entry opens again from its file.
     lines->CacheClear();
     map->View()->Redraw(kRedrawNow);
@@ -96,7 +149,7 @@ TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
     EXPECT_TRUE(ChooseFromMenu(background, QString::fromUtf16(u"背景ラインを消す")));
     ASSERT_TRUE(WaitFor([&] { return Differing(without, map->grab().toImage()) < 50; }, 5000))
         << "the background lines did not leave the map";
-    Shot("background-lines-3-hidden-again");
+    Shot("background-lines-4-hidden-again");
   });
 }
 
