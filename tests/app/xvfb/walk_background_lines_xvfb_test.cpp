@@ -112,7 +112,9 @@ TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
     ASSERT_EQ(slot->GetLayerCount(), 1) << "the project did not bring its slot entry back";
     std::u16string entryPath;
     slot->GetLayerPath(0, &entryPath);
-    EXPECT_EQ(entryPath, path);
+    // Whole, or relative to the project's folder when the set keeps relative
+    // paths.
+    EXPECT_TRUE(entryPath == path || entryPath == u"bk_lines.nav") << plat::ToUtf8(entryPath);
 
     QAbstractButton* background = ButtonNamed(&dialog, QString::fromUtf16(u"背景"));
     ASSERT_NE(background, nullptr);
