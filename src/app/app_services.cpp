@@ -25,6 +25,7 @@
 #include "mapview/map_web_link.h"
 #include "mapview/paint_orv_mgr_project.h"
 #include "print/orv_print_info.h"
+#include "raster/waline/wvec_sql_odbc_loader.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer_calc_geometry.h"
@@ -199,6 +200,8 @@ void VelunorInstallServices() {
   InstallChartSymbols();
   // The credit texts on the map expand their fields as print frames do.
   SetPaintFrameTextExpander(&ExpandMapText);
+  // Line-slot entries of a spatial database are read over ODBC.
+  OrvSetSqlSpatialLoader(&OrvLoadSqlSpatialOverOdbc);
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
   OrvInstallPictureContent();

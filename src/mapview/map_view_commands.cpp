@@ -16,6 +16,8 @@
 #include "crs/epsg_crs_info.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 #include "shapes/zq_shape.h"
 #include "ui/qy_track.h"
 
@@ -86,6 +88,26 @@ void OrvMgrCommandProject::RefreshObjects() {
 OrvDispMode* OrvMgrCommandProject::GetDispMode() { return project_ ? project_->GetDispMode() : nullptr; }
 
 OrvWai* OrvMgrCommandProject::GetWai() { return project_ ? project_->GetWai() : nullptr; }
+
+std::vector<MapLineSlot> OrvMgrCommandProject::LineSlots() {
+  std::vector<MapLineSlot> slots;
+  OrvWaLine* lines = project_ ? project_->GetWaLine() : nullptr;
+  if (lines == nullptr) return slots;
+  for (int i = 0; i < lines->GetSlotCount(); ++i) {
+    const OrvWvecSlot* slot = lines->GetSlot(i);
+    if (slot == nullptr) continue;
+    slots.push_back({slot->GetTitle(), slot->GetLayerCount(), slot->GetStatus() != 0});
+  }
+  return slots;
+}
+
+void OrvMgrCommandProject::SetLineSlotVisible(int index, bool visible) {
+  OrvWaLine* lines = project_ ? project_->GetWaLine() : nullptr;
+  OrvWvecSlot* slot = lines ? lines->GetSlot(index) : nullptr;
+  if (slot == nullptr) return;
+  slot->SetStatus(visible ? 1 : 0);
+  slot->SetModified(1);
+}
 
 OrvWebTileMember* OrvMgrCommandProject::GetWebTileBackground() {
   return project_ ? project_->GetWebTileBackground() : nullptr;

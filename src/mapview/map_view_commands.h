@@ -40,6 +40,10 @@ class OrvMgrCommandProject : public MapCommandProject {
   OrvDispMode* GetDispMode() override;
   OrvWebTileMember* GetWebTileBackground() override;
   OrvWai* GetWai() override;
+  // The slots of the project's wide-area line set, visible by the slot's
+  // status.
+  std::vector<MapLineSlot> LineSlots() override;
+  void SetLineSlotVisible(int index, bool visible) override;
   int ImportHMesh(const std::u16string& path) override;
   int HMeshShown() override;
   int SetHMeshShown(int on) override;

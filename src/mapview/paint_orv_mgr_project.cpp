@@ -189,6 +189,7 @@ std::u16string PaintOrvMgrProject::FormatArea(double value, unsigned flags) {
 }
 
 OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
+OrvWaLine* PaintOrvMgrProject::GetWaLine() { return m_project != nullptr ? m_project->GetWaLine() : nullptr; }
 
 int PaintOrvMgrProject::GetHMeshMgrCount() { return m_project != nullptr ? m_project->GetHMeshMgrCount() : 0; }
 

@@ -5,6 +5,7 @@
 #include "core/orv_3d_bookmark.h"
 #include "core/orv_bookmark.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_project_waline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +106,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_bookmarks = new OrvBookMarkList();
   m_3dBookmarks = new Orv3DBookMarkList();
   m_wai = OrvMakeProjectWai(this);
+  m_waLine = OrvMakeProjectWaLine(this);
   MakeDrawingMembers();
 
   // The system environment: the active project's settings when another
@@ -135,6 +137,7 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_dispModeFolder->SetModified(0, 0, 9999);
   if (m_webTile) m_webTile->SetModified(0);
   OrvClearWaiModified(m_wai);
+  OrvClearWaLineModified(m_waLine);
   m_modified = 0;
 }
 
@@ -201,6 +204,8 @@ void OrvMgr::DeleteOwnedMembers() {
   m_meshFolder = nullptr;
   delete m_cloudFolder;
   m_cloudFolder = nullptr;
+  OrvDeleteProjectWaLine(m_waLine);
+  m_waLine = nullptr;
   DeleteZQShapes();
   DeleteCJShapes();
   DeleteMapServices();

@@ -42,6 +42,7 @@ class OrvBookMarkList;
 class OrvPicture;
 class OrvPrintInfoMember;
 class OrvWai;
+class OrvWaLine;
 class OrvImage;
 class OrvHMeshMgr;
 class OrvUndoBuffer;
@@ -451,6 +452,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   void SetThumbnail(OrvImage* image);
   // The wide-area image set (always present, owned by the project).
   OrvWai* GetWai() const { return m_wai; }
+  OrvWaLine* GetWaLine() const { return m_waLine; }
 
   // ---- Elevation layers (orv_mgr_hmesh.cpp) ----
   // The mesh managers in the mesh folder tree (which owns them), counted
@@ -655,6 +657,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvWai* m_wai = nullptr;
   OrvFolder<OrvHMeshMgr>* m_meshFolder = nullptr;
   bool m_meshTreeStored = false;
+  OrvWaLine* m_waLine = nullptr;
   OrvUndoBuffer* m_undoBuffer = nullptr;
   OrvUndoBuffer* m_redoBuffer = nullptr;
   OrvFolder<OrvDispMode>* m_dispModeFolder = nullptr;

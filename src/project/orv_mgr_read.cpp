@@ -36,6 +36,7 @@
 #include "project/orv_nesting_scope.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_project_waline.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_wclp.h"
@@ -1117,7 +1118,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(11);
     if ((mask & 0x100) && r.Present(12) && r.SeekTo(12)) OrvLoadProjectWai(GetWai(), file);
     r.Lap(12);
-    if (mask & 0x200) r.Carry(13);
+    if ((mask & 0x200) && r.Present(13) && r.SeekTo(13)) OrvLoadProjectWaLine(m_waLine, file);
     r.Lap(13);
     if ((mask & 0x400) && r.Present(14)) OrvBlockReadString(file, &r.Entry(14), &m_memo, r.base, 0);
     r.Lap(14);

@@ -11,6 +11,7 @@
 #include "project/orv_mgr.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
+#include "project/orv_project_waline.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "raster/orv_picture.h"
@@ -30,7 +31,9 @@ int OrvMgr::IsModified() const {
     return 1;
   if ((m_printInfo && m_printInfo->IsModified()) || m_printInfoFolder->IsModified(9999)) return 1;
   if (m_dispModeFolder->IsModified(9999)) return 1;
-  if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified()) || OrvIsWaiModified(m_wai)) return 1;
+  if (m_dispMode->IsModified() || (m_webTile && m_webTile->IsModified()) || OrvIsWaiModified(m_wai) ||
+      OrvIsWaLineModified(m_waLine))
+    return 1;
   if ((m_webTile2 && m_webTile2->IsModified()) || m_tinFolder->IsModified(9999) || m_meshFolder->IsModified(9999))
     return 1;
   // The background-project folder answers for itself only, not for the
@@ -54,6 +57,7 @@ void OrvMgr::ClearModified() {
   m_tinFolder->ClearModified();
   m_meshFolder->ClearModified();
   OrvClearWaiModified(m_wai);
+  OrvClearWaLineModified(m_waLine);
 }
 
 uint32_t OrvMgr::GetChangeCount() const {

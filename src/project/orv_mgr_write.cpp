@@ -32,6 +32,7 @@
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_map_service_member.h"
+#include "project/orv_project_waline.h"
 #include "project/orv_screen_overlay_section.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_wclp.h"
@@ -722,7 +723,11 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
       OrvSaveProjectWai(GetWai(), file);
       w.End(12, 1);
     }
-    if (mask & 0x200) w.WriteCarried(13);
+    if (mask & 0x200) {
+      w.Begin(13);
+      OrvSaveProjectWaLine(m_waLine, file);
+      w.End(13, 1);
+    }
     if (mask & 0x400) OrvBlockWriteString(file, &w.Entry(14), &m_memo, w.base, 0);
     if (mask & 0x800) {
       if (GetHMeshMgrCount() > 0) {

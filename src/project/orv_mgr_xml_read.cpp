@@ -28,6 +28,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
 #include "raster/tin/orv_tin.h"
 #include "render/symbology/render_params.h"
 
@@ -164,6 +165,8 @@ void OrvMgr::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser)
     SetHMeshMgr(mesh);
   } else if (Is(name, u"OrvWai")) {
     if (m_wai) parser->PushTarget(m_wai);
+  } else if (Is(name, u"OrvWaLine")) {
+    if (m_waLine) parser->PushTarget(m_waLine);
   } else if (Is(name, u"OrvTin")) {
     auto* tin = new OrvTin();
     parser->PushTarget(tin);

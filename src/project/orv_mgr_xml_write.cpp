@@ -29,6 +29,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
 #include "raster/tin/orv_tin.h"
 #include "render/symbology/render_params.h"
 
@@ -244,6 +245,7 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
     writer->WriteLine(L + 1, u"</IndexMap>\r\n");
   }
   if (m_wai) m_wai->WriteXml(writer, L + 1, 0);
+  if (m_waLine) m_waLine->WriteXml(writer, L + 1, 0);
   if (OrvBase* mesh = GetHMeshMgr(0)) mesh->WriteXml(writer, L + 1, 0);
   if (GetPictureCount() > 0 && g_pictureDepth < kMaxNesting) {
     OptionScope picture(writer, u"Picture", 1);

@@ -21,7 +21,9 @@
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_download.h"
 #include "webmap/tile_painting.h"
-#include "webmap/vector_slots.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
+#include "render/paint/paint_project.h"
 #include "webmap/web_tile_drawing.h"
 
 namespace {
@@ -74,12 +76,23 @@ TileNames NamesOf(const CentreLineKind& kind, const std::u16string& base, const 
 }
 
 // A loaded tile goes into the slot under its key; false when it does not load.
-bool AddTile(VectorSlot& slot, const std::u16string& path, const std::u16string& key, int layerKind) {
+bool AddTile(OrvWvecSlot& slot, const std::u16string& path, const std::u16string& key, int layerKind) {
   OrvLayer* layer = LoadGsiCentreLineTile(path, layerKind);
   if (layer == nullptr) return false;
   layer->SetTitle(key.c_str());
-  slot.AddLayer(layer);
+  if (layer->GetStoredPathName().empty()) layer->SetPathName(path.c_str());
+  if (slot.AddLayer(layer, 1) < 0) {
+    delete layer;
+    return false;
+  }
   return true;
+}
+
+// The slot of the kind's title in the project's set, added when missing.
+OrvWvecSlot& SlotFor(OrvWaLine& set, const std::u16string& title) {
+  int index = set.FindSlotByTitle(title);
+  if (index < 0) index = set.AddSlot(title) - 1;
+  return *set.GetSlot(index);
 }
 
 void Failed(OrvPaint& p, const std::u16string& path, const std::u16string& url, int status, long long bytes,
@@ -92,19 +105,22 @@ void Failed(OrvPaint& p, const std::u16string& path, const std::u16string& url, 
     QyTrace(u"_HttpRead [%s][%d] failed.", plat::ToUtf8(url).c_str(), status);
 }
 
-void LoadKind(OrvPaint& p, OrvCJBK& cjbk, const CentreLineKind& kind, const std::u16string& base,
+void LoadKind(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, const CentreLineKind& kind, const std::u16string& base,
               const std::u16string& root, bool online, long long x0, long long x1, long long y0, long long y1,
               int threads) {
-  VectorSlot& slot = cjbk.vectorSlots.SlotForTitle(kind.slot);
-  slot.layerSlave = 1;
+  OrvWvecSlot& slot = SlotFor(set, kind.slot);
+  slot.SetLayerSlave(1);
   std::map<std::u16string, std::u16string> keys;  // address -> key of the queued tiles
   std::map<std::u16string, std::u16string> files;  // address -> tile file
   for (long long y = y0; y <= y1 && !p.IsAborted(); ++y)
     for (long long x = x0; x <= x1 && !p.IsAborted(); ++x) {
       const TileNames names = NamesOf(kind, base, root, x, y, online);
-      if (VectorSlotEntry* entry = slot.FindLayerInfoByTitle(names.key)) {
-        if (entry->layer != nullptr || (!entry->path.empty() && QyFileExists(entry->path))) {
-          entry->status = 1;
+      const int known = slot.FindLayerInfoByTitle(names.key, nullptr);
+      if (known >= 0) {
+        std::u16string path;
+        slot.GetLayerPath(known, &path);
+        if (set.CacheFind(path) != nullptr || (!path.empty() && QyFileExists(path))) {
+          slot.GetLayerInfo(known)->Status = 1;
           continue;
         }
       }
@@ -162,7 +178,8 @@ OrvLayer* LoadGsiCentreLineTile(const std::u16string& path, int layerKind) {
 
 void DrawGsiCentreLines(OrvPaint& p) {
   OrvCJBK* cjbk = WebTileObjectOf(p);
-  if (cjbk == nullptr || (cjbk->CentreLineLayers & 7) == 0 || p.CheckAbort()) return;
+  OrvWaLine* set = p.project != nullptr ? p.project->GetWaLine() : nullptr;
+  if (cjbk == nullptr || set == nullptr || (cjbk->CentreLineLayers & 7) == 0 || p.CheckAbort()) return;
   if (!InScaleRange(p, cjbk->Scale)) return;
   std::u16string root;
   const bool online = TileCacheRoot(*cjbk, false, &root);
@@ -190,9 +207,9 @@ void DrawGsiCentreLines(OrvPaint& p) {
     return;
   }
   if (x0 < 0 || x1 >= 65535) threads = 1;
-  cjbk->vectorSlots.SetCacheLimit(std::max(cjbk->vectorSlots.GetCacheLimit(), 256));
+  set->SetCacheLimit(std::max(set->GetCacheLimit(), 256));
   const std::u16string base = OrvCJBK::GsiUrlBase(3);
   for (const CentreLineKind& kind : kKinds)
-    if (cjbk->CentreLineLayers & kind.bit) LoadKind(p, *cjbk, kind, base, root, online, x0, x1, y0, y1, threads);
+    if (cjbk->CentreLineLayers & kind.bit) LoadKind(p, *cjbk, *set, kind, base, root, online, x0, x1, y0, y1, threads);
   p.RestoreViewTransform();
 }

@@ -22,7 +22,6 @@
 #include "graphics/packed_dib.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/tile_download_queue.h"
-#include "webmap/vector_slots.h"
 
 class CFile;
 class OrvPaint;
@@ -185,8 +184,6 @@ class OrvCJBK : public OrvWebTileMember, public TileDownloadQueue {
   std::set<std::u16string> missingVectorTileUrls;
   void AddMissingVectorTile(const std::u16string& url) { missingVectorTileUrls.insert(url); }
   int IsMissingVectorTile(const std::u16string& url) const { return missingVectorTileUrls.count(url) ? 1 : 0; }
-  // The vector slots the centre-line tiles are loaded into, for the session.
-  VectorSlotSet vectorSlots;
   // Whether the renderer writes the GSI credit whatever its own settings say.
   int32_t CreditSwitch = 0;
   ScaleDispControl Scale{};

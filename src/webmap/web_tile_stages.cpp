@@ -7,7 +7,6 @@
 #include "webmap/gsi_centre_lines.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/paint_images.h"
-#include "webmap/vector_slots.h"
 #include "webmap/vector_tiles.h"
 #include "webmap/web_tile_drawing.h"
 
@@ -34,18 +33,9 @@ int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
 }
 
-void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) {
-  ::DrawGsiCentreLines(paint);
-  if (OrvCJBK* cjbk = WebTileObjectOf(paint)) DrawVectorSlotLayers(paint, cjbk->vectorSlots, paint.currentStageCode);
-}
+void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) { ::DrawGsiCentreLines(paint); }
 
-void WebTileStages::DrawVectorTiles(OrvPaint& paint) {
-  ::DrawVectorTiles(paint);
-  // The centre-line hook draws the slots at each vector stage while a
-  // centre-line switch is on; otherwise they are drawn here, once.
-  OrvCJBK* cjbk = WebTileObjectOf(paint);
-  if (cjbk != nullptr && (cjbk->CentreLineLayers & 7) == 0) DrawVectorSlotLayers(paint, cjbk->vectorSlots, 0);
-}
+void WebTileStages::DrawVectorTiles(OrvPaint& paint) { ::DrawVectorTiles(paint); }
 
 PaintBackgroundStages* OrvInstallWebTileStages() {
   static WebTileStages stages;

@@ -25,6 +25,7 @@
 #include "project/orv_print_info_member.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -228,6 +229,10 @@ std::vector<uint8_t> Expected(OrvMgr& project, const std::vector<uint8_t>& actua
   start = g.Pos();
   g.Put(Saved(project.GetWai()));
   g.Section(12, 1, start);
+
+  start = g.Pos();
+  g.Put(Saved(project.GetWaLine()));
+  g.Section(13, 1, start);
 
   // The current print setting inline as item 0 (kind 1), then the print
   // setting folder's tree, empty and untitled.

@@ -126,6 +126,7 @@ struct CarriedCase {
 // display modes behind the current one, which the project models; the first
 // web-tile background, section 44, the sketches, section 47, and the
 // pictures, sections 16 and 41, the wide-area image set, section 12, the
+// wide-area line set, section 13, the
 // map bookmarks, section 36, the screen overlays, section 46, the background
 // projects, sections 29 and 30, the connection parameters, section 31, the
 // link record, section 37, the shadow tables, section 40, the mesh folder
@@ -135,7 +136,7 @@ struct CarriedCase {
 // background, section 49, that does not load is carried).
 const std::vector<CarriedCase>& CarriedCases() {
   static const std::vector<CarriedCase> cases = {
-      {5, {1, 1, 2}}, {7, {}},  {11, {}}, {13, {}}, {15, {}},
+      {5, {1, 1, 2}}, {7, {}},  {11, {}}, {15, {}},
       {18, {}}, {28, {}},
       {38, {}}, {45, {1, 1}}, {49, {}},
       {50, {1}},

@@ -11,14 +11,22 @@
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
 
-inline std::vector<uint8_t> ProjectImage(OrvMgr& project) {
+// The sections of mask (all by default).
+inline std::vector<uint8_t> ProjectImage(OrvMgr& project, uint32_t mask = 0xFFFFFFFFu) {
   QyMemFile file;
   int code = 0;
-  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
+  EXPECT_EQ(project.WriteProjectSections(&file, &code, nullptr, mask), 1) << code;
   std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
   file.SeekToBegin();
   file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
   return bytes;
+}
+
+// The sections of mask read from the image into the project.
+inline int ReadProjectImage(OrvMgr& project, const std::vector<uint8_t>& image, uint32_t mask) {
+  QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+  int code = 0;
+  return project.ReadProjectSections(&file, &code, nullptr, mask);
 }
 
 inline OrvProjectHeader ProjectHeaderOf(std::vector<uint8_t>& image) {

@@ -21,15 +21,32 @@
 #include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 #include "render/paint/orv_paint.h"
+#include "../render/paint/paint_project_fixture.h"
 #include "tile_test_server.h"
 #include "webmap/gsi_centre_lines.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/paint_images.h"
-#include "webmap/vector_slots.h"
 #include "webmap/vector_tiles.h"
 
 namespace {
+
+// A project whose wide-area line set the loaders fill; Reset starts a new
+// session's set.
+class WaLineProject : public FakeProject {
+ public:
+  WaLineProject() { Reset(); }
+  OrvWaLine* GetWaLine() override { return set.get(); }
+  void Reset() { set = std::make_unique<OrvWaLine>(); }
+  OrvWvecSlot* Slot(const std::u16string& title) { return set->GetSlot(set->FindSlotByTitle(title)); }
+  std::unique_ptr<OrvWaLine> set;
+};
+
+// Entry n's layer, from the set's cache.
+OrvLayer* EntryLayer(OrvWvecSlot* slot, int n) { return slot->OpenVectorFile(n, nullptr, nullptr); }
+std::u16string EntryTitle(OrvWvecSlot* slot, int n) { return slot->GetLayerTitle(slot->GetLayerInfo(n)); }
 
 class SwitchMode : public PaintDisplayMode {
  public:
@@ -75,6 +92,7 @@ class CentreLines : public ::testing::Test {
     View(0.006);
     paint.dispMode = &mode;
     paint.webTileObject = &background;
+    paint.project = &project;
   }
   void TearDown() override {
     paint.webTileObject = nullptr;
@@ -100,6 +118,7 @@ class CentreLines : public ::testing::Test {
   TestScratch scratch;
   TileTestServer server;
   OrvCJBK background;
+  WaLineProject project;
   SwitchMode mode;
   HDC dc = nullptr;
   OrvPaint paint;
@@ -109,28 +128,28 @@ TEST_F(CentreLines, EachSwitchedKindFillsItsSlotAndCachedTilesNeedNoRequest) {
   for (int threads : {1, 8}) {
     SCOPED_TRACE(threads);
     QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", threads);
-    background.vectorSlots.slotList.clear();
+    project.Reset();
     std::filesystem::remove_all(scratch.Path("cache"));
     server.ClearRequests();
     DrawGsiCentreLines(paint);
     const int tiles = Tiles();
     ASSERT_GE(tiles, 2);
-    ASSERT_EQ(background.vectorSlots.slotList.size(), 2u);
-    EXPECT_EQ(background.vectorSlots.FindSlotByTitle(u"鉄道中心線"), nullptr);
-    VectorSlot* roads = background.vectorSlots.FindSlotByTitle(u"道路中心線");
-    VectorSlot* rivers = background.vectorSlots.FindSlotByTitle(u"河川中心線");
+    // The kinds' slots follow the set's four default slots.
+    ASSERT_EQ(project.set->GetSlotCount(), 4 + 2);
+    EXPECT_EQ(project.set->FindSlotByTitle(u"鉄道中心線"), -1);
+    OrvWvecSlot* roads = project.Slot(u"道路中心線");
+    OrvWvecSlot* rivers = project.Slot(u"河川中心線");
     ASSERT_NE(roads, nullptr);
     ASSERT_NE(rivers, nullptr);
-    EXPECT_EQ(roads->layerSlave, 1);
-    ASSERT_EQ(static_cast<int>(roads->entries.size()), tiles);
-    ASSERT_EQ(static_cast<int>(rivers->entries.size()), tiles);
+    EXPECT_EQ(roads->GetLayerSlave(), 1);
+    ASSERT_EQ(roads->GetLayerCount(), tiles);
+    ASSERT_EQ(rivers->GetLayerCount(), tiles);
     EXPECT_EQ(static_cast<int>(server.Requests().size()), 2 * tiles);
-    const VectorSlotEntry& first = roads->entries.front();
-    EXPECT_EQ(first.title.rfind(u"rdcl.geojson_16_", 0), 0u) << plat::ToUtf8(first.title);
-    EXPECT_EQ(first.status, 1);
-    OrvDb* arcs = first.layer->GetKindDb(kOrvKindArc);
+    EXPECT_EQ(EntryTitle(roads, 0).rfind(u"rdcl.geojson_16_", 0), 0u) << plat::ToUtf8(EntryTitle(roads, 0));
+    EXPECT_EQ(roads->GetLayerInfo(0)->Status, 1);
+    OrvDb* arcs = EntryLayer(roads, 0)->GetKindDb(kOrvKindArc);
     EXPECT_EQ(arcs->GetCellInt(arcs->FindField(u"@Render"), 1, 0), 10);
-    OrvDb* riverArcs = rivers->entries.front().layer->GetKindDb(kOrvKindArc);
+    OrvDb* riverArcs = EntryLayer(rivers, 0)->GetKindDb(kOrvKindArc);
     EXPECT_EQ(riverArcs->GetCellInt(riverArcs->FindField(u"@Render"), 1, 0), 22);
     EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/CJ4/rdcl.geojson/16/58211/rdcl.geojson_16_58211_25806.geojson"))) << RunCommand("find " + scratch.Path("cache") + " -type f | head -3");
 
@@ -138,14 +157,14 @@ TEST_F(CentreLines, EachSwitchedKindFillsItsSlotAndCachedTilesNeedNoRequest) {
     server.ClearRequests();
     DrawGsiCentreLines(paint);
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(static_cast<int>(roads->entries.size()), tiles);
+    EXPECT_EQ(roads->GetLayerCount(), tiles);
 
     // A new session reads the tile files of the cache, again without a request.
-    background.vectorSlots.slotList.clear();
+    project.Reset();
     DrawGsiCentreLines(paint);
     EXPECT_TRUE(server.Requests().empty());
-    ASSERT_NE(background.vectorSlots.FindSlotByTitle(u"道路中心線"), nullptr);
-    EXPECT_EQ(static_cast<int>(background.vectorSlots.FindSlotByTitle(u"道路中心線")->entries.size()), tiles);
+    ASSERT_NE(project.Slot(u"道路中心線"), nullptr);
+    EXPECT_EQ(project.Slot(u"道路中心線")->GetLayerCount(), tiles);
   }
 }
 
@@ -153,7 +172,7 @@ TEST_F(CentreLines, BelowZoomSixteenNothingAndAboveItZoomSixteen) {
   View(0.05);  // zoom 13
   DrawGsiCentreLines(paint);
   EXPECT_TRUE(server.Requests().empty());
-  EXPECT_TRUE(background.vectorSlots.slotList.empty());
+  EXPECT_EQ(project.set->GetSlotCount(), 4);
   View(0.0015);  // zoom 18: the tiles stay those of zoom 16
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
   background.CentreLineLayers = 1;
@@ -172,37 +191,32 @@ TEST_F(CentreLines, MissingTilesAreRememberedAndEmptyAnswersLoadNothing) {
   // Each tile asked once: the second paint skips the remembered addresses.
   EXPECT_EQ(static_cast<int>(server.Requests().size()), Tiles());
   EXPECT_EQ(background.IsMissingVectorTile(server.Base() + u"xyz/experimental_railcl/16/58211/25806.geojson"), 1);
-  ASSERT_NE(background.vectorSlots.FindSlotByTitle(u"鉄道中心線"), nullptr);
-  EXPECT_TRUE(background.vectorSlots.FindSlotByTitle(u"鉄道中心線")->entries.empty());
+  ASSERT_NE(project.Slot(u"鉄道中心線"), nullptr);
+  EXPECT_EQ(project.Slot(u"鉄道中心線")->GetLayerCount(), 0);
 
   // An empty 200 answer of a queued download is no tile; the file goes.
   background.CentreLineLayers = 1;
   server.Put("/xyz/experimental_rdcl/16/58211/25806.geojson", "");
   server.Script("/xyz/experimental_rdcl/16/58211/25806.geojson", {200});
   DrawGsiCentreLines(paint);
-  VectorSlot* roads = background.vectorSlots.FindSlotByTitle(u"道路中心線");
+  OrvWvecSlot* roads = project.Slot(u"道路中心線");
   ASSERT_NE(roads, nullptr);
-  EXPECT_EQ(roads->FindLayerInfoByTitle(u"rdcl.geojson_16_58211_25806"), nullptr);
-  EXPECT_EQ(static_cast<int>(roads->entries.size()), Tiles() - 1);
+  EXPECT_EQ(roads->FindLayerInfoByTitle(u"rdcl.geojson_16_58211_25806", nullptr), -1);
+  EXPECT_EQ(roads->GetLayerCount(), Tiles() - 1);
   EXPECT_FALSE(TestScratch::Exists(scratch.Path("cache/CJ4/rdcl.geojson/16/58211/rdcl.geojson_16_58211_25806.geojson")));
 }
 
-TEST(VectorSlotSets, SlotsAreFoundReusedOrAppended) {
-  VectorSlotSet set;
-  for (const char16_t* title : {u"a", u"b", u"c", u"d"}) {
-    VectorSlot& slot = set.SlotForTitle(title);
-    auto* layer = new OrvLayer();
-    layer->SetTitle(title);
-    slot.AddLayer(layer);
-  }
-  // Four slotList with layers: the first centre-line kind gets a fifth.
-  set.SlotForTitle(u"道路中心線");
-  ASSERT_EQ(set.slotList.size(), 5u);
-  EXPECT_EQ(set.slotList[4]->title, u"道路中心線");
-  // A slot without entries is taken over by the next title.
-  set.SlotForTitle(u"河川中心線");
-  EXPECT_EQ(set.slotList.size(), 5u);
-  EXPECT_EQ(set.slotList[4]->title, u"河川中心線");
+TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrAppendedAfterTheSetsSlots) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  background.CentreLineLayers = 1;
+  project.set->GetSlot(3)->SetTitle(u"道路中心線");
+  DrawGsiCentreLines(paint);
+  EXPECT_EQ(project.set->GetSlotCount(), 4);
+  EXPECT_EQ(project.set->GetSlot(3)->GetLayerCount(), Tiles());
+  background.CentreLineLayers = 4;
+  DrawGsiCentreLines(paint);
+  ASSERT_EQ(project.set->GetSlotCount(), 5);
+  EXPECT_EQ(project.set->GetSlot(4)->GetTitle(), u"河川中心線");
 }
 
 TEST_F(CentreLines, StageFortyFiveDrawsTheRenderersOwnImagesOnly) {
@@ -244,18 +258,18 @@ TEST(VectorTileSources, AddressesGiveTheirNameAndExtension) {
       {u"https://host/a/set?k=1&z=/{z}/{x}/{y}", 1, u"https://host/a/set?k=1&z=/{z}/{x}/{y}", u"set", u".pbf"},
       {u"{z}/{x}/{y}", 0, u"{z}/{x}/{y}/", u"{z}/{x}/{y}" + 8, u".geojson"}};
   for (const Case& c : cases) {
-    VectorTileSource source;
-    source.baseUrl = c.base;
-    source.vecType = c.vecType;
+    OrvWvecTileInfo source;
+    source.BaseUrl = c.base;
+    source.VecType = c.vecType;
     std::u16string url, name, extension;
     source.GetUrlParts(&url, &name, &extension);
     EXPECT_EQ(url, c.url) << plat::ToUtf8(c.base);
     EXPECT_EQ(name, c.name) << plat::ToUtf8(c.base);
     EXPECT_EQ(extension, c.extension) << plat::ToUtf8(c.base);
   }
-  VectorTileSource source;
+  OrvWvecTileInfo source;
   EXPECT_EQ(source.IsReady(), 0);
-  source.ready = 1, source.baseUrl = u"x", source.zoomMax = 16;
+  source.Ready = 1, source.BaseUrl = u"x", source.ZoomMax = 16;
   EXPECT_EQ(source.IsReady(), 1);
 }
 
@@ -279,21 +293,24 @@ TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
     }
   ASSERT_GE(tiles, 2);
   background.CentreLineLayers = 0;
-  VectorSlot& slot = background.vectorSlots.SlotForTitle(u"sheets");
-  slot.tileSource.ready = 1;
-  slot.tileSource.baseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
-  slot.tileSource.zoomMin = 14;
-  slot.tileSource.zoomMax = 16;
-  slot.tileSource.cacheFolder = plat::FromUtf8(scratch.Path("cache"));
+  project.set->GetSlot(0)->SetTitle(u"sheets");
+  OrvWvecSlot& slot = *project.Slot(u"sheets");
+  OrvWvecTileInfo& source = slot.GetTileInfo();
+  source.Ready = 1;
+  source.BaseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
+  source.ZoomMin = 14;
+  source.ZoomMax = 16;
+  source.CacheFolder = plat::FromUtf8(scratch.Path("cache"));
   std::filesystem::create_directories(scratch.Path("cache"));
   DrawVectorTiles(paint);
-  ASSERT_EQ(static_cast<int>(slot.entries.size()), tiles);
-  for (const VectorSlotEntry& entry : slot.entries) {
-    EXPECT_EQ(entry.title.rfind(u"14-", 0), 0u) << plat::ToUtf8(entry.title);
-    EXPECT_EQ(entry.status, 1);
-    ASSERT_NE(entry.layer, nullptr);
-    EXPECT_EQ(entry.layer->GetCount(kOrvKindArc, 0), 1);
-    EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/local-14/" + plat::ToUtf8(entry.title) + ".nav")));
+  ASSERT_EQ(slot.GetLayerCount(), tiles);
+  for (int n = 0; n < slot.GetLayerCount(); ++n) {
+    const std::u16string title = EntryTitle(&slot, n);
+    EXPECT_EQ(title.rfind(u"14-", 0), 0u) << plat::ToUtf8(title);
+    EXPECT_EQ(slot.GetLayerInfo(n)->Status, 1);
+    ASSERT_NE(EntryLayer(&slot, n), nullptr);
+    EXPECT_EQ(EntryLayer(&slot, n)->GetCount(kOrvKindArc, 0), 1);
+    EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/local-14/" + plat::ToUtf8(title) + ".nav")));
   }
   // The tiles of the source stay where they are.
   EXPECT_TRUE(TestScratch::Exists(scratch.Path("local/14/" + std::to_string(static_cast<int>(a)) + "/" +
@@ -302,8 +319,16 @@ TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
   paint.viewArea.cx += 1.0;
   paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
   DrawVectorTiles(paint);
-  EXPECT_TRUE(std::all_of(slot.entries.begin(), slot.entries.begin() + tiles,
-                          [](const VectorSlotEntry& e) { return e.status == 0; }));
+  for (int n = 0; n < tiles; ++n) EXPECT_EQ(slot.GetLayerInfo(n)->Status, 0);
+  // Switched off, the slot loads nothing: its tiles stay hidden.
+  paint.viewArea.cx -= 1.0;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.wvecSlotVisibility[0] = 0;
+  DrawVectorTiles(paint);
+  for (int n = 0; n < tiles; ++n) EXPECT_EQ(slot.GetLayerInfo(n)->Status, 0);
+  paint.wvecSlotVisibility.clear();
+  DrawVectorTiles(paint);
+  for (int n = 0; n < tiles; ++n) EXPECT_EQ(slot.GetLayerInfo(n)->Status, 1);
 }
 
 TEST_F(CentreLines, AServerSourceOfMapboxTilesLoadsOnceAndRemembersMissingTiles) {
@@ -322,28 +347,32 @@ TEST_F(CentreLines, AServerSourceOfMapboxTilesLoadsOnceAndRemembersMissingTiles)
     }
   ASSERT_GE(served, 1);
   background.CentreLineLayers = 0;
-  VectorSlot& slot = background.vectorSlots.SlotForTitle(u"roads");
-  slot.tileSource.ready = 1;
-  slot.tileSource.baseUrl = server.Base() + u"mvt/{z}/{x}/{y}.pbf";
-  slot.tileSource.vecType = 1;
-  slot.tileSource.zoomMin = 16;
-  slot.tileSource.zoomMax = 16;
-  slot.tileSource.cacheFolder = plat::FromUtf8(scratch.Path("cache"));
+  project.set->GetSlot(0)->SetTitle(u"roads");
+  OrvWvecSlot& slot = *project.Slot(u"roads");
+  OrvWvecTileInfo& source = slot.GetTileInfo();
+  source.Ready = 1;
+  source.BaseUrl = server.Base() + u"mvt/{z}/{x}/{y}.pbf";
+  source.VecType = 1;
+  source.ZoomMin = 16;
+  source.ZoomMax = 16;
+  source.CacheFolder = plat::FromUtf8(scratch.Path("cache"));
   std::filesystem::create_directories(scratch.Path("cache"));
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 4);
   DrawVectorTiles(paint);
   const int asked = static_cast<int>(server.Requests().size());
   EXPECT_EQ(asked, Tiles());
   int arcs = 0;
-  for (const VectorSlotEntry& entry : slot.entries)
-    if (entry.status == 1 && entry.layer != nullptr) arcs += entry.layer->GetCount(kOrvKindArc, 0);
+  for (int n = 0; n < slot.GetLayerCount(); ++n)
+    if (slot.GetLayerInfo(n)->Status == 1 && EntryLayer(&slot, n) != nullptr)
+      arcs += EntryLayer(&slot, n)->GetCount(kOrvKindArc, 0);
   EXPECT_GE(arcs, 1);
-  EXPECT_GE(slot.entries.size(), 1u);
-  EXPECT_LE(static_cast<int>(slot.entries.size()), Tiles());
+  EXPECT_GE(slot.GetLayerCount(), 1);
+  EXPECT_LE(slot.GetLayerCount(), Tiles());
   // The downloaded tiles are gone once read; their layers stay as ".nav" files.
-  for (const VectorSlotEntry& entry : slot.entries) {
-    EXPECT_FALSE(TestScratch::Exists(scratch.Path("cache/mvt-16/" + plat::ToUtf8(entry.title) + ".pbf")));
-    EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/mvt-16/" + plat::ToUtf8(entry.title) + ".nav")));
+  for (int n = 0; n < slot.GetLayerCount(); ++n) {
+    const std::string title = plat::ToUtf8(EntryTitle(&slot, n));
+    EXPECT_FALSE(TestScratch::Exists(scratch.Path("cache/mvt-16/" + title + ".pbf")));
+    EXPECT_TRUE(TestScratch::Exists(scratch.Path("cache/mvt-16/" + title + ".nav")));
   }
   // The next paint asks only for nothing: loaded tiles are kept and the
   // missing ones remembered.

@@ -267,8 +267,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // ---- Stage operations of other subsystems (decorations, background
   // layers, nodes, points, charts, wide-area vectors); until their owners
   // build them they draw nothing. ----
-  virtual void DrawVectorLayerStage() {}
-  virtual void DrawVectorSlotsInLayerOrder() {}
+  // Stages 801 to 899: the wide-area line set's slots (paint_vector_slots.cpp).
+  virtual void DrawVectorLayerStage();
+  virtual void DrawVectorSlotsInLayerOrder();
+  // The codes in the order of their positions in the draw order.
+  int SortSubStagesByDrawOrder(std::vector<int>& codes) const;
   // Stage 2: the display mode's two grids, pass 0 then pass 1
   // (paint_grid_stage.cpp and the grid drawers beside it).
   virtual void DrawGrids(PaintDisplayMode* mode);

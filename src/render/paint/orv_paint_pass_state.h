@@ -17,6 +17,8 @@
 
 class QyGdiGraphics;
 class OrvLayer;
+class OrvLoadErrorSink;
+class QyProgress;
 class OrvImage;
 class OrvScreenOverlay;
 class RenderParams;
@@ -52,6 +54,16 @@ struct OrvPaintPassState {
   std::map<int, int> stagePositions;
   uint16_t currentSubStage = 0;
   std::map<int, int> layerVisibility;
+  // The wide-area line set's slots: visibility overrides by slot number, the
+  // title and layer-slave value of the slot being drawn, and the receiver of
+  // a failed spatial-database load's text (null unless set).
+  std::map<int, int> wvecSlotVisibility;
+  std::u16string wvecSlotTitle;
+  int wvecSlaveFlags = 0;
+  OrvLoadErrorSink* loadErrorSink = nullptr;
+  // The progress object of long loads within a paint (the vector tiles);
+  // null unless set.
+  QyProgress* progress = nullptr;
   RenderParams* systemRenderParams = nullptr;  // "System" of the project drawn
   // Element display filters keyed by layer title (the last match wins).
   std::vector<std::pair<std::u16string, LayerElmDispFlags>> elemDispFlags;

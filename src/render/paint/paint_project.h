@@ -18,6 +18,7 @@ class OrvDb;
 class OrvPicture;
 class OrvScreenOverlay;
 class OrvTin;
+class OrvWaLine;
 class TinColormap;
 class RenderParams;
 class OrvPaint;
@@ -148,6 +149,8 @@ class PaintProject {
   virtual int TouchPictureCache(OrvPicture*) { return 0; }
   // The project's wide-area image set; null when it has none.
   virtual OrvBase* GetWaiObject() { return nullptr; }
+  // The project's wide-area line set; null when it has none.
+  virtual OrvWaLine* GetWaLine() { return nullptr; }
   // The elevation layers (mesh managers), drawn at stage 31.
   virtual int GetHMeshMgrCount() { return 0; }
   virtual OrvHMeshMgr* GetHMeshMgr(int) { return nullptr; }

@@ -15,7 +15,8 @@
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "webmap/orv_cjbk.h"
-#include "webmap/vector_slots.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 
 namespace acceptance_walk {
 namespace {
@@ -81,16 +82,17 @@ TEST_F(AcceptanceWalk, GsiCentreLinesOfTheViewAreLoadedAndDrawn) {
     EXPECT_EQ(CentreLineRequests(server, "experimental_railcl"), 0);
     for (const std::string& r : server.Requests()) EXPECT_NE(r.find("/16/"), std::string::npos) << r;
     // The slots of the running program hold the classified tiles.
-    VectorSlot* roads = background->vectorSlots.FindSlotByTitle(u"道路中心線");
-    VectorSlot* rivers = background->vectorSlots.FindSlotByTitle(u"河川中心線");
+    OrvWaLine* lines = project->GetWaLine();
+    OrvWvecSlot* roads = lines->GetSlot(lines->FindSlotByTitle(u"道路中心線"));
+    OrvWvecSlot* rivers = lines->GetSlot(lines->FindSlotByTitle(u"河川中心線"));
     ASSERT_NE(roads, nullptr);
     ASSERT_NE(rivers, nullptr);
-    EXPECT_EQ(background->vectorSlots.FindSlotByTitle(u"鉄道中心線"), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return !roads->entries.empty() && !rivers->entries.empty(); }, 10000));
-    const VectorSlotEntry& tile = roads->entries.front();
-    ASSERT_NE(tile.layer, nullptr);
-    EXPECT_EQ(tile.layer->GetCount(kOrvKindArc, 0), 8);
-    OrvDb* arcs = tile.layer->GetKindDb(kOrvKindArc);
+    EXPECT_EQ(lines->FindSlotByTitle(u"鉄道中心線"), -1);
+    ASSERT_TRUE(WaitFor([&] { return roads->GetLayerCount() > 0 && rivers->GetLayerCount() > 0; }, 10000));
+    OrvLayer* tile = roads->OpenVectorFile(0, nullptr, nullptr);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->GetCount(kOrvKindArc, 0), 8);
+    OrvDb* arcs = tile->GetKindDb(kOrvKindArc);
     EXPECT_EQ(arcs->GetCellInt(arcs->FindField(u"@Render"), 1, 0), 10);
     EXPECT_GE(arcs->FindField(u"道路分類"), 0);
     // One more step in and back out draws the view again from the slots,
@@ -105,7 +107,8 @@ TEST_F(AcceptanceWalk, GsiCentreLinesOfTheViewAreLoadedAndDrawn) {
 
     // Switched off and the slots emptied, the same view shows no centre lines.
     background->CentreLineLayers = 0;
-    background->vectorSlots.slotList.clear();
+    roads->ClearLayerInfos();
+    rivers->ClearLayerInfos();
     Click(zoomIn);
     Click(zoomOut);
     WaitFor([] { return false; }, 1500);

@@ -1,0 +1,128 @@
+#include "raster/waline/wvec_sql_odbc_loader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "layers/orv_layer.h"
+#include "platform/plat_odbc.h"
+#include "platform/plat_utf8.h"
+
+using plat::OdbcConnection;
+using plat::OdbcError;
+using plat::OdbcRows;
+
+namespace {
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return i == a.size() && b[i] == 0;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* word) {
+  size_t at = text.find_first_not_of(" \t");
+  if (at == std::string::npos) return false;
+  for (size_t i = 0; word[i] != 0; ++i, ++at)
+    if (at >= text.size() || std::toupper(static_cast<unsigned char>(text[at])) != word[i]) return false;
+  return true;
+}
+
+int GeometryColumn(const OdbcRows& rows) {
+  for (const char* name : {"geom", "geometry", "shape", "wkt"})
+    for (size_t i = 0; i < rows.columns.size(); ++i)
+      if (EqualNoCase(rows.columns[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+// The innermost coordinate lists of a well-known text, each as its points.
+std::vector<std::vector<_FPOINT>> CoordinateLists(const std::string& wkt) {
+  std::vector<std::vector<_FPOINT>> lists;
+  std::vector<_FPOINT> current;
+  bool inner = false;
+  const char* s = wkt.c_str();
+  while (*s != 0) {
+    if (*s == '(') {
+      current.clear();
+      inner = true;
+      ++s;
+    } else if (*s == ')') {
+      if (inner && !current.empty()) lists.push_back(current);
+      current.clear();
+      inner = false;
+      ++s;
+    } else if (inner && (std::isdigit(static_cast<unsigned char>(*s)) || *s == '-' || *s == '+' || *s == '.')) {
+      char* end = nullptr;
+      const double x = std::strtod(s, &end);
+      const double y = std::strtod(end, &end);
+      if (end == s) break;
+      current.emplace_back(x, y, 0);
+      s = end;
+      while (*s == ' ' || (*s != 0 && *s != ',' && *s != ')' && *s != '(')) ++s;  // a third ordinate
+    } else {
+      ++s;
+    }
+  }
+  return lists;
+}
+
+bool Meets(const std::vector<std::vector<_FPOINT>>& lists, const double* rect) {
+  if (rect == nullptr) return true;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const auto& list : lists)
+    for (const _FPOINT& p : list) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+  return x0 <= rect[2] && x1 >= rect[0] && y0 <= rect[3] && y1 >= rect[1];
+}
+
+}  // namespace
+
+std::string OrvSqlSpatialConnectText(const OrvSqlSpatialSource& source) {
+  std::string text = "Driver={" + (source.driver.empty() ? std::string("SQLite3") : plat::ToUtf8(source.driver)) + "};";
+  if (!source.server.empty()) text += "Server=" + plat::ToUtf8(source.server) + ";";
+  text += "Database=" + plat::ToUtf8(source.database) + ";";
+  if (!source.user.empty()) text += "UID=" + plat::ToUtf8(source.user) + ";PWD=" + plat::ToUtf8(source.password) + ";";
+  return text;
+}
+
+OrvLayer* OrvLoadSqlSpatialOverOdbc(const OrvSqlSpatialSource& source, const CoordBlock& system, const double* rect,
+                                    std::u16string* error) {
+  OdbcConnection connection;
+  OdbcError failure;
+  OdbcRows rows;
+  auto fail = [&](const std::string& text) {
+    if (error != nullptr) *error = plat::FromUtf8(text);
+    return nullptr;
+  };
+  if (!connection.Connect(OrvSqlSpatialConnectText(source), &failure)) return fail(failure.message);
+  const std::string table = connection.QuoteIdentifier(plat::ToUtf8(source.table));
+  if (!connection.Query("SELECT * FROM " + table, &rows, &failure)) return fail(failure.message);
+  const int column = GeometryColumn(rows);
+  if (column < 0) return fail("no geometry column in " + plat::ToUtf8(source.table));
+  auto layer = std::make_unique<OrvLayer>();
+  layer->SetBlock(system);
+  layer->Recompute();
+  layer->SetTitle(source.table.c_str());
+  for (const auto& row : rows.rows) {
+    const auto& cell = row[static_cast<size_t>(column)];
+    if (!cell) continue;
+    const std::vector<std::vector<_FPOINT>> lists = CoordinateLists(*cell);
+    if (lists.empty() || !Meets(lists, rect)) continue;
+    const bool points = StartsWithNoCase(*cell, "POINT") || StartsWithNoCase(*cell, "MULTIPOINT");
+    for (const auto& list : lists) {
+      if (points || list.size() == 1) {
+        for (const _FPOINT& p : list) layer->AddPoint(1, &p, 0);
+      } else {
+        layer->AddArc(list.data(), static_cast<int>(list.size()), 0, 0);
+      }
+    }
+  }
+  return layer.release();
+}
