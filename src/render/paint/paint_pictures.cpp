@@ -142,9 +142,9 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
   if (IsAborted() || !picture || picture->GetStatus() == 0 || !(scaleDenominator > 0)) return;
   QyGdiGraphics* saved = graphics;
   if (picture->NoGDIPlus) graphics = nullptr;
-  // Metafiles have no drawing here yet.
   switch (picture->Type) {
     case kOrvPictureImage: DrawImagePicture(picture); break;
+    case kOrvPictureMetafile: DrawMetafilePicture(picture); break;
     case kOrvPicturePalette: DrawPaletteLegend(picture); break;
     case kOrvPicturePaletteSlave: DrawPaletteSlaveLegend(picture); break;
     case kOrvPictureScaleBar: DrawScaleBarPicture(picture); break;
