@@ -15,6 +15,7 @@
 
 #include "../../support/dc_pixels.h"
 #include "../../support/plane_blocks.h"
+#include "picture_view.h"
 #include "crs/view_transform.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_clip_region.h"
@@ -27,40 +28,12 @@
 
 namespace {
 
-constexpr int kView = 240;
+constexpr int kView = kPictureView;
 const std::string kRaster = std::string(VELUNOR_TEST_DATA_DIR) + "/../raster";
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// A renderer over a white kView x kView surface showing the map square
-// (0, 0)-(240, 240) one to one, the view turned by `degrees`.
-struct MetafileView {
-  explicit MetafileView(double degrees = 0) {
-    dc = PlatCreateSurfaceDC(kView, kView, 96);
-    PatBlt(dc, 0, 0, kView, kView, WHITENESS);
-    paint.dc = dc;
-    paint.dpi = 96;
-    paint.viewArea = QyRotRect{120, 120, kView, kView, degrees * M_PI / 180};
-    paint.clientRect = QyDRect(0, 0, kView, kView);
-    paint.drawRect = paint.clientRect;
-    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, paint.viewArea.angle, 1);
-  }
-  ~MetafileView() { DeleteDC(dc); }
-  std::vector<uint32_t> Pixels() const {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    PlatDcReadPixels(dc, &px, &w, &h);
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    return px;
-  }
-  _FPOINT Device(double x, double y) const {
-    _FPOINT out;
-    paint.viewTransform->DataToView(_FPOINT(x, y, 0), out);
-    return out;
-  }
-  HDC dc = nullptr;
-  OrvPaint paint;
-};
+using MetafileView = PictureView;
 
 const OrvMetafile& Shapes() {
   static OrvMetafile metafile;
@@ -293,7 +266,6 @@ TEST(DrawMetafile, TheStageDrawsAMetafilePictureFromItsStoredBytes) {
   EXPECT_EQ(1, picture.EnsureContent());
 
   MetafileView view;
-  view.paint.scaleDenominator = 1000;
   view.paint.DrawPicture(&picture);
   const std::vector<uint32_t> page = view.Pixels();
   const RECT ink = InkBox(page);
