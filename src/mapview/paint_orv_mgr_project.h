@@ -119,6 +119,7 @@ class PaintOrvMgrProject : public PaintProject {
   int TouchPictureCache(OrvPicture* picture) override;
   // The project's wide-area image set.
   OrvBase* GetWaiObject() override;
+  OrvBase* GetEShapeObject() override;
   int GetHMeshMgrCount() override;
   OrvHMeshMgr* GetHMeshMgr(int index) override;
   int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) override;

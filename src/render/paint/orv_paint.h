@@ -38,6 +38,10 @@ class LayerBkImage;
 class OrvBase;
 class OrvPicture;
 class OrvMetafile;
+struct EShapeStage;
+struct PaintEShapeElement;
+struct PaintEShapeLayer;
+struct PaintEShapeTextPack;
 class PaintSketch;
 class ScreenMarkProject;
 class CoordInfo;
@@ -397,6 +401,28 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawPicture(OrvPicture* picture);
   void DrawImagePicture(OrvPicture* picture);
   void DrawMetafilePicture(OrvPicture* picture);
+  // ---- Drawing elements (paint_eshape_elements.cpp) ----
+  // Stage 8201: the project's drawing elements through the installed
+  // collector, in its drawing object's rendering parameters.
+  void DrawEShapeElements();
+  void DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer,
+                          bool lineEnds, const QyDRect& view);
+  void DrawEShapePolygon(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  void DrawEShapeEllipse(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  void DrawEShapeText(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  void DrawEShapePoint(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  // The drawing layer's text pack at a device point; alignment 5 centred, 4
+  // beside a symbol.
+  void DrawEShapeLabel(const POINT& at, double degrees, const std::u16string& text, const PaintEShapeLayer& layer,
+                       int alignment);
+  // A decoration of kind 1 (arrow), 2 (square), 3 (circle) or 4 (diamond)
+  // of `size` pixels at the end point, pointing away from the inner point.
+  void DrawEShapeLineEnd(int kind, const POINT& inner, const POINT& end, double size, COLORREF colour);
+  void DrawEShapeRing(const std::vector<POINT>& ring, const ArcPen* pen, const PolBrush* brush);
+  bool EShapeStyles(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer, ArcPen* pen,
+                    bool* hasPen, PolBrush* brush, bool* hollow);
+  void DrawEShapeTextAt(const POINT& at, double degrees, const std::u16string& text, const PaintEShapeTextPack& pack,
+                        int height, UINT align);
   // A scale bar of the map scale fitted into the picture's rectangle, kept
   // upright on a rotated map.
   void DrawScaleBarPicture(OrvPicture* picture);
