@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../mapview/road_project_fixture.h"
+#include "road_view_paint.h"
 #include "../raster/wimage_test_writer.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kWidth = 801, kHeight = 601;
+constexpr int kWidth = kRoadViewWidth, kHeight = kRoadViewHeight;
 
 // A 40 x 20 picture whose left half is one colour and right half another
 // (0xRRGGBB), saved as a PNG.
@@ -78,20 +79,9 @@ class WaiLayersPng : public ::testing::Test {
   }
 
   void Draw(const std::string& name) {
-    PaintOrvMgrProject adapter(&project);
-    HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
-    OrvPaint paint;
-    const double ground = kWidth / 2.0;
-    const double scale = ground / (kWidth / 96.0 * 0.0254);
-    const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kHeight / kWidth, 0};
-    const QyDRect client(0, 0, kWidth, kHeight);
-    paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
-    EXPECT_EQ(1, paint.Paint());
     const char* wanted = std::getenv("VELUNOR_WAI_PNG");
     const std::string png = wanted && *wanted ? std::string(wanted) + "-" + name + ".png" : scratch.Path(name + ".png");
-    EXPECT_TRUE(PlatDcSavePng(dc, png.c_str()));
-    EXPECT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-    DeleteDC(dc);
+    PaintRoadView(project, png, &px, &w, &h);
   }
 
   TestScratch scratch;

@@ -13,28 +13,12 @@
 #include "raster/orv_metafile.h"
 #include "raster/orv_picture.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/raster_geometry.h"
 
 namespace {
 
 constexpr int kBackgroundBrush = 200;
 constexpr int kMetafileBackground = 2;
-
-QyMatrix3 Translation(double dx, double dy) {
-  QyMatrix3 m;
-  m.SetTranslation(dx, dy);
-  return m;
-}
-
-QyMatrix3 Rotation(double angle) {
-  QyMatrix3 m;
-  m.SetRotation(angle);
-  return m;
-}
-
-// The turn by angle about (x, y).
-QyMatrix3 TurnAbout(double x, double y, double angle) {
-  return Translation(-x, -y).Multiply(Rotation(angle)).Multiply(Translation(x, y));
-}
 
 XFORM XformOf(const QyMatrix3& m) {
   return XFORM{static_cast<float>(m.m[0][0]), static_cast<float>(m.m[0][1]), static_cast<float>(m.m[1][0]),

@@ -29,12 +29,6 @@ double Tidied(double angle) {
   return angle < 0 ? angle + 2 * kPi : angle;
 }
 
-QyMatrix3 Translation(double dx, double dy) {
-  QyMatrix3 m;
-  m.SetTranslation(dx, dy);
-  return m;
-}
-
 }  // namespace
 
 void ExtentFromCorners(const _FPOINT corners[4], QyRotRect* out) {
@@ -86,13 +80,13 @@ QyMatrix3 OrvPaint::PlacementTransform(const QyRotRect& placement, double imageW
   scale.SetScale(placement.width / imageWidth, -placement.height / imageHeight);
   QyMatrix3 turn;
   turn.SetRotation(theta);
-  return scale.Multiply(Translation(placement.cx - placement.width / 2, placement.cy + placement.height / 2))
+  return scale.Multiply(TranslationMatrix(placement.cx - placement.width / 2, placement.cy + placement.height / 2))
       .Multiply(affine.forward)
-      .Multiply(Translation(-centre.x, -centre.y))
+      .Multiply(TranslationMatrix(-centre.x, -centre.y))
       .Multiply(affine.inverse_scale)
       .Multiply(turn)
       .Multiply(affine.scale)
-      .Multiply(Translation(centre.x, centre.y));
+      .Multiply(TranslationMatrix(centre.x, centre.y));
 }
 
 int OrvPaint::GetVisibleSourceRectRotated(const QyRotRect* placement, int relative, double angle,

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "../../support/plane_blocks.h"
+#include "../eshape_test_drawing.h"
 #include "../../support/test_dib.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
@@ -357,32 +358,19 @@ TEST_F(PicturesUnderX, AMetafilePictureAndDrawingElementsAreDrawnInTheMap) {
     drawn->Level = 3;
     project.AddPicture(drawn);
 
-    auto* styles = new RenderParams;
-    styles->SetTitle(u"EShape");
-    ArcPen pen{};
-    pen.Range0 = pen.Range1 = 5;
-    pen.Width = 0.5f;
-    styles->AppendArcPens(&pen, 1, 0);
-    PolBrush brush{};
-    brush.Range0 = brush.Range1 = 5;
-    styles->AppendPolBrushes(&brush, 1, 1);
-    project.AddRenderParams(styles);
-    auto* drawing = new OrvEShape;
-    drawing->SetBlock(project.GetCurrentLayer()->GetBlock());
-    drawing->Recompute();
-    drawing->CreateLayer(1, u"作図");
+    OrvEShape* drawing = NewTestDrawing(project);
     auto arrow = std::make_unique<OrvEShapeElmLine>();
     arrow->Type = OrvEShapeElm::kArrowLine;
     arrow->Layer = 1;
     arrow->Points = {_FPOINT(kCx + 20, kCy - 60), _FPOINT(kCx + 200, kCy - 60)};
-    arrow->LinePack = {5, 3, 1, 1.0f, 5.0f, 6.0f, 0xFF0080FFu, 1};
+    arrow->LinePack = {kTestEShapeStyle, 3, 1, 1.0f, 5.0f, 6.0f, 0xFF0080FFu, 1};
     drawing->AddElement(std::move(arrow));
     auto area = std::make_unique<OrvEShapeElmArea>();
     area->Layer = 1;
     area->Points = {_FPOINT(kCx + 40, kCy - 140), _FPOINT(kCx + 40, kCy - 80), _FPOINT(kCx + 160, kCy - 80),
                     _FPOINT(kCx + 160, kCy - 140)};
-    area->LinePack.type = 5;
-    area->FillPack.type = 5;
+    area->LinePack.type = kTestEShapeStyle;
+    area->FillPack.type = kTestEShapeStyle;
     area->FillPack.col = 0xFFA0A000u;  // teal
     area->SetKey(u"名称", u"作業範囲", 2);
     drawing->AddElement(std::move(area));

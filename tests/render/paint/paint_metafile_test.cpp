@@ -104,6 +104,22 @@ InkFractions UprightInk() {
   return {(ink.left - 20) / 200.0, (ink.top - 50) / 150.0, (ink.right + 1 - 20) / 200.0, (ink.bottom + 1 - 50) / 150.0};
 }
 
+// An upright drawing within the device rectangle (left, top)-(right,
+// bottom) (a pixel of clip to spare) that looks like LibreOffice's.
+void ExpectUprightLikeLibreOffice(const std::vector<uint32_t>& page, int left, int top, int right, int bottom) {
+  const RECT ink = InkBox(page);
+  ASSERT_GT(ink.right, ink.left);
+  EXPECT_GE(ink.left, left - 1);
+  EXPECT_LE(ink.right, right + 1);
+  EXPECT_GE(ink.top, top - 1);
+  EXPECT_LE(ink.bottom, bottom + 1);
+  const Likeness like = CompareWithLibreOffice(page, [&](double fx, double fy, double* x, double* y) {
+    *x = ink.left + fx * (ink.right + 1 - ink.left), *y = ink.top + fy * (ink.bottom + 1 - ink.top);
+  });
+  EXPECT_LT(like.mean, 12.0);
+  EXPECT_LT(like.farShare, 0.05);
+}
+
 }  // namespace
 
 TEST(DrawMetafile, UprightItDrawsLikeLibreOffice) {
@@ -111,19 +127,8 @@ TEST(DrawMetafile, UprightItDrawsLikeLibreOffice) {
   MetafileView view;
   const QyRotRect placement{120, 125, 200, 150, 0};
   view.paint.DrawMetafile(&Shapes(), &placement, 0, 0, 1);
-  const std::vector<uint32_t> page = view.Pixels();
-  const RECT ink = InkBox(page);
-  ASSERT_GT(ink.right, ink.left);
-  // Within the picture's rectangle, a pixel of clip to spare.
-  EXPECT_GE(ink.left, 19);
-  EXPECT_LE(ink.right, 221);
-  EXPECT_GE(ink.top, 49);
-  EXPECT_LE(ink.bottom, 201);
-  const Likeness like = CompareWithLibreOffice(page, [&](double fx, double fy, double* x, double* y) {
-    *x = ink.left + fx * (ink.right + 1 - ink.left), *y = ink.top + fy * (ink.bottom + 1 - ink.top);
-  });
-  EXPECT_LT(like.mean, 12.0);
-  EXPECT_LT(like.farShare, 0.05);
+  // Within the picture's rectangle: x 20 to 220, y 50 to 200.
+  ExpectUprightLikeLibreOffice(view.Pixels(), 20, 50, 220, 200);
 }
 
 TEST(DrawMetafile, ATurnedPictureIsLibreOfficesDrawingTurned) {
@@ -267,17 +272,7 @@ TEST(DrawMetafile, TheStageDrawsAMetafilePictureFromItsStoredBytes) {
 
   MetafileView view;
   view.paint.DrawPicture(&picture);
-  const std::vector<uint32_t> page = view.Pixels();
-  const RECT ink = InkBox(page);
-  ASSERT_GT(ink.right, ink.left);
-  EXPECT_GE(ink.left, 39);
-  EXPECT_LE(ink.right, 201);
-  EXPECT_GE(ink.top, 59);
-  EXPECT_LE(ink.bottom, 181);
-  const Likeness like = CompareWithLibreOffice(page, [&](double fx, double fy, double* x, double* y) {
-    *x = ink.left + fx * (ink.right + 1 - ink.left), *y = ink.top + fy * (ink.bottom + 1 - ink.top);
-  });
-  EXPECT_LT(like.mean, 12.0);
+  ExpectUprightLikeLibreOffice(view.Pixels(), 40, 60, 200, 180);
   // The stored bytes stay what the picture saves.
   EXPECT_EQ(bytes, picture.carriedContent);
   // A picture of another kind has no metafile.

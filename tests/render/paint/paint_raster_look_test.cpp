@@ -16,84 +16,33 @@
 #include "crs/view_transform.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
+#include "picture_view.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
 
-constexpr int kView = 100;
 constexpr uint32_t kBackground = 0x204060;  // 0xRRGGBB
-
-// A 1, 4 or 8-bit image of w x h pixels with the colour table (0xRRGGBB
-// entries) and the index of each pixel (column, row from the top).
-PackedDib* MakeIndexed(int bits, const std::vector<uint32_t>& table, int w, int h,
-                       const std::function<int(int, int)>& index) {
-  const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
-  const size_t bytes = kDibHeaderSize + 4 * table.size() + static_cast<size_t>(stride) * h;
-  PackedDib* dib = QyDibAlloc(bytes);
-  std::memset(dib, 0, bytes);
-  dib->biSize = kDibHeaderSize;
-  dib->biWidth = w;
-  dib->biHeight = h;
-  dib->biPlanes = 1;
-  dib->biBitCount = static_cast<uint16_t>(bits);
-  dib->biClrUsed = static_cast<uint32_t>(table.size());
-  uint8_t* colours = QyDibColorTable(dib);
-  for (size_t i = 0; i < table.size(); ++i) {
-    colours[4 * i] = table[i] & 0xFF;
-    colours[4 * i + 1] = (table[i] >> 8) & 0xFF;
-    colours[4 * i + 2] = (table[i] >> 16) & 0xFF;
-  }
-  uint8_t* rows = QyDibBits(dib);
-  for (int top = 0; top < h; ++top)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* row = rows + static_cast<size_t>(stride) * (h - 1 - top);
-      const int v = index(x, top), perByte = 8 / bits;
-      const int shift = (perByte - 1 - x % perByte) * bits;
-      row[x / perByte] |= static_cast<uint8_t>(v << shift);
-    }
-  return dib;
-}
 
 std::vector<uint8_t> Bytes(const PackedDib* dib) {
   const auto* p = reinterpret_cast<const uint8_t*>(dib);
   return std::vector<uint8_t>(p, p + test_support::DibBytes(dib));
 }
 
-// The map square (0, 0)-(100, 100) one to one on a surface of the
-// background colour.
-struct LookView {
+// The picture view on a surface of the background colour.
+struct LookView : PictureView {
   LookView() {
-    dc = PlatCreateSurfaceDC(kView, kView, 96);
     HBRUSH brush = CreateSolidBrush(RGB(kBackground >> 16, (kBackground >> 8) & 0xFF, kBackground & 0xFF));
-    RECT all{0, 0, kView, kView};
+    RECT all{0, 0, kPictureView, kPictureView};
     FillRect(dc, &all, brush);
     DeleteObject(brush);
-    paint.dc = dc;
-    paint.dpi = 96;
-    paint.viewArea = QyRotRect{50, 50, kView, kView, 0};
-    paint.clientRect = QyDRect(0, 0, kView, kView);
-    paint.drawRect = paint.clientRect;
-    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
   }
-  ~LookView() { DeleteDC(dc); }
-  HDC dc = nullptr;
-  OrvPaint paint;
-};
-
-struct Look {
-  uint32_t fgColor = 0xFFFFFF;
-  const PlaneColorRecord* planes = nullptr;
-  int keyMode = 0;
-  uint32_t keyColor = 0;
-  int type = 0;
-  int alpha = 255;
 };
 
 // The image drawn onto the square (20, 20)-(80, 80), upright through the
 // corner form (turned 0) or a quarter turn through the placed form; the
 // colour at the square's centre, after checking that the caller's image
 // came back unchanged.
-uint32_t DrawnCentre(const PackedDib* image, const Look& look, bool turned, int x = 50, int y = 50) {
+uint32_t DrawnCentre(const PackedDib* image, const RasterLook& look, bool turned, int x = 50, int y = 50) {
   LookView view;
   view.paint.colorFilterColor[0x0000FF] = 0x00FF00;          // red ink shows green
   view.paint.colorFilterColor[0x00FFFF] = 0x02000000;        // yellow ink is hidden
@@ -108,7 +57,8 @@ uint32_t DrawnCentre(const PackedDib* image, const Look& look, bool turned, int 
                                look.alpha, 0);
   }
   EXPECT_EQ(before, Bytes(image)) << "the caller's image is unchanged";
-  return test_support::PixelAt(view.dc, x, y);
+  const _FPOINT at = view.Device(x, y);
+  return test_support::PixelAt(view.dc, static_cast<int>(at.x), static_cast<int>(at.y));
 }
 
 int Blend(int target, int source, int alpha) { return (source * alpha + target * (255 - alpha) + 127) / 255; }
@@ -134,7 +84,7 @@ TEST(RasterLook, TrueColourImagesInGreyFadedKeyedAndBlended) {
     const char* what;
     uint32_t pixel;
     int bits;
-    Look look;
+    RasterLook look;
     uint32_t expected;
     int tolerance;
   } cases[] = {
@@ -193,7 +143,7 @@ TEST(RasterLook, PaletteImagesTakeTheirPlaneColoursInkAndGrey) {
   struct Case {
     const char* what;
     int index;
-    Look look;
+    RasterLook look;
     uint32_t expected;
   } cases[] = {
       {"as stored", 9, {}, 0x900000},
@@ -208,7 +158,7 @@ TEST(RasterLook, PaletteImagesTakeTheirPlaneColoursInkAndGrey) {
   for (const Case& c : cases) {
     for (bool turned : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.what << (turned ? ", turned" : ""));
-      PackedDib* image = MakeIndexed(4, table, 4, 4, [&](int, int) { return c.index; });
+      PackedDib* image = test_support::MakeIndexed(4, table, 4, 4, [&](int, int) { return c.index; });
       EXPECT_EQ(c.expected, DrawnCentre(image, c.look, turned));
       QyDibFree(image);
     }
@@ -230,8 +180,8 @@ TEST(RasterLook, TwoColourImagesDrawTheirInkThroughTheColourFilter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PackedDib* image = MakeIndexed(1, table, 8, 8, [](int x, int) { return x < 4 ? 0 : 1; });
-    Look look;
+    PackedDib* image = test_support::MakeIndexed(1, table, 8, 8, [](int x, int) { return x < 4 ? 0 : 1; });
+    RasterLook look;
     look.fgColor = c.fgColor;
     EXPECT_EQ(c.ink, DrawnCentre(image, look, false, 35, 50));
     EXPECT_EQ(c.paper, DrawnCentre(image, look, false, 65, 50));
