@@ -13,19 +13,26 @@
 
 namespace test_support {
 
-inline PackedDib* MakeDib24(int w, int h, const std::function<std::uint32_t(int x, int top)>& colour,
-                            int colours = 0) {
-  const std::uint32_t stride = QyDibStride(24ull * w);
-  const std::size_t table = 4u * static_cast<std::size_t>(colours);
-  const std::size_t bytes = kDibHeaderSize + table + static_cast<std::size_t>(stride) * h;
+// A cleared image of w x h pixels of the depth with a table of `colours`
+// zeroed entries.
+inline PackedDib* NewTestDib(int w, int h, int depth, int colours) {
+  const std::uint32_t stride = QyDibStride(static_cast<std::uint64_t>(w) * depth);
+  const std::size_t bytes = kDibHeaderSize + 4u * static_cast<std::size_t>(colours) + static_cast<std::size_t>(stride) * h;
   PackedDib* dib = QyDibAlloc(bytes);
   std::memset(dib, 0, bytes);
   dib->biSize = kDibHeaderSize;
   dib->biWidth = w;
   dib->biHeight = h;
   dib->biPlanes = 1;
-  dib->biBitCount = 24;
+  dib->biBitCount = static_cast<std::uint16_t>(depth);
   dib->biClrUsed = static_cast<std::uint32_t>(colours);
+  return dib;
+}
+
+inline PackedDib* MakeDib24(int w, int h, const std::function<std::uint32_t(int x, int top)>& colour,
+                            int colours = 0) {
+  const std::uint32_t stride = QyDibStride(24ull * w);
+  PackedDib* dib = NewTestDib(w, h, 24, colours);
   std::uint8_t* bits = QyDibBits(dib);
   for (int row = 0; row < h; ++row)  // rows are stored bottom first
     for (int x = 0; x < w; ++x) {
@@ -39,17 +46,9 @@ inline PackedDib* MakeDib24(int w, int h, const std::function<std::uint32_t(int 
 // A 1, 4 or 8-bit image of w x h pixels with the colour table (0xRRGGBB
 // entries) and the index of each pixel (column, row from the top).
 inline PackedDib* MakeIndexed(int bits, const std::vector<uint32_t>& table, int w, int h,
-                       const std::function<int(int, int)>& index) {
+                              const std::function<int(int, int)>& index) {
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(w) * bits);
-  const size_t bytes = kDibHeaderSize + 4 * table.size() + static_cast<size_t>(stride) * h;
-  PackedDib* dib = QyDibAlloc(bytes);
-  std::memset(dib, 0, bytes);
-  dib->biSize = kDibHeaderSize;
-  dib->biWidth = w;
-  dib->biHeight = h;
-  dib->biPlanes = 1;
-  dib->biBitCount = static_cast<uint16_t>(bits);
-  dib->biClrUsed = static_cast<uint32_t>(table.size());
+  PackedDib* dib = NewTestDib(w, h, bits, static_cast<int>(table.size()));
   uint8_t* colours = QyDibColorTable(dib);
   for (size_t i = 0; i < table.size(); ++i) {
     colours[4 * i] = table[i] & 0xFF;
