@@ -21,6 +21,7 @@
 #include "road_view_paint.h"
 #include "../raster/wimage_test_writer.h"
 #include "../support/plane_blocks.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "app/app_services.h"
 #include "layers/orv_disp_mode.h"
@@ -366,4 +367,31 @@ TEST_F(WaiLayersPng, TheSelectedArcOfTheOffsetLayerMovesEveryImage) {
     EXPECT_EQ(c.selected ? 0xC0C020u : 0xFFFFFFu, At(395, 425)) << "below the stored image";
   }
   EXPECT_EQ(0, std::memcmp(&stored, &layer->GetImage(0)->f.coord, sizeof stored)) << "the entry keeps its place";
+}
+
+TEST_F(WaiLayersPng, AWebMercatorGriddedImageLiesWhereItsDegreeCornersSay) {
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "PROJ's cs2cs is not installed";
+  // Halves over device x 240 to 400, y 340 to 420: their corners in
+  // longitude and latitude from cs2cs (zone IX takes northing first).
+  auto degrees = [](double x, double y) {
+    char line[160];
+    std::snprintf(line, sizeof line, "echo '%.6f %.6f' | cs2cs -f %%.12f EPSG:6677 EPSG:4326", y, x);
+    double lat = 0, lon = 0;
+    std::sscanf(RunCommand(line).c_str(), "%lf %lf", &lat, &lon);
+    return _FPOINT(lon, lat, 0);
+  };
+  const _FPOINT low = degrees(Mx(240), My(420)), high = degrees(Mx(400), My(340));
+  ASSERT_GT(high.x, low.x);
+  CoordBlock place = TestDegreeBlock(low.x, low.y, high.x, high.y);
+  place.JGD = 2;
+  place.Projection = 1;  // its rows follow Web Mercator
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "gridded.png", 0x20C0C0, 0xC0C020).c_str(), &place, 0, 0), 1);
+  Draw("gridded");
+  EXPECT_EQ(At(250, 385), 0x20C0C0u) << "left half";
+  EXPECT_EQ(At(390, 385), 0xC0C020u) << "right half";
+  EXPECT_EQ(At(310, 385), 0x20C0C0u);
+  EXPECT_EQ(At(330, 385), 0xC0C020u) << "the halves meet at x 320";
+  EXPECT_EQ(At(235, 385), 0xFFFFFFu) << "left of the image";
+  EXPECT_EQ(At(320, 335), 0xFFFFFFu) << "above the image";
 }
