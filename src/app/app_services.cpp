@@ -42,7 +42,9 @@
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_photo_tags.h"
 #include "raster/orv_wtiff.h"
+#include "render/paint/paint_eshape.h"
 #include "shapes/cj_shape.h"
+#include "shapes/eshape_paint_records.h"
 #include "shapes/orv_eshape.h"
 #include "shapes/shape_project_members.h"
 #include "shapes/zq_shape.h"
@@ -164,6 +166,8 @@ void VelunorInstallServices() {
   CJInstallProjectDrawings();
   // The project's quick shapes (section 28) and drawing elements (section 38).
   ShapeInstallProjectMembers();
+  // The renderer paints the drawing elements (stage 8201) from their records.
+  SetPaintEShapeCollector(&CollectEShapeForPaint);
   // Sketch and web-map drawing icons decode through the raster module's
   // readers and may come from the program's resources folder.
   InstallSketchIconServices();

@@ -191,6 +191,8 @@ std::u16string PaintOrvMgrProject::FormatArea(double value, unsigned flags) {
 OrvBase* PaintOrvMgrProject::GetWaiObject() { return m_project != nullptr ? m_project->GetWai() : nullptr; }
 OrvWaLine* PaintOrvMgrProject::GetWaLine() { return m_project != nullptr ? m_project->GetWaLine() : nullptr; }
 
+OrvBase* PaintOrvMgrProject::GetEShapeObject() { return m_project != nullptr ? m_project->GetEShape() : nullptr; }
+
 int PaintOrvMgrProject::GetHMeshMgrCount() { return m_project != nullptr ? m_project->GetHMeshMgrCount() : 0; }
 
 OrvHMeshMgr* PaintOrvMgrProject::GetHMeshMgr(int index) {

@@ -120,6 +120,7 @@ class PaintOrvMgrProject : public PaintProject {
   // The project's wide-area image set.
   OrvBase* GetWaiObject() override;
   OrvWaLine* GetWaLine() override;
+  OrvBase* GetEShapeObject() override;
   int GetHMeshMgrCount() override;
   OrvHMeshMgr* GetHMeshMgr(int index) override;
   int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) override;

@@ -13,6 +13,7 @@
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/orv_metafile.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentSe
 void OrvPicture::ReleaseContent() {
   if (OwnsContentOfKind()) delete m_content;
   m_content = nullptr;
+  delete m_metafile;
+  m_metafile = nullptr;
   m_palette = nullptr;
   m_db = nullptr;
   m_project = nullptr;
@@ -130,6 +133,8 @@ OrvBase* OrvPicture::SwapContent(OrvBase* content, uint32_t flags) {
     old = nullptr;
   }
   m_content = content;
+  delete m_metafile;
+  m_metafile = nullptr;
   m_palette = nullptr;
   m_db = nullptr;
   m_project = nullptr;
@@ -257,9 +262,25 @@ OrvImage* OrvPicture::GetImage() {
   return image;
 }
 
+OrvMetafile* OrvPicture::GetMetafile() {
+  if (Type != kOrvPictureMetafile) return nullptr;
+  if (m_content != nullptr && m_content->GetRuntimeClass() == &OrvMetafile::kRuntimeClass)
+    return static_cast<OrvMetafile*>(m_content);
+  if (m_metafile == nullptr) {
+    auto* read = new OrvMetafile();
+    if (!ReadContentInto(*read) || !read->HasMetafile()) {
+      delete read;
+      return nullptr;
+    }
+    m_metafile = read;
+  }
+  return m_metafile;
+}
+
 int OrvPicture::EnsureContent() {
   switch (Type) {
     case kOrvPictureImage: return GetImage() != nullptr ? 1 : 0;
+    case kOrvPictureMetafile: return GetMetafile() != nullptr ? 1 : 0;
     case kOrvPicturePalette: return GetPalette() != nullptr ? 1 : 0;
     case kOrvPictureDb: return GetDb() != nullptr ? 1 : 0;
     case kOrvPictureDb2: return GetLinkedDb() != nullptr ? 1 : 0;

@@ -21,6 +21,7 @@
 #include "platform/plat_bitmap_info.h"
 
 class OrvImage;
+class OrvMetafile;
 class RenderParams;
 class OrvDb;
 class OrvMgr;
@@ -127,6 +128,9 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The image of a kind-1 picture, loaded from its path the first time it
   // is asked for and given the picture's placement; null otherwise.
   OrvImage* GetImage();
+  // The metafile of a kind-2 picture, read the first time it is asked for
+  // from the stored content bytes or the picture's file; null otherwise.
+  OrvMetafile* GetMetafile();
   // 1 when the content of the picture's kind is at hand (loaded on demand).
   int EnsureContent();
   // The 40-byte header cached when the image was last fetched; null when
@@ -244,6 +248,9 @@ class OrvPicture : public OrvBase, public CoordInfo {
   RenderParams* m_palette = nullptr;
   OrvDb* m_db = nullptr;
   OrvMgr* m_project = nullptr;
+  // The metafile read from the stored content bytes or the file for
+  // drawing; the stored bytes stay what the picture saves.
+  OrvMetafile* m_metafile = nullptr;
   bool m_headerCached = false;
   OrvBase* Adopt(int32_t kind, OrvBase* content, uint32_t flags);
   OrvBase* SwapContent(OrvBase* content, uint32_t flags);

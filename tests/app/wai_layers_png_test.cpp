@@ -3,18 +3,25 @@
 // over it, a blended layer lets the paper show through, and a layer marked
 // top-level waits for the second stage and leaves its transparent colour
 // out; a tiled image store is drawn from a reduced level, and the quick
-// repaint loads its visible tiles. The bitmap is written as a PNG
+// repaint loads its visible tiles; a turned GeoTIFF lies where gdalwarp
+// puts it, and the offset layer's selected arc moves every image. The
+// bitmap is written as a PNG
 // (VELUNOR_WAI_PNG when that names a file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../mapview/road_project_fixture.h"
+#include "road_view_paint.h"
 #include "../raster/wimage_test_writer.h"
 #include "../support/plane_blocks.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "app/app_services.h"
 #include "layers/orv_disp_mode.h"
@@ -27,7 +34,7 @@
 
 namespace {
 
-constexpr int kWidth = 801, kHeight = 601;
+constexpr int kWidth = kRoadViewWidth, kHeight = kRoadViewHeight;
 
 // A 40 x 20 picture whose left half is one colour and right half another
 // (0xRRGGBB), saved as a PNG.
@@ -73,20 +80,9 @@ class WaiLayersPng : public ::testing::Test {
   }
 
   void Draw(const std::string& name) {
-    PaintOrvMgrProject adapter(&project);
-    HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
-    OrvPaint paint;
-    const double ground = kWidth / 2.0;
-    const double scale = ground / (kWidth / 96.0 * 0.0254);
-    const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kHeight / kWidth, 0};
-    const QyDRect client(0, 0, kWidth, kHeight);
-    paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
-    EXPECT_EQ(1, paint.Paint());
     const char* wanted = std::getenv("VELUNOR_WAI_PNG");
     const std::string png = wanted && *wanted ? std::string(wanted) + "-" + name + ".png" : scratch.Path(name + ".png");
-    EXPECT_TRUE(PlatDcSavePng(dc, png.c_str()));
-    EXPECT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-    DeleteDC(dc);
+    PaintRoadView(project, png, &px, &w, &h);
   }
 
   TestScratch scratch;
@@ -253,4 +249,149 @@ TEST_F(WaiLayersPng, TheQuickRepaintLoadsTheVisibleTilesOfAStore) {
   EXPECT_NE(pixels[static_cast<size_t>(280) * w + 620] & 0xFFFFFF, 0x20C0C0u) << "nothing drawn";
   DeleteDC(dc);
   for (PackedDib* dib : owned) QyDibFree(dib);
+}
+
+namespace {
+
+// A 96 x 64 picture whose blue is 100 throughout (the ink mark), red 3 x
+// the row and green 2 x the column, saved as a GeoTIFF in zone IX on JGD2011
+// by gdal_translate with its columns turned `degrees` from east, pixel
+// (0, 0)'s corner at (x0, y0) and a metre a pixel. Empty when GDAL failed.
+std::string WriteTurnedGeoTiff(const TestScratch& scratch, double x0, double y0, double degrees) {
+  constexpr int kW = 96, kH = 64;
+  const std::string ppm = scratch.Path("turned.ppm"), vrt = scratch.Path("turned.vrt"), tif = scratch.Path("turned.tif");
+  {
+    std::string bytes = "P6\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) bytes += {static_cast<char>(3 * y), static_cast<char>(2 * x), static_cast<char>(100)};
+    TestScratch::WriteBytes(ppm, bytes);
+  }
+  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  char gt[256];
+  std::snprintf(gt, sizeof gt, "%.10f, %.12f, %.12f, %.10f, %.12f, %.12f", x0, c, s, y0, s, -c);
+  std::string text = "<VRTDataset rasterXSize=\"" + std::to_string(kW) + "\" rasterYSize=\"" + std::to_string(kH) +
+                     "\">\n  <SRS>EPSG:6677</SRS>\n  <GeoTransform>" + gt + "</GeoTransform>\n";
+  for (int band = 1; band <= 3; ++band)
+    text += "  <VRTRasterBand dataType=\"Byte\" band=\"" + std::to_string(band) +
+            "\"><SimpleSource><SourceFilename relativeToVRT=\"0\">" + ppm + "</SourceFilename><SourceBand>" +
+            std::to_string(band) + "</SourceBand></SimpleSource></VRTRasterBand>\n";
+  text += "</VRTDataset>\n";
+  TestScratch::WriteBytes(vrt, text);
+  if (std::system(("gdal_translate -q -of GTiff '" + vrt + "' '" + tif + "'").c_str()) != 0) return {};
+  return tif;
+}
+
+}  // namespace
+
+TEST_F(WaiLayersPng, ATurnedGeoTiffLiesWhereGdalwarpPutsIt) {
+  if (std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdalwarp >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL's tools are not installed";
+  // Between the roads below the main one (device x 220 to 580, y 320 to
+  // 590), turned 30 degrees counter-clockwise.
+  const std::string tif = WriteTurnedGeoTiff(scratch, Mx(250), My(420), 30);
+  ASSERT_FALSE(tif.empty());
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(tif).c_str(), nullptr, 0, 0), 1);
+  Draw("turned");
+  // gdalwarp's picture of the same GeoTIFF over the view's map extent at the
+  // view's size.
+  const double ground = kWidth / 2.0, groundH = ground * kHeight / kWidth;
+  char extent[200];
+  std::snprintf(extent, sizeof extent, "%.6f %.6f %.6f %.6f", kRoadCx - ground / 2, kRoadCy - groundH / 2,
+                kRoadCx + ground / 2, kRoadCy + groundH / 2);
+  const std::string warped = scratch.Path("warped.bin");
+  ASSERT_EQ(std::system(("gdalwarp -q -overwrite -r near -te " + std::string(extent) + " -ts " +
+                         std::to_string(kWidth) + " " + std::to_string(kHeight) + " -of ENVI '" + tif + "' '" +
+                         warped + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::vector<uint8_t> bands = TestScratch::ReadBytes(warped);
+  ASSERT_EQ(bands.size(), static_cast<size_t>(3) * kWidth * kHeight);
+  auto band = [&](int b, size_t i) { return static_cast<int>(bands[static_cast<size_t>(b) * kWidth * kHeight + i]); };
+  double total = 0, worstRow = 0;
+  long compared = 0, ours = 0, theirs = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    double rowTotal = 0;
+    long rowCount = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + x;
+      const uint32_t p = px[i] & 0xFFFFFF;
+      const bool ourInk = (p & 0xFF) == 100, gdalInk = band(2, i) == 100;
+      ours += ourInk, theirs += gdalInk;
+      if (!ourInk || !gdalInk) continue;
+      rowTotal += (std::abs(band(0, i) - static_cast<int>(p >> 16)) + std::abs(band(1, i) - static_cast<int>((p >> 8) & 0xFF))) / 3.0;
+      ++rowCount;
+    }
+    if (rowCount > 20) worstRow = std::max(worstRow, rowTotal / rowCount);
+    total += rowTotal, compared += rowCount;
+  }
+  ASSERT_GT(compared, 15000);
+  RecordProperty("mean", std::to_string(total / compared));
+  RecordProperty("worstRow", std::to_string(worstRow));
+  EXPECT_LT(total / compared, 1.0);
+  EXPECT_LT(worstRow, 1.0);
+  EXPECT_NEAR(static_cast<double>(ours), static_cast<double>(theirs), 0.03 * theirs);
+}
+
+TEST_F(WaiLayersPng, TheSelectedArcOfTheOffsetLayerMovesEveryImage) {
+  // Halves over device x 240 to 400, y 340 to 420, the boundary at x 320.
+  const CoordBlock place = TestPlaneBlock(Mx(240), My(420), Mx(400), My(340));
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "moved.png", 0x20C0C0, 0xC0C020).c_str(), &place, 0, 0), 1);
+  auto* marker = new OrvLayer;
+  marker->SetTitle(u"@WAIOFFSET");
+  marker->Block() = project.GetCurrentLayer()->GetBlock();
+  marker->Recompute();
+  // Arc 1 is not selected; arc 2 runs 10 east and 5 south: 20 pixels right
+  // and 10 down.
+  AddArcToLayer(*marker, {P(kRoadCx, kRoadCy), P(kRoadCx + 50, kRoadCy + 50)});
+  const int moving = AddArcToLayer(*marker, {P(kRoadCx, kRoadCy), P(kRoadCx + 3, kRoadCy), P(kRoadCx + 10, kRoadCy - 5)});
+  marker->SetStatus(0);
+  project.AddLayer(marker);
+  project.RebuildLayerList();
+  const CoordBlock stored = layer->GetImage(0)->f.coord;
+  struct Case {
+    bool selected;
+    uint32_t at330, at250, at410;
+  } cases[] = {
+      {false, 0xC0C020, 0x20C0C0, 0xFFFFFF},
+      {true, 0x20C0C0, 0xFFFFFF, 0xC0C020},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    marker->GetArc(moving, 0)->Flag = c.selected ? 1 : 0;
+    Draw(c.selected ? "moved" : "unmoved");
+    EXPECT_EQ(At(330, 385), c.at330);
+    EXPECT_EQ(At(250, 385), c.at250);
+    EXPECT_EQ(At(410, 385), c.at410);
+    EXPECT_EQ(c.selected ? 0xC0C020u : 0xFFFFFFu, At(395, 425)) << "below the stored image";
+  }
+  EXPECT_EQ(0, std::memcmp(&stored, &layer->GetImage(0)->f.coord, sizeof stored)) << "the entry keeps its place";
+}
+
+TEST_F(WaiLayersPng, AWebMercatorGriddedImageLiesWhereItsDegreeCornersSay) {
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "PROJ's cs2cs is not installed";
+  // Halves over device x 240 to 400, y 340 to 420: their corners in
+  // longitude and latitude from cs2cs (zone IX takes northing first).
+  auto degrees = [](double x, double y) {
+    char line[160];
+    std::snprintf(line, sizeof line, "echo '%.6f %.6f' | cs2cs -f %%.12f EPSG:6677 EPSG:4326", y, x);
+    double lat = 0, lon = 0;
+    std::sscanf(RunCommand(line).c_str(), "%lf %lf", &lat, &lon);
+    return _FPOINT(lon, lat, 0);
+  };
+  const _FPOINT low = degrees(Mx(240), My(420)), high = degrees(Mx(400), My(340));
+  ASSERT_GT(high.x, low.x);
+  CoordBlock place = TestDegreeBlock(low.x, low.y, high.x, high.y);
+  place.JGD = 2;
+  place.Projection = 1;  // its rows follow Web Mercator
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "gridded.png", 0x20C0C0, 0xC0C020).c_str(), &place, 0, 0), 1);
+  Draw("gridded");
+  EXPECT_EQ(At(250, 385), 0x20C0C0u) << "left half";
+  EXPECT_EQ(At(390, 385), 0xC0C020u) << "right half";
+  EXPECT_EQ(At(310, 385), 0x20C0C0u);
+  EXPECT_EQ(At(330, 385), 0xC0C020u) << "the halves meet at x 320";
+  EXPECT_EQ(At(235, 385), 0xFFFFFFu) << "left of the image";
+  EXPECT_EQ(At(320, 335), 0xFFFFFFu) << "above the image";
 }

@@ -7,7 +7,6 @@
 #include "crs/coord_info.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_gdi.h"
-#include "graphics/dib_surface.h"
 #include "raster/backdraw/tile_support.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
@@ -40,33 +39,6 @@ bool DeviceCorners(OrvPaint& p, const _OrvWaiImageF& entry, _FPOINT* device) {
   return true;
 }
 
-// A 32-bit premultiplied copy of a 24-bit picture with the colour key left
-// out and the layer's alpha, drawn through a memory context.
-void BlendPicture(OrvPaint& p, const PackedDib* rgb, const RECT& r, int alpha, bool keyed, uint32_t key) {
-  const int w = rgb->biWidth, h = std::abs(rgb->biHeight);
-  DibSurface surface;
-  if (!surface.Fit(p.dc, w, h)) return;
-  surface.FillPremultiplied(rgb, keyed, key);
-  BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
-  GdiAlphaBlend(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surface.memory, 0, 0, w, h, function);
-}
-
-// The picture on the device rectangle: blended with the layer's alpha and
-// keyed by its transparent colour when asked, else stretched.
-void DrawPicture(OrvPaint& p, const PackedDib* image, const RECT& r, int alpha, int transparency, uint32_t key) {
-  if (alpha < kOpaque || transparency != 0) {
-    PackedDib* rgb = QyDibTo24Bit(image, 0xFFFFFF);
-    if (rgb == nullptr) return;
-    BlendPicture(p, rgb, r, alpha, transparency != 0, key);
-    QyDibFree(rgb);
-    return;
-  }
-  SetStretchBltMode(p.dc, COLORONCOLOR);
-  StretchDIBits(p.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, image->biWidth,
-                std::abs(image->biHeight), QyDibBits(image), reinterpret_cast<const BITMAPINFO*>(image),
-                DIB_RGB_COLORS, SRCCOPY);
-}
-
 // Where an image lies on the device (its corners' bounding box), the part of
 // its pixel grid in view (with a 2-pixel margin) and device pixels per image
 // pixel.
@@ -97,75 +69,7 @@ WaiPlacement PlaceOnDevice(const OrvPaint& p, const _FPOINT* corners, int width,
   return at;
 }
 
-// The visible part split into blocks that each fit the renderer's image
-// budget, each loaded from the layer's region reader (reduced when the image
-// shows at half size or less) and stretched over its part of the image.
-int DrawWaiBlocks(OrvPaint& p, OrvWaiLayer& layer, int index, const WaiPlacement& at, int alpha, int transparency) {
-  double scale = at.scale;
-  const int logPixels = p.settings.maxImageLogPixels;
-  if (logPixels > 0 && logPixels < p.deviceDpi) scale /= static_cast<double>(p.deviceDpi) / logPixels;
-  scale = std::min(scale, 1.0);
-  const auto bytes = static_cast<int64_t>((at.vx2 - at.vx1) * scale * scale * (at.vy2 - at.vy1) * 4 * 2);
-  const int64_t budget = static_cast<int64_t>(std::max(p.settings.maxImageSize, 4)) * 1048576;
-  int64_t n = bytes / budget + 1;
-  if (n >= 2) n = static_cast<int64_t>(std::sqrt(static_cast<double>(n))) + 1;
-  const int32_t left = std::max(static_cast<int32_t>(std::floor(at.vx1)), 0);
-  const int32_t top = std::max(static_cast<int32_t>(std::floor(at.vy1)), 0);
-  const int32_t right = std::min(static_cast<int32_t>(std::ceil(at.vx2)), at.width - 1);
-  const int32_t bottom = std::min(static_cast<int32_t>(std::ceil(at.vy2)), at.height - 1);
-  const int64_t blockWidth = (right - left + 1) / n, blockHeight = (bottom - top + 1) / n;
-  const double dw = at.x2 - at.x1, dh = at.y2 - at.y1;
-  int drawn = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    const auto by1 = static_cast<int32_t>(top + i * blockHeight);
-    const auto by2 = static_cast<int32_t>(i == n - 1 ? bottom : top + (i + 1) * blockHeight - 1);
-    for (int64_t j = 0; j < n; ++j) {
-      if (p.CheckAbort()) return 0;
-      const auto bx1 = static_cast<int32_t>(left + j * blockWidth);
-      const auto bx2 = static_cast<int32_t>(j == n - 1 ? right : left + (j + 1) * blockWidth - 1);
-      if (bx2 < bx1 || by2 < by1) continue;
-      int32_t rect[4] = {bx1, by1, bx2, by2};
-      const PackedDib* block = layer.LoadRegion(index, rect, scale <= 0.5 ? scale : 1);
-      if (block == nullptr && scale <= 0.5) {
-        rect[0] = bx1, rect[1] = by1, rect[2] = bx2, rect[3] = by2;
-        block = layer.LoadRegion(index, rect, 1);
-      }
-      if (block == nullptr) continue;
-      const RECT r{static_cast<int32_t>(std::lround(at.x1 + dw * rect[0] / at.width)),
-                   static_cast<int32_t>(std::lround(at.y1 + dh * rect[1] / at.height)),
-                   static_cast<int32_t>(std::lround(at.x1 + dw * (rect[2] + 1.0) / at.width)),
-                   static_cast<int32_t>(std::lround(at.y1 + dh * (rect[3] + 1.0) / at.height))};
-      DrawPicture(p, block, r, alpha, transparency, layer.ColorTP);
-      ++drawn;
-    }
-  }
-  return drawn > 0 ? 1 : 0;
-}
-
 }  // namespace
-
-int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
-  _OrvWaiImage* entry = layer.GetImage(index);
-  if (entry == nullptr || entry->f.Hide || entry->f.header.biSize != kDibHeaderSize || p.dc == nullptr) return 0;
-  _FPOINT corners[4];
-  if (!DeviceCorners(p, entry->f, corners)) return 0;
-  const WaiPlacement at = PlaceOnDevice(p, corners, entry->f.header.biWidth, std::abs(entry->f.header.biHeight));
-  const RECT r{static_cast<int32_t>(std::lround(at.x1)), static_cast<int32_t>(std::lround(at.y1)),
-               static_cast<int32_t>(std::lround(at.x2)), static_cast<int32_t>(std::lround(at.y2))};
-  if (r.right <= r.left || r.bottom <= r.top) return 0;
-  if (r.right < p.clientRect.x1 || r.left > p.clientRect.x2 || r.bottom < p.clientRect.y1 || r.top > p.clientRect.y2)
-    return 0;
-  const int alpha = layer.Blend != 0 ? std::clamp(layer.Alpha, 0, kOpaque) : kOpaque;
-  // Images that may be far larger than memory are read in blocks of the
-  // part in view; the others are drawn from their whole image.
-  const int kind = layer.GetLoadKind(index);
-  const bool partly = at.vx1 > 0 || at.vx2 < at.width || at.vy1 > 0 || at.vy2 < at.height;
-  if (kind > 1 || (kind > 0 && (partly || at.scale <= 0.5)))
-    return DrawWaiBlocks(p, layer, index, at, alpha, transparency);
-  if (!layer.Fix16BitImage(index) || entry->image == nullptr) return 0;
-  DrawPicture(p, entry->image, r, alpha, transparency, layer.ColorTP);
-  return 1;
-}
 
 namespace {
 

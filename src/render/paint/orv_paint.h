@@ -37,6 +37,11 @@ class LayerDisp;
 class LayerBkImage;
 class OrvBase;
 class OrvPicture;
+class OrvMetafile;
+struct EShapeStage;
+struct PaintEShapeElement;
+struct PaintEShapeLayer;
+struct PaintEShapeTextPack;
 class PaintSketch;
 class ScreenMarkProject;
 class CoordInfo;
@@ -89,6 +94,27 @@ using PaintSymbolFitter = int (*)(QyGdiGraphics* graphics, HDC dc, const uint8_t
 
 // What one paint draws and with what: the project, how it is shown, and the
 // stages that the subsystems above the renderer hand in for it.
+// The plane record of palette images: entries with a bit of the plane mask
+// take the colour of the entry without it; for each plane colour bit j the
+// entries 2^j to 2^(j+1) - 1 take colour j (0x00BBGGRR).
+struct PlaneColorRecord {
+  uint8_t planeMask = 0;
+  uint8_t planeColorBits = 0;
+  uint8_t reserved[2] = {};
+  uint32_t colors[8] = {};
+};
+
+// What DrawRasterImage makes of an image's colours (its full form's
+// arguments).
+struct RasterLook {
+  uint32_t fgColor = 0xFFFFFF;
+  const PlaneColorRecord* planes = nullptr;
+  int keyMode = 0;
+  uint32_t keyColor = 0;
+  int type = 0;
+  int alpha = 255;
+};
+
 struct PaintMapSettings {
   // The project drawn; its "System" rendering parameters are the system's.
   PaintProject* project = nullptr;
@@ -210,14 +236,21 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // round the corners afterwards.
   int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
                       int opacityMode, int alpha, int flags = 0);
+  // The full form. fgColor: the ink of two-colour images when its top byte
+  // is 0 (0xFFFFFF: no ink; the colour filter may hide or change it), top
+  // byte 0xFE for grey display. planes: plane mask and plane colours of
+  // palette images, or null. keyMode: 0 no key, 0x40 | n a key with a
+  // tolerance of n tens, else an exact key of keyColor. type: 0 opaque,
+  // 1 constant alpha, 2 constant alpha with white left out, 3 faded towards
+  // white by alpha and then opaque.
+  int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t fgColor,
+                      const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type, int alpha, int flags);
   static constexpr int kRasterLatitudeRows = 0x100, kRasterWebMercatorRows = 0x400, kRasterCornerFrame = 0x1000;
-  int DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
-                          int opacityMode, int alpha, int flags);
+  int DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], const RasterLook& look, int flags);
   void DrawRasterCornerFrame(const _FPOINT corners[4]);
   // The image filled into the device quadrilateral (lower left, upper left,
-  // upper right, lower right), keyed and blended as DrawRasterImage does.
-  int DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4], uint32_t keyColour, int transparent,
-                        int opacityMode, int alpha);
+  // upper right, lower right), coloured, keyed and blended by the look.
+  int DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4], const RasterLook& look);
   // ---- Placed images (paint_rotated_image.cpp) ----
   // Where an object lies in the current layer's system (centre, size and
   // angle; corners lower left, upper left, upper right, lower right),
@@ -237,6 +270,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // blending as DrawRasterImage); 1 when something was drawn.
   int DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t keyColour, int transparent,
                              int opacityMode, int alpha, int relative, double angle);
+  // The full form, its colour arguments as for DrawRasterImage.
+  int DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t fgColor,
+                             const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type, int alpha,
+                             int relative, double angle, int flags);
+  // An enhanced metafile placed by centre and size, turned by the angle as
+  // DrawRotatedRasterImage turns images; flags 2 paints the picture's
+  // rectangle first with polygon brush 200 of the system palette
+  // (paint_metafile.cpp).
+  int DrawMetafile(const OrvMetafile* metafile, const QyRotRect* placement, int relative, double angle, int flags);
   // The system palette's polygon brush of the class code selected into the
   // device context (the caller deletes it); none: the null brush, null.
   HBRUSH SelectPolBrush(int code, int allowHollow);
@@ -361,6 +403,29 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawPicturesOfLevel(int level);
   void DrawPicture(OrvPicture* picture);
   void DrawImagePicture(OrvPicture* picture);
+  void DrawMetafilePicture(OrvPicture* picture);
+  // ---- Drawing elements (paint_eshape_elements.cpp) ----
+  // Stage 8201: the project's drawing elements through the installed
+  // collector, in its drawing object's rendering parameters.
+  void DrawEShapeElements();
+  void DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer,
+                          bool lineEnds, const QyDRect& view);
+  void DrawEShapePolygon(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  void DrawEShapeEllipse(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  void DrawEShapeText(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  void DrawEShapePoint(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer);
+  // The drawing layer's text pack at a device point; alignment 5 centred, 4
+  // beside a symbol.
+  void DrawEShapeLabel(const POINT& at, double degrees, const std::u16string& text, const PaintEShapeLayer& layer,
+                       int alignment);
+  // A decoration of kind 1 (arrow), 2 (square), 3 (circle) or 4 (diamond)
+  // of `size` pixels at the end point, pointing away from the inner point.
+  void DrawEShapeLineEnd(int kind, const POINT& inner, const POINT& end, double size, COLORREF colour);
+  void DrawEShapeRing(const std::vector<POINT>& ring, const ArcPen* pen, const PolBrush* brush);
+  bool EShapeStyles(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer, ArcPen* pen,
+                    bool* hasPen, PolBrush* brush, bool* hollow);
+  void DrawEShapeTextAt(const POINT& at, double degrees, const std::u16string& text, const PaintEShapeTextPack& pack,
+                        int height, UINT align);
   // A scale bar of the map scale fitted into the picture's rectangle, kept
   // upright on a rotated map.
   void DrawScaleBarPicture(OrvPicture* picture);

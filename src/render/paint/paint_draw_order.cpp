@@ -29,7 +29,7 @@ constexpr uint16_t kDefaultOrder[] = {
     kPointTexts, CurrentLayer(kLayerImages), CurrentLayer(kPolygonTexts), CurrentLayer(kArcTexts),
     CurrentLayer(kNodeTexts), CurrentLayer(kPointTexts), kPolygonsGroup2, CurrentLayer(kPolygonsGroup2),
     kLayerComplete, kPlaceLabels, kPolygonsGroup3, CurrentLayer(kPolygonsGroup3), kPolygonCentreMarks,
-    CurrentLayer(kPolygonCentreMarks), kPicturesLevel3, kSketchLayers, kProjectTins, kMarkLists01, kMarkLists23,
+    CurrentLayer(kPolygonCentreMarks), kPicturesLevel3, kSketchLayers, kDrawingElements, kMarkLists01, kMarkLists23,
     kMarkLists45, kMarkLists67, CurrentLayer(kMarkLists01), CurrentLayer(kMarkLists23), CurrentLayer(kMarkLists45),
     CurrentLayer(kMarkLists67), kGcpMarks, kGcpMarksSecond, kRangeScanVertices, kFlagMarks, kScaleBar, kQrMap,
     kScreenMarkProject};

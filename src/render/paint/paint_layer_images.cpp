@@ -3,7 +3,11 @@
 // image of a new project) stretched over the four corners of the layer's
 // extent, beneath the layer's features or above its polygon fills as the
 // layer's upper switch says.
+#include <algorithm>
+#include <cstdlib>
+
 #include "crs/coord_info.h"
+#include "crs/view_transform.h"
 #include "graphics/packed_dib.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
@@ -42,6 +46,17 @@ void OrvPaint::DrawLayerImage(OrvLayer* layer, const PackedDib* image, const Lay
   const CoordPoint* points = layer->IsDegrees() ? block.DegQP : block.RectQP;
   _FPOINT corners[4];
   for (int i = 0; i < 4; ++i) corners[i] = points[i];
-  DrawRasterImage(image, corners, settings.ColorTP & 0xFFFFFF, settings.TransparentOn, settings.AlphaOn,
-                  settings.Alpha);
+  const QyDRect pixels(0, 0, image->biWidth, std::abs(image->biHeight));
+  QyDRect visible;
+  const int visibleFlags = 4 | (layer->GetProjectionKind() == 0 && viewTransform->WebMercatorMode() ? 1 : 0);
+  if (!GetVisibleSourceRect(corners, &pixels, &visible, nullptr, visibleFlags)) return;
+  const int flags = layer->GetProjectionKind() == 1 ? kRasterWebMercatorRows : kRasterLatitudeRows;
+  int keyMode = settings.TransparentOn ? 1 : 0;
+  if (keyMode && (settings.TransparentEx & 0xFF) != 0) keyMode = (settings.TransparentEx & 0xFF) | 0xC0;
+  PlaneColorRecord planes;
+  planes.planeMask = settings.DispParams.BitMask;
+  planes.planeColorBits = settings.DispParams.BitMaskC;
+  std::copy(settings.DispParams.colors, settings.DispParams.colors + 8, planes.colors);
+  DrawRasterImage(image, corners, settings.Color & 0xFFFFFF, &planes, keyMode, settings.ColorTP, settings.AlphaOn ? 1 : 0,
+                  settings.AlphaOn ? settings.Alpha : 255, flags);
 }

@@ -26,30 +26,13 @@ bool ComparePictureDrawOrder(const OrvPicture* a, const OrvPicture* b) { return 
 
 bool Finite(const _FPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// A mask bitmap of the picture (1: drawn) leaving out the key colour
-// (0x00BBGGRR); rows from the top, each padded to 16 bits.
-HBITMAP KeyMask(HDC source, HBITMAP bitmap, int width, int height, uint32_t key) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  if (GetDIBits(source, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) <= 0) return nullptr;
-  const int rowBytes = ((width + 15) >> 4) * 2;
-  std::vector<uint8_t> mask(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
-  const uint8_t kr = key & 0xFF, kg = (key >> 8) & 0xFF, kb = (key >> 16) & 0xFF;
-  for (int y = 0; y < height; ++y) {
-    // The DIB rows run from the bottom.
-    const uint8_t* row = pixels.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = row + 4 * x;
-      if (p[0] == kb && p[1] == kg && p[2] == kr) continue;
-      mask[static_cast<size_t>(y) * rowBytes + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    }
-  }
-  return CreateBitmap(width, height, 1, 1, mask.data());
+// The picture's plane record of palette images.
+PlaneColorRecord PlanesOf(const OrvImageDispParams& params) {
+  PlaneColorRecord planes;
+  planes.planeMask = params.BitMask;
+  planes.planeColorBits = params.BitMaskC;
+  std::copy(params.colors, params.colors + 8, planes.colors);
+  return planes;
 }
 
 }  // namespace
@@ -142,9 +125,9 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
   if (IsAborted() || !picture || picture->GetStatus() == 0 || !(scaleDenominator > 0)) return;
   QyGdiGraphics* saved = graphics;
   if (picture->NoGDIPlus) graphics = nullptr;
-  // Metafiles have no drawing here yet.
   switch (picture->Type) {
     case kOrvPictureImage: DrawImagePicture(picture); break;
+    case kOrvPictureMetafile: DrawMetafilePicture(picture); break;
     case kOrvPicturePalette: DrawPaletteLegend(picture); break;
     case kOrvPicturePaletteSlave: DrawPaletteSlaveLegend(picture); break;
     case kOrvPictureScaleBar: DrawScaleBarPicture(picture); break;
@@ -159,77 +142,46 @@ void OrvPaint::DrawPicture(OrvPicture* picture) {
 
 void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   if (IsAborted() || !dc) return;
-  _FPOINT device[4];
-  if (!DeviceCornersOf(*this, *picture, device)) return;
-  if (picture->IsRotationSuspended()) {
-    // Upright on the screen whatever the map's rotation: the same centre and
-    // size, turned only by the picture's own rotation.
-    const _FPOINT centre((device[0].x + device[2].x) / 2, (device[0].y + device[2].y) / 2, 0);
-    const double w = std::hypot(device[3].x - device[0].x, device[3].y - device[0].y);
-    const double h = std::hypot(device[1].x - device[0].x, device[1].y - device[0].y);
-    const double a = picture->GetRotation();
-    const double c = std::cos(a), s = std::sin(a);
-    const double d[4][2] = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}};
-    for (int i = 0; i < 4; ++i)
-      device[i] = _FPOINT(centre.x + c * d[i][0] + s * d[i][1], centre.y - s * d[i][0] + c * d[i][1], 0);
-  }
+  _FPOINT device[4], corners[4];
+  if (!DeviceCornersOf(*this, *picture, device, corners)) return;
   OrvImage* image = picture->GetImage();
   const PackedDib* dib = image ? image->GetDib() : nullptr;
   if (!dib) return;
   const int width = dib->biWidth, height = std::abs(dib->biHeight);
   if (width <= 0 || height <= 0) return;
+  CoordInfo own;
+  own.SetBlock(picture->GetBlock());
+  own.Recompute();
+  // Centre, size and angle of the picture in the map's system.
+  QyRotRect placement;
+  ExtentFromCorners(corners, &placement);
+  const double angle = placement.angle;
+  placement.angle = 0;
+  const bool turned = angle != 0 || picture->IsRotationSuspended();
 
-  // Device corners lower-left, upper-left, upper-right: the image's top row
-  // goes along the upper edge.
-  const QyDRect box = DeviceBox(device);
-  const int bx = static_cast<int>(std::floor(std::max(box.x1, clientRect.x1)));
-  const int by = static_cast<int>(std::floor(std::max(box.y1, clientRect.y1)));
-  const int bw = static_cast<int>(std::ceil(std::min(box.x2, clientRect.x2))) - bx + 1;
-  const int bh = static_cast<int>(std::ceil(std::min(box.y2, clientRect.y2))) - by + 1;
-  if (bw <= 0 || bh <= 0) return;
+  // Nothing is drawn when no part of the image shows.
+  const QyDRect imageRect(0, 0, width, height);
+  QyDRect visible;
+  const int visibleFlags = 4 | (own.GetProjectionKind() == 0 && viewTransform->WebMercatorMode() ? 1 : 0);
+  const int shows = turned ? GetVisibleSourceRectRotated(&placement, picture->IsRotationSuspended(), angle, &imageRect,
+                                                         &visible, nullptr, visibleFlags)
+                           : GetVisibleSourceRect(corners, &imageRect, &visible, nullptr, visibleFlags);
+  if (!shows) return;
 
-  HDC source = CreateCompatibleDC(dc);
-  HBITMAP bitmap = source ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-  if (!bitmap) {
-    if (source) DeleteDC(source);
+  const int keyMode = !picture->Transparent ? 0
+                      : picture->TransparentEx ? static_cast<int>(picture->TransparentEx | 0xC0)
+                                               : picture->Transparent;
+  const PlaneColorRecord planes = PlanesOf(picture->DispParams);
+  const int type = picture->AlphaFlag ? 1 : 0;
+  const int alpha = std::clamp(picture->Alpha, 0, 255);
+  if (turned) {
+    DrawRotatedRasterImage(dib, &placement, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha,
+                           picture->IsRotationSuspended(), angle, 0);
     return;
   }
-  HGDIOBJ previous = SelectObject(source, bitmap);
-  StretchDIBits(source, 0, 0, width, height, 0, 0, width, height, QyDibBits(const_cast<PackedDib*>(dib)),
-                reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCCOPY);
-  const int transparentArg = !picture->Transparent ? 0
-                             : picture->TransparentEx ? static_cast<int>(picture->TransparentEx | 0xC0)
-                                                      : picture->Transparent;
-  HBITMAP mask = transparentArg ? KeyMask(source, bitmap, width, height, picture->TpColor & 0xFFFFFF) : nullptr;
-  const int alpha = picture->AlphaFlag ? std::clamp(picture->Alpha, 0, 255) : 255;
-
-  // The picture goes onto a copy of the covered part of the target, which is
-  // then blended back with the alpha.
-  HDC layer = CreateCompatibleDC(dc);
-  HBITMAP layerBitmap = layer ? CreateCompatibleBitmap(dc, bw, bh) : nullptr;
-  if (layerBitmap) {
-    HGDIOBJ layerPrevious = SelectObject(layer, layerBitmap);
-    BitBlt(layer, 0, 0, bw, bh, dc, bx, by, SRCCOPY);
-    POINT points[3];
-    const _FPOINT* order[3] = {&device[1], &device[2], &device[0]};
-    for (int i = 0; i < 3; ++i) {
-      points[i].x = static_cast<int>(std::lround(order[i]->x - bx));
-      points[i].y = static_cast<int>(std::lround(order[i]->y - by));
-    }
-    PlgBlt(layer, points, source, 0, 0, width, height, mask, 0, 0);
-    if (alpha >= 255) {
-      BitBlt(dc, bx, by, bw, bh, layer, 0, 0, SRCCOPY);
-    } else if (alpha > 0) {
-      BLENDFUNCTION blend{};
-      blend.SourceConstantAlpha = static_cast<BYTE>(alpha);
-      AlphaBlend(dc, bx, by, bw, bh, layer, 0, 0, bw, bh, blend);
-    }
-    SelectObject(layer, layerPrevious);
-    DeleteObject(layerBitmap);
-  }
-  if (layer) DeleteDC(layer);
-  if (mask) DeleteObject(mask);
-  SelectObject(source, previous);
-  DeleteObject(bitmap);
-  DeleteDC(source);
+  int flags = 0;
+  if (own.GetProjectionKind() == 1) flags |= kRasterWebMercatorRows;
+  else if (own.IsDegrees()) flags |= kRasterLatitudeRows;
+  if (picture->GetStatus() >= 2) flags |= kRasterCornerFrame;
+  DrawRasterImage(dib, corners, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha, flags);
 }

@@ -151,6 +151,8 @@ class PaintProject {
   virtual OrvBase* GetWaiObject() { return nullptr; }
   // The project's wide-area line set; null when it has none.
   virtual OrvWaLine* GetWaLine() { return nullptr; }
+  // The project's drawing object (free-drawing elements); null when none.
+  virtual OrvBase* GetEShapeObject() { return nullptr; }
   // The elevation layers (mesh managers), drawn at stage 31.
   virtual int GetHMeshMgrCount() { return 0; }
   virtual OrvHMeshMgr* GetHMeshMgr(int) { return nullptr; }
@@ -201,7 +203,6 @@ class PaintBackgroundStages {
   virtual void DrawWmtsLayer(OrvPaint& paint) = 0;
   virtual void DrawAuxImages(OrvPaint& paint) = 0;
   virtual void DrawHMeshValues(OrvPaint& paint) = 0;
-  virtual void DrawProjectTins(OrvPaint& paint) = 0;
   virtual void DrawGsiCentreLines(OrvPaint& paint) = 0;
   virtual void DrawVectorTiles(OrvPaint& paint) = 0;
   // The web-tile background's centre-line bits (road 1, rail 2, river 4).

@@ -1,7 +1,8 @@
 // A raster image drawn into four map corners: the quadrilateral the corners
 // make on the device is filled pixel by pixel from the image (nearest
-// sample), with a colour key, the image's own alpha and an overall opacity,
-// and blended onto the paint's device context.
+// sample) in the colours of its look (plane colours, ink, grey, fade, key,
+// the image's own alpha) and blended onto the paint's device context with
+// the look's constant alpha.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "crs/view_transform.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/raster_geometry.h"
+#include "render/paint/raster_look.h"
 
 namespace {
 
@@ -23,14 +25,26 @@ constexpr int kMaxImageSide = 1000000;
 
 int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
                               int opacityMode, int alpha, int flags) {
+  const RasterLook look = RasterLookOf(keyColour, transparent, opacityMode, alpha);
+  return DrawRasterImage(image, corners, look.fgColor, nullptr, look.keyMode, look.keyColor, look.type, look.alpha,
+                         flags);
+}
+
+int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t fgColor,
+                              const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type, int alpha,
+                              int flags) {
   if (image == nullptr || dc == nullptr) return 0;
-  const int drawn = DrawRasterImageRows(image, corners, keyColour, transparent, opacityMode, alpha, flags);
+  // A colour the filter hides draws nothing; one it substitutes is the ink.
+  RasterLook look;
+  const int drawn = RasterLookFiltered(*this, fgColor, planes, keyMode, keyColor, type, alpha, &look)
+                        ? DrawRasterImageRows(image, corners, look, flags)
+                        : 0;
   if (flags & kRasterCornerFrame) DrawRasterCornerFrame(corners);
   return drawn;
 }
 
-int OrvPaint::DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour,
-                                  int transparent, int opacityMode, int alpha, int flags) {
+int OrvPaint::DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], const RasterLook& look,
+                                  int flags) {
   // Rows spaced for the other kind of view are resampled first: equal
   // latitude steps into Web Mercator rows on a Web Mercator view, Web
   // Mercator rows into equal steps on any other.
@@ -43,7 +57,7 @@ int OrvPaint::DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[
       PackedDib* rows = toWeb ? DibRowsToWebMercator(image, corners[0].y, corners[1].y)
                               : DibRowsFromWebMercator(image, corners[0].y, corners[1].y);
       if (rows != nullptr) {
-        const int drawn = DrawRasterImageRows(rows, corners, keyColour, transparent, opacityMode, alpha, 0);
+        const int drawn = DrawRasterImageRows(rows, corners, look, 0);
         QyDibFree(rows);
         return drawn;
       }
@@ -51,7 +65,7 @@ int OrvPaint::DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[
   }
   _FPOINT device[4];
   for (int i = 0; i < 4; ++i) MapToDevice(corners[i], device[i]);
-  return DrawImageOnDevice(image, device, keyColour, transparent, opacityMode, alpha);
+  return DrawImageOnDevice(image, device, look);
 }
 
 void OrvPaint::DrawRasterCornerFrame(const _FPOINT corners[4]) {
@@ -65,13 +79,13 @@ void OrvPaint::DrawRasterCornerFrame(const _FPOINT corners[4]) {
   DeleteObject(pen);
 }
 
-int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4], uint32_t keyColour, int transparent,
-                                int opacityMode, int alpha) {
+int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4], const RasterLook& look) {
   if (image == nullptr || dc == nullptr) return 0;
-  // Palette images are drawn from a 24-bit copy.
+  const RasterPixelLook pixels(look, image->biBitCount);
+  // Palette images are drawn from a 24-bit copy in the look's colours.
   PackedDib* converted = nullptr;
   if (image->biBitCount != 24 && image->biBitCount != 32) {
-    converted = QyDibTo24Bit(image, 0);
+    converted = image->biBitCount <= 8 ? RasterPaletteImageInLook(image, look) : QyDibTo24Bit(image, 0);
     if (converted == nullptr) return 0;
     image = converted;
   }
@@ -108,7 +122,6 @@ int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4],
   const int bytes = image->biBitCount / 8;
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * image->biBitCount);
   const uint8_t* source = QyDibBits(image);
-  const uint8_t keyR = keyColour & 0xFF, keyG = (keyColour >> 8) & 0xFF, keyB = (keyColour >> 16) & 0xFF;
   for (int row = 0; row < h; ++row) {
     // The surface is bottom-up: its first row in memory is the lowest.
     uint8_t* out = surface.bits + static_cast<size_t>(h - 1 - row) * static_cast<size_t>(w) * 4;
@@ -125,17 +138,16 @@ int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4],
       const int sy = std::min(static_cast<int>(v * height), height - 1);
       const int sourceRow = image->biHeight > 0 ? height - 1 - sy : sy;
       const uint8_t* pixel = source + static_cast<size_t>(sourceRow) * stride + static_cast<size_t>(sx) * bytes;
-      int a = bytes == 4 ? pixel[3] : kOpaque;
-      if (transparent && pixel[0] == keyB && pixel[1] == keyG && pixel[2] == keyR) a = 0;
-      out[0] = static_cast<uint8_t>(pixel[0] * a / kOpaque);
-      out[1] = static_cast<uint8_t>(pixel[1] * a / kOpaque);
-      out[2] = static_cast<uint8_t>(pixel[2] * a / kOpaque);
+      uint8_t colour[3];
+      const int a = pixels.Apply(pixel, colour);
+      out[0] = static_cast<uint8_t>(colour[0] * a / kOpaque);
+      out[1] = static_cast<uint8_t>(colour[1] * a / kOpaque);
+      out[2] = static_cast<uint8_t>(colour[2] * a / kOpaque);
       out[3] = static_cast<uint8_t>(a);
     }
   }
   QyDibFree(converted);
-  const int opacity = opacityMode != 0 && alpha > 0 && alpha < kOpaque ? alpha : kOpaque;
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity), AC_SRC_ALPHA};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(pixels.Opacity()), AC_SRC_ALPHA};
   GdiAlphaBlend(dc, x0, y0, w, h, surface.memory, 0, 0, w, h, blend);
   return 1;
 }

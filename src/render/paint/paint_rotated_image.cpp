@@ -12,6 +12,7 @@
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
 #include "render/paint/raster_geometry.h"
+#include "render/paint/raster_look.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"
 
@@ -26,12 +27,6 @@ double Direction(const _FPOINT& from, const _FPOINT& to) { return std::atan2(to.
 double Tidied(double angle) {
   if (std::fabs(angle) < kAngleZero) return 0;
   return angle < 0 ? angle + 2 * kPi : angle;
-}
-
-QyMatrix3 Translation(double dx, double dy) {
-  QyMatrix3 m;
-  m.SetTranslation(dx, dy);
-  return m;
 }
 
 }  // namespace
@@ -85,13 +80,13 @@ QyMatrix3 OrvPaint::PlacementTransform(const QyRotRect& placement, double imageW
   scale.SetScale(placement.width / imageWidth, -placement.height / imageHeight);
   QyMatrix3 turn;
   turn.SetRotation(theta);
-  return scale.Multiply(Translation(placement.cx - placement.width / 2, placement.cy + placement.height / 2))
+  return scale.Multiply(TranslationMatrix(placement.cx - placement.width / 2, placement.cy + placement.height / 2))
       .Multiply(affine.forward)
-      .Multiply(Translation(-centre.x, -centre.y))
+      .Multiply(TranslationMatrix(-centre.x, -centre.y))
       .Multiply(affine.inverse_scale)
       .Multiply(turn)
       .Multiply(affine.scale)
-      .Multiply(Translation(centre.x, centre.y));
+      .Multiply(TranslationMatrix(centre.x, centre.y));
 }
 
 int OrvPaint::GetVisibleSourceRectRotated(const QyRotRect* placement, int relative, double angle,
@@ -115,16 +110,26 @@ int OrvPaint::GetVisibleSourceRectRotated(const QyRotRect* placement, int relati
 
 int OrvPaint::DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t keyColour,
                                      int transparent, int opacityMode, int alpha, int relative, double angle) {
+  const RasterLook look = RasterLookOf(keyColour, transparent, opacityMode, alpha);
+  return DrawRotatedRasterImage(image, placement, look.fgColor, nullptr, look.keyMode, look.keyColor, look.type,
+                                look.alpha, relative, angle, 0);
+}
+
+int OrvPaint::DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t fgColor,
+                                     const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type,
+                                     int alpha, int relative, double angle, int) {
   if (image == nullptr || placement == nullptr || !(placement->width > 0) || !(placement->height > 0)) return 0;
   const double w = image->biWidth, h = std::abs(image->biHeight);
   if (w < 1 || h < 1) return 0;
+  RasterLook look;
+  if (!RasterLookFiltered(*this, fgColor, planes, keyMode, keyColor, type, alpha, &look)) return 0;
   const QyMatrix3 m = PlacementTransform(*placement, w, h, relative, angle, 0);
   // The image's corners on the device: lower left, upper left, upper right,
   // lower right (pixel space (0, h), (0, 0), (w, 0), (w, h)).
   const double px[4] = {0, 0, w, w}, py[4] = {h, 0, 0, h};
   _FPOINT device[4];
   for (int i = 0; i < 4; ++i) m.Apply(px[i], py[i], &device[i].x, &device[i].y);
-  return DrawImageOnDevice(image, device, keyColour, transparent, opacityMode, alpha);
+  return DrawImageOnDevice(image, device, look);
 }
 
 HBRUSH OrvPaint::SelectPolBrush(int code, int allowHollow) {

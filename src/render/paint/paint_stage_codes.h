@@ -36,7 +36,7 @@ inline constexpr int kSketchLayers = 8001;
 inline constexpr int kScaleBar = 8101;
 inline constexpr int kScreenMarkProject = 8102;
 inline constexpr int kQrMap = 8103;
-inline constexpr int kProjectTins = 8201;
+inline constexpr int kDrawingElements = 8201;
 
 // Wide-area vector layers: the range 801 to 899.
 inline constexpr int kWideVectorTexts = 801;

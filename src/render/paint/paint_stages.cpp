@@ -132,8 +132,8 @@ bool RunOnceStage(OrvPaint& p, int code, const PaintDispModeSwitches& s) {
     case kQrMap:
       p.DrawQrMap();
       return true;
-    case kProjectTins:
-      if (bg != nullptr) bg->DrawProjectTins(p);
+    case kDrawingElements:
+      p.DrawEShapeElements();
       return true;
     default:
       return false;

@@ -6,6 +6,19 @@
 #include <algorithm>
 
 #include "foundation/qy_rect.h"
+#include "geometry/qy_matrix3.h"
+
+// A translation and a turn about a point, as matrices on row vectors.
+inline QyMatrix3 TranslationMatrix(double dx, double dy) {
+  QyMatrix3 m;
+  m.SetTranslation(dx, dy);
+  return m;
+}
+inline QyMatrix3 TurnAbout(double x, double y, double angle) {
+  QyMatrix3 turn;
+  turn.SetRotation(angle);
+  return TranslationMatrix(-x, -y).Multiply(turn).Multiply(TranslationMatrix(x, y));
+}
 
 inline int WebMercatorRowSteps(double latitudeSpan) { return static_cast<int>(latitudeSpan / 0.2); }
 

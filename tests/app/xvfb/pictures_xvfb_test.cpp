@@ -4,7 +4,8 @@
 // note; the map shows them where they lie. It also carries a logo pinned 10
 // pixels inside the map's lower-left corner and a colour-keyed credit strip
 // in its upper-right corner, screen overlays that stand where their anchors
-// say; a picture may show another project. Screenshots of the screen are written for a person to look at.
+// say; a picture may show another project; a turned metafile picture and
+// the project's drawing elements show where they lie. Screenshots of the screen are written for a person to look at.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "../../support/plane_blocks.h"
+#include "../eshape_test_drawing.h"
 #include "../../support/test_dib.h"
 #include "../../support/test_scratch.h"
 #include "../survey_project_fixture.h"
@@ -34,7 +37,14 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/map_ctrl_view.h"
 #include "raster/orv_image.h"
+#include "raster/orv_metafile.h"
 #include "raster/orv_picture.h"
+#include "app/app_services.h"
+#include "foundation/qy_mem_file.h"
+#include "project/project_file_layout.h"
+#include "render/symbology/render_params.h"
+#include "shapes/eshape_elements.h"
+#include "shapes/orv_eshape.h"
 
 namespace {
 
@@ -319,4 +329,74 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TEST_F(PicturesUnderX, AMetafilePictureAndDrawingElementsAreDrawnInTheMap) {
+  // The start project gains a turned metafile picture (LibreOffice's EMF of
+  // a red rectangle, a blue ellipse and a green line on white) and a drawing
+  // object with an orange arrow line and a teal area in its "EShape" styles.
+  {
+    VelunorInstallServices();
+    int code = 0;
+    OrvMgr project(1);
+    ASSERT_EQ(project.OpenFile(scratch.Wide("site/pictures.orv"), &code, nullptr), 1) << code;
+    OrvMetafile metafile;
+    ASSERT_EQ(metafile.LoadFromPath(
+                  QString::fromUtf8(VELUNOR_SOURCE_DIR "/tests/data/raster/metafile_shapes.emf").toStdU16String()),
+              1);
+    QyMemFile memory;
+    ASSERT_EQ(metafile.SaveBinary(&memory, nullptr, nullptr), 1);
+    auto* drawn = new OrvPicture();
+    drawn->SetType(kOrvPictureMetafile, kOrvPictureReleaseOld);
+    drawn->SetTitle(u"案内図");
+    drawn->carriedContent.resize(static_cast<size_t>(memory.GetLength()));
+    memory.SeekToBegin();
+    memory.Read(drawn->carriedContent.data(), static_cast<unsigned>(drawn->carriedContent.size()));
+    drawn->SetBlock(TestPlaneBlock(kCx - 220, kCy + 10, kCx - 40, kCy + 118));
+    drawn->Recompute();
+    drawn->SetRotation(M_PI / 12);
+    drawn->Level = 3;
+    project.AddPicture(drawn);
+
+    OrvEShape* drawing = NewTestDrawing(project);
+    auto arrow = std::make_unique<OrvEShapeElmLine>();
+    arrow->Type = OrvEShapeElm::kArrowLine;
+    arrow->Layer = 1;
+    arrow->Points = {_FPOINT(kCx + 20, kCy - 60), _FPOINT(kCx + 200, kCy - 60)};
+    arrow->LinePack = {kTestEShapeStyle, 3, 1, 1.0f, 5.0f, 6.0f, 0xFF0080FFu, 1};
+    drawing->AddElement(std::move(arrow));
+    auto area = std::make_unique<OrvEShapeElmArea>();
+    area->Layer = 1;
+    area->Points = {_FPOINT(kCx + 40, kCy - 140), _FPOINT(kCx + 40, kCy - 80), _FPOINT(kCx + 160, kCy - 80),
+                    _FPOINT(kCx + 160, kCy - 140)};
+    area->LinePack.type = kTestEShapeStyle;
+    area->FillPack.type = kTestEShapeStyle;
+    area->FillPack.col = 0xFFA0A000u;  // teal
+    area->SetKey(u"名称", u"作業範囲", 2);
+    drawing->AddElement(std::move(area));
+    project.SetDrawingMember(kOrvSectionEShape, drawing, {});
+    ASSERT_EQ(project.SaveFile(scratch.Wide("site/pictures.orv"), &code, nullptr), 1) << code;
+  }
+  ScriptedShell shell;
+  bool ran = false;
+  shell.script = [&](CVelunorDlg& dialog) {
+    ran = true;
+    ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; })) << "the start project did not open";
+    MapCtrlViewWidget* widget = MainViewWidget(dialog);
+    ASSERT_NE(widget, nullptr);
+    MapCtrlView* view = widget->View();
+    QImage image;
+    ASSERT_TRUE(WaitFor([&] {
+      if (!widget->isVisible() || !view->viewSet) return false;
+      image = widget->grab().toImage();
+      return CountColour(image, 0, 0, image.width(), image.height(), 0x00A0A0) > 200;
+    })) << "the drawing elements' area was not drawn";
+    const int w = image.width(), h = image.height();
+    EXPECT_GT(CountColour(image, 0, 0, w, h, 0xFF8000), 40) << "the arrow line";
+    EXPECT_GT(CountColour(image, 0, 0, w, h, 0xFF0000), 200) << "the metafile's red rectangle";
+    EXPECT_GT(CountColour(image, 0, 0, w, h, 0x0000FF), 200) << "the metafile's blue ellipse";
+    xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT), "pictures-4-metafile-elements");
+  };
+  Run(shell);
+  EXPECT_TRUE(ran);
 }

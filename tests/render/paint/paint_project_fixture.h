@@ -74,6 +74,7 @@ class FakeProject : public PaintProject {
     return nullptr;
   }
   PaintDisplayMode* GetDispMode() override { return mode; }
+  OrvBase* GetEShapeObject() override { return eshape; }
   RenderParams* GetSystemPaletteCached() override { return palette; }
   RenderParams* FindRenderParamsInFolders(const char16_t*) override { return nullptr; }
   void GetSysEnv(PaintSysEnv* out) override { *out = env; }
@@ -116,6 +117,7 @@ class FakeProject : public PaintProject {
   std::vector<OrvLayer*> layers;
   int current = 0;
   PaintDisplayMode* mode = nullptr;
+  OrvBase* eshape = nullptr;  // the drawing object handed to the drawing-element stage
   RenderParams* palette = nullptr;
   PaintSysEnv env;
   std::map<std::u16string, std::u16string> options;

@@ -24,7 +24,6 @@ class LinkStages : public PaintBackgroundStages {
   void DrawWmtsLayer(OrvPaint&) override {}
   void DrawAuxImages(OrvPaint&) override {}
   void DrawHMeshValues(OrvPaint&) override {}
-  void DrawProjectTins(OrvPaint&) override {}
   void DrawGsiCentreLines(OrvPaint&) override {}
   void DrawVectorTiles(OrvPaint&) override {}
   int GetCentreLineBits(OrvPaint&) override { return 0; }

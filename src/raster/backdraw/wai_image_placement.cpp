@@ -1,0 +1,230 @@
+// One image of a wide-area image layer placed in the view: the corners of
+// its coordinate block (moved by the "@WAIOFFSET" shift when the project has
+// one), drawn whole on its four corners when turned, by its Web Mercator
+// bounds when its pixel grid follows Web Mercator, and otherwise whole or in
+// blocks that fit the renderer's image budget, each block on its share of
+// the corners.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "crs/view_transform.h"
+#include "crs/web_mercator_converter.h"
+#include "graphics/packed_dib.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
+#include "raster/backdraw/wai_layer_pass.h"
+#include "raster/orv_wai.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_project.h"
+
+namespace {
+
+constexpr double kWebMercatorHalfWorld = 20037508.34;
+constexpr double kUnturned = 1e-6;
+constexpr int64_t kLargestTurnedImage = 100000000;
+constexpr uint32_t kGreyWord = 0xFE000000u;
+constexpr int kCmykFlag = 0x200;
+
+// Fractions s across from the left and t up from the bottom of the corners
+// (lower left, upper left, upper right, lower right).
+_FPOINT Blend(const _FPOINT c[4], double s, double t) {
+  const double x = (1 - t) * ((1 - s) * c[0].x + s * c[3].x) + t * ((1 - s) * c[1].x + s * c[2].x);
+  const double y = (1 - t) * ((1 - s) * c[0].y + s * c[3].y) + t * ((1 - s) * c[1].y + s * c[2].y);
+  return _FPOINT(x, y, 0);
+}
+
+void SubQuad(const _FPOINT c[4], double s1, double s2, double t1, double t2, _FPOINT out[4]) {
+  out[0] = Blend(c, s1, t1), out[1] = Blend(c, s1, t2), out[2] = Blend(c, s2, t2), out[3] = Blend(c, s2, t1);
+}
+
+QyDRect BoxOf(const _FPOINT* points, int count) {
+  QyDRect box(points[0].x, points[0].y, points[0].x, points[0].y);
+  for (int i = 1; i < count; ++i) {
+    box.x1 = std::min(box.x1, points[i].x), box.y1 = std::min(box.y1, points[i].y);
+    box.x2 = std::max(box.x2, points[i].x), box.y2 = std::max(box.y2, points[i].y);
+  }
+  return box;
+}
+
+WebMercatorConverter Metres() {
+  WebMercatorConverter converter;
+  converter.SetScale(kWebMercatorHalfWorld, kWebMercatorHalfWorld);
+  return converter;
+}
+
+// What every drawing of the image's pixels shares.
+struct WaiDraw {
+  OrvPaint& p;
+  CoordInfo& image;  // the image's own system
+  uint32_t colour;
+  PlaneColorRecord planes;
+  int keyMode;
+  uint32_t keyColor;
+  int type, alpha;
+
+  // The quad (image coordinates) taken into the view's system and drawn.
+  int Draw(const PackedDib* dib, const _FPOINT quad[4], int flags) {
+    _FPOINT inView[4];
+    for (int i = 0; i < 4; ++i) {
+      inView[i] = quad[i];
+      CoordInfo::ConvertPointBetween(inView[i], *p.viewCrs, image);
+    }
+    return p.DrawRasterImage(dib, inView, colour, &planes, keyMode, keyColor, type, alpha, flags);
+  }
+};
+
+}  // namespace
+
+int WaiOffset(OrvPaint& p, double* dx, double* dy) {
+  OrvLayer* marker = p.project != nullptr ? p.project->FindLayer(u"@WAIOFFSET") : nullptr;
+  if (marker == nullptr) return 0;
+  const int count = marker->GetCount(kOrvKindArc, 0);
+  for (int n = 1; n <= count; ++n) {
+    const OrvArcRecord* arc = marker->GetArc(n, 0);
+    if (arc == nullptr || !(arc->Flag & 1)) continue;
+    std::vector<_FPOINT> vertices;
+    if (!marker->GetArcVertices(n, vertices) || vertices.size() < 2) continue;
+    *dx = vertices.back().x - vertices.front().x;
+    *dy = vertices.back().y - vertices.front().y;
+    return 1;
+  }
+  return 0;
+}
+
+int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
+  _OrvWaiImage* entry = layer.GetImage(index);
+  if (entry == nullptr || entry->f.Hide == 1 || entry->f.header.biSize != kDibHeaderSize) return 0;
+  if (p.dc == nullptr || p.viewCrs == nullptr || p.CheckAbort()) return 0;
+  const int width = entry->f.header.biWidth, height = std::abs(entry->f.header.biHeight);
+  CoordInfo image;
+  image.SetBlock(entry->f.coord);
+  image.Recompute();
+  const bool degrees = entry->f.coord.Type == kCoordDegrees;
+  if (!degrees && entry->f.coord.Type != kCoordPlane) return 0;
+  const CoordPoint* stored = degrees ? entry->f.coord.DegQP : entry->f.coord.RectQP;
+  _FPOINT corners[4];
+  for (int i = 0; i < 4; ++i) corners[i] = stored[i];
+  // The marker layer's shift moves the drawing, never the stored entry.
+  double dx = 0, dy = 0;
+  if (WaiOffset(p, &dx, &dy))
+    for (_FPOINT& c : corners) c.x += dx, c.y += dy;
+  QyRotRect extent;
+  ExtentFromCorners(corners, &extent);
+  if (!(extent.width > 0) || !(extent.height > 0) || width <= 0 || height <= 0) return 0;
+  const double angle = std::fabs(extent.angle) < kUnturned || std::fabs(extent.angle - 2 * M_PI) < kUnturned
+                           ? 0
+                           : extent.angle;
+
+  _FPOINT inView[4];
+  for (int i = 0; i < 4; ++i) {
+    inView[i] = corners[i];
+    CoordInfo::ConvertPointBetween(inView[i], *p.viewCrs, image);
+    if (!std::isfinite(inView[i].x) || !std::isfinite(inView[i].y)) return 0;
+  }
+  const bool webView = p.viewTransform->WebMercatorMode() != 0;
+  const int visibleFlags = (image.GetProjectionKind() == 0 && webView ? 1 : 0) |
+                           (p.viewArea.angle + p.rotation != 0 ? 2 : 0);
+  const QyDRect pixels(0, 0, width, height);
+  QyDRect v;
+  double scale = 0;
+  if (!p.GetVisibleSourceRect(inView, &pixels, &v, &scale, visibleFlags)) return 0;
+
+  WaiDraw draw{p,
+               image,
+               (layer.Color & 0xFFFFFF) | (layer.Grayed ? kGreyWord : 0),
+               {},
+               transparency,
+               layer.ColorTP,
+               layer.Blend,
+               std::clamp(layer.Alpha, 0, 255)};
+  draw.planes.planeMask = layer.DispParams.BitMask;
+  draw.planes.planeColorBits = layer.DispParams.BitMaskC;
+  std::copy(layer.DispParams.colors, layer.DispParams.colors + 8, draw.planes.colors);
+  const int kind = layer.GetLoadKind(index);
+
+  // A turned image is drawn whole on its corners while it fits.
+  if (kind == 0 && angle != 0 && layer.Fix16BitImage(index) && entry->image != nullptr) {
+    if (p.CheckAbort()) return 0;
+    if (static_cast<int64_t>(width) * height <= kLargestTurnedImage) return draw.Draw(entry->image, corners, 0) ? 1 : 0;
+  }
+
+  // A longitude/latitude image whose rows follow Web Mercator is placed by
+  // its Web Mercator bounds.
+  const bool webGrid = degrees && image.GetProjectionKind() == 1 && angle == 0;
+  const WebMercatorConverter metres = Metres();
+  QyDRect imageMetres;
+  if (webGrid) {
+    const QyRotRect& va = p.viewArea;
+    const double c = std::cos(va.angle), s = std::sin(va.angle);
+    _FPOINT view[4];
+    const double hx[4] = {-1, -1, 1, 1}, hy[4] = {-1, 1, 1, -1};
+    for (int i = 0; i < 4; ++i) {
+      const double ox = hx[i] * va.width / 2, oy = hy[i] * va.height / 2;
+      view[i] = _FPOINT(va.cx + ox * c - oy * s, va.cy + ox * s + oy * c, 0);
+      CoordInfo::ConvertPointBetween(view[i], image, *p.viewCrs);
+    }
+    const QyDRect viewBox = metres.ForwardRect(BoxOf(view, 4));
+    imageMetres = metres.ForwardRect(BoxOf(corners, 4));
+    if (viewBox.Width() > 0 && viewBox.Height() > 0 && imageMetres.Width() > 0 && imageMetres.Height() > 0) {
+      const double iw = imageMetres.Width(), ih = imageMetres.Height();
+      v = QyDRect(width * (viewBox.x1 - imageMetres.x1) / iw, height * (1 - (viewBox.y2 - imageMetres.y1) / ih),
+                  width * (viewBox.x2 - imageMetres.x1) / iw, height * (1 - (viewBox.y1 - imageMetres.y1) / ih));
+    }
+  }
+  const int flags = (entry->f.cmyk ? kCmykFlag : 0) |
+                    (webGrid ? OrvPaint::kRasterWebMercatorRows : OrvPaint::kRasterLatitudeRows);
+
+  const bool partly = v.x1 > 0 || v.x2 < width || v.y1 > 0 || v.y2 < height;
+  if (kind > 1 || (kind > 0 && (partly || scale <= 0.5))) {
+    const int logPixels = p.settings.maxImageLogPixels;
+    if (logPixels > 0 && logPixels < p.deviceDpi) scale /= static_cast<double>(p.deviceDpi) / logPixels;
+    scale = std::min(scale, 1.0);
+    const auto bytes = static_cast<int64_t>((v.x2 - v.x1) * scale * scale * (v.y2 - v.y1) * 4 * 2);
+    const int64_t budget = static_cast<int64_t>(std::max(p.settings.maxImageSize, 4)) * 1048576;
+    int64_t n = bytes / budget + 1;
+    if (n >= 2) n = static_cast<int64_t>(std::sqrt(static_cast<double>(n))) + 1;
+    const int32_t left = std::max(static_cast<int32_t>(std::floor(v.x1)), 0);
+    const int32_t top = std::max(static_cast<int32_t>(std::floor(v.y1)), 0);
+    const int32_t right = std::min(static_cast<int32_t>(std::ceil(v.x2)), width - 1);
+    const int32_t bottom = std::min(static_cast<int32_t>(std::ceil(v.y2)), height - 1);
+    const int64_t blockWidth = (right - left + 1) / n, blockHeight = (bottom - top + 1) / n;
+    int drawn = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const auto by1 = static_cast<int32_t>(top + i * blockHeight);
+      const auto by2 = static_cast<int32_t>(i == n - 1 ? bottom : top + (i + 1) * blockHeight - 1);
+      for (int64_t j = 0; j < n; ++j) {
+        if (p.CheckAbort()) return 0;
+        const auto bx1 = static_cast<int32_t>(left + j * blockWidth);
+        const auto bx2 = static_cast<int32_t>(j == n - 1 ? right : left + (j + 1) * blockWidth - 1);
+        if (bx2 < bx1 || by2 < by1) continue;
+        int32_t rect[4] = {bx1, by1, bx2, by2};
+        const PackedDib* block = layer.LoadRegion(index, rect, scale <= 0.5 ? scale : 1);
+        if (block == nullptr && scale <= 0.5) {
+          rect[0] = bx1, rect[1] = by1, rect[2] = bx2, rect[3] = by2;
+          block = layer.LoadRegion(index, rect, 1);
+        }
+        if (block == nullptr) continue;
+        const double s1 = static_cast<double>(rect[0]) / width, s2 = (rect[2] + 1.0) / width;
+        const double t1 = 1 - (rect[3] + 1.0) / height, t2 = 1 - static_cast<double>(rect[1]) / height;
+        _FPOINT quad[4];
+        if (webGrid) {
+          const double iw = imageMetres.Width(), ih = imageMetres.Height();
+          _FPOINT low, high;
+          metres.Inverse(_FPOINT(imageMetres.x1 + s1 * iw, imageMetres.y1 + t1 * ih, 0), low);
+          metres.Inverse(_FPOINT(imageMetres.x1 + s2 * iw, imageMetres.y1 + t2 * ih, 0), high);
+          quad[0] = _FPOINT(low.x, low.y, 0), quad[1] = _FPOINT(low.x, high.y, 0);
+          quad[2] = _FPOINT(high.x, high.y, 0), quad[3] = _FPOINT(high.x, low.y, 0);
+        } else {
+          SubQuad(corners, s1, s2, t1, t2, quad);
+        }
+        if (draw.Draw(block, quad, flags)) ++drawn;
+      }
+    }
+    return drawn > 0 ? 1 : 0;
+  }
+
+  if (!layer.Fix16BitImage(index) || entry->image == nullptr || p.CheckAbort()) return 0;
+  return draw.Draw(entry->image, corners, flags) ? 1 : 0;
+}

@@ -1,0 +1,441 @@
+// The drawing-element stage: the project's free-drawing elements (lines with
+// their end decorations, areas, ellipses, texts and symbol points) painted
+// over the map in the pens, brushes and point patterns of the drawing
+// object's rendering parameters, coloured and sized by the elements' own
+// style packs, each with a label of its key texts.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/orv_paint.h"
+#include "render/paint/paint_eshape.h"
+#include "render/paint/paint_project.h"
+#include "render/symbology/gdi_pens.h"
+#include "render/symbology/point_patterns.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+constexpr int kLine = 1, kArrowLine = 13, kArea = 12, kEllipse = 7, kText = 9, kPoint = 10;
+constexpr int kEndArrow = 1, kEndSquare = 2, kEndCircle = 3, kEndDiamond = 4;
+constexpr int kHollow = 8;
+constexpr int kLineLabelAlign = 5, kSymbolLabelAlign = 4;
+constexpr double kMmPerInch = 25.4;
+constexpr double kDefaultSymbolMm = 2.5;
+constexpr double kLineSpacing = 1.2;
+
+PaintEShapeCollector& Collector() {
+  static PaintEShapeCollector collector = nullptr;
+  return collector;
+}
+
+COLORREF RgbOf(uint32_t word) { return word & 0xFFFFFF; }
+
+// The pixels of a size in mm under the element's scale ratio.
+double Pixels(double mm, double ratio, int dpi) { return mm * ratio * dpi / kMmPerInch; }
+
+// The label point of a polyline: the middle of its longest part inside the
+// view rectangle (map units); false when no part is inside.
+bool LongestInside(const std::vector<_FPOINT>& points, const QyDRect& view, _FPOINT* out) {
+  double best = 0;
+  std::vector<_FPOINT> run, bestRun;
+  auto close = [&] {
+    double length = 0;
+    for (size_t i = 1; i < run.size(); ++i) length += std::hypot(run[i].x - run[i - 1].x, run[i].y - run[i - 1].y);
+    if (length > best) best = length, bestRun = run;
+    run.clear();
+  };
+  for (size_t i = 1; i < points.size(); ++i) {
+    // Liang-Barsky clip of the segment.
+    const _FPOINT a = points[i - 1], b = points[i];
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - view.x1, view.x2 - a.x, a.y - view.y1, view.y2 - a.y};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) inside = false;
+      } else {
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) inside = false;
+      }
+    }
+    if (!inside) {
+      close();
+      continue;
+    }
+    const _FPOINT from(a.x + t0 * dx, a.y + t0 * dy, 0), to(a.x + t1 * dx, a.y + t1 * dy, 0);
+    if (run.empty() || run.back().x != from.x || run.back().y != from.y) {
+      close();
+      run.push_back(from);
+    }
+    run.push_back(to);
+    if (t1 < 1) close();
+  }
+  close();
+  if (!(best > 0)) return false;
+  double half = best / 2;
+  for (size_t i = 1; i < bestRun.size(); ++i) {
+    const double d = std::hypot(bestRun[i].x - bestRun[i - 1].x, bestRun[i].y - bestRun[i - 1].y);
+    if (d >= half && d > 0) {
+      const double f = half / d;
+      *out = _FPOINT(bestRun[i - 1].x + f * (bestRun[i].x - bestRun[i - 1].x),
+                     bestRun[i - 1].y + f * (bestRun[i].y - bestRun[i - 1].y), 0);
+      return true;
+    }
+    half -= d;
+  }
+  *out = bestRun.back();
+  return true;
+}
+
+}  // namespace
+
+PaintEShapeCollector SetPaintEShapeCollector(PaintEShapeCollector collector) {
+  const PaintEShapeCollector previous = Collector();
+  Collector() = collector;
+  return previous;
+}
+
+PaintEShapeCollector GetPaintEShapeCollector() { return Collector(); }
+
+// What one stage's painters share: the drawing's records, its system and the
+// device points of the element being painted.
+struct EShapeStage {
+  OrvPaint& p;
+  PaintEShapeData data;
+  CoordInfo crs;
+
+  double Ratio(int fix, const PaintEShapeLayer& layer) const {
+    return fix || !(p.scaleDenominator > 0) ? 1 : layer.refScale / p.scaleDenominator;
+  }
+  _FPOINT InView(const _FPOINT& point) {
+    _FPOINT at = point;
+    if (p.viewCrs != nullptr) CoordInfo::ConvertPointBetween(at, *p.viewCrs, crs);
+    return at;
+  }
+  POINT Device(const _FPOINT& point) {
+    POINT out{};
+    p.MapToDevicePoint(InView(point), out);
+    return out;
+  }
+  std::vector<POINT> Devices(const std::vector<_FPOINT>& points) {
+    std::vector<POINT> out;
+    out.reserve(points.size());
+    for (const _FPOINT& point : points) out.push_back(Device(point));
+    return out;
+  }
+};
+
+void OrvPaint::DrawEShapeElements() {
+  if (project == nullptr || project->GetDispMode() == nullptr) return;
+  OrvBase* drawing = project->GetEShapeObject();
+  const PaintEShapeCollector collect = Collector();
+  if (drawing == nullptr || collect == nullptr) return;
+  EShapeStage stage{*this, {}, {}};
+  if (!collect(drawing, &stage.data) || stage.data.params == nullptr) return;
+  stage.crs.SetBlock(stage.data.crs);
+  stage.crs.Recompute();
+  // The view rectangle in the drawing's system, for culling.
+  QyDRect view;
+  QyRotRectBounds(viewArea, &view);
+  if (viewCrs != nullptr) {
+    _FPOINT corners[4] = {{view.x1, view.y1, 0}, {view.x1, view.y2, 0}, {view.x2, view.y2, 0}, {view.x2, view.y1, 0}};
+    for (_FPOINT& c : corners) CoordInfo::ConvertPointBetween(c, stage.crs, *viewCrs);
+    view = QyDRect(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
+    for (const _FPOINT& c : corners)
+      view.x1 = std::min(view.x1, c.x), view.y1 = std::min(view.y1, c.y), view.x2 = std::max(view.x2, c.x),
+      view.y2 = std::max(view.y2, c.y);
+  }
+  for (const PaintEShapeElement& element : stage.data.elements) {
+    if (IsAborted()) return;
+    if (element.type == 0 || !element.hasBox) continue;
+    if (element.box.x2 < view.x1 || element.box.x1 > view.x2 || element.box.y2 < view.y1 || element.box.y1 > view.y2)
+      continue;
+    const PaintEShapeLayer* layer = nullptr;
+    for (const PaintEShapeLayer& l : stage.data.layers)
+      if (l.id == element.layer) layer = &l;
+    if (layer == nullptr && !stage.data.layers.empty()) layer = &stage.data.layers.front();
+    if (layer == nullptr || !layer->shown) continue;
+    switch (element.type) {
+      case kLine:
+      case kArrowLine: DrawEShapePolyline(stage, element, *layer, element.type == kArrowLine, view); break;
+      case kArea: DrawEShapePolygon(stage, element, *layer); break;
+      case kEllipse: DrawEShapeEllipse(stage, element, *layer); break;
+      case kText: DrawEShapeText(stage, element, *layer); break;
+      case kPoint: DrawEShapePoint(stage, element, *layer); break;
+      default: break;
+    }
+  }
+}
+
+// The pen of the line pack (the drawing layer's when the element's type is
+// -1) coloured and sized by the pack; false when the element is not drawn
+// (a pen outside its scale range), with *made null when there is no pen.
+static bool EShapePen(OrvPaint& p, RenderParams& params, const PaintEShapeLinePack& own,
+                      const PaintEShapeLayer& layer, ArcPen* pen, bool* made, PaintEShapeLinePack* pack) {
+  *pack = own.type == -1 ? layer.line : own;
+  *made = false;
+  const ArcPen* found = params.FindArcPen(pack->type, 1, nullptr);
+  if (found == nullptr) return true;
+  if (!p.IsInScaleRange(found->ScaleDispControl)) return false;
+  *pen = *found;
+  pen->Color = RgbOf(pack->col);
+  pen->Alpha = 255;
+  pen->Width = static_cast<float>(pack->width);
+  *made = true;
+  return true;
+}
+
+static bool EShapeBrush(OrvPaint& p, RenderParams& params, const PaintEShapeFillPack& own,
+                        const PaintEShapeLayer& layer, PolBrush* brush, bool* hollow) {
+  const PaintEShapeFillPack pack = own.type == -1 ? layer.fill : own;
+  *hollow = true;
+  const PolBrush* found = params.FindPolBrush(pack.type, 1, nullptr);
+  if (found == nullptr) return true;
+  if (!p.IsInScaleRange(found->ScaleDispControl)) return false;
+  *brush = *found;
+  brush->Color = RgbOf(pack.col);
+  brush->Alpha = static_cast<uint8_t>(pack.col >> 24);
+  brush->ColorTP = RgbOf(pack.col2);
+  brush->Alpha2 = static_cast<uint8_t>(pack.col2 >> 24);
+  *hollow = brush->Pattern == kHollow;
+  return true;
+}
+
+void OrvPaint::DrawEShapeLineEnd(int kind, const POINT& inner, const POINT& end, double size, COLORREF colour) {
+  const double dx = end.x - inner.x, dy = end.y - inner.y, length = std::hypot(dx, dy);
+  if (!(length > 0) || kind < kEndArrow || kind > kEndDiamond) return;
+  const double ux = dx / length, uy = dy / length, nx = -uy, ny = ux;
+  auto at = [&](double u, double n) {
+    return POINT{static_cast<int>(std::lround(end.x + ux * u + nx * n)),
+                 static_cast<int>(std::lround(end.y + uy * u + ny * n))};
+  };
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const double h = size / 2;
+  if (kind == kEndArrow) {
+    const POINT tri[3] = {at(h, 0), at(-h, h), at(-h, -h)};
+    Polygon(dc, tri, 3);
+  } else if (kind == kEndSquare) {
+    const double q = 0.375 * size;
+    const POINT square[4] = {at(q, q), at(q, -q), at(-q, -q), at(-q, q)};
+    Polygon(dc, square, 4);
+  } else if (kind == kEndCircle) {
+    const int r = static_cast<int>(size / 2 + 0.5);
+    Ellipse(dc, end.x - r, end.y - r, end.x + r, end.y + r);
+  } else {
+    const POINT diamond[4] = {at(h, 0), at(0, h), at(-h, 0), at(0, -h)};
+    Polygon(dc, diamond, 4);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+}
+
+void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& element,
+                                  const PaintEShapeLayer& layer, bool lineEnds, const QyDRect& view) {
+  if (element.points.size() < 2) return;
+  ArcPen pen{};
+  bool made = false;
+  PaintEShapeLinePack pack;
+  if (!EShapePen(*this, *stage.data.params, element.line, layer, &pen, &made, &pack) || !made) return;
+  const double ratio = stage.Ratio(pack.fix, layer);
+  std::vector<POINT> device = stage.Devices(element.points);
+  // The line stops at the middle of its arrow heads.
+  auto shorten = [&](POINT& end, const POINT& next, int kind, double sizeMm) {
+    if (!lineEnds || kind != kEndArrow || !(sizeMm > 0)) return;
+    const double h = Pixels(sizeMm, ratio, dpi) / 2;
+    const double dx = next.x - end.x, dy = next.y - end.y, length = std::hypot(dx, dy);
+    if (!(h > 1) || !(length > 0)) return;
+    end.x = static_cast<int>(std::lround(end.x + dx / length * h));
+    end.y = static_cast<int>(std::lround(end.y + dy / length * h));
+  };
+  const POINT first = device.front(), last = device.back();
+  shorten(device.front(), device[1], pack.arrowS, pack.arrowSS);
+  shorten(device.back(), device[device.size() - 2], pack.arrowE, pack.arrowES);
+  pen.Width = static_cast<float>(pack.width * ratio);
+  HPEN gdiPen = CreateArcPen(&pen, dpi);
+  HGDIOBJ oldPen = SelectObject(dc, gdiPen);
+  ::Polyline(dc, device.data(), static_cast<int>(device.size()));
+  SelectObject(dc, oldPen);
+  DeleteObject(gdiPen);
+  if (lineEnds) {
+    const POINT firstShort = device.front(), lastShort = device.back();
+    if (pack.arrowS != 0 && pack.arrowSS > 0) {
+      const double s = Pixels(pack.arrowSS, ratio, dpi);
+      if (s > 1) DrawEShapeLineEnd(pack.arrowS, device[1], pack.arrowS == kEndArrow ? firstShort : first, s, pen.Color);
+    }
+    if (pack.arrowE != 0 && pack.arrowES > 0) {
+      const double s = Pixels(pack.arrowES, ratio, dpi);
+      if (s > 1)
+        DrawEShapeLineEnd(pack.arrowE, device[device.size() - 2], pack.arrowE == kEndArrow ? lastShort : last, s,
+                          pen.Color);
+    }
+  }
+  _FPOINT labelAt;
+  if (!element.label.empty() && LongestInside(element.points, view, &labelAt)) {
+    const POINT at = stage.Device(labelAt);
+    DrawEShapeLabel(at, 0, element.label, layer, kLineLabelAlign);
+  }
+}
+
+// Fills and outlines a device ring with the element's brush and pen.
+void OrvPaint::DrawEShapeRing(const std::vector<POINT>& ring, const ArcPen* pen, const PolBrush* brush) {
+  HPEN gdiPen = pen != nullptr ? CreateArcPen(pen, dpi) : nullptr;
+  HBRUSH gdiBrush = brush != nullptr ? CreatePolBrush(brush, 2, printDpiRate) : nullptr;
+  HGDIOBJ oldPen = SelectObject(dc, gdiPen != nullptr ? static_cast<HGDIOBJ>(gdiPen) : GetStockObject(NULL_PEN));
+  HGDIOBJ oldBrush =
+      SelectObject(dc, gdiBrush != nullptr ? static_cast<HGDIOBJ>(gdiBrush) : GetStockObject(NULL_BRUSH));
+  Polygon(dc, ring.data(), static_cast<int>(ring.size()));
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  if (gdiBrush != nullptr) DeleteObject(gdiBrush);
+  if (gdiPen != nullptr) DeleteObject(gdiPen);
+}
+
+bool OrvPaint::EShapeStyles(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer,
+                            ArcPen* pen, bool* hasPen, PolBrush* brush, bool* hollow) {
+  PaintEShapeLinePack pack;
+  if (!EShapePen(*this, *stage.data.params, element.line, layer, pen, hasPen, &pack)) return false;
+  if (*hasPen) pen->Width = static_cast<float>(pack.width * stage.Ratio(pack.fix, layer));
+  if (!EShapeBrush(*this, *stage.data.params, element.fill, layer, brush, hollow)) return false;
+  return *hasPen || !*hollow;
+}
+
+void OrvPaint::DrawEShapePolygon(EShapeStage& stage, const PaintEShapeElement& element,
+                                 const PaintEShapeLayer& layer) {
+  ArcPen pen{};
+  PolBrush brush{};
+  bool hasPen = false, hollow = true;
+  if (!EShapeStyles(stage, element, layer, &pen, &hasPen, &brush, &hollow)) return;
+  std::vector<POINT> ring = stage.Devices(element.points);
+  if (ring.size() < 3) return;
+  DrawEShapeRing(ring, hasPen ? &pen : nullptr, hollow ? nullptr : &brush);
+  if (element.label.empty()) return;
+  double x = 0, y = 0;
+  for (const POINT& point : ring) x += point.x, y += point.y;
+  const POINT centre{static_cast<int>(std::lround(x / ring.size())), static_cast<int>(std::lround(y / ring.size()))};
+  DrawEShapeLabel(centre, 0, element.label, layer, kLineLabelAlign);
+}
+
+void OrvPaint::DrawEShapeEllipse(EShapeStage& stage, const PaintEShapeElement& element,
+                                 const PaintEShapeLayer& layer) {
+  if (element.points.size() < 3) return;
+  ArcPen pen{};
+  PolBrush brush{};
+  bool hasPen = false, hollow = true;
+  if (!EShapeStyles(stage, element, layer, &pen, &hasPen, &brush, &hollow)) return;
+  // Centre and the ends of the two axes, in the view's system.
+  const _FPOINT c = stage.InView(element.points[0]), a = stage.InView(element.points[1]),
+                b = stage.InView(element.points[2]);
+  std::vector<POINT> ring;
+  constexpr int kSteps = 72;
+  for (int i = 0; i < kSteps; ++i) {
+    const double t = 2 * M_PI * i / kSteps, u = std::cos(t), v = std::sin(t);
+    const _FPOINT at(c.x + u * (a.x - c.x) + v * (b.x - c.x), c.y + u * (a.y - c.y) + v * (b.y - c.y), 0);
+    POINT d{};
+    MapToDevicePoint(at, d);
+    ring.push_back(d);
+  }
+  DrawEShapeRing(ring, hasPen ? &pen : nullptr, hollow ? nullptr : &brush);
+  if (!element.label.empty()) DrawEShapeLabel(stage.Device(element.points[0]), 0, element.label, layer, kLineLabelAlign);
+}
+
+// The height of a text pack in pixels (negative, a character height); 0
+// when the text is too small to read.
+static int EShapeTextHeight(const PaintEShapeTextPack& pack, double ratio, int dpi) {
+  const int height = static_cast<int>(std::lround(std::fabs(pack.size * (pack.fix ? 1 : ratio) * dpi / kMmPerInch)));
+  return height <= 2 ? 0 : -height;
+}
+
+void OrvPaint::DrawEShapeTextAt(const POINT& at, double degrees, const std::u16string& text,
+                                const PaintEShapeTextPack& pack, int height, UINT align) {
+  LOGFONTW font = pack.font;
+  font.lfHeight = height;
+  font.lfWidth = 0;
+  font.lfEscapement = font.lfOrientation = static_cast<int32_t>(std::lround(degrees * 10));
+  HFONT made = CreateFontIndirectW(&font);
+  HGDIOBJ oldFont = SelectObject(dc, made);
+  const COLORREF oldColour = SetTextColor(dc, RgbOf(pack.col));
+  const UINT oldAlign = SetTextAlign(dc, align);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  // One line after another, each a line height below the last; centred
+  // labels stand their lines about their point.
+  size_t start = 0;
+  int line = 0;
+  const double rad = degrees * M_PI / 180, lineHeight = -height * kLineSpacing;
+  const double first = align == TA_CENTER ? -lineHeight * (1 + std::count(text.begin(), text.end(), u'\n')) / 2 : 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(u'\n', start), text.size());
+    const double down = first + line * lineHeight;
+    const int x = static_cast<int>(std::lround(at.x + down * std::sin(rad)));
+    const int y = static_cast<int>(std::lround(at.y + down * std::cos(rad)));
+    if (pack.mask) {
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &extent);
+      HBRUSH mask = CreateSolidBrush(RgbOf(pack.col2));
+      const RECT box{x, y, x + extent.cx, y + extent.cy};
+      if (align == TA_LEFT) FillRect(dc, &box, mask);
+      DeleteObject(mask);
+    }
+    TextOutW(dc, x, y, text.c_str() + start, static_cast<int>(end - start));
+    start = end + 1;
+    ++line;
+  }
+  SetBkMode(dc, oldMode);
+  SetTextAlign(dc, oldAlign);
+  SetTextColor(dc, oldColour);
+  SelectObject(dc, oldFont);
+  DeleteObject(made);
+}
+
+void OrvPaint::DrawEShapeLabel(const POINT& at, double degrees, const std::u16string& text,
+                               const PaintEShapeLayer& layer, int alignment) {
+  const double ratio = layer.refScale / std::max(scaleDenominator, 1e-9);
+  const int height = EShapeTextHeight(layer.text, ratio, dpi);
+  if (height == 0 || text.empty()) return;
+  // Alignment 5 centres the label on its point, 4 sets it beside the symbol.
+  DrawEShapeTextAt(at, degrees, text, layer.text, height, alignment == kSymbolLabelAlign ? TA_LEFT : TA_CENTER);
+}
+
+void OrvPaint::DrawEShapeText(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer) {
+  if (element.points.empty() || element.string.empty()) return;
+  const PaintEShapeTextPack& pack = element.text.bylayer ? layer.text : element.text;
+  const int height = EShapeTextHeight(pack, stage.Ratio(pack.fix, layer), dpi);
+  if (height == 0) return;
+  DrawEShapeTextAt(stage.Device(element.points[0]), element.angle, element.string,
+                   pack, height, TA_LEFT);
+}
+
+void OrvPaint::DrawEShapePoint(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer) {
+  if (element.points.empty()) return;
+  const PaintEShapePointPack& pack = element.point.bylayer ? layer.point : element.point;
+  const PntPat* pattern = stage.data.params->FindPntPat(pack.symbol, 1, nullptr);
+  if (pattern == nullptr || !IsInScaleRange(pattern->ScaleDispControl)) return;
+  const double sizeMm = pack.size * stage.Ratio(pack.fix, layer);
+  const int size = static_cast<int>(sizeMm * dpi / kMmPerInch);
+  if (size < 3) return;
+  const POINT at = stage.Device(element.points[0]);
+  const int kind = GetPntPatKind(pattern);
+  const double angle = pack.angle;
+  if (kind == 2 || kind == 1) {
+    // The pattern drawn at the pack's size, its own size standing for the
+    // pack's default of 2.5 mm.
+    DrawPntPat(graphics, dc, pattern, at.x, at.y, sizeMm / kDefaultSymbolMm, dpi, 0, 1.0, -1, angle);
+  } else {
+    const int r = static_cast<int>(dpi * 0.0688976377952756);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, at.x - r, at.y - r, at.x + r + 1, at.y + r + 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+  }
+  if (!element.label.empty())
+    DrawEShapeLabel(POINT{at.x + size / 2 + 2, at.y}, 0, element.label, layer, kSymbolLabelAlign);
+}

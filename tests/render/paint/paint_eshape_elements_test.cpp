@@ -1,0 +1,240 @@
+// The drawing-element stage: lines with their end decorations, areas,
+// ellipses, texts and points in the pens and brushes of the drawing
+// object's rendering parameters, coloured by their packs, culled and hidden
+// by their drawing layers, labelled by their key texts, reached through the
+// stage code 8201.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "../../support/dc_pixels.h"
+#include "core/orv_base.h"
+#include "paint_project_fixture.h"
+#include "picture_view.h"
+#include "render/paint/paint_eshape.h"
+#include "render/paint/paint_stage_codes.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kInk = 0xFF3060C0;  // opaque, blue 0x30, green 0x60, red 0xC0: 0xC06030 on screen
+constexpr uint32_t kInkRgb = 0xC06030;
+
+// The records the collector hands over for every test: set by each case.
+PaintEShapeData& Records() {
+  static PaintEShapeData data;
+  return data;
+}
+
+int CollectRecords(OrvBase* drawing, PaintEShapeData* out) {
+  if (drawing == nullptr) return 0;
+  *out = Records();
+  return 1;
+}
+
+class EShapeStageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = SetPaintEShapeCollector(&CollectRecords);
+    ArcPen pen{};
+    pen.Range0 = pen.Range1 = 1;
+    pen.Color = RGB(0, 0, 0);
+    pen.Width = 0.3f;
+    params.AppendArcPens(&pen, 1, 0);
+    PolBrush brush{};
+    brush.Range0 = brush.Range1 = 1;
+    brush.Color = RGB(0, 0, 0);
+    params.AppendPolBrushes(&brush, 1, 1);
+    Records() = PaintEShapeData{};
+    Records().params = &params;
+    Records().crs = CoordInfo().GetBlock();
+    PaintEShapeLayer shown;
+    shown.id = 1;
+    shown.refScale = 1000;
+    PaintEShapeLayer hidden;
+    hidden.id = 2;
+    hidden.shown = 0;
+    Records().layers = {shown, hidden};
+    project.mode = &mode;
+    view.paint.project = &project;
+  }
+  void TearDown() override { SetPaintEShapeCollector(previous); }
+
+  PaintEShapeElement Line(int type, _FPOINT a, _FPOINT b, uint32_t layer = 1) {
+    PaintEShapeElement e;
+    e.type = type;
+    e.layer = layer;
+    e.points = {a, b};
+    e.hasBox = 1;
+    e.box = QyDRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    e.line.type = 1;
+    e.line.col = kInk;
+    e.line.width = 0.3;
+    e.line.fix = 1;
+    return e;
+  }
+  // Runs the stage through its stage code; the surface's pixels.
+  std::vector<uint32_t> Paint() {
+    view.paint.currentStageCode = paint_stage::kDrawingElements;
+    view.paint.DispatchStage(PaintLayerList{});
+    return view.Pixels();
+  }
+
+ public:
+  uint32_t At(const std::vector<uint32_t>& px, double mapX, double mapY) {
+    const _FPOINT d = view.Device(mapX, mapY);
+    return view.At(px, d.x, d.y);
+  }
+
+ protected:
+
+  PaintEShapeCollector previous = nullptr;
+  RenderParams params;
+  FakeDisplayMode mode;
+  FakeProject project;
+  OrvBase drawing;
+  PictureView view;
+};
+
+}  // namespace
+
+TEST_F(EShapeStageTest, ArrowLinesStopAtTheMiddleOfTheirHeadsAndOtherEndsDecorate) {
+  project.eshape = &drawing;
+  // 4 mm at 96 dpi: a head 15.1 pixels long, the line 7.6 pixels in.
+  struct Case {
+    const char* what;
+    int type, kind;
+    std::function<void(const std::vector<uint32_t>&, EShapeStageTest&)> check;
+  } cases[] = {
+      {"arrow", 13, 1,
+       [](const std::vector<uint32_t>& px, EShapeStageTest& t) {
+         EXPECT_EQ(kInkRgb, t.At(px, 44, 120)) << "near the tip";
+         EXPECT_EQ(kInkRgb, t.At(px, 53, 125)) << "the head's wide end";
+         EXPECT_EQ(kWhite, t.At(px, 58, 126)) << "beyond the head";
+         EXPECT_EQ(kWhite, t.At(px, 37, 120)) << "before the tip";
+       }},
+      {"square", 13, 2,
+       [](const std::vector<uint32_t>& px, EShapeStageTest& t) {
+         EXPECT_EQ(kInkRgb, t.At(px, 36, 124)) << "the square's corner";
+         EXPECT_EQ(kWhite, t.At(px, 33, 120)) << "outside the square";
+       }},
+      {"circle", 13, 3,
+       [](const std::vector<uint32_t>& px, EShapeStageTest& t) {
+         EXPECT_EQ(kInkRgb, t.At(px, 36, 120));
+         EXPECT_EQ(kWhite, t.At(px, 33, 126)) << "outside the disc";
+       }},
+      {"kind 5 draws nothing", 13, 5,
+       [](const std::vector<uint32_t>& px, EShapeStageTest& t) { EXPECT_EQ(kWhite, t.At(px, 38, 123)); }},
+      {"a plain line has no ends", 1, 1,
+       [](const std::vector<uint32_t>& px, EShapeStageTest& t) {
+         EXPECT_EQ(kWhite, t.At(px, 53, 125));
+         EXPECT_EQ(kInkRgb, t.At(px, 41, 120)) << "the line reaches its point";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+    PaintEShapeElement line = Line(c.type, _FPOINT(40, 120, 0), _FPOINT(200, 120, 0));
+    line.line.arrowS = c.kind;
+    line.line.arrowSS = 4;
+    Records().elements = {line};
+    c.check(Paint(), *this);
+  }
+}
+
+TEST_F(EShapeStageTest, AreasAndEllipsesFillWithTheirPackColoursUnlessTheirLayerIsHidden) {
+  project.eshape = &drawing;
+  PaintEShapeElement area;
+  area.type = 12;
+  area.layer = 1;
+  area.points = {{20, 20, 0}, {20, 80, 0}, {80, 80, 0}, {80, 20, 0}};
+  area.hasBox = 1;
+  area.box = QyDRect(20, 20, 80, 80);
+  area.fill.type = 1;
+  area.fill.col = 0xFF00C000;  // green
+  area.line.type = -1;         // the layer's pack: no pen of class -1
+  PaintEShapeElement hiddenArea = area;
+  for (_FPOINT& p : hiddenArea.points) p.x += 100;
+  hiddenArea.box = QyDRect(120, 20, 180, 80);
+  hiddenArea.layer = 2;
+  PaintEShapeElement orphan = area;
+  for (_FPOINT& p : orphan.points) p.y += 100;
+  orphan.box = QyDRect(20, 120, 80, 180);
+  orphan.layer = 99;  // no such layer: the default one, shown
+  PaintEShapeElement ellipse;
+  ellipse.type = 7;
+  ellipse.layer = 1;
+  ellipse.points = {{150, 160, 0}, {180, 160, 0}, {150, 175, 0}, {120, 160, 0}};
+  ellipse.hasBox = 1;
+  ellipse.box = QyDRect(120, 145, 180, 175);
+  ellipse.fill = area.fill;
+  ellipse.fill.col = 0xFFC00000;  // blue
+  PaintEShapeElement outside = area;
+  for (_FPOINT& p : outside.points) p.x += 1000;
+  outside.box = QyDRect(1020, 20, 1080, 80);
+  Records().elements = {area, hiddenArea, orphan, ellipse, outside, PaintEShapeElement{}};
+  const std::vector<uint32_t> px = Paint();
+  EXPECT_EQ(0x00C000u, At(px, 50, 50));
+  EXPECT_EQ(kWhite, At(px, 150, 50)) << "its layer is hidden";
+  EXPECT_EQ(0x00C000u, At(px, 50, 150)) << "the default layer's";
+  EXPECT_EQ(0x0000C0u, At(px, 150, 160));
+  EXPECT_EQ(0x0000C0u, At(px, 175, 162)) << "along the first axis";
+  EXPECT_EQ(kWhite, At(px, 150, 178)) << "beyond the second axis";
+}
+
+TEST_F(EShapeStageTest, TextsAndLabelsShowTheirKeysAndWhatIsMissingDrawsNothing) {
+  project.eshape = &drawing;
+  PaintEShapeElement text;
+  text.type = 9;
+  text.layer = 1;
+  text.points = {{30, 200, 0}};
+  text.hasBox = 1;
+  text.box = QyDRect(30, 195, 60, 205);
+  text.string = u"測点A";
+  text.text.bylayer = 0;
+  text.text.size = 5;
+  text.text.fix = 1;
+  text.text.col = kInk;
+  PaintEShapeElement labelled = Line(1, _FPOINT(100, 60, 0), _FPOINT(220, 60, 0));
+  labelled.label = u"一\n二";
+  Records().layers[0].text.size = 4;
+  Records().layers[0].text.fix = 1;
+  Records().layers[0].text.col = 0xFF0000FF;  // red labels
+  PaintEShapeElement point;
+  point.type = 10;
+  point.layer = 1;
+  point.points = {{200, 200, 0}};
+  point.hasBox = 1;
+  point.box = QyDRect(199, 199, 201, 201);
+  point.point.bylayer = 0;
+  point.point.symbol = 77;  // no such pattern
+  point.label = u"x";
+  Records().elements = {text, labelled, point};
+  Paint();
+  if (const char* dir = std::getenv("VELUNOR_PAINT_PNG_DIR"))
+    PlatDcSavePng(view.dc, (std::string(dir) + "/eshape_texts.png").c_str());
+  // The text's ink to the right of its position, the label's two lines
+  // above and below the line's middle, nothing at the point.
+  const _FPOINT t = view.Device(30, 200), l = view.Device(160, 60), p = view.Device(200, 200);
+  const RECT ink = test_support::BoxWhere(view.dc, [](uint32_t c) { return c == kInkRgb; });
+  EXPECT_GE(ink.left, t.x - 1);
+  EXPECT_GT(ink.right, t.x + 10);
+  const RECT red = test_support::BoxWhere(
+      view.dc, [](uint32_t c) { return (c >> 16) > 150 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; });
+  ASSERT_GT(red.right, red.left);
+  EXPECT_NEAR((red.left + red.right) / 2.0, l.x, 6) << "centred on the line";
+  EXPECT_GT(red.bottom - red.top, 16) << "two lines of 15 pixels";
+  EXPECT_LT(red.top, l.y - 4) << "about the line";
+  EXPECT_GT(red.bottom, l.y + 4);
+  EXPECT_LT(red.right, p.x - 10) << "the point without a pattern has no label";
+  // Without a collector or a drawing object the stage does nothing.
+  PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+  project.eshape = nullptr;
+  Paint();
+  const RECT none = test_support::DarkBox(view.dc);
+  EXPECT_LT(none.right, none.left) << none.left << "," << none.top << " " << none.right << "," << none.bottom;
+}
