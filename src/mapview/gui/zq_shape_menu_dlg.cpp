@@ -78,20 +78,15 @@ int SketchSymbolOfIconName(const std::u16string& name, int fallback) {
 
 // ---- the colour button ----
 
-CZQShapeMenuDlg::ColorBtn::ColorBtn(int id, QWidget* parent) : QPushButton(parent), id_(id) {
+CZQShapeMenuDlg::ColorBtn::ColorBtn(int id, QWidget* parent) : QyColorButton(parent), id_(id) {
   setObjectName(QString("ColorBtn%1").arg(id));
-  setAutoDefault(false);
+  SetAutoColor(0);
   SetColor(0);
-}
-
-void CZQShapeMenuDlg::ColorBtn::SetColor(uint32_t colorRef) {
-  color_ = colorRef & 0xFFFFFF;
-  setStyleSheet(QString("QPushButton { background: %1; border: 1px solid #808080; }").arg(ToQColor(color_).name()));
 }
 
 bool CZQShapeMenuDlg::ColorBtn::Choose() {
   uint32_t chosen = 0;
-  if (!QyChooseColor(color_, chosen, -1)) return false;
+  if (!QyChooseColor(GetColor(), chosen, -1)) return false;
   SetColor(chosen);
   return true;
 }
