@@ -74,13 +74,7 @@ TEST(QyColorConvert, CmykPercentagesAndBack) {
 
 // A packed bitmap: header, table, rows padded to four bytes.
 std::vector<uint8_t> Dib(int width, int height, int bits, uint32_t tableEntries, const std::vector<uint8_t>& samples) {
-  BITMAPINFOHEADER header{};
-  header.biSize = 40;
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = static_cast<uint16_t>(bits);
-  header.biClrUsed = tableEntries;
+  const BITMAPINFOHEADER header{40, width, height, 1, static_cast<uint16_t>(bits), 0, 0, 0, 0, tableEntries, 0};
   const uint32_t table = (bits == 8 && tableEntries == 0) ? 256 : tableEntries;
   const int absHeight = height < 0 ? -height : height;
   const size_t stride = static_cast<size_t>(((bits * width + 31) >> 5) * 4);
