@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QColorDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -22,6 +22,7 @@
 #include "mapview/gui/symbol_list_dlg.h"
 #include "platform/gui/plat_controls.h"
 #include "render/symbology/render_params.h"
+#include "ui/gui/qy_color_dialogs.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -48,11 +49,10 @@ class SketchDialogsTest : public ::testing::Test {
   // Picks the colour in the colour dialog that the button opens.
   static void ChooseColor(CZQShapeMenuDlg& dialog, int buttonId, const QColor& color) {
     QTimer::singleShot(0, [color] {
-      auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      auto* chooser = dynamic_cast<QyBCGPColorDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(chooser, nullptr);
-      EXPECT_EQ(chooser->windowTitle().toStdU16String(), u"カラー選択");
-      chooser->setCurrentColor(color);
-      chooser->accept();
+      chooser->SetColor(static_cast<uint32_t>(color.red() | color.green() << 8 | color.blue() << 16));
+      qobject_cast<QPushButton*>(plat::FindDlgItem(chooser, plat::IDOK))->click();
     });
     dialog.ColorButton(buttonId)->click();
   }

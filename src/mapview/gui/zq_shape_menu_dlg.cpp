@@ -1,7 +1,6 @@
 #include "mapview/gui/zq_shape_menu_dlg.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include "mapview/gui/symbol_list_dlg.h"
 #include "platform/gui/plat_controls.h"
 #include "render/symbology/render_params.h"
+#include "ui/gui/qy_color_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -42,10 +42,6 @@ constexpr double kSavedWidths[] = {2.0, 5.0, 10.0, 15.0, 20.0};
 
 QColor ToQColor(uint32_t colorRef) {
   return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
-uint32_t ToColorRef(const QColor& color) {
-  return static_cast<uint32_t>(color.red()) | (static_cast<uint32_t>(color.green()) << 8) |
-         (static_cast<uint32_t>(color.blue()) << 16);
 }
 
 // The index of the first limit the value is below; the count of limits when none.
@@ -82,23 +78,16 @@ int SketchSymbolOfIconName(const std::u16string& name, int fallback) {
 
 // ---- the colour button ----
 
-CZQShapeMenuDlg::ColorBtn::ColorBtn(int id, QWidget* parent) : QPushButton(parent), id_(id) {
+CZQShapeMenuDlg::ColorBtn::ColorBtn(int id, QWidget* parent) : QyColorButton(parent), id_(id) {
   setObjectName(QString("ColorBtn%1").arg(id));
-  setAutoDefault(false);
+  SetAutoColor(0);
   SetColor(0);
 }
 
-void CZQShapeMenuDlg::ColorBtn::SetColor(uint32_t colorRef) {
-  color_ = colorRef & 0xFFFFFF;
-  setStyleSheet(QString("QPushButton { background: %1; border: 1px solid #808080; }").arg(ToQColor(color_).name()));
-}
-
 bool CZQShapeMenuDlg::ColorBtn::Choose() {
-  QColorDialog dialog(ToQColor(color_), this);
-  dialog.setObjectName("CColorSelDlg");
-  dialog.setWindowTitle(QString::fromStdU16String(u"カラー選択"));
-  if (dialog.exec() != QDialog::Accepted) return false;
-  SetColor(ToColorRef(dialog.currentColor()));
+  uint32_t chosen = 0;
+  if (!QyChooseColor(GetColor(), chosen, -1)) return false;
+  SetColor(chosen);
   return true;
 }
 

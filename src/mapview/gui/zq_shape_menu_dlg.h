@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "shapes/zq_shape.h"
+#include "ui/gui/qy_color_button.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class QLabel;
@@ -28,19 +29,21 @@ class CZQShapeMenuDlg : public QyDialogBase {
     kDescription = 3104, kKeyboard = 3319,
   };
 
-  // A button showing a colour; a click opens the colour dialog ("カラー選択")
+  // A colour button whose click opens the colour chooser
   // and, on OK, takes its colour and tells the dialog.
-  class ColorBtn : public QPushButton {
+  class ColorBtn : public QyColorButton {
    public:
     ColorBtn(int id, QWidget* parent);
-    void SetColor(uint32_t colorRef);
-    uint32_t GetColor() const { return color_; }
+    void SetColor(uint32_t colorRef) { QyColorButton::SetColor(colorRef & 0xFFFFFF); }
     // The colour dialog, modal; true with a new colour taken.
     bool Choose();
 
+   protected:
+    // The dialog opens the colour dialog instead of the pop-up.
+    void OnClicked() override { ClosePopup(); }
+
    private:
     int id_;
-    uint32_t color_ = 0;
   };
 
   // The pen widths 2, 5, 10 and 15 pixels, each item a line of its width.

@@ -1,13 +1,8 @@
 #include "survey/gui/color_sel_dlg.h"
 
-#include <QColorDialog>
 #include <cstdlib>
-#include <functional>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
 
 #include "attrdb/orv_db.h"
 #include "platform/gui/plat_controls.h"
@@ -24,24 +19,6 @@ using K = QyDialogItemKind;
 constexpr char16_t kSection[] = u"ColorSelDlg";
 constexpr char16_t kCustomSection[] = u"ColorCustom";
 constexpr int kBarColumns = 10;
-constexpr int kButtonHeight = 36;
-
-constexpr uint32_t Rgb(int r, int g, int b) { return static_cast<uint32_t>(r | (g << 8) | (b << 16)); }
-
-// The standard colours of the bar.
-const std::vector<uint32_t>& StandardColors() {
-  static const std::vector<uint32_t> colors = {
-      Rgb(0, 0, 0),       Rgb(128, 128, 128), Rgb(192, 192, 192), Rgb(255, 255, 255), Rgb(128, 0, 0),
-      Rgb(255, 0, 0),     Rgb(255, 128, 128), Rgb(128, 64, 0),    Rgb(255, 128, 0),   Rgb(255, 192, 128),
-      Rgb(128, 128, 0),   Rgb(255, 255, 0),   Rgb(255, 255, 128), Rgb(0, 128, 0),     Rgb(0, 255, 0),
-      Rgb(128, 255, 128), Rgb(0, 128, 128),   Rgb(0, 255, 255),   Rgb(128, 255, 255), Rgb(0, 0, 128),
-      Rgb(0, 0, 255),     Rgb(128, 128, 255), Rgb(128, 0, 128),   Rgb(255, 0, 255),   Rgb(255, 128, 255),
-      Rgb(64, 0, 64),     Rgb(0, 64, 64),     Rgb(64, 64, 0),     Rgb(0, 64, 128),    Rgb(128, 0, 64),
-  };
-  return colors;
-}
-
-uint32_t ToColorRef(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
 
 std::u16string Key(int n) { return u"Color" + plat::FromUtf8(std::to_string(n)); }
 
@@ -49,61 +26,6 @@ QString SwatchText(uint32_t c) {
   return QString("%1,%2,%3").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
 }
 }  // namespace
-
-QyColorBar::QyColorBar(int columns, std::vector<uint32_t> customColors, const QString& otherCaption,
-                       QWidget* parent)
-    : QWidget(parent), columns_(columns), colors_(StandardColors()) {
-  setObjectName("ColorBar");
-  colors_.insert(colors_.end(), customColors.begin(), customColors.end());
-  other_ = new QPushButton(otherCaption, this);
-  other_->setObjectName("OtherColor");
-  connect(other_, &QPushButton::clicked, this, [this] {
-    const QColor chosen = QColorDialog::getColor(FromColorRef(color_), this);
-    if (chosen.isValid()) Choose(ToColorRef(chosen));
-  });
-  const int rows = (static_cast<int>(colors_.size()) + columns_ - 1) / columns_;
-  other_->setGeometry(kMargin, kMargin + rows * kCellSize + 2, columns_ * kCellSize, kButtonHeight);
-  setFixedSize(columns_ * kCellSize + 2 * kMargin, NeededHeight());
-}
-
-int QyColorBar::NeededHeight() const {
-  const int rows = (static_cast<int>(colors_.size()) + columns_ - 1) / columns_;
-  return 2 * kMargin + rows * kCellSize + 2 + kButtonHeight;
-}
-
-QRect QyColorBar::CellRect(int index) const {
-  return QRect(kMargin + (index % columns_) * kCellSize, kMargin + (index / columns_) * kCellSize, kCellSize,
-               kCellSize);
-}
-
-void QyColorBar::SetColor(uint32_t color) {
-  color_ = color & 0xFFFFFF;
-  update();
-}
-
-void QyColorBar::Choose(uint32_t color) {
-  SetColor(color);
-  if (onChange_) onChange_();
-}
-
-void QyColorBar::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  for (size_t i = 0; i < colors_.size(); ++i) {
-    const QRect cell = CellRect(static_cast<int>(i)).adjusted(2, 2, -2, -2);
-    painter.fillRect(cell, FromColorRef(colors_[i]));
-    painter.setPen(colors_[i] == color_ ? QPen(Qt::black, 3) : QPen(QColor(160, 160, 160), 1));
-    painter.drawRect(cell);
-  }
-}
-
-void QyColorBar::mousePressEvent(QMouseEvent* event) {
-  for (size_t i = 0; i < colors_.size(); ++i) {
-    if (CellRect(static_cast<int>(i)).contains(event->position().toPoint())) {
-      Choose(colors_[i]);
-      return;
-    }
-  }
-}
 
 CColorSelDlg::CColorSelDlg(DbListShell& shell, OrvMgr* project, QWidget* parent)
     : QyDialogBase(RegisterTemplate(), parent), shell_(shell), project_(project) {

@@ -2,7 +2,7 @@
 // shipped program and sample project, every field of the record is filled
 // by taps, double taps and typing on its row of the field list and in the
 // dialogs it opens (the choice, the multiple choice, the dictionary menu and
-// the dictionary list, the keypad, the text, the colour bar, the date and
+// the dictionary list, the keypad, the text, the colour bar and the colour chooser, the date and
 // the date-and-time dialogs, the photo menu, a relation text). Registering
 // with a required item missing is refused first and accepted once the item
 // is filled; the values are read back from the saved project.
@@ -22,6 +22,7 @@
 #include "survey/field_groups.h"
 #include "survey/gui/color_sel_dlg.h"
 #include "survey/gui/db_list_box_widget.h"
+#include "ui/gui/qy_color_dialogs.h"
 
 namespace acceptance_walk {
 namespace {
@@ -240,7 +241,9 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
     Click(list, PointOfRow(list, header));
     EXPECT_EQ(groups[static_cast<size_t>(accessories)].closed, 0);
 
-    // The colour bar: the red cell.
+    // The colour bar: the red cell; then the colour chooser behind
+    // "その他...": its pipette takes the red of the current-colour swatch off
+    // the screen, and the blue cell is chosen. The history keeps blue.
     WhenShown([](QWidget* colours) {
       auto* bar = static_cast<QyColorBar*>(Item(colours, CColorSelDlg::kColorBarId));
       ASSERT_NE(bar, nullptr);
@@ -250,10 +253,38 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
       ASSERT_GE(red, 0);
       Click(bar, bar->CellRect(red).center());
       Shot("field-6-colour");
+      ASSERT_NE(bar->OtherButton(), nullptr);
+      WhenModalShows<QyBCGPColorDialog>([](QyBCGPColorDialog& chooser) {
+        auto* pipette = qobject_cast<QPushButton*>(Item(&chooser, QyBCGPColorDialog::kPipetteId));
+        ASSERT_NE(pipette, nullptr);
+        EXPECT_TRUE(pipette->isVisible());
+        EXPECT_FALSE(pipette->icon().isNull()) << "the pipette shows its picture";
+        ShotOfDialog(chooser, "field-6b-colour-chooser");
+        QyColorBar* cells = chooser.Cells();
+        int blue = -1;
+        for (size_t i = 0; i < cells->Colors().size(); ++i)
+          if (cells->Colors()[i] == 0xFF0000u) blue = static_cast<int>(i);
+        ASSERT_GE(blue, 0);
+        Click(cells, cells->CellRect(blue).center());
+        EXPECT_EQ(chooser.GetColor(), 0xFF0000u);
+        Click(pipette);
+        EXPECT_TRUE(chooser.Picking());
+        QWidget* current = Item(&chooser, QyBCGPColorDialog::kCurrentSwatchId);
+        ASSERT_NE(current, nullptr);
+        Click(&chooser, current->geometry().center());
+        EXPECT_FALSE(chooser.Picking());
+        EXPECT_EQ(chooser.GetColor(), 0x0000FFu) << "the pipette took the swatch's red";
+        Click(cells, cells->CellRect(blue).center());
+        Shot("field-6c-colour-chosen");
+        Click(Item(&chooser, plat::IDOK));
+      });
+      Click(bar->OtherButton());
+      EXPECT_EQ(bar->GetColor(), 0xFF0000u);
       Click(Item(colours, 1));
     });
     tap(field(u"@塗装色"));
-    EXPECT_EQ(table->GetCellInt(field(u"@塗装色"), kEditRowRecord, 0), 0x0000FF);
+    EXPECT_EQ(table->GetCellInt(field(u"@塗装色"), kEditRowRecord, 0), 0xFF0000);
+    EXPECT_EQ(QyGetProfileColor(u"ColorCustom", u"History1", ~0u), 0xFF0000u) << "the history keeps the choice";
 
     // The date: "今日"; the date and time: "現在の日時".
     WhenShown([](QWidget* date) {
@@ -326,7 +357,7 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
   EXPECT_EQ(value(u"@所見"), u"支柱に傾きあり");
   EXPECT_EQ(table->GetCellInt(table->FindField(u"@柵"), record, 0), 1);
   EXPECT_EQ(table->GetCellInt(table->FindField(u"@看板"), record, 0), 1);
-  EXPECT_EQ(table->GetCellInt(table->FindField(u"@塗装色"), record, 0), 0x0000FF);
+  EXPECT_EQ(table->GetCellInt(table->FindField(u"@塗装色"), record, 0), 0xFF0000);
   EXPECT_DOUBLE_EQ(std::floor(table->GetCellDouble(table->FindField(u"@点検日"), record, 0)), TodaySerial());
   EXPECT_GT(table->GetCellDouble(table->FindField(u"@点検日時"), record, 0), TodaySerial());
   EXPECT_EQ(value(u"@状況写真1"), u"DSC0001.JPG");

@@ -1,6 +1,7 @@
 // The surveyor sketches what the plan lacks: from the map bar's 作図 menu a
 // line is drawn by taps on the map, its rubber band following the pointer;
-// the double tap opens the element dialog, where the line gets its label;
+// the double tap opens the element dialog, where the line gets its label
+// and its colour from the colour chooser;
 // the line is kept in the project's sketch and undone and redone from the
 // menu. A point sketch opens the element dialog again, and its
 // "アイコン変更..." button the symbol list. The point is moved, deleted, and
@@ -17,6 +18,8 @@
 #include "mapview/gui/zq_shape_menu_dlg.h"
 #include "mapview/orv_track_zq_shape.h"
 #include "shapes/zq_shape.h"
+#include "ui/gui/qy_color_bar.h"
+#include "ui/gui/qy_color_dialogs.h"
 
 namespace acceptance_walk {
 namespace {
@@ -91,6 +94,18 @@ TEST_F(AcceptanceWalk, ALineSketchDrawnOnTheMap) {
       name->setText(QStringLiteral("水路"));
       // The 10-pixel width from the width list.
       menu.WidthCombo()->setCurrentIndex(2);
+      // The line colour: the green cell of the colour chooser.
+      WhenModalShows<QyBCGPColorDialog>([](QyBCGPColorDialog& chooser) {
+        QyColorBar* cells = chooser.Cells();
+        int green = -1;
+        for (size_t i = 0; i < cells->Colors().size(); ++i)
+          if (cells->Colors()[i] == 0x00FF00u) green = static_cast<int>(i);
+        ASSERT_GE(green, 0);
+        Click(cells, cells->CellRect(green).center());
+        Click(plat::FindDlgItem(&chooser, plat::IDOK));
+      });
+      Click(menu.ColorButton(CZQShapeMenuDlg::kLineColor));
+      EXPECT_EQ(menu.ColorButton(CZQShapeMenuDlg::kLineColor)->GetColor(), 0x00FF00u);
       Shot("sketch-2-element-dialog");
       PressOk(menu);
     });
@@ -104,6 +119,7 @@ TEST_F(AcceptanceWalk, ALineSketchDrawnOnTheMap) {
     EXPECT_EQ(line->Points.size(), 3u);
     EXPECT_EQ(line->Name, u"水路");
     EXPECT_EQ(line->Width, 10.0);
+    EXPECT_EQ(line->Color, 0x7F00FF00u) << "the chosen green with the lines' alpha";
     Shot("sketch-3-line-added");
 
     // Undone and redone from the menu.
