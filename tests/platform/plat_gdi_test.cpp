@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
 
@@ -289,6 +290,31 @@ TEST(PlatGdi, SolidPatternBlitsFollowTheirOperationInsideTheClip) {
   DeleteObject(mono);
   DeleteObject(light);
   DeleteObject(dark);
+}
+
+// A straight copy of a bitmap into wider rows gives the words PlatDcReadPixels
+// reads, alpha included, and leaves the rows' padding alone.
+TEST(PlatGdi, PixelsCopiedIntoRowsAreThePixelsRead) {
+  Page page(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) SetPixel(page.dc, x, y, RGB(x * 50, y * 80, 7));
+  std::vector<std::uint32_t> read;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(page.dc, &read, &w, &h));
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(PlatDcPixelSize(page.dc, &sw, &sh));
+  EXPECT_EQ(5, sw);
+  EXPECT_EQ(3, sh);
+  const std::size_t stride = 7;
+  std::vector<std::uint32_t> rows(stride * 3, 0x12345678u);
+  ASSERT_TRUE(PlatDcCopyPixels(page.dc, rows.data(), stride, 5, 3));
+  for (int y = 0; y < 3; ++y)
+    for (std::size_t x = 0; x < stride; ++x)
+      EXPECT_EQ(x < 5 ? read[std::size_t(y) * 5 + x] : 0x12345678u, rows[std::size_t(y) * stride + x]) << x << "," << y;
+  // Another size, or rows narrower than the bitmap, are refused.
+  EXPECT_FALSE(PlatDcCopyPixels(page.dc, rows.data(), stride, 4, 3));
+  EXPECT_FALSE(PlatDcCopyPixels(page.dc, rows.data(), 4, 5, 3));
+  EXPECT_FALSE(PlatDcPixelSize(nullptr, &sw, &sh));
 }
 
 // Colour to monochrome: pixels of the source's background colour become 1;
