@@ -102,14 +102,28 @@ TEST(SlicedLayerImage, FinishRunsTheRestAtOnceAndAnAbandonedImageLeavesTheLayerA
   EXPECT_EQ(whole, WholeImage(r));
 }
 
+// The pane of many records, its images in slices that give way at every
+// point, after an edit of one record whose save has begun: its first slice
+// gave way, the next waits for its timer.
+void BeginSlicedSave(RegisterRig& r, int record, const char16_t* text) {
+  r.pane->SetSaveSliceMs(0);
+  r.survey.table->SetCellParsed(r.survey.uidField, record, text, 0);
+  r.pane->QueueRecordSave(record);
+  r.pane->OnTimer(delayed_save::kEditedTimer);
+}
+
+// The cell as the written layer file holds it.
+std::u16string WrittenCell(RegisterRig& r, int record) {
+  OrvLayer back;
+  int code = 0;
+  if (back.OpenFile(r.survey.layer->GetPathName(), &code, nullptr) != 1) return u"(not readable)";
+  return back.GetKindDb(kOrvKindPoint)->CellText(r.survey.uidField, record);
+}
+
 TEST(SlicedSave, ThePaneMakesTheImageInSlicesFromItsTimerAndTheFileIsTheLayer) {
   RegisterRig r(ManyUids());
-  r.pane->SetSaveSliceMs(0);
-  r.survey.table->SetCellParsed(r.survey.uidField, 2, u"sliced", 0);
-  r.pane->QueueRecordSave(2);
-  r.pane->OnTimer(delayed_save::kEditedTimer);
-  // The first slice gave way: nothing is handed over yet, the next slice waits
-  // for its timer.
+  BeginSlicedSave(r, 2, u"sliced");
+  // Nothing is handed over yet.
   EXPECT_EQ(1u, r.rig.host.timers.count(delayed_save::kImageSliceTimer));
   EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kWriteDoneTimer));
   EXPECT_EQ((std::set<int>{2}), r.pane->GetEditedQueue());
@@ -129,27 +143,18 @@ TEST(SlicedSave, ThePaneMakesTheImageInSlicesFromItsTimerAndTheFileIsTheLayer) {
   EXPECT_TRUE(r.pane->GetEditedQueue().empty());
   EXPECT_TRUE(r.rig.shell.messages.empty());
   EXPECT_EQ((pane_fixture::StatusText{0, u"", 0}), r.rig.shell.statusTexts.back());
-  OrvLayer back;
-  int code = 0;
-  ASSERT_EQ(1, back.OpenFile(r.survey.layer->GetPathName(), &code, nullptr)) << code;
-  EXPECT_EQ(u"sliced", back.GetKindDb(kOrvKindPoint)->CellText(r.survey.uidField, 2));
+  EXPECT_EQ(u"sliced", WrittenCell(r, 2));
 }
 
 TEST(SlicedSave, ClosingFinishesAnImageOnItsWayAndWritesIt) {
   RegisterRig r(ManyUids());
-  r.pane->SetSaveSliceMs(0);
-  r.survey.table->SetCellParsed(r.survey.uidField, 5, u"closing", 0);
-  r.pane->QueueRecordSave(5);
-  r.pane->OnTimer(delayed_save::kEditedTimer);
+  BeginSlicedSave(r, 5, u"closing");
   ASSERT_EQ(1u, r.rig.host.timers.count(delayed_save::kImageSliceTimer));
   ASSERT_TRUE(r.pane->SaveChangedDataAndWait(10000));
   EXPECT_EQ(0u, r.rig.host.timers.count(delayed_save::kImageSliceTimer));
   EXPECT_TRUE(r.pane->GetEditedQueue().empty());
   EXPECT_EQ(0, r.rig.host.waitDepth);
-  OrvLayer back;
-  int code = 0;
-  ASSERT_EQ(1, back.OpenFile(r.survey.layer->GetPathName(), &code, nullptr)) << code;
-  EXPECT_EQ(u"closing", back.GetKindDb(kOrvKindPoint)->CellText(r.survey.uidField, 5));
+  EXPECT_EQ(u"closing", WrittenCell(r, 5));
   EXPECT_TRUE(fs::exists(r.scratch.Path("field.orv")));
 }
 
