@@ -275,7 +275,9 @@ void Timed(benchmark::State& state, const char* name, F work) {
       state.SkipWithError("the run failed");
       return;
     }
-    // The fastest iteration of the run: the least disturbed by other work on the machine.
+    // The fastest iteration of the run: the least disturbed by other work on
+    // the machine; the first is kept apart (the cold paint).
+    if (first) Times()[std::string(name) + " first"] = s;
     if (first || s < Times()[name]) Times()[name] = s;
     first = false;
   }

@@ -154,9 +154,11 @@ void BM_QgisRender(benchmark::State& state) {
 int main(int argc, char** argv) {
   PlatStartDrawing();
   benchmark::Initialize(&argc, argv);
+  // Cold (the first paint) and warm (the fastest of the further ones), as the
+  // QGIS peer is timed.
   benchmark::RegisterBenchmark("BM_OrvPaintView", BM_OrvPaintView)
       ->UseManualTime()
-      ->Iterations(1)
+      ->Iterations(5)
       ->Unit(benchmark::kMillisecond);
   const bool gdal = HaveTool("gdal_rasterize") && HaveTool("ogr2ogr");
   if (gdal)
@@ -175,10 +177,11 @@ int main(int argc, char** argv) {
     std::printf("python3-qgis or ogr2ogr not found: the QGIS peer is skipped\n");
   benchmark::RunSpecifiedBenchmarks();
   const double ours = Times()["renderer"], theirs = Times()["gdal_rasterize"], qgis = Times()["QGIS"];
-  if (ours > 0) std::printf("renderer %.3f s\n", ours);
+  if (ours > 0) std::printf("renderer %.4f s (first paint %.4f s)\n", ours, Times()["renderer first"]);
   if (ours > 0 && qgis > 0)
-    std::printf("QGIS map renderer %.3f s (first render %.3f s): the renderer takes %.2f of QGIS's time (goal below 1)\n",
-                qgis, Times()["QGIS first"], ours / qgis);
+    std::printf("QGIS map renderer %.4f s (first render %.4f s): the renderer takes %.2f of QGIS's time warm, %.2f cold "
+                "(goal below 1)\n",
+                qgis, Times()["QGIS first"], ours / qgis, Times()["renderer first"] / Times()["QGIS first"]);
   if (ours > 0 && theirs > 0)
     std::printf("gdal_rasterize %.3f s: the renderer takes %.2f of GDAL's time (goal below 1)\n", theirs,
                 ours / theirs);

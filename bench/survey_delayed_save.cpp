@@ -1,8 +1,9 @@
 // The delayed save of a survey layer of 10,000 points with ten text fields,
 // beside the reference: the same bytes written, synced and renamed by the C
 // library. The whole save (image, write, sync, rename) is timed, and apart
-// the share of the user-interface thread (goal under 50 ms): the image, then
-// the hand-over to the background writer.
+// the share of the user-interface thread: the image, made in slices between
+// events (goal: no slice over 16 ms), then the hand-over to the background
+// writer. The image made whole is timed beside it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "project/orv_mgr.h"
 #include "survey/background_file_writer.h"
 #include "survey/delayed_save.h"
+#include "survey/sliced_layer_image.h"
 
 namespace {
 
@@ -84,23 +86,33 @@ double ThreadCpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The interface thread's share of a save: the layer's image made and handed
-// to the writer. The write runs meanwhile on its thread and is waited for
-// outside the timing.
-void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
+// The interface thread's share of a save: the layer's image made (in slices,
+// or whole) and handed to the writer. The write runs meanwhile on its thread
+// and is waited for outside the timing. A slice is the time the thread is
+// held at once; the longest is what a user would feel.
+void DelayedSaveInterfaceThread(benchmark::State& state, int sliceMs) {
   SurveyFixture& f = Fixture();
   WriteSurveyLayer(&f.project, f.layer, nullptr);
   BackgroundFileWriter writer;
-  std::vector<double> images, handovers, imageCpu;
+  SlicedLayerImage maker(sliceMs);
+  std::vector<double> slices, sliceCpu, handovers, images;
   for (auto _ : state) {
-    const double cpuStart = ThreadCpuMs();
-    const auto start = std::chrono::steady_clock::now();
-    SurveyLayerImage image = MakeSurveyLayerImage(&f.project, f.layer, nullptr);
+    double imageMs = 0;
+    bool done = false;
+    for (bool first = true; !done; first = false) {
+      const double cpuStart = ThreadCpuMs();
+      const auto start = std::chrono::steady_clock::now();
+      done = first ? maker.Start(&f.project, f.layer) : maker.Step();
+      const auto end = std::chrono::steady_clock::now();
+      slices.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      sliceCpu.push_back(ThreadCpuMs() - cpuStart);
+      imageMs += slices.back();
+    }
+    SurveyLayerImage image = maker.Take();
     const auto made = std::chrono::steady_clock::now();
-    imageCpu.push_back(ThreadCpuMs() - cpuStart);
     writer.Write(std::move(image.targets), std::move(image.bytes), nullptr);
     const auto handed = std::chrono::steady_clock::now();
-    images.push_back(std::chrono::duration<double, std::milli>(made - start).count());
+    images.push_back(imageMs);
     handovers.push_back(std::chrono::duration<double, std::milli>(handed - made).count());
     state.PauseTiming();
     if (!image.split || !writer.WaitIdle(60000)) state.SkipWithError("not written");
@@ -108,21 +120,33 @@ void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
       if (result.target < 0) state.SkipWithError("not written");
     state.ResumeTiming();
   }
-  // The processor time of the slowest image: far below its wall time, the
+  // The processor time of the longest slice: far below its wall time, the
   // thread waited for a processor rather than worked.
-  const size_t slowest = static_cast<size_t>(std::max_element(images.begin(), images.end()) - images.begin());
-  state.counters["image_slowest_cpu_ms"] = images.empty() ? 0 : imageCpu[slowest];
+  const size_t slowest = static_cast<size_t>(std::max_element(slices.begin(), slices.end()) - slices.begin());
+  state.counters["slice_slowest_cpu_ms"] = slices.empty() ? 0 : sliceCpu[slowest];
+  state.counters["slices_per_image"] =
+      images.empty() ? 0 : static_cast<double>(slices.size()) / static_cast<double>(images.size());
+  std::sort(slices.begin(), slices.end());
   std::sort(images.begin(), images.end());
   std::sort(handovers.begin(), handovers.end());
   const auto at = [](const std::vector<double>& v, double q) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
   };
+  state.counters["slice_median_ms"] = at(slices, 0.5);
+  state.counters["slice_p99_ms"] = at(slices, 0.99);
+  state.counters["slice_max_ms"] = slices.empty() ? 0 : slices.back();
   state.counters["image_median_ms"] = at(images, 0.5);
-  state.counters["image_p99_ms"] = at(images, 0.99);
-  state.counters["image_max_ms"] = images.empty() ? 0 : images.back();
   state.counters["handover_max_ms"] = handovers.empty() ? 0 : handovers.back();
 }
+
+void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
+  DelayedSaveInterfaceThread(state, SlicedLayerImage::kSliceMs);
+}
 BENCHMARK(BM_DelayedSaveInterfaceThread)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The same with the image made whole in one slice.
+void BM_DelayedSaveInterfaceThreadWhole(benchmark::State& state) { DelayedSaveInterfaceThread(state, -1); }
+BENCHMARK(BM_DelayedSaveInterfaceThreadWhole)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // Where the image's time goes: the layer's block file written into memory.
 void BM_LayerIntoMemory(benchmark::State& state) {

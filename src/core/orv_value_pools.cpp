@@ -1,5 +1,6 @@
 #include "core/orv_value_pools.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -148,26 +149,31 @@ int OrvRecordBuffer::WriteTo(CFile* file, const uint32_t* offsets, int count, co
     std::memcpy(head + 16, digest.data(), digest.size());
     scrambler = std::make_unique<QyScrambler>(key, std::strlen(key), 0);
   }
-  std::vector<uint8_t> buffer;
-  buffer.reserve(kBufferSize);
-  buffer.insert(buffer.end(), head, head + kHeadSize);
+  // Room for a full buffer and one longest value behind it, so that a value
+  // is always put in one piece.
+  const size_t room = kBufferSize + 2 + 2 * 0xFFFF;
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[room]);
+  std::memcpy(buffer.get(), head, kHeadSize);
+  size_t used = kHeadSize;
   auto flush = [&] {
-    if (!buffer.empty()) file->Write(buffer.data(), static_cast<unsigned>(buffer.size()));
-    buffer.clear();
+    if (used) file->Write(buffer.get(), static_cast<unsigned>(used));
+    used = 0;
   };
   for (int i = 0; i < count; ++i) {
     const char16_t* text = offsets ? PtrAt(offsets[i]) : nullptr;
     size_t units = text ? std::char_traits<char16_t>::length(text) : 0;
     if (units > 0xFFFF) units = 0xFFFF;
-    const size_t size = 2 + 2 * units;
-    if (buffer.size() + size > kBufferSize) flush();
-    const size_t at = buffer.size();
-    buffer.resize(at + size);
-    orv_le::PutU16(buffer.data() + at, static_cast<uint16_t>(units));
+    if (used >= kBufferSize) flush();
+    uint8_t* at = buffer.get() + used;
+    orv_le::PutU16(at, static_cast<uint16_t>(units));
     if (units) {
-      orv_le::PutUtf16(buffer.data() + at + 2, text, units);
-      if (scrambler) scrambler->Apply(buffer.data() + at + 2, 2 * units);
+      if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(at + 2, text, 2 * units);
+      else
+        orv_le::PutUtf16(at + 2, text, units);
+      if (scrambler) scrambler->Apply(at + 2, 2 * units);
     }
+    used += 2 + 2 * units;
   }
   flush();
   return 1;

@@ -163,6 +163,9 @@ class ProgressCounter {
     if (progress_ == nullptr || (static_cast<unsigned>(done_) & mask_) != 1) return false;
     return progress_->SetProgress(done_, total_) != 0;
   }
+  // Tells the progress object how far the save is (within a long array);
+  // true when it asks to stop.
+  bool Tell() { return progress_ != nullptr && progress_->SetProgress(done_, total_) != 0; }
   // A whole array more; the progress object is always told.
   bool Advance(int64_t count) {
     done_ += count;
@@ -355,8 +358,9 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       // stored into a small buffer that stays in the cache, a run at a time,
       // rather than into an image of the whole array.
       std::vector<uint8_t> run;
+      // False when the progress object asked to stop between two runs.
       auto writeArray = [&](OrvBlockEntry* entry, int count, int size, auto store) {
-        if (count <= 0) return;
+        if (count <= 0) return true;
         const size_t perRun = std::max<size_t>(1, kStoreRunBytes / static_cast<size_t>(size));
         entry->count = count;
         entry->length = static_cast<int64_t>(count + 1) * size;
@@ -367,27 +371,35 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
           for (size_t k = 0; k < records; ++k)
             store(static_cast<int>(first + k), run.data() + k * static_cast<size_t>(size));
           file->Write(run.data(), static_cast<unsigned>(run.size()));
+          if (first + perRun <= static_cast<size_t>(count) && counter.Tell()) return false;
         }
+        return true;
       };
-      writeArray(&arrays[kArrayNodes], m_nodeCount, OrvNodeRecord::kStoredSize,
-                 [&](int n, uint8_t* b) { m_nodes[n].StoreTo(b); });
-      if (counter.Advance(m_nodeCount)) return cancelled();
-      writeArray(&arrays[kArrayArcs], m_arcCount, OrvArcRecord::kStoredSize,
-                 [&](int n, uint8_t* b) { m_arcs[n].StoreTo(b); });
-      if (counter.Advance(m_arcCount)) return cancelled();
-      writeArray(&arrays[kArrayPolygons], m_polygonCount, OrvPolygonRecord::kStoredSize,
-                 [&](int n, uint8_t* b) { m_polygons[n].StoreTo(b); });
-      if (counter.Advance(m_polygonCount)) return cancelled();
-      writeArray(&arrays[kArrayPoints], m_pointCount, OrvPointRecord::kStoredSize,
-                 [&](int n, uint8_t* b) { m_points[n].StoreTo(b); });
-      if (counter.Advance(m_pointCount)) return cancelled();
-      writeArray(&arrays[kArrayNormalPoints], m_normalCount, OrvNormalPointRecord::kStoredSize,
-                 [&](int n, uint8_t* b) { m_normalPoints[n].StoreTo(b); });
+      if (!writeArray(&arrays[kArrayNodes], m_nodeCount, OrvNodeRecord::kStoredSize,
+                      [&](int n, uint8_t* b) { m_nodes[n].StoreTo(b); }) ||
+          counter.Advance(m_nodeCount))
+        return cancelled();
+      if (!writeArray(&arrays[kArrayArcs], m_arcCount, OrvArcRecord::kStoredSize,
+                      [&](int n, uint8_t* b) { m_arcs[n].StoreTo(b); }) ||
+          counter.Advance(m_arcCount))
+        return cancelled();
+      if (!writeArray(&arrays[kArrayPolygons], m_polygonCount, OrvPolygonRecord::kStoredSize,
+                      [&](int n, uint8_t* b) { m_polygons[n].StoreTo(b); }) ||
+          counter.Advance(m_polygonCount))
+        return cancelled();
+      if (!writeArray(&arrays[kArrayPoints], m_pointCount, OrvPointRecord::kStoredSize,
+                      [&](int n, uint8_t* b) { m_points[n].StoreTo(b); }) ||
+          counter.Advance(m_pointCount))
+        return cancelled();
+      if (!writeArray(&arrays[kArrayNormalPoints], m_normalCount, OrvNormalPointRecord::kStoredSize,
+                      [&](int n, uint8_t* b) { m_normalPoints[n].StoreTo(b); }))
+        return cancelled();
       for (int slot = 0; slot < 4; ++slot) {
         const OrvUnionRecord* unions = m_unions[slot];
-        writeArray(&arrays[kArrayNodeUnions + slot], m_unionCount[slot], OrvUnionRecord::kStoredSize,
-                   [&](int n, uint8_t* b) { unions[n].StoreTo(b); });
-        if (counter.Advance(m_unionCount[slot])) return cancelled();
+        if (!writeArray(&arrays[kArrayNodeUnions + slot], m_unionCount[slot], OrvUnionRecord::kStoredSize,
+                        [&](int n, uint8_t* b) { unions[n].StoreTo(b); }) ||
+            counter.Advance(m_unionCount[slot]))
+          return cancelled();
       }
       if (reinterpret_cast<const uint8_t*>(&m_secondCoordBlock)[0] != 0)
         OrvBlockWriteArray(file, &arrays[kArraySecondCoordBlock], &m_secondCoordBlock, kCoordBlockSize, 1, base, 0);

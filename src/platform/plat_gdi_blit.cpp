@@ -3,6 +3,7 @@
 // and the alpha blend. Stretches sample the nearest source pixel.
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -78,6 +79,8 @@ class PatternSource {
       }
     }
   }
+  // A solid colour paints the same at every pixel.
+  bool Solid() const { return cell_.isNull(); }
   QRgb At(int x, int y) const {
     if (cell_.isNull()) return solid_;
     const int w = cell_.width(), h = cell_.height();
@@ -136,6 +139,21 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
   if (needPattern) pattern.emplace(dest, monoTarget);
   const QRgb textColor = ToQRgb(dest->textColor), bkColor = ToQRgb(dest->bkColor);
   const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, w, h));
+  if (source == nullptr && mask == nullptr && foreRop == backRop && foreRop != 0xAA && (!pattern || pattern->Solid())) {
+    // Without source, mask or pattern cells, an operation that does not read
+    // the target gives one colour everywhere: rows are filled with it.
+    const bool readsTarget = ((foreRop >> 1) & 0x55) != (foreRop & 0x55);
+    if (!readsTarget) {
+      std::uint32_t result = Rop3(foreRop, pattern ? pattern->At(0, 0) : 0, 0, 0);
+      if (monoTarget) result = (result & 0xFF) >= 128 ? kWhite : kBlack;
+      else if (!keepAlpha) result |= 0xFF000000u;
+      for (const QRect& r : area)
+        for (int py = r.top(); py <= r.bottom(); ++py)
+          std::fill_n(reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left(), r.width(), result);
+      Commit(target);
+      return true;
+    }
+  }
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));

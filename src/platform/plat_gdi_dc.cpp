@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/plat_clip_region.h"
+#include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi_impl.h"
 
 using namespace plat_gdi;
@@ -702,6 +703,32 @@ bool PlatDcReadPixels(HDC dc, std::vector<std::uint32_t>* argb, int* width, int*
                 std::size_t(img->width()) * 4);
   if (img->format() == QImage::Format_RGB32)
     for (auto& v : *argb) v |= 0xFF000000u;
+  return true;
+}
+
+bool PlatDcPixelSize(HDC dc, int* width, int* height) {
+  PlatBitmap* b = SelectedBitmap(dc);
+  if (b == nullptr || width == nullptr || height == nullptr) return false;
+  const QImage* img = Surface(b);
+  *width = img->width();
+  *height = img->height();
+  return true;
+}
+
+bool PlatDcCopyPixels(HDC dc, std::uint32_t* rows, std::size_t stride, int width, int height) {
+  PlatBitmap* b = SelectedBitmap(dc);
+  if (b == nullptr || rows == nullptr) return false;
+  const QImage* img = Surface(b);
+  if (img->width() != width || img->height() != height || stride < std::size_t(width)) return false;
+  const bool opaque = img->format() == QImage::Format_RGB32;
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* out = rows + std::size_t(y) * stride;
+    const auto* in = reinterpret_cast<const std::uint32_t*>(img->constScanLine(y));
+    if (opaque)
+      for (int x = 0; x < width; ++x) out[x] = in[x] | 0xFF000000u;
+    else
+      std::memcpy(out, in, std::size_t(width) * 4);
+  }
   return true;
 }
 

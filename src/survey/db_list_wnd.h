@@ -185,9 +185,10 @@ class DbListWnd : public MapRecordPane {
   // record_registration.cpp, photo_intake.cpp, db_list_wnd_photos.cpp)
   void QueueRecordSave(int record);
   void MarkRecordChanged(int record) override;
-  // Makes the survey layer's file image here and hands it to the pane's
-  // background writer (the disk work leaves this thread); the outcome comes
-  // back through the write-done timer.
+  // Makes the survey layer's file image here, in slices between events
+  // (the image-slice timer), and hands it to the pane's background writer
+  // (the disk work leaves this thread); the outcome comes back through the
+  // write-done timer.
   void SaveChangedData();
   // Takes in the outcomes of finished background writes: a written image
   // empties the queues of what it held, a failed one shows the failure
@@ -204,7 +205,8 @@ class DbListWnd : public MapRecordPane {
   // changes).
   const std::set<int>& GetEditedQueue() const;
   const std::set<int>& GetAttachmentQueue() const;
-  // Timers 1 and 2 (delayed save), 3 (background writes done), 900 and 901
+  // Timers 1 and 2 (delayed save), 3 (background writes done), 4 (the next
+  // slice of the save's image), 900 and 901
   // (camera intake).
   void OnTimer(unsigned id);
   int RunCheckFieldScript(OrvDb* table, int field, DBListBox* fieldList);
@@ -236,6 +238,9 @@ class DbListWnd : public MapRecordPane {
   // The pause between two tries of a photo move (tests replace it).
   using PhotoMovePause = void (*)();
   void SetPhotoMovePause(PhotoMovePause pause);
+  // The time one slice of the save's image may hold this thread (0: it gives
+  // way at every point, negative: the image is made whole); tests set it.
+  void SetSaveSliceMs(int sliceMs);
 
  private:
   struct RegisterState;
@@ -251,6 +256,10 @@ class DbListWnd : public MapRecordPane {
   void OnClipboardWatchTick();
   void EndClipboardWatch() override;
   void ShowSaveFailure(const std::u16string& drive);
+  // The next slice of the save's image (the image-slice timer), and the
+  // finished image handed to the background writer.
+  void ContinueSaveImage();
+  void HandOverSaveImage();
   std::unique_ptr<RegisterState, RegisterStateDeleter> register_;
 
   // ---- field input: taps on the field list (field_input.cpp, dictionary_input.cpp) ----

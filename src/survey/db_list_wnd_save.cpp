@@ -41,9 +41,14 @@ void DbListWnd::ShowSaveFailure(const std::u16string& drive) {
                     pane_mb::kIconInformation);
 }
 
+void DbListWnd::SetSaveSliceMs(int sliceMs) { register_->image.SetSliceMs(sliceMs); }
+
 void DbListWnd::SaveChangedData() {
   RegisterState& state = *register_;
   if (state.queues.Empty()) return;
+  // An image on its way takes this change in: it starts over when anything
+  // changed between its slices.
+  if (state.image.Running()) return;
   OrvMgr* project = GetProject();
   OrvLayer* layer = GetSurveyLayer();
   // Without a project and survey layer nothing can be written; the records
@@ -51,7 +56,38 @@ void DbListWnd::SaveChangedData() {
   if (!project || !layer) return;
   DbListWaitCursor wait(host_);
   shell_.StatusProgress(0, kSavingText, kSavingColour);
-  SurveyLayerImage image = MakeSurveyLayerImage(project, layer, nullptr);
+  if (state.image.Start(project, layer))
+    HandOverSaveImage();
+  else
+    host_.SetTimer(delayed_save::kImageSliceTimer, delayed_save::kImageSlicePeriodMs);
+}
+
+void DbListWnd::ContinueSaveImage() {
+  RegisterState& state = *register_;
+  host_.KillTimer(delayed_save::kImageSliceTimer);
+  if (!state.image.Running()) return;
+  bool done = false;
+  {
+    DbListWaitCursor wait(host_);
+    done = state.image.Step();
+  }
+  if (done)
+    HandOverSaveImage();
+  else
+    host_.SetTimer(delayed_save::kImageSliceTimer, delayed_save::kImageSlicePeriodMs);
+}
+
+void DbListWnd::HandOverSaveImage() {
+  RegisterState& state = *register_;
+  OrvMgr* project = GetProject();
+  OrvLayer* layer = GetSurveyLayer();
+  const bool same = !state.image.Lost() && project == state.image.Project() && layer == state.image.Layer();
+  SurveyLayerImage image = state.image.Take();
+  if (!same || !project || !layer) {
+    // The layer went away while its image was made: its records stay queued.
+    if (state.pendingWrites.empty()) shell_.StatusProgress(0, u"", 0);
+    return;
+  }
   if (!image.split) {
     // A layer that only saves whole is saved here, after the writes before it.
     WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
@@ -105,10 +141,10 @@ bool DbListWnd::CollectBackgroundSaves() {
     state.queues.Remove(pending.edited, pending.attachments);
   }
   const bool done = state.pendingWrites.empty();
-  if (done)
-    shell_.StatusProgress(0, u"", 0);
-  else
+  if (!done)
     host_.SetTimer(delayed_save::kWriteDoneTimer, delayed_save::kWriteDonePollMs);
+  else if (!state.image.Running())
+    shell_.StatusProgress(0, u"", 0);
   // The messages come last: their boxes run the event loop, which may come
   // back here.
   for (const std::u16string& drive : failures) ShowSaveFailure(drive);
@@ -117,6 +153,15 @@ bool DbListWnd::CollectBackgroundSaves() {
 
 bool DbListWnd::WaitForBackgroundSaves(int timeoutMs) {
   RegisterState& state = *register_;
+  if (state.image.Running()) {
+    // An image still being made is finished here and handed over first.
+    host_.KillTimer(delayed_save::kImageSliceTimer);
+    {
+      DbListWaitCursor wait(host_);
+      state.image.Finish();
+    }
+    HandOverSaveImage();
+  }
   if (state.pendingWrites.empty()) return true;
   bool idle = false;
   {
@@ -143,6 +188,9 @@ void DbListWnd::OnTimer(unsigned id) {
       break;
     case delayed_save::kWriteDoneTimer:
       CollectBackgroundSaves();
+      break;
+    case delayed_save::kImageSliceTimer:
+      ContinueSaveImage();
       break;
     case photo_intake::kCameraWatchTimer:
       OnCameraWatchTick();

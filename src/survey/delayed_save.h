@@ -22,6 +22,9 @@ constexpr int kDelayMs = 1000;
 // The pane timer that collects the outcomes of background writes, and its period.
 constexpr unsigned kWriteDoneTimer = 3;
 constexpr int kWriteDonePollMs = 50;
+// The pane timer that runs the next slice of a layer's image, and its period.
+constexpr unsigned kImageSliceTimer = 4;
+constexpr int kImageSlicePeriodMs = 1;
 // How long closing the pane or the project waits for a running write.
 constexpr int kCloseWaitMs = 30000;
 }  // namespace delayed_save

@@ -12,6 +12,7 @@
 #include "survey/db_list_wnd.h"
 #include "survey/delayed_save.h"
 #include "survey/photo_intake.h"
+#include "survey/sliced_layer_image.h"
 
 // Message box flags and answers as DbListShell::MessageBox takes them.
 namespace pane_mb {
@@ -35,6 +36,7 @@ struct PendingLayerWrite {
 struct DbListWnd::RegisterState {
   DelayedSaveQueues queues;
   BackgroundFileWriter writer;
+  SlicedLayerImage image;  // the image on its way to the writer
   std::map<uint64_t, PendingLayerWrite> pendingWrites;  // by ticket
 
   // The camera-folder watch (timer 900).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
 
@@ -232,6 +233,88 @@ TEST(PlatGdi, ClipRegionLimitsDrawing) {
   SelectClipRgn(page.dc, nullptr);
   PatBlt(page.dc, 0, 15, 20, 5, BLACKNESS);
   EXPECT_EQ(page.At(0, 19), kBlack);
+}
+
+// Pattern blits of a solid brush, those that read the target and those that
+// do not, within a clip region of two rectangles, on a colour and on a
+// monochrome bitmap.
+TEST(PlatGdi, SolidPatternBlitsFollowTheirOperationInsideTheClip) {
+  struct Case {
+    DWORD rop;
+    std::uint32_t (*expected)(std::uint32_t brush, std::uint32_t target);
+  };
+  const Case cases[] = {
+      {PATCOPY, [](std::uint32_t p, std::uint32_t) { return p; }},
+      {BLACKNESS, [](std::uint32_t, std::uint32_t) { return 0u; }},
+      {WHITENESS, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFu; }},
+      {PATINVERT, [](std::uint32_t p, std::uint32_t d) { return (p ^ d) & 0xFFFFFF; }},
+      {DSTINVERT, [](std::uint32_t, std::uint32_t d) { return ~d & 0xFFFFFF; }},
+      {0x000F0001, [](std::uint32_t p, std::uint32_t) { return ~p & 0xFFFFFF; }},  // NOTPATCOPY
+  };
+  const std::uint32_t target = 0x336699, brushColour = 0xC08040;
+  for (const Case& c : cases) {
+    Page page(12, 8);
+    HBRUSH ground = CreateSolidBrush(RGB(0x33, 0x66, 0x99));
+    SelectObject(page.dc, ground);
+    PatBlt(page.dc, 0, 0, 12, 8, PATCOPY);
+    HRGN clip = CreateRectRgn(1, 1, 4, 7);
+    HRGN second = CreateRectRgn(6, 2, 11, 5);
+    CombineRgn(clip, clip, second, RGN_OR);
+    SelectClipRgn(page.dc, clip);
+    HBRUSH brush = CreateSolidBrush(RGB(0xC0, 0x80, 0x40));
+    SelectObject(page.dc, brush);
+    PatBlt(page.dc, 0, 0, 12, 8, c.rop);
+    const auto inside = [](int x, int y) { return (x >= 1 && x < 4 && y >= 1 && y < 7) || (x >= 6 && x < 11 && y >= 2 && y < 5); };
+    EXPECT_EQ(page.Mismatches([&](int x, int y) { return inside(x, y) ? c.expected(brushColour, target) : target; }), 0)
+        << std::hex << c.rop << "\n" << page.Dump();
+    SelectObject(page.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+    DeleteObject(ground);
+    DeleteObject(clip);
+    DeleteObject(second);
+  }
+  // A monochrome bitmap takes black or white by the brush's brightness.
+  Page page(4, 1);
+  HDC monoDc = CreateCompatibleDC(page.dc);
+  HBITMAP mono = CreateBitmap(4, 1, 1, 1, nullptr);
+  SelectObject(monoDc, mono);
+  HBRUSH light = CreateSolidBrush(RGB(200, 200, 200));
+  SelectObject(monoDc, light);
+  PatBlt(monoDc, 0, 0, 4, 1, PATCOPY);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(monoDc, x, 0), RGB(255, 255, 255)) << x;
+  HBRUSH dark = CreateSolidBrush(RGB(40, 40, 40));
+  SelectObject(monoDc, dark);
+  PatBlt(monoDc, 1, 0, 2, 1, PATCOPY);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(monoDc, x, 0), x == 1 || x == 2 ? 0u : RGB(255, 255, 255)) << x;
+  DeleteDC(monoDc);
+  DeleteObject(mono);
+  DeleteObject(light);
+  DeleteObject(dark);
+}
+
+// A straight copy of a bitmap into wider rows gives the words PlatDcReadPixels
+// reads, alpha included, and leaves the rows' padding alone.
+TEST(PlatGdi, PixelsCopiedIntoRowsAreThePixelsRead) {
+  Page page(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) SetPixel(page.dc, x, y, RGB(x * 50, y * 80, 7));
+  std::vector<std::uint32_t> read;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(page.dc, &read, &w, &h));
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(PlatDcPixelSize(page.dc, &sw, &sh));
+  EXPECT_EQ(5, sw);
+  EXPECT_EQ(3, sh);
+  const std::size_t stride = 7;
+  std::vector<std::uint32_t> rows(stride * 3, 0x12345678u);
+  ASSERT_TRUE(PlatDcCopyPixels(page.dc, rows.data(), stride, 5, 3));
+  for (int y = 0; y < 3; ++y)
+    for (std::size_t x = 0; x < stride; ++x)
+      EXPECT_EQ(x < 5 ? read[std::size_t(y) * 5 + x] : 0x12345678u, rows[std::size_t(y) * stride + x]) << x << "," << y;
+  // Another size, or rows narrower than the bitmap, are refused.
+  EXPECT_FALSE(PlatDcCopyPixels(page.dc, rows.data(), stride, 4, 3));
+  EXPECT_FALSE(PlatDcCopyPixels(page.dc, rows.data(), 4, 5, 3));
+  EXPECT_FALSE(PlatDcPixelSize(nullptr, &sw, &sh));
 }
 
 // Colour to monochrome: pixels of the source's background colour become 1;

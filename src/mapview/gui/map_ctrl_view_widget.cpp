@@ -38,6 +38,7 @@
 #include "mapview/map_view_gestures.h"
 #include "mapview/map_view_input.h"
 #include "mapview/orv_track_zoom.h"
+#include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdiplus.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/point_patterns.h"
@@ -362,12 +363,12 @@ void MapCtrlViewWidget::EnsureSurface() {
 }
 
 void MapCtrlViewWidget::PictureFromSurface() {
-  std::vector<std::uint32_t> argb;
   int w = 0, h = 0;
-  if (!PlatDcReadPixels(surface_, &argb, &w, &h) || w <= 0 || h <= 0) return;
+  if (!PlatDcPixelSize(surface_, &w, &h) || w <= 0 || h <= 0) return;
   if (picture_.width() != w || picture_.height() != h) picture_ = QImage(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(picture_.scanLine(y), argb.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
+  // The surface's rows go straight into the picture's.
+  PlatDcCopyPixels(surface_, reinterpret_cast<std::uint32_t*>(picture_.bits()),
+                   static_cast<size_t>(picture_.bytesPerLine()) / 4, w, h);
 }
 
 void MapCtrlViewWidget::EraseEmptyBackground(HDC dc) {

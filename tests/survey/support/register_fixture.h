@@ -47,6 +47,8 @@ struct RegisterRig {
     owned.reset();
     owned = std::make_unique<pane_fixture::TestPane>(rig.defs, rig.host, rig.shell);
     pane = owned.get();
+    // Images are made whole unless a test asks for slices.
+    pane->SetSaveSliceMs(-1);
     pane->SetProject(&survey.project);
     MakeCurrent(0);
   }
