@@ -183,5 +183,6 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   if (own.GetProjectionKind() == 1) flags |= kRasterWebMercatorRows;
   else if (own.IsDegrees()) flags |= kRasterLatitudeRows;
   if (picture->GetStatus() >= 2) flags |= kRasterCornerFrame;
+  if (picture->IsCmyk()) flags |= kRasterCmyk;
   DrawRasterImage(dib, corners, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha, flags);
 }
