@@ -176,7 +176,7 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   const int alpha = std::clamp(picture->Alpha, 0, 255);
   if (turned) {
     DrawRotatedRasterImage(dib, &placement, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha,
-                           picture->IsRotationSuspended(), angle, 0);
+                           picture->IsRotationSuspended(), angle, picture->IsCmyk() ? kRasterCmyk : 0);
     return;
   }
   int flags = 0;
