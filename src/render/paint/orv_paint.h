@@ -232,8 +232,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // Flags: kRasterLatitudeRows for rows in equal latitude steps (resampled
   // into Web Mercator rows on a Web Mercator view), kRasterWebMercatorRows
   // for Web Mercator rows (resampled on any other view; both only over more
-  // than 0.4 degrees of latitude), kRasterCornerFrame for a magenta frame
-  // round the corners afterwards.
+  // than 0.4 degrees of latitude), kRasterCmyk for a 32-bit image of
+  // yellow, magenta, cyan and black bytes (drawn opaque in its RGB colours,
+  // without key or ink), kRasterCornerFrame for a magenta frame round the
+  // corners afterwards.
   int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t keyColour, int transparent,
                       int opacityMode, int alpha, int flags = 0);
   // The full form. fgColor: the ink of two-colour images when its top byte
@@ -245,7 +247,8 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // white by alpha and then opaque.
   int DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], uint32_t fgColor,
                       const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type, int alpha, int flags);
-  static constexpr int kRasterLatitudeRows = 0x100, kRasterWebMercatorRows = 0x400, kRasterCornerFrame = 0x1000;
+  static constexpr int kRasterLatitudeRows = 0x100, kRasterCmyk = 0x200, kRasterWebMercatorRows = 0x400,
+                       kRasterCornerFrame = 0x1000;
   int DrawRasterImageRows(const PackedDib* image, const _FPOINT corners[4], const RasterLook& look, int flags);
   void DrawRasterCornerFrame(const _FPOINT corners[4]);
   // The image filled into the device quadrilateral (lower left, upper left,
@@ -270,7 +273,8 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // blending as DrawRasterImage); 1 when something was drawn.
   int DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t keyColour, int transparent,
                              int opacityMode, int alpha, int relative, double angle);
-  // The full form, its colour arguments as for DrawRasterImage.
+  // The full form, its colour arguments as for DrawRasterImage; of the flags
+  // only kRasterCmyk counts.
   int DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t fgColor,
                              const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type, int alpha,
                              int relative, double angle, int flags);

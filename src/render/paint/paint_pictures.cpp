@@ -176,12 +176,13 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   const int alpha = std::clamp(picture->Alpha, 0, 255);
   if (turned) {
     DrawRotatedRasterImage(dib, &placement, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha,
-                           picture->IsRotationSuspended(), angle, 0);
+                           picture->IsRotationSuspended(), angle, picture->IsCmyk() ? kRasterCmyk : 0);
     return;
   }
   int flags = 0;
   if (own.GetProjectionKind() == 1) flags |= kRasterWebMercatorRows;
   else if (own.IsDegrees()) flags |= kRasterLatitudeRows;
   if (picture->GetStatus() >= 2) flags |= kRasterCornerFrame;
+  if (picture->IsCmyk()) flags |= kRasterCmyk;
   DrawRasterImage(dib, corners, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha, flags);
 }

@@ -9,68 +9,8 @@
 #include "geometry/qy_rect_clip.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/segment_clip.h"
 
-namespace {
-
-
-int Outcode(double x, double y, const QyDRect& r) { return QyOutcodeXY(x, y, r); }
-
-// Steps 2 to 7 of the segment clipper on (x0, y0)-(x1, y1) against the
-// rectangle; the clipped start and end in order, false when nothing is left.
-bool ClipSegment(double x0, double y0, double x1, double y1, const QyDRect& r, double* sx, double* sy,
-                 double* ex, double* ey) {
-  int cS = Outcode(x0, y0, r), cE = Outcode(x1, y1, r);
-  if (cS == 0 && cE == 0) {
-    *sx = x0, *sy = y0, *ex = x1, *ey = y1;
-    return true;
-  }
-  if ((cS & cE) != 0) return false;
-  double px, py, qx, qy;
-  int cp, cq, swaps;
-  if (cS == 0) {
-    px = x1, py = y1, cp = cE, qx = x0, qy = y0, cq = cS, swaps = 1;
-  } else {
-    px = x0, py = y0, cp = cS, qx = x1, qy = y1, cq = cE, swaps = 0;
-  }
-  bool done = false;
-  for (int round = 0; round < 4; ++round) {
-    if (cp & 1) {
-      py = py + (qy - py) * (r.x1 - px) / (qx - px);
-      px = r.x1;
-    } else if (cp & 2) {
-      py = py + (qy - py) * (r.x2 - px) / (qx - px);
-      px = r.x2;
-    } else if (cp & 4) {
-      px = px + (qx - px) * (r.y1 - py) / (qy - py);
-      py = r.y1;
-    } else if (cp & 8) {
-      px = px + (qx - px) * (r.y2 - py) / (qy - py);
-      py = r.y2;
-    }
-    cp = Outcode(px, py, r);
-    if (cp == 0 && cq == 0) {
-      done = true;
-      break;
-    }
-    if ((cp & cq) != 0) return false;
-    if (cp == 0) {
-      std::swap(px, qx);
-      std::swap(py, qy);
-      std::swap(cp, cq);
-      ++swaps;
-    }
-  }
-  if (!done) return false;
-  if (px == qx && py == qy) return false;
-  if (swaps & 1) {
-    *sx = qx, *sy = qy, *ex = px, *ey = py;
-  } else {
-    *sx = px, *sy = py, *ex = qx, *ey = qy;
-  }
-  return true;
-}
-
-}  // namespace
 
 void OrvPaint::MoveTo(const _FPOINT& p) {
   penX = p.x;
@@ -97,7 +37,7 @@ void OrvPaint::DrawSegment(const _FPOINT& a, const _FPOINT& b) {
 
 int OrvPaint::ClipAndAddSegment(double x0, double y0, double x1, double y1, int flags) {
   if ((flags & 1) == 0 && x0 == x1 && y0 == y1) return 0;
-  const int cS = Outcode(x0, y0, viewWindow), cE = Outcode(x1, y1, viewWindow);
+  const int cS = QyOutcodeXY(x0, y0, viewWindow), cE = QyOutcodeXY(x1, y1, viewWindow);
   if (cS == 0 && cE == 0) {
     if (devicePointCount == 0 || runEndX != x0 || runEndY != y0) BeginRun(x0, y0);
     AddDevicePoint(x1, y1);

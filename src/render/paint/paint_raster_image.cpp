@@ -36,9 +36,11 @@ int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], 
   if (image == nullptr || dc == nullptr) return 0;
   // A colour the filter hides draws nothing; one it substitutes is the ink.
   RasterLook look;
-  const int drawn = RasterLookFiltered(*this, fgColor, planes, keyMode, keyColor, type, alpha, &look)
-                        ? DrawRasterImageRows(image, corners, look, flags)
-                        : 0;
+  int drawn = 0;
+  if (RasterLookFiltered(*this, fgColor, planes, keyMode, keyColor, type, alpha, &look)) {
+    const RasterDrawSource source(image, look, (flags & kRasterCmyk) != 0);
+    if (source.Image() != nullptr) drawn = DrawRasterImageRows(source.Image(), corners, source.Look(), flags);
+  }
   if (flags & kRasterCornerFrame) DrawRasterCornerFrame(corners);
   return drawn;
 }

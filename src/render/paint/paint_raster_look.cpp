@@ -1,8 +1,10 @@
 // The colours of a raster image under its drawing arguments.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "graphics/dib_draw.h"
 #include "render/paint/raster_look.h"
 
 namespace {
@@ -75,6 +77,38 @@ PackedDib* RasterPaletteImageInLook(const PackedDib* image, const RasterLook& lo
   std::copy(saved.begin(), saved.end(), table);
   return converted;
 }
+
+PackedDib* RasterCmykImageAsRgb(const PackedDib* image) {
+  if (image == nullptr || image->biBitCount != 32) return nullptr;
+  PackedDib* rgb = QyDibTo24Bit(image, 0);
+  if (rgb == nullptr) return nullptr;
+  const int width = image->biWidth, height = std::abs(image->biHeight);
+  const uint32_t inStride = QyDibHeaderStride(*image), outStride = QyDibHeaderStride(*rgb);
+  const uint8_t* in = QyDibBits(image);
+  uint8_t* out = QyDibBits(rgb);
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* p = in + static_cast<size_t>(inStride) * row;
+    uint8_t* q = out + static_cast<size_t>(outStride) * row;
+    for (int column = 0; column < width; ++column, p += 4, q += 3) {
+      int red = 0, green = 0, blue = 0;
+      QyCmykToRgb(p[2], p[1], p[0], p[3], &red, &green, &blue);
+      q[0] = static_cast<uint8_t>(blue);
+      q[1] = static_cast<uint8_t>(green);
+      q[2] = static_cast<uint8_t>(red);
+    }
+  }
+  return rgb;
+}
+
+RasterDrawSource::RasterDrawSource(const PackedDib* image, const RasterLook& look, bool cmyk)
+    : m_image(image), m_look(look) {
+  if (!cmyk || image == nullptr || image->biBitCount != 32) return;
+  m_rgb = RasterCmykImageAsRgb(image);
+  m_image = m_rgb;
+  m_look = RasterLook{};
+}
+
+RasterDrawSource::~RasterDrawSource() { QyDibFree(m_rgb); }
 
 RasterPixelLook::RasterPixelLook(const RasterLook& look, int bits)
     : m_grey(RasterGrey(look.fgColor) && bits >= 24),

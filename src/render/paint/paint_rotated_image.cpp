@@ -117,7 +117,7 @@ int OrvPaint::DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* pl
 
 int OrvPaint::DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* placement, uint32_t fgColor,
                                      const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type,
-                                     int alpha, int relative, double angle, int) {
+                                     int alpha, int relative, double angle, int flags) {
   if (image == nullptr || placement == nullptr || !(placement->width > 0) || !(placement->height > 0)) return 0;
   const double w = image->biWidth, h = std::abs(image->biHeight);
   if (w < 1 || h < 1) return 0;
@@ -129,7 +129,8 @@ int OrvPaint::DrawRotatedRasterImage(const PackedDib* image, const QyRotRect* pl
   const double px[4] = {0, 0, w, w}, py[4] = {h, 0, 0, h};
   _FPOINT device[4];
   for (int i = 0; i < 4; ++i) m.Apply(px[i], py[i], &device[i].x, &device[i].y);
-  return DrawImageOnDevice(image, device, look);
+  const RasterDrawSource source(image, look, (flags & kRasterCmyk) != 0);
+  return source.Image() != nullptr ? DrawImageOnDevice(source.Image(), device, source.Look()) : 0;
 }
 
 HBRUSH OrvPaint::SelectPolBrush(int code, int allowHollow) {

@@ -8,6 +8,7 @@
 #include "foundation/qy_tidy_round.h"
 #include "layers/orv_layer.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/scale_range.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ void OrvPaint::SetScaleBounds(double denominator) {
 }
 
 int OrvPaint::IsInScaleRange(const ScaleDispControl& range) const {
-  if (scaleControl == 0 || range.Ctrl == 0 || scaleDenominator <= 0) return 1;
-  const double minScale = range.MinDenomi, maxScale = range.MaxDenomi;
-  const bool hasMin = minScale > 0, hasMax = maxScale > 0;
-  if (hasMax && maxScale > scaleUpper) return 0;
-  if (hasMin && minScale < scaleLower) return 0;
-  return 1;
+  return ScaleRangeHolds(range, scaleControl, scaleDenominator, scaleLower, scaleUpper);
 }
 
 int OrvPaint::MapToDevice(const _FPOINT& map, _FPOINT& device) {

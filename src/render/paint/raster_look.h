@@ -33,6 +33,29 @@ bool RasterLookFiltered(const OrvPaint& paint, uint32_t fgColor, const PlaneColo
 // be made.
 PackedDib* RasterPaletteImageInLook(const PackedDib* image, const RasterLook& look);
 
+// A 24-bit copy of a 32-bit CMYK image (bytes yellow, magenta, cyan,
+// black), each pixel through the CMYK conversion of the drawing helpers.
+// Null for other depths or when it cannot be made.
+PackedDib* RasterCmykImageAsRgb(const PackedDib* image);
+
+// The image and look a drawing takes: a 32-bit image drawn as CMYK goes
+// from its RGB copy, opaque, without key or ink; any other as given.
+class RasterDrawSource {
+ public:
+  RasterDrawSource(const PackedDib* image, const RasterLook& look, bool cmyk);
+  RasterDrawSource(const RasterDrawSource&) = delete;
+  RasterDrawSource& operator=(const RasterDrawSource&) = delete;
+  ~RasterDrawSource();
+  // Null when the RGB copy could not be made.
+  const PackedDib* Image() const { return m_image; }
+  const RasterLook& Look() const { return m_look; }
+
+ private:
+  PackedDib* m_rgb = nullptr;
+  const PackedDib* m_image;
+  RasterLook m_look;
+};
+
 // One pixel's colours and coverage under the look, for an image of 24 or 32
 // bits (`bits`): grey, fade, key, the white of composed images.
 class RasterPixelLook {

@@ -148,3 +148,55 @@ TEST_F(GridDrawTest, CrossingLabelsOfTheWideDegreeGrid) {
   EXPECT_TRUE(HasText("139?45?00?"));
   EXPECT_TRUE(HasText("35:40"));
 }
+
+TEST_F(GridDrawTest, PaperLinesStandOnTheirMillimetresOfThePaper) {
+  // Paper millimetres v lie at origin + v x denominator / 1000 in the
+  // layer's units; worked out here from the system's definition.
+  struct Case {
+    const char* what;
+    int type;
+    double originX, originY, denominator;
+    double angle, spacing;
+  } cases[] = {
+      {"a paper layer at 1:500", kCoordPaper, 1000, 2000, 500, 0, 10},
+      {"a paper layer at 1:2500", kCoordPaper, -300, 50, 2500, 0, 10},
+      // A turned view measures the spacing along the device's axes: 50 mm
+      // keep both families above a centimetre on the device at 30 degrees.
+      {"a paper layer at 1:2500, turned 30 degrees", kCoordPaper, -300, 50, 2500, M_PI / 6, 50},
+      {"a plane layer drawn at 1:1000", kCoordPlane, 5000, -7000, 1000, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CoordBlock b = layer.GetBlock();
+    b.Type = static_cast<uint8_t>(c.type);
+    b.PaperOrigin.x = b.RectQP[0].x = c.originX;
+    b.PaperOrigin.y = b.RectQP[0].y = c.originY;
+    b.PaperScaleDenomi = b.RectScaleDenomi = c.denominator;
+    layer.SetBlock(b);
+    const double perMm = c.denominator / 1000;
+    // 200 mm of paper across the view.
+    View(c.originX + 100 * perMm, c.originY + 80 * perMm, 200 * perMm, c.angle);
+    settings.GridAuto = 0;
+    settings.GridSpace[0] = settings.GridSpace[1] = c.spacing;
+    paint.gridXLines.clear();
+    paint.gridYLines.clear();
+    paint.DrawPaperLineGrid(settings, style);
+    EXPECT_GE(paint.gridXLines.size(), 3u);
+    EXPECT_GE(paint.gridYLines.size(), 3u);
+    EXPECT_EQ(c.spacing, settings.UsedSpace[0]);
+    EXPECT_EQ(c.spacing, settings.UsedSpace[1]);
+    for (const auto* lines : {&paint.gridXLines, &paint.gridYLines}) {
+      const bool constantX = lines == &paint.gridXLines;
+      for (const __GRIDTICK& t : *lines) {
+        EXPECT_NEAR(0, std::remainder(t.value, c.spacing), 1e-9) << t.value;
+        for (const _FPOINT& d : {_FPOINT(t.startX, t.startY), _FPOINT((t.startX + t.endX) / 2.0, (t.startY + t.endY) / 2.0),
+                                 _FPOINT(t.endX, t.endY)}) {
+          const _FPOINT m = MapAt(d.x, d.y);
+          const double mm = constantX ? (m.x - c.originX) / perMm : (m.y - c.originY) / perMm;
+          // Device points are whole pixels: one pixel is 200 / 800 mm.
+          EXPECT_NEAR(t.value, mm, 0.5) << (constantX ? "x line " : "y line ") << t.value;
+        }
+      }
+    }
+  }
+}

@@ -5,8 +5,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "../../support/plane_blocks.h"
+#include "../../support/run_command.h"
+#include "../../support/test_scratch.h"
 #include "picture_view.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
@@ -119,4 +123,62 @@ TEST(ImagePicture, KeyAlphaAndFrameReachTheDrawing) {
   const std::vector<uint32_t> px = view.Pixels();
   const _FPOINT corner = view.Device(40, 120);
   EXPECT_EQ(0xFF00FFu, view.At(px, corner.x, corner.y));
+}
+
+namespace {
+
+// The colour ImageMagick gives the pixel (x, y) of the file in sRGB.
+uint32_t MagickRgbAt(const std::string& path, int x, int y) {
+  const std::string text = RunCommand("convert '" + path + "' -colorspace sRGB -depth 8 -crop 1x1+" + std::to_string(x) +
+                                      "+" + std::to_string(y) + " txt:- 2>/dev/null");
+  unsigned r = 0, g = 0, b = 0;
+  const size_t at = text.find("\n");
+  if (at == std::string::npos || std::sscanf(text.c_str() + at + 1, "%*d,%*d: (%u,%u,%u", &r, &g, &b) != 3) return ~0u;
+  return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+TEST(ImagePicture, ACmykPictureDrawsInTheColoursImageMagickGivesIt) {
+  if (RunCommand("command -v convert").empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  TestScratch scratch;
+  const std::string path = scratch.Path("cmyk.tif");
+  // Left half cyan with some black, right half magenta and yellow.
+  RunCommand("convert -size 2x2 xc:'cmyk(200,0,0,40)' -size 2x2 xc:'cmyk(0,150,90,0)' +append -colorspace CMYK "
+             "-depth 8 -compress none '" + path + "'");
+  const std::string inks = RunCommand("convert '" + path + "' -depth 8 cmyk:- 2>/dev/null");
+  ASSERT_EQ(4u * 4 * 2, inks.size());
+  const uint32_t left = MagickRgbAt(path, 0, 0), right = MagickRgbAt(path, 3, 1);
+  ASSERT_NE(~0u, left);
+  ASSERT_NE(~0u, right);
+  for (double rotation : {0.0, M_PI}) {
+    SCOPED_TRACE(rotation);
+    // The picture holds the inks as yellow, magenta, cyan, black bytes.
+    auto* image = new OrvImage();
+    image->CreateDib(4, 2, 32, 0, nullptr, 0);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const char* ink = inks.data() + 4 * (y * 4 + x);
+        uint8_t* p = image->GetBits() + y * image->GetRowBytes() + 4 * x;
+        p[0] = static_cast<uint8_t>(ink[2]), p[1] = static_cast<uint8_t>(ink[1]), p[2] = static_cast<uint8_t>(ink[0]),
+        p[3] = static_cast<uint8_t>(ink[3]);
+      }
+    image->SetCmyk(1);
+    OrvPicture picture;
+    picture.SetImage(image, kOrvPictureReleaseOld);
+    picture.SetBlock(TestPlaneBlock(40, 80, 200, 160));
+    picture.Recompute();
+    picture.SetRotation(rotation);
+    PictureView view;
+    view.paint.DrawPicture(&picture);
+    const std::vector<uint32_t> px = view.Pixels();
+    const double flip = rotation != 0 ? -1 : 1;
+    const _FPOINT l = view.Device(120 - flip * 40, 120), r = view.Device(120 + flip * 40, 120);
+    for (const auto& [expected, at] : {std::pair{left, l}, std::pair{right, r}}) {
+      const uint32_t got = view.At(px, at.x, at.y);
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((expected >> shift) & 0xFF), static_cast<int>((got >> shift) & 0xFF), 1)
+            << std::hex << expected << " / " << got;
+    }
+  }
 }

@@ -42,7 +42,8 @@ struct LookView : PictureView {
 // corner form (turned 0) or a quarter turn through the placed form; the
 // colour at the square's centre, after checking that the caller's image
 // came back unchanged.
-uint32_t DrawnCentre(const PackedDib* image, const RasterLook& look, bool turned, int x = 50, int y = 50) {
+uint32_t DrawnCentre(const PackedDib* image, const RasterLook& look, bool turned, int x = 50, int y = 50,
+                     int flags = 0) {
   LookView view;
   view.paint.colorFilterColor[0x0000FF] = 0x00FF00;          // red ink shows green
   view.paint.colorFilterColor[0x00FFFF] = 0x02000000;        // yellow ink is hidden
@@ -50,11 +51,11 @@ uint32_t DrawnCentre(const PackedDib* image, const RasterLook& look, bool turned
   if (turned) {
     const QyRotRect placement{50, 50, 60, 60, 0};
     view.paint.DrawRotatedRasterImage(image, &placement, look.fgColor, look.planes, look.keyMode, look.keyColor,
-                                      look.type, look.alpha, 0, M_PI / 2, 0);
+                                      look.type, look.alpha, 0, M_PI / 2, flags);
   } else {
     const _FPOINT corners[4] = {{20, 20, 0}, {20, 80, 0}, {80, 80, 0}, {80, 20, 0}};
     view.paint.DrawRasterImage(image, corners, look.fgColor, look.planes, look.keyMode, look.keyColor, look.type,
-                               look.alpha, 0);
+                               look.alpha, flags);
   }
   EXPECT_EQ(before, Bytes(image)) << "the caller's image is unchanged";
   const _FPOINT at = view.Device(x, y);
@@ -123,6 +124,35 @@ TEST(RasterLook, TrueColourImagesInGreyFadedKeyedAndBlended) {
         image = deep;
       }
       ExpectNear(c.expected, DrawnCentre(image, c.look, turned), c.tolerance);
+      QyDibFree(image);
+    }
+  }
+}
+
+TEST(RasterLook, CmykImagesDrawOpaqueInTheirRgbColours) {
+  struct Case {
+    const char* what;
+    uint8_t bytes[4];  // yellow, magenta, cyan, black
+    RasterLook look;
+    int flags;
+    uint32_t expected;
+  } cases[] = {
+      {"no ink at all is white", {0, 0, 0, 0}, {}, OrvPaint::kRasterCmyk, 0xFFFFFF},
+      {"full black", {10, 20, 30, 255}, {}, OrvPaint::kRasterCmyk, 0x000000},
+      {"full cyan", {0, 0, 255, 0}, {}, OrvPaint::kRasterCmyk, 0x00FFFF},
+      // K = 0.2: red 255 x 0.8 = 204, green 0.8 x 127 = 101.6, blue 0.8 x 191 = 152.8, rounded.
+      {"mixed with some black", {64, 128, 0, 51}, {}, OrvPaint::kRasterCmyk, 0xCC6699},
+      {"key and alpha do not apply", {64, 128, 0, 51}, {0xFFFFFF, nullptr, 1, 0x9966CC, 1, 60}, OrvPaint::kRasterCmyk,
+       0xCC6699},
+      {"without the flag the bytes are blue, green, red, alpha", {64, 128, 0, 255}, {}, 0, 0x008040},
+  };
+  for (const Case& c : cases) {
+    for (bool turned : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (turned ? ", turned" : ""));
+      PackedDib* image = test_support::NewTestDib(4, 4, 32, 0);
+      uint8_t* bits = QyDibBits(image);
+      for (int i = 0; i < 16; ++i) std::memcpy(bits + 4 * i, c.bytes, 4);
+      EXPECT_EQ(c.expected, DrawnCentre(image, c.look, turned, 50, 50, c.flags));
       QyDibFree(image);
     }
   }
