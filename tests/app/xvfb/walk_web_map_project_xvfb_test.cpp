@@ -13,8 +13,6 @@
 #include <mutex>
 #include <string>
 
-#include <QToolTip>
-
 #include "../../webmap/tile_test_server.h"
 #include "acceptance_walk.h"
 #include "crs/tile_arithmetic.h"
@@ -205,13 +203,11 @@ TEST_F(AcceptanceWalk, AProjectOfWmsWmtsTemplateAndVectorTilesDrawsThemAll) {
         << "not every service was drawn: WMS " << Pixels(map->grab().toImage(), kWmsBlue) << ", WMTS "
         << Pixels(map->grab().toImage(), kWmtsOrange) << ", template " << Pixels(map->grab().toImage(), kTemplateGreen)
         << ", Mapbox tiles " << ShownTileArcs(*mvt).size() << ", GeoJSON tiles " << ShownTileArcs(*gsi).size();
-    // The menu item's tip leaves the screen before the pictures are compared.
-    QToolTip::hideText();
     WaitFor([] { return false; }, 1000);
     const QImage all = map->grab().toImage();
+    const size_t mvtTiles = ShownTileArcs(*mvt).size(), gsiTiles = ShownTileArcs(*gsi).size();
     std::printf("WMS %d, WMTS %d, template %d pixels; %zu Mapbox and %zu GeoJSON tiles\n", Pixels(all, kWmsBlue),
-                Pixels(all, kWmtsOrange), Pixels(all, kTemplateGreen), ShownTileArcs(*mvt).size(),
-                ShownTileArcs(*gsi).size());
+                Pixels(all, kWmtsOrange), Pixels(all, kTemplateGreen), mvtTiles, gsiTiles);
     Shot("web-map-project-1-all-drawn");
     EXPECT_GT(services.Asked("/wms?"), 0);
     EXPECT_GT(services.Asked("/wmts?"), 0);
@@ -246,6 +242,19 @@ TEST_F(AcceptanceWalk, AProjectOfWmsWmtsTemplateAndVectorTilesDrawsThemAll) {
       EXPECT_TRUE(WaitFor([&] { return Differing(all, map->grab().toImage()) < 50; }, 5000))
           << name << ": the lines did not come back";
     }
+
+    // With the server gone and the line set's layers let go, the same map
+    // comes from the caches: the raster tiles and images from theirs, the
+    // vector tiles from the ".nav" files kept of them.
+    services.server.Stop();
+    lines->CacheClear();
+    EXPECT_FALSE(FilesWithExtension(scratch.Path("vector-cache"), ".nav").empty());
+    map->View()->Redraw(kRedrawNow);
+    EXPECT_TRUE(WaitFor([&] { return Differing(all, map->grab().toImage()) < 50; }, 5000))
+        << "the map changed without the server: " << Differing(all, map->grab().toImage()) << " pixels";
+    EXPECT_EQ(ShownTileArcs(*mvt).size(), mvtTiles);
+    EXPECT_EQ(ShownTileArcs(*gsi).size(), gsiTiles);
+    Shot("web-map-project-4-server-stopped");
   });
 }
 
