@@ -32,13 +32,6 @@ using namespace map_service_pictures;
 constexpr int kLinesPerTile = 6;
 constexpr int kVectorZoom = 16;
 
-int Differing(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-    for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
-}
-
 // kLinesPerTile lines inside the tile as GeoJSON features: diagonals for the
 // Mapbox source, level roads with the GSI's keys for the GeoJSON source.
 std::string TileLines(int x, int y, int z, bool diagonal) {
@@ -171,18 +164,10 @@ TEST_F(AcceptanceWalk, AProjectOfWmsWmtsTemplateAndVectorTilesDrawsThemAll) {
     ASSERT_EQ(sample.SaveFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
   }
   QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"CJBK", u"CacheFolder", scratch.Wide("cache").c_str());
-  QyWriteProfileString(u"WMTS", u"CacheFoler", scratch.Wide("").c_str());
-  QyWriteProfileInt(u"SystemEnvMgr", u"WMTSMulti", 8);
-  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 8);
+  UseScratchTileCaches(scratch);
   QyResetProfileStore();
 
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* opened = map->View()->GetProject();
-    ASSERT_NE(opened, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* opened) {
     OrvWaLine* lines = opened->GetWaLine();
     OrvWvecSlot* mvt = lines->GetSlot(lines->FindSlotByTitle(u"斜線"));
     OrvWvecSlot* gsi = lines->GetSlot(lines->FindSlotByTitle(u"道路"));
