@@ -197,6 +197,8 @@ TEST_F(AcceptanceWalk, AProjectOfWmsWmtsTemplateAndVectorTilesDrawsThemAll) {
     EXPECT_GT(services.Asked("/wms?"), 0);
     EXPECT_GT(services.Asked("/wmts?"), 0);
     EXPECT_GT(services.Asked("/xyz/"), 0);
+    EXPECT_GT(services.Asked("/mvt/"), 0);
+    EXPECT_GT(services.Asked("/gsi/"), 0);
     for (const std::string& r : services.server.Requests())
       if (r.rfind("/mvt/", 0) == 0 || r.rfind("/gsi/", 0) == 0)
         EXPECT_EQ(r.find("/" + std::to_string(kVectorZoom) + "/"), 4u) << r;
