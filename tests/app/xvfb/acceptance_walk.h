@@ -314,6 +314,23 @@ inline fs::path SampleProject() {
   return {};
 }
 
+// The pixels in which two pictures of the map differ.
+inline int Differing(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+// The web-tile and WMTS caches in the scratch folder and eight downloads at
+// a time, written to the open settings file.
+inline void UseScratchTileCaches(const TestScratch& scratch) {
+  QyWriteProfileString(u"CJBK", u"CacheFolder", scratch.Wide("cache").c_str());
+  QyWriteProfileString(u"WMTS", u"CacheFoler", scratch.Wide("").c_str());
+  QyWriteProfileInt(u"SystemEnvMgr", u"WMTSMulti", 8);
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 8);
+}
+
 class AcceptanceWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -365,6 +382,19 @@ class AcceptanceWalk : public ::testing::Test {
     app.InitInstance(commandLine, shell, plat::FromUtf8(VELUNOR_PROGRAM));
     app.ExitInstance();
     EXPECT_TRUE(ran) << "the main window never showed the start project";
+  }
+
+  // RunProgram with the script run once the map pane shows the start
+  // project's view; the pane and the project it is given are never null.
+  void RunProgramOnMap(const std::function<void(CVelunorDlg&, MapCtrlViewWidget*, OrvMgr*)>& script) {
+    RunProgram([&](CVelunorDlg& dialog) {
+      MapCtrlViewWidget* map = MainViewWidget(dialog);
+      ASSERT_NE(map, nullptr);
+      ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+      OrvMgr* project = map->View()->GetProject();
+      ASSERT_NE(project, nullptr);
+      script(dialog, map, project);
+    });
   }
 
   TestScratch scratch;

@@ -20,13 +20,6 @@
 namespace acceptance_walk {
 namespace {
 
-int Differing(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-    for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
-}
-
 // A layer in the current layer's coordinates with a grid of lines over the
 // rectangle, saved to path.
 bool SaveLineLayer(const OrvLayer& current, const QyDRect& area, const std::u16string& path) {
@@ -99,12 +92,7 @@ TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
     tables->AddOrReplaceLayerInfo(DiagonalsEntry(*tables, *current, database));
     ASSERT_EQ(sample.SaveFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
   }
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* opened = map->View()->GetProject();
-    ASSERT_NE(opened, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* opened) {
     OrvWaLine* lines = opened->GetWaLine();
     ASSERT_NE(lines, nullptr);
     OrvWvecSlot* slot = lines->GetSlot(0);

@@ -56,15 +56,9 @@ TEST_F(AcceptanceWalk, GsiCentreLinesOfTheViewAreLoadedAndDrawn) {
   server.SetFallback(&ServeCentreLine);
   QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
   QyWriteProfileString(u"CJBK", u"UrlBase43", (server.Base() + u"xyz/").c_str());
-  QyWriteProfileString(u"CJBK", u"CacheFolder", scratch.Wide("cache").c_str());
-  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 8);
+  UseScratchTileCaches(scratch);
   QyResetProfileStore();
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* project = map->View()->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     auto* background = dynamic_cast<OrvCJBK*>(project->GetWebTileBackground());
     ASSERT_NE(background, nullptr);
     background->CentreLineLayers = 1 | 4;

@@ -35,12 +35,7 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 }
 
 TEST_F(AcceptanceWalk, SavedDisplayModeRestoresTheLayersLook) {
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* project = map->View()->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     ASSERT_NE(project->GetDispMode(), nullptr);
     // The shown layers that hold no survey points: the parcels, roads and
     // rivers under the survey.

@@ -56,12 +56,7 @@ int CountTerrain(const QImage& image) {
 }
 
 TEST_F(AcceptanceWalk, ElevationMeshesFromTheBackgroundMenu) {
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* project = map->View()->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     OrvLayer* layer = project->GetCurrentLayer();
     ASSERT_NE(layer, nullptr);
     const CoordBlock& system = layer->GetBlock();

@@ -25,12 +25,7 @@ int CountNear(const QImage& image, QRgb colour) {
 }
 
 TEST_F(AcceptanceWalk, CoordinateGridFromTheBackgroundMenu) {
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* project = map->View()->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     // The grid pen of the system palette, in a colour the scene can find.
     RenderParams* palette = project->GetSystemPaletteCached();
     ASSERT_NE(palette, nullptr);

@@ -15,12 +15,7 @@ using namespace map_service_pictures;
 TEST_F(AcceptanceWalk, WmsAndWmtsLayersDrawBeneathTheSurvey) {
   TileTestServer server;
   server.SetFallback(&Serve);
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* project = map->View()->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     const QImage before = map->grab().toImage();
     const int blueBefore = Pixels(before, kWmsBlue), orangeBefore = Pixels(before, kWmtsOrange);
     AddItems(*project, kOrvSectionWms, {WmsXml(server.BaseUtf8())});

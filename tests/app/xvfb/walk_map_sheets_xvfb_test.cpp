@@ -27,12 +27,7 @@ int Magenta(const QImage& image) {
 }  // namespace
 
 TEST_F(AcceptanceWalk, MapSheetsOfLevel500StandOverThePlan) {
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    OrvMgr* project = map->View()->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     RenderParams* palette = project->GetSystemPaletteCached();
     ASSERT_NE(palette, nullptr);
     ArcPen* pen = palette->FindArcPen(kGridLinePen, 1, nullptr);
