@@ -7,12 +7,12 @@
 
 # The libraries of the modules the fuzz targets link (src/*/CMakeLists.txt),
 # Qt Widgets aside: the archives hold no GUI source.
-fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libjpeg libgif libwebp
-               libcurl proj simdjson)
+fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml Qt6Svg zlib nettle libtiff-4 minizip libpng libjpeg libgif libwebp
+               libcurl proj simdjson odbc)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src"
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
-fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -ldl -lpthread)
+fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lemf2svg -ldl -lpthread)
 
 # What the main build generates: the built-in system project text, as the
 # raw string literal src/tools/CMakeLists.txt makes of it.
