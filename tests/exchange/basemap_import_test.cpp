@@ -12,6 +12,7 @@
 #include "basemap_import_fixture.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "foundation/qy_progress.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 
 namespace {
