@@ -95,8 +95,10 @@ class ScriptedShell : public AppShell {
 
 inline MapCtrlViewWidget* MainViewWidget(CVelunorDlg& dialog) {
   MapCtrlView* view = dialog.GetMapCtrlWnd()->GetView();
-  for (MapCtrlViewWidget* widget : dialog.findChildren<MapCtrlViewWidget*>())
-    if (widget->View() == view) return widget;
+  // By C++ type: the widget class has no meta-object of its own.
+  for (QWidget* child : dialog.findChildren<QWidget*>())
+    if (auto* widget = dynamic_cast<MapCtrlViewWidget*>(child); widget != nullptr && widget->View() == view)
+      return widget;
   return nullptr;
 }
 
