@@ -151,8 +151,8 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   EXPECT_TRUE(WaitFor([&] { return !player->IsPlaying() && status->PaneText(0) == expected; }, 15000))
       << status->PaneText(0).toStdString();
   MapCtrlViewWidget* widget = nullptr;
-  for (QWidget* child : map->findChildren<QWidget*>())  // by C++ type: no meta-object of its own
-    if (auto* each = dynamic_cast<MapCtrlViewWidget*>(child); each != nullptr && each->View() == view) widget = each;
+  for (MapCtrlViewWidget* each : xvfb_program::ChildrenOfType<MapCtrlViewWidget>(map))
+    if (each->View() == view) widget = each;
   ASSERT_NE(nullptr, widget);
   EXPECT_TRUE(widget->PositionMarker()->IsShown());
   EXPECT_TRUE(widget->TargetMarker()->IsShown());
