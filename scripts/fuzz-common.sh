@@ -10,7 +10,8 @@
 fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml Qt6Svg zlib nettle libtiff-4 minizip libpng libjpeg libgif libwebp
                libcurl proj simdjson odbc)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src"
+# (UBSan stops at its first report, so that the fuzzer keeps the input.)
+fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$root/src"
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
 fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lemf2svg -ldl -lpthread)
 
@@ -60,6 +61,11 @@ fuzz_module_folders() {
 fuzz_archive() {
   local module=$1 folder source object newest_header
   mkdir -p "$out/obj"
+  # Objects compiled with other flags are compiled again.
+  if [ "$(cat "$out/obj/flags" 2>/dev/null)" != "${fuzz_flags[*]}" ]; then
+    rm -f "$out"/obj/*.o
+    printf '%s' "${fuzz_flags[*]}" >"$out/obj/flags"
+  fi
   local sources=()
   for folder in $(fuzz_module_folders "$module"); do
     sources+=($(find "$root/src/$folder" -maxdepth 1 -name "*.cpp" | sort))
