@@ -7,12 +7,13 @@
 
 # The libraries of the modules the fuzz targets link (src/*/CMakeLists.txt),
 # Qt Widgets aside: the archives hold no GUI source.
-fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml zlib nettle libtiff-4 minizip libpng libjpeg libgif libwebp
-               libcurl proj simdjson)
+fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml Qt6Svg zlib nettle libtiff-4 minizip libpng libjpeg libgif libwebp
+               libcurl proj simdjson odbc)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src"
+# (UBSan stops at its first report, so that the fuzzer keeps the input.)
+fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$root/src"
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
-fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -ldl -lpthread)
+fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lemf2svg -ldl -lpthread)
 
 # What the main build generates: the built-in system project text, as the
 # raw string literal src/tools/CMakeLists.txt makes of it.
@@ -21,26 +22,30 @@ mkdir -p "$out/generated"
   >"$out/generated/system_project_text.inc"
 fuzz_flags+=(-I"$out/generated")
 
-# fuzz_module_folders <module>: the folders under src/ of the module (named as
-# in its velunor_module call) and of every module below it that its DEPS
-# name, directly or through another.
+# The folder under src/ of every module, by the name of its velunor_module
+# call; read once.
+declare -A fuzz_folder_of=()
+for fuzz_list in "$root"/src/*/CMakeLists.txt "$root"/src/*/*/CMakeLists.txt; do
+  fuzz_name=$(sed -n 's/^velunor_module(\([a-z_]*\).*/\1/p' "$fuzz_list")
+  [ -n "$fuzz_name" ] && fuzz_folder_of[$fuzz_name]=$(dirname "${fuzz_list#$root/src/}")
+done
+unset fuzz_list fuzz_name
+
+# fuzz_module_folders <module>: the folders under src/ of the module and of
+# every module below it that its DEPS name, directly or through another.
 fuzz_module_folders() {
-  local list name dep
-  declare -A folder_of=() seen=()
-  for list in "$root"/src/*/CMakeLists.txt "$root"/src/*/*/CMakeLists.txt; do
-    name=$(sed -n 's/^velunor_module(\([a-z_]*\).*/\1/p' "$list")
-    [ -n "$name" ] && folder_of[$name]=$(dirname "${list#$root/src/}")
-  done
+  local name dep
+  declare -A seen=()
   local queue=("$1")
   while [ ${#queue[@]} -gt 0 ]; do
     name=${queue[0]}
     queue=("${queue[@]:1}")
     [ -z "${seen[$name]:-}" ] || continue
     seen[$name]=1
-    echo "${folder_of[$name]:?no module $name}"
+    echo "${fuzz_folder_of[$name]:?no module $name}"
     # The DEPS words up to the next keyword or the closing parenthesis.
     for dep in $(awk '/^velunor_module\(/ { on = 1 } on { print } on && /\)/ { exit }' \
-                   "$root/src/${folder_of[$name]}/CMakeLists.txt" | tr '\n()' '   ' |
+                   "$root/src/${fuzz_folder_of[$name]}/CMakeLists.txt" | tr '\n()' '   ' |
                  sed -n '/ DEPS /{s/.* DEPS //; s/ \(GUI\|LIBS\|PRIVATE_LIBS\) .*//; p}'); do
       queue+=("$dep")
     done
@@ -56,14 +61,22 @@ fuzz_module_folders() {
 fuzz_archive() {
   local module=$1 folder source object newest_header
   mkdir -p "$out/obj"
+  # Objects compiled with other flags are compiled again.
+  if [ "$(cat "$out/obj/flags" 2>/dev/null)" != "${fuzz_flags[*]}" ]; then
+    rm -f "$out"/obj/*.o
+    printf '%s' "${fuzz_flags[*]}" >"$out/obj/flags"
+  fi
   local sources=()
   for folder in $(fuzz_module_folders "$module"); do
     sources+=($(find "$root/src/$folder" -maxdepth 1 -name "*.cpp" | sort))
   done
   newest_header=$(find "$root/src" -name "*.h" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
-  local objects=()
+  local objects=() relative
   for source in "${sources[@]}"; do
-    object="$out/obj/$(echo "${source#$root/}" | tr / _).o"
+    # (Named in the shell itself: a process per source made the check of an
+    # up-to-date archive take half a minute on a loaded machine.)
+    relative=${source#$root/}
+    object="$out/obj/${relative//\//_}.o"
     objects+=("$object")
     if [ ! -f "$object" ] || [ "$source" -nt "$object" ] || [ "$newest_header" -nt "$object" ]; then
       rm -f "$object"

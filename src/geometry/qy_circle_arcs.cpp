@@ -121,7 +121,12 @@ int QyArcPolylineFromAngles(const _FPOINT& c, const _FPOINT& a, const _FPOINT& b
   out.clear();
   const EllipseFrame f(c, a, b);
   int n = segments;
-  if (segments < 8) n = std::clamp(static_cast<int>(std::fabs(t1 - t0) * 180 / kQyPi + 0.5), 16, 1440);
+  if (segments < 8) {
+    // Clamped before it becomes an integer: a sweep from a damaged file may
+    // be any size, or not a number (which takes the fewest segments).
+    const double degrees = std::fabs(t1 - t0) * 180 / kQyPi + 0.5;
+    n = degrees > 1440 ? 1440 : degrees >= 16 ? static_cast<int>(degrees) : 16;
+  }
   const double cd = std::cos(f.d), sd = std::sin(f.d);
   out.reserve(static_cast<size_t>(n) + 1);
   for (int k = 0; k <= n; ++k) {

@@ -6,6 +6,7 @@
 #include "project/folder_tree.h"
 
 #include <utility>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "core/orv_base.h"
@@ -270,13 +271,21 @@ int32_t OrvFolderBase::IsModified(int32_t depth) const {
 void OrvFolderBase::SetModified(int32_t flag, int32_t alsoItems, int32_t depth) {
   m_modified = flag;
   if (flag != 0) return;
-  if (alsoItems && depth >= 0) {
-    for (const Entry& entry : m_entries)
-      if (IsLiveEntry(entry)) entry.item->SetModified(0);
+  // Folder by folder from a list of its own, not a call per level: a tree
+  // read from a file may be deeper than a thread's stack allows.
+  std::vector<std::pair<OrvFolderBase*, int32_t>> pending{{this, depth}};
+  while (!pending.empty()) {
+    const auto [folder, level] = pending.back();
+    pending.pop_back();
+    folder->m_modified = 0;
+    if (alsoItems && level >= 0) {
+      for (const Entry& entry : folder->m_entries)
+        if (folder->IsLiveEntry(entry)) entry.item->SetModified(0);
+    }
+    if (level > 0)
+      for (OrvFolderBase* subfolder : folder->m_subfolders) pending.emplace_back(subfolder, level - 1);
+    if (folder->m_attributeObject) folder->m_attributeObject->SetModified(0);
   }
-  if (depth > 0)
-    for (OrvFolderBase* subfolder : m_subfolders) subfolder->SetModified(0, alsoItems, depth - 1);
-  if (m_attributeObject) m_attributeObject->SetModified(0);
 }
 
 void OrvFolderBase::ClearModified() {

@@ -75,6 +75,9 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
   if (width == 0 || height == 0) return Fail(result, kOrvErrorMalformed);
   if (width > 5000000 || height > 5000000) return Fail(result, kOrvErrorNoMemory);
+  // A scheme without a codec cannot be decoded: refused before anything of
+  // the picture's size is allocated (such a scheme bounds nothing either).
+  if (!TIFFIsCODECConfigured(compression)) return Fail(result, kOrvErrorMalformed);
 
   TiffReadResult found;
   found.compression = TiffCompressionCode(compression);

@@ -89,7 +89,7 @@ class ProjectLinks : public ::testing::Test {
 }  // namespace
 
 TEST_F(ProjectLinks, AFieldLinkResolvesThroughTheProjectsTables) {
-  OrvMgr project;
+  OrvMgr project(1);  // owns the tables handed to it
   OrvDb* codes = NewCodeTable(u"ProjectLinkCodes");
   ASSERT_NE(0u, project.AddDb(codes));
   OrvDb* linking = NewLinkingTable(u"ProjectLinkCodes");
@@ -103,7 +103,7 @@ TEST_F(ProjectLinks, AFieldLinkResolvesThroughTheProjectsTables) {
 }
 
 TEST_F(ProjectLinks, WithoutTheProjectsTablesTheLinkStaysUnresolved) {
-  OrvMgr project;
+  OrvMgr project(1);  // owns the tables handed to it
   project.AddDb(NewCodeTable(u"ProjectLinkCodesB"));
   OrvDb* linking = NewLinkingTable(u"ProjectLinkCodesB");
   project.AddDb(linking);
@@ -114,7 +114,7 @@ TEST_F(ProjectLinks, WithoutTheProjectsTablesTheLinkStaysUnresolved) {
 }
 
 TEST_F(ProjectLinks, ATableOfAnotherProjectIsNotFound) {
-  OrvMgr project, other;
+  OrvMgr project(1), other(1);  // each owns the tables handed to it
   other.AddDb(NewCodeTable(u"ProjectLinkCodesC"));
   OrvDb* linking = NewLinkingTable(u"ProjectLinkCodesC");
   project.AddDb(linking);
@@ -125,7 +125,7 @@ TEST_F(ProjectLinks, ATableOfAnotherProjectIsNotFound) {
 // Names with folder paths are the full names in the project's folder trees:
 // a table in a table folder, a layer's table under its layer's folders.
 TEST_F(ProjectLinks, NamesWithFolderPathsFindTablesInTheProjectsTrees) {
-  OrvMgr project;
+  OrvMgr project(1);  // owns the tables handed to it
   OrvDb* codes = NewCodeTable(u"FolderCodes");
   project.AddDb(codes);
   OrvFolderBase* tables = project.GetDbFolder();

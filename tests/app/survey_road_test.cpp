@@ -118,7 +118,9 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
   MapCtrlView* view = dialog->GetMapCtrlWnd()->GetView();
   auto* tool = dynamic_cast<OrvTrackDrawPt*>(OrvTrackGetCurrent());
   ASSERT_NE(tool, nullptr);
-  auto* mapWidget = dialog->GetMapCtrlWnd()->findChild<MapCtrlViewWidget*>();
+  MapCtrlViewWidget* mapWidget = nullptr;  // by C++ type: the class has no meta-object of its own
+  for (QWidget* child : dialog->GetMapCtrlWnd()->findChildren<QWidget*>())
+    if (mapWidget == nullptr) mapWidget = dynamic_cast<MapCtrlViewWidget*>(child);
   ASSERT_NE(mapWidget, nullptr);
   _FPOINT where;
   view->ClientToData(mapWidget->width() / 2, mapWidget->height() / 2, &where);

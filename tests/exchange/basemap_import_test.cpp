@@ -12,6 +12,7 @@
 #include "basemap_import_fixture.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "foundation/qy_progress.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -440,6 +441,8 @@ TEST(BasemapImport, ProjectTakesLayerAndCodeTables) {
   run.Run(GmlDocument(GmlFeatureText("loc", Line("RdCL", "C1", {{"rdCtg", "国道"}}))), "p.xml", false);
   std::unique_ptr<OrvMgr> project(run.importer->BuildProject(0, 0));
   ASSERT_NE(project, nullptr);
+  // Taken over as a session takes a project: its tables go with it.
+  project->GetDbFolder()->SetFlagWord(1, kOrvFolderAllLevels);
   EXPECT_EQ(run.importer->GetLayer(), nullptr);
   for (int slot = 1; slot <= NtxgmlImport::kCodeLists; ++slot) EXPECT_EQ(run.importer->GetCodeTable(slot), nullptr);
   EXPECT_EQ(run.importer->BuildProject(0, 0), nullptr);

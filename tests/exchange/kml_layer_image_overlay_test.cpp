@@ -27,7 +27,6 @@ class KmlLayerImageOverlay : public ::testing::Test {
     // to find.
     project.SetParam(u"foldername", u"@NoFolder");
   }
-  void TearDown() override { OrvSetLayerImageService({}); }
 
   // A layer over the rectangle (degrees, or plane zone IX) with an attached
   // image of w by h pixels of one colour, shown.
@@ -60,6 +59,11 @@ class KmlLayerImageOverlay : public ::testing::Test {
     return kml.substr(at, kml.find("\r\n </Folder>", at) - at);
   }
 
+  // Takes the layer images' service away only after the project (declared
+  // below it) has released the layers' images through it.
+  struct ImageServiceScope {
+    ~ImageServiceScope() { OrvSetLayerImageService({}); }
+  } imageServices;
   TestScratch scratch;
   OrvMgr project;
   std::string path;

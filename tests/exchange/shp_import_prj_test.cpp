@@ -408,15 +408,17 @@ TEST_F(ShpProjectedTest, TheExtentAndResolutionComeFromTheHeadersBox) {
     EXPECT_NEAR(x2, c.x2, 1e-9);
     EXPECT_NEAR(y2, c.y2, 1e-9);
     if (c.type == 1) {
-      EXPECT_EQ(b.RectResolution, c.resolution);
-      EXPECT_EQ(b.RectResolutionY, c.resolution);
+      const double resolution = b.RectResolution, resolutionY = b.RectResolutionY;  // copied out of the packed record
+      EXPECT_EQ(resolution, c.resolution);
+      EXPECT_EQ(resolutionY, c.resolution);
       // The paper fields follow the box.
       EXPECT_DOUBLE_EQ(b.PaperWidth, c.x2 - c.x1);
       EXPECT_DOUBLE_EQ(b.PaperHeight, c.y2 - c.y1);
       const double ox = b.PaperOrigin.x, oy = b.PaperOrigin.y;
       EXPECT_DOUBLE_EQ(ox, c.x1);
       EXPECT_DOUBLE_EQ(oy, c.y1);
-      EXPECT_EQ(b.PaperResolution, 1000);
+      const auto paperResolution = b.PaperResolution;
+      EXPECT_EQ(paperResolution, 1000);
     }
   }
 }

@@ -42,6 +42,9 @@ TEST(QyArcPolyline, SegmentCountsOfTheTwoArcRoutines) {
   std::vector<_FPOINT> ellipse;
   EXPECT_EQ(17, QyArcPolylineFromAngles({0, 0}, {5, 0}, {0, 5}, -30, 0, 10 * kPi / 180, ellipse));
   EXPECT_EQ(1441, QyArcPolylineFromAngles({0, 0}, {5, 0}, {0, 5}, 0, 0, 10 * kPi, ellipse));
+  // Sweeps of a damaged drawing: far beyond an int of degrees, and not a number.
+  EXPECT_EQ(1441, QyArcPolylineFromAngles({0, 0}, {5, 0}, {0, 5}, 0, 0, 3.2e12, ellipse));
+  EXPECT_EQ(17, QyArcPolylineFromAngles({0, 0}, {5, 0}, {0, 5}, 0, 0, std::nan(""), ellipse));
   ASSERT_EQ(17, QyArcPolylineFromAngles({2, 2}, {2, 2}, {2, 2}, 0, 0, 0.1, ellipse));
   for (const _FPOINT& p : ellipse) EXPECT_EQ(p.x, 2);
 }

@@ -46,12 +46,6 @@ std::string Trimmed(const std::string& line) {
 
 int Xmllint(const std::string& path) { return std::system(("xmllint --noout '" + path + "' 2>&1").c_str()); }
 
-int32_t* List(std::initializer_list<int32_t> values) {
-  auto* list = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * values.size()));
-  int i = 0;
-  for (int32_t v : values) list[i++] = v;
-  return list;
-}
 
 // The two squares with their island, two points, a normal point, a union of
 // each member kind, a text field in each table, and every layer setting the
@@ -78,10 +72,10 @@ void FillLayer(OrvLayer& layer) {
   normal->R[0] = 0.125, normal->R[1] = -1e-7, normal->R[2] = 123456.789;
   normal->W = 2.5;
   layer.SetCount(kOrvKindNormalPoint, 1);
-  layer.AddUnion(kOrvKindArc, 1, 2, List({1, 2}));
-  layer.AddUnion(kOrvKindNode, 1, 1, List({3}));
-  layer.AddUnion(kOrvKindPolygon, 1, 2, List({1, 2}));
-  layer.AddUnion(kOrvKindPoint, 1, 2, List({3, 2}));
+  layer.AddUnion(kOrvKindArc, 1, 2, std::vector<int32_t>{1, 2}.data());
+  layer.AddUnion(kOrvKindNode, 1, 1, std::vector<int32_t>{3}.data());
+  layer.AddUnion(kOrvKindPolygon, 1, 2, std::vector<int32_t>{1, 2}.data());
+  layer.AddUnion(kOrvKindPoint, 1, 2, std::vector<int32_t>{3, 2}.data());
   layer.GetAuxRecord(kOrvKindPoint, 1, 0)->Pilot = 2;
   for (int n = 1; n <= 3; ++n) {
     OrvPolygonRecord* polygon = layer.GetPolygon(n, 0);

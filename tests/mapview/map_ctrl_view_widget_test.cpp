@@ -400,7 +400,8 @@ TEST_F(MapViewWidget, CompassSitsInTheChosenCornerWhenThePaletteHasIt) {
   EXPECT_EQ(widget->Picture().pixel(377, 259), without.pixel(377, 259));
 
   const PntPat compass = TriangleCompass();
-  project->GetSystemPalette()->AppendPntPats(&compass, 1, 0);
+  project->GetSystemPalette()->AppendPntPats(&compass, 1, 0);  // the palette keeps a copy
+  SymbolBlockFree(compass.PatternData);
   view.Redraw(kRedrawNow);
   // 10 mm at 96 DPI: 37 x 74 pixels, its centre 4 pixels in from the bottom right corner.
   const MapCompassPlacement place = MapCompassPlace(3, 10, widget->logicalDpiX(), 10, 20, 0, 0, 0, kW, kH);

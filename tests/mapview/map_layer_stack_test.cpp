@@ -35,7 +35,13 @@ class LayerCurrent : public ::testing::Test {
     roadsId = static_cast<uint32_t>(v.project->FindLayer(u"roads")->GetObjectId());
     v.project->ClearModified();
   }
-  ~LayerCurrent() override { QyTrackResetChain(); }
+  // The tools a test left running end and go (the chain alone would forget
+  // them undestroyed).
+  ~LayerCurrent() override {
+    QyTrackKillAll();
+    QyTrackDeleteFinished();
+    QyTrackResetChain();
+  }
 
   AttachedView v;
   uint32_t lonLatId = 0, roadsId = 0;

@@ -19,7 +19,13 @@ using namespace command_result;
 class ViewCommands : public ::testing::Test {
  protected:
   ViewCommands() { QyTrackResetChain(); }
-  ~ViewCommands() override { QyTrackResetChain(); }
+  // The tools a command left running end and go (the chain alone would
+  // forget them undestroyed).
+  ~ViewCommands() override {
+    QyTrackKillAll();
+    QyTrackDeleteFinished();
+    QyTrackResetChain();
+  }
 
   int Run(const std::vector<std::u16string>& command) {
     std::vector<std::u16string> tokens = command;

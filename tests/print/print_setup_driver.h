@@ -41,18 +41,19 @@ inline bool ChooseEntry(QWidget* form, int id, const QString& text) {
 // never shows ends the waiting after a few hundred turns of the event loop.
 inline void OnNextSetupForm(std::function<void(plat::PrintSetupForm&)> step, int endId, bool* seen) {
   *seen = false;
+  // The attempt holds itself only weakly; the timer that runs it holds it,
+  // so it goes when the last of its timers has run.
   auto attempt = std::make_shared<std::function<void(int)>>();
-  *attempt = [attempt, step = std::move(step), endId, seen](int left) {
+  std::weak_ptr<std::function<void(int)>> self = attempt;
+  *attempt = [self, step = std::move(step), endId, seen](int left) {
     auto* form = dynamic_cast<plat::PrintSetupForm*>(QApplication::activeModalWidget());
     if (form == nullptr) {
-      if (left > 0) QTimer::singleShot(10, [attempt, left] { (*attempt)(left - 1); });
-      else QTimer::singleShot(0, [attempt] { *attempt = nullptr; });
+      if (auto held = self.lock(); held && left > 0) QTimer::singleShot(10, [held, left] { (*held)(left - 1); });
       return;
     }
     *seen = true;
     step(*form);
     FormButton(form, endId)->click();
-    QTimer::singleShot(0, [attempt] { *attempt = nullptr; });
   };
   QTimer::singleShot(0, [attempt] { (*attempt)(300); });
 }

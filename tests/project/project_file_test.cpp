@@ -318,7 +318,7 @@ namespace {
 // holds no layer, so a read that gets past the project header ends with the
 // missing-layers code whatever the sections held.
 TEST(ProjectFile, DamagedImagesNeverCrashTheReader) {
-  OrvMgr source;
+  OrvMgr source(1);  // owns the table handed to it
   source.AddDb(MakeTable(u"T", 20, 2).release());
   RenderParams* params = new RenderParams();
   source.AddRenderParams(params);

@@ -408,7 +408,7 @@ TEST_F(ServerTest, ABackgroundProjectKeepsItsOwnServerAndAServerProjectsFileCome
   OrvMgr* first = project.GetBackgroundProject(0);
   ASSERT_NE(first->GetNetConnectParams(), nullptr);
   EXPECT_EQ(first->GetNetConnectParams()->UserName, u"guest");
-  EXPECT_EQ(first->GetNetConnectParams()->Url, other.Params("", u"x")->Url);
+  EXPECT_EQ(first->GetNetConnectParams()->Url, std::unique_ptr<NetConnectParams>(other.Params("", u"x"))->Url);
   EXPECT_EQ(first->GetTitle(), u"他社");
   for (const FormRequest& request : other.Requests()) {
     EXPECT_EQ(request.body.find(UserField(u"alice")), std::string::npos);

@@ -224,7 +224,7 @@ struct EditScene {
     table->AttachField(new OrvDbField(0));
     table->AttachField(new OrvDbField(1));
     table->AttachField(new OrvDbField(4));
-    layer->SetKindDb(kOrvKindPoint, table, 0);
+    layer->SetKindDb(kOrvKindPoint, table, 1);  // the layer's own point table goes
     for (int i = 0; i < 6; ++i) {
       const _FPOINT vertices[3] = {_FPOINT(i * 10.0, 0, 0), _FPOINT(i * 10.0 + 4, 3, 0), _FPOINT(i * 10.0 + 8, 0, 0)};
       layer->AddArc(vertices, 3, 0, 0);

@@ -223,11 +223,11 @@ TEST(OlderImageLayouts, OlderBlockFieldsAndEntries) {
     EXPECT_EQ(first->used, 1);
     EXPECT_EQ(first->kept[0], 7);
     EXPECT_EQ(double(first->pixel[0]), 3.0);
-    EXPECT_EQ(first->pixel[1], 4.0);
-    EXPECT_EQ(first->map[0], 100.5);
-    EXPECT_EQ(first->map[1], 200.25);
-    EXPECT_EQ(first->weight, 0.5);
-    EXPECT_EQ(image.GetControlPoint(1)->pixel[0], -1.0);
+    EXPECT_EQ(double(first->pixel[1]), 4.0);  // copied out of the packed record
+    EXPECT_EQ(double(first->map[0]), 100.5);
+    EXPECT_EQ(double(first->map[1]), 200.25);
+    EXPECT_EQ(double(first->weight), 0.5);
+    EXPECT_EQ(double(image.GetControlPoint(1)->pixel[0]), -1.0);
     EXPECT_EQ(image.GetControlPoint(2)->used, 0);
     // A mask entry of count 1 is read raw though its length is smaller.
     EXPECT_EQ(image.GetMask(), std::vector<uint8_t>(8, 0xC3));
@@ -285,7 +285,7 @@ TEST(OlderImageLayouts, LegacyFileWithNestedImages) {
   EXPECT_EQ(image.GetDataVersion(), 500);
   ASSERT_EQ(image.GetControlPointCount(), 4);
   EXPECT_EQ(double(image.GetControlPoint(0)->pixel[1]), 6.0);
-  EXPECT_EQ(image.GetControlPoint(0)->map[0], 7.5);
+  EXPECT_EQ(double(image.GetControlPoint(0)->map[0]), 7.5);
 
   EXPECT_EQ(ImageBlockPageCount(MemoryFile(bytes).get()), 1);
   OrvImage page2;

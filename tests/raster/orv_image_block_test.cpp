@@ -231,8 +231,8 @@ TEST(ImageBlock, RecordAndEntriesRoundTrip) {
   EXPECT_EQ(back->GetBlock().RectKei, 9);
   EXPECT_EQ(double(back->GetBlock().RectQP[2].y), 2300.25);
   ASSERT_EQ(back->GetControlPointCount(), 6);
-  EXPECT_EQ(back->GetControlPoint(5)->pixel[0], 12.5);
-  EXPECT_EQ(back->GetControlPoint(5)->map[1], -77.25);
+  EXPECT_EQ(double(back->GetControlPoint(5)->pixel[0]), 12.5);
+  EXPECT_EQ(double(back->GetControlPoint(5)->map[1]), -77.25);
   EXPECT_EQ(back->GetMask(), mask);
   ExpectSamePicture(image->GetCompanionDib(), back->GetCompanionDib());
   EXPECT_EQ(back->GetAuxRecord()[5], 9);

@@ -153,7 +153,7 @@ TEST(OrvImageGeo, ControlPoints) {
   EXPECT_EQ(image.GetControlPointCount(), 6);
   EXPECT_EQ(image.SetControlPoint(-1, point), 0);
   EXPECT_EQ(image.SetControlPoint(3, point), 1);
-  EXPECT_EQ(image.GetControlPoint(3)->map[0], 6);
+  EXPECT_EQ(double(image.GetControlPoint(3)->map[0]), 6);
 }
 
 TEST(OrvImageGeo, HeadersWithoutPixels) {

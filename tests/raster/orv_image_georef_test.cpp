@@ -216,9 +216,9 @@ TEST_F(ImageGeoref, TabFilesSetCornersOrControlPoints) {
   OrvImage points;
   ASSERT_TRUE(points.CreateDib(200, 50, 24, 0, nullptr, 0));
   ASSERT_EQ(OrvImage::ApplyMapInfoTab(dir.Wide("q.png"), nullptr, &points), 1);
-  EXPECT_EQ(points.GetControlPoint(3)->pixel[0], 200);
-  EXPECT_EQ(points.GetControlPoint(3)->pixel[1], 0);
-  EXPECT_EQ(points.GetControlPoint(1)->map[1], 1900);
+  EXPECT_EQ(double(points.GetControlPoint(3)->pixel[0]), 200);
+  EXPECT_EQ(double(points.GetControlPoint(3)->pixel[1]), 0);
+  EXPECT_EQ(double(points.GetControlPoint(1)->map[1]), 1900);
   EXPECT_EQ(points.GetControlPoint(1)->used, 1);
 
   // The system line before the points: no answer.

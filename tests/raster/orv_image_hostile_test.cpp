@@ -133,6 +133,9 @@ TEST(OrvImageHostile, HugeHeadersAreRefusedBeforeAnyPictureIsAllocated) {
       {"fax46000.tif", TiffClaiming(46000, 46000, 1, 1, 4), kOrvErrorShortRead},
       // A compression whose ratio is not bounded: the memory setting refuses.
       {"zstd46000.tif", TiffClaiming(46000, 46000, 3, 8, 50000), kOrvErrorNoMemory},
+      // A scheme with no codec, within the memory setting: nothing decodes,
+      // and it is refused before its 1.9 GB are taken.
+      {"no-codec.tif", TiffClaiming(2490373, 95, 3, 8, 18761), kOrvErrorUnsupportedImage},
       {"five-million.tif", TiffClaiming(5000000, 5000000, 3, 8, 1), kOrvErrorShortRead},
       {"rgb30000.png", PngClaiming(30000, 30000, 8, 2, noData), kOrvErrorShortRead},
       {"rgba46000.png", PngClaiming(46000, 46000, 16, 6, noData), kOrvErrorShortRead},

@@ -72,7 +72,7 @@ class SketchIcons : public ::testing::Test {
     std::filesystem::create_directories(g_resources);
     std::filesystem::create_directories(profile.scratch.Path("project/icons"));
     previousServices = ZQSetIconServices({&FakeDecode, &FakeResources});
-    project = std::make_unique<OrvMgr>();
+    project = std::make_unique<OrvMgr>(1);  // owns the tables handed to it
     project->SetPathName(profile.scratch.Wide("project/survey.orv").c_str());
     previousActive = OrvGetActiveProject();
     OrvSetActiveProject(project.get());

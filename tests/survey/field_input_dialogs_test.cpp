@@ -161,7 +161,7 @@ TEST(TextDialog, TheFileChoiceStartsInTheRecordFolder) {
 
 TEST(ColourDialog, TheProjectsColourTableFillsTheCustomColours) {
   FakeShell shell;
-  OrvMgr project;
+  OrvMgr project(1);  // owns the colour table handed to it
   auto* colours = new OrvDb;
   colours->SetTitle(u"Color");
   colours->AddFieldNamed(kOrvFieldInteger, u"Value", 0, 0);

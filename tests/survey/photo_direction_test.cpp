@@ -33,7 +33,10 @@ struct DirectionRig {
     r.Bind();
     EXPECT_GE(r.Pane().SelectRecord(record), 0);
   }
-  ~DirectionRig() { QyTrackKillAll(); }
+  ~DirectionRig() {
+    QyTrackKillAll();
+    QyTrackDeleteFinished();
+  }
   int AddArc(const char16_t* uid, const std::u16string& photo) {
     const _FPOINT line[2] = {_FPOINT(0, 0), _FPOINT(10, 10)};
     const int n = r.survey.layer->AddArc(line, 2, -999, 0);

@@ -124,8 +124,11 @@ int AppDbListShell::RunRecorderProgram(int flags, const std::vector<std::u16stri
 bool AppDbListShell::SaveMapPicture(const std::u16string& path) {
   MapCtrlView* view = GetMapView();
   if (view == nullptr || !map_->isVisible()) return false;
-  for (MapCtrlViewWidget* widget : map_->findChildren<MapCtrlViewWidget*>()) {
-    if (widget->View() != view) continue;
+  // By its C++ type: the widget class has no meta-object of its own, so a
+  // search by Qt's type would answer every child widget.
+  for (QWidget* child : map_->findChildren<QWidget*>()) {
+    auto* widget = dynamic_cast<MapCtrlViewWidget*>(child);
+    if (widget == nullptr || widget->View() != view) continue;
     const QImage picture = widget->Picture();
     if (picture.isNull()) return false;
     std::unique_ptr<OrvImage> image(OrvImageFromQImage(picture, GetVelunorApp().GetScreenDpi()));

@@ -152,14 +152,18 @@ inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
 template <class Menu = QMenu>
 inline void OpeningPopup(const std::function<void()>& open, std::function<void(Menu&)> work) {
   auto opened = std::make_shared<bool>(false);
+  // The probe holds itself only weakly; the timer that runs it holds it, so
+  // it goes when the last of its timers has run.
   auto probe = std::make_shared<std::function<void(int)>>();
-  *probe = [probe, opened, work](int rounds) {
+  std::weak_ptr<std::function<void(int)>> self = probe;
+  *probe = [self, opened, work](int rounds) {
     if (*opened) return;
     if (auto* menu = dynamic_cast<Menu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
       work(*menu);
       return;
     }
-    if (rounds < 600) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
+    if (auto held = self.lock(); held && rounds < 600)
+      QTimer::singleShot(50, [held, rounds] { (*held)(rounds + 1); });
   };
   QTimer::singleShot(50, [probe] { (*probe)(0); });
   open();

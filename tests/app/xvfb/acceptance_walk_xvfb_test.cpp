@@ -38,7 +38,7 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     // A tap on the third row of the record list makes its point current;
     // the arrow keys step to the next point and back.
     UIDListBoxWidget* list = nullptr;
-    for (UIDListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<UIDListBoxWidget*>())
+    for (UIDListBoxWidget* widget : xvfb_program::ChildrenOfType<UIDListBoxWidget>(dialog.GetDbListWnd()))
       if (widget->Model() == pane.GetRecordList() && widget->isVisible()) list = widget;
     ASSERT_NE(list, nullptr) << "no record list shown";
     ASSERT_GE(list->Model()->GetCount(), 5);

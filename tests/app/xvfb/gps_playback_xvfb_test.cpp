@@ -151,7 +151,7 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   EXPECT_TRUE(WaitFor([&] { return !player->IsPlaying() && status->PaneText(0) == expected; }, 15000))
       << status->PaneText(0).toStdString();
   MapCtrlViewWidget* widget = nullptr;
-  for (MapCtrlViewWidget* each : map->findChildren<MapCtrlViewWidget*>())
+  for (MapCtrlViewWidget* each : xvfb_program::ChildrenOfType<MapCtrlViewWidget>(map))
     if (each->View() == view) widget = each;
   ASSERT_NE(nullptr, widget);
   EXPECT_TRUE(widget->PositionMarker()->IsShown());

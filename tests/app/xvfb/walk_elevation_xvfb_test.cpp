@@ -173,7 +173,7 @@ TEST_F(AcceptanceWalk, ElevationMeshesFromTheBackgroundMenu) {
     const std::u16string saved = scratch.Wide("site/with-elevation.orv");
     int code = 0;
     ASSERT_EQ(project->SaveFile(saved, &code, nullptr), 1) << code;
-    OrvMgr reopened;
+    OrvMgr reopened(1);  // owns the tables it reads
     ASSERT_EQ(reopened.OpenFile(saved, &code, nullptr), 1) << code;
     ASSERT_EQ(reopened.GetHMeshMgrCount(), 1);
     EXPECT_EQ(reopened.GetHMeshMgr(0)->GetCount(), 1);

@@ -57,7 +57,7 @@ void Type(QWidget* widget, const QString& text) {
 // The field list as the pane shows it.
 DBListBoxWidget* FieldListOf(CVelunorDlg& dialog) {
   DbListWnd& pane = dialog.GetDbListWnd()->Pane();
-  for (DBListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<DBListBoxWidget*>())
+  for (DBListBoxWidget* widget : xvfb_program::ChildrenOfType<DBListBoxWidget>(dialog.GetDbListWnd()))
     if (widget->Model() == pane.GetFieldList() && widget->isVisible()) return widget;
   return nullptr;
 }
@@ -124,7 +124,7 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
 
     // A point not yet surveyed, chosen in the record list.
     UIDListBoxWidget* records = nullptr;
-    for (UIDListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<UIDListBoxWidget*>())
+    for (UIDListBoxWidget* widget : xvfb_program::ChildrenOfType<UIDListBoxWidget>(dialog.GetDbListWnd()))
       if (widget->Model() == pane.GetRecordList() && widget->isVisible()) records = widget;
     ASSERT_NE(records, nullptr);
     const int rowHeight = records->Model()->GetRowHeight(0);

@@ -70,7 +70,7 @@ CCommandPadDlg* OpenCommandPad(CVelunorDlg& dialog) {
   WaitFor([&] {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* found = dynamic_cast<CCommandPadDlg*>(top); found != nullptr && found->isVisible()) pad = found;
-    for (CCommandPadDlg* found : dialog.findChildren<CCommandPadDlg*>())
+    for (CCommandPadDlg* found : xvfb_program::ChildrenOfType<CCommandPadDlg>(&dialog))
       if (found->isVisible()) pad = found;
     return pad != nullptr;
   });

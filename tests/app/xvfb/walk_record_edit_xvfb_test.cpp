@@ -51,7 +51,7 @@ TEST_F(AcceptanceWalk, DeletingRestoringAndDuplicatingAPointThroughTheEditMenu) 
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
     OrvLayer* layer = pane.GetSurveyLayer();
     UIDListBoxWidget* list = nullptr;
-    for (UIDListBoxWidget* widget : dialog.GetDbListWnd()->findChildren<UIDListBoxWidget*>())
+    for (UIDListBoxWidget* widget : xvfb_program::ChildrenOfType<UIDListBoxWidget>(dialog.GetDbListWnd()))
       if (widget->Model() == pane.GetRecordList() && widget->isVisible()) list = widget;
     ASSERT_NE(list, nullptr);
     const int rows = list->Model()->GetCount();

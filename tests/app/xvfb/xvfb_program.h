@@ -93,9 +93,20 @@ class ScriptedShell : public AppShell {
   }
 };
 
+// The children of the C++ type T, found by dynamic_cast: Qt's own search
+// by type would answer every child of the nearest base with a meta-object
+// for a widget class that has none of its own.
+template <class T>
+std::vector<T*> ChildrenOfType(const QObject* parent) {
+  std::vector<T*> found;
+  for (QObject* child : parent->findChildren<QObject*>())
+    if (auto* typed = dynamic_cast<T*>(child)) found.push_back(typed);
+  return found;
+}
+
 inline MapCtrlViewWidget* MainViewWidget(CVelunorDlg& dialog) {
   MapCtrlView* view = dialog.GetMapCtrlWnd()->GetView();
-  for (MapCtrlViewWidget* widget : dialog.findChildren<MapCtrlViewWidget*>())
+  for (MapCtrlViewWidget* widget : ChildrenOfType<MapCtrlViewWidget>(&dialog))
     if (widget->View() == view) return widget;
   return nullptr;
 }

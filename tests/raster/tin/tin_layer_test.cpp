@@ -81,7 +81,14 @@ TEST(TinLayer, MalformedLayersLeaveTheTinUnchanged) {
   };
   {
     std::unique_ptr<OrvLayer> layer(source->ToLayer(nullptr));
-    layer->GetPolygon(2, 1)->BoundaryCount = 4;
+    // A fourth side (its list grown to match, as a layer keeps it).
+    OrvPolygonRecord* polygon = layer->GetPolygon(2, 1);
+    auto* sides = static_cast<int32_t*>(
+        layer->ReallocVertexBuffer(polygon->PBA, 3 * sizeof(int32_t), 4 * sizeof(int32_t)));
+    ASSERT_NE(sides, nullptr);
+    sides[3] = sides[0];
+    polygon->PBA = sides;
+    polygon->BoundaryCount = 4;
     check(layer.get(), &TinLayerCheckCounts::PolygonArcCount);
   }
   {

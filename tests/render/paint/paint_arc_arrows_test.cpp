@@ -296,8 +296,7 @@ TEST_F(PaintArcArrowsTest, WhiteOutArcsGetWhiteArrows) {
 TEST_F(PaintArcArrowsTest, PointPatternArrowsKeepOrReplaceTheirColours) {
   golden::OwnedPattern pattern(golden::VSymbolBlock(4, 4, 4, kRed, kRed));
   pattern.p.Range0 = pattern.p.Range1 = 500;
-  palette.AppendArcArrows(&pattern.p, 1, 0);
-  pattern.p.PatternData = nullptr;  // the palette owns its copy
+  palette.AppendArcArrows(&pattern.p, 1, 0);  // the palette keeps a copy of its own
   const int a = Arc({P(20, 100), P(120, 100)});
   auto count = [&](uint32_t rgb) {
     int n = 0;

@@ -132,6 +132,8 @@ class PictureLegendTest : public PaintFixture {
   // A legend picture of the kind on the map rectangle (x1, y1)-(x2, y2),
   // device (x1, 200 - y2)-(x2, 200 - y1).
   static void Place(OrvPicture& picture, int kind, double x1, double y1, double x2, double y2) {
+    // Content read for the kind before goes under that kind's ownership.
+    picture.ReleaseContent();
     picture.Type = kind;
     CoordBlock block = picture.GetBlock();
     block.Type = kCoordPlane;

@@ -39,7 +39,7 @@ constexpr double kX1 = kCx - kWidth / 2.0, kY1 = kCy - kHeight / 2.0;
 class GoldenScene {
  public:
   GoldenScene() {
-    SetUpRoadsAndAreas(roads, areas, 0);
+    SetUpRoadsAndAreas(roads, areas, 1);
 
     // Pens: thin red, wide blue, dashed green, dotted black, wide orange.
     struct PenSpec {

@@ -47,9 +47,10 @@ struct SurveyProject {
     endFlgField = 2;
   }
 
+  // Owning the tables handed to it, as a project the program opens does.
   static std::unique_ptr<OrvMgr> NewProject() {
     OrvInstallProjectFinder();
-    return std::make_unique<OrvMgr>();
+    return std::make_unique<OrvMgr>(1);
   }
 
   // A point layer with the fields No, UID and EndFlg, added to the project.
