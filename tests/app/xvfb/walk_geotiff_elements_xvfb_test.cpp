@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acceptance_walk.h"
 #include "app/app_services.h"
@@ -58,6 +59,18 @@ int RowsNear(const QImage& image, QPoint at, int r, uint32_t rgb) {
   return rows;
 }
 
+// An element of drawing layer 1 with a fill, in the "EShape" styles.
+template <class Element>
+std::unique_ptr<Element> Filled(std::vector<_FPOINT> points, uint32_t fill) {
+  auto element = std::make_unique<Element>();
+  element->Layer = 1;
+  element->Points = std::move(points);
+  element->LinePack.type = kTestEShapeStyle;
+  element->FillPack.type = kTestEShapeStyle;
+  element->FillPack.col = Opaque(fill);
+  return element;
+}
+
 // The drawing object: four lines across the upper right of the area, each
 // with its end kind and colour, an area with a label, an ellipse, a text
 // and a symbol point below them.
@@ -90,22 +103,12 @@ void AddDrawingElements(OrvMgr& sample, const QyDRect& area) {
     line->LinePack = {kTestEShapeStyle, 0, static_cast<int16_t>(kind), 1.0f, 5.0f, 5.0f, Opaque(kEndColours[kind - 1]), 1};
     drawing->AddElement(std::move(line));
   }
-  auto region = std::make_unique<OrvEShapeElmArea>();
-  region->Layer = 1;
-  region->Points = {at(0.6, 0.2), at(0.6, 0.45), at(0.75, 0.45), at(0.75, 0.2)};
-  region->LinePack.type = kTestEShapeStyle;
-  region->FillPack.type = kTestEShapeStyle;
-  region->FillPack.col = Opaque(kAreaFill);
+  auto region = Filled<OrvEShapeElmArea>({at(0.6, 0.2), at(0.6, 0.45), at(0.75, 0.45), at(0.75, 0.2)}, kAreaFill);
   region->SetKey(u"名称", u"作業範囲", 2);
   drawing->AddElement(std::move(region));
-  auto ellipse = std::make_unique<OrvEShapeEllipse>();
-  ellipse->Layer = 1;
   // The centre and the ends of its two axes, then the fourth corner point.
-  ellipse->Points = {at(0.87, 0.3), at(0.95, 0.3), at(0.87, 0.38), at(0.95, 0.38)};
-  ellipse->LinePack.type = kTestEShapeStyle;
-  ellipse->FillPack.type = kTestEShapeStyle;
-  ellipse->FillPack.col = Opaque(kEllipseFill);
-  drawing->AddElement(std::move(ellipse));
+  drawing->AddElement(
+      Filled<OrvEShapeEllipse>({at(0.87, 0.3), at(0.95, 0.3), at(0.87, 0.38), at(0.95, 0.38)}, kEllipseFill));
   auto text = std::make_unique<OrvEShapeText>();
   text->Layer = 1;
   text->Position = at(0.6, 0.1);
