@@ -1,5 +1,6 @@
 #include "project/orv_project_waline.h"
 
+#include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "project/orv_mgr.h"
@@ -30,6 +31,16 @@ void CopyDisplay(OrvLayer* from, OrvLayer* to) {
   }
 }
 
+int IsNetworkProject(OrvBase* project) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  return mgr != nullptr ? mgr->IsNetworkProject() : 0;
+}
+
+CFile* OpenNetworkFile(OrvBase* project, const std::u16string& path) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  return mgr != nullptr ? mgr->OpenNetworkFile(&path, 1, nullptr) : nullptr;
+}
+
 }  // namespace
 
 OrvWaLine* OrvMakeProjectWaLine(OrvBase* project) {
@@ -38,6 +49,8 @@ OrvWaLine* OrvMakeProjectWaLine(OrvBase* project) {
     queries.findLayer = &FindLayer;
     queries.isCurrentLayer = &IsCurrentLayer;
     queries.copyDisplay = &CopyDisplay;
+    queries.isNetworkProject = &IsNetworkProject;
+    queries.openNetworkFile = &OpenNetworkFile;
     OrvSetWaLineProjectQueries(queries);
   }
   auto* set = new OrvWaLine();

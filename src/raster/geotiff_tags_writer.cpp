@@ -40,6 +40,9 @@ int ProjectedCode(const GeoTiffWriteInfo& info) {
     return jgd2011 ? 6668 : jgd2000 ? 4612 : 4301;
   }
   if (coord.IsUtm()) {
+    // Southern northings were lifted by the false northing: only the chosen
+    // code still tells the hemisphere.
+    if (info.CrsCode > 32700 && info.CrsCode <= 32760) return info.CrsCode;
     const int zone = coord.GetUtmZone();
     if (zone >= 51 && zone <= 55) return zone + (jgd2011 ? 6637 : jgd2000 ? 3046 : 3041);
     return 32600 + zone;

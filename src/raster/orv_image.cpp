@@ -24,6 +24,8 @@
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_image_webp.h"
+#include "raster/orv_wtiff.h"
+#include "raster/tiff_messages.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/quad_mapping.h"
 #include "raster/tiff_save_dib_geo.h"
@@ -47,18 +49,35 @@ uint64_t FileBytes(const std::u16string& path) {
   return ignored ? 0 : static_cast<uint64_t>(size);
 }
 
-// JPEG 2000 through an installed GDAL: the picture as a GeoTIFF beside the
+// The image as one page of a TIFF through the GeoTIFF layer object, with
+// the standard codes of its system: 1 when the page was written and the
+// file closed. The layer object puts a two-colour picture's brighter colour
+// first; a copy takes that turn, so the saved image keeps its picture.
+int WriteThroughGeoTiffLayer(const std::u16string& path, OrvImage& image, int openFlags, int writeFlags) {
+  std::unique_ptr<OrvImage> copy(image.GetBitCount() == 1 ? image.Duplicate(1) : nullptr);
+  OrvImage& page = copy ? *copy : image;
+  OrvWTiff file;
+  if (!file.OpenForWrite(path, openFlags)) return 0;
+  file.SetSampleFormat(page.GetDeepSampleMode());
+  const int written = file.WriteGeoTiff(&page, 0, 0, writeFlags);
+  const int closed = file.Close();
+  return written == 1 && closed == 1 ? 1 : 0;
+}
+
+// JPEG 2000 through an installed GDAL: the picture as a BigTIFF beside the
 // target, converted by gdal_translate. Only a converter that ran to a clean
 // end and left a file counts as a success.
-int WriteJpeg2000(const std::u16string& target, const OrvImage& image) {
+int WriteJpeg2000(const std::u16string& target, OrvImage& image) {
   QyGDAL gdal;
   if (!gdal.IsReady()) return 0;
   const QySplitPath parts(target);
   const std::u16string geoTiff = QyMakeUniqueName(parts.Drive() + parts.Folder(), parts.Name(), u".tif");
-  if (geoTiff.empty() || !TiffWriteImage(geoTiff, image)) {
+  if (geoTiff.empty() ||
+      !WriteThroughGeoTiffLayer(geoTiff, image, OrvWTiff::kWriteBigTiff, 0)) {
     if (!geoTiff.empty()) QyDeleteFile(geoTiff, 0);
     return 0;
   }
+  TiffClearMessages();
   const int started = gdal.ToJpeg2000(geoTiff, target, QyGDAL::kCapture, u"");
   QyDeleteFile(geoTiff, 0);
   return started == 1 && gdal.GetExitCode() == 0 && FileBytes(target) > 0 ? 1 : 0;
@@ -354,11 +373,14 @@ void OrvImage::SetPaperFromResolution(int dpi) {
   SetBlock(block);
 }
 
-// TIFF through libtiff (the setting "LibTIFF", big files and JPEG) or through
-// the image kit's own writer, which keeps its fixed layout.
-int OrvImage::SaveTiff(const std::u16string& temporary) const {
-  if (QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1) != 0 || m_bigTiff || m_tiffCompression == 6)
-    return TiffWriteImage(temporary, *this);
+// TIFF through the GeoTIFF layer object (the setting "LibTIFF", big files
+// and JPEG) or through the image kit's own writer, which keeps its fixed
+// layout.
+int OrvImage::SaveTiff(const std::u16string& temporary) {
+  if (QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1) != 0 || m_bigTiff || m_tiffCompression == 6) {
+    const int flags = QyGetProfileInt(u"SystemEnvMgr", u"NoGeoTiff", 0) > 0 ? OrvWTiff::kWriteNoGeoTiff : 0;
+    return WriteThroughGeoTiffLayer(temporary, *this, m_bigTiff ? OrvWTiff::kWriteBigTiff : 0, flags);
+  }
   // A negative code asks for the usual choice: T.6 for two colours, LZW where
   // it applies, none for 16 bits.
   int kind = m_tiffCompression;

@@ -415,7 +415,7 @@ class OrvImage : public OrvBase, public CoordInfo {
   void SetCompress(int code) { m_compress = code; }
 
  private:
-  int SaveTiff(const std::u16string& temporary) const;
+  int SaveTiff(const std::u16string& temporary);
   // Brings a 16- or 32-bit picture to 24 bits in place; true for 24 bits.
   bool BringTo24Bit();
   int ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progress);

@@ -19,6 +19,7 @@
 
 #include "../mapview/road_project_fixture.h"
 #include "road_view_paint.h"
+#include "turned_geotiff.h"
 #include "../raster/wimage_test_writer.h"
 #include "../support/plane_blocks.h"
 #include "../support/run_command.h"
@@ -251,44 +252,12 @@ TEST_F(WaiLayersPng, TheQuickRepaintLoadsTheVisibleTilesOfAStore) {
   for (PackedDib* dib : owned) QyDibFree(dib);
 }
 
-namespace {
-
-// A 96 x 64 picture whose blue is 100 throughout (the ink mark), red 3 x
-// the row and green 2 x the column, saved as a GeoTIFF in zone IX on JGD2011
-// by gdal_translate with its columns turned `degrees` from east, pixel
-// (0, 0)'s corner at (x0, y0) and a metre a pixel. Empty when GDAL failed.
-std::string WriteTurnedGeoTiff(const TestScratch& scratch, double x0, double y0, double degrees) {
-  constexpr int kW = 96, kH = 64;
-  const std::string ppm = scratch.Path("turned.ppm"), vrt = scratch.Path("turned.vrt"), tif = scratch.Path("turned.tif");
-  {
-    std::string bytes = "P6\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) bytes += {static_cast<char>(3 * y), static_cast<char>(2 * x), static_cast<char>(100)};
-    TestScratch::WriteBytes(ppm, bytes);
-  }
-  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
-  char gt[256];
-  std::snprintf(gt, sizeof gt, "%.10f, %.12f, %.12f, %.10f, %.12f, %.12f", x0, c, s, y0, s, -c);
-  std::string text = "<VRTDataset rasterXSize=\"" + std::to_string(kW) + "\" rasterYSize=\"" + std::to_string(kH) +
-                     "\">\n  <SRS>EPSG:6677</SRS>\n  <GeoTransform>" + gt + "</GeoTransform>\n";
-  for (int band = 1; band <= 3; ++band)
-    text += "  <VRTRasterBand dataType=\"Byte\" band=\"" + std::to_string(band) +
-            "\"><SimpleSource><SourceFilename relativeToVRT=\"0\">" + ppm + "</SourceFilename><SourceBand>" +
-            std::to_string(band) + "</SourceBand></SimpleSource></VRTRasterBand>\n";
-  text += "</VRTDataset>\n";
-  TestScratch::WriteBytes(vrt, text);
-  if (std::system(("gdal_translate -q -of GTiff '" + vrt + "' '" + tif + "'").c_str()) != 0) return {};
-  return tif;
-}
-
-}  // namespace
-
 TEST_F(WaiLayersPng, ATurnedGeoTiffLiesWhereGdalwarpPutsIt) {
   if (std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdalwarp >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "GDAL's tools are not installed";
   // Between the roads below the main one (device x 220 to 580, y 320 to
   // 590), turned 30 degrees counter-clockwise.
-  const std::string tif = WriteTurnedGeoTiff(scratch, Mx(250), My(420), 30);
+  const std::string tif = turned_geotiff::Write(scratch, Mx(250), My(420), 30);
   ASSERT_FALSE(tif.empty());
   OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
   ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(tif).c_str(), nullptr, 0, 0), 1);
@@ -296,41 +265,16 @@ TEST_F(WaiLayersPng, ATurnedGeoTiffLiesWhereGdalwarpPutsIt) {
   // gdalwarp's picture of the same GeoTIFF over the view's map extent at the
   // view's size.
   const double ground = kWidth / 2.0, groundH = ground * kHeight / kWidth;
-  char extent[200];
-  std::snprintf(extent, sizeof extent, "%.6f %.6f %.6f %.6f", kRoadCx - ground / 2, kRoadCy - groundH / 2,
-                kRoadCx + ground / 2, kRoadCy + groundH / 2);
-  const std::string warped = scratch.Path("warped.bin");
-  ASSERT_EQ(std::system(("gdalwarp -q -overwrite -r near -te " + std::string(extent) + " -ts " +
-                         std::to_string(kWidth) + " " + std::to_string(kHeight) + " -of ENVI '" + tif + "' '" +
-                         warped + "' >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  const std::vector<uint8_t> bands = TestScratch::ReadBytes(warped);
-  ASSERT_EQ(bands.size(), static_cast<size_t>(3) * kWidth * kHeight);
-  auto band = [&](int b, size_t i) { return static_cast<int>(bands[static_cast<size_t>(b) * kWidth * kHeight + i]); };
-  double total = 0, worstRow = 0;
-  long compared = 0, ours = 0, theirs = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    double rowTotal = 0;
-    long rowCount = 0;
-    for (int x = 0; x < kWidth; ++x) {
-      const size_t i = static_cast<size_t>(y) * kWidth + x;
-      const uint32_t p = px[i] & 0xFFFFFF;
-      const bool ourInk = (p & 0xFF) == 100, gdalInk = band(2, i) == 100;
-      ours += ourInk, theirs += gdalInk;
-      if (!ourInk || !gdalInk) continue;
-      rowTotal += (std::abs(band(0, i) - static_cast<int>(p >> 16)) + std::abs(band(1, i) - static_cast<int>((p >> 8) & 0xFF))) / 3.0;
-      ++rowCount;
-    }
-    if (rowCount > 20) worstRow = std::max(worstRow, rowTotal / rowCount);
-    total += rowTotal, compared += rowCount;
-  }
-  ASSERT_GT(compared, 15000);
-  RecordProperty("mean", std::to_string(total / compared));
-  RecordProperty("worstRow", std::to_string(worstRow));
-  EXPECT_LT(total / compared, 1.0);
-  EXPECT_LT(worstRow, 1.0);
-  EXPECT_NEAR(static_cast<double>(ours), static_cast<double>(theirs), 0.03 * theirs);
+  const turned_geotiff::Comparison c = turned_geotiff::CompareWithGdalwarp(
+      scratch, tif, kRoadCx - ground / 2, kRoadCy - groundH / 2, kRoadCx + ground / 2, kRoadCy + groundH / 2, kWidth,
+      kHeight, [&](int x, int y) { return At(x, y); });
+  ASSERT_TRUE(c.warped);
+  ASSERT_GT(c.compared, 15000);
+  RecordProperty("mean", std::to_string(c.mean));
+  RecordProperty("worstRow", std::to_string(c.worstRow));
+  EXPECT_LT(c.mean, 1.0);
+  EXPECT_LT(c.worstRow, 1.0);
+  EXPECT_NEAR(static_cast<double>(c.ours), static_cast<double>(c.theirs), 0.03 * c.theirs);
 }
 
 TEST_F(WaiLayersPng, TheSelectedArcOfTheOffsetLayerMovesEveryImage) {

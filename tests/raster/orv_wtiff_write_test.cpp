@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "crs/coord_info.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_rect.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_utf8.h"
@@ -527,3 +529,45 @@ TEST_F(WTiffWrite, TheErrorRegisterKeepsLibtiffsMessagesByFile) {
 }
 
 }  // namespace
+
+// An image saved as ".tif" is written by the layer object: 16-bit grey,
+// which only the layer object writes; the keys of its zone, or none when
+// "NoGeoTiff" is set; a BigTIFF when the image is marked so. The picture
+// reads back as it was (a deep one levelled).
+TEST_F(WTiffWrite, ImagesSavedAsTiffGoThroughTheLayerObject) {
+  if (std::system("command -v gdalinfo >/dev/null 2>&1 && command -v tiffinfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gdal-bin or libtiff-tools missing";
+  const CoordBlock zone9 = PlaneBlock(9, 2);
+  const struct {
+    const char* name;
+    int bits;
+    bool placed, bigTiff;
+    int noGeoTiff, epsg;
+  } cases[] = {
+      {"grey16.tif", 16, false, false, 0, 0},
+      {"zone9.tif", 24, true, false, 0, 6677},
+      {"zone9-nokeys.tif", 24, true, false, 1, 0},
+      {"big.tif", 8, true, true, 0, 6677},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"NoGeoTiff", c.noGeoTiff), 1);
+    // The picture as it is (SetDib would widen the 16 bits).
+    auto image = std::make_unique<OrvImage>();
+    image->ExchangeDib(raster_test::SampleDib(40, 20, c.bits));
+    if (c.placed) image->SetBlock(zone9);
+    image->SetBigTiff(c.bigTiff);
+    ASSERT_EQ(image->SaveFile(Wide(c.name), nullptr, nullptr), 1);
+    const std::string info = Output("tiffinfo " + Path(c.name));
+    EXPECT_TRUE(Has(info, "Bits/Sample: " + std::to_string(c.bits == 24 ? 8 : c.bits))) << info;
+    EXPECT_EQ(Has(info, "34735"), c.epsg != 0) << "the GeoKeyDirectory tag";
+    EXPECT_EQ(Gdal(Path(c.name)).epsg, c.epsg);
+      const std::string magic = Output("head -c 4 " + Path(c.name) + " | od -An -tx1");
+    EXPECT_TRUE(Has(magic, c.bigTiff ? "49 49 2b 00" : "49 49 2a 00")) << magic;
+    OrvImage back;
+    ASSERT_EQ(back.OpenFile(Wide(c.name), nullptr, nullptr), 1);
+    // Deep pictures are levelled to 24 bits as they load.
+    if (c.bits != 16) raster_test::ExpectSamePicture(image->GetDib(), back.GetDib());
+    EXPECT_EQ(back.GetWidth(), 40);
+  }
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+class CFile;
 class OrvBase;
 class OrvLayer;
 class QyProgress;
@@ -14,6 +15,11 @@ struct OrvWaLineProjectQueries {
   int (*isCurrentLayer)(OrvBase* project, OrvLayer* layer) = nullptr;
   // The project layer's display settings onto a loaded layer.
   void (*copyDisplay)(OrvLayer* from, OrvLayer* to) = nullptr;
+  // 1 when the project's files come through its server connection.
+  int (*isNetworkProject)(OrvBase* project) = nullptr;
+  // The server's copy of a file named by the entry, owned by the caller;
+  // null when nothing came.
+  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path) = nullptr;
 };
 // Installs the queries and answers those installed before.
 OrvWaLineProjectQueries OrvSetWaLineProjectQueries(const OrvWaLineProjectQueries& queries);

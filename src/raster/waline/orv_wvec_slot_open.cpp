@@ -40,15 +40,20 @@ std::unique_ptr<OrvLayer> NewLayer() {
 }
 
 // The block image in a file read into memory, loaded whole.
-bool LoadFromMemory(OrvLayer* layer, const std::u16string& path, int* code) {
-  std::unique_ptr<CFile> file(QyOpenMemFile(path));
+// The layer read with its block reader from the start of an open file.
+bool LoadFromFile(OrvLayer* layer, CFile* file, int* code) {
   if (file == nullptr) return false;
   try {
     file->SeekToBegin();
-    return layer->LoadBinary(file.get(), code, nullptr, kLoadAll) != 0;
+    return layer->LoadBinary(file, code, nullptr, kLoadAll) != 0;
   } catch (const CException&) {
     return false;
   }
+}
+
+bool LoadFromMemory(OrvLayer* layer, const std::u16string& path, int* code) {
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
+  return LoadFromFile(layer, file.get(), code);
 }
 
 // The whole layer of a ".navzz" archive's entry.
@@ -155,18 +160,30 @@ OrvLayer* OrvWvecSlot::OpenVectorFile(int n, const double* rect, OrvLoadErrorSin
   }
   if (path.empty() || path[0] == u'@') return nullptr;
   std::unique_ptr<OrvLayer> layer = NewLayer();
-  if (project != nullptr) layer->SetPassword(project->GetPassword().c_str(), 0);
-  const std::u16string resolved = QyResolvePath(path, OrvWvecSlotProjectFolder(this));
   int code = 0;
   bool read = false;
-  if (HasExtension(resolved, u".navzz")) read = LoadZipped(layer.get(), resolved, &code);
-  else read = LoadFromMemory(layer.get(), resolved, &code) || layer->OpenFile(resolved, &code, nullptr);
+  std::u16string layerPath;
+  const bool network = project != nullptr && g_queries.isNetworkProject != nullptr &&
+                       g_queries.isNetworkProject(project) != 0;
+  if (network) {
+    // The server's copy of the file, through the project's connection.
+    std::unique_ptr<CFile> file(g_queries.openNetworkFile != nullptr ? g_queries.openNetworkFile(project, path)
+                                                                     : nullptr);
+    if (file == nullptr) return nullptr;
+    read = LoadFromFile(layer.get(), file.get(), &code);
+    layerPath = path;
+  } else {
+    if (project != nullptr) layer->SetPassword(project->GetPassword().c_str(), 0);
+    layerPath = QyResolvePath(path, OrvWvecSlotProjectFolder(this));
+    if (HasExtension(layerPath, u".navzz")) read = LoadZipped(layer.get(), layerPath, &code);
+    else read = LoadFromMemory(layer.get(), layerPath, &code) || layer->OpenFile(layerPath, &code, nullptr);
+  }
   if (!read) {
     stored->state &= ~kLayerInfoOpened;
     return nullptr;
   }
   stored->state |= kLayerInfoOpened;
-  layer->SetPathName(resolved.c_str());
+  layer->SetPathName(layerPath.c_str());
   layer->SetOwnerProject(project);
   layer->RefreshStates(kRefreshAllKinds);
   OrvLayer* opened = layer.release();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/qy_rect.h"
+#include "layers/layer_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
@@ -212,6 +213,12 @@ struct SlotWalk {
     p.layerScaleDenominator = layer->GetScaleDenominator();
     if (master != nullptr) {
       if (master->GetParamInt(u"広域ベクタ縮尺対象", 0) > 0) layer->SetScaleDenominator(master->GetScaleDenominator());
+      // The master's text flags.
+      LayerDispMode masters;
+      if (masters.TakeFromLayer(master)) {
+        layer->SetNoTextAlign(masters.NoTextAlign);
+        layer->SetTextInScreen(masters.TextInScreen);
+      }
     } else {
       if (slot->GetNoTextAlign()) layer->SetNoTextAlign(1);
       if (slot->GetTextInScreen()) layer->SetTextInScreen(1);

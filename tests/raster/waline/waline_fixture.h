@@ -9,6 +9,7 @@
 
 #include "../../support/plane_blocks.h"
 #include "../../support/test_scratch.h"
+#include "core/orv_base.h"
 #include "foundation/qy_mem_file.h"
 #include "layers/orv_layer.h"
 #include "raster/waline/orv_layer_info.h"
@@ -68,4 +69,27 @@ struct Bytes {
   void PutI32(size_t at, int32_t v) { std::memcpy(data.data() + at, &v, 4); }
   void PutI64(size_t at, int64_t v) { std::memcpy(data.data() + at, &v, 8); }
   void Text(const std::u16string& text) { Raw(text.data(), text.size() * 2); }
+};
+
+inline OrvBase* g_project = nullptr;
+inline OrvBase* FindProject(int id) { return g_project != nullptr && g_project->GetObjectId() == id ? g_project : nullptr; }
+
+// A project object of its own, found by id while the scope lives.
+class ProjectScope {
+ public:
+  explicit ProjectScope(const std::u16string& path) {
+    project_.SetObjectId(4711);
+    project_.SetPathName(path.c_str());
+    g_project = &project_;
+    previous_ = OrvSetProjectFinder(&FindProject);
+  }
+  ~ProjectScope() {
+    OrvSetProjectFinder(previous_);
+    g_project = nullptr;
+  }
+  OrvBase* Get() { return &project_; }
+
+ private:
+  OrvBase project_;
+  OrvProjectFinder previous_ = nullptr;
 };

@@ -13,29 +13,6 @@
 
 namespace {
 
-OrvBase* g_project = nullptr;
-OrvBase* FindProject(int id) { return g_project != nullptr && g_project->GetObjectId() == id ? g_project : nullptr; }
-
-// A project object of its own, found by id while the scope lives.
-class ProjectScope {
- public:
-  explicit ProjectScope(const std::u16string& path) {
-    project_.SetObjectId(4711);
-    project_.SetPathName(path.c_str());
-    g_project = &project_;
-    previous_ = OrvSetProjectFinder(&FindProject);
-  }
-  ~ProjectScope() {
-    OrvSetProjectFinder(previous_);
-    g_project = nullptr;
-  }
-  OrvBase* Get() { return &project_; }
-
- private:
-  OrvBase project_;
-  OrvProjectFinder previous_ = nullptr;
-};
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

@@ -47,6 +47,66 @@ TEST(WvecSlotOpen, AFileEntryOpensOnceThroughTheCacheAndAMissingOneClearsItsBit)
   EXPECT_EQ(2, set.GetCacheCount());
 }
 
+namespace {
+
+// A server that holds one layer file, "roads.nav", and one that is no
+// layer, "broken.nav"; the owner of the slots counts as a network project.
+std::vector<uint8_t> g_served;
+OrvBase* g_networkProject = nullptr;
+
+CFile* Served(OrvBase* project, const std::u16string& path) {
+  if (project != g_networkProject) return nullptr;
+  if (path != u"roads.nav" && path != u"broken.nav") return nullptr;
+  auto* file = new QyMemFile();
+  LoadBytes(*file, path == u"roads.nav" ? g_served : std::vector<uint8_t>(64, 0x5A));
+  return file;
+}
+
+}  // namespace
+
+TEST(WvecSlotOpen, ANetworkProjectsEntryIsReadFromTheServersCopy) {
+  auto layer = SmallLayer(u"roads");
+  int code = 0;
+  QyMemFile written;
+  ASSERT_EQ(1, layer->SaveBinary(&written, &code, nullptr));
+  g_served = MemoryBytes(written);
+  TestScratch scratch;
+  ProjectScope project(scratch.Wide("site/site.orv"));
+  OrvBase& owner = *project.Get();
+  g_networkProject = &owner;
+  OrvWaLineProjectQueries queries = OrvGetWaLineProjectQueries();
+  queries.isNetworkProject = [](OrvBase* project) { return project == g_networkProject ? 1 : 0; };
+  queries.openNetworkFile = &Served;
+  const OrvWaLineProjectQueries previous = OrvSetWaLineProjectQueries(queries);
+
+  OrvWaLine set;
+  set.SetOwnerProject(&owner);
+  OrvWvecSlot& slot = *set.GetSlot(0);
+  // A local file of the same name is not looked at.
+  slot.AddOrReplaceLayerInfo(Entry(slot, u"roads.nav", u"roads"));
+  slot.AddOrReplaceLayerInfo(Entry(slot, u"absent.nav", u"absent"));
+  slot.AddOrReplaceLayerInfo(Entry(slot, u"broken.nav", u"broken"));
+  OrvLayer* opened = slot.OpenVectorFile(0, nullptr, nullptr);
+  ASSERT_NE(nullptr, opened);
+  EXPECT_EQ(2, opened->GetCount(kOrvKindArc, 1));
+  EXPECT_EQ(u"roads.nav", opened->GetPathName()) << "the entry's own name";
+  EXPECT_EQ(&owner, opened->GetOwnerProject());
+  EXPECT_EQ(kLayerInfoOpened, slot.GetLayerInfo(0)->state & kLayerInfoOpened);
+  EXPECT_EQ(opened, slot.OpenVectorFile(0, nullptr, nullptr)) << "from the cache";
+  // Nothing from the server: none, the entry's state left alone.
+  slot.GetLayerInfo(1)->state = kLayerInfoOpened;
+  EXPECT_EQ(nullptr, slot.OpenVectorFile(1, nullptr, nullptr));
+  EXPECT_EQ(kLayerInfoOpened, slot.GetLayerInfo(1)->state & kLayerInfoOpened);
+  // A file that is no layer clears the bit.
+  slot.GetLayerInfo(2)->state = kLayerInfoOpened;
+  EXPECT_EQ(nullptr, slot.OpenVectorFile(2, nullptr, nullptr));
+  EXPECT_EQ(0, slot.GetLayerInfo(2)->state & kLayerInfoOpened);
+  EXPECT_EQ(1, set.GetCacheCount());
+  set.CacheClear();
+  OrvSetWaLineProjectQueries(previous);
+  g_networkProject = nullptr;
+}
+
 TEST(WvecSlotOpen, AddingALayerNeedsAPathAndHandsItToTheCache) {
   OrvWaLine set;
   OrvWvecSlot& slot = *set.GetSlot(1);

@@ -8,6 +8,7 @@
 
 #include "../../support/plane_blocks.h"
 #include "paint_project_fixture.h"
+#include "layers/layer_disp_mode.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
 #include "render/paint/paint_vector_slots.h"
@@ -126,6 +127,31 @@ TEST_F(VectorSlotStages, OverridesAndTheMasterLayerDecideWhichSlotsDraw) {
   EXPECT_TRUE(Has(log, "arcs 821 101 P slave"));
   mode.switches.WaLine = 0;
   EXPECT_TRUE(Run(821).empty());
+}
+
+TEST_F(VectorSlotStages, ASlaveSlotsLayersTakeTheirMastersTextFlags) {
+  OrvLayer* slave = project.set.GetSlot(3)->OpenVectorFile(0, nullptr, nullptr);
+  OrvLayer* roads = project.set.GetSlot(0)->OpenVectorFile(0, nullptr, nullptr);
+  ASSERT_NE(slave, nullptr);
+  ASSERT_NE(roads, nullptr);
+  auto flags = [](OrvLayer* layer) {
+    LayerDispMode record;
+    record.TakeFromLayer(layer);
+    return std::pair<int, int>(record.NoTextAlign, record.TextInScreen);
+  };
+  // The master's flags replace the layer's own, set or clear.
+  slave->SetTextInScreen(1);
+  master.SetNoTextAlign(1);
+  Run(801);
+  EXPECT_EQ(flags(slave), std::make_pair(1, 0));
+  master.SetNoTextAlign(0);
+  master.SetTextInScreen(1);
+  Run(801);
+  EXPECT_EQ(flags(slave), std::make_pair(0, 1));
+  // A slot without a master gives its own set flags.
+  project.set.GetSlot(0)->SetNoTextAlign(1);
+  Run(801);
+  EXPECT_EQ(flags(roads), std::make_pair(1, 0));
 }
 
 TEST_F(VectorSlotStages, TheTextOrderFollowsTheDrawOrderAndEntriesCanBeHidden) {
