@@ -77,7 +77,12 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   if (width > 5000000 || height > 5000000) return Fail(result, kOrvErrorNoMemory);
   // A scheme without a codec cannot be decoded: refused before anything of
   // the picture's size is allocated (such a scheme bounds nothing either).
-  if (!TIFFIsCODECConfigured(compression)) return Fail(result, kOrvErrorMalformed);
+  // The reason goes to the file's messages in libtiff's own words, so that
+  // the loader can still hand the file to GDAL.
+  if (!TIFFIsCODECConfigured(compression)) {
+    TIFFErrorExtR(tiff.get(), "ReadTiff", "Compression scheme %u is not configured", compression);
+    return Fail(result, kOrvErrorMalformed);
+  }
 
   TiffReadResult found;
   found.compression = TiffCompressionCode(compression);

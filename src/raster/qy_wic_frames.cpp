@@ -259,6 +259,8 @@ int DecodeTiffFrame(const uint8_t* data, size_t size, WicFrame* frame) {
   TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inkSet);
   if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) return kWicNoFormat;
+  // A scheme this libtiff cannot decode is refused before the rows are made.
+  if (!TIFFIsCODECConfigured(compression)) return kWicFormatRefused;
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
   TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
