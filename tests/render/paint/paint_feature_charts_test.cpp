@@ -396,3 +396,55 @@ TEST_F(FeatureChartsTest, ALargerScaleLayerShrinksOffsetsAndSizesByHalf) {
 }
 
 }  // namespace
+
+// The box frame takes the record's shape: on the row through the centre of
+// a 40 x 30 box (42 x 32 grown) its leftmost inked pixel is the rectangle's
+// side, the circle's edge (half the diagonal and one pixel out) or the apex
+// of the pointed end (half the height out); an underline and no frame leave
+// that row white.
+TEST(ChartDrawer, TheFrameTakesTheShapeOfTheRecord) {
+  ChartLog log;
+  ChartMakerScope scope(&log);
+  auto def = TwoSeries(1);
+  const struct Case {
+    const char* what;
+    int kind;
+    int leftmost;  // -1: nothing inked on the row
+  } cases[] = {
+      {"no frame", 0, -1},
+      {"an underline", 1, -1},
+      {"a rectangle", 2, 150 - 21},
+      {"a circle", 3, 150 - 27},
+      {"pointed ends", 5, 150 - 21 - 16},
+  };
+  for (const Case& c : cases) {
+    BoxSpec box;
+    box.frameKind = c.kind;
+    const std::vector<uint8_t> record = BoxRecord(box);
+    HDC dc = PlatCreateSurfaceDC(300, 200, 96);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, -1, -1, 301, 201);
+    OrvPaint::ChartDrawer drawer;
+    drawer.Configure(*def, 96, 1, 1, 0, nullptr);
+    ASSERT_EQ(drawer.Draw(dc, nullptr, 150, 100, record.data(), 5), 1) << c.what;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+    auto inked = [&](int x, int y) { return (px[static_cast<size_t>(y * w + x)] & 0xFFFFFF) != 0xFFFFFF; };
+    int leftmost = -1;
+    for (int x = 0; x < w && leftmost < 0; ++x)
+      if (inked(x, 100)) leftmost = x;
+    if (c.leftmost < 0) {
+      EXPECT_EQ(leftmost, -1) << c.what;
+    } else {
+      EXPECT_NEAR(leftmost, c.leftmost, 2) << c.what;
+    }
+    if (c.kind == 1) {
+      int underline = 0;
+      for (int y = 110; y < 125; ++y) underline += inked(150, y) ? 1 : 0;
+      EXPECT_GE(underline, 1) << "the underline runs below the box";
+    }
+    DeleteDC(dc);
+  }
+}
