@@ -546,3 +546,21 @@ void OrvSetDbLinkSearchEx(int value);
 int OrvCompareValues(const void* a, const void* b, int kind);
 // Locale comparison of two texts: -1, 0 or 1 (0 when the comparison fails).
 int OrvCompareText(const char16_t* a, const char16_t* b);
+
+// Holds a table's record stamps off for as long as it lives (a load that
+// fills cells through the setters), then gives back the word it found.
+class OrvDbStampPause {
+ public:
+  explicit OrvDbStampPause(OrvDb* db) : db_(db), was_(db != nullptr ? db->SuppressStamp : 0) {
+    if (db_ != nullptr) db_->SuppressStamp = 1;
+  }
+  ~OrvDbStampPause() {
+    if (db_ != nullptr) db_->SuppressStamp = was_;
+  }
+  OrvDbStampPause(const OrvDbStampPause&) = delete;
+  OrvDbStampPause& operator=(const OrvDbStampPause&) = delete;
+
+ private:
+  OrvDb* db_;
+  int32_t was_;
+};

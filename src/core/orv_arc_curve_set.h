@@ -38,6 +38,11 @@ struct OrvArcCurve {
   // The fewest points a curve of the kind needs; 0 for a kind that is never
   // valid.
   static int MinimumPoints(int kind);
+  // Gives the definition to the arc of that number; answers the curve.
+  OrvArcCurve& SetArcNumber(int number) {
+    arc = number;
+    return *this;
+  }
   bool IsValid() const;
 
   // The stored form: a 32-byte head (magic 38476223, arc, kind, time, point

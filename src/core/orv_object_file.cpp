@@ -316,7 +316,7 @@ int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int
   writer.SetIndentChar(u' ');
   writer.SetFile(file.get());
   writer.SetPath(path);
-  writer.SetFormatVersion(1, 1);
+  writer.SetOrvVersion(1, 1);
   int result = 0;
   QyFile::ThrowException throwing(1);
   try {

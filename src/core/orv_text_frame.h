@@ -10,6 +10,8 @@
 
 #include "platform/plat_gdi.h"
 
+class QyGdiGraphics;
+
 // Frame kinds: 0 none, 1 underline, 2 rectangle, 3 circle, 4 round ends,
 // 5 pointed ends; 6 to 10 the double forms of 1 to 5.
 enum OrvTextFrameKind : int32_t {
@@ -46,6 +48,14 @@ class OrvTextFrame {
   void Draw(HDC dc, const POINT corners[4], double dotsPerInch);
   void ReleaseRegion();
   HRGN DetachRegion();
+  // The region of the last region-mode drawing, handed over to the caller,
+  // who deletes it; null when there is none.
+  HRGN TakeRegion() { return DetachRegion(); }
+  // 1: the next drawings only make the outline region; 0: they draw.
+  void SetBuildRegion(int on) { regionMode = on; }
+  // The factor on the line widths.
+  void SetScale(double factor) { scale = factor; }
+  void SetGdiGraphics(QyGdiGraphics* context) { graphics = context; }
 
   int32_t kind = 0;
   uint8_t linePen[kOrvFramePenSize] = {};
@@ -58,6 +68,7 @@ class OrvTextFrame {
   uint8_t style[kOrvTextBoxRecordSize] = {};
   HRGN region = nullptr;
   int32_t regionMode = 0;
+  QyGdiGraphics* graphics = nullptr;  // not owned; frames draw through GDI here
 };
 
 // The rings a frame of kinds 2, 4 and 5 outlines (single form), from the

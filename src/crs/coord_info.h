@@ -6,6 +6,7 @@
 // transverse Mercator projection, paper), always within one datum.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/qy_point.h"
@@ -118,6 +119,8 @@ class CoordInfo {
 
   void SetBlock(const CoordBlock& block);
   const CoordBlock& GetBlock() const { return block_; }
+  // Copies the 692-byte block, byte for byte, into `out` (at least 692 bytes).
+  void GetParams(void* out) const { std::memcpy(out, &block_, kCoordBlockSize); }
   // Direct access for owners that fill the block; call Recompute afterwards.
   CoordBlock& Block() { return block_; }
   void Assign(const CoordInfo& other);

@@ -76,6 +76,10 @@ class OrvLayer::TableLink : public OrvDbLayerLink {
     layer_->CollectValidObjects(objectKind, last, rows);
   }
   int32_t GetObjectCount(int objectKind) override { return layer_->GetCount(objectKind, 1); }
+  int IsDeferredSourceReady() override { return layer_->IsDeferredSourceReady(); }
+  // A change of a record's cells is a change of its object: the object takes
+  // the current time.
+  int StampRecord(int objectKind, int32_t record) override { return layer_->StampRecord(objectKind, record, 0); }
   // Only points are reordered here; the other kinds refuse.
   int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) override {
     if (objectKind != kOrvKindPoint || count < 1) return 0;

@@ -840,6 +840,8 @@ class OrvLayerBinaryReader {
       if (table == nullptr || entries[slot].length <= 0) continue;
       SeekTo(file_, At(base_, entries[slot].offset));
       int tableCode = 0;
+      // The objects keep the times read with them while their table loads.
+      const OrvDbStampPause pause(table);
       // A table of the layer that does not load is damage of the layer; one
       // whose linked source is out of reach keeps what it read.
       if (!table->LoadBinary(file_, &tableCode, progress_, parts) && tableCode != kOrvErrorLinkedSource)

@@ -285,14 +285,22 @@ int WrapperKind(const char16_t* name) {
 
 void OrvLayer::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser) {
   if (element == nullptr || parser == nullptr) return;
+  // The table's cells are read through its setters; the objects keep the
+  // times read with them until the table's element ends.
   if (const int kind = WrapperKind(element->GetName()))
-    if (OrvDb* table = GetKindDb(kind)) parser->PushTarget(table);
+    if (OrvDb* table = GetKindDb(kind)) {
+      table->SuppressStamp = 1;
+      parser->PushTarget(table);
+    }
 }
 
 void OrvLayer::OnXmlChildBegin(COXParserElement* element, OrvBaseParser*) {
   if (element == nullptr) return;
   if (const int kind = WrapperKind(element->GetName()))
-    if (OrvDb* table = GetKindDb(kind)) table->SetModified(0);
+    if (OrvDb* table = GetKindDb(kind)) {
+      table->SuppressStamp = 0;
+      table->SetModified(0);
+    }
 }
 
 int OrvLayer::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
@@ -418,6 +426,7 @@ void OrvLayer::OnXmlReadEnd(OrvBaseParser*) {
   for (int slot = 0; slot < 5; ++slot) {
     OrvDb* table = m_tables[slot];
     if (table == nullptr) continue;
+    table->SuppressStamp = 0;
     table->SetModified(0);
     if (slot < 4) table->SetRecordCount(counts[slot]);
   }

@@ -108,7 +108,7 @@ static int SaveTree(const QyXmlObject& node, CFile* file, int encoding, bool key
   if (!file) return 0;
   QyXmlWrite writer;
   writer.SetFile(file);
-  writer.SetIndentChar(32);
+  writer.SetIndentChar(' ');
   writer.SetEncoding(encoding ? encoding : 2);
   writer.WriteDeclaration();
   if (key_dialect) node.WriteKeyTree(writer, 0);

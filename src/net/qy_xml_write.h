@@ -61,6 +61,8 @@ class QyXmlWrite {
   CFile* GetFile() const { return file_; }
   void SetPath(const std::u16string& path) { path_ = path; }
   void SetIndentChar(char16_t c) { indent_char_ = c; }
+  // The narrow form: the character widened with its sign.
+  void SetIndentChar(char c) { indent_char_ = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))); }
   void SetIndentWidth(int width) { indent_width_ = width; }
   void SetAttributeSeparator(const std::u16string& separator) { separator_ = separator; }
   void SetEncoding(int encoding) { encoding_ = encoding; }
@@ -68,7 +70,8 @@ class QyXmlWrite {
   void SetFullEndTags(int on) { full_end_tags_ = on; }
   void SetLineEndMode(int mode) { line_end_mode_ = mode; }
   void SetBaseLevel(int level) { base_level_ = level; }
-  void SetFormatVersion(int major, int minor) { version_major_ = major, version_minor_ = minor; }
+  // The numbers of the version line WriteOrvVersion writes; 1 and 1 at first.
+  void SetOrvVersion(int major, int minor) { version_major_ = major, version_minor_ = minor; }
   std::u16string GetPath() const;
   // "<drive><folder><name>.Images/" beside the document, created with its
   // missing parents; empty without a path.

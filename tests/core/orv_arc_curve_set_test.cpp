@@ -218,3 +218,24 @@ TEST(OrvArcCurveSetStored, RenumberingStaleCurvesAndTimes) {
 }
 
 }  // namespace
+
+// A copy of a curve given to another arc keeps its kind, time and points and
+// leaves the original alone, in its stored form too.
+TEST(OrvArcCurve, ACopyTakesTheNumberOfItsNewArc) {
+  OrvArcCurveSet store;
+  const std::vector<_FPOINT> points = {{0, 0}, {1, 1}, {2, 0}};
+  ASSERT_TRUE(store.Set(3, points.data(), 3, kOrvCurveThreePoint, 99));
+  OrvArcCurve copy = *store.Find(3);
+  EXPECT_EQ(&copy.SetArcNumber(12), &copy);
+  EXPECT_EQ(12, copy.arc);
+  EXPECT_EQ(3, store.Find(3)->arc);
+  std::vector<uint8_t> stored(copy.StoredSize());
+  copy.ToBuffer(stored.data());
+  EXPECT_EQ(12, orv_le::GetI32(stored.data() + 4));
+  OrvArcCurve back;
+  ASSERT_TRUE(back.FromBuffer(stored.data(), stored.size()));
+  EXPECT_EQ(12, back.arc);
+  EXPECT_EQ(copy.kind, back.kind);
+  EXPECT_EQ(99u, back.time);
+  EXPECT_EQ(3u, back.points.size());
+}

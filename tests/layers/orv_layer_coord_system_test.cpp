@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <proj.h>
 
+#include <cstring>
 #include <vector>
 
 #include "layer_test_coords.h"
@@ -98,6 +99,18 @@ TEST(OrvLayerCoordSystem, AnEmptyLayerAdoptsTheTarget) {
   SetDegrees(degrees, 2, 139.7, 35.6, 139.8, 35.7);
   EXPECT_EQ(layer.ConvertToDegrees(degrees.GetBlock()), 1);
   EXPECT_TRUE(layer.IsDegrees());
+}
+
+// The coordinate block comes out byte for byte; the layer keeps it.
+TEST(OrvLayerCoordSystem, TheParamsAreTheBlockByteForByte) {
+  OrvLayer layer;
+  SetPlane(layer, 9, 2, -7000, -36000, -5000, -34000);
+  const CoordBlock before = layer.GetBlock();
+  std::vector<uint8_t> out(kCoordBlockSize + 8, 0xAB);
+  layer.GetParams(out.data());
+  EXPECT_EQ(0, std::memcmp(out.data(), &layer.GetBlock(), kCoordBlockSize));
+  EXPECT_EQ(0xAB, out[kCoordBlockSize]);
+  EXPECT_EQ(0, std::memcmp(&before, &layer.GetBlock(), kCoordBlockSize));
 }
 
 }  // namespace

@@ -215,9 +215,11 @@ void Fill(OrvLayer& layer, const Sample& s) {
   }
   layer.SetCount(kOrvKindGridCell, 3);
 
-  // One attribute table per kind, a text field with a value per record.
+  // One attribute table per kind, a text field with a value per record,
+  // filled as a load fills them: the objects keep their stored times.
   for (int kind = 1; kind <= 5; ++kind) {
     OrvDb* table = layer.GetKindDb(kind);
+    const OrvDbStampPause pause(table);
     table->AddFieldNamed(0, u"name", 0, 16);
     const int field = table->GetFieldCount() - 1;
     const int count = kind == kOrvKindGridCell ? 3 : layer.GetCount(kind, 1);

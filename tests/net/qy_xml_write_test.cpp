@@ -188,6 +188,22 @@ TEST_F(WriterTest, IndentationCapAndVersionOnce) {
   EXPECT_EQ(Out(), std::string(255, '\t') + "x\r\n<OrvEx Version=\"1.01\" />\r\n");
 }
 
+// The version numbers of the line (the minor in two digits) and the indent
+// character in its wide and narrow forms, the narrow one widened with its
+// sign.
+TEST_F(WriterTest, VersionNumbersAndIndentCharacters) {
+  writer.SetOrvVersion(2, 5);
+  writer.SetIndentWidth(1);
+  writer.SetIndentChar(' ');
+  writer.WriteLine(2, u"a");
+  writer.SetIndentChar(u'\u3000');
+  writer.WriteLine(1, u"b");
+  writer.SetIndentChar(static_cast<char>(0xE9));
+  writer.WriteLine(1, u"c");
+  writer.WriteOrvVersion(0);
+  EXPECT_EQ(Out(), "  a\r\n\xE3\x80\x80" "b\r\n\xEF\xBF\xA9" "c\r\n<OrvEx Version=\"2.05\" />\r\n");
+}
+
 TEST_F(WriterTest, FontLines) {
   LOGFONTW font{};
   font.lfHeight = -16;

@@ -16,8 +16,8 @@ namespace {
 
 PaintChartMaker g_chartMaker = nullptr;
 
-// Places in the 104-byte text-box record.
-constexpr int kKindAt = 4, kLineStyleAt = 8, kLineColorAt = 12, kLineWidthAt = 16, kFillAt = 20;
+// Places in the 104-byte text-box record (the frame's style is read by the
+// frame itself).
 constexpr int kLeaderCountAt = 28, kOffsetXAt = 32, kOffsetYAt = 48;
 constexpr int kLeaderStyleAt = 64, kLeaderColorAt = 68, kLeaderWidthAt = 72, kFixedOffsetAt = 76;
 constexpr int kMarginAt = 80, kArrowStyleAt = 85, kArrowAtFeatureAt = 86, kAlignmentAt = 87, kArrowSizeAt = 88;
@@ -46,6 +46,10 @@ POINT LeaderAnchor(const POINT c[4], int alignment) {
   }
 }
 
+// The box as the frame takes it: from the upper left corner along the top
+// edge, round to the lower left.
+std::array<POINT, 4> FrameCorners(const POINT c[4]) { return {c[1], c[2], c[3], c[0]}; }
+
 }  // namespace
 
 PaintChartMaker SetPaintChartMaker(PaintChartMaker maker) {
@@ -59,11 +63,6 @@ PaintChartMaker GetPaintChartMaker() { return g_chartMaker; }
 bool PaintChartBox::Read(const uint8_t* b, PaintChartBox* out) {
   if (b == nullptr || orv_le::GetI32(b) != kSize) return false;
   PaintChartBox box;
-  box.frameKind = orv_le::GetI32(b + kKindAt);
-  box.frameLineStyle = orv_le::GetU32(b + kLineStyleAt);
-  box.frameLineColor = orv_le::GetU32(b + kLineColorAt);
-  box.frameLineWidth = orv_le::GetF32(b + kLineWidthAt);
-  box.frameFill = orv_le::GetU32(b + kFillAt);
   // A record naming more leader points than it holds uses the four it has.
   box.leaderCount = std::clamp(orv_le::GetI32(b + kLeaderCountAt), 0, kMaxLeaderPoints);
   for (int i = 0; i < kMaxLeaderPoints; ++i) {
@@ -92,6 +91,8 @@ void OrvPaint::ChartDrawer::Init() {
   clip_ = RECT{};
   clipOn_ = false;
   leader_.clear();
+  frame_.ReleaseRegion();
+  frame_.SetBuildRegion(0);
 }
 
 int OrvPaint::ChartDrawer::Configure(const OrvChartDef& def, double dpi, double f1, double f2, double rotationDeg,
@@ -204,10 +205,13 @@ int OrvPaint::ChartDrawer::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, c
                      Round(c[i].y + m * (along[i] * uy + across[i] * vy))};
     }
   }
+  frame_.SetStyle(record);
+  frame_.SetGdiGraphics(graphics);
+  frame_.SetScale(f1_);
   leader_.clear();
   if (box.HasOffset()) DrawLeader(dc, graphics, box, x, y, alignment, c);
   if (dc == nullptr) return 1;
-  DrawFrame(dc, box, c);
+  frame_.Draw(dc, FrameCorners(c).data(), dpi_);
   const POINT centre = Middle(c[0], c[2]);
   chart_->Draw(dc, graphics, centre.x, centre.y, 5);
   return 1;
@@ -229,9 +233,10 @@ void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const Pa
   const HGDIOBJ previous = SelectObject(dc, pen);
   // The box keeps the leader out: everything but its outline is drawable.
   HRGN excluded = nullptr;
-  if ((box.frameKind & 15) >= 2 && (box.frameKind & 15) <= 10 && (box.frameKind & 15) != 6) {
-    const POINT ring[4] = {c[1], c[2], c[3], c[0]};
-    HRGN boxRegion = CreatePolygonRgn(ring, 4, WINDING);
+  frame_.SetBuildRegion(1);
+  frame_.Draw(dc, FrameCorners(c).data(), dpi_);
+  frame_.SetBuildRegion(0);
+  if (HRGN boxRegion = frame_.TakeRegion()) {
     excluded = CreateRectRgn(-kMaxChartSide * 4, -kMaxChartSide * 4, kMaxChartSide * 4, kMaxChartSide * 4);
     CombineRgn(excluded, excluded, boxRegion, RGN_DIFF);
     SelectClipRgn(dc, excluded);
@@ -253,22 +258,4 @@ void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const Pa
     const POINT to = box.arrowAtFeature ? leader_[n - 1] : leader_[0];
     arrow.DrawOnDC(&cdc, box.arrowSize * dpi_ / 25.4 * f1_, from.x, from.y, to.x, to.y, 0, -widthPixels);
   }
-}
-
-void OrvPaint::ChartDrawer::DrawFrame(HDC dc, const PaintChartBox& box, const POINT c[4]) const {
-  const int kind = box.frameKind & 15;
-  if (kind != 2 && kind != 7) return;
-  const bool noLine = (box.frameLineStyle >> 24) != 0;
-  const int width = std::max(1, Round(box.frameLineWidth / 25.4 * dpi_ * f1_));
-  HPEN pen = noLine ? nullptr : CreatePen(static_cast<int>(box.frameLineStyle & 15), width,
-                                          box.frameLineColor & 0xFFFFFFu);
-  HBRUSH brush = (box.frameFill & 0x80000000u) ? nullptr : CreateSolidBrush(box.frameFill & 0xFFFFFFu);
-  const HGDIOBJ previousPen = SelectObject(dc, pen != nullptr ? pen : GetStockObject(NULL_PEN));
-  const HGDIOBJ previousBrush = SelectObject(dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
-  const POINT ring[4] = {c[1], c[2], c[3], c[0]};
-  Polygon(dc, ring, 4);
-  SelectObject(dc, previousPen);
-  SelectObject(dc, previousBrush);
-  if (pen != nullptr) DeleteObject(pen);
-  if (brush != nullptr) DeleteObject(brush);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/orv_text_frame.h"
 #include "platform/plat_gdi.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_chart_symbol.h"
@@ -17,15 +18,11 @@
 class OrvChartDef;
 class QyGdiGraphics;
 
-// The fields of a chart cell's 104-byte text-box record the drawing reads
-// (lengths in paper millimetres).
+// The fields of a chart cell's 104-byte text-box record the placement and
+// the leader read (lengths in paper millimetres).
 struct PaintChartBox {
   static constexpr int32_t kSize = 104;
   static constexpr int kMaxLeaderPoints = 4;
-  int frameKind = 0;
-  uint32_t frameLineStyle = 0, frameLineColor = 0;
-  float frameLineWidth = 0;
-  uint32_t frameFill = 0x80000000u;  // top bit: no fill
   int leaderCount = 0;               // limited to 4
   std::array<float, kMaxLeaderPoints> dx{}, dy{};
   uint32_t leaderStyle = PS_NULL, leaderColor = 0;
@@ -70,7 +67,6 @@ class OrvPaint::ChartDrawer {
   bool PlaceBox(const PaintChartBox& box, int x, int y, int alignment, RECT* rect);
   void DrawLeader(HDC dc, QyGdiGraphics* graphics, const PaintChartBox& box, int x, int y, int alignment,
                   const POINT corners[4]);
-  void DrawFrame(HDC dc, const PaintChartBox& box, const POINT corners[4]) const;
 
   std::unique_ptr<PaintChartSymbol> chart_;
   PaintChartShape shape_;
@@ -79,4 +75,6 @@ class OrvPaint::ChartDrawer {
   RECT clip_{};
   bool clipOn_ = false;
   std::vector<POINT> leader_;
+  // Draws the box frame, and makes the outline the leader keeps out of.
+  OrvTextFrame frame_;
 };

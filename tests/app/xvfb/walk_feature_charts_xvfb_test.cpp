@@ -42,12 +42,15 @@ std::unique_ptr<OrvChartDef> ChartOf(int type, uint32_t first, uint32_t second, 
   return def;
 }
 
+// The line colour of the pie charts' round frames.
+constexpr uint32_t kPieFrame = 0xC08000;
+
 // A chart box offset from the point by (dx, dy) mm, aligned by `alignment`,
-// framed in white with a grey leader.
-std::vector<uint8_t> BoxAt(double dx, double dy, int alignment) {
+// filled white in a frame of the kind and line colour, with a grey leader.
+std::vector<uint8_t> BoxAt(double dx, double dy, int alignment, int frameKind, uint32_t frameColor) {
   char text[256];
-  std::snprintf(text, sizeof text, "2,0,%d,0.15,1,16777215,1.5,%g,%g,0,%d,0.2,1,1,0,0,0,0,0,0,0.5,0,0,0,0,%d",
-                0x606060, dx, dy, 0x606060, alignment);
+  std::snprintf(text, sizeof text, "%d,0,%u,0.3,1,16777215,1.5,%g,%g,0,%d,0.2,1,1,0,0,0,0,0,0,0.5,0,0,0,0,%d",
+                frameKind, frameColor, dx, dy, 0x606060, alignment);
   const std::u16string wide(text, text + std::strlen(text));
   std::vector<uint8_t> record(104);
   OrvParseTextBoxText(wide.c_str(), record.data());
@@ -70,7 +73,8 @@ int SaveProjectWithCharts(const fs::path& path) {
   table->GetField(bars)->chartDef = ChartOf(2, kHouses, kShops, table);
   table->GetField(pies)->chartDef = ChartOf(1, kPieHouses, kPieShops, table);
   for (int field : {bars, pies}) table->GetField(field)->DispKeyF = table->GetField(field)->DispKeyB = 1;
-  const std::vector<uint8_t> barBox = BoxAt(5, 5, 8), pieBox = BoxAt(-5, 5, 10);
+  // Bars stand in rectangles, pies in circles.
+  const std::vector<uint8_t> barBox = BoxAt(5, 5, 8, 2, 0x606060), pieBox = BoxAt(-5, 5, 10, 3, kPieFrame);
   for (int n = 1; n <= layer->GetCount(kOrvKindPoint, 1); ++n) {
     table->SetCellDouble(houses, n, 2 + n % 5);
     table->SetCellDouble(shops, n, 1 + n % 3);
@@ -115,6 +119,9 @@ TEST_F(AcceptanceWalk, BarAndPieChartsOfTheSurveyPointsStandOnTheMap) {
     EXPECT_GT(PixelsOf(drawn, kShops), 500);
     EXPECT_GT(pieTops, 2000) << "no pie chart on the map";
     EXPECT_GT(PixelsOf(drawn, kPieShops), 500);
+    const int pieFrames = PixelsOf(drawn, kPieFrame);
+    std::printf("round frame pixels: %d\n", pieFrames);
+    EXPECT_GT(pieFrames, 300) << "the pie charts have no round frames";
     Shot("walk_feature_charts");
 
     // The charts' display switches off: the map shows neither.
@@ -129,6 +136,7 @@ TEST_F(AcceptanceWalk, BarAndPieChartsOfTheSurveyPointsStandOnTheMap) {
     EXPECT_GT(pieTops - piesLeft, 1000) << "the pie charts stayed";
     EXPECT_LT(PixelsOf(without, kShops), PixelsOf(drawn, kShops) / 2);
     EXPECT_LT(PixelsOf(without, kPieShops), PixelsOf(drawn, kPieShops) / 2);
+    EXPECT_LT(PixelsOf(without, kPieFrame), pieFrames / 4) << "the round frames stayed";
   });
 }
 

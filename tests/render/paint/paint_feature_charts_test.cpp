@@ -105,6 +105,30 @@ std::unique_ptr<OrvChartDef> TwoSeries(int type) {
   return def;
 }
 
+// One chart box drawn at (x, y) on a white 300 x 200 surface: the drawer's
+// answer, its leader and the pixels.
+struct DrawnBox {
+  int result = 0;
+  std::vector<POINT> leader;
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  uint32_t At(int x, int y) const { return px[static_cast<size_t>(y * w + x)] & 0xFFFFFF; }
+};
+DrawnBox DrawOnWhite(const OrvChartDef& def, const std::vector<uint8_t>& record, int x, int y, int alignment) {
+  HDC dc = PlatCreateSurfaceDC(300, 200, 96);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  Rectangle(dc, -1, -1, 301, 201);
+  OrvPaint::ChartDrawer drawer;
+  drawer.Configure(def, 96, 1, 1, 0, nullptr);
+  DrawnBox out;
+  out.result = drawer.Draw(dc, nullptr, x, y, record.data(), alignment);
+  out.leader = drawer.LeaderPoints();
+  EXPECT_TRUE(PlatDcReadPixels(dc, &out.px, &out.w, &out.h));
+  DeleteDC(dc);
+  return out;
+}
+
 TEST(ChartDrawer, TheDefinitionSetsUpItsSymbolInPixels) {
   ChartLog log;
   ChartMakerScope scope(&log);
@@ -263,23 +287,14 @@ TEST(ChartDrawer, TheLeaderDoesNotCrossAFramedBoxAndEndsInAnArrow) {
   box.leaderColor = 0x0000FF;
   box.leaderWidth = 1;
   box.arrowStyle = 1, box.arrowSize = 3, box.arrowAtFeature = 1;
-  const std::vector<uint8_t> record = BoxRecord(box);
-  HDC dc = PlatCreateSurfaceDC(300, 200, 96);
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  SelectObject(dc, GetStockObject(NULL_PEN));
-  Rectangle(dc, -1, -1, 301, 201);
-  OrvPaint::ChartDrawer drawer;
-  drawer.Configure(*def, 96, 1, 1, 0, nullptr);
-  ASSERT_EQ(drawer.Draw(dc, nullptr, 50, 100, record.data(), box.alignment), 1);
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  const DrawnBox drawn = DrawOnWhite(*def, BoxRecord(box), 50, 100, box.alignment);
+  ASSERT_EQ(drawn.result, 1);
   auto red = [&](int x, int y) {
-    const uint32_t c = px[static_cast<size_t>(y * w + x)] & 0xFFFFFF;
+    const uint32_t c = drawn.At(x, y);
     return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60;
   };
   const int centre = 50 + static_cast<int>(std::lround(20 * 96 / 25.4));
-  EXPECT_EQ(drawer.LeaderPoints().front().x, centre);
+  EXPECT_EQ(drawn.leader.front().x, centre);
   EXPECT_TRUE(red(centre - 40, 100)) << "the leader between the feature and the box";
   int inside = 0;
   for (int x = centre - 18; x <= centre; ++x) inside += red(x, 100);
@@ -288,7 +303,6 @@ TEST(ChartDrawer, TheLeaderDoesNotCrossAFramedBoxAndEndsInAnArrow) {
   int arrowRows = 0;
   for (int y = 90; y <= 110; ++y) arrowRows += red(55, y) ? 1 : 0;
   EXPECT_GT(arrowRows, 1);
-  DeleteDC(dc);
 }
 
 class FeatureChartsTest : public PaintFixture {
@@ -396,3 +410,45 @@ TEST_F(FeatureChartsTest, ALargerScaleLayerShrinksOffsetsAndSizesByHalf) {
 }
 
 }  // namespace
+
+// The box frame takes the record's shape: on the row through the centre of
+// a 40 x 30 box (42 x 32 grown) its leftmost inked pixel is the rectangle's
+// side, the circle's edge (half the diagonal and one pixel out) or the apex
+// of the pointed end (half the height out); an underline and no frame leave
+// that row white.
+TEST(ChartDrawer, TheFrameTakesTheShapeOfTheRecord) {
+  ChartLog log;
+  ChartMakerScope scope(&log);
+  auto def = TwoSeries(1);
+  const struct Case {
+    const char* what;
+    int kind;
+    int leftmost;  // -1: nothing inked on the row
+  } cases[] = {
+      {"no frame", 0, -1},
+      {"an underline", 1, -1},
+      {"a rectangle", 2, 150 - 21},
+      {"a circle", 3, 150 - 27},
+      {"pointed ends", 5, 150 - 21 - 16},
+  };
+  for (const Case& c : cases) {
+    BoxSpec box;
+    box.frameKind = c.kind;
+    const DrawnBox drawn = DrawOnWhite(*def, BoxRecord(box), 150, 100, 5);
+    ASSERT_EQ(drawn.result, 1) << c.what;
+    auto inked = [&](int x, int y) { return drawn.At(x, y) != 0xFFFFFF; };
+    int leftmost = -1;
+    for (int x = 0; x < drawn.w && leftmost < 0; ++x)
+      if (inked(x, 100)) leftmost = x;
+    if (c.leftmost < 0) {
+      EXPECT_EQ(leftmost, -1) << c.what;
+    } else {
+      EXPECT_NEAR(leftmost, c.leftmost, 2) << c.what;
+    }
+    if (c.kind == 1) {
+      int underline = 0;
+      for (int y = 110; y < 125; ++y) underline += inked(150, y) ? 1 : 0;
+      EXPECT_GE(underline, 1) << "the underline runs below the box";
+    }
+  }
+}
