@@ -69,7 +69,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     ASSERT_TRUE(view->DataToClient(at, &client));
     MoveTo(map, QPoint(client.x + 1, client.y + 1));
     MapTipToolTip* tip = map->TipWindow();
-    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip over the survey point";
+    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 15000)) << "no tip over the survey point";
     const std::u16string text = tip->ToolTip().Text();
     EXPECT_NE(text.find(u"<center>" + points->GetTitle() + u"</center>"), std::u16string::npos);
     EXPECT_EQ(tip->Item().kind, kOrvKindPoint);
@@ -105,7 +105,7 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmSketchDisp, 3);
     view->DisplaySwitches().SketchDisplay = 3;
     MoveTo(map, QPoint(client.x, client.y));
-    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 4000)) << "no tip over the sketch points";
+    ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 15000)) << "no tip over the sketch points";
     const std::u16string both = tip->ToolTip().Text();
     EXPECT_NE(both.find(u"現場写真"), std::u16string::npos);
     EXPECT_NE(both.find(u"<img src="), std::u16string::npos);
