@@ -69,6 +69,14 @@ double ToDoubleA(const char* text) {
 
 double ToDouble(const char16_t* text) {
   if (!text) return 0.0;
+  // Short numbers, the usual case, are narrowed on the stack.
+  char narrow[64];
+  size_t n = 0;
+  for (; n + 1 < sizeof narrow && text[n] != 0 && text[n] < 0x80; ++n) narrow[n] = static_cast<char>(text[n]);
+  if (n + 1 < sizeof narrow) {
+    narrow[n] = 0;
+    return ToDoubleA(narrow);
+  }
   return ToDoubleA(NumberPrefix(text).c_str());
 }
 

@@ -1,8 +1,12 @@
 #include "foundation/qy_date_format.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
 
 #include "foundation/qy_char16.h"
 #include "foundation/qy_date_picture.h"
@@ -51,6 +55,72 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
   year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
+// Reads the zone rules again only when TZ has changed since the last call,
+// and counts the readings. mktime reads them at every call, and with TZ
+// unset that means a look at the zone file on disk for every date read, more
+// than the rest of the read.
+std::atomic<unsigned> zoneReadings{0};
+
+void RefreshZoneRules() {
+  static std::mutex guard;
+  static bool known = false;
+  static std::string last;
+  const std::lock_guard<std::mutex> lock(guard);
+  const char* zone = std::getenv("TZ");
+  if (known && (zone != nullptr) == (last != "\x01") && (zone == nullptr || last == zone)) return;
+  tzset();
+  last = zone != nullptr ? zone : "\x01";
+  known = true;
+  zoneReadings.fetch_add(1);
+}
+
+long OffsetAt(int64_t t) {
+  const std::time_t when = static_cast<std::time_t>(t);
+  std::tm parts{};
+  if (localtime_r(&when, &parts) == nullptr) return 0;
+  return parts.tm_gmtoff;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The offset from UTC of the local time whose civil time, read as UTC, is
+// asUtc: looked up at asUtc and again at the result, as mktime settles it.
+// Dates come in runs of the same few days, so the offset of a day whose
+// neighbourhood keeps one offset is kept for the next date of that day.
+long OffsetOfCivil(int64_t asUtc) {
+  constexpr int64_t kDay = 86400;
+  struct DayOffset {
+    unsigned readings = ~0u;
+    int64_t day = 0;
+    bool steady = false;
+    long offset = 0;
+  };
+  thread_local DayOffset cached;
+  const int64_t day = FloorDiv(asUtc, kDay);
+  const unsigned readings = zoneReadings.load();
+  if (cached.readings != readings || cached.day != day) {
+    // Offsets lie within a day of UTC, so the two lookups fall between the
+    // day before and the day after; the same offset at both ends is taken as
+    // the offset of all of it.
+    const long before = OffsetAt((day - 1) * kDay);
+    cached = DayOffset{readings, day, before == OffsetAt((day + 2) * kDay), before};
+  }
+  if (cached.steady) return cached.offset;
+  return OffsetAt(asUtc - OffsetAt(asUtc));
+}
+
+// Seconds since 1970 of a local civil time, parts out of their ranges carried
+// on as mktime carries them.
+int64_t LocalCivilToTime(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                         int64_t second) {
+  const int64_t months = month - 1;
+  const int64_t carriedYear = year + FloorDiv(months, 12);
+  const int monthInYear = static_cast<int>(months - FloorDiv(months, 12) * 12) + 1;
+  const int64_t asUtc = (DaysFromCivil(carriedYear, monthInYear, 1) + day - 1) * 86400 + hour * 3600 +
+                        minute * 60 + second;
+  return asUtc - OffsetOfCivil(asUtc);
+}
+
 }  // namespace
 
 const std::u16string& QyFormatDateTime(std::u16string& output, uint32_t time) {
@@ -65,10 +135,9 @@ const std::u16string& QyFormatDateTime(std::u16string& output, uint32_t time) {
 
 int64_t QyParseDateTime(const char16_t* text) {
   const std::time_t now = std::time(nullptr);
+  RefreshZoneRules();
   if (qy_text::IsEmpty(text)) return static_cast<int64_t>(now);
-  const std::tm current = LocalTime(now);
-  int parts[6] = {current.tm_year + 1900, current.tm_mon + 1, current.tm_mday,
-                  current.tm_hour,        current.tm_min,     current.tm_sec};
+  int parts[6] = {};
   std::u16string copy(text);
   char16_t* state = nullptr;
   static constexpr char16_t kDelimiters[] = u"/ :\\;,.";
@@ -76,17 +145,15 @@ int64_t QyParseDateTime(const char16_t* text) {
   for (char16_t* token = qy_text::Tokenize(copy.data(), kDelimiters, &state); token && index < 6;
        token = qy_text::Tokenize(nullptr, kDelimiters, &state))
     parts[index++] = qy_text::ToInt(token);
+  if (index < 6) {
+    const std::tm current = LocalTime(now);
+    const int fill[6] = {current.tm_year + 1900, current.tm_mon + 1, current.tm_mday,
+                         current.tm_hour,        current.tm_min,     current.tm_sec};
+    for (int i = index; i < 6; ++i) parts[i] = fill[i];
+  }
   int year = parts[0];
   if (year <= 100) year += year < 40 ? 2000 : 1900;
-  std::tm wanted{};
-  wanted.tm_year = year - 1900;
-  wanted.tm_mon = parts[1] - 1;
-  wanted.tm_mday = parts[2];
-  wanted.tm_hour = parts[3];
-  wanted.tm_min = parts[4];
-  wanted.tm_sec = parts[5];
-  wanted.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&wanted));
+  return LocalCivilToTime(year, parts[1], parts[2], parts[3], parts[4], parts[5]);
 }
 
 bool QyOleDateToCalendarTime(double date, QyCalendarTime& time) {

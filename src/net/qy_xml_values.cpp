@@ -16,15 +16,22 @@ namespace {
 
 const char16_t kSeparators[] = u" ,\r\n\t";
 
-// Splits a copy of the text at the separators.
-std::vector<std::u16string> Pieces(const char16_t* text) {
-  std::vector<std::u16string> pieces;
-  if (!text) return pieces;
+// Calls fn with every piece of the text between separators, in place in one
+// copy of it.
+template <class Fn>
+void ForEachPiece(const char16_t* text, Fn&& fn) {
+  if (!text) return;
   std::u16string copy(text);
   char16_t* state = nullptr;
   for (char16_t* token = qy_text::Tokenize(copy.data(), kSeparators, &state); token;
        token = qy_text::Tokenize(nullptr, kSeparators, &state))
-    pieces.emplace_back(token);
+    fn(static_cast<const char16_t*>(token));
+}
+
+// The pieces of the text between separators.
+std::vector<std::u16string> Pieces(const char16_t* text) {
+  std::vector<std::u16string> pieces;
+  ForEachPiece(text, [&](const char16_t* piece) { pieces.emplace_back(piece); });
   return pieces;
 }
 
@@ -264,17 +271,21 @@ std::u16string QyFormatFloatCompact(float value) {
 }
 
 int QyParseDoubleList(const char16_t* text, QyArray<double>& list) {
-  std::vector<std::u16string> pieces = Pieces(text);
-  if (pieces.empty()) return 0;
-  for (const auto& piece : pieces) list.Add(qy_text::ToDouble(piece.c_str()));
-  return static_cast<int>(list.GetSize());
+  bool any = false;
+  ForEachPiece(text, [&](const char16_t* piece) {
+    list.Add(qy_text::ToDouble(piece));
+    any = true;
+  });
+  return any ? static_cast<int>(list.GetSize()) : 0;
 }
 
 int QyParseIntList(const char16_t* text, QyArray<int>& list) {
-  std::vector<std::u16string> pieces = Pieces(text);
-  if (pieces.empty()) return 0;
-  for (const auto& piece : pieces) list.Add(qy_text::ToInt(piece.c_str()));
-  return static_cast<int>(list.GetSize());
+  bool any = false;
+  ForEachPiece(text, [&](const char16_t* piece) {
+    list.Add(qy_text::ToInt(piece));
+    any = true;
+  });
+  return any ? static_cast<int>(list.GetSize()) : 0;
 }
 
 template <class Point, class Read>

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "foundation/qy_date_picture.h"
 #include "foundation/qy_profile_store.h"
@@ -67,6 +70,46 @@ TEST(QyParseDateTime, FillsMissingPartsFromNowAndWidensYears) {
   for (const auto& c : years) EXPECT_EQ(Local(QyParseDateTime(c.text)).tm_year + 1900, c.year);
   EXPECT_NEAR(static_cast<double>(QyParseDateTime(u"")), static_cast<double>(std::time(nullptr)), 2);
   EXPECT_NEAR(static_cast<double>(QyParseDateTime(nullptr)), static_cast<double>(std::time(nullptr)), 2);
+}
+
+// Dates read in several zones agree with mktime, also beside summer-time
+// changes and with parts past their ranges; a change of TZ between two reads
+// is followed.
+TEST(QyParseDateTime, AgreesWithMktimeInEveryZoneAndFollowsAChangeOfZone) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  struct Civil { int y, mo, d, h, mi, s; };
+  const Civil civils[] = {{2024, 1, 5, 7, 3, 9},     {1999, 12, 31, 23, 59, 59}, {2024, 3, 10, 1, 59, 59},
+                          {2024, 3, 10, 3, 0, 0},    {2024, 11, 3, 0, 59, 59},   {2024, 11, 3, 2, 0, 0},
+                          {2024, 3, 31, 0, 30, 0},   {2024, 10, 27, 3, 0, 1},    {2023, 13, 1, 0, 0, 0},
+                          {2024, 3, 0, 12, 0, 0},    {2024, 2, 29, 25, 75, 70},  {1970, 1, 1, 0, 0, 0},
+                          {2038, 1, 19, 3, 14, 8},   {2100, 6, 30, 12, 0, 0}};
+  for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York", "Europe/London", "Australia/Adelaide"}) {
+    setenv("TZ", zone, 1);
+    for (const Civil& c : civils) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", c.y, c.mo, c.d, c.h, c.mi, c.s);
+      std::tm wanted{};
+      wanted.tm_year = c.y - 1900;
+      wanted.tm_mon = c.mo - 1;
+      wanted.tm_mday = c.d;
+      wanted.tm_hour = c.h;
+      wanted.tm_min = c.mi;
+      wanted.tm_sec = c.s;
+      wanted.tm_isdst = -1;
+      const std::time_t expected = std::mktime(&wanted);
+      EXPECT_EQ(QyParseDateTime(plat::FromUtf8(text).c_str()), static_cast<int64_t>(expected)) << zone << " " << text;
+    }
+  }
+  setenv("TZ", "UTC", 1);
+  const int64_t utc = QyParseDateTime(u"2024/6/1 12:00:00");
+  setenv("TZ", "Asia/Tokyo", 1);
+  EXPECT_EQ(QyParseDateTime(u"2024/6/1 12:00:00"), utc - 9 * 3600);
+  if (saved != nullptr)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 TEST(QyOleDate, ConvertsToCalendarTime) {
