@@ -181,6 +181,9 @@ long HttpGet(const std::string& url, const HttpGetOptions& options,
   curl_easy_setopt(curl, CURLOPT_USERNAME, options.user.empty() ? nullptr : options.user.c_str());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, options.password.empty() ? nullptr : options.password.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPAUTH, options.user.empty() ? CURLAUTH_BASIC : CURLAUTH_ANY);
+  // Large bodies arrive in blocks of this size rather than libcurl's 16 KB, so
+  // that a download into a file takes a sixteenth of the calls and writes.
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
