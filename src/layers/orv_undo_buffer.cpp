@@ -296,21 +296,26 @@ int OrvUndoBuffer::SaveValues(int layerId, int kind, int record, const std::vect
 
 namespace {
 
-// A free scratch name for a picture: "Orv<id>-<n>.pic" in the temporary
-// folder, with the first counter whose name neither exists nor is listed.
-std::u16string PictureFileName(int pictureId) {
+// Writes the picture's image under a free scratch name, "Orv<id>-<n>.pic" in
+// the temporary folder with the first counter whose name is neither listed
+// nor taken, and gives the name (empty when nothing could be written). The
+// file is made only if it does not exist, so that another program using
+// the same folder, another copy of this one among them, never shares a name.
+std::u16string WritePictureFile(int pictureId, const void* bytes, size_t length) {
   const std::u16string folder = QyGetTempFolder();
   char name[64];
   for (int n = 1; n <= 9999; ++n) {
     std::snprintf(name, sizeof name, "Orv%05u-%d.pic", static_cast<unsigned>(pictureId), n);
     std::u16string path = folder + plat::FromUtf8(name);
-    if (!FileExists(path) && ListedTempFiles().count(path) == 0) return path;
+    if (ListedTempFiles().count(path) != 0 || FileExists(path)) continue;
+    if (plat::WritePrivateFile(path, bytes, length)) return path;
+    if (!FileExists(path)) return {};  // not a name taken meanwhile: the folder refuses it
   }
   std::u16string path;
   if (plat::GetTempFileName(folder, u"pic", 0, &path) == 0) return {};
   // The platform made the file empty; the picture is written anew under it.
   plat::DeleteFile(path);
-  return path;
+  return plat::WritePrivateFile(path, bytes, length) ? path : std::u16string();
 }
 
 }  // namespace
@@ -320,8 +325,6 @@ int OrvUndoBuffer::SavePicture(int pictureId) {
   OrvUndoPictureHost* host = OrvUndoPictureHostOf(owner_);
   OrvBase* picture = host ? host->FindUndoPicture(pictureId) : nullptr;
   if (picture == nullptr) return AddMarker(kPictureAdded, 0, pictureId);
-  const std::u16string path = PictureFileName(pictureId);
-  if (path.empty()) return 0;
   // The picture is written whole (its content inline, not by reference).
   const int modified = picture->IsModified();
   const int untitled = picture->IsUntitled();
@@ -339,9 +342,9 @@ int OrvUndoBuffer::SavePicture(int pictureId) {
   if (!written) return 0;
   const size_t length = static_cast<size_t>(image.GetLength());
   uint8_t* block = image.Detach();
-  const bool saved = plat::WritePrivateFile(path, block, length);
+  const std::u16string path = WritePictureFile(pictureId, block, length);
   std::free(block);
-  if (!saved) return 0;
+  if (path.empty()) return 0;
   tempFiles_.push_back(path);
   ListedTempFiles().insert(path);
   if (!AppendHeader(kPicture, 0, 0, pictureId, kHeaderSize + 2LL * static_cast<int64_t>(path.size()))) return 0;

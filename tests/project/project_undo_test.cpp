@@ -6,6 +6,8 @@
 // same bytes as before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +152,35 @@ TEST(ProjectUndo, APastedNoteGoesOnUndoAndComesBackOnRedo) {
   EXPECT_EQ(project.Redo(), 1);
   ASSERT_EQ(project.GetPictureCount(), 1);
   EXPECT_EQ(project.GetPicture(0)->GetObjectId(), static_cast<int>(id));
+}
+
+// Copies of the program that share the temporary folder save the same
+// picture ids at the same time: each gets files of its own, and each undo
+// brings back its own picture.
+TEST(ProjectUndo, CopiesOfTheProgramSharingTheTemporaryFolderKeepTheirOwnPictures) {
+  constexpr int kCopies = 4;
+  std::vector<pid_t> copies;
+  for (int c = 0; c < kCopies; ++c) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int round = 0; round < 100; ++round) {
+        OrvMgr project;
+        const uint32_t id = project.AddPicture(Note(u"付箋紙B1", 10.0 * c));
+        if (project.BeginUndoStep(u"付箋紙") != 1 || project.UndoSavePicture(id) != 1) ++failures;
+        ShiftPicture(project.GetPictureById(id), 1000);
+        if (project.Undo() != 1 || Left(project, id) != 10.0 * c) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    copies.push_back(pid);
+  }
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy lost its pictures";
+  }
 }
 
 TEST(ProjectUndo, DeletedNotesOfOneStepComeBackTogetherAndDiscardLeavesNoRedo) {
