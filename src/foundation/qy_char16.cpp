@@ -69,6 +69,15 @@ double ToDoubleA(const char* text) {
 
 double ToDouble(const char16_t* text) {
   if (!text) return 0.0;
+  // A number's ASCII prefix is short as a rule: read it from the stack.
+  constexpr int kShort = 127;
+  char buffer[kShort + 1];
+  int i = 0;
+  for (; i < kShort && text[i] && text[i] < 0x80; ++i) buffer[i] = static_cast<char>(text[i]);
+  if (i < kShort) {
+    buffer[i] = '\0';
+    return ToDoubleA(buffer);
+  }
   return ToDoubleA(NumberPrefix(text).c_str());
 }
 
