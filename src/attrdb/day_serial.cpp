@@ -303,7 +303,9 @@ double OrvParseDateTime(const char16_t* text, int flags) {
         break;
       }
     }
-    if (!found) {
+    // Every historical era name begins with a kanji: a text that begins
+    // with an ASCII character (a plain year) names none of them.
+    if (!found && text[0] >= 0x80) {
       const auto history = OrvEraHistory();
       for (size_t i = history.size(); i-- > 0;) {
         if (Length(history[i].name) < length && StartsWith(text, history[i].name)) {

@@ -69,13 +69,14 @@ double ToDoubleA(const char* text) {
 
 double ToDouble(const char16_t* text) {
   if (!text) return 0.0;
-  // Short numbers, the usual case, are narrowed on the stack.
-  char narrow[64];
-  size_t n = 0;
-  for (; n + 1 < sizeof narrow && text[n] != 0 && text[n] < 0x80; ++n) narrow[n] = static_cast<char>(text[n]);
-  if (n + 1 < sizeof narrow) {
-    narrow[n] = 0;
-    return ToDoubleA(narrow);
+  // A number's ASCII prefix is short as a rule: read it from the stack.
+  constexpr int kShort = 127;
+  char buffer[kShort + 1];
+  int i = 0;
+  for (; i < kShort && text[i] && text[i] < 0x80; ++i) buffer[i] = static_cast<char>(text[i]);
+  if (i < kShort) {
+    buffer[i] = '\0';
+    return ToDoubleA(buffer);
   }
   return ToDoubleA(NumberPrefix(text).c_str());
 }

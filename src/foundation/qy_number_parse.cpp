@@ -63,13 +63,20 @@ uint32_t SwapRedBlue(uint32_t v) {
 
 double QyParseNumber(const char16_t* text) {
   if (qy_text::IsEmpty(text)) return 0.0;
-  std::u16string copy;
-  for (int i = 0; text[i] && copy.size() < 990; ++i)
-    if (text[i] != u',') copy.push_back(text[i]);
-  const size_t slash = copy.find(u'/');
-  if (slash == std::u16string::npos) return qy_text::ToDouble(copy.c_str());
-  const double numerator = qy_text::ToDouble(copy.substr(0, slash).c_str());
-  const double denominator = qy_text::ToDouble(copy.c_str() + slash + 1);
+  // The first 990 characters without their thousands separators.
+  constexpr size_t kLongest = 990;
+  char16_t copy[kLongest + 1];
+  size_t length = 0, slash = kLongest + 1;
+  for (int i = 0; text[i] && length < kLongest; ++i) {
+    if (text[i] == u',') continue;
+    if (text[i] == u'/' && slash > kLongest) slash = length;
+    copy[length++] = text[i];
+  }
+  copy[length] = u'\0';
+  if (slash > kLongest) return qy_text::ToDouble(copy);
+  copy[slash] = u'\0';
+  const double numerator = qy_text::ToDouble(copy);
+  const double denominator = qy_text::ToDouble(copy + slash + 1);
   return denominator > 0 ? numerator / denominator : numerator;
 }
 

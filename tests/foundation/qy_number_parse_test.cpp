@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -13,6 +14,20 @@ TEST(QyParseNumber, IgnoresCommasAndReadsFractions) {
       {u"  -2.5e2xyz", -250}, {u"", 0}, {nullptr, 0}, {u"abc", 0}, {u".5", 0.5},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(QyParseNumber(c.text), c.value);
+}
+
+TEST(QyParseNumber, LongTextsAndTextsAfterTheNumber) {
+  // Leading zeros far beyond a short number's length still read.
+  const std::u16string zeros = std::u16string(300, u'0') + u"12.5";
+  EXPECT_DOUBLE_EQ(QyParseNumber(zeros.c_str()), 12.5);
+  const std::u16string longFraction = std::u16string(200, u'0') + u"3/" + std::u16string(200, u'0') + u"4";
+  EXPECT_DOUBLE_EQ(QyParseNumber(longFraction.c_str()), 0.75);
+  // Only the first 990 characters (without commas) count.
+  const std::u16string cut = std::u16string(989, u'0') + u"12";
+  EXPECT_DOUBLE_EQ(QyParseNumber(cut.c_str()), 1);
+  const std::u16string commas = std::u16string(20, u',') + std::u16string(989, u'0') + u"12";
+  EXPECT_DOUBLE_EQ(QyParseNumber(commas.c_str()), 1);
+  EXPECT_DOUBLE_EQ(QyParseNumber(u"12.5メートル"), 12.5);
 }
 
 TEST(QyParseFraction64, PacksNumeratorLowDenominatorHigh) {

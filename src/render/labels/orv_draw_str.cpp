@@ -157,6 +157,22 @@ bool OrvDrawStr::CornersInsideClip(const POINT corners[4]) const {
 
 int OrvDrawStr::DrawLabel(HDC dc, const LabelArgs& label) {
   POINT corners[4]{};
+  TextBoxRecord box;
+  const bool boxed = label.textBox != nullptr && label.renderParams != nullptr && graphics_ != nullptr &&
+                     TextBoxRecord::Read(label.textBox, &box);
+  if (boxed) {
+    POINT textPoint = label.anchor;
+    if (box.HasOffset()) {
+      const POINT o = BoxOffsetPixels(box, 0, label);
+      textPoint.x += o.x, textPoint.y += o.y;
+    }
+    LabelArgs measured = label;
+    measured.anchor = textPoint;
+    measured.mapAngle = 0;
+    LayOutAndDrawBlock(dc, measured, 0, corners, false);
+    if (clipOn_ != 0 && !CornersInsideClip(corners)) return 0;
+    if (label.drawNow) return DrawBoxLabel(dc, label, box, corners, textPoint);
+  }
   if ((pass == 0 || pass == 2) && LayOutAndDrawBlock(dc, label, label.drawNow ? 1 : 0, corners, clipOn_ != 0) < 0)
     return 0;
   if (label.drawNow) return 1;
@@ -184,7 +200,7 @@ int OrvDrawStr::DrawLabel(HDC dc, const LabelArgs& label) {
   d.stringHandle = AddString(label.text);
   d.renderParams = label.renderParams;
   d.textBox = AddTextBox(label.textBox);
-  d.fixed = (label.fixed || label.text.find(u"<table") != std::u16string::npos) ? 1 : 0;
+  d.fixed = (label.fixed || (boxed && box.fixed) || label.text.find(u"<table") != std::u16string::npos) ? 1 : 0;
   d.clipTest = static_cast<uint8_t>(clipOn_);
   d.noAntiAlias = static_cast<uint8_t>(label.noAntiAlias != 0);
   d.htmlFlags = static_cast<uint8_t>(label.htmlFlags);

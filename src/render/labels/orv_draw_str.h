@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/orv_text_frame.h"
 #include "foundation/qy_rect.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
@@ -19,6 +20,7 @@
 #include "render/labels/label_args.h"
 #include "render/labels/label_halo.h"
 #include "render/labels/text_block_layout.h"
+#include "render/labels/text_box_geometry.h"
 
 class QyGdiGraphics;
 class RenderParams;
@@ -133,6 +135,12 @@ class OrvDrawStr {
  private:
   bool WantsAntiAliasedRun(const LabelArgs& label, bool vertical, bool variation) const;
   bool CornersInsideClip(const POINT corners[4]) const;
+  // A label in a text box drawn at once (orv_draw_str_box.cpp): the block
+  // measured at its text point, the leader in passes 0 and 1, the frame and
+  // the text in passes 0 and 2.
+  int DrawBoxLabel(HDC dc, const LabelArgs& label, const TextBoxRecord& box, POINT corners[4], POINT textPoint);
+  // Box offset i turned by the map angle, in pixels (y down) from the anchor.
+  POINT BoxOffsetPixels(const TextBoxRecord& box, int i, const LabelArgs& label) const;
   // DrawTextBlock, which with `clipTest` draws nothing and answers -1 when the
   // block's corners are not all inside the clip rectangle; the test and the
   // drawing share one layout.
@@ -163,4 +171,6 @@ class OrvDrawStr {
   // Per block in draw mode.
   int blockHalo_ = 0, blockShadow_ = 0, blockHaloMode_ = 0;
   COLORREF blockHaloColour_ = 0;
+  // The frame of boxed labels, styled per label.
+  OrvTextFrame frame_;
 };

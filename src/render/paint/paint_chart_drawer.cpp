@@ -6,21 +6,16 @@
 #include <cmath>
 
 #include "attrdb/orv_chart_def.h"
-#include "core/orv_le.h"
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "platform/plat_mfc_gdi.h"
+#include "render/labels/text_box_geometry.h"
+#include "render/labels/text_frame_clip.h"
 #include "render/symbology/arc_arrow.h"
 
 namespace {
 
 PaintChartMaker g_chartMaker = nullptr;
-
-// Places in the 104-byte text-box record (the frame's style is read by the
-// frame itself).
-constexpr int kLeaderCountAt = 28, kOffsetXAt = 32, kOffsetYAt = 48;
-constexpr int kLeaderStyleAt = 64, kLeaderColorAt = 68, kLeaderWidthAt = 72, kFixedOffsetAt = 76;
-constexpr int kMarginAt = 80, kArrowStyleAt = 85, kArrowAtFeatureAt = 86, kAlignmentAt = 87, kArrowSizeAt = 88;
 
 constexpr int kMaxChartSide = 30000;
 constexpr double kBoxGrowth = 1.05;
@@ -28,27 +23,6 @@ constexpr double kBoxGrowth = 1.05;
 int Round(double x) { return static_cast<int>(x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)); }
 
 POINT Middle(const POINT& a, const POINT& b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-// The leader's start on the box by the alignment word (corners c0 lower
-// left, c1 upper left, c2 upper right, c3 lower right).
-POINT LeaderAnchor(const POINT c[4], int alignment) {
-  switch (alignment) {
-    case 0: return c[1];
-    case 1: return Middle(c[1], c[2]);
-    case 2: return c[2];
-    case 4: return Middle(c[0], c[1]);
-    case 5: return Middle(c[0], c[2]);
-    case 6: return Middle(c[2], c[3]);
-    case 8: return c[0];
-    case 9: return Middle(c[0], c[3]);
-    case 10: return c[3];
-    default: return c[0];
-  }
-}
-
-// The box as the frame takes it: from the upper left corner along the top
-// edge, round to the lower left.
-std::array<POINT, 4> FrameCorners(const POINT c[4]) { return {c[1], c[2], c[3], c[0]}; }
 
 }  // namespace
 
@@ -61,23 +35,21 @@ PaintChartMaker SetPaintChartMaker(PaintChartMaker maker) {
 PaintChartMaker GetPaintChartMaker() { return g_chartMaker; }
 
 bool PaintChartBox::Read(const uint8_t* b, PaintChartBox* out) {
-  if (b == nullptr || orv_le::GetI32(b) != kSize) return false;
+  TextBoxRecord record;
+  if (!TextBoxRecord::Read(b, &record)) return false;
   PaintChartBox box;
-  // A record naming more leader points than it holds uses the four it has.
-  box.leaderCount = std::clamp(orv_le::GetI32(b + kLeaderCountAt), 0, kMaxLeaderPoints);
-  for (int i = 0; i < kMaxLeaderPoints; ++i) {
-    box.dx[i] = orv_le::GetF32(b + kOffsetXAt + 4 * i);
-    box.dy[i] = orv_le::GetF32(b + kOffsetYAt + 4 * i);
-  }
-  box.leaderStyle = orv_le::GetU32(b + kLeaderStyleAt);
-  box.leaderColor = orv_le::GetU32(b + kLeaderColorAt);
-  box.leaderWidth = orv_le::GetF32(b + kLeaderWidthAt);
-  box.fixedOffset = b[kFixedOffsetAt] != 0;
-  box.margin = orv_le::GetF32(b + kMarginAt);
-  box.arrowStyle = b[kArrowStyleAt];
-  box.arrowAtFeature = b[kArrowAtFeatureAt] != 0;
-  box.alignment = b[kAlignmentAt];
-  box.arrowSize = orv_le::GetF32(b + kArrowSizeAt);
+  box.leaderCount = record.leaderCount;
+  box.dx = record.dx;
+  box.dy = record.dy;
+  box.leaderStyle = record.penStyle;
+  box.leaderColor = record.colour;
+  box.leaderWidth = record.lineWidth;
+  box.fixedOffset = record.paperUnits;
+  box.margin = record.margin;
+  box.arrowStyle = record.decoration;
+  box.arrowAtFeature = record.decorationAtAnchor;
+  box.alignment = record.alignment;
+  box.arrowSize = record.decorationSize;
   *out = box;
   return true;
 }
@@ -189,29 +161,15 @@ int OrvPaint::ChartDrawer::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, c
       if (QyOutcodePointInt(corner, clip_) != 0) return 0;
   // Grown by 5 % about the middle, then pushed out by the margin along the
   // box's own edges.
-  double mx = 0, my = 0;
-  for (const POINT& corner : c) mx += corner.x / 4.0, my += corner.y / 4.0;
-  for (POINT& corner : c)
-    corner = POINT{Round(mx + kBoxGrowth * (corner.x - mx)), Round(my + kBoxGrowth * (corner.y - my))};
-  if (box.margin > 0) {
-    const double m = box.margin * f1_ / 25.4 * dpi_;
-    const double ex = c[3].x - c[0].x, ey = c[3].y - c[0].y, el = std::hypot(ex, ey);
-    if (el > 0) {
-      const double ux = ex / el, uy = ey / el;  // along the lower edge, c0 to c3
-      const double vx = uy, vy = -ux;           // towards the upper edge
-      const int along[4] = {-1, -1, 1, 1}, across[4] = {-1, 1, 1, -1};
-      for (int i = 0; i < 4; ++i)
-        c[i] = POINT{Round(c[i].x + m * (along[i] * ux + across[i] * vx)),
-                     Round(c[i].y + m * (along[i] * uy + across[i] * vy))};
-    }
-  }
+  ScaleBoxCorners(c, kBoxGrowth);
+  if (box.margin > 0) GrowBoxCorners(c, box.margin * f1_ / 25.4 * dpi_);
   frame_.SetStyle(record);
   frame_.SetGdiGraphics(graphics);
   frame_.SetScale(f1_);
   leader_.clear();
   if (box.HasOffset()) DrawLeader(dc, graphics, box, x, y, alignment, c);
   if (dc == nullptr) return 1;
-  frame_.Draw(dc, FrameCorners(c).data(), dpi_);
+  frame_.Draw(dc, BoxFrameCorners(c).data(), dpi_);
   const POINT centre = Middle(c[0], c[2]);
   chart_->Draw(dc, graphics, centre.x, centre.y, 5);
   return 1;
@@ -220,7 +178,7 @@ int OrvPaint::ChartDrawer::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, c
 void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const PaintChartBox& box, int x, int y,
                                        int alignment, const POINT c[4]) {
   if ((box.leaderStyle & 15) == PS_NULL) return;
-  leader_.push_back(LeaderAnchor(c, alignment));
+  leader_.push_back(BoxLeaderStart(c, alignment));
   for (int i = 1; i < box.leaderCount; ++i) {
     const POINT o = OffsetPixels(box, i);
     leader_.push_back(POINT{x + o.x, y + o.y});
@@ -231,21 +189,10 @@ void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const Pa
   const int penWidth = std::max(1, Round(widthPixels));
   HPEN pen = CreatePen(static_cast<int>(box.leaderStyle & 15), penWidth, box.leaderColor & 0xFFFFFFu);
   const HGDIOBJ previous = SelectObject(dc, pen);
-  // The box keeps the leader out: everything but its outline is drawable.
-  HRGN excluded = nullptr;
-  frame_.SetBuildRegion(1);
-  frame_.Draw(dc, FrameCorners(c).data(), dpi_);
-  frame_.SetBuildRegion(0);
-  if (HRGN boxRegion = frame_.TakeRegion()) {
-    excluded = CreateRectRgn(-kMaxChartSide * 4, -kMaxChartSide * 4, kMaxChartSide * 4, kMaxChartSide * 4);
-    CombineRgn(excluded, excluded, boxRegion, RGN_DIFF);
-    SelectClipRgn(dc, excluded);
-    DeleteObject(boxRegion);
-  }
-  Polyline(dc, leader_.data(), static_cast<int>(leader_.size()));
-  if (excluded != nullptr) {
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(excluded);
+  {
+    // The box keeps the leader out: everything but its outline is drawable.
+    const FrameClipExclusion keepOut(dc, nullptr, frame_, c, dpi_);
+    Polyline(dc, leader_.data(), static_cast<int>(leader_.size()));
   }
   SelectObject(dc, previous);
   DeleteObject(pen);
