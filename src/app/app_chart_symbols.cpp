@@ -65,4 +65,4 @@ std::unique_ptr<PaintChartSymbol> MakeChartSymbol(const PaintChartShape& shape) 
   return nullptr;
 }
 
-void InstallChartSymbols() { SetPaintChartMaker(&MakeChartSymbol); }
+

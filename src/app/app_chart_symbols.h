@@ -7,4 +7,3 @@
 
 // The symbol of a shape: a pie (mode 1) or a bar chart (mode 2), or null.
 std::unique_ptr<PaintChartSymbol> MakeChartSymbol(const PaintChartShape& shape);
-void InstallChartSymbols();

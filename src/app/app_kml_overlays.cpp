@@ -63,6 +63,8 @@ class ReadKmlDocument : public KmlOverlayDocument {
   KmlReader reader;
 };
 
+}  // namespace
+
 std::unique_ptr<KmlOverlayDocument> ReadKmlOverlayDocument(const std::u16string& path,
                                                            const std::u16string& documentUrl) {
   auto document = std::make_unique<ReadKmlDocument>();
@@ -94,6 +96,3 @@ std::unique_ptr<KmlOverlayDocument> ReadKmlOverlayDocument(const std::u16string&
   return document;
 }
 
-}  // namespace
-
-KmlOverlayReader InstallKmlOverlayReader() { return SetKmlOverlayReader(&ReadKmlOverlayDocument); }

@@ -4,5 +4,7 @@
 #pragma once
 #include "webmap/kml_overlay_documents.h"
 
-// Installs the reader (start-up calls it); answers the previous one.
-KmlOverlayReader InstallKmlOverlayReader();
+// The reader of a KML link layer's document (the web-map module's
+// KmlOverlayReader); null when the document cannot be read.
+std::unique_ptr<KmlOverlayDocument> ReadKmlOverlayDocument(const std::u16string& path,
+                                                           const std::u16string& documentUrl);

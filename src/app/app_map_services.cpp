@@ -11,7 +11,7 @@
 
 namespace {
 
-class AppMapStatusPanes : public MapStatusPanes {
+class MainDialogStatusPanes : public MapStatusPanes {
  public:
   void SetPaneText(int pane, const std::u16string& text, uint32_t colorRef) override {
     SetStatusPaneText(pane, text, colorRef);
@@ -25,13 +25,14 @@ class AppMapStatusPanes : public MapStatusPanes {
 };
 
 // The button asks the main dialog to cancel, which aborts the views' paints.
-class AppPaintCancelHook : public MapPaintCancelHook {
+class CancelButtonHook : public MapPaintCancelHook {
  public:
   void StartCancelButton(MapCtrlView*) override { ::StartCancelButton(); }
   void StopCancelButton(MapCtrlView*) override { ::StopCancelButton(); }
 };
 
-// A dropped photo's position from its EXIF.
+}  // namespace
+
 bool ReadPhotoPosition(const std::u16string& path, double* longitude, double* latitude) {
   JpegExifRecord record;
   if (JpegReadGps(path, &record, 0) != 1) return false;
@@ -40,13 +41,12 @@ bool ReadPhotoPosition(const std::u16string& path, double* longitude, double* la
   return true;
 }
 
-AppMapStatusPanes g_panes;
-AppPaintCancelHook g_cancelHook;
+MapStatusPanes& AppMapStatusPanes() {
+  static MainDialogStatusPanes panes;
+  return panes;
+}
 
-}  // namespace
-
-void InstallMapViewServices() {
-  SetMapStatusPanes(&g_panes);
-  SetMapPaintCancelHook(&g_cancelHook);
-  SetMapPhotoPositionReader(&ReadPhotoPosition);
+MapPaintCancelHook& AppPaintCancelHook() {
+  static CancelButtonHook hook;
+  return hook;
 }

@@ -26,8 +26,8 @@ class FixRecordReader : public MapNmeaReader {
   GpsFixRecord fix_;
 };
 
-std::unique_ptr<MapNmeaReader> MakeReader() { return std::make_unique<FixRecordReader>(); }
-
 }  // namespace
 
-void InstallNmeaLogReader() { MapSetNmeaReaderFactory(&MakeReader); }
+std::unique_ptr<MapNmeaReader> MakeNmeaLogReader() { return std::make_unique<FixRecordReader>(); }
+
+

@@ -2,4 +2,9 @@
 // import.
 #pragma once
 
-void InstallNmeaLogReader();
+#include <memory>
+
+class MapNmeaReader;
+
+// A reader for one file: the sentences of an epoch add up to one fix.
+std::unique_ptr<MapNmeaReader> MakeNmeaLogReader();

@@ -13,12 +13,18 @@
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_page_count.h"
 #include "core/orv_offset_polyline.h"
+#include "core/orv_xml_write.h"
 #include "exchange/kml_export.h"
 #include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
 #include "gps/geocode/qy_admin_codes.h"
+#include "mapview/map_gps_log_import.h"
 #include "mapview/map_husen_commands.h"
+#include "mapview/map_status_panes.h"
+#include "mapview/map_view_host.h"
+#include "mapview/map_view_tips.h"
+#include "mapview/track_shell.h"
 #include "media/raster_photo_tags.h"
 #include "mapview/map_sticky_notes.h"
 #include "mapview/map_view_commands.h"
@@ -28,6 +34,7 @@
 #include "raster/waline/wvec_sql_odbc_loader.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
+#include "graphics/qy_offset_polyline_hook.h"
 #include "layers/orv_layer_calc_geometry.h"
 #include "layers/orv_undo_buffer.h"
 #include "platform/plat_desktop_clipboard.h"
@@ -38,14 +45,19 @@
 #include "project/orv_layer_view.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
+#include "project/orv_project_wai.h"
+#include "raster/orv_wai.h"
 #include "raster/orv_image_block.h"
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_photo_tags.h"
+#include "survey/photo_intake.h"
 #include "raster/orv_wtiff.h"
+#include "render/paint/paint_chart_symbol.h"
 #include "render/paint/paint_eshape.h"
 #include "shapes/cj_shape.h"
 #include "shapes/eshape_paint_records.h"
 #include "shapes/orv_eshape.h"
+#include "shapes/shape_icons.h"
 #include "shapes/shape_project_members.h"
 #include "shapes/zq_shape.h"
 #include "shapes/zq_shape_named_elements.h"
@@ -112,10 +124,10 @@ void VelunorInstallServices() {
   OrvInstallDbProjectTables();
   // The graphics library draws offset and double lines with the object
   // model's polyline offsetting.
-  OrvInstallOffsetPolylineHook();
+  QySetOffsetPolylineHook(&OrvOffsetPolyline);
   // The object model's XML writer and reader keep bitmaps in image files of
   // the raster module.
-  OrvInstallImageFileService();
+  OrvSetImageFileService(OrvRasterImageFileService());
   // The expression function that counts the pages of image files reads
   // TIFFs and the program's own image files through the raster module.
   OrvCalcSetPageCounters({&TiffPageCount, &ImageFilePageCount});
@@ -138,29 +150,30 @@ void VelunorInstallServices() {
   OrvInstallLayerImages();
   // The layer queries, picks and snaps read the project's display mode,
   // aperture and symbology.
-  OrvInstallLayerView();
-  // The map view writes its read-outs into the main dialog's status bar and
-  // shows the application's cancel button while it paints.
-  InstallMapViewServices();
+  OrvSetLayerViewService(OrvProjectLayerView());
+  // The map view writes its read-outs into the main dialog's status bar.
+  SetMapStatusPanes(&AppMapStatusPanes());
+  // The map view shows the application's cancel button while it paints.
+  SetMapPaintCancelHook(&AppPaintCancelHook());
+  // A photo dropped on the map is placed at the position of its EXIF.
+  SetMapPhotoPositionReader(&ReadPhotoPosition);
   // Photo intake of the record pane tags photos through the media module.
-  InstallSurveyServices();
+  SetPhotoServices(&AppPhotoServices());
   // The map tools ask their questions through the program's message box.
-  InstallTrackServices();
+  SetOrvTrackShell(&AppTrackShell());
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   OrvInstallWebTileStages();
   // Every project holds its web-tile background as the web-map module's object.
   OrvInstallWebTileBackground();
   // Every project holds its WMS and WMTS sources as the web-map module's clients.
-  OrvInstallProjectMapServices();
+  OrvSetMapServiceMaker(&MakeProjectMapService);
   // Every project keeps its print settings as the printing module's objects.
   OrvInstallPrintInfos();
   // The web-tile background's KML link layers read their documents with the
   // KML reader and draw their features through the map view's adapter.
-  InstallKmlOverlayReader();
-  // Every project holds its sketches as sketch-layer objects; a sketch turns
-  // into a vector layer through the GeoJSON importer, and the map window's
-  // "SaveShapeAsSHP" writes them through the Shapefile writer.
+  SetKmlOverlayReader(&ReadKmlOverlayDocument);
+  // Every project holds its sketches as sketch-layer objects.
   ZQInstallProjectSketches();
   // The project's web-map drawing layers (section 45) as drawing objects.
   CJInstallProjectDrawings();
@@ -170,10 +183,12 @@ void VelunorInstallServices() {
   SetPaintEShapeCollector(&CollectEShapeForPaint);
   // Sketch and web-map drawing icons decode through the raster module's
   // readers and may come from the program's resources folder.
-  InstallSketchIconServices();
+  ZQSetIconServices({&DecodeSketchIconFile, &SketchIconResourceFolder});
   // Undoing a move of a drawing element moves it back in its object.
   OrvUndoSetElementMover(&OrvEShapeMoveForUndo);
+  // A sketch turns into a vector layer through the GeoJSON importer.
   ZQSetGeoJsonLayerImporter(&GeoJsonImportStyledLayer);
+  // The map window's "SaveShapeAsSHP" writes the sketches through the Shapefile writer.
   MapSetSketchShpSaver(&SaveProjectSketchesAsShp);
   // The map window's "RouteClear" and "TspClear" remove the drawn routes and
   // tours from the first sketch.
@@ -184,7 +199,7 @@ void VelunorInstallServices() {
   // The outside web-map links open in the desktop's browser.
   MapSetWebOpener(&plat::ShellOpen);
   // The map window's GPS log import reads NMEA sentences with the GPS module's parser.
-  InstallNmeaLogReader();
+  MapSetNmeaReaderFactory(&MakeNmeaLogReader);
   // The map window's "HusenKml" writes the sticky notes through the KML writer.
   MapSetPictureKmlSaver(&KmlSaveProjectPictures);
   // The map window's "StampCir" tours the stamps of the sketches.
@@ -201,11 +216,14 @@ void VelunorInstallServices() {
   // scale-bar control.
   SetPaintScaleBarDrawer(&DrawFittedScaleBar);
   // The renderer's feature charts are the widget library's pie and bar charts.
-  InstallChartSymbols();
+  SetPaintChartMaker(&MakeChartSymbol);
   // The credit texts on the map expand their fields as print frames do.
   SetPaintFrameTextExpander(&ExpandMapText);
   // Line-slot entries of a spatial database are read over ODBC.
   OrvSetSqlSpatialLoader(&OrvLoadSqlSpatialOverOdbc);
+  // A project's wide-area image set asks its project whether its paths are
+  // relative to the project's folder.
+  OrvSetWaiProjectQueries({&OrvProjectUsesRelativePaths, nullptr});
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
   OrvInstallPictureContent();

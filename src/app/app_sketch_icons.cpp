@@ -29,4 +29,4 @@ std::u16string SketchIconResourceFolder() {
   return ResolveAppFilePath(u"resources", folder) ? folder : std::u16string();
 }
 
-void InstallSketchIconServices() { ZQSetIconServices({&DecodeSketchIconFile, &SketchIconResourceFolder}); }
+

@@ -13,5 +13,3 @@ class CFile;
 PackedDib* DecodeSketchIconFile(CFile* file);
 // The program's "resources" folder (ResolveAppFilePath), empty when absent.
 std::u16string SketchIconResourceFolder();
-// Installs both for the shapes module; start-up calls it.
-void InstallSketchIconServices();

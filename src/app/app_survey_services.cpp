@@ -36,9 +36,9 @@ class MediaPhotoServices : public PhotoServices {
 
 }  // namespace
 
-void InstallSurveyServices() {
+PhotoServices& AppPhotoServices() {
   static MediaPhotoServices services;
-  SetPhotoServices(&services);
+  return services;
 }
 
 PhotoGpsFixSource SetPhotoGpsFixSource(PhotoGpsFixSource source) {

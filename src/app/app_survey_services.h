@@ -4,10 +4,11 @@
 #pragma once
 #include <functional>
 
+class PhotoServices;
 struct PhotoGpsFix;
 
-// Installs them; start-up calls it.
-void InstallSurveyServices();
+// The photo services of the record pane's photo intake.
+PhotoServices& AppPhotoServices();
 
 // Where the photo services take the current GPS fix from (empty: no fix);
 // answers the source installed before.

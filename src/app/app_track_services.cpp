@@ -5,13 +5,14 @@
 
 namespace {
 
-class AppTrackShell : public OrvTrackShell {
+class MessageBoxTrackShell : public OrvTrackShell {
  public:
   int MessageBox(const std::u16string& text, unsigned flags) override { return VelunorMessageBox(text, flags); }
 };
 
-AppTrackShell g_trackShell;
-
 }  // namespace
 
-void InstallTrackServices() { SetOrvTrackShell(&g_trackShell); }
+OrvTrackShell& AppTrackShell() {
+  static MessageBoxTrackShell shell;
+  return shell;
+}

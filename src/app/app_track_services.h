@@ -1,5 +1,7 @@
 // The application's side of the map tools' hooks: the program's message box.
 #pragma once
 
-// Installs it; start-up calls it.
-void InstallTrackServices();
+class OrvTrackShell;
+
+// The map tools' questions, asked through the program's message box.
+OrvTrackShell& AppTrackShell();

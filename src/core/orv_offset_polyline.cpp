@@ -278,4 +278,4 @@ int OrvOffsetPolyline(const tagPOINT* points, int count, double a, double b, QyA
   return n;
 }
 
-void OrvInstallOffsetPolylineHook() { QySetOffsetPolylineHook(&OrvOffsetPolyline); }
+

@@ -59,7 +59,3 @@ int OrvIntersectLines(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, c
 // The unit vector (x, y, z 0) from p to q; (0, 0) when they coincide.
 _FPOINT OrvUnitDirection(const _FPOINT& p, const _FPOINT& q);
 
-// Installs OrvOffsetPolyline as the graphics layer's offset function
-// (QySetOffsetPolylineHook), through which its offset and double lines are
-// drawn; start-up calls it.
-void OrvInstallOffsetPolylineHook();

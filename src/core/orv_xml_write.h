@@ -14,7 +14,7 @@ class OrvXmlWrite;
 struct ScaleDispControl;
 
 // The image files of the raster module, which installs this service at
-// start-up (OrvInstallImageFileService): without it no bitmap is written or
+// start-up (OrvRasterImageFileService): without it no bitmap is written or
 // read beside an XML file.
 struct OrvImageFileService {
   // Saves the bitmap through a temporary image named `name` into the

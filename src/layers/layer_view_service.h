@@ -2,7 +2,7 @@
 // shows a layer: its current display mode, whether the layer is its current
 // layer, its aperture mode, the symbology tables named by the layer's render
 // names, and whether an object's symbol shows at a scale. The project module
-// installs the service at start-up (OrvInstallLayerView); without one every
+// installs the service at start-up (OrvProjectLayerView); without one every
 // kind counts as visible, the aperture is rectangular, no symbology is found
 // and every object shows.
 #pragma once

@@ -58,6 +58,6 @@ int ShownAtScale(int arcPens, OrvDb* table, int record, int classField, RenderPa
 
 }  // namespace
 
-void OrvInstallLayerView() {
-  OrvSetLayerViewService({&DispMode, &IsCurrentLayer, &ApertureMode, &FindParams, &ShownAtScale});
+OrvLayerViewService OrvProjectLayerView() {
+  return {&DispMode, &IsCurrentLayer, &ApertureMode, &FindParams, &ShownAtScale};
 }

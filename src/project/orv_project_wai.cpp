@@ -3,21 +3,12 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_wai.h"
 
-namespace {
-
-int RelativePaths(OrvBase* project) {
+int OrvProjectUsesRelativePaths(OrvBase* project) {
   auto* mgr = dynamic_cast<OrvMgr*>(project);
   return mgr != nullptr && mgr->GetRelativePathWord() != 0 ? 1 : 0;
 }
 
-}  // namespace
-
 OrvWai* OrvMakeProjectWai(OrvBase* project) {
-  if (OrvGetWaiProjectQueries().relativePaths == nullptr) {
-    OrvWaiProjectQueries queries = OrvGetWaiProjectQueries();
-    queries.relativePaths = &RelativePaths;
-    OrvSetWaiProjectQueries(queries);
-  }
   auto* set = new OrvWai();
   set->SetOwnerProject(project);
   set->ClearModified();

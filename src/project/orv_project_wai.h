@@ -7,9 +7,11 @@ class CFile;
 class OrvBase;
 class OrvWai;
 
-// A new set owned by the project; also installs what the set asks of its
-// project (the relative-path flag).
+// A new set owned by the project.
 OrvWai* OrvMakeProjectWai(OrvBase* project);
+// What the set asks of its project: 1 when the project stores its paths
+// relative to its folder (start-up installs it as the set's query).
+int OrvProjectUsesRelativePaths(OrvBase* project);
 void OrvDeleteProjectWai(OrvWai* set);
 int OrvIsWaiModified(const OrvWai* set);
 void OrvClearWaiModified(OrvWai* set);

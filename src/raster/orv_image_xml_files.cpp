@@ -29,7 +29,7 @@ const OrvImageFileService kService = {&SavePatternBitmapFile, &OpenBitmapFile};
 
 }  // namespace
 
-void OrvInstallImageFileService() { OrvSetImageFileService(&kService); }
+const OrvImageFileService* OrvRasterImageFileService() { return &kService; }
 
 std::u16string SaveImageFile(OrvXmlWrite* writer, OrvImage* image, const std::u16string& name) {
   if (writer == nullptr || image == nullptr || !writer->CanWriteBesideFiles()) return {};

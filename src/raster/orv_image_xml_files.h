@@ -6,6 +6,7 @@
 
 class OrvImage;
 class OrvXmlWrite;
+struct OrvImageFileService;
 
 // Saves the image as "<folder><name>.tif" at 1 bit per pixel (with CCITT
 // Group 4 compression for the save) or "<folder><name>.png" at any other
@@ -18,6 +19,6 @@ std::u16string SaveImageFile(OrvXmlWrite* writer, OrvImage* image, const std::u1
 // from its second use on; answers the path, or an empty text.
 std::u16string WriteImageFile(OrvXmlWrite* writer, OrvImage* image);
 
-// Installs the image-file service through which the XML writer saves pattern
-// bitmaps and the parser reads <BitmapFile> elements; start-up calls it.
-void OrvInstallImageFileService();
+// The image-file service through which the XML writer saves pattern bitmaps
+// and the parser reads <BitmapFile> elements; start-up installs it.
+const OrvImageFileService* OrvRasterImageFileService();

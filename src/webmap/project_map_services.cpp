@@ -24,9 +24,9 @@ int WriteClient(const Client& client, std::vector<uint8_t>* bytes) {
   return bytes->empty() || memory.Read(bytes->data(), static_cast<unsigned>(bytes->size())) == bytes->size();
 }
 
-OrvMapServiceMember* MakeProjectMapService(int32_t section) { return new ProjectMapService(section); }
-
 }  // namespace
+
+OrvMapServiceMember* MakeProjectMapService(int32_t section) { return new ProjectMapService(section); }
 
 ProjectMapService::ProjectMapService(int32_t section) : OrvMapServiceMember(section) {
   if (section == kOrvSectionWmts)
@@ -46,4 +46,4 @@ int ProjectMapService::WriteItem(std::vector<uint8_t>* bytes) const {
   return m_wmts ? WriteClient(*m_wmts, bytes) : WriteClient(*m_wms, bytes);
 }
 
-OrvMapServiceMaker OrvInstallProjectMapServices() { return OrvSetMapServiceMaker(&MakeProjectMapService); }
+

@@ -1,6 +1,6 @@
 // The project's WMS and WMTS sources as objects of the project: each holds
 // its client, read from and written to the project's item as the client's
-// XML text. Start-up installs the maker (OrvInstallProjectMapServices).
+// XML text. Start-up installs the maker (MakeProjectMapService).
 #pragma once
 #include <memory>
 
@@ -27,5 +27,6 @@ class ProjectMapService : public OrvMapServiceMember {
   std::unique_ptr<OrvWMTSclient> m_wmts;
 };
 
-// Installs the maker of the project's map services; answers the previous one.
-OrvMapServiceMaker OrvInstallProjectMapServices();
+// The maker of the project's map services (OrvMapServiceMaker): a new
+// member for the section.
+OrvMapServiceMember* MakeProjectMapService(int32_t section);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/gui/app_print_keys.h"
+#include "ui/qy_track.h"
 
 namespace {
 
@@ -104,4 +105,47 @@ TEST(PrintKeys, F1OpensTheManualAndIsSwallowedWhenItOpened) {
   EXPECT_FALSE(Press(repeated, Qt::Key_F1, Qt::NoModifier, true));
   EXPECT_EQ(shifted.helps + repeated.helps, 0);
   EXPECT_TRUE(opened.snapshots.empty() && opened.redraws == 0);
+}
+
+namespace {
+
+// A map tool that takes the keys it is told to and remembers every offer.
+struct KeyTool : QyTrack {
+  KeyTool(int taken) : QyTrack(0), taken(taken) {}
+  int OnFunctionKey(int virtualKey) override {
+    offered.push_back(virtualKey);
+    return virtualKey == taken ? 1 : 0;
+  }
+  int taken;
+  std::vector<int> offered;
+};
+
+}  // namespace
+
+TEST(PrintKeys, FunctionKeysGoToTheCurrentToolFirst) {
+  const struct {
+    int key;
+    bool withTool;
+    bool swallowed;
+    std::vector<int> offered;
+    int redraws;
+  } cases[] = {
+      {Qt::Key_F2, true, true, {kQyVkF1 + 1}, 0},    // taken by the tool
+      {Qt::Key_F3, true, false, {kQyVkF1 + 2}, 0},   // offered, not taken: goes on
+      {Qt::Key_F5, true, true, {kQyVkF5}, 1},        // not taken: redraws as before
+      {Qt::Key_F12, true, false, {kQyVkF12}, 0},
+      {Qt::Key_F2, false, false, {}, 0},             // no tool: nothing takes it
+      {Qt::Key_A, true, false, {}, 0},               // no function key: not offered
+  };
+  for (const auto& c : cases) {
+    QyTrackResetChain();
+    auto* tool = new KeyTool(kQyVkF1 + 1);
+    if (c.withTool) ASSERT_EQ(QyTrackPush(tool), 1);
+    Recorded recorded;
+    EXPECT_EQ(Press(recorded, c.key, Qt::NoModifier), c.swallowed) << c.key;
+    EXPECT_EQ(tool->offered, c.offered) << c.key;
+    EXPECT_EQ(recorded.redraws, c.redraws) << c.key;
+    QyTrackResetChain();
+    delete tool;
+  }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 TEST(SurveyServices, PhotosTakeTheFixOfTheInstalledSource) {
-  InstallSurveyServices();
+  PhotoServices* before = SetPhotoServices(&AppPhotoServices());
   PhotoServices* services = GetPhotoServices();
   ASSERT_NE(services, nullptr);
   PhotoGpsFixSource previous = SetPhotoGpsFixSource({});
@@ -32,6 +32,7 @@ TEST(SurveyServices, PhotosTakeTheFixOfTheInstalledSource) {
   EXPECT_EQ(fix.longitude, 139.5);
   EXPECT_EQ(fix.ageMs, 1200u);
   SetPhotoGpsFixSource(std::move(previous));
+  SetPhotoServices(before);
 }
 
 TEST(ResolveAppFilePath, AddressesAsGivenThenSettingsThenProgramFolder) {

@@ -49,8 +49,7 @@ TEST(SketchIconFiles, BmpPngAndJpegDecodeToTheirSizesAndOtherBytesToNothing) {
 // project's folder, sized as the file.
 TEST(SketchIconFiles, InstalledTheyGiveASketchThePictureOfAFileInItsProjectsFolder) {
   ScopedProfileFile profile;
-  const ZQIconServices before = ZQSetIconServices({});
-  InstallSketchIconServices();
+  const ZQIconServices before = ZQSetIconServices({&DecodeSketchIconFile, &SketchIconResourceFolder});
   RunCommand("convert -size 13x6 xc:orange '" + profile.scratch.Path("pin.png") + "' 2>&1");
   OrvMgr project;
   project.SetPathName(profile.scratch.Wide("survey.orv").c_str());

@@ -91,8 +91,7 @@ struct FileCase {
 class GpsLogAgainstGpsbabel : public ::testing::TestWithParam<FileCase> {
  protected:
   void SetUp() override {
-    previous = MapSetNmeaReaderFactory(nullptr);
-    InstallNmeaLogReader();
+    previous = MapSetNmeaReaderFactory(&MakeNmeaLogReader);
   }
   void TearDown() override { MapSetNmeaReaderFactory(previous); }
   MapNmeaReaderFactory previous = nullptr;
@@ -143,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(GpsLogNmeaTest, FixDataAccumulateAcrossTheSentencesOfAFile) {
-  const MapNmeaReaderFactory previous = MapSetNmeaReaderFactory(nullptr);
-  InstallNmeaLogReader();
+  const MapNmeaReaderFactory previous = MapSetNmeaReaderFactory(&MakeNmeaLogReader);
   MapNmeaReaderFactory factory = MapSetNmeaReaderFactory(previous);
   std::unique_ptr<MapNmeaReader> nmea = factory();
   std::vector<GpsTracePoint> points;

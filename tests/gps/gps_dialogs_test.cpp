@@ -15,6 +15,7 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "gps/gps_ctrl.h"
 #include "gps/gui/gps_ctrl_wnd.h"
 #include "gps/gui/gps_log_play_dlg.h"
 #include "gps/gui/gps_monitor_dlg.h"
@@ -44,8 +45,11 @@ struct DialogFixture {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("velunor.ini").c_str());
     previousTarget = SetGpsLogPlayTarget([this] { return &gps; });
+    // The GPS logic hands its text to the monitor, as the program's start-up installs it.
+    previousSink = SetGpsMonitorSink(&GpsMonitorAppend);
   }
   ~DialogFixture() {
+    SetGpsMonitorSink(previousSink);
     SetGpsLogPlayTarget(previousTarget);
     if (GpsLogPlayDlg() != nullptr) GpsToggleLogPlay();
     GpsShowMonitor(-1);
@@ -57,6 +61,7 @@ struct DialogFixture {
   QWidget owner;
   GpsCtrlWnd gps{&owner, &parent, Quiet()};
   GpsLogPlayTarget previousTarget;
+  GpsMonitorSink previousSink = nullptr;
 };
 
 TEST(GpsMonitorDlg, TextWaitsWhileHiddenAndShowsUpWhenShown) {

@@ -105,7 +105,7 @@ class KmlLinkOverlays : public ::testing::Test {
     TileMemoryCache::Instance()->Clear();
     previousStages = OrvInstallWebTileStages();
     previousMaker = OrvInstallWebTileBackground();
-    previousReader = InstallKmlOverlayReader();
+    previousReader = SetKmlOverlayReader(&ReadKmlOverlayDocument);
     project = std::make_unique<OrvMgr>(1);
     auto* layer = new OrvLayer;
     layer->SetTitle(u"degrees");

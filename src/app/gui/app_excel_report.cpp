@@ -11,15 +11,13 @@ int ConfirmStop() {
   return VelunorMessageBox(u"処理を中止しますか？", mb::kYesNo | mb::kIconInformation | mb::kDefButton2) == mb::kIdYes;
 }
 
-// The table with all its fields, on a sheet named after its title, in the
-// format of the path's extension.
+}  // namespace
+
 int WriteAttrDbTable(const std::u16string& path, OrvDb& table) {
   ExcelDriver driver;
   if (driver.Connect() != 1) return 0;
   return driver.WriteDbToFile(path, nullptr, u"", &table, 0, 0, nullptr, nullptr);
 }
-
-}  // namespace
 
 int AppRunExcelToolDialog(OrvDb* table, QWidget* parent) {
   CExcelToolDlg dialog(table, parent);
@@ -28,4 +26,3 @@ int AppRunExcelToolDialog(OrvDb* table, QWidget* parent) {
   return dialog.DoModal();
 }
 
-void InstallAttrDbTableWriter() { SetAttrDbTableWriter(&WriteAttrDbTable); }

@@ -2,6 +2,7 @@
 // (the record pane's "DbExcelTool" command opens it), and the attribute
 // database dialog's save of its table as a workbook or CSV file.
 #pragma once
+#include <string>
 
 class OrvDb;
 class QWidget;
@@ -10,5 +11,7 @@ class QWidget;
 // through the application's message box; the window's result.
 int AppRunExcelToolDialog(OrvDb* table, QWidget* parent);
 
-// Gives the attribute database dialog the spreadsheet driver's table writer.
-void InstallAttrDbTableWriter();
+// The attribute database dialog's table writer: the table with all its
+// fields, on a sheet named after its title, through the spreadsheet driver,
+// in the format of the path's extension.
+int WriteAttrDbTable(const std::u16string& path, OrvDb& table);

@@ -5,8 +5,6 @@
 #include "gps/gui/gcoord_dlg.h"
 #include "survey/gui/attr_db_dlg.h"
 
-namespace {
-
 bool GeocodeTable(OrvDb& table, QWidget* parent) {
   GCoordHooks hooks;
   hooks.dictionary = [] { return GetGeocodingDb(); };
@@ -14,7 +12,3 @@ bool GeocodeTable(OrvDb& table, QWidget* parent) {
   hooks.notice = [](const std::u16string& text) { ShowPopupNotice(text, mb::kIconInformation, 7); };
   return RunGCoordDlg(table, parent, std::move(hooks));
 }
-
-}  // namespace
-
-void InstallGeocodingWindows() { SetAttrDbGeocoder(&GeocodeTable); }

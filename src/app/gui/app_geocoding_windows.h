@@ -1,5 +1,9 @@
-// Installs the batch geocoding dialog behind the attribute table dialog's
-// entry "住所データがあります".
+// The batch geocoding dialog behind the attribute table dialog's entry
+// "住所データがあります".
 #pragma once
 
-void InstallGeocodingWindows();
+class OrvDb;
+class QWidget;
+
+// Geocodes the table's addresses with the batch dialog over the parent.
+bool GeocodeTable(OrvDb& table, QWidget* parent);

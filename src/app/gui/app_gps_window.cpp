@@ -45,14 +45,14 @@ MapCtrlWnd* MainMapWindow() {
   return dialog != nullptr ? dialog->GetMapCtrlWnd() : nullptr;
 }
 
-// The GPS window of the main dialog's map window, which log playback feeds.
+}  // namespace
+
 GpsCtrlWnd* MainGpsWindow() {
   MapCtrlWnd* map = MainMapWindow();
   auto* source = map != nullptr ? dynamic_cast<GpsWindowSource*>(map->GetGpsCtrl()) : nullptr;
   return source != nullptr ? &source->Window() : nullptr;
 }
 
-// The fix of the main dialog's map window, for the photos of the record pane.
 bool PhotoFixOfMainDialog(PhotoGpsFix* out) {
   MapCtrlWnd* map = MainMapWindow();
   MapGpsFix fix;
@@ -65,19 +65,13 @@ bool PhotoFixOfMainDialog(PhotoGpsFix* out) {
   return true;
 }
 
-}  // namespace
+std::unique_ptr<MapGpsSource> MakeMainGpsWindow(QWidget* parent, plat::MessageTarget* notices) {
+  return std::make_unique<GpsWindowSource>(parent, notices);
+}
 
-void InstallGpsWindowFactory() {
-  // Photos taken for a record get the position, height and direction of the
-  // map window's GPS fix.
-  SetPhotoGpsFixSource(&PhotoFixOfMainDialog);
-  SetMapGpsWindowFactory([](QWidget* parent, plat::MessageTarget* notices) -> std::unique_ptr<MapGpsSource> {
-    return std::make_unique<GpsWindowSource>(parent, notices);
-  });
-  // The GPS dialogs open over the main dialog.
-  SetMapGpsDialogs({[] { return GpsMonitorVisible() != 0; }, [](int mode) { GpsShowMonitor(mode, GetVelunorDlg()); },
-                    [] { GpsToggleLogPlay(GetVelunorDlg()); }});
-  SetGpsLogPlayTarget(&MainGpsWindow);
+MapGpsDialogs MainDialogGpsDialogs() {
+  return {[] { return GpsMonitorVisible() != 0; }, [](int mode) { GpsShowMonitor(mode, GetVelunorDlg()); },
+          [] { GpsToggleLogPlay(GetVelunorDlg()); }};
 }
 
 void SetMainGpsLogOpen(bool open) {

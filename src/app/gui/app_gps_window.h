@@ -2,9 +2,22 @@
 // map window starts its GPS.
 #pragma once
 
-// Installs the maker of the map window's GPS window; the main dialog calls
-// it before it creates its map window.
-void InstallGpsWindowFactory();
+#include <memory>
+
+#include "mapview/gui/map_gps_window.h"
+
+class GpsCtrlWnd;
+struct PhotoGpsFix;
+
+// The fix of the main dialog's map window, for the photos of the record
+// pane: position, height and direction; false without a fix.
+bool PhotoFixOfMainDialog(PhotoGpsFix* out);
+// The map window's GPS window, made when the map window starts its GPS.
+std::unique_ptr<MapGpsSource> MakeMainGpsWindow(QWidget* parent, plat::MessageTarget* notices);
+// The GPS monitor and the log playback, opened over the main dialog.
+MapGpsDialogs MainDialogGpsDialogs();
+// The GPS window of the main dialog's map window, which log playback feeds.
+GpsCtrlWnd* MainGpsWindow();
 
 // Closes the daily log of the map window's GPS window for another reader,
 // or opens it again; nothing while there is no GPS window.

@@ -37,15 +37,7 @@
 #include "survey/db_list_wnd.h"
 #include "survey/gui/db_list_wnd_widget.h"
 #include "ui/gui/qy_file_dialogs.h"
-#include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
-
-void InstallTrackModalHost() {
-  static QyTrackQtHost host;
-  QySetTrackHost(&host);
-}
-
-void InstallMapSearchWindow() { SetMapSearchWindowOpener(&OpenSearchAllDialog); }
 
 bool AppMapShell::IsSearchWindowOpen() const { return SearchAllDialog() != nullptr; }
 

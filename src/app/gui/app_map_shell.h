@@ -4,12 +4,6 @@
 #pragma once
 #include "mapview/map_command_services.h"
 
-// The tool stack's modal loop (the map command "TrackWait") waits in the Qt
-// event loop through the widget library's host; installed once.
-void InstallTrackModalHost();
-// The view tool's search mode opens the search over all layers' window.
-void InstallMapSearchWindow();
-
 class AppMapShell : public MapCommandShell {
  public:
   bool IsEditable() const override;

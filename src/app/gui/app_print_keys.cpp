@@ -7,6 +7,7 @@
 
 #include "app/gui/app_snapshot_print.h"
 #include "app/velunor_app.h"
+#include "ui/qy_track.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ bool AppPrintKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers held = key->modifiers();
+  // The function keys go to the current map tool first; a tool that takes
+  // one swallows it. The tool stack's own loop offers them itself.
+  if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12 && !QyTrackModalLoopRunning()) {
+    QyTrack* tool = QyTrackGetCurrent();
+    if (tool != nullptr && tool->OnFunctionKey(kQyVkF1 + (key->key() - Qt::Key_F1)) > 0) return true;
+  }
   const int area = SnapshotAreaOfModifiers(held & Qt::AltModifier, held & Qt::ShiftModifier,
                                            held & Qt::ControlModifier);
   switch (key->key()) {

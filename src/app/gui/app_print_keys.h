@@ -1,6 +1,9 @@
 // The keys that take snapshots anywhere in the program, also while a modal
 // dialog or a menu is up: an application event filter on the user-interface
 // thread, standing for the keyboard hook and the message filter.
+//   F1 to F12                   first offered to the current map tool
+//                               (outside the tool stack's own loop); a
+//                               tool that takes the key swallows it
 //   F5 (first press, no Alt)   redraws the main window and all its children
 //   PrintScreen                 snapshot to the clipboard (mode 0)
 //   Pause                       snapshot printed by a child run (mode 2)

@@ -13,7 +13,7 @@ class WaitProgress : public VelunorDlgProgress {
 
 // The windows with the main dialog's progress as the wait window: the text
 // in the message line, the bar in the status bar, Escape cancels.
-class AppRecordSearchWindows : public RecordSearchWindows {
+class MainDialogSearchWindows : public RecordSearchWindows {
  public:
   std::unique_ptr<QyProgress> BeginWait(DbListWnd&, const std::u16string& title,
                                         const std::u16string& text) override {
@@ -26,7 +26,7 @@ class AppRecordSearchWindows : public RecordSearchWindows {
 
 }  // namespace
 
-void InstallRecordSearchWindows() {
-  static AppRecordSearchWindows windows;
-  SetRecordSearchUi(&windows);
+RecordSearchUi& AppRecordSearchWindows() {
+  static MainDialogSearchWindows windows;
+  return windows;
 }

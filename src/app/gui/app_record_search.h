@@ -1,4 +1,8 @@
 // Installs the record pane's filter and search windows.
 #pragma once
 
-void InstallRecordSearchWindows();
+class RecordSearchUi;
+
+// The record pane's filter and search windows, waiting in the main dialog's
+// progress (the text in the message line, the bar in the status bar).
+RecordSearchUi& AppRecordSearchWindows();

@@ -3,8 +3,7 @@
 #include "app/app_images.h"
 #include "mapview/gui/sketch_window_dialogs.h"
 
-void InstallSketchDialogs() {
-  // The palette's buttons show the program's images.
+SketchDialogs& AppSketchDialogs() {
   static SketchWindowDialogs dialogs(&FindAppImageFile);
-  SetSketchDialogs(&dialogs);
+  return dialogs;
 }

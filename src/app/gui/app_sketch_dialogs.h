@@ -1,6 +1,8 @@
 // The sketch tool's dialogs over the main dialog's windows.
 #pragma once
 
-// Installs the element menu dialog and the sketch palette for the sketch
-// tool; the main dialog calls it before it creates its map window.
-void InstallSketchDialogs();
+class SketchDialogs;
+
+// The element menu dialog and the sketch palette of the sketch tool; the
+// palette's buttons show the program's images.
+SketchDialogs& AppSketchDialogs();

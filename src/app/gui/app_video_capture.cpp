@@ -23,6 +23,8 @@ bool StillFixOfPhotoServices(video_capture::StillFix* out) {
   return true;
 }
 
+}  // namespace
+
 int RunVideoCapture(const std::u16string& target, int* stillTaken) {
   std::unique_ptr<VideoFrameSource> cameras = MakeCameraFrameSource();
   CVideoCaptureDxDlg dialog(GetVelunorDlg(), *cameras);
@@ -38,11 +40,4 @@ bool RunVoiceMemo(const std::u16string& waveFile) {
   CSoundDlg dialog(nullptr, *devices);
   dialog.SetWaveFile(waveFile);
   return dialog.DoModal() == plat::IDOK;
-}
-
-}  // namespace
-
-void InstallVideoCaptureRunner() {
-  SetVideoCaptureRunner(&RunVideoCapture);
-  SetVoiceMemoRunner(&RunVoiceMemo);
 }

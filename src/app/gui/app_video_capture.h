@@ -3,5 +3,11 @@
 // still, and the voice memo recorder over the system's audio devices.
 #pragma once
 
-// Installs the runners the record pane calls; the main dialog does it once.
-void InstallVideoCaptureRunner();
+#include <string>
+
+// The video capture dialog over the system's cameras, over the main dialog,
+// writing its still to the target; its answer, and whether a still was taken.
+int RunVideoCapture(const std::u16string& target, int* stillTaken);
+// The voice memo recorder over the system's audio devices; true when a memo
+// was recorded into the wave file.
+bool RunVoiceMemo(const std::u16string& waveFile);

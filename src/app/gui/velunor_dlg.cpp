@@ -19,15 +19,9 @@
 #include "app/gui/close_key_dlg.h"
 #include "app/gui/menu_dlg.h"
 #include "app/app_message_box.h"
-#include "app/gui/app_gps_window.h"
-#include "app/gui/app_excel_report.h"
-#include "app/gui/app_geocoding_windows.h"
-#include "app/gui/app_record_search.h"
-#include "app/gui/app_map_shell.h"
-#include "app/gui/app_sketch_dialogs.h"
-#include "app/gui/app_video_capture.h"
 #include "app/gui/about_dlg.h"
 #include "app/gui/app_panes.h"
+#include "app/gui/app_window_services.h"
 #include "app/gui/kanri_sheet.h"
 #include "app/gui/project_tool_host.h"
 #include "survey/db_list_wnd.h"
@@ -102,6 +96,7 @@ CVelunorDlg::CVelunorDlg(QWidget* parent) : CSplitDialog(MainDialogTemplate(), p
 CVelunorDlg::~CVelunorDlg() {
   SetCommandTokenSource(previousTokenSource_);
   SetMessageBoxMainWindow(false);
+  if (mainWindowSet_) plat::SetMainWindow(previousMainWindow_);
   if (paneSinkInstalled_) SetStatusPaneSink(previousPaneSink_);
   // The map window lets go of the projects before they are deleted.
   DetachProjects();
@@ -149,18 +144,8 @@ bool CVelunorDlg::OnInitDialog() {
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
   records_ = CreateDbListWnd(defs_, app.GetScreenDpi(), this);
-  // The map window makes its hidden GPS window when its GPS starts.
-  InstallGpsWindowFactory();
-  InstallVideoCaptureRunner();
-  InstallRecordSearchWindows();
-  // The attribute table dialog geocodes its addresses with the batch dialog.
-  InstallGeocodingWindows();
-  // and saves its table through the spreadsheet driver.
-  InstallAttrDbTableWriter();
-  InstallTrackModalHost();
-  InstallMapSearchWindow();
-  // The sketch tool opens its element menu and its palette over the map.
-  InstallSketchDialogs();
+  // The windows of the panes find the application's windows.
+  VelunorInstallWindowServices();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
   html_ = new QWidget(this);
   html_->setObjectName("HtmlWnd");
@@ -174,6 +159,10 @@ bool CVelunorDlg::OnInitDialog() {
   RestorePlacement();
   if (noRestore) setWindowState(windowState() | Qt::WindowMaximized);
   SetMessageBoxMainWindow(true);
+  // The program's main window: the tool stack's clicks on its caption bar
+  // and its Shift+F5 command, the other windows' placement and owner.
+  previousMainWindow_ = plat::SetMainWindow(this);
+  mainWindowSet_ = true;
   initialised_ = true;
   PostStep(kArrangeAndContinue);
   return true;

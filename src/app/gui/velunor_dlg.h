@@ -124,6 +124,9 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   bool paneSinkInstalled_ = false;
   bool initialised_ = false;
   CommandTokenSource* previousTokenSource_ = nullptr;
+  // The window that was the program's main window before this one.
+  QWidget* previousMainWindow_ = nullptr;
+  bool mainWindowSet_ = false;
 };
 
 // The main dialog while its window exists, else null.

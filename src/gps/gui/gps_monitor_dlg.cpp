@@ -94,8 +94,6 @@ void GpsShowMonitor(int mode, QWidget* parent) {
     if (!g_monitor) {
       CGpsMonitorDlg::RegisterTemplate();
       g_monitor = new CGpsMonitorDlg(parent);
-      // The GPS logic hands its text over while the monitor is shown.
-      SetGpsMonitorSink(&GpsMonitorAppend);
       if (!g_monitor->Create(CGpsMonitorDlg::kTemplateId, parent)) return;
     }
     g_monitor->show();

@@ -32,7 +32,8 @@ class CGpsMonitorDlg : public QyDialogBase {
 void GpsShowMonitor(int mode, QWidget* parent = nullptr);
 // 1 when the monitor exists and is visible.
 int GpsMonitorVisible();
-// Appends the text when the monitor is visible and answers 1; else 0.
+// The GPS logic's monitor sink, which start-up installs: appends the text
+// when the monitor is visible and answers 1; else 0.
 int GpsMonitorAppend(const std::u16string& text);
 // The monitor of the process, or null.
 CGpsMonitorDlg* GpsMonitorDlg();

@@ -1,0 +1,54 @@
+#include "app/gui/app_window_services.h"
+
+#include "app/app_survey_services.h"
+#include "app/gui/app_excel_report.h"
+#include "app/gui/app_geocoding_windows.h"
+#include "app/gui/app_gps_window.h"
+#include "app/gui/app_record_search.h"
+#include "app/gui/app_sketch_dialogs.h"
+#include "app/gui/app_video_capture.h"
+#include "gps/gps_ctrl.h"
+#include "gps/gui/gps_log_play_dlg.h"
+#include "gps/gui/gps_monitor_dlg.h"
+#include "mapview/gui/map_gps_window.h"
+#include "mapview/gui/search_all_dlg.h"
+#include "mapview/map_view_host.h"
+#include "mapview/sketch_dialogs.h"
+#include "survey/capture_dialog_hooks.h"
+#include "survey/gui/attr_db_dlg.h"
+#include "survey/record_search_ui.h"
+#include "ui/gui/qy_track_qt_host.h"
+#include "ui/qy_track.h"
+
+void VelunorInstallWindowServices() {
+  // Photos taken for a record get the position, height and direction of the
+  // map window's GPS fix.
+  SetPhotoGpsFixSource(&PhotoFixOfMainDialog);
+  // The map window makes its hidden GPS window when its GPS starts.
+  SetMapGpsWindowFactory(&MakeMainGpsWindow);
+  // The GPS monitor and the log playback open over the main dialog.
+  SetMapGpsDialogs(MainDialogGpsDialogs());
+  // Log playback feeds the GPS window of the main dialog's map window.
+  SetGpsLogPlayTarget(&MainGpsWindow);
+  // The GPS logic hands its text to the monitor while the monitor is shown.
+  SetGpsMonitorSink(&GpsMonitorAppend);
+  // The record pane's camera button runs the video capture dialog.
+  SetVideoCaptureRunner(&RunVideoCapture);
+  // The record pane's voice memo runs the recorder.
+  SetVoiceMemoRunner(&RunVoiceMemo);
+  // The record pane's filter and search wait in the main dialog's progress.
+  SetRecordSearchUi(&AppRecordSearchWindows());
+  // The attribute table dialog geocodes its addresses with the batch dialog.
+  SetAttrDbGeocoder(&GeocodeTable);
+  // The attribute table dialog saves its table through the spreadsheet driver.
+  SetAttrDbTableWriter(&WriteAttrDbTable);
+  // The tool stack waits in the Qt event loop (the map command "TrackWait"),
+  // and function keys, Shift+F5 and clicks on the caption bar reach the
+  // current tool there.
+  static QyTrackQtHost trackHost;
+  QySetTrackHost(&trackHost);
+  // The view tool's search mode opens the search over all layers' window.
+  SetMapSearchWindowOpener(&OpenSearchAllDialog);
+  // The sketch tool opens its element menu and its palette over the map.
+  SetSketchDialogs(&AppSketchDialogs());
+}
