@@ -30,12 +30,8 @@ int OrvWTiffReadGeoInfo(const std::u16string& path, OrvImage* image, GeoTiffRead
   } else {
     CoordBlock block = image->GetBlock();
     block.Type = kCoordPaper;
-    if (resolution > 0) {
-      block.PaperWidth = header.biWidth / static_cast<double>(resolution) * 25.4;
-      block.PaperHeight = header.biHeight / static_cast<double>(resolution) * 25.4;
-      block.PaperResolution = block.PaperResolutionY = resolution / 25.4;
-    }
     image->SetBlock(block);
+    image->SetPaperFromResolution(resolution);
     word |= kWTiffGeoNoGeoTiff;
   }
   if (infoOut != nullptr) *infoOut = info;

@@ -211,6 +211,11 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     if (!info.Citation.empty()) image->SetParam(u"GTCitationGeoKey", info.Citation.c_str());
     if (info.ProjectedCSType > 0) m_projectedCode = info.ProjectedCSType;
   } else {
+    // Unplaced: paper sized from the resolution, unless a world file places it.
+    CoordBlock paper = image->GetBlock();
+    paper.Type = kCoordPaper;
+    image->SetBlock(paper);
+    image->SetPaperFromResolution(static_cast<int>(std::lround(xResolution)));
     OrvImage::ReadWorldFile(m_filePath, image, 0);
   }
   if (infoOut) *infoOut = info;

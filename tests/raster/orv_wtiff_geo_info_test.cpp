@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -67,6 +68,12 @@ TEST_F(WTiffGeoInfo, APlainPageIsPaperAndLeavesTheWorldFileToTheCaller) {
   EXPECT_NEAR(paper.PaperWidth, 40 / 300.0 * 25.4, 1e-9);
   EXPECT_NEAR(paper.PaperHeight, 30 / 300.0 * 25.4, 1e-9);
   EXPECT_NEAR(paper.PaperResolution, 300 / 25.4, 1e-9);
+  // Read with its pixels, an unplaced page is paper of the same size too.
+  OrvImage read;
+  std::remove(Path("plain.tfw").c_str());
+  ASSERT_EQ(OrvWTiffLoadImage(Wide("plain.tif"), &read, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(read.GetBlock().Type, kCoordPaper);
+  EXPECT_NEAR(read.GetBlock().PaperWidth, 40 / 300.0 * 25.4, 1e-9);
 }
 
 TEST_F(WTiffGeoInfo, WhatIsNoTiffAnswersZero) {
