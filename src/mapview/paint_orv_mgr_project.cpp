@@ -9,6 +9,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "layers/layer_disp_mode.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_view_env.h"
@@ -149,7 +150,27 @@ int PaintOrvDisplayMode::PutGridSettings(int pass, const GridSettings& settings)
   return m_mode->SetGridSettings(pass, record);
 }
 
+PaintOrvDisplayMode::PaintOrvDisplayMode(OrvDispMode* mode) : m_mode(mode) {}
+
+PaintOrvDisplayMode::~PaintOrvDisplayMode() = default;
+
+LayerDispMode* PaintOrvDisplayMode::FindLayerRecord(const std::u16string& title) {
+  if (m_mode == nullptr || title.empty()) return nullptr;
+  auto found = m_records.find(title);
+  if (found == m_records.end()) {
+    std::unique_ptr<LayerDispMode> record;
+    const int index = m_mode->FindLayerDispMode(title);
+    if (index >= 0) {
+      record = std::make_unique<LayerDispMode>();
+      if (!m_mode->GetLayerDispMode(index, record.get())) record.reset();
+    }
+    found = m_records.emplace(title, std::move(record)).first;
+  }
+  return found->second.get();
+}
+
 void PaintOrvDisplayMode::CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) {
+  m_records.clear();
   if (m_mode == nullptr || m_mode->GetDrawOrder().empty()) {
     PaintDefaultDisplayMode::CopyDrawOrder(out);
     return;

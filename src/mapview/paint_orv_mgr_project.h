@@ -24,6 +24,7 @@ class OrvMgr;
 struct MapViewSysEnv;
 class OrvLayer;
 class OrvDispMode;
+class LayerDispMode;
 
 // The layer's own answers come from LayerPaintServices; what needs the
 // project is answered here.
@@ -64,16 +65,21 @@ class PaintOrvDisplayMode : public PaintDefaultDisplayMode {
  public:
   // The mode is not owned and must outlive the adapter; null answers as the
   // default display mode.
-  explicit PaintOrvDisplayMode(OrvDispMode* mode) : m_mode(mode) {}
+  explicit PaintOrvDisplayMode(OrvDispMode* mode);
+  ~PaintOrvDisplayMode() override;
   PaintDispModeSwitches GetSwitches() override;
   // The stored draw order, or the default one when none is stored.
   void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
   // The mode's two grid records; written back as the grid stage left them.
   int GetGridSettings(int pass, GridSettings* out) override;
   int PutGridSettings(int pass, const GridSettings& record) override;
+  // The mode's per-layer record of the title (by OrvDispMode's name
+  // rules), taken apart once per paint: each draw order copy starts afresh.
+  LayerDispMode* FindLayerRecord(const std::u16string& title) override;
 
  private:
   OrvDispMode* m_mode;
+  std::map<std::u16string, std::unique_ptr<LayerDispMode>> m_records;
 };
 
 class PaintOrvMgrProject : public PaintProject {

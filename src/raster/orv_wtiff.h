@@ -27,11 +27,30 @@ struct OrvWTiffDirectory {
   uint32_t tileWidth = 0, tileLength = 0;
 };
 
+// What a page read puts in the error register when the picture cannot be
+// made for lack of memory.
+inline constexpr char16_t kWTiffNoMemoryText[] = u"メモリ不足でイメージを生成できません";
+
 // Opens the file and reads a page into the image (OrvWTiff::ReadImage),
 // then sets its BigTIFF flag and the parameters "@NoDataValue" and
 // "@ProjectedCSTypeGeoKey" where the file has them; 0 when it does not open.
 int OrvWTiffLoadImage(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info, int page,
                       QyProgress* progress);
+
+// Reads the first page's header, resolution, compression code and
+// georeference into the image without its pixels, and the GeoTIFF values
+// into `info` when given. 0 when the file does not open; otherwise a word
+// that always holds kWTiffGeoAlways, with kWTiffGeoPlaced and the datum,
+// system and scale bits of a GeoTIFF placement, or kWTiffGeoNoGeoTiff (the
+// image then is paper sized from its resolution, and a world file beside
+// the file is the caller's to look for).
+int OrvWTiffReadGeoInfo(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info);
+inline constexpr int kWTiffGeoPlaced = 0x1;
+inline constexpr int kWTiffGeoDatum = 0x2;
+inline constexpr int kWTiffGeoSystem = 0x4;
+inline constexpr int kWTiffGeoScale = 0x8;
+inline constexpr int kWTiffGeoNoGeoTiff = 0x1000;
+inline constexpr int kWTiffGeoAlways = 0x10000000;
 
 class OrvWTiff : public OrvBase, public CoordInfo {
  public:

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr char16_t kNoMemoryText[] = u"メモリ不足でイメージを生成できません";
-
 // Pages whose layout has no row conversion of its own: one sample of 2, 3
 // or 9 to 15 bits, and several samples below 24 bits. libtiff's RGBA
 // interface gives them colours.
@@ -96,13 +94,13 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
   const uint64_t pictureBytes = static_cast<uint64_t>(QyDibStride(static_cast<uint64_t>(width) * depth)) * height;
   const uint64_t memory = pictureBytes + (rgba ? 4ull * width * height : 0);
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || OrvCheckPictureClaim(rawRow * height, maxUnpacked, memory)) {
-    SetError(kNoMemoryText);
+    SetError(kWTiffNoMemoryText);
     return 0;
   }
   const int colours = depth <= 8 ? 1 << depth : 0;
   PackedDib* dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), depth, colours);
   if (!dib) {
-    SetError(kNoMemoryText);
+    SetError(kWTiffNoMemoryText);
     return 0;
   }
   std::memset(QyDibBits(dib), 0, pictureBytes);
@@ -187,7 +185,7 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
       }
     }
   } catch (const std::bad_alloc&) {
-    SetError(kNoMemoryText);
+    SetError(kWTiffNoMemoryText);
     failed = true;
   }
   if (failed) {
@@ -213,6 +211,11 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     if (!info.Citation.empty()) image->SetParam(u"GTCitationGeoKey", info.Citation.c_str());
     if (info.ProjectedCSType > 0) m_projectedCode = info.ProjectedCSType;
   } else {
+    // Unplaced: paper sized from the resolution, unless a world file places it.
+    CoordBlock paper = image->GetBlock();
+    paper.Type = kCoordPaper;
+    image->SetBlock(paper);
+    image->SetPaperFromResolution(static_cast<int>(std::lround(xResolution)));
     OrvImage::ReadWorldFile(m_filePath, image, 0);
   }
   if (infoOut) *infoOut = info;

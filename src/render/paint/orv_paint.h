@@ -34,6 +34,7 @@ class ArcPenResolver;
 struct ArcStageContext;
 class _ArcPenStack;
 class LayerDisp;
+class LayerDispMode;
 class LayerBkImage;
 class OrvBase;
 class OrvPicture;
@@ -318,6 +319,19 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawVectorSlotsInLayerOrder();
   // The codes in the order of their positions in the draw order.
   int SortSubStagesByDrawOrder(std::vector<int>& codes) const;
+  // A slot stage (801, 821, 899) while a slave slot is drawn.
+  bool InVectorStage() const;
+  // The project layer a slave slot is drawn under: the one titled as the
+  // slot, else "_WVEC_"; null when there is none.
+  OrvLayer* GetVectorSlotMaster() const;
+  // The display mode's record for the layer's title, or in a slot stage the
+  // slot's record (else the "_WVEC_" one); null unless the mode was given
+  // explicitly or a slave slot is drawn.
+  LayerDispMode* FindLayerDispMode(OrvLayer* layer);
+  // The display fields the feature stages draw the kind with (side 0 front,
+  // else back): the display mode's record, else in a slot stage the
+  // master's, else the layer's own.
+  LayerDisp* GetWvecLayerDisplay(OrvLayer* layer, int kind, int side);
   // Stage 2: the display mode's two grids, pass 0 then pass 1
   // (paint_grid_stage.cpp and the grid drawers beside it).
   virtual void DrawGrids(PaintDisplayMode* mode);

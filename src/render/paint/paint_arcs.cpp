@@ -58,7 +58,7 @@ void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {
   if (layer == nullptr || switches == nullptr) return;
   if (layer->GetCount(kOrvKindArc, 1) < 1) return;
   layerDisp = layerDispAux != nullptr ? &layerDispAux->arc : nullptr;
-  LayerDisp* disp = layer->GetDispFields(kOrvKindArc, side);
+  LayerDisp* disp = GetWvecLayerDisplay(layer, kOrvKindArc, side);
   if (disp == nullptr || !IsInScaleRange(disp->LDScale)) return;
   ArcStageContext context(*this, layer, disp, side);
   if (graphics != nullptr) graphics->SwapPen(nullptr);

@@ -83,7 +83,7 @@ void OrvPaint::DrawFeatureCharts(int kind, const uint8_t* switches, int side) {
   if (layer == nullptr || switches == nullptr) return;
   const int count = layer->GetCount(kind, 1);
   if (count < 1 || CheckAbort() || !switches[3]) return;
-  const LayerDisp* disp = layer->GetDispFields(kind, side);
+  const LayerDisp* disp = GetWvecLayerDisplay(layer, kind, side);
   if (disp == nullptr) return;
   const bool unions = disp->LDAttrib[6] && unionSwitch && layer->HasAuxRecords(kind) && layerServices != nullptr;
   OrvDb* table = layer->GetKindDb(kind);

@@ -230,7 +230,7 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   const int n = layer->GetCount(kOrvKindPolygon, 1);
   if (n < 1) return;
   layerDisp = layerDispAux != nullptr ? &layerDispAux->polygon : nullptr;
-  LayerDisp* disp = layer->GetDispFields(kOrvKindPolygon, side);
+  LayerDisp* disp = GetWvecLayerDisplay(layer, kOrvKindPolygon, side);
   if (disp == nullptr || !IsInScaleRange(disp->LDScale)) return;
   PolygonDrawContext& w = fillWork;
   w.labelMap.Clear();
@@ -650,7 +650,7 @@ int OrvPaint::DrawPolygon(int depth, int polygon, int wanted, int direct) {
 void OrvPaint::DrawPolygonCentreMarks(int side) {
   OrvLayer* layer = currentLayer;
   if (layer == nullptr || !layer->ContainsPolygons()) return;
-  LayerDisp* disp = layer->GetDispFields(kOrvKindPolygon, side);
+  LayerDisp* disp = GetWvecLayerDisplay(layer, kOrvKindPolygon, side);
   if (disp == nullptr || !disp->LDShape[3]) return;
   if (CheckAbort()) return;
   layerDisp = layerDispAux != nullptr ? &layerDispAux->polygon : nullptr;

@@ -12,6 +12,7 @@
 #include "core/orv_scale_disp_control.h"
 
 class OrvLayer;
+class LayerDispMode;
 class OrvHMeshMgr;
 class OrvBase;
 class OrvDb;
@@ -92,6 +93,13 @@ class PaintDisplayMode {
   // The per-layer record at index: its LayerTitle and LayerStatus; 0 when
   // there is none.
   virtual int GetLayerDispMode(int index, std::u16string* title, int* status) = 0;
+  // The mode's stored per-layer record of that layer title (display
+  // fields, render titles, field keys), still the mode's; null when it
+  // holds none.
+  virtual LayerDispMode* FindLayerRecord(const std::u16string& title) {
+    (void)title;
+    return nullptr;
+  }
   // The grid of pass 0 (the mode's own grid fields) or pass 1 (its second
   // grid record), and the record written back after the grid stage drew it;
   // 0 from a mode that keeps no grids.

@@ -125,7 +125,7 @@ bool BeginPass(PointPass& pass) {
   OrvLayer* layer = pass.layer;
   pass.count = layer->GetCount(pass.kind, 1);
   if (pass.count < 1) return false;
-  pass.disp = layer->GetDispFields(pass.kind, pass.side);
+  pass.disp = p.GetWvecLayerDisplay(layer, pass.kind, pass.side);
   if (pass.disp == nullptr || !p.IsInScaleRange(pass.disp->LDScale)) return false;
   if (p.layerDispAux == nullptr) p.layerDisp = nullptr;
   else p.layerDisp = pass.IsNode() ? &p.layerDispAux->node : &p.layerDispAux->point;

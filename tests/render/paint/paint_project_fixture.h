@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/layer_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "paint_fixture.h"
 #include "render/paint/orv_paint.h"
@@ -43,8 +44,14 @@ class FakeDisplayMode : public PaintDisplayMode {
 
   PaintDispModeSwitches switches;
   uint8_t sides[2][kSideRecordSize];
+  LayerDispMode* FindLayerRecord(const std::u16string& title) override {
+    auto found = layerRecords.find(title);
+    return found == layerRecords.end() ? nullptr : &found->second;
+  }
+
   std::vector<_OrvPaintDrawOrder> order;
   std::vector<std::pair<std::u16string, int>> records;
+  std::map<std::u16string, LayerDispMode> layerRecords;  // by layer title
   int takeLayersCalls = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "layers/layer_disp_mode.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
+#include "render/paint/paint_stage_codes.h"
 #include "render/paint/paint_vector_slots.h"
 
 namespace {
@@ -152,6 +153,49 @@ TEST_F(VectorSlotStages, ASlaveSlotsLayersTakeTheirMastersTextFlags) {
   project.set.GetSlot(0)->SetNoTextAlign(1);
   Run(801);
   EXPECT_EQ(flags(roads), std::make_pair(1, 0));
+}
+
+TEST_F(VectorSlotStages, SlotLayersDrawWithTheModesRecordOrTheirMastersDisplayFields) {
+  OrvLayer* slave = project.set.GetSlot(3)->OpenVectorFile(0, nullptr, nullptr);
+  ASSERT_NE(slave, nullptr);
+  master.GetDispFields(kOrvKindArc, 1)->FontColor = 0x1111;
+  slave->GetDispFields(kOrvKindArc, 1)->FontColor = 0x2222;
+  auto font = [&](int code, int slaveFlags) {
+    paint.currentStageCode = code;
+    paint.wvecSlaveFlags = slaveFlags;
+    paint.wvecSlotTitle = u"SLOT-4";
+    const LayerDisp* disp = paint.GetWvecLayerDisplay(slave, kOrvKindArc, 1);
+    return disp != nullptr ? disp->FontColor : 0xDEADu;
+  };
+  // Outside a slot stage, or for a slot that is no slave, the layer's own.
+  EXPECT_EQ(font(paint_stage::kArcs, 1), 0x2222u);
+  EXPECT_EQ(font(821, 0), 0x2222u);
+  // A slave slot's layer draws with its master's fields.
+  EXPECT_EQ(font(821, 1), 0x1111u);
+  // The mode's record of the slot's title comes first, then the "_WVEC_" one.
+  LayerDispMode wvec;
+  wvec.displays[2 * kSlotArc + 1].FontColor = 0x3333;
+  mode.layerRecords[u"_WVEC_"] = wvec;
+  EXPECT_EQ(font(821, 1), 0x3333u);
+  LayerDispMode own = wvec;
+  own.displays[2 * kSlotArc + 1].FontColor = 0x4444;
+  own.displays[2 * kSlotArc].FontColor = 0x5555;
+  mode.layerRecords[u"SLOT-4"] = own;
+  EXPECT_EQ(font(821, 1), 0x4444u);
+  EXPECT_EQ(paint.GetWvecLayerDisplay(slave, kOrvKindArc, 0)->FontColor, 0x5555u);
+  // A kind without a slot has no fields.
+  EXPECT_EQ(paint.GetWvecLayerDisplay(slave, 9, 1), nullptr);
+  // The texts of the slots take the colour of the settings when they give one.
+  paint.settings.wvecFontColor = 0x00ABCDEF;
+  EXPECT_EQ(font(801, 1), 0x00ABCDEFu);
+  paint.settings.wvecFontColor = -1;
+  mode.layerRecords[u"SLOT-4"].displays[2 * kSlotArc + 1].FontColor = 0x4444;
+  EXPECT_EQ(font(801, 1), 0x4444u);
+  // An explicit mode's record of the layer's own title counts outside the slot stages too.
+  mode.layerRecords[slave->GetTitle()] = own;
+  EXPECT_EQ(font(paint_stage::kArcs, 0), 0x2222u);
+  paint.dispModeIsExplicit = 1;
+  EXPECT_EQ(font(paint_stage::kArcs, 0), 0x4444u);
 }
 
 TEST_F(VectorSlotStages, TheTextOrderFollowsTheDrawOrderAndEntriesCanBeHidden) {

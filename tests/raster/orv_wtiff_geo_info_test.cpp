@@ -1,0 +1,86 @@
+// The header and georeference of TIFF files without their pixels through
+// the GeoTIFF layer object: the answered word for GeoTIFF keys, for a
+// plain page (whose world file is left to the caller) and for what is no
+// TIFF, the resolution rounded from the file's, and the paper size of an
+// unplaced page.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "raster/orv_image.h"
+#include "raster/orv_wtiff.h"
+#include "../support/run_command.h"
+#include "../support/scoped_profile_file.h"
+
+namespace {
+
+class WTiffGeoInfo : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return profile_.scratch.Path(name); }
+  std::u16string Wide(const std::string& name) const { return profile_.scratch.Wide(name); }
+  void Make(const std::string& command) const {
+    ASSERT_EQ(std::system(("cd '" + profile_.scratch.Path("") + "' && " + command + " >/dev/null 2>&1").c_str()), 0)
+        << command;
+  }
+  // A 40 x 30 RGB page of Pillow's, with an X and Y resolution of 299.5.
+  void MakePlain(const std::string& name) const {
+    Make("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (40, 30), (10, 120, 200)).save('" + name +
+         "', dpi=(299.5, 299.5))\"");
+  }
+  ScopedProfileFile profile_;
+};
+
+TEST_F(WTiffGeoInfo, GeoTiffKeysAnswerTheirFlagsAndTheCorners) {
+  MakePlain("plain.tif");
+  Make("gdal_translate -q -a_srs EPSG:6677 -a_ullr -12000.25 36000.5 -11960.25 35970.5 plain.tif geo.tif");
+  OrvImage image;
+  const int word = OrvWTiffReadGeoInfo(Wide("geo.tif"), &image, nullptr);
+  EXPECT_NE(word & kWTiffGeoAlways, 0);
+  EXPECT_NE(word & kWTiffGeoPlaced, 0);
+  EXPECT_NE(word & kWTiffGeoSystem, 0);
+  EXPECT_EQ(word & kWTiffGeoNoGeoTiff, 0);
+  EXPECT_EQ(image.GetDib(), nullptr);
+  BITMAPINFOHEADER header{};
+  ASSERT_TRUE(image.GetHeader(&header));
+  EXPECT_EQ(header.biWidth, 40);
+  EXPECT_EQ(header.biHeight, 30);
+  EXPECT_EQ(header.biBitCount, 24);
+  const CoordBlock& block = image.GetBlock();
+  EXPECT_EQ(block.Type, kCoordPlane);
+  EXPECT_NEAR(block.RectQP[1].x, -12000.25, 1e-6);
+  EXPECT_NEAR(block.RectQP[1].y, 36000.5, 1e-6);
+  EXPECT_NEAR(block.RectQP[3].x, -11960.25, 1e-6);
+  EXPECT_NEAR(block.RectQP[3].y, 35970.5, 1e-6);
+}
+
+TEST_F(WTiffGeoInfo, APlainPageIsPaperAndLeavesTheWorldFileToTheCaller) {
+  MakePlain("plain.tif");
+  profile_.scratch.Write("plain.tfw", "2.0\n0\n0\n-2.0\n1001\n1999\n");
+  OrvImage image;
+  const int word = OrvWTiffReadGeoInfo(Wide("plain.tif"), &image, nullptr);
+  EXPECT_EQ(word, kWTiffGeoAlways | kWTiffGeoNoGeoTiff);
+  EXPECT_EQ(image.GetResolutionDpi(), 300);  // 299.5 rounded half away from zero
+  const CoordBlock& paper = image.GetBlock();
+  EXPECT_EQ(paper.Type, kCoordPaper);
+  EXPECT_NEAR(paper.PaperWidth, 40 / 300.0 * 25.4, 1e-9);
+  EXPECT_NEAR(paper.PaperHeight, 30 / 300.0 * 25.4, 1e-9);
+  EXPECT_NEAR(paper.PaperResolution, 300 / 25.4, 1e-9);
+  // Read with its pixels, an unplaced page is paper of the same size too.
+  OrvImage read;
+  std::remove(Path("plain.tfw").c_str());
+  ASSERT_EQ(OrvWTiffLoadImage(Wide("plain.tif"), &read, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(read.GetBlock().Type, kCoordPaper);
+  EXPECT_NEAR(read.GetBlock().PaperWidth, 40 / 300.0 * 25.4, 1e-9);
+}
+
+TEST_F(WTiffGeoInfo, WhatIsNoTiffAnswersZero) {
+  profile_.scratch.Write("text.tif", "not a TIFF at all");
+  OrvImage image;
+  EXPECT_EQ(OrvWTiffReadGeoInfo(Wide("text.tif"), &image, nullptr), 0);
+  EXPECT_EQ(OrvWTiffReadGeoInfo(Wide("missing.tif"), &image, nullptr), 0);
+}
+
+}  // namespace
