@@ -206,6 +206,11 @@ bool ReadCells(CFile* file, OrvDbField* f, int32_t row, int count, int64_t span)
     int read;
     if (kind == 0) {
       if (!f->GetTextStore()) return false;
+      // The texts take no more room than their stored form (its head and
+      // count words aside): a column's known span makes that room at once.
+      if (span > 0 && span <= static_cast<int64_t>(file->GetLength()) &&
+          static_cast<uint64_t>(span) + f->GetTextStore()->GetUsed() < 0xFFFFFFFFull)
+        f->ReserveTextStore(f->GetTextStore()->GetUsed() + static_cast<uint32_t>(span));
       read = f->GetTextStore()->ReadFrom(file, handles.data(), count, ProtectionKey(f, false));
       if (read == -1) {
         if (row >= 0) ++g_protectionMismatches;  // counted for record columns

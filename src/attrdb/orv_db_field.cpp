@@ -478,7 +478,7 @@ int OrvDbField::RebuildTextStoreInRowOrder() {
   handles.reserve(static_cast<size_t>(cells_) + kOrvSpareCells);
   // The texts are read in the order of the rows, which is not theirs: each
   // is asked for some rows ahead, so that the reads overlap.
-  constexpr int32_t kAhead = 16;
+  constexpr int32_t kAhead = 64;
   for (int32_t row = -kOrvSpareCells; row < cells_; ++row) {
     if (row + kAhead < cells_ && row + kAhead >= 0) {
       uint32_t ahead;

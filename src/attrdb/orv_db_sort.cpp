@@ -92,17 +92,20 @@ struct SortKey {
 const char16_t kEmptyText[] = u"";
 
 // The first eight units of a text as two words, the first unit in the high
-// bits of the first word (units after the terminator 0).
-void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2) {
-  uint64_t p = 0, p2 = 0;
-  for (int k = 0; k < 8; ++k) {
+// bits of the first word (units after the terminator 0), and with `tail`
+// units 8 and 9 as a third word the same way.
+void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2, uint32_t* tail = nullptr) {
+  uint64_t p = 0, p2 = 0, p3 = 0;
+  const int units = tail ? 10 : 8;
+  for (int k = 0; k < units; ++k) {
     const char16_t c = *t;
-    uint64_t& w = k < 4 ? p : p2;
+    uint64_t& w = k < 4 ? p : k < 8 ? p2 : p3;
     w = (w << 16) | c;
     if (c) ++t;
   }
   *prefix = p;
   *prefix2 = p2;
+  if (tail) *tail = static_cast<uint32_t>(p3);
 }
 
 // A text key's prefixes are kept unless the sort puts them beside the
@@ -178,8 +181,67 @@ uint64_t OrderedWord(double v) {
 // comparisons read only the two entries.
 struct SortEntry {
   uint64_t word[2];
+  uint32_t tail;  // a text key's units 8 and 9, else 0
   int32_t record;
 };
+
+constexpr int kEntryBytes = 20;  // the bytes of the words and the tail
+
+// The byte of an entry's words at a depth (0: the highest byte of the first
+// word, 15: the lowest of the second, 16 to 19 the tail's from the highest),
+// after the masks of the words and of the tail are applied.
+unsigned ByteAt(const SortEntry& e, int depth, const uint64_t* mask) {
+  if (depth >= 16)
+    return static_cast<unsigned>(((e.tail ^ static_cast<uint32_t>(mask[2])) >> (24 - 8 * (depth - 16))) & 0xFF);
+  const int w = depth >> 3;
+  return static_cast<unsigned>(((e.word[w] ^ mask[w]) >> (56 - 8 * (depth & 7))) & 0xFF);
+}
+
+// Sorts entries whose order starts with their masked words taken as one
+// unsigned number: a bucket sort on the words' bytes from the highest,
+// in place, that leaves a run of equal words, or a short run, to `less`
+// (a strict order that orders different words as their masked values do,
+// and equal ones by the rest of the keys). Bytes that no entry varies in
+// (`varying` has a bit per depth) split nothing and are passed over.
+template <class Less>
+void BucketSort(SortEntry* first, SortEntry* last, int depth, const uint64_t* mask, uint32_t varying,
+                const Less& less) {
+  constexpr ptrdiff_t kShortRun = 48;
+  while (depth < kEntryBytes && !((varying >> depth) & 1)) ++depth;
+  if (last - first <= kShortRun || depth >= kEntryBytes) {
+    std::sort(first, last, less);
+    return;
+  }
+  size_t count[256] = {};
+  for (const SortEntry* e = first; e != last; ++e) ++count[ByteAt(*e, depth, mask)];
+  SortEntry* next[256];
+  SortEntry* end[256];
+  SortEntry* at = first;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  // Each entry is carried along the cycle of the places it displaces until
+  // one belongs where the cycle began.
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] != end[b]) {
+      SortEntry carried = *next[b];
+      unsigned d = ByteAt(carried, depth, mask);
+      while (d != static_cast<unsigned>(b)) {
+        std::swap(carried, *next[d]++);
+        d = ByteAt(carried, depth, mask);
+      }
+      *next[b]++ = carried;
+    }
+  }
+  SortEntry* start = first;
+  for (int b = 0; b < 256; ++b) {
+    SortEntry* stop = start + count[b];
+    if (stop - start > 1) BucketSort(start, stop, depth + 1, mask, varying, less);
+    start = stop;
+  }
+}
 
 // Records 1 to n in key order, records of equal keys in their old order.
 PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
@@ -212,26 +274,45 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
            (keys[numberWords].kind == KeyKind::kInt || keys[numberWords].kind == KeyKind::kDouble))
       ++numberWords;
   PlatScratch<SortEntry> entries(static_cast<size_t>(n));  // each entry is written below
+  // A descending key's words are turned over for the bucket sort, so that
+  // its ascending order of words is the key's order.
+  uint64_t mask[3] = {0, 0, 0};
+  if (textFirst && keys[0].descending) mask[0] = mask[1] = mask[2] = ~0ull;
+  for (size_t k = 0; k < numberWords; ++k)
+    if (keys[k].descending) mask[k] = ~0ull;
+  uint64_t allOnes[3] = {~0ull, ~0ull, ~0ull}, anyOnes[3] = {0, 0, 0};
   for (int32_t r = 1; r <= n; ++r) {
     SortEntry& e = entries[r - 1];
     e.record = r;
     e.word[0] = e.word[1] = 0;
-    if (textFirst) {
-      PrefixWords(keys[0].texts[r], &e.word[0], &e.word[1]);
-    }
+    e.tail = 0;
+    if (textFirst) PrefixWords(keys[0].texts[r], &e.word[0], &e.word[1], &e.tail);
     for (size_t k = 0; k < numberWords; ++k)
       e.word[k] = keys[k].kind == KeyKind::kInt ? OrderedWord(keys[k].ints[r]) : OrderedWord(keys[k].doubles[r]);
+    for (int w = 0; w < 3; ++w) {
+      const uint64_t v = w < 2 ? e.word[w] : e.tail;
+      allOnes[w] &= v;
+      anyOnes[w] |= v;
+    }
+  }
+  uint32_t varying = 0;
+  for (int depth = 0; depth < kEntryBytes; ++depth) {
+    const int w = depth >> 3;
+    const int shift = w < 2 ? 56 - 8 * (depth & 7) : 24 - 8 * (depth - 16);
+    if ((((allOnes[w] ^ anyOnes[w]) >> shift) & 0xFF) != 0) varying |= 1u << depth;
   }
   const size_t firstSlowKey = textFirst ? 1 : numberWords;
   // The record number breaks ties, which gives the stable order.
-  std::sort(entries.begin(), entries.end(), [&keys, textFirst, numberWords, firstSlowKey](const SortEntry& a,
-                                                                                          const SortEntry& b) {
+  BucketSort(entries.data(), entries.data() + entries.size(), 0, mask, varying,
+             [&keys, textFirst, numberWords, firstSlowKey](const SortEntry& a, const SortEntry& b) {
     if (textFirst) {
       int c = 0;
       if (a.word[0] != b.word[0]) c = a.word[0] < b.word[0] ? -1 : 1;
       else if ((a.word[0] & 0xFFFF) == 0) c = 0;  // both ended within the prefix
       else if (a.word[1] != b.word[1]) c = a.word[1] < b.word[1] ? -1 : 1;
       else if ((a.word[1] & 0xFFFF) == 0) c = 0;
+      else if (a.tail != b.tail) c = a.tail < b.tail ? -1 : 1;
+      else if ((a.tail & 0xFFFF) == 0) c = 0;
       else c = OrvDb::CompareText(keys[0].texts[a.record], keys[0].texts[b.record]);
       if (keys[0].descending) c = -c;
       if (c) return c < 0;
@@ -247,6 +328,22 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
   });
   for (int32_t i = 0; i < n; ++i) order[i] = entries[i].record;
   return order;
+}
+
+constexpr int32_t kGatherAhead = 16;
+
+// The cells of rows permutation[0 .. d - 1] of a run of cells side by side
+// (`run` holds row `first`), in that order into `out`; each is asked for some
+// rows ahead, so that the reads overlap. Width is the cells' size, or 0 for
+// one given at run time.
+template <int Width>
+void GatherRun(uint8_t* out, const uint8_t* run, const int32_t* permutation, int32_t first, int32_t d,
+               int width = Width) {
+  const size_t w = Width ? static_cast<size_t>(Width) : static_cast<size_t>(width);
+  for (int32_t m = 0; m < d; ++m) {
+    if (m + kGatherAhead < d) __builtin_prefetch(run + static_cast<size_t>(permutation[m + kGatherAhead] - first) * w);
+    std::memcpy(out + static_cast<size_t>(m) * w, run + static_cast<size_t>(permutation[m] - first) * w, w);
+  }
 }
 
 // Backslash escapes of a search text: \n, \r, \t and a doubled backslash.
@@ -361,18 +458,35 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
     const int width = f->GetValueSize();
     if (width <= 0) continue;
     buffer.resize(static_cast<size_t>(d) * width);
-    // The cells are gathered in the new order; each is asked for some
-    // records ahead, so that the reads overlap.
-    constexpr int32_t kAhead = 16;
-    for (int32_t m = 0; m < d; ++m) {
-      if (m + kAhead < d) __builtin_prefetch(f->CellWordPtr(permutation[m + kAhead]));
-      std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+    // The cells are gathered in the new order. The cells of the run lie
+    // side by side when its first and last row have one.
+    uint8_t* cells = f->CellWordPtr(first);
+    if (cells && f->CellWordPtr(last)) {
+      if (width == 4)
+        GatherRun<4>(buffer.data(), cells, permutation, first, d);
+      else if (width == 8)
+        GatherRun<8>(buffer.data(), cells, permutation, first, d);
+      else
+        GatherRun<0>(buffer.data(), cells, permutation, first, d, width);
+      std::memcpy(cells, buffer.data(), static_cast<size_t>(d) * width);
+    } else {
+      for (int32_t m = 0; m < d; ++m) {
+        if (m + kGatherAhead < d) __builtin_prefetch(f->CellWordPtr(permutation[m + kGatherAhead]));
+        std::memcpy(&buffer[static_cast<size_t>(m) * width], f->CellWordPtr(permutation[m]), width);
+      }
+      for (int32_t m = 0; m < d; ++m)
+        std::memcpy(f->CellWordPtr(first + m), &buffer[static_cast<size_t>(m) * width], width);
     }
-    for (int32_t m = 0; m < d; ++m) std::memcpy(f->CellWordPtr(first + m), &buffer[static_cast<size_t>(m) * width], width);
     if (f->HasNullFlags()) {
       flags.resize(static_cast<size_t>(d));
-      for (int32_t m = 0; m < d; ++m) flags[m] = static_cast<uint8_t>(f->IsNull(permutation[m]));
-      for (int32_t m = 0; m < d; ++m) f->SetNullFlag(first + m, flags[m]);
+      uint8_t* run = f->NullFlagsPtr(first);
+      if (run && f->NullFlagsPtr(last)) {
+        GatherRun<1>(flags.data(), run, permutation, first, d);
+        std::memcpy(run, flags.data(), static_cast<size_t>(d));
+      } else {
+        for (int32_t m = 0; m < d; ++m) flags[m] = static_cast<uint8_t>(f->IsNull(permutation[m]));
+        for (int32_t m = 0; m < d; ++m) f->SetNullFlag(first + m, flags[m]);
+      }
     }
     // A reorder of most of the rows leaves their texts scattered in the
     // store; rebuilding it in the new order keeps later scans sequential.

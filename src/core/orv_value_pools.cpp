@@ -203,11 +203,21 @@ int OrvRecordBuffer::ReadFrom(CFile* file, uint32_t* offsets, int count, const c
   try {
     ForwardReader reader(file);
     std::vector<uint8_t> chars;
+    // Plain wide values on a little-endian host are read straight into one
+    // text kept for all of them.
+    const bool direct = wide && !scrambled && std::endian::native == std::endian::little;
+    std::u16string value;
     for (int i = 0; i < limit; ++i) {
       uint8_t countBytes[2];
       if (!reader.Read(countBytes, 2)) break;
       const uint16_t length = orv_le::GetU16(countBytes);
       if (length == 0) continue;
+      if (direct) {
+        value.resize(length);
+        if (!reader.Read(value.data(), 2u * length)) break;
+        offsets[i] = AppendString(value.c_str());
+        continue;
+      }
       chars.resize(wide ? 2u * length : length);
       if (!reader.Read(chars.data(), chars.size())) break;
       if (!keyMatches) continue;  // the value reads as empty

@@ -198,17 +198,23 @@ struct RandomRows {
   };
   Table t;
   std::vector<Row> rows;
-  explicit RandomRows(int count, unsigned seed) {
+  // Wide rows draw names from the whole unit range (surrogates and the
+  // last units included) and codes and heights from their whole ranges;
+  // the others share long prefixes and few values.
+  explicit RandomRows(int count, unsigned seed, bool wide = false) {
     t.db.AddFieldNamed(1, u"id", 0, 16);
     std::mt19937 random(seed);
     const char16_t units[] = {u'A', u'B', u'\xFF21'};
+    const char16_t wideUnits[] = {u'0', u'9', u'P', u'a', u'\x00FF', u'\x0100', u'\xD800', u'\xDFFF', u'\xE000', u'\xFFFF'};
     for (int i = 0; i < count; ++i) {
       Row row;
       const int length = static_cast<int>(random() % 13);
-      for (int k = 0; k < length; ++k) row.name += units[random() % (k < 9 ? 1 : 3)];
-      row.code = static_cast<int>(random() % 7) - 3;
+      for (int k = 0; k < length; ++k)
+        row.name += wide ? wideUnits[random() % 10] : units[random() % (k < 9 ? 1 : 3)];
+      row.code = wide ? static_cast<int>(random()) : static_cast<int>(random() % 7) - 3;
       const double heights[] = {-0.0, 0.0, -2.5, 1.25, 1e300, -1e-300};
-      row.height = heights[random() % 6];
+      row.height = wide ? std::ldexp(static_cast<double>(random()) - 2147483648.0, static_cast<int>(random() % 64) - 32)
+                        : heights[random() % 6];
       row.id = i + 1;
       t.Add(row.name.c_str(), row.code, row.height, 0);
       t.db.SetCellInt(4, i + 1, row.id);
@@ -230,28 +236,30 @@ TEST(OrvDbSort, KeyCombinationsMatchAStableSortOfTheRows) {
   } cases[] = {{{0}, {0}}, {{0}, {1}}, {{1}, {0}}, {{1, 2}, {0, 1}}, {{2, 1}, {1, 0}},
                {{1, 0}, {1, 0}}, {{0, 1, 2}, {0, 1, 0}}, {{2, 0}, {0, 1}}, {{1, 2, 0}, {0, 0, 1}}};
   for (const Case& c : cases) {
-    RandomRows data(3000, 5);
-    auto compare = [&c](const RandomRows::Row& a, const RandomRows::Row& b) {
-      for (size_t k = 0; k < c.keys.size(); ++k) {
-        int s = 0;
-        if (c.keys[k] == 0) s = a.name.compare(b.name) < 0 ? -1 : a.name == b.name ? 0 : 1;
-        if (c.keys[k] == 1) s = a.code < b.code ? -1 : a.code > b.code;
-        if (c.keys[k] == 2) s = a.height < b.height ? -1 : a.height > b.height;
-        if (c.descending[k]) s = -s;
-        if (s) return s < 0;
+    for (const bool wide : {false, true}) {
+      RandomRows data(3000, 5, wide);
+      auto compare = [&c](const RandomRows::Row& a, const RandomRows::Row& b) {
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+          int s = 0;
+          if (c.keys[k] == 0) s = a.name.compare(b.name) < 0 ? -1 : a.name == b.name ? 0 : 1;
+          if (c.keys[k] == 1) s = a.code < b.code ? -1 : a.code > b.code;
+          if (c.keys[k] == 2) s = a.height < b.height ? -1 : a.height > b.height;
+          if (c.descending[k]) s = -s;
+          if (s) return s < 0;
+        }
+        return false;
+      };
+      std::vector<RandomRows::Row> expected = data.rows;
+      std::stable_sort(expected.begin(), expected.end(), compare);
+      std::vector<int> expectedIds;
+      for (const RandomRows::Row& row : expected) expectedIds.push_back(row.id);
+      ASSERT_EQ(data.t.db.SortRecords(c.keys.data(), c.descending.data(), static_cast<int>(c.keys.size())), 1);
+      EXPECT_EQ(data.Ids(), expectedIds) << "first key " << c.keys[0] << (wide ? ", wide rows" : "");
+      for (int32_t r = 1; r <= 3000; ++r) {
+        const RandomRows::Row& row = data.rows[data.t.db.GetCellInt(4, r, 1) - 1];
+        ASSERT_EQ(data.t.db.CellText(0, r), row.name);
+        ASSERT_EQ(data.t.db.GetCellInt(1, r, 1), row.code);
       }
-      return false;
-    };
-    std::vector<RandomRows::Row> expected = data.rows;
-    std::stable_sort(expected.begin(), expected.end(), compare);
-    std::vector<int> expectedIds;
-    for (const RandomRows::Row& row : expected) expectedIds.push_back(row.id);
-    ASSERT_EQ(data.t.db.SortRecords(c.keys.data(), c.descending.data(), static_cast<int>(c.keys.size())), 1);
-    EXPECT_EQ(data.Ids(), expectedIds) << "first key " << c.keys[0];
-    for (int32_t r = 1; r <= 3000; ++r) {
-      const RandomRows::Row& row = data.rows[data.t.db.GetCellInt(4, r, 1) - 1];
-      ASSERT_EQ(data.t.db.CellText(0, r), row.name);
-      ASSERT_EQ(data.t.db.GetCellInt(1, r, 1), row.code);
     }
   }
 }
