@@ -3,9 +3,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 #include <cstring>
@@ -554,6 +556,41 @@ GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const G
     p->drawText(QRectF(layout->X, layout->Y, layout->Width, layout->Height), Qt::TextWordWrap, s);
   } else {
     p->drawText(QPointF(layout->X, layout->Y + m.ascent()), s);
+  }
+  return Ok;
+}
+
+GpStatus GdipDrawStringCopies(GpGraphics* g, const char16_t* text, int length, const GpFont* font,
+                              const GpStringCopy* copies, int count) {
+  if (g == nullptr || text == nullptr || font == nullptr || (copies == nullptr && count > 0) || count < 0)
+    return InvalidParameter;
+  const QString s = length < 0 ? QString::fromUtf16(text) : QString::fromUtf16(text, length);
+  if (s.isEmpty() || count == 0) return Ok;
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  QFont f = font->font;
+  if (p.AliasedText()) f.setStyleStrategy(QFont::NoAntialias);
+  // One line laid out as a point's text is: its glyph runs stand on the
+  // baseline of the line, which a copy puts at its y plus the ascent.
+  QTextLayout layout(s, f);
+  QTextOption option;
+  option.setTextDirection(p->layoutDirection());
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return Ok;
+  }
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  const qreal shift = QFontMetricsF(f).ascent() - line.ascent();
+  for (int i = 0; i < count; ++i) {
+    const GpStringCopy& c = copies[i];
+    p->setPen(FromArgb(c.colour));
+    const QPointF at(c.x, c.y + shift);
+    for (const QGlyphRun& run : runs) p->drawGlyphRun(at, run);
   }
   return Ok;
 }

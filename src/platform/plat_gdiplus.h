@@ -256,6 +256,15 @@ struct GpRectF {
 };
 GpStatus GdipDrawString(GpGraphics* graphics, const char16_t* text, int length, const GpFont* font,
                         const GpRectF* layout, const void* format, const GpBrush* brush);
+// One text drawn at several points in turn, each copy in its own colour:
+// the text is shaped once, and every copy gives the pixels that
+// GdipDrawString gives at its point (with a layout of no size).
+struct GpStringCopy {
+  REAL x, y;
+  ARGB colour;
+};
+GpStatus GdipDrawStringCopies(GpGraphics* graphics, const char16_t* text, int length, const GpFont* font,
+                              const GpStringCopy* copies, int count);
 
 // Images.
 GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,

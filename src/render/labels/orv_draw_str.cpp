@@ -97,7 +97,7 @@ OrvDrawStr::OrvDrawStr(const OrvDrawStrSettings& settings) : settings_(settings)
   verticalMode = settings_.tateFontMode;
 }
 
-OrvDrawStr::~OrvDrawStr() = default;
+OrvDrawStr::~OrvDrawStr() { ReleaseRunFonts(); }
 
 void OrvDrawStr::SetClipRect(const RECT& rect) {
   clipRect_ = rect;

@@ -69,6 +69,8 @@ struct VerticalRunPlacement {
 // else 0.775.
 double VerticalItalicShift(const char16_t* text, int length);
 
+struct GpFont;
+
 class OrvDrawStr {
  public:
   OrvDrawStr();
@@ -163,4 +165,13 @@ class OrvDrawStr {
   // Per block in draw mode.
   int blockHalo_ = 0, blockShadow_ = 0, blockHaloMode_ = 0;
   COLORREF blockHaloColour_ = 0;
+  // The GDI+ fonts of the last anti-aliased horizontal run (the text's, and
+  // the non-antialiased one of its copies) and the font they were made for;
+  // runs in that font take them over.
+  plat::LOGFONTW runFontKey_{};
+  GpFont* runFont_ = nullptr;
+  GpFont* runCopyFont_ = nullptr;
+  void ReleaseRunFonts();
+  // The run fonts for `upright`, made when it differs from the last.
+  void PrepareRunFonts(const plat::LOGFONTW& upright, bool withCopies);
 };
