@@ -127,9 +127,47 @@ std::optional<QPainterPath> Combine(const std::optional<QPainterPath>& current, 
 }
 
 // Applies a remap table, then a colour matrix, to the pixels of an image.
+// A colour matrix's value of channel j (red, green, blue, alpha) for a pixel.
+int MatrixChannel(const ColorMatrix& matrix, const double in[4], int j) {
+  const auto& mm = matrix.m;
+  double s = mm[4][j];
+  for (int i = 0; i < 4; ++i) s += in[i] * mm[i][j];
+  return static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+}
+
+// A matrix that scales each channel by itself alone (no mixing, no
+// offsets): each channel's result depends on that channel only.
+bool ScalesChannelsAlone(const ColorMatrix& matrix) {
+  for (int j = 0; j < 4; ++j) {
+    if (matrix.m[4][j] != 0) return false;
+    for (int i = 0; i < 4; ++i)
+      if (i != j && matrix.m[i][j] != 0) return false;
+  }
+  return true;
+}
+
+bool IsIdentity(const ColorMatrix& matrix) {
+  if (!ScalesChannelsAlone(matrix)) return false;
+  for (int j = 0; j < 4; ++j)
+    if (matrix.m[j][j] != 1) return false;
+  return true;
+}
+
 QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes) {
   if (attributes == nullptr || (!attributes->matrix && attributes->remap.empty())) return source;
+  // The identity gives every channel back as it was.
+  const bool matrix = attributes->matrix && !IsIdentity(*attributes->matrix);
   QImage out = source.convertToFormat(QImage::Format_ARGB32);
+  if (!matrix && attributes->remap.empty()) return out;
+  // Where each channel depends on itself alone, its 256 results are worked
+  // out once with the same arithmetic.
+  const bool byTable = matrix && ScalesChannelsAlone(*attributes->matrix);
+  uint8_t table[4][256];
+  if (byTable)
+    for (int v = 0; v < 256; ++v) {
+      const double in[4] = {v / 255.0, v / 255.0, v / 255.0, v / 255.0};
+      for (int j = 0; j < 4; ++j) table[j][v] = static_cast<uint8_t>(MatrixChannel(*attributes->matrix, in, j));
+    }
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
@@ -139,15 +177,12 @@ QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes
           c = m.newColor;
           break;
         }
-      if (attributes->matrix) {
-        const auto& mm = attributes->matrix->m;
+      if (byTable) {
+        c = qRgba(table[0][qRed(c)], table[1][qGreen(c)], table[2][qBlue(c)], table[3][qAlpha(c)]);
+      } else if (matrix) {
         const double in[4] = {qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0, qAlpha(c) / 255.0};
         int v[4];
-        for (int j = 0; j < 4; ++j) {
-          double s = mm[4][j];
-          for (int i = 0; i < 4; ++i) s += in[i] * mm[i][j];
-          v[j] = static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
-        }
+        for (int j = 0; j < 4; ++j) v[j] = MatrixChannel(*attributes->matrix, in, j);
         c = qRgba(v[0], v[1], v[2], v[3]);
       }
       row[x] = c;
