@@ -453,6 +453,8 @@ int QyGdiGraphics::DrawString(GpFont* font, GpBrush* b, int x, int y, const char
   return Keep(GdipDrawString(graphics, text, length, font, &layout, nullptr, b));
 }
 
+int QyGdiGraphics::Clear(std::uint32_t argb) { return graphics ? Keep(GdipGraphicsClear(graphics, argb)) : 0; }
+
 int QyGdiGraphics::DrawStringCopies(GpFont* font, const GpStringCopy* copies, int count, const char16_t* text) {
   if (graphics == nullptr || font == nullptr || text == nullptr || text[0] == 0) return 0;
   if (count <= 0) return 1;

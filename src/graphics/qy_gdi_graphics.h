@@ -84,6 +84,8 @@ class QyGdiGraphics {
   int FillPie(GpBrush* brush, int x, int y, int width, int height, float start, float sweep);
   int FillPath(GpBrush* brush, GpPath* path);
 
+  // Every pixel within the clip set to `argb`.
+  int Clear(std::uint32_t argb);
   int DrawString(GpFont* font, GpBrush* brush, int x, int y, const char16_t* text);
   // The text (up to its first zero) at each copy's point in the copy's colour,
   // in order, shaped once.

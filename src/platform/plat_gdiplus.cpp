@@ -595,6 +595,23 @@ GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const G
   return Ok;
 }
 
+GpStatus GdipGraphicsClear(GpGraphics* g, ARGB colour) {
+  if (g == nullptr) return InvalidParameter;
+  if (g->image != nullptr && !g->clip && g->image->image.format() == QImage::Format_ARGB32) {
+    // A whole bitmap of the plain format: its pixels are the colour's value.
+    g->image->Refresh();
+    g->image->image.fill(colour);
+    g->image->WriteBack();
+    return Ok;
+  }
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  p->resetTransform();
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->fillRect(QRect(0, 0, p->device()->width(), p->device()->height()), FromArgb(colour));
+  return Ok;
+}
+
 GpStatus GdipDrawStringCopies(GpGraphics* g, const char16_t* text, int length, const GpFont* font,
                               const GpStringCopy* copies, int count) {
   if (g == nullptr || text == nullptr || font == nullptr || (copies == nullptr && count > 0) || count < 0)

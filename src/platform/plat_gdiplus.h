@@ -130,6 +130,9 @@ void GdiplusShutdown(std::uintptr_t token);
 GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
 GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
 GpStatus GdipDeleteGraphics(GpGraphics* graphics);
+// Every pixel of the target within the clip set to the colour, whatever the
+// transform and the compositing.
+GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB colour);
 GpStatus GdipSetPageUnit(GpGraphics* graphics, int unit);
 GpStatus GdipSetSmoothingMode(GpGraphics* graphics, int mode);
 GpStatus GdipGetSmoothingMode(GpGraphics* graphics, int* mode);

@@ -172,6 +172,16 @@ class OrvDrawStr {
   GpFont* runFont_ = nullptr;
   GpFont* runCopyFont_ = nullptr;
   void ReleaseRunFonts();
+  // The bitmaps of the last anti-aliased horizontal runs, by size, each with
+  // its drawing context, most recent first; a run of one of these sizes
+  // takes its bitmap cleared.
+  struct RunBitmapEntry {
+    int width, height;
+    QyGdiGraphics* image;
+  };
+  static constexpr size_t kRunBitmaps = 4;
+  std::vector<RunBitmapEntry> runBitmaps_;
+  QyGdiGraphics* RunBitmap(int width, int height);
   // The run fonts for `upright`, made when it differs from the last.
   void PrepareRunFonts(const plat::LOGFONTW& upright, bool withCopies);
 };

@@ -102,6 +102,31 @@ void OrvDrawStr::DrawTurnedVerticalRun(HDC memory, const char16_t* text, int len
   DeleteObject(turnedFont);
 }
 
+QyGdiGraphics* OrvDrawStr::RunBitmap(int width, int height) {
+  auto same = std::find_if(runBitmaps_.begin(), runBitmaps_.end(),
+                           [&](const RunBitmapEntry& e) { return e.width == width && e.height == height; });
+  if (same != runBitmaps_.end()) {
+    std::rotate(runBitmaps_.begin(), same, same + 1);
+    QyGdiGraphics* image = runBitmaps_.front().image;
+    image->Clear(0);
+    return image;
+  }
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return nullptr;
+  QyGdiGraphics* image = QyGdiLib::Instance()->CreateImageGraphics(bitmap);
+  if (image == nullptr) {
+    GdipDisposeImage(bitmap);
+    return nullptr;
+  }
+  image->image = bitmap;  // deleted with the context
+  if (runBitmaps_.size() >= kRunBitmaps) {
+    delete runBitmaps_.back().image;
+    runBitmaps_.pop_back();
+  }
+  runBitmaps_.insert(runBitmaps_.begin(), RunBitmapEntry{width, height, image});
+  return image;
+}
+
 void OrvDrawStr::ReleaseRunFonts() {
   if (runFont_ != nullptr) GdipDeleteFont(runFont_);
   if (runCopyFont_ != nullptr) GdipDeleteFont(runCopyFont_);
@@ -196,12 +221,9 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
 
   if (!vertical) {
     // 5. Horizontal fonts: copies and text drawn with GDI+ on a clear bitmap.
-    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return;
-    QyGdiGraphics* image = lib->CreateImageGraphics(bitmap);
-    if (image == nullptr) {
-      GdipDisposeImage(bitmap);
-      return;
-    }
+    QyGdiGraphics* image = RunBitmap(width, height);
+    if (image == nullptr) return;
+    bitmap = image->image;
     plat::LOGFONTW upright = working;
     upright.lfEscapement = upright.lfOrientation = 0;
     PrepareRunFonts(upright, r > 0 || n > 0);
@@ -228,8 +250,6 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     image->DrawString(runFont_, textBrush, haloScaled, haloScaled, run.c_str());
     GdipDeleteBrush(textBrush);
     image->Flush();
-    image->image = nullptr;  // the bitmap is composited below
-    delete image;
   } else {
     // 6. Vertical fonts: drawn with GDI into a memory bitmap filled with the
     // key colour, unturned; the composite turns it.
@@ -299,5 +319,5 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
                               key != 0 ? 0x80000000u | key : 0u);
   target->SetInterpolationMode(previousMode);
   if (orientation != 0) target->ResetTransform();
-  GdipDisposeImage(bitmap);
+  if (vertical) GdipDisposeImage(bitmap);  // the horizontal run's bitmap is kept for the next run
 }
