@@ -839,7 +839,9 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, i
   const double kx = double(dw) / sw, ky = double(dh) / sh;
   const QRectF target(dx + (source.x() - sx) * kx, dy + (source.y() - sy) * ky, source.width() * kx,
                       source.height() * ky);
-  const QImage pixels = ApplyAttributes(image->image.copy(source), attributes);
+  // The whole image is drawn from its own pixels (the attributes work on a copy of their own).
+  const QImage pixels =
+      ApplyAttributes(source == image->image.rect() ? image->image : image->image.copy(source), attributes);
   GraphicsPainter p(g);
   if (!p.Active()) return GenericError;
   p->drawImage(target, pixels);
