@@ -4,18 +4,23 @@
 // mode) and by the rectangle set (mode 2), in one run; the growth from 10,000
 // to 100,000 is printed beside n log n's 12.5. Then a whole paint of the
 // renderer's benchmark scene (1,000,000 arcs, 200,000 polygons) with one
-// label per arc beside the same paint without labels.
+// label per arc beside the same paint without labels, once through the plain
+// device and once through an anti-aliasing drawing context (labels then take
+// the anti-aliased text path).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_scratch.h"
 #include "bench_render_scene.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "platform/plat_gdi.h"
 #include "render/labels/label_placement.h"
 #include "render/labels/orv_draw_str.h"
@@ -78,20 +83,36 @@ void BM_PlaceByRectangles(benchmark::State& state) {
   state.counters["work"] = static_cast<double>(done.iterations) * n;
 }
 
+const char* PaintName(int labelled, int antiAliased) {
+  static const char* names[2][2] = {{"paint", "paint with labels"},
+                                    {"anti-aliased paint", "anti-aliased paint with labels"}};
+  return names[antiAliased][labelled];
+}
+
 void BM_PaintScene(benchmark::State& state) {
   static BenchProject project;
-  const int labelled = static_cast<int>(state.range(0));
+  const int labelled = static_cast<int>(state.range(0)), antiAliased = static_cast<int>(state.range(1));
   project.SetArcLabels(labelled);
   HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  if (antiAliased) {
+    lib->Startup();
+    lib->SetAntiAliasFont(1);
+  }
+  std::unique_ptr<QyGdiGraphics> graphics(antiAliased ? lib->CreateGraphics(dc) : nullptr);
   const double scale = 1.0 / (0.0254 / 96);  // 1 m a pixel
-  Timed(state, labelled ? "paint with labels" : "paint", [&] {
+  Timed(state, PaintName(labelled, antiAliased), [&] {
     OrvPaint paint;
-    paint.Setup(nullptr, dc, {&project}, QyRotRect{kCx, kCy, kWidth, kHeight, 0}, QyDRect(0, 0, kWidth, kHeight),
-                QyDRect(0, 0, kWidth, kHeight), 0, 0, scale);
-    return paint.Paint() == 1;
+    paint.Setup(graphics.get(), dc, {&project}, QyRotRect{kCx, kCy, kWidth, kHeight, 0},
+                QyDRect(0, 0, kWidth, kHeight), QyDRect(0, 0, kWidth, kHeight), 0, 0, scale);
+    const bool painted = paint.Paint() == 1;
+    if (graphics) graphics->Flush();
+    return painted;
   });
-  if (const char* keep = std::getenv(labelled ? "VELUNOR_BENCH_LABELS_PNG" : "VELUNOR_BENCH_PNG"))
-    PlatDcSavePng(dc, keep);
+  const char* keep = antiAliased ? std::getenv(labelled ? "VELUNOR_BENCH_AA_LABELS_PNG" : "VELUNOR_BENCH_AA_PNG")
+                                 : std::getenv(labelled ? "VELUNOR_BENCH_LABELS_PNG" : "VELUNOR_BENCH_PNG");
+  if (keep != nullptr) PlatDcSavePng(dc, keep);
+  graphics.reset();
   DeleteDC(dc);
   project.SetArcLabels(0);
 }
@@ -108,9 +129,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_PlaceByRectangles", BM_PlaceByRectangles)->Arg(n)->UseManualTime()
         ->Iterations(1)->Unit(benchmark::kMillisecond);
   }
-  for (int labelled : {0, 1})
-    benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Arg(labelled)->UseManualTime()->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+  for (int antiAliased : {0, 1})
+    for (int labelled : {0, 1})
+      benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Args({labelled, antiAliased})->UseManualTime()
+          ->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   const double nlogn = 10.0 * std::log(static_cast<double>(more)) / std::log(static_cast<double>(fewer));
   for (const char* mode : {"vertical", "rectangles"}) {
@@ -134,9 +156,11 @@ int main(int argc, char** argv) {
                 smallWork.moves, largeWork.moves, static_cast<double>(largeWork.moves) / smallWork.moves,
                 1e6 * small / smallWork.moves, 1e6 * large / largeWork.moves);
   }
-  const double plain = Times()["paint"], labelled = Times()["paint with labels"];
-  if (plain > 0 && labelled > 0)
-    std::printf("paint %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", plain, labelled,
-                labelled / plain);
+  for (int antiAliased : {0, 1}) {
+    const double plain = Times()[PaintName(0, antiAliased)], labelled = Times()[PaintName(1, antiAliased)];
+    if (plain > 0 && labelled > 0)
+      std::printf("%s %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", PaintName(0, antiAliased),
+                  plain, labelled, labelled / plain);
+  }
   return 0;
 }

@@ -453,6 +453,16 @@ int QyGdiGraphics::DrawString(GpFont* font, GpBrush* b, int x, int y, const char
   return Keep(GdipDrawString(graphics, text, length, font, &layout, nullptr, b));
 }
 
+int QyGdiGraphics::Clear(std::uint32_t argb) { return graphics ? Keep(GdipGraphicsClear(graphics, argb)) : 0; }
+
+int QyGdiGraphics::DrawStringCopies(GpFont* font, const GpStringCopy* copies, int count, const char16_t* text) {
+  if (graphics == nullptr || font == nullptr || text == nullptr || text[0] == 0) return 0;
+  if (count <= 0) return 1;
+  int length = 0;
+  while (text[length] != 0) ++length;
+  return Keep(GdipDrawStringCopies(graphics, text, length, font, copies, count));
+}
+
 int QyGdiGraphics::DrawImageRect(GpImage* img, float x, float y, float width, float height) {
   if (graphics == nullptr || img == nullptr || !(width > 0) || !(height > 0)) return 0;
   return Keep(GdipDrawImageRect(graphics, img, x, y, width, height));

@@ -20,6 +20,7 @@ struct GpPen;
 struct GpBrush;
 struct GpPath;
 struct GpFont;
+struct GpStringCopy;
 
 // One horizontal band of a banded image drawing.
 struct QyGdiBand {
@@ -83,7 +84,12 @@ class QyGdiGraphics {
   int FillPie(GpBrush* brush, int x, int y, int width, int height, float start, float sweep);
   int FillPath(GpBrush* brush, GpPath* path);
 
+  // Every pixel within the clip set to `argb`.
+  int Clear(std::uint32_t argb);
   int DrawString(GpFont* font, GpBrush* brush, int x, int y, const char16_t* text);
+  // The text (up to its first zero) at each copy's point in the copy's colour,
+  // in order, shaped once.
+  int DrawStringCopies(GpFont* font, const GpStringCopy* copies, int count, const char16_t* text);
   int DrawImageRect(GpImage* image, float x, float y, float width, float height);
   int DrawImageAlphaKeyed(GpImage* bitmap, int x, int y, int width, int height, int sx, int sy,
                           int sw, int sh, std::uint32_t alpha, std::uint32_t key);

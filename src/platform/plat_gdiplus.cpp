@@ -3,9 +3,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 #include <cstring>
@@ -125,9 +127,47 @@ std::optional<QPainterPath> Combine(const std::optional<QPainterPath>& current, 
 }
 
 // Applies a remap table, then a colour matrix, to the pixels of an image.
+// A colour matrix's value of channel j (red, green, blue, alpha) for a pixel.
+int MatrixChannel(const ColorMatrix& matrix, const double in[4], int j) {
+  const auto& mm = matrix.m;
+  double s = mm[4][j];
+  for (int i = 0; i < 4; ++i) s += in[i] * mm[i][j];
+  return static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+}
+
+// A matrix that scales each channel by itself alone (no mixing, no
+// offsets): each channel's result depends on that channel only.
+bool ScalesChannelsAlone(const ColorMatrix& matrix) {
+  for (int j = 0; j < 4; ++j) {
+    if (matrix.m[4][j] != 0) return false;
+    for (int i = 0; i < 4; ++i)
+      if (i != j && matrix.m[i][j] != 0) return false;
+  }
+  return true;
+}
+
+bool IsIdentity(const ColorMatrix& matrix) {
+  if (!ScalesChannelsAlone(matrix)) return false;
+  for (int j = 0; j < 4; ++j)
+    if (matrix.m[j][j] != 1) return false;
+  return true;
+}
+
 QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes) {
   if (attributes == nullptr || (!attributes->matrix && attributes->remap.empty())) return source;
+  // The identity gives every channel back as it was.
+  const bool matrix = attributes->matrix && !IsIdentity(*attributes->matrix);
   QImage out = source.convertToFormat(QImage::Format_ARGB32);
+  if (!matrix && attributes->remap.empty()) return out;
+  // Where each channel depends on itself alone, its 256 results are worked
+  // out once with the same arithmetic.
+  const bool byTable = matrix && ScalesChannelsAlone(*attributes->matrix);
+  uint8_t table[4][256];
+  if (byTable)
+    for (int v = 0; v < 256; ++v) {
+      const double in[4] = {v / 255.0, v / 255.0, v / 255.0, v / 255.0};
+      for (int j = 0; j < 4; ++j) table[j][v] = static_cast<uint8_t>(MatrixChannel(*attributes->matrix, in, j));
+    }
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
@@ -137,15 +177,12 @@ QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes
           c = m.newColor;
           break;
         }
-      if (attributes->matrix) {
-        const auto& mm = attributes->matrix->m;
+      if (byTable) {
+        c = qRgba(table[0][qRed(c)], table[1][qGreen(c)], table[2][qBlue(c)], table[3][qAlpha(c)]);
+      } else if (matrix) {
         const double in[4] = {qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0, qAlpha(c) / 255.0};
         int v[4];
-        for (int j = 0; j < 4; ++j) {
-          double s = mm[4][j];
-          for (int i = 0; i < 4; ++i) s += in[i] * mm[i][j];
-          v[j] = static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
-        }
+        for (int j = 0; j < 4; ++j) v[j] = MatrixChannel(*attributes->matrix, in, j);
         c = qRgba(v[0], v[1], v[2], v[3]);
       }
       row[x] = c;
@@ -558,6 +595,58 @@ GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const G
   return Ok;
 }
 
+GpStatus GdipGraphicsClear(GpGraphics* g, ARGB colour) {
+  if (g == nullptr) return InvalidParameter;
+  if (g->image != nullptr && !g->clip && g->image->image.format() == QImage::Format_ARGB32) {
+    // A whole bitmap of the plain format: its pixels are the colour's value.
+    g->image->Refresh();
+    g->image->image.fill(colour);
+    g->image->WriteBack();
+    return Ok;
+  }
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  p->resetTransform();
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->fillRect(QRect(0, 0, p->device()->width(), p->device()->height()), FromArgb(colour));
+  return Ok;
+}
+
+GpStatus GdipDrawStringCopies(GpGraphics* g, const char16_t* text, int length, const GpFont* font,
+                              const GpStringCopy* copies, int count) {
+  if (g == nullptr || text == nullptr || font == nullptr || (copies == nullptr && count > 0) || count < 0)
+    return InvalidParameter;
+  const QString s = length < 0 ? QString::fromUtf16(text) : QString::fromUtf16(text, length);
+  if (s.isEmpty() || count == 0) return Ok;
+  GraphicsPainter p(g);
+  if (!p.Active()) return GenericError;
+  QFont f = font->font;
+  if (p.AliasedText()) f.setStyleStrategy(QFont::NoAntialias);
+  // One line laid out as a point's text is: its glyph runs stand on the
+  // baseline of the line, which a copy puts at its y plus the ascent.
+  QTextLayout layout(s, f);
+  QTextOption option;
+  option.setTextDirection(p->layoutDirection());
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return Ok;
+  }
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  const qreal shift = QFontMetricsF(f).ascent() - line.ascent();
+  for (int i = 0; i < count; ++i) {
+    const GpStringCopy& c = copies[i];
+    p->setPen(FromArgb(c.colour));
+    const QPointF at(c.x, c.y + shift);
+    for (const QGlyphRun& run : runs) p->drawGlyphRun(at, run);
+  }
+  return Ok;
+}
+
 GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,
                                    std::uint8_t* scan0, GpBitmap** bitmap) {
   if (bitmap == nullptr || width <= 0 || height <= 0) return InvalidParameter;
@@ -750,7 +839,9 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, i
   const double kx = double(dw) / sw, ky = double(dh) / sh;
   const QRectF target(dx + (source.x() - sx) * kx, dy + (source.y() - sy) * ky, source.width() * kx,
                       source.height() * ky);
-  const QImage pixels = ApplyAttributes(image->image.copy(source), attributes);
+  // The whole image is drawn from its own pixels (the attributes work on a copy of their own).
+  const QImage pixels =
+      ApplyAttributes(source == image->image.rect() ? image->image : image->image.copy(source), attributes);
   GraphicsPainter p(g);
   if (!p.Active()) return GenericError;
   p->drawImage(target, pixels);

@@ -130,6 +130,9 @@ void GdiplusShutdown(std::uintptr_t token);
 GpStatus GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
 GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
 GpStatus GdipDeleteGraphics(GpGraphics* graphics);
+// Every pixel of the target within the clip set to the colour, whatever the
+// transform and the compositing.
+GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB colour);
 GpStatus GdipSetPageUnit(GpGraphics* graphics, int unit);
 GpStatus GdipSetSmoothingMode(GpGraphics* graphics, int mode);
 GpStatus GdipGetSmoothingMode(GpGraphics* graphics, int* mode);
@@ -256,6 +259,15 @@ struct GpRectF {
 };
 GpStatus GdipDrawString(GpGraphics* graphics, const char16_t* text, int length, const GpFont* font,
                         const GpRectF* layout, const void* format, const GpBrush* brush);
+// One text drawn at several points in turn, each copy in its own colour:
+// the text is shaped once, and every copy gives the pixels that
+// GdipDrawString gives at its point (with a layout of no size).
+struct GpStringCopy {
+  REAL x, y;
+  ARGB colour;
+};
+GpStatus GdipDrawStringCopies(GpGraphics* graphics, const char16_t* text, int length, const GpFont* font,
+                              const GpStringCopy* copies, int count);
 
 // Images.
 GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,

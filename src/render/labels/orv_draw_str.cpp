@@ -11,6 +11,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
+#include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "render/labels/text_block_layout.h"
 
@@ -97,7 +98,10 @@ OrvDrawStr::OrvDrawStr(const OrvDrawStrSettings& settings) : settings_(settings)
   verticalMode = settings_.tateFontMode;
 }
 
-OrvDrawStr::~OrvDrawStr() = default;
+OrvDrawStr::~OrvDrawStr() {
+  ReleaseRunFonts();
+  for (const RunBitmapEntry& e : runBitmaps_) delete e.image;
+}
 
 void OrvDrawStr::SetClipRect(const RECT& rect) {
   clipRect_ = rect;

@@ -71,6 +71,8 @@ struct VerticalRunPlacement {
 // else 0.775.
 double VerticalItalicShift(const char16_t* text, int length);
 
+struct GpFont;
+
 class OrvDrawStr {
  public:
   OrvDrawStr();
@@ -173,4 +175,23 @@ class OrvDrawStr {
   COLORREF blockHaloColour_ = 0;
   // The frame of boxed labels, styled per label.
   OrvTextFrame frame_;
+  // The GDI+ fonts of the last anti-aliased horizontal run (the text's, and
+  // the non-antialiased one of its copies) and the font they were made for;
+  // runs in that font take them over.
+  plat::LOGFONTW runFontKey_{};
+  GpFont* runFont_ = nullptr;
+  GpFont* runCopyFont_ = nullptr;
+  void ReleaseRunFonts();
+  // The bitmaps of the last anti-aliased horizontal runs, by size, each with
+  // its drawing context, most recent first; a run of one of these sizes
+  // takes its bitmap cleared.
+  struct RunBitmapEntry {
+    int width, height;
+    QyGdiGraphics* image;
+  };
+  static constexpr size_t kRunBitmaps = 4;
+  std::vector<RunBitmapEntry> runBitmaps_;
+  QyGdiGraphics* RunBitmap(int width, int height);
+  // The run fonts for `upright`, made when it differs from the last.
+  void PrepareRunFonts(const plat::LOGFONTW& upright, bool withCopies);
 };

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/qy_kana_width.h"
 #include "graphics/qy_gdi_graphics.h"
@@ -100,6 +102,51 @@ void OrvDrawStr::DrawTurnedVerticalRun(HDC memory, const char16_t* text, int len
   DeleteObject(turnedFont);
 }
 
+QyGdiGraphics* OrvDrawStr::RunBitmap(int width, int height) {
+  auto same = std::find_if(runBitmaps_.begin(), runBitmaps_.end(),
+                           [&](const RunBitmapEntry& e) { return e.width == width && e.height == height; });
+  if (same != runBitmaps_.end()) {
+    std::rotate(runBitmaps_.begin(), same, same + 1);
+    QyGdiGraphics* image = runBitmaps_.front().image;
+    image->Clear(0);
+    return image;
+  }
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return nullptr;
+  QyGdiGraphics* image = QyGdiLib::Instance()->CreateImageGraphics(bitmap);
+  if (image == nullptr) {
+    GdipDisposeImage(bitmap);
+    return nullptr;
+  }
+  image->image = bitmap;  // deleted with the context
+  if (runBitmaps_.size() >= kRunBitmaps) {
+    delete runBitmaps_.back().image;
+    runBitmaps_.pop_back();
+  }
+  runBitmaps_.insert(runBitmaps_.begin(), RunBitmapEntry{width, height, image});
+  return image;
+}
+
+void OrvDrawStr::ReleaseRunFonts() {
+  if (runFont_ != nullptr) GdipDeleteFont(runFont_);
+  if (runCopyFont_ != nullptr) GdipDeleteFont(runCopyFont_);
+  runFont_ = runCopyFont_ = nullptr;
+}
+
+void OrvDrawStr::PrepareRunFonts(const plat::LOGFONTW& upright, bool withCopies) {
+  const bool same = runFont_ != nullptr && std::memcmp(&runFontKey_, &upright, sizeof upright) == 0;
+  if (!same) {
+    ReleaseRunFonts();
+    runFontKey_ = upright;
+    GdipCreateFontFromLogfontW(nullptr, &upright, &runFont_);
+  }
+  if (withCopies && runCopyFont_ == nullptr) {
+    plat::LOGFONTW plain = upright;
+    plain.lfQuality = kNonAntialiasedQuality;
+    GdipCreateFontFromLogfontW(nullptr, &plain, &runCopyFont_);
+  }
+}
+
 double LabelSupersampleFactor(double antiAliasFactor, int antiAliasFont, int param45, int antiAliasV7, int param42,
                               double dpi, int H) {
   double f = antiAliasFactor;
@@ -174,48 +221,35 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
 
   if (!vertical) {
     // 5. Horizontal fonts: copies and text drawn with GDI+ on a clear bitmap.
-    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return;
-    QyGdiGraphics* image = lib->CreateImageGraphics(bitmap);
-    if (image == nullptr) {
-      GdipDisposeImage(bitmap);
-      return;
-    }
+    QyGdiGraphics* image = RunBitmap(width, height);
+    if (image == nullptr) return;
+    bitmap = image->image;
     plat::LOGFONTW upright = working;
     upright.lfEscapement = upright.lfOrientation = 0;
-    GpFont* mainFont = nullptr;
-    GpFont* copyFont = nullptr;
-    GdipCreateFontFromLogfontW(dc, &upright, &mainFont);
-    if (r > 0 || n > 0) {
-      plat::LOGFONTW plain = upright;
-      plain.lfQuality = kNonAntialiasedQuality;
-      GdipCreateFontFromLogfontW(dc, &plain, &copyFont);
-    }
+    PrepareRunFonts(upright, r > 0 || n > 0);
+    // The shadow copies, then the halo's grid of copies, all in the
+    // non-antialiased face: one text shaped once and drawn at each point.
+    std::vector<GpStringCopy> copies;
     if (n > 0) {
-      const int copies = static_cast<int>(n * f + 0.5);
-      for (int l = 1; l <= copies; ++l) {
-        GpBrush* brush = nullptr;
-        GdipCreateSolidFill(ArgbOf(settings_.shadow.At(l, copies), settings_.shadowAlpha), &brush);
-        image->DrawString(copyFont, brush, haloScaled + l, haloScaled + l, run.c_str());
-        GdipDeleteBrush(brush);
-      }
+      const int count = static_cast<int>(n * f + 0.5);
+      for (int l = 1; l <= count; ++l)
+        copies.push_back(GpStringCopy{static_cast<REAL>(haloScaled + l), static_cast<REAL>(haloScaled + l),
+                                      ArgbOf(settings_.shadow.At(l, count), settings_.shadowAlpha)});
     }
     if (r > 0) {
       const int step = std::max(1, static_cast<int>(std::min<double>(haloScaled / 5, 2 * f)));
-      GpBrush* brush = nullptr;
-      GdipCreateSolidFill(HaloArgb(haloColour), &brush);
+      const ARGB halo = HaloArgb(haloColour);
       for (int i = 0; i <= haloScaled; i += step)
-        for (int j = 0; j <= haloScaled; j += step) image->DrawString(copyFont, brush, 2 * i, 2 * j, run.c_str());
-      GdipDeleteBrush(brush);
+        for (int j = 0; j <= haloScaled; j += step)
+          copies.push_back(GpStringCopy{static_cast<REAL>(2 * i), static_cast<REAL>(2 * j), halo});
     }
+    if (!copies.empty()) image->DrawStringCopies(runCopyFont_, copies.data(), static_cast<int>(copies.size()),
+                                                 run.c_str());
     GpBrush* textBrush = nullptr;
     GdipCreateSolidFill(ArgbOf(textColour, 255), &textBrush);
-    image->DrawString(mainFont, textBrush, haloScaled, haloScaled, run.c_str());
+    image->DrawString(runFont_, textBrush, haloScaled, haloScaled, run.c_str());
     GdipDeleteBrush(textBrush);
-    if (mainFont != nullptr) GdipDeleteFont(mainFont);
-    if (copyFont != nullptr) GdipDeleteFont(copyFont);
     image->Flush();
-    image->image = nullptr;  // the bitmap is composited below
-    delete image;
   } else {
     // 6. Vertical fonts: drawn with GDI into a memory bitmap filled with the
     // key colour, unturned; the composite turns it.
@@ -285,5 +319,5 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
                               key != 0 ? 0x80000000u | key : 0u);
   target->SetInterpolationMode(previousMode);
   if (orientation != 0) target->ResetTransform();
-  GdipDisposeImage(bitmap);
+  if (vertical) GdipDisposeImage(bitmap);  // the horizontal run's bitmap is kept for the next run
 }

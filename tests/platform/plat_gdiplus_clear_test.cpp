@@ -1,0 +1,47 @@
+// Clearing a drawing context sets every pixel of its bitmap to the colour,
+// under any transform, and only the pixels within its clip.
+#include <gtest/gtest.h>
+
+#include "platform/plat_gdi.h"
+#include "platform/plat_gdiplus.h"
+
+namespace {
+
+ARGB PixelAt(GpBitmap* bitmap, int x, int y) {
+  ARGB p = 0;
+  GdipBitmapGetPixel(bitmap, x, y, &p);
+  return p;
+}
+
+TEST(GdiplusClear, SetsEveryPixelOrTheClippedOnes) {
+  PlatStartDrawing();
+  for (bool clipped : {false, true}) {
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(Ok, GdipCreateBitmapFromScan0(30, 20, 0, PixelFormat32bppARGB, nullptr, &bitmap));
+    GpGraphics* g = nullptr;
+    ASSERT_EQ(Ok, GdipGetImageGraphicsContext(bitmap, &g));
+    GpSolidFill* ink = nullptr;
+    GdipCreateSolidFill(0x80FF0000u, &ink);
+    GdipFillRectangleI(g, ink, 0, 0, 30, 20);
+    GdipDeleteBrush(ink);
+    GpMatrix* shift = nullptr;
+    GdipCreateMatrix2(1, 0, 0, 1, 7, 3, &shift);
+    GdipSetWorldTransform(g, shift);
+    GdipDeleteMatrix(shift);
+    if (clipped) GdipSetClipRectI(g, 0, 0, 5, 5, CombineModeReplace);
+    for (ARGB colour : {0x00000000u, 0x4000FF80u}) {
+      ASSERT_EQ(Ok, GdipGraphicsClear(g, colour));
+      int cleared = 0;
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) cleared += PixelAt(bitmap, x, y) == colour;
+      // The clip is set in world units: 5 x 5 pixels from (7, 3).
+      EXPECT_EQ(clipped ? 25 : 600, cleared) << clipped << " " << colour;
+      if (clipped) EXPECT_EQ(colour, PixelAt(bitmap, 7, 3));
+    }
+    GdipDeleteGraphics(g);
+    GdipDisposeImage(bitmap);
+  }
+  EXPECT_EQ(InvalidParameter, GdipGraphicsClear(nullptr, 0));
+}
+
+}  // namespace
