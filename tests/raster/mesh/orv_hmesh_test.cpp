@@ -56,7 +56,7 @@ TEST(OrvHMesh, DegreeCellSizeIsWholeMetres) {
   EXPECT_NE(mesh.UPP, std::floor(mesh.UPP));
 }
 
-TEST(OrvHMesh, HeightAtBlendsCellCentresAsThePartsExamplesSay) {
+TEST(OrvHMesh, HeightAtBlendsNeighbouringCellCentres) {
   OrvHMesh mesh;
   ColumnMesh(&mesh);
   double h = 0;
