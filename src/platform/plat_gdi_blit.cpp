@@ -417,12 +417,27 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, in
   const bool keepAlpha = img->format() == QImage::Format_ARGB32;
   SourceSampler map{src, false, 0, sx, sy, sw, sh, width, height};
   const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
+  // The source column of every target column, worked out once for all rows.
+  std::vector<int> columns(static_cast<size_t>(width));
+  for (int i = 0; i < width; ++i) columns[static_cast<size_t>(i)] = map.MapX(i);
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
       const auto* srow = reinterpret_cast<const QRgb*>(src->constScanLine(map.MapY(py - y)));
       for (int px = r.left(); px <= r.right(); ++px) {
-        const QRgb s = srow[map.MapX(px - x)];
+        const QRgb s = srow[columns[static_cast<size_t>(px - x)]];
+        if (perPixel && sca == 255) {
+          // An opaque source pixel covers the target; a clear one (all
+          // channels zero, as premultiplied) leaves it as it is.
+          if (qAlpha(s) == 255) {
+            row[px] = s;
+            continue;
+          }
+          if (s == 0) {
+            if (!keepAlpha) row[px] |= 0xFF000000u;
+            continue;
+          }
+        }
         const QRgb d = row[px];
         int channel[4];
         const int sa = perPixel ? qAlpha(s) * sca / 255 : sca;
