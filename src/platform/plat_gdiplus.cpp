@@ -160,7 +160,8 @@ QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes
   // channels meet zeros in it and add nothing).
   int sources[4] = {-1, -1, -1, -1};
   std::uint8_t tables[4][256];
-  bool tabled = attributes->matrix.has_value();
+  // (A small image is quicker without.)
+  bool tabled = attributes->matrix.has_value() && static_cast<qint64>(out.width()) * out.height() > 4096;
   for (int j = 0; j < 4 && tabled; ++j) tabled = (sources[j] = MatrixSource(*attributes->matrix, j)) >= 0;
   if (tabled) {
     for (int k = 0; k < 256; ++k) {
