@@ -2,8 +2,10 @@
 // modes and blits, against expectations computed here from GDI's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -468,6 +470,51 @@ TEST(PlatGdi, AlphaBlend) {
   EXPECT_TRUE(GdiAlphaBlend(page.dc, 0, 0, 4, 1, mem, 0, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
   EXPECT_EQ(page.At(0, 0), 0x7F7F7Fu);  // (0 x 128 + 255 x 127) / 255
   EXPECT_FALSE(GdiAlphaBlend(page.dc, 0, 0, 4, 1, mem, 1, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+// A per-pixel blend, stretched, of every source alpha (clear, partial and
+// opaque pixels; a clear one with colour left in it too) over a coloured
+// page, at three constant alphas: each pixel as the blend's formula has it.
+TEST(PlatGdi, AlphaBlendEveryAlphaStretched) {
+  constexpr int kSource = 256, kTarget = 300;
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{40, kSource, 1, 1, 32, 0, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* p = static_cast<std::uint8_t*>(bits);
+  std::uint8_t source[kSource][4];  // blue, green, red, alpha
+  for (int x = 0; x < kSource; ++x) {
+    const std::uint8_t a = static_cast<std::uint8_t>(x == 1 ? 0 : x);
+    source[x][0] = static_cast<std::uint8_t>(a * 3 / 4);
+    source[x][1] = static_cast<std::uint8_t>(x == 1 ? 9 : a / 2);  // x 1: clear, but not all zero
+    source[x][2] = a;
+    source[x][3] = a;
+    std::memcpy(p + 4 * x, source[x], 4);
+  }
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, section);
+  for (const int constant : {255, 200, 0}) {
+    Page page(kTarget, 1);
+    const auto under = [](int x) { return static_cast<std::uint32_t>((x * 7 % 256) << 16 | 90 << 8 | (255 - x % 256)); };
+    for (int x = 0; x < kTarget; ++x) {
+      const std::uint32_t c = under(x);
+      SetPixel(page.dc, x, 0, RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF));
+    }
+    ASSERT_TRUE(GdiAlphaBlend(page.dc, 0, 0, kTarget, 1, mem, 0, 0, kSource, 1,
+                              BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<BYTE>(constant), AC_SRC_ALPHA}));
+    EXPECT_EQ(page.Mismatches([&](int x, int) {
+      const std::uint8_t* s = source[static_cast<long long>(x) * kSource / kTarget];
+      const std::uint32_t d = under(x);
+      const int sa = s[3] * constant / 255;
+      const int dv[3] = {static_cast<int>(d & 0xFF), static_cast<int>((d >> 8) & 0xFF), static_cast<int>(d >> 16)};
+      std::uint32_t out = 0;
+      for (int c = 0; c < 3; ++c) out |= static_cast<std::uint32_t>(std::min(255, s[c] * constant / 255 + dv[c] * (255 - sa) / 255)) << (8 * c);
+      return out;
+    }), 0) << "constant alpha " << constant;
+  }
   DeleteDC(mem);
   DeleteObject(section);
 }
