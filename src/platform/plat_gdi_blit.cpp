@@ -156,6 +156,30 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
       return true;
     }
   }
+  if (source != nullptr && mask == nullptr && foreRop == 0xCC && backRop == 0xCC && !source->mono && !monoTarget &&
+      source->sw == source->w && source->sh == source->h && !source->flipX && !source->flipY &&
+      source->image != img) {
+    // A plain copy from another colour bitmap at its own size: each row's
+    // part that the source covers is copied as it stands.
+    const int srcW = source->image->width(), srcH = source->image->height();
+    for (const QRect& r : area) {
+      const int left = std::max(r.left(), x - source->sx), right = std::min(r.right(), x - source->sx + srcW - 1);
+      if (left > right) continue;
+      for (int py = r.top(); py <= r.bottom(); ++py) {
+        const int srcY = source->sy + (py - y);
+        if (srcY < 0 || srcY >= srcH) continue;
+        auto* row = reinterpret_cast<QRgb*>(img->scanLine(py)) + left;
+        const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY)) + source->sx + (left - x);
+        const int n = right - left + 1;
+        if (keepAlpha)
+          std::memcpy(row, from, static_cast<size_t>(n) * sizeof(QRgb));
+        else
+          for (int i = 0; i < n; ++i) row[i] = from[i] | 0xFF000000u;
+      }
+    }
+    Commit(target);
+    return true;
+  }
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
