@@ -519,6 +519,29 @@ TEST(PlatGdi, AlphaBlendEveryAlphaStretched) {
   DeleteObject(section);
 }
 
+// A plain copy from a bitmap partly outside the source rectangle: target
+// pixels without a source pixel keep what they had; the others take it.
+TEST(PlatGdi, BitBltCopiesWhatTheSourceCovers) {
+  Page source(4, 3);
+  HDC mem = source.dc;
+  const auto colour = [](int x, int y) { return static_cast<std::uint32_t>(40 * x + 1) << 16 | (60 * y + 2) << 8 | 7; };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(mem, x, y, RGB(colour(x, y) >> 16, (colour(x, y) >> 8) & 0xFF, 7));
+  struct Case {
+    int x, y, w, h, sx, sy;
+  };
+  for (const Case c : {Case{2, 1, 5, 3, 1, 0}, Case{0, 0, 3, 3, -1, 0}, Case{1, 0, 4, 4, 0, -1}}) {
+    Page page(6, 4);
+    PatBlt(page.dc, 0, 0, 6, 4, WHITENESS);
+    ASSERT_TRUE(BitBlt(page.dc, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, SRCCOPY));
+    EXPECT_EQ(page.Mismatches([&](int x, int y) -> std::uint32_t {
+      const int u = c.sx + x - c.x, v = c.sy + y - c.y;
+      const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+      return inside && u >= 0 && u < 4 && v >= 0 && v < 3 ? colour(u, v) : 0xFFFFFFu;
+    }), 0) << c.x << "," << c.y << " from " << c.sx << "," << c.sy;
+  }
+}
+
 // Drawing into a DIB section lands in its bottom-up rows.
 TEST(PlatGdi, DibSectionRowsFollowDrawing) {
   BITMAPINFO bi{};
