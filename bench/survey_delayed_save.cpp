@@ -144,6 +144,11 @@ void BM_DelayedSaveInterfaceThread(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedSaveInterfaceThread)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// The same giving way at every progress point: the longest slice is the
+// longest stretch of the save between two of them.
+void BM_DelayedSaveInterfaceThreadEvery(benchmark::State& state) { DelayedSaveInterfaceThread(state, 0); }
+BENCHMARK(BM_DelayedSaveInterfaceThreadEvery)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 // The same with the image made whole in one slice.
 void BM_DelayedSaveInterfaceThreadWhole(benchmark::State& state) { DelayedSaveInterfaceThread(state, -1); }
 BENCHMARK(BM_DelayedSaveInterfaceThreadWhole)->Iterations(200)->Unit(benchmark::kMillisecond);

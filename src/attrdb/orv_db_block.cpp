@@ -170,7 +170,9 @@ void WriteCircleCells(CFile* file, const uint8_t* cells, int count) {
 }
 
 // Writes one field's cells from `row` (count cells, contiguous in storage).
-void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
+// A long text column tells the progress object its position between buffers.
+void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count, QyProgress* progress, int64_t position,
+                int64_t total) {
   const int width = f->GetValueSize();
   if (width <= 0 || count <= 0) return;
   uint8_t* cells = f->CellWordPtr(row);
@@ -180,7 +182,7 @@ void WriteCells(CFile* file, OrvDbField* f, int32_t row, int count) {
     std::memcpy(offsets.data(), cells, 4 * static_cast<size_t>(count));
     OrvRecordBuffer empty;
     OrvRecordBuffer* pool = f->GetTextStore() ? f->GetTextStore() : &empty;
-    pool->WriteTo(file, offsets.data(), count, ProtectionKey(f, true));
+    pool->WriteTo(file, offsets.data(), count, ProtectionKey(f, true), progress, position, total);
   } else if (kind == 30 || kind == 31) {
     std::vector<uint32_t> handles(count);
     std::memcpy(handles.data(), cells, 4 * static_cast<size_t>(count));
@@ -255,7 +257,12 @@ void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const st
       return;
     }
     offsets[j] = Position(file) - base;
-    WriteCells(file, fields[j], row, cells);
+    WriteCells(file, fields[j], row, cells, progress, static_cast<int64_t>(j), static_cast<int64_t>(n));
+  }
+  // The last column told too, so that what follows it starts a fresh stretch.
+  if (n > 0 && progress && progress->SetProgress(static_cast<int64_t>(n), static_cast<int64_t>(n))) {
+    *cancelled = true;
+    return;
   }
   FinishOffsetTable(file, entry, count, start, offsets, base);
 }

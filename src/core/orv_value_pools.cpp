@@ -7,6 +7,7 @@
 
 #include "core/orv_le.h"
 #include "foundation/qy_codepage.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_scrambler.h"
 #include "platform/plat_crypto.h"
 #include "platform/plat_exception.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kHeadSize = 64;
 constexpr size_t kBufferSize = 0x10000;
+// How many full buffers a long list writes between two progress reports.
+constexpr unsigned kFlushesPerProgress = 8;
 
 // Tries the new capacities in turn; false when none can be had. The new
 // bytes are zeroed with one memset (a vector of this allocator would fill
@@ -136,7 +139,8 @@ void OrvRecordBuffer::SetUsed(uint32_t used) {
   if (used <= m_data.size()) m_used = used;
 }
 
-int OrvRecordBuffer::WriteTo(CFile* file, const uint32_t* offsets, int count, const char* key) {
+int OrvRecordBuffer::WriteTo(CFile* file, const uint32_t* offsets, int count, const char* key, QyProgress* progress,
+                             int64_t position, int64_t total) {
   const bool scrambled = key != nullptr && *key != 0;
   uint8_t head[kHeadSize] = {};
   orv_le::PutI32(head, kHeadSize);
@@ -155,9 +159,11 @@ int OrvRecordBuffer::WriteTo(CFile* file, const uint32_t* offsets, int count, co
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[room]);
   std::memcpy(buffer.get(), head, kHeadSize);
   size_t used = kHeadSize;
+  unsigned flushes = 0;
   auto flush = [&] {
     if (used) file->Write(buffer.get(), static_cast<unsigned>(used));
     used = 0;
+    if (progress != nullptr && ++flushes % kFlushesPerProgress == 0) progress->SetProgress(position, total);
   };
   for (int i = 0; i < count; ++i) {
     const char16_t* text = offsets ? PtrAt(offsets[i]) : nullptr;

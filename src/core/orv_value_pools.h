@@ -12,6 +12,7 @@
 #include "platform/plat_big_memory.h"
 
 class CFile;
+class QyProgress;
 
 class OrvRecordBuffer {
  public:
@@ -34,8 +35,11 @@ class OrvRecordBuffer {
   // Stored form: a 64-byte head {64, encoding 1, count, scrambled flag, the
   // key's SHA-1}, then per value a 16-bit character count and the
   // characters (at most 65535; longer texts are cut there). A non-empty key
-  // (8-bit text) scrambles the characters as one stream.
-  int WriteTo(CFile* file, const uint32_t* offsets, int count, const char* key);
+  // (8-bit text) scrambles the characters as one stream. A progress object
+  // is told the position again every few hundred kilobytes of a long list
+  // (its answer is left to the caller's next progress point).
+  int WriteTo(CFile* file, const uint32_t* offsets, int count, const char* key, QyProgress* progress = nullptr,
+              int64_t position = 0, int64_t total = 0);
   // Answers the stored count, 0 for a foreign head, or -1 when the values
   // are scrambled and the key is missing or wrong (they read as empty).
   int ReadFrom(CFile* file, uint32_t* offsets, int count, const char* key);

@@ -247,7 +247,8 @@ int MapCtrlView::ZoomToRect(const QyDRect& rect, int flags) {
 void MapCtrlView::Redraw(int flags) {
   if (paintPending == 1 || project == nullptr) return;
   paintPending = 1;
-  ReleaseCache();
+  // The bitmap stays for the next picture of the same size.
+  cacheStale = cache != nullptr;
   scaleDenominator = ComputeScale(viewArea, displayRect, 0);
   UpdateStatusPanes(nullptr);
   if (host == nullptr) return;

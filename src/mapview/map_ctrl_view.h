@@ -186,6 +186,9 @@ class MapCtrlView {
   int paintPending = 0;
   HBITMAP cache = nullptr;
   int cacheWidth = 0, cacheHeight = 0;
+  // The cached picture is out of date: the next paint draws it again on white
+  // paper in the same bitmap.
+  bool cacheStale = false;
   QyDRect displayRect;
   QyRotRect viewArea;
   double scaleDenominator = 0;

@@ -38,6 +38,7 @@ void MapCtrlView::ReleaseCache() {
   if (cache != nullptr) DeleteObject(cache);
   cache = nullptr;
   cacheWidth = cacheHeight = 0;
+  cacheStale = false;
 }
 
 void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
@@ -106,7 +107,15 @@ void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
   if (target != nullptr && displaySwitches.IndirectDraw) {
     HDC memory = CreateCompatibleDC(target);
     if (cache != nullptr && (cacheWidth != width || cacheHeight != height)) ReleaseCache();
-    if (cache != nullptr) {
+    if (cache != nullptr && cacheStale) {
+      // As a fresh paper bitmap would be: white, then the picture.
+      cacheStale = false;
+      HGDIOBJ old = SelectObject(memory, cache);
+      PatBlt(memory, 0, 0, width, height, WHITENESS);
+      RenderToDC(memory, width, height, 0);
+      BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+    } else if (cache != nullptr) {
       HGDIOBJ old = SelectObject(memory, cache);
       if (redraw) RenderToDC(memory, width, height, redraw);
       BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);

@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -153,6 +155,30 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
       Commit(target);
       return true;
     }
+  }
+  if (source != nullptr && mask == nullptr && foreRop == 0xCC && backRop == 0xCC && !source->mono && !monoTarget &&
+      source->sw == source->w && source->sh == source->h && !source->flipX && !source->flipY &&
+      source->image != img) {
+    // A plain copy from another colour bitmap at its own size: each row's
+    // part that the source covers is copied as it stands.
+    const int srcW = source->image->width(), srcH = source->image->height();
+    for (const QRect& r : area) {
+      const int left = std::max(r.left(), x - source->sx), right = std::min(r.right(), x - source->sx + srcW - 1);
+      if (left > right) continue;
+      for (int py = r.top(); py <= r.bottom(); ++py) {
+        const int srcY = source->sy + (py - y);
+        if (srcY < 0 || srcY >= srcH) continue;
+        auto* row = reinterpret_cast<QRgb*>(img->scanLine(py)) + left;
+        const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY)) + source->sx + (left - x);
+        const int n = right - left + 1;
+        if (keepAlpha)
+          std::memcpy(row, from, static_cast<size_t>(n) * sizeof(QRgb));
+        else
+          for (int i = 0; i < n; ++i) row[i] = from[i] | 0xFF000000u;
+      }
+    }
+    Commit(target);
+    return true;
   }
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
@@ -400,6 +426,19 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   return sh;
 }
 
+namespace {
+// a * b / 255 (rounded down) for all bytes a and b, made once.
+const std::array<std::array<std::uint8_t, 256>, 256>& Products255() {
+  static const auto table = [] {
+    std::array<std::array<std::uint8_t, 256>, 256> t{};
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) t[a][b] = static_cast<std::uint8_t>(a * b / 255);
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
 BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                    int sw, int sh, BLENDFUNCTION blend) {
   Record(dest, "AlphaBlend", {x, y, width, height, sx, sy, sw, sh, blend.SourceConstantAlpha,
@@ -417,21 +456,47 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, in
   const bool keepAlpha = img->format() == QImage::Format_ARGB32;
   SourceSampler map{src, false, 0, sx, sy, sw, sh, width, height};
   const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
+  const auto& product = Products255();
+  // The source column of every target column, worked out once for all rows.
+  std::vector<int> columns(static_cast<size_t>(width));
+  for (int i = 0; i < width; ++i) columns[static_cast<size_t>(i)] = map.MapX(i);
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
       const auto* srow = reinterpret_cast<const QRgb*>(src->constScanLine(map.MapY(py - y)));
       for (int px = r.left(); px <= r.right(); ++px) {
-        const QRgb s = srow[map.MapX(px - x)];
+        const QRgb s = srow[columns[static_cast<size_t>(px - x)]];
+        if (perPixel && sca == 255) {
+          // An opaque source pixel covers the target; a clear one (all
+          // channels zero, as premultiplied) leaves it as it is.
+          if (qAlpha(s) == 255) {
+            row[px] = s;
+            continue;
+          }
+          if (s == 0) {
+            if (!keepAlpha) row[px] |= 0xFF000000u;
+            continue;
+          }
+        }
         const QRgb d = row[px];
         int channel[4];
-        const int sa = perPixel ? qAlpha(s) * sca / 255 : sca;
-        const int sv[4] = {qRed(s), qGreen(s), qBlue(s), perPixel ? qAlpha(s) : 255};
+        if (perPixel) {
+          // Per-pixel sources are taken as premultiplied, as the system blend does.
+          const int sa = product[qAlpha(s)][sca];
+          const int sv[4] = {qRed(s), qGreen(s), qBlue(s), qAlpha(s)};
+          const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
+          for (int c = 0; c < 4; ++c) {
+            const int v = product[sv[c]][sca] + product[dv[c]][255 - sa];
+            channel[c] = v > 255 ? 255 : v;
+          }
+          row[px] = qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);
+          continue;
+        }
+        // One constant alpha for the whole source.
+        const int sv[4] = {qRed(s), qGreen(s), qBlue(s), 255};
         const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
         for (int c = 0; c < 4; ++c) {
-          // Per-pixel sources are taken as premultiplied, as the system blend does.
-          const int v = perPixel ? sv[c] * sca / 255 + dv[c] * (255 - sa) / 255
-                                 : (sv[c] * sca + dv[c] * (255 - sca)) / 255;
+          const int v = (sv[c] * sca + dv[c] * (255 - sca)) / 255;
           channel[c] = v > 255 ? 255 : v;
         }
         row[px] = qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);

@@ -126,8 +126,8 @@ std::optional<QPainterPath> Combine(const std::optional<QPainterPath>& current, 
   }
 }
 
-// Applies a remap table, then a colour matrix, to the pixels of an image.
-// A colour matrix's value of channel j (red, green, blue, alpha) for a pixel.
+// One channel of a colour through the matrix: column j of the matrix applied
+// to the channels in [0, 1], rounded back to 0-255.
 int MatrixChannel(const ColorMatrix& matrix, const double in[4], int j) {
   const auto& mm = matrix.m;
   double s = mm[4][j];
@@ -135,39 +135,53 @@ int MatrixChannel(const ColorMatrix& matrix, const double in[4], int j) {
   return static_cast<int>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
 }
 
-// A matrix that scales each channel by itself alone (no mixing, no
-// offsets): each channel's result depends on that channel only.
-bool ScalesChannelsAlone(const ColorMatrix& matrix) {
-  for (int j = 0; j < 4; ++j) {
-    if (matrix.m[4][j] != 0) return false;
-    for (int i = 0; i < 4; ++i)
-      if (i != j && matrix.m[i][j] != 0) return false;
+// The channel (0 red ... 3 alpha) that output channel j takes from the
+// matrix, 0 when it takes none, -1 when it mixes two or more.
+int MatrixSource(const ColorMatrix& matrix, int j) {
+  int source = 0, sources = 0;
+  for (int i = 0; i < 4; ++i)
+    if (matrix.m[i][j] != 0) source = i, ++sources;
+  return sources <= 1 ? source : -1;
+}
+
+int Channel(QRgb c, int i) {
+  switch (i) {
+    case 0: return qRed(c);
+    case 1: return qGreen(c);
+    case 2: return qBlue(c);
+    default: return qAlpha(c);
   }
-  return true;
 }
 
+// The matrix that gives every channel back as it was.
 bool IsIdentity(const ColorMatrix& matrix) {
-  if (!ScalesChannelsAlone(matrix)) return false;
-  for (int j = 0; j < 4; ++j)
-    if (matrix.m[j][j] != 1) return false;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (matrix.m[i][j] != (i == j ? 1 : 0)) return false;
   return true;
 }
 
+// Applies a remap table, then a colour matrix, to the pixels of an image.
 QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes) {
   if (attributes == nullptr || (!attributes->matrix && attributes->remap.empty())) return source;
-  // The identity gives every channel back as it was.
+  // An identity matrix is passed over.
   const bool matrix = attributes->matrix && !IsIdentity(*attributes->matrix);
   QImage out = source.convertToFormat(QImage::Format_ARGB32);
   if (!matrix && attributes->remap.empty()) return out;
-  // Where each channel depends on itself alone, its 256 results are worked
-  // out once with the same arithmetic.
-  const bool byTable = matrix && ScalesChannelsAlone(*attributes->matrix);
-  uint8_t table[4][256];
-  if (byTable)
-    for (int v = 0; v < 256; ++v) {
-      const double in[4] = {v / 255.0, v / 255.0, v / 255.0, v / 255.0};
-      for (int j = 0; j < 4; ++j) table[j][v] = static_cast<uint8_t>(MatrixChannel(*attributes->matrix, in, j));
+  // When every output channel follows one input channel at most, the matrix
+  // is four tables of 256 values each, worked out by the same sum (the other
+  // channels meet zeros in it and add nothing).
+  int sources[4] = {-1, -1, -1, -1};
+  std::uint8_t tables[4][256];
+  // (A small image is quicker without.)
+  bool tabled = matrix && static_cast<qint64>(out.width()) * out.height() > 4096;
+  for (int j = 0; j < 4 && tabled; ++j) tabled = (sources[j] = MatrixSource(*attributes->matrix, j)) >= 0;
+  if (tabled) {
+    for (int k = 0; k < 256; ++k) {
+      const double in[4] = {k / 255.0, k / 255.0, k / 255.0, k / 255.0};
+      for (int j = 0; j < 4; ++j) tables[j][k] = static_cast<std::uint8_t>(MatrixChannel(*attributes->matrix, in, j));
     }
+  }
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
@@ -177,13 +191,13 @@ QImage ApplyAttributes(const QImage& source, const GpImageAttributes* attributes
           c = m.newColor;
           break;
         }
-      if (byTable) {
-        c = qRgba(table[0][qRed(c)], table[1][qGreen(c)], table[2][qBlue(c)], table[3][qAlpha(c)]);
+      if (tabled) {
+        c = qRgba(tables[0][Channel(c, sources[0])], tables[1][Channel(c, sources[1])],
+                  tables[2][Channel(c, sources[2])], tables[3][Channel(c, sources[3])]);
       } else if (matrix) {
         const double in[4] = {qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0, qAlpha(c) / 255.0};
-        int v[4];
-        for (int j = 0; j < 4; ++j) v[j] = MatrixChannel(*attributes->matrix, in, j);
-        c = qRgba(v[0], v[1], v[2], v[3]);
+        c = qRgba(MatrixChannel(*attributes->matrix, in, 0), MatrixChannel(*attributes->matrix, in, 1),
+                  MatrixChannel(*attributes->matrix, in, 2), MatrixChannel(*attributes->matrix, in, 3));
       }
       row[x] = c;
     }

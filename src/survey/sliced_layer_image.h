@@ -22,7 +22,7 @@ class SlicedLayerImage {
   SlicedLayerImage(const SlicedLayerImage&) = delete;
   SlicedLayerImage& operator=(const SlicedLayerImage&) = delete;
 
-  static constexpr int kSliceMs = 6;
+  static constexpr int kSliceMs = 3;
   // After this many fresh starts the image is made in one piece.
   static constexpr int kMaxRestarts = 3;
 

@@ -2,8 +2,10 @@
 // modes and blits, against expectations computed here from GDI's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -470,6 +472,74 @@ TEST(PlatGdi, AlphaBlend) {
   EXPECT_FALSE(GdiAlphaBlend(page.dc, 0, 0, 4, 1, mem, 1, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
   DeleteDC(mem);
   DeleteObject(section);
+}
+
+// A per-pixel blend, stretched, of every source alpha (clear, partial and
+// opaque pixels; a clear one with colour left in it too) over a coloured
+// page, at three constant alphas: each pixel as the blend's formula has it.
+TEST(PlatGdi, AlphaBlendEveryAlphaStretched) {
+  constexpr int kSource = 256, kTarget = 300;
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{40, kSource, 1, 1, 32, 0, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* p = static_cast<std::uint8_t*>(bits);
+  std::uint8_t source[kSource][4];  // blue, green, red, alpha
+  for (int x = 0; x < kSource; ++x) {
+    const std::uint8_t a = static_cast<std::uint8_t>(x == 1 ? 0 : x);
+    source[x][0] = static_cast<std::uint8_t>(a * 3 / 4);
+    source[x][1] = static_cast<std::uint8_t>(x == 1 ? 9 : a / 2);  // x 1: clear, but not all zero
+    source[x][2] = a;
+    source[x][3] = a;
+    std::memcpy(p + 4 * x, source[x], 4);
+  }
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, section);
+  for (const int constant : {255, 200, 0}) {
+    Page page(kTarget, 1);
+    const auto under = [](int x) { return static_cast<std::uint32_t>((x * 7 % 256) << 16 | 90 << 8 | (255 - x % 256)); };
+    for (int x = 0; x < kTarget; ++x) {
+      const std::uint32_t c = under(x);
+      SetPixel(page.dc, x, 0, RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF));
+    }
+    ASSERT_TRUE(GdiAlphaBlend(page.dc, 0, 0, kTarget, 1, mem, 0, 0, kSource, 1,
+                              BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<BYTE>(constant), AC_SRC_ALPHA}));
+    EXPECT_EQ(page.Mismatches([&](int x, int) {
+      const std::uint8_t* s = source[static_cast<long long>(x) * kSource / kTarget];
+      const std::uint32_t d = under(x);
+      const int sa = s[3] * constant / 255;
+      const int dv[3] = {static_cast<int>(d & 0xFF), static_cast<int>((d >> 8) & 0xFF), static_cast<int>(d >> 16)};
+      std::uint32_t out = 0;
+      for (int c = 0; c < 3; ++c) out |= static_cast<std::uint32_t>(std::min(255, s[c] * constant / 255 + dv[c] * (255 - sa) / 255)) << (8 * c);
+      return out;
+    }), 0) << "constant alpha " << constant;
+  }
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+// A plain copy from a bitmap partly outside the source rectangle: target
+// pixels without a source pixel keep what they had; the others take it.
+TEST(PlatGdi, BitBltCopiesWhatTheSourceCovers) {
+  Page source(4, 3);
+  HDC mem = source.dc;
+  const auto colour = [](int x, int y) { return static_cast<std::uint32_t>(40 * x + 1) << 16 | (60 * y + 2) << 8 | 7; };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(mem, x, y, RGB(colour(x, y) >> 16, (colour(x, y) >> 8) & 0xFF, 7));
+  struct Case {
+    int x, y, w, h, sx, sy;
+  };
+  for (const Case c : {Case{2, 1, 5, 3, 1, 0}, Case{0, 0, 3, 3, -1, 0}, Case{1, 0, 4, 4, 0, -1}}) {
+    Page page(6, 4);
+    PatBlt(page.dc, 0, 0, 6, 4, WHITENESS);
+    ASSERT_TRUE(BitBlt(page.dc, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, SRCCOPY));
+    EXPECT_EQ(page.Mismatches([&](int x, int y) -> std::uint32_t {
+      const int u = c.sx + x - c.x, v = c.sy + y - c.y;
+      const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+      return inside && u >= 0 && u < 4 && v >= 0 && v < 3 ? colour(u, v) : 0xFFFFFFu;
+    }), 0) << c.x << "," << c.y << " from " << c.sx << "," << c.sy;
+  }
 }
 
 // Drawing into a DIB section lands in its bottom-up rows.

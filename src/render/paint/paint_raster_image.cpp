@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "graphics/dib_surface.h"
 #include "graphics/packed_dib.h"
@@ -124,14 +125,21 @@ int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4],
   const int bytes = image->biBitCount / 8;
   const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * image->biBitCount);
   const uint8_t* source = QyDibBits(image);
+  // The column terms of the inverse mapping, the same for every row.
+  std::vector<double> columnU(static_cast<size_t>(w)), columnV(static_cast<size_t>(w));
+  for (int column = 0; column < w; ++column) {
+    const double px = x0 + column + 0.5 - origin.x;
+    columnU[static_cast<size_t>(column)] = px * by;
+    columnV[static_cast<size_t>(column)] = ay * px;
+  }
   for (int row = 0; row < h; ++row) {
     // The surface is bottom-up: its first row in memory is the lowest.
     uint8_t* out = surface.bits + static_cast<size_t>(h - 1 - row) * static_cast<size_t>(w) * 4;
     const double py = y0 + row + 0.5 - origin.y;
+    const double rowU = py * bx, rowV = ax * py;
     for (int column = 0; column < w; ++column, out += 4) {
-      const double px = x0 + column + 0.5 - origin.x;
-      const double u = (px * by - py * bx) / determinant;
-      const double v = (ax * py - ay * px) / determinant;
+      const double u = (columnU[static_cast<size_t>(column)] - rowU) / determinant;
+      const double v = (rowV - columnV[static_cast<size_t>(column)]) / determinant;
       if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) {
         std::memset(out, 0, 4);
         continue;

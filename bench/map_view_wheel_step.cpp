@@ -1,0 +1,148 @@
+// One wheel step over the sample survey project, in the program itself: the
+// program is started through its own start-up (offscreen) with a settings
+// folder whose start project is a copy of the sample project the build
+// makes, and once its main view shows the project, wheel steps zoom in and
+// out in turn. A step is timed from the end of the wheel's collecting time
+// (the view's wheel timer firing, as a still wheel makes it fire) to the end
+// of the view's repaint. Prints the first step and the fastest and slowest of
+// the further ones (goal below 30 ms).
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_command_line.h"
+#include "app/gui/velunor_dlg.h"
+#include "app/velunor_app.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "mapview/gui/map_ctrl_view_widget.h"
+#include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/map_ctrl_view.h"
+#include "mapview/map_view_input.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+std::u16string Wide(const std::filesystem::path& path) { return plat::FromUtf8(path.string()); }
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+  QDeadlineTimer deadline(milliseconds);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+MapCtrlViewWidget* MainView(CVelunorDlg& dialog) {
+  MapCtrlView* view = dialog.GetMapCtrlWnd() != nullptr ? dialog.GetMapCtrlWnd()->GetView() : nullptr;
+  for (QObject* child : dialog.findChildren<QObject*>())
+    if (auto* widget = dynamic_cast<MapCtrlViewWidget*>(child); widget != nullptr && widget->View() == view)
+      return widget;
+  return nullptr;
+}
+
+struct Steps {
+  std::vector<double> ms;
+  bool opened = false;
+};
+
+// Runs the timed steps inside the main dialog's loop, then closes it.
+class WheelShell : public AppShell {
+ public:
+  explicit WheelShell(int steps) : steps_(steps) {}
+  Steps result;
+  int RunMainDialog() override {
+    CVelunorDlg dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+      Run(dialog);
+      dialog.done(0);
+    });
+    return dialog.Run();
+  }
+
+ private:
+  void Run(CVelunorDlg& dialog) {
+    if (!WaitFor([&] { return dialog.GetProject() != nullptr; }, 20000)) return;
+    MapCtrlViewWidget* widget = MainView(dialog);
+    if (widget == nullptr) return;
+    MapCtrlView* view = widget->View();
+    if (!WaitFor([&] { return widget->isVisible() && view->viewSet && !widget->Picture().isNull(); }, 20000)) return;
+    WaitFor([] { return false; }, 300);  // what start-up left queued
+    result.opened = true;
+    const int x = widget->width() / 2 + 40, y = widget->height() / 2 - 30;
+    for (int step = 0; step < steps_; ++step) {
+      // The turn is collected as the window collects it; the step starts
+      // when the collecting timer fires.
+      view->AccumulateWheel(step % 2 == 0 ? 120 : -120, 0);
+      view->wheelFlags = 0;
+      QCursor::setPos(widget->mapToGlobal(QPoint(x, y)));
+      const auto start = std::chrono::steady_clock::now();
+      widget->OnTimer(kMapTimerWheel);
+      widget->repaint();
+      const auto end = std::chrono::steady_clock::now();
+      if (view->paintPending != 0) return;
+      result.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      QCoreApplication::processEvents();
+    }
+  }
+  int steps_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 21;
+  const std::filesystem::path sample = std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "sample";
+  if (!std::filesystem::exists(sample / "sample.orv")) {
+    std::printf("no sample project at %s\n", sample.string().c_str());
+    return 1;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "velunor-bench-wheel-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const std::filesystem::path scratch = pattern;
+  std::filesystem::copy(sample, scratch / "sample", std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(scratch / "settings");
+  QyResetProfileStore();
+  QySetProfileFile(Wide(scratch / "settings" / "velunor.ini").c_str());
+  QyWriteProfileString(u"App", u"Project", Wide(scratch / "sample" / "sample.orv").c_str());
+  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+  QyWriteProfileInt(u"VelunorDlg", u"XSize", 1280);
+  QyWriteProfileInt(u"VelunorDlg", u"YSize", 800);
+  QyResetProfileStore();
+
+  WheelShell shell(steps);
+  {
+    CVelunorApp program;
+    const std::u16string program_path = Wide(std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "velunor");
+    program.InitInstance(JoinCommandLine({u"-prmdir", Wide(scratch / "settings")}), shell, program_path);
+    program.ExitInstance();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  if (!shell.result.opened || shell.result.ms.size() < 2) {
+    std::printf("the sample project did not open in the program's view\n");
+    return 1;
+  }
+  const std::vector<double>& ms = shell.result.ms;
+  std::vector<double> warm(ms.begin() + 1, ms.end());
+  std::sort(warm.begin(), warm.end());
+  std::printf("wheel step over the sample project: first %.1f ms, further %zu: fastest %.1f ms, median %.1f ms, "
+              "slowest %.1f ms (goal below 30 ms)\n",
+              ms.front(), warm.size(), warm.front(), warm[warm.size() / 2], warm.back());
+  return 0;
+}
