@@ -33,6 +33,11 @@ PackedDib* QyDibAlloc(std::size_t bytes) {
   return static_cast<PackedDib*>(std::malloc(bytes));
 }
 
+PackedDib* QyDibAllocZeroed(std::size_t bytes) {
+  if (bytes < kDibHeaderSize) return nullptr;
+  return static_cast<PackedDib*>(std::calloc(1, bytes));
+}
+
 void QyDibFree(PackedDib* dib) { std::free(dib); }
 
 namespace {

@@ -128,9 +128,8 @@ PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRo
   if (image > 0xC0000000ull) return nullptr;
   const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image +
                          stride * static_cast<uint64_t>(spareRows < 0 ? 0 : spareRows);
-  PackedDib* dib = QyDibAlloc(static_cast<size_t>(bytes));
+  PackedDib* dib = QyDibAllocZeroed(static_cast<size_t>(bytes));
   if (dib == nullptr) return nullptr;
-  std::memset(dib, 0, static_cast<size_t>(bytes));
   dib->biSize = kDibHeaderSize;
   dib->biWidth = width;
   dib->biHeight = height;
