@@ -44,9 +44,6 @@ const std::uint8_t* QyDibColorTable(const PackedDib* dib);
 // A block of the given byte size from the C heap (null when it cannot be
 // had), and its release; null is ignored.
 PackedDib* QyDibAlloc(std::size_t bytes);
-// The same, every byte zero (fresh pages of a large block are not written
-// twice); freed by QyDibFree.
-PackedDib* QyDibAllocZeroed(std::size_t bytes);
 void QyDibFree(PackedDib* dib);
 
 // ---- Colour words ----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/orv_error_codes.h"
+#include "graphics/packed_dib_zeroed.h"
 #include "core/orv_le.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_file.h"
