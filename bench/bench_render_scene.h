@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bench_scratch.h"
+#include "bench_timed.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
@@ -96,6 +96,32 @@ inline void FillArcRecord(OrvArcRecord* a, const std::vector<_FPOINT>& v) {
   }
 }
 
+// Makes the layer's polygons 1 to n those of the rings (closed), all
+// children of the root polygon, with their bounds; the rings themselves are
+// handed out by the layer's services.
+inline void FillPolygonRecords(OrvLayer& layer, const std::vector<std::vector<_FPOINT>>& rings) {
+  const int n = static_cast<int>(rings.size());
+  layer.ReservePolygons(n + 1);
+  layer.SetCount(kOrvKindPolygon, n);
+  OrvPolygonRecord* root = layer.GetPolygon(0, 1);
+  root->ChildCount = n;
+  root->PCH = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
+  for (int i = 1; i <= n; ++i) {
+    const auto& ring = rings[static_cast<size_t>(i - 1)];
+    OrvPolygonRecord* p = layer.GetPolygon(i, 1);
+    p->Valid = 1;
+    p->Bounds[0] = p->Bounds[2] = ring[0].x;
+    p->Bounds[1] = p->Bounds[3] = ring[0].y;
+    for (const _FPOINT& q : ring) {
+      p->Bounds[0] = std::min(p->Bounds[0], q.x);
+      p->Bounds[1] = std::min(p->Bounds[1], q.y);
+      p->Bounds[2] = std::max(p->Bounds[2], q.x);
+      p->Bounds[3] = std::max(p->Bounds[3], q.y);
+    }
+    root->PCH[i - 1] = i;
+  }
+}
+
 // The roads' arcs and the areas' polygons are drawn.
 inline void ShowSceneShapes(OrvLayer& roads, OrvLayer& areas) {
   roads.GetDispFields(kOrvKindArc, 0)->LDShape[0] = 1;
@@ -173,8 +199,64 @@ class DefaultMode : public PaintDisplayMode {
   uint8_t sides_[2][kSideRecordSize];
 };
 
+// A project of scene layers, each with its services (the first added is the
+// current layer), a system palette, the default display mode and integer
+// project parameters.
+class ScenePaintProject : public PaintProject {
+ public:
+  void AddSceneLayer(OrvLayer* layer, PaintLayerServices* services) { layers_.push_back({layer, services}); }
+  void SetParamInt(const std::u16string& key, int value) { intParams_[key] = value; }
+  RenderParams& SystemPalette() { return system_; }
+  int GetLayerCount() override { return static_cast<int>(layers_.size()); }
+  OrvLayer* GetCurrentLayer() override { return layers_.front().layer; }
+  uint32_t ValidateCurrentLayer() override { return static_cast<uint32_t>(layers_.front().layer->GetObjectId()); }
+  int GetLayerIdList(std::vector<uint32_t>& ids) override {
+    ids.clear();
+    for (const SceneLayer& l : layers_) ids.push_back(static_cast<uint32_t>(l.layer->GetObjectId()));
+    return static_cast<int>(ids.size());
+  }
+  OrvLayer* GetLayerById(uint32_t id) override {
+    for (const SceneLayer& l : layers_)
+      if (static_cast<uint32_t>(l.layer->GetObjectId()) == id) return l.layer;
+    return nullptr;
+  }
+  PaintLayerServices* GetLayerServices(OrvLayer* layer) override {
+    for (const SceneLayer& l : layers_)
+      if (l.layer == layer) return l.services;
+    return nullptr;
+  }
+  OrvLayer* FindLayer(const char16_t*) override { return nullptr; }
+  PaintDisplayMode* GetDispMode() override { return &mode_; }
+  RenderParams* GetSystemPaletteCached() override { return &system_; }
+  RenderParams* FindRenderParamsInFolders(const char16_t*) override { return nullptr; }
+  void GetSysEnv(PaintSysEnv*) override {}
+  void SetViewScale(double) override {}
+  void SetViewRotation(double) override {}
+  OrvDb* FindDb(const char16_t*) override { return nullptr; }
+  std::u16string GetParam(const char16_t*, const char16_t* def) override { return def != nullptr ? def : u""; }
+  int GetParamInt(const char16_t* key, int def) override {
+    const auto it = intParams_.find(key);
+    return it != intParams_.end() ? it->second : def;
+  }
+  double GetParamDouble(const char16_t*, double def) override { return def; }
+  int GetStatus() override { return 1; }
+  ScaleDispControl GetScaleDispControl() override { return {}; }
+  int GetBackgroundProjectCount() override { return 0; }
+  PaintProject* GetBackgroundProject(int) override { return nullptr; }
+
+ private:
+  struct SceneLayer {
+    OrvLayer* layer;
+    PaintLayerServices* services;
+  };
+  std::vector<SceneLayer> layers_;
+  std::map<std::u16string, int> intParams_;
+  RenderParams system_;
+  DefaultMode mode_;
+};
+
 // Roads (current layer) and areas, with the pens and brushes of their classes.
-class BenchProject : public PaintProject {
+class BenchProject : public ScenePaintProject {
  public:
   BenchProject() {
     const Features& d = Data();
@@ -189,98 +271,28 @@ class BenchProject : public PaintProject {
       FillArcRecord(roads_.GetArc(i, 1), v);
       rt->SetCellInt(0, i, d.arcCodes[static_cast<size_t>(i - 1)]);
     }
-    areas_.ReservePolygons(kPolygons + 1);
-    areas_.SetCount(kOrvKindPolygon, kPolygons);
+    FillPolygonRecords(areas_, d.polygons);
     at->SetRecordCount(kPolygons + 1);
-    OrvPolygonRecord* root = areas_.GetPolygon(0, 1);
-    root->ChildCount = kPolygons;
-    root->PCH = static_cast<int32_t*>(std::malloc(kPolygons * sizeof(int32_t)));
-    for (int i = 1; i <= kPolygons; ++i) {
-      const auto& ring = d.polygons[static_cast<size_t>(i - 1)];
-      OrvPolygonRecord* p = areas_.GetPolygon(i, 1);
-      p->Valid = 1;
-      p->Bounds[0] = p->Bounds[2] = ring[0].x;
-      p->Bounds[1] = p->Bounds[3] = ring[0].y;
-      for (const _FPOINT& q : ring) {
-        p->Bounds[0] = std::min(p->Bounds[0], q.x);
-        p->Bounds[1] = std::min(p->Bounds[1], q.y);
-        p->Bounds[2] = std::max(p->Bounds[2], q.x);
-        p->Bounds[3] = std::max(p->Bounds[3], q.y);
-      }
-      root->PCH[i - 1] = i;
-      at->SetCellInt(0, i, d.polygonCodes[static_cast<size_t>(i - 1)]);
-    }
+    for (int i = 1; i <= kPolygons; ++i) at->SetCellInt(0, i, d.polygonCodes[static_cast<size_t>(i - 1)]);
     ShowSceneShapes(roads_, areas_);
     AppendSceneStyles(arcParams_, polygonParams_);
-    AppendWhiteBrush(system_);
+    AppendWhiteBrush(SystemPalette());
     roadServices_.params = &arcParams_;
     areaServices_.params = &polygonParams_;
     areaServices_.outlines = &d.polygons;
+    AddSceneLayer(&roads_, &roadServices_);
+    AddSceneLayer(&areas_, &areaServices_);
   }
-  int GetLayerCount() override { return 2; }
-  OrvLayer* GetCurrentLayer() override { return &roads_; }
-  uint32_t ValidateCurrentLayer() override { return static_cast<uint32_t>(roads_.GetObjectId()); }
-  int GetLayerIdList(std::vector<uint32_t>& ids) override {
-    ids = {static_cast<uint32_t>(roads_.GetObjectId()), static_cast<uint32_t>(areas_.GetObjectId())};
-    return 2;
-  }
-  OrvLayer* GetLayerById(uint32_t id) override {
-    return id == static_cast<uint32_t>(roads_.GetObjectId()) ? &roads_
-           : id == static_cast<uint32_t>(areas_.GetObjectId()) ? &areas_ : nullptr;
-  }
-  OrvLayer* FindLayer(const char16_t*) override { return nullptr; }
-  PaintDisplayMode* GetDispMode() override { return &mode_; }
-  RenderParams* GetSystemPaletteCached() override { return &system_; }
-  RenderParams* FindRenderParamsInFolders(const char16_t*) override { return nullptr; }
-  void GetSysEnv(PaintSysEnv*) override {}
-  void SetViewScale(double) override {}
-  void SetViewRotation(double) override {}
-  OrvDb* FindDb(const char16_t*) override { return nullptr; }
-  std::u16string GetParam(const char16_t*, const char16_t* def) override { return def != nullptr ? def : u""; }
-  int GetParamInt(const char16_t*, int def) override { return def; }
-  double GetParamDouble(const char16_t*, double def) override { return def; }
-  int GetStatus() override { return 1; }
-  ScaleDispControl GetScaleDispControl() override { return {}; }
-  int GetBackgroundProjectCount() override { return 0; }
-  PaintProject* GetBackgroundProject(int) override { return nullptr; }
   // One label per arc from now on (or none).
   void SetArcLabels(int on) { roadServices_.labels = on; }
-  PaintLayerServices* GetLayerServices(OrvLayer* layer) override {
-    return layer == &roads_ ? static_cast<PaintLayerServices*>(&roadServices_) : &areaServices_;
-  }
 
  private:
   OrvLayer roads_, areas_;
-  RenderParams arcParams_, polygonParams_, system_;
+  RenderParams arcParams_, polygonParams_;
   OutlineServices roadServices_, areaServices_;
-  DefaultMode mode_;
 };
 
-// Seconds of the fastest iteration of the last run of each named benchmark,
-// and a manually timed run that records them.
-inline std::map<std::string, double>& Times() {
-  static std::map<std::string, double> t;
-  return t;
-}
-
-template <class F>
-void Timed(benchmark::State& state, const char* name, F work) {
-  bool first = true;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = work();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    if (!ok) {
-      state.SkipWithError("the run failed");
-      return;
-    }
-    // The fastest iteration of the run: the least disturbed by other work on
-    // the machine; the first is kept apart (the cold paint).
-    if (first) Times()[std::string(name) + " first"] = s;
-    if (first || s < Times()[name]) Times()[name] = s;
-    first = false;
-  }
-}
+using bench_timed::Times;
+using bench_timed::Timed;
 
 }  // namespace render_scene

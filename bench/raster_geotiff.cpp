@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,14 @@ void MakeInputs() {
   RunTool({"gdal_translate", "-q", "-co", "TILED=YES", PathOf("striped.tif"), PathOf("tiled.tif")});
 }
 
+// Dirty pages of earlier writes (the inputs, the last copy) go to the disk
+// before each timed copy, untimed, so that no side pays for another's writeback.
+void FlushEarlierWrites(benchmark::State& state) {
+  state.PauseTiming();
+  sync();
+  state.ResumeTiming();
+}
+
 double PictureMb() { return 3.0 * Side() * Side() / (1024.0 * 1024.0); }
 
 // Loads the file (and saves it when asked) with the peak memory it adds.
@@ -84,6 +93,7 @@ void LoadAndMaybeSave(benchmark::State& state, const char* name, bool save) {
   MakeInputs();
   double peakMb = 0;
   for (auto _ : state) {
+    FlushEarlierWrites(state);
     bool done = false;
     const long addedKb = PeakAddedKb([&] {
       OrvImage image;
@@ -110,6 +120,7 @@ void BM_GdalTranslate(benchmark::State& state) {
   MakeInputs();
   double peak = 0;
   for (auto _ : state) {
+    FlushEarlierWrites(state);
     const std::string source = PathOf(state.range(0) ? "tiled.tif" : "striped.tif");
     const std::string command = "gdal_translate -q '" + source + "' '" + PathOf("gdal-out.tif") + "'";
     if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");

@@ -34,6 +34,7 @@
 #include "render/paint/paint_project.h"
 #include "render/symbology/render_params.h"
 #include "bench_render_scene.h"
+#include "bench_wkt_layers.h"
 
 namespace {
 
@@ -52,8 +53,6 @@ void BM_OrvPaintView(benchmark::State& state) {
   if (const char* keep = std::getenv("VELUNOR_BENCH_PNG")) PlatDcSavePng(dc, keep);
   DeleteDC(dc);
 }
-
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 struct GdalFiles {
   std::filesystem::path dir, gpkg, tif;
@@ -74,26 +73,19 @@ bool WriteGeoPackage(GdalFiles& f) {
   const Features& d = Data();
   auto write = [&](const char* name, const std::vector<std::vector<_FPOINT>>& shapes, const std::vector<int>& codes,
                    bool polygon) {
-    std::ofstream out(f.dir / (std::string(name) + ".csv"));
+    const std::filesystem::path csv = f.dir / (std::string(name) + ".csv");
+    std::ofstream out(csv);
     out << "WKT,code\n";
-    char buffer[64];
+    std::string line;
     for (size_t i = 0; i < shapes.size(); ++i) {
-      out << (polygon ? "\"POLYGON ((" : "\"LINESTRING (");
-      for (size_t k = 0; k < shapes[i].size(); ++k) {
-        std::snprintf(buffer, sizeof buffer, "%s%.3f %.3f", k ? "," : "", shapes[i][k].x, shapes[i][k].y);
-        out << buffer;
-      }
-      out << (polygon ? "))\"," : ")\",") << codes[i] << '\n';
+      line.clear();
+      BenchAppendWkt(line, shapes[i].data(), shapes[i].size(), polygon ? BenchWkt::kPolygon : BenchWkt::kLine);
+      out << line << ',' << codes[i] << '\n';
     }
-    return static_cast<bool>(out);
+    out.close();
+    return static_cast<bool>(out) && BenchCsvToGeoPackage(csv, f.gpkg, name, 6677);
   };
-  if (!write("arcs", d.arcs, d.arcCodes, false) || !write("polygons", d.polygons, d.polygonCodes, true)) return false;
-  for (const char* name : {"polygons", "arcs"}) {
-    const std::string command = std::string("ogr2ogr -q -f GPKG ") + (std::string(name) == "arcs" ? "-update " : "") +
-                                "-a_srs EPSG:6677 -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -nln " + name +
-                                " '" + f.gpkg.string() + "' '" + (f.dir / (std::string(name) + ".csv")).string() + "'";
-    if (std::system(command.c_str()) != 0) return false;
-  }
+  if (!write("polygons", d.polygons, d.polygonCodes, true) || !write("arcs", d.arcs, d.arcCodes, false)) return false;
   return true;
 }
 
@@ -160,7 +152,7 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Iterations(5)
       ->Unit(benchmark::kMillisecond);
-  const bool gdal = HaveTool("gdal_rasterize") && HaveTool("ogr2ogr");
+  const bool gdal = BenchHaveTool("gdal_rasterize") && BenchHaveTool("ogr2ogr");
   if (gdal)
     benchmark::RegisterBenchmark("BM_GdalRasterize", BM_GdalRasterize)
         ->UseManualTime()

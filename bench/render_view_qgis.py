@@ -40,27 +40,32 @@ def styled(layer, colours, line):
     return layer
 
 
-def main():
-    gpkg, png = sys.argv[1], sys.argv[2]
-    x1, y1, width, height = (float(v) for v in sys.argv[3:7])
-    runs = int(sys.argv[7]) if len(sys.argv) > 7 else 3
-    app = QgsApplication([], False)
-    app.initQgis()
-    layers = []
-    for name in ("arcs", "polygons"):  # the arcs on top
-        source = QgsVectorLayer(f"{gpkg}|layername={name}", name, "ogr")
-        if not source.isValid():
-            print(f"cannot read layer {name}", file=sys.stderr)
-            return 1
-        loaded = source.materialize(QgsFeatureRequest())
-        layers.append(styled(loaded, ARC_COLOURS if name == "arcs" else POLYGON_COLOURS, name == "arcs"))
+def loaded_layer(gpkg, name):
+    """The GeoPackage's layer read into memory, or None (with a message)."""
+    source = QgsVectorLayer(f"{gpkg}|layername={name}", name, "ogr")
+    if not source.isValid():
+        print(f"cannot read layer {name}", file=sys.stderr)
+        return None
+    return source.materialize(QgsFeatureRequest())
+
+
+def map_settings(layers, extent, width, height):
+    """The map of the layers (the first on top) in their CRS over the extent,
+    at 96 dpi on white."""
     settings = QgsMapSettings()
     settings.setLayers(layers)
-    settings.setDestinationCrs(layers[1].crs())
-    settings.setExtent(QgsRectangle(x1, y1, x1 + width, y1 + height))
+    settings.setDestinationCrs(layers[-1].crs())
+    settings.setExtent(extent)
     settings.setOutputSize(QSize(int(width), int(height)))
     settings.setOutputDpi(96)
     settings.setBackgroundColor(QColor(255, 255, 255))
+    return settings
+
+
+def timed_renders(settings, runs):
+    """Renders the map settings runs + 1 times: the first render's seconds,
+    the fastest of the further ones (the first's when there are none) and the
+    last picture."""
     first = best = None
     image = None
     for run in range(runs + 1):
@@ -74,8 +79,25 @@ def main():
             first = seconds
         elif best is None or seconds < best:
             best = seconds
+    return first, best if best is not None else first, image
+
+
+def main():
+    gpkg, png = sys.argv[1], sys.argv[2]
+    x1, y1, width, height = (float(v) for v in sys.argv[3:7])
+    runs = int(sys.argv[7]) if len(sys.argv) > 7 else 3
+    app = QgsApplication([], False)
+    app.initQgis()
+    layers = []
+    for name in ("arcs", "polygons"):  # the arcs on top
+        loaded = loaded_layer(gpkg, name)
+        if loaded is None:
+            return 1
+        layers.append(styled(loaded, ARC_COLOURS if name == "arcs" else POLYGON_COLOURS, name == "arcs"))
+    settings = map_settings(layers, QgsRectangle(x1, y1, x1 + width, y1 + height), width, height)
+    first, best, image = timed_renders(settings, runs)
     image.save(png)
-    print(f"{first:.6f} {best if best is not None else first:.6f}", flush=True)
+    print(f"{first:.6f} {best:.6f}", flush=True)
     return 0
 
 

@@ -1,5 +1,9 @@
 #include "graphics/packed_dib.h"
+#include "graphics/packed_dib_zeroed.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +35,20 @@ const std::uint8_t* QyDibColorTable(const PackedDib* dib) {
 PackedDib* QyDibAlloc(std::size_t bytes) {
   if (bytes < kDibHeaderSize) return nullptr;
   return static_cast<PackedDib*>(std::malloc(bytes));
+}
+
+PackedDib* QyDibAllocZeroed(std::size_t bytes) {
+  if (bytes < kDibHeaderSize) return nullptr;
+  void* block = std::calloc(1, bytes);
+  // The whole huge pages of a large picture are asked for as such: its rows,
+  // first written after this, then fault a page in 512 times less often.
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (block != nullptr && bytes >= 16 * kHugePage) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1), end = (at + bytes) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+  return static_cast<PackedDib*>(block);
 }
 
 void QyDibFree(PackedDib* dib) { std::free(dib); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/orv_error_codes.h"
+#include "graphics/packed_dib_zeroed.h"
 #include "core/orv_le.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_file.h"
@@ -128,9 +129,8 @@ PackedDib* OrvAllocDib(int width, int height, int bits, int colours, int spareRo
   if (image > 0xC0000000ull) return nullptr;
   const uint64_t bytes = kDibHeaderSize + 4ull * static_cast<uint64_t>(colours) + image +
                          stride * static_cast<uint64_t>(spareRows < 0 ? 0 : spareRows);
-  PackedDib* dib = QyDibAlloc(static_cast<size_t>(bytes));
+  PackedDib* dib = QyDibAllocZeroed(static_cast<size_t>(bytes));
   if (dib == nullptr) return nullptr;
-  std::memset(dib, 0, static_cast<size_t>(bytes));
   dib->biSize = kDibHeaderSize;
   dib->biWidth = width;
   dib->biHeight = height;

@@ -172,13 +172,25 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
         }
       }
     } else {
-      std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
-      for (uint32_t y = 0; y < height; ++y) {
-        if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) {
+      // A strip at a time, decoded (or, without compression, read) straight
+      // into one strip's buffer; strips too large for that go row by row.
+      uint32_t rowsPerStrip = height;
+      TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+      rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+      const bool byStrips = uint64_t{rowsPerStrip} * static_cast<uint64_t>(lineBytes) <= kTiffStripBufferBytes;
+      const uint32_t rowsPerRead = byStrips ? rowsPerStrip : 1;
+      std::vector<uint8_t> buffer(static_cast<size_t>(rowsPerRead) * static_cast<size_t>(lineBytes));
+      for (uint32_t y = 0; y < height; y += rowsPerRead) {
+        const uint32_t rows = std::min(rowsPerRead, height - y);
+        const tmsize_t wanted = static_cast<tmsize_t>(rows) * lineBytes;
+        const bool read = byStrips ? TIFFReadEncodedStrip(tiff.get(), TIFFComputeStrip(tiff.get(), y, 0),
+                                                          buffer.data(), wanted) == wanted
+                                   : TIFFReadScanline(tiff.get(), buffer.data(), y, 0) >= 0;
+        if (!read) {
           QyDibFree(dib);
           return Fail(result, kOrvErrorShortRead);
         }
-        store(y, 0, line.data(), width);
+        for (uint32_t r = 0; r < rows; ++r) store(y + r, 0, buffer.data() + static_cast<size_t>(r) * lineBytes, width);
       }
     }
   } else {
@@ -281,21 +293,9 @@ int TiffWriteImage(const std::u16string& path, const OrvImage& image) {
     WriteGeoTiffKeys(t, width, height, image.GetBlock());
   }
 
-  const uint32_t stride = QyDibHeaderStride(*dib);
-  const uint8_t* rows = QyDibBits(dib);
-  const bool bottomUp = dib->biHeight > 0;
-  std::vector<uint8_t> line(stride);
-  for (uint32_t y = 0; y < height; ++y) {
-    const size_t row = bottomUp ? height - 1 - y : y;
-    std::memcpy(line.data(), rows + row * stride, stride);
-    if (invert) {
-      for (uint8_t& b : line) b = static_cast<uint8_t>(~b);
-    }
-    if (samples > 1) {
-      for (uint32_t x = 0; x < width; ++x) std::swap(line[x * samples], line[x * samples + 2]);
-    }
-    if (TIFFWriteScanline(t, line.data(), y, 0) < 0) return 0;
-  }
+  if (!TiffWriteRows(t, QyDibBits(dib), QyDibHeaderStride(*dib), width, height, dib->biHeight > 0,
+                     samples > 1 ? samples : 0, invert))
+    return 0;
   if (!TIFFFlush(t)) return 0;
   TIFFClose(tiff.release());
   return 1;

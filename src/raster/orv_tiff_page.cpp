@@ -1,8 +1,10 @@
 #include "raster/orv_tiff_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,66 @@ uint64_t TiffRawRowBytes(const TiffPageShape& s, uint64_t pixels) {
   return (pixels * s.bitsPerSample * samples + 7) / 8;
 }
 
+void TiffSwapRedBlue24(const uint8_t* in, uint8_t* out, size_t pixels) {
+  // Four pixels (three little-endian words) at a time, every word read
+  // before any is written.
+  static_assert(std::endian::native == std::endian::little);
+  size_t i = 0;
+  for (; i + 4 <= pixels; i += 4, in += 12, out += 12) {
+    uint32_t w[3];
+    std::memcpy(w, in, sizeof w);
+    const uint32_t o[3] = {
+        ((w[0] >> 16) & 0xFFu) | (w[0] & 0xFF00u) | ((w[0] & 0xFFu) << 16) | ((w[1] & 0xFF00u) << 16),
+        (w[1] & 0xFFu) | ((w[0] >> 16) & 0xFF00u) | ((w[2] & 0xFFu) << 16) | (w[1] & 0xFF000000u),
+        ((w[1] >> 16) & 0xFFu) | ((w[2] >> 16) & 0xFF00u) | (w[2] & 0xFF0000u) | ((w[2] & 0xFF00u) << 16)};
+    std::memcpy(out, o, sizeof o);
+  }
+  for (; i < pixels; ++i, in += 3, out += 3) {
+    const uint8_t first = in[0], second = in[1], third = in[2];
+    out[0] = third, out[1] = second, out[2] = first;
+  }
+}
+
+int TiffWriteRows(TIFF* t, const uint8_t* rows, size_t stride, uint32_t width, uint32_t height, bool bottomUp,
+                  int swapStep, bool invert) {
+  const tmsize_t lineBytes = TIFFScanlineSize(t);
+  if (lineBytes <= 0 || static_cast<uint64_t>(lineBytes) > stride) return 0;
+  uint32_t rowsPerStrip = height;
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+  // Row y of the file in its stored form, copied once from the picture.
+  auto fileRow = [&](uint32_t y, uint8_t* out) {
+    const uint8_t* from = rows + (bottomUp ? height - 1 - y : y) * stride;
+    if (swapStep == 3) {
+      TiffSwapRedBlue24(from, out, width);
+    } else if (swapStep == 4) {
+      for (uint32_t x = 0; x < width; ++x, from += 4, out += 4)
+        out[0] = from[2], out[1] = from[1], out[2] = from[0], out[3] = from[3];
+    } else if (invert) {
+      for (tmsize_t i = 0; i < lineBytes; ++i) out[i] = static_cast<uint8_t>(~from[i]);
+    } else {
+      std::memcpy(out, from, static_cast<size_t>(lineBytes));
+    }
+  };
+  // Without compression whole strips go to the file from one buffer, which
+  // libtiff writes as it is; a codec is fed row by row.
+  const bool byStrips = compression == COMPRESSION_NONE &&
+                        uint64_t{rowsPerStrip} * static_cast<uint64_t>(lineBytes) <= kTiffStripBufferBytes;
+  const uint32_t rowsPerWrite = byStrips ? rowsPerStrip : 1;
+  std::vector<uint8_t> buffer(static_cast<size_t>(rowsPerWrite) * static_cast<size_t>(lineBytes));
+  for (uint32_t y = 0; y < height; y += rowsPerWrite) {
+    const uint32_t count = std::min(rowsPerWrite, height - y);
+    for (uint32_t r = 0; r < count; ++r) fileRow(y + r, buffer.data() + static_cast<size_t>(r) * lineBytes);
+    const tmsize_t bytes = static_cast<tmsize_t>(count) * lineBytes;
+    const bool written = byStrips ? TIFFWriteEncodedStrip(t, TIFFComputeStrip(t, y, 0), buffer.data(), bytes) == bytes
+                                  : TIFFWriteScanline(t, buffer.data(), y, 0) >= 0;
+    if (!written) return 0;
+  }
+  return 1;
+}
+
 void TiffConvertRow(const TiffPageShape& s, const uint8_t* in, uint8_t* out, uint32_t pixels) {
   const int sBits = s.bitsPerSample, d = s.depth;
   if (s.samples == 1) {
@@ -155,6 +217,10 @@ void TiffConvertRow(const TiffPageShape& s, const uint8_t* in, uint8_t* out, uin
       LabToBgr(in + i * pixelBytes, out + i * outBytes);
       if (outBytes == 4) out[i * 4 + 3] = in[i * pixelBytes + 3];
     }
+    return;
+  }
+  if (s.samples == 3 && sBits == 8 && d == 24) {
+    TiffSwapRedBlue24(in, out, pixels);
     return;
   }
   if (s.samples >= 3 && sBits == 8 && (d == 24 || d == 32)) {

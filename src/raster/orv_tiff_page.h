@@ -4,6 +4,7 @@
 // into picture bytes (blue-green-red order, one-sample pages packed to the
 // picture's depth). Private to the module.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <tiffio.h>
 
@@ -45,6 +46,22 @@ int TiffBuildPalette(TIFF* tiff, const TiffPageShape& shape, uint8_t* table);
 
 // YCbCr pages compressed with JPEG are asked of libtiff as RGB rows.
 void TiffAskJpegAsRgb(TIFF* tiff, const TiffPageShape& shape);
+
+// Pixels of three bytes with their first and last byte swapped (RGB to BGR
+// and back); `in` and `out` may be the same row.
+void TiffSwapRedBlue24(const uint8_t* in, uint8_t* out, size_t pixels);
+
+// The largest strip read or written whole through one buffer; larger strips
+// go row by row.
+constexpr uint64_t kTiffStripBufferBytes = 4u << 20;
+
+// Writes the rows of a picture (`stride` bytes apart, the last first when
+// bottom-up) as the page's pixels, as its tags already set say: the first
+// and third byte of each pixel of `swapStep` (3 or 4) bytes swapped, or the
+// bytes inverted. Pages without compression are written a strip at a time
+// from one buffer, others row by row. 0 when libtiff fails.
+int TiffWriteRows(TIFF* tiff, const uint8_t* rows, size_t stride, uint32_t width, uint32_t height, bool bottomUp,
+                  int swapStep, bool invert);
 
 // Decoded bytes of `pixels` contiguous pixels of the page.
 uint64_t TiffRawRowBytes(const TiffPageShape& shape, uint64_t pixels);

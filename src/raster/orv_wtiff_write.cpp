@@ -13,6 +13,7 @@
 #include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
+#include "raster/orv_tiff_page.h"
 #include "raster/orv_wtiff.h"
 #include "raster/orv_wtiff_errors.h"
 #include "raster/tiff_rules.h"
@@ -153,19 +154,10 @@ int OrvWTiff::WriteGeoTiff(OrvImage* image, int page, int pageCount, int flags) 
   const std::string copyright = plat::ToUtf8(image->GetParam(u"CopyRight", u""));
   if (!copyright.empty()) TIFFSetField(t, TIFFTAG_COPYRIGHT, copyright.c_str());
 
-  const uint32_t stride = QyDibHeaderStride(*dib);
-  const uint8_t* rows = QyDibBits(dib);
-  const bool bottomUp = dib->biHeight > 0;
   const bool swapRedBlue = !m_sampleFormat && (bits == 24 || bits == 32);
-  const uint32_t step = bits / 8;
-  std::vector<uint8_t> line(stride);
-  for (uint32_t y = 0; y < height; ++y) {
-    const size_t row = bottomUp ? height - 1 - y : y;
-    std::memcpy(line.data(), rows + row * stride, stride);
-    if (swapRedBlue)
-      for (uint32_t x = 0; x < width; ++x) std::swap(line[x * step], line[x * step + 2]);
-    if (TIFFWriteScanline(t, line.data(), y, 0) < 0) return -1;
-  }
+  if (!TiffWriteRows(t, QyDibBits(dib), QyDibHeaderStride(*dib), width, height, dib->biHeight > 0,
+                     swapRedBlue ? bits / 8 : 0, false))
+    return -1;
   if (page >= 1) TIFFWriteDirectory(t);
   return 1;
 }
