@@ -314,13 +314,13 @@ void OrvDb::StampRecordTime(int32_t record) {
   if (SuppressStamp != 0) return;
   SetModified(1);
   const int64_t now = OrvCurrentTime();
-  if (OrvDbRowState* row = record >= 0 && HasRowStates() ? GetRowState(record) : nullptr) {
+  OrvDbRowState* row = record >= 0 && HasRowStates() ? GetRowState(record) : nullptr;
+  if (row != nullptr) {
     row->Time = static_cast<uint32_t>(now);
     if (marks_.Size() == 0) marks_.Resize(capacity_);
-    if (record < marks_.Size()) marks_.Mark(record);
   }
+  if ((row != nullptr || record > 0) && record < marks_.Size()) marks_.Mark(record);
   if (record <= 0) return;
-  if (record < marks_.Size()) marks_.Mark(record);
   if (layerLink_ == nullptr) return;
   static const int noStamp = QyGetProfileInt(u"OrvSystem", u"NoTimeStampDb", 0);
   static const int noStampEx = QyGetProfileInt(u"OrvSystem", u"NoTimeStampDbEx", 1);

@@ -8,22 +8,13 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_csv.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_fs.h"
 
 namespace {
 
-// The path's extension, compared without regard to ASCII case.
+// The path's extension (with its dot), compared without regard to case.
 bool HasExtension(const std::u16string& path, const char16_t* extension) {
-  std::u16string ext = QySplitPath(path).Ext();
-  std::u16string wanted(extension);
-  if (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
-  if (!wanted.empty() && wanted[0] == u'.') wanted.erase(0, 1);
-  if (ext.size() != wanted.size()) return false;
-  for (size_t i = 0; i < ext.size(); ++i) {
-    char16_t c = ext[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != wanted[i]) return false;
-  }
-  return true;
+  return plat::EqualIgnoreCase(QySplitPath(path).Ext(), extension);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ int OrvParseColorText(const char16_t* text, uint32_t* colour, int cmyk);
 
 uint32_t OrvCmykToRgb(uint32_t cmyk);
 uint32_t OrvRgbToCmyk(uint32_t rgb);
-// The device form of the same packed CMYK value.
-inline uint32_t OrvDevRgbToCmyk(uint32_t rgb) { return OrvRgbToCmyk(rgb); }
 
 // The display-precision mode (off unless a CSV writer turns it on).
 void OrvSetDisplayPrecisionMode(bool on);

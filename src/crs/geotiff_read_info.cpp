@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kSouthernFalseNorthing = 10000000;
 constexpr double kGrs80SemiMajorAxis = 6378137;
-constexpr double kDegree = 3.14159265358979323846 / 180;
+constexpr double kDegree = kQyPi / 180;
 
 bool Has(const std::u16string& text, const char16_t* word) { return text.find(word) != std::u16string::npos; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "foundation/qy_char16.h"
@@ -64,22 +65,18 @@ std::atomic<unsigned> zoneReadings{0};
 void RefreshZoneRules() {
   static std::mutex guard;
   static bool known = false;
-  static std::string last;
+  static std::optional<std::string> last;  // TZ at the last reading; none when unset
   const std::lock_guard<std::mutex> lock(guard);
   const char* zone = std::getenv("TZ");
-  if (known && (zone != nullptr) == (last != "\x01") && (zone == nullptr || last == zone)) return;
+  const std::optional<std::string> now = zone != nullptr ? std::optional<std::string>(zone) : std::nullopt;
+  if (known && now == last) return;
   tzset();
-  last = zone != nullptr ? zone : "\x01";
+  last = now;
   known = true;
   zoneReadings.fetch_add(1);
 }
 
-long OffsetAt(int64_t t) {
-  const std::time_t when = static_cast<std::time_t>(t);
-  std::tm parts{};
-  if (localtime_r(&when, &parts) == nullptr) return 0;
-  return parts.tm_gmtoff;
-}
+long OffsetAt(int64_t t) { return LocalTime(static_cast<std::time_t>(t)).tm_gmtoff; }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 

@@ -152,8 +152,7 @@ int JpegInfo::ReadTiffTags(const std::u16string& path) {
   // The byte-order mark: at the start of a TIFF file, else looked for in
   // steps of two from offset 12 (behind a JPEG's EXIF segment header).
   size_t mark = 0;
-  const bool tiffFile = (bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
-                        (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42);
+  const bool tiffFile = IsTiffHeader(bytes.data(), bytes.size());
   if (!tiffFile) {
     mark = 12;
     for (int pairs = 0;; ++pairs, mark += 2) {

@@ -31,7 +31,6 @@ constexpr int kWicCmykCompress = 1;  // storage compression of pictures from the
 
 int Setting(const char16_t* key, int fallback) { return QyGetProfileInt(kSection, key, fallback); }
 
-// The GDI+ stand-in's picture of the file, or null.
 // The photo tags of the file as parameters of the image, when the photo
 // module is installed.
 void StorePhotoTags(const std::u16string& path, OrvPhotoSource source, OrvImage* image) {
@@ -65,6 +64,7 @@ void PlaceOwnProjectionInDegrees(const std::u16string& path, OrvImage* image) {
   image->SetBlock(block);
 }
 
+// The GDI+ stand-in's picture of the file, or null.
 PackedDib* GdiPicture(const std::u16string& path) {
   PackedDib* dib = nullptr;
   if (QyGdiLib::Instance()->LoadImageAsDib(path.c_str(), &dib) > 0 && dib) return dib;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_services.h"
 #include "app/app_sketch_icons.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
@@ -45,11 +46,12 @@ TEST(SketchIconFiles, BmpPngAndJpegDecodeToTheirSizesAndOtherBytesToNothing) {
   EXPECT_EQ(DecodeSketchIconFile(nullptr), nullptr);
 }
 
-// Installed, the readers give a sketch point the picture of a PNG in its
+// Installed by the start-up, the readers give a sketch point the picture of a PNG in its
 // project's folder, sized as the file.
 TEST(SketchIconFiles, InstalledTheyGiveASketchThePictureOfAFileInItsProjectsFolder) {
   ScopedProfileFile profile;
-  const ZQIconServices before = ZQSetIconServices({&DecodeSketchIconFile, &SketchIconResourceFolder});
+  const ZQIconServices before = ZQSetIconServices({});
+  VelunorInstallServices();
   RunCommand("convert -size 13x6 xc:orange '" + profile.scratch.Path("pin.png") + "' 2>&1");
   OrvMgr project;
   project.SetPathName(profile.scratch.Wide("survey.orv").c_str());

@@ -82,7 +82,6 @@ TEST(FieldValueText, Colours) {
   EXPECT_EQ(OrvCmykToRgb(0), 0xFFFFFFu);
   EXPECT_EQ(OrvRgbToCmyk(0x0000FF), (100u << 16) | (100u << 8));  // red: M 100, Y 100
   EXPECT_EQ(OrvCmykToRgb((100u << 16) | (100u << 8)), 0x0000FFu);
-  for (uint32_t rgb : {0x000000u, 0xFFFFFFu, 0x0000FFu, 0x336699u}) EXPECT_EQ(OrvDevRgbToCmyk(rgb), OrvRgbToCmyk(rgb));
 }
 
 TEST(FieldValueText, StructuredTextsRoundTrip) {

@@ -14,6 +14,7 @@
 #include "foundation/qy_progress.h"
 #include "legacy_table_fixture.h"
 #include "platform/plat_logfont.h"
+#include "../support/test_scratch.h"
 
 using legacy_fixture::Body;
 using legacy_fixture::FieldSpec;
@@ -583,20 +584,12 @@ TEST(OrvDbLegacyTable, OpeningALegacyTableFileReadsItAndNamesTheNdvFile) {
   v.fields = {{u"n", 1, 16}};
   v.recordCount = 1;
   v.values = PlainColumn<int32_t>({0, 8});
-  char folder[] = "/tmp/legacyXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/OLD.NDB";
+  TestScratch scratch;
   const std::vector<uint8_t> bytes = v.Bytes();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), out);
-  std::fclose(out);
+  scratch.Write("OLD.NDB", std::string(bytes.begin(), bytes.end()));
   OrvDb db;
   int code = -1;
-  const std::u16string wide(path.begin(), path.end());
-  ASSERT_EQ(db.OpenFile(wide, &code, nullptr), 1);
+  ASSERT_EQ(db.OpenFile(scratch.Wide("OLD.NDB"), &code, nullptr), 1);
   EXPECT_EQ(db.GetCellInt(0, 1, 1), 8);
-  EXPECT_EQ(db.GetPathName(), std::u16string(folder, folder + std::strlen(folder)) + u"/OLD.ndv");
-  std::remove(path.c_str());
-  rmdir(folder);
+  EXPECT_EQ(db.GetPathName(), scratch.Wide("OLD.ndv"));
 }

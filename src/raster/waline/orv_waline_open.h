@@ -30,6 +30,3 @@ const OrvWaLineProjectQueries& OrvGetWaLineProjectQueries();
 // spatial-database path or a file that does not read.
 OrvLayer* OrvOpenLayerFile(const std::u16string& path, const char16_t* password, int ignored, int* code,
                            QyProgress* progress);
-using OrvLayerFileOpener = OrvLayer* (*)(const std::u16string& path, const char16_t* password, int ignored,
-                                         int* code, QyProgress* progress);
-OrvLayerFileOpener OrvGetLayerFileOpener();

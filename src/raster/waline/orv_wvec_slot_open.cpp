@@ -39,7 +39,6 @@ std::unique_ptr<OrvLayer> NewLayer() {
   return layer;
 }
 
-// The block image in a file read into memory, loaded whole.
 // The layer read with its block reader from the start of an open file.
 bool LoadFromFile(OrvLayer* layer, CFile* file, int* code) {
   if (file == nullptr) return false;
@@ -51,6 +50,7 @@ bool LoadFromFile(OrvLayer* layer, CFile* file, int* code) {
   }
 }
 
+// The block image in a file read into memory, loaded whole.
 bool LoadFromMemory(OrvLayer* layer, const std::u16string& path, int* code) {
   std::unique_ptr<CFile> file(QyOpenMemFile(path));
   return LoadFromFile(layer, file.get(), code);
@@ -60,15 +60,9 @@ bool LoadFromMemory(OrvLayer* layer, const std::u16string& path, int* code) {
 bool LoadZipped(OrvLayer* layer, const std::u16string& path, int* code) {
   QyUnzip unzip;
   std::unique_ptr<CFile> file(unzip.OpenEntryFile(path));
-  if (file == nullptr) return false;
-  try {
-    file->SeekToBegin();
-    const bool read = layer->LoadBinary(file.get(), code, nullptr, kLoadAll) != 0;
-    file->Close();
-    return read;
-  } catch (const CException&) {
-    return false;
-  }
+  const bool read = LoadFromFile(layer, file.get(), code);
+  if (read) file->Close();
+  return read;
 }
 
 bool Contains(const QyDRect& loaded, const double* query) {
@@ -97,7 +91,6 @@ OrvLayer* OrvOpenLayerFile(const std::u16string& path, const char16_t* password,
   return layer->OpenFile(path, code, progress) ? layer.release() : nullptr;
 }
 
-OrvLayerFileOpener OrvGetLayerFileOpener() { return &OrvOpenLayerFile; }
 
 int OrvWvecSlot::IsWnavEntry(int n) const {
   std::u16string path;

@@ -17,8 +17,6 @@ class FrameClipExclusion {
   FrameClipExclusion(const FrameClipExclusion&) = delete;
   FrameClipExclusion& operator=(const FrameClipExclusion&) = delete;
 
-  bool Active() const { return excluded_ != nullptr; }
-
  private:
   HDC dc_;
   QyGdiGraphics* graphics_;

@@ -330,7 +330,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   LayerDispMode* FindLayerDispMode(OrvLayer* layer);
   // The display fields the feature stages draw the kind with (side 0 front,
   // else back): the display mode's record, else in a slot stage the
-  // master's, else the layer's own.
+  // master's, else the layer's own. In the slots' text stage, with a text
+  // colour in the settings, a copy of them in that colour, valid until the
+  // next call.
   LayerDisp* GetWvecLayerDisplay(OrvLayer* layer, int kind, int side);
   // Stage 2: the display mode's two grids, pass 0 then pass 1
   // (paint_grid_stage.cpp and the grid drawers beside it).
@@ -808,6 +810,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
                       const double* length, int mode);
 
  private:
+  // The fields GetWvecLayerDisplay gives in the settings' slot text colour,
+  // so that the stored ones keep theirs.
+  std::shared_ptr<LayerDisp> wvecTextDisp_;
   // The vertex coordinate and height texts of the arc text stage; 0 on abort.
   int DrawArcVertexTexts(ArcStageContext& context);
   void DrawArcLabels(ArcStageContext& context, int lineTextOn);

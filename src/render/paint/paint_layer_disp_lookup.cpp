@@ -3,6 +3,7 @@
 // of the wide-area line set is drawn, by the slot's title; else the slot
 // master's own fields; else the layer's.
 #include <cstdint>
+#include <memory>
 
 #include "layers/layer_disp.h"
 #include "layers/layer_disp_mode.h"
@@ -54,7 +55,11 @@ LayerDisp* OrvPaint::GetWvecLayerDisplay(OrvLayer* layer, int kind, int side) {
   }
   // The slots' texts in the colour the settings give them, when they give one.
   if (answer != nullptr && currentStageCode == paint_stage::kWideVectorTexts &&
-      static_cast<int32_t>(static_cast<uint32_t>(settings.wvecFontColor)) >= 0)
-    answer->FontColor = static_cast<uint32_t>(settings.wvecFontColor);
+      static_cast<int32_t>(static_cast<uint32_t>(settings.wvecFontColor)) >= 0) {
+    if (wvecTextDisp_ == nullptr) wvecTextDisp_ = std::make_shared<LayerDisp>();
+    *wvecTextDisp_ = *answer;
+    wvecTextDisp_->FontColor = static_cast<uint32_t>(settings.wvecFontColor);
+    return wvecTextDisp_.get();
+  }
   return answer;
 }

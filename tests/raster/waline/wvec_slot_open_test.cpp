@@ -125,7 +125,6 @@ TEST(WvecSlotOpen, AddingALayerNeedsAPathAndHandsItToTheCache) {
   EXPECT_EQ(kLayerInfoCached, copy.Status & kLayerInfoCached);
   EXPECT_EQ(nullptr, OrvOpenLayerFile(u"@server\r\n", nullptr, 0, nullptr, nullptr));
   EXPECT_EQ(nullptr, OrvOpenLayerFile(u"", nullptr, 0, nullptr, nullptr));
-  EXPECT_EQ(&OrvOpenLayerFile, OrvGetLayerFileOpener());
 }
 
 TEST(WvecSqlSource, EveryLineKeepsItsPlaceAndThePasswordIsScrambled) {

@@ -189,7 +189,7 @@ TEST_F(VectorSlotStages, SlotLayersDrawWithTheModesRecordOrTheirMastersDisplayFi
   paint.settings.wvecFontColor = 0x00ABCDEF;
   EXPECT_EQ(font(801, 1), 0x00ABCDEFu);
   paint.settings.wvecFontColor = -1;
-  mode.layerRecords[u"SLOT-4"].displays[2 * kSlotArc + 1].FontColor = 0x4444;
+  // The stored fields keep their own colour.
   EXPECT_EQ(font(801, 1), 0x4444u);
   // An explicit mode's record of the layer's own title counts outside the slot stages too.
   mode.layerRecords[slave->GetTitle()] = own;
