@@ -107,29 +107,23 @@ void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
   if (target != nullptr && displaySwitches.IndirectDraw) {
     HDC memory = CreateCompatibleDC(target);
     if (cache != nullptr && (cacheWidth != width || cacheHeight != height)) ReleaseCache();
-    if (cache != nullptr && cacheStale) {
-      // As a fresh paper bitmap would be: white, then the picture.
-      cacheStale = false;
+    // A new cache is a white paper; a stale one is made white again. Either
+    // is drawn whole; a kept one only when a redraw is asked for.
+    const bool made = cache == nullptr;
+    if (made && (cache = NewPaperBitmap(target, memory, width, height)) != nullptr) {
+      cacheWidth = width;
+      cacheHeight = height;
+    }
+    if (cache != nullptr) {
       HGDIOBJ old = SelectObject(memory, cache);
-      PatBlt(memory, 0, 0, width, height, WHITENESS);
-      RenderToDC(memory, width, height, 0);
-      BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, old);
-    } else if (cache != nullptr) {
-      HGDIOBJ old = SelectObject(memory, cache);
-      if (redraw) RenderToDC(memory, width, height, redraw);
-      BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, old);
-    } else {
-      cache = NewPaperBitmap(target, memory, width, height);
-      if (cache != nullptr) {
-        cacheWidth = width;
-        cacheHeight = height;
-        HGDIOBJ old = SelectObject(memory, cache);
-        RenderToDC(memory, width, height, 0);
-        BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
+      const bool stale = !made && cacheStale;
+      if (stale) {
+        cacheStale = false;
+        PatBlt(memory, 0, 0, width, height, WHITENESS);
       }
+      if (made || stale || redraw) RenderToDC(memory, width, height, made || stale ? 0 : redraw);
+      BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
     }
     DeleteDC(memory);
   } else if (target != nullptr) {

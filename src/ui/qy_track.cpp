@@ -156,11 +156,14 @@ bool QyTrackIsInChain(const QyTrack* upper, const QyTrack* lower) {
   return false;
 }
 
+bool QyTrackOfferFunctionKey(int virtualKey) {
+  if (virtualKey < kQyVkF1 || virtualKey > kQyVkF12) return false;
+  QyTrack* current = QyTrackGetCurrent();
+  return current && current->OnFunctionKey(virtualKey) > 0;
+}
+
 int QyTrackFunctionKey(int virtualKey) {
-  if (virtualKey >= kQyVkF1 && virtualKey <= kQyVkF12) {
-    QyTrack* current = QyTrackGetCurrent();
-    if (current && current->OnFunctionKey(virtualKey) > 0) return 1;
-  }
+  if (QyTrackOfferFunctionKey(virtualKey)) return 1;
   QyTrackHost* host = TheChain().host;
   if (virtualKey == kQyVkF5 && host && host->IsShiftDown()) host->SendMainWindowCommand(kQyTrackShiftF5Command);
   return 0;

@@ -91,6 +91,8 @@ void QyTrackDeleteFinished();
 size_t QyTrackQueuedCount();
 // Whether `lower` lies strictly below `upper` in the chain.
 bool QyTrackIsInChain(const QyTrack* upper, const QyTrack* lower);
+// Offers a function key (F1 to F12) to the current tool; true when it took it.
+bool QyTrackOfferFunctionKey(int virtualKey);
 // 1 when the current tool took the key (F1 to F12), else 0; Shift+F5 not
 // taken sends command 39022 to the main window.
 int QyTrackFunctionKey(int virtualKey);

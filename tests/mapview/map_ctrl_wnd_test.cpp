@@ -21,6 +21,7 @@
 #include "mapview/orv_track_zoom.h"
 #include "ui/qy_track.h"
 #include "ui/command_defs.h"
+#include "ui/gui/qy_balloon_tip.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -113,6 +114,29 @@ TEST_F(MapWindow, DropDownItemsTakeTheirStates) {
   ASSERT_EQ(records.executed.size(), 1u);
   EXPECT_EQ(static_cast<uint32_t>(records.executed[0].id), 10002u | kHandedOverBit);
   EXPECT_EQ(records.executed[0].tokens, std::vector<std::u16string>{u"Sort"});
+}
+
+TEST_F(MapWindow, ADropDownItemsHelpShowsWhileItIsHoveredAndGoesWithTheMenu) {
+  Build("120,Menu,Menu\n"
+        "120,Fit,ZoomFit,,0,全体表示\n"
+        "120,Plain,Other\n");
+  std::unique_ptr<QMenu> menu(window->BuildDropDown(120));
+  ASSERT_NE(menu, nullptr);
+  menu->popup(QPoint(20, 20));
+  QCoreApplication::processEvents();
+  const auto actions = menu->actions();
+  const QyBalloonTip& balloon = window->ItemHelpBalloon();
+  actions[0]->hover();
+  EXPECT_EQ(balloon.Text(), QString::fromUtf16(u"全体表示"));
+  // An item without help hides it.
+  actions[1]->hover();
+  EXPECT_TRUE(balloon.Text().isEmpty());
+  actions[0]->hover();
+  ASSERT_FALSE(balloon.Text().isEmpty());
+  menu->hide();
+  EXPECT_TRUE(balloon.Text().isEmpty());
+  ASSERT_NE(balloon.Popup(), nullptr);
+  EXPECT_EQ(balloon.Popup()->windowOpacity(), 0.0);
 }
 
 TEST_F(MapWindow, ButtonStatesFollowTheStateQuery) {

@@ -45,10 +45,9 @@ bool AppPrintKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   const Qt::KeyboardModifiers held = key->modifiers();
   // The function keys go to the current map tool first; a tool that takes
   // one swallows it. The tool stack's own loop offers them itself.
-  if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12 && !QyTrackModalLoopRunning()) {
-    QyTrack* tool = QyTrackGetCurrent();
-    if (tool != nullptr && tool->OnFunctionKey(kQyVkF1 + (key->key() - Qt::Key_F1)) > 0) return true;
-  }
+  if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12 && !QyTrackModalLoopRunning() &&
+      QyTrackOfferFunctionKey(kQyVkF1 + (key->key() - Qt::Key_F1)))
+    return true;
   const int area = SnapshotAreaOfModifiers(held & Qt::AltModifier, held & Qt::ShiftModifier,
                                            held & Qt::ControlModifier);
   switch (key->key()) {

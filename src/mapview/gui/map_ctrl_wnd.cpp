@@ -369,6 +369,8 @@ QMenu* MapCtrlWnd::BuildDropDown(int id) {
     help_.Set(itemId, entry.help);
   }
   connect(menu, &QMenu::hovered, this, [this, menu](QAction* action) { ShowItemHelp(menu, action); });
+  // A closing menu takes its item's help with it.
+  connect(menu, &QMenu::aboutToHide, this, [this] { ShowItemHelp(nullptr, nullptr); });
   return menu;
 }
 

@@ -114,6 +114,8 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   const MapHelpTexts& HelpTexts() const { return help_; }
   // The command strings of the last drop-down menu by item id.
   const std::map<int, std::u16string>& MenuCommands() const { return menuCommands_; }
+  // The balloon that shows a drop-down item's help.
+  const QyBalloonTip& ItemHelpBalloon() const { return *balloon_; }
   // Builds the drop-down menu of a button with several entries (the caller
   // owns it); the chosen item runs its command.
   QMenu* BuildDropDown(int id);

@@ -15,6 +15,7 @@
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_mfc_gdi.h"
 #include "render/labels/orv_draw_str.h"
+#include "render/labels/text_block_layout.h"
 #include "render/labels/text_frame_clip.h"
 #include "render/symbology/arc_arrow.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr double kBoxGrowth = 1.05;
 
-int Round(double x) { return static_cast<int>(x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)); }
 
 double Pixels(double millimetres, double dpi) { return millimetres / 25.4 * dpi; }
 
@@ -31,7 +31,7 @@ double Pixels(double millimetres, double dpi) { return millimetres / 25.4 * dpi;
 POINT PullBack(const POINT& from, const POINT& end, double back) {
   const double dx = from.x - end.x, dy = from.y - end.y, length = std::hypot(dx, dy);
   if (length <= back) return from;
-  return POINT{Round(end.x + dx * back / length), Round(end.y + dy * back / length)};
+  return POINT{RoundHalfAway(end.x + dx * back / length), RoundHalfAway(end.y + dy * back / length)};
 }
 
 // The leader polyline through GDI+ with a pen of the box colour.
@@ -54,7 +54,7 @@ POINT OrvDrawStr::BoxOffsetPixels(const TextBoxRecord& box, int i, const LabelAr
   const double ox = box.dx[static_cast<size_t>(i)], oy = box.dy[static_cast<size_t>(i)];
   const double rx = ox * std::cos(a) - oy * std::sin(a), ry = ox * std::sin(a) + oy * std::cos(a);
   const double s = box.paperUnits ? 1.0 : label.scale;
-  return POINT{Round(Pixels(rx, dpi_) * s), -Round(Pixels(ry, dpi_) * s)};
+  return POINT{RoundHalfAway(Pixels(rx, dpi_) * s), -RoundHalfAway(Pixels(ry, dpi_) * s)};
 }
 
 int OrvDrawStr::DrawBoxLabel(HDC dc, const LabelArgs& label, const TextBoxRecord& box, POINT c[4],
@@ -70,7 +70,7 @@ int OrvDrawStr::DrawBoxLabel(HDC dc, const LabelArgs& label, const TextBoxRecord
   } else if (dc != nullptr) {
     const double k = settings_.textBoxLineWidthScaleMode == 1 ? label.lineScale : unit;
     const double widthPixels = Pixels(box.lineWidth, dpi_) * k;
-    const int width = std::max(1, Round(widthPixels));
+    const int width = std::max(1, RoundHalfAway(widthPixels));
     const LOGBRUSH brush{BS_SOLID, box.colour & 0xFFFFFFu, 0};
     HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | (box.penStyle & 15), static_cast<DWORD>(width), &brush,
                             0, nullptr);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/labels/text_block_layout.h"
+
 namespace {
 
 // Places in the record (the frame reads its own style from it).
@@ -19,7 +21,6 @@ T Get(const uint8_t* b, int at) {
   return value;
 }
 
-int Round(double x) { return static_cast<int>(x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)); }
 
 POINT Middle(const POINT& a, const POINT& b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
@@ -51,7 +52,7 @@ bool TextBoxRecord::Read(const uint8_t* b, TextBoxRecord* out) {
 void ScaleBoxCorners(POINT c[4], double factor) {
   const double mx = (c[0].x + c[1].x + c[2].x + c[3].x) / 4.0, my = (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0;
   for (int i = 0; i < 4; ++i)
-    c[i] = POINT{Round(mx + factor * (c[i].x - mx)), Round(my + factor * (c[i].y - my))};
+    c[i] = POINT{RoundHalfAway(mx + factor * (c[i].x - mx)), RoundHalfAway(my + factor * (c[i].y - my))};
 }
 
 void GrowBoxCorners(POINT c[4], double m) {
@@ -61,8 +62,8 @@ void GrowBoxCorners(POINT c[4], double m) {
   const double vx = uy, vy = -ux;           // towards the upper edge
   const int along[4] = {-1, -1, 1, 1}, across[4] = {-1, 1, 1, -1};
   for (int i = 0; i < 4; ++i)
-    c[i] = POINT{Round(c[i].x + m * (along[i] * ux + across[i] * vx)),
-                 Round(c[i].y + m * (along[i] * uy + across[i] * vy))};
+    c[i] = POINT{RoundHalfAway(c[i].x + m * (along[i] * ux + across[i] * vx)),
+                 RoundHalfAway(c[i].y + m * (along[i] * uy + across[i] * vy))};
 }
 
 POINT BoxLeaderStart(const POINT c[4], int alignment) {

@@ -9,6 +9,7 @@
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "platform/plat_mfc_gdi.h"
+#include "render/labels/text_block_layout.h"
 #include "render/labels/text_box_geometry.h"
 #include "render/labels/text_frame_clip.h"
 #include "render/symbology/arc_arrow.h"
@@ -20,7 +21,6 @@ PaintChartMaker g_chartMaker = nullptr;
 constexpr int kMaxChartSide = 30000;
 constexpr double kBoxGrowth = 1.05;
 
-int Round(double x) { return static_cast<int>(x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)); }
 
 POINT Middle(const POINT& a, const POINT& b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
@@ -33,26 +33,6 @@ PaintChartMaker SetPaintChartMaker(PaintChartMaker maker) {
 }
 
 PaintChartMaker GetPaintChartMaker() { return g_chartMaker; }
-
-bool PaintChartBox::Read(const uint8_t* b, PaintChartBox* out) {
-  TextBoxRecord record;
-  if (!TextBoxRecord::Read(b, &record)) return false;
-  PaintChartBox box;
-  box.leaderCount = record.leaderCount;
-  box.dx = record.dx;
-  box.dy = record.dy;
-  box.leaderStyle = record.penStyle;
-  box.leaderColor = record.colour;
-  box.leaderWidth = record.lineWidth;
-  box.fixedOffset = record.paperUnits;
-  box.margin = record.margin;
-  box.arrowStyle = record.decoration;
-  box.arrowAtFeature = record.decorationAtAnchor;
-  box.alignment = record.alignment;
-  box.arrowSize = record.decorationSize;
-  *out = box;
-  return true;
-}
 
 void OrvPaint::ChartDrawer::Init() {
   chart_.reset();
@@ -121,14 +101,14 @@ void OrvPaint::ChartDrawer::SetValue(int index, double value) {
 
 void OrvPaint::ChartDrawer::Release() { Init(); }
 
-POINT OrvPaint::ChartDrawer::OffsetPixels(const PaintChartBox& box, int i) const {
+POINT OrvPaint::ChartDrawer::OffsetPixels(const TextBoxRecord& box, int i) const {
   const double ox = box.dx[i], oy = box.dy[i];
   const double rx = ox * cos_ - oy * sin_, ry = ox * sin_ + oy * cos_;
-  const double s = box.fixedOffset ? 1.0 : f2_;
-  return POINT{Round(rx / 25.4 * dpi_ * s), Round(-(ry / 25.4 * dpi_ * s))};
+  const double s = box.paperUnits ? 1.0 : f2_;
+  return POINT{RoundHalfAway(rx / 25.4 * dpi_ * s), RoundHalfAway(-(ry / 25.4 * dpi_ * s))};
 }
 
-bool OrvPaint::ChartDrawer::PlaceBox(const PaintChartBox& box, int x, int y, int alignment, RECT* rect) {
+bool OrvPaint::ChartDrawer::PlaceBox(const TextBoxRecord& box, int x, int y, int alignment, RECT* rect) {
   if (chart_ == nullptr) return false;
   const POINT offset = box.HasOffset() ? OffsetPixels(box, 0) : POINT{0, 0};
   int w = 0, h = 0;
@@ -143,16 +123,16 @@ bool OrvPaint::ChartDrawer::PlaceBox(const PaintChartBox& box, int x, int y, int
 }
 
 int OrvPaint::ChartDrawer::BoxRect(RECT* out, int x, int y, const uint8_t* record, int alignment) {
-  PaintChartBox box;
-  if (!PaintChartBox::Read(record, &box) || !PlaceBox(box, x, y, alignment, out)) return 0;
+  TextBoxRecord box;
+  if (!TextBoxRecord::Read(record, &box) || !PlaceBox(box, x, y, alignment, out)) return 0;
   return out->right - out->left > 3 && out->bottom - out->top > 3 ? 1 : 0;
 }
 
 int OrvPaint::ChartDrawer::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, const uint8_t* record,
                                 int alignment) {
-  PaintChartBox box;
+  TextBoxRecord box;
   RECT r{};
-  if (!PaintChartBox::Read(record, &box) || !PlaceBox(box, x, y, alignment, &r)) return 0;
+  if (!TextBoxRecord::Read(record, &box) || !PlaceBox(box, x, y, alignment, &r)) return 0;
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 3 || h <= 3 || w >= kMaxChartSide || h >= kMaxChartSide) return 0;
   POINT c[4] = {{r.left, r.top + h}, {r.left, r.top}, {r.left + w, r.top}, {r.left + w, r.top + h}};
@@ -175,9 +155,9 @@ int OrvPaint::ChartDrawer::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, c
   return 1;
 }
 
-void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const PaintChartBox& box, int x, int y,
+void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const TextBoxRecord& box, int x, int y,
                                        int alignment, const POINT c[4]) {
-  if ((box.leaderStyle & 15) == PS_NULL) return;
+  if ((box.penStyle & 15) == PS_NULL) return;
   leader_.push_back(BoxLeaderStart(c, alignment));
   for (int i = 1; i < box.leaderCount; ++i) {
     const POINT o = OffsetPixels(box, i);
@@ -185,9 +165,9 @@ void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const Pa
   }
   leader_.push_back(POINT{x, y});
   if (dc == nullptr) return;
-  const double widthPixels = box.leaderWidth / 25.4 * dpi_ * f1_;
-  const int penWidth = std::max(1, Round(widthPixels));
-  HPEN pen = CreatePen(static_cast<int>(box.leaderStyle & 15), penWidth, box.leaderColor & 0xFFFFFFu);
+  const double widthPixels = box.lineWidth / 25.4 * dpi_ * f1_;
+  const int penWidth = std::max(1, RoundHalfAway(widthPixels));
+  HPEN pen = CreatePen(static_cast<int>(box.penStyle & 15), penWidth, box.colour & 0xFFFFFFu);
   const HGDIOBJ previous = SelectObject(dc, pen);
   {
     // The box keeps the leader out: everything but its outline is drawable.
@@ -196,13 +176,13 @@ void OrvPaint::ChartDrawer::DrawLeader(HDC dc, QyGdiGraphics* graphics, const Pa
   }
   SelectObject(dc, previous);
   DeleteObject(pen);
-  if (box.arrowStyle != 0 && box.arrowSize > 0) {
-    ArcArrow arrow(box.arrowStyle, box.leaderColor, static_cast<double>(penWidth));
+  if (box.decoration != 0 && box.decorationSize > 0) {
+    ArcArrow arrow(box.decoration, box.colour, static_cast<double>(penWidth));
     arrow.SetGraphics(graphics);
     CDC cdc(dc);
     const size_t n = leader_.size();
-    const POINT from = box.arrowAtFeature ? leader_[n - 2] : leader_[1];
-    const POINT to = box.arrowAtFeature ? leader_[n - 1] : leader_[0];
-    arrow.DrawOnDC(&cdc, box.arrowSize * dpi_ / 25.4 * f1_, from.x, from.y, to.x, to.y, 0, -widthPixels);
+    const POINT from = box.decorationAtAnchor ? leader_[n - 2] : leader_[1];
+    const POINT to = box.decorationAtAnchor ? leader_[n - 1] : leader_[0];
+    arrow.DrawOnDC(&cdc, box.decorationSize * dpi_ / 25.4 * f1_, from.x, from.y, to.x, to.y, 0, -widthPixels);
   }
 }

@@ -12,31 +12,12 @@
 
 #include "core/orv_text_frame.h"
 #include "platform/plat_gdi.h"
+#include "render/labels/text_box_geometry.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_chart_symbol.h"
 
 class OrvChartDef;
 class QyGdiGraphics;
-
-// The fields of a chart cell's 104-byte text-box record the placement and
-// the leader read (lengths in paper millimetres).
-struct PaintChartBox {
-  static constexpr int32_t kSize = 104;
-  static constexpr int kMaxLeaderPoints = 4;
-  int leaderCount = 0;               // limited to 4
-  std::array<float, kMaxLeaderPoints> dx{}, dy{};
-  uint32_t leaderStyle = PS_NULL, leaderColor = 0;
-  float leaderWidth = 0;
-  bool fixedOffset = false;
-  float margin = 0;
-  int arrowStyle = 0;
-  bool arrowAtFeature = false;
-  int alignment = 0;
-  float arrowSize = 0;
-  // False unless the bytes begin with the size word 104.
-  static bool Read(const uint8_t* bytes, PaintChartBox* out);
-  bool HasOffset() const { return leaderCount > 0 && (dx[0] != 0 || dy[0] != 0); }
-};
 
 class OrvPaint::ChartDrawer {
  public:
@@ -62,10 +43,10 @@ class OrvPaint::ChartDrawer {
 
  private:
   // Offset i of the record in device pixels from the feature.
-  POINT OffsetPixels(const PaintChartBox& box, int i) const;
+  POINT OffsetPixels(const TextBoxRecord& box, int i) const;
   // The unrotated box (left, top, width, height); false without a chart.
-  bool PlaceBox(const PaintChartBox& box, int x, int y, int alignment, RECT* rect);
-  void DrawLeader(HDC dc, QyGdiGraphics* graphics, const PaintChartBox& box, int x, int y, int alignment,
+  bool PlaceBox(const TextBoxRecord& box, int x, int y, int alignment, RECT* rect);
+  void DrawLeader(HDC dc, QyGdiGraphics* graphics, const TextBoxRecord& box, int x, int y, int alignment,
                   const POINT corners[4]);
 
   std::unique_ptr<PaintChartSymbol> chart_;

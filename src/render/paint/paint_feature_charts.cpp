@@ -124,8 +124,8 @@ void OrvPaint::DrawFeatureCharts(int kind, const uint8_t* switches, int side) {
       for (size_t i = 0; i < def->FieldIndices.size(); ++i)
         drawer.SetValue(static_cast<int>(i), cell.table->GetCellDouble(def->FieldIndices[i], cell.record, 10));
       const auto* record = static_cast<const uint8_t*>(cell.isNull ? nullptr : cell.value);
-      PaintChartBox box;
-      if (!PaintChartBox::Read(record, &box)) continue;
+      TextBoxRecord box;
+      if (!TextBoxRecord::Read(record, &box)) continue;
       if (flag & kWhiteBox) {
         RECT r{};
         drawer.BoxRect(&r, P.x, P.y, record, box.alignment);
