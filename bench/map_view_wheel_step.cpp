@@ -5,10 +5,14 @@
 // out in turn. A step is timed from the end of the wheel's collecting time
 // (the view's wheel timer firing, as a still wheel makes it fire) to the end
 // of the view's repaint. Prints the first step and the fastest and slowest of
-// the further ones (goal below 30 ms).
+// the further ones (goal below 30 ms), once over the map alone and once with
+// the web-tile background on ("DispCJ"), its tiles served from a loopback
+// server (each tile a flat colour, made when first asked for).
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QTimer>
 
 #include <unistd.h>
@@ -19,9 +23,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "../tests/webmap/tile_test_server.h"
 #include "app/app_command_line.h"
 #include "app/gui/velunor_dlg.h"
 #include "app/velunor_app.h"
@@ -59,10 +65,25 @@ struct Steps {
   bool opened = false;
 };
 
+// The PNG of tile z/x/y of the standard map, or nothing for other paths.
+std::string DrawTile(const std::string& path) {
+  static const std::regex tile(R"(/xyz/std/(\d+)/(\d+)/(\d+)\.png)");
+  std::smatch m;
+  if (!std::regex_match(path, m, tile)) return {};
+  const int x = std::stoi(m[2]), y = std::stoi(m[3]);
+  QImage image(256, 256, QImage::Format_RGB32);
+  image.fill(QColor(60 + (x * 37) % 120, 205, 60 + (y * 53) % 120));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
 // Runs the timed steps inside the main dialog's loop, then closes it.
 class WheelShell : public AppShell {
  public:
-  explicit WheelShell(int steps) : steps_(steps) {}
+  WheelShell(int steps, bool webTiles) : steps_(steps), webTiles_(webTiles) {}
   Steps result;
   int RunMainDialog() override {
     CVelunorDlg dialog;
@@ -81,6 +102,11 @@ class WheelShell : public AppShell {
     MapCtrlView* view = widget->View();
     if (!WaitFor([&] { return widget->isVisible() && view->viewSet && !widget->Picture().isNull(); }, 20000)) return;
     WaitFor([] { return false; }, 300);  // what start-up left queued
+    if (webTiles_) {
+      std::vector<std::u16string> on = {u"DispCJ"};
+      if (dialog.GetMapCtrlWnd()->ExecuteCommand(1, on) != 1) return;
+      WaitFor([] { return false; }, 1500);  // the first tiles come in
+    }
     result.opened = true;
     const int x = widget->width() / 2 + 40, y = widget->height() / 2 - 30;
     for (int step = 0; step < steps_; ++step) {
@@ -99,7 +125,39 @@ class WheelShell : public AppShell {
     }
   }
   int steps_;
+  bool webTiles_;
 };
+
+// The program over a fresh copy of the sample project; the settings point
+// the web-tile background at the loopback server.
+Steps RunSteps(int steps, bool webTiles, const TileTestServer& server) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velunor-bench-wheel-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  const std::filesystem::path scratch = pattern;
+  const std::filesystem::path sample = std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "sample";
+  std::filesystem::copy(sample, scratch / "sample", std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(scratch / "settings");
+  QyResetProfileStore();
+  QySetProfileFile(Wide(scratch / "settings" / "velunor.ini").c_str());
+  QyWriteProfileString(u"App", u"Project", Wide(scratch / "sample" / "sample.orv").c_str());
+  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
+  QyWriteProfileInt(u"VelunorDlg", u"XSize", 1280);
+  QyWriteProfileInt(u"VelunorDlg", u"YSize", 800);
+  QyWriteProfileString(u"CJBK", u"UrlBase43", (server.Base() + u"xyz/").c_str());
+  QyWriteProfileString(u"CJBK", u"CacheFolder", Wide(scratch / "cache").c_str());
+  QyResetProfileStore();
+
+  WheelShell shell(steps, webTiles);
+  {
+    CVelunorApp program;
+    const std::u16string program_path = Wide(std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "velunor");
+    program.InitInstance(JoinCommandLine({u"-prmdir", Wide(scratch / "settings")}), shell, program_path);
+    program.ExitInstance();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return shell.result;
+}
 
 }  // namespace
 
@@ -112,37 +170,24 @@ int main(int argc, char** argv) {
     std::printf("no sample project at %s\n", sample.string().c_str());
     return 1;
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "velunor-bench-wheel-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::filesystem::path scratch = pattern;
-  std::filesystem::copy(sample, scratch / "sample", std::filesystem::copy_options::recursive);
-  std::filesystem::create_directories(scratch / "settings");
-  QyResetProfileStore();
-  QySetProfileFile(Wide(scratch / "settings" / "velunor.ini").c_str());
-  QyWriteProfileString(u"App", u"Project", Wide(scratch / "sample" / "sample.orv").c_str());
-  QyWriteProfileInt(u"VelunorDlg", u"Zoom", 0);
-  QyWriteProfileInt(u"VelunorDlg", u"XSize", 1280);
-  QyWriteProfileInt(u"VelunorDlg", u"YSize", 800);
-  QyResetProfileStore();
-
-  WheelShell shell(steps);
-  {
-    CVelunorApp program;
-    const std::u16string program_path = Wide(std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "velunor");
-    program.InitInstance(JoinCommandLine({u"-prmdir", Wide(scratch / "settings")}), shell, program_path);
-    program.ExitInstance();
+  TileTestServer server;
+  server.SetFallback(DrawTile);
+  int failed = 0;
+  for (const bool webTiles : {false, true}) {
+    const Steps result = RunSteps(steps, webTiles, server);
+    const char* what = webTiles ? "with web tiles" : "map alone";
+    if (!result.opened || result.ms.size() < 2) {
+      std::printf("%s: the sample project did not open in the program's view\n", what);
+      failed = 1;
+      continue;
+    }
+    const std::vector<double>& ms = result.ms;
+    std::vector<double> warm(ms.begin() + 1, ms.end());
+    std::sort(warm.begin(), warm.end());
+    std::printf("wheel step over the sample project, %s: first %.1f ms, further %zu: fastest %.1f ms, "
+                "median %.1f ms, slowest %.1f ms (goal below 30 ms)\n",
+                what, ms.front(), warm.size(), warm.front(), warm[warm.size() / 2], warm.back());
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
-  if (!shell.result.opened || shell.result.ms.size() < 2) {
-    std::printf("the sample project did not open in the program's view\n");
-    return 1;
-  }
-  const std::vector<double>& ms = shell.result.ms;
-  std::vector<double> warm(ms.begin() + 1, ms.end());
-  std::sort(warm.begin(), warm.end());
-  std::printf("wheel step over the sample project: first %.1f ms, further %zu: fastest %.1f ms, median %.1f ms, "
-              "slowest %.1f ms (goal below 30 ms)\n",
-              ms.front(), warm.size(), warm.front(), warm[warm.size() / 2], warm.back());
-  return 0;
+  std::printf("tiles served: %d\n", server.TotalHits());
+  return failed;
 }

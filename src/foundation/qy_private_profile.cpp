@@ -1,6 +1,11 @@
 #include "foundation/qy_private_profile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,6 +146,94 @@ long FindKey(const IniText& ini, size_t header, size_t end, std::u16string_view 
   return -1;
 }
 
+// What tells one state of a file from another: a rewrite through a scratch
+// file gives a new file, an edit in place a new size or change time.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> StampOf(const char16_t* file) {
+  struct stat st {};
+  if (::stat(plat::ToOsPath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// File times come from a clock that steps a few milliseconds at a time, so
+// a change made in the same step as the one read would keep its stamp; a
+// file changed this recently is not kept.
+bool OldEnoughToKeep(const FileStamp& stamp) {
+  constexpr long long kSettleNs = 100'000'000;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return ns(now) - std::max(ns(stamp.modified), ns(stamp.changed)) > kSettleNs;
+}
+
+// The decoded text of the last few files read, each kept while the file
+// stays as it was when read: a paint reads many settings, and each read
+// would otherwise load and decode the whole file again.
+class ReadCache {
+ public:
+  std::shared_ptr<const IniText> Find(const char16_t* file, const FileStamp& stamp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& e : entries_)
+      if (e.path == file && e.stamp == stamp) return e.text;
+    return nullptr;
+  }
+  void Keep(const char16_t* file, const FileStamp& stamp, std::shared_ptr<const IniText> text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Drop(file);
+    if (entries_.size() >= kEntries) entries_.erase(entries_.begin());
+    entries_.push_back(Entry{file, stamp, std::move(text)});
+  }
+  void Forget(const char16_t* file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Drop(file);
+  }
+
+ private:
+  static constexpr size_t kEntries = 4;
+  struct Entry {
+    std::u16string path;
+    FileStamp stamp;
+    std::shared_ptr<const IniText> text;
+  };
+  void Drop(const char16_t* file) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == file; }),
+                   entries_.end());
+  }
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+ReadCache& Cache() {
+  static ReadCache cache;
+  return cache;
+}
+
+// The file's decoded text for reading; null when it cannot be read. Kept
+// only when the file did not change while it was read.
+std::shared_ptr<const IniText> LoadForReading(const char16_t* file) {
+  const std::optional<FileStamp> before = StampOf(file);
+  if (before)
+    if (std::shared_ptr<const IniText> kept = Cache().Find(file, *before)) return kept;
+  std::optional<std::string> bytes = QyProfileLoadFile(file);
+  if (!bytes) return nullptr;
+  std::optional<IniText> decoded = Decode(*bytes);
+  if (!decoded) return nullptr;
+  auto text = std::make_shared<const IniText>(std::move(*decoded));
+  if (before && OldEnoughToKeep(*before) && StampOf(file) == before) Cache().Keep(file, *before, text);
+  return text;
+}
+
 int CopyOut(std::u16string_view text, char16_t* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
@@ -160,11 +253,9 @@ int QyGetPrivateProfileString(const char16_t* section, const char16_t* key,
   if (section == nullptr || key == nullptr || file == nullptr || *file == 0) {
     return CopyOut(fallback, buffer, size);
   }
-  std::optional<std::string> bytes = QyProfileLoadFile(file);
-  if (!bytes) return CopyOut(fallback, buffer, size);
-  std::optional<IniText> decoded = Decode(*bytes);
-  if (!decoded) return CopyOut(fallback, buffer, size);
-  IniText& ini = *decoded;
+  std::shared_ptr<const IniText> text = LoadForReading(file);
+  if (!text) return CopyOut(fallback, buffer, size);
+  const IniText& ini = *text;
   long header = FindSection(ini, Trim(section));
   if (header < 0) return CopyOut(fallback, buffer, size);
   long line = FindKey(ini, header, SectionEnd(ini, header), Trim(key));
@@ -177,6 +268,7 @@ int QyGetPrivateProfileString(const char16_t* section, const char16_t* key,
 int QyWritePrivateProfileString(const char16_t* section, const char16_t* key,
                                 const char16_t* value, const char16_t* file) {
   if (section == nullptr || file == nullptr || *file == 0) return 0;
+  Cache().Forget(file);
   std::u16string_view section_name = Trim(section);
   std::optional<std::string> bytes = QyProfileLoadFile(file);
   bool existed = bytes.has_value();
@@ -221,11 +313,9 @@ int QyGetPrivateProfileSectionNames(std::vector<std::u16string>* names, const ch
   if (names == nullptr) return 0;
   names->clear();
   if (file == nullptr || *file == 0) return 0;
-  std::optional<std::string> bytes = QyProfileLoadFile(file);
-  if (!bytes) return 0;
-  std::optional<IniText> decoded = Decode(*bytes);
-  if (!decoded) return 0;
-  for (const std::u16string& line : decoded->lines) {
+  std::shared_ptr<const IniText> text = LoadForReading(file);
+  if (!text) return 0;
+  for (const std::u16string& line : text->lines) {
     auto name = SectionName(line);
     if (!name || name->empty()) continue;
     const bool seen = std::any_of(names->begin(), names->end(),

@@ -180,6 +180,30 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
     Commit(target);
     return true;
   }
+  if (source != nullptr && mask == nullptr && foreRop == 0xCC && backRop == 0xCC && !source->mono && !monoTarget &&
+      source->image != img) {
+    // A stretched copy from another colour bitmap: the source column of each
+    // target column is worked out once for all rows.
+    std::vector<int> columns;
+    for (const QRect& r : area) {
+      columns.resize(static_cast<size_t>(r.width()));
+      for (int px = r.left(); px <= r.right(); ++px) {
+        const int srcX = source->MapX(px - x);
+        columns[static_cast<size_t>(px - r.left())] = srcX >= 0 && srcX < source->image->width() ? srcX : -1;
+      }
+      for (int py = r.top(); py <= r.bottom(); ++py) {
+        const int srcY = source->MapY(py - y);
+        if (srcY < 0 || srcY >= source->image->height()) continue;
+        auto* row = reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left();
+        const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY));
+        const QRgb opaque = keepAlpha ? 0u : 0xFF000000u;
+        for (size_t i = 0; i < columns.size(); ++i)
+          if (columns[i] >= 0) row[i] = from[columns[i]] | opaque;
+      }
+    }
+    Commit(target);
+    return true;
+  }
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,49 @@ TEST_F(ProfileStore, SectionsAndKeysIgnoreCaseAndValuesAreTrimmedAndUnquoted) {
   // A new key goes to the end of its own section, not of the file.
   EXPECT_EQ(QyWriteProfileString(u"main", u"Height", u"7", file.c_str()), 1);
   EXPECT_EQ(Read("a.ini"), "[Main]\r\nWidth=40\r\nQuoted=\" padded \"\r\nHeight=7\r\n[other]\r\nwidth=3\r\n");
+}
+
+// Reads of a file that has not changed may come from its text as last read;
+// every kind of change is seen at the next read: an edit in place of the
+// same size, a file put in its place, a write of ours, a deletion. Each
+// change comes after the file has settled (so that its earlier state could
+// be kept) and the next one at once after it.
+TEST_F(ProfileStore, ReadsSeeEveryChangeOfTheFile) {
+  const std::string path = scratch_.Path("kept.ini");
+  const std::u16string file = Name("kept.ini");
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  auto read = [&] { return QyGetProfileString(u"Main", u"Value", u"none", file.c_str()); };
+  Write("kept.ini", "[Main]\r\nValue=1\r\n");
+  settle();
+  EXPECT_EQ(read(), u"1");
+  EXPECT_EQ(read(), u"1");
+  {
+    FILE* f = std::fopen(path.c_str(), "r+b");  // same file, same size
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Main]\r\nValue=2\r\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(read(), u"2");
+  {
+    FILE* f = std::fopen(path.c_str(), "r+b");  // again within the same clock step
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Main]\r\nValue=3\r\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(read(), u"3");
+  settle();
+  EXPECT_EQ(read(), u"3");
+  Write("other.ini", "[Main]\r\nValue=4\r\n");
+  std::filesystem::rename(scratch_.Path("other.ini"), path);
+  EXPECT_EQ(read(), u"4");
+  settle();
+  EXPECT_EQ(read(), u"4");
+  ASSERT_EQ(QyWriteProfileString(u"Main", u"Value", u"5", file.c_str()), 1);
+  EXPECT_EQ(read(), u"5");
+  settle();
+  EXPECT_EQ(read(), u"5");
+  std::filesystem::remove(path);
+  EXPECT_EQ(read(), u"none");
 }
 
 TEST_F(ProfileStore, DeletingKeysAndSections) {

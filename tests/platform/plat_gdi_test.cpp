@@ -542,6 +542,45 @@ TEST(PlatGdi, BitBltCopiesWhatTheSourceCovers) {
   }
 }
 
+// A stretched copy takes each target pixel from the source pixel its offset
+// maps to (mirrored for a negative extent), inside the clip region only, and
+// leaves target pixels whose source lies outside the bitmap as they were.
+TEST(PlatGdi, StretchBltCopiesTheMappedSourcePixels) {
+  Page source(4, 3);
+  HDC mem = source.dc;
+  const auto colour = [](int x, int y) { return static_cast<std::uint32_t>(40 * x + 1) << 16 | (60 * y + 2) << 8 | 7; };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(mem, x, y, RGB(colour(x, y) >> 16, (colour(x, y) >> 8) & 0xFF, 7));
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+    bool clip;
+  };
+  for (const Case c : {Case{0, 0, 9, 7, 0, 0, 4, 3, false}, Case{1, 1, 3, 2, 0, 0, 4, 3, false},
+                       Case{8, 6, -9, -7, 0, 0, 4, 3, false}, Case{0, 0, 9, 7, -1, 1, 4, 3, false},
+                       Case{0, 0, 9, 7, 0, 0, 4, 3, true}}) {
+    Page page(10, 8);
+    PatBlt(page.dc, 0, 0, 10, 8, WHITENESS);
+    if (c.clip) {
+      HRGN region = CreateRectRgn(2, 1, 6, 5);
+      SelectClipRgn(page.dc, region);
+      DeleteObject(region);
+    }
+    ASSERT_TRUE(StretchBlt(page.dc, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+    int x0 = c.x, y0 = c.y, w = c.w, h = c.h;
+    const bool flipX = w < 0, flipY = h < 0;
+    if (flipX) x0 += w + 1, w = -w;
+    if (flipY) y0 += h + 1, h = -h;
+    EXPECT_EQ(page.Mismatches([&](int x, int y) -> std::uint32_t {
+      const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h &&
+                          (!c.clip || (x >= 2 && x < 6 && y >= 1 && y < 5));
+      if (!inside) return 0xFFFFFFu;
+      const int du = (x - x0) * c.sw / w, dv = (y - y0) * c.sh / h;
+      const int u = flipX ? c.sx + c.sw - 1 - du : c.sx + du, v = flipY ? c.sy + c.sh - 1 - dv : c.sy + dv;
+      return u >= 0 && u < 4 && v >= 0 && v < 3 ? colour(u, v) : 0xFFFFFFu;
+    }), 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << "," << c.sy;
+  }
+}
+
 // Drawing into a DIB section lands in its bottom-up rows.
 TEST(PlatGdi, DibSectionRowsFollowDrawing) {
   BITMAPINFO bi{};
