@@ -94,6 +94,12 @@ int GeographicCodeDatum(int code) {
   return -1;
 }
 
+int GeoTiffDegreeSystemCode(int geographicType, int projectedType) {
+  if (GeographicCodeDatum(geographicType) >= 0) return geographicType;
+  if (GeographicCodeDatum(projectedType) >= 0) return projectedType;
+  return 0;
+}
+
 int UtmZoneOfProjectionKey(int key, int* south) {
   if (key >= 16001 && key <= 16060) {
     if (south) *south = 0;

@@ -238,7 +238,8 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
     f -= (d + e) / 2;
   }
   int flags = kGeoPosition;
-  const int code = keys.modelType == kModelGeographic ? keys.geographic : keys.projected;
+  const int code = keys.modelType == kModelGeographic ? GeoTiffDegreeSystemCode(keys.geographic, keys.projected)
+                                                      : keys.projected;
   int south = 0;
   if (keys.modelType != kModelGeographic && code == kUserDefined) {
     // A transverse Mercator of a plane zone's origin is that zone.
