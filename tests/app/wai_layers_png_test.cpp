@@ -92,11 +92,7 @@ class WaiLayersPng : public ::testing::Test {
     PaintOrvMgrProject adapter(&project);
     HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
     OrvPaint paint;
-    const double ground = kWidth / 2.0;
-    const double scale = ground / (kWidth / 96.0 * 0.0254);
-    const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kHeight / kWidth, 0};
-    const QyDRect client(0, 0, kWidth, kHeight);
-    paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
+    SetupRoadView(paint, dc, adapter);
     paint.QuickRepaint();
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;

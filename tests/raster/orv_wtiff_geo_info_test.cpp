@@ -57,22 +57,24 @@ TEST_F(WTiffGeoInfo, GeoTiffKeysAnswerTheirFlagsAndTheCorners) {
 }
 
 // Pages placed in degrees by gdal_translate: every reader of the keys says
-// that the geographic code names the system, with its datum, and places the
-// corners where gdalinfo does.
+// that the geographic code names the system (the datum is known for the
+// GRS 80 and WGS 84 ones; Tokyo's is the default), and places the corners
+// where gdalinfo does.
 TEST_F(WTiffGeoInfo, GeographicCodesNameTheirSystemInEveryReader) {
   MakePlain("plain.tif");
   struct Case {
     int epsg;
     int jgd;
+    int flags;  // position, datum, system
   };
-  for (const Case& c : {Case{6668, 2}, Case{4612, 1}, Case{4326, 1}, Case{4301, 0}}) {
+  for (const Case& c : {Case{6668, 2, 0x7}, Case{4612, 1, 0x7}, Case{4326, 1, 0x7}, Case{4301, 0, 0x5}}) {
     SCOPED_TRACE(c.epsg);
     const std::string name = "deg" + std::to_string(c.epsg) + ".tif";
     Make("gdal_translate -q -a_srs EPSG:" + std::to_string(c.epsg) + " -a_ullr 139.5 35.75 139.54 35.72 plain.tif " +
          name);
     OrvImage info;
     const int word = OrvWTiffReadGeoInfo(Wide(name), &info, nullptr);
-    EXPECT_EQ(word & 0xF, kWTiffGeoPlaced | kWTiffGeoDatum | kWTiffGeoSystem);
+    EXPECT_EQ(word & 0xF, c.flags);
     EXPECT_EQ(info.GetBlock().Type, kCoordDegrees);
     EXPECT_EQ(info.GetBlock().JGD, c.jgd);
     // The header read, the page reader and the loader agree.
@@ -85,9 +87,9 @@ TEST_F(WTiffGeoInfo, GeographicCodesNameTheirSystemInEveryReader) {
     OrvImage loaded;
     int loadStatus = 0;
     ASSERT_EQ(loaded.LoadFileByType(Wide(name), &loadStatus, 0, nullptr), 1);
-    EXPECT_EQ(headerStatus & 0x7000, 0x7000);
-    EXPECT_EQ(facts.placement & 0x7, 0x7);
-    EXPECT_EQ(loadStatus & 0x7000, 0x7000);
+    EXPECT_EQ(headerStatus & 0x7000, c.flags << 12);
+    EXPECT_EQ(facts.placement & 0x7, c.flags);
+    EXPECT_EQ(loadStatus & 0x7000, c.flags << 12);
     const std::string gdal = RunCommand("gdalinfo '" + Path(name) + "'");
     ASSERT_NE(gdal.find("\"EPSG\"," + std::to_string(c.epsg) + "]]"), std::string::npos) << gdal;
     for (const OrvImage* image : {&info, &header, &page, &loaded}) {
