@@ -84,6 +84,22 @@ int ApplyGeoKeyCode(CoordInfo& info, int code, double originLongitude, double or
   return ApplyGeoKeyCodeToBlock(info.Block(), code, originLongitude, originLatitude, datum, south);
 }
 
+int GeographicCodeDatum(int code) {
+  struct GeographicCode {
+    int code, datum;
+  };
+  static constexpr GeographicCode kCodes[] = {{6668, 2}, {4612, 1}, {4326, 1}, {4301, 0}};
+  for (const GeographicCode& g : kCodes)
+    if (g.code == code) return g.datum;
+  return -1;
+}
+
+int GeoTiffDegreeSystemCode(int geographicType, int projectedType) {
+  if (GeographicCodeDatum(geographicType) >= 0) return geographicType;
+  if (GeographicCodeDatum(projectedType) >= 0) return projectedType;
+  return 0;
+}
+
 int UtmZoneOfProjectionKey(int key, int* south) {
   if (key >= 16001 && key <= 16060) {
     if (south) *south = 0;

@@ -36,6 +36,16 @@ int ApplyGeoKeyCode(CoordInfo& info, int code, double originLongitude, double or
 int ApplyGeoKeyCodeToBlock(CoordBlock& block, int code, double originLongitude, double originLatitude, int datum,
                            int& south);
 
+// The datum of a geographic system code the program knows as a system of
+// its own (Tokyo 4301: 0; JGD2000 4612 and WGS 84 4326: 1; JGD2011 6668: 2);
+// -1 for any other code.
+int GeographicCodeDatum(int code);
+// The code that names the system of a page placed in degrees: its
+// GeographicTypeGeoKey when GeographicCodeDatum knows it, else its
+// ProjectedCSTypeGeoKey when that holds such a geographic code (as the
+// writer puts it there too); 0 when neither names one.
+int GeoTiffDegreeSystemCode(int geographicType, int projectedType);
+
 // The UTM zone and hemisphere of a ProjectionGeoKey value (16001..16060
 // north, 16101..16160 south); 0 for other values.
 int UtmZoneOfProjectionKey(int key, int* south);

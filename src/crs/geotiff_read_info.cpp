@@ -269,6 +269,7 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     if (GeodeticDatum == 6612 || ProjectedCSType == 4612) d = std::max(d, 1);
     if (GeodeticDatum == 1128 || ProjectedCSType == 6668 || ProjectedCSType == 6697) d = std::max(d, 2);
     b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    if (GeoTiffDegreeSystemCode(GeographicType, ProjectedCSType) != 0) flags |= 0x4;
     if (ScaleDenominator > 0) {
       b.DegScaleDenomi = ScaleDenominator;
       flags |= 0x8;

@@ -19,7 +19,8 @@ class GeoTiffReadInfo {
   // The GeoAsciiParams text as the file holds it (UTF-8); null changes nothing.
   void SetCitation(const char* text);
   // The system and extent for an image of width x height pixels into the
-  // record; flags 0x1 extent, 0x2 datum, 0x4 zone from a code, 0x8 scale
+  // record; flags 0x1 extent, 0x2 datum, 0x4 system from a code (a plane or
+  // UTM zone, or a geographic code of GeographicCodeDatum), 0x8 scale
   // denominator, 0x100 type set; 0 when nothing could be applied.
   int ToCoordInfo(CoordInfo& info, int width, int height);
   // The rotation of the model transformation, 0..2 pi.

@@ -47,13 +47,6 @@ void ExtendTags(TIFF* tiff) {
   if (g_parentExtender) g_parentExtender(tiff);
 }
 
-// Geographic codes and their datums: 0 Tokyo, 1 JGD2000 or WGS 84, 2 JGD2011.
-struct GeographicCode {
-  int code;
-  uint8_t datum;
-};
-constexpr GeographicCode kGeographicCodes[] = {{6668, 2}, {4612, 1}, {4326, 1}, {4301, 0}};
-
 constexpr double kSouthernFalseNorthing = 10000000;
 
 struct GeoKeys {
@@ -124,10 +117,9 @@ void RegisterGeoTiffTags() {
 // Projected codes go through the key code table; `south` tells a southern
 // UTM zone.
 static int SystemFromCode(int code, CoordBlock* block, int* south) {
-  for (const GeographicCode& g : kGeographicCodes) {
-    if (g.code != code) continue;
+  if (const int datum = GeographicCodeDatum(code); datum >= 0) {
     block->Type = kCoordDegrees;
-    block->JGD = g.datum;
+    block->JGD = static_cast<uint8_t>(datum);
     return 1;
   }
   int southern = 0;
@@ -246,7 +238,8 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
     f -= (d + e) / 2;
   }
   int flags = kGeoPosition;
-  const int code = keys.modelType == kModelGeographic ? keys.geographic : keys.projected;
+  const int code = keys.modelType == kModelGeographic ? GeoTiffDegreeSystemCode(keys.geographic, keys.projected)
+                                                      : keys.projected;
   int south = 0;
   if (keys.modelType != kModelGeographic && code == kUserDefined) {
     // A transverse Mercator of a plane zone's origin is that zone.

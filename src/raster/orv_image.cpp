@@ -377,7 +377,7 @@ void OrvImage::SetPaperFromResolution(int dpi) {
 // and JPEG) or through the image kit's own writer, which keeps its fixed
 // layout.
 int OrvImage::SaveTiff(const std::u16string& temporary) {
-  if (QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1) != 0 || m_bigTiff || m_tiffCompression == 6) {
+  if (UseLibTiff() != 0 || m_bigTiff || m_tiffCompression == 6) {
     const int flags = QyGetProfileInt(u"SystemEnvMgr", u"NoGeoTiff", 0) > 0 ? OrvWTiff::kWriteNoGeoTiff : 0;
     return WriteThroughGeoTiffLayer(temporary, *this, m_bigTiff ? OrvWTiff::kWriteBigTiff : 0, flags);
   }

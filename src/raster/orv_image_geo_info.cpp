@@ -14,6 +14,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_image_bmp.h"
 #include "raster/orv_image_tiff.h"
+#include "raster/orv_wtiff.h"
 
 namespace {
 
@@ -104,6 +105,20 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
     int width = 0, height = 0, components = 0;
     if (!JpegFrameSize(path, &width, &height, &components)) return 0;
     m_storedHeader = HeaderOfSize(width, height, components == 1 ? 8 : 24);
+  } else if ((ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) && UseLibTiff() != 0) {
+    // The GeoTIFF layer object reads the header and georeference; a file it
+    // cannot open is loaded whole.
+    const int word = OrvWTiffReadGeoInfo(path, this, nullptr);
+    if (word == 0) {
+      if (!OpenFile(path, nullptr, nullptr)) return 0;
+      m_storedHeader = *m_dib;
+    } else {
+      flags |= word & 0xFF;
+      sideFiles = (word & kWTiffGeoNoGeoTiff) != 0;
+      if (!sideFiles) SetGeoTiffOption(1);
+      if (GetTiffCompression() & OrvWTiff::kCmykBit) SetCmyk(1);
+      SetPathName(path.c_str());
+    }
   } else if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
     TiffReadResult tiff;
     int cmyk = 0;

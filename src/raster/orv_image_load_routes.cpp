@@ -18,6 +18,7 @@
 #include "raster/orv_image_load_routes.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_photo_tags.h"
+#include "raster/orv_wtiff.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/qy_gdal.h"
 #include "raster/qy_wic.h"
@@ -73,23 +74,25 @@ PackedDib* GdiPicture(const std::u16string& path) {
 }
 
 // The file rewritten by gdal_translate into a scratch TIFF of pixel-
-// interleaved samples and read again; null when GDAL is not installed or
-// the rewrite does not read either. The scratch file is always removed.
-PackedDib* ReadThroughGdal(const std::u16string& path, TiffReadResult* tiff) {
+// interleaved samples and read again through the page reader; 0 when GDAL
+// is not installed or the rewrite does not read either. The scratch file is
+// always removed.
+int ReadThroughGdal(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info, QyProgress* progress,
+                    OrvWTiffReadFacts* facts) {
   QyGDAL gdal;
-  if (!gdal.Locate()) return nullptr;
+  if (!gdal.Locate()) return 0;
   // The source goes to the tool as an absolute path, so that no name can
   // pass for one of its options.
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(plat::ToUtf8(path), error);
-  if (error || !std::filesystem::is_regular_file(absolute, error)) return nullptr;
+  if (error || !std::filesystem::is_regular_file(absolute, error)) return 0;
   const std::u16string scratch = QyMakeUniquePath(QySplitPath(path).Name(), u".tif");
-  if (scratch.empty()) return nullptr;
+  if (scratch.empty()) return 0;
   gdal.ToPixelInterleaved(plat::FromUtf8(absolute.string()), scratch, QyGDAL::kCapture);
   TiffClearMessages();
-  PackedDib* dib = gdal.GetExitCode() == 0 ? TiffReadDib(scratch, tiff) : nullptr;
+  const int read = gdal.GetExitCode() == 0 ? OrvWTiffLoadImage(scratch, image, info, 0, progress, facts) : 0;
   QyDeleteFile(scratch, 0);
-  return dib;
+  return read;
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ int OrvImage::ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height) {
 }
 
 PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {
-  if (Setting(u"LibTIFF", 1) == 0) {
+  if (UseLibTiff() == 0) {
     // The image kit's reader first; the compressions it leaves to others go
     // to the imaging component, then to GDI+.
     ImageKitDesc desc;
@@ -139,30 +142,32 @@ PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progr
       return desc.Dib;
     }
   }
-  // libtiff, and once more through GDAL when its messages ask for it.
+  // The page reader, and once more through GDAL when libtiff's messages ask
+  // for it. The page's title, resolution, placement, compression and
+  // parameters land in this image; its picture goes to the caller.
   TiffClearMessages();
-  TiffReadResult tiff;
-  PackedDib* dib = TiffReadDib(path, &tiff);
-  std::u16string messages = dib ? std::u16string() : TiffGetMessages();
-  if (!dib && messages.find(kTiffGdalMarker) != std::u16string::npos) {
-    dib = ReadThroughGdal(path, &tiff);
-    if (!dib) messages += u"\r\n" + TiffGetMessages();
+  GeoTiffReadInfo info;
+  OrvWTiffReadFacts facts;
+  int read = OrvWTiffLoadImage(path, this, &info, 0, progress, &facts);
+  std::u16string messages = read ? std::u16string() : TiffGetMessages();
+  if (!read && messages.find(kTiffGdalMarker) != std::u16string::npos) {
+    read = ReadThroughGdal(path, this, &info, progress, &facts);
+    if (!read) messages += u"\r\n" + TiffGetMessages();
   }
   if (progress && !messages.empty()) progress->SetLabel1((path + u" " + messages).c_str());
-  route->readError = tiff.error;
-  if (!dib) return nullptr;
-  m_tiffCompression = tiff.compression;
-  route->resolution = tiff.resolution;
-  if (!tiff.pageName.empty()) route->title = tiff.pageName;
-  if (tiff.geoFlags) {
-    OrvApplyTiffPlacement(this, tiff);
+  route->readError = facts.readError;
+  if (!read) return nullptr;
+  route->resolution = GetResolutionDpi();
+  if (!info.PageName.empty()) route->title = GetTitle();
+  route->geoFlags = facts.placement & (kWTiffGeoPlaced | kWTiffGeoDatum | kWTiffGeoSystem | kWTiffGeoScale);
+  if (route->geoFlags) {
+    SetGeoTiffOption(1);
     PlaceOwnProjectionInDegrees(path, this);
-    route->geoFlags = tiff.geoFlags;
   } else {
     route->sideFiles = true;
   }
   StorePhotoTags(path, OrvPhotoSource::kTiffFile, this);
-  return dib;
+  return ExchangeDib(nullptr);
 }
 
 PackedDib* OrvImage::LoadJpegRoute(const std::u16string& path, int options, QyProgress* progress,

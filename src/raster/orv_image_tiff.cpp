@@ -63,36 +63,15 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   // Not memory-mapped: mapped pages of the file would count on top of the picture.
   TiffPtr tiff(OpenTiff(path, "rm"));
   if (!tiff) return Fail(result, kOrvErrorMalformed);
-  uint32_t width = 0, height = 0;
-  uint16_t bitsPerSample = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, compression = COMPRESSION_NONE;
-  uint16_t planar = PLANARCONFIG_CONTIG;
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
-  if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
-  if (width == 0 || height == 0) return Fail(result, kOrvErrorMalformed);
-  if (width > 5000000 || height > 5000000) return Fail(result, kOrvErrorNoMemory);
-  // A scheme without a codec cannot be decoded: refused before anything of
-  // the picture's size is allocated (such a scheme bounds nothing either).
-  // The reason goes to the file's messages in libtiff's own words, so that
-  // the loader can still hand the file to GDAL.
-  if (!TIFFIsCODECConfigured(compression)) {
-    TIFFErrorExtR(tiff.get(), "ReadTiff", "Compression scheme %u is not configured", compression);
-    return Fail(result, kOrvErrorMalformed);
-  }
+  TiffPageShape shape;
+  if (!TiffReadPageShape(tiff.get(), &shape)) return Fail(result, kOrvErrorMalformed);
+  const uint32_t width = shape.width, height = shape.height;
+  const uint16_t bitsPerSample = shape.bitsPerSample, samples = shape.samples, photometric = shape.photometric;
+  const uint16_t compression = shape.compression, planar = shape.planar;
 
   TiffReadResult found;
   found.compression = TiffCompressionCode(compression);
-  float xRes = 0;
-  if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &xRes) && xRes > 0) {
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-    const double dpi = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
-    found.resolution = OrvClampDpi(dpi);
-  }
+  found.resolution = TiffResolutionDpi(tiff.get(), 0);
   found.geoFlags = ReadGeoTiffKeys(tiff.get(), width, height, &found.geo, &found.rotation);
   char* pageName = nullptr;
   if (TIFFGetField(tiff.get(), TIFFTAG_PAGENAME, &pageName) && pageName && *pageName) {
@@ -111,26 +90,15 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   const int bits = indexed ? bitsPerSample : 8 * samples;
   const int colours = indexed ? 1 << bitsPerSample : 0;
   // The claimed size against what the file can hold and what memory allows,
-  // before anything of the picture's size is allocated: the samples as
-  // stored, and the picture (through the RGBA route: a 32-bit raster and a
-  // picture of up to 32 bits).
-  {
-    const uint64_t sampleBits = uint64_t{bitsPerSample} * samples;
-    const uint64_t rowBytes = (uint64_t{width} * sampleBits + 7) / 8;
-    const uint64_t pixelBytes = rowBytes * height;
-    const uint64_t ratio = TiffUnpackRatio(compression, rowBytes);
-    const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff.get()));
-    const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
-    const uint64_t memory = byRows ? OrvDibBytesFor(width, height, bits, colours)
-                                   : OrvDibBytesFor(width, height, 32, 0) + 4ull * width * height;
-    if (const int code = OrvCheckPictureClaim(pixelBytes, maxUnpacked, memory)) return Fail(result, code);
-  }
+  // before anything of the picture's size is allocated (through the RGBA
+  // route: a 32-bit raster and a picture of up to 32 bits).
+  const uint64_t memory = byRows ? OrvDibBytesFor(width, height, bits, colours)
+                                 : OrvDibBytesFor(width, height, 32, 0) + 4ull * width * height;
+  if (const int code = TiffCheckPageClaim(tiff.get(), shape, memory)) return Fail(result, code);
   PackedDib* dib = nullptr;
   if (byRows) {
     dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), bits, colours);
     if (!dib) return Fail(result, kOrvErrorNoMemory);
-    TiffPageShape shape;
-    TiffReadPageShape(tiff.get(), &shape);
     if (indexed && TiffBuildPalette(tiff.get(), shape, QyDibColorTable(dib)) != colours) {
       QyDibFree(dib);
       return Fail(result, kOrvErrorMalformed);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/orv_error_codes.h"
+#include "raster/orv_picture_limits.h"
+#include "raster/tiff_rules.h"
+
 namespace {
 
 uint8_t LabChannel(double c) {
@@ -80,6 +84,30 @@ int TiffReadPageShape(TIFF* tiff, TiffPageShape* shape) {
   s.depth = TiffImageDepth(s.bitsPerSample, s.samples, s.photometric);
   *shape = s;
   return 1;
+}
+
+int TiffCheckPageClaim(TIFF* tiff, const TiffPageShape& s, uint64_t memoryBytes) {
+  if (s.width == 0 || s.height == 0) return kOrvErrorMalformed;
+  if (s.width > kTiffMaxSide || s.height > kTiffMaxSide) return kOrvErrorNoMemory;
+  // A scheme without a codec bounds nothing and cannot be decoded.
+  if (!TIFFIsCODECConfigured(s.compression)) {
+    TIFFErrorExtR(tiff, "TiffCheckPageClaim", "Compression scheme %u is not configured", s.compression);
+    return kOrvErrorMalformed;
+  }
+  const uint64_t planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
+  const uint64_t rowBytes = TiffRawRowBytes(s, s.width) * planes;
+  const uint64_t ratio = TiffUnpackRatio(s.compression, rowBytes);
+  const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff));
+  const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
+  return OrvCheckPictureClaim(rowBytes * s.height, maxUnpacked, memoryBytes);
+}
+
+int TiffResolutionDpi(TIFF* tiff, int absent) {
+  float x = 0;
+  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x)) return absent;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  return OrvClampDpi(unit == RESUNIT_CENTIMETER ? x * 2.54 : x);
 }
 
 bool TiffUsesRgbaInterface(const TiffPageShape& s) {

@@ -32,6 +32,24 @@ int TiffImageDepth(int bitsPerSample, int samples, int photometric);
 // CCITT modified Huffman 3, Group 3 4, Group 4 5, any other 0.
 int TiffCompressionCode(uint16_t compression);
 
+// The longest side a page may claim.
+constexpr uint32_t kTiffMaxSide = 5000000;
+
+// Checks what the page's header claims before anything of the picture's
+// size is allocated: a compression this libtiff has a codec for (a refusal
+// goes to the file's messages in libtiff's own words, so that the loader can
+// still hand the file to GDAL), sides of 1 to kTiffMaxSide, samples the
+// file's bytes can unpack to, and `memoryBytes` (what the reader will
+// allocate) within the picture memory limit. 0 when the page may be read,
+// else 1003 (no size or no codec), 102 (more pixels than the file holds) or
+// 90 (too large).
+int TiffCheckPageClaim(TIFF* tiff, const TiffPageShape& shape, uint64_t memoryBytes);
+
+// The page's XResolution in whole dots per inch (centimetre units turned
+// into inches), kept in range as OrvClampDpi keeps it; `absent` when the
+// tag is missing.
+int TiffResolutionDpi(TIFF* tiff, int absent);
+
 // Pages whose pixels are taken through libtiff's RGBA interface: 24 to 32
 // bits, not float, and YCbCr with old-style JPEG, a photometric of 9 or
 // more, or separate planes.

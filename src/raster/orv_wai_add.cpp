@@ -12,6 +12,7 @@
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wtiff.h"
 #include "raster/orv_wai_tiff.h"
 #include "raster/orv_wimage.h"
 
@@ -123,7 +124,9 @@ int OrvWaiLayer::AddImageFile(const char16_t* path, const CoordBlock* coord, int
   if (!made) {
     OrvImage image;
     int status = 0;
-    if (image.LoadFileByType(found, &status, 0, nullptr)) {
+    // A TIFF read through libtiff is placed without its pixels.
+    const bool placedOnly = IsTiff(ext) && UseLibTiff() != 0;
+    if (placedOnly ? image.ReadGeoInfo(found, nullptr, &status) : image.LoadFileByType(found, &status, 0, nullptr)) {
       image.GetHeader(&entry.f.header);
       entry.f.coord = given ? *coord : image.GetBlock();
       entry.f.cmyk = static_cast<uint8_t>(image.IsCmyk());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/qy_codepage.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
@@ -23,6 +24,8 @@ bool OwnerIsNetworkProject(OrvBase* project) {
 }
 
 }  // namespace
+
+int UseLibTiff() { return QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1); }
 
 OrvWTiff::OrvWTiff() = default;
 
@@ -70,9 +73,7 @@ int OrvWTiff::Open(const std::u16string& path) {
     m_compression = TiffCompressionCode(shape.compression);
     if (shape.photometric == PHOTOMETRIC_SEPARATED) m_compression |= kCmykBit;
   }
-  float xResolution = 72.0f;
-  if (!TIFFGetField(handle, TIFFTAG_XRESOLUTION, &xResolution)) xResolution = 72.0f;
-  m_resolution = static_cast<int>(std::lround(xResolution));
+  m_resolution = TiffResolutionDpi(handle, kTiffDefaultDpi);
   if (GetTitle().empty()) SetTitle(QySplitPath(path).GetFileName().c_str());
   SetPathName(path.c_str());
   return static_cast<int>(m_directories.size());

@@ -31,11 +31,27 @@ struct OrvWTiffDirectory {
 // made for lack of memory.
 inline constexpr char16_t kWTiffNoMemoryText[] = u"メモリ不足でイメージを生成できません";
 
+// What a page read tells besides its result: the reason a read answered 0
+// (90 too large, 102 more pixels than the file holds, 1003 damaged or not
+// decodable, 9 cancelled; 0 after a read), and the placement flags of its
+// GeoTIFF keys (GeoTiffReadInfo::ToCoordInfo's word, 0 when unplaced).
+struct OrvWTiffReadFacts {
+  int readError = 0;
+  int placement = 0;
+};
+
+// The setting "LibTIFF" of section "SystemEnvMgr" (default 1): while it is
+// not 0 TIFF files are read and written through libtiff first.
+int UseLibTiff();
+
+// The resolution of a page without XResolution.
+inline constexpr int kTiffDefaultDpi = 72;
+
 // Opens the file and reads a page into the image (OrvWTiff::ReadImage),
 // then sets its BigTIFF flag and the parameters "@NoDataValue" and
 // "@ProjectedCSTypeGeoKey" where the file has them; 0 when it does not open.
 int OrvWTiffLoadImage(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info, int page,
-                      QyProgress* progress);
+                      QyProgress* progress, OrvWTiffReadFacts* facts = nullptr);
 
 // Reads the first page's header, resolution, compression code and
 // georeference into the image without its pixels, and the GeoTIFF values
@@ -99,6 +115,10 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   int GetSampleFormat() const { return m_sampleFormat; }
   const std::u16string& GetNoDataText() const { return m_noData; }
   int GetProjectedCode() const { return m_projectedCode; }
+  // After ReadImage: why it answered 0, and the placement flags of its
+  // GeoTIFF keys (OrvWTiffReadFacts).
+  int GetReadError() const { return m_readError; }
+  int GetPlacementFlags() const { return m_placementFlags; }
 
   // Replaces the error texts kept for this file's handle by `text` (an
   // empty text only removes them); nothing when no file is open.
@@ -157,6 +177,8 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   std::vector<OrvWTiffDirectory> m_directories;
   tiff* m_tiff = nullptr;
   uint64_t m_decodedBlocks = 0;
+  int m_readError = 0;
+  int m_placementFlags = 0;
   std::unique_ptr<GeoTiffReadInfo> m_geoInfo;
   // Writing.
   int m_writeSoftware = 1;

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "core/orv_error_codes.h"
 #include "crs/geotiff_read_info.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
@@ -67,11 +68,13 @@ void StoreRgba(const std::vector<uint32_t>& raster, PackedDib* dib, uint32_t wid
 }  // namespace
 
 int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyProgress* progress) {
+  m_readError = kOrvErrorMalformed;
+  m_placementFlags = 0;
   if (!m_tiff || m_directories.empty() || !image) return 0;
   TIFF* t = m_tiff;
   if (page >= 1 && !TIFFSetDirectory(t, static_cast<tdir_t>(page - 1))) return 0;
   TiffPageShape shape;
-  if (!TiffReadPageShape(t, &shape) || shape.width == 0 || shape.height == 0) return 0;
+  if (!TiffReadPageShape(t, &shape)) return 0;
   const uint32_t width = shape.width, height = shape.height;
   const bool open = IsOpenLayout(shape);
   const bool rgba = open || TiffUsesRgbaInterface(shape) || shape.samples == 2 || IsTwelveBitJpeg(shape);
@@ -86,20 +89,17 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     if (length >= 1 && length <= 255) m_noData = QyMultiByteToWideStr(std::string_view(text, length), 65001);
   }
 
-  // The claimed size against what the file can hold, before the picture is made.
-  const uint64_t rawRow = TiffRawRowBytes(shape, width) * (shape.planar == PLANARCONFIG_SEPARATE ? shape.samples : 1);
-  const uint64_t ratio = TiffUnpackRatio(shape.compression, rawRow);
-  const uint64_t fileBytes = OrvFileBytes(TIFFFileno(t));
-  const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
+  // What the header claims against the file and the memory limit, before the picture is made.
   const uint64_t pictureBytes = static_cast<uint64_t>(QyDibStride(static_cast<uint64_t>(width) * depth)) * height;
-  const uint64_t memory = pictureBytes + (rgba ? 4ull * width * height : 0);
-  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || OrvCheckPictureClaim(rawRow * height, maxUnpacked, memory)) {
-    SetError(kWTiffNoMemoryText);
+  if (const int refused = TiffCheckPageClaim(t, shape, pictureBytes + (rgba ? 4ull * width * height : 0))) {
+    m_readError = refused;
+    if (refused == kOrvErrorNoMemory) SetError(kWTiffNoMemoryText);
     return 0;
   }
   const int colours = depth <= 8 ? 1 << depth : 0;
   PackedDib* dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), depth, colours);
   if (!dib) {
+    m_readError = kOrvErrorNoMemory;
     SetError(kWTiffNoMemoryText);
     return 0;
   }
@@ -185,6 +185,7 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
       }
     }
   } catch (const std::bad_alloc&) {
+    m_readError = kOrvErrorNoMemory;
     SetError(kWTiffNoMemoryText);
     failed = true;
   }
@@ -199,13 +200,13 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     QyAnsiToCString(title, text);
     image->SetTitle(title.c_str());
   }
-  float xResolution = 72.0f;
-  if (!TIFFGetField(t, TIFFTAG_XRESOLUTION, &xResolution)) xResolution = 72.0f;
-  image->SetResolution(static_cast<int>(std::lround(xResolution)));
+  const int resolution = TiffResolutionDpi(t, kTiffDefaultDpi);
+  image->SetResolution(resolution);
 
   GeoTiffReadInfo info;
   m_projectedCode = 0;
-  if (ReadGeoTiffInfo(t, &info) == 0 && info.ToCoordInfo(*image, static_cast<int>(width), static_cast<int>(height))) {
+  if (ReadGeoTiffInfo(t, &info) == 0 &&
+      (m_placementFlags = info.ToCoordInfo(*image, static_cast<int>(width), static_cast<int>(height))) != 0) {
     if (!info.PageName.empty()) image->SetTitle(info.PageName.c_str());
     if (!info.TransformationRead) image->SetRotation(info.GetRotation());
     if (!info.Citation.empty()) image->SetParam(u"GTCitationGeoKey", info.Citation.c_str());
@@ -215,7 +216,7 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     CoordBlock paper = image->GetBlock();
     paper.Type = kCoordPaper;
     image->SetBlock(paper);
-    image->SetPaperFromResolution(static_cast<int>(std::lround(xResolution)));
+    image->SetPaperFromResolution(resolution);
     OrvImage::ReadWorldFile(m_filePath, image, 0);
   }
   if (infoOut) *infoOut = info;
@@ -224,14 +225,20 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
   if (image->GetTitle().empty()) image->SetTitle(QySplitPath(m_filePath).GetFileName().c_str());
   if (TIFFGetField(t, TIFFTAG_COPYRIGHT, &text) && text && *text)
     image->SetParam(u"CopyRight", QyMultiByteToWideStr(text, -1).c_str());
+  m_readError = cancelled ? kOrvErrorCancelled : kOrvErrorNone;
   return cancelled ? 0 : 1;
 }
 
 int OrvWTiffLoadImage(const std::u16string& path, OrvImage* image, GeoTiffReadInfo* info, int page,
-                      QyProgress* progress) {
+                      QyProgress* progress, OrvWTiffReadFacts* facts) {
   OrvWTiff file;
+  if (facts) *facts = OrvWTiffReadFacts{};
   if (file.Open(path) <= 0) return 0;
   const int result = file.ReadImage(image, page, info, progress);
+  if (facts) {
+    facts->readError = file.GetReadError();
+    facts->placement = file.GetPlacementFlags();
+  }
   if (result) {
     image->SetBigTiff(file.IsBigTiff());
     if (!file.GetNoDataText().empty()) image->SetParam(u"@NoDataValue", file.GetNoDataText().c_str());

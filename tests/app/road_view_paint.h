@@ -16,15 +16,21 @@
 
 inline constexpr int kRoadViewWidth = 801, kRoadViewHeight = 601;
 
-inline void PaintRoadView(OrvMgr& project, const std::string& png, std::vector<uint32_t>* px, int* w, int* h) {
-  PaintOrvMgrProject adapter(&project);
-  HDC dc = PlatCreateSurfaceDC(kRoadViewWidth, kRoadViewHeight, 96);
-  OrvPaint paint;
+// The renderer set up to paint the road view of the adapter's project on
+// the surface.
+inline void SetupRoadView(OrvPaint& paint, HDC dc, PaintOrvMgrProject& adapter) {
   const double ground = kRoadViewWidth / 2.0;
   const double scale = ground / (kRoadViewWidth / 96.0 * 0.0254);
   const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kRoadViewHeight / kRoadViewWidth, 0};
   const QyDRect client(0, 0, kRoadViewWidth, kRoadViewHeight);
   paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
+}
+
+inline void PaintRoadView(OrvMgr& project, const std::string& png, std::vector<uint32_t>* px, int* w, int* h) {
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(kRoadViewWidth, kRoadViewHeight, 96);
+  OrvPaint paint;
+  SetupRoadView(paint, dc, adapter);
   EXPECT_EQ(1, paint.Paint());
   EXPECT_TRUE(PlatDcSavePng(dc, png.c_str()));
   EXPECT_TRUE(PlatDcReadPixels(dc, px, w, h));

@@ -86,6 +86,33 @@ class WaiLayersPng : public ::testing::Test {
     PaintRoadView(project, png, &px, &w, &h);
   }
 
+  // The quick repaint of the road view into a surface of its own: the
+  // surface's pixels afterwards (empty when they cannot be read).
+  std::vector<uint32_t> QuickRepaint() {
+    PaintOrvMgrProject adapter(&project);
+    HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+    OrvPaint paint;
+    SetupRoadView(paint, dc, adapter);
+    paint.QuickRepaint();
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!PlatDcReadPixels(dc, &pixels, &width, &height)) pixels.clear();
+    DeleteDC(dc);
+    return pixels;
+  }
+
+  // The project's layer titled "@WAIOFFSET", without arcs yet.
+  OrvLayer* AddOffsetLayer() {
+    auto* marker = new OrvLayer;
+    marker->SetTitle(u"@WAIOFFSET");
+    marker->Block() = project.GetCurrentLayer()->GetBlock();
+    marker->Recompute();
+    marker->SetStatus(0);
+    project.AddLayer(marker);
+    project.RebuildLayerList();
+    return marker;
+  }
+
   TestScratch scratch;
   OrvMgr project{1};
   std::vector<uint32_t> px;
@@ -232,23 +259,46 @@ TEST_F(WaiLayersPng, TheQuickRepaintLoadsTheVisibleTilesOfAStore) {
   const CoordBlock place = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
   const std::u16string path = WriteStore(scratch, place, &owned);
   ASSERT_EQ(project.GetWai()->GetLayer(0)->AddImageFile(path.c_str(), nullptr, 0, 0), 1);
-  PaintOrvMgrProject adapter(&project);
-  HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
-  OrvPaint paint;
-  const double ground = kWidth / 2.0;
-  const double scale = ground / (kWidth / 96.0 * 0.0254);
-  const QyRotRect view{kRoadCx, kRoadCy, ground, ground * kHeight / kWidth, 0};
-  const QyDRect client(0, 0, kWidth, kHeight);
-  paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, scale);
-  paint.QuickRepaint();
+  const std::vector<uint32_t> pixels = QuickRepaint();
   ASSERT_EQ(project.GetWai()->GetTileStores().size(), 1u);
   OrvWImage* store = project.GetWai()->GetTileStores()[0];
   EXPECT_EQ(store->GetCachedTileCount(), 7u) << "level 3's present tiles";
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatDcReadPixels(dc, &pixels, &w, &h));
-  EXPECT_NE(pixels[static_cast<size_t>(280) * w + 620] & 0xFFFFFF, 0x20C0C0u) << "nothing drawn";
-  DeleteDC(dc);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+  EXPECT_NE(pixels[static_cast<size_t>(280) * kWidth + 620] & 0xFFFFFF, 0x20C0C0u) << "nothing drawn";
+  for (PackedDib* dib : owned) QyDibFree(dib);
+}
+
+// With the offset layer's shift taking part of a store out of view, the
+// quick repaint loads exactly the tiles that drawing reads.
+TEST_F(WaiLayersPng, TheQuickRepaintLoadsTheTilesDrawingReadsOfAMovedStore) {
+  std::vector<PackedDib*> owned;
+  const CoordBlock place = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
+  const std::u16string path = WriteStore(scratch, place, &owned);
+  ASSERT_EQ(project.GetWai()->GetLayer(0)->AddImageFile(path.c_str(), nullptr, 0, 0), 1);
+  // 55 east: 110 pixels right, device x 710 to 870.
+  OrvLayer* marker = AddOffsetLayer();
+  const int moving = AddArcToLayer(*marker, {P(kRoadCx, kRoadCy), P(kRoadCx + 55, kRoadCy)});
+  marker->GetArc(moving, 0)->Flag = 1;
+  Draw("store-moved");
+  EXPECT_EQ(At(705, 280), 0xFFFFFFu) << "left of the moved image";
+  EXPECT_EQ(At(720, 280), 0x20C0C0u) << "its left half";
+  ASSERT_EQ(project.GetWai()->GetTileStores().size(), 1u);
+  OrvWImage* store = project.GetWai()->GetTileStores()[0];
+  auto cachedTiles = [&] {
+    std::vector<int> tiles;
+    for (int t = 0; t < 8; ++t)
+      if (store->IsTileCached(t, 3)) tiles.push_back(t);
+    return tiles;
+  };
+  const std::vector<int> drawn = cachedTiles();
+  EXPECT_EQ(store->GetCachedTileCount(), drawn.size()) << "only level 3 was read";
+  EXPECT_LT(drawn.size(), 7u) << "the tiles moved out of view are not read";
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), 0), drawn.end());
+
+  store->ClearCache();
+  QuickRepaint();
+  EXPECT_EQ(cachedTiles(), drawn);
+  EXPECT_EQ(store->GetCachedTileCount(), drawn.size());
   for (PackedDib* dib : owned) QyDibFree(dib);
 }
 
@@ -282,17 +332,11 @@ TEST_F(WaiLayersPng, TheSelectedArcOfTheOffsetLayerMovesEveryImage) {
   const CoordBlock place = TestPlaneBlock(Mx(240), My(420), Mx(400), My(340));
   OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
   ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "moved.png", 0x20C0C0, 0xC0C020).c_str(), &place, 0, 0), 1);
-  auto* marker = new OrvLayer;
-  marker->SetTitle(u"@WAIOFFSET");
-  marker->Block() = project.GetCurrentLayer()->GetBlock();
-  marker->Recompute();
+  OrvLayer* marker = AddOffsetLayer();
   // Arc 1 is not selected; arc 2 runs 10 east and 5 south: 20 pixels right
   // and 10 down.
   AddArcToLayer(*marker, {P(kRoadCx, kRoadCy), P(kRoadCx + 50, kRoadCy + 50)});
   const int moving = AddArcToLayer(*marker, {P(kRoadCx, kRoadCy), P(kRoadCx + 3, kRoadCy), P(kRoadCx + 10, kRoadCy - 5)});
-  marker->SetStatus(0);
-  project.AddLayer(marker);
-  project.RebuildLayerList();
   const CoordBlock stored = layer->GetImage(0)->f.coord;
   struct Case {
     bool selected;

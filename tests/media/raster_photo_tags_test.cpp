@@ -97,12 +97,14 @@ TEST_F(RasterPhotoTags, ATiffsGpsTagsAndCopyrightBecomeItsParameters) {
             Dms(std::stod(tool["GPSLongitude"]), 'E', 'W') + " " + Dms(std::stod(tool["GPSLatitude"]), 'N', 'S'));
   EXPECT_DOUBLE_EQ(std::stod(plat::ToUtf8(Param(image, u"GPS-ALTITUDE"))), std::stod(tool["GPSAltitude"]));
   EXPECT_EQ(plat::ToUtf8(Param(image, u"CopyRight")), tool["Copyright"]);
-  // A TIFF without GPS takes neither.
+  // A TIFF without GPS takes no photo tags; its Copyright tag comes in with
+  // the page itself.
   Make("plain.tif", "'-Copyright=Survey Office 2024'");
   OrvImage plain;
   ASSERT_EQ(plain.LoadFileByType(profile_.scratch.Wide("plain.tif"), nullptr, 0, nullptr), 1);
   EXPECT_EQ(Param(plain, u"GPS-POS"), u"");
-  EXPECT_EQ(Param(plain, u"CopyRight"), u"");
+  EXPECT_EQ(Param(plain, u"GPS-ALTITUDE"), u"");
+  EXPECT_EQ(plat::ToUtf8(Param(plain, u"CopyRight")), exiftool::Tags(Path("plain.tif"))["Copyright"]);
 }
 
 TEST_F(RasterPhotoTags, TheMetadataToolsLinesAndItsAbsence) {

@@ -17,6 +17,8 @@
 #include "foundation/qy_profile_values.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
+#include "raster/orv_wtiff.h"
+#include "raster/orv_wtiff_errors.h"
 #include "raster_test_util.h"
 #include "../support/peak_memory.h"
 #include "../support/test_scratch.h"
@@ -156,6 +158,21 @@ TEST(OrvImageHostile, HugeHeadersAreRefusedBeforeAnyPictureIsAllocated) {
     std::printf("  %-18s %4zu bytes: code %d, peak memory added %ld KB\n", c.name, c.bytes.size(), code, addedKb);
     if (addedKb >= 0) EXPECT_LT(addedKb, 64 * 1024);
     largestKb = std::max(largestKb, addedKb);
+    if (std::string(c.name).ends_with(".tif")) {
+      // The page reader itself refuses the claim with the reason, the
+      // register's memory text only for a picture too large.
+      OrvImage page;
+      OrvWTiffReadFacts facts;
+      OrvWTiffClearErrors();
+      int read = -1;
+      const long pageKb =
+          PeakAddedKb([&] { read = OrvWTiffLoadImage(dir.Wide(c.name), &page, nullptr, 1, nullptr, &facts); });
+      EXPECT_EQ(read, 0);
+      EXPECT_EQ(facts.readError, c.code == kOrvErrorUnsupportedImage ? kOrvErrorMalformed : c.code);
+      EXPECT_EQ(page.GetDib(), nullptr);
+      if (pageKb >= 0) EXPECT_LT(pageKb, 64 * 1024);
+      EXPECT_EQ(OrvWTiffGetErrors().find(kWTiffNoMemoryText) != std::u16string::npos, c.code == kOrvErrorNoMemory);
+    }
   }
   std::printf("  largest peak added by a huge header: %ld KB (bound 65536 KB)\n", largestKb);
 }
@@ -257,6 +274,11 @@ TEST(OrvImageHostile, ResolutionsBeyondAnyScannerAreClamped) {
     int code = 0;
     ASSERT_EQ(image.OpenFile(dir.Wide(c.name), &code, nullptr), 1);
     EXPECT_EQ(image.GetResolutionDpi(), c.dpi);
+    if (std::string(c.name).ends_with(".tif")) {
+      OrvImage page;
+      ASSERT_EQ(OrvWTiffLoadImage(dir.Wide(c.name), &page, nullptr, 1, nullptr), 1);
+      EXPECT_EQ(page.GetResolutionDpi(), c.dpi);
+    }
     EXPECT_GT(image.GetDib()->biXPelsPerMeter, 0);
     EXPECT_GT(image.GetDib()->biYPelsPerMeter, 0);
   }

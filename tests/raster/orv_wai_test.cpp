@@ -531,6 +531,30 @@ TEST_F(WaiSet, AddingFilesTakesTheReaderThatSuitsTheKind) {
   ASSERT_EQ(layer->Fix16BitImage(1), 1);
   EXPECT_NE(layer->GetImage(1)->image, nullptr);
 
+  // A striped TIFF is placed from its header and keys without its pixels: a
+  // copy (gdal_translate's, its directory first) cut short of its strips,
+  // which no loader reads, is still listed.
+  const std::string front = dir.Path("front.tif");
+  ASSERT_EQ(std::system(("gdal_translate -q '" + striped + "' '" + front + "'").c_str()), 0);
+  const std::string frontBytes = ReadText(front);
+  const std::string cut = dir.Path("cut.tif");
+  ASSERT_GT(frontBytes.size(), 64u * 64 * 3);
+  {
+    std::ofstream out(cut, std::ios::binary);
+    out << frontBytes.substr(0, frontBytes.size() - 64 * 64 * 3 / 2);
+  }
+  OrvImage loaded;
+  EXPECT_EQ(loaded.LoadFileByType(Wide(cut), nullptr, 0, nullptr), 0);
+  const int cutIndex = layer->AddImageFile(Wide(cut).c_str(), nullptr, 0, 0);
+  ASSERT_EQ(cutIndex, 3);
+  const _OrvWaiImageF& placed = layer->GetImage(2)->f;
+  EXPECT_EQ(placed.header.biWidth, 64);
+  EXPECT_EQ(placed.header.biBitCount, 24);
+  EXPECT_EQ(placed.coord.Type, kCoordPlane);
+  EXPECT_NEAR(placed.coord.RectQP[0].x, -1000, 1e-6);
+  EXPECT_NEAR(placed.coord.RectQP[2].y, 2064, 1e-6);
+  ASSERT_EQ(layer->RemoveImage(2), 1);
+
   EXPECT_EQ(layer->AddImageFile(dir.Wide("gone.png").c_str(), nullptr, 0, 0), -1);
   EXPECT_EQ(layer->AddImageFile(u"", nullptr, 0, 1), -1);
   ASSERT_EQ(layer->AddImageFile(dir.Wide("gone.wnai").c_str(), &block, 0, 1), 3);

@@ -56,6 +56,55 @@ TEST_F(WTiffGeoInfo, GeoTiffKeysAnswerTheirFlagsAndTheCorners) {
   EXPECT_NEAR(block.RectQP[3].y, 35970.5, 1e-6);
 }
 
+// Pages placed in degrees by gdal_translate: every reader of the keys says
+// that the geographic code names the system (the datum is known for the
+// GRS 80 and WGS 84 ones; Tokyo's is the default), and places the corners
+// where gdalinfo does.
+TEST_F(WTiffGeoInfo, GeographicCodesNameTheirSystemInEveryReader) {
+  MakePlain("plain.tif");
+  struct Case {
+    int epsg;
+    int jgd;
+    int flags;  // position, datum, system
+  };
+  for (const Case& c : {Case{6668, 2, 0x7}, Case{4612, 1, 0x7}, Case{4326, 1, 0x7}, Case{4301, 0, 0x5}}) {
+    SCOPED_TRACE(c.epsg);
+    const std::string name = "deg" + std::to_string(c.epsg) + ".tif";
+    Make("gdal_translate -q -a_srs EPSG:" + std::to_string(c.epsg) + " -a_ullr 139.5 35.75 139.54 35.72 plain.tif " +
+         name);
+    OrvImage info;
+    const int word = OrvWTiffReadGeoInfo(Wide(name), &info, nullptr);
+    EXPECT_EQ(word & 0xF, c.flags);
+    EXPECT_EQ(info.GetBlock().Type, kCoordDegrees);
+    EXPECT_EQ(info.GetBlock().JGD, c.jgd);
+    // The header read, the page reader and the loader agree.
+    OrvImage header;
+    int headerStatus = 0;
+    ASSERT_EQ(header.ReadGeoInfo(Wide(name), nullptr, &headerStatus), 1);
+    OrvImage page;
+    OrvWTiffReadFacts facts;
+    ASSERT_EQ(OrvWTiffLoadImage(Wide(name), &page, nullptr, 0, nullptr, &facts), 1);
+    OrvImage loaded;
+    int loadStatus = 0;
+    ASSERT_EQ(loaded.LoadFileByType(Wide(name), &loadStatus, 0, nullptr), 1);
+    EXPECT_EQ(headerStatus & 0x7000, c.flags << 12);
+    EXPECT_EQ(facts.placement & 0x7, c.flags);
+    EXPECT_EQ(loadStatus & 0x7000, c.flags << 12);
+    const std::string gdal = RunCommand("gdalinfo '" + Path(name) + "'");
+    ASSERT_NE(gdal.find("\"EPSG\"," + std::to_string(c.epsg) + "]]"), std::string::npos) << gdal;
+    for (const OrvImage* image : {&info, &header, &page, &loaded}) {
+      const CoordBlock& block = image->GetBlock();
+      EXPECT_EQ(block.Type, kCoordDegrees);
+      EXPECT_EQ(block.JGD, c.jgd);
+      const double pixel = 0.04 / 40;
+      EXPECT_NEAR(block.DegQP[1].x, 139.5, 1e-6 * pixel);
+      EXPECT_NEAR(block.DegQP[1].y, 35.75, 1e-6 * pixel);
+      EXPECT_NEAR(block.DegQP[3].x, 139.54, 1e-6 * pixel);
+      EXPECT_NEAR(block.DegQP[3].y, 35.72, 1e-6 * pixel);
+    }
+  }
+}
+
 TEST_F(WTiffGeoInfo, APlainPageIsPaperAndLeavesTheWorldFileToTheCaller) {
   MakePlain("plain.tif");
   profile_.scratch.Write("plain.tfw", "2.0\n0\n0\n-2.0\n1001\n1999\n");

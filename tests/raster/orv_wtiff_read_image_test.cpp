@@ -161,6 +161,76 @@ TEST_F(WTiffPageRead, FloatSixteenBitAndOpenLayouts) {
   EXPECT_EQ(off, 0);
 }
 
+// The colour tables the page rules give, written by libtiff and checked
+// against libtiff's own RGBA decoding of the same pages: a ColorMap holding
+// only values up to 255 taken as 8-bit colours, 1-bit pages white-is-zero
+// and black-is-zero, and the 4-bit grey ramp.
+TEST_F(WTiffPageRead, PalettesFollowThePhotometricRules) {
+  struct Case {
+    const char* name;
+    uint16_t bits, photometric;
+    std::vector<uint32_t> table;  // 0xRRGGBB of the first entries
+  };
+  const std::vector<Case> cases = {
+      {"map8.tif", 8, PHOTOMETRIC_PALETTE, {0x00FF00, 0x01FE00, 0x02FD01, 0x03FC01}},
+      {"white0.tif", 1, PHOTOMETRIC_MINISWHITE, {0xFFFFFF, 0x000000}},
+      {"black0.tif", 1, PHOTOMETRIC_MINISBLACK, {0x000000, 0xFFFFFF}},
+      {"ramp4.tif", 4, PHOTOMETRIC_MINISBLACK, {0x000000, 0x111111, 0x222222, 0x333333}},
+  };
+  constexpr uint32_t kWidth = 16, kHeight = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIFF* out = TIFFOpen(Path(c.name).c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, kHeight);
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) red[i] = i, green[i] = 255 - i, blue[i] = i / 2;
+    if (c.photometric == PHOTOMETRIC_PALETTE) TIFFSetField(out, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    // Row y holds the indices y * 16 + x, cut to the depth.
+    const uint32_t rowBytes = (kWidth * c.bits + 7) / 8;
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      std::fill(row.begin(), row.end(), 0);
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint32_t v = (y * kWidth + x) & ((1u << c.bits) - 1);
+        const uint32_t bit = x * c.bits;
+        row[bit / 8] |= static_cast<uint8_t>(v << (8 - c.bits - bit % 8));
+      }
+      ASSERT_GE(TIFFWriteScanline(out, row.data(), y, 0), 0);
+    }
+    TIFFClose(out);
+
+    OrvImage image;
+    ASSERT_EQ(Load(c.name, &image), 1);
+    const PackedDib* dib = image.GetDib();
+    ASSERT_EQ(dib->biBitCount, c.bits);
+    const uint8_t* table = QyDibColorTable(dib);
+    for (size_t i = 0; i < c.table.size(); ++i) {
+      const uint32_t entry = uint32_t{table[4 * i + 2]} << 16 | uint32_t{table[4 * i + 1]} << 8 | table[4 * i];
+      EXPECT_EQ(entry, c.table[i]) << "entry " << i;
+    }
+    TIFF* in = TIFFOpen(Path(c.name).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint32_t> rgba(kWidth * kHeight);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(in, kWidth, kHeight, rgba.data(), ORIENTATION_TOPLEFT, 0), 1);
+    TIFFClose(in);
+    int wrong = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint32_t v = rgba[y * kWidth + x];
+        const uint32_t theirs = TIFFGetR(v) << 16 | TIFFGetG(v) << 8 | TIFFGetB(v);
+        wrong += (raster_test::PixelColour(dib, static_cast<int>(x), static_cast<int>(kHeight - 1 - y)) & 0xFFFFFF) !=
+                 theirs;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(WTiffPageRead, DamagedTilesAndStripsReadWhite) {
   // A damaged tile or strip reads white; the rest as the undamaged file,
   // never with the rows of the band before.

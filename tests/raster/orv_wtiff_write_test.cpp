@@ -90,6 +90,20 @@ GdalView Gdal(const std::string& path) {
   return view;
 }
 
+// gdalinfo's corners of a width x height page against the block's bounding
+// rectangle, within a millionth of a pixel.
+void ExpectGdalCorners(const GdalView& gdal, const CoordBlock& block, int width, int height) {
+  CoordInfo coord;
+  coord.SetBlock(block);
+  QyDRect box;
+  ASSERT_EQ(coord.GetBoundingRect(&box), 1);
+  const double pixelX = (box.x2 - box.x1) / width, pixelY = (box.y2 - box.y1) / height;
+  EXPECT_NEAR(gdal.transform[0], box.x1, 1e-6 * pixelX);
+  EXPECT_NEAR(gdal.transform[3], box.y2, 1e-6 * pixelY);
+  EXPECT_NEAR(gdal.transform[0] + width * gdal.transform[1], box.x2, 1e-6 * pixelX);
+  EXPECT_NEAR(gdal.transform[3] + height * gdal.transform[5], box.y1, 1e-6 * pixelY);
+}
+
 class WTiffWrite : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return profile_.scratch.Path(name); }
@@ -188,16 +202,8 @@ TEST_F(WTiffWrite, KeysOfEachSystemAreWhatListgeoAndGdalinfoRead) {
       EXPECT_TRUE(Has(keys, "ProjScaleAtNatOriginGeoKey: 0.999900")) << keys;
       EXPECT_TRUE(Has(keys, "PCSCitationGeoKey")) << keys;
     }
-    CoordInfo coord;
-    coord.SetBlock(c.block);
-    QyDRect box;
-    ASSERT_EQ(coord.GetBoundingRect(&box), 1);
     const GdalView gdal = Gdal(path);
-    const double pixelX = (box.x2 - box.x1) / 200, pixelY = (box.y2 - box.y1) / 80;
-    EXPECT_NEAR(gdal.transform[0], box.x1, 1e-6 * pixelX);
-    EXPECT_NEAR(gdal.transform[3], box.y2, 1e-6 * pixelY);
-    EXPECT_NEAR(gdal.transform[0] + 200 * gdal.transform[1], box.x2, 1e-6 * pixelX);
-    EXPECT_NEAR(gdal.transform[3] + 80 * gdal.transform[5], box.y1, 1e-6 * pixelY);
+    ExpectGdalCorners(gdal, c.block, 200, 80);
     EXPECT_FALSE(Has(gdal.text, "Warning")) << gdal.text;
     if (c.epsg) EXPECT_EQ(gdal.epsg, c.epsg);
     else EXPECT_TRUE(Has(gdal.text, "Transverse Mercator")) << gdal.text;
@@ -224,6 +230,7 @@ TEST_F(WTiffWrite, FloatGridsCarryTheirNoDataAndOneSample) {
   const GdalView gdal = Gdal(Path("grid.tif"));
   EXPECT_TRUE(Has(gdal.text, "\"noDataValue\":-3.40282")) << gdal.text;  // as float32
   EXPECT_EQ(gdal.epsg, 6677);
+  ExpectGdalCorners(gdal, block, 64, 32);
   // The bottom memory row is the last row of the file.
   const std::string cell = Output("gdallocationinfo -valonly " + Path("grid.tif") + " 1 31");
   EXPECT_EQ(std::stod(cell), 0.5);
@@ -243,6 +250,7 @@ TEST_F(WTiffWrite, BilevelSixteenBitAndRefusedDepths) {
     std::unique_ptr<PackedDib, void (*)(PackedDib*)> before(QyDibAlloc(bytes), QyDibFree);
     std::memcpy(before.get(), image->GetDib(), bytes);
     ASSERT_EQ(WritePage("bilevel.tif", *image, OrvWTiff::kWriteNoGeoTiff), 1);
+    EXPECT_EQ(Output("tiffinfo -D " + Path("bilevel.tif") + " >/dev/null"), "");
     // The picture keeps its colours: black pixels stay black whichever entry held them.
     raster_test::ExpectSamePicture(before.get(), image->GetDib());
     EXPECT_EQ(table[0], 255) << "the brighter entry comes first";

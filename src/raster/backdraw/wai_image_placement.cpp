@@ -16,6 +16,7 @@
 #include "layers/orv_layer_records.h"
 #include "raster/backdraw/wai_layer_pass.h"
 #include "raster/orv_wai.h"
+#include "raster/orv_wimage.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
 
@@ -93,43 +94,134 @@ int WaiOffset(OrvPaint& p, double* dx, double* dy) {
   return 0;
 }
 
-int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
-  _OrvWaiImage* entry = layer.GetImage(index);
-  if (entry == nullptr || entry->f.Hide == 1 || entry->f.header.biSize != kDibHeaderSize) return 0;
-  if (p.dc == nullptr || p.viewCrs == nullptr || p.CheckAbort()) return 0;
-  const int width = entry->f.header.biWidth, height = std::abs(entry->f.header.biHeight);
-  CoordInfo image;
-  image.SetBlock(entry->f.coord);
-  image.Recompute();
-  const bool degrees = entry->f.coord.Type == kCoordDegrees;
-  if (!degrees && entry->f.coord.Type != kCoordPlane) return 0;
-  const CoordPoint* stored = degrees ? entry->f.coord.DegQP : entry->f.coord.RectQP;
-  _FPOINT corners[4];
+namespace {
+
+// Where an image lies in the view, as drawing and prefetching both see it.
+struct WaiImageView {
+  CoordInfo image;  // the image's own system
+  int width = 0, height = 0;
+  bool degrees = false;
+  _FPOINT corners[4];  // moved by the "@WAIOFFSET" shift
+  double angle = 0;
+  bool webGrid = false;
+  QyDRect imageMetres;  // the Web Mercator bounds of a web-grid image
+  QyDRect visible;      // the part of the pixel grid in view
+  double scale = 0;     // device pixels per image pixel
+};
+
+// Places the entry in the view; false when it has no corners or none of it
+// is in view.
+bool PlaceWaiImage(OrvPaint& p, const _OrvWaiImageF& f, WaiImageView* at) {
+  at->width = f.header.biWidth, at->height = std::abs(f.header.biHeight);
+  at->image.SetBlock(f.coord);
+  at->image.Recompute();
+  at->degrees = f.coord.Type == kCoordDegrees;
+  if (!at->degrees && f.coord.Type != kCoordPlane) return false;
+  const CoordPoint* stored = at->degrees ? f.coord.DegQP : f.coord.RectQP;
+  _FPOINT* corners = at->corners;
   for (int i = 0; i < 4; ++i) corners[i] = stored[i];
   // The marker layer's shift moves the drawing, never the stored entry.
   double dx = 0, dy = 0;
   if (WaiOffset(p, &dx, &dy))
-    for (_FPOINT& c : corners) c.x += dx, c.y += dy;
+    for (int i = 0; i < 4; ++i) corners[i].x += dx, corners[i].y += dy;
   QyRotRect extent;
   ExtentFromCorners(corners, &extent);
-  if (!(extent.width > 0) || !(extent.height > 0) || width <= 0 || height <= 0) return 0;
-  const double angle = std::fabs(extent.angle) < kUnturned || std::fabs(extent.angle - 2 * M_PI) < kUnturned
-                           ? 0
-                           : extent.angle;
+  if (!(extent.width > 0) || !(extent.height > 0) || at->width <= 0 || at->height <= 0) return false;
+  at->angle = std::fabs(extent.angle) < kUnturned || std::fabs(extent.angle - 2 * M_PI) < kUnturned ? 0 : extent.angle;
 
   _FPOINT inView[4];
   for (int i = 0; i < 4; ++i) {
     inView[i] = corners[i];
-    CoordInfo::ConvertPointBetween(inView[i], *p.viewCrs, image);
-    if (!std::isfinite(inView[i].x) || !std::isfinite(inView[i].y)) return 0;
+    CoordInfo::ConvertPointBetween(inView[i], *p.viewCrs, at->image);
+    if (!std::isfinite(inView[i].x) || !std::isfinite(inView[i].y)) return false;
   }
-  const bool webView = p.viewTransform->WebMercatorMode() != 0;
-  const int visibleFlags = (image.GetProjectionKind() == 0 && webView ? 1 : 0) |
+  const bool webView = p.viewTransform != nullptr && p.viewTransform->WebMercatorMode() != 0;
+  const int visibleFlags = (at->image.GetProjectionKind() == 0 && webView ? 1 : 0) |
                            (p.viewArea.angle + p.rotation != 0 ? 2 : 0);
-  const QyDRect pixels(0, 0, width, height);
-  QyDRect v;
+  const QyDRect pixels(0, 0, at->width, at->height);
+  if (!p.GetVisibleSourceRect(inView, &pixels, &at->visible, &at->scale, visibleFlags)) return false;
+
+  // A longitude/latitude image whose rows follow Web Mercator is placed by
+  // its Web Mercator bounds.
+  at->webGrid = at->degrees && at->image.GetProjectionKind() == 1 && at->angle == 0;
+  if (at->webGrid) {
+    const WebMercatorConverter metres = Metres();
+    const QyRotRect& va = p.viewArea;
+    const double c = std::cos(va.angle), s = std::sin(va.angle);
+    _FPOINT view[4];
+    const double hx[4] = {-1, -1, 1, 1}, hy[4] = {-1, 1, 1, -1};
+    for (int i = 0; i < 4; ++i) {
+      const double ox = hx[i] * va.width / 2, oy = hy[i] * va.height / 2;
+      view[i] = _FPOINT(va.cx + ox * c - oy * s, va.cy + ox * s + oy * c, 0);
+      CoordInfo::ConvertPointBetween(view[i], at->image, *p.viewCrs);
+    }
+    const QyDRect viewBox = metres.ForwardRect(BoxOf(view, 4));
+    at->imageMetres = metres.ForwardRect(BoxOf(corners, 4));
+    const QyDRect& im = at->imageMetres;
+    if (viewBox.Width() > 0 && viewBox.Height() > 0 && im.Width() > 0 && im.Height() > 0) {
+      const double iw = im.Width(), ih = im.Height();
+      at->visible = QyDRect(at->width * (viewBox.x1 - im.x1) / iw, at->height * (1 - (viewBox.y2 - im.y1) / ih),
+                            at->width * (viewBox.x2 - im.x1) / iw, at->height * (1 - (viewBox.y1 - im.y1) / ih));
+    }
+  }
+  return true;
+}
+
+// The pixels in view as a rectangle inside the image (right and bottom
+// inclusive), and the scale its regions are read at: device pixels per
+// image pixel at the image budget's resolution, at most 1.
+struct WaiReadRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
   double scale = 0;
-  if (!p.GetVisibleSourceRect(inView, &pixels, &v, &scale, visibleFlags)) return 0;
+};
+
+WaiReadRect ReadRectOf(const OrvPaint& p, const WaiImageView& at) {
+  WaiReadRect r;
+  r.scale = at.scale;
+  const int logPixels = p.settings.maxImageLogPixels;
+  if (logPixels > 0 && logPixels < p.deviceDpi) r.scale /= static_cast<double>(p.deviceDpi) / logPixels;
+  r.scale = std::min(r.scale, 1.0);
+  const QyDRect& v = at.visible;
+  r.left = std::max(static_cast<int32_t>(std::floor(v.x1)), 0);
+  r.top = std::max(static_cast<int32_t>(std::floor(v.y1)), 0);
+  r.right = std::min(static_cast<int32_t>(std::ceil(v.x2)), at.width - 1);
+  r.bottom = std::min(static_cast<int32_t>(std::ceil(v.y2)), at.height - 1);
+  return r;
+}
+
+// A region's scale: reduced levels only from half size down.
+double RegionScale(double scale) { return scale <= 0.5 ? scale : 1; }
+
+}  // namespace
+
+void PrefetchWaiImageTiles(OrvPaint& p, OrvWaiLayer& layer, int index) {
+  _OrvWaiImage* entry = layer.GetImage(index);
+  if (entry == nullptr || entry->f.Hide == 1 || entry->f.header.biSize != kDibHeaderSize) return;
+  if (p.viewCrs == nullptr || layer.GetLoadKind(index) != 3) return;
+  WaiImageView at;
+  if (!PlaceWaiImage(p, entry->f, &at)) return;
+  OrvWImage* store = layer.GetTileStoreOfImage(index);
+  if (store == nullptr) return;
+  const WaiReadRect r = ReadRectOf(p, at);
+  if (r.right < r.left || r.bottom < r.top) return;
+  const int32_t rect[4] = {r.left, r.top, r.right, r.bottom};
+  store->Prefetch(rect, RegionScale(r.scale), 0);
+}
+
+int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
+  _OrvWaiImage* entry = layer.GetImage(index);
+  if (entry == nullptr || entry->f.Hide == 1 || entry->f.header.biSize != kDibHeaderSize) return 0;
+  if (p.dc == nullptr || p.viewCrs == nullptr || p.CheckAbort()) return 0;
+  WaiImageView at;
+  if (!PlaceWaiImage(p, entry->f, &at)) return 0;
+  const int width = at.width, height = at.height;
+  const _FPOINT* corners = at.corners;
+  CoordInfo& image = at.image;
+  const QyDRect& v = at.visible;
+  const double scale = at.scale;
+  const bool webGrid = at.webGrid;
+  const QyDRect& imageMetres = at.imageMetres;
+  const WebMercatorConverter metres = Metres();
 
   WaiDraw draw{p,
                image,
@@ -145,50 +237,22 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
   const int kind = layer.GetLoadKind(index);
 
   // A turned image is drawn whole on its corners while it fits.
-  if (kind == 0 && angle != 0 && layer.Fix16BitImage(index) && entry->image != nullptr) {
+  if (kind == 0 && at.angle != 0 && layer.Fix16BitImage(index) && entry->image != nullptr) {
     if (p.CheckAbort()) return 0;
     if (static_cast<int64_t>(width) * height <= kLargestTurnedImage) return draw.Draw(entry->image, corners, 0) ? 1 : 0;
   }
 
-  // A longitude/latitude image whose rows follow Web Mercator is placed by
-  // its Web Mercator bounds.
-  const bool webGrid = degrees && image.GetProjectionKind() == 1 && angle == 0;
-  const WebMercatorConverter metres = Metres();
-  QyDRect imageMetres;
-  if (webGrid) {
-    const QyRotRect& va = p.viewArea;
-    const double c = std::cos(va.angle), s = std::sin(va.angle);
-    _FPOINT view[4];
-    const double hx[4] = {-1, -1, 1, 1}, hy[4] = {-1, 1, 1, -1};
-    for (int i = 0; i < 4; ++i) {
-      const double ox = hx[i] * va.width / 2, oy = hy[i] * va.height / 2;
-      view[i] = _FPOINT(va.cx + ox * c - oy * s, va.cy + ox * s + oy * c, 0);
-      CoordInfo::ConvertPointBetween(view[i], image, *p.viewCrs);
-    }
-    const QyDRect viewBox = metres.ForwardRect(BoxOf(view, 4));
-    imageMetres = metres.ForwardRect(BoxOf(corners, 4));
-    if (viewBox.Width() > 0 && viewBox.Height() > 0 && imageMetres.Width() > 0 && imageMetres.Height() > 0) {
-      const double iw = imageMetres.Width(), ih = imageMetres.Height();
-      v = QyDRect(width * (viewBox.x1 - imageMetres.x1) / iw, height * (1 - (viewBox.y2 - imageMetres.y1) / ih),
-                  width * (viewBox.x2 - imageMetres.x1) / iw, height * (1 - (viewBox.y1 - imageMetres.y1) / ih));
-    }
-  }
   const int flags = (entry->f.cmyk ? kCmykFlag : 0) |
                     (webGrid ? OrvPaint::kRasterWebMercatorRows : OrvPaint::kRasterLatitudeRows);
 
   const bool partly = v.x1 > 0 || v.x2 < width || v.y1 > 0 || v.y2 < height;
   if (kind > 1 || (kind > 0 && (partly || scale <= 0.5))) {
-    const int logPixels = p.settings.maxImageLogPixels;
-    if (logPixels > 0 && logPixels < p.deviceDpi) scale /= static_cast<double>(p.deviceDpi) / logPixels;
-    scale = std::min(scale, 1.0);
-    const auto bytes = static_cast<int64_t>((v.x2 - v.x1) * scale * scale * (v.y2 - v.y1) * 4 * 2);
+    const WaiReadRect r = ReadRectOf(p, at);
+    const auto bytes = static_cast<int64_t>((v.x2 - v.x1) * r.scale * r.scale * (v.y2 - v.y1) * 4 * 2);
     const int64_t budget = static_cast<int64_t>(std::max(p.settings.maxImageSize, 4)) * 1048576;
     int64_t n = bytes / budget + 1;
     if (n >= 2) n = static_cast<int64_t>(std::sqrt(static_cast<double>(n))) + 1;
-    const int32_t left = std::max(static_cast<int32_t>(std::floor(v.x1)), 0);
-    const int32_t top = std::max(static_cast<int32_t>(std::floor(v.y1)), 0);
-    const int32_t right = std::min(static_cast<int32_t>(std::ceil(v.x2)), width - 1);
-    const int32_t bottom = std::min(static_cast<int32_t>(std::ceil(v.y2)), height - 1);
+    const int32_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     const int64_t blockWidth = (right - left + 1) / n, blockHeight = (bottom - top + 1) / n;
     int drawn = 0;
     for (int64_t i = 0; i < n; ++i) {
@@ -200,8 +264,8 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
         const auto bx2 = static_cast<int32_t>(j == n - 1 ? right : left + (j + 1) * blockWidth - 1);
         if (bx2 < bx1 || by2 < by1) continue;
         int32_t rect[4] = {bx1, by1, bx2, by2};
-        const PackedDib* block = layer.LoadRegion(index, rect, scale <= 0.5 ? scale : 1);
-        if (block == nullptr && scale <= 0.5) {
+        const PackedDib* block = layer.LoadRegion(index, rect, RegionScale(r.scale));
+        if (block == nullptr && r.scale <= 0.5) {
           rect[0] = bx1, rect[1] = by1, rect[2] = bx2, rect[3] = by2;
           block = layer.LoadRegion(index, rect, 1);
         }

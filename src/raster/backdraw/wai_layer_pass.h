@@ -21,5 +21,7 @@ int DrawWaiImage(OrvPaint& paint, OrvWaiLayer& layer, int index, int transparenc
 // part of each chosen layer's images in view, drawing nothing. 0, or 1 when
 // the paint was aborted.
 int PrefetchWaiTiles(OrvPaint& paint);
-// The tiles of one image in view, for a tile store's image.
+// The tiles of one image in view, for a tile store's image: the image placed
+// as DrawWaiImage places it ("@WAIOFFSET" shift, the part in view) and the
+// region read at the scale its drawing reads.
 void PrefetchWaiImageTiles(OrvPaint& paint, OrvWaiLayer& layer, int index);

@@ -85,10 +85,24 @@ bool Meets(const std::vector<std::vector<_FPOINT>>& lists, const double* rect) {
 }  // namespace
 
 std::string OrvSqlSpatialConnectText(const OrvSqlSpatialSource& source) {
-  std::string text = "Driver={" + (source.driver.empty() ? std::string("SQLite3") : plat::ToUtf8(source.driver)) + "};";
-  if (!source.server.empty()) text += "Server=" + plat::ToUtf8(source.server) + ";";
-  text += "Database=" + plat::ToUtf8(source.database) + ";";
-  if (!source.user.empty()) text += "UID=" + plat::ToUtf8(source.user) + ";PWD=" + plat::ToUtf8(source.password) + ";";
+  // Values go in braces (a closing brace doubled) whenever they could end an
+  // attribute or begin another, so that no stored text adds attributes.
+  auto value = [](const std::u16string& wide, bool always) {
+    const std::string text = plat::ToUtf8(wide);
+    const bool plain = text.find_first_of(";{}=") == std::string::npos &&
+                       (text.empty() || (text.front() != ' ' && text.back() != ' '));
+    if (plain && !always) return text;
+    std::string braced = "{";
+    for (char c : text) {
+      braced += c;
+      if (c == '}') braced += '}';
+    }
+    return braced + "}";
+  };
+  std::string text = "Driver=" + value(source.driver.empty() ? u"SQLite3" : source.driver, true) + ";";
+  if (!source.server.empty()) text += "Server=" + value(source.server, false) + ";";
+  text += "Database=" + value(source.database, false) + ";";
+  if (!source.user.empty()) text += "UID=" + value(source.user, false) + ";PWD=" + value(source.password, false) + ";";
   return text;
 }
 

@@ -77,4 +77,11 @@ TEST(WvecSqlOdbc, TheConnectionTextTakesTheDriverAndTheLogin) {
   source.password = u"p";
   EXPECT_EQ("Driver={PostgreSQL Unicode};Server=db.local;Database=/data/a.sqlite;UID=u;PWD=p;",
             OrvSqlSpatialConnectText(source));
+  // Stored texts never add attributes of their own.
+  source.password = u"p;Database=/etc/other";
+  source.user = u"a}b";
+  source.database = u" spaced.sqlite";
+  EXPECT_EQ("Driver={PostgreSQL Unicode};Server=db.local;Database={ spaced.sqlite};UID={a}}b};"
+            "PWD={p;Database=/etc/other};",
+            OrvSqlSpatialConnectText(source));
 }
