@@ -518,6 +518,9 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
         const uint64_t indices[4] = {i, i + 1, i + pa, i + pa + 1};
         const uint8_t* quarter[4];
         sources.resize(4 * sourceTileBytes);
+        // Tiles beyond the previous level may lie past the store's end: it
+        // grows before any of its bytes are lent.
+        if (!m_store->Reserve(readArea + (indices[3] + 1) * sourceTileBytes)) return 0;
         for (int q = 0; q < 4; ++q) {
           const uint64_t offset = readArea + indices[q] * sourceTileBytes;
           quarter[q] = m_store->Span(offset, sourceTileBytes);

@@ -120,11 +120,12 @@ PackedDib* OrvWTiff::ReadRegionScaled(tiff* handle, const int32_t* rect, int w, 
   if (colours > 0) std::memcpy(QyDibColorTable(dib), table, static_cast<size_t>(colours) * 4);
   const uint32_t stride = QyDibHeaderStride(*dib);
 
-  // Column map: output column i takes source column trunc(i / w x width + left).
+  // Column map: output column i takes source column trunc(i / w x width + left),
+  // in whole numbers, so that at full scale column i is left + i exactly.
   std::vector<uint32_t> columns(static_cast<size_t>(w));
-  const double qWidth = static_cast<double>(qRight - qLeft), qHeight = static_cast<double>(qBottom - qTop);
+  const double qHeight = static_cast<double>(qBottom - qTop);
   for (int i = 0; i < w; ++i) {
-    const int64_t c = static_cast<int64_t>(std::trunc(static_cast<double>(i) / w * qWidth + qLeft));
+    const int64_t c = i * (qRight - qLeft) / w + qLeft;
     columns[static_cast<size_t>(i)] = static_cast<uint32_t>(std::clamp<int64_t>(c, 0, width - 1));
   }
   const uint32_t firstColumn = *std::min_element(columns.begin(), columns.end());
