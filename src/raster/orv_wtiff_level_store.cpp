@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plat_machine_info.h"
+#include "platform/plat_memory.h"
 
 namespace {
 
@@ -21,12 +21,9 @@ constexpr uint64_t kMapStep = uint64_t{2} << 20;
 
 uint64_t RoundUp(uint64_t value, uint64_t step) { return (value + step - 1) / step * step; }
 
-// A store fits in memory when it takes at most half of what the machine has
-// free.
-bool FitsInMemory(uint64_t expected) {
-  const plat::MemoryFigures figures = plat::ReadMemoryFigures();
-  return figures.valid && expected <= figures.availablePhysical / 2;
-}
+// A store fits in memory when it takes at most half of the memory that can
+// be had without swapping.
+bool FitsInMemory(uint64_t expected) { return expected <= plat::AvailableMemoryBytes() / 2; }
 
 }  // namespace
 

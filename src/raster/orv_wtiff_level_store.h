@@ -3,7 +3,8 @@
 // pattern (four bytes repeating from offset 0, one for each byte of a
 // 32-bit pixel), so filling a store with the background costs no writing.
 // A store whose expected size fits comfortably in the memory the machine
-// has free is held in memory; any other is an unnamed temporary file.
+// can have without swapping is held in memory; any other is an unnamed
+// temporary file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
