@@ -21,9 +21,13 @@ constexpr uint64_t kMapStep = uint64_t{2} << 20;
 
 uint64_t RoundUp(uint64_t value, uint64_t step) { return (value + step - 1) / step * step; }
 
+uint64_t g_memoryLimit = UINT64_MAX;
+
 // A store fits in memory when it takes at most half of the memory that can
 // be had without swapping.
-bool FitsInMemory(uint64_t expected) { return expected <= plat::AvailableMemoryBytes() / 2; }
+bool FitsInMemory(uint64_t expected) {
+  return expected <= g_memoryLimit && expected <= plat::AvailableMemoryBytes() / 2;
+}
 
 }  // namespace
 
@@ -31,6 +35,12 @@ bool FitsInMemory(uint64_t expected) { return expected <= plat::AvailableMemoryB
 // file reads as zeros, that is as background.
 OrvWTiffLevelStore::OrvWTiffLevelStore(int fd, const uint8_t background[4]) : m_fd(fd) {
   for (int i = 0; i < 8; ++i) m_pattern[i] = background[i % 4];
+}
+
+uint64_t OrvWTiffLevelStore::SetMemoryLimit(uint64_t bytes) {
+  const uint64_t previous = g_memoryLimit;
+  g_memoryLimit = bytes;
+  return previous;
 }
 
 OrvWTiffLevelStore::~OrvWTiffLevelStore() {

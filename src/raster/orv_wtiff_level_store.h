@@ -18,6 +18,10 @@ class OrvWTiffLevelStore {
   // the store is closed.
   static std::unique_ptr<OrvWTiffLevelStore> Create(uint64_t size, const uint8_t background[4],
                                                     uint64_t expected = 0);
+  // The most bytes a store may expect to take in memory; the default,
+  // UINT64_MAX, leaves it to half the available memory. Answers the
+  // previous limit (tests set 0 to make every store a file).
+  static uint64_t SetMemoryLimit(uint64_t bytes);
   ~OrvWTiffLevelStore();
   OrvWTiffLevelStore(const OrvWTiffLevelStore&) = delete;
   OrvWTiffLevelStore& operator=(const OrvWTiffLevelStore&) = delete;

@@ -1,15 +1,23 @@
 // The pyramid writer's level store in both its forms (a temporary file, and
 // memory when the store fits): background where nothing was written,
-// writes across chunk edges and past the end, in-place spans; and the
-// red-blue swap of three-byte pixels that the writers share.
+// writes across chunk edges and past the end, in-place spans, pyramids of
+// the same bytes from both; and the red-blue swap of three-byte pixels that
+// the writers share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "../support/test_scratch.h"
 #include "raster/orv_tiff_page.h"
+#include "raster/orv_wtiff.h"
 #include "raster/orv_wtiff_level_store.h"
+#include "raster_test_util.h"
 
 namespace {
 
@@ -97,3 +105,81 @@ TEST(TiffSwapRedBlue, EveryLengthInPlaceAndIntoAnotherRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every store made while it lives is a temporary file.
+class FileStoresOnly {
+ public:
+  FileStoresOnly() : previous_(OrvWTiffLevelStore::SetMemoryLimit(0)) {}
+  ~FileStoresOnly() { OrvWTiffLevelStore::SetMemoryLimit(previous_); }
+
+ private:
+  uint64_t previous_;
+};
+
+CoordBlock Zone9Block() {
+  CoordBlock block{};
+  GetDefaultCoordBlock(&block);
+  block.Type = kCoordPlane, block.JGD = 2, block.RectKei = 9;
+  block.RectQP[0] = _FPOINT(-8000, -34000);
+  block.RectQP[1] = _FPOINT(-8000, -33450);
+  block.RectQP[2] = _FPOINT(-6900, -33450);
+  block.RectQP[3] = _FPOINT(-6900, -34000);
+  return block;
+}
+
+// A pyramid of pastes at odd places (and one partly outside), built and
+// read back as bytes.
+std::vector<uint8_t> PyramidBytes(const std::string& path, int side, int bits, int flags) {
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[i] = RGBQUAD{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), 0};
+  palette[200] = RGBQUAD{255, 255, 255, 0};
+  OrvWTiff pyramid;
+  pyramid.SetTitle(u"forms");
+  EXPECT_EQ(pyramid.CreatePyramid(plat::FromUtf8(path), Zone9Block(), side, side, bits, 256, palette.data(), 5, flags),
+            1);
+  const int levels = (flags >> 4) & 0xFF;
+  for (int level = 0; level < std::max(levels, 1); ++level) {
+    const struct {
+      int w, h, x, y;
+    } pastes[] = {{side >> level, 300 >> level, 0, 0}, {333, 250, 17 >> level, 401 >> level}, {500, 500, (side >> level) - 200, 3}};
+    for (const auto& p : pastes) {
+      PackedDib* dib = raster_test::SampleDib(p.w, p.h, bits);
+      EXPECT_EQ(pyramid.PasteImage(dib, p.x, p.y, level), 1);
+      QyDibFree(dib);
+    }
+  }
+  EXPECT_EQ(pyramid.BuildPyramid(nullptr, nullptr, nullptr), 1);
+  pyramid.Close();
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(WTiffLevelStore, PyramidsBuiltInMemoryAndInAFileAreTheSameBytes) {
+  TestScratch dir;
+  struct Case {
+    const char* name;
+    int side, bits, flags;
+  } cases[] = {
+      {"24-bit opaque, computed levels", 1100, 24, OrvWTiff::kPyramidOpaque},
+      {"24-bit with white transparent", 1300, 24, 0},
+      {"8-bit palette", 1100, 8, 0},
+      {"32-bit", 700, 32, 0},
+      {"24-bit, three explicit levels", 1024, 24, 3 << 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> memory = PyramidBytes(dir.Path("memory.tif"), c.side, c.bits, c.flags);
+    std::vector<uint8_t> file;
+    {
+      FileStoresOnly files;
+      file = PyramidBytes(dir.Path("file.tif"), c.side, c.bits, c.flags);
+    }
+    ASSERT_GT(memory.size(), static_cast<size_t>(c.side));
+    EXPECT_TRUE(memory == file) << memory.size() << " and " << file.size() << " bytes";
+  }
+}
