@@ -78,10 +78,13 @@ void MakeInputs() {
   RunTool({"gdal_translate", "-q", "-co", "TILED=YES", PathOf("striped.tif"), PathOf("tiled.tif")});
 }
 
-// Dirty pages of earlier writes (the inputs, the last copy) go to the disk
-// before each timed copy, untimed, so that no side pays for another's writeback.
-void FlushEarlierWrites(benchmark::State& state) {
+// Before each timed copy, untimed, the last copy's output is removed and
+// dirty pages of earlier writes (the inputs, the last copy) go to the disk,
+// so that no side pays for another's writeback or for freeing an old file's
+// blocks: both write a new file.
+void FlushEarlierWrites(benchmark::State& state, const char* output) {
   state.PauseTiming();
+  std::filesystem::remove(PathOf(output));
   sync();
   state.ResumeTiming();
 }
@@ -93,7 +96,7 @@ void LoadAndMaybeSave(benchmark::State& state, const char* name, bool save) {
   MakeInputs();
   double peakMb = 0;
   for (auto _ : state) {
-    FlushEarlierWrites(state);
+    FlushEarlierWrites(state, "ours-out.tif");
     bool done = false;
     const long addedKb = PeakAddedKb([&] {
       OrvImage image;
@@ -120,7 +123,7 @@ void BM_GdalTranslate(benchmark::State& state) {
   MakeInputs();
   double peak = 0;
   for (auto _ : state) {
-    FlushEarlierWrites(state);
+    FlushEarlierWrites(state, "gdal-out.tif");
     const std::string source = PathOf(state.range(0) ? "tiled.tif" : "striped.tif");
     const std::string command = "gdal_translate -q '" + source + "' '" + PathOf("gdal-out.tif") + "'";
     if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");

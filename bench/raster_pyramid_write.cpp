@@ -3,6 +3,9 @@
 // store, every level built as 256 x 256 tiles, 2 x 2 means) beside
 // gdal_translate -co TILED=YES followed by gdaladdo, in the same run.
 // Both write without compression; the writer's default LZW is timed too.
+// Before each timed run, untimed, the last run's output is removed and dirty
+// pages go to the disk, so that neither side pays for freeing the old file's
+// blocks or for another run's writeback (both start from no output file).
 // VELUNOR_BENCH_PYRAMID_SIZE sets another side length.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include "bench_scratch.h"
 #include "platform/plat_utf8.h"
@@ -40,6 +44,13 @@ CoordBlock Zone9(int side) {
   return block;
 }
 
+void StartWithoutOutput(benchmark::State& state, const std::string& output) {
+  state.PauseTiming();
+  std::filesystem::remove(output);
+  sync();
+  state.ResumeTiming();
+}
+
 // The striped source, written once through the page writer.
 void MakeSource() {
   static bool made = false;
@@ -68,6 +79,7 @@ void Ours(benchmark::State& state, bool compressed) {
   MakeSource();
   const int side = Side();
   for (auto _ : state) {
+    StartWithoutOutput(state, Scratch("ours.tif"));
     OrvWTiff source;
     if (source.Open(plat::FromUtf8(Scratch("source.tif"))) < 1) {
       state.SkipWithError("source does not open");
@@ -106,6 +118,7 @@ void BM_GdalTranslateAndAddo(benchmark::State& state) {
   MakeSource();
   for (auto _ : state) {
     const std::string out = Scratch("gdal.tif");
+    StartWithoutOutput(state, out);
     const std::string command = "gdal_translate -q -co TILED=YES -co BIGTIFF=YES '" + Scratch("source.tif") + "' '" +
                                 out + "' && gdaladdo -q '" + out + "'";
     if (std::system(command.c_str()) != 0) state.SkipWithError("gdal failed");

@@ -1,10 +1,12 @@
 #include "platform/plat_memory.h"
 
 #include <malloc.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace plat {
 
@@ -26,6 +28,20 @@ std::size_t HeldFreeBytes() { return mallinfo2().fordblks; }
 std::uint64_t PhysicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
   return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
+}
+
+std::uint64_t AvailableMemoryBytes() {
+  if (FILE* info = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info)) found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    std::fclose(info);
+    if (found) return static_cast<std::uint64_t>(kilobytes) * 1024;
+  }
+  struct sysinfo system {};
+  if (::sysinfo(&system) != 0) return 0;
+  return static_cast<std::uint64_t>(system.freeram) * system.mem_unit;
 }
 
 }  // namespace plat

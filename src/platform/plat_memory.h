@@ -19,5 +19,9 @@ bool KeepFreedMemory(std::size_t keepBytes);
 std::size_t HeldFreeBytes();
 // The machine's physical memory in bytes (0 when the system does not say).
 std::uint64_t PhysicalMemoryBytes();
+// The memory that can be had without swapping: free pages and the caches
+// the system can drop (MemAvailable), or only the free pages when the
+// system does not say; 0 when neither is known.
+std::uint64_t AvailableMemoryBytes();
 
 }  // namespace plat

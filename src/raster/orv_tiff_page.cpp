@@ -1,5 +1,7 @@
 #include "raster/orv_tiff_page.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -40,6 +42,19 @@ uint32_t PackedSample(const uint8_t* row, uint64_t k, int bits) {
   uint64_t bit = k * bits;
   for (int i = 0; i < bits; ++i, ++bit) value = (value << 1) | ((row[bit >> 3] >> (7 - (bit & 7))) & 1);
   return value;
+}
+
+// Five pixels a step from 16-byte loads: the sixteenth byte goes back as it
+// was read, and the next step starts on it, so `in` may be `out`. The
+// pixels done; the last step stops where 16 bytes are no longer readable.
+__attribute__((target("ssse3"))) size_t SwapRedBlue24Ssse3(const uint8_t* in, uint8_t* out, size_t pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  size_t i = 0;
+  for (; i + 6 <= pixels; i += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(v, order));
+  }
+  return i;
 }
 
 }  // namespace
@@ -156,6 +171,11 @@ uint64_t TiffRawRowBytes(const TiffPageShape& s, uint64_t pixels) {
 }
 
 void TiffSwapRedBlue24(const uint8_t* in, uint8_t* out, size_t pixels) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) {
+    const size_t done = SwapRedBlue24Ssse3(in, out, pixels);
+    in += 3 * done, out += 3 * done, pixels -= done;
+  }
   // Four pixels (three little-endian words) at a time, every word read
   // before any is written.
   static_assert(std::endian::native == std::endian::little);

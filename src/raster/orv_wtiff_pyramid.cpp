@@ -16,6 +16,7 @@
 #include "raster/orv_wtiff.h"
 #include "raster/orv_wtiff_errors.h"
 #include "raster/orv_wtiff_level_store.h"
+#include "raster/orv_tiff_page.h"
 #include "raster/tiff_rules.h"
 #include "foundation/qy_codepage.h"
 
@@ -122,6 +123,13 @@ void ReduceRow(const uint8_t* top, const uint8_t* bottom, int pixels, int from, 
   for (int x = 0; x < pixels; ++x) ReducePixel(top, bottom, x, from, to, palette, target);
 }
 
+// Bytes of the tile areas: room for the largest computed level at 32 bits.
+uint64_t TileAreaBytes(int width, int height) {
+  const uint64_t across = static_cast<uint64_t>(((width - 1) >> 1) / kTile + 1);
+  const uint64_t down = static_cast<uint64_t>(((height - 1) >> 1) / kTile + 1);
+  return across * down * kTile * kTile * 4;
+}
+
 int PromotedDepth(int depth) { return depth == 1 ? 4 : depth == 4 ? 8 : depth == 8 ? 24 : depth; }
 
 uint16_t Photometric(int depth, const std::vector<RGBQUAD>& palette) {
@@ -193,9 +201,13 @@ int OrvWTiff::CreatePyramid(const std::u16string& path, const CoordBlock& block,
   uint8_t background[4];
   std::memset(background, m_background, 4);
   if (bitCount == 32) background[3] = 0;
-  m_store = OrvWTiffLevelStore::Create(0, background);
+  const int allocated = m_explicitLevels > 0 ? m_explicitLevels : 1;
+  uint64_t expected = 2 * TileAreaBytes(width, height);
+  for (int k = 0; k < allocated; ++k)
+    expected += static_cast<uint64_t>(height >> k) * RowBytes(static_cast<uint64_t>(width >> k), bitCount);
+  m_store = OrvWTiffLevelStore::Create(0, background, expected);
   if (!m_store) return -1;
-  return AllocateLevels(m_explicitLevels > 0 ? m_explicitLevels : 1, nullptr) ? 1 : 0;
+  return AllocateLevels(allocated, nullptr) ? 1 : 0;
 }
 
 int OrvWTiff::AllocateLevels(int levelCount, QyProgress* progress) {
@@ -243,14 +255,20 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
   const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(levelWidth), bits);
   const uint64_t bandOffset = m_levelOffsets[level] + static_cast<uint64_t>(firstRow) * rowBytes;
   const size_t bandBytes = static_cast<size_t>(rowBytes) * (lastRow - firstRow + 1);
-  if (m_pasteBand.size() < bandBytes) m_pasteBand.resize(bandBytes);
-  uint8_t* const band = m_pasteBand.data();
+  // A store in memory is changed in place; one in a file through a band
+  // buffer.
+  uint8_t* band = m_store->Span(bandOffset, bandBytes);
+  const bool inPlace = band != nullptr;
+  if (!inPlace) {
+    if (m_pasteBand.size() < bandBytes) m_pasteBand.resize(bandBytes);
+    band = m_pasteBand.data();
+  }
   const int firstColumn = std::max(0, -x);
   const int endColumn = std::min(w, levelWidth - x);
   const bool transparent = m_transparent != 0;
   // Whole opaque 24-bit rows replace what the store held: nothing to read.
   const bool wholeRows = bits == 24 && !transparent && x + firstColumn == 0 && x + endColumn == levelWidth;
-  if (!wholeRows && !m_store->Read(bandOffset, band, bandBytes)) return 0;
+  if (!inPlace && !wholeRows && !m_store->Read(bandOffset, band, bandBytes)) return 0;
   for (int row = firstRow; row <= lastRow; ++row) {
     const int i = levelHeight - row - 1 - y;  // the picture's memory row
     const int memoryRow = picture->biHeight > 0 ? i : h - 1 - i;
@@ -258,9 +276,8 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
     uint8_t* t = band + static_cast<size_t>(row - firstRow) * rowBytes;
     if (bits == 24 && !transparent) {
       // The common case of map tiles: blue-green-red to red-green-blue.
-      const uint8_t* p = s + 3 * firstColumn;
-      uint8_t* q = t + 3 * (x + firstColumn);
-      for (int j = firstColumn; j < endColumn; ++j, p += 3, q += 3) q[0] = p[2], q[1] = p[1], q[2] = p[0];
+      if (endColumn > firstColumn)
+        TiffSwapRedBlue24(s + 3 * firstColumn, t + 3 * (x + firstColumn), static_cast<size_t>(endColumn - firstColumn));
       continue;
     }
     for (int j = firstColumn; j < endColumn; ++j) {
@@ -319,7 +336,7 @@ int OrvWTiff::PasteImage(const PackedDib* picture, int x, int y, int level) {
       }
     }
   }
-  return m_store->WriteConsuming(bandOffset, band, bandBytes);
+  return inPlace ? 1 : m_store->WriteConsuming(bandOffset, band, bandBytes);
 }
 
 int OrvWTiff::PyramidLevelCount() const {
@@ -334,10 +351,10 @@ int OrvWTiff::BuildPyramid(const std::map<int, int>* compression, const std::map
                            QyProgress* progress) {
   if (!m_store || !m_tiff) return 0;
   const int levels = PyramidLevelCount();
-  // Tile areas big enough for the largest computed level at 32 bits.
-  const uint64_t across = static_cast<uint64_t>(((m_pyramidWidth - 1) >> 1) / kTile + 1);
-  const uint64_t down = static_cast<uint64_t>(((m_pyramidHeight - 1) >> 1) / kTile + 1);
-  m_tileAreaBytes = across * down * kTile * kTile * 4;
+  m_tileAreaBytes = TileAreaBytes(m_pyramidWidth, m_pyramidHeight);
+  // The store has its full size before any level is built, so that what it
+  // lends in place stays where it is.
+  if (!m_store->Reserve(m_levelOffsets.back() + 2 * m_tileAreaBytes)) return 0;
   int depth = m_pyramidBits;
   std::vector<RGBQUAD> palette = m_palette;
   m_previousAcross = 0;
@@ -433,13 +450,16 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
   const uint64_t writeArea = areaBase + static_cast<uint64_t>(k & 1) * m_tileAreaBytes;
   const uint64_t readArea = areaBase + static_cast<uint64_t>((k + 1) & 1) * m_tileAreaBytes;
   const bool direct = m_explicitLevels > 0 || k == 0;
-  const bool keepTiles = m_explicitLevels == 0 && k + 1 < levels;
+  // Level 1 is made from the rows of level 0; the tiles of computed levels
+  // from 1 on feed the next level.
+  const bool keepTiles = m_explicitLevels == 0 && k >= 1 && k + 1 < levels;
   const int storeLevel = m_explicitLevels > 0 ? k : 0;
   const int storeWidth = m_pyramidWidth >> storeLevel, storeHeight = m_pyramidHeight >> storeLevel;
   const uint64_t storeRowBytes = RowBytes(static_cast<uint64_t>(storeWidth), m_pyramidBits);
   const uint8_t fill = static_cast<uint8_t>(depth == m_pyramidBits ? m_background : 255);
 
-  std::vector<uint8_t> tile(tileBytes), band, top, bottom, sources;
+  std::vector<uint8_t> tile(tileBytes), bandCopy, top, bottom, sources;
+  const uint8_t* band = nullptr;
   bool cancelled = false;
   for (int l = 0; l < down && !cancelled; ++l) {
     // The rows of the level above (or of the level itself) that this row of
@@ -449,11 +469,14 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
       const int span = direct ? kTile : 2 * kTile;
       bandFirst = l * span;
       bandRows = std::max(0, std::min(span, storeHeight - bandFirst));
-      band.resize(static_cast<size_t>(storeRowBytes) * bandRows);
-      if (bandRows > 0 &&
-          !m_store->Read(m_levelOffsets[storeLevel] + static_cast<uint64_t>(bandFirst) * storeRowBytes, band.data(),
-                         band.size()))
-        return 0;
+      const uint64_t bandOffset = m_levelOffsets[storeLevel] + static_cast<uint64_t>(bandFirst) * storeRowBytes;
+      const size_t bandBytes = static_cast<size_t>(storeRowBytes) * bandRows;
+      band = bandRows > 0 ? m_store->Span(bandOffset, bandBytes) : nullptr;
+      if (!band) {
+        bandCopy.resize(bandBytes);
+        if (bandRows > 0 && !m_store->Read(bandOffset, bandCopy.data(), bandBytes)) return 0;
+        band = bandCopy.data();
+      }
     }
     for (int m = 0; m < across; ++m) {
       // Tiles wholly inside the level are overwritten whole; the others start
@@ -468,7 +491,7 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
         const uint64_t from = static_cast<uint64_t>(m) * tileRowBytes;
         const size_t count = from < storeRowBytes ? static_cast<size_t>(std::min<uint64_t>(tileRowBytes, storeRowBytes - from)) : 0;
         for (int n = 0; n < bandRows && count > 0; ++n)
-          std::memcpy(tile.data() + n * tileRowBytes, band.data() + n * storeRowBytes + from, count);
+          std::memcpy(tile.data() + n * tileRowBytes, band + n * storeRowBytes + from, count);
       } else if (k == 1) {
         const size_t pairBytes = 2 * sourceTileRowBytes;
         const uint64_t from = static_cast<uint64_t>(m) * pairBytes;
@@ -479,26 +502,39 @@ int OrvWTiff::WritePyramidLevel(int k, int levels, int sourceDepth, int depth, c
           const int first = 2 * n;
           if (first >= bandRows) break;
           const int second = first + 1 < bandRows ? first + 1 : first;
-          std::memcpy(top.data(), band.data() + first * storeRowBytes + from, count);
-          std::memcpy(bottom.data(), band.data() + second * storeRowBytes + from, count);
-          ReduceRow(top.data(), bottom.data(), kTile, sourceDepth, depth, sourcePalette, tile.data() + n * tileRowBytes);
+          const uint8_t* upper = band + first * storeRowBytes + from;
+          const uint8_t* lower = band + second * storeRowBytes + from;
+          // Pairs cut by the level's right edge are padded with the background.
+          if (count < pairBytes) {
+            std::memcpy(top.data(), upper, count);
+            std::memcpy(bottom.data(), lower, count);
+            upper = top.data(), lower = bottom.data();
+          }
+          ReduceRow(upper, lower, kTile, sourceDepth, depth, sourcePalette, tile.data() + n * tileRowBytes);
         }
       } else {
         const int pa = m_previousAcross;
         const uint64_t i = static_cast<uint64_t>(2 * l) * pa + 2 * m;
         const uint64_t indices[4] = {i, i + 1, i + pa, i + pa + 1};
+        const uint8_t* quarter[4];
         sources.resize(4 * sourceTileBytes);
-        for (int q = 0; q < 4; ++q)
-          if (!m_store->Read(readArea + indices[q] * sourceTileBytes, sources.data() + q * sourceTileBytes,
-                             sourceTileBytes))
-            return 0;
+        // Tiles beyond the previous level may lie past the store's end: it
+        // grows before any of its bytes are lent.
+        if (!m_store->Reserve(readArea + (indices[3] + 1) * sourceTileBytes)) return 0;
+        for (int q = 0; q < 4; ++q) {
+          const uint64_t offset = readArea + indices[q] * sourceTileBytes;
+          quarter[q] = m_store->Span(offset, sourceTileBytes);
+          if (quarter[q]) continue;
+          if (!m_store->Read(offset, sources.data() + q * sourceTileBytes, sourceTileBytes)) return 0;
+          quarter[q] = sources.data() + q * sourceTileBytes;
+        }
         top.resize(2 * sourceTileRowBytes);
         bottom.resize(2 * sourceTileRowBytes);
         for (int n = 0; n < kTile; ++n) {
           const int half = n < kTile / 2 ? 0 : 2;  // top or bottom pair of tiles
           const int r = (2 * n) % kTile;
-          const uint8_t* left = sources.data() + half * sourceTileBytes;
-          const uint8_t* right = sources.data() + (half + 1) * sourceTileBytes;
+          const uint8_t* left = quarter[half];
+          const uint8_t* right = quarter[half + 1];
           std::memcpy(top.data(), left + r * sourceTileRowBytes, sourceTileRowBytes);
           std::memcpy(top.data() + sourceTileRowBytes, right + r * sourceTileRowBytes, sourceTileRowBytes);
           std::memcpy(bottom.data(), left + (r + 1) * sourceTileRowBytes, sourceTileRowBytes);

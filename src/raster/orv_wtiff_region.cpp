@@ -120,17 +120,22 @@ PackedDib* OrvWTiff::ReadRegionScaled(tiff* handle, const int32_t* rect, int w, 
   if (colours > 0) std::memcpy(QyDibColorTable(dib), table, static_cast<size_t>(colours) * 4);
   const uint32_t stride = QyDibHeaderStride(*dib);
 
-  // Column map: output column i takes source column trunc(i / w x width + left).
+  // Column map: output column i takes source column trunc(i / w x width + left),
+  // in whole numbers, so that at full scale column i is left + i exactly.
   std::vector<uint32_t> columns(static_cast<size_t>(w));
-  const double qWidth = static_cast<double>(qRight - qLeft), qHeight = static_cast<double>(qBottom - qTop);
+  const double qHeight = static_cast<double>(qBottom - qTop);
   for (int i = 0; i < w; ++i) {
-    const int64_t c = static_cast<int64_t>(std::trunc(static_cast<double>(i) / w * qWidth + qLeft));
+    const int64_t c = i * (qRight - qLeft) / w + qLeft;
     columns[static_cast<size_t>(i)] = static_cast<uint32_t>(std::clamp<int64_t>(c, 0, width - 1));
   }
   const uint32_t firstColumn = *std::min_element(columns.begin(), columns.end());
   const uint32_t lastColumn = *std::max_element(columns.begin(), columns.end());
   const uint32_t spanStart = tiled ? firstColumn / tileWidth * tileWidth : 0;
   const uint32_t spanPixels = lastColumn + 1 - spanStart;
+  // At full scale the output row is the converted source columns as they
+  // stand: converted straight into the picture.
+  bool sameColumns = shape.depth >= 8;
+  for (int i = 0; i < w && sameColumns; ++i) sameColumns = columns[static_cast<size_t>(i)] == firstColumn + i;
   // Row map: source row y goes to output row trunc(h x (y - top) / height + 0.5).
   auto outputRow = [&](int64_t y) {
     return static_cast<int64_t>(std::trunc(h * (static_cast<double>(y - qTop) / qHeight) + 0.5));
@@ -211,10 +216,15 @@ PackedDib* OrvWTiff::ReadRegionScaled(tiff* handle, const int32_t* rect, int w, 
       const int64_t o = outputRow(y);
       if (o < 0 || o >= h || o <= lastOutput) continue;
       const uint8_t* raw = band.data() + static_cast<uint64_t>(y - bandTop) * bandRowBytes;
+      uint8_t* out = rows + static_cast<size_t>(h - 1 - o) * stride;
+      lastOutput = o;
+      if (sameColumns) {
+        TiffConvertRow(rowShape, raw + TiffRawRowBytes(rowShape, firstColumn), out, static_cast<uint32_t>(w));
+        continue;
+      }
       TiffConvertRow(rowShape, raw + TiffRawRowBytes(rowShape, spanStart),
                      converted.data() + static_cast<uint64_t>(spanStart) * shape.depth / 8, spanPixels);
-      PickPixels(shape.depth, converted.data(), columns, rows + static_cast<size_t>(h - 1 - o) * stride, stride);
-      lastOutput = o;
+      PickPixels(shape.depth, converted.data(), columns, out, stride);
     }
   }
   return dib;

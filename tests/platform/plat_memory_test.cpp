@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,4 +30,23 @@ TEST(PlatMemory, FreedTileBlocksStayForReuse) {
   const std::size_t before = plat::HeldFreeBytes();
   for (void* b : blocks) std::free(b);
   EXPECT_GE(plat::HeldFreeBytes(), before + kCount * kBlock);
+}
+
+// The available memory is what procps' free reports as available (both
+// read a moment apart, so within a margin), at most the physical memory.
+TEST(PlatMemory, AvailableMemoryIsFreesAvailableColumn) {
+  FILE* pipe = popen("free -b 2>/dev/null", "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[512];
+  unsigned long long total = 0, used = 0, free = 0, shared = 0, cache = 0, available = 0;
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, pipe))
+    found = std::sscanf(line, "Mem: %llu %llu %llu %llu %llu %llu", &total, &used, &free, &shared, &cache,
+                        &available) == 6;
+  const int status = pclose(pipe);
+  if (!found || status != 0) GTEST_SKIP() << "procps' free is not installed";
+  const std::uint64_t ours = plat::AvailableMemoryBytes();
+  EXPECT_LE(ours, plat::PhysicalMemoryBytes());
+  const double margin = std::max(0.05 * static_cast<double>(available), 256.0 * 1024 * 1024);
+  EXPECT_NEAR(static_cast<double>(ours), static_cast<double>(available), margin);
 }

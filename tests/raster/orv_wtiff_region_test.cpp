@@ -176,6 +176,9 @@ TEST_F(WTiffRegion, TheLevelFollowsTheScaleAndThePixelsAreGdalsCut) {
   };
   const Case cases[] = {
       {1, -1, {300, 200, 1100, 700}, {300, 200, 1100, 700}},
+      // From the left edge, where a column map in floating point takes
+      // column 1000 again for 1001.
+      {1, -1, {0, 0, 2000, 1500}, {0, 0, 2000, 1500}},
       {0.5, 0, {300, 200, 1100, 700}, {150, 100, 550, 350}},
       {0.25, 1, {0, 0, 2000, 1500}, {0, 0, 500, 375}},
       {0.125, 2, {800, 400, 1600, 1200}, {100, 50, 200, 150}},
