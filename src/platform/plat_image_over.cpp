@@ -4,11 +4,13 @@
 #include <QRect>
 #include <QRgb>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -83,6 +85,29 @@ void OverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     if (src[i] != 0) Over(dst[i], kPremultiplied ? src[i] : Premultiplied(src[i]));
 }
 
+// The pixels [first, last) of a row from its first to its last one that is
+// not transparent; first == last for a transparent row.
+struct Inked {
+  int first, last;
+};
+
+Inked InkedSpan(const std::uint32_t* row, int count) {
+  int first = 0, last = count;
+#if defined(__SSE2__)
+  // Four pixels at a time from either end while they are all transparent.
+  const __m128i zero = _mm_setzero_si128();
+  auto transparent = [&](int at) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)) == 0xFFFF;
+  };
+  while (first + 4 <= last && transparent(first)) first += 4;
+  while (last - 4 >= first && transparent(last - 4)) last -= 4;
+#endif
+  while (first < last && row[first] == 0) ++first;
+  while (last > first && row[last - 1] == 0) --last;
+  return {first, last};
+}
+
 }  // namespace
 
 bool PlatImageOver(QImage* target, const QPoint& at, const QImage& source) {
@@ -92,11 +117,35 @@ bool PlatImageOver(QImage* target, const QPoint& at, const QImage& source) {
   const QRect area = QRect(at, source.size()).intersected(target->rect());
   if (area.isEmpty()) return true;
   const bool premultiplied = from == QImage::Format_ARGB32_Premultiplied;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    auto* dst = reinterpret_cast<std::uint32_t*>(target->scanLine(y)) + area.left();
-    const auto* src = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - at.y())) + (area.left() - at.x());
-    if (premultiplied) OverRow<true>(dst, src, area.width());
-    else OverRow<false>(dst, src, area.width());
+  std::uint8_t* bits = target->bits();
+  const qsizetype stride = target->bytesPerLine();
+  auto sourceRow = [&](int y) {
+    return reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - at.y())) + (area.left() - at.x());
+  };
+  auto targetRow = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + y * stride) + area.left(); };
+  // A block of rows at a time: the inked span of each row first, the
+  // target's pixels under it asked for from memory all at once, so that
+  // they arrive together, then the blends.
+  constexpr int kBlock = 64;
+  Inked spans[kBlock];
+  for (int top = area.top(); top <= area.bottom(); top += kBlock) {
+    const int rows = std::min(kBlock, area.bottom() + 1 - top);
+    for (int r = 0; r < rows; ++r) {
+      spans[r] = InkedSpan(sourceRow(top + r), area.width());
+#if defined(__SSE2__)
+      const char* line = reinterpret_cast<const char*>(targetRow(top + r));
+      for (int x = spans[r].first; x < spans[r].last; x += 16) _mm_prefetch(line + 4 * x, _MM_HINT_T0);
+      if (spans[r].first < spans[r].last) _mm_prefetch(line + 4 * (spans[r].last - 1), _MM_HINT_T0);
+#endif
+    }
+    for (int r = 0; r < rows; ++r) {
+      const Inked& span = spans[r];
+      if (span.first == span.last) continue;
+      std::uint32_t* dst = targetRow(top + r) + span.first;
+      const std::uint32_t* src = sourceRow(top + r) + span.first;
+      if (premultiplied) OverRow<true>(dst, src, span.last - span.first);
+      else OverRow<false>(dst, src, span.last - span.first);
+    }
   }
   return true;
 }
