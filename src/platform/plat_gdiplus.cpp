@@ -565,7 +565,7 @@ GpStatus GdipCreateFontFromLogfontW(HDC, const LOGFONTW* lf, GpFont** out) {
   f.setWeight(static_cast<QFont::Weight>(std::clamp(lf->lfWeight == 0 ? 400 : int(lf->lfWeight), 1, 1000)));
   f.setItalic(lf->lfItalic != 0);
   if (lf->lfQuality == 3) f.setStyleStrategy(QFont::NoAntialias);  // NONANTIALIASED_QUALITY
-  *out = new GpFont{f, nullptr};
+  *out = new GpFont{f, nullptr, std::nullopt};
   return Ok;
 }
 GpStatus GdipCreateFontFromDC(HDC dc, GpFont** out) {
@@ -582,7 +582,7 @@ GpStatus GdipCreateFontByName(const char16_t* family, REAL pixels, int style, Gp
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
   f.setBold((style & FontStyleBold) != 0);
   f.setItalic((style & FontStyleItalic) != 0);
-  *out = new GpFont{f, nullptr};
+  *out = new GpFont{f, nullptr, std::nullopt};
   return Ok;
 }
 GpStatus GdipDeleteFont(GpFont* font) {
@@ -595,6 +595,11 @@ PlatTextGlyphs& GpFont::Glyphs() const {
   return *glyphs;
 }
 
+qreal GpFont::Ascent() const {
+  if (!ascent) ascent = QFontMetricsF(font).ascent();
+  return *ascent;
+}
+
 GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const GpFont* font,
                         const GpRectF* layout, const void*, const GpBrush* brush) {
   if (g == nullptr || text == nullptr || font == nullptr || layout == nullptr || brush == nullptr)
@@ -604,18 +609,19 @@ GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const G
   if (!p.Active()) return GenericError;
   QFont f = font->font;
   if (p.AliasedText()) f.setStyleStrategy(QFont::NoAntialias);
-  p->setFont(f);
   p->setPen(brush->color);
-  const QFontMetricsF m(f);
   if (layout->Width > 0 && layout->Height > 0) {
+    p->setFont(f);
     p->drawText(QRectF(layout->X, layout->Y, layout->Width, layout->Height), Qt::TextWordWrap, s);
     return Ok;
   }
-  const QPointF origin(layout->X, layout->Y + m.ascent());
   // A text of the font's single glyphs is drawn from them, unshaped; the
   // font's glyphs are those of its own face, not of an aliased copy.
   const bool ownFace = f.styleStrategy() == font->font.styleStrategy();
-  if (!ownFace || !font->Glyphs().Draw(p.P(), origin, s)) p->drawText(origin, s);
+  const QPointF origin(layout->X, layout->Y + (ownFace ? font->Ascent() : QFontMetricsF(f).ascent()));
+  if (ownFace && font->Glyphs().Draw(p.P(), origin, s)) return Ok;
+  p->setFont(f);
+  p->drawText(origin, s);
   return Ok;
 }
 

@@ -75,11 +75,13 @@ struct GpImageAttributes {
   std::optional<ColorMatrix> matrix;
   std::vector<ColorMap> remap;
 };
-// A font, and its single glyphs once a text has been drawn in it.
+// A font, and its single glyphs and ascent once a text has been drawn in it.
 struct GpFont {
   QFont font;
   mutable std::unique_ptr<PlatTextGlyphs> glyphs;
+  mutable std::optional<qreal> ascent;
   PlatTextGlyphs& Glyphs() const;
+  qreal Ascent() const;
 };
 
 struct GpGraphics {
