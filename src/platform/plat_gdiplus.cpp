@@ -16,6 +16,7 @@
 
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_gdiplus_impl.h"
+#include "platform/plat_image_over.h"
 #include "platform/plat_logfont.h"
 
 namespace {
@@ -564,7 +565,7 @@ GpStatus GdipCreateFontFromLogfontW(HDC, const LOGFONTW* lf, GpFont** out) {
   f.setWeight(static_cast<QFont::Weight>(std::clamp(lf->lfWeight == 0 ? 400 : int(lf->lfWeight), 1, 1000)));
   f.setItalic(lf->lfItalic != 0);
   if (lf->lfQuality == 3) f.setStyleStrategy(QFont::NoAntialias);  // NONANTIALIASED_QUALITY
-  *out = new GpFont{f};
+  *out = new GpFont{f, nullptr, std::nullopt};
   return Ok;
 }
 GpStatus GdipCreateFontFromDC(HDC dc, GpFont** out) {
@@ -581,12 +582,22 @@ GpStatus GdipCreateFontByName(const char16_t* family, REAL pixels, int style, Gp
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
   f.setBold((style & FontStyleBold) != 0);
   f.setItalic((style & FontStyleItalic) != 0);
-  *out = new GpFont{f};
+  *out = new GpFont{f, nullptr, std::nullopt};
   return Ok;
 }
 GpStatus GdipDeleteFont(GpFont* font) {
   delete font;
   return font == nullptr ? InvalidParameter : Ok;
+}
+
+PlatTextGlyphs& GpFont::Glyphs() const {
+  if (!glyphs) glyphs = std::make_unique<PlatTextGlyphs>(font);
+  return *glyphs;
+}
+
+qreal GpFont::Ascent() const {
+  if (!ascent) ascent = QFontMetricsF(font).ascent();
+  return *ascent;
 }
 
 GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const GpFont* font,
@@ -598,14 +609,19 @@ GpStatus GdipDrawString(GpGraphics* g, const char16_t* text, int length, const G
   if (!p.Active()) return GenericError;
   QFont f = font->font;
   if (p.AliasedText()) f.setStyleStrategy(QFont::NoAntialias);
-  p->setFont(f);
   p->setPen(brush->color);
-  const QFontMetricsF m(f);
   if (layout->Width > 0 && layout->Height > 0) {
+    p->setFont(f);
     p->drawText(QRectF(layout->X, layout->Y, layout->Width, layout->Height), Qt::TextWordWrap, s);
-  } else {
-    p->drawText(QPointF(layout->X, layout->Y + m.ascent()), s);
+    return Ok;
   }
+  // A text of the font's single glyphs is drawn from them, unshaped; the
+  // font's glyphs are those of its own face, not of an aliased copy.
+  const bool ownFace = f.styleStrategy() == font->font.styleStrategy();
+  const QPointF origin(layout->X, layout->Y + (ownFace ? font->Ascent() : QFontMetricsF(f).ascent()));
+  if (ownFace && font->Glyphs().Draw(p.P(), origin, s)) return Ok;
+  p->setFont(f);
+  p->drawText(origin, s);
   return Ok;
 }
 
@@ -839,6 +855,23 @@ GpStatus GdipSetImageAttributesRemapTable(GpImageAttributes* a, int, int enable,
   return Ok;
 }
 
+namespace {
+
+// An image drawn at its own size on whole pixels of a device, untransformed
+// and unclipped, blended straight into the device's pixels as the painter
+// would blend it; false when it is the painter's to draw.
+bool BlendUnscaled(GpGraphics* g, const QRectF& target, const QImage& pixels) {
+  if (g->dc == nullptr || g->clip || g->world.type() > QTransform::TxTranslate) return false;
+  const QRectF at = target.translated(g->world.dx(), g->world.dy());
+  const QPoint corner(static_cast<int>(at.x()), static_cast<int>(at.y()));
+  if (at.topLeft() != QPointF(corner) || at.size() != QSizeF(pixels.size())) return false;
+  PlatBitmap* bitmap = SelectedBitmap(g->dc);
+  if (bitmap == nullptr || bitmap->IsSection() || bitmap->IsMono()) return false;
+  return PlatImageOver(Surface(bitmap), corner, pixels);
+}
+
+}  // namespace
+
 GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx,
                                 int sy, int sw, int sh, int, const GpImageAttributes* attributes, void*,
                                 void*) {
@@ -856,6 +889,7 @@ GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, i
   // The whole image is drawn from its own pixels (the attributes work on a copy of their own).
   const QImage pixels =
       ApplyAttributes(source == image->image.rect() ? image->image : image->image.copy(source), attributes);
+  if (BlendUnscaled(g, target, pixels)) return Ok;
   GraphicsPainter p(g);
   if (!p.Active()) return GenericError;
   p->drawImage(target, pixels);

@@ -9,10 +9,12 @@
 #include <QPen>
 #include <QTransform>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/plat_gdiplus.h"
+#include "platform/plat_text_glyphs.h"
 
 // An image: its pixels in `image` (ARGB32). A bitmap made over the rows of a
 // device-independent bitmap keeps them in `external` (bottom-up, 1 to 32 bits
@@ -73,8 +75,13 @@ struct GpImageAttributes {
   std::optional<ColorMatrix> matrix;
   std::vector<ColorMap> remap;
 };
+// A font, and its single glyphs and ascent once a text has been drawn in it.
 struct GpFont {
   QFont font;
+  mutable std::unique_ptr<PlatTextGlyphs> glyphs;
+  mutable std::optional<qreal> ascent;
+  PlatTextGlyphs& Glyphs() const;
+  qreal Ascent() const;
 };
 
 struct GpGraphics {

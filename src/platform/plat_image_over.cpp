@@ -1,0 +1,151 @@
+// PlatImageOver: source-over of a 32-bit image, pixel by pixel.
+#include "platform/plat_image_over.h"
+
+#include <QRect>
+#include <QRgb>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// The library's multiplication of the four channels of `x` by `a` / 255,
+// each rounded as it rounds them.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xFF00FFu) * a;
+  t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+  std::uint32_t u = ((x >> 8) & 0xFF00FFu) * a;
+  u = (u + ((u >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+  return t | u;
+}
+
+// A premultiplied pixel over another: the source plus what its alpha leaves
+// of the pixel, channel by channel (a sum past 255 wraps in its channel).
+inline void Over(std::uint32_t& d, std::uint32_t s) {
+  const std::uint32_t m = ByteMul(d, (~s) >> 24);
+  d = (((s & 0xFF00FFu) + (m & 0xFF00FFu)) & 0xFF00FFu) | (((s & 0xFF00FF00u) + (m & 0xFF00FF00u)) & 0xFF00FF00u);
+}
+
+// The premultiplied form of a pixel, as the library premultiplies.
+inline std::uint32_t Premultiplied(std::uint32_t x) {
+  const std::uint32_t a = x >> 24;
+  return (ByteMul(x, a) & 0xFFFFFFu) | (a << 24);
+}
+
+#if defined(__SSE2__)
+inline __m128i Div255x8(__m128i t) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// Each pixel's alpha in its four 16-bit channels (two pixels).
+inline __m128i Alphas(__m128i two) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Four pixels over four: the source premultiplied first unless it is
+// already; the sum of the two parts wraps per channel, as the library's
+// vector code adds them.
+template <bool kPremultiplied>
+inline __m128i Over4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+  const __m128i aLo = Alphas(lo), aHi = Alphas(hi);
+  if (!kPremultiplied) {
+    lo = _mm_or_si128(_mm_andnot_si128(alphaLanes, Div255x8(_mm_mullo_epi16(lo, aLo))), _mm_and_si128(alphaLanes, aLo));
+    hi = _mm_or_si128(_mm_andnot_si128(alphaLanes, Div255x8(_mm_mullo_epi16(hi, aHi))), _mm_and_si128(alphaLanes, aHi));
+  }
+  const __m128i dLo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo)));
+  const __m128i dHi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi)));
+  return _mm_add_epi8(_mm_packus_epi16(lo, hi), _mm_packus_epi16(dLo, dHi));
+}
+#endif
+
+template <bool kPremultiplied>
+void OverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Mostly transparent rows (a text's bitmap) pass four pixels at a time.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+    _mm_storeu_si128(d, Over4<kPremultiplied>(s, _mm_loadu_si128(d)));
+  }
+#endif
+  // A transparent pixel leaves the pixel as it is, unread.
+  for (; i < count; ++i)
+    if (src[i] != 0) Over(dst[i], kPremultiplied ? src[i] : Premultiplied(src[i]));
+}
+
+// The pixels [first, last) of a row from its first to its last one that is
+// not transparent; first == last for a transparent row.
+struct Inked {
+  int first, last;
+};
+
+Inked InkedSpan(const std::uint32_t* row, int count) {
+  int first = 0, last = count;
+#if defined(__SSE2__)
+  // Four pixels at a time from either end while they are all transparent.
+  const __m128i zero = _mm_setzero_si128();
+  auto transparent = [&](int at) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)) == 0xFFFF;
+  };
+  while (first + 4 <= last && transparent(first)) first += 4;
+  while (last - 4 >= first && transparent(last - 4)) last -= 4;
+#endif
+  while (first < last && row[first] == 0) ++first;
+  while (last > first && row[last - 1] == 0) --last;
+  return {first, last};
+}
+
+}  // namespace
+
+bool PlatImageOver(QImage* target, const QPoint& at, const QImage& source) {
+  const QImage::Format to = target->format(), from = source.format();
+  if (to != QImage::Format_RGB32 && to != QImage::Format_ARGB32_Premultiplied) return false;
+  if (from != QImage::Format_ARGB32 && from != QImage::Format_ARGB32_Premultiplied) return false;
+  const QRect area = QRect(at, source.size()).intersected(target->rect());
+  if (area.isEmpty()) return true;
+  const bool premultiplied = from == QImage::Format_ARGB32_Premultiplied;
+  std::uint8_t* bits = target->bits();
+  const qsizetype stride = target->bytesPerLine();
+  auto sourceRow = [&](int y) {
+    return reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - at.y())) + (area.left() - at.x());
+  };
+  auto targetRow = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + y * stride) + area.left(); };
+  // A block of rows at a time: the inked span of each row first, the
+  // target's pixels under it asked for from memory all at once, so that
+  // they arrive together, then the blends.
+  constexpr int kBlock = 64;
+  Inked spans[kBlock];
+  for (int top = area.top(); top <= area.bottom(); top += kBlock) {
+    const int rows = std::min(kBlock, area.bottom() + 1 - top);
+    for (int r = 0; r < rows; ++r) {
+      spans[r] = InkedSpan(sourceRow(top + r), area.width());
+#if defined(__SSE2__)
+      const char* line = reinterpret_cast<const char*>(targetRow(top + r));
+      for (int x = spans[r].first; x < spans[r].last; x += 16) _mm_prefetch(line + 4 * x, _MM_HINT_T0);
+      if (spans[r].first < spans[r].last) _mm_prefetch(line + 4 * (spans[r].last - 1), _MM_HINT_T0);
+#endif
+    }
+    for (int r = 0; r < rows; ++r) {
+      const Inked& span = spans[r];
+      if (span.first == span.last) continue;
+      std::uint32_t* dst = targetRow(top + r) + span.first;
+      const std::uint32_t* src = sourceRow(top + r) + span.first;
+      if (premultiplied) OverRow<true>(dst, src, span.last - span.first);
+      else OverRow<false>(dst, src, span.last - span.first);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,73 @@
+// An image blended straight into a bitmap's pixels must give the pixels the
+// drawing library's painter gives, for every alpha, for premultiplied and
+// plain sources over RGB32 and premultiplied targets, wherever it lands.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/plat_gdi.h"
+#include "platform/plat_image_over.h"
+
+namespace {
+
+// Random pixels with every alpha from 0 to 255 and many fully transparent
+// and opaque ones, as a text's bitmap holds; premultiplied ones are valid.
+QImage RandomImage(int w, int h, QImage::Format format, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  QImage image(w, h, format);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int kind = static_cast<int>(rng() % 4);
+      const int a = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<int>((x + y * w) % 256);
+      QRgb p = qRgba(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), a);
+      if (format == QImage::Format_ARGB32_Premultiplied) p = qPremultiply(p);
+      if (format == QImage::Format_RGB32) p |= 0xFF000000u;
+      row[x] = kind == 0 && format != QImage::Format_RGB32 ? 0 : p;
+    }
+  }
+  return image;
+}
+
+TEST(ImageOver, GivesThePaintersPixels) {
+  PlatStartDrawing();
+  const QImage::Format targets[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
+  const QImage::Format sources[] = {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied};
+  // Inside, across every edge, and wholly outside.
+  const QPoint places[] = {{5, 4}, {-7, -3}, {40, 25}, {-100, 0}};
+  std::uint32_t seed = 1;
+  for (QImage::Format to : targets)
+    for (QImage::Format from : sources)
+      for (const QPoint& at : places)
+        for (int width : {1, 3, 4, 37}) {
+          const QImage source = RandomImage(width, 23, from, ++seed);
+          const QImage paper = RandomImage(50, 40, to, ++seed);
+          QImage library = paper, ours = paper;
+          {
+            QPainter p(&library);
+            p.drawImage(at, source);
+          }
+          ASSERT_TRUE(PlatImageOver(&ours, at, source));
+          const std::string what = std::to_string(to) + " " + std::to_string(from) + " at " +
+                                   std::to_string(at.x()) + "," + std::to_string(at.y()) + " width " +
+                                   std::to_string(width);
+          EXPECT_EQ(library, ours) << what;
+        }
+}
+
+TEST(ImageOver, LeavesOtherFormatsToThePainter) {
+  QImage plainTarget(8, 8, QImage::Format_ARGB32), rgbTarget(8, 8, QImage::Format_RGB32);
+  plainTarget.fill(0xFF102030u);
+  rgbTarget.fill(0xFF102030u);
+  const QImage before = rgbTarget;
+  EXPECT_FALSE(PlatImageOver(&plainTarget, QPoint(0, 0), QImage(4, 4, QImage::Format_ARGB32)));
+  EXPECT_FALSE(PlatImageOver(&rgbTarget, QPoint(0, 0), QImage(4, 4, QImage::Format_RGB888)));
+  EXPECT_EQ(before, rgbTarget);
+}
+
+}  // namespace
