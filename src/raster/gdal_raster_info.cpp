@@ -19,20 +19,31 @@ namespace {
 
 // ---- The description as a tree ---------------------------------------------
 
+struct JsonMember;
+
 struct JsonValue {
   enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
   double number = 0;
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
 
-  const JsonValue* Get(std::string_view key) const {
-    for (const auto& [name, value] : members)
-      if (name == key) return &value;
-    return nullptr;
-  }
+  const JsonValue* Get(std::string_view key) const;
   double At(size_t i) const { return i < items.size() ? items[i].number : 0; }
 };
+
+// (Not a std::pair: a pair holding the type it is a member of is not whole
+// where clang checks its constructors.)
+struct JsonMember {
+  std::string name;
+  JsonValue value;
+};
+
+const JsonValue* JsonValue::Get(std::string_view key) const {
+  for (const JsonMember& member : members)
+    if (member.name == key) return &member.value;
+  return nullptr;
+}
 
 class JsonReader {
  public:
@@ -78,7 +89,7 @@ class JsonReader {
         std::string name;
         JsonValue value;
         if (!String(&name) || !Take(':') || !Value(&value, depth + 1)) return false;
-        out->members.emplace_back(std::move(name), std::move(value));
+        out->members.push_back({std::move(name), std::move(value)});
       } while (Take(','));
       return Take('}');
     }

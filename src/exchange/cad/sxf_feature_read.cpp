@@ -255,8 +255,13 @@ int SxfImport::ReadClothoid(const void* structure, QyArray<_FPOINT>& points) {
   if (parameter == 0 || !std::isfinite(parameter)) return 0;
   double u0 = f.Double(kStartLength) / parameter, u1 = f.Double(kEndLength) / parameter;
   if (u0 > u1) std::swap(u0, u1);
+  // A step per degree of the span, at most kMostClothoidSteps: each step is
+  // 200 cosines and sines, slow on the large arguments of a far-wound spiral,
+  // so a curve beyond any drawing's (some 28 turns of its parameter) is drawn
+  // with coarser steps and a short file cannot hold the reader for minutes.
+  constexpr int kMostClothoidSteps = 10000;
   const double span = (u1 - u0) * 180 / M_PI;
-  int m = span < 1e6 ? static_cast<int>(std::lround(span)) : 1000000;
+  int m = span < kMostClothoidSteps ? static_cast<int>(std::lround(span)) : kMostClothoidSteps;
   if (m < 16) m = 16;
   const double angle = f.Double(kAngle) * kDegree;
   const double c = std::cos(angle), s = std::sin(angle);

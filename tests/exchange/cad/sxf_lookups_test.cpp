@@ -184,6 +184,12 @@ TEST(SxfCurves, EllipsesAndClothoids) {
   clothoid.Int(40, 1);
   ASSERT_EQ(reader.ReadClothoid(clothoid.bytes.data(), points), 1);
   EXPECT_NEAR(points[57].y, 200 - 1.6371404737752912, 1e-5) << "direction 1 mirrors it";
+  // Wound far beyond any drawing (a span of some 57 million degrees): drawn
+  // with 10,000 coarser steps, from its base, not a step per degree.
+  clothoid.Double(64, 1e7);
+  ASSERT_EQ(reader.ReadClothoid(clothoid.bytes.data(), points), 1);
+  EXPECT_EQ(points.GetSize(), 10001);
+  EXPECT_EQ(points[0].x, 100);
   clothoid.Double(32, 0);
   EXPECT_EQ(reader.ReadClothoid(clothoid.bytes.data(), points), 0);
   EXPECT_EQ(points.GetSize(), 0);
