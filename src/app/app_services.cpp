@@ -12,7 +12,6 @@
 #include "app/plane_zone_layer.h"
 #include "crs/plane_converter.h"
 #include "foundation/qy_builtin_keys.h"
-#include "foundation/qy_profile_store.h"
 #include "project/orv_project_waline.h"
 #include "attrdb/expr_admin_codes.h"
 #include "attrdb/expr_object_geometry.h"

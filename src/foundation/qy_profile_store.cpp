@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"

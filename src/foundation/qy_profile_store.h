@@ -22,11 +22,6 @@
 void QySetProfileFile(const char16_t* name);
 // The default profile; with a non-zero flag an empty one is set first.
 std::u16string QyGetProfileFile(int init);
-// Serves the built-in key settings (section "BuiltinKeys") from the default
-// profile once a settings file has been chosen (QySetProfileFile); false
-// before that and when a key is not set there. The start-up installs it as
-// the built-in key setting reader.
-bool QyReadBuiltinKeySetting(const char16_t* section, const char16_t* key, std::u16string* value);
 // The default profile's path (set first when empty); with a name or an
 // extension, the path of that file in the same folder (the name replacing
 // the file title, the extension, with its dot, replacing the extension).

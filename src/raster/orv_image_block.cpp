@@ -128,16 +128,19 @@ int32_t ChooseKind(const PackedDib* dib, int compress) {
   return kind;
 }
 
-// The table of nested images: the offset of nested image `index`.
+// The table of nested images, one entry each: the offset of nested image
+// `index`.
 bool NestedOffset(CFile* file, const OrvBlockEntry& entry, int64_t base, int index, int64_t* offset) {
-  constexpr int kRecord = 24;
+  constexpr int kRecord = OrvBlockEntry::kSize;
   const int64_t table = PlaceOf(file, base, entry.offset);
   if (table < 0 || index < 0 || BytesLeft(file, table) / kRecord <= static_cast<uint64_t>(index)) return false;
   const int64_t at = table + static_cast<int64_t>(index) * kRecord;
   uint8_t bytes[kRecord];
   SeekTo(file, at);
   if (file->Read(bytes, kRecord) != kRecord) return false;
-  *offset = orv_le::GetI64(bytes + 16);
+  OrvBlockEntry nested;
+  nested.LoadFrom(bytes);
+  *offset = nested.offset;
   return true;
 }
 
