@@ -17,6 +17,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_fixed_record_io.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_value_pools.h"
 #include "core/orv_block_header.h"
@@ -105,22 +106,6 @@ bool ReadExact(CFile* file, void* buffer, size_t count) {
   return count == 0 || file->Read(buffer, static_cast<unsigned>(count)) == count;
 }
 
-// Writes a fixed record at the file's position.
-template <class Record>
-void WriteRecord(CFile* file, const Record& record) {
-  uint8_t bytes[Record::kSize] = {};
-  record.StoreTo(bytes);
-  file->Write(bytes, Record::kSize);
-}
-
-// A fixed record at the file's position; false when it does not read whole.
-template <class Record>
-bool ReadRecord(CFile* file, Record* record) {
-  uint8_t bytes[Record::kSize];
-  if (!ReadExact(file, bytes, Record::kSize)) return false;
-  record->LoadFrom(bytes);
-  return true;
-}
 
 // Circle-display cells: the 1528-byte cells of earlier writers, recognised by
 // a size word 1528 among the first 1024 cells, or the compact 480-byte disk
@@ -421,7 +406,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     HeaderRecord header;
     header.furtherValue = furtherValue;
     const int64_t headerPosition = Position(file);
-    WriteRecord(file, header);
+    OrvWriteFixedRecord(file, header);
     HeaderRecord& dir = header;
 
     OrvBlockWriteString(file, &dir.entry[kEntryTitle], &m_title, base, 0);
@@ -590,7 +575,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     header.byteOption = byteOption;
     const int64_t end = Position(file);
     SeekTo(file, headerPosition);
-    WriteRecord(file, header);
+    OrvWriteFixedRecord(file, header);
     SeekTo(file, end);
   } catch (const CException&) {
     *code = kOrvErrorWriteException;
@@ -954,7 +939,7 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
     SeekAt(file, base, dir[kEntryKeyPairs].offset);
     for (int32_t i = 0; i < dir[kEntryKeyPairs].count; ++i) {
       KeyPairRecord pair;
-      if (!ReadRecord(file, &pair)) break;
+      if (!OrvReadFixedRecord(file, &pair)) break;
       keyPairs[pair.key] = pair.value;
     }
   }
@@ -967,7 +952,7 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
   if (dir[kEntryExternalSource].count > 0) {
     ExternalSourceRecord record;
     SeekAt(file, base, dir[kEntryExternalSource].offset);
-    if (ReadRecord(file, &record) && record.size == ExternalSourceRecord::kSize) {
+    if (OrvReadFixedRecord(file, &record) && record.size == ExternalSourceRecord::kSize) {
       externalSource.first = record.first;
       externalSource.valueA = record.valueA;
       externalSource.valueB = record.valueB;

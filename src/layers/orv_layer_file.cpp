@@ -16,6 +16,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_fixed_record_io.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
@@ -123,20 +124,12 @@ void WriteZeros(CFile* file, uint64_t count) {
   }
 }
 
-// Writes a fixed record at the file's position.
-template <class Record>
-void WriteRecord(CFile* file, const Record& record) {
-  uint8_t bytes[Record::kSize] = {};
-  record.StoreTo(bytes);
-  file->Write(bytes, Record::kSize);
-}
-
 // Writes a record at the file's position and returns where it lies, to be
 // written again there once the entries it holds are known.
 template <class Record>
 int64_t WriteRecordFirst(CFile* file, const Record& record) {
   const int64_t position = Position(file);
-  WriteRecord(file, record);
+  OrvWriteFixedRecord(file, record);
   return position;
 }
 
@@ -145,18 +138,8 @@ template <class Record>
 void RewriteRecord(CFile* file, int64_t position, const Record& record) {
   const int64_t end = Position(file);
   SeekTo(file, position);
-  WriteRecord(file, record);
+  OrvWriteFixedRecord(file, record);
   SeekTo(file, end);
-}
-
-// A fixed record at the file's position; false when it does not read
-// completely.
-template <class Record>
-bool ReadRecord(CFile* file, Record* record) {
-  uint8_t bytes[Record::kSize];
-  if (!ReadChunked(file, bytes, Record::kSize)) return false;
-  record->LoadFrom(bytes);
-  return true;
 }
 
 // A fixed record at an entry's offset; false when it does not read
@@ -164,7 +147,7 @@ bool ReadRecord(CFile* file, Record* record) {
 template <class Record>
 bool ReadSizedRecord(CFile* file, int64_t base, const OrvBlockEntry& entry, Record* record) {
   SeekTo(file, At(base, entry.offset));
-  return ReadRecord(file, record) && record->size == Record::kSize;
+  return OrvReadFixedRecord(file, record) && record->size == Record::kSize;
 }
 
 // The progress of a save or load: a running object count reported through
@@ -494,7 +477,7 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       dir[kEntryGrid].count = 1;
       dir[kEntryGrid].length = GridRecord::kSize;
       dir[kEntryGrid].offset = Position(file) - base;
-      WriteRecord(file, grid);
+      OrvWriteFixedRecord(file, grid);
       std::vector<uint8_t> cells(static_cast<size_t>(m_gridCount) * OrvGridCellRecord::kStoredSize);
       for (int n = 1; n <= m_gridCount; ++n)
         m_gridCells[n].StoreTo(cells.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
@@ -616,7 +599,7 @@ class OrvLayerBinaryReader {
 
   void ReadHead(OrvBlockEntry* dir) {
     HeadRecord head;
-    if (!ReadRecord(file_, &head)) throw LoadFailure{kOrvErrorShortRead};
+    if (!OrvReadFixedRecord(file_, &head)) throw LoadFailure{kOrvErrorShortRead};
     if (head.size != HeadRecord::kSize) throw LoadFailure{kOrvErrorMalformed};
     std::copy(head.entry, head.entry + kHeadEntries, dir);
     // A layer cut short, or an entry pointing past the file's end.
@@ -883,7 +866,7 @@ class OrvLayerBinaryReader {
   void ReadGrid(const OrvBlockEntry& entry) {
     GridRecord grid;
     SeekTo(file_, At(base_, entry.offset));
-    if (!ReadRecord(file_, &grid)) throw LoadFailure{kOrvErrorShortRead};
+    if (!OrvReadFixedRecord(file_, &grid)) throw LoadFailure{kOrvErrorShortRead};
     const int32_t cells = grid.cells;
     if (cells < 0 || !Fits(cells, OrvGridCellRecord::kStoredSize) || cells > INT32_MAX - 8)
       throw LoadFailure{kOrvErrorShortRead};
