@@ -5,19 +5,31 @@
 namespace orv_db_block {
 namespace {
 
+// The words both table records keep.
 template <class IO, class R>
-void HeaderFields(IO& io, R& r) {
+void TableWordFields(IO& io, R& r) {
   io.I32(0, r.size);
   io.I32(16, r.lockField);
   io.I32(20, r.dispMode);
   io.I32(24, r.accessFlags);
   io.I32(28, r.linkedFlag);
   io.I32(32, r.headerValue);
+}
+
+template <class IO, class R>
+void HeaderFields(IO& io, R& r) {
+  TableWordFields(io, r);
   io.U8(36, r.byteOption);
   io.U8(37, r.furtherValue);
   for (int i = 0; i < HeaderRecord::kEntries; ++i) io.Nested(100 + OrvBlockEntry::kSize * i, r.entry[i]);
 }
 static_assert(100 + OrvBlockEntry::kSize * HeaderRecord::kEntries == HeaderRecord::kSize);
+
+void OlderTableFields(OrvFieldLoad& io, OlderTableRecord& r) {
+  TableWordFields(io, r);
+  for (int i = 0; i < OlderTableRecord::kEntries; ++i) io.Nested(604 + OrvBlockEntry16::kSize * i, r.entry[i]);
+}
+static_assert(604 + OrvBlockEntry16::kSize * OlderTableRecord::kEntries <= OlderTableRecord::kSize);
 
 template <class IO, class R>
 void FontFields(IO& io, R& r) {
@@ -47,6 +59,8 @@ void ExternalSourceFields(IO& io, R& r) {
 
 void HeaderRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); HeaderFields(io, *this); }
 void HeaderRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); HeaderFields(io, *this); }
+
+void OlderTableRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); OlderTableFields(io, *this); }
 
 void FontRecord::StoreTo(uint8_t* bytes) const { OrvFieldStore io(bytes); FontFields(io, *this); }
 void FontRecord::LoadFrom(const uint8_t* bytes) { OrvFieldLoad io(bytes); FontFields(io, *this); }

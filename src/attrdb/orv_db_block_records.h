@@ -27,6 +27,22 @@ struct HeaderRecord {
   void LoadFrom(const uint8_t* bytes);
 };
 
+// The table record of the older block form (read, never written): the same
+// words as the header's, and a directory of 16-byte entries.
+struct OlderTableRecord {
+  static constexpr int32_t kSize = 1628;
+  static constexpr int kEntries = 18;
+  int32_t size = kSize;
+  int32_t lockField = 0;
+  int32_t dispMode = 0;
+  int32_t accessFlags = 0;
+  int32_t linkedFlag = 0;
+  int32_t headerValue = 0;
+  OrvBlockEntry16 entry[kEntries];
+
+  void LoadFrom(const uint8_t* bytes);
+};
+
 // The display font of the table window.
 struct FontRecord {
   static constexpr int32_t kSize = 236;
