@@ -113,8 +113,17 @@ bool ReadExact(CFile* file, void* buffer, size_t count) {
 // value and the last 16 bytes).
 // The column's byte span (to the next field's column), when known, tells the
 // two forms apart also when the first 1024 cells are empty.
+constexpr int kCircleCell = 1528, kCircleDisk = 480;
+// The spans a cell and its disk record hold alike: the double, the 32-bit
+// value and the last 16 bytes, as (cell offset, disk offset, bytes). The pen
+// and the brush between are compacted and expanded.
+constexpr struct {
+  int cell, disk, bytes;
+} kCircleSpans[] = {{1500, 452, 8}, {1508, 460, 4}, {kCircleCell - 16, 464, 16}};
+constexpr int kCirclePenAt = 4, kCircleDiskPenAt = 4, kCircleDiskBrushAt = 264;
+
 bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
-  constexpr int kCell = 1528, kDisk = 480;
+  constexpr int kCell = kCircleCell, kDisk = kCircleDisk;
   const int64_t start = Position(file);
   bool raw = span == static_cast<int64_t>(kCell) * count;
   for (int i = 0; i < count && i < 1024 && !raw && span != static_cast<int64_t>(kDisk) * count; ++i) {
@@ -134,18 +143,16 @@ bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
     std::memcpy(&size, disk, 4);
     const int32_t inMemory = size == kDisk ? kCell : 0;
     std::memcpy(cell, &inMemory, 4);
-    OrvExpandPenRecord(disk + 4, cell + 4);
-    OrvExpandPolBrushRecord(disk + 264, cell + 4 + kOrvPenRecordSize);
-    std::memcpy(cell + 1500, disk + 452, 8);
-    std::memcpy(cell + 1508, disk + 460, 4);
-    std::memcpy(cell + kCell - 16, disk + 464, 16);
+    OrvExpandPenRecord(disk + kCircleDiskPenAt, cell + kCirclePenAt);
+    OrvExpandPolBrushRecord(disk + kCircleDiskBrushAt, cell + kCirclePenAt + kOrvPenRecordSize);
+    for (const auto& s : kCircleSpans) std::memcpy(cell + s.cell, disk + s.disk, s.bytes);
   }
   return true;
 }
 
 // Circle-display cells as their 480-byte disk records.
 void WriteCircleCells(CFile* file, const uint8_t* cells, int count) {
-  constexpr int kCell = 1528, kDisk = 480;
+  constexpr int kCell = kCircleCell, kDisk = kCircleDisk;
   std::vector<uint8_t> disk(static_cast<size_t>(kDisk) * count, 0);
   for (int i = 0; i < count; ++i) {
     const uint8_t* cell = cells + static_cast<size_t>(i) * kCell;
@@ -154,11 +161,9 @@ void WriteCircleCells(CFile* file, const uint8_t* cells, int count) {
     std::memcpy(&size, cell, 4);
     const int32_t stored = size == kCell ? kDisk : 0;
     std::memcpy(out, &stored, 4);
-    OrvCompactPenRecord(cell + 4, out + 4);
-    OrvCompactPolBrushRecord(cell + 4 + kOrvPenRecordSize, out + 264);
-    std::memcpy(out + 452, cell + 1500, 8);
-    std::memcpy(out + 460, cell + 1508, 4);
-    std::memcpy(out + 464, cell + kCell - 16, 16);
+    OrvCompactPenRecord(cell + kCirclePenAt, out + kCircleDiskPenAt);
+    OrvCompactPolBrushRecord(cell + kCirclePenAt + kOrvPenRecordSize, out + kCircleDiskBrushAt);
+    for (const auto& s : kCircleSpans) std::memcpy(out + s.disk, cell + s.cell, s.bytes);
   }
   file->Write(disk.data(), static_cast<unsigned>(disk.size()));
 }
