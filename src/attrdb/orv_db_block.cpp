@@ -572,11 +572,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       dir.entry[kEntryRecordLists].length = Position(file) - start;
       dir.entry[kEntryRecordLists].offset = start - base;
     }
-    header.lockField = lockField;
-    header.dispMode = dispMode;
-    header.accessFlags = m_accessFlags;
-    header.linkedFlag = linkedFlag;
-    header.headerValue = headerValue;
+    header.words = {lockField, dispMode, m_accessFlags, linkedFlag, headerValue};
     header.byteOption = byteOption;
     const int64_t end = Position(file);
     SeekTo(file, headerPosition);
@@ -921,11 +917,11 @@ void OrvDb::LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
 void OrvDb::LoadHeaderWords(const uint8_t* bytes) {
   HeaderRecord header;
   header.LoadFrom(bytes);
-  lockField = header.lockField;
-  m_accessFlags = header.accessFlags;
-  linkedFlag = header.linkedFlag;
-  dispMode = header.dispMode;
-  headerValue = header.headerValue > 0 ? header.headerValue : 100;
+  lockField = header.words.lockField;
+  m_accessFlags = header.words.accessFlags;
+  linkedFlag = header.words.linkedFlag;
+  dispMode = header.words.dispMode;
+  headerValue = header.words.headerValue > 0 ? header.words.headerValue : 100;
   byteOption = static_cast<uint8_t>(header.byteOption);
 }
 

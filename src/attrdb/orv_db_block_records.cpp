@@ -9,11 +9,11 @@ namespace {
 template <class IO, class R>
 void TableWordFields(IO& io, R& r) {
   io.I32(0, r.size);
-  io.I32(16, r.lockField);
-  io.I32(20, r.dispMode);
-  io.I32(24, r.accessFlags);
-  io.I32(28, r.linkedFlag);
-  io.I32(32, r.headerValue);
+  io.I32(16, r.words.lockField);
+  io.I32(20, r.words.dispMode);
+  io.I32(24, r.words.accessFlags);
+  io.I32(28, r.words.linkedFlag);
+  io.I32(32, r.words.headerValue);
 }
 
 template <class IO, class R>

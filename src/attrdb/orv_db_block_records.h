@@ -9,16 +9,21 @@
 
 namespace orv_db_block {
 
-// The table header: the table's words and the directory of its sections.
-struct HeaderRecord {
-  static constexpr int32_t kSize = 1636;
-  static constexpr int kEntries = 64;
-  int32_t size = kSize;
+// The words both table records keep after their size.
+struct TableWords {
   int32_t lockField = 0;
   int32_t dispMode = 0;
   int32_t accessFlags = 0;
   int32_t linkedFlag = 0;
   int32_t headerValue = 0;
+};
+
+// The table header: the table's words and the directory of its sections.
+struct HeaderRecord {
+  static constexpr int32_t kSize = 1636;
+  static constexpr int kEntries = 64;
+  int32_t size = kSize;
+  TableWords words;
   int32_t byteOption = 0;
   int32_t furtherValue = 0;
   OrvBlockEntry entry[kEntries];
@@ -33,11 +38,7 @@ struct OlderTableRecord {
   static constexpr int32_t kSize = 1628;
   static constexpr int kEntries = 18;
   int32_t size = kSize;
-  int32_t lockField = 0;
-  int32_t dispMode = 0;
-  int32_t accessFlags = 0;
-  int32_t linkedFlag = 0;
-  int32_t headerValue = 0;
+  TableWords words;
   OrvBlockEntry16 entry[kEntries];
 
   void LoadFrom(const uint8_t* bytes);

@@ -264,11 +264,11 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
       ReadXmlObjectBlock(file, &entry, base);
     }
     if ((mask & 0x20) && e[16].count > 0) ReadNamedTextsBlock16(file, &e[16], base);
-    lockField = record.lockField;
-    dispMode = record.dispMode;
-    m_accessFlags = record.accessFlags;
-    linkedFlag = record.linkedFlag;
-    headerValue = record.headerValue < 1 ? 100 : record.headerValue;
+    lockField = record.words.lockField;
+    dispMode = record.words.dispMode;
+    m_accessFlags = record.words.accessFlags;
+    linkedFlag = record.words.linkedFlag;
+    headerValue = record.words.headerValue < 1 ? 100 : record.words.headerValue;
     // No outside database can be reached here: a DAO link is reported and
     // the table kept; an ADO link fails the load.
     if (linkedFlag && (mask & 0x01)) {
