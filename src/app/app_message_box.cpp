@@ -20,7 +20,7 @@ PopupNoticePresenter& NoticePresenter() {
   return presenter;
 }
 
-bool g_mainWindow = false;
+MessageBoxMainWindowQuery g_mainWindow = nullptr;
 std::u16string g_lastNotice;
 
 unsigned WithDefaultIcon(unsigned flags) {
@@ -42,8 +42,13 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   return previous;
 }
 
-void SetMessageBoxMainWindow(bool exists) { g_mainWindow = exists; }
-bool HasMessageBoxMainWindow() { return g_mainWindow; }
+MessageBoxMainWindowQuery SetMessageBoxMainWindow(MessageBoxMainWindowQuery query) {
+  const MessageBoxMainWindowQuery previous = g_mainWindow;
+  g_mainWindow = query;
+  return previous;
+}
+
+bool HasMessageBoxMainWindow() { return g_mainWindow != nullptr && g_mainWindow(); }
 
 int DefaultMessageBoxAnswer(unsigned flags) {
   const bool second = (flags & mb::kDefButton2) != 0;
@@ -78,7 +83,7 @@ int VelunorMessageBox(const std::u16string& text, unsigned flags, int autoCloseS
                                                   GetVelunorApp().GetShortVersion().c_str());
   request.sizeFactor = QyGetProfileDouble(u"App", u"MessageBoxFactor", 2.0);
   request.autoCloseSeconds = autoCloseSeconds;
-  if ((flags & mb::kButtonMask) == mb::kOk && CountLineFeeds(text) > kLongTextLineFeeds && g_mainWindow) {
+  if ((flags & mb::kButtonMask) == mb::kOk && CountLineFeeds(text) > kLongTextLineFeeds && HasMessageBoxMainWindow()) {
     request.route = MessageBoxRoute::kLongText;
     request.flags = flags;
     request.autoCloseSeconds = 0;
@@ -86,7 +91,7 @@ int VelunorMessageBox(const std::u16string& text, unsigned flags, int autoCloseS
     return 1;
   }
   request.flags = WithDefaultIcon(flags);
-  request.route = g_mainWindow ? MessageBoxRoute::kKit : MessageBoxRoute::kSystem;
+  request.route = HasMessageBoxMainWindow() ? MessageBoxRoute::kKit : MessageBoxRoute::kSystem;
   return Presenter() ? Presenter()(request) : DefaultMessageBoxAnswer(request.flags);
 }
 
@@ -112,7 +117,7 @@ unsigned PopupNoticeIcon(unsigned flags) {
 }
 
 int ShowPopupNotice(const std::u16string& text, unsigned flags, int seconds) {
-  if (!g_mainWindow) return 0;
+  if (!HasMessageBoxMainWindow()) return 0;
   g_lastNotice = text;
   if (NoticePresenter()) NoticePresenter()({text, flags, seconds});
   return 1;

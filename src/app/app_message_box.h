@@ -38,8 +38,11 @@ using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;
 // the default button (the first, or the second with kDefButton2).
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
-// Whether a main window exists to own the boxes (the main dialog sets it).
-void SetMessageBoxMainWindow(bool exists);
+// Whether a main window exists to own the boxes: the start-up installs the
+// query that answers for the main dialog. Installs the query (null: there is
+// never one) and answers the one installed before.
+using MessageBoxMainWindowQuery = bool (*)();
+MessageBoxMainWindowQuery SetMessageBoxMainWindow(MessageBoxMainWindowQuery query);
 bool HasMessageBoxMainWindow();
 
 // The button chosen (1 when the long-text dialog was used).

@@ -9,6 +9,10 @@
 #include "app/app_survey_services.h"
 #include "app/app_tour_solver.h"
 #include "app/app_track_services.h"
+#include "app/plane_zone_layer.h"
+#include "crs/plane_converter.h"
+#include "foundation/qy_builtin_keys.h"
+#include "project/orv_project_waline.h"
 #include "attrdb/expr_admin_codes.h"
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_page_count.h"
@@ -231,9 +235,14 @@ void VelunorInstallServices() {
   // program's own files and resources ("res/red1.png").
   SetSymbolPathResolver(&ResolveAppResourceFile);
 
-  // The plane-zone selector is installed by the main program's start
-  // (CVelunorApp::RunMainProgram), which alone carries the zone layer.
-  //
+  // Positions find their plane zone in the zone layer of the resources first.
+  SetPlaneZoneSelector(&PlaneZoneFromLayer);
+  // The built-in keys of the file formats follow the chosen settings file.
+  QySetBuiltinKeySettingReader(&QyReadBuiltinKeySetting);
+  // A project's wide-area line set opens its entries through its project's
+  // layers and network files.
+  OrvSetWaLineProjectQueries(OrvProjectWaLineQueries());
+
   // Slots that stay empty, and why:
   //   QySetMissingFileHook   the file layer's contract keeps the hook, but no
   //                          part of the program sets it: a missing file fails

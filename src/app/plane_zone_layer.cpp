@@ -14,14 +14,7 @@ std::unique_ptr<OrvLayer>& ZoneLayer() {
   return layer;
 }
 
-int SelectZone(double lon, double lat) { return PlaneZoneFromLayer(lon, lat); }
-
 }  // namespace
-
-int InstallPlaneZoneSelector() {
-  SetPlaneZoneSelector(&SelectZone);
-  return 1;
-}
 
 OrvLayer* GetPlaneZoneLayer() {
   std::unique_ptr<OrvLayer>& layer = ZoneLayer();

@@ -6,9 +6,8 @@
 
 class OrvLayer;
 
-// Makes PlaneZoneFromLayer the first question of the plane-zone lookup; 1.
-int InstallPlaneZoneSelector();
-// The zone whose polygon holds (x longitude, y latitude in degrees), or 0.
+// The zone whose polygon holds (x longitude, y latitude in degrees), or 0:
+// the start-up makes it the first question of the plane-zone lookup.
 int PlaneZoneFromLayer(double x, double y);
 // The zone layer, read on first use and kept; null when it does not load
 // (the next call tries again).

@@ -10,8 +10,8 @@ StatusPaneSink* SetStatusPaneSink(StatusPaneSink* sink) {
   return previous;
 }
 
-StatusPaneSink* GetStatusPaneSink() { return g_sink; }
+StatusPaneSink* GetStatusPaneSink() { return g_sink != nullptr && g_sink->HasPanes() ? g_sink : nullptr; }
 
 void SetStatusPaneText(int pane, const std::u16string& text, unsigned colorRef) {
-  if (g_sink != nullptr) g_sink->SetPaneText(pane, text, colorRef);
+  if (StatusPaneSink* sink = GetStatusPaneSink()) sink->SetPaneText(pane, text, colorRef);
 }

@@ -1,7 +1,8 @@
 // The main dialog's status panes as the rest of the program reaches them:
-// a sink that the main dialog installs while its status bar exists. Without
-// a sink every call does nothing (start-up, tools without a main dialog,
-// tests that install none).
+// the start-up installs a sink that answers for the main dialog while its
+// status bar exists. Without a sink, or while the sink has no panes, every
+// call does nothing (start-up, tools without a main dialog, tests that
+// install none).
 #pragma once
 #include <string>
 
@@ -18,10 +19,13 @@ class StatusPaneSink {
   // asked in the middle of long work).
   virtual void SaveForegroundWindow() {}
   virtual void RestoreForegroundWindow() {}
+  // False while the panes the sink stands for do not exist.
+  virtual bool HasPanes() const { return true; }
 };
 
 // Installs the sink (null: none) and answers the one installed before.
 StatusPaneSink* SetStatusPaneSink(StatusPaneSink* sink);
+// The sink, or null when none is installed or it has no panes now.
 StatusPaneSink* GetStatusPaneSink();
 
 // Colour and text of a pane when the main dialog's status bar exists;

@@ -302,8 +302,6 @@ int CVelunorApp::RunMainProgram(AppShell& shell) {
       return 0;
     }
   }
-  // Positions find their plane zone in the zone layer of the resources first.
-  InstallPlaneZoneSelector();
   // The symbol file beside the program replaces the built-in line symbols.
   if (lineSymbols_) lineSymbols_->LoadStartupSymbolFile();
   QyTrace(u"start: main dialog");

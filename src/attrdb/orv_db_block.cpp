@@ -12,10 +12,12 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_block_cells.h"
+#include "attrdb/orv_db_block_records.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_fixed_record_io.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_value_pools.h"
 #include "core/orv_block_header.h"
@@ -25,6 +27,11 @@
 #include "foundation/qy_trace.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
+
+using orv_db_block::ExternalSourceRecord;
+using orv_db_block::FontRecord;
+using orv_db_block::HeaderRecord;
+using orv_db_block::KeyPairRecord;
 
 namespace {
 
@@ -39,10 +46,6 @@ const char* ProtectionKey(const OrvDbField* f, bool writing) {
   return g_protectionKey.c_str();
 }
 
-constexpr int32_t kHeaderSize = 1636;
-constexpr int kDirectory = 100;
-constexpr int kEntries = 64;
-constexpr int kFontRecordSize = 236;
 
 // Directory entries of the table header.
 enum : int {
@@ -103,15 +106,6 @@ bool ReadExact(CFile* file, void* buffer, size_t count) {
   return count == 0 || file->Read(buffer, static_cast<unsigned>(count)) == count;
 }
 
-struct Directory {
-  OrvBlockEntry entry[kEntries];
-  void StoreTo(uint8_t* header) const {
-    for (int i = 0; i < kEntries; ++i) entry[i].StoreTo(header + kDirectory + 24 * i);
-  }
-  void LoadFrom(const uint8_t* header) {
-    for (int i = 0; i < kEntries; ++i) entry[i].LoadFrom(header + kDirectory + 24 * i);
-  }
-};
 
 // Circle-display cells: the 1528-byte cells of earlier writers, recognised by
 // a size word 1528 among the first 1024 cells, or the compact 480-byte disk
@@ -119,8 +113,17 @@ struct Directory {
 // value and the last 16 bytes).
 // The column's byte span (to the next field's column), when known, tells the
 // two forms apart also when the first 1024 cells are empty.
+constexpr int kCircleCell = 1528, kCircleDisk = 480;
+// The spans a cell and its disk record hold alike: the double, the 32-bit
+// value and the last 16 bytes, as (cell offset, disk offset, bytes). The pen
+// and the brush between are compacted and expanded.
+constexpr struct {
+  int cell, disk, bytes;
+} kCircleSpans[] = {{1500, 452, 8}, {1508, 460, 4}, {kCircleCell - 16, 464, 16}};
+constexpr int kCirclePenAt = 4, kCircleDiskPenAt = 4, kCircleDiskBrushAt = 264;
+
 bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
-  constexpr int kCell = 1528, kDisk = 480;
+  constexpr int kCell = kCircleCell, kDisk = kCircleDisk;
   const int64_t start = Position(file);
   bool raw = span == static_cast<int64_t>(kCell) * count;
   for (int i = 0; i < count && i < 1024 && !raw && span != static_cast<int64_t>(kDisk) * count; ++i) {
@@ -140,18 +143,16 @@ bool ReadCircleCells(CFile* file, uint8_t* cells, int count, int64_t span) {
     std::memcpy(&size, disk, 4);
     const int32_t inMemory = size == kDisk ? kCell : 0;
     std::memcpy(cell, &inMemory, 4);
-    OrvExpandPenRecord(disk + 4, cell + 4);
-    OrvExpandPolBrushRecord(disk + 264, cell + 4 + kOrvPenRecordSize);
-    std::memcpy(cell + 1500, disk + 452, 8);
-    std::memcpy(cell + 1508, disk + 460, 4);
-    std::memcpy(cell + kCell - 16, disk + 464, 16);
+    OrvExpandPenRecord(disk + kCircleDiskPenAt, cell + kCirclePenAt);
+    OrvExpandPolBrushRecord(disk + kCircleDiskBrushAt, cell + kCirclePenAt + kOrvPenRecordSize);
+    for (const auto& s : kCircleSpans) std::memcpy(cell + s.cell, disk + s.disk, s.bytes);
   }
   return true;
 }
 
 // Circle-display cells as their 480-byte disk records.
 void WriteCircleCells(CFile* file, const uint8_t* cells, int count) {
-  constexpr int kCell = 1528, kDisk = 480;
+  constexpr int kCell = kCircleCell, kDisk = kCircleDisk;
   std::vector<uint8_t> disk(static_cast<size_t>(kDisk) * count, 0);
   for (int i = 0; i < count; ++i) {
     const uint8_t* cell = cells + static_cast<size_t>(i) * kCell;
@@ -160,11 +161,9 @@ void WriteCircleCells(CFile* file, const uint8_t* cells, int count) {
     std::memcpy(&size, cell, 4);
     const int32_t stored = size == kCell ? kDisk : 0;
     std::memcpy(out, &stored, 4);
-    OrvCompactPenRecord(cell + 4, out + 4);
-    OrvCompactPolBrushRecord(cell + 4 + kOrvPenRecordSize, out + 264);
-    std::memcpy(out + 452, cell + 1500, 8);
-    std::memcpy(out + 460, cell + 1508, 4);
-    std::memcpy(out + 464, cell + kCell - 16, 16);
+    OrvCompactPenRecord(cell + kCirclePenAt, out + kCircleDiskPenAt);
+    OrvCompactPolBrushRecord(cell + kCirclePenAt + kOrvPenRecordSize, out + kCircleDiskBrushAt);
+    for (const auto& s : kCircleSpans) std::memcpy(out + s.disk, cell + s.cell, s.bytes);
   }
   file->Write(disk.data(), static_cast<unsigned>(disk.size()));
 }
@@ -408,12 +407,12 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       *code = kOrvErrorWriteException;
       return 0;
     }
-    uint8_t header[kHeaderSize] = {};
-    std::memcpy(header, &kHeaderSize, 4);
-    header[37] = static_cast<uint8_t>(furtherValue);
+    // The header, written again once its words and directory are known.
+    HeaderRecord header;
+    header.furtherValue = furtherValue;
     const int64_t headerPosition = Position(file);
-    file->Write(header, kHeaderSize);
-    Directory dir;
+    OrvWriteFixedRecord(file, header);
+    HeaderRecord& dir = header;
 
     OrvBlockWriteString(file, &dir.entry[kEntryTitle], &m_title, base, 0);
 
@@ -512,13 +511,14 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       dir.entry[kEntrySearch].length = Position(file) - start;
       dir.entry[kEntrySearch].offset = start - base;
     }
-    uint8_t fontRecord[kFontRecordSize] = {};
-    std::memcpy(fontRecord, &kFontRecordSize, 4);
-    std::memcpy(fontRecord + 4, &fontFlags, 4);
-    std::memcpy(fontRecord + 8, &fontWordA, 4);
-    std::memcpy(fontRecord + 12, &fontWordB, 4);
-    std::memcpy(fontRecord + 16, &font, sizeof font);
-    OrvBlockWriteArray(file, &dir.entry[kEntryFont], fontRecord, kFontRecordSize, 1, base, 0);
+    FontRecord fontRecord;
+    fontRecord.flags = fontFlags;
+    fontRecord.wordA = fontWordA;
+    fontRecord.wordB = fontWordB;
+    fontRecord.font = font;
+    uint8_t fontBytes[FontRecord::kSize] = {};
+    fontRecord.StoreTo(fontBytes);
+    OrvBlockWriteArray(file, &dir.entry[kEntryFont], fontBytes, FontRecord::kSize, 1, base, 0);
     if (mask & kPartScript) {
       const int64_t start = Position(file);
       WriteScriptBlock(file);
@@ -532,14 +532,14 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir.entry[kEntryNamedTexts], base);
     WriteAccessBlock(file, &dir.entry[kEntryAccess], base);
     if (!keyPairs.empty()) {
-      std::vector<uint8_t> pairs;
+      std::vector<uint8_t> pairs(KeyPairRecord::kSize * keyPairs.size(), 0);
+      size_t at = 0;
       for (const auto& [key, value] : keyPairs) {
-        uint8_t pair[16] = {};
-        std::memcpy(pair, &key, 8);
-        std::memcpy(pair + 8, &value, 4);
-        pairs.insert(pairs.end(), pair, pair + 16);
+        KeyPairRecord{key, value}.StoreTo(pairs.data() + at);
+        at += KeyPairRecord::kSize;
       }
-      OrvBlockWriteArray(file, &dir.entry[kEntryKeyPairs], pairs.data(), 16, static_cast<int>(keyPairs.size()), base, 0);
+      OrvBlockWriteArray(file, &dir.entry[kEntryKeyPairs], pairs.data(), KeyPairRecord::kSize,
+                         static_cast<int>(keyPairs.size()), base, 0);
     }
     if (rowStatusValid || externalSource.first != 0) {
       const int64_t start = Position(file);
@@ -557,13 +557,13 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       dir.entry[kEntryMemoryBlock].offset = start - base;
     }
     if (externalSource.first != 0) {
-      uint8_t record[288] = {};
-      const int32_t size = 288;
-      std::memcpy(record, &size, 4);
-      std::memcpy(record + 4, &externalSource.first, 4);
-      std::memcpy(record + 16, &externalSource.valueA, 8);
-      std::memcpy(record + 24, &externalSource.valueB, 8);
-      OrvBlockWriteArray(file, &dir.entry[kEntryExternalSource], record, 288, 1, base, 0);
+      ExternalSourceRecord record;
+      record.first = externalSource.first;
+      record.valueA = externalSource.valueA;
+      record.valueB = externalSource.valueB;
+      uint8_t bytes[ExternalSourceRecord::kSize] = {};
+      record.StoreTo(bytes);
+      OrvBlockWriteArray(file, &dir.entry[kEntryExternalSource], bytes, ExternalSourceRecord::kSize, 1, base, 0);
     }
     if ((mask & kPartSearch) && recordLists.GetCount() > 0) {
       const int64_t start = Position(file);
@@ -572,16 +572,11 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       dir.entry[kEntryRecordLists].length = Position(file) - start;
       dir.entry[kEntryRecordLists].offset = start - base;
     }
-    std::memcpy(header + 16, &lockField, 4);
-    std::memcpy(header + 20, &dispMode, 4);
-    std::memcpy(header + 24, &m_accessFlags, 4);
-    std::memcpy(header + 28, &linkedFlag, 4);
-    std::memcpy(header + 32, &headerValue, 4);
-    header[36] = byteOption;
-    dir.StoreTo(header);
+    header.words = {lockField, dispMode, m_accessFlags, linkedFlag, headerValue};
+    header.byteOption = byteOption;
     const int64_t end = Position(file);
     SeekTo(file, headerPosition);
-    file->Write(header, kHeaderSize);
+    OrvWriteFixedRecord(file, header);
     SeekTo(file, end);
   } catch (const CException&) {
     *code = kOrvErrorWriteException;
@@ -633,30 +628,28 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       if (result && *code != kOrvErrorLinkedSource) *code = 0;
       return result;
     }
-    uint8_t header[kHeaderSize];
-    if (!ReadExact(file, header, kHeaderSize)) {
+    uint8_t headerBytes[HeaderRecord::kSize];
+    if (!ReadExact(file, headerBytes, HeaderRecord::kSize)) {
       *code = kOrvErrorShortRead;
       return 0;
     }
-    int32_t size;
-    std::memcpy(&size, header, 4);
-    if (size != kHeaderSize) {
+    HeaderRecord header;
+    header.LoadFrom(headerBytes);
+    if (header.size != HeaderRecord::kSize) {
       *code = kOrvErrorMalformed;
       return 0;
     }
-    Directory directory;
-    directory.LoadFrom(header);
-    const OrvBlockEntry* dir = directory.entry;
+    const OrvBlockEntry* dir = header.entry;
     const int64_t fileLength = static_cast<int64_t>(file->GetLength());
     // A table cut short, or an entry pointing past the file's end, is refused
     // before anything of it is read.
-    for (const OrvBlockEntry& entry : directory.entry) {
+    for (const OrvBlockEntry& entry : header.entry) {
       if ((entry.offset != 0 || entry.length != 0) && !OrvIsEntryInside(entry, base, static_cast<uint64_t>(fileLength))) {
         *code = kOrvErrorShortRead;
         return 0;
       }
     }
-    furtherValue = header[37];
+    furtherValue = header.furtherValue;
     std::u16string title;
     OrvBlockReadString(file, &dir[kEntryTitle], &title, base, 0);
     const std::u16string wanted = GetParam(u"_@tmpdbsel@_", u"");
@@ -690,7 +683,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     LoadAttachments(file, dir, base, fileLength, mask);
     if (dir[kEntryAdoLink].count > 0 && dir[kEntryAdoLink].length == 384) LoadAdoLink(file, dir[kEntryAdoLink], base);
     LoadTrailingBlocks(file, dir, base, fileLength, mask, &damage);
-    LoadHeaderWords(header);
+    LoadHeaderWords(headerBytes);
     if (damage) {
       *code = damage;
       return 0;
@@ -882,19 +875,16 @@ void OrvDb::LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base,
   if (mask & kPartAttachments) {
     if (dir[kEntryIdBlobs].count > 0) ReadIdBlobsBlock(file, &dir[kEntryIdBlobs], base);
     if (dir[kEntryNamedBlobs].count > 0) ReadNamedBlobsBlock(file, &dir[kEntryNamedBlobs], base);
-    if (dir[kEntryFont].length == kFontRecordSize) {
-      uint8_t record[kFontRecordSize];
-      if (OrvBlockReadArray(file, &dir[kEntryFont], record, kFontRecordSize, 1, base, 0)) {
-        int32_t recordSize, height;
-        std::memcpy(&recordSize, record, 4);
-        std::memcpy(&height, record + 16, 4);
-        if (recordSize == kFontRecordSize && height != 0) {
-          std::memcpy(&font, record + 16, sizeof font);
-          int32_t flags;
-          std::memcpy(&flags, record + 4, 4);
-          fontFlags = flags & 1;
-          std::memcpy(&fontWordA, record + 8, 4);
-          std::memcpy(&fontWordB, record + 12, 4);
+    if (dir[kEntryFont].length == FontRecord::kSize) {
+      uint8_t bytes[FontRecord::kSize];
+      if (OrvBlockReadArray(file, &dir[kEntryFont], bytes, FontRecord::kSize, 1, base, 0)) {
+        FontRecord record;
+        record.LoadFrom(bytes);
+        if (record.size == FontRecord::kSize && record.font.lfHeight != 0) {
+          font = record.font;
+          fontFlags = record.flags & 1;
+          fontWordA = record.wordA;
+          fontWordB = record.wordB;
         }
       }
     }
@@ -923,6 +913,18 @@ void OrvDb::LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
   SetAdoLink(link, kept == 0, 1);
 }
 
+// The words of the table header.
+void OrvDb::LoadHeaderWords(const uint8_t* bytes) {
+  HeaderRecord header;
+  header.LoadFrom(bytes);
+  lockField = header.words.lockField;
+  m_accessFlags = header.words.accessFlags;
+  linkedFlag = header.words.linkedFlag;
+  dispMode = header.words.dispMode;
+  headerValue = header.words.headerValue > 0 ? header.words.headerValue : 100;
+  byteOption = static_cast<uint8_t>(header.byteOption);
+}
+
 // Access block, row status, key pairs, memory block, external source and
 // record lists.
 void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
@@ -937,13 +939,9 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
   if (dir[kEntryKeyPairs].count > 0) {
     SeekAt(file, base, dir[kEntryKeyPairs].offset);
     for (int32_t i = 0; i < dir[kEntryKeyPairs].count; ++i) {
-      uint8_t pair[16];
-      if (!ReadExact(file, pair, 16)) break;
-      uint64_t key;
-      int32_t value;
-      std::memcpy(&key, pair, 8);
-      std::memcpy(&value, pair + 8, 4);
-      keyPairs[key] = value;
+      KeyPairRecord pair;
+      if (!OrvReadFixedRecord(file, &pair)) break;
+      keyPairs[pair.key] = pair.value;
     }
   }
   if (dir[kEntryMemoryBlock].count > 0 && Fits(fileLength, dir[kEntryMemoryBlock].length, 1)) {
@@ -953,13 +951,12 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
     memoryBlock.resize(got);
   }
   if (dir[kEntryExternalSource].count > 0) {
-    uint8_t record[288];
+    ExternalSourceRecord record;
     SeekAt(file, base, dir[kEntryExternalSource].offset);
-    int32_t size = 0;
-    if (ReadExact(file, record, 288) && (std::memcpy(&size, record, 4), size == 288)) {
-      std::memcpy(&externalSource.first, record + 4, 4);
-      std::memcpy(&externalSource.valueA, record + 16, 8);
-      std::memcpy(&externalSource.valueB, record + 24, 8);
+    if (OrvReadFixedRecord(file, &record) && record.size == ExternalSourceRecord::kSize) {
+      externalSource.first = record.first;
+      externalSource.valueA = record.valueA;
+      externalSource.valueB = record.valueB;
       if (externalSource.first != 0) rowStatusValid = false;
     }
   }
@@ -967,15 +964,4 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
     SeekAt(file, base, dir[kEntryRecordLists].offset);
     recordLists.ReadBlock(file, code);
   }
-}
-
-// The words of the table header.
-void OrvDb::LoadHeaderWords(const uint8_t* header) {
-  std::memcpy(&lockField, header + 16, 4);
-  std::memcpy(&m_accessFlags, header + 24, 4);
-  std::memcpy(&linkedFlag, header + 28, 4);
-  std::memcpy(&dispMode, header + 20, 4);
-  std::memcpy(&headerValue, header + 32, 4);
-  if (headerValue <= 0) headerValue = 100;
-  byteOption = header[36];
 }

@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_block_records.h"
 #include "attrdb/orv_db_field.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_fixed_record_io.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
+using orv_db_block::OlderTableRecord;
+
 namespace {
 
-constexpr int kRecordSize = 1628;
-constexpr int kDirectory = 604;
-constexpr int kEntries = 18;
 constexpr int kOlderCircle = 444;
 constexpr int kFontRecord = 236;
 
@@ -68,23 +69,20 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
       file->Seek(base, CFile::begin);
       return ReadLegacyBody(file, code, progress, mask);
     }
-    uint8_t record[kRecordSize];
-    if (!ReadExact(file, record, kRecordSize)) {
+    OlderTableRecord record;
+    if (!OrvReadFixedRecord(file, &record)) {
       *code = kOrvErrorShortRead;
       return 0;
     }
-    int32_t size;
-    std::memcpy(&size, record, 4);
-    if (size != kRecordSize) {
+    if (record.size != OlderTableRecord::kSize) {
       *code = kOrvErrorMalformed;
       return 0;
     }
-    OrvBlockEntry16 e[kEntries];
-    for (int i = 0; i < kEntries; ++i) e[i].LoadFrom(record + kDirectory + 16 * i);
+    const OrvBlockEntry16* e = record.entry;
     const int64_t fileLength = static_cast<int64_t>(file->GetLength());
     auto fits = [&](int64_t count, int64_t unit) { return count >= 0 && count <= fileLength / unit; };
     // A table cut short, or an entry pointing past the file's end.
-    for (const OrvBlockEntry16& entry16 : e) {
+    for (const OrvBlockEntry16& entry16 : record.entry) {
       OrvBlockEntry entry;
       OrvBlockEntryFrom16(entry16, &entry);
       if ((entry.offset != 0 || entry.length != 0) && !OrvIsEntryInside(entry, base, static_cast<uint64_t>(fileLength))) {
@@ -266,12 +264,11 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
       ReadXmlObjectBlock(file, &entry, base);
     }
     if ((mask & 0x20) && e[16].count > 0) ReadNamedTextsBlock16(file, &e[16], base);
-    std::memcpy(&lockField, record + 16, 4);
-    std::memcpy(&dispMode, record + 20, 4);
-    std::memcpy(&m_accessFlags, record + 24, 4);
-    std::memcpy(&linkedFlag, record + 28, 4);
-    std::memcpy(&headerValue, record + 32, 4);
-    if (headerValue < 1) headerValue = 100;
+    lockField = record.words.lockField;
+    dispMode = record.words.dispMode;
+    m_accessFlags = record.words.accessFlags;
+    linkedFlag = record.words.linkedFlag;
+    headerValue = record.words.headerValue < 1 ? 100 : record.words.headerValue;
     // No outside database can be reached here: a DAO link is reported and
     // the table kept; an ADO link fails the load.
     if (linkedFlag && (mask & 0x01)) {

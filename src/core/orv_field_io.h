@@ -14,8 +14,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/orv_le.h"
+
+// The bytes of a value kept as a byte image (a Bytes field), const for the
+// writer's const record.
+template <class T>
+auto OrvBytesOf(T& value) {
+  if constexpr (std::is_const_v<T>) return reinterpret_cast<const uint8_t*>(&value);
+  else return reinterpret_cast<uint8_t*>(&value);
+}
 
 // Writes every field at its little-endian offset in bytes.
 class OrvFieldStore {

@@ -28,9 +28,13 @@ using QyBuiltinKeySettingReader = bool (*)(const char16_t* section, const char16
                                            std::u16string* value);
 
 // Installs (or, with null, removes) the reader that serves the settings and
-// answers the one installed before. The settings store installs its own
-// reader when a settings file is chosen (QySetProfileFile).
+// answers the one installed before. The start-up installs the settings
+// store's reader (QyReadBuiltinKeySetting).
 QyBuiltinKeySettingReader QySetBuiltinKeySettingReader(QyBuiltinKeySettingReader reader);
+// The settings store's reader: the section's key in the default profile once
+// a settings file has been chosen (QySetProfileFile); false before that and
+// when the key is not set there.
+bool QyReadBuiltinKeySetting(const char16_t* section, const char16_t* key, std::u16string* value);
 
 // The settings key of a key text, in section "BuiltinKeys".
 const char16_t* QyBuiltinKeySettingName(QyBuiltinKey key);

@@ -70,16 +70,19 @@ int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value
   }
 }
 
-// Serves the built-in key settings (section "BuiltinKeys") from the default
-// profile; false when a key is not set there.
-bool ReadBuiltinKeySetting(const char16_t* section, const char16_t* key, std::u16string* value) {
+// Set once a settings file has been chosen; from then on the built-in key
+// settings come from the default profile.
+std::atomic<bool> g_profileChosen{false};
+
+}  // namespace
+
+bool QyReadBuiltinKeySetting(const char16_t* section, const char16_t* key, std::u16string* value) {
+  if (!g_profileChosen.load()) return false;
   std::u16string text = QyGetProfileString(section, key, u"", nullptr);
   if (text.empty()) return false;
   if (value) *value = std::move(text);
   return true;
 }
-
-}  // namespace
 
 _csLock::_csLock(const char16_t*) { State().store_lock.lock(); }
 
@@ -116,7 +119,7 @@ void QySetProfileFile(const char16_t* name) {
   profile = profile.substr(0, kMaxProfileName);
   if (EqualNoCase(profile, state.default_profile)) return;
   state.default_profile = profile;
-  QySetBuiltinKeySettingReader(ReadBuiltinKeySetting);
+  g_profileChosen = true;
   int utf16 = QyGetProfileInt(u"Profile", u"UTF16", 0, nullptr);
   state.write_lock_mode = QyGetProfileInt(u"Profile", u"Semaphore", state.write_lock_mode, nullptr);
   if (!IsReg(profile) && !IsNone(profile)) QyPrepareProfileFile(profile.c_str(), utf16);

@@ -16,29 +16,21 @@
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
-#include "core/orv_le.h"
+#include "core/orv_fixed_record_io.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_file_records.h"
 #include "platform/plat_big_memory.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
-using namespace orv_le;
+using namespace orv_layer_file;
 
 namespace {
 
-constexpr int32_t kHeadSize = 3104;
-constexpr int kHeadEntries = 128;
-constexpr int kHeadDirectory = 32;
-constexpr int32_t kGeometrySize = 1176;
-constexpr int kGeometryEntries = 728;
-constexpr int32_t kTablesSize = 468;
-constexpr int32_t kImageSize = 176;
-constexpr int32_t kNamesSize = 464;
-constexpr int32_t kGridSize = 176;
-constexpr int32_t kStateSize = 352;
+constexpr int kHeadEntries = HeadRecord::kEntries;
 constexpr int kDispCount = 10;
 constexpr uint64_t kChunk = 64u << 20;
 // Records stored at a time into the buffer a record array is written from.
@@ -132,19 +124,30 @@ void WriteZeros(CFile* file, uint64_t count) {
   }
 }
 
-void StoreEntries(uint8_t* bytes, const OrvBlockEntry* entries, int count) {
-  for (int i = 0; i < count; ++i) entries[i].StoreTo(bytes + 24 * i);
+// Writes a record at the file's position and returns where it lies, to be
+// written again there once the entries it holds are known.
+template <class Record>
+int64_t WriteRecordFirst(CFile* file, const Record& record) {
+  const int64_t position = Position(file);
+  OrvWriteFixedRecord(file, record);
+  return position;
 }
 
-void LoadEntries(const uint8_t* bytes, OrvBlockEntry* entries, int count) {
-  for (int i = 0; i < count; ++i) entries[i].LoadFrom(bytes + 24 * i);
+// Writes a record again at its position and comes back to the file's end.
+template <class Record>
+void RewriteRecord(CFile* file, int64_t position, const Record& record) {
+  const int64_t end = Position(file);
+  SeekTo(file, position);
+  OrvWriteFixedRecord(file, record);
+  SeekTo(file, end);
 }
 
-// A fixed-size record at an entry's offset; false when it does not read
+// A fixed record at an entry's offset; false when it does not read
 // completely or its size field differs.
-bool ReadSizedRecord(CFile* file, int64_t base, const OrvBlockEntry& entry, uint8_t* bytes, int32_t size) {
+template <class Record>
+bool ReadSizedRecord(CFile* file, int64_t base, const OrvBlockEntry& entry, Record* record) {
   SeekTo(file, At(base, entry.offset));
-  return ReadChunked(file, bytes, static_cast<uint64_t>(size)) && GetI32(bytes) == size;
+  return OrvReadFixedRecord(file, record) && record->size == Record::kSize;
 }
 
 // The progress of a save or load: a running object count reported through
@@ -285,40 +288,37 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       *code = kOrvErrorWriteException;
       return 0;
     }
-    uint8_t head[kHeadSize] = {};
-    PutI32(head, kHeadSize);
-    PutI32(head + 4, m_objectId);
-    PutI32(head + 12, GetAuxValue());
-    PutI32(head + 16, m_orderValue);
-    PutI32(head + 20, m_stateInt);
-    head[24] = m_stateByte;
-    const int64_t headPosition = Position(file);
-    file->Write(head, kHeadSize);
-    OrvBlockEntry dir[kHeadEntries];
+    // The head record, written again once its directory is known.
+    HeadRecord head;
+    head.objectId = m_objectId;
+    head.auxValue = GetAuxValue();
+    head.orderValue = m_orderValue;
+    head.stateInt = m_stateInt;
+    head.stateByte = m_stateByte;
+    const int64_t headPosition = WriteRecordFirst(file, head);
+    OrvBlockEntry* dir = head.entry;
 
     OrvBlockWriteString(file, &dir[kEntryTitle], &m_title, base, 0);
 
     // The geometry record, rewritten once its entries are known.
-    uint8_t geometry[kGeometrySize] = {};
-    PutI32(geometry, kGeometrySize);
-    std::memcpy(geometry + 4, &GetBlock(), kCoordBlockSize);
-    geometry[696] = static_cast<uint8_t>(m_polType);
-    geometry[697] = static_cast<uint8_t>(m_polCPosType);
-    geometry[698] = 1;
-    geometry[699] = m_optionByte;
-    PutI32(geometry + 700, m_polFillLevel);
-    geometry[704] = static_cast<uint8_t>(m_noTextAlign);
-    geometry[705] = static_cast<uint8_t>(m_textInScreen);
-    geometry[706] = static_cast<uint8_t>(m_noAttrInq);
-    geometry[707] = static_cast<uint8_t>((m_noQDisp ? 1 : 0) | (m_noQDispBk ? 2 : 0));
-    const int64_t geometryPosition = Position(file);
-    file->Write(geometry, kGeometrySize);
+    GeometryRecord geometry;
+    geometry.block = GetBlock();
+    geometry.polType = m_polType;
+    geometry.polCPosType = m_polCPosType;
+    geometry.optionByte = m_optionByte;
+    geometry.polFillLevel = m_polFillLevel;
+    geometry.noTextAlign = m_noTextAlign;
+    geometry.textInScreen = m_textInScreen;
+    geometry.noAttrInq = m_noAttrInq;
+    geometry.quickFlags = (m_noQDisp ? GeometryRecord::kNoQuickDisp : 0) |
+                          (m_noQDispBk ? GeometryRecord::kNoQuickDispBackground : 0);
+    const int64_t geometryPosition = WriteRecordFirst(file, geometry);
     dir[kEntryGeometry].count = 1;
-    dir[kEntryGeometry].length = kGeometrySize;
+    dir[kEntryGeometry].length = GeometryRecord::kSize;
     dir[kEntryGeometry].offset = geometryPosition - base;
 
     if (what & kPartRecords) {
-      OrvBlockEntry arrays[kArrayEntries];
+      OrvBlockEntry* arrays = geometry.entry;
       const int64_t listStart = Position(file);
       auto cancelled = [&]() {
         *code = kOrvErrorCancelled;
@@ -351,8 +351,8 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
         }
       }
       const int64_t listEnd = Position(file);
-      PutI64(geometry + 712, listStart - base);
-      PutI64(geometry + 720, listEnd - listStart);
+      geometry.listOffset = listStart - base;
+      geometry.listLength = listEnd - listStart;
 
       // The record arrays, slot 0 included, as stored parts. The records are
       // stored into a small buffer that stays in the cache, a run at a time,
@@ -403,20 +403,14 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       }
       if (reinterpret_cast<const uint8_t*>(&m_secondCoordBlock)[0] != 0)
         OrvBlockWriteArray(file, &arrays[kArraySecondCoordBlock], &m_secondCoordBlock, kCoordBlockSize, 1, base, 0);
-      StoreEntries(geometry + kGeometryEntries, arrays, 16);
-      const int64_t end = Position(file);
-      SeekTo(file, geometryPosition);
-      file->Write(geometry, kGeometrySize);
-      SeekTo(file, end);
+      RewriteRecord(file, geometryPosition, geometry);
     }
 
     if (what & kPartTables) {
-      uint8_t tables[kTablesSize] = {};
-      PutI32(tables, kTablesSize);
-      const int64_t tablesPosition = Position(file);
-      file->Write(tables, kTablesSize);
-      OrvBlockEntry entries[16];
-      for (int slot = 0; slot < 5; ++slot) {
+      TablesRecord tables;
+      const int64_t tablesPosition = WriteRecordFirst(file, tables);
+      OrvBlockEntry* entries = tables.entry;
+      for (int slot = 0; slot < TablesRecord::kSlots; ++slot) {
         OrvDb* table = m_tables[slot];
         if (table == nullptr) continue;
         const int64_t start = Position(file);
@@ -425,15 +419,11 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
         entries[slot].length = Position(file) - start;
         entries[slot].offset = start - base;
         table->ClearModified();
-        tables[4 + slot] = m_titleFixed[slot];
+        tables.titleFixed[slot] = m_titleFixed[slot];
       }
-      StoreEntries(tables + 20, entries, 16);
-      const int64_t end = Position(file);
-      SeekTo(file, tablesPosition);
-      file->Write(tables, kTablesSize);
-      SeekTo(file, end);
-      dir[kEntryTables].count = 5;
-      dir[kEntryTables].length = kTablesSize;
+      RewriteRecord(file, tablesPosition, tables);
+      dir[kEntryTables].count = TablesRecord::kSlots;
+      dir[kEntryTables].length = TablesRecord::kSize;
       dir[kEntryTables].offset = tablesPosition - base;
     }
 
@@ -447,36 +437,22 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
 
     if (what & kPartImage) {
       // The image settings; no raster image is embedded (the entry stays zero).
-      uint8_t imageRecord[kImageSize] = {};
-      PutI32(imageRecord, kImageSize);
-      const int64_t imagePosition = Position(file);
-      file->Write(imageRecord, kImageSize);
-      OrvBlockEntry settings;
-      OrvBlockWriteRecord(file, &settings, &m_bkImage, base, 0);
-      settings.StoreTo(imageRecord + 16);
-      const int64_t end = Position(file);
-      SeekTo(file, imagePosition);
-      file->Write(imageRecord, kImageSize);
-      SeekTo(file, end);
+      ImageRecord imageRecord;
+      const int64_t imagePosition = WriteRecordFirst(file, imageRecord);
+      OrvBlockWriteRecord(file, &imageRecord.settings, &m_bkImage, base, 0);
+      RewriteRecord(file, imagePosition, imageRecord);
       dir[kEntryImage].count = 1;
-      dir[kEntryImage].length = kImageSize;
+      dir[kEntryImage].length = ImageRecord::kSize;
       dir[kEntryImage].offset = imagePosition - base;
     }
 
     {
-      uint8_t names[kNamesSize] = {};
-      PutI32(names, kNamesSize);
-      const int64_t namesPosition = Position(file);
-      file->Write(names, kNamesSize);
-      OrvBlockEntry entries[16];
-      for (int slot = 0; slot < 5; ++slot) OrvBlockWriteString(file, &entries[slot], &m_renderNames[slot], base, 0);
-      StoreEntries(names + 16, entries, 16);
-      const int64_t end = Position(file);
-      SeekTo(file, namesPosition);
-      file->Write(names, kNamesSize);
-      SeekTo(file, end);
+      NamesRecord names;
+      const int64_t namesPosition = WriteRecordFirst(file, names);
+      for (int slot = 0; slot < 5; ++slot) OrvBlockWriteString(file, &names.entry[slot], &m_renderNames[slot], base, 0);
+      RewriteRecord(file, namesPosition, names);
       dir[kEntryNames].count = 5;
-      dir[kEntryNames].length = kNamesSize;
+      dir[kEntryNames].length = NamesRecord::kSize;
       dir[kEntryNames].offset = namesPosition - base;
     }
     OrvBlockWriteString(file, &dir[kEntryPath], &m_path, base, 0);
@@ -494,15 +470,14 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     if (m_xmlObject) WriteXmlObjectBlock(file, &dir[kEntryXml], base);
 
     if (m_gridColumns > 0 && m_gridRows > 0 && GetCount(kOrvKindGridCell, 0) > 0) {
-      uint8_t grid[kGridSize] = {};
-      PutI32(grid, kGridSize);
-      PutI32(grid + 4, m_gridColumns);
-      PutI32(grid + 8, m_gridRows);
-      PutI32(grid + 12, m_gridCount);
+      GridRecord grid;
+      grid.columns = m_gridColumns;
+      grid.rows = m_gridRows;
+      grid.cells = m_gridCount;
       dir[kEntryGrid].count = 1;
-      dir[kEntryGrid].length = kGridSize;
+      dir[kEntryGrid].length = GridRecord::kSize;
       dir[kEntryGrid].offset = Position(file) - base;
-      file->Write(grid, kGridSize);
+      OrvWriteFixedRecord(file, grid);
       std::vector<uint8_t> cells(static_cast<size_t>(m_gridCount) * OrvGridCellRecord::kStoredSize);
       for (int n = 1; n <= m_gridCount; ++n)
         m_gridCells[n].StoreTo(cells.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
@@ -510,21 +485,17 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     }
     WriteAccessBlock(file, &dir[kEntryAccess], base);
     if (m_recordPresent != 0) {
-      uint8_t state[kStateSize] = {};
-      PutI32(state, kStateSize);
-      PutI32(state + 4, m_recordPresent);
-      for (int i = 0; i < 4; ++i) PutI32(state + 16 + 4 * i, m_stateValues32[i]);
-      std::memcpy(state + 32, m_stateBytes16, 16);
-      PutI64(state + 48, m_stateValues64[0]);
-      PutI64(state + 56, m_stateValues64[1]);
-      OrvBlockWriteArray(file, &dir[kEntryState], state, kStateSize, 1, base, 0);
+      StateRecord record;
+      record.recordPresent = m_recordPresent;
+      std::copy(m_stateValues32, m_stateValues32 + 4, record.values32);
+      std::memcpy(record.bytes16, m_stateBytes16, sizeof record.bytes16);
+      std::copy(m_stateValues64, m_stateValues64 + 2, record.values64);
+      uint8_t state[StateRecord::kSize] = {};
+      record.StoreTo(state);
+      OrvBlockWriteArray(file, &dir[kEntryState], state, StateRecord::kSize, 1, base, 0);
     }
 
-    StoreEntries(head + kHeadDirectory, dir, kHeadEntries);
-    const int64_t end = Position(file);
-    SeekTo(file, headPosition);
-    file->Write(head, kHeadSize);
-    SeekTo(file, end);
+    RewriteRecord(file, headPosition, head);
   } catch (const CException&) {
     *code = kOrvErrorWriteException;
     return 0;
@@ -627,16 +598,16 @@ class OrvLayerBinaryReader {
   bool Fits(int64_t count, int64_t size) const { return count >= 0 && count <= fileLength_ / size; }
 
   void ReadHead(OrvBlockEntry* dir) {
-    uint8_t head[kHeadSize];
-    if (!ReadChunked(file_, head, kHeadSize)) throw LoadFailure{kOrvErrorShortRead};
-    if (GetI32(head) != kHeadSize) throw LoadFailure{kOrvErrorMalformed};
-    LoadEntries(head + kHeadDirectory, dir, kHeadEntries);
+    HeadRecord head;
+    if (!OrvReadFixedRecord(file_, &head)) throw LoadFailure{kOrvErrorShortRead};
+    if (head.size != HeadRecord::kSize) throw LoadFailure{kOrvErrorMalformed};
+    std::copy(head.entry, head.entry + kHeadEntries, dir);
     // A layer cut short, or an entry pointing past the file's end.
     for (int i = 0; i < kHeadEntries; ++i) RequireInside(dir[i]);
-    layer_.SetAuxValue(GetI32(head + 12));
-    layer_.m_orderValue = GetI32(head + 16);
-    layer_.m_stateInt = GetI32(head + 20);
-    layer_.m_stateByte = head[24];
+    layer_.SetAuxValue(head.auxValue);
+    layer_.m_orderValue = head.orderValue;
+    layer_.m_stateInt = head.stateInt;
+    layer_.m_stateByte = static_cast<uint8_t>(head.stateByte);
   }
 
   void ReadTitle(const OrvBlockEntry& entry) {
@@ -649,23 +620,20 @@ class OrvLayerBinaryReader {
   // The geometry record: coordinate block, layer options, the list stream
   // and the directory of the record arrays.
   ListStream ReadGeometry(const OrvBlockEntry& entry, OrvBlockEntry* arrays) {
-    uint8_t geometry[kGeometrySize];
-    if (entry.length <= 0 || !ReadSizedRecord(file_, base_, entry, geometry, kGeometrySize))
-      throw LoadFailure{kOrvErrorMalformed};
-    CoordBlock block;
-    std::memcpy(&block, geometry + 4, kCoordBlockSize);
-    layer_.SetBlock(block);
-    layer_.m_polType = geometry[696];
-    layer_.m_polCPosType = geometry[697];
-    layer_.m_optionByte = geometry[699];
-    layer_.m_polFillLevel = GetI32(geometry + 700);
-    layer_.m_noTextAlign = geometry[704];
-    layer_.m_textInScreen = geometry[705];
-    layer_.m_noAttrInq = geometry[706];
-    layer_.m_noQDisp = geometry[707] & 1;
-    layer_.m_noQDispBk = (geometry[707] >> 1) & 1;
-    const ListStream lists{GetI64(geometry + 712), GetI64(geometry + 720)};
-    LoadEntries(geometry + kGeometryEntries, arrays, kArrayEntries);
+    GeometryRecord geometry;
+    if (entry.length <= 0 || !ReadSizedRecord(file_, base_, entry, &geometry)) throw LoadFailure{kOrvErrorMalformed};
+    layer_.SetBlock(geometry.block);
+    layer_.m_polType = geometry.polType;
+    layer_.m_polCPosType = geometry.polCPosType;
+    layer_.m_optionByte = static_cast<uint8_t>(geometry.optionByte);
+    layer_.m_polFillLevel = geometry.polFillLevel;
+    layer_.m_noTextAlign = geometry.noTextAlign;
+    layer_.m_textInScreen = geometry.textInScreen;
+    layer_.m_noAttrInq = geometry.noAttrInq;
+    layer_.m_noQDisp = (geometry.quickFlags & GeometryRecord::kNoQuickDisp) != 0;
+    layer_.m_noQDispBk = (geometry.quickFlags & GeometryRecord::kNoQuickDispBackground) != 0;
+    const ListStream lists{geometry.listOffset, geometry.listLength};
+    std::copy(geometry.entry, geometry.entry + kArrayEntries, arrays);
     OrvBlockEntry stream;
     stream.offset = lists.offset;
     stream.length = lists.length;
@@ -830,12 +798,11 @@ class OrvLayerBinaryReader {
 
   // The attribute tables, each a block file of its own.
   void ReadTables(const OrvBlockEntry& entry) {
-    uint8_t tables[kTablesSize];
-    if (!ReadSizedRecord(file_, base_, entry, tables, kTablesSize)) return;
-    OrvBlockEntry entries[16];
-    LoadEntries(tables + 20, entries, 16);
+    TablesRecord tables;
+    if (!ReadSizedRecord(file_, base_, entry, &tables)) return;
+    const OrvBlockEntry* entries = tables.entry;
     const uint32_t parts = (what_ & kPartTables) ? 0xFFFFFFFFu : 0xFFFFFFFEu;
-    for (int slot = 0; slot < 5; ++slot) {
+    for (int slot = 0; slot < TablesRecord::kSlots; ++slot) {
       OrvDb* table = layer_.m_tables[slot];
       if (table == nullptr || entries[slot].length <= 0) continue;
       SeekTo(file_, At(base_, entries[slot].offset));
@@ -847,7 +814,7 @@ class OrvLayerBinaryReader {
       if (!table->LoadBinary(file_, &tableCode, progress_, parts) && tableCode != kOrvErrorLinkedSource)
         throw LoadFailure{tableCode ? tableCode : kOrvErrorMalformed};
       table->ClearModified();
-      layer_.m_titleFixed[slot] = tables[4 + slot];
+      layer_.m_titleFixed[slot] = tables.titleFixed[slot];
     }
     layer_.SyncSelection(0);
   }
@@ -859,19 +826,15 @@ class OrvLayerBinaryReader {
   }
 
   void ReadImageSettings(const OrvBlockEntry& entry) {
-    uint8_t imageRecord[kImageSize];
-    if (!ReadSizedRecord(file_, base_, entry, imageRecord, kImageSize)) return;
-    OrvBlockEntry settings;
-    settings.LoadFrom(imageRecord + 16);
-    OrvBlockReadRecord(file_, &settings, &layer_.m_bkImage, base_, 0);
+    ImageRecord imageRecord;
+    if (!ReadSizedRecord(file_, base_, entry, &imageRecord)) return;
+    OrvBlockReadRecord(file_, &imageRecord.settings, &layer_.m_bkImage, base_, 0);
   }
 
   void ReadRenderNames(const OrvBlockEntry& entry) {
-    uint8_t names[kNamesSize];
-    if (!ReadSizedRecord(file_, base_, entry, names, kNamesSize)) return;
-    OrvBlockEntry entries[16];
-    LoadEntries(names + 16, entries, 16);
-    for (int slot = 0; slot < 5; ++slot) OrvBlockReadString(file_, &entries[slot], &layer_.m_renderNames[slot], base_, 0);
+    NamesRecord names;
+    if (!ReadSizedRecord(file_, base_, entry, &names)) return;
+    for (int slot = 0; slot < 5; ++slot) OrvBlockReadString(file_, &names.entry[slot], &layer_.m_renderNames[slot], base_, 0);
   }
 
   void ReadPathMemoAndScale(OrvBlockEntry* dir) {
@@ -901,10 +864,10 @@ class OrvLayerBinaryReader {
   }
 
   void ReadGrid(const OrvBlockEntry& entry) {
-    uint8_t grid[kGridSize];
+    GridRecord grid;
     SeekTo(file_, At(base_, entry.offset));
-    if (!ReadChunked(file_, grid, kGridSize)) throw LoadFailure{kOrvErrorShortRead};
-    const int32_t cells = GetI32(grid + 12);
+    if (!OrvReadFixedRecord(file_, &grid)) throw LoadFailure{kOrvErrorShortRead};
+    const int32_t cells = grid.cells;
     if (cells < 0 || !Fits(cells, OrvGridCellRecord::kStoredSize) || cells > INT32_MAX - 8)
       throw LoadFailure{kOrvErrorShortRead};
     std::vector<uint8_t> bytes(static_cast<size_t>(cells) * OrvGridCellRecord::kStoredSize);
@@ -917,18 +880,17 @@ class OrvLayerBinaryReader {
     layer_.m_gridCells = array;
     layer_.m_gridCapacity = cells + 4;
     layer_.m_gridCount = cells;
-    layer_.m_gridColumns = GetI32(grid + 4);
-    layer_.m_gridRows = GetI32(grid + 8);
+    layer_.m_gridColumns = grid.columns;
+    layer_.m_gridRows = grid.rows;
   }
 
   void ReadState(const OrvBlockEntry& entry) {
-    uint8_t state[kStateSize];
-    if (!ReadSizedRecord(file_, base_, entry, state, kStateSize)) return;
-    layer_.m_recordPresent = GetI32(state + 4);
-    for (int i = 0; i < 4; ++i) layer_.m_stateValues32[i] = GetI32(state + 16 + 4 * i);
-    std::memcpy(layer_.m_stateBytes16, state + 32, 16);
-    layer_.m_stateValues64[0] = GetI64(state + 48);
-    layer_.m_stateValues64[1] = GetI64(state + 56);
+    StateRecord state;
+    if (!ReadSizedRecord(file_, base_, entry, &state)) return;
+    layer_.m_recordPresent = state.recordPresent;
+    std::copy(state.values32, state.values32 + 4, layer_.m_stateValues32);
+    std::memcpy(layer_.m_stateBytes16, state.bytes16, sizeof state.bytes16);
+    std::copy(state.values64, state.values64 + 2, layer_.m_stateValues64);
   }
 
   OrvLayer& layer_;

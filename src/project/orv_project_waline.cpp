@@ -43,16 +43,17 @@ CFile* OpenNetworkFile(OrvBase* project, const std::u16string& path) {
 
 }  // namespace
 
+OrvWaLineProjectQueries OrvProjectWaLineQueries() {
+  OrvWaLineProjectQueries queries;
+  queries.findLayer = &FindLayer;
+  queries.isCurrentLayer = &IsCurrentLayer;
+  queries.copyDisplay = &CopyDisplay;
+  queries.isNetworkProject = &IsNetworkProject;
+  queries.openNetworkFile = &OpenNetworkFile;
+  return queries;
+}
+
 OrvWaLine* OrvMakeProjectWaLine(OrvBase* project) {
-  if (OrvGetWaLineProjectQueries().findLayer == nullptr) {
-    OrvWaLineProjectQueries queries;
-    queries.findLayer = &FindLayer;
-    queries.isCurrentLayer = &IsCurrentLayer;
-    queries.copyDisplay = &CopyDisplay;
-    queries.isNetworkProject = &IsNetworkProject;
-    queries.openNetworkFile = &OpenNetworkFile;
-    OrvSetWaLineProjectQueries(queries);
-  }
   auto* set = new OrvWaLine();
   set->SetOwnerProject(project);
   OrvClearWaLineModified(set);

@@ -4,12 +4,17 @@
 // accepted everywhere.
 #pragma once
 
+#include "raster/waline/orv_waline_open.h"
+
 class CFile;
 class OrvBase;
 class OrvWaLine;
 
-// A new set owned by the project; also gives the set what opening its
-// entries asks of a project (its layers by title, the current layer).
+// What opening a set's entries asks of its project (its layers by title,
+// the current layer, its network files), answered by the project; the
+// start-up installs them (OrvSetWaLineProjectQueries).
+OrvWaLineProjectQueries OrvProjectWaLineQueries();
+// A new set owned by the project.
 OrvWaLine* OrvMakeProjectWaLine(OrvBase* project);
 void OrvDeleteProjectWaLine(OrvWaLine* set);
 int OrvIsWaLineModified(const OrvWaLine* set);

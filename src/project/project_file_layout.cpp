@@ -148,29 +148,43 @@ int OrvIsProjectSectionPresent(int code, const OrvSectionEntry& entry) {
 
 // Project header.
 
+namespace {
+
+template <class IO, class Header>
+void ProjectHeaderFields(IO& io, Header& h) {
+  io.I32(0, h.headerSize);
+  io.I32(4, h.layoutVersion);
+  io.I32(8, h.serialWord);
+  io.I32(12, h.layoutWord);
+  io.U8(16, h.deferredLayers);
+  io.U8(17, h.deferredTables);
+  io.U8(18, h.relativePaths);
+  for (int code = 0; code < kOrvProjectSectionCount; ++code) {
+    // The entries of unused codes are stored zero, and read as they stand.
+    if constexpr (IO::kStoring)
+      if (!IsUsed(code)) continue;
+    io.Nested(kOrvProjectDirectoryOffset + OrvSectionEntry::kSize * code, h.sections[code]);
+  }
+}
+
+// The block header's 8-byte value: four mark bytes and the mark word.
+template <class IO, class Marks, class Word>
+void ProjectMarkFields(IO& io, Marks* marks, Word& markWord) {
+  io.Bytes(0, marks, 4);
+  io.I32(4, markWord);
+}
+
+}  // namespace
+
 void OrvProjectHeader::StoreTo(uint8_t* bytes) const {
   std::memset(bytes, 0, kOrvProjectHeaderSize);
-  PutI32(bytes + 0, headerSize);
-  PutI32(bytes + 4, layoutVersion);
-  PutI32(bytes + 8, serialWord);
-  PutI32(bytes + 12, layoutWord);
-  bytes[16] = deferredLayers;
-  bytes[17] = deferredTables;
-  bytes[18] = relativePaths;
-  for (int code = 0; code < kOrvProjectSectionCount; ++code)
-    if (IsUsed(code)) sections[code].StoreTo(bytes + kOrvProjectDirectoryOffset + OrvSectionEntry::kSize * code);
+  OrvFieldStore io(bytes);
+  ProjectHeaderFields(io, *this);
 }
 
 void OrvProjectHeader::LoadFrom(const uint8_t* bytes) {
-  headerSize = GetI32(bytes + 0);
-  layoutVersion = GetI32(bytes + 4);
-  serialWord = GetI32(bytes + 8);
-  layoutWord = GetI32(bytes + 12);
-  deferredLayers = bytes[16];
-  deferredTables = bytes[17];
-  relativePaths = bytes[18];
-  for (int code = 0; code < kOrvProjectSectionCount; ++code)
-    sections[code].LoadFrom(bytes + kOrvProjectDirectoryOffset + OrvSectionEntry::kSize * code);
+  OrvFieldLoad io(bytes);
+  ProjectHeaderFields(io, *this);
 }
 
 void OrvProjectHeader::WriteTo(CFile* file) const {
@@ -181,11 +195,14 @@ void OrvProjectHeader::WriteTo(CFile* file) const {
 
 int OrvProjectHeader::ReadFrom(CFile* file, int* code) {
   uint8_t bytes[kOrvProjectHeaderSize];
-  if (file->Read(bytes, sizeof bytes) != sizeof bytes || GetI32(bytes) != kOrvProjectHeaderSize) {
+  OrvProjectHeader read;
+  const bool whole = file->Read(bytes, sizeof bytes) == sizeof bytes;
+  if (whole) read.LoadFrom(bytes);
+  if (!whole || read.headerSize != kOrvProjectHeaderSize) {
     if (code) *code = kOrvErrorShortRead;
     return 0;
   }
-  LoadFrom(bytes);
+  *this = read;
   return 1;
 }
 
@@ -193,15 +210,13 @@ int OrvProjectHeader::ReadFrom(CFile* file, int* code) {
 
 void OrvPutProjectMarks(OrvBlockHeader* header, const uint8_t marks[4], int32_t markWord) {
   if (!(marks[0] > 0 && markWord > 0)) return;
-  uint8_t* value = header->KindValue();
-  std::memcpy(value, marks, 4);
-  PutI32(value + 4, markWord);
+  OrvFieldStore io(header->KindValue());
+  ProjectMarkFields(io, marks, markWord);
 }
 
 void OrvGetProjectMarks(const OrvBlockHeader& header, uint8_t marks[4], int32_t* markWord) {
-  const uint8_t* value = header.GetKindValue();
-  std::memcpy(marks, value, 4);
-  *markWord = GetI32(value + 4);
+  OrvFieldLoad io(header.GetKindValue());
+  ProjectMarkFields(io, marks, *markWord);
 }
 
 int OrvStartsLikeBlockHeader(CFile* file) {
@@ -453,7 +468,7 @@ int OrvEShapeRecord::LoadFrom(const uint8_t* bytes) { return LoadHeaded(*this, b
 
 void OrvBkProjectRecord::StoreTo(uint8_t* bytes) const {
   std::memset(bytes, 0, kSize);
-  PutI32(bytes + 0, kSize);
+  PutI32(bytes, kSize);
   OrvFieldStore io(bytes);
   BkProjectFields(io, *this);
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 #include "core/orv_block_header.h"
@@ -60,17 +59,11 @@ struct ImageRecord {
   OrvBlockEntry entry[kEntries];
 };
 
-template <class T>
-auto BytesOf(T& value) {
-  if constexpr (std::is_const_v<T>) return reinterpret_cast<const uint8_t*>(&value);
-  else return reinterpret_cast<uint8_t*>(&value);
-}
-
 // The one description of the record's bytes, for both directions.
 template <class IO, class R>
 void RecordLayout(IO& io, R& r) {
   io.I32(0, r.size);
-  io.Bytes(4, BytesOf(r.f.header), 40);
+  io.Bytes(4, OrvBytesOf(r.f.header), 40);
   io.I64(44, r.rawSize);
   io.I64(52, r.storedSize);
   io.U32(60, r.f.transparentColor);
@@ -84,7 +77,7 @@ void RecordLayout(IO& io, R& r) {
   io.U8(89, r.f.cmyk);
   io.U8(90, r.f.bigTiff);
   io.Zeros(91, 1);
-  io.Bytes(92, BytesOf(r.f.coord), kCoordBlockSize);
+  io.Bytes(92, OrvBytesOf(r.f.coord), kCoordBlockSize);
   io.F64(784, r.f.rotation);
   io.I32(792, r.f.waveletRatio);
   io.I32(796, r.f.deepSampleMode);
@@ -135,16 +128,19 @@ int32_t ChooseKind(const PackedDib* dib, int compress) {
   return kind;
 }
 
-// The table of nested images: the offset of nested image `index`.
+// The table of nested images, one entry each: the offset of nested image
+// `index`.
 bool NestedOffset(CFile* file, const OrvBlockEntry& entry, int64_t base, int index, int64_t* offset) {
-  constexpr int kRecord = 24;
+  constexpr int kRecord = OrvBlockEntry::kSize;
   const int64_t table = PlaceOf(file, base, entry.offset);
   if (table < 0 || index < 0 || BytesLeft(file, table) / kRecord <= static_cast<uint64_t>(index)) return false;
   const int64_t at = table + static_cast<int64_t>(index) * kRecord;
   uint8_t bytes[kRecord];
   SeekTo(file, at);
   if (file->Read(bytes, kRecord) != kRecord) return false;
-  *offset = orv_le::GetI64(bytes + 16);
+  OrvBlockEntry nested;
+  nested.LoadFrom(bytes);
+  *offset = nested.offset;
   return true;
 }
 

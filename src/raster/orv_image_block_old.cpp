@@ -10,6 +10,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
 #include "foundation/qy_codepage.h"
@@ -44,13 +45,57 @@ void SetCode(int* code, int value) {
 
 int32_t I32(const uint8_t* b, int at) { return orv_le::GetI32(b + at); }
 
-// A control point of the older 64-byte form as a current 76-byte record.
+// The words every older record keeps around its stored fields: its size,
+// and the byte size and stored size of its pixels after the 40-byte bitmap
+// header.
+struct RecordWords {
+  int32_t size = 0;
+  int32_t byteSize = 0;
+  int32_t stored = 0;
+};
+
+RecordWords WordsOf(const uint8_t* record) {
+  OrvFieldLoad io(record);
+  RecordWords words;
+  io.I32(0, words.size);
+  io.I32(44, words.byteSize);
+  io.I32(48, words.stored);
+  return words;
+}
+
+// The sections of the 684-byte record, each a length and an offset from the
+// start of the file: the title, the control points, the mask and the
+// companion image.
+struct Legacy684Sections {
+  int32_t titleLength = 0, titleAt = 0;
+  int32_t pointBytes = 0, pointsAt = 0;
+  int32_t maskBytes = 0, maskAt = 0;
+  int32_t companionBytes = 0, companionAt = 0;
+};
+
+Legacy684Sections SectionsOf684(const uint8_t* record) {
+  OrvFieldLoad io(record);
+  Legacy684Sections s;
+  io.I32(492, s.titleLength);
+  io.I32(496, s.titleAt);
+  io.I32(500, s.pointBytes);
+  io.I32(504, s.pointsAt);
+  io.I32(508, s.maskBytes);
+  io.I32(512, s.maskAt);
+  io.I32(516, s.companionBytes);
+  io.I32(520, s.companionAt);
+  return s;
+}
+
+// A control point of the older 64-byte form as a current 76-byte record:
+// its first 12 bytes as they stand, the pixel position in whole numbers.
 OrvControlPoint FromOldControlPoint(const uint8_t* b) {
   OrvControlPoint point{};
-  std::memcpy(&point, b, 12);
-  for (int i = 0; i < 3; ++i) point.pixel[i] = I32(b, 12 + 4 * i);
-  for (int i = 0; i < 3; ++i) point.map[i] = orv_le::GetF64(b + 24 + 8 * i);
-  point.weight = orv_le::GetF64(b + 48);
+  OrvFieldLoad io(b);
+  io.Bytes(0, OrvBytesOf(point), 12);
+  for (int i = 0; i < 3; ++i) io.I32(12 + 4 * i, point.pixel[i]);
+  io.F64s(24, point.map, 3);
+  io.F64(48, point.weight);
   return point;
 }
 
@@ -77,24 +122,25 @@ std::u16string ReadNarrowText(CFile* file, int64_t at, int32_t length) {
 
 // The fields at the head of both the older block record and the 888-byte
 // legacy record (bytes 4 to 80), over the image's own values.
-void SharedHeadFields(const uint8_t* r, OrvImageStoredFields* f) {
-  std::memcpy(&f->header, r + 4, 40);
-  f->transparentColor = orv_le::GetU32(r + 52);
-  f->transparent = I32(r, 56);
-  f->resolution = I32(r, 60);
-  f->tiffCompression = I32(r, 64);
-  f->compress = I32(r, 68);
-  f->jpegMode = I32(r, 72);
-  f->jpegQuality = I32(r, 76);
-  f->legacyByte = r[80];
+void SharedHeadFields(OrvFieldLoad& io, OrvImageStoredFields* f) {
+  io.Bytes(4, OrvBytesOf(f->header), 40);
+  io.U32(52, f->transparentColor);
+  io.I32(56, f->transparent);
+  io.I32(60, f->resolution);
+  io.I32(64, f->tiffCompression);
+  io.I32(68, f->compress);
+  io.I32(72, f->jpegMode);
+  io.I32(76, f->jpegQuality);
+  io.U8(80, f->legacyByte);
 }
 
 // The fields the older block record gives, over the image's own values.
 void OlderRecordFields(const uint8_t* r, OrvImageStoredFields* f) {
-  SharedHeadFields(r, f);
-  std::memcpy(&f->coord, r + 84, kCoordBlockSize);
-  f->rotation = orv_le::GetF64(r + 1288);
-  f->waveletRatio = I32(r, 1296);
+  OrvFieldLoad io(r);
+  SharedHeadFields(io, f);
+  io.Bytes(84, OrvBytesOf(f->coord), kCoordBlockSize);
+  io.F64(1288, f->rotation);
+  io.I32(1296, f->waveletRatio);
 }
 
 OrvBlockEntry16 OlderEntry(const uint8_t* record, int index) {
@@ -123,19 +169,21 @@ void LegacyCoord(const uint8_t* legacy, OrvImageStoredFields* f) {
 
 // The fields of the 888-byte legacy record over the image's own values.
 void Legacy888Fields(const uint8_t* record, OrvImageStoredFields* f) {
-  SharedHeadFields(record, f);
-  LegacyCoord(record + 84, f);
+  OrvFieldLoad io(record);
+  SharedHeadFields(io, f);
+  LegacyCoord(io.At(84), f);
 }
 
 // The fields of the 684-byte legacy record.
 void Legacy684Fields(const uint8_t* record, OrvImageStoredFields* f) {
-  std::memcpy(&f->header, record + 4, 40);
-  f->transparentColor = orv_le::GetU32(record + 52);
-  f->transparent = I32(record, 56);
-  f->resolution = I32(record, 60);
-  f->tiffCompression = I32(record, 64);
-  f->legacyByte = record[68];
-  LegacyCoord(record + 72, f);
+  OrvFieldLoad io(record);
+  io.Bytes(4, OrvBytesOf(f->header), 40);
+  io.U32(52, f->transparentColor);
+  io.I32(56, f->transparent);
+  io.I32(60, f->resolution);
+  io.I32(64, f->tiffCompression);
+  io.U8(68, f->legacyByte);
+  LegacyCoord(io.At(72), f);
 }
 
 // Reads and checks the legacy head: kind 3 and, when asked, a version byte
@@ -200,7 +248,7 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
   }
   uint8_t record[kOlderRecordSize];
   if (file->Read(record, kOlderRecordSize) != static_cast<unsigned>(kOlderRecordSize) ||
-      I32(record, 0) != kOlderRecordSize) {
+      WordsOf(record).size != kOlderRecordSize) {
     if (subImage >= 2) SetCode(error, kOrvErrorNotProject);
     return 0;
   }
@@ -208,13 +256,16 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
   if (subImage >= 2) {
     const OrvBlockEntry16 nested = OlderEntry(record, kEntryNested);
     const int64_t table = PlaceOf(file, base, nested.offset);
-    if (subImage - 2 >= nested.count || table < 0 || BytesLeft(file, table) / 16 <= static_cast<uint64_t>(subImage - 2))
+    if (subImage - 2 >= nested.count || table < 0 ||
+        BytesLeft(file, table) / OrvBlockEntry16::kSize <= static_cast<uint64_t>(subImage - 2))
       return 0;
-    const int64_t at = table + 16ll * (subImage - 2);
-    uint8_t entry[16];
+    const int64_t at = table + static_cast<int64_t>(OrvBlockEntry16::kSize) * (subImage - 2);
+    uint8_t bytes[OrvBlockEntry16::kSize] = {};
     SeekTo(file, at);
-    file->Read(entry, 16);
-    const int64_t offset = orv_le::GetI64(entry + 8);
+    file->Read(bytes, OrvBlockEntry16::kSize);
+    OrvBlockEntry16 entry;
+    entry.LoadFrom(bytes);
+    const int64_t offset = entry.offset;
     if (offset <= 0) return 0;
     SeekAt(file, base, offset);
     const int result = LoadBlockOld(file, 0, error, progress);
@@ -264,7 +315,7 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
   }
 
   const OrvBlockEntry16 pixels = OlderEntry(record, kEntryPixels);
-  const int64_t stored = I32(record, 48);
+  const int64_t stored = WordsOf(record).stored;
   const uint64_t size = PackedSizeOf(m_storedHeader);
   PackedDib* dib = nullptr;
   if (pixels.count > 0) {
@@ -316,7 +367,7 @@ int OrvImage::ReadBlockHeaderOld(CFile* file, BITMAPINFOHEADER* header) {
   }
   uint8_t record[kOlderRecordSize];
   if (file->Read(record, kOlderRecordSize) != static_cast<unsigned>(kOlderRecordSize) ||
-      I32(record, 0) != kOlderRecordSize) {
+      WordsOf(record).size != kOlderRecordSize) {
     return 0;
   }
   OrvImageStoredFields fields;
@@ -340,7 +391,7 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
   bool good = ReadLegacyHead(file, true, &code) != 0;
   if (good) {
     good = file->Read(record, kLegacyRecordSize) == static_cast<unsigned>(kLegacyRecordSize) &&
-           I32(record, 0) == kLegacyRecordSize;
+           WordsOf(record).size == kLegacyRecordSize;
   }
   if (!good) {
     SetCode(status, kOrvErrorNotProject);
@@ -368,8 +419,8 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
   fields.jpegMode = 0;  // this form's mode is not taken
   TakeFields(fields);
 
-  const int32_t byteSize = I32(record, 44);
-  const int32_t stored = I32(record, 48);
+  const int32_t byteSize = WordsOf(record).byteSize;
+  const int32_t stored = WordsOf(record).stored;
   const int32_t kind = LegacyEntryAt(record, kEntryPixels, base).length;
   PackedDib* dib = nullptr;
   // A picture's own size from its stored header; the record's byte size
@@ -462,7 +513,7 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
     SetCode(status, kOrvErrorShortRead);
     return 0;
   }
-  if (I32(record, 0) != kLegacyV4RecordSize) {
+  if (WordsOf(record).size != kLegacyV4RecordSize) {
     SetCode(status, kOrvErrorMalformed);
     return 0;
   }
@@ -472,12 +523,11 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
   Legacy684Fields(record, &fields);
   TakeFields(fields);
   // The offsets of this form count from the start of the file.
-  const int32_t titleLength = I32(record, 492);
-  if (titleLength > 0) m_title = ReadNarrowText(file, I32(record, 496), titleLength);
-  const int32_t pointBytes = I32(record, 500);
-  if (pointBytes > 0) {
-    const int64_t count = pointBytes / static_cast<int64_t>(sizeof(OrvControlPoint));
-    const int64_t at = I32(record, 504);
+  const Legacy684Sections sections = SectionsOf684(record);
+  if (sections.titleLength > 0) m_title = ReadNarrowText(file, sections.titleAt, sections.titleLength);
+  if (sections.pointBytes > 0) {
+    const int64_t count = sections.pointBytes / static_cast<int64_t>(sizeof(OrvControlPoint));
+    const int64_t at = sections.pointsAt;
     if (count > 0 && BytesLeft(file, at) >= static_cast<uint64_t>(count) * sizeof(OrvControlPoint)) {
       std::vector<OrvControlPoint> list(static_cast<size_t>(count));
       SeekTo(file, at);
@@ -487,7 +537,7 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
   }
   Recompute();
   SeekTo(file, afterRecord);
-  const int32_t byteSize = I32(record, 44);
+  const int32_t byteSize = WordsOf(record).byteSize;
   if (byteSize == 0) return 0;
   if (byteSize < 0) {
     SetCode(status, kOrvErrorMalformed);
@@ -496,18 +546,18 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
   const uint64_t size = PackedSizeOf(m_storedHeader);
   int pixelCode = 0;
   PackedDib* dib = ReadPackedPixels(file, static_cast<uint64_t>(byteSize) == size ? size : 0,
-                                    std::max(I32(record, 48), 0), kOrvErrorMalformed, &pixelCode, progress);
+                                    std::max(WordsOf(record).stored, 0), kOrvErrorMalformed, &pixelCode, progress);
   if (!dib) {
     SetCode(status, pixelCode);
     return 0;
   }
   m_compress = kOrvCompressLz77;
-  if (I32(record, 508) > 0) {
-    SeekTo(file, I32(record, 512));
+  if (sections.maskBytes > 0) {
+    SeekTo(file, sections.maskAt);
     m_mask = ReadMask(file, m_storedHeader, 1, 0);
   }
-  if (I32(record, 516) > 0) {
-    SeekTo(file, I32(record, 520));
+  if (sections.companionBytes > 0) {
+    SeekTo(file, sections.companionAt);
     if (PackedDib* companion = DibReadFromFile(file)) QyDibFree(SetCompanionDib(companion));
   }
   return FinishBlockRead(dib, kFormatLegacyV4);
@@ -522,7 +572,7 @@ int OrvImage::ReadLegacyHeader(CFile* file, BITMAPINFOHEADER* header) {
   uint8_t record[kLegacyRecordSize];
   if (ReadLegacyHead(file, true, &code) &&
       file->Read(record, kLegacyRecordSize) == static_cast<unsigned>(kLegacyRecordSize) &&
-      I32(record, 0) == kLegacyRecordSize) {
+      WordsOf(record).size == kLegacyRecordSize) {
     Legacy888Fields(record, &fields);
     TakeFields(fields);
     if (header) *header = m_storedHeader;
@@ -535,14 +585,14 @@ int OrvImage::ReadLegacyHeader(CFile* file, BITMAPINFOHEADER* header) {
   SeekTo(file, base);
   if (!ReadLegacyHead(file, false, &code) ||
       file->Read(record, kLegacyV4RecordSize) != static_cast<unsigned>(kLegacyV4RecordSize) ||
-      I32(record, 0) != kLegacyV4RecordSize) {
+      WordsOf(record).size != kLegacyV4RecordSize) {
     return 0;
   }
   Legacy684Fields(record, &fields);
   TakeFields(fields);
   if (header) *header = m_storedHeader;
-  const int32_t titleLength = I32(record, 492);
-  if (titleLength > 0) m_title = ReadNarrowText(file, I32(record, 496), titleLength);
+  const Legacy684Sections sections = SectionsOf684(record);
+  if (sections.titleLength > 0) m_title = ReadNarrowText(file, sections.titleAt, sections.titleLength);
   Recompute();
   SetDataVersion(kFormatLegacyV4);
   return 1;
@@ -554,7 +604,7 @@ int ImageLegacyPageCount(CFile* file) {
   uint8_t record[kLegacyRecordSize];
   if (!ReadLegacyHead(file, true, &code) ||
       file->Read(record, kLegacyRecordSize) != static_cast<unsigned>(kLegacyRecordSize) ||
-      I32(record, 0) != kLegacyRecordSize) {
+      WordsOf(record).size != kLegacyRecordSize) {
     return 0;
   }
   return std::max(I32(record, kLegacyEntriesAt + 8 * kEntryNested), 0);
@@ -570,7 +620,7 @@ int ImageBlockPageCountOld(CFile* file) {
       header.GetVersion() > kOldestOlderVersion) {
     uint8_t record[kOlderRecordSize];
     if (file->Read(record, kOlderRecordSize) != static_cast<unsigned>(kOlderRecordSize) ||
-        I32(record, 0) != kOlderRecordSize) {
+        WordsOf(record).size != kOlderRecordSize) {
       return 0;
     }
     return std::max(OlderEntry(record, kEntryNested).count, 0);

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/zq_status_bar.h"
+#include "app/status_panes.h"
 #include "app/split_node.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
@@ -237,6 +238,32 @@ TEST_F(MainDialog, TheRecordPaneWalksTheStartProjectAndSharesTheExecutors) {
   EXPECT_EQ(ExpandCommandToken(u"%CurItemUid%"), pane.GetCurrentUid());
 }
 
+// The slots the window start-up fills answer for the main dialog that
+// stands: its status bar and its ownership of the boxes once it is built,
+// its tokens, and nothing once it is gone.
+TEST_F(MainDialog, TheStartUpSlotsAnswerForTheDialogThatStands) {
+  auto absent = [] {
+    EXPECT_EQ(GetStatusPaneSink(), nullptr);
+    EXPECT_FALSE(HasMessageBoxMainWindow());
+    EXPECT_EQ(ExpandCommandToken(u"%CurItemUid%"), u"");
+  };
+  {
+    CVelunorDlg unbuilt;
+    EXPECT_EQ(GetStatusPaneSink(), nullptr);
+    EXPECT_FALSE(HasMessageBoxMainWindow());
+  }
+  auto dialog = Open(1000, 700);
+  ASSERT_NE(GetStatusPaneSink(), nullptr);
+  EXPECT_TRUE(HasMessageBoxMainWindow());
+  // A text for pane 0 lands in the dialog's status bar.
+  SetStatusPaneText(0, u"from the slot", 0);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneText(0), QString("from the slot"));
+  DbListWnd& pane = dialog->GetDbListWnd()->Pane();
+  EXPECT_EQ(ExpandCommandToken(u"%CurItemUid%"), pane.GetCurrentUid());
+  dialog.reset();
+  absent();
+}
+
 TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {
   std::filesystem::remove(scratch.Path("Command.prm"));
   // Nothing under the program's folder either.
@@ -287,7 +314,7 @@ COneButtonDlg* ShownCancelButton() {
 }  // namespace
 
 TEST_F(MainDialog, TheGlobalProgressDrawsInPaneOneAndItsCancelButtonStopsIt) {
-  InstallCancelButtonWindow();
+  SetCancelButtonFactory(&MakeCancelButtonWindow);
   auto dialog = Open(1000, 700);
   ASSERT_EQ(ShownCancelButton(), nullptr);
   {

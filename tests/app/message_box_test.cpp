@@ -18,7 +18,7 @@ class MessageBoxes : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxPresenter(previous_);
-    SetMessageBoxMainWindow(false);
+    SetMessageBoxMainWindow(nullptr);
   }
   std::vector<MessageBoxRequest> shown;
   int answer = mb::kIdNo;
@@ -75,7 +75,7 @@ TEST_F(MessageBoxes, LongTextsGoToTheScrollingDialog) {
       {13, mb::kOk, false, MessageBoxRoute::kSystem, mb::kIdNo},
   };
   for (const Case& c : cases) {
-    SetMessageBoxMainWindow(c.mainWindow);
+    SetMessageBoxMainWindow(c.mainWindow ? +[] { return true; } : nullptr);
     EXPECT_EQ(VelunorMessageBox(Lines(c.lineFeeds), c.flags), c.result);
     EXPECT_EQ(shown.back().route, c.route) << c.lineFeeds;
   }
@@ -103,13 +103,13 @@ TEST(PopupNotices, DroppedWithoutMainDialogAndIconsFromFlags) {
   PopupNoticePresenter previous = SetPopupNoticePresenter([&](const PopupNoticeRequest& r) { notices.push_back(r); });
   EXPECT_EQ(ShowPopupNotice(u"dropped", 0, 7), 0);
   EXPECT_TRUE(notices.empty());
-  SetMessageBoxMainWindow(true);
+  SetMessageBoxMainWindow(+[] { return true; });
   EXPECT_EQ(ShowPopupNoticeF(u"%d saved", 3), 1);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text, u"3 saved");
   EXPECT_EQ(notices[0].seconds, 7);
   EXPECT_EQ(LastPopupNoticeText(), u"3 saved");
-  SetMessageBoxMainWindow(false);
+  SetMessageBoxMainWindow(nullptr);
   SetPopupNoticePresenter(previous);
   EXPECT_EQ(PopupNoticeIcon(0), 0u);
   EXPECT_EQ(PopupNoticeIcon(mb::kIconHand), mb::kIconHand);

@@ -59,7 +59,9 @@ class PlaneZoneLayerTest : public ::testing::Test {
 
 TEST_F(PlaneZoneLayerTest, TheLayersPolygonNamesTheZoneElseTheNearestOriginDecides) {
   resources_.Write("NAV-CPZ/KEI19.nav", DeflatedZoneLayer());
-  ASSERT_EQ(1, InstallPlaneZoneSelector());
+  // The start-up makes the layer the lookup's first question.
+  ASSERT_EQ(previousSelector_, &PlaneZoneFromLayer);
+  SetPlaneZoneSelector(previousSelector_);
   const struct {
     double lon, lat;
     int zone;
@@ -76,7 +78,7 @@ TEST_F(PlaneZoneLayerTest, TheLayersPolygonNamesTheZoneElseTheNearestOriginDecid
 }
 
 TEST_F(PlaneZoneLayerTest, WithoutALoadableLayerTheLookupAnswersNothingAndTriesAgain) {
-  InstallPlaneZoneSelector();
+  SetPlaneZoneSelector(&PlaneZoneFromLayer);
   EXPECT_EQ(nullptr, GetPlaneZoneLayer());
   EXPECT_EQ(9, PlaneZoneForPoint(_FPOINT{139.7, 35.7, 0}, nullptr, 0));
   resources_.Write("NAV-CPZ/KEI19.nav", "not a layer");

@@ -312,8 +312,9 @@ void ShotOfScreen(const std::string& name) {
 // the size factor asks, and never narrower than the longest line: a two-line
 // question is shown whole, not cut off at the right.
 TEST_F(ShellDialogs, TheMessageBoxShowsEveryLineWhole) {
-  InstallQtMessagePresenters();
-  SetMessageBoxMainWindow(true);
+  SetMessageBoxPresenter(QtMessageBoxPresenter());
+  SetPopupNoticePresenter(QtPopupNoticePresenter());
+  SetMessageBoxMainWindow(+[] { return true; });
   struct Case {
     std::u16string text;
   } cases[] = {{u"はい"},
@@ -332,7 +333,7 @@ TEST_F(ShellDialogs, TheMessageBoxShowsEveryLineWhole) {
     VelunorMessageBox(c.text, mb::kYesNo);
     EXPECT_GE(shown, needed);
   }
-  SetMessageBoxMainWindow(false);
+  SetMessageBoxMainWindow(nullptr);
 }
 
 TEST_F(ShellDialogs, DISABLED_ShellWindowsInAnXServer) {
@@ -342,7 +343,8 @@ TEST_F(ShellDialogs, DISABLED_ShellWindowsInAnXServer) {
   desk.setStyleSheet("background: #406080;");
   desk.show();
   // The message box and the long-text box.
-  InstallQtMessagePresenters();
+  SetMessageBoxPresenter(QtMessageBoxPresenter());
+  SetPopupNoticePresenter(QtPopupNoticePresenter());
   QTimer::singleShot(300, [] {
     ShotOfScreen("shell-1-message-box");
     QApplication::activeModalWidget()->close();

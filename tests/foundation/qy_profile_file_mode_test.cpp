@@ -13,6 +13,7 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_scrambler.h"
 #include "platform/plat_utf8.h"
 
@@ -53,6 +54,7 @@ std::u16string AdminCode() {
 
 TEST(ProfileFileMode, NewFilesAreTheUsersAloneAndRewritesKeepTheMode) {
   TestScratch scratch;
+  QyScopedHook<QyBuiltinKeySettingReader> reader(&QySetBuiltinKeySettingReader, &QyReadBuiltinKeySetting);
   QyResetProfileStore();
   const std::string path = scratch.Path("velunor.ini");
   QySetProfileFile(scratch.Wide("velunor.ini").c_str());

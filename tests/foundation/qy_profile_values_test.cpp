@@ -8,6 +8,7 @@
 
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_profile_store.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_scrambler.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
@@ -203,6 +204,8 @@ TEST_F(ProfileValues, ScrambledTextsRoundTripAsLetters) {
 }
 
 TEST_F(ProfileValues, OlderScrambledValuesReadUnderTheBuiltinKeySetting) {
+  // The settings store's reader, as the start-up installs it.
+  QyScopedHook<QyBuiltinKeySettingReader> reader(&QySetBuiltinKeySettingReader, &QyReadBuiltinKeySetting);
   QySetProfileFile(File());
   // A value as settings files written before their key files hold it: the
   // escaped text's bytes scrambled under the built-in key.

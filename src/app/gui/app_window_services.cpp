@@ -1,12 +1,19 @@
 #include "app/gui/app_window_services.h"
 
+#include "app/app_message_box.h"
 #include "app/app_survey_services.h"
+#include "app/cancel_button.h"
+#include "app/command_string.h"
+#include "app/gui/active_main_dialog.h"
 #include "app/gui/app_excel_report.h"
 #include "app/gui/app_geocoding_windows.h"
 #include "app/gui/app_gps_window.h"
 #include "app/gui/app_record_search.h"
 #include "app/gui/app_sketch_dialogs.h"
 #include "app/gui/app_video_capture.h"
+#include "app/gui/one_button_dlg.h"
+#include "app/gui/qt_message_box.h"
+#include "app/status_panes.h"
 #include "gps/gps_ctrl.h"
 #include "gps/gui/gps_log_play_dlg.h"
 #include "gps/gui/gps_monitor_dlg.h"
@@ -51,4 +58,21 @@ void VelunorInstallWindowServices() {
   SetMapSearchWindowOpener(&OpenSearchAllDialog);
   // The sketch tool opens its element menu and its palette over the map.
   SetSketchDialogs(&AppSketchDialogs());
+
+  // The main dialog that stands now answers these:
+  // the %...% tokens of commands read its current record and map project;
+  SetCommandTokenSource(&ActiveMainDialogTokens());
+  // status texts and progress go into its status bar;
+  SetStatusPaneSink(&ActiveMainDialogPanes());
+  // message boxes and popup notices are owned by it.
+  SetMessageBoxMainWindow(&ActiveMainDialogOwnsBoxes);
+}
+
+void VelunorInstallShellServices() {
+  // Message boxes are Qt's, or lines of the file VELUNOR_MESSAGE_LOG names.
+  SetMessageBoxPresenter(QtMessageBoxPresenter());
+  // Popup notices are labels over the main dialog that close themselves.
+  SetPopupNoticePresenter(QtPopupNoticePresenter());
+  // Long work shows its cancel button in a small window of its own.
+  SetCancelButtonFactory(&MakeCancelButtonWindow);
 }

@@ -4,3 +4,8 @@
 #pragma once
 
 void VelunorInstallWindowServices();
+// The Qt shell's own services, which the program's main() installs before
+// the application starts: the message boxes and the cancel-button window are
+// needed before any main dialog exists. Tests install their own in their
+// place.
+void VelunorInstallShellServices();

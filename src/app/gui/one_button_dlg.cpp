@@ -47,19 +47,6 @@ class CancelButtonHandle : public CancelButtonWindow {
   QPointer<COneButtonDlg> dialog_;
 };
 
-std::unique_ptr<CancelButtonWindow> MakeCancelButton() {
-  COneButtonDlg::RegisterTemplate();
-  auto* dialog = new COneButtonDlg;
-  if (!dialog->Create(COneButtonDlg::kTemplateId, nullptr)) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->setWindowTitle(QString::fromUtf16(kTitle));
-  // Served by the busy pump of long work: its window system events too.
-  if (QWindow* window = dialog->windowHandle()) window->setProperty("velunorBusyInput", true);
-  return std::make_unique<CancelButtonHandle>(dialog);
-}
-
 }  // namespace
 
 COneButtonDlg::COneButtonDlg() : QyDialogBase(kTemplateId, nullptr) {
@@ -122,4 +109,15 @@ void COneButtonDlg::keyPressEvent(QKeyEvent* event) {
   QyDialogBase::keyPressEvent(event);
 }
 
-void InstallCancelButtonWindow() { SetCancelButtonFactory(&MakeCancelButton); }
+std::unique_ptr<CancelButtonWindow> MakeCancelButtonWindow() {
+  COneButtonDlg::RegisterTemplate();
+  auto* dialog = new COneButtonDlg;
+  if (!dialog->Create(COneButtonDlg::kTemplateId, nullptr)) {
+    delete dialog;
+    return nullptr;
+  }
+  dialog->setWindowTitle(QString::fromUtf16(kTitle));
+  // Served by the busy pump of long work: its window system events too.
+  if (QWindow* window = dialog->windowHandle()) window->setProperty("velunorBusyInput", true);
+  return std::make_unique<CancelButtonHandle>(dialog);
+}

@@ -3,6 +3,9 @@
 // running work. It is shown on the user-interface thread; the work that
 // keeps that thread busy pumps input often enough to serve it.
 #pragma once
+#include <memory>
+
+#include "app/cancel_button.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class COneButtonDlg : public QyDialogBase {
@@ -21,5 +24,6 @@ class COneButtonDlg : public QyDialogBase {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-// Installs the factory through which StartCancelButton shows the window.
-void InstallCancelButtonWindow();
+// The window StartCancelButton shows (the cancel-button factory); null when
+// the dialog cannot be made.
+std::unique_ptr<CancelButtonWindow> MakeCancelButtonWindow();

@@ -110,20 +110,25 @@ void ShowNotice(const PopupNoticeRequest& request) {
   QTimer::singleShot(request.seconds * 1000, notice, &QWidget::close);
 }
 
-}  // namespace
-
-void InstallQtMessagePresenters() {
-  if (const char* log = std::getenv("VELUNOR_MESSAGE_LOG"); log && *log) {
-    const QString path = QString::fromUtf8(log);
-    SetMessageBoxPresenter([path](const MessageBoxRequest& request) {
-      QFile file(path);
-      if (file.open(QIODevice::Append)) file.write((Q(request.text) + "\n").toUtf8());
-      return request.route == MessageBoxRoute::kLongText ? 1 : DefaultMessageBoxAnswer(request.flags);
-    });
-    return;
-  }
-  SetMessageBoxPresenter(ShowBox);
-  InstallQtPopupNoticePresenter();
+// The file the boxes' texts go to instead of the screen, or empty.
+QString MessageLogPath() {
+  const char* log = std::getenv("VELUNOR_MESSAGE_LOG");
+  return log && *log ? QString::fromUtf8(log) : QString();
 }
 
-void InstallQtPopupNoticePresenter() { SetPopupNoticePresenter(ShowNotice); }
+}  // namespace
+
+MessageBoxPresenter QtMessageBoxPresenter() {
+  const QString path = MessageLogPath();
+  if (path.isEmpty()) return ShowBox;
+  return [path](const MessageBoxRequest& request) {
+    QFile file(path);
+    if (file.open(QIODevice::Append)) file.write((Q(request.text) + "\n").toUtf8());
+    return request.route == MessageBoxRoute::kLongText ? 1 : DefaultMessageBoxAnswer(request.flags);
+  };
+}
+
+PopupNoticePresenter QtPopupNoticePresenter() {
+  if (!MessageLogPath().isEmpty()) return nullptr;
+  return ShowNotice;
+}

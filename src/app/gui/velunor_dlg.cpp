@@ -90,19 +90,18 @@ CVelunorDlg::CVelunorDlg(QWidget* parent) : CSplitDialog(MainDialogTemplate(), p
   // The first start shows the window maximised.
   if (QyGetProfileInt(kSection, u"XPos", -1) == -1) QyWriteProfileInt(kSection, u"Zoom", 1);
   g_dialog = this;
-  previousTokenSource_ = SetCommandTokenSource(this);
 }
 
 CVelunorDlg::~CVelunorDlg() {
-  SetCommandTokenSource(previousTokenSource_);
-  SetMessageBoxMainWindow(false);
+  closing_ = true;
   if (mainWindowSet_) plat::SetMainWindow(previousMainWindow_);
-  if (paneSinkInstalled_) SetStatusPaneSink(previousPaneSink_);
   // The map window lets go of the projects before they are deleted.
   DetachProjects();
   session_.CloseProjects();
   if (g_dialog == this) g_dialog = nullptr;
 }
+
+StatusPaneSink* CVelunorDlg::ActivePanes() const { return closing_ ? nullptr : statusBar_; }
 
 int CVelunorDlg::Run() {
   if (!OnInitDialog()) return 0;
@@ -138,8 +137,6 @@ bool CVelunorDlg::OnInitDialog() {
   statusBar_ = new ZqStatusBar(this);
   statusBar_->Setup();
   statusBar_->SetCommandHandler([this](int id) { OnStatusCommand(id); });
-  previousPaneSink_ = SetStatusPaneSink(statusBar_);
-  paneSinkInstalled_ = true;
   const double splitterMm = QyGetProfileDouble(u"App", u"SplitterWidth", 5.0);
   SetSplitterWidth(static_cast<int>(splitterMm / 25.4 * app.GetScreenDpi()));
 
@@ -158,7 +155,6 @@ bool CVelunorDlg::OnInitDialog() {
   CSplitDialog::Relayout();
   RestorePlacement();
   if (noRestore) setWindowState(windowState() | Qt::WindowMaximized);
-  SetMessageBoxMainWindow(true);
   // The program's main window: the tool stack's clicks on its caption bar
   // and its Shift+F5 command, the other windows' placement and owner.
   previousMainWindow_ = plat::SetMainWindow(this);

@@ -80,6 +80,14 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   std::u16string CurrentItemUid() const override;
   OrvMgr* MapProject() const override { return session_.GetProject(); }
 
+  // What the program's slots reach of the main dialog (active_main_dialog.h):
+  // its tokens from its construction, its status panes once its status bar
+  // exists and its ownership of the message boxes once it is built, each
+  // until its closing begins.
+  const CommandTokenSource* ActiveTokenSource() const { return closing_ ? nullptr : this; }
+  StatusPaneSink* ActivePanes() const;
+  bool OwnsMessageBoxes() const { return initialised_ && !closing_; }
+
   // ProjectSessionHost.
   bool AskPassword(const std::u16string& path, std::u16string& password) override;
   void EndSplash() override;
@@ -120,10 +128,8 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   DbListWndWidget* records_ = nullptr;
   QWidget* html_ = nullptr;
   ProjectSession session_{*this};
-  StatusPaneSink* previousPaneSink_ = nullptr;
-  bool paneSinkInstalled_ = false;
   bool initialised_ = false;
-  CommandTokenSource* previousTokenSource_ = nullptr;
+  bool closing_ = false;
   // The window that was the program's main window before this one.
   QWidget* previousMainWindow_ = nullptr;
   bool mainWindowSet_ = false;

@@ -3,9 +3,8 @@
 #include <clocale>
 
 #include "app/app_command_line.h"
-#include "app/gui/one_button_dlg.h"
+#include "app/gui/app_window_services.h"
 #include "app/gui/qt_app_shell.h"
-#include "app/gui/qt_message_box.h"
 #include "app/gui/qt_translations.h"
 #include "app/velunor_app.h"
 
@@ -16,8 +15,7 @@ int main(int argc, char** argv) {
   // language, so the C library's number conversions keep the C locale.
   std::setlocale(LC_NUMERIC, "C");
   InstallQtTranslations(application);
-  InstallQtMessagePresenters();
-  InstallCancelButtonWindow();
+  VelunorInstallShellServices();
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdU16String());
   CVelunorApp app;

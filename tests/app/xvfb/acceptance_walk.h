@@ -357,7 +357,7 @@ class AcceptanceWalk : public ::testing::Test {
     QyWriteProfileInt(u"App", u"CameraAppN", 1);
     QyWriteProfileString(u"App", u"CameraFolder", plat::FromUtf8(camera.string()).c_str());
     QyResetProfileStore();
-    InstallCancelButtonWindow();
+    SetCancelButtonFactory(&MakeCancelButtonWindow);
   }
   void TearDown() override { QyResetProfileStore(); }
 

@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // As the program's main() does.
   InstallQtTranslations(app);
-  InstallQtPopupNoticePresenter();
+  SetPopupNoticePresenter(QtPopupNoticePresenter());
   return RUN_ALL_TESTS();
 }

@@ -159,7 +159,7 @@ class MapPaneUnderX : public ::testing::Test {
     // corner stays collapsed.
     QyWriteProfileInt(u"IndexMap", u"Show", 0);
     QyResetProfileStore();
-    InstallCancelButtonWindow();
+    SetCancelButtonFactory(&MakeCancelButtonWindow);
   }
   void TearDown() override { QyResetProfileStore(); }
 

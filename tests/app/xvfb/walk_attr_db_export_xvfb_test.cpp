@@ -63,7 +63,8 @@ print(len(rows), len(rows[0]) if rows else 0, bad[:3])
 TEST_F(AcceptanceWalk, TheAttributeDatabaseTableIsSavedAsAWorkbookAndACsvFile) {
   // The program's own boxes, so that the question is seen as a user sees it.
   MessageBoxPresenter walkBoxes = SetMessageBoxPresenter(nullptr);
-  InstallQtMessagePresenters();
+  SetMessageBoxPresenter(QtMessageBoxPresenter());
+  SetPopupNoticePresenter(QtPopupNoticePresenter());
   std::vector<QyPickRequest> requests;
   std::u16string answer;
   QyPickerHook previousPicker = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
