@@ -30,10 +30,10 @@
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
-#include "shapes/orv_qshape.h"
 #include "../raster/tin/tin_fixture.h"
 #include "../raster/mesh/mesh_test_util.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "../support/fake_quick_shapes.h"
 #include "../support/layer_block_form.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
@@ -124,7 +124,7 @@ OrvLayer* SurveyLayer(const char16_t* title, int points) {
 
 OrvPrintInfoMember* PrintSetting(const char16_t* title) {
   OrvPrintInfoMember* info = OrvMakePrintInfoMember();
-  EXPECT_NE(info, nullptr);  // the start-up installs the printing module's class
+  EXPECT_NE(info, nullptr);  // the tests' environment installs a maker
   info->SetTitle(title);
   return info;
 }
@@ -209,13 +209,8 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
        }},
       {"quick shapes",
        [](OrvMgr& p) {
-         auto* shapes = new OrvQShape();
-         auto line = std::make_unique<QShapeV>();
-         line->Type = 1;
-         line->uID = 7;
-         line->uTm = 0x5F00;
-         for (int i = 0; i < 5; ++i) line->Points.push_back({i * 2.0, i * -1.0, 0});
-         shapes->InsertElement(1, std::move(line));
+         auto* shapes = new FakeQuickShapes();
+         shapes->Shapes = u"line 7 <0,0> <2,-1> <4,-2> & <6,-3> <8,-4>";
          p.SetDrawingMember(kOrvSectionQShape, shapes, {});
        },
        {kOrvSectionQShape}},
