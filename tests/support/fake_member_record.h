@@ -36,26 +36,27 @@ struct FakeMemberRecord {
     const unsigned bytes = static_cast<unsigned>(2 * length);
     return length == 0 || file->Read(text.data(), bytes) == bytes ? 1 : 0;
   }
-  // <name V0="..." V1="...">text</name>
+  // <name><Record V0="..." V1="...">text</Record></name>: the object reads
+  // the child element within its own.
   void WriteXml(OrvXmlWrite* writer, int level, const char16_t* name) const {
-    std::u16string line = u"<" + std::u16string(name);
-    for (size_t i = 0; i < values.size(); ++i)
-      line += u" V" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"=\"" + Number(values[i]) + u"\"";
-    line += u">" + QyXmlEscape(text, 1) + u"</" + name + u">";
-    writer->WriteLineAt(level, line);
+    std::u16string line = u"<Record";
+    for (size_t i = 0; i < values.size(); ++i) line += u" " + Attribute(i) + u"=\"" + Number(values[i]) + u"\"";
+    line += u">" + QyXmlEscape(text, 1) + u"</Record>";
+    writer->WriteLineAt(level, u"<" + std::u16string(name) + u">");
+    writer->WriteLineAt(level + 1, line);
+    writer->WriteLineAt(level, u"</" + std::u16string(name) + u">");
   }
-  // Reads the element written above; 0 for another element.
-  int ReadXml(COXParserElement* element, const char16_t* name) {
-    if (element == nullptr || !XmlEqualsNoCase(element->GetName(), name)) return 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-      const std::u16string attribute = u"V" + std::u16string(1, static_cast<char16_t>(u'0' + i));
-      if (const COXAttribute* a = element->FindAttributeNoCase(attribute.c_str())) values[i] = QyXmlAttrInt(a);
-    }
+  // Reads the child element written above; 0 for another element.
+  int ReadXml(COXParserElement* element) {
+    if (element == nullptr || !XmlEqualsNoCase(element->GetName(), u"Record")) return 0;
+    for (size_t i = 0; i < values.size(); ++i)
+      if (const COXAttribute* a = element->FindAttributeNoCase(Attribute(i).c_str())) values[i] = QyXmlAttrInt(a);
     text = QyXmlElementText(element);
     return 1;
   }
 
  private:
+  static std::u16string Attribute(size_t index) { return u"V" + std::u16string(1, static_cast<char16_t>(u'0' + index)); }
   static std::u16string Number(int32_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());

@@ -35,7 +35,7 @@ class FakePrintInfo : public OrvPrintInfoMember {
   }
   int ReadXml(COXParserElement* element, OrvBaseParser*) override {
     FakeMemberRecord record = Record();
-    if (!record.ReadXml(element, u"OrvPrintInfo")) return 0;
+    if (!record.ReadXml(element)) return 0;
     Take(record);
     return 1;
   }

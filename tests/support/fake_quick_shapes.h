@@ -20,7 +20,7 @@ class FakeQuickShapes : public OrvBase {
   }
   int ReadXml(COXParserElement* element, OrvBaseParser*) override {
     FakeMemberRecord record;
-    if (!record.ReadXml(element, u"OrvQShape")) return 0;
+    if (!record.ReadXml(element)) return 0;
     Shapes = record.text;
     return 1;
   }
