@@ -35,6 +35,7 @@
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "../support/fake_quick_shapes.h"
 #include "../support/layer_block_form.h"
+#include "../support/object_xml_text.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
@@ -129,18 +130,6 @@ OrvPrintInfoMember* PrintSetting(const char16_t* title) {
   return info;
 }
 
-// The text of an object's own XML element.
-std::string ElementText(OrvBase& object) {
-  QyMemFile file;
-  OrvXmlWrite writer;
-  writer.SetFile(&file);
-  object.WriteXml(&writer, 0, 0);
-  std::string text(static_cast<size_t>(file.GetLength()), '\0');
-  file.SeekToBegin();
-  if (!text.empty()) file.Read(text.data(), static_cast<unsigned>(text.size()));
-  return text;
-}
-
 struct MemberCase {
   const char* name;
   std::function<void(OrvMgr&)> fill;
@@ -204,7 +193,7 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
          ASSERT_EQ(x.size(), y.size());
          for (size_t i = 0; i < x.size(); ++i) {
            EXPECT_EQ(x[i]->GetTitle(), y[i]->GetTitle());
-           EXPECT_EQ(ElementText(*x[i]), ElementText(*y[i]));
+           EXPECT_EQ(ObjectXmlText(*x[i]), ObjectXmlText(*y[i]));
          }
        }},
       {"quick shapes",
