@@ -34,8 +34,6 @@ const std::string kWmsXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMScl
 const std::string kWmtsXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMTSclient><Title>標準地図</Title></OrvWMTSclient>";
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 int32_t I32(const std::vector<uint8_t>& image, size_t at) {
   int32_t value;
   std::memcpy(&value, &image[at], 4);
@@ -49,14 +47,6 @@ std::u16string CountedString(const std::vector<uint8_t>& image, size_t at) {
   std::u16string text(static_cast<size_t>(count), u'\0');
   std::memcpy(text.data(), &image[at + 4], 2 * text.size());
   return text;
-}
-
-OrvMapServiceMember* Service(int32_t section, const std::string& text) {
-  OrvMapServiceMember* service = OrvMakeMapServiceMember(section);
-  EXPECT_NE(service, nullptr);
-  service->ReadItem(Bytes(text));
-  service->SetStoredItem(1, Bytes(text));
-  return service;
 }
 
 }  // namespace

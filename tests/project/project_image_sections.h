@@ -1,5 +1,6 @@
-// The sections of a project's file image: the items of a list section, the
-// project read back from an image, and the sections written the same again.
+// The sections of a project's file image: a map service made from its
+// stored text, the items of a list section, the project read back from an
+// image, and the sections written the same again.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,9 +13,22 @@
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
+#include "project/orv_map_service_member.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
 #include "project_image.h"
+
+inline std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// A new map service of the installed maker read from the text, which it
+// keeps as its stored item.
+inline OrvMapServiceMember* Service(int32_t section, const std::string& text) {
+  OrvMapServiceMember* service = OrvMakeMapServiceMember(section);
+  EXPECT_NE(service, nullptr);
+  service->ReadItem(Bytes(text));
+  service->SetStoredItem(1, Bytes(text));
+  return service;
+}
 
 // The item entries of a present item-list section.
 inline std::vector<OrvSectionEntry> ItemsOf(std::vector<uint8_t>& image, int section) {

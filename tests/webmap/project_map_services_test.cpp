@@ -30,16 +30,6 @@ const std::string kWmtsXml =
     "<topLeftCorner.y>20037508.34278925</topLeftCorner.y><ScaleDenominator>559082264.0287178"
     "</ScaleDenominator></Tile><crs>EPSG:3857</crs></TileSet></OrvWMTSclient>";
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-OrvMapServiceMember* Service(int32_t section, const std::string& text) {
-  OrvMapServiceMember* service = OrvMakeMapServiceMember(section);
-  EXPECT_NE(service, nullptr);
-  service->ReadItem(Bytes(text));
-  service->SetStoredItem(1, Bytes(text));
-  return service;
-}
-
 OrvWMSclient* WmsOf(OrvMgr& project, int index) {
   auto* service = dynamic_cast<ProjectMapService*>(project.GetMapService(kOrvSectionWms, index));
   return service ? service->GetWmsClient() : nullptr;
