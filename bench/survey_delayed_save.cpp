@@ -39,7 +39,7 @@ struct SurveyFixture {
   SurveyFixture() {
     folder = std::filesystem::temp_directory_path() / ("velunor-bench-save-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    OrvInstallProjectFinder();
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
     project.SetTitle(u"bench");
     project.SetPathName(plat::FromUtf8((folder / "bench.orv").string()).c_str());
     layer = new OrvLayer;

@@ -56,7 +56,7 @@ struct Road {
   pane_fixture::PaneRig rig;
   static constexpr int note = 3, count = 4;
   explicit Road(int records) {
-    OrvInstallProjectFinder();
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
     project.SetTitle(u"road");
     project.SetPathName(plat::FromUtf8(scratch.Path("road.orv")).c_str());
     layer = new OrvLayer;

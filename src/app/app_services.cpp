@@ -16,6 +16,10 @@
 #include "attrdb/expr_admin_codes.h"
 #include "attrdb/expr_object_geometry.h"
 #include "attrdb/expr_page_count.h"
+#include "attrdb/expr_project_services.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_lookup.h"
+#include "core/orv_base.h"
 #include "core/orv_offset_polyline.h"
 #include "core/orv_xml_write.h"
 #include "exchange/kml_export.h"
@@ -23,6 +27,7 @@
 #include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_trace.h"
 #include "gps/geocode/qy_admin_codes.h"
+#include "layers/orv_layer_image.h"
 #include "mapview/map_gps_log_import.h"
 #include "mapview/map_husen_commands.h"
 #include "mapview/map_status_panes.h"
@@ -35,6 +40,11 @@
 #include "mapview/map_web_link.h"
 #include "mapview/paint_orv_mgr_project.h"
 #include "print/orv_print_info.h"
+#include "project/orv_mgr_db_tables.h"
+#include "project/orv_print_info_member.h"
+#include "project/orv_sketch_codec.h"
+#include "project/orv_web_tile_member.h"
+#include "raster/orv_picture.h"
 #include "raster/waline/wvec_sql_odbc_loader.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
@@ -54,6 +64,7 @@
 #include "raster/orv_image_block.h"
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_photo_tags.h"
+#include "render/symbology/render_params.h"
 #include "survey/photo_intake.h"
 #include "raster/orv_wtiff.h"
 #include "render/paint/paint_chart_symbol.h"
@@ -122,10 +133,15 @@ void VelunorInstallServices() {
   // Freed tile images stay in the heap for the next ones.
   plat::KeepFreedMemory(kKeptFreedMemory);
   // The object base finds a project by its id in the project registry.
-  OrvInstallProjectFinder();
-  // Field links of a table resolve through the tables of its owner project,
-  // folder paths through its folder trees.
-  OrvInstallDbProjectTables();
+  OrvSetProjectFinder(&OrvFindRegisteredProject);
+  // Palettes merged into another project's take the active project's.
+  RenderParams::SetActivePaletteSource(&OrvActiveProjectPalette);
+  // Field links of a table resolve through the tables of its owner project.
+  OrvSetDbProjectTables(OrvProjectDbTables());
+  // Table names with folder paths resolve through the project's folder trees.
+  OrvSetDbNameContext(OrvProjectDbNames());
+  // Expressions reach other layers and projects through the project registry.
+  OrvCalcSetProjects(OrvProjectCalcProjects());
   // The graphics library draws offset and double lines with the object
   // model's polyline offsetting.
   QySetOffsetPolylineHook(&OrvOffsetPolyline);
@@ -151,7 +167,7 @@ void VelunorInstallServices() {
   QySetEscapePoller(&plat::PollEscapeKey);
   QySetMessagePeeker(&plat::PeekInputQueue);
   // A layer's attached image is an image of the raster module.
-  OrvInstallLayerImages();
+  OrvSetLayerImageService(OrvRasterLayerImages());
   // The layer queries, picks and snaps read the project's display mode,
   // aperture and symbology.
   OrvSetLayerViewService(OrvProjectLayerView());
@@ -167,22 +183,24 @@ void VelunorInstallServices() {
   SetOrvTrackShell(&AppTrackShell());
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
-  OrvInstallWebTileStages();
+  SetDefaultBackgroundStages(OrvWebTileStages());
   // Every project holds its web-tile background as the web-map module's object.
-  OrvInstallWebTileBackground();
+  OrvSetWebTileMaker(&OrvMakeWebTileBackground);
   // Every project holds its WMS and WMTS sources as the web-map module's clients.
   OrvSetMapServiceMaker(&MakeProjectMapService);
   // Every project keeps its print settings as the printing module's objects.
-  OrvInstallPrintInfos();
+  OrvSetPrintInfoMaker(&OrvMakePrintInfo);
   // The web-tile background's KML link layers read their documents with the
   // KML reader and draw their features through the map view's adapter.
   SetKmlOverlayReader(&ReadKmlOverlayDocument);
   // Every project holds its sketches as sketch-layer objects.
-  ZQInstallProjectSketches();
+  OrvSetSketchCodec(ZQProjectSketchCodec());
   // The project's web-map drawing layers (section 45) as drawing objects.
-  CJInstallProjectDrawings();
-  // The project's quick shapes (section 28) and drawing elements (section 38).
-  ShapeInstallProjectMembers();
+  OrvSetWebDrawingCodec(CJProjectDrawingCodec());
+  // The project's quick shapes (section 28) as a quick-shape object.
+  OrvSetQuickShapeCodec(ShapeQuickShapeCodec());
+  // The project's drawing elements (section 38) as a drawing-element object.
+  OrvSetDrawingElementCodec(ShapeDrawingElementCodec());
   // The renderer paints the drawing elements (stage 8201) from their records.
   SetPaintEShapeCollector(&CollectEShapeForPaint);
   // Sketch and web-map drawing icons decode through the raster module's
@@ -230,7 +248,7 @@ void VelunorInstallServices() {
   OrvSetWaiProjectQueries({&OrvProjectUsesRelativePaths, nullptr});
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   // The symbol images that definition files name are found among the
   // program's own files and resources ("res/red1.png").
   SetSymbolPathResolver(&ResolveAppResourceFile);

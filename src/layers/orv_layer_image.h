@@ -1,7 +1,7 @@
 // The service through which a layer holds its attached image: the image is
 // an OrvImage of the raster module, which this module does not see, so the
-// project module installs what opens, adjusts and deletes one
-// (OrvInstallLayerImages). Without a service a layer opens no image.
+// start-up installs the project module's, which opens, adjusts and deletes
+// one (OrvRasterLayerImages). Without a service a layer opens no image.
 #pragma once
 #include <cstdint>
 #include <string>

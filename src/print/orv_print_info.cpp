@@ -278,6 +278,4 @@ int OrvPrintInfo::ReadOldBlock(CFile* file, int* error) {
   return 1;
 }
 
-OrvPrintInfoMaker OrvInstallPrintInfos() {
-  return OrvSetPrintInfoMaker([]() -> OrvPrintInfoMember* { return new OrvPrintInfo(); });
-}
+OrvPrintInfoMember* OrvMakePrintInfo() { return new OrvPrintInfo(); }

@@ -54,6 +54,6 @@ class OrvPrintInfo : public OrvPrintInfoMember {
 // The print setting of the given object id, or null.
 OrvPrintInfo* OrvFindPrintInfo(int id);
 
-// Makes every project keep its print settings as OrvPrintInfo objects;
-// answers the maker installed before.
-OrvPrintInfoMaker OrvInstallPrintInfos();
+// A project's new print setting as an OrvPrintInfo (the project's
+// OrvPrintInfoMaker).
+OrvPrintInfoMember* OrvMakePrintInfo();

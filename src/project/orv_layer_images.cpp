@@ -38,4 +38,4 @@ OrvBase* Object(OrvImage* image) { return image; }
 
 }  // namespace
 
-void OrvInstallLayerImages() { OrvSetLayerImageService({&Open, &Release, &HasPixels, &Align, &Transparency, &Make, &Object}); }
+OrvLayerImageService OrvRasterLayerImages() { return {&Open, &Release, &HasPixels, &Align, &Transparency, &Make, &Object}; }

@@ -1,5 +1,7 @@
-// The layers' attached images as images of the raster module: installs the
-// service through which a layer opens, adjusts and deletes its image.
+// The layers' attached images as images of the raster module: the service
+// through which a layer opens, adjusts and deletes its image
+// (OrvSetLayerImageService).
 #pragma once
+#include "layers/orv_layer_image.h"
 
-void OrvInstallLayerImages();
+OrvLayerImageService OrvRasterLayerImages();

@@ -679,14 +679,15 @@ unsigned OrvPictureCacheCost(OrvPicture* picture);
 // with the path tried; 0 drops it.
 extern int OrvBrokenLinkMode;
 
-// The project registry and the active project. OrvFindProjectById of the
-// object base answers the same project once OrvInstallProjectFinder has run
-// (start-up calls it).
+// The project registry and the active project. OrvFindRegisteredProject is
+// the object base's project finder (OrvSetProjectFinder): with it installed,
+// OrvFindProjectById answers the same project.
 OrvMgr* OrvFindMgrById(int id);
-void OrvInstallProjectFinder();
-// Installs, for field-link resolution, the tables of a table's owner project
-// (OrvSetDbProjectTables); start-up calls it.
-void OrvInstallDbProjectTables();
+OrvBase* OrvFindRegisteredProject(int id);
+// The active project's system palette, the palette source of merged
+// rendering parameters (RenderParams::SetActivePaletteSource); null without
+// an active project.
+RenderParams* OrvActiveProjectPalette();
 // Appends every registered project in ascending id order; answers the
 // vector's size afterwards.
 int OrvListProjects(std::vector<OrvMgr*>& projects);

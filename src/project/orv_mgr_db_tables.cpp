@@ -3,6 +3,8 @@
 // a registered project document answers, through its own FindDb and
 // FindDbInFolders. The names a link gives with folder paths are the full
 // names of the layers and tables in their project's folder trees.
+#include "project/orv_mgr_db_tables.h"
+
 #include "attrdb/expr_project_services.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_lookup.h"
@@ -126,12 +128,18 @@ class CalcProjects : public OrvCalcProjects {
 
 }  // namespace
 
-void OrvInstallDbProjectTables() {
+OrvDbProjectTables* OrvProjectDbTables() {
   static ProjectTables tables;
-  OrvSetDbProjectTables(&tables);
+  return &tables;
+}
+
+OrvDbNameContext* OrvProjectDbNames() {
   static ProjectNames names;
-  OrvSetDbNameContext(&names);
-  // Expressions reach other layers and projects through the registry.
+  return &names;
+}
+
+// Expressions reach other layers and projects through the registry.
+OrvCalcProjects* OrvProjectCalcProjects() {
   static CalcProjects calc;
-  OrvCalcSetProjects(&calc);
+  return &calc;
 }

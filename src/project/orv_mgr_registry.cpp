@@ -22,8 +22,6 @@ ProjectRegistry& Registry() {
 
 OrvMgr* g_activeProject = nullptr;
 
-OrvBase* FindForBase(int id) { return OrvFindMgrById(id); }
-
 }  // namespace
 
 int OrvRegistryAdd(OrvMgr* project) {
@@ -66,13 +64,11 @@ OrvMgr* OrvFindMgrById(int id) {
   return found == registry.projects.end() ? nullptr : found->second;
 }
 
-void OrvInstallProjectFinder() {
-  OrvSetProjectFinder(&FindForBase);
-  // Palettes merged into another project's take the active project's.
-  RenderParams::SetActivePaletteSource([]() -> RenderParams* {
-    OrvMgr* active = OrvGetActiveProject();
-    return active ? active->GetSystemPaletteCached() : nullptr;
-  });
+OrvBase* OrvFindRegisteredProject(int id) { return OrvFindMgrById(id); }
+
+RenderParams* OrvActiveProjectPalette() {
+  OrvMgr* active = OrvGetActiveProject();
+  return active ? active->GetSystemPaletteCached() : nullptr;
 }
 
 int OrvListProjects(std::vector<OrvMgr*>& projects) {

@@ -155,7 +155,7 @@ OrvDb* OrvFindPictureLinkedDb(OrvPicture& picture) {
   return nullptr;
 }
 
-void OrvInstallPictureContent() {
+OrvPictureContentServices OrvProjectPictureContent() {
   OrvPictureContentServices services;
   services.readPalette = &ReadPictureRenderParams;
   services.findMaster = &OrvFindPictureMasterPalette;
@@ -163,5 +163,5 @@ void OrvInstallPictureContent() {
   services.findLinkedDb = &OrvFindPictureLinkedDb;
   services.readProject = &OrvReadPictureProject;
   services.openContent = &OrvOpenPictureContent;
-  SetOrvPictureContentServices(services);
+  return services;
 }

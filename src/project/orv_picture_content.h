@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "raster/orv_picture.h"
+
 class OrvPicture;
 class OrvMgr;
 class QyProgress;
@@ -39,6 +41,6 @@ OrvMgr* OrvReadPictureProject(OrvPicture& picture, OrvBase** owner);
 // flag 4 or when it is empty. 1 when the file opened.
 int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
                           QyProgress* progress, uint32_t flags);
-// Installs the content services of legend and table pictures; start-up
-// calls it.
-void OrvInstallPictureContent();
+// The content services of legend and table pictures
+// (SetOrvPictureContentServices), made of the functions above.
+OrvPictureContentServices OrvProjectPictureContent();

@@ -18,6 +18,7 @@
 #include "shapes/shape_dib.h"
 
 class QyXmlReader;
+struct OrvSketchCodec;
 
 class CJShape : public OrvBase {
  public:
@@ -204,6 +205,6 @@ PackedDib* CJLoadIconImage(const std::u16string& path, OrvBase* project = nullpt
 // clockwise); the last repeats the first.
 void CJMakeCirclePoints(const _FPOINT& centre, double radius, std::vector<_FPOINT>* points, int count);
 
-// Lets projects read and write their web-map drawing layers as CJShape
-// objects (the project module's section codec); start-up calls it.
-void CJInstallProjectDrawings();
+// The project module's web-map drawing codec (OrvSetWebDrawingCodec) that
+// reads and writes a project's drawing layers as CJShape objects.
+OrvSketchCodec CJProjectDrawingCodec();

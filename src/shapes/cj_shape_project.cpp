@@ -26,4 +26,4 @@ int WriteDrawing(const OrvBase* object, std::vector<uint8_t>* bytes) {
 
 }  // namespace
 
-void CJInstallProjectDrawings() { OrvSetWebDrawingCodec({&MakeDrawing, &ReadDrawing, &WriteDrawing}); }
+OrvSketchCodec CJProjectDrawingCodec() { return {&MakeDrawing, &ReadDrawing, &WriteDrawing}; }

@@ -137,7 +137,6 @@ int ShapeDeflate(const std::vector<uint8_t>& data, std::vector<uint8_t>* out) {
   return 1;
 }
 
-void ShapeInstallProjectMembers() {
-  OrvSetQuickShapeCodec({&MakeQShape, &ReadQShape, &WriteQShape});
-  OrvSetDrawingElementCodec({&MakeEShape, &ReadEShape, &WriteEShape});
-}
+OrvSketchCodec ShapeQuickShapeCodec() { return {&MakeQShape, &ReadQShape, &WriteQShape}; }
+
+OrvSketchCodec ShapeDrawingElementCodec() { return {&MakeEShape, &ReadEShape, &WriteEShape}; }

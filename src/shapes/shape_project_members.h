@@ -1,12 +1,15 @@
-// Lets projects hold their quick-shape and drawing-element objects
-// (OrvQShape, OrvEShape) through the project module's codecs; start-up
-// calls it.
+// The project module's codecs through which projects hold their quick-shape
+// and drawing-element objects (OrvQShape through OrvSetQuickShapeCodec,
+// OrvEShape through OrvSetDrawingElementCodec).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-void ShapeInstallProjectMembers();
+struct OrvSketchCodec;
+
+OrvSketchCodec ShapeQuickShapeCodec();
+OrvSketchCodec ShapeDrawingElementCodec();
 
 // zlib streams of the drawing-element section: 1 on success.
 int ShapeInflate(const uint8_t* data, size_t length, std::vector<uint8_t>* out);

@@ -22,6 +22,7 @@
 #include "shapes/shape_dib.h"
 
 class OrvLayer;
+struct OrvSketchCodec;
 class QyXmlWrite;
 class OrvMgr;
 class RenderParams;
@@ -306,8 +307,8 @@ using ZQGeoJsonLayerImporter = OrvLayer* (*)(CFile* file, const std::u16string& 
 // Installs the importer and answers the one installed before.
 ZQGeoJsonLayerImporter ZQSetGeoJsonLayerImporter(ZQGeoJsonLayerImporter importer);
 
-// Lets projects read and write their sketch sections as ZQShape objects
-// (the project module's sketch codec); answers nothing. Start-up calls it.
-void ZQInstallProjectSketches();
+// The project module's sketch codec (OrvSetSketchCodec) that reads and
+// writes a project's sketch sections as ZQShape objects.
+OrvSketchCodec ZQProjectSketchCodec();
 // The project's sketch at the index, or null.
 ZQShape* ZQGetProjectShape(const OrvMgr& project, int index);

@@ -38,12 +38,12 @@ ZQGeoJsonLayerImporter ZQSetGeoJsonLayerImporter(ZQGeoJsonLayerImporter importer
   return previous;
 }
 
-void ZQInstallProjectSketches() {
+OrvSketchCodec ZQProjectSketchCodec() {
   OrvSketchCodec codec;
   codec.make = &MakeSketch;
   codec.read = &ReadSketch;
   codec.write = &WriteSketch;
-  OrvSetSketchCodec(codec);
+  return codec;
 }
 
 ZQShape* ZQGetProjectShape(const OrvMgr& project, int index) {

@@ -85,8 +85,4 @@ int OrvCJBK::ClampZoom(int z, int offset) const {
   return std::min(std::min(z + offset, kTopZoom), static_cast<int>(MaxZoom));
 }
 
-namespace {
-OrvWebTileMember* MakeWebTileBackground() { return new OrvCJBK(); }
-}  // namespace
-
-OrvWebTileMaker OrvInstallWebTileBackground() { return OrvSetWebTileMaker(&MakeWebTileBackground); }
+OrvWebTileMember* OrvMakeWebTileBackground() { return new OrvCJBK(); }

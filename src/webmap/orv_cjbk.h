@@ -198,6 +198,6 @@ class OrvCJBK : public OrvWebTileMember, public TileDownloadQueue {
 // The title of a mesh map-set selector (empty for an unknown one).
 std::u16string MeshMapSetTitle(int selector, int agencyMapNumber, int saboMapNumber);
 
-// Makes every new project's web-tile background an OrvCJBK (the start-up
-// calls it); answers the maker installed before.
-OrvWebTileMaker OrvInstallWebTileBackground();
+// A new project's web-tile background as an OrvCJBK (the project's
+// OrvWebTileMaker).
+OrvWebTileMember* OrvMakeWebTileBackground();

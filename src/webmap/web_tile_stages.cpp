@@ -37,7 +37,7 @@ void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) { ::DrawGsiCentreLines(p
 
 void WebTileStages::DrawVectorTiles(OrvPaint& paint) { ::DrawVectorTiles(paint); }
 
-PaintBackgroundStages* OrvInstallWebTileStages() {
+PaintBackgroundStages* OrvWebTileStages() {
   static WebTileStages stages;
-  return SetDefaultBackgroundStages(&stages);
+  return &stages;
 }

@@ -27,6 +27,6 @@ class WebTileStages : public PaintBackgroundStages {
   std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override;
 };
 
-// Installs the process's web-tile stages as the renderer's default
-// background stages (the start-up calls it); answers the previous ones.
-PaintBackgroundStages* OrvInstallWebTileStages();
+// The process's web-tile stages, the renderer's default background stages
+// (SetDefaultBackgroundStages).
+PaintBackgroundStages* OrvWebTileStages();

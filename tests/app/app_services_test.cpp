@@ -10,22 +10,37 @@
 #include <cstring>
 #include <string>
 
+#include "attrdb/expr_project_services.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_lookup.h"
-#include "layers/orv_layer.h"
 #include "core/orv_base.h"
+#include "core/orv_offset_polyline.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_clipboard.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_trace.h"
 #include "graphics/qy_gdi_lib.h"
-#include "../support/test_scratch.h"
 #include "graphics/qy_offset_polyline_hook.h"
-#include "project/folder_tree.h"
+#include "layers/orv_layer.h"
+#include "layers/orv_layer_image.h"
 #include "platform/plat_utf8.h"
+#include "print/orv_print_info.h"
+#include "project/folder_tree.h"
+#include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
+#include "project/orv_mgr_db_tables.h"
+#include "project/orv_picture_content.h"
+#include "project/orv_sketch_codec.h"
+#include "render/paint/orv_paint.h"
+#include "render/symbology/render_params.h"
+#include "shapes/cj_shape.h"
+#include "shapes/shape_project_members.h"
+#include "shapes/zq_shape.h"
+#include "webmap/orv_cjbk.h"
+#include "webmap/web_tile_stages.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -188,6 +203,42 @@ TEST(VelunorInstallServices, InstallsEveryServiceAndMayBeCalledAgain) {
   std::u16string pasted;
   ASSERT_EQ(1, QyGetClipboardText(pasted));
   EXPECT_EQ(u"from another program", pasted);
+}
+
+// What a setter holds, put back as it was.
+template <typename T>
+T Installed(T (*set)(T)) {
+  const T held = set(T{});
+  set(held);
+  return held;
+}
+
+template <typename T>
+T InstalledStruct(T (*set)(const T&)) {
+  const T held = set(T{});
+  set(held);
+  return held;
+}
+
+// The start-up puts each lower module's service of a higher module in its
+// slot.
+TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
+  VelunorInstallServices();
+  EXPECT_EQ(Installed(&OrvSetProjectFinder), &OrvFindRegisteredProject);
+  EXPECT_EQ(Installed(&RenderParams::SetActivePaletteSource), &OrvActiveProjectPalette);
+  EXPECT_EQ(OrvGetDbProjectTables(), OrvProjectDbTables());
+  EXPECT_EQ(OrvGetDbNameContext(), OrvProjectDbNames());
+  EXPECT_EQ(Installed(&OrvCalcSetProjects), OrvProjectCalcProjects());
+  EXPECT_EQ(Installed(&QySetOffsetPolylineHook), &OrvOffsetPolyline);
+  EXPECT_EQ(InstalledStruct(&OrvSetLayerImageService).open, OrvRasterLayerImages().open);
+  EXPECT_EQ(InstalledStruct(&SetOrvPictureContentServices).readDb, OrvProjectPictureContent().readDb);
+  EXPECT_EQ(GetDefaultBackgroundStages(), OrvWebTileStages());
+  EXPECT_EQ(Installed(&OrvSetWebTileMaker), &OrvMakeWebTileBackground);
+  EXPECT_EQ(Installed(&OrvSetPrintInfoMaker), &OrvMakePrintInfo);
+  EXPECT_EQ(OrvGetSketchCodec().make, ZQProjectSketchCodec().make);
+  EXPECT_EQ(OrvGetWebDrawingCodec().make, CJProjectDrawingCodec().make);
+  EXPECT_EQ(OrvGetQuickShapeCodec().write, ShapeQuickShapeCodec().write);
+  EXPECT_EQ(OrvGetDrawingElementCodec().write, ShapeDrawingElementCodec().write);
 }
 
 // GyCode, GyName and GyCodeX of a table's calculated field answer from the

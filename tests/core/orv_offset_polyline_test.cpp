@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
-#include "app/app_services.h"
 #include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_offset_polyline_hook.h"
 
@@ -147,9 +146,8 @@ TEST(OrvOffsetPolyline, OuterFormsRoundAndCarryHeights) {
   EXPECT_EQ(lout[1].z, 20);
   EXPECT_EQ(lout[2].z, 30);
 
-  // The start-up services make the hook reach the same function.
-  QyScopedHook restore(&QySetOffsetPolylineHook, nullptr);
-  VelunorInstallServices();
+  // Through the graphics library's hook the function gives the same points.
+  QyScopedHook hook(&QySetOffsetPolylineHook, &OrvOffsetPolyline);
   QyArray<tagPOINT> hooked;
   ASSERT_EQ(QyOffsetPolyline(pts, 3, 2.5, 2.5, &hooked, 0), 3);
   for (int i = 0; i < 3; ++i) {

@@ -22,7 +22,7 @@ using namespace kml_overlay_checks;
 class KmlLayerImageOverlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    OrvInstallLayerImages();
+    OrvSetLayerImageService(OrvRasterLayerImages());
     // The document folder is turned off so that each layer's folder is easy
     // to find.
     project.SetParam(u"foldername", u"@NoFolder");

@@ -362,7 +362,7 @@ TEST_F(OrvTrackTest, BackgroundProjectsAreSearchedWhenShownAndNothingNearerWasFo
 // white, with a vertical line three pixels wide whose middle column is 100.
 class ScannedDrawing : public OrvTrackTest {
  protected:
-  ScannedDrawing() : previous(OrvSetLayerImageService({})) { OrvInstallLayerImages(); }
+  ScannedDrawing() : previous(OrvSetLayerImageService({})) { OrvSetLayerImageService(OrvRasterLayerImages()); }
   ~ScannedDrawing() override {
     survey->SetImage(nullptr, u"", 0);
     OrvSetLayerImageService(previous);

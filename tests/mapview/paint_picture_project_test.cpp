@@ -73,7 +73,7 @@ void SaveShot(HDC dc, const std::string& path) { ASSERT_TRUE(PlatDcSavePng(dc, p
 class ProjectPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    OrvInstallPictureContent();
+    SetOrvPictureContentServices(OrvProjectPictureContent());
     OrvMgr nested;
     BuildRoadProject(nested);
     int code = 0;

@@ -18,7 +18,7 @@ namespace {
 // back; members find their project by id.
 class PrintInfoMakerScope {
  public:
-  PrintInfoMakerScope() : previous_(OrvInstallPrintInfos()) { OrvInstallProjectFinder(); }
+  PrintInfoMakerScope() : previous_(OrvSetPrintInfoMaker(&OrvMakePrintInfo)) { OrvSetProjectFinder(&OrvFindRegisteredProject); }
   ~PrintInfoMakerScope() { OrvSetPrintInfoMaker(previous_); }
 
  private:

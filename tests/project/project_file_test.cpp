@@ -447,7 +447,7 @@ TEST(ProjectFile, AreaMapAndPaletteWindowSetsReadBack) {
 TEST(ProjectFile, CurrentDisplayModeAndWebTileBackgroundRoundTrip) {
   OrvMgr source;
   ASSERT_NE(source.GetDispMode(), nullptr);
-  ASSERT_NE(source.GetWebTileBackground(), nullptr);  // the start-up installs the web-map module's class
+  ASSERT_NE(source.GetWebTileBackground(), nullptr);  // the tests' environment installs a maker
   source.GetDispMode()->SetTitle(u"現地");
   source.GetDispMode()->GetSwitches().Set(kDmWebTileMode, kWebTileList);
   source.GetDispMode()->GetDrawOrder() = {{0, 0, 42}, {0, 0, 8201}};

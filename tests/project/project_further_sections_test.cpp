@@ -1,5 +1,5 @@
-// The project's map services, shadow tables, second web-tile background,
-// point clouds and 3-D bookmarks in its binary image: each section checked
+// The project's shadow tables, second web-tile background, point clouds and
+// 3-D bookmarks (with map services beside them) in its binary image: each section checked
 // against the fixed layout, read back into its members, written again byte
 // for byte, and cut or with counts past the file failing with its code.
 #include <gtest/gtest.h>
@@ -25,25 +25,14 @@
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "project_image.h"
-#include "webmap/project_map_services.h"
-#include "webmap/wms_client.h"
-#include "webmap/wmts_client.h"
+#include "project_image_sections.h"
 
 namespace {
 
-const std::string kWmsXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMSclient><Title>基盤地図</Title><BaseUrl>"
-    "http://127.0.0.1:9/wms</BaseUrl><Version>1.3.0</Version><SRS>EPSG:4326</SRS><Format>image/png</Format>"
-    "<Options display=\"1\" Tp=\"1\" TpCol=\"255,255,255\"/><LayerName>道路</LayerName></OrvWMSclient>";
+// The clients' texts of a WMS and a WMTS source.
+const std::string kWmsXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMSclient><Title>基盤地図</Title></OrvWMSclient>";
 const std::string kWmtsXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMTSclient><Title>標準地図</Title><BaseUrl>"
-    "http://127.0.0.1:9/wmts</BaseUrl><Options display=\"1\" transparent=\"1\" tpcolor=\"255,255,255\"/>"
-    "<Layer><id>std</id><style>default</style><Image>image/png</Image></Layer><TileSet><sid>gm</sid>"
-    "<Tile><sid>0</sid><nx>1</nx><ny>1</ny><topLeftCorner.x>-20037508.34278925</topLeftCorner.x>"
-    "<topLeftCorner.y>20037508.34278925</topLeftCorner.y><ScaleDenominator>559082264.0287178"
-    "</ScaleDenominator></Tile><crs>EPSG:3857</crs></TileSet></OrvWMTSclient>";
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OrvWMTSclient><Title>標準地図</Title></OrvWMTSclient>";
 
 int32_t I32(const std::vector<uint8_t>& image, size_t at) {
   int32_t value;
@@ -60,154 +49,8 @@ std::u16string CountedString(const std::vector<uint8_t>& image, size_t at) {
   return text;
 }
 
-// The item entries of a present item-list section.
-std::vector<OrvSectionEntry> ItemsOf(std::vector<uint8_t>& image, int section) {
-  const OrvProjectHeader header = ProjectHeaderOf(image);
-  QyMemFile file(image.data(), image.size(), 0, false);
-  std::vector<OrvSectionEntry> items;
-  EXPECT_EQ(OrvReadItemTable(&file, header.sections[section], 0, &items), 1) << section;
-  return items;
-}
-
-std::vector<uint8_t> ItemBytes(const std::vector<uint8_t>& image, const OrvSectionEntry& item) {
-  const auto from = image.begin() + item.offset;
-  return std::vector<uint8_t>(from, from + item.length);
-}
-
-// The project read from the image (a project without layers reads every
-// section and then answers 1010).
-std::unique_ptr<OrvMgr> ReadImage(std::vector<uint8_t>& image, const std::u16string& openedAs = u"") {
-  auto project = std::make_unique<OrvMgr>(1);
-  if (!openedAs.empty()) {
-    project->SetPathName(openedAs.c_str());
-    project->SetOpenedFileName(openedAs);
-  }
-  QyMemFile file(image.data(), image.size(), 0, false);
-  int code = 0;
-  project->ReadProjectSections(&file, &code, nullptr, 0xFFFFFFFFu);
-  EXPECT_TRUE(code == 0 || code == kOrvErrorNoLayers) << code;
-  return project;
-}
-
-// The image written from the project read back from its own image, twice:
-// in the two later images the sections are the same bytes (both written
-// within one second, the moment every block records; the items of a list
-// compared one by one, since their offsets count from the image's base).
-void ExpectStableSections(OrvMgr& source, const std::vector<int>& sections, const std::u16string& openedAs = u"") {
-  std::vector<uint8_t> second, third;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t started = QyGetCurrentTime();
-    std::vector<uint8_t> first = ProjectImage(source);
-    std::unique_ptr<OrvMgr> copy = ReadImage(first, openedAs);
-    copy->SetPathName(source.GetPathName().c_str());
-    second = ProjectImage(*copy);
-    std::unique_ptr<OrvMgr> again = ReadImage(second, openedAs);
-    again->SetPathName(source.GetPathName().c_str());
-    third = ProjectImage(*again);
-    if (QyGetCurrentTime() == started) break;
-  }
-  EXPECT_EQ(second.size(), third.size());
-  const OrvProjectHeader a = ProjectHeaderOf(second), b = ProjectHeaderOf(third);
-  for (int section : sections) {
-    SCOPED_TRACE(section);
-    ASSERT_GT(a.sections[section].count, 0);
-    EXPECT_EQ(a.sections[section].count, b.sections[section].count);
-    EXPECT_EQ(a.sections[section].length, b.sections[section].length);
-    if (OrvGetProjectSectionInfo(section).form != OrvSectionForm::kItemList) {
-      EXPECT_EQ(ItemBytes(second, a.sections[section]), ItemBytes(third, b.sections[section]));
-      continue;
-    }
-    const std::vector<OrvSectionEntry> ia = ItemsOf(second, section), ib = ItemsOf(third, section);
-    ASSERT_EQ(ia.size(), ib.size());
-    for (size_t i = 0; i < ia.size(); ++i) {
-      EXPECT_EQ(ia[i].count, ib[i].count);
-      EXPECT_EQ(ItemBytes(second, ia[i]), ItemBytes(third, ib[i]));
-    }
-  }
-}
-
-OrvMapServiceMember* Service(int32_t section, const std::string& text) {
-  OrvMapServiceMember* service = OrvMakeMapServiceMember(section);
-  EXPECT_NE(service, nullptr);
-  service->ReadItem(Bytes(text));
-  service->SetStoredItem(1, Bytes(text));
-  return service;
-}
-
-OrvWMSclient* WmsOf(OrvMgr& project, int index) {
-  auto* service = dynamic_cast<ProjectMapService*>(project.GetMapService(kOrvSectionWms, index));
-  return service ? service->GetWmsClient() : nullptr;
-}
-
 }  // namespace
 
-// Each item of sections 39 and 43 is the client's XML text, kind 1; read
-// back, the clients hold what the texts say, and an item that is not a
-// client's text still joins the list and goes back unchanged.
-TEST(ProjectMapServices, TheItemsAreTheClientsTextsAndComeBackByteForByte) {
-  OrvMgr source;
-  source.AddMapService(Service(kOrvSectionWms, kWmsXml));
-  source.AddMapService(Service(kOrvSectionWms, "not a client"));
-  source.AddMapService(Service(kOrvSectionWmts, kWmtsXml));
-  std::vector<uint8_t> image = ProjectImage(source);
-  const OrvProjectHeader header = ProjectHeaderOf(image);
-  EXPECT_EQ(header.sections[kOrvSectionWms].count, 2);
-  EXPECT_EQ(header.sections[kOrvSectionWmts].count, 1);
-  const std::vector<OrvSectionEntry> wms = ItemsOf(image, kOrvSectionWms);
-  ASSERT_EQ(wms.size(), 2u);
-  EXPECT_EQ(wms[0].count, 1);
-  EXPECT_EQ(ItemBytes(image, wms[0]), Bytes(kWmsXml));
-  EXPECT_EQ(ItemBytes(image, wms[1]), Bytes("not a client"));
-  // The items follow their table directly, in order.
-  EXPECT_EQ(wms[0].offset, header.sections[kOrvSectionWms].offset + 2 * 24);
-  EXPECT_EQ(wms[1].offset, wms[0].offset + wms[0].length);
-  EXPECT_EQ(ItemBytes(image, ItemsOf(image, kOrvSectionWmts)[0]), Bytes(kWmtsXml));
-
-  std::unique_ptr<OrvMgr> copy = ReadImage(image);
-  EXPECT_TRUE(copy->GetCarriedMembers().empty());
-  ASSERT_EQ(copy->GetMapServiceCount(kOrvSectionWms), 2);
-  ASSERT_EQ(copy->GetMapServiceCount(kOrvSectionWmts), 1);
-  ASSERT_NE(WmsOf(*copy, 0), nullptr);
-  EXPECT_EQ(WmsOf(*copy, 0)->Title, u"基盤地図");
-  EXPECT_EQ(WmsOf(*copy, 0)->Version, u"1.3.0");
-  ASSERT_EQ(WmsOf(*copy, 0)->LayerName.size(), 1u);
-  EXPECT_EQ(WmsOf(*copy, 0)->LayerName[0], u"道路");
-  auto* wmts = dynamic_cast<ProjectMapService*>(copy->GetMapService(kOrvSectionWmts, 0));
-  ASSERT_NE(wmts, nullptr);
-  ASSERT_NE(wmts->GetWmtsClient(), nullptr);
-  EXPECT_EQ(wmts->GetWmtsClient()->Title, u"標準地図");
-  // The renderer's items are the stored texts.
-  std::vector<const std::vector<uint8_t>*> items;
-  EXPECT_EQ(copy->GetMapServiceItems(kOrvSectionWms, &items), 2);
-  EXPECT_EQ(*items[0], Bytes(kWmsXml));
-  ExpectStableSections(source, {kOrvSectionWms, kOrvSectionWmts});
-
-  // A changed client is written from its settings, and reads back with them.
-  WmsOf(*copy, 0)->Title = u"道路地図";
-  copy->GetMapService(kOrvSectionWms, 0)->SetModified(1);
-  std::vector<uint8_t> changed = ProjectImage(*copy);
-  const std::vector<uint8_t> rewritten = ItemBytes(changed, ItemsOf(changed, kOrvSectionWms)[0]);
-  EXPECT_NE(rewritten, Bytes(kWmsXml));
-  std::unique_ptr<OrvMgr> again = ReadImage(changed);
-  ASSERT_NE(WmsOf(*again, 0), nullptr);
-  EXPECT_EQ(WmsOf(*again, 0)->Title, u"道路地図");
-  EXPECT_EQ(WmsOf(*again, 0)->LayerName, WmsOf(*copy, 0)->LayerName);
-  EXPECT_EQ(ItemBytes(changed, ItemsOf(changed, kOrvSectionWms)[1]), Bytes("not a client"));
-}
-
-// Without the web-map module's maker the sections are carried as stored.
-TEST(ProjectMapServices, WithoutAMakerTheSectionsAreCarried) {
-  OrvMgr source;
-  source.AddMapService(Service(kOrvSectionWms, kWmsXml));
-  std::vector<uint8_t> image = ProjectImage(source);
-  const OrvMapServiceMaker previous = OrvSetMapServiceMaker(nullptr);
-  std::unique_ptr<OrvMgr> copy = ReadImage(image);
-  EXPECT_EQ(copy->GetMapServiceCount(kOrvSectionWms), 0);
-  ASSERT_EQ(copy->GetCarriedSection(kOrvSectionWms).size(), 1u);
-  std::vector<uint8_t> again = ProjectImage(*copy);
-  OrvSetMapServiceMaker(previous);
-  EXPECT_EQ(ItemBytes(again, ItemsOf(again, kOrvSectionWms)[0]), Bytes(kWmsXml));
-}
 
 // Section 40 lists the shadow tables' files by path (relative to the
 // project's folder with the relative-path word); each opens as a shadow

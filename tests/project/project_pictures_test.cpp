@@ -138,7 +138,7 @@ TEST(ProjectPictures, APictureOfAFileLoadsWhenTheCacheIsTouched) {
 // project when that one has the title, else in the open project that has.
 TEST(ProjectPictures, ASlavePictureFindsItsMasterPaletteByIdOrByName) {
   const OrvPictureContentServices previous = SetOrvPictureContentServices({});
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   OrvMgr own, other;
   own.SetTitle(u"A");
   other.SetTitle(u"Other");
@@ -188,7 +188,7 @@ TEST(ProjectPictures, ASlavePictureFindsItsMasterPaletteByIdOrByName) {
 // project image with that symbology, read when the picture cache asks.
 TEST(ProjectPictures, ALegendPictureKeepsItsSymbologyThroughTheProjectImage) {
   const OrvPictureContentServices previous = SetOrvPictureContentServices({});
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   RenderParams params;
   PolBrush brush{};
   brush.Range0 = brush.Range1 = 5;
@@ -224,7 +224,7 @@ TEST(ProjectPictures, ALegendPictureKeepsItsSymbologyThroughTheProjectImage) {
 // its title or full name among all tables.
 TEST(ProjectPictures, TablePicturesFindTheirTables) {
   const OrvPictureContentServices previous = SetOrvPictureContentServices({});
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   OrvDb stored;
   stored.SetTitle(u"Stored");
   stored.AttachField(new OrvDbField(1));
@@ -298,7 +298,7 @@ void SaveNestedProject(const std::u16string& path) {
 // layer's placement and its extent as the nested view.
 TEST(ProjectPictures, AProjectFileOpensAsAProjectPicture) {
   const OrvPictureContentServices previous = SetOrvPictureContentServices({});
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   TestScratch scratch;
   SaveNestedProject(scratch.Wide("nested.ORV"));
   OrvPicture picture;
@@ -323,7 +323,7 @@ TEST(ProjectPictures, AProjectFileOpensAsAProjectPicture) {
 // a dot, gives no project and leaves the picture as it was.
 TEST(ProjectPictures, AProjectPictureLoadsItsProjectOnDemand) {
   const OrvPictureContentServices previous = SetOrvPictureContentServices({});
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   TestScratch scratch;
   SaveNestedProject(scratch.Wide("nested.orv"));
   struct Case {

@@ -30,11 +30,12 @@
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
-#include "shapes/orv_qshape.h"
 #include "../raster/tin/tin_fixture.h"
 #include "../raster/mesh/mesh_test_util.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "../support/fake_quick_shapes.h"
 #include "../support/layer_block_form.h"
+#include "../support/object_xml_text.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
@@ -124,21 +125,9 @@ OrvLayer* SurveyLayer(const char16_t* title, int points) {
 
 OrvPrintInfoMember* PrintSetting(const char16_t* title) {
   OrvPrintInfoMember* info = OrvMakePrintInfoMember();
-  EXPECT_NE(info, nullptr);  // the start-up installs the printing module's class
+  EXPECT_NE(info, nullptr);  // the tests' environment installs a maker
   info->SetTitle(title);
   return info;
-}
-
-// The text of an object's own XML element.
-std::string ElementText(OrvBase& object) {
-  QyMemFile file;
-  OrvXmlWrite writer;
-  writer.SetFile(&file);
-  object.WriteXml(&writer, 0, 0);
-  std::string text(static_cast<size_t>(file.GetLength()), '\0');
-  file.SeekToBegin();
-  if (!text.empty()) file.Read(text.data(), static_cast<unsigned>(text.size()));
-  return text;
 }
 
 struct MemberCase {
@@ -204,18 +193,13 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
          ASSERT_EQ(x.size(), y.size());
          for (size_t i = 0; i < x.size(); ++i) {
            EXPECT_EQ(x[i]->GetTitle(), y[i]->GetTitle());
-           EXPECT_EQ(ElementText(*x[i]), ElementText(*y[i]));
+           EXPECT_EQ(ObjectXmlText(*x[i]), ObjectXmlText(*y[i]));
          }
        }},
       {"quick shapes",
        [](OrvMgr& p) {
-         auto* shapes = new OrvQShape();
-         auto line = std::make_unique<QShapeV>();
-         line->Type = 1;
-         line->uID = 7;
-         line->uTm = 0x5F00;
-         for (int i = 0; i < 5; ++i) line->Points.push_back({i * 2.0, i * -1.0, 0});
-         shapes->InsertElement(1, std::move(line));
+         auto* shapes = new FakeQuickShapes();
+         shapes->Shapes = u"line 7 <0,0> <2,-1> <4,-2> & <6,-3> <8,-4>";
          p.SetDrawingMember(kOrvSectionQShape, shapes, {});
        },
        {kOrvSectionQShape}},

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/app_services.h"
 #include "core/orv_base_parser.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_scoped_hook.h"
 #include "net/qy_xml_parser.h"
 #include "net/xml_node.h"
 #include "raster/orv_image.h"
@@ -40,7 +40,8 @@ const COXParserElement* FirstElement(QyXmlParser& parser, const char16_t* text) 
 
 class ImageXmlFiles : public ::testing::Test {
  protected:
-  void SetUp() override { VelunorInstallServices(); }
+  // Bitmaps of the XML forms go to image files of the raster module.
+  QyScopedHook<const OrvImageFileService*> imageFiles{&OrvSetImageFileService, OrvRasterImageFileService()};
   TestScratch dir;
 };
 

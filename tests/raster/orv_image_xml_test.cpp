@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_services.h"
+#include "core/orv_xml_write.h"
+#include "foundation/qy_scoped_hook.h"
 #include "raster/orv_image.h"
+#include "raster/orv_image_xml_files.h"
 #include "raster_test_util.h"
 #include "../support/test_scratch.h"
 
@@ -19,7 +21,8 @@ namespace {
 
 class ImageXml : public ::testing::Test {
  protected:
-  void SetUp() override { VelunorInstallServices(); }
+  // Bitmaps of the XML forms go to image files of the raster module.
+  QyScopedHook<const OrvImageFileService*> imageFiles{&OrvSetImageFileService, OrvRasterImageFileService()};
 
   std::string Text(const std::string& name) const {
     std::ifstream in(dir.Path(name), std::ios::binary);

@@ -11,13 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_services.h"
 #include "core/orv_le.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/orv_image_xml_files.h"
 #include "raster/orv_picture.h"
 #include "raster_test_util.h"
 #include "../support/test_scratch.h"
@@ -362,7 +363,8 @@ std::string FileText(const std::string& path) {
 
 class PictureXml : public ::testing::Test {
  protected:
-  void SetUp() override { VelunorInstallServices(); }
+  // Bitmaps of the XML forms go to image files of the raster module.
+  QyScopedHook<const OrvImageFileService*> imageFiles{&OrvSetImageFileService, OrvRasterImageFileService()};
   std::string Save(OrvPicture& picture, const std::string& name) {
     int code = 0;
     EXPECT_EQ(picture.SaveXmlFile(dir.Wide(name), &code, 0, 0), 1) << code;

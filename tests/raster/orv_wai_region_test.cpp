@@ -8,7 +8,6 @@
 #include <string>
 
 #include "../support/test_scratch.h"
-#include "app/app_services.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wtiff.h"
@@ -21,7 +20,6 @@ class WaiRegion : public ::testing::Test {
   void SetUp() override {
     if (std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdaladdo >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "GDAL's tools are not installed";
-    VelunorInstallServices();
     OrvImage picture;
     picture.SetDib(raster_test::SampleDib(1200, 900, 24));
     const std::string striped = dir.Path("src.tif");

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_services.h"
 #include "core/orv_le.h"
+#include "core/orv_xml_write.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_scoped_hook.h"
 #include "platform/plat_file.h"
 #include "raster/orv_image.h"
+#include "raster/orv_image_xml_files.h"
 #include "raster/orv_wai.h"
 #include "raster_test_util.h"
 #include "../support/plane_blocks.h"
@@ -66,7 +68,8 @@ void Load(QyMemFile& file, const std::vector<uint8_t>& bytes) {
 
 class WaiSet : public ::testing::Test {
  protected:
-  void SetUp() override { VelunorInstallServices(); }
+  // Bitmaps of the XML forms go to image files of the raster module.
+  QyScopedHook<const OrvImageFileService*> imageFiles{&OrvSetImageFileService, OrvRasterImageFileService()};
   TestScratch dir;
 };
 

@@ -105,7 +105,7 @@ TEST(OrvEShape, MovesRewriteGroupsAndParents) {
 TEST(OrvEShape, AMoveIsUndoneAndRedoneThroughTheProjectsHistory) {
   const OrvUndoElementMover before = OrvUndoSetElementMover(&OrvEShapeMoveForUndo);
   const OrvProjectFinder previousFinder = OrvSetProjectFinder(nullptr);
-  OrvInstallProjectFinder();
+  OrvSetProjectFinder(&OrvFindRegisteredProject);
   OrvMgr project;
   OrvEShape shape;
   for (uint64_t uid : {1u, 2u, 3u}) shape.AddElement(Line(uid));

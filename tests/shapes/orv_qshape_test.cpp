@@ -141,7 +141,7 @@ TEST(OrvQShape, MemoPlaceholders) {
 
 TEST(OrvQShape, MemoUsesTheProjectDecimalsAndGeodesicLengthsInDegrees) {
   const OrvProjectFinder previous = OrvSetProjectFinder(nullptr);
-  OrvInstallProjectFinder();
+  OrvSetProjectFinder(&OrvFindRegisteredProject);
   OrvMgr project;
   project.SysEnv().LengthDecimal = 3;
   OrvQShape shape;

@@ -28,9 +28,10 @@ class ProjectMembers : public SketchFixture {
     SketchFixture::SetUp();
     previousQ = OrvSetQuickShapeCodec(OrvSketchCodec{});
     previousE = OrvSetDrawingElementCodec(OrvSketchCodec{});
-    ShapeInstallProjectMembers();
+    OrvSetQuickShapeCodec(ShapeQuickShapeCodec());
+    OrvSetDrawingElementCodec(ShapeDrawingElementCodec());
     previousFinder = OrvSetProjectFinder(nullptr);
-    OrvInstallProjectFinder();
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
   }
   void TearDown() override {
     OrvSetProjectFinder(previousFinder);

@@ -234,7 +234,7 @@ TEST_F(SketchIcons, FilesOpenOnlyInsideTheProjectFolderOrTheResources) {
 // project's folder, whichever project is active.
 TEST_F(SketchIcons, AHeldSketchTakesItsFilesFromItsOwnProjectsFolder) {
   const OrvProjectFinder previousFinder = OrvSetProjectFinder(nullptr);
-  OrvInstallProjectFinder();
+  OrvSetProjectFinder(&OrvFindRegisteredProject);
   std::filesystem::create_directories(profile.scratch.Path("site"));
   WriteIcon(profile.scratch.Path("site/pin.png"), 3, 4);
   OrvMgr site;

@@ -113,7 +113,7 @@ class ProjectSketches : public SketchFixture {
   void SetUp() override {
     SketchFixture::SetUp();
     previous = OrvSetSketchCodec(OrvSketchCodec{});
-    ZQInstallProjectSketches();
+    OrvSetSketchCodec(ZQProjectSketchCodec());
   }
   void TearDown() override {
     OrvSetSketchCodec(previous);
@@ -233,7 +233,7 @@ class ProjectDrawings : public ProjectSketches {
   void SetUp() override {
     ProjectSketches::SetUp();
     previousDrawings = OrvSetWebDrawingCodec(OrvSketchCodec{});
-    CJInstallProjectDrawings();
+    OrvSetWebDrawingCodec(CJProjectDrawingCodec());
   }
   void TearDown() override {
     OrvSetWebDrawingCodec(previousDrawings);

@@ -206,7 +206,7 @@ std::string MemoKml(const std::string& name) {
 // sketch holds the live elements of all of them.
 TEST(MergeProject, TheCopiesSketchesJoinInTheFirstSketch) {
   const OrvSketchCodec before = OrvSetSketchCodec(OrvSketchCodec{});
-  ZQInstallProjectSketches();
+  OrvSetSketchCodec(ZQProjectSketchCodec());
   TestScratch scratch;
   auto system = MakeSystemProject();
   CPrjMrgDlg tool;
@@ -236,7 +236,7 @@ TEST(MergeProject, TheCopiesSketchesJoinInTheFirstSketch) {
 
 TEST(MergeProject, AProjectWithoutSketchGetsTheMemoSketch) {
   const OrvSketchCodec before = OrvSetSketchCodec(OrvSketchCodec{});
-  ZQInstallProjectSketches();
+  OrvSetSketchCodec(ZQProjectSketchCodec());
   {
     TestScratch scratch;
     OrvMgr project;

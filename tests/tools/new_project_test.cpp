@@ -146,7 +146,7 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
 // map, then the first entry's ids in turn; an "@up" id is fetched at the zoom
 // it leads to, with that zoom's tiles of the area.
 TEST_F(NewProject, MapTilesOfTheCompositionsWithBaseAndUpRedirect) {
-  const OrvWebTileMaker previousMaker = OrvInstallWebTileBackground();
+  const OrvWebTileMaker previousMaker = OrvSetWebTileMaker(&OrvMakeWebTileBackground);
   const LonLatRect area{kWest, kSouth, kEast, kNorth};
   LoopbackHttpServer server;
   for (const char* set : {"tiles", "base", "over"})

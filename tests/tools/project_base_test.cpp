@@ -176,7 +176,7 @@ DrawnBase DrawInitialView(OrvMgr& project) {
 TEST_F(ProjectBase, TheBaseImageShowsOnTheMapOfTheNewProject) {
   // The layers open their attached images as the program's start-up lets them.
   const OrvLayerImageService previous = OrvSetLayerImageService({});
-  OrvInstallLayerImages();
+  OrvSetLayerImageService(OrvRasterLayerImages());
   const std::string png = scratch.Path("halves.png");
   WriteHalvesPng(png);
   const std::string tif = scratch.Path("halves.tif");

@@ -92,7 +92,7 @@ class WebTileDrawing : public ::testing::Test {
     QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(scratch.Path("cache")).c_str());
     GsiTileCatalogueClear();
     TileMemoryCache::Instance()->Clear();
-    previousStages = OrvInstallWebTileStages();
+    previousStages = SetDefaultBackgroundStages(OrvWebTileStages());
     background = std::make_unique<OrvCJBK>();
     GsiTileLayer layer;
     layer.name = u"working";

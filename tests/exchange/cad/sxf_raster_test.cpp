@@ -68,7 +68,7 @@ class SxfRasterTest : public SxfFakeTest {
  protected:
   void SetUp() override {
     SxfFakeTest::SetUp();
-    OrvInstallLayerImages();
+    OrvSetLayerImageService(OrvRasterLayerImages());
     // A 20 x 10 pixel grey image made into a GeoTIFF by GDAL.
     std::string ppm = "P5\n20 10\n255\n";
     for (int i = 0; i < 200; ++i) ppm += static_cast<char>(i % 2 ? 40 : 200);

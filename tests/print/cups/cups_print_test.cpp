@@ -299,8 +299,8 @@ class CupsDialog : public ::testing::Test {
   // the test ends: its record names the queue, and a dialog opened over it
   // starts on that queue and prints there (`job`: the job's file).
   void ChooseSaveReopenAndPrint(const char* queue, std::string* job) {
-    previousMaker_ = OrvInstallPrintInfos();
-    OrvInstallProjectFinder();
+    previousMaker_ = OrvSetPrintInfoMaker(&OrvMakePrintInfo);
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
     previousActive_ = OrvGetActiveProject();
     restoreProject_ = true;
     const std::u16string path = scratch.Wide("printers.orv");

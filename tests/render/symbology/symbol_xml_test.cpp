@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_services.h"
 #include "core/orv_base.h"
 #include "core/orv_base_parser.h"
 #include "core/orv_le.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_scoped_hook.h"
 #include "net/qy_xml_parser.h"
 #include "net/xml_node.h"
 #include "raster/orv_image_xml_files.h"
@@ -307,7 +307,8 @@ const COXParserElement* Parse(QyXmlParser& parser, const std::string& text) {
 
 class SymbolXml : public ::testing::Test {
  protected:
-  void SetUp() override { VelunorInstallServices(); }
+  // Bitmaps of the XML forms go to image files of the raster module.
+  QyScopedHook<const OrvImageFileService*> imageFiles{&OrvSetImageFileService, OrvRasterImageFileService()};
   TestScratch dir;
 };
 

@@ -28,7 +28,7 @@ struct EditRig {
   OrvDb* arcs = nullptr;
 
   EditRig() {
-    OrvInstallProjectFinder();
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
     project = std::make_unique<OrvMgr>();
     project->SetTitle(u"field");
     project->SetPathName(rig.scratch.Wide("field.orv").c_str());

@@ -36,7 +36,7 @@ struct SurveyProject {
   explicit SurveyProject(const std::u16string& projectPath = u"", const char16_t* projectTitle = u"field",
                          const char16_t* layerTitle = u"pts", OrvMgr* into = nullptr)
       : owned(into ? nullptr : NewProject()), project(into ? *into : *owned) {
-    OrvInstallProjectFinder();
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
     project.SetTitle(projectTitle);
     if (!projectPath.empty()) project.SetPathName(projectPath.c_str());
     layer = AddPointLayer(layerTitle);
@@ -49,7 +49,7 @@ struct SurveyProject {
 
   // Owning the tables handed to it, as a project the program opens does.
   static std::unique_ptr<OrvMgr> NewProject() {
-    OrvInstallProjectFinder();
+    OrvSetProjectFinder(&OrvFindRegisteredProject);
     return std::make_unique<OrvMgr>(1);
   }
 

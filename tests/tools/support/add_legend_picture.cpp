@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: add_legend_picture PROJECT\n");
     return 2;
   }
-  OrvInstallPictureContent();
+  SetOrvPictureContentServices(OrvProjectPictureContent());
   const std::u16string path = plat::FromUtf8(argv[1]);
   OrvMgr project;
   int code = 0;

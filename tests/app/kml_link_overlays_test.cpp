@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_scratch.h"
 #include "app/app_kml_overlays.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_profile_store.h"
@@ -32,12 +31,13 @@
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "render/paint/orv_paint.h"
-#include "tile_test_server.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_memory_cache.h"
 #include "webmap/tile_painting.h"
 #include "webmap/web_tile_stages.h"
+#include "../support/test_scratch.h"
+#include "../webmap/tile_test_server.h"
 
 namespace fs = std::filesystem;
 
@@ -103,8 +103,8 @@ class KmlLinkOverlays : public ::testing::Test {
     QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(scratch.Path("cache")).c_str());
     QyWriteProfileString(u"SystemEnvMgr", u"CJBKGP", u"0");
     TileMemoryCache::Instance()->Clear();
-    previousStages = OrvInstallWebTileStages();
-    previousMaker = OrvInstallWebTileBackground();
+    previousStages = SetDefaultBackgroundStages(OrvWebTileStages());
+    previousMaker = OrvSetWebTileMaker(&OrvMakeWebTileBackground);
     previousReader = SetKmlOverlayReader(&ReadKmlOverlayDocument);
     project = std::make_unique<OrvMgr>(1);
     auto* layer = new OrvLayer;
