@@ -94,7 +94,10 @@ TEST_F(LoadRoutes, JpegDecoderOrdersTakeTheirResolutions) {
   OrvImage image;
   ASSERT_EQ(image.LoadFileByType(Wide("plain.jpg"), nullptr, 0, nullptr), 1);
   EXPECT_EQ(image.GetResolutionDpi(), kNoResolution);
-  EXPECT_EQ(image.GetBlock().PaperWidth, OrvImage().GetBlock().PaperWidth) << "no paper size from a resolution";
+  // The block is packed: its doubles are copied out, not bound by reference.
+  const double paper = image.GetBlock().PaperWidth;
+  const double default_paper = OrvImage().GetBlock().PaperWidth;
+  EXPECT_EQ(paper, default_paper) << "no paper size from a resolution";
 }
 
 TEST_F(LoadRoutes, OrientationTurnsThePictureUnlessOptionFourAsksForNone) {

@@ -150,7 +150,8 @@ TEST(WmfToEmf, BitmapsKeepTheirHeaderColoursAndRows) {
     const std::vector<uint8_t> bytes = wmf.Finish();
     const std::vector<uint8_t> emf = OrvWmfBytesToEmf(bytes.data(), bytes.size());
     ASSERT_FALSE(emf.empty());
-    const auto blits = OfType(Records(emf), 81);
+    const std::vector<EmfRecord> records = Records(emf);
+    const auto blits = OfType(records, 81);
     ASSERT_EQ(blits.size(), 1u);
     const EmfRecord& r = *blits[0];
     EXPECT_EQ(static_cast<int32_t>(r.U32(24)), c.dest[0]);

@@ -70,8 +70,10 @@ bool ContentWanted(int code, const _OrvLayerInfoSt& e, const uint8_t* b) {
 }  // namespace
 
 int GetCoordBlockExtent(const CoordBlock& block, QyDRect* out) {
-  auto corners = [out](const CoordPoint* q) {
-    // Lower left, upper left, upper right, lower right.
+  auto corners = [out](const CoordPoint* corner) {
+    // Lower left, upper left, upper right, lower right; copied out of the
+    // packed block before std::min and std::max take them by reference.
+    const _FPOINT q[4] = {corner[0], corner[1], corner[2], corner[3]};
     out->x1 = std::min(q[0].x, q[1].x);
     out->y1 = std::min(q[0].y, q[3].y);
     out->x2 = std::max(q[2].x, q[3].x);

@@ -313,9 +313,9 @@ TEST(WaLineBlocks, AnOlderSlotWithNarrowTextsReadsThemWideAndIsMarkedModified) {
   set.PutI32(4, 600);
   set.PutI32(20, 64);
   set.PutI32(24, 1);
+  set.Zeros(16);
   set.PutI32(544, static_cast<int32_t>(slot.Size()));
   set.PutI32(548, 1);
-  set.Zeros(16);
   set.PutI64(552, static_cast<int64_t>(set.Size()));
   set.Raw(slot.data.data(), slot.Size());
   OrvWaLine lines;
