@@ -53,7 +53,7 @@ function(velunor_module name)
     target_link_libraries(${target} ${scope} Qt6::Widgets)
     set_property(GLOBAL APPEND PROPERTY VELUNOR_GUI_TARGETS ${target})
   else()
-    set_property(GLOBAL APPEND PROPERTY VELUNOR_CORE_TARGETS ${target})
+    set_property(GLOBAL APPEND PROPERTY VELUNOR_NONGUI_TARGETS ${target})
   endif()
 
   file(GLOB gui_sources CONFIGURE_DEPENDS ${folder}/gui/*.cpp)

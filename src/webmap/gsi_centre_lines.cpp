@@ -15,7 +15,7 @@
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/gsi_vector_tile_layers.h"
 #include "webmap/orv_cjbk.h"

@@ -12,7 +12,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_wformat.h"
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_download.h"

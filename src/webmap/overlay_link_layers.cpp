@@ -21,7 +21,7 @@
 #include "graphics/packed_dib_copy.h"
 #include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
-#include "raster/backdraw/tile_decoders.h"
+#include "render/backdraw/tile_decoders.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_draw_state.h"
 #include "webmap/kml_overlay_documents.h"

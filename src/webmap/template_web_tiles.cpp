@@ -11,7 +11,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/layer_scope.h"
 #include "webmap/orv_cjbk.h"

@@ -12,7 +12,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
-#include "raster/backdraw/tile_decoders.h"
+#include "render/backdraw/tile_decoders.h"
 #include "raster/orv_image.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_memory_cache.h"

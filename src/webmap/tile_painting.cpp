@@ -17,7 +17,7 @@
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_download.h"
 #include "graphics/dib_surface.h"
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "webmap/tile_image_loader.h"
 #include "webmap/tile_memory_cache.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "raster/qy_gdal.h"
 #include "render/symbology/render_params.h"
 #include "webmap/tile_download.h"

@@ -5,7 +5,7 @@
 
 #include "crs/coord_info.h"
 #include "foundation/qy_file.h"
-#include "raster/backdraw/tile_decoders.h"
+#include "render/backdraw/tile_decoders.h"
 
 WebMapImage::WebMapImage() : crs(std::make_unique<CoordInfo>()) {}
 

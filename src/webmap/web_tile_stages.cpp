@@ -1,6 +1,6 @@
 #include "webmap/web_tile_stages.h"
 
-#include "raster/backdraw/wai_layer_pass.h"
+#include "render/backdraw/wai_layer_pass.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/external_map_link.h"
 #include "webmap/map_service_layers.h"

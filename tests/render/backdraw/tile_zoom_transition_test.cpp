@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "render/paint/orv_paint.h"
 
 namespace {

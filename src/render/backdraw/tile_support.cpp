@@ -1,4 +1,4 @@
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 
 #include <chrono>
 #include <cmath>

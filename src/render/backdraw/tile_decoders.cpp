@@ -1,4 +1,4 @@
-#include "raster/backdraw/tile_decoders.h"
+#include "render/backdraw/tile_decoders.h"
 
 #include <jpeglib.h>
 

@@ -1,8 +1,8 @@
-#include "raster/backdraw/wai_layer_pass.h"
+#include "render/backdraw/wai_layer_pass.h"
 
 #include <vector>
 
-#include "raster/backdraw/tile_support.h"
+#include "render/backdraw/tile_support.h"
 #include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"

@@ -14,7 +14,7 @@
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
-#include "raster/backdraw/wai_layer_pass.h"
+#include "render/backdraw/wai_layer_pass.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
 #include "render/paint/orv_paint.h"
