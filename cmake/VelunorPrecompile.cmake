@@ -58,4 +58,10 @@ function(velunor_precompile target)
   endif()
   list(SORT qt_headers)
   target_precompile_headers(${target} PRIVATE ${headers} ${qt_headers} ${P_HEADERS})
+  # Every source of the target now sees the Qt headers: without Qt's keyword
+  # macros (slots, signals, emit) a source that never included Qt keeps its
+  # own names (Q_SLOTS and Q_EMIT stand for them in Qt code).
+  if(qt_headers)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  endif()
 endfunction()
