@@ -37,8 +37,8 @@ void ChooseType(QFileDialog* dialog, int index) {
   ASSERT_NE(types, nullptr);
   types->setCurrentIndex(index);
   // A click on an entry: the list reports the index and the text.
-  emit types->activated(index);
-  emit types->textActivated(types->itemText(index));
+  Q_EMIT types->activated(index);
+  Q_EMIT types->textActivated(types->itemText(index));
   QCoreApplication::processEvents();
 }
 

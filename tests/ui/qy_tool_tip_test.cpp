@@ -84,7 +84,7 @@ TEST(QyToolTip, LinksGoToTheOwner) {
   ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<a href=http://h/P?q=A>x</a>"));
   auto* label = tip.Popup()->findChild<QLabel*>("QyToolTipText");
   ASSERT_NE(label, nullptr);
-  emit label->linkActivated(QStringLiteral("http://h/P?q=A"));
+  Q_EMIT label->linkActivated(QStringLiteral("http://h/P?q=A"));
   EXPECT_EQ(clicked, u"http://h/P?q=A");
 }
 

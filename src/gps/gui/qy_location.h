@@ -28,7 +28,7 @@ class QyLocationCallback : public QObject {
   int OnStatusChanged(int status);
   const GpsLocationReport& Report() const { return report_; }
 
- public slots:
+ public Q_SLOTS:
   void LocationUpdated(const QDBusObjectPath& oldPath, const QDBusObjectPath& newPath);
 
  private:

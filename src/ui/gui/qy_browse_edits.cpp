@@ -162,5 +162,5 @@ void QyBrowseFileEdit::OnBrowse() {
   if (chosen.empty()) return;
   plat::SetWindowText(this, QString::fromStdU16String(chosen));
   setModified(true);
-  emit editingFinished();
+  Q_EMIT editingFinished();
 }

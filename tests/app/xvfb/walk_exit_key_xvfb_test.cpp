@@ -143,8 +143,8 @@ TEST_F(AcceptanceWalk, ExitKeyAndTouchMenus) {
         const int tiff = types->findText(QStringLiteral("TIFF"), Qt::MatchContains);
         ASSERT_GE(tiff, 0);
         types->setCurrentIndex(tiff);
-        emit types->activated(tiff);
-        emit types->textActivated(types->itemText(tiff));
+        Q_EMIT types->activated(tiff);
+        Q_EMIT types->textActivated(types->itemText(tiff));
         QCoreApplication::processEvents();
         nameAfterTypeChange = name->text();
         ShotOfDialog(files, "exit-key-2c-save-box-type-changed");
