@@ -7,7 +7,7 @@
 // of the view's repaint. Prints the first step and the fastest and slowest of
 // the further ones (goal below 30 ms), once over the map alone and once with
 // the web-tile background on ("DispCJ"), its tiles served from a loopback
-// server (each tile a flat colour, made when first asked for).
+// server (every tile one flat colour).
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,14 +64,10 @@ struct Steps {
   bool opened = false;
 };
 
-// The PNG of tile z/x/y of the standard map, or nothing for other paths.
-std::string DrawTile(const std::string& path) {
-  static const std::regex tile(R"(/xyz/std/(\d+)/(\d+)/(\d+)\.png)");
-  std::smatch m;
-  if (!std::regex_match(path, m, tile)) return {};
-  const int x = std::stoi(m[2]), y = std::stoi(m[3]);
+// The PNG every tile of the standard map is served as: one flat colour.
+std::string TilePng() {
   QImage image(256, 256, QImage::Format_RGB32);
-  image.fill(QColor(60 + (x * 37) % 120, 205, 60 + (y * 53) % 120));
+  image.fill(QColor(120, 205, 90));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -171,7 +166,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   TileTestServer server;
-  server.SetFallback(DrawTile);
+  const std::string tile = TilePng();
+  server.SetFallback([&](const std::string& path) { return path.rfind("/xyz/std/", 0) == 0 ? tile : std::string(); });
   int failed = 0;
   for (const bool webTiles : {false, true}) {
     const Steps result = RunSteps(steps, webTiles, server);

@@ -519,14 +519,20 @@ TEST(PlatGdi, AlphaBlendEveryAlphaStretched) {
   DeleteObject(section);
 }
 
+// A 4 x 3 source whose every pixel has its own colour, RampColour(x, y).
+std::uint32_t RampColour(int x, int y) { return static_cast<std::uint32_t>(40 * x + 1) << 16 | (60 * y + 2) << 8 | 7; }
+void PaintRamp(HDC dc) {
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(dc, x, y, RGB(RampColour(x, y) >> 16, (RampColour(x, y) >> 8) & 0xFF, 7));
+}
+
 // A plain copy from a bitmap partly outside the source rectangle: target
 // pixels without a source pixel keep what they had; the others take it.
 TEST(PlatGdi, BitBltCopiesWhatTheSourceCovers) {
   Page source(4, 3);
   HDC mem = source.dc;
-  const auto colour = [](int x, int y) { return static_cast<std::uint32_t>(40 * x + 1) << 16 | (60 * y + 2) << 8 | 7; };
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) SetPixel(mem, x, y, RGB(colour(x, y) >> 16, (colour(x, y) >> 8) & 0xFF, 7));
+  PaintRamp(mem);
+  const auto colour = RampColour;
   struct Case {
     int x, y, w, h, sx, sy;
   };
@@ -548,9 +554,8 @@ TEST(PlatGdi, BitBltCopiesWhatTheSourceCovers) {
 TEST(PlatGdi, StretchBltCopiesTheMappedSourcePixels) {
   Page source(4, 3);
   HDC mem = source.dc;
-  const auto colour = [](int x, int y) { return static_cast<std::uint32_t>(40 * x + 1) << 16 | (60 * y + 2) << 8 | 7; };
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) SetPixel(mem, x, y, RGB(colour(x, y) >> 16, (colour(x, y) >> 8) & 0xFF, 7));
+  PaintRamp(mem);
+  const auto colour = RampColour;
   struct Case {
     int x, y, w, h, sx, sy, sw, sh;
     bool clip;
