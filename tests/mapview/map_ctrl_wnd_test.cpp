@@ -137,6 +137,7 @@ TEST_F(MapWindow, ADropDownItemsHelpShowsWhileItIsHoveredAndGoesWithTheMenu) {
   EXPECT_TRUE(balloon.Text().isEmpty());
   ASSERT_NE(balloon.Popup(), nullptr);
   EXPECT_EQ(balloon.Popup()->windowOpacity(), 0.0);
+  EXPECT_FALSE(balloon.Popup()->isVisible());
 }
 
 TEST_F(MapWindow, ButtonStatesFollowTheStateQuery) {

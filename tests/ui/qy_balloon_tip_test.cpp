@@ -53,6 +53,7 @@ TEST(BalloonTip, ShowsHidesAndGrowsWithItsFont) {
   tip.Hide();
   EXPECT_TRUE(tip.Text().isEmpty());
   EXPECT_DOUBLE_EQ(tip.Popup()->windowOpacity(), 0.0);
+  EXPECT_FALSE(tip.Popup()->isVisible());
   LOGFONTW font{};
   font.lfHeight = -32;
   const char16_t face[] = u"IPAGothic";
@@ -61,6 +62,7 @@ TEST(BalloonTip, ShowsHidesAndGrowsWithItsFont) {
   ASSERT_EQ(tip.Show(100, 200, u"地点 12"), 1);
   EXPECT_GT(tip.Layout().width, smallWidth);
   EXPECT_DOUBLE_EQ(tip.Popup()->windowOpacity(), 1.0);
+  EXPECT_TRUE(tip.Popup()->isVisible());
   EXPECT_EQ(tip.Show(100, 200, u""), 1);  // an empty box, no failure
 }
 

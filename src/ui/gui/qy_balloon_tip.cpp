@@ -89,6 +89,11 @@ int QyBalloonTip::Show(int x, int y, const char16_t* text, QWidget* /*owner*/) {
 }
 
 void QyBalloonTip::Hide() {
-  if (popup_) popup_->setWindowOpacity(0.0);
+  // Fully transparent, and taken off the screen too: without a compositing
+  // window manager an X server draws a window whatever its opacity.
+  if (popup_) {
+    popup_->setWindowOpacity(0.0);
+    popup_->hide();
+  }
   text_.clear();
 }

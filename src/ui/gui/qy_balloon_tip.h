@@ -1,6 +1,6 @@
 // QyBalloonTip: a short text of one or several lines in a small light-yellow
 // box beside a screen point, in a pop-up of its own that never takes the
-// focus. Hidden tips stay shown, fully transparent.
+// focus. A hidden tip is fully transparent and off the screen.
 #pragma once
 #include <QColor>
 #include <QFont>
