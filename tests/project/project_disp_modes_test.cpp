@@ -74,8 +74,11 @@ void ExpectModesRoundTrip(const std::function<std::vector<uint8_t>()>& make, Orv
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int64_t started = QyGetCurrentTime();
     std::vector<uint8_t> image = make();
-    std::vector<uint8_t> again = ReadBack(image, into);
+    // Each try reads into a project of its own; `into` gets the last image.
+    OrvMgr trial(1);
+    std::vector<uint8_t> again = ReadBack(image, trial);
     if (QyGetCurrentTime() != started && attempt < 2) continue;
+    ReadBack(image, into);
     const auto a = ModeItems(image);
     const auto b = ModeItems(again);
     ASSERT_EQ(a.size(), b.size());

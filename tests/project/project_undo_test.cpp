@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -220,9 +222,13 @@ TEST(ProjectUndo, SavedPicturesLiveInPrivateScratchFilesThatGoWithTheHistory) {
     ASSERT_EQ(project.UndoSavePicture(id), 1);
     files = project.GetUndoBuffer()->GetTempFiles();
     ASSERT_EQ(files.size(), 2u);
-    char name[32];
-    std::snprintf(name, sizeof name, "Orv%05u-1.pic", id);
-    EXPECT_NE(files[0].find(plat::FromUtf8(name)), std::u16string::npos);
+    // The number goes on past names that other programs' histories hold.
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "Orv%05u-", id);
+    for (const std::u16string& file : files) {
+      const std::string leaf = std::filesystem::path(plat::ToUtf8(file)).filename().string();
+      EXPECT_TRUE(std::regex_match(leaf, std::regex(std::string(prefix) + "[1-9][0-9]*\\.pic"))) << leaf;
+    }
     EXPECT_NE(files[0], files[1]);
     for (const std::u16string& file : files) {
       struct stat info {};
