@@ -162,7 +162,7 @@ inline void OpeningPopup(const std::function<void()>& open, std::function<void(M
       work(*menu);
       return;
     }
-    if (auto held = self.lock(); held && rounds < 600)
+    if (auto held = self.lock(); held && rounds < xvfb_time::Scaled(600))
       QTimer::singleShot(50, [held, rounds] { (*held)(rounds + 1); });
   };
   QTimer::singleShot(50, [probe] { (*probe)(0); });
@@ -210,7 +210,7 @@ inline QPushButton* PanelButton(const char* name) {
 }
 
 // Runs the hand's work on the shown modal window that the test accepts, once
-// there is one; it looks for ten seconds.
+// there is one; it looks for ten seconds (longer in an instrumented build).
 inline void WhenModalAccepted(std::function<bool(QWidget&)> accept, std::function<void(QWidget&)> work) {
   auto probe = std::make_shared<std::function<void(int)>>();
   *probe = [probe, accept, work](int rounds) {
@@ -218,7 +218,7 @@ inline void WhenModalAccepted(std::function<bool(QWidget&)> accept, std::functio
       work(*modal);
       return;
     }
-    if (rounds < 200) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
+    if (rounds < xvfb_time::Scaled(200)) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
   };
   QTimer::singleShot(50, [probe] { (*probe)(0); });
 }
@@ -358,8 +358,21 @@ class AcceptanceWalk : public ::testing::Test {
     QyWriteProfileString(u"App", u"CameraFolder", plat::FromUtf8(camera.string()).c_str());
     QyResetProfileStore();
     SetCancelButtonFactory(&MakeCancelButtonWindow);
+    OrvDbRegistryForEach(&tablesBefore);
   }
-  void TearDown() override { QyResetProfileStore(); }
+  void TearDown() override {
+    QyResetProfileStore();
+    // What a scene opened is gone once it ends: the program has closed its
+    // projects, and a project the scene opened itself has closed with it
+    // the tables it read.
+    std::vector<OrvDb*> tables;
+    OrvDbRegistryForEach(&tables);
+    std::string titles;
+    for (const OrvDb* table : tables)
+      if (std::find(tablesBefore.begin(), tablesBefore.end(), table) == tablesBefore.end())
+        titles += " " + plat::ToUtf8(table->GetTitle());
+    EXPECT_EQ(titles, "") << "tables outlived the scene";
+  }
 
   // Starts the program as its main() does and runs the script once its
   // window shows the start project; the script ends by closing the window.
@@ -406,6 +419,7 @@ class AcceptanceWalk : public ::testing::Test {
   bool withSplash = false;
   fs::path site, project, camera;
   std::map<std::string, std::string> original;  // the shipped sample's files
+  std::vector<OrvDb*> tablesBefore;             // the tables alive as the scene began
   xvfb_program::YesToEveryBox boxes;
 };
 

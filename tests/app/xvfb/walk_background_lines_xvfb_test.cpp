@@ -72,7 +72,7 @@ TEST_F(AcceptanceWalk, BackgroundLinesOfTheLineSetAreShownAndHidden) {
   // lines over the current layer, saved again before the program starts.
   const std::u16string path = plat::FromUtf8((site / "bk_lines.nav").string());
   {
-    OrvMgr sample;
+    OrvMgr sample(1);  // owns the tables it reads, and closes them with itself
     int code = 0;
     ASSERT_EQ(sample.OpenFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
     OrvLayer* current = sample.GetCurrentLayer();

@@ -141,7 +141,7 @@ TEST_F(AcceptanceWalk, AProjectOfWmsWmtsTemplateAndVectorTilesDrawsThemAll) {
   {
     // The program's own web-tile background, as its start-up installs it.
     const OrvWebTileMaker previousMaker = OrvSetWebTileMaker([]() -> OrvWebTileMember* { return new OrvCJBK; });
-    OrvMgr sample;
+    OrvMgr sample(1);  // owns the tables it reads, and closes them with itself
     OrvSetWebTileMaker(previousMaker);
     int code = 0;
     ASSERT_EQ(sample.OpenFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;

@@ -22,6 +22,7 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
+#include "xvfb_time_scale.h"
 
 namespace xvfb_program {
 
@@ -52,9 +53,10 @@ class YesToEveryBox {
   MessageBoxPresenter previous_;
 };
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up (the
+// time given, longer in an instrumented build).
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QDeadlineTimer deadline(milliseconds);
+  QDeadlineTimer deadline(xvfb_time::Scaled(milliseconds));
   while (!condition()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
