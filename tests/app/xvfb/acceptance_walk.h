@@ -212,13 +212,17 @@ inline QPushButton* PanelButton(const char* name) {
 // Runs the hand's work on the shown modal window that the test accepts, once
 // there is one; it looks for ten seconds (longer in an instrumented build).
 inline void WhenModalAccepted(std::function<bool(QWidget&)> accept, std::function<void(QWidget&)> work) {
+  // As in OpeningPopup, the probe holds itself only weakly and goes with the
+  // last of the timers that run it.
   auto probe = std::make_shared<std::function<void(int)>>();
-  *probe = [probe, accept, work](int rounds) {
+  std::weak_ptr<std::function<void(int)>> self = probe;
+  *probe = [self, accept, work](int rounds) {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && accept(*modal)) {
       work(*modal);
       return;
     }
-    if (rounds < xvfb_time::Scaled(200)) QTimer::singleShot(50, [probe, rounds] { (*probe)(rounds + 1); });
+    if (auto held = self.lock(); held && rounds < xvfb_time::Scaled(200))
+      QTimer::singleShot(50, [held, rounds] { (*held)(rounds + 1); });
   };
   QTimer::singleShot(50, [probe] { (*probe)(0); });
 }
