@@ -23,7 +23,9 @@ std::string Trimmed(std::string text) {
 TEST(QyCollectSystemInfo, TellsWhatTheSystemToolsTell) {
   QyCollectSystemInfo();
   const QySystemInfo& info = QyGetSystemInfo();
-  EXPECT_EQ(std::to_string(info.processorCount), Trimmed(RunCommand("nproc")));
+  // The processors the system has online, not the ones this process may run on
+  // (nproc answers the latter, which is fewer under taskset).
+  EXPECT_EQ(std::to_string(info.processorCount), Trimmed(RunCommand("getconf _NPROCESSORS_ONLN")));
   const std::string vendor = Trimmed(RunCommand("grep -m1 '^vendor_id' /proc/cpuinfo | sed 's/.*: //'"));
   EXPECT_EQ(plat::ToUtf8(info.vendorIdentifier), vendor);
   const std::string name = Trimmed(RunCommand("grep -m1 '^model name' /proc/cpuinfo | sed 's/.*: //'"));
