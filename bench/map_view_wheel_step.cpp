@@ -59,6 +59,14 @@ MapCtrlViewWidget* MainView(CVelunorDlg& dialog) {
   return nullptr;
 }
 
+// What one step times: the collecting timer firing, then the repaint it
+// asks for. Kept out of line so that a profiler can collect it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedStep*').
+[[gnu::noinline]] void TimedStep(MapCtrlViewWidget& widget) {
+  widget.OnTimer(kMapTimerWheel);
+  widget.repaint();
+}
+
 struct Steps {
   std::vector<double> ms;
   bool opened = false;
@@ -111,8 +119,7 @@ class WheelShell : public AppShell {
       view->wheelFlags = 0;
       QCursor::setPos(widget->mapToGlobal(QPoint(x, y)));
       const auto start = std::chrono::steady_clock::now();
-      widget->OnTimer(kMapTimerWheel);
-      widget->repaint();
+      TimedStep(*widget);
       const auto end = std::chrono::steady_clock::now();
       if (view->paintPending != 0) return;
       result.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
@@ -160,6 +167,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 21;
+  // A second argument "map" or "tiles" runs that case alone (for profiling).
+  const std::string only = argc > 2 ? argv[2] : "";
   const std::filesystem::path sample = std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "sample";
   if (!std::filesystem::exists(sample / "sample.orv")) {
     std::printf("no sample project at %s\n", sample.string().c_str());
@@ -170,6 +179,7 @@ int main(int argc, char** argv) {
   server.SetFallback([&](const std::string& path) { return path.rfind("/xyz/std/", 0) == 0 ? tile : std::string(); });
   int failed = 0;
   for (const bool webTiles : {false, true}) {
+    if (!only.empty() && only != (webTiles ? "tiles" : "map")) continue;
     const Steps result = RunSteps(steps, webTiles, server);
     const char* what = webTiles ? "with web tiles" : "map alone";
     if (!result.opened || result.ms.size() < 2) {
