@@ -185,21 +185,33 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
       source->image != img) {
     // A stretched copy from another colour bitmap: the source column of each
     // target column is worked out once for all rows.
+    // A row that every column covers and that takes the source row of the
+    // row above it is that row again.
     std::vector<int> columns;
     for (const QRect& r : area) {
       columns.resize(static_cast<size_t>(r.width()));
+      bool covered = true;
       for (int px = r.left(); px <= r.right(); ++px) {
         const int srcX = source->MapX(px - x);
-        columns[static_cast<size_t>(px - r.left())] = srcX >= 0 && srcX < source->image->width() ? srcX : -1;
+        const bool inside = srcX >= 0 && srcX < source->image->width();
+        columns[static_cast<size_t>(px - r.left())] = inside ? srcX : -1;
+        covered = covered && inside;
       }
+      const QRgb* above = nullptr;
+      int aboveY = -1;
       for (int py = r.top(); py <= r.bottom(); ++py) {
         const int srcY = source->MapY(py - y);
         if (srcY < 0 || srcY >= source->image->height()) continue;
         auto* row = reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left();
-        const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY));
-        const QRgb opaque = keepAlpha ? 0u : 0xFF000000u;
-        for (size_t i = 0; i < columns.size(); ++i)
-          if (columns[i] >= 0) row[i] = from[columns[i]] | opaque;
+        if (covered && above != nullptr && srcY == aboveY) {
+          std::memcpy(row, above, columns.size() * sizeof(QRgb));
+        } else {
+          const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY));
+          const QRgb opaque = keepAlpha ? 0u : 0xFF000000u;
+          for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] >= 0) row[i] = from[columns[i]] | opaque;
+        }
+        above = row, aboveY = srcY;
       }
     }
     Commit(target);
@@ -398,6 +410,9 @@ bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
     column.resize(static_cast<std::size_t>(r.width()));
     for (int px = r.left(); px <= r.right(); ++px)
       column[static_cast<std::size_t>(px - r.left())] = (sx + map.MapX(px - x)) * bytes;
+    // A row that takes the picture row of the row above it is that row again.
+    const QRgb* above = nullptr;
+    int abovePictureRow = -1;
     for (int py = r.top(); py <= r.bottom(); ++py) {
       // The picture row (top first) of the source rectangle, then its row in memory.
       const int pictureRow = map.MapY(py - y);
@@ -405,6 +420,12 @@ bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
       const auto* row = static_cast<const std::uint8_t*>(bits) + stride * static_cast<std::size_t>(memoryRow);
       auto* out = reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left();
       const int n = r.width();
+      if (above != nullptr && pictureRow == abovePictureRow) {
+        std::memcpy(out, above, static_cast<std::size_t>(n) * sizeof(QRgb));
+        above = out;
+        continue;
+      }
+      above = out, abovePictureRow = pictureRow;
       if (depth == 24) {
         for (int i = 0; i < n; ++i) {
           const std::uint8_t* p = row + column[static_cast<std::size_t>(i)];
