@@ -131,7 +131,11 @@ int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4],
     const uint8_t* source = QyDibBits(image);
     const bool plain = pixels.Plain(), alphaBytes = pixels.AlphaBytes();
     // The drawn pixel of a source pixel, premultiplied 0xAARRGGBB.
+    // Opaque pixels in their own colours are their bytes under a full alpha.
+    const bool opaque = plain && !alphaBytes;
     auto drawn = [&](const uint8_t* pixel) {
+      if (opaque)
+        return 0xFF000000u | static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[0];
       uint8_t colour[3];
       int a = kOpaque;
       if (plain) {
