@@ -7,7 +7,10 @@
 // of the view's repaint. Prints the first step and the fastest and slowest of
 // the further ones (goal below 30 ms), once over the map alone and once with
 // the web-tile background on ("DispCJ"), its tiles served from a loopback
-// server (every tile one flat colour).
+// server (every tile one flat colour). The sample's own display mode shows
+// no web tiles (printed), so the map alone is the wheel step over the sample
+// project; with web tiles every step also plays the zoom transition, nine
+// frames paced to 25 ms, and the time beside the paced frames is printed too.
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
@@ -32,11 +35,14 @@
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "layers/orv_disp_mode.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_view_input.h"
 #include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+#include "render/backdraw/tile_support.h"
 
 namespace {
 
@@ -59,9 +65,20 @@ MapCtrlViewWidget* MainView(CVelunorDlg& dialog) {
   return nullptr;
 }
 
+// What one step times: the collecting timer firing, then the repaint it
+// asks for. Kept out of line so that a profiler can collect it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedStep*').
+[[gnu::noinline]] void TimedStep(MapCtrlViewWidget& widget) {
+  widget.OnTimer(kMapTimerWheel);
+  widget.repaint();
+}
+
 struct Steps {
   std::vector<double> ms;
   bool opened = false;
+  // What the sample shows as it opens: its display mode's web-tile
+  // selection (0: none), which the "DispCJ" command turns on.
+  int webTileSelection = -1;
 };
 
 // The PNG every tile of the standard map is served as: one flat colour.
@@ -97,6 +114,7 @@ class WheelShell : public AppShell {
     MapCtrlView* view = widget->View();
     if (!WaitFor([&] { return widget->isVisible() && view->viewSet && !widget->Picture().isNull(); }, 20000)) return;
     WaitFor([] { return false; }, 300);  // what start-up left queued
+    if (OrvDispMode* mode = dialog.GetProject()->GetDispMode()) result.webTileSelection = mode->GetSwitches().Get(kDmWebTileMode);
     if (webTiles_) {
       std::vector<std::u16string> on = {u"DispCJ"};
       if (dialog.GetMapCtrlWnd()->ExecuteCommand(1, on) != 1) return;
@@ -111,8 +129,7 @@ class WheelShell : public AppShell {
       view->wheelFlags = 0;
       QCursor::setPos(widget->mapToGlobal(QPoint(x, y)));
       const auto start = std::chrono::steady_clock::now();
-      widget->OnTimer(kMapTimerWheel);
-      widget->repaint();
+      TimedStep(*widget);
       const auto end = std::chrono::steady_clock::now();
       if (view->paintPending != 0) return;
       result.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
@@ -160,6 +177,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 21;
+  // A second argument "map" or "tiles" runs that case alone (for profiling).
+  const std::string only = argc > 2 ? argv[2] : "";
   const std::filesystem::path sample = std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "sample";
   if (!std::filesystem::exists(sample / "sample.orv")) {
     std::printf("no sample project at %s\n", sample.string().c_str());
@@ -170,6 +189,7 @@ int main(int argc, char** argv) {
   server.SetFallback([&](const std::string& path) { return path.rfind("/xyz/std/", 0) == 0 ? tile : std::string(); });
   int failed = 0;
   for (const bool webTiles : {false, true}) {
+    if (!only.empty() && only != (webTiles ? "tiles" : "map")) continue;
     const Steps result = RunSteps(steps, webTiles, server);
     const char* what = webTiles ? "with web tiles" : "map alone";
     if (!result.opened || result.ms.size() < 2) {
@@ -180,9 +200,20 @@ int main(int argc, char** argv) {
     const std::vector<double>& ms = result.ms;
     std::vector<double> warm(ms.begin() + 1, ms.end());
     std::sort(warm.begin(), warm.end());
+    if (!webTiles)
+      std::printf("the sample project as it opens: its display mode's web-tile selection is %d (%s)\n",
+                  result.webTileSelection, result.webTileSelection == 0 ? "no web tiles" : "web tiles");
     std::printf("wheel step over the sample project, %s: first %.1f ms, further %zu: fastest %.1f ms, "
                 "median %.1f ms, slowest %.1f ms (goal below 30 ms)\n",
                 what, ms.front(), warm.size(), warm.front(), warm[warm.size() / 2], warm.back());
+    if (webTiles) {
+      // The transition's frames hold each step at least this long.
+      const double paced = kTransitionFrames * kTransitionFrameMs;
+      std::printf("  beside the %d transition frames paced to %d ms (%.0f ms): first %.1f ms, fastest %.1f ms, "
+                  "median %.1f ms, slowest %.1f ms\n",
+                  kTransitionFrames, kTransitionFrameMs, paced, ms.front() - paced, warm.front() - paced,
+                  warm[warm.size() / 2] - paced, warm.back() - paced);
+    }
   }
   std::printf("tiles served: %d\n", server.TotalHits());
   return failed;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi_impl.h"
 
 using namespace plat_gdi;
@@ -184,21 +185,33 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
       source->image != img) {
     // A stretched copy from another colour bitmap: the source column of each
     // target column is worked out once for all rows.
+    // A row that every column covers and that takes the source row of the
+    // row above it is that row again.
     std::vector<int> columns;
     for (const QRect& r : area) {
       columns.resize(static_cast<size_t>(r.width()));
+      bool covered = true;
       for (int px = r.left(); px <= r.right(); ++px) {
         const int srcX = source->MapX(px - x);
-        columns[static_cast<size_t>(px - r.left())] = srcX >= 0 && srcX < source->image->width() ? srcX : -1;
+        const bool inside = srcX >= 0 && srcX < source->image->width();
+        columns[static_cast<size_t>(px - r.left())] = inside ? srcX : -1;
+        covered = covered && inside;
       }
+      const QRgb* above = nullptr;
+      int aboveY = -1;
       for (int py = r.top(); py <= r.bottom(); ++py) {
         const int srcY = source->MapY(py - y);
         if (srcY < 0 || srcY >= source->image->height()) continue;
         auto* row = reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left();
-        const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY));
-        const QRgb opaque = keepAlpha ? 0u : 0xFF000000u;
-        for (size_t i = 0; i < columns.size(); ++i)
-          if (columns[i] >= 0) row[i] = from[columns[i]] | opaque;
+        if (covered && above != nullptr && srcY == aboveY) {
+          std::memcpy(row, above, columns.size() * sizeof(QRgb));
+        } else {
+          const auto* from = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY));
+          const QRgb opaque = keepAlpha ? 0u : 0xFF000000u;
+          for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] >= 0) row[i] = from[columns[i]] | opaque;
+        }
+        above = row, aboveY = srcY;
       }
     }
     Commit(target);
@@ -397,6 +410,9 @@ bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
     column.resize(static_cast<std::size_t>(r.width()));
     for (int px = r.left(); px <= r.right(); ++px)
       column[static_cast<std::size_t>(px - r.left())] = (sx + map.MapX(px - x)) * bytes;
+    // A row that takes the picture row of the row above it is that row again.
+    const QRgb* above = nullptr;
+    int abovePictureRow = -1;
     for (int py = r.top(); py <= r.bottom(); ++py) {
       // The picture row (top first) of the source rectangle, then its row in memory.
       const int pictureRow = map.MapY(py - y);
@@ -404,6 +420,12 @@ bool CopyDirectBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
       const auto* row = static_cast<const std::uint8_t*>(bits) + stride * static_cast<std::size_t>(memoryRow);
       auto* out = reinterpret_cast<QRgb*>(img->scanLine(py)) + r.left();
       const int n = r.width();
+      if (above != nullptr && pictureRow == abovePictureRow) {
+        std::memcpy(out, above, static_cast<std::size_t>(n) * sizeof(QRgb));
+        above = out;
+        continue;
+      }
+      above = out, abovePictureRow = pictureRow;
       if (depth == 24) {
         for (int i = 0; i < n; ++i) {
           const std::uint8_t* p = row + column[static_cast<std::size_t>(i)];
@@ -452,14 +474,84 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
 
 namespace {
 // a * b / 255 (rounded down) for all bytes a and b, made once.
-const std::array<std::array<std::uint8_t, 256>, 256>& Products255() {
+using ProductTable = std::array<std::array<std::uint8_t, 256>, 256>;
+const ProductTable& Products255() {
   static const auto table = [] {
-    std::array<std::array<std::uint8_t, 256>, 256> t{};
+    ProductTable t{};
     for (int a = 0; a < 256; ++a)
       for (int b = 0; b < 256; ++b) t[a][b] = static_cast<std::uint8_t>(a * b / 255);
     return t;
   }();
   return table;
+}
+
+// One pixel of the alpha blend: source s over target d, s premultiplied when
+// `perPixel`, `sca` the constant alpha; `keepAlpha` when the target keeps an
+// alpha channel.
+inline QRgb BlendPixel(QRgb s, QRgb d, bool perPixel, int sca, bool keepAlpha, const ProductTable& product) {
+  if (perPixel && sca == 255) {
+    // An opaque source pixel covers the target; a clear one (all channels
+    // zero, as premultiplied) leaves it as it is.
+    if (qAlpha(s) == 255) return s;
+    if (s == 0) return keepAlpha ? d : d | 0xFF000000u;
+  }
+  int channel[4];
+  if (perPixel) {
+    // Per-pixel sources are taken as premultiplied, as the system blend does.
+    const int sa = product[qAlpha(s)][sca];
+    const int sv[4] = {qRed(s), qGreen(s), qBlue(s), qAlpha(s)};
+    const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
+    for (int c = 0; c < 4; ++c) {
+      const int v = product[sv[c]][sca] + product[dv[c]][255 - sa];
+      channel[c] = v > 255 ? 255 : v;
+    }
+    return qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);
+  }
+  // One constant alpha for the whole source.
+  const int sv[4] = {qRed(s), qGreen(s), qBlue(s), 255};
+  const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
+  for (int c = 0; c < 4; ++c) {
+    const int v = (sv[c] * sca + dv[c] * (255 - sca)) / 255;
+    channel[c] = v > 255 ? 255 : v;
+  }
+  return qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);
+}
+
+// BlendPixel of n premultiplied source pixels over n target pixels, a run at
+// a time: with a constant alpha below 255 each channel is two lookups, of the
+// source's share and of what the source's coverage leaves of the target.
+void BlendSpan(QRgb* target, const QRgb* source, int n, int sca, bool keepAlpha) {
+  const ProductTable& product = Products255();
+  if (sca == 255) {
+    for (int i = 0; i < n; ++i) {
+      const QRgb s = source[i];
+      if (qAlpha(s) == 255)
+        target[i] = s;
+      else if (s == 0)
+        target[i] = keepAlpha ? target[i] : target[i] | 0xFF000000u;
+      else
+        target[i] = BlendPixel(s, target[i], true, sca, keepAlpha, product);
+    }
+    return;
+  }
+  // a * b / 255 is symmetric: row sca of the table scales by sca.
+  const std::uint8_t* scaled = product[static_cast<size_t>(sca)].data();
+  int cover = -1;
+  const std::uint8_t* kept = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const QRgb s = source[i], d = target[i];
+    const int sa = scaled[qAlpha(s)];
+    if (sa != cover) {
+      cover = sa;
+      kept = product[static_cast<size_t>(255 - sa)].data();
+    }
+    const auto mix = [&](int sv, int dv) {
+      const int v = scaled[sv] + kept[dv];
+      return v > 255 ? 255 : v;
+    };
+    target[i] = qRgba(mix(qRed(s), qRed(d)), mix(qGreen(s), qGreen(d)), mix(qBlue(s), qBlue(d)),
+                      keepAlpha ? mix(qAlpha(s), qAlpha(d)) : 255);
+  }
 }
 }  // namespace
 
@@ -484,51 +576,57 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, in
   // The source column of every target column, worked out once for all rows.
   std::vector<int> columns(static_cast<size_t>(width));
   for (int i = 0; i < width; ++i) columns[static_cast<size_t>(i)] = map.MapX(i);
+  // A source at its own size gives each row's part as one run.
+  const bool unstretched = perPixel && sw == width;
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
       const auto* srow = reinterpret_cast<const QRgb*>(src->constScanLine(map.MapY(py - y)));
-      for (int px = r.left(); px <= r.right(); ++px) {
-        const QRgb s = srow[columns[static_cast<size_t>(px - x)]];
-        if (perPixel && sca == 255) {
-          // An opaque source pixel covers the target; a clear one (all
-          // channels zero, as premultiplied) leaves it as it is.
-          if (qAlpha(s) == 255) {
-            row[px] = s;
-            continue;
-          }
-          if (s == 0) {
-            if (!keepAlpha) row[px] |= 0xFF000000u;
-            continue;
-          }
-        }
-        const QRgb d = row[px];
-        int channel[4];
-        if (perPixel) {
-          // Per-pixel sources are taken as premultiplied, as the system blend does.
-          const int sa = product[qAlpha(s)][sca];
-          const int sv[4] = {qRed(s), qGreen(s), qBlue(s), qAlpha(s)};
-          const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
-          for (int c = 0; c < 4; ++c) {
-            const int v = product[sv[c]][sca] + product[dv[c]][255 - sa];
-            channel[c] = v > 255 ? 255 : v;
-          }
-          row[px] = qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);
-          continue;
-        }
-        // One constant alpha for the whole source.
-        const int sv[4] = {qRed(s), qGreen(s), qBlue(s), 255};
-        const int dv[4] = {qRed(d), qGreen(d), qBlue(d), qAlpha(d)};
-        for (int c = 0; c < 4; ++c) {
-          const int v = (sv[c] * sca + dv[c] * (255 - sca)) / 255;
-          channel[c] = v > 255 ? 255 : v;
-        }
-        row[px] = qRgba(channel[0], channel[1], channel[2], keepAlpha ? channel[3] : 255);
+      if (unstretched) {
+        BlendSpan(row + r.left(), srow + sx + (r.left() - x), r.width(), sca, keepAlpha);
+        continue;
       }
+      for (int px = r.left(); px <= r.right(); ++px)
+        row[px] = BlendPixel(srow[columns[static_cast<size_t>(px - x)]], row[px], perPixel, sca, keepAlpha, product);
     }
   }
   Commit(tb);
   return 1;
+}
+
+PlatDcRowBlend::PlatDcRowBlend(HDC dc, int x, int y, int width, int height, int constantAlpha)
+    : x_(x), y_(y), width_(width), height_(height), alpha_(constantAlpha) {
+  Record(dc, "AlphaBlend", {x, y, width, height, 0, 0, width, height, constantAlpha & 0xFF, AC_SRC_ALPHA});
+  PlatBitmap* target = SelectedBitmap(dc);
+  if (target == nullptr || width <= 0 || height <= 0) return;
+  const QImage* img = Surface(target);
+  keepAlpha_ = img->format() == QImage::Format_ARGB32;
+  alpha_ = constantAlpha & 0xFF;
+  for (const QRect& r : DrawableRegion(dc).intersected(QRect(x, y, width, height)))
+    parts_.insert(parts_.end(), {r.left(), r.top(), r.right(), r.bottom()});
+  if (!parts_.empty()) target_ = target;
+}
+
+PlatDcRowBlend::~PlatDcRowBlend() {
+  if (target_ != nullptr) Commit(target_);
+}
+
+bool PlatDcRowBlend::RowDrawn(int row) const {
+  const int py = y_ + row;
+  for (size_t i = 0; i < parts_.size(); i += 4)
+    if (parts_[i + 1] <= py && py <= parts_[i + 3]) return true;
+  return false;
+}
+
+void PlatDcRowBlend::Blend(int row, const std::uint32_t* pixels) {
+  if (target_ == nullptr || row < 0 || row >= height_) return;
+  const int py = y_ + row;
+  auto* line = reinterpret_cast<QRgb*>(target_->image.scanLine(py));
+  for (size_t i = 0; i < parts_.size(); i += 4) {
+    if (parts_[i + 1] > py || py > parts_[i + 3]) continue;
+    const int left = parts_[i];
+    BlendSpan(line + left, pixels + (left - x_), parts_[i + 2] - left + 1, alpha_, keepAlpha_);
+  }
 }
 
 BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int sx, int sy, int width, int height,

@@ -474,47 +474,116 @@ TEST(PlatGdi, AlphaBlend) {
   DeleteObject(section);
 }
 
-// A per-pixel blend, stretched, of every source alpha (clear, partial and
-// opaque pixels; a clear one with colour left in it too) over a coloured
-// page, at three constant alphas: each pixel as the blend's formula has it.
-TEST(PlatGdi, AlphaBlendEveryAlphaStretched) {
-  constexpr int kSource = 256, kTarget = 300;
+// A per-pixel blend of every source alpha (clear, partial and opaque
+// pixels; a clear one with colour left in it too) and of a row of opaque
+// pixels in every colour over a coloured page, at four constant alphas,
+// stretched, at its own size, and as rows handed over one by one (the page
+// cut by a clip of two boxes for the rows): each pixel as the blend's
+// formula has it, inside the clip, and the page as it was outside.
+TEST(PlatGdi, AlphaBlendEveryAlpha) {
+  constexpr int kSource = 256;
   BITMAPINFO bi{};
-  bi.bmiHeader = BITMAPINFOHEADER{40, kSource, 1, 1, 32, 0, 0, 0, 0, 0, 0};
+  bi.bmiHeader = BITMAPINFOHEADER{40, kSource, 2, 1, 32, 0, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(section, nullptr);
   auto* p = static_cast<std::uint8_t*>(bits);
-  std::uint8_t source[kSource][4];  // blue, green, red, alpha
+  std::uint8_t source[2][kSource][4];  // blue, green, red, alpha
+  std::vector<std::uint32_t> rows[2] = {std::vector<std::uint32_t>(kSource), std::vector<std::uint32_t>(kSource)};
   for (int x = 0; x < kSource; ++x) {
     const std::uint8_t a = static_cast<std::uint8_t>(x == 1 ? 0 : x);
-    source[x][0] = static_cast<std::uint8_t>(a * 3 / 4);
-    source[x][1] = static_cast<std::uint8_t>(x == 1 ? 9 : a / 2);  // x 1: clear, but not all zero
-    source[x][2] = a;
-    source[x][3] = a;
-    std::memcpy(p + 4 * x, source[x], 4);
+    source[0][x][0] = static_cast<std::uint8_t>(a * 3 / 4);
+    source[0][x][1] = static_cast<std::uint8_t>(x == 1 ? 9 : a / 2);  // x 1: clear, but not all zero
+    source[0][x][2] = a;
+    source[0][x][3] = a;
+    source[1][x][0] = static_cast<std::uint8_t>(x);
+    source[1][x][1] = static_cast<std::uint8_t>(255 - x);
+    source[1][x][2] = static_cast<std::uint8_t>(x * 77 % 256);
+    source[1][x][3] = 255;
+    for (int y = 0; y < 2; ++y) {
+      std::memcpy(p + 4 * ((1 - y) * kSource + x), source[y][x], 4);  // bottom row first
+      std::memcpy(&rows[y][static_cast<size_t>(x)], source[y][x], 4);  // the same as 0xAARRGGBB words
+    }
   }
   HDC mem = CreateCompatibleDC(nullptr);
   SelectObject(mem, section);
-  for (const int constant : {255, 200, 0}) {
-    Page page(kTarget, 1);
-    const auto under = [](int x) { return static_cast<std::uint32_t>((x * 7 % 256) << 16 | 90 << 8 | (255 - x % 256)); };
-    for (int x = 0; x < kTarget; ++x) {
-      const std::uint32_t c = under(x);
-      SetPixel(page.dc, x, 0, RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF));
+  enum class Way { kStretched, kOwnSize, kRows };
+  const struct {
+    Way way;
+    int target;
+    const char* what;
+  } cases[] = {{Way::kStretched, 300, "stretched"}, {Way::kOwnSize, kSource, "at its own size"},
+               {Way::kRows, kSource, "row by row"}};
+  for (const auto& c : cases) {
+    for (const int constant : {255, 200, 77, 0}) {
+      Page page(c.target, 2);
+      const auto under = [](int x, int y) {
+        return static_cast<std::uint32_t>((x * 7 % 256) << 16 | (90 + 40 * y) << 8 | (255 - (x + 50 * y) % 256));
+      };
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < c.target; ++x) {
+          const std::uint32_t u = under(x, y);
+          SetPixel(page.dc, x, y, RGB(u >> 16, (u >> 8) & 0xFF, u & 0xFF));
+        }
+      const auto clipped = [&](int x) { return c.way == Way::kRows && ((x >= 40 && x < 90) || x >= 200); };
+      if (c.way == Way::kRows) {
+        HRGN left = CreateRectRgn(0, 0, 40, 2), middle = CreateRectRgn(90, 0, 200, 2);
+        CombineRgn(left, left, middle, RGN_OR);
+        SelectClipRgn(page.dc, left);
+        DeleteObject(left);
+        DeleteObject(middle);
+        PlatDcRowBlend blend(page.dc, 0, 0, kSource, 2, constant);
+        ASSERT_TRUE(blend.Drawing());
+        for (int y = 0; y < 2; ++y) {
+          EXPECT_TRUE(blend.RowDrawn(y));
+          blend.Blend(y, rows[y].data());
+        }
+      } else {
+        ASSERT_TRUE(GdiAlphaBlend(page.dc, 0, 0, c.target, 2, mem, 0, 0, kSource, 2,
+                                  BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<BYTE>(constant), AC_SRC_ALPHA}));
+      }
+      EXPECT_EQ(page.Mismatches([&](int x, int y) {
+        const std::uint32_t d = under(x, y);
+        if (clipped(x)) return d;
+        const std::uint8_t* s = source[y][static_cast<long long>(x) * kSource / c.target];
+        const int sa = s[3] * constant / 255;
+        const int dv[3] = {static_cast<int>(d & 0xFF), static_cast<int>((d >> 8) & 0xFF), static_cast<int>(d >> 16)};
+        std::uint32_t out = 0;
+        for (int k = 0; k < 3; ++k)
+          out |= static_cast<std::uint32_t>(std::min(255, s[k] * constant / 255 + dv[k] * (255 - sa) / 255)) << (8 * k);
+        return out;
+      }), 0) << c.what << ", constant alpha " << constant;
     }
-    ASSERT_TRUE(GdiAlphaBlend(page.dc, 0, 0, kTarget, 1, mem, 0, 0, kSource, 1,
-                              BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<BYTE>(constant), AC_SRC_ALPHA}));
-    EXPECT_EQ(page.Mismatches([&](int x, int) {
-      const std::uint8_t* s = source[static_cast<long long>(x) * kSource / kTarget];
-      const std::uint32_t d = under(x);
-      const int sa = s[3] * constant / 255;
-      const int dv[3] = {static_cast<int>(d & 0xFF), static_cast<int>((d >> 8) & 0xFF), static_cast<int>(d >> 16)};
-      std::uint32_t out = 0;
-      for (int c = 0; c < 3; ++c) out |= static_cast<std::uint32_t>(std::min(255, s[c] * constant / 255 + dv[c] * (255 - sa) / 255)) << (8 * c);
-      return out;
-    }), 0) << "constant alpha " << constant;
   }
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+// Rows blended onto a 32-bit section keep the blend's alpha as the section's
+// alpha bytes; rows outside the context's bitmap draw nothing.
+TEST(PlatGdi, RowBlendOntoSectionsKeepsAlpha) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{40, 2, 2, 1, 32, 0, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* p = static_cast<std::uint32_t*>(bits);
+  for (int i = 0; i < 4; ++i) p[i] = 0x80402010u;  // premultiplied, alpha 0x80
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, section);
+  {
+    // The bottom-up section's first row in memory is the picture's lower row.
+    PlatDcRowBlend blend(mem, 0, 1, 2, 1, 255);
+    ASSERT_TRUE(blend.Drawing());
+    const std::uint32_t pixels[2] = {0x40200000u, 0u};  // alpha 0x40, then clear
+    blend.Blend(0, pixels);
+  }
+  const int a = 0x40 + 0x80 * (255 - 0x40) / 255, r = 0x20 + 0x40 * (255 - 0x40) / 255;
+  const int g = 0x20 * (255 - 0x40) / 255, b = 0x10 * (255 - 0x40) / 255;
+  EXPECT_EQ(p[0], static_cast<std::uint32_t>(a << 24 | r << 16 | g << 8 | b));
+  EXPECT_EQ(p[1], 0x80402010u) << "a clear pixel leaves the section as it was";
+  EXPECT_EQ(p[2], 0x80402010u) << "the upper row is not drawn";
+  EXPECT_FALSE(PlatDcRowBlend(mem, 0, 5, 2, 1, 255).Drawing()) << "below the bitmap";
   DeleteDC(mem);
   DeleteObject(section);
 }

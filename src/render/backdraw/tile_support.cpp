@@ -64,7 +64,7 @@ void TileZoomTransition(OrvPaint& p) {
   if (p.transitionDc == nullptr) return;
   using Clock = std::chrono::steady_clock;
   Clock::time_point previous = Clock::now();
-  for (int i = 1; i <= 9; ++i) {
+  for (int i = 1; i <= kTransitionFrames; ++i) {
     p.DrawZoomTransitionFrame(i / 10.0);
     // Each frame stays at least the frame time on the screen.
     const auto due = previous + std::chrono::milliseconds(kTransitionFrameMs);

@@ -21,7 +21,8 @@ int HttpRead(const std::u16string& url, CFile* file, int* bytes);
 // Plays the renderer's held zoom transition (nine frames, at least 25 ms
 // apart) and releases it; nothing without one.
 void TileZoomTransition(OrvPaint& renderer);
-// The pause between two transition frames.
+// The frames of a transition, and the pause between two of them.
+constexpr int kTransitionFrames = 9;
 constexpr int kTransitionFrameMs = 25;
 
 // Sets (append 0, or an empty credit) or extends with " + " the credit text.

@@ -2,15 +2,15 @@
 // make on the device is filled pixel by pixel from the image (nearest
 // sample) in the colours of its look (plane colours, ink, grey, fade, key,
 // the image's own alpha) and blended onto the paint's device context with
-// the look's constant alpha.
+// the look's constant alpha, row by row as the rows are made.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "graphics/dib_surface.h"
 #include "graphics/packed_dib.h"
+#include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi.h"
 #include "crs/view_transform.h"
 #include "render/paint/orv_paint.h"
@@ -117,47 +117,106 @@ int OrvPaint::DrawImageOnDevice(const PackedDib* image, const _FPOINT device[4],
   const int x1 = static_cast<int>(std::ceil(std::min(right, clientRect.x2)));
   const int y1 = static_cast<int>(std::ceil(std::min(bottom, clientRect.y2)));
   const int w = x1 - x0, h = y1 - y0;
-  DibSurface surface;
-  if (w <= 0 || h <= 0 || !surface.Fit(dc, w, h)) {
+  if (w <= 0 || h <= 0) {
     QyDibFree(converted);
     return 0;
   }
-  const int bytes = image->biBitCount / 8;
-  const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * image->biBitCount);
-  const uint8_t* source = QyDibBits(image);
-  // The column terms of the inverse mapping, the same for every row.
-  std::vector<double> columnU(static_cast<size_t>(w)), columnV(static_cast<size_t>(w));
-  for (int column = 0; column < w; ++column) {
-    const double px = x0 + column + 0.5 - origin.x;
-    columnU[static_cast<size_t>(column)] = px * by;
-    columnV[static_cast<size_t>(column)] = ay * px;
-  }
-  for (int row = 0; row < h; ++row) {
-    // The surface is bottom-up: its first row in memory is the lowest.
-    uint8_t* out = surface.bits + static_cast<size_t>(h - 1 - row) * static_cast<size_t>(w) * 4;
-    const double py = y0 + row + 0.5 - origin.y;
-    const double rowU = py * bx, rowV = ax * py;
-    for (int column = 0; column < w; ++column, out += 4) {
-      const double u = (columnU[static_cast<size_t>(column)] - rowU) / determinant;
-      const double v = (rowV - columnV[static_cast<size_t>(column)]) / determinant;
-      if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) {
-        std::memset(out, 0, 4);
-        continue;
-      }
-      const int sx = std::min(static_cast<int>(u * width), width - 1);
-      const int sy = std::min(static_cast<int>(v * height), height - 1);
-      const int sourceRow = image->biHeight > 0 ? height - 1 - sy : sy;
-      const uint8_t* pixel = source + static_cast<size_t>(sourceRow) * stride + static_cast<size_t>(sx) * bytes;
+  // Each row of the block is worked out into one line of premultiplied
+  // pixels and blended onto the device with the look's constant alpha as it
+  // is made.
+  PlatDcRowBlend blend(dc, x0, y0, w, h, pixels.Opacity());
+  if (blend.Drawing()) {
+    const int bytes = image->biBitCount / 8;
+    const uint32_t stride = QyDibStride(static_cast<uint64_t>(width) * image->biBitCount);
+    const uint8_t* source = QyDibBits(image);
+    const bool plain = pixels.Plain(), alphaBytes = pixels.AlphaBytes();
+    // The drawn pixel of a source pixel, premultiplied 0xAARRGGBB.
+    // Opaque pixels in their own colours are their bytes under a full alpha.
+    const bool opaque = plain && !alphaBytes;
+    auto drawn = [&](const uint8_t* pixel) {
+      if (opaque)
+        return 0xFF000000u | static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[0];
       uint8_t colour[3];
-      const int a = pixels.Apply(pixel, colour);
-      out[0] = static_cast<uint8_t>(colour[0] * a / kOpaque);
-      out[1] = static_cast<uint8_t>(colour[1] * a / kOpaque);
-      out[2] = static_cast<uint8_t>(colour[2] * a / kOpaque);
-      out[3] = static_cast<uint8_t>(a);
+      int a = kOpaque;
+      if (plain) {
+        colour[0] = pixel[0], colour[1] = pixel[1], colour[2] = pixel[2];
+        if (alphaBytes) a = pixel[3];
+      } else {
+        a = pixels.Apply(pixel, colour);
+      }
+      return static_cast<uint32_t>(colour[0] * a / kOpaque) | static_cast<uint32_t>(colour[1] * a / kOpaque) << 8 |
+             static_cast<uint32_t>(colour[2] * a / kOpaque) << 16 | static_cast<uint32_t>(a) << 24;
+    };
+    auto rowStart = [&](int sy) {
+      const int sourceRow = image->biHeight > 0 ? height - 1 - sy : sy;
+      return source + static_cast<size_t>(sourceRow) * stride;
+    };
+    std::vector<uint32_t> line(static_cast<size_t>(w));
+    // The column terms of the inverse mapping, the same for every row.
+    std::vector<double> columnU(static_cast<size_t>(w)), columnV(static_cast<size_t>(w));
+    for (int column = 0; column < w; ++column) {
+      const double px = x0 + column + 0.5 - origin.x;
+      columnU[static_cast<size_t>(column)] = px * by;
+      columnV[static_cast<size_t>(column)] = ay * px;
+    }
+    if (ay == 0 && bx == 0) {
+      // An upright image: the column term alone places u and the row term
+      // alone v, so the source column of every target column is found once,
+      // and a row that takes the same source row as the one before it is
+      // that row again.
+      std::vector<int> columnOffset(static_cast<size_t>(w));  // bytes into a source row; -1 outside
+      for (int column = 0; column < w; ++column) {
+        const double u = columnU[static_cast<size_t>(column)] / determinant;
+        columnOffset[static_cast<size_t>(column)] =
+            u >= 0 && u < 1 ? std::min(static_cast<int>(u * width), width - 1) * bytes : -1;
+      }
+      int lineRow = -2;  // the source row `line` holds; -1 a clear line
+      for (int row = 0; row < h; ++row) {
+        if (!blend.RowDrawn(row)) continue;
+        const double py = y0 + row + 0.5 - origin.y;
+        const double v = ax * py / determinant;
+        const int sy = v >= 0 && v < 1 ? std::min(static_cast<int>(v * height), height - 1) : -1;
+        if (sy != lineRow) {
+          lineRow = sy;
+          if (sy < 0) {
+            std::fill(line.begin(), line.end(), 0u);
+          } else {
+            const uint8_t* from = rowStart(sy);
+            int previous = -1;
+            for (int column = 0; column < w; ++column) {
+              const int offset = columnOffset[static_cast<size_t>(column)];
+              if (offset < 0)
+                line[static_cast<size_t>(column)] = 0;
+              else if (offset == previous)
+                line[static_cast<size_t>(column)] = line[static_cast<size_t>(column) - 1];
+              else
+                line[static_cast<size_t>(column)] = drawn(from + offset);
+              previous = offset;
+            }
+          }
+        }
+        blend.Blend(row, line.data());
+      }
+    } else {
+      for (int row = 0; row < h; ++row) {
+        if (!blend.RowDrawn(row)) continue;
+        const double py = y0 + row + 0.5 - origin.y;
+        const double rowU = py * bx, rowV = ax * py;
+        for (int column = 0; column < w; ++column) {
+          const double u = (columnU[static_cast<size_t>(column)] - rowU) / determinant;
+          const double v = (rowV - columnV[static_cast<size_t>(column)]) / determinant;
+          if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) {
+            line[static_cast<size_t>(column)] = 0;
+            continue;
+          }
+          const int sx = std::min(static_cast<int>(u * width), width - 1);
+          const int sy = std::min(static_cast<int>(v * height), height - 1);
+          line[static_cast<size_t>(column)] = drawn(rowStart(sy) + static_cast<size_t>(sx) * bytes);
+        }
+        blend.Blend(row, line.data());
+      }
     }
   }
   QyDibFree(converted);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(pixels.Opacity()), AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x0, y0, w, h, surface.memory, 0, 0, w, h, blend);
   return 1;
 }

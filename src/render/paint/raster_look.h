@@ -66,6 +66,10 @@ class RasterPixelLook {
   int Apply(const uint8_t* pixel, uint8_t out[3]) const;
   // The constant alpha the whole image is blended with.
   int Opacity() const { return m_opacity; }
+  // Whether Apply leaves every pixel its own colour (no grey, fade, key or
+  // white left out): the coverage is then the pixel's alpha byte, or full.
+  bool Plain() const { return !m_grey && !m_fade && !m_keyed && !m_whiteOut; }
+  bool AlphaBytes() const { return m_alphaBytes; }
 
  private:
   bool m_grey, m_greyLift, m_fade, m_whiteOut, m_alphaBytes;
