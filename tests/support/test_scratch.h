@@ -4,6 +4,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +22,13 @@ class TestScratch {
  public:
   TestScratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velunor-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    // Without its folder a test would write its files at the top of the file
+    // system ("/" + name): a full disk ends the test program instead.
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "TestScratch: cannot make %s: %s\n", pattern.c_str(), std::strerror(errno));
+      std::abort();
+    }
+    path_ = pattern;
   }
   ~TestScratch() {
     if (path_.empty()) return;
