@@ -113,22 +113,16 @@ inline bool Pushes(const Box& e, const Box& o) {
   return mx != 0 || my != 0;
 }
 
-// Entries far larger than the cell (obstacles, huge labels) would fill many
-// cells; they are kept on a list that every search looks at.
-constexpr long long kWideCells = 64;
-
-// The cells a rectangle touches, as column and row ranges.
-struct CellRange {
-  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-  bool operator==(const CellRange&) const = default;
-  bool Wide() const { return static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells; }
-};
-
-// Every entry is listed in the cells its rectangle touches, so that the
-// entries overlapping one are found among few candidates. A cell is about as
-// wide and as high as the typical entry; the grid covers the entries' extent
-// when it is built, and cells outside it are taken to its border, so the
-// lists stay correct as entries move out.
+// The grid of the search: every entry is listed in the one cell holding the
+// top-left corner of its rectangle, and the entries overlapping a rectangle
+// are found among those whose corners lie in the cells from its top-left
+// corner less the largest entry size to its bottom-right corner. A cell is
+// about as wide and as high as the typical entry; the grid covers the
+// corners when it is built, and cells outside it are taken to its border, so
+// the lists stay correct as entries move out. Entries far larger than a cell
+// (obstacles, huge labels), and those whose rectangle has no size or is not
+// finite, are kept on a list of their own that every search looks at, and a
+// search from one of them looks at every entry.
 class CellIndex {
  public:
   void Build(const std::vector<Box>& boxes) {
@@ -137,86 +131,109 @@ class CellIndex {
     for (const Box& e : boxes) {
       const double w = e.right - e.left, h = e.bottom - e.top;
       if (!(w >= 0) || !(h >= 0) || !std::isfinite(w) || !std::isfinite(h)) continue;
-      if (counted == 0) minX = e.left, minY = e.top, maxX = e.right, maxY = e.bottom;
+      if (counted == 0) minX = e.left, minY = e.top, maxX = e.left, maxY = e.top;
       minX = std::min(minX, e.left), minY = std::min(minY, e.top);
-      maxX = std::max(maxX, e.right), maxY = std::max(maxY, e.bottom);
+      maxX = std::max(maxX, e.left), maxY = std::max(maxY, e.top);
       sumW += w, sumH += h, ++counted;
     }
     cellW_ = counted > 0 ? std::max(1.0, sumW / counted) : 1.0;
     cellH_ = counted > 0 ? std::max(1.0, sumH / counted) : 1.0;
-    // At most about four cells per entry.
-    const double limit = 4.0 * static_cast<double>(std::max<size_t>(boxes.size(), 1));
+    // At most about two cells per entry.
+    const double limit = 2.0 * static_cast<double>(std::max<size_t>(boxes.size(), 1));
     while ((maxX - minX) / cellW_ * ((maxY - minY) / cellH_) > limit) cellW_ *= 2, cellH_ *= 2;
     gridX_ = minX, gridY_ = minY;
+    perCellW_ = 1 / cellW_, perCellH_ = 1 / cellH_;
     columns_ = static_cast<int>((maxX - minX) / cellW_) + 1;
     rows_ = static_cast<int>((maxY - minY) / cellH_) + 1;
     cells_.Reset(static_cast<size_t>(columns_) * rows_);
-    wide_.clear();
+    loose_.clear();
+    maxW_ = 0, maxH_ = 0;
   }
 
-  CellRange RangeOf(const Box& e) const {
-    return CellRange{Column(e.left), Row(e.top), Column(e.right), Row(e.bottom)};
+  // The cell of an entry, or -1 for one kept on the list of large ones.
+  int CellOf(const Box& e) const {
+    const double w = e.right - e.left, h = e.bottom - e.top;
+    if (!(w >= 0 && w <= kLarge * cellW_ && h >= 0 && h <= kLarge * cellH_)) return -1;
+    return Row(e.top) * columns_ + Column(e.left);
   }
 
-  void Add(int id, const CellRange& r) { Touch(id, r, true); }
-  void Remove(int id, const CellRange& r) { Touch(id, r, false); }
+  void Add(int id, const Box& e, int cell) {
+    if (cell < 0) {
+      loose_.push_back(id);
+      return;
+    }
+    Widen(e);
+    cells_.Add(static_cast<size_t>(cell), id);
+  }
+
+  // An entry in the cells has its size `e` (a move may round it).
+  void Widen(const Box& e) {
+    maxW_ = std::max(maxW_, e.right - e.left);
+    maxH_ = std::max(maxH_, e.bottom - e.top);
+  }
+
+  void Remove(int id, int cell) {
+    if (cell >= 0) {
+      cells_.Remove(static_cast<size_t>(cell), id);
+    } else if (auto it = std::find(loose_.begin(), loose_.end(), id); it != loose_.end()) {
+      *it = loose_.back();
+      loose_.pop_back();
+    }
+  }
 
   // Calls visit(j) once for every entry j other than `self` whose rectangle
-  // meets that of `self` (a shared edge counts); `range` is that of `self`.
-  // An entry found in several of the cells is taken in the one holding the
-  // top-left corner of the two rectangles' common part, which both touch.
+  // meets that of `self` (a shared edge counts); `cell` is that of `self`.
   template <class Visit>
-  void ForOverlapping(const std::vector<Box>& boxes, int self, const CellRange& range, Visit visit) const {
+  void ForOverlapping(const std::vector<Box>& boxes, int self, int cell, Visit visit) const {
     const Box e = boxes[static_cast<size_t>(self)];
-    if (range.Wide()) {
+    // The largest sizes, widened by far more than the rounding of the
+    // subtractions can take off a corner.
+    const double reachX = maxW_ + (std::fabs(e.left) + maxW_) * 0x1p-40;
+    const double reachY = maxH_ + (std::fabs(e.top) + maxH_) * 0x1p-40;
+    const int x0 = Column(e.left - reachX), x1 = Column(e.right);
+    const int y0 = Row(e.top - reachY), y1 = Row(e.bottom);
+    if (cell < 0 || static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kSearchCells) {
       for (int j = 0; j < static_cast<int>(boxes.size()); ++j)
         if (j != self && Overlaps(e, boxes[static_cast<size_t>(j)])) visit(j);
       return;
     }
-    for (int y = range.y0; y <= range.y1; ++y)
-      for (int x = range.x0; x <= range.x1; ++x)
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
         cells_.ForEach(static_cast<size_t>(y) * columns_ + x, [&](int j) {
-          const Box& o = boxes[static_cast<size_t>(j)];
-          if (!Overlaps(e, o) || j == self) return;
-          if ((x != range.x0 && Column(o.left) != x) || (y != range.y0 && Row(o.top) != y)) return;
-          visit(j);
+          if (Overlaps(e, boxes[static_cast<size_t>(j)]) && j != self) visit(j);
         });
-    for (int j : wide_)
+    for (int j : loose_)
       if (j != self && Overlaps(e, boxes[static_cast<size_t>(j)])) visit(j);
   }
 
+  // Fetches ahead the cells of the row holding `y`, once for each row.
+  void PrefetchRowOf(double y) {
+    const int row = Row(y);
+    if (row == fetchedRow_) return;
+    fetchedRow_ = row;
+    for (int x = 0; x < columns_; x += 3) cells_.Prefetch(static_cast<size_t>(row) * columns_ + x);
+  }
+
  private:
+  static constexpr double kLarge = 8;         // entries larger than this many cells go on the list
+  static constexpr long long kSearchCells = 256;  // searches over more cells look at every entry
+
   // Not-a-number and everything before the grid fall into its first cell.
   static int Clamp(double c, int last) {
     if (!(c > 0)) return 0;
     if (c >= last) return last;
     return static_cast<int>(c);
   }
-  int Column(double x) const { return Clamp((x - gridX_) / cellW_, columns_ - 1); }
-  int Row(double y) const { return Clamp((y - gridY_) / cellH_, rows_ - 1); }
+  // Any order-keeping map of coordinates to cells would do.
+  int Column(double x) const { return Clamp((x - gridX_) * perCellW_, columns_ - 1); }
+  int Row(double y) const { return Clamp((y - gridY_) * perCellH_, rows_ - 1); }
 
-  void Touch(int id, const CellRange& r, bool add) {
-    if (r.Wide()) {
-      if (add) {
-        wide_.push_back(id);
-      } else if (auto it = std::find(wide_.begin(), wide_.end(), id); it != wide_.end()) {
-        *it = wide_.back();
-        wide_.pop_back();
-      }
-      return;
-    }
-    for (int y = r.y0; y <= r.y1; ++y)
-      for (int x = r.x0; x <= r.x1; ++x) {
-        const size_t cell = static_cast<size_t>(y) * columns_ + x;
-        if (add) cells_.Add(cell, id);
-        else cells_.Remove(cell, id);
-      }
-  }
-
-  double cellW_ = 1, cellH_ = 1, gridX_ = 0, gridY_ = 0;
+  double cellW_ = 1, cellH_ = 1, gridX_ = 0, gridY_ = 0, perCellW_ = 1, perCellH_ = 1;
+  double maxW_ = 0, maxH_ = 0;  // the largest sizes of the entries in the cells
   int columns_ = 1, rows_ = 1;
-  ShortLists<6> cells_;
-  std::vector<int> wide_;
+  int fetchedRow_ = -1;
+  ShortLists<3> cells_;
+  std::vector<int> loose_;
 };
 
 // One Resolve. The entries are worked on by their storage index, in their
@@ -231,11 +248,14 @@ class Resolution {
   int Run(int maxIterations, std::set<int>* settled) {
     const int n = static_cast<int>(entries_.size());
     const size_t count = entries_.size();
-    // The settled positions as flags: looked up at every visit.
-    std::vector<char> isSettled(count, 0);
+    const size_t words = (count + 63) / 64;
+    // The settled positions, and the positions whose entries may move.
+    std::vector<uint64_t> settledAt(words, 0);
     if (settled != nullptr)
       for (int q : *settled)
-        if (q >= 0 && q < n) isSettled[static_cast<size_t>(q)] = 1;
+        if (q >= 0 && q < n) settledAt[static_cast<size_t>(q) / 64] |= uint64_t{1} << (q % 64);
+    lookAt_.assign(words, 0);
+    leaves_.assign(count, 0);
     boxes_.resize(count);
     movable_.resize(count);
     moves_.resize(count);
@@ -251,40 +271,38 @@ class Resolution {
     topAt_.resize(count);
     for (size_t i = 0; i < count; ++i) topAt_[i] = boxes_[i].top;
     cells_.Build(boxes_);
-    ranges_.resize(count);
+    cellOf_.resize(count);
     for (int id = 0; id < n; ++id) {
-      ranges_[static_cast<size_t>(id)] = cells_.RangeOf(boxes_[static_cast<size_t>(id)]);
-      cells_.Add(id, ranges_[static_cast<size_t>(id)]);
+      const size_t i = static_cast<size_t>(id);
+      cellOf_[i] = cells_.CellOf(boxes_[i]);
+      cells_.Add(id, boxes_[i], cellOf_[i]);
     }
     neighbours_.Reset(count);
     nearest_.assign(count, Nearest{});
     look_.assign(count, 0);
-    movedAt_.assign(count, 0);
     for (int id = 0; id < n; ++id) {
-      cells_.ForOverlapping(boxes_, id, ranges_[static_cast<size_t>(id)],
+      cells_.ForOverlapping(boxes_, id, cellOf_[static_cast<size_t>(id)],
                             [&](int j) { neighbours_.Add(static_cast<size_t>(id), j); });
       Changed(id);
     }
 
     int iterationsWithMoves = 0;
-    std::vector<int> reordered;  // the entries whose tops changed
+    std::vector<Moved> reordered;  // the entries whose tops changed
     for (int it = 0; it < maxIterations; ++it) {
       if (!reordered.empty()) Reorder(&reordered);
       reordered.clear();
       int moves = 0;
-      for (int q = 0; q < n; ++q) {
-        const int id = order_[static_cast<size_t>(q)];
-        const size_t i = static_cast<size_t>(id);
-        if (look_[i] == 0 || isSettled[static_cast<size_t>(q)]) continue;
-        if (look_[i] & kStale) Recount(id, q);
-        const int j = FirstOverlap(id, q);
-        if (j < 0) continue;
-        double mx = 0, my = 0;
-        MoveOff(boxes_[i], boxes_[static_cast<size_t>(j)], &mx, &my);
-        const double top = boxes_[i].top;
-        Move(id, mx, my);
-        ++moves;
-        if (boxes_[i].top != top) reordered.push_back(id);
+      fetched_ = 0;
+      // The positions in order whose entries may move and are not settled;
+      // a move may add later ones, so each word is read again after a visit.
+      for (size_t word = 0; word < words; ++word) {
+        uint64_t due = lookAt_[word] & ~settledAt[word];
+        while (due != 0) {
+          const int bit = __builtin_ctzll(due);
+          const int q = static_cast<int>(word * 64) + bit;
+          Visit(q, &moves, &reordered);
+          due = lookAt_[word] & ~settledAt[word] & (bit == 63 ? 0 : ~uint64_t{0} << (bit + 1));
+        }
       }
       if (moves == 0) break;
       ++iterationsWithMoves;
@@ -319,17 +337,80 @@ class Resolution {
 
  private:
   // What a visit of an entry looks at: the flags are 0 for an entry that
-  // cannot move (fixed, or neither nearest neighbour pushes it).
+  // cannot move (fixed, or no nearest neighbour pushes it). Whether the
+  // nearest one on a side pushes is worked out when that side is first the
+  // nearer one.
   static constexpr uint8_t kStale = 1;  // its neighbourhood changed: work out the rest again
-  static constexpr uint8_t kBeforePushes = 2;
-  static constexpr uint8_t kAfterPushes = 4;
+  static constexpr uint8_t kBefore = 2;          // there is an overlapping entry before it
+  static constexpr uint8_t kBeforeKnown = 4;     // whether that one pushes it is known
+  static constexpr uint8_t kBeforePushes = 8;
+  static constexpr uint8_t kAfter = 16;          // the same for the nearest one after it
+  static constexpr uint8_t kAfterKnown = 32;
+  static constexpr uint8_t kAfterPushes = 64;
   struct Nearest {
     int before = -1, after = -1;  // the overlapping entries nearest it in the order on either side
   };
+  // An entry whose top changed in an iteration: its new top, its position
+  // in the iteration and its storage index.
+  struct Moved {
+    double top;
+    int at, id;
+  };
+
+  // Visits the entry at position `q`: it moves off the first overlapping
+  // entry in the search order when that one pushes it.
+  void Visit(int q, int* moves, std::vector<Moved>* reordered) {
+    FetchAhead(static_cast<size_t>(q));
+    const int id = order_[static_cast<size_t>(q)];
+    const size_t i = static_cast<size_t>(id);
+    if (look_[i] & kStale) Recount(id, q);
+    const int j = FirstOverlap(id, q);
+    if (j < 0) return;
+    double mx = 0, my = 0;
+    MoveOff(boxes_[i], boxes_[static_cast<size_t>(j)], &mx, &my);
+    const double top = boxes_[i].top;
+    Move(id, mx, my);
+    ++*moves;
+    if (boxes_[i].top != top) reordered->push_back(Moved{boxes_[i].top, q, id});
+  }
+
+  void SetLook(size_t q, bool on) {
+    const uint64_t bit = uint64_t{1} << (q % 64);
+    if (on) lookAt_[q / 64] |= bit;
+    else lookAt_[q / 64] &= ~bit;
+  }
+
+  // The entries near the one at position `q` in the order are near it in
+  // storage, and an iteration reaches them in that order; so what it will
+  // look at next is fetched ahead of it.
+  void FetchAhead(size_t q) {
+    constexpr size_t kAhead = 1000;
+    const size_t limit = std::min(q + kAhead, boxes_.size());
+    for (; fetched_ < limit; ++fetched_) {
+      const size_t at = fetched_;
+      if (at % 2 == 0) {
+        __builtin_prefetch(&boxes_[at]);
+        neighbours_.Prefetch(at);
+      }
+      if (at % 8 == 0) __builtin_prefetch(&nearest_[at]);
+      if (at % 16 == 0) {
+        __builtin_prefetch(&position_[at]);
+        __builtin_prefetch(&cellOf_[at]);
+        __builtin_prefetch(&moves_[at]);
+        cells_.PrefetchRowOf(topAt_[at]);
+      }
+      if (at % 64 == 0) {
+        __builtin_prefetch(&look_[at]);
+        __builtin_prefetch(&movable_[at]);
+      }
+    }
+  }
 
   // The neighbourhood of entry `id` changed.
   void Changed(int id) {
-    if (movable_[static_cast<size_t>(id)]) look_[static_cast<size_t>(id)] = kStale;
+    if (!movable_[static_cast<size_t>(id)]) return;
+    look_[static_cast<size_t>(id)] = kStale;
+    SetLook(static_cast<size_t>(position_[static_cast<size_t>(id)]), true);
   }
 
   // Finds the nearest overlapping entries on either side of entry `id`, at
@@ -347,23 +428,36 @@ class Resolution {
       }
     });
     nearest_[i] = near;
-    uint8_t flags = 0;
-    if (near.before >= 0 && Pushes(boxes_[i], boxes_[static_cast<size_t>(near.before)])) flags |= kBeforePushes;
-    if (near.after >= 0 && Pushes(boxes_[i], boxes_[static_cast<size_t>(near.after)])) flags |= kAfterPushes;
+    const uint8_t flags = (near.before >= 0 ? kBefore : 0) | (near.after >= 0 ? kAfter : 0);
     look_[i] = flags;
+    if (flags == 0) SetLook(static_cast<size_t>(position), false);
   }
 
   // The entry that entry `id` (at `position`) moves off: the first
   // overlapping entry in the search order position+1, position-1,
   // position+2, ..., when it would push it a distance; else -1.
-  int FirstOverlap(int id, int position) const {
+  int FirstOverlap(int id, int position) {
     const size_t i = static_cast<size_t>(id);
     const Nearest& near = nearest_[i];
     const bool afterFirst =
         near.after >= 0 && (near.before < 0 || position_[static_cast<size_t>(near.after)] - position <=
                                                     position - position_[static_cast<size_t>(near.before)]);
-    if (afterFirst) return look_[i] & kAfterPushes ? near.after : -1;
-    return look_[i] & kBeforePushes ? near.before : -1;
+    const int first = afterFirst ? near.after : near.before;
+    if (first < 0) return -1;
+    const uint8_t known = afterFirst ? kAfterKnown : kBeforeKnown, pushes = afterFirst ? kAfterPushes : kBeforePushes;
+    uint8_t flags = look_[i];
+    if (!(flags & known)) {
+      flags |= known | (Pushes(boxes_[i], boxes_[static_cast<size_t>(first)]) ? pushes : 0);
+      // Known on every side and pushed on none: it cannot move.
+      const bool beforeStill = !(flags & kBefore) || (flags & (kBeforeKnown | kBeforePushes)) == kBeforeKnown;
+      const bool afterStill = !(flags & kAfter) || (flags & (kAfterKnown | kAfterPushes)) == kAfterKnown;
+      if (beforeStill && afterStill) {
+        flags = 0;
+        SetLook(static_cast<size_t>(position), false);
+      }
+      look_[i] = flags;
+    }
+    return flags & pushes ? first : -1;
   }
 
   // Moves entry `id` and brings the lists of its old and new neighbours and
@@ -378,13 +472,15 @@ class Resolution {
     Box& e = boxes_[self];
     e.left += mx, e.right += mx, e.top += my, e.bottom += my;
     ++moves_[self];
-    const CellRange range = cells_.RangeOf(e);
-    if (!(range == ranges_[self])) {
-      cells_.Remove(id, ranges_[self]);
-      cells_.Add(id, range);
-      ranges_[self] = range;
+    const int cell = cells_.CellOf(e);
+    if (cell != cellOf_[self] || cell < 0) {
+      cells_.Remove(id, cellOf_[self]);
+      cells_.Add(id, e, cell);
+      cellOf_[self] = cell;
+    } else {
+      cells_.Widen(e);
     }
-    cells_.ForOverlapping(boxes_, id, range, [&](int o) {
+    cells_.ForOverlapping(boxes_, id, cell, [&](int o) {
       neighbours_.Add(self, o);
       neighbours_.Add(static_cast<size_t>(o), id);
       Changed(o);
@@ -397,47 +493,44 @@ class Resolution {
   // among equal tops by position, and the moved ones, sorted the same way,
   // are merged into them; a stable sort puts equal tops in the order of the
   // positions before it, which is what the merge compares.
-  void Reorder(std::vector<int>* moved) {
-    auto before = [&](int a, int b) {
-      const double ta = boxes_[static_cast<size_t>(a)].top, tb = boxes_[static_cast<size_t>(b)].top;
-      return ta < tb || (ta == tb && position_[static_cast<size_t>(a)] < position_[static_cast<size_t>(b)]);
-    };
-    std::sort(moved->begin(), moved->end(), before);
-    for (int id : *moved) {
-      movedAt_[static_cast<size_t>(position_[static_cast<size_t>(id)])] = 1;
+  void Reorder(std::vector<Moved>* moved) {
+    std::sort(moved->begin(), moved->end(),
+              [](const Moved& a, const Moved& b) { return a.top < b.top || (a.top == b.top && a.at < b.at); });
+    for (const Moved& e : *moved) {
+      leaves_[static_cast<size_t>(e.at)] = 1;
       // The nearest neighbours of an entry visited after a neighbour moved
       // in the same iteration were found at the positions before the move.
-      neighbours_.ForEach(static_cast<size_t>(id), [&](int o) { Changed(o); });
+      neighbours_.ForEach(static_cast<size_t>(e.id), [&](int o) { Changed(o); });
     }
-    const size_t n = order_.size(), m = moved->size();
+    const size_t n = order_.size();
     mergedOrder_.resize(n);
     mergedTop_.resize(n);
-    size_t w = 0, k = 0;
-    // The next moved entry to place, its top and its position before.
-    double nextTop = 0;
-    size_t nextAt = 0;
-    auto load = [&] {
-      if (k == m) return;
-      const size_t next = static_cast<size_t>((*moved)[k]);
-      nextTop = boxes_[next].top, nextAt = static_cast<size_t>(position_[next]);
-    };
-    load();
+    size_t w = 0;
+    auto next = moved->begin();
+    const auto end = moved->end();
     for (size_t q = 0; q < n; ++q) {
-      if (movedAt_[q]) {
-        movedAt_[q] = 0;
+      if (leaves_[q]) {
+        leaves_[q] = 0;
         continue;
       }
       const double top = topAt_[q];
-      while (k < m && (nextTop < top || (nextTop == top && nextAt < q))) {
-        mergedOrder_[w] = (*moved)[k], mergedTop_[w] = nextTop, ++w, ++k;
-        load();
-      }
+      for (; next != end && (next->top < top || (next->top == top && static_cast<size_t>(next->at) < q)); ++next)
+        mergedOrder_[w] = next->id, mergedTop_[w] = next->top, ++w;
       mergedOrder_[w] = order_[q], mergedTop_[w] = top, ++w;
     }
-    for (; k < m; ++k) mergedOrder_[w] = (*moved)[k], mergedTop_[w] = boxes_[static_cast<size_t>((*moved)[k])].top, ++w;
+    for (; next != end; ++next) mergedOrder_[w] = next->id, mergedTop_[w] = next->top, ++w;
     order_.swap(mergedOrder_);
     topAt_.swap(mergedTop_);
-    for (size_t q = 0; q < n; ++q) position_[static_cast<size_t>(order_[q])] = static_cast<int>(q);
+    for (size_t word = 0; word * 64 < n; ++word) {
+      const size_t first = word * 64, last = std::min(first + 64, n);
+      uint64_t bits = 0;
+      for (size_t q = first; q < last; ++q) {
+        const size_t id = static_cast<size_t>(order_[q]);
+        position_[id] = static_cast<int>(q);
+        bits |= static_cast<uint64_t>(look_[id] != 0) << (q - first);
+      }
+      lookAt_[word] = bits;
+    }
   }
 
   std::vector<Entry>& entries_;
@@ -449,9 +542,11 @@ class Resolution {
   std::vector<int> position_;     // position of each entry
   std::vector<int> mergedOrder_;  // the next order and its tops, while they are made
   std::vector<double> mergedTop_;
-  std::vector<char> movedAt_;     // positions of the entries being merged back
+  std::vector<char> leaves_;      // positions the entries being merged back leave
+  std::vector<uint64_t> lookAt_;  // by position: its entry's look flags are not 0
+  size_t fetched_ = 0;            // positions fetched ahead
   CellIndex cells_;
-  std::vector<CellRange> ranges_;  // the cells of each entry
+  std::vector<int> cellOf_;        // the cell of each entry
   ShortLists<6> neighbours_;       // the entries overlapping each entry
   std::vector<Nearest> nearest_;
   std::vector<uint8_t> look_;
