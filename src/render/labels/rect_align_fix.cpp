@@ -16,13 +16,16 @@
 //   index of the rectangles. The first overlapping entry in the search order
 //   is the nearer (in positions) of the nearest one before the entry and the
 //   nearest one after it, the later one on a tie. Which entries those two
-//   are changes only when the entry or one of its neighbours moves: the
-//   stable sort keeps the order of any two entries whose tops stay. So each
-//   entry keeps the two and whether each would push it a distance (touching
-//   ones push by nothing), worked out again only after a move in its
-//   neighbourhood; a visit compares their two positions;
-// - the visits: an entry that neither of the two would push cannot move, and
-//   is passed over at the cost of reading one flag.
+//   are changes only when the entry or one of its neighbours moves, or a
+//   neighbour's top changed after they were found: the stable sort keeps
+//   the order of any two entries whose tops stay. So each entry keeps the
+//   two, and whether each would push it a distance (touching ones push by
+//   nothing) once a visit has asked; a visit compares their two positions;
+// - the visits: an entry that no nearest neighbour pushes cannot move; the
+//   positions of the others are kept as a bit set, and an iteration walks
+//   its set bits;
+// - the memory: an iteration reaches the entries in the order by top, which
+//   is nearly their storage order, so their data is fetched ahead of it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -120,9 +123,9 @@ inline bool Pushes(const Box& e, const Box& o) {
 // about as wide and as high as the typical entry; the grid covers the
 // corners when it is built, and cells outside it are taken to its border, so
 // the lists stay correct as entries move out. Entries far larger than a cell
-// (obstacles, huge labels), and those whose rectangle has no size or is not
-// finite, are kept on a list of their own that every search looks at, and a
-// search from one of them looks at every entry.
+// (obstacles, huge labels) and those whose size is not finite are kept on a
+// list of their own that every search looks at, and a search from one of
+// them looks at every entry.
 class CellIndex {
  public:
   void Build(const std::vector<Box>& boxes) {
@@ -150,15 +153,23 @@ class CellIndex {
     maxW_ = 0, maxH_ = 0;
   }
 
-  // The cell of an entry, or -1 for one kept on the list of large ones.
+  // A rectangle turned inside out (a margin below -1) or not a number meets
+  // nothing.
+  static bool Blind(const Box& e) { return !(e.right - e.left >= 0 && e.bottom - e.top >= 0); }
+
+  // The cell of an entry, kLoose for one kept on the list of large ones,
+  // kBlind for one that meets nothing.
+  static constexpr int kLoose = -1, kBlind = -2;
   int CellOf(const Box& e) const {
+    if (Blind(e)) return kBlind;
     const double w = e.right - e.left, h = e.bottom - e.top;
-    if (!(w >= 0 && w <= kLarge * cellW_ && h >= 0 && h <= kLarge * cellH_)) return -1;
+    if (!(w <= kLarge * cellW_ && h <= kLarge * cellH_)) return kLoose;
     return Row(e.top) * columns_ + Column(e.left);
   }
 
   void Add(int id, const Box& e, int cell) {
-    if (cell < 0) {
+    if (cell == kBlind) return;
+    if (cell == kLoose) {
       loose_.push_back(id);
       return;
     }
@@ -173,6 +184,7 @@ class CellIndex {
   }
 
   void Remove(int id, int cell) {
+    if (cell == kBlind) return;
     if (cell >= 0) {
       cells_.Remove(static_cast<size_t>(cell), id);
     } else if (auto it = std::find(loose_.begin(), loose_.end(), id); it != loose_.end()) {
@@ -185,6 +197,7 @@ class CellIndex {
   // meets that of `self` (a shared edge counts); `cell` is that of `self`.
   template <class Visit>
   void ForOverlapping(const std::vector<Box>& boxes, int self, int cell, Visit visit) const {
+    if (cell == kBlind) return;
     const Box e = boxes[static_cast<size_t>(self)];
     // The largest sizes, widened by far more than the rounding of the
     // subtractions can take off a corner.
@@ -193,8 +206,10 @@ class CellIndex {
     const int x0 = Column(e.left - reachX), x1 = Column(e.right);
     const int y0 = Row(e.top - reachY), y1 = Row(e.bottom);
     if (cell < 0 || static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kSearchCells) {
-      for (int j = 0; j < static_cast<int>(boxes.size()); ++j)
-        if (j != self && Overlaps(e, boxes[static_cast<size_t>(j)])) visit(j);
+      for (int j = 0; j < static_cast<int>(boxes.size()); ++j) {
+        const Box& o = boxes[static_cast<size_t>(j)];
+        if (j != self && Overlaps(e, o) && !Blind(o)) visit(j);
+      }
       return;
     }
     for (int y = y0; y <= y1; ++y)
@@ -256,6 +271,8 @@ class Resolution {
         if (q >= 0 && q < n) settledAt[static_cast<size_t>(q) / 64] |= uint64_t{1} << (q % 64);
     lookAt_.assign(words, 0);
     leaves_.assign(count, 0);
+    topChanged_.assign(count, 0);
+    iteration_ = 0;
     boxes_.resize(count);
     movable_.resize(count);
     moves_.resize(count);
@@ -291,6 +308,7 @@ class Resolution {
     for (int it = 0; it < maxIterations; ++it) {
       if (!reordered.empty()) Reorder(&reordered);
       reordered.clear();
+      ++iteration_;
       int moves = 0;
       fetched_ = 0;
       // The positions in order whose entries may move and are not settled;
@@ -371,7 +389,10 @@ class Resolution {
     const double top = boxes_[i].top;
     Move(id, mx, my);
     ++*moves;
-    if (boxes_[i].top != top) reordered->push_back(Moved{boxes_[i].top, q, id});
+    if (boxes_[i].top != top) {
+      reordered->push_back(Moved{boxes_[i].top, q, id});
+      topChanged_[i] = iteration_;
+    }
   }
 
   void SetLook(size_t q, bool on) {
@@ -419,14 +440,19 @@ class Resolution {
     const size_t i = static_cast<size_t>(id);
     Nearest near;
     int before = -1, after = 0;
+    bool neighbourMoved = false;
     neighbours_.ForEach(i, [&](int j) {
       const int at = position_[static_cast<size_t>(j)];
+      neighbourMoved |= topChanged_[static_cast<size_t>(j)] == iteration_;
       if (at < position) {
         if (near.before < 0 || at > before) near.before = j, before = at;
       } else if (near.after < 0 || at < after) {
         near.after = j, after = at;
       }
     });
+    // A neighbour whose top changed in this iteration takes another
+    // position in the next: what was found here holds for this one only.
+    if (neighbourMoved) recountAgain_.push_back(id);
     nearest_[i] = near;
     const uint8_t flags = (near.before >= 0 ? kBefore : 0) | (near.after >= 0 ? kAfter : 0);
     look_[i] = flags;
@@ -473,7 +499,7 @@ class Resolution {
     e.left += mx, e.right += mx, e.top += my, e.bottom += my;
     ++moves_[self];
     const int cell = cells_.CellOf(e);
-    if (cell != cellOf_[self] || cell < 0) {
+    if (cell != cellOf_[self] || cell == CellIndex::kLoose) {
       cells_.Remove(id, cellOf_[self]);
       cells_.Add(id, e, cell);
       cellOf_[self] = cell;
@@ -496,12 +522,9 @@ class Resolution {
   void Reorder(std::vector<Moved>* moved) {
     std::sort(moved->begin(), moved->end(),
               [](const Moved& a, const Moved& b) { return a.top < b.top || (a.top == b.top && a.at < b.at); });
-    for (const Moved& e : *moved) {
-      leaves_[static_cast<size_t>(e.at)] = 1;
-      // The nearest neighbours of an entry visited after a neighbour moved
-      // in the same iteration were found at the positions before the move.
-      neighbours_.ForEach(static_cast<size_t>(e.id), [&](int o) { Changed(o); });
-    }
+    for (const Moved& e : *moved) leaves_[static_cast<size_t>(e.at)] = 1;
+    for (int id : recountAgain_) Changed(id);
+    recountAgain_.clear();
     const size_t n = order_.size();
     mergedOrder_.resize(n);
     mergedTop_.resize(n);
@@ -545,6 +568,9 @@ class Resolution {
   std::vector<char> leaves_;      // positions the entries being merged back leave
   std::vector<uint64_t> lookAt_;  // by position: its entry's look flags are not 0
   size_t fetched_ = 0;            // positions fetched ahead
+  std::vector<unsigned> topChanged_;  // by entry: the iteration that last changed its top (from 1)
+  unsigned iteration_ = 0;
+  std::vector<int> recountAgain_;     // entries to find their nearest neighbours again after the sort
   CellIndex cells_;
   std::vector<int> cellOf_;        // the cell of each entry
   ShortLists<6> neighbours_;       // the entries overlapping each entry
