@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 #include "render/labels/label_placement.h"
@@ -223,11 +224,15 @@ class CellIndex {
 
   // Fetches ahead the cells of the row holding `y`, once for each row.
   void PrefetchRowOf(double y) {
+    if (y < nextRowAt_) return;
     const int row = Row(y);
+    nextRowAt_ = row + 1 < rows_ ? gridY_ + (row + 1) * cellH_ : std::numeric_limits<double>::infinity();
     if (row == fetchedRow_) return;
     fetchedRow_ = row;
     for (int x = 0; x < columns_; x += 3) cells_.Prefetch(static_cast<size_t>(row) * columns_ + x);
   }
+  // An iteration starts again at the top.
+  void RestartFetching() { fetchedRow_ = -1, nextRowAt_ = -std::numeric_limits<double>::infinity(); }
 
  private:
   static constexpr double kLarge = 8;         // entries larger than this many cells go on the list
@@ -247,6 +252,7 @@ class CellIndex {
   double maxW_ = 0, maxH_ = 0;  // the largest sizes of the entries in the cells
   int columns_ = 1, rows_ = 1;
   int fetchedRow_ = -1;
+  double nextRowAt_ = -std::numeric_limits<double>::infinity();  // where the row after it begins
   ShortLists<3> cells_;
   std::vector<int> loose_;
 };
@@ -311,6 +317,7 @@ class Resolution {
       ++iteration_;
       int moves = 0;
       fetched_ = 0;
+      cells_.RestartFetching();
       // The positions in order whose entries may move and are not settled;
       // a move may add later ones, so each word is read again after a visit.
       for (size_t word = 0; word < words; ++word) {
@@ -405,25 +412,28 @@ class Resolution {
   // storage, and an iteration reaches them in that order; so what it will
   // look at next is fetched ahead of it.
   void FetchAhead(size_t q) {
-    constexpr size_t kAhead = 1000;
-    const size_t limit = std::min(q + kAhead, boxes_.size());
-    for (; fetched_ < limit; ++fetched_) {
-      const size_t at = fetched_;
-      if (at % 2 == 0) {
-        __builtin_prefetch(&boxes_[at]);
-        neighbours_.Prefetch(at);
+    // In steps of 16 positions: 16 rectangles and 16 neighbour lists fill
+    // eight cache lines each, the nearest neighbours two, positions, cells
+    // and move counts one.
+    constexpr size_t kAhead = 1024, kStep = 16;
+    const size_t count = boxes_.size();
+    const size_t limit = std::min(q + kAhead, count);
+    for (; fetched_ < limit; fetched_ += kStep) {
+      const size_t at = fetched_, last = std::min(at + kStep, count) - 1;
+      for (size_t k = at; k <= last; k += 2) {
+        __builtin_prefetch(&boxes_[k]);
+        neighbours_.Prefetch(k);
       }
-      if (at % 8 == 0) __builtin_prefetch(&nearest_[at]);
-      if (at % 16 == 0) {
-        __builtin_prefetch(&position_[at]);
-        __builtin_prefetch(&cellOf_[at]);
-        __builtin_prefetch(&moves_[at]);
-        cells_.PrefetchRowOf(topAt_[at]);
-      }
+      __builtin_prefetch(&nearest_[at]);
+      __builtin_prefetch(&nearest_[last]);
+      __builtin_prefetch(&position_[at]);
+      __builtin_prefetch(&cellOf_[at]);
+      __builtin_prefetch(&moves_[at]);
       if (at % 64 == 0) {
         __builtin_prefetch(&look_[at]);
         __builtin_prefetch(&movable_[at]);
       }
+      cells_.PrefetchRowOf(topAt_[at]);
     }
   }
 
