@@ -7,9 +7,16 @@
 // label per arc beside the same paint without labels, once through the plain
 // device and once through an anti-aliasing drawing context (labels then take
 // the anti-aliased text path).
+//
+// Every placement prints a checksum of where it left each label, so that two
+// builds can be compared label by label; with VELUNOR_BENCH_PLACEMENT_DUMP
+// naming a folder, the placements are also written there one label a line,
+// together with those of smaller seeded views of other kinds (obstacles,
+// margins, tops on a grid), for `cmp` against the files of another build.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -29,9 +36,9 @@ namespace {
 
 using namespace render_scene;
 
-std::vector<DeferredLabel> DenseLabels(int count) {
+std::vector<DeferredLabel> DenseLabels(int count, unsigned seed = 17) {
   const double side = std::sqrt(count / 10000.0);
-  std::mt19937 rng(17);
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<int> x(0, static_cast<int>(4900 * side)), y(0, static_cast<int>(3480 * side)),
       w(30, 90), h(14, 24), fixed(0, 9);
   std::vector<DeferredLabel> labels(static_cast<size_t>(count));
@@ -45,6 +52,87 @@ std::vector<DeferredLabel> DenseLabels(int count) {
   return labels;
 }
 
+// Where a placement left each label: displacement, rectangle, anchor,
+// sequence number and drop mark.
+std::string PlacementLines(const std::vector<DeferredLabel>& labels) {
+  std::string text;
+  char line[160];
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const DeferredLabel& d = labels[i];
+    std::snprintf(line, sizeof line, "%zu %d %d %d %d %d %d %d %d %d %d\n", i, d.dx, d.dy, d.rect.left, d.rect.top,
+                  d.rect.right, d.rect.bottom, d.anchor.x, d.anchor.y, d.sequence, d.stringHandle);
+    text += line;
+  }
+  return text;
+}
+
+uint64_t Checksum(const std::string& text) {
+  uint64_t h = 1469598103934665603ULL;  // FNV-1a
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+// Prints the checksum of a placement and, when asked, writes it out.
+void ReportPlacement(const std::string& name, const std::vector<DeferredLabel>& labels) {
+  const std::string text = PlacementLines(labels);
+  int moved = 0, dropped = 0;
+  for (const DeferredLabel& d : labels) moved += d.dx != 0 || d.dy != 0, dropped += d.stringHandle < 0;
+  std::printf("%s placements: checksum %016llx, %d moved, %d dropped\n", name.c_str(),
+              static_cast<unsigned long long>(Checksum(text)), moved, dropped);
+  const char* folder = std::getenv("VELUNOR_BENCH_PLACEMENT_DUMP");
+  if (folder == nullptr || *folder == 0) return;
+  std::string file = std::string(folder) + "/" + name + ".txt";
+  for (char& c : file)
+    if (c == ' ') c = '_';
+  if (FILE* out = std::fopen(file.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  }
+}
+
+// Smaller views of other kinds, placed by both modes and reported.
+void ReportSeededViews() {
+  struct View {
+    const char* name;
+    int count;
+    unsigned seed;
+    int grid;           // tops and lefts on multiples of it
+    int obstacles;      // with AlignModeEx
+    double margin;      // AlignMargin
+    int alignModeEx2;
+  };
+  const View views[] = {
+      {"dense", 3000, 1, 1, 0, 0, 1},         {"grid", 4000, 2, 10, 0, 0, 1},
+      {"obstacles", 3000, 3, 1, 300, 0, 1},   {"margin", 2500, 4, 1, 100, 0.2, 1},
+      {"shrunk", 5000, 5, 1, 0, -0.3, 0},     {"kept", 20000, 6, 1, 0, 0, 0},
+  };
+  for (const View& v : views) {
+    std::vector<DeferredLabel> labels = DenseLabels(v.count, v.seed);
+    std::mt19937 rng(v.seed * 31);
+    for (DeferredLabel& d : labels) {
+      d.rect.left -= d.rect.left % v.grid, d.rect.top -= d.rect.top % v.grid;
+      d.anchor = POINT{d.rect.left, d.rect.top};
+      d.dy = static_cast<int>(rng() % 5) - 2;
+    }
+    std::vector<QyDRect> obstacles;
+    std::uniform_real_distribution<double> at(0, 4900 * std::sqrt(v.count / 10000.0)), size(5, 40);
+    for (int i = 0; i < v.obstacles; ++i) {
+      const double left = at(rng), top = at(rng) * 0.7, side = i == 0 ? 400 : size(rng);
+      obstacles.push_back(QyDRect(left, top, left + side, top + side * 0.75));
+    }
+    PlacementSettings settings;
+    settings.alignMode = 1;
+    settings.alignModeEx = v.obstacles > 0;
+    settings.alignModeEx2 = v.alignModeEx2;
+    settings.alignMargin = v.margin;
+    std::vector<DeferredLabel> byRectangles = labels, vertically = labels;
+    PlaceLabelsByRectangles(byRectangles, obstacles, settings);
+    ReportPlacement(std::string("rectangles ") + v.name, byRectangles);
+    PlaceLabelsVertically(vertically, PlacementIterations(-1, v.count));
+    ReportPlacement(std::string("vertical ") + v.name, vertically);
+  }
+}
+
 // The work mode 2 did, by label count: the resolution stops when the settled
 // set stops growing, so denser or larger sets run more moving iterations, and
 // each iteration moves a share of the entries.
@@ -56,11 +144,14 @@ std::map<int, RectanglePlacementWork>& Work() {
 void BM_PlaceVertically(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<DeferredLabel> labels = DenseLabels(n);
+  std::vector<DeferredLabel> placed;
   Timed(state, ("vertical " + std::to_string(n)).c_str(), [&] {
     std::vector<DeferredLabel> work = labels;
     PlaceLabelsVertically(work, PlacementIterations(-1, n));
+    placed.swap(work);
     return true;
   });
+  ReportPlacement("vertical " + std::to_string(n), placed);
 }
 
 void BM_PlaceByRectangles(benchmark::State& state) {
@@ -70,12 +161,15 @@ void BM_PlaceByRectangles(benchmark::State& state) {
   settings.alignMode = 1;
   settings.alignModeEx2 = 1;
   RectanglePlacementWork done;
+  std::vector<DeferredLabel> placed;
   Timed(state, ("rectangles " + std::to_string(n)).c_str(), [&] {
     std::vector<DeferredLabel> work = labels;
     PlaceLabelsByRectangles(work, {}, settings, &done);
+    placed.swap(work);
     return true;
   });
   Work()[n] = done;
+  ReportPlacement("rectangles " + std::to_string(n), placed);
   // The rules' own work: every moving iteration visits every position. How
   // many iterations run is the rules' to say (the resolution goes on until
   // the settled set stops growing, up to its limits), so the growth table
@@ -134,6 +228,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Args({labelled, antiAliased})->UseManualTime()
           ->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
+  if (const char* folder = std::getenv("VELUNOR_BENCH_PLACEMENT_DUMP"); folder != nullptr && *folder != 0)
+    ReportSeededViews();
   const double nlogn = 10.0 * std::log(static_cast<double>(more)) / std::log(static_cast<double>(fewer));
   for (const char* mode : {"vertical", "rectangles"}) {
     const double small = Times()[std::string(mode) + " " + std::to_string(fewer)];

@@ -17,6 +17,8 @@ class ShortLists {
     spill_.clear();
   }
 
+  void Prefetch(size_t i) const { __builtin_prefetch(&slots_[i]); }
+
   size_t Size(size_t i) const { return static_cast<size_t>(slots_[i].count); }
 
   template <class Visit>

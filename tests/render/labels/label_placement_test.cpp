@@ -3,11 +3,12 @@
 // and 10,000 labels of a dense view placed without overlap, checked pair by
 // pair independently of the placement code; mode 2 against its rules written
 // out plainly (full sort every iteration, every entry searched) on random
-// views.
+// views, and on larger views against the placements those rules gave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -117,6 +118,23 @@ TEST(LabelPlacement, ModeTwoMovesByTheSmallerDepthAndKeepsFixedLabels) {
   EXPECT_EQ(-5, one[0].dy);
 }
 
+TEST(LabelPlacement, ModeTwoRectanglesTurnedInsideOutMeetNothing) {
+  // A margin below -1 puts every rectangle's right edge left of its left
+  // edge: such a rectangle is not searched for, and nothing is pushed.
+  std::vector<DeferredLabel> labels{Label(0, 0, 40, 20), Label(10, 5, 50, 25), Label(20, 10, 60, 30, true)};
+  PlacementSettings s;
+  s.alignMode = 1;
+  s.alignModeEx2 = 1;
+  s.alignMargin = -1.5;
+  RectanglePlacementWork work;
+  PlaceLabelsByRectangles(labels, {}, s, &work);
+  EXPECT_EQ(0, work.moves);
+  for (const DeferredLabel& l : labels) {
+    EXPECT_EQ(0, l.dx + l.dy);
+    EXPECT_EQ(0, l.stringHandle);  // settled, so drawn
+  }
+}
+
 bool ClosedOverlap(const RECT& a, const RECT& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -188,6 +206,55 @@ TEST(LabelPlacement, TenThousandLabelsOfADenseViewEndWithoutOverlap) {
   EXPECT_GT(dropped, 0);
   EXPECT_LT(dropped, 9000);
   std::printf("moved and kept %d, dropped %d of 10000\n", moved, dropped);
+}
+
+// Where mode 2 left every label of a view, as one number: displacements,
+// rectangles and drop marks.
+uint64_t PlacementChecksum(const std::vector<DeferredLabel>& labels) {
+  uint64_t h = 1469598103934665603ULL;  // FNV-1a over the bytes of each value
+  for (const DeferredLabel& d : labels)
+    for (int64_t v : {int64_t{d.dx}, int64_t{d.dy}, int64_t{d.rect.left}, int64_t{d.rect.top}, int64_t{d.rect.right},
+                      int64_t{d.rect.bottom}, int64_t{d.stringHandle}})
+      for (int k = 0; k < 8; ++k) h = (h ^ ((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF)) * 1099511628211ULL;
+  return h;
+}
+
+// Views too large for the plain rules below (their searches go over every
+// entry): the placements, iterations and moves pinned as checksums, so that
+// any change in how overlaps are found shows as a change of placement.
+TEST(LabelPlacement, ModeTwoPlacesLargeViewsAsTheRulesGave) {
+  struct Case {
+    const char* name;
+    int count;
+    unsigned seed;
+    int obstacles;  // with AlignModeEx, the first of them large
+    double margin;
+    int alignModeEx2;
+    uint64_t checksum;
+    int iterations;
+    long long moves;
+  };
+  for (const Case& c : {Case{"dense", 10000, 5, 0, 0, 1, 0xf2c7b016951771deULL, 600, 381774},
+                        Case{"obstacles and margin", 3000, 8, 200, 0.3, 0, 0x25807ad1e59baffeULL, 500, 36796}}) {
+    std::vector<DeferredLabel> labels = DenseLabels(c.count, c.seed);
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> x(0, 4900), y(0, 3480), side(5, 40);
+    std::vector<QyDRect> obstacles;
+    for (int i = 0; i < c.obstacles; ++i) {
+      const double left = x(rng), top = y(rng), size = i == 0 ? 600 : side(rng);
+      obstacles.push_back(QyDRect(left, top, left + size, top + size * 0.75));
+    }
+    PlacementSettings s;
+    s.alignMode = 1;
+    s.alignModeEx = c.obstacles > 0;
+    s.alignModeEx2 = c.alignModeEx2;
+    s.alignMargin = c.margin;
+    RectanglePlacementWork work;
+    PlaceLabelsByRectangles(labels, obstacles, s, &work);
+    EXPECT_EQ(c.checksum, PlacementChecksum(labels)) << c.name;
+    EXPECT_EQ(c.iterations, work.iterations) << c.name;
+    EXPECT_EQ(c.moves, work.moves) << c.name;
+  }
 }
 
 // The resolution of a rectangle set written out plainly: every iteration
