@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 
@@ -61,6 +62,24 @@ TEST_F(StatusBar, TextsTakeTheirColourAndPaneZeroClears) {
   EXPECT_EQ(bar.PaneText(0), QString::fromUtf16(u"読み込み中"));
   bar.SetPaneText(0, std::u16string(), 0xC00000);
   EXPECT_TRUE(bar.PaneText(0).isEmpty());
+  // The drawn colour follows each call, also when only the colour changes
+  // or when the same text comes again after another colour (COLORREF is
+  // 0x00BBGGRR).
+  QLabel* pane = bar.findChild<QLabel*>("StatusPane2");
+  ASSERT_NE(pane, nullptr);
+  struct Step {
+    const char16_t* text;
+    unsigned color;
+    QRgb drawn;
+  };
+  for (const Step& step : {Step{u"GPS", 0x0000FF, qRgb(255, 0, 0)}, Step{u"GPS", 0x0000FF, qRgb(255, 0, 0)},
+                           Step{u"GPS", 0x008000, qRgb(0, 128, 0)}, Step{u"RTK", 0x008000, qRgb(0, 128, 0)},
+                           Step{u"GPS", 0x0000FF, qRgb(255, 0, 0)}}) {
+    bar.SetPaneText(2, std::u16string(step.text), step.color);
+    EXPECT_EQ(pane->text(), QString::fromUtf16(step.text));
+    pane->ensurePolished();
+    EXPECT_EQ(pane->palette().color(pane->foregroundRole()).rgb(), step.drawn) << pane->styleSheet().toStdString();
+  }
 }
 
 TEST_F(StatusBar, ClicksSendThePaneIds) {

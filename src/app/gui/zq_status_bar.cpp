@@ -62,9 +62,12 @@ void ZqStatusBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void ZqStatusBar::SetPaneText(int pane, const QString& text, unsigned colorRef) {
   if (pane < 0 || pane >= kPaneCount) return;
-  panes_[pane]->setStyleSheet("background-color: " + CssColor(kPaneBackground) + "; color: " + CssColor(colorRef) +
-                              "; padding: 0px 2px;");
-  panes_[pane]->setText(text);
+  // Setting a style sheet polishes the label again, which a map step's three
+  // refreshes of unchanged panes would pay for each time.
+  const QString style =
+      "background-color: " + CssColor(kPaneBackground) + "; color: " + CssColor(colorRef) + "; padding: 0px 2px;";
+  if (panes_[pane]->styleSheet() != style) panes_[pane]->setStyleSheet(style);
+  if (panes_[pane]->text() != text) panes_[pane]->setText(text);
 }
 
 QString ZqStatusBar::PaneText(int pane) const {
