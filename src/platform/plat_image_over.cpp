@@ -110,6 +110,46 @@ Inked InkedSpan(const std::uint32_t* row, int count) {
 
 }  // namespace
 
+void PlatPixelsOver(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride,
+                    int count, int rows, const std::uint8_t* end) {
+#if defined(__SSE2__)
+  // Four pixels at a time, the last group's lanes past the row emptied: a
+  // transparent source pixel gives its pixel back unchanged, so that a
+  // group may reach past the row's end (and is written back as it was
+  // there) wherever the target's memory goes on.
+  alignas(16) static constexpr std::uint32_t kLanes[4][4] = {
+      {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
+  const __m128i zero = _mm_setzero_si128();
+  const int whole = count & ~3, rest = count & 3;
+  const __m128i tail = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[rest]));
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {
+    auto* dst = reinterpret_cast<std::uint32_t*>(target);
+    for (int i = 0; i < whole; i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+      __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+      _mm_storeu_si128(d, Over4<true>(s, _mm_loadu_si128(d)));
+    }
+    if (rest == 0) continue;
+    const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + whole)), tail);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    if (reinterpret_cast<const std::uint8_t*>(dst + whole + 4) <= end) {
+      __m128i* d = reinterpret_cast<__m128i*>(dst + whole);
+      _mm_storeu_si128(d, Over4<true>(s, _mm_loadu_si128(d)));
+    } else {
+      for (int i = whole; i < count; ++i)
+        if (source[i] != 0) Over(dst[i], source[i]);
+    }
+  }
+#else
+  (void)end;
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
+    OverRow<true>(reinterpret_cast<std::uint32_t*>(target), source, count);
+#endif
+}
+
+std::uint32_t PlatPremultiplied(std::uint32_t pixel) { return Premultiplied(pixel); }
+
 bool PlatImageOver(QImage* target, const QPoint& at, const QImage& source) {
   const QImage::Format to = target->format(), from = source.format();
   if (to != QImage::Format_RGB32 && to != QImage::Format_ARGB32_Premultiplied) return false;

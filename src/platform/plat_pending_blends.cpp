@@ -36,10 +36,11 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
       const int cy0 = std::max(y0, row << kTileShiftY), cy1 = std::min(y1, (row + 1) << kTileShiftY);
       for (int column = x0 >> kTileShiftX; column <= (x1 - 1) >> kTileShiftX; ++column) {
         const int cx0 = std::max(x0, column << kTileShiftX), cx1 = std::min(x1, (column + 1) << kTileShiftX);
-        const std::uint8_t* first =
-            item.coverage + static_cast<std::ptrdiff_t>(cy0 - item.y) * item.width + (cx0 - item.x);
+        const int pitch = item.argb ? item.stride : item.width;
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(cy0 - item.y) * pitch + (cx0 - item.x);
+        const std::uint8_t* first = item.coverage + (item.argb ? 4 * offset : offset);
         open_.tiles[static_cast<std::size_t>(row) * columns_ + column].push_back(
-            {first, src, cx0, cy0, cx1 - cx0, cy1 - cy0, item.width});
+            {first, item.argb ? 0u : src, cx0, cy0, cx1 - cx0, cy1 - cy0, pitch});
         ++open_.cuts;
       }
     }

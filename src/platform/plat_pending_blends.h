@@ -42,8 +42,9 @@ class PlatPendingBlends {
   PlatPendingBlends& operator=(const PlatPendingBlends&) = delete;
 
   // Holds back what PlatBlendCoverages(image, clip, items, count, colour)
-  // would do now. The items are padded coverages that `keeper` keeps
-  // readable where they are (as PlatTextGlyphs::Place gives them); `image`
+  // would do now. The items are padded coverages or ARGB32 pixels that
+  // `keeper` keeps readable where they are (as PlatTextGlyphs::Place and
+  // PlacePainted give them); `image`
   // is the one every held-back blend is for, and nothing but this object
   // touches its pixels until Flush.
   void Add(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count, QRgb colour,

@@ -232,3 +232,52 @@ bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const
   *count = placements_.size();
   return true;
 }
+
+namespace {
+
+// Whether two glyphs' pixels hold ink on one pixel.
+bool InkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b) {
+  const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.width, b.x + b.width);
+  const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x0 >= x1 || y0 >= y1) return false;
+  const auto* pa = reinterpret_cast<const std::uint32_t*>(a.coverage);
+  const auto* pb = reinterpret_cast<const std::uint32_t*>(b.coverage);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (pa[(y - a.y) * a.stride + (x - a.x)] != 0 && pb[(y - b.y) * b.stride + (x - b.x)] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colour, bool smooth,
+                                  std::u16string_view text, const PlatCoverageAt** items, std::size_t* count) {
+  *items = nullptr;
+  *count = 0;
+  if (!Collect(text)) return false;
+  placements_.clear();
+  std::int64_t pen = x64;
+  for (const Glyph* g : run_) {
+    if (!imageGlyphs_[g->font]) return false;
+    const std::int64_t gx = pen + g->x64, gy = y64 + g->y64;
+    pen += g->advance64;
+    const PlatGlyphMask& mask = masks_.FindPainted(fonts_[g->font], g->font, g->index, static_cast<int>(gx & 63),
+                                                   static_cast<int>(gy & 63), colour, smooth);
+    if (!mask.valid) return false;
+    if (mask.width == 0) continue;
+    const PlatCoverageAt item{reinterpret_cast<const std::uint8_t*>(mask.pixels),
+                              static_cast<int>(gx >> 6) + mask.left,
+                              static_cast<int>(gy >> 6) + mask.top,
+                              mask.width,
+                              mask.height,
+                              /*padded=*/false,
+                              /*argb=*/true,
+                              mask.pixelStride};
+    for (const PlatCoverageAt& before : placements_)
+      if (InkMeets(before, item)) return false;
+    placements_.push_back(item);
+  }
+  *items = placements_.data();
+  *count = placements_.size();
+  return true;
+}
