@@ -273,7 +273,7 @@ PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph,
     mask.left = x0 - ox, mask.top = y0 - oy;
     mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
     mask.pixelStride = (mask.width + 3) & ~3;
-    const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 3;
+    const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 7;
     auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
     std::fill_n(out, pixels, 0u);
     mask.pixels = out;

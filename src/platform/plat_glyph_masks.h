@@ -30,7 +30,7 @@ struct PlatGlyphMask {
   // For a painted glyph (FindPainted): the pixels the library leaves on
   // transparent ones, premultiplied, in place of the coverage; rows
   // `pixelStride` pixels apart (a multiple of four), the pixels past a row's
-  // width and three more after the last row transparent.
+  // width and seven more after the last row transparent.
   const std::uint32_t* pixels = nullptr;
   int pixelStride = 0;
 };
@@ -106,7 +106,7 @@ void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width
 // `padded` when kPlatCoveragePadding readable bytes follow its last row
 // (as they follow a PlatGlyphMasks mask).
 // With `argb`, `coverage` points to premultiplied ARGB32 pixels (four bytes
-// each, rows `stride` pixels apart, each readable for three pixels past its
+// each, rows `stride` pixels apart, each readable for seven pixels past its
 // width) that are blended over the image's pixels as PlatImageOver blends
 // them, in place of a coverage of the colour.
 struct PlatCoverageAt {

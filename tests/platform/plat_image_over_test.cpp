@@ -64,18 +64,20 @@ TEST(ImageOver, GivesThePaintersPixels) {
 // Rows of premultiplied pixels blended by PlatPixelsOver: each row's last
 // group reaches past it into pixels (of the next row, or past the last)
 // that are not transparent and must count for nothing; the target's rows
-// either go on past the blended pixels or end right after the last one.
+// either go on past the blended pixels or end right after the last one;
+// both widths of the blend give them.
 TEST(ImageOver, RowsOfPixelsGiveThePaintersPixels) {
   PlatStartDrawing();
   std::uint32_t seed = 100;
   for (QImage::Format to : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 13})
-      for (bool endsThere : {false, true}) {
+    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 13, 17})
+      for (bool endsThere : {false, true})
+        for (int lanes : {4, 8}) {
         constexpr int kRows = 9;
         const QImage source = RandomImage(count, kRows, QImage::Format_ARGB32_Premultiplied, ++seed);
         // The source's rows a little apart, opaque pixels between and after them.
         const int sourceStride = count + 2;
-        std::vector<std::uint32_t> rows(static_cast<size_t>(sourceStride) * kRows + 3, 0xFF123456u);
+        std::vector<std::uint32_t> rows(static_cast<size_t>(sourceStride) * kRows + 7, 0xFF123456u);
         for (int y = 0; y < kRows; ++y)
           for (int x = 0; x < count; ++x)
             rows[static_cast<size_t>(y) * sourceStride + x] = reinterpret_cast<const QRgb*>(source.constScanLine(y))[x];
@@ -89,8 +91,9 @@ TEST(ImageOver, RowsOfPixelsGiveThePaintersPixels) {
         }
         std::uint8_t* bits = ours.bits();
         PlatPixelsOver(bits + at.y() * ours.bytesPerLine() + 4 * at.x(), ours.bytesPerLine(), rows.data(), sourceStride,
-                       count, kRows, bits + ours.sizeInBytes());
-        EXPECT_EQ(library, ours) << to << " count " << count << (endsThere ? " at the end" : "");
+                       count, kRows, bits + ours.sizeInBytes(), lanes);
+        EXPECT_EQ(library, ours) << to << " count " << count << (endsThere ? " at the end" : "") << " lanes "
+                                 << lanes;
       }
 }
 
