@@ -51,6 +51,14 @@ class PlatGlyphMasks {
   // pixels it leaves (`pixels`), cut to those it changed.
   const PlatGlyphMask& FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
                                    QRgb colour, bool smooth);
+  // The pixels PlatBlendCoverage's blend of the opaque colour through the
+  // glyph's mask leaves on pixels of 0, in `pixels` (as FindPainted gives
+  // them): blended over a picture as PlatImageOver blends, they give the
+  // pixels that blend gives. Null when the coloured masks have taken
+  // kMostColouredBytes already.
+  const PlatGlyphMask* FindColoured(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
+                                    QRgb colour);
+  static constexpr std::size_t kMostColouredBytes = std::size_t{16} << 20;
   // What holds the masks' coverage: the coverage never moves, and whoever
   // keeps a copy of this keeps it readable after these masks are gone.
   const std::shared_ptr<const void>& Keeper() const { return keeper_; }
@@ -80,6 +88,7 @@ class PlatGlyphMasks {
     const PlatGlyphMask* mask = nullptr;
   };
   std::array<RecentPainted, 256> recentPainted_{};
+  std::size_t colouredBytes_ = 0;
   // The masks found last, by a hash of their key (the key plus one: zero
   // marks an empty entry).
   struct Recent {

@@ -52,9 +52,9 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   std::uint8_t* bits = image->bits();
   const std::uint8_t* end = bits + image->sizeInBytes();
   try {
-    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end);
+    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end, columns_, size_);
   } catch (const std::system_error&) {
-    Blend(&carried_, bits, image->bytesPerLine(), end);  // no thread to be had: at once
+    Blend(&carried_, bits, image->bytesPerLine(), end, columns_, size_);  // no thread to be had: at once
   }
 }
 
@@ -62,13 +62,45 @@ void PlatPendingBlends::Flush(QImage* image) {
   Wait();
   if (open_.cuts == 0) return;
   std::uint8_t* bits = image->bits();
-  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes());
+  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_);
 }
 
-void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end) {
-  for (std::vector<PlatCoverageCut>& tile : batch->tiles) {
-    PlatBlendCuts(bits, stride, end, tile.data(), tile.size());
-    tile.clear();
+void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
+                              QSize size) {
+  // A tile's blends land on its pixels in no order, each row of them asked
+  // for from memory where a blend first needs it; the rows of the next tile
+  // are asked for a row or two at each blend of this one, so that they are
+  // there in time without piling up requests.
+  std::vector<std::vector<PlatCoverageCut>>& tiles = batch->tiles;
+  auto following = [&](std::size_t t) {
+    while (t < tiles.size() && tiles[t].empty()) ++t;
+    return t;
+  };
+  std::size_t t = following(0);
+  while (t < tiles.size()) {
+    const std::size_t next = following(t + 1);
+    int ahead = 0, aheadEnd = 0, x0 = 0, x1 = 0;
+    if (next < tiles.size()) {
+      x0 = static_cast<int>(next % static_cast<std::size_t>(columns)) << kTileShiftX;
+      ahead = static_cast<int>(next / static_cast<std::size_t>(columns)) << kTileShiftY;
+      x1 = std::min(size.width(), x0 + (1 << kTileShiftX));
+      aheadEnd = std::min(size.height(), ahead + (1 << kTileShiftY));
+    }
+    std::vector<PlatCoverageCut>& cuts = tiles[t];
+    // Rows of the next tile to ask for at each blend.
+    const int step = std::max<int>(1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
+    for (const PlatCoverageCut& cut : cuts) {
+      PlatBlendCuts(bits, stride, end, &cut, 1);
+#if defined(__GNUC__)
+      for (int k = 0; k < step && ahead < aheadEnd; ++k, ++ahead) {
+        const std::uint8_t* row = bits + ahead * stride;
+        for (int x = x0; x < x1; x += 16) __builtin_prefetch(row + 4 * x, 1);
+        __builtin_prefetch(row + 4 * (x1 - 1), 1);
+      }
+#endif
+    }
+    cuts.clear();
+    t = next;
   }
   batch->cuts = 0;
   batch->keepers.clear();

@@ -60,8 +60,10 @@ class PlatPendingBlends {
     std::size_t cuts = 0;
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
   };
-  // Carries out a batch's blends tile by tile and empties it.
-  static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end);
+  // Carries out a batch's blends tile by tile and empties it; the tiles lie
+  // `columns` to a row over an image of `size`.
+  static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
+                    QSize size);
   // Waits for the batch being carried out on its own thread, if any.
   void Wait();
 
