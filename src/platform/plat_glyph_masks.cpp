@@ -424,17 +424,21 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
 }
 
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
-                   std::size_t count, int lanes) {
+                   std::size_t count, std::uint32_t* colour, int lanes) {
   if (count == 0) return;
   const BlendRowsFunction blend = RowBlender(lanes);
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageCut& cut = cuts[i];
-    if (cut.colour == 0) {
-      PlatPixelsOver(bits + cut.top * stride + cut.left * 4, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
-                     cut.stride, cut.width, cut.height, end);
+    if (cut.coverage == nullptr) {
+      *colour = (static_cast<std::uint32_t>(cut.left) << 16) | cut.top;
       continue;
     }
-    blend(bits + cut.top * stride + cut.left * 4, stride, cut.coverage, cut.stride, cut.width, cut.height,
-          cut.colour, end, /*padded=*/true);
+    std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
+    if (cut.stride & PlatCoverageCut::kCutPixels) {
+      PlatPixelsOver(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                     cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      continue;
+    }
+    blend(at, stride, cut.coverage, cut.stride, cut.width, cut.height, *colour, end, /*padded=*/true);
   }
 }

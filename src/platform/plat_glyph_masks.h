@@ -131,18 +131,28 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
 // A coverage cut to the pixels it is to touch: columns [left, left + width)
 // and rows [top, top + height) of the image, their coverage from `coverage`
 // on, its rows `stride` bytes apart, with readable bytes up to
-// kPlatCoveragePadding past the last byte of any of them. A colour of 0
-// marks a cut of ARGB32 pixels (see PlatCoverageAt::argb), `stride` then
-// counting pixels.
+// kPlatCoveragePadding past the last byte of any of them. With kCutPixels
+// in `stride`, the cut is of premultiplied ARGB32 pixels (see
+// PlatCoverageAt::argb), the rest of `stride` counting pixels. A cut
+// without coverage sets the opaque colour of the coverage cuts after it:
+// `left` its upper and `top` its lower 16 bits. Sixteen bytes, so that the
+// cuts held back on a bitmap take little memory.
 struct PlatCoverageCut {
   const std::uint8_t* coverage;
-  std::uint32_t colour;  // opaque, or 0 for pixels
-  int left, top, width, height, stride;
+  std::uint16_t left, top;
+  std::uint8_t width, height;
+  std::uint16_t stride;
+  static constexpr std::uint16_t kCutPixels = 0x8000;
+  static PlatCoverageCut Colour(std::uint32_t colour) {
+    return {nullptr, static_cast<std::uint16_t>(colour >> 16), static_cast<std::uint16_t>(colour & 0xFFFF), 0, 0, 0};
+  }
 };
 // Blends the cuts in turn into the 32-bit pixels from `bits` (rows `stride`
-// bytes apart), RGB32 or premultiplied ARGB32. Bytes up to `end` may be read
-// and written back as they were; the cuts lie before it.
+// bytes apart), RGB32 or premultiplied ARGB32, the coverage ones in
+// `*colour` until a colour cut changes it (and `*colour` with it). Bytes up
+// to `end` may be read and written back as they were; the cuts lie before
+// it.
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
-                   std::size_t count, int lanes = 8);
+                   std::size_t count, std::uint32_t* colour, int lanes = 8);
 // The pixels PlatBlendCoverage works at a time when asked for `lanes`.
 int PlatBlendLanes(int lanes);

@@ -18,6 +18,19 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     const int rows = (size_.height() + (1 << kTileShiftY) - 1) >> kTileShiftY;
     open_.tiles.assign(static_cast<std::size_t>(columns_) * rows, {});
     carried_.tiles.assign(open_.tiles.size(), {});
+    open_.colours.assign(open_.tiles.size(), 0);
+    carried_.colours.assign(open_.tiles.size(), 0);
+  }
+  // Cuts keep their place in 16 bits and their width and height in 8.
+  static_assert((1 << kTileShiftX) <= 255 && (1 << kTileShiftY) <= 255);
+  bool compact = size_.width() <= 65535 && size_.height() <= 65535;
+  for (std::size_t i = 0; i < count && compact; ++i)
+    compact = (items[i].argb ? items[i].stride : items[i].width) < PlatCoverageCut::kCutPixels;
+  if (!compact) {
+    // Blended at once, after what is held back.
+    Flush(image);
+    PlatBlendCoverages(image, clip, items, count, colour);
+    return;
   }
   std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
   if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
@@ -39,8 +52,16 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
         const int pitch = item.argb ? item.stride : item.width;
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(cy0 - item.y) * pitch + (cx0 - item.x);
         const std::uint8_t* first = item.coverage + (item.argb ? 4 * offset : offset);
-        open_.tiles[static_cast<std::size_t>(row) * columns_ + column].push_back(
-            {first, item.argb ? 0u : src, cx0, cy0, cx1 - cx0, cy1 - cy0, pitch});
+        const std::size_t tile = static_cast<std::size_t>(row) * columns_ + column;
+        std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
+        if (!item.argb && open_.colours[tile] != src) {
+          cuts.push_back(PlatCoverageCut::Colour(src));
+          open_.colours[tile] = src;
+          ++open_.cuts;
+        }
+        cuts.push_back({first, static_cast<std::uint16_t>(cx0), static_cast<std::uint16_t>(cy0),
+                        static_cast<std::uint8_t>(cx1 - cx0), static_cast<std::uint8_t>(cy1 - cy0),
+                        static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch)});
         ++open_.cuts;
       }
     }
@@ -87,10 +108,11 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
       aheadEnd = std::min(size.height(), ahead + (1 << kTileShiftY));
     }
     std::vector<PlatCoverageCut>& cuts = tiles[t];
+    std::uint32_t colour = 0;
     // Rows of the next tile to ask for at each blend.
     const int step = std::max<int>(1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
     for (const PlatCoverageCut& cut : cuts) {
-      PlatBlendCuts(bits, stride, end, &cut, 1);
+      PlatBlendCuts(bits, stride, end, &cut, 1, &colour);
 #if defined(__GNUC__)
       for (int k = 0; k < step && ahead < aheadEnd; ++k, ++ahead) {
         const std::uint8_t* row = bits + ahead * stride;
@@ -100,6 +122,7 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
 #endif
     }
     cuts.clear();
+    batch->colours[t] = 0;
     t = next;
   }
   batch->cuts = 0;
