@@ -220,19 +220,21 @@ const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, q
   return found->second;
 }
 
-const PlatGlyphMask& PlatGlyphMasks::FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
+const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
                                                  int phaseY, QRgb colour, bool smooth) {
   const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) | (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
                            (static_cast<std::uint64_t>(glyph) << 12) |
                            (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63),
                        colour | 0xFF000000u};
   RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (recent.mask != nullptr && recent.key == key) return *recent.mask;
+  if (recent.mask != nullptr && recent.key == key) return recent.mask;
   auto found = painted_.find(key);
-  if (found == painted_.end())
+  if (found == painted_.end()) {
+    if (pixelBytes_ >= kMostPixelBytes) return nullptr;
     found = painted_.emplace(key, RenderPainted(font, glyph, phaseX & 63, phaseY & 63, key.colour, smooth)).first;
+  }
   recent = {key, &found->second};
-  return found->second;
+  return &found->second;
 }
 
 const PlatGlyphMask* PlatGlyphMasks::FindColoured(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
@@ -245,14 +247,14 @@ const PlatGlyphMask* PlatGlyphMasks::FindColoured(const QRawFont& font, int font
   if (recent.mask != nullptr && recent.key == key) return recent.mask;
   auto found = painted_.find(key);
   if (found == painted_.end()) {
-    if (colouredBytes_ >= kMostColouredBytes) return nullptr;
+    if (pixelBytes_ >= kMostPixelBytes) return nullptr;
     const PlatGlyphMask& mask = Find(font, fontIndex, glyph, phaseX, phaseY);
     PlatGlyphMask coloured = mask;
     if (mask.valid && mask.width > 0) {
       coloured.pixelStride = (mask.width + 3) & ~3;
       const std::size_t pixels = static_cast<std::size_t>(coloured.pixelStride) * mask.height + 7;
       auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
-      colouredBytes_ += pixels * 4;
+      pixelBytes_ += pixels * 4;
       std::fill_n(out, pixels, 0u);
       coloured.pixels = out;
       coloured.coverage = reinterpret_cast<const std::uint8_t*>(out);
@@ -309,6 +311,7 @@ PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph,
     mask.pixelStride = (mask.width + 3) & ~3;
     const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 7;
     auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
+    pixelBytes_ += pixels * 4;
     std::fill_n(out, pixels, 0u);
     mask.pixels = out;
     mask.coverage = reinterpret_cast<const std::uint8_t*>(out);

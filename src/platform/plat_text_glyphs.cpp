@@ -261,9 +261,10 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
     if (!imageGlyphs_[g->font]) return false;
     const std::int64_t gx = pen + g->x64, gy = y64 + g->y64;
     pen += g->advance64;
-    const PlatGlyphMask& mask = masks_.FindPainted(fonts_[g->font], g->font, g->index, static_cast<int>(gx & 63),
-                                                   static_cast<int>(gy & 63), colour, smooth);
-    if (!mask.valid) return false;
+    const PlatGlyphMask* painted = masks_.FindPainted(fonts_[g->font], g->font, g->index, static_cast<int>(gx & 63),
+                                                      static_cast<int>(gy & 63), colour, smooth);
+    if (painted == nullptr || !painted->valid) return false;
+    const PlatGlyphMask& mask = *painted;
     if (mask.width == 0) continue;
     const PlatCoverageAt item{reinterpret_cast<const std::uint8_t*>(mask.pixels),
                               static_cast<int>(gx >> 6) + mask.left,

@@ -70,8 +70,8 @@ class PlatTextGlyphs {
   // it): ARGB32 items (PlatCoverageAt::argb), valid until the next call, no
   // two of which leave ink on one pixel, so that blending them one after
   // another over a picture gives the picture that the painted image blended
-  // over it gives. False when the text is not made of joined single glyphs
-  // or two of its glyphs ink one pixel.
+  // over it gives. False when the text is not made of joined single glyphs,
+  // two of its glyphs ink one pixel or the glyph pixels have taken their room.
   bool PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colour, bool smooth, std::u16string_view text,
                     const PlatCoverageAt** items, std::size_t* count);
   // Place's glyphs coloured: ARGB32 items (PlatCoverageAt::argb) that,
