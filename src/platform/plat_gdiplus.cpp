@@ -872,8 +872,8 @@ bool BlendUnscaled(GpGraphics* g, const QRectF& target, const QImage& pixels) {
 
 }  // namespace
 
-GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int length, const GpFont* font, int x,
-                               int y, ARGB colour, GpGraphics* target, int atX, int atY) {
+GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int length, const GpFont* font, int x, int y,
+                               ARGB colour, GpGraphics* target, int atX, int atY) {
   if (scratch == nullptr || target == nullptr || text == nullptr || font == nullptr) return InvalidParameter;
   if ((colour >> 24) != 0xFF) return NotImplemented;
   // The scratch bitmap: plain pixels, drawn on untransformed and unclipped
@@ -889,7 +889,8 @@ GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int le
   const qreal dx = target->world.dx(), dy = target->world.dy();
   if (dx != std::floor(dx) || dy != std::floor(dy) || std::fabs(dx) > 1e9 || std::fabs(dy) > 1e9) return NotImplemented;
   PlatBitmap* bitmap = SelectedBitmap(target->dc);
-  if (bitmap == nullptr || bitmap->IsSection() || bitmap->IsMono() || !bitmap->image.isDetached()) return NotImplemented;
+  if (bitmap == nullptr || bitmap->IsSection() || bitmap->IsMono() || !bitmap->image.isDetached())
+    return NotImplemented;
   const QImage::Format format = bitmap->image.format();
   if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return NotImplemented;
   // The glyphs stand where GdipDrawString puts them: the baseline an ascent

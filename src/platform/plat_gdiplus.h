@@ -278,8 +278,8 @@ GpStatus GdipDrawStringCopies(GpGraphics* graphics, const char16_t* text, int le
 // pixel, a scratch context without clip or transform that antialiases text
 // and a target context whose device is a plain bitmap, without clip or turn;
 // NotImplemented (nothing drawn) otherwise.
-GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int length, const GpFont* font, int x,
-                               int y, ARGB colour, GpGraphics* target, int atX, int atY);
+GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int length, const GpFont* font, int x, int y,
+                               ARGB colour, GpGraphics* target, int atX, int atY);
 
 // Images.
 GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,

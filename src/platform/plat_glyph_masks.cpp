@@ -2,13 +2,13 @@
 // glyph and phase; PlatBlendCoverage: its solid-colour blend.
 #include "platform/plat_glyph_masks.h"
 
-#include "platform/plat_image_over.h"
-
 #include <QGlyphRun>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/plat_image_over.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -222,9 +222,10 @@ const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, q
 
 const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
                                                  int phaseY, QRgb colour, bool smooth) {
-  const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) | (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                           (static_cast<std::uint64_t>(glyph) << 12) |
-                           (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63),
+  const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) |
+                           (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
+                           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
+                           static_cast<std::uint64_t>(phaseY & 63),
                        colour | 0xFF000000u};
   RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
   if (recent.mask != nullptr && recent.key == key) return recent.mask;
@@ -240,8 +241,8 @@ const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontI
 const PlatGlyphMask* PlatGlyphMasks::FindColoured(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
                                                   int phaseY, QRgb colour) {
   const PaintedKey key{(std::uint64_t{1} << 62) | (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                           (static_cast<std::uint64_t>(glyph) << 12) |
-                           (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63),
+                           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
+                           static_cast<std::uint64_t>(phaseY & 63),
                        colour | 0xFF000000u};
   RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
   if (recent.mask != nullptr && recent.key == key) return recent.mask;

@@ -112,8 +112,8 @@ Inked InkedSpan(const std::uint32_t* row, int count) {
   return {first, last};
 }
 
-void PixelsOver4(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride,
-                 int count, int rows, const std::uint8_t* end) {
+void PixelsOver4(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride, int count,
+                 int rows, const std::uint8_t* end) {
 #if defined(__SSE2__)
   // Four pixels at a time, the last group's lanes past the row emptied: a
   // transparent source pixel gives its pixel back unchanged, so that a
@@ -160,8 +160,10 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
 __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
   const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
-  const __m256i aLo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  const __m256i aHi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i aLo =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i aHi =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const __m256i dLo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
   const __m256i dHi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
   return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dLo, dHi));
@@ -171,8 +173,7 @@ __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d) {
 // emptied; a group that would reach past the target's memory goes four
 // pixels at a time.
 __attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
-                                                 qsizetype sourceStride, int count, int rows,
-                                                 const std::uint8_t* end) {
+                                                 qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
   const int whole = count & ~7, rest = count & 7;
   const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {

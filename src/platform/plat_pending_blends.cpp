@@ -110,7 +110,8 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
     std::vector<PlatCoverageCut>& cuts = tiles[t];
     std::uint32_t colour = 0;
     // Rows of the next tile to ask for at each blend.
-    const int step = std::max<int>(1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
+    const int step = std::max<int>(
+        1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
     for (const PlatCoverageCut& cut : cuts) {
       PlatBlendCuts(bits, stride, end, &cut, 1, &colour);
 #if defined(__GNUC__)

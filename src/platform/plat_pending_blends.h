@@ -57,7 +57,7 @@ class PlatPendingBlends {
  private:
   struct Batch {
     std::vector<std::vector<PlatCoverageCut>> tiles;  // row by row
-    std::vector<std::uint32_t> colours;  // per tile, the colour its cuts set last (0: none yet)
+    std::vector<std::uint32_t> colours;               // per tile, the colour its cuts set last (0: none yet)
     std::size_t cuts = 0;
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
   };

@@ -214,7 +214,9 @@ bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const
   *count = 0;
   if (!Collect(text)) return false;
   // Every glyph's mask first, so that nothing is drawn when one is missing.
-  placements_.clear();
+  // Room for every glyph, filled from the start (no growth per glyph).
+  if (placements_.size() < run_.size()) placements_.resize(run_.size());
+  std::size_t placed = 0;
   std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
   const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
   for (const Glyph* g : run_) {
@@ -225,11 +227,13 @@ bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const
         masks_.Find(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63));
     if (!mask.valid) return false;
     if (mask.width == 0) continue;
-    placements_.push_back({mask.coverage, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
-                           mask.width, mask.height, /*padded=*/true});
+    placements_[placed++] = PlatCoverageAt{
+        mask.coverage,  static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top, mask.width,
+        mask.height,
+        /*padded=*/true};
   }
   *items = placements_.data();
-  *count = placements_.size();
+  *count = placed;
   return true;
 }
 
@@ -255,7 +259,9 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
   *items = nullptr;
   *count = 0;
   if (!Collect(text)) return false;
-  placements_.clear();
+  // Room for every glyph, filled from the start (no growth per glyph).
+  if (placements_.size() < run_.size()) placements_.resize(run_.size());
+  std::size_t placed = 0;
   std::int64_t pen = x64;
   for (const Glyph* g : run_) {
     if (!imageGlyphs_[g->font]) return false;
@@ -274,12 +280,12 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
                               /*padded=*/false,
                               /*argb=*/true,
                               mask.pixelStride};
-    for (const PlatCoverageAt& before : placements_)
-      if (InkMeets(before, item)) return false;
-    placements_.push_back(item);
+    for (std::size_t i = 0; i < placed; ++i)
+      if (InkMeets(placements_[i], item)) return false;
+    placements_[placed++] = item;
   }
   *items = placements_.data();
-  *count = placements_.size();
+  *count = placed;
   return true;
 }
 
@@ -288,7 +294,9 @@ bool PlatTextGlyphs::PlaceColoured(const QPoint& origin, QRgb colour, std::u16st
   *items = nullptr;
   *count = 0;
   if (!Collect(text)) return false;
-  placements_.clear();
+  // Room for every glyph, filled from the start (no growth per glyph).
+  if (placements_.size() < run_.size()) placements_.resize(run_.size());
+  std::size_t placed = 0;
   std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
   const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
   for (const Glyph* g : run_) {
@@ -299,11 +307,16 @@ bool PlatTextGlyphs::PlaceColoured(const QPoint& origin, QRgb colour, std::u16st
                                                     static_cast<int>(y64 & 63), colour);
     if (mask == nullptr || !mask->valid) return false;
     if (mask->width == 0) continue;
-    placements_.push_back({reinterpret_cast<const std::uint8_t*>(mask->pixels), static_cast<int>(x64 >> 6) + mask->left,
-                           static_cast<int>(y64 >> 6) + mask->top, mask->width, mask->height, /*padded=*/false,
-                           /*argb=*/true, mask->pixelStride});
+    placements_[placed++] = PlatCoverageAt{reinterpret_cast<const std::uint8_t*>(mask->pixels),
+                                           static_cast<int>(x64 >> 6) + mask->left,
+                                           static_cast<int>(y64 >> 6) + mask->top,
+                                           mask->width,
+                                           mask->height,
+                                           /*padded=*/false,
+                                           /*argb=*/true,
+                                           mask->pixelStride};
   }
   *items = placements_.data();
-  *count = placements_.size();
+  *count = placed;
   return true;
 }

@@ -99,8 +99,8 @@ std::vector<std::uint32_t> Draw(const Text& t, ARGB colour, const Placement& p, 
     const GpRectF at{static_cast<REAL>(p.x), static_cast<REAL>(p.y), 0, 0};
     EXPECT_EQ(Ok, GdipDrawString(scratch, t.text, length, font, &at, nullptr, brush));
     GdipDeleteBrush(brush);
-    EXPECT_EQ(Ok, GdipDrawImageRectRectI(target, bitmap, p.atX, p.atY, width, height, 0, 0, width, height,
-                                         UnitPixel, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Ok, GdipDrawImageRectRectI(target, bitmap, p.atX, p.atY, width, height, 0, 0, width, height, UnitPixel,
+                                         nullptr, nullptr, nullptr));
   }
   GdipDeleteFont(font);
   GdipDeleteGraphics(scratch);
@@ -114,21 +114,19 @@ std::vector<std::uint32_t> Draw(const Text& t, ARGB colour, const Placement& p, 
 TEST(GdiplusStringThrough, GivesTheScratchBitmapsPixels) {
   PlatStartDrawing();
   const Text texts[] = {
-      {u"DejaVu Sans", u"道123456", 12, false, true},
-      {u"DejaVu Sans", u"Route 66 fjord", 15, false, false},
-      {u"DejaVu Sans", u"Wavy WAVE", 19, true, false},
-      {u"IPAGothic", u"東京駅前通り", 16, false, true},
+      {u"DejaVu Sans", u"道123456", 12, false, true},  {u"DejaVu Sans", u"Route 66 fjord", 15, false, false},
+      {u"DejaVu Sans", u"Wavy WAVE", 19, true, false}, {u"IPAGothic", u"東京駅前通り", 16, false, true},
       {u"IPAMincho", u"国道１号", 11, true, true},
   };
   const ARGB colours[] = {0xFF000000u, 0xFFC03010u, 0xFF7F7F80u};
   const Placement placements[] = {
-      {0, 0, 10, 8, 0, 0},       // inside
-      {-3, -5, 30, 20, 0, 0},    // the text cut at the scratch bitmap's upper-left edges
-      {50, 6, 0, 40, 0, 0},      // cut at its right edge, the bitmap at the device's lower edge
-      {2, 3, -20, -6, 0, 0},     // the bitmap across the device's upper-left corner
-      {1, 1, 90, 10, 0, 0},      // across its right edge
-      {0, 2, 5, 5, 13, -4},      // through a translated context
-      {0, 0, 200, 10, 0, 0},     // wholly off the device
+      {0, 0, 10, 8, 0, 0},     // inside
+      {-3, -5, 30, 20, 0, 0},  // the text cut at the scratch bitmap's upper-left edges
+      {50, 6, 0, 40, 0, 0},    // cut at its right edge, the bitmap at the device's lower edge
+      {2, 3, -20, -6, 0, 0},   // the bitmap across the device's upper-left corner
+      {1, 1, 90, 10, 0, 0},    // across its right edge
+      {0, 2, 5, 5, 13, -4},    // through a translated context
+      {0, 0, 200, 10, 0, 0},   // wholly off the device
   };
   for (const Text& t : texts)
     for (ARGB colour : colours)
@@ -155,8 +153,8 @@ TEST(GdiplusStringThrough, LeavesWhatItCannotGiveAlone) {
   const Text t{u"DejaVu Sans", u"道12", 12, false, true};
   const int length = 3;
   enum Setting { kTranslucent, kAliasedScratch, kClippedTarget, kTurnedTarget, kMovedScratch, kHalfPixelTarget };
-  for (Setting setting : {kTranslucent, kAliasedScratch, kClippedTarget, kTurnedTarget, kMovedScratch,
-                          kHalfPixelTarget}) {
+  for (Setting setting :
+       {kTranslucent, kAliasedScratch, kClippedTarget, kTurnedTarget, kMovedScratch, kHalfPixelTarget}) {
     HDC dc = PaintedDevice();
     const std::vector<std::uint32_t> before = PixelsOf(dc);
     GpGraphics* target = nullptr;
@@ -168,9 +166,15 @@ TEST(GdiplusStringThrough, LeavesWhatItCannotGiveAlone) {
     GpMatrix* m = nullptr;
     ARGB colour = 0xFF000000u;
     switch (setting) {
-      case kTranslucent: colour = 0xC0000000u; break;
-      case kAliasedScratch: GdipSetTextRenderingHint(scratch, TextRenderingHintSingleBitPerPixelGridFit); break;
-      case kClippedTarget: GdipSetClipRectI(target, 0, 0, 40, 40, 0); break;
+      case kTranslucent:
+        colour = 0xC0000000u;
+        break;
+      case kAliasedScratch:
+        GdipSetTextRenderingHint(scratch, TextRenderingHintSingleBitPerPixelGridFit);
+        break;
+      case kClippedTarget:
+        GdipSetClipRectI(target, 0, 0, 40, 40, 0);
+        break;
       case kTurnedTarget:
         GdipCreateMatrix(&m);
         GdipRotateMatrix(m, 30, 0);

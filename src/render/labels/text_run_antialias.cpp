@@ -231,8 +231,8 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     int units = 0;  // the text is drawn up to a zero
     while (units < length && text[units] != 0) ++units;
     if (r == 0 && n == 0 && f == 1 && aspect == 1 && orientation == 0 && alpha == 255 && param45 <= 0 &&
-        GdipDrawStringThrough(image->graphics, text, units, runFont_, haloScaled, haloScaled,
-                              ArgbOf(textColour, 255), graphics_->graphics, x - r, y - r) == Ok)
+        GdipDrawStringThrough(image->graphics, text, units, runFont_, haloScaled, haloScaled, ArgbOf(textColour, 255),
+                              graphics_->graphics, x - r, y - r) == Ok)
       return;
     image->Clear(0);
     // The shadow copies, then the halo's grid of copies, all in the
