@@ -137,13 +137,8 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
   const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), font.ascent, font.height);
   const PlatCoverageAt* glyphs = nullptr;
   std::size_t count = 0;
-  const QPoint origin(x + box.x(), y + box.y() + font.ascent);
-  const QRgb colour = ToQRgb(dc->textColor);
-  // The glyphs in their colour blend with half the arithmetic of their coverage.
-  if (!font.glyphs.PlaceColoured(origin, colour, text, &glyphs, &count) &&
-      !font.glyphs.Place(origin, text, &glyphs, &count))
-    return false;
-  b->pending.Add(&b->image, clip, glyphs, count, colour, font.glyphs.CoverageKeeper());
+  if (!font.glyphs.Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
+  b->pending.Add(&b->image, clip, glyphs, count, ToQRgb(dc->textColor), font.glyphs.CoverageKeeper());
   return true;
 }
 

@@ -238,40 +238,6 @@ const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontI
   return &found->second;
 }
 
-const PlatGlyphMask* PlatGlyphMasks::FindColoured(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
-                                                  int phaseY, QRgb colour) {
-  const PaintedKey key{(std::uint64_t{1} << 62) | (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
-                           static_cast<std::uint64_t>(phaseY & 63),
-                       colour | 0xFF000000u};
-  RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (recent.mask != nullptr && recent.key == key) return recent.mask;
-  auto found = painted_.find(key);
-  if (found == painted_.end()) {
-    if (pixelBytes_ >= kMostPixelBytes) return nullptr;
-    const PlatGlyphMask& mask = Find(font, fontIndex, glyph, phaseX, phaseY);
-    PlatGlyphMask coloured = mask;
-    if (mask.valid && mask.width > 0) {
-      coloured.pixelStride = (mask.width + 3) & ~3;
-      const std::size_t pixels = static_cast<std::size_t>(coloured.pixelStride) * mask.height + 7;
-      auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
-      pixelBytes_ += pixels * 4;
-      std::fill_n(out, pixels, 0u);
-      coloured.pixels = out;
-      coloured.coverage = reinterpret_cast<const std::uint8_t*>(out);
-      const std::uint32_t src = key.colour;
-      for (int y = 0; y < mask.height; ++y, out += coloured.pixelStride)
-        for (int x = 0; x < mask.width; ++x) {
-          const std::uint32_t a = mask.coverage[y * mask.width + x];
-          out[x] = a == 0 ? 0 : a == 255 ? src : BlendPixel(0, src, a);
-        }
-    }
-    found = painted_.emplace(key, coloured).first;
-  }
-  recent = {key, &found->second};
-  return &found->second;
-}
-
 PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour,
                                             bool smooth) {
   const QRectF bounds = font.boundingRect(glyph);

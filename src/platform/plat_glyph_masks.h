@@ -49,16 +49,10 @@ class PlatGlyphMasks {
   // transparent pixels of a (not premultiplied) ARGB32 image, through a
   // painter with text antialiasing and, with `smooth`, antialiasing on: the
   // pixels it leaves (`pixels`), cut to those it changed. Null when the
-  // glyph pixels have taken kMostPixelBytes already.
+  // painted glyphs have taken kMostPixelBytes already.
   const PlatGlyphMask* FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
                                    QRgb colour, bool smooth);
-  // The pixels PlatBlendCoverage's blend of the opaque colour through the
-  // glyph's mask leaves on pixels of 0, in `pixels` (as FindPainted gives
-  // them): blended over a picture as PlatImageOver blends, they give the
-  // pixels that blend gives. Null when the glyph pixels (coloured and
-  // painted) have taken kMostPixelBytes already.
-  const PlatGlyphMask* FindColoured(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
-                                    QRgb colour);
+  // The most painted glyph pixels kept: past it FindPainted gives null.
   static constexpr std::size_t kMostPixelBytes = std::size_t{2} << 20;
   // What holds the masks' coverage: the coverage never moves, and whoever
   // keeps a copy of this keeps it readable after these masks are gone.
@@ -89,7 +83,7 @@ class PlatGlyphMasks {
     const PlatGlyphMask* mask = nullptr;
   };
   std::array<RecentPainted, 256> recentPainted_{};
-  std::size_t pixelBytes_ = 0;  // of the coloured and painted glyphs
+  std::size_t pixelBytes_ = 0;  // of the painted glyphs
   // The masks found last, by a hash of their key (the key plus one: zero
   // marks an empty entry).
   struct Recent {

@@ -288,35 +288,3 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
   *count = placed;
   return true;
 }
-
-bool PlatTextGlyphs::PlaceColoured(const QPoint& origin, QRgb colour, std::u16string_view text,
-                                   const PlatCoverageAt** items, std::size_t* count) {
-  *items = nullptr;
-  *count = 0;
-  if (!Collect(text)) return false;
-  // Room for every glyph, filled from the start (no growth per glyph).
-  if (placements_.size() < run_.size()) placements_.resize(run_.size());
-  std::size_t placed = 0;
-  std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
-  const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
-  for (const Glyph* g : run_) {
-    if (!imageGlyphs_[g->font]) return false;
-    const std::int64_t x64 = pen + g->x64, y64 = baseline + g->y64;
-    pen += g->advance64;
-    const PlatGlyphMask* mask = masks_.FindColoured(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63),
-                                                    static_cast<int>(y64 & 63), colour);
-    if (mask == nullptr || !mask->valid) return false;
-    if (mask->width == 0) continue;
-    placements_[placed++] = PlatCoverageAt{reinterpret_cast<const std::uint8_t*>(mask->pixels),
-                                           static_cast<int>(x64 >> 6) + mask->left,
-                                           static_cast<int>(y64 >> 6) + mask->top,
-                                           mask->width,
-                                           mask->height,
-                                           /*padded=*/false,
-                                           /*argb=*/true,
-                                           mask->pixelStride};
-  }
-  *items = placements_.data();
-  *count = placed;
-  return true;
-}

@@ -74,12 +74,6 @@ class PlatTextGlyphs {
   // two of its glyphs ink one pixel or the glyph pixels have taken their room.
   bool PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colour, bool smooth, std::u16string_view text,
                     const PlatCoverageAt** items, std::size_t* count);
-  // Place's glyphs coloured: ARGB32 items (PlatCoverageAt::argb) that,
-  // blended one after another, give the pixels Place's coverages blended in
-  // the opaque colour `colour` give. False when Place is, or when the
-  // coloured glyphs have taken their room.
-  bool PlaceColoured(const QPoint& origin, QRgb colour, std::u16string_view text, const PlatCoverageAt** items,
-                     std::size_t* count);
   // What keeps the coverage Place and PlacePainted give readable, after this object too.
   const std::shared_ptr<const void>& CoverageKeeper() const { return masks_.Keeper(); }
 

@@ -223,49 +223,9 @@ TEST(TextGlyphs, BlendedTextHasTheLibrarysPixels) {
   }
 }
 
-// The glyphs in their colour (PlaceColoured) blended over a picture give the
-// pixels their coverage blended in that colour gives, for every case above.
-TEST(TextGlyphs, ColouredGlyphsGiveTheCoveragesPixels) {
-  PlatStartDrawing();
-  const BlendCase cases[] = {
-      {"IPAGothic", 12, true, 0, qRgb(0, 0, 0), u"道123456"},
-      {"IPAMincho", 23, true, 0, qRgb(255, 255, 255), u"東京駅前通り"},
-      {"DejaVu Sans", 11, true, 0, qRgb(1, 128, 254), u"Main St 12"},
-      {"DejaVu Sans", 17, false, 0, qRgb(0, 0, 0), u"Mill 3-4 Main"},
-      {"IPAGothic", 14, true, 62, qRgb(0, 60, 0), u"道路1234"},
-  };
-  const QPoint origins[] = {{7, 40}, {-5, 6}, {150, 118}};
-  const QRect clips[] = {QRect(0, 0, 200, 120), QRect(13, 23, 61, 29)};
-  for (const BlendCase& c : cases) {
-    QFont font(QString::fromUtf8(c.face));
-    font.setPixelSize(c.pixels);
-    if (!c.antiAliased) font.setStyleStrategy(QFont::NoAntialias);
-    if (c.stretch != 0) font.setStretch(c.stretch);
-    const QString text = QString::fromUtf16(c.text);
-    PlatTextGlyphs glyphs(font);
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-      for (const QPoint& origin : origins)
-        for (const QRect& clip : clips) {
-          const std::string what = std::string(c.face) + " " + std::to_string(c.pixels) + "px format " +
-                                   std::to_string(format) + " at " + std::to_string(origin.x()) + "," +
-                                   std::to_string(origin.y()) + " clip " + std::to_string(clip.width());
-          const QImage paper = Noise(format, 200, 120, static_cast<unsigned>(c.pixels * 17 + origin.y()));
-          QImage coverage = paper, coloured = paper;
-          ASSERT_TRUE(glyphs.Blend(&coverage, clip, origin, c.colour, text)) << what;
-          const PlatCoverageAt* items = nullptr;
-          std::size_t count = 0;
-          ASSERT_TRUE(glyphs.PlaceColoured(origin, c.colour, PlatTextView(text), &items, &count)) << what;
-          for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(items[i].argb) << what;
-          PlatBlendCoverages(&coloured, clip, items, count, c.colour);
-          if (origin == origins[0] && clip == clips[0]) EXPECT_GT(Differing(paper, coverage), 20) << what;
-          EXPECT_EQ(0, Differing(coverage, coloured)) << what;
-        }
-  }
-}
-
-// Glyphs in their colour take room of their own, bounded: past the bound a
-// text is no longer given coloured, and its coverage still blends.
-TEST(TextGlyphs, ColouredGlyphsTakeBoundedRoom) {
+// Painted glyphs take room of their own, bounded: past the bound a text is
+// no longer given painted, and its coverage still blends.
+TEST(TextGlyphs, PaintedGlyphsTakeBoundedRoom) {
   PlatStartDrawing();
   QFont font(QStringLiteral("IPAGothic"));
   font.setPixelSize(60);
@@ -277,7 +237,7 @@ TEST(TextGlyphs, ColouredGlyphsTakeBoundedRoom) {
   char16_t c = u'\u4E00';
   bool bounded = false;
   for (int i = 0; i < 4000 && !bounded; ++i, ++c)
-    bounded = !glyphs.PlaceColoured(QPoint(10, 70), qRgb(0, 0, 0), std::u16string_view(&c, 1), &items, &count);
+    bounded = !glyphs.PlacePainted(10 * 64, 70 * 64, qRgb(0, 0, 0), false, std::u16string_view(&c, 1), &items, &count);
   ASSERT_TRUE(bounded);
   QImage blended = paper;
   EXPECT_TRUE(glyphs.Blend(&blended, blended.rect(), QPoint(10, 70), qRgb(0, 0, 0), std::u16string_view(&c, 1)));
