@@ -254,6 +254,20 @@ bool InkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b) {
 
 }  // namespace
 
+bool PlatTextGlyphs::PaintedInkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b) {
+  // Glyphs whose boxes part ink nothing together.
+  if (b.x >= a.x + a.width || a.x >= b.x + b.width || b.y >= a.y + a.height || a.y >= b.y + b.height) return false;
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  const std::uintptr_t hash = (reinterpret_cast<std::uintptr_t>(a.coverage) * 0x9E3779B97F4A7C15ull) ^
+                              (reinterpret_cast<std::uintptr_t>(b.coverage) * 0xC2B2AE3D27D4EB4Full) ^
+                              (static_cast<std::uintptr_t>(static_cast<std::uint32_t>(dx)) << 20) ^
+                              static_cast<std::uint32_t>(dy);
+  InkPair& known = inkPairs_[(hash * 0x9E3779B97F4A7C15ull) >> 54];
+  if (known.a != a.coverage || known.b != b.coverage || known.dx != dx || known.dy != dy)
+    known = {a.coverage, b.coverage, dx, dy, InkMeets(a, b)};
+  return known.meets;
+}
+
 bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colour, bool smooth,
                                   std::u16string_view text, const PlatCoverageAt** items, std::size_t* count) {
   *items = nullptr;
@@ -281,7 +295,7 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
                               /*argb=*/true,
                               mask.pixelStride};
     for (std::size_t i = 0; i < placed; ++i)
-      if (InkMeets(placements_[i], item)) return false;
+      if (PaintedInkMeets(placements_[i], item)) return false;
     placements_[placed++] = item;
   }
   *items = placements_.data();

@@ -112,4 +112,14 @@ class PlatTextGlyphs {
   QGlyphRun glyphRun_;
   PlatGlyphMasks masks_;
   std::vector<PlatCoverageAt> placements_;  // Place's glyphs
+  // Whether two painted glyphs, the second this far from the first, ink a
+  // pixel together: the answers found last, by a hash of the question.
+  struct InkPair {
+    const std::uint8_t* a = nullptr;
+    const std::uint8_t* b = nullptr;
+    int dx = 0, dy = 0;
+    bool meets = false;
+  };
+  std::array<InkPair, 1024> inkPairs_{};
+  bool PaintedInkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b);
 };

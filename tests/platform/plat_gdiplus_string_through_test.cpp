@@ -90,17 +90,24 @@ std::vector<std::uint32_t> Draw(const Text& t, ARGB colour, const Placement& p, 
   EXPECT_EQ(Ok, GdipGetImageGraphicsContext(bitmap, &scratch));
   GpFont* font = FontOf(t);
   const int length = static_cast<int>(std::u16string(t.text).size());
-  if (straight) {
-    const GpStatus s = GdipDrawStringThrough(scratch, t.text, length, font, p.x, p.y, colour, target, p.atX, p.atY);
-    if (status != nullptr) *status = s;
-  } else {
-    GpSolidFill* brush = nullptr;
-    GdipCreateSolidFill(colour, &brush);
-    const GpRectF at{static_cast<REAL>(p.x), static_cast<REAL>(p.y), 0, 0};
-    EXPECT_EQ(Ok, GdipDrawString(scratch, t.text, length, font, &at, nullptr, brush));
-    GdipDeleteBrush(brush);
-    EXPECT_EQ(Ok, GdipDrawImageRectRectI(target, bitmap, p.atX, p.atY, width, height, 0, 0, width, height, UnitPixel,
-                                         nullptr, nullptr, nullptr));
+  // Twice in one font, the second time a little further on: what the font
+  // found out about its glyphs the first time holds the second.
+  if (status != nullptr) *status = Ok;
+  for (int k = 0; k < 2; ++k) {
+    const int atX = p.atX + 9 * k, atY = p.atY + 5 * k;
+    if (straight) {
+      const GpStatus s = GdipDrawStringThrough(scratch, t.text, length, font, p.x, p.y, colour, target, atX, atY);
+      if (status != nullptr && s != Ok) *status = s;
+    } else {
+      GdipGraphicsClear(scratch, 0);
+      GpSolidFill* brush = nullptr;
+      GdipCreateSolidFill(colour, &brush);
+      const GpRectF at{static_cast<REAL>(p.x), static_cast<REAL>(p.y), 0, 0};
+      EXPECT_EQ(Ok, GdipDrawString(scratch, t.text, length, font, &at, nullptr, brush));
+      GdipDeleteBrush(brush);
+      EXPECT_EQ(Ok, GdipDrawImageRectRectI(target, bitmap, atX, atY, width, height, 0, 0, width, height, UnitPixel,
+                                           nullptr, nullptr, nullptr));
+    }
   }
   GdipDeleteFont(font);
   GdipDeleteGraphics(scratch);
