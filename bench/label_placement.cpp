@@ -6,7 +6,10 @@
 // renderer's benchmark scene (1,000,000 arcs, 200,000 polygons) with one
 // label per arc beside the same paint without labels, once through the plain
 // device and once through an anti-aliasing drawing context (labels then take
-// the anti-aliased text path).
+// the anti-aliased text path). VELUNOR_BENCH_PAINT_ROUNDS runs the four
+// paints that many times in turn, so that each labelled paint is timed
+// beside its unlabelled one while the machine's other load stays about the
+// same; the summary gives each round's ratio and their median.
 //
 // Every placement prints a checksum of where it left each label, so that two
 // builds can be compared label by label; with VELUNOR_BENCH_PLACEMENT_DUMP
@@ -15,6 +18,7 @@
 // margins, tops on a grid), for `cmp` against the files of another build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -183,6 +187,12 @@ const char* PaintName(int labelled, int antiAliased) {
   return names[antiAliased][labelled];
 }
 
+// The seconds of each paint, round by round.
+std::map<std::string, std::vector<double>>& PaintRounds() {
+  static std::map<std::string, std::vector<double>> rounds;
+  return rounds;
+}
+
 void BM_PaintScene(benchmark::State& state) {
   static BenchProject project;
   const int labelled = static_cast<int>(state.range(0)), antiAliased = static_cast<int>(state.range(1));
@@ -203,6 +213,7 @@ void BM_PaintScene(benchmark::State& state) {
     if (graphics) graphics->Flush();
     return painted;
   });
+  PaintRounds()[PaintName(labelled, antiAliased)].push_back(Times()[PaintName(labelled, antiAliased)]);
   const char* keep = antiAliased ? std::getenv(labelled ? "VELUNOR_BENCH_AA_LABELS_PNG" : "VELUNOR_BENCH_AA_PNG")
                                  : std::getenv(labelled ? "VELUNOR_BENCH_LABELS_PNG" : "VELUNOR_BENCH_PNG");
   if (keep != nullptr) PlatDcSavePng(dc, keep);
@@ -223,10 +234,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_PlaceByRectangles", BM_PlaceByRectangles)->Arg(n)->UseManualTime()
         ->Iterations(1)->Unit(benchmark::kMillisecond);
   }
-  for (int antiAliased : {0, 1})
-    for (int labelled : {0, 1})
-      benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Args({labelled, antiAliased})->UseManualTime()
-          ->Iterations(1)->Unit(benchmark::kMillisecond);
+  const int rounds = std::max(1, static_cast<int>(BenchEnvNumber("VELUNOR_BENCH_PAINT_ROUNDS", 1)));
+  for (int round = 0; round < rounds; ++round)
+    for (int antiAliased : {0, 1})
+      for (int labelled : {0, 1})
+        benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Args({labelled, antiAliased})->UseManualTime()
+            ->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   if (const char* folder = std::getenv("VELUNOR_BENCH_PLACEMENT_DUMP"); folder != nullptr && *folder != 0)
     ReportSeededViews();
@@ -253,10 +266,23 @@ int main(int argc, char** argv) {
                 1e6 * small / smallWork.moves, 1e6 * large / largeWork.moves);
   }
   for (int antiAliased : {0, 1}) {
-    const double plain = Times()[PaintName(0, antiAliased)], labelled = Times()[PaintName(1, antiAliased)];
-    if (plain > 0 && labelled > 0)
-      std::printf("%s %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", PaintName(0, antiAliased),
-                  plain, labelled, labelled / plain);
+    const std::vector<double>& plain = PaintRounds()[PaintName(0, antiAliased)];
+    const std::vector<double>& labelled = PaintRounds()[PaintName(1, antiAliased)];
+    std::vector<double> ratios;
+    for (size_t i = 0; i < plain.size() && i < labelled.size(); ++i)
+      if (plain[i] > 0 && labelled[i] > 0) ratios.push_back(labelled[i] / plain[i]);
+    if (ratios.empty()) continue;
+    const size_t last = ratios.size() - 1;
+    std::printf("%s %.3f s, with one label per arc %.3f s: %.2f times (goal below 2)\n", PaintName(0, antiAliased),
+                plain[last], labelled[last], ratios[last]);
+    if (ratios.size() < 2) continue;
+    std::printf("%s, %zu rounds: with labels", PaintName(0, antiAliased), ratios.size());
+    for (double r : ratios) std::printf(" %.2f", r);
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
+                                            : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+    std::printf(" times, median %.2f (goal below 2)\n", median);
   }
   return 0;
 }

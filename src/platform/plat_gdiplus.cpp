@@ -872,6 +872,47 @@ bool BlendUnscaled(GpGraphics* g, const QRectF& target, const QImage& pixels) {
 
 }  // namespace
 
+GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int length, const GpFont* font, int x, int y,
+                               ARGB colour, GpGraphics* target, int atX, int atY) {
+  if (scratch == nullptr || target == nullptr || text == nullptr || font == nullptr) return InvalidParameter;
+  if ((colour >> 24) != 0xFF) return NotImplemented;
+  // The scratch bitmap: plain pixels, drawn on untransformed and unclipped
+  // with antialiased text in the font's own face.
+  GpImage* image = scratch->image;
+  if (scratch->dc != nullptr || image == nullptr || image->external != nullptr ||
+      image->image.format() != QImage::Format_ARGB32 || scratch->clip || !scratch->world.isIdentity() ||
+      scratch->textHint == TextRenderingHintSingleBitPerPixel ||
+      scratch->textHint == TextRenderingHintSingleBitPerPixelGridFit)
+    return NotImplemented;
+  // The device: a plain bitmap it blends onto at whole pixels (BlendUnscaled).
+  if (target->dc == nullptr || target->clip || target->world.type() > QTransform::TxTranslate) return NotImplemented;
+  const qreal dx = target->world.dx(), dy = target->world.dy();
+  if (dx != std::floor(dx) || dy != std::floor(dy) || std::fabs(dx) > 1e9 || std::fabs(dy) > 1e9) return NotImplemented;
+  PlatBitmap* bitmap = SelectedBitmap(target->dc);
+  if (bitmap == nullptr || bitmap->IsSection() || bitmap->IsMono() || !bitmap->image.isDetached())
+    return NotImplemented;
+  const QImage::Format format = bitmap->image.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return NotImplemented;
+  // The glyphs stand where GdipDrawString puts them: the baseline an ascent
+  // below the point, in whole 1/64 pixels as the library places glyphs.
+  const qreal ascent64 = font->Ascent() * 64;
+  if (ascent64 != std::floor(ascent64)) return NotImplemented;
+  const int w = image->image.width(), h = image->image.height();
+  const QPoint corner(atX + static_cast<int>(dx), atY + static_cast<int>(dy));
+  const std::int64_t x64 = (static_cast<std::int64_t>(corner.x()) + x) * 64;
+  const std::int64_t y64 = (static_cast<std::int64_t>(corner.y()) + y) * 64 + static_cast<std::int64_t>(ascent64);
+  const std::u16string_view units(text, length < 0 ? std::char_traits<char16_t>::length(text) : std::size_t(length));
+  const PlatCoverageAt* glyphs = nullptr;
+  std::size_t count = 0;
+  const bool smooth = scratch->smoothing == SmoothingModeAntiAlias || scratch->smoothing == SmoothingModeHighQuality;
+  if (!font->Glyphs().PlacePainted(x64, y64, colour, smooth, units, &glyphs, &count)) return NotImplemented;
+  plat_gdi::Record(target->dc, "GdipDrawImageRectRectI", {atX, atY, w, h, 0, 0, w, h, w, h});
+  // What the scratch bitmap keeps of the text, where it lands on the device.
+  const QRect clip = QRect(corner, QSize(w, h)).intersected(bitmap->image.rect());
+  bitmap->pending.Add(&bitmap->image, clip, glyphs, count, 0, font->Glyphs().CoverageKeeper());
+  return Ok;
+}
+
 GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx,
                                 int sy, int sw, int sh, int, const GpImageAttributes* attributes, void*,
                                 void*) {

@@ -268,6 +268,18 @@ struct GpStringCopy {
 };
 GpStatus GdipDrawStringCopies(GpGraphics* graphics, const char16_t* text, int length, const GpFont* font,
                               const GpStringCopy* copies, int count);
+// A text drawn into a scratch bitmap and the bitmap drawn onto a device,
+// without either: the pixels that GdipDrawString(scratch, text, font, at
+// (x, y) with a layout of no size, a solid brush of `colour`) on the
+// cleared bitmap of the image context `scratch`, then GdipDrawImageRectRectI
+// (target, that bitmap, at (atX, atY) at its own size, no attributes) would
+// leave on the device of `target`. The scratch bitmap is left as it is. For
+// an opaque colour, a text of joined single glyphs no two of which ink one
+// pixel, a scratch context without clip or transform that antialiases text
+// and a target context whose device is a plain bitmap, without clip or turn;
+// NotImplemented (nothing drawn) otherwise.
+GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int length, const GpFont* font, int x, int y,
+                               ARGB colour, GpGraphics* target, int atX, int atY);
 
 // Images.
 GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format,

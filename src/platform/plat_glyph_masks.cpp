@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/plat_image_over.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -218,6 +220,77 @@ const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, q
   return found->second;
 }
 
+const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
+                                                 int phaseY, QRgb colour, bool smooth) {
+  const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) |
+                           (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
+                           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
+                           static_cast<std::uint64_t>(phaseY & 63),
+                       colour | 0xFF000000u};
+  RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
+  if (recent.mask != nullptr && recent.key == key) return recent.mask;
+  auto found = painted_.find(key);
+  if (found == painted_.end()) {
+    if (pixelBytes_ >= kMostPixelBytes) return nullptr;
+    found = painted_.emplace(key, RenderPainted(font, glyph, phaseX & 63, phaseY & 63, key.colour, smooth)).first;
+  }
+  recent = {key, &found->second};
+  return &found->second;
+}
+
+PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour,
+                                            bool smooth) {
+  const QRectF bounds = font.boundingRect(glyph);
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes({glyph});
+  run.setPositions({QPointF(phaseX / 64.0, phaseY / 64.0)});
+  // As Render, in the colour on the plain format.
+  for (int margin = 4; margin <= 256; margin *= 4) {
+    const int ox = margin - static_cast<int>(std::floor(bounds.left()));
+    const int oy = margin - static_cast<int>(std::floor(bounds.top()));
+    const int w = static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1;
+    const int h = static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1;
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0);
+    {
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing, smooth);
+      p.setRenderHint(QPainter::TextAntialiasing, true);
+      p.setPen(QColor::fromRgba(colour));
+      p.drawGlyphRun(QPointF(ox, oy), run);
+    }
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < w; ++x)
+        if (row[x] != 0) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+          y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    PlatGlyphMask mask;
+    mask.valid = true;
+    if (x1 < 0) return mask;  // no ink (a space)
+    if (x0 == 0 || y0 == 0 || x1 == w - 1 || y1 == h - 1) continue;
+    mask.left = x0 - ox, mask.top = y0 - oy;
+    mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
+    mask.pixelStride = (mask.width + 3) & ~3;
+    const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 7;
+    auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
+    pixelBytes_ += pixels * 4;
+    std::fill_n(out, pixels, 0u);
+    mask.pixels = out;
+    mask.coverage = reinterpret_cast<const std::uint8_t*>(out);
+    for (int y = y0; y <= y1; ++y, out += mask.pixelStride) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = x0; x <= x1; ++x) out[x - x0] = PlatPremultiplied(row[x]);
+    }
+    return mask;
+  }
+  return {};
+}
+
 PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY) {
   const QRectF bounds = font.boundingRect(glyph);
   QGlyphRun run;
@@ -265,8 +338,9 @@ PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int ph
   return {};
 }
 
-std::uint8_t* PlatGlyphMasks::Room(std::size_t bytes) {
+std::uint8_t* PlatGlyphMasks::Room(std::size_t bytes, std::size_t align) {
   constexpr std::size_t kBlock = 64 * 1024;
+  blockUsed_ = (blockUsed_ + align - 1) / align * align;  // blocks start on any boundary new gives
   if (blocks_->empty() || blockUsed_ + bytes > blockSize_) {
     blockSize_ = std::max(kBlock, bytes);
     blocks_->push_back(std::make_unique<std::uint8_t[]>(blockSize_));
@@ -288,6 +362,12 @@ void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int r
   const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
   const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
   if (x0 >= x1 || y0 >= y1) return;
+  if (item.argb) {
+    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * item.stride + (x0 - item.x);
+    PlatPixelsOver(bits + y0 * stride + x0 * 4, stride, reinterpret_cast<const std::uint32_t*>(item.coverage) + offset,
+                   item.stride, x1 - x0, y1 - y0, end);
+    return;
+  }
   const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
   blend(bits + y0 * stride + x0 * 4, stride, from, item.width, x1 - x0, y1 - y0, src, end, item.padded);
 }
@@ -314,12 +394,21 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
 }
 
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
-                   std::size_t count, int lanes) {
+                   std::size_t count, std::uint32_t* colour, int lanes) {
   if (count == 0) return;
   const BlendRowsFunction blend = RowBlender(lanes);
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageCut& cut = cuts[i];
-    blend(bits + cut.top * stride + cut.left * 4, stride, cut.coverage, cut.stride, cut.width, cut.height,
-          cut.colour, end, /*padded=*/true);
+    if (cut.coverage == nullptr) {
+      *colour = (static_cast<std::uint32_t>(cut.left) << 16) | cut.top;
+      continue;
+    }
+    std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
+    if (cut.stride & PlatCoverageCut::kCutPixels) {
+      PlatPixelsOver(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                     cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      continue;
+    }
+    blend(at, stride, cut.coverage, cut.stride, cut.width, cut.height, *colour, end, /*padded=*/true);
   }
 }

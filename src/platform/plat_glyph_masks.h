@@ -27,6 +27,12 @@ struct PlatGlyphMask {
   int left = 0, top = 0;  // upper-left corner from the pen point's pixel
   int width = 0, height = 0;
   const std::uint8_t* coverage = nullptr;  // rows packed; stays where it is (see Keeper)
+  // For a painted glyph (FindPainted): the pixels the library leaves on
+  // transparent ones, premultiplied, in place of the coverage; rows
+  // `pixelStride` pixels apart (a multiple of four), the pixels past a row's
+  // width and seven more after the last row transparent.
+  const std::uint32_t* pixels = nullptr;
+  int pixelStride = 0;
 };
 
 // Zero bytes kept after every mask's coverage: a blend may read a row's
@@ -39,16 +45,45 @@ class PlatGlyphMasks {
   // right of and below a pixel corner (phases 0..63); `font` is the font
   // numbered `fontIndex` by the caller, the same font for the same number.
   const PlatGlyphMask& Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY);
+  // The glyph as the library paints it in the opaque colour `colour` onto
+  // transparent pixels of a (not premultiplied) ARGB32 image, through a
+  // painter with text antialiasing and, with `smooth`, antialiasing on: the
+  // pixels it leaves (`pixels`), cut to those it changed. Null when the
+  // painted glyphs have taken kMostPixelBytes already.
+  const PlatGlyphMask* FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
+                                   QRgb colour, bool smooth);
+  // The most painted glyph pixels kept: past it FindPainted gives null.
+  static constexpr std::size_t kMostPixelBytes = std::size_t{2} << 20;
   // What holds the masks' coverage: the coverage never moves, and whoever
   // keeps a copy of this keeps it readable after these masks are gone.
   const std::shared_ptr<const void>& Keeper() const { return keeper_; }
 
  private:
   PlatGlyphMask Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY);
-  // Room for `bytes` bytes of coverage that will not move.
-  std::uint8_t* Room(std::size_t bytes);
+  PlatGlyphMask RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour, bool smooth);
+  // Room for `bytes` bytes of coverage that will not move, starting on a
+  // multiple of `align` bytes.
+  std::uint8_t* Room(std::size_t bytes, std::size_t align = 1);
 
   std::unordered_map<std::uint64_t, PlatGlyphMask> masks_;
+  // Painted glyphs by their mask's key (the smooth flag in the top bit) and colour.
+  struct PaintedKey {
+    std::uint64_t glyph;
+    std::uint32_t colour;
+    bool operator==(const PaintedKey& o) const { return glyph == o.glyph && colour == o.colour; }
+  };
+  struct PaintedHash {
+    std::size_t operator()(const PaintedKey& k) const {
+      return static_cast<std::size_t>((k.glyph * 0x9E3779B97F4A7C15ull) ^ (k.colour * 0xC2B2AE3D27D4EB4Full));
+    }
+  };
+  std::unordered_map<PaintedKey, PlatGlyphMask, PaintedHash> painted_;
+  struct RecentPainted {
+    PaintedKey key{0, 0};
+    const PlatGlyphMask* mask = nullptr;
+  };
+  std::array<RecentPainted, 256> recentPainted_{};
+  std::size_t pixelBytes_ = 0;  // of the painted glyphs
   // The masks found last, by a hash of their key (the key plus one: zero
   // marks an empty entry).
   struct Recent {
@@ -74,10 +109,16 @@ void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width
 // One coverage (rows packed) and where its upper-left corner goes;
 // `padded` when kPlatCoveragePadding readable bytes follow its last row
 // (as they follow a PlatGlyphMasks mask).
+// With `argb`, `coverage` points to premultiplied ARGB32 pixels (four bytes
+// each, rows `stride` pixels apart, each readable for seven pixels past its
+// width) that are blended over the image's pixels as PlatImageOver blends
+// them, in place of a coverage of the colour.
 struct PlatCoverageAt {
   const std::uint8_t* coverage;
   int x, y, width, height;
   bool padded = false;
+  bool argb = false;
+  int stride = 0;  // of argb pixels
 };
 // PlatBlendCoverage for several coverages in turn.
 void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
@@ -85,16 +126,28 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
 // A coverage cut to the pixels it is to touch: columns [left, left + width)
 // and rows [top, top + height) of the image, their coverage from `coverage`
 // on, its rows `stride` bytes apart, with readable bytes up to
-// kPlatCoveragePadding past the last byte of any of them.
+// kPlatCoveragePadding past the last byte of any of them. With kCutPixels
+// in `stride`, the cut is of premultiplied ARGB32 pixels (see
+// PlatCoverageAt::argb), the rest of `stride` counting pixels. A cut
+// without coverage sets the opaque colour of the coverage cuts after it:
+// `left` its upper and `top` its lower 16 bits. Sixteen bytes, so that the
+// cuts held back on a bitmap take little memory.
 struct PlatCoverageCut {
   const std::uint8_t* coverage;
-  std::uint32_t colour;  // opaque
-  int left, top, width, height, stride;
+  std::uint16_t left, top;
+  std::uint8_t width, height;
+  std::uint16_t stride;
+  static constexpr std::uint16_t kCutPixels = 0x8000;
+  static PlatCoverageCut Colour(std::uint32_t colour) {
+    return {nullptr, static_cast<std::uint16_t>(colour >> 16), static_cast<std::uint16_t>(colour & 0xFFFF), 0, 0, 0};
+  }
 };
 // Blends the cuts in turn into the 32-bit pixels from `bits` (rows `stride`
-// bytes apart), RGB32 or premultiplied ARGB32. Bytes up to `end` may be read
-// and written back as they were; the cuts lie before it.
+// bytes apart), RGB32 or premultiplied ARGB32, the coverage ones in
+// `*colour` until a colour cut changes it (and `*colour` with it). Bytes up
+// to `end` may be read and written back as they were; the cuts lie before
+// it.
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
-                   std::size_t count, int lanes = 8);
+                   std::size_t count, std::uint32_t* colour, int lanes = 8);
 // The pixels PlatBlendCoverage works at a time when asked for `lanes`.
 int PlatBlendLanes(int lanes);

@@ -12,6 +12,10 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLAT_OVER_AVX2 1
+#endif
 
 namespace {
 
@@ -108,7 +112,106 @@ Inked InkedSpan(const std::uint32_t* row, int count) {
   return {first, last};
 }
 
+void PixelsOver4(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride, int count,
+                 int rows, const std::uint8_t* end) {
+#if defined(__SSE2__)
+  // Four pixels at a time, the last group's lanes past the row emptied: a
+  // transparent source pixel gives its pixel back unchanged, so that a
+  // group may reach past the row's end (and is written back as it was
+  // there) wherever the target's memory goes on.
+  alignas(16) static constexpr std::uint32_t kLanes[4][4] = {
+      {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
+  const __m128i zero = _mm_setzero_si128();
+  const int whole = count & ~3, rest = count & 3;
+  const __m128i tail = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[rest]));
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {
+    auto* dst = reinterpret_cast<std::uint32_t*>(target);
+    for (int i = 0; i < whole; i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+      __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+      _mm_storeu_si128(d, Over4<true>(s, _mm_loadu_si128(d)));
+    }
+    if (rest == 0) continue;
+    const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + whole)), tail);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    if (reinterpret_cast<const std::uint8_t*>(dst + whole + 4) <= end) {
+      __m128i* d = reinterpret_cast<__m128i*>(dst + whole);
+      _mm_storeu_si128(d, Over4<true>(s, _mm_loadu_si128(d)));
+    } else {
+      for (int i = whole; i < count; ++i)
+        if (source[i] != 0) Over(dst[i], source[i]);
+    }
+  }
+#else
+  (void)end;
+  (void)lanes;
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
+    OverRow<true>(reinterpret_cast<std::uint32_t*>(target), source, count);
+#endif
+}
+
+#if defined(PLAT_OVER_AVX2)
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// Over4 of premultiplied pixels, eight at a time.
+__attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i aLo =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i aHi =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i dLo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
+  const __m256i dHi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
+  return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dLo, dHi));
+}
+
+// The rows eight pixels at a time, the last group's lanes past the row
+// emptied; a group that would reach past the target's memory goes four
+// pixels at a time.
+__attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
+                                                 qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
+  const int whole = count & ~7, rest = count & 7;
+  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {
+    auto* dst = reinterpret_cast<std::uint32_t*>(target);
+    for (int i = 0; i < whole; i += 8) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+      if (_mm256_testz_si256(s, s)) continue;
+      __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+      _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
+    }
+    if (rest == 0) continue;
+    const __m256i s = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + whole)), tail);
+    if (_mm256_testz_si256(s, s)) continue;
+    if (reinterpret_cast<const std::uint8_t*>(dst + whole + 8) <= end) {
+      __m256i* d = reinterpret_cast<__m256i*>(dst + whole);
+      _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
+    } else {
+      PixelsOver4(target + 4 * whole, stride, source + whole, sourceStride, rest, 1, end);
+    }
+  }
+}
+#endif
+
 }  // namespace
+
+void PlatPixelsOver(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride,
+                    int count, int rows, const std::uint8_t* end, int lanes) {
+#if defined(PLAT_OVER_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && lanes != 4) {
+    PixelsOver8(target, stride, source, sourceStride, count, rows, end);
+    return;
+  }
+#endif
+  PixelsOver4(target, stride, source, sourceStride, count, rows, end);
+}
+
+std::uint32_t PlatPremultiplied(std::uint32_t pixel) { return Premultiplied(pixel); }
 
 bool PlatImageOver(QImage* target, const QPoint& at, const QImage& source) {
   const QImage::Format to = target->format(), from = source.format();

@@ -18,6 +18,19 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     const int rows = (size_.height() + (1 << kTileShiftY) - 1) >> kTileShiftY;
     open_.tiles.assign(static_cast<std::size_t>(columns_) * rows, {});
     carried_.tiles.assign(open_.tiles.size(), {});
+    open_.colours.assign(open_.tiles.size(), 0);
+    carried_.colours.assign(open_.tiles.size(), 0);
+  }
+  // Cuts keep their place in 16 bits and their width and height in 8.
+  static_assert((1 << kTileShiftX) <= 255 && (1 << kTileShiftY) <= 255);
+  bool compact = size_.width() <= 65535 && size_.height() <= 65535;
+  for (std::size_t i = 0; i < count && compact; ++i)
+    compact = (items[i].argb ? items[i].stride : items[i].width) < PlatCoverageCut::kCutPixels;
+  if (!compact) {
+    // Blended at once, after what is held back.
+    Flush(image);
+    PlatBlendCoverages(image, clip, items, count, colour);
+    return;
   }
   std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
   if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
@@ -36,10 +49,19 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
       const int cy0 = std::max(y0, row << kTileShiftY), cy1 = std::min(y1, (row + 1) << kTileShiftY);
       for (int column = x0 >> kTileShiftX; column <= (x1 - 1) >> kTileShiftX; ++column) {
         const int cx0 = std::max(x0, column << kTileShiftX), cx1 = std::min(x1, (column + 1) << kTileShiftX);
-        const std::uint8_t* first =
-            item.coverage + static_cast<std::ptrdiff_t>(cy0 - item.y) * item.width + (cx0 - item.x);
-        open_.tiles[static_cast<std::size_t>(row) * columns_ + column].push_back(
-            {first, src, cx0, cy0, cx1 - cx0, cy1 - cy0, item.width});
+        const int pitch = item.argb ? item.stride : item.width;
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(cy0 - item.y) * pitch + (cx0 - item.x);
+        const std::uint8_t* first = item.coverage + (item.argb ? 4 * offset : offset);
+        const std::size_t tile = static_cast<std::size_t>(row) * columns_ + column;
+        std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
+        if (!item.argb && open_.colours[tile] != src) {
+          cuts.push_back(PlatCoverageCut::Colour(src));
+          open_.colours[tile] = src;
+          ++open_.cuts;
+        }
+        cuts.push_back({first, static_cast<std::uint16_t>(cx0), static_cast<std::uint16_t>(cy0),
+                        static_cast<std::uint8_t>(cx1 - cx0), static_cast<std::uint8_t>(cy1 - cy0),
+                        static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch)});
         ++open_.cuts;
       }
     }
@@ -51,9 +73,9 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   std::uint8_t* bits = image->bits();
   const std::uint8_t* end = bits + image->sizeInBytes();
   try {
-    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end);
+    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end, columns_, size_);
   } catch (const std::system_error&) {
-    Blend(&carried_, bits, image->bytesPerLine(), end);  // no thread to be had: at once
+    Blend(&carried_, bits, image->bytesPerLine(), end, columns_, size_);  // no thread to be had: at once
   }
 }
 
@@ -61,13 +83,48 @@ void PlatPendingBlends::Flush(QImage* image) {
   Wait();
   if (open_.cuts == 0) return;
   std::uint8_t* bits = image->bits();
-  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes());
+  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_);
 }
 
-void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end) {
-  for (std::vector<PlatCoverageCut>& tile : batch->tiles) {
-    PlatBlendCuts(bits, stride, end, tile.data(), tile.size());
-    tile.clear();
+void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
+                              QSize size) {
+  // A tile's blends land on its pixels in no order, each row of them asked
+  // for from memory where a blend first needs it; the rows of the next tile
+  // are asked for a row or two at each blend of this one, so that they are
+  // there in time without piling up requests.
+  std::vector<std::vector<PlatCoverageCut>>& tiles = batch->tiles;
+  auto following = [&](std::size_t t) {
+    while (t < tiles.size() && tiles[t].empty()) ++t;
+    return t;
+  };
+  std::size_t t = following(0);
+  while (t < tiles.size()) {
+    const std::size_t next = following(t + 1);
+    int ahead = 0, aheadEnd = 0, x0 = 0, x1 = 0;
+    if (next < tiles.size()) {
+      x0 = static_cast<int>(next % static_cast<std::size_t>(columns)) << kTileShiftX;
+      ahead = static_cast<int>(next / static_cast<std::size_t>(columns)) << kTileShiftY;
+      x1 = std::min(size.width(), x0 + (1 << kTileShiftX));
+      aheadEnd = std::min(size.height(), ahead + (1 << kTileShiftY));
+    }
+    std::vector<PlatCoverageCut>& cuts = tiles[t];
+    std::uint32_t colour = 0;
+    // Rows of the next tile to ask for at each blend.
+    const int step = std::max<int>(
+        1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
+    for (const PlatCoverageCut& cut : cuts) {
+      PlatBlendCuts(bits, stride, end, &cut, 1, &colour);
+#if defined(__GNUC__)
+      for (int k = 0; k < step && ahead < aheadEnd; ++k, ++ahead) {
+        const std::uint8_t* row = bits + ahead * stride;
+        for (int x = x0; x < x1; x += 16) __builtin_prefetch(row + 4 * x, 1);
+        __builtin_prefetch(row + 4 * (x1 - 1), 1);
+      }
+#endif
+    }
+    cuts.clear();
+    batch->colours[t] = 0;
+    t = next;
   }
   batch->cuts = 0;
   batch->keepers.clear();

@@ -42,8 +42,9 @@ class PlatPendingBlends {
   PlatPendingBlends& operator=(const PlatPendingBlends&) = delete;
 
   // Holds back what PlatBlendCoverages(image, clip, items, count, colour)
-  // would do now. The items are padded coverages that `keeper` keeps
-  // readable where they are (as PlatTextGlyphs::Place gives them); `image`
+  // would do now. The items are padded coverages or ARGB32 pixels that
+  // `keeper` keeps readable where they are (as PlatTextGlyphs::Place and
+  // PlacePainted give them); `image`
   // is the one every held-back blend is for, and nothing but this object
   // touches its pixels until Flush.
   void Add(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count, QRgb colour,
@@ -56,11 +57,14 @@ class PlatPendingBlends {
  private:
   struct Batch {
     std::vector<std::vector<PlatCoverageCut>> tiles;  // row by row
+    std::vector<std::uint32_t> colours;               // per tile, the colour its cuts set last (0: none yet)
     std::size_t cuts = 0;
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
   };
-  // Carries out a batch's blends tile by tile and empties it.
-  static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end);
+  // Carries out a batch's blends tile by tile and empties it; the tiles lie
+  // `columns` to a row over an image of `size`.
+  static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
+                    QSize size);
   // Waits for the batch being carried out on its own thread, if any.
   void Wait();
 

@@ -214,7 +214,9 @@ bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const
   *count = 0;
   if (!Collect(text)) return false;
   // Every glyph's mask first, so that nothing is drawn when one is missing.
-  placements_.clear();
+  // Room for every glyph, filled from the start (no growth per glyph).
+  if (placements_.size() < run_.size()) placements_.resize(run_.size());
+  std::size_t placed = 0;
   std::int64_t pen = static_cast<std::int64_t>(origin.x()) * 64;
   const std::int64_t baseline = static_cast<std::int64_t>(origin.y()) * 64;
   for (const Glyph* g : run_) {
@@ -225,10 +227,78 @@ bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const
         masks_.Find(fonts_[g->font], g->font, g->index, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63));
     if (!mask.valid) return false;
     if (mask.width == 0) continue;
-    placements_.push_back({mask.coverage, static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top,
-                           mask.width, mask.height, /*padded=*/true});
+    placements_[placed++] = PlatCoverageAt{
+        mask.coverage,  static_cast<int>(x64 >> 6) + mask.left, static_cast<int>(y64 >> 6) + mask.top, mask.width,
+        mask.height,
+        /*padded=*/true};
   }
   *items = placements_.data();
-  *count = placements_.size();
+  *count = placed;
+  return true;
+}
+
+namespace {
+
+// Whether two glyphs' pixels hold ink on one pixel.
+bool InkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b) {
+  const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.width, b.x + b.width);
+  const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x0 >= x1 || y0 >= y1) return false;
+  const auto* pa = reinterpret_cast<const std::uint32_t*>(a.coverage);
+  const auto* pb = reinterpret_cast<const std::uint32_t*>(b.coverage);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (pa[(y - a.y) * a.stride + (x - a.x)] != 0 && pb[(y - b.y) * b.stride + (x - b.x)] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool PlatTextGlyphs::PaintedInkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b) {
+  // Glyphs whose boxes part ink nothing together.
+  if (b.x >= a.x + a.width || a.x >= b.x + b.width || b.y >= a.y + a.height || a.y >= b.y + b.height) return false;
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  const std::uintptr_t hash = (reinterpret_cast<std::uintptr_t>(a.coverage) * 0x9E3779B97F4A7C15ull) ^
+                              (reinterpret_cast<std::uintptr_t>(b.coverage) * 0xC2B2AE3D27D4EB4Full) ^
+                              (static_cast<std::uintptr_t>(static_cast<std::uint32_t>(dx)) << 20) ^
+                              static_cast<std::uint32_t>(dy);
+  InkPair& known = inkPairs_[(hash * 0x9E3779B97F4A7C15ull) >> 54];
+  if (known.a != a.coverage || known.b != b.coverage || known.dx != dx || known.dy != dy)
+    known = {a.coverage, b.coverage, dx, dy, InkMeets(a, b)};
+  return known.meets;
+}
+
+bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colour, bool smooth,
+                                  std::u16string_view text, const PlatCoverageAt** items, std::size_t* count) {
+  *items = nullptr;
+  *count = 0;
+  if (!Collect(text)) return false;
+  // Room for every glyph, filled from the start (no growth per glyph).
+  if (placements_.size() < run_.size()) placements_.resize(run_.size());
+  std::size_t placed = 0;
+  std::int64_t pen = x64;
+  for (const Glyph* g : run_) {
+    if (!imageGlyphs_[g->font]) return false;
+    const std::int64_t gx = pen + g->x64, gy = y64 + g->y64;
+    pen += g->advance64;
+    const PlatGlyphMask* painted = masks_.FindPainted(fonts_[g->font], g->font, g->index, static_cast<int>(gx & 63),
+                                                      static_cast<int>(gy & 63), colour, smooth);
+    if (painted == nullptr || !painted->valid) return false;
+    const PlatGlyphMask& mask = *painted;
+    if (mask.width == 0) continue;
+    const PlatCoverageAt item{reinterpret_cast<const std::uint8_t*>(mask.pixels),
+                              static_cast<int>(gx >> 6) + mask.left,
+                              static_cast<int>(gy >> 6) + mask.top,
+                              mask.width,
+                              mask.height,
+                              /*padded=*/false,
+                              /*argb=*/true,
+                              mask.pixelStride};
+    for (std::size_t i = 0; i < placed; ++i)
+      if (PaintedInkMeets(placements_[i], item)) return false;
+    placements_[placed++] = item;
+  }
+  *items = placements_.data();
+  *count = placed;
   return true;
 }

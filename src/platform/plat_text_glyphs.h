@@ -63,7 +63,18 @@ class PlatTextGlyphs {
   // `items`, none for a text of spaces), valid until the next call; false
   // when the text is not made of joined single glyphs.
   bool Place(const QPoint& origin, std::u16string_view text, const PlatCoverageAt** items, std::size_t* count);
-  // What keeps the coverage Place gives readable, after this object too.
+  // The glyphs as the library paints the text in the opaque colour
+  // `colour` onto transparent pixels of an ARGB32 image, its baseline
+  // starting at (x64, y64) in 1/64 pixels, through a painter with text
+  // antialiasing and, with `smooth`, antialiasing on (as Draw would draw
+  // it): ARGB32 items (PlatCoverageAt::argb), valid until the next call, no
+  // two of which leave ink on one pixel, so that blending them one after
+  // another over a picture gives the picture that the painted image blended
+  // over it gives. False when the text is not made of joined single glyphs,
+  // two of its glyphs ink one pixel or the glyph pixels have taken their room.
+  bool PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colour, bool smooth, std::u16string_view text,
+                    const PlatCoverageAt** items, std::size_t* count);
+  // What keeps the coverage Place and PlacePainted give readable, after this object too.
   const std::shared_ptr<const void>& CoverageKeeper() const { return masks_.Keeper(); }
 
  private:
@@ -101,4 +112,14 @@ class PlatTextGlyphs {
   QGlyphRun glyphRun_;
   PlatGlyphMasks masks_;
   std::vector<PlatCoverageAt> placements_;  // Place's glyphs
+  // Whether two painted glyphs, the second this far from the first, ink a
+  // pixel together: the answers found last, by a hash of the question.
+  struct InkPair {
+    const std::uint8_t* a = nullptr;
+    const std::uint8_t* b = nullptr;
+    int dx = 0, dy = 0;
+    bool meets = false;
+  };
+  std::array<InkPair, 1024> inkPairs_{};
+  bool PaintedInkMeets(const PlatCoverageAt& a, const PlatCoverageAt& b);
 };

@@ -4,7 +4,9 @@
 // selected, the context deleted) must see exactly the pixels of the same
 // calls with every text blended at once; so must many texts, over tile edges
 // and past the bound that has a batch blended on a thread of its own, and
-// texts whose font has gone by the time they are blended.
+// texts whose font has gone by the time they are blended. A bitmap too wide
+// for its texts to be held back has them blended at once, with the same
+// pixels.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -251,3 +253,43 @@ TEST(HeldText, ATextOutlivesItsFont) {
   }
   EXPECT_EQ(0, Differing(Own(atOnce), Own(held)));
 }
+
+namespace {
+
+// A bitmap too wide for the held-back cuts' 16-bit places: its texts are
+// blended at once, and give the pixels of the same texts on a narrow one.
+TEST(HeldText, ABitmapTooWideToHoldTextsBlendsThemAtOnce) {
+  PlatStartDrawing();
+  constexpr int kWide = 65600, kNarrow = 200, kTall = 24;
+  auto draw = [](int width, int x) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, kTall);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HFONT font = MakeFont(14);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    const RECT all{0, 0, width, kTall};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(30, 60, 200));
+    EXPECT_TRUE(TextOutW(dc, x, 4, u"道12345", 6));
+    const QImage pixels = Canvas::Pixels(dc).copy(x - 10, 0, 120, kTall);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  };
+  const QImage wide = draw(kWide, kWide - 110), narrow = draw(kNarrow, 20);
+  const QImage blank = [&] {
+    QImage white(120, kTall, QImage::Format_ARGB32);
+    white.fill(0xFFFFFFFFu);
+    return white;
+  }();
+  EXPECT_GT(Differing(blank, narrow), 30);
+  EXPECT_EQ(0, Differing(narrow, wide));
+}
+
+}  // namespace

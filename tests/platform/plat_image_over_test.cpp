@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_image_over.h"
@@ -58,6 +59,42 @@ TEST(ImageOver, GivesThePaintersPixels) {
                                    std::to_string(width);
           EXPECT_EQ(library, ours) << what;
         }
+}
+
+// Rows of premultiplied pixels blended by PlatPixelsOver: each row's last
+// group reaches past it into pixels (of the next row, or past the last)
+// that are not transparent and must count for nothing; the target's rows
+// either go on past the blended pixels or end right after the last one;
+// both widths of the blend give them.
+TEST(ImageOver, RowsOfPixelsGiveThePaintersPixels) {
+  PlatStartDrawing();
+  std::uint32_t seed = 100;
+  for (QImage::Format to : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 13, 17})
+      for (bool endsThere : {false, true})
+        for (int lanes : {4, 8}) {
+        constexpr int kRows = 9;
+        const QImage source = RandomImage(count, kRows, QImage::Format_ARGB32_Premultiplied, ++seed);
+        // The source's rows a little apart, opaque pixels between and after them.
+        const int sourceStride = count + 2;
+        std::vector<std::uint32_t> rows(static_cast<size_t>(sourceStride) * kRows + 7, 0xFF123456u);
+        for (int y = 0; y < kRows; ++y)
+          for (int x = 0; x < count; ++x)
+            rows[static_cast<size_t>(y) * sourceStride + x] = reinterpret_cast<const QRgb*>(source.constScanLine(y))[x];
+        const QImage paper = RandomImage(20, 12, to, ++seed);
+        // Ending there: the pixels go to the last columns of the last rows.
+        const QPoint at = endsThere ? QPoint(20 - count, 12 - kRows) : QPoint(3, 1);
+        QImage library = paper, ours = paper;
+        {
+          QPainter p(&library);
+          p.drawImage(at, source);
+        }
+        std::uint8_t* bits = ours.bits();
+        PlatPixelsOver(bits + at.y() * ours.bytesPerLine() + 4 * at.x(), ours.bytesPerLine(), rows.data(), sourceStride,
+                       count, kRows, bits + ours.sizeInBytes(), lanes);
+        EXPECT_EQ(library, ours) << to << " count " << count << (endsThere ? " at the end" : "") << " lanes "
+                                 << lanes;
+      }
 }
 
 TEST(ImageOver, LeavesOtherFormatsToThePainter) {

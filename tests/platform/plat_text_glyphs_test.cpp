@@ -223,6 +223,27 @@ TEST(TextGlyphs, BlendedTextHasTheLibrarysPixels) {
   }
 }
 
+// Painted glyphs take room of their own, bounded: past the bound a text is
+// no longer given painted, and its coverage still blends.
+TEST(TextGlyphs, PaintedGlyphsTakeBoundedRoom) {
+  PlatStartDrawing();
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setPixelSize(60);
+  PlatTextGlyphs glyphs(font);
+  QImage paper(120, 90, QImage::Format_RGB32);
+  paper.fill(0xFFFFFFFFu);
+  const PlatCoverageAt* items = nullptr;
+  std::size_t count = 0;
+  char16_t c = u'\u4E00';
+  bool bounded = false;
+  for (int i = 0; i < 4000 && !bounded; ++i, ++c)
+    bounded = !glyphs.PlacePainted(10 * 64, 70 * 64, qRgb(0, 0, 0), false, std::u16string_view(&c, 1), &items, &count);
+  ASSERT_TRUE(bounded);
+  QImage blended = paper;
+  EXPECT_TRUE(glyphs.Blend(&blended, blended.rect(), QPoint(10, 70), qRgb(0, 0, 0), std::u16string_view(&c, 1)));
+  EXPECT_GT(Differing(paper, blended), 50);
+}
+
 // The blend works eight pixels at a time where the processor can and four
 // elsewhere; both must give the same pixels for masks of every width (whole
 // groups, partial groups at the row's end), with empty and full stretches,

@@ -184,7 +184,7 @@ class OrvDrawStr {
   void ReleaseRunFonts();
   // The bitmaps of the last anti-aliased horizontal runs, by size, each with
   // its drawing context, most recent first; a run of one of these sizes
-  // takes its bitmap cleared.
+  // takes its bitmap as the last run left it (a new one is clear).
   struct RunBitmapEntry {
     int width, height;
     QyGdiGraphics* image;

@@ -107,9 +107,7 @@ QyGdiGraphics* OrvDrawStr::RunBitmap(int width, int height) {
                            [&](const RunBitmapEntry& e) { return e.width == width && e.height == height; });
   if (same != runBitmaps_.end()) {
     std::rotate(runBitmaps_.begin(), same, same + 1);
-    QyGdiGraphics* image = runBitmaps_.front().image;
-    image->Clear(0);
-    return image;
+    return runBitmaps_.front().image;
   }
   GpBitmap* bitmap = nullptr;
   if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return nullptr;
@@ -219,6 +217,7 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
   COLORREF key = 0;
   int orientation = font.lfOrientation;
 
+  const int alpha = opacity <= 0 ? 255 : std::min(opacity, 255);
   if (!vertical) {
     // 5. Horizontal fonts: copies and text drawn with GDI+ on a clear bitmap.
     QyGdiGraphics* image = RunBitmap(width, height);
@@ -227,6 +226,15 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     plat::LOGFONTW upright = working;
     upright.lfEscapement = upright.lfOrientation = 0;
     PrepareRunFonts(upright, r > 0 || n > 0);
+    // A plain text drawn at its own size without turn: its glyphs go
+    // straight onto the device, as the bitmap would carry them there.
+    int units = 0;  // the text is drawn up to a zero
+    while (units < length && text[units] != 0) ++units;
+    if (r == 0 && n == 0 && f == 1 && aspect == 1 && orientation == 0 && alpha == 255 && param45 <= 0 &&
+        GdipDrawStringThrough(image->graphics, text, units, runFont_, haloScaled, haloScaled, ArgbOf(textColour, 255),
+                              graphics_->graphics, x - r, y - r) == Ok)
+      return;
+    image->Clear(0);
     // The shadow copies, then the halo's grid of copies, all in the
     // non-antialiased face: one text shaped once and drawn at each point.
     std::vector<GpStringCopy> copies;
@@ -313,7 +321,6 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     target->SetInterpolationMode(InterpolationModeHighQualityBicubic);
   }
   const int margin = vertical ? 2 * r : r;
-  const int alpha = opacity <= 0 ? 255 : std::min(opacity, 255);
   target->DrawImageAlphaKeyed(bitmap, x - margin, y - margin, static_cast<int>(width * aspect / f),
                               static_cast<int>(height / f), 0, 0, width, height, static_cast<uint32_t>(alpha),
                               key != 0 ? 0x80000000u | key : 0u);
