@@ -29,6 +29,7 @@
 #include "mapview/gui/map_tip_window.h"
 #include "mapview/map_view_tips.h"
 #include "platform/gui/plat_qt_icon.h"
+#include "platform/gui/plat_show_now.h"
 #include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/gui/map_measure_balloon.h"
 #include "mapview/gui/track_fix_dlg.h"
@@ -302,6 +303,14 @@ void MapCtrlViewWidget::ReleaseClientDC(HDC dc) {
   if (dc != surface_ || inPaint_) return;
   PictureFromSurface();
   update();
+}
+
+void MapCtrlViewWidget::ShowClientDC(HDC dc) {
+  if (dc != surface_) return;
+  // The picture takes what the client device context holds and goes on the
+  // screen now, also in the middle of this window's paint.
+  PictureFromSurface();
+  plat::ShowPictureNow(this, picture_);
 }
 
 int MapCtrlViewWidget::GetCursorClientPos(int* x, int* y) {
