@@ -161,6 +161,10 @@ class MapCtrlView {
   // Whether a pending zoom step plays as a transition when the display mode
   // draws: the view's background switch or the mode's web-tile selection.
   bool ZoomStepPlays(PaintDisplayMode* mode) const;
+  // Keeps the device context's picture (the view as last shown) as the
+  // previous view image of a pending zoom step that plays as a transition;
+  // called before the picture is made white paper for the next paint.
+  void KeepPictureForZoomStep(HDC dc, int width, int height);
   // The overview map's picture: the project's background over the area at
   // the scale, without its vector layers (map_view_overview.cpp).
   int RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& client, double scale);

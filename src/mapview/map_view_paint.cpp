@@ -117,6 +117,13 @@ HBITMAP CopyOfPicture(HDC dc, int width, int height) {
 
 }  // namespace
 
+void MapCtrlView::KeepPictureForZoomStep(HDC dc, int width, int height) {
+  if (transition.kind == 0 || transition.prevBitmap != nullptr || dc == nullptr || width <= 0 || height <= 0) return;
+  PaintOrvMgrProject* adapter = PaintProjectAdapter();
+  if (adapter == nullptr || !ZoomStepPlays(adapter->GetDispMode())) return;
+  transition.prevBitmap = CopyOfPicture(dc, width, height);
+}
+
 void MapCtrlView::RenderInto(HDC dc, const QyDRect& source, int /*redraw*/, int inScreenText,
                              int withCancelButton) {
   PaintOrvMgrProject* adapter = PaintProjectAdapter();
@@ -178,11 +185,9 @@ void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
       const bool stale = !made && cacheStale;
       if (stale) {
         cacheStale = false;
-        // The previous view image is kept for the zoom transition before the
+        // The previous view image goes to the zoom transition before the
         // paper is made white.
-        if (transition.kind != 0 && transition.prevBitmap == nullptr && PaintProjectAdapter() != nullptr &&
-            ZoomStepPlays(PaintProjectAdapter()->GetDispMode()))
-          transition.prevBitmap = CopyOfPicture(memory, width, height);
+        KeepPictureForZoomStep(memory, width, height);
         PatBlt(memory, 0, 0, width, height, WHITENESS);
       }
       if (made || stale || redraw) RenderToDC(memory, width, height, made || stale ? 0 : redraw);

@@ -453,7 +453,9 @@ void MapCtrlViewWidget::PaintSurface() {
   } else {
     // The window keeps its pixels between paints; the map starts on white
     // paper, so nothing of an earlier picture shows through where the
-    // renderer draws no background of its own.
+    // renderer draws no background of its own. A zoom step's transition
+    // keeps the picture shown so far first.
+    view_->KeepPictureForZoomStep(dc, surfaceWidth_, surfaceHeight_);
     PatBlt(dc, 0, 0, surfaceWidth_, surfaceHeight_, WHITENESS);
   }
   if (view_->viewSet && WindowExists()) {
