@@ -1,6 +1,8 @@
 // The view's painting: the project rendered straight into the paint device
 // context, or into a cached bitmap of the client size that is then copied;
-// the snapshot image; the hand-over of the pending zoom step.
+// the snapshot image; the hand-over of the pending zoom step, whose
+// transition zooms the view as last shown and shows each frame on the window
+// while it plays.
 #include <cmath>
 #include <memory>
 
@@ -56,8 +58,8 @@ void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
       transition.prevDc = nullptr;
       transition.prevBitmap = nullptr;
     } else if (transition.prevBitmap != nullptr && paint->dc != nullptr) {
-      // The previous view image taken from the cache before it was made
-      // white; it plays on the renderer's own target.
+      // The view as last shown, kept before the cache or the window was
+      // made white paper; it plays on the renderer's own target.
       paint->SetZoomTransition(paint->dc, transition.prevBitmap, transition.kind | OrvPaint::kTransitionBorrowed,
                                transition.newRect, transition.oldRect);
       transition.prevBitmap = nullptr;

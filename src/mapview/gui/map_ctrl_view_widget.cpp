@@ -482,7 +482,8 @@ void MapCtrlViewWidget::PaintSurface() {
 }
 
 void MapCtrlViewWidget::paintEvent(QPaintEvent* /*event*/) {
-  if (needsPaint_ || picture_.size() != size()) PaintSurface();
+  // A repaint that shows a step of a running paint shows the picture only.
+  if (!inPaint_ && (needsPaint_ || picture_.size() != size())) PaintSurface();
   QPainter painter(this);
   painter.drawImage(0, 0, picture_);
   if (toolOverlay_) PaintToolOverlay(painter, *toolOverlay_);
