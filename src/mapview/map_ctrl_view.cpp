@@ -35,6 +35,9 @@ MapCtrlView::MapCtrlView(MapViewHost* h)
 
 MapCtrlView::~MapCtrlView() {
   ReleaseCache();
+  // A zoom step's picture that no paint took.
+  if (transition.prevBitmap != nullptr) DeleteObject(transition.prevBitmap);
+  if (transition.prevDc != nullptr) DeleteDC(transition.prevDc);
   paintProject.reset();
   delete project;
 }

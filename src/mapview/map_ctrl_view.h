@@ -28,6 +28,7 @@ class OrvImage;
 class CoordInfo;
 class ViewTransform;
 class PaintOrvMgrProject;
+class PaintDisplayMode;
 
 // Update flags of SetViewRect and friends are handed to UpdateView's
 // keep-scale test (bit 0); redraw flags of Redraw:
@@ -154,7 +155,16 @@ class MapCtrlView {
   // ---- Painting ----
   void PaintMap(HDC dc, const RECT* update, int redraw);
   void RenderToDC(HDC dc, int width, int height, int redraw);
+  // Hands the pending zoom step to the renderer as its zoom transition (only
+  // with the web-tile background); the step is used by this paint only.
   void ApplyPendingZoomStep(OrvPaint* paint);
+  // Whether a pending zoom step plays as a transition when the display mode
+  // draws: the view's background switch or the mode's web-tile selection.
+  bool ZoomStepPlays(PaintDisplayMode* mode) const;
+  // Keeps the device context's picture (the view as last shown) as the
+  // previous view image of a pending zoom step that plays as a transition;
+  // called before the picture is made white paper for the next paint.
+  void KeepPictureForZoomStep(HDC dc, int width, int height);
   // The overview map's picture: the project's background over the area at
   // the scale, without its vector layers (map_view_overview.cpp).
   int RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& client, double scale);
@@ -221,6 +231,9 @@ class MapCtrlView {
   void ApplyScaleLimits();
 
   MapViewHost* host = nullptr;
+  // The window's device context while PaintMap renders; the frames of a
+  // zoom transition are shown on it.
+  HDC paintWindowDc = nullptr;
   std::unique_ptr<ViewTransform> transform;
   std::unique_ptr<PaintOrvMgrProject> paintProject;
   MapViewSysEnv sysEnv;

@@ -77,6 +77,10 @@ class MapViewHost {
   // A device context of the client area, and its release.
   virtual HDC GetClientDC() = 0;
   virtual void ReleaseClientDC(HDC dc) = 0;
+  // Puts what the device context of the client area holds on the screen now,
+  // also in the middle of the window's paint (the frames of a zoom
+  // transition, which play inside one paint).
+  virtual void ShowClientDC(HDC /*dc*/) {}
   // The cursor position in client pixels; 0 when it is not known.
   virtual int GetCursorClientPos(int* x, int* y) = 0;
   // Moves the cursor to a client position.

@@ -1,6 +1,8 @@
 // The view's painting: the project rendered straight into the paint device
 // context, or into a cached bitmap of the client size that is then copied;
-// the snapshot image; the hand-over of the pending zoom step.
+// the snapshot image; the hand-over of the pending zoom step, whose
+// transition zooms the view as last shown and shows each frame on the window
+// while it plays.
 #include <cmath>
 #include <memory>
 
@@ -41,19 +43,30 @@ void MapCtrlView::ReleaseCache() {
   cacheStale = false;
 }
 
+bool MapCtrlView::ZoomStepPlays(PaintDisplayMode* mode) const {
+  return displaySwitches.BackgroundKind != 0 || (mode != nullptr && mode->GetSwitches().WebTileKind != 0);
+}
+
 void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
   // The transition is for the web-tile background: the view's own switch or
   // the web-tile selection of the display mode the renderer draws.
-  const bool webTiles = paint != nullptr && (displaySwitches.BackgroundKind != 0 ||
-                                             (paint->dispMode != nullptr && paint->dispMode->GetSwitches().WebTileKind != 0));
-  if (webTiles && transition.kind != 0) {
-    // Without a picture of its own the renderer copies the previous one from
-    // its target before drawing over it.
-    paint->SetZoomTransition(transition.prevDc, transition.prevBitmap, transition.kind, transition.newRect,
-                             transition.oldRect);
+  if (paint != nullptr && transition.kind != 0 && ZoomStepPlays(paint->dispMode)) {
     if (transition.prevDc != nullptr && transition.prevBitmap != nullptr) {
+      // A picture with a surface of its own: the renderer takes both.
+      paint->SetZoomTransition(transition.prevDc, transition.prevBitmap, transition.kind, transition.newRect,
+                               transition.oldRect);
       transition.prevDc = nullptr;
       transition.prevBitmap = nullptr;
+    } else if (transition.prevBitmap != nullptr && paint->dc != nullptr) {
+      // The view as last shown, kept before the cache or the window was
+      // made white paper; it plays on the renderer's own target.
+      paint->SetZoomTransition(paint->dc, transition.prevBitmap, transition.kind | OrvPaint::kTransitionBorrowed,
+                               transition.newRect, transition.oldRect);
+      transition.prevBitmap = nullptr;
+    } else {
+      // Without a picture of its own the renderer copies the previous one
+      // from its target before drawing over it.
+      paint->SetZoomTransition(nullptr, nullptr, transition.kind, transition.newRect, transition.oldRect);
     }
   }
   // Whether it was handed over or not, the step is used by this paint only;
@@ -63,6 +76,54 @@ void MapCtrlView::ApplyPendingZoomStep(OrvPaint* paint) {
   transition.prevDc = nullptr;
   transition.prevBitmap = nullptr;
   transition.kind = 0;
+}
+
+namespace {
+
+// Shows each zoom-transition frame on the window while the transition plays
+// inside the paint: the renderer's picture (the view's cache, or the window's
+// own device context when drawn directly) goes to the window's device context
+// and the window puts it on the screen.
+class WindowTransitionScreen : public PaintTransitionScreen {
+ public:
+  WindowTransitionScreen(MapViewHost* host, HDC window, HDC picture) : host_(host), window_(window), picture_(picture) {}
+  void ShowTransitionFrame() override {
+    if (picture_ != window_) {
+      int width = 0, height = 0;
+      host_->GetClientSize(&width, &height);
+      BitBlt(window_, 0, 0, width, height, picture_, 0, 0, SRCCOPY);
+    }
+    host_->ShowClientDC(window_);
+  }
+
+ private:
+  MapViewHost* host_;
+  HDC window_;
+  HDC picture_;
+};
+
+// A copy of the device context's picture of the size, or null.
+HBITMAP CopyOfPicture(HDC dc, int width, int height) {
+  HBITMAP copy = CreateCompatibleBitmap(dc, width, height);
+  HDC memory = copy != nullptr ? CreateCompatibleDC(dc) : nullptr;
+  if (memory == nullptr) {
+    if (copy != nullptr) DeleteObject(copy);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(memory, copy);
+  BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return copy;
+}
+
+}  // namespace
+
+void MapCtrlView::KeepPictureForZoomStep(HDC dc, int width, int height) {
+  if (transition.kind == 0 || transition.prevBitmap != nullptr || dc == nullptr || width <= 0 || height <= 0) return;
+  PaintOrvMgrProject* adapter = PaintProjectAdapter();
+  if (adapter == nullptr || !ZoomStepPlays(adapter->GetDispMode())) return;
+  transition.prevBitmap = CopyOfPicture(dc, width, height);
 }
 
 void MapCtrlView::RenderInto(HDC dc, const QyDRect& source, int /*redraw*/, int inScreenText,
@@ -76,6 +137,11 @@ void MapCtrlView::RenderInto(HDC dc, const QyDRect& source, int /*redraw*/, int 
   paint->Setup(graphics.get(), dc, map, viewArea, displayRect, source, rotation / 180.0 * M_PI, GetDpi(),
                scaleDenominator);
   ApplyPendingZoomStep(paint.get());
+  std::unique_ptr<WindowTransitionScreen> screen;
+  if (paintWindowDc != nullptr && host != nullptr && paint->transitionDc != nullptr) {
+    screen = std::make_unique<WindowTransitionScreen>(host, paintWindowDc, paint->transitionDc);
+    paint->transitionScreen = screen.get();
+  }
   if (inScreenText) {
     // Labels stay inside the client area: the renderer's label clip is the
     // client rectangle.
@@ -88,6 +154,7 @@ void MapCtrlView::RenderInto(HDC dc, const QyDRect& source, int /*redraw*/, int 
   paint->Paint();
   if (button != nullptr) button->StopCancelButton(this);
   runningPaint = nullptr;
+  paint->transitionScreen = nullptr;
   graphics.reset();
   paint.reset();
 }
@@ -102,6 +169,7 @@ void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
   scaleDenominator = ComputeScale(viewArea, displayRect, 0);
   host->BeginWaitCursor();
   HDC target = dc != nullptr ? dc : host->GetClientDC();
+  paintWindowDc = target;
   int width = 0, height = 0;
   host->GetClientSize(&width, &height);
   if (target != nullptr && displaySwitches.IndirectDraw) {
@@ -119,6 +187,9 @@ void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
       const bool stale = !made && cacheStale;
       if (stale) {
         cacheStale = false;
+        // The previous view image goes to the zoom transition before the
+        // paper is made white.
+        KeepPictureForZoomStep(memory, width, height);
         PatBlt(memory, 0, 0, width, height, WHITENESS);
       }
       if (made || stale || redraw) RenderToDC(memory, width, height, made || stale ? 0 : redraw);
@@ -131,6 +202,7 @@ void MapCtrlView::PaintMap(HDC dc, const RECT* update, int redraw) {
                                              : QyDRect(0, 0, width, height);
     RenderInto(target, source, redraw, displaySwitches.InScreenText, 1);
   }
+  paintWindowDc = nullptr;
   if (dc == nullptr && target != nullptr) host->ReleaseClientDC(target);
   host->EndWaitCursor();
 }

@@ -1,8 +1,9 @@
 // The map view window under the offscreen platform: synthetic Qt events
 // (wheel, mouse drag, native pinch and rotation) reach the view and change
 // its area, scale and rotation as the view's input rules say; the paint
-// sequence draws the map, the centre cross and the empty background; the
-// markers run on their timers.
+// sequence draws the map, the centre cross and the empty background; a
+// wheel step over web tiles zooms the picture shown so far on the window;
+// the markers run on their timers.
 #include "mapview/gui/map_ctrl_view_widget.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_items.h"
 #include "road_view_widget.h"
+#include "transition_stages.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -211,6 +213,40 @@ TEST_F(MapViewWidget, PaintDrawsTheMapAndTheCentreCross) {
   view.GetProject()->SetParamInt(u"CenterMarker", 0);
   view.Redraw(kRedrawNow);
   EXPECT_EQ(PixelAt(widget->Picture(), kW / 2, kH / 2 - arm + 2), 0xFFFFFF);
+}
+
+TEST_F(MapViewWidget, AWheelStepOverWebTilesZoomsTheShownPictureOnTheWindow) {
+  view.DisplaySwitches().BackgroundKind = 20;
+  widget->repaint();
+  const QImage before = widget->Picture().convertToFormat(QImage::Format_RGB32);
+  TransitionStages stages(kW, kH);
+  std::vector<QImage> shown;
+  stages.afterFrame = [&] { shown.push_back(widget->Picture().copy()); };
+  Wheel(120, QPoint(kW / 2, kH / 2));
+  WheelTimer();
+  widget->repaint();
+  // The picture handed to the transition is the one the window showed,
+  // not the white paper the paint starts on.
+  ASSERT_GE(stages.handedWidth, kW - 1);
+  const int handedHeight = static_cast<int>(stages.handed.size()) / stages.handedWidth;
+  ASSERT_GE(handedHeight, kH - 1);
+  int differing = 0;
+  for (int y = 0; y < handedHeight; ++y)
+    for (int x = 0; x < stages.handedWidth; ++x)
+      differing += stages.handed[static_cast<size_t>(y) * stages.handedWidth + x] != (before.pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(0, differing);
+  // The window's picture takes each frame as it is drawn.
+  ASSERT_EQ(9u, shown.size());
+  ASSERT_EQ(9u, stages.frames.size());
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i + 1);
+    ASSERT_EQ(kW, shown[i].width());
+    int off = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        off += (shown[i].pixel(x, y) & 0xFFFFFF) != stages.frames[i][static_cast<size_t>(y) * kW + x];
+    EXPECT_EQ(0, off);
+  }
 }
 
 TEST(MapViewWidgetEmpty, WithoutProjectTheBackgroundIsLightCyan) {

@@ -2,13 +2,17 @@
 // device context, or through the cached bitmap of the client size (kept
 // while the size stays, rendered again on a redraw request or a new size);
 // update rectangles, the cancel button around the render and an abort
-// through it, the pending zoom step and the snapshot image.
+// through it, the pending zoom step (its transition's picture and frames on
+// the window) and the snapshot image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "graphics/packed_dib.h"
 #include "map_view_test_host.h"
+#include "transition_stages.h"
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
 
@@ -193,6 +197,65 @@ TEST(MapViewPaint, ThePendingZoomStepGoesToTheRendererOnlyWithABackground) {
   v.view.ApplyPendingZoomStep(&paint);
   EXPECT_EQ(2, paint.transitionKind);
   EXPECT_EQ(20, paint.transitionFrom.top);
+}
+
+TEST(MapViewPaint, AWheelStepOverWebTilesPlaysThePreviousViewOnTheWindow) {
+  struct Case {
+    int indirect;
+    int background;
+  };
+  for (const Case c : {Case{1, 20}, Case{0, 20}, Case{1, 0}}) {
+    SCOPED_TRACE(testing::Message() << "indirect " << c.indirect << " background " << c.background);
+    RoadView v;
+    v.view.DisplaySwitches().IndirectDraw = c.indirect;
+    v.view.DisplaySwitches().BackgroundKind = c.background;
+    v.host.Paint();
+    v.ExpectRoads();
+    const std::vector<uint32_t> previous = PixelsOf(v.host.Surface());
+    TransitionStages stages(v.host.width, v.host.height);
+    std::vector<std::vector<uint32_t>> shown;
+    v.host.onShow = [&](HDC dc) { shown.push_back(PixelsOf(dc)); };
+    // One wheel notch away from the user, the cursor at the centre.
+    v.view.wheelAccum = 120;
+    ASSERT_EQ(1, v.view.ApplyWheelZoom(0, 400, 300));
+    const int paints = v.host.paints;
+    v.host.UpdateNow();
+    ASSERT_EQ(paints + 1, v.host.paints);
+    if (c.background == 0) {
+      // Without web tiles nothing plays and nothing is shown before the
+      // paint ends.
+      EXPECT_TRUE(stages.handed.empty());
+      EXPECT_EQ(0, v.host.shows);
+      continue;
+    }
+    // The picture the transition zooms is the view as it was shown (at
+    // least the old rectangle's part of it, from the top-left corner).
+    ASSERT_GE(stages.handedWidth, 800);
+    const size_t handedHeight = stages.handed.size() / stages.handedWidth;
+    ASSERT_GE(handedHeight, 600u);
+    int differing = 0;
+    for (size_t y = 0; y < handedHeight; ++y)
+      for (int x = 0; x < stages.handedWidth; ++x)
+        differing += stages.handed[y * stages.handedWidth + x] != previous[y * v.host.width + x];
+    EXPECT_EQ(0, differing);
+    // The first frame before the stages, then each of the nine, reach the
+    // window as they are drawn.
+    ASSERT_EQ(10, v.host.shows);
+    ASSERT_EQ(10u, shown.size());
+    ASSERT_EQ(9u, stages.frames.size());
+    EXPECT_TRUE(stages.frames[0] == shown[0]);
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_TRUE(stages.frames[i] == shown[i + 1]);
+    }
+    // The frames zoom: the last one differs from the first, and neither is
+    // a white picture.
+    EXPECT_FALSE(shown[1] == shown[9]);
+    for (const auto& frame : {shown[1], shown[9]})
+      EXPECT_NE(std::count(frame.begin(), frame.end(), 0xFFFFFFu), static_cast<long>(frame.size()));
+    // After the paint the window shows the new view, drawn over the last frame.
+    EXPECT_FALSE(PixelsOf(v.host.Surface()) == shown[9]);
+  }
 }
 
 // The colour (0xRRGGBB) of a pixel of a bottom-up 24- or 32-bit image.

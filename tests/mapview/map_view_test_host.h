@@ -1,11 +1,13 @@
 // A window for the map view in tests: its client area is a surface device
 // context of the given size; invalidation marks it, UpdateNow runs the
 // window's paint sequence (paint pending held, the map painted, released);
-// the cursor, the neighbours and the calls are recorded. AttachedView is a
-// view over such a window showing the road project.
+// the cursor, the neighbours, what is shown on the screen during a paint and
+// the calls are recorded. AttachedView is a view over such a window showing
+// the road project.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "mapview/map_ctrl_view.h"
@@ -37,6 +39,10 @@ class FakeViewHost : public MapViewHost {
   void Validate() override { marked = false; }
   HDC GetClientDC() override { return Surface(); }
   void ReleaseClientDC(HDC) override {}
+  void ShowClientDC(HDC dc) override {
+    ++shows;
+    if (onShow) onShow(dc);
+  }
   int GetCursorClientPos(int* x, int* y) override {
     *x = cursorX;
     *y = cursorY;
@@ -90,6 +96,9 @@ class FakeViewHost : public MapViewHost {
   int invalidations = 0, erases = 0, paints = 0, cursorMoves = 0, indexRepaints = 0;
   int cursorX = 0, cursorY = 0, cursorKnown = 1;
   int placeResult = 1, pendingWhilePlacing = -1;
+  // What the window put on the screen during a paint.
+  int shows = 0;
+  std::function<void(HDC)> onShow;
   bool marked = false;
   std::vector<int> syncs;
   std::vector<int> listRefreshes;

@@ -29,6 +29,7 @@
 #include "mapview/gui/map_tip_window.h"
 #include "mapview/map_view_tips.h"
 #include "platform/gui/plat_qt_icon.h"
+#include "platform/gui/plat_show_now.h"
 #include "mapview/gui/tool_overlay_painter.h"
 #include "mapview/gui/map_measure_balloon.h"
 #include "mapview/gui/track_fix_dlg.h"
@@ -304,6 +305,14 @@ void MapCtrlViewWidget::ReleaseClientDC(HDC dc) {
   update();
 }
 
+void MapCtrlViewWidget::ShowClientDC(HDC dc) {
+  if (dc != surface_) return;
+  // The picture takes what the client device context holds and goes on the
+  // screen now, also in the middle of this window's paint.
+  PictureFromSurface();
+  plat::ShowPictureNow(this, picture_);
+}
+
 int MapCtrlViewWidget::GetCursorClientPos(int* x, int* y) {
   if (pointer_.x() < 0 && pointer_.y() < 0) {
     const QPoint p = mapFromGlobal(QCursor::pos());
@@ -444,7 +453,9 @@ void MapCtrlViewWidget::PaintSurface() {
   } else {
     // The window keeps its pixels between paints; the map starts on white
     // paper, so nothing of an earlier picture shows through where the
-    // renderer draws no background of its own.
+    // renderer draws no background of its own. A zoom step's transition
+    // keeps the picture shown so far first.
+    view_->KeepPictureForZoomStep(dc, surfaceWidth_, surfaceHeight_);
     PatBlt(dc, 0, 0, surfaceWidth_, surfaceHeight_, WHITENESS);
   }
   if (view_->viewSet && WindowExists()) {
@@ -471,7 +482,8 @@ void MapCtrlViewWidget::PaintSurface() {
 }
 
 void MapCtrlViewWidget::paintEvent(QPaintEvent* /*event*/) {
-  if (needsPaint_ || picture_.size() != size()) PaintSurface();
+  // A repaint that shows a step of a running paint shows the picture only.
+  if (!inPaint_ && (needsPaint_ || picture_.size() != size())) PaintSurface();
   QPainter painter(this);
   painter.drawImage(0, 0, picture_);
   if (toolOverlay_) PaintToolOverlay(painter, *toolOverlay_);

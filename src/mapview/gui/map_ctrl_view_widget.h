@@ -89,6 +89,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void Validate() override;
   HDC GetClientDC() override;
   void ReleaseClientDC(HDC dc) override;
+  void ShowClientDC(HDC dc) override;
   int GetCursorClientPos(int* x, int* y) override;
   void SetCursorClientPos(int x, int y) override;
   void BeginWaitCursor() override;

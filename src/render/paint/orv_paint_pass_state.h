@@ -28,6 +28,14 @@ class RenderParams;
 // the display mode's value).
 using PaintLayerList = std::vector<std::pair<OrvLayer*, int>>;
 
+// Puts a zoom-transition frame on the screen when the frames are drawn on an
+// off-screen picture of the window; called after every frame drawn.
+class PaintTransitionScreen {
+ public:
+  virtual ~PaintTransitionScreen() = default;
+  virtual void ShowTransitionFrame() = 0;
+};
+
 struct OrvPaintPassState {
   // Device and graphics.
   QyGdiGraphics* callerGraphics = nullptr;  // handed to Setup; not owned
@@ -41,6 +49,8 @@ struct OrvPaintPassState {
   int transitionKind = 0;
   RECT transitionFrom{}, transitionTo{};
   int transitionDrawn = 0;
+  // Null when the frames' surface is the screen itself; not owned.
+  PaintTransitionScreen* transitionScreen = nullptr;
 
   // The view as handed to Setup.
   QyRotRect viewAreaOrig;

@@ -108,6 +108,7 @@ void OrvPaint::DrawZoomTransitionFrame(double t) {
   StretchBlt(transitionDc, x, y, w, h, memory, 0, 0, aw, ah, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
+  if (transitionScreen != nullptr) transitionScreen->ShowTransitionFrame();
 }
 
 void OrvPaint::DrawWideImageStage() {

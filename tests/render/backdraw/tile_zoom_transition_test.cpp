@@ -1,6 +1,7 @@
 // The zoom transition of the web-tile drawing: the renderer copies the old
 // picture from its target, the nine frames move it from the old rectangle to
-// the new one (with a white surround in mode 2), and the context is released.
+// the new one (with a white surround in mode 2), each shown as it is drawn,
+// and the context is released.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,57 @@ TEST(TileZoomTransition, CapturesTheOldPictureAndPlaysNineFramesByMode) {
     p.dc = nullptr;
     DeleteDC(dc);
   }
+}
+
+// Records, at every frame the renderer has shown, how many frames were drawn
+// and where the old picture's black-white edge lies on the surface's row 50.
+class EdgeScreen : public PaintTransitionScreen {
+ public:
+  explicit EdgeScreen(HDC dc) : dc_(dc) {}
+  void ShowTransitionFrame() override {
+    drawn.push_back(PlatDcRecordLines(dc_, "StretchBlt").size());
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    PlatDcReadPixels(dc_, &pixels, &w, &h);
+    int edge = 0;
+    while (edge < w && (pixels[static_cast<size_t>(50) * w + edge] & 0xFFFFFF) == 0) ++edge;
+    edges.push_back(edge);
+  }
+  std::vector<size_t> drawn;
+  std::vector<int> edges;
+
+ private:
+  HDC dc_;
+};
+
+TEST(TileZoomTransition, EachFrameIsShownAsSoonAsItIsDrawn) {
+  // The old picture: black left half, white right half; zoomed in towards
+  // the centre, its edge stays at the middle of each frame's rectangle.
+  const RECT a{0, 0, 200, 100}, b{-100, -50, 300, 150};
+  HDC dc = PlatCreateSurfaceDC(200, 100, 96);
+  PatBlt(dc, 0, 0, 100, 100, BLACKNESS);
+  OrvPaint p;
+  p.dc = dc;
+  p.SetZoomTransition(nullptr, nullptr, 1, a, b);
+  EdgeScreen screen(dc);
+  p.transitionScreen = &screen;
+  PatBlt(dc, 0, 0, 200, 100, WHITENESS);
+  PlatDcStartRecording(dc);
+  TileZoomTransition(p);
+  const std::vector<size_t> drawn = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(drawn, screen.drawn);
+  ASSERT_EQ(9u, screen.edges.size());
+  for (int i = 1; i <= 9; ++i) {
+    SCOPED_TRACE(i);
+    const double t = i / 10.0;
+    const int x = static_cast<int>(-100 * t), w = static_cast<int>((1 - t) * 200 + t * 400);
+    EXPECT_NEAR(x + w / 2, screen.edges[i - 1], 1);
+  }
+  // Nothing more is shown once the transition has played.
+  TileZoomTransition(p);
+  EXPECT_EQ(9u, screen.drawn.size());
+  p.dc = nullptr;
+  DeleteDC(dc);
 }
 
 TEST(TileZoomTransition, ModeBelowOneOrNoTargetHoldsNothing) {
