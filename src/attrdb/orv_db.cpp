@@ -12,6 +12,7 @@
 #include "core/orv_object_registry.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_file.h"
 #include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 

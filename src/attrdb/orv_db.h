@@ -18,9 +18,9 @@
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
 #include "platform/plat_big_memory.h"
-#include "platform/plat_file.h"
 #include "platform/plat_logfont_value.h"
 
+class CFile;
 class OrvDbField;
 class OrvCalcRing;
 class OrvDbCalcTable;

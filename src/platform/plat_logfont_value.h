@@ -9,9 +9,9 @@
 #pragma once
 #include <cstring>
 
-#include "platform/plat_logfont_fwd.h"
-
 namespace plat {
+
+struct LOGFONTW;
 
 // sizeof(LOGFONTW); plat_logfont.h checks that both agree.
 constexpr int kLogFontWBytes = 92;
@@ -34,9 +34,6 @@ class LogFontValue {
   // Passes for the record wherever a LOGFONTW& or a const LOGFONTW& is taken.
   operator LOGFONTW&() { return *get(); }              // NOLINT
   operator const LOGFONTW&() const { return *get(); }  // NOLINT
-
-  // The bytes of the two records are the same.
-  bool SameBytes(const LogFontValue& other) const { return std::memcmp(bytes_, other.bytes_, sizeof bytes_) == 0; }
 
  private:
   alignas(4) unsigned char bytes_[kLogFontWBytes];
