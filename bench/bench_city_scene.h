@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_render_scene.h"
+#include "platform/plat_logfont.h"
 
 namespace city_scene {
 
@@ -122,7 +123,7 @@ class CityServices : public OutlineServices {
 };
 
 inline void SetLabelFont(LayerDisp* disp, uint32_t colour) {
-  auto& font = disp->Font;
+  LOGFONTW& font = *disp->Font;
   font = {};
   font.lfHeight = -kTextPixels;
   font.lfWeight = 400;

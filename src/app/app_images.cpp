@@ -8,6 +8,7 @@
 #include "foundation/qy_split_path.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

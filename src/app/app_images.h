@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/packed_dib.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 // Flags of the loaders.
 constexpr int kFlattenOnMagenta = 1;  // a 32-bit picture flattened on the key colour

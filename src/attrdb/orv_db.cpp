@@ -12,6 +12,8 @@
 #include "core/orv_object_registry.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_file.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 
 namespace {
@@ -47,16 +49,16 @@ OrvDb::OrvDb() {
   marks_.Assign(capacity_);
   ring_ = std::make_unique<OrvCalcRing>();
   // The display font: the user-interface font with the table settings.
-  plat::GetDefaultGuiFont(&font);
+  plat::GetDefaultGuiFont(font.get());
   const int size = QyGetProfileInt(u"SystemEnvMgr", u"DbFontSize", -10);
   if (size != 0) {
-    font.lfHeight = -((size < 0 ? -size : size) * 96 / 72);
-    font.lfWidth = 0;
+    font->lfHeight = -((size < 0 ? -size : size) * 96 / 72);
+    font->lfWidth = 0;
   }
   const std::u16string face = QyGetProfileString(u"SystemEnvMgr", u"DbFontFace", u"");
   if (!face.empty()) {
-    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
-    std::memcpy(font.lfFaceName, face.data(), (face.size() < 31 ? face.size() : 31) * 2);
+    std::memset(font->lfFaceName, 0, sizeof font->lfFaceName);
+    std::memcpy(font->lfFaceName, face.data(), (face.size() < 31 ? face.size() : 31) * 2);
   }
   undoDepth = QyGetProfileInt(u"SystemEnvMgr", u"UndoDbNum", 50);
   if (undoDepth < 0) undoDepth = 0;

@@ -18,9 +18,9 @@
 #include "attrdb/orv_db_links.h"
 #include "core/orv_base.h"
 #include "platform/plat_big_memory.h"
-#include "platform/plat_file.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
+class CFile;
 class OrvDbField;
 class OrvCalcRing;
 class OrvDbCalcTable;
@@ -437,7 +437,7 @@ class OrvDb : public OrvBase {
   int32_t storedCounter = 0;
   // The key-pair map (first key in the high half) and the display font.
   std::map<uint64_t, int32_t> keyPairs;
-  plat::LOGFONTW font{};
+  plat::LogFontValue font{};
 
  private:
   // Steps of LoadBinary (orv_db_block.cpp), one per part of the block form.

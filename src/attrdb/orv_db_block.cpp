@@ -18,6 +18,7 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_fixed_record_io.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_symbol_record_forms.h"
 #include "core/orv_value_pools.h"
 #include "core/orv_block_header.h"

@@ -18,6 +18,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_file.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ bool ReadCpg(const std::u16string& dbfPath, std::string& text) {
 }
 
 int AverageCharWidth(const OrvDb& table) {
-  if (table.font.lfWidth != 0) return std::abs(table.font.lfWidth);
-  if (table.font.lfHeight != 0) return std::max(1, std::abs(table.font.lfHeight) / 2);
+  if (table.font->lfWidth != 0) return std::abs(table.font->lfWidth);
+  if (table.font->lfHeight != 0) return std::max(1, std::abs(table.font->lfHeight) / 2);
   return kDefaultCharWidth;
 }
 

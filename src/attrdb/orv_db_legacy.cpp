@@ -278,7 +278,7 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
 
     lockField = GetI32(info + 16);
     SetAccessFlagA(255, GetI32(info + 20));
-    OrvLegacyNarrowFont(info + 32, &font);
+    OrvLegacyNarrowFont(info + 32, font.get());
     linkedFlag = GetI32(info + 24);
     dispMode = GetI32(info + 28);
 
@@ -452,7 +452,7 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
     lockField = GetI32(block + 268);
     SetAccessFlagA(255, GetI32(block + 280));
     dispMode = GetI32(block + 288);
-    OrvLegacyNarrowFont(block + 1316, &font);
+    OrvLegacyNarrowFont(block + 1316, font.get());
     linkedFlag = GetI32(block + 284);
     if (linkedFlag) {
       OrvDbErrorInfo error;

@@ -20,6 +20,7 @@
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 
@@ -299,8 +300,8 @@ int OrvDb::WriteXml(OrvXmlWrite* w, int level, int /*options*/) {
   w->WriteLineAt(in, plat::Format(u"<DispMode>%d</DispMode>", dispMode));
   w->WriteLineAt(in, plat::Format(u"<LockField>%d</LockField>", lockField));
   w->WriteMemo(in, GetMemo());
-  w->WriteLineAt(in, u"<Font Name=\"" + Esc(font.lfFaceName) + u"\" Height=\"" +
-                         plat::Format(u"%.1f", std::abs(font.lfHeight) * 72.0 / 96.0) + u"\"/>");
+  w->WriteLineAt(in, u"<Font Name=\"" + Esc(font->lfFaceName) + u"\" Height=\"" +
+                         plat::Format(u"%.1f", std::abs(font->lfHeight) * 72.0 / 96.0) + u"\"/>");
 
   const bool either = linkedFlag || linkKept_;
   if (either && adoLink_.Mode == 0) {
@@ -401,9 +402,9 @@ int OrvDb::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     }
     if (Is(name, u"Font")) {
       if (const COXAttribute* a = element->FindAttributeNoCase(u"Name"); a && !QyXmlAttrText(a).empty())
-        CopyInto(font.lfFaceName, 32, Cut(QyXmlAttrText(a), kFaceLimit));
+        CopyInto(font->lfFaceName, 32, Cut(QyXmlAttrText(a), kFaceLimit));
       if (const COXAttribute* a = element->FindAttributeNoCase(u"Height"); a && !QyXmlAttrText(a).empty())
-        font.lfHeight = -static_cast<int32_t>(std::abs(QyXmlAttrDouble(a) * 96.0 / 72.0));
+        font->lfHeight = -static_cast<int32_t>(std::abs(QyXmlAttrDouble(a) * 96.0 / 72.0));
       return 1;
     }
     if (Is(name, u"DAOLink") || Is(name, u"ADOLink")) {

@@ -4,6 +4,7 @@
 
 #include "core/orv_le.h"
 #include "foundation/qy_codepage.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

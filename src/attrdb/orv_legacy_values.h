@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 // The storage kinds of the legacy layouts whose values carry structured
 // records, with their legacy and current sizes.

@@ -1,5 +1,6 @@
 #include "core/orv_base.h"
 
+#include "core/orv_key_pair.h"
 #include "core/orv_sign.h"
 #include "foundation/qy_mem_file.h"
 #include "net/qy_xml_object.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "core/orv_key_pair.h"
+#include "core/orv_key_pair_fwd.h"
 
 class CFile;
 class QyFile;
@@ -184,7 +184,7 @@ class OrvBase {
   std::u16string GetKeyPairCyript(const char16_t* key, const char16_t* defaultValue) const;
   void SetParamAndMemoLine(const char16_t* key, const char16_t* value);
   const OrvKeyList& GetKeyPairs() const { return m_keyList; }
-  void CopyKeyPairs(const OrvKeyList& list) { m_keyList = list; }
+  void CopyKeyPairs(const OrvKeyList& list);
   int WriteKeyListXml(OrvXmlWrite* writer, int level) const;
   int ReadKeyListXml(const COXParserElement* element);
 

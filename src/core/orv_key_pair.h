@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/orv_key_pair_fwd.h"
+
 struct OrvKeyPair {
   std::u16string key;
   std::u16string value;
 };
-using OrvKeyList = std::vector<OrvKeyPair>;
 
 // A null key, or an empty key with a null value, empties the list (1); an
 // empty key with a value changes nothing (0). Otherwise the first pair with

@@ -1,6 +1,7 @@
 #include "core/orv_logfont_bytes.h"
 
 #include "core/orv_field_io.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

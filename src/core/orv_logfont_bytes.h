@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 void OrvStoreLogFont(uint8_t* bytes, const LOGFONTW& font);
 void OrvLoadLogFont(const uint8_t* bytes, LOGFONTW* font);

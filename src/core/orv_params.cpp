@@ -7,6 +7,7 @@
 
 #include "core/orv_base.h"
 #include "core/orv_block_io.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_le.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_builtin_keys.h"
@@ -118,6 +119,8 @@ std::vector<uint8_t> ReadBytes(CFile* file, int64_t size) {
 constexpr int kAccessRecordSize = 148;
 
 }  // namespace
+
+void OrvBase::CopyKeyPairs(const OrvKeyList& list) { m_keyList = list; }
 
 int OrvBase::SetParam(const char16_t* key, const char16_t* value) {
   return OrvSetKeyPairValue(key, value, &m_keyList);

@@ -14,7 +14,7 @@
 
 #include "core/orv_block_data.h"
 #include "core/orv_scale_disp_control.h"
-#include "graphics/packed_dib.h"
+#include "graphics/packed_dib_fwd.h"
 
 class CDC;
 class CFile;

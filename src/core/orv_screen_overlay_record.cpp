@@ -11,6 +11,7 @@
 #include "core/orv_field_io.h"
 #include "core/orv_screen_overlay.h"
 #include "foundation/qy_zlib_stream.h"
+#include "graphics/packed_dib.h"
 #include "platform/plat_file.h"
 
 namespace {

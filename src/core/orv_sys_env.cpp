@@ -10,6 +10,7 @@
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ void LookUp(const UnitRow (&table)[N], const std::u16string& text, double* facto
 
 OrvSysEnv::OrvSysEnv() {
   orv_le::PutI32(subRecord, kSubRecordSize);
-  plat::GetDefaultGuiFont(&tipFont);
-  plat::GetDefaultGuiFont(&creditFont);
+  plat::GetDefaultGuiFont(tipFont.get());
+  plat::GetDefaultGuiFont(creditFont.get());
 }
 
 void OrvSysEnv::Write(CFile* file) const {

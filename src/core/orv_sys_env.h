@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/orv_block_data.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class COXParserElement;
 class OrvXmlWrite;
@@ -73,7 +73,7 @@ class OrvSysEnv : public OrvBlockData {
   int32_t ImageDrawMode = 1, DrawAttrWnd = 0, LupeWnd = 0;
   int32_t AttrTip = 1, AttrTipBk = 1, AttrTipQShape = 1;
   int32_t tips[4] = {4, 2, 1, 3};
-  plat::LOGFONTW tipFont{};
+  plat::LogFontValue tipFont{};
   uint32_t tipFontColor = 0;
   double MinViewScaleDenomi = 0, MaxViewScaleDenomi = 0;
   int32_t valueJ = 0;
@@ -84,7 +84,7 @@ class OrvSysEnv : public OrvBlockData {
   std::u16string creditText;
   int32_t creditFlags = 0;
   int32_t creditPlace = 1;
-  plat::LOGFONTW creditFont{};
+  plat::LogFontValue creditFont{};
   uint32_t creditTextColor = 0x800000;
   uint32_t creditBackColor = 0xFFFFFF;
   int32_t valueP = 8, valueQ = 0;

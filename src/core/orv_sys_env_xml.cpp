@@ -142,7 +142,7 @@ void OrvSysEnv::ReadEnvElement(const COXParserElement* e) {
       const auto* child = static_cast<const COXParserElement*>(object);
       if (!Is(child->GetName(), u"Font")) continue;
       uint32_t colour = 0;
-      QyXmlReadFont(child, &tipFont, &colour);
+      QyXmlReadFont(child, tipFont.get(), &colour);
       tipFontColor = colour;
       break;
     }

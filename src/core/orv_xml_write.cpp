@@ -9,6 +9,7 @@
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/packed_dib.h"
+#include "graphics/packed_dib_fwd.h"
 #include "net/qy_xml_write.h"
 #include "platform/plat_logfont_fwd.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/qy_profile_values.h"
+#include "graphics/packed_dib.h"
 
 ViewTransform::ViewTransform()
     : affine_(new QyAffine2D()), converter_(new WebMercatorConverter()) {}

@@ -9,7 +9,7 @@
 #include "crs/coord_info.h"
 #include "crs/web_mercator_converter.h"
 #include "geometry/qy_matrix3.h"
-#include "graphics/packed_dib.h"
+#include "graphics/packed_dib_fwd.h"
 
 class ViewTransform {
  public:

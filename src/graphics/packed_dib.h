@@ -18,10 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/packed_dib_fwd.h"
 #include "platform/plat_bitmap_info.h"
 
-// A PackedDib is addressed by its header, the first bytes of the block.
-using PackedDib = BITMAPINFOHEADER;
+// A PackedDib is addressed by its header, the first bytes of the block
+// (the alias is in packed_dib_fwd.h).
 
 inline constexpr std::uint32_t kDibHeaderSize = 40;
 

@@ -8,10 +8,11 @@
 #include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
+#include "platform/plat_logfont.h"
 
 using namespace orv_le;
 
-LayerDisp::LayerDisp() { plat::GetDefaultGuiFont(&Font); }
+LayerDisp::LayerDisp() { plat::GetDefaultGuiFont(Font.get()); }
 
 LayerDisp::LayerDisp(const LayerDispValues& values) { ImportValues(values); }
 
@@ -69,7 +70,7 @@ void LayerDispFields(IO& io, Disp& d) {
   if constexpr (IO::kStoring)
     OrvStoreLogFont(io.At(44), d.Font);
   else
-    OrvLoadLogFont(io.At(44), &d.Font);
+    OrvLoadLogFont(io.At(44), d.Font.get());
   io.Nested(136, d.LDScale);
 }
 

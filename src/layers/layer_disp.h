@@ -10,7 +10,7 @@
 #include "core/orv_block_data.h"
 #include "core/orv_image_disp_params.h"
 #include "core/orv_scale_disp_control.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class CFile;
 
@@ -23,7 +23,7 @@ struct LayerDispValues {
   uint8_t NoGdiplus;
   uint8_t NoMark;
   uint8_t LDExtra[4];
-  LOGFONTW Font;
+  LogFontValue Font;
   uint32_t FontColor;
   ScaleDispControl LDScale;
 };
@@ -55,7 +55,7 @@ class LayerDisp : public OrvBlockData {
   uint8_t NoGdiplus = 0;
   uint8_t NoMark = 0;
   uint8_t LDExtra[4] = {};
-  LOGFONTW Font{};
+  LogFontValue Font{};
   uint32_t FontColor = 0;
   ScaleDispControl LDScale;
 };

@@ -80,7 +80,7 @@ int ReadLayerDisp(const COXParserElement* element, LayerDisp* records) {
         }
       }
     } else if (XmlEqualsNoCase(name, u"Font")) {
-      QyXmlReadFont(child, &record.Font, &record.FontColor);
+      QyXmlReadFont(child, record.Font.get(), &record.FontColor);
     }
   }
   return 1;

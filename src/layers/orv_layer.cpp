@@ -10,6 +10,7 @@
 #include "layers/orv_layer_image.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 
 int OrvLayerPackOnLoadDefault = 1;
 

@@ -27,6 +27,7 @@
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
 #include "layers/layer_item_id.h"
+#include "platform/plat_logfont_fwd.h"
 
 class OrvDb;
 class OrvImage;

@@ -17,6 +17,7 @@
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_fixed_record_io.h"
+#include "core/orv_key_pair.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"

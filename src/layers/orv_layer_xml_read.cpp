@@ -11,6 +11,7 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_base_parser.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_array.h"
 #include "foundation/qy_date_format.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_date_format.h"
 #include "layers/layer_disp_xml.h"

@@ -11,6 +11,7 @@
 #include "mapview/map_ctrl_view.h"
 #include "mapview/sketch_label_metrics.h"
 #include "mapview/tip_layer_hits.h"
+#include "platform/plat_logfont.h"
 #include "project/orv_mgr.h"
 #include "shapes/zq_shape.h"
 
@@ -238,7 +239,7 @@ int MapViewTips::ShowObjectTip(int sx, int sy, const std::u16string& text, const
   window_->SetLook(ReadTipLook(owner, ScreenDpi(), tableForm, tooltipBack, tooltipText));
   window_->SetStyleSheet(u"");
   if (layer != nullptr && htmlFont && project != nullptr) {
-    const auto& font = project->SysEnv().tipFont;
+    const auto& font = *project->SysEnv().tipFont;
     const int points = static_cast<int>(std::lround(std::abs(font.lfHeight) * 72.0 / 96.0));
     const int flags = (font.lfItalic ? 1 : 0) | (font.lfWeight >= 600 ? 2 : 0);
     window_->SetBaseFont(font.lfFaceName, points, flags, project->SysEnv().tipFontColor);

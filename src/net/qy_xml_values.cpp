@@ -10,6 +10,7 @@
 #include "foundation/qy_text_coder.h"
 #include "net/xml_text_compare.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 
 namespace {

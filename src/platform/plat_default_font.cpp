@@ -1,5 +1,7 @@
 #include "platform/plat_default_font.h"
 
+#include "platform/plat_logfont.h"
+
 #include <cstring>
 
 namespace plat {

@@ -2,7 +2,7 @@
 // Japanese Windows systems the program serves report (MS UI Gothic, 9 points
 // at 96 dpi, regular weight, Shift_JIS character set).
 #pragma once
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 namespace plat {
 

@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/plat_bitmap_info.h"
 #include "platform/plat_logfont_fwd.h"
 #include "platform/plat_point.h"
 #include "platform/plat_rect.h"
+
+struct BITMAPINFO;  // platform/plat_bitmap_info.h
 
 struct PlatDc;
 struct PlatGdiObject;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/plat_bitmap_info.h"
 #include "platform/plat_clip_region.h"
 #include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi_impl.h"

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/plat_bitmap_info.h"
 #include "platform/plat_gdi_impl.h"
 #include "platform/plat_gdiplus_impl.h"
 #include "platform/plat_image_over.h"

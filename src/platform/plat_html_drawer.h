@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 class PlatHtmlDrawer {
  public:

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/plat_logfont_value.h"
+
 namespace plat {
 
 constexpr int kLfFaceSize = 32;
@@ -44,6 +46,8 @@ struct LOGFONTA {
 
 static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW must keep its 92-byte layout");
 static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA must keep its 60-byte layout");
+static_assert(sizeof(LOGFONTW) == sizeof(LogFontValue) && alignof(LOGFONTW) == alignof(LogFontValue),
+              "LogFontValue holds a LOGFONTW in its own bytes");
 
 }  // namespace plat
 

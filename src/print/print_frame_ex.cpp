@@ -9,6 +9,7 @@
 #include "core/orv_logfont_bytes.h"
 #include "foundation/qy_ui_font.h"
 #include "platform/plat_file.h"
+#include "platform/plat_logfont.h"
 #include "print/print_block.h"
 #include "raster/orv_image.h"
 
@@ -39,9 +40,9 @@ bool ReadChars(CFile* file, int64_t count, uint64_t room, std::u16string* text) 
 void PrintFrameEx::ImageDeleter::operator()(OrvImage* image) const { delete image; }
 
 PrintFrameEx::TextItem::TextItem() {
-  QyGetUiFont(&Font);
-  Font.lfHeight *= 2;
-  Font.lfWidth = 0;
+  QyGetUiFont(Font.get());
+  Font->lfHeight *= 2;
+  Font->lfWidth = 0;
 }
 
 PrintFrameEx::PrintFrameEx(const PrintFrameEx& other) : OrvBlockData(other) { Copy(other); }
@@ -223,7 +224,7 @@ int PrintFrameEx::Read(CFile* file, uint64_t length) {
       if (orv_le::GetI32(record) != kTextItemSize) continue;
       TextItem item;
       const int32_t count = orv_le::GetI32(record + 8);
-      OrvLoadLogFont(record + 16, &item.Font);
+      OrvLoadLogFont(record + 16, item.Font.get());
       item.T1 = orv_le::GetI32(record + 108);
       item.T2 = orv_le::GetI32(record + 112);
       item.T3 = orv_le::GetU32(record + 116);

@@ -10,7 +10,7 @@
 
 #include "core/orv_block_data.h"
 #include "foundation/qy_rect.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class OrvImage;
 
@@ -35,7 +35,7 @@ class PrintFrameEx : public OrvBlockData {
   };
   struct TextItem {
     std::u16string Text;
-    plat::LOGFONTW Font{};
+    plat::LogFontValue Font{};
     int32_t T1 = 0;
     int32_t T2 = 0xFFFF;
     uint32_t T3 = 0x00FFFFFF;

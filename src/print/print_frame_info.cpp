@@ -12,6 +12,7 @@
 #include "net/xml_text_compare.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
+#include "platform/plat_logfont.h"
 #include "print/print_block.h"
 #include "print/print_xml_read.h"
 #include "render/symbology/symbol_file_records.h"
@@ -84,7 +85,7 @@ void ConvertOldLogFont(const uint8_t* record, plat::LOGFONTW* font) {
 // ---- PrintFrameText ----------------------------------------------------------
 
 PrintFrameText::PrintFrameText() {
-  plat::GetDefaultGuiFont(&Font);
+  plat::GetDefaultGuiFont(Font.get());
   FontEx.size = kExtFontRecordSize;
   FontEx.FontHeight = 3.0;
   FontEx.FontWidth = 1.5;
@@ -116,7 +117,7 @@ int PrintFrameText::Read(CFile* file, uint64_t length) {
   Disp = b[16];
   Color = orv_le::GetU32(b + 20);
   LoadExtFont(b + 24, &FontEx);
-  OrvLoadLogFont(b + 64, &Font);
+  OrvLoadLogFont(b + 64, Font.get());
   head.Text(kTextEntry, &Text);
   const OrvBlockEntry16 position = head.Entry(kPositionEntry);
   uint8_t bytes[24];
@@ -130,7 +131,7 @@ int PrintFrameText::Read(CFile* file, uint64_t length) {
 // ---- PrintFrameInfo ----------------------------------------------------------
 
 PrintFrameInfo::PrintFrameInfo() : InPen(PenOfWidth(0.25f)), OutPen(PenOfWidth(0.5f)) {
-  plat::GetDefaultGuiFont(&CoordFont);
+  plat::GetDefaultGuiFont(CoordFont.get());
 }
 
 PrintFrameInfo::PrintFrameInfo(const PrintFrameInfo& other) : OrvBlockData(other) { Copy(other); }
@@ -215,7 +216,7 @@ int PrintFrameInfo::Read(CFile* file, uint64_t length) {
   DRectField(io, 20, InSpace);
   DRectField(io, 52, OutSpace);
   io.F64(84, CoordSpace);
-  OrvLoadLogFont(b + 92, &CoordFont);
+  OrvLoadLogFont(b + 92, CoordFont.get());
   io.I32(184, Mantissa);
   io.U32(188, CoordFontColor);
   Km = b[192];
@@ -303,7 +304,7 @@ int PrintFrameInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* eleme
     PrintReadIntAttr(element, u"F3", &F3);
     if (const COXAttribute* space = element->FindAttribute(u"Space")) CoordSpace = QyXmlAttrDouble(space);
     PrintForEachChildElement(element, [&](const COXParserElement* child) {
-      if (PrintNameIs(child->GetName(), u"Font")) QyXmlReadFont(child, &CoordFont, &CoordFontColor);
+      if (PrintNameIs(child->GetName(), u"Font")) QyXmlReadFont(child, CoordFont.get(), &CoordFontColor);
     });
     return 1;
   }
@@ -317,7 +318,7 @@ int PrintFrameInfo::ReadXml(OrvBaseParser* parser, const COXParserElement* eleme
     PrintForEachChildElement(element, [&](const COXParserElement* child) {
       if (!PrintNameIs(child->GetName(), u"FontEx")) return;
       int32_t color = static_cast<int32_t>(text.Color);
-      OrvXmlReadFontEx(child, &text.Font, &color, &text.FontEx);
+      OrvXmlReadFontEx(child, text.Font.get(), &color, &text.FontEx);
       text.Color = static_cast<uint32_t>(color);
     });
     return 1;
@@ -338,7 +339,7 @@ void PrintFrameInfo::ConvertOldRecord(const uint8_t* r) {
   DRectField(io, 600, InSpace);
   DRectField(io, 632, OutSpace);
   io.F64(664, CoordSpace);
-  ConvertOldLogFont(r + 672, &CoordFont);
+  ConvertOldLogFont(r + 672, CoordFont.get());
   Mantissa = orv_le::GetI32(r + 732);
   CoordFontColor = orv_le::GetU32(r + 736);
   for (int i = 0; i < kTextCount; ++i) {
@@ -346,7 +347,7 @@ void PrintFrameInfo::ConvertOldRecord(const uint8_t* r) {
     PrintFrameText& text = Texts[static_cast<size_t>(i)];
     text.Disp = orv_le::GetI32(t);
     text.Text = PrintNarrowText(t + 8, 256);
-    ConvertOldLogFont(t + 264, &text.Font);
+    ConvertOldLogFont(t + 264, text.Font.get());
     text.Color = orv_le::GetU32(t + 324);
     const uint8_t* e = t + 328;
     text.FontEx = ExtFontRecord{};

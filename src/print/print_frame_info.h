@@ -13,7 +13,7 @@
 #include "core/orv_xml_write.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 #include "render/symbology/symbol_records.h"
 
 class COXParserElement;
@@ -30,7 +30,7 @@ class PrintFrameText : public OrvBlockData {
   static constexpr int kHeadSize = 220;
 
   int32_t Disp = 0;
-  plat::LOGFONTW Font{};
+  plat::LogFontValue Font{};
   uint32_t Color = 0;
   ExtFontRecord FontEx{};
   std::u16string Text;
@@ -63,7 +63,7 @@ class PrintFrameInfo : public OrvBlockData {
   QyDRect OutSpace{20, 20, 20, 20};
   int32_t CoordFlag = 1;
   double CoordSpace = 3.0;
-  plat::LOGFONTW CoordFont{};
+  plat::LogFontValue CoordFont{};
   int32_t Mantissa = 2;
   uint32_t CoordFontColor = 0;
   int32_t Km = 0;

@@ -13,6 +13,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_key_pair.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_progress.h"

@@ -7,7 +7,9 @@
 
 #include "crs/view_transform.h"
 #include "core/orv_le.h"
+#include "graphics/packed_dib.h"
 #include "platform/plat_draw_text.h"
+#include "platform/plat_logfont.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 #include "shapes/orv_eshape.h"

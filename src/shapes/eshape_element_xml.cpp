@@ -8,6 +8,7 @@
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
 #include "net/qy_xml_values.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 #include "shapes/eshape_xml_support.h"
 #include "shapes/orv_eshape.h"
@@ -79,15 +80,15 @@ void ReadFillPack(const COXParserElement* node, _EShapeFillPack* p) {
 
 void WriteTextPack(OrvXmlWrite* w, int level, const _EShapeTextPack& p) {
   size_t length = 0;
-  while (length < static_cast<size_t>(plat::kLfFaceSize) && p.font.lfFaceName[length]) ++length;
-  const std::u16string face(p.font.lfFaceName, length);
+  while (length < static_cast<size_t>(plat::kLfFaceSize) && p.font->lfFaceName[length]) ++length;
+  const std::u16string face(p.font->lfFaceName, length);
   w->WriteLine(level,
                u"<textpack size=\"%s, %s, %s\" fix=\"%d\" frame=\"%d\" mask=\"%d\" shadow=\"%d\" col=\"%s\" "
                u"col2=\"%s\" facename=\"%s\" weight=\"%d\" italic=\"%d\" underline=\"%d\" strikeout=\"%d\" "
                u"bylayer=\"%d\"/>",
                Num(p.size[0], 2).c_str(), Num(p.size[1], 2).c_str(), Num(p.size[2], 2).c_str(), p.fix, p.frame,
                p.mask, p.shadow, Argb(p.col).c_str(), Argb(p.col2).c_str(), QyXmlEscape(face, 1).c_str(),
-               p.font.lfWeight, p.font.lfItalic, p.font.lfUnderline, p.font.lfStrikeOut, p.bylayer);
+               p.font->lfWeight, p.font->lfItalic, p.font->lfUnderline, p.font->lfStrikeOut, p.bylayer);
 }
 
 void ReadTextPack(const COXParserElement* node, _EShapeTextPack* p, OrvEShapeText* text) {
@@ -105,12 +106,12 @@ void ReadTextPack(const COXParserElement* node, _EShapeTextPack* p, OrvEShapeTex
     else if (SameNoCase(name, u"facename")) {
       std::u16string face = QyXmlUnescape(QyXmlAttrTextPtr(a));
       if (face.size() > 31) face.resize(31);
-      std::memset(p->font.lfFaceName, 0, sizeof p->font.lfFaceName);
-      std::memcpy(p->font.lfFaceName, face.data(), face.size() * sizeof(char16_t));
-    } else if (SameNoCase(name, u"weight")) p->font.lfWeight = QyXmlAttrInt(a);
-    else if (SameNoCase(name, u"italic")) p->font.lfItalic = static_cast<uint8_t>(QyXmlAttrInt(a));
-    else if (SameNoCase(name, u"underline")) p->font.lfUnderline = static_cast<uint8_t>(QyXmlAttrInt(a));
-    else if (SameNoCase(name, u"strikeout")) p->font.lfStrikeOut = static_cast<uint8_t>(QyXmlAttrInt(a));
+      std::memset(p->font->lfFaceName, 0, sizeof p->font->lfFaceName);
+      std::memcpy(p->font->lfFaceName, face.data(), face.size() * sizeof(char16_t));
+    } else if (SameNoCase(name, u"weight")) p->font->lfWeight = QyXmlAttrInt(a);
+    else if (SameNoCase(name, u"italic")) p->font->lfItalic = static_cast<uint8_t>(QyXmlAttrInt(a));
+    else if (SameNoCase(name, u"underline")) p->font->lfUnderline = static_cast<uint8_t>(QyXmlAttrInt(a));
+    else if (SameNoCase(name, u"strikeout")) p->font->lfStrikeOut = static_cast<uint8_t>(QyXmlAttrInt(a));
     else if (text) ReadTextOptions(name, a, text);
   });
 }

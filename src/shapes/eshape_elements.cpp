@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/orv_xml_write.h"
+#include "platform/plat_logfont.h"
 #include "shapes/shape_identity.h"
 #include "shapes/shape_xml_support.h"
 

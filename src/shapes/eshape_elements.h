@@ -20,7 +20,7 @@
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class CFile;
 class COXParserElement;
@@ -69,7 +69,7 @@ struct _EShapeTextPack {
   uint8_t bylayer = 1;
   uint32_t col = 0xff000000u;
   uint32_t col2 = 0xffffffffu;
-  LOGFONTW font;  // the default GUI font
+  LogFontValue font;  // the default GUI font
 };
 
 struct _EShapePointPack {

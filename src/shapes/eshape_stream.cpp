@@ -51,7 +51,7 @@ void TextPackFields(Source& io, _EShapeTextPack& p) {
   TextPackHead(io, p);
   uint8_t font[92];
   io.Raw(font, sizeof font);
-  if (io.Ok()) OrvLoadLogFont(font, &p.font);
+  if (io.Ok()) OrvLoadLogFont(font, p.font.get());
 }
 
 template <class Fill>

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/orv_key_pair.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_zlib_stream.h"
 #include "project/orv_sketch_codec.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class DbListWnd;
 class OrvDb;
@@ -121,7 +121,7 @@ class DBListBox {
   int rowHeight_ = kDefaultRowHeight;
   int stickyHeader_ = 0;
   uint32_t colors_[kColorSlots];
-  plat::LOGFONTW font_{};
+  plat::LogFontValue font_{};
   bool hasFont_ = false;
   std::map<int, int> fieldStates_;
   std::map<int, int32_t> fieldMarks_;

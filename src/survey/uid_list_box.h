@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class DbListWnd;
 
@@ -70,7 +70,7 @@ class UIDListBox {
  private:
   const DbListWnd* pane_;
   uint32_t colors_[kColorSlots];
-  plat::LOGFONTW font_{};
+  plat::LogFontValue font_{};
   bool hasFont_ = false;
   int itemHeight_ = kDefaultItemHeight;
   std::vector<int> rows_;

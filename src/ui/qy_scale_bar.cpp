@@ -10,6 +10,7 @@
 
 #include "foundation/qy_draw_scale_ticks.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -59,15 +60,15 @@ QyScaleBar::QyScaleBar() {
   mode_ = QyGetProfileInt(kSection, u"Mode", 0);
   fixedSegments_ = QyGetProfileInt(kSection, u"NDIGIT", 0);
   maxStretch_ = QyGetProfileDouble(kSection, u"MaxScf", 1.2);
-  font_.lfHeight = -15;
-  font_.lfWeight = 400;
-  font_.lfCharSet = 128;
-  font_.lfOutPrecision = 3;
-  font_.lfClipPrecision = 2;
-  font_.lfQuality = 1;
-  font_.lfPitchAndFamily = 49;
+  font_->lfHeight = -15;
+  font_->lfWeight = 400;
+  font_->lfCharSet = 128;
+  font_->lfOutPrecision = 3;
+  font_->lfClipPrecision = 2;
+  font_->lfQuality = 1;
+  font_->lfPitchAndFamily = 49;
   const std::u16string face = u"Arial";
-  face.copy(font_.lfFaceName, face.size());
+  face.copy(font_->lfFaceName, face.size());
 }
 
 void QyScaleBar::ChooseLength(double metres) {

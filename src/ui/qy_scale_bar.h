@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 // A colour from a text such as "RGB(255,0,0)", "255 0 0" or "255/0/0": the
 // first three numbers are red, green and blue (a missing one counts 0).
@@ -41,5 +41,5 @@ class QyScaleBar {
   int mode_ = 0;
   int fixedSegments_ = 0;
   double maxStretch_ = 1.2;
-  plat::LOGFONTW font_{};
+  plat::LogFontValue font_{};
 };

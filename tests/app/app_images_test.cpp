@@ -12,6 +12,7 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "../support/test_scratch.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "attrdb/orv_value_text.h"
 #include "core/orv_block_header.h"
 #include "foundation/qy_mem_file.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void Build(OrvDb& db) {
   db.dispMode = 2;
   db.byteOption = 7;
   db.furtherValue = 9;
-  db.font.lfHeight = -13;
+  db.font->lfHeight = -13;
   db.fontFlags = 1;
 }
 
@@ -147,7 +148,7 @@ TEST(OrvDbBlock, EveryTypeRoundTripsByteForByte) {
   EXPECT_EQ(back.dispMode, 2);
   EXPECT_EQ(back.byteOption, 7);
   EXPECT_EQ(back.furtherValue, 9);
-  EXPECT_EQ(back.font.lfHeight, -13);
+  EXPECT_EQ(back.font->lfHeight, -13);
   EXPECT_EQ(back.headerValue, 100);
   EXPECT_EQ(Body(Save(back)), Body(image));
 }
@@ -637,7 +638,6 @@ TEST(OrvDbBlock, ProtectedTextColumnsAreScrambled) {
 }
 
 #include "../support/replay_cases.h"
-
 #include "table_block_target.h"
 
 namespace {

@@ -108,8 +108,8 @@ TEST(OrvDbLegacyBody, ReadsFieldsValuesSelectionAndSettings) {
   EXPECT_EQ(db.GetLockField(), 2);
   EXPECT_EQ(db.GetDispMode(), 3);
   EXPECT_EQ(db.GetAccessFlags() & 1, 1);  // a zero access word sets bit 0
-  EXPECT_EQ(db.font.lfHeight, -12);
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(db.font.lfFaceName)), u"ＭＳ ゴシック");
+  EXPECT_EQ(db.font->lfHeight, -12);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(db.font->lfFaceName)), u"ＭＳ ゴシック");
   EXPECT_EQ(db.GetDataVersion(), 500);
   EXPECT_EQ(db.IsModified(), 0);
 }

@@ -10,6 +10,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_value_text.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -261,9 +262,9 @@ TEST(OrvDbRecords, Comparison) {
 
 TEST(OrvDbRecords, ConstructionDefaults) {
   OrvDb db;
-  EXPECT_EQ(db.font.lfHeight, -13);  // DbFontSize -10: -(10 x 96 / 72)
-  EXPECT_EQ(db.font.lfWidth, 0);
-  EXPECT_NE(db.font.lfFaceName[0], 0);
+  EXPECT_EQ(db.font->lfHeight, -13);  // DbFontSize -10: -(10 x 96 / 72)
+  EXPECT_EQ(db.font->lfWidth, 0);
+  EXPECT_NE(db.font->lfFaceName[0], 0);
   EXPECT_EQ(db.undoDepth, 50);
   EXPECT_TRUE(db.undoEnabled);
   EXPECT_EQ(OrvDbLinkSearchEx(), 1);

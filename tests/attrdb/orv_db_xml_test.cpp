@@ -12,6 +12,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_xml.h"
 #include "attrdb/orv_field_types.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -24,9 +25,9 @@ void Fill(OrvDb& t) {
   t.SetLockField(1);
   t.SetMemo(u"メモ\r\n二行目");
   std::u16string face = u"ＭＳ ゴシック";
-  std::fill(std::begin(t.font.lfFaceName), std::end(t.font.lfFaceName), u'\0');
-  std::copy(face.begin(), face.end(), t.font.lfFaceName);
-  t.font.lfHeight = -16;
+  std::fill(std::begin(t.font->lfFaceName), std::end(t.font->lfFaceName), u'\0');
+  std::copy(face.begin(), face.end(), t.font->lfFaceName);
+  t.font->lfHeight = -16;
   OrvDaoLink link;
   link.Mode = 2;
   link.Title = u"外部";
@@ -83,8 +84,8 @@ void ExpectSame(OrvDb& a, OrvDb& b) {
   EXPECT_EQ(a.GetDispMode(), b.GetDispMode());
   EXPECT_EQ(a.GetLockField(), b.GetLockField());
   EXPECT_EQ(a.GetMemo(), b.GetMemo());
-  EXPECT_EQ(std::u16string(a.font.lfFaceName), std::u16string(b.font.lfFaceName));
-  EXPECT_EQ(a.font.lfHeight, b.font.lfHeight);
+  EXPECT_EQ(std::u16string(a.font->lfFaceName), std::u16string(b.font->lfFaceName));
+  EXPECT_EQ(a.font->lfHeight, b.font->lfHeight);
   EXPECT_EQ(a.GetDaoLink().TableName, b.GetDaoLink().TableName);
   EXPECT_EQ(a.GetDaoLink().Mode, b.GetDaoLink().Mode);
   EXPECT_EQ(a.HasDaoLinkDef(), b.HasDaoLinkDef());

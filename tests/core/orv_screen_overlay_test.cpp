@@ -7,6 +7,7 @@
 
 #include "core/orv_screen_overlay.h"
 #include "foundation/qy_rect.h"
+#include "graphics/packed_dib.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "foundation/qy_mem_file.h"
 #include "net/qy_xml_parser.h"
 #include "net/xml_node.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
 
@@ -55,10 +56,10 @@ OrvSysEnv Filled() {
   e.StatusBar3_Decimal = 3, e.valueH = 11, e.valueI = 12, e.SnapFlag = 0xDEADBEEF;
   e.ImageDrawMode = 0, e.DrawAttrWnd = 1, e.LupeWnd = 1, e.AttrTip = 0, e.AttrTipBk = 0, e.AttrTipQShape = 1;
   e.tips[0] = 9, e.tips[3] = 8;
-  e.tipFont.lfHeight = -20, e.tipFontColor = 0x123456;
+  e.tipFont->lfHeight = -20, e.tipFontColor = 0x123456;
   e.MinViewScaleDenomi = 500, e.MaxViewScaleDenomi = 2e6, e.valueJ = 13;
   e.creditText = u"© %TITLE%", e.creditFlags = 0x23, e.creditPlace = 0x12;
-  e.creditFont.lfHeight = -15, e.creditFont.lfWeight = 700;
+  e.creditFont->lfHeight = -15, e.creditFont->lfWeight = 700;
   e.creditTextColor = 0x0000FF, e.creditBackColor = 0x00FF00, e.valueP = 14, e.valueQ = 15;
   return e;
 }
@@ -127,7 +128,7 @@ TEST(OrvSysEnvForm, EverySlotReadsBackAndCopies) {
   ASSERT_EQ(1, ReadForm(&read, Form(Filled())));
   ExpectSame(Filled(), read);
   EXPECT_EQ(u"© %TITLE%", read.creditText);
-  EXPECT_EQ(700, read.creditFont.lfWeight);
+  EXPECT_EQ(700, read.creditFont->lfWeight);
   OrvSysEnv copy;
   ASSERT_EQ(1, copy.CopyFrom(Filled()));
   ExpectSame(Filled(), copy);
@@ -141,9 +142,9 @@ TEST(OrvSysEnvForm, ConditionalSlots) {
     std::vector<uint8_t> form = Form(source);
     orv_le::PutU32(form.data() + 32 + 4 * 45, 0);  // no credit font
     OrvSysEnv e;
-    e.creditFont.lfHeight = -33;
+    e.creditFont->lfHeight = -33;
     ASSERT_EQ(1, ReadForm(&e, form));
-    EXPECT_EQ(-33, e.creditFont.lfHeight) << "slot 45 empty keeps the font";
+    EXPECT_EQ(-33, e.creditFont->lfHeight) << "slot 45 empty keeps the font";
     EXPECT_EQ(0x23, e.creditFlags);
   }
   {
@@ -305,7 +306,7 @@ TEST_F(OrvSysEnvXml, WhatTheReaderTakesAndLeaves) {
   EXPECT_EQ(100, e.MinScaleDenomi);
   EXPECT_EQ(2, e.StatusBar1);
   EXPECT_EQ(20, e.MaxTextSize);
-  EXPECT_EQ(u'A', e.tipFont.lfFaceName[0]) << "the first Font";
+  EXPECT_EQ(u'A', e.tipFont->lfFaceName[0]) << "the first Font";
   EXPECT_NE(7u, e.tipFontColor);
   OrvSysEnv other;
   EXPECT_EQ(0, Read(&other, u"<ENV2 StatusBar1=\"4\"/>"));

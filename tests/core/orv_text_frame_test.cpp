@@ -7,6 +7,7 @@
 
 #include "core/orv_le.h"
 #include "core/orv_text_frame.h"
+#include "platform/plat_bitmap_info.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "core/orv_base.h"
 #include "core/orv_base_parser.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_scale_disp_control.h"
 #include "core/orv_xml_write.h"
 #include "core_test_util.h"

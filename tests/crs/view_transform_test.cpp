@@ -12,6 +12,7 @@
 #include "crs/plane_zone_table.h"
 #include "crs/web_mercator.h"
 #include "foundation/qy_tidy_round.h"
+#include "graphics/packed_dib.h"
 
 namespace {
 

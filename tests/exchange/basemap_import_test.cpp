@@ -12,6 +12,7 @@
 #include "basemap_import_fixture.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_logfont.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 
@@ -548,7 +549,7 @@ TEST(BasemapImport, DisplaySettingsOfTheClasses) {
     const LayerDisp* disp = layer->GetDispFields(c.kind, c.set);
     const std::string what = plat::ToUtf8(row->className) + " set " + std::to_string(c.set);
     if (c.height) {
-      EXPECT_EQ(disp->Font.lfHeight, c.height) << what;
+      EXPECT_EQ(disp->Font->lfHeight, c.height) << what;
     }
     if (c.colour != 0xFFFFFFFF) {
       EXPECT_EQ(disp->FontColor, c.colour) << what;
@@ -558,7 +559,7 @@ TEST(BasemapImport, DisplaySettingsOfTheClasses) {
   }
   NtxgmlImport contour;
   contour.SetupFeatureClass(7350, kNtxgmlLine);
-  EXPECT_TRUE(contour.GetLayer()->GetDispFields(kOrvKindArc, 0)->Font.lfItalic);
+  EXPECT_TRUE(contour.GetLayer()->GetDispFields(kOrvKindArc, 0)->Font->lfItalic);
 }
 
 TEST(BasemapImport, CalculatedFieldsOfTheClasses) {

@@ -12,6 +12,7 @@
 
 #include "foundation/qy_screen_dpi.h"
 #include "foundation/qy_zlib_stream.h"
+#include "platform/plat_bitmap_info.h"
 #include "platform/plat_file.h"
 #include "platform/plat_image_list.h"
 #include "../support/test_scratch.h"

@@ -7,6 +7,7 @@
 
 #include "core/orv_le.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_mem_file.h"
 
 namespace {
@@ -31,8 +32,8 @@ LayerDisp SampleDisp() {
   disp.LDExtra[0] = 0xAA;
   disp.LDExtra[3] = 0xBB;
   disp.FontColor = 0x00123456;
-  disp.Font.lfHeight = -13;
-  disp.Font.lfWeight = 700;
+  disp.Font->lfHeight = -13;
+  disp.Font->lfWeight = 700;
   disp.LDScale.Ctrl = 1;
   disp.LDScale.MinDenomi = 25000.0f;
   disp.LDScale.MaxDenomi = 500.0f;
@@ -70,7 +71,7 @@ TEST(LayerDispTest, RecordLayoutAndRoundTrip) {
   EXPECT_EQ(0x00123456u, orv_le::GetU32(bytes.data() + 40));
   EXPECT_EQ(-13, orv_le::GetI32(bytes.data() + 44));
   EXPECT_EQ(700, orv_le::GetI32(bytes.data() + 44 + 16));
-  EXPECT_EQ(disp.Font.lfFaceName[0], orv_le::GetU16(bytes.data() + 44 + 28));
+  EXPECT_EQ(disp.Font->lfFaceName[0], orv_le::GetU16(bytes.data() + 44 + 28));
   EXPECT_EQ(1, orv_le::GetI32(bytes.data() + 136));
   EXPECT_EQ(25000.0f, orv_le::GetF32(bytes.data() + 140));
   EXPECT_EQ(500.0f, orv_le::GetF32(bytes.data() + 144));
@@ -106,7 +107,7 @@ TEST(LayerDispTest, EqualityCoversEveryFieldIncludingTheFaceName) {
   const LayerDisp base = SampleDisp();
   EXPECT_TRUE(base.Equals(SampleDisp()));
   LayerDisp face = base;
-  face.Font.lfFaceName[1] = static_cast<char16_t>(face.Font.lfFaceName[1] + 1);
+  face.Font->lfFaceName[1] = static_cast<char16_t>(face.Font->lfFaceName[1] + 1);
   EXPECT_TRUE(base.Differs(face));
   LayerDisp extra = base;
   extra.LDExtra[2] = 9;

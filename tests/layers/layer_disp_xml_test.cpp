@@ -11,6 +11,7 @@
 #include "layers/layer_disp.h"
 #include "net/qy_xml_parser.h"
 #include "net/xml_node.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
 
@@ -40,12 +41,12 @@ void Fill(DispHolder& holder) {
     d.SizeFix = static_cast<uint8_t>(r + 1);
     d.NoGdiplus = static_cast<uint8_t>(r & 1);
     d.NoMark = static_cast<uint8_t>(200 + r);
-    d.Font.lfHeight = -(10 + r);
-    d.Font.lfWeight = r % 2 ? 700 : 400;
-    d.Font.lfItalic = static_cast<uint8_t>(r & 1);
+    d.Font->lfHeight = -(10 + r);
+    d.Font->lfWeight = r % 2 ? 700 : 400;
+    d.Font->lfItalic = static_cast<uint8_t>(r & 1);
     const char16_t face[] = u"IPAゴシック";
-    for (char16_t& c : d.Font.lfFaceName) c = 0;
-    for (int i = 0; face[i]; ++i) d.Font.lfFaceName[i] = face[i];
+    for (char16_t& c : d.Font->lfFaceName) c = 0;
+    for (int i = 0; face[i]; ++i) d.Font->lfFaceName[i] = face[i];
     d.FontColor = 0x010203u * static_cast<uint32_t>(r + 1);
   }
 }

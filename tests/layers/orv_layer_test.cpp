@@ -10,6 +10,7 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_change_hook.h"
 #include "foundation/qy_scoped_hook.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ TEST(OrvLayerTest, DisplayDefaults) {
       for (int b = 0; b < 3; ++b) EXPECT_EQ(shapes[slot * 2 + set][b], disp->LDShape[b]) << slot << set << b;
       EXPECT_EQ(1, disp->SizeFix);
       EXPECT_EQ(1, disp->LDAttrib[6]);
-      EXPECT_EQ(-13, disp->Font.lfHeight);
-      EXPECT_EQ(0, disp->Font.lfWidth);
+      EXPECT_EQ(-13, disp->Font->lfHeight);
+      EXPECT_EQ(0, disp->Font->lfWidth);
     }
   }
   EXPECT_EQ(nullptr, layer.GetDispFields(8, 0));

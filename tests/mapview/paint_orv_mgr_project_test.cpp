@@ -12,6 +12,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
+#include "platform/plat_logfont.h"
 #include "road_project_fixture.h"
 #include "layers/orv_disp_mode.h"
 #include "project/orv_mgr.h"
@@ -78,7 +79,7 @@ TEST_F(SavedRoadProject, ArcsOfTheReopenedProjectAreDrawnInTheirClassColours) {
 // the reopened project is labelled with its code by the layer's own
 // label-text builder.
 TEST_F(SavedRoadProject, RoadsAreLabelledWithTheirDisplayedFieldThroughTheLayersTextBuilder) {
-  roads->GetDispFields(kOrvKindArc, 0)->Font.lfHeight = -14;
+  roads->GetDispFields(kOrvKindArc, 0)->Font->lfHeight = -14;
   PaintOrvMgrProject adapter(&project);
   HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
   OrvPaint paint;
@@ -386,7 +387,7 @@ TEST(PaintOrvMgrProjectCredit, TheSavedCreditIsDrawnOverTheReopenedMap) {
     env.creditText = u"© 測量 2026";
     env.creditFlags = 0x03;
     env.creditPlace = 0x05;
-    env.creditFont.lfHeight = -14;
+    env.creditFont->lfHeight = -14;
     env.creditTextColor = RGB(255, 255, 255);
     env.creditBackColor = RGB(0, 0, 255);
     int code = 0;

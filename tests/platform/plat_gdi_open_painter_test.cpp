@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/plat_bitmap_info.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_logfont.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_bitmap_info.h"
 #include "platform/plat_dc_pixels.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"

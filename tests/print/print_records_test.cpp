@@ -6,6 +6,7 @@
 
 #include "core/orv_logfont_bytes.h"
 #include "platform/plat_gdi_print.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 #include "print/image_print_info.h"
 #include "print/orv_print_info.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "platform/plat_logfont.h"
 #include "project_image.h"
 #include "core/orv_block_header.h"
 #include "core/orv_le.h"
@@ -53,7 +54,7 @@ TEST(ProjectSysEnv, ASavedProjectReopensWithItsCreditAndUnits) {
   project.AddLayer(layer);
   project.SysEnv().creditText = u"%TITLE%";
   project.SysEnv().creditPlace = 0x25;
-  project.SysEnv().creditFont.lfHeight = -9;
+  project.SysEnv().creditFont->lfHeight = -9;
   project.SysEnv().LengthUnitText = u"(km)";
   project.SysEnv().LengthUnit = 0.001;
   project.SysEnv().AreaDecimal = 4;
@@ -64,7 +65,7 @@ TEST(ProjectSysEnv, ASavedProjectReopensWithItsCreditAndUnits) {
   ASSERT_EQ(1, reopened.OpenFile(scratch.Wide("env.orv"), &code, nullptr)) << code;
   EXPECT_EQ(u"%TITLE%", reopened.SysEnv().creditText);
   EXPECT_EQ(0x25, reopened.SysEnv().creditPlace);
-  EXPECT_EQ(-9, reopened.SysEnv().creditFont.lfHeight);
+  EXPECT_EQ(-9, reopened.SysEnv().creditFont->lfHeight);
   EXPECT_EQ(u"(km)", reopened.MeasureSettings().LengthUnitText);
   EXPECT_EQ(0.001, reopened.MeasureSettings().LengthUnit);
   EXPECT_EQ(4, reopened.MeasureSettings().AreaDecimal);

@@ -12,6 +12,7 @@
 #include "crs/view_transform.h"
 #include "platform/plat_draw_text.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 #include "shapes/orv_eshape.h"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/plat_logfont.h"
 #include "platform/plat_monitors.h"
 #include "ui/gui/qy_balloon_tip.h"
 #include "ui/qy_balloon_layout.h"

@@ -16,6 +16,7 @@
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_trace.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_shell_open.h"
 #include "platform/plat_shell_print.h"
 #include "platform/plat_utf8.h"

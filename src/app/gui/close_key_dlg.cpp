@@ -12,6 +12,7 @@
 #include "app/gui/on_screen_keyboard.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_wformat.h"
 #include "ui/gui/qy_log_font.h"
 #include "ui/qy_dialog_placement.h"

@@ -13,6 +13,7 @@
 
 #include "app/app_images.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_logfont.h"
 #include "ui/gui/qy_log_font.h"
 
 namespace {

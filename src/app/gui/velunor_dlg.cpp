@@ -24,6 +24,7 @@
 #include "app/gui/app_window_services.h"
 #include "app/gui/kanri_sheet.h"
 #include "app/gui/project_tool_host.h"
+#include "platform/plat_logfont.h"
 #include "survey/db_list_wnd.h"
 #include "survey/delayed_save.h"
 #include "platform/gui/plat_controls.h"

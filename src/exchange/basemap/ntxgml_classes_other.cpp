@@ -3,6 +3,7 @@
 #include "attrdb/orv_db.h"
 #include "exchange/basemap/ntxgml_class_defs.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -12,15 +13,15 @@ constexpr NtxgmlField kRender = {.name = u"@Render", .type = kNtxInt, .size = 32
 // height 6.
 void HeightPoints(const NtxgmlSetupScope& s) {
   NtxgmlSymbolPoints(s.layer, 0, 0, 255);
-  if (LayerDisp* back = s.layer->GetDispFields(kOrvKindPoint, 1)) back->Font.lfHeight = -6;
+  if (LayerDisp* back = s.layer->GetDispFields(kOrvKindPoint, 1)) back->Font->lfHeight = -6;
 }
 
 void ContourExtras(const NtxgmlSetupScope& s) {
   for (int set = 0; set < 2; ++set) {
     LayerDisp* disp = s.layer->GetDispFields(kOrvKindArc, set);
     if (!disp) continue;
-    disp->Font.lfHeight = 5;
-    disp->Font.lfItalic = 1;
+    disp->Font->lfHeight = 5;
+    disp->Font->lfItalic = 1;
     NtxgmlSetLabelColour(s.layer, kOrvKindArc, set, 200, 160, 60);
   }
   s.table->SetCellInt(s.table->FindField(u"@表示位置"), 0, 5);

@@ -4,12 +4,13 @@
 #include "attrdb/orv_db_field.h"
 #include "exchange/basemap/ntxgml_class_defs.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
 void TrfSblExtras(const NtxgmlSetupScope& s) {
   for (int set = 0; set < 2; ++set) {
-    if (LayerDisp* disp = s.layer->GetDispFields(kOrvKindPoint, set)) disp->Font.lfHeight = 8;
+    if (LayerDisp* disp = s.layer->GetDispFields(kOrvKindPoint, set)) disp->Font->lfHeight = 8;
     NtxgmlSetLabelColour(s.layer, kOrvKindPoint, set, 255, 255, 254);
   }
 }

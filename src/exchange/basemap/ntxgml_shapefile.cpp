@@ -7,6 +7,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_key_pair.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "exchange/basemap/ntxgml_import.h"
 #include "exchange/shp_import.h"

@@ -14,6 +14,7 @@
 #include "geometry/qy_arc_curves.h"
 #include "geometry/qy_curve_fit.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -267,8 +268,8 @@ int DxfImport::AddText(const DxfTextRecord& r) {
       }
   } else if (LayerDisp* disp = layer->GetDispFields(kPointKind, 0)) {
     const std::u16string face = r.styleName.substr(0, 31);
-    std::fill(std::begin(disp->Font.lfFaceName), std::end(disp->Font.lfFaceName), u'\0');
-    std::copy(face.begin(), face.end(), disp->Font.lfFaceName);
+    std::fill(std::begin(disp->Font->lfFaceName), std::end(disp->Font->lfFaceName), u'\0');
+    std::copy(face.begin(), face.end(), disp->Font->lfFaceName);
   }
   points->SetCellParsed(kPointFontStyle, m, style.c_str(), 0);
   return 1;

@@ -11,6 +11,7 @@
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "project/orv_mgr.h"
 
 namespace {

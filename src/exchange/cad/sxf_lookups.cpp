@@ -9,6 +9,7 @@
 #include "foundation/qy_codepage.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

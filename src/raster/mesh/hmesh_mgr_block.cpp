@@ -12,6 +12,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
 #include "foundation/qy_codepage.h"

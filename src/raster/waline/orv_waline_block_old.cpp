@@ -14,6 +14,7 @@
 #include "foundation/qy_codepage.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
+#include "platform/plat_logfont.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_waline_forms.h"
 #include "raster/waline/orv_wvec_slot.h"
@@ -88,7 +89,7 @@ void OrvConvertLegacyLayerDisp(const uint8_t* legacy, LayerDispValues* out) {
   std::memcpy(out->LDExtra, legacy + 20, 4);
   LOGFONTA narrow;
   std::memcpy(&narrow, legacy + 24, sizeof narrow);
-  QyLogFontAToW(&narrow, &out->Font);
+  QyLogFontAToW(&narrow, out->Font.get());
   out->FontColor = orv_le::GetU32(legacy + 84);
 }
 

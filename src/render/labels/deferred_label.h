@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 #include "platform/plat_rect.h"
 
 class RenderParams;
@@ -18,7 +18,7 @@ struct DeferredLabel {
   COLORREF textColour = 0;
   uint32_t effects = 0;
   int opacity = 0;
-  plat::LOGFONTW font{};
+  plat::LogFontValue font{};
   double angle = 0, mapAngle = 0, pitch = 0, pitchTail = 0, scale = 1, lineScale = 1;
   POINT anchor{};
   RECT rect{};            // box of the measured corners

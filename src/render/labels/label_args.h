@@ -5,14 +5,14 @@
 #include <string>
 
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class RenderParams;
 
 struct LabelArgs {
   POINT anchor{};
   std::u16string text;
-  plat::LOGFONTW font{};
+  plat::LogFontValue font{};
   double pitch = 0, pitchTail = 0;
   int perChar = 0, fixedPitch = 0;
   double angle = 0;

@@ -1,6 +1,8 @@
 // Halo and shadow of text runs drawn with GDI text output.
 #include "render/labels/label_halo.h"
 
+#include "platform/plat_logfont.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 // The halo colour of a text colour: red, green and blue each plus 127, modulo 256.
 COLORREF ShadowColorFromText(COLORREF colour);

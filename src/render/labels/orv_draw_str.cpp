@@ -229,9 +229,9 @@ int OrvDrawStr::LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POI
   if (label.htmlFlags != 0) return DrawHtmlBlock(dc, label, mode, corners, clipTest);
   TextBlockParams params;
   params.anchor = label.anchor;
-  params.fontHeight = label.font.lfHeight;
+  params.fontHeight = label.font->lfHeight;
   params.vertical = IsVerticalFace(label.font);
-  params.italic = label.font.lfItalic != 0;
+  params.italic = label.font->lfItalic != 0;
   params.pitch = label.pitch;
   params.pitchTail = label.pitchTail;
   params.perChar = label.perChar;
@@ -279,7 +279,7 @@ bool OrvDrawStr::WantsAntiAliasedRun(const LabelArgs& label, bool vertical, bool
   if (vertical && variation && verticalMode >= 1) return true;
   const bool antiAliasFont = QyGdiLib::Instance()->AntiAliasFontEnabled() != 0;
   const bool wanted = (!label.noAntiAlias && antiAliasFont) ||
-                      (vertical && label.font.lfItalic && settings_.tateItalic) || settings_.antiAliasFactor > 1;
+                      (vertical && label.font->lfItalic && settings_.tateItalic) || settings_.antiAliasFactor > 1;
   return wanted && !variation;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 #include "render/paint/grid_settings.h"
 
 struct ArcPen;
@@ -15,7 +15,7 @@ struct ArcPen;
 // the label colour every drawer writes with.
 struct GridPassStyle {
   const ArcPen* pen = nullptr;
-  plat::LOGFONTW font{};
+  plat::LogFontValue font{};
   COLORREF labelColour = 0;
 };
 

@@ -14,7 +14,7 @@
 #include "core/orv_scale_disp_control.h"
 #include "geometry/poly_mask_op.h"
 #include "geometry/qy_matrix3.h"
-#include "graphics/packed_dib.h"
+#include "graphics/packed_dib_fwd.h"
 #include "render/paint/orv_paint_pass_state.h"
 #include "render/paint/grid_stage.h"
 #include "render/paint/orv_paint_state.h"

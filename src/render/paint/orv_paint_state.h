@@ -19,7 +19,7 @@
 #include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 #include "render/symbology/symbol_records.h"
 
 class QyGdiGraphics;
@@ -49,7 +49,7 @@ struct FontAttr {
   uint8_t edgeWidth = 0;  // units of 0.05 mm
   uint8_t mode = 0;
   uint8_t reserved[4] = {};
-  plat::LOGFONTW font{};
+  plat::LogFontValue font{};
 };
 static_assert(sizeof(FontAttr) == 108, "FontAttr keeps its 108-byte layout");
 
@@ -190,7 +190,7 @@ struct PolygonDrawContext {
   int showArea = 0, showPerimeter = 0, hasFields = 0, showRecordNumber = 0;
   std::vector<int> fields;  // displayed fields, ended by -1 when handed on
   LabelFieldMap labelMap;
-  plat::LOGFONTW font{};
+  plat::LogFontValue font{};
   int sizeFix = 0, horizontal = 0, noGdiplus = 0, noMark = 0;
   int noRotation = 0;
   int labelCounter = 0, abortMask = 1023;
@@ -245,7 +245,7 @@ struct PaintSysEnv {
   std::u16string creditText;
   int creditFlags = 0;
   int creditPlace = 1;
-  plat::LOGFONTW creditFont{};
+  plat::LogFontValue creditFont{};
   COLORREF creditTextColor = 0x800000;
   COLORREF creditBackColor = 0xFFFFFF;
 };
@@ -350,7 +350,7 @@ struct OrvPaintState {
   // Label renderer (not owned here) and the label font cache.
   PaintLabelSink* drawStr = nullptr;
   HFONT labelFont = nullptr;
-  plat::LOGFONTW labelFontKey{};
+  plat::LogFontValue labelFontKey{};
 
   OrvPaintSettings settings;
 };

@@ -57,7 +57,7 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
   list.push_back(-1);
   if (run) {
     if (layer->m_textInScreen && clipRectOn && drawStr != nullptr) drawStr->SetClipRect(clipRect);
-    HFONT font = CreateFontIndirectW(&disp->Font);
+    HFONT font = CreateFontIndirectW(disp->Font.get());
     HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, disp->FontColor & 0xFFFFFFu);
     SetBkMode(dc, TRANSPARENT);

@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/arc_pen_resolver.h"
 #include "render/paint/arc_stage.h"
 #include "render/paint/orv_paint.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
@@ -93,8 +94,8 @@ int OrvPaint::FilterFontAttr(const FontAttr* attr, FontAttr* result) const {
       continue;
     const FontAttr& s = colorFilterFontFrom[i];
     if (SameTextEffect(s.effect, attr->effect) && s.hidden == attr->hidden &&
-        s.font.lfWeight == attr->font.lfWeight && s.font.lfItalic == attr->font.lfItalic &&
-        s.font.lfUnderline == attr->font.lfUnderline && s.font.lfStrikeOut == attr->font.lfStrikeOut) {
+        s.font->lfWeight == attr->font->lfWeight && s.font->lfItalic == attr->font->lfItalic &&
+        s.font->lfUnderline == attr->font->lfUnderline && s.font->lfStrikeOut == attr->font->lfStrikeOut) {
       *result = colorFilterFontTo[i];
       return 1;
     }

@@ -11,6 +11,7 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_styles.h"
 #include "platform/plat_draw_text.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "crs/coord_info.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 class OrvBase;
 class RenderParams;
@@ -32,7 +32,7 @@ struct PaintEShapeTextPack {
   double size = 2.5;  // character height, mm
   int fix = 0, frame = 0, mask = 0, shadow = 0, bylayer = 1;
   uint32_t col = 0xFF000000u, col2 = 0xFFFFFFFFu;
-  LOGFONTW font{};
+  LogFontValue font{};
 };
 struct PaintEShapePointPack {
   double size = 2.5, angle = 0;  // mm, degrees

@@ -9,6 +9,7 @@
 
 #include "crs/coord_info.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_eshape.h"
 #include "render/paint/paint_project.h"

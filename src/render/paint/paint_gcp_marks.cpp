@@ -16,6 +16,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_gdiplus.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/gcp_skew_grid.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_stage_codes.h"

@@ -6,6 +6,7 @@
 
 #include "foundation/qy_angles.h"
 #include "geometry/qy_segment_relations.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/grid_steps.h"
 #include "render/paint/orv_paint.h"
 

@@ -12,6 +12,7 @@
 #include "graphics/qy_gdi_styles.h"
 #include "crs/coord_info.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/render_params.h"

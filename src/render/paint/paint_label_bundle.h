@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 
 // How the note labels of a feature are styled and drawn: the caller's

@@ -17,6 +17,7 @@
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"

@@ -13,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_logfont_bytes.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "raster/orv_picture.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_picture_nested.h"

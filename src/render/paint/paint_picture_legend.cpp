@@ -12,6 +12,7 @@
 
 #include "foundation/qy_array.h"
 #include "foundation/qy_ui_language.h"
+#include "platform/plat_logfont.h"
 #include "raster/orv_picture.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_picture_geometry.h"
@@ -136,7 +137,7 @@ class LegendDrawer {
     for (int c = 0; c < n; ++c) totalWidthUnits += widths[c];
     for (int k = 0; k < grid.heights.GetSize(); ++k) totalHeightUnits += grid.heights[k];
     if (totalWidthUnits < 1 || totalHeightUnits < 1) return false;
-    fontUnits = std::abs(window.Font.lfHeight);
+    fontUnits = std::abs(window.Font->lfHeight);
     if (slave && (options & kTotalRow) && grid.heights.GetSize() > 0)
       totalHeightUnits += grid.heights[grid.heights.GetSize() - 1];
     title = params.GetTitle();
@@ -147,7 +148,7 @@ class LegendDrawer {
     perUnitX = deviceWidth / totalWidthUnits;
     perUnitY = deviceHeight / totalHeightUnits;
     deviceFont = window.Font;
-    deviceFont.lfHeight = -static_cast<int32_t>(std::abs(window.Font.lfHeight) * paint.dpi / 96.0 + 0.5);
+    deviceFont.lfHeight = -static_cast<int32_t>(std::abs(window.Font->lfHeight) * paint.dpi / 96.0 + 0.5);
     deviceFont.lfWidth = 0;
     return true;
   }

@@ -2,7 +2,7 @@
 // legend entry. Shared by the two legend kinds; internal to the renderer.
 #pragma once
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 class OrvPaint;
 class RenderParams;

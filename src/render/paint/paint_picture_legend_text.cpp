@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/plat_logfont.h"
 #include "render/paint/paint_picture_legend.h"
 
 namespace {

@@ -129,7 +129,7 @@ void LabelSubPass(PointPass& pass) {
   }
   if (layer->m_textInScreen && p.clipRectOn && p.drawStr != nullptr) p.drawStr->SetClipRect(p.clipRect);
   const char16_t* separator = disp->Horzontal ? p.attrSeparator.c_str() : nullptr;
-  HFONT font = CreateFontIndirectW(&disp->Font);
+  HFONT font = CreateFontIndirectW(disp->Font.get());
   HGDIOBJ oldFont = font != nullptr ? SelectObject(p.dc, font) : nullptr;
   SetTextColor(p.dc, disp->FontColor & 0xFFFFFFu);
   SetBkMode(p.dc, TRANSPARENT);

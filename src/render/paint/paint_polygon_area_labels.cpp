@@ -21,6 +21,7 @@
 #include "geometry/qy_segment_relations.h"
 #include "geometry/qy_simplify_polyline.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"

@@ -17,6 +17,7 @@
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/symbology/render_params.h"

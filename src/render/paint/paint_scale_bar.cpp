@@ -10,6 +10,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_gdi_print.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_scale_bar.h"
 

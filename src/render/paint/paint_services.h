@@ -14,7 +14,7 @@
 
 #include "geometry/qy_geom_base.h"
 #include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 #include "render/labels/label_args.h"
 #include "render/paint/orv_paint_state.h"
 

@@ -14,6 +14,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_gdiplus.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_current_pen.h"
 #include "render/paint/paint_sketch.h"

@@ -11,6 +11,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_tidy_round.h"
 #include "graphics/qy_offset_polyline_hook.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_label_cells.h"
 

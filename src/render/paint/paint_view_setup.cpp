@@ -10,6 +10,7 @@
 #include "foundation/qy_progress_hooks.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_gdi_print.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 
 namespace {
@@ -131,7 +132,7 @@ void OrvPaint::LoadColorFilter(OrvDb* table) {
         colorFilterFontFrom.push_back(*from);
         colorFilterFontTo.push_back(*to);
         std::u16string face;
-        for (char16_t c : from->font.lfFaceName) {
+        for (char16_t c : from->font->lfFaceName) {
           if (c == 0) break;
           face.push_back(c);
         }

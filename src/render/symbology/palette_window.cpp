@@ -24,7 +24,7 @@ void PaletteWindow::Reset() {
   ShowArcPen = ShowPolBrush = ShowPntPat = ShowArcArrow = ShowTextBox = 1;
   ShowCaption = ShowRange = 1;
   Dan = Retsu = Arrange = 1;
-  plat::GetDefaultGuiFont(&Font);
+  plat::GetDefaultGuiFont(Font.get());
   FontColor = 0;
   StretchText = FrameTitle = Frame = PolFrame = 1;
   FrameWidth = 0.25;
@@ -53,7 +53,7 @@ void PaletteWindowFields(IO& io, Window& w) {
   if constexpr (IO::kStoring)
     OrvStoreLogFont(io.At(144), w.Font);
   else
-    OrvLoadLogFont(io.At(144), &w.Font);
+    OrvLoadLogFont(io.At(144), w.Font.get());
   io.U32(236, w.FontColor);
   io.I32(240, w.StretchText);
   io.I32(244, w.FrameTitle);

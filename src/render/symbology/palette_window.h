@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_value.h"
 
 struct PaletteWindow {
   static constexpr int32_t kSize = 552;
@@ -22,7 +22,7 @@ struct PaletteWindow {
   int32_t Dan;
   int32_t Retsu;
   int32_t Arrange;
-  LOGFONTW Font;
+  LogFontValue Font;
   uint32_t FontColor;
   int32_t StretchText;
   int32_t FrameTitle;

@@ -8,6 +8,7 @@
 
 #include "core/orv_block_header.h"
 #include "core/orv_change_hook.h"
+#include "platform/plat_logfont.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
 
@@ -505,7 +506,7 @@ int RenderParams::LayoutPaletteWindow(QyArray<int>* visible, int* columns, int* 
   const int rowCount = std::max(1, groups > 0 ? groups : (n > 0 ? (n - 1) / per + 1 : 1));
   w.Dan = per;
   w.Retsu = groups;
-  const int h = std::abs(w.Font.lfHeight);
+  const int h = std::abs(w.Font->lfHeight);
   QyArray<int> widths;
   for (int j = 0; j < columnCount; ++j) {
     int sub = 0;

@@ -10,6 +10,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
+#include "core/orv_key_pair.h"
 #include "core/orv_le.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"

@@ -276,7 +276,7 @@ int RenderParams::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
         ReadAttrs(child, &w, kModeHideNull);
         ReadAttrs(child, &w, kModeHideDef);
       } else if (Is(childName, u"Font")) {
-        QyXmlReadFont(child, &w.Font, &w.FontColor);
+        QyXmlReadFont(child, w.Font.get(), &w.FontColor);
       } else if (Is(childName, u"Frame")) {
         // Read back as well, so that a table keeps its frame through the
         // XML form.

@@ -1,5 +1,7 @@
 #include "survey/gui/list_font.h"
 
+#include "platform/plat_logfont.h"
+
 #include <QString>
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 // The font the record describes (face, height in pixels, weight, italic and
 // underline); the widget's own font when the list has none.

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 #include "ui/qy_balloon_layout.h"
 
 class QWidget;

@@ -21,6 +21,7 @@
 #include "foundation/qy_resources.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "ui/gui/qy_scroll_helper.h"
 #include "ui/gui/qy_window_icon.h"
 #include "ui/qy_dialog_template.h"

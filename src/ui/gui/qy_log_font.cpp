@@ -1,5 +1,7 @@
 #include "ui/gui/qy_log_font.h"
 
+#include "platform/plat_logfont.h"
+
 #include <cstdlib>
 
 QFont QyFontFromLogFont(const LOGFONTW& font) {

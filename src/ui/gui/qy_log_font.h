@@ -2,6 +2,6 @@
 #pragma once
 #include <QFont>
 
-#include "platform/plat_logfont.h"
+#include "platform/plat_logfont_fwd.h"
 
 QFont QyFontFromLogFont(const LOGFONTW& font);

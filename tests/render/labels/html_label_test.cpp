@@ -20,9 +20,9 @@ LabelArgs HtmlLabel(const std::u16string& text, int flags) {
   LabelArgs label;
   label.anchor = POINT{200, 150};
   label.text = text;
-  label.font.lfHeight = -16;
+  label.font->lfHeight = -16;
   const std::u16string face = u"DejaVu Sans";
-  face.copy(label.font.lfFaceName, face.size());
+  face.copy(label.font->lfFaceName, face.size());
   label.htmlFlags = flags;
   return label;
 }
@@ -157,7 +157,7 @@ TEST(HtmlLabel, TurnedLabelsAreMeasuredFivePercentAndTwoPixelsWider) {
   EXPECT_LT(turned[2].y, turned[1].y);
   // An exact height of 16 pixels is the 12-point body of a -16 font at 96 dpi.
   LabelArgs exact = HtmlLabel(u"<b>Wide label text</b>", 1);
-  exact.font.lfHeight = -40;
+  exact.font->lfHeight = -40;
   exact.exactHeight = 16;
   POINT fitted[4]{};
   renderer.DrawTextBlock(dc, exact, 0, fitted);

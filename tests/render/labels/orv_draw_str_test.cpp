@@ -248,10 +248,10 @@ HDC DrawJapaneseLabels(bool antiAliased, int haloRadius) {
     a.font = Font(l.face, 32, l.angle);
     // Without anti-aliasing the fonts are drawn non-antialiased, as the
     // renderer's "TEXT_NONANTIALIASED" setting makes them.
-    if (!antiAliased) a.font.lfQuality = 3;
+    if (!antiAliased) a.font->lfQuality = 3;
     a.angle = l.angle;
     a.effects = l.effects;
-    HFONT font = CreateFontIndirectW(&a.font);
+    HFONT font = CreateFontIndirectW(a.font.get());
     HGDIOBJ old = SelectObject(dc, font);
     renderer.DrawLabel(dc, a);
     SelectObject(dc, old);

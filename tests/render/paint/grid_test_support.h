@@ -15,6 +15,7 @@
 #include "crs/coord_info.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/symbol_records.h"
 
@@ -103,7 +104,7 @@ class GridDrawTest : public ::testing::Test {
     pen.Color = RGB(200, 0, 0);
     pen.Color2 = RGB(0, 0, 200);
     style.pen = &pen;
-    style.font.lfHeight = -12;
+    style.font->lfHeight = -12;
     style.labelColour = pen.Color2;
     settings.Grid = 1;
     settings.GridCoord = 1;

@@ -8,6 +8,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/paint_stage_codes.h"
 
 namespace {
@@ -258,7 +259,7 @@ class ArcLabelAnchorTest : public PaintFixture {
     table->AddFieldNamed(kOrvFieldReal, u"角度", 0, 0);
     layer.SetKindDb(kOrvKindArc, table, 1);
     services.labelFields = {0};
-    layer.GetDispFields(kOrvKindArc, 0)->Font.lfHeight = -16;
+    layer.GetDispFields(kOrvKindArc, 0)->Font->lfHeight = -16;
     paint.drawStr = &recorder;
   }
   int Arc(const std::vector<_FPOINT>& v) {

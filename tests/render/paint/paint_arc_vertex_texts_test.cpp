@@ -6,6 +6,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 
 class PaintArcVertexTextsTest : public PaintFixture {
  protected:
@@ -18,7 +19,7 @@ class PaintArcVertexTextsTest : public PaintFixture {
     paint.systemPalette = &system;
     paint.currentLayer = &layer;
     disp = layer.GetDispFields(kOrvKindArc, 0);
-    disp->Font.lfHeight = -16;
+    disp->Font->lfHeight = -16;
     disp->FontColor = RGB(1, 2, 3);
   }
   RenderParams system;
@@ -48,7 +49,7 @@ TEST_F(PaintArcVertexTextsTest, ThreeVertexArcGetsCoordinatesAndHeights) {
     EXPECT_EQ(expected[i].x, l.anchor.x);
     EXPECT_EQ(expected[i].y, l.anchor.y);
     EXPECT_EQ(expected[i].alignment, l.align);
-    EXPECT_EQ(-32, l.font.lfHeight);  // the layer font at the device's resolution
+    EXPECT_EQ(-32, l.font->lfHeight);  // the layer font at the device's resolution
     EXPECT_EQ(RGB(1, 2, 3), l.color);
   }
 }

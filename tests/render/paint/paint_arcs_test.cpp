@@ -15,6 +15,7 @@
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "platform/plat_gdiplus.h"
+#include "platform/plat_logfont.h"
 #include "render/symbology/line_symbol.h"
 #include "paint_fixture.h"
 
@@ -171,7 +172,7 @@ TEST_F(PaintArcsTest, LabelsGoToTheLabelRendererAndUnionsGetOneFullLabel) {
   services.labelPoints[single] = P(60, 150);
   services.labelFields = {0};
   LayerDisp* d = layer.GetDispFields(kOrvKindArc, 0);
-  d->Font.lfHeight = -16;
+  d->Font->lfHeight = -16;
   d->LDAttrib[6] = 1;
   paint.unionSwitch = 1;
   ASSERT_EQ(1, layer.ReserveUnions(1, 1));

@@ -16,6 +16,7 @@
 #include "paint_project_fixture.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "../../support/test_scratch.h"
 
@@ -56,8 +57,8 @@ class PaintCreditsTest : public ::testing::Test {
     paint.settings.cjBkGp = 1;
     paint.settings.scaleBarMode = 0;
     paint.scaleDenominator = 2500;
-    plat::GetDefaultGuiFont(&paint.sysEnv.creditFont);
-    paint.sysEnv.creditFont.lfHeight = -12;
+    plat::GetDefaultGuiFont(paint.sysEnv.creditFont.get());
+    paint.sysEnv.creditFont->lfHeight = -12;
     paint.sysEnv.creditText = u"Credit Line";
     paint.sysEnv.creditFlags = 0x01;
     paint.sysEnv.creditPlace = 0;
@@ -256,14 +257,14 @@ TEST_F(PaintCreditsTest, TheFontHeightIsFor96DpiAndOneOfAPixelDrawsNothing) {
 
   for (int h : {-7, 7}) {
     Open(96);
-    paint.sysEnv.creditFont.lfHeight = h;
+    paint.sysEnv.creditFont->lfHeight = h;
     paint.DrawCredits(nullptr);
     Read();
     EXPECT_FALSE(Reddish().Empty()) << h;
   }
   for (int h : {-1, 0, 1}) {
     Open(96);
-    paint.sysEnv.creditFont.lfHeight = h;
+    paint.sysEnv.creditFont->lfHeight = h;
     paint.DrawCredits(nullptr);
     Read();
     EXPECT_TRUE(NotColour(kWhite).Empty()) << h;

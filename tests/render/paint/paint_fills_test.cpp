@@ -1,6 +1,7 @@
 // The masked, symbol and aurora fills of the renderer, drawn into the memory
 // bitmap of the fixture and checked pixel by pixel (with VELUNOR_PNG_DIR set,
 // the pictures are also kept there to look at).
+#include "platform/plat_logfont.h"
 #include "render/paint/paint_fills.h"
 
 #include <gtest/gtest.h>
@@ -535,7 +536,7 @@ TEST_F(PaintFillsTest, PolygonLabelsAnchorInsideAConcavePolygon) {
   paint.currentLayer = &layer;
   layer.GetDispFields(kOrvKindPolygon, 0)->LDShape[0] = 1;
   layer.GetDispFields(kOrvKindPolygon, 0)->LDAttrib[7] = 1;  // record numbers
-  layer.GetDispFields(kOrvKindPolygon, 0)->Font.lfHeight = -16;
+  layer.GetDispFields(kOrvKindPolygon, 0)->Font->lfHeight = -16;
   const int n = AddPolygon(outline);
   table->SetRecordCount(n + 1);
   table->SetCellInt(0, n, 1);

@@ -4,6 +4,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 
 using PaintHelpersTest = PaintFixture;
 
@@ -77,22 +78,22 @@ TEST(PaintColorFilterTest, TextSizeMatchesOnEveryMeasureAndFontIgnoresHeight) {
 
   FontAttr fromFont;
   std::u16string face = u"MS Gothic";
-  std::copy(face.begin(), face.end(), fromFont.font.lfFaceName);
-  fromFont.font.lfHeight = 12;
-  fromFont.font.lfWeight = 700;
+  std::copy(face.begin(), face.end(), fromFont.font->lfFaceName);
+  fromFont.font->lfHeight = 12;
+  fromFont.font->lfWeight = 700;
   FontAttr toFont = fromFont;
-  toFont.font.lfWeight = 400;
+  toFont.font->lfWeight = 400;
   paint.colorFilterFontFrom.push_back(fromFont);
   paint.colorFilterFontTo.push_back(toFont);
   paint.colorFilterFontIndex.emplace(face, 0);
   FontAttr mine = fromFont, result;
-  mine.font.lfHeight = 30;  // another height matches
+  mine.font->lfHeight = 30;  // another height matches
   EXPECT_EQ(1, paint.FilterFontAttr(&mine, &result));
-  EXPECT_EQ(400, result.font.lfWeight);
-  mine.font.lfItalic = 1;
+  EXPECT_EQ(400, result.font->lfWeight);
+  mine.font->lfItalic = 1;
   result = FontAttr();
   EXPECT_EQ(0, paint.FilterFontAttr(&mine, &result));
-  EXPECT_EQ(0, result.font.lfWeight);  // left untouched
+  EXPECT_EQ(0, result.font->lfWeight);  // left untouched
 }
 
 TEST(PaintColorFilterTest, TextEffectsCompareShadowEdgeAndEdgeColour) {

@@ -7,6 +7,7 @@
 
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
+#include "platform/plat_logfont.h"
 #include "render/symbology/render_params.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/paint_label_bundle.h"
 #include "paint_project_fixture.h"
 #include "render/paint/paint_symbol_text.h"

@@ -10,6 +10,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_note_def.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/paint_label_bundle.h"
 
 class PaintLabelsTest : public PaintFixture {
@@ -28,16 +29,16 @@ TEST_F(PaintLabelsTest, HeightFollowsDpiAndTheLayerToViewScale) {
   paint.dpi = 192;
   ASSERT_EQ(1, paint.DrawLabelText(b));
   ASSERT_EQ(1u, sink.labels.size());
-  EXPECT_EQ(-32, sink.labels[0].font.lfHeight);
+  EXPECT_EQ(-32, sink.labels[0].font->lfHeight);
   EXPECT_EQ(50, sink.labels[0].anchor.x);
   EXPECT_EQ(150, sink.labels[0].anchor.y);
   paint.dpi = 96;
   paint.layerScaleDenominator = 2000;  // layer drawn at half the view's scale
   ASSERT_EQ(1, paint.DrawLabelText(b));
-  EXPECT_EQ(-32, sink.labels[1].font.lfHeight);
+  EXPECT_EQ(-32, sink.labels[1].font->lfHeight);
   b.fixedSize = 1;
   ASSERT_EQ(1, paint.DrawLabelText(b));
-  EXPECT_EQ(-16, sink.labels[2].font.lfHeight);
+  EXPECT_EQ(-16, sink.labels[2].font->lfHeight);
 }
 
 TEST_F(PaintLabelsTest, TextSizeAttributesInMillimetres) {
@@ -50,8 +51,8 @@ TEST_F(PaintLabelsTest, TextSizeAttributesInMillimetres) {
   b.textSize = &size;
   ASSERT_EQ(1, paint.DrawLabelText(b));
   const RecordedLabel& l = sink.labels.at(0);
-  EXPECT_EQ(-19, l.font.lfHeight);  // truncated with "lfHeightFloor"
-  EXPECT_EQ(3, l.font.lfWidth);     // 4.8 x 0.8 in gap mode, truncated
+  EXPECT_EQ(-19, l.font->lfHeight);  // truncated with "lfHeightFloor"
+  EXPECT_EQ(3, l.font->lfWidth);     // 4.8 x 0.8 in gap mode, truncated
   EXPECT_EQ(1, l.fixedPitch);
   EXPECT_EQ(1, l.perChar);
   EXPECT_NEAR((1.27 + 2.54) / 25.4 * 96, l.pitch, 1e-9);
@@ -66,8 +67,8 @@ TEST_F(PaintLabelsTest, SizeRulesDropOrClampSmallTexts) {
   b.font.lfHeight = -4;
   b.font.lfWidth = 2;
   ASSERT_EQ(1, paint.DrawLabelText(b));
-  EXPECT_EQ(-8, sink.labels.at(0).font.lfHeight);
-  EXPECT_EQ(4, sink.labels.at(0).font.lfWidth);  // scaled by the same factor
+  EXPECT_EQ(-8, sink.labels.at(0).font->lfHeight);
+  EXPECT_EQ(4, sink.labels.at(0).font->lfWidth);  // scaled by the same factor
   paint.minTextFix = 0;
   EXPECT_EQ(0, paint.DrawLabelText(b));  // below the minimum
   paint.maxTextPx = 20;
@@ -75,7 +76,7 @@ TEST_F(PaintLabelsTest, SizeRulesDropOrClampSmallTexts) {
   EXPECT_EQ(0, paint.DrawLabelText(b));
   paint.maxTextFix = 1;
   ASSERT_EQ(1, paint.DrawLabelText(b));
-  EXPECT_EQ(-20, sink.labels.back().font.lfHeight);
+  EXPECT_EQ(-20, sink.labels.back().font->lfHeight);
 }
 
 TEST_F(PaintLabelsTest, RotationColourFilterAlignmentAndTheFontCache) {
@@ -84,13 +85,13 @@ TEST_F(PaintLabelsTest, RotationColourFilterAlignmentAndTheFontCache) {
   paint.rotText = 1;
   paint.rotationDeg = 20.04;
   ASSERT_EQ(1, paint.DrawLabelText(b));
-  EXPECT_EQ(300, sink.labels[0].font.lfEscapement);
+  EXPECT_EQ(300, sink.labels[0].font->lfEscapement);
   HFONT cached = paint.labelFont;
   ASSERT_NE(nullptr, cached);
   b.noRotation = 1;
   paint.DrawLabelText(b);
-  EXPECT_EQ(100, sink.labels[1].font.lfEscapement);
-  EXPECT_EQ(100, paint.labelFontKey.lfEscapement);  // another LOGFONT: made again
+  EXPECT_EQ(100, sink.labels[1].font->lfEscapement);
+  EXPECT_EQ(100, paint.labelFontKey->lfEscapement);  // another LOGFONT: made again
   cached = paint.labelFont;
   paint.DrawLabelText(b);
   EXPECT_EQ(cached, paint.labelFont);  // the same: kept
@@ -213,7 +214,7 @@ TEST_F(PaintLabelsTest, NoteAttributeAndNoteDefinitionLabels) {
   std::memcpy(note, &size, 4);
   std::memcpy(note + 8, &textField, 4);
   FontAttr fa;
-  fa.font.lfHeight = -20;
+  fa.font->lfHeight = -20;
   fa.edgeWidth = 20;  // 1 mm
   std::memcpy(note + 16, &fa, sizeof fa);
   std::memcpy(note + 124, &colour, 4);
@@ -240,12 +241,12 @@ TEST_F(PaintLabelsTest, NoteAttributeAndNoteDefinitionLabels) {
   ASSERT_EQ(3u, sink.labels.size());
   EXPECT_EQ(u"a\nb", sink.labels[1].text);  // backslash-n becomes a line feed
   EXPECT_EQ(RGB(10, 20, 30), sink.labels[1].color);
-  EXPECT_EQ(450, sink.labels[1].font.lfEscapement);
+  EXPECT_EQ(450, sink.labels[1].font->lfEscapement);
   EXPECT_EQ(9, sink.labels[1].align);
-  EXPECT_EQ(-20, sink.labels[1].font.lfHeight);
+  EXPECT_EQ(-20, sink.labels[1].font->lfHeight);
   EXPECT_EQ(3, sink.labels[1].haloWidth);  // trunc(20 x 0.05 x 96 / 25.4)
   EXPECT_EQ(RGB(0, 0, 200), sink.labels[2].color);
-  EXPECT_EQ(300, sink.labels[2].font.lfEscapement);
+  EXPECT_EQ(300, sink.labels[2].font->lfEscapement);
   // Notes off: the base label alone.
   sink.labels.clear();
   paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr, font, 0, 0, 0,

@@ -16,6 +16,7 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_logfont_bytes.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 #include "raster/orv_picture.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "foundation/qy_ui_language.h"
 #include "paint_fixture.h"
 #include "paint_project_fixture.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_picture.h"
 #include "render/paint/paint_picture_legend.h"
@@ -88,7 +89,7 @@ class PictureLegendTest : public PaintFixture {
     previousServices = SetOrvPictureContentServices(services);
     paint.project = &project;
     window.Reset();
-    window.Font.lfHeight = -12;
+    window.Font->lfHeight = -12;
     window.Arrange = 0;
     window.Frame = window.FrameTitle = window.PolFrame = window.StretchText = 0;
     Fill(kGrey);
@@ -290,9 +291,9 @@ TEST_F(PictureLegendTest, TheArrangementsFillTheGridByColumnOrByRow) {
 TEST_F(PictureLegendTest, ATooLongCaptionIsShrunkOnlyWhenTextsStretch) {
   AddBrush(1, 1, kRed, u"A caption too long");
   window.ShowRange = 0;
-  window.Font.lfHeight = -24;  // 144 + 288 units across, a row of 72
+  window.Font->lfHeight = -24;  // 144 + 288 units across, a row of 72
   PlacePalette(0, 128, 144, 200);  // a third of a pixel a unit across: caption cell 48-144
-  const int inset = static_cast<int>(96 * window.FrameWidth / 25.4 * 2 + AverageCharWidth(window.Font.lfHeight));
+  const int inset = static_cast<int>(96 * window.FrameWidth / 25.4 * 2 + AverageCharWidth(window.Font->lfHeight));
   const int left = 48 + inset, right = 144 - inset;
   paint.DrawPicture(&picture);
   auto [first, last] = DarkColumns(0, 72, 48);

@@ -20,6 +20,7 @@
 #include "geometry/qy_simplify_polyline.h"
 #include "paint_fixture.h"
 #include "../../support/test_scratch.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ class PaintAreaLabelsTest : public PaintFixture {
   // The corners of a drawn label's text box (extent of its text and font),
   // from its position, angle and alignment (0 top-left, 8 bottom-left).
   std::vector<_FPOINT> LabelBox(const RecordedLabel& l) {
-    const SIZE s = Extent(l.text, l.font.lfHeight);
+    const SIZE s = Extent(l.text, l.font->lfHeight);
     const double a = l.angle * kPi / 180;
     const double ux = std::cos(a), uy = -std::sin(a), vx = std::sin(a), vy = std::cos(a);
     const double sign = (l.align & 8) ? -1 : 1;
@@ -229,7 +230,7 @@ TEST_F(PaintAreaLabelsTest, FitsAlongTheTopEdgeReadingLeftToRight) {
   EXPECT_EQ(u"Label", l.text);
   EXPECT_DOUBLE_EQ(0, l.angle);
   EXPECT_EQ(0, l.align);
-  EXPECT_EQ(-16, l.font.lfHeight);
+  EXPECT_EQ(-16, l.font->lfHeight);
   // On the near line a quarter of the text height below the edge, moved a
   // quarter of it to the right.
   const double h = Extent(u"Label", -16).cy;
@@ -252,7 +253,7 @@ TEST_F(PaintAreaLabelsTest, TextAlongABottomEdgeIsTurnedToReadUpright) {
   const RecordedLabel& l = sink.labels[0];
   EXPECT_NEAR(0, l.angle, 1e-9);
   EXPECT_EQ(8, l.align);
-  EXPECT_EQ(-16, l.font.lfHeight);
+  EXPECT_EQ(-16, l.font->lfHeight);
   EXPECT_EQ(QyRoundToLong(20 + h / 4), l.anchor.x);
   EXPECT_EQ(QyRoundToLong(110 - h / 4), l.anchor.y);
 }
@@ -350,7 +351,7 @@ TEST_F(PaintAreaLabelsTest, SmallFontAndCutTextWhenTheFullTextDoesNotFit) {
     ASSERT_EQ(1, Draw(n, 0));
     ASSERT_EQ(1u, sink.labels.size());
     EXPECT_EQ(c.text, sink.labels[0].text);
-    EXPECT_EQ(c.fontHeight, sink.labels[0].font.lfHeight);
+    EXPECT_EQ(c.fontHeight, sink.labels[0].font->lfHeight);
     EXPECT_DOUBLE_EQ(0, sink.labels[0].angle);
   }
 }
@@ -366,7 +367,7 @@ TEST_F(PaintAreaLabelsTest, TheCutTextIsFittedWhenTheWholeFitsAtNeitherSize) {
   ASSERT_EQ(1, Draw(n, 0));
   ASSERT_EQ(1u, sink.labels.size());
   EXPECT_EQ(u"Name④", sink.labels[0].text);
-  EXPECT_EQ(-16, sink.labels[0].font.lfHeight);
+  EXPECT_EQ(-16, sink.labels[0].font->lfHeight);
 }
 
 TEST_F(PaintAreaLabelsTest, NothingFitsTheLabelStandsAtTheAnchorByTheNoCutSetting) {
@@ -394,7 +395,7 @@ TEST_F(PaintAreaLabelsTest, NothingFitsTheLabelStandsAtTheAnchorByTheNoCutSettin
     ASSERT_EQ(1u, sink.labels.size());
     const RecordedLabel& l = sink.labels[0];
     EXPECT_EQ(c.expected, l.text);
-    EXPECT_EQ(c.fontHeight, l.font.lfHeight);
+    EXPECT_EQ(c.fontHeight, l.font->lfHeight);
     EXPECT_EQ(36, l.anchor.x);
     EXPECT_EQ(36, l.anchor.y);
     EXPECT_EQ(5, l.align);
@@ -471,7 +472,7 @@ TEST_F(PaintAreaLabelsTest, PolygonStageDrawsAreaLabelsWithPolAttrCPosTwo) {
   SetLabelPoint(n, 20, 20);
   LayerDisp* disp = layer.GetDispFields(kOrvKindPolygon, 0);
   disp->LDAttrib[7] = 1;
-  disp->Font.lfHeight = -16;
+  disp->Font->lfHeight = -16;
   const uint8_t labels[4] = {0, 0, 0, 1};
   layer.SetParamInt(u"@PolAttrCPos", 1);
   paint.DrawPolygons(labels, 0, 321);
@@ -499,7 +500,7 @@ TEST_F(PaintAreaLabelsTest, NoteLabelsFollowTheAreaLabelWithTheirOwnRules) {
   std::memcpy(note, &size, 4);
   std::memcpy(note + 8, &textField, 4);
   FontAttr fa;
-  fa.font.lfHeight = -20;
+  fa.font->lfHeight = -20;
   fa.hidden = 1;
   fa.edgeWidth = 20;
   std::memcpy(note + 16, &fa, sizeof fa);
@@ -528,7 +529,7 @@ TEST_F(PaintAreaLabelsTest, NoteLabelsFollowTheAreaLabelWithTheirOwnRules) {
   ASSERT_EQ(3u, sink.labels.size());  // no boundary: the base label at the anchor, then the two notes
   const RecordedLabel& n = sink.labels[1];
   EXPECT_EQ(u"note", n.text);
-  EXPECT_EQ(-20, n.font.lfHeight);  // drawn although hidden
+  EXPECT_EQ(-20, n.font->lfHeight);  // drawn although hidden
   EXPECT_EQ(0, n.haloWidth);
   EXPECT_DOUBLE_EQ(2.5, n.lineSpacing);
   EXPECT_EQ(50, n.anchor.x);  // no pixel offset

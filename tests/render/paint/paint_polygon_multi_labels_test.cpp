@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class PaintPolygonMultiLabelsTest : public PaintFixture {
     target.ReservePolygons(16);
     LayerDisp* disp = target.GetDispFields(kOrvKindPolygon, 0);
     disp->LDAttrib[7] = 1;  // record numbers: labels are on
-    disp->Font.lfHeight = -16;
+    disp->Font->lfHeight = -16;
     target.SetParamInt(u"@PolAttrCPos", 1);  // labels anchored at the placed centre point
     target.SetParamInt(u"@PolMultiAttr", multi);
     const std::vector<_FPOINT> outline = UShape(rightWidth, rightTop);

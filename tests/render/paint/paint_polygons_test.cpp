@@ -6,6 +6,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(PaintPolygonsTest, AlphaFieldZeroMakesThePolygonHollowButKeepsItsLabel) {
   table->SetCellDouble(1, n, 0);
   layer.SetParamInt(u"@PolAttrCPos", 1);
   layer.GetDispFields(kOrvKindPolygon, 0)->LDAttrib[7] = 1;  // record numbers
-  layer.GetDispFields(kOrvKindPolygon, 0)->Font.lfHeight = -16;
+  layer.GetDispFields(kOrvKindPolygon, 0)->Font->lfHeight = -16;
   PlatDcStartRecording(dc);
   paint.DrawPolygons(fill, 0, 301);
   EXPECT_TRUE(FillCounts(dc).empty());

@@ -17,6 +17,7 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "paint_project_fixture.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/paint_sketch.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/symbology/symbol_records.h"
@@ -304,7 +305,7 @@ TEST_F(SketchStageTest, PointNamesNeedDisplayBitOneAndHtmlPointsGoToTheLabelRend
   EXPECT_EQ(4, label.align);
   EXPECT_EQ(1, label.htmlFlags);
   EXPECT_EQ(1, label.drawNow);
-  EXPECT_EQ(-10, label.font.lfHeight);
+  EXPECT_EQ(-10, label.font->lfHeight);
 }
 
 TEST_F(SketchStageTest, APointIconIsAskedOfTheSketchAndAMissingOneLeavesTheName) {

@@ -16,6 +16,7 @@
 #include "foundation/qy_scoped_hook.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 
 namespace {
 

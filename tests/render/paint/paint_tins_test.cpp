@@ -10,6 +10,7 @@
 #include "foundation/qy_mem_file.h"
 #include "layers/layer_disp.h"
 #include "paint_project_fixture.h"
+#include "platform/plat_logfont.h"
 #include "raster/mesh/hcolor_map.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
@@ -49,9 +50,9 @@ class PaintTins : public PaintFixture {
     paint.project = &project;
     // The heights take the normal-point label settings of the current layer.
     LayerDisp* labels = layer.GetDispFields(kOrvKindPoint, 0);
-    labels->Font.lfHeight = -12;
-    labels->Font.lfWeight = 700;
-    std::char_traits<char16_t>::copy(labels->Font.lfFaceName, u"Sans", 5);
+    labels->Font->lfHeight = -12;
+    labels->Font->lfWeight = 700;
+    std::char_traits<char16_t>::copy(labels->Font->lfFaceName, u"Sans", 5);
     labels->FontColor = 0x0000C8;  // red
     paint.currentLayer = &layer;
     background = GetPixel(dc, 5, 5);

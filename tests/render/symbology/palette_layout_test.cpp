@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/plat_logfont.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -43,7 +44,7 @@ void SetWindow(RenderParams& t, int arrange, int dan, int retsu, int height = -1
   w.Arrange = arrange;
   w.Dan = dan;
   w.Retsu = retsu;
-  w.Font.lfHeight = height;
+  w.Font->lfHeight = height;
   t.SetPaletteWindow(w);
 }
 

@@ -9,6 +9,7 @@
 
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_exception.h"
+#include "platform/plat_logfont.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_blocks.h"
 #include "symbol_golden.h"
@@ -421,7 +422,7 @@ TEST(PaletteWindowRecord, DefaultsAtTheirOffsets) {
   for (const Case& c : ints) EXPECT_EQ(i32(c.offset), c.value) << c.offset;
   EXPECT_DOUBLE_EQ(f64(256), 0.25);
   EXPECT_DOUBLE_EQ(f64(264), 0.1);
-  EXPECT_EQ(i32(144), window.Font.lfHeight);
+  EXPECT_EQ(i32(144), window.Font->lfHeight);
   for (size_t at = 296; at < 552; ++at) ASSERT_EQ(b[at], 0) << at;
   PaletteWindow back;
   back.LoadFrom(b);

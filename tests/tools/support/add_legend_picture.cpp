@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/qy_mem_file.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   legend.AppendPntPats(&bench, 1, 0);
   PaletteWindow window;
   window.Reset();
-  window.Font.lfHeight = -12;
+  window.Font->lfHeight = -12;
   window.Arrange = 0;
   legend.SetPaletteWindow(window);
   legend.RebuildPaletteIds(1);
