@@ -152,6 +152,8 @@ bool PlatTextGlyphs::Collect(std::u16string_view text) {
   collectedOnce_ = true;
   collected_.assign(text);
   collectedJoins_ = CollectAnew(text);
+  collectedAdvance64_ = 0;
+  for (const Glyph* g : run_) collectedAdvance64_ += g->advance64;
   return collectedJoins_;
 }
 
@@ -171,9 +173,7 @@ bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
 
 bool PlatTextGlyphs::Advance64(std::u16string_view text, std::int64_t* advance) {
   if (!Collect(text)) return false;
-  std::int64_t sum = 0;
-  for (const Glyph* g : run_) sum += g->advance64;
-  *advance = sum;
+  *advance = collectedAdvance64_;
   return true;
 }
 
