@@ -599,10 +599,38 @@ int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
   return 1;
 }
 
+namespace {
+
+// Whether two logical fonts hold the same bytes, all of them (the face
+// name's after its end too), compared a word at a time in place: asked once
+// for every label.
+bool SameLogFontBytes(const plat::LOGFONTW& a, const plat::LOGFONTW& b) {
+  static_assert(sizeof a % 4 == 0);
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  uint64_t differ = 0;
+  size_t i = 0;
+  for (; i + 8 <= sizeof a; i += 8) {
+    uint64_t wa, wb;
+    std::memcpy(&wa, pa + i, 8);
+    std::memcpy(&wb, pb + i, 8);
+    differ |= wa ^ wb;
+  }
+  for (; i < sizeof a; i += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, pa + i, 4);
+    std::memcpy(&wb, pb + i, 4);
+    differ |= wa ^ wb;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
 HGDIOBJ OrvPaint::SelectLabelFont(const plat::LOGFONTW& font) {
   // One font is kept between labels and made anew only when the next
   // label's logical font differs.
-  if (labelFont == nullptr || std::memcmp(&font, &labelFontKey, sizeof font) != 0) {
+  if (labelFont == nullptr || !SameLogFontBytes(font, labelFontKey)) {
     if (labelFont != nullptr) DeleteObject(labelFont);
     labelFont = CreateFontIndirectW(&font);
     labelFontKey = font;
