@@ -738,30 +738,40 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
       }
     }
     // Built in place, member by member: a label's arguments are many and
-    // labels come by the hundred thousand.
-    const LabelArgs label{.anchor = pos,
-                          .text = b.text,
-                          .font = font,
-                          .pitch = advance,
-                          .pitchTail = pitch,
-                          .perChar = fixedPitch,
-                          .fixedPitch = gapMode,
-                          .angle = angle,
-                          .align = align,
-                          .textBox = b.textBox,
-                          .renderParams = params,
-                          .scale = boxFactor,
-                          .drawNow = collectLabels ? 0 : 1,
-                          .mapAngle = added,
-                          .effects = b.effect,
-                          .fixed = b.noAlign,
-                          .lineScale = textFactor,
-                          .noAntiAlias = b.noGdiplus,
-                          .htmlFlags = b.textFlags,
-                          .lineSpacing = b.extra,
-                          .opacity = b.alpha,
-                          .exactHeight = std::fabs(height)};
+    // labels come by the hundred thousand. A text longer than the arguments
+    // hold in place goes into storage kept from the long text before, so
+    // that long texts are not allocated anew label by label.
+    LabelArgs label{.anchor = pos,
+                    .font = font,
+                    .pitch = advance,
+                    .pitchTail = pitch,
+                    .perChar = fixedPitch,
+                    .fixedPitch = gapMode,
+                    .angle = angle,
+                    .align = align,
+                    .textBox = b.textBox,
+                    .renderParams = params,
+                    .scale = boxFactor,
+                    .drawNow = collectLabels ? 0 : 1,
+                    .mapAngle = added,
+                    .effects = b.effect,
+                    .fixed = b.noAlign,
+                    .lineScale = textFactor,
+                    .noAntiAlias = b.noGdiplus,
+                    .htmlFlags = b.textFlags,
+                    .lineSpacing = b.extra,
+                    .opacity = b.alpha,
+                    .exactHeight = std::fabs(height)};
+    static thread_local std::u16string keptText;
+    const bool kept = b.text.size() > label.text.capacity();
+    if (kept) {
+      keptText.assign(b.text);
+      label.text.swap(keptText);
+    } else {
+      label.text.assign(b.text);
+    }
     drawStr->DrawText(dc, label);
+    if (kept) keptText.swap(label.text);
     drawStr->PopFontOffset();
     if (verticalSet) drawStr->SetVerticalMode(previousVertical);
   }

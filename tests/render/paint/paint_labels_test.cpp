@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -115,6 +117,31 @@ TEST_F(PaintLabelsTest, AnyByteOfTheLogicalFontMakesTheLabelFontAgain) {
     EXPECT_EQ(0, std::memcmp(&back, &paint.labelFontKey, sizeof back)) << c.what << ": made again for the first";
     EXPECT_NE(0, std::memcmp(&back, &drawn, sizeof back)) << c.what;
   }
+}
+
+// Long and short texts, one label after another, each reach the label
+// renderer whole and as they are.
+TEST_F(PaintLabelsTest, EveryLabelHandsOverItsOwnText) {
+  const std::u16string texts[] = {
+      u"",
+      u"a",
+      u"道1234",
+      u"道123456",                                      // as long as the arguments hold in place
+      u"道1234567",                                     // one longer
+      u"Nordbahnhofstra\u00dfe between the two bridges",  // much longer
+      u"b",
+      u"Nordbahnhofstrasse",
+      u"Nordbahnhofstra\u00dfe between the two bridges and on",
+      u"x",
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const std::u16string& text : texts) {
+      OrvPaint::LabelBundle b = Bundle();
+      b.text = text;
+      ASSERT_EQ(1, paint.DrawLabelText(b));
+      EXPECT_EQ(text, sink.labels.back().text);
+    }
+  EXPECT_EQ(2 * std::size(texts), sink.labels.size());
 }
 
 TEST_F(PaintLabelsTest, RotationColourFilterAlignmentAndTheFontCache) {
