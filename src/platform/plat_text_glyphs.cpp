@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -148,7 +149,9 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
 
 bool PlatTextGlyphs::Collect(std::u16string_view text) {
   // A text is measured, then drawn: the second time it is collected already.
-  if (collectedOnce_ && text == collected_) return collectedJoins_;
+  if (collectedOnce_ && text.size() == collected_.size() &&
+      std::memcmp(text.data(), collected_.data(), text.size() * sizeof(char16_t)) == 0)
+    return collectedJoins_;
   collectedOnce_ = true;
   collected_.assign(text);
   collectedJoins_ = CollectAnew(text);
