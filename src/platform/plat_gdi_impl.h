@@ -92,7 +92,7 @@ struct PlatQtFont {
   int ascent = 0, height = 0;  // the metrics', asked for by every text
   bool vertical;  // a face name beginning with "@"
   PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
-  std::u16string lastText;  // a label is measured, then drawn with the same text
+  std::u16string lastText;  // the last text the library measured, with its advance
   int lastAdvance = 0;
   explicit PlatQtFont(const LOGFONTW& lf);
   int Advance(std::u16string_view text);

@@ -134,7 +134,9 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
     if (dc->clip->rectCount() > 1) return false;
     clip &= dc->clip->boundingRect();
   }
-  const QPoint box = TextBoxOrigin(dc->textAlign, font.Advance(text), font.ascent, font.height);
+  // Only a text placed by its centre or right end is measured first.
+  const int advance = (dc->textAlign & (TA_CENTER | TA_RIGHT)) != 0 ? font.Advance(text) : 0;
+  const QPoint box = TextBoxOrigin(dc->textAlign, advance, font.ascent, font.height);
   const PlatCoverageAt* glyphs = nullptr;
   std::size_t count = 0;
   if (!font.glyphs.Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
@@ -151,14 +153,15 @@ PlatQtFont::PlatQtFont(const LOGFONTW& lf)
       vertical(lf.lfFaceName[0] == u'@'), glyphs(font) {}
 
 int PlatQtFont::Advance(std::u16string_view text) {
-  // Shaping is the dear part of measuring a text.
+  // Shaping is the dear part of measuring a text. The single glyphs keep the
+  // text they were gathered for, with its advance: a label is measured, then
+  // drawn with the same text.
+  std::int64_t advance64 = 0;
+  // Rounded as the library rounds its fixed-point advances.
+  if (glyphs.Advance64(text, &advance64)) return static_cast<int>((advance64 + 32) >> 6);
   if (text != lastText) {
     lastText.assign(text);
-    std::int64_t advance64 = 0;
-    // Rounded as the library rounds its fixed-point advances.
-    lastAdvance = glyphs.Advance64(text, &advance64)
-                      ? static_cast<int>((advance64 + 32) >> 6)
-                      : metrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    lastAdvance = metrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
   }
   return lastAdvance;
 }

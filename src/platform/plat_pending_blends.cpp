@@ -43,13 +43,31 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
     const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
     if (x0 >= x1 || y0 >= y1) continue;
+    const int pitch = item.argb ? item.stride : item.width;
+    const std::uint16_t pitchWord = static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch);
+    const int row0 = y0 >> kTileShiftY, column0 = x0 >> kTileShiftX;
+    if (row0 == (y1 - 1) >> kTileShiftY && column0 == (x1 - 1) >> kTileShiftX) {
+      // Most glyphs lie in one tile: the glyph cut to the clip goes there.
+      const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * pitch + (x0 - item.x);
+      const std::size_t tile = static_cast<std::size_t>(row0) * columns_ + column0;
+      std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
+      if (!item.argb && open_.colours[tile] != src) {
+        cuts.push_back(PlatCoverageCut::Colour(src));
+        open_.colours[tile] = src;
+        ++open_.cuts;
+      }
+      cuts.push_back({item.coverage + (item.argb ? 4 * offset : offset), static_cast<std::uint16_t>(x0),
+                      static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0),
+                      static_cast<std::uint8_t>(y1 - y0), pitchWord});
+      ++open_.cuts;
+      continue;
+    }
     // A glyph reaching over a tile's edge goes into each tile it touches,
     // cut to that tile's pixels.
     for (int row = y0 >> kTileShiftY; row <= (y1 - 1) >> kTileShiftY; ++row) {
       const int cy0 = std::max(y0, row << kTileShiftY), cy1 = std::min(y1, (row + 1) << kTileShiftY);
       for (int column = x0 >> kTileShiftX; column <= (x1 - 1) >> kTileShiftX; ++column) {
         const int cx0 = std::max(x0, column << kTileShiftX), cx1 = std::min(x1, (column + 1) << kTileShiftX);
-        const int pitch = item.argb ? item.stride : item.width;
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(cy0 - item.y) * pitch + (cx0 - item.x);
         const std::uint8_t* first = item.coverage + (item.argb ? 4 * offset : offset);
         const std::size_t tile = static_cast<std::size_t>(row) * columns_ + column;
@@ -61,7 +79,7 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
         }
         cuts.push_back({first, static_cast<std::uint16_t>(cx0), static_cast<std::uint16_t>(cy0),
                         static_cast<std::uint8_t>(cx1 - cx0), static_cast<std::uint8_t>(cy1 - cy0),
-                        static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch)});
+                        pitchWord});
         ++open_.cuts;
       }
     }

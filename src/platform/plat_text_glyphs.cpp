@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -148,10 +149,14 @@ bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
 
 bool PlatTextGlyphs::Collect(std::u16string_view text) {
   // A text is measured, then drawn: the second time it is collected already.
-  if (collectedOnce_ && text == collected_) return collectedJoins_;
+  if (collectedOnce_ && text.size() == collected_.size() &&
+      std::memcmp(text.data(), collected_.data(), text.size() * sizeof(char16_t)) == 0)
+    return collectedJoins_;
   collectedOnce_ = true;
   collected_.assign(text);
   collectedJoins_ = CollectAnew(text);
+  collectedAdvance64_ = 0;
+  for (const Glyph* g : run_) collectedAdvance64_ += g->advance64;
   return collectedJoins_;
 }
 
@@ -171,9 +176,7 @@ bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
 
 bool PlatTextGlyphs::Advance64(std::u16string_view text, std::int64_t* advance) {
   if (!Collect(text)) return false;
-  std::int64_t sum = 0;
-  for (const Glyph* g : run_) sum += g->advance64;
-  *advance = sum;
+  *advance = collectedAdvance64_;
   return true;
 }
 

@@ -107,6 +107,7 @@ class PlatTextGlyphs {
   std::vector<const Glyph*> run_;  // Collect's result
   std::u16string collected_;  // the text run_ was collected for
   bool collectedOnce_ = false, collectedJoins_ = false;
+  std::int64_t collectedAdvance64_ = 0;  // the advance of run_, 1/64 pixels
   QList<quint32> indexes_;
   QList<QPointF> positions_;
   QGlyphRun glyphRun_;

@@ -4,9 +4,14 @@
 // measure what that font and text give.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
@@ -96,6 +101,60 @@ TEST(FontCache, AWidthSetsTheAverageCharacterWidth) {
   EXPECT_NEAR(naturalInk / 2, narrowInk, 3);
   // The height stays.
   EXPECT_EQ(natural.cy, wide.cy);
+  DeleteDC(dc);
+}
+
+// A text's advance comes from the glyphs gathered for the text measured or
+// drawn last, or from the library for texts it shapes: in whatever order
+// texts of both kinds are measured and drawn, each measures what a font
+// that never saw another text gives it.
+TEST(FontCache, ATextMeasuresTheSameWhateverCameBefore) {
+  PlatStartDrawing();
+  const char16_t* texts[] = {
+      u"道123456",  // single glyphs side by side
+      u"道1234567",  // the same, one more
+      u"AVAWAY",  // kerned: the library's
+      u"Cafe\u0301",  // a combining mark: the library's
+      u"1",
+      u"道123456",
+  };
+  auto fresh = [](const char16_t* text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeFont(14);
+    HGDIOBJ old = SelectObject(dc, font);
+    const SIZE size = Measure(dc, text);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return size;
+  };
+  std::vector<SIZE> expected;
+  for (const char16_t* text : texts) expected.push_back(fresh(text));
+  HDC dc = PlatCreateSurfaceDC(300, 60, 96);
+  HFONT font = MakeFont(14);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const size_t n = std::size(texts);
+  // Measured, drawn before or after the measure, and between two others.
+  for (int way = 0; way < 3; ++way)
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t* text = texts[i];
+      const char16_t* other = texts[(i + 1 + way) % n];
+      const int length = static_cast<int>(std::char_traits<char16_t>::length(text));
+      if (way == 1) TextOutW(dc, 5, 5, text, length);
+      if (way == 2) {
+        Measure(dc, other);
+        TextOutW(dc, 5, 5, other, static_cast<int>(std::char_traits<char16_t>::length(other)));
+      }
+      const SIZE size = Measure(dc, text);
+      const std::string what = QString::fromUtf16(text).toStdString() + " way " + std::to_string(way);
+      EXPECT_EQ(size.cx, expected[i].cx) << what;
+      EXPECT_EQ(size.cy, expected[i].cy) << what;
+      if (way == 0) TextOutW(dc, 5, 5, text, length);
+      EXPECT_EQ(Measure(dc, text).cx, expected[i].cx) << what;
+    }
+  SelectObject(dc, old);
+  DeleteObject(font);
   DeleteDC(dc);
 }
 

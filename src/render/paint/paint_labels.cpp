@@ -600,10 +600,38 @@ int OrvPaint::MeasureLabelPixelSize(const LabelBundle& b, LabelPixelSize* out) {
   return 1;
 }
 
+namespace {
+
+// Whether two logical fonts hold the same bytes, all of them (the face
+// name's after its end too), compared a word at a time in place: asked once
+// for every label.
+bool SameLogFontBytes(const plat::LOGFONTW& a, const plat::LOGFONTW& b) {
+  static_assert(sizeof a % 4 == 0);
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  uint64_t differ = 0;
+  size_t i = 0;
+  for (; i + 8 <= sizeof a; i += 8) {
+    uint64_t wa, wb;
+    std::memcpy(&wa, pa + i, 8);
+    std::memcpy(&wb, pb + i, 8);
+    differ |= wa ^ wb;
+  }
+  for (; i < sizeof a; i += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, pa + i, 4);
+    std::memcpy(&wb, pb + i, 4);
+    differ |= wa ^ wb;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
 HGDIOBJ OrvPaint::SelectLabelFont(const plat::LOGFONTW& font) {
   // One font is kept between labels and made anew only when the next
   // label's logical font differs.
-  if (labelFont == nullptr || std::memcmp(&font, &labelFontKey, sizeof font) != 0) {
+  if (labelFont == nullptr || !SameLogFontBytes(font, labelFontKey)) {
     if (labelFont != nullptr) DeleteObject(labelFont);
     labelFont = CreateFontIndirectW(&font);
     labelFontKey = font;
@@ -711,30 +739,40 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
       }
     }
     // Built in place, member by member: a label's arguments are many and
-    // labels come by the hundred thousand.
-    const LabelArgs label{.anchor = pos,
-                          .text = b.text,
-                          .font = font,
-                          .pitch = advance,
-                          .pitchTail = pitch,
-                          .perChar = fixedPitch,
-                          .fixedPitch = gapMode,
-                          .angle = angle,
-                          .align = align,
-                          .textBox = b.textBox,
-                          .renderParams = params,
-                          .scale = boxFactor,
-                          .drawNow = collectLabels ? 0 : 1,
-                          .mapAngle = added,
-                          .effects = b.effect,
-                          .fixed = b.noAlign,
-                          .lineScale = textFactor,
-                          .noAntiAlias = b.noGdiplus,
-                          .htmlFlags = b.textFlags,
-                          .lineSpacing = b.extra,
-                          .opacity = b.alpha,
-                          .exactHeight = std::fabs(height)};
+    // labels come by the hundred thousand. A text longer than the arguments
+    // hold in place goes into storage kept from the long text before, so
+    // that long texts are not allocated anew label by label.
+    LabelArgs label{.anchor = pos,
+                    .font = font,
+                    .pitch = advance,
+                    .pitchTail = pitch,
+                    .perChar = fixedPitch,
+                    .fixedPitch = gapMode,
+                    .angle = angle,
+                    .align = align,
+                    .textBox = b.textBox,
+                    .renderParams = params,
+                    .scale = boxFactor,
+                    .drawNow = collectLabels ? 0 : 1,
+                    .mapAngle = added,
+                    .effects = b.effect,
+                    .fixed = b.noAlign,
+                    .lineScale = textFactor,
+                    .noAntiAlias = b.noGdiplus,
+                    .htmlFlags = b.textFlags,
+                    .lineSpacing = b.extra,
+                    .opacity = b.alpha,
+                    .exactHeight = std::fabs(height)};
+    static thread_local std::u16string keptText;
+    const bool kept = b.text.size() > label.text.capacity();
+    if (kept) {
+      keptText.assign(b.text);
+      label.text.swap(keptText);
+    } else {
+      label.text.assign(b.text);
+    }
     drawStr->DrawText(dc, label);
+    if (kept) keptText.swap(label.text);
     drawStr->PopFontOffset();
     if (verticalSet) drawStr->SetVerticalMode(previousVertical);
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -77,6 +79,70 @@ TEST_F(PaintLabelsTest, SizeRulesDropOrClampSmallTexts) {
   paint.maxTextFix = 1;
   ASSERT_EQ(1, paint.DrawLabelText(b));
   EXPECT_EQ(-20, sink.labels.back().font->lfHeight);
+}
+
+// The kept label font is made again whenever any byte of the next label's
+// logical font differs, the last ones of the face name too, and kept while
+// every byte is the same.
+TEST_F(PaintLabelsTest, AnyByteOfTheLogicalFontMakesTheLabelFontAgain) {
+  struct Change {
+    const char* what;
+    void (*apply)(plat::LOGFONTW&);
+  };
+  const Change changes[] = {
+      {"weight", [](plat::LOGFONTW& f) { f.lfWeight = 700; }},
+      {"italic", [](plat::LOGFONTW& f) { f.lfItalic = 1; }},
+      {"underline", [](plat::LOGFONTW& f) { f.lfUnderline = 1; }},
+      {"strike-out", [](plat::LOGFONTW& f) { f.lfStrikeOut = 1; }},
+      {"output precision", [](plat::LOGFONTW& f) { f.lfOutPrecision = 3; }},
+      {"clip precision", [](plat::LOGFONTW& f) { f.lfClipPrecision = 2; }},
+      {"first face character", [](plat::LOGFONTW& f) { f.lfFaceName[0] = u'M'; }},
+      {"face character in the last word", [](plat::LOGFONTW& f) { f.lfFaceName[plat::kLfFaceSize - 2] = u'x'; }},
+      {"last face character", [](plat::LOGFONTW& f) { f.lfFaceName[plat::kLfFaceSize - 1] = u'y'; }},
+  };
+  OrvPaint::LabelBundle b = Bundle();
+  const char16_t face[] = u"IPAGothic";
+  std::memcpy(b.font.lfFaceName, face, sizeof face);
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  for (const Change& c : changes) {
+    OrvPaint::LabelBundle changed = b;
+    c.apply(changed.font);
+    ASSERT_EQ(1, paint.DrawLabelText(changed)) << c.what;
+    const plat::LOGFONTW drawn = sink.labels.back().font;
+    EXPECT_EQ(0, std::memcmp(&drawn, &paint.labelFontKey, sizeof drawn)) << c.what << ": made again";
+    const HFONT kept = paint.labelFont;
+    ASSERT_EQ(1, paint.DrawLabelText(changed)) << c.what;
+    EXPECT_EQ(kept, paint.labelFont) << c.what << ": the same font kept";
+    ASSERT_EQ(1, paint.DrawLabelText(b)) << c.what;
+    const plat::LOGFONTW back = sink.labels.back().font;
+    EXPECT_EQ(0, std::memcmp(&back, &paint.labelFontKey, sizeof back)) << c.what << ": made again for the first";
+    EXPECT_NE(0, std::memcmp(&back, &drawn, sizeof back)) << c.what;
+  }
+}
+
+// Long and short texts, one label after another, each reach the label
+// renderer whole and as they are.
+TEST_F(PaintLabelsTest, EveryLabelHandsOverItsOwnText) {
+  const std::u16string texts[] = {
+      u"",
+      u"a",
+      u"道1234",
+      u"道123456",                                      // as long as the arguments hold in place
+      u"道1234567",                                     // one longer
+      u"Nordbahnhofstra\u00dfe between the two bridges",  // much longer
+      u"b",
+      u"Nordbahnhofstrasse",
+      u"Nordbahnhofstra\u00dfe between the two bridges and on",
+      u"x",
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const std::u16string& text : texts) {
+      OrvPaint::LabelBundle b = Bundle();
+      b.text = text;
+      ASSERT_EQ(1, paint.DrawLabelText(b));
+      EXPECT_EQ(text, sink.labels.back().text);
+    }
+  EXPECT_EQ(2 * std::size(texts), sink.labels.size());
 }
 
 TEST_F(PaintLabelsTest, RotationColourFilterAlignmentAndTheFontCache) {
