@@ -89,13 +89,25 @@ Legacy684Sections SectionsOf684(const uint8_t* record) {
 
 // A control point of the older 64-byte form as a current 76-byte record:
 // its first 12 bytes as they stand, the pixel position in whole numbers.
+// The record's doubles sit off their alignment, so each value is read on
+// its own and assigned to its field.
 OrvControlPoint FromOldControlPoint(const uint8_t* b) {
   OrvControlPoint point{};
   OrvFieldLoad io(b);
   io.Bytes(0, OrvBytesOf(point), 12);
-  for (int i = 0; i < 3; ++i) io.I32(12 + 4 * i, point.pixel[i]);
-  io.F64s(24, point.map, 3);
-  io.F64(48, point.weight);
+  for (int i = 0; i < 3; ++i) {
+    int32_t pixel = 0;
+    io.I32(12 + 4 * i, pixel);
+    point.pixel[i] = pixel;
+  }
+  for (int i = 0; i < 3; ++i) {
+    double map = 0;
+    io.F64(24 + 8 * i, map);
+    point.map[i] = map;
+  }
+  double weight = 0;
+  io.F64(48, weight);
+  point.weight = weight;
   return point;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/qy_system_info.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,12 +21,14 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The processors online in the machine, not the ones this process may run
+// on: nproc counts only those of the affinity mask (taskset narrows it).
+std::string OnlineProcessors() { return Trimmed(RunCommand("getconf _NPROCESSORS_ONLN")); }
+
 TEST(QyCollectSystemInfo, TellsWhatTheSystemToolsTell) {
   QyCollectSystemInfo();
   const QySystemInfo& info = QyGetSystemInfo();
-  // The processors the system has online, not the ones this process may run on
-  // (nproc answers the latter, which is fewer under taskset).
-  EXPECT_EQ(std::to_string(info.processorCount), Trimmed(RunCommand("getconf _NPROCESSORS_ONLN")));
+  EXPECT_EQ(std::to_string(info.processorCount), OnlineProcessors());
   const std::string vendor = Trimmed(RunCommand("grep -m1 '^vendor_id' /proc/cpuinfo | sed 's/.*: //'"));
   EXPECT_EQ(plat::ToUtf8(info.vendorIdentifier), vendor);
   const std::string name = Trimmed(RunCommand("grep -m1 '^model name' /proc/cpuinfo | sed 's/.*: //'"));
@@ -33,6 +36,22 @@ TEST(QyCollectSystemInfo, TellsWhatTheSystemToolsTell) {
   EXPECT_EQ(info.isElevated, ::geteuid() == 0 ? 1 : 0);
   EXPECT_EQ(info.isWin10OrLater, 0);  // no Windows here
   EXPECT_EQ(QyGetTokenElevation(), info.isElevated);
+}
+
+TEST(QyCollectSystemInfo, CountsTheMachinesProcessorsWhateverTheProcessMayRunOn) {
+  cpu_set_t own;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &own)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  QyCollectSystemInfo();
+  const unsigned count = QyGetSystemInfo().processorCount;
+  ASSERT_EQ(::sched_setaffinity(0, sizeof own, &own), 0);
+  EXPECT_EQ(std::to_string(count), OnlineProcessors());
 }
 
 TEST(QyMemoryInfo, AgreesWithProcMeminfo) {

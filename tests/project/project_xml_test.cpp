@@ -182,14 +182,15 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
        }},
       {"print settings",
        [](OrvMgr& p) {
-         p.GetPrintInfoFolder()->AddItem(PrintSetting(u"A4 横"));
-         p.GetPrintInfoFolder()->AddItem(PrintSetting(u"A3 縦"));
+         EXPECT_EQ(p.GetPrintInfoFolder()->AddItem(PrintSetting(u"A4 横")), 1);
+         EXPECT_EQ(p.GetPrintInfoFolder()->AddItem(PrintSetting(u"A3 縦")), 1);
        },
        {},
        [](OrvMgr& a, OrvMgr& b) {
          std::vector<OrvPrintInfoMember*> x, y;
          a.GetPrintInfoFolder()->CollectItems(x);
          b.GetPrintInfoFolder()->CollectItems(y);
+         ASSERT_EQ(x.size(), 2u);
          ASSERT_EQ(x.size(), y.size());
          for (size_t i = 0; i < x.size(); ++i) {
            EXPECT_EQ(x[i]->GetTitle(), y[i]->GetTitle());

@@ -10,6 +10,13 @@ class FakePrintInfo : public OrvPrintInfoMember {
   int32_t PrintView = 0;
   int32_t CurType = 0;
 
+  // Each setting has an object id of its own, as the printing module's do:
+  // a folder takes no second item of an id it holds.
+  FakePrintInfo() {
+    static int lastId = 0;
+    OrvBase::SetObjectId(++lastId);
+  }
+
   static OrvPrintInfoMember* Make() { return new FakePrintInfo(); }
 
   void CopyFrom(const OrvPrintInfoMember& other) override {
