@@ -1,6 +1,7 @@
 # One static library per module folder under src/.
 #
-#   velunor_module(<name> [GUI] [DEPS <module>...] [LIBS <target>...] [PRIVATE_LIBS <target>...])
+#   velunor_module(<name> [GUI] [DEPS <module>...] [LIBS <target>...] [PRIVATE_LIBS <target>...]
+#                  [UNITY_SKIP <source>...])
 #
 # builds velunor_<name> from the folder's *.cpp and, when the folder has a
 # gui/ subfolder, velunor_<name>_gui from gui/*.cpp (linking the module and
@@ -15,8 +16,11 @@
 # include root is build/modinc/<name>/, holding one link named like the
 # module's folder under src/ (modinc/paint/render/paint -> src/render/paint).
 # An include of a module it does not link finds no file.
+#
+# The sources build in unity batches (VelunorUnity.cmake); UNITY_SKIP names
+# those (relative to the folder, gui/ ones included) compiled on their own.
 function(velunor_module name)
-  cmake_parse_arguments(M "GUI" "" "DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(M "GUI" "" "DEPS;LIBS;PRIVATE_LIBS;UNITY_SKIP" ${ARGN})
   set(target velunor_${name})
   set(folder ${CMAKE_CURRENT_SOURCE_DIR})
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/src ${folder})
@@ -39,6 +43,7 @@ function(velunor_module name)
   if(sources)
     add_library(${target} STATIC ${sources})
     velunor_precompile(${target})
+    velunor_unity(${target} SKIP ${M_UNITY_SKIP})
     set(scope PUBLIC)
     target_link_libraries(${target} PRIVATE ${M_PRIVATE_LIBS})
   else()
@@ -61,6 +66,7 @@ function(velunor_module name)
   if(gui_sources)
     add_library(${target}_gui STATIC ${gui_sources})
     velunor_precompile(${target}_gui)
+    velunor_unity(${target}_gui SKIP ${M_UNITY_SKIP})
     target_link_libraries(${target}_gui PUBLIC ${target} Qt6::Widgets)
     set_property(TARGET ${target}_gui PROPERTY VELUNOR_FOLDER ${folder}/gui)
     set_property(GLOBAL APPEND PROPERTY VELUNOR_GUI_TARGETS ${target}_gui)

@@ -9,7 +9,10 @@
 # and a target without Qt sees none. HEADERS adds
 # headers of the target's own (a test fixture most of its sources include).
 # A target of fewer than three sources keeps plain compiles: its precompiled
-# header would cost more than it saves.
+# header would cost more than it saves. So does a target of unity builds
+# (VelunorUnity.cmake) compiled as fewer than VELUNOR_PCH_MIN_UNITS units:
+# building the header takes about as long as parsing its text four times.
+set(VELUNOR_PCH_MIN_UNITS 5)
 set(VELUNOR_PRECOMPILED_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
   <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory>
@@ -52,16 +55,24 @@ function(velunor_precompile target)
       list(APPEND seen ${header})
     endif()
   endforeach()
+  # Every source of the target sees the Qt headers (through the precompiled
+  # header, or through the unity batch of a source that includes them):
+  # without Qt's keyword macros (slots, signals, emit) a source that never
+  # included Qt keeps its own names (Q_SLOTS and Q_EMIT stand for them in Qt
+  # code).
+  if(qt_headers)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  endif()
+  if(VELUNOR_UNITY_BUILD)
+    velunor_unity_units(${target} ${count} units)
+    if(units LESS VELUNOR_PCH_MIN_UNITS)
+      return()
+    endif()
+  endif()
   set(headers ${VELUNOR_PRECOMPILED_STD_HEADERS})
   if(P_TEST)
     list(APPEND headers <gtest/gtest.h>)
   endif()
   list(SORT qt_headers)
   target_precompile_headers(${target} PRIVATE ${headers} ${qt_headers} ${P_HEADERS})
-  # Every source of the target now sees the Qt headers: without Qt's keyword
-  # macros (slots, signals, emit) a source that never included Qt keeps its
-  # own names (Q_SLOTS and Q_EMIT stand for them in Qt code).
-  if(qt_headers)
-    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-  endif()
 endfunction()

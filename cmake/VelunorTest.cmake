@@ -1,6 +1,7 @@
 # One test executable per module: tests/<folder>/ becomes test_<name>.
 #
-#   velunor_test(<name> [MODULE <module>] [MAIN <source>] [LIBS <target>...])
+#   velunor_test(<name> [MODULE <module>] [MAIN <source>] [LIBS <target>...]
+#                [UNITY_SKIP <source>...])
 #
 # builds the folder's *.cpp against velunor_<module> (<module> is <name>
 # unless given), its _gui library when the module has one, and GoogleTest.
@@ -9,9 +10,10 @@
 # each test process a settings file of its own (the platform module, below
 # the settings store, uses gtest_main). Tests find
 # their fixtures in tests/data/<name>/ (VELUNOR_TEST_DATA_DIR) and are
-# labelled <name> for ctest -L.
+# labelled <name> for ctest -L. The sources build in unity batches
+# (VelunorUnity.cmake); UNITY_SKIP names those compiled on their own.
 function(velunor_test name)
-  cmake_parse_arguments(T "" "MODULE;MAIN" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "MODULE;MAIN" "LIBS;UNITY_SKIP" ${ARGN})
   if(NOT T_MODULE)
     set(T_MODULE ${name})
   endif()
@@ -26,6 +28,7 @@ function(velunor_test name)
   endif()
   add_executable(${target} ${sources} ${T_MAIN})
   velunor_precompile(${target} TEST)
+  velunor_unity(${target} SKIP ${T_UNITY_SKIP})
   target_link_libraries(${target} PRIVATE velunor_${T_MODULE} ${T_LIBS} GTest::gmock)
   if(TARGET velunor_${T_MODULE}_gui)
     target_link_libraries(${target} PRIVATE velunor_${T_MODULE}_gui)
