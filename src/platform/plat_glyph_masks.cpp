@@ -238,104 +238,107 @@ const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontI
   return &found->second;
 }
 
-PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour,
-                                            bool smooth) {
+namespace {
+
+// One glyph drawn on a picture of its own with room around its outline,
+// and the box of the pixels it inked.
+struct DrawnGlyph {
+  QImage image;
+  int ox = 0, oy = 0;                    // the glyph's origin in the picture
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // the inked box; x1 < 0: no ink (a space)
+  bool drawn = false;                    // false when no room was enough
+};
+
+// Draws the glyph with the painter set up by `setUp`; should the drawing
+// reach the edge (hinting may widen a glyph), again with more room.
+template <typename SetUp, typename Inked>
+DrawnGlyph DrawGlyphWithRoom(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QImage::Format format,
+                             SetUp setUp, Inked inked) {
   const QRectF bounds = font.boundingRect(glyph);
   QGlyphRun run;
   run.setRawFont(font);
   run.setGlyphIndexes({glyph});
   run.setPositions({QPointF(phaseX / 64.0, phaseY / 64.0)});
-  // As Render, in the colour on the plain format.
   for (int margin = 4; margin <= 256; margin *= 4) {
-    const int ox = margin - static_cast<int>(std::floor(bounds.left()));
-    const int oy = margin - static_cast<int>(std::floor(bounds.top()));
+    DrawnGlyph d;
+    d.ox = margin - static_cast<int>(std::floor(bounds.left()));
+    d.oy = margin - static_cast<int>(std::floor(bounds.top()));
     const int w = static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1;
     const int h = static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1;
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(0);
+    d.image = QImage(w, h, format);
+    d.image.fill(0);
     {
-      QPainter p(&image);
-      p.setRenderHint(QPainter::Antialiasing, smooth);
-      p.setRenderHint(QPainter::TextAntialiasing, true);
-      p.setPen(QColor::fromRgba(colour));
-      p.drawGlyphRun(QPointF(ox, oy), run);
+      QPainter p(&d.image);
+      setUp(p);
+      p.drawGlyphRun(QPointF(d.ox, d.oy), run);
     }
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    d.x0 = w, d.y0 = h;
     for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      const auto* row = reinterpret_cast<const QRgb*>(d.image.constScanLine(y));
       for (int x = 0; x < w; ++x)
-        if (row[x] != 0) {
-          x0 = std::min(x0, x), x1 = std::max(x1, x);
-          y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (inked(row[x])) {
+          d.x0 = std::min(d.x0, x), d.x1 = std::max(d.x1, x);
+          d.y0 = std::min(d.y0, y), d.y1 = std::max(d.y1, y);
         }
     }
-    PlatGlyphMask mask;
-    mask.valid = true;
-    if (x1 < 0) return mask;  // no ink (a space)
-    if (x0 == 0 || y0 == 0 || x1 == w - 1 || y1 == h - 1) continue;
-    mask.left = x0 - ox, mask.top = y0 - oy;
-    mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
-    mask.pixelStride = (mask.width + 3) & ~3;
-    const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 7;
-    auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
-    pixelBytes_ += pixels * 4;
-    std::fill_n(out, pixels, 0u);
-    mask.pixels = out;
-    mask.coverage = reinterpret_cast<const std::uint8_t*>(out);
-    for (int y = y0; y <= y1; ++y, out += mask.pixelStride) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = x0; x <= x1; ++x) out[x - x0] = PlatPremultiplied(row[x]);
-    }
-    return mask;
+    d.drawn = true;
+    if (d.x1 >= 0 && (d.x0 == 0 || d.y0 == 0 || d.x1 == w - 1 || d.y1 == h - 1)) continue;
+    return d;
   }
   return {};
 }
 
-PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY) {
-  const QRectF bounds = font.boundingRect(glyph);
-  QGlyphRun run;
-  run.setRawFont(font);
-  run.setGlyphIndexes({glyph});
-  run.setPositions({QPointF(phaseX / 64.0, phaseY / 64.0)});
-  // Drawn with room around the glyph's outline; should the drawing reach
-  // the edge (hinting may widen a glyph), again with more room.
-  for (int margin = 4; margin <= 256; margin *= 4) {
-    const int ox = margin - static_cast<int>(std::floor(bounds.left()));
-    const int oy = margin - static_cast<int>(std::floor(bounds.top()));
-    const int w = static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1;
-    const int h = static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(0);
-    {
-      QPainter p(&image);
-      p.setPen(QColor(255, 255, 255));
-      p.drawGlyphRun(QPointF(ox, oy), run);
-    }
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < w; ++x)
-        if (qAlpha(row[x]) != 0) {
-          x0 = std::min(x0, x), x1 = std::max(x1, x);
-          y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    }
-    PlatGlyphMask mask;
-    mask.valid = true;
-    if (x1 < 0) return mask;  // no ink (a space)
-    if (x0 == 0 || y0 == 0 || x1 == w - 1 || y1 == h - 1) continue;
-    mask.left = x0 - ox, mask.top = y0 - oy;
-    mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
-    std::uint8_t* out = Room(static_cast<std::size_t>(mask.width) * mask.height + kPlatCoveragePadding);
-    mask.coverage = out;
-    for (int y = y0; y <= y1; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = x0; x <= x1; ++x) *out++ = static_cast<std::uint8_t>(qAlpha(row[x]));
-    }
-    std::fill_n(out, kPlatCoveragePadding, 0);
-    return mask;
+}  // namespace
+
+PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour,
+                                            bool smooth) {
+  // As Render, in the colour on the plain format.
+  const DrawnGlyph d = DrawGlyphWithRoom(
+      font, glyph, phaseX, phaseY, QImage::Format_ARGB32,
+      [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setPen(QColor::fromRgba(colour));
+      },
+      [](QRgb pixel) { return pixel != 0; });
+  if (!d.drawn) return {};
+  PlatGlyphMask mask;
+  mask.valid = true;
+  if (d.x1 < 0) return mask;  // no ink (a space)
+  mask.left = d.x0 - d.ox, mask.top = d.y0 - d.oy;
+  mask.width = d.x1 - d.x0 + 1, mask.height = d.y1 - d.y0 + 1;
+  mask.pixelStride = (mask.width + 3) & ~3;
+  const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 7;
+  auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
+  pixelBytes_ += pixels * 4;
+  std::fill_n(out, pixels, 0u);
+  mask.pixels = out;
+  mask.coverage = reinterpret_cast<const std::uint8_t*>(out);
+  for (int y = d.y0; y <= d.y1; ++y, out += mask.pixelStride) {
+    const auto* row = reinterpret_cast<const QRgb*>(d.image.constScanLine(y));
+    for (int x = d.x0; x <= d.x1; ++x) out[x - d.x0] = PlatPremultiplied(row[x]);
   }
-  return {};
+  return mask;
+}
+
+PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY) {
+  const DrawnGlyph d = DrawGlyphWithRoom(
+      font, glyph, phaseX, phaseY, QImage::Format_ARGB32_Premultiplied,
+      [](QPainter& p) { p.setPen(QColor(255, 255, 255)); }, [](QRgb pixel) { return qAlpha(pixel) != 0; });
+  if (!d.drawn) return {};
+  PlatGlyphMask mask;
+  mask.valid = true;
+  if (d.x1 < 0) return mask;  // no ink (a space)
+  mask.left = d.x0 - d.ox, mask.top = d.y0 - d.oy;
+  mask.width = d.x1 - d.x0 + 1, mask.height = d.y1 - d.y0 + 1;
+  std::uint8_t* out = Room(static_cast<std::size_t>(mask.width) * mask.height + kPlatCoveragePadding);
+  mask.coverage = out;
+  for (int y = d.y0; y <= d.y1; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(d.image.constScanLine(y));
+    for (int x = d.x0; x <= d.x1; ++x) *out++ = static_cast<std::uint8_t>(qAlpha(row[x]));
+  }
+  std::fill_n(out, kPlatCoveragePadding, 0);
+  return mask;
 }
 
 std::uint8_t* PlatGlyphMasks::Room(std::size_t bytes, std::size_t align) {
