@@ -9,6 +9,7 @@
 #include "platform/plat_gdi.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
+#include "../support/null_background_stages.h"
 
 // The pixels (0xRRGGBB) of a device context's picture, top row first.
 inline std::vector<uint32_t> PixelsOf(HDC dc) {
@@ -34,7 +35,7 @@ inline std::vector<uint32_t> BitmapPixels(HDC compatible, HBITMAP bitmap, int* w
 // The web-tile drawing as far as the zoom transition goes: it keeps the
 // picture handed to the transition and the frames the picture makes, then
 // plays the nine frames (without the pacing, which the tile tests cover).
-class TransitionStages : public PaintBackgroundStages {
+class TransitionStages : public NullBackgroundStages {
  public:
   TransitionStages(int width, int height) : width_(width), height_(height) {
     previous_ = SetDefaultBackgroundStages(this);
@@ -50,17 +51,6 @@ class TransitionStages : public PaintBackgroundStages {
     }
     p.ReleaseZoomTransition();
   }
-  void DrawWaiLayerStage(OrvPaint&, int) override {}
-  void DrawWaiLayers(OrvPaint&) override {}
-  void DrawWmsLayer(OrvPaint&) override {}
-  void DrawWebTileOverlays(OrvPaint&) override {}
-  void DrawWmtsLayer(OrvPaint&) override {}
-  void DrawAuxImages(OrvPaint&) override {}
-  void DrawHMeshValues(OrvPaint&) override {}
-  void DrawGsiCentreLines(OrvPaint&) override {}
-  void DrawVectorTiles(OrvPaint&) override {}
-  int GetCentreLineBits(OrvPaint&) override { return 0; }
-  void ResetDrawnTiles(OrvPaint&) override {}
 
   // Runs after each of the nine frames.
   std::function<void()> afterFrame;

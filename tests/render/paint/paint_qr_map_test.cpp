@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/null_background_stages.h"
 #include "../../support/test_scratch.h"
 #include "../../support/zbar_read.h"
 #include "paint_fixture.h"
@@ -14,20 +15,8 @@
 namespace {
 
 // The web-map side: a link that shows what it was asked for.
-class LinkStages : public PaintBackgroundStages {
+class LinkStages : public NullBackgroundStages {
  public:
-  void DrawWaiLayerStage(OrvPaint&, int) override {}
-  void DrawWaiLayers(OrvPaint&) override {}
-  void DrawWmsLayer(OrvPaint&) override {}
-  void DrawWebTileStage(OrvPaint&) override {}
-  void DrawWebTileOverlays(OrvPaint&) override {}
-  void DrawWmtsLayer(OrvPaint&) override {}
-  void DrawAuxImages(OrvPaint&) override {}
-  void DrawHMeshValues(OrvPaint&) override {}
-  void DrawGsiCentreLines(OrvPaint&) override {}
-  void DrawVectorTiles(OrvPaint&) override {}
-  int GetCentreLineBits(OrvPaint&) override { return 0; }
-  void ResetDrawnTiles(OrvPaint&) override {}
   std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override {
     char text[128];
     std::snprintf(text, sizeof text, "https://map.example/%d/#%d/%.7f/%.7f/", kind, zoom, latitude, longitude);
