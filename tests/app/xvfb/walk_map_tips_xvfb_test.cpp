@@ -14,7 +14,10 @@
 #include "acceptance_walk.h"
 #include "walk_survey_map.h"
 #include "cs2cs_degrees.h"
+#include "app/gui/app_gps_window.h"
 #include "attrdb/orv_db_field.h"
+#include "gps/gps_ctrl.h"
+#include "gps/gui/gps_ctrl_wnd.h"
 #include "mapview/gui/gps_marker.h"
 #include "mapview/gui/index_map_wnd.h"
 #include "mapview/gui/map_tip_window.h"
@@ -166,7 +169,18 @@ TEST_F(AcceptanceWalk, MapTipsOverviewMapAndDroppedPhoto) {
     EXPECT_NEAR(area.cx, easting, 0.05) << "the drop did not centre the view on the photo";
     EXPECT_NEAR(area.cy, northing, 0.05);
 
-    // The GPS marker pulses at the photo's position, in the middle.
+    // The GPS marker pulses at the photo's position, in the middle. No
+    // receiver is attached here: a few seconds after the GPS starts, its
+    // watchdog reports the reception stopped, once, and that notice takes
+    // the marker away. The walk stands in for the receiver after it.
+    ASSERT_TRUE(WaitFor(
+        [] {
+          GpsCtrlWnd* gps = MainGpsWindow();
+          return gps != nullptr && !gps->HasTimer(GpsCtrl::kWatchdogTimer);
+        },
+        15000))
+        << "the GPS watchdog did not run out";
+    QCoreApplication::processEvents();  // its notice reaches the map window
     _FPOINT fix(lon, lat);
     map->ShowPositionMarker(&fix, 8);
     ASSERT_TRUE(WaitFor([&] { return map->PositionMarker()->IsShown() && map->PositionMarker()->Alpha() < 100; }));
