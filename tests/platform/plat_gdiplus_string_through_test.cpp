@@ -145,7 +145,9 @@ TEST(GdiplusStringThrough, GivesTheScratchBitmapsPixels) {
         const std::vector<std::uint32_t> library = Draw(t, colour, p, 70, 30, false);
         if (status == NotImplemented && !t.straight) {
           // Nothing drawn: the text is the long way's to draw.
-          EXPECT_EQ(PixelsOf(PaintedDevice()), ours) << what;
+          HDC untouched = PaintedDevice();
+          EXPECT_EQ(PixelsOf(untouched), ours) << what;
+          DeleteDC(untouched);
           continue;
         }
         ASSERT_EQ(Ok, status) << what;
