@@ -247,6 +247,18 @@ struct DrawnGlyph {
   int ox = 0, oy = 0;                    // the glyph's origin in the picture
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // the inked box; x1 < 0: no ink (a space)
   bool drawn = false;                    // false when no room was enough
+
+  // The mask's place and size, without its pixels: invalid when no room was
+  // enough, valid and empty when nothing is inked.
+  PlatGlyphMask Box() const {
+    PlatGlyphMask mask;
+    if (!drawn) return mask;
+    mask.valid = true;
+    if (x1 < 0) return mask;
+    mask.left = x0 - ox, mask.top = y0 - oy;
+    mask.width = x1 - x0 + 1, mask.height = y1 - y0 + 1;
+    return mask;
+  }
 };
 
 // Draws the glyph with the painter set up by `setUp`; should the drawing
@@ -301,12 +313,8 @@ PlatGlyphMask PlatGlyphMasks::RenderPainted(const QRawFont& font, quint32 glyph,
         p.setPen(QColor::fromRgba(colour));
       },
       [](QRgb pixel) { return pixel != 0; });
-  if (!d.drawn) return {};
-  PlatGlyphMask mask;
-  mask.valid = true;
-  if (d.x1 < 0) return mask;  // no ink (a space)
-  mask.left = d.x0 - d.ox, mask.top = d.y0 - d.oy;
-  mask.width = d.x1 - d.x0 + 1, mask.height = d.y1 - d.y0 + 1;
+  PlatGlyphMask mask = d.Box();
+  if (mask.width == 0) return mask;  // no room was enough, or no ink (a space)
   mask.pixelStride = (mask.width + 3) & ~3;
   const std::size_t pixels = static_cast<std::size_t>(mask.pixelStride) * mask.height + 7;
   auto* out = reinterpret_cast<std::uint32_t*>(Room(pixels * 4, 16));
@@ -325,12 +333,8 @@ PlatGlyphMask PlatGlyphMasks::Render(const QRawFont& font, quint32 glyph, int ph
   const DrawnGlyph d = DrawGlyphWithRoom(
       font, glyph, phaseX, phaseY, QImage::Format_ARGB32_Premultiplied,
       [](QPainter& p) { p.setPen(QColor(255, 255, 255)); }, [](QRgb pixel) { return qAlpha(pixel) != 0; });
-  if (!d.drawn) return {};
-  PlatGlyphMask mask;
-  mask.valid = true;
-  if (d.x1 < 0) return mask;  // no ink (a space)
-  mask.left = d.x0 - d.ox, mask.top = d.y0 - d.oy;
-  mask.width = d.x1 - d.x0 + 1, mask.height = d.y1 - d.y0 + 1;
+  PlatGlyphMask mask = d.Box();
+  if (mask.width == 0) return mask;  // no room was enough, or no ink (a space)
   std::uint8_t* out = Room(static_cast<std::size_t>(mask.width) * mask.height + kPlatCoveragePadding);
   mask.coverage = out;
   for (int y = d.y0; y <= d.y1; ++y) {
