@@ -71,6 +71,11 @@ class RectAlignFix {
   static void MoveApart(const Entry& moved, const Entry& other, double* mx, double* my);
 
   std::vector<Entry> entries;
+  // Threads a resolution may use (0: as many as pay, up to four); the
+  // result is the same for any number. `threadsUsed`: those the last
+  // resolution ran on.
+  int threads = 0;
+  int threadsUsed = 0;
 };
 
 // The work mode 2 did: the moving iterations run in all resolutions and the

@@ -27,10 +27,14 @@
 // - the memory: an iteration reaches the entries in the order by top, which
 //   is nearly their storage order, so their data is fetched ahead of it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "render/labels/label_placement.h"
 #include "render/labels/short_lists.h"
@@ -151,7 +155,7 @@ class CellIndex {
     rows_ = static_cast<int>((maxY - minY) / cellH_) + 1;
     cells_.Reset(static_cast<size_t>(columns_) * rows_);
     loose_.clear();
-    maxW_ = 0, maxH_ = 0;
+    maxW_.store(0, std::memory_order_relaxed), maxH_.store(0, std::memory_order_relaxed);
   }
 
   // A rectangle turned inside out (a margin below -1) or not a number meets
@@ -178,10 +182,24 @@ class CellIndex {
     cells_.Add(static_cast<size_t>(cell), id);
   }
 
-  // An entry in the cells has its size `e` (a move may round it).
+  // An entry in the cells has its size `e` (a move may round it). Entries
+  // far apart may be moved by different threads, so the largest sizes are
+  // atomics that only grow.
   void Widen(const Box& e) {
-    maxW_ = std::max(maxW_, e.right - e.left);
-    maxH_ = std::max(maxH_, e.bottom - e.top);
+    Grow(maxW_, e.right - e.left);
+    Grow(maxH_, e.bottom - e.top);
+  }
+
+  // The row of the grid holding `y`, and the grid's rows and row height.
+  int Row(double y) const { return Clamp((y - gridY_) * perCellH_, rows_ - 1); }
+  int Rows() const { return rows_; }
+  double RowHeight() const { return cellH_; }
+  double MaxHeight() const { return maxH_.load(std::memory_order_relaxed); }
+  // Every search looks at the cells around the entry only: none is on the
+  // list of large ones and none is much larger than a cell.
+  bool SearchesStayNear() const {
+    return loose_.empty() && maxW_.load(std::memory_order_relaxed) <= kNear * cellW_ &&
+           maxH_.load(std::memory_order_relaxed) <= kNear * cellH_;
   }
 
   void Remove(int id, int cell) {
@@ -202,8 +220,9 @@ class CellIndex {
     const Box e = boxes[static_cast<size_t>(self)];
     // The largest sizes, widened by far more than the rounding of the
     // subtractions can take off a corner.
-    const double reachX = maxW_ + (std::fabs(e.left) + maxW_) * 0x1p-40;
-    const double reachY = maxH_ + (std::fabs(e.top) + maxH_) * 0x1p-40;
+    const double maxW = maxW_.load(std::memory_order_relaxed), maxH = maxH_.load(std::memory_order_relaxed);
+    const double reachX = maxW + (std::fabs(e.left) + maxW) * 0x1p-40;
+    const double reachY = maxH + (std::fabs(e.top) + maxH) * 0x1p-40;
     const int x0 = Column(e.left - reachX), x1 = Column(e.right);
     const int y0 = Row(e.top - reachY), y1 = Row(e.bottom);
     if (cell < 0 || static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kSearchCells) {
@@ -222,21 +241,31 @@ class CellIndex {
       if (j != self && Overlaps(e, boxes[static_cast<size_t>(j)])) visit(j);
   }
 
+  // How far a walk down the rows has fetched the cells ahead of it.
+  struct Fetching {
+    int row = -1;
+    double nextRowAt = -std::numeric_limits<double>::infinity();  // where the row after it begins
+  };
   // Fetches ahead the cells of the row holding `y`, once for each row.
-  void PrefetchRowOf(double y) {
-    if (y < nextRowAt_) return;
+  void PrefetchRowOf(double y, Fetching* at) const {
+    if (y < at->nextRowAt) return;
     const int row = Row(y);
-    nextRowAt_ = row + 1 < rows_ ? gridY_ + (row + 1) * cellH_ : std::numeric_limits<double>::infinity();
-    if (row == fetchedRow_) return;
-    fetchedRow_ = row;
+    at->nextRowAt = row + 1 < rows_ ? gridY_ + (row + 1) * cellH_ : std::numeric_limits<double>::infinity();
+    if (row == at->row) return;
+    at->row = row;
     for (int x = 0; x < columns_; x += 3) cells_.Prefetch(static_cast<size_t>(row) * columns_ + x);
   }
-  // An iteration starts again at the top.
-  void RestartFetching() { fetchedRow_ = -1, nextRowAt_ = -std::numeric_limits<double>::infinity(); }
 
  private:
   static constexpr double kLarge = 8;         // entries larger than this many cells go on the list
   static constexpr long long kSearchCells = 256;  // searches over more cells look at every entry
+  static constexpr double kNear = 6;  // entries up to this many cells search only near them
+
+  static void Grow(std::atomic<double>& size, double to) {
+    double now = size.load(std::memory_order_relaxed);
+    while (now < to && !size.compare_exchange_weak(now, to, std::memory_order_relaxed)) {
+    }
+  }
 
   // Not-a-number and everything before the grid fall into its first cell.
   static int Clamp(double c, int last) {
@@ -246,53 +275,62 @@ class CellIndex {
   }
   // Any order-keeping map of coordinates to cells would do.
   int Column(double x) const { return Clamp((x - gridX_) * perCellW_, columns_ - 1); }
-  int Row(double y) const { return Clamp((y - gridY_) * perCellH_, rows_ - 1); }
 
   double cellW_ = 1, cellH_ = 1, gridX_ = 0, gridY_ = 0, perCellW_ = 1, perCellH_ = 1;
-  double maxW_ = 0, maxH_ = 0;  // the largest sizes of the entries in the cells
+  std::atomic<double> maxW_{0}, maxH_{0};  // the largest sizes of the entries in the cells
   int columns_ = 1, rows_ = 1;
-  int fetchedRow_ = -1;
-  double nextRowAt_ = -std::numeric_limits<double>::infinity();  // where the row after it begins
   ShortLists<3> cells_;
   std::vector<int> loose_;
 };
 
 // One Resolve. The entries are worked on by their storage index, in their
 // order by top when the resolution begins; as they move little, the entries
-// near one in the order and in the view stay near it in memory. `order_`
-// holds them by their current positions, `topAt_` their tops in the same
-// order and `position_` the positions by entry.
+// near one in the order and in the view stay near it in memory.
+//
+// Each iteration has its own order (entries by position), tops in that
+// order and look bits by position; `position_` holds every entry's position
+// in the latest iteration that has reached it. An iteration makes its order
+// as it goes, merging the entries whose tops the iteration before changed
+// back among the others, and visits its positions behind what it has merged.
+//
+// A visit reads and changes only entries whose tops lie within a few entry
+// heights of the visited one (its overlapping entries before and after it
+// moves, the cells around it), and a move changes a top by at most the
+// largest height. So iteration i + 1 can run on another thread while
+// iteration i is still going, as long as it stays enough rows of the grid
+// behind it: every entry it reads has then been left by iteration i for
+// good, exactly as if iteration i had ended, and nothing it changes is read
+// by iteration i again. Each iteration publishes how far it has visited and
+// how many entries it has moved (release), its follower reads them
+// (acquire) before it looks at anything behind them. With one thread the
+// same code runs the iterations one after the other.
 class Resolution {
  public:
-  explicit Resolution(std::vector<Entry>& entries) : entries_(entries) {}
+  Resolution(std::vector<Entry>& entries, int threads) : entries_(entries), threads_(threads) {}
 
   int Run(int maxIterations, std::set<int>* settled) {
     const int n = static_cast<int>(entries_.size());
     const size_t count = entries_.size();
     const size_t words = (count + 63) / 64;
-    // The settled positions, and the positions whose entries may move.
-    std::vector<uint64_t> settledAt(words, 0);
+    // The settled positions.
+    settledAt_.assign(words, 0);
     if (settled != nullptr)
       for (int q : *settled)
-        if (q >= 0 && q < n) settledAt[static_cast<size_t>(q) / 64] |= uint64_t{1} << (q % 64);
-    lookAt_.assign(words, 0);
-    leaves_.assign(count, 0);
-    topChanged_.assign(count, 0);
-    iteration_ = 0;
+        if (q >= 0 && q < n) settledAt_[static_cast<size_t>(q) / 64] |= uint64_t{1} << (q % 64);
     boxes_.resize(count);
     movable_.resize(count);
-    moves_.resize(count);
+    moves_.assign(count, 0);
+    bool finite = true;
     for (size_t i = 0; i < count; ++i) {
       const Entry& e = entries_[i];
       boxes_[i] = Box{e.left, e.top, e.right, e.bottom};
       movable_[i] = e.state != 0;
-      moves_[i] = 0;
+      finite &= std::isfinite(e.left) && std::isfinite(e.top) && std::isfinite(e.right) && std::isfinite(e.bottom);
     }
-    order_.resize(count);
-    std::iota(order_.begin(), order_.end(), 0);
-    position_ = order_;
-    topAt_.resize(count);
-    for (size_t i = 0; i < count; ++i) topAt_[i] = boxes_[i].top;
+    position_.resize(count);
+    std::iota(position_.begin(), position_.end(), 0);
+    topChanged_.assign(count, 0);
+    recountAt_.assign(count, 0);
     cells_.Build(boxes_);
     cellOf_.resize(count);
     for (int id = 0; id < n; ++id) {
@@ -304,35 +342,76 @@ class Resolution {
     nearest_.assign(count, Nearest{});
     look_.assign(count, 0);
     for (int id = 0; id < n; ++id) {
-      cells_.ForOverlapping(boxes_, id, cellOf_[static_cast<size_t>(id)],
-                            [&](int j) { neighbours_.Add(static_cast<size_t>(id), j); });
-      Changed(id);
+      const size_t i = static_cast<size_t>(id);
+      cells_.ForOverlapping(boxes_, id, cellOf_[i], [&](int j) { neighbours_.Add(i, j); });
+      if (movable_[i]) look_[i] = kStale;
     }
 
-    int iterationsWithMoves = 0;
-    std::vector<Moved> reordered;  // the entries whose tops changed
-    for (int it = 0; it < maxIterations; ++it) {
-      if (!reordered.empty()) Reorder(&reordered);
-      reordered.clear();
-      ++iteration_;
-      int moves = 0;
-      fetched_ = 0;
-      cells_.RestartFetching();
-      // The positions in order whose entries may move and are not settled;
-      // a move may add later ones, so each word is read again after a visit.
-      for (size_t word = 0; word < words; ++word) {
-        uint64_t due = lookAt_[word] & ~settledAt[word];
-        while (due != 0) {
-          const int bit = __builtin_ctzll(due);
-          const int q = static_cast<int>(word * 64) + bit;
-          Visit(q, &moves, &reordered);
-          due = lookAt_[word] & ~settledAt[word] & (bit == 63 ? 0 : ~uint64_t{0} << (bit + 1));
-        }
-      }
-      if (moves == 0) break;
-      ++iterationsWithMoves;
+    // How far a visit reaches: from the visited entry's top, its move and
+    // the entries overlapping it before and after; the heights may grow by
+    // the rounding of the moves.
+    const double reach = 2 * cells_.MaxHeight() * (1 + 1e-6) + 1;
+    near_ = static_cast<int>(std::ceil(reach / cells_.RowHeight())) + 1;
+    gap_ = 2 * near_ + 2;
+    int threads = threads_ > 0 ? threads_ : AutomaticThreads(n);
+    if (!finite || !cells_.SearchesStayNear()) threads = 1;
+    threads = std::max(1, std::min(threads, maxIterations));
+
+    // The order the first iteration merges from: the entries by top.
+    first_.Reset(count, words);
+    std::iota(first_.order.begin(), first_.order.end(), 0);
+    for (size_t i = 0; i < count; ++i) first_.topAt[i] = boxes_[i].top;
+    first_.stamp = kNoStamp;
+    first_.visited.store(n, std::memory_order_relaxed);
+    first_.iteration.store(-1, std::memory_order_relaxed);
+    slots_.clear();
+    for (int t = 0; t <= threads; ++t) {
+      slots_.push_back(std::make_unique<Slot>());
+      slots_.back()->Reset(count, words);
     }
-    if (!reordered.empty()) Reorder(&reordered);
+    movesOf_.assign(static_cast<size_t>(std::max(0, maxIterations)), 0);
+    ran_.assign(movesOf_.size(), 0);
+    stopAt_.store(maxIterations, std::memory_order_relaxed);
+
+    // Thread t runs the iterations t, t + threads, ...; the helpers start
+    // once it is known how many could be made.
+    std::atomic<int> stride{0};
+    auto work = [this, maxIterations, &stride](int first) {
+      int step = 0;
+      while ((step = stride.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+      std::vector<Moved> heap;
+      for (int it = first; it < maxIterations; it += step) Iterate(it, &heap);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(work, t);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    threadCount_ = static_cast<int>(helpers.size()) + 1;
+    stride.store(threadCount_, std::memory_order_release);
+    work(0);
+    for (std::thread& t : helpers) t.join();
+
+    // The iterations run are the first ones; those after one without moves
+    // changed nothing. The order they end with takes in the last one's moves.
+    int iterationsWithMoves = 0, last = -1;
+    for (size_t it = 0; it < ran_.size() && ran_[it]; ++it) last = static_cast<int>(it);
+    while (iterationsWithMoves <= last && movesOf_[static_cast<size_t>(iterationsWithMoves)] > 0)
+      ++iterationsWithMoves;
+    const Slot* final = &first_;
+    if (last >= 0) {
+      Slot& into = SlotOf(last + 1);
+      into.Reset(count, words);
+      Pass pass(&into, &SlotOf(last));
+      std::vector<Moved> heap;
+      const int moved = pass.lead->movedCount.load(std::memory_order_relaxed);
+      for (int k = 0; k < moved; ++k) Push(&heap, pass.lead->moved[static_cast<size_t>(k)]);
+      Merge(&pass, &heap, n);
+      final = &into;
+    }
 
     // The check pass: entries still overlapping are marked, the free ones
     // settled (and no longer marked: the mark tells the state after this
@@ -341,7 +420,7 @@ class Resolution {
     if (settled != nullptr) settled->clear();
     std::vector<Entry> sorted;
     sorted.reserve(count);
-    for (int id : order_) {
+    for (int id : final->order) {
       const size_t i = static_cast<size_t>(id);
       Entry e = entries_[i];
       e.left = boxes_[i].left, e.top = boxes_[i].top, e.right = boxes_[i].right, e.bottom = boxes_[i].bottom;
@@ -360,6 +439,8 @@ class Resolution {
     return iterationsWithMoves;
   }
 
+  int Threads() const { return threadCount_; }
+
  private:
   // What a visit of an entry looks at: the flags are 0 for an entry that
   // cannot move (fixed, or no nearest neighbour pushes it). Whether the
@@ -372,6 +453,9 @@ class Resolution {
   static constexpr uint8_t kAfter = 16;          // the same for the nearest one after it
   static constexpr uint8_t kAfterKnown = 32;
   static constexpr uint8_t kAfterPushes = 64;
+  static constexpr unsigned kNoStamp = ~0u;
+  static constexpr int kSkipped = -1;             // an iteration not run
+  static constexpr int kFar = std::numeric_limits<int>::max() / 2;  // a row past every row
   struct Nearest {
     int before = -1, after = -1;  // the overlapping entries nearest it in the order on either side
   };
@@ -382,44 +466,237 @@ class Resolution {
     int at, id;
   };
 
+  // One iteration's order and what it hands on to the next one. The owner
+  // writes the vectors, then publishes how far they may be read.
+  struct Slot {
+    std::vector<int> order;        // entries by position
+    std::vector<double> topAt;     // their tops when the iteration began, by position
+    std::vector<uint64_t> lookAt;  // by position: its entry's look flags are not 0
+    std::vector<Moved> moved;      // the entries whose tops it changed, in the order visited
+    unsigned stamp = kNoStamp;     // marks the entries it moved (topChanged_) and recounted (recountAt_)
+    std::atomic<int> iteration{-2};
+    std::atomic<int> visited{0};     // positions visited, kSkipped for an iteration not run
+    std::atomic<int> movedCount{0};  // entries of `moved` written
+
+    void Reset(size_t count, size_t words) {
+      order.resize(count);
+      topAt.resize(count);
+      lookAt.assign(words, 0);
+      moved.resize(count);
+      visited.store(0, std::memory_order_relaxed);
+      movedCount.store(0, std::memory_order_relaxed);
+    }
+  };
+  // The state of one iteration on its thread.
+  struct Pass {
+    Pass(Slot* into, const Slot* before) : slot(into), lead(before) {}
+    Slot* slot;
+    const Slot* lead;   // the iteration before it
+    size_t leadAt = 0;  // positions of the lead's order merged or passed
+    size_t written = 0;  // positions of this order written
+    size_t fetched = 0;  // positions fetched ahead
+    CellIndex::Fetching fetching;
+    int moves = 0, movedCount = 0;
+  };
+
+  static int AutomaticThreads(int n) {
+    if (n < kThreadsFrom) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMostThreads)));
+  }
+  static constexpr int kThreadsFrom = 20000;  // smaller sets are resolved on the calling thread
+  static constexpr int kMostThreads = 4;
+
+  Slot& SlotOf(int iteration) { return *slots_[static_cast<size_t>(iteration) % slots_.size()]; }
+
+  static bool Later(const Moved& a, const Moved& b) { return b.top < a.top || (b.top == a.top && b.at < a.at); }
+  static void Push(std::vector<Moved>* heap, const Moved& m) {
+    heap->push_back(m);
+    std::push_heap(heap->begin(), heap->end(), Later);
+  }
+
+  // Runs iteration `it`: merges the order of the one before as far as that
+  // one has gone, visits behind it, and hands on its own progress.
+  void Iterate(int it, std::vector<Moved>* heap) {
+    Slot& slot = SlotOf(it);
+    const Slot& lead = it == 0 ? first_ : SlotOf(it - 1);
+    const int n = static_cast<int>(boxes_.size());
+    if (it >= stopAt_.load(std::memory_order_acquire)) {
+      slot.visited.store(kSkipped, std::memory_order_relaxed);
+      slot.iteration.store(it, std::memory_order_release);
+      return;
+    }
+    slot.Reset(boxes_.size(), settledAt_.size());
+    slot.stamp = static_cast<unsigned>(it) + 1;
+    slot.iteration.store(it, std::memory_order_release);
+    for (int idle = 0; lead.iteration.load(std::memory_order_acquire) != it - 1;) Wait(&idle);
+
+    Pass pass(&slot, &lead);
+    heap->clear();
+    int leadMoved = 0;
+    size_t visitable = 0, at = 0;  // positions that may be visited, the next one to look at
+    int idle = 0;
+    for (;;) {
+      const int leadVisited = lead.visited.load(std::memory_order_acquire);
+      if (leadVisited == kSkipped) {
+        slot.visited.store(kSkipped, std::memory_order_release);
+        return;
+      }
+      for (const int moved = lead.movedCount.load(std::memory_order_acquire); leadMoved < moved; ++leadMoved)
+        Push(heap, lead.moved[static_cast<size_t>(leadMoved)]);
+      const size_t before = at;
+      const bool merged = Merge(&pass, heap, leadVisited);
+      // What is visited stays far enough behind what is not merged yet and
+      // behind where the iteration before may still read or change things.
+      int rowsDone = kFar;
+      if (leadVisited < n) rowsDone = cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
+      if (!merged) {
+        if (pass.leadAt < static_cast<size_t>(n))
+          rowsDone = std::min(rowsDone, cells_.Row(lead.topAt[pass.leadAt]));
+        if (!heap->empty()) rowsDone = std::min(rowsDone, cells_.Row(heap->front().top));
+      }
+      // The position handed on is one whose top is written.
+      const size_t cap = merged ? pass.written : (pass.written > 0 ? pass.written - 1 : 0);
+      if (rowsDone >= kFar) {
+        visitable = cap;
+      } else {
+        while (visitable < cap && cells_.Row(slot.topAt[visitable]) < rowsDone - gap_) ++visitable;
+      }
+      while (at < visitable) {
+        const size_t word = at / 64, end = std::min(visitable, word * 64 + 64);
+        const uint64_t due = slot.lookAt[word] & ~settledAt_[word] & Bits(at % 64, end - word * 64);
+        if (due == 0) {
+          at = end;
+          // The follower may go on behind each word visited.
+          slot.movedCount.store(pass.movedCount, std::memory_order_release);
+          slot.visited.store(static_cast<int>(at), std::memory_order_release);
+          continue;
+        }
+        const size_t q = word * 64 + static_cast<size_t>(__builtin_ctzll(due));
+        Visit(static_cast<int>(q), &pass);
+        at = q + 1;
+      }
+      slot.movedCount.store(pass.movedCount, std::memory_order_release);
+      slot.visited.store(static_cast<int>(at), std::memory_order_release);
+      if (at == static_cast<size_t>(n)) break;
+      if (at == before && !merged) Wait(&idle);
+      else idle = 0;
+    }
+    movesOf_[static_cast<size_t>(it)] = pass.moves;
+    ran_[static_cast<size_t>(it)] = 1;
+    if (pass.moves == 0) {
+      // The iterations after one without moves change nothing.
+      int stop = stopAt_.load(std::memory_order_relaxed);
+      while (it + 1 < stop && !stopAt_.compare_exchange_weak(stop, it + 1, std::memory_order_release)) {
+      }
+    }
+  }
+
+  // Waits a little for another thread: spins first, then gives the core
+  // away.
+  static void Wait(int* idle) {
+    if (++*idle < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+      return;
+    }
+    std::this_thread::yield();
+  }
+
+  // Bits [from, to) of a word.
+  static uint64_t Bits(size_t from, size_t to) {
+    const uint64_t upTo = to >= 64 ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    return upTo & ~((uint64_t{1} << from) - 1);
+  }
+
+  // Merges the lead's order into the pass's as far as the lead's visits
+  // allow: an entry is placed once no entry still to be visited by the lead
+  // can come before it. The entries the lead moved come from `heap`, by
+  // top and then by their position in the lead's order, as a stable sort by
+  // top puts them. True once all of them are placed.
+  bool Merge(Pass* pass, std::vector<Moved>* heap, int leadVisited) {
+    const Slot& lead = *pass->lead;
+    const size_t n = boxes_.size();
+    const bool leadDone = leadVisited == static_cast<int>(n);
+    const int leadRow = leadDone ? kFar : cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
+    size_t& p = pass->leadAt;
+    for (; p < static_cast<size_t>(leadVisited); ++p) {
+      const int id = lead.order[p];
+      if (topChanged_[static_cast<size_t>(id)] == lead.stamp) continue;  // it comes back from the heap
+      const double top = lead.topAt[p];
+      if (!leadDone && cells_.Row(top) >= leadRow - gap_) break;
+      while (!heap->empty() && (heap->front().top < top || (heap->front().top == top &&
+                                                            static_cast<size_t>(heap->front().at) < p))) {
+        Place(pass, heap->front().id, heap->front().top);
+        std::pop_heap(heap->begin(), heap->end(), Later);
+        heap->pop_back();
+      }
+      Place(pass, id, top);
+    }
+    if (!leadDone || p < n) return false;
+    while (!heap->empty()) {
+      Place(pass, heap->front().id, heap->front().top);
+      std::pop_heap(heap->begin(), heap->end(), Later);
+      heap->pop_back();
+    }
+    return true;
+  }
+
+  // Gives entry `id` the next position of the pass's order. An entry the
+  // lead found its nearest neighbours for while one of them changed its
+  // top finds them again: that neighbour has another position now.
+  void Place(Pass* pass, int id, double top) {
+    Slot& slot = *pass->slot;
+    const size_t w = pass->written++, i = static_cast<size_t>(id);
+    slot.order[w] = id;
+    slot.topAt[w] = top;
+    position_[i] = static_cast<int>(w);
+    if (recountAt_[i] == pass->lead->stamp && movable_[i]) look_[i] = kStale;
+    if (look_[i] != 0) slot.lookAt[w / 64] |= uint64_t{1} << (w % 64);
+  }
+
   // Visits the entry at position `q`: it moves off the first overlapping
   // entry in the search order when that one pushes it.
-  void Visit(int q, int* moves, std::vector<Moved>* reordered) {
-    FetchAhead(static_cast<size_t>(q));
-    const int id = order_[static_cast<size_t>(q)];
+  void Visit(int q, Pass* pass) {
+    FetchAhead(static_cast<size_t>(q), pass);
+    Slot& slot = *pass->slot;
+    const int id = slot.order[static_cast<size_t>(q)];
     const size_t i = static_cast<size_t>(id);
-    if (look_[i] & kStale) Recount(id, q);
-    const int j = FirstOverlap(id, q);
+    if (look_[i] & kStale) Recount(id, q, pass);
+    const int j = FirstOverlap(id, q, pass);
     if (j < 0) return;
     double mx = 0, my = 0;
     MoveOff(boxes_[i], boxes_[static_cast<size_t>(j)], &mx, &my);
     const double top = boxes_[i].top;
-    Move(id, mx, my);
-    ++*moves;
+    Move(id, mx, my, pass);
+    ++pass->moves;
     if (boxes_[i].top != top) {
-      reordered->push_back(Moved{boxes_[i].top, q, id});
-      topChanged_[i] = iteration_;
+      slot.moved[static_cast<size_t>(pass->movedCount++)] = Moved{boxes_[i].top, q, id};
+      topChanged_[i] = slot.stamp;
     }
   }
 
-  void SetLook(size_t q, bool on) {
+  void SetLook(Pass* pass, size_t q, bool on) {
     const uint64_t bit = uint64_t{1} << (q % 64);
-    if (on) lookAt_[q / 64] |= bit;
-    else lookAt_[q / 64] &= ~bit;
+    uint64_t& word = pass->slot->lookAt[q / 64];
+    if (on) word |= bit;
+    else word &= ~bit;
   }
 
   // The entries near the one at position `q` in the order are near it in
   // storage, and an iteration reaches them in that order; so what it will
   // look at next is fetched ahead of it.
-  void FetchAhead(size_t q) {
+  void FetchAhead(size_t q, Pass* pass) {
     // In steps of 16 positions: 16 rectangles and 16 neighbour lists fill
     // eight cache lines each, the nearest neighbours two, positions, cells
     // and move counts one.
     constexpr size_t kAhead = 1024, kStep = 16;
     const size_t count = boxes_.size();
-    const size_t limit = std::min(q + kAhead, count);
-    for (; fetched_ < limit; fetched_ += kStep) {
-      const size_t at = fetched_, last = std::min(at + kStep, count) - 1;
+    const size_t limit = std::min(q + kAhead, pass->written);
+    const Slot& slot = *pass->slot;
+    for (size_t& fetched = pass->fetched; fetched < limit; fetched += kStep) {
+      const size_t at = fetched, last = std::min(at + kStep, count) - 1;
       for (size_t k = at; k <= last; k += 2) {
         __builtin_prefetch(&boxes_[k]);
         neighbours_.Prefetch(k);
@@ -429,31 +706,33 @@ class Resolution {
       __builtin_prefetch(&position_[at]);
       __builtin_prefetch(&cellOf_[at]);
       __builtin_prefetch(&moves_[at]);
+      __builtin_prefetch(&topChanged_[at]);
       if (at % 64 == 0) {
         __builtin_prefetch(&look_[at]);
         __builtin_prefetch(&movable_[at]);
       }
-      cells_.PrefetchRowOf(topAt_[at]);
+      cells_.PrefetchRowOf(slot.topAt[at], &pass->fetching);
     }
   }
 
   // The neighbourhood of entry `id` changed.
-  void Changed(int id) {
+  void Changed(int id, Pass* pass) {
     if (!movable_[static_cast<size_t>(id)]) return;
     look_[static_cast<size_t>(id)] = kStale;
-    SetLook(static_cast<size_t>(position_[static_cast<size_t>(id)]), true);
+    SetLook(pass, static_cast<size_t>(position_[static_cast<size_t>(id)]), true);
   }
 
   // Finds the nearest overlapping entries on either side of entry `id`, at
   // `position`, and whether they push it.
-  void Recount(int id, int position) {
+  void Recount(int id, int position, Pass* pass) {
     const size_t i = static_cast<size_t>(id);
+    const unsigned stamp = pass->slot->stamp;
     Nearest near;
     int before = -1, after = 0;
     bool neighbourMoved = false;
     neighbours_.ForEach(i, [&](int j) {
       const int at = position_[static_cast<size_t>(j)];
-      neighbourMoved |= topChanged_[static_cast<size_t>(j)] == iteration_;
+      neighbourMoved |= topChanged_[static_cast<size_t>(j)] == stamp;
       if (at < position) {
         if (near.before < 0 || at > before) near.before = j, before = at;
       } else if (near.after < 0 || at < after) {
@@ -462,17 +741,17 @@ class Resolution {
     });
     // A neighbour whose top changed in this iteration takes another
     // position in the next: what was found here holds for this one only.
-    if (neighbourMoved) recountAgain_.push_back(id);
+    if (neighbourMoved) recountAt_[i] = stamp;
     nearest_[i] = near;
     const uint8_t flags = (near.before >= 0 ? kBefore : 0) | (near.after >= 0 ? kAfter : 0);
     look_[i] = flags;
-    if (flags == 0) SetLook(static_cast<size_t>(position), false);
+    if (flags == 0) SetLook(pass, static_cast<size_t>(position), false);
   }
 
   // The entry that entry `id` (at `position`) moves off: the first
   // overlapping entry in the search order position+1, position-1,
   // position+2, ..., when it would push it a distance; else -1.
-  int FirstOverlap(int id, int position) {
+  int FirstOverlap(int id, int position, Pass* pass) {
     const size_t i = static_cast<size_t>(id);
     const Nearest& near = nearest_[i];
     const bool afterFirst =
@@ -489,7 +768,7 @@ class Resolution {
       const bool afterStill = !(flags & kAfter) || (flags & (kAfterKnown | kAfterPushes)) == kAfterKnown;
       if (beforeStill && afterStill) {
         flags = 0;
-        SetLook(static_cast<size_t>(position), false);
+        SetLook(pass, static_cast<size_t>(position), false);
       }
       look_[i] = flags;
     }
@@ -498,11 +777,11 @@ class Resolution {
 
   // Moves entry `id` and brings the lists of its old and new neighbours and
   // the cell index up to date.
-  void Move(int id, double mx, double my) {
+  void Move(int id, double mx, double my, Pass* pass) {
     const size_t self = static_cast<size_t>(id);
     neighbours_.ForEach(self, [&](int o) {
       neighbours_.Remove(static_cast<size_t>(o), id);
-      Changed(o);
+      Changed(o, pass);
     });
     neighbours_.Clear(self);
     Box& e = boxes_[self];
@@ -519,78 +798,41 @@ class Resolution {
     cells_.ForOverlapping(boxes_, id, cell, [&](int o) {
       neighbours_.Add(self, o);
       neighbours_.Add(static_cast<size_t>(o), id);
-      Changed(o);
+      Changed(o, pass);
     });
-    Changed(id);
-  }
-
-  // The stable sort by top, when only the entries in `moved` changed their
-  // tops since the last one: the others keep their order, sorted by top and
-  // among equal tops by position, and the moved ones, sorted the same way,
-  // are merged into them; a stable sort puts equal tops in the order of the
-  // positions before it, which is what the merge compares.
-  void Reorder(std::vector<Moved>* moved) {
-    std::sort(moved->begin(), moved->end(),
-              [](const Moved& a, const Moved& b) { return a.top < b.top || (a.top == b.top && a.at < b.at); });
-    for (const Moved& e : *moved) leaves_[static_cast<size_t>(e.at)] = 1;
-    for (int id : recountAgain_) Changed(id);
-    recountAgain_.clear();
-    const size_t n = order_.size();
-    mergedOrder_.resize(n);
-    mergedTop_.resize(n);
-    size_t w = 0;
-    auto next = moved->begin();
-    const auto end = moved->end();
-    for (size_t q = 0; q < n; ++q) {
-      if (leaves_[q]) {
-        leaves_[q] = 0;
-        continue;
-      }
-      const double top = topAt_[q];
-      for (; next != end && (next->top < top || (next->top == top && static_cast<size_t>(next->at) < q)); ++next)
-        mergedOrder_[w] = next->id, mergedTop_[w] = next->top, ++w;
-      mergedOrder_[w] = order_[q], mergedTop_[w] = top, ++w;
-    }
-    for (; next != end; ++next) mergedOrder_[w] = next->id, mergedTop_[w] = next->top, ++w;
-    order_.swap(mergedOrder_);
-    topAt_.swap(mergedTop_);
-    for (size_t word = 0; word * 64 < n; ++word) {
-      const size_t first = word * 64, last = std::min(first + 64, n);
-      uint64_t bits = 0;
-      for (size_t q = first; q < last; ++q) {
-        const size_t id = static_cast<size_t>(order_[q]);
-        position_[id] = static_cast<int>(q);
-        bits |= static_cast<uint64_t>(look_[id] != 0) << (q - first);
-      }
-      lookAt_[word] = bits;
-    }
+    Changed(id, pass);
   }
 
   std::vector<Entry>& entries_;
+  const int threads_;             // 0: as many as pay, up to kMostThreads
+  int threadCount_ = 1;
+  int near_ = 1, gap_ = 4;        // rows a visit reaches, rows an iteration keeps behind the one before
+  std::vector<uint64_t> settledAt_;  // by position: settled, not visited
   std::vector<Box> boxes_;        // the rectangles by storage index
   std::vector<uint8_t> movable_;  // by storage index
   std::vector<int> moves_;        // moves in this resolution, by storage index
-  std::vector<int> order_;        // entries by position
-  std::vector<double> topAt_;     // their tops, by position
   std::vector<int> position_;     // position of each entry
-  std::vector<int> mergedOrder_;  // the next order and its tops, while they are made
-  std::vector<double> mergedTop_;
-  std::vector<char> leaves_;      // positions the entries being merged back leave
-  std::vector<uint64_t> lookAt_;  // by position: its entry's look flags are not 0
-  size_t fetched_ = 0;            // positions fetched ahead
-  std::vector<unsigned> topChanged_;  // by entry: the iteration that last changed its top (from 1)
-  unsigned iteration_ = 0;
-  std::vector<int> recountAgain_;     // entries to find their nearest neighbours again after the sort
+  std::vector<unsigned> topChanged_;  // by entry: the stamp of the iteration that last changed its top
+  std::vector<unsigned> recountAt_;   // by entry: the stamp of the iteration that found its nearest
+                                      // neighbours while one of them changed its top
   CellIndex cells_;
   std::vector<int> cellOf_;        // the cell of each entry
-  ShortLists<6> neighbours_;       // the entries overlapping each entry
+  ShortLists<7> neighbours_;       // the entries overlapping each entry
   std::vector<Nearest> nearest_;
   std::vector<uint8_t> look_;
+  Slot first_;                                // the order the first iteration merges from
+  std::vector<std::unique_ptr<Slot>> slots_;  // by iteration, in turn
+  std::vector<int> movesOf_;                  // by iteration: its moves
+  std::vector<uint8_t> ran_;                  // by iteration: it ran to its end
+  std::atomic<int> stopAt_{0};                // no iteration from this one on starts
 };
 
 }  // namespace
 
 int RectAlignFix::Resolve(int maxIterations, std::set<int>* settled) {
   SortByTop();
-  return Resolution(entries).Run(maxIterations, settled);
+  Resolution resolution(entries, threads);
+  const int iterations = resolution.Run(maxIterations, settled);
+  threadsUsed = resolution.Threads();
+  return iterations;
 }

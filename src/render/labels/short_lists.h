@@ -2,7 +2,8 @@
 // mostly short (the cells of a grid, the neighbours of each rectangle). The
 // first kInline items of a list are kept in place in one array, so that
 // neighbouring lists share cache lines; longer lists go on in a vector of
-// their own.
+// their own. Each list owns all of its storage, so that lists far apart may
+// be changed by different threads at the same time.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +15,7 @@ class ShortLists {
   // `count` empty lists.
   void Reset(size_t count) {
     slots_.assign(count, Slot{});
-    spill_.clear();
+    spill_.assign(count, {});
   }
 
   void Prefetch(size_t i) const { __builtin_prefetch(&slots_[i]); }
@@ -27,7 +28,7 @@ class ShortLists {
     const int inlineCount = std::min(s.count, kInline);
     for (int k = 0; k < inlineCount; ++k) visit(s.items[k]);
     if (s.count > kInline)
-      for (int v : spill_[static_cast<size_t>(s.spill)]) visit(v);
+      for (int v : spill_[i]) visit(v);
   }
 
   void Add(size_t i, int value) {
@@ -36,11 +37,7 @@ class ShortLists {
       s.items[s.count++] = value;
       return;
     }
-    if (s.spill < 0) {
-      s.spill = static_cast<int>(spill_.size());
-      spill_.emplace_back();
-    }
-    spill_[static_cast<size_t>(s.spill)].push_back(value);
+    spill_[i].push_back(value);
     ++s.count;
   }
 
@@ -50,7 +47,7 @@ class ShortLists {
     const int inlineCount = std::min(s.count, kInline);
     int* at = std::find(s.items, s.items + inlineCount, value);
     if (s.count > kInline) {
-      std::vector<int>& more = spill_[static_cast<size_t>(s.spill)];
+      std::vector<int>& more = spill_[i];
       if (at == s.items + inlineCount) {
         auto it = std::find(more.begin(), more.end(), value);
         if (it == more.end()) return;
@@ -67,16 +64,15 @@ class ShortLists {
 
   void Clear(size_t i) {
     Slot& s = slots_[i];
-    if (s.spill >= 0) spill_[static_cast<size_t>(s.spill)].clear();
+    if (s.count > kInline) spill_[i].clear();
     s.count = 0;
   }
 
  private:
   struct Slot {
     int count = 0;
-    int spill = -1;  // index in spill_ once the list has grown past kInline
     int items[kInline] = {};
   };
   std::vector<Slot> slots_;
-  std::vector<std::vector<int>> spill_;
+  std::vector<std::vector<int>> spill_;  // by list: its items past kInline
 };

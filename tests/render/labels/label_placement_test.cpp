@@ -392,6 +392,68 @@ bool SameEntry(const RectAlignFix::Entry& a, const RectAlignFix::Entry& b) {
          a.label == b.label && a.moves == b.moves;
 }
 
+// The iterations of a resolution may run on several threads, each one
+// following the one before down the order: sets dense enough to push back
+// and forth to the iteration limit, a tall one with many rows, one with
+// margins and small obstacles, and sparse ones that come to rest within a
+// few iterations (the later iterations then do not run) give, for any
+// number of threads, what one thread gives, entry by entry, with the same
+// settled sets and iteration counts.
+TEST(LabelPlacement, ModeTwoResolvesAlikeOnAnyNumberOfThreads) {
+  struct Case {
+    const char* name;
+    int count;
+    unsigned seed;
+    int width, height;
+    int obstacles;
+    double margin;
+  };
+  for (const Case& c : {Case{"dense", 10000, 5, 4900, 3480, 0, 0}, Case{"tall", 12000, 7, 1200, 14000, 0, 0},
+                        Case{"margin and obstacles", 6000, 9, 4900, 3480, 150, 0.2},
+                        Case{"sparse", 2000, 3, 4900, 3480, 0, -0.4}, Case{"few", 40, 1, 300, 300, 0, 0}}) {
+    std::mt19937 rng(c.seed);
+    std::uniform_int_distribution<int> x(0, c.width), y(0, c.height), w(30, 90), h(14, 24), fixed(0, 9);
+    RectAlignFix start;
+    for (int i = 0; i < c.count; ++i) {
+      const int left = x(rng), top = y(rng);
+      start.Add(QyDRect(left, top, left + w(rng), top + h(rng)), i, fixed(rng) == 0 ? 0 : 1, c.margin);
+    }
+    std::uniform_real_distribution<double> at(0, c.width), side(5, 40);
+    for (int i = 0; i < c.obstacles; ++i) {
+      const double left = at(rng), top = at(rng) * c.height / c.width, size = side(rng);
+      start.Add(QyDRect(left, top, left + size, top + size * 0.75), -1, 0, c.margin);
+    }
+    std::vector<std::vector<RectAlignFix::Entry>> alone;
+    std::vector<std::set<int>> aloneSettled;
+    std::vector<int> aloneIterations;
+    for (int threads : {1, 2, 3, 4, 7}) {
+      RectAlignFix set = start;
+      set.threads = threads;
+      std::set<int> settled;
+      for (int outer = 0; outer < 3; ++outer) {
+        const int iterations = set.Resolve(100, &settled);
+        if (threads == 1) {
+          alone.push_back(set.entries);
+          aloneSettled.push_back(settled);
+          aloneIterations.push_back(iterations);
+          continue;
+        }
+        // Where the iterations are many, the threads asked for ran.
+        if (iterations > 4) {
+          EXPECT_EQ(threads, set.threadsUsed) << c.name;
+        }
+        const size_t o = static_cast<size_t>(outer);
+        ASSERT_EQ(aloneIterations[o], iterations) << c.name << " threads " << threads << " outer " << outer;
+        ASSERT_EQ(aloneSettled[o], settled) << c.name << " threads " << threads << " outer " << outer;
+        for (size_t i = 0; i < set.entries.size(); ++i) {
+          ASSERT_TRUE(SameEntry(alone[o][i], set.entries[i]))
+              << c.name << " threads " << threads << " outer " << outer << " entry " << i;
+        }
+      }
+    }
+  }
+}
+
 // Small random views of many kinds, each placed by mode 2 and by its plain
 // form: every label's displacement, rectangle and drop mark must agree. The
 // rectangle sets are also resolved directly from a random settled set of
