@@ -549,8 +549,9 @@ class Resolution {
       // What is visited stays far enough behind what is not merged yet and
       // behind where the iteration before may still read or change things.
       int rowsDone = kFar;
-      if (leadVisited < n) rowsDone = cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
-      if (!merged) {
+      if (leadVisited == 0) rowsDone = -kFar;
+      else if (leadVisited < n) rowsDone = cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
+      if (!merged && leadVisited > 0) {
         if (pass.leadAt < static_cast<size_t>(n))
           rowsDone = std::min(rowsDone, cells_.Row(lead.topAt[pass.leadAt]));
         if (!heap->empty()) rowsDone = std::min(rowsDone, cells_.Row(heap->front().top));
@@ -619,8 +620,9 @@ class Resolution {
     const Slot& lead = *pass->lead;
     const size_t n = boxes_.size();
     const bool leadDone = leadVisited == static_cast<int>(n);
-    const int leadRow = leadDone ? kFar : cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
     size_t& p = pass->leadAt;
+    if (leadVisited <= 0) return false;  // the lead's first top may not be written yet
+    const int leadRow = leadDone ? kFar : cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
     for (; p < static_cast<size_t>(leadVisited); ++p) {
       const int id = lead.order[p];
       if (topChanged_[static_cast<size_t>(id)] == lead.stamp) continue;  // it comes back from the heap
