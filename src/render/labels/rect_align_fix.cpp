@@ -60,7 +60,7 @@ inline int OverlapClass(const R& moved, const R& other) {
 }
 
 template <class R>
-inline void MoveOff(const R& e, const R& o, double* mx, double* my) {
+[[gnu::always_inline]] inline void MoveOff(const R& e, const R& o, double* mx, double* my) {
   const int cls = OverlapClass(e, o);
   const int cx = cls & 0xF, cy = cls >> 4;
   *mx = 0, *my = 0;
@@ -330,7 +330,6 @@ class Resolution {
     position_.resize(count);
     std::iota(position_.begin(), position_.end(), 0);
     topChanged_.assign(count, 0);
-    recountAt_.assign(count, 0);
     cells_.Build(boxes_);
     cellOf_.resize(count);
     for (int id = 0; id < n; ++id) {
@@ -380,7 +379,10 @@ class Resolution {
       int step = 0;
       while ((step = stride.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
       std::vector<Moved> heap;
-      for (int it = first; it < maxIterations; it += step) Iterate(it, &heap);
+      // A thread ends at the first iteration it does not run: what follows
+      // would change nothing, and its slots may still be read.
+      for (int it = first; it < maxIterations; it += step)
+        if (!Iterate(it, &heap)) break;
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
@@ -473,8 +475,12 @@ class Resolution {
     std::vector<double> topAt;     // their tops when the iteration began, by position
     std::vector<uint64_t> lookAt;  // by position: its entry's look flags are not 0
     std::vector<Moved> moved;      // the entries whose tops it changed, in the order visited
-    unsigned stamp = kNoStamp;     // marks the entries it moved (topChanged_) and recounted (recountAt_)
-    std::atomic<int> iteration{-2};
+    std::vector<uint64_t> leftAt;  // by position: its entry's top changed
+    std::vector<uint64_t> againAt; // by position: its entry found its nearest neighbours while one of
+                                   // them changed its top
+    unsigned stamp = kNoStamp;     // marks the entries it moved (topChanged_)
+    // On a cache line of their own: the follower polls them.
+    alignas(64) std::atomic<int> iteration{-2};
     std::atomic<int> visited{0};     // positions visited, kSkipped for an iteration not run
     std::atomic<int> movedCount{0};  // entries of `moved` written
 
@@ -482,6 +488,8 @@ class Resolution {
       order.resize(count);
       topAt.resize(count);
       lookAt.assign(words, 0);
+      leftAt.assign(words, 0);
+      againAt.assign(words, 0);
       moved.resize(count);
       visited.store(0, std::memory_order_relaxed);
       movedCount.store(0, std::memory_order_relaxed);
@@ -506,25 +514,30 @@ class Resolution {
   }
   static constexpr int kThreadsFrom = 20000;  // smaller sets are resolved on the calling thread
   static constexpr int kMostThreads = 4;
+  static constexpr size_t kHandOn = 256;      // positions visited between hand-ons
 
   Slot& SlotOf(int iteration) { return *slots_[static_cast<size_t>(iteration) % slots_.size()]; }
 
-  static bool Later(const Moved& a, const Moved& b) { return b.top < a.top || (b.top == a.top && b.at < a.at); }
+  // The heap's order: the entry with the smallest top, then position, first.
+  struct Later {
+    bool operator()(const Moved& a, const Moved& b) const { return b.top < a.top || (b.top == a.top && b.at < a.at); }
+  };
   static void Push(std::vector<Moved>* heap, const Moved& m) {
     heap->push_back(m);
-    std::push_heap(heap->begin(), heap->end(), Later);
+    std::push_heap(heap->begin(), heap->end(), Later{});
   }
 
   // Runs iteration `it`: merges the order of the one before as far as that
-  // one has gone, visits behind it, and hands on its own progress.
-  void Iterate(int it, std::vector<Moved>* heap) {
+  // one has gone, visits behind it, and hands on its own progress. False
+  // when it does not run, because an iteration before it had no moves.
+  bool Iterate(int it, std::vector<Moved>* heap) {
     Slot& slot = SlotOf(it);
     const Slot& lead = it == 0 ? first_ : SlotOf(it - 1);
     const int n = static_cast<int>(boxes_.size());
     if (it >= stopAt_.load(std::memory_order_acquire)) {
       slot.visited.store(kSkipped, std::memory_order_relaxed);
       slot.iteration.store(it, std::memory_order_release);
-      return;
+      return false;
     }
     slot.Reset(boxes_.size(), settledAt_.size());
     slot.stamp = static_cast<unsigned>(it) + 1;
@@ -540,7 +553,7 @@ class Resolution {
       const int leadVisited = lead.visited.load(std::memory_order_acquire);
       if (leadVisited == kSkipped) {
         slot.visited.store(kSkipped, std::memory_order_release);
-        return;
+        return false;
       }
       for (const int moved = lead.movedCount.load(std::memory_order_acquire); leadMoved < moved; ++leadMoved)
         Push(heap, lead.moved[static_cast<size_t>(leadMoved)]);
@@ -568,9 +581,11 @@ class Resolution {
         const uint64_t due = slot.lookAt[word] & ~settledAt_[word] & Bits(at % 64, end - word * 64);
         if (due == 0) {
           at = end;
-          // The follower may go on behind each word visited.
-          slot.movedCount.store(pass.movedCount, std::memory_order_release);
-          slot.visited.store(static_cast<int>(at), std::memory_order_release);
+          // The follower may go on behind every few words visited.
+          if (at % kHandOn == 0) {
+            slot.movedCount.store(pass.movedCount, std::memory_order_release);
+            slot.visited.store(static_cast<int>(at), std::memory_order_release);
+          }
           continue;
         }
         const size_t q = word * 64 + static_cast<size_t>(__builtin_ctzll(due));
@@ -591,6 +606,7 @@ class Resolution {
       while (it + 1 < stop && !stopAt_.compare_exchange_weak(stop, it + 1, std::memory_order_release)) {
       }
     }
+    return true;
   }
 
   // Waits a little for another thread: spins first, then gives the core
@@ -604,6 +620,8 @@ class Resolution {
     }
     std::this_thread::yield();
   }
+
+  static bool Bit(const std::vector<uint64_t>& bits, size_t at) { return (bits[at / 64] >> (at % 64)) & 1; }
 
   // Bits [from, to) of a word.
   static uint64_t Bits(size_t from, size_t to) {
@@ -625,21 +643,21 @@ class Resolution {
     const int leadRow = leadDone ? kFar : cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
     for (; p < static_cast<size_t>(leadVisited); ++p) {
       const int id = lead.order[p];
-      if (topChanged_[static_cast<size_t>(id)] == lead.stamp) continue;  // it comes back from the heap
+      if (Bit(lead.leftAt, p)) continue;  // it comes back from the heap
       const double top = lead.topAt[p];
       if (!leadDone && cells_.Row(top) >= leadRow - gap_) break;
       while (!heap->empty() && (heap->front().top < top || (heap->front().top == top &&
                                                             static_cast<size_t>(heap->front().at) < p))) {
-        Place(pass, heap->front().id, heap->front().top);
-        std::pop_heap(heap->begin(), heap->end(), Later);
+        Place(pass, heap->front().id, heap->front().top, Bit(lead.againAt, static_cast<size_t>(heap->front().at)));
+        std::pop_heap(heap->begin(), heap->end(), Later{});
         heap->pop_back();
       }
-      Place(pass, id, top);
+      Place(pass, id, top, Bit(lead.againAt, p));
     }
     if (!leadDone || p < n) return false;
     while (!heap->empty()) {
-      Place(pass, heap->front().id, heap->front().top);
-      std::pop_heap(heap->begin(), heap->end(), Later);
+      Place(pass, heap->front().id, heap->front().top, Bit(lead.againAt, static_cast<size_t>(heap->front().at)));
+      std::pop_heap(heap->begin(), heap->end(), Later{});
       heap->pop_back();
     }
     return true;
@@ -648,13 +666,13 @@ class Resolution {
   // Gives entry `id` the next position of the pass's order. An entry the
   // lead found its nearest neighbours for while one of them changed its
   // top finds them again: that neighbour has another position now.
-  void Place(Pass* pass, int id, double top) {
+  void Place(Pass* pass, int id, double top, bool again) {
     Slot& slot = *pass->slot;
     const size_t w = pass->written++, i = static_cast<size_t>(id);
     slot.order[w] = id;
     slot.topAt[w] = top;
     position_[i] = static_cast<int>(w);
-    if (recountAt_[i] == pass->lead->stamp && movable_[i]) look_[i] = kStale;
+    if (again) look_[i] = kStale;
     if (look_[i] != 0) slot.lookAt[w / 64] |= uint64_t{1} << (w % 64);
   }
 
@@ -676,6 +694,7 @@ class Resolution {
     if (boxes_[i].top != top) {
       slot.moved[static_cast<size_t>(pass->movedCount++)] = Moved{boxes_[i].top, q, id};
       topChanged_[i] = slot.stamp;
+      slot.leftAt[static_cast<size_t>(q) / 64] |= uint64_t{1} << (q % 64);
     }
   }
 
@@ -743,7 +762,7 @@ class Resolution {
     });
     // A neighbour whose top changed in this iteration takes another
     // position in the next: what was found here holds for this one only.
-    if (neighbourMoved) recountAt_[i] = stamp;
+    if (neighbourMoved) pass->slot->againAt[static_cast<size_t>(position) / 64] |= uint64_t{1} << (position % 64);
     nearest_[i] = near;
     const uint8_t flags = (near.before >= 0 ? kBefore : 0) | (near.after >= 0 ? kAfter : 0);
     look_[i] = flags;
@@ -815,8 +834,6 @@ class Resolution {
   std::vector<int> moves_;        // moves in this resolution, by storage index
   std::vector<int> position_;     // position of each entry
   std::vector<unsigned> topChanged_;  // by entry: the stamp of the iteration that last changed its top
-  std::vector<unsigned> recountAt_;   // by entry: the stamp of the iteration that found its nearest
-                                      // neighbours while one of them changed its top
   CellIndex cells_;
   std::vector<int> cellOf_;        // the cell of each entry
   ShortLists<7> neighbours_;       // the entries overlapping each entry
