@@ -2,7 +2,9 @@
 // labels (the view grows with their number, so the density stays that of an
 // A4 page at 600 dpi with 10,000 labels), by vertical shifting (the default
 // mode) and by the rectangle set (mode 2), in one run; the growth from 10,000
-// to 100,000 is printed beside n log n's 12.5. Then a whole paint of the
+// to 100,000 is printed beside n log n's 12.5 (mode 2 resolves large sets on
+// up to four threads; the summary says how many it ran on, and the time is
+// wall time). Then a whole paint of the
 // renderer's benchmark scene (1,000,000 arcs, 200,000 polygons) with one
 // label per arc beside the same paint without labels, once through the plain
 // device and once through an anti-aliasing drawing context (labels then take
@@ -264,6 +266,7 @@ int main(int argc, char** argv) {
                 "%.2f us\n",
                 smallWork.moves, largeWork.moves, static_cast<double>(largeWork.moves) / smallWork.moves,
                 1e6 * small / smallWork.moves, 1e6 * large / largeWork.moves);
+    std::printf("rectangles placement ran on %d and %d threads\n", smallWork.threads, largeWork.threads);
   }
   for (int antiAliased : {0, 1}) {
     const std::vector<double>& plain = PaintRounds()[PaintName(0, antiAliased)];

@@ -139,7 +139,10 @@ void PlaceLabelsByRectangles(std::vector<DeferredLabel>& labels, const std::vect
   long long previous = -1;
   for (int it = 0; it < kOuterIterations; ++it) {
     const int moved = set.Resolve(kResolveIterations, &settled);
-    if (work != nullptr) work->iterations += std::min(kResolveIterations, moved + 1);
+    if (work != nullptr) {
+      work->iterations += std::min(kResolveIterations, moved + 1);
+      work->threads = std::max(work->threads, set.threadsUsed);
+    }
     writeBack();
     if (moved < 1 || static_cast<long long>(settled.size()) == previous) break;
     previous = static_cast<long long>(settled.size());

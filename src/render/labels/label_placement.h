@@ -83,6 +83,7 @@ class RectAlignFix {
 struct RectanglePlacementWork {
   int iterations = 0;
   long long moves = 0;
+  int threads = 0;  // the most threads a resolution ran on
 };
 
 // The whole of mode 2: the set of label rectangles (and obstacles), up to 11

@@ -8,9 +8,9 @@
 // iteration sorts the whole set, indexes it and searches around every entry.
 // Here the work follows what changes:
 // - the sort: the entries whose top did not change in the previous iteration
-//   are still in order, so the others are sorted alone and merged back where
-//   the stable sort puts them (among equal tops, by their positions before
-//   it); the tops are kept beside the order, so the merge reads one array;
+//   are still in order, so the others are merged back among them where the
+//   stable sort puts them (among equal tops, by their positions before it);
+//   the tops are kept beside the order, so the merge reads one array;
 // - the search: each entry keeps the list of entries overlapping it, brought
 //   up to date in the old and new neighbourhood of every move through a cell
 //   index of the rectangles. The first overlapping entry in the search order
@@ -25,7 +25,10 @@
 //   positions of the others are kept as a bit set, and an iteration walks
 //   its set bits;
 // - the memory: an iteration reaches the entries in the order by top, which
-//   is nearly their storage order, so their data is fetched ahead of it.
+//   is nearly their storage order, so their data is fetched ahead of it;
+// - the threads: a visit reaches only a few entry heights up and down from
+//   the visited entry, so the next iteration can start down the order while
+//   this one is still going, a safe distance behind it (see Resolution).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -441,6 +444,7 @@ class Resolution {
     return iterationsWithMoves;
   }
 
+  // The threads the resolution ran on.
   int Threads() const { return threadCount_; }
 
  private:
