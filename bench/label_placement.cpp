@@ -4,11 +4,11 @@
 // mode) and by the rectangle set (mode 2), in one run; the growth from 10,000
 // to 100,000 is printed beside n log n's 12.5 (mode 2 resolves large sets on
 // up to four threads; the summary says how many it ran on, and the time is
-// wall time). Then a whole paint of the
-// renderer's benchmark scene (1,000,000 arcs, 200,000 polygons) with one
-// label per arc beside the same paint without labels, once through the plain
-// device and once through an anti-aliasing drawing context (labels then take
-// the anti-aliased text path). VELUNOR_BENCH_PAINT_ROUNDS runs the four
+// wall time). Then a whole paint of the renderer's benchmark scene
+// (1,000,000 arcs, 200,000 polygons) with one label per arc beside the same
+// paint without labels, once through the plain device and once through an
+// anti-aliasing drawing context (labels then take the anti-aliased text
+// path). VELUNOR_BENCH_PAINT_ROUNDS runs the four
 // paints that many times in turn, so that each labelled paint is timed
 // beside its unlabelled one while the machine's other load stays about the
 // same; the summary gives each round's ratio and their median.
