@@ -580,21 +580,22 @@ class Resolution {
       } else {
         while (visitable < cap && cells_.Row(slot.topAt[visitable]) < rowsDone - gap_) ++visitable;
       }
+      // The positions whose entries may move and are not settled; a visit
+      // may add later ones, so the word is read again after each.
       while (at < visitable) {
         const size_t word = at / 64, end = std::min(visitable, word * 64 + 64);
-        const uint64_t due = slot.lookAt[word] & ~settledAt_[word] & Bits(at % 64, end - word * 64);
-        if (due == 0) {
-          at = end;
-          // The follower may go on behind every few words visited.
-          if (at % kHandOn == 0) {
-            slot.movedCount.store(pass.movedCount, std::memory_order_release);
-            slot.visited.store(static_cast<int>(at), std::memory_order_release);
-          }
-          continue;
+        const uint64_t open = ~settledAt_[word] & Bits(at % 64, end - word * 64);
+        for (uint64_t due = slot.lookAt[word] & open; due != 0;) {
+          const int bit = __builtin_ctzll(due);
+          Visit(static_cast<int>(word * 64) + bit, &pass);
+          due = slot.lookAt[word] & open & (bit == 63 ? 0 : ~uint64_t{0} << (bit + 1));
         }
-        const size_t q = word * 64 + static_cast<size_t>(__builtin_ctzll(due));
-        Visit(static_cast<int>(q), &pass);
-        at = q + 1;
+        at = end;
+        // The follower may go on behind every few words visited.
+        if (at % kHandOn == 0) {
+          slot.movedCount.store(pass.movedCount, std::memory_order_release);
+          slot.visited.store(static_cast<int>(at), std::memory_order_release);
+        }
       }
       slot.movedCount.store(pass.movedCount, std::memory_order_release);
       slot.visited.store(static_cast<int>(at), std::memory_order_release);
@@ -642,43 +643,72 @@ class Resolution {
     const Slot& lead = *pass->lead;
     const size_t n = boxes_.size();
     const bool leadDone = leadVisited == static_cast<int>(n);
-    size_t& p = pass->leadAt;
     if (leadVisited <= 0) return false;  // the lead's first top may not be written yet
-    const int leadRow = leadDone ? kFar : cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]);
-    for (; p < static_cast<size_t>(leadVisited); ++p) {
-      const int id = lead.order[p];
-      if (Bit(lead.leftAt, p)) continue;  // it comes back from the heap
-      const double top = lead.topAt[p];
-      if (!leadDone && cells_.Row(top) >= leadRow - gap_) break;
-      while (!heap->empty() && (heap->front().top < top || (heap->front().top == top &&
-                                                            static_cast<size_t>(heap->front().at) < p))) {
-        Place(pass, heap->front().id, heap->front().top, Bit(lead.againAt, static_cast<size_t>(heap->front().at)));
-        std::pop_heap(heap->begin(), heap->end(), Later{});
-        heap->pop_back();
-      }
-      Place(pass, id, top, Bit(lead.againAt, p));
-    }
-    if (!leadDone || p < n) return false;
-    while (!heap->empty()) {
-      Place(pass, heap->front().id, heap->front().top, Bit(lead.againAt, static_cast<size_t>(heap->front().at)));
+    const int rowLimit = leadDone ? kFar : cells_.Row(lead.topAt[static_cast<size_t>(leadVisited)]) - gap_;
+    Placing placing(this, pass);
+    // The next entry of the heap, a top past every top when it is empty.
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    double nextTop = heap->empty() ? kNone : heap->front().top;
+    auto placeNext = [&] {
+      const Moved m = heap->front();
       std::pop_heap(heap->begin(), heap->end(), Later{});
       heap->pop_back();
+      nextTop = heap->empty() ? kNone : heap->front().top;
+      placing.Place(m.id, m.top, Bit(lead.againAt, static_cast<size_t>(m.at)));
+    };
+    size_t p = pass->leadAt;
+    const size_t visitedEnd = static_cast<size_t>(leadVisited);
+    for (; p < visitedEnd; ++p) {
+      if (Bit(lead.leftAt, p)) continue;  // it comes back from the heap
+      const double top = lead.topAt[p];
+      if (!leadDone && cells_.Row(top) >= rowLimit) break;
+      while (nextTop < top || (nextTop == top && static_cast<size_t>(heap->front().at) < p)) placeNext();
+      placing.Place(lead.order[p], top, Bit(lead.againAt, p));
     }
+    pass->leadAt = p;
+    if (!leadDone || p < n) return false;
+    while (!heap->empty()) placeNext();
     return true;
   }
 
-  // Gives entry `id` the next position of the pass's order. An entry the
-  // lead found its nearest neighbours for while one of them changed its
-  // top finds them again: that neighbour has another position now.
-  void Place(Pass* pass, int id, double top, bool again) {
-    Slot& slot = *pass->slot;
-    const size_t w = pass->written++, i = static_cast<size_t>(id);
-    slot.order[w] = id;
-    slot.topAt[w] = top;
-    position_[i] = static_cast<int>(w);
-    if (again) look_[i] = kStale;
-    if (look_[i] != 0) slot.lookAt[w / 64] |= uint64_t{1} << (w % 64);
-  }
+  // Gives entries the next positions of a pass's order, collecting their
+  // look bits a word at a time. An entry the lead found its nearest
+  // neighbours for while one of them changed its top finds them again: that
+  // neighbour has another position now.
+  class Placing {
+   public:
+    Placing(Resolution* resolution, Pass* pass)
+        : position_(resolution->position_.data()), look_(resolution->look_.data()), pass_(pass),
+          order_(pass->slot->order.data()), topAt_(pass->slot->topAt.data()), lookAt_(pass->slot->lookAt.data()),
+          written_(pass->written) {}
+    ~Placing() {
+      if (bits_ != 0) lookAt_[written_ / 64] |= bits_;
+      pass_->written = written_;
+    }
+
+    void Place(int id, double top, bool again) {
+      const size_t w = written_, i = static_cast<size_t>(id);
+      order_[w] = id;
+      topAt_[w] = top;
+      position_[i] = static_cast<int>(w);
+      if (again) look_[i] = kStale;
+      bits_ |= static_cast<uint64_t>(look_[i] != 0) << (w % 64);
+      if (++written_ % 64 == 0) {
+        lookAt_[w / 64] |= bits_;
+        bits_ = 0;
+      }
+    }
+
+   private:
+    int* position_;
+    uint8_t* look_;
+    Pass* pass_;
+    int* order_;
+    double* topAt_;
+    uint64_t* lookAt_;
+    size_t written_;
+    uint64_t bits_ = 0;  // look bits of the word being written
+  };
 
   // Visits the entry at position `q`: it moves off the first overlapping
   // entry in the search order when that one pushes it.
