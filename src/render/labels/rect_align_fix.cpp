@@ -196,6 +196,8 @@ class CellIndex {
   // The row of the grid holding `y`, and the grid's rows and row height.
   int Row(double y) const { return Clamp((y - gridY_) * perCellH_, rows_ - 1); }
   int Rows() const { return rows_; }
+  // Where row `row` begins.
+  double RowTop(int row) const { return gridY_ + row * cellH_; }
   double RowHeight() const { return cellH_; }
   double MaxHeight() const { return maxH_.load(std::memory_order_relaxed); }
   // Every search looks at the cells around the entry only: none is on the
@@ -656,14 +658,20 @@ class Resolution {
       nextTop = heap->empty() ? kNone : heap->front().top;
       placing.Place(m.id, m.top, Bit(lead.againAt, static_cast<size_t>(m.at)));
     };
+    // Tops below `surely` lie in rows before the limit (a row to spare for
+    // the rounding); the others are asked.
+    const double surely = leadDone ? kNone : rowLimit <= 0 ? -kNone : cells_.RowTop(rowLimit - 1);
+    const uint64_t *left = lead.leftAt.data(), *again = lead.againAt.data();
+    const double* tops = lead.topAt.data();
+    const int* ids = lead.order.data();
     size_t p = pass->leadAt;
     const size_t visitedEnd = static_cast<size_t>(leadVisited);
     for (; p < visitedEnd; ++p) {
-      if (Bit(lead.leftAt, p)) continue;  // it comes back from the heap
-      const double top = lead.topAt[p];
-      if (!leadDone && cells_.Row(top) >= rowLimit) break;
+      if ((left[p / 64] >> (p % 64)) & 1) continue;  // it comes back from the heap
+      const double top = tops[p];
+      if (!(top < surely) && !leadDone && cells_.Row(top) >= rowLimit) break;
       while (nextTop < top || (nextTop == top && static_cast<size_t>(heap->front().at) < p)) placeNext();
-      placing.Place(lead.order[p], top, Bit(lead.againAt, p));
+      placing.Place(ids[p], top, (again[p / 64] >> (p % 64)) & 1);
     }
     pass->leadAt = p;
     if (!leadDone || p < n) return false;
