@@ -599,8 +599,11 @@ class Resolution {
           slot.visited.store(static_cast<int>(at), std::memory_order_release);
         }
       }
+      // Handed on in whole words: the bits by position of the word being
+      // visited are still written.
       slot.movedCount.store(pass.movedCount, std::memory_order_release);
-      slot.visited.store(static_cast<int>(at), std::memory_order_release);
+      slot.visited.store(static_cast<int>(at == static_cast<size_t>(n) ? at : at / 64 * 64),
+                         std::memory_order_release);
       if (at == static_cast<size_t>(n)) break;
       if (at == before && !merged) Wait(&idle);
       else idle = 0;
