@@ -29,6 +29,8 @@
 // - the threads: a visit reaches only a few entry heights up and down from
 //   the visited entry, so the next iteration can start down the order while
 //   this one is still going, a safe distance behind it (see Resolution).
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -515,7 +517,12 @@ class Resolution {
 
   static int AutomaticThreads(int n) {
     if (n < kThreadsFrom) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The processors this process may run on: pinned to fewer than the
+    // machine has, more threads than those would only wait on each other.
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
     return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMostThreads)));
   }
   static constexpr int kThreadsFrom = 20000;  // smaller sets are resolved on the calling thread
