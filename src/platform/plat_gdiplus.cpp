@@ -592,7 +592,7 @@ GpStatus GdipDeleteFont(GpFont* font) {
 }
 
 PlatTextGlyphs& GpFont::Glyphs() const {
-  if (!glyphs) glyphs = std::make_unique<PlatTextGlyphs>(font);
+  if (!glyphs) glyphs = PlatTextGlyphs::Shared(font);
   return *glyphs;
 }
 

@@ -220,21 +220,16 @@ const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, q
   return found->second;
 }
 
-const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
-                                                 int phaseY, QRgb colour, bool smooth) {
-  const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) |
-                           (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
-                           static_cast<std::uint64_t>(phaseY & 63),
-                       colour | 0xFF000000u};
-  RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (recent.mask != nullptr && recent.key == key) return recent.mask;
+const PlatGlyphMask* PlatGlyphMasks::FindPaintedAnew(const QRawFont& font, const PaintedKey& key) {
   auto found = painted_.find(key);
   if (found == painted_.end()) {
     if (pixelBytes_ >= kMostPixelBytes) return nullptr;
-    found = painted_.emplace(key, RenderPainted(font, glyph, phaseX & 63, phaseY & 63, key.colour, smooth)).first;
+    const bool smooth = (key.glyph >> 63) != 0;
+    const quint32 glyph = static_cast<quint32>((key.glyph >> 12) & 0xFFFFFFFFu);
+    const int phaseX = static_cast<int>((key.glyph >> 6) & 63), phaseY = static_cast<int>(key.glyph & 63);
+    found = painted_.emplace(key, RenderPainted(font, glyph, phaseX, phaseY, key.colour, smooth)).first;
   }
-  recent = {key, &found->second};
+  recentPainted_[RecentPaintedSlot(key)] = {key, &found->second};
   return &found->second;
 }
 

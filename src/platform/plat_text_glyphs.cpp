@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -81,6 +82,25 @@ std::vector<Placed> LayOut(const QString& text, const QFont& font) {
 
 }  // namespace
 
+std::shared_ptr<PlatTextGlyphs> PlatTextGlyphs::Shared(const QFont& font) {
+  thread_local std::vector<std::weak_ptr<PlatTextGlyphs>> live;
+  std::shared_ptr<PlatTextGlyphs> found;
+  for (size_t i = 0; i < live.size();) {
+    std::shared_ptr<PlatTextGlyphs> glyphs = live[i].lock();
+    if (!glyphs) {
+      live[i] = std::move(live.back());
+      live.pop_back();
+      continue;
+    }
+    if (!found && glyphs->font_ == font) found = std::move(glyphs);
+    ++i;
+  }
+  if (found) return found;
+  auto made = std::make_shared<PlatTextGlyphs>(font);
+  live.push_back(made);
+  return made;
+}
+
 PlatTextGlyphs::PlatTextGlyphs(const QFont& font)
     : font_(font), lined_(font.underline() || font.strikeOut() || font.overline()) {}
 
@@ -115,6 +135,10 @@ const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
   g.y64 = placed[0].y64;
   g.advance64 = To64(QFontMetricsF(font_).horizontalAdvance(QString(ch)));
   g.state = kSingle;
+  if (slotsGiven_ < kPairSlots) {
+    if (!pairSlots_) pairSlots_ = std::make_unique<std::uint8_t[]>(kPairSlots * kPairSlots);
+    g.slot = static_cast<std::uint16_t>(++slotsGiven_);
+  }
   return g;
 }
 
@@ -155,22 +179,28 @@ bool PlatTextGlyphs::Collect(std::u16string_view text) {
   collectedOnce_ = true;
   collected_.assign(text);
   collectedJoins_ = CollectAnew(text);
-  collectedAdvance64_ = 0;
-  for (const Glyph* g : run_) collectedAdvance64_ += g->advance64;
   return collectedJoins_;
 }
 
 bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
   run_.clear();
+  collectedAdvance64_ = 0;
   // Lines across the text are the library's to draw.
   if (lined_) return false;
   const char16_t* units = text.data();
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = GlyphOf(units[i]);
+  const size_t n = text.size();
+  if (run_.capacity() < n) run_.reserve(n);
+  const Glyph* previous = nullptr;
+  std::int64_t advance64 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Glyph& g = Lookup(units[i]);
     if (g.state != kSingle) return false;
-    if (i > 0 && !PairJoins(units[i - 1], units[i])) return false;
+    if (previous != nullptr && !Joins(*previous, units[i - 1], g, units[i])) return false;
     run_.push_back(&g);
+    advance64 += g.advance64;
+    previous = &g;
   }
+  collectedAdvance64_ = advance64;
   return !run_.empty();
 }
 
@@ -280,6 +310,9 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
   if (placements_.size() < run_.size()) placements_.resize(run_.size());
   std::size_t placed = 0;
   std::int64_t pen = x64;
+  // The right end of the glyphs placed so far: a glyph starting there or
+  // further right shares no pixel with any of them.
+  int right = std::numeric_limits<int>::min();
   for (const Glyph* g : run_) {
     if (!imageGlyphs_[g->font]) return false;
     const std::int64_t gx = pen + g->x64, gy = y64 + g->y64;
@@ -297,8 +330,10 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
                               /*padded=*/false,
                               /*argb=*/true,
                               mask.pixelStride};
-    for (std::size_t i = 0; i < placed; ++i)
-      if (PaintedInkMeets(placements_[i], item)) return false;
+    if (item.x < right)
+      for (std::size_t i = 0; i < placed; ++i)
+        if (PaintedInkMeets(placements_[i], item)) return false;
+    right = std::max(right, item.x + item.width);
     placements_[placed++] = item;
   }
   *items = placements_.data();
