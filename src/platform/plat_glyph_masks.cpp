@@ -195,13 +195,27 @@ __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype str
 }
 #endif
 
-BlendRowsFunction RowBlender(int lanes) {
+BlendRowsFunction ChooseRowBlender(int lanes) {
 #if defined(PLAT_BLEND_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (lanes != 4 && avx2) return BlendRows8;
+  // Callable before main: the processor's features are looked up first.
+  __builtin_cpu_init();
+  if (lanes != 4 && __builtin_cpu_supports("avx2")) return BlendRows8;
 #endif
   (void)lanes;
   return BlendRows4;
+}
+
+// The widest blends of both kinds, chosen once, as the program starts: the
+// held-back blends come here a glyph at a time. (Null until then.)
+const BlendRowsFunction kWidestRows = ChooseRowBlender(8);
+const PlatPixelsOverRows kWidestPixelsOver = PlatPixelsOverFor(8);
+
+BlendRowsFunction RowBlender(int lanes) {
+  if (lanes == 4) return BlendRows4;
+  return kWidestRows != nullptr ? kWidestRows : ChooseRowBlender(lanes);
+}
+PlatPixelsOverRows WidestPixelsOver() {
+  return kWidestPixelsOver != nullptr ? kWidestPixelsOver : PlatPixelsOverFor(8);
 }
 
 }  // namespace
@@ -366,8 +380,9 @@ void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int r
   if (x0 >= x1 || y0 >= y1) return;
   if (item.argb) {
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * item.stride + (x0 - item.x);
-    PlatPixelsOver(bits + y0 * stride + x0 * 4, stride, reinterpret_cast<const std::uint32_t*>(item.coverage) + offset,
-                   item.stride, x1 - x0, y1 - y0, end);
+    WidestPixelsOver()(bits + y0 * stride + x0 * 4, stride,
+                       reinterpret_cast<const std::uint32_t*>(item.coverage) + offset, item.stride, x1 - x0, y1 - y0,
+                       end);
     return;
   }
   const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
@@ -407,8 +422,8 @@ void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end
     }
     std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
     if (cut.stride & PlatCoverageCut::kCutPixels) {
-      PlatPixelsOver(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
-                     cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      WidestPixelsOver()(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                         cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
       continue;
     }
     blend(at, stride, cut.coverage, cut.stride, cut.width, cut.height, *colour, end, /*padded=*/true);
