@@ -173,28 +173,39 @@ __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d) {
   return _mm256_add_epi8(s, _mm256_packus_epi16(dLo, dHi));
 }
 
+// One group of eight pixels, transparent lanes left as they are.
+__attribute__((target("avx2"))) inline void OverGroup(std::uint32_t* dst, __m256i s) {
+  if (_mm256_testz_si256(s, s)) return;
+  __m256i* d = reinterpret_cast<__m256i*>(dst);
+  _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
+}
+
 // The rows eight pixels at a time, the last group's lanes past the row
 // emptied; a group that would reach past the target's memory goes four
-// pixels at a time.
+// pixels at a time. Rows of fewer than eight pixels (most glyphs of a map's
+// labels) are one group each, and when the last row's group stays within
+// the target's memory, no row's group needs the test.
 __attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
                                                  qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
+  if (rows <= 0) return;
   const int whole = count & ~7, rest = count & 7;
   const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const bool within = target + (rows - 1) * stride + 4 * (whole + 8) <= end;
+  if (whole == 0 && within) {
+    for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
+      OverGroup(reinterpret_cast<std::uint32_t*>(target),
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), tail));
+    return;
+  }
   for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {
     auto* dst = reinterpret_cast<std::uint32_t*>(target);
-    for (int i = 0; i < whole; i += 8) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-      if (_mm256_testz_si256(s, s)) continue;
-      __m256i* d = reinterpret_cast<__m256i*>(dst + i);
-      _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
-    }
+    for (int i = 0; i < whole; i += 8)
+      OverGroup(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)));
     if (rest == 0) continue;
     const __m256i s = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + whole)), tail);
-    if (_mm256_testz_si256(s, s)) continue;
-    if (reinterpret_cast<const std::uint8_t*>(dst + whole + 8) <= end) {
-      __m256i* d = reinterpret_cast<__m256i*>(dst + whole);
-      _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
-    } else {
+    if (within || reinterpret_cast<const std::uint8_t*>(dst + whole + 8) <= end) {
+      OverGroup(dst + whole, s);
+    } else if (!_mm256_testz_si256(s, s)) {
       PixelsOver4(target + 4 * whole, stride, source + whole, sourceStride, rest, 1, end);
     }
   }
