@@ -243,8 +243,10 @@ const PlatGlyphMask* PlatGlyphMasks::FindPaintedAnew(const QRawFont& font, const
     const int phaseX = static_cast<int>((key.glyph >> 6) & 63), phaseY = static_cast<int>(key.glyph & 63);
     found = painted_.emplace(key, RenderPainted(font, glyph, phaseX, phaseY, key.colour, smooth)).first;
   }
-  recentPainted_[RecentPaintedSlot(key)] = {key, &found->second};
-  return &found->second;
+  RecentPainted& recent = recentPainted_[RecentPaintedSlot(key)];
+  recent.key = key;
+  recent.mask = found->second;
+  return &recent.mask;
 }
 
 namespace {

@@ -49,16 +49,13 @@ class PlatGlyphMasks {
   // transparent pixels of a (not premultiplied) ARGB32 image, through a
   // painter with text antialiasing and, with `smooth`, antialiasing on: the
   // pixels it leaves (`pixels`), cut to those it changed. Null when the
-  // painted glyphs have taken kMostPixelBytes already.
+  // painted glyphs have taken kMostPixelBytes already; else valid until the
+  // next call.
   const PlatGlyphMask* FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
                                    QRgb colour, bool smooth) {
-    const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) |
-                             (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                             (static_cast<std::uint64_t>(glyph) << 12) |
-                             (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63),
-                         colour | 0xFF000000u};
+    const PaintedKey key = PaintedKeyOf(fontIndex, glyph, phaseX, phaseY, colour, smooth);
     const RecentPainted& recent = recentPainted_[RecentPaintedSlot(key)];
-    if (recent.mask != nullptr && recent.key == key) return recent.mask;
+    if (recent.key == key) return &recent.mask;
     return FindPaintedAnew(font, key);
   }
   // The most painted glyph pixels kept: past it FindPainted gives null.
@@ -89,11 +86,19 @@ class PlatGlyphMasks {
     }
   };
   std::unordered_map<PaintedKey, PlatGlyphMask, PaintedHash> painted_;
-  struct RecentPainted {
+  // A copy of the mask beside its key, so that a look-up reads one line of
+  // memory. An empty entry's colour is 0: a key's colour is opaque.
+  struct alignas(64) RecentPainted {
     PaintedKey key{0, 0};
-    const PlatGlyphMask* mask = nullptr;
+    PlatGlyphMask mask;
   };
   std::array<RecentPainted, 256> recentPainted_{};
+  static PaintedKey PaintedKeyOf(int fontIndex, quint32 glyph, int phaseX, int phaseY, QRgb colour, bool smooth) {
+    return {(static_cast<std::uint64_t>(smooth) << 63) | (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
+                (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
+                static_cast<std::uint64_t>(phaseY & 63),
+            colour | 0xFF000000u};
+  }
   static std::size_t RecentPaintedSlot(const PaintedKey& key) {
     return static_cast<std::size_t>(((key.glyph ^ (std::uint64_t{key.colour} << 20)) * 0x9E3779B97F4A7C15ull) >> 56);
   }

@@ -177,7 +177,9 @@ bool PlatTextGlyphs::Collect(std::u16string_view text) {
       std::memcmp(text.data(), collected_.data(), text.size() * sizeof(char16_t)) == 0)
     return collectedJoins_;
   collectedOnce_ = true;
-  collected_.assign(text);
+  // Kept in storage of its own that grows only for a longer text.
+  collected_.resize(text.size());
+  if (!text.empty()) std::memcpy(collected_.data(), text.data(), text.size() * sizeof(char16_t));
   collectedJoins_ = CollectAnew(text);
   return collectedJoins_;
 }
@@ -322,19 +324,21 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
     if (painted == nullptr || !painted->valid) return false;
     const PlatGlyphMask& mask = *painted;
     if (mask.width == 0) continue;
-    const PlatCoverageAt item{reinterpret_cast<const std::uint8_t*>(mask.pixels),
-                              static_cast<int>(gx >> 6) + mask.left,
-                              static_cast<int>(gy >> 6) + mask.top,
-                              mask.width,
-                              mask.height,
-                              /*padded=*/false,
-                              /*argb=*/true,
-                              mask.pixelStride};
+    // Filled in place, field by field.
+    PlatCoverageAt& item = placements_[placed];
+    item.coverage = reinterpret_cast<const std::uint8_t*>(mask.pixels);
+    item.x = static_cast<int>(gx >> 6) + mask.left;
+    item.y = static_cast<int>(gy >> 6) + mask.top;
+    item.width = mask.width;
+    item.height = mask.height;
+    item.padded = false;
+    item.argb = true;
+    item.stride = mask.pixelStride;
     if (item.x < right)
       for (std::size_t i = 0; i < placed; ++i)
         if (PaintedInkMeets(placements_[i], item)) return false;
     right = std::max(right, item.x + item.width);
-    placements_[placed++] = item;
+    ++placed;
   }
   *items = placements_.data();
   *count = placed;

@@ -134,7 +134,7 @@ class PlatTextGlyphs {
   std::array<std::uint64_t, 1024> recentPairs_{};
   std::vector<bool> imageGlyphs_;  // per font: glyphs the library blends as images
   std::vector<const Glyph*> run_;  // Collect's result
-  std::u16string collected_;  // the text run_ was collected for
+  std::vector<char16_t> collected_;  // the text run_ was collected for
   bool collectedOnce_ = false, collectedJoins_ = false;
   std::int64_t collectedAdvance64_ = 0;  // the advance of run_, 1/64 pixels
   QList<quint32> indexes_;
