@@ -415,6 +415,14 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
                    std::size_t count, std::uint32_t* colour, int lanes) {
   if (count == 0) return;
+  // The held-back blends come one cut at a time: a single cut of pixels
+  // goes straight to its blend.
+  if (count == 1 && cuts->coverage != nullptr && (cuts->stride & PlatCoverageCut::kCutPixels)) {
+    WidestPixelsOver()(bits + cuts->top * stride + cuts->left * 4, stride,
+                       reinterpret_cast<const std::uint32_t*>(cuts->coverage),
+                       cuts->stride & ~PlatCoverageCut::kCutPixels, cuts->width, cuts->height, end);
+    return;
+  }
   const BlendRowsFunction blend = RowBlender(lanes);
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageCut& cut = cuts[i];

@@ -180,23 +180,25 @@ __attribute__((target("avx2"))) inline void OverGroup(std::uint32_t* dst, __m256
   _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
 }
 
-// The rows eight pixels at a time, the last group's lanes past the row
-// emptied; a group that would reach past the target's memory goes four
-// pixels at a time. Rows of fewer than eight pixels (most glyphs of a map's
-// labels) are one group each, and when the last row's group stays within
-// the target's memory, no row's group needs the test.
-__attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
-                                                 qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
-  if (rows <= 0) return;
+// Rows of `count` (below eight) pixels whose groups all stay within the
+// target's memory: one group a row, the lanes past the row emptied.
+__attribute__((target("avx2"), noinline)) void NarrowRows8(std::uint8_t* target, qsizetype stride,
+                                                         const std::uint32_t* source, qsizetype sourceStride, int count,
+                                                         int rows) {
+  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
+    OverGroup(reinterpret_cast<std::uint32_t*>(target),
+              _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), tail));
+}
+
+// Any rows: whole groups, then the last group with its lanes past the row
+// emptied; that group goes four pixels at a time where it would reach past
+// the target's memory (`within`: no row's does).
+__attribute__((target("avx2"), noinline)) void WideRows8(std::uint8_t* target, qsizetype stride,
+                                                       const std::uint32_t* source, qsizetype sourceStride, int count,
+                                                       int rows, const std::uint8_t* end, bool within) {
   const int whole = count & ~7, rest = count & 7;
   const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  const bool within = target + (rows - 1) * stride + 4 * (whole + 8) <= end;
-  if (whole == 0 && within) {
-    for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
-      OverGroup(reinterpret_cast<std::uint32_t*>(target),
-                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), tail));
-    return;
-  }
   for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {
     auto* dst = reinterpret_cast<std::uint32_t*>(target);
     for (int i = 0; i < whole; i += 8)
@@ -209,6 +211,21 @@ __attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype
       PixelsOver4(target + 4 * whole, stride, source + whole, sourceStride, rest, 1, end);
     }
   }
+}
+
+// The rows eight pixels at a time. Rows of fewer than eight pixels (most
+// glyphs of a map's labels) are one group each, and when the last row's
+// last group stays within the target's memory, no row's needs the test.
+__attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
+                                                 qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
+  if (rows <= 0) return;
+  const int whole = count & ~7;
+  const bool within = target + (rows - 1) * stride + 4 * (whole + 8) <= end;
+  if (whole == 0 && within) {
+    NarrowRows8(target, stride, source, sourceStride, count, rows);
+    return;
+  }
+  WideRows8(target, stride, source, sourceStride, count, rows, end, within);
 }
 #endif
 
