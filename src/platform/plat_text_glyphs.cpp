@@ -185,25 +185,31 @@ bool PlatTextGlyphs::Collect(std::u16string_view text) {
 }
 
 bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
-  run_.clear();
   collectedAdvance64_ = 0;
-  // Lines across the text are the library's to draw.
-  if (lined_) return false;
   const char16_t* units = text.data();
   const size_t n = text.size();
-  if (run_.capacity() < n) run_.reserve(n);
+  // Lines across the text are the library's to draw.
+  if (lined_ || n == 0) {
+    run_.clear();
+    return false;
+  }
+  // Filled through a pointer of its own, then cut to what was gathered.
+  run_.resize(n);
+  const Glyph** out = run_.data();
   const Glyph* previous = nullptr;
   std::int64_t advance64 = 0;
   for (size_t i = 0; i < n; ++i) {
     const Glyph& g = Lookup(units[i]);
-    if (g.state != kSingle) return false;
-    if (previous != nullptr && !Joins(*previous, units[i - 1], g, units[i])) return false;
-    run_.push_back(&g);
+    if (g.state != kSingle || (previous != nullptr && !Joins(*previous, units[i - 1], g, units[i]))) {
+      run_.resize(i);
+      return false;
+    }
+    out[i] = &g;
     advance64 += g.advance64;
     previous = &g;
   }
   collectedAdvance64_ = advance64;
-  return !run_.empty();
+  return true;
 }
 
 bool PlatTextGlyphs::Advance64(std::u16string_view text, std::int64_t* advance) {
