@@ -32,6 +32,7 @@ void Trace(const char* text) {
 
 QyGdiLib::QyGdiLib() {
   params_ = {{10, 0}, {30, 3}, {31, 1}, {32, 1}, {40, 1}, {41, 0}, {42, 24}, {43, 128}, {44, 1}};
+  NumberParams();
 }
 
 QyGdiLib::~QyGdiLib() {
@@ -39,6 +40,7 @@ QyGdiLib::~QyGdiLib() {
   Shutdown();
   startCount_ = 0;
   params_.clear();
+  NumberParams();
 }
 
 QyGdiLib* QyGdiLib::Instance() {
@@ -79,6 +81,7 @@ void QyGdiLib::LoadSettings() {
     const int value = QyGetProfileInt(s, wide.c_str(), kAbsent);
     if (value != kAbsent) params_[n] = value;
   }
+  NumberParams();
 }
 
 int QyGdiLib::Startup() {
@@ -126,11 +129,21 @@ int QyGdiLib::LineDrawScaleFactor(double* limit) const {
 }
 
 int QyGdiLib::GetParam(int number) const {
+  if (number >= 0 && number < kNumbered) return numbered_[static_cast<std::size_t>(number)];
   const auto it = params_.find(number);
   return it == params_.end() ? 0 : it->second;
 }
 
-void QyGdiLib::SetParam(int number, int value) { params_[number] = value; }
+void QyGdiLib::SetParam(int number, int value) {
+  params_[number] = value;
+  NumberParams();
+}
+
+void QyGdiLib::NumberParams() {
+  numbered_.fill(0);
+  for (const auto& [number, value] : params_)
+    if (number >= 0 && number < kNumbered) numbered_[static_cast<std::size_t>(number)] = value;
+}
 
 int QyGdiLib::DefaultInterpolationMode() { return g_interpolation; }
 void QyGdiLib::SetDefaultInterpolationMode(int mode) { g_interpolation = mode; }

@@ -3,6 +3,7 @@
 // drawing go through GDI+), the numbered tuning parameters, the library-wide
 // quality modes every new drawing context receives, and makes the contexts.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -84,6 +85,12 @@ class QyGdiLib {
 
  private:
   std::map<int, int> params_;
+  // The parameters numbered below kNumbered as an array (0 where absent),
+  // remade whenever params_ changes: label runs ask for some of them for
+  // every text.
+  static constexpr int kNumbered = 100;
+  std::array<int, kNumbered> numbered_{};
+  void NumberParams();
   int startCount_ = 0;
   int lastStatus_ = 0;
   std::uintptr_t token_ = 0;

@@ -91,7 +91,8 @@ struct PlatQtFont {
   QFontMetrics metrics;
   int ascent = 0, height = 0;  // the metrics', asked for by every text
   bool vertical;  // a face name beginning with "@"
-  PlatTextGlyphs glyphs;  // the font's single glyphs, for texts that need no shaping
+  std::shared_ptr<PlatTextGlyphs> sharedGlyphs;
+  PlatTextGlyphs& glyphs;  // the font's single glyphs, for texts that need no shaping
   std::u16string lastText;  // the last text the library measured, with its advance
   int lastAdvance = 0;
   explicit PlatQtFont(const LOGFONTW& lf);

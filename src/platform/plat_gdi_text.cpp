@@ -150,7 +150,7 @@ using namespace plat_gdi;
 
 PlatQtFont::PlatQtFont(const LOGFONTW& lf)
     : font(plat_gdi::QtFontOf(lf, nullptr)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
-      vertical(lf.lfFaceName[0] == u'@'), glyphs(font) {}
+      vertical(lf.lfFaceName[0] == u'@'), sharedGlyphs(PlatTextGlyphs::Shared(font)), glyphs(*sharedGlyphs) {}
 
 int PlatQtFont::Advance(std::u16string_view text) {
   // Shaping is the dear part of measuring a text. The single glyphs keep the

@@ -592,7 +592,7 @@ GpStatus GdipDeleteFont(GpFont* font) {
 }
 
 PlatTextGlyphs& GpFont::Glyphs() const {
-  if (!glyphs) glyphs = std::make_unique<PlatTextGlyphs>(font);
+  if (!glyphs) glyphs = PlatTextGlyphs::Shared(font);
   return *glyphs;
 }
 
@@ -907,7 +907,7 @@ GpStatus GdipDrawStringThrough(GpGraphics* scratch, const char16_t* text, int le
   std::size_t count = 0;
   const bool smooth = scratch->smoothing == SmoothingModeAntiAlias || scratch->smoothing == SmoothingModeHighQuality;
   if (!font->Glyphs().PlacePainted(x64, y64, colour, smooth, units, &glyphs, &count)) return NotImplemented;
-  plat_gdi::Record(target->dc, "GdipDrawImageRectRectI", {atX, atY, w, h, 0, 0, w, h, w, h});
+  if (target->dc->log) plat_gdi::Record(target->dc, "GdipDrawImageRectRectI", {atX, atY, w, h, 0, 0, w, h, w, h});
   // What the scratch bitmap keeps of the text, where it lands on the device.
   const QRect clip = QRect(corner, QSize(w, h)).intersected(bitmap->image.rect());
   bitmap->pending.Add(&bitmap->image, clip, glyphs, count, 0, font->Glyphs().CoverageKeeper());

@@ -78,7 +78,7 @@ struct GpImageAttributes {
 // A font, and its single glyphs and ascent once a text has been drawn in it.
 struct GpFont {
   QFont font;
-  mutable std::unique_ptr<PlatTextGlyphs> glyphs;
+  mutable std::shared_ptr<PlatTextGlyphs> glyphs;
   mutable std::optional<qreal> ascent;
   PlatTextGlyphs& Glyphs() const;
   qreal Ascent() const;

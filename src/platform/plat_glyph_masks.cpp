@@ -195,13 +195,27 @@ __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype str
 }
 #endif
 
-BlendRowsFunction RowBlender(int lanes) {
+BlendRowsFunction ChooseRowBlender(int lanes) {
 #if defined(PLAT_BLEND_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (lanes != 4 && avx2) return BlendRows8;
+  // Callable before main: the processor's features are looked up first.
+  __builtin_cpu_init();
+  if (lanes != 4 && __builtin_cpu_supports("avx2")) return BlendRows8;
 #endif
   (void)lanes;
   return BlendRows4;
+}
+
+// The widest blends of both kinds, chosen once, as the program starts: the
+// held-back blends come here a glyph at a time. (Null until then.)
+const BlendRowsFunction kWidestRows = ChooseRowBlender(8);
+const PlatPixelsOverRows kWidestPixelsOver = PlatPixelsOverFor(8);
+
+BlendRowsFunction RowBlender(int lanes) {
+  if (lanes == 4) return BlendRows4;
+  return kWidestRows != nullptr ? kWidestRows : ChooseRowBlender(lanes);
+}
+PlatPixelsOverRows WidestPixelsOver() {
+  return kWidestPixelsOver != nullptr ? kWidestPixelsOver : PlatPixelsOverFor(8);
 }
 
 }  // namespace
@@ -220,22 +234,19 @@ const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, q
   return found->second;
 }
 
-const PlatGlyphMask* PlatGlyphMasks::FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
-                                                 int phaseY, QRgb colour, bool smooth) {
-  const PaintedKey key{(static_cast<std::uint64_t>(smooth) << 63) |
-                           (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
-                           static_cast<std::uint64_t>(phaseY & 63),
-                       colour | 0xFF000000u};
-  RecentPainted& recent = recentPainted_[(PaintedHash()(key) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (recent.mask != nullptr && recent.key == key) return recent.mask;
+const PlatGlyphMask* PlatGlyphMasks::FindPaintedAnew(const QRawFont& font, const PaintedKey& key) {
   auto found = painted_.find(key);
   if (found == painted_.end()) {
     if (pixelBytes_ >= kMostPixelBytes) return nullptr;
-    found = painted_.emplace(key, RenderPainted(font, glyph, phaseX & 63, phaseY & 63, key.colour, smooth)).first;
+    const bool smooth = (key.glyph >> 63) != 0;
+    const quint32 glyph = static_cast<quint32>((key.glyph >> 12) & 0xFFFFFFFFu);
+    const int phaseX = static_cast<int>((key.glyph >> 6) & 63), phaseY = static_cast<int>(key.glyph & 63);
+    found = painted_.emplace(key, RenderPainted(font, glyph, phaseX, phaseY, key.colour, smooth)).first;
   }
-  recent = {key, &found->second};
-  return &found->second;
+  RecentPainted& recent = recentPainted_[RecentPaintedSlot(key)];
+  recent.key = key;
+  recent.mask = found->second;
+  return &recent.mask;
 }
 
 namespace {
@@ -371,8 +382,9 @@ void BlendClipped(std::uint8_t* bits, qsizetype stride, int left, int top, int r
   if (x0 >= x1 || y0 >= y1) return;
   if (item.argb) {
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * item.stride + (x0 - item.x);
-    PlatPixelsOver(bits + y0 * stride + x0 * 4, stride, reinterpret_cast<const std::uint32_t*>(item.coverage) + offset,
-                   item.stride, x1 - x0, y1 - y0, end);
+    WidestPixelsOver()(bits + y0 * stride + x0 * 4, stride,
+                       reinterpret_cast<const std::uint32_t*>(item.coverage) + offset, item.stride, x1 - x0, y1 - y0,
+                       end);
     return;
   }
   const std::uint8_t* from = item.coverage + static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x);
@@ -403,6 +415,14 @@ void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* 
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
                    std::size_t count, std::uint32_t* colour, int lanes) {
   if (count == 0) return;
+  // The held-back blends come one cut at a time: a single cut of pixels
+  // goes straight to its blend.
+  if (count == 1 && cuts->coverage != nullptr && (cuts->stride & PlatCoverageCut::kCutPixels)) {
+    WidestPixelsOver()(bits + cuts->top * stride + cuts->left * 4, stride,
+                       reinterpret_cast<const std::uint32_t*>(cuts->coverage),
+                       cuts->stride & ~PlatCoverageCut::kCutPixels, cuts->width, cuts->height, end);
+    return;
+  }
   const BlendRowsFunction blend = RowBlender(lanes);
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageCut& cut = cuts[i];
@@ -412,8 +432,8 @@ void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end
     }
     std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
     if (cut.stride & PlatCoverageCut::kCutPixels) {
-      PlatPixelsOver(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
-                     cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      WidestPixelsOver()(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                         cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
       continue;
     }
     blend(at, stride, cut.coverage, cut.stride, cut.width, cut.height, *colour, end, /*padded=*/true);

@@ -49,9 +49,15 @@ class PlatGlyphMasks {
   // transparent pixels of a (not premultiplied) ARGB32 image, through a
   // painter with text antialiasing and, with `smooth`, antialiasing on: the
   // pixels it leaves (`pixels`), cut to those it changed. Null when the
-  // painted glyphs have taken kMostPixelBytes already.
+  // painted glyphs have taken kMostPixelBytes already; else valid until the
+  // next call.
   const PlatGlyphMask* FindPainted(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY,
-                                   QRgb colour, bool smooth);
+                                   QRgb colour, bool smooth) {
+    const PaintedKey key = PaintedKeyOf(fontIndex, glyph, phaseX, phaseY, colour, smooth);
+    const RecentPainted& recent = recentPainted_[RecentPaintedSlot(key)];
+    if (recent.key == key) return &recent.mask;
+    return FindPaintedAnew(font, key);
+  }
   // The most painted glyph pixels kept: past it FindPainted gives null.
   static constexpr std::size_t kMostPixelBytes = std::size_t{2} << 20;
   // What holds the masks' coverage: the coverage never moves, and whoever
@@ -59,7 +65,9 @@ class PlatGlyphMasks {
   const std::shared_ptr<const void>& Keeper() const { return keeper_; }
 
  private:
+  struct PaintedKey;
   PlatGlyphMask Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY);
+  const PlatGlyphMask* FindPaintedAnew(const QRawFont& font, const PaintedKey& key);
   PlatGlyphMask RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour, bool smooth);
   // Room for `bytes` bytes of coverage that will not move, starting on a
   // multiple of `align` bytes.
@@ -78,11 +86,22 @@ class PlatGlyphMasks {
     }
   };
   std::unordered_map<PaintedKey, PlatGlyphMask, PaintedHash> painted_;
-  struct RecentPainted {
+  // A copy of the mask beside its key, so that a look-up reads one line of
+  // memory. An empty entry's colour is 0: a key's colour is opaque.
+  struct alignas(64) RecentPainted {
     PaintedKey key{0, 0};
-    const PlatGlyphMask* mask = nullptr;
+    PlatGlyphMask mask;
   };
   std::array<RecentPainted, 256> recentPainted_{};
+  static PaintedKey PaintedKeyOf(int fontIndex, quint32 glyph, int phaseX, int phaseY, QRgb colour, bool smooth) {
+    return {(static_cast<std::uint64_t>(smooth) << 63) | (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
+                (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(phaseX & 63) << 6) |
+                static_cast<std::uint64_t>(phaseY & 63),
+            colour | 0xFF000000u};
+  }
+  static std::size_t RecentPaintedSlot(const PaintedKey& key) {
+    return static_cast<std::size_t>(((key.glyph ^ (std::uint64_t{key.colour} << 20)) * 0x9E3779B97F4A7C15ull) >> 56);
+  }
   std::size_t pixelBytes_ = 0;  // of the painted glyphs
   // The masks found last, by a hash of their key (the key plus one: zero
   // marks an empty entry).

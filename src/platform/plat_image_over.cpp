@@ -156,59 +156,95 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// Over4 of premultiplied pixels, eight at a time.
+// Over4 of premultiplied pixels, eight at a time. The source's own bytes
+// are its part of the sum; what its alpha leaves of each channel of the
+// pixel is 255 - alpha, the alpha byte of the source's complement spread to
+// the four 16-bit channels of its pixel.
 __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-  const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
-  const __m256i aLo =
-      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  const __m256i aHi =
-      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  const __m256i dLo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, aLo)));
-  const __m256i dHi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, aHi)));
-  return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), _mm256_packus_epi16(dLo, dHi));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i firstTwo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,  //
+                                            3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i lastTwo = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,  //
+                                           11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+  const __m256i left = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+  const __m256i leftLo = _mm256_shuffle_epi8(left, firstTwo), leftHi = _mm256_shuffle_epi8(left, lastTwo);
+  const __m256i dLo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), leftLo));
+  const __m256i dHi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), leftHi));
+  return _mm256_add_epi8(s, _mm256_packus_epi16(dLo, dHi));
 }
 
-// The rows eight pixels at a time, the last group's lanes past the row
-// emptied; a group that would reach past the target's memory goes four
-// pixels at a time.
-__attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
-                                                 qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
+// One group of eight pixels, transparent lanes left as they are.
+__attribute__((target("avx2"))) inline void OverGroup(std::uint32_t* dst, __m256i s) {
+  if (_mm256_testz_si256(s, s)) return;
+  __m256i* d = reinterpret_cast<__m256i*>(dst);
+  _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
+}
+
+// Rows of `count` (below eight) pixels whose groups all stay within the
+// target's memory: one group a row, the lanes past the row emptied.
+__attribute__((target("avx2"), noinline)) void NarrowRows8(std::uint8_t* target, qsizetype stride,
+                                                         const std::uint32_t* source, qsizetype sourceStride, int count,
+                                                         int rows) {
+  const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
+    OverGroup(reinterpret_cast<std::uint32_t*>(target),
+              _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source)), tail));
+}
+
+// Any rows: whole groups, then the last group with its lanes past the row
+// emptied; that group goes four pixels at a time where it would reach past
+// the target's memory (`within`: no row's does).
+__attribute__((target("avx2"), noinline)) void WideRows8(std::uint8_t* target, qsizetype stride,
+                                                       const std::uint32_t* source, qsizetype sourceStride, int count,
+                                                       int rows, const std::uint8_t* end, bool within) {
   const int whole = count & ~7, rest = count & 7;
   const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   for (int r = 0; r < rows; ++r, target += stride, source += sourceStride) {
     auto* dst = reinterpret_cast<std::uint32_t*>(target);
-    for (int i = 0; i < whole; i += 8) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-      if (_mm256_testz_si256(s, s)) continue;
-      __m256i* d = reinterpret_cast<__m256i*>(dst + i);
-      _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
-    }
+    for (int i = 0; i < whole; i += 8)
+      OverGroup(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)));
     if (rest == 0) continue;
     const __m256i s = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + whole)), tail);
-    if (_mm256_testz_si256(s, s)) continue;
-    if (reinterpret_cast<const std::uint8_t*>(dst + whole + 8) <= end) {
-      __m256i* d = reinterpret_cast<__m256i*>(dst + whole);
-      _mm256_storeu_si256(d, Over8(s, _mm256_loadu_si256(d)));
-    } else {
+    if (within || reinterpret_cast<const std::uint8_t*>(dst + whole + 8) <= end) {
+      OverGroup(dst + whole, s);
+    } else if (!_mm256_testz_si256(s, s)) {
       PixelsOver4(target + 4 * whole, stride, source + whole, sourceStride, rest, 1, end);
     }
   }
+}
+
+// The rows eight pixels at a time. Rows of fewer than eight pixels (most
+// glyphs of a map's labels) are one group each, and when the last row's
+// last group stays within the target's memory, no row's needs the test.
+__attribute__((target("avx2"))) void PixelsOver8(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
+                                                 qsizetype sourceStride, int count, int rows, const std::uint8_t* end) {
+  if (rows <= 0) return;
+  const int whole = count & ~7;
+  const bool within = target + (rows - 1) * stride + 4 * (whole + 8) <= end;
+  if (whole == 0 && within) {
+    NarrowRows8(target, stride, source, sourceStride, count, rows);
+    return;
+  }
+  WideRows8(target, stride, source, sourceStride, count, rows, end, within);
 }
 #endif
 
 }  // namespace
 
+PlatPixelsOverRows PlatPixelsOverFor(int lanes) {
+#if defined(PLAT_OVER_AVX2)
+  // Callable before main: the processor's features are looked up first.
+  __builtin_cpu_init();
+  if (lanes != 4 && __builtin_cpu_supports("avx2")) return PixelsOver8;
+#endif
+  (void)lanes;
+  return PixelsOver4;
+}
+
 void PlatPixelsOver(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride,
                     int count, int rows, const std::uint8_t* end, int lanes) {
-#if defined(PLAT_OVER_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && lanes != 4) {
-    PixelsOver8(target, stride, source, sourceStride, count, rows, end);
-    return;
-  }
-#endif
-  PixelsOver4(target, stride, source, sourceStride, count, rows, end);
+  static const PlatPixelsOverRows widest = PlatPixelsOverFor(8);
+  (lanes == 4 ? PixelsOver4 : widest)(target, stride, source, sourceStride, count, rows, end);
 }
 
 std::uint32_t PlatPremultiplied(std::uint32_t pixel) { return Premultiplied(pixel); }

@@ -20,6 +20,11 @@ bool PlatImageOver(QImage* target, const QPoint& at, const QImage& source);
 // for the narrower form everywhere, which gives the same pixels.
 void PlatPixelsOver(std::uint8_t* target, qsizetype stride, const std::uint32_t* source, qsizetype sourceStride,
                     int count, int rows, const std::uint8_t* end, int lanes = 8);
+// The rows of PlatPixelsOver for `lanes`, chosen once, for callers that
+// blend many small stretches of pixels.
+using PlatPixelsOverRows = void (*)(std::uint8_t* target, qsizetype stride, const std::uint32_t* source,
+                                    qsizetype sourceStride, int count, int rows, const std::uint8_t* end);
+PlatPixelsOverRows PlatPixelsOverFor(int lanes);
 // A pixel premultiplied as the blend premultiplies the pixels of a plain
 // ARGB32 image.
 std::uint32_t PlatPremultiplied(std::uint32_t pixel);

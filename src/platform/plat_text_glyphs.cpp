@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -81,6 +82,25 @@ std::vector<Placed> LayOut(const QString& text, const QFont& font) {
 
 }  // namespace
 
+std::shared_ptr<PlatTextGlyphs> PlatTextGlyphs::Shared(const QFont& font) {
+  thread_local std::vector<std::weak_ptr<PlatTextGlyphs>> live;
+  std::shared_ptr<PlatTextGlyphs> found;
+  for (size_t i = 0; i < live.size();) {
+    std::shared_ptr<PlatTextGlyphs> glyphs = live[i].lock();
+    if (!glyphs) {
+      live[i] = std::move(live.back());
+      live.pop_back();
+      continue;
+    }
+    if (!found && glyphs->font_ == font) found = std::move(glyphs);
+    ++i;
+  }
+  if (found) return found;
+  auto made = std::make_shared<PlatTextGlyphs>(font);
+  live.push_back(made);
+  return made;
+}
+
 PlatTextGlyphs::PlatTextGlyphs(const QFont& font)
     : font_(font), lined_(font.underline() || font.strikeOut() || font.overline()) {}
 
@@ -115,6 +135,10 @@ const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
   g.y64 = placed[0].y64;
   g.advance64 = To64(QFontMetricsF(font_).horizontalAdvance(QString(ch)));
   g.state = kSingle;
+  if (slotsGiven_ < kPairSlots) {
+    if (!pairSlots_) pairSlots_ = std::make_unique<std::uint8_t[]>(kPairSlots * kPairSlots);
+    g.slot = static_cast<std::uint16_t>(++slotsGiven_);
+  }
   return g;
 }
 
@@ -153,25 +177,39 @@ bool PlatTextGlyphs::Collect(std::u16string_view text) {
       std::memcmp(text.data(), collected_.data(), text.size() * sizeof(char16_t)) == 0)
     return collectedJoins_;
   collectedOnce_ = true;
-  collected_.assign(text);
+  // Kept in storage of its own that grows only for a longer text.
+  collected_.resize(text.size());
+  if (!text.empty()) std::memcpy(collected_.data(), text.data(), text.size() * sizeof(char16_t));
   collectedJoins_ = CollectAnew(text);
-  collectedAdvance64_ = 0;
-  for (const Glyph* g : run_) collectedAdvance64_ += g->advance64;
   return collectedJoins_;
 }
 
 bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
-  run_.clear();
-  // Lines across the text are the library's to draw.
-  if (lined_) return false;
+  collectedAdvance64_ = 0;
   const char16_t* units = text.data();
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = GlyphOf(units[i]);
-    if (g.state != kSingle) return false;
-    if (i > 0 && !PairJoins(units[i - 1], units[i])) return false;
-    run_.push_back(&g);
+  const size_t n = text.size();
+  // Lines across the text are the library's to draw.
+  if (lined_ || n == 0) {
+    run_.clear();
+    return false;
   }
-  return !run_.empty();
+  // Filled through a pointer of its own, then cut to what was gathered.
+  run_.resize(n);
+  const Glyph** out = run_.data();
+  const Glyph* previous = nullptr;
+  std::int64_t advance64 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Glyph& g = Lookup(units[i]);
+    if (g.state != kSingle || (previous != nullptr && !Joins(*previous, units[i - 1], g, units[i]))) {
+      run_.resize(i);
+      return false;
+    }
+    out[i] = &g;
+    advance64 += g.advance64;
+    previous = &g;
+  }
+  collectedAdvance64_ = advance64;
+  return true;
 }
 
 bool PlatTextGlyphs::Advance64(std::u16string_view text, std::int64_t* advance) {
@@ -280,6 +318,9 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
   if (placements_.size() < run_.size()) placements_.resize(run_.size());
   std::size_t placed = 0;
   std::int64_t pen = x64;
+  // The right end of the glyphs placed so far: a glyph starting there or
+  // further right shares no pixel with any of them.
+  int right = std::numeric_limits<int>::min();
   for (const Glyph* g : run_) {
     if (!imageGlyphs_[g->font]) return false;
     const std::int64_t gx = pen + g->x64, gy = y64 + g->y64;
@@ -289,17 +330,21 @@ bool PlatTextGlyphs::PlacePainted(std::int64_t x64, std::int64_t y64, QRgb colou
     if (painted == nullptr || !painted->valid) return false;
     const PlatGlyphMask& mask = *painted;
     if (mask.width == 0) continue;
-    const PlatCoverageAt item{reinterpret_cast<const std::uint8_t*>(mask.pixels),
-                              static_cast<int>(gx >> 6) + mask.left,
-                              static_cast<int>(gy >> 6) + mask.top,
-                              mask.width,
-                              mask.height,
-                              /*padded=*/false,
-                              /*argb=*/true,
-                              mask.pixelStride};
-    for (std::size_t i = 0; i < placed; ++i)
-      if (PaintedInkMeets(placements_[i], item)) return false;
-    placements_[placed++] = item;
+    // Filled in place, field by field.
+    PlatCoverageAt& item = placements_[placed];
+    item.coverage = reinterpret_cast<const std::uint8_t*>(mask.pixels);
+    item.x = static_cast<int>(gx >> 6) + mask.left;
+    item.y = static_cast<int>(gy >> 6) + mask.top;
+    item.width = mask.width;
+    item.height = mask.height;
+    item.padded = false;
+    item.argb = true;
+    item.stride = mask.pixelStride;
+    if (item.x < right)
+      for (std::size_t i = 0; i < placed; ++i)
+        if (PaintedInkMeets(placements_[i], item)) return false;
+    right = std::max(right, item.x + item.width);
+    ++placed;
   }
   *items = placements_.data();
   *count = placed;

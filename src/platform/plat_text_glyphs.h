@@ -38,6 +38,11 @@ inline std::u16string_view PlatTextView(const QString& text) {
 
 class PlatTextGlyphs {
  public:
+  // The glyphs of a font equal to `font` that this thread keeps already (a
+  // device's font and a drawing context's font made from one description
+  // are one font, and a text measured through the one and drawn through the
+  // other is gathered once), else new ones.
+  static std::shared_ptr<PlatTextGlyphs> Shared(const QFont& font);
   explicit PlatTextGlyphs(const QFont& font);
   ~PlatTextGlyphs();
   PlatTextGlyphs(const PlatTextGlyphs&) = delete;
@@ -81,14 +86,33 @@ class PlatTextGlyphs {
   struct Glyph {
     std::uint8_t state = 0;  // 0 not looked at, 1 single glyph, 2 left to the library
     std::uint8_t font = 0;   // index into fonts_
+    std::uint16_t slot = 0;  // single glyphs: 1 + its row in pairSlots_, 0 for none
     std::uint32_t index = 0;
     std::int32_t x64 = 0, y64 = 0;  // offset from the pen, 1/64 pixels
     std::int32_t advance64 = 0;
   };
   using Page = std::array<Glyph, 256>;
 
+  // The glyph of a character: the kept one, else GlyphOf's.
+  const Glyph& Lookup(char16_t c) {
+    if (const Page* page = pages_[c >> 8].get()) {
+      const Glyph& g = (*page)[c & 0xFF];
+      if (g.state != 0) return g;
+    }
+    return GlyphOf(c);
+  }
   const Glyph& GlyphOf(char16_t c);
   bool PairJoins(char16_t a, char16_t b);
+  // PairJoins of two single glyphs, answered from pairSlots_ when both have
+  // a slot.
+  bool Joins(const Glyph& ga, char16_t a, const Glyph& gb, char16_t b) {
+    if (ga.slot != 0 && gb.slot != 0) {
+      std::uint8_t& known = pairSlots_[(ga.slot - 1) * kPairSlots + (gb.slot - 1)];
+      if (known == 0) known = PairJoins(a, b) ? 1 : 2;
+      return known == 1;
+    }
+    return PairJoins(a, b);
+  }
   // The glyphs of every character of the text, checked pairwise; false when
   // any character or pair is left to the library.
   bool Collect(std::u16string_view text);
@@ -100,12 +124,17 @@ class PlatTextGlyphs {
   std::vector<QRawFont> fonts_;
   std::array<std::unique_ptr<Page>, 256> pages_;
   std::unordered_map<std::uint32_t, bool> pairs_;
+  // Whether the pairs of the first kPairSlots single glyphs looked at join,
+  // by their slots: 0 not asked yet, 1 they join, 2 they do not.
+  static constexpr int kPairSlots = 128;
+  std::unique_ptr<std::uint8_t[]> pairSlots_;
+  int slotsGiven_ = 0;
   // The pairs looked up last, by a hash of the pair: bit 33 set when the
   // entry holds a pair, bit 32 its answer, the pair below.
   std::array<std::uint64_t, 1024> recentPairs_{};
   std::vector<bool> imageGlyphs_;  // per font: glyphs the library blends as images
   std::vector<const Glyph*> run_;  // Collect's result
-  std::u16string collected_;  // the text run_ was collected for
+  std::vector<char16_t> collected_;  // the text run_ was collected for
   bool collectedOnce_ = false, collectedJoins_ = false;
   std::int64_t collectedAdvance64_ = 0;  // the advance of run_, 1/64 pixels
   QList<quint32> indexes_;

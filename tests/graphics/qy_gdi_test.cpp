@@ -91,6 +91,10 @@ TEST_F(GdiLibSettings, ParametersFromTheProfile) {
   EXPECT_EQ(smoothing, SmoothingModeAntiAlias);
   delete g;
   lib.SetParam(30, 9);  // out of the table: the default stays
+  EXPECT_EQ(lib.GetParam(30), 9);
+  lib.SetParam(150, 4);  // numbers past the profile's are kept too
+  EXPECT_EQ(lib.GetParam(150), 4);
+  EXPECT_EQ(lib.GetParam(99), 5);
   g = lib.CreateGraphics(dc);
   EXPECT_EQ(g->GetInterpolationMode(), InterpolationModeHighQualityBicubic);
   delete g;

@@ -28,13 +28,18 @@ struct Text {
   bool straight;  // of single glyphs, none inking another's pixels (kerned pairs are the library's)
 };
 
-GpFont* FontOf(const Text& t) {
+plat::LOGFONTW LogFontOf(const Text& t) {
   plat::LOGFONTW lf{};
   lf.lfHeight = -t.height;
   lf.lfWeight = 400;
   lf.lfItalic = t.italic ? 1 : 0;
   const std::u16string face(t.face);
   std::copy(face.begin(), face.end(), lf.lfFaceName);
+  return lf;
+}
+
+GpFont* FontOf(const Text& t) {
+  const plat::LOGFONTW lf = LogFontOf(t);
   GpFont* font = nullptr;
   EXPECT_EQ(Ok, GdipCreateFontFromLogfontW(nullptr, &lf, &font));
   return font;
@@ -72,10 +77,15 @@ struct Placement {
 };
 
 // The device's pixels after the text went through a scratch bitmap of
-// `width` x `height`, the long way or straight.
+// `width` x `height`, the long way or straight; with `measured`, a device
+// of the same font measures the text (and another) before it is drawn, as
+// the label renderer measures a label before it draws it.
 std::vector<std::uint32_t> Draw(const Text& t, ARGB colour, const Placement& p, int width, int height, bool straight,
-                                GpStatus* status = nullptr) {
+                                GpStatus* status = nullptr, bool measured = false) {
   HDC dc = PaintedDevice();
+  const plat::LOGFONTW lf = LogFontOf(t);
+  HFONT deviceFont = CreateFontIndirectW(&lf);
+  HGDIOBJ previousFont = SelectObject(dc, deviceFont);
   GpGraphics* target = nullptr;
   EXPECT_EQ(Ok, GdipCreateFromHDC(dc, &target));
   if (p.dx != 0 || p.dy != 0) {
@@ -95,6 +105,11 @@ std::vector<std::uint32_t> Draw(const Text& t, ARGB colour, const Placement& p, 
   if (status != nullptr) *status = Ok;
   for (int k = 0; k < 2; ++k) {
     const int atX = p.atX + 9 * k, atY = p.atY + 5 * k;
+    if (measured) {
+      SIZE extent{};
+      EXPECT_TRUE(GetTextExtentPoint32W(dc, t.text, length, &extent));
+      if (k == 1) GetTextExtentPoint32W(dc, u"x9", 2, &extent);
+    }
     if (straight) {
       const GpStatus s = GdipDrawStringThrough(scratch, t.text, length, font, p.x, p.y, colour, target, atX, atY);
       if (status != nullptr && s != Ok) *status = s;
@@ -114,6 +129,8 @@ std::vector<std::uint32_t> Draw(const Text& t, ARGB colour, const Placement& p, 
   GdipDisposeImage(bitmap);
   GdipDeleteGraphics(target);
   std::vector<std::uint32_t> px = PixelsOf(dc);
+  SelectObject(dc, previousFont);
+  DeleteObject(deviceFont);
   DeleteDC(dc);
   return px;
 }
@@ -137,24 +154,26 @@ TEST(GdiplusStringThrough, GivesTheScratchBitmapsPixels) {
   };
   for (const Text& t : texts)
     for (ARGB colour : colours)
-      for (const Placement& p : placements) {
-        const std::string what = std::string("text ") + std::to_string(&t - texts) + " colour " +
-                                 std::to_string(colour) + " placement " + std::to_string(&p - placements);
-        GpStatus status = GenericError;
-        const std::vector<std::uint32_t> ours = Draw(t, colour, p, 70, 30, true, &status);
-        const std::vector<std::uint32_t> library = Draw(t, colour, p, 70, 30, false);
-        if (status == NotImplemented && !t.straight) {
-          // Nothing drawn: the text is the long way's to draw.
-          HDC untouched = PaintedDevice();
-          EXPECT_EQ(PixelsOf(untouched), ours) << what;
-          DeleteDC(untouched);
-          continue;
+      for (const Placement& p : placements)
+        for (bool measured : {false, true}) {
+          const std::string what = std::string("text ") + std::to_string(&t - texts) + " colour " +
+                                   std::to_string(colour) + " placement " + std::to_string(&p - placements) +
+                                   (measured ? " measured first" : "");
+          GpStatus status = GenericError;
+          const std::vector<std::uint32_t> ours = Draw(t, colour, p, 70, 30, true, &status, measured);
+          const std::vector<std::uint32_t> library = Draw(t, colour, p, 70, 30, false);
+          if (status == NotImplemented && !t.straight) {
+            // Nothing drawn: the text is the long way's to draw.
+            HDC untouched = PaintedDevice();
+            EXPECT_EQ(PixelsOf(untouched), ours) << what;
+            DeleteDC(untouched);
+            continue;
+          }
+          ASSERT_EQ(Ok, status) << what;
+          int differing = 0;
+          for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != library[i];
+          EXPECT_EQ(0, differing) << what;
         }
-        ASSERT_EQ(Ok, status) << what;
-        int differing = 0;
-        for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != library[i];
-        EXPECT_EQ(0, differing) << what;
-      }
 }
 
 TEST(GdiplusStringThrough, LeavesWhatItCannotGiveAlone) {

@@ -97,6 +97,41 @@ TEST(ImageOver, RowsOfPixelsGiveThePaintersPixels) {
       }
 }
 
+// Every alpha of a premultiplied source over every byte value of every
+// channel of the target: each column one alpha, each row one target byte,
+// the source's channels spread over what the alpha allows.
+TEST(ImageOver, EveryAlphaOverEveryByteGivesThePaintersPixels) {
+  PlatStartDrawing();
+  QImage source(256, 256, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const int a = x;
+      source.setPixel(x, y, qRgba(a * y / 255, a * (255 - y) / 255, (a * ((x + 3 * y) % 256)) / 255, a));
+    }
+  for (QImage::Format to : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    QImage paper(256, 256, to);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const int a = to == QImage::Format_RGB32 ? 255 : (y + 7 * x) % 256;
+        paper.setPixel(x, y, qRgba(y * a / 255, (255 - y) * a / 255, ((x * 5 + y) % 256) * a / 255, a));
+      }
+    QImage library = paper;
+    {
+      QPainter p(&library);
+      p.drawImage(0, 0, source);
+    }
+    for (int lanes : {4, 8}) {
+      QImage ours = paper;
+      PlatPixelsOver(ours.bits(), ours.bytesPerLine(), reinterpret_cast<const std::uint32_t*>(source.constBits()),
+                     256, 256, 256, ours.bits() + ours.sizeInBytes(), lanes);
+      int differing = 0;
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) differing += library.pixel(x, y) != ours.pixel(x, y);
+      EXPECT_EQ(0, differing) << to << " lanes " << lanes;
+    }
+  }
+}
+
 TEST(ImageOver, LeavesOtherFormatsToThePainter) {
   QImage plainTarget(8, 8, QImage::Format_ARGB32), rgbTarget(8, 8, QImage::Format_RGB32);
   plainTarget.fill(0xFF102030u);

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_glyph_masks.h"
+#include "platform/plat_image_over.h"
 #include "platform/plat_text_glyphs.h"
 
 namespace {
@@ -311,6 +313,161 @@ TEST(TextGlyphs, TextsLeftToTheLibraryAreNotBlended) {
   // A text of spaces only is drawn, and leaves the pixels as they were.
   EXPECT_TRUE(glyphs.Blend(&image, image.rect(), QPoint(2, 30), qRgb(0, 0, 0), QStringLiteral("   ")));
   EXPECT_EQ(paper, image);
+}
+
+}  // namespace
+
+namespace {
+
+// What a text of single glyphs gives: whether it is joined, and its advance.
+struct Measured {
+  bool joined;
+  std::int64_t advance64;
+  bool operator==(const Measured& o) const { return joined == o.joined && (!joined || advance64 == o.advance64); }
+};
+
+Measured MeasureOn(PlatTextGlyphs& glyphs, const std::u16string& text) {
+  Measured m{false, -1};
+  m.joined = glyphs.Advance64(std::u16string_view(text), &m.advance64);
+  return m;
+}
+
+// A text of `count` distinct characters from `first` on, with a digit after
+// every seventh, or with a space after every character.
+std::u16string ManyCharacters(char16_t first, int count, bool spaced = false) {
+  std::u16string text;
+  for (int i = 0; i < count; ++i) {
+    text.push_back(static_cast<char16_t>(first + i));
+    if (spaced) text.push_back(u' ');
+    else if (i % 7 == 6) text.push_back(static_cast<char16_t>(u'0' + i % 10));
+  }
+  return text;
+}
+
+// The answers a font's glyphs keep about pairs of characters hold when the
+// pair comes again, for the first characters met and for those met after
+// many others: each text of a sequence, measured on one object that has
+// measured the texts before it, gives what it gives on an object of its own,
+// and a joined text the library's advance.
+TEST(TextGlyphs, PairAnswersHoldWhenAskedAgain) {
+  PlatStartDrawing();
+  const std::u16string many = ManyCharacters(u'\u4E00', 300), cyrillic = ManyCharacters(u'\u0400', 96, true);
+  const std::u16string greek = ManyCharacters(u'\u03B1', 25, true), latin = ManyCharacters(u'a', 26, true);
+  struct Text {
+    std::u16string text;
+    bool joined;
+  };
+  const struct {
+    const char* face;
+    int pixels;
+    std::vector<Text> texts;
+  } sequences[] = {
+      {"DejaVu Sans", 20,
+       {{u"AVAWAY", false}, {u"AVAWAY", false}, {u"AV", false}, {u"Main 12", true}, {u"VA", false},
+        {u"Main 12", true}, {u"WAVE", false}}},
+      {"DejaVu Sans", 20, {{u"Main 12", true}, {u"AV", false}, {u"AVAWAY", false}, {u"Mill", true}, {u"AV", false}}},
+      // Kerned pairs of characters first met after more than a hundred others.
+      {"DejaVu Sans", 20,
+       {{cyrillic, true}, {greek, true}, {latin, true}, {u"AVAWAY", false}, {u"Main", true}, {u"AVAWAY", false},
+        {u"AV", false}, {cyrillic, true}}},
+      {"IPAGothic", 12,
+       {{many, true}, {u"道123456", true}, {many, true}, {u"道654321", true}, {many.substr(200), true}, {many, true}}},
+      {"IPAGothic", 12,
+       {{u"道123456", true}, {many.substr(0, 140), true}, {u"道1道2", true}, {many, true}, {u"道123456", true}}},
+  };
+  for (const auto& sequence : sequences) {
+    QFont font(QString::fromUtf8(sequence.face));
+    font.setPixelSize(sequence.pixels);
+    const QFontMetrics metrics(font);
+    PlatTextGlyphs kept(font);
+    for (size_t i = 0; i < sequence.texts.size(); ++i) {
+      const std::u16string& text = sequence.texts[i].text;
+      const std::string what = std::string(sequence.face) + " text " + std::to_string(i);
+      PlatTextGlyphs fresh(font);
+      const Measured alone = MeasureOn(fresh, text);
+      const Measured after = MeasureOn(kept, text);
+      EXPECT_EQ(sequence.texts[i].joined, after.joined) << what;
+      EXPECT_TRUE(alone == after) << what;
+      if (after.joined) {
+        const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+        EXPECT_EQ(metrics.horizontalAdvance(q), static_cast<int>((after.advance64 + 32) >> 6)) << what;
+      }
+    }
+  }
+}
+
+// Equal fonts share their glyphs on a thread: one object for fonts made
+// alike, another for a font that differs in size, smoothing or lines.
+TEST(TextGlyphs, EqualFontsShareTheirGlyphs) {
+  PlatStartDrawing();
+  QFont base(QStringLiteral("IPAGothic"));
+  base.setPixelSize(12);
+  QFont same(QStringLiteral("IPAGothic"));
+  same.setPixelSize(12);
+  same.setStyleStrategy(QFont::PreferDefault);
+  QFont larger = base, aliased = base, underlined = base, otherFace(QStringLiteral("DejaVu Sans"));
+  larger.setPixelSize(13);
+  aliased.setStyleStrategy(QFont::NoAntialias);
+  underlined.setUnderline(true);
+  otherFace.setPixelSize(12);
+  const std::shared_ptr<PlatTextGlyphs> first = PlatTextGlyphs::Shared(base);
+  EXPECT_EQ(first, PlatTextGlyphs::Shared(base));
+  EXPECT_EQ(first, PlatTextGlyphs::Shared(same));
+  for (const QFont& other : {larger, aliased, underlined, otherFace}) EXPECT_NE(first, PlatTextGlyphs::Shared(other));
+  // Once nobody holds them, equal fonts get glyphs of their own again.
+  std::weak_ptr<PlatTextGlyphs> gone = PlatTextGlyphs::Shared(larger);
+  EXPECT_TRUE(gone.expired());
+  const std::shared_ptr<PlatTextGlyphs> again = PlatTextGlyphs::Shared(larger);
+  EXPECT_EQ(1, again.use_count());
+}
+
+// Shared glyphs serve measuring, coverage and painted glyphs in any order:
+// each gives what glyphs of its own font give.
+TEST(TextGlyphs, SharedGlyphsGiveWhatOwnGlyphsGive) {
+  PlatStartDrawing();
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setPixelSize(12);
+  const std::shared_ptr<PlatTextGlyphs> shared = PlatTextGlyphs::Shared(font);
+  const std::u16string texts[] = {u"道123456", u"道654321", u"国道１号"};
+  enum Use { kMeasure, kCoverage, kPainted };
+  const struct {
+    Use use;
+    int text;
+  } steps[] = {{kMeasure, 0}, {kPainted, 0}, {kMeasure, 1}, {kCoverage, 0}, {kPainted, 1},
+               {kCoverage, 1}, {kMeasure, 2}, {kPainted, 2}, {kPainted, 0}, {kMeasure, 0}};
+  const QImage paper = Noise(QImage::Format_RGB32, 160, 40, 3);
+  for (const auto& step : steps) {
+    const std::u16string& text = texts[step.text];
+    const std::string what = "step " + std::to_string(&step - steps);
+    PlatTextGlyphs own(font);
+    if (step.use == kMeasure) {
+      EXPECT_TRUE(MeasureOn(own, text) == MeasureOn(*shared, text)) << what;
+      continue;
+    }
+    QImage ours = paper, theirs = paper;
+    for (PlatTextGlyphs* glyphs : {shared.get(), &own}) {
+      QImage& image = glyphs == &own ? theirs : ours;
+      const PlatCoverageAt* items = nullptr;
+      std::size_t count = 0;
+      if (step.use == kCoverage) {
+        ASSERT_TRUE(glyphs->Place(QPoint(5, 25), text, &items, &count)) << what;
+        PlatBlendCoverages(&image, image.rect(), items, count, qRgb(200, 30, 0));
+      } else {
+        ASSERT_TRUE(glyphs->PlacePainted(5 * 64, 25 * 64, qRgb(200, 30, 0), true, text, &items, &count)) << what;
+        for (std::size_t i = 0; i < count; ++i) {
+          const PlatCoverageAt& item = items[i];
+          const QRect cut = QRect(item.x, item.y, item.width, item.height).intersected(image.rect());
+          if (cut.isEmpty()) continue;
+          const auto* pixels = reinterpret_cast<const std::uint32_t*>(item.coverage) +
+                               (cut.y() - item.y) * item.stride + (cut.x() - item.x);
+          PlatPixelsOver(image.bits() + cut.y() * image.bytesPerLine() + cut.x() * 4, image.bytesPerLine(), pixels,
+                         item.stride, cut.width(), cut.height(), image.bits() + image.sizeInBytes());
+        }
+      }
+    }
+    EXPECT_GT(Differing(paper, ours), 20) << what;
+    EXPECT_EQ(0, Differing(theirs, ours)) << what;
+  }
 }
 
 }  // namespace

@@ -163,8 +163,10 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
   QyGdiLib* lib = QyGdiLib::Instance();
   const bool vertical = font.lfFaceName[0] == u'@';
   const int H = std::abs(font.lfHeight);
-  const bool firstHalf = length > 0 && QyIsHalfWidthChar(text[0]) != 0;
-  const bool firstFull = length > 0 && !firstHalf;
+  // Only vertical fonts set their first character by its width (a look-up
+  // through the code page).
+  const bool firstHalf = vertical && length > 0 && QyIsHalfWidthChar(text[0]) != 0;
+  const bool firstFull = vertical && length > 0 && !firstHalf;
 
   // 1. The GDI shortcut.
   const bool shortcut = (lib->GetParam(41) != 0 && verticalMode == 0 && lib->GetParam(42) < H && H < lib->GetParam(43)) ||
@@ -211,7 +213,6 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
     else aspect = 1;
   }
   width = std::max(width, 1), height = std::max(height, 1);
-  const std::u16string run(text, static_cast<size_t>(length));
   const int haloScaled = static_cast<int>(r * f + 0.5);
   GpBitmap* bitmap = nullptr;
   COLORREF key = 0;
@@ -235,6 +236,7 @@ void OrvDrawStr::DrawTextRun(HDC dc, int x, int y, const char16_t* text, int len
                               graphics_->graphics, x - r, y - r) == Ok)
       return;
     image->Clear(0);
+    const std::u16string run(text, static_cast<size_t>(length));
     // The shadow copies, then the halo's grid of copies, all in the
     // non-antialiased face: one text shaped once and drawn at each point.
     std::vector<GpStringCopy> copies;
