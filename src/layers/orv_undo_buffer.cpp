@@ -1,6 +1,7 @@
 #include "layers/orv_undo_buffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "foundation/qy_temp_name.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_undo_recorder.h"
+#include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_mem_file.h"
 #include "platform/plat_temp.h"
@@ -309,7 +311,9 @@ std::u16string WritePictureFile(int pictureId, const void* bytes, size_t length)
     std::u16string path = folder + plat::FromUtf8(name);
     if (ListedTempFiles().count(path) != 0 || FileExists(path)) continue;
     if (plat::WritePrivateFile(path, bytes, length)) return path;
-    if (!FileExists(path)) return {};  // not a name taken meanwhile: the folder refuses it
+    // Told by the error, not by looking again: the copy that took the name
+    // meanwhile may have read its picture back and removed it already.
+    if (plat::GetLastError() != EEXIST) return {};  // the folder refuses it
   }
   std::u16string path;
   if (plat::GetTempFileName(folder, u"pic", 0, &path) == 0) return {};
