@@ -2,6 +2,7 @@
 #include "platform/plat_pending_blends.h"
 
 #include <algorithm>
+#include <climits>
 #include <system_error>
 #include <utility>
 
@@ -18,14 +19,12 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     const int rows = (size_.height() + (1 << kTileShiftY) - 1) >> kTileShiftY;
     open_.tiles.assign(static_cast<std::size_t>(columns_) * rows, {});
     carried_.tiles.assign(open_.tiles.size(), {});
-    open_.colours.assign(open_.tiles.size(), 0);
-    carried_.colours.assign(open_.tiles.size(), 0);
   }
   // Cuts keep their place in 16 bits and their width and height in 8.
-  static_assert((1 << kTileShiftX) <= 255 && (1 << kTileShiftY) <= 255);
-  bool compact = size_.width() <= 65535 && size_.height() <= 65535;
+  bool compact = size_.width() <= 65535 && size_.height() <= 65535 && count < Entry::kInside;
   for (std::size_t i = 0; i < count && compact; ++i)
-    compact = (items[i].argb ? items[i].stride : items[i].width) < PlatCoverageCut::kCutPixels;
+    compact = (items[i].argb ? items[i].stride : items[i].width) < PlatCoverageCut::kCutPixels &&
+              items[i].width <= 255 && items[i].height <= 255;
   if (!compact) {
     // Blended at once, after what is held back.
     Flush(image);
@@ -35,56 +34,46 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
   if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
     keepers.push_back(keeper);
+  // The text's glyphs, cut to the clip, go one after another into the
+  // batch's cuts; the text is filed once in every tile its glyphs reach.
+  std::vector<PlatCoverageCut>& cuts = open_.cuts;
+  const std::size_t first = cuts.size();
+  cuts.resize(first + count + 1);
+  PlatCoverageCut* out = cuts.data() + first;
+  bool coloured = false;
   const std::uint32_t src = colour | 0xFF000000u;
   // The clip lies within the image: every pixel it leaves has a tile.
   const int left = clip.left(), top = clip.top(), right = clip.right() + 1, bottom = clip.bottom() + 1;
+  int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageAt& item = items[i];
     const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
     const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
     if (x0 >= x1 || y0 >= y1) continue;
+    if (!item.argb && !coloured) {
+      *out++ = PlatCoverageCut::Colour(src);
+      coloured = true;
+    }
     const int pitch = item.argb ? item.stride : item.width;
-    const std::uint16_t pitchWord = static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch);
-    const int row0 = y0 >> kTileShiftY, column0 = x0 >> kTileShiftX;
-    if (row0 == (y1 - 1) >> kTileShiftY && column0 == (x1 - 1) >> kTileShiftX) {
-      // Most glyphs lie in one tile: the glyph cut to the clip goes there.
-      const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * pitch + (x0 - item.x);
-      const std::size_t tile = static_cast<std::size_t>(row0) * columns_ + column0;
-      std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
-      if (!item.argb && open_.colours[tile] != src) {
-        cuts.push_back(PlatCoverageCut::Colour(src));
-        open_.colours[tile] = src;
-        ++open_.cuts;
-      }
-      cuts.push_back({item.coverage + (item.argb ? 4 * offset : offset), static_cast<std::uint16_t>(x0),
-                      static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0),
-                      static_cast<std::uint8_t>(y1 - y0), pitchWord});
-      ++open_.cuts;
-      continue;
-    }
-    // A glyph reaching over a tile's edge goes into each tile it touches,
-    // cut to that tile's pixels.
-    for (int row = y0 >> kTileShiftY; row <= (y1 - 1) >> kTileShiftY; ++row) {
-      const int cy0 = std::max(y0, row << kTileShiftY), cy1 = std::min(y1, (row + 1) << kTileShiftY);
-      for (int column = x0 >> kTileShiftX; column <= (x1 - 1) >> kTileShiftX; ++column) {
-        const int cx0 = std::max(x0, column << kTileShiftX), cx1 = std::min(x1, (column + 1) << kTileShiftX);
-        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(cy0 - item.y) * pitch + (cx0 - item.x);
-        const std::uint8_t* first = item.coverage + (item.argb ? 4 * offset : offset);
-        const std::size_t tile = static_cast<std::size_t>(row) * columns_ + column;
-        std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
-        if (!item.argb && open_.colours[tile] != src) {
-          cuts.push_back(PlatCoverageCut::Colour(src));
-          open_.colours[tile] = src;
-          ++open_.cuts;
-        }
-        cuts.push_back({first, static_cast<std::uint16_t>(cx0), static_cast<std::uint16_t>(cy0),
-                        static_cast<std::uint8_t>(cx1 - cx0), static_cast<std::uint8_t>(cy1 - cy0),
-                        pitchWord});
-        ++open_.cuts;
-      }
-    }
+    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * pitch + (x0 - item.x);
+    *out++ = {item.coverage + (item.argb ? 4 * offset : offset), static_cast<std::uint16_t>(x0),
+              static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0), static_cast<std::uint8_t>(y1 - y0),
+              static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch)};
+    boxLeft = std::min(boxLeft, x0), boxTop = std::min(boxTop, y0);
+    boxRight = std::max(boxRight, x1), boxBottom = std::max(boxBottom, y1);
   }
-  if (open_.cuts * sizeof(PlatCoverageCut) <= kMostBytes) return;
+  const std::size_t filled = static_cast<std::size_t>(out - (cuts.data() + first));
+  cuts.resize(first + filled);
+  if (boxLeft >= boxRight) return;  // nothing inside the clip
+  const int row0 = boxTop >> kTileShiftY, row1 = (boxBottom - 1) >> kTileShiftY;
+  const int column0 = boxLeft >> kTileShiftX, column1 = (boxRight - 1) >> kTileShiftX;
+  const std::uint32_t inside = row0 == row1 && column0 == column1 ? Entry::kInside : 0;
+  const Entry entry{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(filled) | inside};
+  for (int row = row0; row <= row1; ++row)
+    for (int column = column0; column <= column1; ++column)
+      open_.tiles[static_cast<std::size_t>(row) * columns_ + column].push_back(entry);
+  open_.entries += static_cast<std::size_t>(row1 - row0 + 1) * (column1 - column0 + 1);
+  if (open_.Bytes() <= kMostBytes) return;
   // This batch is carried out beside the caller, after the one before it.
   Wait();
   std::swap(open_, carried_);
@@ -99,18 +88,46 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
 
 void PlatPendingBlends::Flush(QImage* image) {
   Wait();
-  if (open_.cuts == 0) return;
+  if (open_.cuts.empty()) return;
   std::uint8_t* bits = image->bits();
   Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_);
 }
+
+namespace {
+
+// The cuts blended in turn, each cut first to columns [left, right) and rows
+// [top, bottom).
+void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
+                     std::size_t count, std::uint32_t* colour, int left, int top, int right, int bottom) {
+  for (std::size_t i = 0; i < count; ++i) {
+    PlatCoverageCut cut = cuts[i];
+    if (cut.coverage != nullptr) {
+      const int x0 = std::max<int>(left, cut.left), y0 = std::max<int>(top, cut.top);
+      const int x1 = std::min(right, cut.left + cut.width), y1 = std::min(bottom, cut.top + cut.height);
+      if (x0 >= x1 || y0 >= y1) continue;
+      const bool pixels = (cut.stride & PlatCoverageCut::kCutPixels) != 0;
+      const std::ptrdiff_t offset =
+          static_cast<std::ptrdiff_t>(y0 - cut.top) * (cut.stride & ~PlatCoverageCut::kCutPixels) + (x0 - cut.left);
+      cut.coverage += pixels ? 4 * offset : offset;
+      cut.left = static_cast<std::uint16_t>(x0), cut.top = static_cast<std::uint16_t>(y0);
+      cut.width = static_cast<std::uint8_t>(x1 - x0), cut.height = static_cast<std::uint8_t>(y1 - y0);
+    }
+    PlatBlendCuts(bits, stride, end, &cut, 1, colour);
+  }
+}
+
+}  // namespace
 
 void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
                               QSize size) {
   // A tile's blends land on its pixels in no order, each row of them asked
   // for from memory where a blend first needs it; the rows of the next tile
-  // are asked for a row or two at each blend of this one, so that they are
-  // there in time without piling up requests.
-  std::vector<std::vector<PlatCoverageCut>>& tiles = batch->tiles;
+  // are asked for a row or two at each text of this one, so that they are
+  // there in time without piling up requests. The cuts of the text after
+  // the one being blended are asked for too: the texts of a tile came at
+  // any time, their cuts lie all over the batch.
+  std::vector<std::vector<Entry>>& tiles = batch->tiles;
+  const PlatCoverageCut* cuts = batch->cuts.data();
   auto following = [&](std::size_t t) {
     while (t < tiles.size() && tiles[t].empty()) ++t;
     return t;
@@ -125,13 +142,28 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
       x1 = std::min(size.width(), x0 + (1 << kTileShiftX));
       aheadEnd = std::min(size.height(), ahead + (1 << kTileShiftY));
     }
-    std::vector<PlatCoverageCut>& cuts = tiles[t];
+    const int tileLeft = static_cast<int>(t % static_cast<std::size_t>(columns)) << kTileShiftX;
+    const int tileTop = static_cast<int>(t / static_cast<std::size_t>(columns)) << kTileShiftY;
+    const int tileRight = tileLeft + (1 << kTileShiftX), tileBottom = tileTop + (1 << kTileShiftY);
+    std::vector<Entry>& entries = tiles[t];
     std::uint32_t colour = 0;
-    // Rows of the next tile to ask for at each blend.
+    // Rows of the next tile to ask for at each text.
     const int step = std::max<int>(
-        1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
-    for (const PlatCoverageCut& cut : cuts) {
-      PlatBlendCuts(bits, stride, end, &cut, 1, &colour);
+        1, static_cast<int>((aheadEnd - ahead + entries.size() - 1) / std::max<std::size_t>(1, entries.size())));
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+      const Entry entry = entries[e];
+#if defined(__GNUC__)
+      if (e + 1 < entries.size()) {
+        const PlatCoverageCut* following = cuts + entries[e + 1].first;
+        __builtin_prefetch(following);
+        __builtin_prefetch(following + 4);
+      }
+#endif
+      const std::size_t n = entry.countAndInside & ~Entry::kInside;
+      if (entry.countAndInside & Entry::kInside)
+        PlatBlendCuts(bits, stride, end, cuts + entry.first, n, &colour);
+      else
+        BlendCutsWithin(bits, stride, end, cuts + entry.first, n, &colour, tileLeft, tileTop, tileRight, tileBottom);
 #if defined(__GNUC__)
       for (int k = 0; k < step && ahead < aheadEnd; ++k, ++ahead) {
         const std::uint8_t* row = bits + ahead * stride;
@@ -140,11 +172,11 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
       }
 #endif
     }
-    cuts.clear();
-    batch->colours[t] = 0;
+    entries.clear();
     t = next;
   }
-  batch->cuts = 0;
+  batch->cuts.clear();
+  batch->entries = 0;
   batch->keepers.clear();
 }
 

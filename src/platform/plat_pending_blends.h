@@ -52,14 +52,25 @@ class PlatPendingBlends {
   // Carries out every held-back blend into `image`, the image they were
   // added for, and forgets them; the pixels are the caller's again.
   void Flush(QImage* image);
-  bool Empty() const { return open_.cuts == 0 && !worker_.joinable(); }
+  bool Empty() const { return open_.cuts.empty() && !worker_.joinable(); }
 
  private:
+  // One text's blends in a tile: cuts [first, first + count) of the
+  // batch's cuts, all of them within the tile when `inside`, else cut to it
+  // when carried out.
+  struct Entry {
+    std::uint32_t first;
+    std::uint32_t countAndInside;
+    static constexpr std::uint32_t kInside = 0x80000000u;
+  };
   struct Batch {
-    std::vector<std::vector<PlatCoverageCut>> tiles;  // row by row
-    std::vector<std::uint32_t> colours;               // per tile, the colour its cuts set last (0: none yet)
-    std::size_t cuts = 0;
+    // Every text's glyphs cut to its clip, text after text, each text's
+    // coverage ones after a cut setting their colour.
+    std::vector<PlatCoverageCut> cuts;
+    std::vector<std::vector<Entry>> tiles;  // row by row
+    std::size_t entries = 0;
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
+    std::size_t Bytes() const { return cuts.size() * sizeof(PlatCoverageCut) + entries * sizeof(Entry); }
   };
   // Carries out a batch's blends tile by tile and empties it; the tiles lie
   // `columns` to a row over an image of `size`.
