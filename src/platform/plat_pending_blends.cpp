@@ -36,10 +36,9 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     keepers.push_back(keeper);
   // The text's glyphs, cut to the clip, go one after another into the
   // batch's cuts; the text is filed once in every tile its glyphs reach.
-  std::vector<PlatCoverageCut>& cuts = open_.cuts;
-  const std::size_t first = cuts.size();
-  cuts.resize(first + count + 1);
-  PlatCoverageCut* out = cuts.data() + first;
+  const std::size_t first = open_.cutCount;
+  PlatCoverageCut* const start = open_.RoomFor(count + 1);
+  PlatCoverageCut* out = start;
   bool coloured = false;
   const std::uint32_t src = colour | 0xFF000000u;
   // The clip lies within the image: every pixel it leaves has a tile.
@@ -62,9 +61,9 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     boxLeft = std::min(boxLeft, x0), boxTop = std::min(boxTop, y0);
     boxRight = std::max(boxRight, x1), boxBottom = std::max(boxBottom, y1);
   }
-  const std::size_t filled = static_cast<std::size_t>(out - (cuts.data() + first));
-  cuts.resize(first + filled);
   if (boxLeft >= boxRight) return;  // nothing inside the clip
+  const std::size_t filled = static_cast<std::size_t>(out - start);
+  open_.cutCount += filled;
   const int row0 = boxTop >> kTileShiftY, row1 = (boxBottom - 1) >> kTileShiftY;
   const int column0 = boxLeft >> kTileShiftX, column1 = (boxRight - 1) >> kTileShiftX;
   const std::uint32_t inside = row0 == row1 && column0 == column1 ? Entry::kInside : 0;
@@ -86,14 +85,28 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   }
 }
 
+PlatCoverageCut* PlatPendingBlends::Batch::RoomFor(std::size_t more) {
+  if (cutCount + more > room) {
+    const std::size_t grown = std::max(cutCount + more, std::max<std::size_t>(room * 2, 4096));
+    std::unique_ptr<PlatCoverageCut[]> larger = std::make_unique_for_overwrite<PlatCoverageCut[]>(grown);
+    std::copy(cuts.get(), cuts.get() + cutCount, larger.get());
+    cuts = std::move(larger);
+    room = grown;
+  }
+  return cuts.get() + cutCount;
+}
+
 void PlatPendingBlends::Flush(QImage* image) {
   Wait();
-  if (open_.cuts.empty()) return;
+  if (open_.cutCount == 0) return;
   std::uint8_t* bits = image->bits();
   Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_);
 }
 
 namespace {
+
+// How many texts ahead of the one being blended their cuts are asked for.
+constexpr std::size_t kCutsAhead = 3;
 
 // The cuts blended in turn, each cut first to columns [left, right) and rows
 // [top, bottom).
@@ -123,11 +136,11 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
   // A tile's blends land on its pixels in no order, each row of them asked
   // for from memory where a blend first needs it; the rows of the next tile
   // are asked for a row or two at each text of this one, so that they are
-  // there in time without piling up requests. The cuts of the text after
-  // the one being blended are asked for too: the texts of a tile came at
-  // any time, their cuts lie all over the batch.
+  // there in time without piling up requests. The cuts of a text a few
+  // texts on are asked for too: the texts of a tile came at any time, and
+  // their cuts lie all over the batch.
   std::vector<std::vector<Entry>>& tiles = batch->tiles;
-  const PlatCoverageCut* cuts = batch->cuts.data();
+  const PlatCoverageCut* cuts = batch->cuts.get();
   auto following = [&](std::size_t t) {
     while (t < tiles.size() && tiles[t].empty()) ++t;
     return t;
@@ -153,10 +166,12 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
     for (std::size_t e = 0; e < entries.size(); ++e) {
       const Entry entry = entries[e];
 #if defined(__GNUC__)
-      if (e + 1 < entries.size()) {
-        const PlatCoverageCut* following = cuts + entries[e + 1].first;
-        __builtin_prefetch(following);
-        __builtin_prefetch(following + 4);
+      if (e + kCutsAhead < entries.size()) {
+        const Entry later = entries[e + kCutsAhead];
+        const PlatCoverageCut* from = cuts + later.first;
+        const PlatCoverageCut* to = from + (later.countAndInside & ~Entry::kInside);
+        for (const PlatCoverageCut* c = from; c < to; c += 4) __builtin_prefetch(c);
+        __builtin_prefetch(to - 1);
       }
 #endif
       const std::size_t n = entry.countAndInside & ~Entry::kInside;
@@ -175,7 +190,7 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
     entries.clear();
     t = next;
   }
-  batch->cuts.clear();
+  batch->cutCount = 0;
   batch->entries = 0;
   batch->keepers.clear();
 }

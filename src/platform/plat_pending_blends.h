@@ -52,7 +52,7 @@ class PlatPendingBlends {
   // Carries out every held-back blend into `image`, the image they were
   // added for, and forgets them; the pixels are the caller's again.
   void Flush(QImage* image);
-  bool Empty() const { return open_.cuts.empty() && !worker_.joinable(); }
+  bool Empty() const { return open_.cutCount == 0 && !worker_.joinable(); }
 
  private:
   // One text's blends in a tile: cuts [first, first + count) of the
@@ -66,11 +66,15 @@ class PlatPendingBlends {
   struct Batch {
     // Every text's glyphs cut to its clip, text after text, each text's
     // coverage ones after a cut setting their colour.
-    std::vector<PlatCoverageCut> cuts;
+    // Room for `room` cuts, the first `cutCount` of them filled.
+    std::unique_ptr<PlatCoverageCut[]> cuts;
+    std::size_t cutCount = 0, room = 0;
     std::vector<std::vector<Entry>> tiles;  // row by row
     std::size_t entries = 0;
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
-    std::size_t Bytes() const { return cuts.size() * sizeof(PlatCoverageCut) + entries * sizeof(Entry); }
+    std::size_t Bytes() const { return cutCount * sizeof(PlatCoverageCut) + entries * sizeof(Entry); }
+    // Room for `more` cuts after the filled ones.
+    PlatCoverageCut* RoomFor(std::size_t more);
   };
   // Carries out a batch's blends tile by tile and empties it; the tiles lie
   // `columns` to a row over an image of `size`.
