@@ -20,22 +20,15 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     open_.tiles.assign(static_cast<std::size_t>(columns_) * rows, {});
     carried_.tiles.assign(open_.tiles.size(), {});
   }
-  // Cuts keep their place in 16 bits and their width and height in 8.
-  bool compact = size_.width() <= 65535 && size_.height() <= 65535 && count < Entry::kInside;
-  for (std::size_t i = 0; i < count && compact; ++i)
-    compact = (items[i].argb ? items[i].stride : items[i].width) < PlatCoverageCut::kCutPixels &&
-              items[i].width <= 255 && items[i].height <= 255;
-  if (!compact) {
-    // Blended at once, after what is held back.
-    Flush(image);
-    PlatBlendCoverages(image, clip, items, count, colour);
-    return;
-  }
   std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
   if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
     keepers.push_back(keeper);
   // The text's glyphs, cut to the clip, go one after another into the
   // batch's cuts; the text is filed once in every tile its glyphs reach.
+  // Cuts keep their place in 16 bits and their width and height in 8: a
+  // text with a glyph larger than that, or on an image larger than that, is
+  // blended at once, after what is held back.
+  bool compact = size_.width() <= 65535 && size_.height() <= 65535 && count < Entry::kInside;
   const std::size_t first = open_.cutCount;
   PlatCoverageCut* const start = open_.RoomFor(count + 1);
   PlatCoverageCut* out = start;
@@ -44,22 +37,34 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   // The clip lies within the image: every pixel it leaves has a tile.
   const int left = clip.left(), top = clip.top(), right = clip.right() + 1, bottom = clip.bottom() + 1;
   int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && compact; ++i) {
     const PlatCoverageAt& item = items[i];
     const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
     const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
     if (x0 >= x1 || y0 >= y1) continue;
-    if (!item.argb && !coloured) {
-      *out++ = PlatCoverageCut::Colour(src);
-      coloured = true;
+    if (!item.argb) {
+      if (((item.width | item.height) & ~255) != 0) compact = false;
+      if (!coloured) {
+        *out++ = PlatCoverageCut::Colour(src);
+        coloured = true;
+      }
+      *out++ = {item.coverage + (static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x)),
+                static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0),
+                static_cast<std::uint8_t>(y1 - y0), static_cast<std::uint16_t>(item.width)};
+    } else {
+      if (((item.width | item.height) & ~255) != 0 || item.stride >= PlatCoverageCut::kCutPixels) compact = false;
+      const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * item.stride + (x0 - item.x);
+      *out++ = {item.coverage + 4 * offset, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
+                static_cast<std::uint8_t>(x1 - x0), static_cast<std::uint8_t>(y1 - y0),
+                static_cast<std::uint16_t>(item.stride | PlatCoverageCut::kCutPixels)};
     }
-    const int pitch = item.argb ? item.stride : item.width;
-    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * pitch + (x0 - item.x);
-    *out++ = {item.coverage + (item.argb ? 4 * offset : offset), static_cast<std::uint16_t>(x0),
-              static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0), static_cast<std::uint8_t>(y1 - y0),
-              static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch)};
     boxLeft = std::min(boxLeft, x0), boxTop = std::min(boxTop, y0);
     boxRight = std::max(boxRight, x1), boxBottom = std::max(boxBottom, y1);
+  }
+  if (!compact) {
+    Flush(image);
+    PlatBlendCoverages(image, clip, items, count, colour);
+    return;
   }
   if (boxLeft >= boxRight) return;  // nothing inside the clip
   const std::size_t filled = static_cast<std::size_t>(out - start);

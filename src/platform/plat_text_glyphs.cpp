@@ -97,7 +97,7 @@ int PlatTextGlyphs::FontIndex(const QRawFont& font) {
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
+const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphAnew(char16_t c) {
   std::unique_ptr<Page>& page = pages_[c >> 8];
   if (!page) page = std::make_unique<Page>();
   Glyph& g = (*page)[c & 0xFF];
@@ -118,10 +118,9 @@ const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
   return g;
 }
 
-bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
+bool PlatTextGlyphs::PairJoinsAnew(char16_t a, char16_t b) {
   const std::uint32_t key = (static_cast<std::uint32_t>(a) << 16) | b;
-  std::uint64_t& recent = recentPairs_[(key * 2654435761u) >> 22];
-  if ((recent >> 33) != 0 && static_cast<std::uint32_t>(recent) == key) return ((recent >> 32) & 1) != 0;
+  std::uint64_t& recent = recentPairs_[RecentPairSlot(key)];
   const auto found = pairs_.find(key);
   if (found != pairs_.end()) {
     recent = (std::uint64_t{2} << 32) | (std::uint64_t{found->second} << 32) | key;
