@@ -117,6 +117,10 @@ constexpr std::size_t kCutsAhead = 3;
 // [top, bottom).
 void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
                      std::size_t count, std::uint32_t* colour, int left, int top, int right, int bottom) {
+  // Cut a few at a time into room of their own, and blended together.
+  constexpr std::size_t kRoom = 32;
+  PlatCoverageCut within[kRoom];
+  std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i) {
     PlatCoverageCut cut = cuts[i];
     if (cut.coverage != nullptr) {
@@ -130,8 +134,13 @@ void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* e
       cut.left = static_cast<std::uint16_t>(x0), cut.top = static_cast<std::uint16_t>(y0);
       cut.width = static_cast<std::uint8_t>(x1 - x0), cut.height = static_cast<std::uint8_t>(y1 - y0);
     }
-    PlatBlendCuts(bits, stride, end, &cut, 1, colour);
+    within[n++] = cut;
+    if (n == kRoom) {
+      PlatBlendCuts(bits, stride, end, within, n, colour);
+      n = 0;
+    }
   }
+  PlatBlendCuts(bits, stride, end, within, n, colour);
 }
 
 }  // namespace
