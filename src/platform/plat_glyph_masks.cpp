@@ -206,26 +206,36 @@ PLAT_BLEND_AVX512 inline __m512i Div255x32(__m512i t) {
 // two rows at once. Loads and stores are masked to the pixels of the
 // coverage (masked stores are quick where these instructions are), so no
 // pixel past them is read or written and no coverage past a row's end is
-// read.
-PLAT_BLEND_AVX512 void BlendRows16(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
-                                   int coverageStride, int count, int rows, std::uint32_t src, const std::uint8_t*,
-                                   bool) {
+// read. With `kSolidChannels` every channel of the colour is 0 or 255 (black,
+// white, the primaries, with the opaque alpha): the colour's share of a
+// channel is then 0 or the coverage itself, exactly what the library's
+// rounded product gives, without the product.
+template <bool kSolidChannels>
+PLAT_BLEND_AVX512 void BlendRows16Of(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                     int coverageStride, int count, int rows, std::uint32_t src) {
   const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16(255);
   const __m512i colour = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(src)), zero);
+  // 0xFFFF in the 16-bit lanes of the colour's 255 channels.
+  const __m512i solid = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(src)),
+                                             _mm512_set1_epi32(static_cast<int>(src)));
   // Pixel p's coverage into the four bytes of pixel p: every 128-bit lane
   // holds all sixteen coverages and takes its own four pixels' ones.
   const __m512i spread = _mm512_set_epi8(15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12,  //
                                          11, 11, 11, 11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8,          //
                                          7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4,                  //
                                          3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+  auto colourShare = [&](__m512i a) PLAT_BLEND_AVX512 {
+    if constexpr (kSolidChannels) return _mm512_and_si512(a, solid);
+    return Div255x32(_mm512_mullo_epi16(colour, a));
+  };
   auto blend16 = [&](__m128i sixteen, __m512i d) PLAT_BLEND_AVX512 {
     const __m512i a = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(sixteen), spread);
     const __m512i aLo = _mm512_unpacklo_epi8(a, zero), aHi = _mm512_unpackhi_epi8(a, zero);
     const __m512i dLo = _mm512_unpacklo_epi8(d, zero), dHi = _mm512_unpackhi_epi8(d, zero);
-    const __m512i lo = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(colour, aLo)),
-                                        Div255x32(_mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
-    const __m512i hi = _mm512_add_epi16(Div255x32(_mm512_mullo_epi16(colour, aHi)),
-                                        Div255x32(_mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
+    const __m512i lo =
+        _mm512_add_epi16(colourShare(aLo), Div255x32(_mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
+    const __m512i hi =
+        _mm512_add_epi16(colourShare(aHi), Div255x32(_mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
     return _mm512_packus_epi16(lo, hi);
   };
   if (count <= 8) {
@@ -257,6 +267,22 @@ PLAT_BLEND_AVX512 void BlendRows16(std::uint8_t* row, qsizetype stride, const st
       _mm512_mask_storeu_epi32(dst + i, in, blend16(sixteen, _mm512_maskz_loadu_epi32(in, dst + i)));
     }
   }
+}
+
+// Whether every channel of the colour is 0 or 255.
+inline bool SolidChannels(std::uint32_t src) {
+  const std::uint32_t low = src & 0x7F7F7F7Fu, high = src & 0x80808080u;
+  // A channel is 0 or 255 when its low seven bits are all equal to its top one.
+  return low == (high >> 7) * 0x7Fu;
+}
+
+PLAT_BLEND_AVX512 void BlendRows16(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                   int coverageStride, int count, int rows, std::uint32_t src, const std::uint8_t*,
+                                   bool) {
+  if (SolidChannels(src))
+    BlendRows16Of<true>(row, stride, coverage, coverageStride, count, rows, src);
+  else
+    BlendRows16Of<false>(row, stride, coverage, coverageStride, count, rows, src);
 }
 #endif
 
