@@ -211,7 +211,7 @@ PLAT_BLEND_AVX512 inline __m512i Div255x32(__m512i t) {
 // channel is then 0 or the coverage itself, exactly what the library's
 // rounded product gives, without the product.
 template <bool kSolidChannels>
-PLAT_BLEND_AVX512 void BlendRows16Of(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+PLAT_BLEND_AVX512 inline __attribute__((always_inline)) void BlendRows16Of(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
                                      int coverageStride, int count, int rows, std::uint32_t src) {
   const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16(255);
   const __m512i colour = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(src)), zero);
@@ -229,7 +229,7 @@ PLAT_BLEND_AVX512 void BlendRows16Of(std::uint8_t* row, qsizetype stride, const 
     return Div255x32(_mm512_mullo_epi16(colour, a));
   };
   auto blend16 = [&](__m128i sixteen, __m512i d) PLAT_BLEND_AVX512 {
-    const __m512i a = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(sixteen), spread);
+    const __m512i a = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(0xFFFF), sixteen), spread);
     const __m512i aLo = _mm512_unpacklo_epi8(a, zero), aHi = _mm512_unpackhi_epi8(a, zero);
     const __m512i dLo = _mm512_unpacklo_epi8(d, zero), dHi = _mm512_unpackhi_epi8(d, zero);
     const __m512i lo =
@@ -247,13 +247,17 @@ PLAT_BLEND_AVX512 void BlendRows16Of(std::uint8_t* row, qsizetype stride, const 
       const __m128i second = two ? _mm_maskz_loadu_epi8(bytes, coverage + coverageStride) : _mm_setzero_si128();
       const __m128i sixteen = _mm_unpacklo_epi64(first, second);
       if (_mm_test_all_zeros(sixteen, sixteen)) continue;
-      auto* upper = reinterpret_cast<std::uint32_t*>(row);
-      auto* lower = reinterpret_cast<std::uint32_t*>(row + stride);
-      const __m256i d0 = _mm256_maskz_loadu_epi32(pixels, upper);
-      const __m256i d1 = two ? _mm256_maskz_loadu_epi32(pixels, lower) : _mm256_setzero_si256();
-      const __m512i out = blend16(sixteen, _mm512_inserti64x4(_mm512_castsi256_si512(d0), d1, 1));
-      _mm256_mask_storeu_epi32(upper, pixels, _mm512_castsi512_si256(out));
-      if (two) _mm256_mask_storeu_epi32(lower, pixels, _mm512_extracti64x4_epi64(out, 1));
+      // The upper row in lanes 0 to 7, the lower one in lanes 8 to 15: the
+      // lower row's pixels are addressed eight pixels early, and only their
+      // lanes are touched.
+      void* upper = row;
+      void* lowerEarly = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(row + stride) - 32);
+      const __mmask16 lowerPixels = two ? static_cast<__mmask16>(pixels << 8) : 0;
+      __m512i d = _mm512_maskz_loadu_epi32(pixels, upper);
+      d = _mm512_mask_loadu_epi32(d, lowerPixels, lowerEarly);
+      const __m512i out = blend16(sixteen, d);
+      _mm512_mask_storeu_epi32(upper, pixels, out);
+      _mm512_mask_storeu_epi32(lowerEarly, lowerPixels, out);
     }
     return;
   }
@@ -283,6 +287,23 @@ PLAT_BLEND_AVX512 void BlendRows16(std::uint8_t* row, qsizetype stride, const st
     BlendRows16Of<true>(row, stride, coverage, coverageStride, count, rows, src);
   else
     BlendRows16Of<false>(row, stride, coverage, coverageStride, count, rows, src);
+}
+
+// Coverage cuts of one colour in turn, sixteen pixels at a time (the
+// colour's constants made once for all of them).
+template <bool kSolidChannels>
+PLAT_BLEND_AVX512 void BlendCutRun16(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end,
+                                     const PlatCoverageCut* cuts, std::size_t count, std::uint32_t src) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlatCoverageCut& cut = cuts[i];
+    std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
+    if (cut.stride & PlatCoverageCut::kCutPixels) {
+      PlatPixelsOver(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                     cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      continue;
+    }
+    BlendRows16Of<kSolidChannels>(at, stride, cut.coverage, cut.stride, cut.width, cut.height, src);
+  }
 }
 #endif
 
@@ -504,6 +525,27 @@ void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end
                    std::size_t count, std::uint32_t* colour, int lanes) {
   if (count == 0) return;
   const BlendRowsFunction blend = RowBlender(lanes);
+#if defined(PLAT_BLEND_AVX2)
+  if (blend == BlendRows16) {
+    // Runs of cuts between colour cuts, each blended by one call.
+    std::size_t i = 0;
+    while (i < count) {
+      if (cuts[i].coverage == nullptr) {
+        *colour = (static_cast<std::uint32_t>(cuts[i].left) << 16) | cuts[i].top;
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < count && cuts[j].coverage != nullptr) ++j;
+      if (SolidChannels(*colour))
+        BlendCutRun16<true>(bits, stride, end, cuts + i, j - i, *colour);
+      else
+        BlendCutRun16<false>(bits, stride, end, cuts + i, j - i, *colour);
+      i = j;
+    }
+    return;
+  }
+#endif
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageCut& cut = cuts[i];
     if (cut.coverage == nullptr) {
