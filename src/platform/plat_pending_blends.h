@@ -3,9 +3,10 @@
 //
 // A map's labels land all over a large bitmap, one text at a time; blended at
 // once, every glyph waits for its rows of pixels to come from memory. Held
-// back and sorted by the tile they fall in, the blends of one tile are
-// carried out together while its pixels stay in the cache. Each tile keeps
-// its blends in the order they came and no two tiles share a pixel, so every
+// back, a text's glyphs kept one after another and the text filed once in
+// every tile they reach, the blends of one tile are carried out together
+// while its pixels stay in the cache, each glyph cut to the tile. Each tile
+// keeps its texts in the order they came and no two tiles share a pixel, so every
 // pixel sees the same blends in the same order as when they are done at once:
 // the pixels come out the same.
 //
