@@ -195,11 +195,128 @@ __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype str
 }
 #endif
 
+#if defined(PLAT_BLEND_AVX2)
+#define PLAT_BLEND_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+PLAT_BLEND_AVX512 inline __m512i Div255x32(__m512i t) {
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), _mm512_set1_epi16(0x80)), 8);
+}
+
+// Sixteen pixels at a time: the same arithmetic in 512-bit lanes, on
+// sixteen pixels of a row or, for coverage eight pixels wide or less, on
+// two rows at once. Loads and stores are masked to the pixels of the
+// coverage (masked stores are quick where these instructions are), so no
+// pixel past them is read or written and no coverage past a row's end is
+// read. With `kSolidChannels` every channel of the colour is 0 or 255 (black,
+// white, the primaries, with the opaque alpha): the colour's share of a
+// channel is then 0 or the coverage itself, exactly what the library's
+// rounded product gives, without the product.
+template <bool kSolidChannels>
+PLAT_BLEND_AVX512 inline __attribute__((always_inline)) void BlendRows16Of(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                     int coverageStride, int count, int rows, std::uint32_t src) {
+  const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16(255);
+  const __m512i colour = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(src)), zero);
+  // 0xFFFF in the 16-bit lanes of the colour's 255 channels.
+  const __m512i solid = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(src)),
+                                             _mm512_set1_epi32(static_cast<int>(src)));
+  // Pixel p's coverage into the four bytes of pixel p: every 128-bit lane
+  // holds all sixteen coverages and takes its own four pixels' ones.
+  const __m512i spread = _mm512_set_epi8(15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12,  //
+                                         11, 11, 11, 11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8,          //
+                                         7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4,                  //
+                                         3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+  auto colourShare = [&](__m512i a) PLAT_BLEND_AVX512 {
+    if constexpr (kSolidChannels) return _mm512_and_si512(a, solid);
+    return Div255x32(_mm512_mullo_epi16(colour, a));
+  };
+  auto blend16 = [&](__m128i sixteen, __m512i d) PLAT_BLEND_AVX512 {
+    const __m512i a = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(0xFFFF), sixteen), spread);
+    const __m512i aLo = _mm512_unpacklo_epi8(a, zero), aHi = _mm512_unpackhi_epi8(a, zero);
+    const __m512i dLo = _mm512_unpacklo_epi8(d, zero), dHi = _mm512_unpackhi_epi8(d, zero);
+    const __m512i lo =
+        _mm512_add_epi16(colourShare(aLo), Div255x32(_mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
+    const __m512i hi =
+        _mm512_add_epi16(colourShare(aHi), Div255x32(_mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
+    return _mm512_packus_epi16(lo, hi);
+  };
+  if (count <= 8) {
+    const __mmask16 bytes = static_cast<__mmask16>((1u << count) - 1);
+    const __mmask8 pixels = static_cast<__mmask8>(bytes);
+    for (int r = 0; r < rows; r += 2, row += 2 * stride, coverage += 2 * coverageStride) {
+      const bool two = r + 1 < rows;
+      const __m128i first = _mm_maskz_loadu_epi8(bytes, coverage);
+      const __m128i second = two ? _mm_maskz_loadu_epi8(bytes, coverage + coverageStride) : _mm_setzero_si128();
+      const __m128i sixteen = _mm_unpacklo_epi64(first, second);
+      if (_mm_test_all_zeros(sixteen, sixteen)) continue;
+      // The upper row in lanes 0 to 7, the lower one in lanes 8 to 15: the
+      // lower row's pixels are addressed eight pixels early, and only their
+      // lanes are touched.
+      void* upper = row;
+      void* lowerEarly = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(row + stride) - 32);
+      const __mmask16 lowerPixels = two ? static_cast<__mmask16>(pixels << 8) : 0;
+      __m512i d = _mm512_maskz_loadu_epi32(pixels, upper);
+      d = _mm512_mask_loadu_epi32(d, lowerPixels, lowerEarly);
+      const __m512i out = blend16(sixteen, d);
+      _mm512_mask_storeu_epi32(upper, pixels, out);
+      _mm512_mask_storeu_epi32(lowerEarly, lowerPixels, out);
+    }
+    return;
+  }
+  for (int r = 0; r < rows; ++r, row += stride, coverage += coverageStride) {
+    auto* dst = reinterpret_cast<std::uint32_t*>(row);
+    for (int i = 0; i < count; i += 16) {
+      const int n = std::min(16, count - i);
+      const __mmask16 in = static_cast<__mmask16>((1u << n) - 1);
+      const __m128i sixteen = _mm_maskz_loadu_epi8(in, coverage + i);
+      if (_mm_test_all_zeros(sixteen, sixteen)) continue;
+      _mm512_mask_storeu_epi32(dst + i, in, blend16(sixteen, _mm512_maskz_loadu_epi32(in, dst + i)));
+    }
+  }
+}
+
+// Whether every channel of the colour is 0 or 255.
+inline bool SolidChannels(std::uint32_t src) {
+  const std::uint32_t low = src & 0x7F7F7F7Fu, high = src & 0x80808080u;
+  // A channel is 0 or 255 when its low seven bits are all equal to its top one.
+  return low == (high >> 7) * 0x7Fu;
+}
+
+PLAT_BLEND_AVX512 void BlendRows16(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
+                                   int coverageStride, int count, int rows, std::uint32_t src, const std::uint8_t*,
+                                   bool) {
+  if (SolidChannels(src))
+    BlendRows16Of<true>(row, stride, coverage, coverageStride, count, rows, src);
+  else
+    BlendRows16Of<false>(row, stride, coverage, coverageStride, count, rows, src);
+}
+
+PlatPixelsOverRows WidestPixelsOver();
+
+// Coverage cuts of one colour in turn, sixteen pixels at a time (the
+// colour's constants made once for all of them).
+template <bool kSolidChannels>
+PLAT_BLEND_AVX512 void BlendCutRun16(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end,
+                                     const PlatCoverageCut* cuts, std::size_t count, std::uint32_t src) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlatCoverageCut& cut = cuts[i];
+    std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
+    if (cut.stride & PlatCoverageCut::kCutPixels) {
+      WidestPixelsOver()(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                         cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      continue;
+    }
+    BlendRows16Of<kSolidChannels>(at, stride, cut.coverage, cut.stride, cut.width, cut.height, src);
+  }
+}
+#endif
+
 BlendRowsFunction ChooseRowBlender(int lanes) {
 #if defined(PLAT_BLEND_AVX2)
   // Callable before main: the processor's features are looked up first.
   __builtin_cpu_init();
-  if (lanes != 4 && __builtin_cpu_supports("avx2")) return BlendRows8;
+  if (lanes >= 16 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl"))
+    return BlendRows16;
+  if (lanes >= 8 && __builtin_cpu_supports("avx2")) return BlendRows8;
 #endif
   (void)lanes;
   return BlendRows4;
@@ -207,12 +324,12 @@ BlendRowsFunction ChooseRowBlender(int lanes) {
 
 // The widest blends of both kinds, chosen once, as the program starts: the
 // held-back blends come here a glyph at a time. (Null until then.)
-const BlendRowsFunction kWidestRows = ChooseRowBlender(8);
+const BlendRowsFunction kWidestRows = ChooseRowBlender(16);
 const PlatPixelsOverRows kWidestPixelsOver = PlatPixelsOverFor(8);
 
 BlendRowsFunction RowBlender(int lanes) {
-  if (lanes == 4) return BlendRows4;
-  return kWidestRows != nullptr ? kWidestRows : ChooseRowBlender(lanes);
+  if (lanes >= 16 && kWidestRows != nullptr) return kWidestRows;
+  return ChooseRowBlender(lanes);
 }
 PlatPixelsOverRows WidestPixelsOver() {
   return kWidestPixelsOver != nullptr ? kWidestPixelsOver : PlatPixelsOverFor(8);
@@ -220,15 +337,13 @@ PlatPixelsOverRows WidestPixelsOver() {
 
 }  // namespace
 
-const PlatGlyphMask& PlatGlyphMasks::Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX,
-                                          int phaseY) {
-  const std::uint64_t key = (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) |
-                            (static_cast<std::uint64_t>(glyph) << 12) |
-                            (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63);
-  Recent& recent = recent_[((key + 1) * 0x9E3779B97F4A7C15ull) >> 54];
-  if (recent.key == key + 1) return *recent.mask;
+const PlatGlyphMask& PlatGlyphMasks::FindAnew(const QRawFont& font, std::uint64_t key) {
+  Recent& recent = recent_[RecentSlot(key)];
   auto found = masks_.find(key);
-  if (found == masks_.end()) found = masks_.emplace(key, Render(font, glyph, phaseX & 63, phaseY & 63)).first;
+  if (found == masks_.end())
+    found = masks_.emplace(key, Render(font, static_cast<quint32>(key >> 12), static_cast<int>((key >> 6) & 63),
+                                       static_cast<int>(key & 63)))
+                .first;
   // Elements of the map stay where they are when it grows.
   recent = {key + 1, &found->second};
   return found->second;
@@ -369,7 +484,15 @@ std::uint8_t* PlatGlyphMasks::Room(std::size_t bytes, std::size_t align) {
   return room;
 }
 
-int PlatBlendLanes(int lanes) { return RowBlender(lanes) == BlendRows4 ? 4 : 8; }
+int PlatBlendLanes(int lanes) {
+  const BlendRowsFunction blend = RowBlender(lanes);
+#if defined(PLAT_BLEND_AVX2)
+  if (blend == BlendRows16) return 16;
+  if (blend == BlendRows8) return 8;
+#endif
+  (void)blend;
+  return 4;
+}
 
 namespace {
 
@@ -424,6 +547,27 @@ void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end
     return;
   }
   const BlendRowsFunction blend = RowBlender(lanes);
+#if defined(PLAT_BLEND_AVX2)
+  if (blend == BlendRows16) {
+    // Runs of cuts between colour cuts, each blended by one call.
+    std::size_t i = 0;
+    while (i < count) {
+      if (cuts[i].coverage == nullptr) {
+        *colour = (static_cast<std::uint32_t>(cuts[i].left) << 16) | cuts[i].top;
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < count && cuts[j].coverage != nullptr) ++j;
+      if (SolidChannels(*colour))
+        BlendCutRun16<true>(bits, stride, end, cuts + i, j - i, *colour);
+      else
+        BlendCutRun16<false>(bits, stride, end, cuts + i, j - i, *colour);
+      i = j;
+    }
+    return;
+  }
+#endif
   for (std::size_t i = 0; i < count; ++i) {
     const PlatCoverageCut& cut = cuts[i];
     if (cut.coverage == nullptr) {

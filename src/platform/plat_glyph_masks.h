@@ -44,7 +44,12 @@ class PlatGlyphMasks {
   // The mask of a glyph whose pen point lies phaseX/64, phaseY/64 of a pixel
   // right of and below a pixel corner (phases 0..63); `font` is the font
   // numbered `fontIndex` by the caller, the same font for the same number.
-  const PlatGlyphMask& Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY);
+  const PlatGlyphMask& Find(const QRawFont& font, int fontIndex, quint32 glyph, int phaseX, int phaseY) {
+    const std::uint64_t key = MaskKey(fontIndex, glyph, phaseX, phaseY);
+    const Recent& recent = recent_[RecentSlot(key)];
+    if (recent.key == key + 1) return *recent.mask;
+    return FindAnew(font, key);
+  }
   // The glyph as the library paints it in the opaque colour `colour` onto
   // transparent pixels of a (not premultiplied) ARGB32 image, through a
   // painter with text antialiasing and, with `smooth`, antialiasing on: the
@@ -66,6 +71,14 @@ class PlatGlyphMasks {
 
  private:
   struct PaintedKey;
+  static std::uint64_t MaskKey(int fontIndex, quint32 glyph, int phaseX, int phaseY) {
+    return (static_cast<std::uint64_t>(fontIndex & 0xFF) << 44) | (static_cast<std::uint64_t>(glyph) << 12) |
+           (static_cast<std::uint64_t>(phaseX & 63) << 6) | static_cast<std::uint64_t>(phaseY & 63);
+  }
+  static std::size_t RecentSlot(std::uint64_t key) { return ((key + 1) * 0x9E3779B97F4A7C15ull) >> 54; }
+  // Find for a mask not among the recent ones: from the kept masks, or
+  // taken from the library.
+  const PlatGlyphMask& FindAnew(const QRawFont& font, std::uint64_t key);
   PlatGlyphMask Render(const QRawFont& font, quint32 glyph, int phaseX, int phaseY);
   const PlatGlyphMask* FindPaintedAnew(const QRawFont& font, const PaintedKey& key);
   PlatGlyphMask RenderPainted(const QRawFont& font, quint32 glyph, int phaseX, int phaseY, QRgb colour, bool smooth);
@@ -120,11 +133,11 @@ class PlatGlyphMasks {
 // Blends the opaque colour `colour` through the coverage (`width` x
 // `height` bytes, rows packed) whose upper-left corner goes to (x, y) of the
 // image, inside `clip` (already within the image). The image is RGB32 or
-// premultiplied ARGB32. The pixels are worked eight at a time where the
-// processor can (AVX2), else four (SSE2); `lanes` 4 asks for the narrower
-// form everywhere, which gives the same pixels.
+// premultiplied ARGB32. The pixels are worked sixteen at a time where the
+// processor can (AVX-512), else eight (AVX2), else four (SSE2); `lanes` 8
+// or 4 asks for at most that many, which gives the same pixels.
 void PlatBlendCoverage(QImage* image, const QRect& clip, int x, int y, int width, int height,
-                       const std::uint8_t* coverage, QRgb colour, int lanes = 8);
+                       const std::uint8_t* coverage, QRgb colour, int lanes = 16);
 // One coverage (rows packed) and where its upper-left corner goes;
 // `padded` when kPlatCoveragePadding readable bytes follow its last row
 // (as they follow a PlatGlyphMasks mask).
@@ -141,7 +154,7 @@ struct PlatCoverageAt {
 };
 // PlatBlendCoverage for several coverages in turn.
 void PlatBlendCoverages(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
-                        QRgb colour, int lanes = 8);
+                        QRgb colour, int lanes = 16);
 // A coverage cut to the pixels it is to touch: columns [left, left + width)
 // and rows [top, top + height) of the image, their coverage from `coverage`
 // on, its rows `stride` bytes apart, with readable bytes up to
@@ -167,6 +180,6 @@ struct PlatCoverageCut {
 // to `end` may be read and written back as they were; the cuts lie before
 // it.
 void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
-                   std::size_t count, std::uint32_t* colour, int lanes = 8);
+                   std::size_t count, std::uint32_t* colour, int lanes = 16);
 // The pixels PlatBlendCoverage works at a time when asked for `lanes`.
 int PlatBlendLanes(int lanes);

@@ -2,6 +2,7 @@
 #include "platform/plat_pending_blends.h"
 
 #include <algorithm>
+#include <climits>
 #include <system_error>
 #include <utility>
 
@@ -18,73 +19,65 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     const int rows = (size_.height() + (1 << kTileShiftY) - 1) >> kTileShiftY;
     open_.tiles.assign(static_cast<std::size_t>(columns_) * rows, {});
     carried_.tiles.assign(open_.tiles.size(), {});
-    open_.colours.assign(open_.tiles.size(), 0);
-    carried_.colours.assign(open_.tiles.size(), 0);
-  }
-  // Cuts keep their place in 16 bits and their width and height in 8.
-  static_assert((1 << kTileShiftX) <= 255 && (1 << kTileShiftY) <= 255);
-  bool compact = size_.width() <= 65535 && size_.height() <= 65535;
-  for (std::size_t i = 0; i < count && compact; ++i)
-    compact = (items[i].argb ? items[i].stride : items[i].width) < PlatCoverageCut::kCutPixels;
-  if (!compact) {
-    // Blended at once, after what is held back.
-    Flush(image);
-    PlatBlendCoverages(image, clip, items, count, colour);
-    return;
   }
   std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
   if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
     keepers.push_back(keeper);
+  // The text's glyphs, cut to the clip, go one after another into the
+  // batch's cuts; the text is filed once in every tile its glyphs reach.
+  // Cuts keep their place in 16 bits and their width and height in 8: a
+  // text with a glyph larger than that, or on an image larger than that, is
+  // blended at once, after what is held back.
+  bool compact = size_.width() <= 65535 && size_.height() <= 65535 && count < Entry::kInside;
+  const std::size_t first = open_.cutCount;
+  PlatCoverageCut* const start = open_.RoomFor(count + 1);
+  PlatCoverageCut* out = start;
+  bool coloured = false;
   const std::uint32_t src = colour | 0xFF000000u;
   // The clip lies within the image: every pixel it leaves has a tile.
   const int left = clip.left(), top = clip.top(), right = clip.right() + 1, bottom = clip.bottom() + 1;
-  for (std::size_t i = 0; i < count; ++i) {
+  int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
+  for (std::size_t i = 0; i < count && compact; ++i) {
     const PlatCoverageAt& item = items[i];
     const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
     const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
     if (x0 >= x1 || y0 >= y1) continue;
-    const int pitch = item.argb ? item.stride : item.width;
-    const std::uint16_t pitchWord = static_cast<std::uint16_t>(item.argb ? pitch | PlatCoverageCut::kCutPixels : pitch);
-    const int row0 = y0 >> kTileShiftY, column0 = x0 >> kTileShiftX;
-    if (row0 == (y1 - 1) >> kTileShiftY && column0 == (x1 - 1) >> kTileShiftX) {
-      // Most glyphs lie in one tile: the glyph cut to the clip goes there.
-      const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * pitch + (x0 - item.x);
-      const std::size_t tile = static_cast<std::size_t>(row0) * columns_ + column0;
-      std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
-      if (!item.argb && open_.colours[tile] != src) {
-        cuts.push_back(PlatCoverageCut::Colour(src));
-        open_.colours[tile] = src;
-        ++open_.cuts;
+    if (!item.argb) {
+      if (((item.width | item.height) & ~255) != 0) compact = false;
+      if (!coloured) {
+        *out++ = PlatCoverageCut::Colour(src);
+        coloured = true;
       }
-      cuts.push_back({item.coverage + (item.argb ? 4 * offset : offset), static_cast<std::uint16_t>(x0),
-                      static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0),
-                      static_cast<std::uint8_t>(y1 - y0), pitchWord});
-      ++open_.cuts;
-      continue;
+      *out++ = {item.coverage + (static_cast<std::ptrdiff_t>(y0 - item.y) * item.width + (x0 - item.x)),
+                static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0), static_cast<std::uint8_t>(x1 - x0),
+                static_cast<std::uint8_t>(y1 - y0), static_cast<std::uint16_t>(item.width)};
+    } else {
+      if (((item.width | item.height) & ~255) != 0 || item.stride >= PlatCoverageCut::kCutPixels) compact = false;
+      const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y0 - item.y) * item.stride + (x0 - item.x);
+      *out++ = {item.coverage + 4 * offset, static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0),
+                static_cast<std::uint8_t>(x1 - x0), static_cast<std::uint8_t>(y1 - y0),
+                static_cast<std::uint16_t>(item.stride | PlatCoverageCut::kCutPixels)};
     }
-    // A glyph reaching over a tile's edge goes into each tile it touches,
-    // cut to that tile's pixels.
-    for (int row = y0 >> kTileShiftY; row <= (y1 - 1) >> kTileShiftY; ++row) {
-      const int cy0 = std::max(y0, row << kTileShiftY), cy1 = std::min(y1, (row + 1) << kTileShiftY);
-      for (int column = x0 >> kTileShiftX; column <= (x1 - 1) >> kTileShiftX; ++column) {
-        const int cx0 = std::max(x0, column << kTileShiftX), cx1 = std::min(x1, (column + 1) << kTileShiftX);
-        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(cy0 - item.y) * pitch + (cx0 - item.x);
-        const std::uint8_t* first = item.coverage + (item.argb ? 4 * offset : offset);
-        const std::size_t tile = static_cast<std::size_t>(row) * columns_ + column;
-        std::vector<PlatCoverageCut>& cuts = open_.tiles[tile];
-        if (!item.argb && open_.colours[tile] != src) {
-          cuts.push_back(PlatCoverageCut::Colour(src));
-          open_.colours[tile] = src;
-          ++open_.cuts;
-        }
-        cuts.push_back({first, static_cast<std::uint16_t>(cx0), static_cast<std::uint16_t>(cy0),
-                        static_cast<std::uint8_t>(cx1 - cx0), static_cast<std::uint8_t>(cy1 - cy0),
-                        pitchWord});
-        ++open_.cuts;
-      }
-    }
+    boxLeft = std::min(boxLeft, x0), boxTop = std::min(boxTop, y0);
+    boxRight = std::max(boxRight, x1), boxBottom = std::max(boxBottom, y1);
   }
-  if (open_.cuts * sizeof(PlatCoverageCut) <= kMostBytes) return;
+  if (!compact) {
+    Flush(image);
+    PlatBlendCoverages(image, clip, items, count, colour);
+    return;
+  }
+  if (boxLeft >= boxRight) return;  // nothing inside the clip
+  const std::size_t filled = static_cast<std::size_t>(out - start);
+  open_.cutCount += filled;
+  const int row0 = boxTop >> kTileShiftY, row1 = (boxBottom - 1) >> kTileShiftY;
+  const int column0 = boxLeft >> kTileShiftX, column1 = (boxRight - 1) >> kTileShiftX;
+  const std::uint32_t inside = row0 == row1 && column0 == column1 ? Entry::kInside : 0;
+  const Entry entry{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(filled) | inside};
+  for (int row = row0; row <= row1; ++row)
+    for (int column = column0; column <= column1; ++column)
+      open_.tiles[static_cast<std::size_t>(row) * columns_ + column].push_back(entry);
+  open_.entries += static_cast<std::size_t>(row1 - row0 + 1) * (column1 - column0 + 1);
+  if (open_.Bytes() <= kMostBytes) return;
   // This batch is carried out beside the caller, after the one before it.
   Wait();
   std::swap(open_, carried_);
@@ -97,20 +90,71 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   }
 }
 
+PlatCoverageCut* PlatPendingBlends::Batch::RoomFor(std::size_t more) {
+  if (cutCount + more > room) {
+    const std::size_t grown = std::max(cutCount + more, std::max<std::size_t>(room * 2, 4096));
+    std::unique_ptr<PlatCoverageCut[]> larger = std::make_unique_for_overwrite<PlatCoverageCut[]>(grown);
+    std::copy(cuts.get(), cuts.get() + cutCount, larger.get());
+    cuts = std::move(larger);
+    room = grown;
+  }
+  return cuts.get() + cutCount;
+}
+
 void PlatPendingBlends::Flush(QImage* image) {
   Wait();
-  if (open_.cuts == 0) return;
+  if (open_.cutCount == 0) return;
   std::uint8_t* bits = image->bits();
   Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_);
 }
+
+namespace {
+
+// How many texts ahead of the one being blended their cuts are asked for.
+constexpr std::size_t kCutsAhead = 3;
+
+// The cuts blended in turn, each cut first to columns [left, right) and rows
+// [top, bottom).
+void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, const PlatCoverageCut* cuts,
+                     std::size_t count, std::uint32_t* colour, int left, int top, int right, int bottom) {
+  // Cut a few at a time into room of their own, and blended together.
+  constexpr std::size_t kRoom = 32;
+  PlatCoverageCut within[kRoom];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    PlatCoverageCut cut = cuts[i];
+    if (cut.coverage != nullptr) {
+      const int x0 = std::max<int>(left, cut.left), y0 = std::max<int>(top, cut.top);
+      const int x1 = std::min(right, cut.left + cut.width), y1 = std::min(bottom, cut.top + cut.height);
+      if (x0 >= x1 || y0 >= y1) continue;
+      const bool pixels = (cut.stride & PlatCoverageCut::kCutPixels) != 0;
+      const std::ptrdiff_t offset =
+          static_cast<std::ptrdiff_t>(y0 - cut.top) * (cut.stride & ~PlatCoverageCut::kCutPixels) + (x0 - cut.left);
+      cut.coverage += pixels ? 4 * offset : offset;
+      cut.left = static_cast<std::uint16_t>(x0), cut.top = static_cast<std::uint16_t>(y0);
+      cut.width = static_cast<std::uint8_t>(x1 - x0), cut.height = static_cast<std::uint8_t>(y1 - y0);
+    }
+    within[n++] = cut;
+    if (n == kRoom) {
+      PlatBlendCuts(bits, stride, end, within, n, colour);
+      n = 0;
+    }
+  }
+  PlatBlendCuts(bits, stride, end, within, n, colour);
+}
+
+}  // namespace
 
 void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
                               QSize size) {
   // A tile's blends land on its pixels in no order, each row of them asked
   // for from memory where a blend first needs it; the rows of the next tile
-  // are asked for a row or two at each blend of this one, so that they are
-  // there in time without piling up requests.
-  std::vector<std::vector<PlatCoverageCut>>& tiles = batch->tiles;
+  // are asked for a row or two at each text of this one, so that they are
+  // there in time without piling up requests. The cuts of a text a few
+  // texts on are asked for too: the texts of a tile came at any time, and
+  // their cuts lie all over the batch.
+  std::vector<std::vector<Entry>>& tiles = batch->tiles;
+  const PlatCoverageCut* cuts = batch->cuts.get();
   auto following = [&](std::size_t t) {
     while (t < tiles.size() && tiles[t].empty()) ++t;
     return t;
@@ -125,13 +169,30 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
       x1 = std::min(size.width(), x0 + (1 << kTileShiftX));
       aheadEnd = std::min(size.height(), ahead + (1 << kTileShiftY));
     }
-    std::vector<PlatCoverageCut>& cuts = tiles[t];
+    const int tileLeft = static_cast<int>(t % static_cast<std::size_t>(columns)) << kTileShiftX;
+    const int tileTop = static_cast<int>(t / static_cast<std::size_t>(columns)) << kTileShiftY;
+    const int tileRight = tileLeft + (1 << kTileShiftX), tileBottom = tileTop + (1 << kTileShiftY);
+    std::vector<Entry>& entries = tiles[t];
     std::uint32_t colour = 0;
-    // Rows of the next tile to ask for at each blend.
+    // Rows of the next tile to ask for at each text.
     const int step = std::max<int>(
-        1, static_cast<int>((aheadEnd - ahead + cuts.size() - 1) / std::max<std::size_t>(1, cuts.size())));
-    for (const PlatCoverageCut& cut : cuts) {
-      PlatBlendCuts(bits, stride, end, &cut, 1, &colour);
+        1, static_cast<int>((aheadEnd - ahead + entries.size() - 1) / std::max<std::size_t>(1, entries.size())));
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+      const Entry entry = entries[e];
+#if defined(__GNUC__)
+      if (e + kCutsAhead < entries.size()) {
+        const Entry later = entries[e + kCutsAhead];
+        const PlatCoverageCut* from = cuts + later.first;
+        const PlatCoverageCut* to = from + (later.countAndInside & ~Entry::kInside);
+        for (const PlatCoverageCut* c = from; c < to; c += 4) __builtin_prefetch(c);
+        __builtin_prefetch(to - 1);
+      }
+#endif
+      const std::size_t n = entry.countAndInside & ~Entry::kInside;
+      if (entry.countAndInside & Entry::kInside)
+        PlatBlendCuts(bits, stride, end, cuts + entry.first, n, &colour);
+      else
+        BlendCutsWithin(bits, stride, end, cuts + entry.first, n, &colour, tileLeft, tileTop, tileRight, tileBottom);
 #if defined(__GNUC__)
       for (int k = 0; k < step && ahead < aheadEnd; ++k, ++ahead) {
         const std::uint8_t* row = bits + ahead * stride;
@@ -140,11 +201,11 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
       }
 #endif
     }
-    cuts.clear();
-    batch->colours[t] = 0;
+    entries.clear();
     t = next;
   }
-  batch->cuts = 0;
+  batch->cutCount = 0;
+  batch->entries = 0;
   batch->keepers.clear();
 }
 

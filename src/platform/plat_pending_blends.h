@@ -3,9 +3,10 @@
 //
 // A map's labels land all over a large bitmap, one text at a time; blended at
 // once, every glyph waits for its rows of pixels to come from memory. Held
-// back and sorted by the tile they fall in, the blends of one tile are
-// carried out together while its pixels stay in the cache. Each tile keeps
-// its blends in the order they came and no two tiles share a pixel, so every
+// back, a text's glyphs kept one after another and the text filed once in
+// every tile they reach, the blends of one tile are carried out together
+// while its pixels stay in the cache, each glyph cut to the tile. Each tile
+// keeps its texts in the order they came and no two tiles share a pixel, so every
 // pixel sees the same blends in the same order as when they are done at once:
 // the pixels come out the same.
 //
@@ -52,14 +53,29 @@ class PlatPendingBlends {
   // Carries out every held-back blend into `image`, the image they were
   // added for, and forgets them; the pixels are the caller's again.
   void Flush(QImage* image);
-  bool Empty() const { return open_.cuts == 0 && !worker_.joinable(); }
+  bool Empty() const { return open_.cutCount == 0 && !worker_.joinable(); }
 
  private:
+  // One text's blends in a tile: cuts [first, first + count) of the
+  // batch's cuts, all of them within the tile when `inside`, else cut to it
+  // when carried out.
+  struct Entry {
+    std::uint32_t first;
+    std::uint32_t countAndInside;
+    static constexpr std::uint32_t kInside = 0x80000000u;
+  };
   struct Batch {
-    std::vector<std::vector<PlatCoverageCut>> tiles;  // row by row
-    std::vector<std::uint32_t> colours;               // per tile, the colour its cuts set last (0: none yet)
-    std::size_t cuts = 0;
+    // Every text's glyphs cut to its clip, text after text, each text's
+    // coverage ones after a cut setting their colour.
+    // Room for `room` cuts, the first `cutCount` of them filled.
+    std::unique_ptr<PlatCoverageCut[]> cuts;
+    std::size_t cutCount = 0, room = 0;
+    std::vector<std::vector<Entry>> tiles;  // row by row
+    std::size_t entries = 0;
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
+    std::size_t Bytes() const { return cutCount * sizeof(PlatCoverageCut) + entries * sizeof(Entry); }
+    // Room for `more` cuts after the filled ones.
+    PlatCoverageCut* RoomFor(std::size_t more);
   };
   // Carries out a batch's blends tile by tile and empties it; the tiles lie
   // `columns` to a row over an image of `size`.

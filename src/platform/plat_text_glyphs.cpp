@@ -117,7 +117,7 @@ int PlatTextGlyphs::FontIndex(const QRawFont& font) {
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
+const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphAnew(char16_t c) {
   std::unique_ptr<Page>& page = pages_[c >> 8];
   if (!page) page = std::make_unique<Page>();
   Glyph& g = (*page)[c & 0xFF];
@@ -142,10 +142,9 @@ const PlatTextGlyphs::Glyph& PlatTextGlyphs::GlyphOf(char16_t c) {
   return g;
 }
 
-bool PlatTextGlyphs::PairJoins(char16_t a, char16_t b) {
+bool PlatTextGlyphs::PairJoinsAnew(char16_t a, char16_t b) {
   const std::uint32_t key = (static_cast<std::uint32_t>(a) << 16) | b;
-  std::uint64_t& recent = recentPairs_[(key * 2654435761u) >> 22];
-  if ((recent >> 33) != 0 && static_cast<std::uint32_t>(recent) == key) return ((recent >> 32) & 1) != 0;
+  std::uint64_t& recent = recentPairs_[RecentPairSlot(key)];
   const auto found = pairs_.find(key);
   if (found != pairs_.end()) {
     recent = (std::uint64_t{2} << 32) | (std::uint64_t{found->second} << 32) | key;
@@ -199,7 +198,7 @@ bool PlatTextGlyphs::CollectAnew(std::u16string_view text) {
   const Glyph* previous = nullptr;
   std::int64_t advance64 = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Glyph& g = Lookup(units[i]);
+    const Glyph& g = GlyphOf(units[i]);
     if (g.state != kSingle || (previous != nullptr && !Joins(*previous, units[i - 1], g, units[i]))) {
       run_.resize(i);
       return false;

@@ -93,16 +93,24 @@ class PlatTextGlyphs {
   };
   using Page = std::array<Glyph, 256>;
 
-  // The glyph of a character: the kept one, else GlyphOf's.
-  const Glyph& Lookup(char16_t c) {
-    if (const Page* page = pages_[c >> 8].get()) {
-      const Glyph& g = (*page)[c & 0xFF];
-      if (g.state != 0) return g;
-    }
-    return GlyphOf(c);
+  // The glyph of a character, looked at on its first use (GlyphAnew).
+  const Glyph& GlyphOf(char16_t c) {
+    const Page* page = pages_[c >> 8].get();
+    if (page != nullptr && (*page)[c & 0xFF].state != 0) return (*page)[c & 0xFF];
+    return GlyphAnew(c);
   }
-  const Glyph& GlyphOf(char16_t c);
-  bool PairJoins(char16_t a, char16_t b);
+  const Glyph& GlyphAnew(char16_t c);
+  // Whether the pair is laid out as its two glyphs side by side; the
+  // answers found last are kept by a hash of the pair (PairJoinsAnew asks
+  // for the others).
+  bool PairJoins(char16_t a, char16_t b) {
+    const std::uint32_t key = (static_cast<std::uint32_t>(a) << 16) | b;
+    const std::uint64_t recent = recentPairs_[RecentPairSlot(key)];
+    if ((recent >> 33) != 0 && static_cast<std::uint32_t>(recent) == key) return ((recent >> 32) & 1) != 0;
+    return PairJoinsAnew(a, b);
+  }
+  bool PairJoinsAnew(char16_t a, char16_t b);
+  static std::size_t RecentPairSlot(std::uint32_t key) { return (key * 2654435761u) >> 22; }
   // PairJoins of two single glyphs, answered from pairSlots_ when both have
   // a slot.
   bool Joins(const Glyph& ga, char16_t a, const Glyph& gb, char16_t b) {

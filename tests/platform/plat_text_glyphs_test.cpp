@@ -246,10 +246,11 @@ TEST(TextGlyphs, PaintedGlyphsTakeBoundedRoom) {
   EXPECT_GT(Differing(paper, blended), 50);
 }
 
-// The blend works eight pixels at a time where the processor can and four
-// elsewhere; both must give the same pixels for masks of every width (whole
-// groups, partial groups at the row's end), with empty and full stretches,
-// cut by a clip, at the image's right and bottom edge. A padded coverage
+// The blend works sixteen or eight pixels at a time where the processor can
+// and four elsewhere; all must give the same pixels for masks of every width
+// (whole groups, partial groups at the row's end, two rows at a time for
+// narrow masks, odd numbers of rows), with empty and full stretches, cut by a
+// clip, at the image's right and bottom edge. A padded coverage
 // (readable bytes after its last row, here not zero) gives the same pixels:
 // the bytes read past a row's end must not count.
 TEST(TextGlyphs, BlendWidthsGiveTheSamePixels) {
@@ -268,30 +269,40 @@ TEST(TextGlyphs, BlendWidthsGiveTheSamePixels) {
         mask[i] = k < 3 ? 0 : k < 6 ? 255 : static_cast<std::uint8_t>(r);
         padded[i] = mask[i];
       }
-      const QRgb colour = qRgb(static_cast<int>(next() >> 24), static_cast<int>(next() >> 24), 7);
-      const QImage paper = Noise(format, 50, 12, static_cast<unsigned>(width));
-      const struct {
-        QRect clip;
-        QPoint at;
-      } placements[] = {{paper.rect(), {3, 2}},
-                        {QRect(4, 3, 9, 2), {1, 1}},
-                        {paper.rect(), {paper.width() - width, paper.height() - height}}};
-      for (const auto& place : placements) {
-        QImage four = paper, eight = paper, readAhead = paper;
-        PlatBlendCoverage(&four, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 4);
-        PlatBlendCoverage(&eight, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 8);
-        const PlatCoverageAt item{padded.data(), place.at.x(), place.at.y(), width, height, /*padded=*/true};
-        PlatBlendCoverages(&readAhead, place.clip, &item, 1, colour, 8);
-        const std::string what = "width " + std::to_string(width) + " format " + std::to_string(format) + " at " +
-                                 std::to_string(place.at.x()) + "," + std::to_string(place.at.y());
-        EXPECT_EQ(0, Differing(four, eight)) << what;
-        EXPECT_EQ(0, Differing(four, readAhead)) << what;
-        if (&place == &placements[0]) {
-          EXPECT_GT(Differing(paper, four), 0) << what;
+      // A colour of any channels, and colours whose channels are all 0 or
+      // 255 (worked without the colour's products where the processor can).
+      const QRgb colours[] = {qRgb(static_cast<int>(next() >> 24), static_cast<int>(next() >> 24), 7),
+                              qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 255)};
+      for (const QRgb colour : colours) {
+        const QImage paper = Noise(format, 50, 12, static_cast<unsigned>(width));
+        const struct {
+          QRect clip;
+          QPoint at;
+        } placements[] = {{paper.rect(), {3, 2}},
+                          {QRect(4, 3, 9, 2), {1, 1}},
+                          {paper.rect(), {paper.width() - width, paper.height() - height}}};
+        for (const auto& place : placements) {
+          QImage four = paper, eight = paper, sixteen = paper, readAhead = paper, readAheadSixteen = paper;
+          PlatBlendCoverage(&four, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 4);
+          PlatBlendCoverage(&eight, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 8);
+          PlatBlendCoverage(&sixteen, place.clip, place.at.x(), place.at.y(), width, height, mask.data(), colour, 16);
+          const PlatCoverageAt item{padded.data(), place.at.x(), place.at.y(), width, height, /*padded=*/true};
+          PlatBlendCoverages(&readAhead, place.clip, &item, 1, colour, 8);
+          PlatBlendCoverages(&readAheadSixteen, place.clip, &item, 1, colour, 16);
+          const std::string what = "width " + std::to_string(width) + " colour " + std::to_string(colour) +
+                                   " format " + std::to_string(format) + " at " +
+                                   std::to_string(place.at.x()) + "," + std::to_string(place.at.y());
+          EXPECT_EQ(0, Differing(four, eight)) << what;
+          EXPECT_EQ(0, Differing(four, readAhead)) << what;
+          EXPECT_EQ(0, Differing(four, sixteen)) << what;
+          EXPECT_EQ(0, Differing(four, readAheadSixteen)) << what;
+          if (&place == &placements[0]) {
+            EXPECT_GT(Differing(paper, four), 0) << what;
+          }
         }
       }
     }
-  std::printf("blend lanes on this processor: %d\n", PlatBlendLanes(8));
+  std::printf("blend lanes on this processor: %d\n", PlatBlendLanes(16));
 }
 
 TEST(TextGlyphs, TextsLeftToTheLibraryAreNotBlended) {
