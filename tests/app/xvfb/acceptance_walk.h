@@ -149,8 +149,19 @@ inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
 // menu of that class once it shows. The hand looks for it until the opening
 // has returned, so a menu that is slow to open under load is still found and
 // closed by the work, never left open over the rest of the walk.
+//
+// The program first handles what it already has due, as it would before a
+// real click or key reached it: the hand's events are sent past the program's
+// queue. Without a window manager, a dialog that had the keyboard focus
+// leaves it with no window when it closes, and the X connection tells the
+// application so only some time after the focus went, by a timer. When the
+// walk held the event loop past that time (a screenshot taken by an outside
+// program, a long paint), the overdue notice would otherwise come inside the
+// menu's own loop, and the application closes every popup when it loses the
+// focus: the menu would be gone before the hand could read it.
 template <class Menu = QMenu>
 inline void OpeningPopup(const std::function<void()>& open, std::function<void(Menu&)> work) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
   auto opened = std::make_shared<bool>(false);
   // The probe holds itself only weakly; the timer that runs it holds it, so
   // it goes when the last of its timers has run.
