@@ -121,7 +121,8 @@ QImage Picture(QSize size, QImage::Format format) {
   return image;
 }
 
-int Differing(const QImage& a, const QImage& b) {
+// The rows in which the two pictures differ (-1 when their sizes do).
+int DifferingRows(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return -1;
   int n = 0;
   for (int yy = 0; yy < a.height(); ++yy)
@@ -162,8 +163,8 @@ TEST(PendingBlends, TextsBlendedTileByTileGiveThePixelsOfBlendingThemAtOnce) {
     }
     pending.Flush(&held);
     EXPECT_TRUE(pending.Empty()) << c.name;
-    EXPECT_EQ(0, Differing(atOnce, held)) << c.name;
-    EXPECT_GT(Differing(Picture(c.size, c.format), held), c.size.height() / 2) << c.name;
+    EXPECT_EQ(0, DifferingRows(atOnce, held)) << c.name;
+    EXPECT_GT(DifferingRows(Picture(c.size, c.format), held), c.size.height() / 2) << c.name;
   }
 }
 
@@ -187,7 +188,7 @@ TEST(PendingBlends, ALargeGlyphKeepsItsPlaceAmongTheHeldBackOnes) {
     pending.Add(&held, t.clip, t.items.data(), t.items.size(), t.colour, kKeeper);
   }
   pending.Flush(&held);
-  EXPECT_EQ(0, Differing(atOnce, held));
+  EXPECT_EQ(0, DifferingRows(atOnce, held));
 }
 
 }  // namespace pending_blends_test
