@@ -211,10 +211,10 @@ TEST(MapViewPaint, AWheelStepOverWebTilesPlaysThePreviousViewOnTheWindow) {
     v.view.DisplaySwitches().BackgroundKind = c.background;
     v.host.Paint();
     v.ExpectRoads();
-    const std::vector<uint32_t> previous = PixelsOf(v.host.Surface());
+    const std::vector<uint32_t> previous = test_support::PixelsOf(v.host.Surface());
     TransitionStages stages(v.host.width, v.host.height);
     std::vector<std::vector<uint32_t>> shown;
-    v.host.onShow = [&](HDC dc) { shown.push_back(PixelsOf(dc)); };
+    v.host.onShow = [&](HDC dc) { shown.push_back(test_support::PixelsOf(dc)); };
     // One wheel notch away from the user, the cursor at the centre.
     v.view.wheelAccum = 120;
     ASSERT_EQ(1, v.view.ApplyWheelZoom(0, 400, 300));
@@ -254,7 +254,7 @@ TEST(MapViewPaint, AWheelStepOverWebTilesPlaysThePreviousViewOnTheWindow) {
     for (const auto& frame : {shown[1], shown[9]})
       EXPECT_NE(std::count(frame.begin(), frame.end(), 0xFFFFFFu), static_cast<long>(frame.size()));
     // After the paint the window shows the new view, drawn over the last frame.
-    EXPECT_FALSE(PixelsOf(v.host.Surface()) == shown[9]);
+    EXPECT_FALSE(test_support::PixelsOf(v.host.Surface()) == shown[9]);
   }
 }
 

@@ -9,22 +9,14 @@
 #include "platform/plat_gdi.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_project.h"
+#include "../support/dc_pixels.h"
 #include "../support/null_background_stages.h"
-
-// The pixels (0xRRGGBB) of a device context's picture, top row first.
-inline std::vector<uint32_t> PixelsOf(HDC dc) {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  PlatDcReadPixels(dc, &px, &w, &h);
-  for (uint32_t& p : px) p &= 0xFFFFFF;
-  return px;
-}
 
 // The pixels of a bitmap of the device context's kind, and its width.
 inline std::vector<uint32_t> BitmapPixels(HDC compatible, HBITMAP bitmap, int* width) {
   HDC memory = CreateCompatibleDC(compatible);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  std::vector<uint32_t> px = PixelsOf(memory);
+  std::vector<uint32_t> px = test_support::PixelsOf(memory);
   int height = 0;
   PlatDcPixelSize(memory, width, &height);
   SelectObject(memory, old);
@@ -75,7 +67,7 @@ class TransitionStages : public NullBackgroundStages {
     StretchBlt(window, x, y, w, h, memory, 0, 0, aw, ah, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
-    std::vector<uint32_t> px = PixelsOf(window);
+    std::vector<uint32_t> px = test_support::PixelsOf(window);
     DeleteDC(window);
     return px;
   }

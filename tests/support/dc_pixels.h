@@ -17,6 +17,15 @@ inline std::uint32_t PixelAt(HDC dc, int x, int y) {
   return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu;
 }
 
+// Every pixel of the device context's picture as 0xRRGGBB, top row first.
+inline std::vector<std::uint32_t> PixelsOf(HDC dc) {
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &px, &w, &h);
+  for (std::uint32_t& p : px) p &= 0xFFFFFFu;
+  return px;
+}
+
 // The box of the pixels whose 0xRRGGBB colour passes the test, as (left,
 // top, right, bottom); left above right when there are none.
 template <typename Test>
