@@ -98,7 +98,11 @@ int RectAlignFix::Add(const QyDRect& rect, int label, int movable, double growth
 }
 
 void RectAlignFix::SortByTop() {
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.top < b.top; });
+  auto byTop = [](const Entry& a, const Entry& b) { return a.top < b.top; };
+  // A resolution leaves the entries in this order, so the next one mostly
+  // finds them sorted already.
+  if (std::is_sorted(entries.begin(), entries.end(), byTop)) return;
+  std::stable_sort(entries.begin(), entries.end(), byTop);
 }
 
 int ClassifySpan(double c, double d, double a, double b) { return SpanClass(c, d, a, b); }
