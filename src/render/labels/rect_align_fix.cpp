@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -99,7 +98,11 @@ int RectAlignFix::Add(const QyDRect& rect, int label, int movable, double growth
 }
 
 void RectAlignFix::SortByTop() {
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.top < b.top; });
+  auto byTop = [](const Entry& a, const Entry& b) { return a.top < b.top; };
+  // A resolution leaves the entries in this order, so the next one mostly
+  // finds them sorted already.
+  if (std::is_sorted(entries.begin(), entries.end(), byTop)) return;
+  std::stable_sort(entries.begin(), entries.end(), byTop);
 }
 
 int ClassifySpan(double c, double d, double a, double b) { return SpanClass(c, d, a, b); }
@@ -195,9 +198,8 @@ class CellIndex {
     Grow(maxH_, e.bottom - e.top);
   }
 
-  // The row of the grid holding `y`, and the grid's rows and row height.
+  // The row of the grid holding `y`, and the row height.
   int Row(double y) const { return Clamp((y - gridY_) * perCellH_, rows_ - 1); }
-  int Rows() const { return rows_; }
   // Where row `row` begins.
   double RowTop(int row) const { return gridY_ + row * cellH_; }
   double RowHeight() const { return cellH_; }
@@ -353,12 +355,12 @@ class Resolution {
       if (movable_[i]) look_[i] = kStale;
     }
 
-    // How far a visit reaches: from the visited entry's top, its move and
-    // the entries overlapping it before and after; the heights may grow by
-    // the rounding of the moves.
+    // How far a visit reaches, in rows: from the visited entry's top, its
+    // move and the entries overlapping it before and after; the heights may
+    // grow by the rounding of the moves.
     const double reach = 2 * cells_.MaxHeight() * (1 + 1e-6) + 1;
-    near_ = static_cast<int>(std::ceil(reach / cells_.RowHeight())) + 1;
-    gap_ = 2 * near_ + 2;
+    const int near = static_cast<int>(std::ceil(reach / cells_.RowHeight())) + 1;
+    gap_ = 2 * near + 2;
     int threads = threads_ > 0 ? threads_ : AutomaticThreads(n);
     if (!finite || !cells_.SearchesStayNear()) threads = 1;
     threads = std::max(1, std::min(threads, maxIterations));
@@ -879,7 +881,7 @@ class Resolution {
   std::vector<Entry>& entries_;
   const int threads_;             // 0: as many as pay, up to kMostThreads
   int threadCount_ = 1;
-  int near_ = 1, gap_ = 4;        // rows a visit reaches, rows an iteration keeps behind the one before
+  int gap_ = 4;                   // rows an iteration keeps behind the one before
   std::vector<uint64_t> settledAt_;  // by position: settled, not visited
   std::vector<Box> boxes_;        // the rectangles by storage index
   std::vector<uint8_t> movable_;  // by storage index
