@@ -480,7 +480,7 @@ BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
     }
   } else {
     const QPoint baseline(origin.x(), origin.y() + qtFont.ascent);
-    if (!qtFont.glyphs.Draw(q, baseline, s)) q.drawText(baseline, s);
+    if (!qtFont.glyphs->Draw(q, baseline, s)) q.drawText(baseline, s);
   }
   return 1;
 }

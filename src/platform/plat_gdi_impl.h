@@ -91,8 +91,9 @@ struct PlatQtFont {
   QFontMetrics metrics;
   int ascent = 0, height = 0;  // the metrics', asked for by every text
   bool vertical;  // a face name beginning with "@"
-  std::shared_ptr<PlatTextGlyphs> sharedGlyphs;
-  PlatTextGlyphs& glyphs;  // the font's single glyphs, for texts that need no shaping
+  // The font's single glyphs, for texts that need no shaping (shared with
+  // equal fonts, see PlatTextGlyphs::Shared).
+  std::shared_ptr<PlatTextGlyphs> glyphs;
   std::u16string lastText;  // the last text the library measured, with its advance
   int lastAdvance = 0;
   explicit PlatQtFont(const LOGFONTW& lf);

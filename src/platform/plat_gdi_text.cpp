@@ -139,8 +139,8 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
   const QPoint box = TextBoxOrigin(dc->textAlign, advance, font.ascent, font.height);
   const PlatCoverageAt* glyphs = nullptr;
   std::size_t count = 0;
-  if (!font.glyphs.Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
-  b->pending.Add(&b->image, clip, glyphs, count, ToQRgb(dc->textColor), font.glyphs.CoverageKeeper());
+  if (!font.glyphs->Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
+  b->pending.Add(&b->image, clip, glyphs, count, ToQRgb(dc->textColor), font.glyphs->CoverageKeeper());
   return true;
 }
 
@@ -150,7 +150,7 @@ using namespace plat_gdi;
 
 PlatQtFont::PlatQtFont(const LOGFONTW& lf)
     : font(plat_gdi::QtFontOf(lf, nullptr)), metrics(font), ascent(metrics.ascent()), height(metrics.height()),
-      vertical(lf.lfFaceName[0] == u'@'), sharedGlyphs(PlatTextGlyphs::Shared(font)), glyphs(*sharedGlyphs) {}
+      vertical(lf.lfFaceName[0] == u'@'), glyphs(PlatTextGlyphs::Shared(font)) {}
 
 int PlatQtFont::Advance(std::u16string_view text) {
   // Shaping is the dear part of measuring a text. The single glyphs keep the
@@ -158,7 +158,7 @@ int PlatQtFont::Advance(std::u16string_view text) {
   // drawn with the same text.
   std::int64_t advance64 = 0;
   // Rounded as the library rounds its fixed-point advances.
-  if (glyphs.Advance64(text, &advance64)) return static_cast<int>((advance64 + 32) >> 6);
+  if (glyphs->Advance64(text, &advance64)) return static_cast<int>((advance64 + 32) >> 6);
   if (text != lastText) {
     lastText.assign(text);
     lastAdvance = metrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));

@@ -195,6 +195,15 @@ __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype str
 }
 #endif
 
+PlatPixelsOverRows WidestPixelsOver();
+
+// A cut of premultiplied pixels (kCutPixels) blended over the image's pixels
+// from `at`, the cut's upper-left corner.
+inline void BlendPixelCut(std::uint8_t* at, qsizetype stride, const PlatCoverageCut& cut, const std::uint8_t* end) {
+  WidestPixelsOver()(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
+                     cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+}
+
 #if defined(PLAT_BLEND_AVX2)
 #define PLAT_BLEND_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 PLAT_BLEND_AVX512 inline __m512i Div255x32(__m512i t) {
@@ -289,8 +298,6 @@ PLAT_BLEND_AVX512 void BlendRows16(std::uint8_t* row, qsizetype stride, const st
     BlendRows16Of<false>(row, stride, coverage, coverageStride, count, rows, src);
 }
 
-PlatPixelsOverRows WidestPixelsOver();
-
 // Coverage cuts of one colour in turn, sixteen pixels at a time (the
 // colour's constants made once for all of them).
 template <bool kSolidChannels>
@@ -300,8 +307,7 @@ PLAT_BLEND_AVX512 void BlendCutRun16(std::uint8_t* bits, qsizetype stride, const
     const PlatCoverageCut& cut = cuts[i];
     std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
     if (cut.stride & PlatCoverageCut::kCutPixels) {
-      WidestPixelsOver()(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
-                         cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      BlendPixelCut(at, stride, cut, end);
       continue;
     }
     BlendRows16Of<kSolidChannels>(at, stride, cut.coverage, cut.stride, cut.width, cut.height, src);
@@ -541,9 +547,7 @@ void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end
   // The held-back blends come one cut at a time: a single cut of pixels
   // goes straight to its blend.
   if (count == 1 && cuts->coverage != nullptr && (cuts->stride & PlatCoverageCut::kCutPixels)) {
-    WidestPixelsOver()(bits + cuts->top * stride + cuts->left * 4, stride,
-                       reinterpret_cast<const std::uint32_t*>(cuts->coverage),
-                       cuts->stride & ~PlatCoverageCut::kCutPixels, cuts->width, cuts->height, end);
+    BlendPixelCut(bits + cuts->top * stride + cuts->left * 4, stride, *cuts, end);
     return;
   }
   const BlendRowsFunction blend = RowBlender(lanes);
@@ -576,8 +580,7 @@ void PlatBlendCuts(std::uint8_t* bits, qsizetype stride, const std::uint8_t* end
     }
     std::uint8_t* at = bits + cut.top * stride + cut.left * 4;
     if (cut.stride & PlatCoverageCut::kCutPixels) {
-      WidestPixelsOver()(at, stride, reinterpret_cast<const std::uint32_t*>(cut.coverage),
-                         cut.stride & ~PlatCoverageCut::kCutPixels, cut.width, cut.height, end);
+      BlendPixelCut(at, stride, cut, end);
       continue;
     }
     blend(at, stride, cut.coverage, cut.stride, cut.width, cut.height, *colour, end, /*padded=*/true);

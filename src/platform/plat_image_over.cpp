@@ -145,7 +145,6 @@ void PixelsOver4(std::uint8_t* target, qsizetype stride, const std::uint32_t* so
   }
 #else
   (void)end;
-  (void)lanes;
   for (int r = 0; r < rows; ++r, target += stride, source += sourceStride)
     OverRow<true>(reinterpret_cast<std::uint32_t*>(target), source, count);
 #endif

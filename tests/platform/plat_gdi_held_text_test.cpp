@@ -20,6 +20,7 @@
 
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont.h"
+#include "../support/image_pixels.h"
 
 namespace {
 
@@ -75,14 +76,7 @@ struct Canvas {
   }
 };
 
-// The number of pixels the two images differ in (all of them when their sizes differ).
-int Differing(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return kWidth * kHeight;
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
-}
+using test_support::Differing;
 
 // Texts, then something else done with the pixels: the picture it leaves
 // (what `read` gives) is compared with the same calls' at once, and the texts

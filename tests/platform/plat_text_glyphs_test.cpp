@@ -19,6 +19,7 @@
 #include "platform/plat_glyph_masks.h"
 #include "platform/plat_image_over.h"
 #include "platform/plat_text_glyphs.h"
+#include "../support/image_pixels.h"
 
 namespace {
 
@@ -167,13 +168,7 @@ struct BlendCase {
   const char16_t* text;
 };
 
-int Differing(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) ++n;
-  return n;
-}
+using test_support::Differing;
 
 TEST(TextGlyphs, BlendedTextHasTheLibrarysPixels) {
   PlatStartDrawing();
