@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -316,12 +318,14 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
   EXPECT_EQ(text.find("/*SXF"), std::string::npos) << "entities, no feature comments";
   EXPECT_EQ(CheckPart21(text), "");
   const std::u16string listed = QyMultiByteToWideStr(TestScratch::ReadFile(errors), 932);
-  for (const char16_t* feature : {u"clothoid_feature", u"linear_dim_feature", u"label_feature", u"balloon_feature",
-                                  u"point_marker_feature", u"externally_defined_symbol_feature",
-                                  u"externally_defined_hatch_feature", u"fill_area_style_tiles_feature",
-                                  u"drawing_attribute_feature"})
+  for (const char16_t* feature : {u"clothoid_feature", u"fill_area_style_tiles_feature"})
     EXPECT_NE(listed.find(std::u16string(feature) + u": AP202 の形では書けません"), std::u16string::npos)
         << plat::ToUtf8(feature) << "\n" << plat::ToUtf8(listed);
+  for (const char16_t* feature : {u"linear_dim_feature", u"label_feature", u"balloon_feature", u"point_marker_feature",
+                                  u"externally_defined_symbol_feature", u"externally_defined_hatch_feature",
+                                  u"drawing_attribute_feature", u"drawing_sheet_feature"})
+    EXPECT_EQ(listed.find(std::u16string(feature) + u":"), std::u16string::npos)
+        << plat::ToUtf8(feature) << " is written\n" << plat::ToUtf8(listed);
 
   std::filesystem::copy_file(SXF_DATA_FOLDER "photo.png", scratch.Path("photo.png"),
                              std::filesystem::copy_options::overwrite_existing);
@@ -334,7 +338,8 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
     std::vector<int> indices;  // in the feature-comment drawing, in order
   };
   const Same cases[] = {
-      {u"道路中心線", kOrvKindArc, {1, 2, 3, 4, 5, 6, 7}},  // line to spline; no clothoid, dimension, label, balloon
+      // Line to spline, the dimension, the label and the balloon; no clothoid.
+      {u"道路中心線", kOrvKindArc, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}},
       {u"構造物", kOrvKindArc, {1, 2, 3, 4, 5}},          // the figure placed twice, the attribute figure
       {u"文字", kOrvKindPoint, {1, 2}},
       {u"構造物", kOrvKindPoint, {1}},
@@ -367,13 +372,159 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
   }
   OrvLayer* areas = after->FindLayerInFolders(u"構造物-POL");
   ASSERT_NE(areas, nullptr);
-  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 4) << "the coloured area and the hatched one, and their holes";
+  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 5)
+      << "the coloured area and the hatched one, their holes, and the externally hatched one (no tiles)";
   EXPECT_NEAR(areas->GetPolygonArea(1, 1, 0), 100 * 100 - 40 * 40, 1e-6);
   EXPECT_NEAR(areas->GetPolygonArea(3, 1, 0), before->FindLayerInFolders(u"構造物-POL")->GetPolygonArea(3, 1, 0), 1e-6);
   EXPECT_EQ(areas->GetKindDb(kOrvKindPolygon)->GetCellInt(1, 3, 1), 21);
   EXPECT_NEAR(areas->GetPolygonArea(4, 1, 0), 40 * 30, 1e-6) << "the hatch's hole";
   ASSERT_NE(before->FindLayerInFolders(u"photo.png"), nullptr);
   EXPECT_NE(after->FindLayerInFolders(u"photo.png"), nullptr) << "the image of the photo's frame figure";
+}
+
+// Two records of one layout hold the same values: ints and texts alike,
+// doubles within 1e-9 (angles go through their cosine and sine), arrays
+// alike; "" when they do, else the first field that differs.
+std::string SameFields(const Record& a, const Record& b, const sxflib::FeatureLayout& layout, bool withCurveIds) {
+  size_t doubles = 0, ints = 0;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const sxflib::FieldSpec& f = layout.fields[i];
+    const std::string where = layout.typeName.empty() ? std::string(layout.keyword) : std::string(layout.typeName);
+    const std::string field = where + " field " + std::to_string(i);
+    auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x)); };
+    switch (f.kind) {
+      case sxflib::FieldKind::kInt: {
+        int32_t x, y;
+        std::memcpy(&x, a.bytes.data() + f.offset, 4);
+        std::memcpy(&y, b.bytes.data() + f.offset, 4);
+        // Composite curve ids are numbered anew.
+        const bool curveId = i + 3 == layout.fields.size() && !a.ints.empty();
+        if (x != y && (withCurveIds || !curveId))
+          return field + ": " + std::to_string(x) + " against " + std::to_string(y);
+        break;
+      }
+      case sxflib::FieldKind::kDouble: {
+        double x, y;
+        std::memcpy(&x, a.bytes.data() + f.offset, 8);
+        std::memcpy(&y, b.bytes.data() + f.offset, 8);
+        if (!near(x, y)) return field + ": " + std::to_string(x) + " against " + std::to_string(y);
+        break;
+      }
+      case sxflib::FieldKind::kText:
+        if (std::memcmp(a.bytes.data() + f.offset, b.bytes.data() + f.offset, sxflib::kTextBytes) != 0)
+          return field + ": the texts differ";
+        break;
+      case sxflib::FieldKind::kDoubleArray: {
+        const std::vector<double>& x = a.doubles[doubles];
+        const std::vector<double>& y = b.doubles[doubles++];
+        if (x.size() != y.size()) return field + ": the arrays' sizes differ";
+        for (size_t k = 0; k < x.size(); ++k)
+          if (!near(x[k], y[k])) return field + ": item " + std::to_string(k);
+        break;
+      }
+      case sxflib::FieldKind::kIntArray:
+        if (a.ints[ints].size() != b.ints[ints].size()) return field + ": the lists' sizes differ";
+        ++ints;
+        break;
+      default:
+        if (std::memcmp(a.bytes.data() + f.offset, b.bytes.data() + f.offset, 32) != 0) return field;
+        break;
+    }
+  }
+  return "";
+}
+
+// Written at level 2 and read back, every feature of the survey plan but
+// the clothoid and the tiles (which have no AP202 entity here) comes back
+// with its fields, in its figure or on the sheet and in its place there;
+// the figures keep their names and kinds, the sheet its name and size, the
+// tables their codes.
+TEST_F(SxfComponentWrite, AtLevelTwoEveryFeatureComesBackWithItsFields) {
+  const Entries e = Family(true);
+  const Read original = ReadAll(e, SXF_DATA_FOLDER "survey_plan.sfc");
+  const std::string path = scratch.Path("written.p21");
+  ASSERT_EQ(WriteAll(e, original, path, 2), 0);
+  EXPECT_EQ(CheckPart21(TestScratch::ReadFile(path)), "");
+  const Read again = ReadAll(e, path);
+  for (int code : {sxflib::kTableLayer, sxflib::kTableUserColour, sxflib::kTableUserLineType, sxflib::kTableTextFont})
+    EXPECT_EQ(again.tables.at(code), original.tables.at(code)) << "table " << code;
+  std::set<std::string> kinds;
+  for (int type : {sxflib::kAssemblyFigure, sxflib::kAssemblySheet}) {
+    const std::vector<Assembly>& before = original.assemblies.at(type);
+    const std::vector<Assembly>& after = again.assemblies.at(type);
+    ASSERT_EQ(after.size(), before.size()) << type;
+    for (size_t i = 0; i < before.size(); ++i) {
+      SCOPED_TRACE("assembly " + std::to_string(type) + " " + std::to_string(i));
+      EXPECT_EQ(SameFields(before[i].head, after[i].head, *sxflib::LayoutOfAssembly(type), true), "");
+      std::vector<const Record*> expected;
+      for (const Record& f : before[i].features)
+        if (f.typeName != "CLOTHOID" && f.typeName != "FILL_AREA_STYLE_TILES") expected.push_back(&f);
+      ASSERT_EQ(after[i].features.size(), expected.size());
+      for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_EQ(after[i].features[k].typeName, expected[k]->typeName) << k;
+        kinds.insert(expected[k]->typeName);
+        EXPECT_EQ(SameFields(*expected[k], after[i].features[k], *sxflib::LayoutOfTypeName(expected[k]->typeName), false),
+                  "");
+      }
+    }
+  }
+  for (const char* kind : {"POINT_MARKER", "EXTERNALLY_DEFINED_SYMBOL", "LINEAR_DIMENSION", "LABEL", "BALLOON",
+                           "EXTERNALLY_DEFINED_HATCH", "ATTRIBUTE", "TEXT", "SFIG_LOCATE"})
+    EXPECT_TRUE(kinds.count(kind)) << kind << " is among the features compared";
+}
+
+// The sheet's size and the figures' kinds at level 2: an A size across or
+// upright, a free size, and each kind of composite figure.
+TEST_F(SxfComponentWrite, AtLevelTwoTheSheetKeepsItsSizeAndEachFigureItsKind) {
+  const Entries e = Family(true);
+  struct Sheet {
+    int32_t code, orientation, width, height;
+  };
+  const Sheet sheets[] = {{3, 1, 0, 0}, {3, 0, 0, 0}, {0, 1, 0, 0}, {4, 0, 0, 0}, {9, 1, 400, 300}, {9, 1, 841, 500}};
+  for (const Sheet& sheet : sheets) {
+    SCOPED_TRACE(std::to_string(sheet.code) + " " + std::to_string(sheet.orientation));
+    const std::string path = scratch.Path("sheet.p21");
+    std::filesystem::remove(path);
+    char h[4][1024] = {};
+    ASSERT_EQ(e.open(path.c_str(), 1, 1e-4, 1e-4, 0, 2, 2, h[0], h[1], h[2], h[3]), 0);
+    std::vector<uint8_t> figure(sxflib::LayoutOfAssembly(sxflib::kAssemblyFigure)->size, 0);
+    std::vector<uint8_t> line(sxflib::LayoutOfTypeName("LINE")->size, 0);
+    for (int32_t kind = 1; kind <= 4; ++kind) {
+      const std::string name = "figure" + std::to_string(kind);
+      std::memcpy(figure.data(), name.c_str(), name.size() + 1);
+      std::memcpy(figure.data() + 260, &kind, 4);
+      ASSERT_GT(e.writeAssembly(sxflib::kAssemblyFigure, figure.data()), 0);
+      const double end = kind;
+      std::memcpy(line.data() + 32, &end, 8);
+      ASSERT_EQ(e.writeFeature("LINE", line.data()), 0);
+    }
+    std::vector<uint8_t> head(sxflib::LayoutOfAssembly(sxflib::kAssemblySheet)->size, 0);
+    std::memcpy(head.data(), "plan", 5);
+    std::memcpy(head.data() + 260, &sheet, sizeof sheet);
+    ASSERT_GT(e.writeAssembly(sxflib::kAssemblySheet, head.data()), 0);
+    ASSERT_EQ(e.close(), 0);
+    EXPECT_EQ(CheckPart21(TestScratch::ReadFile(path)), "");
+    const Read back = ReadAll(e, path);
+    ASSERT_EQ(back.assemblies.at(sxflib::kAssemblySheet).size(), 1u);
+    const std::vector<uint8_t>& read = back.assemblies.at(sxflib::kAssemblySheet)[0].head.bytes;
+    EXPECT_STREQ(reinterpret_cast<const char*>(read.data()), "plan");
+    Sheet got{};
+    std::memcpy(&got, read.data() + 260, sizeof got);
+    EXPECT_EQ(got.code, sheet.code);
+    EXPECT_EQ(got.orientation, sheet.orientation);
+    EXPECT_EQ(got.width, sheet.width);
+    EXPECT_EQ(got.height, sheet.height);
+    const std::vector<Assembly>& figures = back.assemblies.at(sxflib::kAssemblyFigure);
+    ASSERT_EQ(figures.size(), 4u);
+    for (int32_t kind = 1; kind <= 4; ++kind) {
+      const Record& f = figures[static_cast<size_t>(kind - 1)].head;
+      int32_t read_kind = 0;
+      std::memcpy(&read_kind, f.bytes.data() + 260, 4);
+      EXPECT_STREQ(reinterpret_cast<const char*>(f.bytes.data()), ("figure" + std::to_string(kind)).c_str());
+      EXPECT_EQ(read_kind, kind);
+      ASSERT_EQ(figures[static_cast<size_t>(kind - 1)].features.size(), 1u);
+    }
+  }
 }
 
 TEST_F(SxfComponentWrite, RefusedRecordsAndAWriteWithoutAnAssemblyFail) {

@@ -180,4 +180,10 @@ const std::vector<double>& PredefinedWidths() {
   return widths;
 }
 
+const std::vector<std::pair<int32_t, int32_t>>& SheetSizes() {
+  static const std::vector<std::pair<int32_t, int32_t>> sizes = {
+      {1189, 841}, {841, 594}, {594, 420}, {420, 297}, {297, 210}};
+  return sizes;
+}
+
 }  // namespace sxflib

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sxflib {
@@ -102,6 +103,9 @@ constexpr int32_t kSize = 212;
 const std::vector<std::string_view>& PredefinedColourNames();
 const std::vector<std::string_view>& PredefinedLineTypeNames();
 const std::vector<double>& PredefinedWidths();
+// The sheet sizes A0 to A4 by size code: long side, short side in
+// millimetres.
+const std::vector<std::pair<int32_t, int32_t>>& SheetSizes();
 constexpr int kFirstUserColour = 17;
 constexpr int kFirstUserLineType = 17;
 constexpr int kFirstUserWidth = 11;

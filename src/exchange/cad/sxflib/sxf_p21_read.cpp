@@ -9,15 +9,34 @@
 //   each boundary a composite curve (the first the outer one, the others
 //   holes), filled by the FILL_AREA_STYLE_COLOUR or the hatch lines of the
 //   FILL_AREA_STYLE_HATCHING of its FILL_AREA_STYLE;
+// - areas filled by an EXTERNALLY_DEFINED_HATCH_STYLE: externally defined
+//   hatches of its name;
+// - ANNOTATION_SYMBOL_OCCURRENCE of a DEFINED_SYMBOL at its SYMBOL_TARGET:
+//   a point marker of a PRE_DEFINED_POINT_MARKER_SYMBOL "sxf_marker_<code>",
+//   an externally defined symbol of an EXTERNALLY_DEFINED_SYMBOL (coloured by
+//   its SYMBOL_STYLE unless that is named "source colours");
+// - LEADER_DIRECTED_CALLOUT: a label of its LEADER_CURVE, LEADER_TERMINATOR
+//   ("sxf_arrow_<code>") and text, a balloon when it holds a circle too;
+// - LINEAR_DIMENSION: its DIMENSION_CURVE, PROJECTION_CURVEs ("projection
+//   line 1" and "2", three points each), DIMENSION_CURVE_TERMINATORs
+//   ("sxf_arrow_<code>_<code>", the origin's first) and the value's text;
+//   CURVE_, ANGULAR_, RADIUS_ and DIAMETER_DIMENSION give their style only,
+//   as the feature comments do;
+// - the title block: a DRAWING_REVISION with DRAUGHTING_TITLEs (the role in
+//   the second field), its DRAWING_DEFINITION and the CALENDAR_DATE;
 // - composite figures: a REPRESENTATION_MAP's representation becomes a
-//   figure of its occurrences (named as the representation), and each
+//   figure of its occurrences (named as the representation, of kind 1 or,
+//   in a context named "ground", 2 for a PRESENTATION_VIEW, 4 for a
+//   DRAUGHTING_SYMBOL_REPRESENTATION, 3 for any other), and each
 //   MAPPED_ITEM of it a placement at its target (AXIS2_PLACEMENT_2D, or a
 //   CARTESIAN_TRANSFORMATION_OPERATOR_2D with its scale);
 // - their styles: CURVE_STYLE (DRAUGHTING_PRE_DEFINED_CURVE_FONT or
 //   CURVE_STYLE_FONT, the width, DRAUGHTING_PRE_DEFINED_COLOUR or
 //   COLOUR_RGB), the text style's box height, width and colour;
 // - layers from PRESENTATION_LAYER_ASSIGNMENT, the sheet from
-//   DRAWING_SHEET_REVISION.
+//   DRAWING_SHEET_REVISION and its size from PRESENTATION_SIZE.
+// User colours, line types and fonts take their codes in the order the
+// file defines them.
 // Lengths are millimetres and parameters of circles and ellipses radians.
 // An instance that does not parse, an entity not among those read or
 // taken as context, and an occurrence whose geometry cannot be read are
@@ -69,7 +88,14 @@ const std::set<std::string>& KnownEntities() {
       "PRODUCT_DEFINITION_FORMATION", "PRODUCT_DEFINITION_CONTEXT", "PRODUCT_CONTEXT", "APPLICATION_CONTEXT",
       "APPLICATION_PROTOCOL_DEFINITION", "MECHANICAL_CONTEXT", "DESIGN_CONTEXT", "DRAUGHTING_MODEL",
       "SHAPE_REPRESENTATION", "REPRESENTATION", "SYMBOL_COLOUR", "PRESENTATION_REPRESENTATION",
-      "PRESENTATION_AREA", "SHAPE_DEFINITION_REPRESENTATION", "PRODUCT_DEFINITION_SHAPE"};
+      "PRESENTATION_AREA", "SHAPE_DEFINITION_REPRESENTATION", "PRODUCT_DEFINITION_SHAPE",
+      "DRAUGHTING_SUBFIGURE_REPRESENTATION", "TEXT_STYLE_WITH_SPACING", "ANNOTATION_SYMBOL_OCCURRENCE",
+      "ANNOTATION_SYMBOL", "DEFINED_SYMBOL", "SYMBOL_TARGET", "SYMBOL_STYLE", "PRE_DEFINED_POINT_MARKER_SYMBOL",
+      "PRE_DEFINED_TERMINATOR_SYMBOL", "PRE_DEFINED_SYMBOL", "EXTERNALLY_DEFINED_SYMBOL",
+      "EXTERNALLY_DEFINED_HATCH_STYLE", "DRAUGHTING_CALLOUT", "LEADER_DIRECTED_CALLOUT", "LEADER_CURVE",
+      "LEADER_TERMINATOR", "DIMENSION_CURVE_DIRECTED_CALLOUT", "LINEAR_DIMENSION", "CURVE_DIMENSION",
+      "ANGULAR_DIMENSION", "RADIUS_DIMENSION", "DIAMETER_DIMENSION", "DIMENSION_CURVE", "PROJECTION_CURVE",
+      "DIMENSION_CURVE_TERMINATOR", "TERMINATOR_SYMBOL", "DRAUGHTING_TITLE"};
   return names;
 }
 
@@ -82,8 +108,17 @@ struct Style {
   int32_t layer = 0, colour = 1, lineType = 1, width = 1;
   // Texts: the font code and the box's height, width, slant.
   int32_t font = 0;
-  double height = 0, boxWidth = 0, slant = 0;
+  double height = 0, boxWidth = 0, slant = 0, spacing = 0;
+  // Symbols: drawn in their own colours.
+  bool ownColours = false;
 };
+
+// Draughting callouts whose contents are read with them.
+bool IsCallout(std::string_view name) {
+  return name == "LEADER_DIRECTED_CALLOUT" || name == "LINEAR_DIMENSION" || name == "CURVE_DIMENSION" ||
+         name == "ANGULAR_DIMENSION" || name == "RADIUS_DIMENSION" || name == "DIAMETER_DIMENSION" ||
+         name == "DRAUGHTING_CALLOUT" || name == "DIMENSION_CURVE_DIRECTED_CALLOUT";
+}
 
 class P21Reader {
  public:
@@ -114,6 +149,7 @@ class P21Reader {
         if (!KnownEntities().count(record.name))
           Error(instance, record.name, u"このエンティティは読めません。読み飛ばしました");
     Layers();
+    Tables();
     StyledItems();
     Sheet();
   }
@@ -209,6 +245,30 @@ class P21Reader {
     f.layout = LayoutOfTable(code);
     f.bytes.assign(static_cast<size_t>(f.layout->size), 0);
     return f;
+  }
+
+  // User colours, line types and fonts in the order of the file, used or
+  // not; callout contents and the titles of drawing revisions noted.
+  void Tables() {
+    for (const Part21Instance& instance : instances_) {
+      Part21Value self;
+      self.kind = Part21Value::kReference;
+      self.reference = instance.id;
+      for (const Part21Record& record : instance.records) {
+        if (record.name == "COLOUR_RGB") ColourCode(self);
+        else if (record.name == "CURVE_STYLE_FONT") LineTypeCode(self);
+        else if (record.name == "DRAUGHTING_PRE_DEFINED_TEXT_FONT" || record.name == "PRE_DEFINED_TEXT_FONT" ||
+                 record.name == "EXTERNALLY_DEFINED_TEXT_FONT")
+          FontCode(self);
+        else if (IsCallout(record.name) && record.params.size() >= 2 && record.params[1].kind == Part21Value::kList)
+          for (const Part21Value& item : record.params[1].items)
+            if (item.kind == Part21Value::kReference) inCallout_.insert(item.reference);
+        if (record.name == "DRAUGHTING_TITLE" && record.params.size() >= 3 && record.params[0].kind == Part21Value::kList)
+          for (const Part21Value& item : record.params[0].items)
+            if (item.kind == Part21Value::kReference) titles_[item.reference].push_back(&record.params);
+        if (record.name == "CALENDAR_DATE" && date_ == nullptr) date_ = &record.params;
+      }
+    }
   }
 
   int32_t ColourCode(const Part21Value& value) {
@@ -325,7 +385,13 @@ class P21Reader {
           style.width = WidthCode((*curve)[2]);
           style.colour = ColourCode((*curve)[3]);
         }
-        for (const char* entity : {"TEXT_STYLE_WITH_BOX_CHARACTERISTICS", "TEXT_STYLE"}) {
+        if (const auto* spacing = Params(s, "TEXT_STYLE_WITH_SPACING"); spacing && spacing->size() >= 3)
+          Number((*spacing)[2], &style.spacing);
+        if (const auto* symbol = Params(s, "SYMBOL_STYLE"); symbol && symbol->size() >= 2) {
+          if (const auto* c = Params((*symbol)[1], "SYMBOL_COLOUR"); c && !c->empty()) style.colour = ColourCode((*c)[0]);
+          style.ownColours = Text((*symbol)[0]) == "source colours";
+        }
+        for (const char* entity : {"TEXT_STYLE_WITH_BOX_CHARACTERISTICS", "TEXT_STYLE_WITH_SPACING", "TEXT_STYLE"}) {
           const auto* text = Params(s, entity);
           if (text == nullptr || text->size() < 2) continue;
           if (const auto* font = Params((*text)[1], "TEXT_STYLE_FOR_DEFINED_FONT"); font && !font->empty())
@@ -352,7 +418,11 @@ class P21Reader {
     f.id = static_cast<int32_t>(id);
     f.layout = LayoutOfTypeName(typeName);
     f.bytes.assign(static_cast<size_t>(f.layout->size), 0);
-    if (typeName != "TEXT") {
+    // Layer, colour, line type and width where the first four fields are
+    // ints (a text's third is its font).
+    bool styled = typeName != "TEXT" && f.layout->fields.size() >= 4;
+    for (size_t i = 0; styled && i < 4; ++i) styled = f.layout->fields[i].kind == FieldKind::kInt;
+    if (styled) {
       f.PutInt(0, style.layer);
       f.PutInt(4, style.colour);
       f.PutInt(8, style.lineType);
@@ -377,15 +447,25 @@ class P21Reader {
   void StyledItems() {
     Figures();
     for (const Part21Instance& instance : instances_)
-      if (!inFigure_.count(instance.id)) Occurrence(instance, sheetItems_);
+      if (!inFigure_.count(instance.id) && !inCallout_.count(instance.id)) Occurrence(instance, sheetItems_);
   }
 
   // One occurrence into `into`; false when it is none.
   void Occurrence(const Part21Instance& instance, std::vector<StoredFeature>& into) {
     target_ = &into;
     for (const Part21Record& record : instance.records) {
+      if (IsCallout(record.name)) {
+        if (!Callout(instance, record)) Error(instance, record.name, u"引出線や寸法が読めません。読み飛ばしました");
+        continue;
+      }
+      if (record.name == "DRAWING_REVISION") {
+        TitleBlock(instance, record.params);
+        continue;
+      }
       if (record.params.size() < 3) continue;
-      if (record.name == "ANNOTATION_CURVE_OCCURRENCE") {
+      if (record.name == "ANNOTATION_SYMBOL_OCCURRENCE") {
+        if (!Symbol(instance, record.params)) Error(instance, record.name, u"記号が読めません。読み飛ばしました");
+      } else if (record.name == "ANNOTATION_CURVE_OCCURRENCE") {
         const Style style = StyleOf(instance, record.params);
         if (!Curve(instance, record.params[2], style, 0))
           Error(instance, record.name, u"線の形が読めません。読み飛ばしました");
@@ -411,11 +491,20 @@ class P21Reader {
       const Part21Value& representation = (*map)[1];
       if (representation.kind != Part21Value::kReference) continue;
       const std::vector<Part21Value>* rep = nullptr;
-      for (const char* entity : {"SYMBOL_REPRESENTATION", "DRAUGHTING_SYMBOL_REPRESENTATION", "REPRESENTATION",
-                                 "SHAPE_REPRESENTATION"})
-        if ((rep = Params(representation, entity)) != nullptr) break;
-      if (rep == nullptr || rep->size() < 2 || (*rep)[1].kind != Part21Value::kList) continue;
       FigureOf figure;
+      for (const char* entity : {"SYMBOL_REPRESENTATION", "DRAUGHTING_SYMBOL_REPRESENTATION",
+                                 "DRAUGHTING_SUBFIGURE_REPRESENTATION", "PRESENTATION_VIEW", "REPRESENTATION",
+                                 "SHAPE_REPRESENTATION"}) {
+        if ((rep = Params(representation, entity)) == nullptr) continue;
+        const std::string_view name = entity;
+        if (name == "DRAUGHTING_SYMBOL_REPRESENTATION") figure.kind = 4;
+        if (name == "PRESENTATION_VIEW") {
+          const auto* context = rep->size() >= 3 ? Params((*rep)[2], "REPRESENTATION_CONTEXT") : nullptr;
+          figure.kind = context && !context->empty() && Text((*context)[0]) == "ground" ? 2 : 1;
+        }
+        break;
+      }
+      if (rep == nullptr || rep->size() < 2 || (*rep)[1].kind != Part21Value::kList) continue;
       figure.name = Text((*rep)[0]);
       if (figure.name.empty()) figure.name = "FIGURE" + std::to_string(instance.id);
       for (const Part21Value& item : (*rep)[1].items)
@@ -431,7 +520,7 @@ class P21Reader {
       assembly.head.layout = LayoutOfAssembly(kAssemblyFigure);
       assembly.head.bytes.assign(static_cast<size_t>(assembly.head.layout->size), 0);
       assembly.head.PutText(0, figure.name);
-      assembly.head.PutInt(260, 3);  // a drawing group
+      assembly.head.PutInt(260, figure.kind);
       std::vector<StoredFeature> members;
       for (const Part21Value& item : figure.items->items)
         if (const Part21Instance* occurrence = item.kind == Part21Value::kReference ? Get(item.reference) : nullptr)
@@ -521,6 +610,8 @@ class P21Reader {
     const std::vector<int32_t> holes(rings.begin() + 1, rings.end());
     // The fill: the hatch lines of a hatching style, else a colour.
     std::vector<const std::vector<Part21Value>*> hatches;
+    std::string externalHatch;
+    bool external = false;
     int32_t fillColour = style.colour;
     if (p[1].kind == Part21Value::kList) {
       for (const Part21Value& assignment : p[1].items) {
@@ -534,9 +625,20 @@ class P21Reader {
               fillColour = ColourCode((*colour)[1]);
             if (const auto* hatch = Params(f, "FILL_AREA_STYLE_HATCHING"); hatch && hatch->size() >= 5)
               hatches.push_back(hatch);
+            if (const auto* hatch = Params(f, "EXTERNALLY_DEFINED_HATCH_STYLE"); hatch && !hatch->empty())
+              external = true, externalHatch = Identifier((*hatch)[0]);
           }
         }
       }
+    }
+    if (external) {
+      StoredFeature f = Element("EXTERNALLY_DEFINED_HATCH", style, occurrence.id);
+      PutI(f, 0, style.layer);
+      f.PutText(f.layout->fields[1].offset, externalHatch);
+      PutI(f, 2, rings.front());
+      PutI(f, 3, static_cast<int32_t>(holes.size()));
+      PutHoles(f, f.layout->fields[4].offset, holes);
+      return Add(std::move(f));
     }
     if (hatches.empty()) {
       StoredFeature f = Element("FILL_AREA_STYLE_COLOUR", style, occurrence.id);
@@ -742,6 +844,17 @@ class P21Reader {
   }
 
   bool TextOf(const Part21Instance& occurrence, const Part21Value& item, Style style) {
+    StoredFeature f = Element("TEXT", style, occurrence.id);
+    PutI(f, 0, style.layer);
+    PutI(f, 1, style.colour);
+    if (!TextFields(f, item, style, 2)) return false;
+    return Add(std::move(f));
+  }
+
+  // The text fields of `f` from the font field on (font, text, x, y,
+  // height, width, spacing, angle, slant, base point, direction), from a
+  // TEXT_LITERAL(_WITH_EXTENT) and the style of its occurrence.
+  bool TextFields(StoredFeature& f, const Part21Value& item, const Style& style, size_t fontField) {
     const std::vector<Part21Value>* p = Params(item, "TEXT_LITERAL_WITH_EXTENT");
     const bool extent = p != nullptr;
     if (p == nullptr) p = Params(item, "TEXT_LITERAL");
@@ -758,7 +871,6 @@ class P21Reader {
     }
     std::string alignment = Text((*p)[3]);
     for (char& c : alignment) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    int32_t base = 1;
     const int vertical = alignment.find("top") != std::string::npos ? 2
                          : alignment.find("middle") != std::string::npos || alignment.find("center") != std::string::npos
                              ? 1
@@ -766,18 +878,233 @@ class P21Reader {
     const int horizontal = alignment.find("right") != std::string::npos ? 2
                            : alignment.find("centre") != std::string::npos ? 1
                                                                             : 0;
-    base = 1 + horizontal + 3 * vertical;
-    style.font = FontCode((*p)[5]);
-    StoredFeature f = Element("TEXT", style, occurrence.id);
-    PutI(f, 0, style.layer);
-    PutI(f, 1, style.colour);
-    PutI(f, 2, style.font);
-    f.PutText(f.layout->fields[3].offset, Text((*p)[1]));
-    Put(f, 4, at.x), Put(f, 5, at.y), Put(f, 6, height), Put(f, 7, width), Put(f, 8, 0);
-    Put(f, 9, Degrees0To360(angle * kDegree)), Put(f, 10, style.slant);
-    PutI(f, 11, base);
-    PutI(f, 12, (*p)[4].kind == Part21Value::kEnum && (*p)[4].text == "DOWN" ? 2 : 1);
+    const size_t k = fontField;
+    PutI(f, k, FontCode((*p)[5]));
+    f.PutText(f.layout->fields[k + 1].offset, Text((*p)[1]));
+    Put(f, k + 2, at.x), Put(f, k + 3, at.y), Put(f, k + 4, height), Put(f, k + 5, width), Put(f, k + 6, style.spacing);
+    Put(f, k + 7, Degrees0To360(angle * kDegree)), Put(f, k + 8, style.slant);
+    PutI(f, k + 9, 1 + horizontal + 3 * vertical);
+    PutI(f, k + 10, (*p)[4].kind == Part21Value::kEnum && (*p)[4].text == "DOWN" ? 2 : 1);
+    return true;
+  }
+
+  // A text occurrence's text into the fields of `f`.
+  bool TextOccurrenceFields(StoredFeature& f, const Part21Value& occurrence, size_t fontField) {
+    const Part21Instance* instance = occurrence.kind == Part21Value::kReference ? Get(occurrence.reference) : nullptr;
+    const auto* p = Params(occurrence, "ANNOTATION_TEXT_OCCURRENCE");
+    if (instance == nullptr || p == nullptr || p->size() < 3) return false;
+    return TextFields(f, (*p)[2], StyleOf(*instance, *p), fontField);
+  }
+
+  static std::string Identifier(const Part21Value& value) {
+    if (value.kind == Part21Value::kTyped && value.items.size() == 1) return Text(value.items[0]);
+    return Text(value);
+  }
+
+  // A DEFINED_SYMBOL: its definition's entity and name, where it stands,
+  // its angle in degrees and its scale.
+  struct SymbolPlace {
+    std::string entity, name;
+    Point at;
+    double angle = 0, scale = 1;
+  };
+  bool DefinedSymbolOf(const Part21Value& value, SymbolPlace* out) const {
+    const auto* p = Params(value, "DEFINED_SYMBOL");
+    if (p == nullptr || p->size() < 3) return false;
+    const Part21Instance* definition = (*p)[1].kind == Part21Value::kReference ? Get((*p)[1].reference) : nullptr;
+    if (definition == nullptr || definition->records.empty() || definition->records[0].params.empty()) return false;
+    out->entity = definition->records[0].name;
+    out->name = Identifier(definition->records[0].params[0]);
+    const auto* target = Params((*p)[2], "SYMBOL_TARGET");
+    if (target == nullptr || target->size() < 4 || !PlacementOf((*target)[1], &out->at, &out->angle)) return false;
+    out->angle = Degrees0To360(out->angle * kDegree);
+    if (!Number((*target)[2], &out->scale)) out->scale = 1;
+    return true;
+  }
+
+  // The numbers after `prefix` in a name, separated by '_'.
+  static std::vector<int32_t> Codes(const std::string& name, std::string_view prefix) {
+    std::vector<int32_t> codes;
+    if (name.compare(0, prefix.size(), prefix) != 0) return codes;
+    size_t at = prefix.size();
+    while (at < name.size()) {
+      int32_t v = 0;
+      const auto result = std::from_chars(name.data() + at, name.data() + name.size(), v);
+      if (result.ec != std::errc()) break;
+      codes.push_back(v);
+      at = static_cast<size_t>(result.ptr - name.data());
+      if (at < name.size() && name[at] == '_') ++at;
+      else break;
+    }
+    return codes;
+  }
+
+  // A point marker or an externally defined symbol.
+  bool Symbol(const Part21Instance& occurrence, const std::vector<Part21Value>& p) {
+    SymbolPlace place;
+    if (!DefinedSymbolOf(p[2], &place)) return false;
+    const Style style = StyleOf(occurrence, p);
+    if (place.entity == "EXTERNALLY_DEFINED_SYMBOL") {
+      StoredFeature f = Element("EXTERNALLY_DEFINED_SYMBOL", style, occurrence.id);
+      PutI(f, 0, style.layer), PutI(f, 1, style.ownColours ? 0 : 1), PutI(f, 2, style.ownColours ? 0 : style.colour);
+      f.PutText(f.layout->fields[3].offset, place.name);
+      Put(f, 4, place.at.x), Put(f, 5, place.at.y), Put(f, 6, place.angle), Put(f, 7, place.scale);
+      return Add(std::move(f));
+    }
+    const std::vector<int32_t> code = Codes(place.name, "sxf_marker_");
+    StoredFeature f = Element("POINT_MARKER", style, occurrence.id);
+    PutI(f, 0, style.layer), PutI(f, 1, style.colour);
+    Put(f, 2, place.at.x), Put(f, 3, place.at.y);
+    PutI(f, 4, code.empty() ? 1 : code[0]);
+    Put(f, 5, place.angle), Put(f, 6, place.scale);
     return Add(std::move(f));
+  }
+
+  // Labels, balloons and dimensions, from the members of the callout.
+  bool Callout(const Part21Instance& instance, const Part21Record& record) {
+    if (record.params.size() < 2 || record.params[1].kind != Part21Value::kList) return false;
+    const std::vector<Part21Value>& contents = record.params[1].items;
+    Style style;
+    if (auto found = layerOf_.find(instance.id); found != layerOf_.end()) style.layer = found->second;
+    // The members by entity, in their order.
+    std::multimap<std::string, std::pair<const Part21Instance*, const std::vector<Part21Value>*>> members;
+    for (const Part21Value& item : contents) {
+      const Part21Instance* member = item.kind == Part21Value::kReference ? Get(item.reference) : nullptr;
+      if (member == nullptr) return false;
+      for (const Part21Record& r : member->records) members.emplace(r.name, std::make_pair(member, &r.params));
+    }
+    auto first = [&](const char* entity) -> std::pair<const Part21Instance*, const std::vector<Part21Value>*> {
+      const auto found = members.find(entity);
+      return found == members.end() ? std::make_pair(nullptr, nullptr) : found->second;
+    };
+    auto styled = [&](const std::pair<const Part21Instance*, const std::vector<Part21Value>*>& m) {
+      Style s = StyleOf(*m.first, *m.second);
+      s.layer = style.layer;
+      return s;
+    };
+    auto textOf = [&](StoredFeature& f, size_t flagField) {
+      const auto text = first("ANNOTATION_TEXT_OCCURRENCE");
+      if (text.first == nullptr) return true;
+      PutI(f, flagField, 1);
+      Part21Value ref;
+      ref.kind = Part21Value::kReference;
+      ref.reference = text.first->id;
+      return TextOccurrenceFields(f, ref, flagField + 1);
+    };
+    const std::string_view name = record.name;
+    if (name == "LEADER_DIRECTED_CALLOUT") {
+      const auto curve = first("LEADER_CURVE");
+      if (curve.first == nullptr || curve.second->size() < 3) return false;
+      std::vector<Point> points;
+      if (const auto* p = Params((*curve.second)[2], "POLYLINE"); p && p->size() >= 2 && (*p)[1].kind == Part21Value::kList)
+        for (const Part21Value& v : (*p)[1].items) {
+          Point q;
+          if (!PointOf(v, &q)) return false;
+          points.push_back(q);
+        }
+      if (points.empty()) return false;
+      const auto circleOccurrence = first("ANNOTATION_CURVE_OCCURRENCE");
+      const bool balloon = circleOccurrence.first != nullptr;
+      StoredFeature f = Element(balloon ? "BALLOON" : "LABEL", styled(curve), instance.id);
+      PutI(f, 4, static_cast<int32_t>(points.size()));
+      PutArrays(f, 5, points);
+      const size_t arrowField = balloon ? 10 : 7;
+      if (balloon) {
+        const auto* circle = circleOccurrence.second->size() >= 3 ? Params((*circleOccurrence.second)[2], "CIRCLE") : nullptr;
+        Point centre;
+        double angle = 0, radius = 0;
+        if (circle == nullptr || circle->size() < 3 || !PlacementOf((*circle)[1], &centre, &angle) ||
+            !Number((*circle)[2], &radius))
+          return false;
+        Put(f, 7, centre.x), Put(f, 8, centre.y), Put(f, 9, radius);
+      }
+      if (const auto arrow = first("LEADER_TERMINATOR"); arrow.first && arrow.second->size() >= 3) {
+        SymbolPlace place;
+        if (DefinedSymbolOf((*arrow.second)[2], &place)) {
+          const std::vector<int32_t> code = Codes(place.name, "sxf_arrow_");
+          PutI(f, arrowField, code.empty() ? 0 : code[0]);
+          Put(f, arrowField + 1, place.scale);
+        }
+      }
+      if (!textOf(f, arrowField + 2)) return false;
+      return Add(std::move(f));
+    }
+    const auto curve = first("DIMENSION_CURVE");
+    if (name != "LINEAR_DIMENSION") {
+      // The other dimensions keep their style only.
+      const char* type = name == "CURVE_DIMENSION"    ? "CURVE_DIMENSION"
+                         : name == "ANGULAR_DIMENSION" ? "ANGULAR_DIMENSION"
+                         : name == "RADIUS_DIMENSION"  ? "RADIUS_DIMENSION"
+                         : name == "DIAMETER_DIMENSION" ? "DIAMETER_DIMENSION"
+                                                        : nullptr;
+      if (type == nullptr) return false;
+      return Add(Element(type, curve.first ? styled(curve) : style, instance.id));
+    }
+    if (curve.first == nullptr || curve.second->size() < 3) return false;
+    // The dimension line as a line of two points.
+    std::vector<StoredFeature> line;
+    std::vector<StoredFeature>* into = target_;
+    target_ = &line;
+    const bool read = Curve(*curve.first, (*curve.second)[2], styled(curve), 0);
+    target_ = into;
+    if (!read || line.size() != 1 || line[0].layout->typeName != "LINE") return false;
+    StoredFeature f = Element("LINEAR_DIMENSION", styled(curve), instance.id);
+    for (size_t i = 4; i <= 7; ++i) Put(f, i, line[0].Double(line[0].layout->fields[i].offset));
+    for (const auto& [entity, m] : members) {
+      if (entity == "PROJECTION_CURVE" && m.second->size() >= 3) {
+        const std::string role = Text((*m.second)[0]);
+        const size_t k = role == "projection line 2" ? 1 : 0;
+        const auto* p = Params((*m.second)[2], "POLYLINE");
+        if (p == nullptr || p->size() < 2 || (*p)[1].kind != Part21Value::kList || (*p)[1].items.size() != 3)
+          return false;
+        PutI(f, 8 + 7 * k, 1);
+        for (size_t v = 0; v < 3; ++v) {
+          Point q;
+          if (!PointOf((*p)[1].items[v], &q)) return false;
+          Put(f, 9 + 7 * k + 2 * v, q.x), Put(f, 10 + 7 * k + 2 * v, q.y);
+        }
+      } else if (entity == "DIMENSION_CURVE_TERMINATOR" && m.second->size() >= 5) {
+        const size_t k = (*m.second)[4].kind == Part21Value::kEnum && (*m.second)[4].text == "TARGET" ? 1 : 0;
+        SymbolPlace place;
+        if (!DefinedSymbolOf((*m.second)[2], &place)) return false;
+        const std::vector<int32_t> code = Codes(place.name, "sxf_arrow_");
+        const size_t a = 22 + 5 * k;
+        PutI(f, a, code.size() > 0 ? code[0] : 0), PutI(f, a + 1, code.size() > 1 ? code[1] : 0);
+        Put(f, a + 2, place.at.x), Put(f, a + 3, place.at.y), Put(f, a + 4, place.scale);
+      }
+    }
+    if (!textOf(f, 32)) return false;
+    return Add(std::move(f));
+  }
+
+  // The title block of a drawing revision that has titles.
+  void TitleBlock(const Part21Instance& instance, const std::vector<Part21Value>& p) {
+    const auto titles = titles_.find(instance.id);
+    if (titles == titles_.end()) return;
+    StoredFeature f;
+    f.id = static_cast<int32_t>(instance.id);
+    f.layout = LayoutOfTypeName("ATTRIBUTE");
+    f.bytes.assign(static_cast<size_t>(f.layout->size), 0);
+    auto put = [&](size_t field, const std::string& text) { f.PutText(f.layout->fields[field].offset, text); };
+    if (p.size() >= 2)
+      if (const auto* definition = Params(p[1], "DRAWING_DEFINITION"); definition && definition->size() >= 2) {
+        put(4, Text((*definition)[0]));
+        put(5, Text((*definition)[1]));
+      }
+    if (p.size() >= 3) put(6, Text(p[2]));
+    static const std::pair<size_t, std::string_view> kRoles[] = {{0, "project"},  {1, "construction"},
+                                                                 {2, "contract"}, {3, "drawing"},
+                                                                 {10, "contractor"}, {11, "orderer"}};
+    for (const std::vector<Part21Value>* title : titles->second)
+      for (const auto& [field, role] : kRoles)
+        if (Text((*title)[1]) == role) put(field, Text((*title)[2]));
+    if (date_ != nullptr && date_->size() >= 3) {
+      double year = 0, day = 0, month = 0;
+      Number((*date_)[0], &year), Number((*date_)[1], &day), Number((*date_)[2], &month);
+      auto whole = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e9, 1e9)); };
+      PutI(f, 7, whole(year)), PutI(f, 8, whole(month)), PutI(f, 9, whole(day));
+    }
+    Add(std::move(f));
   }
 
   bool Add(StoredFeature feature) {
@@ -790,7 +1117,7 @@ class P21Reader {
     StoredAssembly sheet;
     sheet.head.layout = LayoutOfAssembly(kAssemblySheet);
     sheet.head.bytes.assign(static_cast<size_t>(sheet.head.layout->size), 0);
-    int32_t paper = 1, orientation = 1;
+    int32_t paper = 1, orientation = 1, width = 0, height = 0;
     for (const Part21Instance& instance : instances_) {
       const auto* p = Params(instance.id, "DRAWING_SHEET_REVISION");
       if (p == nullptr || p->empty()) continue;
@@ -802,10 +1129,32 @@ class P21Reader {
         paper = name[1] - '0';
         orientation = name.find("vertical") != std::string::npos ? 0 : 1;
       }
+      // Its size: an A size by its sides, else a free size.
+      for (const Part21Instance& size : instances_) {
+        const auto* s = Params(size.id, "PRESENTATION_SIZE");
+        if (s == nullptr || s->size() < 2 || (*s)[0].kind != Part21Value::kReference || (*s)[0].reference != instance.id)
+          continue;
+        const auto* box = Params((*s)[1], "PLANAR_BOX");
+        double x = 0, y = 0;
+        if (box == nullptr || box->size() < 3 || !Number((*box)[1], &x) || !Number((*box)[2], &y)) continue;
+        paper = 9, orientation = 1;
+        width = static_cast<int32_t>(std::clamp(std::lround(x), -(1L << 30), 1L << 30));
+        height = static_cast<int32_t>(std::clamp(std::lround(y), -(1L << 30), 1L << 30));
+        for (size_t code = 0; code < SheetSizes().size(); ++code) {
+          const auto [longSide, shortSide] = SheetSizes()[code];
+          if ((width == longSide && height == shortSide) || (width == shortSide && height == longSide)) {
+            paper = static_cast<int32_t>(code), orientation = width == longSide ? 1 : 0, width = 0, height = 0;
+            break;
+          }
+        }
+        break;
+      }
       break;
     }
     sheet.head.PutInt(260, paper);
     sheet.head.PutInt(264, orientation);
+    sheet.head.PutInt(268, width);
+    sheet.head.PutInt(272, height);
     sheet.members = std::move(sheetItems_);
     if (sheet.members.empty() && sheet.head.id == 0) return;
     drawing_.assemblies[kAssemblySheet].push_back(std::move(sheet));
@@ -826,11 +1175,17 @@ class P21Reader {
   // occurrences that belong to a figure rather than to the sheet.
   struct FigureOf {
     std::string name;
+    int32_t kind = 3;  // a drawing group
     const Part21Value* items = nullptr;
   };
   std::map<int64_t, FigureOf> figures_;
   std::vector<int64_t> order_;
   std::set<int64_t> inFigure_;
+  // The contents of draughting callouts, read with their callout; the
+  // titles of each drawing revision; the first calendar date.
+  std::set<int64_t> inCallout_;
+  std::map<int64_t, std::vector<const std::vector<Part21Value>*>> titles_;
+  const std::vector<Part21Value>* date_ = nullptr;
   // Composite curves made of area boundaries get numbers above every
   // instance number of the file.
   int32_t nextCurveId_ = 0;

@@ -1,15 +1,20 @@
 // The AP202 entities of a drawing written at level 2: the inverse of the
-// AP202 reader (sxf_p21_read.cpp). Every curve, text and area is an
-// annotation occurrence styled by a presentation style assignment (curve
-// style of line type, width and colour; text style with its box; fill area
-// style of a colour or hatch lines); composite curves become COMPOSITE_CURVE
-// entities that the areas' ANNOTATION_FILL_AREA name; each composite figure
-// a SYMBOL_REPRESENTATION under a REPRESENTATION_MAP, its placements
-// MAPPED_ITEMs; layers PRESENTATION_LAYER_ASSIGNMENTs of their occurrences;
-// the sheet a DRAWING_SHEET_REVISION of the sheet's occurrences. Features
-// AP202 has no entity for here (clothoids, dimensions, labels, balloons,
-// point markers, symbols, external hatches, tiles, the title block) are
-// left out and listed.
+// AP202 reader (sxf_p21_read.cpp), which names the entity of each feature.
+// Every curve, text and area is an annotation occurrence styled by a
+// presentation style assignment (curve style of line type, width and
+// colour; text style with its box and spacing; fill area style of a colour,
+// hatch lines or an externally defined hatch); point markers and externally
+// defined symbols annotation symbol occurrences of a defined symbol; labels
+// and balloons leader directed callouts; linear dimensions linear
+// dimension callouts; composite curves COMPOSITE_CURVE entities that the
+// areas' ANNOTATION_FILL_AREA name; each composite figure a representation
+// of its kind under a REPRESENTATION_MAP, its placements MAPPED_ITEMs;
+// layers PRESENTATION_LAYER_ASSIGNMENTs of their occurrences; the sheet a
+// DRAWING_SHEET_REVISION of the sheet's occurrences with its
+// PRESENTATION_SIZE; the title block a DRAWING_REVISION with its titles.
+// Features written with no entity here (clothoids, the dimensions other
+// than linear ones, which the component keeps without their geometry, and
+// tiles) are left out and listed.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +31,9 @@ namespace {
 
 constexpr double kTurnHalf = 3.14159265358979323846;
 constexpr double kRadian = kTurnHalf / 180.0;
+
+// The angle of a vector in degrees.
+double SxfDegrees(double dx, double dy) { return std::atan2(dy, dx) / kRadian; }
 
 // The shortest text that reads back as the same double, with its point.
 std::string Real(double v) {
@@ -202,6 +210,91 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
 
   std::map<int32_t, std::vector<int64_t>> layerItems;
   std::map<std::string, int64_t> mapOf;
+  auto ref = [](int64_t id) { return Entities::Ref(id); };
+  // Field values by the field's place in the layout.
+  auto I = [](const StoredFeature& d, size_t field) { return d.Int(d.layout->fields[field].offset); };
+  auto D = [](const StoredFeature& d, size_t field) { return d.Double(d.layout->fields[field].offset); };
+  auto S = [](const StoredFeature& d, size_t field) { return d.Text(d.layout->fields[field].offset); };
+  int64_t source = 0;
+  auto externalSource = [&] { return source ? source : (source = e.Add("EXTERNAL_SOURCE(IDENTIFIER('SXF'))")); };
+  auto font = [&](int32_t code) {
+    return fontOf.count(code) ? fontOf[code] : (fontOf[code] = e.Add("DRAUGHTING_PRE_DEFINED_TEXT_FONT('')"));
+  };
+  // A text occurrence of the text fields of `d`: its colour, then from the
+  // font on the font, the text, x, y, height, width, spacing, angle, slant,
+  // base point and direction.
+  auto textOccurrence = [&](const StoredFeature& d, size_t colourField, size_t fontField) {
+    const size_t f = fontField;
+    const int32_t base = std::min(std::max(I(d, f + 9), 1), 9);
+    static const char* const kVertical[] = {"bottom", "middle", "top"};
+    static const char* const kHorizontal[] = {"left", "centre", "right"};
+    const std::string alignment = std::string(kVertical[(base - 1) / 3]) + " " + kHorizontal[(base - 1) % 3];
+    const bool vertical = I(d, f + 10) == 2;
+    const double height = D(d, f + 4), width = D(d, f + 5);
+    const int64_t at = e.Placement(D(d, f + 2), D(d, f + 3), D(d, f + 7) * kRadian);
+    const int64_t extent = e.Add("PLANAR_EXTENT(''," + Real(width) + "," + Real(height) + ")");
+    const int64_t literal = e.Add("TEXT_LITERAL_WITH_EXTENT(''," + Part21String(S(d, f + 1)) + "," + ref(at) + ",'" +
+                                  alignment + "'," + (vertical ? ".DOWN." : ".RIGHT.") + "," + ref(font(I(d, f))) + "," +
+                                  ref(extent) + ")");
+    const int64_t defined = e.Add("TEXT_STYLE_FOR_DEFINED_FONT(" + ref(colour(I(d, colourField))) + ")");
+    const int64_t box = e.Add("TEXT_STYLE_WITH_BOX_CHARACTERISTICS(''," + ref(defined) + ",(BOX_HEIGHT(" +
+                              Real(height) + "),BOX_WIDTH(" + Real(width) + "),BOX_SLANT_ANGLE(" +
+                              Real(D(d, f + 8) * kRadian) + ")))");
+    const int64_t spacing = e.Add("TEXT_STYLE_WITH_SPACING(''," + ref(defined) + ",POSITIVE_LENGTH_MEASURE(" +
+                                  Real(D(d, f + 6)) + "))");
+    const int64_t style = e.Add("PRESENTATION_STYLE_ASSIGNMENT((" + ref(box) + "," + ref(spacing) + "))");
+    return e.Add("ANNOTATION_TEXT_OCCURRENCE('',(" + ref(style) + ")," + ref(literal) + ")");
+  };
+  // A symbol of `definition` placed at (x, y), turned by `angle` degrees
+  // and scaled.
+  auto definedSymbol = [&](const std::string& definition, double x, double y, double angle, double scale) {
+    const int64_t symbol = e.Add(definition);
+    const int64_t target = e.Add("SYMBOL_TARGET(''," + ref(e.Placement(x, y, angle * kRadian)) + "," + Real(scale) +
+                                 "," + Real(scale) + ")");
+    return e.Add("DEFINED_SYMBOL(''," + ref(symbol) + "," + ref(target) + ")");
+  };
+  // A symbol style of a colour; "source colours" names the style of a
+  // symbol drawn in its own colours.
+  auto symbolStyle = [&](int32_t colourCode, bool ownColours) {
+    const int64_t c = e.Add("SYMBOL_COLOUR(" + ref(colour(colourCode)) + ")");
+    return assignment(e.Add(std::string("SYMBOL_STYLE('") + (ownColours ? "source colours" : "") + "'," + ref(c) + ")"));
+  };
+  auto polyline = [&](const std::vector<double>& xs, const std::vector<double>& ys) {
+    std::vector<int64_t> points;
+    for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) points.push_back(e.Point(xs[i], ys[i]));
+    return e.Add("POLYLINE(''," + RefList(points) + ")");
+  };
+  auto line = [&](double x1, double y1, double x2, double y2) {
+    const int64_t a = e.Point(x1, y1), b = e.Point(x2, y2);
+    const int64_t dir = e.Direction(std::atan2(y2 - y1, x2 - x1));
+    const int64_t vector = e.Add("VECTOR(''," + ref(dir) + ",1.)");
+    const int64_t l = e.Add("LINE(''," + ref(a) + "," + ref(vector) + ")");
+    return e.Add("TRIMMED_CURVE(''," + ref(l) + ",(" + ref(a) + "),(" + ref(b) + "),.T.,.CARTESIAN.)");
+  };
+  // An area of its outer composite curve and holes, or 0 when the outer
+  // one is not there.
+  auto fillArea = [&](int32_t outer, const std::vector<int32_t>& holes) -> int64_t {
+    if (!compositeOf.count(outer)) return 0;
+    std::vector<int64_t> boundaries{compositeOf[outer]};
+    for (int32_t hole : holes)
+      if (compositeOf.count(hole)) boundaries.push_back(compositeOf[hole]);
+    return e.Add("ANNOTATION_FILL_AREA(''," + RefList(boundaries) + ")");
+  };
+  // The leader of a label or a balloon: its polyline from the arrow's end
+  // and the arrow there.
+  auto leader = [&](const StoredFeature& d, int64_t style, int32_t arrowCode, double arrowScale) {
+    const std::vector<double>& xs = d.arrays[0].doubles;
+    const std::vector<double>& ys = d.arrays[1].doubles;
+    const int64_t curve = e.Add("LEADER_CURVE('',(" + ref(style) + ")," + ref(polyline(xs, ys)) + ")");
+    const double x = xs.empty() ? 0 : xs[0], y = ys.empty() ? 0 : ys[0];
+    const double angle = xs.size() >= 2 && ys.size() >= 2 ? SxfDegrees(xs[1] - x, ys[1] - y) : 0;
+    const int64_t symbol = definedSymbol(
+        "PRE_DEFINED_TERMINATOR_SYMBOL('sxf_arrow_" + std::to_string(arrowCode) + "')", x, y, angle, arrowScale);
+    const int64_t arrow =
+        e.Add("LEADER_TERMINATOR('',(" + ref(style) + ")," + ref(symbol) + "," + ref(curve) + ")");
+    return std::vector<int64_t>{curve, arrow};
+  };
+
   // The occurrences of a sheet's or a figure's features.
   auto occurrences = [&](const std::vector<Written>& members) {
     std::vector<int64_t> items;
@@ -212,60 +305,112 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
       int32_t layer = d.Int(0);
       if (const int64_t c = curve(d)) {
         const int64_t style = assignment(curveStyle(d.Int(4), d.Int(8), d.Int(12)));
-        item = e.Add("ANNOTATION_CURVE_OCCURRENCE('',(" + Entities::Ref(style) + ")," + Entities::Ref(c) + ")");
+        item = e.Add("ANNOTATION_CURVE_OCCURRENCE('',(" + ref(style) + ")," + ref(c) + ")");
       } else if (type == "TEXT") {
-        const int32_t base = std::min(std::max(d.Int(328), 1), 9);
-        static const char* const kVertical[] = {"bottom", "middle", "top"};
-        static const char* const kHorizontal[] = {"left", "centre", "right"};
-        const std::string alignment =
-            std::string(kVertical[(base - 1) / 3]) + " " + kHorizontal[(base - 1) % 3];
-        const bool vertical = d.Int(332) == 2;
-        const int64_t at = e.Placement(d.Double(272), d.Double(280), d.Double(312) * kRadian);
-        const int64_t font = fontOf.count(d.Int(8)) ? fontOf[d.Int(8)]
-                                                    : (fontOf[d.Int(8)] = e.Add("DRAUGHTING_PRE_DEFINED_TEXT_FONT('')"));
-        const int64_t extent = e.Add("PLANAR_EXTENT(''," + Real(d.Double(296)) + "," + Real(d.Double(288)) + ")");
-        const int64_t literal = e.Add("TEXT_LITERAL_WITH_EXTENT(''," + Part21String(d.Text(12)) + "," +
-                                      Entities::Ref(at) + ",'" + alignment + "'," + (vertical ? ".DOWN." : ".RIGHT.") +
-                                      "," + Entities::Ref(font) + "," + Entities::Ref(extent) + ")");
-        const int64_t defined = e.Add("TEXT_STYLE_FOR_DEFINED_FONT(" + Entities::Ref(colour(d.Int(4))) + ")");
-        const int64_t style = e.Add("TEXT_STYLE_WITH_BOX_CHARACTERISTICS(''," + Entities::Ref(defined) +
-                                    ",(BOX_HEIGHT(" + Real(d.Double(288)) + "),BOX_WIDTH(" + Real(d.Double(296)) +
-                                    "),BOX_SLANT_ANGLE(" + Real(d.Double(320) * kRadian) + ")))");
-        item = e.Add("ANNOTATION_TEXT_OCCURRENCE('',(" + Entities::Ref(assignment(style)) + ")," +
-                     Entities::Ref(literal) + ")");
-      } else if (type == "FILL_AREA_STYLE_COLOUR" || type == "FILL_AREA_STYLE_HATCHING") {
+        item = textOccurrence(d, 1, 2);
+      } else if (type == "FILL_AREA_STYLE_COLOUR" || type == "FILL_AREA_STYLE_HATCHING" ||
+                 type == "EXTERNALLY_DEFINED_HATCH") {
         const bool hatching = type == "FILL_AREA_STYLE_HATCHING";
-        std::vector<int64_t> boundaries;
-        const int32_t outer = hatching ? d.Int(hatching::kOuter) : d.Int(8);
-        if (!compositeOf.count(outer)) {
+        const int32_t outer = hatching ? d.Int(hatching::kOuter) : type == "EXTERNALLY_DEFINED_HATCH" ? I(d, 2) : d.Int(8);
+        const int64_t area = fillArea(outer, d.arrays.back().intValues);
+        if (area == 0) {
           error(m, u"外形の複合曲線がありません。省きました");
           continue;
         }
-        boundaries.push_back(compositeOf[outer]);
-        for (int32_t hole : d.arrays.back().intValues)
-          if (compositeOf.count(hole)) boundaries.push_back(compositeOf[hole]);
-        const int64_t area = e.Add("ANNOTATION_FILL_AREA(''," + RefList(boundaries) + ")");
         std::vector<int64_t> fills;
-        if (!hatching) {
-          fills.push_back(e.Add("FILL_AREA_STYLE_COLOUR(''," + Entities::Ref(colour(d.Int(4))) + ")"));
+        if (type == "EXTERNALLY_DEFINED_HATCH") {
+          fills.push_back(e.Add("EXTERNALLY_DEFINED_HATCH_STYLE(IDENTIFIER(" + Part21String(S(d, 1)) + ")," +
+                                ref(externalSource()) + ",'')"));
+        } else if (!hatching) {
+          fills.push_back(e.Add("FILL_AREA_STYLE_COLOUR(''," + ref(colour(d.Int(4))) + ")"));
         } else {
           const int32_t families = std::min(std::max(d.Int(hatching::kFamilies), 0), kHatchFamilies);
           for (int32_t k = 0; k < families; ++k) {
-            const int64_t line = curveStyle(d.Int(hatching::kColour + 4 * k), d.Int(hatching::kLineType + 4 * k),
-                                            d.Int(hatching::kLineWidth + 4 * k));
+            const int64_t hatchLine = curveStyle(d.Int(hatching::kColour + 4 * k), d.Int(hatching::kLineType + 4 * k),
+                                                 d.Int(hatching::kLineWidth + 4 * k));
             const double angle = d.Double(hatching::kAngle + 8 * k) * kRadian;
-            const int64_t vector = e.Add("VECTOR(''," + Entities::Ref(e.Direction(angle + kTurnHalf / 2)) + "," +
+            const int64_t vector = e.Add("VECTOR(''," + ref(e.Direction(angle + kTurnHalf / 2)) + "," +
                                          Real(d.Double(hatching::kSpacing + 8 * k)) + ")");
-            const int64_t repeat = e.Add("ONE_DIRECTION_REPEAT_FACTOR(''," + Entities::Ref(vector) + ")");
+            const int64_t repeat = e.Add("ONE_DIRECTION_REPEAT_FACTOR(''," + ref(vector) + ")");
             const int64_t start = e.Point(d.Double(hatching::kX + 8 * k), d.Double(hatching::kY + 8 * k));
-            fills.push_back(e.Add("FILL_AREA_STYLE_HATCHING(" + Entities::Ref(line) + "," + Entities::Ref(repeat) + "," +
-                                  Entities::Ref(start) + "," + Entities::Ref(start) + "," + Real(angle) + ")"));
+            fills.push_back(e.Add("FILL_AREA_STYLE_HATCHING(" + ref(hatchLine) + "," + ref(repeat) + "," + ref(start) +
+                                  "," + ref(start) + "," + Real(angle) + ")"));
           }
         }
         const int64_t style = e.Add("FILL_AREA_STYLE(''," + RefList(fills) + ")");
         const int64_t target = e.Point(0, 0);
-        item = e.Add("ANNOTATION_FILL_AREA_OCCURRENCE('',(" + Entities::Ref(assignment(style)) + ")," +
-                     Entities::Ref(area) + "," + Entities::Ref(target) + ")");
+        item = e.Add("ANNOTATION_FILL_AREA_OCCURRENCE('',(" + ref(assignment(style)) + ")," + ref(area) + "," +
+                     ref(target) + ")");
+      } else if (type == "POINT_MARKER") {
+        // layer, colour, x, y, marker code, angle, scale
+        const int64_t symbol =
+            definedSymbol("PRE_DEFINED_POINT_MARKER_SYMBOL('sxf_marker_" + std::to_string(I(d, 4)) + "')", D(d, 2),
+                          D(d, 3), D(d, 5), D(d, 6));
+        item = e.Add("ANNOTATION_SYMBOL_OCCURRENCE('',(" + ref(symbolStyle(I(d, 1), false)) + ")," + ref(symbol) + ")");
+      } else if (type == "EXTERNALLY_DEFINED_SYMBOL") {
+        // layer, colour flag, colour, name, x, y, angle, scale
+        const int64_t symbol = definedSymbol("EXTERNALLY_DEFINED_SYMBOL(IDENTIFIER(" + Part21String(S(d, 3)) + ")," +
+                                                 ref(externalSource()) + ")",
+                                             D(d, 4), D(d, 5), D(d, 6), D(d, 7));
+        item = e.Add("ANNOTATION_SYMBOL_OCCURRENCE('',(" + ref(symbolStyle(I(d, 2), I(d, 1) == 0)) + ")," +
+                     ref(symbol) + ")");
+      } else if (type == "LABEL" || type == "BALLOON") {
+        // layer, colour, line type, width, point count, xs, ys, (balloon:
+        // centre x, y, radius,) arrow code, arrow scale, text flag, font...
+        const bool balloon = type == "BALLOON";
+        const size_t arrowField = balloon ? 10 : 7;
+        const int64_t style = assignment(curveStyle(d.Int(4), d.Int(8), d.Int(12)));
+        std::vector<int64_t> contents = leader(d, style, I(d, arrowField), D(d, arrowField + 1));
+        if (balloon) {
+          const int64_t circle =
+              e.Add("CIRCLE(''," + ref(e.Placement(D(d, 7), D(d, 8), 0)) + "," + Real(D(d, 9)) + ")");
+          contents.push_back(e.Add("ANNOTATION_CURVE_OCCURRENCE('',(" + ref(style) + ")," + ref(circle) + ")"));
+        }
+        if (I(d, arrowField + 2) != 0) contents.push_back(textOccurrence(d, 1, arrowField + 3));
+        item = e.Add("LEADER_DIRECTED_CALLOUT(''," + RefList(contents) + ")");
+      } else if (type == "LINEAR_DIMENSION") {
+        // The dimension line (fields 4 to 7), two projection lines (a flag
+        // and three points each, from 8 and 15), two arrows (two codes, x,
+        // y and scale each, from 22 and 27), the value's text (a flag, then
+        // the text fields from 33).
+        const int64_t style = assignment(curveStyle(d.Int(4), d.Int(8), d.Int(12)));
+        const int64_t dimension = e.Add("DIMENSION_CURVE('',(" + ref(style) + ")," +
+                                        ref(line(D(d, 4), D(d, 5), D(d, 6), D(d, 7))) + ")");
+        std::vector<int64_t> contents{dimension};
+        for (size_t k = 0; k < 2; ++k) {
+          const size_t f = 8 + 7 * k;
+          if (I(d, f) == 0) continue;
+          const int64_t p = polyline({D(d, f + 1), D(d, f + 3), D(d, f + 5)}, {D(d, f + 2), D(d, f + 4), D(d, f + 6)});
+          contents.push_back(e.Add("PROJECTION_CURVE('projection line " + std::to_string(k + 1) + "',(" + ref(style) +
+                                   ")," + ref(p) + ")"));
+        }
+        for (size_t k = 0; k < 2; ++k) {
+          const size_t f = 22 + 5 * k;
+          const int64_t symbol = definedSymbol("PRE_DEFINED_TERMINATOR_SYMBOL('sxf_arrow_" + std::to_string(I(d, f)) +
+                                                   "_" + std::to_string(I(d, f + 1)) + "')",
+                                               D(d, f + 2), D(d, f + 3), 0, D(d, f + 4));
+          contents.push_back(e.Add("DIMENSION_CURVE_TERMINATOR('',(" + ref(style) + ")," + ref(symbol) + "," +
+                                   ref(dimension) + (k == 0 ? ",.ORIGIN.)" : ",.TARGET.)")));
+        }
+        if (I(d, 32) != 0) contents.push_back(textOccurrence(d, 1, 33));
+        item = e.Add("LINEAR_DIMENSION(''," + RefList(contents) + ")");
+      } else if (type == "ATTRIBUTE") {
+        // The title block: project, construction, contract, drawing name,
+        // number, type, scale, year, month, day, contractor, orderer. The
+        // drawing revision carries the number, the type and the scale; each
+        // name is a title of it, named in its second field.
+        const int64_t definition =
+            e.Add("DRAWING_DEFINITION(" + Part21String(S(d, 4)) + "," + Part21String(S(d, 5)) + ")");
+        const int64_t revision =
+            e.Add("DRAWING_REVISION(''," + ref(definition) + "," + Part21String(S(d, 6)) + ")");
+        static const std::pair<size_t, const char*> kTitles[] = {{0, "project"},  {1, "construction"},
+                                                                 {2, "contract"}, {3, "drawing"},
+                                                                 {10, "contractor"}, {11, "orderer"}};
+        for (const auto& [field, role] : kTitles)
+          e.Add("DRAUGHTING_TITLE((" + ref(revision) + "),'" + role + "'," + Part21String(S(d, field)) + ")");
+        e.Add("CALENDAR_DATE(" + std::to_string(I(d, 7)) + "," + std::to_string(I(d, 9)) + "," +
+              std::to_string(I(d, 8)) + ")");
+        continue;
       } else if (type == "SFIG_LOCATE") {
         const std::string name = d.Text(4);
         if (!mapOf.count(name)) {
@@ -275,9 +420,9 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
         if (d.Double(288) != d.Double(296)) error(m, u"縦横の倍率が違います。x の倍率で書きました");
         const int64_t origin = e.Point(d.Double(264), d.Double(272));
         const int64_t axis = e.Direction(d.Double(280) * kRadian);
-        const int64_t op = e.Add("CARTESIAN_TRANSFORMATION_OPERATOR_2D('',''," + Entities::Ref(axis) + ",$," +
-                                 Entities::Ref(origin) + "," + Real(d.Double(288)) + ")");
-        item = e.Add("MAPPED_ITEM(''," + Entities::Ref(mapOf[name]) + "," + Entities::Ref(op) + ")");
+        const int64_t op = e.Add("CARTESIAN_TRANSFORMATION_OPERATOR_2D('',''," + ref(axis) + ",$," + ref(origin) +
+                                 "," + Real(d.Double(288)) + ")");
+        item = e.Add("MAPPED_ITEM(''," + ref(mapOf[name]) + "," + ref(op) + ")");
       } else {
         error(m, u"AP202 の形では書けません。省きました");
         continue;
@@ -288,27 +433,47 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
     return items;
   };
 
-  // Figures in their order (a figure places only figures before it).
+  // Figures in their order (a figure places only figures before it), each
+  // a representation of its kind: a sub-drawing (kinds 1 and 2, the second
+  // in ground coordinates) a PRESENTATION_VIEW, a drawing group (3) a
+  // DRAUGHTING_SUBFIGURE_REPRESENTATION, a drawing part (4) a
+  // DRAUGHTING_SYMBOL_REPRESENTATION.
   const int64_t context = e.Add("REPRESENTATION_CONTEXT('','2D')");
+  int64_t groundContext = 0;
   for (const Assembled& a : assemblies_[kAssemblyFigure]) {
     const std::vector<int64_t> items = occurrences(a.members);
-    const int64_t representation = e.Add("SYMBOL_REPRESENTATION(" + Part21String(a.head.data.Text(0)) + "," +
-                                         RefList(items) + "," + Entities::Ref(context) + ")");
+    const int32_t kind = a.head.data.Int(260);
+    const char* entity = kind == 1 || kind == 2 ? "PRESENTATION_VIEW"
+                         : kind == 4            ? "DRAUGHTING_SYMBOL_REPRESENTATION"
+                                                : "DRAUGHTING_SUBFIGURE_REPRESENTATION";
+    if (kind == 2 && groundContext == 0) groundContext = e.Add("REPRESENTATION_CONTEXT('ground','2D')");
+    const int64_t representation = e.Add(std::string(entity) + "(" + Part21String(a.head.data.Text(0)) + "," +
+                                         RefList(items) + "," + ref(kind == 2 ? groundContext : context) + ")");
     const int64_t origin = e.Placement(0, 0, 0);
-    mapOf.emplace(a.head.data.Text(0),
-                  e.Add("REPRESENTATION_MAP(" + Entities::Ref(origin) + "," + Entities::Ref(representation) + ")"));
+    mapOf.emplace(a.head.data.Text(0), e.Add("REPRESENTATION_MAP(" + ref(origin) + "," + ref(representation) + ")"));
   }
+  // The sheet with its size: an A size by its sides (the long one across
+  // when the orientation is 1), a free size as given.
   for (const Assembled& a : assemblies_[kAssemblySheet]) {
     const std::vector<int64_t> items = occurrences(a.members);
-    if (a.head.data.Int(260) != 1 || a.head.data.Int(264) != 1)
-      error(a.head, u"用紙の大きさは AP202 の形では書けません (A1 横として読まれます)");
-    e.Add("DRAWING_SHEET_REVISION(" + Part21String(a.head.data.Text(0)) + "," + RefList(items) + ",'','')");
+    const int64_t sheet = e.Add("DRAWING_SHEET_REVISION(" + Part21String(a.head.data.Text(0)) + "," + RefList(items) +
+                                "," + ref(context) + ",'')");
+    const int32_t code = a.head.data.Int(260);
+    double width = a.head.data.Int(268), height = a.head.data.Int(272);
+    if (code >= 0 && code < static_cast<int32_t>(SheetSizes().size())) {
+      const auto [longSide, shortSide] = SheetSizes()[static_cast<size_t>(code)];
+      const bool across = a.head.data.Int(264) != 0;
+      width = across ? longSide : shortSide;
+      height = across ? shortSide : longSide;
+    }
+    const int64_t box = e.Add("PLANAR_BOX(''," + Real(width) + "," + Real(height) + "," + ref(e.Placement(0, 0, 0)) + ")");
+    e.Add("PRESENTATION_SIZE(" + ref(sheet) + "," + ref(box) + ")");
   }
   for (const auto& [code, items] : layerItems) {
     if (code == 0 || items.empty()) continue;
     const auto name = layerNames.find(code);
-    e.Add("PRESENTATION_LAYER_ASSIGNMENT(" + Part21String(name == layerNames.end() ? std::to_string(code) : name->second) +
-          ",''," + RefList(items) + ")");
+    e.Add("PRESENTATION_LAYER_ASSIGNMENT(" +
+          Part21String(name == layerNames.end() ? std::to_string(code) : name->second) + ",''," + RefList(items) + ")");
   }
   return Part21Header(fileName, "AP202_mode") + e.text;
 }
