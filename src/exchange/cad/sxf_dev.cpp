@@ -11,6 +11,12 @@
 #include "attrdb/orv_db_field.h"
 #include "exchange/cad/sxf_import.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_text_search.h"
+#include "graphics/packed_dib.h"
+#include "raster/jpeg_png_codecs.h"
+#include "raster/orv_image.h"
+#include "raster/tiff_save_dib_geo.h"
 #include "foundation/qy_split_path.h"
 #include "geometry/qy_circle_arcs.h"
 #include "net/qy_xml_write.h"
@@ -104,6 +110,21 @@ const uint32_t kPredefinedColours[16] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000,
 // Sheet sizes: long and short sides of A0 to A4.
 const int kSheets[5][2] = {{1189, 841}, {841, 594}, {594, 420}, {420, 297}, {297, 210}};
 
+std::u16string Wide(const std::string& utf8) { return QyMultiByteToWideStr(utf8, kUtf8CodePage); }
+
+// A composite figure's header, and a placement of a figure at the origin
+// 1:1.
+void WriteFigure(SxfLibrary& library, const std::u16string& name, int kind) {
+  Structure head(sxflib::LayoutOfAssembly(sxflib::kAssemblyFigure));
+  head.Text(0, Ansi(name)).Int(1, kind);
+  library.WriteAssemblyName(sxflib::kAssemblyFigure, head.Data());
+}
+void WriteLocate(SxfLibrary& library, const std::u16string& name) {
+  Structure feature = Element("SFIG_LOCATE");
+  feature.Int(0, 0).Text(1, Ansi(name)).Double(2, 0).Double(3, 0).Double(4, 0).Double(5, 1).Double(6, 1);
+  library.WriteNextFeature("SFIG_LOCATE", feature.Data());
+}
+
 }  // namespace sxf_dev_detail
 
 namespace sd = sxf_dev_detail;
@@ -144,11 +165,67 @@ void SxfDev::BeginOutput(const double page[4], const double extent[4], OrvMgr* p
 
 void SxfDev::BeginLayer(OrvLayer* layer) {
   currentLayerId = 0;
+  currentLayerIsContour = 0;
   if (layer == nullptr) return;
   currentLayerId = layer->GetObjectId();
   const std::u16string name = layer->GetParam(u"@LayerName", layer->GetTitle().c_str());
   layerNames.emplace(currentLayerId, name);
+  // A contour layer: its title holds the keyword, or its parameter of that
+  // name is 1.
+  if (!contourKeyword.empty())
+    currentLayerIsContour = QyStrStrI(layer->GetTitle().c_str(), contourKeyword.c_str()) != nullptr ||
+                            layer->GetParamInt(contourKeyword.c_str(), 0) == 1;
 }
+
+void SxfDev::SnapshotLists(int set) {
+  const size_t sizes[10] = {polylines.size(), curves.size(), circles.size(), arcs.size(),     ellipses.size(),
+                            ellipseArcs.size(), texts.size(), pointMarks.size(), outlines.size(), fills.size()};
+  for (int i = 0; i < 10; ++i) frameStarts[set][i] = static_cast<int>(sizes[i]);
+}
+
+void SxfDev::BeginFrame(int kind) {
+  if (kind < 0 || kind > 31) return;
+  SnapshotLists(kind == 1 ? 1 : 0);
+  frameFlags |= 1u << kind;
+}
+
+bool SxfDev::InSection(int section, int index, int list) const {
+  if (frameFlags == 0) return section == 0;
+  const bool afterFirst = (frameFlags & 1) && index >= frameStarts[0][list];
+  const bool afterSecond = (frameFlags & 2) && index >= frameStarts[1][list];
+  switch (section) {
+    case 0: return !afterFirst && !afterSecond;
+    case 1: return afterFirst && !afterSecond;
+    case 2: return afterSecond;
+    default: return false;
+  }
+}
+
+void SxfDev::BeginTextGroup(int kind) {
+  if (kind != 1) return;
+  const int at = static_cast<int>(groupTexts.size());
+  textGroups.emplace_back(at, at);
+  inTextGroup = 1;
+}
+
+void SxfDev::EndTextGroup(int kind) {
+  if (kind != 1) return;
+  inTextGroup = 0;
+  if (textGroups.empty()) return;
+  std::pair<int, int>& range = textGroups.back();
+  const int added = static_cast<int>(groupTexts.size()) - range.first;
+  if (added <= 0) {
+    textGroups.pop_back();
+  } else if (added == 1) {
+    texts.push_back(groupTexts.back());
+    groupTexts.pop_back();
+    textGroups.pop_back();
+  } else {
+    range.second = static_cast<int>(groupTexts.size());
+  }
+}
+
+void SxfDev::AddText(Text record) { (inTextGroup ? groupTexts : texts).push_back(std::move(record)); }
 
 void SxfDev::SetAttributeRef(const SxfAttributeRef* ref) {
   currentRef = SxfAttributeRef();
@@ -280,6 +357,7 @@ void SxfDev::OutputPolyline(const _FPOINT* source, int count, const SxfDevPen& p
   record.count = count;
   record.first = AppendPoints(source, count);
   record.ref = currentRef;
+  if (currentLayerIsContour) record.elevation = static_cast<int>(std::lround(source[0].z)), record.contour = 1;
   polylines.push_back(record);
 }
 
@@ -322,6 +400,7 @@ void SxfDev::OutputFillPolygon(const _FPOINT* source, int count, const SxfDevBru
     record.colour = e.colour, record.pen = e.pen, record.width = e.width;
     record.count = n;
     record.first = AppendPoints(ring, n);
+    if (currentLayerIsContour && n > 0) record.elevation = static_cast<int>(std::lround(ring[0].z)), record.contour = 1;
     outlines.push_back(record);
     return static_cast<int>(outlines.size()) - 1;
   };
@@ -358,62 +437,217 @@ void SxfDev::OutputFillPolygon(const _FPOINT* source, int count, const SxfDevBru
 void SxfDev::OutputText(const _FPOINT& anchor, const std::u16string& text, const std::u16string& face, double height,
                         double width, double pitch, int alignment, double angle, uint32_t colour) {
   if (!isOpen || text.empty()) return;
+  const std::u16string whole = text.substr(0, 8191);
   if (width <= 0) {
     width = 0.9 * height;
     if (pitch <= width) width = pitch;
   }
-  double ratio = 1;
-  Text record;
-  record.layer = currentLayerId;
-  record.ref = currentRef;
-  record.colour = RegisterColour(colour);
-  record.font = RegisterFont(face, &ratio);
-  record.text = sd::Ansi(text.substr(0, 8191));
-  record.x = anchor.x;
-  record.y = anchor.y;
-  double spacing = std::max(0.0, pitch - width);
-  const bool vertical = !face.empty() && face[0] == u'@';
-  // The line's length: a double-byte character takes the character size, a
-  // single-byte one half of it, and the spacing follows every character but
-  // the last.
-  auto length = [&](double c, double s) {
-    double total = 0;
-    const std::string& t = record.text;
-    for (size_t i = 0; i < t.size();) {
-      const unsigned char b = static_cast<unsigned char>(t[i]);
-      const bool wide = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-      total += wide ? c : c / 2;
-      i += wide ? 2 : 1;
-      if (i < t.size()) total += wide ? s : s / 2;
+  // The lines: with splitLines a line feed starts a new one and a carriage
+  // return ends the text of its line; empty lines make no record.
+  std::vector<std::string> lines;
+  {
+    std::u16string line;
+    bool dropping = false;
+    for (char16_t c : whole) {
+      if (splitLines && c == u'\n') {
+        if (!line.empty()) lines.push_back(sd::Ansi(line));
+        line.clear();
+        dropping = false;
+      } else if (splitLines && c == u'\r') {
+        dropping = true;
+      } else if (!dropping) {
+        line += c;
+      }
     }
-    return total;
-  };
-  bool singleByte = false;
-  for (char ch : record.text) singleByte = singleByte || static_cast<unsigned char>(ch) < 0x80;
-  if (vertical) {
-    const double c = width > 0 ? width : 0.8 * height;
-    record.direction = 2;
-    record.width = height;
-    record.height = length(c, spacing);
-    angle += 90;
+    if (!line.empty()) lines.push_back(sd::Ansi(line));
+  }
+  if (lines.empty()) return;
+  const bool several = lines.size() > 1;
+  const bool ownGroup = !inTextGroup && several && frameFlags == 0;
+  if (ownGroup) BeginTextGroup(1);
+  const double g = angle * sd::kPi / 180;
+  const double factor = mapMode && frameFlags == 0 ? scaleDenominator / 1000 : 1.0;
+  _FPOINT at = anchor;
+  size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  // A block of several lines aligned as a whole: the anchor moves to its
+  // top left, and shorter lines are centred in it.
+  double wx = 0, wy = 0;
+  bool block = false;
+  if (several && alignment != 0) {
+    const double m = height * factor, t = (width > 0 ? width : 0.8 * height) * factor;
+    const double n = static_cast<double>(lines.size());
+    const double dx = n * m * std::sin(g), dy = -n * m * std::cos(g);
+    wx = t * static_cast<double>(longest) / 2 * std::cos(g);
+    wy = t * static_cast<double>(longest) / 2 * std::sin(g);
+    double ox = 0, oy = 0;
+    if (alignment & 8) ox = -dx, oy = -dy;
+    if (alignment & 4) ox -= dx / 2, oy -= dy / 2;
+    if (alignment & 1) ox -= wx / 2, oy -= wy / 2;
+    else if (alignment & 2) ox -= wx, oy -= wy;
+    at.x += 1.01 * ox;
+    at.y += 1.01 * oy;
+    alignment = 0;
+    block = true;
+  }
+  double ratio = 1;
+  const int font = RegisterFont(face, &ratio);
+  const int colourEntry = RegisterColour(colour);
+  const bool vertical = !face.empty() && face[0] == u'@';
+  for (const std::string& line : lines) {
+    Text record;
+    record.layer = currentLayerId;
+    record.ref = currentRef;
+    record.colour = colourEntry;
+    record.font = font;
+    record.text = line;
+    record.x = at.x;
+    record.y = at.y;
+    if (block && line.size() < longest) {
+      const double share = static_cast<double>(longest - line.size()) / static_cast<double>(longest);
+      record.x += share * wx / 2;
+      record.y += share * wy / 2;
+    }
+    double spacing = std::max(0.0, pitch - width);
+    // The line's length: a double-byte character takes the character size,
+    // a single-byte one half of it, and the spacing follows every character
+    // but the last.
+    auto length = [&](double c, double sp) {
+      double total = 0;
+      for (size_t i = 0; i < line.size();) {
+        const unsigned char b = static_cast<unsigned char>(line[i]);
+        const bool wide = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        total += wide ? c : c / 2;
+        i += wide ? 2 : 1;
+        if (i < line.size()) total += wide ? sp : sp / 2;
+      }
+      return total;
+    };
+    bool singleByte = false;
+    for (char ch : line) singleByte = singleByte || static_cast<unsigned char>(ch) < 0x80;
+    double lineAngle = angle;
+    if (vertical) {
+      const double c = width > 0 ? width : 0.8 * height;
+      if (fontRatioMode && ratio > 0) spacing = std::max(0.0, pitch - c / ratio);
+      else spacing = std::max(0.0, pitch - c);
+      record.direction = 2;
+      record.width = height;
+      record.height = length(c, spacing);
+      lineAngle += 90;
+    } else {
+      const double c = width > 0 ? width : spacing;
+      if (singleByte) spacing /= 2;
+      record.direction = 1;
+      record.height = height;
+      record.width = length(c, spacing);
+    }
+    if (fontRatioMode && ratio > 0) record.height /= ratio;
+    record.spacing = width > 0 ? spacing : 0;
+    record.angle = std::fmod(lineAngle, 360.0);
+    if (record.angle < 0) record.angle += 360;
+    const int horizontal = alignment & 1 ? 1 : alignment & 2 ? 2 : 0;
+    const int base = alignment & 8 ? 1 : alignment & 4 ? 4 : 7;
+    record.basePoint = base + horizontal;
+    if (vertical) {
+      static const int kTurned[10] = {0, 7, 4, 1, 8, 5, 2, 9, 6, 3};
+      record.basePoint = kTurned[record.basePoint];
+    }
+    // The next line's anchor, one and a tenth of a line further.
+    const double e = record.angle * sd::kPi / 180, step = 1.1 * height * factor;
+    at.x += step * std::sin(e);
+    at.y -= step * std::cos(e);
+    AddText(std::move(record));
+  }
+  if (ownGroup) EndTextGroup(1);
+}
+
+// ---- Images ----
+
+std::u16string SxfDev::ImagePath(const std::u16string& fileName, const std::u16string& title, const char16_t* ext) {
+  const QySplitPath drawing(path_);
+  std::u16string name;
+  const std::u16string& source = !fileName.empty() ? fileName : title;
+  if (!source.empty()) {
+    // The file title with every character outside letters and digits of
+    // ASCII replaced; double-byte characters stay.
+    const QySplitPath parts(source);
+    for (char16_t c : parts.Name())
+      name += (c <= 47 || (c >= 58 && c <= 63) || (c >= 91 && c <= 96) || (c >= 123 && c <= 127)) ? u'_' : c;
+    if (name.empty()) name = u"F";
   } else {
-    const double c = width > 0 ? width : spacing;
-    if (singleByte) spacing /= 2;
-    record.direction = 1;
-    record.height = height;
-    record.width = length(c, spacing);
+    name = drawing.Name() + u"_img";
   }
-  record.spacing = width > 0 ? spacing : 0;
-  record.angle = std::fmod(angle, 360.0);
-  if (record.angle < 0) record.angle += 360;
-  const int horizontal = alignment & 1 ? 1 : alignment & 2 ? 2 : 0;
-  const int base = alignment & 8 ? 1 : alignment & 4 ? 4 : 7;
-  record.basePoint = base + horizontal;
-  if (vertical) {
-    static const int kTurned[10] = {0, 7, 4, 1, 8, 5, 2, 9, 6, 3};
-    record.basePoint = kTurned[record.basePoint];
+  const std::u16string base = name;
+  for (int n = 2; std::find(imageNames_.begin(), imageNames_.end(), name) != imageNames_.end(); ++n)
+    name = base + sd::Wide(std::to_string(n));
+  imageNames_.push_back(name);
+  std::u16string path = drawing.WithName(name.c_str());
+  path = path.substr(0, path.size() - drawing.Ext().size()) + ext;
+  for (int n = 2; n <= 9999 && QyFileExists(path); ++n)
+    path = drawing.Drive() + drawing.Folder() + name + u"_" + sd::Wide(std::to_string(n)) + ext;
+  return path;
+}
+
+int SxfDev::OutputImage(const OrvImage* image, const _FPOINT corners[4], const std::u16string& title,
+                        const std::u16string& fileName) {
+  if (image == nullptr) return 0;
+  return OutputDibOf(image->GetDib(), image->GetResolutionDpi(), image->GetTiffCompression(), corners, title, fileName);
+}
+
+int SxfDev::OutputDib(const PackedDib* dib, const _FPOINT corners[4], const std::u16string& title,
+                      const std::u16string& fileName) {
+  if (dib == nullptr) return 0;
+  int dpi = static_cast<int>(dib->biXPelsPerMeter * 25.4 / 1000 + 0.5);
+  if (dib->biXPelsPerMeter <= 0) dpi = 72;
+  return OutputDibOf(dib, dpi, 1, corners, title, fileName);
+}
+
+int SxfDev::OutputDibOf(const PackedDib* dib, int dpi, int compression, const _FPOINT corners[4],
+                        const std::u16string& title, const std::u16string& fileName) {
+  if (!isOpen || !rasterEnabled || dib == nullptr || dib->biSize != kDibHeaderSize || corners == nullptr) return 0;
+  if (dpi <= 0) dpi = 72;
+  const int bits = dib->biBitCount;
+  std::u16string lowerExt = QySplitPath(fileName).Ext();
+  for (char16_t& c : lowerExt)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  const bool jpeg = (bits == 24 && QyGetProfileInt(u"SxfOut", u"ImageJPEG", 0) != 0) || (lowerExt == u".jpg" && bits > 1);
+  // A name that begins with '.' only chose the format.
+  const std::u16string name = !fileName.empty() && fileName[0] == u'.' ? std::u16string() : fileName;
+  const std::u16string path = ImagePath(name, title, jpeg ? u".jpg" : u".tif");
+  if (jpeg) {
+    if (!SaveJpegWithLibjpeg(path, dib, 92, dpi, nullptr)) return 0;
+  } else {
+    compression = QyGetProfileInt(u"SxfOut", u"TiffComp", compression);
+    // A black and white picture is written with CCITT T.6.
+    if (bits == 1 && dib->biClrUsed > 1) {
+      const uint8_t* table = QyDibColorTable(dib);
+      const bool white0 = table[0] == 255 && table[1] == 255 && table[2] == 255;
+      const bool black0 = table[0] == 0 && table[1] == 0 && table[2] == 0;
+      const bool white1 = table[4] == 255 && table[5] == 255 && table[6] == 255;
+      const bool black1 = table[4] == 0 && table[5] == 0 && table[6] == 0;
+      if ((white0 && black1) || (black0 && white1)) compression = 4;
+    }
+    // TIFF compression codes to the writer's kinds.
+    const int kind = compression == 5 ? 1 : compression == 32773 ? 2 : compression == 2 ? 3 : compression == 3 ? 4
+                     : compression == 4 && bits == 1 ? 5 : 0;
+    if (TiffSaveDibGeo(path, dib, nullptr, kind, dpi, -1, nullptr, 0, nullptr, nullptr) < 0) return 0;
   }
-  texts.push_back(record);
+  SxfDevPen pen;
+  pen.width = 0.1f;
+  const PenEntries e = RegisterPen(pen);
+  Raster record;
+  record.layer = currentLayerId;
+  record.colour = e.colour, record.pen = e.pen, record.width = e.width;
+  const _FPOINT outline[5] = {corners[0], corners[1], corners[2], corners[3], corners[0]};
+  record.count = 5;
+  record.first = static_cast<int>(points.size());
+  points.insert(points.end(), outline, outline + 5);
+  const QySplitPath written(path);
+  record.file = written.Name() + written.Ext();
+  OrvLayer* layer = title.empty() ? OrvFindLayerById(currentLayerId) : nullptr;
+  record.title = !title.empty() ? title : layer ? layer->GetTitle() : record.file;
+  rasters.push_back(record);
+  return 1;
 }
 
 void SxfDev::OutputPointMark(const _FPOINT& point) {
@@ -434,6 +668,7 @@ int SxfArcDirection(double start, double middle, double end) {
 }
 
 int SxfDev::CanOutputShape(int kind) const {
+  if (currentLayerIsContour) return kind == 2 ? 1 : 0;
   switch (kind) {
     case 2: case 10: case 11: case 12: case 13: case 20: case 21: return 1;
     default: return 0;
@@ -457,6 +692,7 @@ void SxfDev::OutputShape(int kind, const _FPOINT* source, int count, const SxfDe
     record.count = count;
     record.first = AppendPoints(source, count);
     record.ref = currentRef;
+    if (currentLayerIsContour) record.elevation = static_cast<int>(std::lround(source[0].z)), record.contour = 1;
     curves.push_back(record);
     return;
   }
@@ -624,9 +860,8 @@ bool SxfDev::WriteTables() {
   return true;
 }
 
-void SxfDev::WritePolyline(const Polyline& record, const char* typeName) {
+void SxfDev::WritePolyline(const Polyline& record, const char* typeName, double unit) {
   std::vector<double> xs, ys;
-  const double unit = mapMode ? 1000.0 : 1.0;
   for (int i = 0; i < record.count; ++i) {
     const size_t at = static_cast<size_t>(record.first + i);
     if (at >= points.size()) continue;
@@ -714,24 +949,49 @@ void SxfDev::WriteFill(const Fill& fill, bool hatched) {
   library.WriteNextFeature("FILL_AREA_STYLE_HATCHING", feature.Data());
 }
 
+void SxfDev::WriteText(const Text& t, double unit, double lengths) {
+  sd::Structure feature = sd::Element("TEXT");
+  feature.Int(0, LayerCode(t.layer)).Int(1, ColourCode(t.colour)).Int(2, FontCode(t.font)).Text(3, t.text);
+  feature.Double(4, t.x * unit).Double(5, t.y * unit).Double(6, t.height * lengths).Double(7, t.width * lengths);
+  feature.Double(8, t.spacing * lengths).Double(9, t.angle).Double(10, t.slant).Int(11, t.basePoint).Int(12, t.direction);
+  library.WriteNextFeature("TEXT", feature.Data());
+}
+
 void SxfDev::ForEachElement(
-    const std::function<void(const SxfAttributeRef&, const std::function<void()>&)>& visit) {
-  const double unit = mapMode ? 1000.0 : 1.0;
-  const double lengths = mapMode ? scaleDenominator : 1.0;
-  const double radii = mapMode ? (sheetFromExtent == 1 ? 1000.0 : scaleDenominator) : 1.0;
+    int section, const std::function<void(const SxfAttributeRef&, const std::function<void()>&)>& visit) {
+  // Only the main section is converted from map coordinates.
+  const bool convert = mapMode && section == 0;
+  const double unit = convert ? 1000.0 : 1.0;
+  const double lengths = convert ? scaleDenominator : 1.0;
+  const double radii = convert ? (sheetFromExtent == 1 ? 1000.0 : scaleDenominator) : 1.0;
+  // The lists in the order of the frame snapshots.
+  enum { kPolylines, kCurves, kCircles, kArcs, kEllipses, kEllipseArcs, kTexts, kPointMarks, kOutlines, kFills };
+  auto in = [&](size_t index, int list) { return InSection(section, static_cast<int>(index), list); };
   for (const bool hatched : {true, false})
-    for (const Fill& fill : fills)
-      if ((sd::HatchOf(fill.style) != nullptr) == hatched) visit(fill.ref, [&, hatched] { WriteFill(fill, hatched); });
-  for (const Polyline& record : polylines) visit(record.ref, [&] { WritePolyline(record, "POLYLINE"); });
-  for (const Polyline& record : curves) visit(record.ref, [&] { WritePolyline(record, "SPLINE"); });
-  for (const Circle& c : circles)
+    for (size_t i = 0; i < fills.size(); ++i) {
+      const Fill& fill = fills[i];
+      if ((sd::HatchOf(fill.style) != nullptr) == hatched && in(i, kFills))
+        visit(fill.ref, [&, hatched] { WriteFill(fill, hatched); });
+    }
+  // Contour polylines and curves go into their contour figures.
+  for (size_t i = 0; i < polylines.size(); ++i)
+    if (!polylines[i].contour && in(i, kPolylines))
+      visit(polylines[i].ref, [&, i] { WritePolyline(polylines[i], "POLYLINE", unit); });
+  for (size_t i = 0; i < curves.size(); ++i)
+    if (!curves[i].contour && in(i, kCurves)) visit(curves[i].ref, [&, i] { WritePolyline(curves[i], "SPLINE", unit); });
+  for (size_t i = 0; i < circles.size(); ++i) {
+    const Circle& c = circles[i];
+    if (!in(i, kCircles)) continue;
     visit(c.ref, [&] {
       sd::Structure feature = sd::Element("CIRCLE");
       feature.Int(0, LayerCode(c.layer)).Int(1, ColourCode(c.colour)).Int(2, LineTypeCode(c.pen)).Int(3, WidthCode(c.width));
       feature.Double(4, c.x * unit).Double(5, c.y * unit).Double(6, c.radius * radii);
       library.WriteNextFeature("CIRCLE", feature.Data());
     });
-  for (const Arc& a : arcs)
+  }
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    const Arc& a = arcs[i];
+    if (!in(i, kArcs)) continue;
     visit(a.ref, [&] {
       sd::Structure feature = sd::Element("ARC");
       feature.Int(0, LayerCode(a.layer)).Int(1, ColourCode(a.colour)).Int(2, LineTypeCode(a.pen)).Int(3, WidthCode(a.width));
@@ -739,8 +999,12 @@ void SxfDev::ForEachElement(
       feature.Double(8, a.start).Double(9, a.end);
       library.WriteNextFeature("ARC", feature.Data());
     });
-  for (const bool arcsOfThem : {false, true})
-    for (const Ellipse& el : arcsOfThem ? ellipseArcs : ellipses)
+  }
+  for (const bool arcsOfThem : {false, true}) {
+    const std::vector<Ellipse>& list = arcsOfThem ? ellipseArcs : ellipses;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Ellipse& el = list[i];
+      if (!in(i, arcsOfThem ? kEllipseArcs : kEllipses)) continue;
       visit(el.ref, [&, arcsOfThem] {
         sd::Structure feature = sd::Element(arcsOfThem ? "ELLIPSE_ARC" : "ELLIPSE");
         feature.Int(0, LayerCode(el.layer)).Int(1, ColourCode(el.colour)).Int(2, LineTypeCode(el.pen));
@@ -754,76 +1018,159 @@ void SxfDev::ForEachElement(
           library.WriteNextFeature("ELLIPSE", feature.Data());
         }
       });
-  for (const Text& t : texts)
-    visit(t.ref, [&] {
-      sd::Structure feature = sd::Element("TEXT");
-      feature.Int(0, LayerCode(t.layer)).Int(1, ColourCode(t.colour)).Int(2, FontCode(t.font)).Text(3, t.text);
-      feature.Double(4, t.x * unit).Double(5, t.y * unit).Double(6, t.height * lengths).Double(7, t.width * lengths);
-      feature.Double(8, t.spacing * lengths).Double(9, t.angle).Double(10, t.slant).Int(11, t.basePoint).Int(12, t.direction);
-      library.WriteNextFeature("TEXT", feature.Data());
-    });
-  for (const PointMark& m : pointMarks)
+    }
+  }
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (in(i, kTexts)) visit(texts[i].ref, [&, i] { WriteText(texts[i], unit, lengths); });
+  for (size_t i = 0; i < pointMarks.size(); ++i) {
+    const PointMark& m = pointMarks[i];
+    if (!in(i, kPointMarks)) continue;
     visit(m.ref, [&] {
       sd::Structure feature = sd::Element("POINT_MARKER");
       feature.Int(0, LayerCode(m.layer)).Int(1, ColourCode(m.colour)).Double(2, m.x * unit).Double(3, m.y * unit);
       feature.Int(4, m.code).Double(5, 0).Double(6, 1.0);
       library.WriteNextFeature("POINT_MARKER", feature.Data());
     });
+  }
 }
 
-void SxfDev::WriteSection() {
-  const std::u16string name = MainFigureName();
+std::u16string SxfDev::ContourFigureName(int elevation, int number) const {
+  char name[96];
+  if (atruNames) {
+    std::snprintf(name, sizeof name, "$$ATRU$$%d$$CONTOUR$$", number);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "$$%04d", elevation);
+    return sd::Wide(name) + u"等高線" + sd::Wide(tail);
+  }
+  std::snprintf(name, sizeof name, "$$CONTOUR$$%d$$ORV_C%04d", elevation, elevation);
+  return sd::Wide(name);
+}
+
+std::u16string SxfDev::RasterFigureName(size_t index) const {
+  const Raster& r = rasters[index];
+  if (atruNames)
+    return u"$$ATRU$$" + sd::Wide(std::to_string(index + 1)) + u"$$" + r.title + u"$$画像$$" + r.file;
+  return u"$$RASTER$$" + r.file;
+}
+
+namespace sxf_dev_detail {
+std::u16string TextGroupName(size_t group) {
+  char name[32];
+  std::snprintf(name, sizeof name, "$$SXF_G_%d-%04d", 1, static_cast<int>(group + 1));
+  return Wide(name);
+}
+}  // namespace sxf_dev_detail
+
+void SxfDev::WriteContourFigure(int elevation) {
+  const int number = 100001 + static_cast<int>(std::find(contourLevels.begin(), contourLevels.end(), elevation) -
+                                               contourLevels.begin());
+  sd::WriteFigure(library, ContourFigureName(elevation, number), 3);
+  const double unit = mapMode ? 1000.0 : 1.0;
+  for (const Polyline& p : polylines)
+    if (p.contour && p.elevation == elevation) WritePolyline(p, "POLYLINE", unit);
+  for (const Polyline& p : curves)
+    if (p.contour && p.elevation == elevation) WritePolyline(p, "SPLINE", unit);
+}
+
+void SxfDev::WriteTextGroupFigure(int group) {
+  const auto [first, end] = textGroups[static_cast<size_t>(group)];
+  if (end <= first) return;
+  sd::WriteFigure(library, sd::TextGroupName(static_cast<size_t>(group)), 3);
+  for (int i = first; i < end && i < static_cast<int>(groupTexts.size()); ++i)
+    WriteText(groupTexts[static_cast<size_t>(i)], mapMode ? 1000.0 : 1.0, mapMode ? scaleDenominator : 1.0);
+}
+
+void SxfDev::WriteSection(int section) {
+  if (section > 0 && frameFlags == 0) return;
+  const std::u16string name = section == 0 ? MainFigureName() : section == 1 ? u"$$ORV_PFRAME" : u"$$ORV_PFRAME2";
   const int kind = mapMode && groundFigure ? 2 : 1;
-  auto figure = [&](const std::u16string& figureName, int figureKind) {
-    sd::Structure head(sxflib::LayoutOfAssembly(sxflib::kAssemblyFigure));
-    head.Text(0, sd::Ansi(figureName)).Int(1, figureKind);
-    library.WriteAssemblyName(sxflib::kAssemblyFigure, head.Data());
-  };
-  auto locate = [&](const std::u16string& figureName) {
-    sd::Structure feature = sd::Element("SFIG_LOCATE");
-    feature.Int(0, 0).Text(1, sd::Ansi(figureName)).Double(2, 0).Double(3, 0).Double(4, 0).Double(5, 1).Double(6, 1);
-    library.WriteNextFeature("SFIG_LOCATE", feature.Data());
+  // The main section places the contour figures and the text groups.
+  auto placeParts = [&] {
+    if (section != 0) return;
+    for (size_t i = 0; i < contourLevels.size(); ++i)
+      sd::WriteLocate(library, ContourFigureName(contourLevels[i], 100001 + static_cast<int>(i)));
+    for (size_t g = 0; g < textGroups.size(); ++g)
+      if (textGroups[g].second > textGroups[g].first) sd::WriteLocate(library, sd::TextGroupName(g));
   };
   // Passes A and B: the plain elements and the attribute elements.
   int plain = 0, attributed = 0;
-  ForEachElement([&](const SxfAttributeRef& ref, const std::function<void()>&) {
+  ForEachElement(section, [&](const SxfAttributeRef& ref, const std::function<void()>&) {
     (IsAttributeElement(ref) ? attributed : plain) += 1;
   });
   constexpr char16_t kPlainFigure[] = u"$$SXF_G_$$NOATRF$$";
   // Pass C: the plain elements.
   if (attributed == 0 || plain > 0) {
-    figure(attributed > 0 ? kPlainFigure : name, kind);
-    ForEachElement([&](const SxfAttributeRef& ref, const std::function<void()>& write) {
+    sd::WriteFigure(library, attributed > 0 ? kPlainFigure : name, kind);
+    ForEachElement(section, [&](const SxfAttributeRef& ref, const std::function<void()>& write) {
       if (!IsAttributeElement(ref)) write();
     });
+    if (attributed == 0) placeParts();
   }
   if (attributed == 0) return;
   // Pass D: one figure per attribute element, then the section's figure
   // placing them all.
   int n = 0;
-  ForEachElement([&](const SxfAttributeRef& ref, const std::function<void()>& write) {
+  ForEachElement(section, [&](const SxfAttributeRef& ref, const std::function<void()>& write) {
     if (!IsAttributeElement(ref)) return;
     ++n;
-    figure(AttributeFigureName(n), 3);
+    sd::WriteFigure(library, AttributeFigureName(n), 3);
     figureAttributes.emplace(n, ref);
     write();
   });
-  figure(name, kind);
-  if (plain > 0) locate(kPlainFigure);
-  for (int k = 1; k <= n; ++k) locate(AttributeFigureName(k));
+  sd::WriteFigure(library, name, kind);
+  placeParts();
+  if (plain > 0) sd::WriteLocate(library, kPlainFigure);
+  for (int k = 1; k <= n; ++k) sd::WriteLocate(library, AttributeFigureName(k));
 }
 
 void SxfDev::EndOutput() {
   if (!isOpen) return;
   if (!WriteTables()) return;
-  // The fills' composite curves.
-  for (Polyline& outline : outlines) {
+  // The fills' composite curves; those of the frames stay unconverted.
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    Polyline& outline = outlines[i];
     sd::Structure head(sxflib::LayoutOfAssembly(sxflib::kAssemblyCurve));
     head.Int(0, ColourCode(outline.colour)).Int(1, LineTypeCode(outline.pen)).Int(2, WidthCode(outline.width)).Int(3, 0);
     outline.curveId = library.WriteAssemblyName(sxflib::kAssemblyCurve, head.Data());
-    WritePolyline(outline, "POLYLINE");
+    const bool main = frameFlags == 0 || static_cast<int>(i) < frameStarts[0][8];
+    WritePolyline(outline, "POLYLINE", mapMode && main ? 1000.0 : 1.0);
   }
-  WriteSection();
+  // The contour levels, each a figure of its own.
+  contourLevels.clear();
+  if (!contourKeyword.empty()) {
+    for (const std::vector<Polyline>* list : {&polylines, &curves})
+      for (const Polyline& p : *list)
+        if (p.contour) contourLevels.push_back(p.elevation);
+    std::sort(contourLevels.begin(), contourLevels.end());
+    contourLevels.erase(std::unique(contourLevels.begin(), contourLevels.end()), contourLevels.end());
+  }
+  for (int level : contourLevels) WriteContourFigure(level);
+  for (size_t g = 0; g < textGroups.size(); ++g) WriteTextGroupFigure(static_cast<int>(g));
+  WriteSection(0);
+  WriteSection(1);
+  if (frameFlags & 2) WriteSection(2);
+  // The rasters' outlines.
+  for (size_t i = 0; i < rasters.size(); ++i) {
+    const Raster& r = rasters[i];
+    sd::WriteFigure(library, RasterFigureName(i), 3);
+    std::vector<double> xs, ys;
+    const double s = scaleDenominator;
+    for (int k = 0; k < r.count; ++k) {
+      const size_t at = static_cast<size_t>(r.first + k);
+      if (at >= points.size()) continue;
+      double x = points[at].x, y = points[at].y;
+      if (mapMode && sheetFromExtent == 1) {
+        x = x * 1000 / s - extentRect[0] / s * 1000;
+        y = y * 1000 / s - extentRect[1] / s * 1000;
+      }
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+    sd::Structure feature = sd::Element("POLYLINE");
+    feature.Int(0, LayerCode(r.layer)).Int(1, ColourCode(r.colour)).Int(2, LineTypeCode(r.pen)).Int(3, WidthCode(r.width));
+    feature.Int(4, static_cast<int32_t>(xs.size())).Doubles(5, xs).Doubles(6, ys);
+    library.WriteNextFeature("POLYLINE", feature.Data());
+  }
 
   // The sheet.
   sd::Structure sheet(sxflib::LayoutOfAssembly(sxflib::kAssemblySheet));
@@ -841,6 +1188,7 @@ void SxfDev::EndOutput() {
   if (size != 9) width = height = 0;
   sheet.Text(0, sd::Ansi(title)).Int(1, size).Int(2, orientation).Int(3, width).Int(4, height);
   library.WriteAssemblyName(sxflib::kAssemblySheet, sheet.Data());
+  for (size_t i = 0; i < rasters.size(); ++i) sd::WriteLocate(library, RasterFigureName(i));
 
   // The main figure's placement.
   sd::Structure locate = sd::Element("SFIG_LOCATE");
@@ -865,6 +1213,8 @@ void SxfDev::EndOutput() {
   }
   locate.Double(2, x).Double(3, y).Double(4, angle).Double(5, ratio).Double(6, ratio);
   library.WriteNextFeature("SFIG_LOCATE", locate.Data());
+  if (frameFlags & 1) sd::WriteLocate(library, u"$$ORV_PFRAME");
+  if (frameFlags & 2) sd::WriteLocate(library, u"$$ORV_PFRAME2");
 
   // The title block of the project's "SXF" node.
   if (library.generation == 3 && project_ && project_->GetXmlObject())

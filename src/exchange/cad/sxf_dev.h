@@ -11,9 +11,13 @@
 // goes into a composite figure of its own, and the attribute file (".saf")
 // beside the drawing gives those figures the object's attributes.
 //
-// What it writes: the main section of the drawing with its attribute
-// figures, and the attribute file. Frames, text groups, contour layers and
-// raster images are not recorded.
+// Frames: what is drawn after BeginFrame (0) and (1) goes into the frame
+// sections "$$ORV_PFRAME" and "$$ORV_PFRAME2", unconverted and placed 1:1.
+// Texts of several lines form text groups, each a figure of its own placed
+// in the main section; the polylines and curves of contour layers go into
+// one figure per elevation; raster images are written beside the drawing
+// as TIFF or JPEG files, each with a figure of its outline placed on the
+// sheet.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -24,7 +28,9 @@
 #include "core/orv_aux_dev.h"
 #include "exchange/cad/sxf_library.h"
 #include "foundation/qy_point.h"
+#include "graphics/packed_dib_fwd.h"
 
+class OrvImage;
 class OrvLayer;
 class OrvMgr;
 
@@ -92,6 +98,19 @@ class SxfDev : public OrvAuxDev {
   void OutputText(const _FPOINT& anchor, const std::u16string& text, const std::u16string& face, double height,
                   double width, double pitch, int alignment, double angle, uint32_t colour);
   void OutputPointMark(const _FPOINT& point);
+  // Frames 0 and 1: the elements drawn from here on belong to the frame's
+  // section.
+  void BeginFrame(int kind);
+  // Kind 1 only: the texts drawn between them form one text group.
+  void BeginTextGroup(int kind);
+  void EndTextGroup(int kind);
+  int IsRasterEnabled() const { return rasterEnabled; }
+  // An image with its four corners (map coordinates) written beside the
+  // drawing; 1 when it was recorded, 0 when not.
+  int OutputImage(const OrvImage* image, const _FPOINT corners[4], const std::u16string& title,
+                  const std::u16string& fileName);
+  int OutputDib(const PackedDib* dib, const _FPOINT corners[4], const std::u16string& title,
+                const std::u16string& fileName);
   // Shapes by kind: 2 a curve through the points, 10 a circle (centre, a
   // point on it), 11 the circle through three points, 12 an arc (centre,
   // start, end, a point of the arc in `extra`), 13 the arc through three
@@ -118,6 +137,18 @@ class SxfDev : public OrvAuxDev {
 
   // ---- Options and state ----
   int rawCoordinates = 1;
+  int rasterEnabled = 0;
+  std::u16string contourKeyword;
+  int atruNames = 0;
+  int fontRatioMode = 0;
+  int splitLines = 0;
+  int currentLayerIsContour = 0;
+  unsigned frameFlags = 0;
+  // The sizes of the ten primitive lists when frame 0 and frame 1 began, in
+  // the order polylines, curves, circles, arcs, ellipses, elliptic arcs,
+  // texts, point marks, outlines, fills.
+  int frameStarts[2][10] = {};
+  int inTextGroup = 0;
   double scaleDenominator = 1000;
   int mapMode = 0;
   int skipNullPen = 0;
@@ -164,6 +195,7 @@ class SxfDev : public OrvAuxDev {
 
   struct Polyline {
     int curveId = 0, layer = 0, colour = 0, pen = 0, width = 0, count = 0, first = 0;
+    int elevation = 0, contour = 0;
     SxfAttributeRef ref;
   };
   struct Fill {
@@ -209,22 +241,45 @@ class SxfDev : public OrvAuxDev {
   std::vector<Circle> circles;
   std::vector<Text> texts;
   std::vector<PointMark> pointMarks;
+  // Texts of text groups, and each group's range in them.
+  std::vector<Text> groupTexts;
+  std::vector<std::pair<int, int>> textGroups;
+  std::vector<int> contourLevels;
+  struct Raster {
+    int layer = 0, colour = 0, pen = 0, width = 0, count = 5, first = 0;
+    std::u16string file, title;  // the image file's name and extension, its title
+  };
+  std::vector<Raster> rasters;
 
  private:
   int AppendPoints(const _FPOINT* source, int count);
   bool WriteTables();
-  void WriteSection();
   // One pass over the section's elements in their order; visit answers
   // nothing and is given each element's reference and its writer.
-  void ForEachElement(const std::function<void(const SxfAttributeRef&, const std::function<void()>&)>& visit);
+  void ForEachElement(int section,
+                      const std::function<void(const SxfAttributeRef&, const std::function<void()>&)>& visit);
+  bool InSection(int section, int index, int list) const;
+  void SnapshotLists(int set);
+  void WriteSection(int section);
+  void WriteContourFigure(int elevation);
+  void WriteTextGroupFigure(int group);
+  void WriteText(const Text& t, double unit, double lengths);
+  std::u16string ContourFigureName(int elevation, int number) const;
+  std::u16string RasterFigureName(size_t index) const;
+  // The name of an image file beside the drawing, not used before.
+  std::u16string ImagePath(const std::u16string& fileName, const std::u16string& title, const char16_t* ext);
+  void AddText(Text record);
+  int OutputDibOf(const PackedDib* dib, int dpi, int compression, const _FPOINT corners[4], const std::u16string& title,
+                  const std::u16string& fileName);
   bool IsAttributeElement(const SxfAttributeRef& ref) const;
   std::u16string AttributeFigureName(int n) const;
   void WriteFill(const Fill& fill, bool hatched);
-  void WritePolyline(const Polyline& record, const char* typeName);
+  void WritePolyline(const Polyline& record, const char* typeName, double unit);
   std::u16string MainFigureName() const;
   OrvMgr* project_ = nullptr;
   std::u16string path_;
   std::map<uint32_t, int> predefColourCodes_, userColourCodes_;
   std::map<int, int> widthCodes_;
   std::vector<int> fontCodes_;
+  std::vector<std::u16string> imageNames_;
 };
