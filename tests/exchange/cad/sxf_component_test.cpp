@@ -319,7 +319,8 @@ TEST_F(SxfComponent, TheAp202FormGivesTheSameObjectsAndReportsWhatItCannotRead) 
   EXPECT_EQ(project->GetTitle(), u"A1_horizontal");
   OrvLayer* road = project->FindLayerInFolders(u"道路中心線");
   ASSERT_NE(road, nullptr);
-  ASSERT_EQ(road->GetCount(kOrvKindArc, 0), 7);
+  // Seven curves, then the linear dimension, the label and the balloon.
+  ASSERT_EQ(road->GetCount(kOrvKindArc, 0), 11);
   struct ArcCase {
     int index, code;
     _FPOINT first, last;
@@ -370,8 +371,8 @@ TEST_F(SxfComponent, TheAp202FormGivesTheSameObjectsAndReportsWhatItCannotRead) 
   ASSERT_NE(areas, nullptr);
   // (The hole is a polygon of its own, flagged as a hole: the count of
   // valid polygons leaves it out.)
-  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 4);
-  EXPECT_EQ(areas->GetCount(kOrvKindPolygon, 0), 2);
+  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 5);
+  EXPECT_EQ(areas->GetCount(kOrvKindPolygon, 0), 3) << "and the externally hatched one";
   EXPECT_NEAR(areas->GetPolygonArea(1, 1, 0), 100 * 100 - 40 * 40, 1e-6) << "the hole is cut out";
   EXPECT_NEAR(areas->GetPolygonArea(2, 1, 0), 40 * 40, 1e-6) << "the hole";
   EXPECT_NEAR(areas->GetPolygonArea(3, 1, 0), 100 * 50 + M_PI * 50 * 50 / 2 - 40 * 30, 1.0);
@@ -394,6 +395,46 @@ TEST_F(SxfComponent, TheAp202FormGivesTheSameObjectsAndReportsWhatItCannotRead) 
     EXPECT_NEAR(Vertex(structures, i, arc->PointCount - 1).y, ends[i - 1][1].y, 1e-6) << i;
     EXPECT_EQ(structures->GetKindDb(kOrvKindArc)->CellText(kFigure, i), u"標識") << i;
   }
+
+  // The symbols, the dimension, the label and the balloon: the points of
+  // the road layer, as the feature comments give them.
+  struct PointCase {
+    int index;
+    _FPOINT at;
+    const char16_t* text;
+    int marker;
+    const char16_t* symbol;
+  };
+  const PointCase points[] = {
+      {1, {50, 502}, u"100.00", 0, u""},   // the dimension's value
+      {2, {282, 520}, u"BM1", 0, u""},     // the label's text
+      {3, {355, 525}, u"Ａ", 0, u""},      // the balloon's text
+      {4, {20, 20}, u"", 1, u""},          // the point marker
+      {5, {150, 20}, u"", 0, u"基準点"},   // the externally defined symbol
+  };
+  ASSERT_EQ(road->GetCount(kOrvKindPoint, 0), 5);
+  for (const PointCase& c : points) {
+    SCOPED_TRACE("point " + std::to_string(c.index));
+    OrvDb* points = road->GetKindDb(kOrvKindPoint);
+    EXPECT_NEAR(road->GetPoint(c.index, 0)->P[0], c.at.x, 1e-6);
+    EXPECT_NEAR(road->GetPoint(c.index, 0)->P[1], c.at.y, 1e-6);
+    EXPECT_EQ(points->CellText(pText, c.index), c.text);
+    EXPECT_EQ(points->GetCellInt(pMarker, c.index, 1), c.marker);
+    EXPECT_EQ(points->CellText(pSymbol, c.index), c.symbol);
+  }
+
+  // The title block of the drawing revision.
+  ASSERT_NE(project->GetXmlObject(), nullptr);
+  const QyXmlObject* block = project->GetXmlObject()->GetChild(project->GetXmlObject()->GetChildCount() - 1);
+  ASSERT_EQ(block->GetName(), u"SXF");
+  ASSERT_EQ(block->GetChildCount(), 12);
+  EXPECT_EQ(block->GetChild(0)->GetData(), u"一般国道１号");
+  EXPECT_EQ(block->GetChild(4)->GetData(), u"1");
+  EXPECT_EQ(block->GetChild(5)->GetData(), u"測量図");
+  EXPECT_EQ(block->GetChild(6)->GetData(), u"1:500");
+  EXPECT_EQ(block->GetChild(8)->GetData(), u"12");
+  EXPECT_EQ(block->GetChild(9)->GetData(), u"29");
+  EXPECT_EQ(block->GetChild(11)->GetData(), u"国土交通省");
 }
 
 // A drawing read up to its broken features: each goes to the error list
