@@ -133,22 +133,32 @@ class SxfDevParts : public ::testing::Test {
     project.AddLayer(layer);
     return layer;
   }
+  void DrawParts(int level2);
   TestScratch scratch;
   std::u16string previousFolder;
 };
 
+// At both levels: feature comments and AP202 entities.
 TEST_F(SxfDevParts, FramesTextGroupsAndContoursBecomeFiguresOfTheirOwn) {
+  for (int level2 : {0, 1}) {
+    SCOPED_TRACE(level2 ? "AP202 entities" : "feature comments");
+    DrawParts(level2);
+  }
+}
+
+void SxfDevParts::DrawParts(int level2) {
   std::unique_ptr<OrvMgr> project(OrvNewProject());
   project->SetTitle(u"平面図");
   OrvLayer* road = AddLayer(*project, u"道路");
   OrvLayer* contours = AddLayer(*project, u"等高線 主曲線");
-  SxfDev device;
+  SxfDev device(level2);
+  device.level2 = level2;
   device.SetScale(1, 1000);
   device.SetSheet(0, 420, 297);
   device.contourKeyword = u"等高線";
   device.splitLines = 1;
   const double page[4] = {0, 0, 420, 297};
-  const std::string path = scratch.Path("parts.sfc");
+  const std::string path = scratch.Path(level2 ? "parts.p21" : "parts.sfc");
   device.BeginOutput(page, page, project.get(), plat::FromUtf8(path));
   ASSERT_EQ(device.isOpen, 1);
 
