@@ -1138,8 +1138,8 @@ class P21Reader {
         double x = 0, y = 0;
         if (box == nullptr || box->size() < 3 || !Number((*box)[1], &x) || !Number((*box)[2], &y)) continue;
         paper = 9, orientation = 1;
-        width = static_cast<int32_t>(std::clamp(std::lround(x), -(1L << 30), 1L << 30));
-        height = static_cast<int32_t>(std::clamp(std::lround(y), -(1L << 30), 1L << 30));
+        width = static_cast<int32_t>(std::lround(std::clamp(x, -1e9, 1e9)));
+        height = static_cast<int32_t>(std::lround(std::clamp(y, -1e9, 1e9)));
         for (size_t code = 0; code < SheetSizes().size(); ++code) {
           const auto [longSide, shortSide] = SheetSizes()[code];
           if ((width == longSide && height == shortSide) || (width == shortSide && height == longSide)) {
