@@ -55,7 +55,7 @@ struct Drawing {
   std::vector<Feature> sheet;
 };
 
-std::u16string Sjis(const char* text) { return QyMultiByteToWideStr(text, 932); }
+std::u16string DecodedSjis(const char* text) { return QyMultiByteToWideStr(text, 932); }
 
 Drawing ReadBack(const std::string& path) {
   Drawing out;
@@ -70,7 +70,7 @@ Drawing ReadBack(const std::string& path) {
       library.ReadAssemblyName(type, &head, &end);
       if (head == nullptr) continue;
       Figure figure;
-      figure.name = Sjis(static_cast<const char*>(head));
+      figure.name = DecodedSjis(static_cast<const char*>(head));
       std::memcpy(&figure.kind, static_cast<const uint8_t*>(head) + 260, 4);
       library.DeleteAssembly(type, &head);
       int featuresEnd = 0;
@@ -112,7 +112,7 @@ std::vector<std::string> Types(const std::vector<Feature>& features) {
 std::vector<std::u16string> Placed(const std::vector<Feature>& features) {
   std::vector<std::u16string> names;
   for (const Feature& f : features)
-    if (f.type == "SFIG_LOCATE") names.push_back(Sjis(f.Text(1).c_str()));
+    if (f.type == "SFIG_LOCATE") names.push_back(DecodedSjis(f.Text(1).c_str()));
   return names;
 }
 
