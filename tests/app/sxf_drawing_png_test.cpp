@@ -249,4 +249,38 @@ TEST_F(SxfDrawingPng, TheSurveyPlanReadByTheComponentIsDrawn) {
   EXPECT_GT(count(30, 52, 6, dark), 10) << "the text 測点一";
 }
 
+// The AP202 form of the survey plan: besides its curves and areas, the
+// linear dimension, the label's leader, the balloon's circle and the
+// externally hatched square, drawn where the drawing puts them.
+TEST_F(SxfDrawingPng, TheAp202SurveyPlanReadByTheComponentIsDrawn) {
+  SxfSetLibraryFolder(plat::FromUtf8(SXF_COMPONENT_FOLDER));
+  std::unique_ptr<OrvMgr> project(OrvNewProject());
+  std::u16string message;
+  ASSERT_EQ(ImportSxfDrawing(project.get(), plat::FromUtf8(SXF_DATA_FOLDER "survey_plan.p21"), 0, &message), 1)
+      << plat::ToUtf8(message);
+
+  DrawnMap map;
+  DrawProject(project.get(), 380, 300, PngPath("VELUNOR_SXF_P21_PNG", scratch.Path("sxf-p21.png")), &map, 800);
+  ASSERT_FALSE(map.px.empty());
+  auto count = [&](double x, double y, int radius, auto test) {
+    int n = 0;
+    for (int py = map.Y(y) - radius; py <= map.Y(y) + radius; ++py)
+      for (int px = map.X(x) - radius; px <= map.X(x) + radius; ++px)
+        if (px >= 0 && py >= 0 && px < map.w && py < map.h &&
+            test(map.px[static_cast<size_t>(py * map.w + px)] & 0xFFFFFF))
+          ++n;
+    return n;
+  };
+  auto red = [](uint32_t c) { return Red(c) > 200 && Green(c) < 90 && Blue(c) < 90; };
+  auto user = [](uint32_t c) { return Red(c) < 60 && Green(c) > 90 && Green(c) < 170 && Blue(c) > 170; };
+  auto white = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
+  EXPECT_GT(count(60, 500, 2, red), 0) << "the dimension line";
+  EXPECT_GT(count(110, 490, 2, red), 0) << "its second projection line";
+  EXPECT_GT(count(265, 510, 2, red), 0) << "the label's leader";
+  EXPECT_GT(count(360, 525, 2, red), 0) << "the balloon's circle, right end";
+  EXPECT_EQ(count(355, 520, 1, red), 0) << "and not across it";
+  EXPECT_GT(count(515, 315, 4, user), 60) << "the coloured area";
+  EXPECT_GT(count(550, 350, 6, white), 150) << "its hole left open";
+}
+
 }  // namespace

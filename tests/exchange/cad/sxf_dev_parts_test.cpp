@@ -298,7 +298,9 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
     EXPECT_EQ(Tag(file, "FileType"), images[i].type);
     EXPECT_EQ(Tag(file, "ImageWidth"), "4");
     EXPECT_EQ(Tag(file, "ImageHeight"), "2");
-    if (!images[i].compression.empty()) EXPECT_EQ(Tag(file, "Compression"), images[i].compression);
+    if (!images[i].compression.empty()) {
+      EXPECT_EQ(Tag(file, "Compression"), images[i].compression);
+    }
     const Figure& figure = back.figures[i + 1];
     EXPECT_EQ(figure.name, u"$$RASTER$$" + plat::FromUtf8(images[i].file));
     EXPECT_EQ(figure.kind, 3);
