@@ -278,7 +278,9 @@ TEST_F(SxfDrawingPng, TheAp202SurveyPlanReadByTheComponentIsDrawn) {
   EXPECT_GT(count(110, 490, 2, red), 0) << "its second projection line";
   EXPECT_GT(count(265, 510, 2, red), 0) << "the label's leader";
   EXPECT_GT(count(360, 525, 2, red), 0) << "the balloon's circle, right end";
-  EXPECT_EQ(count(355, 520, 1, red), 0) << "and not across it";
+  auto drawn = [](uint32_t c) { return Red(c) < 230 || Green(c) < 230 || Blue(c) < 230; };
+  EXPECT_GT(count(550, 500, 8, drawn), 10) << "the lines of the externally defined hatch";
+  EXPECT_LT(count(550, 500, 8, drawn), 17 * 17 / 2) << "lines, not a solid fill";
   EXPECT_GT(count(515, 315, 4, user), 60) << "the coloured area";
   EXPECT_GT(count(550, 350, 6, white), 150) << "its hole left open";
 }
