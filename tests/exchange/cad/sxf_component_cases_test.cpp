@@ -67,11 +67,11 @@ TEST_F(SxfComponentCases, TheSeedsAreReadToTheirFeatures) {
   // The plan: 3 layers, 3 predefined and 1 user colour, 2 predefined and 1
   // user line type, 3 widths, 1 font; 6 curves, 3 figures, 1 sheet; 36
   // elements in them. Its AP202 form: 3 layers, 1 user colour, 1 user
-  // line type, 1 user width, 1 font; the 5 boundaries of its 3 areas as
-  // composite curves of 7 features, 1 figure of 2, one sheet of 19 (8
+  // line type, 1 user width, 1 font; the 6 boundaries of its 4 areas as
+  // composite curves of 8 features, 1 figure of 2, one sheet of 20 (8
   // curves and texts, a point marker, a symbol, a dimension, a label, a
-  // balloon, 3 areas, 2 placements, the title block).
-  const Case cases[] = {{"seed-survey-plan.sfc", 14, 10, 36}, {"seed-survey-plan.p21", 7, 7, 28}};
+  // balloon, 4 areas, 2 placements, the title block).
+  const Case cases[] = {{"seed-survey-plan.sfc", 14, 10, 36}, {"seed-survey-plan.p21", 7, 8, 30}};
   const cad_test::SxfComponentEntries entries = Entries(false);
   for (const Case& c : cases) {
     std::ifstream in(kFolder / c.name, std::ios::binary);

@@ -371,8 +371,8 @@ TEST_F(SxfComponent, TheAp202FormGivesTheSameObjectsAndReportsWhatItCannotRead) 
   ASSERT_NE(areas, nullptr);
   // (The hole is a polygon of its own, flagged as a hole: the count of
   // valid polygons leaves it out.)
-  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 5);
-  EXPECT_EQ(areas->GetCount(kOrvKindPolygon, 0), 3) << "and the externally hatched one";
+  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 6);
+  EXPECT_EQ(areas->GetCount(kOrvKindPolygon, 0), 4) << "and the externally hatched one and the tiled one";
   EXPECT_NEAR(areas->GetPolygonArea(1, 1, 0), 100 * 100 - 40 * 40, 1e-6) << "the hole is cut out";
   EXPECT_NEAR(areas->GetPolygonArea(2, 1, 0), 40 * 40, 1e-6) << "the hole";
   EXPECT_NEAR(areas->GetPolygonArea(3, 1, 0), 100 * 50 + M_PI * 50 * 50 / 2 - 40 * 30, 1.0);

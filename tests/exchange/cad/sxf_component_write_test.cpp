@@ -318,12 +318,13 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
   EXPECT_EQ(text.find("/*SXF"), std::string::npos) << "entities, no feature comments";
   EXPECT_EQ(CheckPart21(text), "");
   const std::u16string listed = QyMultiByteToWideStr(TestScratch::ReadFile(errors), 932);
-  for (const char16_t* feature : {u"clothoid_feature", u"fill_area_style_tiles_feature"})
+  for (const char16_t* feature : {u"clothoid_feature"})
     EXPECT_NE(listed.find(std::u16string(feature) + u": AP202 の形では書けません"), std::u16string::npos)
         << plat::ToUtf8(feature) << "\n" << plat::ToUtf8(listed);
   for (const char16_t* feature : {u"linear_dim_feature", u"label_feature", u"balloon_feature", u"point_marker_feature",
                                   u"externally_defined_symbol_feature", u"externally_defined_hatch_feature",
-                                  u"drawing_attribute_feature", u"drawing_sheet_feature"})
+                                  u"drawing_attribute_feature", u"drawing_sheet_feature",
+                                  u"fill_area_style_tiles_feature"})
     EXPECT_EQ(listed.find(std::u16string(feature) + u":"), std::u16string::npos)
         << plat::ToUtf8(feature) << " is written\n" << plat::ToUtf8(listed);
 
@@ -372,8 +373,8 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
   }
   OrvLayer* areas = after->FindLayerInFolders(u"構造物-POL");
   ASSERT_NE(areas, nullptr);
-  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 5)
-      << "the coloured area and the hatched one, their holes, and the externally hatched one (no tiles)";
+  ASSERT_EQ(areas->GetCount(kOrvKindPolygon, 1), 6)
+      << "the coloured area and the hatched one, their holes, the externally hatched one and the tiled one";
   EXPECT_NEAR(areas->GetPolygonArea(1, 1, 0), 100 * 100 - 40 * 40, 1e-6);
   EXPECT_NEAR(areas->GetPolygonArea(3, 1, 0), before->FindLayerInFolders(u"構造物-POL")->GetPolygonArea(3, 1, 0), 1e-6);
   EXPECT_EQ(areas->GetKindDb(kOrvKindPolygon)->GetCellInt(1, 3, 1), 21);
@@ -435,7 +436,7 @@ std::string SameFields(const Record& a, const Record& b, const sxflib::FeatureLa
 }
 
 // Written at level 2 and read back, every feature of the survey plan but
-// the clothoid and the tiles (which have no AP202 entity here) comes back
+// the clothoid (which has no AP202 entity here) comes back
 // with its fields, in its figure or on the sheet and in its place there;
 // the figures keep their names and kinds, the sheet its name and size, the
 // tables their codes.
@@ -458,7 +459,7 @@ TEST_F(SxfComponentWrite, AtLevelTwoEveryFeatureComesBackWithItsFields) {
       EXPECT_EQ(SameFields(before[i].head, after[i].head, *sxflib::LayoutOfAssembly(type), true), "");
       std::vector<const Record*> expected;
       for (const Record& f : before[i].features)
-        if (f.typeName != "CLOTHOID" && f.typeName != "FILL_AREA_STYLE_TILES") expected.push_back(&f);
+        if (f.typeName != "CLOTHOID") expected.push_back(&f);
       ASSERT_EQ(after[i].features.size(), expected.size());
       for (size_t k = 0; k < expected.size(); ++k) {
         ASSERT_EQ(after[i].features[k].typeName, expected[k]->typeName) << k;
@@ -469,7 +470,7 @@ TEST_F(SxfComponentWrite, AtLevelTwoEveryFeatureComesBackWithItsFields) {
     }
   }
   for (const char* kind : {"POINT_MARKER", "EXTERNALLY_DEFINED_SYMBOL", "LINEAR_DIMENSION", "LABEL", "BALLOON",
-                           "EXTERNALLY_DEFINED_HATCH", "ATTRIBUTE", "TEXT", "SFIG_LOCATE"})
+                           "EXTERNALLY_DEFINED_HATCH", "FILL_AREA_STYLE_TILES", "ATTRIBUTE", "TEXT", "SFIG_LOCATE"})
     EXPECT_TRUE(kinds.count(kind)) << kind << " is among the features compared";
 }
 

@@ -10,7 +10,10 @@
 //   holes), filled by the FILL_AREA_STYLE_COLOUR or the hatch lines of the
 //   FILL_AREA_STYLE_HATCHING of its FILL_AREA_STYLE;
 // - areas filled by an EXTERNALLY_DEFINED_HATCH_STYLE: externally defined
-//   hatches of its name;
+//   hatches of its name; by FILL_AREA_STYLE_TILES: tiles of the name of its
+//   first tile, repeated along its TWO_DIRECTION_REPEAT_FACTOR from the
+//   occurrence's target point at its scale, in the colour of a
+//   FILL_AREA_STYLE_COLOUR beside it;
 // - ANNOTATION_SYMBOL_OCCURRENCE of a DEFINED_SYMBOL at its SYMBOL_TARGET:
 //   a point marker of a PRE_DEFINED_POINT_MARKER_SYMBOL "sxf_marker_<code>",
 //   an externally defined symbol of an EXTERNALLY_DEFINED_SYMBOL (coloured by
@@ -95,7 +98,8 @@ const std::set<std::string>& KnownEntities() {
       "EXTERNALLY_DEFINED_HATCH_STYLE", "DRAUGHTING_CALLOUT", "LEADER_DIRECTED_CALLOUT", "LEADER_CURVE",
       "LEADER_TERMINATOR", "DIMENSION_CURVE_DIRECTED_CALLOUT", "LINEAR_DIMENSION", "CURVE_DIMENSION",
       "ANGULAR_DIMENSION", "RADIUS_DIMENSION", "DIAMETER_DIMENSION", "DIMENSION_CURVE", "PROJECTION_CURVE",
-      "DIMENSION_CURVE_TERMINATOR", "TERMINATOR_SYMBOL", "DRAUGHTING_TITLE"};
+      "DIMENSION_CURVE_TERMINATOR", "TERMINATOR_SYMBOL", "DRAUGHTING_TITLE", "FILL_AREA_STYLE_TILES",
+      "TWO_DIRECTION_REPEAT_FACTOR", "EXTERNALLY_DEFINED_TILE", "PRE_DEFINED_TILE"};
   return names;
 }
 
@@ -612,6 +616,7 @@ class P21Reader {
     std::vector<const std::vector<Part21Value>*> hatches;
     std::string externalHatch;
     bool external = false;
+    const std::vector<Part21Value>* tiles = nullptr;
     int32_t fillColour = style.colour;
     if (p[1].kind == Part21Value::kList) {
       for (const Part21Value& assignment : p[1].items) {
@@ -627,9 +632,41 @@ class P21Reader {
               hatches.push_back(hatch);
             if (const auto* hatch = Params(f, "EXTERNALLY_DEFINED_HATCH_STYLE"); hatch && !hatch->empty())
               external = true, externalHatch = Identifier((*hatch)[0]);
+            if (const auto* t = Params(f, "FILL_AREA_STYLE_TILES"); t && t->size() >= 4) tiles = t;
           }
         }
       }
+    }
+    if (tiles != nullptr) {
+      StoredFeature f = Element("FILL_AREA_STYLE_TILES", style, occurrence.id);
+      PutI(f, 0, style.layer);
+      if ((*tiles)[2].kind == Part21Value::kList && !(*tiles)[2].items.empty())
+        if (const Part21Instance* tile = (*tiles)[2].items[0].kind == Part21Value::kReference
+                                             ? Get((*tiles)[2].items[0].reference)
+                                             : nullptr;
+            tile && !tile->records.empty() && !tile->records[0].params.empty())
+          f.PutText(f.layout->fields[1].offset, Identifier(tile->records[0].params[0]));
+      PutI(f, 2, fillColour);
+      Point origin;
+      if (p.size() >= 4) PointOf(p[3], &origin);
+      Put(f, 3, origin.x), Put(f, 4, origin.y);
+      if (const auto* repeat = Params((*tiles)[1], "TWO_DIRECTION_REPEAT_FACTOR"); repeat && repeat->size() >= 3)
+        for (size_t k = 0; k < 2; ++k) {
+          const auto* vector = Params((*repeat)[1 + k], "VECTOR");
+          Point direction;
+          double pitch = 0;
+          if (vector == nullptr || vector->size() < 3 || !DirectionOf((*vector)[1], &direction)) continue;
+          Number((*vector)[2], &pitch);
+          Put(f, 5 + 2 * k, pitch);
+          Put(f, 6 + 2 * k, Degrees0To360(std::atan2(direction.y, direction.x) * kDegree));
+        }
+      double scale = 1;
+      if (!Number((*tiles)[3], &scale)) scale = 1;
+      Put(f, 9, scale), Put(f, 10, scale), Put(f, 11, 0);
+      PutI(f, 12, rings.front());
+      PutI(f, 13, static_cast<int32_t>(holes.size()));
+      PutHoles(f, f.layout->fields[14].offset, holes);
+      return Add(std::move(f));
     }
     if (external) {
       StoredFeature f = Element("EXTERNALLY_DEFINED_HATCH", style, occurrence.id);

@@ -3,7 +3,7 @@
 // Every curve, text and area is an annotation occurrence styled by a
 // presentation style assignment (curve style of line type, width and
 // colour; text style with its box and spacing; fill area style of a colour,
-// hatch lines or an externally defined hatch); point markers and externally
+// hatch lines, an externally defined hatch or tiles); point markers and externally
 // defined symbols annotation symbol occurrences of a defined symbol; labels
 // and balloons leader directed callouts; linear dimensions linear
 // dimension callouts; composite curves COMPOSITE_CURVE entities that the
@@ -12,9 +12,9 @@
 // layers PRESENTATION_LAYER_ASSIGNMENTs of their occurrences; the sheet a
 // DRAWING_SHEET_REVISION of the sheet's occurrences with its
 // PRESENTATION_SIZE; the title block a DRAWING_REVISION with its titles.
-// Features written with no entity here (clothoids, the dimensions other
-// than linear ones, which the component keeps without their geometry, and
-// tiles) are left out and listed.
+// Features written with no entity here (clothoids, and the dimensions
+// other than linear ones, which the component keeps without their
+// geometry) are left out and listed.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -309,16 +309,35 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
       } else if (type == "TEXT") {
         item = textOccurrence(d, 1, 2);
       } else if (type == "FILL_AREA_STYLE_COLOUR" || type == "FILL_AREA_STYLE_HATCHING" ||
-                 type == "EXTERNALLY_DEFINED_HATCH") {
+                 type == "EXTERNALLY_DEFINED_HATCH" || type == "FILL_AREA_STYLE_TILES") {
         const bool hatching = type == "FILL_AREA_STYLE_HATCHING";
-        const int32_t outer = hatching ? d.Int(hatching::kOuter) : type == "EXTERNALLY_DEFINED_HATCH" ? I(d, 2) : d.Int(8);
+        const bool tiles = type == "FILL_AREA_STYLE_TILES";
+        const int32_t outer = hatching                             ? d.Int(hatching::kOuter)
+                              : type == "EXTERNALLY_DEFINED_HATCH" ? I(d, 2)
+                              : tiles                              ? I(d, 12)
+                                                                   : d.Int(8);
         const int64_t area = fillArea(outer, d.arrays.back().intValues);
         if (area == 0) {
           error(m, u"外形の複合曲線がありません。省きました");
           continue;
         }
         std::vector<int64_t> fills;
-        if (type == "EXTERNALLY_DEFINED_HATCH") {
+        double targetX = 0, targetY = 0;
+        if (tiles) {
+          // layer, name, colour, the pattern's origin, two pitches and
+          // angles, x and y scales, angle: the tiles of an externally
+          // defined tile repeated along the two vectors from the fill's
+          // target point, in their colour.
+          const int64_t first = e.Add("VECTOR(''," + ref(e.Direction(D(d, 6) * kRadian)) + "," + Real(D(d, 5)) + ")");
+          const int64_t second = e.Add("VECTOR(''," + ref(e.Direction(D(d, 8) * kRadian)) + "," + Real(D(d, 7)) + ")");
+          const int64_t repeat = e.Add("TWO_DIRECTION_REPEAT_FACTOR(''," + ref(first) + "," + ref(second) + ")");
+          const int64_t tile = e.Add("EXTERNALLY_DEFINED_TILE(IDENTIFIER(" + Part21String(S(d, 1)) + ")," +
+                                     ref(externalSource()) + ")");
+          fills.push_back(e.Add("FILL_AREA_STYLE_TILES(''," + ref(repeat) + ",(" + ref(tile) + ")," + Real(D(d, 9)) + ")"));
+          fills.push_back(e.Add("FILL_AREA_STYLE_COLOUR('',"  + ref(colour(I(d, 2))) + ")"));
+          targetX = D(d, 3), targetY = D(d, 4);
+          if (D(d, 10) != D(d, 9) || D(d, 11) != 0) error(m, u"縦横の倍率と角度は AP202 の形では書けません。x の倍率で書きました");
+        } else if (type == "EXTERNALLY_DEFINED_HATCH") {
           fills.push_back(e.Add("EXTERNALLY_DEFINED_HATCH_STYLE(IDENTIFIER(" + Part21String(S(d, 1)) + ")," +
                                 ref(externalSource()) + ",'')"));
         } else if (!hatching) {
@@ -338,7 +357,7 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
           }
         }
         const int64_t style = e.Add("FILL_AREA_STYLE(''," + RefList(fills) + ")");
-        const int64_t target = e.Point(0, 0);
+        const int64_t target = e.Point(targetX, targetY);
         item = e.Add("ANNOTATION_FILL_AREA_OCCURRENCE('',(" + ref(assignment(style)) + ")," + ref(area) + "," +
                      ref(target) + ")");
       } else if (type == "POINT_MARKER") {
