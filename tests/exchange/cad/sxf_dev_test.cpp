@@ -280,6 +280,12 @@ TEST_F(SxfDevTest, AtLevelTwoTheDeviceWritesAp202Entities) {
   std::unique_ptr<OrvMgr> project(OrvNewProject());
   project->SetTitle(u"平面図");
   OrvLayer* road = AddLayer(*project, u"道路");
+  auto xml = std::make_unique<QyXmlObject>(u"project", u"");
+  auto* block = new QyXmlObject(u"SXF", u"");
+  block->AddChild(new QyXmlObject(u"工事名", u"測量業務"));
+  block->AddChild(new QyXmlObject(u"図面作成月", u"12"));
+  xml->AddChild(block);
+  project->SetXmlObject(xml.release());
   SxfDev device(1);
   device.level2 = 1;
   device.SetScale(1, 1000);
@@ -299,8 +305,11 @@ TEST_F(SxfDevTest, AtLevelTwoTheDeviceWritesAp202Entities) {
   fill.colour = 0x00FF00;
   const _FPOINT ring[] = {{500, 300, 0}, {600, 300, 0}, {600, 400, 0}, {500, 400, 0}, {500, 300, 0}};
   device.OutputFillPolygon(ring, 5, fill);
+  device.markerCode = 3;
+  device.OutputPointMark(_FPOINT(30, 40, 0));
   device.EndOutput();
   ASSERT_EQ(device.isWritten, 1);
+  EXPECT_EQ(device.errorList, "");
   const std::string text = TestScratch::ReadFile(path);
   EXPECT_NE(text.find("AP202_mode"), std::string::npos);
   EXPECT_EQ(cad_test::CheckPart21(text), "");
@@ -313,9 +322,19 @@ TEST_F(SxfDevTest, AtLevelTwoTheDeviceWritesAp202Entities) {
   EXPECT_NEAR(ArcVertex(roads, 1, 2).y, 150, 1e-6);
   EXPECT_EQ(roads->GetKindDb(kOrvKindArc)->GetCellInt(kPenStyle, 1, 1), 2);
   EXPECT_EQ(static_cast<uint32_t>(roads->GetKindDb(kOrvKindArc)->GetCellInt(kColor, 1, 1)), 0x0000FFu);
-  ASSERT_EQ(roads->GetCount(kOrvKindPoint, 0), 1);
+  ASSERT_EQ(roads->GetCount(kOrvKindPoint, 0), 2);
   EXPECT_EQ(roads->GetKindDb(kOrvKindPoint)->CellText(1, 1), u"測点一");
   EXPECT_NEAR(roads->GetKindDb(kOrvKindPoint)->GetCellDouble(5, 1, 1), 30, 1e-9) << "its angle";
+  EXPECT_NEAR(roads->GetPoint(2, 0)->P[0], 30, 1e-9) << "the point mark";
+  EXPECT_NEAR(roads->GetPoint(2, 0)->P[1], 40, 1e-9);
+  EXPECT_EQ(roads->GetKindDb(kOrvKindPoint)->GetCellInt(7, 2, 1), 3) << "its marker code";
+  // The title block.
+  ASSERT_NE(read->GetXmlObject(), nullptr);
+  const QyXmlObject* title = read->GetXmlObject()->FindChild(u"SXF");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->FindChild(u"工事名"), nullptr);
+  EXPECT_EQ(title->FindChild(u"工事名")->GetData(), u"測量業務");
+  EXPECT_EQ(title->FindChild(u"図面作成月")->GetData(), u"12");
   OrvLayer* areas = read->FindLayerInFolders(u"道路-POL");
   ASSERT_NE(areas, nullptr);
   EXPECT_NEAR(areas->GetPolygonArea(1, 1, 0), 100 * 100, 1e-6);
