@@ -618,7 +618,18 @@ int SxfDev::OutputDibOf(const PackedDib* dib, int dpi, int compression, const _F
     if (!SaveJpegWithLibjpeg(path, dib, 92, dpi, nullptr)) return 0;
   } else {
     compression = QyGetProfileInt(u"SxfOut", u"TiffComp", compression);
-    // A black and white picture is written with CCITT T.6.
+    // A converted copy of the picture, when one is written instead.
+    std::unique_ptr<OrvImage> converted;
+    auto convert = [&](OrvImage* (*how)(const OrvImage&)) {
+      OrvImage source;
+      source.SetDib(DibDuplicate(dib));
+      converted.reset(how(source));
+      if (converted == nullptr || converted->GetDib() == nullptr) return false;
+      dib = converted->GetDib();
+      return true;
+    };
+    // A black and white picture is written with CCITT T.6; one of other
+    // colours at 8 bits.
     if (bits == 1 && dib->biClrUsed > 1) {
       const uint8_t* table = QyDibColorTable(dib);
       const bool white0 = table[0] == 255 && table[1] == 255 && table[2] == 255;
@@ -626,10 +637,15 @@ int SxfDev::OutputDibOf(const PackedDib* dib, int dpi, int compression, const _F
       const bool white1 = table[4] == 255 && table[5] == 255 && table[6] == 255;
       const bool black1 = table[4] == 0 && table[5] == 0 && table[6] == 0;
       if ((white0 && black1) || (black0 && white1)) compression = 4;
+      else if (!convert([](const OrvImage& i) { int error = 0; return i.ConvertTo8Bit(&error, nullptr); })) return 0;
     }
+    if (bits == 32 && QyGetProfileInt(u"SxfOut", u"Tiff32To24", 0) != 0 &&
+        !convert([](const OrvImage& i) { int error = 0; return i.Flatten32To24Bit(&error); }))
+      return 0;
     // TIFF compression codes to the writer's kinds.
+    const int depth = dib->biBitCount;
     const int kind = compression == 5 ? 1 : compression == 32773 ? 2 : compression == 2 ? 3 : compression == 3 ? 4
-                     : compression == 4 && bits == 1 ? 5 : 0;
+                     : compression == 4 && depth == 1 ? 5 : 0;
     if (TiffSaveDibGeo(path, dib, nullptr, kind, dpi, -1, nullptr, 0, nullptr, nullptr) < 0) return 0;
   }
   SxfDevPen pen;

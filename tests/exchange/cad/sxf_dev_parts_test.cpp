@@ -232,8 +232,9 @@ void SxfDevParts::DrawParts(int level2) {
   EXPECT_EQ(Placed(back.sheet), (std::vector<std::u16string>{u"$$SXF_FM_ORV", u"$$ORV_PFRAME", u"$$ORV_PFRAME2"}));
 }
 
-// A 4 x 2 picture of 24 bits, and a 1-bit one of black and white.
-PackedDib* Picture(int bits) {
+// A 4 x 2 picture of 24 bits, and a 1-bit one of black and white (or red
+// and white).
+PackedDib* Picture(int bits, bool red = false) {
   PackedDib* dib = OrvAllocDib(4, 2, bits, bits == 1 ? 2 : 0);
   if (dib == nullptr) return nullptr;
   dib->biXPelsPerMeter = dib->biYPelsPerMeter = 11811;  // 300 dpi
@@ -241,6 +242,7 @@ PackedDib* Picture(int bits) {
     uint8_t* table = QyDibColorTable(dib);
     std::memset(table, 0, 4);
     std::memset(table + 4, 255, 3);
+    if (red) table[2] = 255;
   }
   std::memset(QyDibBits(dib), 0x5A, QyDibHeaderStride(*dib) * 2);
   return dib;
@@ -270,11 +272,13 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
   ASSERT_EQ(device.isOpen, 1);
   device.BeginLayer(photos);
   const _FPOINT corners[4] = {{10, 20, 0}, {50, 20, 0}, {50, 40, 0}, {10, 40, 0}};
-  std::unique_ptr<PackedDib, void (*)(PackedDib*)> colour(Picture(24), QyDibFree), mono(Picture(1), QyDibFree);
-  ASSERT_TRUE(colour && mono);
+  std::unique_ptr<PackedDib, void (*)(PackedDib*)> colour(Picture(24), QyDibFree), mono(Picture(1), QyDibFree),
+      red(Picture(1, true), QyDibFree);
+  ASSERT_TRUE(colour && mono && red);
   EXPECT_EQ(device.OutputDib(colour.get(), corners, u"現況写真", u"site photo.jpg"), 1);
   EXPECT_EQ(device.OutputDib(mono.get(), corners, u"", u""), 1);
   EXPECT_EQ(device.OutputDib(mono.get(), corners, u"", u""), 1) << "a name used before gets a number";
+  EXPECT_EQ(device.OutputDib(red.get(), corners, u"", u"red/white.tif"), 1);
   device.rasterEnabled = 0;
   EXPECT_EQ(device.OutputDib(colour.get(), corners, u"", u"off.jpg"), 0) << "rasters not enabled";
   device.EndOutput();
@@ -282,15 +286,16 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
   EXPECT_EQ(cad_test::CheckPart21(TestScratch::ReadFile(path)), "");
 
   struct Image {
-    std::string file, type, compression;
+    std::string file, type, compression, bits;
   };
   const Image images[] = {
-      {"site_photo.jpg", "JPEG", ""},
-      {"images_img.tif", "TIFF", "T6/Group 4 Fax"},
-      {"images_img2.tif", "TIFF", "T6/Group 4 Fax"},
+      {"site_photo.jpg", "JPEG", "", ""},
+      {"images_img.tif", "TIFF", "T6/Group 4 Fax", "1"},
+      {"images_img2.tif", "TIFF", "T6/Group 4 Fax", "1"},
+      {"white.tif", "TIFF", "", "8"},  // red and white: at 8 bits
   };
   const Drawing back = ReadBack(path);
-  ASSERT_EQ(back.figures.size(), 4u) << "the main figure and one per image";
+  ASSERT_EQ(back.figures.size(), 5u) << "the main figure and one per image";
   for (size_t i = 0; i < std::size(images); ++i) {
     SCOPED_TRACE(images[i].file);
     const std::string file = scratch.Path(images[i].file);
@@ -300,6 +305,9 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
     EXPECT_EQ(Tag(file, "ImageHeight"), "2");
     if (!images[i].compression.empty()) {
       EXPECT_EQ(Tag(file, "Compression"), images[i].compression);
+    }
+    if (!images[i].bits.empty()) {
+      EXPECT_EQ(Tag(file, "BitsPerSample"), images[i].bits);
     }
     const Figure& figure = back.figures[i + 1];
     EXPECT_EQ(figure.name, u"$$RASTER$$" + plat::FromUtf8(images[i].file));
@@ -312,7 +320,8 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
   EXPECT_EQ(device.rasters[0].title, u"現況写真");
   EXPECT_EQ(device.rasters[1].title, u"写真") << "the layer's title stands in for a missing one";
   EXPECT_EQ(Placed(back.sheet), (std::vector<std::u16string>{u"$$RASTER$$site_photo.jpg", u"$$RASTER$$images_img.tif",
-                                                             u"$$RASTER$$images_img2.tif", u"$$SXF_FM_ORV"}));
+                                                             u"$$RASTER$$images_img2.tif", u"$$RASTER$$white.tif",
+                                                             u"$$SXF_FM_ORV"}));
 
   // The SXF import finds the images beside the drawing: an image layer
   // each.
