@@ -437,6 +437,32 @@ TEST_F(SxfComponent, TheAp202FormGivesTheSameObjectsAndReportsWhatItCannotRead) 
   EXPECT_EQ(block->GetChild(11)->GetData(), u"国土交通省");
 }
 
+// A callout of no kind the component maps (a bare draughting callout)
+// gives its dimension curve and its text on their own, and is no error.
+TEST_F(SxfComponent, TheContentsOfAnOtherCalloutAreReadOnTheirOwn) {
+  const std::string path = scratch.Write(
+      "callout.p21",
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('SCADEC level2 AP202_mode'),'2;1');\n"
+      "FILE_NAME('callout.p21','2026-12-29T08:00:00',(''),(''),'','','');\n"
+      "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\nENDSEC;\nDATA;\n"
+      "#1=DRAUGHTING_PRE_DEFINED_CURVE_FONT('continuous');\n#2=DRAUGHTING_PRE_DEFINED_COLOUR('red');\n"
+      "#3=CURVE_STYLE('',#1,POSITIVE_LENGTH_MEASURE(0.25),#2);\n#4=PRESENTATION_STYLE_ASSIGNMENT((#3));\n"
+      "#5=CARTESIAN_POINT('',(0.,0.));\n#6=CARTESIAN_POINT('',(30.,0.));\n#7=POLYLINE('',(#5,#6));\n"
+      "#8=DIMENSION_CURVE('',(#4),#7);\n#9=AXIS2_PLACEMENT_2D('',#5,$);\n"
+      "#10=TEXT_LITERAL('','30.0',#9,'bottom left',.RIGHT.,#14);\n#14=DRAUGHTING_PRE_DEFINED_TEXT_FONT('f');\n#11=ANNOTATION_TEXT_OCCURRENCE('',(#4),#10);\n"
+      "#12=DRAUGHTING_CALLOUT('',(#8,#11));\n#13=PRESENTATION_LAYER_ASSIGNMENT('N','',(#8,#11));\n"
+      "ENDSEC;\nEND-ISO-10303-21;\n");
+  std::unique_ptr<OrvMgr> project = Read(path);
+  ASSERT_TRUE(project);
+  EXPECT_EQ(errorList, u"");
+  OrvLayer* layer = project->FindLayerInFolders(u"N");
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->GetCount(kOrvKindArc, 0), 1);
+  EXPECT_NEAR(Vertex(layer, 1, 1).x, 30, 1e-9);
+  ASSERT_EQ(layer->GetCount(kOrvKindPoint, 0), 1);
+  EXPECT_EQ(layer->GetKindDb(kOrvKindPoint)->CellText(pText, 1), u"30.0");
+}
+
 // A drawing read up to its broken features: each goes to the error list
 // with its line and instance, the rest is read.
 TEST_F(SxfComponent, BrokenFeaturesGoToTheErrorListAndTheRestIsRead) {

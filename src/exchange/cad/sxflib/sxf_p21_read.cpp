@@ -117,11 +117,16 @@ struct Style {
   bool ownColours = false;
 };
 
-// Draughting callouts whose contents are read with them.
+// Draughting callouts whose contents are read with them. The contents of
+// other callouts are read on their own: their texts as texts, their
+// dimension, projection and leader curves as curves.
 bool IsCallout(std::string_view name) {
   return name == "LEADER_DIRECTED_CALLOUT" || name == "LINEAR_DIMENSION" || name == "CURVE_DIMENSION" ||
-         name == "ANGULAR_DIMENSION" || name == "RADIUS_DIMENSION" || name == "DIAMETER_DIMENSION" ||
-         name == "DRAUGHTING_CALLOUT" || name == "DIMENSION_CURVE_DIRECTED_CALLOUT";
+         name == "ANGULAR_DIMENSION" || name == "RADIUS_DIMENSION" || name == "DIAMETER_DIMENSION";
+}
+bool IsCurveOccurrence(std::string_view name) {
+  return name == "ANNOTATION_CURVE_OCCURRENCE" || name == "DIMENSION_CURVE" || name == "PROJECTION_CURVE" ||
+         name == "LEADER_CURVE";
 }
 
 class P21Reader {
@@ -469,7 +474,7 @@ class P21Reader {
       if (record.params.size() < 3) continue;
       if (record.name == "ANNOTATION_SYMBOL_OCCURRENCE") {
         if (!Symbol(instance, record.params)) Error(instance, record.name, u"記号が読めません。読み飛ばしました");
-      } else if (record.name == "ANNOTATION_CURVE_OCCURRENCE") {
+      } else if (IsCurveOccurrence(record.name)) {
         const Style style = StyleOf(instance, record.params);
         if (!Curve(instance, record.params[2], style, 0))
           Error(instance, record.name, u"線の形が読めません。読み飛ばしました");
