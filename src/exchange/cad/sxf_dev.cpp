@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <memory>
 
 #include "attrdb/orv_db.h"
@@ -583,9 +584,14 @@ std::u16string SxfDev::ImagePath(const std::u16string& fileName, const std::u16s
   imageNames_.push_back(name);
   std::u16string path = drawing.WithName(name.c_str());
   path = path.substr(0, path.size() - drawing.Ext().size()) + ext;
-  for (int n = 2; n <= 9999 && QyFileExists(path); ++n)
+  // Whatever stands at the path, a link included, is not written over.
+  auto taken = [](const std::u16string& p) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(p), error));
+  };
+  for (int n = 2; n <= 9999 && taken(path); ++n)
     path = drawing.Drive() + drawing.Folder() + name + u"_" + sd::Wide(std::to_string(n)) + ext;
-  return path;
+  return taken(path) ? std::u16string() : path;
 }
 
 int SxfDev::OutputImage(const OrvImage* image, const _FPOINT corners[4], const std::u16string& title,
@@ -614,6 +620,7 @@ int SxfDev::OutputDibOf(const PackedDib* dib, int dpi, int compression, const _F
   // A name that begins with '.' only chose the format.
   const std::u16string name = !fileName.empty() && fileName[0] == u'.' ? std::u16string() : fileName;
   const std::u16string path = ImagePath(name, title, jpeg ? u".jpg" : u".tif");
+  if (path.empty()) return 0;
   if (jpeg) {
     if (!SaveJpegWithLibjpeg(path, dib, 92, dpi, nullptr)) return 0;
   } else {

@@ -266,7 +266,8 @@ class SxfDev : public OrvAuxDev {
   void WriteText(const Text& t, double unit, double lengths);
   std::u16string ContourFigureName(int elevation, int number) const;
   std::u16string RasterFigureName(size_t index) const;
-  // The name of an image file beside the drawing, not used before.
+  // The path of an image file beside the drawing under a name not used
+  // before and where nothing stands; empty when there is none.
   std::u16string ImagePath(const std::u16string& fileName, const std::u16string& title, const char16_t* ext);
   void AddText(Text record);
   int OutputDibOf(const PackedDib* dib, int dpi, int compression, const _FPOINT corners[4], const std::u16string& title,

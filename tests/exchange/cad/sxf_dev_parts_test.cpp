@@ -278,7 +278,11 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
   EXPECT_EQ(device.OutputDib(colour.get(), corners, u"現況写真", u"site photo.jpg"), 1);
   EXPECT_EQ(device.OutputDib(mono.get(), corners, u"", u""), 1);
   EXPECT_EQ(device.OutputDib(mono.get(), corners, u"", u""), 1) << "a name used before gets a number";
+  // A link where the image would go is stepped over.
+  const std::string outside = scratch.Write("outside.txt", "kept");
+  std::filesystem::create_symlink(outside, scratch.Path("white.tif"));
   EXPECT_EQ(device.OutputDib(red.get(), corners, u"", u"red/white.tif"), 1);
+  EXPECT_EQ(TestScratch::ReadFile(outside), "kept");
   device.rasterEnabled = 0;
   EXPECT_EQ(device.OutputDib(colour.get(), corners, u"", u"off.jpg"), 0) << "rasters not enabled";
   device.EndOutput();
@@ -292,7 +296,7 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
       {"site_photo.jpg", "JPEG", "", ""},
       {"images_img.tif", "TIFF", "T6/Group 4 Fax", "1"},
       {"images_img2.tif", "TIFF", "T6/Group 4 Fax", "1"},
-      {"white.tif", "TIFF", "", "8"},  // red and white: at 8 bits
+      {"white_2.tif", "TIFF", "", "8"},  // red and white: at 8 bits
   };
   const Drawing back = ReadBack(path);
   ASSERT_EQ(back.figures.size(), 5u) << "the main figure and one per image";
@@ -320,7 +324,7 @@ TEST_F(SxfDevParts, RasterImagesAreWrittenBesideTheDrawingWithTheirOutlines) {
   EXPECT_EQ(device.rasters[0].title, u"現況写真");
   EXPECT_EQ(device.rasters[1].title, u"写真") << "the layer's title stands in for a missing one";
   EXPECT_EQ(Placed(back.sheet), (std::vector<std::u16string>{u"$$RASTER$$site_photo.jpg", u"$$RASTER$$images_img.tif",
-                                                             u"$$RASTER$$images_img2.tif", u"$$RASTER$$white.tif",
+                                                             u"$$RASTER$$images_img2.tif", u"$$RASTER$$white_2.tif",
                                                              u"$$SXF_FM_ORV"}));
 
   // The SXF import finds the images beside the drawing: an image layer
