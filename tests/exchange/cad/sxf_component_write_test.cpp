@@ -528,6 +528,40 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheSheetKeepsItsSizeAndEachFigureItsKind) {
   }
 }
 
+// A layer switched off stays off at level 2.
+TEST_F(SxfComponentWrite, AtLevelTwoALayerSwitchedOffStaysOff) {
+  const Entries e = Family(true);
+  const std::string path = scratch.Path("layers.p21");
+  char h[4][1024] = {};
+  ASSERT_EQ(e.open(path.c_str(), 1, 1e-4, 1e-4, 0, 2, 2, h[0], h[1], h[2], h[3]), 0);
+  const sxflib::FeatureLayout* layerLayout = sxflib::LayoutOfTable(sxflib::kTableLayer);
+  for (const auto& [name, flag] : {std::pair<std::string, int32_t>{"shown", 1}, {"hidden", 0}}) {
+    std::vector<uint8_t> layer(static_cast<size_t>(layerLayout->size), 0);
+    std::memcpy(layer.data(), name.c_str(), name.size() + 1);
+    std::memcpy(layer.data() + 260, &flag, 4);
+    EXPECT_GT(e.writeTable(sxflib::kTableLayer, layer.data()), 0);
+  }
+  std::vector<uint8_t> sheet(sxflib::LayoutOfAssembly(sxflib::kAssemblySheet)->size, 0);
+  ASSERT_GT(e.writeAssembly(sxflib::kAssemblySheet, sheet.data()), 0);
+  for (int32_t code : {1, 2}) {
+    std::vector<uint8_t> line(sxflib::LayoutOfTypeName("LINE")->size, 0);
+    std::memcpy(line.data(), &code, 4);
+    const double end = 10;
+    std::memcpy(line.data() + 32, &end, 8);
+    ASSERT_EQ(e.writeFeature("LINE", line.data()), 0);
+  }
+  ASSERT_EQ(e.close(), 0);
+  EXPECT_EQ(CheckPart21(TestScratch::ReadFile(path)), "");
+  const Read back = ReadAll(e, path);
+  ASSERT_EQ(back.tables.at(sxflib::kTableLayer).size(), 2u);
+  for (const auto& [code, bytes] : back.tables.at(sxflib::kTableLayer)) {
+    int32_t flag = -1;
+    std::memcpy(&flag, bytes.data() + 260, 4);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data()), code == 1 ? "shown" : "hidden");
+    EXPECT_EQ(flag, code == 1 ? 1 : 0) << code;
+  }
+}
+
 TEST_F(SxfComponentWrite, RefusedRecordsAndAWriteWithoutAnAssemblyFail) {
   const Entries e = Family(false);
   char h[4][1024] = {};

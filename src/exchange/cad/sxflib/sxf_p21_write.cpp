@@ -9,7 +9,8 @@
 // dimension callouts; composite curves COMPOSITE_CURVE entities that the
 // areas' ANNOTATION_FILL_AREA name; each composite figure a representation
 // of its kind under a REPRESENTATION_MAP, its placements MAPPED_ITEMs;
-// layers PRESENTATION_LAYER_ASSIGNMENTs of their occurrences; the sheet a
+// layers PRESENTATION_LAYER_ASSIGNMENTs of their occurrences (those
+// switched off named by an INVISIBILITY); the sheet a
 // DRAWING_SHEET_REVISION of the sheet's occurrences with its
 // PRESENTATION_SIZE; the title block a DRAWING_REVISION with its titles.
 // Features written with no entity here (clothoids, and the dimensions
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "exchange/cad/sxflib/sxf_part21_scan.h"
@@ -87,6 +89,7 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
 
   // Tables by code.
   std::map<int32_t, std::string> layerNames;
+  std::set<int32_t> hiddenLayers;
   std::map<int32_t, int64_t> colourOf, lineTypeOf, fontOf;
   std::map<int32_t, double> widthOf;
   for (size_t i = 0; i < PredefinedWidths().size(); ++i) widthOf[static_cast<int32_t>(i + 1)] = PredefinedWidths()[i];
@@ -103,7 +106,10 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
   for (const Written& t : tables_) {
     const StoredFeature& d = t.data;
     switch (t.layout->code) {
-      case kTableLayer: layerNames[t.code] = d.Text(0); break;
+      case kTableLayer:
+        layerNames[t.code] = d.Text(0);
+        if (d.Int(260) == 0) hiddenLayers.insert(t.code);
+        break;
       case kTablePredefinedColour: predefinedColour(t.code); break;
       case kTableUserColour:
         colourOf[t.code] = e.Add("COLOUR_RGB(''," + Real(d.Int(0) / 255.0) + "," + Real(d.Int(4) / 255.0) + "," +
@@ -488,12 +494,17 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
     const int64_t box = e.Add("PLANAR_BOX(''," + Real(width) + "," + Real(height) + "," + ref(e.Placement(0, 0, 0)) + ")");
     e.Add("PRESENTATION_SIZE(" + ref(sheet) + "," + ref(box) + ")");
   }
+  // The layers, those switched off made invisible.
+  std::vector<int64_t> invisible;
   for (const auto& [code, items] : layerItems) {
     if (code == 0 || items.empty()) continue;
     const auto name = layerNames.find(code);
-    e.Add("PRESENTATION_LAYER_ASSIGNMENT(" +
-          Part21String(name == layerNames.end() ? std::to_string(code) : name->second) + ",''," + RefList(items) + ")");
+    const int64_t layer =
+        e.Add("PRESENTATION_LAYER_ASSIGNMENT(" +
+              Part21String(name == layerNames.end() ? std::to_string(code) : name->second) + ",''," + RefList(items) + ")");
+    if (hiddenLayers.count(code)) invisible.push_back(layer);
   }
+  if (!invisible.empty()) e.Add("INVISIBILITY(" + RefList(invisible) + ")");
   return Part21Header(fileName, "AP202_mode") + e.text;
 }
 
