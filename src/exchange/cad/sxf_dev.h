@@ -16,8 +16,8 @@
 // Texts of several lines form text groups, each a figure of its own placed
 // in the main section; the polylines and curves of contour layers go into
 // one figure per elevation; raster images are written beside the drawing
-// as TIFF or JPEG files, each with a figure of its outline placed on the
-// sheet.
+// as TIFF or JPEG files (sxf_dev_images.cpp), each with a figure of its
+// outline placed on the sheet.
 #pragma once
 #include <cstdint>
 #include <functional>
