@@ -13,6 +13,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
+#include "layer_saved_bytes.h"
 #include "layer_test_network.h"
 #include "layer_test_project.h"
 #include "layer_topology_check.h"
@@ -108,6 +109,14 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+int SortByTagDescending(OrvLayer& layer, int kind) {
+  const int field = 0, descending = 1;
+  const std::string first = Tag(layer, kind, 1);
+  if (!layer.GetKindDb(kind)->SortRecords(&field, &descending, 1)) return 0;
+  // The first object is another one now.
+  return Tag(layer, kind, 1) != first ? 1 : 0;
+}
+
 TEST(OrvLayerReorder, EveryKindMovesWithItsRowsAndReferences) {
   struct Case {
     const char* name;
@@ -131,6 +140,11 @@ TEST(OrvLayerReorder, EveryKindMovesWithItsRowsAndReferences) {
          const int32_t order[] = {4, 3};
          return l.ReorderPoints(3, 4, order);
        }},
+      // Sorting a kind's table (by its tags, last first) moves the objects.
+      {"sort the arc table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindArc); }},
+      {"sort the node table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindNode); }},
+      {"sort the polygon table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindPolygon); }},
+      {"sort the point table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindPoint); }},
       {"move an arc up", [](OrvLayer& l) { return l.MoveRecord(kOrvKindArc, 2, 6); }},
       {"move a node down", [](OrvLayer& l) { return l.MoveRecord(kOrvKindNode, 5, 1); }},
       {"move a point to the end", [](OrvLayer& l) { return l.MoveRecord(kOrvKindPoint, 1, -1); }},
@@ -214,6 +228,32 @@ TEST(OrvLayerPack, DeletedRecordsGoAndEveryReferenceFollows) {
   EXPECT_EQ(3, layer.GetKindDb(kOrvKindPoint)->GetCount(0));
   EXPECT_EQ(0, project.undo.GetStepCount());  // the history goes
   EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+}
+
+// Loading the block form packs the layer unless it keeps its numbers: a
+// point deleted before the save is gone after the load, its row with it.
+TEST(OrvLayerPack, ALoadedLayerIsPackedUnlessItKeepsItsNumbers) {
+  OrvLayer layer;
+  BuildScene(layer);
+  TagObjects(layer);
+  const int points = layer.GetCount(kOrvKindPoint, 1);
+  layer.DeletePoint(1);
+  const std::vector<uint8_t> bytes = Saved(layer);
+  for (const int pack : {1, 0}) {
+    SCOPED_TRACE(pack);
+    const int saved = OrvLayerPackOnLoadDefault;
+    OrvLayerPackOnLoadDefault = pack;
+    OrvLayer back;
+    OrvLayerPackOnLoadDefault = saved;
+    QyMemFile memory;
+    memory.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    memory.Seek(0, CFile::begin);
+    int code = 0;
+    ASSERT_EQ(back.LoadBinary(&memory, &code, nullptr), 1) << code;
+    EXPECT_EQ(back.GetCount(kOrvKindPoint, 1), pack ? points - 1 : points);
+    EXPECT_EQ(back.GetKindDb(kOrvKindPoint)->GetCount(0), pack ? points - 1 : points);
+    EXPECT_FALSE(back.IsModified());
+  }
 }
 
 TEST(OrvLayerPack, APolygonLosingItsArcGoesAndItsIslandStaysFindable) {

@@ -399,7 +399,9 @@ TEST(TinText, PrjTextsOfGdalAndProjectionsTheRecordCannotHold) {
     EXPECT_EQ(tin->GetBlock().Type, c.type) << text;
     EXPECT_EQ(tin->GetBlock().JGD, c.datum) << text;
     EXPECT_EQ(tin->GetBlock().RectKei, c.plane) << text;
-    if (c.type == kCoordPlane) EXPECT_EQ(tin->GetBlock().UtmZone, c.utm) << text;
+    if (c.type == kCoordPlane) {
+      EXPECT_EQ(tin->GetBlock().UtmZone, c.utm) << text;
+    }
   }
 }
 
