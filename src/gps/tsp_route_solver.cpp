@@ -265,6 +265,7 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
     arcs.clear();
     if (route == nullptr || routeNodes.size() < 2 || !roads.NodePathArcs(routeNodes, arcs, 0)) continue;
     for (int32_t arc : arcs) {
+      vertices.clear();
       if (!roads.GetArcVertices(arc, vertices)) continue;
       if (!polyline.empty()) polyline.pop_back();
       polyline.insert(polyline.end(), vertices.begin(), vertices.end());

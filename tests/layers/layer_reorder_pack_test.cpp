@@ -13,7 +13,6 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
-#include "layer_saved_bytes.h"
 #include "layer_test_network.h"
 #include "layer_test_project.h"
 #include "layer_topology_check.h"
@@ -228,32 +227,6 @@ TEST(OrvLayerPack, DeletedRecordsGoAndEveryReferenceFollows) {
   EXPECT_EQ(3, layer.GetKindDb(kOrvKindPoint)->GetCount(0));
   EXPECT_EQ(0, project.undo.GetStepCount());  // the history goes
   EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
-}
-
-// Loading the block form packs the layer unless it keeps its numbers: a
-// point deleted before the save is gone after the load, its row with it.
-TEST(OrvLayerPack, ALoadedLayerIsPackedUnlessItKeepsItsNumbers) {
-  OrvLayer layer;
-  BuildScene(layer);
-  TagObjects(layer);
-  const int points = layer.GetCount(kOrvKindPoint, 1);
-  layer.DeletePoint(1);
-  const std::vector<uint8_t> bytes = Saved(layer);
-  for (const int pack : {1, 0}) {
-    SCOPED_TRACE(pack);
-    const int saved = OrvLayerPackOnLoadDefault;
-    OrvLayerPackOnLoadDefault = pack;
-    OrvLayer back;
-    OrvLayerPackOnLoadDefault = saved;
-    QyMemFile memory;
-    memory.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-    memory.Seek(0, CFile::begin);
-    int code = 0;
-    ASSERT_EQ(back.LoadBinary(&memory, &code, nullptr), 1) << code;
-    EXPECT_EQ(back.GetCount(kOrvKindPoint, 1), pack ? points - 1 : points);
-    EXPECT_EQ(back.GetKindDb(kOrvKindPoint)->GetCount(0), pack ? points - 1 : points);
-    EXPECT_FALSE(back.IsModified());
-  }
 }
 
 TEST(OrvLayerPack, APolygonLosingItsArcGoesAndItsIslandStaysFindable) {

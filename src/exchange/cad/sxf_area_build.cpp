@@ -196,6 +196,26 @@ class AreaStep {
     OrvLayer::BuildPolygonsStats stats;
     layer->BuildPolygons(0, 1, 1, &stats, kPolygonBuildMode, nullptr);
     const int count = layer->GetCount(kOrvKindPolygon, 1);
+    // The ring a polygon's first boundary arc came from, -1 for none.
+    auto ringOf = [&](int polygon) {
+      const OrvPolygonRecord* record = layer->GetPolygon(polygon, 0);
+      if (record == nullptr || record->BoundaryCount < 1 || record->PBA == nullptr) return -1;
+      const auto found = ringOfArc.find(std::abs(record->PBA[0]));
+      return found == ringOfArc.end() ? -1 : found->second;
+    };
+    // The polygons follow the order of their areas in the sheet (those of no
+    // area last), so that they are drawn as the sheet draws its areas.
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    std::vector<int> rank(static_cast<size_t>(count) + 1);
+    for (int polygon = 1; polygon <= count; ++polygon) {
+      order[static_cast<size_t>(polygon - 1)] = polygon;
+      const int ring = ringOf(polygon);
+      rank[static_cast<size_t>(polygon)] = ring < 0 ? areas_.GetSize() : ring;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
+    });
+    if (count > 1 && !std::is_sorted(order.begin(), order.end())) layer->ReorderPolygons(1, count, order.data());
     for (int polygon = 1; polygon <= count; ++polygon) {
       const OrvPolygonRecord* record = layer->GetPolygon(polygon, 0);
       if (record == nullptr || record->BoundaryCount < 1 || record->PBA == nullptr) continue;
