@@ -1,6 +1,6 @@
 // The layer by path and by copy: the information-only read of deferred
 // layers, the choice between the XML form (".navex") and the block form by
-// extension, and duplication through a file.
+// extension, and duplication through a file or of the selected objects.
 #include <algorithm>
 #include <iterator>
 #include <memory>
