@@ -285,6 +285,7 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
 
   const bool projected = has("PROJCS") || has("PROJCRS") || has("PROJECTEDCRS") || has("PROJECTION[") ||
                          has("CONVERSION[");
+  MethodNamed = has("PROJECTION[") || has("METHOD[") ? 1 : 0;
   const bool geographic = has("GEOGCS") || has("GEOGCRS") || has("GEOGRAPHICCRS") || has("GEODCRS") ||
                           has("BASEGEOGCRS") || has("BASEGEODCRS");
 

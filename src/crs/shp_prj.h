@@ -60,6 +60,7 @@ class ShpPrj {
   double StandardParallel1 = 0;
   double StandardParallel2 = 0;
   int TransverseMercator = 0;  // the text's method is a transverse Mercator
+  int MethodNamed = 0;         // the text names a projection method (PROJECTION or METHOD)
   int Geographic = 0;          // a geographic system, in whatever angular unit
   int ForeignDatum = 0;        // a datum other than Tokyo, JGD and WGS 84
   int DatumKnown = 0;          // 1 by a JGD or Tokyo word, 2 by WGS 84, ITRF 1994 or GRS 1980

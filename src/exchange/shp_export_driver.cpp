@@ -87,6 +87,9 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
     if (!prjPath.empty() && QyLoadFileBytes(prjPath, text) > 0) mercatorPrj_ = QyWideToMultiByteStr(text, 1);
   }
 
+  // A schema maps the tables record by record: the deleted records go first.
+  if (!schemaPath_.empty()) layer->PackRecords();
+
   // The kinds, each under its suffixed name.
   std::u16string written[3];
   std::u16string outputNames[3];

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "geometry/qy_segment_relations.h"
 #include "geometry/qy_tsp_ga.h"
-#include "gps/tsp_road_network.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "project/orv_mgr.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"TspGa";
+constexpr const char16_t* kTspGaSection = u"TspGa";
 constexpr int kProgressFlags = 0x12;
 
 // The genetic algorithm over a matrix of network distances; -1 is the start
@@ -115,13 +115,49 @@ bool Cancelled(QyProgress* progress, int64_t done, int64_t total) {
   return progress != nullptr && (progress->SetProgress(done, total) != 0 || progress->IsCancelled());
 }
 
+constexpr double kNoPath = 1e30;
+constexpr int kMaxSnapTries = 10;
+constexpr double kFirstRadiusShare = 1e-6;
+constexpr double kFirstRadiusCap = 0.001;
+// Splits inside a segment keep the height found there; a place on a vertex
+// splits at the vertex.
+constexpr uint32_t kSnapSplitFlags = 2 | 8;
+
+const double* Vertex(const OrvArcRecord& arc, int i) { return arc.AP + 3 * i; }
+
+bool UsableArc(const OrvArcRecord* arc) {
+  return arc != nullptr && arc->Valid == 1 && arc->AP != nullptr && arc->PointCount > 1 && arc->N1 > 0 && arc->N2 > 0;
+}
+
+// The x extent of the network's arcs.
+double NetworkWidth(OrvLayer& network) {
+  double x1 = std::numeric_limits<double>::max(), x2 = -x1;
+  const int arcs = network.GetCount(kOrvKindArc, 1);
+  for (int a = 1; a <= arcs; ++a)
+    if (const OrvArcRecord* arc = network.GetArc(a, 0); UsableArc(arc)) {
+      x1 = std::min(x1, arc->Bounds[0]);
+      x2 = std::max(x2, arc->Bounds[2]);
+    }
+  return x2 > x1 ? x2 - x1 : 0;
+}
+
+// The length of the cheapest route between two nodes by the layer's route
+// search (arc lengths, both ways), kNoPath when none; its nodes when asked.
+double RouteLength(OrvLayer& network, int a, int b, std::vector<int32_t>* nodes) {
+  std::vector<int32_t> found;
+  double cost = 0;
+  if (!network.FindRoute(a, b, found, &cost, -1, 0, 0, 0, 0, 0)) return kNoPath;
+  if (nodes) *nodes = std::move(found);
+  return cost;
+}
+
 }  // namespace
 
 TspRouteSolver::TspRouteSolver()
-    : generations(QyGetProfileInt(kSection, u"Loop", 100)),
-      population(QyGetProfileInt(kSection, u"Chromo", 100)),
-      elite(QyGetProfileInt(kSection, u"Elite", 20)),
-      mutants(QyGetProfileInt(kSection, u"Mutant", 10)) {}
+    : generations(QyGetProfileInt(kTspGaSection, u"Loop", 100)),
+      population(QyGetProfileInt(kTspGaSection, u"Chromo", 100)),
+      elite(QyGetProfileInt(kTspGaSection, u"Elite", 20)),
+      mutants(QyGetProfileInt(kTspGaSection, u"Mutant", 10)) {}
 
 int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const std::vector<int>& cities,
                                    OrvLayer& network, std::vector<int>& order, std::vector<double>& legs,
@@ -136,17 +172,25 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
     tell(WithCount(kTspTooManyStops, n));
     return 0;
   }
+  // The stops are snapped onto a copy of the network, whose arcs the
+  // snapping splits; the network itself is left as it was.
+  std::unique_ptr<OrvLayer> copy(network.Dup(1));
+  if (copy == nullptr) {
+    tell(kTspNoRoadNearby);
+    return 0;
+  }
+  OrvLayer& roads = *copy;
   // Snapping: the start serves as index -1 and index n.
-  TspRoadNetwork roads(network);
   std::vector<_FPOINT> places{start};
-  std::vector<int> nodes{roads.Snap(start)};
-  bool unreachable = nodes[0] < 0;
+  std::vector<int> nodes{0};
+  bool unreachable = !SnapToNetwork(start, roads, &nodes[0]);
   for (int city : cities) {
     const OrvPointRecord* point = points.GetPoint(city, 0);
     const _FPOINT at = point ? _FPOINT(point->P[0], point->P[1], point->P[2]) : _FPOINT();
     places.push_back(at);
-    nodes.push_back(point ? roads.Snap(at) : -1);
-    unreachable = unreachable || nodes.back() < 0;
+    int node = 0;
+    unreachable = (point == nullptr || !SnapToNetwork(at, roads, &node)) || unreachable;
+    nodes.push_back(node);
   }
   places.push_back(start);
   nodes.push_back(nodes[0]);
@@ -158,7 +202,6 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
     tell(kTspTooFewStops);
     return 0;
   }
-  roads.Build();
 
   if (progress) {
     progress->Begin(kProgressFlags, 0, 0, 0, 0);
@@ -173,21 +216,23 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
       }
     }
   } ending{progress};
-  // Distances from every stop (and the start) to all: one search each.
+  // The route length between every two stops (and the start), one search
+  // a pair: the roads run both ways, so the matrix is symmetric. The start
+  // first, so that a stop cut off from it is told before the rest.
   const std::size_t size = places.size();
-  std::vector<double> matrix(size * size, TspRoadNetwork::kNoPath);
-  std::vector<double> distances;
+  std::vector<double> matrix(size * size, kNoPath);
   for (std::size_t i = 0; i + 1 < size; ++i) {
     if (Cancelled(progress, static_cast<int64_t>(i), static_cast<int64_t>(size))) return 0;
-    roads.Distances(nodes[i], distances);
-    for (std::size_t j = 0; j < size; ++j) matrix[i * size + j] = nodes[i] == nodes[j] ? 0 : distances[nodes[j]];
-  }
-  for (std::size_t j = 0; j < size; ++j) matrix[(size - 1) * size + j] = matrix[j];
-  for (std::size_t j = 1; j + 1 < size; ++j)
-    if (matrix[j] >= TspRoadNetwork::kNoPath) {
-      tell(kTspIsolatedStop);
-      return 0;
+    for (std::size_t j = i; j + 1 < size; ++j) {
+      const double length = RouteLength(roads, nodes[i], nodes[j], nullptr);
+      matrix[i * size + j] = matrix[j * size + i] = length;
+      if (i == 0 && j > 0 && length >= kNoPath) {
+        tell(kTspIsolatedStop);
+        return 0;
+      }
     }
+  }
+  for (std::size_t j = 0; j < size; ++j) matrix[(size - 1) * size + j] = matrix[j * size + size - 1] = matrix[j];
 
   TspGaOnNetwork ga(matrix, places, progress, generations);
   ga.SetParameters(population, elite, mutants);
@@ -206,14 +251,83 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
   ga.GetBestTour(tour.data());
   PolishTour(matrix, size, tour);
 
-  std::vector<_FPOINT> polyline;
+  // Each leg's route as nodes, its arcs (the shortest between each two
+  // nodes) and their vertices, an arc's first vertex replacing the last one
+  // before it.
+  std::vector<_FPOINT> polyline, vertices;
+  std::vector<int32_t> routeNodes, arcs;
   for (int k = -1; k < n; ++k) {
     if (k >= 0) order.push_back(tour[k]);
     const int from = k < 0 ? -1 : tour[k];
     const int to = k + 1 < n ? tour[k + 1] : n;
-    legs.push_back(roads.Path(nodes[from + 1], nodes[to + 1], route ? &polyline : nullptr));
+    routeNodes.clear();
+    legs.push_back(RouteLength(roads, nodes[from + 1], nodes[to + 1], &routeNodes));
+    arcs.clear();
+    if (route == nullptr || routeNodes.size() < 2 || !roads.NodePathArcs(routeNodes, arcs, 0)) continue;
+    for (int32_t arc : arcs) {
+      vertices.clear();
+      if (!roads.GetArcVertices(arc, vertices)) continue;
+      if (!polyline.empty()) polyline.pop_back();
+      polyline.insert(polyline.end(), vertices.begin(), vertices.end());
+    }
   }
   if (route != nullptr) *route = std::move(polyline);
+  return 1;
+}
+
+int TspRouteSolver::SnapToNetwork(const _FPOINT& point, OrvLayer& network, int* node) {
+  const double width = NetworkWidth(network);
+  double radius = std::min(width * kFirstRadiusShare, kFirstRadiusCap);
+  for (int attempt = 0; attempt < kMaxSnapTries && radius > 0; ++attempt) {
+    if (NearestNode(network, point, radius, node)) return 1;
+    radius *= 10;
+    if (radius >= width) break;
+  }
+  return 0;
+}
+
+int TspRouteSolver::NearestNode(OrvLayer& network, const _FPOINT& p, double r, int* node) {
+  int bestArc = 0, bestSegment = 0;
+  bool onVertex = true;
+  _FPOINT bestPlace;
+  double bestDistance = std::numeric_limits<double>::max();
+  const int arcs = network.GetCount(kOrvKindArc, 1);
+  auto inBox = [&](double x, double y) { return std::abs(x - p.x) <= r && std::abs(y - p.y) <= r; };
+  for (int a = 1; a <= arcs; ++a) {
+    const OrvArcRecord* arc = network.GetArc(a, 0);
+    if (!UsableArc(arc)) continue;
+    if (arc->Bounds[0] > p.x + r || arc->Bounds[2] < p.x - r || arc->Bounds[1] > p.y + r || arc->Bounds[3] < p.y - r)
+      continue;
+    for (int i = 0; i < arc->PointCount; ++i) {
+      const double* v = Vertex(*arc, i);
+      if (!inBox(v[0], v[1])) continue;
+      const double d = std::hypot(v[0] - p.x, v[1] - p.y);
+      if (d < bestDistance) bestDistance = d, bestArc = a, bestSegment = i, onVertex = true;
+    }
+    for (int i = 0; i + 1 < arc->PointCount; ++i) {
+      const double* u = Vertex(*arc, i);
+      const double* v = Vertex(*arc, i + 1);
+      const double dx = v[0] - u[0], dy = v[1] - u[1], length2 = dx * dx + dy * dy;
+      if (length2 <= 0) continue;
+      const double t = ((p.x - u[0]) * dx + (p.y - u[1]) * dy) / length2;
+      if (t <= 0 || t >= 1) continue;  // the vertices answer for the ends
+      const double x = u[0] + t * dx, y = u[1] + t * dy;
+      if (!inBox(x, y)) continue;
+      const double d = std::hypot(x - p.x, y - p.y);
+      if (d < bestDistance) {
+        bestDistance = d, bestArc = a, bestSegment = i, onVertex = false;
+        bestPlace = _FPOINT(x, y, u[2] + t * (v[2] - u[2]));
+      }
+    }
+  }
+  if (bestArc == 0) return 0;
+  const OrvArcRecord* arc = network.GetArc(bestArc, 0);
+  if (onVertex && bestSegment == 0) return *node = arc->N1, 1;
+  if (onVertex && bestSegment == arc->PointCount - 1) return *node = arc->N2, 1;
+  int newArc = 0;
+  const int made = network.SplitArcAt(bestArc, bestSegment, onVertex ? nullptr : &bestPlace, &newArc, kSnapSplitFlags);
+  if (made <= 0) return 0;
+  *node = made;
   return 1;
 }
 

@@ -1,8 +1,9 @@
 // TspRouteSolver: orders chosen survey points into a short round trip from a
 // start point over the road network, the legs measured along the roads, and
-// gives the route as a polyline. The ordering is
-// the genetic algorithm QyTspGa over the network distances between the
-// stops, which are computed from each stop to all others at once.
+// gives the route as a polyline. The stops are snapped onto a copy of the
+// network (splitting its arcs where they fall), the distances between them
+// come from the layer's route search, and the ordering is the genetic
+// algorithm QyTspGa over them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,16 @@ class TspRouteSolver {
   // solved (also when cancelled during the generations), 0 not.
   int SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const std::vector<int>& cities, OrvLayer& network,
                      std::vector<int>& order, std::vector<double>& legs, std::vector<_FPOINT>* route = nullptr);
+
+  // The node of the network at the point: the box searched starts at
+  // min(width / 1000000, 0.001) of the arcs' x extent and grows tenfold, at
+  // most 10 times, until it reaches that width. 1 with the node.
+  int SnapToNetwork(const _FPOINT& point, OrvLayer& network, int* node);
+  // The nearest arc vertex or point on a segment within the box of
+  // half-width radius: an arc's first or last vertex gives its end node,
+  // any other place splits the arc there and gives the node made. 1 with
+  // the node, 0 when nothing lies in the box.
+  int NearestNode(OrvLayer& network, const _FPOINT& point, double radius, int* node);
 
   int generations = 100, population = 100, elite = 20, mutants = 10;
   // Told every failure message (a warning for the user); none by default.

@@ -81,10 +81,17 @@ class OrvLayer::TableLink : public OrvDbLayerLink {
   // A change of a record's cells is a change of its object: the object takes
   // the current time.
   int StampRecord(int objectKind, int32_t record) override { return layer_->StampRecord(objectKind, record, 0); }
-  // Only points are reordered here; the other kinds refuse.
+  // The objects of the kind follow their table's new order.
   int ReorderObjects(int objectKind, int32_t first, int32_t count, const int32_t* permutation) override {
-    if (objectKind != kOrvKindPoint || count < 1) return 0;
-    return layer_->ReorderPoints(first, first + count - 1, permutation);
+    if (count < 1) return 0;
+    const int32_t last = first + count - 1;
+    switch (objectKind) {
+      case kOrvKindArc: return layer_->ReorderArcs(first, last, permutation);
+      case kOrvKindNode: return layer_->ReorderNodes(first, last, permutation);
+      case kOrvKindPolygon: return layer_->ReorderPolygons(first, last, permutation);
+      case kOrvKindPoint: return layer_->ReorderPoints(first, last, permutation);
+      default: return 0;
+    }
   }
 
  private:

@@ -1,6 +1,7 @@
 // The layer by path and by copy: the information-only read of deferred
 // layers, the choice between the XML form (".navex") and the block form by
-// extension, and duplication through a file.
+// extension, and duplication through a file or of the selected objects.
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "foundation/qy_trace.h"
 #include "foundation/qy_unzip.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_cover_quad.h"
+#include "layers/orv_layer_records.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
@@ -137,9 +140,66 @@ OrvLayer* OrvLayer::DupThroughFile(int mode, CFile* file) {
   return copy.release();
 }
 
+namespace {
+
+constexpr int kDupRebuildPolygons = 0x100;
+// Label points, hole flags kept by location, no micro-polygon test, no
+// mixed-origin marks.
+constexpr uint32_t kDupPolygonBuildMode = 0x4C000001u;
+constexpr uint32_t kPolygonSelected = 1;
+constexpr uint32_t kPolygonHole = 8;
+constexpr double kLabelSet = 0, kLabelKept = 2;
+
+// The polygon of the copy takes over the source polygon at its label point:
+// its attribute record, its label point when the source kept one, and the
+// hole mark when the source polygon is a hole or was not selected. 0 when no
+// source polygon lies there.
+int TakeOverSourcePolygon(OrvLayer& copy, int polygon, OrvLayer& source, OrvLayerCoverQuad& cover) {
+  OrvPolygonRecord* made = copy.GetPolygon(polygon, 0);
+  const int from = cover.FindPolygonAt(_FPOINT(made->CP[0], made->CP[1]), nullptr, 0);
+  const OrvPolygonRecord* old = from > 0 ? source.GetPolygon(from, 0) : nullptr;
+  if (old == nullptr) return 0;
+  if (old->CP[2] == kLabelKept) std::copy(old->CP, old->CP + 3, made->CP);
+  if ((old->Flag & kPolygonHole) || !(old->Flag & kPolygonSelected)) made->Flag = kPolygonHole;
+  if (OrvDb* table = copy.GetKindDb(kOrvKindPolygon)) table->CopyRecordFrom(polygon, from, source.GetKindDb(kOrvKindPolygon));
+  return 1;
+}
+
+// The copy's polygons built again from its arcs, each taking over the
+// source polygon it lies in, and so its islands.
+void RebuildCopiedPolygons(OrvLayer& copy, OrvLayer& source) {
+  if (!copy.BuildPolygons(0, 1, 1, nullptr, kDupPolygonBuildMode, nullptr)) return;
+  OrvLayerCoverQuad cover;
+  cover.BuildPolygons(&source);
+  const int count = copy.GetCount(kOrvKindPolygon, 1);
+  for (int polygon = 1; polygon <= count; ++polygon) {
+    OrvPolygonRecord* made = copy.GetPolygon(polygon, 0);
+    if (made == nullptr || made->Valid != 1) continue;
+    if (made->CP[2] > kLabelSet && !TakeOverSourcePolygon(copy, polygon, source, cover)) made->Flag = kPolygonHole;
+    const std::vector<int32_t> islands(made->PCH, made->PCH + (made->PCH ? made->ChildCount : 0));
+    for (const int32_t island : islands) {
+      OrvPolygonRecord* child = copy.GetPolygon(island, 0);
+      if (child == nullptr || child->Valid != 1 || (child->Flag & kPolygonHole)) continue;
+      _FPOINT label;
+      if (!(child->CP[2] > kLabelSet) && copy.ComputeLabelPoint(island, &label, 0, 0)) {
+        child->CP[0] = label.x, child->CP[1] = label.y, child->CP[2] = 1;
+      }
+      if (child->CP[2] > kLabelSet) TakeOverSourcePolygon(copy, island, source, cover);
+    }
+  }
+}
+
+}  // namespace
+
 OrvLayer* OrvLayer::Dup(int mode) {
   if (GetLoadState() == 1) LoadDeferred(0, nullptr);
-  if ((mode & 3) == 2) return CopySelectedToNewLayer();
+  if ((mode & 3) == 2) {
+    OrvLayer* copy = CopySelectedToNewLayer();
+    if (copy != nullptr && (mode & kDupRebuildPolygons) && copy->GetCount(kOrvKindPolygon, 1) > 0 &&
+        GetPolType() == 0 && copy->GetPolType() == 0)
+      RebuildCopiedPolygons(*copy, *this);
+    return copy;
+  }
   if (mode == 0) {
     QyMemFile memory;
     if (OrvLayer* copy = DupThroughFile(mode, &memory)) return copy;

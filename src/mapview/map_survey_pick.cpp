@@ -62,19 +62,11 @@ bool StartChooser(MapCtrlView& view, const OrvLayer& survey, MapRecordPane& pane
 }  // namespace
 
 std::vector<int> SurveyPointsNear(const OrvLayer& layer, const _FPOINT& at, double halfX, double halfY) {
-  std::vector<std::pair<double, int>> hits;
-  if (halfX <= 0 || halfY <= 0) return {};
-  const int count = layer.GetCount(kOrvKindPoint, 1);
-  for (int n = 1; n <= count; ++n) {
-    const OrvPointRecord* point = layer.GetPoint(n, 0);
-    if (point == nullptr || !point->Valid) continue;
-    const double dx = (point->P[0] - at.x) / halfX, dy = (point->P[1] - at.y) / halfY;
-    const double distance = dx * dx + dy * dy;
-    if (distance <= 1) hits.push_back({distance, n});
-  }
-  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<int> points;
-  for (const auto& hit : hits) points.push_back(hit.second);
+  if (halfX <= 0 || halfY <= 0) return points;
+  std::vector<double> distances;
+  std::vector<_FPOINT> positions;
+  layer.PointsNear(at, _FPOINT(halfX, halfY), points, distances, positions);
   return points;
 }
 

@@ -15,7 +15,7 @@ constexpr unsigned kPickSkipPolygon = 1u << 30;
 constexpr unsigned kPickNothing = 1u << 31;
 
 // The valid points of the layer within the ellipse of the half sizes around
-// the point, nearest first (point numbers).
+// the point, nearest first (point numbers), by the layer's PointsNear.
 std::vector<int> SurveyPointsNear(const OrvLayer& layer, const _FPOINT& at, double halfX, double halfY);
 
 // 1 when a record was made current, else 0 (the click goes on to the

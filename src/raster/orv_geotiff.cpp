@@ -24,7 +24,6 @@ constexpr uint16_t kKeyRasterType = 1025;
 constexpr uint16_t kKeyGeographicType = 2048;
 constexpr uint16_t kKeyProjectedType = 3072;
 constexpr uint16_t kKeyProjectedCitation = 3073;
-constexpr uint16_t kKeyGeodeticDatum = 2050;
 constexpr uint16_t kKeyOriginLongitude = 3080;
 constexpr uint16_t kKeyOriginLatitude = 3081;
 constexpr uint16_t kKeyProjection = 3074;
@@ -69,55 +68,11 @@ void SortKeyEntries(std::vector<uint16_t>* directory) {
   std::memcpy(directory->data() + 4, entries.data(), entries.size() * sizeof(Entry));
 }
 
-struct GeoKeys {
-  int modelType = 0;
-  int rasterType = 1;
-  int geographic = 0;
-  int projected = 0;
-  int datumCode = 0;
-  int coordTrans = 0;
-  // A user-defined projection's natural origin, offsets and scale, from the
-  // double parameters.
-  double originLongitude = 0, originLatitude = 0, falseEasting = 0, falseNorthing = 0, scale = 0;
-};
-
 // The datum of a GeogGeodeticDatumGeoKey: 0 Tokyo, 1 JGD2000 (and WGS 84), 2 JGD2011.
 int DatumOfCode(int code) {
   if (code == 6301) return 0;
   if (code == 6668 || code == 1128 || code == 6697) return 2;
   return 1;
-}
-
-GeoKeys ReadKeys(TIFF* tiff) {
-  GeoKeys keys;
-  uint32_t count = 0;
-  uint16_t* directory = nullptr;
-  if (!TIFFGetField(tiff, kTagKeyDirectory, &count, &directory) || count < 4 || !directory) return keys;
-  const uint32_t entries = directory[3];
-  uint32_t doubleCount = 0;
-  double* doubles = nullptr;
-  if (!TIFFGetField(tiff, kTagDoubleParams, &doubleCount, &doubles) || !doubles) doubleCount = 0;
-  for (uint32_t i = 0; i < entries && 4 + 4 * i + 3 < count; ++i) {
-    const uint16_t* key = directory + 4 + 4 * i;
-    if (key[1] == kTagDoubleParams && key[2] == 1 && key[3] < doubleCount) {
-      if (key[0] == kKeyOriginLongitude) keys.originLongitude = doubles[key[3]];
-      if (key[0] == kKeyOriginLatitude) keys.originLatitude = doubles[key[3]];
-      if (key[0] == kKeyFalseEasting) keys.falseEasting = doubles[key[3]];
-      if (key[0] == kKeyFalseNorthing) keys.falseNorthing = doubles[key[3]];
-      if (key[0] == kKeyScaleAtOrigin) keys.scale = doubles[key[3]];
-    }
-    if (key[1] != 0) continue;  // the other values held in other tags are not needed here
-    switch (key[0]) {
-      case kKeyModelType: keys.modelType = key[3]; break;
-      case kKeyRasterType: keys.rasterType = key[3]; break;
-      case kKeyGeographicType: keys.geographic = key[3]; break;
-      case kKeyProjectedType: keys.projected = key[3]; break;
-      case kKeyGeodeticDatum: keys.datumCode = key[3]; break;
-      case kKeyCoordTrans: keys.coordTrans = key[3]; break;
-      default: break;
-    }
-  }
-  return keys;
 }
 
 }  // namespace
@@ -241,50 +196,49 @@ int ReadGeoTiffInfo(TIFF* tiff, GeoTiffReadInfo* info) {
 }
 
 int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* block, double* rotation) {
-  uint32_t count = 0;
-  double* values = nullptr;
+  // The tags and keys come from the one GeoTIFF reader; a file it does not
+  // trust is not placed.
+  GeoTiffReadInfo keys;
+  if (ReadGeoTiffInfo(tiff, &keys) != 0) return 0;
   // The map position of pixel corner (column, row): x = a col + b row + c,
   // y = d col + e row + f.
   double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-  if (TIFFGetField(tiff, kTagTransformation, &count, &values) && count >= 16 && values) {
-    a = values[0], b = values[1], c = values[3], d = values[4], e = values[5], f = values[7];
+  if (keys.TransformationRead) {
+    const double* m = keys.Transformation;
+    a = m[0], b = m[1], c = m[3], d = m[4], e = m[5], f = m[7];
   } else {
-    double* scale = nullptr;
-    uint32_t scaleCount = 0;
-    if (!TIFFGetField(tiff, kTagTiepoint, &count, &values) || count < 6 || !values) return 0;
-    if (!TIFFGetField(tiff, kTagPixelScale, &scaleCount, &scale) || scaleCount < 2 || !scale) return 0;
-    a = scale[0], e = -scale[1];
-    c = values[3] - values[0] * a;
-    f = values[4] - values[1] * e;
+    if (!keys.TiePointRead || !keys.PixelScaleRead) return 0;
+    a = keys.PixelScale.x, e = -keys.PixelScale.y;
+    c = keys.TieModel.x - keys.TieRaster.x * a;
+    f = keys.TieModel.y - keys.TieRaster.y * e;
   }
-  const GeoKeys keys = ReadKeys(tiff);
-  if (keys.rasterType == kPixelIsPoint) {
+  if (keys.RasterType == kPixelIsPoint) {
     // The tie point names a pixel's centre: its corner lies half a pixel up and left.
     c -= (a + b) / 2;
     f -= (d + e) / 2;
   }
   int flags = kGeoPosition;
-  const int code = keys.modelType == kModelGeographic ? GeoTiffDegreeSystemCode(keys.geographic, keys.projected)
-                                                      : keys.projected;
+  const int code = keys.ModelType == kModelGeographic ? GeoTiffDegreeSystemCode(keys.GeographicType, keys.ProjectedCSType)
+                                                      : keys.ProjectedCSType;
   int south = 0;
-  if (keys.modelType != kModelGeographic && code == kUserDefined) {
+  if (keys.ModelType != kModelGeographic && code == kUserDefined) {
     // A transverse Mercator of a plane zone's origin is that zone; with its
     // scale and offsets it may also be a UTM zone or the block's own
     // projection. The datum: the geographic code's, else the datum key's.
-    const int geographicDatum = GeographicCodeDatum(keys.geographic);
-    const int datum = geographicDatum >= 0 && keys.geographic != 4326 ? geographicDatum : DatumOfCode(keys.datumCode);
-    const GeoTiffTransverseMercator tm{keys.originLongitude, keys.originLatitude, keys.falseEasting, keys.falseNorthing,
-                                       keys.scale};
-    if (keys.coordTrans == kCoordTransTransverseMercator && keys.scale > 0 &&
+    const int geographicDatum = GeographicCodeDatum(keys.GeographicType);
+    const int datum = geographicDatum >= 0 && keys.GeographicType != 4326 ? geographicDatum : DatumOfCode(keys.GeodeticDatum);
+    const GeoTiffTransverseMercator tm{keys.NatOriginLong, keys.NatOriginLat, keys.FalseEasting, keys.FalseNorthing,
+                                       keys.ScaleAtNatOrigin};
+    if (keys.CoordTrans == kCoordTransTransverseMercator && keys.ScaleAtNatOrigin > 0 &&
         ApplyUserTransverseMercator(*block, tm, datum, south))
       flags |= kGeoDatum | kGeoSystem;
-    else if (ApplyGeoKeyCodeToBlock(*block, code, keys.originLongitude, keys.originLatitude, datum, south) &&
+    else if (ApplyGeoKeyCodeToBlock(*block, code, keys.NatOriginLong, keys.NatOriginLat, datum, south) &&
              block->RectKei > 0)
       flags |= kGeoDatum | kGeoSystem;
   } else if (code && SystemFromCode(code, block, &south)) {
     flags |= kGeoDatum | kGeoSystem;
   } else {
-    block->Type = keys.modelType == kModelGeographic ? kCoordDegrees : kCoordPlane;
+    block->Type = keys.ModelType == kModelGeographic ? kCoordDegrees : kCoordPlane;
   }
   CoordPoint* corners = block->Type == kCoordDegrees ? block->DegQP : block->RectQP;
   const double w = width, h = height;

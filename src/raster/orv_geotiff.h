@@ -43,10 +43,11 @@ inline constexpr int kGeoPosition = 1;
 inline constexpr int kGeoDatum = 2;
 inline constexpr int kGeoSystem = 4;
 
-// Reads the keys of the open TIFF for a picture of width x height into the
-// block (type, datum, zones, the corner points; corner mode for a rotated
-// transformation; southern UTM northings below 0); 0 when the file carries
-// no model placement.
+// Places a picture of width x height of the open TIFF by the tags and keys
+// ReadGeoTiffInfo reads: into the block go type, datum, zones, the corner
+// points (corner mode for a rotated transformation; southern UTM northings
+// below 0); 0 when the file carries no model placement or ReadGeoTiffInfo
+// does not trust it.
 int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* block, double* rotation);
 // Writes the placement and the system of the block for a picture of width x
 // height; nothing for paper or unplaced systems. Codes follow the "GeoTiff"

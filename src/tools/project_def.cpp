@@ -512,7 +512,9 @@ OrvBase* CopyThroughBinary(OrvBase& source, OrvBase* fresh) {
 }
 
 OrvMgr* DuplicateProject(OrvMgr& project) {
-  return static_cast<OrvMgr*>(CopyThroughBinary(project, new OrvMgr(1)));
+  // Every section, the members kept in files of their own carried inline.
+  constexpr uint32_t kAllSections = 0xFFFFFFFFu;
+  return project.DuplicateWithMode(1, kAllSections);
 }
 
 OrvDb* DuplicateTable(OrvDb& table) { return static_cast<OrvDb*>(CopyThroughBinary(table, new OrvDb)); }

@@ -87,8 +87,8 @@ int AddDefinedField(OrvMgr& project, OrvDb& table, int typeCode, const std::u16s
 // copy, or null when saving or loading fails.
 OrvBase* CopyThroughBinary(OrvBase& source, OrvBase* fresh);
 
-// A copy of the project through its binary form, owning its tables; null
-// when the copy fails.
+// A whole copy of the project (OrvMgr::DuplicateWithMode, self-contained);
+// null when the copy fails.
 OrvMgr* DuplicateProject(OrvMgr& project);
 // A copy of the table through its binary form (owned by the caller), or null.
 OrvDb* DuplicateTable(OrvDb& table);

@@ -184,4 +184,31 @@ TEST_F(IOSchemaTest, ShapefileWriterNamesTheSetAfterTheSchema) {
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("other.dbf")));
 }
 
+// With a schema the layer's deleted records go before the set is written:
+// the layer is packed, and the set holds the points that are left.
+TEST_F(IOSchemaTest, ShapefileWriterWithASchemaPacksTheLayerFirst) {
+  const std::string path = scratch.Path("two.geojson");
+  std::ofstream(path) << R"({"type":"FeatureCollection","features":[)"
+                         R"({"type":"Feature","properties":{"氏名":"山田"},"geometry":{"type":"Point","coordinates":[139,35]}},)"
+                         R"({"type":"Feature","properties":{"氏名":"佐藤"},"geometry":{"type":"Point","coordinates":[139.1,35]}}]})";
+  GeoJsonImport importer;
+  ASSERT_EQ(importer.ImportFile(plat::FromUtf8(path), nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(layer->GetCount(kOrvKindPoint, 1), 2);
+  layer->DeletePoint(1);
+  layer->SetTitle(u"survey");
+  ShpExport writer;
+  writer.SetSchemaPath(Schema("<PntFieldDef><OrvName>氏名</OrvName><DestName>NAME</DestName></PntFieldDef>"
+                              "<LayerTitle><OrvName>survey</OrvName><DestName>packed</DestName></LayerTitle>"));
+  ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("target.shp")), layer.get(), 0x1701), 1);
+  ASSERT_TRUE(std::filesystem::exists(scratch.Path("packed.shp")));
+  EXPECT_EQ(layer->GetCount(kOrvKindPoint, 1), 1) << "the deleted point is gone from the layer";
+  EXPECT_EQ(layer->GetKindDb(kOrvKindPoint)->CellText(0, 1), u"佐藤");
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  OgrTable table = ReadWithOgr(scratch.Path("packed.shp"), scratch.Path("packed.csv"));
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0]["NAME"], "佐藤");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// Patrol tours over a road network: network distances against networkx's
-// shortest paths, tours of 8 stops against the optimum by brute force, the
+// Patrol tours over a road network: the layer's route lengths against
+// networkx's shortest paths, tours of 8 stops against the optimum by brute
+// force, stops snapped onto the middle of arcs, the
 // leg lengths, and the refusals (too many or too few stops, a stop far from
 // any road, a stop cut off from the rest), with the layer left as it was.
 #include "gps/tsp_route_solver.h"
@@ -14,7 +15,6 @@
 
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
-#include "gps/tsp_road_network.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 
@@ -51,11 +51,9 @@ double TourLength(const std::vector<double>& m, int size, const std::vector<int>
   return total + m[(tour.back() + 1) * size + 0];
 }
 
-TEST(TspRoadNetwork, DistancesEqualNetworkxShortestPaths) {
+TEST(TspRouteSolver, RouteLengthsEqualNetworkxShortestPaths) {
   OrvLayer roads;
   BuildStreets(roads);
-  TspRoadNetwork network(roads);
-  network.Build();
   TestScratch scratch;
   std::ofstream edges(scratch.Path("edges.txt"));
   edges.precision(17);
@@ -80,21 +78,55 @@ TEST(TspRoadNetwork, DistancesEqualNetworkxShortestPaths) {
   const std::string out = RunCommand("/usr/bin/python3 '" + scratch.Path("paths.py") + "' '" +
                                      scratch.Path("edges.txt") + "' " + std::to_string(source));
   ASSERT_FALSE(out.empty()) << "networkx gave nothing";
-  std::vector<double> distances;
-  network.Distances(source, distances);
   std::istringstream lines(out);
   int node = 0, compared = 0;
   double expected = 0;
   while (lines >> node >> expected) {
-    ASSERT_LT(node, network.NodeCount());
-    EXPECT_NEAR(distances[node], expected, 1e-6) << "node " << node;
+    ASSERT_LE(node, roads.GetCount(kOrvKindNode, 1));
+    std::vector<int32_t> nodes;
+    double cost = -1;
+    ASSERT_EQ(roads.FindRoute(source, node, nodes, &cost, -1, 0, 0, 0, 0, 0), 1) << "node " << node;
+    EXPECT_NEAR(cost, expected, 1e-6) << "node " << node;
     ++compared;
   }
-  EXPECT_EQ(compared, 36);
   // Every node of the grid is reached.
-  int reached = 0;
-  for (double d : distances) reached += d < TspRoadNetwork::kNoPath;
-  EXPECT_EQ(reached, 36);
+  EXPECT_EQ(compared, 36);
+}
+
+// A stop in the middle of a street splits that street (in the solver's
+// copy): its node lies on the street, and the two halves add up to the
+// street's length.
+TEST(TspRouteSolver, AStopOnTheMiddleOfAStreetSplitsIt) {
+  OrvLayer roads;
+  BuildStreets(roads);
+  const int arcs = roads.GetCount(kOrvKindArc, 1);
+  TspRouteSolver solver;
+  int node = 0;
+  ASSERT_EQ(solver.SnapToNetwork({130, 5, 0}, roads, &node), 1);
+  EXPECT_EQ(roads.GetCount(kOrvKindArc, 1), arcs + 1);
+  const OrvNodeRecord* made = roads.GetNode(node, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NEAR(made->P[0], 130, 1e-9);
+  EXPECT_NEAR(made->P[1], 0, 1e-9);
+  std::vector<int32_t> nodes;
+  double west = 0, east = 0;
+  const int corner = [&] {
+    int found = 0;
+    EXPECT_EQ(solver.NearestNode(roads, {100, 0, 0}, 1, &found), 1);
+    return found;
+  }();
+  const int next = [&] {
+    int found = 0;
+    EXPECT_EQ(solver.NearestNode(roads, {200, 0, 0}, 1, &found), 1);
+    return found;
+  }();
+  EXPECT_EQ(roads.GetCount(kOrvKindArc, 1), arcs + 1) << "street ends split nothing";
+  ASSERT_EQ(roads.FindRoute(corner, node, nodes, &west, -1, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(roads.FindRoute(node, next, nodes, &east, -1, 0, 0, 0, 0, 0), 1);
+  EXPECT_NEAR(west, 30, 1e-9);
+  EXPECT_NEAR(east, 70, 1e-9);
+  // Nothing within reach of a place far from every street.
+  EXPECT_EQ(solver.SnapToNetwork({9000, 9000, 0}, roads, &node), 0);
 }
 
 TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
@@ -106,17 +138,25 @@ TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
   AddStops(points, StopPlaces(), stops);
   const _FPOINT start(240, 410, 0);
 
-  // The distance matrix by the same snapping, and the best tour by trying
-  // every order.
-  TspRoadNetwork network(roads);
-  std::vector<int> nodes{network.Snap(start)};
-  for (const _FPOINT& p : StopPlaces()) nodes.push_back(network.Snap(p));
-  network.Build();
+  // The distance matrix by the same snapping (on streets of their own), and
+  // the best tour by trying every order.
+  OrvLayer network;
+  BuildStreets(network);
+  TspRouteSolver snapper;
+  std::vector<int> nodes(1);
+  ASSERT_EQ(snapper.SnapToNetwork(start, network, &nodes[0]), 1);
+  for (const _FPOINT& p : StopPlaces()) {
+    nodes.push_back(0);
+    ASSERT_EQ(snapper.SnapToNetwork(p, network, &nodes.back()), 1);
+  }
   const int size = static_cast<int>(nodes.size()) + 1;
   nodes.push_back(nodes[0]);
   std::vector<double> m(static_cast<std::size_t>(size * size));
   for (int i = 0; i < size; ++i)
-    for (int j = 0; j < size; ++j) m[i * size + j] = network.Path(nodes[i], nodes[j], nullptr);
+    for (int j = 0; j < size; ++j) {
+      std::vector<int32_t> route;
+      ASSERT_EQ(network.FindRoute(nodes[i], nodes[j], route, &m[i * size + j], -1, 0, 0, 0, 0, 0), 1);
+    }
   std::vector<int> perm(8);
   std::iota(perm.begin(), perm.end(), 0);
   double best = 1e300;

@@ -108,6 +108,14 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+int SortByTagDescending(OrvLayer& layer, int kind) {
+  const int field = 0, descending = 1;
+  const std::string first = Tag(layer, kind, 1);
+  if (!layer.GetKindDb(kind)->SortRecords(&field, &descending, 1)) return 0;
+  // The first object is another one now.
+  return Tag(layer, kind, 1) != first ? 1 : 0;
+}
+
 TEST(OrvLayerReorder, EveryKindMovesWithItsRowsAndReferences) {
   struct Case {
     const char* name;
@@ -131,6 +139,11 @@ TEST(OrvLayerReorder, EveryKindMovesWithItsRowsAndReferences) {
          const int32_t order[] = {4, 3};
          return l.ReorderPoints(3, 4, order);
        }},
+      // Sorting a kind's table (by its tags, last first) moves the objects.
+      {"sort the arc table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindArc); }},
+      {"sort the node table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindNode); }},
+      {"sort the polygon table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindPolygon); }},
+      {"sort the point table", [](OrvLayer& l) { return SortByTagDescending(l, kOrvKindPoint); }},
       {"move an arc up", [](OrvLayer& l) { return l.MoveRecord(kOrvKindArc, 2, 6); }},
       {"move a node down", [](OrvLayer& l) { return l.MoveRecord(kOrvKindNode, 5, 1); }},
       {"move a point to the end", [](OrvLayer& l) { return l.MoveRecord(kOrvKindPoint, 1, -1); }},

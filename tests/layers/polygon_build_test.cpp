@@ -530,4 +530,41 @@ TEST(PolygonBuild, CopySelectedBringsRingsWhole) {
   EXPECT_EQ(layer.CountFlagged(kOrvKindNode, kOrvFlagSelected), 0);
 }
 
+// Duplicating the selection with the polygons built again: the copy's
+// polygons come from its arcs and take over the source polygon each lies
+// in, its record with it; the island, whose source polygon was not
+// selected, becomes a hole.
+TEST(PolygonBuild, DupOfTheSelectionBuildsItsPolygonsAgain) {
+  OrvLayer layer;
+  BuildTwoSquares(layer);
+  OrvDb* names = layer.GetKindDb(kOrvKindPolygon);
+  names->AddFieldNamed(0, u"名前", 0, 16);
+  names->SetRecordCount(3);
+  const char16_t* given[] = {u"左", u"右", u"島"};
+  for (int p = 1; p <= 3; ++p) names->SetCellParsed(0, p, given[p - 1], 0);
+  layer.GetPolygon(1, 1)->Flag |= kOrvFlagSelected;
+  std::unique_ptr<OrvLayer> copy(layer.Dup(0x102));
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->GetCount(kOrvKindPolygon, 1), 2);
+  EXPECT_EQ(copy->GetCount(kOrvKindPolygon, 0), 1) << "the island is a hole";
+  OrvDb* copied = copy->GetKindDb(kOrvKindPolygon);
+  std::map<std::u16string, uint32_t> flags;
+  for (int p = 1; p <= 2; ++p) {
+    const OrvPolygonRecord* r = copy->GetPolygon(p, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GT(r->CP[2], 0) << "a label point for polygon " << p;
+    flags[copied->CellText(0, p)] = r->Flag;
+  }
+  ASSERT_EQ(flags.size(), 2u);
+  ASSERT_EQ(flags.count(u"左"), 1u);
+  ASSERT_EQ(flags.count(u"島"), 1u);
+  EXPECT_EQ(flags[u"左"] & kOrvFlagHole, 0u);
+  EXPECT_EQ(flags[u"島"], kOrvFlagHole);
+  EXPECT_NEAR(copy->GetPolygonArea(1, 1, 0) + copy->GetPolygonArea(2, 1, 0), 100, 1e-9);
+  // Without 0x100 the copied polygons stay as the copy made them.
+  std::unique_ptr<OrvLayer> plain(layer.Dup(2));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->GetKindDb(kOrvKindPolygon)->CellText(0, 1), u"左");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wtiff.h"
 #include "../support/run_command.h"
@@ -130,6 +131,54 @@ TEST_F(WTiffGeoInfo, WhatIsNoTiffAnswersZero) {
   OrvImage image;
   EXPECT_EQ(OrvWTiffReadGeoInfo(Wide("text.tif"), &image, nullptr), 0);
   EXPECT_EQ(OrvWTiffReadGeoInfo(Wide("missing.tif"), &image, nullptr), 0);
+}
+
+// The layer places itself by the keys the one GeoTIFF key reader reads: a
+// page tied in zone IX (EPSG 6677) is placed there, and the same page with
+// a key whose value lies past the double parameters is not trusted at all.
+TEST_F(WTiffGeoInfo, TheLayerIsPlacedOnlyByKeysTheKeyReaderTrusts) {
+  auto write = [&](const std::string& name, bool damaged) {
+    TiffPtr tiff(OpenQuietTiff(Wide(name), "w"));
+    ASSERT_TRUE(tiff);
+    TIFF* t = tiff.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const double tie[6] = {0, 0, 0, -12000, 36000, 0}, scale[3] = {2, 3, 0}, doubles[1] = {0};
+    TIFFSetField(t, kTagTiepoint, 6, tie);
+    TIFFSetField(t, kTagPixelScale, 3, scale);
+    const uint16_t keys[16] = {1, 1, 0, 3, 1024, 0, 1, 1, 1025, 0, 1, 1, 3072, 0, 1, 6677};
+    const uint16_t bad[20] = {1, 1, 0, 4, 1024, 0, 1, 1, 1025, 0, 1, 1, 3072, 0, 1, 6677, 3082, kTagDoubleParams, 1, 9};
+    if (damaged) {
+      TIFFSetField(t, kTagKeyDirectory, 20, bad);
+      TIFFSetField(t, kTagDoubleParams, 1, doubles);
+    } else {
+      TIFFSetField(t, kTagKeyDirectory, 16, keys);
+    }
+    uint8_t row[4] = {1, 2, 3, 4};
+    for (uint32_t y = 0; y < 2; ++y) TIFFWriteScanline(t, row, y, 0);
+  };
+  write("sound.tif", false);
+  write("damaged.tif", true);
+  OrvWTiff sound;
+  ASSERT_GT(sound.Open(Wide("sound.tif")), 0);
+  EXPECT_EQ(sound.IsPlaced(), 1);
+  EXPECT_EQ(sound.GetBlock().Type, kCoordPlane);
+  EXPECT_EQ(sound.GetBlock().RectKei, 9);
+  EXPECT_EQ(sound.GetBlock().JGD, 2);
+  EXPECT_NEAR(sound.GetBlock().RectQP[1].x, -12000, 1e-9);
+  EXPECT_NEAR(sound.GetBlock().RectQP[1].y, 36000, 1e-9);
+  EXPECT_NEAR(sound.GetBlock().RectQP[3].x, -11992, 1e-9);
+  EXPECT_NEAR(sound.GetBlock().RectQP[3].y, 35994, 1e-9);
+  OrvWTiff damaged;
+  ASSERT_GT(damaged.Open(Wide("damaged.tif")), 0);
+  EXPECT_EQ(damaged.IsPlaced(), 0);
+  EXPECT_EQ(damaged.GetGeoTiffInfo(), nullptr);
+  TiffPtr tiff(OpenQuietTiff(Wide("damaged.tif"), "r"));
+  CoordBlock block{};
+  EXPECT_EQ(ReadGeoTiffKeys(tiff.get(), 4, 2, &block, nullptr), 0);
 }
 
 }  // namespace

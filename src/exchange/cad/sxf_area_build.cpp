@@ -1,9 +1,10 @@
 // The area step of layer building: each ring of the sheet's filled areas
-// becomes an arc of the "-POL" layer of its SXF layer, and each ring arc a
-// polygon with the fill style, colour and hatch name of its area. A hole
-// ring's polygon lies inside the polygon of the outer ring before it.
+// becomes an arc of the "-POL" layer of its SXF layer; the layer's polygon
+// builder makes the polygons of those arcs, and each takes the fill style,
+// colour and hatch name of the area its first arc came from.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -27,6 +28,9 @@ namespace polygon_field {
 constexpr int kLayer = 0, kStyle = 1, kColor = 2, kHatch = 3, kFigure = 4, kFid = 5;
 }
 constexpr int kHoleStyle = -1;
+// Polygons of an import: no label-point pass, the rasteriser by default, TM
+// the number of the former polygon.
+constexpr uint32_t kPolygonBuildMode = 0x80100000u;
 constexpr char16_t kAreaControl[] = u"Area_control";
 constexpr char16_t kBackgroundColourParam[] = u"SXF背景色";
 
@@ -160,6 +164,10 @@ class AreaStep {
         for (int v = 0; v < record->PointCount; ++v) record->AP[3 * v + 2] = height;
     }
     table->SetCellInt(arc_field::kFid, arc, ring.fid);
+    // The ring's side: right of an outer ring, left of a hole.
+    const bool hole = ring.fillStyle == kHoleStyle;
+    record->RA = hole ? 0 : index + 1;
+    record->LA = hole ? index + 1 : 0;
     layer->UpdateArcBounds(record);
     rings_[layer].push_back(RingArc{arc, index});
   }
@@ -177,20 +185,47 @@ class AreaStep {
   }
 
   // One polygon per ring arc, holes nested in the outer ring before them.
+  // The layer's polygons from its ring arcs by the layer's polygon builder;
+  // each polygon takes the fields of the ring its first boundary arc came
+  // from (a hole ring's polygon is marked a hole), a polygon of no ring
+  // only Style -1.
   void BuildPolygons(OrvLayer* layer) {
     layer->RebuildNodes(0, nullptr);
-    int outer = 0;
-    for (const RingArc& entry : rings_[layer]) {
-      const _AreaSt& ring = areas_[entry.ring];
-      const bool hole = ring.fillStyle == kHoleStyle;
-      const int32_t arc = entry.arc;
-      const int polygon = layer->AddPolygon(&arc, 1, 0, hole ? outer : 0, 0);
-      if (polygon <= 0) continue;
-      if (hole && outer > 0) {
-        layer->SetRecordFlags(kOrvKindPolygon, polygon, 0, kOrvFlagHole);
-      } else if (!hole) {
-        outer = polygon;
+    std::unordered_map<int, int> ringOfArc;
+    for (const RingArc& entry : rings_[layer]) ringOfArc[entry.arc] = entry.ring;
+    OrvLayer::BuildPolygonsStats stats;
+    layer->BuildPolygons(0, 1, 1, &stats, kPolygonBuildMode, nullptr);
+    const int count = layer->GetCount(kOrvKindPolygon, 1);
+    // The ring a polygon's first boundary arc came from, -1 for none.
+    auto ringOf = [&](int polygon) {
+      const OrvPolygonRecord* record = layer->GetPolygon(polygon, 0);
+      if (record == nullptr || record->BoundaryCount < 1 || record->PBA == nullptr) return -1;
+      const auto found = ringOfArc.find(std::abs(record->PBA[0]));
+      return found == ringOfArc.end() ? -1 : found->second;
+    };
+    // The polygons follow the order of their areas in the sheet (those of no
+    // area last), so that they are drawn as the sheet draws its areas.
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    std::vector<int> rank(static_cast<size_t>(count) + 1);
+    for (int polygon = 1; polygon <= count; ++polygon) {
+      order[static_cast<size_t>(polygon - 1)] = polygon;
+      const int ring = ringOf(polygon);
+      rank[static_cast<size_t>(polygon)] = ring < 0 ? areas_.GetSize() : ring;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
+    });
+    if (count > 1 && !std::is_sorted(order.begin(), order.end())) layer->ReorderPolygons(1, count, order.data());
+    for (int polygon = 1; polygon <= count; ++polygon) {
+      const OrvPolygonRecord* record = layer->GetPolygon(polygon, 0);
+      if (record == nullptr || record->BoundaryCount < 1 || record->PBA == nullptr) continue;
+      const auto found = ringOfArc.find(std::abs(record->PBA[0]));
+      if (found == ringOfArc.end()) {
+        layer->GetKindDb(kOrvKindPolygon)->SetCellInt(polygon_field::kStyle, polygon, kHoleStyle);
+        continue;
       }
+      const _AreaSt& ring = areas_[found->second];
+      if (ring.fillStyle == kHoleStyle) layer->SetRecordFlags(kOrvKindPolygon, polygon, 0, kOrvFlagHole);
       SetPolygonFields(layer, polygon, ring);
     }
     layer->StampAllRecords(0);

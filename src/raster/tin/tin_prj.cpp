@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "crs/coord_info.h"
 #include "crs/plane_converter.h"
+#include "crs/shp_prj.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -60,26 +60,6 @@ std::string TransverseMercator(const std::string& name, const DatumText& d, cons
          "],UNIT[\"Meter\",1.0]]";
 }
 
-// The decimal integer right after the key word, or -1.
-int NumberAfter(const std::string& text, const char* key) {
-  const size_t at = text.find(key);
-  if (at == std::string::npos) return -1;
-  const char* digits = text.c_str() + at + std::strlen(key);
-  if (*digits < '0' || *digits > '9') return -1;
-  return std::atoi(digits);
-}
-
-// The number after the comma that follows the quoted key, when there is one.
-bool ValueAfter(const std::string& text, const char* key, double* value) {
-  const size_t at = text.find(key);
-  if (at == std::string::npos) return false;
-  const size_t comma = text.find(',', at);
-  if (comma == std::string::npos) return false;
-  char* end = nullptr;
-  *value = std::strtod(text.c_str() + comma + 1, &end);
-  return end != text.c_str() + comma + 1;
-}
-
 }  // namespace
 
 std::string TinBuildPrjText(CoordInfo& system) {
@@ -103,44 +83,24 @@ std::string TinBuildPrjText(CoordInfo& system) {
 }
 
 void TinApplyPrjText(const std::string& raw, CoordBlock* block) {
-  std::string text = raw.substr(0, std::min<size_t>(raw.find('\0'), raw.size()));
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  });
-  auto has = [&](const char* key) { return text.find(key) != std::string::npos; };
-  if (has("JGD_2024") || has("JGD2024"))
-    block->JGD = 3;
-  else if (has("JGD_2011") || has("JGD2011"))
-    block->JGD = 2;
-  else if (has("JGD_2000") || has("JGD2000") || has("WGS_1984") || has("WGS 1984"))
-    block->JGD = 1;
-  else if (has("TOKYO"))
-    block->JGD = 0;
-  if (has("JAPAN_ZONE_")) {
-    const int zone = NumberAfter(text, "JAPAN_ZONE_");
-    if (zone >= 1 && zone <= 19) {
-      block->Type = kCoordPlane;
-      block->RectKei = zone;
-    }
+  const std::string text = raw.substr(0, std::min<size_t>(raw.find('\0'), raw.size()));
+  CoordInfo system;
+  system.SetBlock(*block);
+  ShpPrj prj;
+  if (prj.ParseWkt(plat::FromUtf8(text), &system) != 0) {
+    *block = system.GetBlock();
     return;
   }
-  if (has("UTM_ZONE_")) {
-    const int zone = NumberAfter(text, "UTM_ZONE_");
-    if (zone >= 1 && zone <= 60) {
-      block->Type = kCoordPlane;
-      block->RectKei = 0;
-      block->UtmZone = zone;
-    }
-    return;
-  }
-  block->Type = kCoordDegrees;
-  double latitude, meridian;
-  if (ValueAfter(text, "\"LATITUDE_OF_ORIGIN\"", &latitude) && ValueAfter(text, "\"CENTRAL_MERIDIAN\"", &meridian)) {
-    _FPOINT origin;
-    const int zone = PlaneZoneForPoint(_FPOINT(meridian, latitude), &origin, 0);
-    if (zone > 0) {
-      block->Type = kCoordPlane;
-      block->RectKei = zone;
-    }
+  // A text the reader does not take as a whole: the datum it names still
+  // applies, and an origin given without a projection method is the plane
+  // zone nearest to it. A method the record cannot hold (Lambert, Albers,
+  // an own transverse Mercator) leaves type and zones as they were.
+  if (prj.DatumKnown && !prj.ForeignDatum) block->JGD = static_cast<uint8_t>(prj.Datum);
+  if (prj.MethodNamed || prj.ForeignDatum || (prj.CentralMeridian == 0 && prj.LatitudeOfOrigin == 0)) return;
+  _FPOINT origin;
+  if (const int zone = PlaneZoneForPoint(_FPOINT(prj.CentralMeridian, prj.LatitudeOfOrigin), &origin, 0); zone > 0) {
+    block->Type = kCoordPlane;
+    block->RectKei = zone;
+    block->UtmZone = 0;
   }
 }

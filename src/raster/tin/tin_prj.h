@@ -1,5 +1,5 @@
 // The coordinate system of a triangle text file as ESRI well-known text: the
-// text written beside the file, and the key words read back from one.
+// text written beside the file, and the system read back from one.
 #pragma once
 #include <string>
 
@@ -9,5 +9,5 @@ struct CoordBlock;
 // The text for a degree, plane-zone or UTM system with its datum; empty for
 // any other system.
 std::string TinBuildPrjText(CoordInfo& system);
-// Applies the datum and zone key words of the text (any case) to the block.
+// Applies the system the text names (read by ShpPrj) to the block.
 void TinApplyPrjText(const std::string& text, CoordBlock* block);

@@ -213,4 +213,35 @@ TEST_F(SxfAreaTest, AFigurePlacedTwiceGivesTwoIndependentAreas) {
   EXPECT_EQ(r.figures[0]->areas.GetSize(), 1) << "the definition keeps its ring";
 }
 
+// Areas are faces of the layer's arcs: an area drawn inside another (not as
+// its hole) is an island of it, and the outer polygon holds only what lies
+// outside the inner one; each keeps its own fill.
+TEST_F(SxfAreaTest, AnAreaInsideAnotherIsAnIslandOfIt) {
+  fake.Reset();
+  FeedCurves(fake);
+  fake.Assembly(kSxfAssemblySheet, 9, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("FILL_AREA_STYLE_COLOUR", 90, ColourFill(1, 4, 5, {}));
+  fake.Feature("FILL_AREA_STYLE_COLOUR", 91, ColourFill(1, 2, 6, {}));
+  reader = std::make_unique<SxfImport>();
+  reader->SetCoordinateSettings(1000, 1e-5, 0, 0, 0, 9);
+  reader->SetErrorPassDefault(1);
+  ASSERT_EQ(reader->Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  project.reset(reader->BuildProject(0));
+  ASSERT_TRUE(project);
+  OrvLayer* layer = project->FindLayerInFolders(u"L-POL");
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 0), 2) << "two areas, no hole";
+  OrvDb* table = layer->GetKindDb(kOrvKindPolygon);
+  EXPECT_EQ(static_cast<uint32_t>(table->GetCellInt(kColor, 1, 1)), reader->GetColor(4));
+  EXPECT_EQ(static_cast<uint32_t>(table->GetCellInt(kColor, 2, 1)), reader->GetColor(2));
+  EXPECT_EQ(table->GetCellInt(kFid, 1, 1), 90);
+  EXPECT_EQ(table->GetCellInt(kFid, 2, 1), 91);
+  EXPECT_EQ(layer->GetPolygon(2, 0)->PAR, 1);
+  EXPECT_EQ(layer->GetPolygon(2, 0)->Flag & kOrvFlagHole, 0u);
+  EXPECT_NEAR(layer->GetPolygonArea(1, 1, 0), 5000 - 200, 1e-6);
+  EXPECT_NEAR(layer->GetPolygonArea(2, 1, 0), 200, 1e-6);
+  EXPECT_EQ(layer->FindPolygonAt(_FPOINT(20, 15), 0, 0), 2) << "the inner area answers for its inside";
+  EXPECT_EQ(layer->FindPolygonAt(_FPOINT(60, 30), 0, 0), 1);
+}
+
 }  // namespace

@@ -359,4 +359,50 @@ TEST(TinText, ReadingLinesAndPrjKeywords) {
   EXPECT_EQ(empty.ImportTrianglesText(scratch.Wide("missing.txt"), 0, nullptr), 0);
 }
 
+// The .prj beside a triangle file is read by the one WKT reader: GDAL's WKT 1
+// and WKT 2 and ESRI's texts name their zone by words, parameters or codes;
+// a Lambert conic, whose origin lies at a plane zone's, is no plane zone and
+// leaves the system as it was (only its datum is taken).
+TEST(TinText, PrjTextsOfGdalAndProjectionsTheRecordCannotHold) {
+  TestScratch scratch;
+  scratch.Write("in.txt", "0 0 1  0 10 2  10 0 3\r\n");
+  const struct {
+    std::string srs, format;
+    int type, datum, plane, utm;
+  } cases[] = {
+      {"EPSG:6677", "wkt1", 1, 2, 9, 0},
+      {"EPSG:6677", "wkt2", 1, 2, 9, 0},
+      {"EPSG:2451", "wkt_esri", 1, 1, 9, 0},
+      {"EPSG:3100", "wkt_esri", 1, 1, 0, 54},
+      {"EPSG:4301", "wkt2", 2, 0, 0, 0},
+      // Written here (no format): a Lambert conic of JGD2011 from zone IX's origin.
+      {"PROJCS[\"JGD_2011_Lambert\",GEOGCS[\"GCS_JGD_2011\",DATUM[\"D_JGD_2011\",SPHEROID[\"GRS_1980\",6378137.0,"
+       "298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+       "PROJECTION[\"Lambert_Conformal_Conic\"],PARAMETER[\"False_Easting\",0.0],PARAMETER[\"False_Northing\",0.0],"
+       "PARAMETER[\"Central_Meridian\",139.8333333333333],PARAMETER[\"Standard_Parallel_1\",35.0],"
+       "PARAMETER[\"Standard_Parallel_2\",37.0],PARAMETER[\"Latitude_Of_Origin\",36.0],UNIT[\"Meter\",1.0]]",
+       "", 0, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.srs + " " + c.format);
+    const std::string text =
+        c.format.empty() ? c.srs : RunCommand("gdalsrsinfo -o " + c.format + " " + c.srs + " 2>/dev/null");
+    ASSERT_NE(text.find('['), std::string::npos) << text;
+    scratch.Write("in.prj", text);
+    auto tin = MakeTin({}, {});
+    CoordBlock before = tin->GetBlock();
+    before.Type = 0;
+    before.JGD = 0;
+    before.RectKei = 0;
+    tin->SetBlock(before);
+    ASSERT_EQ(tin->ImportTrianglesText(scratch.Wide("in.txt"), 0, nullptr), 1);
+    EXPECT_EQ(tin->GetBlock().Type, c.type) << text;
+    EXPECT_EQ(tin->GetBlock().JGD, c.datum) << text;
+    EXPECT_EQ(tin->GetBlock().RectKei, c.plane) << text;
+    if (c.type == kCoordPlane) {
+      EXPECT_EQ(tin->GetBlock().UtmZone, c.utm) << text;
+    }
+  }
+}
+
 }  // namespace
