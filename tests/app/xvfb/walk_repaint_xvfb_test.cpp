@@ -11,6 +11,8 @@
 
 #include "acceptance_walk.h"
 #include "app/gui/qt_message_box.h"
+#include "app/gui/velunor_splash.h"
+#include "ui/gui/qy_splash.h"
 
 namespace acceptance_walk {
 namespace walk_repaint {
@@ -247,6 +249,56 @@ TEST_F(AcceptanceWalk, AQuestionComesAboveTheMainWindowAndHandsTheFocusBack) {
     ASSERT_TRUE(asked);
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }))
         << "the main window did not get the focus back";
+  });
+}
+
+// The X window of the program's window named so, once it shows; null when
+// none shows.
+QWidget* ShownWindowTitled(const QString& title) {
+  QWidget* found = nullptr;
+  WaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == title && top->windowHandle() != nullptr &&
+          top->windowHandle()->isExposed())
+        found = top;
+    return found != nullptr;
+  });
+  return found;
+}
+
+bool Above(QWidget& upper, QWidget& lower) {
+  const std::vector<unsigned long> stack = StackFromTop();
+  const auto upperAt = std::find(stack.begin(), stack.end(), static_cast<unsigned long>(upper.winId()));
+  const auto lowerAt = std::find(stack.begin(), stack.end(), static_cast<unsigned long>(lower.winId()));
+  return upperAt != stack.end() && lowerAt != stack.end() && upperAt < lowerAt;
+}
+
+// The end of a splash brings the main window forward: a window of the
+// program that stays open over it (the GPS monitor) stays above it, and a
+// window shown again afterwards comes above it too. Without a window
+// manager the X server keeps the stack as the program leaves it.
+TEST_F(AcceptanceWalk, TheMainWindowBroughtForwardKeepsItsWindowsAboveIt) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    QAbstractButton* monitorButton = ButtonNamed(&dialog, QString::fromUtf16(u"GPS\nモニター"));
+    ASSERT_NE(monitorButton, nullptr);
+    Click(monitorButton);
+    QWidget* monitor = ShownWindowTitled(QString::fromUtf16(u"GPSモニター"));
+    ASSERT_NE(monitor, nullptr);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(Above(*monitor, dialog)) << "the monitor opened below the main window";
+    // A splash shown and ended while the monitor stays open.
+    CSplashThread* splash = StartSplash(u"velunor.png", u"Velunor (Splash)", 39999);
+    ASSERT_NE(splash, nullptr);
+    QPointer<QySplash> frame = splash->Frame();
+    EndSplash();
+    ASSERT_TRUE(WaitFor([&] { return frame.isNull(); })) << "the splash did not end";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(Above(*monitor, dialog)) << "the main window came forward over the monitor";
+    Shot("owned-window-over-main-after-splash");
+    QAbstractButton* close = ButtonNamed(monitor, QString::fromUtf16(u"閉じる"));
+    ASSERT_NE(close, nullptr);
+    Click(close);
+    EXPECT_TRUE(WaitFor([&] { return !monitor->isVisible(); }));
   });
 }
 
