@@ -27,6 +27,10 @@ std::u16string LoadCommandDefinitions(CommandDefs& defs, std::u16string& path) {
 int NextDbPaneSize(const PaneSizeStep& s) {
   const int tenth = s.extent / 10;
   const int restored = std::min(static_cast<int>(s.dbPanePer / 100.0 * s.extent), s.extent - s.minimum);
+  // Brought back after hiding, the pane takes the share it had; a pane
+  // hidden since the start comes back at DbPanePer.
+  if (s.step == kPaneRestore && s.shareBeforeHide > 0)
+    return std::min(static_cast<int>(s.shareBeforeHide * s.extent), s.extent - s.minimum);
   if (s.step == kPaneRestore) return restored;
   if (s.step == kPaneHide) return 0;
   if (s.step < 1) {

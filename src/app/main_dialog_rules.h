@@ -25,6 +25,9 @@ struct PaneSizeStep {
   int extent = 0;   // the client width or height
   int dbPaneMode = 0;
   double dbPanePer = 30.0;
+  // The pane's share of the extent when it was last hidden; 0 when it has
+  // not been hidden since the window opened.
+  double shareBeforeHide = 0.0;
 };
 // The record pane's new size, or -1 when nothing changes.
 int NextDbPaneSize(const PaneSizeStep& step);

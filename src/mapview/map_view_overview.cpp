@@ -22,6 +22,8 @@ namespace {
 constexpr int kOverviewClearedBytes[] = {kDmScaleBar2, kDmQuickShape, kDmGrid, kDmWaLine, 0x10e,
                                          kDmForeground + 8, kDmForeground + 11, kDmBackground + 8,
                                          kDmBackground + 11};
+// The same two switches of the side records: the points and their labels.
+constexpr int kOverviewClearedSideSwitches[] = {kSwPnt, kSwPntAttrib};
 
 }  // namespace
 
@@ -37,6 +39,17 @@ int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& cl
       mode->GetSwitches().Set(offset, 0);
     }
   }
+  // The renderer takes the side records of the adapter's display mode: the
+  // points and their labels are switched off there as well, for the current
+  // layer too, which the renderer draws whatever its status.
+  auto* sides = dynamic_cast<PaintDefaultDisplayMode*>(adapter->GetDispMode());
+  std::vector<uint8_t> savedSides;
+  if (sides != nullptr)
+    for (int side = 0; side < 2; ++side)
+      for (int offset : kOverviewClearedSideSwitches) {
+        savedSides.push_back(sides->GetSideRecord(side)[offset]);
+        sides->SetSideSwitch(side, offset, 0);
+      }
   // Every layer the renderer would draw, those inside layer folders too.
   std::vector<uint32_t> ids;
   adapter->GetLayerIdList(ids);
@@ -61,6 +74,11 @@ int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& cl
   if (mode != nullptr) {
     size_t k = 0;
     for (int offset : kOverviewClearedBytes) mode->GetSwitches().Set(offset, saved[k++]);
+  }
+  if (sides != nullptr) {
+    size_t k = 0;
+    for (int side = 0; side < 2; ++side)
+      for (int offset : kOverviewClearedSideSwitches) sides->SetSideSwitch(side, offset, savedSides[k++]);
   }
   project->SetModified(modified);
   return 1;

@@ -49,6 +49,11 @@ class PaintDefaultDisplayMode : public PaintDisplayMode {
   PaintDefaultDisplayMode();
   PaintDispModeSwitches GetSwitches() override { return PaintDispModeSwitches{}; }
   const uint8_t* GetSideRecord(int side) override { return m_sides[side == 0 ? 0 : 1]; }
+  // One switch byte of a side record (side 0 the current layer's, 1 the
+  // other layers'), for a paint that draws less than the mode does.
+  void SetSideSwitch(int side, int offset, uint8_t value) {
+    if (offset >= 0 && offset < kSideRecordSize) m_sides[side == 0 ? 0 : 1][offset] = value;
+  }
   // The default draw order.
   void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
   // One record per layer: its title and status (1 shown, 0 hidden).

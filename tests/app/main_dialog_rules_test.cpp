@@ -56,6 +56,16 @@ TEST(MainDialogRules, RecordPaneSteps) {
   }
   PaneSizeStep big{kPaneRestore, 0, 100, 1000, 0, 95.0};
   EXPECT_EQ(NextDbPaneSize(big), 900);
+  // Brought back after hiding: the share it had before, within the minimum
+  // of the map; hidden since the start: DbPanePer.
+  const struct {
+    double shareBeforeHide;
+    int result;
+  } restores[] = {{0.4, 400}, {0.95, 900}, {0.0, 300}};
+  for (const auto& r : restores) {
+    PaneSizeStep restore{kPaneRestore, 0, 100, 1000, 0, 30.0, r.shareBeforeHide};
+    EXPECT_EQ(NextDbPaneSize(restore), r.result) << r.shareBeforeHide;
+  }
   EXPECT_TRUE(CanShrinkDbPane(200, 100, 1000));
   EXPECT_FALSE(CanShrinkDbPane(199, 100, 1000));
 }

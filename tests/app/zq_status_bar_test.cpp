@@ -82,6 +82,39 @@ TEST_F(StatusBar, TextsTakeTheirColourAndPaneZeroClears) {
   }
 }
 
+// A pane is its setting in average character widths of the bar's font, and
+// grows to show a longer text whole; a shorter text later leaves it as wide,
+// and pane 0 keeps its 10 pixels on a narrow bar.
+TEST_F(StatusBar, APaneGrowsToShowItsTextWhole) {
+  const auto before = bar.PaneWidths();
+  const int average = bar.fontMetrics().averageCharWidth();
+  EXPECT_EQ(before[1], 18 * average);
+  QLabel* pane = bar.findChild<QLabel*>("StatusPane1");
+  ASSERT_NE(pane, nullptr);
+  const QString prompt = QString::fromUtf16(u"クリックして調査員設定");
+  bar.SetPaneText(1, prompt.toStdU16String(), 0x000080);
+  QApplication::processEvents();
+  EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(prompt));
+  const auto wider = bar.PaneWidths();
+  EXPECT_GE(wider[1], before[1]);
+  EXPECT_EQ(wider[0] + wider[1] + wider[2] + wider[3] + wider[4], bar.width());
+  EXPECT_EQ(pane->width(), wider[1]);
+  bar.SetPaneText(1, std::u16string(u"A"), 0x000080);
+  EXPECT_EQ(bar.PaneWidths()[1], wider[1]);
+  const QString coordinates = QStringLiteral("X=-36,123.456 Y=-7,318.612 (m) and a long tail of text");
+  bar.SetPaneText(3, coordinates.toStdU16String(), 0);
+  QApplication::processEvents();
+  QLabel* third = bar.findChild<QLabel*>("StatusPane3");
+  ASSERT_NE(third, nullptr);
+  EXPECT_GE(third->contentsRect().width(), third->fontMetrics().horizontalAdvance(coordinates));
+  // With five pixels to spare the panes widen by five pixels together.
+  bar.resize(76 * average + 10 + 5, bar.height());
+  QApplication::processEvents();
+  const auto narrow = bar.PaneWidths();
+  EXPECT_EQ(narrow[0], 10);
+  EXPECT_EQ(narrow[1] + narrow[2] + narrow[3] + narrow[4], 76 * average + 5);
+}
+
 TEST_F(StatusBar, ClicksSendThePaneIds) {
   std::vector<int> ids;
   bar.SetCommandHandler([&](int id) { ids.push_back(id); });

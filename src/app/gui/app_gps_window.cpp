@@ -1,5 +1,8 @@
 #include "app/gui/app_gps_window.h"
 
+#include <QEvent>
+#include <QTimer>
+
 #include "app/app_survey_services.h"
 #include "app/gui/velunor_dlg.h"
 #include "gps/gps_ctrl.h"
@@ -45,6 +48,32 @@ MapCtrlWnd* MainMapWindow() {
   return dialog != nullptr ? dialog->GetMapCtrlWnd() : nullptr;
 }
 
+// The monitor's check button follows the monitor when it hides by its own
+// Close button or Escape, which run no command of the map window.
+class MonitorHideWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide)
+      QTimer::singleShot(0, this, [] {
+        if (MapCtrlWnd* map = MainMapWindow()) map->UpdateButtonStates();
+      });
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void ShowMonitorWatched(int mode) {
+  GpsShowMonitor(mode, GetVelunorDlg());
+  CGpsMonitorDlg* monitor = GpsMonitorDlg();
+  constexpr const char* kWatchName = "velunorMonitorHideWatch";
+  if (monitor == nullptr || monitor->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly) != nullptr) return;
+  auto* watch = new MonitorHideWatch(monitor);
+  watch->setObjectName(kWatchName);
+  monitor->installEventFilter(watch);
+}
+
 }  // namespace
 
 GpsCtrlWnd* MainGpsWindow() {
@@ -70,7 +99,7 @@ std::unique_ptr<MapGpsSource> MakeMainGpsWindow(QWidget* parent, plat::MessageTa
 }
 
 MapGpsDialogs MainDialogGpsDialogs() {
-  return {[] { return GpsMonitorVisible() != 0; }, [](int mode) { GpsShowMonitor(mode, GetVelunorDlg()); },
+  return {[] { return GpsMonitorVisible() != 0; }, &ShowMonitorWatched,
           [] { GpsToggleLogPlay(GetVelunorDlg()); }};
 }
 

@@ -368,8 +368,11 @@ void CVelunorDlg::CalcDbPaneSize(int step) {
   s.extent = landscape ? width() : height();
   s.dbPaneMode = QyGetProfileInt(kSection, u"DbPaneMode", 0);
   s.dbPanePer = QyGetProfileDouble(kSection, u"DbPanePer", 30.0);
+  s.shareBeforeHide = paneShareBeforeHide_;
   const int size = NextDbPaneSize(s);
   if (size < 0) return;
+  if (step == kPaneHide && s.current > 0 && s.extent > 0)
+    paneShareBeforeHide_ = static_cast<double>(s.current) / s.extent;
   if (landscape)
     root->SetFirstPaneWidth(size);
   else

@@ -133,6 +133,8 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   QWidget* html_ = nullptr;
   ProjectSession session_{*this};
   bool initialised_ = false;
+  // The record pane's share of the width (or height) before 全画面 hid it.
+  double paneShareBeforeHide_ = 0.0;
   bool closing_ = false;
   bool terminating_ = false;
   // The window that was the program's main window before this one.

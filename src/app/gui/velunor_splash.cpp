@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/gui/velunor_dlg.h"
+#include "platform/gui/plat_owned_windows.h"
 #include "platform/gui/plat_window.h"
 #include "ui/gui/qy_splash.h"
 
@@ -19,7 +20,7 @@ class EndRequestEvent : public QEvent {
 
 void BringMainDialogForward() {
   if (CVelunorDlg* dialog = GetVelunorDlg(); dialog != nullptr && dialog->isVisible()) {
-    dialog->raise();
+    plat::RaiseWithOwnedWindows(dialog);
     dialog->activateWindow();
   }
 }

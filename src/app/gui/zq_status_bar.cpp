@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 
+#include <algorithm>
+
 #include "ui/gui/color_ref.h"
 #include "foundation/qy_profile_values.h"
 
@@ -25,6 +27,7 @@ void ZqStatusBar::Setup() {
   const int defaults[] = {18, 18, 28, 12};
   for (int i = 0; i < 4; ++i) widthChars_[i + 1] = QyGetProfileInt(u"StatusBar", keys[i], defaults[i]);
   for (int i = 0; i < 4; ++i) panes_[i]->clear();
+  fitted_.fill(0);
   LayoutPanes();
 }
 
@@ -35,6 +38,14 @@ std::array<int, ZqStatusBar::kPaneCount> ZqStatusBar::PaneWidths() const {
   std::array<int, kPaneCount> widths{};
   int fixed = 0;
   for (int i = 1; i < kPaneCount; ++i) fixed += widths[i] = widthChars_[i] * average;
+  // The widening that the texts ask for, as far as the bar has room.
+  int room = std::max(0, width() - 10 - fixed);
+  for (int i = 1; i < kPaneCount; ++i) {
+    const int wider = std::min(room, std::max(0, fitted_[i] - widths[i]));
+    widths[i] += wider;
+    fixed += wider;
+    room -= wider;
+  }
   widths[0] = std::max(10, width() - fixed);
   return widths;
 }
@@ -68,6 +79,14 @@ void ZqStatusBar::SetPaneText(int pane, const QString& text, unsigned colorRef) 
       "background-color: " + CssColor(kPaneBackground) + "; color: " + CssColor(colorRef) + "; padding: 0px 2px;";
   if (panes_[pane]->styleSheet() != style) panes_[pane]->setStyleSheet(style);
   if (panes_[pane]->text() != text) panes_[pane]->setText(text);
+  if (pane == 0) return;
+  // The text whole, with the label's frame, margins and padding around it.
+  QLabel* label = panes_[pane];
+  const int needed = label->fontMetrics().horizontalAdvance(text) + (label->width() - label->contentsRect().width()) +
+                     2 * label->margin() + label->fontMetrics().averageCharWidth();
+  if (needed <= fitted_[pane]) return;
+  fitted_[pane] = needed;
+  LayoutPanes();
 }
 
 QString ZqStatusBar::PaneText(int pane) const {

@@ -36,7 +36,9 @@ class ZqStatusBar : public QWidget, public StatusPaneSink {
   void RestoreForegroundWindow() override;
   // Receives the command id of a clicked pane.
   void SetCommandHandler(std::function<void(int)> handler) { onCommand_ = std::move(handler); }
-  // The pane widths in pixels (pane 0 stretches).
+  // The pane widths in pixels (pane 0 stretches): panes 1 to 4 are their
+  // settings in average character widths of the bar's font, widened to the
+  // widest text they have shown, as far as pane 0 keeps its 10 pixels.
   std::array<int, kPaneCount> PaneWidths() const;
 
  protected:
@@ -51,5 +53,9 @@ class ZqStatusBar : public QWidget, public StatusPaneSink {
   std::array<QProgressBar*, kPaneCount> bars_{};
   QPointer<QWidget> foreground_;
   std::array<int, kPaneCount> widthChars_{0, 18, 18, 28, 12};
+  // The widest text each pane has been given, in pixels with its frame and
+  // padding: a pane grows to show its text whole and never shrinks below
+  // it, so that changing read-outs do not make the panes jump.
+  std::array<int, kPaneCount> fitted_{};
   std::function<void(int)> onCommand_;
 };

@@ -70,6 +70,21 @@ class OwnedWindowRule : public QObject {
 
 }  // namespace
 
+void RaiseWithOwnedWindows(QWidget* window) {
+  if (window == nullptr) return;
+  window->raise();
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == window || top == active || !top->isVisible() || !IsOwnedDialog(top)) continue;
+    for (QWidget* owner = top->parentWidget(); owner != nullptr; owner = owner->parentWidget())
+      if (owner->window() == window) {
+        top->raise();
+        break;
+      }
+  }
+  if (active != nullptr && active != window && active->isVisible() && IsOwnedDialog(active)) active->raise();
+}
+
 void InstallOwnedWindowRule() {
   auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (application == nullptr || application->findChild<QObject*>(kRuleName, Qt::FindDirectChildrenOnly) != nullptr)

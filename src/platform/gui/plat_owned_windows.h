@@ -6,10 +6,16 @@
 // X maps a window wherever the stack puts it and leaves the focus nowhere.
 #pragma once
 
+class QWidget;
+
 namespace plat {
 
 // Installs the rule on the application for every dialog window from now on;
 // once is enough, a second call does nothing. Needs a QApplication.
 void InstallOwnedWindowRule();
+
+// Brings the window forward with the shown dialogs it owns still above it,
+// the active one on top: raising a window alone would bury its dialogs.
+void RaiseWithOwnedWindows(QWidget* window);
 
 }  // namespace plat

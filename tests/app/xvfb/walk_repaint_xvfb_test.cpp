@@ -1,5 +1,6 @@
 // The walk's repaint scene: after a message box, the search dialog, a file
-// dialog and a button menu close over the main window, what the X screen
+// dialog and a button menu close over the main window, and after a menu item
+// that redraws the map while the menu's place is uncovered, what the X screen
 // shows of the window is what a fresh paint of it draws, pixel for pixel;
 // the small tool windows show their buttons as soon as they open.
 #include <QFileDialog>
@@ -10,6 +11,8 @@
 
 #include "acceptance_walk.h"
 #include "app/gui/qt_message_box.h"
+#include "app/gui/velunor_splash.h"
+#include "ui/gui/qy_splash.h"
 
 namespace acceptance_walk {
 namespace walk_repaint {
@@ -28,6 +31,29 @@ void XClick(QPoint at) {
   const std::string command =
       "xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Opens the button's menu and chooses the item with the X server's own
+// pointer, as a hand does it: the menu closes in the X server at once, and
+// the program learns of the uncovered area while it runs the item.
+void XChooseFromMenu(QAbstractButton* button, const QString& item) {
+  bool clicked = false;
+  QTimer probe;
+  probe.setInterval(50);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (clicked || menu == nullptr || !menu->isVisible()) return;
+    for (QAction* action : menu->actions())
+      if (action->text() == item) {
+        clicked = true;
+        probe.stop();
+        XClick(menu->mapToGlobal(menu->actionGeometry(action).center()));
+      }
+  });
+  probe.start();
+  XClick(button->mapToGlobal(button->rect().center()));
+  ASSERT_TRUE(WaitFor([&] { return clicked && QApplication::activePopupWidget() == nullptr; }))
+      << "no item " << item.toStdString();
 }
 
 // The window painted afresh by its widgets.
@@ -151,27 +177,19 @@ TEST_F(AcceptanceWalk, TheWindowRepaintsWhereAClosedWindowLay) {
     ASSERT_TRUE(opened);
     ExpectRepainted(dialog, "button-menu");
 
+    // A menu item that redraws the map at once, over the record pane: the
+    // map's paint handles the program's events while the menu's place is
+    // uncovered, and the buttons, the splitter and the pane's edges under
+    // the menu are painted again too.
+    XChooseFromMenu(search, QString::fromUtf16(u"UID 逆順に並べ替え"));
+    ExpectRepainted(dialog, "sort-menu");
+
     // A menu item that starts the point tool: the map repaints at once while
     // the menu's place is uncovered, and the tool's small window shows its
     // buttons.
     // Chosen by the X server's own pointer, as a hand does it: the menu
     // closes while the program is busy starting the tool.
-    bool clicked = false;
-    QTimer probe;
-    probe.setInterval(50);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (clicked || menu == nullptr || !menu->isVisible()) return;
-      for (QAction* action : menu->actions())
-        if (action->text() == QString::fromUtf16(u"ポイント作図")) {
-          clicked = true;
-          probe.stop();
-          XClick(menu->mapToGlobal(menu->actionGeometry(action).center()));
-        }
-    });
-    probe.start();
-    XClick(sketch->mapToGlobal(sketch->rect().center()));
-    ASSERT_TRUE(WaitFor([&] { return clicked && QApplication::activePopupWidget() == nullptr; }));
+    XChooseFromMenu(sketch, QString::fromUtf16(u"ポイント作図"));
     ExpectRepainted(dialog, "point-tool");
     QWidget* tool = nullptr;
     ASSERT_TRUE(WaitFor([&] {
@@ -231,6 +249,56 @@ TEST_F(AcceptanceWalk, AQuestionComesAboveTheMainWindowAndHandsTheFocusBack) {
     ASSERT_TRUE(asked);
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &dialog; }))
         << "the main window did not get the focus back";
+  });
+}
+
+// The X window of the program's window named so, once it shows; null when
+// none shows.
+QWidget* ShownWindowTitled(const QString& title) {
+  QWidget* found = nullptr;
+  WaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == title && top->windowHandle() != nullptr &&
+          top->windowHandle()->isExposed())
+        found = top;
+    return found != nullptr;
+  });
+  return found;
+}
+
+bool Above(QWidget& upper, QWidget& lower) {
+  const std::vector<unsigned long> stack = StackFromTop();
+  const auto upperAt = std::find(stack.begin(), stack.end(), static_cast<unsigned long>(upper.winId()));
+  const auto lowerAt = std::find(stack.begin(), stack.end(), static_cast<unsigned long>(lower.winId()));
+  return upperAt != stack.end() && lowerAt != stack.end() && upperAt < lowerAt;
+}
+
+// The end of a splash brings the main window forward: a window of the
+// program that stays open over it (the GPS monitor) stays above it, and a
+// window shown again afterwards comes above it too. Without a window
+// manager the X server keeps the stack as the program leaves it.
+TEST_F(AcceptanceWalk, TheMainWindowBroughtForwardKeepsItsWindowsAboveIt) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    QAbstractButton* monitorButton = ButtonNamed(&dialog, QString::fromUtf16(u"GPS\nモニター"));
+    ASSERT_NE(monitorButton, nullptr);
+    Click(monitorButton);
+    QWidget* monitor = ShownWindowTitled(QString::fromUtf16(u"GPSモニター"));
+    ASSERT_NE(monitor, nullptr);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(Above(*monitor, dialog)) << "the monitor opened below the main window";
+    // A splash shown and ended while the monitor stays open.
+    CSplashThread* splash = StartSplash(u"velunor.png", u"Velunor (Splash)", 39999);
+    ASSERT_NE(splash, nullptr);
+    QPointer<QySplash> frame = splash->Frame();
+    EndSplash();
+    ASSERT_TRUE(WaitFor([&] { return frame.isNull(); })) << "the splash did not end";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(Above(*monitor, dialog)) << "the main window came forward over the monitor";
+    Shot("owned-window-over-main-after-splash");
+    QAbstractButton* close = ButtonNamed(monitor, QString::fromUtf16(u"閉じる"));
+    ASSERT_NE(close, nullptr);
+    Click(close);
+    EXPECT_TRUE(WaitFor([&] { return !monitor->isVisible(); }));
   });
 }
 

@@ -25,6 +25,8 @@
 
 #include "acceptance_walk.h"
 #include "app/gui/kanri_sheet.h"
+#include "survey/gui/attachment_strip_widget.h"
+#include "survey/record_folders.h"
 
 namespace acceptance_walk {
 namespace walk_texts {
@@ -200,6 +202,28 @@ TEST(WalkTexts, TheCheckerFindsEnglishWordsAndWindowsPaths) {
     EXPECT_EQ(!Faults(QString::fromUtf16(c.text)).isEmpty(), c.faulty) << QString::fromUtf16(c.text).toStdString();
 }
 
+// Runs what opens a menu, at once or later from the program's queue, reads
+// the menu once it shows and closes it without a choice; false when no menu
+// showed. With a name, a screenshot of the open menu is taken.
+bool ReadPopupOpenedBy(const std::function<void()>& open, const std::string& where, std::vector<Shown>* shown,
+                       const std::string& shot) {
+  bool read = false;
+  QTimer probe;
+  probe.setInterval(50);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (read || menu == nullptr || !menu->isVisible()) return;
+    read = true;
+    CollectMenu(menu, where, shown);
+    if (!shot.empty()) Shot(shot);
+    menu->close();
+  });
+  probe.start();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  open();
+  return WaitFor([&] { return read && QApplication::activePopupWidget() == nullptr; });
+}
+
 TEST_F(AcceptanceWalk, EveryWindowAndMenuSpeaksJapaneseWithoutWindowsPaths) {
   std::vector<Shown> shown;
   std::vector<QString> projectNames;
@@ -239,17 +263,65 @@ TEST_F(AcceptanceWalk, EveryWindowAndMenuSpeaksJapaneseWithoutWindowsPaths) {
     }
     EXPECT_GE(menus, 10) << "few button menus opened";
 
+    // The menus that only a click builds: the attachment strip's menu of
+    // a photo, a voice memo and another file of the current record, and the
+    // map's menu of a quick right click.
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    OrvLayer* survey = pane.GetSurveyLayer();
+    ASSERT_NE(survey, nullptr);
+    const std::string folder =
+        plat::ToUtf8(GetRecordFolderPath(survey, pane.GetCurrentUid(), pane.GetCurrentRecord(), 0));
+    ASSERT_FALSE(folder.empty());
+    fs::create_directories(folder);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/photo.jpg"), "JPEG"));
+    std::ofstream(folder + "/memo.wav") << "RIFF";
+    std::ofstream(folder + "/note.txt") << "note";
+    AttachmentStripWidget* strip = dialog.GetDbListWnd()->AttachmentStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->Refresh();
+    ASSERT_EQ(strip->Items().size(), 3u);
+    ASSERT_TRUE(WaitFor([&] { return strip->Cells().size() == 3; })) << "the strip lays out no cells";
+    for (size_t i = 0; i < strip->Cells().size(); ++i) {
+      const PaneRect& cell = strip->Cells()[i];
+      const std::string where = "attachment strip menu of " + plat::ToUtf8(strip->Items()[i].name);
+      const QPoint at(cell.x + cell.w / 2, cell.y + cell.h / 2);
+      EXPECT_TRUE(ReadPopupOpenedBy([&] { Click(strip, at); }, where, &shown, i == 0 ? "texts-3-strip-menu" : ""))
+          << where;
+    }
+    MapCtrlViewWidget* map = MainViewWidget(dialog);
+    ASSERT_NE(map, nullptr);
+    const QPoint middle = map->rect().center();
+    EXPECT_TRUE(ReadPopupOpenedBy(
+        [&] {
+          SendMouse(map, QEvent::MouseButtonPress, middle, Qt::RightButton, Qt::RightButton);
+          SendMouse(map, QEvent::MouseButtonRelease, middle, Qt::RightButton, Qt::NoButton);
+        },
+        "map's right-click menu", &shown, "texts-4-map-menu"));
+
     // The windows the menus open: a modal one is read and cancelled, the
     // windows that stay beside the map are read and closed.
     const struct {
       const char16_t* button;
       const char16_t* item;  // null: the button itself
+      const char* shot = nullptr;  // a screenshot of what it opened, by this name
     } opens[] = {
-        {u"作図", u"作図パレット"},       {u"作図", u"ポイント作図"},     {u"検索", u"属性検索..."},
-        {u"ツール", u"GPS ログ再生"},   {u"ツール", u"住所検索"},
-        {u"付箋紙", u"付箋紙管理"},      {u"編集", u"調査状況の集計"},
+        {u"作図", u"作図パレット"},
+        {u"作図", u"ポイント作図"},
+        {u"検索", u"属性検索..."},
+        {u"ツール", u"GPS ログ再生"},
+        {u"ツール", u"住所検索"},
+        {u"付箋紙", u"付箋紙管理"},
+        {u"編集", u"調査状況の集計"},
         {u"クイック", nullptr},
+        // Items that open a menu of their own, and a window beside the map
+        // that waits for a receiver.
+        {u"検索", u"表示の絞り込み...", "texts-5-filter-menu"},
+        {u"背景", u"背景メニュー...", "texts-6-background-menu"},
+        {u"GPS\nモニター", nullptr, "texts-7-gps-monitor"},
     };
+    int menusOfItems = 0;
     for (const auto& open : opens) {
       const QString caption = QString::fromUtf16(open.button);
       const std::string where = caption.toStdString() + (open.item ? " / " + QString::fromUtf16(open.item).toStdString() : "");
@@ -263,6 +335,20 @@ TEST_F(AcceptanceWalk, EveryWindowAndMenuSpeaksJapaneseWithoutWindowsPaths) {
         if (top->isVisible()) before.push_back(top);
       // The hand looks for a modal window of this item only while the item is done.
       auto looking = std::make_shared<bool>(true);
+      // A menu the item opens in turn is read and closed without a choice.
+      QTimer menuProbe;
+      menuProbe.setInterval(50);
+      QObject::connect(&menuProbe, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible() || open.item == nullptr) return;
+        for (QAction* action : menu->actions())
+          if (action->text() == QString::fromUtf16(open.item)) return;  // the button's own menu
+        CollectMenu(menu, where + " menu", &shown);
+        if (open.shot != nullptr) Shot(open.shot);
+        ++menusOfItems;
+        menu->close();
+      });
+      menuProbe.start();
       WhenModalAccepted([&, looking](QWidget& window) { return *looking && &window != &dialog; },
                         [&](QWidget& window) {
                           CollectTexts(&window, where, &shown);
@@ -274,6 +360,7 @@ TEST_F(AcceptanceWalk, EveryWindowAndMenuSpeaksJapaneseWithoutWindowsPaths) {
         EXPECT_TRUE(ChooseFromMenu(button, QString::fromUtf16(open.item))) << where;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
       *looking = false;
+      if (open.shot != nullptr && open.item == nullptr) Shot(open.shot);
       for (QWidget* top : QApplication::topLevelWidgets()) {
         if (before.contains(QPointer<QWidget>(top)) || !top->isVisible() || top->windowType() == Qt::Popup ||
             top->windowType() == Qt::ToolTip)
@@ -282,6 +369,10 @@ TEST_F(AcceptanceWalk, EveryWindowAndMenuSpeaksJapaneseWithoutWindowsPaths) {
         top->close();
       }
     }
+
+    EXPECT_EQ(menusOfItems, 2) << "the items that open a menu of their own opened none";
+    // The GPS monitor opened and closed again, with no receiver behind it.
+    EXPECT_TRUE(WaitFor([&] { return !ButtonNamed(&dialog, QString::fromUtf16(u"GPS\nモニター"))->isChecked(); }));
 
     // A file dialog in its detail view, over the project's folder.
     QAbstractButton* search = ButtonNamed(&dialog, QStringLiteral("検索"));
