@@ -34,6 +34,8 @@ constexpr const char16_t* kNetworkLayerTitle = u"@ネットワーク";
 constexpr unsigned kNoPointWaitMs = 1000;
 // The arc pen class of the moving mark in the system palette.
 constexpr int kMovingMarkPenClass = 131;
+// The direction type of an arc's angle from its first vertex to its last.
+constexpr int kDirectedAngle = 1;
 // The shape switch of an arc's display settings that turns its arrows on.
 constexpr int kArcArrowSwitch = 2;
 
@@ -304,7 +306,9 @@ void OrvTrackDrawPt::DrawShootingDirection(const _FPOINT& from, const _FPOINT& t
       if (nodes->GetFieldCount() == 1) nodes->AddFieldNamed(kOrvFieldRotation, u"角度", 0, 0);
       if (nodes->GetCellInt(0, node, 0) == 0) nodes->SetCellInt(0, node, kShootingNodeClass);
       double direction = 0;
-      layer->GetArcLabelDirection(arc, &direction, 0);
+      // The arc's direction from the photo to its target (0 to 2 pi), not
+      // the undirected angle of a label: a shot to the west points west.
+      layer->GetArcLabelDirection(arc, &direction, kDirectedAngle);
       nodes->SetCellDouble(1, node, direction / kPi * 180.0 - 90.0);
     }
     arrow = 0;

@@ -73,7 +73,7 @@ TEST(AppSurveyServices, APhotoIsStampedWithItsCheckValuesInPlace) {
   ASSERT_TRUE(StampPhotoCheckValues(plat::FromUtf8(photo)));
   const std::string after = Bytes(photo);
   EXPECT_EQ(after.size(), before.size() + 3450);
-  EXPECT_NE(RunCommand("exiftool -v3 '" + photo + "'").find("APP5 (3448 bytes)"), std::string::npos);
+  EXPECT_NE(RunCommand("exiftool -v3 '" + photo + "'").find("JPEG APP5 (3446 bytes)"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("調査点/12-1--.jpg"))) << "the stamped copy went over the photo";
   // Stamped once, it is not stamped again and stays as it is.
   EXPECT_FALSE(StampPhotoCheckValues(plat::FromUtf8(photo)));

@@ -286,7 +286,10 @@ TEST_F(AcceptanceWalk, TheStripDrawsMovesMarksAndDeletesAPhotosDirectionWithTwoT
     EXPECT_EQ(marked->Flag & 1u, 0u);
     const QImage unmarked = map->grab().toImage();
     const PaneRect& cell = strip->Cells()[static_cast<size_t>(StripItem(strip, u"hand.jpg"))];
-    const QPoint onPhoto(cell.x + cell.w / 2, cell.y + cell.h / 2);
+    // The hand comes back from the map and rests on the photo.
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(strip, &left);
+    const QPoint onPhoto(cell.x + cell.w / 3, cell.y + cell.h / 3);
     QCursor::setPos(strip->mapToGlobal(onPhoto));
     MoveTo(strip, onPhoto);
     ASSERT_TRUE(WaitFor([&] { return (survey->GetArc(arc, 0)->Flag & 1u) != 0; })) << "resting gives no mark";
