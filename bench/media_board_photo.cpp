@@ -97,7 +97,7 @@ int main() {
 
   // The stamp of a photo of about 20 MB.
   const std::string big = folder + "/big.jpg";
-  if (std::system(("convert -size 4200x3000 xc:gray +noise Random -quality 97 '" + big + "'").c_str()) != 0) {
+  if (std::system(("convert -size 5400x4000 xc:gray +noise Random -quality 97 '" + big + "'").c_str()) != 0) {
     std::fprintf(stderr, "needs ImageMagick's convert\n");
     return 1;
   }

@@ -19,7 +19,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kComposedJpegQuality = 95;
 constexpr double kMinVisibleSide = 4;
 
-std::u16string Number(int n) { return plat::FromUtf8(std::to_string(n)); }
+std::u16string CopyNumber(int n) { return plat::FromUtf8(std::to_string(n)); }
 
 // "<drive><folder><title><middle>-BM<ext>"
 std::u16string CopyName(const QySplitPath& parts, const std::u16string& middle) {
@@ -139,7 +139,7 @@ OrvImage* ComposeBoard(const OrvImage& photo, const OrvImage& board, const Board
 std::u16string ManualBoardCopyName(const std::u16string& photo) {
   const QySplitPath parts(photo);
   for (int n = 2; n <= 999; ++n) {
-    const std::u16string name = CopyName(parts, u"-" + Number(n));
+    const std::u16string name = CopyName(parts, u"-" + CopyNumber(n));
     if (!QyFileExists(name)) return name;
   }
   return {};
@@ -150,7 +150,7 @@ std::u16string AutoBoardCopyName(const std::u16string& photo) {
   const std::u16string plain = CopyName(parts, u"");
   if (!QyFileExists(plain)) return plain;
   for (int n = 1; n <= 9999; ++n) {
-    const std::u16string name = CopyName(parts, u"-" + Number(n));
+    const std::u16string name = CopyName(parts, u"-" + CopyNumber(n));
     if (!QyFileExists(name)) return name;
   }
   return {};

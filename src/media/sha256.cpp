@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -19,6 +23,62 @@ constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); 
 
 uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+#if defined(__x86_64__)
+// The blocks through the processor's SHA instructions: the state is kept as
+// the word pairs ABEF and CDGH the instructions work on, four rounds a step,
+// the message schedule advanced four words at a time.
+__attribute__((target("sha,sse4.1,ssse3"))) void BlocksWithShaInstructions(uint32_t* state, const uint8_t* data,
+                                                                         size_t blocks) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; blocks > 0; --blocks, data += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i m[4];
+    for (int g = 0; g < 16; ++g) {
+      __m128i& w = m[g % 4];
+      if (g < 4) {
+        w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)), byteSwap);
+      } else {
+        w = _mm_add_epi32(w, _mm_alignr_epi8(m[(g + 3) % 4], m[(g + 2) % 4], 4));
+        w = _mm_sha256msg2_epu32(w, m[(g + 3) % 4]);
+      }
+      __m128i words = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+      words = _mm_shuffle_epi32(words, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+      // The first half of the schedule of the words two steps on, from the
+      // two groups before this one, once this step has read them.
+      if (g >= 2 && g <= 13) m[(g + 2) % 4] = _mm_sha256msg1_epu32(m[(g + 2) % 4], m[(g + 3) % 4]);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), hgfe);
+}
+
+#endif
+
+bool g_useShaInstructions = true;
+
+bool HasShaInstructions() {
+#if defined(__x86_64__)
+  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return has && g_useShaInstructions;
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -62,9 +122,25 @@ void Sha256::Update(const uint8_t* data, size_t size) {
     data += take;
     size -= take;
     if (pendingSize_ < pending_.size()) return;
+#if defined(__x86_64__)
+    if (HasShaInstructions()) {
+      BlocksWithShaInstructions(state_.data(), pending_.data(), 1);
+    } else {
+      Block(pending_.data());
+    }
+#else
     Block(pending_.data());
+#endif
     pendingSize_ = 0;
   }
+#if defined(__x86_64__)
+  if (size >= 64 && HasShaInstructions()) {
+    const size_t blocks = size / 64;
+    BlocksWithShaInstructions(state_.data(), data, blocks);
+    data += blocks * 64;
+    size -= blocks * 64;
+  }
+#endif
   for (; size >= 64; data += 64, size -= 64) Block(data);
   if (size > 0) std::memcpy(pending_.data(), data, size);
   pendingSize_ = size;
@@ -80,6 +156,12 @@ std::array<uint8_t, 32> Sha256::Finish() {
   for (int i = 0; i < 8; ++i)
     for (int k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<uint8_t>(state_[i] >> (24 - 8 * k));
   return digest;
+}
+
+bool Sha256UseShaInstructions(bool on) {
+  const bool previous = g_useShaInstructions;
+  g_useShaInstructions = on;
+  return previous;
 }
 
 std::string Sha256Hex(const uint8_t* data, size_t size) {

@@ -22,6 +22,11 @@ class Sha256 {
   uint64_t totalBytes_ = 0;
 };
 
+// Whether the processor's SHA instructions are used where it has them (on
+// by default; off, every block goes through the portable rounds). Answers
+// the previous choice.
+bool Sha256UseShaInstructions(bool on);
+
 // The digest of the bytes as 64 lowercase hexadecimal characters, the high
 // nibble of each byte first.
 std::string Sha256Hex(const uint8_t* data, size_t size);

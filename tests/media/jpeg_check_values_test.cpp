@@ -73,25 +73,34 @@ TEST(Sha256Digest, TheStandardsVectorsAndSha256sumAgree) {
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
   };
-  for (const auto& [message, digest] : vectors)
-    EXPECT_EQ(Sha256Hex(reinterpret_cast<const uint8_t*>(message.data()), message.size()), digest) << message;
-  // Lengths around the block and padding edges, fed in odd pieces.
+  // Both ways of running the rounds: the processor's SHA instructions,
+  // where it has them, and the portable rounds.
   TestScratch scratch;
-  std::mt19937 random(96);
-  for (size_t size : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 1000u, 100000u}) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    TestScratch::WriteBytes(scratch.Path("data"), bytes);
-    Sha256 hash;
-    for (size_t at = 0; at < size; at += 37)
-      hash.Update(reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min<size_t>(37, size - at));
-    std::string hex;
-    for (uint8_t b : hash.Finish()) {
-      char two[3];
-      std::snprintf(two, sizeof two, "%02x", b);
-      hex += two;
+  for (const bool instructions : {true, false}) {
+    SCOPED_TRACE(instructions ? "processor instructions where there are any" : "portable rounds");
+    const bool previous = Sha256UseShaInstructions(instructions);
+    for (const auto& [message, digest] : vectors)
+      EXPECT_EQ(Sha256Hex(reinterpret_cast<const uint8_t*>(message.data()), message.size()), digest) << message;
+    // Lengths around the block and padding edges, whole and fed in pieces.
+    std::mt19937 random(96);
+    for (size_t size : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 1000u, 100000u}) {
+      std::string bytes(size, '\0');
+      for (char& c : bytes) c = static_cast<char>(random());
+      TestScratch::WriteBytes(scratch.Path("data"), bytes);
+      const std::string expected = Sha256sum(scratch.Path("data"));
+      const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+      EXPECT_EQ(Sha256Hex(data, size), expected) << size << " bytes whole";
+      Sha256 hash;
+      for (size_t at = 0; at < size; at += 37) hash.Update(data + at, std::min<size_t>(37, size - at));
+      std::string hex;
+      for (uint8_t b : hash.Finish()) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+      }
+      EXPECT_EQ(hex, expected) << size << " bytes in pieces";
     }
-    EXPECT_EQ(hex, Sha256sum(scratch.Path("data"))) << size << " bytes";
+    Sha256UseShaInstructions(previous);
   }
 }
 

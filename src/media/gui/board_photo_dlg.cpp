@@ -28,18 +28,20 @@ constexpr qint64 kBoardToolHeldMs = 500;
 constexpr int kBoardDragThreshold = 5;
 constexpr double kBoardMinZoomSide = 4;
 // The view's place in the template, which the hidden run composes with.
-constexpr int kBoardViewX = 8, kBoardViewY = 8, kBoardViewWidth = 560, kBoardViewHeight = 420;
+constexpr int kBoardViewX = 152, kBoardViewY = 8, kBoardViewWidth = 560, kBoardViewHeight = 420;
 
 void RegisterBoardPhotoTemplate() {
   if (QyFindDialogTemplate(CBoardPhotoDlg::kTemplateId) != nullptr) return;
   QyDialogTemplate t;
   t.id = CBoardPhotoDlg::kTemplateId;
   t.caption = kBoardPhotoCaption;
-  t.width = 700;
-  t.height = 436;
+  // The controls stand in a column on the left; the view takes the rest and
+  // grows with the dialog.
+  t.width = kBoardViewX + kBoardViewWidth + 4;
+  t.height = kBoardViewY + kBoardViewHeight + 4;
   t.sizingBorder = true;
   constexpr auto kButton = QyDialogItemKind::kPushButton;
-  constexpr int kColumn = kBoardViewX + kBoardViewWidth + 10;
+  constexpr int kColumn = 10;
   t.items = {
       QyMakeDialogItem(CBoardPhotoDlg::kView, QyDialogItemKind::kStatic, u"", kBoardViewX, kBoardViewY, kBoardViewWidth, kBoardViewHeight),
       QyMakeDialogItem(CBoardPhotoDlg::kLarger, kButton, u"大きく", kColumn, 10, 110, 30),
@@ -49,9 +51,9 @@ void RegisterBoardPhotoTemplate() {
       QyMakeDialogItem(CBoardPhotoDlg::kConfirm, kButton, u"確定", kColumn, 170, 110, 34),
       QyMakeDialogItem(CBoardPhotoDlg::kCancelButton, kButton, u"取消", kColumn, 210, 110, 34),
       QyMakeDialogItem(CBoardPhotoDlg::kAutoCheck, QyDialogItemKind::kCheckBox, u"自動はめ込みモード", kColumn, 270,
-                       116, 24),
+                       136, 24),
       QyMakeDialogItem(-1, QyDialogItemKind::kStatic, u"次回以降、撮影毎に同様の配置で自動的に処理します", kColumn,
-                       296, 116, 80)};
+                       296, 132, 80)};
   QyAddDialogTemplate(kQyMainModule, t);
 }
 
