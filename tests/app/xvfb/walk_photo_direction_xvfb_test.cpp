@@ -339,6 +339,12 @@ void AnswerFilesDialog(const QString& folder, const QStringList& names, bool* ch
 }
 
 TEST_F(AcceptanceWalk, PhotosTaggedWithTheirDirectionBecomePointsWithFiveMetreArcs) {
+  // The arcs as the first run left them: their vertices, UIDs and photos.
+  struct Kept {
+    std::vector<_FPOINT> vertices;
+    std::u16string uid, photo;
+  };
+  std::vector<Kept> kept;
   RunProgram([&](CVelunorDlg& dialog) {
     OrvLayer* survey = nullptr;
     MapCtrlViewWidget* map = nullptr;
@@ -452,8 +458,33 @@ TEST_F(AcceptanceWalk, PhotosTaggedWithTheirDirectionBecomePointsWithFiveMetreAr
       const QPoint a = ClientPixel(view, vertices[0]), b = ClientPixel(view, vertices[1]);
       EXPECT_TRUE(WaitFor([&] { return ChangedAlong(before, map->grab().toImage(), a, b) >= 4; }))
           << "the arc does not show";
+      kept.push_back({vertices, uid, copy});
     }
     Shot("photo-direction-jpegpnt");
+  });
+  // The program closed saves the layer; started again, it reads the same
+  // arcs back from the saved layer.
+  ASSERT_EQ(kept.size(), 5u);
+  RunProgram([&](CVelunorDlg& dialog) {
+    OrvLayer* survey = nullptr;
+    MapCtrlViewWidget* map = nullptr;
+    WaitForSurveyMap(dialog, &survey, &map);
+    OrvDb* arcs = survey->GetKindDb(kOrvKindArc);
+    ASSERT_NE(arcs, nullptr);
+    for (const Kept& k : kept) {
+      SCOPED_TRACE(plat::ToUtf8(k.photo));
+      const size_t slash = k.photo.rfind(u'/');
+      const int arc = FindPhotoDirectionArc(survey, k.uid, k.photo.substr(slash + 1));
+      ASSERT_GT(arc, 0) << "the arc was not saved";
+      std::vector<_FPOINT> vertices;
+      survey->GetArcVertices(arc, vertices);
+      ASSERT_EQ(vertices.size(), 2u);
+      for (size_t v = 0; v < 2; ++v) {
+        EXPECT_NEAR(vertices[v].x, k.vertices[v].x, 1e-6);
+        EXPECT_NEAR(vertices[v].y, k.vertices[v].y, 1e-6);
+      }
+      EXPECT_EQ(arcs->CellText(1, arc), k.photo);
+    }
   });
 }
 
