@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "media/sha256.h"
 
@@ -262,14 +264,20 @@ int JpegCheckInsertionPoint(const uint8_t* bytes, size_t size, size_t* at) {
   return kNotJpeg;
 }
 
-int JpegStampCheckValues(const uint8_t* bytes, size_t size, std::vector<uint8_t>* stamped) {
+int JpegCheckSegment(const uint8_t* bytes, size_t size, size_t* at, std::vector<uint8_t>* segment) {
   if (size == 0) return kSourceEmpty;
-  size_t begin = 0, end = 0, at = 0;
+  size_t begin = 0, end = 0;
   if (const int code = JpegCheckImageData(bytes, size, &begin, &end); code != kWritten) return code;
-  if (const int code = JpegCheckInsertionPoint(bytes, size, &at); code != kWritten) return code;
+  if (const int code = JpegCheckInsertionPoint(bytes, size, at); code != kWritten) return code;
   const std::vector<uint8_t> date = JpegCheckDateText(bytes, size);
-  const std::vector<uint8_t> segment =
-      BuildSegment(Sha256Hex(bytes + begin, end - begin), Sha256Hex(date.data(), date.size()));
+  *segment = BuildSegment(Sha256Hex(bytes + begin, end - begin), Sha256Hex(date.data(), date.size()));
+  return kWritten;
+}
+
+int JpegStampCheckValues(const uint8_t* bytes, size_t size, std::vector<uint8_t>* stamped) {
+  size_t at = 0;
+  std::vector<uint8_t> segment;
+  if (const int code = JpegCheckSegment(bytes, size, &at, &segment); code != kWritten) return code;
   if (!MakeBuffer(stamped, size + segment.size())) return kOtherFailure;
   std::memcpy(stamped->data(), bytes, at);
   std::memcpy(stamped->data() + at, segment.data(), segment.size());
@@ -300,24 +308,28 @@ int JpegAddCheckValues(const char* source, const char* target) {
     close(in);
     return kOtherFailure;
   }
-  std::vector<uint8_t> bytes;
-  if (!MakeBuffer(&bytes, static_cast<size_t>(info.st_size))) {
+  // The whole photo in one buffer, read once; the copy is written from it
+  // and the segment in three pieces.
+  const size_t size = static_cast<size_t>(info.st_size);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+  if (!bytes) {
     close(in);
     return kOtherFailure;
   }
   size_t read = 0;
-  while (read < bytes.size()) {
-    const ssize_t n = ::read(in, bytes.data() + read, bytes.size() - read);
+  while (read < size) {
+    const ssize_t n = ::read(in, bytes.get() + read, size - read);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     read += static_cast<size_t>(n);
   }
-  if (read < bytes.size()) {
+  if (read < size) {
     close(in);
     return kReadOrCreateFailed;
   }
-  std::vector<uint8_t> stamped;
-  int code = JpegStampCheckValues(bytes.data(), bytes.size(), &stamped);
+  size_t at = 0;
+  std::vector<uint8_t> segment;
+  int code = JpegCheckSegment(bytes.get(), size, &at, &segment);
   if (code == kWritten) {
     // Created exclusively: a file or a link that appeared at the target
     // since the check above is never written through.
@@ -325,15 +337,24 @@ int JpegAddCheckValues(const char* source, const char* target) {
     if (out < 0) {
       code = errno == EEXIST ? kTargetExists : kReadOrCreateFailed;
     } else {
-      size_t written = 0;
-      while (written < stamped.size()) {
-        const ssize_t n = ::write(out, stamped.data() + written, stamped.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
+      const std::pair<const uint8_t*, size_t> pieces[] = {
+          {bytes.get(), at}, {segment.data(), segment.size()}, {bytes.get() + at, size - at}};
+      bool whole = true;
+      for (const auto& [data, length] : pieces) {
+        size_t written = 0;
+        while (written < length) {
+          const ssize_t n = ::write(out, data + written, length - written);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          written += static_cast<size_t>(n);
+        }
+        if (written < length) {
+          whole = false;
+          break;
+        }
       }
       if (close(out) != 0) code = kCloseFailed;
-      if (written < stamped.size()) code = kWrittenShort;
+      if (!whole) code = kWrittenShort;
     }
   }
   if (close(in) != 0 && code == kWritten) code = kCloseFailed;

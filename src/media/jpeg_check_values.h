@@ -38,6 +38,8 @@ std::vector<uint8_t> JpegCheckDateText(const uint8_t* bytes, size_t size);
 // The place the segment goes: the first FFC0, FFC4, FFDA, FFDB or FFDD.
 int JpegCheckInsertionPoint(const uint8_t* bytes, size_t size, size_t* at);
 
+// The segment for the photo's bytes and where it goes; a code of the table.
+int JpegCheckSegment(const uint8_t* bytes, size_t size, size_t* at, std::vector<uint8_t>* segment);
 // The stamped copy of the photo's bytes in memory; a code of the table.
 int JpegStampCheckValues(const uint8_t* bytes, size_t size, std::vector<uint8_t>* stamped);
 

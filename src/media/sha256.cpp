@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -74,7 +75,14 @@ bool g_useShaInstructions = true;
 
 bool HasShaInstructions() {
 #if defined(__x86_64__)
-  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  // CPUID: leaf 7 EBX bit 29 the SHA extensions, leaf 1 ECX bits 9 and 19
+  // SSSE3 and SSE4.1.
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 9)) || !(c & (1u << 19))) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 29)) != 0;
+  }();
   return has && g_useShaInstructions;
 #else
   return false;

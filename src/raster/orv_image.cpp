@@ -1,5 +1,4 @@
 #include "raster/orv_image.h"
-#include "raster/orv_photo_tags.h"
 
 #include <cmath>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_image_webp.h"
+#include "raster/orv_photo_tags.h"
 #include "raster/orv_wtiff.h"
 #include "raster/tiff_messages.h"
 #include "raster/orv_picture_limits.h"

@@ -64,6 +64,14 @@ int StripItem(AttachmentStripWidget* strip, const std::u16string& name) {
   return -1;
 }
 
+// The mouse leaves the strip for the middle of the main window (the map).
+void HandLeavesStrip(AttachmentStripWidget* strip) {
+  QWidget* main = strip->window();
+  QCursor::setPos(main->mapToGlobal(main->rect().center()));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(strip, &leave);
+}
+
 // Clicks the strip's item and chooses the menu entry; the texts the menu
 // showed come back.
 std::vector<QString> ChooseFromStrip(AttachmentStripWidget* strip, const std::u16string& name, const QString& entry) {
@@ -84,6 +92,8 @@ std::vector<QString> ChooseFromStrip(AttachmentStripWidget* strip, const std::u1
     }
     Click(&menu, menu.actionGeometry(chosen).center());
   });
+  // The hand goes on to the map.
+  HandLeavesStrip(strip);
   return texts;
 }
 
@@ -283,12 +293,18 @@ TEST_F(AcceptanceWalk, TheStripDrawsMovesMarksAndDeletesAPhotosDirectionWithTwoT
     // the strip clears the mark.
     const OrvArcRecord* marked = survey->GetArc(arc, 0);
     ASSERT_NE(marked, nullptr);
+    HandLeavesStrip(strip);
     EXPECT_EQ(marked->Flag & 1u, 0u);
-    const QImage unmarked = map->grab().toImage();
+    // The map as it settles without the mark.
+    QImage unmarked;
+    WaitFor([&] {
+      const QImage now = map->grab().toImage();
+      const bool settled = now == unmarked;
+      unmarked = now;
+      return settled;
+    });
     const PaneRect& cell = strip->Cells()[static_cast<size_t>(StripItem(strip, u"hand.jpg"))];
     // The hand comes back from the map and rests on the photo.
-    QEvent left(QEvent::Leave);
-    QApplication::sendEvent(strip, &left);
     const QPoint onPhoto(cell.x + cell.w / 3, cell.y + cell.h / 3);
     QCursor::setPos(strip->mapToGlobal(onPhoto));
     MoveTo(strip, onPhoto);
