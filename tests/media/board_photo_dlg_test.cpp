@@ -87,7 +87,7 @@ class BoardPhotoDialog : public ::testing::Test {
 };
 
 TEST_F(BoardPhotoDialog, TheZoomToolsStepTheVisiblePart) {
-  BoardImageView view(nullptr);
+  CBoardPhotoDlg::ImView view(nullptr);
   view.resize(400, 300);
   // The board out of the way of the clicks.
   QyWriteProfileDouble(kBoardPhotoSection, u"CX", 0.9);
@@ -122,7 +122,7 @@ TEST_F(BoardPhotoDialog, TheZoomToolsStepTheVisiblePart) {
   const QPointF from = view.ClientToImage(QPointF(150, 100)), to = view.ClientToImage(QPointF(120, 130));
   ClickWith(&view, QPoint(150, 100), Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_TRUE(view.HasTool());
-  EXPECT_EQ(view.ToolMode(), BoardImageView::kPan);
+  EXPECT_EQ(view.ToolMode(), CBoardPhotoDlg::ImView::kPan);
   Mouse(&view, QEvent::MouseButtonPress, QPoint(120, 130), Qt::LeftButton);
   ExpectRect(view.ViewRect(), BoardVisiblePart(BoardPan(before, from.x() - to.x(), from.y() - to.y()), 400, 300),
              "pan");
@@ -130,7 +130,7 @@ TEST_F(BoardPhotoDialog, TheZoomToolsStepTheVisiblePart) {
   // A plain click changes nothing; its tool waits, the next press ends it.
   before = view.ViewRect();
   ClickWith(&view, QPoint(60, 60), Qt::LeftButton);
-  EXPECT_EQ(view.ToolMode(), BoardImageView::kPlainClick);
+  EXPECT_EQ(view.ToolMode(), CBoardPhotoDlg::ImView::kPlainClick);
   Mouse(&view, QEvent::MouseButtonPress, QPoint(70, 70), Qt::LeftButton);
   EXPECT_FALSE(view.HasTool());
   Mouse(&view, QEvent::MouseButtonRelease, QPoint(70, 70), Qt::LeftButton);
@@ -151,7 +151,7 @@ TEST_F(BoardPhotoDialog, TheZoomToolsStepTheVisiblePart) {
 }
 
 TEST_F(BoardPhotoDialog, DraggingTheBoardStoresItsNewCentre) {
-  BoardImageView view(nullptr);
+  CBoardPhotoDlg::ImView view(nullptr);
   view.resize(400, 300);
   view.SetImages(photo.get(), board.get());
   const BoardRect placed = view.BoardRectangle();
@@ -282,7 +282,7 @@ TEST_F(BoardPhotoDialog, PicturesOfTheDialogWithAFadedBoardAndAZoomedView) {
   dialog.SetBoard(board.get());
   RunDialog(dialog, [&](CBoardPhotoDlg& d) {
     d.grab().save(QString::fromStdString(ShotFolder() + "/board-half-transparent-partly-outside.png"));
-    BoardImageView* view = d.View();
+    CBoardPhotoDlg::ImView* view = d.View();
     ClickWith(view, QPoint(120, 90), Qt::MiddleButton);
     ClickWith(view, QPoint(200, 150), Qt::MiddleButton);
     d.grab().save(QString::fromStdString(ShotFolder() + "/board-zoomed-view.png"));

@@ -74,8 +74,8 @@ QImage KeyedBoardPicture(const OrvImage& board) {
 
 // ---- the image view ----
 
-BoardImageView::BoardImageView(QWidget* parent) : QWidget(parent) {
-  setObjectName("BoardImageView");
+CBoardPhotoDlg::ImView::ImView(QWidget* parent) : QWidget(parent) {
+  setObjectName("ImView");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -84,9 +84,9 @@ BoardImageView::BoardImageView(QWidget* parent) : QWidget(parent) {
   alpha_ = QyGetProfileInt(kBoardPhotoSection, u"Alpha", 0);
 }
 
-BoardImageView::~BoardImageView() = default;
+CBoardPhotoDlg::ImView::~ImView() = default;
 
-void BoardImageView::SetImages(const OrvImage* photo, const OrvImage* board) {
+void CBoardPhotoDlg::ImView::SetImages(const OrvImage* photo, const OrvImage* board) {
   photo_ = photo;
   boardImage_ = board;
   photoPicture_ = photo ? QImageFromOrvImage(*photo) : QImage();
@@ -97,7 +97,7 @@ void BoardImageView::SetImages(const OrvImage* photo, const OrvImage* board) {
   update();
 }
 
-void BoardImageView::PlaceBoard(int flags) {
+void CBoardPhotoDlg::ImView::PlaceBoard(int flags) {
   if (photo_ == nullptr) return;
   double cx = 0, cy = 0;
   if (flags & 1) {
@@ -119,30 +119,30 @@ void BoardImageView::PlaceBoard(int flags) {
   update();
 }
 
-void BoardImageView::SetViewRect(const BoardRect& wanted) {
+void CBoardPhotoDlg::ImView::SetViewRect(const BoardRect& wanted) {
   view_ = BoardVisiblePart(wanted, width(), height());
   scale_ = width() / (view_.Width() + 1);
   update();
 }
 
-void BoardImageView::SetAlpha(int alpha) {
+void CBoardPhotoDlg::ImView::SetAlpha(int alpha) {
   alpha_ = alpha;
   update();
 }
 
-QPointF BoardImageView::ImageToClient(QPointF p) const {
+QPointF CBoardPhotoDlg::ImView::ImageToClient(QPointF p) const {
   const double vw = view_.Width() != 0 ? view_.Width() : 1, vh = view_.Height() != 0 ? view_.Height() : 1;
   return {(p.x() - view_.x1) / vw * display_.Width() + display_.x1,
           (p.y() - view_.y1) / vh * display_.Height() + display_.y1};
 }
 
-QPointF BoardImageView::ClientToImage(QPointF p) const {
+QPointF CBoardPhotoDlg::ImView::ClientToImage(QPointF p) const {
   const double dw = display_.Width() != 0 ? display_.Width() : 1, dh = display_.Height() != 0 ? display_.Height() : 1;
   return {view_.Width() * ((p.x() - display_.x1) / dw) + view_.x1,
           view_.Height() * ((p.y() - display_.y1) / dh) + view_.y1};
 }
 
-void BoardImageView::paintEvent(QPaintEvent*) {
+void CBoardPhotoDlg::ImView::paintEvent(QPaintEvent*) {
   QImage canvas(size(), QImage::Format_RGB32);
   QPainter painter(&canvas);
   if (photo_ == nullptr) {
@@ -170,14 +170,14 @@ void BoardImageView::paintEvent(QPaintEvent*) {
   QPainter(this).drawImage(0, 0, canvas);
 }
 
-void BoardImageView::resizeEvent(QResizeEvent*) { update(); }
+void CBoardPhotoDlg::ImView::resizeEvent(QResizeEvent*) { update(); }
 
-bool BoardImageView::StartZoom(int mode, QPointF start) {
+bool CBoardPhotoDlg::ImView::StartZoom(int mode, QPointF start) {
   if (photo_ == nullptr) return false;
   // All tools of the view are of one kind: a new one replaces the one in
   // progress.
   KillTools();
-  tool_ = std::make_unique<ZoomTool>();
+  tool_ = std::make_unique<ImTrackZoom>();
   tool_->mode = mode;
   tool_->start = tool_->current = start;
   tool_->started = true;
@@ -189,7 +189,7 @@ bool BoardImageView::StartZoom(int mode, QPointF start) {
   return true;
 }
 
-void BoardImageView::ToolPress(QPointF at) {
+void CBoardPhotoDlg::ImView::ToolPress(QPointF at) {
   if (!tool_) return;
   tool_->markMs = BoardToolNowMs();
   if (tool_->mode == kPlainClick) {
@@ -199,12 +199,12 @@ void BoardImageView::ToolPress(QPointF at) {
   Apply(at);
 }
 
-void BoardImageView::ToolRelease(QPointF at) {
+void CBoardPhotoDlg::ImView::ToolRelease(QPointF at) {
   if (!tool_) return;
   if (tool_->mode == kZoomIn || BoardToolNowMs() - tool_->markMs > kBoardToolHeldMs) ToolPress(at);
 }
 
-void BoardImageView::Apply(QPointF to) {
+void CBoardPhotoDlg::ImView::Apply(QPointF to) {
   if (!tool_) return;
   const QPointF from = tool_->start;
   switch (tool_->mode) {
@@ -224,18 +224,18 @@ void BoardImageView::Apply(QPointF to) {
   EndTool();
 }
 
-void BoardImageView::EndTool() {
+void CBoardPhotoDlg::ImView::EndTool() {
   tool_.reset();
   update();
 }
 
-void BoardImageView::StepBack() {
+void CBoardPhotoDlg::ImView::StepBack() {
   if (tool_) EndTool();
 }
 
-void BoardImageView::KillTools() { tool_.reset(); }
+void CBoardPhotoDlg::ImView::KillTools() { tool_.reset(); }
 
-void BoardImageView::mousePressEvent(QMouseEvent* event) {
+void CBoardPhotoDlg::ImView::mousePressEvent(QMouseEvent* event) {
   const QPointF client = event->position();
   const QPointF image = ClientToImage(client);
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -261,7 +261,7 @@ void BoardImageView::mousePressEvent(QMouseEvent* event) {
   }
 }
 
-void BoardImageView::mouseReleaseEvent(QMouseEvent* event) {
+void CBoardPhotoDlg::ImView::mouseReleaseEvent(QMouseEvent* event) {
   const QPointF image = ClientToImage(event->position());
   if (event->button() == Qt::LeftButton && dragging_) {
     dragging_ = false;
@@ -270,7 +270,7 @@ void BoardImageView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) ToolRelease(image);
 }
 
-void BoardImageView::mouseMoveEvent(QMouseEvent* event) {
+void CBoardPhotoDlg::ImView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (dragging_ && (at - pressAt_).manhattanLength() > kBoardDragThreshold) {
     const QPoint by = at - pressAt_;
@@ -283,11 +283,11 @@ void BoardImageView::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void BoardImageView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void CBoardPhotoDlg::ImView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
-void BoardImageView::wheelEvent(QWheelEvent* event) { event->accept(); }
+void CBoardPhotoDlg::ImView::wheelEvent(QWheelEvent* event) { event->accept(); }
 
-void BoardImageView::keyPressEvent(QKeyEvent* event) {
+void CBoardPhotoDlg::ImView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) return StepBack();
   QWidget::keyPressEvent(event);
 }
@@ -327,11 +327,11 @@ bool CBoardPhotoDlg::OnInitDialog() {
   caption_ = windowTitle().toStdU16String();
   // The view takes the place of its template item.
   if (QWidget* place = GetDlgItem(kView)) {
-    view_ = new BoardImageView(this);
+    view_ = new ImView(this);
     view_->setGeometry(place->geometry());
     place->hide();
   } else {
-    view_ = new BoardImageView(this);
+    view_ = new ImView(this);
     view_->setGeometry(kBoardViewX, kBoardViewY, kBoardViewWidth, kBoardViewHeight);
   }
   view_->SetImages(photo_, board_);

@@ -22,13 +22,67 @@
 
 class OrvImage;
 
-class BoardImageView : public QWidget {
+class CBoardPhotoDlg : public QyDialogBase {
+ public:
+  class ImView;
+  static constexpr unsigned kTemplateId = 1046;
+  enum ControlId { kView = 3301, kLarger = 3302, kSmaller = 3303, kConfirm = 3304, kCancelButton = 3305,
+                   kAlphaList = 3201, kAutoCheck = 3601 };
+
+  explicit CBoardPhotoDlg(QWidget* parent);
+  // Stores Auto and Xls.
+  ~CBoardPhotoDlg() override;
+
+  // The images stay the caller's.
+  void SetPhoto(const OrvImage* photo) { photo_ = photo; }
+  void SetBoard(const OrvImage* board) { board_ = board; }
+  void SetSheet(const std::u16string& sheet) { sheet_ = sheet; }
+  const std::u16string& Sheet() const { return sheet_; }
+  int GetAuto() const { return auto_; }
+  void SetAuto(int on) { auto_ = on ? 1 : 0; }
+  ImView* View() const { return view_; }
+  // The composed copy, handed over to the caller (null before 確定).
+  OrvImage* TakeResult() { return result_.release(); }
+
+  // Composes the copy from the board's place in the view.
+  int ComposeBoard();
+  // The automatic run: null when the automatic mode is off; else the photo
+  // composed with the stored placement (the window built but never shown).
+  static std::unique_ptr<OrvImage> ComposeHidden(QWidget* parent, const OrvImage& photo, const OrvImage& board,
+                                                 std::u16string* sheet);
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int commandId) override;
+  void OnCancel() override;
+  void OnSize(plat::UINT type, int cx, int cy) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnSizeStep(bool larger);
+  void OnAlphaChange(int item);
+  // The check box's state into the auto flag.
+  void TakeAutoCheck();
+
+  int auto_ = 0;
+  std::u16string sheet_;
+  const OrvImage* photo_ = nullptr;
+  const OrvImage* board_ = nullptr;
+  std::unique_ptr<OrvImage> result_;
+  double sizeStep_ = 0.1;
+  ImView* view_ = nullptr;
+  std::u16string caption_;
+  bool closing_ = false;
+};
+
+class CBoardPhotoDlg::ImView : public QWidget {
  public:
   // The modes of the zoom tool.
   enum ZoomMode { kZoomIn = 0, kZoomOut = 1, kPan = 3, kPlainClick = 7 };
 
-  explicit BoardImageView(QWidget* parent);
-  ~BoardImageView() override;
+  explicit ImView(QWidget* parent);
+  ~ImView() override;
 
   // Both stay the caller's. With a photo the board is placed from the stored
   // CX, CY and Factor.
@@ -70,7 +124,7 @@ class BoardImageView : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  struct ZoomTool {
+  struct ImTrackZoom {
     int mode = kPlainClick;
     QPointF start, current;  // image pixels
     bool started = false;
@@ -91,58 +145,5 @@ class BoardImageView : public QWidget {
   bool dragging_ = false;
   QPoint pressAt_;
   BoardRect savedBoard_;
-  std::unique_ptr<ZoomTool> tool_;
-};
-
-class CBoardPhotoDlg : public QyDialogBase {
- public:
-  static constexpr unsigned kTemplateId = 1046;
-  enum ControlId { kView = 3301, kLarger = 3302, kSmaller = 3303, kConfirm = 3304, kCancelButton = 3305,
-                   kAlphaList = 3201, kAutoCheck = 3601 };
-
-  explicit CBoardPhotoDlg(QWidget* parent);
-  // Stores Auto and Xls.
-  ~CBoardPhotoDlg() override;
-
-  // The images stay the caller's.
-  void SetPhoto(const OrvImage* photo) { photo_ = photo; }
-  void SetBoard(const OrvImage* board) { board_ = board; }
-  void SetSheet(const std::u16string& sheet) { sheet_ = sheet; }
-  const std::u16string& Sheet() const { return sheet_; }
-  int GetAuto() const { return auto_; }
-  void SetAuto(int on) { auto_ = on ? 1 : 0; }
-  BoardImageView* View() const { return view_; }
-  // The composed copy, handed over to the caller (null before 確定).
-  OrvImage* TakeResult() { return result_.release(); }
-
-  // Composes the copy from the board's place in the view.
-  int ComposeBoard();
-  // The automatic run: null when the automatic mode is off; else the photo
-  // composed with the stored placement (the window built but never shown).
-  static std::unique_ptr<OrvImage> ComposeHidden(QWidget* parent, const OrvImage& photo, const OrvImage& board,
-                                                 std::u16string* sheet);
-
- protected:
-  bool OnInitDialog() override;
-  bool OnCommand(int commandId) override;
-  void OnCancel() override;
-  void OnSize(plat::UINT type, int cx, int cy) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void OnSizeStep(bool larger);
-  void OnAlphaChange(int item);
-  // The check box's state into the auto flag.
-  void TakeAutoCheck();
-
-  int auto_ = 0;
-  std::u16string sheet_;
-  const OrvImage* photo_ = nullptr;
-  const OrvImage* board_ = nullptr;
-  std::unique_ptr<OrvImage> result_;
-  double sizeStep_ = 0.1;
-  BoardImageView* view_ = nullptr;
-  std::u16string caption_;
-  bool closing_ = false;
+  std::unique_ptr<ImTrackZoom> tool_;
 };
