@@ -1,7 +1,9 @@
 #include "app/app_survey_services.h"
 
 #include "foundation/qy_point.h"
+#include "media/jpeg_check_values.h"
 #include "media/jpeg_info.h"
+#include "platform/plat_utf8.h"
 #include "survey/photo_intake.h"
 
 namespace {
@@ -31,6 +33,9 @@ class MediaPhotoServices : public PhotoServices {
     if (fix) position = _FPOINT(fix->longitude, fix->latitude, fix->altitude);
     return JpegWriteGpsExif(path, fix ? &position : nullptr, fix ? fix->direction : 0, gpsUtc.c_str(),
                             measureDateTime.c_str(), nullptr) != 0;
+  }
+  int AddCheckValues(const std::u16string& photo, const std::u16string& target) override {
+    return JpegAddCheckValues(plat::ToUtf8(photo).c_str(), plat::ToUtf8(target).c_str());
   }
 };
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
+#include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_record_pane.h"
@@ -32,6 +34,10 @@ constexpr const char16_t* kNetworkLayerTitle = u"@ネットワーク";
 constexpr unsigned kNoPointWaitMs = 1000;
 // The arc pen class of the moving mark in the system palette.
 constexpr int kMovingMarkPenClass = 131;
+// The direction type of an arc's angle from its first vertex to its last.
+constexpr int kDirectedAngle = 1;
+// The shape switch of an arc's display settings that turns its arrows on.
+constexpr int kArcArrowSwitch = 2;
 
 int ReadInt(const std::u16string& text) {
   const std::string narrow(text.begin(), text.end());
@@ -294,15 +300,25 @@ void OrvTrackDrawPt::DrawShootingDirection(const _FPOINT& from, const _FPOINT& t
   int arrow = 1;
   if (node > 0) {
     if (OrvDb* nodes = layer->GetKindDb(kOrvKindNode)) {
+      // A node table without attributes gets the class and the angle, which
+      // would otherwise be lost with the direction they carry.
+      if (nodes->GetFieldCount() == 0) nodes->AddFieldNamed(kOrvFieldInteger, u"分類", 0, 0);
+      if (nodes->GetFieldCount() == 1) nodes->AddFieldNamed(kOrvFieldRotation, u"角度", 0, 0);
       if (nodes->GetCellInt(0, node, 0) == 0) nodes->SetCellInt(0, node, kShootingNodeClass);
       double direction = 0;
-      layer->GetArcLabelDirection(arc, &direction, 0);
+      // The arc's direction from the photo to its target (0 to 2 pi), not
+      // the undirected angle of a label: a shot to the west points west.
+      layer->GetArcLabelDirection(arc, &direction, kDirectedAngle);
       nodes->SetCellDouble(1, node, direction / kPi * 180.0 - 90.0);
     }
     arrow = 0;
   }
-  // The arc shows its own arrow exactly when no node carries the direction.
+  // The arc shows its own arrow exactly when no node carries the direction:
+  // the layer's arrow parameter and the arrow switch of the arcs' front and
+  // back display settings say the same.
   layer->SetParamInt(u"@DispArrow", arrow);
+  for (int side = 0; side < 2; ++side)
+    if (LayerDisp* disp = layer->GetDispFields(kOrvKindArc, side)) disp->LDShape[kArcArrowSwitch] = arrow;
   if (MapRecordPane* pane = RecordPaneOf(view)) pane->MarkRecordChanged(arc);
   if (view != nullptr) view->Redraw(kRedrawLater);
 }

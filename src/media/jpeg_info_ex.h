@@ -28,12 +28,22 @@ class JpegInfoEx {
   // Every tag read, in reading order, as a parameter of the object; the
   // number of parameters set.
   int ApplyTags(OrvBase* object) const;
+  // Every parameter of the object, in its order, as a tag; the length of the
+  // tag order afterwards.
+  int CollectImageTags(const OrvBase& object);
+  // Writes the tags whose names, without blanks and tabs and in any case, are
+  // GPano tag names into the photo as its XMP panorama tags, each tag one
+  // argument of the tool; 0 when none matched (the tool is not started),
+  // else the answer of the run.
+  int SetPanoramaTags(const std::u16string& photo);
 
   bool Found() const { return found_; }
   const std::u16string& ToolPath() const { return toolPath_; }
 
  private:
   void Take(const std::u16string& name, const std::u16string& value);
+  // Runs the tool with the argument words and the photo last.
+  int RunWords(const std::u16string& photo, std::vector<std::string> words, std::vector<std::u16string>* lines);
 
   std::u16string toolPath_;
   bool found_ = false;

@@ -40,6 +40,12 @@ class MediaTagReader : public OrvPhotoTagReader {
     return stored + tool.ApplyTags(image);
   }
 
+  int WriteToolTags(const std::u16string& path, const OrvImage& image) override {
+    JpegInfoEx tool;
+    tool.CollectImageTags(image);
+    return tool.SetPanoramaTags(path);
+  }
+
  private:
   static int StoreCopyright(const JpegInfo& info, OrvImage* image) {
     const std::u16string copyright = info.GetCopyright();

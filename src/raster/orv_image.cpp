@@ -25,6 +25,7 @@
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_image_webp.h"
+#include "raster/orv_photo_tags.h"
 #include "raster/orv_wtiff.h"
 #include "raster/tiff_messages.h"
 #include "raster/orv_picture_limits.h"
@@ -113,6 +114,7 @@ PackedDib* WithGreyTable(const PackedDib* dib) {
 }
 
 bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
+bool IsJpegName(const std::u16string& ext) { return ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps"); }
 
 }  // namespace
 
@@ -424,7 +426,7 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
       written = PngWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
       written = SaveTiff(temporary);
-    } else if (ExtIs(parts.Ext(), u".jpg") || ExtIs(parts.Ext(), u".jpeg") || ExtIs(parts.Ext(), u".jps")) {
+    } else if (IsJpegName(parts.Ext())) {
       written = JpegWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
       written = WriteJpeg2000(temporary, *this);
@@ -453,5 +455,9 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
   SetModified(0);
   SetPathName(path.c_str());
   SetWatchedFile(path.c_str());
+  // A photo saved again keeps its panorama tags, when "JpegInfoEx" asks
+  // for the metadata tool.
+  if (IsJpegName(parts.Ext()) && QyGetProfileInt(u"SystemEnvMgr", u"JpegInfoEx", 0) > 0)
+    if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->WriteToolTags(path, *this);
   return 1;
 }

@@ -24,6 +24,10 @@ class OrvPhotoTagReader {
   // panorama tags among them, as parameters named by the tool; answers how
   // many were stored, 0 when the tool is not there.
   virtual int StoreToolTags(const std::u16string& path, OrvImage* image) = 0;
+  // Writes the image's panorama parameters back into the JPEG file it was
+  // saved as, through the metadata tool; answers the tool's run, 0 when
+  // nothing was written.
+  virtual int WriteToolTags(const std::u16string& /*path*/, const OrvImage& /*image*/) { return 0; }
 };
 
 // Installs the reader (null: none) and answers the one installed before.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_field_types.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "layers/orv_layer.h"
@@ -168,6 +169,13 @@ int FindPhotoDirectionArc(OrvLayer* layer, const std::u16string& uid, const std:
     if (table->CellText(1, arc).find(name) != std::u16string::npos) return arc;
   }
   return 0;
+}
+
+bool EnsurePhotoDirectionFields(OrvDb* arcs) {
+  if (arcs == nullptr) return false;
+  if (arcs->GetFieldCount() == 0) arcs->AddFieldNamed(kOrvFieldString, u"UID", 0, 0);
+  if (arcs->GetFieldCount() == 1) arcs->AddFieldNamed(kOrvFieldString, u"写真", 0, 0);
+  return arcs->GetFieldCount() >= 2;
 }
 
 bool HighlightDirectionArc(OrvLayer* layer, int arc) {

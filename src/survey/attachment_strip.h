@@ -11,6 +11,7 @@
 
 #include "survey/db_list_layout.h"
 
+class OrvDb;
 class OrvLayer;
 
 enum class AttachmentKind { kImage, kVideo, kVoice, kOther, kNotListed };
@@ -88,6 +89,10 @@ std::u16string StripDeleteQuestion(AttachmentKind kind, int direction);
 // there is no layer; else the first valid arc whose first attribute is the
 // UID (any case) and whose second attribute contains the name; 0 for none.
 int FindPhotoDirectionArc(OrvLayer* layer, const std::u16string& uid, const std::u16string& name);
+// Gives an arc table without attributes the two fields of a shooting
+// direction, the record's UID and the photo's path: without them a direction
+// could be drawn but never found again. True when the table has both.
+bool EnsurePhotoDirectionFields(OrvDb* arcs);
 // Marks the arc (and its end nodes) with the selection bit, clearing it
 // elsewhere; arc 0 or below only clears. True when the flags changed and the
 // map wants a redraw.

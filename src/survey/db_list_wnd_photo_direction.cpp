@@ -4,7 +4,6 @@
 // deletes it with its photo.
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
-#include "attrdb/orv_field_types.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -59,12 +58,7 @@ void DbListWnd::StartPhotoDirection(const std::u16string& photo) {
   OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
   const std::u16string folder = GetRecordFolderPath(layer, uid, GetCurrentRecord(), 0);
   if (arcs == nullptr || folder.empty()) return;
-  // A survey layer whose arcs had no attributes yet gets the two fields of
-  // a direction: without them the direction could be drawn but never
-  // stored, and the two taps would leave nothing behind.
-  if (arcs->GetFieldCount() == 0) arcs->AddFieldNamed(kOrvFieldString, u"UID", 0, 0);
-  if (arcs->GetFieldCount() == 1) arcs->AddFieldNamed(kOrvFieldString, u"写真", 0, 0);
-  if (arcs->GetFieldCount() < 2) return;
+  if (!EnsurePhotoDirectionFields(arcs)) return;
   // Record 0 holds the values of the arc about to be drawn.
   arcs->SetCellParsed(kUidField, arc, uid.c_str(), 0);
   ConvertOldDirectionPaths(layer, arcs);

@@ -280,6 +280,11 @@ void DbListWnd::TakePhotoWithCaptureDialog(const std::u16string& uid, int curren
 void DbListWnd::OnPhotoTaken(OrvDb* table, int record, const std::u16string& path) {
   std::u16string board;
   MakeAutoBoardPhoto(table, record, path, board);
+  // In the administrator mode the photo, and its board copy, carry the check
+  // values against later changes.
+  if (!shell_.IsAdmin()) return;
+  StampPhotoCheckValues(path);
+  if (!board.empty()) StampPhotoCheckValues(board);
 }
 
 int DbListWnd::MakeAutoBoardPhoto(OrvDb* /*table*/, int /*record*/, const std::u16string& /*photo*/,

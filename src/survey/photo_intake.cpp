@@ -113,6 +113,15 @@ PhotoServices* SetPhotoServices(PhotoServices* services) {
 
 PhotoServices* GetPhotoServices() { return g_photoServices; }
 
+bool StampPhotoCheckValues(const std::u16string& path) {
+  PhotoServices* services = g_photoServices;
+  if (!services || path.empty()) return false;
+  const QySplitPath parts(path);
+  const std::u16string target = parts.GetFolder() + parts.Name() + u"--" + parts.Ext();
+  if (services->AddCheckValues(path, target) != 0) return false;
+  return QyMoveFile(target, path) != 0;
+}
+
 bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs) {
   PhotoServices* services = g_photoServices;
   if (!services) return false;

@@ -76,6 +76,9 @@ class PhotoServices {
   // own is kept); false when the photo was left unchanged.
   virtual bool WritePhotoSideValues(const std::u16string& path, const PhotoGpsFix* fix,
                                     const std::u16string& gpsUtc, const std::u16string& measureDateTime) = 0;
+  // Writes the copy of the photo stamped with its check values to the target,
+  // which must not exist; 0 when written, else the stamp's negative code.
+  virtual int AddCheckValues(const std::u16string& /*photo*/, const std::u16string& /*target*/) { return -900; }
 };
 // Installs the services (null: none) and answers the ones installed before.
 PhotoServices* SetPhotoServices(PhotoServices* services);
@@ -87,6 +90,11 @@ PhotoServices* GetPhotoServices();
 // its own position and an upright orientation is left alone. True when the
 // photo was rewritten.
 bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs);
+
+// Stamps the photo with its check values: the stamped copy is written beside
+// it with "--" after its name and moved over it. True when the photo carries
+// them now; a photo that cannot be stamped is left as it was.
+bool StampPhotoCheckValues(const std::u16string& path);
 
 // Starts the camera program of the command line (its program named by full
 // path, then its arguments; double quotes group), without a shell and without

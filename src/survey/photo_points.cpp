@@ -19,6 +19,7 @@
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
+#include "survey/attachment_strip.h"
 #include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
@@ -83,11 +84,14 @@ void AddDirectionArc(DbListWnd& pane, OrvLayer* layer, int record, const _FPOINT
   DirectionSpans(layer, at, &eastWest, &northSouth);
   const double angle = (90.0 - direction) / 180.0 * std::numbers::pi;
   const _FPOINT ends[2] = {at, _FPOINT(at.x + std::cos(angle) * eastWest, at.y + std::sin(angle) * northSouth)};
+  // The fields first: a table that gains them after the arc was added would
+  // leave the arc's record without its UID and photo.
+  OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
+  const bool stored = EnsurePhotoDirectionFields(arcs);
   const int arc = layer->AddArc(ends, 2, 0, 0);
   if (arc <= 0) return;
   pane.MarkRecordChanged(record);
-  OrvDb* arcs = layer->GetKindDb(kOrvKindArc);
-  if (arcs == nullptr || arcs->GetFieldCount() <= kArcPathField) return;
+  if (!stored) return;
   arcs->SetCellParsed(kArcUidField, arc, pane.GetRecordUid(record).c_str(), 0);
   arcs->SetCellParsed(kArcPathField, arc, photo.c_str(), 0);
 }

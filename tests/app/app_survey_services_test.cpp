@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -53,6 +54,30 @@ TEST(AppSurveyServices, PhotosAreTaggedThroughTheMediaModule) {
   const std::string before = Bytes(photo);
   EXPECT_FALSE(ApplyPhotoSideValues(plat::FromUtf8(photo), 1'700'000'000'000));
   EXPECT_EQ(before, Bytes(photo));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppSurveyServices, APhotoIsStampedWithItsCheckValuesInPlace) {
+  VelunorInstallServices();
+  TestScratch scratch;
+  // A folder with a Japanese name, as record folders are.
+  const std::string photo = scratch.Path("調査点/12-1.jpg");
+  std::filesystem::create_directories(scratch.Path("調査点"));
+  QImage image(32, 24, QImage::Format_RGB32);
+  image.fill(Qt::darkBlue);
+  ASSERT_TRUE(image.save(QString::fromStdString(photo), "JPEG"));
+  const std::string before = Bytes(photo);
+  ASSERT_TRUE(StampPhotoCheckValues(plat::FromUtf8(photo)));
+  const std::string after = Bytes(photo);
+  EXPECT_EQ(after.size(), before.size() + 3450);
+  EXPECT_NE(RunCommand("exiftool -v3 '" + photo + "'").find("JPEG APP5 (3446 bytes)"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("調査点/12-1--.jpg"))) << "the stamped copy went over the photo";
+  // Stamped once, it is not stamped again and stays as it is.
+  EXPECT_FALSE(StampPhotoCheckValues(plat::FromUtf8(photo)));
+  EXPECT_EQ(Bytes(photo), after);
 }
 
 }  // namespace

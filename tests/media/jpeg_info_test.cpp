@@ -22,7 +22,8 @@ namespace {
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-std::string RunCommand(const std::string& command) {
+// The command's output without its last line ends.
+std::string RunTrimmed(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[512];
@@ -120,7 +121,7 @@ TEST_F(JpegExifTest, SouthWestBelowSeaLevelAndOtherTagsKept) {
   EXPECT_EQ("Velunor", tags["Make"]);
   EXPECT_EQ("Field", tags["Model"]);
   EXPECT_EQ("3", tags["Orientation"]);
-  EXPECT_EQ("", RunCommand("exiftool -warning -s3 '" + photo.string() + "' 2>&1"));  // no damaged structure
+  EXPECT_EQ("", RunTrimmed("exiftool -warning -s3 '" + photo.string() + "' 2>&1"));  // no damaged structure
 
   JpegExifRecord r;
   EXPECT_EQ(1, JpegReadGps(U16(photo.string()), &r, 0));

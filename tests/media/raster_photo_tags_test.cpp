@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -129,6 +130,72 @@ TEST_F(RasterPhotoTags, TheMetadataToolsLinesAndItsAbsence) {
   EXPECT_EQ(none.ApplyTags(&untouched), 0);
   EXPECT_EQ(MediaPhotoTagReader()->StoreToolTags(profile_.scratch.Wide("pano.jpg"), &untouched), 0);
   EXPECT_EQ(Param(untouched, u"Projection Type"), u"");
+}
+
+TEST_F(RasterPhotoTags, APanoramaSavedAgainKeepsItsPanoramaTags) {
+  const std::string tags =
+      "-XMP-GPano:ProjectionType=equirectangular -XMP-GPano:UsePanoramaViewer=True "
+      "-XMP-GPano:CroppedAreaImageWidthPixels=16 -XMP-GPano:CroppedAreaImageHeightPixels=8 "
+      "-XMP-GPano:FullPanoWidthPixels=32 -XMP-GPano:FullPanoHeightPixels=16 -XMP-GPano:CroppedAreaLeftPixels=4 "
+      "-XMP-GPano:CroppedAreaTopPixels=2 -XMP-GPano:PosePitchDegrees=1.5 -XMP-GPano:PoseRollDegrees=-2.25";
+  Make("pano.jpg", tags);
+  auto gpano = [](const std::string& path) {
+    std::string text;
+    if (FILE* pipe = popen(("exiftool -XMP-GPano:all '" + path + "'").c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, pipe) != nullptr) text += line;
+      pclose(pipe);
+    }
+    return text;
+  };
+  const std::string before = gpano(Path("pano.jpg"));
+  ASSERT_NE(before.find("Pose Roll Degrees"), std::string::npos) << before;
+  // Loaded and saved again, in a folder with a Japanese name.
+  std::filesystem::create_directories(Path("全天球"));
+  OrvImage image;
+  ASSERT_EQ(image.LoadFileByType(profile_.scratch.Wide("pano.jpg"), nullptr, 0, nullptr), 1);
+  int code = 0;
+  ASSERT_EQ(image.SaveFile(profile_.scratch.Wide("全天球/saved.jpg"), &code, nullptr), 1) << code;
+  EXPECT_EQ(gpano(Path("全天球/saved.jpg")), before);
+  EXPECT_FALSE(std::filesystem::exists(Path("全天球/saved.jpg_original"))) << "no backup beside the photo";
+
+  // Names with blanks or in another case match; a value is written exactly,
+  // its quotes and backslashes too.
+  struct Case {
+    const char16_t* name;
+    const char16_t* value;
+    const char* tag;
+    const char* read;
+  };
+  const Case cases[] = {
+      {u"Projection Type", u"cylindrical", "ProjectionType", "cylindrical"},
+      {u"projectiontype", u"cylindrical", "ProjectionType", "cylindrical"},
+      {u"Pose\tPitch Degrees", u"3.5", "PosePitchDegrees", "3.5"},
+      {u"ProjectionType", u"a \"quoted\" \\ value -o leak.jpg", "ProjectionType", "a \"quoted\" \\ value -o leak.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Make("plain.jpg", "");
+    JpegInfoEx tool;
+    OrvImage tagged;
+    tagged.SetParam(c.name, c.value);
+    tool.CollectImageTags(tagged);
+    EXPECT_GT(tool.SetPanoramaTags(profile_.scratch.Wide("plain.jpg")), 0);
+    std::string read;
+    if (FILE* pipe = popen(("exiftool -s3 -XMP-GPano:" + std::string(c.tag) + " '" + Path("plain.jpg") + "'").c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, pipe) != nullptr) read += line;
+      pclose(pipe);
+    }
+    EXPECT_EQ(read, std::string(c.read) + "\n");
+  }
+  // No parameter names a panorama tag: the tool is not started.
+  JpegInfoEx tool;
+  OrvImage other;
+  other.SetParam(u"Projection", u"x");
+  other.SetParam(u"Image Width", u"16");
+  EXPECT_EQ(tool.CollectImageTags(other), 2);
+  EXPECT_EQ(tool.SetPanoramaTags(profile_.scratch.Wide("plain.jpg")), 0);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "support/register_fixture.h"
 
@@ -285,6 +288,15 @@ struct FakeServices : PhotoServices {
     measured = m;
     return true;
   }
+  // The stamp writes its copy as the real one would, or fails with its code.
+  int stampCode = 0;
+  std::vector<std::u16string> stamped;
+  int AddCheckValues(const std::u16string& photo, const std::u16string& target) override {
+    stamped.push_back(photo);
+    if (stampCode != 0) return stampCode;
+    std::ofstream(plat::ToUtf8(target)) << "stamped";
+    return 0;
+  }
 };
 
 TEST(PhotoIntake, SideValuesUseOnlyARecentFixAndKeepAPhotosOwnPosition) {
@@ -330,6 +342,29 @@ TEST(PhotoIntake, TakenPhotosAreTagged) {
   EXPECT_EQ(2u, c.Files(c.record).size());
   EXPECT_EQ(1, services.writes);  // the JPEG only
   EXPECT_TRUE(services.wroteFix);
+}
+
+TEST(PhotoIntake, InTheAdministratorModeATakenPhotoIsStampedInPlace) {
+  for (const bool admin : {false, true}) {
+    for (const int code : {0, -302}) {
+      SCOPED_TRACE(std::string(admin ? "administrator" : "user") + ", stamp answers " + std::to_string(code));
+      Camera c;
+      c.rig.shell.admin = admin;
+      FakeServices services;
+      services.stampCode = code;
+      PhotoServices* previous = SetPhotoServices(&services);
+      c.rig.shell.ints[u"App/CameraAppN"] = 1;
+      c.Drop("t.jpg", 1'000);
+      c.pane->TakePhoto(-1, -1);
+      SetPhotoServices(previous);
+      const std::vector<std::string> files = c.Files(c.record);
+      ASSERT_EQ(files.size(), 1u) << "no stamped copy is left beside the photo";
+      EXPECT_EQ(services.stamped.size(), admin ? 1u : 0u);
+      std::ifstream in(c.record + "/" + files[0]);
+      const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(content, admin && code == 0 ? "stamped" : "photo t.jpg");
+    }
+  }
 }
 
 TEST(PhotoIntake, AutoCameraBoardToggles) {

@@ -2,10 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QImage>
-#include <QLabel>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPointer>
@@ -21,6 +18,8 @@
 #include "graphics/packed_dib.h"
 #include "mapview/map_program_commands.h"
 #include "platform/plat_process.h"
+#include "media/gui/image_show_frame.h"
+#include "raster/orv_image.h"
 #include "render/decor/qr_encoder.h"
 
 namespace {
@@ -29,40 +28,24 @@ constexpr int kQrLevel = 2;       // Q
 constexpr int kQrQuietZone = 2;   // modules
 constexpr int kQrWindowSize = 500;
 
-// A 24-bit packed bitmap, bottom row first, as an image.
-QImage ImageOfDib(const PackedDib* dib) {
-  const int width = dib->biWidth, height = std::abs(dib->biHeight);
-  const bool bottomUp = dib->biHeight > 0;
-  const uint32_t stride = QyDibHeaderStride(*dib);
-  const uint8_t* bits = QyDibBits(dib);
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride;
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
-  }
-  return image;
-}
-
 }  // namespace
 
 bool ShowUrlQrWindow(QWidget* parent, const std::u16string& text) {
   PackedDib* dib = EncodeQrSymbolToDib(text.c_str(), kQrLevel, kQrQuietZone);
   if (dib == nullptr) return false;
-  const QImage code = ImageOfDib(dib);
-  std::free(dib);
-  auto* window = new QLabel(parent, Qt::Window | Qt::WindowStaysOnTopHint);
-  window->setObjectName("UrlQrWindow");
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setWindowTitle(QString::fromStdU16String(text));
-  window->setAlignment(Qt::AlignCenter);
-  window->setStyleSheet("background: white");
-  // Whole pixels per module, so that every module stays square and sharp.
-  const int scale = std::max(1, kQrWindowSize / std::max(1, code.width()));
-  window->setPixmap(QPixmap::fromImage(code.scaled(code.width() * scale, code.height() * scale)));
-  window->resize(kQrWindowSize, kQrWindowSize);
-  if (parent != nullptr) window->move(parent->geometry().center() - window->rect().center());
-  window->show();
-  window->raise();
+  auto code = std::make_unique<OrvImage>();
+  code->SetDib(dib);
+  // The code in the image viewer frame, 500 x 500 and centred on the main
+  // window, titled with the link and over the other windows.
+  QRect area(0, 0, kQrWindowSize, kQrWindowSize);
+  if (parent != nullptr) area.moveCenter(parent->window()->geometry().center());
+  CImageShowFrame* frame = ShowImageFrame(std::move(code), text, &area, parent);
+  if (frame == nullptr) return false;
+  frame->setObjectName("UrlQrWindow");
+  frame->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  frame->setGeometry(area);
+  frame->show();
+  frame->raise();
   return true;
 }
 

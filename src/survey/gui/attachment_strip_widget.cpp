@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QHelpEvent>
+#include <QCursor>
 #include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
@@ -35,6 +35,8 @@
 namespace {
 
 constexpr int kThumbnailSide = 256;
+// The desktop's usual hover time.
+constexpr int kHoverMs = 400;
 namespace fs = std::filesystem;
 
 // The file's thumbnail as the desktop keeps it, longer side at most 256.
@@ -102,6 +104,9 @@ AttachmentStripWidget::AttachmentStripWidget(DbListWnd& pane, QWidget* parent) :
   const std::u16string voice = pane_.Shell().FindImageFile(u"voice.png");
   if (!voice.empty()) voiceImage_.load(QString::fromStdU16String(voice));
   captionFont_ = font();
+  hoverTimer_.setSingleShot(true);
+  hoverTimer_.setInterval(kHoverMs);
+  QObject::connect(&hoverTimer_, &QTimer::timeout, this, [this] { OnHover(); });
 }
 
 void AttachmentStripWidget::Refresh(const std::u16string& folder) {
@@ -264,22 +269,37 @@ void AttachmentStripWidget::Highlight(int item) {
 }
 
 bool AttachmentStripWidget::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const int item = HitTestStripCells(cells_, help->pos().x(), help->pos().y());
-    Highlight(item);
-    if (item < 0) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), QString::fromStdU16String(items_[static_cast<size_t>(item)].name), this);
-    }
-    return true;
-  }
+  // The strip names its items on its own hover, below.
+  if (event->type() == QEvent::ToolTip) return true;
   return QWidget::event(event);
 }
 
+void AttachmentStripWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (at != hoverAt_) {
+    hoverAt_ = at;
+    hoverTimer_.start();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void AttachmentStripWidget::OnHover() {
+  const int item = HitTestStripCells(cells_, hoverAt_.x(), hoverAt_.y());
+  Highlight(item);
+  if (item < 0) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(mapToGlobal(hoverAt_), QString::fromStdU16String(items_[static_cast<size_t>(item)].name), this);
+  }
+}
+
 void AttachmentStripWidget::leaveEvent(QEvent* event) {
+  // The tooltip showing over an item takes the mouse from the strip: the
+  // item stays marked while the cursor is over it.
+  const QPoint cursor = mapFromGlobal(QCursor::pos());
+  if (HitTestStripCells(cells_, cursor.x(), cursor.y()) >= 0) return QWidget::leaveEvent(event);
+  hoverTimer_.stop();
+  hoverAt_ = QPoint(-1, -1);
   Highlight(-1);
   QWidget::leaveEvent(event);
 }

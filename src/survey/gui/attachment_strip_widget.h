@@ -6,6 +6,8 @@
 // opens the item's menu; files dropped on it are copied into the folder.
 #pragma once
 #include <QImage>
+#include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -53,6 +55,7 @@ class AttachmentStripWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -64,6 +67,8 @@ class AttachmentStripWidget : public QWidget {
   // The image decoded with 256 pixels on its longer side.
   static QImage ReadScaledPicture(const AttachmentItem& item);
   void Highlight(int item);
+  // The mouse rested: the item under it is named and its arc marked.
+  void OnHover();
   void DrawItem(class QPainter& painter, const AttachmentItem& item, const PaneRect& cell);
 
   DbListWnd& pane_;
@@ -75,4 +80,8 @@ class AttachmentStripWidget : public QWidget {
   std::vector<PaneRect> cells_;
   QImage voiceImage_;
   QFont captionFont_;
+  // The hover: the mouse resting at one place for the hover time, whether
+  // or not the window is active.
+  QTimer hoverTimer_;
+  QPoint hoverAt_{-1, -1};
 };

@@ -17,6 +17,7 @@
 
 #include "../../support/scoped_env.h"
 #include "acceptance_walk.h"
+#include "media/gui/image_show_frame.h"
 #include "app/gui/command_pad_dlg.h"
 #include "cs2cs_degrees.h"
 #include "gps/gui/magnet_compass_dlg.h"
@@ -87,8 +88,11 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     QWidget* qr = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (qr = TopLevelNamed("UrlQrWindow")) != nullptr; }));
     EXPECT_TRUE(qr->windowTitle().startsWith("https://www.google.com/maps/@"));
-    ASSERT_NE(qobject_cast<QLabel*>(qr), nullptr);
-    const QImage code = qobject_cast<QLabel*>(qr)->pixmap().toImage();
+    // The image viewer frame, 500 x 500 and centred on the main window.
+    ASSERT_NE(dynamic_cast<CImageShowFrame*>(qr), nullptr);
+    EXPECT_EQ(qr->size(), QSize(500, 500));
+    EXPECT_LE((qr->geometry().center() - dialog.geometry().center()).manhattanLength(), 2);
+    const QImage code = qr->grab().toImage();
     // zbarimg, an outside reader, reads the address back from the picture.
     const std::string codePath = scratch.Path("qr.png");
     ASSERT_TRUE(code.save(QString::fromStdString(codePath)));

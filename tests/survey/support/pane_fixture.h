@@ -84,6 +84,7 @@ class FakeShell : public DbListShell {
  public:
   OrvLayer* GetSurveyLayer(OrvMgr* project) override { return project == surveyProject ? surveyLayer : nullptr; }
   bool IsEditable() const override { return editable; }
+  bool IsAdmin() const override { return admin; }
   int MessageBox(const std::u16string& text, unsigned, const std::u16string&) override {
     messages.push_back(text);
     return messageAnswer;
@@ -206,6 +207,7 @@ class FakeShell : public DbListShell {
   OrvLayer* surveyLayer = nullptr;
   std::vector<OrvDb*> reportTables;  // the tables the report tool was opened on
   bool editable = true;
+  bool admin = false;
   bool toolActive = false;
   bool recorderPresent = false;
   int messageAnswer = 1;
