@@ -5,6 +5,9 @@
 // in the older 600 layout. The user picks it in the management tool as the
 // project of the next start; the program then opens it and draws both
 // layers' objects where their files put them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,14 +25,30 @@
 namespace acceptance_walk {
 namespace {
 
-// A plane-zone coordinate block of the older layer layouts.
+// The plane-zone coordinate block of the older layers: zone IX, an extent
+// of 8 by 6 km. The layers store view units of this block; the places are
+// chosen in metres inside the extent, where the map is fitted at the start.
+CoordBlock Block() {
+  OrvLayer layer;
+  SetPlane(layer, 9, 2, -12000.0, 3000.0, -4000.0, 9000.0);
+  layer.Recompute();
+  return layer.GetBlock();
+}
+
 std::vector<uint8_t> PlaneBlock() {
-  OrvLayer scratch;
-  SetPlane(scratch, 9, 2, -12000.0, 3000.0, -4000.0, 9000.0);
-  scratch.Recompute();
+  const CoordBlock block = Block();
   std::vector<uint8_t> bytes(kCoordBlockSize);
-  std::memcpy(bytes.data(), &scratch.GetBlock(), kCoordBlockSize);
+  std::memcpy(bytes.data(), &block, kCoordBlockSize);
   return bytes;
+}
+
+// The view units of a place in metres.
+legacy_layer::V3 At(double x, double y) {
+  CoordInfo info;
+  info.SetBlock(Block());
+  _FPOINT view;
+  info.CoordToView(_FPOINT(x, y, 0), view);
+  return {static_cast<int32_t>(std::lround(view.x)), static_cast<int32_t>(std::lround(view.y)), 0};
 }
 
 std::vector<uint8_t> Saved(OrvBase& object) {
@@ -42,16 +61,15 @@ std::vector<uint8_t> Saved(OrvBase& object) {
   return bytes;
 }
 
-// The survey layer: three points in view units, with a point table of one
-// text field.
+// The survey layer: three points, with a point table of one text field.
 legacy_layer::Layer SurveyLayer() {
   legacy_layer::Layer l;
   l.title = u"Survey";
   l.coord = PlaneBlock();
   l.points.resize(4);
-  l.points[1] = {1, 0, 1, {2000, 2000, 0}};
-  l.points[2] = {1, 0, 2, {3000, 3000, 0}};
-  l.points[3] = {1, 0, 3, {4000, 2500, 0}};
+  l.points[1] = {1, 0, 1, At(-9500, 5000)};
+  l.points[2] = {1, 0, 2, At(-8000, 7000)};
+  l.points[3] = {1, 0, 3, At(-6000, 4500)};
   l.tables[3] = [](size_t) {
     OrvDb table;
     table.SetTitle(u"調査地点");
@@ -70,12 +88,13 @@ legacy_layer::Layer RoadLayer() {
   l.title = u"旧道路";
   l.coord = PlaneBlock();
   l.nodes.resize(3);
-  l.nodes[1] = {1, 0, 1, {1000, 1000, 0}, {1}};
-  l.nodes[2] = {1, 0, 1, {5000, 4000, 0}, {-1}};
+  const legacy_layer::V3 a = At(-11000, 3800), b = At(-5000, 8200);
+  l.nodes[1] = {1, 0, 1, a, {1}};
+  l.nodes[2] = {1, 0, 1, b, {-1}};
   l.arcs.resize(2);
   l.arcs[1].n1 = 1, l.arcs[1].n2 = 2;
-  l.arcs[1].vertices = {{1000, 1000, 0}, {5000, 4000, 0}};
-  l.arcs[1].box = {1000, 1000, 5000, 4000};
+  l.arcs[1].vertices = {a, b};
+  l.arcs[1].box = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
   return l;
 }
 
@@ -114,6 +133,13 @@ std::vector<QPoint> ClientPoints(MapCtrlView& view, OrvLayer& layer) {
   return at;
 }
 
+// Whether something dark is drawn within three pixels of the point.
+bool Inked(const QImage& image, QPoint at) {
+  for (QRgb c : ColoursAround(image, at, 3))
+    if (qRed(c) < 160 && qGreen(c) < 160 && qBlue(c) < 160) return true;
+  return false;
+}
+
 TEST_F(AcceptanceWalk, AProjectOfAnOlderVersionOpensWithItsLayersOnTheMap) {
   const fs::path folder = site / "旧版";
   fs::create_directories(folder);
@@ -150,8 +176,14 @@ TEST_F(AcceptanceWalk, AProjectOfAnOlderVersionOpensWithItsLayersOnTheMap) {
     ASSERT_EQ(arc.size(), 1u);
     for (const QPoint& p : points) EXPECT_TRUE(map->rect().contains(p)) << p.x() << "," << p.y();
     EXPECT_TRUE(map->rect().contains(arc[0])) << arc[0].x() << "," << arc[0].y();
-    EXPECT_EQ(DrawnAt(*map, *survey, points), 3) << "a survey point is not drawn";
+    // The road goes when its layer is hidden; the survey layer, the current
+    // one, stays on the map: its points are marked on the white map.
     EXPECT_EQ(DrawnAt(*map, *road, arc), 1) << "the road is not drawn";
+    map->View()->Redraw(kRedrawNow);
+    QCoreApplication::processEvents();
+    const QImage shown = map->grab().toImage();
+    for (const QPoint& p : points) EXPECT_TRUE(Inked(shown, p)) << "no survey point at " << p.x() << "," << p.y();
+    EXPECT_FALSE(Inked(shown, QPoint(map->width() - 30, map->height() - 120))) << "the map is not white there";
     Shot("older-project-2-opened");
   });
 }
