@@ -4,6 +4,8 @@
 // the layout writer and opened through the project's open command.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -330,6 +332,22 @@ TEST(ProjectVersion6, OlderConnectionParameters) {
   EXPECT_EQ(project.GetNetConnectParams()->text2, u"\\\\share\\old");
   EXPECT_EQ(project.GetNetConnectParams()->HttpOrgPath, u"/old/project.orv");
   EXPECT_EQ(project.GetNetConnectParams()->number1, 42);
+}
+
+// Writes a version-6 project with its further sections as a case of the
+// project reader's fuzz target (run with --gtest_also_run_disabled_tests
+// when the layout changes).
+TEST(ProjectVersion6, DISABLED_WriteFuzzCasesOfTheFurtherSections) {
+  v6_project::Project p = NestedAreaMaps(2);
+  p.sections[11].bytes = ImageOf(4, 4, 0x2080C0u, u"索引図");
+  p.sections[17].bytes = Concat({v6_project::Record64({0}), Words({7, 0, -3}), Tin()});
+  p.itemSections[19] = {older_symbology::Layout600({}, {older_symbology::Brush600(u"Window", {})}, u"窓")};
+  p.itemSections[29] = {BackgroundEntry(3, false, {u"bk.orv"}, {DispMode(u"背景表示")}, Words({1, 0, 0}))};
+  p.sections[32].bytes = {0};
+  const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "../data/project/project_file_cases";
+  const std::vector<uint8_t> bytes = v6_project::Write(p);
+  std::ofstream(folder / "version6_project_sections", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
