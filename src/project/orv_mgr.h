@@ -570,9 +570,11 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // ReadOlderProject takes a file that is not a current project and hands
   // it to ReadProtectedContainer or ReadVersion1056Project, which proves the password of a version-6
   // project (1005 when it does not match) and reads its sections with
-  // ReadVersion6Sections (mask as ReadProjectSections). 1, or 0 with the
-  // code: 1002 not a version-6 project, 102 a short or wrong project header,
-  // 9 cancelled, 1010 no layer read.
+  // ReadVersion6Sections (mask as ReadProjectSections), or its server's
+  // copy for the server-linked form. A file of an older layout goes on to
+  // the legacy readers below. 1, or 0 with the code: 1002 not a project of
+  // any layout, 102 a short or wrong project header, 9 cancelled, 1010 no
+  // layer read.
   int ReadOlderProject(CFile* file, int* code, QyProgress* progress);
   // The older password-protected container (orv_mgr_protected_container.cpp):
   // the body deciphered (RC4 under the password) or unscrambled into a
