@@ -83,7 +83,7 @@ inline Bytes FolderRecord(int32_t subfolders, int32_t items, const std::u16strin
   return r;
 }
 
-inline Bytes Write(const Project& p, size_t base = 0) {
+inline Bytes Write(const Project& p) {
   Bytes out = LegacyHeader(p.versionByte, p.password);
   const size_t headerAt = out.size();
   Bytes header(2576, 0);
@@ -249,7 +249,6 @@ inline Bytes Write(const Project& p, size_t base = 0) {
     if (p.damageProof) proof[600] ^= 0x10;
     std::memcpy(&out[headerAt + 2576], proof.data(), proof.size());
   }
-  (void)base;
   return out;
 }
 
