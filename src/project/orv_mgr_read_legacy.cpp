@@ -40,6 +40,7 @@
 #include "project/orv_sketch_codec.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "raster/orv_image.h"
+#include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/waline/orv_waline.h"
@@ -403,6 +404,20 @@ class LegacyReader {
     project_.SetTin(tin.release());
   }
 
+  // Section 16: pictures in their version-500 block, items from the base.
+  void ReadPictures() {
+    for (int64_t at : Items(16, true)) {
+      if (!SeekTo(at)) continue;
+      auto picture = std::make_unique<OrvPicture>();
+      picture->SetOwnerProject(&project_);
+      int error = 0;
+      if (!picture->ReadBinary500(file_, &error, nullptr, project_.GetPathName())) continue;
+      picture->OrvBase::SetModified(0);
+      project_.AddPicture(picture.release());
+    }
+    project_.GetPictureFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
   // Section 19: sets read as they stand, items from the base.
   void ReadPaletteWindow() {
     for (int64_t at : Items(19, true)) {
@@ -665,6 +680,7 @@ int OrvMgr::ReadLegacySections(CFile* file, int* code, QyProgress* progress, uin
     }
     if (r.Selected(14, 0x400) && r.SeekToSection(14)) m_memo = r.Text(r.Entry(14).size);
     if (r.Selected(15, 0x800)) r.ReadMesh();
+    if (r.Selected(16, 0x1000)) r.ReadPictures();
     if (r.Selected(17, 0x2000)) r.ReadTin();
     if (r.Selected(18, 0x10000)) r.ReadImage(kOrvSectionThumbnail);
     if (r.Selected(19, 0x4000)) r.ReadPaletteWindow();

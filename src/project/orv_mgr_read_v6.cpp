@@ -348,6 +348,7 @@ class V6Reader {
       picture->OrvBase::SetModified(0);
       r_.project->AddPicture(picture.release());
     }
+    r_.project->GetPictureFolder()->SetModified(0, 0, kOrvFolderAllLevels);
   }
 
   // Sections 11 and 18: an image in place of the index map or the

@@ -313,12 +313,21 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
           uint8_t entry[488];
           if (!seek(V4I32(offsets.data(), 4 * i)) || !V4Read(file, entry, sizeof entry) || V4I32(entry, 0) != 488)
             continue;
-          // Pictures by path only: the inline older form is not read here.
-          if (V4I32(entry, 364) != 0) continue;
           auto picture = std::make_unique<OrvPicture>();
           picture->SetOwnerProject(this);
+          if (V4I32(entry, 364) != 0) {
+            int error = 0;
+            if (picture->ReadBinary400(file, &error, nullptr)) {
+              picture->SetUntitled(1);
+              AddPicture(picture.release());
+            } else if (error == kOrvErrorCancelled) {
+              return fail(kOrvErrorCancelled);
+            }
+            continue;
+          }
           if (byPath(picture.get(), V4Text(entry + 4, kV4PathSize), nullptr, nullptr)) AddPicture(picture.release());
         }
+      m_pictureFolder->SetModified(0, 0, kOrvFolderAllLevels);
     }
     if ((mask & 0x2000) && dir[13].at > 0) {
       auto tin = std::make_unique<OrvTin>();

@@ -52,7 +52,7 @@ struct Project {
   int32_t currentLayer = 0;
   std::vector<Member> layers, tables;
   Bytes layerFolders;  // section 2 in the legacy folder form
-  std::vector<Bytes> renderParams, dispModes, paletteWindow;
+  std::vector<Bytes> renderParams, dispModes, paletteWindow, pictures;
   Bytes env;  // section 7, 936 bytes
   std::string script;
   uint32_t scriptBits = 0;
@@ -70,6 +70,19 @@ inline Bytes LegacyHeader(int versionByte, const std::u16string& password) {
   std::memcpy(&h[240], pw.data(), pw.size());
   PutI32(h, 8, static_cast<int32_t>(OrvLegacyHeaderSum(h.data() + 16, kOrvLegacyHeaderSize - 16)));
   return h;
+}
+
+// A picture block of version 500: the 740-byte head with its 8-bit title
+// (directory entry 0, offsets from the head's start).
+inline Bytes Picture500(int32_t kind, const std::u16string& title) {
+  Bytes b(740, 0);
+  PutI32(b, 0, 740);
+  PutI32(b, 4, kind);
+  const Bytes t = Narrow(title);
+  PutI32(b, 484, static_cast<int32_t>(t.size()));
+  PutI32(b, 488, 740);
+  Append(b, t);
+  return b;
 }
 
 // A folder record of the legacy folder form.
@@ -159,6 +172,7 @@ inline Bytes Write(const Project& p) {
     list(8, items, false);
   }
   text(14, p.memo);
+  list(16, p.pictures, true);
   list(19, p.paletteWindow, true);
   if (!p.script.empty() || p.scriptBits) {
     const size_t at = out.size();

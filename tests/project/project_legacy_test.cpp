@@ -19,6 +19,7 @@
 #include "net/qy_http_client.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
 #include "render/symbology/render_params.h"
 #include "legacy_project_writer.h"
 #include "project_file_target.h"
@@ -70,6 +71,7 @@ legacy_project::Project SampleLegacy() {
   p.script = "Sub Main\r\nEnd Sub\r\n";
   p.scriptBits = (1u << 2) | (1u << 9);
   p.memoryBlocks = {{2, {9, 8, 7}}, {77, {1}}};
+  p.pictures.push_back(legacy_project::Picture500(11, u"縮尺記号"));
   return p;
 }
 
@@ -126,6 +128,9 @@ TEST(ProjectLegacy, OpensWithItsMembersAndSettings) {
   EXPECT_EQ(project.GetScriptOption(2), 1);
   EXPECT_EQ(project.GetScriptOption(9), 1);
   EXPECT_EQ(project.GetScriptOption(1), 0);
+  ASSERT_EQ(project.GetPictureCount(), 1);
+  EXPECT_EQ(project.GetPicture(0)->GetTitle(), u"縮尺記号");
+  EXPECT_EQ(project.GetPicture(0)->Type, 11);
   EXPECT_FALSE(project.IsModified());
 
   // Saved, it reopens in the current form.
