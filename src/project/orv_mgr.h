@@ -357,6 +357,14 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // and status; null when the record is damaged or three readings are
   // nested.
   OrvMgr* ReadBackgroundProject(CFile* file);
+  // A background-project entry of the version-6 layout at the file's
+  // position (orv_mgr_background_older.cpp): a new project with this one as
+  // owner, or null for a malformed entry or a server that sends nothing. A
+  // project file that does not open gives an empty project keeping its path.
+  OrvMgr* ReadVersion6BackgroundProject(CFile* file);
+  // The same for an entry of the legacy layout, its project read by the
+  // legacy reader.
+  OrvMgr* ReadLegacyBackgroundProject(CFile* file);
   // Writes the background project's record at the file's position.
   void WriteBackgroundProject(CFile* file, OrvMgr* background);
   // The link record (who made the project's link, and when): null until a
@@ -562,9 +570,11 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // ReadOlderProject takes a file that is not a current project and hands
   // it to ReadProtectedContainer or ReadVersion1056Project, which proves the password of a version-6
   // project (1005 when it does not match) and reads its sections with
-  // ReadVersion6Sections (mask as ReadProjectSections). 1, or 0 with the
-  // code: 1002 not a version-6 project, 102 a short or wrong project header,
-  // 9 cancelled, 1010 no layer read.
+  // ReadVersion6Sections (mask as ReadProjectSections), or its server's
+  // copy for the server-linked form. A file of an older layout goes on to
+  // the legacy readers below. 1, or 0 with the code: 1002 not a project of
+  // any layout, 102 a short or wrong project header, 9 cancelled, 1010 no
+  // layer read.
   int ReadOlderProject(CFile* file, int* code, QyProgress* progress);
   // The older password-protected container (orv_mgr_protected_container.cpp):
   // the body deciphered (RC4 under the password) or unscrambled into a
@@ -574,6 +584,22 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   int ReadProtectedContainer(CFile* file, int* code, QyProgress* progress);
   int ReadVersion1056Project(CFile* file, int* code, QyProgress* progress);
   int ReadVersion6Sections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // The legacy project file (orv_mgr_read_legacy.cpp): a legacy-header file
+  // read by ReadLegacySections, or, when its header links it to a server,
+  // the server's copy with the display modes, id blob and quick shapes kept
+  // locally. ReadLegacySections reads the legacy layout (format 500): 1002
+  // not of it, 1004/1005 from the header check (final), 1001 the password
+  // proof or a connection block is wrong, 102 short, 9 cancelled, 1010 no
+  // layer. Older files go on to ReadOldBinaryProject, the version-4 layout
+  // (orv_mgr_read_version4.cpp, format 400).
+  int ReadLegacyProjectFile(CFile* file, int* code, QyProgress* progress);
+  int ReadLegacySections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  int ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, uint32_t mask);
+  // Copies the script text of a legacy project unless it is stored
+  // scrambled (then 0); *scrambled becomes 0.
+  static int ReadScriptBlob(CFile* source, CFile* target, int ignored, int* scrambled);
+  // Sets the numbered script options (1, 2, 3, 8 to 29) whose bits are set.
+  static void ApplyLegacyScriptOptions(OrvMgr* project, const uint32_t* bits);
   // The reader's lap for one section: nothing without a progress object or
   // when the section's count is 0; "OrvMgr::_Read  <name> <count> <length>
   // <extra>", the length left out when it is 0.
@@ -715,3 +741,10 @@ void OrvSetActiveProject(OrvMgr* project);
 // A new project derived from the active project (its system palette and
 // current display settings), or an empty one when there is none.
 OrvMgr* OrvNewProject();
+
+// The fields of a 936-byte legacy environment record copied into the
+// environment; the others keep their values.
+void OrvLegacyEnvRecordToSysEnv(OrvSysEnv& env, const uint8_t* record);
+// The two headers of a version-4 project file; 1 when both are of that
+// layout, else 0 with 102, 1002, 1003 or the legacy header check's code.
+int OrvReadVersion4Headers(CFile* file, uint8_t* legacyHeader, uint8_t* projectHeader, int* code);

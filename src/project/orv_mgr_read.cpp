@@ -53,11 +53,7 @@ int OrvBrokenLinkMode = 0;
 
 namespace orv_project_read {
 
-// Area maps read inside one another at this moment (at most five), and
-// whether a background-project section is being read (one at a time: the
-// projects read in it skip their own).
 int g_areaMapReadNesting = 0;
-constexpr int kMaxAreaMapNesting = 5;
 int g_backgroundSectionNesting = 0;
 
 

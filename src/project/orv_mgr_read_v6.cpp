@@ -19,28 +19,41 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/gl_link_base.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_legacy_header.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_number_parse.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_scrambler.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "net/net_connect_params.h"
+#include "net/qy_http_client.h"
 #include "platform/plat_exception.h"
 #include "project/folder_tree.h"
+#include "project/orv_mesh_record.h"
 #include "project/orv_mgr.h"
+#include "project/orv_nesting_scope.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_project_reader.h"
+#include "project/orv_project_wai.h"
+#include "project/orv_project_waline.h"
+#include "project/orv_sketch_codec.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 #include "raster/orv_picture.h"
+#include "raster/tin/orv_tin.h"
 #include "render/symbology/render_params.h"
 
 namespace {
 
 constexpr int32_t kV6HeaderSize = 1056;
+constexpr int kLegacyObjectHeaderSize = 496;
 constexpr int kV6Sections = 64;
 constexpr int kV6DirectoryAt = 32;
 constexpr int32_t kV6FirstVersion = 1536;
@@ -61,6 +74,17 @@ int32_t I32(const uint8_t* b, int at) {
 
 bool ReadExactly(CFile* file, void* buffer, size_t count) {
   return file->Read(buffer, static_cast<unsigned>(count)) == count;
+}
+
+// Whether the file holds a legacy object header at the base (its size and
+// checksum, whatever its password): only then can a legacy reader take it.
+// The file is left at the base.
+bool StartsWithLegacyHeader(CFile* file, int64_t base) {
+  uint8_t header[kLegacyObjectHeaderSize];
+  const bool whole = ReadExactly(file, header, sizeof header);
+  file->Seek(base, CFile::begin);
+  int check = 0;
+  return whole && (OrvLegacyHeaderCheck(header, &check, nullptr) || check != kOrvErrorLegacyHeader);
 }
 
 // The 1056-byte project header as stored, and its directory.
@@ -324,6 +348,198 @@ class V6Reader {
       picture->OrvBase::SetModified(0);
       r_.project->AddPicture(picture.release());
     }
+    r_.project->GetPictureFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  // Sections 11 and 18: an image in place of the index map or the
+  // thumbnail; one that does not read leaves the project without.
+  void ReadImage(int section) {
+    if (!SeekToSection(section)) return;
+    auto image = std::make_unique<OrvImage>();
+    if (!image->LoadBinary(r_.file, nullptr, nullptr)) {
+      if (section == kOrvSectionThumbnail) r_.project->SetThumbnail(nullptr);
+      return;
+    }
+    image->ClearModified();
+    if (section == kOrvSectionIndexMap)
+      r_.project->SetIndexMap(image.release());
+    else
+      r_.project->SetThumbnail(image.release());
+  }
+
+  // The 64-byte record of a one-item section at its offset, and the three
+  // settings words after it (meshes and TINs).
+  bool ReadSectionRecord(int section, uint8_t* record, int32_t* words) {
+    if (!SeekToSection(section) || !ReadExactly(r_.file, record, kV6ItemRecordSize) ||
+        I32(record, 0) != kV6ItemRecordSize)
+      return false;
+    if (!words) return true;
+    uint8_t bytes[12];
+    if (!ReadExactly(r_.file, bytes, sizeof bytes)) return false;
+    for (int i = 0; i < 3; ++i) words[i] = I32(bytes, 4 * i);
+    return true;
+  }
+
+  // A member by path (the text at the file's position) or inline, as the
+  // record's path length says; inline members that load are untitled.
+  int ReadRecordMember(OrvBase* member, int32_t pathLength) {
+    int error = 0;
+    if (pathLength > 0) {
+      std::u16string stored;
+      OrvReadCountedStringV6(r_.file, &stored, 0);
+      return r_.OpenResolved(member, r_.ResolvePath(stored), &error, r_.progress);
+    }
+    const int loaded = member->LoadBinary(r_.file, &error, r_.progress);
+    if (loaded) member->SetUntitled(1);
+    return loaded;
+  }
+
+  // Section 15: the mesh manager with its three display words, in place of
+  // the project's first.
+  void ReadMesh() {
+    uint8_t record[kV6ItemRecordSize];
+    int32_t words[3];
+    if (!Present(kOrvSectionMesh) || !ReadSectionRecord(kOrvSectionMesh, record, words)) return;
+    auto manager = std::make_unique<OrvHMeshMgr>();
+    if (!ReadRecordMember(manager.get(), I32(record, 4))) return;
+    OrvMeshRecord settings;
+    for (int i = 0; i < 3; ++i) settings.displayBlock[i] = words[i];
+    OrvApplyMeshRecord(settings, manager.get());
+    manager->ClearModified();
+    r_.project->SetHMeshMgr(manager.release());
+    r_.project->GetHMeshFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  // Section 17: the TIN, its three words the project's TIN settings, in
+  // place of the project's first.
+  void ReadTin() {
+    uint8_t record[kV6ItemRecordSize];
+    int32_t words[3];
+    if (!Present(kOrvSectionTin) || !ReadSectionRecord(kOrvSectionTin, record, words)) return;
+    for (int i = 0; i < 3; ++i) r_.project->TinBlock()[i] = words[i];
+    auto tin = std::make_unique<OrvTin>();
+    tin->SetOwnerProject(r_.project);
+    if (!ReadRecordMember(tin.get(), I32(record, 4))) return;
+    tin->OrvBase::SetModified(0);
+    r_.project->SetTin(tin.release());
+    r_.project->GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  // Section 19: inline symbology of the palette window.
+  void ReadPaletteWindow() {
+    if (!Present(19)) return;
+    for (const OrvBlockEntry16& item : SectionItems(19)) {
+      if (!SeekTo(item.offset)) continue;
+      auto params = std::make_unique<RenderParams>();
+      if (!params->LoadBinary(r_.file, nullptr, nullptr)) continue;
+      params->SetOwnerProject(r_.project);
+      params->ClearModified();
+      r_.project->PaletteWindowParams().push_back(params.release());
+    }
+  }
+
+  // Sections 22 and 23: the first print setting that loads is the current
+  // one; the others are placed by their folder tree.
+  void ReadPrintInfos() {
+    OrvPrintInfoMember* current = r_.project->GetPrintInfo();
+    OrvFolder<OrvPrintInfoMember>* folder = r_.project->GetPrintInfoFolder();
+    if (current == nullptr || folder == nullptr) return;
+    std::vector<OrvPrintInfoMember*> queue;
+    const orv_project_read::QueueScope<OrvPrintInfoMember> left{queue};
+    bool first = true;
+    if (Present(kOrvSectionPrintInfo))
+      for (const OrvBlockEntry16& item : SectionItems(kOrvSectionPrintInfo)) {
+        std::unique_ptr<OrvPrintInfoMember> setting(OrvMakePrintInfoMember());
+        if (!setting || !SeekTo(item.offset) || !setting->LoadBinary(r_.file, nullptr, nullptr)) continue;
+        if (first) {
+          r_.project->SetPrintInfo(setting.get());
+          first = false;
+          continue;
+        }
+        setting->SetOwnerProject(r_.project);
+        setting->OrvBase::SetModified(0);
+        queue.push_back(setting.release());
+      }
+    r_.ReadTree(kOrvSectionPrintInfoFolders, folder, queue);
+    folder->SetTitle(r_.project->GetTitle().c_str());
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+    current->ClearModified();
+  }
+
+  // Section 25: the area map, a project by path or inline. Every nested
+  // project counts towards the depth, inline ones too, so that an area map
+  // inside itself ends.
+  void ReadAreaMap() {
+    if (orv_project_read::g_areaMapReadNesting >= orv_project_read::kMaxAreaMapNesting) return;
+    uint8_t record[kV6ItemRecordSize];
+    if (!Present(25) || !ReadSectionRecord(25, record, nullptr)) return;
+    OrvNestingScope nesting(orv_project_read::g_areaMapReadNesting);
+    auto areaMap = std::make_unique<OrvMgr>(1);
+    int error = 0;
+    int loaded = 0;
+    if (I32(record, 4) > 0) {
+      std::u16string stored;
+      OrvReadCountedStringV6(r_.file, &stored, 0);
+      loaded = r_.OpenResolved(areaMap.get(), r_.ResolvePath(stored), &error, nullptr);
+    } else {
+      loaded = areaMap->LoadBinary(r_.file, &error, nullptr);
+    }
+    if (loaded) r_.project->SetAreaMap(areaMap.release());
+  }
+
+  // Section 28: the quick shapes, their record and what follows it read by
+  // the installed codec.
+  void ReadQuickShapes() {
+    const OrvSketchCodec& codec = OrvGetQuickShapeCodec();
+    uint8_t record[kV6ItemRecordSize];
+    if (!codec.make || !codec.read || !Present(kOrvSectionQShape) ||
+        !ReadSectionRecord(kOrvSectionQShape, record, nullptr))
+      return;
+    const int32_t inlineLength = I32(record, 8);
+    if (I32(record, 4) > 0 || inlineLength <= 0 || !Inside(Entry(kOrvSectionQShape).offset + kV6ItemRecordSize, inlineLength))
+      return;
+    std::vector<uint8_t> image(record, record + kV6ItemRecordSize);
+    image.resize(kV6ItemRecordSize + static_cast<size_t>(inlineLength));
+    if (!ReadExactly(r_.file, image.data() + kV6ItemRecordSize, static_cast<size_t>(inlineLength))) return;
+    std::unique_ptr<OrvBase> shapes(codec.make());
+    if (!shapes || !codec.read(shapes.get(), Entry(kOrvSectionQShape).count, image)) return;
+    r_.project->SetDrawingMember(kOrvSectionQShape, shapes.release(), image);
+  }
+
+  // Sections 29 and 30: the background projects, placed by their folder
+  // tree; a project read as a background project reads none of its own.
+  void ReadBackgroundProjects() {
+    if (orv_project_read::g_backgroundSectionNesting > 0 || !Present(29)) return;
+    OrvNestingScope section(orv_project_read::g_backgroundSectionNesting);
+    std::vector<OrvMgr*> queue;
+    const orv_project_read::QueueScope<OrvMgr> left{queue};
+    for (const OrvBlockEntry16& item : SectionItems(29)) {
+      if (!SeekTo(item.offset)) continue;
+      OrvMgr* background = r_.project->ReadVersion6BackgroundProject(r_.file);
+      if (!background) continue;
+      background->SetOwnerProject(r_.project);
+      queue.push_back(background);
+    }
+    OrvFolder<OrvMgr>* folder = r_.project->GetBackgroundFolder();
+    r_.ReadTree(30, folder, queue);
+    folder->SetTitle(r_.project->GetTitle().c_str());
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  // Section 32: the older connection parameters, whose texts lie at the
+  // offset of section 31: the two connection texts that follow the
+  // project path (the second scrambled), the project path (scrambled) and
+  // the integer setting as a counted text.
+  void ReadOlderConnection() {
+    if (Entry(32).count <= 0 || !SeekTo(Entry(31).offset) || Entry(31).offset <= 0) return;
+    auto params = std::make_unique<NetConnectParams>();
+    OrvReadCountedStringV6(r_.file, &params->text1, 0);
+    OrvReadCountedStringV6(r_.file, &params->text2, 1);
+    OrvReadCountedStringV6(r_.file, &params->HttpOrgPath, 1);
+    std::u16string setting;
+    if (OrvReadCountedString(r_.file, &setting, 0))
+      params->number1 = QyParseIntN(setting.c_str(), static_cast<int>(setting.size()));
+    r_.project->SetNetConnectParams(params.release());
   }
 
   // Section 20: pairs of texts, appended to the background file list.
@@ -355,10 +571,17 @@ int OrvMgr::ReadVersion1056Project(CFile* file, int* code, QyProgress* progress)
     int headerCode = 0;
     if (!blockHeader.ReadFromV6(file, &headerCode) || blockHeader.GetKind() != kOrvKindProject ||
         blockHeader.GetVersion() < kV6FirstVersion || blockHeader.GetVersion() >= OrvBlockHeader::kVersion) {
-      // The layouts older than version 6 are not read by this build.
-      if (code) *code = kOrvErrorNotProject;
+      // An older layout: the legacy project file reader decides. A file
+      // without a legacy header is not a project of any layout.
       file->Seek(base, CFile::begin);
-      return 0;
+      if (!StartsWithLegacyHeader(file, base)) {
+        if (code) *code = kOrvErrorNotProject;
+        return 0;
+      }
+      int legacyCode = 0;
+      const int result = ReadLegacyProjectFile(file, &legacyCode, progress);
+      if (code) *code = result ? 0 : legacyCode;
+      return result;
     }
     V6ProjectHeader header;
     if (!header.Read(file)) {
@@ -392,9 +615,11 @@ int OrvMgr::ReadVersion1056Project(CFile* file, int* code, QyProgress* progress)
         file->Seek(base, CFile::begin);
         return 0;
       }
+    } else if (header.LayoutWord() == kOrvLayoutLinked) {
+      QyTheHttpClient().LoadCacheSettings();
+      result = ReadLinkedProject(file, code, progress, 0xFFFFFFFFu);
+      if (!result) return 0;
     } else {
-      // The server-linked form of this layout is not read by this build.
-      if (code) *code = kOrvErrorNotProject;
       return 0;
     }
     SetLoadTime(OrvCurrentOleDate());
@@ -419,9 +644,16 @@ int OrvMgr::ReadVersion6Sections(CFile* file, int* code, QyProgress* progress, u
     int headerCode = 0;
     if (!blockHeader.ReadFromV6(file, &headerCode) || blockHeader.GetKind() != kOrvKindProject ||
         blockHeader.GetVersion() < kV6FirstVersion) {
-      if (code) *code = kOrvErrorNotProject;
+      // Older still: the legacy layout's reader, with the same mask.
       file->Seek(base, CFile::begin);
-      return 0;
+      if (!StartsWithLegacyHeader(file, base)) {
+        if (code) *code = kOrvErrorNotProject;
+        return 0;
+      }
+      int legacyCode = 0;
+      const int result = ReadLegacySections(file, &legacyCode, progress, mask);
+      if (code) *code = result ? 0 : legacyCode;
+      return result;
     }
     V6ProjectHeader header;
     if (!header.Read(file)) {
@@ -446,13 +678,26 @@ int OrvMgr::ReadVersion6Sections(CFile* file, int* code, QyProgress* progress, u
     if ((mask & 0x20) && v6.SeekToSection(7))
       SysEnv().Read(file, static_cast<uint64_t>(std::max(0, v6.Entry(7).length)));
     if ((mask & 0x2) && !v6.ReadTables()) return 0;
+    if (mask & 0x80) v6.ReadImage(kOrvSectionIndexMap);
+    if ((mask & 0x100) && v6.SeekToSection(12)) OrvLoadProjectWai(GetWai(), file);
+    if ((mask & 0x200) && v6.SeekToSection(13)) OrvLoadProjectWaLine(m_waLine, file);
     if ((mask & 0x400) && v6.Present(14)) OrvBlockReadStringV6(file, &header.entries[14], &m_memo, base, 0);
+    if (mask & 0x800) v6.ReadMesh();
     if (mask & 0x1000) v6.ReadPictures();
+    if (mask & 0x2000) v6.ReadTin();
+    if (mask & 0x10000) v6.ReadImage(kOrvSectionThumbnail);
+    if (mask & 0x4000) v6.ReadPaletteWindow();
     v6.ReadBackgroundFileList();
+    if (mask & 0x20000) v6.ReadPrintInfos();
     if ((mask & 0x40000) && v6.SeekToSection(24)) {
       std::u16string storedName;
       ReadScriptBlock(file, r.OpenedFolder().c_str(), &storedName, 1);
     }
+    if (mask & 0x80000) v6.ReadAreaMap();
+    if ((mask & 0x100000) && v6.Present(26)) ReadIdBlobsBlock16(file, &header.entries[26], base);
+    if ((mask & 0x100000) && v6.Present(27)) ReadNamedBlobsBlock16(file, &header.entries[27], base);
+    if (mask & 0x400000) v6.ReadQuickShapes();
+    if (mask & 0x800000) v6.ReadBackgroundProjects();
     if (v6.SeekToSection(31)) {
       // The connection: the server address plain, the user name, the
       // password and the project's path there scrambled.
@@ -463,14 +708,19 @@ int OrvMgr::ReadVersion6Sections(CFile* file, int* code, QyProgress* progress, u
       OrvReadCountedStringV6(file, &params->HttpOrgPath, 1);
       SetNetConnectParams(params.release());
     }
-    if ((mask & 0x100000) && v6.Present(26)) ReadIdBlobsBlock16(file, &header.entries[26], base);
-    if ((mask & 0x100000) && v6.Present(27)) ReadNamedBlobsBlock16(file, &header.entries[27], base);
+    v6.ReadOlderConnection();
     if ((mask & 0x400) && v6.Present(33)) ReadParamsBlock16(file, &header.entries[33], base);
     if ((mask & 0x100000) && v6.Present(34)) ReadNamedTextsBlock16(file, &header.entries[34], base);
     if ((mask & 0x400) && v6.Present(35)) {
       OrvBlockEntry entry;
       OrvBlockEntryFrom16(header.entries[35], &entry);
       ReadXmlObjectBlock(file, &entry, base);
+    }
+    if ((mask & 0x1000000) && v6.Present(36)) r.ReadBookmarks();
+    if ((mask & 0x2000000) && v6.SeekToSection(kOrvSectionGLLinkBase)) {
+      auto link = std::make_unique<GLLinkBase>();
+      if (link->Read(file, static_cast<uint64_t>(std::max(0, v6.Entry(kOrvSectionGLLinkBase).length))))
+        SetGLLink(link.release());
     }
   } catch (const CException&) {
     if (code) *code = kOrvErrorShortRead;

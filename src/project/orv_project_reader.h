@@ -26,6 +26,14 @@ class OrvTin;
 
 namespace orv_project_read {
 
+// Area maps read inside one another at this moment (at most five), and
+// whether a background-project section is being read (one at a time: the
+// projects read in it skip their own). Shared by the readers of every
+// layout.
+extern int g_areaMapReadNesting;
+inline constexpr int kMaxAreaMapNesting = 5;
+extern int g_backgroundSectionNesting;
+
 // Members read but not yet placed by their folder tree when the reader
 // stops early are deleted.
 template <class T>

@@ -93,6 +93,14 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The head and the small sub-blocks only: the stored path as written, no
   // content read, no validity test; the parameter "@ReadInfo" is set to 1.
   int ReadInfo(CFile* file);
+  // The older heads (orv_picture_block_old.cpp), each handing a head of
+  // another size to the next older reader: version 600 (1140 bytes),
+  // version 500 (740 bytes) and version 400 (96 bytes). A path is kept and
+  // its content loaded when asked for; of the older contents only images
+  // (and the kind-11 and kind-12 marks) are read. 1 or 0 as ReadBinary.
+  int ReadBinary600(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath);
+  int ReadBinary500(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath);
+  int ReadBinary400(CFile* file, int* error, QyProgress* progress);
 
   // ---- XML form ----
   // <OrvPicture>: title, kind name, status, level, placement and the

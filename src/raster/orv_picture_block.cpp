@@ -285,10 +285,11 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
     std::vector<uint8_t> head(kHeadSize);
     if (file->Read(head.data(), kHeadSize) != static_cast<unsigned>(kHeadSize) ||
         orv_le::GetI32(head.data()) != kHeadSize) {
-      // Older heads (1140, 740 and 96 bytes) are not read here.
+      // An older head: the readers of the older versions take it.
       SetCode(error, kOrvErrorNotProject);
       file->Seek(base, CFile::begin);
-      return 0;
+      if (infoOnly) return ReadBinary600(file, nullptr, nullptr, std::u16string());
+      return ReadBinary600(file, error, progress, sourcePath);
     }
     ReleaseContent();
     carriedContent.clear();

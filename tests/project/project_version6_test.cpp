@@ -24,75 +24,11 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_scrambler.h"
 #include "project_file_target.h"
-#include "version6_project_writer.h"
+#include "version6_project_sample.h"
 
 namespace project_version6_test {
 
 using Bytes = std::vector<uint8_t>;
-
-// A layer of one arc between two nodes and a point, in view units of a
-// plain (zero) coordinate block.
-legacy_layer::Layer SmallLayer(const std::u16string& title) {
-  legacy_layer::Layer l;
-  l.title = title;
-  l.nodes.resize(3);
-  l.nodes[1] = {1, 0, 1, {0, 0, 0}, {1}};
-  l.nodes[2] = {1, 0, 1, {100, 50, 0}, {-1}};
-  l.arcs.resize(2);
-  l.arcs[1].n1 = 1, l.arcs[1].n2 = 2;
-  l.arcs[1].vertices = {{0, 0, 0}, {50, 10, 0}, {100, 50, 0}};
-  l.points.resize(2);
-  l.points[1] = {1, 0, 1, {30, 40, 0}};
-  return l;
-}
-
-std::vector<uint8_t> Saved(OrvBase& object) {
-  QyMemFile memory;
-  int code = 0;
-  EXPECT_EQ(object.SaveBinary(&memory, &code, nullptr), 1);
-  std::vector<uint8_t> bytes(static_cast<size_t>(memory.GetLength()));
-  memory.SeekToBegin();
-  memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
-  return bytes;
-}
-
-v6_project::Project SampleProject() {
-  v6_project::Project p;
-  p.title = u"旧い計画";
-  p.serial = 4711;
-  p.memo = u"版6のメモ";
-  p.currentLayer = 1;
-  v6_project::Item inlineLayer;
-  inlineLayer.inlineBytes = legacy_layer::WriteV6(SmallLayer(u"埋め込み"));
-  inlineLayer.status = 1;
-  p.layers.push_back(inlineLayer);
-  v6_project::Item byPath;
-  byPath.path = u"road.orl";
-  byPath.status = 3;
-  p.layers.push_back(byPath);
-  OrvDb table;
-  table.SetTitle(u"旧表");
-  v6_project::Item inlineTable;
-  inlineTable.inlineBytes = Saved(table);
-  p.tables.push_back(inlineTable);
-  OrvDispMode mode;
-  mode.SetTitle(u"表示1");
-  p.dispModes.push_back(Saved(mode));
-  p.pathPairs = {u"C:\\old\\bk.tif", u"bk.tif"};
-  // Its symbology in the first block layout.
-  p.renderParams.push_back(older_symbology::Layout600(
-      {older_symbology::Pen600(u"Road", 1, older_symbology::VSymbol600({{1, 2}}, u"sym"))},
-      {older_symbology::Brush600(u"Marsh", {})}));
-  return p;
-}
-
-// The sample project and the version-5 layer file its second layer names.
-std::u16string WriteSample(TestScratch& scratch, const v6_project::Project& p) {
-  const std::vector<uint8_t> layer = legacy_layer::WriteV5(SmallLayer(u"道路"));
-  TestScratch::WriteBytes(scratch.Path("road.orl"), layer);
-  TestScratch::WriteBytes(scratch.Path("old.orv"), v6_project::Write(p));
-  return scratch.Wide("old.orv");
-}
 
 void ExpectSampleLayers(OrvMgr& project) {
   ASSERT_EQ(project.GetLayerCount(), 2);

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,25 @@ struct Project {
   std::vector<std::u16string> pathPairs;        // section 20, two texts a pair
   // Section 31: server address, user name, password, path on the server.
   std::vector<std::u16string> connection;
+  // Further one-piece sections: their bytes at the entry, with its count.
+  struct Section {
+    std::vector<uint8_t> bytes;
+    int32_t count = 1;
+  };
+  std::map<int, Section> sections;
+  // Further item sections: each item's bytes, then the 16-byte directory
+  // (count field 1 each).
+  std::map<int, std::vector<std::vector<uint8_t>>> itemSections;
 };
+
+// A 64-byte item record of the one-item sections (meshes, TINs, area maps,
+// quick shapes): its size, then the words given from offset 4 on.
+inline std::vector<uint8_t> Record64(const std::vector<int32_t>& words) {
+  std::vector<uint8_t> record(64, 0);
+  PutI32(record, 0, 64);
+  for (size_t i = 0; i < words.size(); ++i) PutI32(record, 4 + 4 * i, words[i]);
+  return record;
+}
 
 inline std::vector<uint8_t> Write(const Project& p) {
   std::vector<uint8_t> out = core_test::OlderHeader(p.kind, p.version, p.password);
@@ -148,6 +167,17 @@ inline std::vector<uint8_t> Write(const Project& p) {
       Append(out, text);
     }
     entry(31, static_cast<int32_t>(out.size() - sectionAt), 1, sectionAt);
+  }
+  for (const auto& [section, stored] : p.sections) {
+    entry(section, static_cast<int32_t>(stored.bytes.size()), stored.count, out.size());
+    Append(out, stored.bytes);
+  }
+  for (const auto& [section, list] : p.itemSections) {
+    std::vector<size_t> at;
+    for (const auto& item : list) at.push_back(out.size()), Append(out, item);
+    const size_t sectionAt = out.size();
+    directory(at);
+    entry(section, static_cast<int32_t>(out.size() - sectionAt), static_cast<int32_t>(at.size()), sectionAt);
   }
   std::memcpy(&out[headerAt], header.data(), header.size());
   if (!p.password.empty()) {

@@ -333,6 +333,27 @@ inline fs::path SampleProject() {
   return {};
 }
 
+// The pixels of the map that change when the layer is hidden, at the
+// client points given (within two pixels).
+inline int DrawnAt(MapCtrlViewWidget& map, OrvLayer& layer, const std::vector<QPoint>& points) {
+  map.View()->Redraw(kRedrawNow);
+  QCoreApplication::processEvents();
+  const QImage shown = map.grab().toImage();
+  layer.SetStatus(0);
+  map.View()->Redraw(kRedrawNow);
+  QCoreApplication::processEvents();
+  const QImage hidden = map.grab().toImage();
+  layer.SetStatus(1);
+  map.View()->Redraw(kRedrawNow);
+  QCoreApplication::processEvents();
+  int drawn = 0;
+  for (QPoint at : points) {
+    const std::vector<QRgb> a = ColoursAround(shown, at, 2), b = ColoursAround(hidden, at, 2);
+    drawn += a != b;
+  }
+  return drawn;
+}
+
 // The pixels in which two pictures of the map differ.
 inline int Differing(const QImage& a, const QImage& b) {
   int n = 0;

@@ -4,8 +4,6 @@
 // button of 次回起動時に開くプロジェクト offers ".orvex" files — and the
 // program then starts on it, showing the survey layer's points and records
 // as the sample holds them, and saves it back in the same form.
-#include <QToolButton>
-
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -14,10 +12,9 @@
 
 #include "acceptance_walk.h"
 #include "app/app_services.h"
-#include "app/gui/kanri_sheet.h"
 #include "raster/orv_wai.h"
 #include "render/symbology/render_params.h"
-#include "ui/gui/qy_file_dialogs.h"
+#include "walk_next_start.h"
 #include "walk_record_list.h"
 
 namespace acceptance_walk {
@@ -117,31 +114,9 @@ TEST_F(AcceptanceWalk, TheSampleProjectTravelsAsOrvexAndOpensAgain) {
   ASSERT_EQ(Xmllint(exchange), 0);
 
   std::u16string filter;
-  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
-    filter = request.filter;
-    return plat::FromUtf8(exchange.string());
-  });
   RunProgram([&](CVelunorDlg& dialog) {
-    QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
-    ASSERT_NE(tools, nullptr);
-    bool chosen = false;
-    WhenModalShows<CKanriSheet>([&](CKanriSheet& sheet) {
-      ASSERT_TRUE(sheet.SetActivePage(0));
-      QWidget* edit = sheet.Page1().GetDlgItem(3103);
-      ASSERT_NE(edit, nullptr);
-      QList<QToolButton*> browse = edit->findChildren<QToolButton*>();
-      ASSERT_FALSE(browse.isEmpty());
-      Click(browse.front());
-      ShotOfDialog(sheet, "project-xml-1-next-start");
-      chosen = true;
-      QAbstractButton* ok = ButtonNamed(&sheet, QStringLiteral("OK"));
-      ASSERT_NE(ok, nullptr);
-      Click(ok);
-    });
-    ChooseFromMenu(tools, QString::fromUtf16(u"管理ツール"));
-    EXPECT_TRUE(WaitFor([&] { return chosen; }));
+    ChooseNextStartProject(dialog, plat::FromUtf8(exchange.string()), "project-xml-1-next-start", &filter);
   });
-  QySetPickerHook(previous);
   EXPECT_NE(filter.find(u"*.orvex"), std::u16string::npos) << plat::ToUtf8(filter);
   EXPECT_EQ(QyGetProfileString(u"App", u"Project", u""), plat::FromUtf8(exchange.string()));
 

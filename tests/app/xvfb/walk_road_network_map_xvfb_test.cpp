@@ -22,27 +22,6 @@ bool ClientLonLat(MapCtrlView& view, OrvLayer& survey, QPoint at, GmlPosition* o
   return true;
 }
 
-// The pixels of the map that change when the layer is hidden, at the
-// client points given (within two pixels).
-int DrawnAt(MapCtrlViewWidget& map, OrvLayer& layer, const std::vector<QPoint>& points) {
-  map.View()->Redraw(kRedrawNow);
-  QCoreApplication::processEvents();
-  const QImage shown = map.grab().toImage();
-  layer.SetStatus(0);
-  map.View()->Redraw(kRedrawNow);
-  QCoreApplication::processEvents();
-  const QImage hidden = map.grab().toImage();
-  layer.SetStatus(1);
-  map.View()->Redraw(kRedrawNow);
-  QCoreApplication::processEvents();
-  int drawn = 0;
-  for (QPoint at : points) {
-    const std::vector<QRgb> a = ColoursAround(shown, at, 2), b = ColoursAround(hidden, at, 2);
-    drawn += a != b;
-  }
-  return drawn;
-}
-
 TEST_F(AcceptanceWalk, RoadNetworkOfTheBasicMapIsOnTheMapAtTheNextStart) {
   const std::string gml = scratch.Path("FG-GML-RdCL-area.xml");
   const std::u16string target = plat::FromUtf8((site / "@RNet.nav").string());

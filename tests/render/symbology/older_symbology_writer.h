@@ -289,7 +289,8 @@ inline Bytes Brush600(const std::u16string& caption, const Bytes& block) {
   return r;
 }
 
-inline Bytes Layout600(const std::vector<Bytes>& pens, const std::vector<Bytes>& brushes) {
+inline Bytes Layout600(const std::vector<Bytes>& pens, const std::vector<Bytes>& brushes,
+                       const std::u16string& title = u"版6記号") {
   Bytes out = core_test::OlderHeader(10, 1538, u"");
   const size_t start = 0;
   const size_t headerAt = out.size();
@@ -303,7 +304,6 @@ inline Bytes Layout600(const std::vector<Bytes>& pens, const std::vector<Bytes>&
     offset.I64(static_cast<int64_t>(at - start));
     std::memcpy(&out[headerAt + 24 + 16 * static_cast<size_t>(k)], offset.data.data(), 8);
   };
-  const std::u16string title = u"版6記号";
   entry(0, static_cast<int32_t>(4 + 2 * title.size()), static_cast<int32_t>(title.size()), out.size());
   core_test::Bytes t;
   t.Counted(title);

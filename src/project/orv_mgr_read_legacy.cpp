@@ -1,0 +1,800 @@
+// The legacy project layout, read, never written: the 496-byte legacy
+// object header, a 2576-byte project header whose directory holds 256
+// entries {int32 size, int32 offset from the base}, an optional password
+// proof (the header scrambled with the header's password) and the sections.
+// A project header that links the project to a server sends the reader to
+// the server's copy; a header of an older project goes to the version-4
+// reader.
+//
+// Project header (little-endian):
+//   0    int32  2576
+//   16   int32  offset of a 400-byte connection block of the older kind
+//   20   int32  offset of a 400-byte connection block naming a server
+//   528  256 x {int32 size, int32 offset}
+// Item lists: a 528-byte head (528, item count; section 1: the current
+// layer's index at 8), then the int32 item offsets, from the section's
+// offset (from the base in sections 16 and 19).
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "core/orv_error_codes.h"
+#include "core/orv_legacy_header.h"
+#include "core/orv_sys_env.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_scrambler.h"
+#include "layers/orv_disp_mode.h"
+#include "layers/orv_layer.h"
+#include "net/net_connect_params.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_wformat.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "project/orv_nesting_scope.h"
+#include "project/orv_project_reader.h"
+#include "project/orv_sketch_codec.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
+#include "raster/orv_wai.h"
+#include "raster/tin/orv_tin.h"
+#include "raster/waline/orv_waline.h"
+#include "render/symbology/render_params.h"
+
+namespace {
+
+constexpr int kLegacyHeaderSize = 496;
+constexpr int kLegacyTypeAt = 4;
+constexpr int kLegacyVersionAt = 32;
+constexpr int kLegacyPasswordAt = 240;
+constexpr int kLegacyPasswordSize = 256;
+constexpr int32_t kProjectHeaderSize = 2576;
+constexpr int kDirectoryAt = 528;
+constexpr int kSectionCount = 256;
+constexpr int32_t kListHeadSize = 528;
+constexpr int32_t kLayerHeadSize = 160;
+constexpr int32_t kTableHeadSize = 176;
+constexpr int32_t kReferenceHeadSize = 64;
+constexpr int32_t kMemberHeadSize = 160;
+constexpr int32_t kQuickShapeHeadSize = 64;
+constexpr int32_t kConnectionBlockSize = 400;
+constexpr int kConnectionTextsAt = 16;
+constexpr int kEnvRecordSize = 936;
+constexpr int kMemoryRecordSize = 32;
+constexpr int kLegacyFormatGeneration = 500;
+constexpr int kIdBlobOfTheProject = 0xF100;
+// A text of this layout is read into at least this many bytes.
+constexpr int kLeastTextBuffer = 256;
+constexpr char kScrambledScriptMark[] = "Orvista/Vbsript";
+// Everything but the background projects of the project read.
+constexpr uint32_t kLegacyBackgroundMask = 0xFF7FFFFFu;
+
+int32_t I32(const uint8_t* b, int at) {
+  int32_t v;
+  std::memcpy(&v, b + at, 4);
+  return v;
+}
+double F64(const uint8_t* b, int at) {
+  double v;
+  std::memcpy(&v, b + at, 8);
+  return v;
+}
+
+bool ReadExactly(CFile* file, void* buffer, size_t count) {
+  return file->Read(buffer, static_cast<unsigned>(count)) == count;
+}
+
+// An 8-bit text of the system code page, to its first zero byte.
+std::u16string AnsiText(const uint8_t* bytes, size_t size) {
+  const void* zero = std::memchr(bytes, 0, size);
+  const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : size;
+  std::u16string text;
+  if (length > 0) QyAnsiToCStringN(reinterpret_cast<const char*>(bytes), static_cast<int>(length), text);
+  return text;
+}
+
+struct LegacyEntry {
+  int32_t size = 0;
+  int64_t at = 0;  // the file position: the base added
+};
+
+// The reader of the sections, its members by path through the shared
+// reader's steps.
+class LegacyReader {
+ public:
+  LegacyReader(OrvMgr& project, CFile* file, int64_t base, int* code, QyProgress* progress, uint32_t mask)
+      : project_(project),
+        file_(file),
+        base_(base),
+        code_(code),
+        progress_(progress),
+        mask_(mask),
+        shared_{&project, file, base, OrvProjectHeader(), code, progress, mask, progress} {}
+
+  void TakeDirectory(const uint8_t* header) {
+    for (int i = 0; i < kSectionCount; ++i) {
+      dir_[i].size = I32(header, kDirectoryAt + 8 * i);
+      dir_[i].at = base_ + I32(header, kDirectoryAt + 8 * i + 4);
+    }
+  }
+  const LegacyEntry& Entry(int section) const { return dir_[section]; }
+  bool Selected(int section, uint32_t bit) const { return (mask_ & bit) && dir_[section].size > 0; }
+
+  bool Inside(int64_t at, int64_t length) const {
+    const int64_t size = static_cast<int64_t>(file_->GetLength());
+    return at >= 0 && length >= 0 && at <= size && length <= size - at;
+  }
+  bool SeekTo(int64_t at) {
+    if (!Inside(at, 0)) return false;
+    file_->Seek(at, CFile::begin);
+    return true;
+  }
+  bool SeekToSection(int section) { return SeekTo(dir_[section].at); }
+
+  // An 8-bit text of size bytes at the file's position; none when the file
+  // cannot hold them.
+  std::u16string Text(int32_t size) {
+    const int64_t at = static_cast<int64_t>(file_->GetPosition());
+    if (size <= 0 || !Inside(at, size)) return {};
+    std::vector<uint8_t> bytes(std::max<size_t>(static_cast<size_t>(size), kLeastTextBuffer) + 4, 0);
+    if (!ReadExactly(file_, bytes.data(), static_cast<size_t>(size))) return {};
+    return AnsiText(bytes.data(), static_cast<size_t>(size));
+  }
+
+  // The item positions of a list section; none when its head is short or
+  // wrong, or the offsets do not fit the file.
+  std::vector<int64_t> Items(int section, bool fromBase, int32_t* current = nullptr) {
+    std::vector<int64_t> items;
+    uint8_t head[kListHeadSize];
+    if (!SeekToSection(section) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize)
+      return items;
+    if (current) *current = I32(head, 8);
+    const int32_t count = I32(head, 4);
+    const int64_t left = static_cast<int64_t>(file_->GetLength() - file_->GetPosition());
+    if (count <= 0 || count > left / 4) return items;
+    std::vector<uint8_t> offsets(static_cast<size_t>(count) * 4);
+    if (!ReadExactly(file_, offsets.data(), offsets.size())) return items;
+    const int64_t from = fromBase ? base_ : dir_[section].at;
+    for (int32_t i = 0; i < count; ++i) items.push_back(from + I32(offsets.data(), 4 * i));
+    return items;
+  }
+
+  // A member by path: opened from its resolved path, or from the server.
+  int ByPath(OrvBase* member, int32_t pathLength, int* error, QyProgress* sub) {
+    const std::u16string stored = Text(pathLength);
+    if (stored.empty()) return 0;
+    return shared_.OpenResolved(member, shared_.ResolvePath(stored), error, sub);
+  }
+
+  static void Lock(OrvBase* member, int32_t lockMode) {
+    if (lockMode == 0) {
+      member->LockFile(1);
+      member->LockFile(0);
+    } else {
+      member->LockFile(lockMode);
+    }
+  }
+
+  template <class T>
+  void PlaceLegacy(int section, OrvFolder<T>* folder, std::vector<T*>& queue) {
+    // Without a tree, and for what the tree had no place for: the root.
+    if (dir_[section].size > 0 && SeekToSection(section)) folder->LoadLegacyTree(file_, queue);
+    for (T* item : queue)
+      if (item) folder->AddItem(item);
+    queue.clear();
+  }
+
+  // Sections 1 and 2; 0 when a layer read was cancelled.
+  int ReadLayers() {
+    OrvFolder<OrvLayer>* folder = project_.GetLayerFolder();
+    int32_t current = 0;
+    std::vector<OrvLayer*> queue;
+    const orv_project_read::QueueScope<OrvLayer> left{queue};
+    for (int64_t at : Items(1, false, &current)) {
+      uint8_t head[kLayerHeadSize];
+      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kLayerHeadSize) continue;
+      auto layer = std::make_unique<OrvLayer>();
+      layer->SetPassword(project_.GetPassword().c_str(), project_.GetPasswordOptions());
+      int error = 0;
+      int loaded = 0;
+      if (I32(head, 16) > 0) {
+        loaded = ByPath(layer.get(), I32(head, 16), &error, progress_);
+        if (loaded) {
+          layer->SetStatus(I32(head, 4));
+          if (!project_.IsNetworkProject()) Lock(layer.get(), I32(head, 8));
+        }
+      } else {
+        loaded = layer->ReadLegacyAny(file_, &error, progress_, -1);
+        if (loaded) {
+          layer->SetStatus(I32(head, 4));
+          layer->SetUntitled(1);
+        }
+      }
+      if (!loaded) {
+        if (error == kOrvErrorCancelled) {
+          if (code_) *code_ = kOrvErrorCancelled;
+          return 0;
+        }
+        continue;
+      }
+      layer->SetOwnerProject(&project_);
+      queue.push_back(layer.release());
+    }
+    PlaceLegacy(2, folder, queue);
+    project_.SetCurrentLayer(static_cast<uint32_t>(current), 1);
+    project_.RebuildLayerList();
+    folder->SetTitle(project_.GetTitle().c_str());
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+    return 1;
+  }
+
+  // A symbology set at the file's position, of any older layout.
+  std::unique_ptr<RenderParams> ReadParamsHere() {
+    auto params = std::make_unique<RenderParams>();
+    int error = 0;
+    if (!params->LoadBinaryAnyVersion(file_, &error, nullptr, 0)) return nullptr;
+    params->SetOwnerProject(&project_);
+    params->OrvBase::SetModified(0);
+    return params;
+  }
+
+  // Sections 3 and 4: sets inline or by a 64-byte reference head.
+  void ReadRenderParams() {
+    std::vector<RenderParams*> queue;
+    const orv_project_read::QueueScope<RenderParams> left{queue};
+    for (int64_t at : Items(3, false)) {
+      uint8_t head[kReferenceHeadSize];
+      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head)) continue;
+      std::unique_ptr<RenderParams> params;
+      if (I32(head, 0) == kReferenceHeadSize) {
+        params = std::make_unique<RenderParams>();
+        if (!ByPath(params.get(), I32(head, 4), nullptr, nullptr)) continue;
+        params->SetOwnerProject(&project_);
+        params->OrvBase::SetModified(0);
+      } else {
+        SeekTo(at);
+        params = ReadParamsHere();
+        if (!params) continue;
+      }
+      queue.push_back(params.release());
+    }
+    OrvFolder<RenderParams>* folder = project_.GetRenderParamsFolder();
+    PlaceLegacy(4, folder, queue);
+    folder->SetTitle(project_.GetTitle().c_str());
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  // Section 5: the first mode is the current one, the others join the
+  // folder. Entries that are not of the display mode's block form fail to
+  // read and are dropped.
+  void ReadDispModes() {
+    bool first = true;
+    for (int64_t at : Items(5, false)) {
+      if (!SeekTo(at)) continue;
+      auto mode = std::make_unique<OrvDispMode>();
+      if (!mode->LoadBinary(file_, nullptr, nullptr)) continue;
+      if (first) {
+        project_.SetDisplayMode(mode.get());
+        first = false;
+      } else {
+        project_.AddDisplayMode(mode.release(), 0);
+      }
+    }
+    project_.GetDispModeFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+    if (project_.GetDispMode()) project_.GetDispMode()->SetModified(0);
+  }
+
+  // Sections 8 and 9; 0 when a table read was cancelled.
+  int ReadTables() {
+    std::vector<OrvDb*> queue;
+    const orv_project_read::QueueScope<OrvDb> left{queue};
+    for (int64_t at : Items(8, false)) {
+      uint8_t head[kTableHeadSize];
+      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kTableHeadSize) continue;
+      auto table = std::make_unique<OrvDb>();
+      table->SetPathName(project_.GetPathName().c_str());
+      table->SetOwnerProject(&project_);
+      int error = 0;
+      int loaded = 0;
+      if (I32(head, 16) > 0) {
+        loaded = ByPath(table.get(), I32(head, 16), &error, progress_);
+        if (loaded) {
+          table->SetStatus(I32(head, 4));
+          if (!project_.IsNetworkProject()) Lock(table.get(), I32(head, 8));
+        }
+      } else {
+        loaded = table->ReadLegacyBody(file_, &error, progress_, 0xFFFFFFFFu);
+        if (loaded) {
+          table->SetStatus(I32(head, 4));
+          table->SetUntitled(1);
+        }
+      }
+      if (!loaded) {
+        if (error == kOrvErrorCancelled) {
+          if (code_) *code_ = kOrvErrorCancelled;
+          return 0;
+        }
+        continue;
+      }
+      const int32_t blobSize = I32(head, 36);
+      if (I32(head, 32) != 0 && blobSize > 0 && SeekTo(at + I32(head, 40)))
+        if (QyMemFile* blob = ReadBlob(blobSize)) table->SetIdBlob(kIdBlobOfTheProject, blob);
+      queue.push_back(table.release());
+    }
+    OrvFolder<OrvDb>* folder = project_.GetDbFolder();
+    PlaceLegacy(9, folder, queue);
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+    return 1;
+  }
+
+  // size bytes at the file's position as a memory file; null when the file
+  // cannot hold them.
+  QyMemFile* ReadBlob(int32_t size) {
+    const int64_t at = static_cast<int64_t>(file_->GetPosition());
+    if (size <= 0 || !Inside(at, size)) return nullptr;
+    auto blob = std::make_unique<QyMemFile>();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!ReadExactly(file_, bytes.data(), bytes.size())) return nullptr;
+    blob->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    blob->SeekToBegin();
+    return blob.release();
+  }
+
+  // Section 7: the environment record.
+  void ReadEnvironment() {
+    uint8_t record[kEnvRecordSize];
+    if (SeekToSection(7) && ReadExactly(file_, record, sizeof record)) OrvLegacyEnvRecordToSysEnv(project_.SysEnv(), record);
+  }
+
+  // Sections 11 and 18.
+  void ReadImage(int section) {
+    if (!SeekToSection(section)) return;
+    auto image = std::make_unique<OrvImage>();
+    int error = 0;
+    const bool loaded = image->LoadBlockOld(file_, 0, &error, nullptr) != 0;
+    if (section == kOrvSectionIndexMap)
+      project_.SetIndexMap(loaded ? image.release() : nullptr);
+    else
+      project_.SetThumbnail(loaded ? image.release() : nullptr);
+  }
+
+  // Sections 15 and 17: a 160-byte head, then the member inline or its path.
+  bool ReadMemberHead(int section, uint8_t* head) {
+    return SeekToSection(section) && ReadExactly(file_, head, kMemberHeadSize) && I32(head, 0) == kMemberHeadSize;
+  }
+  void ReadMesh() {
+    uint8_t head[kMemberHeadSize];
+    if (!ReadMemberHead(15, head)) return;
+    auto manager = std::make_unique<OrvHMeshMgr>();
+    int loaded = 0;
+    if (I32(head, 16) > 0) {
+      loaded = ByPath(manager.get(), I32(head, 16), nullptr, nullptr);
+    } else {
+      loaded = manager->LoadLegacy(file_, nullptr, nullptr);
+      if (loaded) manager->SetUntitled(1);
+    }
+    if (!loaded) return;
+    ScaleDispControl control;
+    uint8_t block[ScaleDispControl::kSize];
+    std::memcpy(block, head + 32, sizeof block);
+    control.LoadFrom(block);
+    manager->SetScaleDispControl(control);
+    manager->ClearModified();
+    project_.SetHMeshMgr(manager.release());
+  }
+  void ReadTin() {
+    uint8_t head[kMemberHeadSize];
+    if (!ReadMemberHead(17, head)) return;
+    auto tin = std::make_unique<OrvTin>();
+    tin->SetOwnerProject(&project_);
+    int loaded = 0;
+    if (I32(head, 16) > 0) {
+      loaded = ByPath(tin.get(), I32(head, 16), nullptr, nullptr);
+    } else {
+      loaded = tin->LoadBinary(file_, nullptr, nullptr);
+      if (loaded) tin->SetUntitled(1);
+    }
+    if (!loaded) return;
+    tin->OrvBase::SetModified(0);
+    project_.SetTin(tin.release());
+  }
+
+  // Section 16: pictures in their version-500 block, items from the base.
+  void ReadPictures() {
+    for (int64_t at : Items(16, true)) {
+      if (!SeekTo(at)) continue;
+      auto picture = std::make_unique<OrvPicture>();
+      picture->SetOwnerProject(&project_);
+      int error = 0;
+      if (!picture->ReadBinary500(file_, &error, nullptr, project_.GetPathName())) continue;
+      picture->OrvBase::SetModified(0);
+      project_.AddPicture(picture.release());
+    }
+    project_.GetPictureFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  // Section 19: sets read as they stand, items from the base.
+  void ReadPaletteWindow() {
+    for (int64_t at : Items(19, true)) {
+      if (!SeekTo(at)) continue;
+      if (std::unique_ptr<RenderParams> params = ReadParamsHere())
+        project_.PaletteWindowParams().push_back(params.release());
+    }
+  }
+
+  // Section 24: the script text and its option bits.
+  void ReadScript() {
+    uint8_t head[kListHeadSize];
+    if (!SeekToSection(24) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize) return;
+    const uint32_t length = static_cast<uint32_t>(I32(head, 4));
+    if (length > 0 && Inside(static_cast<int64_t>(file_->GetPosition()), length)) {
+      std::vector<uint8_t> bytes(length);
+      if (ReadExactly(file_, bytes.data(), bytes.size())) {
+        QyMemFile source(bytes.data(), bytes.size(), 0, false);
+        QyMemFile copy;
+        if (OrvMgr::ReadScriptBlob(&source, &copy, 0, nullptr)) {
+          std::vector<char> text(static_cast<size_t>(copy.GetLength()) + 2, 0);
+          copy.SeekToBegin();
+          copy.Read(text.data(), static_cast<unsigned>(copy.GetLength()));
+          std::u16string script;
+          QyAnsiToCString(script, text.data());
+          project_.SetScriptText(script.c_str(), 0);
+        }
+      }
+    }
+    const uint32_t bits[1] = {static_cast<uint32_t>(I32(head, 16))};
+    OrvMgr::ApplyLegacyScriptOptions(&project_, bits);
+  }
+
+  // Section 25: the area map, a nested legacy project by path or inline;
+  // every nested project counts towards the depth.
+  void ReadAreaMap() {
+    if (orv_project_read::g_areaMapReadNesting >= orv_project_read::kMaxAreaMapNesting) return;
+    uint8_t head[kListHeadSize];
+    if (!SeekToSection(25) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize) return;
+    OrvNestingScope nesting(orv_project_read::g_areaMapReadNesting);
+    auto areaMap = std::make_unique<OrvMgr>(1);
+    int error = 0;
+    int loaded = 0;
+    if (I32(head, 4) > 0)
+      loaded = ByPath(areaMap.get(), I32(head, 4), &error, nullptr);
+    else
+      loaded = areaMap->ReadLegacyProjectFile(file_, nullptr, nullptr);
+    if (!loaded) return;
+    areaMap->GetDbFolder()->SetFlagWord(1, kOrvFolderAllLevels);
+    project_.SetAreaMap(areaMap.release());
+  }
+
+  // Section 26: memory blocks by id (id 2 is kept under 258).
+  void ReadMemoryBlocks() {
+    const int32_t count = Entry(26).size;
+    if (!SeekToSection(26) || !Inside(Entry(26).at, static_cast<int64_t>(count) * kMemoryRecordSize)) return;
+    std::vector<uint8_t> records(static_cast<size_t>(count) * kMemoryRecordSize);
+    if (!ReadExactly(file_, records.data(), records.size())) return;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t* r = records.data() + static_cast<size_t>(i) * kMemoryRecordSize;
+      const int32_t size = I32(r, 8);
+      if (size <= 0 || !SeekTo(Entry(26).at + I32(r, 4))) continue;
+      const int32_t id = I32(r, 0) == 2 ? 258 : I32(r, 0);
+      if (QyMemFile* blob = ReadBlob(size)) project_.SetIdBlob(id, blob);
+    }
+  }
+
+  // Section 27: the quick shapes inline, read by the installed codec.
+  void ReadQuickShapes() {
+    const OrvSketchCodec& codec = OrvGetQuickShapeCodec();
+    uint8_t head[kQuickShapeHeadSize];
+    if (!codec.make || !codec.read || !SeekToSection(27) || !ReadExactly(file_, head, sizeof head) ||
+        I32(head, 0) != kQuickShapeHeadSize)
+      return;
+    const int32_t inlineLength = I32(head, 8);
+    if (I32(head, 4) > 0 || inlineLength <= 0 || !Inside(static_cast<int64_t>(file_->GetPosition()), inlineLength))
+      return;
+    std::vector<uint8_t> image(head, head + kQuickShapeHeadSize);
+    image.resize(kQuickShapeHeadSize + static_cast<size_t>(inlineLength));
+    if (!ReadExactly(file_, image.data() + kQuickShapeHeadSize, static_cast<size_t>(inlineLength))) return;
+    std::unique_ptr<OrvBase> shapes(codec.make());
+    if (!shapes || !codec.read(shapes.get(), 1, image)) return;
+    project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), image);
+  }
+
+  // Sections 28 and 29: the background projects.
+  void ReadBackgroundProjects() {
+    if (orv_project_read::g_backgroundSectionNesting > 0) return;
+    OrvNestingScope section(orv_project_read::g_backgroundSectionNesting);
+    std::vector<OrvMgr*> queue;
+    const orv_project_read::QueueScope<OrvMgr> left{queue};
+    for (int64_t at : Items(28, false)) {
+      if (!SeekTo(at)) continue;
+      OrvMgr* background = project_.ReadLegacyBackgroundProject(file_);
+      if (!background) continue;
+      background->SetOwnerProject(&project_);
+      queue.push_back(background);
+    }
+    OrvFolder<OrvMgr>* folder = project_.GetBackgroundFolder();
+    PlaceLegacy(29, folder, queue);
+    folder->SetTitle(project_.GetTitle().c_str());
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+  }
+
+  OrvMgr& project_;
+  CFile* file_;
+  int64_t base_;
+  int* code_;
+  QyProgress* progress_;
+  uint32_t mask_;
+  orv_project_read::Reader shared_;
+  LegacyEntry dir_[kSectionCount];
+};
+
+// The legacy header read and checked with the project's password; 1 when
+// it belongs to the legacy project layout. Otherwise *code is the check's
+// 1004 or 1005 (final) or 1002 (an older layout may follow).
+int ReadLegacyProjectHead(OrvMgr& project, CFile* file, uint8_t* header, int* code) {
+  if (!ReadExactly(file, header, kLegacyHeaderSize)) {
+    *code = kOrvErrorShortRead;
+    return 0;
+  }
+  char password[kLegacyPasswordSize] = {};
+  QyWideToAnsiBuf(project.GetPassword().c_str(), password, sizeof password);
+  int checkCode = 0;
+  const int passed = OrvLegacyHeaderCheck(header, &checkCode, password[0] ? password : nullptr);
+  if (passed && I32(header, kLegacyTypeAt) == 0 && static_cast<int8_t>(header[kLegacyVersionAt]) >= 5) return 1;
+  *code = !passed && (checkCode == kOrvErrorNeedsNewerReader || checkCode == kOrvErrorPassword) ? checkCode
+                                                                                      : kOrvErrorNotProject;
+  return 0;
+}
+
+}  // namespace
+
+void OrvLegacyEnvRecordToSysEnv(OrvSysEnv& env, const uint8_t* r) {
+  auto text = [&](int at) { return AnsiText(r + at, 32); };
+  env.CrossHair1 = I32(r, 8);
+  env.DrawAttrWnd = I32(r, 12);
+  env.MinTextSize = F64(r, 16);
+  env.MaxTextSize = F64(r, 24);
+  env.Separator = text(32);
+  env.AttrInqMode = I32(r, 64);
+  env.MinScaleDenomi = F64(r, 72);
+  env.MinScaleRate = F64(r, 80);
+  env.ApertureMode = I32(r, 88);
+  env.DispAperture = I32(r, 92);
+  env.ApertureSize = F64(r, 96);
+  env.RotSymbol = I32(r, 104);
+  env.RotText = I32(r, 108);
+  for (int i = 0; i < OrvSysEnv::kMarkCount; ++i) env.markSizes[i] = F64(r, 112 + 8 * i);
+  env.LengthDecimal = I32(r, 240);
+  env.AreaDecimal = I32(r, 244);
+  env.LengthUnitText = text(248);
+  env.AreaUnitText = text(280);
+  env.LengthUnit = F64(r, 312);
+  env.AreaUnit = F64(r, 320);
+  env.StatusBar1 = I32(r, 328);
+  env.StatusBar2 = I32(r, 332);
+  env.StatusBar1_Decimal = I32(r, 336);
+  env.StatusBar2_Decimal = I32(r, 340);
+  env.SnapFlag = static_cast<uint32_t>(I32(r, 408));
+  env.ImageDrawMode = I32(r, 416);
+  env.CrossHair2 = I32(r, 420);
+  env.LengthRound = I32(r, 424);
+  env.AreaRound = I32(r, 428);
+  env.LupeWnd = I32(r, 432);
+  env.AttrTip = I32(r, 436);
+  env.AttrTipBk = I32(r, 440);
+  for (int i = 0; i < 4; ++i) env.tips[i] = I32(r, 444 + 4 * i);
+  env.MinTextFix = r[464];
+  env.MaxTextFix = r[465];
+  env.MinViewScaleDenomi = F64(r, 472);
+  env.MaxViewScaleDenomi = F64(r, 480);
+}
+
+int OrvMgr::ReadScriptBlob(CFile* source, CFile* target, int, int* scrambled) {
+  if (scrambled) *scrambled = 0;
+  std::vector<uint8_t> bytes;
+  uint8_t piece[8192];
+  for (unsigned n; (n = source->Read(piece, sizeof piece)) > 0;) bytes.insert(bytes.end(), piece, piece + n);
+  const size_t mark = std::strlen(kScrambledScriptMark);
+  if (bytes.size() > mark && std::memcmp(bytes.data(), kScrambledScriptMark, mark) == 0) return 0;
+  if (!bytes.empty()) target->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return 1;
+}
+
+void OrvMgr::ApplyLegacyScriptOptions(OrvMgr* project, const uint32_t* bits) {
+  static const int kOptions[] = {1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                 26, 27, 28, 29};
+  for (int k : kOptions)
+    if (bits[k / 32] & (1u << (k % 32))) project->SetScriptOption(k, 1);
+}
+
+int OrvMgr::ReadLegacySections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  if (!file) return 0;
+  SetPathName(file->GetFilePath().c_str());
+  const int64_t base = static_cast<int64_t>(file->GetPosition());
+  auto older = [&](int found) {
+    if (code) *code = found;
+    file->Seek(base, CFile::begin);
+    int olderCode = 0;
+    const int result = ReadOldBinaryProject(file, &olderCode, progress, mask);
+    if (code) *code = result ? 0 : olderCode;
+    return result;
+  };
+  try {
+    uint8_t legacy[kLegacyHeaderSize];
+    int headCode = 0;
+    if (!ReadLegacyProjectHead(*this, file, legacy, &headCode)) {
+      if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
+        if (code) *code = headCode;
+        return 0;
+      }
+      return older(headCode);
+    }
+    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
+    OrvBase::SetPassword(password.c_str(), 0);
+    uint8_t header[kProjectHeaderSize];
+    if (!ReadExactly(file, header, sizeof header) || I32(header, 0) != kProjectHeaderSize)
+      return older(kOrvErrorShortRead);
+    if (!password.empty()) {
+      uint8_t proof[kProjectHeaderSize];
+      const char* key = reinterpret_cast<const char*>(legacy + kLegacyPasswordAt);
+      if (!ReadExactly(file, proof, sizeof proof)) {
+        if (code) *code = kOrvErrorLegacyHeader;
+        return 0;
+      }
+      QyUnscrambleBytes(proof, sizeof proof, key, std::strlen(key));
+      if (std::memcmp(proof, header, sizeof proof) != 0) {
+        if (code) *code = kOrvErrorLegacyHeader;
+        return 0;
+      }
+    }
+    LegacyReader r(*this, file, base, code, progress, mask);
+    r.TakeDirectory(header);
+    if (r.Entry(0).size > 0 && r.SeekToSection(0)) {
+      OrvBase::SetTitle(r.Text(r.Entry(0).size).c_str());
+      OrvBase::SetModified(0);
+    }
+    if (r.Selected(1, 0x1) && !r.ReadLayers()) return 0;
+    if (r.Selected(3, 0x4)) r.ReadRenderParams();
+    if (r.Selected(5, 0x8)) r.ReadDispModes();
+    if (r.Selected(6, 0x10) && r.SeekToSection(6)) {
+      auto palette = std::make_unique<RenderParams>();
+      int error = 0;
+      if (palette->LoadBinaryAnyVersion(file, &error, nullptr, 0)) {
+        palette->OrvBase::SetModified(0);
+        SetSystemPalette(palette.release());
+      }
+    }
+    if (r.Selected(7, 0x20)) r.ReadEnvironment();
+    if (r.Selected(8, 0x2) && !r.ReadTables()) return 0;
+    if (r.Selected(10, 0x40) && r.SeekToSection(10))
+      if (QyMemFile* blob = r.ReadBlob(r.Entry(10).size)) SetIdBlob(kIdBlobOfTheProject, blob);
+    if (r.Selected(11, 0x80)) r.ReadImage(kOrvSectionIndexMap);
+    if (r.Selected(12, 0x100) && r.SeekToSection(12)) GetWai()->LoadBinaryV5(file);
+    if (r.Selected(13, 0x200) && r.SeekToSection(13)) {
+      int lineCode = 0;
+      m_waLine->LoadBinaryV500(file, &lineCode);
+    }
+    if (r.Selected(14, 0x400) && r.SeekToSection(14)) m_memo = r.Text(r.Entry(14).size);
+    if (r.Selected(15, 0x800)) r.ReadMesh();
+    if (r.Selected(16, 0x1000)) r.ReadPictures();
+    if (r.Selected(17, 0x2000)) r.ReadTin();
+    if (r.Selected(18, 0x10000)) r.ReadImage(kOrvSectionThumbnail);
+    if (r.Selected(19, 0x4000)) r.ReadPaletteWindow();
+    if (r.Selected(24, 0x40000)) r.ReadScript();
+    if (r.Selected(25, 0x80000)) r.ReadAreaMap();
+    if (r.Selected(26, 0x100000)) r.ReadMemoryBlocks();
+    if (r.Selected(27, 0x400000)) r.ReadQuickShapes();
+    if (r.Selected(28, 0x800000)) r.ReadBackgroundProjects();
+  } catch (const CException&) {
+    if (code) *code = kOrvErrorShortRead;
+    return 0;
+  }
+  RebuildLayerList();
+  if ((mask & 0x1) && m_layerFolder->CountItems(9999) == 0) {
+    if (code) *code = kOrvErrorNoLayers;
+    return 0;
+  }
+  OrvBase::SetModified(0);
+  SetDataVersion(kLegacyFormatGeneration);
+  return 1;
+}
+
+int OrvMgr::ReadLegacyProjectFile(CFile* file, int* code, QyProgress* progress) {
+  if (code) *code = 0;
+  if (!file) return 0;
+  const int64_t base = static_cast<int64_t>(file->GetPosition());
+  auto older = [&](int found) {
+    if (code) *code = found;
+    file->Seek(base, CFile::begin);
+    int olderCode = 0;
+    const int result = ReadOldBinaryProject(file, &olderCode, progress, 0xFFFFFFFFu);
+    if (code) *code = result ? 0 : olderCode;
+    return result;
+  };
+  try {
+    uint8_t legacy[kLegacyHeaderSize];
+    int headCode = 0;
+    if (!ReadLegacyProjectHead(*this, file, legacy, &headCode)) {
+      if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
+        if (code) *code = headCode;
+        return 0;
+      }
+      return older(headCode);
+    }
+    uint8_t header[kProjectHeaderSize];
+    if (!ReadExactly(file, header, sizeof header) || I32(header, 0) != kProjectHeaderSize)
+      return older(kOrvErrorShortRead);
+    const int32_t serverAt = I32(header, 20);
+    if (serverAt == 0 && I32(header, 16) == 0) {
+      file->Seek(base, CFile::begin);
+      return ReadLegacySections(file, code, progress, 0xFFFFFFFFu);
+    }
+    // The project is linked: its connection block in the clear.
+    const int64_t blockAt = base + (serverAt != 0 ? serverAt : I32(header, 16));
+    uint8_t block[kConnectionBlockSize];
+    const int64_t size = static_cast<int64_t>(file->GetLength());
+    if (blockAt < 0 || blockAt > size - kConnectionBlockSize) {
+      if (code) *code = kOrvErrorLegacyHeader;
+      return 0;
+    }
+    file->Seek(blockAt, CFile::begin);
+    if (!ReadExactly(file, block, sizeof block) || I32(block, 0) != kConnectionBlockSize) {
+      if (code) *code = kOrvErrorLegacyHeader;
+      return 0;
+    }
+    auto blockText = [&](int index) {
+      const int32_t length = I32(block, kConnectionTextsAt + 8 * index);
+      const int64_t at = base + I32(block, kConnectionTextsAt + 8 * index + 4);
+      if (length <= 0 || at < 0 || at > size - length) return std::u16string();
+      std::vector<uint8_t> bytes(std::max<size_t>(static_cast<size_t>(length), kLeastTextBuffer) + 4, 0);
+      file->Seek(at, CFile::begin);
+      if (!ReadExactly(file, bytes.data(), static_cast<size_t>(length))) return std::u16string();
+      return AnsiText(bytes.data(), static_cast<size_t>(length));
+    };
+    auto params = std::make_unique<NetConnectParams>();
+    if (serverAt != 0) {
+      params->Url = blockText(0);
+      params->UserName = blockText(1);
+      params->Password = blockText(2);
+      params->HttpOrgPath = blockText(3);
+    } else {
+      params->text1 = blockText(0);
+      params->text2 = blockText(1);
+      params->HttpOrgPath = blockText(2);
+      params->number1 = I32(block, 4);
+    }
+    const std::u16string host = serverAt != 0 ? params->Url : params->text1;
+    const std::u16string path = params->HttpOrgPath;
+    SetNetConnectParams(params.release());
+    if (progress) progress->SetText(plat::Format(u" Connecting to %s : %s ", host.c_str(), path.c_str()).c_str());
+    std::unique_ptr<QyFile> fetched(OpenNetworkFile(nullptr, 0, progress));
+    if (!fetched) {
+      if (code) *code = kOrvErrorShortRead;
+      return 0;
+    }
+    fetched->SeekToBegin();
+    const int result = ReadProjectSections(fetched.get(), code, progress, 0xFFFFFFFFu);
+    fetched.reset();
+    // The display modes, the id blob and the quick shapes are kept locally.
+    LegacyReader r(*this, file, base, nullptr, nullptr, 0xFFFFFFFFu);
+    r.TakeDirectory(header);
+    if (r.Entry(5).size > 0) {
+      ClearDispModes(1);
+      r.ReadDispModes();
+    }
+    if (r.Entry(10).size > 0 && r.SeekToSection(10))
+      if (QyMemFile* blob = r.ReadBlob(r.Entry(10).size)) SetIdBlob(kIdBlobOfTheProject, blob);
+    if (r.Entry(27).size > 0) r.ReadQuickShapes();
+    OrvBase::SetModified(0);
+    m_layerFolder->SetModified(0, 0, kOrvFolderAllLevels);
+    m_dbFolder->SetModified(0, 0, kOrvFolderAllLevels);
+    return result;
+  } catch (const CException&) {
+    if (code) *code = kOrvErrorShortRead;
+    return 0;
+  }
+}

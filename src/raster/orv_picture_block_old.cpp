@@ -1,0 +1,301 @@
+// The picture's older block heads, read, never written: version 600 (a
+// 1140-byte head with 24 directory entries of 16 bytes and texts of the
+// version-6 form), version 500 (a 740-byte head, the older 420-byte
+// coordinate block and 16 entries {int32 length, int32 offset} of 8-bit
+// texts) and version 400 (a 96-byte head, the content behind it).
+//
+// A picture that names its content's file keeps the path and leaves the
+// content to be loaded when it is asked for, as the current form does: a
+// file missing at the time of reading costs the picture nothing.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/orv_block_io.h"
+#include "core/orv_error_codes.h"
+#include "core/orv_le.h"
+#include "core/orv_legacy_header.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_resolve_path.h"
+#include "foundation/qy_split_path.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file.h"
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
+
+namespace {
+
+constexpr int kHead600 = 1140;
+constexpr int kDirectory600At = 756;
+constexpr int kEntries600 = 24;
+constexpr int kHead500 = 740;
+constexpr int kDirectory500At = 484;
+constexpr int kEntries500 = 16;
+constexpr int kHead400 = 96;
+constexpr int kLegacyCoordSize = 420;
+constexpr int kMark400Record = 932;
+constexpr int kTable600Size = 204;
+constexpr int kProject600Size = 312;
+constexpr size_t kLeastText = 256;
+
+void SetOldCode(int* code, int value) {
+  if (code) *code = value;
+}
+
+bool ReadWhole(CFile* file, std::vector<uint8_t>& bytes) {
+  return file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
+}
+
+bool InsideOf(CFile* file, int64_t at, int64_t length) {
+  const int64_t size = static_cast<int64_t>(file->GetLength());
+  return at >= 0 && length >= 0 && at <= size && length <= size - at;
+}
+
+// An 8-bit text of the system code page at the position, to its first zero.
+std::u16string NarrowAt(CFile* file, int64_t at, int32_t length) {
+  std::u16string text;
+  if (length <= 0 || !InsideOf(file, at, length)) return text;
+  std::vector<char> bytes(std::max(static_cast<size_t>(length), kLeastText) + 4, 0);
+  file->Seek(at, CFile::begin);
+  if (file->Read(bytes.data(), static_cast<unsigned>(length)) != static_cast<unsigned>(length)) return text;
+  QyAnsiToCString(text, bytes.data());
+  return text;
+}
+
+// The older 420-byte coordinate block widened to the current one.
+CoordBlock WidenedBlock(const uint8_t* legacy) {
+  uint8_t wide[kCoordBlockSize] = {};
+  OrvCopyCoordBlock(wide, legacy, nullptr);
+  CoordBlock block;
+  std::memcpy(&block, wide, kCoordBlockSize);
+  return block;
+}
+
+// The stored path resolved against the folder of the file read.
+std::u16string ResolvedBeside(const std::u16string& stored, const std::u16string& sourcePath) {
+  if (stored.empty() || sourcePath.empty()) return stored;
+  const QySplitPath parts(sourcePath);
+  return QyFindMemberPath(stored, parts.Drive() + parts.Folder(), 0);
+}
+
+}  // namespace
+
+int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath) {
+  if (!file) return 0;
+  const int64_t base = static_cast<int64_t>(file->GetPosition());
+  try {
+    std::vector<uint8_t> head(kHead600);
+    if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kHead600) {
+      SetOldCode(error, kOrvErrorNotProject);
+      file->Seek(base, CFile::begin);
+      const int read = ReadBinary500(file, error, progress, sourcePath);
+      if (read) SetOldCode(error, 0);
+      return read;
+    }
+    ReleaseContent();
+    carriedContent.clear();
+    const uint8_t* h = head.data();
+    Type = orv_le::GetI32(h + 4);
+    Level = orv_le::GetI32(h + 8);
+    Status = orv_le::GetI32(h + 16);
+    Transparent = orv_le::GetI32(h + 20);
+    SuspendRotation = orv_le::GetI32(h + 24);
+    ClearBackground = orv_le::GetI32(h + 28);
+    ImageColor = orv_le::GetU32(h + 32);
+    TpColor = orv_le::GetU32(h + 36);
+    Rotation = orv_le::GetF64(h + 40);
+    DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(h + 48));
+    AlphaFlag = orv_le::GetI32(h + 52);
+    Alpha = orv_le::GetI32(h + 56);
+    NoGDIPlus = h[60];
+    MemFixMode = h[61];
+    OrvBlockEntry16 e[kEntries600];
+    for (int i = 0; i < kEntries600; ++i) e[i].LoadFrom(h + kDirectory600At + 16 * i);
+    auto inside = [&](const OrvBlockEntry16& entry) {
+      return entry.offset >= 0 && entry.length >= 0 && InsideOf(file, base + entry.offset, entry.length);
+    };
+    if (inside(e[0])) OrvBlockReadStringV6(file, &e[0], &m_title, base, 0);
+    if (e[1].count > 0 && inside(e[1])) {
+      std::u16string stored;
+      OrvBlockReadStringV6(file, &e[1], &stored, base, 0);
+      OrvBase::SetPathName(ResolvedBeside(stored, sourcePath).c_str());
+    }
+    if (e[2].length > 0 && inside(e[2])) {
+      file->Seek(base + e[2].offset, CFile::begin);
+      if (Type == kOrvPictureImage) {
+        auto* image = new OrvImage();
+        if (!image->LoadBinary(file, error, progress)) {
+          delete image;
+          return 0;
+        }
+        m_content = image;
+      } else if (OwnsContentOfKind()) {
+        // The children's stored blocks of this version are their current
+        // block forms: carried as read.
+        carriedContent.resize(static_cast<size_t>(e[2].length));
+        if (!ReadWhole(file, carriedContent)) {
+          carriedContent.clear();
+          SetOldCode(error, kOrvErrorShortRead);
+          return 0;
+        }
+      }
+    }
+    auto record = [&](const OrvBlockEntry16& entry, int size, std::vector<uint8_t>& bytes) {
+      if (entry.count <= 0 || entry.length < size || !inside(entry)) return false;
+      bytes.assign(static_cast<size_t>(size), 0);
+      file->Seek(base + entry.offset, CFile::begin);
+      return ReadWhole(file, bytes) && orv_le::GetI32(bytes.data()) == size;
+    };
+    std::vector<uint8_t> bytes;
+    if (record(e[4], kTable600Size, bytes)) {
+      std::memcpy(LogFont, bytes.data() + 16, sizeof LogFont);
+      TextColor = orv_le::GetU32(bytes.data() + 108);
+      FrameColor = orv_le::GetU32(bytes.data() + 112);
+      FrameWidth = orv_le::GetF32(bytes.data() + 116);
+      LineColor = orv_le::GetU32(bytes.data() + 120);
+      LineWidth = orv_le::GetF32(bytes.data() + 124);
+      FillColor = orv_le::GetU32(bytes.data() + 128);
+      SizeFix = bytes[132], Frame = bytes[133], Line = bytes[134];
+      Fill = bytes[135], FieldName = bytes[136], SelectedRec = bytes[137];
+    }
+    if (record(e[5], kProject600Size, bytes)) {
+      ProjectViewRect.cx = orv_le::GetF64(bytes.data() + 16);
+      ProjectViewRect.cy = orv_le::GetF64(bytes.data() + 24);
+      ProjectViewRect.width = orv_le::GetF64(bytes.data() + 32);
+      ProjectViewRect.height = orv_le::GetF64(bytes.data() + 40);
+      ProjectViewRect.angle = orv_le::GetF64(bytes.data() + 48);
+    }
+    if (e[6].count > 0 && inside(e[6])) {
+      file->Seek(base + e[6].offset, CFile::begin);
+      DispParams.Read(file, static_cast<uint64_t>(e[6].length));
+    }
+    if (e[8].length >= ScaleDispControl::kSize && inside(e[8])) {
+      uint8_t scale[ScaleDispControl::kSize];
+      file->Seek(base + e[8].offset, CFile::begin);
+      if (file->Read(scale, sizeof scale) == sizeof scale) ScaleDisp.LoadFrom(scale);
+    }
+    CoordBlock block;
+    std::memcpy(&block, h + 64, kCoordBlockSize);
+    OrvObjectSetCoordBlock(*this, block);
+    if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) SetType(Type, kOrvPictureReleaseOld);
+    int64_t end = base + kHead600;
+    for (const OrvBlockEntry16& entry : e)
+      if (entry.offset > 0 && entry.length > 0 && inside(entry)) end = std::max(end, base + entry.offset + entry.length);
+    file->Seek(end, CFile::begin);
+  } catch (const CException&) {
+    SetOldCode(error, kOrvErrorShortRead);
+    return 0;
+  }
+  SetDataVersion(600);
+  SetOldCode(error, 0);
+  const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass;
+  return !OrvBase::GetStoredPathName().empty() || m_content || !carriedContent.empty() || standsAlone ? 1 : 0;
+}
+
+int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath) {
+  if (!file) return 0;
+  const int64_t base = static_cast<int64_t>(file->GetPosition());
+  try {
+    std::vector<uint8_t> head(kHead500);
+    if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kHead500) {
+      file->Seek(base, CFile::begin);
+      return ReadBinary400(file, error, progress);
+    }
+    ReleaseContent();
+    carriedContent.clear();
+    const uint8_t* h = head.data();
+    Type = orv_le::GetI32(h + 4);
+    Level = orv_le::GetI32(h + 8);
+    Status = orv_le::GetI32(h + 16);
+    Transparent = orv_le::GetI32(h + 20);
+    SuspendRotation = orv_le::GetI32(h + 24);
+    ClearBackground = orv_le::GetI32(h + 28);
+    ImageColor = orv_le::GetU32(h + 32);
+    TpColor = orv_le::GetU32(h + 36);
+    Rotation = orv_le::GetF64(h + 40);
+    DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(h + 48));
+    AlphaFlag = orv_le::GetI32(h + 52);
+    Alpha = orv_le::GetI32(h + 56);
+    auto length = [&](int i) { return orv_le::GetI32(h + kDirectory500At + 8 * i); };
+    auto at = [&](int i) { return base + orv_le::GetI32(h + kDirectory500At + 8 * i + 4); };
+    m_title = NarrowAt(file, at(0), length(0));
+    if (length(1) > 0) OrvBase::SetPathName(ResolvedBeside(NarrowAt(file, at(1), length(1)), sourcePath).c_str());
+    if (length(2) > 0 && InsideOf(file, at(2), length(2)) && Type == kOrvPictureImage) {
+      // Only the image is read from this version's content; the other
+      // kinds' older blocks have no reader in this module.
+      file->Seek(at(2), CFile::begin);
+      auto* image = new OrvImage();
+      if (!image->LoadBlockOld(file, 0, error, progress)) {
+        delete image;
+        return 0;
+      }
+      m_content = image;
+    }
+    OrvObjectSetCoordBlock(*this, WidenedBlock(h + 64));
+    if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) SetType(Type, kOrvPictureReleaseOld);
+    int64_t end = base + kHead500;
+    for (int i = 0; i < kEntries500; ++i)
+      if (length(i) > 0 && InsideOf(file, at(i), length(i))) end = std::max(end, at(i) + length(i));
+    file->Seek(end, CFile::begin);
+  } catch (const CException&) {
+    SetOldCode(error, kOrvErrorShortRead);
+    return 0;
+  }
+  SetDataVersion(500);
+  SetOldCode(error, 0);
+  const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass;
+  return m_content || !OrvBase::GetStoredPathName().empty() || standsAlone ? 1 : 0;
+}
+
+int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
+  if (!file) return 0;
+  try {
+    std::vector<uint8_t> head(kHead400);
+    if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kHead400) {
+      SetOldCode(error, kOrvErrorNotProject);
+      return 0;
+    }
+    ReleaseContent();
+    carriedContent.clear();
+    const uint8_t* h = head.data();
+    Type = orv_le::GetI32(h + 4);
+    Level = orv_le::GetI32(h + 8);
+    Status = orv_le::GetI32(h + 12);
+    Transparent = orv_le::GetI32(h + 16);
+    ImageColor = orv_le::GetU32(h + 20);
+    TpColor = orv_le::GetU32(h + 24);
+    DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(h + 28));
+    SuspendRotation = orv_le::GetI32(h + 32);
+    if (Type == kOrvPictureImage) {
+      auto* image = new OrvImage();
+      if (!image->LoadLegacyV4(file, error, progress)) {
+        delete image;
+        return 0;
+      }
+      SetImage(image, kOrvPictureReleaseOld);
+    } else if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) {
+      std::vector<uint8_t> mark(kMark400Record);
+      if (!ReadWhole(file, mark)) {
+        SetOldCode(error, kOrvErrorShortRead);
+        return 0;
+      }
+      SetType(Type, kOrvPictureReleaseOld);
+      OrvObjectSetCoordBlock(*this, WidenedBlock(mark.data()));
+      std::vector<char> title(kMark400Record - kLegacyCoordSize + 1, 0);
+      std::memcpy(title.data(), mark.data() + kLegacyCoordSize, kMark400Record - kLegacyCoordSize);
+      QyAnsiToCString(m_title, title.data());
+    } else {
+      // The other kinds' oldest blocks have no reader in this module.
+      SetOldCode(error, kOrvErrorNotProject);
+      return 0;
+    }
+  } catch (const CException&) {
+    SetOldCode(error, kOrvErrorShortRead);
+    return 0;
+  }
+  SetDataVersion(400);
+  SetOldCode(error, 0);
+  return 1;
+}

@@ -1,0 +1,359 @@
+// Projects of the legacy and version-4 layouts, written byte by byte from
+// the stored layouts (legacy_project_writer.h) and opened through the
+// project's own open command: their layers, folders, symbology, display
+// modes, tables, environment, memory blocks, script, area maps and
+// background projects, the password proof, the server link, and the
+// hand-over from one layout to the next.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/orv_sys_env.h"
+#include "foundation/qy_profile_values.h"
+#include "net/qy_http_client.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "raster/orv_picture.h"
+#include "render/symbology/render_params.h"
+#include "legacy_project_writer.h"
+#include "project_file_target.h"
+#include "project_server_fixture.h"
+#include "version6_project_sample.h"
+
+namespace project_version6_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+legacy_project::Member InlineLayer(const std::u16string& title) {
+  legacy_project::Member m;
+  m.inlineBytes = legacy_layer::WriteV5(SmallLayer(title));
+  return m;
+}
+
+legacy_project::Project SampleLegacy() {
+  legacy_project::Project p;
+  p.title = u"旧版5の計画";
+  p.memo = u"版5のメモ";
+  p.layers.push_back(InlineLayer(u"埋め込み"));
+  legacy_project::Member byPath;
+  byPath.path = u"road.orl";
+  byPath.status = 3;
+  p.layers.push_back(byPath);
+  p.currentLayer = 1;
+  // A root folder holding nothing itself and one subfolder with both layers.
+  p.layerFolders = legacy_project::FolderRecord(1, 0, u"全体");
+  legacy_fixture::Append(p.layerFolders, legacy_project::FolderRecord(0, 2, u"道路群"));
+  p.renderParams.push_back(older_symbology::DxfRenderShaped());
+  OrvDispMode mode;
+  mode.SetTitle(u"旧表示");
+  p.dispModes.push_back(Saved(mode));
+  legacy_project::Member table;
+  legacy_fixture::Body body;
+  body.title = u"旧表";
+  body.fields = {{u"幅員", 1, 16}};
+  body.recordCount = 2;
+  body.columns.push_back(legacy_fixture::PlainColumn<int32_t>({0, 6, 12}));
+  table.inlineBytes = body.Bytes();
+  table.blob = {1, 2, 3, 4, 5};
+  p.tables.push_back(table);
+  p.env.assign(936, 0);
+  legacy_fixture::PutI32(p.env, 8, 1);           // CrossHair1
+  legacy_fixture::PutF64(p.env, 96, 7.5);        // ApertureSize
+  legacy_fixture::PutI32(p.env, 332, 4);         // StatusBar2
+  std::memcpy(&p.env[248], "(km)", 4);           // LengthUnitText
+  p.script = "Sub Main\r\nEnd Sub\r\n";
+  p.scriptBits = (1u << 2) | (1u << 9);
+  p.memoryBlocks = {{2, {9, 8, 7}}, {77, {1}}};
+  p.pictures.push_back(legacy_project::Picture500(11, u"縮尺記号"));
+  return p;
+}
+
+std::u16string WriteLegacySample(TestScratch& scratch, const legacy_project::Project& p) {
+  TestScratch::WriteBytes(scratch.Path("road.orl"), legacy_layer::WriteV5(SmallLayer(u"道路")));
+  TestScratch::WriteBytes(scratch.Path("legacy.orv"), legacy_project::Write(p));
+  return scratch.Wide("legacy.orv");
+}
+
+TEST(ProjectLegacy, OpensWithItsMembersAndSettings) {
+  TestScratch scratch;
+  const std::u16string path = WriteLegacySample(scratch, SampleLegacy());
+  OrvMgr project(1);
+  const OrvSysEnv defaults;
+  int code = -1;
+  ASSERT_EQ(project.OpenFile(path, &code, nullptr), 1) << code;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(project.GetDataVersion(), 500);
+  EXPECT_EQ(project.GetTitle(), u"旧版5の計画");
+  EXPECT_EQ(project.GetMemo(), u"版5のメモ");
+  ASSERT_EQ(project.GetLayerCount(), 2);
+  OrvFolder<OrvLayer>* folder = project.GetLayerFolder();
+  EXPECT_EQ(folder->CountItems(0), 0);
+  ASSERT_EQ(folder->CountSubfolders(0), 1);
+  EXPECT_EQ(folder->GetSubfolderAt(0)->GetTitle(), u"道路群");
+  EXPECT_EQ(folder->GetSubfolderAt(0)->CountItems(0), 2);
+  OrvLayer* road = project.FindLayer(u"道路");
+  ASSERT_NE(road, nullptr);
+  EXPECT_EQ(road->GetStatus(), 3);
+  EXPECT_EQ(road->GetCount(kOrvKindArc, 0), 1);
+  EXPECT_EQ(project.GetCurrentLayer(), road);
+  ASSERT_EQ(project.GetRenderParamsFolder()->CountItems(9999), 1);
+  EXPECT_EQ(project.GetRenderParamsFolder()->GetItem(0, 1)->GetTitle(), u"DXF");
+  ASSERT_NE(project.GetDispMode(), nullptr);
+  EXPECT_EQ(project.GetDispMode()->GetTitle(), u"旧表示");
+  ASSERT_EQ(project.GetDbCount(), 1);
+  OrvDb* table = project.GetDbAt(0);
+  EXPECT_EQ(table->GetTitle(), u"旧表");
+  EXPECT_EQ(table->GetCellInt(0, 2, 1), 12);
+  ASSERT_NE(table->GetIdBlob(0xF100), nullptr);
+  EXPECT_EQ(table->GetIdBlob(0xF100)->GetLength(), 5u);
+  // The environment record sets its own fields and no others.
+  EXPECT_EQ(project.SysEnv().CrossHair1, 1);
+  EXPECT_EQ(project.SysEnv().ApertureSize, 7.5);
+  EXPECT_EQ(project.SysEnv().StatusBar2, 4);
+  EXPECT_EQ(project.SysEnv().LengthUnitText, u"(km)");
+  EXPECT_EQ(project.SysEnv().HeightUnitText, defaults.HeightUnitText);
+  // Memory block 2 is kept under 258.
+  ASSERT_NE(project.GetIdBlob(258), nullptr);
+  EXPECT_EQ(project.GetIdBlob(258)->GetLength(), 3u);
+  EXPECT_EQ(project.GetIdBlob(2), nullptr);
+  ASSERT_NE(project.GetIdBlob(77), nullptr);
+  EXPECT_EQ(project.GetScriptText(), u"Sub Main\r\nEnd Sub\r\n");
+  EXPECT_EQ(project.GetScriptOption(2), 1);
+  EXPECT_EQ(project.GetScriptOption(9), 1);
+  EXPECT_EQ(project.GetScriptOption(1), 0);
+  ASSERT_EQ(project.GetPictureCount(), 1);
+  EXPECT_EQ(project.GetPicture(0)->GetTitle(), u"縮尺記号");
+  EXPECT_EQ(project.GetPicture(0)->Type, 11);
+  EXPECT_FALSE(project.IsModified());
+
+  // Saved, it reopens in the current form.
+  ASSERT_EQ(project.SaveFile(scratch.Wide("saved.orv"), &code, nullptr), 1) << code;
+  OrvMgr again(1);
+  ASSERT_EQ(again.OpenFile(scratch.Wide("saved.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(again.GetDataVersion(), 700);
+  EXPECT_EQ(again.GetLayerCount(), 2);
+  EXPECT_EQ(again.GetTitle(), u"旧版5の計画");
+}
+
+TEST(ProjectLegacy, PasswordProofScriptMarkAndCodes) {
+  struct Case {
+    const char* what;
+    std::function<void(legacy_project::Project&)> edit;
+    int result;
+    int code;
+  } cases[] = {
+      {"a password with its proof", [](legacy_project::Project& p) { p.password = u"himitsu"; }, 1, 0},
+      {"a damaged proof",
+       [](legacy_project::Project& p) {
+         p.password = u"himitsu";
+         p.damageProof = true;
+       },
+       0, 1001},
+      {"no layers", [](legacy_project::Project& p) { p.layers.clear(); }, 0, 1010},
+      {"a scrambled script is not taken", [](legacy_project::Project& p) { p.script = "Orvista/VbsriptXYZ"; }, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    legacy_project::Project p = SampleLegacy();
+    c.edit(p);
+    TestScratch scratch;
+    OrvMgr project(1);
+    int code = -1;
+    EXPECT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), c.result);
+    EXPECT_EQ(code, c.code);
+    if (c.result && p.script.rfind("Orvista", 0) == 0) {
+      EXPECT_EQ(project.GetScriptText(), u"");
+      EXPECT_EQ(project.GetScriptOption(9), 1);
+    }
+  }
+  // Only the pictures asked for: a file without layers reads.
+  legacy_project::Project p = SampleLegacy();
+  p.layers.clear();
+  std::vector<uint8_t> bytes = legacy_project::Write(p);
+  QyMemFile file(bytes.data(), bytes.size(), 0, false);
+  OrvMgr project(1);
+  int code = -1;
+  EXPECT_EQ(project.ReadLegacySections(&file, &code, nullptr, 0x1000), 1) << code;
+}
+
+TEST(ProjectLegacy, AreaMapsNestFiveDeepAndBackgroundProjectsReadNoneOfTheirOwn) {
+  TestScratch scratch;
+  // Area maps inline, seven inside one another.
+  legacy_project::Project inner = SampleLegacy();
+  inner.layers.resize(1);
+  for (int depth = 0; depth < 7; ++depth) {
+    legacy_project::Project outer = SampleLegacy();
+    outer.layers.resize(1);
+    outer.title = u"階層" + std::u16string(1, static_cast<char16_t>(u'1' + depth));
+    outer.areaMapInline = legacy_project::Write(inner);
+    inner = outer;
+  }
+  OrvMgr project(1);
+  int code = -1;
+  ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, inner), &code, nullptr), 1) << code;
+  int depth = 0;
+  for (OrvMgr* map = project.GetAreaMap(); map != nullptr; map = map->GetAreaMap()) ++depth;
+  EXPECT_EQ(depth, 5);
+  ASSERT_NE(project.GetAreaMap(), nullptr);
+  EXPECT_EQ(project.GetAreaMap()->GetTitle(), u"階層6");
+
+  // A background project by path that holds background projects itself.
+  legacy_project::Project background = SampleLegacy();
+  background.title = u"背景";
+  background.layers.resize(1);
+  legacy_project::Background again;
+  again.path = u"bk.orv";
+  background.backgrounds.push_back(again);
+  TestScratch::WriteBytes(scratch.Path("bk.orv"), legacy_project::Write(background));
+  legacy_project::Project p = SampleLegacy();
+  legacy_project::Background entry;
+  entry.path = u"bk.orv";
+  entry.status = 5;
+  OrvDispMode mode;
+  mode.SetTitle(u"背景表示");
+  entry.modes = {Saved(mode)};
+  p.backgrounds = {entry};
+  OrvMgr withBackground(1);
+  ASSERT_EQ(withBackground.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
+  std::vector<OrvMgr*> read;
+  withBackground.GetBackgroundFolder()->CollectItems(read);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0]->GetTitle(), u"背景");
+  EXPECT_EQ(read[0]->GetStatus(), 5);
+  EXPECT_EQ(read[0]->GetDispMode()->GetTitle(), u"背景表示");
+  EXPECT_EQ(read[0]->GetBackgroundFolder()->CountItems(9999), 0);
+}
+
+TEST(ProjectLegacy, VersionFourFilesGoToTheOldestReader) {
+  TestScratch scratch;
+  TestScratch::WriteBytes(scratch.Path("road.orl"), legacy_layer::WriteV5(SmallLayer(u"道路")));
+  legacy_project::Version4 p;
+  p.serial = 99;
+  p.title = u"版4の計画";
+  p.memo = u"版4";
+  p.layers.push_back(InlineLayer(u"埋め込み"));
+  legacy_project::Member byPath;
+  byPath.path = u"road.orl";
+  byPath.status = 2;
+  p.layers.push_back(byPath);
+  p.currentLayer = 1;
+  p.renderParams.push_back(older_symbology::DxfRenderShaped());
+  TestScratch::WriteBytes(scratch.Path("v4.orv"), legacy_project::WriteVersion4(p));
+  OrvMgr project(1);
+  int code = -1;
+  ASSERT_EQ(project.OpenFile(scratch.Wide("v4.orv"), &code, nullptr), 1) << code;
+  EXPECT_EQ(project.GetDataVersion(), 400);
+  EXPECT_EQ(project.GetTitle(), u"版4の計画");
+  EXPECT_EQ(project.GetMemo(), u"版4");
+  EXPECT_EQ(project.GetSerialWord(), 99);
+  ASSERT_EQ(project.GetLayerCount(), 2);
+  ASSERT_NE(project.GetCurrentLayer(), nullptr);
+  EXPECT_EQ(project.GetCurrentLayer()->GetTitle(), u"道路");
+  EXPECT_EQ(project.GetCurrentLayer()->GetStatus(), 2);
+  ASSERT_EQ(project.GetRenderParamsFolder()->CountItems(9999), 1);
+  // Its palette-window settings are the defaults, whatever the file held.
+  RenderParams* params = project.GetRenderParamsFolder()->GetItem(0, 1);
+  PaletteWindow read, defaults;
+  params->GetPaletteWindow(&read);
+  RenderParams().GetPaletteWindow(&defaults);
+  EXPECT_EQ(std::memcmp(&read, &defaults, sizeof read), 0);
+
+  // No layers while layers are asked for.
+  p.layers.clear();
+  TestScratch::WriteBytes(scratch.Path("v4.orv"), legacy_project::WriteVersion4(p));
+  OrvMgr none(1);
+  EXPECT_EQ(none.OpenFile(scratch.Wide("v4.orv"), &code, nullptr), 0);
+  EXPECT_EQ(code, 1010);
+  // Not a project of any layout.
+  TestScratch::WriteBytes(scratch.Path("noise.orv"), Bytes(3000, 0x5A));
+  OrvMgr noise(1);
+  EXPECT_EQ(noise.OpenFile(scratch.Wide("noise.orv"), &code, nullptr), 0);
+  EXPECT_EQ(code, 1002);
+}
+
+class ProjectLegacyServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyWriteProfileString(u"QyHttpClient", u"CacheDir", scratch.Wide("cache").c_str());
+    QyWriteProfileInt(u"QyHttpClient", u"CacheMode", 0);
+    QyTheHttpClient().ResetForSettings();
+  }
+  void TearDown() override { QyTheHttpClient().ResetForSettings(); }
+  TestScratch scratch;
+  ProjectServer server;
+};
+
+TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDisplayModes) {
+  v6_project::Project onServer = SampleProject();
+  onServer.title = u"サーバーの計画";
+  onServer.layers.resize(1);
+  server.Put("/srv/project.orv", v6_project::Write(onServer));
+  std::unique_ptr<NetConnectParams> params(server.Params("/srv/project.orv", u"調査員"));
+  legacy_project::Project linked = SampleLegacy();
+  linked.server = {params->Url, params->UserName, params->Password, params->HttpOrgPath};
+  OrvMgr project(1);
+  int code = -1;
+  ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, linked), &code, nullptr), 1) << code;
+  ASSERT_EQ(project.GetLayerCount(), 1);
+  EXPECT_EQ(project.GetLayerAt(0)->GetTitle(), u"埋め込み");
+  ASSERT_NE(project.GetDispMode(), nullptr);
+  EXPECT_EQ(project.GetDispMode()->GetTitle(), u"旧表示");  // the file's own
+  ASSERT_NE(project.GetNetConnectParams(), nullptr);
+  EXPECT_EQ(project.GetNetConnectParams()->UserName, u"調査員");
+
+  // A server that sends nothing: 102, the connection parameters kept.
+  linked.server[3] = u"/srv/none.orv";
+  OrvMgr none(1);
+  EXPECT_EQ(none.OpenFile(WriteLegacySample(scratch, linked), &code, nullptr), 0);
+  EXPECT_EQ(code, 102);
+  EXPECT_NE(none.GetNetConnectParams(), nullptr);
+}
+
+// Damaged legacy and version-4 projects: cut and flipped, read through the
+// fuzz target's passes.
+TEST(ProjectLegacy, FuzzTargetRunsOverDamagedProjects) {
+  legacy_project::Project p = SampleLegacy();
+  p.password = u"pw";
+  p.backgrounds.push_back({u"missing.orv", {}, 1, {}});
+  p.areaMapInline = legacy_project::Write(SampleLegacy());
+  const std::vector<uint8_t> bytes = legacy_project::Write(p);
+  for (size_t step = 0; step < bytes.size(); step += 97) {
+    std::vector<uint8_t> flipped = bytes;
+    flipped[step] ^= 0xFF;
+    project_test::RunProjectReader(flipped.data(), flipped.size());
+    project_test::RunProjectReader(bytes.data(), step);
+  }
+}
+
+// Writes the legacy and version-4 layouts as cases of the project reader's
+// fuzz target (run with --gtest_also_run_disabled_tests when the layouts
+// change).
+TEST(ProjectLegacy, DISABLED_WriteFuzzCases) {
+  const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "../data/project/project_file_cases";
+  auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+  };
+  legacy_project::Project p = SampleLegacy();
+  p.areaMapInline = legacy_project::Write(SampleLegacy());
+  p.backgrounds.push_back({u"missing.orv", {}, 1, {}});
+  put("legacy_project", legacy_project::Write(p));
+  legacy_project::Project locked = SampleLegacy();
+  locked.password = u"pw";
+  put("legacy_project_with_proof", legacy_project::Write(locked));
+  legacy_project::Version4 v4;
+  v4.title = u"版4";
+  v4.layers.push_back(InlineLayer(u"埋め込み"));
+  v4.renderParams.push_back(older_symbology::DxfRenderShaped());
+  put("version4_project", legacy_project::WriteVersion4(v4));
+}
+
+}  // namespace
+}  // namespace project_version6_test
