@@ -3,7 +3,8 @@
 // 10,000 big-endian 16-bit heights, a tenth of them 0 (sea). The header
 // carries GDAL's byte-order and pixel-type keys too, which our reader passes
 // over. Ours and the peer alternate, three rounds; the summary gives min /
-// median / max of the seconds and ours over the peer's (goal at most 1),
+// median / max of the seconds and ours over the peer's (goal at most 1), the
+// same of the processor seconds (ours in process, the peer's as a child),
 // and the mesh's smallest and largest heights beside GDAL's (its minimum
 // counts the sea's 0).
 //
@@ -80,9 +81,10 @@ int main() {
   const std::u16string wide = plat::FromUtf8(dem);
   std::printf("bench_hmesh_bil_read: a %ld x %ld BIL of 16-bit heights, three rounds (min / median / max)\n", side,
               side);
-  std::vector<double> ours, peer;
+  std::vector<double> ours, peer, oursCpu, peerCpu;
   int32_t low = 0, high = 0;
   for (int round = 0; round < kRounds; ++round) {
+    const double cpu = BenchCpuSeconds();
     const auto began = std::chrono::steady_clock::now();
     {
       OrvHMesh mesh;
@@ -90,10 +92,13 @@ int main() {
       low = mesh.Min, high = mesh.Max;
     }
     ours.push_back(Seconds(began));
+    oursCpu.push_back(BenchCpuSeconds() - cpu);
+    const double childCpu = BenchChildCpuSeconds();
     const std::string command = "gdal_translate -q -of MEM '" + dem + "' mem > /dev/null 2>&1";
     const auto peerBegan = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) std::printf("  gdal_translate failed\n");
     peer.push_back(Seconds(peerBegan));
+    peerCpu.push_back(BenchChildCpuSeconds() - childCpu);
   }
   std::vector<double> ratios;
   for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / peer[i]);
@@ -103,6 +108,11 @@ int main() {
               *std::min_element(peer.begin(), peer.end()), Median(peer), *std::max_element(peer.begin(), peer.end()),
               *std::min_element(ratios.begin(), ratios.end()), Median(ratios),
               *std::max_element(ratios.begin(), ratios.end()));
+  std::vector<double> cpuRatios;
+  for (size_t i = 0; i < oursCpu.size(); ++i) cpuRatios.push_back(oursCpu[i] / peerCpu[i]);
+  std::printf("  processor seconds: ours %.3f, peer %.3f (medians), ours/peer %.2f / %.2f / %.2f\n", Median(oursCpu),
+              Median(peerCpu), *std::min_element(cpuRatios.begin(), cpuRatios.end()), Median(cpuRatios),
+              *std::max_element(cpuRatios.begin(), cpuRatios.end()));
   std::printf("  mesh heights %d to %d; GDAL's band: %s", low, high,
               RunLine("gdalinfo -mm '" + dem + "' 2>/dev/null | grep -i 'computed min/max'").c_str());
   BenchRecordTime("bil read", Median(ours), static_cast<double>(side) * side);
