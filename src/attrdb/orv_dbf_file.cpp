@@ -217,6 +217,12 @@ uint64_t OrvDbfFile::RecordOffset(int32_t ordinal) const {
   return recordStart_ + static_cast<uint64_t>(ordinal - 1) * static_cast<uint64_t>(recordLength_);
 }
 
+size_t OrvDbfFile::RecordSpan() const {
+  size_t values = deletionMark_ ? 1 : 0;
+  for (size_t f = 0; f < fields_.size(); ++f) values += ReadWidth(f);
+  return std::max(values, static_cast<size_t>(std::max(recordLength_, 0)));
+}
+
 OrvDbfFile::Record OrvDbfFile::Locate(int32_t ordinal, size_t* values) const {
   if (ordinal < 1) return Record::kEnd;
   const uint64_t at = RecordOffset(ordinal);

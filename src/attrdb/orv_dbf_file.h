@@ -53,6 +53,9 @@ class OrvDbfFile {
   uint64_t FileLength() const { return length_; }
   // Where record n (from 1) begins in the file, its deletion mark included.
   uint64_t RecordOffset(int32_t ordinal) const;
+  // The bytes a record's values are read from, from its offset: its length,
+  // or more when the fields claim more than the header's record length.
+  size_t RecordSpan() const;
 
   const std::vector<_DBF_FD>& Fields() const { return fields_; }
   const uint8_t* Header() const { return header_; }

@@ -117,7 +117,7 @@ bool ShpImport2::WindowDbfRecord(int32_t ordinal) {
   const uint64_t end = base + dbfFile_.WindowSize();
   // Held already when the record lies wholly inside, or runs to the file's
   // end from inside.
-  const uint64_t recordEnd = std::min<uint64_t>(length, from + static_cast<uint64_t>(dbfFile_.RecordLength()));
+  const uint64_t recordEnd = std::min<uint64_t>(length, from + dbfFile_.RecordSpan());
   if (from >= base && from < end && recordEnd <= end) return true;
   return ReadDbfWindow(from);
 }
@@ -126,7 +126,7 @@ bool ShpImport2::ReadDbfWindow(uint64_t from) {
   const uint64_t length = dbfFile_.FileLength();
   const uint64_t count =
       from < length
-          ? std::min<uint64_t>(length - from, std::max<uint64_t>(kWindowBytes, static_cast<uint64_t>(dbfFile_.RecordLength())))
+          ? std::min<uint64_t>(length - from, std::max<uint64_t>(kWindowBytes, dbfFile_.RecordSpan()))
           : 0;
   bool read = false;
   try {

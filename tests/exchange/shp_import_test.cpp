@@ -559,6 +559,52 @@ TEST_F(ShpHandMadeTest, DbfVariants) {
   EXPECT_EQ(ShpImport2().Open(Wide("bad"), 0, nullptr), 0);
 }
 
+// A table of several megabytes whose fields claim more bytes than its
+// header's record length: each record's values run on into the records
+// after it, across the edge of a window too, and read as the file's bytes
+// from the record's offset.
+TEST_F(ShpHandMadeTest, FieldsLongerThanTheRecordLengthReadTheFilesBytesInWindows) {
+  constexpr int kFields = 236, kWidth = 255, kRecords = 160;
+  constexpr uint16_t kRecordLength = 30000;
+  std::vector<std::string> points;
+  for (int i = 0; i < kRecords; ++i) points.push_back(PointContent(i, i));
+  WriteShp(Base("w"), 1, points);
+  std::string d(32, '\0');
+  d[0] = 3;
+  const int32_t count = kRecords;
+  std::memcpy(&d[4], &count, 4);
+  const uint16_t headerLength = static_cast<uint16_t>(32 + 32 * kFields + 1);
+  std::memcpy(&d[8], &headerLength, 2);
+  std::memcpy(&d[10], &kRecordLength, 2);
+  for (int f = 0; f < kFields; ++f) {
+    std::string fd(32, '\0');
+    const std::string name = "f" + std::to_string(f);
+    std::memcpy(&fd[0], name.data(), name.size());
+    fd[11] = 'C';
+    fd[16] = static_cast<char>(kWidth);
+    d += fd;
+  }
+  d += '\r';
+  // Letters without blanks: any slice of them is its own text.
+  const size_t body = size_t{kRecordLength} * kRecords + size_t{kFields} * kWidth;
+  for (size_t i = 0; i < body; ++i) d += static_cast<char>('A' + (i * 7 + i / 26) % 26);
+  ASSERT_GT(d.size(), size_t{4} << 20);
+  std::ofstream(Base("w") + ".dbf", std::ios::binary) << d;
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("w"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  ASSERT_EQ(table->GetFieldCount(), kFields);
+  int differing = 0;
+  for (int r = 1; r <= kRecords; ++r)
+    for (int f = 0; f < kFields; ++f) {
+      const size_t at = headerLength + size_t(r - 1) * kRecordLength + 1 + size_t(f) * kWidth;
+      if (Utf8(table->CellText(f, r)) != d.substr(at, kWidth) && ++differing <= 3)
+        ADD_FAILURE() << "record " << r << " field " << f;
+    }
+}
+
 TEST_F(ShpHandMadeTest, TruncatedFilesEndWithoutCrash) {
   const std::string first = PolygonContent({Square(0, 0, 10, true), Square(2, 2, 2, false)});
   WriteShp(Base("t"), 5, {first, PolygonContent({Square(3, 3, 1, true)})}, false);
