@@ -84,11 +84,6 @@ constexpr size_t kPieceBytes = size_t(1) << 20;
 
 }  // namespace
 
-DxfLineReader::DxfLineReader(std::string bytes) : bytes_(std::move(bytes)) {
-  length_ = bytes_.size();
-  TakeMark();
-}
-
 DxfLineReader::DxfLineReader(std::unique_ptr<CFile> file) : file_(std::move(file)) {
   length_ = file_->GetLength();
   file_->Seek(0, CFile::begin);

@@ -1,7 +1,6 @@
 // DxfLineReader: the lines of a DXF drawing, read from its file in order a
-// piece at a time (or from bytes held whole). Every line comes back whole,
-// however long (a long MTEXT or extended-data value stays one line),
-// without its line end.
+// piece at a time. Every line comes back whole, however long (a long MTEXT
+// or extended-data value stays one line), without its line end.
 //
 // Encoding: a UTF-8 or UTF-16 byte-order mark decides; otherwise each line
 // that is valid UTF-8 is read as UTF-8 (the encoding of every drawing from
@@ -18,8 +17,6 @@ class CFile;
 
 class DxfLineReader {
  public:
-  // Takes the bytes of the whole drawing.
-  explicit DxfLineReader(std::string bytes);
   // Reads the file (owned from now on) from its start as lines are asked for.
   explicit DxfLineReader(std::unique_ptr<CFile> file);
   ~DxfLineReader();
@@ -48,7 +45,7 @@ class DxfLineReader {
   void TakeMark();
 
   std::unique_ptr<CFile> file_;
-  std::string bytes_;       // the bytes held: the whole drawing, or a piece
+  std::string bytes_;       // the bytes held: a piece, or a UTF-16 drawing's whole text
   size_t next_ = 0;         // the first unread byte in bytes_
   uint64_t position_ = 0;   // the bytes taken from the drawing
   uint64_t length_ = 0;
