@@ -88,6 +88,17 @@ inline double BenchPeakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
+// Processor seconds (user and system) of this process, and of its ended
+// children, so far: beside wall times on a loaded machine, what the work
+// itself took, for ours and for a peer run as a command.
+inline double BenchCpuSeconds(int who = RUSAGE_SELF) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+inline double BenchChildCpuSeconds() { return BenchCpuSeconds(RUSAGE_CHILDREN); }
+
 // The process's minor page faults so far (first touches of memory).
 inline long BenchMinorFaults() {
   rusage usage{};

@@ -3,8 +3,11 @@
 //
 // The drawing holds lines, light-weight polylines (some with bulges),
 // circles, points and texts on twelve layers. VELUNOR_BENCH_DXF_MB sets its
-// size (default 200).
+// size (default 200). Memory: the read's peak growth beside the project it
+// delivers (what stays resident with the project alone once the reader is
+// gone): read_peak_over_layer, goal at most 1.5.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "bench_scratch.h"
 
@@ -81,17 +84,29 @@ const std::string& DxfPath() {
 
 void ReadDxf(benchmark::State& state) {
   const std::string& path = DxfPath();
+  double layerMegabytes = 0, readPeak = 0;
   for (auto _ : state) {
-    DxfImport reader;
-    reader.SetCoordinateSystem(0, 9, 2, 1000.0);
-    reader.SetScale(1.0, 1.0);
-    reader.SetKeepCurveDefinitions(0);
-    if (!reader.Read(plat::FromUtf8(path), nullptr, nullptr)) state.SkipWithError("read failed");
-    std::unique_ptr<OrvMgr> project(reader.BuildProject(0, nullptr));
+    malloc_trim(0);
+    BenchResetPeak();
+    const double before = BenchResidentMegabytes();
+    std::unique_ptr<OrvMgr> project;
+    {
+      DxfImport reader;
+      reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+      reader.SetScale(1.0, 1.0);
+      reader.SetKeepCurveDefinitions(0);
+      if (!reader.Read(plat::FromUtf8(path), nullptr, nullptr)) state.SkipWithError("read failed");
+      project.reset(reader.BuildProject(0, nullptr));
+    }
     benchmark::DoNotOptimize(project.get());
+    malloc_trim(0);
+    layerMegabytes = BenchResidentMegabytes() - before;
+    readPeak = BenchPeakSinceResetMegabytes() - before;
   }
   state.counters["file_MB"] = fs::file_size(path) / 1e6;
   state.counters["peak_RSS_MB"] = BenchPeakMegabytes();
+  state.counters["layer_MB"] = layerMegabytes;
+  state.counters["read_peak_over_layer"] = layerMegabytes > 0 ? readPeak / layerMegabytes : 0;
 }
 
 void GdalDxfToGpkg(benchmark::State& state) {

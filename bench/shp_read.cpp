@@ -5,8 +5,10 @@
 // ogr2ogr from CSV files with WKT geometry, so that the input comes from
 // another program. Ours and the peer alternate, three rounds each; the
 // summary gives min / median / max of the seconds and ours over the peer's
-// (goal below 1), and the peak resident growth of our read beside the size
-// of the layer it delivered.
+// (goal below 1), the same of the processor seconds (ours in process, the
+// peer's as a child: on a loaded machine the wall times mostly show the
+// load), and the peak resident growth of our read beside the size of the
+// layer it delivered.
 //
 // VELUNOR_BENCH_SHP_POINTS sets the point count (default 1,000,000 times the
 // benchmarks' scale), VELUNOR_BENCH_SHP_SHAPES the line and polygon counts
@@ -99,7 +101,7 @@ std::string MakeSet(const std::string& name, Shape shape, long count) {
 }
 
 struct Figures {
-  std::vector<double> ours, peer;
+  std::vector<double> ours, peer, oursCpu, peerCpu;
   double peakGrowth = 0, layerSize = 0;
   int objects = 0;
 };
@@ -116,6 +118,7 @@ Figures Measure(const std::string& shp, int kind) {
     malloc_trim(0);
     const double before = BenchResidentMegabytes();
     BenchResetPeak();
+    const double cpu = BenchCpuSeconds();
     const auto began = std::chrono::steady_clock::now();
     std::unique_ptr<OrvLayer> layer;
     {
@@ -123,6 +126,7 @@ Figures Measure(const std::string& shp, int kind) {
       if (reader.Open(wide, 0, nullptr)) layer.reset(reader.BuildLayer(nullptr));
     }
     figures.ours.push_back(Seconds(began));
+    figures.oursCpu.push_back(BenchCpuSeconds() - cpu);
     const double peak = BenchPeakSinceResetMegabytes() - before;
     malloc_trim(0);
     // Memory from the first round, as the program's first read of a file
@@ -135,9 +139,11 @@ Figures Measure(const std::string& shp, int kind) {
     layer.reset();
 
     const std::string command = "ogr2ogr -f Memory mem '" + shp + "' > /dev/null 2>&1";
+    const double peerCpu = BenchChildCpuSeconds();
     const auto peerBegan = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) std::printf("  ogr2ogr failed\n");
     figures.peer.push_back(Seconds(peerBegan));
+    figures.peerCpu.push_back(BenchChildCpuSeconds() - peerCpu);
   }
   return figures;
 }
@@ -152,6 +158,11 @@ void Report(const char* what, long count, const Figures& f) {
               "ours/peer %.2f / %.2f / %.2f (goal below 1)\n",
               what, count, f.objects, *oursMin, Median(f.ours), *oursMax, *peerMin, Median(f.peer), *peerMax,
               *ratioMin, Median(ratios), *ratioMax);
+  std::vector<double> cpuRatios;
+  for (size_t i = 0; i < f.oursCpu.size(); ++i) cpuRatios.push_back(f.oursCpu[i] / f.peerCpu[i]);
+  const auto [cpuMin, cpuMax] = std::minmax_element(cpuRatios.begin(), cpuRatios.end());
+  std::printf("  %-8s processor seconds: ours %.3f, peer %.3f (medians), ours/peer %.2f / %.2f / %.2f\n", what,
+              Median(f.oursCpu), Median(f.peerCpu), *cpuMin, Median(cpuRatios), *cpuMax);
   std::printf("  %-8s memory: the read peaked %.1f MB over the process before it, the layer holds %.1f MB "
               "(%.2f of it)\n",
               what, f.peakGrowth, f.layerSize, f.layerSize > 0 ? f.peakGrowth / f.layerSize : 0);

@@ -137,11 +137,15 @@ void StoreText(OrvDb& table, int field, int32_t record, std::string_view value, 
 
 }  // namespace
 
-int OrvDbfFile::Parse(std::string_view bytes, int* code) {
+int OrvDbfFile::Parse(std::string_view bytes, int* code, uint64_t fileLength) {
   if (code) *code = 0;
   bytes_ = bytes;
+  base_ = 0;
+  length_ = std::max<uint64_t>(fileLength, bytes.size());
   fields_.clear();
+  std::memset(header_, 0, sizeof header_);
   if (bytes.size() < kDbfHeaderSize) return 0;
+  std::memcpy(header_, bytes.data(), kDbfHeaderSize);
   const auto fail = [&](int error) {
     if (code) *code = error;
     return 0;
@@ -167,7 +171,7 @@ int OrvDbfFile::Parse(std::string_view bytes, int* code) {
   // (a backlink block, say); else after the one byte (0x1A or 0x00) that may
   // follow the descriptor list.
   const size_t headerLength = U16(bytes.data() + 8);
-  if (headerLength > at && headerLength <= bytes.size()) {
+  if (headerLength > at && headerLength <= length_) {
     recordStart_ = headerLength;
   } else {
     if (at < bytes.size() && (static_cast<uint8_t>(bytes[at]) == kDbfEndOfFile || bytes[at] == '\0')) ++at;
@@ -204,17 +208,34 @@ size_t OrvDbfFile::ReadWidth(size_t field) const {
   return fd.Length + (widened ? extra_ : 0);
 }
 
+void OrvDbfFile::SetWindow(std::string_view bytes, uint64_t offset) {
+  bytes_ = bytes;
+  base_ = offset;
+}
+
+uint64_t OrvDbfFile::RecordOffset(int32_t ordinal) const {
+  return recordStart_ + static_cast<uint64_t>(ordinal - 1) * static_cast<uint64_t>(recordLength_);
+}
+
+size_t OrvDbfFile::RecordSpan() const {
+  size_t values = deletionMark_ ? 1 : 0;
+  for (size_t f = 0; f < fields_.size(); ++f) values += ReadWidth(f);
+  return std::max(values, static_cast<size_t>(std::max(recordLength_, 0)));
+}
+
 OrvDbfFile::Record OrvDbfFile::Locate(int32_t ordinal, size_t* values) const {
   if (ordinal < 1) return Record::kEnd;
-  const size_t at = recordStart_ + static_cast<size_t>(ordinal - 1) * static_cast<size_t>(recordLength_);
-  if (at >= bytes_.size() || static_cast<uint8_t>(bytes_[at]) == kDbfEndOfFile) return Record::kEnd;
-  *values = deletionMark_ ? at + 1 : at;
-  return deletionMark_ && bytes_[at] == '*' ? Record::kDeleted : Record::kLive;
+  const uint64_t at = RecordOffset(ordinal);
+  if (at < base_ || at - base_ >= bytes_.size()) return Record::kEnd;
+  const char mark = bytes_[static_cast<size_t>(at - base_)];
+  if (static_cast<uint8_t>(mark) == kDbfEndOfFile) return Record::kEnd;
+  *values = static_cast<size_t>(deletionMark_ ? at + 1 : at);
+  return deletionMark_ && mark == '*' ? Record::kDeleted : Record::kLive;
 }
 
 std::string_view OrvDbfFile::Bytes(size_t at, size_t width) const {
-  if (at >= bytes_.size()) return {};
-  return bytes_.substr(at, width);
+  if (at < base_ || at - base_ >= bytes_.size()) return {};
+  return bytes_.substr(static_cast<size_t>(at - base_), width);
 }
 
 int OrvDbfFile::FieldType(const _DBF_FD& fd, int numericType) {

@@ -40,11 +40,25 @@ class OrvDbfFile {
   // Reads the header and the descriptors of the bytes, which must outlive
   // the object. 1, or 0 with the code: 0 for a header under 32 bytes, 102
   // for a version byte whose two low bits are not both set or a descriptor
-  // cut short, 1010 for no descriptor.
-  int Parse(std::string_view bytes, int* code);
+  // cut short, 1010 for no descriptor. The bytes are the whole file, or its
+  // head when fileLength (the whole file's) is given; a file read piece by
+  // piece then shows its records through SetWindow.
+  int Parse(std::string_view bytes, int* code, uint64_t fileLength = 0);
+
+  // The bytes (which must outlive their use) hold the file from offset on.
+  // Locate and Bytes see only what the window holds.
+  void SetWindow(std::string_view bytes, uint64_t offset);
+  uint64_t WindowOffset() const { return base_; }
+  size_t WindowSize() const { return bytes_.size(); }
+  uint64_t FileLength() const { return length_; }
+  // Where record n (from 1) begins in the file, its deletion mark included.
+  uint64_t RecordOffset(int32_t ordinal) const;
+  // The bytes a record's values are read from, from its offset: its length,
+  // or more when the fields claim more than the header's record length.
+  size_t RecordSpan() const;
 
   const std::vector<_DBF_FD>& Fields() const { return fields_; }
-  const uint8_t* Header() const { return reinterpret_cast<const uint8_t*>(bytes_.data()); }
+  const uint8_t* Header() const { return header_; }
   size_t DescriptorEnd() const { return descriptorEnd_; }
   size_t RecordStart() const { return recordStart_; }
   int RecordLength() const { return recordLength_; }
@@ -58,10 +72,12 @@ class OrvDbfFile {
   // The bytes read for the field: its length, with the share above.
   size_t ReadWidth(size_t field) const;
 
-  // Where the values of record n (from 1) begin; kEnd past the last record
-  // or at the end mark. A record marked '*' is kDeleted.
+  // Where the values of record n (from 1) begin in the file; kEnd past the
+  // last record (or the window) or at the end mark. A record marked '*' is
+  // kDeleted.
   Record Locate(int32_t ordinal, size_t* values) const;
-  // The bytes of a value at the position, shorter when the file ends first.
+  // The bytes of a value at the position in the file, shorter when the file
+  // (or the window) ends first.
   std::string_view Bytes(size_t at, size_t width) const;
 
   // The table field type of a descriptor; numericType makes 'N' with
@@ -79,6 +95,9 @@ class OrvDbfFile {
 
  private:
   std::string_view bytes_;
+  uint64_t base_ = 0;    // the file offset of bytes_
+  uint64_t length_ = 0;  // the whole file's length
+  uint8_t header_[kDbfHeaderSize] = {};
   std::vector<_DBF_FD> fields_;
   size_t descriptorEnd_ = 0;
   size_t recordStart_ = 0;

@@ -5,6 +5,8 @@
 // told apart as outer rings and holes by orientation and containment.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,7 +165,15 @@ class ShpImport2 {
   // Attribute file.
   OrvDbfFile dbfFile_;
   OrvDb* template_ = nullptr;
+  // The whole .dbf, or (for a file larger than a window) the window of
+  // records read last from dbfIn_.
   std::string dbf_;
+  std::unique_ptr<std::ifstream> dbfIn_;
+  // Brings the record into the window: false when it cannot be read.
+  bool WindowDbfRecord(int32_t ordinal);
+  // Reads the window that begins at the file offset: false when nothing
+  // could be read there (the window is then empty).
+  bool ReadDbfWindow(uint64_t from);
   // .prj results.
   std::string prjText_;
   int prjRecognised_ = 0;

@@ -3,6 +3,8 @@
 // through the code page the .cpg, the table's language id or a UTF-8 check
 // chose. The file itself is decoded by the table import's DBF reader.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "exchange/shp_import.h"
 #include "foundation/qy_encoding_detect.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -18,6 +21,26 @@ constexpr uint8_t kLanguageShiftJis = 0x13;
 constexpr size_t kLanguageIdOffset = 29;
 constexpr int kSniffBytes = 1 << 16;
 constexpr int kCharWidth = 8;
+// A larger table is read a window of records at a time, so that its bytes
+// are not held beside the layer they fill.
+constexpr size_t kWindowBytes = size_t(4) << 20;
+// The head read first: the header and descriptors of any ordinary table.
+constexpr size_t kHeadBytes = size_t(1) << 20;
+
+// Reads up to count bytes at the offset into bytes; false when the stream
+// fails before reading anything it should.
+bool ReadAt(std::ifstream& in, uint64_t offset, size_t count, std::string& bytes) {
+  bytes.resize(count);
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  if (!in) {
+    bytes.clear();
+    return false;
+  }
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return true;
+}
 
 // The Windows code page of the reader's choice: 1 UTF-8, -1 Shift_JIS,
 // 0 the ANSI code page.
@@ -37,17 +60,45 @@ OrvDb* ShpImport2::ReadDbf(const std::u16string& dbfPath, int* error) {
   if (error) *error = 0;
   delete template_;
   template_ = nullptr;
-  if (!ShpLoadFile(dbfPath, dbf_)) {
-    if (error) *error = kDbfCannotOpen;
-    return nullptr;
+  dbfIn_.reset();
+  // A plain file larger than a window is read in windows: its head first,
+  // then its records as they are asked for. A head that does not hold the
+  // whole descriptor list is read again as the whole file.
+  const std::filesystem::path file(plat::ToUtf8(dbfPath));
+  std::error_code failed;
+  const uint64_t length =
+      std::filesystem::is_regular_file(file, failed) ? std::filesystem::file_size(file, failed) : 0;
+  bool windowed = false;
+  if (!failed && length > kWindowBytes) {
+    try {
+      auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
+      if (*in && ReadAt(*in, 0, kHeadBytes, dbf_) && dbf_.size() == kHeadBytes) {
+        int code = 0;
+        if (dbfFile_.Parse(dbf_, &code, length) && dbfFile_.DescriptorEnd() < dbf_.size()) {
+          dbfIn_ = std::move(in);
+          windowed = true;
+        }
+      }
+    } catch (const std::ios_base::failure&) {
+    }
   }
-  if (!dbfFile_.Parse(dbf_, error)) return nullptr;
+  if (!windowed) {
+    if (!ShpLoadFile(dbfPath, dbf_)) {
+      if (error) *error = kDbfCannotOpen;
+      return nullptr;
+    }
+    if (!dbfFile_.Parse(dbf_, error)) return nullptr;
+  } else {
+    // The first window begins at the first record.
+    ReadDbfWindow(dbfFile_.RecordStart());
+  }
 
   // The code page: the .cpg decided already, else the language id, else a
   // UTF-8 check of the record bytes.
   if (codePage_ == 0 && dbfFile_.Header()[kLanguageIdOffset] == kLanguageShiftJis) codePage_ = -1;
   if (codePage_ == 0 && utf8Auto_) {
-    const size_t from = std::min(dbf_.size(), dbfFile_.RecordStart());
+    // The window, when there is one, begins at the first record.
+    const size_t from = windowed ? 0 : std::min(dbf_.size(), dbfFile_.RecordStart());
     const size_t n = std::min<size_t>(dbf_.size() - from, kSniffBytes);
     if (QySniffUtf8(dbf_.data() + from, static_cast<int>(n)) == 2) codePage_ = 1;
   }
@@ -59,8 +110,38 @@ OrvDb* ShpImport2::ReadDbf(const std::u16string& dbfPath, int* error) {
   return template_;
 }
 
+bool ShpImport2::WindowDbfRecord(int32_t ordinal) {
+  const uint64_t from = dbfFile_.RecordOffset(ordinal);
+  const uint64_t length = dbfFile_.FileLength();
+  const uint64_t base = dbfFile_.WindowOffset();
+  const uint64_t end = base + dbfFile_.WindowSize();
+  // Held already when the record lies wholly inside, or runs to the file's
+  // end from inside.
+  const uint64_t recordEnd = std::min<uint64_t>(length, from + dbfFile_.RecordSpan());
+  if (from >= base && from < end && recordEnd <= end) return true;
+  return ReadDbfWindow(from);
+}
+
+bool ShpImport2::ReadDbfWindow(uint64_t from) {
+  const uint64_t length = dbfFile_.FileLength();
+  const uint64_t count =
+      from < length
+          ? std::min<uint64_t>(length - from, std::max<uint64_t>(kWindowBytes, dbfFile_.RecordSpan()))
+          : 0;
+  bool read = false;
+  try {
+    read = count > 0 && ReadAt(*dbfIn_, from, static_cast<size_t>(count), dbf_);
+  } catch (const std::ios_base::failure&) {
+    read = false;
+  }
+  if (!read) dbf_.clear();
+  dbfFile_.SetWindow(dbf_, from);
+  return !dbf_.empty();
+}
+
 int ShpImport2::ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record) {
   if (!template_ || !table || ordinal < 1) return 0;
+  if (dbfIn_) WindowDbfRecord(ordinal);
   // A deleted record still stands for its shape: its values are read.
   size_t at = 0;
   if (dbfFile_.Locate(ordinal, &at) == OrvDbfFile::Record::kEnd) {

@@ -82,6 +82,11 @@ int QyHullAddPoint(QyRunHull& hull, int p) { return hull.Add(p); }
 
 namespace {
 
+// Beyond this share over the best width found, an edge's rough width (its
+// length by a square root) is surely wider than the best: far above the
+// rounding of the root and of the exact length alike.
+constexpr double kSurelyWider = 1 + 1e-9;
+
 // The strip's minimum width over the hull edges, and its centre line (origin
 // and direction) when the width is measured.
 double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double* dx, double* dy) {
@@ -92,8 +97,13 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
     const _FPOINT& from = hull.points[v[(e + k - 1) % k]];
     const _FPOINT& to = hull.points[v[e]];
     const double ex = to.x - from.x, ey = to.y - from.y;
-    const double length = std::hypot(ex, ey);
-    if (!(length > 0)) continue;
+    // An edge whose farthest point already lies beyond the best width (by
+    // the rough length) cannot narrow the strip: it is left as soon as that
+    // shows, before its exact length is taken. Only normal numbers, whose
+    // rounding is known, are judged so; any other edge is measured whole.
+    const double square = ex * ex + ey * ey;
+    const double beyond = std::isnormal(square) ? best * std::sqrt(square) * kSurelyWider : 0;
+    const bool judged = std::isnormal(beyond);
     double farthest = 0;
     int far = -1;
     for (int j = 0; j < k; ++j) {
@@ -103,7 +113,11 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
         farthest = cross;
         far = j;
       }
+      if (judged && farthest > beyond) break;
     }
+    if (judged && farthest > beyond) continue;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 0)) continue;
     const double width = farthest / length;
     if (width < best && far >= 0) {
       best = width;

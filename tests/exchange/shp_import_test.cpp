@@ -207,6 +207,66 @@ TEST_F(ShpImportTest, AttributesAndTypesEqualGdal) {
   EXPECT_TRUE(std::regex_search(Utf8(table->CellText(4, 1)), std::regex("^2024/0?3/15"))) << Utf8(table->CellText(4, 1));
 }
 
+// A table of several megabytes is read a window of records at a time: every
+// record equals what GDAL reads, across the windows' edges, with the UTF-8
+// check made on the first window (no .cpg); a table cut short inside a
+// record keeps what it holds of that record and nothing of the ones after.
+TEST_F(ShpImportTest, LargeTablesReadInWindowsEqualGdal) {
+  constexpr int kCount = 60000;
+  {
+    std::ofstream csv(scratch.Path("big.csv"), std::ios::binary);
+    csv << "WKT,id,name,v\n";
+    for (int i = 1; i <= kCount; ++i)
+      csv << "\"POINT (" << 139 + i * 1e-5 << " 35.5)\"," << i << ",測点" << i * 7 << "," << i * 0.25 << "\n";
+  }
+  int status = 0;
+  RunCommand("ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=UTF-8 -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
+             "-oo AUTODETECT_TYPE=YES '" + scratch.Path("big.shp") + "' '" + scratch.Path("big.csv") + "' 2>&1",
+             &status);
+  ASSERT_EQ(status, 0);
+  std::filesystem::remove(scratch.Path("big.cpg"));
+  const std::string dbfPath = scratch.Path("big.dbf");
+  ASSERT_GT(std::filesystem::file_size(dbfPath), 5u << 20) << "the table must span windows";
+  const OgrTable gdal = ReadWithOgr(scratch.Path("big.shp"), scratch.Path("read.csv"));
+  ASSERT_TRUE(gdal.ok);
+  ASSERT_EQ(gdal.rows.size(), static_cast<size_t>(kCount));
+
+  const auto readTable = [&](std::unique_ptr<OrvLayer>& layer) {
+    ShpImport2 reader;
+    EXPECT_EQ(reader.Open(Wide("big.shp"), 0, nullptr), 1);
+    layer.reset(reader.BuildLayer(nullptr));
+    return layer ? layer->GetKindDb(kOrvKindPoint) : nullptr;
+  };
+  std::unique_ptr<OrvLayer> layer;
+  OrvDb* table = readTable(layer);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->GetFieldCount(), 3);
+  int differing = 0;
+  for (int r = 0; r < kCount && differing < 5; ++r) {
+    const auto& row = gdal.rows[static_cast<size_t>(r)];
+    const bool same = Utf8(table->CellText(0, r + 1)) == row.at("id") &&
+                      Utf8(table->CellText(1, r + 1)) == row.at("name") &&
+                      std::abs(table->GetCellDouble(2, r + 1, 1) - std::stod(row.at("v"))) < 1e-9;
+    if (!same) {
+      ++differing;
+      ADD_FAILURE() << "record " << r + 1 << ": " << Utf8(table->CellText(0, r + 1)) << " "
+                    << Utf8(table->CellText(1, r + 1)) << ", GDAL " << row.at("id") << " " << row.at("name");
+    }
+  }
+
+  // Cut inside the fourth record from the end, after its id field.
+  std::string header(12, '\0');
+  std::ifstream(dbfPath, std::ios::binary).read(header.data(), 12);
+  const auto u16 = [&](int at) { return static_cast<unsigned char>(header[at]) | static_cast<unsigned char>(header[at + 1]) << 8; };
+  const uint64_t recordStart = u16(8), recordLength = u16(10);
+  std::filesystem::resize_file(dbfPath, recordStart + (kCount - 4) * recordLength + recordLength / 2);
+  table = readTable(layer);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Utf8(table->CellText(1, kCount - 4)), gdal.rows[kCount - 5].at("name"));
+  EXPECT_EQ(Utf8(table->CellText(0, kCount - 3)), gdal.rows[kCount - 4].at("id")) << "the cut record's whole field";
+  for (int r = kCount - 2; r <= kCount; ++r) EXPECT_EQ(table->CellText(1, r), u"") << r;
+}
+
 TEST_F(ShpImportTest, CodePagesFromCpgLanguageIdAndUtf8Check) {
   struct Case {
     const char* name;
@@ -497,6 +557,52 @@ TEST_F(ShpHandMadeTest, DbfVariants) {
   // A file that is not a shapefile.
   std::ofstream(Base("bad") + ".shp") << std::string(200, 'x');
   EXPECT_EQ(ShpImport2().Open(Wide("bad"), 0, nullptr), 0);
+}
+
+// A table of several megabytes whose fields claim more bytes than its
+// header's record length: each record's values run on into the records
+// after it, across the edge of a window too, and read as the file's bytes
+// from the record's offset.
+TEST_F(ShpHandMadeTest, FieldsLongerThanTheRecordLengthReadTheFilesBytesInWindows) {
+  constexpr int kFields = 236, kWidth = 255, kRecords = 160;
+  constexpr uint16_t kRecordLength = 30000;
+  std::vector<std::string> points;
+  for (int i = 0; i < kRecords; ++i) points.push_back(PointContent(i, i));
+  WriteShp(Base("w"), 1, points);
+  std::string d(32, '\0');
+  d[0] = 3;
+  const int32_t count = kRecords;
+  std::memcpy(&d[4], &count, 4);
+  const uint16_t headerLength = static_cast<uint16_t>(32 + 32 * kFields + 1);
+  std::memcpy(&d[8], &headerLength, 2);
+  std::memcpy(&d[10], &kRecordLength, 2);
+  for (int f = 0; f < kFields; ++f) {
+    std::string fd(32, '\0');
+    const std::string name = "f" + std::to_string(f);
+    std::memcpy(&fd[0], name.data(), name.size());
+    fd[11] = 'C';
+    fd[16] = static_cast<char>(kWidth);
+    d += fd;
+  }
+  d += '\r';
+  // Letters without blanks: any slice of them is its own text.
+  const size_t body = size_t{kRecordLength} * kRecords + size_t{kFields} * kWidth;
+  for (size_t i = 0; i < body; ++i) d += static_cast<char>('A' + (i * 7 + i / 26) % 26);
+  ASSERT_GT(d.size(), size_t{4} << 20);
+  std::ofstream(Base("w") + ".dbf", std::ios::binary) << d;
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("w"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  ASSERT_EQ(table->GetFieldCount(), kFields);
+  int differing = 0;
+  for (int r = 1; r <= kRecords; ++r)
+    for (int f = 0; f < kFields; ++f) {
+      const size_t at = headerLength + size_t(r - 1) * kRecordLength + 1 + size_t(f) * kWidth;
+      if (Utf8(table->CellText(f, r)) != d.substr(at, kWidth) && ++differing <= 3)
+        ADD_FAILURE() << "record " << r << " field " << f;
+    }
 }
 
 TEST_F(ShpHandMadeTest, TruncatedFilesEndWithoutCrash) {

@@ -1,8 +1,11 @@
 #include "exchange/cad/dxf_line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/qy_codepage.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -74,24 +77,86 @@ std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool big) {
 
 }  // namespace
 
-DxfLineReader::DxfLineReader(std::string bytes) : bytes_(std::move(bytes)) {
+namespace {
+
+// The bytes read from the file at a time.
+constexpr size_t kPieceBytes = size_t(1) << 20;
+
+}  // namespace
+
+DxfLineReader::DxfLineReader(std::unique_ptr<CFile> file) : file_(std::move(file)) {
+  length_ = file_->GetLength();
+  file_->Seek(0, CFile::begin);
+  Refill();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
+  const bool utf16 = bytes_.size() >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF));
+  if (utf16)
+    while (Refill()) {
+    }
+  TakeMark();
+}
+
+DxfLineReader::~DxfLineReader() = default;
+
+void DxfLineReader::TakeMark() {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
   if (bytes_.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-    position_ = 3;
+    next_ = position_ = 3;
   } else if (bytes_.size() >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
     bytes_ = Utf16ToUtf8(bytes_, 2, false);
+    file_.reset();
   } else if (bytes_.size() >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
     bytes_ = Utf16ToUtf8(bytes_, 2, true);
+    file_.reset();
   }
 }
 
+bool DxfLineReader::Refill() {
+  if (!file_) return false;
+  // What is left unread moves to the front; the piece read goes behind it.
+  bytes_.erase(0, next_);
+  next_ = 0;
+  const uint64_t left = fetched_ < length_ ? length_ - fetched_ : 0;
+  if (left == 0) {
+    file_.reset();
+    return false;
+  }
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kPieceBytes));
+  const size_t held = bytes_.size();
+  bytes_.resize(held + want);
+  unsigned got = 0;
+  try {
+    got = file_->Read(bytes_.data() + held, static_cast<unsigned>(want));
+  } catch (const CFileException&) {
+    got = 0;
+  }
+  bytes_.resize(held + got);
+  fetched_ += got;
+  if (got == 0) {
+    failed_ = true;
+    file_.reset();
+    return false;
+  }
+  return true;
+}
+
 bool DxfLineReader::ReadRawLine(std::string_view& out) {
-  if (position_ >= bytes_.size()) return false;
-  const char* begin = bytes_.data() + position_;
-  const size_t left = bytes_.size() - position_;
-  const void* lf = std::memchr(begin, '\n', left);
+  size_t searched = next_;
+  const void* lf = nullptr;
+  for (;;) {
+    lf = std::memchr(bytes_.data() + searched, '\n', bytes_.size() - searched);
+    if (lf) break;
+    const size_t unread = bytes_.size() - next_;
+    if (!Refill()) break;
+    searched = unread;  // Refill moved the unread bytes to the front
+  }
+  if (next_ >= bytes_.size()) return false;
+  const char* begin = bytes_.data() + next_;
+  const size_t left = bytes_.size() - next_;
   size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
-  position_ += lf ? length + 1 : length;
+  const size_t taken = lf ? length + 1 : length;
+  next_ += taken;
+  position_ += taken;
   if (length > 0 && begin[length - 1] == '\r') --length;
   out = std::string_view(begin, length);
   return true;

@@ -34,27 +34,6 @@ std::u16string FileTitle(const std::u16string& path) {
   return name;
 }
 
-// Reads the whole file; false when it cannot be opened or read whole.
-bool LoadBytes(const std::u16string& path, std::string& bytes, bool* readFailed) {
-  std::unique_ptr<CFile> file(QyOpenMemFile(path));
-  if (!file) return false;
-  const uint64_t length = file->GetLength();
-  file->Seek(0, CFile::begin);
-  bytes.resize(length);
-  uint64_t done = 0;
-  while (done < length) {
-    const unsigned chunk = static_cast<unsigned>(std::min<uint64_t>(length - done, 1u << 30));
-    const unsigned got = file->Read(bytes.data() + done, chunk);
-    if (got == 0) break;
-    done += got;
-  }
-  if (done < length) {
-    *readFailed = true;
-    bytes.resize(done);
-  }
-  return true;
-}
-
 long ParseCode(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || static_cast<unsigned char>(line[i]) < 32)) ++i;
@@ -163,12 +142,17 @@ int DxfImport::ReadGroup(std::u16string& value) {
     }
   }
   ++groupCount;
+  // A line's bytes last until the next line is read: the code is taken first.
   std::string_view codeLine, valueLine;
-  if (!textReader->ReadRawLine(codeLine) || !textReader->ReadRawLine(valueLine)) {
+  if (!textReader->ReadRawLine(codeLine)) {
     endOfFile = 1;
     return -1;
   }
   const int code = static_cast<int>(ParseCode(codeLine));
+  if (!textReader->ReadRawLine(valueLine)) {
+    endOfFile = 1;
+    return -1;
+  }
   DxfLineReader::DecodeLine(valueLine, value);
   DxfStripControlChars(value);
   DxfDecodeUnicodeEscapes(value);
@@ -176,24 +160,25 @@ int DxfImport::ReadGroup(std::u16string& value) {
 }
 
 int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* progressObject) {
-  std::string bytes;
-  bool failed = false;
-  if (!LoadBytes(filePath, bytes, &failed)) {
+  // The drawing is read from its file in order, a piece at a time.
+  std::unique_ptr<CFile> file(QyOpenMemFile(filePath));
+  if (!file) {
     if (errorCode) *errorCode = kDxfErrorOpen;
     return 0;
   }
   path = filePath;
-  fileLength = static_cast<int64_t>(bytes.size());
-  textReader = std::make_unique<DxfLineReader>(std::move(bytes));
+  textReader = std::make_unique<DxfLineReader>(std::move(file));
+  fileLength = static_cast<int64_t>(textReader->GetLength());
   groupCount = 0;
   progress = progressObject;
-  readFailed = failed ? 1 : 0;
+  readFailed = 0;
   delete project;
   layerCache_.clear();
   project = OrvNewProject();
   project->SetTitle(FileTitle(path).c_str());
 
   ReadSections();
+  if (textReader->ReadFailed()) readFailed = 1;
   textReader.reset();
 
   // A drawing that ends inside a section or before its "EOF" group was cut

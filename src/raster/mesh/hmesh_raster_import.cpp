@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -83,28 +84,87 @@ int OrvHMesh::ReadBilHeader(const std::u16string& path, QyDRect* rect) {
   return 1;
 }
 
+namespace {
+
+// A BIL sample: big-endian signed 16 bits, 0 the sea.
+inline int32_t BilSample(const uint8_t* at) { return static_cast<int16_t>((at[0] << 8) | at[1]); }
+
+// One file row into mesh cells, widening the range by every height but the
+// sea's 0.
+void ConvertBilRow(const uint8_t* in, int64_t width, int32_t* out, int32_t* low, int32_t* high) {
+  int32_t lo = *low, hi = *high;
+  for (int64_t c = 0; c < width; ++c) {
+    const int32_t v = BilSample(in + 2 * c);
+    const bool sea = v == 0;
+    out[c] = sea ? kHMeshSea : v;
+    lo = std::min(lo, sea ? INT32_MAX : v);
+    hi = std::max(hi, sea ? INT32_MIN : v);
+  }
+  *low = lo, *high = hi;
+}
+
+// Rows read at once when the file is read from its end.
+constexpr size_t kBilChunkBytes = size_t(1) << 20;
+
+}  // namespace
+
 int OrvHMesh::ReadBilData(CFile* file) {
   if (Width < 2 || Height < 2) return 0;
   const int64_t width = Width, height = Height;
   // Two bytes a cell: a header declaring more rows and columns than the data
   // file holds is refused before any cell is made.
-  if (!HMeshDeclaredGridFits("ReadBilData", width, height, file->GetLength() / 2)) return 0;
-  if (!Allocate(width, height, 0)) return 0;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 2);
-  bool first = true;
+  const uint64_t length = file->GetLength();
+  if (!HMeshDeclaredGridFits("ReadBilData", width, height, length / 2)) return 0;
+  const size_t rowBytes = static_cast<size_t>(width) * 2;
+  // The heights other than the sea's 0 widen the range; the first sets it.
+  int32_t low = INT32_MAX, high = INT32_MIN;
+  // The file's last row is mesh row 0, so the mesh is filled in its own
+  // order from the file's end, a chunk of rows at a time, without first
+  // filling it with zeros: the rows a short file does not reach (its last
+  // ones, the mesh's first) are the zeros. A read that fails on the way
+  // reads the file again from its start, row by row.
+  const int64_t rowsInFile = static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(height), length / rowBytes));
+  if (!Reserve(width, height)) return 0;
+  bool whole = true;
   try {
-    file->Seek(0, CFile::begin);
-    for (int64_t i = 0; i < height; ++i) {
-      if (file->Read(row.data(), static_cast<unsigned>(row.size())) < row.size()) break;
-      int32_t* out = Cells.data() + (height - 1 - i) * width;
-      for (int64_t c = 0; c < width; ++c) {
-        const auto v = static_cast<int16_t>((row[2 * c] << 8) | row[2 * c + 1]);
-        out[c] = v == 0 ? kHMeshSea : v;
-        TrackMinMax(out[c], &first);
+    Cells.resize(static_cast<size_t>((height - rowsInFile) * width), 0);
+    const int64_t rowsPerChunk = std::max<int64_t>(1, static_cast<int64_t>(kBilChunkBytes / rowBytes));
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(rowsPerChunk, std::max<int64_t>(rowsInFile, 1))) * rowBytes);
+    std::vector<int32_t> row(static_cast<size_t>(width));
+    for (int64_t end = rowsInFile; end > 0 && whole;) {
+      const int64_t begin = std::max<int64_t>(0, end - rowsPerChunk);
+      const size_t bytes = static_cast<size_t>(end - begin) * rowBytes;
+      file->Seek(static_cast<int64_t>(begin) * static_cast<int64_t>(rowBytes), CFile::begin);
+      if (file->Read(chunk.data(), static_cast<unsigned>(bytes)) < bytes) {
+        whole = false;
+        break;
       }
+      for (int64_t i = end - 1; i >= begin; --i) {
+        ConvertBilRow(chunk.data() + static_cast<size_t>(i - begin) * rowBytes, width, row.data(), &low, &high);
+        Cells.insert(Cells.end(), row.begin(), row.end());
+      }
+      end = begin;
     }
   } catch (const CFileException&) {
+    whole = false;
+  } catch (const std::bad_alloc&) {
+    std::vector<int32_t>().swap(Cells);
+    return 0;
   }
+  if (!whole) {
+    if (!Allocate(width, height, 0)) return 0;
+    low = INT32_MAX, high = INT32_MIN;
+    std::vector<uint8_t> row(rowBytes);
+    try {
+      file->Seek(0, CFile::begin);
+      for (int64_t i = 0; i < height; ++i) {
+        if (file->Read(row.data(), static_cast<unsigned>(row.size())) < row.size()) break;
+        ConvertBilRow(row.data(), width, Cells.data() + (height - 1 - i) * width, &low, &high);
+      }
+    } catch (const CFileException&) {
+    }
+  }
+  if (low <= high) Min = low, Max = high;
   return 1;
 }
 

@@ -95,6 +95,18 @@ int OrvHMesh::Allocate(int64_t width, int64_t height, int32_t fill) {
   return 1;
 }
 
+int OrvHMesh::Reserve(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0 || width > (int64_t{1} << 31) / std::max<int64_t>(height, 1) * 4) return 0;
+  std::vector<int32_t>().swap(Cells);
+  try {
+    Cells.reserve(static_cast<size_t>(width * height));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  Width = width, Height = height;
+  return 1;
+}
+
 void OrvHMesh::TrackMinMax(int32_t value, bool* first) {
   if (IsHMeshMarker(value)) return;
   if (*first) {

@@ -113,6 +113,10 @@ class OrvHMesh {
   double GetCellSizeXY(double* cellHeight) const;
   // Resizes the grid to width x height cells of the value.
   int Allocate(int64_t width, int64_t height, int32_t fill);
+  // Makes room for width x height cells and sets the size, leaving Cells
+  // empty for a reader that appends every cell in order: 0 under the same
+  // limits as Allocate.
+  int Reserve(int64_t width, int64_t height);
 
   // ---- Derived values ----
   // Min and Max over the cells holding no marker (kept when none does);

@@ -6,11 +6,18 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
+#include "exchange/cad/dxf_line_reader.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_file.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -91,6 +98,56 @@ TEST(DxfReader, FilesThatGiveNothingFail) {
   std::ofstream(scratch.Path("prose.dxf")) << "This is not a drawing.\nIt has lines.\n";
   EXPECT_EQ(reader.Read(plat::FromUtf8(scratch.Path("prose.dxf")), &code, nullptr), 0);
   EXPECT_EQ(code, kDxfErrorNoData);
+}
+
+// A drawing read from its file a piece at a time gives the lines of the
+// whole bytes split at every LF (a CR before it dropped), with lines far
+// longer than a piece, lines across the pieces' edges and no last line end;
+// a UTF-8 mark is passed over and a UTF-16 drawing reads as its UTF-8 text.
+TEST(DxfLineReaderTest, AFileReadInPiecesGivesTheLinesOfItsWholeBytes) {
+  TestScratch scratch;
+  std::string text;
+  for (int i = 0; text.size() < (size_t{5} << 20); ++i) {
+    text += std::to_string(i % 1000) + (i % 3 ? "\r\n" : "\n");
+    if (i % 50000 == 7) text += std::string(1500000 + i, 'x') + "\n";
+    text += "value " + std::to_string(i) + std::string(i % 37, ' ') + "\n";
+  }
+  text += "last line without an end";
+  // The lines of the whole text, split here.
+  const auto split = [](const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t lf = bytes.find('\n', at);
+      const size_t end = lf == std::string::npos ? bytes.size() : lf;
+      std::string line = bytes.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      at = lf == std::string::npos ? bytes.size() : lf + 1;
+    }
+    return lines;
+  };
+  std::string utf16;
+  utf16 += "\xFF\xFE";
+  for (const char c : text.substr(0, 200000)) utf16 += std::string{c, '\0'};
+  const struct {
+    const char* what;
+    std::string bytes, text;
+  } cases[] = {{"plain", text, text}, {"UTF-8 mark", "\xEF\xBB\xBF" + text, text},
+               {"UTF-16 mark", utf16, text.substr(0, 200000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = scratch.Path("lines.dxf");
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    DxfLineReader reader(std::unique_ptr<CFile>(QyOpenMemFile(plat::FromUtf8(path))));
+    EXPECT_EQ(reader.GetLength(), c.bytes.size());
+    const std::vector<std::string> want = split(c.text);
+    size_t n = 0, differing = 0;
+    for (std::string_view line; reader.ReadRawLine(line); ++n)
+      if ((n >= want.size() || line != want[n]) && ++differing <= 3) ADD_FAILURE() << "line " << n;
+    EXPECT_EQ(n, want.size());
+    EXPECT_FALSE(reader.ReadFailed());
+  }
 }
 
 TEST(DxfReader, AFileThatStopsBeforeItsStatedLengthIsAReadFailure) {

@@ -226,4 +226,51 @@ TEST_F(GdalFormats, BilWithItsHeaderAgreesWithGdal) {
   }
 }
 
+// A BIL of more rows than one read takes, with sea cells: every cell is
+// the height GDAL wrote (its own little-endian copy, read back as bytes),
+// the sea the sea marker, and the range GDAL computes with 0 as no data.
+// Cut inside a row, the file fills the rows it holds and leaves the others 0.
+TEST_F(GdalFormats, LargeBilEqualsGdalCellByCellAndACutFileKeepsItsRows) {
+  constexpr int kBigW = 701, kBigH = 803;
+  auto value = [](int c, int r) { return (c * 7 + r * 3) % 11 == 0 ? 0.0 : std::round(Terrain(c, r) * 3 - 90); };
+  const std::string src = dir.Write("big.asc", AsciiGrid(kBigW, kBigH, 135, 34, 0.001, value));
+  const std::string bil = dir.Path("big.bil");
+  ASSERT_EQ(std::system(("gdal_translate -q -of EHdr -ot Int16 " + Quote(src) + " " + Quote(bil)).c_str()), 0);
+  std::ifstream in(bil, std::ios::binary);
+  std::string little((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(little.size(), size_t{2} * kBigW * kBigH);
+  std::string big = little;
+  for (size_t i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+  std::ifstream hin(dir.Path("big.hdr"));
+  dir.Write("big.HDR", std::string((std::istreambuf_iterator<char>(hin)), std::istreambuf_iterator<char>()));
+  const std::string range = RunCommand("gdal_translate -q -a_nodata 0 " + Quote(bil) + " " +
+                                                  Quote(dir.Path("n.tif")) + " && gdalinfo -mm " +
+                                                  Quote(dir.Path("n.tif")) + " | grep 'Computed Min/Max'");
+  // GDAL's sample of file row r (row 0 the northern one) and column c.
+  const auto gdalAt = [&](int64_t r, int64_t c) {
+    const size_t at = static_cast<size_t>(2 * (r * kBigW + c));
+    return static_cast<int16_t>(static_cast<uint8_t>(little[at]) | static_cast<uint8_t>(little[at + 1]) << 8);
+  };
+  for (const size_t length : {big.size(), big.size() - 2 * kBigW * 5 - 301}) {
+    SCOPED_TRACE(length);
+    dir.Write("big.dem", big.substr(0, length));
+    OrvHMesh mesh;
+    ASSERT_EQ(mesh.ImportFile(plat::FromUtf8(dir.Path("big.dem"))), 1);
+    ASSERT_EQ(mesh.Width, kBigW);
+    ASSERT_EQ(mesh.Height, kBigH);
+    ASSERT_EQ(mesh.Cells.size(), size_t{kBigW} * kBigH);
+    const int64_t rowsHeld = static_cast<int64_t>(length / (2 * kBigW));
+    int64_t differing = 0;
+    for (int64_t r = 0; r < kBigH; ++r)
+      for (int64_t c = 0; c < kBigW; ++c) {
+        const int32_t got = mesh.Cells[static_cast<size_t>((kBigH - 1 - r) * kBigW + c)];
+        const int16_t v = r < rowsHeld ? gdalAt(r, c) : 0;
+        const int32_t want = r >= rowsHeld ? 0 : v == 0 ? kHMeshSea : v;
+        if (got != want && ++differing <= 5) ADD_FAILURE() << "file row " << r << " column " << c << ": " << got << " " << want;
+      }
+    if (length == big.size())
+      EXPECT_EQ(range, "    Computed Min/Max=" + std::to_string(mesh.Min) + ".000," + std::to_string(mesh.Max) + ".000\n");
+  }
+}
+
 }  // namespace
