@@ -290,8 +290,16 @@ int OrvUndoBuffer::SaveValues(int layerId, int kind, int record, const std::vect
   uint8_t* set = table ? table->MakeValueSet(record, fields) : nullptr;
   if (set == nullptr) return 0;
   const int32_t length = GetI32(set + 4);
-  const int stored = AppendHeader(kValues, layerId, kind, record, static_cast<int64_t>(kHeaderSize) + length);
-  if (stored) AppendPayload(set, length);
+  // Setting a value stamps its record with the time of the change, so the
+  // record's time goes with the values: a restore gives both back.
+  const int stored =
+      AppendHeader(kValues, layerId, kind, record, static_cast<int64_t>(kHeaderSize) + length + 4);
+  if (stored) {
+    AppendPayload(set, length);
+    uint8_t time[4] = {};
+    PutI32(time, layer->GetRecordTime(kind, record));
+    AppendPayload(time, 4);
+  }
   std::free(set);
   return stored;
 }
@@ -607,6 +615,11 @@ int OrvUndoBuffer::RestoreValues(const uint8_t* record, OrvUndoBuffer* other) {
     other->SaveValues(layerId, kind, number, &fields);
   }
   if (!table->ApplyValueSet(number, set)) return 0;
+  const int32_t setLength = GetI32(set + 4);
+  if (setLength >= 16 && static_cast<int64_t>(kHeaderSize) + setLength + 4 <= size) {
+    const int32_t time = GetI32(set + setLength);
+    if (time != 0) layer->StampRecord(kind, number, time);
+  }
   table->SetModified(1);
   layer->SetModified(1);
   return 1;

@@ -475,6 +475,27 @@ TEST(ProjectUndoEdits, RandomEditsUndoneGiveTheStartAndRedoneGiveTheEnd) {
   }
 }
 
+// A value set stamps its record with the time of the change; undoing the
+// change gives the record its earlier time back, and redoing it the later.
+TEST(ProjectUndoEdits, AValueChangeUndoneGivesTheRecordItsEarlierTime) {
+  EditScene scene;
+  OrvMgr& project = scene.project;
+  ASSERT_EQ(scene.layer->StampRecord(kOrvKindPoint, 3, 1000), 1);
+  ASSERT_EQ(scene.layer->GetRecordTime(kOrvKindPoint, 3), 1000);
+  ASSERT_EQ(project.BeginUndoStep(u"値"), 1);
+  const std::vector<int> fields{1};
+  ASSERT_EQ(project.UndoSaveValues(scene.layerId, kOrvKindPoint, 3, &fields), 1);
+  scene.table->SetCellInt(1, 3, 4321);
+  const int32_t changed = scene.layer->GetRecordTime(kOrvKindPoint, 3);
+  ASSERT_NE(changed, 1000);  // the change stamped the record
+  project.Undo();
+  EXPECT_EQ(scene.table->GetCellInt(1, 3, 0), 33);
+  EXPECT_EQ(scene.layer->GetRecordTime(kOrvKindPoint, 3), 1000);
+  project.Redo();
+  EXPECT_EQ(scene.table->GetCellInt(1, 3, 0), 4321);
+  EXPECT_EQ(scene.layer->GetRecordTime(kOrvKindPoint, 3), changed);
+}
+
 // The edge cases of the history, one row each.
 struct HistoryCase {
   const char* name;
