@@ -30,14 +30,14 @@ inline std::string MakeGeoPdf(const TestScratch& scratch, const std::string& nam
   const std::string path = scratch.Path(name);
   char corners[200];
   std::snprintf(corners, sizeof corners, " %.9f %.9f %.9f %.9f %d %d ", ulx, uly, lrx, lry, width, height);
-  RunCommand("python3 " + Peers() + " make " + Quoted(path) + " " + Quoted(srs) + corners + options + " 2>&1");
+  RunCommand("/usr/bin/python3 " + Peers() + " make " + Quoted(path) + " " + Quoted(srs) + corners + options + " 2>&1");
   return path;
 }
 
 // gdalinfo's corners (lower-left, upper-left, upper-right, lower-right):
 // in the file's system, then in degrees through cs2cs; empty on failure.
 inline std::vector<double> PeerCorners(const std::string& pdf) {
-  std::istringstream in(RunCommand("python3 " + Peers() + " corners " + Quoted(pdf) + " 2>/dev/null"));
+  std::istringstream in(RunCommand("/usr/bin/python3 " + Peers() + " corners " + Quoted(pdf) + " 2>/dev/null"));
   std::vector<double> values;
   double v;
   while (in >> v) values.push_back(v);
@@ -46,7 +46,7 @@ inline std::vector<double> PeerCorners(const std::string& pdf) {
 
 // pdfinfo's page size in points.
 inline std::pair<double, double> PeerPageSize(const std::string& pdf) {
-  std::istringstream in(RunCommand("python3 " + Peers() + " size " + Quoted(pdf) + " 2>/dev/null"));
+  std::istringstream in(RunCommand("/usr/bin/python3 " + Peers() + " size " + Quoted(pdf) + " 2>/dev/null"));
   double w = 0, h = 0;
   in >> w >> h;
   return {w, h};

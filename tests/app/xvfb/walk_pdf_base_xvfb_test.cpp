@@ -22,7 +22,7 @@ constexpr int kKindFlagImage = 17;
 TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
   // A 720 x 480 point page (3000 x 2000 pixels at 300 dpi) on plane zone IX.
   const std::string pdf = scratch.Path("地図 sheet.pdf");
-  ASSERT_EQ(std::system(("python3 '" VELUNOR_SOURCE_DIR "/tests/raster/pdf_peers.py' make '" + pdf +
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/pdf_peers.py' make '" + pdf +
                          "' EPSG:6677 -12000 22000 -11280 21520 720 480 GEO_ENCODING=ISO32000 >/dev/null 2>&1")
                             .c_str()),
             0);

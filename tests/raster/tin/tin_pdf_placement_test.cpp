@@ -76,7 +76,7 @@ TEST(TinPdfPlacement, PixelsAndTrianglesAsScipyHasThem) {
   const std::string file = scratch.Write("pairs.txt", lines);
   char grid[256];
   std::snprintf(grid, sizeof grid, " %d %d %.12f %.12f %.12f %.12f", width, height, box.x1, box.y1, box.x2, box.y2);
-  std::istringstream peer(RunCommand("python3 '" VELUNOR_SOURCE_DIR "/tests/raster/tin/scipy_tin_peer.py' '" + file +
+  std::istringstream peer(RunCommand("/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/tin/scipy_tin_peer.py' '" + file +
                                      "'" + grid));
   std::set<std::array<int, 3>> theirs;
   std::vector<std::pair<double, double>> positions;
