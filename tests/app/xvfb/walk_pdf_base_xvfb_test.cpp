@@ -28,9 +28,22 @@ TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
             0);
   RunProgram([&](CVelunorDlg& window) {
     OnNewProjectDialog(window, [&](QDialog& dialog) {
-      const QStringList filters = ChooserFilters(dialog, "pdf-base-1-chooser-with-pdf");
-      EXPECT_TRUE(filters.contains(QStringLiteral("画像ファイル(TIFF/JPEG/PNG/PDF)(*.tif *.jpg *.pdf *.png)")))
-          << filters.join(QStringLiteral(" | ")).toStdString();
+      // The chooser, its file type set to the images: the PDF lies in the
+      // folder it opens on.
+      const QString images = QStringLiteral("画像ファイル(TIFF/JPEG/PNG/PDF)(*.tif *.jpg *.pdf *.png)");
+      QStringList filters;
+      QWidget* row = RowField(dialog, QStringLiteral("CAD・画像"));
+      ASSERT_NE(row, nullptr);
+      WhenModalShows<QFileDialog>([&](QFileDialog& chooser) {
+        filters = chooser.nameFilters();
+        chooser.setDirectory(QString::fromStdString(scratch.Path()));
+        chooser.selectNameFilter(images);
+        WaitFor([] { return false; }, 300);
+        ShotOfDialog(chooser, "pdf-base-1-chooser-with-pdf");
+        chooser.reject();
+      });
+      Click(row->findChild<QPushButton*>());
+      EXPECT_TRUE(filters.contains(images)) << filters.join(QStringLiteral(" | ")).toStdString();
       RunWithBase(dialog, QString::fromStdString(pdf), "pdf-base-2-pdf-dropped");
       EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }, 60000));
     });
@@ -63,6 +76,7 @@ TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
   // Without the PDF and without Ghostscript the project opens with its sheet.
   fs::remove(pdf);
   OpenMadeAtStart();
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
   QyWriteProfileString(kPdfImportSection, kPdfConvKey, scratch.Wide("no-ghostscript").c_str());
   QyResetProfileStore();
   RunProgram([&](CVelunorDlg& window) {
