@@ -13,10 +13,16 @@
 #include <set>
 #include <sstream>
 
+#include "../../support/plane_blocks.h"
 #include "../../support/run_command.h"
+#include "../../support/scoped_profile_file.h"
 #include "../../support/test_scratch.h"
 #include "layers/orv_layer.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/pdf_rasterise.h"
+#include "raster/pdf_registration.h"
 #include "raster/pdf_tin_placement.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_pdf_placement.h"
@@ -154,6 +160,67 @@ TEST(TinPdfPlacement, TheRasterModulesHookReachesIt) {
   EXPECT_NE(placed, nullptr);
   PdfSetPairPlacement(previous);
   EXPECT_EQ(std::unique_ptr<OrvImage>(PdfPlaceByPairs(page.get(), kPairs)), nullptr);
+}
+
+// A page saved as a PDF with its six control points reopens through the
+// import placed on them: each pair's page pixel at its map position.
+TEST(TinPdfPlacement, APageWrittenWithSixControlPointsReopensOnThem) {
+  ScopedProfileFile profile;
+  QyWriteProfileInt(kPdfImportSection, kPdfConvDpiKey, 72);
+  const PdfPairPlacement previous = PdfSetPairPlacement(&TinPlacePdfPage);
+  auto page = Page();
+  page->SetResolution(72);
+  page->SetBlock(TestDegreeBlock(139.10, 35.08, 139.91, 35.93));
+  page->Recompute();
+  for (size_t i = 0; i < kPairs.size(); ++i) {
+    OrvControlPoint point = kPairs[i];
+    point.pixel[0] *= kPageWidth, point.pixel[1] *= kPageHeight;
+    if (i < 4) *page->GetControlPoint(static_cast<int>(i)) = point;
+    else page->AddControlPoint(point);
+  }
+  const std::string pdf = profile.scratch.Path("six.pdf");
+  ASSERT_EQ(page->SaveFile(plat::FromUtf8(pdf), nullptr, nullptr), 1);
+  EXPECT_NE(TestScratch::ReadFile(pdf).find("/GPTS [ 35.120000000000 139.100000000000 35.930000000000"), std::string::npos);
+
+  OrvImage reopened;
+  ASSERT_EQ(reopened.OpenFile(plat::FromUtf8(pdf), nullptr, nullptr), 1);
+  PdfSetPairPlacement(previous);
+  ASSERT_EQ(reopened.GetBlock().Type, kCoordDegrees);
+  QyDRect box;
+  reopened.GetBoundingRect(&box);
+  EXPECT_NEAR(box.x1, 139.10, 1e-9);
+  EXPECT_NEAR(box.y2, 35.93, 1e-9);
+  const double dx = (box.x2 - box.x1) / reopened.GetWidth(), dy = (box.y2 - box.y1) / reopened.GetHeight();
+  const PackedDib* dib = reopened.GetDib();
+  int pairs = 0;
+  for (int i = 0; i < reopened.GetControlPointCount(); ++i) {
+    const OrvControlPoint* cp = reopened.GetControlPoint(i);
+    if (!cp->used) continue;
+    ++pairs;
+    EXPECT_NEAR(cp->pixel[0], (cp->map[0] - box.x1) / dx, 0.5);
+    EXPECT_NEAR(cp->pixel[1], (box.y2 - cp->map[1]) / dy, 0.5);
+    // The pixel there shows the page where the pair was taken.
+    const OrvControlPoint* pair = nullptr;
+    for (const OrvControlPoint& p : kPairs)
+      if (p.map[0] == cp->map[0] && p.map[1] == cp->map[1]) pair = &p;
+    ASSERT_NE(pair, nullptr);
+    // A pair on the TIN's hull may have the centre of its pixel just
+    // outside: the nearest pixel of the eight around it that has data
+    // counts.
+    double best = 1e9;
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int column = static_cast<int>(cp->pixel[0]) + dc, row = static_cast<int>(cp->pixel[1]) + dr;
+        if (column < 0 || row < 0 || column >= reopened.GetWidth() || row >= reopened.GetHeight()) continue;
+        const uint8_t* p = QyDibBits(const_cast<PackedDib*>(dib)) +
+                           static_cast<size_t>(reopened.GetHeight() - 1 - row) * QyDibHeaderStride(*dib) + 3 * column;
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+        best = std::min(best, std::max(std::abs(p[2] - pair->pixel[0] * kPageWidth),
+                                       std::abs(p[1] - pair->pixel[1] * kPageHeight)));
+      }
+    EXPECT_LE(best, 1.5) << "pair " << i;
+  }
+  EXPECT_EQ(pairs, static_cast<int>(kPairs.size()));
 }
 
 // The builder drops the points no triangle uses in place; the layer pass it
