@@ -128,6 +128,31 @@ TEST_F(PdfImport, GeoPdfsOpenPlacedByTheirRegistration) {
   }
 }
 
+// The georeference of a PDF without its pixels: a plane-zone page in its
+// zone, the corners gdalinfo gives.
+TEST_F(PdfImport, TheGeoreferenceReadWithoutPixels) {
+  const std::string pdf = pdf_test::MakeGeoPdf(scratch, "zone9-info.pdf", "EPSG:6677", -10000, 20000, -9000, 19200, 100, 80);
+  const std::vector<double> peer = pdf_test::PeerCorners(pdf);
+  ASSERT_EQ(peer.size(), 16u);
+  OrvImage image;
+  int status = 0;
+  ASSERT_EQ(image.ReadGeoInfo(plat::FromUtf8(pdf), nullptr, &status), 1);
+  EXPECT_EQ(status & 0x7000, 0x7000);
+  EXPECT_EQ(image.GetBlock().Type, kCoordPlane);
+  EXPECT_EQ(image.GetBlock().RectKei, 9);
+  EXPECT_EQ(image.GetBlock().JGD, 2);
+  _FPOINT corners[4];
+  ASSERT_TRUE(image.GetCornerPoints(corners));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i].x, peer[2 * i], 0.01);
+    EXPECT_NEAR(corners[i].y, peer[2 * i + 1], 0.01);
+  }
+  // A PDF without a registration has no georeference to read.
+  const std::string plain = pdf_test::MakeGeoPdf(scratch, "plain-info.pdf", "", 0, 0, 0, 0, 10, 10, "GEO_ENCODING=NONE");
+  OrvImage none;
+  EXPECT_EQ(none.ReadGeoInfo(plat::FromUtf8(plain), nullptr, nullptr), 0);
+}
+
 // A Lambert conformal conic page becomes a degree image: its pixels agree
 // with gdalwarp's warp of the source GeoTIFF onto the same grid within one
 // pixel.
