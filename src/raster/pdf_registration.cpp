@@ -25,6 +25,8 @@ constexpr size_t kArrayLookBehind = 4000;
 constexpr size_t kMaxInflatedPerStream = 16 * kMiB;
 constexpr size_t kMaxInflatedTotal = 64 * kMiB;
 constexpr size_t kInflateWindow = 4095;
+// An indirect stream length is looked for this far after its stream.
+constexpr size_t kLengthObjectWindow = 4096;
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0; }
 
@@ -184,10 +186,12 @@ void CrsName(const uint8_t* data, size_t length, size_t at, int* zone, int* datu
   *zone = found;
 }
 
-// The declared length of the stream whose dictionary is data[from, to): a
-// direct integer, or an indirect reference resolved to the integer of its
-// object; kPdfNotFound when neither can be had.
-size_t DeclaredLength(const uint8_t* data, size_t length, size_t from, size_t to) {
+// The declared length of the stream whose dictionary is data[from, to) and
+// whose data start at dataStart: a direct integer, or an indirect reference
+// resolved to the integer of its object, looked for just after the stream
+// (where writers put it), so that a file of many streams is read in one
+// pass; kPdfNotFound when neither can be had.
+size_t DeclaredLength(const uint8_t* data, size_t length, size_t from, size_t to, size_t dataStart) {
   const size_t key = PdfFind(data, to, from, "/Length");
   if (key == kPdfNotFound) return kPdfNotFound;
   size_t i = key + 7;
@@ -199,28 +203,28 @@ size_t DeclaredLength(const uint8_t* data, size_t length, size_t from, size_t to
   // "N G R": the length is object N's integer.
   const char* rest = end;
   while (*rest == ' ' || *rest == '\r' || *rest == '\n' || *rest == '\t') ++rest;
-  if (std::isdigit(static_cast<unsigned char>(*rest))) {
-    char* afterGeneration = nullptr;
-    const unsigned long long generation = std::strtoull(rest, &afterGeneration, 10);
-    const char* r = afterGeneration;
-    while (*r == ' ' || *r == '\r' || *r == '\n' || *r == '\t') ++r;
-    if (*r == 'R') {
-      const std::string header = std::to_string(first) + " " + std::to_string(generation) + " obj";
-      for (size_t at = PdfFind(data, length, 0, header.c_str()); at != kPdfNotFound;
-           at = PdfFind(data, length, at + 1, header.c_str())) {
-        if (at > 0 && std::isdigit(data[at - 1])) continue;  // "12 0 obj" inside "112 0 obj"
-        size_t v = at + header.size();
-        while (v < length && IsBlank(data[v])) ++v;
-        if (v < length && std::isdigit(data[v])) {
-          const unsigned long long value = std::strtoull(Window(data, length, v, false).c_str(), nullptr, 10);
-          return static_cast<size_t>(std::min<unsigned long long>(value, length));
-        }
-        break;
-      }
-      return kPdfNotFound;
+  if (!std::isdigit(static_cast<unsigned char>(*rest))) return static_cast<size_t>(std::min<unsigned long long>(first, length));
+  char* afterGeneration = nullptr;
+  const unsigned long long generation = std::strtoull(rest, &afterGeneration, 10);
+  const char* r = afterGeneration;
+  while (*r == ' ' || *r == '\r' || *r == '\n' || *r == '\t') ++r;
+  if (*r != 'R') return static_cast<size_t>(std::min<unsigned long long>(first, length));
+  const size_t streamEnd = PdfFind(data, length, dataStart, "endstream");
+  if (streamEnd == kPdfNotFound) return kPdfNotFound;
+  const std::string header = std::to_string(first) + " " + std::to_string(generation) + " obj";
+  const size_t windowEnd = std::min(length, streamEnd + kLengthObjectWindow);
+  for (size_t at = PdfFind(data, windowEnd, streamEnd, header.c_str()); at != kPdfNotFound;
+       at = PdfFind(data, windowEnd, at + 1, header.c_str())) {
+    if (at > 0 && std::isdigit(data[at - 1])) continue;  // "12 0 obj" inside "112 0 obj"
+    size_t v = at + header.size();
+    while (v < length && IsBlank(data[v])) ++v;
+    if (v < length && std::isdigit(data[v])) {
+      const unsigned long long value = std::strtoull(Window(data, length, v, false).c_str(), nullptr, 10);
+      return static_cast<size_t>(std::min<unsigned long long>(value, length));
     }
+    break;
   }
-  return static_cast<size_t>(std::min<unsigned long long>(first, length));
+  return kPdfNotFound;
 }
 
 }  // namespace
@@ -393,7 +397,7 @@ int PdfInflateAllStreams(const uint8_t* data, size_t length, std::string* text) 
     size_t dictionary = lookBack;
     for (size_t at = PdfFind(data, filter, lookBack, "obj"); at != kPdfNotFound; at = PdfFind(data, filter, at + 1, "obj"))
       dictionary = at;
-    size_t declared = DeclaredLength(data, length, dictionary, keyword);
+    size_t declared = DeclaredLength(data, length, dictionary, keyword, dataStart);
     if (declared == kPdfNotFound) {
       const size_t end = PdfFind(data, length, dataStart, "endstream");
       declared = (end == kPdfNotFound ? length : end) - dataStart;
