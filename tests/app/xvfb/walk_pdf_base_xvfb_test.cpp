@@ -4,7 +4,7 @@
 // field, becomes the project's paper base: its page rasterised at 300 dpi,
 // 254 x 169.333 mm at 1:1000, in a layer titled after the file with the
 // picture kept in the project. The project opens at the next start with the
-// PDF gone and Ghostscript switched off.
+// PDF gone and Ghostscript switched off, and its chooser then offers no PDF.
 #include "walk_cad_base.h"
 
 #include "layers/orv_disp_mode.h"
@@ -100,6 +100,14 @@ TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
     map->View()->DataToClient(_FPOINT(box.x1 + (box.x2 - box.x1) * 0.8, (box.y1 + box.y2) / 2), &right);
     if (drawn.rect().contains(QPoint(left.x, left.y)) && drawn.rect().contains(QPoint(right.x, right.y)))
       EXPECT_LT(qRed(drawn.pixel(left.x, left.y)) + 40, qRed(drawn.pixel(right.x, right.y)));
+    // Without Ghostscript the base field's chooser offers no PDF.
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      const QStringList filters = ChooserFilters(dialog, "pdf-base-4-chooser-without-ghostscript");
+      EXPECT_TRUE(filters.contains(QStringLiteral("画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)")))
+          << filters.join(QStringLiteral(" | ")).toStdString();
+      EXPECT_FALSE(filters.join(QString()).contains(QStringLiteral("pdf")));
+      dialog.reject();
+    });
   });
 }
 
