@@ -21,6 +21,46 @@ constexpr const char* kInfoKeys[kInfoValueCount] = {"/Title", "/Author", "/Creat
 
 bool IsWhite(uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0; }
 
+// The places of the information dictionary's keys, found in one pass over
+// the data (the slashes, then the names after them). Beyond a ceiling of
+// places a key's further places are looked for in the data itself.
+class KeyPlaces {
+ public:
+  KeyPlaces(const uint8_t* data, size_t length) : data_(data), length_(length) {
+    size_t total = 0;
+    for (const uint8_t* at = data; at < data + length && total < kMaxPlaces;) {
+      const void* slash = std::memchr(at, '/', static_cast<size_t>(data + length - at));
+      if (slash == nullptr) break;
+      const auto* p = static_cast<const uint8_t*>(slash);
+      const size_t rest = static_cast<size_t>(data + length - p);
+      for (int k = 0; k < kInfoValueCount; ++k) {
+        const size_t n = std::strlen(kInfoKeys[k]);
+        if (rest >= n && std::memcmp(p, kInfoKeys[k], n) == 0) {
+          places_[k].push_back(static_cast<size_t>(p - data));
+          ++total;
+        }
+      }
+      at = p + 1;
+      scanned_ = static_cast<size_t>(at - data);
+    }
+    if (total < kMaxPlaces) scanned_ = length;
+  }
+  // The first place of key k at or after `from`, or kPdfNotFound.
+  size_t Find(int k, size_t from) const {
+    const std::vector<size_t>& list = places_[k];
+    const auto it = std::lower_bound(list.begin(), list.end(), from);
+    if (it != list.end()) return *it;
+    return PdfFind(data_, length_, std::max(from, scanned_), kInfoKeys[k]);
+  }
+
+ private:
+  static constexpr size_t kMaxPlaces = 1 << 16;
+  const uint8_t* data_;
+  size_t length_;
+  size_t scanned_ = 0;  // the places before this are all in the lists
+  std::vector<size_t> places_[kInfoValueCount];
+};
+
 // UTF-16 from byte pairs (big- or little-endian) up to a zero pair.
 std::u16string Utf16(const uint8_t* bytes, size_t length, bool bigEndian) {
   std::u16string text;
@@ -228,11 +268,13 @@ int PdfReadInfoBytes(PDFImportInfo* info, const uint8_t* data, size_t length, in
     found |= kPdfInfoRegistration;
   }
   if (parts & kPdfInfoDictionary) {
+    // Every key's places in one pass over the data; the searches below then
+    // look them up instead of scanning the data once per key.
+    KeyPlaces places(data, length);
     size_t from = 0;
     for (int k = 0; k < kInfoValueCount; ++k) {
       const size_t keyLength = std::strlen(kInfoKeys[k]);
-      for (size_t at = PdfFind(data, length, from, kInfoKeys[k]); at != kPdfNotFound;
-           at = PdfFind(data, length, at + 1, kInfoKeys[k])) {
+      for (size_t at = places.Find(k, from); at != kPdfNotFound; at = places.Find(k, at + 1)) {
         // "/Title" inside "/TitleX" is another key.
         const size_t after = at + keyLength;
         if (after < length && (std::isalnum(data[after]) || data[after] == '_')) continue;
