@@ -48,6 +48,8 @@
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_picture.h"
+#include "raster/pdf_tin_placement.h"
+#include "raster/tin/tin_pdf_placement.h"
 #include "raster/waline/wvec_sql_odbc_loader.h"
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
@@ -171,6 +173,8 @@ void VelunorInstallServices() {
   QySetMessagePeeker(&plat::PeekInputQueue);
   // A layer's attached image is an image of the raster module.
   OrvSetLayerImageService(OrvRasterLayerImages());
+  // PDF pages registered by five or more pairs are placed through a TIN.
+  PdfSetPairPlacement(&TinPlacePdfPage);
   // The layer queries, picks and snaps read the project's display mode,
   // aperture and symbology.
   OrvSetLayerViewService(OrvProjectLayerView());

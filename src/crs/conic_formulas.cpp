@@ -94,6 +94,40 @@ double Lambert2::T(double phi, double es) const {
   return std::tan(kQuarterPi - phi / 2) * std::pow((1 + es) / (1 - es), half_e_);
 }
 
+Lambert2::Lambert2(double parallel1, double parallel2, const _FPOINT& origin, double /*scaleValue*/, double semiMajor,
+                   double flatteningOrMinor, double falseEasting, double falseNorthing)
+    : a_(semiMajor), lambda0_(FoldPi(origin.x * kRad)), false_easting_(falseEasting), false_northing_(falseNorthing) {
+  const double f = flatteningOrMinor < 1 ? flatteningOrMinor : (semiMajor - flatteningOrMinor) / semiMajor;
+  SetEccentricity(std::sqrt(2 * f - f * f));
+  const double phi1 = parallel1 * kRad, phi2 = parallel2 * kRad, phi0 = origin.y * kRad;
+  const double m1 = M(std::cos(phi1), EsSin(std::sin(phi1))), t1 = T(phi1, EsSin(std::sin(phi1)));
+  if (std::fabs(phi1 - phi2) > 1e-10) {
+    const double m2 = M(std::cos(phi2), EsSin(std::sin(phi2))), t2 = T(phi2, EsSin(std::sin(phi2)));
+    n_ = std::log(m1 / m2) / std::log(t1 / t2);
+  } else {
+    n_ = std::sin(phi1);
+  }
+  big_f_ = m1 / (n_ * std::pow(t1, n_));
+  rho0_ = a_ * big_f_ * std::pow(T(phi0, EsSin(std::sin(phi0))), n_);
+}
+
+int Lambert2::Forward(const double* in, double* out) {
+  const double lambda = in[0] * kRad, phi = in[1] * kRad;
+  const double rho = a_ * big_f_ * std::pow(T(phi, EsSin(std::sin(phi))), n_);
+  const double theta = n_ * FoldPi(lambda - lambda0_);
+  out[0] = rho * std::sin(theta) + false_easting_;
+  out[1] = rho0_ - rho * std::cos(theta) + false_northing_;
+  return 0;
+}
+
+int Lambert2::ForwardPoint(const _FPOINT& in, _FPOINT& out) {
+  const double pair[2] = {in.x, in.y};
+  double result[2];
+  Forward(pair, result);
+  out = _FPOINT(result[0], result[1], in.z);
+  return 0;
+}
+
 double LatitudeFromConformalT(double t, double e) {
   constexpr double kHalfPi = 3.14159265358979323846 / 2;
   double phi = kHalfPi - 2 * std::atan(t);

@@ -64,6 +64,16 @@ double LatitudeFromConformalT(double t, double e);
 
 class Lambert2 : public geoTrans {
  public:
+  Lambert2() = default;
+  // The Lambert conformal conic projection with two standard parallels:
+  // parallels and origin (x longitude, y latitude) in degrees; the scale
+  // value plays no part; flatteningOrMinor is the flattening when below 1,
+  // else the semi-minor axis.
+  Lambert2(double parallel1, double parallel2, const _FPOINT& origin, double scaleValue, double semiMajor,
+           double flatteningOrMinor, double falseEasting, double falseNorthing);
+  // Longitude/latitude degrees to projected x, y; answer 0.
+  int Forward(const double* in, double* out) override;
+  int ForwardPoint(const _FPOINT& in, _FPOINT& out) override;
   // Sets e and e / 2.
   void SetEccentricity(double e);
   // cos phi / sqrt(1 - (e sin phi)^2).
@@ -73,4 +83,8 @@ class Lambert2 : public geoTrans {
 
  protected:
   double half_e_ = 0;
+
+ private:
+  double a_ = 0, n_ = 1, big_f_ = 0, rho0_ = 0, lambda0_ = 0;
+  double false_easting_ = 0, false_northing_ = 0;
 };

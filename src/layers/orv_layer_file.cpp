@@ -23,6 +23,7 @@
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_file_records.h"
+#include "layers/orv_layer_image.h"
 #include "platform/plat_big_memory.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
@@ -437,10 +438,20 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     }
 
     if (what & kPartImage) {
-      // The image settings; no raster image is embedded (the entry stays zero).
+      // The image settings, and the attached image's own block data when the
+      // layer holds it (or it has no file to be read from).
       ImageRecord imageRecord;
       const int64_t imagePosition = WriteRecordFirst(file, imageRecord);
       OrvBlockWriteRecord(file, &imageRecord.settings, &m_bkImage, base, 0);
+      OrvBase* embedded = OrvLayerImageWithPixels(m_image);
+      if (embedded && (m_bkImage.ImageInLayer || m_bkImage.ImagePath.empty())) {
+        const int64_t at = Position(file);
+        if (embedded->SaveBinary(file, code, progress)) {
+          imageRecord.image.count = 1;
+          imageRecord.image.length = 1;
+          imageRecord.image.offset = at - base;
+        }
+      }
       RewriteRecord(file, imagePosition, imageRecord);
       dir[kEntryImage].count = 1;
       dir[kEntryImage].length = ImageRecord::kSize;
@@ -830,6 +841,17 @@ class OrvLayerBinaryReader {
     ImageRecord imageRecord;
     if (!ReadSizedRecord(file_, base_, entry, &imageRecord)) return;
     OrvBlockReadRecord(file_, &imageRecord.settings, &layer_.m_bkImage, base_, 0);
+    const int64_t at = base_ + imageRecord.image.offset;
+    if (imageRecord.image.length <= 0 || imageRecord.image.offset <= 0 || at >= static_cast<int64_t>(file_->GetLength()))
+      return;
+    SeekTo(file_, at);
+    OrvReleaseLayerImage(layer_.m_image);
+    layer_.m_image = OrvMakeLayerImage();
+    OrvBase* image = OrvLayerImageObject(layer_.m_image);
+    if (image == nullptr || !image->LoadBinary(file_, nullptr, nullptr)) {
+      OrvReleaseLayerImage(layer_.m_image);
+      layer_.m_image = nullptr;
+    }
   }
 
   void ReadRenderNames(const OrvBlockEntry& entry) {

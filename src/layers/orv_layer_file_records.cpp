@@ -54,6 +54,7 @@ template <class IO, class R>
 void ImageFields(IO& io, R& r) {
   io.I32(0, r.size);
   io.Nested(16, r.settings);
+  io.Nested(40, r.image);
 }
 
 template <class IO, class R>

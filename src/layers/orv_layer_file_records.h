@@ -71,6 +71,7 @@ struct ImageRecord {
   static constexpr int32_t kSize = 176;
   int32_t size = kSize;
   OrvBlockEntry settings;
+  OrvBlockEntry image;  // the embedded image's own block data; zero when none
 
   void StoreTo(uint8_t* bytes) const;
   void LoadFrom(const uint8_t* bytes);

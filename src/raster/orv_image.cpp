@@ -303,11 +303,14 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     route.readError = read.error;
     route.resolution = read.resolution;
   } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid") ||
-             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic") || ExtIs(ext, u".pdf") || ExtIs(ext, u".mpo")) {
+             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic") || ExtIs(ext, u".mpo")) {
     // No decoder of these exists here: the load fails without a code.
     return 0;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
     result = LoadJpegRoute(path, options, progress, &route);
+  } else if (ExtIs(ext, u".pdf")) {
+    // A page that cannot be rasterised fails without a code.
+    if ((result = LoadPdfRoute(path, &route)) == nullptr) return 0;
   }
   if (result == nullptr && !ExtIs(ext, u".wnai")) {
     // The common fallback: the imaging component by path.
@@ -325,8 +328,10 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
                                                                                        : kOrvErrorUnsupportedImage);
     return 0;
   }
-  SetWatchedFile(path.c_str());
-  SetPathName(path.c_str());
+  // A PDF page is not tied to its file: the image has no path.
+  const std::u16string kept = ExtIs(ext, u".pdf") ? std::u16string() : path;
+  SetWatchedFile(kept.c_str());
+  SetPathName(kept.c_str());
   QyDibFree(m_dib);
   m_dib = result;
   if (route.resolution > 0) {
@@ -438,6 +443,8 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
       written = TgaWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".webp")) {
       written = WebpWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".pdf")) {
+      written = SavePdf(temporary);
     }
   }
   if (!written) {

@@ -433,6 +433,13 @@ class OrvImage : public OrvBase, public CoordInfo {
   PackedDib* LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
   PackedDib* LoadJpegRoute(const std::u16string& path, int options, QyProgress* progress, OrvLoadRoute* route);
   PackedDib* LoadPngRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
+  // The PDF route: page 1 rasterised through Ghostscript with its
+  // georeference and control points, the document information as
+  // parameters (orv_image_pdf.cpp).
+  PackedDib* LoadPdfRoute(const std::u16string& path, OrvLoadRoute* route);
+  // The picture as a one-page PDF with the image's georeference, title,
+  // author, creator, producer and copyright (orv_image_pdf.cpp).
+  int SavePdf(const std::u16string& temporary);
   // The place a GeoTIFF record gives an image of width x height read by the
   // image kit or the imaging component; its georeference flags (0: none).
   int ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height);

@@ -15,6 +15,7 @@
 #include "raster/orv_image_bmp.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_wtiff.h"
+#include "raster/pdf_registration.h"
 
 namespace {
 
@@ -101,6 +102,19 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
     SidExtentToCoordBlock(rect, &block);
     SetBlock(block);
     flags |= kPlacedFlags;
+  } else if (ExtIs(ext, u".pdf")) {
+    // The page's registration; its pixels need Ghostscript and are not read.
+    _FPOINT corners[4];
+    int zone = 0, datum = GetBlock().JGD;
+    if (!PdfReadPageGeoreference(path, corners, &zone, &datum, nullptr)) return 0;
+    SetDatum(1);
+    SetCoordType(kCoordDegrees);
+    SetExtentCorners(corners);
+    Recompute();
+    SetDatum(datum);
+    if (zone >= 1 && zone <= 19 && ConvertDegreesToPlane(zone)) Recompute();
+    flags |= kPlacedFlags;
+    sideFiles = false;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg")) {
     int width = 0, height = 0, components = 0;
     if (!JpegFrameSize(path, &width, &height, &components)) return 0;

@@ -7,6 +7,7 @@
 #include "crs/coord_info.h"
 #include "exchange/layer_extent.h"
 #include "foundation/qy_split_path.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_wformat.h"
 #include "project/orv_mgr.h"
@@ -21,6 +22,10 @@ constexpr int kNoticeSeconds = 7;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kBaseScale = 1000;
 constexpr uint8_t kJgd2011 = 2;
+// The layer keeps the attached picture in itself.
+constexpr int kImageInLayer = 1;
+// The "Image" switch in a set of object-kind flags of a display mode.
+constexpr int kKindFlagImage = 17;
 
 bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_t*> list) {
   for (const char16_t* candidate : list)
@@ -28,37 +33,50 @@ bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_
   return false;
 }
 
-// The image in paper millimetres at 1:1000 from its resolution, as an image
-// layer of the project; the objects counted into the extent.
+// The image in paper millimetres at 1:1000 from its resolution, attached to
+// an image layer of the project (the project keeps the picture: no file
+// path, so a PDF page is not rasterised again at each opening, and its own
+// georeference gives way to the paper sheet); the objects counted into the
+// extent.
 int ImportImage(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
                 ProjectToolHost& host) {
-  OrvImage image;
+  auto image = std::make_unique<OrvImage>();
   int code = 0;
-  if (!image.OpenFile(path, &code, nullptr)) {
+  if (!image->OpenFile(path, &code, nullptr)) {
     host.Notice(plat::Format(u"%s 読み込めませんでした", path.c_str()), kNoticeSeconds);
     return 0;
   }
-  const double dpi = image.GetResolutionDpi() > 0 ? image.GetResolutionDpi() : 96;
+  const double dpi = image->GetResolutionDpi() > 0 ? image->GetResolutionDpi() : 96;
   CoordBlock& block = base.Block();
   block.Type = kCoordPaper;
-  block.PaperWidth = image.GetWidth() / dpi * kMillimetresPerInch;
-  block.PaperHeight = image.GetHeight() / dpi * kMillimetresPerInch;
+  block.PaperWidth = image->GetWidth() / dpi * kMillimetresPerInch;
+  block.PaperHeight = image->GetHeight() / dpi * kMillimetresPerInch;
   block.PaperResolution = block.PaperResolutionY = dpi / kMillimetresPerInch;
   block.PaperScaleDenomi = kBaseScale;
   SetLayerExtentAround(base, {0, 0, block.PaperWidth, block.PaperHeight});
+  image->SetBlock(base.GetBlock());
+  image->Recompute();
 
   auto* layer = new OrvLayer;
-  layer->SetBlock(base.GetBlock());
+  layer->SetBlock(image->GetBlock());
   layer->Recompute();
-  layer->SetTitle(QySplitPath(path).Name().c_str());
-  LayerBkImage& background = layer->GetLayerBkImage();
-  background.ImagePath = path;
-  background.Disp = 1;
-  if (image.IsTransparent()) {
-    background.ColorTP = image.GetTransparentColor();
+  layer->SetTitle(image->GetTitle().c_str());
+  layer->GetLayerBkImage().Disp = 1;
+  image->SetPathName(u"");
+  const bool transparent = image->IsTransparent();
+  const uint32_t transparentColour = image->GetTransparentColor();
+  layer->SetImage(image.release(), std::u16string(), kImageInLayer);
+  if (transparent) {
+    LayerBkImage& background = layer->GetLayerBkImage();
+    background.ColorTP = transparentColour;
     background.TransparentOn = 1;
   }
   project.AddLayer(layer);
+  if (OrvDispMode* mode = project.GetDispMode()) {
+    OrvDispModeSwitches& switches = mode->GetSwitches();
+    switches.Set(kDmForeground + kKindFlagImage, 1);
+    switches.Set(kDmBackground + kKindFlagImage, 1);
+  }
   base.GetBoundingRect(&extent);
   return 1;
 }

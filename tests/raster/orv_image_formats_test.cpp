@@ -247,6 +247,7 @@ TEST_F(ImageFormats, TypesWithoutCodecs) {
     const bool claimed = std::string(ext) != ".xyz";
     EXPECT_EQ(status, claimed ? 0 : 1009);
     if (std::string(ext) == ".jp2") continue;  // written through GDAL when it is installed
+    if (std::string(ext) == ".pdf") continue;  // read through Ghostscript, written by the program's own writer
     image.ExchangeDib(SampleDib(4, 4, 24));
     EXPECT_EQ(image.SaveFile(dir.Wide(name), nullptr, nullptr), 0);
     EXPECT_EQ(TestScratch::ReadBytes(dir.Path(name)), (std::vector<uint8_t>{'o', 'l', 'd'}));

@@ -14,6 +14,7 @@
 #include "mapview/paint_orv_mgr_project.h"
 #include "platform/plat_gdi.h"
 #include "project/orv_layer_images.h"
+#include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
 #include "project_def_fixture.h"
 #include "tools/new_project.h"
@@ -44,7 +45,9 @@ TEST_F(ProjectBase, AGeoTiffBecomesAPaperSheetAtOneToAThousand) {
   OrvLayer* image = project->FindLayer(u"base");
   OrvLayer* survey = project->FindLayer(u"調査");
   ASSERT_TRUE(image && survey);
-  EXPECT_EQ(image->GetLayerBkImage().ImagePath, tool.dxf);
+  // The picture is held in the project: the layer names no file.
+  EXPECT_TRUE(image->GetLayerBkImage().ImagePath.empty());
+  EXPECT_EQ(image->GetLayerBkImage().ImageInLayer, 1);
   EXPECT_EQ(image->GetLayerBkImage().Disp, 1);
   for (OrvLayer* layer : {image, survey}) {
     const CoordBlock& block = layer->GetBlock();

@@ -20,6 +20,7 @@
 
 #include "exchange/cad/cad_converter.h"
 #include "platform/plat_shell_open.h"
+#include "raster/pdf_rasterise.h"
 #include "tools/gui/bk_image_dlg.h"
 #include "tools/merge_project.h"
 #include "tools/new_project.h"
@@ -190,8 +191,12 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
   const QString cadFilter = IsCadConverterAvailable()
                                 ? QStringLiteral("CADファイル(DXF/DWG/SXF)(*.dxf *.dwg *.sfc *.p21)")
                                 : QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21)");
-  QLineEdit* base = AddPathRow(form, QStringLiteral("CAD・画像"), tool.dxf,
-                               cadFilter + QStringLiteral(";;画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)"), false);
+  // PDF pages are offered only when Ghostscript is there to rasterise them.
+  const QString imageFilter = PdfIsGhostscriptAvailable()
+                                  ? QStringLiteral("画像ファイル(TIFF/JPEG/PNG/PDF)(*.tif *.jpg *.pdf *.png)")
+                                  : QStringLiteral("画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)");
+  QLineEdit* base = AddPathRow(form, QStringLiteral("CAD・画像"), tool.dxf, cadFilter + QStringLiteral(";;") + imageFilter,
+                               false);
   auto* tiles = new QCheckBox(QStringLiteral("該当領域の地理院地図を予めダウンロードしておく"));
   auto* pyramid = new QCheckBox(QStringLiteral("（個別タイルではなく）ピラミッド型TIFFファイルに統合する"));
   auto* roads = new QCheckBox(QStringLiteral("該当領域の道路中心線タイルを予めダウンロードしておく"));
