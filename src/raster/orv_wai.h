@@ -72,6 +72,8 @@ struct OrvWaiProjectQueries {
 };
 OrvWaiProjectQueries OrvSetWaiProjectQueries(const OrvWaiProjectQueries& queries);
 const OrvWaiProjectQueries& OrvGetWaiProjectQueries();
+// Whether the project is a network project, by the installed queries.
+bool OrvWaiIsNetworkProject(OrvBase* project);
 
 class OrvWaiLayer : public OrvBase {
  public:

@@ -29,6 +29,10 @@ OrvWaiProjectQueries OrvSetWaiProjectQueries(const OrvWaiProjectQueries& queries
 
 const OrvWaiProjectQueries& OrvGetWaiProjectQueries() { return g_projectQueries; }
 
+bool OrvWaiIsNetworkProject(OrvBase* project) {
+  return project != nullptr && g_projectQueries.isNetwork != nullptr && g_projectQueries.isNetwork(project) != 0;
+}
+
 // ---- OrvWaiLayer ----
 
 OrvWaiLayer::OrvWaiLayer() = default;

@@ -18,11 +18,6 @@ namespace {
 
 bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
 
-bool IsNetwork(OrvBase* project) {
-  const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
-  return project != nullptr && queries.isNetwork != nullptr && queries.isNetwork(project) != 0;
-}
-
 std::u16string ResolveAgainst(OrvBase* project, const std::u16string& path) {
   return QyResolvePath(path, QySplitPath(project->GetPathName()).GetFolder());
 }
@@ -49,7 +44,7 @@ std::u16string OrvWaiLayer::FindImageFile(int index) {
     return {};
   }
   OrvBase* project = m_ownerSet ? m_ownerSet->GetOwnerProject() : nullptr;
-  if (project == nullptr || IsNetwork(project)) return stored;
+  if (project == nullptr || OrvWaiIsNetworkProject(project)) return stored;
   return ResolveAgainst(project, stored);
 }
 
@@ -58,7 +53,7 @@ int OrvWaiLayer::GetLoadKind(int index) const {
   if (entry == nullptr) return 0;
   const char16_t* path = GetImagePath(entry);
   const std::u16string ext = QySplitPath(path).Ext();
-  const bool network = IsNetwork(m_ownerSet ? m_ownerSet->GetOwnerProject() : nullptr);
+  const bool network = OrvWaiIsNetworkProject(m_ownerSet ? m_ownerSet->GetOwnerProject() : nullptr);
   if (ExtIs(ext, u".sid") || ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2")) return network ? 0 : 1;
   if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
     if (network) return 0;
@@ -79,7 +74,7 @@ int OrvWaiLayer::Fix16BitImage(int index) {
   }
   PackedDib* image = m_ownerSet->GetWholeImage(stored);
   OrvBase* project = m_ownerSet->GetOwnerProject();
-  if (image == nullptr && project != nullptr && !IsNetwork(project))
+  if (image == nullptr && project != nullptr && !OrvWaiIsNetworkProject(project))
     image = m_ownerSet->GetWholeImage(ResolveAgainst(project, stored));
   if (image == nullptr) return 0;
   image = m_ownerSet->ReduceCachedImage(image, DisplayReductionMode());
@@ -107,7 +102,7 @@ PackedDib* OrvWai::GetWholeImage(const std::u16string& path) {
     return image.DetachDib();
   };
   PackedDib* dib = open(path);
-  if (dib == nullptr && project != nullptr && !IsNetwork(project)) {
+  if (dib == nullptr && project != nullptr && !OrvWaiIsNetworkProject(project)) {
     const std::u16string projectPath = project->GetPathName();
     if (!projectPath.empty()) {
       if (AbsPathFirst() != 0)

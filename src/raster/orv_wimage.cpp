@@ -31,11 +31,6 @@ DirEntry DirectoryEntry(const uint8_t* header, int n) {
   return {I32(at), I32(at + 4), I64(at + 8)};
 }
 
-bool OwnerIsNetworkProject(OrvBase* project) {
-  const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
-  return project != nullptr && queries.isNetwork != nullptr && queries.isNetwork(project) != 0;
-}
-
 // Tiles larger than this are taken as a damaged header: no store has them,
 // and each read would allocate that much.
 constexpr int64_t kMaxTileBytes = 0x4000000;
@@ -53,7 +48,7 @@ int OrvWImage::Open(const std::u16string& path) {
   if (path.empty() || m_file != nullptr) return 0;
   // Stores beside a server-linked project are fetched from the server by
   // byte range; no server reading exists here.
-  if (OwnerIsNetworkProject(GetOwnerProject())) return 0;
+  if (OrvWaiIsNetworkProject(GetOwnerProject())) return 0;
   auto file = std::make_unique<CFile>();
   if (!file->Open(path, CFile::modeRead | CFile::shareOthersRead | CFile::typeBinary | CFile::osRandomAccess))
     return 0;

@@ -16,15 +16,6 @@
 #include "raster/orv_wtiff_level_store.h"
 #include "crs/geotiff_read_info.h"
 
-namespace {
-
-bool OwnerIsNetworkProject(OrvBase* project) {
-  const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
-  return project != nullptr && queries.isNetwork != nullptr && queries.isNetwork(project) != 0;
-}
-
-}  // namespace
-
 int UseLibTiff() { return QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1); }
 
 OrvWTiff::OrvWTiff() = default;
@@ -35,7 +26,7 @@ OrvWTiff::~OrvWTiff() {
 
 int OrvWTiff::Open(const std::u16string& path) {
   if (path.empty() || m_tiff != nullptr) return 0;
-  if (OwnerIsNetworkProject(GetOwnerProject())) return 0;
+  if (OrvWaiIsNetworkProject(GetOwnerProject())) return 0;
   m_directories.clear();
   // Memory-mapping is off: a mapped 20,000 x 20,000 file would count whole
   // against the process while only a few tiles are read.
