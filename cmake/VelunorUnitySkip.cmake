@@ -13,6 +13,9 @@ set(VELUNOR_UNITY_LATER_test_app_walk_xvfb
   tests/app/xvfb/walk_control_points_xvfb_test.cpp
   tests/app/xvfb/walk_drawing_snap_xvfb_test.cpp
   tests/app/xvfb/walk_field_input_xvfb_test.cpp
+  tests/app/xvfb/walk_cad_base_xvfb_test.cpp
+  tests/app/xvfb/walk_pdf_base_xvfb_test.cpp
+  tests/app/xvfb/walk_sxf_base_xvfb_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_attrdb
@@ -118,6 +121,7 @@ set(VELUNOR_UNITY_LATER_test_project
   tests/project/project_damage_test.cpp
   tests/project/project_xml_test.cpp
   tests/project/project_version6_test.cpp
+  tests/project/project_version6_sections_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_raster
@@ -126,6 +130,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_image_resample_test.cpp
   tests/raster/orv_metafile_test.cpp
   tests/raster/tiff_codec_test.cpp
+  tests/raster/orv_wai_tile_store_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_shapes
@@ -409,12 +414,15 @@ set(VELUNOR_UNITY_APART_test_project
   tests/project/project_sys_env_test.cpp
   tests/project/project_tins_test.cpp
   tests/project/project_wai_test.cpp
+  tests/project/project_legacy_test.cpp
+  tests/project/project_pictures_test.cpp
 )
 
 set(VELUNOR_UNITY_APART_test_raster
   tests/raster/orv_wai_test.cpp
   tests/raster/orv_wtiff_region_test.cpp
   tests/raster/tiff_save_dib_geo_test.cpp
+  tests/raster/orv_wimage_test.cpp
 )
 
 set(VELUNOR_UNITY_APART_test_shapes

@@ -16,6 +16,7 @@
 
 #include "core/orv_sys_env.h"
 #include "foundation/qy_profile_values.h"
+#include "layers/orv_layer.h"
 #include "net/qy_http_client.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
