@@ -23,7 +23,6 @@
 #include "exchange/cad/sxflib/sxf_text.h"
 #include "foundation/qy_codepage.h"
 
-
 namespace {
 
 using namespace sxflib;

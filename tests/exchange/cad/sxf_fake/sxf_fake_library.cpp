@@ -12,7 +12,6 @@
 
 #include "exchange/cad/sxflib/sxf_entry_points.h"
 
-
 namespace {
 
 struct Record {
