@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../src/exchange/cad/sxflib/sxf_clothoid.cpp"
 #include "../src/exchange/cad/sxflib/sxf_component.cpp"
 #include "../src/exchange/cad/sxflib/sxf_drawing.cpp"
 #include "../src/exchange/cad/sxflib/sxf_layouts.cpp"

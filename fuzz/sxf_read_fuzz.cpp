@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <string>
 
+// The clothoid's points come from the SXF library component's sources,
+// which are no part of the module's archive.
+#include "../src/exchange/cad/sxflib/sxf_clothoid.cpp"
 #include "../tests/exchange/cad/sxf_read_target.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "exchange/cad/sxf_import.h"
+#include "exchange/cad/sxflib/sxf_clothoid.h"
 
 namespace {
 
@@ -173,21 +174,6 @@ _FPOINT EllipsePoint(double cx, double cy, double rx, double ry, double theta, d
   return _FPOINT(cx + x * std::cos(theta) - y * std::sin(theta), cy + x * std::sin(theta) + y * std::cos(theta));
 }
 
-// The integral of (cos(t^2 / 2), sin(t^2 / 2)) from a to b: a trapezoid sum
-// of 100 equal steps.
-_FPOINT FresnelStep(double a, double b) {
-  constexpr int kSteps = 100;
-  const double h = (b - a) / kSteps;
-  _FPOINT sum;
-  for (int i = 0; i <= kSteps; ++i) {
-    const double t = a + i * h;
-    const double w = i == 0 || i == kSteps ? 0.5 : 1.0;
-    sum.x += w * std::cos(t * t / 2);
-    sum.y += w * std::sin(t * t / 2);
-  }
-  return _FPOINT(sum.x * h, sum.y * h);
-}
-
 }  // namespace
 
 int SxfImport::ReadEllipse(const void* structure, QyArray<_FPOINT>& points, QyArray<_FPOINT>& parameters) {
@@ -250,33 +236,12 @@ int SxfImport::ReadClothoid(const void* structure, QyArray<_FPOINT>& points) {
   using namespace clothoid_fields;
   const SxfBytes f(structure);
   points.RemoveAll();
-  const double parameter = f.Double(kParameter);
   // A clothoid of parameter 0 has no extent: nothing is stored for it.
-  if (parameter == 0 || !std::isfinite(parameter)) return 0;
-  double u0 = f.Double(kStartLength) / parameter, u1 = f.Double(kEndLength) / parameter;
-  if (u0 > u1) std::swap(u0, u1);
-  // A step per degree of the span, at most kMostClothoidSteps: each step is
-  // 200 cosines and sines, slow on the large arguments of a far-wound spiral,
-  // so a curve beyond any drawing's (some 28 turns of its parameter) is drawn
-  // with coarser steps and a short file cannot hold the reader for minutes.
-  constexpr int kMostClothoidSteps = 10000;
-  const double span = (u1 - u0) * 180 / M_PI;
-  int m = span < kMostClothoidSteps ? static_cast<int>(std::lround(span)) : kMostClothoidSteps;
-  if (m < 16) m = 16;
-  const double angle = f.Double(kAngle) * kDegree;
-  const double c = std::cos(angle), s = std::sin(angle);
-  const bool mirrored = f.Int(kDirection) == 1;
-  const double bx = f.Double(kBaseX), by = f.Double(kBaseY);
-  _FPOINT integral = FresnelStep(0, u0);
-  const double step = (u1 - u0) / m;
-  for (int i = 0; i <= m; ++i) {
-    const double x = integral.x, y = mirrored ? -integral.y : integral.y;
-    points.Add(_FPOINT(bx + parameter * (x * c - y * s), by + parameter * (x * s + y * c)));
-    const _FPOINT next = FresnelStep(u0 + i * step, u0 + (i + 1) * step);
-    integral.x += next.x;
-    integral.y += next.y;
-  }
-  return 1;
+  for (const sxflib::ClothoidPoint& p :
+       sxflib::ClothoidPoints(f.Double(kBaseX), f.Double(kBaseY), f.Double(kParameter), f.Int(kDirection),
+                              f.Double(kAngle), f.Double(kStartLength), f.Double(kEndLength)))
+    points.Add(_FPOINT(p.x, p.y));
+  return points.GetSize() > 0 ? 1 : 0;
 }
 
 int SxfImport::ReadPolyline(const void* structure, QyArray<_FPOINT>& points) {

@@ -70,8 +70,14 @@ TEST_F(SxfComponentCases, TheSeedsAreReadToTheirFeatures) {
   // line type, 1 user width, 1 font; the 6 boundaries of its 4 areas as
   // composite curves of 8 features, 1 figure of 2, one sheet of 20 (8
   // curves and texts, a point marker, a symbol, a dimension, a label, a
-  // balloon, 4 areas, 2 placements, the title block).
-  const Case cases[] = {{"seed-survey-plan.sfc", 14, 10, 36}, {"seed-survey-plan.p21", 7, 8, 30}};
+  // balloon, 4 areas, 2 placements, the title block). The dimensions: an
+  // arc length, an angle, a radius and a diameter on one sheet, with 1
+  // layer in the feature comments, and 2 layers (one empty) and 1 font in
+  // the AP202 form.
+  const Case cases[] = {{"seed-survey-plan.sfc", 14, 10, 36},
+                        {"seed-survey-plan.p21", 7, 8, 30},
+                        {"seed-dimensions.sfc", 1, 1, 4},
+                        {"seed-dimensions.p21", 3, 1, 4}};
   const cad_test::SxfComponentEntries entries = Entries(false);
   for (const Case& c : cases) {
     std::ifstream in(kFolder / c.name, std::ios::binary);

@@ -20,6 +20,7 @@
 
 #include "exchange/cad/cad_resource_folder.h"
 #include "exchange/cad/sxf_import.h"
+#include "exchange/cad/sxflib/sxf_clothoid.h"
 #include "exchange/cad/sxflib/sxf_layouts.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_profile_store.h"
@@ -318,10 +319,10 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
   EXPECT_EQ(text.find("/*SXF"), std::string::npos) << "entities, no feature comments";
   EXPECT_EQ(CheckPart21(text), "");
   const std::u16string listed = QyMultiByteToWideStr(TestScratch::ReadFile(errors), 932);
-  for (const char16_t* feature : {u"clothoid_feature"})
-    EXPECT_NE(listed.find(std::u16string(feature) + u": AP202 の形では書けません"), std::u16string::npos)
-        << plat::ToUtf8(feature) << "\n" << plat::ToUtf8(listed);
-  for (const char16_t* feature : {u"linear_dim_feature", u"label_feature", u"balloon_feature", u"point_marker_feature",
+  EXPECT_NE(listed.find(u"clothoid_feature: AP202 の形にクロソイドはありません。折れ線で書きました"), std::u16string::npos)
+      << plat::ToUtf8(listed);
+  for (const char16_t* feature : {u"linear_dim_feature", u"curve_dim_feature", u"angular_dim_feature",
+                                  u"radius_dim_feature", u"diameter_dim_feature", u"label_feature", u"balloon_feature", u"point_marker_feature",
                                   u"externally_defined_symbol_feature", u"externally_defined_hatch_feature",
                                   u"drawing_attribute_feature", u"drawing_sheet_feature",
                                   u"fill_area_style_tiles_feature"})
@@ -337,10 +338,12 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
     const char16_t* layer;
     int kind;
     std::vector<int> indices;  // in the feature-comment drawing, in order
+    int pointsOnly = 0;        // the one compared by its points only
   };
   const Same cases[] = {
-      // Line to spline, the dimension, the label and the balloon; no clothoid.
-      {u"道路中心線", kOrvKindArc, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}},
+      // Line to spline, the clothoid (a polyline of its points), the
+      // dimension, the label and the balloon.
+      {u"道路中心線", kOrvKindArc, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 8},
       {u"構造物", kOrvKindArc, {1, 2, 3, 4, 5}},          // the figure placed twice, the attribute figure
       {u"文字", kOrvKindPoint, {1, 2}},
       {u"構造物", kOrvKindPoint, {1}},
@@ -362,8 +365,9 @@ TEST_F(SxfComponentWrite, AtLevelTwoTheDrawingIsWrittenAsAp202Entities) {
           EXPECT_NEAR(b->AP[3 * v + 1], a->AP[3 * v + 1], 1e-6);
         }
         for (int field : {1, 2, 3, 4, 5})
-          EXPECT_EQ(y->GetKindDb(kOrvKindArc)->CellText(field, j), x->GetKindDb(kOrvKindArc)->CellText(field, i))
-              << "field " << field;
+          if (i != c.pointsOnly)
+            EXPECT_EQ(y->GetKindDb(kOrvKindArc)->CellText(field, j), x->GetKindDb(kOrvKindArc)->CellText(field, i))
+                << "field " << field;
       } else {
         EXPECT_NEAR(y->GetPoint(j, 0)->P[0], x->GetPoint(i, 0)->P[0], 1e-6);
         EXPECT_NEAR(y->GetPoint(j, 0)->P[1], x->GetPoint(i, 0)->P[1], 1e-6);
@@ -435,11 +439,11 @@ std::string SameFields(const Record& a, const Record& b, const sxflib::FeatureLa
   return "";
 }
 
-// Written at level 2 and read back, every feature of the survey plan but
-// the clothoid (which has no AP202 entity here) comes back
-// with its fields, in its figure or on the sheet and in its place there;
-// the figures keep their names and kinds, the sheet its name and size, the
-// tables their codes.
+// Written at level 2 and read back, every feature of the survey plan comes
+// back with its fields, in its figure or on the sheet and in its place
+// there, but the clothoid, which has no AP202 entity: it comes back as the
+// polyline of its points, in its style; the figures keep their names and
+// kinds, the sheet its name and size, the tables their codes.
 TEST_F(SxfComponentWrite, AtLevelTwoEveryFeatureComesBackWithItsFields) {
   const Entries e = Family(true);
   const Read original = ReadAll(e, SXF_DATA_FOLDER "survey_plan.sfc");
@@ -458,10 +462,32 @@ TEST_F(SxfComponentWrite, AtLevelTwoEveryFeatureComesBackWithItsFields) {
       SCOPED_TRACE("assembly " + std::to_string(type) + " " + std::to_string(i));
       EXPECT_EQ(SameFields(before[i].head, after[i].head, *sxflib::LayoutOfAssembly(type), true), "");
       std::vector<const Record*> expected;
-      for (const Record& f : before[i].features)
-        if (f.typeName != "CLOTHOID") expected.push_back(&f);
+      for (const Record& f : before[i].features) expected.push_back(&f);
       ASSERT_EQ(after[i].features.size(), expected.size());
       for (size_t k = 0; k < expected.size(); ++k) {
+        if (expected[k]->typeName == "CLOTHOID") {
+          const Record& c = *expected[k];
+          const Record& p = after[i].features[k];
+          ASSERT_EQ(p.typeName, "POLYLINE");
+          auto field = [](const Record& r, int32_t offset, auto value) {
+            std::memcpy(&value, r.bytes.data() + offset, sizeof value);
+            return value;
+          };
+          for (int32_t offset : {0, 4, 8, 12}) EXPECT_EQ(field(p, offset, int32_t{}), field(c, offset, int32_t{}));
+          const std::vector<sxflib::ClothoidPoint> points = sxflib::ClothoidPoints(
+              field(c, 16, 0.0), field(c, 24, 0.0), field(c, 32, 0.0), field(c, 40, int32_t{}), field(c, 48, 0.0),
+              field(c, 56, 0.0), field(c, 64, 0.0));
+          ASSERT_GE(points.size(), 17u);
+          EXPECT_EQ(field(p, 16, int32_t{}), static_cast<int32_t>(points.size()));
+          ASSERT_EQ(p.doubles.size(), 2u);
+          ASSERT_EQ(p.doubles[0].size(), points.size());
+          for (size_t v = 0; v < points.size(); ++v) {
+            EXPECT_NEAR(p.doubles[0][v], points[v].x, 1e-9);
+            EXPECT_NEAR(p.doubles[1][v], points[v].y, 1e-9);
+          }
+          kinds.insert("CLOTHOID");
+          continue;
+        }
         ASSERT_EQ(after[i].features[k].typeName, expected[k]->typeName) << k;
         kinds.insert(expected[k]->typeName);
         EXPECT_EQ(SameFields(*expected[k], after[i].features[k], *sxflib::LayoutOfTypeName(expected[k]->typeName), false),
@@ -469,7 +495,8 @@ TEST_F(SxfComponentWrite, AtLevelTwoEveryFeatureComesBackWithItsFields) {
       }
     }
   }
-  for (const char* kind : {"POINT_MARKER", "EXTERNALLY_DEFINED_SYMBOL", "LINEAR_DIMENSION", "LABEL", "BALLOON",
+  for (const char* kind : {"POINT_MARKER", "EXTERNALLY_DEFINED_SYMBOL", "LINEAR_DIMENSION", "CURVE_DIMENSION",
+                           "ANGULAR_DIMENSION", "RADIUS_DIMENSION", "DIAMETER_DIMENSION", "CLOTHOID", "LABEL", "BALLOON",
                            "EXTERNALLY_DEFINED_HATCH", "FILL_AREA_STYLE_TILES", "ATTRIBUTE", "TEXT", "SFIG_LOCATE"})
     EXPECT_TRUE(kinds.count(kind)) << kind << " is among the features compared";
 }
@@ -559,6 +586,87 @@ TEST_F(SxfComponentWrite, AtLevelTwoALayerSwitchedOffStaysOff) {
     std::memcpy(&flag, bytes.data() + 260, 4);
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data()), code == 1 ? "shown" : "hidden");
     EXPECT_EQ(flag, code == 1 ? 1 : 0) << code;
+  }
+}
+
+// The hand-written AP202 drawing's arc length, angular, radius and diameter
+// dimensions are those of the feature comments, field for field: the
+// dimension line, the projection lines, the arrows and the value's text.
+TEST_F(SxfComponentWrite, TheHandWrittenAp202DimensionsAreThoseOfTheFeatureComments) {
+  const Entries e = Family(true);
+  const Read comments = ReadAll(e, SXF_DATA_FOLDER "survey_plan.sfc");
+  const Read entities = ReadAll(e, SXF_DATA_FOLDER "survey_plan.p21");
+  auto find = [](const Read& r, const std::string& type) -> const Record* {
+    for (const Assembly& a : r.assemblies.at(sxflib::kAssemblySheet))
+      for (const Record& f : a.features)
+        if (f.typeName == type) return &f;
+    return nullptr;
+  };
+  for (const char* type : {"CURVE_DIMENSION", "ANGULAR_DIMENSION", "RADIUS_DIMENSION", "DIAMETER_DIMENSION"}) {
+    SCOPED_TRACE(type);
+    const Record* x = find(comments, type);
+    const Record* y = find(entities, type);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(SameFields(*x, *y, *sxflib::LayoutOfTypeName(type), true), "");
+  }
+}
+
+// At level 2 every layer of the table is written, those with nothing on
+// them too (each holding a point that nothing draws, as the schema wants an
+// item), so that read back the layers keep their codes, names and
+// visibility and the features stay on theirs.
+TEST_F(SxfComponentWrite, AtLevelTwoEveryLayerKeepsItsCode) {
+  const Entries e = Family(true);
+  const std::string path = scratch.Path("layers.p21");
+  char h[4][1024] = {};
+  ASSERT_EQ(e.open(path.c_str(), 1, 1e-4, 1e-4, 0, 2, 2, h[0], h[1], h[2], h[3]), 0);
+  const sxflib::FeatureLayout* layerLayout = sxflib::LayoutOfTable(sxflib::kTableLayer);
+  struct Layer {
+    std::string name;
+    int32_t shown;
+    bool used;
+  };
+  const Layer layers[] = {{"空き", 1, false}, {"道路", 1, true}, {"隠した空き", 0, false}, {"河川", 0, true}, {"末尾", 1, false}};
+  for (const Layer& l : layers) {
+    std::vector<uint8_t> layer(static_cast<size_t>(layerLayout->size), 0);
+    const std::string name = QyWideToMultiByteStr(plat::FromUtf8(l.name), 932);
+    std::memcpy(layer.data(), name.c_str(), name.size() + 1);
+    std::memcpy(layer.data() + 260, &l.shown, 4);
+    EXPECT_GT(e.writeTable(sxflib::kTableLayer, layer.data()), 0);
+  }
+  std::vector<uint8_t> sheet(sxflib::LayoutOfAssembly(sxflib::kAssemblySheet)->size, 0);
+  ASSERT_GT(e.writeAssembly(sxflib::kAssemblySheet, sheet.data()), 0);
+  for (int32_t code = 1; code <= 5; ++code) {
+    if (!layers[code - 1].used) continue;
+    std::vector<uint8_t> line(sxflib::LayoutOfTypeName("LINE")->size, 0);
+    std::memcpy(line.data(), &code, 4);
+    const double end = 10 * code;
+    std::memcpy(line.data() + 32, &end, 8);
+    ASSERT_EQ(e.writeFeature("LINE", line.data()), 0);
+  }
+  ASSERT_EQ(e.close(), 0);
+  EXPECT_EQ(CheckPart21(TestScratch::ReadFile(path)), "");
+  const Read back = ReadAll(e, path);
+  const auto& table = back.tables.at(sxflib::kTableLayer);
+  ASSERT_EQ(table.size(), 5u);
+  for (const auto& [code, bytes] : table) {
+    ASSERT_GE(code, 1);
+    ASSERT_LE(code, 5);
+    const Layer& l = layers[code - 1];
+    int32_t shown = -1;
+    std::memcpy(&shown, bytes.data() + 260, 4);
+    EXPECT_EQ(plat::ToUtf8(QyMultiByteToWideStr(reinterpret_cast<const char*>(bytes.data()), 932)), l.name) << code;
+    EXPECT_EQ(shown, l.shown) << l.name;
+  }
+  const std::vector<Record>& lines = back.assemblies.at(sxflib::kAssemblySheet).at(0).features;
+  ASSERT_EQ(lines.size(), 2u) << "the empty layers' points are no features";
+  for (const Record& line : lines) {
+    int32_t code = 0;
+    double end = 0;
+    std::memcpy(&code, line.bytes.data(), 4);
+    std::memcpy(&end, line.bytes.data() + 32, 8);
+    EXPECT_EQ(end, 10.0 * code) << "the line stays on its layer";
+    EXPECT_TRUE(layers[code - 1].used);
   }
 }
 

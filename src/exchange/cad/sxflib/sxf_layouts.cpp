@@ -94,12 +94,24 @@ std::vector<FeatureLayout> BuildLayouts() {
                       I, D, D, D, D, D, D,                 // projection line 2
                       I, I, D, D, D, I, I, D, D, D,        // arrows 1 and 2
                       I, I, S, D, D, D, D, D, D, D, I, I}));  // the value's text
-  // The dimensions the reader passes over: only their first four ints are
-  // kept, the other arguments are not checked.
-  all.push_back(Make("curve_dim_feature", "CURVE_DIMENSION", E, 0, {I, I, I, I}));
-  all.push_back(Make("angular_dim_feature", "ANGULAR_DIMENSION", E, 0, {I, I, I, I}));
-  all.push_back(Make("radius_dim_feature", "RADIUS_DIMENSION", E, 0, {I, I, I, I}));
-  all.push_back(Make("diameter_dim_feature", "DIAMETER_DIMENSION", E, 0, {I, I, I, I}));
+  // Arc length and angular dimensions: the dimension line an arc (centre,
+  // radius, start and end angles, counter-clockwise), then as the linear one.
+  for (const auto& [keyword, type] : {std::pair<std::string_view, std::string_view>{"curve_dim_feature", "CURVE_DIMENSION"},
+                                      {"angular_dim_feature", "ANGULAR_DIMENSION"}})
+    all.push_back(Make(keyword, type, E, 0,
+                       {I, I, I, I, D, D, D, D, D,              // dimension line
+                        I, D, D, D, D, D, D,                    // projection line 1
+                        I, D, D, D, D, D, D,                    // projection line 2
+                        I, I, D, D, D, I, I, D, D, D,           // arrows 1 and 2
+                        I, I, S, D, D, D, D, D, D, D, I, I}));  // the value's text
+  all.push_back(Make("radius_dim_feature", "RADIUS_DIMENSION", E, 0,
+                     {I, I, I, I, D, D, D, D,                 // dimension line
+                      I, I, D, D, D,                          // the arrow
+                      I, I, S, D, D, D, D, D, D, D, I, I}));  // the value's text
+  all.push_back(Make("diameter_dim_feature", "DIAMETER_DIMENSION", E, 0,
+                     {I, I, I, I, D, D, D, D,                 // dimension line
+                      I, I, D, D, D, I, I, D, D, D,           // arrows 1 and 2
+                      I, I, S, D, D, D, D, D, D, D, I, I}));  // the value's text
   all.push_back(Make("label_feature", "LABEL", E, 0,
                      {I, I, I, I, I, A, A, I, D, I, I, S, D, D, D, D, D, D, D, I, I}));
   all.push_back(Make("balloon_feature", "BALLOON", E, 0,
@@ -134,6 +146,18 @@ const FeatureLayout* LayoutOfTypeName(std::string_view typeName) {
   if (typeName.empty()) return nullptr;
   for (const FeatureLayout& layout : FeatureLayouts())
     if (layout.typeName == typeName) return &layout;
+  return nullptr;
+}
+
+const DimensionFields* DimensionFieldsOf(std::string_view typeName) {
+  static const DimensionFields kLinear{false, {8, 15}, {22, 27}, 32};
+  static const DimensionFields kArc{true, {9, 16}, {23, 28}, 33};
+  static const DimensionFields kRadius{false, {}, {8}, 13};
+  static const DimensionFields kDiameter{false, {}, {8, 13}, 18};
+  if (typeName == "LINEAR_DIMENSION") return &kLinear;
+  if (typeName == "CURVE_DIMENSION" || typeName == "ANGULAR_DIMENSION") return &kArc;
+  if (typeName == "RADIUS_DIMENSION") return &kRadius;
+  if (typeName == "DIAMETER_DIMENSION") return &kDiameter;
   return nullptr;
 }
 

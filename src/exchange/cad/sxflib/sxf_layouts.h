@@ -79,6 +79,21 @@ const FeatureLayout* LayoutOfTypeName(std::string_view typeName);
 const FeatureLayout* LayoutOfTable(int code);
 const FeatureLayout* LayoutOfAssembly(int type);
 
+// Where a dimension's parts sit among its fields (indexes into the
+// layout's fields): the dimension line from field 4 (start and end; for an
+// arc centre, radius, start and end angles in degrees), the projection
+// lines (a flag, then three points each), the arrows (two codes, x, y and
+// scale each), the flag of the value's text (the text fields follow it,
+// from the font on).
+struct DimensionFields {
+  bool arc = false;
+  std::vector<size_t> projections;
+  std::vector<size_t> arrows;
+  size_t textFlag = 0;
+};
+// Null for a type that is no dimension.
+const DimensionFields* DimensionFieldsOf(std::string_view typeName);
+
 // Byte offsets of the hatching feature's members.
 namespace hatching {
 constexpr int32_t kLayer = 0;

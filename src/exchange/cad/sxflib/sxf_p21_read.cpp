@@ -20,11 +20,11 @@
 //   its SYMBOL_STYLE unless that is named "source colours");
 // - LEADER_DIRECTED_CALLOUT: a label of its LEADER_CURVE, LEADER_TERMINATOR
 //   ("sxf_arrow_<code>") and text, a balloon when it holds a circle too;
-// - LINEAR_DIMENSION: its DIMENSION_CURVE, PROJECTION_CURVEs ("projection
-//   line 1" and "2", three points each), DIMENSION_CURVE_TERMINATORs
+// - LINEAR_, CURVE_, ANGULAR_, RADIUS_ and DIAMETER_DIMENSION: the
+//   dimension of its DIMENSION_CURVE (a trimmed line, for an arc length or
+//   an angle a trimmed circle), PROJECTION_CURVEs ("projection line 1" and
+//   "2", three points each), DIMENSION_CURVE_TERMINATORs
 //   ("sxf_arrow_<code>_<code>", the origin's first) and the value's text;
-//   CURVE_, ANGULAR_, RADIUS_ and DIAMETER_DIMENSION give their style only,
-//   as the feature comments do;
 // - the title block: a DRAWING_REVISION with DRAUGHTING_TITLEs (the role in
 //   the second field), its DRAWING_DEFINITION and the CALENDAR_DATE;
 // - composite figures: a REPRESENTATION_MAP's representation becomes a
@@ -1072,50 +1072,60 @@ class P21Reader {
       return Add(std::move(f));
     }
     const auto curve = first("DIMENSION_CURVE");
-    if (name != "LINEAR_DIMENSION") {
-      // The other dimensions keep their style only.
-      const char* type = name == "CURVE_DIMENSION"    ? "CURVE_DIMENSION"
-                         : name == "ANGULAR_DIMENSION" ? "ANGULAR_DIMENSION"
-                         : name == "RADIUS_DIMENSION"  ? "RADIUS_DIMENSION"
-                         : name == "DIAMETER_DIMENSION" ? "DIAMETER_DIMENSION"
-                                                        : nullptr;
-      if (type == nullptr) return false;
-      return Add(Element(type, curve.first ? styled(curve) : style, instance.id));
-    }
-    if (curve.first == nullptr || curve.second->size() < 3) return false;
-    // The dimension line as a line of two points.
+    const char* type = name == "LINEAR_DIMENSION"    ? "LINEAR_DIMENSION"
+                       : name == "CURVE_DIMENSION"    ? "CURVE_DIMENSION"
+                       : name == "ANGULAR_DIMENSION"  ? "ANGULAR_DIMENSION"
+                       : name == "RADIUS_DIMENSION"   ? "RADIUS_DIMENSION"
+                       : name == "DIAMETER_DIMENSION" ? "DIAMETER_DIMENSION"
+                                                      : nullptr;
+    const DimensionFields* parts = type ? DimensionFieldsOf(type) : nullptr;
+    if (parts == nullptr || curve.first == nullptr || curve.second->size() < 3) return false;
+    // The dimension line: a line of two points, or for an arc length or an
+    // angle an arc, taken counter-clockwise.
     std::vector<StoredFeature> line;
     std::vector<StoredFeature>* into = target_;
     target_ = &line;
     const bool read = Curve(*curve.first, (*curve.second)[2], styled(curve), 0);
     target_ = into;
-    if (!read || line.size() != 1 || line[0].layout->typeName != "LINE") return false;
-    StoredFeature f = Element("LINEAR_DIMENSION", styled(curve), instance.id);
-    for (size_t i = 4; i <= 7; ++i) Put(f, i, line[0].Double(line[0].layout->fields[i].offset));
+    if (!read || line.size() != 1 || line[0].layout->typeName != (parts->arc ? "ARC" : "LINE")) return false;
+    const StoredFeature& l = line[0];
+    auto lineValue = [&](size_t field) { return l.Double(l.layout->fields[field].offset); };
+    StoredFeature f = Element(type, styled(curve), instance.id);
+    if (parts->arc) {
+      const bool clockwise = l.Int(l.layout->fields[7].offset) != 0;
+      Put(f, 4, lineValue(4)), Put(f, 5, lineValue(5)), Put(f, 6, lineValue(6));
+      Put(f, 7, lineValue(clockwise ? 9 : 8)), Put(f, 8, lineValue(clockwise ? 8 : 9));
+    } else {
+      for (size_t i = 4; i <= 7; ++i) Put(f, i, lineValue(i));
+    }
     for (const auto& [entity, m] : members) {
       if (entity == "PROJECTION_CURVE" && m.second->size() >= 3) {
         const std::string role = Text((*m.second)[0]);
         const size_t k = role == "projection line 2" ? 1 : 0;
+        if (k >= parts->projections.size()) return false;
+        const size_t at = parts->projections[k];
         const auto* p = Params((*m.second)[2], "POLYLINE");
         if (p == nullptr || p->size() < 2 || (*p)[1].kind != Part21Value::kList || (*p)[1].items.size() != 3)
           return false;
-        PutI(f, 8 + 7 * k, 1);
+        PutI(f, at, 1);
         for (size_t v = 0; v < 3; ++v) {
           Point q;
           if (!PointOf((*p)[1].items[v], &q)) return false;
-          Put(f, 9 + 7 * k + 2 * v, q.x), Put(f, 10 + 7 * k + 2 * v, q.y);
+          Put(f, at + 1 + 2 * v, q.x), Put(f, at + 2 + 2 * v, q.y);
         }
       } else if (entity == "DIMENSION_CURVE_TERMINATOR" && m.second->size() >= 5) {
-        const size_t k = (*m.second)[4].kind == Part21Value::kEnum && (*m.second)[4].text == "TARGET" ? 1 : 0;
+        const bool target = (*m.second)[4].kind == Part21Value::kEnum && (*m.second)[4].text == "TARGET";
+        const size_t k = target && parts->arrows.size() > 1 ? 1 : 0;
+        if (k >= parts->arrows.size()) return false;
         SymbolPlace place;
         if (!DefinedSymbolOf((*m.second)[2], &place)) return false;
         const std::vector<int32_t> code = Codes(place.name, "sxf_arrow_");
-        const size_t a = 22 + 5 * k;
-        PutI(f, a, code.size() > 0 ? code[0] : 0), PutI(f, a + 1, code.size() > 1 ? code[1] : 0);
-        Put(f, a + 2, place.at.x), Put(f, a + 3, place.at.y), Put(f, a + 4, place.scale);
+        const size_t at = parts->arrows[k];
+        PutI(f, at, code.size() > 0 ? code[0] : 0), PutI(f, at + 1, code.size() > 1 ? code[1] : 0);
+        Put(f, at + 2, place.at.x), Put(f, at + 3, place.at.y), Put(f, at + 4, place.scale);
       }
     }
-    if (!textOf(f, 32)) return false;
+    if (!textOf(f, parts->textFlag)) return false;
     return Add(std::move(f));
   }
 

@@ -5,17 +5,18 @@
 // colour; text style with its box and spacing; fill area style of a colour,
 // hatch lines, an externally defined hatch or tiles); point markers and externally
 // defined symbols annotation symbol occurrences of a defined symbol; labels
-// and balloons leader directed callouts; linear dimensions linear
-// dimension callouts; composite curves COMPOSITE_CURVE entities that the
+// and balloons leader directed callouts; dimensions callouts of their
+// entity (LINEAR_, CURVE_, ANGULAR_, RADIUS_ and DIAMETER_DIMENSION);
+// composite curves COMPOSITE_CURVE entities that the
 // areas' ANNOTATION_FILL_AREA name; each composite figure a representation
 // of its kind under a REPRESENTATION_MAP, its placements MAPPED_ITEMs;
 // layers PRESENTATION_LAYER_ASSIGNMENTs of their occurrences (those
 // switched off named by an INVISIBILITY); the sheet a
 // DRAWING_SHEET_REVISION of the sheet's occurrences with its
 // PRESENTATION_SIZE; the title block a DRAWING_REVISION with its titles.
-// Features written with no entity here (clothoids, and the dimensions
-// other than linear ones, which the component keeps without their
-// geometry) are left out and listed.
+// A clothoid, which no entity draws, is written as the polyline of its
+// points and listed; a feature that cannot be written is left out and
+// listed.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <set>
 #include <vector>
 
+#include "exchange/cad/sxflib/sxf_clothoid.h"
 #include "exchange/cad/sxflib/sxf_part21_scan.h"
 #include "exchange/cad/sxflib/sxf_sfc_write.h"
 #include "exchange/cad/sxflib/sxf_text.h"
@@ -196,8 +198,19 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
                    ")),(PARAMETER_VALUE(" + Real(d.Double(72) * kRadian) + "))," + (clockwise ? ".F." : ".T.") +
                    ",.PARAMETER.)");
     }
+    if (type == "CLOTHOID") {
+      // No AP202 entity draws a clothoid: its points as the import draws
+      // it, a polyline.
+      std::vector<int64_t> points;
+      for (const ClothoidPoint& p : ClothoidPoints(d.Double(16), d.Double(24), d.Double(32), d.Int(40), d.Double(48),
+                                                   d.Double(56), d.Double(64)))
+        points.push_back(e.Point(p.x, p.y));
+      if (points.size() < 2) return 0;
+      return e.Add("POLYLINE(''," + RefList(points) + ")");
+    }
     return 0;
   };
+  const std::u16string kClothoidAsPolyline = u"AP202 の形にクロソイドはありません。折れ線で書きました";
 
   // Composite curves by id.
   std::map<int32_t, int64_t> compositeOf;
@@ -209,6 +222,7 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
         error(m, u"複合曲線の要素として書けません。省きました");
         continue;
       }
+      if (m.data.layout->typeName == "CLOTHOID") error(m, kClothoidAsPolyline);
       segments.push_back(e.Add("COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.," + Entities::Ref(c) + ")"));
     }
     if (!segments.empty()) compositeOf[a.head.id] = e.Add("COMPOSITE_CURVE(''," + RefList(segments) + ",.F.)");
@@ -312,6 +326,7 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
       if (const int64_t c = curve(d)) {
         const int64_t style = assignment(curveStyle(d.Int(4), d.Int(8), d.Int(12)));
         item = e.Add("ANNOTATION_CURVE_OCCURRENCE('',(" + ref(style) + ")," + ref(c) + ")");
+        if (type == "CLOTHOID") error(m, kClothoidAsPolyline);
       } else if (type == "TEXT") {
         item = textOccurrence(d, 1, 2);
       } else if (type == "FILL_AREA_STYLE_COLOUR" || type == "FILL_AREA_STYLE_HATCHING" ||
@@ -393,32 +408,39 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
         }
         if (I(d, arrowField + 2) != 0) contents.push_back(textOccurrence(d, 1, arrowField + 3));
         item = e.Add("LEADER_DIRECTED_CALLOUT(''," + RefList(contents) + ")");
-      } else if (type == "LINEAR_DIMENSION") {
-        // The dimension line (fields 4 to 7), two projection lines (a flag
-        // and three points each, from 8 and 15), two arrows (two codes, x,
-        // y and scale each, from 22 and 27), the value's text (a flag, then
-        // the text fields from 33).
+      } else if (const DimensionFields* parts = DimensionFieldsOf(type)) {
+        // The dimension line (a line, or for an arc length or an angle a
+        // counter-clockwise arc), the projection lines (three points each),
+        // the arrows ("sxf_arrow_<code>_<code>", the origin's first) and
+        // the value's text, in a callout of the dimension's entity.
         const int64_t style = assignment(curveStyle(d.Int(4), d.Int(8), d.Int(12)));
-        const int64_t dimension = e.Add("DIMENSION_CURVE('',(" + ref(style) + ")," +
-                                        ref(line(D(d, 4), D(d, 5), D(d, 6), D(d, 7))) + ")");
+        int64_t dimensionLine = 0;
+        if (parts->arc) {
+          const int64_t circle = e.Add("CIRCLE(''," + ref(e.Placement(D(d, 4), D(d, 5), 0)) + "," + Real(D(d, 6)) + ")");
+          dimensionLine = e.Add("TRIMMED_CURVE(''," + ref(circle) + ",(PARAMETER_VALUE(" + Real(D(d, 7) * kRadian) +
+                                ")),(PARAMETER_VALUE(" + Real(D(d, 8) * kRadian) + ")),.T.,.PARAMETER.)");
+        } else {
+          dimensionLine = line(D(d, 4), D(d, 5), D(d, 6), D(d, 7));
+        }
+        const int64_t dimension = e.Add("DIMENSION_CURVE('',(" + ref(style) + ")," + ref(dimensionLine) + ")");
         std::vector<int64_t> contents{dimension};
-        for (size_t k = 0; k < 2; ++k) {
-          const size_t f = 8 + 7 * k;
+        for (size_t k = 0; k < parts->projections.size(); ++k) {
+          const size_t f = parts->projections[k];
           if (I(d, f) == 0) continue;
           const int64_t p = polyline({D(d, f + 1), D(d, f + 3), D(d, f + 5)}, {D(d, f + 2), D(d, f + 4), D(d, f + 6)});
           contents.push_back(e.Add("PROJECTION_CURVE('projection line " + std::to_string(k + 1) + "',(" + ref(style) +
                                    ")," + ref(p) + ")"));
         }
-        for (size_t k = 0; k < 2; ++k) {
-          const size_t f = 22 + 5 * k;
+        for (size_t k = 0; k < parts->arrows.size(); ++k) {
+          const size_t f = parts->arrows[k];
           const int64_t symbol = definedSymbol("PRE_DEFINED_TERMINATOR_SYMBOL('sxf_arrow_" + std::to_string(I(d, f)) +
                                                    "_" + std::to_string(I(d, f + 1)) + "')",
                                                D(d, f + 2), D(d, f + 3), 0, D(d, f + 4));
           contents.push_back(e.Add("DIMENSION_CURVE_TERMINATOR('',(" + ref(style) + ")," + ref(symbol) + "," +
                                    ref(dimension) + (k == 0 ? ",.ORIGIN.)" : ",.TARGET.)")));
         }
-        if (I(d, 32) != 0) contents.push_back(textOccurrence(d, 1, 33));
-        item = e.Add("LINEAR_DIMENSION(''," + RefList(contents) + ")");
+        if (I(d, parts->textFlag) != 0) contents.push_back(textOccurrence(d, 1, parts->textFlag + 1));
+        item = e.Add(std::string(type) + "(''," + RefList(contents) + ")");
       } else if (type == "ATTRIBUTE") {
         // The title block: project, construction, contract, drawing name,
         // number, type, scale, year, month, day, contractor, orderer. The
@@ -494,10 +516,19 @@ std::string DrawingWriter::Ap202(const std::string& fileName) {
     const int64_t box = e.Add("PLANAR_BOX(''," + Real(width) + "," + Real(height) + "," + ref(e.Placement(0, 0, 0)) + ")");
     e.Add("PRESENTATION_SIZE(" + ref(sheet) + "," + ref(box) + ")");
   }
-  // The layers, those switched off made invisible.
+  // The layers, those switched off made invisible: every layer of the
+  // table in the order of its codes, which the reader gives again by that
+  // order, then any layer code the features name without a record. The
+  // schema wants an item in each assignment: a layer with none holds a
+  // point that nothing draws.
   std::vector<int64_t> invisible;
-  for (const auto& [code, items] : layerItems) {
-    if (code == 0 || items.empty()) continue;
+  std::vector<int32_t> codes;
+  for (const auto& [code, name] : layerNames) codes.push_back(code);
+  for (const auto& [code, items] : layerItems)
+    if (code != 0 && !layerNames.count(code)) codes.push_back(code);
+  for (int32_t code : codes) {
+    std::vector<int64_t> items = layerItems[code];
+    if (items.empty()) items.push_back(e.Add("CARTESIAN_POINT('empty layer',(0.,0.))"));
     const auto name = layerNames.find(code);
     const int64_t layer =
         e.Add("PRESENTATION_LAYER_ASSIGNMENT(" +

@@ -297,10 +297,7 @@ class SfcReader {
 
   bool Fill(StoredFeature& f, const std::vector<Arg>& args) {
     const std::vector<FieldSpec>& fields = f.layout->fields;
-    // The dimensions the reader passes over keep their first four ints.
-    const bool firstFour = f.layout->typeName.find("_DIMENSION") != std::string_view::npos &&
-                           f.layout->typeName != "LINEAR_DIMENSION";
-    if (firstFour ? args.size() < fields.size() : args.size() != fields.size())
+    if (args.size() != fields.size())
       return Bad(f, u"引数の数が " + Number(static_cast<long long>(args.size())) + u" 個です (" +
                         Number(static_cast<long long>(fields.size())) + u" 個のはず)");
     for (size_t i = 0; i < fields.size(); ++i)

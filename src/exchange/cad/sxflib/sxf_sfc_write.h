@@ -5,9 +5,10 @@
 // them: the tables, each composite curve's features before its record, each
 // composite figure's before its record, the sheet's before the sheet
 // record, the layers last. The AP202 entities (level 2, ".p21",
-// sxf_p21_write.cpp) are those the AP202 reader maps; a feature that has
-// none is left out and listed. Table records get their codes as the reader
-// gives them.
+// sxf_p21_write.cpp) are those the AP202 reader maps; a clothoid, which
+// has none, goes as the polyline of its points and is listed, and what
+// cannot be written is left out and listed. Table records get their codes
+// as the reader gives them.
 #pragma once
 #include <cstdint>
 #include <string>
