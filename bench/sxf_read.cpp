@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -126,8 +127,11 @@ const Drawing& MakeDrawing(Fake& fake) {
     std::vector<double> xs, ys;
     int curve = 1;
     std::vector<std::pair<double, double>> areas;
+    // The hatched areas tile the sheet as a plan's lots do, one beside the
+    // next on a 12-unit pitch, rather than piling at random thirty deep.
+    const long side = static_cast<long>(std::ceil(std::sqrt(static_cast<double>(quarter))));
     for (long i = 0; i < quarter; ++i) {
-      const double x = coordinate(), y = coordinate();
+      const double x = 12.0 * static_cast<double>(i % side), y = 12.0 * static_cast<double>(i / side);
       areas.emplace_back(x, y);
       for (const double s : {10.0, 4.0}) {
         const double at = s == 10.0 ? 0 : 3;

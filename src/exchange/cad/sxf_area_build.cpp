@@ -28,9 +28,12 @@ namespace polygon_field {
 constexpr int kLayer = 0, kStyle = 1, kColor = 2, kHatch = 3, kFigure = 4, kFid = 5;
 }
 constexpr int kHoleStyle = -1;
-// Polygons of an import: no label-point pass, the rasteriser by default, TM
-// the number of the former polygon.
-constexpr uint32_t kPolygonBuildMode = 0x80100000u;
+// Polygons of an import: no label-point pass and TM the number of the former
+// polygon. The interior points that place the islands are looked for by the
+// label search first (bit 0x100000 left off, which would start with the
+// rasteriser): either gives a point inside each ring, so the nesting is the
+// same, and the rasteriser took about six times as long over a large drawing.
+constexpr uint32_t kPolygonBuildMode = 0x80000000u;
 constexpr char16_t kAreaControl[] = u"Area_control";
 constexpr char16_t kBackgroundColourParam[] = u"SXF背景色";
 
