@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/replay_cases.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/fgd/fgd_folder.h"
 #include "exchange/fgd/fgd_import.h"
 #include "fgd_gml_writer.h"
+#include "fgd_read_target.h"
 #include "fgd_ogrinfo.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
@@ -605,4 +607,74 @@ TEST(FgdImportGeometry, ClipRectangleAndCheckMode) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("ID=east"), std::string::npos);
+}
+
+namespace fgd_test {
+
+inline std::string FgdCaseBytes(const char* name) {
+  std::ifstream in(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases" / name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace fgd_test
+
+// The fuzzer's cases replay; every seed cut at every 1 KB and with bytes
+// flipped ends with a result or a report (the sanitizer build shows any
+// fault).
+TEST(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
+  EXPECT_GE(ReplayCases(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases", exchange_test::RunFgdRead), 6);
+  auto run = [](const std::string& bytes) {
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin"}) {
+    const std::string seed = fgd_test::FgdCaseBytes(name);
+    ASSERT_GT(seed.size(), 1000u) << name;
+    for (size_t cut = 1; cut < seed.size(); cut += 1024) run(seed.substr(0, cut));
+    for (size_t at = 1; at < seed.size(); at += 613) {
+      std::string flipped = seed;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+      run(flipped);
+    }
+  }
+}
+
+// The extended mode over the JPGIS form: Japanese element names, the common
+// columns, the survey record, residuals, a line of two separate segments
+// (one arc and one extra arc with the same record) and the TIN patch.
+TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
+  const std::string seed = fgd_test::FgdCaseBytes("seed-jpgis-extended.bin");
+  fgd_test::FgdImported run;
+  FgdFolderOptions options;
+  options.extendedMode = 1;
+  run.Run({{"jpgis.xml", seed.substr(1)}}, options);
+  ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+  OrvLayer* gcp = run.Layer(u"基準点x");
+  ASSERT_NE(gcp, nullptr);
+  OrvDb* points = gcp->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(points->GetCellInt(18, 1, 1), 2);         // 種別 三角点
+  EXPECT_EQ(points->GetCellInt(19, 1, 1), 20200101);  // 取込年月日
+  EXPECT_EQ(points->GetCellInt(20 + 27, 1, 1), 2);    // 測量区分 水準測量
+  EXPECT_EQ(points->GetCellInt(20 + 33, 1, 1), 20190501);
+  EXPECT_EQ(fgd_test::FgdCellText(points, 20 + 7, 1), u"点");
+  EXPECT_NE(run.Project()->FindDb(u"基準点成果区分"), nullptr);
+  OrvLayer* rail = run.Layer(u"軌道の中心線");
+  ASSERT_NE(rail, nullptr);
+  ASSERT_EQ(rail->GetCount(kOrvKindArc, 0), 2);
+  OrvDb* arcs = rail->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(arcs->GetCellInt(18, 1, 1), 4);  // 索道
+  EXPECT_EQ(fgd_test::FgdCellText(arcs, 19, 2), u"線");
+  EXPECT_EQ(fgd_test::FgdCellText(arcs, 2, 2), u"2500");
+  EXPECT_EQ(arcs->GetCellInt(7, 1, 1), 20080331);
+  OrvLayer* check = run.Layer(u"検証点");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(fgd_test::FgdCellText(check->GetKindDb(kOrvKindPoint), 18 + 4, 1), u"0.02");
+  OrvLayer* water = run.Layer(u"水域");
+  ASSERT_NE(water, nullptr);
+  ASSERT_EQ(water->GetCount(kOrvKindPolygon, 1), 2);  // the area and its hole
+  EXPECT_EQ(water->GetPolygon(1, 1)->ChildCount, 1);
+  EXPECT_TRUE(water->GetPolygon(2, 1)->Flag & kOrvFlagHole);
+  OrvLayer* tin = run.Layer(u"図葉調整TINポリゴン");
+  ASSERT_NE(tin, nullptr);
+  ASSERT_EQ(tin->GetCount(kOrvKindArc, 0), 1);
+  EXPECT_EQ(tin->GetArc(1, 0)->PointCount, 4);
 }
