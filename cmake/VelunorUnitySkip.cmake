@@ -40,6 +40,7 @@ set(VELUNOR_UNITY_LATER_test_crs
 )
 
 set(VELUNOR_UNITY_LATER_test_exchange
+  tests/exchange/fgd_dem_test.cpp
   tests/exchange/fgd_import_test.cpp
   tests/exchange/kml_export_test.cpp
   tests/exchange/kml_import_test.cpp

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "attrdb/orv_db.h"
+#include "exchange/fgd/fgd_dem.h"
 #include "exchange/fgd/fgd_feature_types.h"
 #include "exchange/fgd/fgd_import.h"
 #include "foundation/qy_string_copy.h"
@@ -96,8 +97,8 @@ int FGDImport::HandleElement(int count) {
     case kFgdCodeUpdate: ReadUpdate(); break;
     case kFgdCodeDeletion: ReadDeletion(); break;
     case kFgdCodeTinPolygon: ReadTinPolygonFeature(SetUpFeatureLayer(kFgdTinPolygon)); break;
+    case kFgdCodeDemStream: ReadDemElementStream(); break;
     case kFgdCodeDemTree:
-    case kFgdCodeDemStream:
     case kFgdCodeDemPointTypes:
     case kFgdCodeDemHeights: break;
     default:

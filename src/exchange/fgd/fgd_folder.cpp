@@ -66,6 +66,8 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
       continue;
     }
     importer->sourcePath = file;
+    importer->demProgress = progress;
+    importer->demProgressTotal = std::max<double>(1.0, static_cast<double>(reader.GetStreamSize()) * static_cast<double>(files.size()));
     bool rootSeen = false;
     for (;;) {
       // A handler that read one node too far left it to be met again.
@@ -78,6 +80,10 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
       }
       if (reader.GetDepth() != 1) continue;
       importer->HandleElement(1);
+      if (importer->demCancelled) {
+        cancelled = true;
+        break;
+      }
       if (progress && files.size() > 0) {
         const double size = static_cast<double>(reader.GetStreamSize());
         const double within = size > 0 ? static_cast<double>(reader.GetPosition()) / size : 0;

@@ -24,6 +24,8 @@ class OrvLayer;
 class OrvMgr;
 class QyProgress;
 class FgdXmlReader;
+class OrvHMeshMgr;
+class _FGDDem;
 struct FgdFeatureDef;
 struct FgdCodeEntry;
 struct FgdOwnField;
@@ -41,6 +43,14 @@ struct FgdDeleteRecord {
 struct FgdUpdateRecord {
   std::u16string update, uuid, typeName;
 };
+// What the DEM element says of its mesh.
+struct FgdDemInfo {
+  std::u16string demId, demUuid;
+  int32_t demStartDate = 0, demEndDate = 0;
+  std::u16string demLevel, demSource, demType;
+  int32_t meshNumber = 0;
+};
+
 struct FgdLayerCounts {
   int32_t arcs = 0, polygons = 0, points = 0;
 };
@@ -82,6 +92,10 @@ class FGDImport {
   virtual OrvMgr* ImportFolder(const std::u16string& outputFolder, QyProgress* progress);
   // The new project, owned by the caller; null when it would hold no layer.
   virtual OrvMgr* Import(int importNumber, const std::u16string& outputFolder, QyProgress* progress);
+  // The DEM mesh, owned by the caller from then on; null when there is none.
+  virtual _FGDDem* TakeDemMesh();
+  // A new mesh manager holding the DEM mesh; null without one.
+  virtual OrvHMeshMgr* BuildDemMeshMgr();
 
   // ---- Options, set up by the program that uses the importer.
   int32_t extendedMode = 0;
@@ -118,6 +132,19 @@ class FGDImport {
   OrvDb* MakeCodeListDb(const char16_t* title, const char16_t* keyField, const char16_t* textField,
                         const FgdCodeMap& codes, const FgdCodeMap* preferred = nullptr) const;
   void SetControlPointGrades(OrvLayer* layer);
+
+  // ---- DEM (fgd_dem.cpp).
+  int ReadDemElementStream();
+  int ReadDemCoverage(std::u16string& demType, int meshNumber);
+  int ParseTupleList(const std::u16string& text, std::vector<int32_t>& types, std::vector<double>& heights);
+  int ReadCoordValues(const std::u16string& elementName, _FPOINT& point);
+  _FPOINT ReadCoordPair();
+  double ReadDouble();
+  int HasLevel(int level) const { return dataLevels.count(level) ? 1 : 0; }
+  FgdDemInfo demInfo;
+  QyProgress* demProgress = nullptr;
+  double demProgressTotal = 1;
+  int32_t demCancelled = 0;
 
   // ---- Layer set-ups (fgd_feature_types.cpp).
   OrvLayer* SetUpFeatureLayer(FgdLayerSlot slot);
@@ -175,6 +202,7 @@ class FGDImport {
   std::u16string gmlDescription, gmlName;
   std::vector<FgdCodeListRef> codeLists;
   std::u16string messages;
+  std::unique_ptr<_FGDDem> demMesh;
 
   // Text of the element the reader stands on (one node forward); false when
   // the reader gives none. An empty element has the empty text.

@@ -3,6 +3,7 @@
 // update and deletion lists, the metadata parameters, the datum and zone
 // from the coordinate-system names, and the check log.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ std::u16string FgdDateDigits(std::u16string text) {
   return text;
 }
 
-std::u16string FgdNumber(int value) {
+std::u16string FgdIntText(int value) {
   const std::string text = std::to_string(value);
   return std::u16string(text.begin(), text.end());
 }
@@ -146,7 +148,7 @@ void FGDImport::StoreMetadataParams(OrvBase* object) const {
   set(u"gml_description", gmlDescription);
   set(u"gml_name", gmlName);
   for (size_t i = 0; i < codeLists.size(); ++i) {
-    const std::u16string prefix = u"codeList" + FgdNumber(static_cast<int>(i) + 1) + u".";
+    const std::u16string prefix = u"codeList" + FgdIntText(static_cast<int>(i) + 1) + u".";
     set((prefix + u"name").c_str(), codeLists[i].name);
     set((prefix + u"source").c_str(), codeLists[i].source);
     set((prefix + u"extracted").c_str(), codeLists[i].extracted);
@@ -243,7 +245,7 @@ void FGDImport::PlaceLayer(OrvMgr* project, OrvLayer* layer, int importNumber) {
     project->AddLayer(layer);
   } else {
     const std::u16string name =
-        FgdNumber(static_cast<int>(std::lround(layer->GetScaleDenominator()))) + u"_" + FgdNumber(importNumber + 1);
+        FgdIntText(static_cast<int>(std::lround(layer->GetScaleDenominator()))) + u"_" + FgdIntText(importNumber + 1);
     OrvFolder<OrvLayer>* root = project->GetLayerFolder();
     OrvFolder<OrvLayer>* folder = root->FindSubfolder(name.c_str(), 9999);
     if (!folder) {
@@ -255,7 +257,7 @@ void FGDImport::PlaceLayer(OrvMgr* project, OrvLayer* layer, int importNumber) {
     // The layer moves from the root into its data set's folder.
     root->RemoveItemById(static_cast<uint32_t>(layer->GetObjectId()), 0);
     folder->AddItem(layer);
-    const std::u16string title = layer->GetTitle() + u"_" + FgdNumber(importNumber + 1);
+    const std::u16string title = layer->GetTitle() + u"_" + FgdIntText(importNumber + 1);
     layer->SetTitle(title.c_str());
     for (int kind : {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint}) layer->SetKindTitle(kind, title.c_str());
     layer->SetOrderValue(layer->GetOrderValue() - 1);
@@ -350,6 +352,24 @@ OrvMgr* FGDImport::Import(int importNumber, const std::u16string& outputFolder, 
     }
     if (slot == kFgdSagyoPt && extendedMode)
       for (const char16_t* title : kFgdSurveyRecordLists) takeList(title);
+  }
+
+  // The DEM: the project's elevation mesh, with a layer of its system.
+  if (OrvHMeshMgr* manager = BuildDemMeshMgr()) {
+    project->SetHMeshMgr(manager);
+    auto* meshLayer = new OrvLayer();
+    meshLayer->SetTitle(u"標高メッシュデータ");
+    meshLayer->SetBlock(manager->GetBlock());
+    if (IsJgd2011()) {
+      meshLayer->SetDatum(2);
+      manager->SetDatum(2);
+    }
+    if (IsJgd2024()) {
+      meshLayer->SetDatum(3);
+      manager->SetDatum(3);
+    }
+    meshLayer->SetParamInt(u"JGD2011", IsJgd2011());
+    project->AddLayer(meshLayer);
   }
 
   if (project->GetLayerCount() < 1) {
