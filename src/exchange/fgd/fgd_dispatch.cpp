@@ -8,6 +8,7 @@
 #include "attrdb/orv_db.h"
 #include "exchange/fgd/fgd_dem.h"
 #include "exchange/fgd/fgd_feature_types.h"
+#include "exchange/fgd/fgd_spool.h"
 #include "exchange/fgd/fgd_import.h"
 #include "foundation/qy_string_copy.h"
 #include "layers/orv_layer.h"

@@ -12,6 +12,7 @@
 #include "crs/plane_zone_table.h"
 #include "exchange/fgd/fgd_feature_types.h"
 #include "exchange/fgd/fgd_import.h"
+#include "exchange/fgd/fgd_spool.h"
 #include "foundation/qy_angle_format.h"
 #include "layers/orv_layer.h"
 #include "exchange/fgd/fgd_xml_reader.h"
@@ -278,20 +279,45 @@ int FGDImport::ReadPointFeature(OrvLayer* layer, const FgdFeatureDef& def) {
   return WalkChildren(def, db, record, extendedMode ? u"地点" : u"pos", geometry, [] {});
 }
 
+FgdSpool* FGDImport::SpoolOf(FgdLayerSlot slot) const {
+  switch (slot) {
+    case kFgdCntr: return contourSpool.get();
+    case kFgdBldA: return buildingSpool.get();
+    case kFgdBldL: return buildingOutlineSpool.get();
+    case kFgdRdEdg: return roadEdgeSpool.get();
+    default: return nullptr;
+  }
+}
+
 int FGDImport::ReadCurveFeature(OrvLayer* layer, const FgdFeatureDef& def) {
   if (!layer || !xmlReader) return 0;
-  const int record = layer->AddArcBuffer(0, 0, 0, 0, 0);
-  if (record <= 0) return -1;
   OrvDb* db = layer->GetKindDb(kOrvKindArc);
+  FgdSpool* spool = SpoolOf(def.slot);
+  int record = 0;
+  if (spool) {
+    // A spooled line is built in arc number 0 with its record 0.
+    layer->ReserveArcs(1);
+    if (OrvArcRecord* staging = layer->GetArc(0, 1)) {
+      if (staging->AP) layer->FreeVertexBuffer(staging->AP);
+      staging->AP = nullptr;
+      staging->PointCount = 0;
+      staging->Valid = 0;
+    }
+    db->ClearRecord(0);
+  } else {
+    record = layer->AddArcBuffer(0, 0, 0, 0, 0);
+    if (record <= 0) return -1;
+  }
   extraArcs_.clear();
   auto geometry = [&] {
     std::vector<FgdRing> segments;
     const int r = ReadCurveGeometry(segments);
     if (r < 0) return r;
     if (segments.empty()) return r;
-    if (!extendedMode) {
-      // The plain mode keeps one arc of all segments one after another.
-      if (r > 0) {
+    if (!extendedMode || spool) {
+      // The plain mode, and a spooled line, keep one arc of all segments
+      // one after another.
+      if (r > 0 || spool) {
         ConcatSegments(segments);
         if (FgdStoreVertices(layer, record, segments[0]))
           if (OrvArcRecord* arc = layer->GetArc(record, 1)) arc->Valid = 1;
@@ -322,6 +348,20 @@ int FGDImport::ReadCurveFeature(OrvLayer* layer, const FgdFeatureDef& def) {
   };
   const int walk = WalkChildren(def, db, record, extendedMode ? u"場所" : u"loc", geometry, copyRecord);
   extraArcs_.clear();
+  if (spool) {
+    if (OrvArcRecord* staging = layer->GetArc(0, 1)) {
+      if (staging->AP && staging->PointCount > 0) {
+        FgdRing points;
+        for (int i = 0; i < staging->PointCount; ++i)
+          points.emplace_back(staging->AP[3 * i], staging->AP[3 * i + 1], staging->AP[3 * i + 2]);
+        spool->Append(db, 0, points.data(), static_cast<int>(points.size()), 0);
+      }
+      if (staging->AP) layer->FreeVertexBuffer(staging->AP);
+      staging->AP = nullptr;
+      staging->PointCount = 0;
+    }
+    db->ClearRecord(0);
+  }
   return walk;
 }
 
@@ -376,7 +416,12 @@ int FGDImport::ReadSurfaceFeature(OrvLayer* layer, const FgdFeatureDef& def, int
     return 1;
   }
   int result = 0;
-  if (exterior.size() >= 3) {
+  if (FgdSpool* spool = SpoolOf(def.slot); spool && exterior.size() >= 3) {
+    spool->Append(db, 0, exterior.data(), static_cast<int>(exterior.size()), keepHoles ? static_cast<int>(holes.size()) : 0);
+    if (keepHoles)
+      for (const FgdRing& hole : holes) spool->Append(nullptr, -1, hole.data(), static_cast<int>(hole.size()), 0);
+    result = 1;
+  } else if (exterior.size() >= 3) {
     const int outerArc = layer->AddArc(exterior.data(), static_cast<int>(exterior.size()), 0, 0);
     if (outerArc > 0) {
       const int32_t ring = outerArc;

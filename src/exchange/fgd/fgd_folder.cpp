@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "exchange/fgd/fgd_import.h"
+#include "exchange/fgd/fgd_spool.h"
 #include "foundation/qy_progress.h"
 #include "exchange/fgd/fgd_xml_reader.h"
 #include "net/xml_text_compare.h"
@@ -54,6 +55,13 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
   importer->checkMode = options.checkMode;
   if (!options.checkLogPath.empty() && !importer->logFile)
     importer->logFile = std::fopen(plat::ToUtf8(options.checkLogPath).c_str(), "wb");
+  if (!options.outputFolder.empty()) {
+    // The large types go to spools and from there into mesh-cell files.
+    importer->contourSpool = std::make_unique<FgdSpool>();
+    importer->buildingSpool = std::make_unique<FgdSpool>();
+    importer->buildingOutlineSpool = std::make_unique<FgdSpool>();
+    importer->roadEdgeSpool = std::make_unique<FgdSpool>();
+  }
   bool cancelled = false;
   for (size_t f = 0; f < files.size() && !cancelled; ++f) {
     const std::u16string& file = files[f];

@@ -26,6 +26,7 @@ class QyProgress;
 class FgdXmlReader;
 class OrvHMeshMgr;
 class _FGDDem;
+class FgdSpool;
 struct FgdFeatureDef;
 struct FgdCodeEntry;
 struct FgdOwnField;
@@ -171,6 +172,15 @@ class FGDImport {
   void CollectSrsName();
   void CollectCrsRef();
 
+  // ---- Mesh-cell layer files (fgd_mesh_cells.cpp).
+  int WriteSubfolders(FgdSpool* spool, int type, const std::u16string& outputFolder,
+                      std::vector<std::u16string>& files, QyProgress* progress);
+  int WriteAllSubfolders(const std::u16string& outputFolder, std::vector<std::u16string>& files,
+                         QyProgress* progress);
+  // Set by the program that uses the importer: the features of the four
+  // large types go to these instead of their layers.
+  std::unique_ptr<FgdSpool> contourSpool, buildingSpool, buildingOutlineSpool, roadEdgeSpool;
+
   // ---- The project (fgd_project.cpp).
   void SetUpLayer(OrvLayer* layer);
   void PlaceLayer(OrvMgr* project, OrvLayer* layer, int importNumber);
@@ -225,6 +235,9 @@ class FGDImport {
   int ReadSurfaceRings(FgdRing& exterior, std::vector<FgdRing>& holes);
   int ReadPatchTriangle(_FPOINT* points);
   void ElevateArc(OrvLayer* layer, int arc, double z);
+  FgdSpool* SpoolOf(FgdLayerSlot slot) const;
+  void ShowMeshCellFiles(OrvMgr* project, int importNumber, const std::u16string& outputFolder,
+                         const std::vector<std::u16string>& files, int bits);
   template <class OnGeometry, class OnOwn>
   int WalkChildren(const FgdFeatureDef& def, OrvDb* db, int record, const char16_t* geometryName,
                    OnGeometry onGeometry, OnOwn onOwn);

@@ -10,8 +10,11 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/fgd/fgd_feature_types.h"
+#include "exchange/fgd/fgd_dem.h"
 #include "exchange/fgd/fgd_import.h"
+#include "exchange/fgd/fgd_spool.h"
 #include "foundation/qy_codepage.h"
+#include "foundation/qy_folder_tree.h"
 #include "foundation/qy_rect.h"
 #include "foundation/qy_text_search.h"
 #include "layers/orv_layer.h"
@@ -319,8 +322,6 @@ OrvMgr* FGDImport::ImportFolder(const std::u16string& outputFolder, QyProgress* 
 }
 
 OrvMgr* FGDImport::Import(int importNumber, const std::u16string& outputFolder, QyProgress* progress) {
-  (void)outputFolder;
-  (void)progress;
   OrvMgr* project = OrvNewProject();
   if (!project) return nullptr;
   StoreMetadataParams(project);
@@ -370,6 +371,17 @@ OrvMgr* FGDImport::Import(int importNumber, const std::u16string& outputFolder, 
     }
     meshLayer->SetParamInt(u"JGD2011", IsJgd2011());
     project->AddLayer(meshLayer);
+  }
+
+  // The mesh-cell layer files, shown through background line slots.
+  if (!outputFolder.empty()) {
+    std::vector<std::u16string> files;
+    if (QyMakeDirs(outputFolder)) {
+      const int bits = WriteAllSubfolders(outputFolder, files, progress);
+      ShowMeshCellFiles(project, importNumber, outputFolder, files, bits);
+    } else {
+      messages += outputFolder + u" フォルダ作成失敗\r\n";
+    }
   }
 
   if (project->GetLayerCount() < 1) {
