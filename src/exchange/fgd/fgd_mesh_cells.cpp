@@ -224,7 +224,9 @@ void FGDImport::ShowMeshCellFiles(OrvMgr* project, int importNumber, const std::
     summary->SetParamInt(u"NumOfPnt", points);
     OrvLayer* placed = summary.release();
     PlaceLayer(project, placed, importNumber);
-    for (const char16_t* list : {u"等高線種別", u"建物種別", u"道路種別"})
+    // The road edges' other two lists too: their layer never reaches the
+    // project when its features went to the cells.
+    for (const char16_t* list : {u"等高線種別", u"建物種別", u"道路種別", u"道路管理者種別", u"道路幅員種別"})
       if (OrvDb* db = TakeCodeList(list)) project->AddDb(db);
     if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmWaLine, 1);
   }

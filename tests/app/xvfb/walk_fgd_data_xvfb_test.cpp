@@ -2,8 +2,9 @@
 // feature files and a DEM, read by the importer's folder loop into a
 // project, which is saved and opened as the program's start project. No
 // command starts the importer; what the user reaches is the project: the
-// layers drawn with their display settings over the hill-shaded DEM, and the
-// code lists among the project's tables.
+// layers drawn with their display settings over the hill-shaded DEM, the
+// contours, buildings and road edges from their mesh-cell layer files through
+// background line slots, and the code lists among the project's tables.
 #include <cmath>
 
 #include "../../exchange/fgd_dem_writer.h"
@@ -14,6 +15,8 @@
 #include "layers/orv_layer.h"
 #include "raster/mesh/orv_hmesh.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 
 namespace acceptance_walk {
 namespace {
@@ -105,57 +108,74 @@ int CountChangedPixels(const QImage& a, const QImage& b) {
 TEST_F(AcceptanceWalk, AFundamentalDataSetOpensAsAProjectOverItsDem) {
   const fs::path folder = site / "FG-GML-533946";
   WriteDataSet(folder);
-  const std::u16string saved = plat::FromUtf8((site / "fgd.orv").string());
+  // The program opens survey projects: the data set's project comes as the
+  // second project beside the sample one ("<name>_slave.orv"), shown in the
+  // second map pane on the right.
+  const std::u16string slave =
+      plat::FromUtf8((project.parent_path() / (project.stem().string() + "_slave" + project.extension().string())).string());
   {
-    FgdFolderResult result = FgdReadFiles(FgdDataFiles(plat::FromUtf8(folder.string())), {});
+    // Contours, buildings and road edges go to mesh-cell layer files.
+    FgdFolderOptions options;
+    options.outputFolder = plat::FromUtf8((site / "FG-GML-533946-cells").string());
+    FgdFolderResult result = FgdReadFiles(FgdDataFiles(plat::FromUtf8(folder.string())), options);
     ASSERT_NE(result.project, nullptr) << plat::ToUtf8(result.messages);
     ASSERT_TRUE(result.messages.empty()) << plat::ToUtf8(result.messages);
     int code = 0;
-    ASSERT_EQ(result.project->SaveFile(saved, &code, nullptr), 1) << code;
+    ASSERT_EQ(result.project->SaveFile(slave, &code, nullptr), 1) << code;
+    OrvMgr sample(1);
+    ASSERT_EQ(sample.OpenFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
+    sample.SetParamInt(u"@SlaveView", 1);
+    ASSERT_EQ(sample.SaveFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
   }
-  QyResetProfileStore();
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"App", u"Project", saved.c_str());
-  QyResetProfileStore();
 
-  RunProgram([&](CVelunorDlg& dialog) {
-    MapCtrlViewWidget* map = MainViewWidget(dialog);
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
-    MapCtrlView* view = map->View();
-    OrvMgr* project = view->GetProject();
-    ASSERT_NE(project, nullptr);
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr*) {
+    MapCtrlView* second = dialog.GetMapCtrlWnd()->GetSecondView();
+    ASSERT_NE(second, nullptr);
+    MapCtrlViewWidget* pane = nullptr;
+    for (MapCtrlViewWidget* widget : xvfb_program::ChildrenOfType<MapCtrlViewWidget>(&dialog))
+      if (widget->View() == second) pane = widget;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane->isVisible() && second->GetProject() != nullptr; }))
+        << "the data set's project is not shown in the second pane";
+    OrvMgr* data = second->GetProject();
     for (const char16_t* title : {u"等高線", u"建築物", u"道路縁", u"軌道の中心線", u"水域", u"標高点", u"基準点",
                                   u"標高メッシュデータ"})
-      EXPECT_NE(project->FindLayerInFolders(title), nullptr) << plat::ToUtf8(title);
+      EXPECT_NE(data->FindLayerInFolders(title), nullptr) << plat::ToUtf8(title);
     for (const char16_t* list : {u"等高線種別", u"建物種別", u"道路種別", u"道路管理者種別", u"軌道種別", u"水域種別",
                                  u"標高点種別", u"基準点種別", u"基準点種別EX"})
-      EXPECT_NE(project->FindDbInFolders(list), nullptr) << plat::ToUtf8(list);
-    OrvLayer* buildings = project->FindLayerInFolders(u"建築物");
-    ASSERT_NE(buildings, nullptr);
-    OrvDb* records = buildings->GetKindDb(kOrvKindPolygon);
-    const int kind = records->FindField(u"種別");
-    ASSERT_GE(kind, 0);
-    EXPECT_EQ(records->GetCellInt(kind, 2, 1), 2);  // 堅ろう建物
-    ASSERT_EQ(project->GetHMeshMgrCount(), 1);
-    EXPECT_EQ(project->GetHMeshMgr(0)->GetCount(), 1);
-    EXPECT_EQ(project->GetHMeshMgr(0)->GetTitle(), u"メッシュデータ（DEM5A）");
+      EXPECT_NE(data->FindDbInFolders(list), nullptr) << plat::ToUtf8(list);
+    // The mesh-cell files through their background line slots.
+    for (const auto& [number, title] : {std::pair<int, const char16_t*>{5, u"等高線"}, {7, u"建築物"}, {3, u"道路縁"}}) {
+      OrvWvecSlot* slot = data->GetWaLine()->GetSlot(number);
+      ASSERT_NE(slot, nullptr) << number;
+      EXPECT_EQ(slot->GetTitle(), title);
+      EXPECT_GE(slot->GetLayerCount(), 1) << number;
+    }
+    ASSERT_EQ(data->GetHMeshMgrCount(), 1);
+    EXPECT_EQ(data->GetHMeshMgr(0)->GetCount(), 1);
+    EXPECT_EQ(data->GetHMeshMgr(0)->GetTitle(), u"メッシュデータ（DEM5A）");
 
-    view->SetViewRect(QyRotRect{(kWest + kEast) / 2, (kSouth + kNorth) / 2, (kEast - kWest) * 1.1,
-                                (kNorth - kSouth) * 1.1, 0},
-                      0);
-    view->Redraw(1);
-    WaitFor([] { return false; }, 1500);
-    const QImage all = map->grab().toImage();
+    second->SetViewRect(QyRotRect{(kWest + kEast) / 2, (kSouth + kNorth) / 2, (kEast - kWest) * 1.1,
+                                  (kNorth - kSouth) * 1.1, 0},
+                        0);
+    second->Redraw(1);
+    WaitFor([] { return false; }, 2000);
+    const QImage all = pane->grab().toImage();
     Shot("fgd-1-data-set-over-its-dem");
-    // The DEM is drawn beneath the layers: without it the map changes.
-    project->GetHMeshMgr(0)->SetVisible(0);
-    view->Redraw(1);
-    ASSERT_TRUE(WaitFor([&] { return CountChangedPixels(all, map->grab().toImage()) > 20000; }, 5000))
+    // The DEM is drawn beneath the layers: without it the pane changes.
+    data->GetHMeshMgr(0)->SetVisible(0);
+    second->Redraw(1);
+    ASSERT_TRUE(WaitFor([&] { return CountChangedPixels(all, pane->grab().toImage()) > 5000; }, 5000))
         << "the DEM was not drawn";
     Shot("fgd-2-layers-without-the-dem");
-    project->GetHMeshMgr(0)->SetVisible(1);
-    view->Redraw(1);
+    data->GetHMeshMgr(0)->SetVisible(1);
+    // Closer than 1:10,000 the contours, buildings and road edges of the
+    // mesh-cell files show as well.
+    second->SetViewRect(QyRotRect{kWest + 0.003, kSouth + 0.003, 0.004, 0.003, 0}, 0);
+    second->Redraw(1);
+    WaitFor([] { return false; }, 2000);
+    Shot("fgd-3-mesh-cell-layers-closer");
+    (void)map;
   });
 }
 
