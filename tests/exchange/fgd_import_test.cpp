@@ -678,3 +678,16 @@ TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
   ASSERT_EQ(tin->GetCount(kOrvKindArc, 0), 1);
   EXPECT_EQ(tin->GetArc(1, 0)->PointCount, 4);
 }
+
+// A read leaves no table behind: the project takes its tables with it, the
+// importer the ones it did not hand over.
+TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
+  std::vector<OrvDb*> before, after;
+  OrvDbRegistryForEach(&before);
+  for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin", "seed-dem-gml.bin", "seed-gml-flags.bin"}) {
+    const std::string seed = fgd_test::FgdCaseBytes(name);
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+  }
+  OrvDbRegistryForEach(&after);
+  EXPECT_EQ(after.size(), before.size());
+}

@@ -35,7 +35,9 @@ int FgdSpool::Append(OrvDb* db, int record, const _FPOINT* points, int count, in
     entry.box.x1 = std::min(entry.box.x1, p.x), entry.box.y1 = std::min(entry.box.y1, p.y);
     entry.box.x2 = std::max(entry.box.x2, p.x), entry.box.y2 = std::max(entry.box.y2, p.y);
   }
-  if (std::fseek(file_, static_cast<long>(end_), SEEK_SET) != 0) return 0;
+  // After a read the file stands elsewhere; appends follow each other.
+  if (!atEnd_ && std::fseek(file_, static_cast<long>(end_), SEEK_SET) != 0) return 0;
+  atEnd_ = true;
   std::vector<double> xyz(static_cast<size_t>(count) * 3);
   for (int i = 0; i < count; ++i) {
     xyz[3 * static_cast<size_t>(i)] = points[i].x;
@@ -73,6 +75,7 @@ int FgdSpool::ReadEntry(int index, std::vector<_FPOINT>& points, std::u16string*
   points.clear();
   if (!file_ || index < 0 || index >= GetCount()) return 0;
   const FgdSpoolEntry& e = entries_[static_cast<size_t>(index)];
+  atEnd_ = false;
   if (std::fseek(file_, static_cast<long>(e.offset), SEEK_SET) != 0) return 0;
   std::vector<double> xyz(static_cast<size_t>(e.pointCount) * 3);
   if (!xyz.empty() && std::fread(xyz.data(), sizeof(double), xyz.size(), file_) != xyz.size()) return 0;

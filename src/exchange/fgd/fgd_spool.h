@@ -42,5 +42,6 @@ class FgdSpool {
  private:
   FILE* file_ = nullptr;
   int64_t end_ = 0;
+  bool atEnd_ = false;
   std::vector<FgdSpoolEntry> entries_;
 };
