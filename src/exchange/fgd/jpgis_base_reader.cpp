@@ -79,7 +79,34 @@ int JpGisBaseReader::HandleElement() {
   else if (JpGisQualified(name, u"jps:GM_CompositeCurve")) ReadGmCompositeCurve(nullptr);
   else if (JpGisQualified(name, u"jps:GM_Complex")) ReadGmComplex(nullptr);
   else if (JpGisQualified(name, u"jps:TP_Complex")) ReadTpComplex(nullptr);
-  else if (JpGisQualified(name, u"jps:GM_Tin")) ReadGmTin(nullptr);
+  else if (JpGisQualified(name, u"jps:TM_Instant")) ReadTmInstant(nullptr);
+  else if (JpGisQualified(name, u"jps:TM_Period")) ReadTmPeriod(nullptr);
+  else if (JpGisQualified(name, u"jps:TM_Node")) ReadTmNode(nullptr);
+  else if (JpGisQualified(name, u"jps:TM_Edge")) ReadTmEdge(nullptr);
+  else if (JpGisQualified(name, u"jps:Record")) {
+    JpGisRecord record;
+    if (ReadRecord(record) > 0) records[record.id] = std::move(record);
+  } else if (JpGisQualified(name, u"jps:RecordType")) {
+    JpGisRecordType type;
+    if (ReadRecordType(type) == 1) recordTypes.push_back(std::move(type));
+  } else if (JpGisQualified(name, u"exchangeMetadata")) {
+    ReadExchangeMetadata();
+  } else if (JpGisQualified(name, u"jps:TP_Face")) {
+    ReadTpFace(nullptr, nullptr);
+  } else if (JpGisQualified(name, u"jps:TP_Edge")) {
+    ReadTpEdge(nullptr, nullptr);
+  } else if (JpGisQualified(name, u"jps:TP_Node")) {
+    ReadTpNode(nullptr, nullptr);
+  } else if (JpGisQualified(name, u"jps:CV_PointValuePair") || JpGisQualified(name, u"jps:CV_CurveValuePair") ||
+             JpGisQualified(name, u"jps:CV_SurfaceValuePair")) {
+    auto& table = JpGisQualified(name, u"jps:CV_PointValuePair")   ? pointValuePairs
+                  : JpGisQualified(name, u"jps:CV_CurveValuePair") ? curveValuePairs
+                                                                   : surfaceValuePairs;
+    JpGisTriple pair;
+    if (ReadValuePair(pair) == 1) table[pair.first] = std::move(pair);
+  } else if (JpGisQualified(name, u"jps:GM_Tin")) {
+    ReadGmTin(nullptr);
+  }
   return 0;
 }
 
