@@ -19,6 +19,7 @@
 #include "fgd_gml_writer.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
@@ -195,4 +196,29 @@ TEST(FgdMeshCells, TheSpoolReadsBackWhatItTook) {
   EXPECT_EQ(slots[0], u"値0");
   EXPECT_EQ(slots[1], u"値1");
   EXPECT_EQ(spool.ReadEntry(2, read, nullptr, 0, nullptr), 0);
+}
+
+// A second data set (import number 1) shows its cells through the slots
+// above 10, named with "_2", and its summary layer in the folder 2500_2.
+TEST(FgdMeshCells, ASecondDataSetUsesTheSlotsAboveTen) {
+  fgd_cells_test::Cells run;
+  std::vector<std::u16string> paths;
+  const std::string name = "FG-GML-533946-Cntr-20200101-0002.xml";
+  fgd_test::WriteFile(run.scratch.Path(name),
+                      fgd_test::GmlDocument({fgd_cells_test::Contour("C1", {{35.52, 139.80}, {35.53, 139.81}}, "2500", 10)}));
+  run.out = run.scratch.Path("out");
+  FgdFolderOptions options;
+  options.outputFolder = plat::FromUtf8(run.out);
+  options.importNumber = 1;
+  run.result = FgdReadFiles({plat::FromUtf8(run.scratch.Path(name))}, options);
+  ASSERT_NE(run.result.project, nullptr) << plat::ToUtf8(run.result.messages);
+  OrvWvecSlot* slot = run.result.project->GetWaLine()->GetSlot(15);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->GetTitle(), u"等高線_2");
+  EXPECT_EQ(slot->GetLayerCount(), 1);
+  EXPECT_FLOAT_EQ(slot->GetScaleDispControl().MinDenomi, 10000.0f);
+  EXPECT_NE(run.result.project->GetLayerFolder()->FindSubfolder(u"2500_2", 9999), nullptr);
+  // The summary layer takes the slot's name, and its placement in the
+  // second data set's folder appends the number once more.
+  EXPECT_NE(run.result.project->FindLayerInFolders(u"等高線_2_2"), nullptr);
 }
