@@ -233,3 +233,22 @@ TEST(FgdDem, AHugeGridOrAStartOutsideIsRefusedAndReported) {
     EXPECT_NE(read.result.messages.find(u"huge.xml: DEM"), std::u16string::npos) << plat::ToUtf8(read.result.messages);
   }
 }
+
+// A geoid model keeps tenths of millimetres; a height beyond the stored
+// range becomes no data, never a cut number.
+TEST(FgdDem, GeoidFactorAndHeightsBeyondTheRange) {
+  fgd_dem_test::Grid g;
+  g.nx = 3;
+  g.ny = 1;
+  g.type = "ジオイド高";
+  g.types = {"地表面", "地表面", "地表面"};
+  g.heights = {12.3456, 1e12, -1e12};
+  fgd_dem_test::Read read;
+  read.Run("geoid.xml", fgd_dem_test::GmlDem(g));
+  OrvHMesh* mesh = read.Mesh();
+  ASSERT_NE(mesh, nullptr) << plat::ToUtf8(read.result.messages);
+  EXPECT_DOUBLE_EQ(mesh->GetHeightFactor(), 0.0001);
+  EXPECT_EQ(mesh->GetCells()[0], 123456);
+  EXPECT_EQ(mesh->GetCells()[1], kHMeshNoData);
+  EXPECT_EQ(mesh->GetCells()[2], kHMeshNoData);
+}
