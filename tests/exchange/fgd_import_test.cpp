@@ -691,3 +691,25 @@ TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
   OrvDbRegistryForEach(&after);
   EXPECT_EQ(after.size(), before.size());
 }
+
+// A data set that gives no layer leaves no table behind either (the update
+// flag's list is made before any layer).
+TEST(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
+  std::vector<OrvDb*> before, after;
+  OrvDbRegistryForEach(&before);
+  fgd_test::Feature empty;
+  empty.element = "ElevPt";
+  empty.id = "E";
+  empty.rings = {{{35.0, 139.0}}};
+  std::string text = fgd_test::GmlDocument({empty});
+  const std::string pos = "<gml:pos>35 139</gml:pos>";
+  text.replace(text.find(pos), pos.size(), "<gml:pos>35</gml:pos>");  // one number: no position
+  fgd_test::FgdImported run;
+  FgdFolderOptions options;
+  options.updateFlagField = 1;
+  run.Run({{"one.xml", text}}, options);
+  EXPECT_EQ(run.Project(), nullptr);
+  run.importer.reset();
+  OrvDbRegistryForEach(&after);
+  EXPECT_EQ(after.size(), before.size());
+}

@@ -11,7 +11,6 @@
 #include "exchange/fgd/fgd_xml_reader.h"
 #include "net/xml_text_compare.h"
 #include "platform/plat_utf8.h"
-#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -119,8 +118,6 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
   // The 1:25,000 level: every level met in the data is 25000.
   importer->level25000 = importer->dataLevels.count(25000) && !importer->dataLevels.count(2500) ? 1 : 0;
   result.project.reset(importer->Import(options.importNumber, options.outputFolder, progress));
-  // The project returned owns its tables: they go with it.
-  if (result.project) result.project->GetDbFolder()->SetFlagWord(1, 9999);
   if (!importer->messages.empty()) result.messages += importer->messages;
   return result;
 }

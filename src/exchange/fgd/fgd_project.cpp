@@ -324,6 +324,9 @@ OrvMgr* FGDImport::ImportFolder(const std::u16string& outputFolder, QyProgress* 
 OrvMgr* FGDImport::Import(int importNumber, const std::u16string& outputFolder, QyProgress* progress) {
   OrvMgr* project = OrvNewProject();
   if (!project) return nullptr;
+  // The project owns the tables it is given: they go with it, also when it
+  // is deleted here for want of a layer.
+  project->GetDbFolder()->SetFlagWord(1, 9999);
   StoreMetadataParams(project);
   auto takeList = [&](const std::u16string& title) { FgdAddDbIfAny(project, TakeCodeList(title)); };
   if (!extendedMode) takeList(u"更新フラグ");
