@@ -43,6 +43,11 @@ set(VELUNOR_UNITY_LATER_test_crs
 )
 
 set(VELUNOR_UNITY_LATER_test_exchange
+  tests/exchange/fgd_dem_test.cpp
+  tests/exchange/fgd_import_test.cpp
+  tests/exchange/fgd_mesh_cells_test.cpp
+  tests/exchange/gsi_draw_import_test.cpp
+  tests/exchange/jpgis_base_reader_test.cpp
   tests/exchange/kml_export_test.cpp
   tests/exchange/kml_import_test.cpp
   tests/exchange/kml_read_links_test.cpp

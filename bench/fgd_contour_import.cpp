@@ -1,0 +1,116 @@
+// Importing a large contour file of the fundamental geospatial data at the
+// 1:25,000 level (spooled, with the mesh-cell layer files written) beside
+// "ogr2ogr -f GPKG" of the same file through GDAL's FGD templates, in the
+// same run, with the peak memory of each. Goal: faster than ogr2ogr.
+//
+// The file holds Cntr features in the published GML form, each with its
+// common attributes, a curve of twenty positions, its kind and height, over
+// two by two second-level squares. VELUNOR_BENCH_FGD_KB sets its size
+// (default 200000).
+#include <benchmark/benchmark.h>
+
+#include "bench_scratch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "exchange/fgd/fgd_folder.h"
+#include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& ContourPath() {
+  static const std::string path = [] {
+    const std::string file = BenchFolder() + "/FG-GML-533946-Cntr-20200101-0001.xml";
+    const long long target = BenchSize("VELUNOR_BENCH_FGD_KB", 200000) * 1000LL;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    std::mt19937 random(47);
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset "
+                 "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" "
+                 "gml:id=\"Dataset1\">\n<gml:description>bench</gml:description>\n<gml:name>bench</gml:name>\n");
+    long long written = 300;
+    for (long n = 1; written < target; ++n) {
+      double lat = 35.5 + (random() % 1000000) / 6e6, lon = 139.75 + (random() % 1000000) / 4e6;
+      int w = std::fprintf(out,
+                           "<Cntr gml:id=\"K4_%ld\">\n<fid>fgoid:10-00100-15-%ld</fid>\n"
+                           "<lfSpanFr gml:id=\"K4_%ld-1\"><gml:timePosition>2008-03-31</gml:timePosition></lfSpanFr>\n"
+                           "<devDate gml:id=\"K4_%ld-2\"><gml:timePosition>2008-03-31</gml:timePosition></devDate>\n"
+                           "<orgGILvl>25000</orgGILvl>\n<vis>表示</vis>\n"
+                           "<loc><gml:Curve gml:id=\"K4_%ld-3\" srsName=\"fguuid:jgd2011.bl\"><gml:segments>"
+                           "<gml:LineStringSegment><gml:posList>\n",
+                           n, n, n, n, n);
+      for (int k = 0; k < 20; ++k) {
+        w += std::fprintf(out, "%.9f %.9f\n", lat, lon);
+        lat += (random() % 2000) / 1e7;
+        lon += (random() % 2000) / 1e7;
+      }
+      w += std::fprintf(out, "</gml:posList></gml:LineStringSegment></gml:segments></gml:Curve></loc>\n"
+                             "<type>一般等高線</type>\n<alti>%ld</alti>\n</Cntr>\n",
+                        10 * (n % 80));
+      written += w;
+    }
+    std::fprintf(out, "</Dataset>\n");
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+void ImportContours(benchmark::State& state) {
+  const std::string& path = ContourPath();
+  int layers = 0;
+  BenchResetPeak();
+  for (auto _ : state) {
+    const std::string cells = BenchFolder() + "/cells";
+    fs::remove_all(cells);
+    FgdFolderOptions options;
+    options.outputFolder = plat::FromUtf8(cells);
+    FgdFolderResult result = FgdReadFiles({plat::FromUtf8(path)}, options);
+    if (!result.project) state.SkipWithError("import failed");
+    layers = 0;
+    for (const auto& item : fs::directory_iterator(cells + "/CO")) layers += item.is_regular_file() ? 1 : 0;
+  }
+  state.counters["file_MB"] = fs::file_size(path) / 1e6;
+  state.counters["cell_files"] = layers;
+  state.counters["peak_RSS_MB"] = BenchPeakSinceResetMegabytes();
+}
+
+void GdalContoursToGpkg(benchmark::State& state) {
+  const std::string& path = ContourPath();
+  const std::string out = BenchFolder() + "/contours.gpkg";
+  const std::string peak = BenchFolder() + "/ogr2ogr.peak";
+  for (auto _ : state) {
+    fs::remove(out);
+    // The peak of ogr2ogr itself, in kilobytes, as time(1) measures it.
+    const std::string command =
+        "/usr/bin/time -f %M -o '" + peak + "' ogr2ogr -f GPKG '" + out + "' '" + path + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
+  }
+  long kilobytes = 0;
+  if (FILE* in = std::fopen(peak.c_str(), "r")) {
+    if (std::fscanf(in, "%ld", &kilobytes) != 1) kilobytes = 0;
+    std::fclose(in);
+  }
+  state.counters["peak_RSS_MB"] = kilobytes / 1024.0;
+}
+
+BENCHMARK(ImportContours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GdalContoursToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(BenchFolder(), ignored);
+  return 0;
+}

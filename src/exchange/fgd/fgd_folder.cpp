@@ -1,0 +1,123 @@
+// The reading loop over the files of a data set.
+#include "exchange/fgd/fgd_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "exchange/fgd/fgd_import.h"
+#include "exchange/fgd/fgd_spool.h"
+#include "foundation/qy_progress.h"
+#include "exchange/fgd/fgd_xml_reader.h"
+#include "net/xml_text_compare.h"
+#include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+
+namespace {
+
+// The JPGIS encoding declares its "jps" prefix on the root element; the
+// published GML form does not.
+int FgdIsGmlEncoded(const QyXmlReader& reader) {
+  for (int i = 0; i < reader.GetAttributeCount(); ++i)
+    if (reader.GetAttributeName(i) == u"xmlns:jps") return 0;
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::u16string> FgdDataFiles(const std::u16string& folder) {
+  std::vector<std::u16string> files;
+  std::error_code error;
+  const std::filesystem::path path(plat::ToUtf8(folder));
+  for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    std::string extension = it->path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extension == ".xml") files.push_back(plat::FromUtf8(it->path().string()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const FgdFolderOptions& options,
+                             QyProgress* progress, FGDImport* given) {
+  FgdFolderResult result;
+  std::unique_ptr<FGDImport> owned;
+  FGDImport* importer = given;
+  if (!importer) {
+    owned = std::make_unique<FGDImport>();
+    importer = owned.get();
+  }
+  importer->extendedMode = options.extendedMode;
+  importer->updateFlagField = options.updateFlagField;
+  importer->collectSrsNames = options.collectSrsNames;
+  importer->maintenanceDateTitles = options.maintenanceDateTitles;
+  importer->checkMode = options.checkMode;
+  if (!options.checkLogPath.empty() && !importer->logFile)
+    importer->logFile = std::fopen(plat::ToUtf8(options.checkLogPath).c_str(), "wb");
+  if (!options.outputFolder.empty()) {
+    // The large types go to spools and from there into mesh-cell files.
+    importer->contourSpool = std::make_unique<FgdSpool>();
+    importer->buildingSpool = std::make_unique<FgdSpool>();
+    importer->buildingOutlineSpool = std::make_unique<FgdSpool>();
+    importer->roadEdgeSpool = std::make_unique<FgdSpool>();
+  }
+  bool cancelled = false;
+  for (size_t f = 0; f < files.size() && !cancelled; ++f) {
+    const std::u16string& file = files[f];
+    importer->xmlReader = std::make_unique<FgdXmlReader>();
+    FgdXmlReader& reader = *importer->xmlReader;
+    reader.Init(0, nullptr);
+    if (!reader.Open(file, -1)) {
+      result.refusedFiles.push_back(file);
+      result.messages += file + u": ファイルを開けません\n";
+      continue;
+    }
+    importer->sourcePath = file;
+    importer->demProgress = progress;
+    importer->demProgressTotal = std::max<double>(1.0, static_cast<double>(reader.GetStreamSize()) * static_cast<double>(files.size()));
+    bool rootSeen = false;
+    for (;;) {
+      // A handler that read one node too far left it to be met again.
+      if (!reader.TakeReplay() && reader.Read() <= 0) break;
+      if (reader.GetNodeType() != QyXmlReaderElement) continue;
+      if (!rootSeen) {
+        rootSeen = true;
+        importer->gmlEncoding = FgdIsGmlEncoded(reader);
+        continue;
+      }
+      if (reader.GetDepth() != 1) continue;
+      importer->HandleElement(1);
+      if (importer->demCancelled) {
+        cancelled = true;
+        break;
+      }
+      if (progress && files.size() > 0) {
+        const double size = static_cast<double>(reader.GetStreamSize());
+        const double within = size > 0 ? static_cast<double>(reader.GetPosition()) / size : 0;
+        if (progress->OnProgress((static_cast<double>(f) + within) / static_cast<double>(files.size())) != 0) {
+          cancelled = true;
+          break;
+        }
+      }
+    }
+    const uint32_t last = reader.GetLastResult();
+    if (last != QyXmlResultOk && last != QyXmlResultEnd) {
+      reader.SetErrorText();
+      result.refusedFiles.push_back(file);
+      result.messages += file + u": " + reader.GetErrorText() + u"\n";
+    } else {
+      ++result.filesRead;
+    }
+    importer->xmlReader.reset();
+  }
+  if (cancelled) {
+    result.messages += u"中止しました\n";
+    return result;
+  }
+  // The 1:25,000 level: every level met in the data is 25000.
+  importer->level25000 = importer->dataLevels.count(25000) && !importer->dataLevels.count(2500) ? 1 : 0;
+  result.project.reset(importer->Import(options.importNumber, options.outputFolder, progress));
+  if (!importer->messages.empty()) result.messages += importer->messages;
+  return result;
+}

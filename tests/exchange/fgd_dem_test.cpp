@@ -1,0 +1,254 @@
+// The DEM of the fundamental geospatial data: grids written as DEM files in
+// the GML and the JPGIS encodings and, for GDAL, as AAIGrid text turned into
+// GeoTIFF by gdal_translate; at every cell centre the mesh's height is what
+// gdallocationinfo reads there. The kinds, point types and edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "exchange/fgd/fgd_dem.h"
+#include "exchange/fgd/fgd_folder.h"
+#include "exchange/fgd/fgd_import.h"
+#include "fgd_dem_writer.h"
+#include "fgd_gml_writer.h"
+#include "foundation/qy_progress.h"
+#include "ogr_table.h"
+#include "platform/plat_utf8.h"
+#include "project/orv_mgr.h"
+#include "raster/mesh/orv_hmesh_mgr.h"
+
+namespace fgd_dem_test {
+
+using fgd_test::Grid;
+using fgd_test::GmlDem;
+using fgd_test::JpgisDem;
+using fgd_test::Sample;
+
+// The same grid as AAIGrid text (no data -9999), placed from the start.
+std::string AsciiGrid(const Grid& g) {
+  std::vector<double> cells(static_cast<size_t>(g.nx * g.ny), -9999.0);
+  size_t at = static_cast<size_t>(g.startY * g.nx + g.startX);
+  for (size_t i = 0; i < g.heights.size() && at < cells.size(); ++i, ++at)
+    cells[at] = g.types[i].rfind("デ", 0) == 0 ? -9999.0 : g.heights[i];
+  std::ostringstream out;
+  out.precision(12);
+  out << "ncols " << g.nx << "\nnrows " << g.ny << "\nxllcorner " << g.west << "\nyllcorner " << g.south
+      << "\ncellsize " << g.dx << "\nNODATA_value -9999\n";
+  for (int r = 0; r < g.ny; ++r) {
+    for (int c = 0; c < g.nx; ++c) out << (c ? " " : "") << cells[static_cast<size_t>(r * g.nx + c)];
+    out << "\n";
+  }
+  return out.str();
+}
+
+struct Read {
+  TestScratch scratch;
+  FGDImport importer;
+  FgdFolderResult result;
+  std::string path;
+  void Run(const std::string& name, const std::string& text, QyProgress* progress = nullptr) {
+    path = scratch.Path(name);
+    fgd_test::WriteFile(path, text);
+    result = FgdReadFiles({plat::FromUtf8(path)}, {}, progress, &importer);
+  }
+  OrvHMesh* Mesh() const {
+    OrvHMeshMgr* manager = result.project ? result.project->GetHMeshMgr(0) : nullptr;
+    return manager && manager->GetCount() > 0 ? manager->GetMesh(0) : nullptr;
+  }
+};
+
+struct CountingProgress : QyProgress {
+  int calls = 0;
+  int OnProgress(double) override {
+    ++calls;
+    return 0;
+  }
+};
+
+}  // namespace fgd_dem_test
+
+// GML and JPGIS DEMs of one grid against GDAL: at every cell centre the
+// height of the mesh equals gdallocationinfo's of the GeoTIFF; no data where
+// GDAL has none.
+TEST(FgdDem, HeightsAtEveryCellCentreAreGdals) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const fgd_dem_test::Grid grid = fgd_dem_test::Sample(12, 9);
+  TestScratch scratch;
+  fgd_test::WriteFile(scratch.Path("grid.asc"), fgd_dem_test::AsciiGrid(grid));
+  int status = 0;
+  RunCommand("gdal_translate -q -oo DATATYPE=Float64 -ot Float64 -of GTiff '" + scratch.Path("grid.asc") + "' '" + scratch.Path("grid.tif") + "'",
+             &status);
+  ASSERT_EQ(status, 0);
+  std::string points;
+  for (int r = 0; r < grid.ny; ++r)
+    for (int c = 0; c < grid.nx; ++c)
+      points += fgd_test::Number(grid.west + (c + 0.5) * grid.dx) + " " +
+                fgd_test::Number(grid.North() - (r + 0.5) * grid.dy) + "\n";
+  fgd_test::WriteFile(scratch.Path("points.txt"), points);
+  std::istringstream gdal(RunCommand("gdallocationinfo -valonly -geoloc '" + scratch.Path("grid.tif") + "' < '" +
+                                     scratch.Path("points.txt") + "'"));
+  std::vector<double> expected;
+  for (double v; gdal >> v;) expected.push_back(v);
+  ASSERT_EQ(expected.size(), static_cast<size_t>(grid.nx * grid.ny));
+
+  for (const bool gml : {true, false}) {
+    SCOPED_TRACE(gml ? "GML" : "JPGIS");
+    fgd_dem_test::Read read;
+    read.Run(gml ? "FG-GML-5339-46-DEM5A-20161001.xml" : "FG-JPS-5339-46-DEM5A-20161001.xml",
+             gml ? fgd_dem_test::GmlDem(grid) : fgd_dem_test::JpgisDem(grid));
+    OrvHMesh* mesh = read.Mesh();
+    ASSERT_NE(mesh, nullptr) << plat::ToUtf8(read.result.messages);
+    EXPECT_EQ(mesh->GetWidth(), grid.nx);
+    EXPECT_EQ(mesh->GetHeight(), grid.ny);
+    size_t i = 0;
+    for (int r = 0; r < grid.ny; ++r)
+      for (int c = 0; c < grid.nx; ++c, ++i) {
+        double height = 0;
+        const int64_t cell =
+            mesh->HeightAt(grid.west + (c + 0.5) * grid.dx, grid.North() - (r + 0.5) * grid.dy, &height, 0);
+        if (expected[i] == -9999.0) {
+          EXPECT_EQ(cell, 0) << r << "," << c;
+        } else {
+          ASSERT_GT(cell, 0) << r << "," << c;
+          EXPECT_NEAR(height, expected[i], 1e-9) << r << "," << c;
+        }
+      }
+    EXPECT_DOUBLE_EQ(mesh->GetCellSize(), 5);
+    std::u16string title;
+    mesh->GetTitle(&title);
+    EXPECT_EQ(title, plat::FromUtf8(gml ? "FG-GML-5339-46-DEM5A-20161001" : "FG-JPS-5339-46-DEM5A-20161001"));
+    OrvHMeshMgr* manager = read.result.project->GetHMeshMgr(0);
+    EXPECT_EQ(manager->GetTitle(), u"メッシュデータ（DEM5A）");
+    EXPECT_EQ(manager->GetBlock().JGD, 2);
+    EXPECT_NE(read.result.project->FindLayer(u"標高メッシュデータ"), nullptr);
+  }
+}
+
+// The kind table: cell sizes and titles, the variants from the file name.
+TEST(FgdDem, KindsGiveCellSizesAndTitles) {
+  struct Case {
+    const char16_t* type;
+    const char16_t* path;
+    double size;
+    const char16_t* title;
+  };
+  const Case cases[] = {
+      {u"1mメッシュ（標高）", u"a.xml", 1, u"メッシュデータ（DEM1A）"},
+      {u"5mメッシュ（標高）", u"a.xml", 5, u"メッシュデータ（DEM5A）"},
+      {u"5mメッシュ（数値地形）", u"FG-GML-x-dem5b.xml", 5.000000001, u"メッシュデータ（DEM5B）"},
+      {u"5mメッシュ（数値地形）", u"FG-GML-x-dem5c.xml", 5.000000002, u"メッシュデータ（DEM5C）"},
+      {u"10mメッシュ（標高）", u"FG-GML-x-DEM10A.xml", 10, u"メッシュデータ（DEM10A）"},
+      {u"10mメッシュ（標高）", u"FG-GML-x-DEM10B.xml", 10.000000001, u"メッシュデータ（DEM10B）"},
+      {u"10mメッシュ（標高）", u"x.xml", 10, u"10mメッシュ（標高）"},
+      {u"250mメッシュ（標高）", u"x.xml", 250, u"250mメッシュ（標高）"},
+      {u"30mジオイド", u"x.xml", 30, u"30mジオイド"},
+      {u"不明", u"x.xml", 10, u"不明"},
+  };
+  for (const Case& c : cases) {
+    std::u16string type = c.type;
+    EXPECT_DOUBLE_EQ(FgdDemKind(type, c.path), c.size) << plat::ToUtf8(c.type);
+    EXPECT_EQ(type, c.title);
+  }
+}
+
+// Three tuples 地, 表 and デ: point types 1, 2 and 9; cells 1234, no data by
+// the height and no data by the type. A start point of (3, 0) leaves the
+// first three cells of the northernmost row empty; a mesh number titles the
+// mesh; a geoid keeps tenths of millimetres.
+TEST(FgdDem, TuplesStartPointAndTitles) {
+  for (const bool gml : {true, false}) {
+    SCOPED_TRACE(gml ? "GML" : "JPGIS");
+    fgd_dem_test::Grid g;
+    g.nx = 5;
+    g.ny = 2;
+    g.types = {"地表面", "表層面", "データなし"};
+    g.heights = {12.34, -9999.0, 0};
+    g.startX = 3;
+    g.mesh = 53394611;
+    fgd_dem_test::Read read;
+    read.Run("dem.xml", gml ? fgd_dem_test::GmlDem(g) : fgd_dem_test::JpgisDem(g));
+    OrvHMesh* mesh = read.Mesh();
+    ASSERT_NE(mesh, nullptr) << plat::ToUtf8(read.result.messages);
+    const int32_t* cells = mesh->GetCells();
+    // Row 1 of the grid is the northernmost.
+    const int32_t want[10] = {kHMeshNoData, kHMeshNoData, kHMeshNoData, kHMeshNoData, kHMeshNoData,
+                              kHMeshNoData, kHMeshNoData, kHMeshNoData, 1234,         kHMeshNoData};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(cells[i], want[i]) << i;
+    EXPECT_EQ(mesh->AttrDb->GetCellInt(0, 9, 1), 1);
+    EXPECT_EQ(mesh->AttrDb->GetCellInt(0, 10, 1), 2);
+    EXPECT_EQ(mesh->AttrDb->GetCellInt(0, 1, 1), 9);
+    std::u16string title;
+    mesh->GetTitle(&title);
+    EXPECT_EQ(title, u"53394611_メッシュデータ（DEM5A）");
+  }
+  std::vector<int32_t> types;
+  std::vector<double> heights;
+  FGDImport importer;
+  EXPECT_EQ(importer.ParseTupleList(u"地表面,12.34\n表層面,-9999.\nデータなし,0\nその他", types, heights), 3);
+  EXPECT_EQ(types, (std::vector<int32_t>{1, 2, 9}));
+}
+
+// Grid indices (0, 0) to (224, 149) make 225 x 150 cells; a JPGIS coverage
+// of 10,000 values reports its progress after values 1, 4097 and 8193.
+TEST(FgdDem, GridSizeAndProgress) {
+  fgd_dem_test::Grid g = fgd_dem_test::Sample(225, 150);
+  g.dx = g.dy = 0.0001;
+  fgd_dem_test::Read read;
+  read.Run("dem.xml", fgd_dem_test::GmlDem(g));
+  ASSERT_NE(read.Mesh(), nullptr);
+  EXPECT_EQ(read.Mesh()->GetWidth(), 225);
+  EXPECT_EQ(read.Mesh()->GetHeight(), 150);
+
+  fgd_dem_test::Grid j = fgd_dem_test::Sample(100, 100);
+  fgd_dem_test::CountingProgress progress;
+  fgd_dem_test::Read jpgis;
+  jpgis.Run("dem.xml", fgd_dem_test::JpgisDem(j), &progress);
+  ASSERT_NE(jpgis.Mesh(), nullptr);
+  // The folder loop reports once per top-level element as well: the DEM's.
+  EXPECT_EQ(progress.calls, 3 + 1);
+}
+
+// A DEM declaring a grid far larger than its file is refused, and the
+// refusal is reported with the file; so is a start outside the grid.
+TEST(FgdDem, AHugeGridOrAStartOutsideIsRefusedAndReported) {
+  struct Case {
+    int nx, ny, startX;
+  };
+  for (const Case& c : {Case{100000, 100000, 0}, Case{3, 3, 5}}) {
+    fgd_dem_test::Grid g = fgd_dem_test::Sample(3, 3);
+    std::string text = fgd_dem_test::GmlDem(g);
+    const std::string high = "<gml:high>2 2</gml:high>";
+    text.replace(text.find(high), high.size(),
+                 "<gml:high>" + std::to_string(c.nx - 1) + " " + std::to_string(c.ny - 1) + "</gml:high>");
+    const std::string start = "<gml:startPoint>0 0</gml:startPoint>";
+    text.replace(text.find(start), start.size(), "<gml:startPoint>" + std::to_string(c.startX) + " 0</gml:startPoint>");
+    fgd_dem_test::Read read;
+    read.Run("huge.xml", text);
+    EXPECT_EQ(read.result.project, nullptr);
+    EXPECT_NE(read.result.messages.find(u"huge.xml: DEM"), std::u16string::npos) << plat::ToUtf8(read.result.messages);
+  }
+}
+
+// A geoid model keeps tenths of millimetres; a height beyond the stored
+// range becomes no data, never a cut number.
+TEST(FgdDem, GeoidFactorAndHeightsBeyondTheRange) {
+  fgd_dem_test::Grid g;
+  g.nx = 3;
+  g.ny = 1;
+  g.type = "ジオイド高";
+  g.types = {"地表面", "地表面", "地表面"};
+  g.heights = {12.3456, 1e12, -1e12};
+  fgd_dem_test::Read read;
+  read.Run("geoid.xml", fgd_dem_test::GmlDem(g));
+  OrvHMesh* mesh = read.Mesh();
+  ASSERT_NE(mesh, nullptr) << plat::ToUtf8(read.result.messages);
+  EXPECT_DOUBLE_EQ(mesh->GetHeightFactor(), 0.0001);
+  EXPECT_EQ(mesh->GetCells()[0], 123456);
+  EXPECT_EQ(mesh->GetCells()[1], kHMeshNoData);
+  EXPECT_EQ(mesh->GetCells()[2], kHMeshNoData);
+}

@@ -1,0 +1,715 @@
+// The fundamental geospatial data importer: files written in the published
+// GML form are read through the folder loop, and the layers of the project
+// are compared with what GDAL's GML driver (with its FGD templates) reads
+// from the same files; the edge cases of the project's assembly as tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/replay_cases.h"
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "exchange/fgd/fgd_folder.h"
+#include "exchange/fgd/fgd_import.h"
+#include "fgd_gml_writer.h"
+#include "fgd_read_target.h"
+#include "fgd_ogrinfo.h"
+#include "layers/orv_layer.h"
+#include "platform/plat_utf8.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+
+namespace fgd_test {
+
+struct FgdAttrCase {
+  const char* element;
+  const char* value;
+  const char* field;
+  const char* list;  // null: a text
+};
+
+struct FgdTypeCase {
+  const char* element;
+  const char* title;
+  Geo geometry;
+  std::vector<FgdAttrCase> attrs;
+};
+
+const std::vector<FgdTypeCase>& FgdGdalTypes() {
+  static const std::vector<FgdTypeCase> types = {
+      {"AdmArea", "行政区画", Geo::kArea,
+       {{"type", "市区町村", "種別", "行政区画種別"}, {"name", "千代田区", "名称", nullptr}, {"admCode", "13101", "行政コード", nullptr}}},
+      {"AdmBdry", "行政区画界線", Geo::kLine, {{"type", "市区町村界", "種別", "行政区画界線種別"}}},
+      {"AdmPt", "行政区画代表点", Geo::kPoint,
+       {{"type", "都道府県", "種別", "行政区画種別"}, {"name", "東京都", "名称", nullptr}, {"admCode", "13000", "行政コード", nullptr}}},
+      {"BldA", "建築物", Geo::kArea, {{"type", "堅ろう建物", "種別", "建物種別"}, {"name", "庁舎", "名称", nullptr}}},
+      {"BldL", "建築物の外周線", Geo::kLine, {{"type", "普通建物", "種別", "建物種別"}, {"name", "倉庫", "名称", nullptr}}},
+      {"Cntr", "等高線", Geo::kLine, {{"type", "一般等高線", "種別", "等高線種別"}}},
+      {"CommBdry", "町字界線", Geo::kLine, {{"type", "大字・町・丁目界", "種別", "行政区画界線種別"}}},
+      {"CommPt", "町字の代表点", Geo::kPoint,
+       {{"type", "大字・町・丁目", "種別", "行政区画種別"}, {"name", "丸の内一丁目", "名称", nullptr}}},
+      {"Cstline", "海岸線", Geo::kLine, {{"type", "防波堤", "種別", "海岸線種別"}, {"name", "東防波堤", "名称", nullptr}}},
+      {"ElevPt", "標高点", Geo::kPoint, {{"type", "標高点（測点）", "種別", "標高点種別"}, {"alti", "12.5", "標高値", nullptr}}},
+      {"GCP", "基準点", Geo::kPoint,
+       {{"advNo", "H20公地第1号", "助言番号", nullptr},
+        {"orgName", "国土地理院", "計画機関名", nullptr},
+        {"type", "三角点", "種別", "基準点種別"},
+        {"gcpClass", "三等三角点", "等級種別", nullptr},
+        {"gcpCode", "TR35339000001", "基準点コード", nullptr},
+        {"name", "丸の内", "点名称", nullptr},
+        {"alti", "5.32", "標高", nullptr}}},
+      {"LeveeEdge", "河川堤防表法肩法線", Geo::kLine, {{"name", "荒川", "名称", nullptr}}},
+      {"RailCL", "軌道の中心線", Geo::kLine, {{"type", "普通鉄道", "種別", "軌道種別"}, {"name", "山手線", "名称", nullptr}}},
+      {"RdASL", "道路域分割線", Geo::kLine, {}},
+      {"RdArea", "道路域", Geo::kArea, {{"name", "国道1号", "名称", nullptr}}},
+      {"RdCompt", "道路構成線", Geo::kLine,
+       {{"type", "歩道", "種別", "道路構成線種別"}, {"name", "歩道線", "名称", nullptr}, {"admOffice", "市町村", "管理主体", "道路管理者種別"}}},
+      {"RdEdg", "道路縁", Geo::kLine,
+       {{"type", "真幅道路", "種別", "道路種別"}, {"name", "内堀通り", "名称", nullptr}, {"admOffice", "都道府県", "管理主体", "道路管理者種別"}}},
+      {"RdMgtBdry", "道路区域界線", Geo::kLine, {{"name", "区域", "名称", nullptr}}},
+      {"RdSgmtA", "道路区分面", Geo::kArea,
+       {{"type", "車道部", "種別", "道路区分面種別"}, {"name", "車道", "名称", nullptr}, {"admOffice", "国", "管理主体", "道路管理者種別"}}},
+      {"RvrMgtBdry", "河川区域界線", Geo::kLine, {{"name", "隅田川", "名称", nullptr}}},
+      {"SBAPt", "街区の代表点", Geo::kPoint, {{"sbaNo", "5", "街区符号", nullptr}}},
+      {"SBArea", "街区域", Geo::kArea, {{"type", "住居表示地域", "種別", "街区域種別"}, {"sbaNo", "5", "街区符号", nullptr}}},
+      {"SBBdry", "街区線", Geo::kLine, {}},
+      {"WA", "水域", Geo::kArea, {{"type", "河川", "種別", "水域種別"}, {"name", "日本橋川", "名称", nullptr}}},
+      {"WL", "水涯線", Geo::kLine, {{"type", "水涯線（河川）", "種別", "水涯線種別"}, {"name", "神田川", "名称", nullptr}}},
+      {"WStrA", "水部構造物面", Geo::kArea, {{"type", "ダム", "種別", "水部構造物面種別"}, {"name", "小河内ダム", "名称", nullptr}}},
+      {"WStrL", "水部構造物線", Geo::kLine, {{"type", "せき", "種別", "水部構造物線種別"}, {"name", "調布取水堰", "名称", nullptr}}},
+  };
+  return types;
+}
+
+// Two features of a type around a base position; areas get a hole in the
+// first.
+std::vector<Feature> FgdFeaturesOf(const FgdTypeCase& type, int index, const std::string& level = "2500",
+                                const std::string& srs = "fguuid:jgd2011.bl") {
+  std::vector<Feature> features;
+  const double lat = 35.6 + index * 0.01, lon = 139.7 + index * 0.01;
+  for (int k = 0; k < 2; ++k) {
+    Feature f;
+    f.element = type.element;
+    f.id = std::string(type.element) + "_" + std::to_string(k + 1);
+    f.geometry = type.geometry;
+    f.level = level;
+    f.srsName = srs;
+    const double a = lat + k * 0.003, b = lon + k * 0.003;
+    if (type.geometry == Geo::kPoint) {
+      f.rings = {{{a, b}}};
+    } else if (type.geometry == Geo::kLine) {
+      f.rings = {{{a, b}, {a + 0.001, b + 0.0005}, {a + 0.0012345678, b + 0.0019876543}}};
+    } else {
+      f.rings = {{{a, b}, {a, b + 0.002}, {a + 0.002, b + 0.002}, {a + 0.002, b}, {a, b}}};
+      if (k == 0) f.rings.push_back({{a + 0.0005, b + 0.0005}, {a + 0.001, b + 0.0005}, {a + 0.001, b + 0.001}, {a + 0.0005, b + 0.0005}});
+    }
+    for (const FgdAttrCase& attr : type.attrs) f.attrs.emplace_back(attr.element, attr.value);
+    features.push_back(f);
+  }
+  return features;
+}
+
+struct FgdImported {
+  TestScratch scratch;
+  std::unique_ptr<FGDImport> importer = std::make_unique<FGDImport>();
+  FgdFolderResult result;
+
+  void Run(const std::vector<std::pair<std::string, std::string>>& files, FgdFolderOptions options = {}) {
+    std::vector<std::u16string> paths;
+    for (const auto& [name, text] : files) {
+      fgd_test::WriteFile(scratch.Path(name), text);
+      paths.push_back(plat::FromUtf8(scratch.Path(name)));
+    }
+    result = FgdReadFiles(paths, options, nullptr, importer.get());
+  }
+  OrvMgr* Project() const { return result.project.get(); }
+  OrvLayer* Layer(const std::u16string& title) const {
+    return Project() ? Project()->FindLayerInFolders(title.c_str()) : nullptr;
+  }
+};
+
+inline std::u16string U(const char* text) { return plat::FromUtf8(text); }
+
+std::u16string FgdCellText(OrvDb* db, int field, int record) {
+  char16_t text[512] = {};
+  db->GetCellText(field, record, text, 511, 0);
+  return text;
+}
+
+// The text of a code in a code list of the project.
+std::u16string FgdListText(OrvMgr* project, const char* list, int code) {
+  OrvDb* db = project->FindDb(U(list).c_str());
+  if (!db) return u"<no list>";
+  for (int r = 1; r <= db->GetCount(0); ++r)
+    if (db->GetCellInt(0, r, 1) == code) return FgdCellText(db, 1, r);
+  return u"<no code>";
+}
+
+std::vector<std::pair<double, double>> FgdArcVertices(OrvLayer* layer, int arc) {
+  std::vector<std::pair<double, double>> points;
+  const OrvArcRecord* record = layer->GetArc(arc, 0);
+  if (!record || !record->AP) return points;
+  for (int i = 0; i < record->PointCount; ++i) points.emplace_back(record->AP[3 * i], record->AP[3 * i + 1]);
+  return points;
+}
+
+// Equal within 1e-9, in the same order or reversed (a ring's direction is
+// normalised when its polygon is made).
+bool FgdSameLine(const std::vector<std::pair<double, double>>& ours, const std::vector<std::pair<double, double>>& gdal) {
+  if (ours.size() != gdal.size()) return false;
+  auto near = [](const auto& a, const auto& b) {
+    return std::fabs(a.first - b.first) <= 1e-9 && std::fabs(a.second - b.second) <= 1e-9;
+  };
+  bool forward = true, backward = true;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    forward = forward && near(ours[i], gdal[i]);
+    backward = backward && near(ours[i], gdal[gdal.size() - 1 - i]);
+  }
+  return forward || backward;
+}
+
+int FgdKindOf(Geo geometry) {
+  return geometry == Geo::kPoint ? kOrvKindPoint : geometry == Geo::kLine ? kOrvKindArc : kOrvKindPolygon;
+}
+
+}  // namespace fgd_test
+
+
+// Every type of GDAL's FGD templates, read by both: the same features,
+// vertices within 1e-9 degree (the files give latitude first), holes as
+// holes, texts equal and each coded text the list text of the stored code.
+TEST(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  // One file per type, as the data come.
+  std::vector<std::pair<std::string, std::string>> files;
+  for (size_t i = 0; i < fgd_test::FgdGdalTypes().size(); ++i) {
+    const fgd_test::FgdTypeCase& type = fgd_test::FgdGdalTypes()[i];
+    files.emplace_back(std::string("FG-GML-533946-") + type.element + "-20200101-0001.xml",
+                       fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(type, static_cast<int>(i))));
+  }
+  fgd_test::FgdImported run;
+  run.Run(files);
+  ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+  EXPECT_TRUE(run.result.messages.empty()) << plat::ToUtf8(run.result.messages);
+  fgd_test::OgrLayers gdal;
+  for (const auto& [name, text] : files)
+    for (auto& [layer, features] : fgd_test::OgrInfo(run.scratch.Path(name))) gdal[layer] = features;
+  ASSERT_EQ(gdal.size(), fgd_test::FgdGdalTypes().size());
+
+  for (const fgd_test::FgdTypeCase& type : fgd_test::FgdGdalTypes()) {
+    SCOPED_TRACE(type.element);
+    OrvLayer* layer = run.Layer(fgd_test::U(type.title));
+    ASSERT_NE(layer, nullptr);
+    const auto& features = gdal.at(type.element);
+    const int kind = fgd_test::FgdKindOf(type.geometry);
+    OrvDb* db = layer->GetKindDb(kind);
+    // Our objects of the feature's kind, in reading order (outer polygons).
+    std::vector<int> objects;
+    for (int n = 1; n <= layer->GetCount(kind, 1); ++n) {
+      if (kind == kOrvKindPolygon) {
+        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+        if (p && !(p->Flag & kOrvFlagHole)) objects.push_back(n);
+      } else if (layer->IsValidObject(kind, n, 0)) {
+        objects.push_back(n);
+      }
+    }
+    ASSERT_EQ(objects.size(), features.size());
+    for (size_t i = 0; i < features.size(); ++i) {
+      const auto& gdalFeature = features[i];
+      const int n = objects[i];
+      EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 0, n)), gdalFeature.fields.at("gml_id"));
+      EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 1, n)), gdalFeature.fields.at("fid"));
+      EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 5, n)), gdalFeature.fields.at("orgGILvl"));
+      if (kind == kOrvKindPoint) {
+        const OrvPointRecord* p = layer->GetPoint(n, 0);
+        ASSERT_EQ(gdalFeature.rings.size(), 1u);
+        EXPECT_NEAR(p->P[0], gdalFeature.rings[0][0].first, 1e-9);
+        EXPECT_NEAR(p->P[1], gdalFeature.rings[0][0].second, 1e-9);
+      } else if (kind == kOrvKindArc) {
+        ASSERT_EQ(gdalFeature.rings.size(), 1u);
+        EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(layer, n), gdalFeature.rings[0])) << gdalFeature.wkt;
+      } else {
+        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+        ASSERT_EQ(p->BoundaryCount, 1);
+        EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(layer, std::abs(p->PBA[0])), gdalFeature.rings[0])) << gdalFeature.wkt;
+        ASSERT_EQ(static_cast<size_t>(p->ChildCount), gdalFeature.rings.size() - 1) << gdalFeature.wkt;
+        for (int h = 0; h < p->ChildCount; ++h) {
+          const OrvPolygonRecord* hole = layer->GetPolygon(p->PCH[h], 0);
+          ASSERT_NE(hole, nullptr);
+          EXPECT_TRUE(hole->Flag & kOrvFlagHole);
+          EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(layer, std::abs(hole->PBA[0])), gdalFeature.rings[1 + h]));
+        }
+      }
+      for (const fgd_test::FgdAttrCase& attr : type.attrs) {
+        SCOPED_TRACE(attr.element);
+        const int field = db->FindField(fgd_test::U(attr.field).c_str());
+        ASSERT_GE(field, 0);
+        const std::string expected = gdalFeature.fields.at(attr.element);
+        if (attr.list) {
+          EXPECT_EQ(plat::ToUtf8(fgd_test::FgdListText(run.Project(), attr.list, db->GetCellInt(field, n, 1))), expected);
+        } else {
+          EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, field, n)), expected);
+        }
+      }
+    }
+  }
+  // The heights of elevation points and contours.
+  EXPECT_DOUBLE_EQ(run.Layer(u"標高点")->GetPoint(1, 0)->P[2], 12.5);
+}
+
+// The control points of the plain mode: seconds of arc become degrees, the
+// height the point's z, and the grade code comes from the kind and the first
+// three characters of the code.
+TEST(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
+  struct Case {
+    const char* type;
+    const char* code;
+    int grade;
+  };
+  const Case cases[] = {{"三角点", "TR35339000001", 33}, {"三角点", "XYZ0001", 31}, {"その他の国家基準点", "TR1", 106},
+                        {"電子基準点", "EL0 ", 1},        {"水準点", "Q99", 11},      {"多角点", "TR3", 41}};
+  std::vector<fgd_test::Feature> features;
+  int k = 0;
+  for (const Case& c : cases) {
+    fgd_test::Feature f;
+    f.element = "GCP";
+    f.id = "G" + std::to_string(++k);
+    f.rings = {{{35.0 + k * 0.001, 139.0}}};
+    f.attrs = {{"type", c.type}, {"gcpCode", c.code}, {"B", k == 1 ? "128456.1234" : "-9999"}, {"alti", "23.45"}};
+    features.push_back(f);
+  }
+  fgd_test::FgdImported run;
+  run.Run({{"gcp.xml", fgd_test::GmlDocument(features)}});
+  OrvLayer* layer = run.Layer(u"基準点");
+  ASSERT_NE(layer, nullptr);
+  OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+  const int grade = db->FindField(u"@等級種別");
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].code);
+    EXPECT_EQ(db->GetCellInt(grade, i + 1, 1), cases[i].grade);
+    EXPECT_DOUBLE_EQ(layer->GetPoint(i + 1, 0)->P[2], 23.45);
+  }
+  EXPECT_EQ(fgd_test::FgdCellText(db, db->FindField(u"B"), 1), u"35:40:56.1234");
+  EXPECT_EQ(fgd_test::FgdCellText(db, db->FindField(u"B"), 2), u"-9999");
+  EXPECT_EQ(fgd_test::FgdListText(run.Project(), "基準点種別EX", 33), u"三等三角点");
+}
+
+// The field layouts of the modes.
+TEST(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
+  struct Case {
+    int extended, updateFlag;
+    FgdLayerSlot slot;
+    int fields;
+    const char16_t* firstOwn;
+  };
+  const Case cases[] = {{0, 0, kFgdGcp, 19, u"助言番号"},
+                        {0, 1, kFgdGcp, 20, u"助言番号"},
+                        {1, 0, kFgdGcp, 61, u"種別"},
+                        {0, 0, kFgdSagyoPt, 50, u"種別"}};
+  for (const Case& c : cases) {
+    FGDImport importer;
+    importer.extendedMode = c.extended;
+    importer.updateFlagField = c.updateFlag;
+    OrvLayer* layer = importer.SetUpFeatureLayer(c.slot);
+    OrvDb* db = layer->GetKindDb(kOrvKindPoint);
+    EXPECT_EQ(db->GetFieldCount(), c.fields);
+    EXPECT_EQ(db->FindField(c.firstOwn), importer.FirstOwnColumn());
+  }
+  FGDImport importer;
+  OrvDb* rail = importer.SetUpFeatureLayer(kFgdRailCL)->GetKindDb(kOrvKindArc);
+  const char16_t* names[] = {u"id", u"uuid", u"存在期間_自", u"存在期間_至", u"整備完了日", u"出典地図情報レベル",
+                             u"出典メタデータ", u"表示区分", u"種別", u"名称"};
+  ASSERT_EQ(rail->GetFieldCount(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(std::u16string(rail->GetFieldName(i)), names[i]);
+  EXPECT_EQ(rail->GetField(3)->ZeroNul, 1);
+  EXPECT_EQ(std::u16string(rail->GetField(8)->DbName), u"軌道種別");
+  // A second set-up leaves the layer as it is.
+  EXPECT_EQ(importer.SetUpFeatureLayer(kFgdRailCL)->GetKindDb(kOrvKindArc), rail);
+}
+
+// The code lists: one record per code, the text of the set-up that built
+// the list last; the lookups of texts that a list does not hold.
+TEST(FgdImport, CodeListsHoldOneRecordPerCode) {
+  FGDImport importer;
+  importer.SetUpFeatureLayer(kFgdCommPt);
+  importer.SetUpFeatureLayer(kFgdAdmArea);
+  const OrvDb* list = importer.codeListDbs.at(u"行政区画種別");
+  int sixes = 0;
+  std::u16string six;
+  for (int r = 1; r <= const_cast<OrvDb*>(list)->GetCount(0); ++r)
+    if (const_cast<OrvDb*>(list)->GetCellInt(0, r, 1) == 6) {
+      ++sixes;
+      six = fgd_test::FgdCellText(const_cast<OrvDb*>(list), 1, r);
+    }
+  EXPECT_EQ(sixes, 1);
+  EXPECT_EQ(six, u"市区町村");
+  // Both texts still look up.
+  EXPECT_EQ(importer.codeMaps[u"行政区画種別"].at(u"市区町村界"), 6);
+  EXPECT_EQ(importer.codeMaps[u"行政区画種別"].at(u"市区町村"), 6);
+
+  FGDImport second;
+  second.SetUpFeatureLayer(kFgdAdmBdry);
+  EXPECT_EQ(second.codeMaps[kFgdBoundaryLookup].at(u"北海道総合振興局・振興局"), 7);
+  EXPECT_EQ(second.codeMaps[kFgdBoundaryLookup].at(u"北海道総合振興局・振興局界"), 7);
+  // Road lists: four in the plain mode, built once.
+  second.SetUpFeatureLayer(kFgdRdEdg);
+  EXPECT_TRUE(second.codeListDbs.count(u"道路区分面種別"));
+  EXPECT_FALSE(second.codeListDbs.count(u"道路幅員種別"));
+  // Contour kinds by mode.
+  second.SetUpFeatureLayer(kFgdCntr);
+  EXPECT_EQ(second.codeMaps[u"等高線種別"].at(u"その他"), 9);
+  FGDImport extended;
+  extended.extendedMode = 1;
+  extended.SetUpFeatureLayer(kFgdCntr);
+  EXPECT_EQ(extended.codeMaps[u"等高線種別"].at(u"その他"), 19);
+  EXPECT_EQ(extended.codeMaps[u"等高線種別"].at(u"一般等高線"), 9);
+}
+
+// The coordinate system from the first srsName, and the level titles.
+TEST(FgdImport, SrsNamesGiveTheZoneAndDatum) {
+  struct Case {
+    const char* srs;
+    int type, zone, datum, jgd2011;
+  };
+  const Case cases[] = {{"fguuid:JGD2011.pl9", 1, 9, 2, 1},
+                        {"fguuid:jgd2024.bl", 2, 0, 3, 1},
+                        {"", 2, 0, 1, 0},
+                        {"fguuid:jgd2011.bl", 2, 0, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.srs);
+    fgd_test::FgdImported run;
+    run.Run({{"cntr.xml", fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0, "25000", c.srs))}});
+    OrvLayer* layer = run.Layer(u"等高線25000");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetBlock().Type, c.type);
+    if (c.type == 1) EXPECT_EQ(layer->GetRectKei(), c.zone);
+    EXPECT_EQ(layer->GetBlock().JGD, c.datum);
+    EXPECT_EQ(layer->GetParamInt(u"JGD2011", -1), c.jgd2011);
+    EXPECT_DOUBLE_EQ(layer->GetScaleDenominator(), 25000);
+  }
+}
+
+// Data of contours only: one layer, its code list and the metadata, no
+// deletion or update list.
+TEST(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
+  fgd_test::FgdImported run;
+  run.Run({{"cntr.xml", fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0, "25000"))}});
+  ASSERT_NE(run.Project(), nullptr);
+  EXPECT_EQ(run.Project()->GetLayerCount(), 1);
+  OrvLayer* layer = run.Layer(u"等高線25000");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_NE(run.Project()->FindDb(u"等高線種別"), nullptr);
+  EXPECT_EQ(run.Project()->FindDb(u"削除リスト"), nullptr);
+  EXPECT_EQ(run.Project()->FindDb(u"更新属性リスト"), nullptr);
+  EXPECT_EQ(layer->GetParam(u"gml_name"), u"基盤地図情報ダウンロードデータ（GML版）");
+  EXPECT_EQ(run.Project()->GetParam(u"gml_description"), u"基盤地図情報メタデータ ID=fmdid:15-3101");
+  EXPECT_EQ(layer->GetParam(u"OrgPath"), plat::FromUtf8(run.scratch.Path("cntr.xml")));
+  EXPECT_EQ(layer->GetOrderValue(), -1);
+}
+
+// A layer of one point gets an extent of 0.125 by 1/12 degree around it.
+TEST(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
+  std::vector<fgd_test::Feature> one = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[9], 0);
+  one.resize(1);
+  fgd_test::FgdImported run;
+  run.Run({{"pt.xml", fgd_test::GmlDocument(one)}});
+  OrvLayer* layer = run.Layer(u"標高点");
+  ASSERT_NE(layer, nullptr);
+  QyRotRect extent;
+  layer->GetExtent(&extent);
+  EXPECT_NEAR(extent.width, 0.125, 1e-12);
+  EXPECT_NEAR(extent.height, 1.0 / 12, 1e-12);
+  EXPECT_NEAR(extent.cx, 139.7, 1e-12);
+  EXPECT_NEAR(extent.cy, 35.6, 1e-12);
+}
+
+// A second data set (import number 1) goes into the folder of its scale and
+// 2, each layer titled with "_2".
+TEST(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
+  fgd_test::FgdImported run;
+  FgdFolderOptions options;
+  options.importNumber = 1;
+  run.Run({{"a.xml", fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0))}}, options);
+  ASSERT_NE(run.Project(), nullptr);
+  OrvFolder<OrvLayer>* folder = run.Project()->GetLayerFolder()->FindSubfolder(u"2500_2", 9999);
+  ASSERT_NE(folder, nullptr);
+  ASSERT_EQ(folder->CountItems(0), 1);
+  EXPECT_EQ(static_cast<OrvLayer*>(folder->GetItemAt(0))->GetTitle(), u"軌道の中心線_2");
+}
+
+// Objects read after the start of the update section end in a second layer.
+TEST(FgdImport, TheUpdateSectionSplitsALayer) {
+  std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0);
+  std::string text = fgd_test::GmlDocument({rail[0]});
+  const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
+                              "<更新 uuidref=\"u-1\" typeName=\"RailCL\"><更新属性>名称</更新属性></更新>\n"
+                              "<削除 uuidref=\"u-2\" typeName=\"RailCL\"><deletionDate><gml:timePosition>2020-04-01</gml:timePosition></deletionDate></削除>\n"
+                              "<削除 uuidref=\"u-3\" typeName=\"RailCL\"/>\n";
+  text.insert(text.rfind("</Dataset>"), section);
+  fgd_test::FgdImported run;
+  run.Run({{"diff.xml", text}});
+  ASSERT_NE(run.Project(), nullptr);
+  OrvLayer* before = run.Project()->FindLayer(u"軌道の中心線");
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->GetCount(kOrvKindArc, 0), 1);
+  OrvFolder<OrvLayer>* folder = run.Project()->GetLayerFolder()->FindSubfolder(u"2500_2", 9999);
+  ASSERT_NE(folder, nullptr);
+  auto* after = static_cast<OrvLayer*>(folder->GetItemAt(0));
+  EXPECT_EQ(after->GetTitle(), u"軌道の中心線_2");
+  EXPECT_EQ(after->GetCount(kOrvKindArc, 0), 1);
+  OrvDb* deleted = run.Project()->FindDb(u"削除リスト");
+  ASSERT_NE(deleted, nullptr);
+  ASSERT_EQ(deleted->GetCount(0), 1);
+  EXPECT_EQ(deleted->GetCellInt(2, 1, 1), 20200401);
+  OrvDb* updated = run.Project()->FindDb(u"更新属性リスト");
+  ASSERT_NE(updated, nullptr);
+  EXPECT_EQ(fgd_test::FgdCellText(updated, 2, 1), u"名称");
+}
+
+// The exchange metadata: a hyphenated date gives its eight digits, a second
+// date group fills the second date.
+TEST(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
+  const std::string metadata =
+      "<exchangeMetadata><jps:datasetCitation><jps:title>基盤地図情報</jps:title>"
+      "<jps:date><jps:date>2020-01-15</jps:date><jps:dateType>作成</jps:dateType></jps:date>"
+      "<jps:date><jps:date>2020-02-01</jps:date><jps:dateType>改訂</jps:dateType></jps:date></jps:datasetCitation>"
+      "<jps:encodingRule><jps:encodingRuleCitation><jps:title>JPGIS2.1</jps:title></jps:encodingRuleCitation>"
+      "<jps:toolName>作成ツール</jps:toolName><jps:toolVersion>1.2</jps:toolVersion></jps:encodingRule>"
+      "</exchangeMetadata>\n";
+  std::string text = fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0), "");
+  text.insert(text.find("<RailCL"), metadata);
+  text.insert(text.find("gml:id=\"Dataset1\""), "xmlns:jps=\"http://www.gsi.go.jp/GIS/jpgis/standardSchemas\" ");
+  fgd_test::FgdImported run;
+  // The file declares the JPGIS prefix: its features would be read as JPGIS,
+  // so the features come in a second file.
+  run.Run({{"a-meta.xml", text}, {"b-rail.xml", fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0))}});
+  ASSERT_NE(run.Project(), nullptr);
+  EXPECT_EQ(run.Project()->GetParam(u"データ作成日"), u"20200115");
+  EXPECT_EQ(run.Project()->GetParam(u"基盤地図情報の名称"), u"基盤地図情報");
+  EXPECT_EQ(run.importer->datasetCitation.secondDate, u"2020-02-01");
+  EXPECT_EQ(run.importer->datasetCitation.secondDateType, u"改訂");
+  EXPECT_EQ(run.Project()->GetParam(u"encodingRule.toolName"), u"作成ツール");
+}
+
+// Segments join end to end: A→B, C→B and C→D give A, B, C, D.
+TEST(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
+  const _FPOINT a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(2, 1, 0);
+  std::vector<FgdRing> segments = {{a, b}, {c, _FPOINT(1 + 5e-10, 0, 0)}, {c, d}};
+  EXPECT_TRUE(FGDImport::JoinSegments(segments));
+  ASSERT_EQ(segments.size(), 1u);
+  ASSERT_EQ(segments[0].size(), 4u);
+  const _FPOINT want[] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(segments[0][i].x, want[i].x, 1e-9);
+    EXPECT_NEAR(segments[0][i].y, want[i].y, 1e-9);
+  }
+  struct Case {
+    const char16_t* text;
+    std::vector<std::pair<double, double>> points;  // (x, y)
+  };
+  const Case cases[] = {{u"35.0 139.0 35.1 139.1", {{139.0, 35.0}, {139.1, 35.1}}},
+                        {u"35.0,139.0 35.1", {{139.0, 35.0}}},
+                        {u"35.0\r\n139.0\n35.1 139.1\n", {{139.0, 35.0}, {139.1, 35.1}}},
+                        {u"35.0\t139.0 35.1 139.1", {{35.1, 35.0}}}};
+  FGDImport importer;
+  for (const Case& c : cases) {
+    FgdRing ring;
+    importer.ParsePosList(c.text, ring);
+    ASSERT_EQ(ring.size(), c.points.size());
+    for (size_t i = 0; i < ring.size(); ++i) {
+      EXPECT_DOUBLE_EQ(ring[i].x, c.points[i].first);
+      EXPECT_DOUBLE_EQ(ring[i].y, c.points[i].second);
+    }
+  }
+}
+
+// The JPGIS encoding: line strings of coordinates, in the plain mode one arc
+// of the joined segments; a point whose coordinate has one number, or a
+// coordinate text longer than 255 characters, gives no position.
+TEST(FgdImportGeometry, JpgisLinesAndPoints) {
+  const std::string line =
+      "<RailCL id=\"R1\" uuid=\"fgoid:r1\"><type>普通鉄道</type>" +
+      fgd_test::JpgisLine({{{35.0, 139.0}, {35.0, 139.1}}, {{35.1, 139.2}, {35.0, 139.1}}, {{35.1, 139.2}, {35.2, 139.2}}}) +
+      "</RailCL>\n";
+  const std::string longText(300, ' ');
+  const std::string points =
+      "<ElevPt id=\"E1\"><pos><jps:GM_Point><jps:position><jps:coordinate>35.5 139.5</jps:coordinate></jps:position></jps:GM_Point></pos><alti>3</alti></ElevPt>\n"
+      "<ElevPt id=\"E2\"><pos><jps:GM_Point><jps:position><jps:coordinate>35.5</jps:coordinate></jps:position></jps:GM_Point></pos></ElevPt>\n"
+      "<ElevPt id=\"E3\"><pos><jps:GM_Point><jps:position><jps:coordinate>35.5" + longText +
+      "139.5</jps:coordinate></jps:position></jps:GM_Point></pos></ElevPt>\n";
+  fgd_test::FgdImported run;
+  run.Run({{"jpgis.xml", fgd_test::JpgisDocument(line + points)}});
+  ASSERT_NE(run.Project(), nullptr);
+  OrvLayer* rail = run.Layer(u"軌道の中心線");
+  ASSERT_NE(rail, nullptr);
+  ASSERT_EQ(rail->GetCount(kOrvKindArc, 0), 1);
+  const std::vector<std::pair<double, double>> want = {{139.0, 35.0}, {139.1, 35.0}, {139.2, 35.1}, {139.2, 35.2}};
+  EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(rail, 1), want));
+  OrvDb* arcs = rail->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(fgd_test::FgdCellText(arcs, 0, 1), u"R1");
+  EXPECT_EQ(fgd_test::FgdCellText(arcs, 1, 1), u"fgoid:r1");
+  EXPECT_EQ(rail->GetParam(u"JGD2011"), u"1");
+  OrvLayer* elev = run.Layer(u"標高点");
+  ASSERT_NE(elev, nullptr);
+  EXPECT_EQ(elev->IsValidObject(kOrvKindPoint, 1, 0), 1);
+  EXPECT_DOUBLE_EQ(elev->GetPoint(1, 0)->P[0], 139.5);
+  ASSERT_NE(elev->GetPoint(2, 1), nullptr);
+  EXPECT_EQ(elev->GetPoint(2, 1)->Valid, 0);
+  ASSERT_NE(elev->GetPoint(3, 1), nullptr);
+  EXPECT_EQ(elev->GetPoint(3, 1)->Valid, 0);
+}
+
+// The clip rectangle: a surface east of it is dropped, one around it stays;
+// in check mode surfaces are only tested and the notes go to the check log.
+TEST(FgdImportGeometry, ClipRectangleAndCheckMode) {
+  fgd_test::Feature east, around, open;
+  for (fgd_test::Feature* f : {&east, &around, &open}) {
+    f->element = "WA";
+    f->geometry = fgd_test::Geo::kArea;
+  }
+  east.id = "east";
+  east.rings = {{{35.0, 140.0}, {35.0, 140.1}, {35.1, 140.1}, {35.0, 140.0}}};
+  around.id = "around";
+  around.rings = {{{34.0, 138.0}, {34.0, 141.0}, {36.0, 141.0}, {36.0, 138.0}, {34.0, 138.0}}};
+  open.id = "open";
+  open.rings = {{{35.2, 139.2}, {35.2, 139.3}, {35.3, 139.3}}};
+  {
+    const double rect[4] = {139.0, 35.0, 139.5, 35.5};
+    fgd_test::FgdImported run;
+    run.importer.reset(new FGDImport());
+    run.importer->clipEnabled = 1;
+    std::copy(rect, rect + 4, run.importer->clipRect);
+    run.Run({{"clip.xml", fgd_test::GmlDocument({east, around})}});
+    OrvLayer* water = run.Layer(u"水域");
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->GetCount(kOrvKindPolygon, 0), 1);
+    EXPECT_EQ(fgd_test::FgdCellText(water->GetKindDb(kOrvKindPolygon), 0, 1), u"around");
+  }
+  fgd_test::FgdImported run;
+  FgdFolderOptions options;
+  options.checkMode = 1;
+  options.checkLogPath = plat::FromUtf8(run.scratch.Path("check.log"));
+  run.Run({{"check.xml", fgd_test::GmlDocument({open, east})}}, options);
+  EXPECT_EQ(run.Project(), nullptr);  // nothing is built in check mode
+  run.importer.reset();               // closes the log
+  std::ifstream in(run.scratch.Path("check.log"), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The log is in Shift_JIS: "ID=open UUID=fgoid:10-open 始終点不一致の面".
+  EXPECT_NE(log.find("ID=open UUID=fgoid:10-open \x8e\x6e\x8f\x49\x93\x5f\x95\x73\x88\xea\x92\x76\x82\xcc\x96\xca\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("ID=east"), std::string::npos);
+}
+
+namespace fgd_test {
+
+inline std::string FgdCaseBytes(const char* name) {
+  std::ifstream in(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases" / name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace fgd_test
+
+// The fuzzer's cases replay; every seed cut at every 1 KB and with bytes
+// flipped ends with a result or a report (the sanitizer build shows any
+// fault).
+TEST(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
+  EXPECT_GE(ReplayCases(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases", exchange_test::RunFgdRead), 6);
+  auto run = [](const std::string& bytes) {
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin"}) {
+    const std::string seed = fgd_test::FgdCaseBytes(name);
+    ASSERT_GT(seed.size(), 1000u) << name;
+    for (size_t cut = 1; cut < seed.size(); cut += 1024) run(seed.substr(0, cut));
+    for (size_t at = 1; at < seed.size(); at += 613) {
+      std::string flipped = seed;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+      run(flipped);
+    }
+  }
+}
+
+// The extended mode over the JPGIS form: Japanese element names, the common
+// columns, the survey record, residuals, a line of two separate segments
+// (one arc and one extra arc with the same record) and the TIN patch.
+TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
+  const std::string seed = fgd_test::FgdCaseBytes("seed-jpgis-extended.bin");
+  fgd_test::FgdImported run;
+  FgdFolderOptions options;
+  options.extendedMode = 1;
+  run.Run({{"jpgis.xml", seed.substr(1)}}, options);
+  ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+  OrvLayer* gcp = run.Layer(u"基準点x");
+  ASSERT_NE(gcp, nullptr);
+  OrvDb* points = gcp->GetKindDb(kOrvKindPoint);
+  EXPECT_EQ(points->GetCellInt(18, 1, 1), 2);         // 種別 三角点
+  EXPECT_EQ(points->GetCellInt(19, 1, 1), 20200101);  // 取込年月日
+  EXPECT_EQ(points->GetCellInt(20 + 27, 1, 1), 2);    // 測量区分 水準測量
+  EXPECT_EQ(points->GetCellInt(20 + 33, 1, 1), 20190501);
+  EXPECT_EQ(fgd_test::FgdCellText(points, 20 + 7, 1), u"点");
+  EXPECT_NE(run.Project()->FindDb(u"基準点成果区分"), nullptr);
+  OrvLayer* rail = run.Layer(u"軌道の中心線");
+  ASSERT_NE(rail, nullptr);
+  ASSERT_EQ(rail->GetCount(kOrvKindArc, 0), 2);
+  OrvDb* arcs = rail->GetKindDb(kOrvKindArc);
+  EXPECT_EQ(arcs->GetCellInt(18, 1, 1), 4);  // 索道
+  EXPECT_EQ(fgd_test::FgdCellText(arcs, 19, 2), u"線");
+  EXPECT_EQ(fgd_test::FgdCellText(arcs, 2, 2), u"2500");
+  EXPECT_EQ(arcs->GetCellInt(7, 1, 1), 20080331);
+  OrvLayer* check = run.Layer(u"検証点");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(fgd_test::FgdCellText(check->GetKindDb(kOrvKindPoint), 18 + 4, 1), u"0.02");
+  OrvLayer* water = run.Layer(u"水域");
+  ASSERT_NE(water, nullptr);
+  ASSERT_EQ(water->GetCount(kOrvKindPolygon, 1), 2);  // the area and its hole
+  EXPECT_EQ(water->GetPolygon(1, 1)->ChildCount, 1);
+  EXPECT_TRUE(water->GetPolygon(2, 1)->Flag & kOrvFlagHole);
+  OrvLayer* tin = run.Layer(u"図葉調整TINポリゴン");
+  ASSERT_NE(tin, nullptr);
+  ASSERT_EQ(tin->GetCount(kOrvKindArc, 0), 1);
+  EXPECT_EQ(tin->GetArc(1, 0)->PointCount, 4);
+}
+
+// A read leaves no table behind: the project takes its tables with it, the
+// importer the ones it did not hand over.
+TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
+  std::vector<OrvDb*> before, after;
+  OrvDbRegistryForEach(&before);
+  for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin", "seed-dem-gml.bin", "seed-gml-flags.bin"}) {
+    const std::string seed = fgd_test::FgdCaseBytes(name);
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+  }
+  OrvDbRegistryForEach(&after);
+  EXPECT_EQ(after.size(), before.size());
+}
+
+// A data set that gives no layer leaves no table behind either (the update
+// flag's list is made before any layer).
+TEST(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
+  std::vector<OrvDb*> before, after;
+  OrvDbRegistryForEach(&before);
+  fgd_test::Feature empty;
+  empty.element = "ElevPt";
+  empty.id = "E";
+  empty.rings = {{{35.0, 139.0}}};
+  std::string text = fgd_test::GmlDocument({empty});
+  const std::string pos = "<gml:pos>35 139</gml:pos>";
+  text.replace(text.find(pos), pos.size(), "<gml:pos>35</gml:pos>");  // one number: no position
+  fgd_test::FgdImported run;
+  FgdFolderOptions options;
+  options.updateFlagField = 1;
+  run.Run({{"one.xml", text}}, options);
+  EXPECT_EQ(run.Project(), nullptr);
+  run.importer.reset();
+  OrvDbRegistryForEach(&after);
+  EXPECT_EQ(after.size(), before.size());
+}
