@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "foundation/qy_file.h"
@@ -10,6 +12,7 @@
 #include "platform/plat_private_folder.h"
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
+#include "graphics/packed_dib.h"
 #include "raster/orv_image.h"
 #include "tools/workbook.h"
 #include "tools/xlsx_cell_ref.h"
@@ -60,6 +63,52 @@ struct WorkFolder {
     if (!path.empty()) plat::RemoveFolderTree(path);
   }
 };
+
+// The first page of the PDF rendered by the renderer with the options, as an
+// image; null when none came.
+std::unique_ptr<OrvImage> Render(const InfoSheetEnv& env, const std::string& pdf, const std::string& folder,
+                                 const std::vector<std::string>& options) {
+  plat::ProcessRun render;
+  render.argv = {env.renderer, "-png", "-f", "1", "-l", "1", "-singlefile"};
+  render.argv.insert(render.argv.end(), options.begin(), options.end());
+  render.argv.push_back(pdf);
+  render.argv.push_back(folder + "page");
+  render.capture = true;
+  render.timeoutMs = env.timeoutMs;
+  const std::string page = folder + "page.png";
+  std::remove(page.c_str());
+  const plat::ProcessResult rendered = plat::RunProcess(render);
+  if (!rendered.started || rendered.timedOut || rendered.exitCode != 0 || !IsNonEmptyFile(page)) return nullptr;
+  auto image = std::make_unique<OrvImage>();
+  int code = 0;
+  if (!image->OpenFile(plat::FromUtf8(page), &code, nullptr) || image->GetWidth() <= 0 || image->GetBitCount() != 24)
+    return nullptr;
+  return image;
+}
+
+// The box of the pixels that are not white (x2, y2 past the last), top-down.
+struct InkBox {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+InkBox FindInk(const OrvImage& image) {
+  const int w = image.GetWidth(), h = image.GetHeight(), stride = image.GetRowBytes();
+  const uint8_t* bits = image.GetBits();
+  InkBox box{w, h, 0, 0};
+  if (!bits || stride < w * 3) return {};
+  const bool bottomUp = image.GetDib()->biHeight > 0;
+  for (int row = 0; row < h; ++row) {
+    const uint8_t* p = bits + static_cast<size_t>(row) * static_cast<size_t>(stride);
+    const int y = bottomUp ? h - 1 - row : row;
+    for (int x = 0; x < w; ++x, p += 3) {
+      if (p[0] > 250 && p[1] > 250 && p[2] > 250) continue;
+      box.x1 = std::min(box.x1, x);
+      box.x2 = std::max(box.x2, x + 1);
+      box.y1 = std::min(box.y1, y);
+      box.y2 = std::max(box.y2, y + 1);
+    }
+  }
+  return box;
+}
 
 }  // namespace
 
@@ -150,18 +199,24 @@ OrvImage* MakeInfoSheetPicture(OrvDb* table, const std::u16string* path, const I
   if (!FillInfoSheetCopy(source.workbook, ParseInfoSheetAnswer(answer), filled, env, nullptr)) return nullptr;
   const std::string pdf = Convert(env, plat::ToUtf8(filled), folder, "pdf");
   if (pdf.empty()) return nullptr;
-  // The first page, W pixels wide and in proportion, on white.
-  plat::ProcessRun render;
-  render.argv = {env.renderer, "-png", "-f", "1", "-l", "1", "-singlefile", "-scale-to-x",
-                 std::to_string(env.width > 0 ? env.width : 2048), "-scale-to-y", "-1", pdf, folder + "page"};
-  render.capture = true;
-  render.timeoutMs = env.timeoutMs;
-  const plat::ProcessResult rendered = plat::RunProcess(render);
-  const std::string page = folder + "page.png";
-  if (!rendered.started || rendered.timedOut || rendered.exitCode != 0 || !IsNonEmptyFile(page)) return nullptr;
-  auto image = std::make_unique<OrvImage>();
-  int code = 0;
-  if (!image->OpenFile(plat::FromUtf8(page), &code, nullptr) || image->GetWidth() <= 0) return nullptr;
-  return image.release();
+  // The first page is rendered once to find the sheet's area on it (what is
+  // not white), then again with that area W pixels wide.
+  const int width = env.width > 0 ? env.width : 2048;
+  std::unique_ptr<OrvImage> whole = Render(env, pdf, folder, {"-scale-to-x", std::to_string(width), "-scale-to-y", "-1"});
+  if (!whole) return nullptr;
+  const InkBox ink = FindInk(*whole);
+  if (ink.x2 <= ink.x1 || ink.y2 <= ink.y1) return whole.release();
+  // A margin of a hundredth of the width around the area.
+  const int margin = std::max(1, width / 100);
+  const double x1 = std::max(0, ink.x1 - margin), y1 = std::max(0, ink.y1 - margin);
+  const double x2 = std::min(whole->GetWidth(), ink.x2 + margin), y2 = std::min(whole->GetHeight(), ink.y2 + margin);
+  const double scale = width / (x2 - x1);
+  const int height = std::max(1, static_cast<int>((y2 - y1) * scale));
+  std::unique_ptr<OrvImage> area = Render(
+      env, pdf, folder,
+      {"-scale-to-x", std::to_string(static_cast<long long>(whole->GetWidth() * scale)), "-scale-to-y", "-1", "-x",
+       std::to_string(static_cast<long long>(x1 * scale)), "-y", std::to_string(static_cast<long long>(y1 * scale)),
+       "-W", std::to_string(width), "-H", std::to_string(height)});
+  return area ? area.release() : whole.release();
 }
 

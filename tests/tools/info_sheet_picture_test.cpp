@@ -98,6 +98,11 @@ TEST(InfoSheetPicture, MissingWorkbookAndOfficeAreNoticed) {
   EXPECT_EQ(nullptr, MakeInfoSheetPicture(&t.table, nullptr, env));
   ASSERT_EQ(1u, notices.size());
   EXPECT_EQ(scratch.Wide("情報シート.xlsx") + u" が見つかりませんでした。", notices[0]);
+  // A table without a CopyPic function: no picture and nothing shown.
+  scratch.Write("情報シート.xlsx");
+  SheetTable none(u"function CheckField() { return ''; }");
+  EXPECT_EQ(nullptr, MakeInfoSheetPicture(&none.table, nullptr, env));
+  EXPECT_EQ(1u, notices.size());
   scratch.Write("情報シート.xlsx");
   env.office = scratch.Path("no-office");
   EXPECT_EQ(nullptr, MakeInfoSheetPicture(&t.table, nullptr, env));
@@ -140,6 +145,8 @@ TEST(InfoSheetPicture, PictureOfTheFilledSheetIsCopyPicWWide) {
   ASSERT_NE(0, picture->SaveFile(scratch.Wide("board.png"), &code, nullptr));
   const std::string info = RunCommand("gdalinfo '" + scratch.Path("board.png") + "' 2>/dev/null");
   EXPECT_NE(std::string::npos, info.find("Size is 640, " + std::to_string(picture->GetHeight()))) << info;
-  // A page in proportion: an A4 page upright, whatever the margins.
-  EXPECT_GT(picture->GetHeight(), 640);
+  // The sheet's area, not the whole page: three rows of a wide sheet are
+  // wider than high.
+  EXPECT_LT(picture->GetHeight(), 640);
+  EXPECT_GT(picture->GetHeight(), 20);
 }
