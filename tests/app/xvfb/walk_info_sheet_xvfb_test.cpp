@@ -26,7 +26,8 @@ namespace walk_info_sheet {
 constexpr char16_t kCopyPicScript[] =
     u"function CopyPic(first, names, raw, shown, book) {"
     u"  var n = names.split('\\t'), v = raw.split('\\t');"
-    u"  return 'B1\\t' + v[0] + '\\nB2\\t' + n.length + '\\nB3\\t' + book; }";
+    u"  var form = book.indexOf('情報シート.xlsx') >= 0 ? '情報シート' : '?';"
+    u"  return 'B1\\t' + v[0] + '\\nB2\\t' + n.length + '\\nB3\\t' + form; }";
 
 // The strip's item of that name; -1 when it is not listed.
 int StripItem(AttachmentStripWidget* strip, const std::u16string& name) {
@@ -92,11 +93,11 @@ for row, label in enumerate(['地点', '項目数', '様式'], 1):
     ws.cell(row, 2).font = Font(size=20, color='FF0000A0')
     ws.cell(row, 1).fill = PatternFill('solid', fgColor='FFFFE080')
 ws.column_dimensions['A'].width = 14
-ws.column_dimensions['B'].width = 40
+ws.column_dimensions['B'].width = 16
 wb.save(sys.argv[1])
 )");
   const fs::path book = home / "情報シート.xlsx";
-  ASSERT_EQ(std::system(("python3 '" + makeBook + "' '" + book.string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + makeBook + "' '" + book.string() + "'").c_str()), 0);
 
   RunProgram([&](CVelunorDlg& dialog) {
     OrvLayer* survey = nullptr;
@@ -134,6 +135,11 @@ wb.save(sys.argv[1])
     const fs::path photo = folder / "board-photo.jpg";
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string()), "JPEG"));
     strip->Refresh(plat::FromUtf8(folder.string()));
+    ASSERT_TRUE(WaitFor([&] {
+      QCoreApplication::processEvents();
+      const int item = StripItem(strip, u"board-photo.jpg");
+      return item >= 0 && item < static_cast<int>(strip->Cells().size());
+    })) << "the strip does not show the photo";
     bool shown = false;
     WhenModalShows<CBoardPhotoDlg>([&](CBoardPhotoDlg& board) {
       shown = true;
