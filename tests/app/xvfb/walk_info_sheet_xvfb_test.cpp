@@ -92,6 +92,7 @@ for row, label in enumerate(['地点', '項目数', '様式'], 1):
     ws.cell(row, 1, label).font = Font(size=20, bold=True)
     ws.cell(row, 2).font = Font(size=20, color='FF0000A0')
     ws.cell(row, 1).fill = PatternFill('solid', fgColor='FFFFE080')
+    ws.row_dimensions[row].height = 30
 ws.column_dimensions['A'].width = 14
 ws.column_dimensions['B'].width = 16
 wb.save(sys.argv[1])
