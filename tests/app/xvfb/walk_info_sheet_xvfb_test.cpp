@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <cstdlib>
+
 #include "acceptance_walk.h"
 #include "attrdb/orv_db.h"
 #include "layers/orv_layer_records.h"
@@ -173,12 +175,39 @@ wb.save(sys.argv[1])
     const fs::path copy = folder / "board-photo-2-BM.jpg";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(copy); }, 10000)) << "no board copy";
     QImage composed(QString::fromStdString(copy.string()));
-    EXPECT_EQ(composed.size(), picture.size());
+    ASSERT_EQ(composed.size(), picture.size());
+    // The board lies in the lower right quarter, where the board was
+    // dragged; the upper left stays the photo.
+    int lowerRight = 0, upperLeft = 0;
+    const QImage photoRead(QString::fromStdString(photo.string()));
+    for (int y = 0; y < composed.height(); y += 4)
+      for (int x = 0; x < composed.width(); x += 4) {
+        const QColor a(composed.pixel(x, y)), b(photoRead.pixel(x, y));
+        const bool differs = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24;
+        if (!differs) continue;
+        if (x > composed.width() / 2 && y > composed.height() / 2) ++lowerRight;
+        if (x < composed.width() / 2 && y < composed.height() / 2) ++upperLeft;
+      }
+    EXPECT_GT(lowerRight, 100);
+    EXPECT_EQ(upperLeft, 0);
     EXPECT_GE(StripItem(strip, u"board-photo-2-BM.jpg"), 0);
     Shot("info-sheet-3-board-copy-in-strip");
 
-    // The automatic mode: the next photo taken in gets its board copy.
+    // 取消 writes nothing.
+    bool cancelled = false;
+    WhenModalShows<CBoardPhotoDlg>([&](CBoardPhotoDlg& board) {
+      cancelled = true;
+      Click(DialogButton(board, QStringLiteral("取消")));
+    });
+    ChooseFromStrip(strip, u"board-photo.jpg", QStringLiteral("情報シートを貼り付ける"));
+    ASSERT_TRUE(WaitFor([&] { return cancelled; }, 60000)) << "no board dialog";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FilesEndingWith(folder, "-BM.jpg").size(), 1u) << "取消 wrote a copy";
+
+    // The automatic mode, chosen in the dialog, shows checked in the edit
+    // menu; the next photo taken in gets its board copy.
     EXPECT_TRUE(pane.IsAutoCameraBoardOn());
+    EXPECT_EQ(MenuStates(edit)[QStringLiteral("写真に情報シートを自動で貼り付け")], 1);
     QImage next(800, 600, QImage::Format_RGB32);
     next.fill(QColor(90, 90, 160));
     ASSERT_TRUE(next.save(QString::fromStdString((camera / "DSC0100.JPG").string()), "JPEG"));
