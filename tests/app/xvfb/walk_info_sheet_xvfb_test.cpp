@@ -6,7 +6,8 @@
 // "情報シートを貼り付ける"; the board dialog opens on the photo with the
 // record's board, is sized, faded and dragged, and 確定 writes the "-2-BM"
 // copy that the strip lists. With 自動はめ込みモード chosen there, the next
-// photo the 写真 button takes in gets its "-BM" copy by itself.
+// photo the 写真 button takes in gets its "-BM" copy by itself; in the
+// administrator mode both carry the check-value segment. 取消 writes nothing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -15,12 +16,14 @@
 
 #include "acceptance_walk.h"
 #include "attrdb/orv_db.h"
+#include "foundation/qy_profile_values.h"
 #include "layers/orv_layer_records.h"
 #include "media/gui/board_photo_dlg.h"
 #include "survey/field_check_script.h"
 #include "survey/gui/attachment_strip_widget.h"
 #include "survey/record_folders.h"
 #include "walk_survey_map.h"
+#include "../../support/scoped_env.h"
 
 namespace acceptance_walk {
 namespace walk_info_sheet {
@@ -101,6 +104,12 @@ wb.save(sys.argv[1])
 )");
   const fs::path book = home / "情報シート.xlsx";
   ASSERT_EQ(std::system(("/usr/bin/python3 '" + makeBook + "' '" + book.string() + "'").c_str()), 0);
+
+  // The administrator mode, by the code in the settings and the one offered.
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileText(u"App", u"AdminCode", u"4711", 1);
+  QyResetProfileStore();
+  ScopedEnv admin("VELUNOR_ADMIN_CODE", "4711");
 
   RunProgram([&](CVelunorDlg& dialog) {
     OrvLayer* survey = nullptr;
@@ -218,6 +227,11 @@ wb.save(sys.argv[1])
     ASSERT_TRUE(WaitFor([&] { return !(automatic = FilesEndingWith(folder, "-BM.JPG")).empty(); }, 60000))
         << "no automatic board copy";
     EXPECT_EQ(QImage(QString::fromStdString(automatic[0].string())).size(), next.size());
+    // In the administrator mode the photo and its copy carry the check values.
+    std::string taken = automatic[0].string();
+    taken.replace(taken.size() - std::string("-BM.JPG").size(), std::string::npos, ".JPG");
+    for (const std::string& stamped : {taken, automatic[0].string()})
+      EXPECT_NE(Output("exiftool -v3 '" + stamped + "'").find("APP5"), std::string::npos) << stamped;
     strip->Refresh(plat::FromUtf8(folder.string()));
     Shot("info-sheet-4-automatic-copy");
   });
