@@ -3,6 +3,7 @@
 // dialog by hand and in the automatic mode) and the workbooks beside the
 // program that the attachment strip offers.
 #include <QDir>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <memory>
@@ -29,6 +30,14 @@ InfoSheetEnv SheetEnv(DbListWnd& pane, OrvDb* table, DbListShell& shell) {
   env.report = [&shell](const std::u16string& text) { shell.MessageBox(text, mb::kIconInformation); };
   env.consent = [&pane, table] { return pane.AllowTableScript(table); };
   return env;
+}
+
+// The board picture under the wait cursor: the office suite takes seconds.
+OrvImage* MakeBoard(OrvDb* table, const std::u16string* workbook, const InfoSheetEnv& env) {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  OrvImage* board = MakeInfoSheetPicture(table, workbook, env);
+  QGuiApplication::restoreOverrideCursor();
+  return board;
 }
 
 std::unique_ptr<OrvImage> LoadPhoto(const std::u16string& path) {
@@ -61,7 +70,7 @@ std::vector<std::u16string> AppDbListShell::FindInfoSheetWorkbooks() {
 
 std::u16string AppDbListShell::PlaceBoardOnPhoto(DbListWnd& pane, OrvDb* table, const std::u16string& photoPath,
                                                  const std::u16string& workbook) {
-  std::unique_ptr<OrvImage> board(MakeInfoSheetPicture(table, &workbook, SheetEnv(pane, table, *this)));
+  std::unique_ptr<OrvImage> board(MakeBoard(table, &workbook, SheetEnv(pane, table, *this)));
   if (!board) return {};
   std::unique_ptr<OrvImage> photo = LoadPhoto(photoPath);
   if (!photo) return {};
@@ -88,7 +97,7 @@ int AppDbListShell::AutoBoardOnPhoto(DbListWnd& pane, OrvDb* table, const std::u
   if (QyGetProfileInt(kBoardPhotoSection, u"Auto", 0) == 0) return 0;
   const std::u16string sheet = QyGetProfileString(kBoardPhotoSection, u"Xls", u"");
   std::unique_ptr<OrvImage> board(
-      MakeInfoSheetPicture(table, sheet.empty() ? nullptr : &sheet, SheetEnv(pane, table, *this)));
+      MakeBoard(table, sheet.empty() ? nullptr : &sheet, SheetEnv(pane, table, *this)));
   std::unique_ptr<OrvImage> photo = LoadPhoto(photoPath);
   if (!photo) return 0;
   if (!board) return 1;
