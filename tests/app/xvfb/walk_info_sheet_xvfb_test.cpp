@@ -232,7 +232,10 @@ wb.save(sys.argv[1])
     taken.replace(taken.size() - std::string("-BM.JPG").size(), std::string::npos, ".JPG");
     for (const std::string& stamped : {taken, automatic[0].string()})
       EXPECT_NE(Output("exiftool -v3 '" + stamped + "'").find("APP5"), std::string::npos) << stamped;
-    strip->Refresh(plat::FromUtf8(folder.string()));
+    EXPECT_TRUE(WaitFor([&] {
+      QCoreApplication::processEvents();
+      return StripItem(strip, plat::FromUtf8(automatic[0].filename().string())) >= 0;
+    })) << "the strip does not list the automatic copy";
     Shot("info-sheet-4-automatic-copy");
   });
 }
