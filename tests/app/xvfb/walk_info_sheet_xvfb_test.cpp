@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "acceptance_walk.h"
+#include "app/app_message_box.h"
 #include "attrdb/orv_db.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer_records.h"
@@ -126,11 +127,18 @@ wb.save(sys.argv[1])
     QyWriteProfileInt(kScriptTrustSection, TableScriptTrustKey(table).c_str(), kScriptTrustAllowed);
     QyWriteProfileInt(u"App", u"CopyPicW", 900);
 
-    // 情報シートの画像を作成 from the edit menu.
+    // 情報シートの画像を作成 from the edit menu: without the workbook the
+    // notice names it and nothing is written.
     QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
     ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("情報シートの画像を作成")));
     const fs::path folder = plat::ToUtf8(GetRecordFolderPath(survey, uid, record, 0));
+    fs::rename(book, home / "away.xlsx");
+    ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("情報シートの画像を作成")));
+    EXPECT_TRUE(WaitFor([] { return LastPopupNoticeText().find(u"情報シート.xlsx が見つかりませんでした。") != std::u16string::npos; }))
+        << plat::ToUtf8(LastPopupNoticeText());
+    EXPECT_TRUE(!fs::exists(folder) || FilesEndingWith(folder, ".png").empty());
+    fs::rename(home / "away.xlsx", book);
+    ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("情報シートの画像を作成")));
     std::vector<fs::path> pictures;
     ASSERT_TRUE(WaitFor([&] { return !(pictures = FilesEndingWith(folder, ".png")).empty(); }, 60000))
         << "no picture of the information sheet in " << folder;
