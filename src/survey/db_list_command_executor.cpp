@@ -16,6 +16,7 @@ int RunUpdate(DbListWnd& pane, int32_t, Args&) {
   pane.SaveChangedData();
   return command_result::kDone;
 }
+int RunCopyPic(DbListWnd& pane, int32_t, Args& args) { return pane.OnCopyPic(args); }
 int RunNop(DbListWnd&, int32_t, Args&) { return command_result::kDone; }
 int RunAttachAttr(DbListWnd& pane, int32_t id, Args& args) { return pane.OnAttachAttr(id, args); }
 int RunDoCamera(DbListWnd& pane, int32_t, Args& args) { return pane.OnDoCamera(args); }
@@ -56,7 +57,7 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {u"Sort", false, RunRecordSearch<&DbListWnd::OnSort>},
       {u"ClearSel", false, RunRecordSearch<&DbListWnd::OnClearSel>},
       {u"SelDisp", false, RunRecordSearch<&DbListWnd::OnSelDisp>},
-      {u"CopyPic", false, nullptr},
+      {u"CopyPic", false, RunCopyPic},
       {u"ClearRec", true, RunClearRec},
       {u"DelPnt", true, RunDelPnt},
       {u"DelUndo", true, RunDelUndo},

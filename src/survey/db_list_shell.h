@@ -84,6 +84,29 @@ class DbListShell {
   // The attribute database dialog over the pane's records, run modally;
   // false when the application has none.
   virtual bool RunAttributeDatabase(DbListWnd& /*pane*/) { return false; }
+  // The information sheet picture of the pane's current record (the
+  // workbook given, else the one beside the program) saved as a PNG at the
+  // path; false when no picture came (the notices are the application's).
+  virtual bool SaveInfoSheetPicture(DbListWnd& /*pane*/, OrvDb* /*table*/, const std::u16string* /*workbook*/,
+                                    const std::u16string& /*path*/) {
+    return false;
+  }
+  // The information-sheet workbooks beside the program ("情報シート*.xlsx",
+  // then "情報シート*.xls", each in name order), as full paths.
+  virtual std::vector<std::u16string> FindInfoSheetWorkbooks() { return {}; }
+  // The board dialog on the photo with the record's board of the workbook;
+  // the "-<n>-BM" copy written on 確定, empty when none was.
+  virtual std::u16string PlaceBoardOnPhoto(DbListWnd& /*pane*/, OrvDb* /*table*/, const std::u16string& /*photo*/,
+                                           const std::u16string& /*workbook*/) {
+    return {};
+  }
+  // The automatic board: with the automatic mode on, the photo composed with
+  // the placement last chosen and saved as its "-BM" copy (the path in
+  // copy); 1 once the photo was loaded, 0 otherwise.
+  virtual int AutoBoardOnPhoto(DbListWnd& /*pane*/, OrvDb* /*table*/, const std::u16string& /*photo*/,
+                               std::u16string* /*copy*/) {
+    return 0;
+  }
   // Opens what a relation text of the table's field refers to; 0 when
   // nothing was opened.
   virtual int RunRelation(const std::u16string& /*text*/, OrvDb* /*table*/, int /*field*/) { return 0; }

@@ -75,6 +75,12 @@ class DbListWnd : public MapRecordPane {
   // Button 1032: the map as shown, saved into the current record's folder as
   // "<UID>-YYYYMMDD-HHMMSS.png"; the strip shows the folder again.
   void SaveMapSnapshot();
+  // The CopyPic command: the information sheet picture of the current
+  // record saved into its folder as "<UID>-YYYYMMDD-HHMMSS.png" (the next
+  // free "-2", "-3", ... when that is taken) and the strip shown again; 1
+  // with a current record, -1 without a survey layer, current record or
+  // live point. The first argument names the workbook.
+  int OnCopyPic(const std::vector<std::u16string>& args);
   // Button 1031: the voice memo recorder on "<UID>-YYYYMMDD-HHMMSS.wav" in
   // the current record's folder; a memo kept with OK is renamed to the time
   // the recorder closed and the strip shows the folder again.
@@ -89,6 +95,9 @@ class DbListWnd : public MapRecordPane {
   // photo's full path; deleting removes the arc.
   void StartPhotoDirection(const std::u16string& photo);
   void DeletePhotoDirection(const std::u16string& photo);
+  // The board dialog on the photo of the current record with the board of
+  // the workbook; true when its "-<n>-BM" copy was written.
+  bool PasteInfoSheetOnPhoto(const std::u16string& photo, const std::u16string& workbook);
   int GetHideRecordList() const { return hideRecordList_; }
   void SetHideRecordList(int hide) { hideRecordList_ = hide; }
   int GetDelayedUpdate() const { return delayedUpdate_; }

@@ -16,6 +16,7 @@
 #include "project/orv_mgr.h"
 #include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
+#include "survey/record_edit_commands.h"
 #include "survey/record_folders.h"
 #include "survey/register_state.h"
 #include "survey/capture_dialog_hooks.h"
@@ -26,6 +27,17 @@ constexpr int kPointKind = 4;
 constexpr int kMaxNameCounter = 9999;
 
 std::u16string Number(int64_t value) { return plat::FromUtf8(std::to_string(value)); }
+
+// The first free name of a picture: the stem plus ".png", else the stem
+// with "-2", "-3", ... ; empty when 999 are taken.
+std::u16string FreePictureName(const std::u16string& stem) {
+  std::u16string name = stem + u".png";
+  for (int n = 2; QyFileExists(name); ++n) {
+    if (n > 999) return {};
+    name = stem + u"-" + Number(n) + u".png";
+  }
+  return name;
+}
 
 void PauseBetweenMoves() { std::this_thread::sleep_for(std::chrono::milliseconds(photo_intake::kMovePauseMs)); }
 
@@ -44,6 +56,25 @@ void DbListWnd::SaveMapSnapshot() {
     host_.ShowRecordFolder(folder);
   }
   host_.EndWaitCursor();
+}
+
+int DbListWnd::OnCopyPic(const std::vector<std::u16string>& args) {
+  OrvLayer* layer = GetSurveyLayer();
+  const int current = GetCurrentRecord();
+  const std::u16string uid = GetCurrentUid();
+  if (layer == nullptr || current <= 0 || !IsLiveSurveyPoint(layer, current) || uid.empty()) return -1;
+  OrvDb* table = layer->GetKindDb(kPointKind);
+  const std::u16string folder = MakeRecordFolder(layer, uid, current, -1);
+  if (table == nullptr || folder.empty()) return 1;
+  host_.BeginWaitCursor();
+  const std::u16string* workbook = args.empty() || args.front().empty() ? nullptr : &args.front();
+  // Two pictures within one second keep both: the second takes the next
+  // free number.
+  const std::u16string path = FreePictureName(folder + u"/" + MakeSafeUidFolderName(uid) + u"-" +
+                                                   CameraTimeStamp(host_.NowMs()));
+  if (!path.empty() && shell_.SaveInfoSheetPicture(*this, table, workbook, path)) host_.ShowRecordFolder(folder);
+  host_.EndWaitCursor();
+  return 1;
 }
 
 void DbListWnd::SetPhotoMovePause(PhotoMovePause pause) { register_->movePause = pause; }
@@ -287,12 +318,17 @@ void DbListWnd::OnPhotoTaken(OrvDb* table, int record, const std::u16string& pat
   if (!board.empty()) StampPhotoCheckValues(board);
 }
 
-int DbListWnd::MakeAutoBoardPhoto(OrvDb* /*table*/, int /*record*/, const std::u16string& /*photo*/,
-                                  std::u16string& board) {
-  // The board over the photo is composed from the record's information
-  // sheet, which this pane does not draw yet: no board copy is written.
+bool DbListWnd::PasteInfoSheetOnPhoto(const std::u16string& photo, const std::u16string& workbook) {
+  OrvLayer* layer = GetSurveyLayer();
+  OrvDb* table = layer ? layer->GetKindDb(kPointKind) : nullptr;
+  if (table == nullptr || GetCurrentRecord() <= 0) return false;
+  return !shell_.PlaceBoardOnPhoto(*this, table, photo, workbook).empty();
+}
+
+int DbListWnd::MakeAutoBoardPhoto(OrvDb* table, int /*record*/, const std::u16string& photo, std::u16string& board) {
   board.clear();
-  return 0;
+  const int loaded = shell_.AutoBoardOnPhoto(*this, table, photo, &board);
+  return loaded;
 }
 
 bool DbListWnd::IsAutoCameraBoardOn() const { return shell_.GetProfileInt(u"BoardPhotoDlg", u"Auto", 0) != 0; }

@@ -89,7 +89,7 @@ TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
       {u"ZoomFit", command_result::kDone},
       {u"AddPoint", command_result::kCannotRunWithData},  // the map's "no project" passes through
       {u"Nothing", command_result::kNoSuchCommand},
-      {u"CopyPic", command_result::kNoSuchCommand},  // a record command without a handler here
+      {u"DbView2", command_result::kNoSuchCommand},  // a record command without a handler here
   };
   for (const Case& c : cases) {
     rig.shell.mapCommands.clear();
@@ -100,6 +100,15 @@ TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
     EXPECT_EQ(static_cast<uint32_t>(rig.shell.mapCommands[0].id), kButton | kHandedOverBit);
     EXPECT_EQ(rig.shell.mapCommands[0].tokens, Tokens({c.name, u"x"}));
   }
+}
+
+TEST(DbListCommandExecutor, CopyPicWithoutASurveyLayerAnswersMinusOne) {
+  PaneRig rig;
+  TestPane& pane = rig.Make();
+  auto tokens = Tokens({u"CopyPic"});
+  EXPECT_EQ(pane.ExecuteCommand(kButton, tokens), -1);
+  EXPECT_TRUE(rig.shell.mapCommands.empty());
+  EXPECT_TRUE(rig.shell.sheetPictures.empty());
 }
 
 TEST(DbListCommandExecutor, AHandedOverNameIsNeverHandedBack) {

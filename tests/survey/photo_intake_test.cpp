@@ -367,6 +367,47 @@ TEST(PhotoIntake, InTheAdministratorModeATakenPhotoIsStampedInPlace) {
   }
 }
 
+TEST(PhotoIntake, InTheAdministratorModeTheBoardCopyIsStampedToo) {
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "automatic board" : "no board");
+    Camera c;
+    c.rig.shell.admin = true;
+    c.rig.shell.autoBoard = automatic;
+    FakeServices services;
+    PhotoServices* previous = SetPhotoServices(&services);
+    c.rig.shell.ints[u"App/CameraAppN"] = 1;
+    c.Drop("t.jpg", 1'000);
+    c.pane->TakePhoto(-1, -1);
+    SetPhotoServices(previous);
+    const std::vector<std::string> files = c.Files(c.record);
+    ASSERT_EQ(files.size(), automatic ? 2u : 1u);
+    ASSERT_EQ(services.stamped.size(), automatic ? 2u : 1u);
+    if (automatic) {
+      EXPECT_NE(plat::ToUtf8(services.stamped[1]).find("-BM.jpg"), std::string::npos);
+      std::ifstream in(c.record + "/" + files[0].substr(0, files[0].find(".jpg")) + ".jpg");
+      EXPECT_TRUE(in.good());
+    }
+  }
+}
+
+TEST(PhotoIntake, CopyPicWritesTheSheetPictureIntoTheRecordFolder) {
+  Camera c;
+  const size_t shownBefore = c.rig.host.shownFolders.size();
+  // Twice in the same second: the second picture takes the next number.
+  EXPECT_EQ(1, c.pane->OnCopyPic({}));
+  EXPECT_EQ(1, c.pane->OnCopyPic({u"/sheets/board.xlsx"}));
+  ASSERT_EQ(c.rig.shell.sheetPictures.size(), 2u);
+  const std::string stem = c.record + "/12-" + c.Stamp();
+  EXPECT_EQ(plat::ToUtf8(c.rig.shell.sheetPictures[0]), stem + ".png");
+  EXPECT_EQ(plat::ToUtf8(c.rig.shell.sheetPictures[1]), stem + "-2.png");
+  EXPECT_EQ(c.rig.shell.sheetWorkbooks, (std::vector<std::u16string>{u"", u"/sheets/board.xlsx"}));
+  EXPECT_EQ(c.rig.host.shownFolders.size(), shownBefore + 2);
+  // No picture: nothing is shown again, the answer stays 1.
+  c.rig.shell.sheetPictureAvailable = false;
+  EXPECT_EQ(1, c.pane->OnCopyPic({}));
+  EXPECT_EQ(c.rig.host.shownFolders.size(), shownBefore + 2);
+}
+
 TEST(PhotoIntake, AutoCameraBoardToggles) {
   Camera c;
   EXPECT_FALSE(c.pane->IsAutoCameraBoardOn());

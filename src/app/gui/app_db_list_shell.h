@@ -44,6 +44,13 @@ class AppDbListShell : public DbListShell {
   void RunExcelReportTool(OrvDb* table) override;
   // The attribute database dialog over the main dialog.
   bool RunAttributeDatabase(DbListWnd& pane) override;
+  // The information sheet services (app_info_sheet_board.cpp).
+  bool SaveInfoSheetPicture(DbListWnd& pane, OrvDb* table, const std::u16string* workbook,
+                            const std::u16string& path) override;
+  std::vector<std::u16string> FindInfoSheetWorkbooks() override;
+  std::u16string PlaceBoardOnPhoto(DbListWnd& pane, OrvDb* table, const std::u16string& photo,
+                                   const std::u16string& workbook) override;
+  int AutoBoardOnPhoto(DbListWnd& pane, OrvDb* table, const std::u16string& photo, std::u16string* copy) override;
   // The main view's picture as it is shown.
   bool SaveMapPicture(const std::u16string& path) override;
   // The keyboard program of App/OSK (App/TTK the other, App/OSKFirst which

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "foundation/qy_shell.h"
+#include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "platform/plat_shell_open.h"
@@ -313,14 +314,20 @@ QMenu* AttachmentStripWidget::BuildMenu(int item) {
   input.direction = DirectionOf(it);
   input.editable = pane_.Shell().IsEditable();
   input.admin = pane_.Shell().IsAdmin();
+  // The information sheets beside the program, for a photo of the record.
+  templates_.clear();
+  if (it.kind == AttachmentKind::kImage && !input.fieldPhoto && input.editable) {
+    templates_ = pane_.Shell().FindInfoSheetWorkbooks();
+    for (const std::u16string& path : templates_) input.templates.push_back(QySplitPath(path).Name());
+  }
   auto* menu = new QMenu(this);
   for (const StripMenuItem& entry : PlanStripMenu(input)) {
-    // Pasting an information sheet has no tool in this program yet: its
-    // entries are left out rather than doing nothing.
+    const bool sheet = it.kind == AttachmentKind::kImage && entry.id >= strip_menu::kFirstTemplate;
     const bool direction = it.kind == AttachmentKind::kImage &&
                            (entry.id == strip_menu::kDrawDirection || entry.id == strip_menu::kDeleteDirection);
     const bool transcribe = it.kind == AttachmentKind::kVoice && entry.id == strip_menu::kDrawDirection;
-    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete && !direction && !transcribe) continue;
+    if (entry.id != strip_menu::kOpen && entry.id != strip_menu::kDelete && !direction && !transcribe && !sheet)
+      continue;
     if (entry.separatorBefore) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromStdU16String(entry.text));
     action->setData(entry.id);
@@ -358,6 +365,11 @@ void AttachmentStripWidget::RunMenuCommand(int item, int id) {
   if (it.kind == AttachmentKind::kImage && id == strip_menu::kDeleteDirection)
     return pane_.DeletePhotoDirection(it.name);
   if (it.kind == AttachmentKind::kVoice && id == strip_menu::kDrawDirection) return TranscribeVoiceMemo(it.path);
+  if (it.kind == AttachmentKind::kImage && id >= strip_menu::kFirstTemplate) {
+    const size_t sheet = static_cast<size_t>(id - strip_menu::kFirstTemplate);
+    if (sheet < templates_.size() && pane_.PasteInfoSheetOnPhoto(it.path, templates_[sheet])) Refresh();
+    return;
+  }
   if (id != strip_menu::kDelete) return;
   if (shell.MessageBox(StripDeleteQuestion(it.kind, DirectionOf(it)), kYesNoQuestion) != kIdYes) return;
   DeleteAttachment(it);

@@ -74,6 +74,8 @@ class AttachmentStripWidget : public QWidget {
   DbListWnd& pane_;
   std::u16string folder_;
   std::vector<AttachmentItem> items_;
+  // The information-sheet workbooks of the open menu, by entry.
+  std::vector<std::u16string> templates_;
   // Thumbnails by full path and write time: a replaced file or another
   // folder's file of the same name is never shown with a stale picture.
   std::map<ThumbKey, QImage> thumbnails_;

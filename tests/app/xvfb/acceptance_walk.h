@@ -410,6 +410,10 @@ class AcceptanceWalk : public ::testing::Test {
     EXPECT_EQ(titles, "") << "tables outlived the scene";
   }
 
+  // The program's path as the program takes it (a scene may start it from
+  // another folder that links to the build's).
+  std::string programPath = VELUNOR_PROGRAM;
+
   // Starts the program as its main() does and runs the script once its
   // window shows the start project; the script ends by closing the window.
   void RunProgram(const std::function<void(CVelunorDlg&)>& script) {
@@ -432,7 +436,7 @@ class AcceptanceWalk : public ::testing::Test {
     QtAppShell shell;
     const std::u16string commandLine = withSplash ? JoinCommandLine({u"-prmdir", scratch.Wide("settings")})
                                                   : JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"});
-    app.InitInstance(commandLine, shell, plat::FromUtf8(VELUNOR_PROGRAM));
+    app.InitInstance(commandLine, shell, plat::FromUtf8(programPath));
     app.ExitInstance();
     EXPECT_TRUE(ran) << "the main window never showed the start project";
   }

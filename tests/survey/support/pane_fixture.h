@@ -1,6 +1,9 @@
 // Fakes of the record pane's window and application, and a project with a
 // survey layer, for the tests of the plain pane and its commands.
 #pragma once
+#include <fstream>
+
+#include "platform/plat_utf8.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -179,6 +182,24 @@ class FakeShell : public DbListShell {
   std::vector<int> printedAreas;
   bool shiftDown = false;
   // Writes a small PNG (when a picture is to be had) and remembers the path.
+  // The information sheet services write small files where the
+  // application would write pictures.
+  bool SaveInfoSheetPicture(DbListWnd&, OrvDb*, const std::u16string* workbook, const std::u16string& path) override {
+    sheetPictures.push_back(path);
+    sheetWorkbooks.push_back(workbook ? *workbook : u"");
+    if (!sheetPictureAvailable) return false;
+    std::ofstream(plat::ToUtf8(path)) << "sheet";
+    return true;
+  }
+  std::vector<std::u16string> sheetPictures, sheetWorkbooks;
+  bool sheetPictureAvailable = true;
+  int AutoBoardOnPhoto(DbListWnd&, OrvDb*, const std::u16string& photo, std::u16string* copy) override {
+    if (!autoBoard) return 0;
+    *copy = photo.substr(0, photo.rfind(u'.')) + u"-BM" + photo.substr(photo.rfind(u'.'));
+    std::ofstream(plat::ToUtf8(*copy)) << "board";
+    return 1;
+  }
+  bool autoBoard = false;
   bool SaveMapPicture(const std::u16string& path) override {
     mapPictures.push_back(path);
     if (!mapPictureAvailable) return false;
