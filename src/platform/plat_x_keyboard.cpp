@@ -173,10 +173,16 @@ class XKeyboard final : public KeyboardDevice {
       XFree(data);
       if (!title.empty()) return CutText(title);
     }
-    char* name = nullptr;
-    if (XFetchName(display_, window, &name) && name) {
-      title = FromUtf8(name);
-      XFree(name);
+    // WM_NAME, in whichever encoding it was stored.
+    XTextProperty property{};
+    if (XGetWMName(display_, window, &property) && property.value) {
+      char** list = nullptr;
+      int count = 0;
+      if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) >= Success && list) {
+        if (count > 0 && list[0]) title = FromUtf8(list[0]);
+        XFreeStringList(list);
+      }
+      XFree(property.value);
     }
     return CutText(title);
   }
