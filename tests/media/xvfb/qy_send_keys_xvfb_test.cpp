@@ -2,104 +2,20 @@
 // key strings as a test window of its own receives them, beside the same keys
 // sent by xdotool to the same window; the waits of the delays as the server's
 // event times show them; a window brought to the front by title and by class.
-// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/XKBlib.h>
-#include <X11/Xutil.h>
-// clang-format on
 
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../../support/recorded_keyboard.h"
+#include "../../support/x_key_window.h"
 #include "media/qy_send_keys.h"
 #include "platform/plat_keyboard_device.h"
 
 namespace {
 
-struct ReceivedKey {
-  std::string text;  // "↓name" or "↑name"
-  Time time;
-};
-
-// A top-level window of the test's own on its own connection, recording the
-// key events it receives by the unshifted keysym of their key.
-class KeyWindow {
- public:
-  KeyWindow(const char* title, const char* instance, const char* windowClass) {
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return;
-    const int screen = DefaultScreen(display_);
-    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10, 200, 100, 0,
-                                  BlackPixel(display_, screen), WhitePixel(display_, screen));
-    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask);
-    // The title as toolkits set it, in UTF-8.
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
-                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title), static_cast<int>(strlen(title)));
-    XClassHint hint{};
-    hint.res_name = const_cast<char*>(instance);
-    hint.res_class = const_cast<char*>(windowClass);
-    XSetClassHint(display_, window_, &hint);
-    XMapRaised(display_, window_);
-    XEvent event;
-    do XWindowEvent(display_, window_, StructureNotifyMask, &event);
-    while (event.type != MapNotify);
-  }
-  ~KeyWindow() {
-    if (display_) XCloseDisplay(display_);
-  }
-  KeyWindow(const KeyWindow&) = delete;
-  KeyWindow& operator=(const KeyWindow&) = delete;
-
-  bool Open() const { return display_ != nullptr; }
-  Window Id() const { return window_; }
-  void Focus() {
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-  }
-  bool HasFocus() {
-    XSync(display_, False);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return focus == window_;
-  }
-  // The key events received until none came for a while.
-  std::vector<ReceivedKey> Take() {
-    std::vector<ReceivedKey> keys;
-    auto quietSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(300)) {
-      XSync(display_, False);
-      while (XPending(display_)) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type != KeyPress && event.type != KeyRelease) continue;
-        const KeySym keysym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(event.xkey.keycode), 0, 0);
-        keys.push_back({(event.type == KeyPress ? "↓" : "↑") + KeysymName(static_cast<uint32_t>(keysym)),
-                        event.xkey.time});
-        quietSince = std::chrono::steady_clock::now();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return keys;
-  }
-  std::string TakeText() {
-    std::string text;
-    for (const ReceivedKey& key : Take()) text += (text.empty() ? "" : " ") + key.text;
-    return text;
-  }
-
- private:
-  Display* display_ = nullptr;
-  Window window_ = 0;
-};
+using ReceivedKey = XKeyWindow::ReceivedKey;
 
 class QySendKeysXTest : public testing::Test {
  protected:
@@ -117,7 +33,7 @@ struct XCase {
 };
 
 TEST_F(QySendKeysXTest, KeyStringsReachTheFocusedWindowAsXdotoolSendsThem) {
-  KeyWindow window("鍵の受け手", "keyreceiver", "VelunorKeyTest");
+  XKeyWindow window("鍵の受け手", "keyreceiver", "VelunorKeyTest");
   ASSERT_TRUE(window.Open());
   window.Focus();
   const XCase cases[] = {
@@ -147,7 +63,7 @@ TEST_F(QySendKeysXTest, KeyStringsReachTheFocusedWindowAsXdotoolSendsThem) {
 }
 
 TEST_F(QySendKeysXTest, TooLongGroupLetsTheModifiersGo) {
-  KeyWindow window("長い括弧", "keyreceiver", "VelunorKeyTest");
+  XKeyWindow window("長い括弧", "keyreceiver", "VelunorKeyTest");
   ASSERT_TRUE(window.Open());
   window.Focus();
   QySendKeys sender(keyboard_.get());
@@ -158,7 +74,7 @@ TEST_F(QySendKeysXTest, TooLongGroupLetsTheModifiersGo) {
 // The server stamps each event with its time: the gap before a key that
 // waits a delay is at least that delay.
 TEST_F(QySendKeysXTest, DelaysWaitBeforeTheirKeys) {
-  KeyWindow window("待ち", "keyreceiver", "VelunorKeyTest");
+  XKeyWindow window("待ち", "keyreceiver", "VelunorKeyTest");
   ASSERT_TRUE(window.Open());
   window.Focus();
   QySendKeys sender(keyboard_.get());
@@ -172,8 +88,8 @@ TEST_F(QySendKeysXTest, DelaysWaitBeforeTheirKeys) {
 }
 
 TEST_F(QySendKeysXTest, AppActivateFindsAWindowByTitleAndByClass) {
-  KeyWindow target("現場カメラ Target", "velunortarget", "VelunorCameraTest");
-  KeyWindow other("Other window", "velunorother", "VelunorOther");
+  XKeyWindow target("現場カメラ Target", "velunortarget", "VelunorCameraTest");
+  XKeyWindow other("Other window", "velunorother", "VelunorOther");
   ASSERT_TRUE(target.Open() && other.Open());
   QySendKeys sender(keyboard_.get());
 
