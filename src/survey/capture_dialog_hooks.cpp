@@ -23,3 +23,6 @@ const VideoCaptureRunner& GetVideoCaptureRunner() { return Installed<VideoCaptur
 
 VoiceMemoRunner SetVoiceMemoRunner(VoiceMemoRunner runner) { return Install(std::move(runner)); }
 const VoiceMemoRunner& GetVoiceMemoRunner() { return Installed<VoiceMemoRunner>(); }
+
+CameraKeySender SetCameraKeySender(CameraKeySender sender) { return Install(std::move(sender)); }
+const CameraKeySender& GetCameraKeySender() { return Installed<CameraKeySender>(); }

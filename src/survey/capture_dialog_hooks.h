@@ -1,5 +1,6 @@
 // The capture dialogs the record pane opens: the camera dialog for a photo
-// when App/CameraMode asks for it, and the voice memo recorder. The dialogs
+// when App/CameraMode asks for it, and the voice memo recorder; and the key
+// sender that drives a camera application the pane could not start. They
 // live above the pane (media), so the application installs what runs them.
 #pragma once
 #include <functional>
@@ -22,3 +23,11 @@ using VoiceMemoRunner = std::function<bool(const std::u16string& waveFile)>;
 // nothing); answers the one installed before.
 VoiceMemoRunner SetVoiceMemoRunner(VoiceMemoRunner runner);
 const VoiceMemoRunner& GetVoiceMemoRunner();
+
+// Sends a key string (the key sender's grammar) to the window that has the
+// keyboard focus.
+using CameraKeySender = std::function<void(const std::u16string& keys)>;
+// Installs the sender (empty: none, no keys are sent); answers the one
+// installed before.
+CameraKeySender SetCameraKeySender(CameraKeySender sender);
+const CameraKeySender& GetCameraKeySender();

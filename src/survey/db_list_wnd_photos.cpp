@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "attrdb/orv_db.h"
+#include "foundation/qy_clipboard.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_path.h"
@@ -278,8 +279,15 @@ void DbListWnd::TakePhoto(int field, int record) {
                                   ? shell_.GetProfileString(u"App", u"CameraFolder8", DefaultCameraRollFolder())
                                   : camera.rollFolder;
   StartCameraWatch(uid, QyToLongPath(roll));
-  if (camera.program.empty() || !StartCameraProgram(camera.program))
+  if (camera.program.empty() || !StartCameraProgram(camera.program)) {
     shell_.ShowPopupNotice(CameraNotStartedNotice(roll), pane_mb::kIconInformation, 5);
+    QySetClipboardText(u"カメラ");
+    // A desktop has no start menu that a key reliably opens: keys go to the
+    // window with the focus only when the user set a string for them.
+    const std::u16string keys = shell_.GetProfileString(u"App", u"CameraInvoke", u"");
+    const CameraKeySender& send = GetCameraKeySender();
+    if (!keys.empty() && send) send(keys);
+  }
 }
 
 void DbListWnd::TakePhotoWithCaptureDialog(const std::u16string& uid, int current, int field, int record) {

@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/scoped_env.h"
+#include "foundation/qy_clipboard.h"
 #include "support/register_fixture.h"
+#include "survey/capture_dialog_hooks.h"
 
 namespace {
 
@@ -95,6 +98,33 @@ TEST(PhotoIntake, ImmediateIntakeTakesRecentFilesInPathOrder) {
   c.rig.host.now += 1'000;
   c.pane->TakePhoto(-1, -1);
   EXPECT_EQ(2u, c.Files(c.record).size());
+}
+
+// The system's camera mode with no camera program on the desktop: the
+// notice, the word on the clipboard, and the user's key string (none by
+// default) to the key sender.
+TEST(PhotoIntake, CameraNotStartedShowsTheNoticeAndSendsTheUsersKeyString) {
+  Camera c;
+  ScopedEnv path("PATH", c.scratch.Path("no-programs"));
+  c.rig.shell.ints[u"App/CameraMode"] = 0;
+  c.rig.shell.texts[u"App/CameraFolder8"] = plat::FromUtf8(c.cam + "/");
+  std::vector<std::u16string> sent;
+  const CameraKeySender previous =
+      SetCameraKeySender([&sent](const std::u16string& keys) { sent.push_back(keys); });
+  QySetClipboardText(u"before");
+  c.pane->TakePhoto(-1, -1);
+  ASSERT_EQ(1u, c.rig.shell.notices.size());
+  EXPECT_NE(std::u16string::npos, c.rig.shell.notices[0].find(plat::FromUtf8(c.cam)));
+  std::u16string clipboard;
+  QyGetClipboardText(clipboard);
+  EXPECT_EQ(u"カメラ", clipboard);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(c.WatchTimer());
+
+  c.rig.shell.texts[u"App/CameraInvoke"] = u"{LWIN}{DELAY=250}^V{DELAY=150}{ENTER}";
+  c.pane->TakePhoto(-1, -1);
+  EXPECT_EQ((std::vector<std::u16string>{u"{LWIN}{DELAY=250}^V{DELAY=150}{ENTER}"}), sent);
+  SetCameraKeySender(previous);
 }
 
 TEST(PhotoIntake, PollingWatchTakesPhotosTogetherAndEnds) {

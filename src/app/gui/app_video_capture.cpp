@@ -1,11 +1,15 @@
 #include "app/gui/app_video_capture.h"
 
+#include <memory>
+
 #include "app/gui/velunor_dlg.h"
 #include "media/gui/sound_dlg.h"
 #include "media/gui/system_audio_devices.h"
 #include "media/gui/video_capture_dlg.h"
 #include "platform/gui/plat_controls.h"
 #include "media/gui/video_frame_source.h"
+#include "media/qy_send_keys.h"
+#include "platform/plat_keyboard_device.h"
 #include "survey/photo_intake.h"
 #include "survey/capture_dialog_hooks.h"
 
@@ -40,4 +44,11 @@ bool RunVoiceMemo(const std::u16string& waveFile) {
   CSoundDlg dialog(nullptr, *devices);
   dialog.SetWaveFile(waveFile);
   return dialog.DoModal() == plat::IDOK;
+}
+
+void SendCameraKeys(const std::u16string& keys) {
+  static const std::unique_ptr<plat::KeyboardDevice> keyboard = plat::OpenXKeyboard();
+  static QySendKeys sender(keyboard.get());
+  sender.Reset();
+  sender.SendKeys(keys, false);
 }

@@ -43,6 +43,9 @@ void VelunorInstallWindowServices() {
   SetVideoCaptureRunner(&RunVideoCapture);
   // The record pane's voice memo runs the recorder.
   SetVoiceMemoRunner(&RunVoiceMemo);
+  // The record pane's camera launcher sends its key string through the X
+  // server's keyboard (nothing without one).
+  SetCameraKeySender(&SendCameraKeys);
   // The record pane's filter and search wait in the main dialog's progress.
   SetRecordSearchUi(&AppRecordSearchWindows());
   // The attribute table dialog geocodes its addresses with the batch dialog.
