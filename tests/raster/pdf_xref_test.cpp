@@ -108,6 +108,13 @@ TEST(PdfXref, CrossReferenceAndObjectStreamsAsQpdfWritesThem) {
     const int parts = kPdfInfoRegistration | kPdfInfoDictionary;
     PdfReadInfo(&before, plat::FromUtf8(source), parts);
     PdfReadInfo(&after, plat::FromUtf8(packed), parts);
+    // The whole-file scan of the unpacked file finds the same registration.
+    PDFImportInfo scanned;
+    const std::string plain = TestScratch::ReadFile(source);
+    PdfReadInfoBytes(&scanned, reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), parts);
+    EXPECT_EQ(before.kind, scanned.kind);
+    EXPECT_EQ(before.zone, scanned.zone);
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(before.corners[i].x, scanned.corners[i].x);
     EXPECT_EQ(after.kind, before.kind);
     EXPECT_EQ(after.zone, before.zone);
     EXPECT_EQ(after.datum, before.datum);
