@@ -29,13 +29,15 @@ constexpr uint64_t kMiB = 1048576;
 constexpr size_t kTailLength = 2048;
 // Sections of one chain, and entries over all of them.
 constexpr int kMaxSections = 256;
-constexpr uint64_t kMaxEntries = 8u << 20;
+constexpr uint64_t kMaxEntries = 2u << 20;
 // An object's text is read in a first window, grown up to a ceiling.
 constexpr size_t kFirstWindow = 4096;
-constexpr size_t kMaxObjectText = 4 * kMiB;
-// Stream data read, and inflated, at most.
+constexpr size_t kMaxObjectText = 1 * kMiB;
+// Stream data read, and inflated, at most: each stream, and all together
+// with the objects' texts.
 constexpr size_t kMaxStreamData = 64 * kMiB;
-constexpr size_t kMaxInflated = 64 * kMiB;
+constexpr size_t kMaxInflated = 16 * kMiB;
+constexpr uint64_t kMaxTotal = 128 * kMiB;
 // Objects in an object stream, objects taken into the registration text,
 // levels of the page tree and of nested values.
 constexpr uint64_t kMaxStreamObjects = 1u << 20;
@@ -316,7 +318,7 @@ class XrefReader {
       if (!next) return false;
       section = *next;
     }
-    return root_.has_value();
+    return root_.has_value() && !damaged_;
   }
 
   // The object's text (a stream's dictionary without its data); nothing for
@@ -370,8 +372,18 @@ class XrefReader {
     return source_.ReadAt(offset, count, out);
   }
 
+  // Counts bytes taken into memory against the ceiling of the whole read.
+  bool Spend(uint64_t bytes) {
+    spent_ += bytes;
+    return spent_ <= kMaxTotal;
+  }
+
   void Define(uint64_t number, const Entry& entry) {
-    if (number > UINT32_MAX || entries_.size() >= kMaxEntries) return;
+    if (number > UINT32_MAX) return;
+    if (entries_.size() >= kMaxEntries) {
+      damaged_ = true;  // more objects than are kept: the scan answers instead
+      return;
+    }
     entries_.emplace(static_cast<uint32_t>(number), entry);  // an older section does not replace a newer one
   }
 
@@ -531,6 +543,7 @@ class XrefReader {
         if (valueEnd == std::string_view::npos) return false;
       }
       const size_t valueStart = i;
+      if (!Spend(valueEnd - valueStart)) return false;
       raw->text = text.substr(valueStart, valueEnd - valueStart);
       size_t k = SkipWhite(text, valueEnd);
       if (text.compare(k, 6, "stream") != 0) return true;
@@ -573,8 +586,9 @@ class XrefReader {
         }
         if (window >= kMaxStreamData || raw.dataStart + data.size() >= length_) return std::nullopt;
       }
+      if (!Spend(data.size())) return std::nullopt;
     } else {
-      if (length > kMaxStreamData) return std::nullopt;
+      if (length > kMaxStreamData || !Spend(length)) return std::nullopt;
       if (length > 0 && !Read(raw.dataStart, static_cast<size_t>(length), &data)) return std::nullopt;
     }
     const auto filter = DictionaryValue(raw.text, "/Filter");
@@ -583,6 +597,7 @@ class XrefReader {
     if (names.empty()) names.push_back(*filter);
     if (names.size() != 1 || names[0] != "/FlateDecode") return std::nullopt;
     data = Inflate(data, kMaxInflated);
+    if (!Spend(data.size())) return std::nullopt;
     std::optional<std::string> parameters;
     if (const auto value = DictionaryValue(raw.text, "/DecodeParms")) {
       std::vector<std::string_view> items = ArrayItems(*value);
@@ -661,6 +676,7 @@ class XrefReader {
   const PdfByteSource& source_;
   uint64_t length_;
   int depth_ = 0;
+  uint64_t spent_ = 0;
   std::unordered_map<uint32_t, Entry> entries_;
   std::unordered_map<uint32_t, std::optional<std::string>> texts_;
   std::map<uint32_t, ObjectStream> objectStreams_;
@@ -671,7 +687,7 @@ class XrefReader {
 void AppendWithNamedObjects(XrefReader* reader, std::string_view value, std::set<uint32_t>* taken, std::string* out) {
   std::vector<std::string> queue{std::string(value)};
   for (size_t k = 0; k < queue.size(); ++k) {
-    if (out->size() > kMaxObjectText) return;
+    if (out->size() > 4 * kMaxObjectText) return;
     out->append(queue[k]);
     out->append("\n");
     for (uint32_t number : ReferencesIn(queue[k])) {
