@@ -50,6 +50,43 @@ std::string Appended(const std::string& file, const std::vector<std::pair<int, s
   return out;
 }
 
+// A file whose information dictionary lies in an object stream, named by
+// an uncompressed cross-reference stream; the object stream's dictionary
+// and the cross-reference stream's /Index as given, and the object stream's
+// header (object number and offset) as given.
+std::string WithObjectStream(const std::string& objectStream, const std::string& index,
+                             const std::string& header = "4 0") {
+  const std::string inside = header + " << /Title (In a stream) >>";
+  std::string file = "%PDF-1.6\n";
+  std::vector<size_t> offsets(7, 0);
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 80 ] >>", "",
+      "<< /Type /ObjStm " + objectStream + " /Length " + std::to_string(inside.size()) + " >>\nstream\n" + inside +
+          "\nendstream"};
+  for (int n = 1; n <= 5; ++n) {
+    if (n == 4) continue;
+    offsets[n] = file.size();
+    file += std::to_string(n) + " 0 obj\n" + objects[n - 1] + "\nendobj\n";
+  }
+  offsets[6] = file.size();
+  std::string rows;
+  auto row = [&rows](int type, uint32_t field, int second) {
+    rows += static_cast<char>(type);
+    for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>(field >> shift & 0xFF);
+    rows += static_cast<char>(second >> 8), rows += static_cast<char>(second & 0xFF);
+  };
+  row(0, 0, 65535);
+  for (int n = 1; n <= 6; ++n) {
+    if (n == 4) row(2, 5, 0);
+    else row(1, static_cast<uint32_t>(offsets[n]), 0);
+  }
+  file += "6 0 obj\n<< /Type /XRef /Size 7 /W [ 1 4 2 ] " + index + " /Root 1 0 R /Info 4 0 R /Length " +
+          std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+          std::to_string(offsets[6]) + "\n%%EOF\n";
+  return file;
+}
+
 std::u16string ScannedTitle(const std::string& file) {
   PDFImportInfo info;
   PdfReadInfoBytes(&info, reinterpret_cast<const uint8_t*>(file.data()), file.size(), kPdfInfoDictionary);
@@ -178,6 +215,34 @@ TEST(PdfXref, DamagedCrossReferencesFallBackToTheScan) {
     PDFImportInfo info;
     EXPECT_EQ(PdfReadInfo(&info, plat::FromUtf8(pdf), kPdfInfoDictionary), kPdfInfoDictionary);
     EXPECT_EQ(plat::ToUtf8(info.information[kInfoTitle]), "First");
+  }
+}
+
+// Object streams and cross-reference streams that claim more than they
+// hold: the reader stays inside the data and answers without the object.
+TEST(PdfXref, StreamsThatClaimTooMuchAreReadWithinTheirData) {
+  ScopedProfileFile profile;
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* title;
+  } cases[] = {
+      {"as written", WithObjectStream("/N 1 /First 4", ""), "In a stream"},
+      {"an /Index over the rows given", WithObjectStream("/N 1 /First 4", "/Index [ 0 7 ]"), "In a stream"},
+      {"a huge object count", WithObjectStream("/N 999999999999 /First 4", ""), ""},
+      {"a first object past the data", WithObjectStream("/N 1 /First 99999999", ""), ""},
+      {"an object offset past the data", WithObjectStream("/N 1 /First 6", "", "4 999"), ""},
+      {"another object at the place", WithObjectStream("/N 1 /First 4", "", "7 0"), ""},
+      {"an /Index claiming more rows than the data",
+       WithObjectStream("/N 1 /First 4", "/Index [ 0 99999999999 ]"), "In a stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = profile.scratch.Write("streams.pdf", c.file);
+    PDFImportInfo info;
+    PdfReadInfo(&info, plat::FromUtf8(pdf), kPdfInfoDictionary);
+    EXPECT_EQ(plat::ToUtf8(info.information[kInfoTitle]), c.title);
+    if (std::string(c.name) == "as written") EXPECT_EQ(pdf_test::PdfinfoField(pdf, "Title"), c.title);
   }
 }
 
