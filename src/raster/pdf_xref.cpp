@@ -422,11 +422,12 @@ class XrefReader {
         ++i;
       }
     };
-    auto token = [&](std::string_view* out) {
+    // (A copy: the next token may read another piece over the text.)
+    auto token = [&](std::string* out) {
       skip();
       if (!need(32)) return false;
       const size_t end = TokenEnd(text, i);
-      *out = std::string_view(text).substr(i, end - i);
+      out->assign(text, i, end - i);
       i = end;
       return !out->empty();
     };
@@ -437,12 +438,12 @@ class XrefReader {
         i += 7;
         break;
       }
-      std::string_view a, b;
+      std::string a, b;
       if (!token(&a) || !token(&b)) return false;
       const auto first = IntegerValue(a), count = IntegerValue(b);
       if (!first || !count || *count > (length_ - std::min(length_, offset + i)) / 18) return false;
       for (uint64_t k = 0; k < *count; ++k) {
-        std::string_view where, generation, kind;
+        std::string where, generation, kind;
         if (!token(&where) || !token(&generation) || !token(&kind)) return false;
         const auto w = IntegerValue(where), g = IntegerValue(generation);
         if (!w || !g || (kind != "n" && kind != "f")) return false;
