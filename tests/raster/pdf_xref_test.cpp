@@ -104,10 +104,16 @@ TEST(PdfXref, TheNewestDefinitionOfTheInformationWinsAsPdfinfoReadsIt) {
   const std::string base = pdf_test::MinimalPdf("/Title (First) /Author (Old)", "");
   const std::string once = Appended(base, {{4, "<< /Title (Second) >>"}});
   const std::string twice = Appended(once, {{4, "<< /Title (Third \\(last\\)) /Producer (p) >>"}});
+  // The update's table with a long run of free entries before its own,
+  // more than the reader takes in one piece.
+  std::string longTable = once;
+  std::string freeEntries = "6 5000\n";
+  for (int i = 0; i < 5000; ++i) freeEntries += "0000000000 65535 f \n";
+  longTable.insert(LastSection(once) + 5, freeEntries);
   struct Case {
     const char* name;
     std::string file;
-  } cases[] = {{"one update", once}, {"two updates", twice}};
+  } cases[] = {{"one update", once}, {"two updates", twice}, {"a table longer than one piece", longTable}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string pdf = profile.scratch.Write("updated.pdf", c.file);
