@@ -97,13 +97,15 @@ const std::string& LargePdf() {
 
 void BM_OursReadRegistrationAndInfo(benchmark::State& state) {
   const std::string& pdf = LargePdf();
-  int parts = 0;
+  int parts = 0, kind = 0;
   for (auto _ : state) {
     PDFImportInfo info;
     parts = PdfReadInfo(&info, plat::FromUtf8(pdf), kPdfInfoRegistration | kPdfInfoDictionary | kPdfInfoXmp);
+    kind = info.kind;
     benchmark::DoNotOptimize(info.kind);
   }
-  if (!(parts & kPdfInfoRegistration)) state.SkipWithError("not read");
+  if (!(parts & kPdfInfoRegistration) || kind == 0) state.SkipWithError("not read");
+  state.counters["kind"] = kind;
   std::error_code ignored;
   state.counters["MB"] = std::filesystem::file_size(pdf, ignored) / 1e6;
 }

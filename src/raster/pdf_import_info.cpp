@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "foundation/qy_codepage.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_values.h"
 #include "net/xml_node.h"
 #include "raster/pdf_registration.h"
+#include "raster/pdf_xref.h"
 
 namespace {
 
@@ -302,7 +304,24 @@ int PdfReadInfoBytes(PDFImportInfo* info, const uint8_t* data, size_t length, in
   return found;
 }
 
+int PdfReadInfoObjects(PDFImportInfo* info, const PdfXrefObjects& objects, int parts) {
+  const auto over = [info](const std::string& text, int part) {
+    return PdfReadInfoBytes(info, reinterpret_cast<const uint8_t*>(text.data()), text.size(), part);
+  };
+  int found = 0;
+  if (parts & kPdfInfoRegistration) found |= over(objects.registration, kPdfInfoRegistration);
+  if (parts & kPdfInfoDictionary) found |= over(objects.information, kPdfInfoDictionary);
+  if (parts & kPdfInfoXmp) found |= over(objects.xmp, kPdfInfoXmp);
+  return found;
+}
+
 int PdfReadInfo(PDFImportInfo* info, const std::u16string& path, int parts) {
+  // The objects the cross-reference names first; the whole file scanned
+  // when it has none that can be used.
+  const std::unique_ptr<PdfByteSource> source = PdfOpenFileSource(path);
+  if (!source) return 0;
+  PdfXrefObjects objects;
+  if (PdfReadObjectsThroughXref(*source, &objects)) return PdfReadInfoObjects(info, objects, parts);
   std::vector<uint8_t> bytes;
   size_t length = 0;
   if (!PdfLoadFileBytes(path, &bytes, &length)) return 0;

@@ -11,6 +11,7 @@
 #include "raster/orv_image.h"
 
 class COXParserElement;
+struct PdfXrefObjects;
 
 // The parts PdfReadInfo reads and answers.
 constexpr int kPdfInfoRegistration = 1;
@@ -54,11 +55,16 @@ class PDFImportInfo {
   std::u16string xmpPacket;
 };
 
-// Reads the asked parts (kPdfInfo* bits) of the file; the parts found.
+// Reads the asked parts (kPdfInfo* bits) of the file; the parts found. The
+// objects are found through the file's cross-reference, and the whole file
+// is scanned when it has none that can be used.
 // Files that cannot be read or are PdfConvMaxMB MiB or larger give 0.
 int PdfReadInfo(PDFImportInfo* info, const std::u16string& path, int parts);
 // The same over bytes held in memory (followed by nothing the reader needs).
 int PdfReadInfoBytes(PDFImportInfo* info, const uint8_t* bytes, size_t length, int parts);
+// The same over the objects the cross-reference led to: the registration,
+// dictionary and XMP each read from their own object's text.
+int PdfReadInfoObjects(PDFImportInfo* info, const PdfXrefObjects& objects, int parts);
 
 // A literal string's inside (after "(", before its ")") with its escapes
 // decoded, and a hex string's digits, as text: UTF-16 behind a byte-order

@@ -13,6 +13,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "raster/orv_image.h"
+#include "raster/pdf_xref.h"
 #include "raster/quad_mapping.h"
 
 namespace {
@@ -417,6 +418,14 @@ int PdfInflateAllStreams(const uint8_t* data, size_t length, std::string* text) 
 
 int PdfReadRegistrationFile(const std::u16string& path, _FPOINT corners[4], int* zone, int* datum,
                             std::vector<OrvControlPoint>* points, std::vector<double>* parameters) {
+  // The objects the cross-reference names first; the whole file scanned
+  // when it has none that can be used.
+  const std::unique_ptr<PdfByteSource> source = PdfOpenFileSource(path);
+  if (!source) return kPdfRegNone;
+  PdfXrefObjects objects;
+  if (PdfReadObjectsThroughXref(*source, &objects))
+    return PdfReadGeoRegistration(reinterpret_cast<const uint8_t*>(objects.registration.data()),
+                                  objects.registration.size(), corners, zone, datum, points, parameters);
   std::vector<uint8_t> bytes;
   size_t length = 0;
   if (!PdfLoadFileBytes(path, &bytes, &length)) return kPdfRegNone;

@@ -63,8 +63,10 @@ int PdfInflateAllStreams(const uint8_t* bytes, size_t length, std::string* text)
 // first zero byte.
 std::string PdfInflateStream(const uint8_t* data, size_t length);
 
-// The file's registration: the plain bytes first, then the inflated streams.
-// Kind 0 (outputs unchanged) for a file that cannot be read or is too large.
+// The file's registration: read from the objects its cross-reference names
+// (pdf_xref.h); when it has none that can be used, from the whole file's
+// plain bytes first, then its inflated streams. Kind 0 (outputs unchanged)
+// for a file that cannot be read or is too large.
 int PdfReadRegistrationFile(const std::u16string& path, _FPOINT corners[4], int* zone, int* datum,
                             std::vector<OrvControlPoint>* points, std::vector<double>* parameters);
 // PdfReadRegistrationFile without projection parameters: true for a

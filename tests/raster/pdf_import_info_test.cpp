@@ -14,34 +14,6 @@
 
 namespace {
 
-// A small well-formed PDF: one empty page, the information dictionary and,
-// when given, an XMP metadata stream.
-std::string MinimalPdf(const std::string& info, const std::string& xmp) {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R" + std::string(xmp.empty() ? "" : " /Metadata 5 0 R") + " >>",
-      "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 80 ] >>",
-      "<< " + info + " >>"};
-  if (!xmp.empty())
-    objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" + xmp +
-                      "\nendstream");
-  std::string file = "%PDF-1.6\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(file.size());
-    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = file.size();
-  file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    file += line;
-  }
-  file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
-  return file;
-}
-
 std::string Xmp(const std::string& title, const std::string& rights, const std::string& tool) {
   return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
@@ -52,15 +24,6 @@ std::string Xmp(const std::string& title, const std::string& rights, const std::
          "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
          "<xmp:CreatorTool>" + tool + "</xmp:CreatorTool></rdf:Description>\n"
          "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
-}
-
-// pdfinfo's value of the field ("Title", "Author", ...), UTF-8.
-std::string PdfinfoField(const std::string& pdf, const std::string& field) {
-  const std::string text = "\n" + RunCommand("pdfinfo -enc UTF-8 " + pdf_test::Quoted(pdf));
-  const size_t at = text.find("\n" + field + ":");
-  if (at == std::string::npos) return "<none>";
-  size_t from = text.find_first_not_of(' ', at + field.size() + 2);
-  return text.substr(from, text.find('\n', from) - from);
 }
 
 std::string ExiftoolValue(const std::string& pdf, const std::string& tag) {
@@ -88,21 +51,21 @@ TEST(PdfImportInfo, InformationValuesAsPdfinfoReadsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string pdf = profile.scratch.Write("info.pdf", MinimalPdf(c.info, ""));
+    const std::string pdf = profile.scratch.Write("info.pdf", pdf_test::MinimalPdf(c.info, ""));
     PDFImportInfo info;
     EXPECT_EQ(PdfReadInfo(&info, plat::FromUtf8(pdf), kPdfInfoDictionary | kPdfInfoXmp), kPdfInfoDictionary);
     if (c.index == kInfoCreationDate) {
       EXPECT_EQ(plat::ToUtf8(info.information[c.index]), "D:20240102030405+09'00'");
       continue;
     }
-    EXPECT_EQ(plat::ToUtf8(info.information[c.index]), PdfinfoField(pdf, c.field));
+    EXPECT_EQ(plat::ToUtf8(info.information[c.index]), pdf_test::PdfinfoField(pdf, c.field));
   }
 }
 
 TEST(PdfImportInfo, XmpValuesAsExiftoolReadsThem) {
   ScopedProfileFile profile;
   const std::string pdf = profile.scratch.Write(
-      "xmp.pdf", MinimalPdf("/Title (Dictionary title) /Creator (dictionary creator)",
+      "xmp.pdf", pdf_test::MinimalPdf("/Title (Dictionary title) /Creator (dictionary creator)",
                             Xmp("Map &amp; sheet &lt;1&gt;", "(c) 2024 測量 &amp; Co.", "Velunor test")));
   PDFImportInfo info;
   EXPECT_EQ(PdfReadInfo(&info, plat::FromUtf8(pdf), kPdfInfoDictionary | kPdfInfoXmp),
@@ -119,7 +82,7 @@ TEST(PdfImportInfo, XmpValuesAsExiftoolReadsThem) {
 
 TEST(PdfImportInfo, WithoutXmpTheDictionaryAnswersAndABrokenPacketGivesNoValues) {
   PDFImportInfo info;
-  const std::string broken = MinimalPdf("/Title (Only)", "<x:xmpmeta><rdf:RDF><oops></x:xmpmeta>");
+  const std::string broken = pdf_test::MinimalPdf("/Title (Only)", "<x:xmpmeta><rdf:RDF><oops></x:xmpmeta>");
   EXPECT_EQ(PdfReadInfoBytes(&info, reinterpret_cast<const uint8_t*>(broken.data()), broken.size(),
                              kPdfInfoDictionary | kPdfInfoXmp),
             kPdfInfoDictionary | kPdfInfoXmp);

@@ -1,7 +1,7 @@
 // One pass of the PDF registration and information reader over arbitrary
 // bytes: the registration scan, the stream inflation with the scan of its
 // text, and the information dictionary and XMP read. Shared by the fuzzer
-// and the tests.
+// and the tests; and the same read through the cross-reference.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "raster/orv_image.h"
 #include "raster/pdf_import_info.h"
 #include "raster/pdf_registration.h"
+#include "raster/pdf_xref.h"
 
 namespace raster_test {
 
@@ -30,6 +31,14 @@ inline int RunPdfInfo(const uint8_t* data, size_t size) {
   PDFImportInfo info;
   found += PdfReadInfoBytes(&info, bytes.data(), bytes.size(), kPdfInfoRegistration | kPdfInfoDictionary | kPdfInfoXmp);
   found += static_cast<int>(info.GetTitle().size() + info.GetRights().size() + points.size());
+  // The same through the cross-reference, when the bytes have one.
+  const PdfMemorySource source(bytes.data(), bytes.size());
+  PdfXrefObjects objects;
+  if (PdfReadObjectsThroughXref(source, &objects)) {
+    PDFImportInfo through;
+    found += PdfReadInfoObjects(&through, objects, kPdfInfoRegistration | kPdfInfoDictionary | kPdfInfoXmp);
+    found += static_cast<int>(through.GetTitle().size() + through.points.size());
+  }
   return found;
 }
 

@@ -34,6 +34,43 @@ inline std::string MakeGeoPdf(const TestScratch& scratch, const std::string& nam
   return path;
 }
 
+// A small well-formed PDF: one empty page, the information dictionary and,
+// when given, an XMP metadata stream.
+inline std::string MinimalPdf(const std::string& info, const std::string& xmp) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R" + std::string(xmp.empty() ? "" : " /Metadata 5 0 R") + " >>",
+      "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 80 ] >>",
+      "<< " + info + " >>"};
+  if (!xmp.empty())
+    objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" + xmp +
+                      "\nendstream");
+  std::string file = "%PDF-1.6\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(file.size());
+    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = file.size();
+  file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    file += line;
+  }
+  file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
+  return file;
+}
+
+// pdfinfo's value of the field ("Title", "Author", ...), UTF-8.
+inline std::string PdfinfoField(const std::string& pdf, const std::string& field) {
+  const std::string text = "\n" + RunCommand("pdfinfo -enc UTF-8 " + Quoted(pdf));
+  const size_t at = text.find("\n" + field + ":");
+  if (at == std::string::npos) return "<none>";
+  size_t from = text.find_first_not_of(' ', at + field.size() + 2);
+  return text.substr(from, text.find('\n', from) - from);
+}
+
 // gdalinfo's corners (lower-left, upper-left, upper-right, lower-right):
 // in the file's system, then in degrees through cs2cs; empty on failure.
 inline std::vector<double> PeerCorners(const std::string& pdf) {
