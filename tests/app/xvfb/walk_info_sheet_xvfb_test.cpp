@@ -23,6 +23,7 @@
 #include "survey/field_check_script.h"
 #include "survey/gui/attachment_strip_widget.h"
 #include "survey/record_folders.h"
+#include "walk_strip.h"
 #include "walk_survey_map.h"
 #include "../../support/scoped_env.h"
 
@@ -34,32 +35,6 @@ constexpr char16_t kCopyPicScript[] =
     u"  var n = names.split('\\t'), v = raw.split('\\t');"
     u"  var form = book.indexOf('情報シート.xlsx') >= 0 ? '情報シート' : '?';"
     u"  return 'B1\\t' + v[0] + '\\nB2\\t' + n.length + '\\nB3\\t' + form; }";
-
-// The strip's item of that name; -1 when it is not listed.
-int StripItem(AttachmentStripWidget* strip, const std::u16string& name) {
-  for (size_t n = 0; n < strip->Items().size(); ++n)
-    if (strip->Items()[n].name == name) return static_cast<int>(n);
-  return -1;
-}
-
-// Clicks the strip's item and chooses the entry; the texts the menu showed.
-std::vector<QString> ChooseFromStrip(AttachmentStripWidget* strip, const std::u16string& name, const QString& entry) {
-  std::vector<QString> texts;
-  const int item = StripItem(strip, name);
-  if (item < 0 || item >= static_cast<int>(strip->Cells().size())) return texts;
-  const PaneRect& cell = strip->Cells()[static_cast<size_t>(item)];
-  ClickOpeningPopup<QMenu>(strip, QPoint(cell.x + cell.w / 2, cell.y + cell.h / 2), [&](QMenu& menu) {
-    QAction* chosen = nullptr;
-    for (QAction* action : menu.actions()) {
-      if (action->isSeparator()) continue;
-      texts.push_back(action->text());
-      if (action->text() == entry) chosen = action;
-    }
-    if (chosen == nullptr) return menu.close(), void();
-    Click(&menu, menu.actionGeometry(chosen).center());
-  });
-  return texts;
-}
 
 QPushButton* DialogButton(QWidget& dialog, const QString& text) {
   for (QPushButton* button : dialog.findChildren<QPushButton*>())
