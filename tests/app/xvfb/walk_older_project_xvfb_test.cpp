@@ -405,7 +405,7 @@ Held HeldBy(OrvMgr& project) {
                             u" " + plat::FromUtf8(std::to_string(layer->GetCount(kOrvKindArc, 1))));
   for (int i = 0; i < project.GetDbCount(); ++i)
     if (OrvDb* table = project.GetDbAt(i))
-      held.tables.push_back(table->GetTitle() + u" " + plat::FromUtf8(std::to_string(table->GetCount(1))));
+      held.tables.push_back(table->GetTitle() + u" " + plat::FromUtf8(std::to_string(table->GetCount(0))));
   if (OrvDb* table = project.GetDbCount() > 0 ? project.GetDbAt(0) : nullptr)
     held.tableValue = plat::FromUtf8(std::to_string(table->GetCellInt(0, 2, 1)));
   OrvFolder<RenderParams>* folder = project.GetRenderParamsFolder();
@@ -417,7 +417,7 @@ Held HeldBy(OrvMgr& project) {
     held.pictures.push_back(project.GetPicture(i)->GetTitle() + u" " + plat::FromUtf8(std::to_string(project.GetPicture(i)->Type)));
   if (project.GetDispMode() != nullptr) held.mode = project.GetDispMode()->GetTitle();
   if (OrvLayer* survey = project.FindLayer(u"Survey"); survey && survey->GetKindDb(kOrvKindPoint))
-    for (int n = 1; n <= survey->GetKindDb(kOrvKindPoint)->GetCount(1); ++n)
+    for (int n = 1; n <= survey->GetKindDb(kOrvKindPoint)->GetCount(0); ++n)
       held.pointTexts += survey->GetKindDb(kOrvKindPoint)->CellText(0, n) + u";";
   return held;
 }
