@@ -262,6 +262,18 @@ void ExpectOlderLayers(CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* open
   for (const QPoint& p : points) EXPECT_TRUE(Inked(shown, p)) << "no survey point at " << p.x() << "," << p.y();
   EXPECT_FALSE(Inked(shown, QPoint(map->width() - 30, map->height() - 120))) << "the map is not white there";
   Shot(shot);
+  // The layer list of the レイヤー menu names both layers, both shown.
+  QAbstractButton* layers = ButtonNamed(&dialog, QStringLiteral("レイヤー"));
+  ASSERT_NE(layers, nullptr);
+  std::map<QString, int> menuItems;
+  ClickOpeningPopup<QMenu>(layers, layers->rect().center(), [&](QMenu& menu) {
+    for (QAction* action : menu.actions())
+      menuItems[action->text()] = !action->isEnabled() ? -1 : action->isChecked() ? 1 : 0;
+    Shot(shot + "-layer-list");
+    menu.close();
+  });
+  EXPECT_EQ(menuItems.count(QStringLiteral("Survey")), 1u);
+  EXPECT_EQ(menuItems.count(QString::fromUtf16(u"旧道路")), 1u);
 }
 
 TEST_F(AcceptanceWalk, AProjectOfAnOlderVersionOpensWithItsLayersOnTheMap) {
