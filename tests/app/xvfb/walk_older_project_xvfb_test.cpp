@@ -319,12 +319,12 @@ TEST_F(AcceptanceWalk, ProjectsOfTheOtherOlderLayoutsOpenAndDamagedOnesDoNot) {
   std::vector<uint8_t> edited = body;
   edited[body.size() / 2] ^= 1;
   const std::vector<uint8_t> cipher = container.Enciphered("Secret", body);
-  const std::u16string enciphered = write("暗号化.orv", cipher);
+  const std::u16string enciphered = write("暗号化.orvs", cipher);
   // The program saves what it opened in the current form as it ends: the
   // wrong password is tried on a copy of the container.
   const std::u16string encipheredCopy = write("暗号化の複製.orv", cipher);
   const std::u16string scrambled =
-      write("保護.orv", protected_container::Writer::Scrambled(u"pass", "pass", body, digest));
+      write("保護.orvs", protected_container::Writer::Scrambled(u"pass", "pass", body, digest));
   const std::u16string editedBody =
       write("改変.orv", protected_container::Writer::Scrambled(u"pass", "pass", edited, digest));
   v6_project::Project proofDamaged = OlderProject();
@@ -372,6 +372,13 @@ TEST_F(AcceptanceWalk, ProjectsOfTheOtherOlderLayoutsOpenAndDamagedOnesDoNot) {
       ChooseNextStartProject(dialog, encipheredCopy, "older-layouts-8-next-start");
     });
     EXPECT_EQ(answers.asked.size(), 1u);
+  }
+  // Saved as the program ended, the protected projects are protected still.
+  for (const std::u16string& saved : {enciphered, scrambled}) {
+    OrvMgr project(1);
+    int code = 0;
+    EXPECT_EQ(project.OpenFile(saved, &code, nullptr), 0) << plat::ToUtf8(saved);
+    EXPECT_EQ(code, kOrvErrorPassword) << plat::ToUtf8(saved);
   }
   // A wrong password is asked again, three times, and nothing opens.
   {
