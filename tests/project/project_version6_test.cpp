@@ -24,6 +24,7 @@
 #include "foundation/qy_builtin_keys.h"
 #include "foundation/qy_scrambler.h"
 #include "project_file_target.h"
+#include "protected_container_writer.h"
 #include "version6_project_sample.h"
 
 namespace project_version6_test {
@@ -181,86 +182,10 @@ TEST(ProjectVersion6, SectionMasksAndCodes) {
   EXPECT_EQ(code, 102);
 }
 
-// The older protected container, written from its layout: the enciphered
-// form through openssl's RC4 and SHA-1, the scrambled form through the
-// keyed scrambler.
-class ProtectedContainer {
- public:
-  explicit ProtectedContainer(TestScratch& scratch) : scratch_(scratch) {}
-
-  // openssl's output for a command over the bytes.
-  // IN and OUT in the arguments stand for the input and output files.
-  Bytes Openssl(std::string args, const Bytes& input) {
-    TestScratch::WriteBytes(scratch_.Path("in.bin"), input);
-    args.replace(args.find("IN"), 2, "'" + scratch_.Path("in.bin") + "'");
-    args.replace(args.find("OUT"), 3, "'" + scratch_.Path("out.bin") + "'");
-    RunCommand("openssl " + args + " 2>&1");
-    Bytes out = TestScratch::ReadBytes(scratch_.Path("out.bin"));
-    EXPECT_FALSE(out.empty()) << args;
-    return out;
-  }
-  Bytes Sha1(const Bytes& bytes) {
-    Bytes digest = Openssl("dgst -sha1 -binary -out OUT IN", bytes);
-    digest.resize(20);
-    return digest;
-  }
-  Bytes Rc4(const std::string& password, const Bytes& bytes) {
-    const Bytes hash = Sha1(Bytes(password.begin(), password.end()));
-    std::string hex;
-    static const char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) hex += kHex[hash[static_cast<size_t>(i)] >> 4], hex += kHex[hash[static_cast<size_t>(i)] & 15];
-    return Openssl("enc -rc4 -nosalt -provider legacy -provider default -K " + hex + " -in IN -out OUT", bytes);
-  }
-
-  static Bytes Header(const Bytes& digest) {
-    Bytes h(180, 0);
-    v6_project::PutI32(h, 0, 180);
-    v6_project::PutI32(h, 12, 5555);
-    std::memcpy(&h[16], digest.data(), 20);
-    return h;
-  }
-  static void Entry(Bytes& h, size_t at, int32_t length, int32_t count, int64_t offset) {
-    v6_project::PutI32(h, at, length);
-    v6_project::PutI32(h, at + 4, count);
-    v6_project::PutI64(h, at + 8, offset);
-  }
-
-  Bytes Enciphered(const std::string& password, const Bytes& body, const std::string& checkText = "VelunorLock") {
-    Bytes out = Header(Sha1(body));
-    const Bytes check = Rc4(password, Bytes(checkText.begin(), checkText.end()));
-    Entry(out, 52, static_cast<int32_t>(check.size()), 1, 180);
-    out.insert(out.end(), check.begin(), check.end());
-    const Bytes cipher = Rc4(password, body);
-    out.insert(out.end(), cipher.begin(), cipher.end());
-    Entry(out, 68, 16, 1, static_cast<int64_t>(out.size()));
-    out.insert(out.end(), 16, 0);
-    return out;
-  }
-
-  static Bytes Scrambled(const std::u16string& stored, const std::string& password, const Bytes& body,
-                         const Bytes& digest) {
-    Bytes out = Header(digest);
-    Bytes text = v6_project::Text(stored);
-    const char* key = QyBuiltinKeyDefault(QyBuiltinKey::kOlderBlock);
-    QyScrambleBuffer(text.data() + 4, text.size() - 4, key, std::strlen(key), 1);
-    Entry(out, 52, static_cast<int32_t>(text.size()), static_cast<int32_t>(stored.size()), 180);
-    out.insert(out.end(), text.begin(), text.end());
-    Bytes scrambled = body;
-    QyScrambleBuffer(scrambled.data(), scrambled.size(), password.data(), password.size(), 1);
-    out.insert(out.end(), scrambled.begin(), scrambled.end());
-    return out;
-  }
-
- private:
-  TestScratch& scratch_;
-};
-
 TEST(ProjectVersion6, ProtectedContainerInBothForms) {
-  if (RunCommand("openssl enc -rc4 -provider legacy -provider default -K 00 -nosalt -in /dev/null 2>&1 && echo ok")
-          .find("ok") == std::string::npos)
-    GTEST_SKIP() << "no openssl with the legacy provider";
+  if (!protected_container::OpensslHasRc4()) GTEST_SKIP() << "no openssl with the legacy provider";
   TestScratch scratch;
-  ProtectedContainer writer(scratch);
+  protected_container::Writer writer(scratch);
   v6_project::Project p = SampleProject();
   const std::vector<uint8_t> body = v6_project::Write(p);
   const std::vector<uint8_t> digest = writer.Sha1(body);
@@ -277,9 +202,9 @@ TEST(ProjectVersion6, ProtectedContainerInBothForms) {
       {"enciphered, wrong password", writer.Enciphered("Secret", body), u"SecreT", 0, 1005},
       {"enciphered, damaged check block", writer.Enciphered("Secret", body, "VelunorLocX"), u"Secret", 0, 1005},
       {"enciphered, edited body", writer.Enciphered("Secret", edited), u"Secret", 0, 0},
-      {"scrambled, right password", ProtectedContainer::Scrambled(u"pass", "pass", body, digest), u"pass", 1, 0},
-      {"scrambled, wrong password", ProtectedContainer::Scrambled(u"pass", "pass", body, digest), u"pas", 0, 1005},
-      {"scrambled, edited body", ProtectedContainer::Scrambled(u"pass", "pass", edited, digest), u"pass", 0, 1015},
+      {"scrambled, right password", protected_container::Writer::Scrambled(u"pass", "pass", body, digest), u"pass", 1, 0},
+      {"scrambled, wrong password", protected_container::Writer::Scrambled(u"pass", "pass", body, digest), u"pas", 0, 1005},
+      {"scrambled, edited body", protected_container::Writer::Scrambled(u"pass", "pass", edited, digest), u"pass", 0, 1015},
   };
   // The edited enciphered body is checked against the digest of the edit
   // itself: fix it to the original digest so that only the body differs.

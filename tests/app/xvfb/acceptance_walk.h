@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -371,6 +372,38 @@ inline void UseScratchTileCaches(const TestScratch& scratch) {
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 8);
 }
 
+// Answers the program's password dialogs while it lives: each one that
+// shows is given the next of the passwords and confirmed, or cancelled once
+// they have run out. The dialogs' texts are kept; the first one shown is
+// photographed under the name given.
+class PasswordAnswers {
+ public:
+  PasswordAnswers(std::vector<QString> passwords, std::string shot) : passwords_(std::move(passwords)), shot_(std::move(shot)) {
+    poll_.setInterval(50);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (input == nullptr || !input->isVisible() || input == last_) return;
+      last_ = input;
+      asked.push_back(input->labelText());
+      if (asked.size() <= passwords_.size()) {
+        input->setTextValue(passwords_[asked.size() - 1]);
+        if (asked.size() == 1 && !shot_.empty()) ShotOfDialog(*input, shot_);
+        input->accept();
+      } else {
+        input->reject();
+      }
+    });
+    poll_.start();
+  }
+  std::vector<QString> asked;
+
+ private:
+  std::vector<QString> passwords_;
+  std::string shot_;
+  QTimer poll_;
+  QInputDialog* last_ = nullptr;
+};
+
 class AcceptanceWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -439,6 +472,39 @@ class AcceptanceWalk : public ::testing::Test {
     app.InitInstance(commandLine, shell, plat::FromUtf8(programPath));
     app.ExitInstance();
     EXPECT_TRUE(ran) << "the main window never showed the start project";
+  }
+
+  // Starts the program as RunProgram does on a start project that does not
+  // open: the offer of the management tool is declined (the other boxes are
+  // answered yes), the boxes' texts are answered; the main window never
+  // shows a project.
+  std::vector<std::u16string> RunProgramRefused() {
+    std::vector<std::u16string> texts;
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+      texts.push_back(request.text);
+      return request.text.find(u"管理ツールを開いて") == std::u16string::npos ? mb::kIdYes : mb::kIdNo;
+    });
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<CVelunorDlg*>(top); dialog && dialog->isVisible() && dialog->GetProject()) {
+          opened = true;
+          dialog->close();
+        }
+    });
+    poll.start();
+    {
+      CVelunorApp app;
+      QtAppShell shell;
+      app.InitInstance(JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"}), shell,
+                       plat::FromUtf8(VELUNOR_PROGRAM));
+      app.ExitInstance();
+    }
+    SetMessageBoxPresenter(previous);
+    EXPECT_FALSE(opened) << "the program opened its start project";
+    return texts;
   }
 
   // RunProgram with the script run once the map pane shows the start
