@@ -22,10 +22,15 @@
 #include "fgd_gml_writer.h"
 #include "fgd_read_target.h"
 #include "fgd_ogrinfo.h"
+#include "fgd_read_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdImport);
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdImportGeometry);
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdImportHostile);
 
 namespace fgd_test {
 
@@ -128,6 +133,7 @@ struct FgdImported {
       fgd_test::WriteFile(scratch.Path(name), text);
       paths.push_back(plat::FromUtf8(scratch.Path(name)));
     }
+    options.treeMode = ReadMode();
     result = FgdReadFiles(paths, options, nullptr, importer.get());
   }
   OrvMgr* Project() const { return result.project.get(); }
@@ -186,7 +192,7 @@ int FgdKindOf(Geo geometry) {
 // Every type of GDAL's FGD templates, read by both: the same features,
 // vertices within 1e-9 degree (the files give latitude first), holes as
 // holes, texts equal and each coded text the list text of the stored code.
-TEST(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
+TEST_P(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   // One file per type, as the data come.
   std::vector<std::pair<std::string, std::string>> files;
@@ -268,7 +274,7 @@ TEST(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
 // The control points of the plain mode: seconds of arc become degrees, the
 // height the point's z, and the grade code comes from the kind and the first
 // three characters of the code.
-TEST(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
+TEST_P(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
   struct Case {
     const char* type;
     const char* code;
@@ -303,7 +309,7 @@ TEST(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
 }
 
 // The field layouts of the modes.
-TEST(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
+TEST_P(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
   struct Case {
     int extended, updateFlag;
     FgdLayerSlot slot;
@@ -337,7 +343,7 @@ TEST(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
 
 // The code lists: one record per code, the text of the set-up that built
 // the list last; the lookups of texts that a list does not hold.
-TEST(FgdImport, CodeListsHoldOneRecordPerCode) {
+TEST_P(FgdImport, CodeListsHoldOneRecordPerCode) {
   FGDImport importer;
   importer.SetUpFeatureLayer(kFgdCommPt);
   importer.SetUpFeatureLayer(kFgdAdmArea);
@@ -374,7 +380,7 @@ TEST(FgdImport, CodeListsHoldOneRecordPerCode) {
 }
 
 // The coordinate system from the first srsName, and the level titles.
-TEST(FgdImport, SrsNamesGiveTheZoneAndDatum) {
+TEST_P(FgdImport, SrsNamesGiveTheZoneAndDatum) {
   struct Case {
     const char* srs;
     int type, zone, datum, jgd2011;
@@ -399,7 +405,7 @@ TEST(FgdImport, SrsNamesGiveTheZoneAndDatum) {
 
 // Data of contours only: one layer, its code list and the metadata, no
 // deletion or update list.
-TEST(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
+TEST_P(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
   fgd_test::FgdImported run;
   run.Run({{"cntr.xml", fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0, "25000"))}});
   ASSERT_NE(run.Project(), nullptr);
@@ -416,7 +422,7 @@ TEST(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
 }
 
 // A layer of one point gets an extent of 0.125 by 1/12 degree around it.
-TEST(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
+TEST_P(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
   std::vector<fgd_test::Feature> one = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[9], 0);
   one.resize(1);
   fgd_test::FgdImported run;
@@ -433,7 +439,7 @@ TEST(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
 
 // A second data set (import number 1) goes into the folder of its scale and
 // 2, each layer titled with "_2".
-TEST(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
+TEST_P(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
   fgd_test::FgdImported run;
   FgdFolderOptions options;
   options.importNumber = 1;
@@ -446,7 +452,7 @@ TEST(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
 }
 
 // Objects read after the start of the update section end in a second layer.
-TEST(FgdImport, TheUpdateSectionSplitsALayer) {
+TEST_P(FgdImport, TheUpdateSectionSplitsALayer) {
   std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0);
   std::string text = fgd_test::GmlDocument({rail[0]});
   const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
@@ -476,7 +482,7 @@ TEST(FgdImport, TheUpdateSectionSplitsALayer) {
 
 // The exchange metadata: a hyphenated date gives its eight digits, a second
 // date group fills the second date.
-TEST(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
+TEST_P(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
   const std::string metadata =
       "<exchangeMetadata><jps:datasetCitation><jps:title>基盤地図情報</jps:title>"
       "<jps:date><jps:date>2020-01-15</jps:date><jps:dateType>作成</jps:dateType></jps:date>"
@@ -500,7 +506,7 @@ TEST(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
 }
 
 // Segments join end to end: A→B, C→B and C→D give A, B, C, D.
-TEST(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
+TEST_P(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
   const _FPOINT a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(2, 1, 0);
   std::vector<FgdRing> segments = {{a, b}, {c, _FPOINT(1 + 5e-10, 0, 0)}, {c, d}};
   EXPECT_TRUE(FGDImport::JoinSegments(segments));
@@ -534,7 +540,7 @@ TEST(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
 // The JPGIS encoding: line strings of coordinates, in the plain mode one arc
 // of the joined segments; a point whose coordinate has one number, or a
 // coordinate text longer than 255 characters, gives no position.
-TEST(FgdImportGeometry, JpgisLinesAndPoints) {
+TEST_P(FgdImportGeometry, JpgisLinesAndPoints) {
   const std::string line =
       "<RailCL id=\"R1\" uuid=\"fgoid:r1\"><type>普通鉄道</type>" +
       fgd_test::JpgisLine({{{35.0, 139.0}, {35.0, 139.1}}, {{35.1, 139.2}, {35.0, 139.1}}, {{35.1, 139.2}, {35.2, 139.2}}}) +
@@ -569,7 +575,7 @@ TEST(FgdImportGeometry, JpgisLinesAndPoints) {
 
 // The clip rectangle: a surface east of it is dropped, one around it stays;
 // in check mode surfaces are only tested and the notes go to the check log.
-TEST(FgdImportGeometry, ClipRectangleAndCheckMode) {
+TEST_P(FgdImportGeometry, ClipRectangleAndCheckMode) {
   fgd_test::Feature east, around, open;
   for (fgd_test::Feature* f : {&east, &around, &open}) {
     f->element = "WA";
@@ -621,10 +627,12 @@ inline std::string FgdCaseBytes(const char* name) {
 // The fuzzer's cases replay; every seed cut at every 1 KB and with bytes
 // flipped ends with a result or a report (the sanitizer build shows any
 // fault).
-TEST(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
-  EXPECT_GE(ReplayCases(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases", exchange_test::RunFgdRead), 6);
+TEST_P(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
+  EXPECT_GE(ReplayCases(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases",
+                        [](const uint8_t* data, size_t size) { exchange_test::RunFgdRead(data, size, fgd_test::ReadMode()); }),
+            6);
   auto run = [](const std::string& bytes) {
-    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fgd_test::ReadMode());
   };
   for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin"}) {
     const std::string seed = fgd_test::FgdCaseBytes(name);
@@ -641,7 +649,7 @@ TEST(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
 // The extended mode over the JPGIS form: Japanese element names, the common
 // columns, the survey record, residuals, a line of two separate segments
 // (one arc and one extra arc with the same record) and the TIN patch.
-TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
+TEST_P(FgdImportHostile, TheExtendedJpgisSeedReads) {
   const std::string seed = fgd_test::FgdCaseBytes("seed-jpgis-extended.bin");
   fgd_test::FgdImported run;
   FgdFolderOptions options;
@@ -681,12 +689,12 @@ TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
 
 // A read leaves no table behind: the project takes its tables with it, the
 // importer the ones it did not hand over.
-TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
+TEST_P(FgdImportHostile, AReadLeavesNoTableBehind) {
   std::vector<OrvDb*> before, after;
   OrvDbRegistryForEach(&before);
   for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin", "seed-dem-gml.bin", "seed-gml-flags.bin"}) {
     const std::string seed = fgd_test::FgdCaseBytes(name);
-    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(seed.data()), seed.size(), fgd_test::ReadMode());
   }
   OrvDbRegistryForEach(&after);
   EXPECT_EQ(after.size(), before.size());
@@ -694,7 +702,7 @@ TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
 
 // A data set that gives no layer leaves no table behind either (the update
 // flag's list is made before any layer).
-TEST(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
+TEST_P(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
   std::vector<OrvDb*> before, after;
   OrvDbRegistryForEach(&before);
   fgd_test::Feature empty;

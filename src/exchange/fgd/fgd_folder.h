@@ -1,10 +1,16 @@
 // The reading loop of a fundamental geospatial data set: the ".xml" files
-// of a data folder in name order, each streamed through one importer, whose
-// project is returned with what could not be read.
+// of a data folder in name order, each read through one importer (streamed,
+// or one parsed top-level element at a time), whose project is returned with
+// what could not be read.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
+
+// Bounds of the tree mode on one top-level element: deeper elements and
+// elements beyond the count are not kept, and the element is refused.
+constexpr int kFgdTreeMaxDepth = 64;
+constexpr int kFgdTreeMaxElements = 4'000'000;
 
 class OrvMgr;
 class QyProgress;
@@ -17,6 +23,9 @@ struct FgdFolderOptions {
   int maintenanceDateTitles = 0;
   int checkMode = 0;
   int importNumber = 0;
+  // 0: each file is streamed through the pull reader; 1: each top-level
+  // element is parsed into a tree first and read from there.
+  int treeMode = 0;
   std::u16string checkLogPath;  // empty: no check log
   std::u16string outputFolder;  // mesh-cell layer files; empty: none
 };
