@@ -721,3 +721,46 @@ TEST_P(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
   OrvDbRegistryForEach(&after);
   EXPECT_EQ(after.size(), before.size());
 }
+
+// The tree mode holds one top-level element at a time, within bounds: a
+// feature nested deeper than the bound, or holding more elements than the
+// count, is refused with a message; the features around it read as the
+// streaming mode reads them, and the streaming mode reads the whole file.
+TEST(FgdTreeBounds, ADeepOrLargeFeatureIsRefusedAndTheOthersRead) {
+  std::vector<fgd_test::Feature> contours = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0);
+  ASSERT_EQ(contours.size(), 2u);
+  fgd_test::Feature deep = contours[0];
+  deep.id = "Cntr_deep";
+  std::string nested;
+  for (int i = 0; i < 80; ++i) nested += "<note>";
+  for (int i = 0; i < 80; ++i) nested += "</note>";
+  deep.before = {{"note", nested}};
+  fgd_test::Feature large = contours[1];
+  large.id = "Cntr_large";
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "<note/>";
+  large.before = {{"note", many}};
+  const std::string text = fgd_test::GmlDocument({contours[0], deep, large, contours[1]});
+  struct Case {
+    int treeMode;
+    int maxElements;
+    int arcs;
+    bool refusalNoted;
+  };
+  for (const Case& c : {Case{0, 100, 4, false}, Case{1, 4'000'000, 3, true}, Case{1, 100, 2, true}}) {
+    fgd_test::FgdImported run;
+    fgd_test::ReadMode() = c.treeMode;
+    FgdFolderOptions options;
+    options.treeMaxElements = c.maxElements;
+    run.Run({{"cntr.xml", text}}, options);
+    fgd_test::ReadMode() = 0;
+    SCOPED_TRACE("tree " + std::to_string(c.treeMode) + ", elements " + std::to_string(c.maxElements));
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    OrvLayer* layer = run.Layer(u"等高線");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), c.arcs);
+    EXPECT_EQ(run.result.messages.find(u"入れ子が深すぎるか要素が多すぎる") != std::u16string::npos, c.refusalNoted)
+        << plat::ToUtf8(run.result.messages);
+    EXPECT_EQ(run.result.filesRead, 1);
+  }
+}

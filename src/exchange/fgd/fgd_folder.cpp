@@ -28,7 +28,8 @@ int FgdIsGmlEncoded(const FgdXmlReader& reader) {
 // to the importer and dropped, so that one element's tree is held at a time.
 class FgdTreeParser : public QyXmlParserEx {
  public:
-  FgdTreeParser(FGDImport& importer, uint64_t size) : importer_(importer), size_(size) {}
+  FgdTreeParser(FGDImport& importer, uint64_t size, int max_depth, int max_elements)
+      : importer_(importer), size_(size), max_depth_(max_depth), max_elements_(max_elements) {}
   bool cancelled = false;
   int overflows = 0;  // top-level elements refused for their depth or size
 
@@ -46,7 +47,7 @@ class FgdTreeParser : public QyXmlParserEx {
       overflow_ = false;
     }
     if (cancelled || overflow_) return 1;
-    if (level - 1 > kFgdTreeMaxDepth) {
+    if (level - 1 > max_depth_) {
       overflow_ = true;
       return 1;
     }
@@ -55,14 +56,14 @@ class FgdTreeParser : public QyXmlParserEx {
   int OnElementParsed(COXParserElement* element, int level) override {
     if (level == 1) return 1;
     if (level > 2) {
-      if (overflow_ || level - 1 > kFgdTreeMaxDepth || ++elements_ > kFgdTreeMaxElements) {
+      if (overflow_ || level - 1 > max_depth_ || ++elements_ > max_elements_) {
         overflow_ = true;
         return 1;
       }
       return 0;
     }
     if (cancelled) return 1;
-    if (overflow_ || level - 1 > kFgdTreeMaxDepth) {
+    if (overflow_ || level - 1 > max_depth_) {
       ++overflows;
     } else {
       importer_.xmlReader->SetTree(element, size_, 0);
@@ -77,6 +78,8 @@ class FgdTreeParser : public QyXmlParserEx {
  private:
   FGDImport& importer_;
   uint64_t size_ = 0;
+  int max_depth_ = 0;
+  int max_elements_ = 0;
   int elements_ = 0;
   bool overflow_ = false;
 };
@@ -136,7 +139,7 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
       importer->demProgress = progress;
       const uint64_t size = FgdFileSize(file);
       importer->demProgressTotal = std::max<double>(1.0, static_cast<double>(size) * static_cast<double>(files.size()));
-      FgdTreeParser parser(*importer, size);
+      FgdTreeParser parser(*importer, size, options.treeMaxDepth, options.treeMaxElements);
       const int parsed = parser.ParseFile(file);
       if (parser.cancelled) cancelled = true;
       if (parser.overflows > 0)

@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-// Bounds of the tree mode on one top-level element: deeper elements and
-// elements beyond the count are not kept, and the element is refused.
-constexpr int kFgdTreeMaxDepth = 64;
-constexpr int kFgdTreeMaxElements = 4'000'000;
 
 class OrvMgr;
 class QyProgress;
@@ -26,6 +22,11 @@ struct FgdFolderOptions {
   // 0: each file is streamed through the pull reader; 1: each top-level
   // element is parsed into a tree first and read from there.
   int treeMode = 0;
+  // The tree mode's bounds on one top-level element: an element nested
+  // deeper, or holding more elements, is refused whole. The count lets a
+  // 5 m DEM of the JPGIS encoding (843,750 values of three elements) in.
+  int treeMaxDepth = 64;
+  int treeMaxElements = 4'000'000;
   std::u16string checkLogPath;  // empty: no check log
   std::u16string outputFolder;  // mesh-cell layer files; empty: none
 };
