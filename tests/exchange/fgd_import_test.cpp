@@ -10,6 +10,7 @@
 #include <iterator>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -763,4 +764,83 @@ TEST(FgdTreeBounds, ADeepOrLargeFeatureIsRefusedAndTheOthersRead) {
         << plat::ToUtf8(run.result.messages);
     EXPECT_EQ(run.result.filesRead, 1);
   }
+}
+
+namespace fgd_test {
+
+// Everything a read gives that the layers hold, as text: per layer its
+// title, and per kind the count, every point and vertex and every cell.
+std::string FgdProjectDigest(const FgdFolderResult& result) {
+  std::ostringstream out;
+  out.precision(15);
+  out << plat::ToUtf8(result.messages) << "|files " << result.filesRead << "\n";
+  OrvMgr* project = result.project.get();
+  if (!project) return out.str() + "no project\n";
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayerAt(i);
+    if (!layer) continue;
+    out << "layer " << plat::ToUtf8(layer->GetTitle()) << "\n";
+    for (int kind : {kOrvKindPoint, kOrvKindArc, kOrvKindPolygon}) {
+      const int count = layer->GetCount(kind, 0);
+      out << " kind " << kind << " count " << count << "\n";
+      for (int n = 1; n <= count; ++n) {
+        if (kind == kOrvKindPoint) {
+          if (const OrvPointRecord* point = layer->GetPoint(n, 0)) out << "  " << point->P[0] << "," << point->P[1] << "\n";
+        } else if (kind == kOrvKindArc) {
+          for (const auto& [x, y] : FgdArcVertices(layer, n)) out << "  " << x << "," << y;
+          out << "\n";
+        }
+      }
+      OrvDb* db = layer->GetKindDb(kind);
+      if (!db) continue;
+      for (int r = 1; r <= db->GetCount(0); ++r) {
+        out << "  record";
+        for (int f = 0; f < db->GetFieldCount(); ++f) out << " [" << plat::ToUtf8(FgdCellText(db, f, r)) << "]";
+        out << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+}  // namespace fgd_test
+
+// The two modes give the same project of a data set: every type at both
+// levels, the JPGIS encoding in the extended mode and a DEM.
+TEST(FgdReadModes, BothModesGiveTheSameProject) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (size_t i = 0; i < fgd_test::FgdGdalTypes().size(); ++i) {
+    const fgd_test::FgdTypeCase& type = fgd_test::FgdGdalTypes()[i];
+    for (const char* level : {"2500", "25000"})
+      files.emplace_back(std::string("FG-GML-533946-") + type.element + "-" + level + ".xml",
+                         fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(type, static_cast<int>(i), level)));
+  }
+  files.emplace_back("FG-GML-533946-DEM5A.xml", fgd_test::FgdCaseBytes("seed-dem-gml.bin").substr(1));
+  std::string digests[2];
+  for (int mode : {0, 1}) {
+    fgd_test::FgdImported run;
+    fgd_test::ReadMode() = mode;
+    run.Run(files);
+    fgd_test::ReadMode() = 0;
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    std::string digest = fgd_test::FgdProjectDigest(run.result);
+    // The paths name each run's own folder.
+    for (size_t at; (at = digest.find(run.scratch.Path(""))) != std::string::npos;)
+      digest.erase(at, run.scratch.Path("").size());
+    digests[mode] = digest;
+  }
+  EXPECT_GT(digests[0].size(), 10000u);
+  EXPECT_EQ(digests[0], digests[1]);
+  std::string extended[2];
+  for (int mode : {0, 1}) {
+    fgd_test::FgdImported run;
+    fgd_test::ReadMode() = mode;
+    FgdFolderOptions options;
+    options.extendedMode = 1;
+    run.Run({{"jpgis.xml", fgd_test::FgdCaseBytes("seed-jpgis-extended.bin").substr(1)}}, options);
+    fgd_test::ReadMode() = 0;
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    extended[mode] = fgd_test::FgdProjectDigest(run.result);
+  }
+  EXPECT_EQ(extended[0], extended[1]);
 }
