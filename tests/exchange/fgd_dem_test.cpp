@@ -16,11 +16,14 @@
 #include "exchange/fgd/fgd_import.h"
 #include "fgd_dem_writer.h"
 #include "fgd_gml_writer.h"
+#include "fgd_read_mode.h"
 #include "foundation/qy_progress.h"
 #include "ogr_table.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdDem);
 
 namespace fgd_dem_test {
 
@@ -54,7 +57,9 @@ struct Read {
   void Run(const std::string& name, const std::string& text, QyProgress* progress = nullptr) {
     path = scratch.Path(name);
     fgd_test::WriteFile(path, text);
-    result = FgdReadFiles({plat::FromUtf8(path)}, {}, progress, &importer);
+    FgdFolderOptions options;
+    options.treeMode = fgd_test::ReadMode();
+    result = FgdReadFiles({plat::FromUtf8(path)}, options, progress, &importer);
   }
   OrvHMesh* Mesh() const {
     OrvHMeshMgr* manager = result.project ? result.project->GetHMeshMgr(0) : nullptr;
@@ -75,7 +80,7 @@ struct CountingProgress : QyProgress {
 // GML and JPGIS DEMs of one grid against GDAL: at every cell centre the
 // height of the mesh equals gdallocationinfo's of the GeoTIFF; no data where
 // GDAL has none.
-TEST(FgdDem, HeightsAtEveryCellCentreAreGdals) {
+TEST_P(FgdDem, HeightsAtEveryCellCentreAreGdals) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   const fgd_dem_test::Grid grid = fgd_dem_test::Sample(12, 9);
   TestScratch scratch;
@@ -130,7 +135,7 @@ TEST(FgdDem, HeightsAtEveryCellCentreAreGdals) {
 }
 
 // The kind table: cell sizes and titles, the variants from the file name.
-TEST(FgdDem, KindsGiveCellSizesAndTitles) {
+TEST_P(FgdDem, KindsGiveCellSizesAndTitles) {
   struct Case {
     const char16_t* type;
     const char16_t* path;
@@ -160,7 +165,7 @@ TEST(FgdDem, KindsGiveCellSizesAndTitles) {
 // the height and no data by the type. A start point of (3, 0) leaves the
 // first three cells of the northernmost row empty; a mesh number titles the
 // mesh; a geoid keeps tenths of millimetres.
-TEST(FgdDem, TuplesStartPointAndTitles) {
+TEST_P(FgdDem, TuplesStartPointAndTitles) {
   for (const bool gml : {true, false}) {
     SCOPED_TRACE(gml ? "GML" : "JPGIS");
     fgd_dem_test::Grid g;
@@ -195,7 +200,7 @@ TEST(FgdDem, TuplesStartPointAndTitles) {
 
 // Grid indices (0, 0) to (224, 149) make 225 x 150 cells; a JPGIS coverage
 // of 10,000 values reports its progress after values 1, 4097 and 8193.
-TEST(FgdDem, GridSizeAndProgress) {
+TEST_P(FgdDem, GridSizeAndProgress) {
   fgd_dem_test::Grid g = fgd_dem_test::Sample(225, 150);
   g.dx = g.dy = 0.0001;
   fgd_dem_test::Read read;
@@ -215,7 +220,7 @@ TEST(FgdDem, GridSizeAndProgress) {
 
 // A DEM declaring a grid far larger than its file is refused, and the
 // refusal is reported with the file; so is a start outside the grid.
-TEST(FgdDem, AHugeGridOrAStartOutsideIsRefusedAndReported) {
+TEST_P(FgdDem, AHugeGridOrAStartOutsideIsRefusedAndReported) {
   struct Case {
     int nx, ny, startX;
   };
@@ -236,7 +241,7 @@ TEST(FgdDem, AHugeGridOrAStartOutsideIsRefusedAndReported) {
 
 // A geoid model keeps tenths of millimetres; a height beyond the stored
 // range becomes no data, never a cut number.
-TEST(FgdDem, GeoidFactorAndHeightsBeyondTheRange) {
+TEST_P(FgdDem, GeoidFactorAndHeightsBeyondTheRange) {
   fgd_dem_test::Grid g;
   g.nx = 3;
   g.ny = 1;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,15 @@
 #include "fgd_gml_writer.h"
 #include "fgd_read_target.h"
 #include "fgd_ogrinfo.h"
+#include "fgd_read_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdImport);
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdImportGeometry);
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdImportHostile);
 
 namespace fgd_test {
 
@@ -128,6 +134,7 @@ struct FgdImported {
       fgd_test::WriteFile(scratch.Path(name), text);
       paths.push_back(plat::FromUtf8(scratch.Path(name)));
     }
+    options.treeMode = ReadMode();
     result = FgdReadFiles(paths, options, nullptr, importer.get());
   }
   OrvMgr* Project() const { return result.project.get(); }
@@ -186,7 +193,7 @@ int FgdKindOf(Geo geometry) {
 // Every type of GDAL's FGD templates, read by both: the same features,
 // vertices within 1e-9 degree (the files give latitude first), holes as
 // holes, texts equal and each coded text the list text of the stored code.
-TEST(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
+TEST_P(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   // One file per type, as the data come.
   std::vector<std::pair<std::string, std::string>> files;
@@ -268,7 +275,7 @@ TEST(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
 // The control points of the plain mode: seconds of arc become degrees, the
 // height the point's z, and the grade code comes from the kind and the first
 // three characters of the code.
-TEST(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
+TEST_P(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
   struct Case {
     const char* type;
     const char* code;
@@ -303,7 +310,7 @@ TEST(FgdImport, ControlPointsGetDegreesHeightsAndGrades) {
 }
 
 // The field layouts of the modes.
-TEST(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
+TEST_P(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
   struct Case {
     int extended, updateFlag;
     FgdLayerSlot slot;
@@ -337,7 +344,7 @@ TEST(FgdImport, FieldCountsOfTheControlAndSurveyPointLayers) {
 
 // The code lists: one record per code, the text of the set-up that built
 // the list last; the lookups of texts that a list does not hold.
-TEST(FgdImport, CodeListsHoldOneRecordPerCode) {
+TEST_P(FgdImport, CodeListsHoldOneRecordPerCode) {
   FGDImport importer;
   importer.SetUpFeatureLayer(kFgdCommPt);
   importer.SetUpFeatureLayer(kFgdAdmArea);
@@ -374,7 +381,7 @@ TEST(FgdImport, CodeListsHoldOneRecordPerCode) {
 }
 
 // The coordinate system from the first srsName, and the level titles.
-TEST(FgdImport, SrsNamesGiveTheZoneAndDatum) {
+TEST_P(FgdImport, SrsNamesGiveTheZoneAndDatum) {
   struct Case {
     const char* srs;
     int type, zone, datum, jgd2011;
@@ -399,7 +406,7 @@ TEST(FgdImport, SrsNamesGiveTheZoneAndDatum) {
 
 // Data of contours only: one layer, its code list and the metadata, no
 // deletion or update list.
-TEST(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
+TEST_P(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
   fgd_test::FgdImported run;
   run.Run({{"cntr.xml", fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0, "25000"))}});
   ASSERT_NE(run.Project(), nullptr);
@@ -416,7 +423,7 @@ TEST(FgdImport, OnlyContoursMakeAProjectOfOneLayer) {
 }
 
 // A layer of one point gets an extent of 0.125 by 1/12 degree around it.
-TEST(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
+TEST_P(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
   std::vector<fgd_test::Feature> one = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[9], 0);
   one.resize(1);
   fgd_test::FgdImported run;
@@ -433,7 +440,7 @@ TEST(FgdImport, ASinglePointGetsTheSheetSizedExtent) {
 
 // A second data set (import number 1) goes into the folder of its scale and
 // 2, each layer titled with "_2".
-TEST(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
+TEST_P(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
   fgd_test::FgdImported run;
   FgdFolderOptions options;
   options.importNumber = 1;
@@ -446,7 +453,7 @@ TEST(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
 }
 
 // Objects read after the start of the update section end in a second layer.
-TEST(FgdImport, TheUpdateSectionSplitsALayer) {
+TEST_P(FgdImport, TheUpdateSectionSplitsALayer) {
   std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0);
   std::string text = fgd_test::GmlDocument({rail[0]});
   const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
@@ -476,7 +483,7 @@ TEST(FgdImport, TheUpdateSectionSplitsALayer) {
 
 // The exchange metadata: a hyphenated date gives its eight digits, a second
 // date group fills the second date.
-TEST(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
+TEST_P(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
   const std::string metadata =
       "<exchangeMetadata><jps:datasetCitation><jps:title>基盤地図情報</jps:title>"
       "<jps:date><jps:date>2020-01-15</jps:date><jps:dateType>作成</jps:dateType></jps:date>"
@@ -500,7 +507,7 @@ TEST(FgdImport, ExchangeMetadataGivesTheDataSetsParameters) {
 }
 
 // Segments join end to end: A→B, C→B and C→D give A, B, C, D.
-TEST(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
+TEST_P(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
   const _FPOINT a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(2, 1, 0);
   std::vector<FgdRing> segments = {{a, b}, {c, _FPOINT(1 + 5e-10, 0, 0)}, {c, d}};
   EXPECT_TRUE(FGDImport::JoinSegments(segments));
@@ -534,7 +541,7 @@ TEST(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
 // The JPGIS encoding: line strings of coordinates, in the plain mode one arc
 // of the joined segments; a point whose coordinate has one number, or a
 // coordinate text longer than 255 characters, gives no position.
-TEST(FgdImportGeometry, JpgisLinesAndPoints) {
+TEST_P(FgdImportGeometry, JpgisLinesAndPoints) {
   const std::string line =
       "<RailCL id=\"R1\" uuid=\"fgoid:r1\"><type>普通鉄道</type>" +
       fgd_test::JpgisLine({{{35.0, 139.0}, {35.0, 139.1}}, {{35.1, 139.2}, {35.0, 139.1}}, {{35.1, 139.2}, {35.2, 139.2}}}) +
@@ -569,7 +576,7 @@ TEST(FgdImportGeometry, JpgisLinesAndPoints) {
 
 // The clip rectangle: a surface east of it is dropped, one around it stays;
 // in check mode surfaces are only tested and the notes go to the check log.
-TEST(FgdImportGeometry, ClipRectangleAndCheckMode) {
+TEST_P(FgdImportGeometry, ClipRectangleAndCheckMode) {
   fgd_test::Feature east, around, open;
   for (fgd_test::Feature* f : {&east, &around, &open}) {
     f->element = "WA";
@@ -621,10 +628,12 @@ inline std::string FgdCaseBytes(const char* name) {
 // The fuzzer's cases replay; every seed cut at every 1 KB and with bytes
 // flipped ends with a result or a report (the sanitizer build shows any
 // fault).
-TEST(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
-  EXPECT_GE(ReplayCases(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases", exchange_test::RunFgdRead), 6);
+TEST_P(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
+  EXPECT_GE(ReplayCases(std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "fgd_read_cases",
+                        [](const uint8_t* data, size_t size) { exchange_test::RunFgdRead(data, size, fgd_test::ReadMode()); }),
+            6);
   auto run = [](const std::string& bytes) {
-    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fgd_test::ReadMode());
   };
   for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin"}) {
     const std::string seed = fgd_test::FgdCaseBytes(name);
@@ -641,7 +650,7 @@ TEST(FgdImportHostile, TruncatedAndMutatedFilesEndWithoutFault) {
 // The extended mode over the JPGIS form: Japanese element names, the common
 // columns, the survey record, residuals, a line of two separate segments
 // (one arc and one extra arc with the same record) and the TIN patch.
-TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
+TEST_P(FgdImportHostile, TheExtendedJpgisSeedReads) {
   const std::string seed = fgd_test::FgdCaseBytes("seed-jpgis-extended.bin");
   fgd_test::FgdImported run;
   FgdFolderOptions options;
@@ -681,12 +690,12 @@ TEST(FgdImportHostile, TheExtendedJpgisSeedReads) {
 
 // A read leaves no table behind: the project takes its tables with it, the
 // importer the ones it did not hand over.
-TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
+TEST_P(FgdImportHostile, AReadLeavesNoTableBehind) {
   std::vector<OrvDb*> before, after;
   OrvDbRegistryForEach(&before);
   for (const char* name : {"seed-gml.bin", "seed-jpgis-extended.bin", "seed-dem-gml.bin", "seed-gml-flags.bin"}) {
     const std::string seed = fgd_test::FgdCaseBytes(name);
-    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    exchange_test::RunFgdRead(reinterpret_cast<const uint8_t*>(seed.data()), seed.size(), fgd_test::ReadMode());
   }
   OrvDbRegistryForEach(&after);
   EXPECT_EQ(after.size(), before.size());
@@ -694,7 +703,7 @@ TEST(FgdImportHostile, AReadLeavesNoTableBehind) {
 
 // A data set that gives no layer leaves no table behind either (the update
 // flag's list is made before any layer).
-TEST(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
+TEST_P(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
   std::vector<OrvDb*> before, after;
   OrvDbRegistryForEach(&before);
   fgd_test::Feature empty;
@@ -712,4 +721,126 @@ TEST(FgdImportHostile, AnEmptyReadWithTheUpdateFlagLeavesNoTable) {
   run.importer.reset();
   OrvDbRegistryForEach(&after);
   EXPECT_EQ(after.size(), before.size());
+}
+
+// The tree mode holds one top-level element at a time, within bounds: a
+// feature nested deeper than the bound, or holding more elements than the
+// count, is refused with a message; the features around it read as the
+// streaming mode reads them, and the streaming mode reads the whole file.
+TEST(FgdTreeBounds, ADeepOrLargeFeatureIsRefusedAndTheOthersRead) {
+  std::vector<fgd_test::Feature> contours = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0);
+  ASSERT_EQ(contours.size(), 2u);
+  fgd_test::Feature deep = contours[0];
+  deep.id = "Cntr_deep";
+  std::string nested;
+  for (int i = 0; i < 80; ++i) nested += "<note>";
+  for (int i = 0; i < 80; ++i) nested += "</note>";
+  deep.before = {{"note", nested}};
+  fgd_test::Feature large = contours[1];
+  large.id = "Cntr_large";
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "<note/>";
+  large.before = {{"note", many}};
+  const std::string text = fgd_test::GmlDocument({contours[0], deep, large, contours[1]});
+  struct Case {
+    int treeMode;
+    int maxElements;
+    int arcs;
+    bool refusalNoted;
+  };
+  for (const Case& c : {Case{0, 100, 4, false}, Case{1, 4'000'000, 3, true}, Case{1, 100, 2, true}}) {
+    fgd_test::FgdImported run;
+    fgd_test::ReadMode() = c.treeMode;
+    FgdFolderOptions options;
+    options.treeMaxElements = c.maxElements;
+    run.Run({{"cntr.xml", text}}, options);
+    fgd_test::ReadMode() = 0;
+    SCOPED_TRACE("tree " + std::to_string(c.treeMode) + ", elements " + std::to_string(c.maxElements));
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    OrvLayer* layer = run.Layer(u"等高線");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), c.arcs);
+    EXPECT_EQ(run.result.messages.find(u"入れ子が深すぎるか要素が多すぎる") != std::u16string::npos, c.refusalNoted)
+        << plat::ToUtf8(run.result.messages);
+    EXPECT_EQ(run.result.filesRead, 1);
+  }
+}
+
+namespace fgd_test {
+
+// Everything a read gives that the layers hold, as text: per layer its
+// title, and per kind the count, every point and vertex and every cell.
+std::string FgdProjectDigest(const FgdFolderResult& result) {
+  std::ostringstream out;
+  out.precision(15);
+  out << plat::ToUtf8(result.messages) << "|files " << result.filesRead << "\n";
+  OrvMgr* project = result.project.get();
+  if (!project) return out.str() + "no project\n";
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayerAt(i);
+    if (!layer) continue;
+    out << "layer " << plat::ToUtf8(layer->GetTitle()) << "\n";
+    for (int kind : {kOrvKindPoint, kOrvKindArc, kOrvKindPolygon}) {
+      const int count = layer->GetCount(kind, 0);
+      out << " kind " << kind << " count " << count << "\n";
+      for (int n = 1; n <= count; ++n) {
+        if (kind == kOrvKindPoint) {
+          if (const OrvPointRecord* point = layer->GetPoint(n, 0)) out << "  " << point->P[0] << "," << point->P[1] << "\n";
+        } else if (kind == kOrvKindArc) {
+          for (const auto& [x, y] : FgdArcVertices(layer, n)) out << "  " << x << "," << y;
+          out << "\n";
+        }
+      }
+      OrvDb* db = layer->GetKindDb(kind);
+      if (!db) continue;
+      for (int r = 1; r <= db->GetCount(0); ++r) {
+        out << "  record";
+        for (int f = 0; f < db->GetFieldCount(); ++f) out << " [" << plat::ToUtf8(FgdCellText(db, f, r)) << "]";
+        out << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+}  // namespace fgd_test
+
+// The two modes give the same project of a data set: every type at both
+// levels, the JPGIS encoding in the extended mode and a DEM.
+TEST(FgdReadModes, BothModesGiveTheSameProject) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (size_t i = 0; i < fgd_test::FgdGdalTypes().size(); ++i) {
+    const fgd_test::FgdTypeCase& type = fgd_test::FgdGdalTypes()[i];
+    for (const char* level : {"2500", "25000"})
+      files.emplace_back(std::string("FG-GML-533946-") + type.element + "-" + level + ".xml",
+                         fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(type, static_cast<int>(i), level)));
+  }
+  files.emplace_back("FG-GML-533946-DEM5A.xml", fgd_test::FgdCaseBytes("seed-dem-gml.bin").substr(1));
+  std::string digests[2];
+  for (int mode : {0, 1}) {
+    fgd_test::FgdImported run;
+    fgd_test::ReadMode() = mode;
+    run.Run(files);
+    fgd_test::ReadMode() = 0;
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    std::string digest = fgd_test::FgdProjectDigest(run.result);
+    // The paths name each run's own folder.
+    for (size_t at; (at = digest.find(run.scratch.Path(""))) != std::string::npos;)
+      digest.erase(at, run.scratch.Path("").size());
+    digests[mode] = digest;
+  }
+  EXPECT_GT(digests[0].size(), 10000u);
+  EXPECT_EQ(digests[0], digests[1]);
+  std::string extended[2];
+  for (int mode : {0, 1}) {
+    fgd_test::FgdImported run;
+    fgd_test::ReadMode() = mode;
+    FgdFolderOptions options;
+    options.extendedMode = 1;
+    run.Run({{"jpgis.xml", fgd_test::FgdCaseBytes("seed-jpgis-extended.bin").substr(1)}}, options);
+    fgd_test::ReadMode() = 0;
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    extended[mode] = fgd_test::FgdProjectDigest(run.result);
+  }
+  EXPECT_EQ(extended[0], extended[1]);
 }

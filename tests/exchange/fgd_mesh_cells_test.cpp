@@ -17,12 +17,15 @@
 #include "exchange/fgd/fgd_import.h"
 #include "exchange/fgd/fgd_spool.h"
 #include "fgd_gml_writer.h"
+#include "fgd_read_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
+
+FGD_TEST_SUITE_IN_BOTH_MODES(FgdMeshCells);
 
 namespace fgd_cells_test {
 
@@ -58,6 +61,7 @@ struct Cells {
     out = scratch.Path("out");
     FgdFolderOptions options;
     options.outputFolder = plat::FromUtf8(out);
+    options.treeMode = fgd_test::ReadMode();
     result = FgdReadFiles(paths, options);
   }
   std::vector<std::string> Files(const char* folder) const {
@@ -93,7 +97,7 @@ fgd_test::Feature Contour(const std::string& id, fgd_test::Ring line, const std:
 // 1:25,000 contours across two second-level squares: two files in CO named
 // by the source, "CO", "-" and the six-digit code; a line starting on the
 // border between them lands in both; a one-point line nowhere.
-TEST(FgdMeshCells, ContoursOfTwoSecondLevelSquares) {
+TEST_P(FgdMeshCells, ContoursOfTwoSecondLevelSquares) {
   // The squares of 139.75..139.875 and 139.875..140.0 at 35.5..35.583.
   const double border = 139.875;
   std::vector<fgd_test::Feature> contours = {
@@ -138,7 +142,7 @@ TEST(FgdMeshCells, ContoursOfTwoSecondLevelSquares) {
 
 // 1:2,500 buildings use third-level squares; a building with its hole lands
 // only in the cell of its first point, hole and attributes with it.
-TEST(FgdMeshCells, BuildingsOfThirdLevelSquaresKeepTheirHoles) {
+TEST_P(FgdMeshCells, BuildingsOfThirdLevelSquaresKeepTheirHoles) {
   // The third-level square boundary at 139.775 (a multiple of 0.0125... of
   // 0.025 degree from 100).
   const double border = 139.775;
@@ -171,7 +175,7 @@ TEST(FgdMeshCells, BuildingsOfThirdLevelSquaresKeepTheirHoles) {
 
 // The spool keeps points and texts in its file; a reader with fewer text
 // slots than the entry's texts gets only as many.
-TEST(FgdMeshCells, TheSpoolReadsBackWhatItTook) {
+TEST_P(FgdMeshCells, TheSpoolReadsBackWhatItTook) {
   OrvDb db;
   for (int f = 0; f < 4; ++f) db.AddFieldNamed(0, (u"f" + std::u16string(1, u'0' + f)).c_str(), 0, 0);
   db.AppendRecords(1, 0);
@@ -200,7 +204,7 @@ TEST(FgdMeshCells, TheSpoolReadsBackWhatItTook) {
 
 // A second data set (import number 1) shows its cells through the slots
 // above 10, named with "_2", and its summary layer in the folder 2500_2.
-TEST(FgdMeshCells, ASecondDataSetUsesTheSlotsAboveTen) {
+TEST_P(FgdMeshCells, ASecondDataSetUsesTheSlotsAboveTen) {
   fgd_cells_test::Cells run;
   std::vector<std::u16string> paths;
   const std::string name = "FG-GML-533946-Cntr-20200101-0002.xml";
@@ -210,6 +214,7 @@ TEST(FgdMeshCells, ASecondDataSetUsesTheSlotsAboveTen) {
   FgdFolderOptions options;
   options.outputFolder = plat::FromUtf8(run.out);
   options.importNumber = 1;
+  options.treeMode = fgd_test::ReadMode();
   run.result = FgdReadFiles({plat::FromUtf8(run.scratch.Path(name))}, options);
   ASSERT_NE(run.result.project, nullptr) << plat::ToUtf8(run.result.messages);
   OrvWvecSlot* slot = run.result.project->GetWaLine()->GetSlot(15);

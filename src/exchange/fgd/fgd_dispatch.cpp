@@ -206,7 +206,7 @@ void FGDImport::SnapshotCounts(OrvLayer* layer) {
 namespace {
 
 template <class Record>
-void FgdReadReferenceAttributes(QyXmlReader& reader, Record& record) {
+void FgdReadReferenceAttributes(FgdXmlReader& reader, Record& record) {
   for (int i = 0; i < reader.GetAttributeCount(); ++i) {
     if (reader.GetAttributeName(i) == u"uuidref") record.uuid = reader.GetAttributeValue(i);
     else if (reader.GetAttributeName(i) == u"typeName") record.typeName = reader.GetAttributeValue(i);

@@ -216,7 +216,7 @@ int FGDImport::ReadFeature(const FgdFeatureDef& def) {
 
 namespace {
 
-void FgdReadIdentity(QyXmlReader& reader, OrvDb* db, int record, bool gml) {
+void FgdReadIdentity(FgdXmlReader& reader, OrvDb* db, int record, bool gml) {
   for (int i = 0; i < reader.GetAttributeCount(); ++i) {
     const std::u16string& name = reader.GetAttributeName(i);
     const char16_t* value = reader.GetAttributeValue(i).c_str();

@@ -9,6 +9,7 @@
 #include "exchange/fgd/fgd_spool.h"
 #include "foundation/qy_progress.h"
 #include "exchange/fgd/fgd_xml_reader.h"
+#include "net/qy_xml_parser.h"
 #include "net/xml_text_compare.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
@@ -17,10 +18,76 @@ namespace {
 
 // The JPGIS encoding declares its "jps" prefix on the root element; the
 // published GML form does not.
-int FgdIsGmlEncoded(const QyXmlReader& reader) {
+int FgdIsGmlEncoded(const FgdXmlReader& reader) {
   for (int i = 0; i < reader.GetAttributeCount(); ++i)
     if (reader.GetAttributeName(i) == u"xmlns:jps") return 0;
   return 1;
+}
+
+// The tree mode's parser: each top-level element, once complete, is handed
+// to the importer and dropped, so that one element's tree is held at a time.
+class FgdTreeParser : public QyXmlParserEx {
+ public:
+  FgdTreeParser(FGDImport& importer, uint64_t size, int max_depth, int max_elements)
+      : importer_(importer), size_(size), max_depth_(max_depth), max_elements_(max_elements) {}
+  bool cancelled = false;
+  int overflows = 0;  // top-level elements refused for their depth or size
+
+ protected:
+  int OnElementBegin(COXParserElement* element, int level) override {
+    if (level == 1) {
+      // The root's declarations tell the encoding, as in the streaming mode.
+      FgdXmlReader& reader = *importer_.xmlReader;
+      reader.SetTree(element, size_, 0);
+      importer_.gmlEncoding = FgdIsGmlEncoded(reader);
+      return 0;
+    }
+    if (level == 2) {
+      elements_ = 0;
+      overflow_ = false;
+    }
+    if (cancelled || overflow_) return 1;
+    if (level - 1 > max_depth_) {
+      overflow_ = true;
+      return 1;
+    }
+    return 0;
+  }
+  int OnElementParsed(COXParserElement* element, int level) override {
+    if (level == 1) return 1;
+    if (level > 2) {
+      if (overflow_ || level - 1 > max_depth_ || ++elements_ > max_elements_) {
+        overflow_ = true;
+        return 1;
+      }
+      return 0;
+    }
+    if (cancelled) return 1;
+    if (overflow_ || level - 1 > max_depth_) {
+      ++overflows;
+    } else {
+      importer_.xmlReader->SetTree(element, size_, 0);
+      importer_.HandleElement(1);
+      if (importer_.demCancelled) cancelled = true;
+    }
+    elements_ = 0;
+    overflow_ = false;
+    return 1;
+  }
+
+ private:
+  FGDImport& importer_;
+  uint64_t size_ = 0;
+  int max_depth_ = 0;
+  int max_elements_ = 0;
+  int elements_ = 0;
+  bool overflow_ = false;
+};
+
+uint64_t FgdFileSize(const std::u16string& file) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(std::filesystem::path(plat::ToUtf8(file)), error);
+  return error ? 0 : static_cast<uint64_t>(size);
 }
 
 }  // namespace
@@ -67,6 +134,27 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
     const std::u16string& file = files[f];
     importer->xmlReader = std::make_unique<FgdXmlReader>();
     FgdXmlReader& reader = *importer->xmlReader;
+    if (options.treeMode) {
+      importer->sourcePath = file;
+      importer->demProgress = progress;
+      const uint64_t size = FgdFileSize(file);
+      importer->demProgressTotal = std::max<double>(1.0, static_cast<double>(size) * static_cast<double>(files.size()));
+      FgdTreeParser parser(*importer, size, options.treeMaxDepth, options.treeMaxElements);
+      const int parsed = parser.ParseFile(file);
+      if (parser.cancelled) cancelled = true;
+      if (parser.overflows > 0)
+        result.messages += file + u": 入れ子が深すぎるか要素が多すぎる要素を読みませんでした\n";
+      if (!parsed && !cancelled) {
+        result.refusedFiles.push_back(file);
+        result.messages += file + u": XML を読めません\n";
+      } else if (!cancelled) {
+        ++result.filesRead;
+      }
+      importer->xmlReader.reset();
+      if (!cancelled && progress && progress->OnProgress(static_cast<double>(f + 1) / static_cast<double>(files.size())) != 0)
+        cancelled = true;
+      continue;
+    }
     reader.Init(0, nullptr);
     if (!reader.Open(file, -1)) {
       result.refusedFiles.push_back(file);

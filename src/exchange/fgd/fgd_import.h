@@ -2,11 +2,13 @@
 // (基盤地図情報). Its element readers fill one layer per feature type, the
 // code lists of the types, the update and deletion lists of differential
 // data and the metadata of the data set; Import turns what was read into a
-// new project. No command of the program starts it: FgdReadFolder
+// new project. No command of the program starts it: FgdReadFiles
 // (fgd_folder.h) feeds it the files of a data folder.
 //
-// The readers work on the streaming XML reader: HandleElement is called
-// with the reader standing on the start tag of a top-level element.
+// The readers pull their content from xmlReader: HandleElement is called
+// with the reader standing on the start tag of a top-level element, which
+// the reader streams from the file or walks in the element's parsed tree
+// (the tree mode); the readers are the same in both.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -112,7 +114,7 @@ class FGDImport {
   FILE* logFile = nullptr;
   int32_t logLineCount = 0;
 
-  // The streaming reader the element readers pull from.
+  // The reader the element readers pull from, streaming or over a tree.
   std::unique_ptr<FgdXmlReader> xmlReader;
   int32_t gmlEncoding = 0;
   int32_t level25000 = 0;
