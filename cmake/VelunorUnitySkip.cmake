@@ -510,6 +510,7 @@ set(VELUNOR_UNITY_APART_velunor_layers
   src/layers/layer_pick.cpp
   src/layers/layer_query_shape.cpp
   src/layers/layer_snap.cpp
+  src/layers/orv_layer_file.cpp
 )
 
 set(VELUNOR_UNITY_APART_velunor_mapview
