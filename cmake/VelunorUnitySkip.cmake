@@ -125,6 +125,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_image_palette_test.cpp
   tests/raster/orv_image_resample_test.cpp
   tests/raster/orv_metafile_test.cpp
+  tests/raster/orv_wai_tile_store_test.cpp
   tests/raster/tiff_codec_test.cpp
 )
 
@@ -413,7 +414,9 @@ set(VELUNOR_UNITY_APART_test_project
 
 set(VELUNOR_UNITY_APART_test_raster
   tests/raster/orv_wai_test.cpp
+  tests/raster/orv_wimage_test.cpp
   tests/raster/orv_wtiff_region_test.cpp
+  tests/raster/pdf_corner_registration_service.cpp
   tests/raster/tiff_save_dib_geo_test.cpp
 )
 
