@@ -134,6 +134,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_image_palette_test.cpp
   tests/raster/orv_image_resample_test.cpp
   tests/raster/orv_metafile_test.cpp
+  tests/raster/orv_wai_tile_store_test.cpp
   tests/raster/tiff_codec_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
 )
@@ -425,7 +426,9 @@ set(VELUNOR_UNITY_APART_test_project
 
 set(VELUNOR_UNITY_APART_test_raster
   tests/raster/orv_wai_test.cpp
+  tests/raster/orv_wimage_test.cpp
   tests/raster/orv_wtiff_region_test.cpp
+  tests/raster/pdf_corner_registration_service.cpp
   tests/raster/tiff_save_dib_geo_test.cpp
   tests/raster/orv_wimage_test.cpp
 )
@@ -523,6 +526,7 @@ set(VELUNOR_UNITY_APART_velunor_layers
   src/layers/layer_pick.cpp
   src/layers/layer_query_shape.cpp
   src/layers/layer_snap.cpp
+  src/layers/orv_layer_file.cpp
 )
 
 set(VELUNOR_UNITY_APART_velunor_mapview

@@ -86,7 +86,12 @@ class LayerKeeper {
     if (!kept_) return;
     memory_.SeekToBegin();
     int code = 0;
+    // The put-back keeps the numbers as kept: a pack would drop the deleted
+    // records the layer had before.
+    const int pack = layer_.GetPackOnLoad();
+    layer_.SetPackOnLoad(0);
     layer_.LoadBinary(&memory_, &code, nullptr, kGeometry);
+    layer_.SetPackOnLoad(pack);
     for (size_t i = 0; i < std::size(kTableKinds); ++i)
       if (OrvDb* table = layer_.GetKindDb(kTableKinds[i]); table && records_[i] >= 0)
         table->SetRecordCount(records_[i]);

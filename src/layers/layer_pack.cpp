@@ -170,9 +170,13 @@ int OrvLayer::PackRecords() {
       if (arc.Valid != 1) FreeVertexBuffer(arc.AP);
       continue;
     }
+    // An end of 0 is an arc without a node there (a layer drawn without
+    // topology): it stays 0. Only numbers outside the nodes are errors, or
+    // every load of such a layer would rebuild its topology and renumber
+    // its arcs away from their attribute records.
     for (int32_t* end : {&arc.N1, &arc.N2}) {
       if (*end >= 1 && *end <= oldNodes) *end = nodeMap[static_cast<size_t>(*end)];
-      else rangeError = true;
+      else if (*end != 0) rangeError = true;
     }
   }
   MoveDown(m_nodes, oldNodes, nodeMap);

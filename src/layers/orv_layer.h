@@ -926,7 +926,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   int GetUndoSwitch() const { return m_undoSwitch; }
   void SetUndoSwitch(int on) { m_undoSwitch = on; }
+  // Whether a completed block load packs the records (1 after construction).
   int GetPackOnLoad() const { return m_packOnLoad; }
+  void SetPackOnLoad(int flag) { m_packOnLoad = flag; }
 
  private:
   class TableLink;

@@ -958,6 +958,8 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
     return 0;
   }
   Recompute();
+  // Deleted records go for good unless the layer keeps its numbers.
+  if (m_packOnLoad) PackRecords();
   ClearModified();
   SetLoadTime(OrvCurrentOleDate());
   return 1;

@@ -20,3 +20,15 @@ int AdjustRotationFields(OrvDb* table, const std::vector<int>& fields, const _FP
                          int record);
 // x' = k0 xy + k1 x + k2 y + k3, y' = k4 xy + k5 x + k6 y + k7; z kept.
 void BilinearApply(const _FPOINT& in, _FPOINT& out, const double k[8]);
+
+// The registration methods of OrvRegisterPoints.
+constexpr int kOrvRegisterHelmert = 1;
+constexpr int kOrvRegisterAffine = 2;
+constexpr int kOrvRegisterBilinear = 3;
+
+// Registers a small plane layer holding the points as point objects with
+// control pairs from the sources to the targets by the method, and reads
+// the moved points back (x and y; z kept). 1, or 0 with the points
+// unchanged for an unknown method, too few pairs or a failed fit.
+int OrvRegisterPoints(int method, const std::vector<_FPOINT>& sources, const std::vector<_FPOINT>& targets,
+                      std::vector<_FPOINT>& points);

@@ -2,12 +2,13 @@
 #include "raster/pdf_page_rectifier.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/orv_error_codes.h"
 #include "crs/conic_formulas.h"
 #include "foundation/qy_progress.h"
 #include "raster/orv_image.h"
-#include "raster/quad_mapping.h"
+#include "raster/pdf_corner_registration.h"
 
 OrvImage* PdfPageRectifier::GeoreferencePdfPage(OrvImage* image, int* error, QyProgress* progress) {
   if (image == nullptr || image->GetDib() == nullptr || !OrvImage::IsLive(image) || outputWidth_ <= 0 ||
@@ -23,16 +24,32 @@ OrvImage* PdfPageRectifier::RectifyByTiles(int* error, QyProgress* progress) {
   // Tiles of no pixels would give an image without pixels.
   const int tw = outputWidth_ / kTiles, th = outputHeight_ / kTiles;
   if (projection_ == nullptr || tw <= 0 || th <= 0 || image_->GetControlPointCount() < 4) return nullptr;
-  _FPOINT plane[4], pixel[4];
+  // The page's corners in the projection plane paired with the picture's.
+  std::vector<_FPOINT> plane, pixel;
   for (int i = 0; i < 4; ++i) {
     const OrvControlPoint* point = image_->GetControlPoint(i);
     double pair[2] = {point->map[0], point->map[1]};
     projection_->ForwardInPlace(pair);
-    plane[i] = _FPOINT(pair[0], pair[1], 0);
-    pixel[i] = _FPOINT(point->pixel[0], point->pixel[1], 0);
+    plane.emplace_back(pair[0], pair[1], 0);
+    pixel.emplace_back(point->pixel[0], point->pixel[1], 0);
   }
-  QuadMapping mapping;
-  mapping.SetCorners(plane);
+  // The tiles' corners, a grid of (kTiles + 1) squared from the south-west
+  // row by row, go through the projection and then onto the picture by the
+  // registration fitted to the page's corners.
+  QyDRect footprint;
+  coord_.GetBoundingRect(&footprint);
+  const double dx = (footprint.x2 - footprint.x1) / kTiles, dy = (footprint.y2 - footprint.y1) / kTiles;
+  std::vector<_FPOINT> grid;
+  for (int k = 0; k <= kTiles; ++k)
+    for (int l = 0; l <= kTiles; ++l) {
+      double pair[2] = {footprint.x1 + dx * l, footprint.y1 + dy * k};
+      projection_->ForwardInPlace(pair);
+      grid.emplace_back(pair[0], pair[1], 0);
+    }
+  if (!PdfRegisterCorners(cornerFit_, plane, pixel, grid)) {
+    if (error) *error = kOrvErrorMalformed;
+    return nullptr;
+  }
 
   auto output = std::make_unique<OrvImage>();
   const PackedDib* dib = image_->GetDib();
@@ -41,23 +58,12 @@ OrvImage* PdfPageRectifier::RectifyByTiles(int* error, QyProgress* progress) {
     if (error) *error = kOrvErrorNoMemory;
     return nullptr;
   }
-  QyDRect footprint;
-  coord_.GetBoundingRect(&footprint);
-  const double dx = (footprint.x2 - footprint.x1) / kTiles, dy = (footprint.y2 - footprint.y1) / kTiles;
+  auto at = [&grid](int k, int l) { return grid[static_cast<size_t>(k) * (kTiles + 1) + l]; };
   for (int k = 0; k < kTiles; ++k) {
     for (int l = 0; l < kTiles; ++l) {
       if (progress) progress->SetProgress(k * kTiles + l, kTiles * kTiles);
-      const double x = footprint.x1 + dx * l, y = footprint.y1 + dy * k;
-      const double corners[4][2] = {{x, y + dy}, {x + dx, y + dy}, {x + dx, y}, {x, y}};
-      _FPOINT source[4];
-      for (int c = 0; c < 4; ++c) {
-        double pair[2] = {corners[c][0], corners[c][1]};
-        projection_->ForwardInPlace(pair);
-        if (!mapping.MapPoint(_FPOINT(pair[0], pair[1], 0), pixel, &source[c])) {
-          if (error) *error = kOrvErrorMalformed;
-          return nullptr;
-        }
-      }
+      // North-west, north-east, south-east, south-west.
+      const _FPOINT source[4] = {at(k + 1, l), at(k + 1, l + 1), at(k, l + 1), at(k, l)};
       // A tile that cannot be warped would leave a blank part behind a
       // success: the rectification fails instead.
       std::unique_ptr<OrvImage> tile(image_->WarpCopy(tw, th, source, nullptr));

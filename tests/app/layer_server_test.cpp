@@ -123,9 +123,18 @@ TEST(LayerServer, EditsALayerFileFromPythonAndSavesIt) {
   EXPECT_EQ(fromWire.GetCount(kOrvKindPoint, 0), 2);
   EXPECT_EQ(fromWire.GetKindDb(kOrvKindPoint)->CellText(0, 1), u"最初");
 
-  // The file, read again, holds every change.
+  // The file, read again with its numbers as saved, holds every change.
   OrvLayer saved;
+  saved.SetPackOnLoad(0);
   ASSERT_TRUE(saved.OpenFile(plat::FromUtf8(f.path), &code, nullptr)) << code;
+  // A packing open drops the deleted point: the third takes its number.
+  {
+    OrvLayer packed;
+    ASSERT_TRUE(packed.OpenFile(plat::FromUtf8(f.path), &code, nullptr)) << code;
+    ASSERT_NE(packed.GetPoint(2, 0), nullptr);
+    EXPECT_EQ(packed.GetPoint(2, 0)->P[0], 7);
+    EXPECT_EQ(packed.GetKindDb(kOrvKindPoint)->CellText(0, 2), u"更新済み");
+  }
   const OrvPointRecord* p1 = saved.GetPoint(1, 0);
   ASSERT_NE(p1, nullptr);
   EXPECT_EQ(p1->P[0], 10);

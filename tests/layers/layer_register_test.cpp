@@ -266,3 +266,40 @@ TEST(LayerRegister, BilinearApplyIsTheClosedForm) {
   EXPECT_EQ(out.y, -0.25 * 6 + 10 + 18 + 7);
   EXPECT_EQ(out.z, 9);
 }
+
+// Points carried through a layer of their own: each method's closed form on
+// exact pairs, heights kept; refusals leave the points as they were.
+TEST(LayerRegisterPoints, PointsMoveByTheFitOfTheirMethod) {
+  const Map affine = [](double x, double y) { return _FPOINT(2 * x + 0.5 * y + 3, -0.25 * x + 0.5 * y - 7, 0); };
+  const Map similarity = Similarity(1.5, 30, 10, -4);
+  const std::vector<_FPOINT> sources = {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}};
+  struct Case {
+    const char* name;
+    int method;
+    Map map;
+  };
+  for (const Case& c : {Case{"Helmert", kOrvRegisterHelmert, similarity}, Case{"affine", kOrvRegisterAffine, affine},
+                        Case{"bilinear", kOrvRegisterBilinear, affine}}) {
+    std::vector<_FPOINT> targets;
+    for (const _FPOINT& s : sources) targets.push_back(c.map(s.x, s.y));
+    std::vector<_FPOINT> points = {{5, 5, 12}, {-3, 40, -1}, {100, 2, 0}};
+    const std::vector<_FPOINT> before = points;
+    ASSERT_EQ(OrvRegisterPoints(c.method, sources, targets, points), 1) << c.name;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const _FPOINT expected = c.map(before[i].x, before[i].y);
+      EXPECT_NEAR(points[i].x, expected.x, 1e-9) << c.name << " " << i;
+      EXPECT_NEAR(points[i].y, expected.y, 1e-9) << c.name << " " << i;
+      EXPECT_EQ(points[i].z, before[i].z) << c.name << " " << i;
+    }
+  }
+  std::vector<_FPOINT> targets;
+  for (const _FPOINT& s : sources) targets.push_back(affine(s.x, s.y));
+  std::vector<_FPOINT> points = {{5, 5, 12}};
+  EXPECT_EQ(OrvRegisterPoints(0, sources, targets, points), 0);
+  EXPECT_EQ(OrvRegisterPoints(kOrvRegisterBilinear, {sources.begin(), sources.begin() + 3},
+                              {targets.begin(), targets.begin() + 3}, points),
+            0);
+  EXPECT_EQ(OrvRegisterPoints(kOrvRegisterAffine, sources, {targets.begin(), targets.begin() + 2}, points), 0);
+  EXPECT_EQ(points[0].x, 5);
+  EXPECT_EQ(points[0].y, 5);
+}

@@ -13,6 +13,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
+#include "layer_saved_bytes.h"
 #include "layer_test_network.h"
 #include "layer_test_project.h"
 #include "layer_topology_check.h"
@@ -227,6 +228,68 @@ TEST(OrvLayerPack, DeletedRecordsGoAndEveryReferenceFollows) {
   EXPECT_EQ(3, layer.GetKindDb(kOrvKindPoint)->GetCount(0));
   EXPECT_EQ(0, project.undo.GetStepCount());  // the history goes
   EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+}
+
+// Loading the block form packs the layer unless it keeps its numbers: a
+// point deleted before the save is gone after the load, its row with it.
+TEST(OrvLayerPack, ALoadedLayerIsPackedUnlessItKeepsItsNumbers) {
+  OrvLayer layer;
+  BuildScene(layer);
+  TagObjects(layer);
+  const int points = layer.GetCount(kOrvKindPoint, 1);
+  layer.DeletePoint(1);
+  const std::vector<uint8_t> bytes = Saved(layer);
+  for (const int pack : {1, 0}) {
+    SCOPED_TRACE(pack);
+    const int saved = OrvLayerPackOnLoadDefault;
+    OrvLayerPackOnLoadDefault = pack;
+    OrvLayer back;
+    OrvLayerPackOnLoadDefault = saved;
+    QyMemFile memory;
+    memory.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    memory.Seek(0, CFile::begin);
+    int code = 0;
+    ASSERT_EQ(back.LoadBinary(&memory, &code, nullptr), 1) << code;
+    EXPECT_EQ(back.GetCount(kOrvKindPoint, 1), pack ? points - 1 : points);
+    EXPECT_EQ(back.GetKindDb(kOrvKindPoint)->GetCount(0), pack ? points - 1 : points);
+    EXPECT_FALSE(back.IsModified());
+  }
+}
+
+// Arcs drawn without nodes (ends 0) are no broken topology: a load packs
+// away the deleted one and leaves the others as they were, in order, each
+// with its own attribute row, and builds no nodes.
+TEST(OrvLayerPack, ArcsWithoutNodesKeepTheirRowsThroughAPackingLoad) {
+  OrvLayer layer;
+  for (int i = 0; i < 4; ++i) {
+    const int arc = layer.AddArcBuffer(1, 2, 0, 0, 0);
+    ASSERT_GT(arc, 0);
+    double* ap = layer.GetArc(arc, 0)->AP;
+    ap[0] = 10.0 * i, ap[1] = 0, ap[3] = 10.0 * i + 5, ap[4] = 3;
+  }
+  OrvDb* table = layer.GetKindDb(kOrvKindArc);
+  ASSERT_TRUE(table->AddFieldNamed(kOrvFieldInteger, u"class", 0, 4));
+  const int field = table->GetFieldCount() - 1;
+  for (int n = 1; n <= 4; ++n) table->SetCellDouble(field, n, 100 + n);
+  layer.DeleteArc(2);
+  const std::vector<uint8_t> bytes = Saved(layer);
+  OrvLayer back;
+  QyMemFile memory;
+  memory.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  memory.Seek(0, CFile::begin);
+  int code = 0;
+  ASSERT_EQ(back.LoadBinary(&memory, &code, nullptr), 1) << code;
+  ASSERT_EQ(back.GetCount(kOrvKindArc, 1), 3);
+  EXPECT_EQ(back.GetCount(kOrvKindNode, 1), 0);
+  const int kept[] = {1, 3, 4};
+  for (int n = 1; n <= 3; ++n) {
+    const OrvArcRecord* arc = back.GetArc(n, 0);
+    ASSERT_NE(arc, nullptr) << n;
+    EXPECT_EQ(arc->N1, 0) << n;
+    EXPECT_EQ(arc->N2, 0) << n;
+    EXPECT_EQ(arc->AP[0], 10.0 * (kept[n - 1] - 1)) << n;
+    EXPECT_EQ(back.GetKindDb(kOrvKindArc)->GetCellDouble(field, n, 0), 100 + kept[n - 1]) << n;
+  }
 }
 
 TEST(OrvLayerPack, APolygonLosingItsArcGoesAndItsIslandStaysFindable) {

@@ -635,12 +635,20 @@ TEST(LayerFileEdgeTest, TrailingArcsWithoutPointsAndPolygonsWithoutBoundariesRea
   layer.ReservePolygons(1);
   layer.GetPolygon(1, 1)->Valid = 1;  // no boundary
   layer.SetCount(kOrvKindPolygon, 1);
+  // Read with its numbers kept, the polygon is there but not valid.
   OrvLayer copy;
+  copy.SetPackOnLoad(0);
   ASSERT_EQ(1, Load(copy, Save(layer)));
   EXPECT_EQ(2, copy.GetCount(kOrvKindArc, 1));
   EXPECT_EQ(1, copy.GetCount(kOrvKindPolygon, 1));
   EXPECT_EQ(nullptr, copy.GetPolygon(1, 0));
+  ASSERT_NE(nullptr, copy.GetPolygon(1, 1));
   EXPECT_EQ(0, copy.GetPolygon(1, 1)->Valid);
+  // A load that packs drops it.
+  OrvLayer packed;
+  ASSERT_EQ(1, Load(packed, Save(layer)));
+  EXPECT_EQ(2, packed.GetCount(kOrvKindArc, 1));
+  EXPECT_EQ(0, packed.GetCount(kOrvKindPolygon, 1));
 }
 
 TEST_F(LayerFileTest, LoadWithoutGeometryKeepsStoredCountsAndTablesWithoutRecords) {

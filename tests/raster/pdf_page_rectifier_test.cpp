@@ -12,6 +12,7 @@
 #include "crs/conic_formulas.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
+#include "raster/pdf_corner_registration.h"
 #include "raster/pdf_page_rectifier.h"
 #include "raster/quad_mapping.h"
 #include "../support/test_dib.h"
@@ -154,6 +155,84 @@ TEST(PdfPageRectifier, RefusesWhatCannotGiveAPicture) {
   PdfPageRectifier rectifier;
   Prepare(rectifier, &projection, 256, 256);
   EXPECT_EQ(rectifier.GeoreferencePdfPage(nullptr, nullptr, nullptr), nullptr);
+  // Without a fit installed nothing carries the plane onto the picture.
+  const PdfCornerRegistration installed = PdfSetCornerRegistration(nullptr);
+  int error = 0;
+  EXPECT_EQ(std::unique_ptr<OrvImage>(rectifier.GeoreferencePdfPage(page.get(), &error, nullptr)), nullptr);
+  EXPECT_EQ(error, kOrvErrorMalformed);
+  PdfSetCornerRegistration(installed);
+}
+
+// The picture's corners come from the registration of the page's method: a
+// page squeezed to half its height is no similarity of its plane, so the
+// affine and bilinear fits follow it exactly while the Helmert fit places
+// the tiles where the least-squares similarity of the corners puts them.
+TEST(PdfPageRectifier, TheTilesFollowTheFitOfThePagesMethod) {
+  constexpr int kHeight = kSize / 2;
+  auto page = std::make_unique<OrvImage>();
+  QyDibFree(page->SetDib(test_support::MakeDib24(kSize, kHeight, [](int x, int y) {
+    return static_cast<uint32_t>(x << 16 | (2 * y) << 8);
+  })));
+  const double lonlat[4][2] = {{kLon[0], kLat[1]}, {kLon[1], kLat[1]}, {kLon[1], kLat[0]}, {kLon[0], kLat[0]}};
+  const double pixel[4][2] = {{0, 0}, {kSize, 0}, {kSize, kHeight}, {0, kHeight}};
+  PageProjection projection;
+  _FPOINT plane[4], picture[4];
+  for (int i = 0; i < 4; ++i) {
+    OrvControlPoint point{};
+    point.used = 1, point.weight = 1;
+    point.map[0] = lonlat[i][0], point.map[1] = lonlat[i][1];
+    point.pixel[0] = pixel[i][0], point.pixel[1] = pixel[i][1];
+    page->SetControlPoint(i, point);
+    double p[2] = {lonlat[i][0], lonlat[i][1]};
+    projection.ForwardInPlace(p);
+    plane[i] = _FPOINT(p[0], p[1], 0);
+    picture[i] = _FPOINT(pixel[i][0], pixel[i][1], 0);
+  }
+  // The least-squares similarity x' = a x + b y + c, y' = -b x + a y + f of
+  // the corners, about their centroids.
+  _FPOINT ps(0, 0, 0), qs(0, 0, 0);
+  for (int i = 0; i < 4; ++i) ps.x += plane[i].x / 4, ps.y += plane[i].y / 4, qs.x += picture[i].x / 4, qs.y += picture[i].y / 4;
+  double sa = 0, sb = 0, ss = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double x = plane[i].x - ps.x, y = plane[i].y - ps.y, X = picture[i].x - qs.x, Y = picture[i].y - qs.y;
+    sa += x * X + y * Y, sb += y * X - x * Y, ss += x * x + y * y;
+  }
+  const double a = sa / ss, b = sb / ss;
+  auto similarity = [&](const _FPOINT& p) {
+    const double x = p.x - ps.x, y = p.y - ps.y;
+    return _FPOINT(qs.x + a * x + b * y, qs.y - b * x + a * y, 0);
+  };
+  QuadMapping mapping;
+  mapping.SetCorners(plane);
+
+  struct Case {
+    const char* name;
+    int method;
+    bool similarity;
+  };
+  for (const Case& c : {Case{"affine", kPdfCornerFitAffine, false}, Case{"bilinear", kPdfCornerFitBilinear, false},
+                        Case{"Helmert", kPdfCornerFitHelmert, true}}) {
+    PdfPageRectifier rectifier;
+    Prepare(rectifier, &projection, 248, 248);
+    rectifier.SetCornerFit(c.method);
+    std::unique_ptr<OrvImage> out(rectifier.GeoreferencePdfPage(page.get(), nullptr, nullptr));
+    ASSERT_NE(out, nullptr) << c.name;
+    int far = 0, compared = 0;
+    for (int row = 0; row < 248; row += 3)
+      for (int col = 0; col < 248; col += 3) {
+        double p[2] = {kLon[0] + (col + 0.5) / 248, kLat[1] - (row + 0.5) / 248};
+        projection.ForwardInPlace(p);
+        _FPOINT at;
+        if (c.similarity) at = similarity(_FPOINT(p[0], p[1], 0));
+        else ASSERT_TRUE(mapping.MapPoint(_FPOINT(p[0], p[1], 0), picture, &at));
+        if (at.x < 2 || at.y < 2 || at.x > kSize - 2 || at.y > kHeight - 2) continue;
+        const uint8_t* q = DibRowFromTop(out->GetDib(), row) + 3 * col;
+        ++compared;
+        if (std::abs(q[2] - at.x) > 2.5 || std::abs(q[1] / 2.0 - at.y) > 2.5) ++far;
+      }
+    EXPECT_GT(compared, 0) << c.name;
+    EXPECT_EQ(far, 0) << c.name;
+  }
 }
 
 }  // namespace

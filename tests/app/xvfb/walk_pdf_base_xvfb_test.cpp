@@ -9,6 +9,7 @@
 
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster/pdf_rasterise.h"
 #include "raster/pdf_registration.h"
@@ -27,6 +28,23 @@ TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
                             .c_str()),
             0);
   RunProgram([&](CVelunorDlg& window) {
+    // A Lambert sheet opens rectified onto degrees, in whole tiles, through
+    // the corner fit the program installs at start-up (without one it would
+    // keep its 421 x 338 pixels).
+    {
+      const std::string lambert = scratch.Path("lambert.pdf");
+      ASSERT_EQ(std::system(("/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/pdf_peers.py' make '" + lambert +
+                             "' '+proj=lcc +lat_1=33 +lat_2=45 +lat_0=30 +lon_0=135 +x_0=0 +y_0=0 +ellps=GRS80 "
+                             "+units=m +no_defs' 0 800000 202000 638000 101 81 GEO_ENCODING=ISO32000 >/dev/null 2>&1")
+                                .c_str()),
+                0);
+      OrvImage sheet;
+      ASSERT_EQ(sheet.OpenFile(plat::FromUtf8(lambert), nullptr, nullptr), 1);
+      EXPECT_EQ(sheet.GetBlock().Type, kCoordDegrees);
+      EXPECT_EQ(sheet.GetWidth() % 8, 0) << sheet.GetWidth();
+      EXPECT_EQ(sheet.GetHeight() % 8, 0) << sheet.GetHeight();
+      fs::remove(lambert);
+    }
     OnNewProjectDialog(window, [&](QDialog& dialog) {
       // The chooser, its file type set to the images: the PDF lies in the
       // folder it opens on.
