@@ -1,6 +1,6 @@
 // The system project and the sample survey project that the build writes
-// beside the program: start-up reads the system project with its survey
-// template; a definition file over it gives survey layers with the standard
+// beside the program: the system project carries the built-in palette;
+// start-up reads the system project with its survey template; a definition file over it gives survey layers with the standard
 // fields; the new-project mode of the built program makes a project that
 // opens with its layers; the sample opens with its base drawing, background
 // picture and survey records, the drawing and the picture read back by
@@ -248,6 +248,19 @@ TEST_F(ShippedProjects, NewProjectModeOfTheBuiltProgramMakesAProjectThatOpens) {
   ASSERT_EQ(staff->GetCount(0), 2);
   EXPECT_EQ(staff->GetCellInt(0, 2, 0), 902);
   EXPECT_GE(project->GetBookmarkList()->CountAll(1), 1) << "the initial view";
+}
+
+// The system project carries the built-in palette, so a fresh build's
+// projects draw control points, highlight frames and skew grids.
+TEST_F(ShippedProjects, TheSystemProjectCarriesTheBuiltInPalette) {
+  std::unique_ptr<OrvMgr> system = Open(u"" VELUNOR_SYSTEM_PROJECT);
+  ASSERT_TRUE(system);
+  RenderParams* palette = system->GetSystemPaletteCached();
+  ASSERT_TRUE(palette);
+  const PntPat* mark = palette->FindPntPat(311, 1, nullptr);
+  ASSERT_TRUE(mark) << "no control-point symbol in the system project's palette";
+  EXPECT_TRUE(GetPntPatKind(mark) == 1 || GetPntPatKind(mark) == 2) << GetPntPatKind(mark);
+  EXPECT_TRUE(palette->FindArcPen(101, 1, nullptr)) << "no highlight pen";
 }
 
 TEST_F(ShippedProjects, TheSampleOpensWithItsBaseBackgroundAndSurveyRecords) {

@@ -161,14 +161,9 @@ int main(int argc, char** argv) {
   std::u16string errors;
   const SystemProjectDescription description = ReadSystemProjectDescription(text, &errors);
   if (!errors.empty()) return Fail("system_project.txt:\n" + plat::ToUtf8(errors));
-  const std::u16string systemPath = QyGetModulePath(nullptr, u".orv", 0);
-  {
-    OrvMgr system(1);
-    system.SetTitle(description.title.c_str());
-    AddDescribedObjects(description, system);
-    int code = 0;
-    if (!system.SaveFile(systemPath, &code, nullptr)) return Fail("the system project was not saved");
-  }
+  // The symbol files and the palette first: the system project takes its
+  // palette from the built-in one beside the program, and written before it
+  // the project would carry none (and the sample no control-point marks).
   if (!WriteSymbolFiles(description, folder + u"resources/res/")) return Fail("the symbol files were not written");
   {
     const std::filesystem::path palette = plat::ToUtf8(folder + u"resources/RenderParams/SystemPalette");
@@ -176,6 +171,14 @@ int main(int argc, char** argv) {
     std::string why;
     if (!WriteSystemPaletteResource(plat::ToUtf8(resources + u"palette/system_palette.txt"), palette.string(), &why))
       return Fail("the system palette was not written: " + why);
+  }
+  const std::u16string systemPath = QyGetModulePath(nullptr, u".orv", 0);
+  {
+    OrvMgr system(1);
+    system.SetTitle(description.title.c_str());
+    AddDescribedObjects(description, system);
+    int code = 0;
+    if (!system.SaveFile(systemPath, &code, nullptr)) return Fail("the system project was not saved");
   }
 
   std::unique_ptr<OrvMgr> system = OpenSystemProject(systemPath);
