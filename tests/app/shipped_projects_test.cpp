@@ -1,8 +1,9 @@
 // The system project and the sample survey project that the build writes
 // beside the program: the system project carries the built-in palette;
 // start-up reads the system project with its survey template; a
-// definition file over it gives survey layers with the standard fields; the new-project mode of the built program makes a project that
-// opens with its layers; the sample opens with its base drawing, background
+// definition file over it gives survey layers with the standard fields;
+// the new-project mode of the built program makes a project that opens
+// with its layers; the sample opens with its base drawing, background
 // picture and survey records, the drawing and the picture read back by
 // ogrinfo and gdalinfo.
 #include <gtest/gtest.h>
