@@ -309,6 +309,8 @@ class MapCommandShell {
   // The survey layers of the main view's project in the order of their
   // index, the index of the current one and the current one itself.
   virtual std::vector<OrvLayer*> CollectSurveyLayers() { return {}; }
+  // The program was started in the jop mode.
+  virtual bool IsJopMode() const { return false; }
   virtual int GetSurveyLayerIndex() const { return 0; }
   virtual OrvLayer* GetSurveyLayer() const { return nullptr; }
   // Stores the index; true when it changed.

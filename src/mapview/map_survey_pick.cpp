@@ -59,6 +59,29 @@ bool StartChooser(MapCtrlView& view, const OrvLayer& survey, MapRecordPane& pane
   return true;
 }
 
+// The jop mode: with no point of the survey layer under the click, the
+// first other survey layer, in the order of their index, with points there
+// becomes the pane's survey layer and the current layer, and the pane goes
+// to its nearest point. False when no survey layer has a point there. A
+// pane that keeps its unsaved record keeps its layer too: the click is
+// taken and nothing changes.
+bool PickInOtherSurveyLayer(MapCtrlView& view, MapRecordPane& pane, const OrvLayer& survey, const _FPOINT& at,
+                            double halfX, double halfY) {
+  MapViewHost* host = view.GetHost();
+  const std::vector<OrvLayer*> layers = host->JopSurveyLayers();
+  for (size_t index = 0; index < layers.size(); ++index) {
+    OrvLayer* layer = layers[index];
+    if (layer == nullptr || layer == &survey) continue;
+    const std::vector<int> points = SurveyPointsNear(*layer, at, halfX, halfY);
+    if (points.empty()) continue;
+    if (pane.ConfirmDiscardEdit() == 0) return true;
+    host->SwitchSurveyLayer(static_cast<int>(index), layer);
+    pane.GoToRecord(points[0]);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<int> SurveyPointsNear(const OrvLayer& layer, const _FPOINT& at, double halfX, double halfY) {
@@ -96,6 +119,9 @@ int PickSurveyPoint(MapCtrlView& view, unsigned flags, int x, int y) {
       if (StartChooser(view, *survey, *pane, at, points)) return 1;
       // The tool stack refused the chooser: the click goes on.
     }
+    if (points.empty() && view.GetHost() != nullptr &&
+        PickInOtherSurveyLayer(view, *pane, *survey, at, halfX, halfY))
+      return 1;
   }
   if ((flags & kPickSkipPolygon) == 0) {
     if (const int point = PointInCompanionPolygon(*project, *survey, at)) {

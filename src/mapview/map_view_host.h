@@ -17,6 +17,7 @@
 
 class MapCtrlView;
 class MapRecordPane;
+class OrvLayer;
 struct PntPat;
 
 // What the current map tool shows on the view's overlay, the transparent
@@ -127,6 +128,13 @@ class MapViewHost {
   // view tool (kind 0 rectangle, 1 circle, 2 polygon; flags bit 0 keeps the
   // points shown before).
   virtual void SelectByArea(int /*kind*/, const std::vector<_FPOINT>& /*figure*/, int /*flags*/) {}
+  // The jop mode's survey layers: the project's survey layers in the order
+  // of their index while the program runs in the jop mode, else none.
+  virtual std::vector<OrvLayer*> JopSurveyLayers() { return {}; }
+  // Makes the survey layer of that index the record pane's: the index
+  // stored (the project marked modified when it changed), the pane and the
+  // map reloaded, and the layer made current.
+  virtual void SwitchSurveyLayer(int /*index*/, OrvLayer* /*layer*/) {}
   // The measuring tool's balloon: the text's lines (joined by "\r\n") in a
   // light-yellow box over the view at a client point in the text colour
   // (0x00BBGGRR), in the interface font at 1.5 times its size; and its end.

@@ -138,4 +138,59 @@ TEST_F(SurveyPick, ADoubleClickTakesTheOnePointInsideTheCompanionPolygon) {
   }
 }
 
+TEST_F(SurveyPick, InTheJopModeAClickBesideTheSurveyLayerTakesAnotherSurveyLayersPoint) {
+  // Two more survey layers over the same place: the first has a point 100 m
+  // west of the centre, the second one there and one 100 m south.
+  auto addSurvey = [&](const char16_t* title, std::vector<_FPOINT> points) {
+    auto* layer = new OrvLayer;
+    layer->SetTitle(title);
+    layer->Block() = survey->Block();
+    layer->Recompute();
+    for (const _FPOINT& p : points) layer->AddPoint(1, &p, -999);
+    project->AddLayer(layer);
+    return layer;
+  };
+  const _FPOINT west(kSurveyCx - 100, kSurveyCy), south(kSurveyCx, kSurveyCy - 100);
+  OrvLayer* second = addSurvey(u"survey2", {_FPOINT(kSurveyCx + 200, kSurveyCy), west});
+  OrvLayer* third = addSurvey(u"survey3", {west, south});
+  project->RebuildLayerList();
+
+  const struct {
+    const char* name;
+    bool jop;
+    _FPOINT at;
+    int discardAnswer;
+    int result;
+    int switchedTo;  // index, -1 for none
+    const char16_t* call;
+  } cases[] = {
+      {"not in the jop mode", false, west, 1, 0, -1, nullptr},
+      {"the first layer with a point there", true, west, 1, 1, 1, u"GoToRecord 2"},
+      {"only the third layer has a point there", true, south, 1, 1, 2, u"GoToRecord 2"},
+      {"the survey layer's own point", true, kPoints[1], 1, 1, -1, u"GoToRecord 2"},
+      {"no survey layer has a point there", true, {kSurveyCx - 150, kSurveyCy - 150}, 1, 0, -1, nullptr},
+      {"the pane keeps its unsaved record", true, west, 0, 1, -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    host.jopLayers = c.jop ? std::vector<OrvLayer*>{survey, second, third} : std::vector<OrvLayer*>{};
+    host.switches.clear();
+    records.calls.clear();
+    records.discardAnswer = c.discardAnswer;
+    EXPECT_EQ(ClickBeside(c.at, 0), c.result) << c.name;
+    if (c.switchedTo < 0) {
+      EXPECT_TRUE(host.switches.empty()) << c.name;
+    } else {
+      ASSERT_EQ(host.switches.size(), 1u) << c.name;
+      EXPECT_EQ(host.switches[0].first, c.switchedTo) << c.name;
+      EXPECT_EQ(host.switches[0].second, c.switchedTo == 1 ? second : third) << c.name;
+    }
+    if (c.call != nullptr) {
+      ASSERT_EQ(records.calls.size(), 1u) << c.name;
+      EXPECT_EQ(records.calls[0], c.call) << c.name;
+    } else {
+      EXPECT_TRUE(records.calls.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace

@@ -37,7 +37,11 @@ class TrackViewHost : public FakeViewHost {
   }
   void UpdateMapButtonStates() override { ++buttonUpdates; }
   MapRecordPane* GetRecordPane() override { return records; }
+  std::vector<OrvLayer*> JopSurveyLayers() override { return jopLayers; }
+  void SwitchSurveyLayer(int index, OrvLayer* layer) override { switches.push_back({index, layer}); }
 
+  std::vector<OrvLayer*> jopLayers;                    // the jop mode's survey layers
+  std::vector<std::pair<int, OrvLayer*>> switches;     // index, layer
   std::vector<std::pair<int, int>> timers;  // id, ms
   std::vector<int> stoppedTimers;
   std::vector<int> waits;

@@ -181,6 +181,8 @@ std::vector<OrvLayer*> AppMapShell::CollectSurveyLayers() {
   return layers;
 }
 
+bool AppMapShell::IsJopMode() const { return GetVelunorApp().IsJopMode(); }
+
 int AppMapShell::GetSurveyLayerIndex() const { return GetVelunorApp().GetSurveyLayerIndex(); }
 
 OrvLayer* AppMapShell::GetSurveyLayer() const { return GetVelunorApp().GetSurveyLayer(MainProject()); }

@@ -37,6 +37,7 @@ class AppMapShell : public MapCommandShell {
   bool StartProgram(const std::vector<std::u16string>& argv) override;
   bool StartFolderCopy(const std::u16string& source, const std::u16string& destination) override;
   std::vector<OrvLayer*> CollectSurveyLayers() override;
+  bool IsJopMode() const override;
   int GetSurveyLayerIndex() const override;
   OrvLayer* GetSurveyLayer() const override;
   bool SetSurveyLayerIndex(int index) override;

@@ -77,6 +77,13 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void SetAreaSelector(std::function<void(int, const std::vector<_FPOINT>&, int)> select) {
     selectByArea_ = std::move(select);
   }
+  // Who names the jop mode's survey layers and switches the pane to one of
+  // them (the map window).
+  void SetSurveyLayerLinks(std::function<std::vector<OrvLayer*>()> jopLayers,
+                           std::function<void(int, OrvLayer*)> switchTo) {
+    jopLayers_ = std::move(jopLayers);
+    switchSurveyLayer_ = std::move(switchTo);
+  }
   // The current tool's overlay figure, null while none is shown.
   const MapToolOverlay* ToolOverlay() const { return toolOverlay_.get(); }
 
@@ -111,6 +118,12 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   void SetToolOverlay(const MapToolOverlay* overlay) override;
   void SelectByArea(int kind, const std::vector<_FPOINT>& figure, int flags) override {
     if (selectByArea_) selectByArea_(kind, figure, flags);
+  }
+  std::vector<OrvLayer*> JopSurveyLayers() override {
+    return jopLayers_ ? jopLayers_() : std::vector<OrvLayer*>{};
+  }
+  void SwitchSurveyLayer(int index, OrvLayer* layer) override {
+    if (switchSurveyLayer_) switchSurveyLayer_(index, layer);
   }
   // The measuring balloon, a child over the map.
   void ShowToolBalloon(int x, int y, const std::u16string& text, unsigned colour) override;
@@ -190,6 +203,8 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   CommandImageFinder findImage_;
   MapRecordPane* records_ = nullptr;
   std::function<void(int, const std::vector<_FPOINT>&, int)> selectByArea_;
+  std::function<std::vector<OrvLayer*>()> jopLayers_;
+  std::function<void(int, OrvLayer*)> switchSurveyLayer_;
   std::unique_ptr<MapToolOverlay> toolOverlay_;
   MapMeasureBalloon* balloon_ = nullptr;  // a child, made on first use
 };

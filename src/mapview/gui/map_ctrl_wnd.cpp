@@ -19,6 +19,7 @@
 #include "mapview/map_command_codes.h"
 #include "mapview/map_gps_log_menu.h"
 #include "mapview/map_gps_notice.h"
+#include "mapview/map_layer_stack.h"
 #include "mapview/map_view_input.h"
 #include "platform/gui/plat_window.h"
 #include "mapview/map_status_panes.h"
@@ -112,6 +113,17 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   mainWidget_->SetAreaSelector([this](int kind, const std::vector<_FPOINT>& figure, int flags) {
     executor_->SelectionCommands().SelectPointsInArea(kind, figure, flags);
   });
+  // In the jop mode a click on a point of another survey layer switches to
+  // that layer.
+  mainWidget_->SetSurveyLayerLinks(
+      [this] { return shell_.IsJopMode() ? shell_.CollectSurveyLayers() : std::vector<OrvLayer*>{}; },
+      [this](int index, OrvLayer* layer) {
+        if (shell_.SetSurveyLayerIndex(index)) shell_.SetProjectModified();
+        shell_.ReloadSurveyLayer();
+        ReloadRecordList();
+        main_->Redraw(kRedrawNow);
+        ::MakeLayerCurrent(*main_, layer->GetObjectId(), 0);
+      });
   secondWidget->SetSlaveSync([this](int isSlave) { SyncSlaveView(isSlave); });
   secondFrame_ = MakeViewFrame(secondWidget, this);
   secondFrame_->setObjectName("SecondMapView");

@@ -467,8 +467,10 @@ class AcceptanceWalk : public ::testing::Test {
     poll.start();
     CVelunorApp app;
     QtAppShell shell;
-    const std::u16string commandLine = withSplash ? JoinCommandLine({u"-prmdir", scratch.Wide("settings")})
-                                                  : JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"});
+    std::vector<std::u16string> options = {u"-prmdir", scratch.Wide("settings")};
+    if (!withSplash) options.push_back(u"-nosplash");
+    options.insert(options.end(), extraOptions.begin(), extraOptions.end());
+    const std::u16string commandLine = JoinCommandLine(options);
     app.InitInstance(commandLine, shell, plat::FromUtf8(programPath));
     app.ExitInstance();
     EXPECT_TRUE(ran) << "the main window never showed the start project";
@@ -523,6 +525,8 @@ class AcceptanceWalk : public ::testing::Test {
   TestScratch scratch;
   // The program starts with its splash (the walk's scenes start without).
   bool withSplash = false;
+  // More options on the program's command line ("-jop").
+  std::vector<std::u16string> extraOptions;
   fs::path site, project, camera;
   std::map<std::string, std::string> original;  // the shipped sample's files
   std::vector<OrvDb*> tablesBefore;             // the tables alive as the scene began
