@@ -18,6 +18,8 @@
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
+#include "shapes/cj_shape.h"
+#include "shapes/orv_qshape.h"
 #include "shapes/zq_shape.h"
 
 // ---- Layer services ----
@@ -352,5 +354,22 @@ PaintSketch* PaintOrvMgrProject::GetSketch(int index) {
   if (sketch == nullptr) return nullptr;
   std::unique_ptr<PaintZQSketch>& adapter = m_sketches[sketch];
   if (!adapter) adapter = std::make_unique<PaintZQSketch>(m_project, sketch);
+  return adapter.get();
+}
+
+PaintQuickShape* PaintOrvMgrProject::GetQuickShape() {
+  auto* shape = m_project != nullptr ? dynamic_cast<OrvQShape*>(m_project->GetQShape()) : nullptr;
+  if (shape == nullptr) return nullptr;
+  if (!m_quickShape) m_quickShape = std::make_unique<PaintOrvQShape>(shape);
+  return m_quickShape.get();
+}
+
+int PaintOrvMgrProject::GetWebDrawingCount() { return m_project != nullptr ? m_project->GetCJShapeCount() : 0; }
+
+PaintWebDrawing* PaintOrvMgrProject::GetWebDrawing(int index) {
+  auto* drawing = m_project != nullptr ? dynamic_cast<CJShape*>(m_project->GetCJShape(index)) : nullptr;
+  if (drawing == nullptr) return nullptr;
+  std::unique_ptr<PaintCJDrawing>& adapter = m_webDrawings[drawing];
+  if (!adapter) adapter = std::make_unique<PaintCJDrawing>(drawing);
   return adapter.get();
 }

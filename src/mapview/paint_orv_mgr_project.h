@@ -18,8 +18,10 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/layer_paint_services.h"
 #include "render/paint/paint_services.h"
+#include "mapview/paint_quick_shape_adapters.h"
 #include "mapview/paint_zq_sketch.h"
 
+class CJShape;
 class OrvMgr;
 struct MapViewSysEnv;
 class OrvLayer;
@@ -142,6 +144,9 @@ class PaintOrvMgrProject : public PaintProject {
   // Adapters over the project's sketches, kept by this one.
   int GetSketchCount() override;
   PaintSketch* GetSketch(int index) override;
+  PaintQuickShape* GetQuickShape() override;
+  int GetWebDrawingCount() override;
+  PaintWebDrawing* GetWebDrawing(int index) override;
   // The project's TINs over every TIN folder, and its TIN colour map.
   int GetTinCount() override;
   OrvTin* GetTin(int index) override;
@@ -154,4 +159,6 @@ class PaintOrvMgrProject : public PaintProject {
   std::map<OrvLayer*, std::unique_ptr<PaintOrvLayerServices>> m_services;
   std::map<OrvMgr*, std::unique_ptr<PaintOrvMgrProject>> m_backgrounds;
   std::map<ZQShape*, std::unique_ptr<PaintZQSketch>> m_sketches;
+  std::unique_ptr<PaintOrvQShape> m_quickShape;
+  std::map<CJShape*, std::unique_ptr<PaintCJDrawing>> m_webDrawings;
 };

@@ -101,6 +101,10 @@ const PntPat* PaintZQSketch::GetIconPattern(const std::u16string& icon) {
   uint32_t transparent = 0xffffffu;
   PackedDib* image = m_sketch->GetIconImage(icon, &transparent);
   if (image == nullptr) return nullptr;
+  return &m_iconPatterns.emplace(icon, IconPicturePattern(image, transparent)).first->second;
+}
+
+PntPat IconPicturePattern(PackedDib* image, uint32_t transparent) {
   PntPat pattern{};
   pattern.tpMode = 1;
   pattern.ColorTP = transparent & 0xffffffu;
@@ -112,5 +116,5 @@ const PntPat* PaintZQSketch::GetIconPattern(const std::u16string& icon) {
                                               QyDibStride(static_cast<uint64_t>(image->biBitCount) * image->biWidth) *
                                                   static_cast<uint32_t>(std::abs(image->biHeight)));
   pattern.PatternData = reinterpret_cast<uint8_t*>(image);
-  return &m_iconPatterns.emplace(icon, pattern).first->second;
+  return pattern;
 }

@@ -6,11 +6,16 @@
 #include <map>
 #include <string>
 
+#include "graphics/packed_dib_fwd.h"
 #include "render/paint/paint_sketch.h"
 #include "render/symbology/symbol_records.h"
 
 class OrvMgr;
 class ZQShape;
+
+// A picture pattern over the image (not copied: it must outlive the
+// pattern), centred on its point, the colour as its transparent key.
+PntPat IconPicturePattern(PackedDib* image, uint32_t transparent);
 
 class PaintZQSketch : public PaintSketch {
  public:

@@ -43,7 +43,9 @@ struct EShapeStage;
 struct PaintEShapeElement;
 struct PaintEShapeLayer;
 struct PaintEShapeTextPack;
+class PaintQuickShape;
 class PaintSketch;
+class PaintWebDrawing;
 class ScreenMarkProject;
 class CoordInfo;
 struct PaintSketchElement;
@@ -410,9 +412,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawOverlay601() {}
   virtual void DrawRangeScanVertices() {}
   virtual void DrawViewPolygons() {}
-  // Stage 8001: the project's sketches (paint_sketch_layers.cpp), when the
-  // display mode shows them and the drawing is not reduced.
+  // Stage 8001 (paint_sketch_layers.cpp), when the drawing is not reduced:
+  // the quick shape and the web-map drawings when the display mode's
+  // QuickShape value is set, the sketches when it shows them.
   virtual void DrawSketchLayers();
+  // The quick shape's elements that pass the filter flags, point patterns
+  // from the source or the shape's own (paint_quick_shapes.cpp).
+  void DrawQShapes(PaintQuickShape* shape, int filterFlags, RenderParams* patternSource);
+  // One web-map drawing's live elements (paint_web_drawings.cpp).
+  void DrawCJShape(PaintWebDrawing* drawing);
   // One sketch's live elements with the display value (bit 1: point names).
   void DrawZQShape(PaintSketch* sketch, int display);
   // The ellipse in the device box (l, t)-(r, b) filled with the fill style

@@ -25,7 +25,9 @@ class RenderParams;
 class OrvPaint;
 class PaintLayerServices;
 class PaintProject;
+class PaintQuickShape;
 class PaintSketch;
+class PaintWebDrawing;
 struct PaintSysEnv;
 struct GridSettings;
 
@@ -189,6 +191,10 @@ class PaintProject {
   virtual TinColormap* GetTinColormap() { return nullptr; }
   virtual int GetSketchCount() { return 0; }
   virtual PaintSketch* GetSketch(int) { return nullptr; }
+  // The quick shape (null without one) and the web-map drawings.
+  virtual PaintQuickShape* GetQuickShape() { return nullptr; }
+  virtual int GetWebDrawingCount() { return 0; }
+  virtual PaintWebDrawing* GetWebDrawing(int) { return nullptr; }
   // An area as the project writes it (flags 3: the value with its unit);
   // empty where the project has no area format.
   virtual std::u16string FormatArea(double value, unsigned flags) {

@@ -1,4 +1,6 @@
-// Stage 8001: the sketches of the project drawn over the map. Sketches keep
+// Stage 8001: the quick shape and the web-map drawings of the project
+// (paint_quick_shapes.cpp, paint_web_drawings.cpp), then its sketches, drawn
+// over the map. Sketches keep
 // longitude/latitude degrees; unless the current layer is in degrees or on
 // paper, the renderer is bound for the stage to a longitude/latitude system
 // (JGD2000) fitted to the view. Lines go through the polyline builder, areas
@@ -16,7 +18,8 @@
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
-#include "render/paint/paint_current_pen.h"
+#include "render/paint/paint_quick_shape.h"
+#include "render/paint/paint_shape_primitives.h"
 #include "render/paint/paint_sketch.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
@@ -24,8 +27,6 @@
 
 namespace {
 
-constexpr int kPatternSolid = 0, kPatternHollow = 8;
-constexpr int kJgd2000 = 1;
 constexpr double kPixelsPerInchOfSketch = 96.0;
 constexpr double kIconPixels = 20.0;  // an icon's side at scale 1, in 96-dpi pixels
 
@@ -41,80 +42,15 @@ ArcPen SketchLineStyle(double width, uint32_t colour, int dash) {
   return pen;
 }
 
-bool IsNullPen(const ArcPen& pen) { return (pen.Style & 0xF) == PS_NULL; }
-
 // Sketch fills are solid; a transparent colour fills nothing.
 PolBrush SketchFillStyle(uint32_t colour) {
   PolBrush brush{};
-  brush.Pattern = AlphaOf(colour) != 0 ? kPatternSolid : kPatternHollow;
+  brush.Pattern = AlphaOf(colour) != 0 ? kShapeFillSolid : kShapeFillHollow;
   brush.Mode = 0;
   brush.Color = colour & 0xFFFFFFu;
   brush.ColorTP = 0xFFFFFFu;
   brush.Alpha = AlphaOf(colour);
   return brush;
-}
-
-// A polyline through the builder: a move, thinned line-tos, a plain
-// line-to at the end.
-void BuildPolyline(OrvPaint& paint, const std::vector<_FPOINT>& points) {
-  if (points.size() < 2) return;
-  paint.MoveTo(points.front());
-  for (size_t i = 1; i + 1 < points.size(); ++i) paint.LineToThinned(points[i]);
-  paint.LineTo(points.back());
-}
-
-void DrawSketchPolylines(OrvPaint& paint, const std::vector<std::vector<_FPOINT>>& parts, const ArcPen& style) {
-  if (IsNullPen(style)) return;
-  PaintCurrentPen current(paint, style, true);
-  for (const std::vector<_FPOINT>& part : parts) {
-    paint.ClearPolyline();
-    paint.ResetCurrentPoint();
-    BuildPolyline(paint, part);
-    paint.FlushPolyline();
-  }
-}
-
-// The ring (closed by its first point) through the polygon buffer, filled
-// and outlined.
-void DrawSketchPolygon(OrvPaint& paint, const std::vector<_FPOINT>& ring, const ArcPen& line, const PolBrush& fill) {
-  if (ring.size() < 3) return;
-  paint.BeginPolygonPoints();
-  for (const _FPOINT& p : ring) paint.AddPolygonPoint(p.x, p.y, 0, 0);
-  paint.AddPolygonPoint(ring.front().x, ring.front().y, 0, 1);
-  const int count = paint.fillPointCount;
-  if (count < 3) return;
-  const POINT* points = paint.fillPoints.data();
-  const bool filled = fill.Pattern != kPatternHollow;
-  if (paint.graphics != nullptr) {
-    if (filled) {
-      if (GpBrush* brush = CreatePolBrushGdiplus(fill, points, count, nullptr)) {
-        paint.graphics->FillPolygon(brush, points, count);
-        GdipDeleteBrush(brush);
-      }
-    }
-    if (!IsNullPen(line)) {
-      if (GpPen* pen = CreateArcPenGdiplus(line, paint.dpi, 1)) {
-        paint.graphics->DrawLines(pen, points, count);
-        GdipDeletePen(pen);
-      }
-    }
-    return;
-  }
-  HPEN pen = IsNullPen(line) ? nullptr : CreateArcPen(&line, paint.dpi);
-  HBRUSH brush = filled ? CreatePolBrush(&fill, 0, 1.0) : nullptr;
-  SelectObject(paint.dc, pen != nullptr ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
-  SelectObject(paint.dc, brush != nullptr ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
-  const int savedMode = SetBkMode(paint.dc, TRANSPARENT);
-  Polygon(paint.dc, points, count);
-  SetBkMode(paint.dc, savedMode);
-  SelectObject(paint.dc, GetStockObject(BLACK_PEN));
-  SelectObject(paint.dc, GetStockObject(NULL_BRUSH));
-  if (pen != nullptr) DeleteObject(pen);
-  if (brush != nullptr) DeleteObject(brush);
-}
-
-bool Outside(const QyDRect& a, const QyDRect& box) {
-  return a.x2 < box.x1 || a.x1 > box.x2 || a.y2 < box.y1 || a.y1 > box.y2;
 }
 
 // The diagonal of the map rectangle on the device.
@@ -172,23 +108,23 @@ void DrawSketchPoint(OrvPaint& paint, PaintSketch* sketch, const PaintSketchElem
 void DrawSketchElement(OrvPaint& paint, PaintSketch* sketch, const PaintSketchElement& e, int display) {
   switch (e.kind) {
     case PaintSketchElement::kLine:
-      if (AlphaOf(e.color) != 0) DrawSketchPolylines(paint, e.parts, SketchLineStyle(e.width, e.color, e.dash));
+      if (AlphaOf(e.color) != 0) DrawStyledPolylines(paint, e.parts, SketchLineStyle(e.width, e.color, e.dash));
       break;
     case PaintSketchElement::kMultiLine:
       if (e.backWidth > 0 && AlphaOf(e.backColor) != 0)
-        DrawSketchPolylines(paint, e.parts, SketchLineStyle(e.backWidth, e.backColor, e.dash));
-      DrawSketchPolylines(paint, e.parts, SketchLineStyle(e.width, e.color, e.dash));
+        DrawStyledPolylines(paint, e.parts, SketchLineStyle(e.backWidth, e.backColor, e.dash));
+      DrawStyledPolylines(paint, e.parts, SketchLineStyle(e.width, e.color, e.dash));
       break;
     case PaintSketchElement::kPolygon:
       if (!e.parts.empty())
-        DrawSketchPolygon(paint, e.parts.front(), SketchLineStyle(e.width, e.color, e.dash),
+        DrawStyledPolygon(paint, e.parts.front(), SketchLineStyle(e.width, e.color, e.dash),
                           SketchFillStyle(e.fillColor));
       break;
     case PaintSketchElement::kCircle: {
       std::vector<_FPOINT> ring;
       const int count = SketchCirclePointCount(DeviceDiagonal(paint, e.bounds));
       if (sketch->MakeCirclePoints(e.position, e.radius, count, &ring) > 0)
-        DrawSketchPolygon(paint, ring, SketchLineStyle(e.width, e.color, e.dash), SketchFillStyle(e.fillColor));
+        DrawStyledPolygon(paint, ring, SketchLineStyle(e.width, e.color, e.dash), SketchFillStyle(e.fillColor));
       break;
     }
     case PaintSketchElement::kCircleMarker: {
@@ -197,7 +133,7 @@ void DrawSketchElement(OrvPaint& paint, PaintSketch* sketch, const PaintSketchEl
       const int r = static_cast<int>(paint.dpi * e.radius / kPixelsPerInchOfSketch);
       const ArcPen line = SketchLineStyle(e.width, e.color, e.dash);
       const PolBrush fill = SketchFillStyle(e.fillColor);
-      paint.DrawStyledEllipse(c.x - r, c.y - r, c.x + r, c.y + r, fill.Pattern != kPatternHollow ? &fill : nullptr,
+      paint.DrawStyledEllipse(c.x - r, c.y - r, c.x + r, c.y + r, fill.Pattern != kShapeFillHollow ? &fill : nullptr,
                               IsNullPen(line) ? nullptr : &line);
       break;
     }
@@ -227,6 +163,14 @@ int SketchCirclePointCount(double deviceDiagonal) {
 
 void OrvPaint::DrawSketchLayers() {
   if (dispMode == nullptr || reducedDrawing || project == nullptr || project->GetCurrentLayer() == nullptr) return;
+  if (const int filter = dispMode->GetSwitches().QuickShape) {
+    DrawQShapes(project->GetQuickShape(), filter, nullptr);
+    for (int i = project->GetWebDrawingCount() - 1; i >= 0; --i) {
+      if (CheckAbort()) return;
+      PaintWebDrawing* drawing = project->GetWebDrawing(i);
+      if (drawing != nullptr && drawing->GetStatus() != 0) DrawCJShape(drawing);
+    }
+  }
   const int display = dispMode->GetSwitches().SketchDisp;
   if (display == 0) return;
   for (int i = project->GetSketchCount() - 1; i >= 0; --i) {
@@ -241,30 +185,16 @@ void OrvPaint::DrawZQShape(PaintSketch* sketch, int display) {
   OrvLayer* layer = project->GetCurrentLayer();
   if (layer == nullptr) return;
   CoordInfo lonLat;
-  const bool ownSystem = layer->IsDegrees() == 0 && layer->IsPaper() == 0;
   QyDRect box;
-  if (ownSystem) {
-    if (viewCrs == nullptr) return;
-    lonLat.SetCoordType(kCoordDegrees);
-    lonLat.SetDatum(kJgd2000);
-    ViewCornersToLayerCrs(&lonLat, 1, nullptr, 0);
-    BindViewWindow();
-    box = wideViewWindow;
-  } else {
-    BindLayer(layer);
-    box = viewWindow;
-  }
+  int bound = 0;
+  if (!BindLonLatView(*this, layer, &lonLat, &box, &bound)) return;
   PaintSketchElement e;
   const int count = sketch->GetElementCount();
   for (int n = 1; n <= count; ++n) {
     if (IsAborted()) break;
     if (!sketch->GetLiveElement(n, &e) || e.hideState == 1 || (e.displayFlags & 1) != 0) continue;
-    if (Outside(e.bounds, box)) continue;
+    if (OutsideBox(e.bounds, box)) continue;
     DrawSketchElement(*this, sketch, e, display);
   }
-  if (ownSystem) {
-    RestoreViewTransform();
-    BindLayer(layer);
-    BindViewWindow();
-  }
+  UnbindLonLatView(*this, layer, bound);
 }

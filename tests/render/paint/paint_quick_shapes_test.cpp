@@ -1,0 +1,234 @@
+// Stage 8001's quick shapes and web-map drawings: what each element kind
+// asks of the device (recorded calls through GDI), the arrow heads with and
+// without the line stopping inside them, sizes that grow with the map
+// unless fixed, texts too small to draw, the filter flags, the display
+// mode's switch, and the web map's line and fill types.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "paint_project_fixture.h"
+#include "render/paint/paint_quick_shape.h"
+#include "../../support/test_scratch.h"
+
+namespace {
+
+using Element = PaintQuickElement;
+
+class FakeQuickShape : public PaintQuickShape {
+ public:
+  int GetElementCount() override { return static_cast<int>(elements.size()); }
+  int GetShownElement(int n, PaintQuickElement* out) override {
+    if (n < 1 || n > static_cast<int>(elements.size())) return 0;
+    *out = elements[static_cast<size_t>(n - 1)];
+    return 1;
+  }
+  RenderParams* GetPatternSource() override { return nullptr; }
+  std::vector<Element> elements;
+};
+
+class FakeWebDrawing : public PaintWebDrawing {
+ public:
+  int GetStatus() override { return 1; }
+  int GetElementCount() override { return static_cast<int>(elements.size()); }
+  int GetLiveElement(int n, PaintWebElement* out) override {
+    if (n < 1 || n > static_cast<int>(elements.size())) return 0;
+    *out = elements[static_cast<size_t>(n - 1)];
+    return 1;
+  }
+  const PntPat* GetIconPattern(const std::u16string&) override { return nullptr; }
+  std::vector<PaintWebElement> elements;
+};
+
+class QuickProject : public FakeProject {
+ public:
+  PaintQuickShape* GetQuickShape() override { return quick; }
+  int GetWebDrawingCount() override { return static_cast<int>(web.size()); }
+  PaintWebDrawing* GetWebDrawing(int i) override { return web[static_cast<size_t>(i)]; }
+  PaintQuickShape* quick = nullptr;
+  std::vector<PaintWebDrawing*> web;
+};
+
+Element Line(int type, std::vector<_FPOINT> points) {
+  Element e;
+  e.kind = Element::kLineArea;
+  e.type = type;
+  e.points = std::move(points);
+  e.width = 1;
+  e.color = 0x0000FF;
+  return e;
+}
+
+Element Symbol(int type, double x, double y, double size = 5, bool fixed = true) {
+  Element e;
+  e.kind = Element::kSymbol;
+  e.type = type;
+  e.position = P(x, y);
+  e.size = size;
+  e.color = 0x00FF00;
+  e.fixed = fixed;
+  return e;
+}
+
+Element Text(double x, double y, double heightMm) {
+  Element e;
+  e.kind = Element::kText;
+  e.type = 91;
+  e.position = P(x, y);
+  e.height = heightMm;
+  e.color = 0x000000;
+  e.text = u"測点A";
+  return e;
+}
+
+// The drawing calls of a recording, without the state calls around them.
+std::vector<std::string> Drawn(HDC dc) {
+  std::vector<std::string> out;
+  for (const std::string& line : PlatDcRecordLines(dc)) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (name == "Polyline" || name == "PolyPolygon" || name == "Ellipse" || name == "TextOutW")
+      out.push_back(name == "TextOutW" ? name : line);
+  }
+  return out;
+}
+
+class QuickShapeStageTest : public PaintFixture {
+ protected:
+  void SetUp() override {
+    PaintFixture::SetUp();
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    layer.SetCoordType(kCoordDegrees);
+    project.AddLayer(&layer);
+    project.mode = &mode;
+    project.quick = &quick;
+    project.web = {&web};
+    mode.switches.QuickShape = 1;
+    paint.project = &project;
+    paint.dispMode = &mode;
+  }
+  void TearDown() override { QyResetProfileStore(); }
+  std::vector<std::string> Draw() {
+    PlatDcStartRecording(dc);
+    paint.DrawSketchLayers();
+    return Drawn(dc);
+  }
+
+  TestScratch scratch;
+  FakeDisplayMode mode;
+  QuickProject project;
+  FakeQuickShape quick;
+  FakeWebDrawing web;
+};
+
+}  // namespace
+
+TEST(QuickShapeStyles, HelpersOfTheTwoPasses) {
+  const struct {
+    int type;
+    uint32_t style;
+  } lines[] = {{0, PS_SOLID}, {1, PS_DOT}, {2, PS_DASH}, {3, PS_DASHDOT}, {4, PS_DASHDOTDOT}, {9, PS_SOLID}};
+  for (const auto& c : lines)
+    EXPECT_EQ(CJLineTypeToPenStyle(c.type), static_cast<uint32_t>(PS_GEOMETRIC | PS_ENDCAP_SQUARE) | c.style) << c.type;
+  EXPECT_EQ(CJLineTypeToPenStyle(5), static_cast<uint32_t>(PS_NULL));
+  const int fills[][2] = {{0, 8}, {1, 0}, {2, 2}, {3, 5}, {4, 3}, {5, 4}, {6, 6}, {7, 7}, {8, 0}, {-1, 0}};
+  for (const auto& f : fills) EXPECT_EQ(CJFillTypeToPattern(f[0]), f[1]) << f[0];
+
+  _FPOINT end(10, 0);
+  ShortenSegmentEnd(&end, _FPOINT(0, 0), 4);
+  EXPECT_DOUBLE_EQ(end.x, 6);
+  ShortenSegmentEnd(&end, _FPOINT(0, 0), 0);
+  EXPECT_DOUBLE_EQ(end.x, 6);
+  _FPOINT same(3, 3);
+  ShortenSegmentEnd(&same, _FPOINT(3, 3), 5);
+  EXPECT_DOUBLE_EQ(same.x, 3);
+
+  const Element polyline = Line(1, {}), arrow = Line(5, {}), area = Line(4, {});
+  const Element symbol = Symbol(11, 0, 0), text = Text(0, 0, 5);
+  const struct {
+    int flags;
+    bool polyline, arrow, area, symbol, text;
+  } filters[] = {
+      {1, true, true, true, true, true},
+      {0x80, false, false, false, false, false},
+      {0x80 | 0x40, true, true, false, false, false},
+      {0x80 | 0x20, false, false, true, false, false},
+      {0x80 | 0x10, false, false, false, true, false},
+      {0x80 | 0x08, false, false, false, false, true},
+  };
+  for (const auto& f : filters) {
+    EXPECT_EQ(QuickShapeFilterAllows(f.flags, polyline), f.polyline) << f.flags;
+    EXPECT_EQ(QuickShapeFilterAllows(f.flags, arrow), f.arrow) << f.flags;
+    EXPECT_EQ(QuickShapeFilterAllows(f.flags, area), f.area) << f.flags;
+    EXPECT_EQ(QuickShapeFilterAllows(f.flags, symbol), f.symbol) << f.flags;
+    EXPECT_EQ(QuickShapeFilterAllows(f.flags, text), f.text) << f.flags;
+  }
+}
+
+TEST_F(QuickShapeStageTest, EachQuickElementKindAsksTheDeviceForItsShape) {
+  struct Case {
+    const char* what;
+    Element element;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"polyline", Line(1, {P(10, 10), P(50, 10), P(50, 50)}), {"Polyline 3 10 190 50 150"}},
+      {"rectangle", Line(2, {P(20, 20), P(80, 60)}), {"PolyPolygon 1 5 20 180"}},
+      {"polygon", Line(4, {P(20, 20), P(80, 20), P(50, 60)}), {"PolyPolygon 1 4 20 180"}},
+      {"circle", Line(3, {P(100, 100), P(110, 100)}), {"Ellipse 90 90 111 111"}},
+      {"square symbol", Symbol(11, 100, 100), {"PolyPolygon 1 5 91 91"}},
+      {"circle symbol", Symbol(12, 100, 100), {"Ellipse 91 91 110 110"}},
+      {"diamond", Symbol(13, 100, 100), {"PolyPolygon 1 5 91 100"}},
+      {"symbol out of view", Symbol(11, 500, 500), {}},
+      {"text", Text(100, 100, 5), {"TextOutW"}},
+      {"text of under 2 pixels", Text(100, 100, 0.5), {}},
+  };
+  for (Case& c : cases) {
+    quick.elements = {c.element};
+    EXPECT_EQ(c.calls, Draw()) << c.what;
+  }
+}
+
+TEST_F(QuickShapeStageTest, ArrowLinesStopInsideTheirHeadsWhenArrowFixIsOn) {
+  // 1 mm wide, 5 mm heads at both ends: 0.6 x 5 mm is 11.3 pixels at 96 dpi.
+  Element arrow = Line(5, {P(10, 100), P(110, 100)});
+  arrow.arrow = 5;
+  arrow.arrowFlag = 1;
+  quick.elements = {arrow};
+  const std::vector<std::string> fixed = Draw();
+  ASSERT_FALSE(fixed.empty());
+  EXPECT_EQ(fixed.front(), "Polyline 2 21 100 99 100");
+  QyWriteProfileInt(u"SystemEnvMgr", u"ArrowFix", 0);
+  const std::vector<std::string> loose = Draw();
+  ASSERT_FALSE(loose.empty());
+  EXPECT_EQ(loose.front(), "Polyline 2 10 100 110 100");
+}
+
+TEST_F(QuickShapeStageTest, ElementsThatAreNotFixedGrowWithTheMap) {
+  // The layer's reference scale 1:1000 drawn at 1:500: twice the size.
+  layer.SetCoordType(kCoordPlane);
+  layer.SetScaleDenominator(1000);
+  paint.scaleDenominator = 500;
+  quick.elements = {Symbol(12, 100, 100, 5, true), Symbol(12, 100, 100, 5, false)};
+  EXPECT_EQ((std::vector<std::string>{"Ellipse 91 91 110 110", "Ellipse 81 81 120 120"}), Draw());
+}
+
+TEST_F(QuickShapeStageTest, TheDisplayModesSwitchHidesQuickShapesAndWebDrawings) {
+  quick.elements = {Line(1, {P(10, 10), P(50, 10)})};
+  PaintWebElement line;
+  line.kind = PaintWebElement::kLine;
+  line.points = {P(10, 50), P(50, 50)};
+  line.bounds = QyDRect(10, 50, 50, 50);
+  line.width = 2;
+  line.color = 0xFF0000FFu;
+  web.elements = {line};
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 190 50 190", "Polyline 2 10 150 50 150"}), Draw());
+  mode.switches.QuickShape = 0;
+  EXPECT_TRUE(Draw().empty());
+  // Filter flags: lines only.
+  mode.switches.QuickShape = 0x80 | 0x20;
+  EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 50 150"}), Draw());
+}
