@@ -53,7 +53,7 @@ class QuickProject : public FakeProject {
   std::vector<PaintWebDrawing*> web;
 };
 
-Element Line(int type, std::vector<_FPOINT> points) {
+Element QuickLine(int type, std::vector<_FPOINT> points) {
   Element e;
   e.kind = Element::kLineArea;
   e.type = type;
@@ -63,7 +63,7 @@ Element Line(int type, std::vector<_FPOINT> points) {
   return e;
 }
 
-Element Symbol(int type, double x, double y, double size = 5, bool fixed = true) {
+Element QuickSymbol(int type, double x, double y, double size = 5, bool fixed = true) {
   Element e;
   e.kind = Element::kSymbol;
   e.type = type;
@@ -74,7 +74,7 @@ Element Symbol(int type, double x, double y, double size = 5, bool fixed = true)
   return e;
 }
 
-Element Text(double x, double y, double heightMm) {
+Element QuickText(double x, double y, double heightMm) {
   Element e;
   e.kind = Element::kText;
   e.type = 91;
@@ -147,8 +147,8 @@ TEST(QuickShapeStyles, HelpersOfTheTwoPasses) {
   ShortenSegmentEnd(&same, _FPOINT(3, 3), 5);
   EXPECT_DOUBLE_EQ(same.x, 3);
 
-  const Element polyline = Line(1, {}), arrow = Line(5, {}), area = Line(4, {});
-  const Element symbol = Symbol(11, 0, 0), text = Text(0, 0, 5);
+  const Element polyline = QuickLine(1, {}), arrow = QuickLine(5, {}), area = QuickLine(4, {});
+  const Element symbol = QuickSymbol(11, 0, 0), text = QuickText(0, 0, 5);
   const struct {
     int flags;
     bool polyline, arrow, area, symbol, text;
@@ -175,16 +175,16 @@ TEST_F(QuickShapeStageTest, EachQuickElementKindAsksTheDeviceForItsShape) {
     Element element;
     std::vector<std::string> calls;
   } cases[] = {
-      {"polyline", Line(1, {P(10, 10), P(50, 10), P(50, 50)}), {"Polyline 3 10 190 50 150"}},
-      {"rectangle", Line(2, {P(20, 20), P(80, 60)}), {"PolyPolygon 1 5 20 180"}},
-      {"polygon", Line(4, {P(20, 20), P(80, 20), P(50, 60)}), {"PolyPolygon 1 4 20 180"}},
-      {"circle", Line(3, {P(100, 100), P(110, 100)}), {"Ellipse 90 90 111 111"}},
-      {"square symbol", Symbol(11, 100, 100), {"PolyPolygon 1 5 91 91"}},
-      {"circle symbol", Symbol(12, 100, 100), {"Ellipse 91 91 110 110"}},
-      {"diamond", Symbol(13, 100, 100), {"PolyPolygon 1 5 91 100"}},
-      {"symbol out of view", Symbol(11, 500, 500), {}},
-      {"text", Text(100, 100, 5), {"TextOutW"}},
-      {"text of under 2 pixels", Text(100, 100, 0.5), {}},
+      {"polyline", QuickLine(1, {P(10, 10), P(50, 10), P(50, 50)}), {"Polyline 3 10 190 50 150"}},
+      {"rectangle", QuickLine(2, {P(20, 20), P(80, 60)}), {"PolyPolygon 1 5 20 180"}},
+      {"polygon", QuickLine(4, {P(20, 20), P(80, 20), P(50, 60)}), {"PolyPolygon 1 4 20 180"}},
+      {"circle", QuickLine(3, {P(100, 100), P(110, 100)}), {"Ellipse 90 90 111 111"}},
+      {"square symbol", QuickSymbol(11, 100, 100), {"PolyPolygon 1 5 91 91"}},
+      {"circle symbol", QuickSymbol(12, 100, 100), {"Ellipse 91 91 110 110"}},
+      {"diamond", QuickSymbol(13, 100, 100), {"PolyPolygon 1 5 91 100"}},
+      {"symbol out of view", QuickSymbol(11, 500, 500), {}},
+      {"text", QuickText(100, 100, 5), {"TextOutW"}},
+      {"text of under 2 pixels", QuickText(100, 100, 0.5), {}},
   };
   for (Case& c : cases) {
     quick.elements = {c.element};
@@ -194,7 +194,7 @@ TEST_F(QuickShapeStageTest, EachQuickElementKindAsksTheDeviceForItsShape) {
 
 TEST_F(QuickShapeStageTest, ArrowLinesStopInsideTheirHeadsWhenArrowFixIsOn) {
   // 1 mm wide, 5 mm heads at both ends: 0.6 x 5 mm is 11.3 pixels at 96 dpi.
-  Element arrow = Line(5, {P(10, 100), P(110, 100)});
+  Element arrow = QuickLine(5, {P(10, 100), P(110, 100)});
   arrow.arrow = 5;
   arrow.arrowFlag = 1;
   quick.elements = {arrow};
@@ -212,12 +212,12 @@ TEST_F(QuickShapeStageTest, ElementsThatAreNotFixedGrowWithTheMap) {
   layer.SetCoordType(kCoordPlane);
   layer.SetScaleDenominator(1000);
   paint.scaleDenominator = 500;
-  quick.elements = {Symbol(12, 100, 100, 5, true), Symbol(12, 100, 100, 5, false)};
+  quick.elements = {QuickSymbol(12, 100, 100, 5, true), QuickSymbol(12, 100, 100, 5, false)};
   EXPECT_EQ((std::vector<std::string>{"Ellipse 91 91 110 110", "Ellipse 81 81 120 120"}), Draw());
 }
 
 TEST_F(QuickShapeStageTest, TheDisplayModesSwitchHidesQuickShapesAndWebDrawings) {
-  quick.elements = {Line(1, {P(10, 10), P(50, 10)})};
+  quick.elements = {QuickLine(1, {P(10, 10), P(50, 10)})};
   PaintWebElement line;
   line.kind = PaintWebElement::kLine;
   line.points = {P(10, 50), P(50, 50)};
