@@ -19,6 +19,7 @@
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_enlarged_image.h"
 #include "render/paint/paint_project.h"
 
 namespace {
@@ -28,18 +29,6 @@ constexpr double kUnturned = 1e-6;
 constexpr int64_t kLargestTurnedImage = 100000000;
 constexpr uint32_t kGreyWord = 0xFE000000u;
 constexpr int kCmykFlag = 0x200;
-
-// Fractions s across from the left and t up from the bottom of the corners
-// (lower left, upper left, upper right, lower right).
-_FPOINT Blend(const _FPOINT c[4], double s, double t) {
-  const double x = (1 - t) * ((1 - s) * c[0].x + s * c[3].x) + t * ((1 - s) * c[1].x + s * c[2].x);
-  const double y = (1 - t) * ((1 - s) * c[0].y + s * c[3].y) + t * ((1 - s) * c[1].y + s * c[2].y);
-  return _FPOINT(x, y, 0);
-}
-
-void SubQuad(const _FPOINT c[4], double s1, double s2, double t1, double t2, _FPOINT out[4]) {
-  out[0] = Blend(c, s1, t1), out[1] = Blend(c, s1, t2), out[2] = Blend(c, s2, t2), out[3] = Blend(c, s2, t1);
-}
 
 QyDRect BoxOf(const _FPOINT* points, int count) {
   QyDRect box(points[0].x, points[0].y, points[0].x, points[0].y);
@@ -282,7 +271,7 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
           quad[0] = _FPOINT(low.x, low.y, 0), quad[1] = _FPOINT(low.x, high.y, 0);
           quad[2] = _FPOINT(high.x, high.y, 0), quad[3] = _FPOINT(high.x, low.y, 0);
         } else {
-          SubQuad(corners, s1, s2, t1, t2, quad);
+          ShareOfCorners(corners, s1, s2, t1, t2, quad);
         }
         if (draw.Draw(block, quad, flags)) ++drawn;
       }
@@ -291,5 +280,22 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
   }
 
   if (!layer.Fix16BitImage(index) || entry->image == nullptr || p.CheckAbort()) return 0;
-  return draw.Draw(entry->image, corners, flags) ? 1 : 0;
+  const PackedDib* loaded = entry->image;
+  // Zoomed in past two device pixels an image pixel: the visible pixels cut
+  // out and enlarged a whole factor, so that they stay sharp squares. The
+  // visible part and the scale follow a loaded size other than the stored.
+  const int w = loaded->biWidth, h = std::abs(loaded->biHeight);
+  if (p.settings.imageUltraFine != 0 && w > 0 && h > 0) {
+    const double fx = static_cast<double>(w) / width, fy = static_cast<double>(h) / height;
+    const QyDRect visible(v.x1 * fx, v.y1 * fy, v.x2 * fx, v.y2 * fy);
+    const EnlargedCutOut cut = EnlargeVisiblePixels(loaded, visible, scale / fx, false);
+    if (cut.image != nullptr) {
+      _FPOINT quad[4];
+      ShareOfCorners(corners, cut.s1, cut.s2, cut.t1, cut.t2, quad);
+      const int drawn = draw.Draw(cut.image, quad, flags);
+      QyDibFree(cut.image);
+      return drawn ? 1 : 0;
+    }
+  }
+  return draw.Draw(loaded, corners, flags) ? 1 : 0;
 }

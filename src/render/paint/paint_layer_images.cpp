@@ -4,20 +4,25 @@
 // extent, beneath the layer's features or above its polygon fills as the
 // layer's upper switch says.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "crs/coord_info.h"
 #include "crs/view_transform.h"
 #include "graphics/packed_dib.h"
+#include "graphics/packed_dib_scale.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_enlarged_image.h"
 #include "render/paint/paint_stage_codes.h"
 
 namespace {
 
 constexpr int kImageSwitch = kSwImage - kSwFrame;  // in the record handed to the stage
+constexpr uint32_t kGreyWord = 0xFE000000u;
+constexpr double kLargestEnlargement = 256;
 
 }  // namespace
 
@@ -46,17 +51,39 @@ void OrvPaint::DrawLayerImage(OrvLayer* layer, const PackedDib* image, const Lay
   const CoordPoint* points = layer->IsDegrees() ? block.DegQP : block.RectQP;
   _FPOINT corners[4];
   for (int i = 0; i < 4; ++i) corners[i] = points[i];
-  const QyDRect pixels(0, 0, image->biWidth, std::abs(image->biHeight));
+  const int w = image->biWidth, h = std::abs(image->biHeight);
+  const QyDRect pixels(0, 0, w, h);
   QyDRect visible;
+  double scale = 0;
   const int visibleFlags = 4 | (layer->GetProjectionKind() == 0 && viewTransform->WebMercatorMode() ? 1 : 0);
-  if (!GetVisibleSourceRect(corners, &pixels, &visible, nullptr, visibleFlags)) return;
-  const int flags = layer->GetProjectionKind() == 1 ? kRasterWebMercatorRows : kRasterLatitudeRows;
+  if (!GetVisibleSourceRect(corners, &pixels, &visible, &scale, visibleFlags)) return;
+  const OrvImage* source = layer->GetImage(0);
+  const int flags = (source != nullptr && source->IsCmyk() ? kRasterCmyk : 0) |
+                    (layer->GetProjectionKind() == 1 ? kRasterWebMercatorRows : kRasterLatitudeRows);
   int keyMode = settings.TransparentOn ? 1 : 0;
   if (keyMode && (settings.TransparentEx & 0xFF) != 0) keyMode = (settings.TransparentEx & 0xFF) | 0xC0;
+  const uint32_t colour = (settings.Color & 0xFFFFFF) | (settings.ColorMark ? kGreyWord : 0);
   PlaneColorRecord planes;
   planes.planeMask = settings.DispParams.BitMask;
   planes.planeColorBits = settings.DispParams.BitMaskC;
   std::copy(settings.DispParams.colors, settings.DispParams.colors + 8, planes.colors);
-  DrawRasterImage(image, corners, settings.Color & 0xFFFFFF, &planes, keyMode, settings.ColorTP, settings.AlphaOn ? 1 : 0,
-                  settings.AlphaOn ? settings.Alpha : 255, flags);
+  const int type = settings.AlphaOn ? 1 : 0, alpha = settings.AlphaOn ? settings.Alpha : 255;
+  // Zoomed in past two device pixels an image pixel: the visible part
+  // resampled a whole factor larger, so that its pixels stay sharp squares.
+  if ((settings.ZoomPixels || this->settings.imageUltraFine) && scale > 2) {
+    const double k = std::floor(std::min(scale, kLargestEnlargement));
+    const double vw = visible.x2 - visible.x1, vh = visible.y2 - visible.y1;
+    // The resampler counts rows from the bottom.
+    PackedDib* enlarged =
+        QyDibScaledSubImageF(static_cast<int32_t>(std::lround(vw * k)), static_cast<int32_t>(std::lround(vh * k)),
+                             visible.x1, h - visible.y2, vw, vh, image);
+    if (enlarged != nullptr) {
+      _FPOINT quad[4];
+      ShareOfCorners(corners, visible.x1 / w, visible.x2 / w, 1 - visible.y2 / h, 1 - visible.y1 / h, quad);
+      DrawRasterImage(enlarged, quad, colour, &planes, keyMode, settings.ColorTP, type, alpha, flags);
+      QyDibFree(enlarged);
+      return;
+    }
+  }
+  DrawRasterImage(image, corners, colour, &planes, keyMode, settings.ColorTP, type, alpha, flags);
 }

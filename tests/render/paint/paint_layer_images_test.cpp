@@ -2,17 +2,23 @@
 // extent at stage 511 (1511 for the current layer), or at 512 when the
 // layer's upper switch is set; not drawn while the layer's image is hidden,
 // the display record's Image switch is off, or both keys of the map-image
-// service name the service's map instead.
+// service name the service's map instead. Zoomed in, its pixels stay sharp
+// squares; grey display greys it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "graphics/packed_dib.h"
 #include "layers/orv_layer_image.h"
 #include "paint_project_fixture.h"
 #include "paint_scene_layers.h"
 #include "raster/orv_image.h"
+#include "render/paint/paint_enlarged_image.h"
 #include "render/paint/paint_stage_codes.h"
+#include "../../support/test_scratch.h"
 
 namespace {
 
@@ -101,3 +107,129 @@ TEST(PaintLayerImages, TheAttachedImageIsDrawnAtTheStageItsSwitchesChoose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4 x 4 board of red and blue pixels over the extent (50, 50)-(150, 150):
+// 25 device pixels an image pixel. What is drawn: the colours of the map's
+// row 62 (the middle of the top row of image pixels) from x 50 to 149, the
+// colour at (62, 62), and the source sizes the image reached the device with.
+struct BoardDrawing {
+  std::vector<uint32_t> row;
+  uint32_t centre = 0;
+  std::vector<std::string> sources;  // "width height" of each StretchDIBits
+};
+
+BoardDrawing DrawBoard(uint8_t zoomPixels, int ultraFine, uint8_t grey) {
+  BoardDrawing out;
+  QyWriteProfileInt(u"SystemEnvMgr", u"ImageUltraFine", ultraFine);
+  OrvLayer layer;
+  layer.SetTitle(u"board");
+  paint_scene::SetZoneIX(layer);
+  CoordPoint* corners = layer.Block().RectQP;
+  corners[0] = _FPOINT(50, 50), corners[1] = _FPOINT(50, 150);
+  corners[2] = _FPOINT(150, 150), corners[3] = _FPOINT(150, 50);
+  layer.Recompute();
+  auto* image = new OrvImage;
+  if (image->CreateDibFilled(4, 4, 24, 0, nullptr, 1, kRed) != 1) return out;
+  uint8_t* bits = QyDibBits(image->GetDib());
+  const int stride = static_cast<int>(QyDibStride(24u * 4));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      if ((x + y) % 2 == 1) {
+        uint8_t* p = bits + y * stride + x * 3;
+        p[0] = 0xFF, p[1] = 0, p[2] = 0;  // blue (bytes are blue, green, red)
+      }
+  layer.SetImage(image, u"", 1);
+  LayerBkImage& settings = layer.GetLayerBkImage();
+  settings.Disp = 1;
+  settings.ZoomPixels = zoomPixels;
+  settings.ColorMark = grey;
+  FakeDisplayMode mode;
+  OrvPaint::FillDefaultDrawOrder(mode.order);
+  FakeProject project;
+  project.mode = &mode;
+  project.AddLayer(&layer);
+  HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
+  OrvPaint paint;
+  const QyDRect client(0, 0, kSize, kSize);
+  paint.Setup(nullptr, dc, {&project}, QyRotRect{100, 100, kSize, kSize, 0}, client, client, 0, 0,
+              1.0 / (0.0254 / 96));
+  paint.Paint();
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (PlatDcReadPixels(dc, &px, &w, &h)) {
+    for (int x = 50; x < 150; ++x) out.row.push_back(px[static_cast<size_t>(62 * w + x)] & 0xFFFFFF);
+    out.centre = px[static_cast<size_t>(62 * w + 62)] & 0xFFFFFF;
+  }
+  DeleteDC(dc);
+  return out;
+}
+
+}  // namespace
+
+TEST(PaintLayerImages, ZoomedInPastTwoPixelsEveryImagePixelIsASquareOfOneColour) {
+  const OrvLayerImageService previous = OrvSetLayerImageService(HeldImages());
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  const struct {
+    const char* name;
+    uint8_t zoomPixels;
+    int ultraFine;
+  } cases[] = {
+      {"the layer's switch", 1, 0},
+      {"ImageUltraFine", 0, 1},
+      {"both", 1, 1},
+      {"neither: the device's own stretching", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const BoardDrawing board = DrawBoard(c.zoomPixels, c.ultraFine, 0);
+    ASSERT_EQ(board.row.size(), 100u) << c.name;
+    // Each run of 25 device pixels is one image pixel's colour: the top row
+    // runs blue, red, blue, red (device colours read 0x00RRGGBB).
+    for (int x = 0; x < 100; ++x)
+      EXPECT_EQ(board.row[static_cast<size_t>(x)], (x / 25) % 2 == 0 ? 0x0000FFu : 0xFF0000u) << c.name << " x " << x;
+  }
+  // Grey display: the colours drawn as greys.
+  const uint32_t g = DrawBoard(1, 1, 1).centre;
+  EXPECT_TRUE(((g >> 16) & 0xFF) == ((g >> 8) & 0xFF) && ((g >> 8) & 0xFF) == (g & 0xFF)) << std::hex << g;
+  QyResetProfileStore();
+  OrvSetLayerImageService(previous);
+}
+
+TEST(PaintLayerImages, TheVisiblePixelsAreCutOutAndEnlargedByAWholeFactor) {
+  OrvImage image;
+  ASSERT_EQ(image.CreateDibFilled(40, 20, 24, 0, nullptr, 1, kRed), 1);
+  const struct {
+    const char* name;
+    QyDRect visible;  // columns and rows from the top
+    double scale;
+    bool roundDown;
+    int width, height;  // 0: not enlarged
+    double s1, s2, t1, t2;
+  } cases[] = {
+      {"whole image at 3.4", {0, 0, 40, 20}, 3.4, false, 120, 60, 0, 1, 0, 1},
+      {"rounded to the nearest", {0, 0, 40, 20}, 3.6, false, 160, 80, 0, 1, 0, 1},
+      {"rounded down", {0, 0, 40, 20}, 3.6, true, 120, 60, 0, 1, 0, 1},
+      // Columns 10 to 20 and rows 4 to 10: the pixels the part touches.
+      {"a part, to whole pixels", {10.5, 4.2, 19.5, 9.8}, 10, false, 110, 70, 0.25, 0.525, 0.45, 0.8},
+      {"at most 256", {0, 0, 1, 1}, 1000, false, 512, 512, 0, 0.05, 0.9, 1},
+      {"two pixels a pixel is not enlarged", {0, 0, 40, 20}, 2, false, 0, 0, 0, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const EnlargedCutOut cut = EnlargeVisiblePixels(image.GetDib(), c.visible, c.scale, c.roundDown);
+    if (c.width == 0) {
+      EXPECT_EQ(cut.image, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(cut.image, nullptr) << c.name;
+    EXPECT_EQ(cut.image->biWidth, c.width) << c.name;
+    EXPECT_EQ(std::abs(cut.image->biHeight), c.height) << c.name;
+    EXPECT_DOUBLE_EQ(cut.s1, c.s1) << c.name;
+    EXPECT_DOUBLE_EQ(cut.s2, c.s2) << c.name;
+    EXPECT_DOUBLE_EQ(cut.t1, c.t1) << c.name;
+    EXPECT_DOUBLE_EQ(cut.t2, c.t2) << c.name;
+    QyDibFree(cut.image);
+  }
+}
