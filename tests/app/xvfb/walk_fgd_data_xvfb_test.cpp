@@ -16,6 +16,7 @@
 #include "acceptance_walk.h"
 #include "walk_survey_map.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "exchange/fgd/fgd_folder.h"
 #include "layers/orv_layer.h"
 #include "mapview/gui/map_tip_window.h"
@@ -219,11 +220,10 @@ TEST_F(AcceptanceWalk, AFundamentalDataSetOpensAsAProjectOverItsDem) {
       ASSERT_NE(table, nullptr);
       const int field = table->FindField(t.field);
       ASSERT_GE(field, 0);
-      EXPECT_EQ(table->GetField(field)->DbLinkStatus, 1) << "the kind is not a code field";
+      // A code field, its link to the code list resolved.
+      EXPECT_EQ(table->GetField(field)->DbLinkStatus, 2) << "the kind is not a code field";
       POINT client{};
       ASSERT_TRUE(second->DataToClient(t.at, &client));
-      MoveTo(pane, QPoint(client.x - 60, client.y - 60));
-      ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); }));
       MoveTo(pane, QPoint(client.x, client.y));
       ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 15000)) << "no tip over " << plat::ToUtf8(t.layer);
       const std::u16string text = tip->ToolTip().Text();
@@ -231,6 +231,9 @@ TEST_F(AcceptanceWalk, AFundamentalDataSetOpensAsAProjectOverItsDem) {
           << plat::ToUtf8(text);
       QCoreApplication::processEvents();
       Shot(t.shot);
+      // Away to a corner of the pane with nothing under it: the tip goes.
+      MoveTo(pane, QPoint(6, pane->height() - 6));
+      ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); })) << "the tip stays";
     }
     (void)map;
   });
