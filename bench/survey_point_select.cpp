@@ -1,6 +1,7 @@
 // Picking the survey point nearest a tap and selecting points by rectangle,
 // circle and polygon over 1 million points: the survey point grid of the map
-// selections beside GEOS's STRtree (python3-shapely), which answers the same
+// selections (the circle: the layer's ellipse query, which the circle
+// selection uses) beside GEOS's STRtree (python3-shapely), which answers the same
 // queries on the same points in the same run. Each side's index is built
 // once and timed apart; the query times are the sums over all queries of a
 // kind. The STRtree's answers are refined where the tree gives only
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "bench_scratch.h"
+#include "layers/orv_layer.h"
+#include "mapview/map_selection_commands.h"
 #include "mapview/survey_point_index.h"
 
 namespace {
@@ -102,7 +105,8 @@ struct KindResult {
   int queries = 0;
 };
 
-std::map<std::string, KindResult> RunOurs(const SurveyPointIndex& index, const std::vector<Query>& queries) {
+std::map<std::string, KindResult> RunOurs(const SurveyPointIndex& index, const OrvLayer& layer,
+                                          const std::vector<Query>& queries) {
   std::map<std::string, KindResult> results;
   std::vector<int> out;
   for (const char* kind : {"rect", "circle", "polygon", "near"}) {
@@ -115,7 +119,7 @@ std::map<std::string, KindResult> RunOurs(const SurveyPointIndex& index, const s
       if (q.kind == "rect") {
         index.InRect(v[0], v[1], v[2], v[3], out);
       } else if (q.kind == "circle") {
-        index.InCircle(_FPOINT(v[0], v[1]), v[2], out);
+        out = SurveyPointsInFigure(layer, kAreaCircle, {_FPOINT(v[0], v[1]), _FPOINT(v[0] + v[2], v[1])});
       } else if (q.kind == "polygon") {
         std::vector<_FPOINT> ring;
         for (size_t k = 0; k + 1 < v.size(); k += 2) ring.emplace_back(v[k], v[k + 1]);
@@ -160,7 +164,13 @@ int main() {
   auto start = std::chrono::steady_clock::now();
   const SurveyPointIndex index(points);
   const double build = Seconds(start);
-  const std::map<std::string, KindResult> ours = RunOurs(index, queries);
+  // The same points as a survey layer, in the same numbers.
+  OrvLayer layer;
+  for (const IndexedPoint& p : points) {
+    const _FPOINT at(p.x, p.y);
+    layer.AddPoint(1, &at, -999);
+  }
+  const std::map<std::string, KindResult> ours = RunOurs(index, layer, queries);
   const std::map<std::string, KindResult> theirs = RunStrTree(pointsPath, queriesPath);
 
   std::printf("%ld points, %d queries of each kind\n", kPoints, kQueriesPerKind);

@@ -43,6 +43,7 @@
 #include "mapview/map_view_commands.h"
 #include "mapview/map_web_link.h"
 #include "mapview/paint_orv_mgr_project.h"
+#include "mapview/survey_point_tool.h"
 #include "print/orv_print_info.h"
 #include "project/orv_mgr_db_tables.h"
 #include "project/orv_print_info_member.h"
@@ -232,6 +233,9 @@ void VelunorInstallServices() {
   // The map window's "Tsp" orders the chosen points over the road network
   // with the GPS module's solver and draws the tour into the first sketch.
   MapSetTourSolver(&AppSolveTour);
+  // The survey point tool's two-point measurement ("Route") measures and
+  // draws the route over the road network with the same solver.
+  MapSetRouteMeasurer(&AppMeasureRoute);
   // The outside web-map links open in the desktop's browser.
   // An opener that finds no browser is reported once it has ended.
   MapSetWebOpener([](const std::u16string& address) {

@@ -151,6 +151,21 @@ double RouteLength(OrvLayer& network, int a, int b, std::vector<int32_t>* nodes)
   return cost;
 }
 
+// Appends the vertices of the arcs joining the route's nodes, each arc's
+// first vertex replacing the last one before it so that joints are not
+// doubled.
+void AppendRouteVertices(OrvLayer& network, const std::vector<int32_t>& nodes, std::vector<_FPOINT>& polyline) {
+  std::vector<int32_t> arcs;
+  if (nodes.size() < 2 || !network.NodePathArcs(nodes, arcs, 0)) return;
+  std::vector<_FPOINT> vertices;
+  for (int32_t arc : arcs) {
+    vertices.clear();
+    if (!network.GetArcVertices(arc, vertices)) continue;
+    if (!polyline.empty()) polyline.pop_back();
+    polyline.insert(polyline.end(), vertices.begin(), vertices.end());
+  }
+}
+
 }  // namespace
 
 TspRouteSolver::TspRouteSolver()
@@ -254,24 +269,35 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
   // Each leg's route as nodes, its arcs (the shortest between each two
   // nodes) and their vertices, an arc's first vertex replacing the last one
   // before it.
-  std::vector<_FPOINT> polyline, vertices;
-  std::vector<int32_t> routeNodes, arcs;
+  std::vector<_FPOINT> polyline;
+  std::vector<int32_t> routeNodes;
   for (int k = -1; k < n; ++k) {
     if (k >= 0) order.push_back(tour[k]);
     const int from = k < 0 ? -1 : tour[k];
     const int to = k + 1 < n ? tour[k + 1] : n;
     routeNodes.clear();
     legs.push_back(RouteLength(roads, nodes[from + 1], nodes[to + 1], &routeNodes));
-    arcs.clear();
-    if (route == nullptr || routeNodes.size() < 2 || !roads.NodePathArcs(routeNodes, arcs, 0)) continue;
-    for (int32_t arc : arcs) {
-      vertices.clear();
-      if (!roads.GetArcVertices(arc, vertices)) continue;
-      if (!polyline.empty()) polyline.pop_back();
-      polyline.insert(polyline.end(), vertices.begin(), vertices.end());
-    }
+    if (route != nullptr) AppendRouteVertices(roads, routeNodes, polyline);
   }
   if (route != nullptr) *route = std::move(polyline);
+  return 1;
+}
+
+int TspRouteSolver::RouteBetween(const _FPOINT& a, const _FPOINT& b, OrvLayer& network, double* length,
+                                 std::vector<_FPOINT>* route) {
+  std::unique_ptr<OrvLayer> copy(network.Dup(1));
+  if (copy == nullptr) return 0;
+  OrvLayer& roads = *copy;
+  int from = 0, to = 0;
+  if (!SnapToNetwork(a, roads, &from) || !SnapToNetwork(b, roads, &to)) return 0;
+  std::vector<int32_t> nodes;
+  const double cost = RouteLength(roads, from, to, &nodes);
+  if (cost >= kNoPath) return 0;
+  if (length != nullptr) *length = cost;
+  if (route != nullptr) {
+    route->clear();
+    AppendRouteVertices(roads, nodes, *route);
+  }
   return 1;
 }
 
@@ -331,21 +357,22 @@ int TspRouteSolver::NearestNode(OrvLayer& network, const _FPOINT& p, double r, i
   return 1;
 }
 
-int TspReplaceRouteLine(OrvMgr& project, OrvLayer& network, const std::vector<_FPOINT>& route) {
+int TspReplaceRouteLine(OrvMgr& project, OrvLayer& network, const std::vector<_FPOINT>& route, const char16_t* name,
+                        double width, uint32_t color) {
   auto* shape = dynamic_cast<ZQShape*>(project.GetZQShape(0, 1));
   if (shape == nullptr) return 0;
   for (int k = shape->GetCount(); k >= 1; --k) {
     ZQShape::ZQElm* element = shape->GetLiveElement(k);
-    if (element != nullptr && element->Name == kTspRouteName) {
+    if (element != nullptr && element->Name == name) {
       element->SetLive(0);
       break;
     }
   }
   shape->PurgeDeleted();
   auto line = std::make_unique<ZQShape::ZQLine>();
-  line->Name = kTspRouteName;
-  line->Width = kTspRouteWidth;
-  line->Color = kTspRouteColor;
+  line->Name = name;
+  line->Width = width;
+  line->Color = color;
   for (const _FPOINT& p : route) {
     _FPOINT lonLat;
     line->Points.push_back(network.ToLonLat(p, lonLat) ? lonLat : p);

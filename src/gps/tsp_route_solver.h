@@ -42,6 +42,15 @@ class TspRouteSolver {
   int SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const std::vector<int>& cities, OrvLayer& network,
                      std::vector<int>& order, std::vector<double>& legs, std::vector<_FPOINT>* route = nullptr);
 
+  // The shortest route over the network between two points, each snapped
+  // to a node as SnapToNetwork does, on a copy of the network (whose arcs
+  // the snapping splits; the network itself is left as it was). 1 with the
+  // route's length (the route search's cost: arc lengths, both ways) and,
+  // when asked, its vertices in the network's system; 0 when either point
+  // finds no road or the roads do not join them.
+  int RouteBetween(const _FPOINT& a, const _FPOINT& b, OrvLayer& network, double* length,
+                   std::vector<_FPOINT>* route = nullptr);
+
   // The node of the network at the point: the box searched starts at
   // min(width / 1000000, 0.001) of the arcs' x extent and grows tenfold, at
   // most 10 times, until it reaches that width. 1 with the node.
@@ -61,7 +70,10 @@ class TspRouteSolver {
   std::optional<uint32_t> seed;
 };
 
-// Replaces the "TSPGA" line of the project's first sketch shape by a line
-// through the route's points (in the network's system, kept in longitude
-// and latitude); 0 without a sketch shape.
-int TspReplaceRouteLine(OrvMgr& project, OrvLayer& network, const std::vector<_FPOINT>& route);
+// Replaces the last live line of the name ("TSPGA" by default) in the
+// project's first sketch shape by a line through the route's points (in the
+// network's system, kept in longitude and latitude) with the width and
+// colour; 0 without a sketch shape.
+int TspReplaceRouteLine(OrvMgr& project, OrvLayer& network, const std::vector<_FPOINT>& route,
+                        const char16_t* name = kTspRouteName, double width = kTspRouteWidth,
+                        uint32_t color = kTspRouteColor);

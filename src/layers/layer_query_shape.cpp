@@ -1,6 +1,7 @@
 // The layer's object queries by shape: the objects of one kind inside a
 // polygon with holes (or touching it), the points in an inscribed ellipse,
 // and the visibility test of a kind under the project's display mode.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -195,11 +196,13 @@ int OrvLayer::QueryObjectsInEllipse(const QyDRect& rect, std::vector<_ITEMID>& r
   const QyDRect box(std::fmin(rect.x1, rect.x2), std::fmin(rect.y1, rect.y2), std::fmax(rect.x1, rect.x2),
                     std::fmax(rect.y1, rect.y2));
   const int id = GetObjectId();
-  const int count = GetCount(kOrvKindPoint, 1);
+  // The point records in number order, read in place: the one pass over
+  // a large layer is the cost of a circle selection.
+  const int count = m_points != nullptr ? std::min(GetCount(kOrvKindPoint, 1), m_pointCapacity - 1) : 0;
   for (int n = 1; n <= count; ++n) {
-    const OrvPointRecord* p = GetPoint(n, 1);
-    if (p == nullptr || p->Valid != 1) continue;
-    if (QyOutcodePoint(At(p->P), box) != 0) continue;
+    const OrvPointRecord* p = &m_points[n];
+    if (p->Valid != 1) continue;
+    if (QyOutcodeXY(p->P[0], p->P[1], box) != 0) continue;
     const double dx = p->P[0] - cx, dy = p->P[1] - cy;
     // A flat rectangle holds only the points on its one line: along the
     // axis without extent the offset must be 0, and the measure is taken

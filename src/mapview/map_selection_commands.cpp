@@ -74,11 +74,19 @@ std::vector<int> SurveyPointsInFigure(const OrvLayer& layer, int kind, const std
   std::vector<int> found;
   const size_t needed = kind == kAreaPolygon ? 3 : 2;
   if (figure.size() < needed || (kind != kAreaRect && kind != kAreaCircle && kind != kAreaPolygon)) return found;
+  if (kind == kAreaCircle) {
+    // The circle is the ellipse inscribed in its square: the layer's own
+    // query, which also leaves out points the display mode does not show.
+    const double radius = std::hypot(figure[1].x - figure[0].x, figure[1].y - figure[0].y);
+    std::vector<_ITEMID> items;
+    layer.QueryObjectsInEllipseSimple(
+        QyDRect(figure[0].x - radius, figure[0].y - radius, figure[0].x + radius, figure[0].y + radius), items);
+    for (const _ITEMID& item : items) found.push_back(static_cast<int>(item.number));
+    return found;
+  }
   const SurveyPointIndex index = SurveyPointIndex::FromLayer(layer);
   if (kind == kAreaRect) {
     index.InRect(figure[0].x, figure[0].y, figure[1].x, figure[1].y, found);
-  } else if (kind == kAreaCircle) {
-    index.InCircle(figure[0], std::hypot(figure[1].x - figure[0].x, figure[1].y - figure[0].y), found);
   } else {
     index.InPolygon(figure, found);
   }

@@ -33,7 +33,8 @@ constexpr int kAreaKeepShown = 0x1;
 
 // The valid points of the layer inside the figure: kind 0 the rectangle of
 // the first two points, kind 1 the circle around the first point through the
-// second, kind 2 the polygon of the points; ascending point numbers. Too
+// second (the layer's ellipse query, so only points the current display
+// mode shows), kind 2 the polygon of the points; ascending point numbers. Too
 // few points (two, two, three) give none.
 std::vector<int> SurveyPointsInFigure(const OrvLayer& layer, int kind, const std::vector<_FPOINT>& figure);
 

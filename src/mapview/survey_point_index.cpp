@@ -104,32 +104,6 @@ void SurveyPointIndex::InRect(double x1, double y1, double x2, double y2, std::v
   }
 }
 
-void SurveyPointIndex::InCircle(const _FPOINT& centre, double radius, std::vector<int>& out) const {
-  if (!(radius >= 0)) return;
-  const double r2 = radius * radius;
-  const CellRange range = RangeOf(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
-  for (int r = range.r0; r <= range.r1; ++r) {
-    const double y0 = CellY(r), y1 = CellY(r + 1);
-    const double nearY = std::clamp(centre.y, y0, y1) - centre.y;
-    const double farY = std::max(std::fabs(y0 - centre.y), std::fabs(y1 - centre.y));
-    for (int c = range.c0; c <= range.c1; ++c) {
-      const double x0 = CellX(c), x1 = CellX(c + 1);
-      const double nearX = std::clamp(centre.x, x0, x1) - centre.x;
-      if (nearX * nearX + nearY * nearY > r2) continue;
-      const double farX = std::max(std::fabs(x0 - centre.x), std::fabs(x1 - centre.x));
-      const int cell = r * cols_ + c;
-      if (farX * farX + farY * farY <= r2) {
-        AppendCell(cell, out);
-        continue;
-      }
-      for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
-        const double dx = xs_[i] - centre.x, dy = ys_[i] - centre.y;
-        if (dx * dx + dy * dy <= r2) out.push_back(numbers_[i]);
-      }
-    }
-  }
-}
-
 void SurveyPointIndex::InPolygon(const std::vector<_FPOINT>& ring, std::vector<int>& out) const {
   if (ring.size() < 3 || numbers_.empty()) return;
   double x1 = ring[0].x, x2 = x1, y1 = ring[0].y, y2 = y1;

@@ -1,5 +1,6 @@
-// SurveyPointIndex: a grid over the points of a survey layer for the area
-// selections and the pick near a click. The points are sorted by grid cell
+// SurveyPointIndex: a grid over the points of a survey layer for the
+// rectangle and polygon selections and the pick near a click (the circle
+// selection is the layer's ellipse query). The points are sorted by grid cell
 // into flat arrays; a query visits only the cells the figure touches, takes
 // cells that lie wholly inside without testing their points, and tests the
 // points of the cells on the figure's edge one by one.
@@ -30,9 +31,8 @@ class SurveyPointIndex {
 
   // Point numbers of the points in the figure, appended in the index's order
   // (sort them where the order matters). Points on the edge count as inside
-  // for the rectangle and the circle.
+  // for the rectangle.
   void InRect(double x1, double y1, double x2, double y2, std::vector<int>& out) const;
-  void InCircle(const _FPOINT& centre, double radius, std::vector<int>& out) const;
   // Even-odd rule over the ring (closed or not).
   void InPolygon(const std::vector<_FPOINT>& ring, std::vector<int>& out) const;
   // The points within the ellipse of the half sizes around the point, nearest

@@ -9,6 +9,7 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/layer_disp.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_record_pane.h"
@@ -32,6 +33,8 @@ constexpr const char16_t* kAskNewPoint = u"新規ポイントを追加します�
 constexpr const char16_t* kCompanionSuffix = u"_POL";
 constexpr const char16_t* kNetworkLayerTitle = u"@ネットワーク";
 constexpr unsigned kNoPointWaitMs = 1000;
+// The sketch display switch that shows the sketches (as "DispSakuzu" sets it).
+constexpr uint8_t kRouteSketchDisplay = 3;
 // The arc pen class of the moving mark in the system palette.
 constexpr int kMovingMarkPenClass = 131;
 // The direction type of an arc's angle from its first vertex to its last.
@@ -57,7 +60,15 @@ std::u16string FormatMetres(double value) {
 
 constexpr double kPi = 3.14159265358979323846;
 
+MapRouteMeasurer g_routeMeasurer = nullptr;
+
 }  // namespace
+
+MapRouteMeasurer MapSetRouteMeasurer(MapRouteMeasurer measurer) {
+  const MapRouteMeasurer previous = g_routeMeasurer;
+  g_routeMeasurer = measurer;
+  return previous;
+}
 
 const DrawPtModeTexts& DrawPtTextsOf(int mode) {
   switch (mode) {
@@ -332,8 +343,22 @@ void OrvTrackDrawPt::MeasureTwoPoints(const _FPOINT& a, const _FPOINT& b) {
     layer->ToUtmIfDegrees(b, pb, &a.x);
   }
   const double dx = pb.x - pa.x, dy = pb.y - pa.y;
-  const std::u16string message = u"直線距離  " + FormatMetres(std::sqrt(dx * dx + dy * dy)) + u" m\r\n";
-  if (view != nullptr) view->Redraw(kRedrawLater);
+  std::u16string message = u"直線距離  " + FormatMetres(std::sqrt(dx * dx + dy * dy)) + u" m\r\n";
+  bool routed = false;
+  if (networkLayer_ != nullptr) {
+    // Over the roads between the two points as clicked (the network is in
+    // the survey layer's system); the sketch shows the route.
+    OrvMgr* project = GetProject();
+    double length = 0;
+    if (project != nullptr && g_routeMeasurer != nullptr && g_routeMeasurer(*project, *networkLayer_, a, b, &length)) {
+      message += u"路線距離  " + FormatMetres(length) + u" m\r\n";
+      if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmSketchDisp, kRouteSketchDisplay);
+      routed = true;
+    } else {
+      message += u"路線距離  算出できませんでした";
+    }
+  }
+  if (view != nullptr) view->Redraw(routed ? kRedrawNow : kRedrawLater);
   TrackMessageBox(message, kTrackMbIconInformation);
   state = 0;
   if (view != nullptr) view->Redraw(kRedrawLater);

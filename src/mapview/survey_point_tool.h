@@ -7,7 +7,9 @@
 //   2  makes the point under the click the current record;
 //   3  toggles the selection mark of the point under the click;
 //   10 two clicks draw (or move) the shooting-direction arrow of a photo;
-//   20 two clicks measure the straight distance between two points.
+//   20 two clicks measure the straight distance between two points and,
+//      with the road network "@ネットワーク", the route distance over it
+//      (the route drawn into the first sketch as "RouteMin").
 // New, picked and moved points reach the record pane through the view's
 // MapRecordPane. Shift with a click snaps the point first.
 #pragma once
@@ -25,6 +27,21 @@ constexpr int kDrawPtPick = 2;
 constexpr int kDrawPtSelect = 3;
 constexpr int kDrawPtShootingDirection = 10;
 constexpr int kDrawPtMeasure = 20;
+
+// The route line of mode 20 in the sketch: its width and colour (the name
+// is kRouteElementName, "RouteMin").
+constexpr double kRouteLineWidth = 5.0;
+constexpr uint32_t kRouteLineColor = 0xC000FF00u;
+
+// What measures the route over a road network between two points of the
+// network's system and draws it into the project's first sketch as the
+// line "RouteMin", replacing the one drawn before (the GPS module's route
+// solver, installed at start-up): 1 with the route's length, 0 when no
+// route was found. None installed: no route is found. Installing answers
+// the one installed before.
+using MapRouteMeasurer = int (*)(OrvMgr& project, OrvLayer& network, const _FPOINT& a, const _FPOINT& b,
+                                 double* length);
+MapRouteMeasurer MapSetRouteMeasurer(MapRouteMeasurer measurer);
 
 // The selection mark of points (and of the companion polygons).
 constexpr uint32_t kSurveySelectionFlag = 0x20000;

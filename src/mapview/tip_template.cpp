@@ -1,6 +1,7 @@
 #include "mapview/tip_template.h"
 
 #include <memory>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr size_t kMaxCellValues = 10;
 constexpr size_t kMaxTitleLength = 1022;
 constexpr size_t kBreakSlack = 8192;
+// The longest display text of a cell read for a tip, its end included.
+constexpr int kDisplayTextUnits = 8192;
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -256,7 +259,11 @@ void ResolveTipItem(const TipHitItem& item, OrvLayer** layer, OrvDb** table) {
 }
 
 std::u16string TipDisplayText(OrvDb* table, int field, int32_t record) {
-  const std::u16string text = table->CellDisplayText(field, record);
+  // The value evaluated, linked fields followed (a code shows the text of
+  // its code list), and formatted for display.
+  std::vector<char16_t> buffer(kDisplayTextUnits, 0);
+  table->GetCellDisplayText(field, record, buffer.data(), kDisplayTextUnits, 1);
+  const std::u16string text = buffer.data();
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) return {};
   return text.substr(first, text.find_last_not_of(u' ') - first + 1);

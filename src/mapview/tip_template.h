@@ -51,8 +51,10 @@ void ResolveTipItem(const TipHitItem& item, OrvLayer** layer, OrvDb** table);
 // evaluated values (at most 10). 1 with the value, 0 for a missing element.
 int GetTipFieldValue(OrvDb* table, int field, int32_t record, int element, std::u16string* out, int formatted);
 
-// A cell's value formatted for display, without the spaces that pad it to
-// its column's width (the tips are HTML, where they would only collapse).
+// A cell's value evaluated (calculated and linked fields: a code field gives
+// the text of its code list) and formatted for display, without the spaces
+// that pad it to its column's width (the tips are HTML, where they would
+// only collapse).
 std::u16string TipDisplayText(OrvDb* table, int field, int32_t record);
 
 // The name between the two-character opener (at `*cursor`) and the closing

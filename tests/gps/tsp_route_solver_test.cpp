@@ -252,3 +252,48 @@ TEST(TspRouteSolver, StopsOnOneNodeGiveALegOfNothing) {
 }
 
 }  // namespace
+
+// The route between two points as the survey point tool measures it: each
+// point snapped to the streets, the length along them, the route's vertices
+// from the first snapped place to the last without doubled joints; points
+// that find no street or no way between them give none, and the network is
+// left as it was.
+TEST(TspRouteSolver, RouteBetweenTwoPointsAlongTheStreets) {
+  OrvLayer roads;
+  BuildStreets(roads);
+  // A street of its own, joined to nothing.
+  std::vector<_FPOINT> apart = {{2000, 2000}, {2100, 2000}};
+  roads.AddArc(apart.data(), 2, 0, 0);
+  roads.RebuildNodes(0, nullptr);
+  roads.SetModified(0);
+  const int arcs = roads.GetCount(kOrvKindArc, 1), nodes = roads.GetCount(kOrvKindNode, 1);
+  const struct {
+    _FPOINT a, b;
+    int found;
+    double length;
+    std::vector<_FPOINT> route;
+  } cases[] = {
+      {{0, 0}, {500, 500}, 1, 500 * std::sqrt(2.0), {{0, 0}, {250, 250}, {500, 500}}},
+      {{130, 5}, {200, 0}, 1, 70, {{130, 0}, {200, 0}}},
+      {{130, 5}, {330, 5}, 1, 200, {{130, 0}, {200, 0}, {300, 0}, {330, 0}}},
+      {{130, 5}, {130, 5}, 1, 0, {}},
+      {{2050, 2001}, {0, 0}, 0, 0, {}},
+      {{0, 0}, {90000, 90000}, 0, 0, {}},
+  };
+  TspRouteSolver solver;
+  for (const auto& c : cases) {
+    double length = -1;
+    std::vector<_FPOINT> route;
+    ASSERT_EQ(solver.RouteBetween(c.a, c.b, roads, &length, &route), c.found) << c.a.x << "," << c.b.x;
+    if (!c.found) continue;
+    EXPECT_NEAR(length, c.length, 1e-9) << c.a.x << "," << c.b.x;
+    ASSERT_EQ(route.size(), c.route.size()) << c.a.x << "," << c.b.x;
+    for (std::size_t k = 0; k < route.size(); ++k) {
+      EXPECT_NEAR(route[k].x, c.route[k].x, 1e-9) << k;
+      EXPECT_NEAR(route[k].y, c.route[k].y, 1e-9) << k;
+    }
+  }
+  EXPECT_EQ(roads.GetCount(kOrvKindArc, 1), arcs);
+  EXPECT_EQ(roads.GetCount(kOrvKindNode, 1), nodes);
+  EXPECT_FALSE(roads.IsModified());
+}

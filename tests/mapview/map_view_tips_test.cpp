@@ -160,6 +160,45 @@ TEST(MapViewTips, AnHtmlPrefixInSmallLettersNamesTheTemplateFile) {
   fs::remove_all(dir);
 }
 
+// A code field shows the text its code list gives the stored code (the
+// display value follows the field's link); the raw value of a template
+// stays the code, and a code the list lacks shows as it is stored.
+TEST(AttributeTipTexts, ACodeFieldShowsTheTextOfItsCodeList) {
+  OrvDb codes;
+  codes.SetTitle(u"TipKindCodes");
+  codes.AddFieldNamed(kOrvFieldInteger, u"CODE", 0, 0);
+  codes.AddFieldNamed(kOrvFieldString, u"種別", 0, 0);
+  codes.AppendRecords(2, -99);
+  codes.SetCellInt(0, 1, 1);
+  codes.SetCellParsed(1, 1, u"一般等高線", 0);
+  codes.SetCellInt(0, 2, 2);
+  codes.SetCellParsed(1, 2, u"計曲線", 0);
+  OrvDb table;
+  _DBFIELD_DATA data;
+  data.name = u"種別";
+  data.type = kOrvFieldInteger;
+  data.fieldSize = 40;
+  data.dbLinkStatus = 1;
+  data.dbName = u"TipKindCodes";
+  data.keyField = u"CODE";
+  data.mapField = u"種別";
+  OrvDbField definition;
+  definition.FromFieldData(data);
+  table.AddFieldFromDef(&definition);
+  table.GetField(0)->Qdisp = 1;
+  ASSERT_EQ(table.ResolveLinkAgainst(&codes, 0), 2);
+  table.AppendRecords(2, -99);
+  table.SetCellInt(0, 1, 2);
+  table.SetCellInt(0, 2, 9);
+  EXPECT_TRUE(Has(MultiObjectTipBlock(u"等高線", &table, 1, nullptr), u"<tr><td>種別</td><td>計曲線</td></tr>"));
+  EXPECT_TRUE(Has(MultiObjectTipBlock(u"等高線", &table, 2, nullptr), u"<tr><td>種別</td><td>9</td></tr>"));
+  std::u16string value;
+  ASSERT_EQ(GetTipFieldValue(&table, 0, 1, 0, &value, 1), 1);
+  EXPECT_EQ(value, u"計曲線");
+  ASSERT_EQ(GetTipFieldValue(&table, 0, 1, 0, &value, 0), 1);
+  EXPECT_EQ(value, u"2");
+}
+
 TEST(AttributeTipTexts, BlocksOfATipOfSeveralObjects) {
   OrvDb table;
   table.AddFieldNamed(kOrvFieldString, u"No", 0, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -159,15 +160,45 @@ TEST(SurveyPointIndexEdges, EmptyAndSinglePointIndexes) {
   SurveyPointIndex empty;
   std::vector<int> out;
   empty.InRect(0, 0, 10, 10, out);
-  empty.InCircle({0, 0}, 10, out);
   empty.InPolygon({{0, 0}, {10, 0}, {0, 10}}, out);
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(empty.Near({0, 0}, 1, 1).empty());
-  // Every point at one place.
+  OrvLayer none;
+  EXPECT_TRUE(SurveyPointsInFigure(none, kAreaCircle, {{0, 0}, {10, 0}}).empty());
+  // Every point at one place: a circle of radius 0 there takes them all.
   const SurveyPointIndex same({{5, 5, 1}, {5, 5, 2}, {5, 5, 3}});
-  same.InCircle({5, 5}, 0, out);
-  EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(same.Near({5, 5}, 1, 1), (std::vector<int>{1, 2, 3}));
+  OrvLayer stacked;
+  const _FPOINT at(5, 5);
+  for (int i = 0; i < 3; ++i) stacked.AddPoint(1, &at, -999);
+  EXPECT_EQ(SurveyPointsInFigure(stacked, kAreaCircle, {at, at}), (std::vector<int>{1, 2, 3}));
+}
+
+// The circle selection takes the points within the radius of the centre,
+// the ones on the rim included, as a plain scan over the layer finds them;
+// a deleted point is not among them.
+TEST_F(SurveyPointIndexTest, CircleSelectionIsEveryPointWithinTheRadius) {
+  layer.DeletePoint(7);
+  const struct {
+    _FPOINT centre;
+    double radius;
+  } cases[] = {{{500.5, 300.5}, 160.3}, {{410.1, 310.2}, 5.1}, {{990.3, 590.7}, 100.1}, {{-5000.5, 7000.25}, 0},
+               {{0, 0}, 20000}, {{2050, 2050}, 50}};
+  for (const auto& c : cases) {
+    std::vector<int> scan;
+    for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n) {
+      const OrvPointRecord* p = layer.GetPoint(n, 0);
+      if (p != nullptr && p->Valid == 1 && std::hypot(p->P[0] - c.centre.x, p->P[1] - c.centre.y) <= c.radius)
+        scan.push_back(n);
+    }
+    const _FPOINT rim(c.centre.x + c.radius, c.centre.y);
+    EXPECT_EQ(SurveyPointsInFigure(layer, kAreaCircle, {c.centre, rim}), scan) << c.centre.x << "," << c.radius;
+  }
+  // A point exactly on the rim, straight above the centre, counts.
+  const _FPOINT top(700, 100 + 37.5);
+  const int added = layer.AddPoint(1, &top, -999);
+  const std::vector<int> found = SurveyPointsInFigure(layer, kAreaCircle, {{700, 100}, {700 + 37.5, 100}});
+  EXPECT_NE(std::find(found.begin(), found.end(), added), found.end());
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "foundation/qy_profile_values.h"
+#include "layers/orv_disp_mode.h"
 #include "track_fixture.h"
 
 namespace {
@@ -268,6 +271,68 @@ TEST_F(SurveyPointToolTest, MeasureShowsTheStraightDistanceInMetres) {
   EXPECT_EQ(shell.texts[0], u"直線距離  " + std::u16string(expected, expected + std::strlen(expected)) + u" m\r\n");
   EXPECT_EQ(shell.flags[0], kTrackMbIconInformation);
   EXPECT_EQ(tool->Stage(), 0);
+}
+
+// What the route hook was asked and answers.
+struct RouteCall {
+  OrvLayer* network = nullptr;
+  _FPOINT a, b;
+  int calls = 0;
+  int found = 1;
+  double length = 0;
+} g_route;
+
+int FakeRouteMeasurer(OrvMgr& /*project*/, OrvLayer& network, const _FPOINT& a, const _FPOINT& b, double* length) {
+  ++g_route.calls;
+  g_route.network = &network, g_route.a = a, g_route.b = b;
+  if (g_route.found) *length = g_route.length;
+  return g_route.found;
+}
+
+std::u16string Metres(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%8.0f", value);
+  return std::u16string(text, text + std::strlen(text));
+}
+
+// With the road network "@ネットワーク" the measurement adds the route
+// distance over it and shows the sketches; a route that is not found is
+// told as such; the hook gets the two clicked points as they are.
+TEST_F(SurveyPointToolTest, MeasureAddsTheRouteDistanceOverTheRoadNetwork) {
+  auto* roads = new OrvLayer;
+  roads->SetTitle(u"@ネットワーク");
+  project->AddLayer(roads);
+  project->RebuildLayerList();
+  OrvDispMode* mode = project->GetDispMode();
+  ASSERT_NE(mode, nullptr);
+  const MapRouteMeasurer previous = MapSetRouteMeasurer(&FakeRouteMeasurer);
+  const struct {
+    int found;
+    double length;
+    std::u16string route;
+  } cases[] = {{1, 1234.4, u"路線距離  " + Metres(1234.4) + u" m\r\n"},
+               {0, 0, u"路線距離  算出できませんでした"}};
+  for (const auto& c : cases) {
+    g_route = RouteCall{};
+    g_route.found = c.found, g_route.length = c.length;
+    mode->GetSwitches().Set(kDmSketchDisp, 0);
+    RecordingTrackShell shell;
+    OrvTrackDrawPt* tool = Start(kDrawPtMeasure);
+    const POINT a = PixelOf(kPoints[1]), b = PixelOf(kPoints[2]);
+    Click(tool, a.x, a.y);
+    Click(tool, b.x, b.y);
+    const double d = std::hypot(At(b.x, b.y).x - At(a.x, a.y).x, At(b.x, b.y).y - At(a.x, a.y).y);
+    ASSERT_EQ(shell.texts.size(), 1u);
+    EXPECT_EQ(shell.texts[0], u"直線距離  " + Metres(d) + u" m\r\n" + c.route);
+    EXPECT_EQ(g_route.calls, 1);
+    EXPECT_EQ(g_route.network, roads);
+    EXPECT_DOUBLE_EQ(g_route.a.x, At(a.x, a.y).x);
+    EXPECT_DOUBLE_EQ(g_route.b.y, At(b.x, b.y).y);
+    EXPECT_EQ(mode->GetSwitches().Get(kDmSketchDisp), c.found ? 3 : 0);
+    EXPECT_EQ(tool->Stage(), 0);
+    OrvTrackGetCurrent()->Quit();
+  }
+  MapSetRouteMeasurer(previous);
 }
 
 TEST_F(SurveyPointToolTest, ControlMakesPressAndReleaseTwoClicks) {

@@ -5,14 +5,21 @@
 // layers drawn with their display settings over the hill-shaded DEM, the
 // contours, buildings and road edges from their mesh-cell layer files through
 // background line slots, and the code lists among the project's tables.
+// The surveyor opens the data set beside the survey through 縮尺 >
+// 2画面表示（左右）, and resting the mouse on a control point and on the
+// river of it shows their attributes with the coded kinds as the texts of
+// their code lists.
 #include <cmath>
 
 #include "../../exchange/fgd_dem_writer.h"
 #include "../../exchange/fgd_gml_writer.h"
 #include "acceptance_walk.h"
+#include "walk_survey_map.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "exchange/fgd/fgd_folder.h"
 #include "layers/orv_layer.h"
+#include "mapview/gui/map_tip_window.h"
 #include "raster/mesh/orv_hmesh.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "raster/waline/orv_waline.h"
@@ -120,15 +127,27 @@ TEST_F(AcceptanceWalk, AFundamentalDataSetOpensAsAProjectOverItsDem) {
     FgdFolderResult result = FgdReadFiles(FgdDataFiles(plat::FromUtf8(folder.string())), options);
     ASSERT_NE(result.project, nullptr) << plat::ToUtf8(result.messages);
     ASSERT_TRUE(result.messages.empty()) << plat::ToUtf8(result.messages);
+    // The fields of the control points and the water areas are listed in
+    // tips (the field setting "Qdisp", which the importer leaves off).
+    for (const char16_t* title : {u"基準点", u"水域"}) {
+      OrvLayer* layer = result.project->FindLayerInFolders(title);
+      ASSERT_NE(layer, nullptr) << plat::ToUtf8(title);
+      for (int kind : {kOrvKindPoint, kOrvKindPolygon})
+        if (OrvDb* table = layer->GetKindDb(kind))
+          for (int f = 0; f < table->GetFieldCount(); ++f) table->GetField(f)->Qdisp = 1;
+    }
     int code = 0;
     ASSERT_EQ(result.project->SaveFile(slave, &code, nullptr), 1) << code;
-    OrvMgr sample(1);
-    ASSERT_EQ(sample.OpenFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
-    sample.SetParamInt(u"@SlaveView", 1);
-    ASSERT_EQ(sample.SaveFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
   }
 
   RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr*) {
+    // 縮尺 > 2画面表示（左右） shows the second pane on the right.
+    QAbstractButton* scale = ButtonNamed(&dialog, QString::fromUtf16(u"縮尺"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(MenuStates(scale)[QString::fromUtf16(u"2画面表示（左右）")], 0);
+    ASSERT_TRUE(ChooseFromMenu(scale, QString::fromUtf16(u"2画面表示（左右）")));
+    EXPECT_EQ(dialog.GetProject()->GetParamInt(u"@SlaveView", 0), 1);
+    EXPECT_EQ(MenuStates(scale)[QString::fromUtf16(u"2画面表示（左右）")], 1);
     MapCtrlView* second = dialog.GetMapCtrlWnd()->GetSecondView();
     ASSERT_NE(second, nullptr);
     MapCtrlViewWidget* pane = nullptr;
@@ -175,6 +194,47 @@ TEST_F(AcceptanceWalk, AFundamentalDataSetOpensAsAProjectOverItsDem) {
     second->Redraw(1);
     WaitFor([] { return false; }, 2000);
     Shot("fgd-3-mesh-cell-layers-closer");
+
+    // The attribute tips of the data set's objects: the kind of the control
+    // point and of the river is stored as a code and shown as the text of
+    // its code list.
+    const struct {
+      const char16_t* layer;
+      _FPOINT at;
+      const char16_t* field;
+      const char16_t* text;
+      const char* shot;
+    } tips[] = {
+        {u"基準点", _FPOINT(kWest + 0.0050, kSouth + 0.0045), u"種別", u"三角点", "fgd-4-control-point-tip"},
+        // Inside the river, away from its edges and the contours.
+        {u"水域", _FPOINT(kWest + 0.0030, kSouth + 0.00685), u"種別", u"河川", "fgd-5-river-tip"},
+    };
+    second->SetViewRect(QyRotRect{kWest + 0.0045, kSouth + 0.0055, 0.004, 0.003, 0}, 0);
+    second->Redraw(1);
+    WaitFor([] { return false; }, 1000);
+    MapTipToolTip* tip = pane->TipWindow();
+    for (const auto& t : tips) {
+      OrvLayer* layer = data->FindLayerInFolders(t.layer);
+      ASSERT_NE(layer, nullptr);
+      OrvDb* table = layer->GetKindDb(t.layer == std::u16string_view(u"基準点") ? kOrvKindPoint : kOrvKindPolygon);
+      ASSERT_NE(table, nullptr);
+      const int field = table->FindField(t.field);
+      ASSERT_GE(field, 0);
+      // A code field, its link to the code list resolved.
+      EXPECT_EQ(table->GetField(field)->DbLinkStatus, 2) << "the kind is not a code field";
+      POINT client{};
+      ASSERT_TRUE(second->DataToClient(t.at, &client));
+      MoveTo(pane, QPoint(client.x, client.y));
+      ASSERT_TRUE(WaitFor([&] { return tip->IsShowing(); }, 15000)) << "no tip over " << plat::ToUtf8(t.layer);
+      const std::u16string text = tip->ToolTip().Text();
+      EXPECT_NE(text.find(u"<td>" + std::u16string(t.field) + u"</td><td>" + t.text + u"</td>"), std::u16string::npos)
+          << plat::ToUtf8(text);
+      QCoreApplication::processEvents();
+      Shot(t.shot);
+      // Away to a corner of the pane with nothing under it: the tip goes.
+      MoveTo(pane, QPoint(6, pane->height() - 6));
+      ASSERT_TRUE(WaitFor([&] { return !tip->IsShowing(); })) << "the tip stays";
+    }
     (void)map;
   });
 }

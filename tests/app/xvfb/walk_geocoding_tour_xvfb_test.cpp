@@ -3,7 +3,9 @@
 // 住所検索 first says where the address dictionary belongs, then, with the
 // dictionary in place, finds a typed address and centres the map on it; 選択
 // > 矩形で選択 picks points, 選択 > 巡回ルート orders them over the project's
-// road network and draws the tour, 巡回ルートを消す takes it away again; ツール
+// road network and draws the tour, 巡回ルートを消す takes it away again;
+// 2点間の距離 measures between two clicks along the roads and draws the
+// route; ツール
 // > 管理ツール lists the serial devices for the GPS and keeps a typed path;
 // 編集 > 属性データベース... > 住所データがあります geocodes the table.
 #include <QComboBox>
@@ -191,6 +193,62 @@ TEST_F(AcceptanceWalk, PatrolTourOverTheRoadNetwork) {
     EXPECT_TRUE(ChooseFromMenu(select, QString::fromUtf16(u"巡回ルートを消す")));
     EXPECT_EQ(TourLine(*dialog.GetProject()), nullptr);
     Shot("tour-2-route-cleared");
+
+    // 選択 > 2点間の距離: two clicks near two crossings of the streets give
+    // the straight distance and the distance along the streets, and the
+    // route is drawn as "RouteMin"; the network stays as it was.
+    MapCtrlView* view = map->View();
+    auto nodeNear = [&](QPoint client) {
+      _FPOINT at;
+      EXPECT_TRUE(view->ClientToData(client.x(), client.y(), &at));
+      int best = 0;
+      double bestDistance = 1e300;
+      for (int n = 1; n <= roads->GetCount(kOrvKindNode, 1); ++n)
+        if (const OrvNodeRecord* node = roads->GetNode(n, 0)) {
+          const double d = std::hypot(node->P[0] - at.x, node->P[1] - at.y);
+          if (d < bestDistance) best = n, bestDistance = d;
+        }
+      return best;
+    };
+    const int from = nodeNear(QPoint(map->width() / 2 - 200, map->height() / 2 - 150));
+    const int to = nodeNear(QPoint(map->width() / 2 + 200, map->height() / 2 + 150));
+    ASSERT_NE(from, to);
+    std::vector<int32_t> path;
+    double along = 0;
+    ASSERT_EQ(roads->FindRoute(from, to, path, &along, -1, 0, 0, 0, 0, 0), 1);
+    auto clientOf = [&](int node) {
+      POINT client{};
+      const OrvNodeRecord* record = roads->GetNode(node, 0);
+      EXPECT_TRUE(view->DataToClient(_FPOINT(record->P[0], record->P[1]), &client));
+      return QPoint(client.x, client.y);
+    };
+    // The size of a pixel on the ground: how far a click may land from the crossing.
+    _FPOINT p0, p1;
+    ASSERT_TRUE(view->ClientToData(0, 0, &p0) && view->ClientToData(1, 0, &p1));
+    const double pixel = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    boxes.texts.clear();
+    EXPECT_TRUE(ChooseFromMenu(select, QString::fromUtf16(u"2点間の距離")));
+    Click(map, clientOf(from));
+    Click(map, clientOf(to));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.empty(); }, 10000)) << "no distance told";
+    const std::u16string told = boxes.texts.back();
+    EXPECT_NE(told.find(u"直線距離  "), std::u16string::npos) << plat::ToUtf8(told);
+    const size_t routeAt = told.find(u"路線距離  ");
+    ASSERT_NE(routeAt, std::u16string::npos) << plat::ToUtf8(told);
+    const double metres = std::stod(plat::ToUtf8(told.substr(routeAt + 6)));
+    EXPECT_NEAR(metres, along, 4 * pixel + 1) << plat::ToUtf8(told);
+    auto* sketch = dynamic_cast<ZQShape*>(dialog.GetProject()->GetZQShape(0, 1));
+    ASSERT_NE(sketch, nullptr);
+    const ZQShape::ZQElm* route = nullptr;
+    for (int n = 1; n <= sketch->GetCount(); ++n)
+      if (const ZQShape::ZQElm* e = sketch->GetLiveElement(n); e && e->Name == kRouteElementName) route = e;
+    ASSERT_NE(route, nullptr) << "no RouteMin line in the sketch";
+    EXPECT_GE(static_cast<const ZQShape::ZQLine&>(*route).Points.size(), 3u);
+    EXPECT_EQ(roads->GetCount(kOrvKindArc, 1), arcs);
+    view->Redraw(kRedrawNow);
+    QCoreApplication::processEvents();
+    Shot("tour-3-two-point-route");
+    EXPECT_TRUE(ChooseFromMenu(select, QString::fromUtf16(u"経路を消す")));
   });
 }
 
