@@ -485,16 +485,22 @@ class LegacyReader {
     }
   }
 
-  // Section 27: the quick shapes inline, read by the installed codec.
+  // Section 27: the quick shapes, in a file of their own named by the head
+  // or inline, read by the installed codec.
   void ReadQuickShapes() {
     const OrvSketchCodec& codec = OrvGetQuickShapeCodec();
     uint8_t head[kQuickShapeHeadSize];
     if (!codec.make || !codec.read || !SeekToSection(27) || !ReadExactly(file_, head, sizeof head) ||
         I32(head, 0) != kQuickShapeHeadSize)
       return;
-    const int32_t inlineLength = I32(head, 8);
-    if (I32(head, 4) > 0 || inlineLength <= 0 || !Inside(static_cast<int64_t>(file_->GetPosition()), inlineLength))
+    if (I32(head, 4) > 0) {
+      std::unique_ptr<OrvBase> shapes(codec.make());
+      if (shapes && ByPath(shapes.get(), I32(head, 4), nullptr, nullptr))
+        project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
       return;
+    }
+    const int32_t inlineLength = I32(head, 8);
+    if (inlineLength <= 0 || !Inside(static_cast<int64_t>(file_->GetPosition()), inlineLength)) return;
     std::vector<uint8_t> image(head, head + kQuickShapeHeadSize);
     image.resize(kQuickShapeHeadSize + static_cast<size_t>(inlineLength));
     if (!ReadExactly(file_, image.data() + kQuickShapeHeadSize, static_cast<size_t>(inlineLength))) return;
