@@ -59,6 +59,8 @@ struct Project {
   std::vector<std::pair<int32_t, Bytes>> memoryBlocks;  // section 26
   Bytes areaMapInline;                                   // a nested legacy project
   std::u16string areaMapPath;
+  Bytes quickShapesInline;  // section 27: inline after its 64-byte head
+  std::u16string quickShapesPath;
   std::vector<Background> backgrounds;
   // The server link: the connection of the server-address kind.
   std::vector<std::u16string> server;
@@ -193,6 +195,17 @@ inline Bytes Write(const Project& p) {
     Append(out, head);
     Append(out, p.areaMapPath.empty() ? p.areaMapInline : path);
     entry(25, static_cast<int32_t>(out.size() - at), at);
+  }
+  if (!p.quickShapesInline.empty() || !p.quickShapesPath.empty()) {
+    const size_t at = out.size();
+    Bytes head(64, 0);
+    PutI32(head, 0, 64);
+    const Bytes path = Narrow(p.quickShapesPath);
+    PutI32(head, 4, static_cast<int32_t>(path.size()));
+    PutI32(head, 8, p.quickShapesPath.empty() ? static_cast<int32_t>(p.quickShapesInline.size()) : 0);
+    Append(out, head);
+    Append(out, p.quickShapesPath.empty() ? p.quickShapesInline : path);
+    entry(27, static_cast<int32_t>(out.size() - at), at);
   }
   if (!p.memoryBlocks.empty()) {
     const size_t at = out.size();

@@ -25,6 +25,7 @@
 #include "legacy_project_writer.h"
 #include "project_file_target.h"
 #include "project_server_fixture.h"
+#include "quick_shapes_stub.h"
 #include "version6_project_sample.h"
 
 namespace project_version6_test {
@@ -141,6 +142,46 @@ TEST(ProjectLegacy, OpensWithItsMembersAndSettings) {
   EXPECT_EQ(again.GetDataVersion(), 700);
   EXPECT_EQ(again.GetLayerCount(), 2);
   EXPECT_EQ(again.GetTitle(), u"旧版5の計画");
+}
+
+// The quick shapes of section 27 come inline after their head or from the
+// file the head names, found beside the project; a file that is gone leaves
+// the project's own.
+TEST(ProjectLegacy, QuickShapesInlineAndByPath) {
+  const OrvSketchCodec before = OrvSetQuickShapeCodec(StubQuickShapes::Codec());
+  TestScratch scratch;
+  TestScratch::WriteBytes(scratch.Path("shapes.qsh"), StubQuickShapes::Bytes(u"別ファイルの図形"));
+  struct Case {
+    const char* name;
+    Bytes inlineBytes;
+    std::u16string path;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"inline", StubQuickShapes::Bytes(u"埋め込み図形"), u"", u"埋め込み図形"},
+      {"by path", {}, u"shapes.qsh", u"別ファイルの図形"},
+      {"by a path that is gone", {}, u"gone.qsh", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    legacy_project::Project p = SampleLegacy();
+    p.quickShapesInline = c.inlineBytes;
+    p.quickShapesPath = c.path;
+    OrvMgr project(1);
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
+    EXPECT_EQ(project.GetDataVersion(), 500);
+    auto* shapes = dynamic_cast<StubQuickShapes*>(project.GetQShape());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(shapes == nullptr || shapes->Shapes.empty());
+      continue;
+    }
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->Shapes, c.expected);
+    EXPECT_EQ(shapes->GetOwnerProject(), &project);
+    EXPECT_FALSE(project.IsModified());
+  }
+  OrvSetQuickShapeCodec(before);
 }
 
 TEST(ProjectLegacy, PasswordProofScriptMarkAndCodes) {

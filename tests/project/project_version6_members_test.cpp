@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/fake_member_record.h"
 #include "../support/fake_print_info.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
@@ -27,6 +26,7 @@
 #include "raster/orv_wai.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
+#include "quick_shapes_stub.h"
 #include "version6_project_sample.h"
 
 namespace project_version6_test {
@@ -34,45 +34,11 @@ namespace {
 
 const std::string kWriter = std::string(VELUNOR_SOURCE_DIR) + "/tests/project/scripts/version6_project.py";
 
-// Quick shapes as these tests keep them: a text, stored as a record of the
-// fakes' form, inline after the section's 64-byte record or as a file of
-// their own.
-class StubQuickShapes : public OrvBase {
- public:
-  std::u16string Shapes;
-  int LoadBinary(CFile* file, int*, QyProgress*) override {
-    FakeMemberRecord record;
-    if (!record.Load(file)) return 0;
-    Shapes = record.text;
-    return 1;
-  }
-  int SaveBinary(CFile* file, int*, QyProgress*) override {
-    FakeMemberRecord{{}, Shapes}.Save(file);
-    return 1;
-  }
-  static OrvBase* Make() { return new StubQuickShapes(); }
-  static int Read(OrvBase* object, int32_t, const std::vector<uint8_t>& image) {
-    if (image.size() < 64) return 0;
-    QyMemFile file(const_cast<uint8_t*>(image.data()) + 64, image.size() - 64, 0, false);
-    return object->LoadBinary(&file, nullptr, nullptr);
-  }
-  static int Write(const OrvBase*, std::vector<uint8_t>* bytes) {
-    bytes->clear();
-    return 1;
-  }
-};
-
 std::vector<uint8_t> BytesOf(QyMemFile& file) {
   std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
   file.SeekToBegin();
   file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
   return bytes;
-}
-
-std::vector<uint8_t> ShapesBytes(const std::u16string& text) {
-  StubQuickShapes shapes;
-  shapes.Shapes = text;
-  return Saved(shapes);
 }
 
 struct Fixture {
@@ -94,8 +60,7 @@ struct Fixture {
 };
 
 TEST(ProjectVersion6, WideAreaSetsPrintSettingsQuickShapesAndBookmarksOfTheirSections) {
-  const OrvSketchCodec before = OrvSetQuickShapeCodec({&StubQuickShapes::Make, &StubQuickShapes::Read,
-                                                       &StubQuickShapes::Write});
+  const OrvSketchCodec before = OrvSetQuickShapeCodec(StubQuickShapes::Codec());
   Fixture f;
   // Section 12: a wide-area image set with one image in its first layer.
   std::vector<uint8_t> wai;
@@ -146,9 +111,9 @@ TEST(ProjectVersion6, WideAreaSetsPrintSettingsQuickShapesAndBookmarksOfTheirSec
     std::string shapes;  // the section-28 description
     std::u16string expected;
   };
-  TestScratch::WriteBytes(f.scratch.Path("shapes.qsh"), ShapesBytes(u"別ファイルの図形"));
+  TestScratch::WriteBytes(f.scratch.Path("shapes.qsh"), StubQuickShapes::Bytes(u"別ファイルの図形"));
   const Case cases[] = {
-      {"inline quick shapes", "{\"file\": " + f.File(ShapesBytes(u"埋め込み図形")) + "}", u"埋め込み図形"},
+      {"inline quick shapes", "{\"file\": " + f.File(StubQuickShapes::Bytes(u"埋め込み図形")) + "}", u"埋め込み図形"},
       {"quick shapes by path", "{\"path\": \"shapes.qsh\"}", u"別ファイルの図形"},
       {"quick shapes by a path that is gone", "{\"path\": \"gone.qsh\"}", u""},
   };
