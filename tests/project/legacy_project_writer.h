@@ -52,7 +52,8 @@ struct Project {
   int32_t currentLayer = 0;
   std::vector<Member> layers, tables;
   Bytes layerFolders;  // section 2 in the legacy folder form
-  std::vector<Bytes> renderParams, dispModes, paletteWindow, pictures;
+  std::vector<Bytes> renderParams, dispModes, paletteWindow, pictures, printInfos;
+  Bytes printFolders;  // section 23 in the legacy folder form
   Bytes env;  // section 7, 936 bytes
   std::string script;
   uint32_t scriptBits = 0;
@@ -176,6 +177,8 @@ inline Bytes Write(const Project& p) {
   text(14, p.memo);
   list(16, p.pictures, true);
   list(19, p.paletteWindow, true);
+  list(22, p.printInfos, false);
+  if (!p.printFolders.empty()) entry(23, static_cast<int32_t>(p.printFolders.size()), out.size()), Append(out, p.printFolders);
   if (!p.script.empty() || p.scriptBits) {
     const size_t at = out.size();
     Bytes head(528, 0);

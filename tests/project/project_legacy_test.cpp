@@ -26,6 +26,7 @@
 #include "project_file_target.h"
 #include "project_server_fixture.h"
 #include "quick_shapes_stub.h"
+#include "../support/fake_print_info.h"
 #include "version6_project_sample.h"
 
 namespace project_version6_test {
@@ -182,6 +183,51 @@ TEST(ProjectLegacy, QuickShapesInlineAndByPath) {
     EXPECT_FALSE(project.IsModified());
   }
   OrvSetQuickShapeCodec(before);
+}
+
+// The print settings of sections 22 and 23: the first becomes the current
+// one, the others go into the folders of the tree, or flat without one.
+TEST(ProjectLegacy, PrintSettingsAndTheirFolders) {
+  TestScratch scratch;
+  auto setting = [](const std::u16string& title, int32_t view) {
+    FakePrintInfo print;
+    print.SetTitle(title.c_str());
+    print.PrintView = view;
+    return Saved(print);
+  };
+  for (const bool withTree : {false, true}) {
+    SCOPED_TRACE(withTree ? "with a folder tree" : "flat");
+    legacy_project::Project p = SampleLegacy();
+    p.printInfos = {setting(u"現在", 5), setting(u"縦A4", 6), setting(u"横A3", 7)};
+    if (withTree) {
+      // A root holding nothing itself and one subfolder with both settings.
+      p.printFolders = legacy_project::FolderRecord(1, 0, u"全体");
+      legacy_fixture::Append(p.printFolders, legacy_project::FolderRecord(0, 2, u"用紙"));
+    }
+    OrvMgr project(1);
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
+    auto* current = dynamic_cast<FakePrintInfo*>(project.GetPrintInfo());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetTitle(), u"現在");
+    EXPECT_EQ(current->PrintView, 5);
+    OrvFolder<OrvPrintInfoMember>* folder = project.GetPrintInfoFolder();
+    ASSERT_EQ(folder->CountItems(9999), 2);
+    EXPECT_EQ(folder->GetTitle(), u"旧版5の計画");
+    OrvFolder<OrvPrintInfoMember>* holding = withTree ? folder->GetSubfolderAt(0) : folder;
+    ASSERT_NE(holding, nullptr);
+    if (withTree) EXPECT_EQ(holding->GetTitle(), u"用紙");
+    ASSERT_EQ(holding->CountItems(0), 2);
+    EXPECT_EQ(holding->GetItem(0, 1)->GetTitle(), u"縦A4");
+    EXPECT_EQ(dynamic_cast<FakePrintInfo*>(holding->GetItem(1, 1))->PrintView, 7);
+    EXPECT_FALSE(project.IsModified());
+    // Without the bit of the print settings they stay unread.
+    std::vector<uint8_t> bytes = TestScratch::ReadBytes(scratch.Path("legacy.orv"));
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    OrvMgr masked(1);
+    ASSERT_EQ(masked.ReadLegacySections(&file, &code, nullptr, 0xFFFFFFFFu & ~0x20000u), 1) << code;
+    EXPECT_EQ(masked.GetPrintInfoFolder()->CountItems(9999), 0);
+  }
 }
 
 TEST(ProjectLegacy, PasswordProofScriptMarkAndCodes) {
