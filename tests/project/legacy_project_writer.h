@@ -291,6 +291,7 @@ struct Version4 {
   std::u16string title, memo;
   std::vector<Member> layers;
   std::vector<Bytes> renderParams;
+  Bytes waLine;  // section 9: the wide-area line set's block
 };
 
 inline Bytes WriteVersion4(const Version4& p, size_t start = 0) {
@@ -324,6 +325,7 @@ inline Bytes WriteVersion4(const Version4& p, size_t start = 0) {
   };
   text(0, p.title);
   text(10, p.memo);
+  if (!p.waLine.empty()) entry(9, static_cast<int32_t>(p.waLine.size()), out.size()), Append(out, p.waLine);
   if (!p.renderParams.empty()) {
     const size_t at = out.size();
     Bytes head(72, 0);

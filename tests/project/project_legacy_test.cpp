@@ -21,6 +21,8 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 #include "render/symbology/render_params.h"
 #include "legacy_project_writer.h"
 #include "project_file_target.h"
@@ -377,6 +379,79 @@ class ProjectLegacyServer : public ::testing::Test {
   TestScratch scratch;
   ProjectServer server;
 };
+
+// The wide-area line set of a version-4 project: its 1024-byte head and
+// its layers in the oldest layer layout, each behind a 16-byte head. The
+// set is read in its version-400 form with its cache limit; layers that
+// name no file of their own do not become entries, and the sections after
+// it still read.
+TEST(ProjectLegacy, TheVersionFourWideAreaLineSet) {
+  TestScratch scratch;
+  legacy_project::Version4 p;
+  p.title = u"版4の広域";
+  p.memo = u"後の区画";
+  p.layers.push_back(InlineLayer(u"埋め込み"));
+  // The set follows the title and the memo; the oldest layer layout counts
+  // its offsets from the start of the file.
+  const size_t setAt = legacy_project::WriteVersion4(p).size();
+  auto set = [&](const std::vector<std::u16string>& paths, int32_t cacheLimit) {
+    Bytes b(1024, 0);
+    legacy_fixture::PutI32(b, 0, 1024);
+    legacy_fixture::PutI32(b, 4, 1);
+    legacy_fixture::PutI32(b, 8, static_cast<int32_t>(paths.size()));
+    legacy_fixture::PutI32(b, 12, cacheLimit);
+    int32_t status = 0;
+    for (const std::u16string& path : paths) {
+      Bytes head(16, 0);
+      legacy_fixture::PutI32(head, 0, 16);
+      legacy_fixture::PutI32(head, 4, ++status);
+      legacy_fixture::Append(b, head);
+      legacy_layer::Layer layer = SmallLayer(u"広域" + std::u16string(1, static_cast<char16_t>(u'0' + status)));
+      layer.path = path;
+      legacy_fixture::Append(b, legacy_layer::WriteLegacy(layer, setAt + b.size()));
+    }
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes block;
+    int version;
+    int cacheLimit;
+    std::vector<std::u16string> entries;  // title and status
+  };
+  const Case cases[] = {
+      {"no layers", set({}, 7), 400, 7, {}},
+      {"two layer files", set({u"bk\\広域1.nav", u"bk\\広域2.nav"}, 12), 400, 12, {u"広域1 1", u"広域2 2"}},
+      {"a layer that names no file", set({u"", u"bk\\広域2.nav"}, 3), 400, 3, {u"広域2 2"}},
+      {"a head of another form", Bytes(1024, 0), 700, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.waLine = c.block;
+    TestScratch::WriteBytes(scratch.Path("v4.orv"), legacy_project::WriteVersion4(p));
+    OrvMgr project(1);
+    const int defaultLimit = project.GetWaLine()->GetCacheLimit();
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(scratch.Wide("v4.orv"), &code, nullptr), 1) << code;
+    OrvWaLine* lines = project.GetWaLine();
+    EXPECT_EQ(lines->GetDataVersion(), c.version);
+    EXPECT_EQ(lines->GetCacheLimit(), c.cacheLimit < 0 ? defaultLimit : c.cacheLimit);
+    EXPECT_EQ(lines->GetOwnerProject(), &project);
+    std::vector<std::u16string> entries;
+    OrvWvecSlot& slot = *lines->GetSlot(0);
+    for (int i = 0; i < slot.GetLayerCount(); ++i)
+      entries.push_back(slot.GetLayerTitle(slot.GetLayerInfo(i)) + u" " +
+                        std::u16string(1, static_cast<char16_t>(u'0' + slot.GetLayerInfo(i)->Status)));
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(project.GetMemo(), u"後の区画");
+    // Without the set's bit it stays as it was.
+    std::vector<uint8_t> bytes = TestScratch::ReadBytes(scratch.Path("v4.orv"));
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    OrvMgr masked(1);
+    ASSERT_EQ(masked.ReadOldBinaryProject(&file, &code, nullptr, 0xFFFFFFFFu & ~0x200u), 1) << code;
+    EXPECT_EQ(masked.GetWaLine()->GetDataVersion(), 700);
+  }
+}
 
 TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDisplayModes) {
   v6_project::Project onServer = SampleProject();
