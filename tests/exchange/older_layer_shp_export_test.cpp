@@ -49,7 +49,13 @@ _FPOINT Metres(const legacy_layer::V3& v) {
   return out;
 }
 
-// Two roads between three nodes, three survey points.
+// The corners of the parcel, counter-clockwise from the south-west.
+legacy_layer::V3 Corner(int i) {
+  const double x[] = {-7000, -6000, -6000, -7000}, y[] = {4000, 4000, 5000, 5000};
+  return At(x[i], y[i]);
+}
+
+// Two roads between three nodes, a parcel, three survey points.
 legacy_layer::Layer Roads() {
   legacy_layer::Layer l;
   l.title = u"旧道路";
@@ -60,11 +66,27 @@ legacy_layer::Layer Roads() {
   l.nodes[1] = {1, 0, 1, a, {1}};
   l.nodes[2] = {1, 0, 1, b, {-1, 2}};
   l.nodes[3] = {1, 0, 1, c, {-2}};
-  l.arcs.resize(3);
+  // A parcel: two arcs around it between two corner nodes, the parcel on
+  // their right, the outer polygon 0 holding it.
+  const legacy_layer::V3 p1 = Corner(0), p2 = Corner(1), p3 = Corner(2), p4 = Corner(3);
+  l.nodes.resize(6);
+  l.nodes[4] = {1, 0, 1, p1, {3, -4}};
+  l.nodes[5] = {1, 0, 1, p3, {-3, 4}};
+  l.arcs.resize(5);
   l.arcs[1].n1 = 1, l.arcs[1].n2 = 2;
   l.arcs[1].vertices = {a, At(-9500, 5500), b};
   l.arcs[2].n1 = 2, l.arcs[2].n2 = 3;
   l.arcs[2].vertices = {b, c};
+  l.arcs[3].n1 = 4, l.arcs[3].n2 = 5, l.arcs[3].ra = 1;
+  l.arcs[3].vertices = {p1, p4, p3};
+  l.arcs[4].n1 = 5, l.arcs[4].n2 = 4, l.arcs[4].ra = 1;
+  l.arcs[4].vertices = {p3, p2, p1};
+  l.polygons.resize(2);
+  l.polygons[0].state = 0;
+  l.polygons[0].children = {1};
+  l.polygons[1].boundary = {3, 4};
+  l.polygons[1].box = {std::min(p1.x, p3.x), std::min(p1.y, p3.y), std::max(p1.x, p3.x), std::max(p1.y, p3.y)};
+  l.polygons[1].cp = {(p1.x + p3.x) / 2, (p1.y + p3.y) / 2, 1};
   for (legacy_layer::Arc& arc : l.arcs) {
     if (arc.vertices.empty()) continue;
     arc.box = {std::min(arc.vertices.front().x, arc.vertices.back().x), std::min(arc.vertices.front().y, arc.vertices.back().y),
@@ -119,11 +141,11 @@ TEST(OlderLayerShpExport, EachLayoutExportsItsObjectsAtTheirCoordinates) {
     ASSERT_EQ(layer.OpenFile(scratch.Wide("old.orl"), &code, nullptr), 1) << code;
     ShpExport writer;
     writer.SetZOutput(0);
-    ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("out.shp")), &layer, kShpPoints | kShpLines), 1);
+    ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("out.shp")), &layer, kShpPoints | kShpLines | kShpPolygons), 1);
     std::vector<std::string> sets;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path("")))
       if (entry.path().extension() == ".shp") sets.push_back(entry.path().string());
-    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets.size(), 3u);
     for (const std::string& set : sets) {
       SCOPED_TRACE(set);
       const std::string summary = RunCommand("ogrinfo -ro -al -so '" + set + "' 2>/dev/null");
@@ -131,8 +153,24 @@ TEST(OlderLayerShpExport, EachLayoutExportsItsObjectsAtTheirCoordinates) {
       ASSERT_TRUE(table.ok);
       const bool points = summary.find("Geometry: Point") != std::string::npos;
       const bool lines = summary.find("Geometry: Line String") != std::string::npos;
-      ASSERT_TRUE(points || lines) << summary;
-      if (points) {
+      const bool polygons = summary.find("Geometry: Polygon") != std::string::npos;
+      ASSERT_TRUE(points || lines || polygons) << summary;
+      if (polygons) {
+        // The parcel's ring: its four corners, closed.
+        EXPECT_NE(summary.find("Feature Count: 1"), std::string::npos) << summary;
+        ASSERT_EQ(table.rows.size(), 1u);
+        const std::vector<double> got = Numbers(table.rows[0]["WKT"]);
+        ASSERT_EQ(got.size(), 10u) << table.rows[0]["WKT"];
+        EXPECT_EQ(got[0], got[8]);
+        EXPECT_EQ(got[1], got[9]);
+        for (int i = 0; i < 4; ++i) {
+          const _FPOINT expected = Metres(Corner(i));
+          bool found = false;
+          for (size_t k = 0; k < 8; k += 2)
+            found = found || (std::fabs(got[k] - expected.x) < 1e-6 && std::fabs(got[k + 1] - expected.y) < 1e-6);
+          EXPECT_TRUE(found) << expected.x << " " << expected.y << " in " << table.rows[0]["WKT"];
+        }
+      } else if (points) {
         EXPECT_NE(summary.find("Feature Count: 3"), std::string::npos) << summary;
         ASSERT_EQ(table.rows.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
