@@ -481,17 +481,62 @@ TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDispl
 
 // Damaged legacy and version-4 projects: cut and flipped, read through the
 // fuzz target's passes.
+// Print settings, quick shapes and a picture holding a nested project, for
+// the damaged-file cases.
+void AddFurtherMembers(legacy_project::Project& p) {
+  FakePrintInfo print;
+  print.SetTitle(u"印刷");
+  p.printInfos = {Saved(print), Saved(print)};
+  p.printFolders = legacy_project::FolderRecord(1, 0, u"全体");
+  legacy_fixture::Append(p.printFolders, legacy_project::FolderRecord(0, 1, u"用紙"));
+  p.quickShapesInline = StubQuickShapes::Bytes(u"図形");
+  const Bytes nested = legacy_project::Write(SampleLegacy());
+  Bytes picture = legacy_project::Picture500(kOrvPictureProject, u"入れ子");
+  legacy_project::PutI32(picture, 484 + 16, static_cast<int32_t>(nested.size()));
+  legacy_project::PutI32(picture, 484 + 20, static_cast<int32_t>(picture.size()));
+  legacy_fixture::Append(picture, nested);
+  p.pictures.push_back(picture);
+}
+
+// A version-4 project with a wide-area line set of one layer file.
+Bytes Version4WithLineSet() {
+  legacy_project::Version4 v4;
+  v4.title = u"版4";
+  v4.layers.push_back(InlineLayer(u"埋め込み"));
+  const size_t setAt = legacy_project::WriteVersion4(v4).size();
+  Bytes set(1024, 0);
+  legacy_fixture::PutI32(set, 0, 1024);
+  legacy_fixture::PutI32(set, 4, 1);
+  legacy_fixture::PutI32(set, 8, 1);
+  Bytes head(16, 0);
+  legacy_fixture::PutI32(head, 0, 16);
+  legacy_fixture::Append(set, head);
+  legacy_layer::Layer layer = SmallLayer(u"広域");
+  layer.path = u"bk\\広域.nav";
+  legacy_fixture::Append(set, legacy_layer::WriteLegacy(layer, setAt + set.size()));
+  v4.waLine = set;
+  return legacy_project::WriteVersion4(v4);
+}
+
 TEST(ProjectLegacy, FuzzTargetRunsOverDamagedProjects) {
   legacy_project::Project p = SampleLegacy();
   p.password = u"pw";
   p.backgrounds.push_back({u"missing.orv", {}, 1, {}});
   p.areaMapInline = legacy_project::Write(SampleLegacy());
+  AddFurtherMembers(p);
   const std::vector<uint8_t> bytes = legacy_project::Write(p);
   for (size_t step = 0; step < bytes.size(); step += 97) {
     std::vector<uint8_t> flipped = bytes;
     flipped[step] ^= 0xFF;
     project_test::RunProjectReader(flipped.data(), flipped.size());
     project_test::RunProjectReader(bytes.data(), step);
+  }
+  const Bytes v4 = Version4WithLineSet();
+  for (size_t step = 0; step < v4.size(); step += 61) {
+    std::vector<uint8_t> flipped = v4;
+    flipped[step] ^= 0xFF;
+    project_test::RunProjectReader(flipped.data(), flipped.size());
+    project_test::RunProjectReader(v4.data(), step);
   }
 }
 
@@ -516,6 +561,10 @@ TEST(ProjectLegacy, DISABLED_WriteFuzzCases) {
   v4.layers.push_back(InlineLayer(u"埋め込み"));
   v4.renderParams.push_back(older_symbology::DxfRenderShaped());
   put("version4_project", legacy_project::WriteVersion4(v4));
+  legacy_project::Project further = SampleLegacy();
+  AddFurtherMembers(further);
+  put("legacy_project_further_members", legacy_project::Write(further));
+  put("version4_project_line_set", Version4WithLineSet());
 }
 
 }  // namespace
