@@ -11,6 +11,7 @@
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
+#include "layers/orv_layer.h"
 #include "foundation/qy_mem_file.h"
 #include "project/orv_mgr.h"
 #include "project/orv_picture_content.h"
