@@ -311,10 +311,10 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
       std::vector<char> title(kMark400Record - kLegacyCoordSize + 1, 0);
       std::memcpy(title.data(), mark.data() + kLegacyCoordSize, kMark400Record - kLegacyCoordSize);
       QyAnsiToCString(m_title, title.data());
+    } else if (Type == kOrvPicturePalette) {
+      if (!ReadOldestPalette(file, error, progress)) return 0;
     } else {
-      // A palette of this version is read by the parameters' reader, which
-      // this module does not reach from a file position; other kinds have
-      // no content of this version.
+      // The other kinds have no block of this version.
       SetOldCode(error, kOrvErrorNotProject);
       return 0;
     }

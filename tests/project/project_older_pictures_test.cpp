@@ -1,7 +1,8 @@
 // The content of pictures in the version-500 and version-400 blocks of older
-// project files: a metafile read at once in its older form, and a palette,
-// a table and a nested project carried as stored and made by their own
-// readers, which know their older forms, when the picture is drawn.
+// project files: a metafile read at once in its older form; in version 500 a
+// palette, a table and a nested project carried as stored and made by their
+// own readers, which know their older forms, when the picture is drawn; in
+// version 400 a palette read with its head.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -127,6 +128,22 @@ TEST(ProjectOlderPictures, TheContentOfEachKindReadsInItsOlderForm) {
          EXPECT_EQ(p.Status, 3);
          ASSERT_NE(p.GetMetafile(), nullptr);
          EXPECT_EQ(p.GetMetafile()->GetEmf(), emf);
+       }},
+      {"a palette of version 400",
+       [&] {
+         Bytes b(96, 0);
+         legacy_project::PutI32(b, 0, 96);
+         legacy_project::PutI32(b, 4, kOrvPicturePalette);
+         legacy_project::Append(b, palette);
+         return b;
+       }(),
+       kOrvPicturePalette, 400,
+       [&](OrvPicture& p) {
+         ASSERT_NE(p.GetContent(), nullptr) << "read with its head";
+         RenderParams* params = p.GetPalette();
+         ASSERT_NE(params, nullptr);
+         EXPECT_EQ(params->GetTitle(), u"DXF");
+         EXPECT_EQ(params->GetArcPenCount(), 25);
        }},
   };
   for (const Case& c : cases) {
