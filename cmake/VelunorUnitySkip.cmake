@@ -129,6 +129,10 @@ set(VELUNOR_UNITY_LATER_test_project
   tests/project/project_version6_sections_test.cpp
 )
 
+set(VELUNOR_UNITY_LATER_test_print
+  tests/print/printer_record_choice_test.cpp
+)
+
 set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_image_block_test.cpp
   tests/raster/orv_image_palette_test.cpp
@@ -414,6 +418,8 @@ set(VELUNOR_UNITY_APART_test_paint
 )
 
 set(VELUNOR_UNITY_APART_test_project
+  tests/project/project_older_pictures_test.cpp
+  tests/project/project_version6_members_test.cpp
   tests/project/project_file_layout_test.cpp
   tests/project/project_file_test.cpp
   tests/project/project_further_sections_test.cpp

@@ -48,7 +48,7 @@ class OrvPrintInfo : public OrvPrintInfoMember {
   QyRotRect* GetPrintArea();
   // Reads the older project block at the file's position (head 208, record
   // 30784); error 102 for a wrong head.
-  int ReadOldBlock(CFile* file, int* error);
+  int ReadOldBlock(CFile* file, int* error) override;
 };
 
 // The print setting of the given object id, or null.

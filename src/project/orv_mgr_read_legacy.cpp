@@ -36,6 +36,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/orv_nesting_scope.h"
+#include "project/orv_print_info_member.h"
 #include "project/orv_project_reader.h"
 #include "project/orv_sketch_codec.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
@@ -404,6 +405,34 @@ class LegacyReader {
     project_.SetTin(tin.release());
   }
 
+  // Sections 22 and 23: print settings in their older block; the first is
+  // copied into the current one, the others placed by their folder tree.
+  void ReadPrintInfos() {
+    OrvPrintInfoMember* current = project_.GetPrintInfo();
+    OrvFolder<OrvPrintInfoMember>* folder = project_.GetPrintInfoFolder();
+    if (current == nullptr || folder == nullptr) return;
+    std::vector<OrvPrintInfoMember*> queue;
+    const orv_project_read::QueueScope<OrvPrintInfoMember> left{queue};
+    bool first = true;
+    for (int64_t at : Items(22, false)) {
+      std::unique_ptr<OrvPrintInfoMember> setting(OrvMakePrintInfoMember());
+      int error = 0;
+      if (!setting || !SeekTo(at) || !setting->ReadOldBlock(file_, &error)) continue;
+      if (first) {
+        project_.SetPrintInfo(setting.get());
+        first = false;
+        continue;
+      }
+      setting->SetOwnerProject(&project_);
+      setting->OrvBase::SetModified(0);
+      queue.push_back(setting.release());
+    }
+    PlaceLegacy(23, folder, queue);
+    folder->SetTitle(project_.GetTitle().c_str());
+    folder->SetModified(0, 0, kOrvFolderAllLevels);
+    current->ClearModified();
+  }
+
   // Section 16: pictures in their version-500 block, items from the base.
   void ReadPictures() {
     for (int64_t at : Items(16, true)) {
@@ -485,16 +514,22 @@ class LegacyReader {
     }
   }
 
-  // Section 27: the quick shapes inline, read by the installed codec.
+  // Section 27: the quick shapes, in a file of their own named by the head
+  // or inline, read by the installed codec.
   void ReadQuickShapes() {
     const OrvSketchCodec& codec = OrvGetQuickShapeCodec();
     uint8_t head[kQuickShapeHeadSize];
     if (!codec.make || !codec.read || !SeekToSection(27) || !ReadExactly(file_, head, sizeof head) ||
         I32(head, 0) != kQuickShapeHeadSize)
       return;
-    const int32_t inlineLength = I32(head, 8);
-    if (I32(head, 4) > 0 || inlineLength <= 0 || !Inside(static_cast<int64_t>(file_->GetPosition()), inlineLength))
+    if (I32(head, 4) > 0) {
+      std::unique_ptr<OrvBase> shapes(codec.make());
+      if (shapes && ByPath(shapes.get(), I32(head, 4), nullptr, nullptr))
+        project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
       return;
+    }
+    const int32_t inlineLength = I32(head, 8);
+    if (inlineLength <= 0 || !Inside(static_cast<int64_t>(file_->GetPosition()), inlineLength)) return;
     std::vector<uint8_t> image(head, head + kQuickShapeHeadSize);
     image.resize(kQuickShapeHeadSize + static_cast<size_t>(inlineLength));
     if (!ReadExactly(file_, image.data() + kQuickShapeHeadSize, static_cast<size_t>(inlineLength))) return;
@@ -684,6 +719,7 @@ int OrvMgr::ReadLegacySections(CFile* file, int* code, QyProgress* progress, uin
     if (r.Selected(17, 0x2000)) r.ReadTin();
     if (r.Selected(18, 0x10000)) r.ReadImage(kOrvSectionThumbnail);
     if (r.Selected(19, 0x4000)) r.ReadPaletteWindow();
+    if (r.Selected(22, 0x20000)) r.ReadPrintInfos();
     if (r.Selected(24, 0x40000)) r.ReadScript();
     if (r.Selected(25, 0x80000)) r.ReadAreaMap();
     if (r.Selected(26, 0x100000)) r.ReadMemoryBlocks();

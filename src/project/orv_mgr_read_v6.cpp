@@ -487,17 +487,25 @@ class V6Reader {
     if (loaded) r_.project->SetAreaMap(areaMap.release());
   }
 
-  // Section 28: the quick shapes, their record and what follows it read by
-  // the installed codec.
+  // Section 28: the quick shapes, in a file of their own named after the
+  // record or inline, their record and what follows it read by the
+  // installed codec.
   void ReadQuickShapes() {
     const OrvSketchCodec& codec = OrvGetQuickShapeCodec();
     uint8_t record[kV6ItemRecordSize];
     if (!codec.make || !codec.read || !Present(kOrvSectionQShape) ||
         !ReadSectionRecord(kOrvSectionQShape, record, nullptr))
       return;
-    const int32_t inlineLength = I32(record, 8);
-    if (I32(record, 4) > 0 || inlineLength <= 0 || !Inside(Entry(kOrvSectionQShape).offset + kV6ItemRecordSize, inlineLength))
+    if (I32(record, 4) > 0) {
+      std::u16string stored;
+      OrvReadCountedStringV6(r_.file, &stored, 0);
+      std::unique_ptr<OrvBase> shapes(stored.empty() ? nullptr : codec.make());
+      if (shapes && r_.OpenResolved(shapes.get(), r_.ResolvePath(stored), nullptr, nullptr))
+        r_.project->SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
       return;
+    }
+    const int32_t inlineLength = I32(record, 8);
+    if (inlineLength <= 0 || !Inside(Entry(kOrvSectionQShape).offset + kV6ItemRecordSize, inlineLength)) return;
     std::vector<uint8_t> image(record, record + kV6ItemRecordSize);
     image.resize(kV6ItemRecordSize + static_cast<size_t>(inlineLength));
     if (!ReadExactly(r_.file, image.data() + kV6ItemRecordSize, static_cast<size_t>(inlineLength))) return;

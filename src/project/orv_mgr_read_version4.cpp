@@ -35,6 +35,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
 #include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
 #include "raster/tin/orv_tin.h"
 #include "render/symbology/render_params.h"
 
@@ -293,6 +294,10 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
     };
     if ((mask & 0x80) && dir[7].size > 0) image(dir[7], true);
     if ((mask & 0x100) && dir[8].size > 0 && seek(dir[8].at)) GetWai()->LoadBinaryV1(file);
+    if ((mask & 0x200) && dir[9].size > 0 && seek(dir[9].at) && m_waLine != nullptr) {
+      m_waLine->LoadBinaryV400(file);
+      m_waLine->SetOwnerProject(this);
+    }
     if ((mask & 0x400) && dir[10].size > 0) m_memo = text(dir[10]);
     // The mesh data and the TIN: the size is the path length, the offset
     // says whether they are there.

@@ -1,5 +1,6 @@
 #include "project/orv_picture_content.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,17 @@ OrvDb* OrvFindPictureLinkedDb(OrvPicture& picture) {
   return nullptr;
 }
 
+// The palette behind the oldest picture head: the parameters read
+// themselves at the file's position and become the picture's content.
+int OrvReadPicturePaletteAt(OrvPicture& picture, CFile* file, int* error, QyProgress* progress) {
+  auto params = std::make_unique<RenderParams>();
+  if (!params->LoadBinary(file, error, progress)) return 0;
+  params->ClearModified();
+  RenderParams* made = params.release();
+  picture.AdoptContent(made, made, kOrvPictureReleaseOld);
+  return 1;
+}
+
 OrvPictureContentServices OrvProjectPictureContent() {
   OrvPictureContentServices services;
   services.readPalette = &ReadPictureRenderParams;
@@ -163,5 +175,6 @@ OrvPictureContentServices OrvProjectPictureContent() {
   services.findLinkedDb = &OrvFindPictureLinkedDb;
   services.readProject = &OrvReadPictureProject;
   services.openContent = &OrvOpenPictureContent;
+  services.readPaletteAt = &OrvReadPicturePaletteAt;
   return services;
 }

@@ -6,6 +6,7 @@
 
 #include "raster/orv_picture.h"
 
+class CFile;
 class OrvPicture;
 class OrvMgr;
 class QyProgress;
@@ -39,6 +40,9 @@ OrvMgr* OrvReadPictureProject(OrvPicture& picture, OrvBase** owner);
 // title, and the coordinate block of the parameters or of the project's
 // current layer; a project's view rectangle becomes its fit extent with
 // flag 4 or when it is empty. 1 when the file opened.
+// Reads the palette behind an oldest picture head at the file's position and
+// makes it the picture's content; 1 when it read.
+int OrvReadPicturePaletteAt(OrvPicture& picture, CFile* file, int* error, QyProgress* progress);
 int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
                           QyProgress* progress, uint32_t flags);
 // The content services of legend and table pictures

@@ -13,6 +13,9 @@ class OrvPrintInfoMember : public OrvBase {
   // Copies the other setting's print records, flags and title; the object
   // id, the owner and the modified flag stay.
   virtual void CopyFrom(const OrvPrintInfoMember& other) = 0;
+  // Reads the setting's block of the legacy project layout at the file's
+  // position; 0 when it does not read (a setting without that form).
+  virtual int ReadOldBlock(CFile*, int*) { return 0; }
 };
 
 using OrvPrintInfoMaker = OrvPrintInfoMember* (*)();

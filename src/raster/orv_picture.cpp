@@ -325,6 +325,11 @@ int OrvPicture::ReadContentInto(OrvBase& content) {
   return content.OpenFile(path, nullptr, nullptr) ? 1 : 0;
 }
 
+int OrvPicture::ReadOldestPalette(CFile* file, int* error, QyProgress* progress) {
+  const auto read = ContentServices().readPaletteAt;
+  return read != nullptr && read(*this, file, error, progress) ? 1 : 0;
+}
+
 RenderParams* OrvPicture::GetPalette() {
   return ReadOwnedContent(kOrvPicturePalette, m_palette, ContentServices().readPalette);
 }

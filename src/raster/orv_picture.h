@@ -249,6 +249,8 @@ class OrvPicture : public OrvBase, public CoordInfo {
   void FillHead(uint8_t* head) const;
   void TakeHead(const uint8_t* head);
   int ReadCurrent(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath, bool infoOnly);
+  // The palette behind an oldest head, through the content services.
+  int ReadOldestPalette(CFile* file, int* error, QyProgress* progress);
 
   OrvBase* m_content = nullptr;
   // The content seen as rendering parameters (kind 3) or as a table (kind
@@ -284,6 +286,10 @@ struct OrvPictureContentServices {
   // makes it the picture's content with the setter flags; 1 when it opened.
   int (*openContent)(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
                      QyProgress* progress, uint32_t flags) = nullptr;
+  // Reads kind-3 content at the file's position (the oldest picture block
+  // holds it behind its head, of no stored length) and makes it the
+  // picture's content; 1 when it read.
+  int (*readPaletteAt)(OrvPicture& picture, CFile* file, int* error, QyProgress* progress) = nullptr;
 };
 OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services);
 

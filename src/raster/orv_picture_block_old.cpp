@@ -23,6 +23,7 @@
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "raster/orv_image.h"
+#include "raster/orv_metafile.h"
 #include "raster/orv_picture.h"
 
 namespace {
@@ -222,16 +223,33 @@ int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, con
     auto at = [&](int i) { return base + orv_le::GetI32(h + kDirectory500At + 8 * i + 4); };
     m_title = NarrowAt(file, at(0), length(0));
     if (length(1) > 0) OrvBase::SetPathName(ResolvedBeside(NarrowAt(file, at(1), length(1)), sourcePath).c_str());
-    if (length(2) > 0 && InsideOf(file, at(2), length(2)) && Type == kOrvPictureImage) {
-      // Only the image is read from this version's content; the other
-      // kinds' older blocks have no reader in this module.
+    if (length(2) > 0 && InsideOf(file, at(2), length(2))) {
       file->Seek(at(2), CFile::begin);
-      auto* image = new OrvImage();
-      if (!image->LoadBlockOld(file, 0, error, progress)) {
-        delete image;
-        return 0;
+      if (Type == kOrvPictureImage) {
+        auto* image = new OrvImage();
+        if (!image->LoadBlockOld(file, 0, error, progress)) {
+          delete image;
+          return 0;
+        }
+        m_content = image;
+      } else if (Type == kOrvPictureMetafile) {
+        auto* metafile = new OrvMetafile();
+        if (!metafile->ReadBinaryOld(file, error, progress)) {
+          delete metafile;
+          return 0;
+        }
+        m_content = metafile;
+      } else if (OwnsContentOfKind()) {
+        // The palette, the table and the nested project in their older
+        // forms: carried as read, and made by their own readers, which know
+        // those forms, when they are asked for.
+        carriedContent.resize(static_cast<size_t>(length(2)));
+        if (!ReadWhole(file, carriedContent)) {
+          carriedContent.clear();
+          SetOldCode(error, kOrvErrorShortRead);
+          return 0;
+        }
       }
-      m_content = image;
     }
     OrvObjectSetCoordBlock(*this, WidenedBlock(h + 64));
     if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) SetType(Type, kOrvPictureReleaseOld);
@@ -246,7 +264,7 @@ int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, con
   SetDataVersion(500);
   SetOldCode(error, 0);
   const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass;
-  return m_content || !OrvBase::GetStoredPathName().empty() || standsAlone ? 1 : 0;
+  return m_content || !carriedContent.empty() || !OrvBase::GetStoredPathName().empty() || standsAlone ? 1 : 0;
 }
 
 int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
@@ -275,6 +293,13 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
         return 0;
       }
       SetImage(image, kOrvPictureReleaseOld);
+    } else if (Type == kOrvPictureMetafile) {
+      auto* metafile = new OrvMetafile();
+      if (!metafile->ReadBinaryOld(file, error, progress)) {
+        delete metafile;
+        return 0;
+      }
+      m_content = metafile;
     } else if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) {
       std::vector<uint8_t> mark(kMark400Record);
       if (!ReadWhole(file, mark)) {
@@ -286,8 +311,10 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
       std::vector<char> title(kMark400Record - kLegacyCoordSize + 1, 0);
       std::memcpy(title.data(), mark.data() + kLegacyCoordSize, kMark400Record - kLegacyCoordSize);
       QyAnsiToCString(m_title, title.data());
+    } else if (Type == kOrvPicturePalette) {
+      if (!ReadOldestPalette(file, error, progress)) return 0;
     } else {
-      // The other kinds' oldest blocks have no reader in this module.
+      // The other kinds have no block of this version.
       SetOldCode(error, kOrvErrorNotProject);
       return 0;
     }

@@ -15,6 +15,9 @@
 #include "platform/plat_utf8.h"
 #include "print/orv_print_info.h"
 #include "print_block_fixture.h"
+#include "project/folder_tree.h"
+#include "project/orv_mgr.h"
+#include "../project/legacy_project_writer.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
@@ -338,6 +341,36 @@ TEST(OrvPrintInfoOldBlock, FieldsOfTheThirtyKilobyteRecord) {
     ASSERT_TRUE(PlatReadDevNames(setting.Map.Printer.DevNames, &driver, &device, &port));
     EXPECT_EQ(device, u"Office Printer");
   }
+}
+
+// A legacy project's print settings are read in their older block: the
+// first becomes the project's current setting, the second goes into the
+// print-setting folder.
+TEST(OrvPrintInfoOldBlock, ALegacyProjectKeepsItsPrintSettings) {
+  const OrvPrintInfoMaker previous = OrvSetPrintInfoMaker(&OrvMakePrintInfo);
+  legacy_project::Project p;
+  p.title = u"印刷の旧計画";
+  std::vector<uint8_t> second = OldBlock(0, false);
+  orv_le::PutI32(second.data() + 208 + 8, 9);  // PrintView
+  p.printInfos = {OldBlock(4, true), second};
+  std::vector<uint8_t> bytes = legacy_project::Write(p);
+  QyMemFile file(bytes.data(), bytes.size(), 0, false);
+  OrvMgr project(1);
+  int code = -1;
+  ASSERT_EQ(project.ReadLegacySections(&file, &code, nullptr, 0x20000), 1) << code;
+  auto* current = dynamic_cast<OrvPrintInfo*>(project.GetPrintInfo());
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->GetTitle(), u"Old");
+  EXPECT_EQ(current->PrintView, 7);
+  EXPECT_EQ(current->Map.TempMgrFileName, u"frame.orv");
+  EXPECT_EQ(current->Map.Frame.Title, u"old frame");
+  ASSERT_EQ(project.GetPrintInfoFolder()->CountItems(9999), 1);
+  auto* kept = dynamic_cast<OrvPrintInfo*>(project.GetPrintInfoFolder()->GetItemAt(0));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->PrintView, 9);
+  EXPECT_EQ(kept->Map.FileName, u"frame.orv");
+  EXPECT_EQ(project.GetPrintInfoFolder()->GetTitle(), u"印刷の旧計画");
+  OrvSetPrintInfoMaker(previous);
 }
 
 TEST(OrvPrintInfoOldBlock, WrongHeadsAndMissingNames) {

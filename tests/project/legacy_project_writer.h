@@ -52,13 +52,16 @@ struct Project {
   int32_t currentLayer = 0;
   std::vector<Member> layers, tables;
   Bytes layerFolders;  // section 2 in the legacy folder form
-  std::vector<Bytes> renderParams, dispModes, paletteWindow, pictures;
+  std::vector<Bytes> renderParams, dispModes, paletteWindow, pictures, printInfos;
+  Bytes printFolders;  // section 23 in the legacy folder form
   Bytes env;  // section 7, 936 bytes
   std::string script;
   uint32_t scriptBits = 0;
   std::vector<std::pair<int32_t, Bytes>> memoryBlocks;  // section 26
   Bytes areaMapInline;                                   // a nested legacy project
   std::u16string areaMapPath;
+  Bytes quickShapesInline;  // section 27: inline after its 64-byte head
+  std::u16string quickShapesPath;
   std::vector<Background> backgrounds;
   // The server link: the connection of the server-address kind.
   std::vector<std::u16string> server;
@@ -174,6 +177,8 @@ inline Bytes Write(const Project& p) {
   text(14, p.memo);
   list(16, p.pictures, true);
   list(19, p.paletteWindow, true);
+  list(22, p.printInfos, false);
+  if (!p.printFolders.empty()) entry(23, static_cast<int32_t>(p.printFolders.size()), out.size()), Append(out, p.printFolders);
   if (!p.script.empty() || p.scriptBits) {
     const size_t at = out.size();
     Bytes head(528, 0);
@@ -193,6 +198,17 @@ inline Bytes Write(const Project& p) {
     Append(out, head);
     Append(out, p.areaMapPath.empty() ? p.areaMapInline : path);
     entry(25, static_cast<int32_t>(out.size() - at), at);
+  }
+  if (!p.quickShapesInline.empty() || !p.quickShapesPath.empty()) {
+    const size_t at = out.size();
+    Bytes head(64, 0);
+    PutI32(head, 0, 64);
+    const Bytes path = Narrow(p.quickShapesPath);
+    PutI32(head, 4, static_cast<int32_t>(path.size()));
+    PutI32(head, 8, p.quickShapesPath.empty() ? static_cast<int32_t>(p.quickShapesInline.size()) : 0);
+    Append(out, head);
+    Append(out, p.quickShapesPath.empty() ? p.quickShapesInline : path);
+    entry(27, static_cast<int32_t>(out.size() - at), at);
   }
   if (!p.memoryBlocks.empty()) {
     const size_t at = out.size();
@@ -275,6 +291,7 @@ struct Version4 {
   std::u16string title, memo;
   std::vector<Member> layers;
   std::vector<Bytes> renderParams;
+  Bytes waLine;  // section 9: the wide-area line set's block
 };
 
 inline Bytes WriteVersion4(const Version4& p, size_t start = 0) {
@@ -308,6 +325,7 @@ inline Bytes WriteVersion4(const Version4& p, size_t start = 0) {
   };
   text(0, p.title);
   text(10, p.memo);
+  if (!p.waLine.empty()) entry(9, static_cast<int32_t>(p.waLine.size()), out.size()), Append(out, p.waLine);
   if (!p.renderParams.empty()) {
     const size_t at = out.size();
     Bytes head(72, 0);

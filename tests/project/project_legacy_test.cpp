@@ -21,10 +21,14 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 #include "render/symbology/render_params.h"
 #include "legacy_project_writer.h"
 #include "project_file_target.h"
 #include "project_server_fixture.h"
+#include "quick_shapes_stub.h"
+#include "../support/fake_print_info.h"
 #include "version6_project_sample.h"
 
 namespace project_version6_test {
@@ -141,6 +145,91 @@ TEST(ProjectLegacy, OpensWithItsMembersAndSettings) {
   EXPECT_EQ(again.GetDataVersion(), 700);
   EXPECT_EQ(again.GetLayerCount(), 2);
   EXPECT_EQ(again.GetTitle(), u"旧版5の計画");
+}
+
+// The quick shapes of section 27 come inline after their head or from the
+// file the head names, found beside the project; a file that is gone leaves
+// the project's own.
+TEST(ProjectLegacy, QuickShapesInlineAndByPath) {
+  const OrvSketchCodec before = OrvSetQuickShapeCodec(StubQuickShapes::Codec());
+  TestScratch scratch;
+  TestScratch::WriteBytes(scratch.Path("shapes.qsh"), StubQuickShapes::Bytes(u"別ファイルの図形"));
+  struct Case {
+    const char* name;
+    Bytes inlineBytes;
+    std::u16string path;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"inline", StubQuickShapes::Bytes(u"埋め込み図形"), u"", u"埋め込み図形"},
+      {"by path", {}, u"shapes.qsh", u"別ファイルの図形"},
+      {"by a path that is gone", {}, u"gone.qsh", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    legacy_project::Project p = SampleLegacy();
+    p.quickShapesInline = c.inlineBytes;
+    p.quickShapesPath = c.path;
+    OrvMgr project(1);
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
+    EXPECT_EQ(project.GetDataVersion(), 500);
+    auto* shapes = dynamic_cast<StubQuickShapes*>(project.GetQShape());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(shapes == nullptr || shapes->Shapes.empty());
+      continue;
+    }
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->Shapes, c.expected);
+    EXPECT_EQ(shapes->GetOwnerProject(), &project);
+    EXPECT_FALSE(project.IsModified());
+  }
+  OrvSetQuickShapeCodec(before);
+}
+
+// The print settings of sections 22 and 23: the first becomes the current
+// one, the others go into the folders of the tree, or flat without one.
+TEST(ProjectLegacy, PrintSettingsAndTheirFolders) {
+  TestScratch scratch;
+  auto setting = [](const std::u16string& title, int32_t view) {
+    FakePrintInfo print;
+    print.SetTitle(title.c_str());
+    print.PrintView = view;
+    return Saved(print);
+  };
+  for (const bool withTree : {false, true}) {
+    SCOPED_TRACE(withTree ? "with a folder tree" : "flat");
+    legacy_project::Project p = SampleLegacy();
+    p.printInfos = {setting(u"現在", 5), setting(u"縦A4", 6), setting(u"横A3", 7)};
+    if (withTree) {
+      // A root holding nothing itself and one subfolder with both settings.
+      p.printFolders = legacy_project::FolderRecord(1, 0, u"全体");
+      legacy_fixture::Append(p.printFolders, legacy_project::FolderRecord(0, 2, u"用紙"));
+    }
+    OrvMgr project(1);
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
+    auto* current = dynamic_cast<FakePrintInfo*>(project.GetPrintInfo());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetTitle(), u"現在");
+    EXPECT_EQ(current->PrintView, 5);
+    OrvFolder<OrvPrintInfoMember>* folder = project.GetPrintInfoFolder();
+    ASSERT_EQ(folder->CountItems(9999), 2);
+    EXPECT_EQ(folder->GetTitle(), u"旧版5の計画");
+    OrvFolder<OrvPrintInfoMember>* holding = withTree ? folder->GetSubfolderAt(0) : folder;
+    ASSERT_NE(holding, nullptr);
+    if (withTree) EXPECT_EQ(holding->GetTitle(), u"用紙");
+    ASSERT_EQ(holding->CountItems(0), 2);
+    EXPECT_EQ(holding->GetItem(0, 1)->GetTitle(), u"縦A4");
+    EXPECT_EQ(dynamic_cast<FakePrintInfo*>(holding->GetItem(1, 1))->PrintView, 7);
+    EXPECT_FALSE(project.IsModified());
+    // Without the bit of the print settings they stay unread.
+    std::vector<uint8_t> bytes = TestScratch::ReadBytes(scratch.Path("legacy.orv"));
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    OrvMgr masked(1);
+    ASSERT_EQ(masked.ReadLegacySections(&file, &code, nullptr, 0xFFFFFFFFu & ~0x20000u), 1) << code;
+    EXPECT_EQ(masked.GetPrintInfoFolder()->CountItems(9999), 0);
+  }
 }
 
 TEST(ProjectLegacy, PasswordProofScriptMarkAndCodes) {
@@ -291,6 +380,79 @@ class ProjectLegacyServer : public ::testing::Test {
   ProjectServer server;
 };
 
+// The wide-area line set of a version-4 project: its 1024-byte head and
+// its layers in the oldest layer layout, each behind a 16-byte head. The
+// set is read in its version-400 form with its cache limit; layers that
+// name no file of their own do not become entries, and the sections after
+// it still read.
+TEST(ProjectLegacy, TheVersionFourWideAreaLineSet) {
+  TestScratch scratch;
+  legacy_project::Version4 p;
+  p.title = u"版4の広域";
+  p.memo = u"後の区画";
+  p.layers.push_back(InlineLayer(u"埋め込み"));
+  // The set follows the title and the memo; the oldest layer layout counts
+  // its offsets from the start of the file.
+  const size_t setAt = legacy_project::WriteVersion4(p).size();
+  auto set = [&](const std::vector<std::u16string>& paths, int32_t cacheLimit) {
+    Bytes b(1024, 0);
+    legacy_fixture::PutI32(b, 0, 1024);
+    legacy_fixture::PutI32(b, 4, 1);
+    legacy_fixture::PutI32(b, 8, static_cast<int32_t>(paths.size()));
+    legacy_fixture::PutI32(b, 12, cacheLimit);
+    int32_t status = 0;
+    for (const std::u16string& path : paths) {
+      Bytes head(16, 0);
+      legacy_fixture::PutI32(head, 0, 16);
+      legacy_fixture::PutI32(head, 4, ++status);
+      legacy_fixture::Append(b, head);
+      legacy_layer::Layer layer = SmallLayer(u"広域" + std::u16string(1, static_cast<char16_t>(u'0' + status)));
+      layer.path = path;
+      legacy_fixture::Append(b, legacy_layer::WriteLegacy(layer, setAt + b.size()));
+    }
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes block;
+    int version;
+    int cacheLimit;
+    std::vector<std::u16string> entries;  // title and status
+  };
+  const Case cases[] = {
+      {"no layers", set({}, 7), 400, 7, {}},
+      {"two layer files", set({u"bk\\広域1.nav", u"bk\\広域2.nav"}, 12), 400, 12, {u"広域1 1", u"広域2 2"}},
+      {"a layer that names no file", set({u"", u"bk\\広域2.nav"}, 3), 400, 3, {u"広域2 2"}},
+      {"a head of another form", Bytes(1024, 0), 700, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.waLine = c.block;
+    TestScratch::WriteBytes(scratch.Path("v4.orv"), legacy_project::WriteVersion4(p));
+    OrvMgr project(1);
+    const int defaultLimit = project.GetWaLine()->GetCacheLimit();
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(scratch.Wide("v4.orv"), &code, nullptr), 1) << code;
+    OrvWaLine* lines = project.GetWaLine();
+    EXPECT_EQ(lines->GetDataVersion(), c.version);
+    EXPECT_EQ(lines->GetCacheLimit(), c.cacheLimit < 0 ? defaultLimit : c.cacheLimit);
+    EXPECT_EQ(lines->GetOwnerProject(), &project);
+    std::vector<std::u16string> entries;
+    OrvWvecSlot& slot = *lines->GetSlot(0);
+    for (int i = 0; i < slot.GetLayerCount(); ++i)
+      entries.push_back(slot.GetLayerTitle(slot.GetLayerInfo(i)) + u" " +
+                        std::u16string(1, static_cast<char16_t>(u'0' + slot.GetLayerInfo(i)->Status)));
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(project.GetMemo(), u"後の区画");
+    // Without the set's bit it stays as it was.
+    std::vector<uint8_t> bytes = TestScratch::ReadBytes(scratch.Path("v4.orv"));
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    OrvMgr masked(1);
+    ASSERT_EQ(masked.ReadOldBinaryProject(&file, &code, nullptr, 0xFFFFFFFFu & ~0x200u), 1) << code;
+    EXPECT_EQ(masked.GetWaLine()->GetDataVersion(), 700);
+  }
+}
+
 TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDisplayModes) {
   v6_project::Project onServer = SampleProject();
   onServer.title = u"サーバーの計画";
@@ -319,17 +481,62 @@ TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDispl
 
 // Damaged legacy and version-4 projects: cut and flipped, read through the
 // fuzz target's passes.
+// Print settings, quick shapes and a picture holding a nested project, for
+// the damaged-file cases.
+void AddFurtherMembers(legacy_project::Project& p) {
+  FakePrintInfo print;
+  print.SetTitle(u"印刷");
+  p.printInfos = {Saved(print), Saved(print)};
+  p.printFolders = legacy_project::FolderRecord(1, 0, u"全体");
+  legacy_fixture::Append(p.printFolders, legacy_project::FolderRecord(0, 1, u"用紙"));
+  p.quickShapesInline = StubQuickShapes::Bytes(u"図形");
+  const Bytes nested = legacy_project::Write(SampleLegacy());
+  Bytes picture = legacy_project::Picture500(kOrvPictureProject, u"入れ子");
+  legacy_project::PutI32(picture, 484 + 16, static_cast<int32_t>(nested.size()));
+  legacy_project::PutI32(picture, 484 + 20, static_cast<int32_t>(picture.size()));
+  legacy_fixture::Append(picture, nested);
+  p.pictures.push_back(picture);
+}
+
+// A version-4 project with a wide-area line set of one layer file.
+Bytes Version4WithLineSet() {
+  legacy_project::Version4 v4;
+  v4.title = u"版4";
+  v4.layers.push_back(InlineLayer(u"埋め込み"));
+  const size_t setAt = legacy_project::WriteVersion4(v4).size();
+  Bytes set(1024, 0);
+  legacy_fixture::PutI32(set, 0, 1024);
+  legacy_fixture::PutI32(set, 4, 1);
+  legacy_fixture::PutI32(set, 8, 1);
+  Bytes head(16, 0);
+  legacy_fixture::PutI32(head, 0, 16);
+  legacy_fixture::Append(set, head);
+  legacy_layer::Layer layer = SmallLayer(u"広域");
+  layer.path = u"bk\\広域.nav";
+  legacy_fixture::Append(set, legacy_layer::WriteLegacy(layer, setAt + set.size()));
+  v4.waLine = set;
+  return legacy_project::WriteVersion4(v4);
+}
+
 TEST(ProjectLegacy, FuzzTargetRunsOverDamagedProjects) {
   legacy_project::Project p = SampleLegacy();
   p.password = u"pw";
   p.backgrounds.push_back({u"missing.orv", {}, 1, {}});
   p.areaMapInline = legacy_project::Write(SampleLegacy());
+  AddFurtherMembers(p);
   const std::vector<uint8_t> bytes = legacy_project::Write(p);
   for (size_t step = 0; step < bytes.size(); step += 97) {
     std::vector<uint8_t> flipped = bytes;
     flipped[step] ^= 0xFF;
     project_test::RunProjectReader(flipped.data(), flipped.size());
     project_test::RunProjectReader(bytes.data(), step);
+  }
+  const Bytes v4 = Version4WithLineSet();
+  for (size_t step = 0; step < v4.size(); step += 61) {
+    std::vector<uint8_t> flipped = v4;
+    flipped[step] ^= 0xFF;
+    project_test::RunProjectReader(flipped.data(), flipped.size());
+    project_test::RunProjectReader(v4.data(), step);
   }
 }
 
@@ -354,6 +561,10 @@ TEST(ProjectLegacy, DISABLED_WriteFuzzCases) {
   v4.layers.push_back(InlineLayer(u"埋め込み"));
   v4.renderParams.push_back(older_symbology::DxfRenderShaped());
   put("version4_project", legacy_project::WriteVersion4(v4));
+  legacy_project::Project further = SampleLegacy();
+  AddFurtherMembers(further);
+  put("legacy_project_further_members", legacy_project::Write(further));
+  put("version4_project_line_set", Version4WithLineSet());
 }
 
 }  // namespace

@@ -371,6 +371,83 @@ TEST(OrvPictureBlock, ReadInfoTakesTheHeadWithoutTheContent) {
   EXPECT_EQ(info.GetParamInt(u"@ReadInfo", 0), 1);
 }
 
+// The head-only read of the project's reader: an inline image is passed over,
+// a path is taken as it was written and nothing is opened, so that a palette
+// whose file is gone keeps its picture; the content of a picture by path
+// loads when it is drawn. An older head is read by the older readers.
+TEST(OrvPictureBlock, ReadInfoLeavesTheContentUnloadedUntilItIsDrawn) {
+  TestScratch dir;
+  const std::u16string png = plat::FromUtf8(dir.Path("photo.png"));
+  {
+    std::unique_ptr<OrvImage> image(SampleImage(6, 4));
+    int code = 0;
+    ASSERT_EQ(image->SaveFile(png, &code, nullptr), 1) << code;
+  }
+  auto readInfo = [](OrvPicture& picture, const std::vector<uint8_t>& bytes) {
+    QyMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size(), 0, false);
+    const int read = picture.ReadInfo(&file);
+    EXPECT_EQ(file.GetPosition(), bytes.size()) << "the file is left after the block";
+    return read;
+  };
+
+  // An image by path: nothing is loaded until the picture is drawn.
+  OrvPicture byPath;
+  ASSERT_EQ(byPath.OpenFile(png, nullptr, nullptr), 1);
+  byPath.Level = 2;
+  OrvPicture info;
+  ASSERT_EQ(readInfo(info, Save(byPath)), 1);
+  EXPECT_EQ(info.Type, kOrvPictureImage);
+  EXPECT_EQ(info.Level, 2);
+  EXPECT_EQ(info.GetContent(), nullptr);
+  EXPECT_EQ(info.GetStoredPathName(), png);
+  EXPECT_EQ(info.GetParamInt(u"@ReadInfo", 0), 1);
+  ASSERT_NE(info.GetImage(), nullptr);
+  EXPECT_EQ(info.GetImage()->GetWidth(), 6);
+  EXPECT_NE(info.GetContent(), nullptr);
+
+  // A relative path stays as written: it is not resolved against anything.
+  OrvPicture relative;
+  relative.Type = kOrvPictureImage;
+  relative.SetPathName(u"sub/photo.png");
+  OrvPicture relativeInfo;
+  ASSERT_EQ(readInfo(relativeInfo, Save(relative)), 1);
+  EXPECT_EQ(relativeInfo.GetStoredPathName(), u"sub/photo.png");
+
+  // A palette whose file is missing: the head-only read opens nothing and
+  // keeps it with its path.
+  OrvPicture palette;
+  palette.Type = kOrvPicturePalette;
+  palette.SetPathName(plat::FromUtf8(dir.Path("gone.orp")).c_str());
+  palette.SetTitle(u"凡例");
+  const std::vector<uint8_t> paletteBytes = Save(palette);
+  OrvPicture paletteInfo;
+  ASSERT_EQ(readInfo(paletteInfo, paletteBytes), 1);
+  EXPECT_EQ(paletteInfo.Type, kOrvPicturePalette);
+  EXPECT_EQ(paletteInfo.GetTitle(), u"凡例");
+  EXPECT_EQ(paletteInfo.GetContent(), nullptr);
+
+  // An image picture with neither path nor content passes the head-only
+  // read, which makes no validity test.
+  OrvPicture bare;
+  bare.Type = kOrvPictureImage;
+  const std::vector<uint8_t> bareBytes = Save(bare);
+  OrvPicture bareRead;
+  EXPECT_EQ(Load(bareRead, bareBytes, nullptr), 0);
+  OrvPicture bareInfo;
+  EXPECT_EQ(readInfo(bareInfo, bareBytes), 1);
+
+  // The one-byte table flag survives the head-only read as it survives the
+  // whole one.
+  OrvPicture table;
+  table.Type = kOrvPictureDb2;
+  table.FieldName = 300;
+  table.SelectedRec = 2;
+  OrvPicture tableInfo;
+  ASSERT_EQ(readInfo(tableInfo, Save(table)), 1);
+  EXPECT_EQ(tableInfo.FieldName, 44);
+  EXPECT_EQ(tableInfo.SelectedRec, 2);
+}
+
 }  // namespace
 
 namespace {

@@ -36,6 +36,8 @@ class FakePrintInfo : public OrvPrintInfoMember {
     Take(record);
     return 1;
   }
+  // The legacy layout's block: the same record here.
+  int ReadOldBlock(CFile* file, int* error) override { return LoadBinary(file, error, nullptr); }
   int WriteXml(OrvXmlWrite* writer, int level, int) override {
     Record().WriteXml(writer, level, u"OrvPrintInfo");
     return 1;

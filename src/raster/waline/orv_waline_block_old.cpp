@@ -12,6 +12,7 @@
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
 #include "foundation/qy_codepage.h"
+#include "layers/orv_layer.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "platform/plat_logfont.h"
@@ -325,10 +326,23 @@ int OrvWaLine::LoadBinaryV400(CFile* file) {
     if (file->Read(head, kSetHeadV400) != kSetHeadV400 || orv_le::GetI32(head) != kSetHeadV400 ||
         orv_le::GetI32(head + 4) != 1)
       return 0;
-    // The layers of this form are in the legacy layer format, which this
-    // program does not read: a list that holds any is refused.
-    if (orv_le::GetI32(head + 8) < 1) return 1;
-    return 0;
+    const int32_t count = orv_le::GetI32(head + 8);
+    const int32_t cacheLimit = orv_le::GetI32(head + 12);
+    // The layers, each behind a 16-byte head of its status, in the legacy
+    // layer layout. An entry of the set is a layer file: a layer that names
+    // no file of its own has no place in it and is passed over.
+    for (int32_t i = 0; i < count && GetSlotCount() > 0; ++i) {
+      uint8_t itemHead[16];
+      if (file->Read(itemHead, sizeof itemHead) != sizeof itemHead || orv_le::GetI32(itemHead) != 16) break;
+      OrvLayer layer;
+      int code = 0;
+      if (!layer.ReadLegacy(file, &code, nullptr, 0)) break;
+      OrvWvecSlot* slot = GetSlot(0);
+      const int index = slot->AddLayer(&layer, 0);
+      if (index >= 0) slot->Entries()[static_cast<size_t>(index)].Status = orv_le::GetI32(itemHead + 4);
+    }
+    SetCacheLimit(cacheLimit);
+    SetDataVersion(400);
   } catch (const CException&) {
     return 0;
   }
