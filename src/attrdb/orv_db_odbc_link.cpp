@@ -8,6 +8,7 @@
 #include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_field_types.h"
+#include "core/orv_error_codes.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 
@@ -151,24 +152,77 @@ int OrvDbOdbcRefresh(OrvDb* table, const std::string& connect, const std::u16str
 }
 
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error) {
-  if (link.Mode != kTableLink) {
-    plat::OdbcError refused;
-    refused.nativeCode = kNoTable;
-    refused.message = "only links to a table are read";
-    Fail(error, refused);
-    return 0;
-  }
-  return OrvDbOdbcRefresh(table, OrvOdbcConnectText(link), link.TableName, error);
+  return OrvDbSelectPaged(table, link, nullptr, error) == 0 ? 0 : 1;
 }
 
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error) {
   const std::string connect = plat::ToUtf8(link.Connect);
-  if (link.Mode != kTableLink || connect.rfind("ODBC;", 0) != 0) {
+  // A DAO link over ODBC: its stored query (a view) or table, or its SQL
+  // text, read as an ADO link of the same source (the password is part of
+  // its text).
+  OrvAdoLink ado;
+  ado.Connect = link.Connect;
+  if (link.Mode == 0) {
+    ado.Mode = kTableLink;
+    ado.TableName = link.QueryName;
+  } else if (link.Mode == kTableLink) {
+    ado.Mode = kTableLink;
+    ado.TableName = link.TableName;
+  } else if (link.Mode == 2) {
+    ado.Mode = 2;
+    ado.SQL = link.SQL;
+  }
+  if (connect.rfind("ODBC;", 0) != 0 || ado.Mode == 0) {
     plat::OdbcError refused;
     refused.nativeCode = kNoTable;
     refused.message = "no ODBC source for this link";
     Fail(error, refused);
     return 0;
   }
-  return OrvDbOdbcRefresh(table, connect, link.TableName, error);
+  const int loaded = OrvDbSelectPaged(table, ado, nullptr, error);
+  // A login the server refused stands for DAO's wrong password.
+  if (!loaded && error && error->kind == 3 && error->code != kOrvDaoErrorBadPassword) {
+    const std::string state = plat::ToUtf8(error->message);
+    if (state.find("SQLState = 28") != std::string::npos) error->code = kOrvDaoErrorBadPassword;
+  }
+  return loaded == 0 ? 0 : 1;
+}
+
+int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
+  OrvDbErrorInfo error;
+  if (table->IsDaoLinked()) {
+    const OrvDaoLink dao = table->GetDaoLink();
+    if (OrvDbOdbcRefreshDao(table, dao, &error)) {
+      table->SetModified(0);
+      *code = 0;
+      return 1;
+    }
+    *code = error.code == kOrvDaoErrorBadPassword ? kOrvErrorPassword : kOrvErrorLinkedSource;
+    if (error.code == kOrvDaoErrorBadPassword) return 0;
+    OrvAdoLink ado;
+    if (OrvDbBuildOdbcConnect(dao, &ado)) {
+      table->SetAdoLink(ado, 1, 1);
+      OrvDbErrorInfo adoError;
+      if (OrvDbSelectPaged(table, ado, progress, &adoError) != 0) {
+        table->SetModified(0);
+        *code = 0;
+        return 1;
+      }
+      table->SetAdoLink(OrvAdoLink{}, 1, 1);
+      table->SetDaoLink(dao, 1, 1);
+      *code = kOrvErrorLinkedSource;
+    }
+    table->SetModified(0);
+    return 0;
+  }
+  if (table->IsAdoLinked()) {
+    const int loaded = OrvDbSelectPaged(table, table->GetAdoLink(), progress, &error);
+    table->SetModified(0);
+    if (loaded == 0) {
+      *code = kOrvErrorLinkedSource;
+      return 0;
+    }
+  }
+  *code = 0;
+  return 1;
 }

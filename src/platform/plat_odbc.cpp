@@ -351,18 +351,14 @@ bool OdbcConnection::BeginTrans(OdbcError* error) {
 
 bool OdbcConnection::BeginReadOnlySnapshot(OdbcError* error) {
   const std::string dbms = DbmsName();
-  if (dbms.find("SQLite") != std::string::npos) {
-    // A query-only connection: any write fails, for the connection's life.
-    if (!Execute("PRAGMA query_only = 1", {}, error)) return false;
-    return BeginTrans(error);
-  }
-  if (!BeginTrans(error)) return false;
+  // Set for the session before the transaction starts: a driver that
+  // wraps each statement in a savepoint (psqlODBC) refuses a transaction's
+  // own SET TRANSACTION there.
+  if (dbms.find("SQLite") != std::string::npos && !Execute("PRAGMA query_only = 1", {}, error)) return false;
   if (dbms.find("PostgreSQL") != std::string::npos &&
-      !Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY", {}, error)) {
-    Rollback();
+      !Execute("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY", {}, error))
     return false;
-  }
-  return true;
+  return BeginTrans(error);
 }
 
 bool OdbcConnection::CommitTrans(OdbcError* error) {

@@ -110,8 +110,9 @@ class OdbcConnection {
   // Autocommit off until CommitTrans or Rollback.
   bool BeginTrans(OdbcError* error);
   // A transaction that sees one snapshot and writes nothing: autocommit off
-  // and, where the engine has them, a repeatable-read, read-only transaction
-  // (PostgreSQL) or a query-only connection (SQLite).
+  // and, where the engine has them, repeatable-read, read-only transactions
+  // (PostgreSQL) or a query-only connection (SQLite), for the rest of the
+  // connection.
   bool BeginReadOnlySnapshot(OdbcError* error);
   bool CommitTrans(OdbcError* error);
   void Rollback();
