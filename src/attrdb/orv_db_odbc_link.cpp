@@ -179,12 +179,10 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
     Fail(error, refused);
     return 0;
   }
-  const int loaded = OrvDbSelectPaged(table, ado, nullptr, error);
+  bool loginRefused = false;
+  const int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused);
   // A login the server refused stands for DAO's wrong password.
-  if (!loaded && error && error->kind == 3 && error->code != kOrvDaoErrorBadPassword) {
-    const std::string state = plat::ToUtf8(error->message);
-    if (state.find("SQLState = 28") != std::string::npos) error->code = kOrvDaoErrorBadPassword;
-  }
+  if (!loaded && loginRefused && error) error->code = kOrvDaoErrorBadPassword;
   return loaded == 0 ? 0 : 1;
 }
 

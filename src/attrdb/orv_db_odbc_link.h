@@ -36,8 +36,10 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 // snapshot), mode 2 an SQL text (one SELECT or WITH statement), mode 3 a
 // stored procedure; modes 2 and 3 on a read-only connection in a read-only
 // transaction. 1 loaded, 0 failed (the error record filled), -1 cancelled
-// after a page.
-int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error);
+// after a page. `loginRefused`, when given, tells whether the server refused
+// the login (a wrong password).
+int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
+                     bool* loginRefused = nullptr);
 // The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
 // ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
 // ("ADOBigData") is off.

@@ -53,8 +53,10 @@ long long OrvDbCountAdoRows(OrvAdoConnection& connection, const std::string& tab
   }
 }
 
-int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error) {
+int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
+                     bool* loginRefused) {
   if (error) error->Clear();
+  if (loginRefused) *loginRefused = false;
   if (link.Mode == 0) return 0;
   std::u16string linkName = table->GetTitle();
   if (linkName.empty()) linkName = link.TableName.empty() ? link.ProcName : link.TableName;
@@ -92,6 +94,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (link.Mode != kPagedTableLink) connection.db.SetReadOnly(true, nullptr);
   if (!connection.db.Connect(check.text, &connection.last)) {
     OrvDbErrorFromAdoDatabase(connection, error);
+    if (loginRefused) *loginRefused = connection.last.IsLoginRefused();
     return 0;
   }
   OrvDbSetAdoCommandTimeout(connection, 0);

@@ -34,8 +34,12 @@ struct OdbcError {
   // key, name or file refused (see plat_odbc_connect_text.h).
   OdbcTextRefusal refusal = OdbcTextRefusal::kNone;
   std::string refused;
-  // A login the server refused (SQL state class 28).
-  bool IsLoginRefused() const { return state.rfind("28", 0) == 0; }
+  // A login the server refused: SQL state class 28, or psqlODBC's 08001
+  // with the server's own words for a wrong password.
+  bool IsLoginRefused() const {
+    return state.rfind("28", 0) == 0 ||
+           (state == "08001" && message.find("password authentication failed") != std::string::npos);
+  }
   // The driver ran out of memory (HY001).
   bool IsOutOfMemory() const { return state == "HY001"; }
 };
