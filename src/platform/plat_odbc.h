@@ -118,9 +118,15 @@ class OdbcConnection {
   // (PostgreSQL) or a query-only connection (SQLite), for the rest of the
   // connection.
   bool BeginReadOnlySnapshot(OdbcError* error);
+  // Commits; a failed commit is rolled back.
   bool CommitTrans(OdbcError* error);
-  void Rollback();
+  // Commits without the rollback after a failure (the caller decides).
+  bool CommitOnly(OdbcError* error);
+  // Rolls back; false when the driver could not.
+  bool Rollback(OdbcError* error = nullptr);
   bool InTransaction() const;
+  // Whether the connection runs transactions (SQL_TXN_CAPABLE).
+  bool SupportsTransactions() const;
 
  private:
   friend class OdbcCursor;

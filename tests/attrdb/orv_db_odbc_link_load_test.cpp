@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/odbc_access.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
@@ -460,6 +461,21 @@ TEST_F(OrvDbOdbcLinkLoad, AWrongPasswordIsRefusedWith1005AndNoFallback) {
   ASSERT_EQ(reopened.LoadBinary(&again, &code, nullptr), 1);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(reopened.GetCount(0), 10000);
+}
+
+TEST_F(OrvDbOdbcLinkLoad, AFailedCommitIsRolledBack) {
+  ASSERT_TRUE(server->Sql("CREATE TABLE once (id integer UNIQUE DEFERRABLE INITIALLY DEFERRED);\n"));
+  CODBCAccess access;
+  ASSERT_EQ(access.Open(plat::FromUtf8(server->Connect() + "UID=postgres;")), 1) << plat::ToUtf8(access.message);
+  ASSERT_EQ(access.BeginTrans(), 1);
+  ASSERT_TRUE(access.Database().Execute("INSERT INTO once VALUES (?), (?)", {"1", "1"}, nullptr));
+  // The deferred check fails at the commit.
+  EXPECT_EQ(access.CommitTrans(), 0);
+  EXPECT_EQ(access.outcome, 2);
+  EXPECT_EQ(access.message, u"Rollback succeeded when CommitTrans failed!");
+  EXPECT_NE(plat::ToUtf8(access.errorText).find("duplicate"), std::string::npos) << plat::ToUtf8(access.errorText);
+  EXPECT_FALSE(access.InTransaction());
+  EXPECT_EQ(server->Psql("SELECT count(*) FROM once"), "0\n");
 }
 
 }  // namespace
