@@ -46,7 +46,9 @@ std::unique_ptr<OrvAdoRecordset> OrvDbQuoteIdentifier(OrvAdoConnection& connecti
 // An SQL text (with its ? markers bound to the values) or a stored procedure
 // ("{CALL name}") opened as a record set; null with the error record filled.
 std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoQuery(OrvAdoConnection& connection, const std::string& sql,
-                                                   OrvDbErrorInfo* error, const plat::OdbcValues& values = {});
+                                                   OrvDbErrorInfo* error);
+std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoQueryWith(OrvAdoConnection& connection, const std::string& sql,
+                                                       const plat::OdbcValues& values, OrvDbErrorInfo* error);
 std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoProcedure(OrvAdoConnection& connection, const std::u16string& name,
                                                        OrvDbErrorInfo* error);
 
