@@ -9,6 +9,8 @@
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_field_types.h"
 #include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_resolve_path.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 
@@ -186,6 +188,46 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
   return loaded == 0 ? 0 : 1;
 }
 
+namespace {
+
+OrvWorkbookSheetReader g_workbookReader = nullptr;
+
+std::u16string LowerExtensionOf(const std::u16string& path) {
+  const size_t dot = path.find_last_of(u'.');
+  const size_t slash = path.find_last_of(u"/\\");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string ext = path.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return ext;
+}
+
+// The workbook's sheet read into the table's records, field by field index.
+bool ReadWorkbook(OrvDb* table, const OrvDaoLink& dao) {
+  if (!g_workbookReader) return false;
+  std::u16string path = dao.Path;
+  for (const std::u16string& base : {table->GetPathName(), OrvDbLinkOrigin(table)}) {
+    if (QyFileExists(path) || base.empty()) continue;
+    path = QyResolvePath(dao.Path, base);
+  }
+  OrvDb* read = g_workbookReader(path, dao.TableName, OrvDbPasswordPart(dao.Connect));
+  if (!read) return false;
+  const int32_t count = read->GetCount(0);
+  const int32_t first = table->GetCount(0) + 1;
+  if (count > 0) table->AppendRecords(count, -9999);
+  for (int32_t r = 1; r <= count; ++r) table->CopyRecordFrom(first + r - 1, r, read);
+  delete read;
+  return true;
+}
+
+}  // namespace
+
+OrvWorkbookSheetReader OrvSetWorkbookSheetReader(OrvWorkbookSheetReader reader) {
+  const OrvWorkbookSheetReader previous = g_workbookReader;
+  g_workbookReader = reader;
+  return previous;
+}
+
 int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
   OrvDbErrorInfo error;
   if (table->IsDaoLinked()) {
@@ -209,6 +251,13 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
       table->SetAdoLink(OrvAdoLink{}, 1, 1);
       table->SetDaoLink(dao, 1, 1);
       *code = kOrvErrorLinkedSource;
+    } else {
+      const std::u16string ext = LowerExtensionOf(dao.Path);
+      if ((ext == u".xls" || ext == u".xlsx") && ReadWorkbook(table, dao)) {
+        table->SetModified(0);
+        *code = 0;
+        return 1;
+      }
     }
     table->SetModified(0);
     return 0;

@@ -12,7 +12,9 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
@@ -190,6 +192,128 @@ TEST(OrvDbLinkConnectText, AnSqliteTableIsReadInPagesByItsRowid) {
   QyWriteProfileString(u"SystemEnvMgr", u"ADOBigDataUniqKey", nullptr);
   ASSERT_EQ(table.GetCount(0), 25000);
   for (int32_t r : {1, 10000, 10001, 25000}) EXPECT_EQ(table.GetCellInt(0, r, 1), r);
+}
+
+// The workbook reader of the test: a table of two text fields, the path it
+// was asked for kept.
+std::u16string askedPath, askedSheet;
+OrvDb* FakeSheet(const std::u16string& path, const std::u16string& sheet, const std::u16string&) {
+  askedPath = path;
+  askedSheet = sheet;
+  if (!QyFileExists(path)) return nullptr;
+  auto* read = new OrvDb;
+  read->AddFieldNamed(kOrvFieldString, u"名称", 0, 16);
+  read->AddFieldNamed(kOrvFieldString, u"値", 0, 16);
+  read->SetRecordCount(2);
+  read->SetCellParsed(0, 1, u"北", 0);
+  read->SetCellParsed(1, 1, u"1", 0);
+  read->SetCellParsed(0, 2, u"南", 0);
+  read->SetCellParsed(1, 2, u"2", 0);
+  return read;
+}
+
+TEST(OrvDbLinkConnectText, AWorkbookThatMovedBesideTheTableIsReadDirectly) {
+  TestScratch scratch;
+  const std::string book = scratch.Write("台帳.xlsx", "x");
+  const OrvWorkbookSheetReader previous = OrvSetWorkbookSheetReader(&FakeSheet);
+  struct Case {
+    const char* what;
+    int mode;
+    std::u16string path;
+    int code;
+    int32_t records;
+  };
+  const Case cases[] = {
+      {"a sheet link whose workbook moved", 0, u"/old/place/台帳.xlsx", 0, 2},
+      {"a table link to a workbook", 1, u"/old/place/台帳.XLSX", 0, 2},
+      {"a workbook nowhere", 0, u"/old/place/ない.xlsx", 1012, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvDb table;
+    table.AddFieldNamed(kOrvFieldString, u"名称", 0, 16);
+    table.AddFieldNamed(kOrvFieldString, u"値", 0, 16);
+    OrvDaoLink dao;
+    dao.Mode = c.mode;
+    dao.Path = c.path;
+    dao.TableName = u"Sheet1$";
+    table.SetDaoLink(dao, 1, 1);
+    QyMemFile file;
+    int code = 0;
+    ASSERT_EQ(table.SaveBinary(&file, &code, nullptr), 1);
+    file.SeekToBegin();
+    OrvDb loaded;
+    loaded.SetPathName(plat::FromUtf8(scratch.Path("points.ndv")).c_str());
+    loaded.LoadBinary(&file, &code, nullptr);
+    EXPECT_EQ(code, c.code);
+    ASSERT_EQ(loaded.GetCount(0), c.records);
+    EXPECT_EQ(askedSheet, u"Sheet1$");
+    if (c.records) {
+      EXPECT_EQ(askedPath, plat::FromUtf8(book));
+      char16_t text[32];
+      loaded.GetCellText(0, 2, text, 32, 0);
+      EXPECT_EQ(std::u16string(text), u"南");
+      EXPECT_FALSE(loaded.IsModified());
+    }
+  }
+  OrvSetWorkbookSheetReader(previous);
+}
+
+TEST(OrvDbLinkConnectText, EnginesAreFoundInTheConnectionTextInOrder) {
+  struct Case {
+    std::u16string text;
+    int engine;
+  };
+  const Case cases[] = {{u"Driver={PostgreSQL Unicode};", 2},
+                        {u"Provider=Microsoft.ACE.OLEDB.12.0;Access", 3},
+                        {u"Driver={SQL Server};Access", 3},
+                        {u"Driver={Microsoft Excel Driver}", 0},
+                        {u"Driver={SQL Server};", 4},
+                        {u"Driver=SQLite3;", 0}};
+  for (const Case& c : cases) EXPECT_EQ(OrvAdoEngineCode(c.text), c.engine) << plat::ToUtf8(c.text);
+  QyWriteProfileInt(u"SystemEnvMgr", u"ADONoQuot", 7);
+  EXPECT_EQ(OrvAdoEngineCode(u"Driver=SQLite3;"), 7);
+  QyWriteProfileString(u"SystemEnvMgr", u"ADONoQuot", nullptr);
+}
+
+TEST(OrvDbLinkConnectText, ColumnDefinitionsOfATable) {
+  OrvDb table;
+  const int text = (table.AddFieldNamed(kOrvFieldString, u"名称", 0, 16), table.GetFieldCount() - 1);
+  const int quoted = (table.AddFieldNamed(kOrvFieldString, u"a\"b", 0, 16), table.GetFieldCount() - 1);
+  const int whole = (table.AddFieldNamed(kOrvFieldInteger, u"番号", 0, 16), table.GetFieldCount() - 1);
+  const int big = (table.AddFieldNamed(kOrvFieldInteger64, u"大", 0, 16), table.GetFieldCount() - 1);
+  const int real = (table.AddFieldNamed(kOrvFieldReal, u"実", 0, 16), table.GetFieldCount() - 1);
+  const int money = (table.AddFieldNamed(kOrvFieldReal, u"金額", 0, 16), table.GetFieldCount() - 1);
+  const int day = (table.AddFieldNamed(kOrvFieldDateTime, u"日", 0, 16), table.GetFieldCount() - 1);
+  const int stamp = (table.AddFieldNamed(kOrvFieldDateTime, u"時刻", 0, 16), table.GetFieldCount() - 1);
+  const int clock = (table.AddFieldNamed(kOrvFieldDateTime, u"時", 0, 16), table.GetFieldCount() - 1);
+  const int hidden = (table.AddFieldNamed(kOrvFieldString, u"隠", 0, 16), table.GetFieldCount() - 1);
+  table.GetField(text)->FieldSize = 100;
+  table.GetField(quoted)->FieldSize = 8;
+  table.GetField(money)->DispFlags |= kOrvDispCurrency;
+  table.GetField(day)->DateTimeType = 0x10;
+  table.GetField(stamp)->DateTimeType = 0x12;
+  table.GetField(clock)->DateTimeType = 0x02;
+  table.GetField(hidden)->FieldSize = 8;
+  table.GetField(hidden)->Hide[0] = 1;
+  table.SetRecordCount(1);
+  table.SetCellParsed(text, 1, u"abcde", 0);
+  table.SetCellParsed(quoted, 1, u"twelve chars", 0);
+  table.SetCellParsed(money, 1, u"1", 0);
+  (void)whole;
+  (void)big;
+  (void)real;
+  const std::u16string all = OrvDbSqlTypeOfWidth(&table, 0, 0, nullptr, 8);
+  EXPECT_EQ(all, u"\"名称\" VARCHAR(13),\r\n\"a\"\"b\" VARCHAR(12),\r\n\"番号\" INTEGER,\r\n\"大\" bigint,\r\n"
+                 u"\"実\" FLOAT,\r\n\"金額\" VARCHAR(" + plat::FromUtf8(std::to_string(64 / 8 + 1)) +
+                 u"),\r\n\"日\" DATE,\r\n\"時刻\" TIMESTAMP,\r\n\"時\" TIME,\r\n\"隠\" VARCHAR(2)");
+  // Hidden fields left out, 64-bit integers as FLOAT, a list of fields.
+  const std::vector<int> some = {big, hidden, 99, text};
+  EXPECT_EQ(OrvDbSqlTypeOfWidth(&table, 0, 2 | 0x80000000u, &some, 8), u"\"大\" FLOAT,\r\n\"名称\" VARCHAR(13)");
+  QyWriteProfileInt(u"SystemEnvMgr", u"NoAddLSize", 1);
+  const std::vector<int> one = {text};
+  EXPECT_EQ(OrvDbSqlTypeOfWidth(&table, 0, 0, &one, 8), u"\"名称\" VARCHAR(12)");
+  QyWriteProfileString(u"SystemEnvMgr", u"NoAddLSize", nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
@@ -476,6 +477,43 @@ TEST_F(OrvDbOdbcLinkLoad, AFailedCommitIsRolledBack) {
   EXPECT_NE(plat::ToUtf8(access.errorText).find("duplicate"), std::string::npos) << plat::ToUtf8(access.errorText);
   EXPECT_FALSE(access.InTransaction());
   EXPECT_EQ(server->Psql("SELECT count(*) FROM once"), "0\n");
+}
+
+TEST_F(OrvDbOdbcLinkLoad, TimeOutsComeFromTheSettings) {
+  {
+    // Without the settings nothing is set.
+    OrvAdoConnection connection;
+    EXPECT_EQ(OrvDbSetAdoCommandTimeout(connection, 0), 0);
+    EXPECT_EQ(OrvDbSetAdoConnectionTimeout(connection, 0), 0);
+    EXPECT_EQ(OrvDbSetPostgreSqlTimeout(connection, -1), 0);
+    EXPECT_EQ(connection.db.QueryTimeout(), 0);
+    EXPECT_EQ(OrvDbSetAdoCommandTimeout(connection, 12), 12);
+    EXPECT_EQ(connection.db.QueryTimeout(), 12);
+  }
+  settings.Set(u"ADOTimeOut", 30);
+  settings.Set(u"PostgreSQLTimeout", 30);
+  OrvAdoConnection connection;
+  EXPECT_EQ(OrvDbSetAdoCommandTimeout(connection, 0), 30);
+  EXPECT_EQ(connection.db.QueryTimeout(), 30);
+  EXPECT_EQ(OrvDbSetAdoConnectionTimeout(connection, -5), 1);
+  const size_t before = server->Log().size();
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, PgLink(u"exact"), nullptr, &error), 1) << plat::ToUtf8(error.message);
+  // (psqlODBC sends it without its ";".)
+  EXPECT_NE(server->Log().substr(before).find("statement: SET statement_timeout = 30000"), std::string::npos)
+      << server->Log().substr(before);
+  // A statement that runs longer than the server's time-out fails. (psqlODBC
+  // keeps a command time-out of its own in the same server setting, so
+  // "ADOTimeOut" is left at its default here.)
+  settings.Set(u"ADOTimeOut", -1);
+  settings.Set(u"PostgreSQLTimeout", 1);
+  OrvAdoLink slow = PgLink(u"");
+  slow.Mode = 2;
+  slow.SQL = u"SELECT pg_sleep(3)";
+  OrvDb none;
+  EXPECT_EQ(OrvDbSelectPaged(&none, slow, nullptr, &error), 0);
+  EXPECT_NE(plat::ToUtf8(error.message).find("statement timeout"), std::string::npos) << plat::ToUtf8(error.message);
 }
 
 }  // namespace
