@@ -150,6 +150,26 @@ TEST(OrvDbLinkConnectText, ADaoLinkedTablesLoadAndItsFallbacks) {
     EXPECT_EQ(loaded.GetCount(0), c.records);
     EXPECT_EQ(static_cast<bool>(loaded.IsDaoLinked()), c.daoAfter);
   }
+  // An Access file named bare is looked for beside the table's file; a
+  // file that is nowhere is no error to report.
+  if (std::system("odbcinst -q -d -n MDBTools > /dev/null 2>&1") == 0) {
+    struct Access {
+      const char* what;
+      std::u16string path;
+      int32_t kind;
+    };
+    const Access access[] = {{"found beside the table, unreadable", u"broken.mdb", 3},
+                             {"nowhere", u"missing.mdb", 0}};
+    for (const Access& a : access) {
+      SCOPED_TRACE(a.what);
+      OrvDb linked;
+      linked.SetPathName(plat::FromUtf8(scratch.Path("points.ndv")).c_str());
+      OrvDbErrorInfo error;
+      EXPECT_EQ(OrvDbOdbcRefreshDao(&linked, dao(1, ";PWD=x", a.path, u"t", u"", u""), &error), 0);
+      EXPECT_EQ(error.kind, a.kind) << plat::ToUtf8(error.message);
+    }
+  }
+
   // A BIT column becomes a boolean field.
   OrvDb table;
   table.SetDaoLink(cases[0].link, 1, 1);
