@@ -194,7 +194,7 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
   if (plat::ToUtf8(link.Connect).rfind("ODBC;", 0) == 0) {
     // Over ODBC, the password part of the text.
     ado.Connect = link.Connect;
-    const int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused);
+    const int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused, true);
     // A login the server refused stands for DAO's wrong password.
     if (!loaded && loginRefused && error) error->code = kOrvDaoErrorBadPassword;
     return loaded == 0 ? 0 : 1;
@@ -214,12 +214,12 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
   if (!QyFileExists(path)) return 0;
   const std::u16string password = OrvDbPasswordPart(link.Connect);
   ado.Connect = u"Driver={MDBTools};DBQ=" + path + (password.size() > 1 ? password : u"") + u";";
-  int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused);
+  int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused, true);
   if (!loaded && password.size() > 1) {
     // Once more without the password items.
     ado.Connect = u"Driver={MDBTools};DBQ=" + path + u";";
     OrvDbErrorInfo again;
-    loaded = OrvDbSelectPaged(table, ado, nullptr, &again);
+    loaded = OrvDbSelectPaged(table, ado, nullptr, &again, nullptr, true);
     if (!loaded && error) *error = again;
   }
   if (!loaded) {

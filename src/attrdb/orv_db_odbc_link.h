@@ -38,8 +38,9 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 // transaction. 1 loaded, 0 failed (the error record filled), -1 cancelled
 // after a page. `loginRefused`, when given, tells whether the server refused
 // the login (a wrong password).
+// `daoTypes` gives new fields DAO's types (a DAO link's load).
 int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
-                     bool* loginRefused = nullptr);
+                     bool* loginRefused = nullptr, bool daoTypes = false);
 // The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
 // ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
 // ("ADOBigData") is off.

@@ -516,4 +516,33 @@ TEST_F(OrvDbOdbcLinkLoad, TimeOutsComeFromTheSettings) {
   EXPECT_NE(plat::ToUtf8(error.message).find("statement timeout"), std::string::npos) << plat::ToUtf8(error.message);
 }
 
+TEST_F(OrvDbOdbcLinkLoad, ADaoLinkGivesDaosFieldTypes) {
+  struct Case {
+    const char* column;
+    int32_t type;
+    uint8_t dateForm;
+  };
+  const Case cases[] = {{"s", kOrvFieldInteger, 0},   {"g", kOrvFieldInteger64, 0}, {"d", kOrvFieldReal, 0},
+                        {"n", kOrvFieldDecimal, 0},   {"day", kOrvFieldDateTime, 0x11},
+                        {"tm", kOrvFieldDateTime, 0x01}, {"ts", kOrvFieldDateTime, 0x11},
+                        {"v", kOrvFieldString, 0}};
+  OrvDaoLink dao;
+  dao.Mode = 1;
+  dao.TableName = u"kinds";
+  dao.Connect = plat::FromUtf8("ODBC;" + server->Connect() + "UID=postgres;");
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbOdbcRefreshDao(&table, dao, &error), 1) << plat::ToUtf8(error.message);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const int f = table.FindField(plat::FromUtf8(c.column).c_str());
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(table.GetField(f)->Type, c.type);
+    EXPECT_FALSE(table.GetField(f)->HasNullFlags());
+    if (c.dateForm) EXPECT_EQ(table.GetField(f)->DateTimeType, c.dateForm);
+  }
+  // A field as wide as its column: varchar(20).
+  EXPECT_EQ(table.GetField(table.FindField(u"v"))->CharSize, 20);
+}
+
 }  // namespace
