@@ -15,19 +15,11 @@
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
 #include "tools/excel_driver.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 TEST(LinkedWorkbook, ATableLinkedToAMovedWorkbookReadsItsSheet) {
   if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -69,7 +61,7 @@ TEST(LinkedWorkbook, ATableLinkedToAMovedWorkbookReadsItsSheet) {
   const std::string command = "cd '" + scratch.Path() + "' && soffice -env:UserInstallation=file://" +
                               scratch.Path("profile") + " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' '" + book +
                               "' --outdir '" + scratch.Path() + "' > /dev/null 2>&1; cat '" + scratch.Path("台帳.csv") + "'";
-  std::string csv = Output(command);
+  std::string csv = RunCommand(command);
   std::string shown = "名称,値\n";
   for (int r = 1; r <= 3; ++r) {
     char16_t a[64], b[64];

@@ -19,19 +19,11 @@
 #include "attrdb/odbc_access.h"
 #include "platform/plat_odbc_registry.h"
 #include "platform/plat_utf8.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -122,14 +114,14 @@ TEST(CODBCAccess, AnAccessFileIsRegisteredConfiguredAndRemovedAndAWorkbookIsNot)
   ASSERT_EQ(access.ConfigureDataSource(0, u"", plat::FromUtf8(mdb), false, u"", true, false), 1) << plat::ToUtf8(access.message);
   EXPECT_EQ(access.outcome, 0);
   // What unixODBC's own tool reads back.
-  const std::string listed = Output(ini.Env() + "odbcinst -q -s -n 'MS Access Database'");
+  const std::string listed = RunCommand(ini.Env() + "odbcinst -q -s -n 'MS Access Database'");
   EXPECT_NE(listed.find("Driver=MDBTools"), std::string::npos) << listed;
   EXPECT_NE(listed.find("DBQ=" + mdb), std::string::npos) << listed;
   EXPECT_NE(listed.find("ReadOnly=TRUE"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Exclusive=FALSE"), std::string::npos) << listed;
 
   ASSERT_EQ(access.ConfigureDataSource(1, u"MS Access Database", plat::FromUtf8(mdb), false, u"測量 台帳", false, false), 1);
-  const std::string changed = Output(ini.Env() + "odbcinst -q -s -n 'MS Access Database'");
+  const std::string changed = RunCommand(ini.Env() + "odbcinst -q -s -n 'MS Access Database'");
   EXPECT_NE(changed.find("Description=測量 台帳"), std::string::npos) << changed;
   EXPECT_NE(changed.find("ReadOnly=FALSE"), std::string::npos) << changed;
 
@@ -173,20 +165,20 @@ TEST(CODBCAccess, ADataSourceOpensByNameAndRunsTransactions) {
   EXPECT_EQ(access.message, u"You are already in a transaction!");
   ASSERT_TRUE(access.Database().Execute("INSERT INTO t VALUES (?)", {"1"}, nullptr));
   ASSERT_EQ(access.Rollback(), 1);
-  EXPECT_EQ(Output("sqlite3 '" + db + "' 'SELECT count(*) FROM t'"), "0\n");
+  EXPECT_EQ(RunCommand("sqlite3 '" + db + "' 'SELECT count(*) FROM t'"), "0\n");
 
   ASSERT_EQ(access.BeginTrans(), 1);
   ASSERT_TRUE(access.Database().Execute("INSERT INTO t VALUES (?)", {"2"}, nullptr));
   ASSERT_EQ(access.CommitTrans(), 1);
   EXPECT_EQ(access.message, u"Success!");
-  EXPECT_EQ(Output("sqlite3 '" + db + "' 'SELECT id FROM t'"), "2\n");
+  EXPECT_EQ(RunCommand("sqlite3 '" + db + "' 'SELECT id FROM t'"), "2\n");
 
   // Closing rolls back what is still open.
   ASSERT_EQ(access.BeginTrans(), 1);
   ASSERT_TRUE(access.Database().Execute("INSERT INTO t VALUES (?)", {"3"}, nullptr));
   access.Close();
   EXPECT_FALSE(access.IsOpen());
-  EXPECT_EQ(Output("sqlite3 '" + db + "' 'SELECT count(*) FROM t'"), "1\n");
+  EXPECT_EQ(RunCommand("sqlite3 '" + db + "' 'SELECT count(*) FROM t'"), "1\n");
   });
 }
 

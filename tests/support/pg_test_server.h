@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "run_command.h"
 #include "test_scratch.h"
 
 class PgTestServer {
@@ -71,12 +72,7 @@ class PgTestServer {
   // columns).
   std::string Psql(const std::string& query) const {
     const std::string file = scratch_.Write("query.sql", query);
-    const std::string out = scratch_.Path("query.out");
-    std::system(("psql -X -At -h '" + Socket() + "' -U postgres -d postgres -f '" + file + "' > '" + out +
-                 "' 2>/dev/null")
-                    .c_str());
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return RunCommand("psql -X -At -h '" + Socket() + "' -U postgres -d postgres -f '" + file + "' 2>/dev/null");
   }
   // The server's log so far.
   std::string Log() const {
