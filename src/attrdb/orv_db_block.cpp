@@ -692,15 +692,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     // A linked table's records come from its database (over ODBC); when
     // they cannot be fetched the table keeps what was read.
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
-      OrvDbErrorInfo error;
-      const bool dao = IsDaoLinked();
-      const int fetched = dao ? OrvDbOdbcRefreshDao(this, daoLink_, &error) : OrvDbOdbcRefreshAdo(this, adoLink_, &error);
-      SetModified(0);
-      if (!fetched) {
-        *code = dao && error.code == kOrvDaoErrorBadPassword ? kOrvErrorPassword : kOrvErrorLinkedSource;
-        return 0;
-      }
-      *code = 0;
+      if (!OrvDbLoadLinkedRecords(this, code, progress)) return 0;
     }
   } catch (const CException&) {
     *code = kOrvErrorShortRead;

@@ -8,6 +8,9 @@
 #include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_field_types.h"
+#include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_resolve_path.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 
@@ -63,6 +66,27 @@ int32_t FieldTypeOf(plat::OdbcColumnClass c, uint8_t* dateForm) {
     case plat::OdbcColumnClass::kTimestamp: *dateForm = kDateAndTime; return kOrvFieldDateTime;
     default: return kOrvFieldString;
   }
+}
+
+std::u16string LowerExtensionOf(const std::u16string& path) {
+  const size_t dot = path.find_last_of(u'.');
+  const size_t slash = path.find_last_of(u"/\\");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string ext = path.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return ext;
+}
+
+// The file a link names, or, when none is there, the one of its name found
+// beside the table's file or its project's (the last tried when none is).
+std::u16string ResolvedLinkFile(OrvDb* table, const std::u16string& name) {
+  std::u16string path = name;
+  for (const std::u16string& base : {table->GetPathName(), OrvDbLinkOrigin(table)}) {
+    if (QyFileExists(path) || base.empty()) continue;
+    path = QyResolvePath(name, base);
+  }
+  return path;
 }
 
 }  // namespace
@@ -151,24 +175,130 @@ int OrvDbOdbcRefresh(OrvDb* table, const std::string& connect, const std::u16str
 }
 
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error) {
-  if (link.Mode != kTableLink) {
-    plat::OdbcError refused;
-    refused.nativeCode = kNoTable;
-    refused.message = "only links to a table are read";
-    Fail(error, refused);
-    return 0;
-  }
-  return OrvDbOdbcRefresh(table, OrvOdbcConnectText(link), link.TableName, error);
+  return OrvDbSelectPaged(table, link, nullptr, error) == 0 ? 0 : 1;
 }
 
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error) {
-  const std::string connect = plat::ToUtf8(link.Connect);
-  if (link.Mode != kTableLink || connect.rfind("ODBC;", 0) != 0) {
+  if (error) error->Clear();
+  // The record set of the link's mode: its stored query (a view) or its
+  // table, or its SQL text for any other mode.
+  OrvAdoLink ado;
+  if (link.Mode == 0 || link.Mode == kTableLink) {
+    ado.Mode = kTableLink;
+    ado.TableName = link.Mode == 0 ? link.QueryName : link.TableName;
+  } else {
+    ado.Mode = 2;
+    ado.SQL = link.SQL;
+  }
+  bool loginRefused = false;
+  if (plat::ToUtf8(link.Connect).rfind("ODBC;", 0) == 0) {
+    // Over ODBC, the password part of the text.
+    ado.Connect = link.Connect;
+    const int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused, true);
+    // A login the server refused stands for DAO's wrong password.
+    if (!loaded && loginRefused && error) error->code = kOrvDaoErrorBadPassword;
+    return loaded == 0 ? 0 : 1;
+  }
+  const std::u16string ext = LowerExtensionOf(link.Path);
+  if (ext != u".mdb" && ext != u".accdb") {
     plat::OdbcError refused;
     refused.nativeCode = kNoTable;
     refused.message = "no ODBC source for this link";
     Fail(error, refused);
     return 0;
   }
-  return OrvDbOdbcRefresh(table, connect, link.TableName, error);
+  // An Access file through the MDBTools driver, found beside the table or
+  // its project when it is not where the link says; a missing file is no
+  // error to report.
+  const std::u16string path = ResolvedLinkFile(table, link.Path);
+  if (!QyFileExists(path)) return 0;
+  const std::u16string password = OrvDbPasswordPart(link.Connect);
+  ado.Connect = u"Driver={MDBTools};DBQ=" + path + (password.size() > 1 ? password : u"") + u";";
+  int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused, true);
+  if (!loaded && password.size() > 1) {
+    // Once more without the password items.
+    ado.Connect = u"Driver={MDBTools};DBQ=" + path + u";";
+    OrvDbErrorInfo again;
+    loaded = OrvDbSelectPaged(table, ado, nullptr, &again, nullptr, true);
+    if (!loaded && error) *error = again;
+  }
+  if (!loaded) {
+    if (loginRefused && error) error->code = kOrvDaoErrorBadPassword;
+    return 0;
+  }
+  OrvDaoLink resolved = link;
+  resolved.Path = path;
+  table->SetDaoLink(resolved, 1, 1);
+  return 1;
+}
+
+namespace {
+
+OrvWorkbookSheetReader g_workbookReader = nullptr;
+
+// The workbook's sheet read into the table's records, field by field index.
+bool ReadWorkbook(OrvDb* table, const OrvDaoLink& dao) {
+  if (!g_workbookReader) return false;
+  OrvDb* read = g_workbookReader(ResolvedLinkFile(table, dao.Path), dao.TableName, OrvDbPasswordPart(dao.Connect));
+  if (!read) return false;
+  const int32_t count = read->GetCount(0);
+  const int32_t first = table->GetCount(0) + 1;
+  if (count > 0) table->AppendRecords(count, -9999);
+  for (int32_t r = 1; r <= count; ++r) table->CopyRecordFrom(first + r - 1, r, read);
+  delete read;
+  return true;
+}
+
+}  // namespace
+
+OrvWorkbookSheetReader OrvSetWorkbookSheetReader(OrvWorkbookSheetReader reader) {
+  const OrvWorkbookSheetReader previous = g_workbookReader;
+  g_workbookReader = reader;
+  return previous;
+}
+
+int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
+  OrvDbErrorInfo error;
+  if (table->IsDaoLinked()) {
+    const OrvDaoLink dao = table->GetDaoLink();
+    if (OrvDbOdbcRefreshDao(table, dao, &error)) {
+      table->SetModified(0);
+      *code = 0;
+      return 1;
+    }
+    *code = error.code == kOrvDaoErrorBadPassword ? kOrvErrorPassword : kOrvErrorLinkedSource;
+    if (error.code == kOrvDaoErrorBadPassword) return 0;
+    OrvAdoLink ado;
+    if (OrvDbBuildOdbcConnect(dao, &ado)) {
+      table->SetAdoLink(ado, 1, 1);
+      OrvDbErrorInfo adoError;
+      if (OrvDbSelectPaged(table, ado, progress, &adoError) != 0) {
+        table->SetModified(0);
+        *code = 0;
+        return 1;
+      }
+      table->SetAdoLink(OrvAdoLink{}, 1, 1);
+      table->SetDaoLink(dao, 1, 1);
+      *code = kOrvErrorLinkedSource;
+    } else {
+      const std::u16string ext = LowerExtensionOf(dao.Path);
+      if ((ext == u".xls" || ext == u".xlsx") && ReadWorkbook(table, dao)) {
+        table->SetModified(0);
+        *code = 0;
+        return 1;
+      }
+    }
+    table->SetModified(0);
+    return 0;
+  }
+  if (table->IsAdoLinked()) {
+    const int loaded = OrvDbSelectPaged(table, table->GetAdoLink(), progress, &error);
+    table->SetModified(0);
+    if (loaded == 0) {
+      *code = kOrvErrorLinkedSource;
+      return 0;
+    }
+  }
+  *code = 0;
+  return 1;
 }

@@ -1,11 +1,12 @@
-// Linked tables over ODBC: the records of a table linked to a database table
-// are fetched through the driver manager. A link names its table; the SQL
-// text a stored link may carry is never run.
+// Linked tables over ODBC: the records of a table linked to a database table,
+// an SQL text or a stored procedure are fetched through the driver manager
+// (plat_odbc.h); DAO and ADO links both become ODBC connections.
 #pragma once
 #include <string>
 
 class OrvDb;
 class OrvDbErrorInfo;
+class QyProgress;
 struct OrvAdoLink;
 struct OrvDaoLink;
 
@@ -24,8 +25,62 @@ std::string OrvOdbcConnectText(const OrvAdoLink& link);
 // driver's code and message, or the refusal, in the error record.
 int OrvDbOdbcRefresh(OrvDb* table, const std::string& connect, const std::u16string& tableName,
                      OrvDbErrorInfo* error);
-// The link's own refresh: an ADO link of mode 1 (a table) through its
-// connection text; a DAO link of mode 1 whose Connect is an "ODBC;" text.
-// Links of other modes (queries, SQL texts, procedures) are refused.
+// The link's own refresh: an ADO link through OrvDbSelectPaged; a DAO link
+// whose Connect is an "ODBC;" text through the same load (its stored query,
+// mode 0, read as a view; mode 2 its SQL text).
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error);
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error);
+
+// The load of a table through its ADO link: mode 1 a table (in pages of
+// OrvDbGetBigDataPaging rows when it has more, all pages in one read-only
+// snapshot), mode 2 an SQL text (one SELECT or WITH statement), mode 3 a
+// stored procedure; modes 2 and 3 on a read-only connection in a read-only
+// transaction. 1 loaded, 0 failed (the error record filled), -1 cancelled
+// after a page. `loginRefused`, when given, tells whether the server refused
+// the login (a wrong password).
+// `daoTypes` gives new fields DAO's types (a DAO link's load).
+int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
+                     bool* loginRefused = nullptr, bool daoTypes = false);
+// The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
+// ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
+// ("ADOBigData") is off.
+int OrvDbGetBigDataPaging(std::u16string* key);
+
+// The password part of a connection text: ";" and the last item that
+// begins with "PWD=" (exact case), ";" alone without one, empty for an empty
+// text.
+std::u16string OrvDbPasswordPart(const std::u16string& connect);
+// The text without its items that begin with "PWD=" (exact case).
+std::u16string OrvStripConnectPassword(const std::u16string& connect);
+// The text with its data file ("Data Source=" or "Dbq=", ignoring case, a
+// ";" after the value) made reachable: its environment variables (%NAME%)
+// expanded, and a file that does not exist looked for beside the table and
+// in `folder`. Nothing else of the text is expanded.
+std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table, const std::u16string& folder);
+// The data file named by the text (expanded), or empty.
+std::u16string OrvGetConnectFile(const std::u16string& connect);
+// The text behind `key` ("SERVER=", found with its case) up to the next ";".
+std::u16string OrvGetConnectValue(const std::u16string& connect, const std::u16string& key);
+// An ADO link over the MDBTools driver made from a DAO link of mode 1 to an
+// ".mdb" or ".accdb" file: 1, or 0 for any other link (workbooks are read
+// directly: no ODBC driver reads them here).
+int OrvDbBuildOdbcConnect(const OrvDaoLink& dao, OrvAdoLink* ado);
+
+// The reader of a workbook's sheet into a new table (the caller owns it;
+// null when it cannot be read), with the password part of the link's
+// Connect. The application installs the program's workbook reader; without
+// one a DAO link to a workbook does not load.
+using OrvWorkbookSheetReader = OrvDb* (*)(const std::u16string& path, const std::u16string& sheet,
+                                          const std::u16string& password);
+// Installs the reader and answers the previous one.
+OrvWorkbookSheetReader OrvSetWorkbookSheetReader(OrvWorkbookSheetReader reader);
+
+// The records of a linked table fetched after its block was read: a DAO
+// link through its source, then (but not after a refused password, 1005)
+// through the MDBTools driver for an Access file, restoring the DAO link when
+// that fails too (1012), or, for a link to an ".xls" or ".xlsx" workbook,
+// its sheet read directly (the workbook looked for beside the table and
+// beside the project when it is not where the link says); an ADO link
+// through OrvDbSelectPaged (1012 when it fails). 1 with code 0, or 0 with
+// the code.
+int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress);

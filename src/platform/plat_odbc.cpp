@@ -11,23 +11,43 @@ struct OdbcConnection::Handles {
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool connected = false;
+  bool inTransaction = false;
+  int loginTimeout = -1;
+  int queryTimeout = 0;
+  long long lastRowCount = -1;
 };
 
 namespace {
 
+// The diagnostic records of the handle (the first also as the error's own
+// code, state and message).
 void TakeError(SQLSMALLINT kind, SQLHANDLE handle, OdbcError* error) {
   if (!error) return;
-  SQLCHAR state[6] = {};
-  SQLINTEGER native = 0;
-  SQLCHAR text[1024] = {};
-  SQLSMALLINT length = 0;
-  if (SQL_SUCCEEDED(SQLGetDiagRec(kind, handle, 1, state, &native, text, sizeof text, &length))) {
-    error->nativeCode = static_cast<int>(native);
-    error->state = reinterpret_cast<const char*>(state);
-    error->message = reinterpret_cast<const char*>(text);
-  } else {
-    error->message = "ODBC call failed";
+  *error = OdbcError{};
+  for (SQLSMALLINT record = 1; handle != SQL_NULL_HANDLE && record <= 16; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR text[1024] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(kind, handle, record, state, &native, text, sizeof text, &length))) break;
+    error->records.push_back(
+        {static_cast<int>(native), reinterpret_cast<const char*>(state), reinterpret_cast<const char*>(text)});
   }
+  if (error->records.empty()) {
+    error->message = "ODBC call failed";
+    return;
+  }
+  error->nativeCode = error->records.front().nativeCode;
+  error->state = error->records.front().state;
+  error->message = error->records.front().message;
+}
+
+void Refuse(OdbcError* error, const char* state, const char* message) {
+  if (!error) return;
+  *error = OdbcError{};
+  error->state = state;
+  error->message = message;
+  error->records.push_back({0, state, message});
 }
 
 OdbcColumnClass ClassOf(SQLSMALLINT type) {
@@ -60,37 +80,111 @@ OdbcColumnClass ClassOf(SQLSMALLINT type) {
   }
 }
 
-// A statement handle freed with its scope.
-struct Statement {
-  SQLHSTMT handle = SQL_NULL_HSTMT;
-  explicit Statement(SQLHDBC dbc) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle))) handle = SQL_NULL_HSTMT;
-  }
-  ~Statement() {
-    if (handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle);
-  }
-};
+bool IsLong(SQLSMALLINT type) {
+  return type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR || type == SQL_LONGVARBINARY;
+}
 
-// The column's value as text; false at a failed read.
-bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std::string>* value) {
+// The columns of the statement's result.
+std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement) {
+  std::vector<OdbcColumn> columns;
+  SQLSMALLINT count = 0;
+  SQLNumResultCols(statement, &count);
+  for (SQLSMALLINT c = 1; c <= count; ++c) {
+    SQLCHAR name[512] = {};
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    SQLDescribeCol(statement, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type, &size, &digits,
+                   &nullable);
+    OdbcColumn column;
+    column.name = reinterpret_cast<const char*>(name);
+    column.sqlType = type;
+    column.type = ClassOf(type);
+    column.size = size;
+    column.digits = digits;
+    column.nullable = nullable != SQL_NO_NULLS;
+    SQLLEN flag = 0;
+    if (SQL_SUCCEEDED(SQLColAttribute(statement, static_cast<SQLUSMALLINT>(c), SQL_DESC_UNSIGNED, nullptr, 0,
+                                      nullptr, &flag)))
+      column.isUnsigned = flag == SQL_TRUE;
+    flag = 0;
+    if (SQL_SUCCEEDED(SQLColAttribute(statement, static_cast<SQLUSMALLINT>(c), SQL_DESC_FIXED_PREC_SCALE, nullptr,
+                                      0, nullptr, &flag)))
+      column.fixedPrecScale = flag == SQL_TRUE;
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// The column's value (text, or the bytes of a binary column); false at a
+// failed read.
+bool ReadValue(SQLHSTMT statement, SQLUSMALLINT column, bool binary, std::optional<std::string>* value) {
   std::string text;
-  char chunk[4096];
+  char chunk[8192];
+  const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_CHAR;
+  const size_t room = binary ? sizeof chunk : sizeof chunk - 1;
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN r = SQLGetData(statement, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
+    const SQLRETURN r = SQLGetData(statement, column, target, chunk, sizeof chunk, &indicator);
     if (r == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(r)) return false;
     if (indicator == SQL_NULL_DATA) {
       value->reset();
       return true;
     }
-    const size_t got = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof chunk)
-                           ? sizeof chunk - 1
-                           : static_cast<size_t>(indicator);
+    const size_t got =
+        indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room) ? room : static_cast<size_t>(indicator);
     text.append(chunk, got);
     if (r == SQL_SUCCESS) break;
   }
   *value = std::move(text);
+  return true;
+}
+
+// Binds the values to the statement's ? markers; the lengths live as long
+// as the statement runs.
+bool BindValues(SQLHSTMT statement, const OdbcValues& values, std::vector<SQLLEN>* lengths, OdbcError* error) {
+  lengths->assign(values.size(), 0);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::optional<std::string>& v = values[i];
+    (*lengths)[i] = v ? static_cast<SQLLEN>(v->size()) : SQL_NULL_DATA;
+    SQLPOINTER data = v ? const_cast<char*>(v->data()) : nullptr;
+    const SQLULEN size = v && !v->empty() ? v->size() : 1;
+    if (!SQL_SUCCEEDED(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                        SQL_VARCHAR, size, 0, data, v ? static_cast<SQLLEN>(v->size()) : 0,
+                                        &(*lengths)[i]))) {
+      TakeError(SQL_HANDLE_STMT, statement, error);
+      return false;
+    }
+  }
+  return true;
+}
+
+SQLHSTMT NewStatement(SQLHDBC dbc, int queryTimeout) {
+  SQLHSTMT handle = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle))) return SQL_NULL_HSTMT;
+  if (queryTimeout > 0)
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout)),
+                   0);
+  return handle;
+}
+
+// Prepares and runs the statement with its values bound.
+bool Run(SQLHDBC dbc, SQLHSTMT statement, const std::string& sql, const OdbcValues& values,
+         std::vector<SQLLEN>* lengths, OdbcError* error) {
+  if (statement == SQL_NULL_HSTMT) {
+    TakeError(SQL_HANDLE_DBC, dbc, error);
+    return false;
+  }
+  if (!SQL_SUCCEEDED(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
+    TakeError(SQL_HANDLE_STMT, statement, error);
+    return false;
+  }
+  if (!BindValues(statement, values, lengths, error)) return false;
+  const SQLRETURN r = SQLExecute(statement);
+  if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+    TakeError(SQL_HANDLE_STMT, statement, error);
+    return false;
+  }
   return true;
 }
 
@@ -99,13 +193,38 @@ bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::optional<std::string
 OdbcConnection::OdbcConnection() : handles_(std::make_unique<Handles>()) {}
 
 OdbcConnection::~OdbcConnection() {
-  if (handles_->connected) SQLDisconnect(handles_->dbc);
+  Disconnect();
   if (handles_->dbc != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, handles_->dbc);
   if (handles_->env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, handles_->env);
 }
 
+void OdbcConnection::SetLoginTimeout(int seconds) { handles_->loginTimeout = seconds < 0 ? 0 : seconds; }
+
+void OdbcConnection::SetQueryTimeout(int seconds) { handles_->queryTimeout = seconds < 0 ? 0 : seconds; }
+
+int OdbcConnection::QueryTimeout() const { return handles_->queryTimeout; }
+
+bool OdbcConnection::SetReadOnly(bool readOnly, OdbcError* error) {
+  Handles& h = *handles_;
+  if (h.env == SQL_NULL_HENV) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env))) return false;
+    SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  }
+  if (h.dbc == SQL_NULL_HDBC && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc))) {
+    TakeError(SQL_HANDLE_ENV, h.env, error);
+    return false;
+  }
+  const SQLULEN mode = readOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE;
+  if (!SQL_SUCCEEDED(SQLSetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(mode), 0))) {
+    TakeError(SQL_HANDLE_DBC, h.dbc, error);
+    return false;
+  }
+  return true;
+}
+
 bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
   Handles& h = *handles_;
+  if (h.connected) Disconnect();
   if (h.env == SQL_NULL_HENV) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env))) return false;
     SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -116,14 +235,18 @@ bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
   }
   const OdbcTextCheck check = RebuildOdbcConnectText(connect, SystemOdbcCatalog());
   if (!check.ok()) {
+    // IM012: the driver manager's state of a malformed connection text.
+    Refuse(error, "IM012", "the connection text was refused");
     if (error) {
-      *error = OdbcError{};
-      error->state = "IM012";  // the driver manager's state of a malformed connection text
-      error->message = "the connection text was refused";
       error->refusal = check.refusal;
       error->refused = check.subject;
     }
     return false;
+  }
+  if (h.loginTimeout >= 0) {
+    const auto seconds = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(h.loginTimeout));
+    SQLSetConnectAttr(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, seconds, 0);
+    SQLSetConnectAttr(h.dbc, SQL_ATTR_CONNECTION_TIMEOUT, seconds, 0);
   }
   std::string text = check.text;
   SQLCHAR out[1024];
@@ -131,6 +254,7 @@ bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
   const SQLRETURN r = SQLDriverConnect(h.dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                        static_cast<SQLSMALLINT>(text.size()), out, sizeof out, &outLength,
                                        SQL_DRIVER_NOPROMPT);
+  std::memset(out, 0, sizeof out);  // the completed text holds the password
   if (!SQL_SUCCEEDED(r)) {
     TakeError(SQL_HANDLE_DBC, h.dbc, error);
     return false;
@@ -141,111 +265,303 @@ bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
 
 bool OdbcConnection::IsOpen() const { return handles_->connected; }
 
-std::string OdbcConnection::QuoteIdentifier(const std::string& name) const {
+void OdbcConnection::Disconnect() {
+  Handles& h = *handles_;
+  if (!h.connected) return;
+  if (h.inTransaction) Rollback();
+  SQLDisconnect(h.dbc);
+  h.connected = false;
+}
+
+std::string OdbcConnection::DbmsName() const {
+  char name[128] = {};
+  SQLSMALLINT length = 0;
+  if (handles_->connected) SQLGetInfo(handles_->dbc, SQL_DBMS_NAME, name, sizeof name, &length);
+  return name;
+}
+
+char OdbcConnection::QuoteChar() const {
   char quote[4] = "\"";
   SQLSMALLINT length = 0;
   if (handles_->connected) SQLGetInfo(handles_->dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length);
-  if (quote[0] == ' ' || quote[0] == 0) std::strcpy(quote, "\"");
-  std::string out(1, quote[0]);
+  return quote[0] == ' ' || quote[0] == 0 ? '"' : quote[0];
+}
+
+std::string OdbcConnection::QuoteIdentifier(const std::string& name) const {
+  const char quote = QuoteChar();
+  std::string out(1, quote);
   for (char c : name) {
     out += c;
-    if (c == quote[0]) out += c;
+    if (c == quote) out += c;
   }
-  return out + quote[0];
+  return out + quote;
 }
 
 bool OdbcConnection::Query(const std::string& sql, OdbcRows* rows, OdbcError* error) {
+  return Query(sql, {}, rows, error);
+}
+
+bool OdbcConnection::Query(const std::string& sql, const OdbcValues& values, OdbcRows* rows, OdbcError* error) {
   rows->columns.clear();
   rows->rows.clear();
-  if (!handles_->connected) return false;
-  Statement s(handles_->dbc);
-  if (s.handle == SQL_NULL_HSTMT ||
-      !SQL_SUCCEEDED(SQLExecDirect(s.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
-    TakeError(SQL_HANDLE_STMT, s.handle, error);
-    return false;
-  }
-  SQLSMALLINT count = 0;
-  SQLNumResultCols(s.handle, &count);
-  for (SQLSMALLINT c = 1; c <= count; ++c) {
-    SQLCHAR name[256] = {};
-    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    SQLDescribeCol(s.handle, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type, &size, &digits,
-                   &nullable);
-    rows->columns.push_back({reinterpret_cast<const char*>(name), ClassOf(type)});
-  }
+  OdbcCursor cursor;
+  if (!cursor.Open(*this, sql, values, error)) return false;
+  rows->columns = cursor.Columns();
   for (;;) {
-    const SQLRETURN r = SQLFetch(s.handle);
-    if (r == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(r)) {
-      TakeError(SQL_HANDLE_STMT, s.handle, error);
-      return false;
-    }
-    std::vector<std::optional<std::string>> row(static_cast<size_t>(count));
-    for (SQLSMALLINT c = 1; c <= count; ++c)
-      if (!ReadText(s.handle, static_cast<SQLUSMALLINT>(c), &row[static_cast<size_t>(c - 1)])) {
-        TakeError(SQL_HANDLE_STMT, s.handle, error);
-        return false;
-      }
+    OdbcRow row;
+    const int got = cursor.Next(&row, error);
+    if (got < 0) return false;
+    if (got == 0) return true;
     rows->rows.push_back(std::move(row));
   }
-  return true;
 }
 
-bool OdbcConnection::Execute(const std::string& sql, const std::vector<std::optional<std::string>>& values,
-                             OdbcError* error) {
-  if (!handles_->connected) return false;
-  Statement s(handles_->dbc);
-  if (s.handle == SQL_NULL_HSTMT ||
-      !SQL_SUCCEEDED(SQLPrepare(s.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
-    TakeError(SQL_HANDLE_STMT, s.handle, error);
+bool OdbcConnection::Execute(const std::string& sql, const OdbcValues& values, OdbcError* error) {
+  handles_->lastRowCount = -1;
+  if (!handles_->connected) {
+    Refuse(error, "08003", "not connected");
     return false;
   }
-  std::vector<SQLLEN> lengths(values.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    const std::optional<std::string>& v = values[i];
-    lengths[i] = v ? static_cast<SQLLEN>(v->size()) : SQL_NULL_DATA;
-    SQLPOINTER data = v ? const_cast<char*>(v->data()) : nullptr;
-    const SQLULEN size = v && !v->empty() ? v->size() : 1;
-    if (!SQL_SUCCEEDED(SQLBindParameter(s.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                        SQL_VARCHAR, size, 0, data, lengths[i], &lengths[i]))) {
-      TakeError(SQL_HANDLE_STMT, s.handle, error);
-      return false;
-    }
+  SQLHSTMT statement = NewStatement(handles_->dbc, handles_->queryTimeout);
+  std::vector<SQLLEN> lengths;
+  const bool ok = Run(handles_->dbc, statement, sql, values, &lengths, error);
+  if (ok) {
+    SQLLEN count = -1;
+    if (SQL_SUCCEEDED(SQLRowCount(statement, &count))) handles_->lastRowCount = count;
   }
-  const SQLRETURN r = SQLExecute(s.handle);
-  if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
-    TakeError(SQL_HANDLE_STMT, s.handle, error);
-    return false;
-  }
-  return true;
+  if (statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return ok;
 }
+
+long long OdbcConnection::LastRowCount() const { return handles_->lastRowCount; }
 
 bool OdbcConnection::BeginTrans(OdbcError* error) {
-  if (!handles_->connected) return false;
+  if (!handles_->connected) {
+    Refuse(error, "08003", "not connected");
+    return false;
+  }
   if (!SQL_SUCCEEDED(SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT,
                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
     TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
     return false;
   }
+  handles_->inTransaction = true;
   return true;
+}
+
+bool OdbcConnection::BeginReadOnlySnapshot(OdbcError* error) {
+  const std::string dbms = DbmsName();
+  // Set for the session before the transaction starts: a driver that
+  // wraps each statement in a savepoint (psqlODBC) refuses a transaction's
+  // own SET TRANSACTION there.
+  if (dbms.find("SQLite") != std::string::npos && !Execute("PRAGMA query_only = 1", {}, error)) return false;
+  if (dbms.find("PostgreSQL") != std::string::npos &&
+      !Execute("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY", {}, error))
+    return false;
+  return BeginTrans(error);
 }
 
 bool OdbcConnection::CommitTrans(OdbcError* error) {
-  if (!handles_->connected) return false;
+  if (CommitOnly(error)) return true;
+  if (handles_->connected) Rollback();
+  return false;
+}
+
+bool OdbcConnection::CommitOnly(OdbcError* error) {
+  if (!handles_->connected) {
+    Refuse(error, "08003", "not connected");
+    return false;
+  }
   if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_COMMIT))) {
     TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
-    Rollback();
     return false;
   }
   SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  handles_->inTransaction = false;
   return true;
 }
 
-void OdbcConnection::Rollback() {
-  if (!handles_->connected) return;
-  SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_ROLLBACK);
+bool OdbcConnection::Rollback(OdbcError* error) {
+  if (!handles_->connected) {
+    Refuse(error, "08003", "not connected");
+    return false;
+  }
+  const bool ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_ROLLBACK));
+  if (!ok) TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
   SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  handles_->inTransaction = false;
+  return ok;
+}
+
+bool OdbcConnection::SupportsTransactions() const {
+  SQLUSMALLINT capable = SQL_TC_NONE;
+  SQLSMALLINT length = 0;
+  if (!handles_->connected ||
+      !SQL_SUCCEEDED(SQLGetInfo(handles_->dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, &length)))
+    return false;
+  return capable != SQL_TC_NONE;
+}
+
+bool OdbcConnection::InTransaction() const { return handles_->inTransaction; }
+
+// ---- cursor
+
+namespace {
+// The widest value of a column fetched in arrays, in bytes.
+constexpr SQLULEN kArrayValueLimit = 16384;
+}  // namespace
+
+struct OdbcCursor::State {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  std::vector<SQLLEN> parameterLengths;
+  std::vector<OdbcColumn> columns;
+  bool arrays = false;
+  bool done = false;
+  // The bound arrays: per column a buffer of `boundRows` values of
+  // `widths[c]` bytes and their indicators.
+  std::size_t boundRows = 0;
+  std::vector<SQLLEN> widths;
+  std::vector<std::vector<char>> buffers;
+  std::vector<std::vector<SQLLEN>> indicators;
+  SQLULEN fetched = 0;
+};
+
+OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
+
+OdbcCursor::~OdbcCursor() { Close(); }
+
+void OdbcCursor::Close() {
+  if (state_->statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, state_->statement);
+  *state_ = State{};
+}
+
+bool OdbcCursor::Open(OdbcConnection& db, const std::string& sql, const OdbcValues& values, OdbcError* error) {
+  Close();
+  if (!db.handles_->connected) {
+    Refuse(error, "08003", "not connected");
+    return false;
+  }
+  State& s = *state_;
+  s.dbc = db.handles_->dbc;
+  s.statement = NewStatement(s.dbc, db.handles_->queryTimeout);
+  if (!Run(s.dbc, s.statement, sql, values, &s.parameterLengths, error)) {
+    Close();
+    return false;
+  }
+  s.columns = DescribeColumns(s.statement);
+  s.arrays = !s.columns.empty();
+  for (const OdbcColumn& c : s.columns) {
+    SQLLEN width = 0;
+    if (c.type == OdbcColumnClass::kBinary || IsLong(static_cast<SQLSMALLINT>(c.sqlType))) {
+      s.arrays = false;
+    } else if (c.type == OdbcColumnClass::kText) {
+      // Characters of up to four bytes each, and the terminating zero.
+      if (c.size == 0 || c.size * 4 + 1 > kArrayValueLimit) s.arrays = false;
+      width = static_cast<SQLLEN>(c.size * 4 + 1);
+    } else {
+      width = 128;
+    }
+    s.widths.push_back(width);
+  }
+  return true;
+}
+
+const std::vector<OdbcColumn>& OdbcCursor::Columns() const { return state_->columns; }
+
+bool OdbcCursor::CanFetchArrays() const { return state_->arrays; }
+
+int OdbcCursor::Next(OdbcRow* row, OdbcError* error) {
+  State& s = *state_;
+  row->clear();
+  if (s.statement == SQL_NULL_HSTMT || s.done) return 0;
+  if (s.boundRows > 0) {
+    std::vector<OdbcRow> one;
+    const long long got = NextBlock(1, &one, error);
+    if (got <= 0) return static_cast<int>(got);
+    *row = std::move(one.front());
+    return 1;
+  }
+  const SQLRETURN r = SQLFetch(s.statement);
+  if (r == SQL_NO_DATA) {
+    s.done = true;
+    return 0;
+  }
+  if (!SQL_SUCCEEDED(r)) {
+    TakeError(SQL_HANDLE_STMT, s.statement, error);
+    return -1;
+  }
+  row->resize(s.columns.size());
+  for (size_t c = 0; c < s.columns.size(); ++c)
+    if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), s.columns[c].type == OdbcColumnClass::kBinary,
+                   &(*row)[c])) {
+      TakeError(SQL_HANDLE_STMT, s.statement, error);
+      return -1;
+    }
+  return 1;
+}
+
+long long OdbcCursor::NextBlock(std::size_t count, std::vector<OdbcRow>* rows, OdbcError* error) {
+  State& s = *state_;
+  if (s.statement == SQL_NULL_HSTMT || s.done || count == 0) return 0;
+  if (!s.arrays) {
+    long long got = 0;
+    for (; got < static_cast<long long>(count); ++got) {
+      OdbcRow row;
+      const int r = Next(&row, error);
+      if (r < 0) return -1;
+      if (r == 0) break;
+      rows->push_back(std::move(row));
+    }
+    return got;
+  }
+  if (s.boundRows != count) {
+    // (Re)binds the arrays for blocks of `count` rows.
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(count)), 0))) {
+      TakeError(SQL_HANDLE_STMT, s.statement, error);
+      return -1;
+    }
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROWS_FETCHED_PTR, &s.fetched, 0);
+    s.buffers.assign(s.columns.size(), {});
+    s.indicators.assign(s.columns.size(), {});
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      s.buffers[c].assign(count * static_cast<size_t>(s.widths[c]), 0);
+      s.indicators[c].assign(count, 0);
+      if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, s.buffers[c].data(),
+                                    s.widths[c], s.indicators[c].data()))) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+    }
+    s.boundRows = count;
+  }
+  s.fetched = 0;
+  const SQLRETURN r = SQLFetch(s.statement);
+  if (r == SQL_NO_DATA) {
+    s.done = true;
+    return 0;
+  }
+  if (!SQL_SUCCEEDED(r)) {
+    TakeError(SQL_HANDLE_STMT, s.statement, error);
+    return -1;
+  }
+  for (SQLULEN i = 0; i < s.fetched; ++i) {
+    OdbcRow row(s.columns.size());
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      const SQLLEN indicator = s.indicators[c][i];
+      if (indicator == SQL_NULL_DATA) continue;
+      if (indicator == SQL_NO_TOTAL || indicator >= s.widths[c]) {
+        Refuse(error, "01004", "a value is longer than its column's size");
+        return -1;
+      }
+      row[c] = std::string(s.buffers[c].data() + i * static_cast<size_t>(s.widths[c]), static_cast<size_t>(indicator));
+    }
+    rows->push_back(std::move(row));
+  }
+  if (s.fetched < count) s.done = true;
+  return static_cast<long long>(s.fetched);
 }
 
 }  // namespace plat

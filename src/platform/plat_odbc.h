@@ -1,7 +1,11 @@
 // A connection to a database through the unixODBC driver manager: connect
-// with a connection text, read the rows of a query as texts, run statements
-// whose values are bound as parameters, and transactions. Texts are UTF-8.
+// with a connection text, read the rows of a query as texts (all at once or
+// block by block through a cursor), run statements whose values are bound as
+// parameters, read-only connections and transactions, and time-outs. Texts
+// are UTF-8.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,31 +15,62 @@
 
 namespace plat {
 
-// What a failed call leaves: the driver's native code, its SQL state and its
-// message (the connection text is never part of it).
+// One diagnostic record of a failed call: the driver's native code, its SQL
+// state and its message.
+struct OdbcDiagnostic {
+  int nativeCode = 0;
+  std::string state;
+  std::string message;
+};
+
+// What a failed call leaves: its first diagnostic record, and all of them
+// (the connection text is never part of any).
 struct OdbcError {
   int nativeCode = 0;
   std::string state;
   std::string message;
+  std::vector<OdbcDiagnostic> records;
   // Why the connection text was refused before any driver saw it, and the
   // key, name or file refused (see plat_odbc_connect_text.h).
   OdbcTextRefusal refusal = OdbcTextRefusal::kNone;
   std::string refused;
+  // A login the server refused: SQL state class 28, or psqlODBC's 08001
+  // with the server's own words for a wrong password.
+  bool IsLoginRefused() const {
+    return state.rfind("28", 0) == 0 ||
+           (state == "08001" && message.find("password authentication failed") != std::string::npos);
+  }
+  // The driver ran out of memory (HY001).
+  bool IsOutOfMemory() const { return state == "HY001"; }
 };
 
 // The broad class of a result column.
 enum class OdbcColumnClass { kText, kInteger, kBigInteger, kReal, kDate, kTimestamp, kBinary };
 
+// A result column as SQLDescribeCol and SQLColAttribute describe it.
 struct OdbcColumn {
   std::string name;
   OdbcColumnClass type = OdbcColumnClass::kText;
+  int sqlType = 0;         // the SQL_* data type
+  std::uint64_t size = 0;  // the column size (characters, digits or bytes)
+  int digits = 0;          // decimal digits
+  bool nullable = true;
+  bool isUnsigned = false;      // SQL_DESC_UNSIGNED
+  bool fixedPrecScale = false;  // SQL_DESC_FIXED_PREC_SCALE (a money column)
 };
+
+// A row's values in column order; empty for SQL NULL.
+using OdbcRow = std::vector<std::optional<std::string>>;
+// Values bound to the ? markers of a statement in order; an empty optional
+// binds NULL.
+using OdbcValues = std::vector<std::optional<std::string>>;
 
 struct OdbcRows {
   std::vector<OdbcColumn> columns;
-  // One entry per column of each row; empty for SQL NULL.
-  std::vector<std::vector<std::optional<std::string>>> rows;
+  std::vector<OdbcRow> rows;
 };
+
+class OdbcCursor;
 
 class OdbcConnection {
  public:
@@ -44,26 +79,91 @@ class OdbcConnection {
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
+  // Seconds a login may take (SQL_ATTR_LOGIN_TIMEOUT and
+  // SQL_ATTR_CONNECTION_TIMEOUT); set before Connect. 0 waits without end.
+  void SetLoginTimeout(int seconds);
+  // Seconds each later statement may run (SQL_ATTR_QUERY_TIMEOUT).
+  void SetQueryTimeout(int seconds);
+  int QueryTimeout() const;
+  // A connection that may not write (SQL_ATTR_ACCESS_MODE); set before or
+  // after Connect. Not every driver holds to it: see BeginReadOnlySnapshot.
+  bool SetReadOnly(bool readOnly, OdbcError* error);
+
   // Connects without prompting with the text rebuilt from its allowed parts
   // (RebuildOdbcConnectText over the driver manager's configuration); a
   // text that is refused reaches no driver.
   bool Connect(const std::string& connect, OdbcError* error);
   bool IsOpen() const;
+  void Disconnect();
+  // The engine's name (SQL_DBMS_NAME), e.g. "PostgreSQL", "SQLite".
+  std::string DbmsName() const;
   // The identifier quoted by the driver's quote character, the character
   // doubled inside.
   std::string QuoteIdentifier(const std::string& name) const;
+  // The driver's identifier quote character ('"' when it names none).
+  char QuoteChar() const;
+
+  // All rows of the statement, its ? markers bound to the values.
   bool Query(const std::string& sql, OdbcRows* rows, OdbcError* error);
-  // Runs the statement with its ? markers bound to the values in order (an
-  // empty optional binds NULL).
-  bool Execute(const std::string& sql, const std::vector<std::optional<std::string>>& values, OdbcError* error);
-  // Autocommit off until Commit or Rollback.
+  bool Query(const std::string& sql, const OdbcValues& values, OdbcRows* rows, OdbcError* error);
+  // Runs the statement with its ? markers bound to the values in order.
+  bool Execute(const std::string& sql, const OdbcValues& values, OdbcError* error);
+  // The rows the last Execute changed (-1 when the driver does not say).
+  long long LastRowCount() const;
+
+  // Autocommit off until CommitTrans or Rollback.
   bool BeginTrans(OdbcError* error);
+  // A transaction that sees one snapshot and writes nothing: autocommit off
+  // and, where the engine has them, repeatable-read, read-only transactions
+  // (PostgreSQL) or a query-only connection (SQLite), for the rest of the
+  // connection.
+  bool BeginReadOnlySnapshot(OdbcError* error);
+  // Commits; a failed commit is rolled back.
   bool CommitTrans(OdbcError* error);
-  void Rollback();
+  // Commits without the rollback after a failure (the caller decides).
+  bool CommitOnly(OdbcError* error);
+  // Rolls back; false when the driver could not.
+  bool Rollback(OdbcError* error = nullptr);
+  bool InTransaction() const;
+  // Whether the connection runs transactions (SQL_TXN_CAPABLE).
+  bool SupportsTransactions() const;
 
  private:
+  friend class OdbcCursor;
   struct Handles;
   std::unique_ptr<Handles> handles_;
 };
+
+// The rows of one statement read as they come: row by row, or blocks of rows
+// fetched in one call (SQL_ATTR_ROW_ARRAY_SIZE) when every column has a
+// bounded size. Forward-only, read-only.
+class OdbcCursor {
+ public:
+  OdbcCursor();
+  ~OdbcCursor();
+  OdbcCursor(const OdbcCursor&) = delete;
+  OdbcCursor& operator=(const OdbcCursor&) = delete;
+
+  // Runs the statement on the connection (which must outlive the cursor).
+  bool Open(OdbcConnection& db, const std::string& sql, const OdbcValues& values, OdbcError* error);
+  const std::vector<OdbcColumn>& Columns() const;
+  // The next row: 1, 0 at the end, -1 at an error.
+  int Next(OdbcRow* row, OdbcError* error);
+  // Up to `count` rows appended to `rows`, fetched as one array when every
+  // column is bounded (else row by row): the number appended, -1 at an error.
+  long long NextBlock(std::size_t count, std::vector<OdbcRow>* rows, OdbcError* error);
+  // Whether NextBlock can fetch arrays (no long or unbounded column).
+  bool CanFetchArrays() const;
+  void Close();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Whether the text is one SELECT or WITH statement: after comments, string
+// literals and quoted names are set aside, it starts with SELECT or WITH (or
+// "(" before one) and holds no ";" other than one at its end.
+bool IsSingleQueryStatement(const std::string& sql);
 
 }  // namespace plat

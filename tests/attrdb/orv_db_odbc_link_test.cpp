@@ -119,7 +119,10 @@ TEST_F(OrvDbOdbcLink, ATableWithFieldsTakesTheColumnsOfItsFieldNames) {
   table.AddFieldNamed(1, u"id", 0, 16);
   OrvDbErrorInfo error;
   ASSERT_EQ(OrvDbOdbcRefreshAdo(&table, link, &error), 1);
-  EXPECT_EQ(table.GetFieldCount(), 3);
+  // The columns without a field of their name (x, day) get fields after.
+  ASSERT_EQ(table.GetFieldCount(), 5);
+  EXPECT_EQ(std::u16string(table.GetFieldName(3)), u"x");
+  EXPECT_EQ(std::u16string(table.GetFieldName(4)), u"day");
   ASSERT_EQ(table.GetCount(0), 3);
   EXPECT_EQ(Text(table, 0, 3), u"plain");
   EXPECT_EQ(Text(table, 1, 3), u"");

@@ -1,7 +1,6 @@
 // A table linked to a PostgreSQL table over ODBC (psqlODBC), against a server
-// this test starts in a scratch folder and stops again.
+// this test starts on a private socket in a scratch folder and stops again.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,76 +15,9 @@
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
-#include "../support/loopback_listener.h"
-#include "../support/test_scratch.h"
+#include "../support/pg_test_server.h"
 
 namespace {
-
-const char* kBin = "/usr/lib/postgresql/15/bin";
-
-// A port nothing listens on now.
-int FreePort() {
-  int port = 0;
-  const int fd = OpenLoopbackListener(&port);
-  if (fd < 0) return 0;
-  close(fd);
-  return port;
-}
-
-// A server of its own: initdb and pg_ctl in a scratch folder, trust
-// authentication on the loopback address. The server refuses to run as root,
-// so as root it runs as the postgres user.
-class PgServer {
- public:
-  PgServer() {
-    if (!std::filesystem::exists(std::string(kBin) + "/initdb")) {
-      why_ = "PostgreSQL's server programs are not installed";
-      return;
-    }
-    if (std::system("odbcinst -q -d -n 'PostgreSQL Unicode' > /dev/null 2>&1") != 0) {
-      why_ = "the PostgreSQL ODBC driver (odbc-postgresql) is not installed";
-      return;
-    }
-    as_ = geteuid() == 0 ? "runuser -u postgres -- " : "";
-    if (geteuid() == 0 && std::system(("chown postgres '" + scratch_.Path() + "'").c_str()) != 0) {
-      why_ = "the scratch folder cannot be given to the postgres user";
-      return;
-    }
-    port_ = FreePort();
-    data_ = scratch_.Path("data");
-    const std::string init = as_ + kBin + "/initdb -D '" + data_ + "' -A trust -U postgres -E UTF8 --no-locale > '" +
-                             scratch_.Path("init.log") + "' 2>&1";
-    const std::string start = as_ + kBin + "/pg_ctl -D '" + data_ + "' -w -t 60 -l '" + scratch_.Path("server.log") +
-                              "' -o \"-p " + std::to_string(port_) + " -k '" + scratch_.Path() +
-                              "' -c listen_addresses=127.0.0.1\" start > /dev/null 2>&1";
-    if (port_ == 0 || std::system(init.c_str()) != 0 || std::system(start.c_str()) != 0) {
-      why_ = "the test server could not be started (see initdb and pg_ctl)";
-      return;
-    }
-    up_ = true;
-  }
-  ~PgServer() {
-    if (up_) std::system((as_ + kBin + "/pg_ctl -D '" + data_ + "' -m immediate stop > /dev/null 2>&1").c_str());
-  }
-  bool Up() const { return up_; }
-  const std::string& Why() const { return why_; }
-  std::string Connect() const {
-    return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(port_) + ";Database=postgres;";
-  }
-  bool Sql(const std::string& sql) const {
-    const std::string file = scratch_.Write("script.sql", sql);
-    if (geteuid() == 0) std::system(("chown postgres '" + file + "'").c_str());
-    return std::system((std::string("psql -q -X -v ON_ERROR_STOP=1 -h 127.0.0.1 -p ") + std::to_string(port_) +
-                        " -U postgres -d postgres -f '" + file + "' > /dev/null 2>&1")
-                           .c_str()) == 0;
-  }
-
- private:
-  TestScratch scratch_;
-  std::string as_, data_, why_;
-  int port_ = 0;
-  bool up_ = false;
-};
 
 std::u16string Text(OrvDb& table, int field, int record) {
   char16_t buffer[256];
@@ -101,7 +33,7 @@ int32_t RecordOf(OrvDb& table, int32_t id) {
 }
 
 TEST(OrvDbOdbcPostgres, ALinkedTableLoadsRefreshesAndKeepsItsLinkThroughSaves) {
-  PgServer server;
+  PgTestServer server;
   if (!server.Up()) GTEST_SKIP() << server.Why();
   FakeDbLinkAsker asker(true);
   ASSERT_TRUE(server.Sql(
@@ -145,8 +77,8 @@ TEST(OrvDbOdbcPostgres, ALinkedTableLoadsRefreshesAndKeepsItsLinkThroughSaves) {
   EXPECT_EQ(loaded.GetCount(0), 4);
   EXPECT_EQ(Text(loaded, 1, RecordOf(loaded, 4)), u"四");
 
-  // A wrong port fails with the driver's message, the password nowhere in it.
-  link.Connect = u"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=postgres;";
+  // A folder without the socket fails with the driver's message, the password nowhere in it.
+  link.Connect = plat::FromUtf8("Driver={PostgreSQL Unicode};Server=" + server.Socket() + "/nowhere;Database=postgres;");
   link.Password = u"s3cret-word";
   OrvDb refused;
   EXPECT_EQ(OrvDbOdbcRefreshAdo(&refused, link, &error), 0);

@@ -1,0 +1,155 @@
+// The connection texts of database links: their password parts, the data
+// file they name, and the ODBC text made from a DAO link to a file.
+#include <cstdlib>
+#include <string>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_links.h"
+#include "attrdb/orv_db_odbc_link.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_resolve_path.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+std::u16string Upper(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return text;
+}
+
+// The items of a text split at every ";", empty items kept.
+std::vector<std::u16string> Items(const std::u16string& text) {
+  std::vector<std::u16string> items;
+  size_t at = 0;
+  for (;;) {
+    const size_t semicolon = text.find(u';', at);
+    items.push_back(text.substr(at, semicolon == std::u16string::npos ? std::u16string::npos : semicolon - at));
+    if (semicolon == std::u16string::npos) return items;
+    at = semicolon + 1;
+  }
+}
+
+// %NAME% replaced by the environment variable's value (a name that is not
+// set, or a lone %, left as it stands).
+std::u16string Expanded(const std::u16string& text) {
+  std::u16string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find(u'%', at);
+    if (open == std::u16string::npos) break;
+    const size_t close = text.find(u'%', open + 1);
+    if (close == std::u16string::npos) break;
+    out += text.substr(at, open - at);
+    const std::string name = plat::ToUtf8(text.substr(open + 1, close - open - 1));
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value) {
+      out += plat::FromUtf8(value);
+      at = close + 1;
+    } else {
+      out += u'%';
+      at = open + 1;
+    }
+  }
+  return out + text.substr(at);
+}
+
+// Where the value of the first of "Data Source=" and "Dbq=" (ignoring case)
+// that a ";" follows starts and ends.
+bool FindDataFile(const std::u16string& connect, size_t* begin, size_t* end) {
+  const std::u16string upper = Upper(connect);
+  for (const std::u16string key : {u"DATA SOURCE=", u"DBQ="}) {
+    const size_t at = upper.find(key);
+    if (at == std::u16string::npos) continue;
+    const size_t semicolon = connect.find(u';', at + key.size());
+    if (semicolon == std::u16string::npos) continue;
+    *begin = at + key.size();
+    *end = semicolon;
+    return true;
+  }
+  return false;
+}
+
+std::u16string Extension(const std::u16string& path) {
+  const size_t dot = path.find_last_of(u'.');
+  const size_t slash = path.find_last_of(u"/\\");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string ext = path.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return ext;
+}
+
+}  // namespace
+
+std::u16string OrvDbPasswordPart(const std::u16string& connect) {
+  if (connect.empty()) return {};
+  std::u16string part;
+  for (const std::u16string& item : Items(connect))
+    if (item.rfind(u"PWD=", 0) == 0) part = item;
+  return u";" + part;
+}
+
+std::u16string OrvStripConnectPassword(const std::u16string& connect) {
+  if (connect.empty()) return {};
+  std::u16string out;
+  bool first = true;
+  for (const std::u16string& item : Items(connect)) {
+    if (item.rfind(u"PWD=", 0) == 0) continue;
+    if (!first) out += u';';
+    out += item;
+    first = false;
+  }
+  return out;
+}
+
+std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table, const std::u16string& folder) {
+  // Only the data file's value is expanded: the rest of a text from a file
+  // never takes the user's environment to a server the file names.
+  std::u16string text = connect;
+  size_t begin = 0, end = 0;
+  if (!FindDataFile(text, &begin, &end)) return text;
+  std::u16string name = Expanded(text.substr(begin, end - begin));
+  if (!QyFileExists(name)) {
+    // Bases as QyResolvePath takes them: a file for its folder, a folder
+    // ending with its separator.
+    std::vector<std::u16string> folders;
+    if (table) folders.push_back(table->GetPathName());
+    if (!folder.empty()) folders.push_back(folder.back() == u'/' ? folder : folder + u'/');
+    for (const std::u16string& base : folders) {
+      if (base.empty()) continue;
+      const std::u16string tried = QyResolvePath(name, base);
+      if (!tried.empty() && QyFileExists(tried)) {
+        name = tried;
+        break;
+      }
+    }
+  }
+  text.replace(begin, end - begin, name);
+  return text;
+}
+
+std::u16string OrvGetConnectFile(const std::u16string& connect) {
+  size_t begin = 0, end = 0;
+  if (!FindDataFile(connect, &begin, &end)) return {};
+  return Expanded(connect.substr(begin, end - begin));
+}
+
+std::u16string OrvGetConnectValue(const std::u16string& connect, const std::u16string& key) {
+  const size_t at = connect.find(key);
+  if (at == std::u16string::npos) return {};
+  const size_t from = at + key.size();
+  const size_t semicolon = connect.find(u';', from);
+  return connect.substr(from, semicolon == std::u16string::npos ? std::u16string::npos : semicolon - from);
+}
+
+int OrvDbBuildOdbcConnect(const OrvDaoLink& dao, OrvAdoLink* ado) {
+  if (dao.Mode != 1 || dao.Path.empty()) return 0;
+  const std::u16string ext = Extension(dao.Path);
+  // No ODBC driver reads workbooks here: they are read directly.
+  if (ext != u".mdb" && ext != u".accdb") return 0;
+  ado->Connect = u"Driver={MDBTools};DBQ=" + dao.Path + u";";
+  ado->Mode = 1;
+  ado->TableName = dao.TableName;
+  return 1;
+}

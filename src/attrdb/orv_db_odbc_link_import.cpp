@@ -1,0 +1,289 @@
+#include "attrdb/orv_db_odbc_link_import.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "platform/plat_utf8.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+constexpr const char16_t* kImportSection = u"SystemEnvMgr";
+constexpr uint8_t kImportNullFlags = 1;
+
+struct TypeChoice {
+  int32_t type = kOrvFieldString;
+  bool nullFlags = false;
+  int32_t disp1 = -1, disp2 = -1;
+  bool currency = false;
+  uint8_t dateForm = 0;
+};
+
+// The field type of a column, by its ODBC type. Date and time fields keep
+// null flags too, so that an empty date stays empty.
+TypeChoice ChooseType(const plat::OdbcColumn& column, bool noDecimal, bool numericAsDecimal) {
+  TypeChoice t;
+  auto decimal = [&] {
+    if (noDecimal) {
+      t.type = kOrvFieldReal;
+      t.disp1 = 12;
+      t.disp2 = 0;
+    } else {
+      t.type = kOrvFieldDecimal;
+    }
+    t.nullFlags = true;
+  };
+  switch (column.sqlType) {
+    case SQL_BIT: t.type = kOrvFieldBool; break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: t.type = kOrvFieldInteger; t.nullFlags = true; break;
+    case SQL_BIGINT: t.type = kOrvFieldInteger64; t.nullFlags = true; break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: t.type = kOrvFieldReal; t.disp1 = 12; t.disp2 = 3; t.nullFlags = true; break;
+    case SQL_DECIMAL:
+      if (column.fixedPrecScale) {
+        t.type = kOrvFieldReal;
+        t.currency = true;
+      } else {
+        decimal();
+      }
+      break;
+    case SQL_NUMERIC:
+      if (numericAsDecimal) decimal();
+      else t.type = kOrvFieldNumeric;
+      break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: t.type = kOrvFieldDateTime; t.dateForm = 0x10; t.nullFlags = true; break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: t.type = kOrvFieldDateTime; t.dateForm = 0x02; t.nullFlags = true; break;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: t.type = kOrvFieldDateTime; t.dateForm = 0x12; t.nullFlags = true; break;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: t.type = kOrvFieldBlob; break;
+    default: break;
+  }
+  return t;
+}
+
+// Characters of a UTF-8 text.
+int32_t CharCount(const std::string& text) {
+  int32_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::u16string CutTrailingSpace(std::u16string text) {
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' || text.back() == u'\n'))
+    text.pop_back();
+  return text;
+}
+
+void Store(OrvDb* table, int field, int32_t record, const std::optional<std::string>& value, bool binary, bool cut) {
+  if (!value) return;
+  if (binary) {
+    if (!value->empty())
+      table->SetCellBlob(field, record, reinterpret_cast<const uint8_t*>(value->data()),
+                         static_cast<uint32_t>(value->size()), 0);
+    return;
+  }
+  std::u16string text = plat::FromUtf8(*value);
+  if (cut) text = CutTrailingSpace(std::move(text));
+  table->SetCellParsed(field, record, text.c_str(), 0);
+}
+
+// The field type of a column as DAO reads it.
+TypeChoice ChooseDaoType(const plat::OdbcColumn& column, bool noDecimal) {
+  TypeChoice t;
+  switch (column.sqlType) {
+    case SQL_BIT: t.type = kOrvFieldBool; break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: t.type = kOrvFieldInteger; break;
+    case SQL_BIGINT: t.type = kOrvFieldInteger64; break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: t.type = kOrvFieldReal; t.disp1 = 12; t.disp2 = 3; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+      if (column.fixedPrecScale) {
+        t.type = kOrvFieldReal;
+        t.currency = true;
+      } else if (noDecimal) {
+        t.type = kOrvFieldReal;
+        t.disp1 = 12;
+        t.disp2 = 0;
+      } else {
+        t.type = kOrvFieldDecimal;
+      }
+      break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: t.type = kOrvFieldDateTime; t.dateForm = 0x11; break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: t.type = kOrvFieldDateTime; t.dateForm = 0x01; break;
+    case SQL_LONGVARBINARY: t.type = kOrvFieldBlob; break;
+    default: break;
+  }
+  return t;
+}
+
+}  // namespace
+
+int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16string& tableName,
+                   OrvAdoRecordset& recordset, QyProgress* progress, OrvDbErrorInfo* error, int mode,
+                   bool* cancelled, OrvColumnTypes types) {
+  const bool dao = types == OrvColumnTypes::kDao;
+  (void)connection;
+  (void)tableName;
+  if (cancelled) *cancelled = false;
+  const int skip = table->GetParamInt(u"@ADOSkipRecNum", 0);
+  const int skipNames = table->GetParamInt(u"@ADOSkipRecFieldName", 0);
+  const std::vector<plat::OdbcColumn>& columns = recordset.cursor.Columns();
+  if (columns.empty()) return 0;
+  const bool noDecimal = QyGetProfileInt(kImportSection, u"NoDecimal", 0) != 0;
+  const bool numericAsDecimal = QyGetProfileInt(kImportSection, u"NumericAsDecimal", 0) != 0;
+  const int bulk = QyGetProfileInt(kImportSection, u"ADOBulk", 0);
+
+  // The first rows come before the fields: a new field's size is its
+  // column's value size in the first row.
+  bool hasBinary = false;
+  for (const plat::OdbcColumn& c : columns) hasBinary |= c.type == plat::OdbcColumnClass::kBinary;
+  const bool blocks = bulk >= 1 && recordset.cursor.CanFetchArrays();
+  std::vector<plat::OdbcRow> pending;
+  plat::OdbcError failure;
+  long long got = blocks ? recordset.cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure) : 0;
+  if (!blocks) {
+    plat::OdbcRow row;
+    got = recordset.cursor.Next(&row, &failure);
+    if (got > 0) pending.push_back(std::move(row));
+  }
+
+  std::vector<int> fieldOf(columns.size(), -1);
+  std::vector<bool> binary(columns.size(), false);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const plat::OdbcColumn& column = columns[i];
+    std::u16string name = plat::FromUtf8(column.name).substr(0, 255);
+    if (name.empty()) {
+      char text[16];
+      std::snprintf(text, sizeof text, "@F%02d", static_cast<int>(i + 1));
+      name = plat::FromUtf8(text);
+    }
+    if (mode != 1) {
+      const int found = table->FindField(name.c_str());
+      if (found >= 0) {
+        fieldOf[i] = found;
+        binary[i] = table->GetField(found)->Type == kOrvFieldBlob;
+        continue;
+      }
+    }
+    const TypeChoice t = dao ? ChooseDaoType(column, noDecimal) : ChooseType(column, noDecimal, numericAsDecimal);
+    auto* field = new OrvDbField(t.type);
+    const int32_t size = dao ? static_cast<int32_t>(std::min<uint64_t>(column.size, 65535))
+                         : !pending.empty() && pending.front()[i] ? CharCount(*pending.front()[i])
+                                                                  : 0;
+    field->CharSize = size > 0 ? size : 16;
+    if (t.nullFlags) field->fieldFlags |= kImportNullFlags;
+    if (t.disp1 >= 0) field->Disp1 = t.disp1;
+    if (t.disp2 >= 0) field->Disp2 = t.disp2;
+    if (t.currency) field->DispFlags = dao ? kOrvDispCurrency : field->DispFlags | kOrvDispCurrency;
+    if (t.dateForm) field->DateTimeType = field->DateTimeTypeEx = t.dateForm;
+    int target = -1;
+    if (mode == 1 && static_cast<int>(i) < table->GetFieldCount()) {
+      target = static_cast<int>(i);
+      table->ReplaceFieldDef(target, field, nullptr);
+      delete field;
+    } else if (table->AttachField(field)) {
+      target = table->GetFieldCount() - 1;
+    } else {
+      delete field;
+    }
+    if (target >= 0) table->SetFieldName(target, name.c_str());
+    fieldOf[i] = target;
+    binary[i] = t.type == kOrvFieldBlob;
+    hasBinary |= binary[i];
+  }
+  if (mode != 2) table->SetRecordCount(0);
+
+  bool ok = got >= 0;
+  if (ok && blocks && !hasBinary) {
+    // Blocks of "ADOBulk" rows, each value as it came (a TAB or ESC kept).
+    while (!pending.empty()) {
+      const int32_t first = table->GetCount(0) + 1;
+      table->AppendRecords(static_cast<int32_t>(pending.size()), -9999);
+      for (size_t r = 0; r < pending.size(); ++r)
+        for (size_t c = 0; c < columns.size() && c < pending[r].size(); ++c)
+          if (fieldOf[c] >= 0) Store(table, fieldOf[c], first + static_cast<int32_t>(r), pending[r][c], false, false);
+      pending.clear();
+      if (recordset.cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure) < 0) {
+        ok = false;
+        break;
+      }
+    }
+  } else if (ok) {
+    int skipped = 0;
+    auto tick = std::chrono::steady_clock::now();
+    size_t next = 0;
+    for (;;) {
+      plat::OdbcRow row;
+      if (next < pending.size()) {
+        row = std::move(pending[next++]);
+      } else {
+        const int r = recordset.cursor.Next(&row, &failure);
+        if (r < 0) {
+          ok = false;
+          break;
+        }
+        if (r == 0) break;
+      }
+      if (skipped < skip) {
+        if (skipNames && skipped == skip - 1)
+          for (size_t c = 0; c < columns.size(); ++c)
+            if (fieldOf[c] >= 0 && !binary[c] && row[c]) {
+              const std::u16string title = CutTrailingSpace(plat::FromUtf8(*row[c]));
+              table->SetFieldTitle(fieldOf[c], title.c_str());
+            }
+        ++skipped;
+        continue;
+      }
+      table->AppendRecords(1, -9999);
+      const int32_t record = table->GetCount(0);
+      if (progress) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - tick > std::chrono::milliseconds(1500)) {
+          tick = now;
+          if (progress->CheckCancel()) {
+            if (cancelled) *cancelled = true;
+            ok = false;
+            break;
+          }
+        }
+      }
+      for (size_t c = 0; c < columns.size(); ++c)
+        if (fieldOf[c] >= 0) Store(table, fieldOf[c], record, row[c], binary[c], true);
+    }
+  }
+  if (!ok && !(cancelled && *cancelled) && error) {
+    recordset.last = failure;
+    OrvDbErrorFromAdoRecordset(recordset, error);
+  }
+  if (skip > 0) {
+    table->SetParamInt(u"@ADOSkipRecNum", skip);
+    table->SetParamInt(u"@ADOSkipRecFieldName", skipNames);
+  }
+  return ok ? 1 : 0;
+}

@@ -1,0 +1,193 @@
+// The load of a table through its ADO link, in pages for a large table.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_link_consent.h"
+#include "attrdb/orv_db_links.h"
+#include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_db_odbc_link_import.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr const char16_t* kPagingSection = u"SystemEnvMgr";
+constexpr int kPagedTableLink = 1, kPagedSqlLink = 2, kPagedProcedureLink = 3;
+
+void Refuse(OrvDbErrorInfo* error, int kind, const std::u16string& message) {
+  if (!error) return;
+  error->Clear();
+  error->kind = kind;
+  error->code = -1;
+  error->description = message;
+  error->message = message;
+}
+
+}  // namespace
+
+int OrvDbGetBigDataPaging(std::u16string* key) {
+  const int on = QyGetProfileInt(kPagingSection, u"ADOBigData", 0);
+  std::u16string uniq = QyGetProfileString(kPagingSection, u"ADOBigDataUniqKey", u"");
+  if (uniq.empty()) uniq = u"tableoid, ctid";
+  if (key) *key = uniq;
+  if (on == 0) return 0;
+  const int step = QyGetProfileInt(kPagingSection, u"ADOBigDataStep", 1000000);
+  return step < 10001 ? 10000 : step;
+}
+
+long long OrvDbCountAdoRows(OrvAdoConnection& connection, const std::string& tableExpression) {
+  OrvDbSetAdoCommandTimeout(connection, 0);
+  auto recordset = OrvDbOpenAdoQuery(connection, "SELECT COUNT(*) AS RowCount FROM " + tableExpression, nullptr);
+  if (!recordset) return -1;
+  plat::OdbcRow row;
+  plat::OdbcError failure;
+  if (recordset->cursor.Next(&row, &failure) != 1 || row.empty() || !row[0]) return -1;
+  try {
+    return std::stoll(*row[0]);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
+                     bool* loginRefused, bool daoTypes) {
+  const OrvColumnTypes types = daoTypes ? OrvColumnTypes::kDao : OrvColumnTypes::kAdo;
+  if (error) error->Clear();
+  if (loginRefused) *loginRefused = false;
+  if (link.Mode == 0) return 0;
+  std::u16string linkName = table->GetTitle();
+  if (linkName.empty()) linkName = link.TableName.empty() ? link.ProcName : link.TableName;
+  if (link.Mode == kPagedTableLink && link.TableName.empty()) {
+    Refuse(error, 3, u"「" + linkName + u"」のデータベースリンクはテーブルを指定していません。");
+    return 0;
+  }
+  // A link's SQL text comes from its file: one query, no other statement.
+  if (link.Mode == kPagedSqlLink && !plat::IsSingleQueryStatement(plat::ToUtf8(link.SQL))) {
+    Refuse(error, 4, u"「" + linkName + u"」のデータベースリンクのSQLは1つのSELECT文ではないため実行しませんでした。");
+    return 0;
+  }
+
+  OrvAdoLink resolved = link;
+  resolved.Connect = OrvResolveConnectFile(link.Connect, table, {});
+  // The stored text is rebuilt from its allowed parts, and the file the
+  // link came from must have the user's yes, before any driver is loaded.
+  const plat::OdbcTextCheck check =
+      plat::RebuildOdbcConnectText(OrvOdbcConnectText(resolved), plat::SystemOdbcCatalog());
+  if (!check.ok()) {
+    Refuse(error, 3, OrvDbReportRefusedLink(linkName, check.refusal, check.subject));
+    if (error) error->source = u"IM012";
+    return 0;
+  }
+  if (!OrvDbMayConnectLink(OrvDbLinkOrigin(table), linkName, check.shown)) {
+    Refuse(error, 3, u"「" + linkName + u"」のデータベースリンクには接続しませんでした。");
+    return 0;
+  }
+
+  OrvAdoConnection connection;
+  connection.connect = resolved.Connect;
+  OrvDbSetAdoConnectionTimeout(connection, 0);
+  // An SQL text or a procedure runs with the user's rights: on a connection
+  // and in a transaction that cannot write.
+  if (link.Mode != kPagedTableLink) connection.db.SetReadOnly(true, nullptr);
+  if (!connection.db.Connect(check.text, &connection.last)) {
+    OrvDbErrorFromAdoDatabase(connection, error);
+    if (loginRefused) *loginRefused = connection.last.IsLoginRefused();
+    return 0;
+  }
+  OrvDbSetAdoCommandTimeout(connection, 0);
+  if (connection.db.DbmsName().find("PostgreSQL") != std::string::npos &&
+      OrvDbSetPostgreSqlTimeout(connection, -1) < 0) {
+    OrvDbErrorFromAdoDatabase(connection, error);
+    return 0;
+  }
+  // Every page of one load sees the same snapshot.
+  if (!connection.db.BeginReadOnlySnapshot(&connection.last)) {
+    OrvDbErrorFromAdoDatabase(connection, error);
+    return 0;
+  }
+
+  std::u16string key;
+  long long pageSize = OrvDbGetBigDataPaging(&key);
+  long long rowCount = 0;
+  const std::string quoted = OrvDbQuotePgTableName(connection.db, link.TableName);
+  const std::string order = OrvQuoteOdbcKeyList(connection.db, key);
+  if (pageSize > 1) {
+    rowCount = link.Mode == kPagedTableLink ? OrvDbCountAdoRows(connection, quoted) : -1;
+    if (rowCount <= pageSize) pageSize = 0;
+  }
+  std::unique_ptr<OrvAdoRecordset> recordset;
+  if (link.Mode == kPagedTableLink && pageSize > 0)
+    recordset = OrvDbOpenAdoQuery(connection,
+                                  "SELECT * FROM " + quoted + " ORDER BY " + order + " LIMIT " + std::to_string(pageSize),
+                                  error);
+  else if (link.Mode == kPagedTableLink)
+    recordset = OrvDbQuoteIdentifier(connection, link.TableName, error);
+  else if (link.Mode == kPagedSqlLink)
+    recordset = OrvDbOpenAdoQuery(connection, plat::ToUtf8(link.SQL), error);
+  else if (link.Mode == kPagedProcedureLink)
+    recordset = OrvDbOpenAdoProcedure(connection, link.ProcName, error);
+  if (!recordset) return 0;
+
+  const std::u16string sourceName = link.Mode == kPagedTableLink ? link.TableName : std::u16string();
+  int result = 0;
+  if (pageSize < 2) {
+    result = OrvDbImportAdo(table, connection, sourceName, *recordset, progress, error, 0, nullptr, types);
+  } else {
+    QyProgress silent;
+    QyProgress* shown = progress ? progress : &silent;
+    long long offset = 0;
+    for (;;) {
+      char16_t text[128];
+      const std::string line = std::to_string(offset) + " / " + std::to_string(rowCount) + " records  ( ";
+      char percent[32];
+      std::snprintf(percent, sizeof percent, "%.2f", static_cast<double>(offset) / static_cast<double>(rowCount) * 100);
+      const std::u16string report = plat::FromUtf8(line + percent + "  % )");
+      report.copy(text, 127);
+      text[std::min<size_t>(report.size(), 127)] = 0;
+      shown->SetText(text);
+      if (shown->SetProgress(offset, rowCount) || shown->CheckCancel()) {
+        result = 0;
+        break;
+      }
+      const int32_t before = table->GetCount(0);
+      bool cancelled = false;
+      const int imported =
+          OrvDbImportAdo(table, connection, sourceName, *recordset, shown, error, offset == 0 ? 1 : 2, &cancelled, types);
+      recordset.reset();
+      if (!imported) {
+        result = cancelled ? -1 : 0;
+        break;
+      }
+      if (shown->CheckCancel()) {
+        result = -1;
+        break;
+      }
+      if (table->GetCount(0) - before < pageSize) {
+        result = 1;
+        break;
+      }
+      offset += pageSize;
+      recordset = OrvDbOpenAdoQuery(connection,
+                                    "SELECT * FROM " + quoted + " ORDER BY " + order + " LIMIT " +
+                                        std::to_string(pageSize) + " OFFSET " + std::to_string(offset),
+                                    error);
+      if (!recordset) {
+        if (error) error->Clear();
+        result = 1;
+        break;
+      }
+    }
+  }
+  recordset.reset();
+  connection.db.Rollback();
+  if (result != 0) {
+    table->ClearRecord(0);
+    const std::u16string file = OrvGetConnectFile(resolved.Connect);
+    if (!file.empty()) table->SetPathName(file.c_str());
+  }
+  return result;
+}
