@@ -130,9 +130,9 @@ std::u16string OrvDbSqlTypeList(OrvDb* table, int formatting, uint32_t flags, co
       default: {
         int width = field.FieldSize / std::max(1, averageWidth) + addOne;
         const int32_t records = table->GetCount(2);
-        for (int32_t row = 1; row <= records; ++row) {
-          int32_t record = row;
-          if (!table->GetRowRecord(row, &record)) record = row;
+        for (int32_t row = 0; row < records; ++row) {
+          int32_t record = 0;
+          if (!table->GetRowRecord(row, &record)) continue;
           width = std::max(width, static_cast<int>(ExportCellText(table, index, record, valueOptions).size()));
         }
         out += plat::FromUtf8("VARCHAR(" + std::to_string(width) + ")");
@@ -229,8 +229,8 @@ int OrvDb::InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tab
   statement += ")";
   plat::OdbcValues values(list.size());
   plat::OdbcError failure;
-  for (int32_t row = 1; row <= rows; ++row) {
-    int32_t record = row;
+  for (int32_t row = 0; row < rows; ++row) {
+    int32_t record = 0;
     if (selected ? !GetSelectedRecord(row, &record) : !GetRowRecord(row, &record)) continue;
     for (size_t i = 0; i < list.size(); ++i) {
       const std::u16string value = ExportCellText(this, list[i], record, options);

@@ -21,7 +21,7 @@ int OrvDb::MergeFieldDefs(OrvDb* templateTable) {
     if (field == nullptr) continue;
     int index = FindField(field->Name);
     if (index >= 0) ReplaceFieldDef(index, field, nullptr);
-    else index = AddFieldCopy(field);
+    else index = AddFieldCopy(field) ? GetFieldCount() - 1 : -1;
     if (index < 0) continue;
     char16_t value[1024] = {};
     templateTable->GetCellText(i, 0, value, 1024, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "layers/layer_wkb.h"
 #include "layers/orv_layer.h"
+#include "wkb_decode_target.h"
+#include "../support/replay_cases.h"
 
 namespace {
 
@@ -202,4 +205,10 @@ TEST(LayerWkb, CutCraftedAndNestedValuesCostTheirValueOnly) {
     EXPECT_LE(offset, c.bytes.size()) << c.what;
     EXPECT_EQ(layer.GetCount(kOrvKindPoint, 0) + layer.GetCount(kOrvKindArc, 0), 0) << c.what;
   }
+}
+
+// The fuzzer's seeds and findings decode without reading outside them.
+TEST(LayerWkb, TheKeptFuzzCasesReplay) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "wkb_decode_cases";
+  EXPECT_GT(ReplayCases(folder, [](const uint8_t* data, size_t size) { layers_test::RunWkbDecode(data, size); }), 0);
 }
