@@ -25,6 +25,10 @@ class OrvDbField;
 class OrvCalcRing;
 class OrvDbCalcTable;
 class QyProgress;
+class OrvDbErrorInfo;
+namespace plat {
+class OdbcConnection;
+}  // namespace plat
 
 // What a table asks of its owning layer: the member records of the union of
 // the table's object kind that holds a record (none when no union does).
@@ -136,6 +140,25 @@ class OrvDb : public OrvBase {
   // Field management (orv_db_field_management.cpp).
   int EnsureField(const char16_t* name, int32_t type, int32_t align, int32_t charSize);
   int ReplaceFieldDef(int index, const OrvDbField* definition, QyProgress* progress);
+  // Takes the template's field definitions: a field of the same name gets
+  // the template's definition, any other is appended; the template's
+  // default-row values go into this default row. When a template field is a
+  // render key (or a render sub-key), no field of this table stays one.
+  int MergeFieldDefs(OrvDb* templateTable);
+  // Exports (orv_db_export_odbc.cpp). ExportToDatabase with a database path
+  // answers 0 with kOrvNoAccessWriteText (nothing writes Access files here);
+  // without one it is ExportOdbc: the table into the connection's table
+  // `tableName` (the part after its last '.'), 1 when every row was inserted
+  // and committed, 0 with the error record filled.
+  int ExportToDatabase(const std::u16string& databasePath, const std::u16string& connect,
+                       const std::u16string& tableName, int linkSwitch, uint32_t options,
+                       const std::vector<int>* fields, OrvDbErrorInfo* error);
+  int ExportOdbc(const std::u16string& connect, const std::u16string& tableName, int linkSwitch, uint32_t options,
+                 const std::vector<int>* fields, OrvDbErrorInfo* error);
+  int InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tableName, uint32_t options,
+                        const std::vector<int>* fields, OrvDbErrorInfo* error);
+  // The column-definition list for CREATE TABLE (see OrvDbSqlTypeList).
+  int SqlTypeOf(std::u16string* out, int formatting, uint32_t flags, const std::vector<int>* fields);
   int DuplicateField(int target, int source, int flags);
   int MoveField(int target, int source, int flags);
   int RemoveField(int index, int flags);

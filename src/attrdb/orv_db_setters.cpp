@@ -307,8 +307,9 @@ int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int fl
     case 26:
       return parseInto(OrvParseTextBoxText);
     case 23: {
+      // A date given clears the cell's null flag, an empty text sets it.
       double v = OrvParseDateTime(text, f->DateTimeTypeEx);
-      return storeIfDifferent(&v, 8, -1);
+      return storeIfDifferent(&v, 8, empty ? 1 : 0);
     }
     case 24:
       return parseInto(OrvParseScaleCtrlText);

@@ -177,6 +177,12 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // Attribute tables of kinds 1 to 5 (null for every other kind).
   OrvDb* GetKindDb(int kind) const;
+  // Takes the template layer's settings: per node, arc, polygon and point
+  // kind its table's field definitions (OrvDb::MergeFieldDefs), kind title
+  // and both display-field sets; then its auxiliary value, status,
+  // scale-display control and access flags, and the scale denominators and
+  // datum of its coordinate block.
+  int CopySettingsFrom(OrvLayer* templateLayer);
 
   // ---- Attribute texts (orv_layer_attr_text.cpp).
   // The text of object `number` for labels, tips and descriptions: the

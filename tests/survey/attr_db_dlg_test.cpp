@@ -17,12 +17,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "../support/test_scratch.h"
+#include "attrdb/orv_db_export_odbc.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
 #include "survey/attr_db_table.h"
 #include "survey/coordinate_fields.h"
 #include "survey/gui/coord_setup_dlg.h"
@@ -291,6 +294,40 @@ TEST_F(AttrDbDialog, ClosingAsksToSaveTheTableAndStaysOpenUnlessItWasSavedOrRefu
         std::find(shell.messages.begin(), shell.messages.end(), target + u" への保存に失敗しました") != shell.messages.end();
     EXPECT_EQ(failureSaid, c.failure);
   }
+  QySetPickerHook(previousPicker);
+  SetAttrDbTableWriter(previousWriter);
+}
+
+// An Access file chosen in the save box: nothing writes Access files here,
+// the box says so with the warning icon, the file is not made, the dialog
+// stays open.
+TEST_F(AttrDbDialog, SavingToAnAccessFileIsRefusedWithAWarning) {
+  constexpr int kYes = 6, kNo = 7;
+  const AttrDbTableWriter previousWriter = SetAttrDbTableWriter(&RecordingWriter);
+  const std::u16string target = scratch.Wide("out.MDB");
+  const QyPickerHook previousPicker =
+      QySetPickerHook([&](QWidget*, const QyPickRequest&) { return target; });
+  QuestionShell shell;
+  shell.messageAnswer = kYes;
+  g_writes.clear();
+  auto table = TextTable({u"名前", u"座標"});
+  SetRow(*table, 1, {u"北門", u"1, 2"});
+  CAttrDbDlg dialog(nullptr, &shell);
+  dialog.SetTable(std::move(table));
+  bool open = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.close();
+    open = dialog.isVisible();
+    shell.messageAnswer = kNo;
+    if (open) dialog.close();
+  });
+  EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(g_writes.empty());
+  ASSERT_GE(shell.messages.size(), 2u);
+  EXPECT_EQ(shell.messages[1], kOrvNoAccessWriteText);
+  EXPECT_EQ(shell.flags[1], 0x30u);
+  EXPECT_FALSE(std::filesystem::exists(plat::ToUtf8(target)));
   QySetPickerHook(previousPicker);
   SetAttrDbTableWriter(previousWriter);
 }

@@ -11,6 +11,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
+#include "raster/waline/sql_spatial_ado.h"
 
 using plat::OdbcConnection;
 using plat::OdbcError;
@@ -84,6 +85,28 @@ bool Meets(const std::vector<std::vector<_FPOINT>>& lists, const double* rect) {
   return x0 <= rect[2] && x1 >= rect[0] && y0 <= rect[3] && y1 >= rect[1];
 }
 
+bool IsSqliteDriver(const std::u16string& driver) {
+  std::string text = plat::ToUtf8(driver);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find("sqlite") != std::string::npos;
+}
+
+// A spatial database (PostGIS, SQL Server): the reader in bounding-box
+// mode with the entry's login and coordinate system.
+OrvLayer* LoadThroughSpatialReader(const OrvSqlSpatialSource& source, const CoordBlock& system, const double* rect,
+                                   std::u16string* error) {
+  SQLSpatialADO reader;
+  reader.SetMode(2);
+  reader.SetServer(source.server.c_str(), source.database.c_str(), source.driver.c_str());
+  reader.SetLogin(0, source.user.c_str(), source.password.c_str());
+  reader.SetDefaultCoord(system.Type, system.RectKei, system.UtmZone, system.JGD);
+  reader.SetOrigin(source.origin);
+  OrvLayer* layer = reader.LoadLayer(source.table.c_str(), nullptr, nullptr, rect);
+  if (layer == nullptr && error != nullptr) *error = reader.GetErrorText();
+  if (!reader.Log().empty()) QyTraceText(reader.Log().c_str());
+  return layer;
+}
+
 }  // namespace
 
 std::string OrvSqlSpatialConnectText(const OrvSqlSpatialSource& source) {
@@ -110,6 +133,7 @@ std::string OrvSqlSpatialConnectText(const OrvSqlSpatialSource& source) {
 
 OrvLayer* OrvLoadSqlSpatialOverOdbc(const OrvSqlSpatialSource& source, const CoordBlock& system, const double* rect,
                                     std::u16string* error) {
+  if (!IsSqliteDriver(source.driver)) return LoadThroughSpatialReader(source, system, rect, error);
   OdbcConnection connection;
   OdbcError failure;
   OdbcRows rows;

@@ -1,11 +1,13 @@
-// The spatial-database loader of slot entries over ODBC: the entry's driver
-// (SQLite3 when empty), server, database, user and password make the
-// connection; the table's rows are read and the geometry column (the first
-// named "geom", "geometry", "shape" or "wkt", holding well-known text) gives
-// points, and lines and polygon rings as arcs, of the features whose bounds
-// meet the rectangle. The connection text is rebuilt from its allowed parts
-// (plat_odbc_connect_text.h) and connects only with the user's yes for the
-// entry's project (orv_db_link_consent.h).
+// The spatial-database loader of slot entries over ODBC. An entry whose
+// driver is an SQLite driver reads the table's rows and takes the geometry
+// column (the first named "geom", "geometry", "shape" or "wkt", holding
+// well-known text) as points, and lines and polygon rings as arcs, of the
+// features whose bounds meet the rectangle. Every other entry (PostGIS, SQL
+// Server) goes to the spatial database reader (sql_spatial_ado.h) in
+// bounding-box mode, with the entry's login and coordinate system. The
+// connection text is rebuilt from its allowed parts (plat_odbc_connect_text.h)
+// and connects only with the user's yes for the entry's project
+// (orv_db_link_consent.h).
 #pragma once
 #include <string>
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -34,6 +35,7 @@ constexpr int kHideWin = 0;
 constexpr int kMaxColumnShare = 2;
 // Message-box flags and answers (the Windows values the shell takes).
 constexpr unsigned kYesNoCancel = 0x3, kIconQuestion = 0x20, kIconInformation = 0x40, kDefaultThird = 0x200;
+constexpr unsigned kIconWarning = 0x30;
 constexpr int kAnswerYes = 6, kAnswerNo = 7;
 
 // The save box offers the formats the writer makes: a workbook, or
@@ -229,6 +231,19 @@ int CAttrDbDlg::SaveTable() {
   request.defaultExtension = u"xlsx";
   const std::u16string path = QyPick(this, request);
   if (path.empty()) return 0;
+  // An Access file goes to the database export, which answers that such
+  // files are not written here.
+  std::u16string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (extension == u".mdb") {
+    OrvDbErrorInfo error;
+    if (table_->ExportToDatabase(path, u"", table_->GetTitle(), 0, 0, nullptr, &error) != 1) {
+      shell_->MessageBox(error.message, kIconWarning);
+      return 0;
+    }
+    return 1;
+  }
   if (g_writer(path, *table_) != 1) {
     shell_->MessageBox(path + kSaveFailed, kIconInformation);
     return 0;

@@ -1,0 +1,246 @@
+#include "attrdb/orv_db_export_odbc.h"
+
+#include <algorithm>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_gdi.h"
+#include "platform/plat_logfont.h"
+#include "platform/plat_odbc.h"
+#include "platform/plat_utf8.h"
+
+const char16_t kOrvNoAccessWriteText[] =
+    u"このシステムではAccessデータベース(.mdb, .accdb)への書き込みはできません。Excel または CSV で保存してください。";
+
+namespace {
+
+constexpr int kExportValueLength = 8192;
+
+// The SQL type class of a field: its storage type, 0 for a hexadecimal or
+// currency display, dates and degree values by their own code.
+int32_t ExportTypeClass(const OrvDbField& field, int formatting) {
+  if (field.Type == kOrvFieldDateTime || field.Type == 6) return field.Type;
+  if (formatting && field.Type == 32) return 32;
+  if (field.DispFlags & (kOrvDispHex | kOrvDispCurrency)) return 0;
+  return field.GetTypeStorage();
+}
+
+std::u16string ExportCellText(OrvDb* table, int field, int32_t record, uint32_t options) {
+  char16_t buffer[kExportValueLength] = {};
+  const int ok = (options & kOrvExportJoinedLinks)
+                     ? table->GetCellTextJoined(field, record, buffer, kExportValueLength, 10)
+                     : table->GetCellText(field, record, buffer, kExportValueLength,
+                                          (options & kOrvExportThroughLinks) ? 10 : 0);
+  if (!ok) return {};
+  return buffer;
+}
+
+// A double-quoted identifier, each double quote doubled.
+std::string ExportQuotedName(const std::u16string& name) {
+  std::string out = "\"";
+  for (char c : plat::ToUtf8(name)) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+void ExportStatementError(const plat::OdbcError& failure, const std::string& statement, OrvDbErrorInfo* error) {
+  if (error == nullptr) return;
+  error->Clear();
+  error->kind = 3;
+  error->code = failure.nativeCode != 0 ? failure.nativeCode : -1;
+  error->description = plat::FromUtf8(failure.message);
+  error->source = plat::FromUtf8(failure.state + " " + std::to_string(failure.nativeCode) + " ODBC");
+  error->message = plat::FromUtf8(statement);
+}
+
+}  // namespace
+
+std::vector<int> OrvDbExportFields(OrvDb* table, uint32_t options, const std::vector<int>* fields) {
+  std::vector<int> list;
+  if (fields != nullptr) {
+    list = *fields;
+  } else {
+    for (int i = 0; i < table->GetFieldCount(); ++i) list.push_back(i);
+  }
+  std::vector<int> out;
+  for (int index : list) {
+    const OrvDbField* field = table->GetField(index);
+    if (field == nullptr) continue;
+    if ((options & kOrvExportNoHidden) && field->Hide[0]) continue;
+    out.push_back(index);
+  }
+  return out;
+}
+
+int OrvDbAverageCharWidth(const OrvDb* table) {
+  int width = 0;
+  if (HDC dc = GetDC(nullptr)) {
+    if (HFONT handle = CreateFontIndirectW(table->font.get())) {
+      HGDIOBJ old = SelectObject(dc, handle);
+      TEXTMETRICW metrics{};
+      if (GetTextMetricsW(dc, &metrics)) width = metrics.tmAveCharWidth;
+      SelectObject(dc, old);
+      DeleteObject(handle);
+    }
+    ReleaseDC(nullptr, dc);
+  }
+  return width > 0 ? width : 8;
+}
+
+bool OrvDbSqlTypeIsText(OrvDb* table, int field, int formatting) {
+  const OrvDbField* f = table->GetField(field);
+  if (f == nullptr) return true;
+  switch (ExportTypeClass(*f, formatting)) {
+    case 1: case 2: case 3: case 4: case 16: case kOrvFieldDateTime: return false;
+    default: return true;
+  }
+}
+
+std::u16string OrvDbSqlTypeList(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
+                                int averageWidth) {
+  const int addOne = QyGetProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0) == 0 ? 1 : 0;
+  const uint32_t valueOptions = (flags & kOrvExportJoinedLinks) | (formatting ? kOrvExportThroughLinks : 0);
+  std::u16string out;
+  for (int index : OrvDbExportFields(table, flags & kOrvExportNoHidden, fields)) {
+    const OrvDbField& field = *table->GetField(index);
+    if (!out.empty()) out += u",\r\n";
+    out += plat::FromUtf8(ExportQuotedName(field.Name)) + u" ";
+    const int32_t t = ExportTypeClass(field, formatting);
+    switch (t) {
+      case 1:
+      case 2:
+        out += u"INTEGER";
+        break;
+      case 3:
+        out += (flags & kOrvSqlTypeBigAsFloat) ? u"FLOAT" : u"bigint";
+        break;
+      case 4:
+      case 16:
+        out += u"FLOAT";
+        break;
+      case kOrvFieldDateTime:
+        out += (field.DateTimeType & 0xF) == 0 ? u"DATE" : field.DateTimeType > 15 ? u"TIMESTAMP" : u"TIME";
+        break;
+      default: {
+        int width = field.FieldSize / std::max(1, averageWidth) + addOne;
+        const int32_t records = table->GetCount(2);
+        for (int32_t row = 0; row < records; ++row) {
+          int32_t record = 0;
+          if (!table->GetRowRecord(row, &record)) continue;
+          width = std::max(width, static_cast<int>(ExportCellText(table, index, record, valueOptions).size()));
+        }
+        out += plat::FromUtf8("VARCHAR(" + std::to_string(width) + ")");
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+int OrvDb::SqlTypeOf(std::u16string* out, int formatting, uint32_t flags, const std::vector<int>* fields) {
+  if (out == nullptr) return 0;
+  *out = OrvDbSqlTypeList(this, formatting, flags, fields, OrvDbAverageCharWidth(this));
+  return 1;
+}
+
+int OrvDb::ExportToDatabase(const std::u16string& databasePath, const std::u16string& connect,
+                            const std::u16string& tableName, int linkSwitch, uint32_t options,
+                            const std::vector<int>* fields, OrvDbErrorInfo* error) {
+  if (databasePath.empty()) return ExportOdbc(connect, tableName, linkSwitch, options, fields, error);
+  if (error != nullptr) {
+    error->Clear();
+    error->kind = 1;
+    error->code = -1;
+    error->description = kOrvNoAccessWriteText;
+    error->message = kOrvNoAccessWriteText;
+  }
+  return 0;
+}
+
+int OrvDb::ExportOdbc(const std::u16string& connect, const std::u16string& tableName, int linkSwitch,
+                      uint32_t options, const std::vector<int>* fields, OrvDbErrorInfo* error) {
+  const size_t dot = tableName.rfind(u'.');
+  const std::u16string name = dot == std::u16string::npos ? tableName : tableName.substr(dot + 1);
+  const std::string quoted = ExportQuotedName(name);
+  plat::OdbcConnection db;
+  plat::OdbcError failure;
+  if (!db.Connect(plat::ToUtf8(connect), &failure)) {
+    if (error != nullptr) {
+      error->Clear();
+      error->kind = 3;
+      error->code = failure.nativeCode != 0 ? failure.nativeCode : -1;
+      error->description = plat::FromUtf8(failure.message);
+      error->source = plat::FromUtf8(failure.state);
+      error->message = OrvStripConnectPassword(connect);
+    }
+    return 0;
+  }
+  db.BeginTrans(nullptr);
+  auto fail = [&](const std::string& statement) {
+    ExportStatementError(failure, statement, error);
+    db.Rollback();
+    return 0;
+  };
+  if (!(options & kOrvExportKeepTable)) {
+    // IF EXISTS: a failed statement ends a PostgreSQL transaction, so a drop
+    // of a table that is not there would make every later statement fail.
+    db.Execute("DROP TABLE IF EXISTS " + quoted, {}, nullptr);
+    std::u16string columns;
+    SqlTypeOf(&columns, linkSwitch, options, fields);
+    const std::string create = "CREATE TABLE " + quoted + " (\r\n " + plat::ToUtf8(columns) + ")";
+    if (!db.Execute(create, {}, &failure)) return fail(create);
+  } else {
+    // A failed TRUNCATE ends a PostgreSQL transaction, whose engine has one:
+    // the engines without it (SQLite) keep theirs open for the DELETE.
+    const std::string truncate = "TRUNCATE TABLE " + quoted;
+    const std::string remove = "DELETE FROM " + quoted;
+    if (!db.Execute(truncate, {}, nullptr) && !db.Execute(remove, {}, &failure)) return fail(remove);
+  }
+  const uint32_t insertOptions = options | (linkSwitch ? kOrvExportThroughLinks : 0);
+  if (!InsertRecordsOdbc(db, name, insertOptions, fields, error)) {
+    db.Rollback();
+    return 0;
+  }
+  if (!db.CommitTrans(&failure)) {
+    ExportStatementError(failure, "COMMIT", error);
+    return 0;
+  }
+  return 1;
+}
+
+int OrvDb::InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tableName, uint32_t options,
+                             const std::vector<int>* fields, OrvDbErrorInfo* error) {
+  RefreshFieldStates(0xFFFF);
+  const bool selected = (options & kOrvExportSelected) != 0;
+  const int32_t rows = selected ? CountValidSelected() : GetCount(2);
+  const std::vector<int> list = OrvDbExportFields(this, options, fields);
+  const int formatting = (options & kOrvExportThroughLinks) ? 1 : 0;
+  std::vector<bool> text(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    text[i] = (options & kOrvExportJoinedLinks) || OrvDbSqlTypeIsText(this, list[i], formatting);
+  std::string statement = "INSERT INTO " + ExportQuotedName(tableName) + " VALUES (";
+  for (size_t i = 0; i < list.size(); ++i) statement += i == 0 ? "?" : ", ?";
+  statement += ")";
+  plat::OdbcValues values(list.size());
+  plat::OdbcError failure;
+  for (int32_t row = 0; row < rows; ++row) {
+    int32_t record = 0;
+    if (selected ? !GetSelectedRecord(row, &record) : !GetRowRecord(row, &record)) continue;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::u16string value = ExportCellText(this, list[i], record, options);
+      if (value.empty() && !text[i]) values[i].reset();
+      else values[i] = plat::ToUtf8(value);
+    }
+    if (!db.Execute(statement, values, &failure)) {
+      ExportStatementError(failure, statement, error);
+      return 0;
+    }
+  }
+  return 1;
+}

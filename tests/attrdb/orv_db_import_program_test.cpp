@@ -1,0 +1,205 @@
+// Linked tables read through the import program (velunor-import, built with
+// the program): from PostgreSQL (a server of the test's own) and SQLite, by
+// the ADO and the DAO forms; the parameter file's lines; a failing source
+// leaves the table as it was with the program's error text; the parameter
+// file is readable by the user alone while it exists and gone afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_import_program.h"
+#include "attrdb/orv_db_links.h"
+#include "foundation/qy_temp_name.h"
+#include "platform/plat_utf8.h"
+#include "../support/fake_db_link_asker.h"
+#include "../support/pg_test_server.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+OrvImportProgram BuiltProgram() {
+  OrvImportProgram program;
+  program.path = plat::FromUtf8(VELUNOR_IMPORT_PROGRAM);
+  program.exists = std::filesystem::exists(VELUNOR_IMPORT_PROGRAM);
+  return program;
+}
+
+std::string Cell(OrvDb& table, int field, int record) {
+  char16_t buffer[256] = {};
+  table.GetCellText(field, record, buffer, 256, 0);
+  return plat::ToUtf8(buffer);
+}
+
+// The rows of the table as "a|b|..." lines.
+std::string Rows(OrvDb& table) {
+  std::string out;
+  for (int r = 1; r <= table.GetCount(0); ++r) {
+    for (int f = 0; f < table.GetFieldCount(); ++f) out += (f ? "|" : "") + Cell(table, f, r);
+    out += "\n";
+  }
+  return out;
+}
+
+// The files of the temporary folder whose names begin with "ORV".
+std::vector<std::string> ScratchFiles() {
+  std::vector<std::string> names;
+  const std::string folder = plat::ToUtf8(QyGetTempFolder());
+  std::error_code ignored;
+  for (const auto& item : std::filesystem::directory_iterator(folder, ignored))
+    if (item.path().filename().string().rfind("ORV", 0) == 0) names.push_back(item.path().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(OrvDbImportProgram, TheParameterFilesHoldTheLinesOfTheirForms) {
+  OrvDaoLink dao;
+  dao.Mode = 1;
+  dao.Title = u"t";
+  dao.Path = u"/data/a.mdb";
+  dao.Connect = u"ODBC;DSN=x";
+  dao.SQL = u"SELECT 1";
+  dao.TableName = u"roads";
+  dao.QueryName = u"q";
+  EXPECT_EQ(OrvImportParameterLines(dao, u"/tmp/r.ndv", u""),
+            (std::vector<std::u16string>{u"1", u"t", u"/data/a.mdb", u"ODBC;DSN=x", u"SELECT 1", u"roads", u"q",
+                                         u"/tmp/r.ndv"}));
+  EXPECT_EQ(OrvImportParameterLines(dao, u"/tmp/r.ndv", u"/tmp/i.ndv").size(), 9u);
+  OrvAdoLink ado;
+  ado.Connect = u"Driver={SQLite3};Database=/a.sqlite;";
+  ado.User = u"u";
+  ado.Password = u"p";
+  ado.TableName = u"roads";
+  ado.SQL = u"SELECT * FROM roads";
+  ado.ProcName = u"proc";
+  struct Case {
+    int mode;
+    std::u16string table, sql;
+  };
+  const Case cases[] = {{1, u"roads", u""}, {2, u"", u"SELECT * FROM roads"}, {3, u"", u""}};
+  for (const Case& c : cases) {
+    ado.Mode = c.mode;
+    const std::vector<std::u16string> lines = OrvImportParameterLines(ado, u"/tmp/r.ndv", u"");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], ado.Connect);
+    EXPECT_EQ(lines[1], u"u");
+    EXPECT_EQ(lines[2], u"p");
+    EXPECT_EQ(lines[3], c.table) << c.mode;
+    EXPECT_EQ(lines[4], c.sql) << c.mode;
+    EXPECT_EQ(lines[5], u"/tmp/r.ndv");
+    EXPECT_EQ(OrvImportParameterLines(ado, u"/tmp/r.ndv", u"/tmp/i.ndv").back(), u"/tmp/i.ndv");
+  }
+}
+
+TEST(OrvDbImportProgram, PostgresqlAndSqliteTablesComeThroughTheProgram) {
+  const OrvImportProgram program = BuiltProgram();
+  ASSERT_TRUE(program.exists) << VELUNOR_IMPORT_PROGRAM;
+  FakeDbLinkAsker asker(true);
+  TestScratch scratch;
+  // SQLite, by the ADO form and by the DAO form's "ODBC;" connection.
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") == 0) {
+    const std::string file = scratch.Path("a.sqlite");
+    ASSERT_EQ(std::system(("sqlite3 '" + file + "' \"CREATE TABLE roads (id INTEGER, name TEXT);"
+                           " INSERT INTO roads VALUES (1, '国道 1号'), (2, 'O''Neil');\"").c_str()),
+              0);
+    OrvAdoLink ado;
+    ado.Mode = 1;
+    ado.Connect = plat::FromUtf8("Driver={SQLite3};Database=" + file + ";");
+    ado.TableName = u"roads";
+    OrvDb table;
+    std::u16string message;
+    ASSERT_NE(ImportThroughAdo(program, ado, &table, &message), 0) << plat::ToUtf8(message);
+    EXPECT_EQ(Rows(table), "1|国道 1号\n2|O'Neil\n");
+    EXPECT_TRUE(table.IsAdoLinked());
+    EXPECT_TRUE(table.GetPathName().empty());
+    // Again, into the table that now has fields: its template goes along.
+    ASSERT_NE(ImportThroughAdo(program, ado, &table, &message), 0) << plat::ToUtf8(message);
+    EXPECT_EQ(Rows(table), "1|国道 1号\n2|O'Neil\n");
+    OrvDaoLink dao;
+    dao.Mode = 1;
+    dao.Connect = plat::FromUtf8("ODBC;Driver={SQLite3};Database=" + file + ";");
+    dao.TableName = u"roads";
+    OrvDb viaDao;
+    ASSERT_NE(ImportThroughDao(program, dao, &viaDao, &message), 0) << plat::ToUtf8(message);
+    EXPECT_EQ(Rows(viaDao), "1|国道 1号\n2|O'Neil\n");
+    EXPECT_TRUE(viaDao.IsDaoLinked());
+  }
+  PgTestServer server;
+  if (!server.Up()) GTEST_SKIP() << server.Why();
+  ASSERT_TRUE(server.Sql("CREATE TABLE pts (id integer, name text, x double precision);\n"
+                         "INSERT INTO pts VALUES (1, '杭', 12.5), (2, NULL, -0.25);\n"));
+  OrvAdoLink ado;
+  ado.Mode = 1;
+  ado.Connect = plat::FromUtf8(server.Connect());
+  ado.User = u"postgres";
+  ado.TableName = u"pts";
+  OrvDb table;
+  std::u16string message;
+  ASSERT_NE(ImportThroughAdo(program, ado, &table, &message), 0) << plat::ToUtf8(message);
+  ASSERT_EQ(table.GetCount(0), 2);
+  const std::string psql = server.Psql("SELECT id, coalesce(name, ''), x FROM pts ORDER BY id;");
+  EXPECT_EQ(Cell(table, 0, 1) + "|" + Cell(table, 1, 1), psql.substr(0, psql.find('|', psql.find('|') + 1)));
+  EXPECT_DOUBLE_EQ(std::stod(Cell(table, 2, 2)), -0.25);
+  // A table the server does not have: the program's error comes back, the
+  // table keeps its rows.
+  ado.TableName = u"missing";
+  message.clear();
+  EXPECT_EQ(ImportThroughAdo(program, ado, &table, &message), 0);
+  EXPECT_NE(message.find(u"missing"), std::u16string::npos) << plat::ToUtf8(message);
+  EXPECT_EQ(table.GetCount(0), 2);
+  EXPECT_TRUE(ScratchFiles().empty());
+}
+
+// A stand-in program that reports its parameter file's mode and keeps a copy
+// of it: the file is the user's alone while it exists, and after the import
+// no file of it is left; a program that cannot start, or is missing, loads
+// nothing.
+TEST(OrvDbImportProgram, TheParameterFileIsPrivateAndAlwaysRemoved) {
+  TestScratch scratch;
+  const std::string copy = scratch.Path("copy.txt");
+  const std::string script = scratch.Write("fake-import",
+                                           "#!/bin/sh\n"
+                                           "cp \"$3\" '" + copy + "'\n"
+                                           "stat -c %a \"$3\" >&2\n"
+                                           "exit 0\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  OrvImportProgram program;
+  program.path = plat::FromUtf8(script);
+  program.exists = true;
+  OrvAdoLink ado;
+  ado.Mode = 3;
+  ado.Connect = u"Driver={SQLite3};Database=/none.sqlite;";
+  ado.Password = u"secret";
+  ado.ProcName = u"p";
+  OrvDb table;
+  table.AddFieldNamed(1, u"id", 0, 16);
+  table.AppendRecords(1, -99);
+  std::u16string message;
+  EXPECT_EQ(ImportThroughAdo(program, ado, &table, &message), 0);
+  EXPECT_EQ(plat::ToUtf8(message), "600\r\n");
+  std::ifstream in(copy, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  // Seven lines: mode 3 leaves lines 4 and 5 empty, the template is last.
+  EXPECT_EQ(text.substr(0, text.find("\r\n\r\n\r\n") + 6),
+            "Driver={SQLite3};Database=/none.sqlite;\r\n\r\nsecret\r\n\r\n\r\n");
+  size_t lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 7u);
+  EXPECT_EQ(table.GetCount(0), 1);
+  EXPECT_TRUE(ScratchFiles().empty());
+  program.exists = false;
+  EXPECT_EQ(ImportThroughAdo(program, ado, &table, &message), 0);
+  program.path = plat::FromUtf8(scratch.Path("none"));
+  program.exists = true;
+  message.clear();
+  EXPECT_EQ(ImportThroughAdo(program, ado, &table, &message), 0);
+  EXPECT_FALSE(message.empty());
+  EXPECT_TRUE(ScratchFiles().empty());
+}
