@@ -58,6 +58,7 @@ std::u16string ClosedFlags(const std::vector<FieldGroup>& groups) {
 
 TEST_F(AcceptanceWalk, ClosedFieldGroupsStayClosedAfterARestart) {
   // Every choice and reference group may close.
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
   QyWriteProfileInt(u"DbListWnd", u"CloseGroup", 1);
   QyResetProfileStore();
   std::u16string closed;
@@ -158,7 +159,7 @@ TEST_F(AcceptanceWalk, TheRecordListViewInThePaneAndInTheMap) {
 
     // The map command DbView: the same grid in place of the map.
     MapCtrlWnd* map = dialog.GetMapCtrlWnd();
-    QAbstractButton* quick = ButtonNamed(&dialog, QStringLiteral("クイック"));
+    QAbstractButton* quick = ButtonNamed(&dialog, QStringLiteral("ツール"));
     ASSERT_NE(quick, nullptr);
     EXPECT_TRUE(ChooseFromMenu(quick, QStringLiteral("調査点の一覧表")));
     auto* mapView = dynamic_cast<CDbViewWnd*>(map->RecordListView());
