@@ -9,6 +9,7 @@
 
 #include "app/velunor_app.h"
 #include "survey/db_list_box.h"
+#include "survey/field_check_script.h"
 #include "survey/field_groups.h"
 #include "survey/gui/db_list_box_widget.h"
 #include "survey/gui/db_view_wnd.h"
@@ -40,6 +41,23 @@ QPoint PointOfRow(DBListBoxWidget* list, int row) {
     QCoreApplication::processEvents();
   }
   return QPoint(-1, -1);
+}
+
+// Runs the hand once the next popup or modal dialog over the main window
+// shows.
+void WhenPopupShown(std::function<void(QWidget*)> hand) {
+  auto* poll = new QTimer;
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, [poll, hand = std::move(hand)] {
+    QWidget* shown = QApplication::activePopupWidget();
+    if (!shown) shown = QApplication::activeModalWidget();
+    if (!shown || !shown->isVisible() || dynamic_cast<CVelunorDlg*>(shown)) return;
+    poll->stop();
+    poll->deleteLater();
+    QCoreApplication::processEvents();
+    hand(shown);
+  });
+  poll->start();
 }
 
 int HeaderRow(DbListWnd& pane, int group) {
@@ -177,6 +195,75 @@ TEST_F(AcceptanceWalk, TheRecordListViewInThePaneAndInTheMap) {
     EXPECT_TRUE(ChooseFromMenu(quick, QStringLiteral("調査点の一覧表")));
     EXPECT_TRUE(map->IsMapViewShown());
   });
+}
+
+TEST_F(AcceptanceWalk, RelationFieldsOpenWhatTheyName) {
+  // The desktop's opener records what it is asked to open.
+  const std::string log = scratch.Path("opened.log");
+  fs::create_directories(scratch.Path("bin"));
+  {
+    std::ofstream opener(scratch.Path("bin/xdg-open"));
+    opener << "#!/bin/sh\necho \"$*\" >> '" << log << "'\n";
+  }
+  fs::permissions(scratch.Path("bin/xdg-open"), fs::perms::owner_all);
+  // No program is named for any file type: every document goes to the
+  // opener.
+  std::ofstream(scratch.Path("bin/xdg-mime")) << "#!/bin/sh\nexit 1\n";
+  fs::permissions(scratch.Path("bin/xdg-mime"), fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (scratch.Path("bin") + ":" + path).c_str(), 1);
+  fs::create_directories(site / "図面");
+  std::ofstream(site / "図面" / "街区12.pdf") << "%PDF-1.4\n";
+  std::ofstream(site / "DSC0001.JPG") << "jpeg";
+  auto opened = [&] {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr && pane.GetCurrentRecord() > 0; }));
+    OrvDb* table = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
+    const int drawing = table->FindField(u"@図面");
+    const int photo = table->FindField(u"@状況写真1");
+    ASSERT_GE(drawing, 0);
+    ASSERT_GE(photo, 0);
+    table->SetCellParsed(drawing, kEditRowRecord, u"図面/街区12.pdf", 0);
+    table->SetCellParsed(photo, kEditRowRecord, u"DSC0001.JPG", 0);
+    QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("関連ファイルを開く")));
+    const std::string expected = (site / "図面" / "街区12.pdf").string() + "\n";
+    EXPECT_TRUE(WaitFor([&] { return opened().find(expected) != std::string::npos; })) << opened();
+
+    // The photo field's menu: "この写真を見る".
+    DBListBoxWidget* list = FieldListOf(dialog);
+    ASSERT_NE(list, nullptr);
+    int row = -1;
+    const std::vector<FieldGroup>& groups = pane.GetFieldGroups();
+    for (size_t g = 0; g < groups.size(); ++g)
+      for (size_t m = 0; m < groups[g].members.size(); ++m)
+        if (groups[g].members[m] == photo)
+          for (int r = 0; r < pane.GetFieldList()->GetCount(); ++r)
+            if (pane.GetFieldList()->GetRowCode(r) == FieldRowCode(static_cast<int>(g), static_cast<int>(m + 1))) row = r;
+    ASSERT_GE(row, 0);
+    const QPoint at = PointOfRow(list, row);
+    ASSERT_GE(at.y(), 0);
+    const int editFlag = pane.GetEditFlag();
+    bool shown = false;
+    WhenPopupShown([&](QWidget* popup) {
+      shown = true;
+      Shot("views-5-photo-menu");
+      QAbstractButton* view = ButtonNamed(popup, QStringLiteral("この写真を見る"));
+      ASSERT_NE(view, nullptr);
+      Click(view);
+    });
+    Click(list, at);
+    EXPECT_TRUE(shown) << "no photo menu";
+    const std::string photoPath = (site / "DSC0001.JPG").string() + "\n";
+    EXPECT_TRUE(WaitFor([&] { return opened().find(photoPath) != std::string::npos; })) << opened();
+    EXPECT_EQ(pane.GetEditFlag(), editFlag) << "opening a photo changed the record";
+  });
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace acceptance_walk
