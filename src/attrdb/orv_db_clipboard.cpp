@@ -1,4 +1,4 @@
-#include "survey/attr_grid_formats.h"
+#include "attrdb/orv_db_clipboard.h"
 
 #include <cstdlib>
 #include <cstring>
