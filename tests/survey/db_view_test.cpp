@@ -92,7 +92,7 @@ TEST(DbViewColumns, WideTablesFitTheirColumnsOverFewerRows) {
 class RecordListView : public ::testing::Test {
  protected:
   void SetUp() override {
-    rig.LoadDefs("301,一覧,DbView2\n");
+    rig.LoadDefs("301,一覧,DbView2,,1\n");
     rig.shell.surveyProject = &survey.project;
     rig.shell.surveyLayer = survey.layer;
     survey.AddField(kOrvFieldString, u"@@@現況");
