@@ -17,6 +17,9 @@ int RunUpdate(DbListWnd& pane, int32_t, Args&) {
   return command_result::kDone;
 }
 int RunCopyPic(DbListWnd& pane, int32_t, Args& args) { return pane.OnCopyPic(args); }
+// DbView2: the record list view on or off.
+int RunDbView2(DbListWnd& pane, int32_t, Args&) { return pane.ShowRecordListView(!pane.IsRecordListViewShown()); }
+int RunDoRelation(DbListWnd& pane, int32_t, Args& args) { return pane.OnDoRelation(args); }
 int RunNop(DbListWnd&, int32_t, Args&) { return command_result::kDone; }
 int RunAttachAttr(DbListWnd& pane, int32_t id, Args& args) { return pane.OnAttachAttr(id, args); }
 int RunDoCamera(DbListWnd& pane, int32_t, Args& args) { return pane.OnDoCamera(args); }
@@ -74,9 +77,9 @@ const std::vector<DbListCommandName>& DbListCommandNames() {
       {u"LoadExcel", false, RunLoadExcel},
       {u"JpegPnt", false, RunJpegPnt},
       {u"Print", false, RunPrint},
-      {u"DoRelation", false, nullptr},
+      {u"DoRelation", false, RunDoRelation},
       {u"SumEndFlg", false, RunSumEndFlg},
-      {u"DbView2", false, nullptr},
+      {u"DbView2", false, RunDbView2},
       {u"AutoCameraBoard", false, RunAutoCameraBoard},
       {u"CalcSum", false, RunCalcSum},
       {u"DupPnt", false, RunDupPnt},

@@ -33,6 +33,10 @@ class DbListHost {
   virtual int64_t NowMs() const;
   // True while the record list view is shown in place of the field list.
   virtual bool IsRecordListViewShown() const { return false; }
+  // Shows the record list view in place of the record list, the field list,
+  // the attachment strip and their buttons (on), or those again (off); the
+  // view loads when it is switched on.
+  virtual void ShowRecordListView(bool /*on*/) {}
   // Clears the attachment strip.
   virtual void ClearAttachmentStrip() {}
   // Hands the current record's folder to the attachment strip (empty: none).

@@ -13,6 +13,7 @@
 class DbListWnd;
 class MapCtrlView;
 class OrvDb;
+class RelationDesktop;
 class OrvLayer;
 class OrvMgr;
 
@@ -107,9 +108,9 @@ class DbListShell {
                                std::u16string* /*copy*/) {
     return 0;
   }
-  // Opens what a relation text of the table's field refers to; 0 when
-  // nothing was opened.
-  virtual int RunRelation(const std::u16string& /*text*/, OrvDb* /*table*/, int /*field*/) { return 0; }
+  // The desktop relations open things on; null (nothing opens) when the
+  // application gives none.
+  virtual RelationDesktop* GetRelationDesktop() { return nullptr; }
   // Shows (1) or closes (0) the on-screen keyboard; 0 when none was shown.
   virtual int ShowOnScreenKeyboard(int /*show*/) { return 0; }
 

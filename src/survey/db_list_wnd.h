@@ -81,6 +81,18 @@ class DbListWnd : public MapRecordPane {
   // with a current record, -1 without a survey layer, current record or
   // live point. The first argument names the workbook.
   int OnCopyPic(const std::vector<std::u16string>& args);
+  // The record list view in place of the field list (on) or the field
+  // list again; the buttons' states follow. 1.
+  int ShowRecordListView(bool on);
+  int IsRecordListViewShown() const;
+  // Opens what a relation text of the table's field refers to (the
+  // desktop the shell gives, the open project as a base of relative
+  // names); 0 when nothing was opened.
+  int RunRelation(const std::u16string& text, OrvDb* table, int field);
+  // The DoRelation command: the relation of every relation field of the
+  // edit row, in field order (with an argument, only the fields whose name
+  // holds it); -1 without a survey layer, else 1.
+  int OnDoRelation(const std::vector<std::u16string>& args);
   // Button 1031: the voice memo recorder on "<UID>-YYYYMMDD-HHMMSS.wav" in
   // the current record's folder; a memo kept with OK is renamed to the time
   // the recorder closed and the strip shows the folder again.

@@ -173,7 +173,7 @@ int DbListWnd::InputMultipleChoiceMember(OrvDb* table, int field, FieldInputUi& 
   const std::u16string photo = CellText(table, field, record, kTextLength);
   switch (ui.TrackPopupMenu(PhotoMenuItems(!photo.empty()))) {
     case kPhotoMenuView:
-      shell_.RunRelation(photo, table, field);
+      RunRelation(photo, table, field);
       return 0;
     case kPhotoMenuClear:
       table->SetCellParsed(field, record, u"", 0);
@@ -235,7 +235,7 @@ void DbListWnd::OnFieldListClick() {
       changed = 1;
       break;
     case kFieldGroupReference:
-      if (IsRelationField(f)) shell_.RunRelation(CellText(table, field, kEditRowRecord, kTextLength), table, field);
+      if (IsRelationField(f)) RunRelation(CellText(table, field, kEditRowRecord, kTextLength), table, field);
       return;
     case kFieldGroupMultipleChoice:
       changed = InputMultipleChoiceMember(table, field, *ui);

@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,9 +47,13 @@ void SetRow(OrvDb& table, int record, std::initializer_list<const char16_t*> tex
   for (const char16_t* text : texts) table.SetCellParsed(field++, record, text, 0);
 }
 
-QStringList Headings(QTableWidget* grid) {
+QString CellShown(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data(Qt::DisplayRole).toString();
+}
+
+QStringList Headings(QTableView* grid) {
   QStringList headings;
-  for (int c = 0; c < grid->columnCount(); ++c) headings << grid->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < grid->model()->columnCount(); ++c) headings << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   return headings;
 }
 
@@ -129,11 +133,11 @@ TEST_F(AttrDbDialog, TheGridShowsTheShownFieldsAndEnterDoesNotClose) {
   bool stillOpen = false;
   QTimer::singleShot(0, &dialog, [&] {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Excelデータ を Velunor2 へ マッピング"));
-    QTableWidget* grid = dialog.Grid();
+    QTableView* grid = dialog.Grid();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(Headings(grid), (QStringList{QStringLiteral("名前"), QStringLiteral("座標")}));
-    ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("南門"));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(CellShown(grid, 1, 0), QStringLiteral("南門"));
     EXPECT_EQ(dialog.DataState(), attr_db::kHasRecords);
     EXPECT_TRUE(dialog.GetDlgItem(CAttrDbDlg::kCoordinateSources)->isEnabled());
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -185,7 +189,7 @@ TEST_F(AttrDbDialog, TheCoordinateMenuNamesTheFieldsAndTheGridShowsTheLatitudesA
   });
   dialog.DoModal();
   ASSERT_TRUE(setupSeen);
-  QTableWidget* grid = dialog.Grid();
+  QTableView* grid = dialog.Grid();
   const QStringList headings = Headings(grid);
   const int latitude = static_cast<int>(headings.indexOf(QStringLiteral("@緯度")));
   const int longitude = static_cast<int>(headings.indexOf(QStringLiteral("@経度")));
@@ -193,10 +197,10 @@ TEST_F(AttrDbDialog, TheCoordinateMenuNamesTheFieldsAndTheGridShowsTheLatitudesA
   ASSERT_GE(longitude, 0);
   const int expectedLatitude = expected->FindField(coord_setup::kLatitudeField);
   const int expectedLongitude = expected->FindField(coord_setup::kLongitudeField);
-  EXPECT_EQ(grid->item(0, latitude)->text().toStdU16String(), expected->CellDisplayText(expectedLatitude, 1));
-  EXPECT_EQ(grid->item(0, longitude)->text().toStdU16String(), expected->CellDisplayText(expectedLongitude, 1));
-  EXPECT_TRUE(grid->item(0, latitude)->text().startsWith(QStringLiteral("35.684")));
-  EXPECT_TRUE(grid->item(1, latitude)->text().isEmpty());
+  EXPECT_EQ(CellShown(grid, 0, latitude).toStdU16String(), expected->CellDisplayText(expectedLatitude, 1));
+  EXPECT_EQ(CellShown(grid, 0, longitude).toStdU16String(), expected->CellDisplayText(expectedLongitude, 1));
+  EXPECT_TRUE(CellShown(grid, 0, latitude).startsWith(QStringLiteral("35.684")));
+  EXPECT_TRUE(CellShown(grid, 1, latitude).isEmpty());
   EXPECT_EQ(dialog.DataState(), attr_db::kHasCoordinates);
 }
 

@@ -89,7 +89,6 @@ TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
       {u"ZoomFit", command_result::kDone},
       {u"AddPoint", command_result::kCannotRunWithData},  // the map's "no project" passes through
       {u"Nothing", command_result::kNoSuchCommand},
-      {u"DbView2", command_result::kNoSuchCommand},  // a record command without a handler here
   };
   for (const Case& c : cases) {
     rig.shell.mapCommands.clear();
@@ -100,6 +99,11 @@ TEST(DbListCommandExecutor, UnknownNamesGoOnceToTheMapWithBit31) {
     EXPECT_EQ(static_cast<uint32_t>(rig.shell.mapCommands[0].id), kButton | kHandedOverBit);
     EXPECT_EQ(rig.shell.mapCommands[0].tokens, Tokens({c.name, u"x"}));
   }
+  // The record list view's switch stays with the pane.
+  rig.shell.mapCommands.clear();
+  auto own = Tokens({u"DbView2"});
+  EXPECT_EQ(pane.ExecuteCommand(kButton, own), 1);
+  EXPECT_TRUE(rig.shell.mapCommands.empty());
 }
 
 TEST(DbListCommandExecutor, CopyPicWithoutASurveyLayerAnswersMinusOne) {

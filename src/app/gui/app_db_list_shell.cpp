@@ -92,6 +92,10 @@ std::vector<std::u16string> AppDbListShell::TokenizeCommand(const std::u16string
   return tokens;
 }
 
+void AppDbListShell::MapRelationDesktop::RunMapCommandString(const std::u16string& command) {
+  if (shell_.map_ != nullptr) shell_.map_->RunCommandString(command, 0);
+}
+
 int AppDbListShell::ExecuteMapCommand(int32_t id, std::vector<std::u16string>& tokens) {
   return map_ ? map_->ExecuteCommand(id, tokens) : command_result::kNoSuchCommand;
 }

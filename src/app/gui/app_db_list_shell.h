@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "survey/db_list_shell.h"
+#include "survey/relation_desktop.h"
 
 class MapCtrlWnd;
 class VelunorDlgProgress;
@@ -72,10 +73,24 @@ class AppDbListShell : public DbListShell {
   bool IsShiftDown() const override;
   void CloseMainDialog() override;
 
+  // Relations open on the desktop; their command strings run in the map
+  // window.
+  RelationDesktop* GetRelationDesktop() override { return &relations_; }
+
   AppDbListShell();
   ~AppDbListShell() override;
 
  private:
+  class MapRelationDesktop : public ShellRelationDesktop {
+   public:
+    explicit MapRelationDesktop(AppDbListShell& shell) : shell_(shell) {}
+    void RunMapCommandString(const std::u16string& command) override;
+
+   private:
+    AppDbListShell& shell_;
+  };
+
   MapCtrlWnd* map_ = nullptr;
+  MapRelationDesktop relations_{*this};
   std::unique_ptr<VelunorDlgProgress> progress_;
 };

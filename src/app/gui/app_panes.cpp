@@ -1,5 +1,7 @@
 #include "app/gui/app_panes.h"
 
+#include "survey/gui/db_view_wnd.h"
+
 #include "app/app_images.h"
 #include "app/gui/app_db_list_shell.h"
 #include "app/gui/app_map_shell.h"
@@ -28,6 +30,10 @@ MapCtrlWnd* CreateMapCtrlWnd(const CommandDefs& defs, int screenDpi, DbListWndWi
   auto* map = new MapCtrlWnd(defs, screenDpi, FindAppImageFile, shell, parent);
   if (records) {
     map->SetRecordPane(&records->Pane());
+    // The map's record list view, following the pane's record as its own.
+    auto* view = new CDbViewWnd(records->Pane(), defs, map);
+    map->SetRecordListView(view, [view] { view->Reload(); });
+    records->AddFollowingView(view);
     if (auto* recordShell = dynamic_cast<AppDbListShell*>(&records->Pane().Shell())) recordShell->SetMapWindow(map);
   }
   return map;

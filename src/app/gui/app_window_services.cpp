@@ -21,6 +21,7 @@
 #include "mapview/gui/search_all_dlg.h"
 #include "mapview/map_view_host.h"
 #include "mapview/sketch_dialogs.h"
+#include "attrdb/orv_db_clipboard.h"
 #include "survey/capture_dialog_hooks.h"
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/record_search_ui.h"
@@ -52,6 +53,9 @@ void VelunorInstallWindowServices() {
   SetAttrDbGeocoder(&GeocodeTable);
   // The attribute table dialog saves its table through the spreadsheet driver.
   SetAttrDbTableWriter(&WriteAttrDbTable);
+  // The attribute table's clipboard and drag formats have their numbers
+  // from the start.
+  RegisterAttrTableClipboardFormats();
   // The tool stack waits in the Qt event loop (the map command "TrackWait"),
   // and function keys, Shift+F5 and clicks on the caption bar reach the
   // current tool there.

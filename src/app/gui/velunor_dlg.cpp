@@ -307,6 +307,12 @@ void CVelunorDlg::AttachProject(OrvMgr* project, OrvMgr* slave) {
   for (QWidget* child : map_->findChildren<QWidget*>()) child->update();
 }
 
+void CVelunorDlg::StoreGroupStates() {
+  // A change of the closed groups alone marks the survey layer changed, so
+  // that the save that follows writes it.
+  if (records_ != nullptr) records_->Pane().SaveGroupCloseState();
+}
+
 void CVelunorDlg::SetProjectTitle(const std::u16string& title) {
   setWindowTitle(QString::fromStdU16String(baseTitle_ + u" - " + title));
 }

@@ -98,6 +98,7 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   void BeginAttach() override;
   void DetachProjects() override;
   void AttachProject(OrvMgr* project, OrvMgr* slave) override;
+  void StoreGroupStates() override;
   void SetProjectTitle(const std::u16string& title) override;
 
  protected:

@@ -131,7 +131,7 @@ MapCtrlWnd::MapCtrlWnd(const CommandDefs& defs, int screenDpi, CommandImageFinde
   gps_ = std::make_unique<MapCtrlWndGps>(*this);
   executor_->SetGpsFollow(&gps_->Follow());
   stateQuery_->SetGpsFollow(&gps_->Follow());
-  // The record list view shows nothing yet.
+  // The record list view shows nothing until the application gives one.
   recordList_ = MakeEmptyArea(this);
   recordList_->setObjectName("RecordListView");
   recordList_->hide();
@@ -473,6 +473,17 @@ void MapCtrlWnd::SyncSlaveView(int fromSecond) {
   target.SetRotation(source.rotation);
   target.Redraw(kRedrawLater);
   syncing_ = false;
+}
+
+void MapCtrlWnd::SetRecordListView(QWidget* view, std::function<void()> reload) {
+  if (view == nullptr) return;
+  view->setParent(this);
+  view->setObjectName("RecordListView");
+  view->setVisible(recordList_->isVisible());
+  delete recordList_;
+  recordList_ = view;
+  reloadRecordList_ = std::move(reload);
+  LayoutChildren();
 }
 
 void MapCtrlWnd::ShowMapView(bool show) {

@@ -5,6 +5,7 @@
 // laid out from the right). A button runs its command string through the map
 // command executor or opens a drop-down menu of further command strings.
 #pragma once
+#include <functional>
 #include <QPoint>
 #include <QWidget>
 #include <map>
@@ -82,7 +83,13 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void SyncSlaveView(int fromSecond) override;
   bool IsMapViewShown() const override { return mapShown_; }
   void ShowMapView(bool show) override;
-  void ReloadRecordList() override {}
+  void ReloadRecordList() override {
+    if (reloadRecordList_) reloadRecordList_();
+  }
+  // The record list view shown in place of the map (the map command DbView),
+  // with what loads it; the window takes the view as its child.
+  void SetRecordListView(QWidget* view, std::function<void()> reload);
+  QWidget* RecordListView() const { return recordList_; }
   void UpdateButtonStates() override;
   int PopupMenu(const std::vector<MapMenuItem>& items, int32_t commandId) override;
   int PopupMenuAtCursor(const std::vector<MapMenuItem>& items) override;
@@ -147,6 +154,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   QFrame* mainFrame_ = nullptr;
   QFrame* secondFrame_ = nullptr;
   QWidget* recordList_ = nullptr;
+  std::function<void()> reloadRecordList_;
   std::unique_ptr<MapViewCommands> viewCommands_;
   std::unique_ptr<MapCommandExecutor> executor_;
   std::unique_ptr<MapStateQuery> stateQuery_;

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include <algorithm>
 
@@ -22,6 +21,7 @@
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/coord_setup_dlg.h"
+#include "survey/gui/db_cug.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kWidth = 946, kHeight = 568;  // 473 x 284 dialog units
 constexpr int kGridTop = 64;
-constexpr int kAlignCentre = 1, kAlignRight = 2;
-constexpr int kHideWin = 0;
 // The grid's best fit stays within this share of the dialog's width.
 constexpr int kMaxColumnShare = 2;
 // Message-box flags and answers (the Windows values the shell takes).
@@ -68,11 +66,6 @@ unsigned RegisteredTemplate() {
   return CAttrDbDlg::kTemplateId;
 }
 
-Qt::Alignment AlignmentOf(const OrvDbField* field) {
-  const int align = field ? field->Align : 0;
-  const Qt::Alignment across = align == kAlignRight ? Qt::AlignRight : align == kAlignCentre ? Qt::AlignHCenter : Qt::AlignLeft;
-  return across | Qt::AlignVCenter;
-}
 
 }  // namespace
 
@@ -112,11 +105,7 @@ bool CAttrDbDlg::OnInitDialog() {
   // The save button stays hidden: closing the dialog offers the save.
   if (QWidget* save = GetDlgItem(kSaveButton)) save->hide();
   QWidget* frame = GetDlgItem(kGridFrame);
-  grid_ = new QTableWidget(this);
-  grid_->setObjectName("DbCug");
-  grid_->setAlternatingRowColors(true);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_ = new DbCug(this, this);
   if (frame != nullptr) {
     grid_->setGeometry(frame->geometry());
     frame->hide();
@@ -141,39 +130,30 @@ void CAttrDbDlg::UpdateButtons() {
 
 void CAttrDbDlg::RebuildGrid() {
   if (grid_ == nullptr) return;
-  grid_->setUpdatesEnabled(false);
-  grid_->clear();
-  std::vector<int> shown;
-  if (table_) {
-    for (int i = 0; i < table_->GetFieldCount(); ++i) {
-      const OrvDbField* field = table_->GetField(i);
-      if (field == nullptr || !field->Hide[kHideWin]) shown.push_back(i);
-    }
-  }
-  const int32_t records = table_ ? table_->GetCount(0) : 0;
-  grid_->setColumnCount(static_cast<int>(shown.size()));
-  grid_->setRowCount(records);
-  QStringList headings;
-  for (int field : shown) headings << QString::fromStdU16String(table_->GetFieldName(field));
-  grid_->setHorizontalHeaderLabels(headings);
-  for (int c = 0; c < static_cast<int>(shown.size()); ++c) {
-    const Qt::Alignment alignment = AlignmentOf(table_->GetField(shown[static_cast<size_t>(c)]));
-    for (int32_t r = 1; r <= records; ++r) {
-      auto* item = new QTableWidgetItem(QString::fromStdU16String(table_->CellDisplayText(shown[static_cast<size_t>(c)], r)));
-      item->setTextAlignment(alignment);
-      grid_->setItem(r - 1, c, item);
-    }
-  }
+  grid_->AttachTable(table_.get());
   FitColumns();
-  grid_->setUpdatesEnabled(true);
 }
 
 void CAttrDbDlg::FitColumns() {
   grid_->resizeColumnsToContents();
   const int widest = std::max(80, width() / kMaxColumnShare);
-  for (int c = 0; c < grid_->columnCount(); ++c) {
-    const int heading = grid_->fontMetrics().horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 16;
+  QAbstractItemModel* cells = grid_->model();
+  for (int c = 0; c < cells->columnCount(); ++c) {
+    const int heading =
+        grid_->fontMetrics().horizontalAdvance(cells->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
     grid_->setColumnWidth(c, std::min(widest, std::max(grid_->columnWidth(c), heading)));
+  }
+}
+
+int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int /*wParam*/, int /*lParam*/) {
+  switch (notify) {
+    case DbCugNotify::kWriteEditedText:
+      return 1;  // an edited text is written
+    case DbCugNotify::kCellWritten:
+      UpdateButtons();
+      return 0;
+    default:
+      return 0;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "survey/gui/db_cug.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class DbListShell;
@@ -19,9 +20,8 @@ class QCloseEvent;
 class QKeyEvent;
 class QMenu;
 class QPushButton;
-class QTableWidget;
 
-class CAttrDbDlg : public QyDialogBase {
+class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
  public:
   static constexpr unsigned kTemplateId = 1035;
   static constexpr int kCoordinateSources = 3302;  // the menu button
@@ -43,7 +43,10 @@ class CAttrDbDlg : public QyDialogBase {
   int DataState() const { return dataState_; }
   // Lays the grid out again for the table: columns, rows and their texts.
   void RebuildGrid();
-  QTableWidget* Grid() const { return grid_; }
+  DbCug* Grid() const { return grid_; }
+  // The grid's notifications: an edited text is written, a written cell
+  // updates the buttons.
+  int OnGridNotify(DbCugNotify notify, int wParam, int lParam) override;
   QMenu* CoordinateMenu() const { return menu_; }
   // Asks for a file and writes the table there in the format of its
   // extension; 1 when saved, 0 when there is no table, no file was chosen or
@@ -62,7 +65,7 @@ class CAttrDbDlg : public QyDialogBase {
 
   std::unique_ptr<OrvDb> table_;
   DbListShell* shell_ = nullptr;
-  QTableWidget* grid_ = nullptr;
+  DbCug* grid_ = nullptr;
   QMenu* menu_ = nullptr;
   int dataState_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "survey/gui/db_list_wnd_widget.h"
 
+#include "survey/gui/db_view_wnd.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -163,9 +165,9 @@ void DbListWndWidget::CreateChildren() {
     if (spec.visible) button->raise();
   }
 
-  auto* listView = new QWidget(this);
-  adopt(listView, kRecordListViewId, "RecordListView");
-  listView->hide();
+  listView_ = new CDbViewWnd(*pane_, defs_, this);
+  adopt(listView_, kRecordListViewId, "RecordListView");
+  listView_->hide();
 }
 
 QAbstractButton* DbListWndWidget::MakeButton(const PaneButtonSpec& spec, const QFont& buttonFont) {
@@ -198,6 +200,38 @@ QWidget* DbListWndWidget::Child(int id) const {
 void DbListWndWidget::InvalidateLists() {
   for (int id : {kRecordListId, kFieldListId, kPinnedListId}) {
     if (QWidget* list = Child(id)) list->update();
+  }
+  // The record list views move to the pane's current record.
+  std::vector<CDbViewWnd*> views = followers_;
+  views.push_back(listView_);
+  for (CDbViewWnd* view : views) {
+    if (view == nullptr || view->isHidden()) continue;
+    view->Grid()->FollowRecord(pane_->GetCurrentRecord());
+    view->Redraw();
+  }
+}
+
+void DbListWndWidget::ShowRecordListView(bool on) {
+  if (listView_ == nullptr || on == IsRecordListViewShown()) return;
+  if (on) {
+    hiddenForView_.clear();
+    std::vector<int> ids = {kRecordListId, kFieldListId, kPinnedListId, kAttachmentStripId};
+    for (int j = 0; j < 6; ++j) ids.push_back(kFirstNavigationButton + j);
+    for (int i = 0; i < 5; ++i) ids.push_back(kFirstAttachmentButton + i);
+    for (int id : ids) {
+      QWidget* child = Child(id);
+      if (child == nullptr || child->isHidden()) continue;
+      hiddenForView_.push_back(child);
+      child->hide();
+    }
+    listView_->Reload();
+    listView_->show();
+    listView_->raise();
+  } else {
+    listView_->hide();
+    for (QWidget* child : hiddenForView_) child->show();
+    hiddenForView_.clear();
+    LayoutControls();
   }
 }
 

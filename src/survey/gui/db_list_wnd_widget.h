@@ -10,9 +10,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "survey/db_list_host.h"
 #include "survey/db_list_layout.h"
+
+class CDbViewWnd;
 
 class AttachmentStripWidget;
 class FieldInputDialogs;
@@ -50,6 +53,12 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void EndWaitCursor() override;
   int GetScreenDpi() const override { return screenDpi_; }
   bool IsRecordListViewShown() const override;
+  void ShowRecordListView(bool on) override;
+  // The record list view of the pane (control 1300).
+  CDbViewWnd* RecordListView() const { return listView_; }
+  // Another record list view (the map pane's) that follows the pane's
+  // current record as this one does.
+  void AddFollowingView(CDbViewWnd* view) { followers_.push_back(view); }
   void ClearAttachmentStrip() override;
   void ShowRecordFolder(const std::u16string& folder) override;
   void RepaintAttachmentStrip() override;
@@ -92,5 +101,9 @@ class DbListWndWidget : public QWidget, public DbListHost {
   std::vector<bool> separators_;       // parallel: true for a separator
   DbListLayout layout_;
   AttachmentStripWidget* strip_ = nullptr;
+  CDbViewWnd* listView_ = nullptr;
+  // The windows the record list view hid, shown again when it goes.
+  std::vector<QWidget*> hiddenForView_;
+  std::vector<CDbViewWnd*> followers_;
   std::unique_ptr<FieldInputDialogs> fieldInput_;
 };

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
@@ -133,11 +133,16 @@ inline void Release(QWidget* widget, QPoint at) {
 }
 
 // The column of the grid whose heading is the name; -1 when none.
-inline int ColumnNamed(QTableWidget* grid, const QString& name) {
-  for (int c = 0; c < grid->columnCount(); ++c)
-    if (grid->horizontalHeaderItem(c) != nullptr && grid->horizontalHeaderItem(c)->text() == name) return c;
+inline int ColumnNamed(QTableView* grid, const QString& name) {
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == name) return c;
   return -1;
 }
+// The text the grid shows in a cell.
+inline QString CellShown(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data(Qt::DisplayRole).toString();
+}
+inline void ScrollToCell(QTableView* grid, int row, int column) { grid->scrollTo(grid->model()->index(row, column)); }
 
 // The visible button of the window with that caption, as a user finds it.
 inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {

@@ -7,7 +7,7 @@
 // row. A save that fails is said and keeps the dialog open.
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <fstream>
 

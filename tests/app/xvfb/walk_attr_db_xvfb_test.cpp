@@ -6,7 +6,7 @@
 // cs2cs confirms. Only clicks and keys drive it.
 #include <QComboBox>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "acceptance_walk.h"
 #include "cs2cs_degrees.h"
@@ -40,10 +40,10 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
 
     bool setupDone = false, checked = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      QTableWidget* grid = database.Grid();
+      QTableView* grid = database.Grid();
       ASSERT_NE(grid, nullptr);
       EXPECT_EQ(database.windowTitle(), QStringLiteral("Excelデータ を Velunor2 へ マッピング"));
-      EXPECT_GE(grid->rowCount(), 5);
+      EXPECT_GE(grid->model()->rowCount(), 5);
       const int width = ColumnNamed(grid, QStringLiteral("@幅員m"));
       ASSERT_GE(width, 0);
       EXPECT_EQ(ColumnNamed(grid, QStringLiteral("@緯度")), -1);
@@ -75,17 +75,17 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
       const int longitude = ColumnNamed(grid, QStringLiteral("@経度"));
       ASSERT_GE(latitude, 0);
       ASSERT_GE(longitude, 0);
-      grid->scrollToItem(grid->item(0, longitude));
+      ScrollToCell(grid, 0, longitude);
       ShotOfDialog(database, "attrdb-3-latitudes");
       // Every record's position, converted by cs2cs from the same values.
       std::vector<std::pair<double, double>> eastNorth;
-      for (int r = 0; r < grid->rowCount(); ++r)
-        eastNorth.emplace_back(grid->item(r, width)->text().toDouble(), grid->item(r, width)->text().toDouble());
+      for (int r = 0; r < grid->model()->rowCount(); ++r)
+        eastNorth.emplace_back(CellShown(grid, r, width).toDouble(), CellShown(grid, r, width).toDouble());
       const auto degrees = Cs2csToDegrees(scratch.Path(), eastNorth);
       ASSERT_EQ(degrees.size(), eastNorth.size()) << "cs2cs gave no answer";
-      for (int r = 0; r < grid->rowCount(); ++r) {
-        EXPECT_NEAR(grid->item(r, longitude)->text().toDouble(), degrees[static_cast<size_t>(r)].first, 1e-8) << r;
-        EXPECT_NEAR(grid->item(r, latitude)->text().toDouble(), degrees[static_cast<size_t>(r)].second, 1e-8) << r;
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        EXPECT_NEAR(CellShown(grid, r, longitude).toDouble(), degrees[static_cast<size_t>(r)].first, 1e-8) << r;
+        EXPECT_NEAR(CellShown(grid, r, latitude).toDouble(), degrees[static_cast<size_t>(r)].second, 1e-8) << r;
       }
       checked = true;
       // Enter does not close the dialog; its close button does.

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <sstream>
 
@@ -62,19 +62,19 @@ TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
 
     bool checked = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      QTableWidget* grid = database.Grid();
+      QTableView* grid = database.Grid();
       ASSERT_NE(grid, nullptr);
       const int number = ColumnNamed(grid, QStringLiteral("@番号"));
       const int caption = ColumnNamed(grid, QStringLiteral("@区分"));
       ASSERT_GE(number, 0);
       ASSERT_GE(caption, 0);
-      ASSERT_GE(grid->rowCount(), 3);
-      grid->scrollToItem(grid->item(0, caption));
+      ASSERT_GE(grid->model()->rowCount(), 3);
+      ScrollToCell(grid, 0, caption);
       ShotOfDialog(database, "calc-fields-1-captions");
-      for (int r = 0; r < grid->rowCount(); ++r) {
-        const int record = grid->item(r, number)->text().toInt();
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const int record = CellShown(grid, r, number).toInt();
         EXPECT_GE(record, 1) << r;
-        EXPECT_EQ(grid->item(r, caption)->text(), record <= 2 ? QStringLiteral("基準点") : QStringLiteral("引照点"))
+        EXPECT_EQ(CellShown(grid, r, caption), record <= 2 ? QStringLiteral("基準点") : QStringLiteral("引照点"))
             << "row " << r << " record " << record;
       }
       checked = true;
@@ -218,24 +218,24 @@ TEST_F(AcceptanceWalk, AProjectsCalculatedFieldsShowTheirComputedValues) {
 
     bool checked = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      QTableWidget* grid = database.Grid();
+      QTableView* grid = database.Grid();
       ASSERT_NE(grid, nullptr);
       std::map<std::u16string, int> column;
       for (const OfficeField& field : fields) {
         column[field.name] = ColumnNamed(grid, QString::fromStdU16String(field.name));
         ASSERT_GE(column[field.name], 0) << plat::ToUtf8(field.name);
       }
-      ASSERT_EQ(grid->rowCount(), live);
-      auto cell = [&](int row, const char16_t* name) { return grid->item(row, column[name])->text(); };
+      ASSERT_EQ(grid->model()->rowCount(), live);
+      auto cell = [&](int row, const char16_t* name) { return CellShown(grid, row, column[name]); };
       // The last column first, then the first computed one: the computed
       // columns fill the view.
-      grid->scrollToItem(grid->item(0, grid->columnCount() - 1));
-      grid->scrollToItem(grid->item(0, column[u"@番号"]));
+      ScrollToCell(grid, 0, grid->model()->columnCount() - 1);
+      ScrollToCell(grid, 0, column[u"@番号"]);
       ShotOfDialog(database, "calc-fields-2-office-project");
 
       std::string rows;
       std::vector<std::pair<double, double>> eastNorth;
-      for (int r = 0; r < grid->rowCount(); ++r) {
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
         const int record = cell(r, u"@番号").toInt();
         const OrvPointRecord* point = layer.GetPoint(record, 0);
         ASSERT_NE(point, nullptr) << "row " << r << " names record " << record;
@@ -246,10 +246,10 @@ TEST_F(AcceptanceWalk, AProjectsCalculatedFieldsShowTheirComputedValues) {
         eastNorth.emplace_back(point->P[0], point->P[1]);
       }
       const std::map<int, PythonRow> expected = PythonExpectations(scratch, rows);
-      ASSERT_EQ(expected.size(), static_cast<size_t>(grid->rowCount())) << "python gave no answer";
+      ASSERT_EQ(expected.size(), static_cast<size_t>(grid->model()->rowCount())) << "python gave no answer";
       const auto degrees = Cs2csToDegrees(scratch.Path(), eastNorth);
       ASSERT_EQ(degrees.size(), eastNorth.size()) << "cs2cs gave no answer";
-      for (int r = 0; r < grid->rowCount(); ++r) {
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
         const int record = cell(r, u"@番号").toInt();
         SCOPED_TRACE("row " + std::to_string(r) + " record " + std::to_string(record));
         const PythonRow& python = expected.at(record);

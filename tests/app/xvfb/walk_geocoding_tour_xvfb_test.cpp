@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cmath>
 
@@ -289,22 +289,22 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
       ASSERT_NE(sources, nullptr);
       EXPECT_TRUE(ChooseFromMenu(sources, QString::fromUtf16(u"住所データがあります")));
       ASSERT_TRUE(WaitFor([&] { return geocoded; }));
-      QTableWidget* grid = database.Grid();
+      QTableView* grid = database.Grid();
       int level = -1, longitude = -1;
-      for (int c = 0; c < grid->columnCount(); ++c) {
-        if (grid->horizontalHeaderItem(c)->text() == QString::fromUtf16(u"@マッチングレベル")) level = c;
-        if (grid->horizontalHeaderItem(c)->text() == QString::fromUtf16(u"@経度")) longitude = c;
+      for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf16(u"@マッチングレベル")) level = c;
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf16(u"@経度")) longitude = c;
       }
       ASSERT_GE(level, 0) << "no match level column";
       ASSERT_GE(longitude, 0);
-      for (int r = 0; r < grid->rowCount(); ++r) {
-        EXPECT_FALSE(grid->item(r, level)->text().isEmpty()) << r;
-        EXPECT_EQ(grid->item(r, longitude)->text(), "139.7") << r;
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        EXPECT_FALSE(CellShown(grid, r, level).isEmpty()) << r;
+        EXPECT_EQ(CellShown(grid, r, longitude), "139.7") << r;
       }
-      grid->scrollToItem(grid->item(0, level));
+      ScrollToCell(grid, 0, level);
       ShotOfDialog(database, "geocode-3-batch-result");
       EXPECT_EQ(LastPopupNoticeText(),
-                QString::number(grid->rowCount()).toStdU16String() + u" レコードの住所変換を行いました");
+                QString::number(grid->model()->rowCount()).toStdU16String() + u" レコードの住所変換を行いました");
       CloseWithoutSaving(database);
     });
     ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));

@@ -89,7 +89,8 @@ struct FieldInputRig : records_fixture::RecordsRig {
   int record = 0;
   ScriptedUi ui;
 
-  FieldInputRig() : records_fixture::RecordsRig(u"/site/project.orv") {
+  explicit FieldInputRig(const std::u16string& projectPath = u"/site/project.orv")
+      : records_fixture::RecordsRig(projectPath) {
     state = survey.AddField(kOrvFieldString, u"@@@現況");
     good = survey.AddField(kOrvFieldBool, u"@良好");
     repair = survey.AddField(kOrvFieldBool, u"@要補修");

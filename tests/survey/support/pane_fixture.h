@@ -87,6 +87,7 @@ class FakeShell : public DbListShell {
  public:
   OrvLayer* GetSurveyLayer(OrvMgr* project) override { return project == surveyProject ? surveyLayer : nullptr; }
   bool IsEditable() const override { return editable; }
+  RelationDesktop* GetRelationDesktop() override { return relationDesktop; }
   bool IsAdmin() const override { return admin; }
   int MessageBox(const std::u16string& text, unsigned, const std::u16string&) override {
     messages.push_back(text);
@@ -228,6 +229,7 @@ class FakeShell : public DbListShell {
   OrvLayer* surveyLayer = nullptr;
   std::vector<OrvDb*> reportTables;  // the tables the report tool was opened on
   bool editable = true;
+  RelationDesktop* relationDesktop = nullptr;
   bool admin = false;
   bool toolActive = false;
   bool recorderPresent = false;

@@ -1,0 +1,104 @@
+#include "attrdb/orv_db_clipboard.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "attrdb/orv_db_field.h"
+#include "platform/plat_clipboard.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr size_t kBlockHead = 8;
+
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+unsigned OrvLongClipboardFormat() {
+  static const unsigned format = plat::RegisterClipboardFormat(kOrvLongFormatName);
+  return format;
+}
+unsigned OrvLongArrayClipboardFormat() {
+  static const unsigned format = plat::RegisterClipboardFormat(kOrvLongArrayFormatName);
+  return format;
+}
+unsigned OrvDbClipboardFormat() {
+  static const unsigned format = plat::RegisterClipboardFormat(kOrvDbFormatName);
+  return format;
+}
+unsigned OrvDbRecClipboardFormat() {
+  static const unsigned format = plat::RegisterClipboardFormat(kOrvDbRecFormatName);
+  return format;
+}
+
+void RegisterAttrTableClipboardFormats() {
+  OrvLongClipboardFormat();
+  OrvLongArrayClipboardFormat();
+  OrvDbClipboardFormat();
+  OrvDbRecClipboardFormat();
+}
+
+std::string AttrTableMimeType(const char16_t* formatName) {
+  return "application/x-velunor-" + plat::ToUtf8(formatName);
+}
+
+std::vector<uint8_t> MakeCellDragBlock(const OrvDbField& field, int32_t record) {
+  uint32_t length = 0;
+  const void* cell = field.CellPtr(record, &length);
+  if (cell == nullptr) return {};
+  if (field.HasTextStore()) {
+    const auto* text = static_cast<const char16_t*>(cell);
+    length = static_cast<uint32_t>((std::char_traits<char16_t>::length(text) + 1) * 2);
+  }
+  if (length == 0) return {};
+  uint32_t definitionLength = 0;
+  uint8_t* definition = field.SaveToBuffer(&definitionLength);
+  if (definition == nullptr) return {};
+  std::vector<uint8_t> block;
+  block.reserve(kBlockHead + definitionLength + length);
+  PutU32(block, definitionLength);
+  PutU32(block, length);
+  block.insert(block.end(), definition, definition + definitionLength);
+  std::free(definition);
+  if (field.HasTextStore()) {
+    // UTF-16LE whatever the host's order.
+    for (const char16_t* c = static_cast<const char16_t*>(cell); length >= 2; ++c, length -= 2) {
+      block.push_back(static_cast<uint8_t>(*c & 0xFF));
+      block.push_back(static_cast<uint8_t>(*c >> 8));
+    }
+  } else {
+    const auto* bytes = static_cast<const uint8_t*>(cell);
+    block.insert(block.end(), bytes, bytes + length);
+  }
+  return block;
+}
+
+bool ReadCellDragBlock(const uint8_t* block, size_t size, OrvDbField* field, std::vector<uint8_t>* value) {
+  if (block == nullptr || size < kBlockHead) return false;
+  const uint64_t definitionLength = U32(block);
+  const uint64_t valueLength = U32(block + 4);
+  if (definitionLength == 0 || kBlockHead + definitionLength + valueLength != size) return false;
+  if (!field->LoadFromBuffer(block + kBlockHead, static_cast<uint32_t>(definitionLength))) return false;
+  const uint8_t* bytes = block + kBlockHead + definitionLength;
+  value->assign(bytes, bytes + valueLength);
+  return true;
+}
+
+std::vector<uint8_t> MakeIndexBlock(int32_t index) {
+  std::vector<uint8_t> block;
+  PutU32(block, static_cast<uint32_t>(index));
+  return block;
+}
+
+bool ReadIndexBlock(const uint8_t* block, size_t size, int32_t* index) {
+  if (block == nullptr || size != 4) return false;
+  *index = static_cast<int32_t>(U32(block));
+  return true;
+}

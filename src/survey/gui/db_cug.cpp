@@ -1,0 +1,404 @@
+#include "survey/gui/db_cug.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_value_text.h"
+#include "foundation/qy_profile_values.h"
+
+namespace {
+
+constexpr int kCugDisplayTextLength = 4000;
+constexpr int kCugStoredTextLength = 8192;
+constexpr uint32_t kCugNotUsed = 0xFFFFFFFFu;
+constexpr uint32_t kCugEvenRecordShade = 0xE6FFDC;  // red 220, green 255, blue 230
+constexpr int kCugMultiLine = 0x10;
+constexpr int kCugHideWin = 0;
+
+QColor CugColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+std::u16string CugTextOf(OrvDb& table, int field, int32_t record, bool display) {
+  std::u16string buffer(kCugStoredTextLength + 1, u'\0');
+  if (display)
+    table.GetCellDisplayText(field, record, buffer.data(), kCugDisplayTextLength + 1, 1);
+  else
+    table.GetCellText(field, record, buffer.data(), kCugStoredTextLength + 1, 0);
+  buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
+  return buffer;
+}
+
+Qt::Alignment CugAlignOf(int align) {
+  const int across = align & 0x0F;
+  return (across == 1 ? Qt::AlignHCenter : across == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+DbCugColors ReadDbCugColors() {
+  DbCugColors colors;
+  colors.rowHeading = QyGetProfileColor(u"DbCug", u"SHCurrentRowColor", colors.rowHeading);
+  colors.columnHeading = QyGetProfileColor(u"DbCug", u"SHCurrentColColor", colors.columnHeading);
+  const uint32_t row = QyGetProfileColor(u"DbCug", u"CurrentRowCellColor", kCugNotUsed);
+  const uint32_t column = QyGetProfileColor(u"DbCug", u"CurrentColCellColor", kCugNotUsed);
+  colors.currentRowCell = row == kCugNotUsed ? int64_t{-1} : static_cast<int64_t>(row);
+  colors.currentColumnCell = column == kCugNotUsed ? int64_t{-1} : static_cast<int64_t>(column);
+  return colors;
+}
+
+uint32_t DbCugCellBackground(const DbCugColors& colors, const DbCugCellState& cell) {
+  if (cell.currentRow && colors.currentRowCell >= 0) return static_cast<uint32_t>(colors.currentRowCell);
+  if (cell.currentColumn && colors.currentColumnCell >= 0) return static_cast<uint32_t>(colors.currentColumnCell);
+  if (cell.selected) return colors.selection;
+  if (cell.fieldColorSet) return cell.fieldColor;
+  if (colors.alternate && cell.record % 2 == 0) return kCugEvenRecordShade;
+  return 0xFFFFFF;
+}
+
+bool TextAlignDot(int value, int x0, int y0, int r, int bottom, int* x, int* y, bool* green) {
+  const int w = r - x0;
+  const int mid = y0 + (bottom - 4 - y0) / 2;
+  *green = false;
+  switch (value) {
+    case 0: *x = x0, *y = y0; return true;
+    case 1: *x = x0 + w / 2, *y = y0; return true;
+    case 2: *x = r, *y = y0; return true;
+    case 4: *x = x0, *y = mid; return true;
+    case 5: *x = x0 + w / 2, *y = mid; return true;
+    case 6: *x = r, *y = mid; return true;
+    case 8: *x = x0, *y = bottom - 4; return true;
+    case 9: *x = x0 + w / 2, *y = bottom - 4; return true;
+    case 10: *x = r, *y = bottom - 4; return true;
+    case 16: *x = x0 + w / 2, *y = y0 + 2, *green = true; return true;
+    default: return false;
+  }
+}
+
+// The grid's cells, asked of the table as they show.
+class DbCugModel : public QAbstractTableModel {
+ public:
+  explicit DbCugModel(DbCug& grid) : QAbstractTableModel(&grid), grid_(grid) {}
+  void Reset(int rows, int columns) {
+    beginResetModel();
+    rows_ = rows;
+    columns_ = columns;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    OrvDb* table = grid_.Table();
+    if (table == nullptr) return {};
+    if (orientation == Qt::Horizontal) {
+      if (role == Qt::DisplayRole) {
+        const char16_t* name = table->GetFieldName(grid_.ColumnToField(section));
+        return QString::fromStdU16String(name != nullptr ? name : u"");
+      }
+      if (role == Qt::BackgroundRole && section == grid_.currentIndex().column()) return CugColor(grid_.Colors().columnHeading);
+      return {};
+    }
+    int32_t record = 0;
+    if (!grid_.RowToRecord(section, &record)) return {};
+    if (role == Qt::DisplayRole)
+      return QString::number(record) + (table->IsRecordSelected(record) ? QStringLiteral("*") : QStringLiteral(" "));
+    if (role == Qt::BackgroundRole && section == grid_.currentIndex().row()) return CugColor(grid_.Colors().rowHeading);
+    return {};
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    OrvDb* table = grid_.Table();
+    int32_t record = 0;
+    if (table == nullptr || !grid_.RowToRecord(index.row(), &record)) return {};
+    const int field = grid_.ColumnToField(index.column());
+    if (role == Qt::DisplayRole) return QString::fromStdU16String(CugTextOf(*table, field, record, true));
+    if (role == Qt::EditRole) return QString::fromStdU16String(CugTextOf(*table, field, record, false));
+    return {};
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+  }
+
+ private:
+  DbCug& grid_;
+  int rows_ = 0, columns_ = 0;
+};
+
+namespace {
+
+// Draws every data cell by its field's type and edits in a line editor.
+class DbCugDelegate : public QStyledItemDelegate {
+ public:
+  explicit DbCugDelegate(DbCug& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    OrvDb* table = grid_.Table();
+    int32_t record = 0;
+    if (table == nullptr || !grid_.RowToRecord(index.row(), &record)) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const int field = grid_.ColumnToField(index.column());
+    const OrvDbField* f = table->GetField(field);
+    if (f == nullptr) return;
+    const QRect cell = option.rect;
+    painter->save();
+    painter->setClipRect(cell);
+    const std::u16string text = CugTextOf(*table, field, record, true);
+    const QString shown = QString::fromStdU16String(text);
+    DbCugCellState state;
+    state.currentRow = index.row() == grid_.currentIndex().row();
+    state.currentColumn = index.column() == grid_.currentIndex().column();
+    state.selected = table->IsRecordSelected(record) != 0;
+    state.fieldColorSet = f->BackColorSet != 0;
+    state.fieldColor = f->BackColor;
+    state.record = record;
+    const QColor background = CugColor(DbCugCellBackground(grid_.Colors(), state));
+    const int type = table->GetCellType(field, 1, 0);
+    if (type == kOrvFieldColor) {
+      uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 0)) & 0xFFFFFFu;
+      if (f->CmykColor) c = OrvCmykToRgb(c) & 0xFFFFFFu;
+      painter->fillRect(cell, CugColor(c));
+      painter->setPen(CugColor(~c & 0xFFFFFFu));
+      painter->drawText(cell, CugAlignOf(f->Align) | Qt::TextSingleLine, shown);
+    } else if (type == kOrvFieldTextAlign) {
+      painter->fillRect(cell, background);
+      const int r = cell.left() + 3 * cell.height() - 18;
+      const QRect icon(QPoint(cell.left() + 6, cell.top() + 4), QPoint(r, cell.bottom() + 1 - 4));
+      painter->setPen(QPen(CugColor(0x800000), 1));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(icon);
+      int x = 0, y = 0;
+      bool green = false;
+      if (TextAlignDot(table->GetCellInt(field, record, 0), cell.left() + 6, cell.top() + 4, r, cell.bottom() + 1, &x, &y,
+                       &green)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(green ? CugColor(0x00C000) : CugColor(0x0000FF));
+        painter->drawEllipse(QRect(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3)));
+      }
+      painter->setPen(Qt::black);
+      const QRect after(QPoint(r + 4, cell.top()), cell.bottomRight());
+      painter->drawText(after, CugAlignOf(f->Align) | Qt::TextSingleLine,
+                        painter->fontMetrics().elidedText(shown, Qt::ElideRight, after.width()));
+    } else if (text.empty()) {
+      if (f->MarkWhite && grid_.MarkBlank()) {
+        painter->fillRect(cell, CugColor(0xFF0000));
+        if (cell.width() > 4 && cell.height() > 4) painter->fillRect(cell.adjusted(2, 2, -2, -2), Qt::white);
+      } else {
+        painter->fillRect(cell, background);
+      }
+    } else {
+      painter->fillRect(cell, background);
+      painter->setPen(Qt::black);
+      const QRect inside = cell.adjusted(2, 2, -2, -2);
+      if (f->Align & kCugMultiLine) {
+        painter->drawText(inside, (CugAlignOf(f->Align) & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap, shown);
+      } else {
+        QString line = shown;
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        painter->drawText(inside, CugAlignOf(f->Align) | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(line, Qt::ElideRight, inside.width()));
+      }
+    }
+    painter->restore();
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* line = static_cast<QLineEdit*>(editor);
+    const QString stored = index.data(Qt::EditRole).toString();
+    line->setProperty("storedText", stored);
+    // A typed character that started the edit stays as the text.
+    if (!line->property("started").toBool()) line->setText(stored);
+    line->setProperty("started", true);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    auto* line = static_cast<QLineEdit*>(editor);
+    grid_.FinishEdit(index.row(), index.column(), line->property("storedText").toString().toStdU16String(),
+                     line->text().toStdU16String());
+  }
+
+ private:
+  DbCug& grid_;
+};
+
+}  // namespace
+
+DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(owner), colors_(ReadDbCugColors()) {
+  setObjectName(QStringLiteral("DbCug"));
+  model_ = new DbCugModel(*this);
+  setModel(model_);
+  setItemDelegate(new DbCugDelegate(*this));
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    Post(DbCugNotify::kColumnSized, column, width);
+  });
+}
+
+DbCug::~DbCug() = default;
+
+void DbCug::AttachTable(OrvDb* table) {
+  table_ = table;
+  notifying_ = table != nullptr;
+  Reload();
+}
+
+int DbCug::BuildVisibleFieldList() {
+  visible_.clear();
+  if (table_ == nullptr) return 0;
+  for (int field = 0; field < table_->GetFieldCount(); ++field) {
+    const OrvDbField* f = table_->GetField(field);
+    if (f != nullptr && f->Hide[kCugHideWin] == 0) visible_.push_back(field);
+  }
+  return static_cast<int>(visible_.size());
+}
+
+int DbCug::ColumnToField(int column) const {
+  if (column < 0 || column >= static_cast<int>(visible_.size())) return column;
+  return visible_[static_cast<size_t>(column)];
+}
+
+bool DbCug::RowToRecord(int row, int32_t* record) const {
+  *record = 0;
+  if (table_ == nullptr || row < 0) return false;
+  return table_->GetRowRecord(row, record) && *record > 0;
+}
+
+void DbCug::Reload() {
+  const int columns = BuildVisibleFieldList();
+  model_->Reset(table_ != nullptr ? table_->GetCount(2) : 0, columns);
+}
+
+void DbCug::SetMarkBlank(bool on) {
+  markBlank_ = on;
+  viewport()->update();
+}
+
+int DbCug::SetCellTextAndNotify(int field, int32_t record, const std::u16string& text) {
+  if (table_ == nullptr) return 0;
+  const uint32_t before = table_->GetChangeCount();
+  const int result = table_->SetCellParsed(field, record, text.c_str(), 1);
+  if (table_->GetChangeCount() != before || result > 0) Post(DbCugNotify::kCellWritten, field, record);
+  viewport()->update();
+  return result;
+}
+
+int DbCug::Notify(DbCugNotify notify, int wParam, int lParam) {
+  if (owner_ == nullptr) return 0;
+  return owner_->OnGridNotify(notify, wParam, lParam);
+}
+
+void DbCug::Post(DbCugNotify notify, int wParam, int lParam) {
+  if (owner_ == nullptr) return;
+  QTimer::singleShot(0, this, [this, notify, wParam, lParam] { owner_->OnGridNotify(notify, wParam, lParam); });
+}
+
+bool DbCug::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (trigger == NoEditTriggers || trigger == CurrentChanged || trigger == SelectedClicked)
+    return QTableView::edit(index, trigger, event);
+  if (table_ == nullptr || !index.isValid()) return false;
+  const int field = ColumnToField(index.column());
+  const OrvDbField* f = table_->GetField(field);
+  if (f == nullptr) return false;
+  // Fields whose value comes from elsewhere, or that store nothing.
+  if ((f->DbLinkStatus != 0 && (f->DbLinkMode & 1) != 0) || f->IsCalcReady() || f->GetValueSize() < 1) return false;
+  if (Notify(DbCugNotify::kEditStarting, field, index.row()) != 0) return false;
+  if (Notify(DbCugNotify::kAskOtherEditor, field, index.row()) != 0) {
+    Post(DbCugNotify::kOtherEditor, field, index.row());
+    return false;
+  }
+  int32_t record = 0;
+  if (!RowToRecord(index.row(), &record)) return false;
+  const bool started = QTableView::edit(index, AllEditTriggers, event);
+  if (started && trigger == AnyKeyPressed && event != nullptr && event->type() == QEvent::KeyPress) {
+    // The typed character begins the text.
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index) ? indexWidget(index) : focusWidget())) {
+      line->setText(static_cast<QKeyEvent*>(event)->text());
+    }
+  }
+  return started;
+}
+
+void DbCug::FinishEdit(int row, int column, const std::u16string& before, const std::u16string& text) {
+  // An edit that changed nothing writes nothing.
+  if (text == before) return;
+  editText_ = text;
+  int32_t record = 0;
+  if (!RowToRecord(row, &record)) return;
+  const int field = ColumnToField(column);
+  if (Notify(DbCugNotify::kWriteEditedText, field, record) == 0) return;
+  SetCellTextAndNotify(field, record, text);
+}
+
+void DbCug::keyPressEvent(QKeyEvent* event) {
+  if (notifying_) Post(DbCugNotify::kKeyDown, event->key(), 0);
+  const QModelIndex current = currentIndex();
+  if (state() != EditingState && current.isValid()) {
+    if (event->key() == Qt::Key_F2) {
+      edit(current, EditKeyPressed, event);
+      return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).unicode() >= 32 && (event->modifiers() & Qt::ControlModifier) == 0) {
+      if (Notify(DbCugNotify::kCharTyped, typed.at(0).unicode(), 0) == 0) edit(current, AnyKeyPressed, event);
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void DbCug::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  QTableView::mousePressEvent(event);
+  if (!notifying_ || !at.isValid()) return;
+  if (event->button() == Qt::LeftButton) {
+    setCurrentIndex(at);
+    Notify(DbCugNotify::kCellLeftDown, at.column(), at.row());
+  } else if (event->button() == Qt::RightButton) {
+    Post(DbCugNotify::kCellRightDown, at.column(), at.row());
+  }
+}
+
+void DbCug::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  QTableView::mouseReleaseEvent(event);
+  if (!notifying_ || !at.isValid()) return;
+  if (event->button() == Qt::LeftButton) Notify(DbCugNotify::kCellLeftUp, at.column(), at.row());
+  if (event->button() == Qt::RightButton) Post(DbCugNotify::kCellRightUp, at.column(), at.row());
+}
+
+void DbCug::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex at = indexAt(event->position().toPoint());
+  if (!notifying_ || !at.isValid() || event->button() != Qt::LeftButton) {
+    QTableView::mouseDoubleClickEvent(event);
+    return;
+  }
+  setCurrentIndex(at);
+  if (Notify(DbCugNotify::kCellDoubleClick, at.column(), at.row()) == 0) edit(at, DoubleClicked, event);
+}
+
+void DbCug::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (notifying_) {
+    Notify(DbCugNotify::kCurrentCellChanged, current.column(), current.row());
+    if (current.row() != previous.row()) Post(DbCugNotify::kCurrentRowChanged, previous.row(), current.row());
+    if (current.column() != previous.column()) Post(DbCugNotify::kCurrentColumnChanged, previous.column(), current.column());
+  }
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+  viewport()->update();
+}
