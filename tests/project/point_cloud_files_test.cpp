@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/replay_cases.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "platform/plat_utf8.h"
+#include "point_cloud_fuzz_target.h"
 #include "point_cloud_index_writer.h"
 #include "project/orv_wclp.h"
 #include "project/orv_wclp_point_store.h"
@@ -209,4 +212,18 @@ TEST(PointCloudFiles, InsertionsNeverReachThePointFile) {
   int64_t red = 0;
   EXPECT_EQ(AllCloudPoints(layer, &red), 2050);
   EXPECT_EQ(TestScratch::ReadFile(scratch.Path("c.pcl.cps")), before);
+}
+
+// Inputs the point-cloud fuzzer keeps load without a fault (the sanitizer
+// build shows any); the seeds, made from the script's cases, load whole.
+TEST(PointCloudFuzzCases, ReplaysTheFuzzerCases) {
+  TestScratch scratch;
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "point_cloud_cases";
+  const int files = ReplayCases(folder, [&](const uint8_t* data, size_t size) {
+    const int result = project_test::RunPointCloudLoad(data, size, scratch.Path());
+    EXPECT_TRUE(result == 1 || result == 0 || result == -1);
+  });
+  EXPECT_GE(files, 4);
+  const std::string seed = TestScratch::ReadFile((folder / "seed-main").string());
+  EXPECT_EQ(project_test::RunPointCloudLoad(reinterpret_cast<const uint8_t*>(seed.data()), seed.size(), scratch.Path()), 1);
 }
