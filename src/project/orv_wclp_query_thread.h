@@ -3,7 +3,9 @@
 // stopped, the completion callback is called on that thread with the
 // request and its number; the lists and the result are then the request's.
 // Stopping (also done by the destructor) cancels a running query and waits
-// for its thread.
+// for its thread. A layer serves one query at a time (the query keeps its
+// view matrix and cancel flag): requests over one layer run one after the
+// other.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -69,15 +69,27 @@ TEST(PointCloudFiles, TheScriptWrittenCasesLoadAsTheFormatSays) {
     }
     ASSERT_EQ(result, std::stoi(expected));
     EXPECT_EQ(layer.IsIndexLoaded(), result == 1 ? 1 : 0);
-    if (result == 1) EXPECT_EQ(layer.GetPathName(), scratch.Wide(name));
-    if (result != 1) EXPECT_EQ(layer.GetPointStore(), nullptr);
+    if (result == 1) {
+      EXPECT_EQ(layer.GetPathName(), scratch.Wide(name));
+    }
+    if (result != 1) {
+      EXPECT_EQ(layer.GetPointStore(), nullptr);
+    }
     while (words >> fact) {
       const std::string key = fact.substr(0, fact.find('='));
       const std::string value = fact.substr(fact.find('=') + 1);
-      if (key == "main") EXPECT_EQ(layer.GetMainRoot() != nullptr, value == "1");
-      if (key == "subs") EXPECT_EQ(layer.GetSubCloudCount(), std::stoi(value));
-      if (key == "title") EXPECT_EQ(layer.GetTitle(), plat::FromUtf8(value));
-      if (key == "type") EXPECT_EQ(layer.GetBlock().Type, std::stoi(value));
+      if (key == "main") {
+        EXPECT_EQ(layer.GetMainRoot() != nullptr, value == "1");
+      }
+      if (key == "subs") {
+        EXPECT_EQ(layer.GetSubCloudCount(), std::stoi(value));
+      }
+      if (key == "title") {
+        EXPECT_EQ(layer.GetTitle(), plat::FromUtf8(value));
+      }
+      if (key == "type") {
+        EXPECT_EQ(layer.GetBlock().Type, std::stoi(value));
+      }
       if (key == "points" || key == "red") {
         int64_t red = 0;
         const int64_t n = AllCloudPoints(layer, &red);
@@ -125,7 +137,9 @@ void ExpectSameCloudTree(const OrvWClp::Node* a, const OrvWClp::Node* b) {
   }
   const std::vector<OrvWClp::Point> pa = a->ReadPoints(), pb = b->ReadPoints();
   ASSERT_EQ(pa.size(), pb.size());
-  if (!pa.empty()) EXPECT_EQ(std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(OrvWClp::Point)), 0);
+  if (!pa.empty()) {
+    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(OrvWClp::Point)), 0);
+  }
 }
 
 }  // namespace
