@@ -10,7 +10,6 @@
 
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
-#include "core/orv_le.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_file.h"
 #include "project/orv_wclp.h"
@@ -26,9 +25,11 @@ inline int WritePointCloudFiles(const std::u16string& indexPath, const std::u16s
   OrvBlockHeader head(kOrvKindPointCloudIndex);
   if (!head.WriteTo(&index)) return 0;
   const uint64_t recordAt = index.GetPosition();
+  // (little-endian on the hosts the tests run on)
   std::vector<uint8_t> record(1096, 0);
-  orv_le::PutI32(record.data(), 1096);
-  for (int i = 0; i < 6; ++i) orv_le::PutF64(record.data() + 24 + 8 * i, bounds[i]);
+  const int32_t size = 1096;
+  std::memcpy(record.data(), &size, 4);
+  std::memcpy(record.data() + 24, bounds, 48);
   index.Write(record.data(), 1096);
   OrvBlockEntry entries[3];
   if (!title.empty()) {
