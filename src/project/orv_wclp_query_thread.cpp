@@ -31,7 +31,7 @@ int OrvWClpQueryThread::StartRectQuery(OrvWClp* layer, OrvWClp::Node* node, cons
 int OrvWClpQueryThread::Launch(OrvWClp* layer, int requestNumber) {
   m_layer = layer;
   m_requestNumber = requestNumber;
-  m_cancel.store(0);
+  m_cancel.store(kRunning);
   m_finished.store(false);
   m_thread = std::thread([this] {
     m_exitCode = Run();
@@ -45,7 +45,10 @@ int OrvWClpQueryThread::Run() {
   const int64_t result = m_rectRequest ? m_layer->QueryRect(m_node, m_rect, &m_vertices, &m_colours, 0)
                                        : m_layer->Query(m_matrix, m_rootIndex, &m_vertices, &m_colours, 0);
   m_result.store(result);
-  if (m_cancel.load()) return 0;
+  // Either the stop cancels the request first, or the request completes
+  // first and is then no longer cancelled.
+  int32_t running = kRunning;
+  if (!m_cancel.compare_exchange_strong(running, kCompleting)) return 0;
   if (m_completion) m_completion(this, m_requestNumber);
   return 1;
 }
@@ -54,8 +57,8 @@ int OrvWClpQueryThread::Run() {
 // thread writes into the request's lists until it ends.
 void OrvWClpQueryThread::Stop() {
   if (m_stopping.exchange(1)) return;
-  if (IsRunning()) {
-    m_cancel.store(1);
+  int32_t running = kRunning;
+  if (IsRunning() && m_cancel.compare_exchange_strong(running, kCancelled)) {
     // A query clears the layer's flag as it starts: the flag is raised
     // again until the thread has ended.
     while (!m_finished.load()) {

@@ -33,13 +33,16 @@ class OrvWClpQueryThread {
 
   // A started thread that has not finished.
   bool IsRunning() const { return m_thread.joinable() && !m_finished.load(); }
-  bool IsCancelled() const { return m_cancel.load() != 0; }
+  // Stopped before it completed: its completion was not called.
+  bool IsCancelled() const { return m_cancel.load() == kCancelled; }
   int64_t GetResult() const { return m_result.load(); }
   int GetRequestNumber() const { return m_requestNumber; }
   const std::vector<OrvWClp::Vertex>& GetVertices() const { return m_vertices; }
   const std::vector<OrvWClp::Colour>& GetColours() const { return m_colours; }
 
  private:
+  // The request's cancel flag: running, cancelled by a stop, or completing.
+  static constexpr int32_t kRunning = 0, kCancelled = 1, kCompleting = 2;
   int Run();
   int Launch(OrvWClp* layer, int requestNumber);
 

@@ -100,12 +100,13 @@ TEST(PointCloudQueryThread, ACompletedRequestCallsItsCompletion) {
 TEST(PointCloudQueryThread, RequestsStoppedWhileTheyRun) {
   OrvWClp layer;
   FillCloudLayer(layer, 1000000);
-  std::atomic<int> calls{0};
-  auto done = [&](OrvWClpQueryThread*, int) { ++calls; };
-  int stoppedView = 0, stoppedRect = 0;
+  std::atomic<int> viewCalls{0}, rectCalls{0}, droppedCalls{0};
+  auto counting = [](std::atomic<int>& calls) { return [&calls](OrvWClpQueryThread*, int) { ++calls; }; };
+  int stoppedView = 0, stoppedRect = 0, rounds = 0;
   const OrvWClp::Rect area{0, 0, 1000, 1000};
   for (int round = 0; round < 20 && (stoppedView == 0 || stoppedRect == 0); ++round) {
-    OrvWClpQueryThread view(done);
+    ++rounds;
+    OrvWClpQueryThread view(counting(viewCalls));
     ASSERT_EQ(view.StartQuery(&layer, WholeCloudView(), 0, round), 1);
     view.Stop();
     EXPECT_FALSE(view.IsRunning());
@@ -114,17 +115,19 @@ TEST(PointCloudQueryThread, RequestsStoppedWhileTheyRun) {
       EXPECT_LE(view.GetVertices().size(), 1000000u);
       EXPECT_EQ(view.GetVertices().size(), view.GetColours().size());
     }
-    OrvWClpQueryThread rect(done);
+    OrvWClpQueryThread rect(counting(rectCalls));
     ASSERT_EQ(rect.StartRectQuery(&layer, layer.GetMainRoot(), area, round), 1);
     rect.Stop();
     if (rect.IsCancelled()) {
       ++stoppedRect;
       EXPECT_EQ(rect.GetVertices().size(), rect.GetColours().size());
     }
-    OrvWClpQueryThread dropped(done);
+    OrvWClpQueryThread dropped(counting(droppedCalls));
     dropped.StartQuery(&layer, WholeCloudView(), 0, round);
   }
   EXPECT_GT(stoppedView, 0);
   EXPECT_GT(stoppedRect, 0);
-  EXPECT_LE(calls.load(), 60 - 2 * stoppedView);
+  EXPECT_EQ(viewCalls.load(), rounds - stoppedView);
+  EXPECT_EQ(rectCalls.load(), rounds - stoppedRect);
+  EXPECT_LE(droppedCalls.load(), rounds);
 }
