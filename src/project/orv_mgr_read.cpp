@@ -751,7 +751,7 @@ void Reader::ReadFurtherTins(std::vector<OrvTin*>& queue) {
 
 // Sections 55 and 56: the point clouds, then the point-cloud folder tree,
 // which places every cloud kept. Each record brings the project's
-// point-cloud words. A cloud is kept in its data file only: a record
+// point-cloud words. A cloud is kept in its own files only: a record
 // without a path adds nothing, a server project loads none, and one whose
 // index does not load is kept as a read-only placeholder or dropped as the
 // BrokenLinkMode setting says.
@@ -771,7 +771,7 @@ void Reader::ReadClouds() {
       auto cloud = std::make_unique<OrvWClp>();
       cloud->SetOwnerProject(project);
       const std::u16string resolved = ResolvePath(stored);
-      if (cloud->LoadIndex(resolved, 0)) {
+      if (cloud->LoadIndex(resolved, 0) == 1) {
         const std::u16string opened = OpenedFolder();
         if (!project->GetRelativePathWord() && !opened.empty()) cloud->MakePathAbsolute(opened);
       } else {

@@ -373,7 +373,7 @@ void Writer::WriteMeshTree() {
 }
 
 // Sections 55 and 56: every point cloud of the folders as a record with the
-// project's point-cloud words and the relative form of its data file's path
+// project's point-cloud words and the relative form of its index file's path
 // (a cloud without a path leaves an empty item), then the folder tree,
 // written when it holds something or the project was read with one.
 void Writer::WriteClouds() {

@@ -24,6 +24,7 @@
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
+#include "point_cloud_index_writer.h"
 #include "project_image.h"
 #include "project_image_sections.h"
 
@@ -120,15 +121,12 @@ TEST(ProjectWebTiles, TheSecondBackgroundIsMadeWhenAFileBringsOne) {
 
 namespace {
 
-// A point-cloud data file with its ".cps" index beside it.
+// A point-cloud index file without a tree, with its empty point file
+// (the index file's name + ".cps") beside it.
 std::u16string CloudFiles(TestScratch& scratch, const std::string& name) {
-  scratch.Write(name + ".las", "LASF");
-  QyFile index;
-  EXPECT_TRUE(index.Open(scratch.Wide(name + ".cps"), CFile::modeCreate | CFile::modeWrite));
-  OrvBlockHeader head(kOrvKindPointCloudIndex);
-  EXPECT_EQ(head.WriteTo(&index), 1);
-  index.Close();
-  return scratch.Wide(name + ".las");
+  const double bounds[6] = {0, 0, 10, 10, 0, 1};
+  EXPECT_EQ(project_test::WritePointCloudFiles(scratch.Wide(name + ".pcl"), u"点群", bounds, nullptr), 1);
+  return scratch.Wide(name + ".pcl");
 }
 
 void AddClouds(OrvMgr& project, TestScratch& scratch) {
@@ -166,7 +164,7 @@ TEST(ProjectClouds, CloudsTheirFoldersAndThePointCloudWordsComeBack) {
   const std::vector<OrvSectionEntry> items = ItemsOf(image, kOrvSectionPointClouds);
   ASSERT_EQ(items.size(), 2u);
   const size_t record = static_cast<size_t>(items[1].offset);
-  const std::u16string stored = u"air/航空.las";
+  const std::u16string stored = u"air/航空.pcl";
   EXPECT_EQ(items[1].count, 1);
   EXPECT_EQ(I32(image, record), 64);
   EXPECT_EQ(I32(image, record + 4), static_cast<int32_t>(stored.size()));
@@ -179,13 +177,13 @@ TEST(ProjectClouds, CloudsTheirFoldersAndThePointCloudWordsComeBack) {
 
   std::unique_ptr<OrvMgr> copy = ReadImage(image, scratch.Wide("site/p.orv"));
   ASSERT_EQ(copy->GetCloudCount(), 2);
-  EXPECT_EQ(copy->GetCloud(0)->GetPathName(), scratch.Wide("site/地上.las"));
+  EXPECT_EQ(copy->GetCloud(0)->GetPathName(), scratch.Wide("site/地上.pcl"));
   EXPECT_EQ(copy->GetCloud(0)->IsIndexLoaded(), 1);
   ASSERT_EQ(copy->GetCloudFolder()->CountSubfolders(0), 1);
   OrvFolder<OrvWClp>* sub = copy->GetCloudFolder()->GetSubfolderAt(0);
   EXPECT_EQ(sub->GetTitle(), u"航空");
   ASSERT_EQ(sub->CountItems(0), 1);
-  EXPECT_EQ(sub->GetItemAt(0)->GetPathName(), scratch.Wide("site/air/航空.las"));
+  EXPECT_EQ(sub->GetItemAt(0)->GetPathName(), scratch.Wide("site/air/航空.pcl"));
   EXPECT_EQ(copy->CloudBlock()[1], 250);
   EXPECT_EQ(copy->GetCloudFolder()->IsModified(kOrvFolderAllLevels), 0);
   ExpectStableSections(source, {kOrvSectionPointClouds, kOrvSectionPointCloudFolders}, scratch.Wide("site/p.orv"));
@@ -222,7 +220,7 @@ TEST(ProjectClouds, RecordsThatYieldNoCloud) {
     }
     std::vector<uint8_t> image = ProjectImage(source);
     if (c.noPath) EXPECT_EQ(ItemsOf(image, kOrvSectionPointClouds)[1].length, 0);
-    if (c.indexGone) std::filesystem::remove(scratch.Path("site/air/航空.cps"));
+    if (c.indexGone) std::filesystem::remove(scratch.Path("site/air/航空.pcl.cps"));
     OrvBrokenLinkMode = c.brokenLinkMode;
     std::unique_ptr<OrvMgr> copy = ReadImage(image, scratch.Wide("site/p.orv"));
     OrvBrokenLinkMode = 0;
