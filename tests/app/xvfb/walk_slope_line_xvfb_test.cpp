@@ -136,7 +136,7 @@ TEST_F(AcceptanceWalk, TheSlopeLineOverAMeshInDegreesBeneathAPlaneZoneLayer) {
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->GetBlock().Type, kCoordPlane) << "the sample's survey layer is not in a plane zone";
     ASSERT_EQ(project->GetTinCount(), 0);
-    const QPoint a(map->width() / 4, map->height() * 3 / 4), b(map->width() * 3 / 4, map->height() / 3);
+    const QPoint a(map->width() / 5, map->height() * 3 / 4), b(map->width() * 3 / 5, map->height() / 3);
 
     // No surface yet: the leg's length alone.
     QString text = MeasureLeg(dialog, map, a, b);
