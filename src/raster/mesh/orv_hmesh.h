@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/qy_rect.h"
@@ -85,8 +86,24 @@ int AddHeightCode24(int code, int64_t* sum, int* count);
 // with one decimal of seconds when asked.
 std::string FormatGsiDms(double value, int decimals);
 
+class OrvHMesh;
+
+// The run-time class record of a mesh kind: the class name and a creator of
+// a new, empty mesh of the kind (the caller owns it).
+struct OrvHMeshClass {
+  const char* className;
+  OrvHMesh* (*create)();
+};
+
+// The record of the mesh kind of that class name (OrvHMesh and the GSI
+// readers OrvGsiMesh5A ... OrvGsiMesh1000, case ignored); null for another.
+const OrvHMeshClass* OrvFindHMeshClass(std::u16string_view className);
+
 class OrvHMesh {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  // Slot 0: the record of the mesh's own kind.
+  virtual const OrvHMeshClass* GetRuntimeClass() const { return &kRuntimeClass; }
   OrvHMesh();
   virtual ~OrvHMesh();
   OrvHMesh(const OrvHMesh&) = delete;
