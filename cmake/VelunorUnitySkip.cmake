@@ -267,6 +267,7 @@ set(VELUNOR_UNITY_LATER_velunor_paint
   src/render/paint/paint_fill_symbol.cpp
   src/render/paint/paint_gcp_marks.cpp
   src/render/paint/paint_raster_look.cpp
+  src/render/paint/paint_tins.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_platform
