@@ -315,7 +315,8 @@ TEST_F(GsiMesh, TenMetreLinesFollowTheRowFlags) {
   }
   // The header in the folder beside the data's, in UTF-8 with its mark.
   dir.Write("HEADER/5339-45.csv", "\xEF\xBB\xBF" + Form1(TenMetreHeader(w, h, flags, "多摩 10m")));
-  OrvGsiMesh10 mesh;
+  std::unique_ptr<OrvHMesh> made(OrvFindHMeshClass(u"OrvGsiMesh10")->create());
+  OrvGsiMesh10& mesh = dynamic_cast<OrvGsiMesh10&>(*made);
   ASSERT_EQ(mesh.ImportFile(Write("DATA/5339-45.dem", data)), 1);
   EXPECT_EQ(mesh.Title, u"多摩 10m");
   EXPECT_EQ(mesh.Width, w);
@@ -369,7 +370,8 @@ TEST_F(GsiMesh, FiveMetreLinesByRowNumberAndTheirNoDataValues) {
   std::string data = FixedLine("FM    0001", {1, -1111, -9999, 4});
   data += FixedLine("FM    0003", {31, 32});  // a short line
   data += FixedLine("FM    0009", {99, 99, 99, 99});  // outside the grid
-  OrvGsiMesh5 mesh;
+  std::unique_ptr<OrvHMesh> made(OrvFindHMeshClass(u"OrvGsiMesh5")->create());
+  OrvGsiMesh5& mesh = dynamic_cast<OrvGsiMesh5&>(*made);
   ASSERT_EQ(mesh.ImportFile(Write("Data/fm.txt", data)), 1);
   EXPECT_EQ(mesh.Title, u"FIVE");
   EXPECT_EQ(mesh.CoordType, kHMeshPlane);

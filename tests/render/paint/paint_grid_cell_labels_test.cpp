@@ -57,6 +57,23 @@ class PaintGridCellLabels : public PaintFixture {
     return n;
   }
 
+  // A device of 1000 x 1000 pixels over the map (0, 0)-(200, 200).
+  void LargeDevice() {
+    DeleteDC(dc);
+    dc = PlatCreateSurfaceDC(1000, 1000, 96);
+    paint.dc = dc;
+    paint.clientRect = QyDRect(0, 0, 1000, 1000);
+    paint.drawRect = paint.clientRect;
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.BindViewWindow();
+  }
+  // The view over the part of the map from x1 to x2 (y centred, square).
+  void Zoom(double x1, double x2) {
+    paint.viewArea = QyRotRect{(x1 + x2) / 2, 100, x2 - x1, x2 - x1, 0};
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.BindViewWindow();
+  }
+
   std::unique_ptr<OrvLayer> grid;
   uint8_t record[kSideRecordSize] = {};
   LayerDisp* disp = nullptr;
@@ -73,11 +90,31 @@ TEST_F(PaintGridCellLabels, TheDensityLimitComesFromTheVisibleShareOfTheGrid) {
   }
 }
 
+TEST_F(PaintGridCellLabels, AThousandPixelDevice) {
+  LargeDevice();
+  // 100 columns fully in view: 100 > 1000 / 35 = 28.57, nothing.
+  MakeGrid(100, 4);
+  EXPECT_EQ(Count(Draw(), "TextOutW"), 0);
+  // Zoomed in until 28 columns show (56 of the map's 200 units): labels.
+  Zoom(72, 128);
+  EXPECT_GT(Count(Draw(), "TextOutW"), 0);
+  // 50 rows on 1000 pixels: 50 is not below 1000 / 20, nothing.
+  Zoom(0, 200);
+  MakeGrid(4, 50);
+  EXPECT_EQ(Count(Draw(), "TextOutW"), 0);
+  MakeGrid(4, 49);
+  EXPECT_EQ(Count(Draw(), "TextOutW"), 4 * 49);
+}
+
 TEST_F(PaintGridCellLabels, TextIsCentredOnTheCellAndFieldsMakeMoreLines) {
   MakeGrid(4, 4);
   std::u16string text;
   ASSERT_EQ(grid->BuildGridCellTip(grid->FindCell(3, 2), nullptr, 1, 0, nullptr, nullptr, nullptr, &text), 1);
   EXPECT_EQ(text, u"3:2");
+  MakeGrid(8, 8);
+  ASSERT_EQ(grid->BuildGridCellTip(grid->FindCell(3, 7), nullptr, 1, 0, nullptr, nullptr, nullptr, &text), 1);
+  EXPECT_EQ(text, u"3:7");
+  MakeGrid(4, 4);
   // One line a label with column:row only.
   EXPECT_EQ(Count(Draw(), "TextOutW"), 16);
   // Two displayed fields without the separator switch: three lines.

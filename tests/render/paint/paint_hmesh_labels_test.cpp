@@ -172,4 +172,23 @@ TEST_F(PaintHMeshLabels, AGridTooDenseForTheDeviceDrawsNothing) {
   }
 }
 
+TEST_F(PaintHMeshLabels, FortyColumnsOnAThousandPixelsDrawNoLabel) {
+  DeleteDC(dc);
+  dc = PlatCreateSurfaceDC(1000, 600, 96);
+  paint.dc = dc;
+  paint.clientRect = QyDRect(0, 0, 1000, 600);
+  paint.drawRect = paint.clientRect;
+  paint.viewArea = QyRotRect{500, 300, 1000, 600, 0};
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.BindViewWindow();
+  // 40 columns of 25 pixels (1000 / 35 = 28.57 columns at most): none.
+  AddLayer(40, 6, QyDRect(0, 0, 1000, 600), [](int, int) { return 100; });
+  EXPECT_EQ(Count(Draw(), "Rectangle"), 0);
+  // 28 columns of about 36 pixels: every cell.
+  for (OrvHMeshMgr* m : project.managers) delete m;
+  project.managers.clear();
+  AddLayer(28, 6, QyDRect(0, 0, 1000, 600), [](int, int) { return 100; });
+  EXPECT_EQ(Count(Draw(), "Rectangle"), 28 * 6);
+}
+
 }  // namespace
