@@ -13,10 +13,9 @@
 #include "layers/orv_layer_records.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_status_panes.h"
+#include "mapview/map_terrain_height.h"
 #include "mapview/staff_table.h"
 #include "project/orv_mgr.h"
-#include "raster/mesh/orv_hmesh_mgr.h"
-#include "raster/tin/orv_tin.h"
 
 namespace {
 
@@ -221,20 +220,8 @@ MapReadout MapCtrlView::FormatReadout(const _FPOINT& point, OrvMgr* readProject,
     case kReadHeight: {
       // The project's first TIN, else its elevation meshes, each asked in
       // its own system.
-      _FPOINT at = point;
       double height = 0.0;
-      if (OrvTin* tin = readProject->GetFirstTin(); tin && tin->HeightAt(&at, &height)) {
-        out.text = u"H: " + Grouped(height, decimals) + u" (m)";
-        break;
-      }
-      bool found = false;
-      for (int i = 0; i < readProject->GetHMeshMgrCount() && !found; ++i) {
-        OrvHMeshMgr* meshes = readProject->GetHMeshMgr(i);
-        _FPOINT there = point;
-        if (meshes == nullptr || CoordInfo::ConvertPoints(*layer, &point, *meshes, &there, 1) < 0) continue;
-        found = meshes->HeightAt(there, &height, 0, nullptr) != nullptr;
-      }
-      if (found) {
+      if (TerrainHeightsAt(readProject, *layer, &point, 1, &height)) {
         out.text = u"H: " + Grouped(height, decimals) + u" (m)";
         break;
       }

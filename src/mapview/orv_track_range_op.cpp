@@ -4,6 +4,7 @@
 
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
+#include "mapview/map_terrain_height.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -126,10 +127,10 @@ std::u16string OrvTrackRangeOp::BuildBalloonText(const _FPOINT& c) {
     texts.area = project->FormatArea(last_.area, kMeasureFormatFlags);
   }
   if (g_settings.check5 && count >= 1) {
-    const _FPOINT& a = points_.back();
-    double h1 = 0, h2 = 0;
-    if ((a.x != c.x || a.y != c.y) && TerrainHeightAt(a, &h1) && TerrainHeightAt(c, &h2))
-      texts.slope = RangeSlopeLine(h1, h2, last_.lastLeg);
+    const _FPOINT ends[2] = {points_.back(), c};
+    double heights[2] = {0, 0};
+    if ((ends[0].x != c.x || ends[0].y != c.y) && TerrainHeightAt(ends, 2, heights))
+      texts.slope = RangeSlopeLine(heights[0], heights[1], last_.lastLeg);
   }
   return RangeBalloonText(g_settings, count, last_, texts);
 }
@@ -188,6 +189,11 @@ void OrvTrackRangeOp::DrawRubberBand(MapCtrlView* v, const _FPOINT& c, int erase
   if (erase) return;
   const std::u16string text = BuildBalloonText(c);
   if (!text.empty()) ShowBalloon(at.x, at.y, text);
+}
+
+int OrvTrackRangeOp::TerrainHeightAt(const _FPOINT* at, int count, double* heights) {
+  OrvLayer* layer = GetCurrentLayer();
+  return layer != nullptr ? TerrainHeightsAt(GetProject(), *layer, at, count, heights) : 0;
 }
 
 void DrawScaleTicks(HDC dc, const POINT& a, const POINT& b, double x) {

@@ -54,10 +54,10 @@ class OrvTrackRangeOp : public OrvTrack {
   static const RangeSettings& Settings();
 
  protected:
-  // The terrain height at a point of the current layer; 0 when unknown.
-  // The project's surfaces (TIN, elevation meshes) give no heights in this
-  // build, so the slope line is left out.
-  virtual int TerrainHeightAt(const _FPOINT& /*point*/, double* /*height*/) { return 0; }
+  // The terrain heights at points of the current layer, all from the
+  // project's first TIN or all from its elevation meshes; 0 when a point
+  // has none.
+  virtual int TerrainHeightAt(const _FPOINT* points, int count, double* heights);
 
  private:
   // Shift: the point snapped; false (band redrawn at it) when nothing is near.

@@ -136,6 +136,14 @@ PaintDispModeSwitches PaintOrvDisplayMode::GetSwitches() {
   return s;
 }
 
+const uint8_t* PaintOrvDisplayMode::GetSideRecord(int side) {
+  const int s = side == 0 ? 0 : 1;
+  std::memcpy(m_modeSides[s], PaintDefaultDisplayMode::GetSideRecord(s), kSideRecordSize);
+  if (m_mode != nullptr)
+    m_modeSides[s][kSwGridCellLabels] = m_mode->GetSwitches().Get((s == 0 ? kDmForeground : kDmBackground) + kSwGridCellLabels);
+  return m_modeSides[s];
+}
+
 int PaintOrvDisplayMode::GetGridSettings(int pass, GridSettings* out) {
   if (m_mode == nullptr || out == nullptr) return 0;
   uint8_t record[kGridRecordSize];

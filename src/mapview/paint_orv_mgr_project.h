@@ -75,6 +75,9 @@ class PaintOrvDisplayMode : public PaintDefaultDisplayMode {
   explicit PaintOrvDisplayMode(OrvDispMode* mode);
   ~PaintOrvDisplayMode() override;
   PaintDispModeSwitches GetSwitches() override;
+  // The default side records with the mode's grid-cell label switch (the
+  // byte after ScaleCtrl in its Foreground and Background records).
+  const uint8_t* GetSideRecord(int side) override;
   // The stored draw order, or the default one when none is stored.
   void CopyDrawOrder(std::vector<_OrvPaintDrawOrder>& out) override;
   // The mode's two grid records; written back as the grid stage left them.
@@ -86,6 +89,7 @@ class PaintOrvDisplayMode : public PaintDefaultDisplayMode {
 
  private:
   OrvDispMode* m_mode;
+  uint8_t m_modeSides[2][kSideRecordSize];
   std::map<std::u16string, std::unique_ptr<LayerDispMode>> m_records;
 };
 

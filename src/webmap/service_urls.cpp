@@ -1,12 +1,15 @@
 #include "webmap/service_urls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_message_target.h"
 #include "platform/plat_utf8.h"
 #include "webmap/tile_download.h"
 
@@ -88,14 +91,22 @@ GsiElevationState& GsiElevation() {
   return state;
 }
 
-int GsiElevationQuery() {
-  GsiElevationState& s = GsiElevation();
+namespace {
+
+std::mutex& GsiElevationLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+int QueryElevation(GsiElevationState& s) {
   char buffer[96];
   std::snprintf(buffer, sizeof buffer, "?lon=%.6f&lat=%.6f&outtype=JSON", s.longitude, s.latitude);
   const std::u16string query = plat::FromUtf8(buffer);
+  // The same position again: the last answer, found or not, without a
+  // request.
   if (s.answer == 0 && query == s.lastQuery) {
     s.answer = s.lastElevation;
-    return 1;
+    return s.lastResult;
   }
   const std::u16string base = QyGetProfileString(
       u"CJBK", u"UrlBaseH", u"https://cyberjapandata2.gsi.go.jp/general/dem/scripts/getelevation.php");
@@ -117,9 +128,35 @@ int GsiElevationQuery() {
   const size_t el = reply.find("\"elevation\":");
   if (el == std::string::npos) return -1;
   const std::string value = reply.substr(el + 12);
-  s.answer = std::atof(value.c_str());
+  const bool noData = value.size() >= 3 && value[1] == '-' && value[2] == '-';
+  s.answer = noData ? 0 : std::atof(value.c_str());
   s.lastQuery = query;
   s.lastElevation = s.answer;
-  if (value.size() >= 3 && value[1] == '-' && value[2] == '-') return 0;
-  return 1;
+  s.lastResult = noData ? 0 : 1;
+  return s.lastResult;
+}
+
+}  // namespace
+
+int GsiElevationQuery() {
+  std::lock_guard<std::mutex> hold(GsiElevationLock());
+  return QueryElevation(GsiElevation());
+}
+
+GsiElevationAnswer GsiElevationQueryAt(double longitude, double latitude) {
+  std::lock_guard<std::mutex> hold(GsiElevationLock());
+  GsiElevationState& s = GsiElevation();
+  s.longitude = longitude, s.latitude = latitude;
+  GsiElevationAnswer answer;
+  answer.result = QueryElevation(s);
+  answer.longitude = longitude, answer.latitude = latitude;
+  answer.elevation = answer.result >= 0 ? s.answer : 0;
+  answer.source = s.source;
+  return answer;
+}
+
+void GsiElevationThread(plat::MessageTarget* window, unsigned message, double longitude, double latitude) {
+  auto answer = std::make_unique<GsiElevationAnswer>(GsiElevationQueryAt(longitude, latitude));
+  if (window == nullptr) return;
+  if (window->PostMessage(message, 0, reinterpret_cast<intptr_t>(answer.get()))) answer.release();
 }

@@ -19,15 +19,37 @@ std::u16string AuthSecondaryHost();
 std::u16string AuthKeyFromReply(const std::string& reply);
 
 // The position asked and the answer of the elevation lookup (process-wide,
-// one lookup at a time).
+// one lookup at a time: the lookups hold a lock while they use it).
 struct GsiElevationState {
   double longitude = 0, latitude = 0;
   std::u16string lastQuery;
   double lastElevation = 0;
+  int lastResult = 0;  // what the last query answered: 1 found, 0 no data
   double answer = 0;
   std::u16string source;
 };
+// The state itself, for a caller on the one thread that looks up.
 GsiElevationState& GsiElevation();
-// 1 found, 0 no elevation there ("-----"), -1 request or answer failed. The
-// service's address is the setting "UrlBaseH" of section "CJBK".
+// 1 found, 0 no elevation there ("-----", also when the same position is
+// asked again), -1 request or answer failed. The service's address is the
+// setting "UrlBaseH" of section "CJBK".
 int GsiElevationQuery();
+
+// One lookup's answer with the position it was asked for.
+struct GsiElevationAnswer {
+  int result = -1;  // as GsiElevationQuery answers
+  double longitude = 0, latitude = 0;
+  double elevation = 0;
+  std::u16string source;
+};
+// The lookup at the position, under the state's lock.
+GsiElevationAnswer GsiElevationQueryAt(double longitude, double latitude);
+
+namespace plat {
+class MessageTarget;
+}
+// The worker thread's procedure: looks the position up and posts `message`
+// to the window with wParam 0 and lParam a new GsiElevationAnswer (its own
+// copy, the receiver deletes it); a window that is gone drops it, and the
+// answer is freed here.
+void GsiElevationThread(plat::MessageTarget* window, unsigned message, double longitude, double latitude);

@@ -15,7 +15,6 @@ class WebTileStages : public PaintBackgroundStages {
   void DrawWebTileOverlays(OrvPaint& paint) override;
   void DrawWmtsLayer(OrvPaint& paint) override;
   void DrawAuxImages(OrvPaint& paint) override;
-  void DrawHMeshValues(OrvPaint&) override {}
   // At every vector stage: loads the centre-line tiles of the view and
   // draws the vector slots' part of that stage.
   void DrawGsiCentreLines(OrvPaint& paint) override;

@@ -27,8 +27,8 @@ class RangeSettingsScope : public ScopedProfileFile {
 // A tool with a terrain that rises 1 m for every 10 m east.
 class SlopedRangeOp : public OrvTrackRangeOp {
  protected:
-  int TerrainHeightAt(const _FPOINT& p, double* height) override {
-    *height = (p.x - kSurveyCx) / 10;
+  int TerrainHeightAt(const _FPOINT* p, int count, double* heights) override {
+    for (int i = 0; i < count; ++i) heights[i] = (p[i].x - kSurveyCx) / 10;
     return 1;
   }
 };

@@ -12,7 +12,6 @@ class NullBackgroundStages : public PaintBackgroundStages {
   void DrawWebTileOverlays(OrvPaint&) override {}
   void DrawWmtsLayer(OrvPaint&) override {}
   void DrawAuxImages(OrvPaint&) override {}
-  void DrawHMeshValues(OrvPaint&) override {}
   void DrawGsiCentreLines(OrvPaint&) override {}
   void DrawVectorTiles(OrvPaint&) override {}
   int GetCentreLineBits(OrvPaint&) override { return 0; }

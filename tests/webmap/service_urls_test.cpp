@@ -2,7 +2,14 @@
 // lookup against a loopback server, and the helpers of template tile URLs.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_message_target.h"
 #include "platform/plat_utf8.h"
 #include "tile_test_server.h"
 #include "webmap/service_urls.h"
@@ -52,11 +59,80 @@ TEST(ServiceUrls, ElevationLookup) {
   s.longitude = 140, s.latitude = 30;
   EXPECT_EQ(0, GsiElevationQuery());
   EXPECT_EQ(u"?lon=140.000000&lat=30.000000&outtype=JSON", s.lastQuery);
+  EXPECT_EQ(0, s.answer);
+  // Asked again: still no data there, not found at sea level.
+  EXPECT_EQ(0, GsiElevationQuery());
+  EXPECT_EQ(0, s.answer);
+  EXPECT_EQ(1, server.Hits("/dem?lon=140.000000&lat=30.000000&outtype=JSON"));
+  // A status other than 200.
+  server.Put("/dem?lon=143.000000&lat=30.000000&outtype=JSON", "{\"elevation\":5}");
+  server.Script("/dem?lon=143.000000&lat=30.000000&outtype=JSON", {500});
+  s.longitude = 143;
+  EXPECT_EQ(-1, GsiElevationQuery());
   s.longitude = 141;
   EXPECT_EQ(-1, GsiElevationQuery());  // 404
   server.Put("/dem?lon=142.000000&lat=30.000000&outtype=JSON", "{}");
   s.longitude = 142;
   EXPECT_EQ(-1, GsiElevationQuery());
+  QyWriteProfileString(u"CJBK", u"UrlBaseH", nullptr);
+}
+
+namespace {
+
+// A window that takes the answers posted to it, or refuses them (gone).
+class AnswerWindow : public plat::MessageTarget {
+ public:
+  bool PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+    std::lock_guard<std::mutex> hold(lock);
+    if (gone) return false;
+    messages.push_back(message);
+    EXPECT_EQ(wParam, 0u);
+    answers.emplace_back(reinterpret_cast<GsiElevationAnswer*>(lParam));
+    arrived.notify_all();
+    return true;
+  }
+  std::mutex lock;
+  std::condition_variable arrived;
+  bool gone = false;
+  std::vector<unsigned> messages;
+  std::vector<std::unique_ptr<GsiElevationAnswer>> answers;
+};
+
+}  // namespace
+
+TEST(ServiceUrls, TheElevationThreadPostsItsOwnAnswerToTheWindow) {
+  TileTestServer server;
+  server.SetFallback([](const std::string& path) {
+    // Heights by longitude: lon=139.1 gives 1.1 m and so on; lat=0 no data.
+    if (path.find("lat=0.000000") != std::string::npos) return std::string("{\"elevation\":\"-----\"}");
+    const size_t at = path.find("lon=139.");
+    return at == std::string::npos ? std::string() : "{\"elevation\":" + path.substr(at + 8, 1) + ".1}";
+  });
+  QyWriteProfileString(u"CJBK", u"UrlBaseH", (server.Base() + u"dem").c_str());
+  AnswerWindow window;
+  constexpr unsigned kAnswerMessage = 0x8000 + 42;
+  std::vector<std::thread> workers;
+  for (int i = 1; i <= 6; ++i) workers.emplace_back(GsiElevationThread, &window, kAnswerMessage, 139 + i / 10.0, 35.0);
+  workers.emplace_back(GsiElevationThread, &window, kAnswerMessage, 139.9, 0.0);
+  for (std::thread& t : workers) t.join();
+  ASSERT_EQ(window.answers.size(), 7u);
+  for (size_t i = 0; i < window.answers.size(); ++i) {
+    EXPECT_EQ(window.messages[i], kAnswerMessage);
+    const GsiElevationAnswer& a = *window.answers[i];
+    if (a.latitude == 0) {
+      EXPECT_EQ(a.result, 0);
+      EXPECT_EQ(a.elevation, 0);
+      continue;
+    }
+    EXPECT_EQ(a.result, 1);
+    // Each answer carries the position it was asked for, and its height.
+    EXPECT_NEAR(a.elevation, std::round((a.longitude - 139) * 10) + 0.1, 1e-9) << a.longitude;
+  }
+  // A window that is gone: nothing posted, the answer freed.
+  window.gone = true;
+  std::thread late(GsiElevationThread, &window, kAnswerMessage, 139.5, 35.0);
+  late.join();
+  EXPECT_EQ(window.answers.size(), 7u);
   QyWriteProfileString(u"CJBK", u"UrlBaseH", nullptr);
 }
 

@@ -103,7 +103,8 @@ int OrvHMesh::WriteXml(QyXmlWrite* writer, int level) {
 }
 
 int OrvHMesh::ReadXml(const COXParserElement* element) {
-  if (element == nullptr || std::u16string(element->GetName()) != u"OrvHMesh") return 0;
+  // The element is named by the mesh's class: <OrvHMesh>, or a GSI reader's.
+  if (element == nullptr || OrvFindHMeshClass(element->GetName()) == nullptr) return 0;
   for (int i = 0; i < element->NumObjects(); ++i) {
     const COXParserObject* object = element->GetObject(i);
     if (object == nullptr || !object->IsElement()) continue;
@@ -223,8 +224,8 @@ int OrvHMeshMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     Recompute();
     return 1;
   }
-  if (SameNoCase(name, u"OrvHMesh")) {
-    auto* mesh = new OrvHMesh();
+  if (const OrvHMeshClass* kind = OrvFindHMeshClass(name)) {
+    OrvHMesh* mesh = kind->create();
     if (!mesh->ReadXml(element) || !AddMeshChecked(mesh)) delete mesh;
     return 1;
   }

@@ -51,6 +51,8 @@ class OrvGsiMesh : public OrvHMesh {
 
 class OrvGsiMesh5A : public OrvGsiMesh {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  const OrvHMeshClass* GetRuntimeClass() const override { return &kRuntimeClass; }
   OrvGsiMesh5A();
   int ImportFile(const std::u16string& path) override;
   int ParseFile(CFile* file) override;
@@ -59,6 +61,8 @@ class OrvGsiMesh5A : public OrvGsiMesh {
 
 class OrvGsiMesh5 : public OrvGsiMesh {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  const OrvHMeshClass* GetRuntimeClass() const override { return &kRuntimeClass; }
   OrvGsiMesh5();
   int ImportFile(const std::u16string& path) override;
   int ParseFile(CFile* file) override;
@@ -66,6 +70,8 @@ class OrvGsiMesh5 : public OrvGsiMesh {
 
 class OrvGsiMesh10 : public OrvGsiMesh {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  const OrvHMeshClass* GetRuntimeClass() const override { return &kRuntimeClass; }
   OrvGsiMesh10();
   int ImportFile(const std::u16string& path) override;
   int ParseFile(CFile* file) override;
@@ -84,16 +90,22 @@ class OrvGsiMeshRecords : public OrvGsiMesh {
 
 class OrvGsiMesh50 : public OrvGsiMeshRecords {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  const OrvHMeshClass* GetRuntimeClass() const override { return &kRuntimeClass; }
   OrvGsiMesh50();
 };
 
 class OrvGsiMesh250 : public OrvGsiMeshRecords {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  const OrvHMeshClass* GetRuntimeClass() const override { return &kRuntimeClass; }
   OrvGsiMesh250();
 };
 
 class OrvGsiMesh1000 : public OrvGsiMeshRecords {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  const OrvHMeshClass* GetRuntimeClass() const override { return &kRuntimeClass; }
   OrvGsiMesh1000();
 };
 

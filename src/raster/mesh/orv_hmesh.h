@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/qy_rect.h"
@@ -25,6 +26,7 @@ class MeshBirdView;
 class OrvDb;
 class OrvHMeshBuffer;
 class OrvHMeshMgr;
+class OrvImage;
 class QyProgress;
 class QyXmlWrite;
 
@@ -84,8 +86,24 @@ int AddHeightCode24(int code, int64_t* sum, int* count);
 // with one decimal of seconds when asked.
 std::string FormatGsiDms(double value, int decimals);
 
+class OrvHMesh;
+
+// The run-time class record of a mesh kind: the class name and a creator of
+// a new, empty mesh of the kind (the caller owns it).
+struct OrvHMeshClass {
+  const char* className;
+  OrvHMesh* (*create)();
+};
+
+// The record of the mesh kind of that class name (OrvHMesh and the GSI
+// readers OrvGsiMesh5A ... OrvGsiMesh1000, case ignored); null for another.
+const OrvHMeshClass* OrvFindHMeshClass(std::u16string_view className);
+
 class OrvHMesh {
  public:
+  static const OrvHMeshClass kRuntimeClass;
+  // Slot 0: the record of the mesh's own kind.
+  virtual const OrvHMeshClass* GetRuntimeClass() const { return &kRuntimeClass; }
   OrvHMesh();
   virtual ~OrvHMesh();
   OrvHMesh(const OrvHMesh&) = delete;
@@ -122,14 +140,35 @@ class OrvHMesh {
   // Min and Max over the cells holding no marker (kept when none does);
   // unless flag bit 0, UPP from the extent (metres for a degree mesh).
   virtual void ComputeMinMax(int flags);
-  // The ground size of one cell along x: whole metres for a degree mesh.
-  virtual double GetCellSize() const;
   // The mesh's georeference into a coordinate object.
   void ToCoordInfo(CoordInfo* info) const;
 
   // ---- Files by extension ----
   virtual int ImportFile(const std::u16string& path);
   virtual int ExportFile(const std::u16string& path);
+
+  // ---- Images of the cells (hmesh_image.cpp) ----
+  // A new 32-bit image, a pixel a cell with mesh row 0 as the bottom row:
+  // the stored values (a stored -1 as 0xF000000F), or with flag bit 0 the
+  // heights as 32-bit floats (no data -9999, sea -9998); with the mesh's
+  // title, georeference and "UPP". Null for an empty mesh. The caller owns it.
+  virtual OrvImage* ToImageData(int flags);
+  // The mesh from such an image (floats with flag bit 0, flag 0x10 or the
+  // image's "@HMESH" 2; flag 0x10 also reads a pixel of all ones as no data);
+  // 0 for a missing image or another bit depth.
+  virtual int FromImageData(OrvImage* image, int flags);
+  // A new 24-bit image, a pixel a cell: the stored value as a signed 24-bit
+  // height code (0x800000 for both markers), so that FromImage with the
+  // mesh's height factor gives the heights back. The unit is not used.
+  virtual OrvImage* RenderImage(double unit);
+  // The mesh from an image of height codes, its sides cut down to multiples
+  // of 16 (0 for an image narrower or lower than 16 pixels); an image of odd
+  // width and height holds grid points, averaged into cells. Flag bits 0 and
+  // 1 go to the pixel reading (palette colours; first byte most
+  // significant), flag 0x10 reads offset codes (k - 65536).
+  virtual int FromImage(OrvImage* image, double heightFactor, int flags);
+  // The ground size of one cell along x: whole metres for a degree mesh.
+  virtual double GetCellSize() const;
 
   // ---- Height lookup and grid transfer ----
   int GetCellHeight(int64_t column, int64_t row, double* out) const;

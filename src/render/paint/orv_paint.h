@@ -512,7 +512,11 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // resolve to; their count.
   int CollectChartFields(OrvDb* table, int side, std::vector<int>* fields, std::vector<OrvDbCellRef>* refs);
   class ChartDrawer;
-  virtual void DrawLayerImageStage(const uint8_t*, int, int) {}
+  // Stage 523 (1523 for the current layer): the label texts of a layer's
+  // grid cells at the cells' centres, given the layer's side record, the
+  // side and the code less 1000 for the current layer
+  // (paint_grid_cell_labels.cpp).
+  void DrawGridCellLabels(const uint8_t* record, int side, int code);
   // Stages 511 and 512 of the bound layer (switches at its display record's
   // Frame switch, stage less 1000 for the current layer): the layer's
   // attached image, beneath its features at 511, at 512 when its upper
@@ -524,6 +528,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual void DrawLayerBackgroundImage() {}
   // Stage 31: the project's elevation layers, hill-shaded (paint_hmesh.cpp).
   virtual void DrawHMesh();
+  // Stages 1991 and 1992: the heights of the elevation layers' cells as
+  // texts at their centres, as the display mode's mesh-label byte asks
+  // (paint_hmesh_labels.cpp).
+  void DrawHMeshLabels();
   // Stages 32 to 35: every TIN of the project for the current stage code,
   // the first of the folder last (paint_tins.cpp). DrawTinLayer draws one;
   // 0 when an abort ended it.

@@ -300,6 +300,8 @@ struct OrvPaintState {
   int bkColor = 0;       // the display mode's BkColor switch
   int unionSwitch = 0;   // the display mode's Union switch
   int selectionMarks = 0;  // bit 0 of the display mode's byte after Union
+  // Selected objects only: 1 in every layer, 2 in the current layer, 0 off.
+  int selectedOnlyMode = 0;
   const LayerElmDispFlags* layerDispAux = nullptr;  // the bound layer's filters, or null
   const LayerElmDispEntry* layerDisp = nullptr;     // current display-filter entry
   PaintSysEnv sysEnv;

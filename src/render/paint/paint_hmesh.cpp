@@ -57,8 +57,9 @@ class OverprintScope {
   OrvPaint& p_;
 };
 
-// The device rectangle's corners in the view's system, then in the layer's.
-bool ViewInLayer(OrvPaint& p, OrvHMeshMgr& layer, QyDRect* out) {
+}  // namespace
+
+bool HMeshViewRect(OrvPaint& p, OrvHMeshMgr& layer, QyDRect* out) {
   const _FPOINT device[4] = {{p.clientRect.x1, p.clientRect.y1, 0}, {p.clientRect.x2, p.clientRect.y1, 0},
                              {p.clientRect.x2, p.clientRect.y2, 0}, {p.clientRect.x1, p.clientRect.y2, 0}};
   bool first = true;
@@ -74,6 +75,8 @@ bool ViewInLayer(OrvPaint& p, OrvHMeshMgr& layer, QyDRect* out) {
   return true;
 }
 
+namespace {
+
 void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
   if (p.aborted || layer == nullptr || !layer->HasData() || p.viewCrs == nullptr || p.dc == nullptr) return;
   bool synchronised = false;
@@ -88,7 +91,7 @@ void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
   if (!layer->IsVisible() && !synchronised) return;
   if (!p.IsInScaleRange(layer->GetScaleDispControl())) return;
   QyDRect extent, view;
-  if (!layer->GetExtent(&extent) || !ViewInLayer(p, *layer, &view)) return;
+  if (!layer->GetExtent(&extent) || !HMeshViewRect(p, *layer, &view)) return;
   QyDRect request(std::max(view.x1, extent.x1), std::max(view.y1, extent.y1), std::min(view.x2, extent.x2),
                   std::min(view.y2, extent.y2));
   if (!(request.x2 > request.x1) || !(request.y2 > request.y1)) return;

@@ -235,10 +235,10 @@ void BackgroundPasses::AfterProject() {
         paint.currentStageCode = e.ID;
         if (e.Skip) continue;
         if (paint.CheckAbort()) break;
-        if ((e.ID >= CurrentLayer(kArcs) && e.ID <= CurrentLayer(kLayerImages)) || ExcludedFromBackground(e.ID))
+        if ((e.ID >= CurrentLayer(kArcs) && e.ID <= CurrentLayer(kGridCellLabels)) || ExcludedFromBackground(e.ID))
           continue;
         Dispatch(list);
-        if (e.ID >= kArcs && e.ID <= kLayerImages) {
+        if (e.ID >= kArcs && e.ID <= kGridCellLabels) {
           paint.currentStageCode = static_cast<uint16_t>(CurrentLayer(e.ID));
           Dispatch(list);
           paint.currentStageCode = e.ID;

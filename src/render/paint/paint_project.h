@@ -56,7 +56,8 @@ enum PaintSideSwitch : int {
   kSwFrame = 16,  // the image switches start here
   kSwImage = 17,
   kSwScaleCtrl = 18,
-  kSideRecordSize = 19,
+  kSwGridCellLabels = 19,  // the grid-cell labels of stage 523
+  kSideRecordSize = 20,
 };
 
 // The mode-record switches of a display mode that the renderer reads.
@@ -216,7 +217,6 @@ class PaintBackgroundStages {
   virtual void DrawWebTileOverlays(OrvPaint& paint) = 0;
   virtual void DrawWmtsLayer(OrvPaint& paint) = 0;
   virtual void DrawAuxImages(OrvPaint& paint) = 0;
-  virtual void DrawHMeshValues(OrvPaint& paint) = 0;
   virtual void DrawGsiCentreLines(OrvPaint& paint) = 0;
   virtual void DrawVectorTiles(OrvPaint& paint) = 0;
   // The web-tile background's centre-line bits (road 1, rail 2, river 4).

@@ -189,7 +189,7 @@ void RunMarkLists(OrvPaint& p, int code) {
 
 void RunGcpStage(OrvPaint& p, int code, const PaintDispModeSwitches& s) {
   if (!s.HideBpos) p.DrawGcpMarks(code);
-  if (s.MeshText && p.backgroundStages != nullptr) p.backgroundStages->DrawHMeshValues(p);
+  if (s.MeshText) p.DrawHMeshLabels();
 }
 
 bool PolygonGroupMatches(OrvLayer* layer, int sub) {
@@ -255,7 +255,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
       case kPointSymbols: case kPointTexts: if (pnt[3]) DrawPoints(pnt, side, sub); break;
       case kPointCharts: DrawPointCharts(pnt, side); break;
       case kMapServiceImages: case kMapServiceImagesSecond: DrawMapServiceImage(image, side, sub); break;
-      case kLayerImages: DrawLayerImageStage(image, side, sub); break;
+      case kGridCellLabels: DrawGridCellLabels(r, side, sub); break;
       case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67: RunMarkLists(*this, sub); break;
       case kGcpMarks - kStageCurrentLayer:
       case kGcpMarksSecond - kStageCurrentLayer:
@@ -316,7 +316,7 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
         case kPolygonTexts: DrawPolygons(pol, side, kPolygonTexts); break;
         case kPoints: case kPointSymbols: case kPointTexts: DrawPoints(pnt, side, sub); break;
         case kMapServiceImages: case kMapServiceImagesSecond: DrawMapServiceImage(image, side, sub); break;
-        case kLayerImages: case CurrentLayer(kLayerImages): DrawLayerImageStage(image, side, sub); break;
+        case kGridCellLabels: case CurrentLayer(kGridCellLabels): DrawGridCellLabels(r, side, sub % kStageCurrentLayer); break;
         case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67: RunMarkLists(*this, sub); break;
         case kGcpMarks: if (side == 0) RunGcpStage(*this, kGcpMarks, s); break;
         default: break;

@@ -83,15 +83,16 @@ class GsiMesh : public ::testing::Test {
 };
 
 TEST_F(GsiMesh, FixedRecordsOfTheThreeKindsFillTheirGrids) {
+  // Each reader made through its run-time class record.
   struct Case {
-    std::function<OrvGsiMesh*()> make;
+    const char16_t* kind;
     std::string code;
     int width;
     double upp;
     int jgd;
-  } cases[] = {{[] { return new OrvGsiMesh1000(); }, "5339", 80, 1000.0, OrvHMesh().JGD},
-               {[] { return new OrvGsiMesh250(); }, "5339", 320, 250.0, OrvHMesh().JGD},
-               {[] { return new OrvGsiMesh50(); }, "533945", 200, 50.0, 0}};
+  } cases[] = {{u"OrvGsiMesh1000", "5339", 80, 1000.0, OrvHMesh().JGD},
+               {u"OrvGsiMesh250", "5339", 320, 250.0, OrvHMesh().JGD},
+               {u"OrvGsiMesh50", "533945", 200, 50.0, 0}};
   char16_t name[32];
   QyAnsiToWideBuf(name, "TOKYO 01", sizeof name);
   for (const Case& c : cases) {
@@ -100,7 +101,11 @@ TEST_F(GsiMesh, FixedRecordsOfTheThreeKindsFillTheirGrids) {
     file.code = c.code, file.name = "TOKYO 01", file.width = c.width;
     file.flagged = [](int k) { return k != 2; };
     file.value = [](int col, int k) { return col == 1 && k == 0 ? -9999 : 100 * k + col - 50; };
-    std::unique_ptr<OrvGsiMesh> mesh(c.make());
+    const OrvHMeshClass* record = OrvFindHMeshClass(c.kind);
+    ASSERT_NE(record, nullptr);
+    std::unique_ptr<OrvGsiMesh> mesh(dynamic_cast<OrvGsiMesh*>(record->create()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetRuntimeClass(), record);
     ASSERT_EQ(mesh->Width, c.width);  // the grid exists before the read
     ASSERT_EQ(mesh->ImportFile(Write(c.code + ".mem", file.Bytes())), 1);
     EXPECT_EQ(mesh->MeshCode, std::stoi(c.code));
@@ -310,7 +315,8 @@ TEST_F(GsiMesh, TenMetreLinesFollowTheRowFlags) {
   }
   // The header in the folder beside the data's, in UTF-8 with its mark.
   dir.Write("HEADER/5339-45.csv", "\xEF\xBB\xBF" + Form1(TenMetreHeader(w, h, flags, "多摩 10m")));
-  OrvGsiMesh10 mesh;
+  std::unique_ptr<OrvHMesh> made(OrvFindHMeshClass(u"OrvGsiMesh10")->create());
+  OrvGsiMesh10& mesh = dynamic_cast<OrvGsiMesh10&>(*made);
   ASSERT_EQ(mesh.ImportFile(Write("DATA/5339-45.dem", data)), 1);
   EXPECT_EQ(mesh.Title, u"多摩 10m");
   EXPECT_EQ(mesh.Width, w);
@@ -364,7 +370,8 @@ TEST_F(GsiMesh, FiveMetreLinesByRowNumberAndTheirNoDataValues) {
   std::string data = FixedLine("FM    0001", {1, -1111, -9999, 4});
   data += FixedLine("FM    0003", {31, 32});  // a short line
   data += FixedLine("FM    0009", {99, 99, 99, 99});  // outside the grid
-  OrvGsiMesh5 mesh;
+  std::unique_ptr<OrvHMesh> made(OrvFindHMeshClass(u"OrvGsiMesh5")->create());
+  OrvGsiMesh5& mesh = dynamic_cast<OrvGsiMesh5&>(*made);
   ASSERT_EQ(mesh.ImportFile(Write("Data/fm.txt", data)), 1);
   EXPECT_EQ(mesh.Title, u"FIVE");
   EXPECT_EQ(mesh.CoordType, kHMeshPlane);
@@ -494,6 +501,50 @@ TEST_F(GsiMesh, CutAndAlteredFilesAnswerZeroOrOneAndNeverCrash) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GsiMeshClasses, EachReaderHasARunTimeClassRecordThatMakesIt) {
+  struct Case {
+    const char16_t* name;
+    std::function<bool(OrvHMesh*)> isKind;
+    int64_t width;  // the grid a new mesh of the kind has
+  } cases[] = {
+      {u"OrvGsiMesh5A", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh5A*>(m) != nullptr; }, 0},
+      {u"OrvGsiMesh5", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh5*>(m) != nullptr; }, 400},
+      {u"OrvGsiMesh10", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh10*>(m) != nullptr; }, 0},
+      {u"OrvGsiMesh50", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh50*>(m) != nullptr; }, 200},
+      {u"orvgsimesh250", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh250*>(m) != nullptr; }, 320},
+      {u"OrvGsiMesh1000", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh1000*>(m) != nullptr; }, 80},
+      {u"OrvHMesh", [](OrvHMesh* m) { return dynamic_cast<OrvGsiMesh*>(m) == nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    const OrvHMeshClass* record = OrvFindHMeshClass(c.name);
+    ASSERT_NE(record, nullptr) << plat::ToUtf8(c.name);
+    std::unique_ptr<OrvHMesh> mesh(record->create());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(c.isKind(mesh.get())) << record->className;
+    EXPECT_EQ(mesh->GetRuntimeClass(), record) << record->className;
+    EXPECT_EQ(mesh->Width, c.width) << record->className;
+  }
+  EXPECT_EQ(OrvFindHMeshClass(u"OrvGsiMesh"), nullptr);
+  EXPECT_EQ(OrvFindHMeshClass(u"OrvGsiMesh10000"), nullptr);
+  EXPECT_EQ(OrvFindHMeshClass(u""), nullptr);
+}
+
+TEST(GsiMeshClasses, ALaserPointListReadThroughTheRecordOfItsReader) {
+  TestScratch dir;
+  const std::string path = dir.Write("LP-5340.txt", "1,A,1394500.00,354000.00,12.34\r\n2,A,1394500.20,354000.20,3.5\r\n");
+  std::unique_ptr<OrvHMesh> mesh(OrvFindHMeshClass(u"OrvGsiMesh5A")->create());
+  ASSERT_EQ(mesh->ImportFile(plat::FromUtf8(path)), 1);
+  EXPECT_EQ(mesh->Title, u"LP-5340");
+  ASSERT_EQ(mesh->Width, 2);
+  ASSERT_EQ(mesh->Height, 2);
+  EXPECT_EQ(mesh->Cells[0], 1234);
+  EXPECT_EQ(mesh->Cells[3], 350);
 }
 
 }  // namespace

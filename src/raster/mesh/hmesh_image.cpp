@@ -1,0 +1,256 @@
+// The mesh's cells as images and back: 32-bit images of the stored values
+// or of float heights (ToImageData, FromImageData), and 24-bit images of
+// height codes (RenderImage, FromImage), each with the mesh's georeference
+// in the image's coordinate block.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "crs/coord_info.h"
+#include "graphics/packed_dib.h"
+#include "raster/mesh/orv_hmesh.h"
+#include "raster/orv_image.h"
+
+namespace {
+
+constexpr uint32_t kRawMinusOne = 0xF000000Fu;
+constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+constexpr float kFloatNoData = -9999.0f;
+constexpr float kFloatSea = -9998.0f;
+constexpr uint32_t kCodeNoData = 0x800000u;
+constexpr int32_t kCodeMost = 0x7FFFFF;
+constexpr int32_t kOffsetCodeBase = 0x10000;
+constexpr int kImageSideStep = 16;
+
+// The mesh's extent into the image's block: corners 0 and 2 at (x1, y1) and
+// (x2, y2) and, so that a new image has a whole extent, corners 1 and 3 at
+// the other two corners of the rectangle.
+void WriteGeoreference(const OrvHMesh& mesh, OrvImage* image, bool withProjection) {
+  CoordBlock block = image->GetBlock();
+  const bool degrees = mesh.CoordType == kHMeshDegrees;
+  block.Type = static_cast<uint8_t>(degrees ? kCoordDegrees : kCoordPlane);
+  block.JGD = static_cast<uint8_t>(mesh.JGD);
+  block.RectKei = mesh.KEI;
+  block.UtmZone = mesh.UtmZone;
+  if (withProjection) block.Projection = mesh.PROJECTION;
+  CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
+  const QyDRect& r = mesh.Rect;
+  corners[0] = _FPOINT(r.x1, r.y1, 0);
+  corners[1] = _FPOINT(r.x1, r.y2, 0);
+  corners[2] = _FPOINT(r.x2, r.y2, 0);
+  corners[3] = _FPOINT(r.x2, r.y1, 0);
+  image->SetBlock(block);
+}
+
+void ReadGeoreference(OrvHMesh* mesh, OrvImage* image, bool fromData) {
+  if (fromData && image->GetBlock().Type == kCoordPaper) image->ConvertDegreesToPlane(0);
+  const CoordBlock& block = image->GetBlock();
+  const bool degrees = block.Type == kCoordDegrees;
+  const CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
+  mesh->Rect = QyDRect(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+  mesh->CoordType = degrees ? kHMeshDegrees : kHMeshPlane;
+  if (fromData && degrees) {
+    mesh->KEI = 0;
+  } else {
+    mesh->KEI = block.RectKei;
+    mesh->UtmZone = block.UtmZone;
+  }
+  mesh->JGD = block.JGD;
+  if (fromData) mesh->PROJECTION = block.Projection;
+  mesh->UPP = mesh->GetCellSize();
+}
+
+OrvImage* NewImage(const OrvHMesh& mesh, int bits) {
+  auto* image = new OrvImage();
+  if (mesh.Width > INT32_MAX || mesh.Height > INT32_MAX ||
+      !image->CreateDib(static_cast<int>(mesh.Width), static_cast<int>(mesh.Height), bits, 0, nullptr, 0)) {
+    delete image;
+    return nullptr;
+  }
+  image->SetTitle(mesh.Title.c_str());
+  return image;
+}
+
+uint32_t Load32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Picture row `row` (0 at the top) of the image as 32-bit values: 32-bit
+// pixels as stored (blue lowest), 24-bit as red, green, blue from the top
+// byte down, palette pixels as their index or, with flag bit 0, their
+// entry's colour; flag bit 1 takes the first byte of a pixel as the most
+// significant.
+void ReadPictureRow(const OrvImage& image, int row, int flags, std::vector<uint32_t>* out) {
+  const PackedDib* dib = image.GetDib();
+  const int width = image.GetWidth(), height = image.GetHeight(), bits = image.GetBitCount();
+  const int memoryRow = dib->biHeight > 0 ? height - 1 - row : row;
+  const uint8_t* line = image.GetBits() + static_cast<size_t>(memoryRow) * static_cast<size_t>(image.GetRowBytes());
+  const uint8_t* table = QyDibColorTable(dib);
+  const uint32_t entries = dib->biClrUsed;
+  out->assign(static_cast<size_t>(width), 0);
+  for (int x = 0; x < width; ++x) {
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    int count = 0;
+    if (bits == 32) {
+      std::memcpy(bytes, line + 4 * x, 4), count = 4;
+    } else if (bits == 24) {
+      std::memcpy(bytes, line + 3 * x, 3), count = 3;
+    } else if (bits <= 8) {
+      const int perByte = 8 / bits;
+      const int shift = 8 - bits * (x % perByte + 1);
+      const uint32_t index = (line[x / perByte] >> shift) & ((1u << bits) - 1);
+      if ((flags & 1) && index < entries) {
+        std::memcpy(bytes, table + 4 * index, 3), count = 3;
+      } else {
+        (*out)[static_cast<size_t>(x)] = index;
+        continue;
+      }
+    } else {
+      continue;
+    }
+    uint32_t v = 0;
+    if (flags & 2) {
+      for (int k = 0; k < count; ++k) v = (v << 8) | bytes[k];
+    } else {
+      for (int k = count - 1; k >= 0; --k) v = (v << 8) | bytes[k];
+    }
+    (*out)[static_cast<size_t>(x)] = v;
+  }
+}
+
+}  // namespace
+
+OrvImage* OrvHMesh::ToImageData(int flags) {
+  if (Width <= 0 || Height <= 0 || Cells.size() < static_cast<size_t>(Width * Height)) return nullptr;
+  OrvImage* image = NewImage(*this, 32);
+  if (image == nullptr) return nullptr;
+  image->SetParamDouble(u"UPP", UPP);
+  WriteGeoreference(*this, image, true);
+  const bool floats = (flags & 1) != 0;
+  uint8_t* bits = image->GetBits();
+  const size_t stride = static_cast<size_t>(image->GetRowBytes());
+  for (int64_t r = 0; r < Height; ++r) {
+    uint8_t* row = bits + static_cast<size_t>(r) * stride;
+    for (int64_t c = 0; c < Width; ++c) {
+      const int32_t v = Cells[static_cast<size_t>(r * Width + c)];
+      uint32_t word = 0;
+      if (floats) {
+        const float f = v == kHMeshNoData ? kFloatNoData
+                        : v == kHMeshSea  ? kFloatSea
+                                          : static_cast<float>(v * HeightFactor);
+        std::memcpy(&word, &f, 4);
+      } else {
+        word = v == -1 ? kRawMinusOne : static_cast<uint32_t>(v);
+      }
+      Store32(row + 4 * c, word);
+    }
+  }
+  image->SetParamInt(u"@HMESH", floats ? 2 : 1);
+  return image;
+}
+
+int OrvHMesh::FromImageData(OrvImage* image, int flags) {
+  if (image == nullptr || image->GetWidth() < 1 || image->GetHeight() < 1 || image->GetBitCount() != 32) return 0;
+  const int width = image->GetWidth(), height = image->GetHeight();
+  UPP = image->GetParamDouble(u"UPP", UPP);
+  if (!Allocate(width, height, 0)) return 0;
+  const bool floats = (flags & 1) || (flags & 0x10) || image->GetParamInt(u"@HMESH", 0) == 2;
+  Title = image->GetTitle();
+  const uint8_t* bits = image->GetBits();
+  const size_t stride = static_cast<size_t>(image->GetRowBytes());
+  const bool bottomUp = image->GetDib()->biHeight > 0;
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* row = bits + static_cast<size_t>(bottomUp ? r : height - 1 - r) * stride;
+    for (int c = 0; c < width; ++c) {
+      const uint32_t word = Load32(row + 4 * c);
+      int32_t& cell = Cells[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
+      if (floats) {
+        float f;
+        std::memcpy(&f, &word, 4);
+        if ((flags & 0x10) && word == kAllOnes) cell = kHMeshNoData;
+        else if (f == kFloatNoData) cell = kHMeshNoData;
+        else if (f == kFloatSea) cell = kHMeshSea;
+        else cell = static_cast<int32_t>(HMeshRound(f / HeightFactor));
+      } else {
+        const auto v = static_cast<int32_t>(word);
+        cell = word == kRawMinusOne ? -1 : v == -1 ? kHMeshNoData : v;
+      }
+    }
+  }
+  ReadGeoreference(this, image, true);
+  return 1;
+}
+
+OrvImage* OrvHMesh::RenderImage(double /*unit*/) {
+  if (Width <= 0 || Height <= 0 || Cells.size() < static_cast<size_t>(Width * Height)) return nullptr;
+  OrvImage* image = NewImage(*this, 24);
+  if (image == nullptr) return nullptr;
+  WriteGeoreference(*this, image, false);
+  uint8_t* bits = image->GetBits();
+  const size_t stride = static_cast<size_t>(image->GetRowBytes());
+  for (int64_t r = 0; r < Height; ++r) {
+    uint8_t* row = bits + static_cast<size_t>(r) * stride;
+    for (int64_t c = 0; c < Width; ++c) {
+      const int32_t v = Cells[static_cast<size_t>(r * Width + c)];
+      // Heights beyond the codes' range keep the nearest code.
+      const int32_t held = v < -kCodeMost ? -kCodeMost : v > kCodeMost ? kCodeMost : v;
+      const uint32_t code = IsHMeshMarker(v) ? kCodeNoData : static_cast<uint32_t>(held) & 0xFFFFFFu;
+      row[3 * c] = static_cast<uint8_t>(code & 0xFF);
+      row[3 * c + 1] = static_cast<uint8_t>((code >> 8) & 0xFF);
+      row[3 * c + 2] = static_cast<uint8_t>((code >> 16) & 0xFF);
+    }
+  }
+  return image;
+}
+
+int OrvHMesh::FromImage(OrvImage* image, double heightFactor, int flags) {
+  if (image == nullptr || image->GetDib() == nullptr) return 0;
+  const int imageWidth = image->GetWidth(), imageHeight = image->GetHeight();
+  const int width = imageWidth / kImageSideStep * kImageSideStep;
+  const int height = imageHeight / kImageSideStep * kImageSideStep;
+  if (width < 1 || height < 1) return 0;
+  const bool points = (imageWidth % 2 == 1) && (imageHeight % 2 == 1);
+  const int rowsRead = points ? height + 1 : height;
+  const bool thirtyTwo = image->GetBitCount() == 32;
+  // The codes, picture row 0 at the top; kCodeNoData marks no data.
+  std::vector<int32_t> codes(static_cast<size_t>(rowsRead) * static_cast<size_t>(imageWidth));
+  std::vector<uint32_t> row;
+  for (int p = 0; p < rowsRead; ++p) {
+    ReadPictureRow(*image, p, flags & 3, &row);
+    for (int x = 0; x < imageWidth; ++x) {
+      uint32_t k = row[static_cast<size_t>(x)];
+      if (thirtyTwo) k = (k >> 24) == 0 ? kCodeNoData : (k & 0xFFFFFFu);
+      else k &= 0xFFFFFFu;
+      int32_t height24 = 0;
+      if (k == kCodeNoData) height24 = kHMeshNoData;
+      else if (flags & 0x10) height24 = static_cast<int32_t>(k) - kOffsetCodeBase;
+      else height24 = (k & 0x800000u) ? static_cast<int32_t>(k) - 0x1000000 : static_cast<int32_t>(k);
+      codes[static_cast<size_t>(p) * static_cast<size_t>(imageWidth) + static_cast<size_t>(x)] = height24;
+    }
+  }
+  if (!Allocate(width, height, kHMeshNoData)) return 0;
+  HeightFactor = heightFactor;
+  Title = image->GetTitle();
+  auto at = [&](int x, int p) { return codes[static_cast<size_t>(p) * static_cast<size_t>(imageWidth) + static_cast<size_t>(x)]; };
+  for (int p = 0; p < height; ++p) {
+    int32_t* meshRow = Cells.data() + static_cast<size_t>(height - 1 - p) * static_cast<size_t>(width);
+    for (int c = 0; c < width; ++c) {
+      if (!points) {
+        meshRow[c] = at(c, p);
+        continue;
+      }
+      int64_t sum = 0;
+      int count = 0;
+      for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        const int32_t v = at(c + dx, p + dy);
+        if (v == kHMeshNoData) continue;
+        sum += v, ++count;
+      }
+      meshRow[c] = count > 0 ? static_cast<int32_t>(sum / count) : kHMeshNoData;
+    }
+  }
+  ReadGeoreference(this, image, false);
+  ComputeMinMax(0);
+  return 1;
+}
