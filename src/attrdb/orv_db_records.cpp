@@ -12,7 +12,7 @@
 #include "attrdb/orv_decimal_cell.h"
 #include "attrdb/orv_value_bytes.h"
 #include "foundation/qy_char16.h"
-#include "platform/plat_compare_string.h"
+#include "platform/plat_collate.h"
 #include "platform/plat_wformat.h"
 
 using namespace orv_value;
@@ -44,11 +44,8 @@ int CompareDecimals(const OrvDecimal& a, const OrvDecimal& b) {
 }  // namespace
 
 int OrvCompareText(const char16_t* a, const char16_t* b) {
-  switch (plat::CompareStringW(0, a, -1, b, -1)) {
-    case plat::kCompareLess: return -1;
-    case plat::kCompareGreater: return 1;
-    default: return 0;
-  }
+  if (!a || !b) return 0;
+  return plat::CollateCompare(a, b);
 }
 
 int OrvCompareValues(const void* a, const void* b, int kind) {

@@ -13,7 +13,7 @@
 #include "attrdb/orv_value_bytes.h"
 #include "foundation/qy_text_search.h"
 #include "platform/plat_big_memory.h"
-#include "platform/plat_compare_string.h"
+#include "platform/plat_collate.h"
 
 using namespace orv_value;
 
@@ -56,12 +56,11 @@ struct SortKey {
   PlatScratch<int64_t> ints;
   PlatScratch<double> doubles;
   PlatScratch<const char16_t*> texts;
-  // The first four units of each text, the first in the high bits (units
-  // after the terminator 0), when plain comparisons follow unit order: two
-  // texts of different prefixes are ordered by them, and equal prefixes that
-  // hold a terminator are equal texts.
-  PlatScratch<uint64_t> prefixes;  // units 0 to 3
-  PlatScratch<uint64_t> prefixes2;  // units 4 to 7
+  // The first 16 bytes of each text's collation key (the first byte
+  // highest): two texts of different prefixes are ordered by them, and
+  // equal prefixes that hold the key's terminator are equal texts.
+  PlatScratch<uint64_t> prefixes;  // key bytes 0 to 7
+  PlatScratch<uint64_t> prefixes2;  // key bytes 8 to 15
   std::vector<std::u16string> ownedTexts;
   std::vector<const uint8_t*> raw;
 
@@ -73,10 +72,10 @@ struct SortKey {
         if (!prefixes.empty()) {
           const uint64_t x = prefixes[a], y = prefixes[b];
           if (x != y) return x < y ? -1 : 1;
-          if ((x & 0xFFFF) == 0) return 0;  // both ended within the prefix
+          if ((x & 0xFF) == 0) return 0;  // both keys ended within the prefix
           const uint64_t x2 = prefixes2[a], y2 = prefixes2[b];
           if (x2 != y2) return x2 < y2 ? -1 : 1;
-          if ((x2 & 0xFFFF) == 0) return 0;
+          if ((x2 & 0xFF) == 0) return 0;
         }
         return OrvDb::CompareText(texts[a], texts[b]);
       case KeyKind::kRaw: {
@@ -91,21 +90,23 @@ struct SortKey {
 
 const char16_t kEmptyText[] = u"";
 
-// The first eight units of a text as two words, the first unit in the high
-// bits of the first word (units after the terminator 0), and with `tail`
-// units 8 and 9 as a third word the same way.
+// The first 16 bytes of a text's collation key as two words, the first byte
+// in the high bits of the first word (zero after the key's end), and with
+// `tail` bytes 16 to 19 as a third word the same way. A key holds no zero
+// byte before its terminator.
 void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2, uint32_t* tail = nullptr) {
-  uint64_t p = 0, p2 = 0, p3 = 0;
-  const int units = tail ? 10 : 8;
-  for (int k = 0; k < units; ++k) {
-    const char16_t c = *t;
-    uint64_t& w = k < 4 ? p : k < 8 ? p2 : p3;
-    w = (w << 16) | c;
-    if (c) ++t;
-  }
+  uint8_t bytes[20];
+  plat::CollationKeyPrefix(t, bytes, tail ? 20 : 16);
+  uint64_t p = 0, p2 = 0;
+  uint32_t p3 = 0;
+  for (int k = 0; k < 8; ++k) p = (p << 8) | bytes[k];
+  for (int k = 8; k < 16; ++k) p2 = (p2 << 8) | bytes[k];
   *prefix = p;
   *prefix2 = p2;
-  if (tail) *tail = static_cast<uint32_t>(p3);
+  if (tail) {
+    for (int k = 16; k < 20; ++k) p3 = (p3 << 8) | bytes[k];
+    *tail = p3;
+  }
 }
 
 // A text key's prefixes are kept unless the sort puts them beside the
@@ -152,7 +153,7 @@ void Extract(OrvDb& db, int field, int32_t n, SortKey* key, bool withPrefixes) {
           if (cell) key->texts[r] = static_cast<const char16_t*>(cell);
         }
       }
-      if (plat::kCompareStringPlainIsUnitOrder && withPrefixes) {
+      if (withPrefixes) {
         key->prefixes.assign(size, 0);
         key->prefixes2.assign(size, 0);
         for (int32_t r = 1; r <= n; ++r) PrefixWords(key->texts[r], &key->prefixes[r], &key->prefixes2[r]);
@@ -181,7 +182,7 @@ uint64_t OrderedWord(double v) {
 // comparisons read only the two entries.
 struct SortEntry {
   uint64_t word[2];
-  uint32_t tail;  // a text key's units 8 and 9, else 0
+  uint32_t tail;  // a text key's collation key bytes 16 to 19, else 0
   int32_t record;
 };
 
@@ -265,9 +266,9 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
         return order;
       }
   }
-  // The words: a text key with prefixes fills both with its first eight
-  // units; number keys take one word each (at most the first two keys).
-  const bool textFirst = keys[0].kind == KeyKind::kText && plat::kCompareStringPlainIsUnitOrder;
+  // The words: a text key fills both and the tail with the first 20 bytes
+  // of its collation key; number keys take one word each (at most the first two keys).
+  const bool textFirst = keys[0].kind == KeyKind::kText;
   size_t numberWords = 0;
   if (!textFirst)
     while (numberWords < 2 && numberWords < keys.size() &&
@@ -308,11 +309,11 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
     if (textFirst) {
       int c = 0;
       if (a.word[0] != b.word[0]) c = a.word[0] < b.word[0] ? -1 : 1;
-      else if ((a.word[0] & 0xFFFF) == 0) c = 0;  // both ended within the prefix
+      else if ((a.word[0] & 0xFF) == 0) c = 0;  // both keys ended within the prefix
       else if (a.word[1] != b.word[1]) c = a.word[1] < b.word[1] ? -1 : 1;
-      else if ((a.word[1] & 0xFFFF) == 0) c = 0;
+      else if ((a.word[1] & 0xFF) == 0) c = 0;
       else if (a.tail != b.tail) c = a.tail < b.tail ? -1 : 1;
-      else if ((a.tail & 0xFFFF) == 0) c = 0;
+      else if ((a.tail & 0xFF) == 0) c = 0;
       else c = OrvDb::CompareText(keys[0].texts[a.record], keys[0].texts[b.record]);
       if (keys[0].descending) c = -c;
       if (c) return c < 0;

@@ -305,6 +305,16 @@ class CoordInfo {
   static int ConvertRectBetween(QyRotRect& rect, CoordInfo& target, CoordInfo& source,
                                 unsigned flags);
 
+  // The distance between two points (into `out`): degree systems in the
+  // UTM zone of their mean longitude, or with flags bit 0 by Vincenty on the
+  // ellipsoid of the low four bits; flags 0x10 adds the z difference. Other
+  // systems measure in the plane. Answers 1.
+  int Distance(const _FPOINT& a, const _FPOINT& b, double* out, int flags);
+  int DistancePlain(const _FPOINT& a, const _FPOINT& b, double* out) { return Distance(a, b, out, 0); }
+  // Degree systems in the UTM zone of the extent's centre, plane and paper
+  // systems in the plane; 0 for other types.
+  int DistanceDefault(const _FPOINT& a, const _FPOINT& b, double* out);
+
   // Length of a polyline in the system: the total (set to 0 first) and,
   // when asked, each segment's length (count - 1 of them). Degree systems
   // measure in the UTM zone of the middle point, or with flags bit 0 by
@@ -323,6 +333,21 @@ class CoordInfo {
   // the point, iterated from the span of one arc-second.
   int MetresToDegreeSpan(double metres, double* east_west, double* north_south,
                          const _FPOINT* point = nullptr);
+  // Degree spans and lengths at the extent's centre (`eastWest` non-zero:
+  // along the parallel or easting, else along the meridian or northing).
+  // The ground length of a span in the Japan plane rectangular zone of its
+  // first point; other systems give the span.
+  int DegreeSpanToLength(double span, double* out, int eastWest);
+  // The same in the UTM zone of the centre's longitude; 1 only when both
+  // points projected.
+  int DegreeSpanToUtmLength(double span, double* out, int eastWest);
+  // The degrees (distance of the two longitude/latitude points) that a UTM
+  // length spans at the centre; UTM, plane and paper systems give the
+  // length, other types answer 0.
+  int LengthToDegreeSpan(double length, double* out, int eastWest);
+  // The degrees that a length of a plane, UTM or paper system spans at its
+  // extent's centre; degree systems give the length, other types answer 0.
+  int PlaneLengthToDegreeSpan(double length, double* out, int eastWest);
 
  private:
   void ReleaseConverters();

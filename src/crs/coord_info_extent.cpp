@@ -24,7 +24,7 @@ void SetBoxCorners(CoordPoint* c, double x1, double y1, double x2, double y2) {
   c[3] = _FPOINT(x2, y1, c[3].z);
 }
 
-double Distance(const CoordPoint& a, const CoordPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double CornerDistance(const CoordPoint& a, const CoordPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // Pairwise merge of two corner sets (corner 0 the lower left of both, and
 // so on round), then the axis-aligned box around the four merged corners.
@@ -90,8 +90,8 @@ int CoordInfo::GetExtentRect(QyDRect* out) const {
     const CoordPoint* c = b.Type == kCoordDegrees ? b.DegQP : b.RectQP;
     const double sx = b.Type == kCoordDegrees ? b.DegResolutionX : b.RectResolution;
     const double sy = b.Type == kCoordDegrees ? b.DegResolutionY : b.RectResolutionY;
-    width = Distance(c[0], c[3]) * sx;
-    height = Distance(c[0], c[1]) * sy;
+    width = CornerDistance(c[0], c[3]) * sx;
+    height = CornerDistance(c[0], c[1]) * sy;
   } else if (b.Type == kCoordPaper) {
     width = b.PaperWidth * b.PaperResolution;
     height = b.PaperHeight * b.PaperResolutionY;
@@ -305,8 +305,8 @@ int CoordInfo::ConvertToPaper() {
   b.Type = kCoordPaper;
   b.Rotated = 0;
   b.PaperScaleDenomi = s;
-  b.PaperWidth = Distance(b.RectQP[0], b.RectQP[3]) / s * 1000;
-  b.PaperHeight = Distance(b.RectQP[0], b.RectQP[1]) / s * 1000;
+  b.PaperWidth = CornerDistance(b.RectQP[0], b.RectQP[3]) / s * 1000;
+  b.PaperHeight = CornerDistance(b.RectQP[0], b.RectQP[1]) / s * 1000;
   b.PaperOrigin = b.RectQP[0];
   b.PaperResolution = b.RectResolutionY * s / 1000;
   b.PaperResolutionY = b.RectResolution * s / 1000;

@@ -59,3 +59,38 @@ int CoordInfo::PolylineLengthOfArray(const QyArray<_FPOINT, const _FPOINT&>& poi
                                      QyArray<double, const double&>* segments, int flags) {
   return PolylineLength(points.GetData(), static_cast<int>(points.GetSize()), total, segments, flags);
 }
+
+int CoordInfo::Distance(const _FPOINT& a, const _FPOINT& b, double* out, int flags) {
+  double d = 0;
+  if (IsDegrees() && (flags & 1)) {
+    d = VincentyDistance(a.y, a.x, b.y, b.x, flags);
+    if (flags & 0x10) d = std::sqrt(d * d + (a.z - b.z) * (a.z - b.z));
+  } else if (IsDegrees()) {
+    const int centralMeridian = CentralMeridianOfLongitude((a.x + b.x) / 2);
+    _FPOINT ua, ub;
+    ToUtmZone(a, ua, centralMeridian);
+    ToUtmZone(b, ub, centralMeridian);
+    ua.z = a.z;
+    ub.z = b.z;
+    d = SegmentLength(ua, ub, flags);
+  } else {
+    d = SegmentLength(a, b, flags);
+  }
+  if (out) *out = d;
+  return 1;
+}
+
+int CoordInfo::DistanceDefault(const _FPOINT& a, const _FPOINT& b, double* out) {
+  if (IsDegrees()) {
+    _FPOINT ua, ub;
+    ToUtmZone(a, ua, -1);
+    ToUtmZone(b, ub, -1);
+    if (out) *out = std::hypot(ub.x - ua.x, ub.y - ua.y);
+    return 1;
+  }
+  if (IsCoordType(kCoordPlane) || IsPaper()) {
+    if (out) *out = std::hypot(b.x - a.x, b.y - a.y);
+    return 1;
+  }
+  return 0;
+}

@@ -4,9 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 
+#include "foundation/qy_profile_values.h"
 #include "platform/plat_compare_string.h"
+#include "platform/plat_fs.h"
+#include "platform/plat_keyboard_device.h"
 #include "platform/plat_machine_info.h"
 #include "platform/plat_process.h"
 #include "platform/plat_shell_folders.h"
@@ -67,6 +71,51 @@ std::u16string QyGetSystemErrorText(int code) {
   const int error = code != 0 ? code : errno;
   if (error == 0) return {};
   return plat::FromUtf8(plat::ErrorText(error));
+}
+
+int QySetBrowserEmulation(int mode) {
+  static const char16_t kSection[] =
+      u"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+  static const char16_t kStore[] = u"@Reg";
+  std::u16string program = plat::GetModuleFileName();
+  const size_t slash = program.find_last_of(u'/');
+  if (slash != std::u16string::npos) program.erase(0, slash + 1);
+  if (program.empty()) return 0;
+  if (mode == 0) {
+    const QySystemInfo& info = QyGetSystemInfo();
+    int leading = 0;
+    for (char16_t c : info.browserVersion) {
+      if (c < u'0' || c > u'9' || leading > 100000) break;
+      leading = leading * 10 + (c - u'0');
+    }
+    mode = leading * 1000;
+    if (leading == 0) mode = info.isWin10OrLater ? 11000 : info.isWin8OrLater ? 10000 : 9000;
+    mode = QyGetProfileInt(u"BROWSER2", u"VER", mode);
+  }
+  QyWriteProfileString(kSection, program.c_str(), nullptr, kStore);
+  if (mode <= 0) return 1;
+  return QyWriteProfileInt(kSection, program.c_str(), mode, kStore) ? 1 : 0;
+}
+
+int QyFindWindowByTitleProc(uint64_t window, const std::u16string& title, int owned, QyWindowTitleSearch* search) {
+  if (!search) return 0;
+  if (window == search->mainWindow || owned || title.size() < search->text.size()) return 1;
+  const bool begins = Folded(std::u16string_view(title).substr(0, search->text.size())) == Folded(search->text);
+  if (begins || title.find(search->text) != std::u16string::npos) {
+    search->found = window;
+    return 0;
+  }
+  return 1;
+}
+
+int QyFindWindowByTitle(QyWindowTitleSearch* search) {
+  if (!search) return 0;
+  search->found = 0;
+  std::unique_ptr<plat::KeyboardDevice> x = plat::OpenXKeyboard();
+  if (!x) return 0;
+  for (const plat::TopLevelWindow& window : x->ListTopLevelWindows())
+    if (!QyFindWindowByTitleProc(window.id, window.title, window.owned ? 1 : 0, search)) return 1;
+  return 0;
 }
 
 uint64_t QyMakeRandom64() {

@@ -10,8 +10,11 @@
 #include <vector>
 
 // Every field is 0 or empty until QyCollectSystemInfo has run. The Windows
-// version flags, the browser, shell and framework versions describe a
-// Windows system and stay 0 or empty here.
+// version flags, WOW64, the shell version and the framework entries describe
+// a Windows system and stay 0 or empty here. The browser version is the
+// embedded web engine's own version text (empty while the program has no web
+// engine); processor values come from /proc/cpuinfo, product and
+// manufacturer from /sys/class/dmi/id.
 struct QySystemInfo {
   uint8_t isVistaOrLater = 0, isWin7OrLater = 0, isWin8OrLater = 0, isWin81OrLater = 0, isWin10OrLater = 0;
   uint8_t isServer = 0, isWin11 = 0;
@@ -22,6 +25,9 @@ struct QySystemInfo {
   std::u16string processorIdentifier, vendorIdentifier, processorName;
   uint32_t processorMhz = 0;
   uint16_t shellVersion[4] = {};
+  // The managed-code framework entries v1.1, v2.0, v3.0, v3.5 and v4.
+  uint32_t frameworkInstalled[5] = {}, frameworkServicePack[5] = {};
+  std::u16string framework4Version;
   std::u16string systemProductName, systemManufacturer;
 };
 
@@ -60,6 +66,33 @@ std::u16string QyGetSystemErrorText(int code);
 
 // A 64-bit value from the system's random source mixed with the clock.
 uint64_t QyMakeRandom64();
+
+// Keeps the embedded browser's emulation mode for this program in the
+// settings store (section "Software\\Microsoft\\Internet Explorer\\Main\\
+// FeatureControl\\FEATURE_BROWSER_EMULATION" of the application's own
+// store, the program's file name as the key). Mode 0 is automatic: the
+// browser version's leading number times 1000, else 11000 on Windows 10 or
+// later, 10000 on Windows 8 or later, 9000 otherwise, replaced by the
+// setting BROWSER2/VER when present. The old value is removed first; a mode
+// of 0 or below leaves none. 1 on success. The web engine here has no
+// emulation modes and nothing reads the value.
+int QySetBrowserEmulation(int mode);
+
+// A search of the top-level windows by title: the searched text, the
+// application's main window (never taken) and the window found.
+struct QyWindowTitleSearch {
+  std::u16string text;
+  uint64_t mainWindow = 0;
+  uint64_t found = 0;
+};
+// A window enumeration's callback: skips the main window, owned windows and
+// titles shorter than the text; a title that begins with the text (case
+// ignored) or contains it (case kept) is stored, and 0 stops the walk.
+// Otherwise 1, to go on.
+int QyFindWindowByTitleProc(uint64_t window, const std::u16string& title, int owned, QyWindowTitleSearch* search);
+// Runs the callback over the X server's top-level windows (DISPLAY); 1 when
+// one was found.
+int QyFindWindowByTitle(QyWindowTitleSearch* search);
 
 // A filter callback that accepts every non-null item.
 inline int QyAcceptAny(const void* item, ...) { return item != nullptr ? 1 : 0; }

@@ -207,10 +207,18 @@ void QyAffine2D::Inverse(const _FPOINT& in, _FPOINT& out) const {
   out = _FPOINT(x, y, in.z);
 }
 
+// Device coordinates beyond the 32-bit range land on its ends (a NaN stays
+// what the rounding makes of it).
+static double ClampToInt32(double v) {
+  if (v > 2147483647.0) return 2147483647.0;
+  if (v < -2147483648.0) return -2147483648.0;
+  return v;
+}
+
 QyIntPair QyAffine2D::ForwardToInt(double x, double y) const {
   double ox, oy;
   forward.Apply(x, y, &ox, &oy);
-  return QyIntPair{QyRoundToLong(ox), QyRoundToLong(oy)};
+  return QyIntPair{QyRoundToLong(ClampToInt32(ox)), QyRoundToLong(ClampToInt32(oy))};
 }
 
 QyIntPair QyAffine2D::ForwardIntToInt(int32_t x, int32_t y) const {

@@ -1,7 +1,14 @@
 // QyTransform3D::Matrix4, the 4 x 4 matrix of space transforms: sixteen
 // doubles row by row, applied to column vectors with the translation in the
 // fourth column (row 3 is not used by the point transform).
+// QyTransform3D itself is the perspective projection of space points onto
+// the screen: its own 4 x 4 matrix applied to row vectors (x, y, z, 1), the
+// division by W, and the screen offsets.
 #pragma once
+
+#include <cstdint>
+
+struct _FPOINT;
 
 class QyTransform3D {
  public:
@@ -33,4 +40,17 @@ class QyTransform3D {
 
     double m[4][4];
   };
+
+  // The identity projection without offsets.
+  QyTransform3D();
+
+  // x' = X / W + offset x and y' = Y / W + offset y of the row vector
+  // (x, y, z, 1) times the matrix; z is copied. A point with W <= 0 lies
+  // behind the viewer: with both offsets set, or with W exactly 0 (no
+  // division can place it), it answers (-9999, -9999).
+  void ProjectPoint(const _FPOINT& in, _FPOINT& out) const;
+
+  double m[4][4];
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
 };

@@ -1,7 +1,8 @@
-// Stand-in for the system's locale-aware text comparison (CompareStringW for
-// the user's default locale). Texts are folded by the requested flags and
-// then compared code point by code point; the result is 1 (less), 2 (equal)
-// or 3 (greater), 0 for bad arguments.
+// Stand-in for the system's text comparison with folding flags
+// (CompareStringW): texts are folded by the requested flags and then compared
+// code point by code point; the result is 1 (less), 2 (equal) or 3
+// (greater), 0 for bad arguments. The order of the user's locale collation
+// is plat::CollateCompare (plat_collate.h).
 #pragma once
 
 namespace plat {
@@ -16,10 +17,6 @@ constexpr unsigned kNormIgnoreWidth = 0x00020000;
 constexpr int kCompareLess = 1;
 constexpr int kCompareEqual = 2;
 constexpr int kCompareGreater = 3;
-
-// Texts compared without flags are ordered by their UTF-16 units, the
-// terminator before every unit: callers may order by unit prefixes first.
-constexpr bool kCompareStringPlainIsUnitOrder = true;
 
 // Lengths of -1 mean zero-terminated.
 int CompareStringW(unsigned flags, const char16_t* a, int length_a, const char16_t* b,

@@ -10,6 +10,8 @@
 
 #include "platform/plat_image_over.h"
 
+#include "platform/plat_simd_div255.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,10 +44,6 @@ inline std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t src, std::uint3
 // arithmetic stays below 2^16. Coverage 0 gives back the pixel and 255 the
 // colour exactly, so lanes of either need no test of their own. `colour` is
 // the colour's channels as 16-bit lanes, twice; `four` the four coverages.
-inline __m128i Div255x8(__m128i t) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
 inline __m128i Blend4(__m128i colour, std::uint32_t four, __m128i d) {
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
   // Each pixel's coverage in its four channels.
@@ -120,10 +118,6 @@ void BlendRows4(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverag
 }
 
 #if defined(PLAT_BLEND_AVX2)
-__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
-}
-
 // Eight pixels at a time: the same arithmetic in 256-bit lanes.
 __attribute__((target("avx2"))) void BlendRows8(std::uint8_t* row, qsizetype stride, const std::uint8_t* coverage,
                                                 int coverageStride, int count, int rows, std::uint32_t src,

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/plat_simd_div255.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -43,10 +45,6 @@ inline std::uint32_t Premultiplied(std::uint32_t x) {
 }
 
 #if defined(__SSE2__)
-inline __m128i Div255x8(__m128i t) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
 // Each pixel's alpha in its four 16-bit channels (two pixels).
 inline __m128i Alphas(__m128i two) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
@@ -151,10 +149,6 @@ void PixelsOver4(std::uint8_t* target, qsizetype stride, const std::uint32_t* so
 }
 
 #if defined(PLAT_OVER_AVX2)
-__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i t) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
-}
-
 // Over4 of premultiplied pixels, eight at a time. The source's own bytes
 // are its part of the sum; what its alpha leaves of each channel of the
 // pixel is 255 - alpha, the alpha byte of the source's complement spread to

@@ -7,8 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
+
+// A top-level window as the window searches see it.
+struct TopLevelWindow {
+  uint64_t id = 0;
+  std::u16string title;  // up to 600 characters
+  bool owned = false;    // it names a window it belongs to (a dialog's owner)
+};
 
 // Modifier bits of a character's key, as the key sender's key codes carry
 // them in their second byte.
@@ -34,6 +42,9 @@ class KeyboardDevice {
   // or whose title contains the title text, and brings it to the front with
   // the focus. False without such a window.
   virtual bool ActivateWindow(const std::u16string& title, const std::u16string& windowClass) = 0;
+  // The top-level windows in the window manager's stacking order (without
+  // one, the mapped children of the root window), with their titles.
+  virtual std::vector<TopLevelWindow> ListTopLevelWindows() = 0;
 };
 
 // The keyboard of the X server that DISPLAY names, through the X test

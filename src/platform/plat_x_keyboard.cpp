@@ -116,6 +116,20 @@ class XKeyboard final : public KeyboardDevice {
     return true;
   }
 
+  std::vector<TopLevelWindow> ListTopLevelWindows() override {
+    ErrorTrap trap(display_);
+    std::vector<TopLevelWindow> list;
+    for (Window window : TopLevelWindows()) {
+      TopLevelWindow entry;
+      entry.id = window;
+      entry.title = WindowTitle(window);
+      Window owner = 0;
+      entry.owned = XGetTransientForHint(display_, window, &owner) && owner != 0;
+      list.push_back(std::move(entry));
+    }
+    return list;
+  }
+
  private:
   Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
 

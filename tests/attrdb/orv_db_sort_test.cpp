@@ -10,6 +10,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "platform/plat_collate.h"
 
 namespace {
 
@@ -145,17 +146,23 @@ TEST(OrvDbFind, MatchesWholeNumbersAndPartsOfTexts) {
   EXPECT_EQ(t.db.FindRecord(&record, 9, 1, u"x", 0), 0);
 }
 
-TEST(OrvDbSort, TextKeysOrderByUnitsBeyondTheirFirstEight) {
+// Text keys follow the locale collation (here the root collation of the
+// tests' locale), also where the texts agree beyond the prefixes of their
+// collation keys that the sort compares first: the full-width A sorts with
+// the A it folds to, before the longer texts.
+TEST(OrvDbSort, TextKeysOrderByCollationBeyondTheirKeyPrefixes) {
   Table t;
-  const char16_t* names[] = {u"ABCDEFGHJ", u"", u"ABCDEFGH", u"ABCDEFGHI", u"AB", u"ABCDEFGHI", u"ABC", u"\xFF21"};
+  const char16_t* names[] = {u"ABCDEFGHJ", u"", u"ABCDEFGH", u"ABCDEFGHI", u"AB", u"ABCDEFGHI", u"ABC", u"\xFF21",
+                             u"ABCDEFGHIJKLMNOPQRSTUVWXYZ2", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ1"};
   for (const char16_t* name : names) t.Add(name, 0, 0, 0);
   t.db.SetCellParsed(0, 2, u"", 0);
   const int byName[] = {0};
   ASSERT_EQ(t.db.SortRecords(byName, nullptr, 1), 1);
-  EXPECT_EQ(t.Names(), (Names{u"", u"AB", u"ABC", u"ABCDEFGH", u"ABCDEFGHI", u"ABCDEFGHI", u"ABCDEFGHJ", u"\xFF21"}));
+  EXPECT_EQ(t.Names(), (Names{u"", u"\xFF21", u"AB", u"ABC", u"ABCDEFGH", u"ABCDEFGHI", u"ABCDEFGHI",
+                              u"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ2", u"ABCDEFGHJ"}));
   const int descending[] = {1};
   ASSERT_EQ(t.db.SortRecords(byName, descending, 1), 1);
-  EXPECT_EQ(t.Names().front(), u"\xFF21");
+  EXPECT_EQ(t.Names().front(), u"ABCDEFGHJ");
   EXPECT_EQ(t.Names().back(), u"");
 }
 
@@ -241,7 +248,7 @@ TEST(OrvDbSort, KeyCombinationsMatchAStableSortOfTheRows) {
       auto compare = [&c](const RandomRows::Row& a, const RandomRows::Row& b) {
         for (size_t k = 0; k < c.keys.size(); ++k) {
           int s = 0;
-          if (c.keys[k] == 0) s = a.name.compare(b.name) < 0 ? -1 : a.name == b.name ? 0 : 1;
+          if (c.keys[k] == 0) s = plat::CollateCompare(a.name.c_str(), b.name.c_str());
           if (c.keys[k] == 1) s = a.code < b.code ? -1 : a.code > b.code;
           if (c.keys[k] == 2) s = a.height < b.height ? -1 : a.height > b.height;
           if (c.descending[k]) s = -s;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kFolder = std::string(VELUNOR_TEST_DATA_DIR) + "/srs";
+const std::string kPrjFolder = std::string(VELUNOR_TEST_DATA_DIR) + "/srs";
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,13 +36,13 @@ CoordInfo Blank() {
 }
 
 TEST(ShpPrj, EveryZoneFromOgr2ogrAsProjinfoNamesIt) {
-  const std::vector<SrsFixture> fixtures = ReadSrsFixtures(kFolder);
+  const std::vector<SrsFixture> fixtures = ReadSrsFixtures(kPrjFolder);
   ASSERT_GE(fixtures.size(), 19u * 3 + 15 + 12);
   for (const SrsFixture& f : fixtures) {
     SCOPED_TRACE(f.name);
     ShpPrj prj;
     CoordInfo ci = Blank();
-    ASSERT_EQ(prj.ReadPrjFile(plat::FromUtf8(kFolder + "/EPSG_" + std::to_string(f.code) + ".prj"), &ci), 2);
+    ASSERT_EQ(prj.ReadPrjFile(plat::FromUtf8(kPrjFolder + "/EPSG_" + std::to_string(f.code) + ".prj"), &ci), 2);
     EXPECT_EQ(ci.GetBlock().Type, kCoordPlane);
     EXPECT_EQ(ci.GetBlock().JGD, f.datum);
     EXPECT_EQ(ci.GetRectKei(), f.planeZone);
@@ -120,7 +120,7 @@ TEST(ShpPrj, OwnTransverseMercatorKeepsAConverter) {
 // Cut and scrambled texts of a real .prj: any answer, no crash, and no
 // zone outside the tables.
 TEST(ShpPrj, TruncatedAndFuzzedTexts) {
-  const std::string text = ReadText(kFolder + "/EPSG_6677.prj");
+  const std::string text = ReadText(kPrjFolder + "/EPSG_6677.prj");
   ASSERT_FALSE(text.empty());
   std::mt19937 random(5);
   for (size_t cut = 0; cut <= text.size(); cut += 7) {

@@ -66,5 +66,7 @@ class RecordedKeyboard final : public plat::KeyboardDevice {
         std::string(windowClass.begin(), windowClass.end()) + "]");
     return title == u"Known";
   }
+  std::vector<plat::TopLevelWindow> ListTopLevelWindows() override { return windows; }
+  std::vector<plat::TopLevelWindow> windows;
   void Add(const std::string& item) { log += (log.empty() ? "" : " ") + item; }
 };

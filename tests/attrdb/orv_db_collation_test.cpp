@@ -1,0 +1,193 @@
+// Text keys sort by the user's locale collation: the orders of one and two
+// keys, ascending and descending, over Japanese, accented Latin and
+// mixed-case texts are those of PyICU (Debian python3-icu, the same ICU) for
+// the same locale, with equal keys in their old order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "platform/plat_collate.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+// The locale of the test, put back afterwards.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name) {
+    const char* old = std::getenv("LC_ALL");
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    ::setenv("LC_ALL", name, 1);
+    plat::ReloadCollationLocale();
+  }
+  ~ScopedLocale() {
+    if (had_) ::setenv("LC_ALL", old_.c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    plat::ReloadCollationLocale();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// PyICU's order of the rows (indices from 0) for each request line
+// "locale keys..." where a key is a column and "d" for descending: the
+// comparison of ICU's collator key by key, ties by the old position.
+constexpr const char* kCollationScript = R"PY(
+import sys, functools, icu
+rows = []
+requests = []
+for line in open(sys.argv[1], encoding='utf-8'):
+    line = line.rstrip('\n')
+    if line.startswith('R\t'):
+        rows.append(line.split('\t')[1:])
+    elif line.startswith('Q\t'):
+        requests.append(line.split('\t')[1:])
+for locale, *keys in requests:
+    c = icu.Collator.createInstance(icu.Locale(locale))
+    def cmp(a, b):
+        for key in keys:
+            col, desc = int(key[:-1]), key[-1] == 'd'
+            r = c.compare(rows[a][col], rows[b][col])
+            if desc:
+                r = -r
+            if r:
+                return r
+        return a - b
+    order = sorted(range(len(rows)), key=functools.cmp_to_key(cmp))
+    print(' '.join(str(i) for i in order))
+)PY";
+
+const char16_t* const kTexts[][2] = {
+    {u"C", u"b"}, {u"b", u"b"}, {u"A", u"a"}, {u"a", u"b"}, {u"B", u"a"}, {u"c", u"a"},
+    {u"é", u"b"}, {u"e", u"a"}, {u"E", u"a"}, {u"ë", u"b"}, {u"f", u"b"}, {u"Å", u"a"},
+    {u"z", u"b"}, {u"ä", u"a"}, {u"ö", u"b"}, {u"o", u"a"}, {u"ß", u"b"}, {u"ss", u"a"},
+    {u"あ", u"b"}, {u"ア", u"a"}, {u"ｱ", u"b"}, {u"か", u"a"}, {u"が", u"b"}, {u"漢字", u"a"},
+    {u"東京", u"b"}, {u"ｶﾞ", u"a"}, {u"ー", u"b"}, {u"１０", u"a"}, {u"10", u"b"}, {u"9", u"a"},
+    {u"Zeta", u"b"}, {u"zeta", u"a"}, {u"Éclair", u"b"}, {u"eclair", u"a"}, {u"b", u"a"}, {u"", u"b"},
+    {u"long common prefix of many letters 2", u"a"}, {u"long common prefix of many letters 1", u"b"},
+    {u"Long common prefix of many letters 1", u"a"}, {u"A", u"a"},
+};
+constexpr int kRows = sizeof kTexts / sizeof kTexts[0];
+
+void FillTable(OrvDb& db) {
+  db.AddFieldNamed(0, u"name", 0, 16);
+  db.AddFieldNamed(0, u"group", 0, 16);
+  db.AddFieldNamed(1, u"row", 0, 16);
+  for (int i = 0; i < kRows; ++i) {
+    db.AppendRecords(1, -99);
+    db.SetCellParsed(0, i + 1, kTexts[i][0], 0);
+    db.SetCellParsed(1, i + 1, kTexts[i][1], 0);
+    db.SetCellInt(2, i + 1, i);
+  }
+}
+
+struct Request {
+  const char* locale;
+  std::vector<int> fields, descending;
+};
+
+std::string KeyText(const Request& r) {
+  std::string text;
+  for (size_t k = 0; k < r.fields.size(); ++k)
+    text += "\t" + std::to_string(r.fields[k]) + (r.descending[k] ? "d" : "a");
+  return text;
+}
+
+TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
+  const Request requests[] = {
+      {"ja_JP", {0}, {0}},       {"ja_JP", {0}, {1}},       {"ja_JP", {1, 0}, {0, 0}}, {"ja_JP", {1, 0}, {1, 0}},
+      {"en_US", {0}, {0}},       {"en_US", {0, 1}, {1, 0}}, {"de_DE", {0}, {0}},       {"sv_SE", {0}, {0}},
+      {"sv_SE", {1, 0}, {0, 1}}, {"", {0}, {0}},            {"fr_FR", {0}, {1}},
+  };
+  std::ostringstream input;
+  for (int i = 0; i < kRows; ++i)
+    input << "R\t" << plat::ToUtf8(kTexts[i][0]) << '\t' << plat::ToUtf8(kTexts[i][1]) << '\n';
+  for (const Request& r : requests) input << "Q\t" << r.locale << KeyText(r) << '\n';
+  TestScratch scratch;
+  const std::string script = scratch.Write("order.py", kCollationScript);
+  const std::string data = scratch.Write("rows.txt", input.str());
+  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), std::size(requests)) << "PyICU (python3-icu) did not answer";
+  for (size_t q = 0; q < std::size(requests); ++q) {
+    const Request& r = requests[q];
+    // "" stands for the root collation, as the C locale gives it.
+    ScopedLocale locale(*r.locale ? (std::string(r.locale) + ".UTF-8").c_str() : "C");
+    EXPECT_EQ(plat::CollationLocale(), r.locale);
+    OrvDb db;
+    FillTable(db);
+    ASSERT_EQ(db.SortRecords(r.fields.data(), r.descending.data(), static_cast<int>(r.fields.size())), 1);
+    std::string order;
+    for (int32_t record = 1; record <= kRows; ++record)
+      order += (order.empty() ? "" : " ") + std::to_string(db.GetCellInt(2, record, 1));
+    EXPECT_EQ(order, lines[q]) << r.locale << KeyText(r);
+  }
+}
+
+TEST(OrvDbCollation, LowerCaseBSortsBetweenUpperCaseAAndC) {
+  const char* locales[] = {"ja_JP.UTF-8", "en_US.UTF-8", "C", "POSIX"};
+  for (const char* name : locales) {
+    ScopedLocale locale(name);
+    OrvDb db;
+    db.AddFieldNamed(0, u"name", 0, 16);
+    for (const char16_t* text : {u"C", u"b", u"A"}) {
+      db.AppendRecords(1, -99);
+      db.SetCellParsed(0, db.GetCount(0), text, 0);
+    }
+    const int byName[] = {0};
+    ASSERT_EQ(db.SortRecords(byName, nullptr, 1), 1);
+    EXPECT_EQ(db.CellText(0, 1), u"A") << name;
+    EXPECT_EQ(db.CellText(0, 2), u"b") << name;
+    EXPECT_EQ(db.CellText(0, 3), u"C") << name;
+    EXPECT_EQ(OrvDb::CompareText(u"b", u"C"), -1) << name;
+    EXPECT_EQ(OrvDb::CompareText(u"b", u"A"), 1) << name;
+    EXPECT_EQ(OrvDb::CompareText(u"b", u"b"), 0) << name;
+  }
+}
+
+// The key prefixes the sort compares first are the first bytes of ICU's own
+// sort keys.
+TEST(OrvDbCollation, KeyPrefixesAreTheFirstBytesOfIcuSortKeys) {
+  ScopedLocale locale("ja_JP.UTF-8");
+  const char16_t* texts[] = {u"東京都千代田区丸の内一丁目", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"b", u""};
+  std::ostringstream input;
+  for (const char16_t* t : texts) input << plat::ToUtf8(t) << '\n';
+  TestScratch scratch;
+  const std::string data = scratch.Write("texts.txt", input.str());
+  const std::string script = scratch.Write(
+      "keys.py",
+      "import sys, icu\n"
+      "c = icu.Collator.createInstance(icu.Locale('ja_JP'))\n"
+      "for line in open(sys.argv[1], encoding='utf-8'):\n"
+      "    print(c.getSortKey(line.rstrip('\\n')).hex())\n");
+  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
+  for (const char16_t* t : texts) {
+    std::string hex;
+    ASSERT_TRUE(std::getline(output, hex));
+    uint8_t prefix[20];
+    const size_t length = plat::CollationKeyPrefix(t, prefix, sizeof prefix);
+    EXPECT_EQ(length * 2, hex.size()) << plat::ToUtf8(t);
+    std::string mine;
+    char byte[3];
+    for (size_t i = 0; i < sizeof prefix; ++i) {
+      std::snprintf(byte, sizeof byte, "%02x", prefix[i]);
+      mine += byte;
+    }
+    std::string expected = hex.substr(0, 40);
+    expected.resize(40, '0');
+    EXPECT_EQ(mine, expected) << plat::ToUtf8(t);
+  }
+}
+
+}  // namespace
