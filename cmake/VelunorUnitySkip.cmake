@@ -408,6 +408,7 @@ set(VELUNOR_UNITY_APART_test_paint
   tests/render/paint/paint_gcp_marks_test.cpp
   tests/render/paint/paint_image_picture_test.cpp
   tests/render/paint/paint_layer_images_test.cpp
+  tests/render/paint/paint_quick_shapes_test.cpp
   tests/render/paint/paint_mark_lists_test.cpp
   tests/render/paint/paint_nodes_test.cpp
   tests/render/paint/paint_picture_furniture_test.cpp
@@ -481,6 +482,7 @@ set(VELUNOR_UNITY_APART_velunor_attrdb
   src/attrdb/expr_fn_text.cpp
   src/attrdb/orv_db_cells.cpp
   src/attrdb/orv_db_link_records.cpp
+  src/attrdb/orv_db_odbc_link_import.cpp
   src/attrdb/orv_db_older_block.cpp
   src/attrdb/orv_db_shadow.cpp
   src/attrdb/orv_db_sort.cpp

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Element = PaintQuickElement;
+using QuickElement = PaintQuickElement;
 
 class FakeQuickShape : public PaintQuickShape {
  public:
@@ -28,7 +28,7 @@ class FakeQuickShape : public PaintQuickShape {
     return 1;
   }
   RenderParams* GetPatternSource() override { return nullptr; }
-  std::vector<Element> elements;
+  std::vector<QuickElement> elements;
 };
 
 class FakeWebDrawing : public PaintWebDrawing {
@@ -53,9 +53,9 @@ class QuickProject : public FakeProject {
   std::vector<PaintWebDrawing*> web;
 };
 
-Element QuickLine(int type, std::vector<_FPOINT> points) {
-  Element e;
-  e.kind = Element::kLineArea;
+QuickElement QuickLine(int type, std::vector<_FPOINT> points) {
+  QuickElement e;
+  e.kind = QuickElement::kLineArea;
   e.type = type;
   e.points = std::move(points);
   e.width = 1;
@@ -63,9 +63,9 @@ Element QuickLine(int type, std::vector<_FPOINT> points) {
   return e;
 }
 
-Element QuickSymbol(int type, double x, double y, double size = 5, bool fixed = true) {
-  Element e;
-  e.kind = Element::kSymbol;
+QuickElement QuickSymbol(int type, double x, double y, double size = 5, bool fixed = true) {
+  QuickElement e;
+  e.kind = QuickElement::kSymbol;
   e.type = type;
   e.position = P(x, y);
   e.size = size;
@@ -74,9 +74,9 @@ Element QuickSymbol(int type, double x, double y, double size = 5, bool fixed = 
   return e;
 }
 
-Element QuickText(double x, double y, double heightMm) {
-  Element e;
-  e.kind = Element::kText;
+QuickElement QuickText(double x, double y, double heightMm) {
+  QuickElement e;
+  e.kind = QuickElement::kText;
   e.type = 91;
   e.position = P(x, y);
   e.height = heightMm;
@@ -147,8 +147,8 @@ TEST(QuickShapeStyles, HelpersOfTheTwoPasses) {
   ShortenSegmentEnd(&same, _FPOINT(3, 3), 5);
   EXPECT_DOUBLE_EQ(same.x, 3);
 
-  const Element polyline = QuickLine(1, {}), arrow = QuickLine(5, {}), area = QuickLine(4, {});
-  const Element symbol = QuickSymbol(11, 0, 0), text = QuickText(0, 0, 5);
+  const QuickElement polyline = QuickLine(1, {}), arrow = QuickLine(5, {}), area = QuickLine(4, {});
+  const QuickElement symbol = QuickSymbol(11, 0, 0), text = QuickText(0, 0, 5);
   const struct {
     int flags;
     bool polyline, arrow, area, symbol, text;
@@ -172,7 +172,7 @@ TEST(QuickShapeStyles, HelpersOfTheTwoPasses) {
 TEST_F(QuickShapeStageTest, EachQuickElementKindAsksTheDeviceForItsShape) {
   struct Case {
     const char* what;
-    Element element;
+    QuickElement element;
     std::vector<std::string> calls;
   } cases[] = {
       {"polyline", QuickLine(1, {P(10, 10), P(50, 10), P(50, 50)}), {"Polyline 3 10 190 50 150"}},
@@ -194,7 +194,7 @@ TEST_F(QuickShapeStageTest, EachQuickElementKindAsksTheDeviceForItsShape) {
 
 TEST_F(QuickShapeStageTest, ArrowLinesStopInsideTheirHeadsWhenArrowFixIsOn) {
   // 1 mm wide, 5 mm heads at both ends: 0.6 x 5 mm is 11.3 pixels at 96 dpi.
-  Element arrow = QuickLine(5, {P(10, 100), P(110, 100)});
+  QuickElement arrow = QuickLine(5, {P(10, 100), P(110, 100)});
   arrow.arrow = 5;
   arrow.arrowFlag = 1;
   quick.elements = {arrow};
