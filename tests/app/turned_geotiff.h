@@ -23,8 +23,8 @@ inline constexpr int kInkBlue = 100;
 // EPSG code by gdal_translate with its columns turned `degrees` from east,
 // pixel (0, 0)'s corner at (x0, y0) and `metres` a pixel. Empty when GDAL
 // failed.
-inline std::string Write(const TestScratch& scratch, double x0, double y0, double degrees, double metres = 1,
-                         int epsg = 6677) {
+inline std::string WriteTurnedGeoTiff(const TestScratch& scratch, double x0, double y0, double degrees,
+                                      double metres = 1, int epsg = 6677) {
   const std::string ppm = scratch.Path("turned.ppm"), vrt = scratch.Path("turned.vrt"), tif = scratch.Path("turned.tif");
   {
     std::string bytes = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";

@@ -307,7 +307,7 @@ TEST_F(WaiLayersPng, ATurnedGeoTiffLiesWhereGdalwarpPutsIt) {
     GTEST_SKIP() << "GDAL's tools are not installed";
   // Between the roads below the main one (device x 220 to 580, y 320 to
   // 590), turned 30 degrees counter-clockwise.
-  const std::string tif = turned_geotiff::Write(scratch, Mx(250), My(420), 30);
+  const std::string tif = turned_geotiff::WriteTurnedGeoTiff(scratch, Mx(250), My(420), 30);
   ASSERT_FALSE(tif.empty());
   OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
   ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(tif).c_str(), nullptr, 0, 0), 1);

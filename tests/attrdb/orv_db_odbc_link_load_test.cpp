@@ -66,7 +66,7 @@ class PageWatch : public QyProgress {
   int calls = 0;
 };
 
-std::u16string Text(OrvDb& table, int field, int record) {
+std::u16string LoadedCell(OrvDb& table, int field, int record) {
   char16_t buffer[512];
   table.GetCellText(field, record, buffer, 512, 0);
   return buffer;
@@ -175,7 +175,7 @@ TEST_F(OrvDbOdbcLinkLoad, EveryColumnTypeGetsItsFieldType) {
     EXPECT_EQ(f->Type, c.type);
     EXPECT_EQ(f->HasNullFlags(), c.nullFlags);
     if (c.dateForm) EXPECT_EQ(f->DateTimeType, c.dateForm);
-    if (c.first) EXPECT_EQ(Text(table, static_cast<int>(i), 1), c.first);
+    if (c.first) EXPECT_EQ(LoadedCell(table, static_cast<int>(i), 1), c.first);
     if (c.nullFlags) EXPECT_TRUE(table.GetField(static_cast<int>(i))->IsNull(2));
   }
   // Real fields show 3 decimals of 12 digits; a text field is as wide as its
@@ -235,7 +235,7 @@ TEST_F(OrvDbOdbcLinkLoad, BlocksOfRowsKeepEmptyCellsAndBinaryColumnsReadRowByRow
   for (int r = 1; r <= 250; ++r) {
     const int32_t a = table.GetCellInt(0, r, 1);
     ASSERT_GE(a, 1);
-    const std::string expected = std::to_string(a) + "|" + plat::ToUtf8(Text(table, 1, r)) + "|" + plat::ToUtf8(Text(table, 2, r));
+    const std::string expected = std::to_string(a) + "|" + plat::ToUtf8(LoadedCell(table, 1, r)) + "|" + plat::ToUtf8(LoadedCell(table, 2, r));
     EXPECT_EQ(rows[static_cast<size_t>(a - 1)], expected);
   }
   // The same with a binary column: every row, the bytes whole.
@@ -259,7 +259,7 @@ TEST_F(OrvDbOdbcLinkLoad, SkippedRowsNameTheFieldsAndAppendingKeepsTheRecords) {
   ASSERT_EQ(table.GetCount(0), 2);
   EXPECT_EQ(std::u16string(table.GetFieldName(0)), u"名前");
   EXPECT_EQ(std::u16string(table.GetFieldName(1)), u"値");
-  EXPECT_EQ(Text(table, 0, 1), u"a");
+  EXPECT_EQ(LoadedCell(table, 0, 1), u"a");
   EXPECT_EQ(table.GetParamInt(u"@ADOSkipRecNum", 0), 2);
   EXPECT_EQ(table.GetParamInt(u"@ADOSkipRecFieldName", 0), 1);
 }
@@ -339,7 +339,7 @@ TEST_F(OrvDbOdbcLinkLoad, SqlTextsAndProceduresReadAndNeverWrite) {
   OrvDbErrorInfo error;
   ASSERT_EQ(OrvDbSelectPaged(&table, text, nullptr, &error), 1) << plat::ToUtf8(error.message);
   ASSERT_EQ(table.GetCount(0), 3);
-  EXPECT_EQ(Text(table, 1, 3), u"row 3");
+  EXPECT_EQ(LoadedCell(table, 1, 3), u"row 3");
 
   OrvAdoLink procedure = PgLink(u"");
   procedure.Mode = 3;
@@ -347,7 +347,7 @@ TEST_F(OrvDbOdbcLinkLoad, SqlTextsAndProceduresReadAndNeverWrite) {
   OrvDb called;
   ASSERT_EQ(OrvDbSelectPaged(&called, procedure, nullptr, &error), 1) << plat::ToUtf8(error.message);
   ASSERT_EQ(called.GetCount(0), 2);
-  EXPECT_EQ(Text(called, 1, 2), u"row 2");
+  EXPECT_EQ(LoadedCell(called, 1, 2), u"row 2");
 }
 
 TEST_F(OrvDbOdbcLinkLoad, RefusedTextsNamesAndStatementsNeverReachTheDatabase) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::unique_ptr<OrvDb> Table(int records) {
+std::unique_ptr<OrvDb> TableOfRecords(int records) {
   auto table = std::make_unique<OrvDb>();
   table->SetTitle(u"Records");
   table->AttachField(new OrvDbField(1));
@@ -32,7 +32,7 @@ std::unique_ptr<OrvDb> Table(int records) {
 
 std::vector<uint8_t> SavedProject(const TestScratch& scratch, const std::string& name) {
   OrvMgr project(1);  // owns the tables handed to it
-  project.AddDb(Table(10).release());
+  project.AddDb(TableOfRecords(10).release());
   int code = 0;
   EXPECT_EQ(project.SaveFile(scratch.Wide(name), &code, nullptr), 1) << code;
   return TestScratch::ReadBytes(scratch.Path(name));
@@ -57,7 +57,7 @@ TEST(ProjectFileOpen, MissingNotAProjectAndDamagedFilesGiveTheirCodes) {
 
   // A block file of another kind (an attribute table) is not a project.
   {
-    auto table = Table(2);
+    auto table = TableOfRecords(2);
     int code = 0;
     ASSERT_EQ(table->SaveFile(scratch.Wide("table.orv"), &code, nullptr), 1);
   }
@@ -88,7 +88,7 @@ TEST(ProjectFileOpen, MissingNotAProjectAndDamagedFilesGiveTheirCodes) {
 TEST(ProjectFileOpen, PlainSavesCarryNoPasswordAndKeepTheProjects) {
   TestScratch scratch;
   OrvMgr project(1);  // owns the tables handed to it
-  project.AddDb(Table(3).release());
+  project.AddDb(TableOfRecords(3).release());
   project.SetPassword(u"secret", 3);
   int code = 0;
   ASSERT_EQ(project.SaveFile(scratch.Wide("plain.orv"), &code, nullptr), 1) << code;
@@ -119,7 +119,7 @@ TEST(ProjectFileOpen, KilledSaveLeavesTheOldProjectIntact) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     OrvMgr big;
-    big.AddDb(Table(1500000).release());
+    big.AddDb(TableOfRecords(1500000).release());
     const char go = 1;
     if (write(ready[1], &go, 1) != 1) _exit(2);
     int code = 0;
@@ -147,7 +147,7 @@ TEST(ProjectFileOpen, KilledSaveLeavesTheOldProjectIntact) {
   EXPECT_EQ(TestScratch::ReadBytes(scratch.Path("plan.orv")), old);
   // The next save replaces it normally.
   OrvMgr next(1);  // owns the tables handed to it
-  next.AddDb(Table(4).release());
+  next.AddDb(TableOfRecords(4).release());
   int code = 0;
   EXPECT_EQ(next.SaveFile(scratch.Wide("plan.orv"), &code, nullptr), 1) << code;
   EXPECT_NE(TestScratch::ReadBytes(scratch.Path("plan.orv")), old);

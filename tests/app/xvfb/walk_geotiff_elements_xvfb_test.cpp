@@ -144,7 +144,7 @@ TEST_F(AcceptanceWalk, ATurnedGeoTiffAndDrawingElementsOfEveryKindAreDrawnOverTh
     // In the left half of the sample's extent, its width a third of the
     // extent's, turned 30 degrees counter-clockwise.
     const double metres = area.Width() / 3 / turned_geotiff::kWidth;
-    tif = turned_geotiff::Write(scratch, area.x1 + area.Width() * 0.1, area.y1 + area.Height() * 0.45, 30, metres, epsg);
+    tif = turned_geotiff::WriteTurnedGeoTiff(scratch, area.x1 + area.Width() * 0.1, area.y1 + area.Height() * 0.45, 30, metres, epsg);
     ASSERT_FALSE(tif.empty());
     // The sample's first image layer, drawn opaque.
     OrvWaiLayer* images = sample.GetWai()->GetLayer(0);

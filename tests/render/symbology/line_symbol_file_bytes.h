@@ -20,7 +20,7 @@ inline void PutF64(Bytes& b, size_t at, double v) {
   std::memcpy(&u, &v, 8);
   for (int i = 0; i < 8; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
 }
-inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+inline void AppendBytes(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 inline Bytes Part(const _SYMPART& p) {
   Bytes b(56);
@@ -44,12 +44,12 @@ inline Bytes SLine(const _SLINE& s) {
   PutF64(b, 72, s.rptLen);
   PutF64(b, 80, s.stpLen);
   PutF64(b, 88, s.edpLen);
-  for (const _SYMPART& p : s.parts) Append(b, Part(p));
+  for (const _SYMPART& p : s.parts) AppendBytes(b, Part(p));
   for (const auto* g : groups)
     for (int32_t index : *g) {
       Bytes i(4);
       PutI32(i, 0, index);
-      Append(b, i);
+      AppendBytes(b, i);
     }
   return b;
 }
@@ -66,8 +66,8 @@ inline Bytes Def(const _SYMDEF& d) {
   for (int i = 0; i < 4; ++i) PutF64(b, 96 + 8 * i, d.rect[i]);
   PutI32(b, 152, d.matMode);
   PutI32(b, 156, static_cast<int32_t>(d.maskMode));
-  for (const _SLINE& s : d.lines) Append(b, SLine(s));
-  for (const _SYMPART& p : d.parts) Append(b, Part(p));
+  for (const _SLINE& s : d.lines) AppendBytes(b, SLine(s));
+  for (const _SYMPART& p : d.parts) AppendBytes(b, Part(p));
   return b;
 }
 
@@ -83,9 +83,9 @@ inline Bytes Phase(const _USRPHASE& p) {
     for (const _SYMPOINT& q : l.points) {
       Bytes pt(24);
       PutF64(pt, 0, q.x), PutF64(pt, 8, q.y), PutF64(pt, 16, q.z);
-      Append(r, pt);
+      AppendBytes(r, pt);
     }
-    Append(b, r);
+    AppendBytes(b, r);
   }
   for (const _USRCIRCLE& c : p.circles) {
     Bytes r(24);
@@ -95,9 +95,9 @@ inline Bytes Phase(const _USRPHASE& p) {
     for (const _SYMPOINT& q : c.points) {
       Bytes pt(24);
       PutF64(pt, 0, q.x), PutF64(pt, 8, q.y), PutF64(pt, 16, q.z);
-      Append(r, pt);
+      AppendBytes(r, pt);
     }
-    Append(b, r);
+    AppendBytes(b, r);
   }
   return b;
 }
@@ -115,8 +115,8 @@ inline Bytes List(const _SYMLIST& l) {
   PutI32(b, 328, static_cast<int32_t>(l.defs.size()));
   PutI32(b, 336, 99);
   PutI32(b, 340, static_cast<int32_t>(l.phases.size()));
-  for (const _SYMDEF& d : l.defs) Append(b, Def(d));
-  for (const _USRPHASE& p : l.phases) Append(b, Phase(p));
+  for (const _SYMDEF& d : l.defs) AppendBytes(b, Def(d));
+  for (const _USRPHASE& p : l.phases) AppendBytes(b, Phase(p));
   return b;
 }
 
@@ -128,7 +128,7 @@ inline Bytes File(const std::vector<_SYMLIST>& lists, const char* signature = "L
   PutI32(b, 128, static_cast<int32_t>(lists.size()));
   for (size_t i = 0; i < lists.size(); ++i) {
     PutI32(b, 132 + 4 * i, static_cast<int32_t>(b.size()));
-    Append(b, List(lists[i]));
+    AppendBytes(b, List(lists[i]));
   }
   return b;
 }
