@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kDateOnly = 0x10, kDateAndTime = 0x12;
-constexpr uint8_t kNullFlags = 1;
 constexpr int kTableLink = 1;
 // The record sets of a link that names no table: reported as not found.
 constexpr int32_t kNoTable = 3078;
@@ -56,17 +54,6 @@ std::string Braced(const std::string& value) {
   return out + "}";
 }
 
-int32_t FieldTypeOf(plat::OdbcColumnClass c, uint8_t* dateForm) {
-  *dateForm = 0;
-  switch (c) {
-    case plat::OdbcColumnClass::kInteger: return kOrvFieldInteger;
-    case plat::OdbcColumnClass::kBigInteger: return kOrvFieldInteger64;
-    case plat::OdbcColumnClass::kReal: return kOrvFieldReal;
-    case plat::OdbcColumnClass::kDate: *dateForm = kDateOnly; return kOrvFieldDateTime;
-    case plat::OdbcColumnClass::kTimestamp: *dateForm = kDateAndTime; return kOrvFieldDateTime;
-    default: return kOrvFieldString;
-  }
-}
 
 std::u16string LowerExtensionOf(const std::u16string& path) {
   const size_t dot = path.find_last_of(u'.');
@@ -102,76 +89,6 @@ std::string OrvOdbcConnectText(const OrvAdoLink& link) {
   add("UID", link.User);
   add("PWD", link.Password);
   return text;
-}
-
-int OrvDbOdbcRefresh(OrvDb* table, const std::string& connect, const std::u16string& tableName,
-                     OrvDbErrorInfo* error) {
-  if (error) error->Clear();
-  plat::OdbcConnection db;
-  plat::OdbcError odbc;
-  if (tableName.empty()) {
-    odbc.nativeCode = kNoTable;
-    odbc.message = "the link names no table";
-    Fail(error, odbc);
-    return 0;
-  }
-  // The stored text is rebuilt from its allowed parts, and the file the
-  // link came from must have the user's yes, before any driver is loaded.
-  std::u16string linkName = table->GetTitle();
-  if (linkName.empty()) linkName = tableName;
-  const plat::OdbcTextCheck check = plat::RebuildOdbcConnectText(connect, plat::SystemOdbcCatalog());
-  if (!check.ok()) {
-    odbc.state = "IM012";
-    odbc.message = plat::ToUtf8(OrvDbReportRefusedLink(linkName, check.refusal, check.subject));
-    Fail(error, odbc);
-    return 0;
-  }
-  if (!OrvDbMayConnectLink(OrvDbLinkOrigin(table), linkName, check.shown)) {
-    odbc.message = plat::ToUtf8(u"「" + linkName + u"」のデータベースリンクには接続しませんでした。");
-    Fail(error, odbc);
-    return 0;
-  }
-  plat::OdbcRows rows;
-  if (!db.Connect(check.text, &odbc) ||
-      !db.Query("SELECT * FROM " + db.QuoteIdentifier(plat::ToUtf8(tableName)), &rows, &odbc)) {
-    Fail(error, odbc);
-    return 0;
-  }
-  // The field of each column, -1 for a column the table does not hold.
-  std::vector<int> fieldOf;
-  const bool makeFields = table->GetFieldCount() == 0;
-  for (const plat::OdbcColumn& column : rows.columns) {
-    const std::u16string name = plat::FromUtf8(column.name);
-    if (!makeFields) {
-      fieldOf.push_back(table->FindField(name.c_str()));
-      continue;
-    }
-    uint8_t dateForm = 0;
-    const int32_t type = FieldTypeOf(column.type, &dateForm);
-    auto* field = new OrvDbField(type);
-    field->CharSize = 1;
-    if (type != kOrvFieldString) field->fieldFlags |= kNullFlags;
-    if (dateForm) field->DateTimeType = field->DateTimeTypeEx = dateForm;
-    if (!table->AttachField(field)) {
-      fieldOf.push_back(-1);
-      continue;
-    }
-    table->SetFieldName(table->GetFieldCount() - 1, name.c_str());
-    fieldOf.push_back(table->GetFieldCount() - 1);
-  }
-  table->SetRecordCount(0);
-  if (!rows.rows.empty() && !table->EnsureRecords(static_cast<int32_t>(rows.rows.size()))) return 0;
-  for (const auto& row : rows.rows) {
-    table->AppendRecords(1, -9999);
-    const int32_t record = table->GetCount(0);
-    for (size_t c = 0; c < row.size() && c < fieldOf.size(); ++c) {
-      if (fieldOf[c] < 0 || !row[c]) continue;
-      const std::u16string value = plat::FromUtf8(*row[c]);
-      table->SetCellParsed(fieldOf[c], record, value.c_str(), 0);
-    }
-  }
-  table->ClearRecord(0);
-  return 1;
 }
 
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error) {

@@ -15,19 +15,16 @@ struct OrvDaoLink;
 // "}" or "=" in braces).
 std::string OrvOdbcConnectText(const OrvAdoLink& link);
 
-// Replaces the table's records with the rows of the link's table (SELECT of
-// every column). A table without fields first gets one field per column,
-// typed by the column's class; a table with fields takes the columns whose
-// names match its fields. The connection text is rebuilt from its allowed
-// parts first (plat_odbc_connect_text.h; a refused one is reported to the
-// user, naming the table) and connects only with the user's yes for the file
-// the table came from (orv_db_link_consent.h). 1 on success; 0 with the
-// driver's code and message, or the refusal, in the error record.
-int OrvDbOdbcRefresh(OrvDb* table, const std::string& connect, const std::u16string& tableName,
-                     OrvDbErrorInfo* error);
-// The link's own refresh: an ADO link through OrvDbSelectPaged; a DAO link
-// whose Connect is an "ODBC;" text through the same load (its stored query,
-// mode 0, read as a view; mode 2 its SQL text).
+// The link's own refresh, 1 or 0 with the error record filled: an ADO link
+// through OrvDbSelectPaged; a DAO link whose Connect is an "ODBC;" text
+// through the same load (its stored query, mode 0, read as a view; its
+// table, mode 1; its SQL text in any other mode), and one to an Access file
+// through the MDBTools driver (the file found beside the table or its
+// project, then opened once more without its password items). Every
+// connection text is rebuilt from its allowed parts before any driver sees
+// it (plat_odbc_connect_text.h; a refused one is reported to the user,
+// naming the table), and connects only with the user's yes for the file the
+// table came from (orv_db_link_consent.h).
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error);
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error);
 

@@ -153,7 +153,8 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
         result = 0;
         break;
       }
-      const int32_t before = table->GetCount(0);
+      // (The first page empties the table before it reads.)
+      const int32_t before = offset == 0 ? 0 : table->GetCount(0);
       bool cancelled = false;
       const int imported =
           OrvDbImportAdo(table, connection, sourceName, *recordset, shown, error, offset == 0 ? 1 : 2, &cancelled, types);
