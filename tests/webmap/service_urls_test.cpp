@@ -2,6 +2,7 @@
 // lookup against a loopback server, and the helpers of template tile URLs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>

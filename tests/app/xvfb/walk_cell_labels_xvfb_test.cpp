@@ -1,6 +1,6 @@
-// Labels in the cells of the map: an elevation mesh read with
-// "標高メッシュ読込..." whose cells, once the display mode's mesh-label
-// switch is on, carry a purple square and their height at their centres (the
+// Labels in the cells of the map: in a project whose display mode has its
+// mesh-label switch on, an elevation mesh read with "標高メッシュ読込..."
+// whose cells carry a purple square and their height at their centres (the
 // heights those of gdallocationinfo at the same centres); and a layer that
 // lays its grid cells over part of the survey area, whose cells show their
 // column:row label and a purple dot when the display mode's grid-label
@@ -44,6 +44,14 @@ QPoint Client(MapCtrlViewWidget* map, const _FPOINT& p) {
 }
 
 TEST_F(AcceptanceWalk, MeshCellsCarryTheirHeightsWhenTheDisplayModeAsks) {
+  // The office's display mode asks for the heights of elevation cells.
+  {
+    OrvMgr office(1);
+    int code = 0;
+    ASSERT_EQ(office.OpenFile(plat::FromUtf8(project.string()), &code, nullptr), 1);
+    office.GetDispMode()->GetSwitches().Set(kDmMeshDraw, 1);
+    ASSERT_EQ(office.SaveFile(plat::FromUtf8(project.string()), &code, nullptr), 1);
+  }
   RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     OrvLayer* layer = project->GetCurrentLayer();
     ASSERT_NE(layer, nullptr);
@@ -78,10 +86,7 @@ TEST_F(AcceptanceWalk, MeshCellsCarryTheirHeightsWhenTheDisplayModeAsks) {
         asked.emplace_back(centres.back().x, centres.back().y);
       }
     const std::vector<double> gdal = mesh_test::GdalValuesAt(tif, asked);
-    const QImage before = map->grab().toImage();
-    for (const _FPOINT& centre : centres) EXPECT_EQ(PurpleNear(before, Client(map, centre), 3), 0);
-
-    project->GetDispMode()->GetSwitches().Set(kDmMeshDraw, 1);
+    ASSERT_EQ(project->GetDispMode()->GetSwitches().Get(kDmMeshDraw), 1);
     map->View()->Redraw(kRedrawNow);
     QCoreApplication::processEvents();
     const QImage after = map->grab().toImage();
@@ -97,7 +102,12 @@ TEST_F(AcceptanceWalk, MeshCellsCarryTheirHeightsWhenTheDisplayModeAsks) {
       std::snprintf(theirs, sizeof theirs, "%.2f", gdal[i]);
       EXPECT_STREQ(ours, theirs) << "cell " << i;
     }
+    // Without the switch: no squares.
     project->GetDispMode()->GetSwitches().Set(kDmMeshDraw, 0);
+    map->View()->Redraw(kRedrawNow);
+    QCoreApplication::processEvents();
+    const QImage without = map->grab().toImage();
+    for (const _FPOINT& centre : centres) EXPECT_EQ(PurpleNear(without, Client(map, centre), 3), 0);
   });
 }
 

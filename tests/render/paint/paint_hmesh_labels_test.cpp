@@ -172,6 +172,30 @@ TEST_F(PaintHMeshLabels, AGridTooDenseForTheDeviceDrawsNothing) {
   }
 }
 
+TEST_F(PaintHMeshLabels, MeshByMeshATooDenseMeshIsPassedOverAndTablesGiveASecondLine) {
+  project.options[u"@HMeshTextAllMesh"] = u"1";
+  mode.switches.MeshText = 3;  // heights and field 0
+  OrvHMeshMgr* manager = AddLayer(2, 2, QyDRect(0, 0, 100, 100), [](int, int) { return 100; });
+  // A dense mesh over the right half (40 columns on 100 pixels), and one of
+  // 2 x 4 cells of 50 x 50 pixels with a table of a record a cell.
+  auto add = [&](int width, int height, const QyDRect& rect, OrvDb* table) {
+    auto* mesh = new OrvHMesh();
+    mesh->Allocate(width, height, 250);
+    mesh->SetExtent(rect, kHMeshPlane);
+    mesh->KEI = 9, mesh->JGD = 2;
+    mesh->AttrDb = table;
+    ASSERT_EQ(manager->AddMeshChecked(mesh), 1);
+  };
+  add(40, 4, QyDRect(100, 0, 200, 100), nullptr);
+  add(2, 4, QyDRect(100, 0, 200, 200), HMeshCellTable(8, false));
+  manager->Rebuild(0);
+  const std::vector<PlatDcRecord> records = Draw();
+  // 4 cells of the first mesh, none of the dense one, 8 of the last.
+  EXPECT_EQ(Count(records, "Rectangle"), 4 + 8);
+  // One line each without a table, two with one.
+  EXPECT_EQ(Count(records, "TextOutW"), 4 + 2 * 8);
+}
+
 TEST_F(PaintHMeshLabels, FortyColumnsOnAThousandPixelsDrawNoLabel) {
   DeleteDC(dc);
   dc = PlatCreateSurfaceDC(1000, 600, 96);
