@@ -5,8 +5,11 @@
 // layers drawn on the map, the legacy file keeping its own display mode. A
 // legacy project holding further legacy projects inside itself (its area map
 // and the content of a picture) opens with them read from where they lie in
-// its file.
+// its file. A project of the current form keeps its layers in files of the
+// three older layer layouts and draws them.
+#include <algorithm>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,64 @@ TEST_F(AcceptanceWalk, ALegacyProjectInsideAnotherOpensFromWhereItLies) {
     ASSERT_EQ(inPicture->GetLayerCount(), 1);
     EXPECT_EQ(inPicture->GetLayerAt(0)->GetTitle(), u"旧道路");
   });
+}
+
+// A project of the current form whose layers are kept by path in files of
+// the three older layer layouts: the survey layer in the first block-file
+// layout, the road in the version-5 layout and a second road in the oldest
+// one. The program opens it and draws all three; their files stay as they
+// were.
+TEST_F(AcceptanceWalk, ACurrentProjectDrawsLayersKeptInOlderLayerFiles) {
+  const fs::path folder = site / "旧層";
+  fs::create_directories(folder);
+  legacy_layer::Layer second = older_projects::RoadLayer();
+  second.title = u"旧道路2";
+  const legacy_layer::V3 a = older_projects::At(-11000, 8000), b = older_projects::At(-6000, 3500);
+  second.nodes[1].p = a;
+  second.nodes[2].p = b;
+  second.arcs[1].vertices = {a, b};
+  second.arcs[1].box = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"survey.orl", legacy_layer::WriteV6(older_projects::SurveyLayer())},
+      {"road.orl", legacy_layer::WriteV5(older_projects::RoadLayer())},
+      {"road2.orl", legacy_layer::WriteLegacy(second)},
+  };
+  for (const auto& [name, bytes] : files) TestScratch::WriteBytes((folder / name).string(), bytes);
+  const fs::path path = folder / "現行.orv";
+  {
+    OrvMgr project(1);
+    project.SetTitle(u"旧い層の計画");
+    for (const auto& [name, bytes] : files) {
+      auto* layer = new OrvLayer();
+      int code = 0;
+      ASSERT_EQ(layer->OpenFile(plat::FromUtf8((folder / name).string()), &code, nullptr), 1) << name << " " << code;
+      layer->SetStatus(1);
+      project.AddLayer(layer);
+    }
+    auto* params = new RenderParams();
+    const std::vector<uint8_t> symbology = older_projects::SurveySymbology();
+    QyMemFile memory(const_cast<uint8_t*>(symbology.data()), symbology.size(), 0, false);
+    ASSERT_EQ(params->LoadBinary(&memory, nullptr, nullptr), 1);
+    project.AddRenderParams(params);
+    project.RebuildLayerList();
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(plat::FromUtf8(path.string()), &code, nullptr), 1) << code;
+  }
+  RunProgram([&](CVelunorDlg& dialog) {
+    ChooseNextStartProject(dialog, plat::FromUtf8(path.string()), "older-layer-files-1-next-start");
+  });
+  RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* opened) {
+    EXPECT_EQ(opened->GetDataVersion(), 700);
+    ASSERT_EQ(opened->GetLayerCount(), 3);
+    OrvLayer* road2 = opened->FindLayer(u"旧道路2");
+    ASSERT_NE(road2, nullptr);
+    EXPECT_EQ(road2->GetCount(kOrvKindArc, 1), 1);
+    const std::vector<QPoint> arc = older_projects::ClientPoints(*map->View(), *road2);
+    ASSERT_EQ(arc.size(), 1u);
+    EXPECT_EQ(DrawnAt(*map, *road2, arc), 1) << "the second road is not drawn";
+    older_projects::ExpectOlderLayers(dialog, map, opened, u"旧い層の計画", "older-layer-files-2-opened");
+  });
+  for (const auto& [name, bytes] : files) EXPECT_EQ(TestScratch::ReadBytes((folder / name).string()), bytes) << name;
 }
 
 }  // namespace
