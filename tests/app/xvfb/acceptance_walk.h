@@ -389,8 +389,9 @@ class PasswordAnswers {
     poll_.setInterval(50);
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       auto* dialog = dynamic_cast<CPasswdDlg*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible() || dialog == last_) return;
-      last_ = dialog;
+      // Each dialog is answered once (the next one may live at the same address).
+      if (dialog == nullptr || !dialog->isVisible() || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
       QString fixed;
       for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->text() == QString::fromUtf16(u"を開くにはパスワードが必要です。")) fixed = label->text();
@@ -431,7 +432,6 @@ class PasswordAnswers {
   std::string shot_;
   bool keyboard_ = false;
   QTimer poll_;
-  CPasswdDlg* last_ = nullptr;
 };
 
 class AcceptanceWalk : public ::testing::Test {
