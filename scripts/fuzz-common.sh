@@ -8,7 +8,7 @@
 # The libraries of the modules the fuzz targets link (src/*/CMakeLists.txt),
 # Qt Widgets aside: the archives hold no GUI source.
 fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml Qt6Svg zlib nettle hogweed libtiff-4 minizip libpng libjpeg libgif libwebp
-               libcurl proj simdjson odbc)
+               libcurl proj simdjson odbc icu-i18n icu-uc)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 # (UBSan stops at its first report, so that the fuzzer keeps the input.)
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$root/src"

@@ -3,8 +3,6 @@
 // datum shift onto GRS 80), Lambert conformal conic, Lambert azimuthal
 // equal-area on a sphere, and anything else through PROJ. A conversion
 // either finishes or leaves the layer wholly as read.
-#include <proj.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -21,6 +19,8 @@
 #include "foundation/qy_rect.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
+#include "raster/qy_gdal_lib.h"
 
 namespace {
 
@@ -238,32 +238,29 @@ int ShpImport2::ConvertAlbers(OrvLayer* layer, QyProgress* progress) {
 
 int ShpImport2::ReprojectByGdal(OrvLayer* layer, QyProgress* progress) {
   if (prjText_.empty()) return 0;
+  QyGDALLib gdal;
+  if (!gdal.IsAvailable()) return 0;
   const int epsg = QyGetProfileInt(u"ShpImport2", u"EPSGbyGDAL", kDefaultGdalEpsg);
-  PJ_CONTEXT* context = proj_context_create();
-  proj_log_level(context, PJ_LOG_NONE);
-  const std::string target = "EPSG:" + std::to_string(epsg);
-  PJ* source = proj_create(context, prjText_.c_str());
-  PJ* transform = nullptr;
-  PJ* targetCrs = proj_create(context, target.c_str());
-  // A code PROJ does not know falls back to WGS 84 degrees.
-  if (!targetCrs) targetCrs = proj_create(context, "EPSG:4326");
-  if (source && targetCrs) transform = proj_create_crs_to_crs_from_pj(context, source, targetCrs, nullptr, nullptr);
-  PJ* normal = transform ? proj_normalize_for_visualization(context, transform) : nullptr;
+  std::u16string sourceWkt, targetWkt;
+  // An ESRI ".prj" text, or a PROJ string that some writers put there.
+  const std::u16string prj = plat::FromUtf8(prjText_);
+  if (!gdal.EsriToWkt(prj, &sourceWkt) && !gdal.ProjToWkt(prj, &sourceWkt)) return 0;
+  // A code GDAL does not know falls back to WGS 84 degrees.
+  if (!gdal.EpsgToWkt(epsg, &targetWkt) && !gdal.EpsgToWkt(4326, &targetWkt)) return 0;
+  QyGdalTransform transform;
+  if (!gdal.MakeTransform(sourceWkt, targetWkt, &transform)) return 0;
+  const auto convert = [&](double& x, double& y) {
+    double point[3] = {x, y, 0};
+    gdal.TransformPoints(transform, point, 1);
+    if (!std::isfinite(point[0]) || !std::isfinite(point[1]) || point[0] == HUGE_VAL) return false;
+    x = point[0], y = point[1];
+    return true;
+  };
   int result = 0;
-  if (normal) {
-    const auto convert = [&](double& x, double& y) {
-      const PJ_COORD out = proj_trans(normal, PJ_FWD, proj_coord(x, y, 0, 0));
-      if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y) || out.xy.x == HUGE_VAL) return false;
-      x = out.xy.x, y = out.xy.y;
-      return true;
-    };
-    if (ConvertCovered(layer, convert, progress)) {
-      FinishLayer(layer);
-      result = 1;
-    }
+  if (ConvertCovered(layer, convert, progress)) {
+    FinishLayer(layer);
+    result = 1;
   }
-  for (PJ* object : {normal, transform, targetCrs, source})
-    if (object) proj_destroy(object);
-  proj_context_destroy(context);
+  gdal.DestroyTransform(&transform);
   return result;
 }

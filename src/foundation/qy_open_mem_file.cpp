@@ -43,14 +43,14 @@ CMemFile* ToMemFile(const plat::Download& download) {
 
 enum class Encoding { kOpen, kUtf16Be, kUtf16Le, kUtf8 };
 
-bool SampleHas(std::string_view sample, std::string_view what) {
+bool SampleContains(std::string_view sample, std::string_view what) {
   return sample.find(what) != std::string_view::npos;
 }
 
 // The XML declaration names UTF-8: the text after "encoding=" between its
 // first character and the next occurrence of that character.
 bool XmlDeclaresUtf8(std::string_view sample) {
-  if (!SampleHas(sample, "<?xml")) return false;
+  if (!SampleContains(sample, "<?xml")) return false;
   const size_t at = sample.find("encoding=");
   if (at == std::string_view::npos) return false;
   const size_t open = at + 9;
@@ -64,9 +64,9 @@ bool XmlDeclaresUtf8(std::string_view sample) {
 }
 
 bool MetaNamesUtf8(std::string_view sample) {
-  if (!SampleHas(sample, "<meta") || !SampleHas(sample, "charset=")) return false;
-  return SampleHas(sample, "UTF-8") || SampleHas(sample, "utf-8") || SampleHas(sample, "UTF8") ||
-         SampleHas(sample, "utf8");
+  if (!SampleContains(sample, "<meta") || !SampleContains(sample, "charset=")) return false;
+  return SampleContains(sample, "UTF-8") || SampleContains(sample, "utf-8") || SampleContains(sample, "UTF8") ||
+         SampleContains(sample, "utf8");
 }
 
 unsigned ReadUpTo(CFile& file, void* buffer, unsigned count) {

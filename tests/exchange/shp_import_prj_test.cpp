@@ -337,6 +337,24 @@ TEST_F(ShpProjectedTest, AnUnrecognisedSystemGoesToTheConfiguredEpsgByProj) {
   }
 }
 
+// Without the GDAL library the unrecognised system is not reprojected: the
+// reprojection answers 0 and the points keep the file's own units.
+TEST_F(ShpProjectedTest, WithoutTheGdalLibraryAnUnrecognisedSystemStaysAsItIs) {
+  ScopedProfileFile settings;
+  QyWriteProfileInt(u"ShpImport2", u"EPSGbyGDAL", 4301);
+  QyWriteProfileString(u"GDAL", u"DLL", u"libgdal-missing.so.99");
+  ShpImport2 reader;
+  reader.SetTarget(2, 1, 0, 1.0);
+  ASSERT_EQ(reader.Open(Write("no gdal", "+proj=eck4 +lon_0=139 +datum=WGS84"), 0, nullptr), 1);
+  EXPECT_EQ(reader.GetProjection().kind, -1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(reader.SetupCoordinates(layer.get(), nullptr), 0);
+  const std::vector<_FPOINT> v = Vertices(*layer);
+  ASSERT_EQ(v.size(), kLine.size());
+  for (size_t i = 0; i < v.size(); ++i) EXPECT_GT(std::abs(v[i].x - kLine[i].first), 1.0) << i;
+}
+
 TEST_F(ShpProjectedTest, TheGdalFlagReadsACopyReprojectedByOgr2ogrAndRemovesIt) {
   // Eckert IV is read through the installed ogr2ogr first: the reader sees
   // WGS 84 degrees, and the copy's whole set goes with the reader.

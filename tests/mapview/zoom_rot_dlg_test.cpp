@@ -40,14 +40,14 @@ TEST_F(ZoomRotDialog, ApplyZeroAndTheProjectOptions) {
   dialog.angle = 12.34;
   const int answer = Run(dialog, &view, [&] {
   ASSERT_NE(dialog.Dial(), nullptr);
-  EXPECT_EQ(dialog.Dial()->Direction(), 123);
+  EXPECT_EQ(dialog.Dial()->GetDirection(), 123);
   // A project that never stored them: the centre mark on, the arrow off.
   ASSERT_NE(Box(dialog, CZoomRotDlg::kCenterMarkerId), nullptr);
   EXPECT_TRUE(Box(dialog, CZoomRotDlg::kCenterMarkerId)->isChecked());
   EXPECT_FALSE(Box(dialog, CZoomRotDlg::kCompassId)->isChecked());
 
   dialog.Dial()->SetDirection(1234);
-  dialog.Dial()->onTurned(1234);
+  dialog.Dial()->onScroll(QyCompassCtrl::kThumbPosition, 1234);
   dialog.OnApply();
   EXPECT_NEAR(view.rotation, 123.4, 1e-9);
   // Applying stored the checked centre mark as 1 and marked the project.
@@ -58,7 +58,7 @@ TEST_F(ZoomRotDialog, ApplyZeroAndTheProjectOptions) {
 
   dialog.OnZero();
   EXPECT_NEAR(view.rotation, 0, 1e-12);
-  EXPECT_EQ(dialog.Dial()->Direction(), 0);
+  EXPECT_EQ(dialog.Dial()->GetDirection(), 0);
 
   Box(dialog, CZoomRotDlg::kCompassId)->setChecked(true);
   dialog.OnApply();
@@ -67,7 +67,7 @@ TEST_F(ZoomRotDialog, ApplyZeroAndTheProjectOptions) {
   dialog.OnApply();
   EXPECT_EQ(project->GetParamInt(u"Compass", 1), 0);
   EXPECT_EQ(modified, 3);
-  dialog.Dial()->onTurned(450);
+  dialog.Dial()->onScroll(QyCompassCtrl::kThumbPosition, 450);
   }, plat::IDOK);
   // 閉じる hands the dial's angle to the opener.
   EXPECT_EQ(answer, plat::IDOK);
@@ -81,17 +81,6 @@ TEST_F(ZoomRotDialog, WithoutAViewTheOptionsHideAndApplyDoesNothing) {
     EXPECT_TRUE(Box(dialog, CZoomRotDlg::kCompassId)->isHidden());
     EXPECT_EQ(dialog.ApplyRotation(), 0);
   }, plat::IDCANCEL), plat::IDCANCEL);
-}
-
-TEST(CompassDial, DirectionsFoldIntoOneTurn) {
-  QyCompassCtrl dial(nullptr);
-  const struct {
-    int set, shown;
-  } cases[] = {{0, 0}, {1234, 1234}, {3600, 0}, {3610, 10}, {-10, 3590}, {-3610, 3590}};
-  for (const auto& c : cases) {
-    dial.SetDirection(c.set);
-    EXPECT_EQ(dial.Direction(), c.shown) << c.set;
-  }
 }
 
 }  // namespace

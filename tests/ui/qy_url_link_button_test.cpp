@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
 #include "../support/fake_opener.h"
+#include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_window.h"
 
 namespace {
 
 TEST(QyURLLinkButton, TextsSetTheAddressAndTooltipAndNoTextSetsTheLinkMode) {
   QyURLLinkButton button;
-  EXPECT_EQ(button.LinkMode(), 0);
+  EXPECT_EQ(button.LinkMode(), 273);  // a command until an address is set
   button.SetLinkText(nullptr);
   EXPECT_EQ(button.LinkMode(), 273);
   button.SetLinkText(nullptr);
@@ -36,6 +43,66 @@ TEST(QyURLLinkButton, AClickOpensTheAddressAsOneArgument) {
   button.show();
   button.click();
   EXPECT_EQ(opener.ReadArguments(), "xdg-open|https://example.org/a b?c=1&d='2'|");
+}
+
+// A window of the program that notes the messages it receives.
+class CommandSink : public QWidget, public plat::Window {
+ public:
+  CommandSink() : plat::Window(this) {}
+  std::vector<std::pair<plat::UINT, plat::WPARAM>> received;
+
+ protected:
+  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM) override {
+    received.emplace_back(message, wParam);
+    return 0;
+  }
+};
+
+TEST(QyURLLinkButton, WithoutAnAddressAClickPostsACommandToTheWindowAbove) {
+  FakeOpener opener;
+  CommandSink sink;
+  QWidget* holder = new QWidget(&sink);  // the button sits in a plain widget of the window
+  auto* button = new QyURLLinkButton(holder);
+  plat::SetControlId(button, 3301);
+  button->setText(QStringLiteral("使い方"));
+  sink.show();
+  button->click();
+  EXPECT_TRUE(sink.received.empty()) << "posted, not sent";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(sink.received.size(), 1u);
+  EXPECT_EQ(sink.received[0].first, 273u);
+  EXPECT_EQ(sink.received[0].second, 3301u);
+  // With an address it opens it; set back to none it posts again.
+  button->SetLinkText(u"https://example.org/");
+  button->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sink.received.size(), 1u);
+  EXPECT_EQ(opener.ReadArguments(), "xdg-open|https://example.org/|");
+  button->SetLinkText(nullptr);
+  button->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sink.received.size(), 2u);
+  // A disabled button ignores clicks.
+  button->setEnabled(false);
+  button->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sink.received.size(), 2u);
+}
+
+TEST(QyURLLinkButton, SizeToContentFitsTheTextWithThreePixelsAround) {
+  QWidget parent;
+  auto* button = new QyURLLinkButton(&parent);
+  button->setText(QStringLiteral("国土地理院の使い方"));
+  const QSize text = button->fontMetrics().boundingRect(QRect(0, 0, 400, 100), Qt::TextSingleLine, button->text()).size();
+  struct Case { bool vertical, horizontal; };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    button->setGeometry(20, 30, 400, 100);
+    const QSize size = button->SizeToContent(c.vertical, c.horizontal);
+    EXPECT_EQ(size, QSize(text.width() + 6, text.height() + 6));
+    EXPECT_EQ(button->size(), size);
+    EXPECT_EQ(button->x(), c.horizontal ? 20 + (400 - size.width()) / 2 : 20);
+    EXPECT_EQ(button->y(), c.vertical ? 30 + (100 - size.height()) / 2 : 30);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include "app/gui/app_layer_server.h"
 #include "app/gui/close_key_dlg.h"
 #include "app/gui/menu_dlg.h"
+#include "app/gui/passwd_dlg.h"
 #include "app/app_message_box.h"
 #include "app/gui/about_dlg.h"
 #include "app/gui/app_panes.h"
@@ -259,12 +259,10 @@ bool CVelunorDlg::OpenStartProject() {
 }
 
 bool CVelunorDlg::AskPassword(const std::u16string& path, std::u16string& password) {
-  bool ok = false;
-  const QString label = QString::fromStdU16String(path) + QString::fromUtf16(u"\nを開くにはパスワードが必要です。");
-  const QString typed = QInputDialog::getText(this, QString::fromUtf16(u"パスワードの入力"), label,
-                                              QLineEdit::Password, QString(), &ok);
-  if (!ok) return false;
-  password = typed.toStdU16String();
+  CPasswdDlg dialog(this);
+  dialog.name = path;
+  if (dialog.DoModal() != plat::IDOK) return false;
+  password = dialog.Password();
   return true;
 }
 

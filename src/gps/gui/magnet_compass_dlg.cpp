@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "foundation/qy_profile_values.h"
 #include "gps/compass_follow.h"
 #include "platform/plat_sensor_compass.h"
+#include "ui/gui/qy_compass_ctrl.h"
 
 namespace {
 
@@ -20,39 +20,14 @@ constexpr const char16_t* kSection = u"MagnetCompassDlg";
 constexpr int kReadIntervalMs = 500;
 
 // The dial: a circle with the north mark turned by the shown angle.
-class CompassDial : public QWidget {
- public:
-  explicit CompassDial(QWidget* parent) : QWidget(parent) { setMinimumSize(120, 120); }
-  void SetTenths(int tenths) {
-    tenths_ = tenths;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int side = std::min(width(), height()) - 8;
-    painter.translate(width() / 2.0, height() / 2.0);
-    painter.drawEllipse(QPointF(0, 0), side / 2.0, side / 2.0);
-    painter.rotate(-tenths_ / 10.0);
-    painter.setBrush(Qt::red);
-    const QPointF needle[3] = {QPointF(0, -side / 2.0 + 4), QPointF(-side / 12.0, 0), QPointF(side / 12.0, 0)};
-    painter.drawPolygon(needle, 3);
-    painter.drawText(QRectF(-20, -side / 2.0 + 8, 40, 20), Qt::AlignCenter, "N");
-  }
-
- private:
-  int tenths_ = 0;
-};
-
 class CMagnetCompassDlg : public QDialog {
  public:
   CMagnetCompassDlg(QWidget* parent, CompassRotate rotate) : QDialog(parent), rotate_(std::move(rotate)) {
     setObjectName("MagnetCompassDlg");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("MagnetCompass North");
-    dial_ = new CompassDial(this);
+    dial_ = new QyCompassCtrl(QyCompassCtrl::kStyleDial, this);
+    dial_->setMinimumSize(120, 120);
     offsetEdit_ = new QLineEdit(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dial_, 1);
@@ -91,12 +66,12 @@ class CMagnetCompassDlg : public QDialog {
     int tenths = 0;
     double turnTo = 0;
     const bool turn = follow_.Read(heading, offset_, &tenths, &turnTo);
-    dial_->SetTenths(tenths);
+    dial_->SetDirection(tenths);
     if (turn && rotate_) rotate_(turnTo);
   }
 
   CompassRotate rotate_;
-  CompassDial* dial_;
+  QyCompassCtrl* dial_;
   QLineEdit* offsetEdit_;
   QTimer timer_;
   QySensorCompass sensor_;

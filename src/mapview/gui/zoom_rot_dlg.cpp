@@ -1,8 +1,6 @@
 #include "mapview/gui/zoom_rot_dlg.h"
 
 #include <QCheckBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <cmath>
 
 #include "mapview/map_ctrl_view.h"
@@ -13,50 +11,8 @@
 namespace {
 
 constexpr char16_t kSection[] = u"ViewRotDlg";
-constexpr int kFullTurn = 3600;
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
-
-QyCompassCtrl::QyCompassCtrl(QWidget* parent) : QWidget(parent) { setObjectName("QyCompassCtrl"); }
-
-void QyCompassCtrl::SetDirection(int tenths) {
-  direction_ = ((tenths % kFullTurn) + kFullTurn) % kFullTurn;
-  update();
-}
-
-void QyCompassCtrl::PointAt(QPointF at) {
-  const QPointF c = QRectF(rect()).center();
-  const double degrees = std::atan2(at.x() - c.x(), c.y() - at.y()) * 180 / kPi;
-  SetDirection(static_cast<int>(std::lround(degrees * 10)));
-  if (onTurned) onTurned(direction_);
-}
-
-void QyCompassCtrl::mousePressEvent(QMouseEvent* event) { PointAt(event->position()); }
-void QyCompassCtrl::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) PointAt(event->position());
-}
-
-void QyCompassCtrl::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double r = std::min(width(), height()) / 2.0 - 4;
-  const QPointF c = QRectF(rect()).center();
-  p.setPen(QPen(Qt::darkGray, 2));
-  p.setBrush(QColor(250, 250, 240));
-  p.drawEllipse(c, r, r);
-  p.setPen(Qt::black);
-  p.drawText(QRectF(c.x() - 10, c.y() - r + 2, 20, 16), Qt::AlignCenter, "N");
-  const double a = direction_ / 10.0 * kPi / 180;
-  const QPointF tip(c.x() + std::sin(a) * (r - 18), c.y() - std::cos(a) * (r - 18));
-  p.setPen(QPen(QColor(200, 0, 0), 3));
-  p.drawLine(c, tip);
-  p.setBrush(QColor(200, 0, 0));
-  p.drawEllipse(c, 4, 4);
-  p.setPen(Qt::black);
-  p.drawText(QRectF(c.x() - 40, c.y() + r / 3, 80, 18), Qt::AlignCenter,
-             QString::number(direction_ / 10.0, 'f', 1) + QString::fromUtf16(u"°"));
-}
 
 void SetProjectOption(OrvBase* project, const char16_t* name, int value, const std::function<void()>& modified) {
   if (project == nullptr || project->GetParamInt(name, 0) == value) return;
@@ -92,11 +48,11 @@ bool CZoomRotDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   // The dial takes the place of its template button.
   if (QWidget* placeholder = GetDlgItem(kDialId)) {
-    dial_ = new QyCompassCtrl(this);
+    dial_ = new QyCompassCtrl(QyCompassCtrl::kStyleDial, this);
     dial_->setGeometry(placeholder->geometry());
     delete placeholder;
     plat::SetControlId(dial_, kDialId);
-    dial_->onTurned = [this](int tenths) { angle = tenths / 10.0; };
+    dial_->onScroll = [this](int, int tenths) { angle = tenths / 10.0; };
     dial_->show();
   }
   if (dial_) dial_->SetDirection(static_cast<int>(std::lround(angle * 10)));

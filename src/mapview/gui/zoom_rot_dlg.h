@@ -6,29 +6,11 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/gui/qy_compass_ctrl.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class MapCtrlView;
 class OrvBase;
-
-// A compass dial showing a direction in tenths of a degree, clockwise from
-// north; a press or drag on it points it at the pointer.
-class QyCompassCtrl : public QWidget {
- public:
-  explicit QyCompassCtrl(QWidget* parent);
-  int Direction() const { return direction_; }
-  void SetDirection(int tenths);
-  std::function<void(int)> onTurned;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-
- private:
-  void PointAt(QPointF at);
-  int direction_ = 0;
-};
 
 // Stores the integer option 0 or 1 when it differs from the project's
 // (default 0), and then reports the project modified.

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/cad/cad_converter.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_open.h"
 #include "raster/pdf_rasterise.h"
 #include "tools/gui/bk_image_dlg.h"
@@ -26,8 +27,12 @@
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
 #include "tools/update_project.h"
+#include "ui/gui/qy_list_controls.h"
 
 namespace {
+
+// The update tool's list of project files.
+constexpr int kUpdateProjectListId = 3501;
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 std::u16string U(const QString& text) { return text.toStdU16String(); }
@@ -52,11 +57,13 @@ QLineEdit* AddPathRow(QFormLayout* form, const QString& label, const std::u16str
 }
 
 // A list of project files with "追加..." and "解除".
-QListWidget* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths) {
+// The project list (a path list that accepts dropped files) with its 追加...
+// and 解除 buttons.
+QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths) {
   layout->addWidget(new QLabel(label));
-  auto* list = new QListWidget;
+  auto* list = new QyPathListBox;
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  for (const std::u16string& path : paths) list->addItem(Q(path));
+  for (const std::u16string& path : paths) list->AddString(Q(path));
   layout->addWidget(list, 1);
   auto* buttons = new QHBoxLayout;
   auto* add = new QPushButton(QStringLiteral("追加..."));
@@ -71,7 +78,7 @@ QListWidget* AddProjectList(QVBoxLayout* layout, const QString& label, const std
   QObject::connect(add, &QPushButton::clicked, list, [list] {
     const QStringList chosen = QFileDialog::getOpenFileNames(
         list, QString(), QString(), QStringLiteral("プロジェクトファイル(*.orv *.orvs)"));
-    list->addItems(chosen);
+    for (const QString& file : chosen) list->AddString(file);
   });
   QObject::connect(remove, &QPushButton::clicked, list, [list] { qDeleteAll(list->selectedItems()); });
   return list;
@@ -268,7 +275,8 @@ int RunUpdateProjectWindow(OrvMgr& systemProject, ProjectToolHost& host, QWidget
   layout->addLayout(form);
   QLineEdit* def = AddPathRow(form, QStringLiteral("編集された定義ファイル（テキスト形式）"), tool.defPath,
                               QStringLiteral("定義ファイル(*.txt)"), false);
-  QListWidget* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths);
+  QyPathListBox* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths);
+  plat::SetControlId(list, kUpdateProjectListId);
   auto* passwordForm = new QFormLayout;
   auto* password = new QLineEdit;
   password->setEchoMode(QLineEdit::Password);

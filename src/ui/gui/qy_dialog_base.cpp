@@ -287,7 +287,7 @@ bool QyDialogBase::OnInitDialog() {
     setFixedSize(contentWidth + barWidth + 6, screenHeight - 128);
     scroller_ = std::make_unique<QyScrollHelper>();
     scroller_->SetDisplaySize(contentWidth, contentHeight);
-    scroller_->Attach(this);
+    scroller_->AttachWnd(this);
   }
   return true;
 }
@@ -438,7 +438,7 @@ void QyDialogBase::SavePlacement() {
 }
 
 void QyDialogBase::OnDestroy() {
-  if (scroller_) scroller_->Detach();
+  if (scroller_) scroller_->DetachWnd();
   SavePlacement();
 }
 

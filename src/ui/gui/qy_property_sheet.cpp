@@ -80,7 +80,7 @@ QyPropertySheetBase::QyPropertySheetBase(unsigned captionId, QWidget* parent, in
 }
 
 QyPropertySheetBase::~QyPropertySheetBase() {
-  if (scroller_) scroller_->Detach();
+  if (scroller_) scroller_->DetachWnd();
 }
 
 void QyPropertySheetBase::SetSheetFont(const char16_t* face, unsigned size) {
@@ -174,7 +174,7 @@ bool QyPropertySheetBase::OnInitDialog() {
     setFixedSize(contentWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6, screenHeight - 128);
     scroller_ = std::make_unique<QyScrollHelper>();
     scroller_->SetDisplaySize(contentWidth, contentHeight);
-    scroller_->Attach(this);
+    scroller_->AttachWnd(this);
   }
   return true;
 }

@@ -16,12 +16,11 @@
 
 #include "platform/plat_fs.h"
 #include "platform/plat_shell_open.h"
+#include "ui/gui/color_ref.h"
 #include "ui/gui/qy_html_tags.h"
 #include "ui/qy_tip_link.h"
 
 namespace {
-
-QColor FromColorRef(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // Raw tabs, carriage returns and line feeds are white space; the closing
 // form of a line break breaks a line too.

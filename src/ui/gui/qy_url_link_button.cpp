@@ -1,5 +1,7 @@
 #include "ui/gui/qy_url_link_button.h"
 
+#include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_window.h"
 #include "platform/plat_shell_open.h"
 
 namespace {
@@ -13,8 +15,34 @@ QyURLLinkButton::QyURLLinkButton(QWidget* parent) : QPushButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; text-align: left; }"));
   connect(this, &QPushButton::clicked, this, [this] {
+    if (!isEnabled()) return;
+    if (linkMode_ != 0) {
+      // The command goes to the nearest window of the program above the button.
+      for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* window = dynamic_cast<plat::Window*>(up)) {
+          window->PostMessage(static_cast<plat::UINT>(linkMode_), static_cast<plat::WPARAM>(plat::ControlId(this)), 0);
+          return;
+        }
+      }
+      return;
+    }
     if (!address_.empty()) plat::ShellOpen(address_);
   });
+}
+
+QSize QyURLLinkButton::SizeToContent(bool centreVertically, bool centreHorizontally) {
+  if (!icon().isNull()) {
+    adjustSize();
+    return size();
+  }
+  const QRect old = geometry();
+  const QRect measured = fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::TextSingleLine, text());
+  const QSize grown(measured.width() + 6, measured.height() + 6);
+  QRect placed(old.topLeft(), grown);
+  if (centreHorizontally) placed.moveLeft(old.left() + (old.width() - grown.width()) / 2);
+  if (centreVertically) placed.moveTop(old.top() + (old.height() - grown.height()) / 2);
+  setGeometry(placed);
+  return grown;
 }
 
 void QyURLLinkButton::SetLinkText(const char16_t* text) {

@@ -9,7 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
-#include <QInputDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -36,6 +36,7 @@
 #include "app/app_message_box.h"
 #include "app/gui/app_panes.h"
 #include "app/gui/one_button_dlg.h"
+#include "app/gui/passwd_dlg.h"
 #include "app/gui/qt_app_shell.h"
 #include "app/gui/qt_translations.h"
 #include "app/gui/velunor_dlg.h"
@@ -54,6 +55,8 @@
 #include "survey/gui/db_list_wnd_widget.h"
 #include "survey/gui/uid_list_box_widget.h"
 #include "survey/uid_list_box.h"
+#include "ui/gui/qy_path_elide.h"
+#include "ui/gui/qy_static_controls.h"
 #include "xvfb_program.h"
 
 namespace fs = std::filesystem;
@@ -377,36 +380,63 @@ inline void UseScratchTileCaches(const TestScratch& scratch) {
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 8);
 }
 
-// Answers the program's password dialogs while it lives: each one that
-// shows is given the next of the passwords and confirmed, or cancelled once
-// they have run out. The dialogs' texts are kept; the first one shown is
-// photographed under the name given.
+// Answers the program's password dialogs ("パスワードの入力") while it lives:
+// each one that shows gets the next of the passwords typed into its edit
+// with key events and 決定 clicked, or キャンセル clicked once they have run
+// out. What each dialog asked (the name it shows, a line break and its fixed
+// text) and the name as its one line shows it are kept; the first one shown
+// is photographed under the name given. With `keyboard` set the first
+// dialog's キーボード switch is clicked first.
 class PasswordAnswers {
  public:
-  PasswordAnswers(std::vector<QString> passwords, std::string shot) : passwords_(std::move(passwords)), shot_(std::move(shot)) {
+  PasswordAnswers(std::vector<QString> passwords, std::string shot, bool keyboard = false)
+      : passwords_(std::move(passwords)), shot_(std::move(shot)), keyboard_(keyboard) {
     poll_.setInterval(50);
     QObject::connect(&poll_, &QTimer::timeout, [this] {
-      auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      if (input == nullptr || !input->isVisible() || input == last_) return;
-      last_ = input;
-      asked.push_back(input->labelText());
+      auto* dialog = dynamic_cast<CPasswdDlg*>(QApplication::activeModalWidget());
+      // Each dialog is answered once (the next one may live at the same address).
+      if (dialog == nullptr || !dialog->isVisible() || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      QString fixed;
+      for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == QString::fromUtf16(u"を開くにはパスワードが必要です。")) fixed = label->text();
+      asked.push_back(QString::fromStdU16String(dialog->name) + "\n" + fixed);
+      if (auto* name = dynamic_cast<QyStaticText*>(dialog->GetDlgItem(CPasswdDlg::kNameStatic))) {
+        shownNames.push_back(QyElidePathMiddle(name->text(), QFontMetrics(name->font()), name->contentsRect().width()));
+        nameFormats.push_back(name->Format());
+      }
+      if (asked.size() == 1 && keyboard_)
+        if (QWidget* check = dialog->GetDlgItem(CPasswdDlg::kKeyboardCheck)) Click(check);
       if (asked.size() <= passwords_.size()) {
-        input->setTextValue(passwords_[asked.size() - 1]);
-        if (asked.size() == 1 && !shot_.empty()) ShotOfDialog(*input, shot_);
-        input->accept();
+        if (QWidget* edit = dialog->GetDlgItem(CPasswdDlg::kKeyEdit)) {
+          edit->setFocus();
+          for (QChar c : passwords_[asked.size() - 1]) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+          }
+        }
+        QCoreApplication::processEvents();
+        if (asked.size() == 1 && !shot_.empty()) ShotOfDialog(*dialog, shot_);
+        if (QWidget* ok = dialog->GetDlgItem(plat::IDOK)) Click(ok);
       } else {
-        input->reject();
+        QCoreApplication::processEvents();
+        if (asked.size() == 1 && !shot_.empty()) ShotOfDialog(*dialog, shot_);
+        if (QWidget* cancel = dialog->GetDlgItem(plat::IDCANCEL)) Click(cancel);
       }
     });
     poll_.start();
   }
   std::vector<QString> asked;
+  std::vector<QString> shownNames;
+  std::vector<int> nameFormats;
 
  private:
   std::vector<QString> passwords_;
   std::string shot_;
+  bool keyboard_ = false;
   QTimer poll_;
-  QInputDialog* last_ = nullptr;
 };
 
 class AcceptanceWalk : public ::testing::Test {

@@ -48,7 +48,8 @@ TEST_F(AcceptanceWalk, AProjectOfAnOlderVersionOpensWithItsLayersOnTheMap) {
 // container body and a damaged password proof open none.
 TEST_F(AcceptanceWalk, ProjectsOfTheOtherOlderLayoutsOpenAndDamagedOnesDoNot) {
   if (!protected_container::OpensslHasRc4()) GTEST_SKIP() << "no openssl with the legacy provider";
-  const fs::path folder = site / "旧版";
+  // A deep folder: the password dialog shows the path shortened in its middle.
+  const fs::path folder = site / "旧版" / "調査記録の保管庫" / "二〇二六年度の現地調査データ一式";
   fs::create_directories(folder);
   TestScratch::WriteBytes((folder / "road.orl").string(), legacy_layer::WriteV5(older_projects::RoadLayer()));
   TestScratch::WriteBytes((folder / "survey.orl").string(), legacy_layer::WriteV5(older_projects::SurveyLayerV5()));
@@ -95,8 +96,14 @@ TEST_F(AcceptanceWalk, ProjectsOfTheOtherOlderLayoutsOpenAndDamagedOnesDoNot) {
     older_projects::ExpectOlderLayers(dialog, map, opened, u"版4の調査", "older-layouts-2-version-4");
     ChooseNextStartProject(dialog, enciphered, "older-layouts-3-next-start");
   });
+  // Cancel at the password opens nothing and asks nothing more.
   {
-    PasswordAnswers answers({QStringLiteral("Secret")}, "older-layouts-4-password");
+    PasswordAnswers cancelled({}, "older-layouts-4-password-cancelled");
+    const std::vector<std::u16string> texts = RunProgramRefused();
+    EXPECT_EQ(cancelled.asked.size(), 1u);
+  }
+  {
+    PasswordAnswers answers({QStringLiteral("Secret")}, "older-layouts-4-password", true);
     RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* opened) {
       EXPECT_EQ(opened->GetPathName(), enciphered);
       EXPECT_EQ(opened->GetLayerCount(), 2);
@@ -106,6 +113,15 @@ TEST_F(AcceptanceWalk, ProjectsOfTheOtherOlderLayoutsOpenAndDamagedOnesDoNot) {
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_TRUE(answers.asked[0].startsWith(QString::fromStdU16String(enciphered))) << answers.asked[0].toStdString();
     EXPECT_TRUE(answers.asked[0].endsWith(QString::fromUtf16(u"を開くにはパスワードが必要です。")));
+    // The long path on one line: its start, an ellipsis and the whole file name.
+    ASSERT_EQ(answers.shownNames.size(), 1u);
+    const QString shown = answers.shownNames[0];
+    EXPECT_TRUE(shown.contains(QStringLiteral("..."))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf16(u"/暗号化.orvs"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QString::fromStdU16String(enciphered).left(4))) << shown.toStdString();
+    EXPECT_TRUE(answers.nameFormats[0] & kDtSingleLine);
+    // The keyboard switch clicked in the dialog is kept.
+    EXPECT_EQ(QyGetProfileInt(u"PasswdDlg", u"OSKCheck", 0), 1);
   }
   {
     PasswordAnswers answers({QStringLiteral("pass")}, "");

@@ -156,7 +156,8 @@ TEST_F(AcceptanceWalk, PointLegendAndSearchOverAllLayers) {
     EXPECT_EQ(QyGetProfileString(u"SearchAllDlg", u"Key0", u""), value);
     EXPECT_EQ(QyGetProfileInt(u"SearchAllDlg", u"Mode", 0), 2);
 
-    // The rotated display dialog: a press on the dial's east side, 適用.
+    // The rotated display dialog: a press on the dial's west side (a quarter
+    // turn anticlockwise), 適用.
     bool turned = false;
     QTimer::singleShot(300, [&] {
       CZoomRotDlg* rotation = nullptr;
@@ -165,8 +166,8 @@ TEST_F(AcceptanceWalk, PointLegendAndSearchOverAllLayers) {
       if (rotation == nullptr) return;
       EXPECT_EQ(rotation->windowTitle(), QString::fromUtf16(u"回転表示設定"));
       QyCompassCtrl* dial = rotation->Dial();
-      Click(dial, QPoint(dial->width() - 10, dial->height() / 2));
-      EXPECT_EQ(dial->Direction(), 900);
+      Click(dial, QPoint(10, dial->height() / 2));
+      EXPECT_EQ(dial->GetDirection(), 900);
       Click(ButtonNamed(rotation, QString::fromUtf16(u"適用(&A)")));
       turned = std::abs(map->View()->rotation - 90) < 1e-9;
       QCoreApplication::processEvents();

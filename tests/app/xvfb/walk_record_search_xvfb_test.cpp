@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "acceptance_walk.h"
+#include "platform/plat_collate.h"
 #include "walk_record_list.h"
 #include "survey/gui/find_by_attr_dlg.h"
 #include "survey/gui/uid_find_dlg.h"
@@ -85,18 +86,31 @@ TEST_F(AcceptanceWalk, TheOfficeSearchesSortsAndNarrowsTheRecords) {
       for (int r : ListedRecords(pane)) list.push_back(QString::fromStdU16String(table.CellText(uidField, r)));
       return list;
     };
+    // Three UIDs in mixed case follow the language's order, not the code
+    // units': a lower-case b between A and C.
+    {
+      const std::vector<int> listed = ListedRecords(pane);
+      const char16_t* mixed[] = {u"C", u"A", u"b"};
+      for (int k = 0; k < 3; ++k) table.SetCellParsed(uidField, listed[static_cast<size_t>(k)], mixed[k], 0);
+    }
     ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("UID 逆順に並べ替え")));
     const std::vector<QString> down = uids();
     EXPECT_EQ(static_cast<int>(down.size()), points);
-    for (size_t i = 1; i < down.size(); ++i) EXPECT_GE(QString::localeAwareCompare(down[i - 1], down[i]), 0) << i;
+    auto collate = [](const QString& a, const QString& b) {
+      return plat::CollateCompare(a.toStdU16String().c_str(), b.toStdU16String().c_str());
+    };
+    for (size_t i = 1; i < down.size(); ++i) EXPECT_GE(collate(down[i - 1], down[i]), 0) << i;
+    const auto at = [&down](const char* uid) { return std::find(down.begin(), down.end(), QString(uid)) - down.begin(); };
+    EXPECT_LT(at("C"), at("b"));
+    EXPECT_LT(at("b"), at("A"));
     ASSERT_TRUE(ChooseFromMenu(search, QStringLiteral("調査状況と UID で並べ替え")));
     const std::vector<int> sorted = ListedRecords(pane);
     for (size_t i = 1; i < sorted.size(); ++i) {
       const int a = table.GetCellInt(endFlg, sorted[i - 1], 0), b = table.GetCellInt(endFlg, sorted[i], 0);
       EXPECT_LE(a, b) << i;
       if (a == b)
-        EXPECT_LE(QString::localeAwareCompare(QString::fromStdU16String(table.CellText(uidField, sorted[i - 1])),
-                                              QString::fromStdU16String(table.CellText(uidField, sorted[i]))),
+        EXPECT_LE(collate(QString::fromStdU16String(table.CellText(uidField, sorted[i - 1])),
+                          QString::fromStdU16String(table.CellText(uidField, sorted[i]))),
                   0)
             << i;
     }
