@@ -21,7 +21,9 @@
 #include "attrdb/expr_project_services.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_link_consent.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_lookup.h"
+#include "tools/excel_driver.h"
 #include "core/orv_base.h"
 #include "core/orv_offset_polyline.h"
 #include "core/orv_xml_write.h"
@@ -95,6 +97,15 @@
 #include "webmap/web_tile_stages.h"
 
 namespace {
+
+// A workbook's sheet for a table linked to it, its first row naming the
+// fields, through the program's workbook reader.
+OrvDb* ReadLinkedWorkbookSheet(const std::u16string& path, const std::u16string& sheet,
+                               const std::u16string& password) {
+  ExcelDriver driver;
+  if (!driver.Connect()) return nullptr;
+  return driver.ReadSheetToDb(path, sheet, password, 1, nullptr);
+}
 // Freed memory the program keeps for reuse: decoded map tiles and composite
 // images come and go by the hundred while the user pans.
 constexpr std::size_t kKeptFreedMemory = std::size_t{256} << 20;
@@ -265,6 +276,8 @@ void VelunorInstallServices() {
   // The database links of a file ask the user through the program's
   // message box before the file's first connection.
   OrvSetDbLinkAsker(&AppDbLinkAsker());
+  // A table linked to a workbook reads its sheet with the workbook reader.
+  OrvSetWorkbookSheetReader(&ReadLinkedWorkbookSheet);
   // A project's wide-area image set asks its project whether its paths are
   // relative to the project's folder.
   OrvSetWaiProjectQueries({&OrvProjectUsesRelativePaths, nullptr});

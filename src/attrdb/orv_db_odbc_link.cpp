@@ -9,6 +9,8 @@
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_field_types.h"
 #include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_resolve_path.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 
@@ -64,6 +66,27 @@ int32_t FieldTypeOf(plat::OdbcColumnClass c, uint8_t* dateForm) {
     case plat::OdbcColumnClass::kTimestamp: *dateForm = kDateAndTime; return kOrvFieldDateTime;
     default: return kOrvFieldString;
   }
+}
+
+std::u16string LowerExtensionOf(const std::u16string& path) {
+  const size_t dot = path.find_last_of(u'.');
+  const size_t slash = path.find_last_of(u"/\\");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string ext = path.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return ext;
+}
+
+// The file a link names, or, when none is there, the one of its name found
+// beside the table's file or its project's (the last tried when none is).
+std::u16string ResolvedLinkFile(OrvDb* table, const std::u16string& name) {
+  std::u16string path = name;
+  for (const std::u16string& base : {table->GetPathName(), OrvDbLinkOrigin(table)}) {
+    if (QyFileExists(path) || base.empty()) continue;
+    path = QyResolvePath(name, base);
+  }
+  return path;
 }
 
 }  // namespace
@@ -156,36 +179,82 @@ int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* er
 }
 
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error) {
-  const std::string connect = plat::ToUtf8(link.Connect);
-  // A DAO link over ODBC: its stored query (a view) or table, or its SQL
-  // text, read as an ADO link of the same source (the password is part of
-  // its text).
+  if (error) error->Clear();
+  // The record set of the link's mode: its stored query (a view) or its
+  // table, or its SQL text for any other mode.
   OrvAdoLink ado;
-  ado.Connect = link.Connect;
-  if (link.Mode == 0) {
+  if (link.Mode == 0 || link.Mode == kTableLink) {
     ado.Mode = kTableLink;
-    ado.TableName = link.QueryName;
-  } else if (link.Mode == kTableLink) {
-    ado.Mode = kTableLink;
-    ado.TableName = link.TableName;
-  } else if (link.Mode == 2) {
+    ado.TableName = link.Mode == 0 ? link.QueryName : link.TableName;
+  } else {
     ado.Mode = 2;
     ado.SQL = link.SQL;
   }
-  if (connect.rfind("ODBC;", 0) != 0 || ado.Mode == 0) {
+  bool loginRefused = false;
+  if (plat::ToUtf8(link.Connect).rfind("ODBC;", 0) == 0) {
+    // Over ODBC, the password part of the text.
+    ado.Connect = link.Connect;
+    const int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused, true);
+    // A login the server refused stands for DAO's wrong password.
+    if (!loaded && loginRefused && error) error->code = kOrvDaoErrorBadPassword;
+    return loaded == 0 ? 0 : 1;
+  }
+  const std::u16string ext = LowerExtensionOf(link.Path);
+  if (ext != u".mdb" && ext != u".accdb") {
     plat::OdbcError refused;
     refused.nativeCode = kNoTable;
     refused.message = "no ODBC source for this link";
     Fail(error, refused);
     return 0;
   }
-  const int loaded = OrvDbSelectPaged(table, ado, nullptr, error);
-  // A login the server refused stands for DAO's wrong password.
-  if (!loaded && error && error->kind == 3 && error->code != kOrvDaoErrorBadPassword) {
-    const std::string state = plat::ToUtf8(error->message);
-    if (state.find("SQLState = 28") != std::string::npos) error->code = kOrvDaoErrorBadPassword;
+  // An Access file through the MDBTools driver, found beside the table or
+  // its project when it is not where the link says; a missing file is no
+  // error to report.
+  const std::u16string path = ResolvedLinkFile(table, link.Path);
+  if (!QyFileExists(path)) return 0;
+  const std::u16string password = OrvDbPasswordPart(link.Connect);
+  ado.Connect = u"Driver={MDBTools};DBQ=" + path + (password.size() > 1 ? password : u"") + u";";
+  int loaded = OrvDbSelectPaged(table, ado, nullptr, error, &loginRefused, true);
+  if (!loaded && password.size() > 1) {
+    // Once more without the password items.
+    ado.Connect = u"Driver={MDBTools};DBQ=" + path + u";";
+    OrvDbErrorInfo again;
+    loaded = OrvDbSelectPaged(table, ado, nullptr, &again, nullptr, true);
+    if (!loaded && error) *error = again;
   }
-  return loaded == 0 ? 0 : 1;
+  if (!loaded) {
+    if (loginRefused && error) error->code = kOrvDaoErrorBadPassword;
+    return 0;
+  }
+  OrvDaoLink resolved = link;
+  resolved.Path = path;
+  table->SetDaoLink(resolved, 1, 1);
+  return 1;
+}
+
+namespace {
+
+OrvWorkbookSheetReader g_workbookReader = nullptr;
+
+// The workbook's sheet read into the table's records, field by field index.
+bool ReadWorkbook(OrvDb* table, const OrvDaoLink& dao) {
+  if (!g_workbookReader) return false;
+  OrvDb* read = g_workbookReader(ResolvedLinkFile(table, dao.Path), dao.TableName, OrvDbPasswordPart(dao.Connect));
+  if (!read) return false;
+  const int32_t count = read->GetCount(0);
+  const int32_t first = table->GetCount(0) + 1;
+  if (count > 0) table->AppendRecords(count, -9999);
+  for (int32_t r = 1; r <= count; ++r) table->CopyRecordFrom(first + r - 1, r, read);
+  delete read;
+  return true;
+}
+
+}  // namespace
+
+OrvWorkbookSheetReader OrvSetWorkbookSheetReader(OrvWorkbookSheetReader reader) {
+  const OrvWorkbookSheetReader previous = g_workbookReader;
+  g_workbookReader = reader;
+  return previous;
 }
 
 int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
@@ -211,6 +280,13 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
       table->SetAdoLink(OrvAdoLink{}, 1, 1);
       table->SetDaoLink(dao, 1, 1);
       *code = kOrvErrorLinkedSource;
+    } else {
+      const std::u16string ext = LowerExtensionOf(dao.Path);
+      if ((ext == u".xls" || ext == u".xlsx") && ReadWorkbook(table, dao)) {
+        table->SetModified(0);
+        *code = 0;
+        return 1;
+      }
     }
     table->SetModified(0);
     return 0;

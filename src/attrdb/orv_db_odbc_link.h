@@ -36,8 +36,11 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 // snapshot), mode 2 an SQL text (one SELECT or WITH statement), mode 3 a
 // stored procedure; modes 2 and 3 on a read-only connection in a read-only
 // transaction. 1 loaded, 0 failed (the error record filled), -1 cancelled
-// after a page.
-int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error);
+// after a page. `loginRefused`, when given, tells whether the server refused
+// the login (a wrong password).
+// `daoTypes` gives new fields DAO's types (a DAO link's load).
+int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
+                     bool* loginRefused = nullptr, bool daoTypes = false);
 // The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
 // ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
 // ("ADOBigData") is off.
@@ -63,9 +66,21 @@ std::u16string OrvGetConnectValue(const std::u16string& connect, const std::u16s
 // directly: no ODBC driver reads them here).
 int OrvDbBuildOdbcConnect(const OrvDaoLink& dao, OrvAdoLink* ado);
 
+// The reader of a workbook's sheet into a new table (the caller owns it;
+// null when it cannot be read), with the password part of the link's
+// Connect. The application installs the program's workbook reader; without
+// one a DAO link to a workbook does not load.
+using OrvWorkbookSheetReader = OrvDb* (*)(const std::u16string& path, const std::u16string& sheet,
+                                          const std::u16string& password);
+// Installs the reader and answers the previous one.
+OrvWorkbookSheetReader OrvSetWorkbookSheetReader(OrvWorkbookSheetReader reader);
+
 // The records of a linked table fetched after its block was read: a DAO
 // link through its source, then (but not after a refused password, 1005)
 // through the MDBTools driver for an Access file, restoring the DAO link when
-// that fails too (1012); an ADO link through OrvDbSelectPaged (1012 when it
-// fails). 1 with code 0, or 0 with the code.
+// that fails too (1012), or, for a link to an ".xls" or ".xlsx" workbook,
+// its sheet read directly (the workbook looked for beside the table and
+// beside the project when it is not where the link says); an ADO link
+// through OrvDbSelectPaged (1012 when it fails). 1 with code 0, or 0 with
+// the code.
 int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress);

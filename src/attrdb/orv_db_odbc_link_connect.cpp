@@ -70,11 +70,6 @@ bool FindDataFile(const std::u16string& connect, size_t* begin, size_t* end) {
   return false;
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"/\\");
-  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
 std::u16string Extension(const std::u16string& path) {
   const size_t dot = path.find_last_of(u'.');
   const size_t slash = path.find_last_of(u"/\\");
@@ -116,9 +111,11 @@ std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table
   if (!FindDataFile(text, &begin, &end)) return text;
   std::u16string name = Expanded(text.substr(begin, end - begin));
   if (!QyFileExists(name)) {
+    // Bases as QyResolvePath takes them: a file for its folder, a folder
+    // ending with its separator.
     std::vector<std::u16string> folders;
-    if (table) folders.push_back(FolderOf(table->GetPathName()));
-    folders.push_back(folder);
+    if (table) folders.push_back(table->GetPathName());
+    if (!folder.empty()) folders.push_back(folder.back() == u'/' ? folder : folder + u'/');
     for (const std::u16string& base : folders) {
       if (base.empty()) continue;
       const std::u16string tried = QyResolvePath(name, base);

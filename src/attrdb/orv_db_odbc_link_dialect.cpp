@@ -98,7 +98,12 @@ std::unique_ptr<OrvAdoRecordset> OrvDbQuoteIdentifier(OrvAdoConnection& connecti
 }
 
 std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoQuery(OrvAdoConnection& connection, const std::string& sql,
-                                                   OrvDbErrorInfo* error, const plat::OdbcValues& values) {
+                                                   OrvDbErrorInfo* error) {
+  return OrvDbOpenAdoQueryWith(connection, sql, {}, error);
+}
+
+std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoQueryWith(OrvAdoConnection& connection, const std::string& sql,
+                                                       const plat::OdbcValues& values, OrvDbErrorInfo* error) {
   plat::OdbcError failure;
   auto recordset = Open(connection, sql, values, &failure);
   if (!recordset) {

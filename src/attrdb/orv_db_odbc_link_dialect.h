@@ -3,11 +3,14 @@
 // quoted, how tables, SQL texts and procedures are opened, the error record
 // of a failure, and the time-outs (settings of "SystemEnvMgr").
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/plat_odbc.h"
 
+class OrvDb;
 class OrvDbErrorInfo;
 
 // Engine codes found in a connection text: 2 PostgreSQL, 3 Access, 0 Excel,
@@ -46,7 +49,9 @@ std::unique_ptr<OrvAdoRecordset> OrvDbQuoteIdentifier(OrvAdoConnection& connecti
 // An SQL text (with its ? markers bound to the values) or a stored procedure
 // ("{CALL name}") opened as a record set; null with the error record filled.
 std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoQuery(OrvAdoConnection& connection, const std::string& sql,
-                                                   OrvDbErrorInfo* error, const plat::OdbcValues& values = {});
+                                                   OrvDbErrorInfo* error);
+std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoQueryWith(OrvAdoConnection& connection, const std::string& sql,
+                                                       const plat::OdbcValues& values, OrvDbErrorInfo* error);
 std::unique_ptr<OrvAdoRecordset> OrvDbOpenAdoProcedure(OrvAdoConnection& connection, const std::u16string& name,
                                                        OrvDbErrorInfo* error);
 
@@ -71,3 +76,15 @@ int OrvDbSetPostgreSqlTimeout(OrvAdoConnection& connection, int seconds);
 // The rows of the table expression ("SELECT COUNT(*) AS RowCount FROM"),
 // or -1.
 long long OrvDbCountAdoRows(OrvAdoConnection& connection, const std::string& tableExpression);
+
+// The column definitions of a CREATE TABLE for the table's fields (the
+// listed ones, else all): one ""name" TYPE" per field joined by ",\r\n",
+// each name in double quotes with a double quote inside doubled. Flags: 2
+// leaves out fields hidden in the table window, 8 measures values with
+// their linked texts, 0x80000000 makes 64-bit integer fields "FLOAT". A
+// VARCHAR is as wide as the field's display width in characters of the
+// table's font (plus 1 unless "NoAddLSize"), or its longest value.
+std::u16string OrvDbSqlTypeOf(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields);
+// The same with the font's average character width given.
+std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
+                                   int averageCharWidth);

@@ -1,5 +1,6 @@
 #include "attrdb/orv_db_odbc_link_import.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -104,11 +105,49 @@ void Store(OrvDb* table, int field, int32_t record, const std::optional<std::str
   table->SetCellParsed(field, record, text.c_str(), 0);
 }
 
+// The field type of a column as DAO reads it.
+TypeChoice ChooseDaoType(const plat::OdbcColumn& column, bool noDecimal) {
+  TypeChoice t;
+  switch (column.sqlType) {
+    case SQL_BIT: t.type = kOrvFieldBool; break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: t.type = kOrvFieldInteger; break;
+    case SQL_BIGINT: t.type = kOrvFieldInteger64; break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: t.type = kOrvFieldReal; t.disp1 = 12; t.disp2 = 3; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+      if (column.fixedPrecScale) {
+        t.type = kOrvFieldReal;
+        t.currency = true;
+      } else if (noDecimal) {
+        t.type = kOrvFieldReal;
+        t.disp1 = 12;
+        t.disp2 = 0;
+      } else {
+        t.type = kOrvFieldDecimal;
+      }
+      break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: t.type = kOrvFieldDateTime; t.dateForm = 0x11; break;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: t.type = kOrvFieldDateTime; t.dateForm = 0x01; break;
+    case SQL_LONGVARBINARY: t.type = kOrvFieldBlob; break;
+    default: break;
+  }
+  return t;
+}
+
 }  // namespace
 
 int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16string& tableName,
                    OrvAdoRecordset& recordset, QyProgress* progress, OrvDbErrorInfo* error, int mode,
-                   bool* cancelled) {
+                   bool* cancelled, OrvColumnTypes types) {
+  const bool dao = types == OrvColumnTypes::kDao;
   (void)connection;
   (void)tableName;
   if (cancelled) *cancelled = false;
@@ -152,14 +191,16 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         continue;
       }
     }
-    const TypeChoice t = ChooseType(column, noDecimal, numericAsDecimal);
+    const TypeChoice t = dao ? ChooseDaoType(column, noDecimal) : ChooseType(column, noDecimal, numericAsDecimal);
     auto* field = new OrvDbField(t.type);
-    const int32_t size = !pending.empty() && pending.front()[i] ? CharCount(*pending.front()[i]) : 0;
+    const int32_t size = dao ? static_cast<int32_t>(std::min<uint64_t>(column.size, 65535))
+                         : !pending.empty() && pending.front()[i] ? CharCount(*pending.front()[i])
+                                                                  : 0;
     field->CharSize = size > 0 ? size : 16;
     if (t.nullFlags) field->fieldFlags |= kImportNullFlags;
     if (t.disp1 >= 0) field->Disp1 = t.disp1;
     if (t.disp2 >= 0) field->Disp2 = t.disp2;
-    if (t.currency) field->DispFlags |= kOrvDispCurrency;
+    if (t.currency) field->DispFlags = dao ? kOrvDispCurrency : field->DispFlags | kOrvDispCurrency;
     if (t.dateForm) field->DateTimeType = field->DateTimeTypeEx = t.dateForm;
     int target = -1;
     if (mode == 1 && static_cast<int>(i) < table->GetFieldCount()) {

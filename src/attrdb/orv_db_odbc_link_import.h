@@ -10,10 +10,15 @@ class OrvDb;
 class OrvDbErrorInfo;
 class QyProgress;
 
+// The field types of new fields: ADO's (null flags, a field's size its
+// first value's) or DAO's (no null flags, dates with DateTimeType 0x11,
+// numeric columns as decimals, a field's size its column's).
+enum class OrvColumnTypes { kAdo, kDao };
+
 // The import modes: 0 replace (columns matched to fields by name), 1 first
 // page (column i defines field i), 2 next page (matched by name, appended).
 // 1 when the rows were read; 0 otherwise, `cancelled` set when the user
 // stopped it.
 int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16string& tableName,
                    OrvAdoRecordset& recordset, QyProgress* progress, OrvDbErrorInfo* error, int mode,
-                   bool* cancelled = nullptr);
+                   bool* cancelled = nullptr, OrvColumnTypes types = OrvColumnTypes::kAdo);

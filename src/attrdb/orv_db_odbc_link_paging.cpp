@@ -53,8 +53,11 @@ long long OrvDbCountAdoRows(OrvAdoConnection& connection, const std::string& tab
   }
 }
 
-int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error) {
+int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
+                     bool* loginRefused, bool daoTypes) {
+  const OrvColumnTypes types = daoTypes ? OrvColumnTypes::kDao : OrvColumnTypes::kAdo;
   if (error) error->Clear();
+  if (loginRefused) *loginRefused = false;
   if (link.Mode == 0) return 0;
   std::u16string linkName = table->GetTitle();
   if (linkName.empty()) linkName = link.TableName.empty() ? link.ProcName : link.TableName;
@@ -92,6 +95,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (link.Mode != kPagedTableLink) connection.db.SetReadOnly(true, nullptr);
   if (!connection.db.Connect(check.text, &connection.last)) {
     OrvDbErrorFromAdoDatabase(connection, error);
+    if (loginRefused) *loginRefused = connection.last.IsLoginRefused();
     return 0;
   }
   OrvDbSetAdoCommandTimeout(connection, 0);
@@ -131,7 +135,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   const std::u16string sourceName = link.Mode == kPagedTableLink ? link.TableName : std::u16string();
   int result = 0;
   if (pageSize < 2) {
-    result = OrvDbImportAdo(table, connection, sourceName, *recordset, progress, error, 0);
+    result = OrvDbImportAdo(table, connection, sourceName, *recordset, progress, error, 0, nullptr, types);
   } else {
     QyProgress silent;
     QyProgress* shown = progress ? progress : &silent;
@@ -152,7 +156,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       const int32_t before = table->GetCount(0);
       bool cancelled = false;
       const int imported =
-          OrvDbImportAdo(table, connection, sourceName, *recordset, shown, error, offset == 0 ? 1 : 2, &cancelled);
+          OrvDbImportAdo(table, connection, sourceName, *recordset, shown, error, offset == 0 ? 1 : 2, &cancelled, types);
       recordset.reset();
       if (!imported) {
         result = cancelled ? -1 : 0;

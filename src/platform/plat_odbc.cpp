@@ -362,13 +362,18 @@ bool OdbcConnection::BeginReadOnlySnapshot(OdbcError* error) {
 }
 
 bool OdbcConnection::CommitTrans(OdbcError* error) {
+  if (CommitOnly(error)) return true;
+  if (handles_->connected) Rollback();
+  return false;
+}
+
+bool OdbcConnection::CommitOnly(OdbcError* error) {
   if (!handles_->connected) {
     Refuse(error, "08003", "not connected");
     return false;
   }
   if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_COMMIT))) {
     TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
-    Rollback();
     return false;
   }
   SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -376,11 +381,25 @@ bool OdbcConnection::CommitTrans(OdbcError* error) {
   return true;
 }
 
-void OdbcConnection::Rollback() {
-  if (!handles_->connected) return;
-  SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_ROLLBACK);
+bool OdbcConnection::Rollback(OdbcError* error) {
+  if (!handles_->connected) {
+    Refuse(error, "08003", "not connected");
+    return false;
+  }
+  const bool ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_ROLLBACK));
+  if (!ok) TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
   SQLSetConnectAttr(handles_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   handles_->inTransaction = false;
+  return ok;
+}
+
+bool OdbcConnection::SupportsTransactions() const {
+  SQLUSMALLINT capable = SQL_TC_NONE;
+  SQLSMALLINT length = 0;
+  if (!handles_->connected ||
+      !SQL_SUCCEEDED(SQLGetInfo(handles_->dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, &length)))
+    return false;
+  return capable != SQL_TC_NONE;
 }
 
 bool OdbcConnection::InTransaction() const { return handles_->inTransaction; }

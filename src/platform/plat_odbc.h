@@ -34,8 +34,12 @@ struct OdbcError {
   // key, name or file refused (see plat_odbc_connect_text.h).
   OdbcTextRefusal refusal = OdbcTextRefusal::kNone;
   std::string refused;
-  // A login the server refused (SQL state class 28).
-  bool IsLoginRefused() const { return state.rfind("28", 0) == 0; }
+  // A login the server refused: SQL state class 28, or psqlODBC's 08001
+  // with the server's own words for a wrong password.
+  bool IsLoginRefused() const {
+    return state.rfind("28", 0) == 0 ||
+           (state == "08001" && message.find("password authentication failed") != std::string::npos);
+  }
   // The driver ran out of memory (HY001).
   bool IsOutOfMemory() const { return state == "HY001"; }
 };
@@ -114,9 +118,15 @@ class OdbcConnection {
   // (PostgreSQL) or a query-only connection (SQLite), for the rest of the
   // connection.
   bool BeginReadOnlySnapshot(OdbcError* error);
+  // Commits; a failed commit is rolled back.
   bool CommitTrans(OdbcError* error);
-  void Rollback();
+  // Commits without the rollback after a failure (the caller decides).
+  bool CommitOnly(OdbcError* error);
+  // Rolls back; false when the driver could not.
+  bool Rollback(OdbcError* error = nullptr);
   bool InTransaction() const;
+  // Whether the connection runs transactions (SQL_TXN_CAPABLE).
+  bool SupportsTransactions() const;
 
  private:
   friend class OdbcCursor;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/plat_odbc.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -27,14 +28,7 @@ std::string MakeDatabase(TestScratch& scratch, const std::string& script) {
 
 // What sqlite3 itself reads.
 std::string Sqlite3Csv(const std::string& db, const std::string& sql) {
-  const std::string command = "sqlite3 -csv '" + db + "' \"" + sql + "\"";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return RunCommand("sqlite3 -csv '" + db + "' \"" + sql + "\"");
 }
 
 TEST(PlatOdbc, BoundValuesKeepQuotesTabsAndNulls) {

@@ -1,8 +1,8 @@
 // A PostgreSQL server of a test's own: initdb and pg_ctl of PostgreSQL 15 in
 // a scratch folder, listening on no address, only on a socket in that
 // folder (psqlODBC reaches it with the folder as its Server). Every statement
-// the server runs is written to its log, so a test can show that a refused
-// text never reached it. The server refuses to run as root, so as root it
+// the server runs, and every connection, is written to its log, so a test
+// can show that a refused text never reached it. The server refuses to run as root, so as root it
 // runs as the postgres user.
 #pragma once
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "run_command.h"
 #include "test_scratch.h"
 
 class PgTestServer {
@@ -39,8 +40,8 @@ class PgTestServer {
                              scratch_.Path("init.log") + "' 2>&1";
     const std::string start = as_ + kBin + "/pg_ctl -D '" + data_ + "' -w -t 60 -l '" + LogPath() +
                               "' -o \"-k '" + scratch_.Path() +
-                              "' -c listen_addresses='' -c log_statement=all -c fsync=off\" start > /dev/null 2>&1";
-    if (std::system(init.c_str()) != 0 || std::system(start.c_str()) != 0) {
+                              "' -c listen_addresses='' -c log_statement=all -c log_connections=on -c fsync=off\" start > /dev/null 2>&1";
+    if (std::system(init.c_str()) != 0 || !WriteHba() || std::system(start.c_str()) != 0) {
       why_ = "the test server could not be started (see initdb and pg_ctl)";
       return;
     }
@@ -71,12 +72,7 @@ class PgTestServer {
   // columns).
   std::string Psql(const std::string& query) const {
     const std::string file = scratch_.Write("query.sql", query);
-    const std::string out = scratch_.Path("query.out");
-    std::system(("psql -X -At -h '" + Socket() + "' -U postgres -d postgres -f '" + file + "' > '" + out +
-                 "' 2>/dev/null")
-                    .c_str());
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return RunCommand("psql -X -At -h '" + Socket() + "' -U postgres -d postgres -f '" + file + "' 2>/dev/null");
   }
   // The server's log so far.
   std::string Log() const {
@@ -86,6 +82,14 @@ class PgTestServer {
   const TestScratch& Scratch() const { return scratch_; }
 
  private:
+  // The postgres user connects without a password; every other role gives
+  // its password (so that a wrong one is refused).
+  bool WriteHba() const {
+    std::ofstream out(data_ + "/pg_hba.conf", std::ios::trunc);
+    out << "local all postgres trust\nlocal all all scram-sha-256\n";
+    return static_cast<bool>(out);
+  }
+
   TestScratch scratch_;
   std::string as_, data_, why_;
   bool up_ = false;

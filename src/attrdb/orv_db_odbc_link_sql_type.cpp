@@ -1,0 +1,86 @@
+// The column definitions of a table written into an outside database.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_gdi.h"
+#include "platform/plat_utf8.h"
+
+namespace {
+
+constexpr uint32_t kLeaveHidden = 2, kLinkedTexts = 8, kBigAsFloat = 0x80000000u;
+
+std::u16string QuotedName(const char16_t* name) {
+  std::u16string out = u"\"";
+  for (const char16_t* c = name; c && *c; ++c) {
+    out += *c;
+    if (*c == u'"') out += u'"';
+  }
+  return out + u"\"";
+}
+
+// The average character width of the table's display font on the screen.
+int AverageCharWidth(OrvDb* table) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 8;
+  HFONT font = CreateFontIndirectW(table->font.get());
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  TEXTMETRICW metrics{};
+  const int width = GetTextMetricsW(dc, &metrics) && metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 8;
+  if (old) SelectObject(dc, old);
+  if (font) DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return width;
+}
+
+}  // namespace
+
+std::u16string OrvDbSqlTypeOf(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields) {
+  return OrvDbSqlTypeOfWidth(table, formatting, flags, fields, AverageCharWidth(table));
+}
+
+std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
+                                   int averageCharWidth) {
+  std::vector<int> list;
+  if (fields) list = *fields;
+  else
+    for (int f = 0; f < table->GetFieldCount(); ++f) list.push_back(f);
+  const bool addOne = QyGetProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0) == 0;
+  if (averageCharWidth <= 0) averageCharWidth = 8;
+  std::u16string out;
+  std::vector<char16_t> buffer(8192);
+  for (int index : list) {
+    OrvDbField* field = table->GetField(index);
+    if (!field) continue;
+    if ((flags & kLeaveHidden) && field->Hide[0]) continue;
+    if (!out.empty()) out += u",\r\n";
+    out += QuotedName(table->GetFieldName(index)) + u" ";
+    int32_t t = field->GetTypeStorage();
+    if (formatting && field->Type == kOrvFieldEnum) t = kOrvFieldEnum;
+    if (field->DispFlags & (kOrvDispHex | kOrvDispCurrency)) t = 0;
+    if (field->Type == kOrvFieldDateTime || field->Type == kOrvFieldDegree) t = field->Type;
+    if (t == 1 || t == 2) {
+      out += u"INTEGER";
+    } else if (t == 3) {
+      out += (flags & kBigAsFloat) ? u"FLOAT" : u"bigint";
+    } else if (t == 4 || t == 16) {
+      out += u"FLOAT";
+    } else if (t == kOrvFieldDateTime) {
+      out += (field->DateTimeType & 0x0F) == 0 ? u"DATE" : field->DateTimeType > 15 ? u"TIMESTAMP" : u"TIME";
+    } else {
+      int width = field->FieldSize / averageCharWidth + (addOne ? 1 : 0);
+      for (int32_t r = 1; r <= table->GetCount(0); ++r) {
+        buffer[0] = 0;
+        table->GetCellText(index, r, buffer.data(), static_cast<int>(buffer.size()), (flags & kLinkedTexts) ? 1 : 0);
+        width = std::max(width, static_cast<int>(std::char_traits<char16_t>::length(buffer.data())));
+      }
+      out += u"VARCHAR(" + plat::FromUtf8(std::to_string(width)) + u")";
+    }
+  }
+  return out;
+}

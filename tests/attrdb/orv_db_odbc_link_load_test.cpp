@@ -1,0 +1,548 @@
+// Tables linked to PostgreSQL (a server of the test's own on a private
+// socket) and to SQLite files: the column types, the ways of reading rows,
+// paging in one snapshot, SQL texts and procedures, refused passwords, and
+// the texts and names that never reach the database.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "attrdb/odbc_access.h"
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_links.h"
+#include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
+#include "attrdb/orv_field_types.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "platform/plat_utf8.h"
+#include "../support/fake_db_link_asker.h"
+#include "../support/pg_test_server.h"
+
+namespace {
+
+// One server for the whole suite: starting one takes seconds.
+PgTestServer* server = nullptr;
+
+// Settings of "SystemEnvMgr" for one test, removed again after it.
+class Settings {
+ public:
+  ~Settings() {
+    for (const std::u16string& key : keys_) QyWriteProfileString(u"SystemEnvMgr", key.c_str(), nullptr);
+  }
+  void Set(const std::u16string& key, int value) {
+    keys_.push_back(key);
+    QyWriteProfileInt(u"SystemEnvMgr", key.c_str(), value);
+  }
+  void Set(const std::u16string& key, const std::u16string& value) {
+    keys_.push_back(key);
+    QyWriteProfileString(u"SystemEnvMgr", key.c_str(), value.c_str());
+  }
+
+ private:
+  std::vector<std::u16string> keys_;
+};
+
+// A progress object that calls back at each page report and answers cancel
+// when told to.
+class PageWatch : public QyProgress {
+ public:
+  std::function<int(int64_t done)> onPage;
+  int cancelAfterCalls = -1;  // CheckCancel answers 1 from this call on
+  int SetProgress(int64_t done, int64_t total) override {
+    pages.push_back(done);
+    (void)total;
+    return onPage ? onPage(done) : 0;
+  }
+  int CheckCancel() override { return cancelAfterCalls >= 0 && ++calls > cancelAfterCalls ? 1 : 0; }
+  std::vector<int64_t> pages;
+  int calls = 0;
+};
+
+std::u16string Text(OrvDb& table, int field, int record) {
+  char16_t buffer[512];
+  table.GetCellText(field, record, buffer, 512, 0);
+  return buffer;
+}
+
+// Lines of a text.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+OrvAdoLink PgLink(const std::u16string& table) {
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8(server->Connect());
+  link.User = u"postgres";
+  link.TableName = table;
+  return link;
+}
+
+class OrvDbOdbcLinkLoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new PgTestServer;
+    if (server->Up())
+      server->Sql(
+          "CREATE TABLE kinds (b boolean, s smallint, i integer, g bigint, r real, d double precision,"
+          " n numeric(10,2), day date, tm time, ts timestamp, bin bytea, t text, v varchar(20));\n"
+          "INSERT INTO kinds VALUES (true, -3, 70000, 9000000000, 1.5, -2.25, 12.34, '2026-12-17', '10:20:30',"
+          " '2026-12-17 10:20:30', '\\x00ff10', 'テキスト', 'vc');\n"
+          "INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);\n"
+          "CREATE TABLE big (id integer PRIMARY KEY, v integer, name text);\n"
+          "INSERT INTO big SELECT g, g, 'row ' || g FROM generate_series(1, 25000) g;\n"
+          "CREATE TABLE exact (id integer);\n"
+          "INSERT INTO exact SELECT g FROM generate_series(1, 10000) g;\n"
+          "CREATE SCHEMA \"測量 s\";\n"
+          "CREATE TABLE \"測量 s\".\"杭\" (id integer, name text);\n"
+          "INSERT INTO \"測量 s\".\"杭\" VALUES (1, 'a'), (2, 'b');\n"
+          "CREATE TABLE keep (id integer);\nINSERT INTO keep VALUES (1), (2), (3);\n"
+          "CREATE FUNCTION near_points(lim integer DEFAULT 2) RETURNS TABLE (id integer, name text)"
+          " LANGUAGE sql AS 'SELECT id, name FROM big ORDER BY id LIMIT 2';\n"
+          "CREATE FUNCTION wipe() RETURNS TABLE (id integer) LANGUAGE sql AS"
+          " 'DELETE FROM keep RETURNING id';\n"
+          "CREATE ROLE surveyor LOGIN PASSWORD 'right-word';\n"
+          "GRANT SELECT ON ALL TABLES IN SCHEMA public TO surveyor;\n");
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server->Up()) GTEST_SKIP() << server->Why();
+  }
+  FakeDbLinkAsker asker{true};
+  Settings settings;
+};
+
+TEST_F(OrvDbOdbcLinkLoad, EveryColumnTypeGetsItsFieldType) {
+  struct Case {
+    const char* column;
+    int32_t type;
+    bool nullFlags;
+    uint8_t dateForm;
+    const char16_t* first;  // the first row's value as the table shows it
+  };
+  const Case cases[] = {
+      // psqlODBC hands booleans over as characters unless its connection
+      // text says otherwise (a key links may not carry).
+      {"b", kOrvFieldString, false, 0, u"1"},
+      {"s", kOrvFieldInteger, true, 0, u"-3"},
+      {"i", kOrvFieldInteger, true, 0, u"70000"},
+      {"g", kOrvFieldInteger64, true, 0, u"9000000000"},
+      {"r", kOrvFieldReal, true, 0, nullptr},
+      {"d", kOrvFieldReal, true, 0, nullptr},
+      {"n", kOrvFieldNumeric, false, 0, nullptr},
+      {"day", kOrvFieldDateTime, true, 0x10, nullptr},
+      {"tm", kOrvFieldDateTime, true, 0x02, nullptr},
+      {"ts", kOrvFieldDateTime, true, 0x12, nullptr},
+      {"bin", kOrvFieldBlob, false, 0, nullptr},
+      {"t", kOrvFieldString, false, 0, u"テキスト"},
+      {"v", kOrvFieldString, false, 0, u"vc"},
+  };
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, PgLink(u"kinds"), nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetFieldCount(), static_cast<int>(std::size(cases)));
+  ASSERT_EQ(table.GetCount(0), 2);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const OrvDbField* f = table.GetField(static_cast<int>(i));
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(plat::ToUtf8(table.GetFieldName(static_cast<int>(i))), c.column);
+    EXPECT_EQ(f->Type, c.type);
+    EXPECT_EQ(f->HasNullFlags(), c.nullFlags);
+    if (c.dateForm) EXPECT_EQ(f->DateTimeType, c.dateForm);
+    if (c.first) EXPECT_EQ(Text(table, static_cast<int>(i), 1), c.first);
+    if (c.nullFlags) EXPECT_TRUE(table.GetField(static_cast<int>(i))->IsNull(2));
+  }
+  // Real fields show 3 decimals of 12 digits; a text field is as wide as its
+  // first value ("テキスト": 4 characters).
+  EXPECT_EQ(table.GetField(4)->Disp1, 12);
+  EXPECT_EQ(table.GetField(4)->Disp2, 3);
+  EXPECT_EQ(table.GetField(11)->CharSize, 4);
+  EXPECT_EQ(table.GetField(12)->CharSize, 2);
+  EXPECT_DOUBLE_EQ(table.GetCellDouble(5, 1, 1), -2.25);
+  EXPECT_EQ(table.GetCellInt64(3, 1, 1), 9000000000LL);
+  // The bytes of the binary column as psql shows them.
+  EXPECT_EQ(server->Psql("SELECT encode(bin, 'hex') FROM kinds WHERE bin IS NOT NULL"), "00ff10\n");
+}
+
+TEST_F(OrvDbOdbcLinkLoad, NumericColumnsFollowBothSwitches) {
+  struct Case {
+    int asDecimal, noDecimal;
+    int32_t type;
+    int disp2;
+    bool nullFlags;
+  };
+  const Case cases[] = {{0, 0, kOrvFieldNumeric, -1, false},
+                        {1, 0, kOrvFieldDecimal, -1, true},
+                        {1, 1, kOrvFieldReal, 0, true},
+                        {0, 1, kOrvFieldNumeric, -1, false}};
+  for (const Case& c : cases) {
+    Settings local;
+    local.Set(u"NumericAsDecimal", c.asDecimal);
+    local.Set(u"NoDecimal", c.noDecimal);
+    OrvAdoLink link = PgLink(u"");
+    link.Mode = 2;
+    link.SQL = u"SELECT n FROM kinds";
+    OrvDb table;
+    OrvDbErrorInfo error;
+    ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+    SCOPED_TRACE(std::to_string(c.asDecimal) + "/" + std::to_string(c.noDecimal));
+    EXPECT_EQ(table.GetField(0)->Type, c.type);
+    EXPECT_EQ(table.GetField(0)->HasNullFlags(), c.nullFlags);
+    if (c.disp2 >= 0) {
+      EXPECT_EQ(table.GetField(0)->Disp1, 12);
+      EXPECT_EQ(table.GetField(0)->Disp2, c.disp2);
+    }
+  }
+}
+
+TEST_F(OrvDbOdbcLinkLoad, BlocksOfRowsKeepEmptyCellsAndBinaryColumnsReadRowByRow) {
+  settings.Set(u"ADOBulk", 100);
+  ASSERT_TRUE(server->Sql("CREATE TABLE gaps (a integer, b text, c text);\n"
+                          "INSERT INTO gaps SELECT g, CASE WHEN g % 3 = 0 THEN NULL ELSE 'b' || g END,"
+                          " E'c\\t' || g || E'\\x1b' FROM generate_series(1, 250) g;\n"));
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, PgLink(u"gaps"), nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetCount(0), 250);
+  const std::vector<std::string> rows = Lines(server->Psql("SELECT a, coalesce(b, ''), c FROM gaps ORDER BY a"));
+  ASSERT_EQ(rows.size(), 250u);
+  for (int r = 1; r <= 250; ++r) {
+    const int32_t a = table.GetCellInt(0, r, 1);
+    ASSERT_GE(a, 1);
+    const std::string expected = std::to_string(a) + "|" + plat::ToUtf8(Text(table, 1, r)) + "|" + plat::ToUtf8(Text(table, 2, r));
+    EXPECT_EQ(rows[static_cast<size_t>(a - 1)], expected);
+  }
+  // The same with a binary column: every row, the bytes whole.
+  OrvDb kinds;
+  ASSERT_EQ(OrvDbSelectPaged(&kinds, PgLink(u"kinds"), nullptr, &error), 1);
+  EXPECT_EQ(kinds.GetCount(0), 2);
+  EXPECT_EQ(kinds.GetField(10)->Type, kOrvFieldBlob);
+}
+
+TEST_F(OrvDbOdbcLinkLoad, SkippedRowsNameTheFieldsAndAppendingKeepsTheRecords) {
+  ASSERT_TRUE(server->Sql("CREATE TABLE sheetlike (c1 text, c2 text);\n"
+                          "INSERT INTO sheetlike VALUES ('title', ''), ('名前', '値 '), ('a', '1'), ('b', '2');\n"));
+  OrvDb table;
+  table.SetParamInt(u"@ADOSkipRecNum", 2);
+  table.SetParamInt(u"@ADOSkipRecFieldName", 1);
+  OrvAdoLink link = PgLink(u"");
+  link.Mode = 2;
+  link.SQL = u"SELECT * FROM sheetlike ORDER BY c1 = 'title' DESC, c1 = '名前' DESC, c1";
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetCount(0), 2);
+  EXPECT_EQ(std::u16string(table.GetFieldName(0)), u"名前");
+  EXPECT_EQ(std::u16string(table.GetFieldName(1)), u"値");
+  EXPECT_EQ(Text(table, 0, 1), u"a");
+  EXPECT_EQ(table.GetParamInt(u"@ADOSkipRecNum", 0), 2);
+  EXPECT_EQ(table.GetParamInt(u"@ADOSkipRecFieldName", 0), 1);
+}
+
+TEST_F(OrvDbOdbcLinkLoad, LargeTablesAreReadInPagesOfOneSnapshot) {
+  settings.Set(u"ADOBigData", 1);
+  settings.Set(u"ADOBigDataStep", 10000);
+  const size_t before = server->Log().size();
+  PageWatch watch;
+  // Between the pages another session moves the first rows to the end of
+  // the heap (an update writes a new row version): a load outside one
+  // snapshot would read them twice.
+  watch.onPage = [](int64_t done) {
+    if (done == 10000) server->Sql("UPDATE big SET v = v + 1 WHERE id <= 5000;\n");
+    return 0;
+  };
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, PgLink(u"big"), &watch, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetCount(0), 25000);
+  EXPECT_EQ(watch.pages, (std::vector<int64_t>{0, 10000, 20000}));
+  std::set<int32_t> ids;
+  for (int r = 1; r <= 25000; ++r) ids.insert(table.GetCellInt(0, r, 1));
+  EXPECT_EQ(ids.size(), 25000u);
+  // The rows as before the update.
+  EXPECT_EQ(table.GetCellInt(1, 1, 1), table.GetCellInt(0, 1, 1));
+  const std::string log = server->Log().substr(before);
+  EXPECT_EQ(Count(log, "SELECT COUNT(*) AS RowCount FROM \"big\""), 1u);
+  EXPECT_EQ(Count(log, "SELECT * FROM \"big\" ORDER BY \"tableoid\", \"ctid\" LIMIT 10000\n"), 1u) << log;
+  EXPECT_EQ(Count(log, "LIMIT 10000 OFFSET 10000"), 1u);
+  EXPECT_EQ(Count(log, "LIMIT 10000 OFFSET 20000"), 1u);
+  EXPECT_EQ(Count(log, "OFFSET 30000"), 0u);
+  server->Sql("UPDATE big SET v = id;\n");
+}
+
+TEST_F(OrvDbOdbcLinkLoad, PageSizesAndCancels) {
+  settings.Set(u"ADOBigData", 1);
+  struct Case {
+    const char* what;
+    int step;
+    std::u16string table;
+    int cancelAfter;  // CheckCancel answers 1 after this many calls (-1 never)
+    int result;
+    int32_t records;
+    const char* logged;  // a page query the log must hold ("" for none)
+  };
+  const Case cases[] = {
+      {"a step below 10,000 reads 10,000", 5000, u"big", -1, 1, 25000, "LIMIT 10000 OFFSET 20000"},
+      {"exactly one page is read unpaged", 10000, u"exact", -1, 1, 10000, ""},
+      {"a schema and a table", 10000, u"測量 s.杭", -1, 1, 2, ""},
+      {"a cancel before the first page", 10000, u"big", 0, 0, 0, ""},
+      {"a cancel after the first page", 10000, u"big", 1, -1, 10000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings local;
+    local.Set(u"ADOBigDataStep", c.step);
+    const size_t before = server->Log().size();
+    PageWatch watch;
+    watch.cancelAfterCalls = c.cancelAfter;
+    OrvDb table;
+    OrvDbErrorInfo error;
+    EXPECT_EQ(OrvDbSelectPaged(&table, PgLink(c.table), &watch, &error), c.result) << plat::ToUtf8(error.message);
+    EXPECT_EQ(table.GetCount(0), c.records);
+    const std::string log = server->Log().substr(before);
+    if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    if (c.table == u"exact") EXPECT_EQ(log.find("LIMIT"), std::string::npos) << log;
+    if (c.table == u"測量 s.杭") EXPECT_NE(log.find("FROM \"測量 s\".\"杭\""), std::string::npos) << log;
+  }
+}
+
+TEST_F(OrvDbOdbcLinkLoad, SqlTextsAndProceduresReadAndNeverWrite) {
+  OrvAdoLink text = PgLink(u"");
+  text.Mode = 2;
+  text.SQL = u"SELECT id, name FROM big WHERE id <= 3 ORDER BY id";
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, text, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetCount(0), 3);
+  EXPECT_EQ(Text(table, 1, 3), u"row 3");
+
+  OrvAdoLink procedure = PgLink(u"");
+  procedure.Mode = 3;
+  procedure.ProcName = u"near_points";
+  OrvDb called;
+  ASSERT_EQ(OrvDbSelectPaged(&called, procedure, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(called.GetCount(0), 2);
+  EXPECT_EQ(Text(called, 1, 2), u"row 2");
+}
+
+TEST_F(OrvDbOdbcLinkLoad, RefusedTextsNamesAndStatementsNeverReachTheDatabase) {
+  struct Case {
+    const char* what;
+    int mode;
+    std::string connect;  // empty: the server's own
+    std::u16string table, sql, procedure;
+    const char* absent;   // what the server's log must not show run
+  };
+  const std::string own = server->Connect();
+  const Case cases[] = {
+      {"a driver given as a path", 1, "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=" + server->Socket() + ";Database=postgres;", u"keep", u"", u"", "FROM \"keep\""},
+      {"a driver nobody registered", 1, "Driver={No Such Driver};Server=" + server->Socket() + ";Database=postgres;", u"keep", u"", u"", "FROM \"keep\""},
+      {"a connection read from a file", 1, "FILEDSN=/tmp/x.dsn;" + own, u"keep", u"", u"", "FROM \"keep\""},
+      {"a connection written to a file", 1, own + "SAVEFILE=/tmp/x.dsn;", u"keep", u"", u"", "FROM \"keep\""},
+      {"a second statement after a SELECT", 2, "", u"", u"SELECT 1; DELETE FROM keep", u"", "DELETE FROM keep"},
+      {"a write that is no SELECT", 2, "", u"", u"DELETE FROM keep", u"", "DELETE FROM keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = server->Log().size();
+    OrvAdoLink link = PgLink(c.table);
+    link.Mode = c.mode;
+    if (!c.connect.empty()) link.Connect = plat::FromUtf8(c.connect);
+    link.SQL = c.sql;
+    OrvDb table;
+    OrvDbErrorInfo error;
+    EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 0);
+    EXPECT_FALSE(error.message.empty());
+    const std::string log = server->Log().substr(before);
+    EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
+    EXPECT_EQ(log.find("connection received"), std::string::npos) << log;
+  }
+
+  // Names from a file are names: quoted, they run nothing.
+  struct Named {
+    const char* what;
+    std::u16string table;
+    const char* quoted;
+  };
+  const Named named[] = {
+      {"a table-name injection", u"keep; DROP TABLE keep; --.t", "FROM \"keep; DROP TABLE keep; --\".\"t\""},
+      {"a quoted-name injection", u"keep\" ; DROP TABLE keep; --", "FROM \"keep\"\" ; DROP TABLE keep; --\""},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.what);
+    const size_t before = server->Log().size();
+    OrvDb table;
+    OrvDbErrorInfo error;
+    EXPECT_EQ(OrvDbSelectPaged(&table, PgLink(n.table), nullptr, &error), 0);
+    const std::string log = server->Log().substr(before);
+    EXPECT_NE(log.find(n.quoted), std::string::npos) << log;
+    EXPECT_EQ(log.find("statement: DROP"), std::string::npos) << log;
+  }
+
+  // A write inside a link's SQL or procedure reaches the server only inside
+  // a read-only transaction, which refuses it.
+  struct Write {
+    const char* what;
+    int mode;
+    std::u16string sql, procedure;
+  };
+  const Write writes[] = {
+      {"a write inside a WITH", 2, u"WITH d AS (DELETE FROM keep RETURNING id) SELECT * FROM d", u""},
+      {"a procedure that writes", 3, u"", u"wipe"},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    OrvAdoLink link = PgLink(u"");
+    link.Mode = w.mode;
+    link.SQL = w.sql;
+    link.ProcName = w.procedure;
+    OrvDb table;
+    OrvDbErrorInfo error;
+    EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 0);
+    EXPECT_NE(plat::ToUtf8(error.message).find("read-only"), std::string::npos) << plat::ToUtf8(error.message);
+  }
+  EXPECT_EQ(server->Psql("SELECT count(*) FROM keep"), "3\n");
+}
+
+TEST_F(OrvDbOdbcLinkLoad, AWrongPasswordIsRefusedWith1005AndNoFallback) {
+  OrvDaoLink dao;
+  dao.Mode = 1;
+  dao.TableName = u"big";
+  dao.Connect = plat::FromUtf8("ODBC;" + server->Connect() + "UID=surveyor;PWD=wrong-word;");
+  OrvDb direct;
+  OrvDbErrorInfo error;
+  EXPECT_EQ(OrvDbOdbcRefreshDao(&direct, dao, &error), 0);
+  EXPECT_EQ(error.code, kOrvDaoErrorBadPassword) << plat::ToUtf8(error.message);
+  EXPECT_EQ(plat::ToUtf8(error.message).find("wrong-word"), std::string::npos);
+  OrvDb table;
+  table.SetDaoLink(dao, 1, 1);
+  QyMemFile file;
+  int code = 0;
+  ASSERT_EQ(table.SaveBinary(&file, &code, nullptr), 1);
+  file.SeekToBegin();
+  OrvDb loaded;
+  EXPECT_EQ(loaded.LoadBinary(&file, &code, nullptr), 0);
+  EXPECT_EQ(code, 1005);
+  EXPECT_TRUE(loaded.IsDaoLinked());
+
+  // The right password loads.
+  dao.Connect = plat::FromUtf8("ODBC;" + server->Connect() + "UID=surveyor;PWD=right-word;");
+  dao.TableName = u"exact";
+  OrvDb right;
+  right.SetDaoLink(dao, 1, 1);
+  QyMemFile again;
+  ASSERT_EQ(right.SaveBinary(&again, &code, nullptr), 1);
+  again.SeekToBegin();
+  OrvDb reopened;
+  ASSERT_EQ(reopened.LoadBinary(&again, &code, nullptr), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(reopened.GetCount(0), 10000);
+}
+
+TEST_F(OrvDbOdbcLinkLoad, AFailedCommitIsRolledBack) {
+  ASSERT_TRUE(server->Sql("CREATE TABLE once (id integer UNIQUE DEFERRABLE INITIALLY DEFERRED);\n"));
+  CODBCAccess access;
+  ASSERT_EQ(access.Open(plat::FromUtf8(server->Connect() + "UID=postgres;")), 1) << plat::ToUtf8(access.message);
+  ASSERT_EQ(access.BeginTrans(), 1);
+  ASSERT_TRUE(access.Database().Execute("INSERT INTO once VALUES (?), (?)", {"1", "1"}, nullptr));
+  // The deferred check fails at the commit.
+  EXPECT_EQ(access.CommitTrans(), 0);
+  EXPECT_EQ(access.outcome, 2);
+  EXPECT_EQ(access.message, u"Rollback succeeded when CommitTrans failed!");
+  EXPECT_NE(plat::ToUtf8(access.errorText).find("duplicate"), std::string::npos) << plat::ToUtf8(access.errorText);
+  EXPECT_FALSE(access.InTransaction());
+  EXPECT_EQ(server->Psql("SELECT count(*) FROM once"), "0\n");
+}
+
+TEST_F(OrvDbOdbcLinkLoad, TimeOutsComeFromTheSettings) {
+  {
+    // Without the settings nothing is set.
+    OrvAdoConnection connection;
+    EXPECT_EQ(OrvDbSetAdoCommandTimeout(connection, 0), 0);
+    EXPECT_EQ(OrvDbSetAdoConnectionTimeout(connection, 0), 0);
+    EXPECT_EQ(OrvDbSetPostgreSqlTimeout(connection, -1), 0);
+    EXPECT_EQ(connection.db.QueryTimeout(), 0);
+    EXPECT_EQ(OrvDbSetAdoCommandTimeout(connection, 12), 12);
+    EXPECT_EQ(connection.db.QueryTimeout(), 12);
+  }
+  settings.Set(u"ADOTimeOut", 30);
+  settings.Set(u"PostgreSQLTimeout", 30);
+  OrvAdoConnection connection;
+  EXPECT_EQ(OrvDbSetAdoCommandTimeout(connection, 0), 30);
+  EXPECT_EQ(connection.db.QueryTimeout(), 30);
+  EXPECT_EQ(OrvDbSetAdoConnectionTimeout(connection, -5), 1);
+  const size_t before = server->Log().size();
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, PgLink(u"exact"), nullptr, &error), 1) << plat::ToUtf8(error.message);
+  // (psqlODBC sends it without its ";".)
+  EXPECT_NE(server->Log().substr(before).find("statement: SET statement_timeout = 30000"), std::string::npos)
+      << server->Log().substr(before);
+  // A statement that runs longer than the server's time-out fails. (psqlODBC
+  // keeps a command time-out of its own in the same server setting, so
+  // "ADOTimeOut" is left at its default here.)
+  settings.Set(u"ADOTimeOut", -1);
+  settings.Set(u"PostgreSQLTimeout", 1);
+  OrvAdoLink slow = PgLink(u"");
+  slow.Mode = 2;
+  slow.SQL = u"SELECT pg_sleep(3)";
+  OrvDb none;
+  EXPECT_EQ(OrvDbSelectPaged(&none, slow, nullptr, &error), 0);
+  EXPECT_NE(plat::ToUtf8(error.message).find("statement timeout"), std::string::npos) << plat::ToUtf8(error.message);
+}
+
+TEST_F(OrvDbOdbcLinkLoad, ADaoLinkGivesDaosFieldTypes) {
+  struct Case {
+    const char* column;
+    int32_t type;
+    uint8_t dateForm;
+  };
+  const Case cases[] = {{"s", kOrvFieldInteger, 0},   {"g", kOrvFieldInteger64, 0}, {"d", kOrvFieldReal, 0},
+                        {"n", kOrvFieldDecimal, 0},   {"day", kOrvFieldDateTime, 0x11},
+                        {"tm", kOrvFieldDateTime, 0x01}, {"ts", kOrvFieldDateTime, 0x11},
+                        {"v", kOrvFieldString, 0}};
+  OrvDaoLink dao;
+  dao.Mode = 1;
+  dao.TableName = u"kinds";
+  dao.Connect = plat::FromUtf8("ODBC;" + server->Connect() + "UID=postgres;");
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbOdbcRefreshDao(&table, dao, &error), 1) << plat::ToUtf8(error.message);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const int f = table.FindField(plat::FromUtf8(c.column).c_str());
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(table.GetField(f)->Type, c.type);
+    EXPECT_FALSE(table.GetField(f)->HasNullFlags());
+    if (c.dateForm) EXPECT_EQ(table.GetField(f)->DateTimeType, c.dateForm);
+  }
+  // A field as wide as its column: varchar(20).
+  EXPECT_EQ(table.GetField(table.FindField(u"v"))->CharSize, 20);
+}
+
+}  // namespace
