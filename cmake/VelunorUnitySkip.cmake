@@ -271,6 +271,7 @@ set(VELUNOR_UNITY_LATER_velunor_paint
 
 set(VELUNOR_UNITY_LATER_velunor_platform
   src/platform/plat_gdiplus_brushes.cpp
+  src/platform/plat_image_over.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_print
@@ -465,6 +466,7 @@ set(VELUNOR_UNITY_APART_velunor_app_gui
 )
 
 set(VELUNOR_UNITY_APART_velunor_attrdb
+  src/attrdb/orv_db_odbc_link_import.cpp
   src/attrdb/expr_fn_geometry.cpp
   src/attrdb/expr_fn_logic.cpp
   src/attrdb/expr_fn_numbers.cpp
@@ -597,4 +599,10 @@ set(VELUNOR_UNITY_APART_velunor_webmap
   src/webmap/tile_download_queue.cpp
   src/webmap/web_map_requests.cpp
   src/webmap/wmts_client.cpp
+)
+
+# The ODBC headers define BOOL and friends as macros, which the drawing
+# stand-ins declare as types.
+set(VELUNOR_UNITY_APART_velunor_platform
+  src/platform/plat_odbc_ado_type.cpp
 )

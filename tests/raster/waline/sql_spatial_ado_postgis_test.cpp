@@ -23,20 +23,10 @@
 #include "raster/waline/sql_spatial_ado.h"
 #include "../../support/fake_db_link_asker.h"
 #include "../../support/pg_test_server.h"
+#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 // Every number of a text, in order.
 std::vector<double> Numbers(const std::string& text) {
