@@ -347,12 +347,14 @@ set(VELUNOR_UNITY_APART_test_app
 )
 
 set(VELUNOR_UNITY_APART_test_app_walk_xvfb
+  tests/app/xvfb/walk_older_project_xvfb_test.cpp
   tests/app/xvfb/walk_measure_xvfb_test.cpp
   tests/app/xvfb/walk_server_project_xvfb_test.cpp
   tests/app/xvfb/walk_sketch_xvfb_test.cpp
 )
 
 set(VELUNOR_UNITY_APART_test_attrdb
+  tests/attrdb/orv_db_odbc_link_load_test.cpp
   tests/attrdb/orv_db_odbc_postgres_test.cpp
   tests/attrdb/orv_db_sort_test.cpp
   tests/attrdb/orv_db_undo_test.cpp
@@ -466,6 +468,7 @@ set(VELUNOR_UNITY_APART_velunor_app_gui
 )
 
 set(VELUNOR_UNITY_APART_velunor_attrdb
+  src/attrdb/orv_db_setters.cpp
   src/attrdb/orv_db_odbc_link_import.cpp
   src/attrdb/expr_fn_geometry.cpp
   src/attrdb/expr_fn_logic.cpp
