@@ -30,7 +30,7 @@ std::string RowSelect(const std::string& n) {
   return "SELECT " + n + " AS id, '地点' || (" + n + " % 5000) AS name, 'note ' || (" + n +
          " % 977) AS note, '測量班' || (" + n + " % 13) AS team, 30000.0 + (" + n + " % 100000) * 0.125 AS x, " +
          "-12000.0 + (" + n + " % 70000) * 0.25 AS y, (" + n + " % 9000) * 0.01 AS h, " + n + " % 1000 AS cls, (" +
-         n + " * 7919) % 100000 AS code";
+         n + " % 100000) * 7919 % 100000 AS code";
 }
 
 class YesAsker : public OrvDbLinkAsker {

@@ -276,6 +276,7 @@ set(VELUNOR_UNITY_LATER_velunor_paint
 
 set(VELUNOR_UNITY_LATER_velunor_platform
   src/platform/plat_gdiplus_brushes.cpp
+  src/platform/plat_image_over.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_print
@@ -351,12 +352,14 @@ set(VELUNOR_UNITY_APART_test_app
 )
 
 set(VELUNOR_UNITY_APART_test_app_walk_xvfb
+  tests/app/xvfb/walk_older_project_xvfb_test.cpp
   tests/app/xvfb/walk_measure_xvfb_test.cpp
   tests/app/xvfb/walk_server_project_xvfb_test.cpp
   tests/app/xvfb/walk_sketch_xvfb_test.cpp
 )
 
 set(VELUNOR_UNITY_APART_test_attrdb
+  tests/attrdb/orv_db_odbc_link_load_test.cpp
   tests/attrdb/orv_db_odbc_postgres_test.cpp
   tests/attrdb/orv_db_sort_test.cpp
   tests/attrdb/orv_db_undo_test.cpp
@@ -473,6 +476,8 @@ set(VELUNOR_UNITY_APART_velunor_app_gui
 )
 
 set(VELUNOR_UNITY_APART_velunor_attrdb
+  src/attrdb/orv_db_setters.cpp
+  src/attrdb/orv_db_odbc_link_import.cpp
   src/attrdb/expr_fn_geometry.cpp
   src/attrdb/expr_fn_logic.cpp
   src/attrdb/expr_fn_numbers.cpp
@@ -606,4 +611,10 @@ set(VELUNOR_UNITY_APART_velunor_webmap
   src/webmap/tile_download_queue.cpp
   src/webmap/web_map_requests.cpp
   src/webmap/wmts_client.cpp
+)
+
+# The ODBC headers define BOOL and friends as macros, which the drawing
+# stand-ins declare as types.
+set(VELUNOR_UNITY_APART_velunor_platform
+  src/platform/plat_odbc_ado_type.cpp
 )

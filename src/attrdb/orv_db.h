@@ -157,8 +157,6 @@ class OrvDb : public OrvBase {
                  const std::vector<int>* fields, OrvDbErrorInfo* error);
   int InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tableName, uint32_t options,
                         const std::vector<int>* fields, OrvDbErrorInfo* error);
-  // The column-definition list for CREATE TABLE (see OrvDbSqlTypeList).
-  int SqlTypeOf(std::u16string* out, int formatting, uint32_t flags, const std::vector<int>* fields);
   int DuplicateField(int target, int source, int flags);
   int MoveField(int target, int source, int flags);
   int RemoveField(int index, int flags);

@@ -6,10 +6,8 @@
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
-#include "foundation/qy_profile_values.h"
-#include "platform/plat_gdi.h"
-#include "platform/plat_logfont.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 
@@ -78,21 +76,6 @@ std::vector<int> OrvDbExportFields(OrvDb* table, uint32_t options, const std::ve
   return out;
 }
 
-int OrvDbAverageCharWidth(const OrvDb* table) {
-  int width = 0;
-  if (HDC dc = GetDC(nullptr)) {
-    if (HFONT handle = CreateFontIndirectW(table->font.get())) {
-      HGDIOBJ old = SelectObject(dc, handle);
-      TEXTMETRICW metrics{};
-      if (GetTextMetricsW(dc, &metrics)) width = metrics.tmAveCharWidth;
-      SelectObject(dc, old);
-      DeleteObject(handle);
-    }
-    ReleaseDC(nullptr, dc);
-  }
-  return width > 0 ? width : 8;
-}
-
 bool OrvDbSqlTypeIsText(OrvDb* table, int field, int formatting) {
   const OrvDbField* f = table->GetField(field);
   if (f == nullptr) return true;
@@ -100,53 +83,6 @@ bool OrvDbSqlTypeIsText(OrvDb* table, int field, int formatting) {
     case 1: case 2: case 3: case 4: case 16: case kOrvFieldDateTime: return false;
     default: return true;
   }
-}
-
-std::u16string OrvDbSqlTypeList(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
-                                int averageWidth) {
-  const int addOne = QyGetProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0) == 0 ? 1 : 0;
-  const uint32_t valueOptions = (flags & kOrvExportJoinedLinks) | (formatting ? kOrvExportThroughLinks : 0);
-  std::u16string out;
-  for (int index : OrvDbExportFields(table, flags & kOrvExportNoHidden, fields)) {
-    const OrvDbField& field = *table->GetField(index);
-    if (!out.empty()) out += u",\r\n";
-    out += plat::FromUtf8(ExportQuotedName(field.Name)) + u" ";
-    const int32_t t = ExportTypeClass(field, formatting);
-    switch (t) {
-      case 1:
-      case 2:
-        out += u"INTEGER";
-        break;
-      case 3:
-        out += (flags & kOrvSqlTypeBigAsFloat) ? u"FLOAT" : u"bigint";
-        break;
-      case 4:
-      case 16:
-        out += u"FLOAT";
-        break;
-      case kOrvFieldDateTime:
-        out += (field.DateTimeType & 0xF) == 0 ? u"DATE" : field.DateTimeType > 15 ? u"TIMESTAMP" : u"TIME";
-        break;
-      default: {
-        int width = field.FieldSize / std::max(1, averageWidth) + addOne;
-        const int32_t records = table->GetCount(2);
-        for (int32_t row = 0; row < records; ++row) {
-          int32_t record = 0;
-          if (!table->GetRowRecord(row, &record)) continue;
-          width = std::max(width, static_cast<int>(ExportCellText(table, index, record, valueOptions).size()));
-        }
-        out += plat::FromUtf8("VARCHAR(" + std::to_string(width) + ")");
-        break;
-      }
-    }
-  }
-  return out;
-}
-
-int OrvDb::SqlTypeOf(std::u16string* out, int formatting, uint32_t flags, const std::vector<int>* fields) {
-  if (out == nullptr) return 0;
-  *out = OrvDbSqlTypeList(this, formatting, flags, fields, OrvDbAverageCharWidth(this));
-  return 1;
 }
 
 int OrvDb::ExportToDatabase(const std::u16string& databasePath, const std::u16string& connect,
@@ -191,8 +127,7 @@ int OrvDb::ExportOdbc(const std::u16string& connect, const std::u16string& table
     // IF EXISTS: a failed statement ends a PostgreSQL transaction, so a drop
     // of a table that is not there would make every later statement fail.
     db.Execute("DROP TABLE IF EXISTS " + quoted, {}, nullptr);
-    std::u16string columns;
-    SqlTypeOf(&columns, linkSwitch, options, fields);
+    const std::u16string columns = OrvDbSqlTypeOf(this, linkSwitch, options, fields);
     const std::string create = "CREATE TABLE " + quoted + " (\r\n " + plat::ToUtf8(columns) + ")";
     if (!db.Execute(create, {}, &failure)) return fail(create);
   } else {

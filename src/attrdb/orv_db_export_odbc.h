@@ -18,24 +18,13 @@ enum : uint32_t {
   kOrvExportThroughLinks = 0x10,
   kOrvExportKeepTable = 0x1000,
 };
-// SqlTypeOf's flag that makes 64-bit integer fields FLOAT.
-constexpr uint32_t kOrvSqlTypeBigAsFloat = 0x80000000u;
-
 // The message of an export to an Access database path: nothing writes
 // Access files on this system.
 extern const char16_t kOrvNoAccessWriteText[];
 
-// The column-definition list of the fields (SqlTypeOf) for a font whose
-// average character is `averageWidth` wide: "\"name\" TYPE" joined by
-// ",\r\n", each double quote of a name doubled.
-std::u16string OrvDbSqlTypeList(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
-                                int averageWidth);
-// The average character width of the table's display font (8 when no
-// device answers).
-int OrvDbAverageCharWidth(const OrvDb* table);
 // The fields an export writes: the list (or every field), without the
 // hidden ones with kOrvExportNoHidden.
 std::vector<int> OrvDbExportFields(OrvDb* table, uint32_t options, const std::vector<int>* fields);
-// Whether the field's SQL type is a text (VARCHAR): its empty value binds
-// an empty text, any other type's binds NULL.
+// Whether the field's SQL type (OrvDbSqlTypeOf) is a text (VARCHAR): its
+// empty value binds an empty text, any other type's binds NULL.
 bool OrvDbSqlTypeIsText(OrvDb* table, int field, int formatting);

@@ -17,23 +17,14 @@
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_export_odbc.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
 #include "../support/pg_test_server.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 // A field appended to the table (with null flags, so that a cell can be
 // empty); its index.
@@ -139,17 +130,17 @@ TEST(OrvDbExportOdbc, AnSqliteTableReadsBackAsTheTableAndAKeptOneIsEmptiedByDele
   ASSERT_EQ(table.ExportOdbc(connect, u"境界 \"杭\"", 0, 0, nullptr, &error), 1) << plat::ToUtf8(error.description);
   const std::string query = "sqlite3 -separator '|' -nullvalue NULL '" + file +
                             "' 'SELECT * FROM \"境界 \"\"杭\"\"\" ORDER BY id;'";
-  EXPECT_EQ(Capture(query), kSqliteExpected);
+  EXPECT_EQ(RunCommand(query), kSqliteExpected);
   // Kept: SQLite has no TRUNCATE, the DELETE empties the table.
   ASSERT_EQ(table.ExportOdbc(connect, u"main.境界 \"杭\"", 0, kOrvExportKeepTable, nullptr, &error), 1)
       << plat::ToUtf8(error.description);
-  EXPECT_EQ(Capture(query), kSqliteExpected);
+  EXPECT_EQ(RunCommand(query), kSqliteExpected);
   // The selected rows only, without the hidden field.
   table.GetField(1)->Hide[0] = 1;
   table.SetSelection({2, 4});
   ASSERT_EQ(table.ExportOdbc(connect, u"part", 0, kOrvExportSelected | kOrvExportNoHidden, nullptr, &error), 1)
       << plat::ToUtf8(error.description);
-  EXPECT_EQ(Capture("sqlite3 -csv '" + file + "' 'SELECT * FROM part;'"), "2,-0.25,2027/1/2,1\n4,1000.0,2026/1/31,-5\n");
+  EXPECT_EQ(RunCommand("sqlite3 -csv '" + file + "' 'SELECT * FROM part;'"), "2,-0.25,2027/1/2,1\n4,1000.0,2026/1/31,-5\n");
 }
 
 // Failures before a statement: a connection refused by the server leaves
@@ -188,15 +179,15 @@ TEST(OrvDbExportOdbc, SqlTypeOfGivesTheTypesAndWidthsOfTheFields) {
   for (uint8_t form : forms) AddField(table, 23, (u"d" + std::u16string(1, char16_t(u'0' + form % 10))).c_str(), false, form);
   table.AppendRecords(1, -99);
   table.SetCellParsed(text, 1, u"short", 0);
-  EXPECT_EQ(plat::ToUtf8(OrvDbSqlTypeList(&table, 0, 0, nullptr, 8)),
+  EXPECT_EQ(plat::ToUtf8(OrvDbSqlTypeOfWidth(&table, 0, 0, nullptr, 8)),
             "\"a\"\"b\" VARCHAR(13),\r\n\"i\" INTEGER,\r\n\"big\" bigint,\r\n\"r\" FLOAT,\r\n\"money\" VARCHAR(9),\r\n"
             "\"d6\" DATE,\r\n\"d8\" TIMESTAMP,\r\n\"d2\" TIME");
   QyWriteProfileInt(u"SystemEnvMgr", u"NoAddLSize", 1);
   const std::vector<int> some = {0, 2};
-  EXPECT_EQ(plat::ToUtf8(OrvDbSqlTypeList(&table, 0, kOrvSqlTypeBigAsFloat, &some, 8)),
+  EXPECT_EQ(plat::ToUtf8(OrvDbSqlTypeOfWidth(&table, 0, 0x80000000u, &some, 8)),
             "\"a\"\"b\" VARCHAR(12),\r\n\"big\" FLOAT");
   QyWriteProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0);
   table.SetCellParsed(text, 1, u"a value of twenty-one", 0);
   table.GetField(1)->Hide[0] = 1;
-  EXPECT_EQ(plat::ToUtf8(OrvDbSqlTypeList(&table, 0, kOrvExportNoHidden, &some, 8)), "\"a\"\"b\" VARCHAR(21),\r\n\"big\" bigint");
+  EXPECT_EQ(plat::ToUtf8(OrvDbSqlTypeOfWidth(&table, 0, kOrvExportNoHidden, &some, 8)), "\"a\"\"b\" VARCHAR(21),\r\n\"big\" bigint");
 }

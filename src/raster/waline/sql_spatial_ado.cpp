@@ -11,6 +11,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_link_consent.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_trace.h"
 #include "layers/layer_wkb.h"
@@ -230,13 +231,17 @@ int SQLSpatialADO::Connect(int /*create*/) {
     lastError_ = plat::ToUtf8(u"「" + table_ + u"」のデータベースリンクには接続しませんでした。");
     return 0;
   }
-  connection_ = std::make_unique<plat::OdbcConnection>();
+  connection_ = std::make_unique<OrvAdoConnection>();
+  connection_->connect = plat::FromUtf8(check.shown);
+  OrvDbSetAdoConnectionTimeout(*connection_, 0);
   plat::OdbcError failure;
-  if (!connection_->Connect(check.text, &failure)) {
+  if (!connection_->db.Connect(check.text, &failure)) {
     lastError_ = failure.message;
     connection_.reset();
     return 0;
   }
+  OrvDbSetAdoCommandTimeout(*connection_, 0);
+  if (postgreSql_) OrvDbSetPostgreSqlTimeout(*connection_, -1);
   return 1;
 }
 
@@ -284,7 +289,7 @@ int SQLSpatialADO::FindPgGeometryColumn(const std::string& table, std::string* n
       "SELECT pa.attname, pt.typname FROM pg_class AS pc, pg_attribute AS pa, pg_type AS pt "
       "WHERE pc.oid = pa.attrelid AND pc.relkind = 'r' AND pa.attnum > 0 AND NOT pa.attisdropped "
       "AND pt.oid = pa.atttypid AND pa.attrelid = ?::regclass ORDER BY pa.attnum";
-  if (!connection_->Query(sql, {table}, &rows, &failure)) {
+  if (!connection_->db.Query(sql, {table}, &rows, &failure)) {
     lastError_ = failure.message;
     return -1;
   }
@@ -318,7 +323,7 @@ OrvLayer* SQLSpatialADO::LoadLayer(const char16_t* tableName, int* error, QyProg
   plat::OdbcError failure;
   if (!direct) {
     plat::OdbcCursor probe;
-    if (!probe.Open(*connection_, query, {}, &failure)) {
+    if (!probe.Open(connection_->db, query, {}, &failure)) {
       lastError_ = failure.message;
       AddLog(SpatialText("[%s] ", query.c_str()) + u"テーブルオープンエラー" + SpatialText("[%d]\r\n", postgreSql_));
       return nullptr;
@@ -359,7 +364,7 @@ OrvLayer* SQLSpatialADO::LoadLayer(const char16_t* tableName, int* error, QyProg
   layer->Recompute();
   {
     plat::OdbcCursor rows;
-    if (!rows.Open(*connection_, query, {}, &failure)) {
+    if (!rows.Open(connection_->db, query, {}, &failure)) {
       lastError_ = failure.message;
       AddLog(SpatialText("%s\r\n", query.c_str()) + u"テーブルオープンエラー2" + SpatialText("[%d]\r\n", postgreSql_) +
              plat::FromUtf8(failure.message) + u"\r\n");

@@ -15,8 +15,8 @@
 class OrvLayer;
 class OrvDb;
 class QyProgress;
+struct OrvAdoConnection;
 namespace plat {
-class OdbcConnection;
 class OdbcCursor;
 }  // namespace plat
 
@@ -78,7 +78,9 @@ class SQLSpatialADO {
   std::string BoxClause(const std::string& column, const double* box) const;
   void AddLog(const std::u16string& line) { log_ += line; }
 
-  std::unique_ptr<plat::OdbcConnection> connection_;
+  // The open connection, with the time-outs of the settings "ADOTimeOut"
+  // and (PostgreSQL) "PostgreSQLTimeout".
+  std::unique_ptr<OrvAdoConnection> connection_;
   std::u16string server_, database_, driver_, user_, password_, origin_;
   int trusted_ = 1;
   int postgreSql_ = 0;

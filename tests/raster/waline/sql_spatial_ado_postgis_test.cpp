@@ -2,7 +2,8 @@
 // layers from tables of every kind agree with ogr2ogr's reading of the same
 // tables, values with m from ST_AsBinary in both byte orders decode to what
 // PostGIS says, SRIDs set the coordinate block as PROJ names them, and
-// names from a source never become statements of their own.
+// names from a source never become statements of their own; a bad value
+// costs its row only, and a loaded layer takes a template's settings.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,11 +18,13 @@
 #include "attrdb/orv_db_field.h"
 #include "layers/layer_wkb.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 #include "raster/waline/sql_spatial_ado.h"
 #include "../../support/fake_db_link_asker.h"
 #include "../../support/pg_test_server.h"
 #include "../../support/run_command.h"
+#include "../../support/test_scratch.h"
 
 namespace {
 
@@ -400,4 +403,74 @@ TEST(SqlSpatialConnect, TheConnectionTextsOfTheThreeForms) {
       << plat::ToUtf8(plain.GetErrorText());
   // SQL Server names go in brackets, a bracket doubled.
   EXPECT_EQ(plain.TableExpression(u"a]b"), "[a]]b]");
+}
+
+// Rows of an SQLite table read as a record set: a value cut short and one
+// nested a thousand deep cost their rows and a log line each; the rows
+// around them come in with their attributes.
+TEST(SqlSpatialRows, ABadValueCostsItsRowOnly) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
+  TestScratch scratch;
+  const std::string file = scratch.Path("rows.sqlite");
+  std::string nested;
+  for (int i = 0; i < 1000; ++i) nested += "010700000001000000";
+  nested += "0101000000000000000000F03F0000000000000040";
+  const std::string sql = "CREATE TABLE t (id INTEGER, name TEXT, g BLOB);"
+                          "INSERT INTO t VALUES (1, 'a', X'0101000000000000000000F03F0000000000000040');"
+                          "INSERT INTO t VALUES (2, 'cut', X'0102000000030000000000000000000000');"
+                          "INSERT INTO t VALUES (3, 'nested', X'" + nested + "');"
+                          "INSERT INTO t VALUES (4, 'd', X'010100000000000000000008400000000000001040');";
+  ASSERT_EQ(std::system(("sqlite3 '" + file + "' \"" + sql + "\"").c_str()), 0);
+  plat::OdbcConnection db;
+  plat::OdbcError failure;
+  ASSERT_TRUE(db.Connect("Driver={SQLite3};Database=" + file + ";", &failure)) << failure.message;
+  plat::OdbcCursor rows;
+  ASSERT_TRUE(rows.Open(db, "SELECT id, name, g AS st_asbinary, 0 AS st_srid FROM t", {}, &failure)) << failure.message;
+  SQLSpatialADO reader;
+  OrvLayer layer;
+  EXPECT_EQ(reader.LoadFeatures(&layer, &rows, 1, nullptr), 2);
+  ASSERT_EQ(layer.GetCount(kOrvKindPoint, 0), 2);
+  EXPECT_EQ(Ordinates(layer, false), (std::vector<double>{1, 2, 3, 4}));
+  OrvDb* table = layer.GetKindDb(kOrvKindPoint);
+  ASSERT_EQ(table->GetFieldCount(), 2);
+  EXPECT_EQ(Cell(table, 1, 1), "a");
+  EXPECT_EQ(Cell(table, 1, 2), "d");
+  const std::string log = plat::ToUtf8(reader.Log());
+  EXPECT_NE(log.find("アークレコード 座標点数 =3"), std::string::npos) << log;
+  EXPECT_NE(log.find(" レイヤー要素追加エラー(2)"), std::string::npos) << log;
+  EXPECT_NE(log.find(" レイヤー要素追加エラー(3)"), std::string::npos) << log;
+}
+
+// Settings of a template layer onto a loaded one: field definitions merged
+// by name (render keys moved to the template's), titles, display fields,
+// status and the coordinate block's scale and datum.
+TEST(SqlSpatialRows, ALoadedLayerTakesTheTemplatesSettings) {
+  OrvLayer layer, templ;
+  OrvDb* own = layer.GetKindDb(kOrvKindPoint);
+  OrvDb* other = templ.GetKindDb(kOrvKindPoint);
+  own->AddFieldNamed(1, u"id", 0, 16);
+  own->AddFieldNamed(0, u"name", 0, 16);
+  own->GetField(1)->RenderKey = 1;
+  other->AddFieldNamed(0, u"id", 0, 32);
+  other->AddFieldNamed(0, u"kind", 0, 16);
+  other->GetField(1)->RenderKey = 1;
+  other->SetCellParsed(1, 0, u"既定", 0);
+  templ.SetKindTitle(kOrvKindPoint, u"杭");
+  templ.SetStatus(0);
+  templ.Block().RectScaleDenomi = 2500;
+  templ.Block().JGD = 2;
+  EXPECT_EQ(layer.CopySettingsFrom(&templ), 1);
+  ASSERT_EQ(own->GetFieldCount(), 3);
+  EXPECT_EQ(own->GetField(0)->Type, 0);  // the template's definition of "id"
+  EXPECT_EQ(own->GetField(0)->CharSize, 32);
+  EXPECT_EQ(own->GetField(1)->RenderKey, 0);
+  EXPECT_EQ(std::u16string(own->GetFieldName(2)), u"kind");
+  EXPECT_EQ(own->GetField(2)->RenderKey, 1);
+  EXPECT_EQ(Cell(own, 2, 0), "既定");
+  ASSERT_NE(layer.GetKindTitle(kOrvKindPoint), nullptr);
+  EXPECT_EQ(*layer.GetKindTitle(kOrvKindPoint), u"杭");
+  EXPECT_EQ(layer.GetStatus(), 0);
+  EXPECT_EQ(layer.GetBlock().RectScaleDenomi, 2500);
+  EXPECT_EQ(layer.GetBlock().JGD, 2);
 }
