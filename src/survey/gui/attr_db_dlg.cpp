@@ -21,6 +21,7 @@
 #include "survey/db_list_wnd.h"
 #include "survey/gui/coord_setup_dlg.h"
 #include "survey/gui/db_cug.h"
+#include "survey/gui/db_load_excel_dlg.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
@@ -53,8 +54,10 @@ unsigned RegisteredTemplate() {
     t.height = kHeight;
     t.fontFace = u"MS UI Gothic";
     t.fontPoint = 10;
+    t.items.push_back(
+        QyMakeDialogItem(CAttrDbDlg::kLoadButton, Kind::kPushButton, u"Excelデータ読み込み...", 4, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCoordinateSources, Kind::kPushButton,
-                                       u"緯度経度へ変換\n（ジオコーディング）...", 4, 4, 192, 56));
+                                       u"緯度経度へ変換\n（ジオコーディング）...", 204, 4, 192, 56));
     t.items.push_back(
         QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 404, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kGridFrame, Kind::kStatic, u"", 0, kGridTop, kWidth,
@@ -89,6 +92,7 @@ CAttrDbDlg::~CAttrDbDlg() = default;
 bool CAttrDbDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   setSizeGripEnabled(true);
+  if (auto* load = qobject_cast<QPushButton*>(GetDlgItem(kLoadButton))) load->setAutoDefault(false);
   if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(kCoordinateSources))) {
     button->setAutoDefault(false);
     menu_ = new QMenu(button);
@@ -169,6 +173,16 @@ bool CAttrDbDlg::OnCommand(int commandId) {
       RebuildGrid();
       UpdateButtons();
     }
+    return true;
+  }
+  if (commandId == kLoadButton) {
+    // A sheet or table from outside; a cancelled or empty load leaves the
+    // table shown.
+    CDbLoadExcelDlg load(this);
+    if (load.DoModal() == plat::IDOK) {
+      if (std::unique_ptr<OrvDb> loaded = load.LoadSelected()) SetTable(std::move(loaded));
+    }
+    UpdateButtons();
     return true;
   }
   if (commandId == kSaveButton) {

@@ -24,6 +24,7 @@ class QPushButton;
 class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
  public:
   static constexpr unsigned kTemplateId = 1035;
+  static constexpr int kLoadButton = 3301;         // "Excelデータ読み込み..."
   static constexpr int kCoordinateSources = 3302;  // the menu button
   static constexpr int kSaveButton = 3304;         // "Excelデータ保存...", never shown
   static constexpr int kGridFrame = 3751;
