@@ -346,6 +346,7 @@ set(VELUNOR_UNITY_APART_test_app
 )
 
 set(VELUNOR_UNITY_APART_test_app_walk_xvfb
+  tests/app/xvfb/walk_older_project_xvfb_test.cpp
   tests/app/xvfb/walk_measure_xvfb_test.cpp
   tests/app/xvfb/walk_server_project_xvfb_test.cpp
   tests/app/xvfb/walk_sketch_xvfb_test.cpp
