@@ -58,8 +58,9 @@ unsigned RegisteredTemplate() {
         QyMakeDialogItem(CAttrDbDlg::kLoadButton, Kind::kPushButton, u"Excelデータ読み込み...", 4, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCoordinateSources, Kind::kPushButton,
                                        u"緯度経度へ変換\n（ジオコーディング）...", 204, 4, 192, 56));
+    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kExpandButton, Kind::kPushButton, u"地図上へ展開", 404, 4, 192, 56));
     t.items.push_back(
-        QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 404, 4, 192, 56));
+        QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 604, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kGridFrame, Kind::kStatic, u"", 0, kGridTop, kWidth,
                                        kHeight - kGridTop));
     QyAddDialogTemplate(kQyMainModule, t);
@@ -128,6 +129,7 @@ void CAttrDbDlg::UpdateButtons() {
   dataState_ = attr_db::DataState(table_.get());
   if (QWidget* button = GetDlgItem(kCoordinateSources)) button->setEnabled(dataState_ >= attr_db::kHasRecords);
   if (QWidget* save = GetDlgItem(kSaveButton)) save->setEnabled(dataState_ > attr_db::kNoRecords);
+  if (QWidget* expand = GetDlgItem(kExpandButton)) expand->setEnabled(dataState_ == attr_db::kHasCoordinates);
 }
 
 void CAttrDbDlg::RebuildGrid() {
@@ -145,6 +147,22 @@ void CAttrDbDlg::FitColumns() {
         grid_->fontMetrics().horizontalAdvance(cells->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
     grid_->setColumnWidth(c, std::min(widest, std::max(grid_->columnWidth(c), heading)));
   }
+}
+
+int CAttrDbDlg::ExpandToMap() {
+  OrvLayer* layer = pane_ != nullptr ? pane_->GetSurveyLayer() : nullptr;
+  if (layer == nullptr || !table_) return 0;
+  const attr_db::ExpandResult placed = attr_db::ExpandToMap(*table_, *layer);
+  // The pane shows the layer again with its new points.
+  pane_->SetSurveyLayer(layer);
+  if (placed.firstRecord > 0) {
+    pane_->SelectRecord(placed.firstRecord);
+    pane_->QueueRecordSave(placed.firstRecord);
+  }
+  pane_->Shell().SetProjectModified();
+  // The buttons keep their states until they are brought up to date again.
+  dataState_ = attr_db::kChecked;
+  return placed.placed;
 }
 
 int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int /*wParam*/, int /*lParam*/) {
@@ -185,6 +203,27 @@ bool CAttrDbDlg::OnCommand(int commandId) {
     UpdateButtons();
     return true;
   }
+  if (commandId == kUndo || commandId == kRedo) {
+    if (!table_) return true;
+    const int rows = grid_ != nullptr ? grid_->model()->rowCount() : 0;
+    int kind = 0, field = 0;
+    int32_t record = 0;
+    std::u16string description;
+    if (commandId == kUndo)
+      table_->Undo(1, &kind, &record, &field, &description);
+    else
+      table_->Redo(1, &kind, &record, &field, &description);
+    // The grid reads the table as it draws: it is laid out again only when
+    // the records changed in number.
+    if (grid_ != nullptr && rows != table_->GetCount(2)) RebuildGrid();
+    if (grid_ != nullptr) grid_->viewport()->update();
+    UpdateButtons();
+    return true;
+  }
+  if (commandId == kExpandButton) {
+    if (dataState_ == attr_db::kHasCoordinates) ExpandToMap();
+    return true;
+  }
   if (commandId == kSaveButton) {
     if (dataState_ > attr_db::kNoRecords) SaveTable();
     return true;
@@ -203,6 +242,12 @@ void CAttrDbDlg::OnSize(plat::UINT type, int cx, int cy) {
 }
 
 void CAttrDbDlg::keyPressEvent(QKeyEvent* event) {
+  // Ctrl+Z and Ctrl+Y undo and redo the table's last change.
+  if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
+    OnCommand(event->key() == Qt::Key_Z ? kUndo : kRedo);
+    event->accept();
+    return;
+  }
   // Enter and Escape stay with the focused control and close nothing.
   switch (event->key()) {
     case Qt::Key_Return:
@@ -245,8 +290,9 @@ void CAttrDbDlg::closeEvent(QCloseEvent* event) {
 
 int RunAttrDbDlg(DbListWnd& pane, QWidget* parent) {
   CAttrDbDlg dialog(parent, &pane.Shell());
-  // Until tables come from outside files, the dialog shows the records of
-  // the survey layer as a table of its own.
+  dialog.SetPane(&pane);
+  // The dialog starts with the records of the survey layer as a table of
+  // its own; its load button takes a sheet or table from outside instead.
   OrvLayer* layer = pane.GetSurveyLayer();
   if (OrvDb* points = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr) dialog.SetTable(attr_db::TableFromRecords(*points));
   dialog.DoModal();

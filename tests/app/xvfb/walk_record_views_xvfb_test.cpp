@@ -10,6 +10,7 @@
 #include "app/velunor_app.h"
 #include "survey/db_list_box.h"
 #include "survey/field_check_script.h"
+#include "layers/orv_layer_records.h"
 #include "survey/field_groups.h"
 #include "survey/gui/db_list_box_widget.h"
 #include "survey/gui/db_view_wnd.h"
@@ -290,8 +291,8 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
   const std::string book = (site / "点検台帳.xlsx").string();
   ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, openpyxl\n"
                          "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
-                         "ws.append(['番号', '名称', '幅員'])\n"
-                         "for i in range(1, 6): ws.append([i, '地点' + str(i), 3.5 + i])\n"
+                         "ws.append(['番号', '名称', '幅員', '@経度', '@緯度'])\n"
+                         "for i in range(1, 6): ws.append([i, '地点' + str(i), 3.5 + i, 139.69 + i / 1000, 35.68 + i / 1000])\n"
                          "other = wb.create_sheet('控え_旧'); other.append(['x'])\n"
                          "wb.save(sys.argv[1])\" '" + book + "'").c_str()),
             0);
@@ -329,11 +330,11 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
       EXPECT_EQ(table->GetTitle(), u"点検台帳_Sheet1");
       DbCug* grid = database.Grid();
       ASSERT_EQ(grid->model()->rowCount(), 5);
-      ASSERT_EQ(grid->model()->columnCount(), 3);
+      ASSERT_EQ(grid->model()->columnCount(), 5);
       // The values GDAL's XLSX driver reads from the same sheet.
       for (int r = 0; r < 5; ++r) {
         std::string line;
-        for (int c = 0; c < 3; ++c) line += (c ? "," : "") + CellShown(grid, r, c).toStdString();
+        for (int c = 0; c < 5; ++c) line += (c ? "," : "") + CellShown(grid, r, c).toStdString();
         EXPECT_EQ(line, expected[static_cast<size_t>(r + 1)]) << r;
       }
       // A double click on a name edits it in place.
@@ -350,12 +351,55 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
       Key(editor, Qt::Key_Return);
       EXPECT_EQ(table->CellText(1, 2), u"北口");
       EXPECT_TRUE(database.isVisible()) << "Enter ended the edit, not the dialog";
+      // Ctrl+Z takes the edit back, Ctrl+Y makes it again.
+      KeyAtWindow(database, Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(table->CellText(1, 2), u"地点2");
+      EXPECT_EQ(CellShown(grid, 1, 1), QStringLiteral("地点2"));
+      KeyAtWindow(database, Qt::Key_Y, Qt::ControlModifier);
+      EXPECT_EQ(table->CellText(1, 2), u"北口");
+      // The records go onto the map as new survey points.
+      QAbstractButton* expand = ButtonNamed(&database, QStringLiteral("地図上へ展開"));
+      ASSERT_NE(expand, nullptr);
+      EXPECT_TRUE(expand->isEnabled());
+      const int before = pane.GetSurveyLayer()->GetCount(kOrvKindPoint, 0);
+      Click(expand);
+      EXPECT_EQ(pane.GetSurveyLayer()->GetCount(kOrvKindPoint, 0), before + 5);
       loaded = true;
       CloseWithoutSaving(database);
     });
     EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
     EXPECT_TRUE(loaded);
+    QAbstractButton* tools = ButtonNamed(&dialog, QStringLiteral("ツール"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(tools, QStringLiteral("終了")));
   });
+  // The saved survey layer holds the new points where cs2cs puts their
+  // longitudes and latitudes in plane zone IX.
+  OrvMgr saved(1);
+  int code = 0;
+  ASSERT_TRUE(saved.OpenFile(plat::FromUtf8(project.string()), &code, nullptr)) << code;
+  OrvLayer* survey = GetVelunorApp().GetSurveyLayer(&saved);
+  ASSERT_NE(survey, nullptr);
+  OrvDb* points = survey->GetKindDb(kOrvKindPoint);
+  const int name = points->FindField(u"#名称");
+  ASSERT_GE(name, 1) << "the sheet's names went to a new field #名称";
+  int found = 0;
+  for (int record = 1; record <= survey->GetCount(kOrvKindPoint, 1); ++record) {
+    const std::u16string text = points->CellText(name, record);
+    if (text.rfind(u"地点", 0) != 0 && text != u"北口") continue;
+    const int i = text == u"北口" ? 2 : std::stoi(plat::ToUtf8(text.substr(2)));
+    const std::string input = scratch.Write("cs2cs-" + std::to_string(i) + ".txt",
+                                            std::to_string(35.68 + i / 1000.0) + " " + std::to_string(139.69 + i / 1000.0) + "\n");
+    const std::string out = Output("cs2cs -f %.6f EPSG:6668 EPSG:6677 < '" + input + "'");
+    double north = 0, east = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &north, &east), 2) << out;
+    const OrvPointRecord* at = survey->GetPoint(record, 1);
+    ASSERT_NE(at, nullptr);
+    EXPECT_NEAR(at->P[0], east, 0.001) << i;
+    EXPECT_NEAR(at->P[1], north, 0.001) << i;
+    ++found;
+  }
+  EXPECT_EQ(found, 5);
 }
 
 }  // namespace acceptance_walk
