@@ -45,8 +45,8 @@ ExpandResult ExpandToMap(OrvDb& table, OrvLayer& layer) {
     const std::u16string mapped = u"#" + name;
     int at = points->FindField(mapped.c_str());
     if (at < 1) {
-      at = points->AddFieldCopy(table.GetField(j));
-      if (at < 0) continue;
+      if (!points->AddFieldCopy(table.GetField(j))) continue;
+      at = points->GetFieldCount() - 1;
       points->SetFieldTitle(at, mapped.c_str());
     }
     target[static_cast<size_t>(j)] = at;

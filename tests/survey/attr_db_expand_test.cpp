@@ -89,7 +89,10 @@ TEST(AttrDbExpand, RecordsInsideTheBoundsBecomePointsWithTheirFields) {
   // position: the point table has a field 3, and no field 5.
   EXPECT_EQ(points.GetFieldCount(), fieldsBefore + 1);
   const int madeName = points.FindField(u"#名称");
+  EXPECT_EQ(madeName, fieldsBefore) << "appended at the end";
   ASSERT_GE(madeName, 1);
+  EXPECT_EQ(std::u16string(points.GetFieldName(1)), u"UID") << "the fields there stay as they were";
+  EXPECT_EQ(std::u16string(points.GetFieldName(3)), u"#メモ");
   EXPECT_LT(points.FindField(u"@経度"), 0) << "'@' fields are not copied";
   struct Expect {
     int offset;

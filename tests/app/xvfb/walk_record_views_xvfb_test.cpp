@@ -382,7 +382,10 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
   ASSERT_NE(survey, nullptr);
   OrvDb* points = survey->GetKindDb(kOrvKindPoint);
   const int name = points->FindField(u"#名称");
-  ASSERT_GE(name, 1) << "the sheet's names went to a new field #名称";
+  std::string fieldNames;
+  for (int f = 0; f < points->GetFieldCount(); ++f) fieldNames += " " + plat::ToUtf8(points->GetFieldName(f));
+  ASSERT_GE(name, 1) << "the sheet's names went to a new field #名称; points " << survey->GetCount(kOrvKindPoint, 1)
+                     << ", fields" << fieldNames;
   int found = 0;
   for (int record = 1; record <= survey->GetCount(kOrvKindPoint, 1); ++record) {
     const std::u16string text = points->CellText(name, record);
