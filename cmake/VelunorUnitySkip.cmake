@@ -598,6 +598,7 @@ set(VELUNOR_UNITY_APART_velunor_symbology
 
 set(VELUNOR_UNITY_APART_velunor_tools
   src/tools/project_base_drawing.cpp
+  src/tools/new_project.cpp
   src/tools/project_base_sxf.cpp
 )
 

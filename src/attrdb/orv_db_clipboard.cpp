@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "attrdb/orv_db_field.h"
+#include "core/orv_le.h"
 #include "platform/plat_clipboard.h"
 #include "platform/plat_utf8.h"
 
@@ -11,12 +12,11 @@ namespace {
 
 constexpr size_t kBlockHead = 8;
 
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+// Appends a little-endian 4-byte value.
+void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
+  uint8_t bytes[4];
+  orv_le::PutU32(bytes, v);
+  out.insert(out.end(), bytes, bytes + 4);
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ std::vector<uint8_t> MakeCellDragBlock(const OrvDbField& field, int32_t record) 
   if (definition == nullptr) return {};
   std::vector<uint8_t> block;
   block.reserve(kBlockHead + definitionLength + length);
-  PutU32(block, definitionLength);
-  PutU32(block, length);
+  AppendU32(block, definitionLength);
+  AppendU32(block, length);
   block.insert(block.end(), definition, definition + definitionLength);
   std::free(definition);
   if (field.HasTextStore()) {
@@ -82,8 +82,8 @@ std::vector<uint8_t> MakeCellDragBlock(const OrvDbField& field, int32_t record) 
 
 bool ReadCellDragBlock(const uint8_t* block, size_t size, OrvDbField* field, std::vector<uint8_t>* value) {
   if (block == nullptr || size < kBlockHead) return false;
-  const uint64_t definitionLength = U32(block);
-  const uint64_t valueLength = U32(block + 4);
+  const uint64_t definitionLength = orv_le::GetU32(block);
+  const uint64_t valueLength = orv_le::GetU32(block + 4);
   if (definitionLength == 0 || kBlockHead + definitionLength + valueLength != size) return false;
   if (!field->LoadFromBuffer(block + kBlockHead, static_cast<uint32_t>(definitionLength))) return false;
   const uint8_t* bytes = block + kBlockHead + definitionLength;
@@ -93,12 +93,12 @@ bool ReadCellDragBlock(const uint8_t* block, size_t size, OrvDbField* field, std
 
 std::vector<uint8_t> MakeIndexBlock(int32_t index) {
   std::vector<uint8_t> block;
-  PutU32(block, static_cast<uint32_t>(index));
+  AppendU32(block, static_cast<uint32_t>(index));
   return block;
 }
 
 bool ReadIndexBlock(const uint8_t* block, size_t size, int32_t* index) {
   if (block == nullptr || size != 4) return false;
-  *index = static_cast<int32_t>(U32(block));
+  *index = static_cast<int32_t>(orv_le::GetU32(block));
   return true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class OrvDb;
+class OrvLayer;
 
 namespace attr_db {
 
@@ -23,5 +24,18 @@ int DataState(OrvDb* table);
 
 // A text table of the source's fields and live records; the caller owns it.
 std::unique_ptr<OrvDb> TableFromRecords(OrvDb& source);
+
+// Places the records of the table whose "@経度" and "@緯度" lie strictly
+// inside 120..150 and 20..60 as new points of the survey layer (converted
+// into its coordinate system), numbered from one above the layer's UID base.
+// Fields named with '@' are not copied; '$' and '#' fields go to the point
+// table's field at the same position (none when it has no such position);
+// any other field N goes to the field "#N", made once from N's definition.
+// The number placed and the first new point's record.
+struct ExpandResult {
+  int placed = 0;
+  int firstRecord = 0;
+};
+ExpandResult ExpandToMap(OrvDb& table, OrvLayer& layer);
 
 }  // namespace attr_db

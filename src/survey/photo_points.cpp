@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "survey/survey_uid.h"
 #include "foundation/qy_folder.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -36,13 +37,6 @@ constexpr int kProgressFlags = 17;
 constexpr double kDirectionLength = 5.0;  // metres
 constexpr int kArcUidField = 0, kArcPathField = 1;
 
-// The larger of the point table's UIDBase and the highest UID of any slot.
-int64_t UidBase(OrvLayer* layer, OrvDb* table) {
-  int64_t base = table->GetParamInt64(u"UIDBase", 0);
-  const int count = layer->GetCount(kOrvKindPoint, 1);
-  for (int n = 1; n <= count; ++n) base = std::max(base, table->GetCellInt64(0, n, 1));
-  return base;
-}
 
 // "<UID>-YYYYMMDD-hhmmss.jpg" at the local time.
 std::u16string PhotoName(const std::u16string& uid, int64_t nowMs) {
@@ -109,7 +103,7 @@ int RunJpegPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
   shell.WriteProfileString(kSection, kPathKey, photos.front());
 
   shell.BeginProgress(kProgressFlags);
-  const int64_t base = UidBase(layer, table);
+  const int64_t base = SurveyUidBase(*layer);
   int added = 0;
   for (size_t i = 0; i < photos.size(); ++i) {
     if (shell.StepProgress(static_cast<int>(i), static_cast<int>(photos.size()))) break;

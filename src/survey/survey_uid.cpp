@@ -24,3 +24,12 @@ int64_t NextSurveyUid(OrvMgr* project, OrvLayer& layer, int record) {
   }
   return highest + 1;
 }
+
+int64_t SurveyUidBase(OrvLayer& layer) {
+  OrvDb* table = layer.GetKindDb(kOrvKindPoint);
+  if (table == nullptr) return 0;
+  int64_t base = table->GetParamInt64(u"UIDBase", 0);
+  const int count = layer.GetCount(kOrvKindPoint, 1);
+  for (int n = 1; n <= count; ++n) base = std::max(base, table->GetCellInt64(0, n, 1));
+  return base;
+}

@@ -11,3 +11,8 @@ class OrvMgr;
 // that a new point never reuses a deleted point's UID. 0 without a point
 // table.
 int64_t NextSurveyUid(OrvMgr* project, OrvLayer& layer, int record);
+
+// The larger of the point table's "UIDBase" (default 0) and field 0 of every
+// point of the layer; new points are numbered from one above it. 0 without a
+// point table.
+int64_t SurveyUidBase(OrvLayer& layer);

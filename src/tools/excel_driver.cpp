@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_private_folder.h"
 #include "platform/plat_utf8.h"
+#include "tools/office_convert.h"
 #include "tools/workbook.h"
 
 namespace {
@@ -112,6 +115,32 @@ bool IsCompoundFile(const std::u16string& path) {
   return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kSignature);
 }
 
+// An encrypted workbook is a compound file holding the stream
+// "EncryptedPackage" (its name written in UTF-16LE in the directory); a
+// binary workbook (.xls) is a compound file without it.
+bool IsEncryptedPackage(const std::u16string& path) {
+  constexpr size_t kLookedAt = 8u << 20;
+  std::ifstream in(plat::ToUtf8(path), std::ios::binary);
+  std::string bytes(kLookedAt, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  std::string name;
+  for (char c : std::string("EncryptedPackage")) name += c, name += '\0';
+  return bytes.find(name) != std::string::npos;
+}
+
+bool WorkbookPathEndsWith(const std::u16string& text, std::u16string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    char16_t c = text[text.size() - end.size() + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+constexpr int kConvertTimeLimitMs = 120000;
+
 constexpr char16_t kEncryptedWorkbook[] =
     u"パスワードで保護された(暗号化された)ブックは開けません。保護を解除して保存したブックを指定してください\r\n";
 
@@ -134,6 +163,40 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 ExcelDriver::ExcelDriver() = default;
 ExcelDriver::~ExcelDriver() = default;
 
+bool ExcelDriver::OpenWorkbook(const std::u16string& path, Workbook* book) {
+  std::string source = plat::ToUtf8(path);
+  std::u16string work;
+  const bool compound = IsCompoundFile(path);
+  if (compound && IsEncryptedPackage(path)) {
+    errorText_ = kEncryptedWorkbook + path;
+    return false;
+  }
+  // A binary workbook (.xls, .xlsb) is read from the office suite's .xlsx
+  // copy in a folder of its own.
+  if (compound || WorkbookPathEndsWith(path, u".xlsb")) {
+    work = plat::MakePrivateFolder(plat::GetProcessTempFolder(), u"workbook-");
+    const std::string office = OfficeProgram();
+    const std::string folder = plat::ToUtf8(work) + "/";
+    // The copy's name is our own, so that no name of the source reaches the
+    // converter's options.
+    const std::string input = folder + "source" + (compound ? ".xls" : ".xlsb");
+    std::error_code copied;
+    if (work.empty() || office.empty() ||
+        !std::filesystem::copy_file(source, input, copied) ||
+        (source = ConvertWithOffice(office, input, folder, "xlsx", kConvertTimeLimitMs)).empty()) {
+      if (!work.empty()) plat::RemoveFolderTree(work);
+      errorText_ = office.empty() ? u"バイナリ形式のブックを読むには LibreOffice が必要です\r\n" + path
+                                  : u"ブックを変換できません\r\n" + path;
+      return false;
+    }
+  }
+  std::string error;
+  const bool opened = book->Open(source, &error);
+  if (!work.empty()) plat::RemoveFolderTree(work);
+  if (!opened) errorText_ = plat::FromUtf8(error);
+  return opened;
+}
+
 int ExcelDriver::Connect() {
   connected_ = 1;
   return 1;
@@ -148,16 +211,8 @@ std::u16string ExcelDriver::GetErrorText() {
 int ExcelDriver::GetSheetNames(const std::u16string& path, const std::u16string& /*password*/,
                                std::vector<std::u16string>& names) {
   if (path.empty() || !connected_) return 0;
-  if (IsCompoundFile(path)) {
-    errorText_ = kEncryptedWorkbook + path;
-    return 0;
-  }
   Workbook book;
-  std::string error;
-  if (!book.Open(plat::ToUtf8(path), &error)) {
-    errorText_ = plat::FromUtf8(error);
-    return 0;
-  }
+  if (!OpenWorkbook(path, &book)) return 0;
   for (int i = 1; i <= book.SheetCount(); ++i) names.push_back(plat::FromUtf8(book.Sheet(i)->name));
   return static_cast<int>(names.size());
 }
@@ -165,16 +220,8 @@ int ExcelDriver::GetSheetNames(const std::u16string& path, const std::u16string&
 OrvDb* ExcelDriver::ReadSheetToDb(const std::u16string& path, const std::u16string& sheetName,
                                   const std::u16string& /*password*/, int flags, QyProgress* progress) {
   if (path.empty() || !connected_) return nullptr;
-  if (IsCompoundFile(path)) {
-    errorText_ = kEncryptedWorkbook + path;
-    return nullptr;
-  }
   Workbook book;
-  std::string error;
-  if (!book.Open(plat::ToUtf8(path), &error)) {
-    errorText_ = plat::FromUtf8(error);
-    return nullptr;
-  }
+  if (!OpenWorkbook(path, &book)) return nullptr;
   const WorkbookSheet* sheet = sheetName.empty() ? book.Sheet(1) : nullptr;
   for (int i = 1; !sheet && i <= book.SheetCount(); ++i) {
     const std::u16string name = plat::FromUtf8(book.Sheet(i)->name);

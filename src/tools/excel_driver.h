@@ -11,6 +11,7 @@
 #include <vector>
 
 class OrvDb;
+class Workbook;
 class QyProgress;
 
 // Option bits of WriteDbToFile.
@@ -70,6 +71,10 @@ class ExcelDriver {
   int RowOffset = 0;
 
  private:
+  // Opens the workbook at the path (a binary one through its converted
+  // copy); false with the error text.
+  bool OpenWorkbook(const std::u16string& path, Workbook* book);
+
   int connected_ = 0;
   std::u16string errorText_;
 };

@@ -1,5 +1,7 @@
 #include "tools/info_sheet_picture.h"
 
+#include "tools/office_convert.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,22 +40,9 @@ bool IsNonEmptyFile(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
-// Runs the office suite's converter on the source into the folder, with a
-// profile of its own there; the converted file's path, empty on failure.
 std::string Convert(const InfoSheetEnv& env, const std::string& source, const std::string& folder,
                     const std::string& format) {
-  plat::ProcessRun run;
-  run.argv = {env.office, "-env:UserInstallation=file://" + folder + "profile", "--headless", "--convert-to", format,
-              "--outdir", folder, source};
-  run.capture = true;
-  run.timeoutMs = env.timeoutMs;
-  const plat::ProcessResult result = plat::RunProcess(run);
-  const size_t slash = source.rfind('/');
-  const std::string name = source.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  const std::string converted = folder + name.substr(0, dot) + "." + format;
-  if (!result.started || result.timedOut || result.exitCode != 0 || !IsNonEmptyFile(converted)) return {};
-  return converted;
+  return ConvertWithOffice(env.office, source, folder, format, env.timeoutMs);
 }
 
 // A private folder of the process that goes with this object.

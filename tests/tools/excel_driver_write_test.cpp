@@ -253,10 +253,13 @@ wb.save(sys.argv[1])
 
 TEST(ExcelDriverRead, AnEncryptedWorkbookIsRefusedWithAMessage) {
   TestScratch scratch;
-  // The head of an OLE compound file, as a password-protected workbook is stored.
-  std::string head(512, '\0');
+  // The head of an OLE compound file and a directory naming the stream
+  // "EncryptedPackage", as a password-protected workbook is stored.
+  std::string head(1024, '\0');
   const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::copy(signature, signature + 8, head.begin());
+  const std::string stream = "EncryptedPackage";
+  for (size_t i = 0; i < stream.size(); ++i) head[512 + 2 * i] = stream[i];
   scratch.Write("locked.xlsx", head);
   ExcelDriver driver;
   driver.Connect();
@@ -266,6 +269,43 @@ TEST(ExcelDriverRead, AnEncryptedWorkbookIsRefusedWithAMessage) {
   std::vector<std::u16string> names;
   EXPECT_EQ(driver.GetSheetNames(path, u"pw", names), 0);
   EXPECT_NE(driver.GetErrorText().find(path), std::u16string::npos);
+}
+
+// A binary workbook (.xls, also an OLE compound file) is no encrypted one:
+// it is read through the office suite's .xlsx copy, with the values
+// openpyxl wrote into the workbook it was made from.
+TEST(ExcelDriverRead, ABinaryWorkbookIsReadThroughItsConvertedCopy) {
+  TestScratch scratch;
+  const std::string xlsx = scratch.Path("made.xlsx");
+  RunPython(scratch, R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = '点検'
+ws.append(['番号', '名称', '幅員'])
+ws.append([1, '街灯', 4.5])
+ws.append([2, '消火栓', 6])
+wb.save(sys.argv[1])
+)",
+            "'" + xlsx + "'");
+  const std::string profile = scratch.Path("profile");
+  const std::string command = "libreoffice -env:UserInstallation=file://" + profile +
+                              " --headless --convert-to xls --outdir '" + scratch.Path("") + "' '" + xlsx +
+                              "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::u16string xls = scratch.Wide("made.xls");
+  ExcelDriver driver;
+  driver.Connect();
+  std::vector<std::u16string> names;
+  ASSERT_EQ(driver.GetSheetNames(xls, u"", names), 1) << plat::ToUtf8(driver.GetErrorText());
+  EXPECT_EQ(names[0], u"点検");
+  std::unique_ptr<OrvDb> table(driver.ReadSheetToDb(xls, u"点検", u"", 1, nullptr));
+  ASSERT_TRUE(table) << plat::ToUtf8(driver.GetErrorText());
+  ASSERT_EQ(table->GetCount(0), 2);
+  EXPECT_EQ(table->CellText(1, 1), u"街灯");
+  EXPECT_EQ(table->CellText(2, 1), u"4.5");
+  EXPECT_EQ(table->CellText(1, 2), u"消火栓");
+  EXPECT_EQ(table->CellText(0, 2), u"2");
 }
 
 TEST(ExcelSerialDateText, SerialsAroundTheLeapYearSlip) {

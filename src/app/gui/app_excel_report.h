@@ -3,6 +3,7 @@
 // database dialog's save of its table as a workbook or CSV file.
 #pragma once
 #include <string>
+#include <vector>
 
 class OrvDb;
 class QWidget;
@@ -15,3 +16,8 @@ int AppRunExcelToolDialog(OrvDb* table, QWidget* parent);
 // fields, on a sheet named after its title, through the spreadsheet driver,
 // in the format of the path's extension.
 int WriteAttrDbTable(const std::u16string& path, OrvDb& table);
+// The attribute database dialog's readers: the sheets of a workbook (a
+// binary one through its converted copy) or the tables of an Access file,
+// and one of them as a new table.
+int ListOutsideTables(const std::u16string& path, const std::u16string& password, std::vector<std::u16string>& names);
+OrvDb* ReadOutsideTable(const std::u16string& path, const std::u16string& name, const std::u16string& password);

@@ -24,6 +24,7 @@
 #include "attrdb/orv_db_clipboard.h"
 #include "survey/capture_dialog_hooks.h"
 #include "survey/gui/attr_db_dlg.h"
+#include "survey/gui/db_load_excel_dlg.h"
 #include "survey/record_search_ui.h"
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
@@ -53,6 +54,8 @@ void VelunorInstallWindowServices() {
   SetAttrDbGeocoder(&GeocodeTable);
   // The attribute table dialog saves its table through the spreadsheet driver.
   SetAttrDbTableWriter(&WriteAttrDbTable);
+  // Its load button reads workbooks and Access tables.
+  SetAttrDbTableReader({&ListOutsideTables, &ReadOutsideTable});
   // The attribute table's clipboard and drag formats have their numbers
   // from the start.
   RegisterAttrTableClipboardFormats();

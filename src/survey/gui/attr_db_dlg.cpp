@@ -22,6 +22,7 @@
 #include "survey/db_list_wnd.h"
 #include "survey/gui/coord_setup_dlg.h"
 #include "survey/gui/db_cug.h"
+#include "survey/gui/db_load_excel_dlg.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
@@ -55,10 +56,13 @@ unsigned RegisteredTemplate() {
     t.height = kHeight;
     t.fontFace = u"MS UI Gothic";
     t.fontPoint = 10;
-    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCoordinateSources, Kind::kPushButton,
-                                       u"緯度経度へ変換\n（ジオコーディング）...", 4, 4, 192, 56));
     t.items.push_back(
-        QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 404, 4, 192, 56));
+        QyMakeDialogItem(CAttrDbDlg::kLoadButton, Kind::kPushButton, u"Excelデータ読み込み...", 4, 4, 192, 56));
+    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCoordinateSources, Kind::kPushButton,
+                                       u"緯度経度へ変換\n（ジオコーディング）...", 204, 4, 192, 56));
+    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kExpandButton, Kind::kPushButton, u"地図上へ展開", 404, 4, 192, 56));
+    t.items.push_back(
+        QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 604, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kGridFrame, Kind::kStatic, u"", 0, kGridTop, kWidth,
                                        kHeight - kGridTop));
     QyAddDialogTemplate(kQyMainModule, t);
@@ -91,6 +95,7 @@ CAttrDbDlg::~CAttrDbDlg() = default;
 bool CAttrDbDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   setSizeGripEnabled(true);
+  if (auto* load = qobject_cast<QPushButton*>(GetDlgItem(kLoadButton))) load->setAutoDefault(false);
   if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(kCoordinateSources))) {
     button->setAutoDefault(false);
     menu_ = new QMenu(button);
@@ -126,6 +131,7 @@ void CAttrDbDlg::UpdateButtons() {
   dataState_ = attr_db::DataState(table_.get());
   if (QWidget* button = GetDlgItem(kCoordinateSources)) button->setEnabled(dataState_ >= attr_db::kHasRecords);
   if (QWidget* save = GetDlgItem(kSaveButton)) save->setEnabled(dataState_ > attr_db::kNoRecords);
+  if (QWidget* expand = GetDlgItem(kExpandButton)) expand->setEnabled(dataState_ == attr_db::kHasCoordinates);
 }
 
 void CAttrDbDlg::RebuildGrid() {
@@ -143,6 +149,22 @@ void CAttrDbDlg::FitColumns() {
         grid_->fontMetrics().horizontalAdvance(cells->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
     grid_->setColumnWidth(c, std::min(widest, std::max(grid_->columnWidth(c), heading)));
   }
+}
+
+int CAttrDbDlg::ExpandToMap() {
+  OrvLayer* layer = pane_ != nullptr ? pane_->GetSurveyLayer() : nullptr;
+  if (layer == nullptr || !table_) return 0;
+  const attr_db::ExpandResult placed = attr_db::ExpandToMap(*table_, *layer);
+  // The pane shows the layer again with its new points.
+  pane_->SetSurveyLayer(layer);
+  if (placed.firstRecord > 0) {
+    pane_->SelectRecord(placed.firstRecord);
+    pane_->QueueRecordSave(placed.firstRecord);
+  }
+  pane_->Shell().SetProjectModified();
+  // The buttons keep their states until they are brought up to date again.
+  dataState_ = attr_db::kChecked;
+  return placed.placed;
 }
 
 int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int /*wParam*/, int /*lParam*/) {
@@ -173,6 +195,37 @@ bool CAttrDbDlg::OnCommand(int commandId) {
     }
     return true;
   }
+  if (commandId == kLoadButton) {
+    // A sheet or table from outside; a cancelled or empty load leaves the
+    // table shown.
+    CDbLoadExcelDlg load(this);
+    if (load.DoModal() == plat::IDOK) {
+      if (std::unique_ptr<OrvDb> loaded = load.LoadSelected()) SetTable(std::move(loaded));
+    }
+    UpdateButtons();
+    return true;
+  }
+  if (commandId == kUndo || commandId == kRedo) {
+    if (!table_) return true;
+    const int rows = grid_ != nullptr ? grid_->model()->rowCount() : 0;
+    int kind = 0, field = 0;
+    int32_t record = 0;
+    std::u16string description;
+    if (commandId == kUndo)
+      table_->Undo(1, &kind, &record, &field, &description);
+    else
+      table_->Redo(1, &kind, &record, &field, &description);
+    // The grid reads the table as it draws: it is laid out again only when
+    // the records changed in number.
+    if (grid_ != nullptr && rows != table_->GetCount(2)) RebuildGrid();
+    if (grid_ != nullptr) grid_->viewport()->update();
+    UpdateButtons();
+    return true;
+  }
+  if (commandId == kExpandButton) {
+    if (dataState_ == attr_db::kHasCoordinates) ExpandToMap();
+    return true;
+  }
   if (commandId == kSaveButton) {
     if (dataState_ > attr_db::kNoRecords) SaveTable();
     return true;
@@ -191,6 +244,12 @@ void CAttrDbDlg::OnSize(plat::UINT type, int cx, int cy) {
 }
 
 void CAttrDbDlg::keyPressEvent(QKeyEvent* event) {
+  // Ctrl+Z and Ctrl+Y undo and redo the table's last change.
+  if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y)) {
+    OnCommand(event->key() == Qt::Key_Z ? kUndo : kRedo);
+    event->accept();
+    return;
+  }
   // Enter and Escape stay with the focused control and close nothing.
   switch (event->key()) {
     case Qt::Key_Return:
@@ -246,8 +305,9 @@ void CAttrDbDlg::closeEvent(QCloseEvent* event) {
 
 int RunAttrDbDlg(DbListWnd& pane, QWidget* parent) {
   CAttrDbDlg dialog(parent, &pane.Shell());
-  // Until tables come from outside files, the dialog shows the records of
-  // the survey layer as a table of its own.
+  dialog.SetPane(&pane);
+  // The dialog starts with the records of the survey layer as a table of
+  // its own; its load button takes a sheet or table from outside instead.
   OrvLayer* layer = pane.GetSurveyLayer();
   if (OrvDb* points = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr) dialog.SetTable(attr_db::TableFromRecords(*points));
   dialog.DoModal();

@@ -24,8 +24,12 @@ class QPushButton;
 class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
  public:
   static constexpr unsigned kTemplateId = 1035;
+  static constexpr int kLoadButton = 3301;         // "Excelデータ読み込み..."
   static constexpr int kCoordinateSources = 3302;  // the menu button
-  static constexpr int kSaveButton = 3304;         // "Excelデータ保存...", never shown
+  static constexpr int kExpandButton = 3303;       // "地図上へ展開"
+  static constexpr int kSaveButton = 3304;
+  static constexpr int kUndo = 3309;  // Ctrl+Z
+  static constexpr int kRedo = 3310;  // Ctrl+Y         // "Excelデータ保存...", never shown
   static constexpr int kGridFrame = 3751;
   static constexpr int kGeocode = 10010;           // "住所データがあります"
   static constexpr int kCoordinateFields = 10011;  // "座標データがあります"
@@ -35,6 +39,11 @@ class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
   explicit CAttrDbDlg(QWidget* parent = nullptr, DbListShell* shell = nullptr);
   ~CAttrDbDlg() override;
 
+  // The record pane whose survey layer takes the expanded records.
+  void SetPane(DbListWnd* pane) { pane_ = pane; }
+  // Places the records with coordinates on the map as new survey points
+  // (attr_db::ExpandToMap), the pane showing the first; their number.
+  int ExpandToMap();
   // Hands a table to the dialog (it owns it from now on) and shows it.
   void SetTable(std::unique_ptr<OrvDb> table);
   OrvDb* Table() const { return table_.get(); }
@@ -65,6 +74,7 @@ class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
 
   std::unique_ptr<OrvDb> table_;
   DbListShell* shell_ = nullptr;
+  DbListWnd* pane_ = nullptr;
   DbCug* grid_ = nullptr;
   QMenu* menu_ = nullptr;
   int dataState_ = 0;

@@ -10,10 +10,18 @@
 #include "app/velunor_app.h"
 #include "survey/db_list_box.h"
 #include "survey/field_check_script.h"
+#include "layers/orv_layer_records.h"
 #include "survey/field_groups.h"
 #include "survey/gui/db_list_box_widget.h"
 #include "survey/gui/db_view_wnd.h"
 #include "survey/db_list_controls.h"
+#include "survey/gui/attr_db_dlg.h"
+#include "survey/gui/db_cug.h"
+#include "survey/gui/db_load_excel_dlg.h"
+#include "walk_attr_db_close.h"
+
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace acceptance_walk {
 namespace {
@@ -264,6 +272,137 @@ TEST_F(AcceptanceWalk, RelationFieldsOpenWhatTheyName) {
     EXPECT_EQ(pane.GetEditFlag(), editFlag) << "opening a photo changed the record";
   });
   ::setenv("PATH", path.c_str(), 1);
+}
+
+// The CSV that GDAL's XLSX driver makes of the sheet: its lines.
+std::vector<std::string> OgrCsvLines(const std::string& book, const std::string& sheet, const std::string& out) {
+  Output("ogr2ogr -f CSV '" + out + "' '" + book + "' '" + sheet + "' -oo HEADERS=FORCE 2>&1");
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  // The values as they stand (GDAL quotes the texts that look like numbers).
+  for (std::string line; std::getline(in, line);) {
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
+  const std::string book = (site / "点検台帳.xlsx").string();
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, openpyxl\n"
+                         "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
+                         "ws.append(['番号', '名称', '幅員', '@経度', '@緯度'])\n"
+                         "for i in range(1, 6): ws.append([i, '地点' + str(i), 3.5 + i, 139.69 + i / 1000, 35.68 + i / 1000])\n"
+                         "other = wb.create_sheet('控え_旧'); other.append(['x'])\n"
+                         "wb.save(sys.argv[1])\" '" + book + "'").c_str()),
+            0);
+  const std::vector<std::string> expected = OgrCsvLines(book, "Sheet1", scratch.Path("sheet1.csv"));
+  ASSERT_EQ(expected.size(), 6u);
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
+    ASSERT_NE(edit, nullptr);
+    bool loaded = false;
+    WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
+      QAbstractButton* load = ButtonNamed(&database, QStringLiteral("Excelデータ読み込み..."));
+      ASSERT_NE(load, nullptr);
+      EXPECT_TRUE(load->isEnabled());
+      WhenModalShows<CDbLoadExcelDlg>([&](CDbLoadExcelDlg& chooser) {
+        auto* path = qobject_cast<QLineEdit*>(chooser.GetDlgItem(CDbLoadExcelDlg::kPathEdit));
+        auto* sheets = qobject_cast<QListWidget*>(chooser.GetDlgItem(CDbLoadExcelDlg::kSheetList));
+        ASSERT_NE(path, nullptr);
+        ASSERT_NE(sheets, nullptr);
+        path->setFocus();
+        path->selectAll();
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdString(book));
+        QApplication::sendEvent(path, &typed);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sheets->count(), 2);
+        EXPECT_EQ(sheets->item(1)->text(), QStringLiteral("控え_旧"));
+        Click(sheets->viewport(), sheets->visualItemRect(sheets->item(0)).center());
+        ShotOfDialog(chooser, "views-6-load-dialog");
+        Click(chooser.GetDlgItem(plat::IDOK));
+      });
+      Click(load);
+      OrvDb* table = database.Table();
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->GetTitle(), u"点検台帳_Sheet1");
+      DbCug* grid = database.Grid();
+      ASSERT_EQ(grid->model()->rowCount(), 5);
+      ASSERT_EQ(grid->model()->columnCount(), 5);
+      // The values GDAL's XLSX driver reads from the same sheet.
+      for (int r = 0; r < 5; ++r) {
+        std::string line;
+        for (int c = 0; c < 5; ++c) line += (c ? "," : "") + CellShown(grid, r, c).toStdString();
+        EXPECT_EQ(line, expected[static_cast<size_t>(r + 1)]) << r;
+      }
+      // A double click on a name edits it in place.
+      const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
+      QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(grid->viewport(), &twice);
+      auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      ASSERT_NE(editor, nullptr);
+      editor->selectAll();
+      QKeyEvent name(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("北口"));
+      QApplication::sendEvent(editor, &name);
+      ShotOfDialog(database, "views-7-attrdb-cell-editing");
+      Key(editor, Qt::Key_Return);
+      EXPECT_EQ(table->CellText(1, 2), u"北口");
+      EXPECT_TRUE(database.isVisible()) << "Enter ended the edit, not the dialog";
+      // Ctrl+Z takes the edit back, Ctrl+Y makes it again.
+      KeyAtWindow(database, Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(table->CellText(1, 2), u"地点2");
+      EXPECT_EQ(CellShown(grid, 1, 1), QStringLiteral("地点2"));
+      KeyAtWindow(database, Qt::Key_Y, Qt::ControlModifier);
+      EXPECT_EQ(table->CellText(1, 2), u"北口");
+      // The records go onto the map as new survey points.
+      QAbstractButton* expand = ButtonNamed(&database, QStringLiteral("地図上へ展開"));
+      ASSERT_NE(expand, nullptr);
+      EXPECT_TRUE(expand->isEnabled());
+      const int before = pane.GetSurveyLayer()->GetCount(kOrvKindPoint, 0);
+      Click(expand);
+      EXPECT_EQ(pane.GetSurveyLayer()->GetCount(kOrvKindPoint, 0), before + 5);
+      loaded = true;
+      CloseWithoutSaving(database);
+    });
+    EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
+    EXPECT_TRUE(loaded);
+    QAbstractButton* tools = ButtonNamed(&dialog, QStringLiteral("ツール"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(tools, QStringLiteral("終了")));
+  });
+  // The saved survey layer holds the new points where cs2cs puts their
+  // longitudes and latitudes in plane zone IX.
+  OrvMgr saved(1);
+  int code = 0;
+  ASSERT_TRUE(saved.OpenFile(plat::FromUtf8(project.string()), &code, nullptr)) << code;
+  OrvLayer* survey = GetVelunorApp().GetSurveyLayer(&saved);
+  ASSERT_NE(survey, nullptr);
+  OrvDb* points = survey->GetKindDb(kOrvKindPoint);
+  const int name = points->FindField(u"#名称");
+  std::string fieldNames;
+  for (int f = 0; f < points->GetFieldCount(); ++f) fieldNames += " " + plat::ToUtf8(points->GetFieldName(f));
+  ASSERT_GE(name, 1) << "the sheet's names went to a new field #名称; points " << survey->GetCount(kOrvKindPoint, 1)
+                     << ", fields" << fieldNames;
+  int found = 0;
+  for (int record = 1; record <= survey->GetCount(kOrvKindPoint, 1); ++record) {
+    const std::u16string text = points->CellText(name, record);
+    if (text.rfind(u"地点", 0) != 0 && text != u"北口") continue;
+    const int i = text == u"北口" ? 2 : std::stoi(plat::ToUtf8(text.substr(2)));
+    const std::string input = scratch.Write("cs2cs-" + std::to_string(i) + ".txt",
+                                            std::to_string(35.68 + i / 1000.0) + " " + std::to_string(139.69 + i / 1000.0) + "\n");
+    const std::string out = Output("cs2cs -f %.6f EPSG:6668 EPSG:6677 < '" + input + "'");
+    double north = 0, east = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &north, &east), 2) << out;
+    const OrvPointRecord* at = survey->GetPoint(record, 1);
+    ASSERT_NE(at, nullptr);
+    EXPECT_NEAR(at->P[0], east, 0.001) << i;
+    EXPECT_NEAR(at->P[1], north, 0.001) << i;
+    ++found;
+  }
+  EXPECT_EQ(found, 5);
 }
 
 }  // namespace acceptance_walk
