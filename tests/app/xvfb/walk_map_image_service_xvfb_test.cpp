@@ -31,17 +31,13 @@ QImage ServiceMap(int width, int height) {
   return image;
 }
 
-// Pixels neither of the service's colours nor white.
-int OtherPixels(const QImage& image) {
+// Dark pixels: the data's lines, marks and texts (the service's map has none).
+int DarkPixels(const QImage& image) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      const auto near = [&](const QColor& k) {
-        return std::abs(c.red() - k.red()) < 12 && std::abs(c.green() - k.green()) < 12 &&
-               std::abs(c.blue() - k.blue()) < 12;
-      };
-      if (!near(kServiceSand) && !near(kServiceStreet) && !near(Qt::white)) ++n;
+      n += c.red() + c.green() + c.blue() < 200;
     }
   return n;
 }
@@ -62,7 +58,7 @@ TEST_F(AcceptanceWalk, TheMapImageServiceDrawsItsMapBeneathTheLayersData) {
     const QImage before = map->grab().toImage();
     EXPECT_EQ(map_service_pictures::Pixels(before, kServiceSand), 0);
     EXPECT_TRUE(service.Paths().empty()) << "no keys, no request";
-    const int data = OtherPixels(before);
+    const int data = DarkPixels(before);
     ASSERT_GT(data, 0) << "the sample project's data are not drawn";
 
     layer->SetParam(u"@MappleK1", u"site key/1");
@@ -73,22 +69,33 @@ TEST_F(AcceptanceWalk, TheMapImageServiceDrawsItsMapBeneathTheLayersData) {
     const QImage after = map->grab().toImage();
     Shot("map-image-service-1-beneath-the-data");
 
+    // The main pane's request (the overview map asks for its own small view).
     const std::vector<std::string> asked = service.Paths();
     ASSERT_FALSE(asked.empty()) << "the service was not asked";
-    const std::string& query = asked.back();
-    EXPECT_EQ(query.rfind("/MK1=site%20key%2F1&K2=K2&D=PC&X=", 0), 0u) << query;
+    const int side = std::min(1024, std::max(map->width(), map->height()));
+    std::string query;
+    for (const std::string& path : asked) {
+      EXPECT_EQ(path.rfind("/MK1=site%20key%2F1&K2=K2&D=PC&X=", 0), 0u) << path;
+      const auto values = map_service_pictures::Query(path);
+      if (std::abs(std::max(std::stoi(values.at("W")), std::stoi(values.at("H"))) - side) <= 2) query = path;
+    }
+    ASSERT_FALSE(query.empty()) << "no request of the map pane's size " << side << ": " << asked.back();
+    std::printf("%zu requests, the map pane's %s\n", asked.size(), query.c_str());
     const auto values = map_service_pictures::Query(query);
-    const int w = std::stoi(values.at("W")), h = std::stoi(values.at("H"));
-    EXPECT_EQ(std::max(w, h), std::min(1024, std::max(map->width(), map->height()))) << query;
-    EXPECT_GT(std::stod(values.at("SCL")), 0) << query;
+    EXPECT_EQ(values.at("CS"), "1");
+    EXPECT_EQ(values.at("ROT"), "0.000");
+    // The view's width in metres: the plane zone's width of the pane's view.
+    const double width = map->View()->viewArea.width;
+    EXPECT_NEAR(std::stod(values.at("SCL")), width, width * 0.005) << query;
     // The service's map fills the view, and the data stay drawn above it.
     const double share = static_cast<double>(map_service_pictures::Pixels(after, kServiceSand) +
                                              map_service_pictures::Pixels(after, kServiceStreet)) /
                          (after.width() * after.height());
-    std::printf("the service's map covers %.0f %% of the map, %d data pixels before, %d after\n", share * 100, data,
-                OtherPixels(after));
+    const int dataAfter = DarkPixels(after);
+    std::printf("the service's map covers %.0f %% of the map, %d dark data pixels before, %d after\n", share * 100,
+                data, dataAfter);
     EXPECT_GT(share, 0.5);
-    EXPECT_GT(OtherPixels(after), data / 2) << "the data are hidden under the service's map";
+    EXPECT_GT(dataAfter, data * 0.8) << "the data are hidden under the service's map";
     layer->GetLayerBkImage().Disp = 0;
   });
 }
