@@ -21,6 +21,7 @@
 #include "../../support/test_scratch.h"
 #include "../paint/paint_project_fixture.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_trace.h"
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer_image.h"
 #include "raster/orv_image.h"
@@ -105,9 +106,10 @@ void SetUpLayer(OrvLayer& layer, int jgd, const View& v) {
   layer.GetLayerBkImage().Disp = 1;
 }
 
-Drawn PaintView(OrvLayer& layer, const View& v) {
+Drawn PaintView(OrvLayer& layer, const View& v, const LayerBkImage* record = nullptr) {
   Drawn out;
   FakeDisplayMode mode;
+  if (record != nullptr) mode.layerRecords[layer.GetTitle()].backgroundImage = *record;
   OrvPaint::FillDefaultDrawOrder(mode.order);
   for (_OrvPaintDrawOrder& element : mode.order) {
     const int sub = element.ID % paint_stage::kStageCurrentLayer;
@@ -121,6 +123,8 @@ Drawn PaintView(OrvLayer& layer, const View& v) {
   PaintMapSettings map;
   map.project = &project;
   map.backgroundStages = &stages;
+  // A record of the layer counts while the mode is applied.
+  if (record != nullptr) map.displayMode = &mode;
   HDC dc = PlatCreateSurfaceDC(v.width, v.height, 96);
   OrvPaint paint;
   const QyDRect client(0, 0, v.width, v.height);
@@ -299,15 +303,19 @@ TEST_F(MapImageService, TheUpperSwitchChoosesTheStageAndOneKeyDrawsTheAttachedIm
     const char* name;
     int stage;
     uint8_t upper;
+    int record;  // -1 none, else the display mode record's upper switch (shown)
     const char16_t* key2;
     bool asked;
     uint32_t centre;  // at the view's top-left quarter
   } cases[] = {
-      {"511 beneath", kMapServiceImages, 0, u"b", true, kRed},
-      {"512 not when not upper", kMapServiceImagesSecond, 0, u"b", false, 0xFFFFFF},
-      {"511 not when upper", kMapServiceImages, 1, u"b", false, 0xFFFFFF},
-      {"512 when upper", kMapServiceImagesSecond, 1, u"b", true, kRed},
-      {"one key: the attached image", kMapServiceImages, 0, u"", false, kGreen},
+      {"511 beneath", kMapServiceImages, 0, -1, u"b", true, kRed},
+      {"512 not when not upper", kMapServiceImagesSecond, 0, -1, u"b", false, 0xFFFFFF},
+      {"511 not when upper", kMapServiceImages, 1, -1, u"b", false, 0xFFFFFF},
+      {"512 when upper", kMapServiceImagesSecond, 1, -1, u"b", true, kRed},
+      {"one key: the attached image", kMapServiceImages, 0, -1, u"", false, kGreen},
+      {"the mode's record upper: 512", kMapServiceImagesSecond, 0, 1, u"b", true, kRed},
+      {"the mode's record upper: not 511", kMapServiceImages, 0, 1, u"b", false, 0xFFFFFF},
+      {"the mode's record hides it", kMapServiceImages, 0, 2, u"b", false, 0xFFFFFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,7 +330,10 @@ TEST_F(MapImageService, TheUpperSwitchChoosesTheStageAndOneKeyDrawsTheAttachedIm
     layer.SetParam(u"@MappleK1", u"a");
     if (*c.key2) layer.SetParam(u"@MappleK2", c.key2);
     const size_t before = server.Paths().size();
-    const Drawn drawn = PaintView(layer, v);
+    LayerBkImage record;
+    record.Disp = c.record == 2 ? 0 : 1;
+    record.Level = c.record == 1 ? 1 : 0;
+    const Drawn drawn = PaintView(layer, v, c.record >= 0 ? &record : nullptr);
     EXPECT_EQ(drawn.painted, 1);
     EXPECT_EQ(server.Paths().size(), before + (c.asked ? 1 : 0));
     EXPECT_EQ(drawn.At(100, 75), c.centre);
@@ -382,6 +393,25 @@ TEST_F(MapImageService, AFailedOrHostileAnswerDrawsNothingAndThePaintEnds) {
     EXPECT_EQ(server.Paths().size(), before) << "the good server is not asked";
   }
   ::close(silent);
+}
+
+TEST_F(MapImageService, TheKeysReachNoTraceLine) {
+  const std::string log = scratch.Path("trace.log");
+  ASSERT_EQ(QyTraceOpen(plat::FromUtf8(log).c_str(), 0), 1);
+  // The tile request names its server when certificates go unchecked.
+  QyWriteProfileString(u"CJBK", u"EnableInvalidCert", u"1");
+  View v;
+  OrvLayer layer;
+  SetUpLayer(layer, 2, v);
+  layer.SetParam(u"@MappleK1", u"first-secret");
+  layer.SetParam(u"@MappleK2", u"second-secret");
+  EXPECT_EQ(PaintView(layer, v).At(100, 75), kRed);
+  QyTraceClose();
+  QyWriteProfileString(u"CJBK", u"EnableInvalidCert", nullptr);
+  const std::vector<std::uint8_t> bytes = TestScratch::ReadBytes(log);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("Tile request without certificate checks: http://127.0.0.1:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
 }
 
 TEST(MapImageServiceQuery, TheSizeAndTurnRules) {
