@@ -395,6 +395,43 @@ TEST_F(MapImageService, AFailedOrHostileAnswerDrawsNothingAndThePaintEnds) {
   ::close(silent);
 }
 
+TEST_F(MapImageService, ALayerInDegreesSendsItsViewInSecondsAndMetres) {
+  OrvLayer layer;
+  layer.SetTitle(u"degrees");
+  CoordBlock& b = layer.Block();
+  b.Type = kCoordDegrees;
+  b.JGD = 2;
+  CoordPoint* corners = b.DegQP;
+  corners[0] = _FPOINT(139.7, 35.65), corners[1] = _FPOINT(139.7, 35.75);
+  corners[2] = _FPOINT(139.8, 35.75), corners[3] = _FPOINT(139.8, 35.65);
+  layer.Recompute();
+  layer.GetLayerBkImage().Disp = 1;
+  layer.SetParam(u"@MappleK1", u"a");
+  layer.SetParam(u"@MappleK2", u"b");
+  FakeDisplayMode mode;
+  OrvPaint::FillDefaultDrawOrder(mode.order);
+  FakeProject project;
+  project.mode = &mode;
+  project.AddLayer(&layer);
+  ServiceStages stages;
+  PaintMapSettings map;
+  map.project = &project;
+  map.backgroundStages = &stages;
+  HDC dc = PlatCreateSurfaceDC(400, 300, 96);
+  OrvPaint paint;
+  const QyDRect client(0, 0, 400, 300);
+  paint.Setup(nullptr, dc, map, QyRotRect{139.75, 35.7, 0.02, 0.015, 0}, client, client, 0, 0, 10000);
+  EXPECT_EQ(paint.Paint(), 1);
+  DeleteDC(dc);
+  ASSERT_EQ(server.Paths().size(), 1u);
+  const auto q = QueryOf(server.Paths().back());
+  EXPECT_EQ(q.at("X"), "503100.00000000");
+  EXPECT_EQ(q.at("Y"), "128520.00000000");
+  EXPECT_EQ(q.at("W"), "400");
+  EXPECT_EQ(q.at("H"), "300");
+  EXPECT_NEAR(std::stod(q.at("SCL")), UtmWidth(scratch, 2, 139.74, 139.76, 35.7), 1.0);
+}
+
 TEST_F(MapImageService, TheKeysReachNoTraceLine) {
   const std::string log = scratch.Path("trace.log");
   ASSERT_EQ(QyTraceOpen(plat::FromUtf8(log).c_str(), 0), 1);
