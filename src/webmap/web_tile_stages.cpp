@@ -1,5 +1,6 @@
 #include "webmap/web_tile_stages.h"
 
+#include "render/backdraw/map_image_service.h"
 #include "render/backdraw/wai_layer_pass.h"
 #include "render/paint/orv_paint.h"
 #include "webmap/external_map_link.h"
@@ -15,6 +16,8 @@ void WebTileStages::DrawWaiLayerStage(OrvPaint& paint, int pass) { ::DrawWaiLaye
 void WebTileStages::DrawWaiLayers(OrvPaint& paint) { ::PrefetchWaiTiles(paint); }
 
 void WebTileStages::DrawWmsLayer(OrvPaint& paint) { DrawWmsLayers(paint); }
+
+void WebTileStages::DrawMappleImage(OrvPaint& paint) { ::DrawMappleImage(paint); }
 
 void WebTileStages::DrawWmtsLayer(OrvPaint& paint) { DrawWmtsTileLayers(paint); }
 

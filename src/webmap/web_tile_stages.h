@@ -1,7 +1,7 @@
 // The background stages the renderer reaches through its hook slot: the
 // wide-area image layers of stages 21 and 22, the web-tile background of
-// stage 42 and the centre-line bits; the stages of other background kinds
-// draw nothing here.
+// stage 42, the centre-line bits and the map-image service's pictures of
+// stages 511 and 512; the stages of other background kinds draw nothing here.
 #pragma once
 #include "render/paint/paint_project.h"
 
@@ -24,6 +24,8 @@ class WebTileStages : public PaintBackgroundStages {
   int GetCentreLineBits(OrvPaint& paint) override;
   void ResetDrawnTiles(OrvPaint&) override {}
   std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override;
+  // Stages 511 and 512 of a layer with both keys of the map-image service.
+  void DrawMappleImage(OrvPaint& paint) override;
 };
 
 // The process's web-tile stages, the renderer's default background stages

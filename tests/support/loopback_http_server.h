@@ -1,6 +1,7 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: one thread, one request per
 // connection, answers from a table of routes (path -> status, extra headers,
-// body); unknown paths get 404. An endless route sends its body over and over
+// body); unknown paths get the fallback reply (404 unless set). The paths
+// asked for are kept in their order. An endless route sends its body over and over
 // without a length until the client goes (every trickle milliseconds one
 // byte when trickle is set), for the tests of the transfer limits.
 #pragma once
@@ -12,8 +13,10 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class LoopbackHttpServer {
  public:
@@ -45,6 +48,13 @@ class LoopbackHttpServer {
   }
 
   void Route(const std::string& path, Reply reply) { routes_[path] = std::move(reply); }
+  // The reply to every path without a route; set before Start.
+  void Fallback(Reply reply) { fallback_ = std::move(reply); }
+  // The paths (with their queries) asked for so far.
+  std::vector<std::string> Paths() {
+    std::lock_guard<std::mutex> lock(pathsMutex_);
+    return paths_;
+  }
   void Start() { thread_ = std::thread([this] { Serve(); }); }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -71,8 +81,12 @@ class LoopbackHttpServer {
       ++requests_;
       const size_t start = request.find(' ') + 1;
       const std::string path = request.substr(start, request.find(' ', start) - start);
+      {
+        std::lock_guard<std::mutex> lock(pathsMutex_);
+        paths_.push_back(path);
+      }
       const auto found = routes_.find(path);
-      const Reply reply = found != routes_.end() ? found->second : Reply{404, "", "not here"};
+      const Reply reply = found != routes_.end() ? found->second : fallback_;
       if (reply.endless) {
         SendEndless(client, reply);
         ::close(client);
@@ -114,5 +128,8 @@ class LoopbackHttpServer {
   std::atomic<bool> stopping_{false};
   std::atomic<int> requests_{0};
   std::map<std::string, Reply> routes_;
+  Reply fallback_{404, "", "not here"};
+  std::mutex pathsMutex_;
+  std::vector<std::string> paths_;
   std::thread thread_;
 };

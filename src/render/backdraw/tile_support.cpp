@@ -12,12 +12,24 @@
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
 
+namespace {
+
+// The scheme and server of an address, without its path and query.
+std::u16string ServerOf(const std::u16string& url) {
+  const size_t scheme = url.find(u"://");
+  const size_t path = url.find_first_of(u"/?#", scheme == std::u16string::npos ? 0 : scheme + 3);
+  return path == std::u16string::npos ? url : url.substr(0, path);
+}
+
+}  // namespace
+
 int HttpRead(const std::u16string& url, CFile* file, int* bytes) {
   if (bytes != nullptr) *bytes = 0;
   QyHttpImpl http;
   http.kind = plat::TransferKind::kTile;
   http.acceptInvalidCert = QyGetProfileInt(u"CJBK", u"EnableInvalidCert", 0);
-  if (http.acceptInvalidCert) QyTrace(u"Tile request without certificate checks: %s", url.c_str());
+  // Only the server is named: an address may carry account keys.
+  if (http.acceptInvalidCert) QyTrace(u"Tile request without certificate checks: %s", ServerOf(url).c_str());
   std::int64_t count = 0;
   const int status = http.DownloadToFile(url, nullptr, file, 0, &count);
   if (status < 0) return -1;

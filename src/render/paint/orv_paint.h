@@ -118,6 +118,12 @@ struct RasterLook {
   int alpha = 255;
 };
 
+// How a layer's background image is drawn (paint_layer_images.cpp): its
+// "Color" (with 0xFE000000 under the grey switch), its plane colours (into
+// planes, which the look points at), its transparent colour with the
+// extended tolerance byte, and its blend.
+RasterLook LayerImageLook(const LayerBkImage& settings, PlaneColorRecord* planes);
+
 struct PaintMapSettings {
   // The project drawn; its "System" rendering parameters are the system's.
   PaintProject* project = nullptr;
@@ -520,7 +526,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // Stages 511 and 512 of the bound layer (switches at its display record's
   // Frame switch, stage less 1000 for the current layer): the layer's
   // attached image, beneath its features at 511, at 512 when its upper
-  // switch is set. The commercial map-image service is not drawn here.
+  // switch is set (both switches from the display mode's record of the
+  // layer when it has one); a layer with both keys of the map-image
+  // service draws the service's map instead (backgroundStages).
   virtual void DrawMapServiceImage(const uint8_t* switches, int side, int stage);
   // The layer's image over the four corners of its extent, with the
   // transparent colour and opacity of its image settings.

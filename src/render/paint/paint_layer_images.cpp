@@ -2,7 +2,8 @@
 // a layer's image (a scanned sheet, a georeferenced photograph, the base
 // image of a new project) stretched over the four corners of the layer's
 // extent, beneath the layer's features or above its polygon fills as the
-// layer's upper switch says.
+// layer's upper switch says; for a layer with both keys of the map-image
+// service, the service's map of the view through the background stages.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,10 +13,12 @@
 #include "graphics/packed_dib.h"
 #include "graphics/packed_dib_scale.h"
 #include "layers/layer_disp.h"
+#include "layers/layer_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "raster/orv_image.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_enlarged_image.h"
+#include "render/paint/paint_project.h"
 #include "render/paint/paint_stage_codes.h"
 
 namespace {
@@ -26,16 +29,38 @@ constexpr double kLargestEnlargement = 256;
 
 }  // namespace
 
+RasterLook LayerImageLook(const LayerBkImage& settings, PlaneColorRecord* planes) {
+  RasterLook look;
+  look.keyMode = settings.TransparentOn ? 1 : 0;
+  if (look.keyMode && (settings.TransparentEx & 0xFF) != 0) look.keyMode = (settings.TransparentEx & 0xFF) | 0xC0;
+  look.keyColor = settings.ColorTP;
+  look.fgColor = (settings.Color & 0xFFFFFF) | (settings.ColorMark ? kGreyWord : 0);
+  planes->planeMask = settings.DispParams.BitMask;
+  planes->planeColorBits = settings.DispParams.BitMaskC;
+  std::copy(settings.DispParams.colors, settings.DispParams.colors + 8, planes->colors);
+  look.planes = planes;
+  look.type = settings.AlphaOn ? 1 : 0;
+  look.alpha = settings.AlphaOn ? settings.Alpha : 255;
+  return look;
+}
+
 void OrvPaint::DrawMapServiceImage(const uint8_t* switches, int, int stage) {
   if (aborted || switches == nullptr || !switches[kImageSwitch] || currentLayer == nullptr) return;
   OrvLayer* layer = currentLayer;
   const LayerBkImage& settings = layer->GetLayerBkImage();
-  if (!settings.Disp) return;
-  const bool upper = settings.Level != 0;
+  // While a display mode is applied its record of the layer says whether the
+  // image shows and at which stage.
+  const LayerDispMode* record = FindLayerDispMode(layer);
+  const LayerBkImage& shown = record != nullptr ? record->backgroundImage : settings;
+  if (!shown.Disp) return;
+  const bool upper = shown.Level != 0;
   if (upper ? stage == paint_stage::kMapServiceImages : stage == paint_stage::kMapServiceImagesSecond) return;
   // With both keys of the map-image service the layer's background is the
-  // service's map, which this renderer does not fetch.
-  if (!layer->GetParam(u"@MappleK1", u"").empty() && !layer->GetParam(u"@MappleK2", u"").empty()) return;
+  // service's map of the view.
+  if (!layer->GetParam(u"@MappleK1", u"").empty() && !layer->GetParam(u"@MappleK2", u"").empty()) {
+    if (backgroundStages != nullptr) backgroundStages->DrawMappleImage(*this);
+    return;
+  }
   OrvImage* image = layer->GetImage(0);
   const PackedDib* dib = image != nullptr ? image->GetDib() : nullptr;
   if (dib != nullptr) DrawLayerImage(layer, dib, settings);
@@ -60,14 +85,8 @@ void OrvPaint::DrawLayerImage(OrvLayer* layer, const PackedDib* image, const Lay
   const OrvImage* source = layer->GetImage(0);
   const int flags = (source != nullptr && source->IsCmyk() ? kRasterCmyk : 0) |
                     (layer->GetProjectionKind() == 1 ? kRasterWebMercatorRows : kRasterLatitudeRows);
-  int keyMode = settings.TransparentOn ? 1 : 0;
-  if (keyMode && (settings.TransparentEx & 0xFF) != 0) keyMode = (settings.TransparentEx & 0xFF) | 0xC0;
-  const uint32_t colour = (settings.Color & 0xFFFFFF) | (settings.ColorMark ? kGreyWord : 0);
   PlaneColorRecord planes;
-  planes.planeMask = settings.DispParams.BitMask;
-  planes.planeColorBits = settings.DispParams.BitMaskC;
-  std::copy(settings.DispParams.colors, settings.DispParams.colors + 8, planes.colors);
-  const int type = settings.AlphaOn ? 1 : 0, alpha = settings.AlphaOn ? settings.Alpha : 255;
+  const RasterLook look = LayerImageLook(settings, &planes);
   // Zoomed in past two device pixels an image pixel: the visible part
   // resampled a whole factor larger, so that its pixels stay sharp squares.
   if ((settings.ZoomPixels || this->settings.imageUltraFine) && scale > 2) {
@@ -80,10 +99,11 @@ void OrvPaint::DrawLayerImage(OrvLayer* layer, const PackedDib* image, const Lay
     if (enlarged != nullptr) {
       _FPOINT quad[4];
       ShareOfCorners(corners, visible.x1 / w, visible.x2 / w, 1 - visible.y2 / h, 1 - visible.y1 / h, quad);
-      DrawRasterImage(enlarged, quad, colour, &planes, keyMode, settings.ColorTP, type, alpha, flags);
+      DrawRasterImage(enlarged, quad, look.fgColor, look.planes, look.keyMode, look.keyColor, look.type, look.alpha,
+                      flags);
       QyDibFree(enlarged);
       return;
     }
   }
-  DrawRasterImage(image, corners, colour, &planes, keyMode, settings.ColorTP, type, alpha, flags);
+  DrawRasterImage(image, corners, look.fgColor, look.planes, look.keyMode, look.keyColor, look.type, look.alpha, flags);
 }

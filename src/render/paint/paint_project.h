@@ -223,6 +223,10 @@ class PaintBackgroundStages {
   virtual int GetCentreLineBits(OrvPaint& paint) = 0;
   // The web-tile background forgets what the previous paint drew.
   virtual void ResetDrawnTiles(OrvPaint& paint) = 0;
+  // Stages 511 and 512 of a layer that names the map-image service by both
+  // its keys: the service's map of the view under the bound layer; nothing
+  // where no background subsystem draws it.
+  virtual void DrawMappleImage(OrvPaint& paint) { (void)paint; }
   // The link to an outside web map of the kind at the position (degrees);
   // empty where no web-map subsystem answers.
   virtual std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) {
