@@ -1,19 +1,10 @@
 #include "attrdb/odbc_access.h"
 
+#include "attrdb/orv_db_odbc_link.h"
 #include "platform/plat_odbc_registry.h"
 #include "platform/plat_utf8.h"
 
 namespace {
-
-std::u16string LowerExtension(const std::u16string& path) {
-  const size_t dot = path.find_last_of(u'.');
-  const size_t slash = path.find_last_of(u"/\\");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  std::u16string ext = path.substr(dot);
-  for (char16_t& c : ext)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return ext;
-}
 
 struct SourceKind {
   const char16_t* extension;
@@ -111,7 +102,7 @@ int CODBCAccess::ConfigureDataSource(int request, const std::u16string& name, co
     Fail(kBadArgument, u"Argument Invalid!");
     return 0;
   }
-  const std::u16string ext = LowerExtension(path);
+  const std::u16string ext = OrvDbLinkFileExtension(path);
   std::u16string source = u"MS Access Database";
   std::string driver = "MDBTools";
   for (const SourceKind& kind : kSourceKinds)

@@ -54,17 +54,6 @@ std::string Braced(const std::string& value) {
   return out + "}";
 }
 
-
-std::u16string LowerExtensionOf(const std::u16string& path) {
-  const size_t dot = path.find_last_of(u'.');
-  const size_t slash = path.find_last_of(u"/\\");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  std::u16string ext = path.substr(dot);
-  for (char16_t& c : ext)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return ext;
-}
-
 // The file a link names, or, when none is there, the one of its name found
 // beside the table's file or its project's (the last tried when none is).
 std::u16string ResolvedLinkFile(OrvDb* table, const std::u16string& name) {
@@ -116,7 +105,7 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
     if (!loaded && loginRefused && error) error->code = kOrvDaoErrorBadPassword;
     return loaded == 0 ? 0 : 1;
   }
-  const std::u16string ext = LowerExtensionOf(link.Path);
+  const std::u16string ext = OrvDbLinkFileExtension(link.Path);
   if (ext != u".mdb" && ext != u".accdb") {
     plat::OdbcError refused;
     refused.nativeCode = kNoTable;
@@ -198,7 +187,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
       table->SetDaoLink(dao, 1, 1);
       *code = kOrvErrorLinkedSource;
     } else {
-      const std::u16string ext = LowerExtensionOf(dao.Path);
+      const std::u16string ext = OrvDbLinkFileExtension(dao.Path);
       if ((ext == u".xls" || ext == u".xlsx") && ReadWorkbook(table, dao)) {
         table->SetModified(0);
         *code = 0;

@@ -62,6 +62,9 @@ std::u16string OrvGetConnectValue(const std::u16string& connect, const std::u16s
 // ".mdb" or ".accdb" file: 1, or 0 for any other link (workbooks are read
 // directly: no ODBC driver reads them here).
 int OrvDbBuildOdbcConnect(const OrvDaoLink& dao, OrvAdoLink* ado);
+// The extension of a link's file with its dot, in lower case (".mdb");
+// empty when the name has none.
+std::u16string OrvDbLinkFileExtension(const std::u16string& path);
 
 // The reader of a workbook's sheet into a new table (the caller owns it;
 // null when it cannot be read), with the password part of the link's

@@ -70,16 +70,6 @@ bool FindDataFile(const std::u16string& connect, size_t* begin, size_t* end) {
   return false;
 }
 
-std::u16string Extension(const std::u16string& path) {
-  const size_t dot = path.find_last_of(u'.');
-  const size_t slash = path.find_last_of(u"/\\");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  std::u16string ext = path.substr(dot);
-  for (char16_t& c : ext)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return ext;
-}
-
 }  // namespace
 
 std::u16string OrvDbPasswordPart(const std::u16string& connect) {
@@ -145,11 +135,21 @@ std::u16string OrvGetConnectValue(const std::u16string& connect, const std::u16s
 
 int OrvDbBuildOdbcConnect(const OrvDaoLink& dao, OrvAdoLink* ado) {
   if (dao.Mode != 1 || dao.Path.empty()) return 0;
-  const std::u16string ext = Extension(dao.Path);
+  const std::u16string ext = OrvDbLinkFileExtension(dao.Path);
   // No ODBC driver reads workbooks here: they are read directly.
   if (ext != u".mdb" && ext != u".accdb") return 0;
   ado->Connect = u"Driver={MDBTools};DBQ=" + dao.Path + u";";
   ado->Mode = 1;
   ado->TableName = dao.TableName;
   return 1;
+}
+
+std::u16string OrvDbLinkFileExtension(const std::u16string& path) {
+  const size_t dot = path.find_last_of(u'.');
+  const size_t slash = path.find_last_of(u"/\\");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+  std::u16string ext = path.substr(dot);
+  for (char16_t& c : ext)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return ext;
 }
