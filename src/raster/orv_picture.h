@@ -157,13 +157,14 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // the disk cache, or made from the full image (every 2nd, 4th, 16th, 40th
   // or 80th pixel) and kept in both. Only for scales below 0.4 and images
   // larger than 1024 pixels both ways. `callerFrees` tells whether the block
-  // is the caller's to free (QyDibFree) after drawing: a new copy that did
-  // not fit the memory budget; blocks the picture or its image holds are
-  // not. It may not be null.
+  // is the caller's to free (QyDibFree) after drawing: a copy (new or from
+  // disk) that did not fit the memory budget; blocks the picture or its
+  // image holds are not. It may not be null.
   PackedDib* GetSubImage(double scale, bool* callerFrees);
   // The reduced copy of the factor from memory, else from a disk-cache file
   // that is no older than "SubImageCacheDay" days, newer than the picture's
-  // file, whole and of the expected size; null otherwise.
+  // file, whole and of the expected size, kept in memory then; null
+  // otherwise, and for a disk copy that does not fit the memory budget.
   PackedDib* FindSubImage(int factor);
   // Keeps the block as the copy of the factor (freeing one held before)
   // when it fits the memory budget, and with `writeToDisk` writes it to the
@@ -294,6 +295,9 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // process-wide total.
   std::map<int, PackedDib*> SubImages;
   void FreeSubImages();
+  // FindSubImage, answering also a disk copy beyond the budget, which is
+  // then the caller's to free.
+  PackedDib* FindSubImage(int factor, bool* callerFrees);
   // The picture's file as a full path (a stored relative one resolved
   // against the owner project's folder); empty without a path.
   std::u16string ImageFilePath();

@@ -111,7 +111,7 @@ PackedDib* OrvPicture::GetSubImage(double scale, bool* callerFrees) {
   if (header == nullptr || header->biWidth <= kSmallestReduced || std::abs(header->biHeight) <= kSmallestReduced)
     return nullptr;
   const int factor = FactorOfScale(scale);
-  if (PackedDib* found = FindSubImage(factor)) return found;
+  if (PackedDib* found = FindSubImage(factor, callerFrees)) return found;
   if (settings.level < 2 || ImageFilePath().empty()) return nullptr;
   OrvImage* image = GetImage();
   if (image == nullptr || image->GetDib() == nullptr) return nullptr;
@@ -122,6 +122,16 @@ PackedDib* OrvPicture::GetSubImage(double scale, bool* callerFrees) {
 }
 
 PackedDib* OrvPicture::FindSubImage(int factor) {
+  bool callerFrees = false;
+  PackedDib* found = FindSubImage(factor, &callerFrees);
+  if (!callerFrees) return found;
+  // A disk copy beyond the budget cannot be held, and so is not answered.
+  QyDibFree(found);
+  return nullptr;
+}
+
+PackedDib* OrvPicture::FindSubImage(int factor, bool* callerFrees) {
+  *callerFrees = false;
   const SubImageSettings& settings = CurrentSettings();
   if (Type != kOrvPictureImage || settings.level < 1) return nullptr;
   const auto held = SubImages.find(factor);
@@ -141,11 +151,8 @@ PackedDib* OrvPicture::FindSubImage(int factor) {
   const uint64_t limit = 2 * (kDibHeaderSize + 1024 + rows) + static_cast<uint64_t>(kMebibyte);
   PackedDib* read = OrvPictureCacheRead(OrvPictureCacheFilePath(path, factor), path, settings.days, limit, width, height);
   if (read == nullptr) return nullptr;
-  if (!StoreSubImage(factor, read, 0)) {
-    // Beyond the budget the copy cannot be held, and so cannot be answered.
-    QyDibFree(read);
-    return nullptr;
-  }
+  // Beyond the budget the copy is the caller's for one drawing.
+  *callerFrees = StoreSubImage(factor, read, 0) == 0;
   return read;
 }
 

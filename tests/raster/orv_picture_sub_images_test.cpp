@@ -375,6 +375,20 @@ TEST_F(SubImages, ACopyBeyondTheBudgetIsDrawnAndWrittenButNotKept) {
     QyDibFree(big);
     // Found on disk, it still cannot be held, and so is not answered.
     EXPECT_EQ(nullptr, picture.FindSubImage(2));
+    // A new picture of the file draws the disk copy, its own for the
+    // drawing, without reading the file.
+    {
+      OrvPicture fresh;
+      Open(fresh, path);
+      bool freshFrees = false;
+      PackedDib* fromDisk = fresh.GetSubImage(0.3, &freshFrees);
+      ASSERT_NE(nullptr, fromDisk);
+      EXPECT_TRUE(freshFrees);
+      EXPECT_EQ(1050, fromDisk->biWidth);
+      EXPECT_EQ(nullptr, fresh.GetContent());
+      EXPECT_EQ(0u, fresh.GetSubImageCount());
+      QyDibFree(fromDisk);
+    }
     PackedDib* small = picture.GetSubImage(0.1, &callerFrees);
     ASSERT_NE(nullptr, small);
     EXPECT_FALSE(callerFrees);
