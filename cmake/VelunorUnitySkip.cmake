@@ -290,6 +290,7 @@ set(VELUNOR_UNITY_LATER_velunor_raster
   src/raster/orv_image_webp.cpp
   src/raster/orv_wai_block_old.cpp
   src/raster/orv_wtiff_region.cpp
+  src/raster/pdf_xref.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_shapes

@@ -90,6 +90,7 @@ OrvPicture::OrvPicture() {
 OrvPicture::~OrvPicture() {
   Registry().Unregister(m_objectId, this);
   ReleaseContent();
+  FreeSubImages();
 }
 
 void OrvPicture::SetObjectId(int id) {

@@ -10,6 +10,7 @@
 // inside its block is carried as the stored bytes and written back unchanged.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/orv_scale_disp_control.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_rect.h"
+#include "graphics/packed_dib_fwd.h"
 #include "platform/plat_bitmap_info.h"
 
 class OrvImage;
@@ -144,6 +146,33 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The 40-byte header cached when the image was last fetched; null when
   // none is cached.
   const BITMAPINFOHEADER* GetCachedImageHeader() const;
+
+  // ---- Reduced images (orv_picture_sub_images.cpp) ----
+  // Kind 1: the image's 40-byte header: ImageHeader when it holds one, else
+  // read from the picture's file without its pixels and kept in
+  // ImageHeader; null without a path or when the file gives none.
+  const BITMAPINFOHEADER* GetImageHeader();
+  // A reduced copy of the image to draw at `scale` (device pixels per image
+  // pixel) instead of the full image, or null: taken from the memory cache,
+  // the disk cache, or made from the full image (every 2nd, 4th, 16th, 40th
+  // or 80th pixel) and kept in both. Only for scales below 0.4 and images
+  // larger than 1024 pixels both ways. `callerFrees` tells whether the block
+  // is the caller's to free (QyDibFree) after drawing: a copy (new or from
+  // disk) that did not fit the memory budget; blocks the picture or its
+  // image holds are not. It may not be null.
+  PackedDib* GetSubImage(double scale, bool* callerFrees);
+  // The reduced copy of the factor from memory, else from a disk-cache file
+  // that is no older than "SubImageCacheDay" days, newer than the picture's
+  // file, whole and of the expected size, kept in memory then; null
+  // otherwise, and for a disk copy that does not fit the memory budget.
+  PackedDib* FindSubImage(int factor);
+  // Keeps the block as the copy of the factor (freeing one held before)
+  // when it fits the memory budget, and with `writeToDisk` writes it to the
+  // disk cache. 1 when the picture took the block; with 0 the caller keeps
+  // it.
+  int StoreSubImage(int factor, PackedDib* block, int writeToDisk);
+  // The number of reduced copies held in memory.
+  size_t GetSubImageCount() const { return SubImages.size(); }
   // Kind 3: the picture's own rendering parameters, made on first use from
   // the stored content or the picture's file; null for other kinds or when
   // they cannot be read.
@@ -262,6 +291,16 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // drawing; the stored bytes stay what the picture saves.
   OrvMetafile* m_metafile = nullptr;
   bool m_headerCached = false;
+  // The reduced copies by factor, owned; their bytes count in the
+  // process-wide total.
+  std::map<int, PackedDib*> SubImages;
+  void FreeSubImages();
+  // FindSubImage, answering also a disk copy beyond the budget, which is
+  // then the caller's to free.
+  PackedDib* FindSubImage(int factor, bool* callerFrees);
+  // The picture's file as a full path (a stored relative one resolved
+  // against the owner project's folder); empty without a path.
+  std::u16string ImageFilePath();
   OrvBase* Adopt(int32_t kind, OrvBase* content, uint32_t flags);
   OrvBase* SwapContent(OrvBase* content, uint32_t flags);
 };
@@ -292,6 +331,15 @@ struct OrvPictureContentServices {
   int (*readPaletteAt)(OrvPicture& picture, CFile* file, int* error, QyProgress* progress) = nullptr;
 };
 OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services);
+
+// The settings of reduced images (section "OrvPicture"), read when the
+// first picture is made: "SubImageCache" (level, default 3; 1 memory
+// lookups only, 2 and more also making copies and using the disk cache),
+// "SubImageCacheDay" (30) and "SubImageCacheMB" (512). Reading them again
+// takes changed values (tests change them).
+void OrvPictureReadSubImageSettings();
+// The bytes of the reduced copies all pictures hold in memory.
+uint64_t OrvPictureSubImageBytes();
 
 // "Image" 1, "Metafile" 2, "Palette" 3, "ScaleBar" 11, "Compass" 12,
 // "PaletteSlave" 13, "Project" 101, "DB" 102, "DB2" 103 (any case); any

@@ -7,6 +7,7 @@
 
 #include "../support/replay_cases.h"
 #include "image_load_target.h"
+#include "picture_cache_target.h"
 
 TEST(ImageLoadFuzzCases, ReplaysTheFuzzerCases) {
   const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "image_load_cases";
@@ -25,4 +26,11 @@ TEST(ImageLoadFuzzCases, EverySeedIsAPictureItsReaderLoads) {
         << item.path() << " status " << status;
     EXPECT_EQ(5, image.GetWidth()) << item.path();
   }
+}
+
+TEST(PictureCacheFuzzCases, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "picture_cache_cases";
+  const int files =
+      ReplayCases(folder, [](const uint8_t* data, size_t size) { raster_test::RunPictureCacheRead(data, size); });
+  EXPECT_GE(files, 1);
 }

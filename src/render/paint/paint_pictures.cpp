@@ -2,7 +2,8 @@
 // index to the first, left out when hidden, outside their scale range or
 // outside the view, drawn in ascending draw order. Image pictures draw their
 // image onto the parallelogram of their corners, through a mask of the
-// transparent colour and blended with their alpha.
+// transparent colour and blended with their alpha; drawn small, from a
+// reduced copy of the image.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -100,7 +101,7 @@ void OrvPaint::DrawPicturesOfLevel(int level) {
   for (OrvPicture* picture : listed) {
     if (IsAborted()) break;
     if (picture->Type != kOrvPictureImage) project->TouchPictureCache(picture);
-    else if (!picture->GetCachedImageHeader() && !project->TouchPictureCache(picture)) continue;
+    else if (!picture->GetImageHeader() && !project->TouchPictureCache(picture)) continue;
     ApplyOverprintMode(picture, 5, 0);
     // A legend on a turned map stands upright beyond its own box: it is
     // never clipped there.
@@ -144,10 +145,17 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   if (IsAborted() || !dc) return;
   _FPOINT device[4], corners[4];
   if (!DeviceCornersOf(*this, *picture, device, corners)) return;
-  OrvImage* image = picture->GetImage();
-  const PackedDib* dib = image ? image->GetDib() : nullptr;
-  if (!dib) return;
-  const int width = dib->biWidth, height = std::abs(dib->biHeight);
+  // The image's size from its header, read without pixels; without one the
+  // image is loaded in full.
+  const PackedDib* dib = nullptr;
+  const BITMAPINFOHEADER* header = picture->GetImageHeader();
+  if (!header) {
+    OrvImage* image = picture->GetImage();
+    dib = image ? image->GetDib() : nullptr;
+    if (!dib) return;
+    header = dib;
+  }
+  const int width = header->biWidth, height = std::abs(header->biHeight);
   if (width <= 0 || height <= 0) return;
   CoordInfo own;
   own.SetBlock(picture->GetBlock());
@@ -162,11 +170,26 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   // Nothing is drawn when no part of the image shows.
   const QyDRect imageRect(0, 0, width, height);
   QyDRect visible;
+  double scale = 0;
   const int visibleFlags = 4 | (own.GetProjectionKind() == 0 && viewTransform->WebMercatorMode() ? 1 : 0);
   const int shows = turned ? GetVisibleSourceRectRotated(&placement, picture->IsRotationSuspended(), angle, &imageRect,
-                                                         &visible, nullptr, visibleFlags)
-                           : GetVisibleSourceRect(corners, &imageRect, &visible, nullptr, visibleFlags);
+                                                         &visible, &scale, visibleFlags)
+                           : GetVisibleSourceRect(corners, &imageRect, &visible, &scale, visibleFlags);
   if (!shows) return;
+
+  // Drawn small, a reduced copy stands in for the full image; a copy that
+  // did not fit the memory budget is freed after this drawing.
+  PackedDib* unheld = nullptr;
+  if (!dib) {
+    bool callerFrees = false;
+    dib = picture->GetSubImage(scale, &callerFrees);
+    if (callerFrees) unheld = const_cast<PackedDib*>(dib);
+  }
+  if (!dib) {
+    OrvImage* image = picture->GetImage();
+    dib = image ? image->GetDib() : nullptr;
+    if (!dib) return;
+  }
 
   const int keyMode = !picture->Transparent ? 0
                       : picture->TransparentEx ? static_cast<int>(picture->TransparentEx | 0xC0)
@@ -177,12 +200,13 @@ void OrvPaint::DrawImagePicture(OrvPicture* picture) {
   if (turned) {
     DrawRotatedRasterImage(dib, &placement, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha,
                            picture->IsRotationSuspended(), angle, picture->IsCmyk() ? kRasterCmyk : 0);
-    return;
+  } else {
+    int flags = 0;
+    if (own.GetProjectionKind() == 1) flags |= kRasterWebMercatorRows;
+    else if (own.IsDegrees()) flags |= kRasterLatitudeRows;
+    if (picture->GetStatus() >= 2) flags |= kRasterCornerFrame;
+    if (picture->IsCmyk()) flags |= kRasterCmyk;
+    DrawRasterImage(dib, corners, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha, flags);
   }
-  int flags = 0;
-  if (own.GetProjectionKind() == 1) flags |= kRasterWebMercatorRows;
-  else if (own.IsDegrees()) flags |= kRasterLatitudeRows;
-  if (picture->GetStatus() >= 2) flags |= kRasterCornerFrame;
-  if (picture->IsCmyk()) flags |= kRasterCmyk;
-  DrawRasterImage(dib, corners, picture->ImageColor, &planes, keyMode, picture->TpColor, type, alpha, flags);
+  QyDibFree(unheld);
 }

@@ -400,3 +400,75 @@ TEST_F(PicturesUnderX, AMetafilePictureAndDrawingElementsAreDrawnInTheMap) {
   Run(shell);
   EXPECT_TRUE(ran);
 }
+
+// Pixels of the large sheet's two colours.
+constexpr uint32_t kSheetLeft = 0xC86428, kSheetRight = 0x2896A0;
+
+TEST_F(PicturesUnderX, ALargeSheetDrawnSmallComesFromItsReducedCopy) {
+  // A scanned sheet of 2400 x 1600 pixels, its left half brown and its right
+  // half teal, beside the start project and named by its path, over 800 m by
+  // 533 m: the start view shows it well below 0.4 screen pixels a pixel.
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"OrvPicture", u"CacheFolder", scratch.Wide("cache").c_str());
+  QyResetProfileStore();
+  OrvPictureReadSubImageSettings();
+  {
+    OrvImage sheet;
+    sheet.SetDib(Picture(2400, 1600, kSheetLeft, kSheetRight));
+    ASSERT_EQ(1, sheet.SaveFile(scratch.Wide("site/sheet.bmp"), nullptr, nullptr));
+    OrvMgr project(1);
+    int code = 0;
+    ASSERT_EQ(project.OpenFile(scratch.Wide("site/pictures.orv"), &code, nullptr), 1) << code;
+    auto* picture = new OrvPicture();
+    picture->SetType(kOrvPictureImage, kOrvPictureReleaseOld);
+    picture->SetTitle(u"大判図面");
+    picture->SetPathName(scratch.Wide("site/sheet.bmp").c_str());
+    picture->SetBlock(TestPlaneBlock(kCx - 400, kCy - 266, kCx + 400, kCy + 267));
+    picture->Recompute();
+    picture->Level = 1;
+    project.AddPicture(picture);
+    ASSERT_EQ(project.SaveFile(scratch.Wide("site/pictures.orv"), &code, nullptr), 1) << code;
+  }
+  auto cacheFiles = [&] {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(scratch.Path("cache/piccache"), ignored))
+      if (item.path().extension() == ".bmp") names.push_back(item.path().filename().string());
+    return names;
+  };
+  // Each start: the sheet drawn in both colours, from a reduced copy; the
+  // second start draws it from the copy on disk without reading the sheet.
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    ScriptedShell shell;
+    bool ran = false;
+    shell.script = [&](CVelunorDlg& dialog) {
+      ran = true;
+      ASSERT_TRUE(WaitFor([&] { return dialog.GetProject() != nullptr; })) << "the start project did not open";
+      OrvMgr* project = dialog.GetProject();
+      OrvPicture* sheet = nullptr;
+      for (int i = 0; i < project->GetPictureCount(); ++i)
+        if (project->GetPicture(i)->GetTitle() == u"大判図面") sheet = project->GetPicture(i);
+      ASSERT_NE(sheet, nullptr);
+      MapCtrlViewWidget* widget = MainViewWidget(dialog);
+      ASSERT_NE(widget, nullptr);
+      MapCtrlView* view = widget->View();
+      ASSERT_TRUE(WaitFor([&] {
+        if (!widget->isVisible() || !view->viewSet) return false;
+        const QImage image = widget->grab().toImage();
+        return CountColour(image, 0, 0, image.width(), image.height(), kSheetLeft) > 1000 &&
+               CountColour(image, 0, 0, image.width(), image.height(), kSheetRight) > 1000;
+      })) << "the sheet was not drawn";
+      EXPECT_GE(sheet->GetSubImageCount(), 1u);
+      if (start == 2) EXPECT_EQ(nullptr, sheet->GetContent()) << "the sheet itself was read";
+      xvfb_program::Screenshot(xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT),
+                               "pictures-5-reduced-sheet-start-" + std::to_string(start));
+    };
+    Run(shell);
+    EXPECT_TRUE(ran);
+    const std::vector<std::string> names = cacheFiles();
+    ASSERT_FALSE(names.empty()) << "no reduced copy on disk";
+    for (const std::string& name : names) EXPECT_NE(std::string::npos, name.find("_sheet_")) << name;
+  }
+}

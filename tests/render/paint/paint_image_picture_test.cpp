@@ -10,10 +10,14 @@
 
 #include "../../support/plane_blocks.h"
 #include "../../support/run_command.h"
+#include "../../support/scoped_profile_file.h"
 #include "../../support/test_scratch.h"
 #include "picture_view.h"
 #include "raster/orv_image.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 #include "raster/orv_picture.h"
+#include "raster/orv_picture_cache_files.h"
 
 namespace {
 
@@ -181,4 +185,49 @@ TEST(ImagePicture, ACmykPictureDrawsInTheColoursImageMagickGivesIt) {
             << std::hex << expected << " / " << got;
     }
   }
+}
+
+TEST(ImagePicture, DrawnSmallAPictureComesFromItsReducedCopyWithoutLoadingTheImage) {
+  ScopedProfileFile profile;
+  QyWriteProfileString(u"OrvPicture", u"CacheFolder", profile.scratch.Wide("cache").c_str());
+  OrvPictureReadSubImageSettings();
+  // A 2400 x 1200 file, left half red and right half blue, on the map
+  // rectangle (40, 80)-(200, 160): drawn at about 0.067 device pixels per
+  // pixel, the copy reduced by 4.
+  const std::u16string path = profile.scratch.Wide("halves.bmp");
+  {
+    OrvImage image;
+    image.CreateDib(2400, 1200, 24, 0, nullptr, 0);
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 2400; ++x) {
+        uint8_t* p = image.GetBits() + static_cast<size_t>(y) * image.GetRowBytes() + 3 * x;
+        const uint32_t c = x < 1200 ? kRed : kBlue;
+        p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+      }
+    ASSERT_EQ(1, image.SaveFile(path, nullptr, nullptr));
+  }
+  auto draw = [&](bool expectLoaded) {
+    OrvPicture picture;
+    picture.SetType(kOrvPictureImage, kOrvPictureReleaseOld);
+    picture.SetPathName(path.c_str());
+    picture.SetBlock(TestPlaneBlock(40, 80, 200, 160));
+    picture.Recompute();
+    PictureView view;
+    view.paint.DrawPicture(&picture);
+    const std::vector<uint32_t> px = view.Pixels();
+    const _FPOINT left = view.Device(80, 120), right = view.Device(160, 120), outside = view.Device(120, 200);
+    EXPECT_EQ(kRed, view.At(px, left.x, left.y));
+    EXPECT_EQ(kBlue, view.At(px, right.x, right.y));
+    EXPECT_EQ(kWhite, view.At(px, outside.x, outside.y));
+    EXPECT_EQ(expectLoaded, picture.GetContent() != nullptr);
+    EXPECT_EQ(1u, picture.GetSubImageCount());
+    ASSERT_NE(nullptr, picture.FindSubImage(4));
+    EXPECT_EQ(600, picture.FindSubImage(4)->biWidth);
+  };
+  // The first drawing loads the image once to make the copy and keeps it on
+  // disk; the next picture of the file draws from the disk copy alone.
+  draw(true);
+  EXPECT_TRUE(TestScratch::Exists(plat::ToUtf8(OrvPictureCacheFilePath(path, 4))));
+  draw(false);
+  QyWriteProfileString(u"OrvPicture", u"CacheFolder", nullptr);
 }
