@@ -35,13 +35,17 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 // transaction. 1 loaded, 0 failed (the error record filled), -1 cancelled
 // after a page. `loginRefused`, when given, tells whether the server refused
 // the login (a wrong password).
-// `daoTypes` gives new fields DAO's types (a DAO link's load).
+// `daoTypes` gives new fields DAO's types (a DAO link's load). An ADO
+// link's load whose connection fails is handed to the import program.
 int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
                      bool* loginRefused = nullptr, bool daoTypes = false);
 // The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
 // ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
 // ("ADOBigData") is off.
 int OrvDbGetBigDataPaging(std::u16string* key);
+// Whether an ADO link whose direct connection fails goes to the import
+// program (on by default; the import program turns it off for itself).
+void OrvDbSetImportProgramFallback(bool on);
 
 // The password part of a connection text: ";" and the last item that
 // begins with "PWD=" (exact case), ";" alone without one, empty for an empty

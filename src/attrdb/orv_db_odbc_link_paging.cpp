@@ -5,6 +5,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_import_program.h"
 #include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_db_odbc_link.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char16_t* kPagingSection = u"SystemEnvMgr";
 constexpr int kPagedTableLink = 1, kPagedSqlLink = 2, kPagedProcedureLink = 3;
+// Off in the import program itself, which must not hand a link on again.
+bool g_importProgramFallback = true;
 
 void Refuse(OrvDbErrorInfo* error, int kind, const std::u16string& message) {
   if (!error) return;
@@ -27,7 +30,35 @@ void Refuse(OrvDbErrorInfo* error, int kind, const std::u16string& message) {
   error->message = message;
 }
 
+// Where the direct connection of an ADO link fails, the link (with its
+// connection text made reachable) goes to the import program, whose own
+// process reads it. The table keeps its own link and title; when the
+// program fails too the error record holds kind 3 and its message.
+int ImportThroughTheProgram(OrvDb* table, const OrvAdoLink& link, const std::u16string& connect,
+                            OrvDbErrorInfo* error) {
+  if (!g_importProgramFallback) return 0;
+  const OrvImportProgram program;
+  OrvAdoLink copy = link;
+  copy.Connect = connect;
+  const std::u16string title = table->GetTitle();
+  std::u16string message;
+  if (ImportThroughAdo(program, copy, table, &message)) {
+    table->SetAdoLink(link, 1, 1);
+    table->SetTitle(title.c_str());
+    if (error) error->Clear();
+    return 1;
+  }
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r')) message.pop_back();
+  if (error) {
+    error->kind = 3;
+    error->description = message;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void OrvDbSetImportProgramFallback(bool on) { g_importProgramFallback = on; }
 
 int OrvDbGetBigDataPaging(std::u16string* key) {
   const int on = QyGetProfileInt(kPagingSection, u"ADOBigData", 0);
@@ -96,7 +127,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (!connection.db.Connect(check.text, &connection.last)) {
     OrvDbErrorFromAdoDatabase(connection, error);
     if (loginRefused) *loginRefused = connection.last.IsLoginRefused();
-    return 0;
+    return daoTypes ? 0 : ImportThroughTheProgram(table, link, resolved.Connect, error);
   }
   OrvDbSetAdoCommandTimeout(connection, 0);
   if (connection.db.DbmsName().find("PostgreSQL") != std::string::npos &&

@@ -2,7 +2,8 @@
 // the program): from PostgreSQL (a server of the test's own) and SQLite, by
 // the ADO and the DAO forms; the parameter file's lines; a failing source
 // leaves the table as it was with the program's error text; the parameter
-// file is readable by the user alone while it exists and gone afterwards.
+// file is readable by the user alone while it exists and gone afterwards; a
+// link whose connection fails is read through the program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +15,13 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_import_program.h"
 #include "attrdb/orv_db_links.h"
+#include "attrdb/orv_db_odbc_link.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
@@ -202,4 +208,72 @@ TEST(OrvDbImportProgram, TheParameterFileIsPrivateAndAlwaysRemoved) {
   EXPECT_EQ(ImportThroughAdo(program, ado, &table, &message), 0);
   EXPECT_FALSE(message.empty());
   EXPECT_TRUE(ScratchFiles().empty());
+}
+
+// A link whose direct connection fails (a PostgreSQL socket folder that does
+// not exist) goes to the import program of the "Zadar" "Path" setting, here
+// a stand-in that hands back a table written beforehand: the table takes
+// its rows and keeps its own link and title. When the program fails too,
+// the error record holds kind 3 and the program's text, and the table is
+// as it was.
+TEST(OrvDbImportProgram, ALinkWhoseConnectionFailsIsReadThroughTheProgram) {
+  if (std::system("odbcinst -q -d -n 'PostgreSQL Unicode' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no PostgreSQL Unicode driver (odbc-postgresql)";
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  FakeDbLinkAsker asker(true);
+  {
+    OrvDb handed;
+    handed.AddFieldNamed(1, u"id", 0, 16);
+    handed.AppendRecords(2, -99);
+    handed.SetCellInt(0, 1, 7);
+    handed.SetCellInt(0, 2, 8);
+    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
+    int code = 0;
+    ASSERT_TRUE(handed.SaveBinary(&file, &code, nullptr));
+  }
+  // The result file is line 6 of the ADO form's parameter file ($3).
+  const std::string good = scratch.Write("good-import",
+                                         "#!/bin/sh\n"
+                                         "result=$(sed -n 6p \"$3\" | tr -d '\\r')\n"
+                                         "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+  const std::string bad = scratch.Write("bad-import", "#!/bin/sh\necho 'no such driver here' >&2\nexit 1\n");
+  for (const std::string& script : {good, bad})
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8("Driver={PostgreSQL Unicode};Server=" + scratch.Path("no-socket") +
+                                ";Port=5432;Database=none;");
+  link.User = u"postgres";
+  link.TableName = u"pts";
+  OrvDb table;
+  table.SetTitle(u"杭");
+  table.AddFieldNamed(1, u"id", 0, 16);
+  table.AppendRecords(1, -99);
+
+  QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(bad).c_str());
+  OrvDbErrorInfo error;
+  EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 0);
+  EXPECT_EQ(error.kind, 3);
+  EXPECT_EQ(plat::ToUtf8(error.description), "no such driver here");
+  EXPECT_EQ(table.GetCount(0), 1);
+
+  QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(good).c_str());
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.description);
+  EXPECT_EQ(Rows(table), "7\n8\n");
+  EXPECT_EQ(table.GetTitle(), u"杭");
+  EXPECT_TRUE(table.IsAdoLinked());
+  EXPECT_EQ(table.GetAdoLink().Connect, link.Connect);
+  EXPECT_TRUE(ScratchFiles().empty());
+
+  // The import program itself never hands a link on: the connection's own
+  // error stands.
+  QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(bad).c_str());
+  OrvDbSetImportProgramFallback(false);
+  EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 0);
+  EXPECT_NE(plat::ToUtf8(error.description), "no such driver here");
+  OrvDbSetImportProgramFallback(true);
+  QyResetProfileStore();
 }

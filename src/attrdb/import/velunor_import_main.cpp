@@ -9,6 +9,7 @@
 
 #include "attrdb/orv_db_import_program.h"
 #include "attrdb/orv_db_link_consent.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_utf8.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   }
   if (form < 0 || parameters.empty()) return Fail("usage: velunor-import -DaoImport|-AdoImport -prmfn FILE [-ini FILE]");
   if (!profile.empty()) QySetProfileFile(plat::FromUtf8(profile).c_str());
+  // This program is where a failed link ends: it never hands one on.
+  OrvDbSetImportProgramFallback(false);
   OrvImportParameters read;
   if (!OrvReadImportParameters(plat::FromUtf8(parameters), form == 1, &read))
     return Fail("the parameter file could not be read: " + parameters);
