@@ -108,7 +108,7 @@ OrvImage* CaptureWindowImage(int area) {
     const QRect frame = window->frameGeometry();
     int32_t rect[4] = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     LogicalToPhysicalRect(window, rect);
-    if (QGuiApplication::platformName() != "offscreen") dib = CaptureScreen(window, rect, 0);
+    dib = CaptureScreen(window, rect, 0);
   }
   const int dpi = CaptureScreenDpi(window ? window : main);
   OrvImage* image = nullptr;
@@ -116,9 +116,8 @@ OrvImage* CaptureWindowImage(int area) {
     image = new OrvImage;
     image->SetDib(dib);
     image->SetResolution(dpi);
-  } else if (window) {
-    // Where the screen cannot be read (the offscreen platform) the window
-    // draws itself.
+  } else if (window && QGuiApplication::platformName() == "offscreen") {
+    // The offscreen platform has no screen to read: the window draws itself.
     image = OrvImageFromQImage(window->grab().toImage(), dpi);
   }
   if (image) image->SetTitle(u"Velunor2");

@@ -118,7 +118,9 @@ PackedDib* CaptureScreenImage(QWidget* window, const int32_t* rect, int flags, i
   if (mode == 0) wait.Show();
 
   const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty() || QGuiApplication::platformName() == "wayland") return nullptr;
+  // Only an X server lets a program read the screen (not Wayland, not the
+  // offscreen platform).
+  if (screens.isEmpty() || QGuiApplication::platformName() != "xcb") return nullptr;
   int32_t capture[4];
   if (rect) {
     for (int i = 0; i < 4; ++i) capture[i] = rect[i];

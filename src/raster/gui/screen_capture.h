@@ -50,7 +50,7 @@ void DrawCaptureCursor(QImage& canvas, const plat::PointerShot& shot, int x, int
 // The desktop (or the rectangle, four integers in physical pixels) as a new
 // 24-bit DIB the caller frees with QyDibFree; stripHeight rows of
 // stripColour (a COLORREF, red in the low byte) below it with bit 2. Null
-// when no picture can be made (no screen, Wayland).
+// when no picture can be made (no X server: Wayland, the offscreen platform).
 PackedDib* CaptureScreenImage(QWidget* window, const int32_t* rect, int flags, int stripHeight, uint32_t stripColour);
 PackedDib* CaptureScreen(QWidget* window, const int32_t* rect, int flags);
 // The resolution, in dots per inch, of the window's screen horizontally.
