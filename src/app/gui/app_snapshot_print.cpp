@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "platform/plat_shell_print.h"
 #include "platform/plat_utf8.h"
 #include "raster/gui/orv_image_qt.h"
+#include "raster/gui/screen_capture.h"
 #include "print/gui/snapshot_print_dlg.h"
 #include "raster/orv_image.h"
 #include "survey/gui/list_font.h"
@@ -94,28 +94,32 @@ OrvImage* CaptureWindowImage(int area) {
   if (keys & Qt::AltModifier) area = kAreaActiveWindow;
   else if (keys & Qt::ShiftModifier) area = kAreaMainWindow;
   else if (keys & Qt::ControlModifier) area = kAreaScreen;
-  QImage picture;
-  QScreen* screen = main->screen();
+  if (area != kAreaScreen && area != kAreaMainWindow && area != kAreaActiveWindow) return nullptr;
+  QWidget* window = nullptr;
+  PackedDib* dib = nullptr;
   if (area == kAreaScreen) {
-    if (screen) picture = screen->grabWindow(0).toImage();
-  } else if (area == kAreaMainWindow || area == kAreaActiveWindow) {
-    QWidget* window = area == kAreaActiveWindow ? QApplication::activeWindow() : nullptr;
+    dib = CaptureScreen(main, nullptr, 0);
+  } else {
+    window = area == kAreaActiveWindow ? QApplication::activeWindow() : nullptr;
     if (!window) window = main;
     window = window->window();
     // The window's rectangle as the screen shows it, with whatever lies over
-    // it (a dialog, a menu); where the screen cannot be read (the offscreen
-    // platform) the window draws itself.
+    // it (a dialog, a menu).
     const QRect frame = window->frameGeometry();
-    if (screen) {
-      const QPoint at = frame.topLeft() - screen->geometry().topLeft();
-      picture = screen->grabWindow(0, at.x(), at.y(), frame.width(), frame.height()).toImage();
-    }
-    if (picture.isNull() || picture.size() != frame.size() || QGuiApplication::platformName() == "offscreen")
-      picture = window->grab().toImage();
+    int32_t rect[4] = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    LogicalToPhysicalRect(window, rect);
+    dib = CaptureScreen(window, rect, 0);
   }
-  if (picture.isNull()) return nullptr;
-  const int dpi = screen ? static_cast<int>(screen->logicalDotsPerInchX() + 0.5) : 96;
-  OrvImage* image = OrvImageFromQImage(picture, dpi);
+  const int dpi = CaptureScreenDpi(window ? window : main);
+  OrvImage* image = nullptr;
+  if (dib) {
+    image = new OrvImage;
+    image->SetDib(dib);
+    image->SetResolution(dpi);
+  } else if (window && QGuiApplication::platformName() == "offscreen") {
+    // The offscreen platform has no screen to read: the window draws itself.
+    image = OrvImageFromQImage(window->grab().toImage(), dpi);
+  }
   if (image) image->SetTitle(u"Velunor2");
   return image;
 }

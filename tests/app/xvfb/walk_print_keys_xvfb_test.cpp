@@ -1,8 +1,8 @@
 // The snapshot keys and the record pane's print in the shipped program,
 // under a real X server: PrintScreen alone is left to the system,
-// Shift+PrintScreen puts the main window on the clipboard, Alt+PrintScreen
-// the active window; the record pane's 編集 > 画面を印刷 opens the snapshot
-// dialog, which prints one PDF page; F5 redraws.
+// Shift+PrintScreen puts the main window, as the screen shows it, on the
+// clipboard, Alt+PrintScreen the active window; the record pane's 編集 >
+// 画面を印刷 opens the snapshot dialog, which prints one PDF page; F5 redraws.
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -49,6 +49,19 @@ TEST_F(AcceptanceWalk, SnapshotKeysAndTheRecordPanesPrint) {
     ASSERT_TRUE(WaitFor([&] { return !clipboard->image().isNull(); }));
     const QImage copied = clipboard->image();
     EXPECT_EQ(copied.size(), dialog.window()->size());
+    // The window as the screen shows it: ImageMagick's picture of the root
+    // window at the window's place, pixel for pixel.
+    const std::string rootPath = scratch.Path("root.png");
+    Output("import -window root '" + rootPath + "'");
+    const QImage root = QImage(QString::fromStdString(rootPath)).convertToFormat(QImage::Format_RGB32);
+    const QImage mine = copied.convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = root.copy(dialog.window()->frameGeometry());
+    ASSERT_EQ(mine.size(), theirs.size());
+    int different = 0;
+    for (int y = 0; y < mine.height(); ++y)
+      for (int x = 0; x < mine.width(); ++x) different += mine.pixel(x, y) != theirs.pixel(x, y);
+    EXPECT_EQ(different, 0);
+    theirs.save(QString::fromStdString(Shots() + "/print-keys-1-root-window-part.png"));
     copied.save(QString::fromStdString(Shots() + "/print-keys-1-shift-printscreen-clipboard.png"));
 
     // Within the quiet time a second press takes nothing.
