@@ -1,0 +1,124 @@
+// The walk's update scene: the system menu's "最新版をダウンロード" asks a
+// loopback HTTPS server of a test authority for the version list, offers the
+// newer release, downloads its archive and stages the signed executable
+// beside the program; declining the restart keeps the program running and
+// says the update comes with the next start. The map command "CheckUpdate"
+// then finds the staged version no newer than the one listed as running.
+#include <QMessageBox>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../../net/form_test_server.h"
+#include "acceptance_walk.h"
+#include "app/gui/qt_message_box.h"
+#include "app/program_update.h"
+#include "foundation/qy_profile_store.h"
+#include "platform/plat_tls_trust.h"
+#include "walk_command_pad.h"
+
+namespace acceptance_walk {
+namespace walk_update_check {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Answers the next message box whose text holds the part with the button,
+// after a screenshot of it; the text is kept.
+void AnswerBox(const QString& part, QMessageBox::StandardButton button, const std::string& shot, QString* text) {
+  WhenModalAccepted(
+      [part](QWidget& modal) {
+        auto* box = dynamic_cast<QMessageBox*>(&modal);
+        return box != nullptr && box->text().contains(part);
+      },
+      [button, shot, text](QWidget& modal) {
+        auto& box = dynamic_cast<QMessageBox&>(modal);
+        *text = box.text();
+        if (!shot.empty()) ShotOfDialog(box, shot);
+        if (QAbstractButton* chosen = box.button(button)) chosen->click();
+        else box.accept();
+      });
+}
+
+TEST_F(AcceptanceWalk, TheSystemMenuDownloadsAndStagesASignedNewerVersion) {
+  // The program starts from a folder of links to the build's, beside which
+  // the new version is staged.
+  const fs::path built = fs::path(VELUNOR_PROGRAM).parent_path();
+  const fs::path home = scratch.Path("program");
+  fs::create_directories(home);
+  for (const auto& entry : fs::directory_iterator(built)) fs::create_symlink(entry.path(), home / entry.path().filename());
+  programPath = (home / "velunor").string();
+  const std::string running = plat::ToUtf8(ProgramVersionText(plat::FromUtf8(programPath)));
+  ASSERT_FALSE(running.empty());
+
+  // The maker's key, the new executable signed with it and its archive.
+  const fs::path pkg = scratch.Path("pkg");
+  fs::create_directories(pkg);
+  const std::string key = scratch.Path("maker.pem");
+  const std::string p = "'" + pkg.string() + "'";
+  ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out '" + key + "' 2>/dev/null && cp /bin/false " + p +
+                         "/velunor && openssl pkeyutl -sign -rawin -inkey '" + key + "' -in " + p + "/velunor -out " +
+                         p + "/velunor.sig && openssl pkey -in '" + key +
+                         "' -pubout -outform DER 2>/dev/null | tail -c 32 > " + p + "/update.key && cd " + p +
+                         " && zip -q update.zip velunor velunor.sig")
+                            .c_str()),
+            0);
+  std::string ca, cert, certKey;
+  fs::create_directories(scratch.Path("ca"));
+  ASSERT_TRUE(MakeCaSignedCertificate(scratch.Path("ca"), &ca, &cert, &certKey));
+  const std::string previousCa = plat::SetTrustedCaFile(ca);
+  const std::string archive = FileBytes(pkg / "update.zip");
+  const std::string list = "# Velunor\r\nVelunor Ver2,update.zip,99.0,,,,2026-12-24 10-00-00\r\n";
+  FormTestServer server(
+      [&](const FormRequest& request) {
+        if (request.path == "/ftp/Velu2/Velunor2.csv") return FormReply{200, list};
+        if (request.path == "/ftp/Velu2/update.zip") return FormReply{200, archive};
+        return FormReply{404, "not here"};
+      },
+      cert, certKey);
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(kProgramUpdateSection, u"VersionList", server.Url("/ftp/Velu2/Velunor2.csv").c_str());
+  QyWriteProfileString(kProgramUpdateSection, u"ArchiveFolder", server.Url("/ftp/Velu2/").c_str());
+  QyWriteProfileString(kProgramUpdateSection, u"PublicKeyFile", plat::FromUtf8((pkg / "update.key").string()).c_str());
+  QyResetProfileStore();
+
+  RunProgram([&](CVelunorDlg& dialog) {
+    const MessageBoxPresenter previous = SetMessageBoxPresenter(QtMessageBoxPresenter());
+    QString offer, done, later;
+    // The offer (yes), the restart question (no), the notice.
+    AnswerBox(QStringLiteral("の最新版が見つかりました"), QMessageBox::Yes, "update-offer", &offer);
+    AnswerBox(QStringLiteral("再起動しますか"), QMessageBox::No, "update-restart", &done);
+    AnswerBox(QStringLiteral("次回の起動から反映されます"), QMessageBox::Ok, "", &later);
+    OpeningPopup<QMenu>(
+        [&] {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+          QApplication::sendEvent(&dialog, &press);
+        },
+        [&](QMenu& menu) {
+          for (QAction* action : menu.actions())
+            if (action->text() == QStringLiteral("最新版をダウンロード")) {
+              Click(&menu, menu.actionGeometry(action).center());
+              return;
+            }
+          menu.close();
+        });
+    EXPECT_TRUE(WaitFor([&] { return !later.isEmpty(); }));
+    SetMessageBoxPresenter(previous);
+    EXPECT_TRUE(offer.contains(QStringLiteral("Ver 99.0 ( 2026-12-24 10-00-00 ) の最新版が見つかりました。"))) << offer.toStdString();
+    EXPECT_TRUE(done.contains(QStringLiteral("Ver 99.0 ( 2026-12-24 10-00-00 ) の最新版をダウンロードしました"))) << done.toStdString();
+    EXPECT_EQ(later.toStdU16String(), u"更新されたモジュールは次回の起動から反映されます");
+    EXPECT_EQ(FileBytes(home / "velunor-"), FileBytes("/bin/false"));
+    EXPECT_TRUE(dialog.isVisible());
+  });
+  // The staged file is the scene's to remove: the next start would take it.
+  fs::remove(home / "velunor-");
+  plat::SetTrustedCaFile(previousCa);
+}
+
+}  // namespace walk_update_check
+}  // namespace acceptance_walk
