@@ -2,13 +2,15 @@
 // loopback HTTPS server of a test authority for the version list, offers the
 // newer release, downloads its archive and stages the signed executable
 // beside the program; declining the restart keeps the program running and
-// says the update comes with the next start. The map command "CheckUpdate"
-// then finds the staged version no newer than the one listed as running.
+// says the update comes with the next start. The map command "CheckUpdate",
+// typed into the command pad, then finds the listed version no newer than
+// the running one.
 #include <QMessageBox>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "../../net/form_test_server.h"
 #include "acceptance_walk.h"
@@ -73,9 +75,11 @@ TEST_F(AcceptanceWalk, TheSystemMenuDownloadsAndStagesASignedNewerVersion) {
   ASSERT_TRUE(MakeCaSignedCertificate(scratch.Path("ca"), &ca, &cert, &certKey));
   const std::string previousCa = plat::SetTrustedCaFile(ca);
   const std::string archive = FileBytes(pkg / "update.zip");
-  const std::string list = "# Velunor\r\nVelunor Ver2,update.zip,99.0,,,,2026-12-24 10-00-00\r\n";
+  std::mutex listMutex;
+  std::string list = "# Velunor\r\nVelunor Ver2,update.zip,99.0,,,,2026-12-24 10-00-00\r\n";
   FormTestServer server(
       [&](const FormRequest& request) {
+        std::lock_guard<std::mutex> lock(listMutex);
         if (request.path == "/ftp/Velu2/Velunor2.csv") return FormReply{200, list};
         if (request.path == "/ftp/Velu2/update.zip") return FormReply{200, archive};
         return FormReply{404, "not here"};
@@ -114,6 +118,22 @@ TEST_F(AcceptanceWalk, TheSystemMenuDownloadsAndStagesASignedNewerVersion) {
     EXPECT_EQ(later.toStdU16String(), u"更新されたモジュールは次回の起動から反映されます");
     EXPECT_EQ(FileBytes(home / "velunor-"), FileBytes("/bin/false"));
     EXPECT_TRUE(dialog.isVisible());
+
+    // The map command, with the running version listed from long ago.
+    {
+      std::lock_guard<std::mutex> lock(listMutex);
+      list = "Velunor Ver2,update.zip," + running + ",,,,2000-01-01 00-00-00\r\n";
+    }
+    CCommandPadDlg* pad = OpenCommandPad(dialog);
+    ASSERT_NE(pad, nullptr);
+    SetMessageBoxPresenter(QtMessageBoxPresenter());
+    QString latest;
+    AnswerBox(QStringLiteral("既に最新版"), QMessageBox::Ok, "update-latest", &latest);
+    RunFromPad(pad, QStringLiteral("CheckUpdate"));
+    EXPECT_TRUE(WaitFor([&] { return !latest.isEmpty(); }));
+    SetMessageBoxPresenter(previous);
+    EXPECT_EQ(latest.toStdU16String(), u"既に最新版が起動しています");
+    pad->close();
   });
   // The staged file is the scene's to remove: the next start would take it.
   fs::remove(home / "velunor-");
