@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr char kListPath[] = "/ftp/Velu2/Velunor2.csv";
 
-std::string Bytes(const fs::path& path) {
+std::string ArchiveBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -83,7 +83,7 @@ class ProgramUpdate : public ScratchHome {
     RunCommand("cd '" + scratch.Path("pkg") + "' && mkdir -p t && cp velunor.sig t/ && cp velunor t/ && printf x >> t/velunor");
     RunCommand("cd '" + scratch.Path("pkg/t") + "' && zip -q ../tampered.zip velunor velunor.sig");
     for (const char* name : {"good.zip", "nosig.zip", "noexe.zip", "wrongkey.zip", "tampered.zip"})
-      Serve(std::string("/ftp/Velu2/") + name, FormReply{200, Bytes(scratch.Path(std::string("pkg/") + name))});
+      Serve(std::string("/ftp/Velu2/") + name, FormReply{200, ArchiveBytes(scratch.Path(std::string("pkg/") + name))});
   }
   void TearDown() override {
     server_.reset();
@@ -162,13 +162,13 @@ TEST_F(ProgramUpdate, ANewerSignedReleaseIsStagedAndTheReplacementAcceptsIt) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(plat::ToUtf8(questions[0]),
             "Ver 2.04 ( 2026-01-02 03-04-05 ) の最新版が見つかりました。\r\n ダウンロードしますか？");
-  EXPECT_EQ(Bytes(Staged()), Bytes("/bin/false"));
+  EXPECT_EQ(ArchiveBytes(Staged()), ArchiveBytes("/bin/false"));
   EXPECT_EQ(fs::status(Staged()).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_FALSE(fs::is_symlink(Staged() + ".sha256"));
-  EXPECT_EQ(Bytes(scratch.Path("elsewhere")), "keep");
+  EXPECT_EQ(ArchiveBytes(scratch.Path("elsewhere")), "keep");
   // The running program is untouched; the replacement at the next start
   // takes the staged file.
-  EXPECT_EQ(Bytes(program_), Bytes("/bin/true"));
+  EXPECT_EQ(ArchiveBytes(program_), ArchiveBytes("/bin/true"));
   std::u16string refusal;
   EXPECT_TRUE(VerifyStagedModule(plat::FromUtf8(program_), &refusal)) << plat::ToUtf8(refusal);
   EXPECT_EQ(UpdateStagedModules(plat::FromUtf8(program_), u"", true, &refusal), 1);
@@ -219,11 +219,11 @@ TEST_F(ProgramUpdate, ArchivesWithoutAHoldingSignatureStageNothing) {
   EXPECT_EQ(Check("2.031", &message), 0);
   EXPECT_EQ(plat::ToUtf8(message), "ネットワークから最新版を取得出来ませんでした(2)");
   EXPECT_FALSE(fs::exists(Staged()));
-  EXPECT_EQ(Bytes(program_), Bytes("/bin/true"));
+  EXPECT_EQ(ArchiveBytes(program_), ArchiveBytes("/bin/true"));
 }
 
 TEST_F(ProgramUpdate, MissingCutOrEmptyArchivesAreNotDownloaded) {
-  FormReply cut{200, Bytes(scratch.Path("pkg/good.zip"))};
+  FormReply cut{200, ArchiveBytes(scratch.Path("pkg/good.zip"))};
   cut.claimExtra = 1000;
   Serve("/ftp/Velu2/cut.zip", cut);
   Serve("/ftp/Velu2/short.zip", FormReply{200, "PK\x03\x04"});
