@@ -73,8 +73,6 @@ std::vector<SystemMenuEntry> SystemMenuEntries(bool jopMode) {
     entries.push_back({128, u"No11Excelから定義ファイル生成..."});
     entries.push_back({144, u"現プロジェクトからNo11Excel出力..."});
   }
-  // The download of the newest version (80) is not offered: the program has
-  // no update server to ask.
   entries.insert(entries.end(), {{0, nullptr},
                                  {112, u"コマンドパッド"},
                                  {0, nullptr},
@@ -83,6 +81,8 @@ std::vector<SystemMenuEntry> SystemMenuEntries(bool jopMode) {
                                  {96, u"既存プロジェクト調整・更新..."},
                                  {0, nullptr},
                                  {64, u"調査済プロジェクト統合..."},
+                                 {0, nullptr},
+                                 {80, u"最新版をダウンロード"},
                                  {0, nullptr},
                                  {16, u"バージョン情報 Velunor(&A)..."}});
   return entries;

@@ -62,25 +62,6 @@ std::string Quoted(const std::u16string& text) {
   return out + "'";
 }
 
-// A small regular file read whole without following a link; false when it
-// is missing, larger than the limit or unreadable.
-bool ReadSmallFile(const std::u16string& path, std::size_t limit, std::string* bytes) {
-  const int fd = ::open(plat::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
-  bytes->clear();
-  char block[4096];
-  while (ok) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    bytes->append(block, static_cast<std::size_t>(got));
-    ok = bytes->size() <= limit;
-  }
-  ::close(fd);
-  return ok;
-}
 
 // The sum the list gives for the file name ("<hex>  <name>" or "<hex> *<name>").
 bool ListedSum(const std::string& list, const std::string& name, std::string* sum) {
@@ -101,6 +82,24 @@ bool ListedSum(const std::string& list, const std::string& name, std::string* su
 }
 
 }  // namespace
+
+bool ReadSmallFile(const std::u16string& path, std::size_t limit, std::string* bytes) {
+  const int fd = ::open(plat::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
+  bytes->clear();
+  char block[4096];
+  while (ok) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    bytes->append(block, static_cast<std::size_t>(got));
+    ok = bytes->size() <= limit;
+  }
+  ::close(fd);
+  return ok;
+}
 
 std::u16string StagedModulePath(const std::u16string& module) { return module + u"-"; }
 std::u16string StagedListPath(const std::u16string& module) { return StagedModulePath(module) + u".sha256"; }

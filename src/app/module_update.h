@@ -16,6 +16,7 @@
 // that setting, with a signature that does not hold or a sum that differs,
 // the update is refused with a message and the program runs as it is.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,8 @@ std::u16string StagedSignaturePath(const std::u16string& module);
 // 1 when the script was started, 0 when it was not written or not started,
 // -1 while the update script of the settings (OrvApp/update) still exists.
 int StartModuleUpdater(const std::vector<std::u16string>& modules, const std::vector<std::u16string>& restartCommand);
+// A small regular file read whole without following a link; false when it
+// is missing, larger than the limit or unreadable.
+bool ReadSmallFile(const std::u16string& path, std::size_t limit, std::string* bytes);
 // The staged name of a module: its path with "-" appended.
 std::u16string StagedModulePath(const std::u16string& module);

@@ -62,6 +62,7 @@ class CVelunorApp {
   int GetScreenDpi() const { return screenDpi_; }
   void SetScreenDpi(int dpi) { screenDpi_ = dpi; }
   const std::u16string& GetProgramPath() const { return programPath_; }
+  const std::u16string& GetCommandLine() const { return commandLine_; }
   const std::u16string& GetProgramFolder() const { return programFolder_; }
   // Starts the program again with "-wait" before this run's command line, so
   // that the new process starts while this one is still closing; the caller

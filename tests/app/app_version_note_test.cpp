@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../support/run_command.h"
+#include "app/program_update.h"
 #include "foundation/qy_file_version.h"
 #include "platform/plat_utf8.h"
 
@@ -30,4 +31,7 @@ TEST(ProgramVersionNote, ReadelfAndTheVersionReaderAgree) {
   std::snprintf(text, sizeof text, "%u.%u.%u", number(0), number(1), number(2));
   EXPECT_EQ(std::string(text), VELUNOR_VERSION);
   EXPECT_EQ(number(3), 0u);
+  // The update check's own version text: "%d.%d%d%d" of the four parts.
+  std::snprintf(text, sizeof text, "%u.%u%u%u", number(0), number(1), number(2), number(3));
+  EXPECT_EQ(plat::ToUtf8(ProgramVersionText(plat::FromUtf8(VELUNOR_PROGRAM))), std::string(text));
 }

@@ -117,14 +117,15 @@ TEST(SystemMenu, ToolEntriesAndTheNo11EntriesInNo11Mode) {
     for (const SystemMenuEntry& entry : SystemMenuEntries(jop)) list.push_back(entry.id);
     return list;
   };
-  EXPECT_EQ(ids(false), (std::vector<int>{0, 112, 0, 32, 48, 96, 0, 64, 0, 16}));
-  EXPECT_EQ(ids(true), (std::vector<int>{0, 128, 144, 0, 112, 0, 32, 48, 96, 0, 64, 0, 16}));
+  EXPECT_EQ(ids(false), (std::vector<int>{0, 112, 0, 32, 48, 96, 0, 64, 0, 80, 0, 16}));
+  EXPECT_EQ(ids(true), (std::vector<int>{0, 128, 144, 0, 112, 0, 32, 48, 96, 0, 64, 0, 80, 0, 16}));
   const std::vector<SystemMenuEntry> entries = SystemMenuEntries(true);
   EXPECT_EQ(std::u16string(entries[1].text), u"No11Excelから定義ファイル生成...");
   EXPECT_EQ(std::u16string(entries[2].text), u"現プロジェクトからNo11Excel出力...");
   EXPECT_EQ(std::u16string(entries[6].text), u"管理ツール...");
   EXPECT_EQ(std::u16string(entries[10].text), u"調査済プロジェクト統合...");
-  EXPECT_EQ(std::u16string(entries[12].text), u"バージョン情報 Velunor(&A)...");
+  EXPECT_EQ(std::u16string(entries[12].text), u"最新版をダウンロード");
+  EXPECT_EQ(std::u16string(entries[14].text), u"バージョン情報 Velunor(&A)...");
 }
 
 }  // namespace

@@ -264,10 +264,8 @@ int AppMapShell::ShowAddressSearch() {
   return ShowAddrJumpDlg(window, std::move(hooks));
 }
 
-// There is no update server to ask for a newer version: the check answers
-// as it does when the version list cannot be fetched.
 void AppMapShell::RunUpdateCheck() {
-  VelunorMessageBox(u"ネットワークから最新版情報等を取得出来ませんでした", mb::kIconInformation);
+  if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->CheckForUpdate();
 }
 
 void AppMapShell::ShowWaitWindow(const std::u16string& caption, const std::u16string& text) {

@@ -527,6 +527,7 @@ void CVelunorDlg::RunSystemCommand(int id) {
       else RunUpdateProjectWindow(*system, host, this);
       break;
     case 64: RunMergeProjectWindow(host, this); break;
+    case 80: CheckForUpdate(); break;
     case 32:
       if (map_) map_->RunManagementTool();
       break;

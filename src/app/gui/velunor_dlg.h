@@ -70,6 +70,9 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   void ShowSystemMenu();
   // A command of the system menu (SystemMenuEntries); other ids do nothing.
   void RunSystemCommand(int id);
+  // Asks the update server for a newer version and stages it (DownloadUpdate);
+  // after a download the user may save the project and restart at once.
+  void CheckForUpdate();
   // Asks, saves and ends the dialog (the close box, Alt+F4, every close command).
   void OnCancel() override;
   // SIGTERM or SIGHUP: the dialogs over the window close, then the exit
