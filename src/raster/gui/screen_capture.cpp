@@ -46,12 +46,6 @@ class WaitCursor {
   bool shown_ = false;
 };
 
-QRect PhysicalRectOf(const QRect& logical, double ratio) {
-  int32_t rect[4] = {logical.left(), logical.top(), logical.left() + logical.width(), logical.top() + logical.height()};
-  ScaleRectToPhysical(rect, ratio);
-  return QRect(QPoint(rect[0], rect[1]), QPoint(rect[2] - 1, rect[3] - 1));
-}
-
 }  // namespace
 
 CaptureMarks CaptureButtonMarks(int x, int y, int dpi, bool left, bool middle, bool right, bool shift, bool control) {
@@ -121,17 +115,33 @@ PackedDib* CaptureScreenImage(QWidget* window, const int32_t* rect, int flags, i
   // Only an X server lets a program read the screen (not Wayland, not the
   // offscreen platform).
   if (screens.isEmpty() || QGuiApplication::platformName() != "xcb") return nullptr;
+  // Each monitor's picture and its place on the desktop in physical pixels:
+  // the corner scaled, the size as the grab gives it (a logical size scaled
+  // back may be a pixel off).
+  struct Monitor {
+    QImage picture;
+    QPoint at;
+  };
+  std::vector<Monitor> monitors;
+  QRect desktop;
+  for (QScreen* screen : screens) {
+    const QRect logical = screen->geometry();
+    int32_t corner[4] = {logical.left(), logical.top(), logical.left(), logical.top()};
+    LogicalToPhysicalRect(nullptr, corner);
+    QImage picture = screen->grabWindow(0).toImage();
+    picture.setDevicePixelRatio(1.0);
+    const QPoint at(corner[0], corner[1]);
+    desktop |= QRect(at, picture.isNull() ? logical.size() * screen->devicePixelRatio() : picture.size());
+    monitors.push_back({std::move(picture), at});
+  }
   int32_t capture[4];
   if (rect) {
     for (int i = 0; i < 4; ++i) capture[i] = rect[i];
   } else {
-    QRect desktop;
-    for (QScreen* screen : screens) desktop |= screen->geometry();
     capture[0] = desktop.left();
     capture[1] = desktop.top();
     capture[2] = desktop.left() + desktop.width();
     capture[3] = desktop.top() + desktop.height();
-    LogicalToPhysicalRect(nullptr, capture);
   }
   const int64_t width = int64_t{capture[2]} - capture[0], height = int64_t{capture[3]} - capture[1];
   const int strip = (flags & kCaptureStrip) && stripHeight > 0 ? stripHeight : 0;
@@ -143,14 +153,8 @@ PackedDib* CaptureScreenImage(QWidget* window, const int32_t* rect, int flags, i
   canvas.fill(Qt::white);
   {
     QPainter painter(&canvas);
-    for (auto it = screens.crbegin(); it != screens.crend(); ++it) {
-      QScreen* screen = *it;
-      const QRect monitor = PhysicalRectOf(screen->geometry(), screen->devicePixelRatio());
-      QImage shot = screen->grabWindow(0).toImage();
-      if (shot.isNull()) continue;
-      shot.setDevicePixelRatio(1.0);
-      painter.drawImage(QPoint(monitor.left() - capture[0], monitor.top() - capture[1]), shot);
-    }
+    for (auto it = monitors.crbegin(); it != monitors.crend(); ++it)
+      if (!it->picture.isNull()) painter.drawImage(it->at - QPoint(capture[0], capture[1]), it->picture);
   }
 
   if (mode != 0) {

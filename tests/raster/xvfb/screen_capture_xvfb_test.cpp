@@ -76,10 +76,13 @@ class ScreenCaptureX : public testing::Test {
 
 TEST_F(ScreenCaptureX, DesktopMatchesTheRootWindowAndUncoveredPartsAreWhite) {
   ASSERT_EQ(QGuiApplication::screens().size(), 1);
+  const char* dpi = std::getenv("VELUNOR_CAPTURE_DPI");
+  EXPECT_EQ(CaptureScreenDpi(nullptr), dpi ? std::atoi(dpi) : 96);
   const QImage picture = Capture(0);
   ASSERT_EQ(picture.size(), QSize(640, 480));
   EXPECT_EQ(picture.pixelColor(100, 100), kFill);
-  const QString rootPath = QDir::tempPath() + "/velunor_capture_root.png";
+  const QString rootPath =
+      QDir::tempPath() + QString("/velunor_capture_root_%1.png").arg(QCoreApplication::applicationPid());
   ASSERT_EQ(QProcess::execute("import", {"-window", "root", rootPath}), 0);
   QImage root(rootPath);
   root = root.convertToFormat(QImage::Format_RGB32);
@@ -142,9 +145,9 @@ TEST_F(ScreenCaptureX, ButtonsHeldDownAreMarked) {
     QRgb colour;
     const char* screenshot;
   } cases[] = {
-      {"mousedown 1", red, "screen_capture_left.png"},
-      {"mousedown 3", green, "screen_capture_right.png"},
-      {"mousedown 1 mousedown 3", red, "screen_capture_left_right.png"},
+      {"mousedown 1", red, "screen_capture_left"},
+      {"mousedown 3", green, "screen_capture_right"},
+      {"mousedown 1 mousedown 3", red, "screen_capture_left_right"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.down);
@@ -153,12 +156,17 @@ TEST_F(ScreenCaptureX, ButtonsHeldDownAreMarked) {
     const QImage marked = Capture(2);
     RunTool("xdotool mouseup 1 mouseup 3");
     Settle(100);
-    marked.save(c.screenshot);
-    // The large circle of 16 pixels at 96 dots per inch, 3 pixels wide.
-    EXPECT_EQ(marked.pixel(400 - 16, 200), c.colour);
-    EXPECT_EQ(marked.pixel(400 + 16, 200), c.colour);
-    EXPECT_EQ(marked.pixel(400, 200 + 16), c.colour);
-    EXPECT_EQ(marked.pixel(400 - 8, 200 + 8), Capture(0).pixel(400 - 8, 200 + 8));
+    marked.save(QString("%1-%2dpi.png").arg(c.screenshot).arg(CaptureScreenDpi(nullptr)));
+    // The large circle of 16 pixels at 96 dots per inch (24 at 144), 3
+    // pixels wide (4 at 144).
+    const int dpi = CaptureScreenDpi(nullptr), radius = dpi * 16 / 96;
+    EXPECT_EQ(marked.pixel(400 - radius, 200), c.colour);
+    EXPECT_EQ(marked.pixel(400 + radius, 200), c.colour);
+    EXPECT_EQ(marked.pixel(400, 200 + radius), c.colour);
+    int run = 0;
+    for (int x = 400 - radius - 6; x < 400 - radius / 2; ++x) run += marked.pixel(x, 200) == c.colour;
+    EXPECT_EQ(run, dpi * 3 / 96);
+    EXPECT_EQ(marked.pixel(400 - radius / 2, 200 + radius / 2), Capture(0).pixel(400 - radius / 2, 200 + radius / 2));
     EXPECT_EQ(CountColour(marked, c.colour == red ? green : red), 0);
   }
   // Without a button only the cursor.
