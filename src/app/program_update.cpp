@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/module_update.h"
+#include "app/velunor_dlg_progress.h"
 #include "attrdb/day_serial.h"
 #include "foundation/qy_file_version.h"
 #include "foundation/qy_profile_values.h"
@@ -190,6 +191,9 @@ int DownloadUpdate(const std::u16string& programPath, const std::u16string& ownV
   const auto status = [&](const std::u16string& text) {
     if (hooks.status) hooks.status(text);
   };
+  // The main dialog's progress, from here until the answer.
+  VelunorDlgProgress progress;
+  progress.Begin(VelunorDlgProgress::kConfirmCancel | 1);
   status(u"ネットワークから最新版情報等を取り寄せています");
   std::u16string archive, version, date;
   if (!FetchVersionList(archive, version, date) || !PlainArchiveName(archive)) {
