@@ -159,15 +159,20 @@ int CODBCAccess::BeginTrans() {
   return 1;
 }
 
-int CODBCAccess::Rollback() {
+bool CODBCAccess::CheckTransaction() {
   if (!open_) {
     Fail(kNotOpened, u"Database Not Opened!");
-    return 0;
+    return false;
   }
   if (!inTransaction_ || !supportsTransactions_) {
     Fail(kDatabaseError, u"Not in a transaction or database does not support transactions!");
-    return 0;
+    return false;
   }
+  return true;
+}
+
+int CODBCAccess::Rollback() {
+  if (!CheckTransaction()) return 0;
   db_.Rollback();
   inTransaction_ = false;
   Succeed();
@@ -175,14 +180,7 @@ int CODBCAccess::Rollback() {
 }
 
 int CODBCAccess::CommitTrans() {
-  if (!open_) {
-    Fail(kNotOpened, u"Database Not Opened!");
-    return 0;
-  }
-  if (!inTransaction_ || !supportsTransactions_) {
-    Fail(kDatabaseError, u"Not in a transaction or database does not support transactions!");
-    return 0;
-  }
+  if (!CheckTransaction()) return 0;
   plat::OdbcError error;
   if (db_.CommitOnly(&error)) {
     inTransaction_ = false;

@@ -56,6 +56,9 @@ class CODBCAccess {
  private:
   void Succeed();
   void Fail(int kind, const std::u16string& text);
+  // An open database in a transaction it supports; else the outcome says
+  // which is missing and the answer is false.
+  bool CheckTransaction();
   void KeepError(const plat::OdbcError& error);
   int Connect(const std::string& text, bool readOnly, bool timeouts, bool report);
 

@@ -1,6 +1,5 @@
 // The connection texts of database links: their password parts, the data
 // file they name, and the ODBC text made from a DAO link to a file.
-#include <cstdlib>
 #include <string>
 
 #include "attrdb/orv_db.h"
@@ -8,6 +7,7 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_resolve_path.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -28,30 +28,6 @@ std::vector<std::u16string> Items(const std::u16string& text) {
     if (semicolon == std::u16string::npos) return items;
     at = semicolon + 1;
   }
-}
-
-// %NAME% replaced by the environment variable's value (a name that is not
-// set, or a lone %, left as it stands).
-std::u16string Expanded(const std::u16string& text) {
-  std::u16string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t open = text.find(u'%', at);
-    if (open == std::u16string::npos) break;
-    const size_t close = text.find(u'%', open + 1);
-    if (close == std::u16string::npos) break;
-    out += text.substr(at, open - at);
-    const std::string name = plat::ToUtf8(text.substr(open + 1, close - open - 1));
-    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
-    if (value) {
-      out += plat::FromUtf8(value);
-      at = close + 1;
-    } else {
-      out += u'%';
-      at = open + 1;
-    }
-  }
-  return out + text.substr(at);
 }
 
 // Where the value of the first of "Data Source=" and "Dbq=" (ignoring case)
@@ -99,7 +75,7 @@ std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table
   std::u16string text = connect;
   size_t begin = 0, end = 0;
   if (!FindDataFile(text, &begin, &end)) return text;
-  std::u16string name = Expanded(text.substr(begin, end - begin));
+  std::u16string name = plat::ExpandEnvironmentStrings(text.substr(begin, end - begin));
   if (!QyFileExists(name)) {
     // Bases as QyResolvePath takes them: a file for its folder, a folder
     // ending with its separator.
@@ -122,7 +98,7 @@ std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table
 std::u16string OrvGetConnectFile(const std::u16string& connect) {
   size_t begin = 0, end = 0;
   if (!FindDataFile(connect, &begin, &end)) return {};
-  return Expanded(connect.substr(begin, end - begin));
+  return plat::ExpandEnvironmentStrings(connect.substr(begin, end - begin));
 }
 
 std::u16string OrvGetConnectValue(const std::u16string& connect, const std::u16string& key) {

@@ -35,8 +35,6 @@ constexpr double kSymbolOutlineMm = 0.3;
 
 using Element = PaintQuickElement;
 
-bool Fixed(const Element& e) { return e.fixed; }
-
 ArcPen LineStyle(const Element& e, double ratio) {
   ArcPen pen{};
   const int dash = e.lineType >= 1 && e.lineType <= 5 ? e.lineType : PS_SOLID;
@@ -77,8 +75,7 @@ void DrawLine(OrvPaint& paint, const Element& e, double ratio) {
   const bool arrows = e.type == Element::kArrow && points.size() >= 2;
   const std::vector<_FPOINT> device = arrows ? ToDevice(paint, points) : std::vector<_FPOINT>{};
   const bool arrowFix = QyGetProfileInt(u"SystemEnvMgr", u"ArrowFix", 1) != 0;
-  const double k = Fixed(e) ? 1.0 : ratio;
-  const double w = e.width / 25.4 * paint.dpi * k, a = e.arrow / 25.4 * paint.dpi * k;
+  const double w = e.width / 25.4 * paint.dpi * ratio, a = e.arrow / 25.4 * paint.dpi * ratio;
   if (arrows && arrowFix) {
     // The line stops inside the arrow heads.
     const size_t n = device.size();
@@ -268,17 +265,16 @@ void DrawPattern(OrvPaint& paint, const Element& e, double ratio, RenderParams* 
   if (pattern == nullptr || !paint.IsInScaleRange(pattern->ScaleDispControl)) return;
   const int kind = GetPntPatKind(pattern) & 0xF;
   QyGdiGraphics* graphics = pattern->GdiplusFlag == 0 ? paint.graphics : nullptr;
-  const double k = Fixed(e) ? 1.0 : ratio;
   if (kind == kKindVector) {
     const double angle = paint.rotSymbol ? paint.rotationDeg : 0;
     double scale = pattern->Factor > 0 ? pattern->Factor : 1.0;
     const double mean = PatternMeanSize(*pattern, kind);
     if (e.size > 0 && mean > 0) scale = e.size / mean;
-    DrawPntPat(graphics, paint.dc, pattern, at.x, at.y, scale * k, paint.dpi, 0, 1.0, -1, angle);
+    DrawPntPat(graphics, paint.dc, pattern, at.x, at.y, scale * ratio, paint.dpi, 0, 1.0, -1, angle);
   } else if (kind == kKindBitmap) {
     double scale = paint.dpi / 96.0;
     const double mean = PatternMeanSize(*pattern, kind);
-    if (e.size > 0 && mean > 0) scale = paint.dpi * e.size / 25.4 / mean * k;
+    if (e.size > 0 && mean > 0) scale = paint.dpi * e.size / 25.4 / mean * ratio;
     DrawPntPat(graphics, paint.dc, pattern, at.x, at.y, scale, paint.dpi, 0, 1.0, -1, 0);
   }
 }
