@@ -26,6 +26,29 @@ int DataState(OrvDb* table) {
   return state;
 }
 
+bool EditsInPlace(OrvDb& table, int field, bool ctrl) {
+  const OrvDbField* f = table.GetField(field);
+  if (f == nullptr || table.GetFieldLinkStatus(field) == 2) return false;
+  if (f->CalcMode == 1 || f->CalcMode == 3 || f->GetValueSize() <= 0) return false;
+  constexpr int kMultiLine = 16;
+  switch (f->Type) {
+    case kOrvFieldString:
+      return !ctrl && f->Align != kMultiLine;
+    case kOrvFieldInteger:
+    case kOrvFieldIntegerZeroForward:
+    case kOrvFieldInteger64:
+    case kOrvFieldFraction:
+    case kOrvFieldDecimal:
+    case kOrvFieldDateTime:
+      return true;
+    case kOrvFieldReal:
+    case kOrvFieldRotation:
+      return !ctrl && (f->DispFlags & kOrvDispHex) == 0;
+    default:
+      return false;
+  }
+}
+
 std::unique_ptr<OrvDb> TableFromRecords(OrvDb& source) {
   auto table = std::make_unique<OrvDb>();
   table->SetTitle(source.GetTitle().c_str());

@@ -22,6 +22,13 @@ constexpr int kHasCoordinates = 2;
 constexpr int kChecked = 3;
 int DataState(OrvDb* table);
 
+// Whether the dialog's grid edits a cell of the field in place: never for a
+// field linked with status 2, a calculated field or one that stores no
+// value; by type then: a text without Ctrl unless it is multi-line; whole
+// numbers, fractions, decimals and dates always; reals and angles without
+// Ctrl unless shown in hexadecimal; any other type never.
+bool EditsInPlace(OrvDb& table, int field, bool ctrl);
+
 // A text table of the source's fields and live records; the caller owns it.
 std::unique_ptr<OrvDb> TableFromRecords(OrvDb& source);
 

@@ -2,7 +2,9 @@
 // makes from the survey records, its grid of records and shown fields, and
 // the coordinate setup reached from its menu button, whose latitudes and
 // longitudes appear as columns of the grid, and the save offered on
-// closing.
+// closing; the dialog opening empty, the cells its grid edits in place,
+// sorting by a heading's double clicks and a column refitted when dragged
+// narrow, all by mouse and key events on the grid.
 #include "survey/gui/attr_db_dlg.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
@@ -18,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db_export_odbc.h"
@@ -347,6 +353,283 @@ TEST_F(AttrDbDialog, WithoutATableWriterClosingAsksNothing) {
   EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
   EXPECT_TRUE(shell.messages.empty());
   SetAttrDbTableWriter(previousWriter);
+}
+
+void Mouse(QWidget* to, QEvent::Type type, QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier,
+           Qt::MouseButtons held = Qt::LeftButton) {
+  QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    held, keys);
+  QApplication::sendEvent(to, &event);
+  QCoreApplication::processEvents();
+}
+
+void Press(QWidget* to, int key, Qt::KeyboardModifiers keys = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, keys, text);
+  QApplication::sendEvent(to, &press);
+  QCoreApplication::processEvents();
+}
+
+QLineEdit* Editor() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+// Runs the steps on the dialog once it shows, then closes it.
+void WhileShown(CAttrDbDlg& dialog, const std::function<void()>& steps) {
+  QTimer::singleShot(0, &dialog, [&] {
+    steps();
+    dialog.close();
+  });
+  dialog.DoModal();
+}
+
+TEST_F(AttrDbDialog, ItOpensEmptyWithOnlyTheLoadButtonEnabled) {
+  pane_fixture::FakeShell shell;
+  CAttrDbDlg dialog(nullptr, &shell);
+  bool seen = false;
+  WhileShown(dialog, [&] {
+    seen = true;
+    EXPECT_EQ(dialog.Table(), nullptr);
+    EXPECT_EQ(dialog.DataState(), attr_db::kNoRecords);
+    ASSERT_NE(dialog.Grid(), nullptr);
+    EXPECT_EQ(dialog.Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(dialog.Grid()->model()->columnCount(), 0);
+    EXPECT_TRUE(dialog.GetDlgItem(CAttrDbDlg::kLoadButton)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CAttrDbDlg::kCoordinateSources)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CAttrDbDlg::kExpandButton)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CAttrDbDlg::kSaveButton)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CAttrDbDlg::kSaveButton)->isVisible());
+  });
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(shell.messages.empty()) << "closing without a table asks nothing";
+}
+
+TEST(AttrDbInPlace, TheRuleFollowsTypeLinkStatusAndCtrl) {
+  struct Case {
+    const char* what;
+    int type, align, flags, linkStatus, calcMode;
+    bool plain, ctrl;  // in place without and with Ctrl
+  } cases[] = {
+      {"text", kOrvFieldString, 0, 0, 0, 0, true, false},
+      {"multi-line text", kOrvFieldString, 16, 0, 0, 0, false, false},
+      {"integer", kOrvFieldInteger, 0, 0, 0, 0, true, true},
+      {"zero-forward integer", kOrvFieldIntegerZeroForward, 0, 0, 0, 0, true, true},
+      {"64-bit integer", kOrvFieldInteger64, 0, 0, 0, 0, true, true},
+      {"fraction", kOrvFieldFraction, 0, 0, 0, 0, true, true},
+      {"decimal", kOrvFieldDecimal, 0, 0, 0, 0, true, true},
+      {"date", kOrvFieldDateTime, 0, 0, 0, 0, true, true},
+      {"real", kOrvFieldReal, 0, 0, 0, 0, true, false},
+      {"real shown in hexadecimal", kOrvFieldReal, 0, kOrvDispHex, 0, 0, false, false},
+      {"rotation", kOrvFieldRotation, 0, 0, 0, 0, true, false},
+      {"bool", kOrvFieldBool, 0, 0, 0, 0, false, false},
+      {"colour", kOrvFieldColor, 0, 0, 0, 0, false, false},
+      {"integer linked, status 1", kOrvFieldInteger, 0, 0, 1, 0, true, true},
+      {"integer linked, status 2", kOrvFieldInteger, 0, 0, 2, 0, false, false},
+      {"stored calculated integer", kOrvFieldInteger, 0, 0, 0, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    OrvDb table;
+    auto* f = new OrvDbField(c.type);
+    f->Align = c.align;
+    f->DispFlags = c.flags;
+    f->CalcMode = c.calcMode;
+    f->Stored = c.calcMode != 0 ? 1 : 0;
+    table.AttachField(f);
+    // As the link came out when the table was read.
+    table.GetField(0)->DbLinkStatus = c.linkStatus;
+    EXPECT_EQ(attr_db::EditsInPlace(table, 0, false), c.plain) << c.what;
+    EXPECT_EQ(attr_db::EditsInPlace(table, 0, true), c.ctrl) << c.what << ", Ctrl";
+  }
+  OrvDb none;
+  EXPECT_FALSE(attr_db::EditsInPlace(none, 0, false));
+}
+
+// One record, a field for every kind of cell the rule tells apart.
+struct InPlaceCase {
+  const char* what;
+  int type, align, flags, linkStatus;
+  Qt::KeyboardModifiers keys;
+  bool edits;
+};
+
+TEST_F(AttrDbDialog, ADoubleClickEditsInPlaceOnlyWhereTheRuleAllows) {
+  const InPlaceCase cases[] = {
+      {"text", kOrvFieldString, 0, 0, 0, Qt::NoModifier, true},
+      {"text with Ctrl", kOrvFieldString, 0, 0, 0, Qt::ControlModifier, false},
+      {"multi-line text", kOrvFieldString, 16, 0, 0, Qt::NoModifier, false},
+      {"integer with Ctrl", kOrvFieldInteger, 0, 0, 0, Qt::ControlModifier, true},
+      {"date", kOrvFieldDateTime, 0, 0, 0, Qt::NoModifier, true},
+      {"real", kOrvFieldReal, 0, 0, 0, Qt::NoModifier, true},
+      {"real with Ctrl", kOrvFieldReal, 0, 0, 0, Qt::ControlModifier, false},
+      {"real in hexadecimal", kOrvFieldReal, 0, kOrvDispHex, 0, Qt::NoModifier, false},
+      {"bool", kOrvFieldBool, 0, 0, 0, Qt::NoModifier, false},
+      {"integer linked, status 2", kOrvFieldInteger, 0, 0, 2, Qt::NoModifier, false},
+  };
+  auto table = std::make_unique<OrvDb>();
+  for (const InPlaceCase& c : cases) {
+    auto* f = new OrvDbField(c.type);
+    std::char_traits<char16_t>::copy(f->Name, u"f", 1);
+    f->Align = c.align;
+    f->DispFlags = c.flags;
+    f->DbLinkStatus = c.linkStatus;
+    table->AttachField(f);
+  }
+  table->AppendRecords(1, -99);
+  for (int i = 0; i < table->GetFieldCount(); ++i) table->SetCellParsed(i, 1, u"1", 0);
+  table->ClearModified();
+  OrvDb* shown = table.get();
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  WhileShown(dialog, [&] {
+    DbCug* grid = dialog.Grid();
+    shown->GetField(static_cast<int>(std::size(cases)) - 1)->DbLinkStatus = 2;
+    for (int column = 0; column < static_cast<int>(std::size(cases)); ++column) {
+      const InPlaceCase& c = cases[column];
+      SCOPED_TRACE(c.what);
+      grid->scrollTo(grid->model()->index(0, column));
+      const QPoint at = grid->visualRect(grid->model()->index(0, column)).center();
+      Mouse(grid->viewport(), QEvent::MouseButtonPress, at, c.keys);
+      Mouse(grid->viewport(), QEvent::MouseButtonRelease, at, c.keys, Qt::NoButton);
+      Mouse(grid->viewport(), QEvent::MouseButtonDblClick, at, c.keys);
+      Mouse(grid->viewport(), QEvent::MouseButtonRelease, at, c.keys, Qt::NoButton);
+      QLineEdit* editor = Editor();
+      EXPECT_EQ(editor != nullptr, c.edits);
+      if (editor == nullptr) continue;
+      // Enter on the text as it came writes nothing.
+      const uint32_t changes = shown->GetChangeCount();
+      Press(editor, Qt::Key_Return);
+      EXPECT_EQ(Editor(), nullptr);
+      EXPECT_EQ(shown->GetChangeCount(), changes);
+      EXPECT_EQ(shown->IsModified(), 0);
+    }
+  });
+}
+
+TEST_F(AttrDbDialog, EnterAndEscapeEndAnEditButNeverTheDialog) {
+  auto table = TextTable({u"名前"});
+  SetRow(*table, 1, {u"北門"});
+  OrvDb* shown = table.get();
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  WhileShown(dialog, [&] {
+    DbCug* grid = dialog.Grid();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->setFocus();
+    for (Qt::Key end : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(end);
+      Press(grid, Qt::Key_F2);
+      ASSERT_NE(Editor(), nullptr);
+      Editor()->setText(QStringLiteral("南門"));
+      Press(Editor(), end);
+      EXPECT_EQ(Editor(), nullptr) << "the edit ended";
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(shown->CellText(0, 1), end == Qt::Key_Escape ? u"北門" : u"南門");
+      shown->SetCellParsed(0, 1, u"北門", 0);
+      // And on the grid itself.
+      Press(grid, end);
+      EXPECT_TRUE(dialog.isVisible());
+    }
+  });
+}
+
+QStringList Column(QTableView* grid, int column) {
+  QStringList texts;
+  for (int r = 0; r < grid->model()->rowCount(); ++r) texts << CellShown(grid, r, column);
+  return texts;
+}
+
+void DoubleClickHeading(QTableView* grid, int column) {
+  QHeaderView* top = grid->horizontalHeader();
+  const QPoint at(top->sectionViewportPosition(column) + top->sectionSize(column) / 2, top->height() / 2);
+  Mouse(top->viewport(), QEvent::MouseButtonPress, at);
+  Mouse(top->viewport(), QEvent::MouseButtonRelease, at, Qt::NoModifier, Qt::NoButton);
+  Mouse(top->viewport(), QEvent::MouseButtonDblClick, at);
+  Mouse(top->viewport(), QEvent::MouseButtonRelease, at, Qt::NoModifier, Qt::NoButton);
+}
+
+TEST_F(AttrDbDialog, DoubleClicksOnAHeadingSortAscendingDescendingAscending) {
+  auto table = std::make_unique<OrvDb>();
+  table->AddFieldNamed(kOrvFieldString, u"名前", 0, 16);
+  table->AddFieldNamed(kOrvFieldInteger, u"番号", 0, 16);
+  const char16_t* names[] = {u"a", u"b", u"c", u"d"};
+  const int numbers[] = {2, 1, 2, 1};
+  table->AppendRecords(4, -99);
+  for (int r = 1; r <= 4; ++r) {
+    table->SetCellParsed(0, r, names[r - 1], 0);
+    table->SetCellInt(1, r, numbers[r - 1]);
+  }
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  WhileShown(dialog, [&] {
+    QTableView* grid = dialog.Grid();
+    // Equal numbers keep their order (the lower record first), both ways.
+    const QStringList orders[] = {{"b", "d", "a", "c"}, {"a", "c", "b", "d"}, {"b", "d", "a", "c"}};
+    for (const QStringList& order : orders) {
+      DoubleClickHeading(grid, 1);
+      EXPECT_EQ(Column(grid, 0), order);
+    }
+    // Another field starts ascending; the corner button sorts nothing.
+    DoubleClickHeading(grid, 0);
+    EXPECT_EQ(Column(grid, 0), (QStringList{"a", "b", "c", "d"}));
+    QAbstractButton* corner = grid->findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    Mouse(corner, QEvent::MouseButtonDblClick, corner->rect().center());
+    EXPECT_EQ(Column(grid, 0), (QStringList{"a", "b", "c", "d"}));
+    QStringList numbers = Column(grid, 1);
+    for (QString& n : numbers) n = n.trimmed();
+    EXPECT_EQ(numbers, (QStringList{"2", "1", "2", "1"}));
+  });
+}
+
+// Drags the right edge of the column's heading to the width and lets go.
+void DragColumnWidth(QTableView* grid, int column, int width, Qt::KeyboardModifiers keys) {
+  QHeaderView* top = grid->horizontalHeader();
+  const int y = top->height() / 2;
+  const int size = top->sectionSize(column);
+  const int edge = top->sectionViewportPosition(column) + size - 1;
+  Mouse(top->viewport(), QEvent::MouseButtonPress, QPoint(edge, y), keys);
+  for (int step = 1; step <= 4; ++step) Mouse(top->viewport(), QEvent::MouseMove, QPoint(edge - step * (size - width) / 4, y), keys);
+  Mouse(top->viewport(), QEvent::MouseButtonRelease, QPoint(edge - (size - width), y), keys, Qt::NoButton);
+}
+
+TEST_F(AttrDbDialog, AColumnDraggedToThreePixelsIsFittedAgain) {
+  auto table = TextTable({u"とても長い見出しの欄", u"備考"});
+  SetRow(*table, 1, {u"12", u"北門から南門までの長い説明文"});
+  SetRow(*table, 2, {u"7", u"短い"});
+  table->ClearModified();
+  OrvDb* shown = table.get();
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  WhileShown(dialog, [&] {
+    QTableView* grid = dialog.Grid();
+    const QFontMetrics font = grid->fontMetrics();
+    const int fitted[] = {grid->columnWidth(0), grid->columnWidth(1)};
+    // The first fit took the heading of column 0 and the long text of column 1.
+    EXPECT_GE(fitted[0], font.horizontalAdvance(QStringLiteral("とても長い見出しの欄")) + 16);
+    EXPECT_GT(fitted[1], font.horizontalAdvance(QStringLiteral("北門から南門までの長い説明文")));
+    struct Case {
+      const char* what;
+      int column, width;
+      Qt::KeyboardModifiers keys;
+      int expected;  // -1: narrower than the heading, wide enough for "12"
+    } cases[] = {
+        {"3 pixels: fitted with its heading", 0, 3, Qt::NoModifier, fitted[0]},
+        {"40 pixels: kept", 0, 40, Qt::NoModifier, 40},
+        {"2 pixels with Ctrl: fitted to the texts alone", 0, 2, Qt::ControlModifier, -1},
+        {"1 pixel: the long text again", 1, 1, Qt::NoModifier, fitted[1]},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      DragColumnWidth(grid, c.column, c.width, c.keys);
+      QCoreApplication::processEvents();
+      const int now = grid->columnWidth(c.column);
+      if (c.expected >= 0) {
+        EXPECT_EQ(now, c.expected);
+      } else {
+        EXPECT_LT(now, font.horizontalAdvance(QStringLiteral("とても長い見出しの欄")));
+        EXPECT_GE(now, font.horizontalAdvance(QStringLiteral("12")) + 2);
+      }
+      EXPECT_EQ(shown->GetField(c.column)->FieldSize, now) << "the width is kept with the field";
+      EXPECT_EQ(shown->IsModified(), 0) << "a width is no change of the table";
+    }
+  });
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // The attribute grid: the background of its cells, the cells drawn by type
 // (a colour in its inverse, the TextAlign dot, the blue frame of a blank
 // required cell), and in-place editing started by a double click, a typed
-// digit and F2, an unchanged edit writing nothing.
+// digit and F2, an unchanged edit writing nothing; the stored code in front
+// of a linked field's text, the input method switched per field while it is
+// edited, and the heading's double clicks and dragged widths told to the
+// owner.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <array>
 
@@ -79,6 +86,7 @@ class RecordingOwner : public DbCugOwner {
  public:
   int OnGridNotify(DbCugNotify notify, int wParam, int lParam) override {
     seen.push_back({static_cast<int>(notify), wParam, lParam});
+    if (grid != nullptr && notify == DbCugNotify::kColumnSized) sizedWithCtrl.push_back(grid->CtrlHeld());
     return notify == DbCugNotify::kWriteEditedText ? writeAnswer : 0;
   }
   bool Saw(DbCugNotify notify) const {
@@ -88,6 +96,9 @@ class RecordingOwner : public DbCugOwner {
   }
   std::vector<std::array<int, 3>> seen;
   int writeAnswer = 1;
+  // Whether Ctrl was held for each width told, as the grid says.
+  const DbCug* grid = nullptr;
+  std::vector<bool> sizedWithCtrl;
 };
 
 class GridOnTable : public ::testing::Test {
@@ -213,6 +224,161 @@ TEST_F(GridOnTable, TheOwnerMayRefuseTheWrite) {
   EXPECT_EQ(table.GetCellInt(count, 1, 0), 12);
   EXPECT_TRUE(owner.Saw(DbCugNotify::kWriteEditedText));
   EXPECT_FALSE(owner.Saw(DbCugNotify::kCellWritten));
+}
+
+// Sends a mouse event of the kind to the widget at the point, as the window
+// system gives it.
+void Mouse(QWidget* to, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           Qt::MouseButtons held = Qt::LeftButton) {
+  QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    held, modifiers);
+  QApplication::sendEvent(to, &event);
+}
+
+TEST(DbCugLinkedFields, ALinkedFieldThatShowsItsCodePutsTheCodeInFront) {
+  // The linked table: codes and their names.
+  OrvDb names;
+  names.SetTitle(u"GridCodeNames");
+  names.AddFieldNamed(kOrvFieldString, u"code", 0, 16);
+  names.AddFieldNamed(kOrvFieldString, u"label", 0, 16);
+  names.AppendRecords(2, -99);
+  names.SetCellParsed(0, 1, u"A3", 0);
+  names.SetCellParsed(1, 1, u"北口", 0);
+  names.SetCellParsed(0, 2, u"A4", 0);
+  names.SetCellParsed(1, 2, u"南口", 0);
+
+  OrvDb table;
+  auto* linked = new OrvDbField(kOrvFieldString);
+  std::char_traits<char16_t>::copy(linked->Name, u"門", 2);
+  linked->DbLinkStatus = 1;
+  linked->DbLinkMode = 0;
+  std::char_traits<char16_t>::copy(linked->DbName, u"GridCodeNames", 14);
+  std::char_traits<char16_t>::copy(linked->KeyField, u"code", 5);
+  std::char_traits<char16_t>::copy(linked->MapField, u"label", 6);
+  table.AttachField(linked);
+  table.AddFieldNamed(kOrvFieldString, u"備考", 0, 16);
+  table.AppendRecords(3, -99);
+  table.SetCellParsed(0, 1, u"A3", 0);
+  table.SetCellParsed(0, 2, u"Z9", 0);  // no such code: the code is the text
+  table.SetCellParsed(1, 1, u"[x]", 0);
+  ASSERT_NE(table.GetFieldLinkMode(0), 0) << "the field has no link block";
+
+  RecordingOwner owner;
+  DbCug grid(&owner);
+  grid.AttachTable(&table);
+  auto shown = [&](int row, int column) { return grid.model()->index(row, column).data(Qt::DisplayRole).toString(); };
+  struct Case {
+    const char* what;
+    int field, row;
+    bool showCode;
+    QString text;
+  } cases[] = {
+      {"linked, code not shown", 0, 0, false, QStringLiteral("北口")},
+      {"linked, code shown", 0, 0, true, QStringLiteral("[A3] 北口")},
+      {"linked, no match: the code twice", 0, 1, true, QStringLiteral("[Z9] Z9")},
+      {"linked, empty code: the text alone", 0, 2, true, QString()},
+      {"no link block: never a code", 1, 0, true, QStringLiteral("[x]")},
+      {"no link block, empty", 1, 1, true, QString()},
+  };
+  for (const Case& c : cases) {
+    table.GetField(c.field)->GridOpt1 = c.showCode ? 1 : 0;
+    EXPECT_EQ(shown(c.row, c.field), c.text) << c.what;
+  }
+}
+
+// Whether the input method is open for the object that has the focus, as
+// the platform's input context asks it.
+bool InputMethodOpen() {
+  QObject* focus = QGuiApplication::focusObject();
+  if (focus == nullptr) return false;
+  QInputMethodQueryEvent query(Qt::ImEnabled);
+  QCoreApplication::sendEvent(focus, &query);
+  return query.value(Qt::ImEnabled).toBool();
+}
+
+TEST_F(GridOnTable, TheInputMethodIsSwitchedAsTheFieldAsksWhileItIsEdited) {
+  const int words = table.AddFieldNamed(kOrvFieldString, u"読み", 0, 16) < 0 ? -1 : table.GetFieldCount() - 1;
+  ASSERT_EQ(words, 4);
+  grid->AttachTable(&table);
+  grid->setFocus();
+  QCoreApplication::processEvents();
+  const bool before = InputMethodOpen();
+  struct Case {
+    int mode;
+    bool open;
+    Qt::Key end;
+  } cases[] = {{1, false, Qt::Key_Escape}, {1, false, Qt::Key_Return}, {2, true, Qt::Key_Escape}, {0, true, Qt::Key_Return}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    table.GetField(words)->GridOpt2 = static_cast<uint8_t>(c.mode);
+    grid->setCurrentIndex(grid->model()->index(0, words));
+    grid->setFocus();
+    Key(grid.get(), Qt::Key_F2);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(InputMethodOpen(), c.open);
+    EXPECT_EQ(Editor()->testAttribute(Qt::WA_InputMethodEnabled), c.open);
+    EXPECT_EQ((Editor()->inputMethodHints() & Qt::ImhLatinOnly) != 0, c.mode == 1);
+    QPointer<QLineEdit> editor = Editor();
+    Key(Editor(), c.end);
+    // Finished or cancelled, the state before the edit is back.
+    if (editor) {
+      EXPECT_TRUE(editor->testAttribute(Qt::WA_InputMethodEnabled));
+      EXPECT_EQ(editor->inputMethodHints() & Qt::ImhLatinOnly, 0);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), grid.get());
+    EXPECT_EQ(InputMethodOpen(), before);
+  }
+}
+
+TEST_F(GridOnTable, DoubleClicksOnTheHeadingsAreToldWithTheirColumn) {
+  QHeaderView* top = grid->horizontalHeader();
+  const QPoint second(top->sectionViewportPosition(1) + top->sectionSize(1) / 2, top->height() / 2);
+  Mouse(top->viewport(), QEvent::MouseButtonPress, second);
+  Mouse(top->viewport(), QEvent::MouseButtonRelease, second, Qt::NoModifier, Qt::NoButton);
+  Mouse(top->viewport(), QEvent::MouseButtonDblClick, second);
+  Mouse(top->viewport(), QEvent::MouseButtonRelease, second, Qt::NoModifier, Qt::NoButton);
+  QAbstractButton* corner = grid->findChild<QAbstractButton*>();
+  ASSERT_NE(corner, nullptr);
+  Mouse(corner, QEvent::MouseButtonDblClick, corner->rect().center());
+  QCoreApplication::processEvents();
+  std::vector<std::array<int, 3>> told;
+  for (const auto& s : owner.seen)
+    if (s[0] == static_cast<int>(DbCugNotify::kHeadingDoubleClick)) told.push_back(s);
+  EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{30, 1, -1}, {30, -1, -1}}));
+}
+
+TEST_F(GridOnTable, AWidthDraggedOnTheHeadingIsToldOnceWhenLetGo) {
+  QHeaderView* top = grid->horizontalHeader();
+  owner.grid = grid.get();
+  struct Case {
+    int column, width;
+    Qt::KeyboardModifiers keys;
+  } cases[] = {{1, 3, Qt::NoModifier}, {2, 2, Qt::ControlModifier}, {0, 40, Qt::NoModifier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    owner.seen.clear();
+    owner.sizedWithCtrl.clear();
+    const int y = top->height() / 2;
+    const int edge = top->sectionViewportPosition(c.column) + top->sectionSize(c.column) - 1;
+    Mouse(top->viewport(), QEvent::MouseButtonPress, QPoint(edge, y), c.keys);
+    for (int step = 1; step <= 3; ++step)
+      Mouse(top->viewport(), QEvent::MouseMove,
+            QPoint(edge - step * (150 - c.width) / 3, y), c.keys);
+    Mouse(top->viewport(), QEvent::MouseButtonRelease, QPoint(edge - (150 - c.width), y), c.keys, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(c.column), c.width);
+    std::vector<std::array<int, 3>> told;
+    for (const auto& s : owner.seen)
+      if (s[0] == static_cast<int>(DbCugNotify::kColumnSized)) told.push_back(s);
+    EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{1, c.column, c.width}}));
+    EXPECT_EQ(owner.sizedWithCtrl, std::vector<bool>{c.keys == Qt::ControlModifier});
+    grid->setColumnWidth(c.column, 150);
+  }
+  // Widths the program sets are not the user's.
+  owner.seen.clear();
+  grid->setColumnWidth(3, 90);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(owner.Saw(DbCugNotify::kColumnSized));
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "mapview/map_command_codes.h"
@@ -30,8 +34,11 @@ namespace {
 
 constexpr int kWidth = 946, kHeight = 568;  // 473 x 284 dialog units
 constexpr int kGridTop = 64;
-// The grid's best fit stays within this share of the dialog's width.
-constexpr int kMaxColumnShare = 2;
+// The table is looked at for changes this often.
+constexpr int kRefreshMs = 1000;
+// A column let go at this width or less is fitted to its texts.
+constexpr int kFitWidth = 3;
+constexpr uint32_t kAllFieldStates = 0xFFFF;
 // Message-box flags and answers (the Windows values the shell takes).
 constexpr unsigned kYesNoCancel = 0x3, kIconQuestion = 0x20, kIconInformation = 0x40, kDefaultThird = 0x200;
 constexpr unsigned kIconWarning = 0x30;
@@ -115,16 +122,34 @@ bool CAttrDbDlg::OnInitDialog() {
     grid_->setGeometry(frame->geometry());
     frame->hide();
   }
-  UpdateButtons();
-  if (table_) RebuildGrid();
+  // A table handed over before the window was made shows now; without one
+  // only the load button is enabled.
+  if (table_)
+    ShowTable();
+  else
+    UpdateButtons();
   return true;
 }
 
 void CAttrDbDlg::SetTable(std::unique_ptr<OrvDb> table) {
+  if (!table) return;
   table_ = std::move(table);
-  if (!table_) return;
-  if (grid_ != nullptr) RebuildGrid();
+  if (grid_ != nullptr) ShowTable();
+}
+
+void CAttrDbDlg::ShowTable() {
+  // A field with a link block shows its stored code before its text.
+  for (int i = 0; i < table_->GetFieldCount(); ++i)
+    if (OrvDbField* f = table_->GetField(i); f != nullptr && table_->GetFieldLinkMode(i) != 0) f->GridOpt1 = 1;
+  grid_->AttachTable(table_.get());
+  RefreshIfChanged(true);
+  AutoFitColumns(0, table_->GetFieldCount() - 1, true, true);
   UpdateButtons();
+  if (refreshTimer_ == nullptr) {
+    refreshTimer_ = new QTimer(this);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { RefreshIfChanged(false); });
+    refreshTimer_->start(kRefreshMs);
+  }
 }
 
 void CAttrDbDlg::UpdateButtons() {
@@ -134,21 +159,121 @@ void CAttrDbDlg::UpdateButtons() {
   if (QWidget* expand = GetDlgItem(kExpandButton)) expand->setEnabled(dataState_ == attr_db::kHasCoordinates);
 }
 
-void CAttrDbDlg::RebuildGrid() {
-  if (grid_ == nullptr) return;
-  grid_->AttachTable(table_.get());
-  FitColumns();
+void CAttrDbDlg::RefreshIfChanged(bool force) {
+  if (!table_ || grid_ == nullptr) return;
+  if (!force && table_->GetChangeCount() <= lastChangeCount_) return;
+  // A cell being edited keeps its editor; the change shows at the next look.
+  if (!force && grid_->IsEditing()) return;
+  RebuildGrid(true);
+  lastChangeCount_ = table_->GetChangeCount();
 }
 
-void CAttrDbDlg::FitColumns() {
-  grid_->resizeColumnsToContents();
-  const int widest = std::max(80, width() / kMaxColumnShare);
+void CAttrDbDlg::RebuildGrid(bool refresh) {
+  if (grid_ == nullptr) return;
+  if (refresh && table_) table_->RefreshFieldStates(kAllFieldStates);
+  const QModelIndex current = grid_->currentIndex();
+  const int across = grid_->horizontalScrollBar()->value(), down = grid_->verticalScrollBar()->value();
+  grid_->setUpdatesEnabled(false);
+  grid_->AttachTable(table_.get());
+  const QFontMetrics font = grid_->fontMetrics();
+  const int unit = std::min(3 * font.height() / 2, font.height() + 6);
+  grid_->horizontalHeader()->setFixedHeight(unit);
+  grid_->verticalHeader()->setMinimumSectionSize(1);
+  grid_->verticalHeader()->setDefaultSectionSize(unit);
+  const int records = table_ ? std::max(table_->GetCount(2), 1) : 1;
+  const int average = font.averageCharWidth();
+  const int digits = std::max(3, static_cast<int>(std::log10(static_cast<double>(records)) + 2));
+  grid_->verticalHeader()->setFixedWidth(std::min(3 * average / 2, average + 10) * digits);
   QAbstractItemModel* cells = grid_->model();
   for (int c = 0; c < cells->columnCount(); ++c) {
-    const int heading =
-        grid_->fontMetrics().horizontalAdvance(cells->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
-    grid_->setColumnWidth(c, std::min(widest, std::max(grid_->columnWidth(c), heading)));
+    const OrvDbField* f = table_->GetField(grid_->ColumnToField(c));
+    if (f == nullptr) continue;
+    grid_->setColumnWidth(c, f->FieldSize > 0 ? f->FieldSize : average * f->CharSize);
   }
+  if (current.isValid() && current.row() < cells->rowCount() && current.column() < cells->columnCount())
+    grid_->setCurrentIndex(cells->index(current.row(), current.column()));
+  grid_->horizontalScrollBar()->setValue(across);
+  grid_->verticalScrollBar()->setValue(down);
+  gridBuilt_ = true;
+  if (fitPending_) {
+    // The fit switches redrawing on again once it has run.
+    fitPending_ = false;
+    QTimer::singleShot(0, this, [this] { OnCommand(kFitAllColumns); });
+  } else {
+    grid_->setUpdatesEnabled(true);
+  }
+  grid_->viewport()->update();
+}
+
+int CAttrDbDlg::MeasureColumn(int field, bool allRows) {
+  const OrvDbField* f = table_->GetField(field);
+  if (f != nullptr && f->Type == kOrvFieldTextAlign) {
+    const int h = grid_->rowHeight(0) > 0 ? grid_->rowHeight(0) : grid_->verticalHeader()->defaultSectionSize();
+    return 3 * h + ((2 * h / 3) * 5) / 2 - 10;
+  }
+  // The texts as the cells draw them (2 pixels in on each side), plus 2,
+  // never wider than the data area. A text that cannot be wider than the
+  // widest so far is not measured.
+  const QFontMetrics font = grid_->fontMetrics();
+  const int widest = std::max(font.maxWidth(), 1);
+  const int rows = allRows ? grid_->model()->rowCount() : std::min(grid_->model()->rowCount(), 1000);
+  int best = 0;
+  for (int row = 0; row < rows; ++row) {
+    int32_t record = 0;
+    if (!grid_->RowToRecord(row, &record)) continue;
+    const std::u16string text = DbCug::ShownText(*table_, field, record, 1000);
+    if (static_cast<int>(text.size()) * widest <= best) continue;
+    QString line = QString::fromStdU16String(text);
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    best = std::max(best, font.horizontalAdvance(line));
+  }
+  return std::min(best + 4 + 2, std::max(grid_->viewport()->width(), 1));
+}
+
+void CAttrDbDlg::AutoFitColumns(int first, int last, bool measureHeadings, bool allRows) {
+  if (!table_ || grid_ == nullptr) return;
+  if (!gridBuilt_) {
+    fitPending_ = true;
+    return;
+  }
+  const int wasModified = table_->IsModified();
+  grid_->setUpdatesEnabled(false);
+  const QFontMetrics font = grid_->fontMetrics();
+  for (int c = 0; c < grid_->model()->columnCount(); ++c) {
+    const int field = grid_->ColumnToField(c);
+    if (field < std::max(first, 0) || field > last) continue;
+    int width = MeasureColumn(field, allRows);
+    if (measureHeadings) {
+      const char16_t* name = table_->GetFieldName(field);
+      width = std::max(width, font.horizontalAdvance(QString::fromStdU16String(name ? name : u"")) + 16);
+    }
+    StoreFieldSize(field, width);
+    grid_->setColumnWidth(c, width);
+  }
+  grid_->setUpdatesEnabled(true);
+  grid_->viewport()->update();
+  // Widths are not a change of the table.
+  if (!wasModified) table_->ClearModified();
+  lastChangeCount_ = table_->GetChangeCount();
+}
+
+void CAttrDbDlg::StoreFieldSize(int field, int width) {
+  const OrvDbField* f = table_->GetField(field);
+  if (f == nullptr || f->FieldSize == width) return;
+  std::unique_ptr<OrvDbField> definition(f->Clone());
+  definition->FieldSize = width;
+  table_->ReplaceFieldDef(field, definition.get(), nullptr);
+}
+
+void CAttrDbDlg::SortByColumn(int column) {
+  if (!table_ || grid_ == nullptr || column < 0) return;
+  const int field = grid_->ColumnToField(column);
+  if (field < 0 || field >= table_->GetFieldCount()) return;
+  const auto known = sortDirections_.find(field);
+  const int direction = known == sortDirections_.end() ? 0 : 1 - known->second;
+  sortDirections_[field] = direction;
+  table_->SortRecords(&field, &direction, 1);
+  RebuildGrid(true);
 }
 
 int CAttrDbDlg::ExpandToMap() {
@@ -167,12 +292,44 @@ int CAttrDbDlg::ExpandToMap() {
   return placed.placed;
 }
 
-int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int /*wParam*/, int /*lParam*/) {
+int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int wParam, int lParam) {
+  QAbstractItemModel* cells = grid_ != nullptr ? grid_->model() : nullptr;
   switch (notify) {
+    case DbCugNotify::kAskOtherEditor:
+      // 1: no editing in place (and no other editor either).
+      return table_ && attr_db::EditsInPlace(*table_, wParam, grid_->CtrlHeld()) ? 0 : 1;
     case DbCugNotify::kWriteEditedText:
       return 1;  // an edited text is written
     case DbCugNotify::kCellWritten:
+      grid_->viewport()->update();
       UpdateButtons();
+      return 0;
+    case DbCugNotify::kColumnSized: {
+      if (!table_) return 0;
+      const int field = grid_->ColumnToField(wParam);
+      if (lParam <= kFitWidth) {
+        AutoFitColumns(field, field, !grid_->CtrlHeld(), true);
+      } else {
+        const int wasModified = table_->IsModified();
+        grid_->setUpdatesEnabled(false);
+        StoreFieldSize(field, lParam);
+        grid_->setUpdatesEnabled(true);
+        if (!wasModified) table_->ClearModified();
+        lastChangeCount_ = table_->GetChangeCount();
+      }
+      return 0;
+    }
+    case DbCugNotify::kHeadingDoubleClick:
+      SortByColumn(wParam);
+      return 0;
+    case DbCugNotify::kCellRightUp:
+      if (cells != nullptr) grid_->setCurrentIndex(cells->index(lParam, wParam));
+      return 0;
+    case DbCugNotify::kHeadingRightUp:
+      if (cells != nullptr) grid_->setCurrentIndex(cells->index(std::max(grid_->currentIndex().row(), 0), wParam));
+      return 0;
+    case DbCugNotify::kRowHeadingRightUp:
+      if (cells != nullptr) grid_->setCurrentIndex(cells->index(lParam, std::max(grid_->currentIndex().column(), 0)));
       return 0;
     default:
       return 0;
@@ -182,7 +339,8 @@ int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int /*wParam*/, int /*lParam*/)
 bool CAttrDbDlg::OnCommand(int commandId) {
   if (commandId == kCoordinateFields) {
     if (table_ && RunCoordSetup(*table_, this) > 0) {
-      RebuildGrid();
+      fitPending_ = true;
+      RebuildGrid(true);
       UpdateButtons();
     }
     return true;
@@ -190,7 +348,8 @@ bool CAttrDbDlg::OnCommand(int commandId) {
   if (commandId == kGeocode) {
     if (table_ && g_geocoder && g_geocoder(*table_, this)) {
       table_->SetModified(1);
-      RebuildGrid();
+      fitPending_ = true;
+      RebuildGrid(true);
       UpdateButtons();
     }
     return true;
@@ -217,9 +376,13 @@ bool CAttrDbDlg::OnCommand(int commandId) {
       table_->Redo(1, &kind, &record, &field, &description);
     // The grid reads the table as it draws: it is laid out again only when
     // the records changed in number.
-    if (grid_ != nullptr && rows != table_->GetCount(2)) RebuildGrid();
+    if (grid_ != nullptr && rows != table_->GetCount(2)) RebuildGrid(true);
     if (grid_ != nullptr) grid_->viewport()->update();
     UpdateButtons();
+    return true;
+  }
+  if (commandId == kFitAllColumns) {
+    if (table_) AutoFitColumns(0, table_->GetFieldCount() - 1, true, true);
     return true;
   }
   if (commandId == kExpandButton) {
@@ -304,12 +467,9 @@ void CAttrDbDlg::closeEvent(QCloseEvent* event) {
 }
 
 int RunAttrDbDlg(DbListWnd& pane, QWidget* parent) {
+  // The dialog starts empty; its load button brings a sheet or a table in.
   CAttrDbDlg dialog(parent, &pane.Shell());
   dialog.SetPane(&pane);
-  // The dialog starts with the records of the survey layer as a table of
-  // its own; its load button takes a sheet or table from outside instead.
-  OrvLayer* layer = pane.GetSurveyLayer();
-  if (OrvDb* points = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr) dialog.SetTable(attr_db::TableFromRecords(*points));
   dialog.DoModal();
   return command_result::kCancelled;
 }

@@ -1,7 +1,10 @@
 #include "survey/gui/db_cug.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,7 +23,11 @@
 namespace {
 
 constexpr int kCugDisplayTextLength = 4000;
+constexpr int kCugContentTextLength = 1000;
+constexpr int kCugCodeTextLength = 256;
 constexpr int kCugStoredTextLength = 8192;
+// The input method while a field is edited (its GridOpt2 byte).
+constexpr int kCugInputMethodOff = 1, kCugInputMethodOn = 2;
 constexpr uint32_t kCugNotUsed = 0xFFFFFFFFu;
 constexpr uint32_t kCugEvenRecordShade = 0xE6FFDC;  // red 220, green 255, blue 230
 constexpr int kCugMultiLine = 0x10;
@@ -28,12 +35,12 @@ constexpr int kCugHideWin = 0;
 
 QColor CugColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-std::u16string CugTextOf(OrvDb& table, int field, int32_t record, bool display) {
-  std::u16string buffer(kCugStoredTextLength + 1, u'\0');
+std::u16string CugTextOf(OrvDb& table, int field, int32_t record, bool display, int limit = kCugStoredTextLength) {
+  std::u16string buffer(static_cast<size_t>(limit) + 1, u'\0');
   if (display)
-    table.GetCellDisplayText(field, record, buffer.data(), kCugDisplayTextLength + 1, 1);
+    table.GetCellDisplayText(field, record, buffer.data(), limit + 1, 1);
   else
-    table.GetCellText(field, record, buffer.data(), kCugStoredTextLength + 1, 0);
+    table.GetCellText(field, record, buffer.data(), limit + 1, 0);
   buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
   return buffer;
 }
@@ -119,7 +126,8 @@ class DbCugModel : public QAbstractTableModel {
     int32_t record = 0;
     if (table == nullptr || !grid_.RowToRecord(index.row(), &record)) return {};
     const int field = grid_.ColumnToField(index.column());
-    if (role == Qt::DisplayRole) return QString::fromStdU16String(CugTextOf(*table, field, record, true));
+    if (role == Qt::DisplayRole)
+      return QString::fromStdU16String(DbCug::ShownText(*table, field, record, kCugContentTextLength));
     if (role == Qt::EditRole) return QString::fromStdU16String(CugTextOf(*table, field, record, false));
     return {};
   }
@@ -133,6 +141,18 @@ class DbCugModel : public QAbstractTableModel {
 };
 
 namespace {
+
+// The line editor of a cell: its input method follows the widget's
+// attribute, which the grid sets from the field.
+class DbCugLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  using QLineEdit::inputMethodQuery;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    return QLineEdit::inputMethodQuery(query);
+  }
+};
 
 // Draws every data cell by its field's type and edits in a line editor.
 class DbCugDelegate : public QStyledItemDelegate {
@@ -152,7 +172,11 @@ class DbCugDelegate : public QStyledItemDelegate {
     const QRect cell = option.rect;
     painter->save();
     painter->setClipRect(cell);
-    const std::u16string text = CugTextOf(*table, field, record, true);
+    const int type = table->GetCellType(field, 1, 0);
+    // Only the generic cells put a linked field's code in front.
+    const bool generic = type != kOrvFieldColor && type != kOrvFieldTextAlign;
+    const std::u16string text = generic ? DbCug::ShownText(*table, field, record, kCugDisplayTextLength)
+                                        : CugTextOf(*table, field, record, true, kCugDisplayTextLength);
     const QString shown = QString::fromStdU16String(text);
     DbCugCellState state;
     state.currentRow = index.row() == grid_.currentIndex().row();
@@ -162,7 +186,6 @@ class DbCugDelegate : public QStyledItemDelegate {
     state.fieldColor = f->BackColor;
     state.record = record;
     const QColor background = CugColor(DbCugCellBackground(grid_.Colors(), state));
-    const int type = table->GetCellType(field, 1, 0);
     if (type == kOrvFieldColor) {
       uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 0)) & 0xFFFFFFu;
       if (f->CmykColor) c = OrvCmykToRgb(c) & 0xFFFFFFu;
@@ -211,9 +234,10 @@ class DbCugDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-    auto* editor = new QLineEdit(parent);
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* editor = new DbCugLineEdit(parent);
     editor->setFrame(false);
+    grid_.PrepareEditor(editor, index);
     return editor;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -244,9 +268,50 @@ DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(ow
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-    Post(DbCugNotify::kColumnSized, column, width);
+  WatchHeadings();
+}
+
+void DbCug::WatchHeadings() {
+  QHeaderView* top = horizontalHeader();
+  // A column may be dragged down to nothing: 3 pixels or less asks the
+  // owner to fit it.
+  top->setMinimumSectionSize(1);
+  connect(top, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (!headingPressed_) return;
+    sizedColumn_ = column;
+    sizedWidth_ = width;
   });
+  connect(top, &QHeaderView::sectionDoubleClicked, this, [this](int column) {
+    if (notifying_) Post(DbCugNotify::kHeadingDoubleClick, column, -1);
+  });
+  top->viewport()->installEventFilter(this);
+  if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
+}
+
+bool DbCug::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport()) {
+    auto* mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                      ? static_cast<QMouseEvent*>(event)
+                      : nullptr;
+    if (mouse != nullptr && mouse->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress) {
+      headingPressed_ = true;
+      sizedColumn_ = -1;
+    } else if (mouse != nullptr && mouse->button() == Qt::LeftButton) {
+      // The width the user let go at, with the keys held then.
+      headingPressed_ = false;
+      if (sizedColumn_ >= 0 && notifying_) {
+        eventModifiers_ = static_cast<int>(mouse->modifiers());
+        Post(DbCugNotify::kColumnSized, sizedColumn_, sizedWidth_);
+        eventModifiers_ = -1;
+      }
+      sizedColumn_ = -1;
+    }
+  } else if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<QAbstractButton*>(watched) != nullptr) {
+    // The corner button.
+    if (notifying_) Post(DbCugNotify::kHeadingDoubleClick, -1, -1);
+    return true;
+  }
+  return QTableView::eventFilter(watched, event);
 }
 
 DbCug::~DbCug() = default;
@@ -304,13 +369,71 @@ int DbCug::Notify(DbCugNotify notify, int wParam, int lParam) {
 
 void DbCug::Post(DbCugNotify notify, int wParam, int lParam) {
   if (owner_ == nullptr) return;
-  QTimer::singleShot(0, this, [this, notify, wParam, lParam] { owner_->OnGridNotify(notify, wParam, lParam); });
+  // The owner reads the keys as they were when the notification was posted.
+  const int modifiers = eventModifiers_ >= 0 ? eventModifiers_ : static_cast<int>(QGuiApplication::keyboardModifiers());
+  QTimer::singleShot(0, this, [this, notify, wParam, lParam, modifiers] {
+    const int previous = eventModifiers_;
+    eventModifiers_ = modifiers;
+    owner_->OnGridNotify(notify, wParam, lParam);
+    eventModifiers_ = previous;
+  });
+}
+
+bool DbCug::CtrlHeld() const {
+  const int modifiers = eventModifiers_ >= 0 ? eventModifiers_ : static_cast<int>(QGuiApplication::keyboardModifiers());
+  return (modifiers & Qt::ControlModifier) != 0;
+}
+
+std::u16string DbCug::ShownText(OrvDb& table, int field, int32_t record, int limit) {
+  std::u16string text = CugTextOf(table, field, record, true, limit);
+  const OrvDbField* f = table.GetField(field);
+  if (f == nullptr || table.GetFieldLinkMode(field) == 0 || f->GridOpt1 == 0) return text;
+  const std::u16string code = CugTextOf(table, field, record, false, kCugCodeTextLength);
+  if (code.empty()) return text;
+  return u"[" + code + u"] " + text;
+}
+
+void DbCug::PrepareEditor(QWidget* editor, const QModelIndex& index) {
+  RestoreInputMethod();
+  const OrvDbField* f = table_ != nullptr ? table_->GetField(ColumnToField(index.column())) : nullptr;
+  if (f == nullptr || (f->GridOpt2 != kCugInputMethodOff && f->GridOpt2 != kCugInputMethodOn)) return;
+  switchedEditor_ = editor;
+  savedInputMethod_ = editor->testAttribute(Qt::WA_InputMethodEnabled) ? 1 : 0;
+  savedHints_ = static_cast<int>(editor->inputMethodHints());
+  const bool open = f->GridOpt2 == kCugInputMethodOn;
+  editor->setAttribute(Qt::WA_InputMethodEnabled, open);
+  const Qt::InputMethodHints latin = Qt::ImhLatinOnly | Qt::ImhPreferLatin;
+  editor->setInputMethodHints(open ? editor->inputMethodHints() & ~latin : editor->inputMethodHints() | Qt::ImhLatinOnly);
+  QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
+void DbCug::RestoreInputMethod() {
+  if (switchedEditor_ == nullptr) return;
+  switchedEditor_->setAttribute(Qt::WA_InputMethodEnabled, savedInputMethod_ != 0);
+  switchedEditor_->setInputMethodHints(static_cast<Qt::InputMethodHints>(savedHints_));
+  switchedEditor_ = nullptr;
+  savedInputMethod_ = -1;
+  QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
+void DbCug::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // Finished or cancelled, the input method is as it was before the edit.
+  if (editor == switchedEditor_) RestoreInputMethod();
+  QTableView::closeEditor(editor, hint);
 }
 
 bool DbCug::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   if (trigger == NoEditTriggers || trigger == CurrentChanged || trigger == SelectedClicked)
     return QTableView::edit(index, trigger, event);
   if (table_ == nullptr || !index.isValid()) return false;
+  // The owner's rules look at Ctrl as the event that starts the edit has it.
+  struct Modifiers {
+    int& at;
+    int previous;
+    ~Modifiers() { at = previous; }
+  } keep{eventModifiers_, eventModifiers_};
+  if (event != nullptr && event->isInputEvent())
+    eventModifiers_ = static_cast<int>(static_cast<QInputEvent*>(event)->modifiers());
   const int field = ColumnToField(index.column());
   const OrvDbField* f = table_->GetField(field);
   if (f == nullptr) return false;

@@ -3,10 +3,16 @@
 // every visible cell (no copy), a delegate that draws each cell by its
 // field's type, in-place editing by the grid's rules, and the grid's
 // notifications to its owner under their message numbers.
+//
+// Two option bytes of a field speak to the grid: GridOpt1 set shows the
+// stored code of a field with a link block in front of its display text
+// ("[code] text"); GridOpt2 is the input method while the field is edited
+// (1 off, 2 on, anything else left as it is).
 #pragma once
 #include <QTableView>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DbCugModel;
@@ -112,13 +118,25 @@ class DbCug : public QTableView {
   void SetMarkBlank(bool on);
   bool MarkBlank() const { return markBlank_; }
   const DbCugColors& Colors() const { return colors_; }
+  // Whether a cell is being edited in place.
+  bool IsEditing() const { return state() == EditingState; }
   // The text of the last finished edit.
   const std::u16string& EditText() const { return editText_; }
+  // Whether Ctrl was held by the mouse or key event now being answered (the
+  // start of an edit, a column width dropped); the keyboard's state when no
+  // event is at hand.
+  bool CtrlHeld() const;
+  // The text a data cell shows: the display text, with the stored code in
+  // front for a linked field that shows its code.
+  static std::u16string ShownText(OrvDb& table, int field, int32_t record, int limit);
 
   // For the delegate and the model.
   int Notify(DbCugNotify notify, int wParam, int lParam);
   void Post(DbCugNotify notify, int wParam, int lParam);
   void FinishEdit(int row, int column, const std::u16string& before, const std::u16string& text);
+  // Switches the input method of a new editor as the field asks, keeping
+  // the state it had so that the end of the edit brings it back.
+  void PrepareEditor(QWidget* editor, const QModelIndex& index);
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -127,8 +145,13 @@ class DbCug : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void WatchHeadings();
+  void RestoreInputMethod();
+
   DbCugOwner* owner_;
   OrvDb* table_ = nullptr;
   bool notifying_ = false;
@@ -137,4 +160,15 @@ class DbCug : public QTableView {
   DbCugColors colors_;
   std::u16string editText_;
   DbCugModel* model_ = nullptr;
+  // The modifiers of the event being answered; -1 when none.
+  int eventModifiers_ = -1;
+  // A column width being dragged on the heading: its column (-1: none) and
+  // width, told to the owner once the button is released.
+  bool headingPressed_ = false;
+  int sizedColumn_ = -1, sizedWidth_ = 0;
+  // The input method of the editor before the field's switch (-1: not
+  // switched).
+  QWidget* switchedEditor_ = nullptr;
+  int savedInputMethod_ = -1;
+  int savedHints_ = 0;
 };
