@@ -1,6 +1,7 @@
 // The walk: the attribute database's table saved as a workbook and as a CSV
-// file. 編集 → 属性データベース... shows the survey records as a table;
-// closing the dialog asks "現在のデータをExcelファイルとして保存しますか？"
+// file. 編集 → 属性データベース... opens the dialog, the office's register of
+// points is loaded from a workbook through Excelデータ読み込み...; closing
+// the dialog asks "現在のデータをExcelファイルとして保存しますか？"
 // (Cancel the default button), はい opens the save box, and the chosen file
 // holds the table: read back by openpyxl (.xlsx) and by Python's csv reader
 // in code page 932 (.csv), field names in the first row and one record per
@@ -18,6 +19,7 @@
 #include "tools/excel_driver.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "walk_attr_db_close.h"
+#include "walk_attr_db_load.h"
 
 namespace acceptance_walk {
 namespace {
@@ -78,12 +80,14 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseTableIsSavedAsAWorkbookAndACsvFile) {
     ASSERT_NE(edit, nullptr);
     int fields = 0, records = 0;
     std::u16string sheet;
+    const std::string book = WritePointRegister(scratch.Path());
 
     // The workbook: the question box answered by a click on はい.
     answer = scratch.Wide("export/調査点.xlsx");
     fs::create_directories(scratch.Path("export"));
     bool asked = false, closed = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
+      ASSERT_TRUE(LoadSheet(database, book));
       OrvDb* table = database.Table();
       ASSERT_NE(table, nullptr);
       fields = table->GetFieldCount();
@@ -121,7 +125,10 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseTableIsSavedAsAWorkbookAndACsvFile) {
     walkBoxes = nullptr;
     boxes.texts.clear();
     answer = scratch.Wide("export/調査点.csv");
-    WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) { database.close(); });
+    WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
+      EXPECT_TRUE(LoadSheet(database, book));
+      database.close();
+    });
     ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
     EXPECT_EQ(boxes.texts, std::vector<std::u16string>{kQuestion});
     const std::string text = RunPython(scratch, kReadBack,
@@ -135,6 +142,7 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseTableIsSavedAsAWorkbookAndACsvFile) {
     answer = scratch.Wide("no-such-folder/調査点.xlsx");
     bool stayed = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
+      EXPECT_TRUE(LoadSheet(database, book));
       database.close();
       stayed = database.isVisible();
       CloseWithoutSaving(database);

@@ -1,6 +1,7 @@
 // The attribute database under a real X server: from the record pane's 編集
-// menu the dialog opens with the survey records as a table, one column per
-// shown field; its button 緯度経度へ変換 offers 座標データがあります, whose
+// menu the dialog opens empty, only its load button enabled; the office's
+// register of points is loaded from a workbook, one column per field; its
+// button 緯度経度へ変換 offers 座標データがあります, whose
 // coordinate setup takes X and Y from fields of the records and one plane
 // zone for all; the grid then shows every record's @緯度 and @経度, which
 // cs2cs confirms. Only clicks and keys drive it.
@@ -12,6 +13,7 @@
 #include "cs2cs_degrees.h"
 #include "survey/gui/attr_db_dlg.h"
 #include "walk_attr_db_close.h"
+#include "walk_attr_db_load.h"
 #include "survey/gui/coord_setup_dlg.h"
 
 namespace acceptance_walk {
@@ -37,12 +39,25 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
     const int surveyFields = layer->GetKindDb(kOrvKindPoint)->GetFieldCount();
     QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
     ASSERT_NE(edit, nullptr) << "no 編集 button in the record pane";
+    const std::string book = WritePointRegister(scratch.Path());
 
     bool setupDone = false, checked = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
       QTableView* grid = database.Grid();
       ASSERT_NE(grid, nullptr);
       EXPECT_EQ(database.windowTitle(), QStringLiteral("Excelデータ を Velunor2 へ マッピング"));
+      // Empty, with only the load button to press.
+      EXPECT_EQ(database.Table(), nullptr);
+      EXPECT_EQ(grid->model()->rowCount(), 0);
+      for (const char* caption : {"緯度経度へ変換\n（ジオコーディング）...", "地図上へ展開"}) {
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : database.findChildren<QAbstractButton*>())
+          if (b->text() == QString::fromUtf8(caption)) button = b;
+        ASSERT_NE(button, nullptr) << caption;
+        EXPECT_FALSE(button->isEnabled()) << caption;
+      }
+      ShotOfDialog(database, "attrdb-0-empty");
+      ASSERT_TRUE(LoadSheet(database, book));
       EXPECT_GE(grid->model()->rowCount(), 5);
       const int width = ColumnNamed(grid, QStringLiteral("@幅員m"));
       ASSERT_GE(width, 0);

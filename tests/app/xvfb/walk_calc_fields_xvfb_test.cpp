@@ -1,5 +1,5 @@
-// The walk: calculated fields of the survey records in the attribute
-// database. The survey layer's point table gains two calculated fields, the
+// The walk: calculated fields of the survey records in the record list
+// view. The survey layer's point table gains two calculated fields, the
 // record number and the caption its number has among the point patterns of
 // the project's rendering parameters "測点区分"; 編集 → 属性データベース...
 // then shows both columns, each record's caption that of its number.
@@ -26,8 +26,8 @@
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
-#include "survey/gui/attr_db_dlg.h"
-#include "walk_attr_db_close.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "survey/gui/db_view_wnd.h"
 
 namespace acceptance_walk {
 namespace {
@@ -40,11 +40,23 @@ void AddCalculatedField(OrvDb& table, const char16_t* name, const char16_t* expr
   table.SetFieldName(table.GetFieldCount() - 1, name);
 }
 
-// 編集 → 属性データベース..., as a user chooses it.
-void ChooseAttributeDatabase(CVelunorDlg& dialog) {
+// 編集 → 調査点の一覧表, as a user chooses it: the grid of all survey
+// records in place of the field list (chosen again: the lists come back).
+QTableView* ToggleRecordList(CVelunorDlg& dialog) {
   QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
-  ASSERT_NE(edit, nullptr);
-  ASSERT_TRUE(ChooseFromMenu(edit, QStringLiteral("属性データベース...")));
+  if (edit == nullptr || !ChooseFromMenu(edit, QStringLiteral("調査点の一覧表"))) return nullptr;
+  CDbViewWnd* view = dialog.GetDbListWnd()->RecordListView();
+  return view != nullptr && view->isVisible() ? view->Grid() : nullptr;
+}
+
+// The column of the record list that shows the field: its heading's last
+// line is the name without its leading '@'.
+int ListColumnNamed(QTableView* grid, const std::u16string& field) {
+  const QString name = QString::fromStdU16String(field.starts_with(u"@") ? field.substr(1) : field);
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QStringLiteral("\r\n")).last() == name)
+      return c;
+  return -1;
 }
 
 TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
@@ -60,28 +72,22 @@ TEST_F(AcceptanceWalk, CalculatedFieldsShowTheCaptionsOfTheRecordsClassCodes) {
     AddCalculatedField(*points, u"@番号", u"$ID");
     AddCalculatedField(*points, u"@区分", u"RenderCaptionEx('測点区分', 4, $ID)");
 
-    bool checked = false;
-    WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      QTableView* grid = database.Grid();
-      ASSERT_NE(grid, nullptr);
-      const int number = ColumnNamed(grid, QStringLiteral("@番号"));
-      const int caption = ColumnNamed(grid, QStringLiteral("@区分"));
-      ASSERT_GE(number, 0);
-      ASSERT_GE(caption, 0);
-      ASSERT_GE(grid->model()->rowCount(), 3);
-      ScrollToCell(grid, 0, caption);
-      ShotOfDialog(database, "calc-fields-1-captions");
-      for (int r = 0; r < grid->model()->rowCount(); ++r) {
-        const int record = CellShown(grid, r, number).toInt();
-        EXPECT_GE(record, 1) << r;
-        EXPECT_EQ(CellShown(grid, r, caption), record <= 2 ? QStringLiteral("基準点") : QStringLiteral("引照点"))
-            << "row " << r << " record " << record;
-      }
-      checked = true;
-      CloseWithoutSaving(database);
-    });
-    ChooseAttributeDatabase(dialog);
-    EXPECT_TRUE(checked);
+    QTableView* grid = ToggleRecordList(dialog);
+    ASSERT_NE(grid, nullptr) << "no record list";
+    const int number = ListColumnNamed(grid, u"@番号");
+    const int caption = ListColumnNamed(grid, u"@区分");
+    ASSERT_GE(number, 0);
+    ASSERT_GE(caption, 0);
+    ASSERT_GE(grid->model()->rowCount(), 3);
+    ScrollToCell(grid, 0, caption);
+    Shot("calc-fields-1-captions");
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      const int record = CellShown(grid, r, number).trimmed().toInt();
+      EXPECT_GE(record, 1) << r;
+      EXPECT_EQ(CellShown(grid, r, caption), record <= 2 ? QStringLiteral("基準点") : QStringLiteral("引照点"))
+          << "row " << r << " record " << record;
+    }
+    EXPECT_EQ(ToggleRecordList(dialog), nullptr) << "the field list came back";
   });
 }
 
@@ -217,12 +223,12 @@ TEST_F(AcceptanceWalk, AProjectsCalculatedFieldsShowTheirComputedValues) {
     for (int r = 1; r <= points.GetCount(0); ++r) live += points.IsRecordLive(r) ? 1 : 0;
 
     bool checked = false;
-    WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      QTableView* grid = database.Grid();
-      ASSERT_NE(grid, nullptr);
+    {
+      QTableView* grid = ToggleRecordList(dialog);
+      ASSERT_NE(grid, nullptr) << "no record list";
       std::map<std::u16string, int> column;
       for (const OfficeField& field : fields) {
-        column[field.name] = ColumnNamed(grid, QString::fromStdU16String(field.name));
+        column[field.name] = ListColumnNamed(grid, field.name);
         ASSERT_GE(column[field.name], 0) << plat::ToUtf8(field.name);
       }
       ASSERT_EQ(grid->model()->rowCount(), live);
@@ -231,7 +237,7 @@ TEST_F(AcceptanceWalk, AProjectsCalculatedFieldsShowTheirComputedValues) {
       // columns fill the view.
       ScrollToCell(grid, 0, grid->model()->columnCount() - 1);
       ScrollToCell(grid, 0, column[u"@番号"]);
-      ShotOfDialog(database, "calc-fields-2-office-project");
+      Shot("calc-fields-2-office-project");
 
       std::string rows;
       std::vector<std::pair<double, double>> eastNorth;
@@ -268,9 +274,8 @@ TEST_F(AcceptanceWalk, AProjectsCalculatedFieldsShowTheirComputedValues) {
         EXPECT_EQ(cell(r, u"@区分"), QString::fromStdU16String(PatternCaption(*params, code))) << "class " << code;
       }
       checked = true;
-      CloseWithoutSaving(database);
-    });
-    ChooseAttributeDatabase(dialog);
+      EXPECT_EQ(ToggleRecordList(dialog), nullptr) << "the field list came back";
+    }
     EXPECT_TRUE(checked);
   });
 }

@@ -7,7 +7,8 @@
 // 2点間の距離 measures between two clicks along the roads and draws the
 // route; ツール
 // > 管理ツール lists the serial devices for the GPS and keeps a typed path;
-// 編集 > 属性データベース... > 住所データがあります geocodes the table.
+// 編集 > 属性データベース..., a register of points loaded from a workbook,
+// then 住所データがあります geocodes the table.
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "shapes/zq_shape.h"
 #include "survey/gui/attr_db_dlg.h"
 #include "walk_attr_db_close.h"
+#include "walk_attr_db_load.h"
 
 namespace acceptance_walk {
 namespace {
@@ -266,7 +268,9 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
     QAbstractButton* edit = ButtonNamed(&dialog, QStringLiteral("編集"));
     ASSERT_NE(edit, nullptr);
     bool geocoded = false;
+    const std::string book = WritePointRegister(scratch.Path());
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
+      ASSERT_TRUE(LoadSheet(database, book));
       // The batch dialog: the width field ticked, the address in front.
       WhenModalNamedShows("GCoordDlg", [&](QWidget& batch) {
         auto* fields = batch.findChild<QListWidget*>("AddressFields");

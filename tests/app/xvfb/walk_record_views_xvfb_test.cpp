@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "app/velunor_app.h"
+#include "attrdb/orv_db_field.h"
 #include "survey/db_list_box.h"
 #include "survey/field_check_script.h"
 #include "layers/orv_layer_records.h"
@@ -19,6 +20,7 @@
 #include "survey/gui/db_cug.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "walk_attr_db_close.h"
+#include "walk_attr_db_load.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -308,6 +310,7 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
       QAbstractButton* load = ButtonNamed(&database, QStringLiteral("Excelデータ読み込み..."));
       ASSERT_NE(load, nullptr);
       EXPECT_TRUE(load->isEnabled());
+      EXPECT_EQ(database.Table(), nullptr) << "the dialog opens empty";
       WhenModalShows<CDbLoadExcelDlg>([&](CDbLoadExcelDlg& chooser) {
         auto* path = qobject_cast<QLineEdit*>(chooser.GetDlgItem(CDbLoadExcelDlg::kPathEdit));
         auto* sheets = qobject_cast<QListWidget*>(chooser.GetDlgItem(CDbLoadExcelDlg::kSheetList));
@@ -357,6 +360,34 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
       EXPECT_EQ(CellShown(grid, 1, 1), QStringLiteral("地点2"));
       KeyAtWindow(database, Qt::Key_Y, Qt::ControlModifier);
       EXPECT_EQ(table->CellText(1, 2), u"北口");
+      // Double clicks on the heading of 幅員 sort the records by it:
+      // ascending, descending, ascending. The widths GDAL read, in order.
+      std::vector<double> widths;
+      for (int r = 1; r <= 5; ++r) {
+        const std::string& line = expected[static_cast<size_t>(r)];
+        const size_t from = line.find(',', line.find(',') + 1) + 1;
+        widths.push_back(std::stod(line.substr(from, line.find(',', from) - from)));
+      }
+      std::sort(widths.begin(), widths.end());
+      auto shownWidths = [&] {
+        std::vector<double> shown;
+        for (int r = 0; r < 5; ++r) shown.push_back(CellShown(grid, r, 2).toDouble());
+        return shown;
+      };
+      DoubleClickHeading(grid, 2);
+      EXPECT_EQ(shownWidths(), widths);
+      DoubleClickHeading(grid, 2);
+      EXPECT_EQ(shownWidths(), std::vector<double>(widths.rbegin(), widths.rend()));
+      EXPECT_EQ(table->CellText(1, 4), u"北口") << "the edited record is fourth by its width";
+      ScrollToCell(grid, 0, 0);
+      ShotOfDialog(database, "views-8-attrdb-sorted-descending");
+      DoubleClickHeading(grid, 2);
+      EXPECT_EQ(shownWidths(), widths);
+      // The name column dragged down to 3 pixels is fitted to its texts again.
+      const int fitted = grid->columnWidth(1);
+      DragColumnEdge(grid, 1, 3);
+      EXPECT_TRUE(WaitFor([&] { return grid->columnWidth(1) == fitted; })) << grid->columnWidth(1) << " " << fitted;
+      EXPECT_EQ(table->GetField(1)->FieldSize, fitted);
       // The records go onto the map as new survey points.
       QAbstractButton* expand = ButtonNamed(&database, QStringLiteral("地図上へ展開"));
       ASSERT_NE(expand, nullptr);
