@@ -401,6 +401,30 @@ TEST_F(AttrDbDialog, ItOpensEmptyWithOnlyTheLoadButtonEnabled) {
   EXPECT_TRUE(shell.messages.empty()) << "closing without a table asks nothing";
 }
 
+TEST_F(AttrDbDialog, AFieldWithALinkBlockShowsItsCodeInFront) {
+  OrvDb names;
+  names.SetTitle(u"AttrDbGateNames");
+  names.AddFieldNamed(kOrvFieldString, u"code", 0, 16);
+  names.AddFieldNamed(kOrvFieldString, u"label", 0, 16);
+  SetRow(names, 1, {u"G1", u"北門"});
+  auto table = std::make_unique<OrvDb>();
+  auto* linked = new OrvDbField(kOrvFieldString);
+  std::char_traits<char16_t>::copy(linked->Name, u"門", 2);
+  linked->DbLinkStatus = 1;
+  std::char_traits<char16_t>::copy(linked->DbName, u"AttrDbGateNames", 16);
+  std::char_traits<char16_t>::copy(linked->KeyField, u"code", 5);
+  std::char_traits<char16_t>::copy(linked->MapField, u"label", 6);
+  table->AttachField(linked);
+  table->AddFieldNamed(kOrvFieldString, u"備考", 0, 16);
+  SetRow(*table, 1, {u"G1", u"[x]"});
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  WhileShown(dialog, [&] {
+    EXPECT_EQ(CellShown(dialog.Grid(), 0, 0), QStringLiteral("[G1] 北門"));
+    EXPECT_EQ(CellShown(dialog.Grid(), 0, 1), QStringLiteral("[x]"));
+  });
+}
+
 TEST(AttrDbInPlace, TheRuleFollowsTypeLinkStatusAndCtrl) {
   struct Case {
     const char* what;

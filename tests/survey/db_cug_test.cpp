@@ -174,6 +174,14 @@ TEST_F(GridOnTable, CellsAreDrawnByTheirType) {
   EXPECT_GT(CountColour(marked, second, qRgb(220, 255, 230)), second.width() * second.height() / 2);
 }
 
+TEST_F(GridOnTable, OutsideEveryCellTheGridIsWhite) {
+  const QImage image = Shot();
+  const QRect last = Cell(2, count);
+  const QPoint below(last.center().x(), last.bottom() + 20);
+  ASSERT_LT(below.y(), image.height());
+  EXPECT_EQ(image.pixel(below) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST_F(GridOnTable, DoubleClickTypedDigitAndF2StartAnEdit) {
   // A double click on the integer cell: typed over, Enter writes it.
   const QPoint at = Cell(0, count).center();

@@ -268,6 +268,10 @@ DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(ow
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Outside every cell the grid is white.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  setPalette(colours);
   WatchHeadings();
 }
 
