@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
@@ -212,20 +215,43 @@ int CAttrDbDlg::MeasureColumn(int field, bool allRows) {
     return 3 * h + ((2 * h / 3) * 5) / 2 - 10;
   }
   // The texts as the cells draw them (2 pixels in on each side), plus 2,
-  // never wider than the data area. A text that cannot be wider than the
-  // widest so far is not measured.
+  // never wider than the data area. A text is measured only when the sum of
+  // its characters' advances (which shaping changes by a pixel or two at
+  // most) is above that of every text measured before.
   const QFontMetrics font = grid_->fontMetrics();
-  const int widest = std::max(font.maxWidth(), 1);
+  std::unordered_map<char16_t, int> advances;
+  auto estimate = [&](const char16_t* text, size_t length) {
+    int sum = 0;
+    for (size_t i = 0; i < length; ++i) {
+      auto [at, added] = advances.try_emplace(text[i], 0);
+      if (added)
+        at->second = QChar::isSurrogate(text[i]) ? font.averageCharWidth() : font.horizontalAdvance(QChar(text[i]));
+      sum += at->second;
+    }
+    return sum;
+  };
   const int rows = allRows ? grid_->model()->rowCount() : std::min(grid_->model()->rowCount(), 1000);
-  int best = 0;
+  const bool withCode = f != nullptr && f->GridOpt1 != 0 && table_->GetFieldLinkMode(field) != 0;
+  constexpr int kTextLength = 1000;
+  std::vector<char16_t> buffer(kTextLength + 1);
+  int best = 0, widestSum = 0;
   for (int row = 0; row < rows; ++row) {
     int32_t record = 0;
     if (!grid_->RowToRecord(row, &record)) continue;
-    const std::u16string text = DbCug::ShownText(*table_, field, record, 1000);
-    if (static_cast<int>(text.size()) * widest <= best) continue;
-    QString line = QString::fromStdU16String(text);
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    best = std::max(best, font.horizontalAdvance(line));
+    std::u16string text;
+    if (withCode) {
+      text = DbCug::ShownText(*table_, field, record, kTextLength);
+    } else {
+      buffer[0] = 0;
+      table_->GetCellDisplayText(field, record, buffer.data(), kTextLength + 1, 1);
+      text.assign(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));
+    }
+    for (char16_t& c : text)
+      if (c == u'\r' || c == u'\n') c = u' ';
+    const int sum = estimate(text.data(), text.size());
+    if (sum <= widestSum) continue;
+    widestSum = sum;
+    best = std::max(best, font.horizontalAdvance(QString::fromStdU16String(text)));
   }
   return std::min(best + 4 + 2, std::max(grid_->viewport()->width(), 1));
 }
