@@ -1,7 +1,7 @@
 // The record list view: its columns from the point table's fields, the
 // background of its cells, the rows column widths are fitted to, and in the
 // pane's window the DbView2 switch with the grid following the record both
-// ways.
+// ways, and a dictionary field that shows its key in front of its text.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +17,7 @@
 #include "survey/db_view_columns.h"
 #include "survey/gui/db_list_wnd_widget.h"
 #include "survey/gui/db_view_wnd.h"
+#include "attrdb/orv_db_field.h"
 #include "support/records_fixture.h"
 
 namespace {
@@ -152,6 +153,41 @@ TEST_F(RecordListView, ATapMakesTheRecordCurrentAndThePaneMovesTheGrid) {
   pane.GoToRecord(record + 3);
   EXPECT_EQ(pane.GetCurrentRecord(), record + 3);
   EXPECT_EQ(grid->currentIndex().row(), 7);
+}
+
+TEST_F(RecordListView, ADictionaryFieldThatShowsItsKeyPutsTheKeyInFront) {
+  OrvDb kinds;
+  kinds.SetTitle(u"RecordListKinds");
+  kinds.AddFieldNamed(kOrvFieldString, u"Code", 0, 16);
+  kinds.AddFieldNamed(kOrvFieldString, u"Value", 0, 16);
+  kinds.AppendRecords(1, -99);
+  kinds.SetCellParsed(0, 1, u"K1", 0);
+  kinds.SetCellParsed(1, 1, u"桜", 0);
+  auto* kind = new OrvDbField(kOrvFieldString);
+  std::char_traits<char16_t>::copy(kind->Name, u"@樹種", 3);
+  kind->DbLinkStatus = 1;
+  std::char_traits<char16_t>::copy(kind->DbName, u"RecordListKinds", 16);
+  std::char_traits<char16_t>::copy(kind->KeyField, u"Code", 5);
+  std::char_traits<char16_t>::copy(kind->MapField, u"Value", 6);
+  survey.table->AttachField(kind);
+  const int field = survey.table->GetFieldCount() - 1;
+  survey.table->SetCellParsed(field, 1, u"K1", 0);
+  window->Pane().RunCommandString(0, u"DbView2");
+  DbViewCug* grid = window->RecordListView()->Grid();
+  int column = -1;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (grid->Columns()[static_cast<size_t>(c)].field == field) column = c;
+  ASSERT_GE(column, 0);
+  int row = -1;
+  for (int r = 0; r < grid->model()->rowCount(); ++r) {
+    int32_t record = 0;
+    if (grid->GetRowRecord(r, &record) && record == 1) row = r;
+  }
+  ASSERT_GE(row, 0);
+  auto shown = [&] { return grid->model()->index(row, column).data(Qt::DisplayRole).toString(); };
+  EXPECT_EQ(shown(), QStringLiteral("桜"));
+  survey.table->GetField(field)->GridOpt1 = 1;
+  EXPECT_EQ(shown(), QStringLiteral("[K1] 桜"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "attrdb/orv_value_text.h"
 #include "layers/orv_layer.h"
 #include "survey/db_list_wnd.h"
+#include "survey/gui/db_cug.h"
 #include "ui/command_defs.h"
 
 namespace {
@@ -23,13 +24,6 @@ constexpr int kRowsOfTable = 2;
 constexpr int kStatusField = 1;
 
 QColor ViewColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-std::u16string CellDisplayText(OrvDb& table, int field, int32_t record) {
-  std::u16string buffer(kCellTextLength + 1, u'\0');
-  table.GetCellDisplayText(field, record, buffer.data(), kCellTextLength + 1, 1);
-  buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-  return buffer;
-}
 
 }  // namespace
 
@@ -78,7 +72,7 @@ class DbViewModel : public QAbstractTableModel {
     const bool isColor = table->GetCellType(column.field, 1, 0) == kOrvFieldColor;
     switch (role) {
       case Qt::DisplayRole:
-        return QString::fromStdU16String(CellDisplayText(*table, column.field, record));
+        return QString::fromStdU16String(DbCug::ShownText(*table, column.field, record, kCellTextLength));
       case Qt::BackgroundRole:
         return ViewColor(Background(*table, *f, column.field, index, record, isColor));
       case Qt::ForegroundRole: {

@@ -53,9 +53,10 @@ QTableView* ToggleRecordList(CVelunorDlg& dialog) {
 // line is the name without its leading '@'.
 int ListColumnNamed(QTableView* grid, const std::u16string& field) {
   const QString name = QString::fromStdU16String(field.starts_with(u"@") ? field.substr(1) : field);
-  for (int c = 0; c < grid->model()->columnCount(); ++c)
-    if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QStringLiteral("\r\n")).last() == name)
-      return c;
+  for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    const QString heading = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (heading.split(QLatin1Char('\n')).last().remove(QLatin1Char('\r')) == name) return c;
+  }
   return -1;
 }
 
