@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
@@ -652,6 +653,29 @@ TEST_F(AttrDbDialog, AColumnDraggedToThreePixelsIsFittedAgain) {
       }
       EXPECT_EQ(shown->GetField(c.column)->FieldSize, now) << "the width is kept with the field";
       EXPECT_EQ(shown->IsModified(), 0) << "a width is no change of the table";
+    }
+  });
+}
+
+TEST_F(AttrDbDialog, APressOnARowHeadingMakesItsRecordCurrentAndScrollsOnAtTheBottom) {
+  auto table = TextTable({u"名前"});
+  for (int r = 1; r <= 60; ++r) SetRow(*table, r, {u"x"});
+  CAttrDbDlg dialog;
+  dialog.SetTable(std::move(table));
+  WhileShown(dialog, [&] {
+    DbCug* grid = dialog.Grid();
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    ASSERT_GT(bottom, 2);
+    struct Case {
+      int row;
+      int scrolled;
+    } cases[] = {{1, 0}, {bottom - 1, 1}, {2, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.row);
+      const int before = grid->verticalScrollBar()->value();
+      EXPECT_EQ(dialog.OnGridNotify(DbCugNotify::kRowHeadingLeftDown, -1, c.row), 0) << "the grid goes on to its drag";
+      EXPECT_EQ(grid->currentIndex().row(), c.row);
+      EXPECT_EQ(grid->verticalScrollBar()->value(), before + c.scrolled);
     }
   });
 }

@@ -354,6 +354,17 @@ int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int wParam, int lParam) {
     case DbCugNotify::kHeadingRightUp:
       if (cells != nullptr) grid_->setCurrentIndex(cells->index(std::max(grid_->currentIndex().row(), 0), wParam));
       return 0;
+    case DbCugNotify::kRowHeadingLeftDown: {
+      // The row's record becomes current, the grid scrolling on by a row at
+      // the bottom; 0 lets the grid go on to drag the record.
+      int32_t record = 0;
+      if (cells == nullptr || !grid_->RowToRecord(lParam, &record)) return 0;
+      const int row = record - 1;
+      grid_->setCurrentIndex(cells->index(row, std::max(grid_->currentIndex().column(), 0)));
+      const int bottom = grid_->rowAt(grid_->viewport()->height() - 1);
+      if (bottom >= 0 && record >= bottom) grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->value() + 1);
+      return 0;
+    }
     case DbCugNotify::kRowHeadingRightUp:
       if (cells != nullptr) grid_->setCurrentIndex(cells->index(lParam, std::max(grid_->currentIndex().column(), 0)));
       return 0;

@@ -4,9 +4,9 @@
 // field's type, in-place editing by the grid's rules, and the grid's
 // notifications to its owner under their message numbers.
 //
-// Two option bytes of a field speak to the grid: GridOpt1 set shows the
+// Two option bytes of a field speak to the grids: GridOpt1 set shows the
 // stored code of a field with a link block in front of its display text
-// ("[code] text"); GridOpt2 is the input method while the field is edited
+// ("[code] text", here and in the record list view); GridOpt2 is the input method while the field is edited
 // (1 off, 2 on, anything else left as it is).
 #pragma once
 #include <QTableView>
