@@ -412,7 +412,10 @@ void DbCug::PrepareEditor(QWidget* editor, const QModelIndex& index) {
 }
 
 void DbCug::RestoreInputMethod() {
-  if (switchedEditor_ == nullptr) return;
+  if (!switchedEditor_) {
+    savedInputMethod_ = -1;
+    return;
+  }
   switchedEditor_->setAttribute(Qt::WA_InputMethodEnabled, savedInputMethod_ != 0);
   switchedEditor_->setInputMethodHints(static_cast<Qt::InputMethodHints>(savedHints_));
   switchedEditor_ = nullptr;
@@ -422,7 +425,7 @@ void DbCug::RestoreInputMethod() {
 
 void DbCug::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   // Finished or cancelled, the input method is as it was before the edit.
-  if (editor == switchedEditor_) RestoreInputMethod();
+  if (editor == switchedEditor_.data()) RestoreInputMethod();
   QTableView::closeEditor(editor, hint);
 }
 

@@ -6,9 +6,11 @@
 //
 // Two option bytes of a field speak to the grids: GridOpt1 set shows the
 // stored code of a field with a link block in front of its display text
-// ("[code] text", here and in the record list view); GridOpt2 is the input method while the field is edited
-// (1 off, 2 on, anything else left as it is).
+// ("[code] text", here and in the record list view); GridOpt2 is the input
+// method while the field is edited (1 off, 2 on, anything else left as it
+// is).
 #pragma once
+#include <QPointer>
 #include <QTableView>
 
 #include <cstdint>
@@ -167,8 +169,8 @@ class DbCug : public QTableView {
   bool headingPressed_ = false;
   int sizedColumn_ = -1, sizedWidth_ = 0;
   // The input method of the editor before the field's switch (-1: not
-  // switched).
-  QWidget* switchedEditor_ = nullptr;
+  // switched); the editor may go with a reset of the rows.
+  QPointer<QWidget> switchedEditor_;
   int savedInputMethod_ = -1;
   int savedHints_ = 0;
 };
