@@ -92,6 +92,7 @@ TEST_F(HtmlPaneTest, TheSameLoadedAddressIsRefreshedAndAnotherOneOpened) {
   EXPECT_EQ(pane_->RefreshCount(), 1);
   // The page ran again: the browser reloaded it in the same session.
   EXPECT_TRUE(WaitUntil([&] { return pane_->IsPageLoaded() && Loads() == "2"; }));
+  WaitUntil([] { return false; }, 300);  // the reloaded page painted
   QDir().mkpath(VELUNOR_SHOTS_DIR);
   EXPECT_TRUE(top_->screen()->grabWindow(0, top_->x(), top_->y(), top_->width(), top_->height())
                   .save(VELUNOR_SHOTS_DIR "/html-pane-refreshed.png"));

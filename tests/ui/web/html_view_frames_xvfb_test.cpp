@@ -304,6 +304,7 @@ TEST_F(HtmlViewFrameTest, ShowsThePageWithItsTitleFindsWithCtrlFAndDeletesItsTem
   EXPECT_TRUE(WaitUntil([&] { return frame->FindBar()->text() == "No.2"; }, 5000));
   EXPECT_TRUE(WaitUntil([&] { return matches >= 0; }, 5000));
   EXPECT_EQ(matches, 1);
+  WaitUntil([] { return false; }, 300);  // the match painted
   SaveShot(frame, "html-frame-find.png");
   // The page menu's find entry does the same.
   frame->FindBar()->hide();

@@ -11,17 +11,15 @@
 #include "ui/qy_track.h"
 #include "ui/web/gui/web_engine_setup.h"
 
-HtmlWnd::HtmlWnd(QWidget* parent) : HtmlPane(parent), plat::Window(this) { PrepareWebEngine(); }
+HtmlWnd::HtmlWnd(QWidget* parent) : HtmlPane(parent), plat::Window(this) {
+  PrepareWebEngine();
+  const int interval = QyGetProfileInt(u"HtmlWnd", u"Interval", 0);
+  if (interval > 0) SetTimer(kRefreshTimer, static_cast<plat::UINT>(interval) * 1000u);
+}
 
 HtmlWnd::~HtmlWnd() { DestroyWindow(); }
 
 HtmlPane* CreateHtmlWnd(QWidget* parent) { return new HtmlWnd(parent); }
-
-int HtmlWnd::OnCreate() {
-  const int interval = QyGetProfileInt(u"HtmlWnd", u"Interval", 0);
-  if (interval > 0) SetTimer(kRefreshTimer, static_cast<plat::UINT>(interval) * 1000u);
-  return 0;
-}
 
 void HtmlWnd::OnShowWindow(bool show) {
   if (show && !browser_ && !IsDestroyed()) CreateBrowser();

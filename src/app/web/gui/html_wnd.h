@@ -18,6 +18,7 @@ class HtmlWnd : public HtmlPane, public plat::Window {
   static constexpr plat::UINT kRefreshTimer = 10003;
   static constexpr int kBrowserId = 100;
 
+  // Starts the refresh timer of HtmlWnd/Interval (seconds; 0 or less: none).
   explicit HtmlWnd(QWidget* parent = nullptr);
   ~HtmlWnd() override;
 
@@ -33,7 +34,6 @@ class HtmlWnd : public HtmlPane, public plat::Window {
   void OnTimer(plat::UINT id) override;
 
  protected:
-  int OnCreate() override;
   void OnShowWindow(bool show) override;
   void OnSize(plat::UINT type, int cx, int cy) override;
   void OnDestroy() override;
