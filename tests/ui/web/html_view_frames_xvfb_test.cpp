@@ -13,6 +13,8 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,6 +28,9 @@
 #include "ui/web/gui/web_engine_setup.h"
 
 namespace {
+
+// Whether the test's caller turned the sandbox off itself.
+bool started_without_sandbox = false;
 
 TestScratch& Scratch() {
   static TestScratch scratch;
@@ -207,6 +212,14 @@ TEST_F(HtmlViewFrame2Test, APageScriptReachesNeitherOtherFilesNorMoreThanTheMess
   EXPECT_TRUE(Closes(alive.data()));
 }
 
+TEST_F(HtmlViewFrame2Test, TheEngineRunsWithoutItsSandboxOnlyForRootAndMakesNoConnectionsOfItsOwn) {
+  delete OpenFrame2(WritePage("engine.html", kMessagePage));
+  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  ASSERT_NE(flags, nullptr);
+  EXPECT_NE(std::string(flags).find("--disable-background-networking"), std::string::npos);
+  if (!started_without_sandbox) EXPECT_EQ(std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr, geteuid() == 0);
+}
+
 struct PlacementCase {
   const char* name;
   Qt::WindowState state;
@@ -330,6 +343,7 @@ TEST_F(HtmlViewFrameTest, AResAddressIsNeverDeleted) {
 
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", VELUNOR_SOURCE_DIR "/resources/fonts/velunor-fonts.conf", 0);
+  started_without_sandbox = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr;
   ProcessSettings settings;
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
