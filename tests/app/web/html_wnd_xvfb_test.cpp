@@ -22,6 +22,7 @@
 #include "app/gui/html_pane.h"
 #include "app/web/gui/html_wnd.h"
 #include "foundation/qy_profile_values.h"
+#include "ui/qy_track.h"
 
 namespace {
 
@@ -122,6 +123,13 @@ TEST_F(HtmlPaneTest, TheIntervalRefreshSkipsAHiddenPane) {
   ASSERT_TRUE(WaitUntil([&] { return pane_->IsPageLoaded(); }));
   pane_->OnTimer(HtmlWnd::kRefreshTimer);
   EXPECT_EQ(pane_->RefreshCount(), 1);
+  // Nor while a map tool runs.
+  WaitUntil([&] { return pane_->IsPageLoaded(); });
+  ASSERT_EQ(QyTrackPush(QyTrackNew()), 1);
+  pane_->OnTimer(HtmlWnd::kRefreshTimer);
+  EXPECT_EQ(pane_->RefreshCount(), 1);
+  QyTrackKillAll();
+  QyTrackDeleteFinished();
   pane_->hide();
   WaitUntil([&] { return pane_->IsPageLoaded(); });
   pane_->OnTimer(HtmlWnd::kRefreshTimer);
