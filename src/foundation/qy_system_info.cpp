@@ -46,6 +46,8 @@ void QyCollectSystemInfo() {
   info.systemManufacturer = plat::FromUtf8(plat::ReadSystemManufacturer());
 }
 
+void QySetBrowserVersion(const std::u16string& version) { Record().browserVersion = version; }
+
 int QyGetTokenElevation() { return plat::IsProcessElevated() ? 1 : 0; }
 
 QyMemoryInfo::QyMemoryInfo() {

@@ -12,8 +12,8 @@
 // Every field is 0 or empty until QyCollectSystemInfo has run. The Windows
 // version flags, WOW64, the shell version and the framework entries describe
 // a Windows system and stay 0 or empty here. The browser version is the
-// embedded web engine's own version text (empty while the program has no web
-// engine); processor values come from /proc/cpuinfo, product and
+// embedded web engine's own version text, which the program gives at
+// start-up (QySetBrowserVersion; empty in a process without it); processor values come from /proc/cpuinfo, product and
 // manufacturer from /sys/class/dmi/id.
 struct QySystemInfo {
   uint8_t isVistaOrLater = 0, isWin7OrLater = 0, isWin8OrLater = 0, isWin81OrLater = 0, isWin10OrLater = 0;
@@ -35,6 +35,8 @@ struct QySystemInfo {
 const QySystemInfo& QyGetSystemInfo();
 // Fills it; start-up calls it once on the user-interface thread.
 void QyCollectSystemInfo();
+// The browser version of the record (the web engine's version text).
+void QySetBrowserVersion(const std::u16string& version);
 
 // 1 when the process runs with the administrator's rights.
 int QyGetTokenElevation();

@@ -14,8 +14,11 @@
 namespace plat {
 namespace {
 
-// The longest class name or title looked at, in characters.
+// The longest class name or title the key sender looks at, in characters.
 constexpr size_t kMaxWindowText = 600;
+// The longest title of the window list: a title read into 1,024 characters,
+// its terminator among them.
+constexpr size_t kMaxListedTitle = 1023;
 
 // Errors of the X requests below (a window that went away between the list
 // and the request, a focus on a window not yet viewable) are caught here
@@ -48,8 +51,8 @@ KeySym KeysymOfCharacter(char16_t ch) {
   return 0x01000000 | ch;
 }
 
-std::u16string CutText(std::u16string text) {
-  if (text.size() > kMaxWindowText) text.resize(kMaxWindowText);
+std::u16string CutText(std::u16string text, size_t limit = kMaxWindowText) {
+  if (text.size() > limit) text.resize(limit);
   return text;
 }
 
@@ -122,7 +125,7 @@ class XKeyboard final : public KeyboardDevice {
     for (Window window : TopLevelWindows()) {
       TopLevelWindow entry;
       entry.id = window;
-      entry.title = WindowTitle(window);
+      entry.title = WindowTitle(window, kMaxListedTitle);
       Window owner = 0;
       entry.owned = XGetTransientForHint(display_, window, &owner) && owner != 0;
       list.push_back(std::move(entry));
@@ -174,18 +177,19 @@ class XKeyboard final : public KeyboardDevice {
     return windows;
   }
 
-  std::u16string WindowTitle(Window window) {
+  std::u16string WindowTitle(Window window, size_t limit = kMaxWindowText) {
     Atom actualType = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::u16string title;
-    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, kMaxWindowText, False,
+    // The length counts 32-bit units: room for `limit` characters of UTF-8.
+    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, static_cast<long>(limit), False,
                            Intern("UTF8_STRING"), &actualType, &format, &count, &after, &data) == Success &&
         data) {
       if (format == 8) title = FromUtf8(std::string_view(reinterpret_cast<const char*>(data), count));
       XFree(data);
-      if (!title.empty()) return CutText(title);
+      if (!title.empty()) return CutText(title, limit);
     }
     // WM_NAME, in whichever encoding it was stored.
     XTextProperty property{};
@@ -198,7 +202,7 @@ class XKeyboard final : public KeyboardDevice {
       }
       XFree(property.value);
     }
-    return CutText(title);
+    return CutText(title, limit);
   }
 
   // WM_CLASS holds the instance name and the class name: either one is the

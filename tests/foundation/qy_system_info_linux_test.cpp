@@ -63,6 +63,28 @@ TEST(QySetBrowserEmulation, KeepsTheModeUnderTheProgramsName) {
   QyWriteProfileString(u"BROWSER2", u"VER", nullptr);
 }
 
+TEST(QySetBrowserEmulation, AutomaticModeTakesTheBrowserVersionsLeadingNumber) {
+  std::u16string program = plat::GetModuleFileName();
+  program.erase(0, program.find_last_of(u'/') + 1);
+  const std::u16string before = QyGetSystemInfo().browserVersion;
+  struct Case { const char16_t* version; const char16_t* setting; int stored; };
+  const Case cases[] = {
+      {u"11.0.19041", nullptr, 11000},
+      {u"11.0.19041", u"10001", 10001},
+      {u"102.0.5005.177", nullptr, 102000},  // the web engine's Chromium version
+      {u"", nullptr, 9000},
+  };
+  for (const Case& c : cases) {
+    QySetBrowserVersion(c.version);
+    QyWriteProfileString(u"BROWSER2", u"VER", c.setting);
+    EXPECT_EQ(QySetBrowserEmulation(0), 1);
+    EXPECT_EQ(QyGetProfileInt(kEmulation, program.c_str(), -5, u"@Reg"), c.stored)
+        << std::string(c.version, c.version + std::char_traits<char16_t>::length(c.version));
+  }
+  QyWriteProfileString(u"BROWSER2", u"VER", nullptr);
+  QySetBrowserVersion(before);
+}
+
 TEST(QyGlobalMemory, HandlesAreCheckedByTheTableAlone) {
   QyGlobalHandle block = QyAllocGlobal(64, 1);
   ASSERT_NE(block, nullptr);

@@ -16,6 +16,7 @@
 #include "app/app_images.h"
 #include "app/gui/app_layer_server.h"
 #include "app/gui/close_key_dlg.h"
+#include "app/gui/html_pane.h"
 #include "app/gui/menu_dlg.h"
 #include "app/gui/passwd_dlg.h"
 #include "app/app_message_box.h"
@@ -169,9 +170,7 @@ bool CVelunorDlg::OnInitDialog() {
   // The windows of the panes find the application's windows.
   VelunorInstallWindowServices();
   map_ = CreateMapCtrlWnd(defs_, app.GetScreenDpi(), records_, this);
-  html_ = new QWidget(this);
-  html_->setObjectName("HtmlWnd");
-  html_->hide();
+  html_ = CreateHtmlPane(this);
 
   const int minSS = QyGetProfileInt(u"App", u"MinSS", 100);
   SplitNode* root = AddSplitNode(SplitNode::kSideBySide, nullptr, 0, 1);
@@ -401,6 +400,11 @@ void CVelunorDlg::ShowHtmlPane(bool show) {
   Root()->SwitchWindow(1, WindowOf(shown));
   CSplitDialog::Relayout();
   shown->update();
+}
+
+std::u16string CVelunorDlg::GetHtmlPaneUrl() const {
+  const auto* pane = dynamic_cast<const HtmlPane*>(html_);
+  return pane ? pane->GetUrl() : std::u16string();
 }
 
 std::u16string CVelunorDlg::CurrentItemUid() const {

@@ -58,6 +58,8 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   void CalcDbPaneSize(int step);
   bool CanShrinkDbPane() const;
   void ShowHtmlPane(bool show);
+  // The address the HTML pane shows (empty without one).
+  std::u16string GetHtmlPaneUrl() const;
   // Opening and saving the project (see ProjectSession).
   int OpenProject(const std::u16string& path, std::u16string& error) { return session_.OpenProject(path, error); }
   int ReopenProject(int type) { return session_.ReopenProject(type); }

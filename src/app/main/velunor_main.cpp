@@ -6,6 +6,9 @@
 #include "app/gui/app_window_services.h"
 #include "app/gui/qt_app_shell.h"
 #include "app/gui/qt_translations.h"
+#include "app/web/gui/html_wnd.h"
+#include "foundation/qy_system_info.h"
+#include "ui/web/gui/web_engine_setup.h"
 #include "platform/gui/plat_owned_windows.h"
 #include "app/velunor_app.h"
 
@@ -18,6 +21,8 @@ int main(int argc, char** argv) {
   InstallQtTranslations(application);
   plat::InstallOwnedWindowRule();
   VelunorInstallShellServices();
+  SetHtmlPaneMaker(&CreateHtmlWnd);
+  QySetBrowserVersion(QString::fromUtf8(WebEngineVersionText()).toStdU16String());
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdU16String());
   CVelunorApp app;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "../../support/x_key_window.h"
+#include "foundation/qy_system_info.h"
 #include "media/qy_send_keys.h"
 #include "platform/plat_keyboard_device.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -113,6 +115,33 @@ TEST_F(QySendKeysXTest, AppActivateFindsAWindowByTitleAndByClass) {
   EXPECT_FALSE(sender.AppActivate(nullptr, u"velunorcameratest"));
   EXPECT_FALSE(sender.AppActivate(u"No such window", nullptr));
   EXPECT_TRUE(target.HasFocus());
+}
+
+// Titles are read into 1,024 characters for the search by title: a window
+// whose title is longer is found by a text of 1,023 characters (600 and more
+// are past the key sender's own limit), and a text of 1,024 is longer than
+// any title read and finds nothing.
+TEST_F(QySendKeysXTest, TheTitleSearchReadsTitlesOf1023Characters) {
+  std::string title;
+  for (int i = 0; i < 1100; ++i) title += static_cast<char>('a' + i % 26);
+  title.replace(700, 3, "測");  // one Japanese character among them
+  XKeyWindow target(title.c_str(), "velunorlong", "VelunorLongTitle");
+  ASSERT_TRUE(target.Open());
+  const std::u16string wide = plat::FromUtf8(title);
+  struct Case {
+    size_t length;
+    bool found;
+  };
+  for (const Case c : {Case{600, true}, Case{601, true}, Case{1023, true}, Case{1024, false}}) {
+    QyWindowTitleSearch search;
+    search.text = wide.substr(0, c.length);
+    EXPECT_EQ(QyFindWindowByTitle(&search), c.found ? 1 : 0) << c.length;
+    EXPECT_EQ(search.found != 0, c.found) << c.length;
+  }
+  // Part of the title far beyond 600 characters, found by containing it.
+  QyWindowTitleSearch inner;
+  inner.text = wide.substr(900, 100);
+  EXPECT_EQ(QyFindWindowByTitle(&inner), 1);
 }
 
 }  // namespace

@@ -187,6 +187,53 @@ TEST_F(ScreenCaptureX, StripBelowThePicture) {
   EXPECT_EQ(Capture(0, 20, 0xFF0000).size(), QSize(640, 480));
 }
 
+// Two screens side by side of different heights (two RandR monitors of one
+// X screen, as xrandr --setmonitor sets them): the picture spans both, and
+// the corner below the lower one, which no screen shows, is white.
+TEST(ScreenCaptureTwoScreens, ThePictureIsAsWideAsBothAndTheGapIsWhite) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server";
+  if (QGuiApplication::screens().size() != 2) GTEST_SKIP() << "one screen: the two-screen run sets two";
+  EXPECT_EQ(QGuiApplication::primaryScreen()->virtualGeometry(), QRect(0, 0, 1440, 600));
+  Filled right;
+  right.setWindowFlag(Qt::FramelessWindowHint);
+  right.setGeometry(900, 100, 200, 150);
+  right.show();
+  Settle(400);
+  RunTool("xdotool mousemove 300 200");
+  Settle(100);
+  const QImage picture = Capture(0);
+  ASSERT_EQ(picture.size(), QSize(1440, 600));
+  EXPECT_EQ(picture.pixelColor(1000, 150), kFill);
+  const QRect gap(800, 480, 640, 120);
+  int notWhite = 0;
+  for (int y = gap.top(); y <= gap.bottom(); ++y)
+    for (int x = gap.left(); x <= gap.right(); ++x) notWhite += picture.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_EQ(notWhite, 0);
+  const QString rootPath =
+      QDir::tempPath() + QString("/velunor_capture_two_%1.png").arg(QCoreApplication::applicationPid());
+  ASSERT_EQ(QProcess::execute("import", {"-window", "root", rootPath}), 0);
+  const QImage root = QImage(rootPath).convertToFormat(QImage::Format_RGB32);
+  QFile::remove(rootPath);
+  ASSERT_EQ(root.size(), QSize(1440, 600));
+  int different = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 1440; ++x)
+      if (!gap.contains(x, y)) different += picture.pixel(x, y) != root.pixel(x, y);
+  EXPECT_EQ(different, 0);
+  // The cursor lands on the left screen, where xdotool put it.
+  plat::PointerShot shot;
+  ASSERT_TRUE(plat::ReadXPointer(&shot));
+  const QImage withCursor = Capture(1);
+  const QRect icon(300 - shot.hotX, 200 - shot.hotY, shot.width, shot.height);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 1440; ++x)
+      if (picture.pixel(x, y) != withCursor.pixel(x, y)) (icon.contains(x, y) ? inside : outside) += 1;
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+  picture.save("screen_capture_two_screens.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
