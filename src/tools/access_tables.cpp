@@ -16,6 +16,8 @@ constexpr int kToolTimeLimitMs = 120000;
 constexpr size_t kLargestExport = size_t{256} << 20;
 constexpr char kRowSeparator = '\x1e';
 constexpr int kTextFieldSize = 64;
+// Dates with the whole year: the tool's own form gives two digits.
+constexpr char kDateForm[] = "%Y/%m/%d %H:%M:%S";
 
 bool RunTool(const std::vector<std::string>& argv, size_t keep, std::string* output) {
   plat::ProcessRun run;
@@ -50,7 +52,7 @@ int ListAccessTables(const std::u16string& path, std::vector<std::u16string>& na
 OrvDb* ReadAccessTable(const std::u16string& path, const std::u16string& name) {
   std::string output;
   if (path.empty() || name.empty() ||
-      !RunTool({"mdb-export", "-R", std::string(1, kRowSeparator), plat::ToUtf8(path), plat::ToUtf8(name)},
+      !RunTool({"mdb-export", "-R", std::string(1, kRowSeparator), "-T", kDateForm, plat::ToUtf8(path), plat::ToUtf8(name)},
                kLargestExport, &output))
     return nullptr;
   std::vector<std::u16string> rows;
