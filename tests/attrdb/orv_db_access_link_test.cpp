@@ -151,6 +151,8 @@ TEST_F(AccessLinkedTable, ADaoLinkToAnAccessTableLoadsItsRecordsAsMdbExportPrint
     EXPECT_EQ(static_cast<bool>(loaded.IsDaoLinked()), c.daoAfter);
     EXPECT_EQ(static_cast<bool>(loaded.IsAdoLinked()), !c.daoAfter);
     EXPECT_EQ(asker.notices.size(), c.notices);
+    // The link names the file that was read.
+    if (c.daoAfter) EXPECT_EQ(loaded.GetDaoLink().Path, path);
   }
 }
 
