@@ -2,8 +2,9 @@
 // MDB tools read it), its table fetched through the MDBTools ODBC driver when
 // the table's block is read, by the DAO link itself, with a password that
 // cannot go to the driver (read once more without it), and through the
-// Access link made when the DAO link's own source fails; and through the
-// import program. The records equal what mdb-export prints.
+// Access link made when the DAO link's own source fails; through the import
+// program; and as one CSV export of the table when asked for. The records
+// equal what mdb-export prints.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
 #include "../support/access_fixture.h"
 #include "../support/fake_db_link_asker.h"
@@ -199,6 +201,59 @@ TEST_F(AccessLinkedTable, TheImportProgramReadsAnAccessTable) {
   EXPECT_EQ(ImportThroughDao(program, AccessLink(plat::FromUtf8(mdb), u"無い表", u""), &table, &message), 0);
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(table.GetCount(0), 4);
+}
+
+// "ADOBulkCsv" (or the table's "@BULKCSV") makes an ADO-linked Access
+// table come as one export of mdb-export, read back with the CSV reader:
+// the same cells as the row by row read; without the tool the rows are
+// fetched one by one after all.
+TEST_F(AccessLinkedTable, ABulkCsvLoadGivesTheCellsOfTheRowByRowLoad) {
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8("Driver={MDBTools};DBQ=" + mdb + ";");
+  link.TableName = u"地点";
+  auto load = [&](OrvDb& table) {
+    OrvDbErrorInfo error;
+    EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  };
+  QyWriteProfileInt(u"SystemEnvMgr", u"ADOBulkCsv", 0);
+  OrvDb rows;
+  load(rows);
+  EXPECT_EQ(rows.GetParamInt(u"@BULKCSV", 0), 0) << "read row by row";
+  ExpectRecordsOf(rows, mdb, "地点");
+  auto same = [&rows](OrvDb& table) {
+    ASSERT_EQ(table.GetCount(0), rows.GetCount(0));
+    ASSERT_EQ(table.GetFieldCount(), rows.GetFieldCount());
+    for (int f = 0; f < rows.GetFieldCount(); ++f) {
+      EXPECT_EQ(table.GetField(f)->Type, rows.GetField(f)->Type) << f;
+      for (int r = 1; r <= rows.GetCount(0); ++r)
+        EXPECT_EQ(plat::ToUtf8(table.CellText(f, r)), plat::ToUtf8(rows.CellText(f, r))) << "field " << f << ", record " << r;
+    }
+  };
+  struct Case {
+    const char* what;
+    int setting, option, stored;
+  };
+  const Case cases[] = {{"the setting", 1, -1, 1}, {"the table's option", 0, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QyWriteProfileInt(u"SystemEnvMgr", u"ADOBulkCsv", c.setting);
+    OrvDb bulk;
+    if (c.option >= 0) bulk.SetParamInt(u"@BULKCSV", c.option);
+    load(bulk);
+    EXPECT_EQ(bulk.GetParamInt(u"@BULKCSV", 0), c.stored) << "read as one export";
+    same(bulk);
+  }
+  // No mdb-export to run: row by row after all.
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", scratch.Path().c_str(), 1);
+  QyWriteProfileInt(u"SystemEnvMgr", u"ADOBulkCsv", 1);
+  OrvDb without;
+  load(without);
+  ::setenv("PATH", path.c_str(), 1);
+  QyWriteProfileInt(u"SystemEnvMgr", u"ADOBulkCsv", 0);
+  EXPECT_EQ(without.GetParamInt(u"@BULKCSV", 0), 0);
+  same(without);
 }
 
 }  // namespace
