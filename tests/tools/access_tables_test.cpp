@@ -108,6 +108,20 @@ class WrittenAccessFile : public ::testing::Test {
   std::string mdb;
 };
 
+// The MDB tools read the written file: its version, its tables' columns
+// with their Access types, its row counts.
+TEST_F(WrittenAccessFile, TheMdbToolsReadTheWrittenFile) {
+  EXPECT_EQ(RunCommand("mdb-ver '" + mdb + "'"), "JET4\n");
+  const std::string schema = RunCommand("mdb-schema -T 地点 '" + mdb + "' access 2>&1");
+  for (const char* column : {"[番号]\t\t\tLong Integer", "[名称]\t\t\tText (40)", "[標高]\t\t\tDouble",
+                             "[調査日]\t\t\tDateTime", "[済]\t\t\tBoolean", "[費用]\t\t\tCurrency",
+                             "[備考]\t\t\tMemo/Hyperlink"})
+    EXPECT_NE(schema.find(column), std::string::npos) << column << "\n" << schema;
+  EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' 地点"), "4\n");
+  EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' 道路"), "3\n");
+  EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' MSysObjects"), "7\n") << "the catalog: a container, 4 system and 2 user tables";
+}
+
 TEST_F(WrittenAccessFile, OnlyTheUserTablesAreListed) {
   // The system tables are in the file (mdb-tables -S lists them).
   const std::string all = RunCommand("mdb-tables -S -1 '" + mdb + "'");
