@@ -9,7 +9,8 @@
 // Values are given as text, NULL as no value: a long or an integer as its
 // digits, a double as a number, a currency as a decimal with up to four
 // places, a date as "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", a boolean as "1"
-// or "0" (a boolean is never NULL: NULL writes false).
+// or "0" (a boolean is never NULL: NULL writes false), a long binary value
+// as its bytes.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -59,6 +60,8 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kDataHeader = 14;  // page type .. row count
 constexpr std::uint32_t kSystemFlags = 0x80000002u;
 constexpr std::int32_t kTablesContainer = 0x0F000001;
+// A table's property block (LvProp) holding no property: the Jet 4 tag.
+constexpr char kNoProperties[4] = {'M', 'R', '2', '\0'};
 
 inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<std::uint8_t>(v);
@@ -156,9 +159,10 @@ inline std::vector<std::uint8_t> FixedBytes(Kind k, const Cell& cell) {
 
 inline std::vector<std::uint8_t> VariableBytes(Kind k, const Cell& cell) {
   if (!cell) return {};
-  std::vector<std::uint8_t> text = Ucs2(*cell);
+  // A long binary value's bytes as they stand; texts as UCS-2.
+  std::vector<std::uint8_t> text = k == Kind::kOle ? std::vector<std::uint8_t>(cell->begin(), cell->end()) : Ucs2(*cell);
   if (k == Kind::kText) return text;
-  // A memo kept in its row: the length with the inline bit, no long-value
+  // A memo or long binary value kept in its row: the length with the inline bit, no long-value
   // page, then the characters.
   std::vector<std::uint8_t> b;
   Add32(b, static_cast<std::uint32_t>(text.size()) | 0x80000000u);
@@ -322,7 +326,8 @@ inline bool WriteMdb(const std::string& path, const std::vector<Table>& userTabl
     tables[0].rows.push_back(
         {std::to_string(definitionPage(t)), std::to_string(kTablesContainer), tables[t].name, std::string("1"),
          std::string(stamp), std::string(stamp),
-         std::to_string(static_cast<std::int32_t>(system ? kSystemFlags : 0u)), {}, {}, {}, {}, {}});
+         std::to_string(static_cast<std::int32_t>(system ? kSystemFlags : 0u)), {}, {}, {}, {},
+         std::string(kNoProperties, sizeof kNoProperties)});
   }
   // Rows into data pages, in order, each table's pages its own.
   std::vector<std::vector<std::uint8_t>> pages;

@@ -109,7 +109,7 @@ class WrittenAccessFile : public ::testing::Test {
 };
 
 // The MDB tools read the written file: its version, its tables' columns
-// with their Access types, its row counts.
+// with their Access types, their (empty) property blocks, their row counts.
 TEST_F(WrittenAccessFile, TheMdbToolsReadTheWrittenFile) {
   EXPECT_EQ(RunCommand("mdb-ver '" + mdb + "'"), "JET4\n");
   const std::string schema = RunCommand("mdb-schema -T 地点 '" + mdb + "' access 2>&1");
@@ -118,6 +118,7 @@ TEST_F(WrittenAccessFile, TheMdbToolsReadTheWrittenFile) {
                              "[備考]\t\t\tMemo/Hyperlink"})
     EXPECT_NE(schema.find(column), std::string::npos) << column << "\n" << schema;
   EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' 地点"), "4\n");
+  EXPECT_EQ(RunCommand("mdb-prop '" + mdb + "' 地点 2>&1"), "") << "a property block without properties";
   EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' 道路"), "3\n");
   EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' MSysObjects"), "7\n") << "the catalog: a container, 4 system and 2 user tables";
 }
