@@ -3,7 +3,8 @@
 // project (written by the test, its first text field marked "Access n") and
 // linked to it by DAO; the program opens the project, fetches the records
 // through the MDBTools driver, and the record pane lists the points with
-// the values mdb-export prints of the file.
+// the values mdb-export prints of the file (the marked field in every
+// record, and every text field).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +93,16 @@ TEST_F(AcceptanceWalk, AProjectWhoseTableLinksToAnAccessTableShowsItsRecords) {
     std::string shown;
     for (int r = 1; r <= table.GetCount(0); ++r) shown += plat::ToUtf8(table.CellText(markedField, r)) + "\n";
     EXPECT_EQ(shown, expected);
+    // Every text field holds the file's values.
+    seen = -1;
+    for (int f = 0; f < table.GetFieldCount(); ++f) {
+      if (table.IsFieldComputed(f)) continue;
+      const size_t column = static_cast<size_t>(++seen);
+      if (table.GetField(f)->Type != kOrvFieldString) continue;
+      for (int r = 1; r <= table.GetCount(0) && r <= static_cast<int>(exported.size()); ++r)
+        EXPECT_EQ(plat::ToUtf8(table.CellText(f, r)), exported[static_cast<size_t>(r - 1)][column])
+            << plat::ToUtf8(table.GetFieldName(f)) << ", record " << r;
+    }
     EXPECT_EQ(ListedRecords(pane).size(), exported.size());
     Shot("linked-access-1-table");
   });
