@@ -36,7 +36,7 @@ bool AccessToolsMissing() {
 constexpr char kMissing[] = "the MDBTools ODBC driver (odbc-mdbtools) or mdb-export (mdbtools) is not installed";
 
 // The table's block written and read back: the read fetches the records.
-int Reload(OrvDb& table, OrvDb* loaded) {
+int ReloadWithRecords(OrvDb& table, OrvDb* loaded) {
   QyMemFile file;
   int code = 0;
   EXPECT_EQ(table.SaveBinary(&file, &code, nullptr), 1);
@@ -46,7 +46,7 @@ int Reload(OrvDb& table, OrvDb* loaded) {
 }
 
 // The numbers of a text in order ("2024-3-5 13-04": 2024 3 5 13 4).
-std::vector<long> Numbers(const std::string& text) {
+std::vector<long> NumbersIn(const std::string& text) {
   std::vector<long> numbers;
   std::string digits;
   for (char c : text + " ") {
@@ -64,7 +64,7 @@ std::vector<long> Numbers(const std::string& text) {
 // booleans as 1 and 0, dates by the parts the field shows (year to minute),
 // numbers by value; a NULL is an empty cell, or 0 in a field that keeps no
 // null flags (DAO's fields).
-void ExpectCell(OrvDb& table, int field, int record, const std::string& exported) {
+void ExpectAccessCell(OrvDb& table, int field, int record, const std::string& exported) {
   SCOPED_TRACE("field " + plat::ToUtf8(table.GetFieldName(field)) + ", record " + std::to_string(record));
   const std::string shown = plat::ToUtf8(table.CellText(field, record));
   const OrvDbField* def = table.GetField(field);
@@ -76,8 +76,8 @@ void ExpectCell(OrvDb& table, int field, int record, const std::string& exported
     if (def->HasNullFlags()) EXPECT_EQ(shown, "") << "a NULL";
     else EXPECT_EQ(table.GetCellInt(field, record, 0), 0) << shown;
   } else if (exported.size() == 19 && exported[4] == '-' && exported[13] == ':') {
-    const std::vector<long> parts = Numbers(shown);
-    std::vector<long> wanted = Numbers(exported);
+    const std::vector<long> parts = NumbersIn(shown);
+    std::vector<long> wanted = NumbersIn(exported);
     ASSERT_GE(parts.size(), 5u) << shown;
     wanted.resize(parts.size());
     EXPECT_EQ(parts, wanted) << shown << " against " << exported;
@@ -89,17 +89,17 @@ void ExpectCell(OrvDb& table, int field, int record, const std::string& exported
   }
 }
 
-void ExpectRecordsOf(OrvDb& table, const std::string& mdb, const std::string& name) {
+void ExpectMdbExportRecords(OrvDb& table, const std::string& mdb, const std::string& name) {
   const std::vector<std::vector<std::string>> rows = access_fixture::MdbExportRows(mdb, name);
   ASSERT_FALSE(rows.empty());
   ASSERT_EQ(table.GetCount(0), static_cast<int32_t>(rows.size()));
   ASSERT_EQ(table.GetFieldCount(), static_cast<int>(rows[0].size()));
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t f = 0; f < rows[r].size(); ++f)
-      ExpectCell(table, static_cast<int>(f), static_cast<int32_t>(r + 1), rows[r][f]);
+      ExpectAccessCell(table, static_cast<int>(f), static_cast<int32_t>(r + 1), rows[r][f]);
 }
 
-OrvDaoLink AccessLink(const std::u16string& path, const std::u16string& table, const std::u16string& connect) {
+OrvDaoLink DaoAccessLink(const std::u16string& path, const std::u16string& table, const std::u16string& connect) {
   OrvDaoLink link;
   link.Mode = 1;
   link.Path = path;
@@ -132,13 +132,13 @@ TEST_F(AccessLinkedTable, ADaoLinkToAnAccessTableLoadsItsRecordsAsMdbExportPrint
   };
   const std::u16string path = plat::FromUtf8(mdb);
   const Case cases[] = {
-      {"the file where the link says", AccessLink(path, u"地点", u""), "地点", true, 0},
-      {"the file named bare, found beside the table", AccessLink(u"台帳 2024.mdb", u"道路", u""), "道路", true, 0},
-      {"a password, which the driver takes", AccessLink(path, u"道路", u";PWD=secret"), "道路", true, 0},
+      {"the file where the link says", DaoAccessLink(path, u"地点", u""), "地点", true, 0},
+      {"the file named bare, found beside the table", DaoAccessLink(u"台帳 2024.mdb", u"道路", u""), "道路", true, 0},
+      {"a password, which the driver takes", DaoAccessLink(path, u"道路", u";PWD=secret"), "道路", true, 0},
       {"a password the connection text cannot hold: read once more without it",
-       AccessLink(path, u"地点", u"MS Access;PWD={kagi"), "地点", true, 1},
+       DaoAccessLink(path, u"地点", u"MS Access;PWD={kagi"), "地点", true, 1},
       {"the DAO link's own source gone: read through the Access link made from it",
-       AccessLink(path, u"道路", u"ODBC;DSN=velunor-no-such-source;"), "道路", false, 1},
+       DaoAccessLink(path, u"道路", u"ODBC;DSN=velunor-no-such-source;"), "道路", false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,8 +148,8 @@ TEST_F(AccessLinkedTable, ADaoLinkToAnAccessTableLoadsItsRecordsAsMdbExportPrint
     table.SetDaoLink(c.link, 1, 1);
     OrvDb loaded;
     loaded.SetPathName(plat::FromUtf8(scratch.Path("points.ndv")).c_str());
-    EXPECT_EQ(Reload(table, &loaded), 0);
-    ExpectRecordsOf(loaded, mdb, c.table);
+    EXPECT_EQ(ReloadWithRecords(table, &loaded), 0);
+    ExpectMdbExportRecords(loaded, mdb, c.table);
     EXPECT_EQ(static_cast<bool>(loaded.IsDaoLinked()), c.daoAfter);
     EXPECT_EQ(static_cast<bool>(loaded.IsAdoLinked()), !c.daoAfter);
     EXPECT_EQ(asker.notices.size(), c.notices);
@@ -161,7 +161,7 @@ TEST_F(AccessLinkedTable, ADaoLinkToAnAccessTableLoadsItsRecordsAsMdbExportPrint
 TEST_F(AccessLinkedTable, TheFieldsGetTheTypesOfTheAccessColumns) {
   OrvDb table;
   OrvDbErrorInfo error;
-  ASSERT_EQ(OrvDbOdbcRefreshDao(&table, AccessLink(plat::FromUtf8(mdb), u"地点", u""), &error), 1)
+  ASSERT_EQ(OrvDbOdbcRefreshDao(&table, DaoAccessLink(plat::FromUtf8(mdb), u"地点", u""), &error), 1)
       << plat::ToUtf8(error.message);
   ASSERT_EQ(table.GetFieldCount(), 7);
   EXPECT_EQ(std::u16string(table.GetFieldName(0)), u"番号");
@@ -175,11 +175,11 @@ TEST_F(AccessLinkedTable, TheFieldsGetTheTypesOfTheAccessColumns) {
 }
 
 TEST_F(AccessLinkedTable, ATableTheFileDoesNotHaveLeavesTheLinkAsItWas) {
-  OrvDaoLink link = AccessLink(plat::FromUtf8(mdb), u"MSysNothing", u"");
+  OrvDaoLink link = DaoAccessLink(plat::FromUtf8(mdb), u"MSysNothing", u"");
   OrvDb table;
   table.SetDaoLink(link, 1, 1);
   OrvDb loaded;
-  EXPECT_EQ(Reload(table, &loaded), 1012);
+  EXPECT_EQ(ReloadWithRecords(table, &loaded), 1012);
   EXPECT_EQ(loaded.GetCount(0), 0);
   EXPECT_TRUE(loaded.IsDaoLinked());
   EXPECT_EQ(loaded.GetDaoLink().TableName, u"MSysNothing");
@@ -192,13 +192,13 @@ TEST_F(AccessLinkedTable, TheImportProgramReadsAnAccessTable) {
   ASSERT_TRUE(program.exists) << VELUNOR_IMPORT_PROGRAM;
   OrvDb table;
   std::u16string message;
-  ASSERT_NE(ImportThroughDao(program, AccessLink(plat::FromUtf8(mdb), u"地点", u""), &table, &message), 0)
+  ASSERT_NE(ImportThroughDao(program, DaoAccessLink(plat::FromUtf8(mdb), u"地点", u""), &table, &message), 0)
       << plat::ToUtf8(message);
-  ExpectRecordsOf(table, mdb, "地点");
+  ExpectMdbExportRecords(table, mdb, "地点");
   EXPECT_TRUE(table.IsDaoLinked());
   // A table the file does not have: the program's error, the rows kept.
   message.clear();
-  EXPECT_EQ(ImportThroughDao(program, AccessLink(plat::FromUtf8(mdb), u"無い表", u""), &table, &message), 0);
+  EXPECT_EQ(ImportThroughDao(program, DaoAccessLink(plat::FromUtf8(mdb), u"無い表", u""), &table, &message), 0);
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(table.GetCount(0), 4);
 }
@@ -220,7 +220,7 @@ TEST_F(AccessLinkedTable, ABulkCsvLoadGivesTheCellsOfTheRowByRowLoad) {
   OrvDb rows;
   load(rows);
   EXPECT_EQ(rows.GetParamInt(u"@BULKCSV", 0), 0) << "read row by row";
-  ExpectRecordsOf(rows, mdb, "地点");
+  ExpectMdbExportRecords(rows, mdb, "地点");
   auto same = [&rows](OrvDb& table) {
     ASSERT_EQ(table.GetCount(0), rows.GetCount(0));
     ASSERT_EQ(table.GetFieldCount(), rows.GetFieldCount());

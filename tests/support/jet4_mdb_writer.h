@@ -63,39 +63,39 @@ constexpr std::int32_t kTablesContainer = 0x0F000001;
 // A table's property block (LvProp) holding no property: the Jet 4 tag.
 constexpr char kNoProperties[4] = {'M', 'R', '2', '\0'};
 
-inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+inline void JetPut16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
-inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
+inline void JetPut32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  JetPut16(b, at, v & 0xFFFF);
+  JetPut16(b, at + 2, v >> 16);
 }
-inline void Add16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+inline void JetAdd16(std::vector<std::uint8_t>& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
   b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-inline void Add32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  Add16(b, v & 0xFFFF);
-  Add16(b, v >> 16);
+inline void JetAdd32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  JetAdd16(b, v & 0xFFFF);
+  JetAdd16(b, v >> 16);
 }
-inline void Add64(std::vector<std::uint8_t>& b, std::uint64_t v) {
-  Add32(b, static_cast<std::uint32_t>(v));
-  Add32(b, static_cast<std::uint32_t>(v >> 32));
+inline void JetAdd64(std::vector<std::uint8_t>& b, std::uint64_t v) {
+  JetAdd32(b, static_cast<std::uint32_t>(v));
+  JetAdd32(b, static_cast<std::uint32_t>(v >> 32));
 }
-inline void AddDouble(std::vector<std::uint8_t>& b, double d) {
+inline void JetAddDouble(std::vector<std::uint8_t>& b, double d) {
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
-  Add64(b, bits);
+  JetAdd64(b, bits);
 }
-inline std::vector<std::uint8_t> Ucs2(const std::string& utf8) {
+inline std::vector<std::uint8_t> JetUcs2(const std::string& utf8) {
   std::vector<std::uint8_t> out;
-  for (char16_t c : plat::FromUtf8(utf8)) Add16(out, c);
+  for (char16_t c : plat::FromUtf8(utf8)) JetAdd16(out, c);
   return out;
 }
 
-inline bool IsFixed(Kind k) { return k != Kind::kText && k != Kind::kMemo && k != Kind::kOle; }
-inline std::size_t FixedSize(Kind k) {
+inline bool JetIsFixed(Kind k) { return k != Kind::kText && k != Kind::kMemo && k != Kind::kOle; }
+inline std::size_t JetFixedSize(Kind k) {
   switch (k) {
     case Kind::kBoolean: return 0;
     case Kind::kByte: return 1;
@@ -104,15 +104,15 @@ inline std::size_t FixedSize(Kind k) {
     default: return 8;
   }
 }
-inline std::uint16_t DeclaredSize(const Column& c) {
+inline std::uint16_t JetDeclaredSize(const Column& c) {
   if (c.kind == Kind::kText) return static_cast<std::uint16_t>(c.textChars * 2);
   if (c.kind == Kind::kMemo || c.kind == Kind::kOle) return 0;
   if (c.kind == Kind::kBoolean) return 1;
-  return static_cast<std::uint16_t>(FixedSize(c.kind));
+  return static_cast<std::uint16_t>(JetFixedSize(c.kind));
 }
 
 // Days since 1899-12-30 with the time of day as the fraction.
-inline double DateValue(const std::string& text) {
+inline double JetDateValue(const std::string& text) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
   // Days from the civil date (proleptic Gregorian) to 1970-01-01.
@@ -125,7 +125,7 @@ inline double DateValue(const std::string& text) {
   return static_cast<double>(days1970 + 25569) + (h * 3600 + mi * 60 + s) / 86400.0;
 }
 // A decimal with up to four places as ten-thousandths.
-inline std::int64_t CurrencyValue(const std::string& text) {
+inline std::int64_t JetCurrencyValue(const std::string& text) {
   const bool negative = !text.empty() && text[0] == '-';
   std::int64_t whole = 0, fraction = 0;
   int places = 0;
@@ -141,41 +141,41 @@ inline std::int64_t CurrencyValue(const std::string& text) {
   return negative ? -v : v;
 }
 
-inline std::vector<std::uint8_t> FixedBytes(Kind k, const Cell& cell) {
+inline std::vector<std::uint8_t> JetFixedBytes(Kind k, const Cell& cell) {
   std::vector<std::uint8_t> b;
   const std::string text = cell ? *cell : std::string();
   switch (k) {
     case Kind::kByte: b.push_back(static_cast<std::uint8_t>(std::atoi(text.c_str()))); break;
-    case Kind::kInteger: Add16(b, static_cast<std::uint16_t>(std::atoi(text.c_str()))); break;
-    case Kind::kLong: Add32(b, static_cast<std::uint32_t>(std::atol(text.c_str()))); break;
-    case Kind::kCurrency: Add64(b, static_cast<std::uint64_t>(CurrencyValue(text))); break;
-    case Kind::kDouble: AddDouble(b, cell ? std::strtod(text.c_str(), nullptr) : 0.0); break;
-    case Kind::kDateTime: AddDouble(b, cell ? DateValue(text) : 0.0); break;
+    case Kind::kInteger: JetAdd16(b, static_cast<std::uint16_t>(std::atoi(text.c_str()))); break;
+    case Kind::kLong: JetAdd32(b, static_cast<std::uint32_t>(std::atol(text.c_str()))); break;
+    case Kind::kCurrency: JetAdd64(b, static_cast<std::uint64_t>(JetCurrencyValue(text))); break;
+    case Kind::kDouble: JetAddDouble(b, cell ? std::strtod(text.c_str(), nullptr) : 0.0); break;
+    case Kind::kDateTime: JetAddDouble(b, cell ? JetDateValue(text) : 0.0); break;
     default: break;
   }
-  b.resize(FixedSize(k), 0);
+  b.resize(JetFixedSize(k), 0);
   return b;
 }
 
-inline std::vector<std::uint8_t> VariableBytes(Kind k, const Cell& cell) {
+inline std::vector<std::uint8_t> JetVariableBytes(Kind k, const Cell& cell) {
   if (!cell) return {};
   // A long binary value's bytes as they stand; texts as UCS-2.
-  std::vector<std::uint8_t> text = k == Kind::kOle ? std::vector<std::uint8_t>(cell->begin(), cell->end()) : Ucs2(*cell);
+  std::vector<std::uint8_t> text = k == Kind::kOle ? std::vector<std::uint8_t>(cell->begin(), cell->end()) : JetUcs2(*cell);
   if (k == Kind::kText) return text;
   // A memo or long binary value kept in its row: the length with the inline bit, no long-value
   // page, then the characters.
   std::vector<std::uint8_t> b;
-  Add32(b, static_cast<std::uint32_t>(text.size()) | 0x80000000u);
-  Add32(b, 0);
-  Add32(b, 0);
+  JetAdd32(b, static_cast<std::uint32_t>(text.size()) | 0x80000000u);
+  JetAdd32(b, 0);
+  JetAdd32(b, 0);
   b.insert(b.end(), text.begin(), text.end());
   return b;
 }
 
-inline std::vector<std::uint8_t> RowBytes(const Table& t, const Row& row) {
+inline std::vector<std::uint8_t> JetRowBytes(const Table& t, const Row& row) {
   const std::size_t n = t.columns.size();
   std::vector<std::uint8_t> b;
-  Add16(b, static_cast<std::uint32_t>(n));
+  JetAdd16(b, static_cast<std::uint32_t>(n));
   std::vector<std::uint8_t> mask((n + 7) / 8, 0);
   auto cell = [&row](std::size_t i) -> Cell { return i < row.size() ? row[i] : Cell(); };
   for (std::size_t i = 0; i < n; ++i) {
@@ -183,98 +183,98 @@ inline std::vector<std::uint8_t> RowBytes(const Table& t, const Row& row) {
     const Cell c = cell(i);
     const bool set = k == Kind::kBoolean ? (c && *c != "0" && !c->empty()) : c.has_value();
     if (set) mask[i / 8] = static_cast<std::uint8_t>(mask[i / 8] | (1u << (i % 8)));
-    if (IsFixed(k)) {
-      const std::vector<std::uint8_t> v = FixedBytes(k, c);
+    if (JetIsFixed(k)) {
+      const std::vector<std::uint8_t> v = JetFixedBytes(k, c);
       b.insert(b.end(), v.begin(), v.end());
     }
   }
   std::vector<std::uint16_t> starts;
   for (std::size_t i = 0; i < n; ++i) {
-    if (IsFixed(t.columns[i].kind)) continue;
+    if (JetIsFixed(t.columns[i].kind)) continue;
     starts.push_back(static_cast<std::uint16_t>(b.size()));
-    const std::vector<std::uint8_t> v = VariableBytes(t.columns[i].kind, cell(i));
+    const std::vector<std::uint8_t> v = JetVariableBytes(t.columns[i].kind, cell(i));
     b.insert(b.end(), v.begin(), v.end());
   }
   if (!starts.empty()) {
-    Add16(b, static_cast<std::uint32_t>(b.size()));  // end of the variable data
-    for (std::size_t v = starts.size(); v-- > 0;) Add16(b, starts[v]);
-    Add16(b, static_cast<std::uint32_t>(starts.size()));
+    JetAdd16(b, static_cast<std::uint32_t>(b.size()));  // end of the variable data
+    for (std::size_t v = starts.size(); v-- > 0;) JetAdd16(b, starts[v]);
+    JetAdd16(b, static_cast<std::uint32_t>(starts.size()));
   }
   b.insert(b.end(), mask.begin(), mask.end());
   return b;
 }
 
-inline std::vector<std::uint8_t> DefinitionPage(const Table& t, bool system, std::uint32_t usedMap,
+inline std::vector<std::uint8_t> JetDefinitionPage(const Table& t, bool system, std::uint32_t usedMap,
                                                 std::uint32_t freeMap) {
   std::vector<std::uint8_t> p(63, 0);
   p[0] = 0x02;
   p[1] = 0x01;
-  Put32(p, 12, 1625);
-  Put32(p, 16, static_cast<std::uint32_t>(t.rows.size()));
+  JetPut32(p, 12, 1625);
+  JetPut32(p, 16, static_cast<std::uint32_t>(t.rows.size()));
   p[40] = system ? 0x53 : 0x4E;
   std::uint32_t variable = 0;
-  for (const Column& c : t.columns) variable += IsFixed(c.kind) ? 0 : 1;
-  Put16(p, 41, static_cast<std::uint32_t>(t.columns.size()));
-  Put16(p, 43, variable);
-  Put16(p, 45, static_cast<std::uint32_t>(t.columns.size()));
-  Put32(p, 55, usedMap);
-  Put32(p, 59, freeMap);
+  for (const Column& c : t.columns) variable += JetIsFixed(c.kind) ? 0 : 1;
+  JetPut16(p, 41, static_cast<std::uint32_t>(t.columns.size()));
+  JetPut16(p, 43, variable);
+  JetPut16(p, 45, static_cast<std::uint32_t>(t.columns.size()));
+  JetPut32(p, 55, usedMap);
+  JetPut32(p, 59, freeMap);
   std::uint16_t fixedAt = 0, varIndex = 0;
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const Column& c = t.columns[i];
     const std::size_t at = p.size();
     p.resize(at + 25, 0);
     p[at] = static_cast<std::uint8_t>(c.kind);
-    Put32(p, at + 1, 1625);
-    Put16(p, at + 5, static_cast<std::uint32_t>(i));
-    Put16(p, at + 9, static_cast<std::uint32_t>(i));
-    if (c.kind == Kind::kText || c.kind == Kind::kMemo) Put16(p, at + 11, 0x409);  // general sort order
-    if (IsFixed(c.kind)) {
+    JetPut32(p, at + 1, 1625);
+    JetPut16(p, at + 5, static_cast<std::uint32_t>(i));
+    JetPut16(p, at + 9, static_cast<std::uint32_t>(i));
+    if (c.kind == Kind::kText || c.kind == Kind::kMemo) JetPut16(p, at + 11, 0x409);  // general sort order
+    if (JetIsFixed(c.kind)) {
       p[at + 15] = 0x03;  // fixed, updatable
-      Put16(p, at + 21, fixedAt);
-      fixedAt = static_cast<std::uint16_t>(fixedAt + FixedSize(c.kind));
+      JetPut16(p, at + 21, fixedAt);
+      fixedAt = static_cast<std::uint16_t>(fixedAt + JetFixedSize(c.kind));
     } else {
       p[at + 15] = 0x02;
-      Put16(p, at + 7, varIndex++);
+      JetPut16(p, at + 7, varIndex++);
     }
-    Put16(p, at + 23, DeclaredSize(c));
+    JetPut16(p, at + 23, JetDeclaredSize(c));
   }
   for (const Column& c : t.columns) {
-    const std::vector<std::uint8_t> name = Ucs2(c.name);
-    Add16(p, static_cast<std::uint32_t>(name.size()));
+    const std::vector<std::uint8_t> name = JetUcs2(c.name);
+    JetAdd16(p, static_cast<std::uint32_t>(name.size()));
     p.insert(p.end(), name.begin(), name.end());
   }
-  Add16(p, 0xFFFF);  // no long-value usage maps follow
-  Put32(p, 8, static_cast<std::uint32_t>(p.size() - 8));
-  Put16(p, 2, static_cast<std::uint32_t>(kPage - p.size() - 8));
+  JetAdd16(p, 0xFFFF);  // no long-value usage maps follow
+  JetPut32(p, 8, static_cast<std::uint32_t>(p.size() - 8));
+  JetPut16(p, 2, static_cast<std::uint32_t>(kPage - p.size() - 8));
   return p;
 }
 
 // A data page with the given rows, the first at the page's end.
-inline std::vector<std::uint8_t> DataPage(std::uint32_t owner, const std::vector<std::vector<std::uint8_t>>& rows) {
+inline std::vector<std::uint8_t> JetDataPage(std::uint32_t owner, const std::vector<std::vector<std::uint8_t>>& rows) {
   std::vector<std::uint8_t> p(kPage, 0);
   p[0] = 0x01;
   p[1] = 0x01;
-  Put32(p, 4, owner);
-  Put16(p, 12, static_cast<std::uint32_t>(rows.size()));
+  JetPut32(p, 4, owner);
+  JetPut16(p, 12, static_cast<std::uint32_t>(rows.size()));
   std::size_t end = kPage;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     end -= rows[r].size();
     std::memcpy(p.data() + end, rows[r].data(), rows[r].size());
-    Put16(p, kDataHeader + 2 * r, static_cast<std::uint32_t>(end));
+    JetPut16(p, kDataHeader + 2 * r, static_cast<std::uint32_t>(end));
   }
-  Put16(p, 2, static_cast<std::uint32_t>(end - kDataHeader - 2 * rows.size()));
+  JetPut16(p, 2, static_cast<std::uint32_t>(end - kDataHeader - 2 * rows.size()));
   return p;
 }
 
-inline std::vector<std::uint8_t> HeaderPage() {
+inline std::vector<std::uint8_t> JetHeaderPage() {
   std::vector<std::uint8_t> p(kPage, 0);
   p[1] = 0x01;
   std::memcpy(p.data() + 4, "Standard Jet DB", 15);
-  Put32(p, 0x14, 1);  // Jet 4
+  JetPut32(p, 0x14, 1);  // Jet 4
   // The database key, kept under the header's mask: this masked value is a
   // key of 0 (pages not encrypted).
-  Put32(p, 0x3E, 0x4EBC8AFBu);
+  JetPut32(p, 0x3E, 0x4EBC8AFBu);
   return p;
 }
 
@@ -338,13 +338,13 @@ inline bool WriteMdb(const std::string& path, const std::vector<Table>& userTabl
     std::size_t used = kDataHeader;
     auto flush = [&]() {
       if (rows.empty()) return;
-      pages.push_back(DataPage(definitionPage(t), rows));
+      pages.push_back(JetDataPage(definitionPage(t), rows));
       owned[t].push_back(next++);
       rows.clear();
       used = kDataHeader;
     };
     for (const Row& row : tables[t].rows) {
-      std::vector<std::uint8_t> bytes = RowBytes(tables[t], row);
+      std::vector<std::uint8_t> bytes = JetRowBytes(tables[t], row);
       if (bytes.size() + 2 + kDataHeader > kPage) return fail("a row of " + tables[t].name + " does not fit in a page");
       if (used + bytes.size() + 2 > kPage || rows.size() == 255) flush();
       used += bytes.size() + 2;
@@ -365,12 +365,12 @@ inline bool WriteMdb(const std::string& path, const std::vector<Table>& userTabl
   std::size_t mapBytes = kDataHeader;
   for (const auto& m : maps) mapBytes += m.size() + 2;
   if (maps.size() > 255 || mapBytes > kPage) return fail("too many tables for one page of usage maps");
-  std::vector<std::uint8_t> file = HeaderPage();
-  const std::vector<std::uint8_t> mapPage = DataPage(0, maps);
+  std::vector<std::uint8_t> file = JetHeaderPage();
+  const std::vector<std::uint8_t> mapPage = JetDataPage(0, maps);
   file.insert(file.end(), mapPage.begin(), mapPage.end());
   for (std::size_t t = 0; t < tables.size(); ++t) {
     const std::uint32_t used = (1u << 8) | static_cast<std::uint32_t>(2 * t);
-    std::vector<std::uint8_t> def = DefinitionPage(tables[t], t < firstUser, used, used + 1);
+    std::vector<std::uint8_t> def = JetDefinitionPage(tables[t], t < firstUser, used, used + 1);
     if (def.size() > kPage) return fail("the definition of " + tables[t].name + " does not fit in a page");
     def.resize(kPage, 0);
     file.insert(file.end(), def.begin(), def.end());

@@ -84,7 +84,7 @@ TEST_F(AccessTools, AFailingToolGivesNothing) {
 bool MdbToolsMissing() { return std::system("command -v mdb-tables > /dev/null && command -v mdb-export > /dev/null") != 0; }
 
 // The values of the loaded table against mdb-export's rows of the table.
-void ExpectExported(OrvDb& table, const std::string& mdb, const std::string& name) {
+void ExpectMdbExportCells(OrvDb& table, const std::string& mdb, const std::string& name) {
   const std::vector<std::vector<std::string>> rows = access_fixture::MdbExportRows(mdb, name, "%Y/%m/%d %H:%M:%S");
   ASSERT_FALSE(rows.empty());
   ASSERT_EQ(table.GetCount(0), static_cast<int32_t>(rows.size()));
@@ -138,7 +138,7 @@ TEST_F(WrittenAccessFile, ATableLoadsWithTheValuesMdbExportPrints) {
     SCOPED_TRACE(name);
     std::unique_ptr<OrvDb> table(ReadAccessTable(plat::FromUtf8(mdb), plat::FromUtf8(name)));
     ASSERT_TRUE(table);
-    ExpectExported(*table, mdb, name);
+    ExpectMdbExportCells(*table, mdb, name);
   }
   // Dates keep their century.
   std::unique_ptr<OrvDb> points(ReadAccessTable(plat::FromUtf8(mdb), u"地点"));
@@ -177,7 +177,7 @@ TEST_F(WrittenAccessFile, TheLoadDialogListsAndLoadsAnAccessTable) {
   std::unique_ptr<OrvDb> loaded = dialog.LoadSelected();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->GetTitle(), u"道路");
-  ExpectExported(*loaded, mdb, "道路");
+  ExpectMdbExportCells(*loaded, mdb, "道路");
   SetAttrDbTableReader(previous);
 }
 
