@@ -8,6 +8,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_bulk_csv.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -148,8 +149,6 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
                    OrvAdoRecordset& recordset, QyProgress* progress, OrvDbErrorInfo* error, int mode,
                    bool* cancelled, OrvColumnTypes types) {
   const bool dao = types == OrvColumnTypes::kDao;
-  (void)connection;
-  (void)tableName;
   if (cancelled) *cancelled = false;
   const int skip = table->GetParamInt(u"@ADOSkipRecNum", 0);
   const int skipNames = table->GetParamInt(u"@ADOSkipRecFieldName", 0);
@@ -218,6 +217,8 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     hasBinary |= binary[i];
   }
   if (mode != 2) table->SetRecordCount(0);
+  // A whole table over the MDBTools driver may come as one CSV export.
+  if (!dao && mode == 0 && OrvDbImportBulkCsv(table, connection.connect, tableName, fieldOf, progress)) return 1;
 
   bool ok = got >= 0;
   if (ok && blocks && !hasBinary) {

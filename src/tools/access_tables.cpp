@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_mdb_export.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_tokenize.h"
 #include "platform/plat_process.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int kToolTimeLimitMs = 120000;
-// The most an export may print; a larger table is not read.
-constexpr size_t kLargestExport = size_t{256} << 20;
 constexpr char kRowSeparator = '\x1e';
 constexpr int kTextFieldSize = 64;
 
@@ -49,10 +48,7 @@ int ListAccessTables(const std::u16string& path, std::vector<std::u16string>& na
 
 OrvDb* ReadAccessTable(const std::u16string& path, const std::u16string& name) {
   std::string output;
-  if (path.empty() || name.empty() ||
-      !RunTool({"mdb-export", "-R", std::string(1, kRowSeparator), plat::ToUtf8(path), plat::ToUtf8(name)},
-               kLargestExport, &output))
-    return nullptr;
+  if (!OrvMdbExportTable(path, name, true, kRowSeparator, &output)) return nullptr;
   std::vector<std::u16string> rows;
   size_t start = 0;
   while (start < output.size()) {

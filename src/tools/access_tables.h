@@ -1,7 +1,8 @@
 // Tables of an Access database file (.mdb, .accdb) through the MDB tools:
 // their names (mdb-tables, system tables left out) and one table's rows
-// (mdb-export) as a new table of text fields, the first row giving the
-// field names. The tools run from an argument vector, without a shell.
+// (mdb-export) as a new table of text fields (the first row giving the
+// field names, dates as "YYYY/MM/DD hh:mm:ss"). The tools run from an
+// argument vector, without a shell.
 #pragma once
 #include <string>
 #include <vector>
