@@ -27,6 +27,12 @@ std::string OrvOdbcConnectText(const OrvAdoLink& link);
 // table came from (orv_db_link_consent.h).
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error);
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error);
+// The table's own DAO link opened and its records read, unless they already
+// are: 0 without a live DAO link or with an ADO link; 1 at once when a
+// load through the link succeeded before and `force` is 0; otherwise the
+// refresh above, which on success marks the link loaded, clears the record
+// marks and drops a selection that reaches past the records read.
+int OrvDbOpenDaoLink(OrvDb* table, int force, OrvDbErrorInfo* error);
 
 // The load of a table through its ADO link: mode 1 a table (in pages of
 // OrvDbGetBigDataPaging rows when it has more, all pages in one read-only
