@@ -310,6 +310,23 @@ TEST_F(OrvDbOdbcLinkLoad, LaterPagesAppendTheirRowsByColumnName) {
   EXPECT_EQ(shown, server->Psql("SELECT id, CASE WHEN id <= 5 THEN name ELSE '' END,"
                                 " CASE WHEN id BETWEEN 3 AND 5 THEN name || '!' ELSE '' END"
                                 " FROM big WHERE id <= 6 ORDER BY id"));
+
+  // A table with fields of its own (a project's table) keeps them on the
+  // first page: the columns are matched by name whatever their place, and a
+  // column without a field gets one after them.
+  OrvDb own;
+  own.AddFieldNamed(kOrvFieldString, u"name", 0, 16);
+  own.AddFieldNamed(kOrvFieldReal, u"id", 0, 8);
+  own.SetRecordCount(3);
+  auto first = OrvDbOpenAdoQuery(connection, "SELECT id, v FROM big WHERE id <= 2 ORDER BY id", &error);
+  ASSERT_TRUE(first) << plat::ToUtf8(error.message);
+  ASSERT_EQ(OrvDbImportAdo(&own, connection, u"big", *first, nullptr, &error, 1), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(own.GetCount(0), 2);
+  ASSERT_EQ(own.GetFieldCount(), 3);
+  EXPECT_EQ(own.GetField(1)->Type, kOrvFieldReal);
+  EXPECT_EQ(std::u16string(own.GetFieldName(2)), u"v");
+  EXPECT_DOUBLE_EQ(own.GetCellDouble(1, 2, 1), 2.0);
+  EXPECT_EQ(LoadedCell(own, 0, 2), u"");
 }
 
 TEST_F(OrvDbOdbcLinkLoad, LargeTablesAreReadInPagesOfOneSnapshot) {
