@@ -416,6 +416,9 @@ class OrvDb : public OrvBase {
   // (never when `force` is set); a successful load through the link sets it.
   int IsDaoLinkLoaded(int force) const { return IsDaoLinked() && !force && daoLoaded_; }
   void SetDaoLinkLoaded(int loaded) { daoLoaded_ = loaded; }
+  // The same for the ADO link.
+  int IsAdoLinkLoaded(int force) const { return IsAdoLinked() && !force && adoLoaded_; }
+  void SetAdoLinkLoaded(int loaded) { adoLoaded_ = loaded; }
   // The row-status list of an external source and its record.
   std::vector<OrvRowStatus> rowStatus;
   bool rowStatusValid = false;
@@ -507,6 +510,7 @@ class OrvDb : public OrvBase {
   int linkKept_ = 0;
   int linkWritable_ = 0;
   int daoLoaded_ = 0;
+  int adoLoaded_ = 0;
   std::vector<OrvDbField*> fields_;
   std::vector<int32_t> selection_;
   std::vector<int32_t> rows_;  // the row list of a layer's table

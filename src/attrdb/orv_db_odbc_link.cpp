@@ -190,7 +190,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
     if (OrvDbBuildOdbcConnect(dao, &ado)) {
       table->SetAdoLink(ado, 1, 1);
       OrvDbErrorInfo adoError;
-      if (OrvDbSelectPaged(table, ado, progress, &adoError) != 0) {
+      if (OrvDbLoadAdoLink(table, 1, progress, &adoError) != 0) {
         table->SetModified(0);
         *code = 0;
         return 1;
@@ -211,7 +211,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
     return 0;
   }
   if (table->IsAdoLinked()) {
-    const int loaded = OrvDbSelectPaged(table, table->GetAdoLink(), progress, &error);
+    const int loaded = OrvDbLoadAdoLink(table, 1, progress, &error);
     table->SetModified(0);
     if (loaded == 0) {
       *code = kOrvErrorLinkedSource;

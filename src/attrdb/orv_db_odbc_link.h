@@ -45,6 +45,11 @@ int OrvDbOpenDaoLink(OrvDb* table, int force, OrvDbErrorInfo* error);
 // link's load whose connection fails is handed to the import program.
 int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
                      bool* loginRefused = nullptr, bool daoTypes = false);
+// The table's own ADO link loaded as above unless it already is: 0 without
+// a live ADO link; 1 at once when a load through the link succeeded (or was
+// cancelled after a page) before and bit 0 of `force` is clear; otherwise
+// the load's result, which marks the link loaded unless it is 0.
+int OrvDbLoadAdoLink(OrvDb* table, int force, QyProgress* progress, OrvDbErrorInfo* error);
 // The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
 // ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
 // ("ADOBigData") is off.

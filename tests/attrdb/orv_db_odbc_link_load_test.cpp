@@ -329,6 +329,39 @@ TEST_F(OrvDbOdbcLinkLoad, LaterPagesAppendTheirRowsByColumnName) {
   EXPECT_EQ(LoadedCell(own, 0, 2), u"");
 }
 
+// A table whose link was loaded is not read again unless the load is
+// forced: the server sees no connection for it.
+TEST_F(OrvDbOdbcLinkLoad, ALoadedTableIsReadAgainOnlyWhenForced) {
+  ASSERT_TRUE(server->Sql("CREATE TABLE again (id integer);\nINSERT INTO again VALUES (1), (2);\n"));
+  OrvDb table;
+  table.SetAdoLink(PgLink(u"again"), 1, 1);
+  QyMemFile file;
+  int code = 0;
+  ASSERT_EQ(table.SaveBinary(&file, &code, nullptr), 1);
+  file.SeekToBegin();
+  // Opening the table loads it.
+  OrvDb opened;
+  ASSERT_EQ(opened.LoadBinary(&file, &code, nullptr), 1) << code;
+  ASSERT_EQ(opened.GetCount(0), 2);
+  ASSERT_TRUE(server->Sql("INSERT INTO again VALUES (3);\n"));
+  OrvDbErrorInfo error;
+  const size_t before = server->Log().size();
+  EXPECT_EQ(OrvDbLoadAdoLink(&opened, 0, nullptr, &error), 1);
+  EXPECT_EQ(opened.GetCount(0), 2);
+  EXPECT_EQ(server->Log().find("connection received", before), std::string::npos);
+  EXPECT_EQ(OrvDbLoadAdoLink(&opened, 1, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  EXPECT_EQ(opened.GetCount(0), 3);
+  // A table never loaded is read without force; one whose link is off is not.
+  OrvDb fresh;
+  fresh.SetAdoLink(PgLink(u"again"), 1, 1);
+  EXPECT_EQ(OrvDbLoadAdoLink(&fresh, 0, nullptr, &error), 1);
+  EXPECT_EQ(fresh.GetCount(0), 3);
+  OrvDb off;
+  off.SetAdoLink(PgLink(u"again"), 0, 1);
+  EXPECT_EQ(OrvDbLoadAdoLink(&off, 1, nullptr, &error), 0);
+  EXPECT_EQ(off.GetCount(0), 0);
+}
+
 TEST_F(OrvDbOdbcLinkLoad, LargeTablesAreReadInPagesOfOneSnapshot) {
   settings.Set(u"ADOBigData", 1);
   settings.Set(u"ADOBigDataStep", 10000);
