@@ -139,7 +139,8 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 }
 
 int OrvDbOpenDaoLink(OrvDb* table, int force, OrvDbErrorInfo* error) {
-  if (!table->IsDaoLinked() || table->HasAdoLinkDef()) return 0;
+  // (A table with an ADO link is not DAO-linked.)
+  if (!table->IsDaoLinked()) return 0;
   if (table->IsDaoLinkLoaded(force)) return 1;
   if (!OrvDbOdbcRefreshDao(table, table->GetDaoLink(), error)) return 0;
   // (The refresh has cleared the record marks.)
