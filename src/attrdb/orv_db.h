@@ -412,6 +412,13 @@ class OrvDb : public OrvBase {
   int IsAdoLinked() const { return linkedFlag && adoLink_.Mode != 0; }
   int HasDaoLinkDef() const { return linkKept_ && adoLink_.Mode == 0; }
   int HasAdoLinkDef() const { return linkKept_ && adoLink_.Mode != 0; }
+  // Whether the DAO link's records are in the table and need no reading
+  // (never when `force` is set); a successful load through the link sets it.
+  int IsDaoLinkLoaded(int force) const { return IsDaoLinked() && !force && daoLoaded_; }
+  void SetDaoLinkLoaded(int loaded) { daoLoaded_ = loaded; }
+  // The same for the ADO link.
+  int IsAdoLinkLoaded(int force) const { return IsAdoLinked() && !force && adoLoaded_; }
+  void SetAdoLinkLoaded(int loaded) { adoLoaded_ = loaded; }
   // The row-status list of an external source and its record.
   std::vector<OrvRowStatus> rowStatus;
   bool rowStatusValid = false;
@@ -502,6 +509,8 @@ class OrvDb : public OrvBase {
   OrvAdoLink adoLink_;
   int linkKept_ = 0;
   int linkWritable_ = 0;
+  int daoLoaded_ = 0;
+  int adoLoaded_ = 0;
   std::vector<OrvDbField*> fields_;
   std::vector<int32_t> selection_;
   std::vector<int32_t> rows_;  // the row list of a layer's table

@@ -138,6 +138,19 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
   return 1;
 }
 
+int OrvDbOpenDaoLink(OrvDb* table, int force, OrvDbErrorInfo* error) {
+  // (A table with an ADO link is not DAO-linked.)
+  if (!table->IsDaoLinked()) return 0;
+  if (table->IsDaoLinkLoaded(force)) return 1;
+  if (!OrvDbOdbcRefreshDao(table, table->GetDaoLink(), error)) return 0;
+  // (The refresh has cleared the record marks.)
+  std::vector<int32_t> selection;
+  table->GetSelectionVector(&selection);
+  if (!selection.empty() && selection.back() > table->GetCount(0)) table->ResetSelection();
+  table->SetDaoLinkLoaded(1);
+  return 1;
+}
+
 namespace {
 
 OrvWorkbookSheetReader g_workbookReader = nullptr;
@@ -167,7 +180,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
   OrvDbErrorInfo error;
   if (table->IsDaoLinked()) {
     const OrvDaoLink dao = table->GetDaoLink();
-    if (OrvDbOdbcRefreshDao(table, dao, &error)) {
+    if (OrvDbOpenDaoLink(table, 1, &error)) {
       table->SetModified(0);
       *code = 0;
       return 1;
@@ -178,7 +191,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
     if (OrvDbBuildOdbcConnect(dao, &ado)) {
       table->SetAdoLink(ado, 1, 1);
       OrvDbErrorInfo adoError;
-      if (OrvDbSelectPaged(table, ado, progress, &adoError) != 0) {
+      if (OrvDbLoadAdoLink(table, 1, progress, &adoError) != 0) {
         table->SetModified(0);
         *code = 0;
         return 1;
@@ -189,6 +202,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
     } else {
       const std::u16string ext = OrvDbLinkFileExtension(dao.Path);
       if ((ext == u".xls" || ext == u".xlsx") && ReadWorkbook(table, dao)) {
+        table->SetDaoLinkLoaded(1);
         table->SetModified(0);
         *code = 0;
         return 1;
@@ -198,7 +212,7 @@ int OrvDbLoadLinkedRecords(OrvDb* table, int* code, QyProgress* progress) {
     return 0;
   }
   if (table->IsAdoLinked()) {
-    const int loaded = OrvDbSelectPaged(table, table->GetAdoLink(), progress, &error);
+    const int loaded = OrvDbLoadAdoLink(table, 1, progress, &error);
     table->SetModified(0);
     if (loaded == 0) {
       *code = kOrvErrorLinkedSource;

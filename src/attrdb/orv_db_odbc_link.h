@@ -27,6 +27,12 @@ std::string OrvOdbcConnectText(const OrvAdoLink& link);
 // table came from (orv_db_link_consent.h).
 int OrvDbOdbcRefreshAdo(OrvDb* table, const OrvAdoLink& link, OrvDbErrorInfo* error);
 int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* error);
+// The table's own DAO link opened and its records read, unless they already
+// are: 0 without a live DAO link or with an ADO link; 1 at once when a
+// load through the link succeeded before and `force` is 0; otherwise the
+// refresh above, which on success marks the link loaded, clears the record
+// marks and drops a selection that reaches past the records read.
+int OrvDbOpenDaoLink(OrvDb* table, int force, OrvDbErrorInfo* error);
 
 // The load of a table through its ADO link: mode 1 a table (in pages of
 // OrvDbGetBigDataPaging rows when it has more, all pages in one read-only
@@ -39,6 +45,11 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 // link's load whose connection fails is handed to the import program.
 int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress, OrvDbErrorInfo* error,
                      bool* loginRefused = nullptr, bool daoTypes = false);
+// The table's own ADO link loaded as above unless it already is: 0 without
+// a live ADO link; 1 at once when a load through the link succeeded (or was
+// cancelled after a page) before and bit 0 of `force` is clear; otherwise
+// the load's result, which marks the link loaded unless it is 0.
+int OrvDbLoadAdoLink(OrvDb* table, int force, QyProgress* progress, OrvDbErrorInfo* error);
 // The page size ("ADOBigDataStep", at least 10000) with the ORDER BY key
 // ("ADOBigDataUniqKey", "tableoid, ctid" when empty), or 0 when paging
 // ("ADOBigData") is off.

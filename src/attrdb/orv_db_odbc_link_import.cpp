@@ -174,6 +174,10 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
 
   std::vector<int> fieldOf(columns.size(), -1);
   std::vector<bool> binary(columns.size(), false);
+  // A table that has fields of its own (a project's table whose link is
+  // read in pages) keeps them on the first page too: its columns are
+  // matched by name, as in an unpaged load.
+  const bool byName = mode != 1 || table->GetFieldCount() > 0;
   for (size_t i = 0; i < columns.size(); ++i) {
     const plat::OdbcColumn& column = columns[i];
     std::u16string name = plat::FromUtf8(column.name).substr(0, 255);
@@ -182,7 +186,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       std::snprintf(text, sizeof text, "@F%02d", static_cast<int>(i + 1));
       name = plat::FromUtf8(text);
     }
-    if (mode != 1) {
+    if (byName) {
       const int found = table->FindField(name.c_str());
       if (found >= 0) {
         fieldOf[i] = found;
@@ -201,16 +205,10 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     if (t.disp2 >= 0) field->Disp2 = t.disp2;
     if (t.currency) field->DispFlags = dao ? kOrvDispCurrency : field->DispFlags | kOrvDispCurrency;
     if (t.dateForm) field->DateTimeType = field->DateTimeTypeEx = t.dateForm;
+    // (A first page into a table without fields defines field i from
+    // column i: the fields are appended in column order.)
     int target = -1;
-    if (mode == 1 && static_cast<int>(i) < table->GetFieldCount()) {
-      target = static_cast<int>(i);
-      table->ReplaceFieldDef(target, field, nullptr);
-      delete field;
-    } else if (table->AttachField(field)) {
-      target = table->GetFieldCount() - 1;
-    } else {
-      delete field;
-    }
+    if (table->AttachField(field)) target = table->GetFieldCount() - 1;
     if (target >= 0) table->SetFieldName(target, name.c_str());
     fieldOf[i] = target;
     binary[i] = t.type == kOrvFieldBlob;

@@ -16,7 +16,8 @@ class QyProgress;
 enum class OrvColumnTypes { kAdo, kDao };
 
 // The import modes: 0 replace (columns matched to fields by name), 1 first
-// page (column i defines field i), 2 next page (matched by name, appended).
+// page (column i defines field i; into a table with fields, matched by name
+// as in mode 0), 2 next page (matched by name, appended).
 // 1 when the rows were read; 0 otherwise, `cancelled` set when the user
 // stopped it.
 int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16string& tableName,

@@ -60,6 +60,14 @@ int ImportThroughTheProgram(OrvDb* table, const OrvAdoLink& link, const std::u16
 
 void OrvDbSetImportProgramFallback(bool on) { g_importProgramFallback = on; }
 
+int OrvDbLoadAdoLink(OrvDb* table, int force, QyProgress* progress, OrvDbErrorInfo* error) {
+  if (!table->IsAdoLinked()) return 0;
+  if (table->IsAdoLinkLoaded(force & 1)) return 1;
+  const int result = OrvDbSelectPaged(table, table->GetAdoLink(), progress, error);
+  if (result != 0) table->SetAdoLinkLoaded(1);
+  return result;
+}
+
 int OrvDbGetBigDataPaging(std::u16string* key) {
   const int on = QyGetProfileInt(kPagingSection, u"ADOBigData", 0);
   std::u16string uniq = QyGetProfileString(kPagingSection, u"ADOBigDataUniqKey", u"");

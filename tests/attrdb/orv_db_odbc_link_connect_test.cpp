@@ -177,6 +177,48 @@ TEST(OrvDbLinkConnectText, ADaoLinkedTablesLoadAndItsFallbacks) {
   ASSERT_EQ(Reload(table, &loaded), 0);
   EXPECT_EQ(loaded.GetField(1)->Type, kOrvFieldBool);
 
+  // Once loaded, a second open without force answers at once and leaves the
+  // records as they are; with force it reads the database again, and a
+  // selection that reaches past the records read is dropped.
+  {
+    auto sqlite = [&](const std::string& sql) {
+      return std::system(("sqlite3 '" + db + "' \"" + sql + "\"").c_str());
+    };
+    ASSERT_EQ(sqlite("INSERT INTO pts VALUES (3, 0, 'c');"), 0);
+    OrvDbErrorInfo error;
+    EXPECT_EQ(OrvDbOpenDaoLink(&loaded, 0, &error), 1);
+    EXPECT_EQ(loaded.GetCount(0), 2);
+    EXPECT_EQ(OrvDbOpenDaoLink(&loaded, 1, &error), 1) << plat::ToUtf8(error.message);
+    EXPECT_EQ(loaded.GetCount(0), 3);
+    loaded.SetSelection({1, 3});
+    ASSERT_EQ(sqlite("DELETE FROM pts WHERE id = 3;"), 0);
+    EXPECT_EQ(OrvDbOpenDaoLink(&loaded, 1, &error), 1) << plat::ToUtf8(error.message);
+    EXPECT_EQ(loaded.GetCount(0), 2);
+    EXPECT_EQ(loaded.IsRecordSelected(1), 0);
+    // A selection within the records stays.
+    loaded.SetSelection({2});
+    EXPECT_EQ(OrvDbOpenDaoLink(&loaded, 1, &error), 1);
+    EXPECT_EQ(loaded.IsRecordSelected(2), 1);
+    // A table that was never loaded reads the database without force; one
+    // whose link is off or which has an ADO link never opens the DAO link.
+    OrvDb fresh;
+    fresh.SetDaoLink(cases[0].link, 1, 1);
+    EXPECT_EQ(OrvDbOpenDaoLink(&fresh, 0, &error), 1);
+    EXPECT_EQ(fresh.GetCount(0), 2);
+    OrvDb off;
+    off.SetDaoLink(cases[0].link, 0, 1);
+    EXPECT_EQ(OrvDbOpenDaoLink(&off, 1, &error), 0);
+    OrvDb both;
+    both.SetDaoLink(cases[0].link, 1, 1);
+    OrvAdoLink ado;
+    ado.Mode = 1;
+    ado.Connect = u"Driver=SQLite3;Database=" + plat::FromUtf8(db) + u";";
+    ado.TableName = u"pts";
+    both.SetAdoLink(ado, 1, 1);
+    EXPECT_EQ(OrvDbOpenDaoLink(&both, 1, &error), 0);
+    EXPECT_EQ(both.GetCount(0), 0);
+  }
+
   // A read without the records (the header-only read) never connects: the
   // database file may even be gone.
   std::remove(db.c_str());

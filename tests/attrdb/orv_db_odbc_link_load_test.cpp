@@ -18,6 +18,7 @@
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
+#include "attrdb/orv_db_odbc_link_import.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
@@ -25,6 +26,8 @@
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
 #include "../support/pg_test_server.h"
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -264,6 +267,101 @@ TEST_F(OrvDbOdbcLinkLoad, SkippedRowsNameTheFieldsAndAppendingKeepsTheRecords) {
   EXPECT_EQ(table.GetParamInt(u"@ADOSkipRecFieldName", 0), 1);
 }
 
+// The pages of a load: the first defines field i from column i and empties
+// the table; every later one keeps the records read so far, matches its
+// columns to the fields by name whatever their order, appends a field for a
+// column without one and appends its rows after the others.
+TEST_F(OrvDbOdbcLinkLoad, LaterPagesAppendTheirRowsByColumnName) {
+  OrvAdoConnection connection;
+  ASSERT_TRUE(connection.db.Connect(server->Connect() + "UID=postgres;", &connection.last))
+      << connection.last.message;
+  OrvDb table;
+  OrvDbErrorInfo error;
+  struct Page {
+    const char* query;
+    int mode;
+    int32_t records;
+    std::vector<std::u16string> fields;
+  };
+  const Page pages[] = {
+      {"SELECT id, name FROM big WHERE id <= 2 ORDER BY id", 1, 2, {u"id", u"name"}},
+      {"SELECT name, name || '!' AS shout, id FROM big WHERE id BETWEEN 3 AND 5 ORDER BY id", 2, 5,
+       {u"id", u"name", u"shout"}},
+      {"SELECT id FROM big WHERE id = 6", 2, 6, {u"id", u"name", u"shout"}},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.query);
+    auto recordset = OrvDbOpenAdoQuery(connection, page.query, &error);
+    ASSERT_TRUE(recordset) << plat::ToUtf8(error.message);
+    ASSERT_EQ(OrvDbImportAdo(&table, connection, u"big", *recordset, nullptr, &error, page.mode), 1)
+        << plat::ToUtf8(error.message);
+    ASSERT_EQ(table.GetCount(0), page.records);
+    std::vector<std::u16string> names;
+    for (int f = 0; f < table.GetFieldCount(); ++f) names.push_back(table.GetFieldName(f));
+    EXPECT_EQ(names, page.fields);
+  }
+  // The records as psql reads the same rows, empty where a page had no
+  // such column.
+  std::string shown;
+  for (int r = 1; r <= 6; ++r)
+    shown += plat::ToUtf8(LoadedCell(table, table.FindField(u"id"), r)) + "|" +
+             plat::ToUtf8(LoadedCell(table, table.FindField(u"name"), r)) + "|" +
+             plat::ToUtf8(LoadedCell(table, table.FindField(u"shout"), r)) + "\n";
+  EXPECT_EQ(shown, server->Psql("SELECT id, CASE WHEN id <= 5 THEN name ELSE '' END,"
+                                " CASE WHEN id BETWEEN 3 AND 5 THEN name || '!' ELSE '' END"
+                                " FROM big WHERE id <= 6 ORDER BY id"));
+
+  // A table with fields of its own (a project's table) keeps them on the
+  // first page: the columns are matched by name whatever their place, and a
+  // column without a field gets one after them.
+  OrvDb own;
+  own.AddFieldNamed(kOrvFieldString, u"name", 0, 16);
+  own.AddFieldNamed(kOrvFieldReal, u"id", 0, 8);
+  own.SetRecordCount(3);
+  auto first = OrvDbOpenAdoQuery(connection, "SELECT id, v FROM big WHERE id <= 2 ORDER BY id", &error);
+  ASSERT_TRUE(first) << plat::ToUtf8(error.message);
+  ASSERT_EQ(OrvDbImportAdo(&own, connection, u"big", *first, nullptr, &error, 1), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(own.GetCount(0), 2);
+  ASSERT_EQ(own.GetFieldCount(), 3);
+  EXPECT_EQ(own.GetField(1)->Type, kOrvFieldReal);
+  EXPECT_EQ(std::u16string(own.GetFieldName(2)), u"v");
+  EXPECT_DOUBLE_EQ(own.GetCellDouble(1, 2, 1), 2.0);
+  EXPECT_EQ(LoadedCell(own, 0, 2), u"");
+}
+
+// A table whose link was loaded is not read again unless the load is
+// forced: the server sees no connection for it.
+TEST_F(OrvDbOdbcLinkLoad, ALoadedTableIsReadAgainOnlyWhenForced) {
+  ASSERT_TRUE(server->Sql("CREATE TABLE again (id integer);\nINSERT INTO again VALUES (1), (2);\n"));
+  OrvDb table;
+  table.SetAdoLink(PgLink(u"again"), 1, 1);
+  QyMemFile file;
+  int code = 0;
+  ASSERT_EQ(table.SaveBinary(&file, &code, nullptr), 1);
+  file.SeekToBegin();
+  // Opening the table loads it.
+  OrvDb opened;
+  ASSERT_EQ(opened.LoadBinary(&file, &code, nullptr), 1) << code;
+  ASSERT_EQ(opened.GetCount(0), 2);
+  ASSERT_TRUE(server->Sql("INSERT INTO again VALUES (3);\n"));
+  OrvDbErrorInfo error;
+  const size_t before = server->Log().size();
+  EXPECT_EQ(OrvDbLoadAdoLink(&opened, 0, nullptr, &error), 1);
+  EXPECT_EQ(opened.GetCount(0), 2);
+  EXPECT_EQ(server->Log().find("connection received", before), std::string::npos);
+  EXPECT_EQ(OrvDbLoadAdoLink(&opened, 1, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  EXPECT_EQ(opened.GetCount(0), 3);
+  // A table never loaded is read without force; one whose link is off is not.
+  OrvDb fresh;
+  fresh.SetAdoLink(PgLink(u"again"), 1, 1);
+  EXPECT_EQ(OrvDbLoadAdoLink(&fresh, 0, nullptr, &error), 1);
+  EXPECT_EQ(fresh.GetCount(0), 3);
+  OrvDb off;
+  off.SetAdoLink(PgLink(u"again"), 0, 1);
+  EXPECT_EQ(OrvDbLoadAdoLink(&off, 1, nullptr, &error), 0);
+  EXPECT_EQ(off.GetCount(0), 0);
+}
+
 TEST_F(OrvDbOdbcLinkLoad, LargeTablesAreReadInPagesOfOneSnapshot) {
   settings.Set(u"ADOBigData", 1);
   settings.Set(u"ADOBigDataStep", 10000);
@@ -348,6 +446,21 @@ TEST_F(OrvDbOdbcLinkLoad, SqlTextsAndProceduresReadAndNeverWrite) {
   ASSERT_EQ(OrvDbSelectPaged(&called, procedure, nullptr, &error), 1) << plat::ToUtf8(error.message);
   ASSERT_EQ(called.GetCount(0), 2);
   EXPECT_EQ(LoadedCell(called, 1, 2), u"row 2");
+
+  // With paging on, an SQL text is read in one piece, also when its link
+  // names a large table: pages of that table would bring in rows the text
+  // does not select.
+  settings.Set(u"ADOBigData", 1);
+  settings.Set(u"ADOBigDataStep", 10000);
+  OrvAdoLink even = PgLink(u"big");
+  even.Mode = 2;
+  even.SQL = u"SELECT id FROM big WHERE id % 2 = 0 ORDER BY id";
+  const size_t before = server->Log().size();
+  OrvDb halves;
+  ASSERT_EQ(OrvDbSelectPaged(&halves, even, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(halves.GetCount(0), 12500);
+  for (int32_t r : {1, 5000, 12500}) EXPECT_EQ(halves.GetCellInt(0, r, 1), 2 * r);
+  EXPECT_EQ(server->Log().find("OFFSET", before), std::string::npos);
 }
 
 TEST_F(OrvDbOdbcLinkLoad, RefusedTextsNamesAndStatementsNeverReachTheDatabase) {
@@ -543,6 +656,97 @@ TEST_F(OrvDbOdbcLinkLoad, ADaoLinkGivesDaosFieldTypes) {
   }
   // A field as wide as its column: varchar(20).
   EXPECT_EQ(table.GetField(table.FindField(u"v"))->CharSize, 20);
+}
+
+// The same column types, blocks of rows and appended pages from an SQLite
+// file: the SQLite driver reports each column by its declared type.
+TEST(OrvDbOdbcLinkLoadSqlite, ColumnTypesBlocksAndAppendedPages) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0 ||
+      std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) or sqlite3 is not installed";
+  FakeDbLinkAsker asker(true);
+  TestScratch scratch;
+  const std::string db = scratch.Path("kinds.db");
+  const std::string script = scratch.Write(
+      "make.sql",
+      "CREATE TABLE kinds (b BIT, s SMALLINT, i INTEGER, g BIGINT, d DOUBLE, day DATE, tm TIME, ts TIMESTAMP,"
+      " bin BLOB, t TEXT, v VARCHAR(20));\n"
+      "INSERT INTO kinds VALUES (1, -3, 70000, 9000000000, -2.25, '2026-12-17', '10:20:30', '2026-12-17 10:20:30',"
+      " x'00ff10', 'テキスト', 'vc');\n"
+      "INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);\n"
+      "CREATE TABLE gaps (a INTEGER, b TEXT, c TEXT);\n"
+      "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 250)"
+      " INSERT INTO gaps SELECT n, CASE WHEN n % 3 = 0 THEN NULL ELSE 'b' || n END, 'c ' || n FROM g;\n");
+  ASSERT_EQ(std::system(("sqlite3 '" + db + "' < '" + script + "'").c_str()), 0);
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + db + ";");
+  link.TableName = u"kinds";
+  struct Case {
+    const char* column;
+    int32_t type;
+    bool nullFlags;
+    uint8_t dateForm;
+    const char16_t* first;  // the first row's value as the table shows it
+  };
+  const Case cases[] = {
+      {"b", kOrvFieldBool, false, 0, u"1"},
+      {"s", kOrvFieldInteger, true, 0, u"-3"},
+      {"i", kOrvFieldInteger, true, 0, u"70000"},
+      {"g", kOrvFieldInteger64, true, 0, u"9000000000"},
+      {"d", kOrvFieldReal, true, 0, nullptr},
+      {"day", kOrvFieldDateTime, true, 0x10, nullptr},
+      {"tm", kOrvFieldDateTime, true, 0x02, nullptr},
+      {"ts", kOrvFieldDateTime, true, 0x12, nullptr},
+      {"bin", kOrvFieldBlob, false, 0, nullptr},
+      {"t", kOrvFieldString, false, 0, u"テキスト"},
+      {"v", kOrvFieldString, false, 0, u"vc"},
+  };
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetFieldCount(), static_cast<int>(std::size(cases)));
+  ASSERT_EQ(table.GetCount(0), 2);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const OrvDbField* f = table.GetField(static_cast<int>(i));
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(f->Type, c.type);
+    EXPECT_EQ(f->HasNullFlags(), c.nullFlags);
+    if (c.dateForm) EXPECT_EQ(f->DateTimeType, c.dateForm);
+    if (c.first) EXPECT_EQ(LoadedCell(table, static_cast<int>(i), 1), c.first);
+    if (c.nullFlags) EXPECT_TRUE(f->IsNull(2));
+  }
+  EXPECT_DOUBLE_EQ(table.GetCellDouble(4, 1, 1), -2.25);
+  EXPECT_EQ(table.GetField(9)->CharSize, 4);
+
+  // Blocks of 100 rows keep the empty cells; every row equals what sqlite3
+  // reads.
+  QyWriteProfileInt(u"SystemEnvMgr", u"ADOBulk", 100);
+  link.TableName = u"gaps";
+  OrvDb gaps;
+  const int loaded = OrvDbSelectPaged(&gaps, link, nullptr, &error);
+  QyWriteProfileString(u"SystemEnvMgr", u"ADOBulk", nullptr);
+  ASSERT_EQ(loaded, 1) << plat::ToUtf8(error.message);
+  std::string shown;
+  for (int r = 1; r <= gaps.GetCount(0); ++r)
+    shown += plat::ToUtf8(LoadedCell(gaps, 0, r)) + "|" + plat::ToUtf8(LoadedCell(gaps, 1, r)) + "|" +
+             plat::ToUtf8(LoadedCell(gaps, 2, r)) + "\n";
+  EXPECT_EQ(shown, RunCommand("sqlite3 -list '" + db + "' 'SELECT a, b, c FROM gaps ORDER BY rowid'"));
+
+  // A later page keeps the records and matches its columns by name.
+  OrvAdoConnection connection;
+  ASSERT_TRUE(connection.db.Connect("Driver=SQLite3;Database=" + db + ";", &connection.last))
+      << connection.last.message;
+  auto page = OrvDbOpenAdoQuery(connection, "SELECT c, a FROM gaps WHERE a > 248 ORDER BY a", &error);
+  ASSERT_TRUE(page) << plat::ToUtf8(error.message);
+  ASSERT_EQ(OrvDbImportAdo(&gaps, connection, u"gaps", *page, nullptr, &error, 2), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(gaps.GetCount(0), 252);
+  EXPECT_EQ(gaps.GetFieldCount(), 3);
+  EXPECT_EQ(LoadedCell(gaps, 0, 250), u"250");
+  EXPECT_EQ(LoadedCell(gaps, 0, 252), u"250");
+  EXPECT_EQ(LoadedCell(gaps, 2, 251), u"c 249");
+  EXPECT_EQ(LoadedCell(gaps, 1, 251), u"");
 }
 
 }  // namespace
