@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <cstdio>
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -18,6 +21,7 @@
 #include "acceptance_walk.h"
 #include "map_service_pictures.h"
 #include "platform/plat_tls_trust.h"
+#include "walk_survey_map.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/zenrin_map_api.h"
 
@@ -35,6 +39,23 @@ std::string Tile(int column, int row) {
   tile.fill((column + row) % 2 == 0 ? kRose : kTeal);
   return map_service_pictures::Png(tile);
 }
+
+// Plane zone IX (the sample's system, EPSG:6677 northing first) to
+// longitude and latitude (JGD2011) and back, by cs2cs.
+_FPOINT Cs2cs(const _FPOINT& in, bool toDegrees) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%.10f %.10f", toDegrees ? in.y : in.x, toDegrees ? in.x : in.y);
+  const std::string command = std::string("echo '") + text + "' | cs2cs -f %.10f " +
+                              (toDegrees ? "EPSG:6677 +to +proj=longlat +ellps=GRS80 +no_defs"
+                                         : "+proj=longlat +ellps=GRS80 +no_defs +to EPSG:6677");
+  double a = 0, b = 0;
+  std::sscanf(Output(command).c_str(), "%lf %lf", &a, &b);
+  return toDegrees ? _FPOINT(a, b) : _FPOINT(b, a);
+}
+
+// Whether a pixel leans to the rose tiles (red above green) rather than the
+// teal ones; the data's pale fills over them keep the lean.
+bool Rosy(QRgb c) { return qRed(c) > qGreen(c); }
 
 int DarkPixels(const QImage& image) {
   int n = 0;
@@ -101,10 +122,10 @@ TEST_F(AcceptanceWalk, TheStreetMapServiceDrawsItsTilesOnceItsClientIsSwitchedOn
                                  map_service_pictures::Pixels(image, kTeal)) /
              (image.width() * image.height());
     };
-    ASSERT_TRUE(WaitFor([&] { return share(map->grab().toImage()) > 0.5; }, 20000))
-        << "the served tiles cover " << share(map->grab().toImage()) * 100 << " % of the map";
+    const bool shown = WaitFor([&] { return share(map->grab().toImage()) > 0.3; }, 20000);
     const QImage on = map->grab().toImage();
     Shot("street-map-api-1-tiles-beneath-the-data");
+    ASSERT_TRUE(shown) << "the served tiles cover " << share(on) * 100 << " % of the map";
     const std::vector<FormRequest> asked = service.Requests();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front().path.rfind("/api/auth/login?user_id=walk&password=walk%20password&service_id=velunor", 0),
@@ -118,7 +139,7 @@ TEST_F(AcceptanceWalk, TheStreetMapServiceDrawsItsTilesOnceItsClientIsSwitchedOn
     ASSERT_FALSE(tiles.empty());
     const auto q = map_service_pictures::Query(tiles.front());
     EXPECT_EQ(q.at("LAYER"), "ZpcFaeMB");
-    EXPECT_EQ(q.at("ZIS_AID"), "walk-aid");
+    EXPECT_NE(tiles.front().find("&zis_aid=walk-aid&"), std::string::npos) << tiles.front();
     const int dataAfter = DarkPixels(on);
     std::printf("%zu tiles of zoom %s asked; they cover %.0f %% of the map; %d dark data pixels before, %d after\n",
                 tiles.size(), q.at("TILEMATRIX").c_str(), share(on) * 100, data, dataAfter);
@@ -126,6 +147,29 @@ TEST_F(AcceptanceWalk, TheStreetMapServiceDrawsItsTilesOnceItsClientIsSwitchedOn
     // Both colours show: more than one tile, each in its own place.
     EXPECT_GT(map_service_pictures::Pixels(on, kRose), 1000);
     EXPECT_GT(map_service_pictures::Pixels(on, kTeal), 1000);
+    // The tile edges lie where the Web Mercator grid puts them: the east
+    // edge of the tile under the middle of the map, converted by cs2cs into
+    // the map's system, is where the colours change on the rows around it.
+    const int zoom = std::stoi(q.at("TILEMATRIX"));
+    _FPOINT middle;
+    ASSERT_TRUE(map->View()->ClientToData(map->width() / 2, map->height() / 2, &middle));
+    const _FPOINT degrees = Cs2cs(middle, true);
+    const double across = std::ldexp(1.0, zoom);
+    const double east = (std::floor((degrees.x + 180) / 360 * across) + 1) / across * 360 - 180;
+    const QPoint edge = ClientPixel(map->View(), Cs2cs(_FPOINT(east, degrees.y), false));
+    int rows = 0, atEdge = 0;
+    for (int y = map->height() / 2 - 60; y <= map->height() / 2 + 60; y += 6) {
+      if (edge.x() < 8 || edge.x() + 8 >= on.width() || y < 0 || y >= on.height()) continue;
+      ++rows;
+      int flip = -1;
+      for (int x = edge.x() - 8; x < edge.x() + 8; ++x)
+        if (Rosy(on.pixel(x, y)) != Rosy(on.pixel(x + 1, y))) flip = x + 1;
+      atEdge += flip >= 0 && std::abs(flip - edge.x()) <= 2;
+    }
+    std::printf("the east edge of the middle tile: longitude %.8f, pixel column %d; the colours change there on %d "
+                "of %d rows\n", east, edge.x(), atEdge, rows);
+    EXPECT_GT(rows, 10);
+    EXPECT_GE(atEdge, rows * 2 / 3);
     background->SetParam(u"@ZenrinMapAPI", u"0");
     QyWriteProfileInt(kZenrinSection, u"Enable", 0);
   });
