@@ -6,6 +6,8 @@
 // squares; grey display greys it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "raster/orv_image.h"
 #include "render/paint/paint_enlarged_image.h"
 #include "render/paint/paint_stage_codes.h"
+#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "crs/coord_info.h"
 
 namespace {
 
@@ -231,5 +235,73 @@ TEST(PaintLayerImages, TheVisiblePixelsAreCutOutAndEnlargedByAWholeFactor) {
     EXPECT_DOUBLE_EQ(cut.t1, c.t1) << c.name;
     EXPECT_DOUBLE_EQ(cut.t2, c.t2) << c.name;
     QyDibFree(cut.image);
+  }
+}
+
+namespace {
+
+// cs2cs of one point, both systems' axis orders as PROJ takes them.
+_FPOINT Cs2cs(const char* from, const char* to, double a, double b) {
+  char line[256];
+  std::snprintf(line, sizeof line, "echo '%.10f %.10f' | cs2cs -f %%.10f %s %s 2>/dev/null", a, b, from, to);
+  double x = 0, y = 0;
+  std::sscanf(RunCommand(line).c_str(), "%lf %lf", &x, &y);
+  return _FPOINT(x, y);
+}
+
+_FPOINT Lerp(const _FPOINT c[4], double s, double t) {
+  return _FPOINT((1 - t) * ((1 - s) * c[0].x + s * c[3].x) + t * ((1 - s) * c[1].x + s * c[2].x),
+                 (1 - t) * ((1 - s) * c[0].y + s * c[3].y) + t * ((1 - s) * c[1].y + s * c[2].y));
+}
+
+}  // namespace
+
+// On a Web Mercator view a cut-out's share of the corners is blended in Web
+// Mercator metres: PROJ takes the corners into EPSG:3857, the blend is made
+// there, and PROJ takes the results back.
+TEST(PaintLayerImages, OnAWebMercatorViewTheShareOfTheCornersIsBlendedInMetres) {
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "cs2cs is not installed";
+  const double s1 = 0.25, s2 = 0.5, t1 = 0.25, t2 = 0.75;
+  const double ss[4] = {s1, s1, s2, s2}, ts[4] = {t1, t2, t2, t1};
+  // Degrees (JGD2011) over a degree of latitude, and plane zone IX over 20 km.
+  CoordInfo degrees;
+  degrees.SetCoordType(kCoordDegrees);
+  CoordInfo plane;
+  CoordBlock b = plane.GetBlock();
+  b.Type = kCoordPlane;
+  b.JGD = 2;
+  b.RectKei = 9;
+  b.UtmZone = 0;
+  plane.SetBlock(b);
+  struct Case {
+    const char* name;
+    CoordInfo* system;
+    const char* epsg;
+    bool northingFirst;
+    _FPOINT corners[4];
+    double tolerance, apart;  // the agreement asked, and how far the plain blend lies off at least
+  } cases[] = {
+      {"degrees", &degrees, "EPSG:4326", true, {{139, 35}, {139, 36}, {140, 36}, {140, 35}}, 1e-7, 1e-3},
+      {"plane zone IX", &plane, "EPSG:6677", true,
+       {{-10000, -20000}, {-10000, 0}, {10000, 0}, {10000, -20000}}, 1e-3, 0.01},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _FPOINT metres[4];
+    for (int i = 0; i < 4; ++i) {
+      const _FPOINT& p = c.corners[i];
+      metres[i] = c.northingFirst ? Cs2cs(c.epsg, "EPSG:3857", p.y, p.x) : Cs2cs(c.epsg, "EPSG:3857", p.x, p.y);
+    }
+    _FPOINT blended[4], plain[4];
+    ShareOfCornersInMetres(c.corners, *c.system, s1, s2, t1, t2, blended);
+    ShareOfCorners(c.corners, s1, s2, t1, t2, plain);
+    for (int i = 0; i < 4; ++i) {
+      const _FPOINT m = Lerp(metres, ss[i], ts[i]);
+      const _FPOINT back = Cs2cs("EPSG:3857", c.epsg, m.x, m.y);
+      const _FPOINT expected = c.northingFirst ? _FPOINT(back.y, back.x) : back;
+      EXPECT_NEAR(blended[i].x, expected.x, c.tolerance) << i;
+      EXPECT_NEAR(blended[i].y, expected.y, c.tolerance) << i;
+      EXPECT_GT(std::hypot(plain[i].x - expected.x, plain[i].y - expected.y), c.apart) << i;
+    }
   }
 }
