@@ -23,6 +23,10 @@
 #include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
 #include "crs/coord_info.h"
+#include "crs/view_transform.h"
+#include "crs/web_mercator_converter.h"
+#include "layers/layer_disp.h"
+#include "layers/orv_layer.h"
 
 namespace {
 
@@ -304,4 +308,73 @@ TEST(PaintLayerImages, OnAWebMercatorViewTheShareOfTheCornersIsBlendedInMetres) 
       EXPECT_GT(std::hypot(plain[i].x - expected.x, plain[i].y - expected.y), c.apart) << i;
     }
   }
+}
+
+// An image whose rows lie evenly in Web Mercator (degrees, projection kind
+// 1), zoomed in on a Web Mercator view past two device pixels a pixel: the
+// enlarged rows change colour where the view puts the rows' Web Mercator
+// edges, not where a blend in degrees would (about 29 pixels off here).
+TEST(PaintLayerImages, OnAWebMercatorViewEnlargedRowsChangeWhereTheirMetresPutThem) {
+  OrvLayer layer;
+  layer.SetCoordType(kCoordDegrees);
+  CoordBlock& block = layer.Block();
+  block.Projection = 1;
+  block.DegQP[0] = _FPOINT(139, 35), block.DegQP[1] = _FPOINT(139, 36);
+  block.DegQP[2] = _FPOINT(140, 36), block.DegQP[3] = _FPOINT(140, 35);
+  layer.Recompute();
+  ASSERT_EQ(layer.GetProjectionKind(), 1);
+  // One column of 100 rows, red and blue in turn from the top.
+  OrvImage image;
+  ASSERT_EQ(image.CreateDibFilled(1, 100, 24, 0, nullptr, 1, kRed), 1);
+  PackedDib* dib = image.GetDib();
+  const int stride = static_cast<int>(QyDibStride(24u));
+  for (int row = 0; row < 100; ++row) {
+    // Stored rows run from the bottom.
+    uint8_t* p = QyDibBits(dib) + (99 - row) * stride;
+    if (row % 2 == 1) p[0] = 0xFF, p[1] = 0, p[2] = 0;
+  }
+  HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
+  OrvPaint paint;
+  paint.dc = dc;
+  paint.dpi = 96;
+  paint.viewArea = QyRotRect{139.5, 35.52, 0.02, 0.02, 0};
+  paint.clientRect = QyDRect(0, 0, kSize, kSize);
+  paint.drawRect = paint.clientRect;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.viewTransform->Converter().SetMapping(paint.viewArea, paint.clientRect, 0, 1);
+  paint.viewTransform->SetWebMercatorMode(1);
+  paint.settings.imageUltraFine = 3;
+  LayerBkImage settings;
+  settings.Disp = 1;
+  paint.DrawLayerImage(&layer, dib, settings);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  DeleteDC(dc);
+  // The rows' edges on the device: row k's upper edge lies at the metres
+  // k / 100 of the way down from 36 degrees.
+  WebMercatorConverter metres;
+  metres.SetScale(20037508.342789244, 20037508.342789244);
+  _FPOINT top, bottom;
+  metres.Forward(_FPOINT(139.5, 36), top);
+  metres.Forward(_FPOINT(139.5, 35), bottom);
+  std::vector<double> edges;
+  for (int k = 1; k < 100; ++k) {
+    _FPOINT lonLat;
+    metres.Inverse(_FPOINT(139.5, top.y - k / 100.0 * (top.y - bottom.y)), lonLat);
+    POINT at{};
+    if (paint.MapToDevicePoint(_FPOINT(139.5, lonLat.y), at) && at.y > 2 && at.y < kSize - 2) edges.push_back(at.y);
+  }
+  ASSERT_FALSE(edges.empty());
+  auto colour = [&](int y) { return px[static_cast<size_t>(y * w + kSize / 2)] & 0xFFFFFF; };
+  int changes = 0;
+  for (int y = 1; y < kSize; ++y) {
+    if (colour(y) == colour(y - 1)) continue;
+    ++changes;
+    double nearest = 1e9;
+    for (double e : edges) nearest = std::min(nearest, std::fabs(e - y));
+    EXPECT_LE(nearest, 1.5) << "a change of colour at row " << y;
+  }
+  EXPECT_EQ(changes, static_cast<int>(edges.size()));
+  EXPECT_TRUE(colour(kSize / 2) == 0xFF0000u || colour(kSize / 2) == 0x0000FFu) << std::hex << colour(kSize / 2);
 }
