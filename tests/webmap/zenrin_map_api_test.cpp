@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -29,11 +30,15 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
 #include "map_service_fixtures.h"
+#include "platform/plat_gdi.h"
 #include "platform/plat_tls_trust.h"
+#include "render/paint/orv_paint.h"
+#include "crs/view_transform.h"
 #include "platform/plat_utf8.h"
 #include "webmap/tile_download.h"
 #include "webmap/zenrin_login_reply.h"
 #include "webmap/zenrin_map_api.h"
+#include "webmap/zenrin_map_layer.h"
 
 namespace {
 
@@ -97,6 +102,11 @@ class StreetMapService {
     std::lock_guard<std::mutex> hold(mutex_);
     tiles_[Key(z, row, column)] = std::move(reply);
   }
+  // The answer for tiles that were not put.
+  void SetTileFallback(std::function<FormReply(int z, int row, int column)> make) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    tileFallback_ = std::move(make);
+  }
   std::vector<FormRequest> Requests() { return server_->Requests(); }
   int Count() { return server_->Count(); }
   int CountOf(const std::string& prefix) {
@@ -126,6 +136,8 @@ class StreetMapService {
       const auto q = QueryOf(r.path);
       const auto found = tiles_.find(q.at("TILEMATRIX") + "/" + q.at("TILEROW") + "/" + q.at("TILECOL"));
       if (found != tiles_.end()) return found->second;
+      if (tileFallback_)
+        return tileFallback_(std::stoi(q.at("TILEMATRIX")), std::stoi(q.at("TILEROW")), std::stoi(q.at("TILECOL")));
     }
     return FormReply{404, "no such tile"};
   }
@@ -133,6 +145,7 @@ class StreetMapService {
   std::mutex mutex_;
   FormReply login_{200, kGranted};
   std::map<std::string, FormReply> tiles_;
+  std::function<FormReply(int, int, int)> tileFallback_;
   std::unique_ptr<FormTestServer> server_;
 };
 
@@ -526,3 +539,94 @@ TEST(ZenrinLoginReply, ValuesTooLongOrOfTheWrongKindAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tiles of the stage-41 pass: green where (column + row) is even, blue
+// where it is odd, except every third column, which brings something
+// hostile (a page, a cut picture, a missing tile by turns).
+uint32_t GoodColour(int column, int row) { return (column + row) % 2 == 0 ? 0x00A000u : 0x0000C0u; }
+bool Hostile(int column) { return column % 3 == 0; }
+
+}  // namespace
+
+TEST_F(ZenrinMapApi, TheStage41PassDrawsEachServedTileOnItsRectangleAndNothingForHostileOnes) {
+  service->SetTileFallback([](int, int row, int column) {
+    if (Hostile(column)) {
+      switch (row % 3) {
+        case 0:
+          return FormReply{200, "<html>busy</html>"};
+        case 1: {
+          FormReply cut{200, MakePng(256, 256, 0xFF0000)};
+          cut.claimExtra = 4000;
+          return cut;
+        }
+        default:
+          return FormReply{404, ""};
+      }
+    }
+    return FormReply{200, MakePng(256, 256, GoodColour(column, row))};
+  });
+  constexpr int kWidth = 512, kHeight = 256;
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    // A 512 x 256 view over Tokyo in degrees.
+    HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+    OrvPaint paint;
+    paint.dc = dc;
+    paint.dpi = paint.deviceDpi = 96;
+    const double span = 0.03;
+    paint.viewArea = QyRotRect{139.70 + workers * 0.1, 35.68, span, span * kHeight / kWidth, 0};
+    paint.clientRect = QyDRect(0, 0, kWidth, kHeight);
+    paint.drawRect = paint.clientRect;
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    const TileLonLatRect box{paint.viewArea.cx - span / 2, paint.viewArea.cy - paint.viewArea.height / 2,
+                             paint.viewArea.cx + span / 2, paint.viewArea.cy + paint.viewArea.height / 2};
+    const int zoom = ChooseTileZoom(span, kWidth, 0x11700);
+    ASSERT_GT(zoom, 0);
+    double minX, minY, maxX, maxY;
+    RectToTileRange(box, zoom, &minX, &minY, &maxX, &maxY);
+    int good = 0, hostile = 0;
+    for (int x = static_cast<int>(minX); x <= static_cast<int>(maxX); ++x)
+      for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y) (Hostile(x) ? hostile : good) += 1;
+    ASSERT_GT(good, 0);
+    ASSERT_GT(hostile, 0);
+    const int before = service->Count();
+    ZenrinMapAPI client;
+    EXPECT_EQ(DrawZenrinMapTiles(paint, client, box, 1, workers), good);
+    // Logged in first and out at the end.
+    const std::vector<FormRequest> asked = service->Requests();
+    ASSERT_GT(static_cast<int>(asked.size()), before + 2);
+    EXPECT_EQ(asked[static_cast<size_t>(before)].path.rfind("/api/auth/login?", 0), 0u);
+    EXPECT_EQ(asked.back().path, "/api/auth/logout?aid=A1");
+    EXPECT_EQ(client.loggedIn(), 0);
+    // Each tile's middle (where it lies in the view) shows its colour, or
+    // stays white for a hostile one.
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &pixels, &w, &h));
+    int checked = 0;
+    for (int x = static_cast<int>(minX); x <= static_cast<int>(maxX); ++x)
+      for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y) {
+        TileLonLatRect r;
+        TileToLonLatRect(x, y, zoom, &r);
+        const double lon = std::clamp((r.x1 + r.x2) / 2, box.x1 + 1e-5, box.x2 - 1e-5);
+        const double lat = std::clamp((r.y1 + r.y2) / 2, box.y1 + 1e-5, box.y2 - 1e-5);
+        // Not on a tile's edge.
+        if (lon - r.x1 < (r.x2 - r.x1) * 0.1 || r.x2 - lon < (r.x2 - r.x1) * 0.1) continue;
+        if (lat - r.y1 < (r.y2 - r.y1) * 0.1 || r.y2 - lat < (r.y2 - r.y1) * 0.1) continue;
+        _FPOINT device;
+        paint.MapToDevice(_FPOINT(lon, lat), device);
+        const int px = std::clamp(static_cast<int>(device.x), 0, w - 1), py = std::clamp(static_cast<int>(device.y), 0, h - 1);
+        const uint32_t rgb = pixels[static_cast<size_t>(py) * w + px] & 0xFFFFFF;
+        const uint32_t expected = Hostile(x) ? 0xFFFFFFu : GoodColour(x, y);
+        // The device reads 0x00RRGGBB; the PNG colours were given as 0xRRGGBB.
+        EXPECT_EQ(rgb, expected) << "tile " << x << "," << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 2);
+    DeleteDC(dc);
+  }
+}
