@@ -61,3 +61,13 @@ std::string QyUrlEncodeUtf8(const std::u16string& text) {
   }
   return out;
 }
+
+std::u16string QyPlainHost(const std::u16string& text) {
+  if (text.empty() || text.size() > 255) return {};
+  for (char16_t c : text) {
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+                    c == u'-' || c == u':' || c == u'[' || c == u']';
+    if (!ok) return {};
+  }
+  return text;
+}

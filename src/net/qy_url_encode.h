@@ -11,3 +11,9 @@ std::string QyUrlEncode(const std::u16string& text);
 // same bytes stay, every other byte is "%" and two upper-case hexadecimal
 // digits (a space "%20"). The form encoding of the file service.
 std::string QyUrlEncodeUtf8(const std::u16string& text);
+
+// The text when it is a plain host name or address with an optional port
+// ("name", "name:port", "[::1]:port"; letters, digits, ".", "-", ":", "[" and
+// "]" only, at most 255 characters); empty otherwise, so that a setting cannot
+// bring a path, a query or credentials into an address.
+std::u16string QyPlainHost(const std::u16string& text);

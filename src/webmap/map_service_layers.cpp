@@ -26,6 +26,7 @@
 #include "webmap/web_tile_drawing.h"
 #include "webmap/wms_client.h"
 #include "webmap/wmts_client.h"
+#include "webmap/zenrin_map_layer.h"
 
 namespace {
 
@@ -65,18 +66,6 @@ bool InScale(OrvPaint& p, const ScaleDispControl& range) {
   return in != 0;
 }
 
-void DrawImageAt(OrvPaint& p, const PackedDib* dib, const QyDRect& r, int transparentOn, uint32_t key, int blend,
-                 int level) {
-  const _FPOINT corners[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
-  p.DrawRasterImage(dib, corners, key, transparentOn, blend, level);
-}
-
-int ViewPixels(const OrvPaint& p) {
-  int pixels = static_cast<int>(p.clientRect.x2 - p.clientRect.x1);
-  if (p.dpi > 300) pixels = static_cast<int>(pixels * 300.0 / p.dpi);
-  return pixels;
-}
-
 void DrawTile(OrvPaint& p, OrvWMTSclient& c, WebMapImage* tile, int* drawn) {
   if (tile == nullptr) return;
   int on = c.transparent;
@@ -85,12 +74,24 @@ void DrawTile(OrvPaint& p, OrvWMTSclient& c, WebMapImage* tile, int* drawn) {
     on = 1;
     key = tile->ownTransparent & 0xFFFFFF;
   }
-  DrawImageAt(p, tile->dib, tile->rect, on, key, c.alpha, c.alphalevel);
+  DrawWebMapImageAt(p, tile->dib, tile->rect, on, key, c.alpha, c.alphalevel);
   ++*drawn;
   c.ReleaseTile(tile);
 }
 
 }  // namespace
+
+void DrawWebMapImageAt(OrvPaint& p, const PackedDib* dib, const QyDRect& r, int transparentOn, uint32_t key, int blend,
+                 int level) {
+  const _FPOINT corners[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
+  p.DrawRasterImage(dib, corners, key, transparentOn, blend, level);
+}
+
+int WebMapViewPixels(const OrvPaint& p) {
+  int pixels = static_cast<int>(p.clientRect.x2 - p.clientRect.x1);
+  if (p.dpi > 300) pixels = static_cast<int>(pixels * 300.0 / p.dpi);
+  return pixels;
+}
 
 std::vector<OrvWMSclient*> WmsClientsOf(PaintProject* project) {
   return ClientsOf<OrvWMSclient>(project, kOrvSectionWms);
@@ -132,7 +133,7 @@ std::vector<WmsPiece> SplitWmsRequest(const QyDRect& box, int width, int height,
 
 int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers) {
   if (c.GetCurLayer() == nullptr || c.IsOutside(box) != 0) return 0;
-  const int matrix = c.ChooseTileMatrix(box.x2 - box.x1, ViewPixels(p));
+  const int matrix = c.ChooseTileMatrix(box.x2 - box.x1, WebMapViewPixels(p));
   if (matrix < 0) return 0;
   double c1 = 0, r2 = 0, c2 = 0, r1 = 0;
   if (!c.PointToTile(box.x1, box.y1, matrix, &c1, &r2) || !c.PointToTile(box.x2, box.y2, matrix, &c2, &r1)) return 0;
@@ -180,7 +181,9 @@ void DrawWmsLayers(OrvPaint& p) {
   if (p.IsAborted() || p.project == nullptr) return;
   const std::vector<OrvWMSclient*> wms = WmsClientsOf(p.project);
   const std::vector<OrvWMTSclient*> wmts = WmtsClientsOf(p.project);
-  if (wms.empty() && wmts.empty()) return;
+  OrvCJBK* cjbk = WebTileObjectOf(p);
+  const int streetMap = cjbk != nullptr ? cjbk->GetParamInt(u"@ZenrinMapAPI", 0) : 0;
+  if (wms.empty() && wmts.empty() && streetMap <= 0) return;
   LayerScope scope(p, nullptr, kWmsLayerNumber, 1);
   std::unique_ptr<OrvPaintDrawState> state = p.SaveDrawState();
   const int width = static_cast<int>(p.clientRect.x2 - p.clientRect.x1);
@@ -210,7 +213,7 @@ void DrawWmsLayers(OrvPaint& p) {
           c.GetMapImage(request.x1, request.y1, request.x2, request.y2, piece.width, piece.height));
       if (!image) continue;
       const QyDRect at{piece.x1, piece.y1, piece.x2, piece.y2};
-      DrawImageAt(p, image->dib, at, c.Tp, c.TpCol & 0xFFFFFF, c.alpha, c.alphalevel);
+      DrawWebMapImageAt(p, image->dib, at, c.Tp, c.TpCol & 0xFFFFFF, c.alpha, c.alphalevel);
     }
     if (split) p.ResumeGdiplus();
   }
@@ -224,6 +227,10 @@ void DrawWmsLayers(OrvPaint& p) {
     DrawWmtsClientTiles(p, c, box, workers);
   }
   p.RestoreDrawState(*state);
+  if (streetMap > 0 && !p.IsAborted()) {
+    DrawZenrinMapLayer(p, streetMap);
+    p.RestoreDrawState(*state);
+  }
 }
 
 void DrawWmtsTileLayers(OrvPaint& p) {

@@ -3,7 +3,10 @@
 // and stage 43 (the web-tile background's tile-layer list, whose "@WMTS"
 // entries name WMTS clients and whose other entries are template tiles).
 #pragma once
+#include <cstdint>
 #include <vector>
+
+#include "graphics/packed_dib.h"
 
 class OrvPaint;
 class PaintProject;
@@ -17,6 +20,8 @@ struct QyDRect;
 std::vector<OrvWMSclient*> WmsClientsOf(PaintProject* project);
 std::vector<OrvWMTSclient*> WmtsClientsOf(PaintProject* project);
 
+// Stage 41: the WMS list, the WMTS list, then the street-map tiles of a
+// project whose web-tile object's parameter "@ZenrinMapAPI" is positive.
 void DrawWmsLayers(OrvPaint& renderer);
 void DrawWmtsTileLayers(OrvPaint& renderer);
 
@@ -38,3 +43,10 @@ void WmsImageSize(const QyDRect& box, int aspect, int* width, int* height);
 // tiles), each tile from the caches, now or through the pool with the given
 // number of workers. Answers the number of tiles drawn.
 int DrawWmtsClientTiles(OrvPaint& renderer, OrvWMTSclient& client, const QyDRect& box, int workers);
+
+// The view's width in pixels for the tile choice: the device width, times
+// 300 / the output resolution above 300 dpi.
+int WebMapViewPixels(const OrvPaint& renderer);
+// An image over the rectangle (in the system bound to the renderer).
+void DrawWebMapImageAt(OrvPaint& renderer, const PackedDib* dib, const QyDRect& rect, int transparentOn, uint32_t key,
+                 int blend, int level);

@@ -16,6 +16,7 @@
 #include "core/orv_scale_disp_control.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "webmap/web_image_cache.h"
 #include "webmap/web_map_image.h"
 
 class CFile;
@@ -56,11 +57,6 @@ struct WmtsTileMatrixSet {
   std::u16string crs;
   std::u16string scaleSet;
   QyDRect Rect{};
-};
-
-struct WmtsMemCacheEntry {
-  WebMapImage* image = nullptr;
-  std::u16string name;
 };
 
 // The three answers of WmtsFetchTile.
@@ -150,7 +146,7 @@ class OrvWMTSclient {
   std::u16string authorizationKey;
   int32_t CacheMB = 256;
   int32_t retryCount = 1;
-  std::vector<WmtsMemCacheEntry> memCache;
+  WebImageCache memCache;
   std::set<std::u16string> failedDownloads;
 
  private:

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kOk = 200;
 constexpr int64_t kMiB = 1048576;
 
 std::u16string Dec(int v) { return plat::FromUtf8(std::to_string(v)); }
@@ -30,17 +29,6 @@ bool ReplaceFirst(std::u16string& text, const std::u16string& token, const std::
   const size_t at = text.find(token);
   if (at == std::u16string::npos) return false;
   text.replace(at, token.size(), value);
-  return true;
-}
-
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
   return true;
 }
 
@@ -74,7 +62,7 @@ int WmtsFillTemplate(const std::u16string& tmpl, const std::u16string& style, co
 
 OrvWMTSclient::~OrvWMTSclient() {
   EndAsync();
-  for (WmtsMemCacheEntry& entry : memCache) delete entry.image;
+  memCache.Clear();
 }
 
 int OrvWMTSclient::WmtsHttpGet(const std::u16string& url, CFile* sink, std::u16string* error, int,
@@ -256,10 +244,7 @@ WmtsFetchResult OrvWMTSclient::WmtsFetchTile(int c, int r, int m) {
 }
 
 void OrvWMTSclient::ReleaseTile(WebMapImage* image) {
-  if (image == nullptr) return;
-  for (const WmtsMemCacheEntry& entry : memCache)
-    if (entry.image == image) return;
-  delete image;
+  if (image != nullptr && !memCache.Holds(image)) delete image;
 }
 
 void OrvWMTSclient::BeginAsync(int workers) {
@@ -277,29 +262,15 @@ int OrvWMTSclient::TakeFinishedJob(TileDownload* record, int* running) {
 }
 
 WebMapImage* OrvWMTSclient::LoadJobResult(TileDownload& record) {
-  const std::u16string path = record.targetPath;
-  uint64_t length = 0;
-  if (record.targetFile != nullptr) {
-    try {
-      length = record.targetFile->GetLength();
-      record.targetFile->Close();
-    } catch (...) {
-    }
-    delete record.targetFile;
-    record.targetFile = nullptr;
+  bool failed = false;
+  WebMapImage* image = LoadDownloadedTile(record, &failed);
+  if (image != nullptr) {
+    PlaceImage(image, record.tileX, record.tileY, record.zoom);
+    AddToMemCache(image, record.targetPath);
+  } else if (failed) {
+    failedDownloads.insert(record.targetPath);
   }
-  if (record.status == kOk && length > 0) {
-    if (WebMapImage* image = LoadWebMapImageFile(path)) {
-      PlaceImage(image, record.tileX, record.tileY, record.zoom);
-      AddToMemCache(image, path);
-      return image;
-    }
-    QyDeleteFile(path, 0);
-    return nullptr;
-  }
-  QyDeleteFile(path, 0);
-  failedDownloads.insert(path);
-  return nullptr;
+  return image;
 }
 
 void OrvWMTSclient::EndAsync() {
@@ -307,29 +278,9 @@ void OrvWMTSclient::EndAsync() {
 }
 
 WebMapImage* OrvWMTSclient::FindInMemCache(const std::u16string& name) {
-  if (name.empty()) return nullptr;
-  for (size_t i = 0; i < memCache.size(); ++i) {
-    if (!EqualNoCase(memCache[i].name, name)) continue;
-    WmtsMemCacheEntry hit = memCache[i];
-    memCache.erase(memCache.begin() + static_cast<std::ptrdiff_t>(i));
-    memCache.push_back(hit);
-    return hit.image;
-  }
-  int64_t total = 0;
-  for (const WmtsMemCacheEntry& entry : memCache) total += entry.image->DibByteSize();
-  TrimMemCache(total, static_cast<int64_t>(CacheMB) * kMiB);
-  return nullptr;
+  return memCache.Find(name, static_cast<int64_t>(CacheMB) * kMiB);
 }
 
-void OrvWMTSclient::AddToMemCache(WebMapImage* image, const std::u16string& name) {
-  memCache.push_back(WmtsMemCacheEntry{image, name});
-}
+void OrvWMTSclient::AddToMemCache(WebMapImage* image, const std::u16string& name) { memCache.Add(image, name); }
 
-int64_t OrvWMTSclient::TrimMemCache(int64_t total, int64_t limit) {
-  while (total > limit && !memCache.empty()) {
-    total -= memCache.front().image->DibByteSize();
-    delete memCache.front().image;
-    memCache.erase(memCache.begin());
-  }
-  return total;
-}
+int64_t OrvWMTSclient::TrimMemCache(int64_t total, int64_t limit) { return memCache.Trim(total, limit); }

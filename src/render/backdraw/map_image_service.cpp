@@ -25,11 +25,6 @@ constexpr int kDefaultMaxSize = 1024;
 
 std::u16string Encoded(const std::u16string& text) { return plat::FromUtf8(QyUrlEncodeUtf8(text)); }
 
-bool IsHostCharacter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-         c == u'-' || c == u':' || c == u'[' || c == u']';
-}
-
 // The corners of a rotated rectangle whose angle turns counter-clockwise,
 // as QyRotRectFromCorners gives it (QyRotRectCorners turns the other way).
 void CornersOf(QyRotRect rect, _FPOINT out[4]) {
@@ -93,11 +88,7 @@ double MappleRotation(double radians) {
 }
 
 std::u16string MappleServiceHost() {
-  const std::u16string host = QyGetProfileString(u"MappleImage", u"Host", u"");
-  if (host.empty() || host.size() > 255) return {};
-  for (char16_t c : host)
-    if (!IsHostCharacter(c)) return {};
-  return host;
+  return QyPlainHost(QyGetProfileString(u"MappleImage", u"Host", u""));
 }
 
 std::u16string MappleRequestUrl(const std::u16string& host, const MappleQuery& q) {

@@ -291,7 +291,12 @@ int DrawWaiImage(OrvPaint& p, OrvWaiLayer& layer, int index, int transparency) {
     const EnlargedCutOut cut = EnlargeVisiblePixels(loaded, visible, scale / fx, false);
     if (cut.image != nullptr) {
       _FPOINT quad[4];
-      ShareOfCorners(corners, cut.s1, cut.s2, cut.t1, cut.t2, quad);
+      // On a Web Mercator view the share is taken in metres, as the view
+      // spaces the image's rows.
+      if (p.viewTransform != nullptr && p.viewTransform->WebMercatorMode() != 0)
+        ShareOfCornersInMetres(corners, image, cut.s1, cut.s2, cut.t1, cut.t2, quad);
+      else
+        ShareOfCorners(corners, cut.s1, cut.s2, cut.t1, cut.t2, quad);
       const int drawn = draw.Draw(cut.image, quad, flags);
       QyDibFree(cut.image);
       return drawn ? 1 : 0;

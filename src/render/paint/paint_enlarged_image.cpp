@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "crs/coord_info.h"
+#include "crs/web_mercator.h"
+#include "crs/web_mercator_converter.h"
 #include "graphics/dib_crop_enlarge.h"
 
 namespace {
@@ -20,6 +23,32 @@ _FPOINT Blend(const _FPOINT c[4], double s, double t) {
 
 void ShareOfCorners(const _FPOINT c[4], double s1, double s2, double t1, double t2, _FPOINT out[4]) {
   out[0] = Blend(c, s1, t1), out[1] = Blend(c, s1, t2), out[2] = Blend(c, s2, t2), out[3] = Blend(c, s2, t1);
+}
+
+void ShareOfCornersInMetres(const _FPOINT corners[4], CoordInfo& system, double s1, double s2, double t1, double t2,
+                            _FPOINT out[4]) {
+  WebMercatorConverter metres;
+  metres.SetScale(kWebMercatorHalfCircumference, kWebMercatorHalfCircumference);
+  // Longitude and latitude on the system's own datum.
+  CoordInfo geographic;
+  geographic.SetCoordType(kCoordDegrees);
+  geographic.SetDatum(system.GetBlock().JGD);
+  const bool degrees = system.IsDegrees() != 0;
+  auto finite = [](const _FPOINT& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  _FPOINT inMetres[4], blended[4], back[4];
+  for (int i = 0; i < 4; ++i) {
+    _FPOINT lonLat = corners[i];
+    if (!degrees) CoordInfo::ConvertPointBetween(lonLat, geographic, system);
+    if (!finite(lonLat) || std::fabs(lonLat.y) > 90) return ShareOfCorners(corners, s1, s2, t1, t2, out);
+    metres.Forward(lonLat, inMetres[i]);
+  }
+  ShareOfCorners(inMetres, s1, s2, t1, t2, blended);
+  for (int i = 0; i < 4; ++i) {
+    metres.Inverse(blended[i], back[i]);
+    if (!degrees) CoordInfo::ConvertPointBetween(back[i], system, geographic);
+    if (!finite(back[i])) return ShareOfCorners(corners, s1, s2, t1, t2, out);
+  }
+  for (int i = 0; i < 4; ++i) out[i] = back[i];
 }
 
 EnlargedCutOut EnlargeVisiblePixels(const PackedDib* image, const QyDRect& visible, double scale, bool roundDown) {

@@ -3,11 +3,14 @@
 // pixels are cut out and enlarged by a whole factor, nearest neighbour, so
 // that every image pixel is drawn as a square of one colour instead of being
 // smeared by the device's stretching. Also the share of an image's corners
-// that a part of its pixels covers.
+// that a part of its pixels covers, blended in the image's coordinates or,
+// on a Web Mercator view, in Web Mercator metres.
 #pragma once
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 #include "graphics/packed_dib.h"
+
+class CoordInfo;
 
 // The cut-out (owned by the caller, QyDibFree) and the fractions of the
 // image it covers: s across from the left, t up from the bottom.
@@ -26,3 +29,11 @@ EnlargedCutOut EnlargeVisiblePixels(const PackedDib* image, const QyDRect& visib
 // image's corners (lower left, upper left, upper right, lower right), by
 // bilinear blending; in the same order.
 void ShareOfCorners(const _FPOINT corners[4], double s1, double s2, double t1, double t2, _FPOINT out[4]);
+
+// ShareOfCorners blended in Web Mercator metres, for a view shown in Web
+// Mercator: each corner goes from the system to longitude and latitude and
+// on to metres, the blend is made there, and each result goes back the same
+// way. Blended in the system's own coordinates when a corner cannot be
+// converted.
+void ShareOfCornersInMetres(const _FPOINT corners[4], CoordInfo& system, double s1, double s2, double t1, double t2,
+                            _FPOINT out[4]);

@@ -98,7 +98,13 @@ void OrvPaint::DrawLayerImage(OrvLayer* layer, const PackedDib* image, const Lay
                              visible.x1, h - visible.y2, vw, vh, image);
     if (enlarged != nullptr) {
       _FPOINT quad[4];
-      ShareOfCorners(corners, visible.x1 / w, visible.x2 / w, 1 - visible.y2 / h, 1 - visible.y1 / h, quad);
+      const double s1 = visible.x1 / w, s2 = visible.x2 / w, t1 = 1 - visible.y2 / h, t2 = 1 - visible.y1 / h;
+      // An image whose rows lie evenly in Web Mercator, on a Web Mercator
+      // view: the share is taken in metres.
+      if (viewTransform->WebMercatorMode() != 0 && layer->GetProjectionKind() == 1)
+        ShareOfCornersInMetres(corners, *layer, s1, s2, t1, t2, quad);
+      else
+        ShareOfCorners(corners, s1, s2, t1, t2, quad);
       DrawRasterImage(enlarged, quad, look.fgColor, look.planes, look.keyMode, look.keyColor, look.type, look.alpha,
                       flags);
       QyDibFree(enlarged);

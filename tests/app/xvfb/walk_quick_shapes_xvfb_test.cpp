@@ -1,7 +1,8 @@
 // The walk: the office's quick shapes and a web-map drawing over the sample.
 // A hatched red rectangle, an arrow, a square symbol and a haloed text of
-// the quick shape, and a translucent green polygon of the web-map drawing
-// (kept in degrees, placed by cs2cs, filled with a dithered green), stand on the map where their
+// the quick shape, and of the web-map drawing (kept in degrees, placed by
+// cs2cs) a green polygon, an orange line, a cyan circle, a purple text and
+// a yellow icon from the project's folder, stand on the map where their
 // coordinates put them; the display mode's QuickShape switch takes them
 // off.
 #include <gtest/gtest.h>
@@ -115,6 +116,40 @@ TEST_F(AcceptanceWalk, QuickShapesAndAWebMapDrawingStandOnTheMap) {
     polygon->Color = 0xFF006400u;
     polygon->FillColor = 0xFF00C000u;  // opaque green
     drawing->AddElement(std::move(polygon));
+    // The drawing's other kinds, right of the middle and above it: an
+    // orange line, a cyan circle of 0.4 steps' radius (metres: the layer's
+    // unit), a purple text and a yellow icon read from the project's folder.
+    auto line = std::make_unique<CJShape::CJLine>();
+    line->Points = {Degrees(_FPOINT(centre.x + 1.3 * step, centre.y + 1.5 * step)),
+                    Degrees(_FPOINT(centre.x + 2.5 * step, centre.y + 1.5 * step))};
+    line->Width = 5;
+    line->Color = 0xFF008CFFu;  // orange
+    drawing->AddElement(std::move(line));
+    auto circle = std::make_unique<CJShape::CJCircle>();
+    const _FPOINT circleAt(centre.x + 1.8 * step, centre.y - 1.8 * step);
+    circle->SetCentreRadius(Degrees(circleAt), 0.4 * step);
+    circle->Width = 1;
+    circle->Color = 0xFF808000u;
+    circle->FillColor = 0xFFFFFF00u;  // cyan
+    drawing->AddElement(std::move(circle));
+    auto note = std::make_unique<CJShape::CJText>();
+    note->Name = u"ウェブ注記";
+    note->Position = Degrees(_FPOINT(centre.x + 1.3 * step, centre.y + 2.4 * step));
+    note->Color = 0xFF800080u;  // purple
+    note->Scale = 2;
+    drawing->AddElement(std::move(note));
+    {
+      QImage icon(32, 32, QImage::Format_RGB32);
+      icon.fill(QColor(255, 200, 0));
+      const std::u16string projectPath = opened->GetPathName();
+      const std::string folder = plat::ToUtf8(projectPath.substr(0, projectPath.rfind(u'/') + 1));
+      ASSERT_TRUE(icon.save(QString::fromStdString(folder + "walk-icon.png"), "PNG"));
+    }
+    auto point = std::make_unique<CJShape::CJPoint>();
+    const _FPOINT iconAt(centre.x - 2.5 * step, centre.y + 1.8 * step);
+    point->Position = Degrees(iconAt);
+    point->Href = u"walk-icon.png";
+    drawing->AddElement(std::move(point));
     opened->AddCJShape(drawing);
 
     map->View()->Redraw(kRedrawNow);
@@ -130,6 +165,20 @@ TEST_F(AcceptanceWalk, QuickShapesAndAWebMapDrawingStandOnTheMap) {
     EXPECT_GT(green, side * side * 3 / 10) << "the web-map polygon";
     EXPECT_GT(magenta, 200) << "the square symbol";
     EXPECT_GT(blue, 100) << "the arrow";
+    const int orange = Count(drawn, qRgb(255, 140, 0), 30), cyan = Count(drawn, qRgb(0, 255, 255), 30),
+              purple = Count(drawn, qRgb(128, 0, 128), 40), yellow = Count(drawn, qRgb(255, 200, 0), 20);
+    std::printf("web-map kinds: orange line %d, cyan circle %d, purple text %d, yellow icon %d pixels\n", orange, cyan,
+                purple, yellow);
+    EXPECT_GT(orange, side * 6 / 5 * 3) << "the line";
+    EXPECT_GT(cyan, static_cast<int>(3.14 * 0.16 * side * side * 0.8)) << "the circle";
+    EXPECT_GT(purple, 40) << "the text";
+    EXPECT_GT(yellow, 32 * 32 * 8 / 10) << "the icon";
+    const QRgb circleMiddle = drawn.pixel(ClientPixel(map->View(), circleAt));
+    EXPECT_TRUE(qRed(circleMiddle) < 40 && qGreen(circleMiddle) > 215 && qBlue(circleMiddle) > 215)
+        << std::hex << circleMiddle;
+    const QRgb iconMiddle = drawn.pixel(ClientPixel(map->View(), iconAt));
+    EXPECT_TRUE(qRed(iconMiddle) > 235 && std::abs(qGreen(iconMiddle) - 200) < 20 && qBlue(iconMiddle) < 30)
+        << std::hex << iconMiddle;
     // The rectangle lies left of and below the middle.
     const QPoint inside = ClientPixel(map->View(), _FPOINT(centre.x - step / 2, centre.y - step / 2));
     const QRgb at = drawn.pixel(inside);
@@ -143,6 +192,8 @@ TEST_F(AcceptanceWalk, QuickShapesAndAWebMapDrawingStandOnTheMap) {
     const QImage hidden = map->grab().toImage();
     EXPECT_LT(Count(hidden, qRgb(255, 0, 0), 30), redBefore + side * side / 10);
     EXPECT_LT(Greens(hidden), green / 10);
+    EXPECT_LT(Count(hidden, qRgb(0, 255, 255), 30), cyan / 10);
+    EXPECT_LT(Count(hidden, qRgb(255, 200, 0), 20), yellow / 10);
     Shot("quick-shapes-2-hidden");
     mode->GetSwitches().Set(kDmQuickShape, 1);
     opened->SetModified(0);

@@ -6,6 +6,8 @@
 // squares; grey display greys it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,13 @@
 #include "raster/orv_image.h"
 #include "render/paint/paint_enlarged_image.h"
 #include "render/paint/paint_stage_codes.h"
+#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "crs/coord_info.h"
+#include "crs/view_transform.h"
+#include "crs/web_mercator_converter.h"
+#include "layers/layer_disp.h"
+#include "layers/orv_layer.h"
 
 namespace {
 
@@ -232,4 +240,141 @@ TEST(PaintLayerImages, TheVisiblePixelsAreCutOutAndEnlargedByAWholeFactor) {
     EXPECT_DOUBLE_EQ(cut.t2, c.t2) << c.name;
     QyDibFree(cut.image);
   }
+}
+
+namespace {
+
+// cs2cs of one point, both systems' axis orders as PROJ takes them.
+_FPOINT Cs2cs(const char* from, const char* to, double a, double b) {
+  char line[256];
+  std::snprintf(line, sizeof line, "echo '%.10f %.10f' | cs2cs -f %%.10f %s %s 2>/dev/null", a, b, from, to);
+  double x = 0, y = 0;
+  std::sscanf(RunCommand(line).c_str(), "%lf %lf", &x, &y);
+  return _FPOINT(x, y);
+}
+
+_FPOINT Lerp(const _FPOINT c[4], double s, double t) {
+  return _FPOINT((1 - t) * ((1 - s) * c[0].x + s * c[3].x) + t * ((1 - s) * c[1].x + s * c[2].x),
+                 (1 - t) * ((1 - s) * c[0].y + s * c[3].y) + t * ((1 - s) * c[1].y + s * c[2].y));
+}
+
+}  // namespace
+
+// On a Web Mercator view a cut-out's share of the corners is blended in Web
+// Mercator metres: PROJ takes the corners into EPSG:3857, the blend is made
+// there, and PROJ takes the results back.
+TEST(PaintLayerImages, OnAWebMercatorViewTheShareOfTheCornersIsBlendedInMetres) {
+  if (std::system("command -v cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "cs2cs is not installed";
+  const double s1 = 0.25, s2 = 0.5, t1 = 0.25, t2 = 0.75;
+  const double ss[4] = {s1, s1, s2, s2}, ts[4] = {t1, t2, t2, t1};
+  // Degrees (JGD2011) over a degree of latitude, and plane zone IX over 20 km.
+  CoordInfo degrees;
+  degrees.SetCoordType(kCoordDegrees);
+  CoordInfo plane;
+  CoordBlock b = plane.GetBlock();
+  b.Type = kCoordPlane;
+  b.JGD = 2;
+  b.RectKei = 9;
+  b.UtmZone = 0;
+  plane.SetBlock(b);
+  struct Case {
+    const char* name;
+    CoordInfo* system;
+    const char* epsg;
+    bool northingFirst;
+    _FPOINT corners[4];
+    double tolerance, apart;  // the agreement asked, and how far the plain blend lies off at least
+  } cases[] = {
+      {"degrees", &degrees, "EPSG:4326", true, {{139, 35}, {139, 36}, {140, 36}, {140, 35}}, 1e-7, 1e-3},
+      {"plane zone IX", &plane, "EPSG:6677", true,
+       {{-10000, -20000}, {-10000, 0}, {10000, 0}, {10000, -20000}}, 1e-3, 0.01},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _FPOINT metres[4];
+    for (int i = 0; i < 4; ++i) {
+      const _FPOINT& p = c.corners[i];
+      metres[i] = c.northingFirst ? Cs2cs(c.epsg, "EPSG:3857", p.y, p.x) : Cs2cs(c.epsg, "EPSG:3857", p.x, p.y);
+    }
+    _FPOINT blended[4], plain[4];
+    ShareOfCornersInMetres(c.corners, *c.system, s1, s2, t1, t2, blended);
+    ShareOfCorners(c.corners, s1, s2, t1, t2, plain);
+    for (int i = 0; i < 4; ++i) {
+      const _FPOINT m = Lerp(metres, ss[i], ts[i]);
+      const _FPOINT back = Cs2cs("EPSG:3857", c.epsg, m.x, m.y);
+      const _FPOINT expected = c.northingFirst ? _FPOINT(back.y, back.x) : back;
+      EXPECT_NEAR(blended[i].x, expected.x, c.tolerance) << i;
+      EXPECT_NEAR(blended[i].y, expected.y, c.tolerance) << i;
+      EXPECT_GT(std::hypot(plain[i].x - expected.x, plain[i].y - expected.y), c.apart) << i;
+    }
+  }
+}
+
+// An image whose rows lie evenly in Web Mercator (degrees, projection kind
+// 1), zoomed in on a Web Mercator view past two device pixels a pixel: the
+// enlarged rows change colour where the view puts the rows' Web Mercator
+// edges, not where a blend in degrees would (about 29 pixels off here).
+TEST(PaintLayerImages, OnAWebMercatorViewEnlargedRowsChangeWhereTheirMetresPutThem) {
+  OrvLayer layer;
+  layer.SetCoordType(kCoordDegrees);
+  CoordBlock& block = layer.Block();
+  block.Projection = 1;
+  block.DegQP[0] = _FPOINT(139, 35), block.DegQP[1] = _FPOINT(139, 36);
+  block.DegQP[2] = _FPOINT(140, 36), block.DegQP[3] = _FPOINT(140, 35);
+  layer.Recompute();
+  ASSERT_EQ(layer.GetProjectionKind(), 1);
+  // One column of 100 rows, red and blue in turn from the top.
+  OrvImage image;
+  ASSERT_EQ(image.CreateDibFilled(1, 100, 24, 0, nullptr, 1, kRed), 1);
+  PackedDib* dib = image.GetDib();
+  const int stride = static_cast<int>(QyDibStride(24u));
+  for (int row = 0; row < 100; ++row) {
+    // Stored rows run from the bottom.
+    uint8_t* p = QyDibBits(dib) + (99 - row) * stride;
+    if (row % 2 == 1) p[0] = 0xFF, p[1] = 0, p[2] = 0;
+  }
+  HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
+  OrvPaint paint;
+  paint.dc = dc;
+  paint.dpi = 96;
+  paint.viewArea = QyRotRect{139.5, 35.52, 0.02, 0.02, 0};
+  paint.clientRect = QyDRect(0, 0, kSize, kSize);
+  paint.drawRect = paint.clientRect;
+  paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+  paint.viewTransform->Converter().SetMapping(paint.viewArea, paint.clientRect, 0, 1);
+  paint.viewTransform->SetWebMercatorMode(1);
+  paint.settings.imageUltraFine = 3;
+  LayerBkImage settings;
+  settings.Disp = 1;
+  paint.DrawLayerImage(&layer, dib, settings);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+  DeleteDC(dc);
+  // The rows' edges on the device: row k's upper edge lies at the metres
+  // k / 100 of the way down from 36 degrees.
+  WebMercatorConverter metres;
+  metres.SetScale(20037508.342789244, 20037508.342789244);
+  _FPOINT top, bottom;
+  metres.Forward(_FPOINT(139.5, 36), top);
+  metres.Forward(_FPOINT(139.5, 35), bottom);
+  std::vector<double> edges;
+  for (int k = 1; k < 100; ++k) {
+    _FPOINT lonLat;
+    metres.Inverse(_FPOINT(139.5, top.y - k / 100.0 * (top.y - bottom.y)), lonLat);
+    POINT at{};
+    if (paint.MapToDevicePoint(_FPOINT(139.5, lonLat.y), at) && at.y > 2 && at.y < kSize - 2) edges.push_back(at.y);
+  }
+  ASSERT_FALSE(edges.empty());
+  auto colour = [&](int y) { return px[static_cast<size_t>(y * w + kSize / 2)] & 0xFFFFFF; };
+  int changes = 0;
+  for (int y = 1; y < kSize; ++y) {
+    if (colour(y) == colour(y - 1)) continue;
+    ++changes;
+    double nearest = 1e9;
+    for (double e : edges) nearest = std::min(nearest, std::fabs(e - y));
+    EXPECT_LE(nearest, 1.5) << "a change of colour at row " << y;
+  }
+  EXPECT_EQ(changes, static_cast<int>(edges.size()));
+  EXPECT_TRUE(colour(kSize / 2) == 0xFF0000u || colour(kSize / 2) == 0x0000FFu) << std::hex << colour(kSize / 2);
 }

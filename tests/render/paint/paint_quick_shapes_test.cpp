@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "foundation/qy_profile_values.h"
 #include "paint_project_fixture.h"
 #include "render/paint/paint_quick_shape.h"
+#include "../../support/dc_pixels.h"
+#include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
 
 namespace {
@@ -231,4 +235,53 @@ TEST_F(QuickShapeStageTest, TheDisplayModesSwitchHidesQuickShapesAndWebDrawings)
   // Filter flags: lines only.
   mode.switches.QuickShape = 0x80 | 0x20;
   EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 50 150"}), Draw());
+}
+
+// The filled outlines of the areas cover the area that shapely gives the
+// same map coordinates (one map unit is one pixel here): black fills, no
+// outline, each pixel counted by how dark it is, so that smoothed edges
+// count in part.
+TEST_F(QuickShapeStageTest, FilledAreasCoverWhatShapelyGivesTheirOutlines) {
+  if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0) GTEST_SKIP() << "python3-shapely is missing";
+  auto filled = [](QuickElement e) {
+    e.lineType = 5;
+    e.fillType = 0;
+    e.fillColor = 0x000000;
+    return e;
+  };
+  PaintWebElement webPolygon;
+  webPolygon.kind = PaintWebElement::kPolygon;
+  webPolygon.points = {P(15, 40), P(100, 10), P(185, 60), P(140, 190), P(60, 150), P(15, 40)};
+  webPolygon.bounds = QyDRect(15, 10, 185, 190);
+  webPolygon.width = 0;
+  webPolygon.color = 0xFF000000u;
+  webPolygon.fillType = 1;
+  webPolygon.fillColor = 0xFF000000u;
+  const struct {
+    const char* what;
+    std::vector<QuickElement> quick;
+    std::vector<PaintWebElement> web;
+    std::string shapely;  // the expression of the same outline
+  } cases[] = {
+      {"rectangle", {filled(QuickLine(2, {P(20, 30), P(180, 170)}))}, {}, "box(20, 30, 180, 170)"},
+      {"concave polygon", {filled(QuickLine(4, {P(20, 20), P(180, 30), P(110, 100), P(170, 180), P(30, 160)}))},
+       {}, "Polygon([(20, 20), (180, 30), (110, 100), (170, 180), (30, 160)])"},
+      {"circle", {filled(QuickLine(3, {P(100, 100), P(100, 175)}))}, {}, "Point(100, 100).buffer(75, 512)"},
+      {"web-map polygon", {}, {webPolygon}, "Polygon([(15, 40), (100, 10), (185, 60), (140, 190), (60, 150)])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    quick.elements = c.quick;
+    web.elements = c.web;
+    PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+    paint.DrawSketchLayers();
+    double covered = 0;
+    for (uint32_t pixel : test_support::PixelsOf(dc)) covered += (255 - (pixel & 0xFF)) / 255.0;
+    const std::string out = RunCommand("/usr/bin/python3 -c 'from shapely.geometry import box, Point, Polygon; print(" +
+                                       c.shapely + ".area)'");
+    const double expected = std::atof(out.c_str());
+    ASSERT_GT(expected, 1000) << out;
+    std::printf("%s: %.1f pixels covered, shapely %.1f\n", c.what, covered, expected);
+    EXPECT_NEAR(covered, expected, expected * 0.01);
+  }
 }

@@ -1,0 +1,16 @@
+// The street-map service's tiles in the view, the last pass of stage 41: for
+// a project whose web-tile object carries a positive "@ZenrinMapAPI" (the
+// map design, 1 to 5), the shared street-map client, when it is enabled,
+// logs in, fetches the tiles of the view's zoom (one after another, or
+// through the worker pool with "WMTSMulti" workers) and logs out again.
+#pragma once
+
+class OrvPaint;
+class ZenrinMapAPI;
+struct TileLonLatRect;
+
+// The pass with the shared client; nothing while the client is off.
+void DrawZenrinMapLayer(OrvPaint& renderer, int design);
+// The tiles of the box (degrees) through the client, with that many
+// workers (below 2: one after another); answers the number drawn.
+int DrawZenrinMapTiles(OrvPaint& renderer, ZenrinMapAPI& client, const TileLonLatRect& box, int design, int workers);
