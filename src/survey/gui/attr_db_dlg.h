@@ -71,6 +71,8 @@ class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
 
  private:
   void FitColumns();
+  // A field or record dropped on the grid: moved or copied in the table.
+  bool OnGridDrop(DbCugNotify notify, int target, int dragged);
 
   std::unique_ptr<OrvDb> table_;
   DbListShell* shell_ = nullptr;

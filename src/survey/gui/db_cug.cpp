@@ -16,6 +16,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
+#include "survey/gui/db_cug_drag.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(ow
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  drag_ = new DbCugDrag(*this);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     Post(DbCugNotify::kColumnSized, column, width);
   });
@@ -367,7 +369,7 @@ void DbCug::mousePressEvent(QMouseEvent* event) {
   if (!notifying_ || !at.isValid()) return;
   if (event->button() == Qt::LeftButton) {
     setCurrentIndex(at);
-    Notify(DbCugNotify::kCellLeftDown, at.column(), at.row());
+    if (Notify(DbCugNotify::kCellLeftDown, at.column(), at.row()) == 0) drag_->ArmCellDrag(event->position().toPoint());
   } else if (event->button() == Qt::RightButton) {
     Post(DbCugNotify::kCellRightDown, at.column(), at.row());
   }

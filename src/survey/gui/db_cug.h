@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class DbCugDrag;
 class DbCugModel;
 class OrvDb;
 
@@ -114,6 +115,8 @@ class DbCug : public QTableView {
   const DbCugColors& Colors() const { return colors_; }
   // The text of the last finished edit.
   const std::u16string& EditText() const { return editText_; }
+  // Whether the mouse, keyboard and file-drop notifications are on.
+  bool NotificationsOn() const { return notifying_; }
 
   // For the delegate and the model.
   int Notify(DbCugNotify notify, int wParam, int lParam);
@@ -137,4 +140,5 @@ class DbCug : public QTableView {
   DbCugColors colors_;
   std::u16string editText_;
   DbCugModel* model_ = nullptr;
+  DbCugDrag* drag_ = nullptr;
 };
