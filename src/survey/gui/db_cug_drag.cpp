@@ -84,8 +84,9 @@ bool DbCugDrag::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      // A press on a data cell is armed by the grid itself, after its owner answered.
-      if (where != Over::kData) armed_ = Source::kNone;
+      // A press on a data cell is armed by the grid itself afterwards, once
+      // its owner has answered.
+      armed_ = Source::kNone;
       if (where != Over::kData && mouse->button() == Qt::LeftButton && grid_.NotificationsOn())
         HeadingPressed(where, mouse->position().toPoint(), mouse->modifiers());
       return false;

@@ -41,17 +41,18 @@ void LoadFirstSheet(CAttrDbDlg& database, const std::string& book) {
 }
 
 // The hand presses on one heading, moves on with the button held (the drag
-// starts), and, while the drag runs its own loop, goes over the target with
-// the keys held, lets `over` look, and lets go there.
-void DragHeading(QWidget* from, QPoint start, QWidget* to, QPoint end, Qt::KeyboardModifiers keys,
+// starts), and, while the drag runs its own loop, comes near the target with
+// the keys held (`aside` from it, where `over` looks), then lets go on it.
+void DragHeading(QWidget* from, QPoint start, QWidget* to, QPoint end, QPoint aside, Qt::KeyboardModifiers keys,
                  const std::function<void()>& over) {
   SendMouse(from, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
   SendMouse(from, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
   bool released = false;
   QTimer::singleShot(0, [&] {
     for (int step = 1; step <= 4; ++step)
-      SendMouse(to, QEvent::MouseMove, end + QPoint(0, (4 - step) * 2), Qt::NoButton, Qt::LeftButton, keys);
+      SendMouse(to, QEvent::MouseMove, end + aside * step / 4, Qt::NoButton, Qt::LeftButton, keys);
     over();
+    SendMouse(to, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton, keys);
     SendMouse(to, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, keys);
     released = true;
   });
@@ -96,7 +97,7 @@ TEST_F(AcceptanceWalk, TheAttributeGridTakesAColumnAndARecordDraggedByTheirHeadi
         return QPoint(top->sectionViewportPosition(column) + top->sectionSize(column) / 2, top->height() / 2);
       };
       bool shot = false;
-      DragHeading(top->viewport(), headingAt(1), top->viewport(), headingAt(2), Qt::ControlModifier, [&] {
+      DragHeading(top->viewport(), headingAt(1), top->viewport(), headingAt(2), QPoint(-12, 16), Qt::ControlModifier, [&] {
         Shot("views-8-attrdb-column-drag");
         shot = true;
       });
@@ -110,7 +111,7 @@ TEST_F(AcceptanceWalk, TheAttributeGridTakesAColumnAndARecordDraggedByTheirHeadi
       auto rowAt = [&](int row) {
         return QPoint(side->width() / 2, side->sectionViewportPosition(row) + side->sectionSize(row) / 2);
       };
-      DragHeading(side->viewport(), rowAt(0), side->viewport(), rowAt(3), Qt::ShiftModifier, [&] {
+      DragHeading(side->viewport(), rowAt(0), side->viewport(), rowAt(3), QPoint(20, 8), Qt::ShiftModifier, [&] {
         Shot("views-9-attrdb-record-drag");
       });
       ASSERT_EQ(grid->model()->rowCount(), 6);
