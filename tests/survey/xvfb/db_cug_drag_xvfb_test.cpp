@@ -32,6 +32,7 @@
 #include "attrdb/orv_db_clipboard.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_value_text.h"
+#include "survey/attr_db_drop.h"
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_cug.h"
 #include "survey/gui/db_cug_drag.h"
@@ -307,6 +308,88 @@ TEST_F(GridDrag, ADragNearTheBottomEdgeScrollsTheGridDown) {
   QTest::mouseEvent(QTest::MouseMove, Data(), Qt::NoButton, Qt::NoModifier, Cell(0, kText) + QPoint(QApplication::startDragDistance() + 6, 0));
   Settle();
   EXPECT_EQ(rows->value(), before + 3) << "one row for every move within 8 pixels of the bottom";
+}
+
+// A window of another program's kind: it takes any drop and keeps what
+// came.
+class Receiver : public QWidget {
+ public:
+  Receiver() { setAcceptDrops(true); }
+  QByteArray block;
+  QString text;
+  bool dropped = false;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+  void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+  void dropEvent(QDropEvent* event) override {
+    dropped = true;
+    block = event->mimeData()->data(QString::fromStdString(AttrTableMimeType(kOrvDbFormatName)));
+    text = event->mimeData()->text();
+    event->acceptProposedAction();
+  }
+};
+
+TEST_F(GridDrag, ACellDraggedOutCarriesItsBlockAndItsText) {
+  Receiver other;
+  other.resize(120, 80);
+  other.move(dialog_->frameGeometry().right() + 10, 0);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  Table().SetCellParsed(kText, 3, u"北門 灯", 0);
+  struct Case {
+    const char* what;
+    int row, column;
+    QString text;
+  } cases[] = {
+      {"a text", 2, kText, QStringLiteral("北門 灯")},
+      {"a number", 4, kNumber, QString::fromStdU16String(Table().CellDisplayText(kNumber, 5))},
+      {"an RGB colour", 0, kRgb, QString::fromStdU16String(Table().CellDisplayText(kRgb, 1))},
+  };
+  for (const Case& c : cases) {
+    other.dropped = false;
+    MouseDrag(Data(), Cell(c.row, c.column), &other, {60, 40}, Qt::NoModifier);
+    ASSERT_TRUE(other.dropped) << c.what;
+    const std::vector<uint8_t> expected = MakeCellDragBlock(*Table().GetField(c.column), c.row + 1);
+    EXPECT_EQ(other.block, QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                      static_cast<qsizetype>(expected.size())))
+        << c.what;
+    EXPECT_EQ(other.text, c.text) << c.what;
+  }
+}
+
+TEST(AttrDbGridDrop, FieldsAndRecordsOutsideTheTableChangeNothing) {
+  using attr_db::GridDrop;
+  struct Case {
+    const char* what;
+    GridDrop drop;
+    int32_t target, dragged;
+    bool changed;
+    int fields;
+    int32_t records;
+  } cases[] = {
+      {"a field moved in front of another", GridDrop::kMoveField, 0, 2, true, 6, kRecords},
+      {"a field moved in front of the next one", GridDrop::kMoveField, 1, 0, false, 6, kRecords},
+      {"a field moved from outside the table", GridDrop::kMoveField, 0, 6, false, 6, kRecords},
+      {"a field moved in front of one outside", GridDrop::kMoveField, 7, 0, false, 6, kRecords},
+      {"a field copied to the end from outside", GridDrop::kDuplicateField, -1, 0, true, 7, kRecords},
+      {"a field outside the table copied", GridDrop::kDuplicateField, 0, -1, false, 6, kRecords},
+      {"a record copied onto another", GridDrop::kCopyRecord, 2, 5, true, 6, kRecords},
+      {"a record copied onto itself", GridDrop::kCopyRecord, 2, 2, false, 6, kRecords},
+      {"a record copied onto one past the end", GridDrop::kCopyRecord, kRecords + 1, 1, false, 6, kRecords},
+      {"a copy of a record inserted", GridDrop::kInsertRecordCopy, 1, 8, true, 6, kRecords + 1},
+      {"a copy of record 0 inserted", GridDrop::kInsertRecordCopy, 1, 0, false, 6, kRecords},
+      {"a record moved", GridDrop::kMoveRecord, 8, 1, true, 6, kRecords},
+      {"a record moved from past the end", GridDrop::kMoveRecord, 1, kRecords + 3, false, 6, kRecords},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<OrvDb> table = DropTable();
+    const std::vector<std::u16string> before = Column(*table, kText);
+    EXPECT_EQ(attr_db::ApplyGridDrop(*table, c.drop, c.target, c.dragged), c.changed) << c.what;
+    EXPECT_EQ(table->GetFieldCount(), c.fields) << c.what;
+    EXPECT_EQ(table->GetCount(0), c.records) << c.what;
+    if (!c.changed) EXPECT_EQ(Column(*table, kText), before) << c.what;
+  }
 }
 
 TEST(DroppedPaths, AreQuotedWhenTheyHoldASeparator) {
