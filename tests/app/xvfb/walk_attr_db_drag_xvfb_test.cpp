@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <chrono>
+#include <thread>
+
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_cug.h"
 #include "survey/gui/db_load_excel_dlg.h"
@@ -51,6 +54,11 @@ void DragHeading(QWidget* from, QPoint start, QWidget* to, QPoint end, QPoint as
   QTimer::singleShot(0, [&] {
     for (int step = 1; step <= 4; ++step)
       SendMouse(to, QEvent::MouseMove, end + aside * step / 4, Qt::NoButton, Qt::LeftButton, keys);
+    // What the drag image passed over is drawn again before anyone looks.
+    for (int i = 0; i < 10; ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     over();
     SendMouse(to, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton, keys);
     SendMouse(to, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, keys);
