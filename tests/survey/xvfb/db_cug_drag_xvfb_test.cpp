@@ -4,7 +4,7 @@
 // their headings with and without Ctrl and Shift, cell values dragged onto
 // cells of the same and of another type, blocks of other programs and cut
 // blocks refused, a dropped value undone and redone with Ctrl+Z and Ctrl+Y,
-// the drag scrolling near the edge, and files dropped from the desktop on
+// the drag scrolling near the edges, and files dropped from the desktop on
 // text, file and embedded-table cells.
 #include <gtest/gtest.h>
 
@@ -291,23 +291,59 @@ TEST_F(GridDrag, IndexesFromElsewhereAndCutOrAlteredBlocksChangeNothing) {
   EXPECT_EQ(Text(Table(), kText, 5), u"点1");
 }
 
-TEST_F(GridDrag, ADragNearTheBottomEdgeScrollsTheGridDown) {
+TEST_F(GridDrag, ADragNearAnEdgeScrollsTheGrid) {
   auto table = DropTable();
+  for (int extra = 0; extra < 30; ++extra) table->AddFieldNamed(kOrvFieldString, u"余白", 0, 16);
   table->SetRecordCount(200);
   dialog_->SetTable(std::move(table));
   Settle();
   QScrollBar* rows = grid_->verticalScrollBar();
-  ASSERT_GT(rows->maximum(), 3);
-  const int before = rows->value();
-  QTest::mousePress(Data(), Qt::LeftButton, Qt::NoModifier, Cell(0, kText));
-  QTimer::singleShot(0, [&] {
-    const QPoint nearBottom(Cell(0, kText).x(), Data()->height() - 6);
-    for (int i = 0; i < 3; ++i) QTest::mouseEvent(QTest::MouseMove, Data(), Qt::NoButton, Qt::NoModifier, nearBottom + QPoint(i, 0));
-    QTest::mouseRelease(Data(), Qt::LeftButton, Qt::NoModifier, nearBottom + QPoint(2, 0));
-  });
-  QTest::mouseEvent(QTest::MouseMove, Data(), Qt::NoButton, Qt::NoModifier, Cell(0, kText) + QPoint(QApplication::startDragDistance() + 6, 0));
-  Settle();
-  EXPECT_EQ(rows->value(), before + 3) << "one row for every move within 8 pixels of the bottom";
+  QScrollBar* columns = grid_->horizontalScrollBar();
+  ASSERT_GT(rows->maximum(), 10);
+  ASSERT_GT(columns->maximum(), 3);
+  enum Where { kNearBottom, kNearTop, kNearRight, kMiddle, kHeadingNearRight, kRowHeadingNearBottom };
+  struct Case {
+    const char* what;
+    Where where;
+    int moves;
+    int rowsScrolled, columnsScrolled;
+  } cases[] = {
+      {"within 8 pixels of the bottom: a row down every move", kNearBottom, 3, 3, 0},
+      {"within 7 pixels of the top: a row up every move", kNearTop, 3, -3, 0},
+      {"within 8 pixels of the right edge: a column every tenth move", kNearRight, 20, 0, 2},
+      {"in the middle: nothing", kMiddle, 5, 0, 0},
+      {"the column heading near its right edge: a column every tenth move", kHeadingNearRight, 10, 0, 1},
+      {"the row heading near its bottom: a row every move", kRowHeadingNearBottom, 2, 2, 0},
+  };
+  for (const Case& c : cases) {
+    rows->setValue(20);
+    columns->setValue(1);
+    Settle();
+    const int rowsBefore = rows->value(), columnsBefore = columns->value();
+    const QPoint start = Cell(grid_->rowAt(Data()->height() / 2), grid_->columnAt(Data()->width() / 2));
+    QTest::mousePress(Data(), Qt::LeftButton, Qt::NoModifier, start);
+    QTimer::singleShot(0, [&] {
+      QWidget* over = c.where == kHeadingNearRight ? Columns() : c.where == kRowHeadingNearBottom ? Rows() : Data();
+      const int w = over->width(), h = over->height();
+      QPoint at;
+      switch (c.where) {
+        case kNearBottom: at = {w / 2, h - 6}; break;
+        case kNearTop: at = {w / 2, 4}; break;
+        case kNearRight: at = {w - 6, h / 2}; break;
+        case kMiddle: at = {w / 2, h / 2}; break;
+        case kHeadingNearRight: at = {w - 6, h / 2}; break;
+        case kRowHeadingNearBottom: at = {w / 2, h - 6}; break;
+      }
+      for (int i = 0; i < c.moves; ++i)
+        QTest::mouseEvent(QTest::MouseMove, over, Qt::NoButton, Qt::NoModifier, at + QPoint(0, i % 2));
+      QTest::mouseRelease(over, Qt::LeftButton, Qt::NoModifier, at);
+    });
+    QTest::mouseEvent(QTest::MouseMove, Data(), Qt::NoButton, Qt::NoModifier,
+                      start + QPoint(QApplication::startDragDistance() + 6, 0));
+    Settle();
+    EXPECT_EQ(rows->value() - rowsBefore, c.rowsScrolled) << c.what;
+    EXPECT_EQ(columns->value() - columnsBefore, c.columnsScrolled) << c.what;
+  }
 }
 
 // A window of another program's kind: it takes any drop and keeps what
