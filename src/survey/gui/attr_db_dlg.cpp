@@ -17,7 +17,6 @@
 #include "layers/orv_layer_records.h"
 #include "mapview/map_command_codes.h"
 #include "platform/gui/plat_controls.h"
-#include "survey/attr_db_drop.h"
 #include "survey/attr_db_table.h"
 #include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
@@ -169,7 +168,6 @@ int CAttrDbDlg::ExpandToMap() {
 }
 
 int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int wParam, int lParam) {
-  if (OnGridDrop(notify, wParam, lParam)) return 0;
   switch (notify) {
     case DbCugNotify::kWriteEditedText:
       return 1;  // an edited text is written
@@ -177,26 +175,9 @@ int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int wParam, int lParam) {
       UpdateButtons();
       return 0;
     default:
+      OnGridDrop(notify, wParam, lParam);
       return 0;
   }
-}
-
-bool CAttrDbDlg::OnGridDrop(DbCugNotify notify, int target, int dragged) {
-  using attr_db::GridDrop;
-  GridDrop drop;
-  switch (notify) {
-    case DbCugNotify::kColumnDropped: drop = GridDrop::kMoveField; break;
-    case DbCugNotify::kColumnDroppedCtrl: drop = GridDrop::kDuplicateField; break;
-    case DbCugNotify::kRecordDroppedCtrl: drop = GridDrop::kCopyRecord; break;
-    case DbCugNotify::kRecordDroppedShift: drop = GridDrop::kInsertRecordCopy; break;
-    case DbCugNotify::kRecordDropped: drop = GridDrop::kMoveRecord; break;
-    default: return false;
-  }
-  if (table_ && attr_db::ApplyGridDrop(*table_, drop, target, dragged)) {
-    RebuildGrid();
-    UpdateButtons();
-  }
-  return true;
 }
 
 bool CAttrDbDlg::OnCommand(int commandId) {

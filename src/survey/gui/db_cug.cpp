@@ -242,10 +242,10 @@ DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(ow
   model_ = new DbCugModel(*this);
   setModel(model_);
   setItemDelegate(new DbCugDelegate(*this));
+  drag_ = new DbCugDrag(*this);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  drag_ = new DbCugDrag(*this);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     Post(DbCugNotify::kColumnSized, column, width);
   });

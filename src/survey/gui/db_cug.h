@@ -99,6 +99,8 @@ class DbCug : public QTableView {
   // visible fields are rebuilt.
   void AttachTable(OrvDb* table);
   OrvDb* Table() const { return table_; }
+  // Whether the mouse, keyboard and file-drop notifications are on.
+  bool NotificationsOn() const { return notifying_; }
   // The fields not hidden from windows, in field order; their number.
   int BuildVisibleFieldList();
   int ColumnToField(int column) const;
@@ -115,8 +117,6 @@ class DbCug : public QTableView {
   const DbCugColors& Colors() const { return colors_; }
   // The text of the last finished edit.
   const std::u16string& EditText() const { return editText_; }
-  // Whether the mouse, keyboard and file-drop notifications are on.
-  bool NotificationsOn() const { return notifying_; }
 
   // For the delegate and the model.
   int Notify(DbCugNotify notify, int wParam, int lParam);
@@ -133,6 +133,7 @@ class DbCug : public QTableView {
 
  private:
   DbCugOwner* owner_;
+  DbCugDrag* drag_ = nullptr;
   OrvDb* table_ = nullptr;
   bool notifying_ = false;
   bool markBlank_ = false;
@@ -140,5 +141,4 @@ class DbCug : public QTableView {
   DbCugColors colors_;
   std::u16string editText_;
   DbCugModel* model_ = nullptr;
-  DbCugDrag* drag_ = nullptr;
 };
