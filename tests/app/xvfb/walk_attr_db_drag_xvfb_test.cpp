@@ -106,7 +106,7 @@ TEST_F(AcceptanceWalk, TheAttributeGridTakesAColumnAndARecordDraggedByTheirHeadi
       };
       bool shot = false;
       DragHeading(top->viewport(), headingAt(1), top->viewport(), headingAt(2), QPoint(-12, 16), Qt::ControlModifier, [&] {
-        Shot("views-8-attrdb-column-drag");
+        Shot("attrdb-drag-1-column");
         shot = true;
       });
       EXPECT_TRUE(shot);
@@ -120,13 +120,13 @@ TEST_F(AcceptanceWalk, TheAttributeGridTakesAColumnAndARecordDraggedByTheirHeadi
         return QPoint(side->width() / 2, side->sectionViewportPosition(row) + side->sectionSize(row) / 2);
       };
       DragHeading(side->viewport(), rowAt(0), side->viewport(), rowAt(3), QPoint(20, 8), Qt::ShiftModifier, [&] {
-        Shot("views-9-attrdb-record-drag");
+        Shot("attrdb-drag-2-record");
       });
       ASSERT_EQ(grid->model()->rowCount(), 6);
       std::vector<std::u16string> names;
       for (int r = 1; r <= 6; ++r) names.push_back(table->CellText(1, r));
       EXPECT_EQ(names, (std::vector<std::u16string>{u"街灯1", u"街灯2", u"街灯3", u"街灯1", u"街灯4", u"街灯5"}));
-      ShotOfDialog(database, "views-10-attrdb-after-drags");
+      ShotOfDialog(database, "attrdb-drag-3-after");
       walked = true;
       CloseWithoutSaving(database);
     });
