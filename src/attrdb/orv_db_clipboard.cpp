@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "attrdb/orv_value_text.h"
 #include "core/orv_le.h"
 #include "platform/plat_clipboard.h"
 #include "platform/plat_utf8.h"
@@ -11,6 +14,7 @@
 namespace {
 
 constexpr size_t kBlockHead = 8;
+constexpr int kUndoFlag = 1;
 
 // Appends a little-endian 4-byte value.
 void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -101,4 +105,43 @@ bool ReadIndexBlock(const uint8_t* block, size_t size, int32_t* index) {
   if (block == nullptr || size != 4) return false;
   *index = static_cast<int32_t>(orv_le::GetU32(block));
   return true;
+}
+
+int CellDragBaseType(const OrvDbField& field) { return field.GetTypeStorage(); }
+
+CellDropResult StoreCellDragBlock(OrvDb& table, int field, int32_t record, const uint8_t* block, size_t size) {
+  OrvDbField* target = table.GetField(field);
+  if (target == nullptr || record < 1 || record > table.GetCount(0)) return CellDropResult::kRefused;
+  OrvDbField dragged;
+  std::vector<uint8_t> value;
+  if (!ReadCellDragBlock(block, size, &dragged, &value)) return CellDropResult::kRefused;
+  const int type = CellDragBaseType(*target);
+  if (CellDragBaseType(dragged) != type) return CellDropResult::kTypesDiffer;
+  if (value.empty()) return CellDropResult::kUnchanged;
+  int written = 0;
+  if (type == kOrvFieldBlob || type == kOrvFieldDbInDb) {
+    if (!target->HasBlobStore()) return CellDropResult::kRefused;
+    written = table.SetCellBlob(field, record, value.data(), static_cast<uint32_t>(value.size()), 0);
+  } else if (target->HasTextStore()) {
+    // UTF-16LE up to the first terminator; a text without one ends with the block.
+    std::u16string text;
+    for (size_t i = 0; i + 1 < value.size(); i += 2) {
+      const char16_t c = static_cast<char16_t>(value[i] | (value[i + 1] << 8));
+      if (c == 0) break;
+      text.push_back(c);
+    }
+    written = table.SetCellRaw(field, record, text.c_str(), kUndoFlag);
+  } else {
+    // A fixed-size value only as long as the cell.
+    const int cellSize = target->GetValueSize();
+    if (cellSize < 1 || value.size() != static_cast<size_t>(cellSize)) return CellDropResult::kRefused;
+    if (type == kOrvFieldColor && cellSize == 4) {
+      uint32_t colour = orv_le::GetU32(value.data());
+      if (!dragged.CmykColor && target->CmykColor) colour = OrvRgbToCmyk(colour);
+      else if (dragged.CmykColor && !target->CmykColor) colour = OrvCmykToRgb(colour);
+      orv_le::PutU32(value.data(), colour);
+    }
+    written = table.SetCellRaw(field, record, value.data(), kUndoFlag);
+  }
+  return written > 0 ? CellDropResult::kStored : CellDropResult::kUnchanged;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class OrvDb;
 class OrvDbField;
 
 inline constexpr char16_t kOrvLongFormatName[] = u"ORV-LONG";
@@ -39,6 +40,24 @@ std::vector<uint8_t> MakeCellDragBlock(const OrvDbField& field, int32_t record);
 // false when a length does not fit the block or the definition does not
 // read (the value untouched).
 bool ReadCellDragBlock(const uint8_t* block, size_t size, OrvDbField* field, std::vector<uint8_t>* value);
+
+// The type a value drop compares: the field's type through the field-type
+// table (its storage class).
+int CellDragBaseType(const OrvDbField& field);
+
+// What a cell block dropped on a cell did.
+enum class CellDropResult {
+  kRefused,      // the block does not read, or its value does not fit the cell
+  kTypesDiffer,  // the dragged field's type is not the target's: nothing written
+  kUnchanged,    // the cell already held the value
+  kStored,
+};
+// Stores the block's value in the table's cell: a colour converted between
+// RGB and CMYK as the two fields store them, a file or table package as its
+// bytes, a text up to its terminator, any other value as its raw bytes when
+// they are as long as the cell's. Recorded for undo, except packages (whose
+// old bytes the undo history does not keep).
+CellDropResult StoreCellDragBlock(OrvDb& table, int field, int32_t record, const uint8_t* block, size_t size);
 
 // A 4-byte index block ("ORV-LONG", "ORV7-DBREC") and its reading; false
 // for a block of another size.

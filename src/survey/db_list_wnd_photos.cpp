@@ -12,6 +12,7 @@
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_desktop_programs.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"

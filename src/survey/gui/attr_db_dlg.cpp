@@ -369,6 +369,7 @@ int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int wParam, int lParam) {
       if (cells != nullptr) grid_->setCurrentIndex(cells->index(lParam, std::max(grid_->currentIndex().column(), 0)));
       return 0;
     default:
+      OnGridDrop(notify, wParam, lParam);
       return 0;
   }
 }

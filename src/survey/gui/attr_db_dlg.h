@@ -77,6 +77,9 @@ class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
   // The grid's notifications: an edited text is written, a written cell
   // updates the buttons.
   int OnGridNotify(DbCugNotify notify, int wParam, int lParam) override;
+  // A field or record dropped on the grid, moved or copied in the table
+  // (attr_db_dlg_drops.cpp); false for the other notifications.
+  bool OnGridDrop(DbCugNotify notify, int target, int dragged);
   QMenu* CoordinateMenu() const { return menu_; }
   // Asks for a file and writes the table there in the format of its
   // extension; 1 when saved, 0 when there is no table, no file was chosen or

@@ -19,6 +19,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
+#include "survey/gui/db_cug_drag.h"
 
 namespace {
 
@@ -265,6 +266,7 @@ DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(ow
   model_ = new DbCugModel(*this);
   setModel(model_);
   setItemDelegate(new DbCugDelegate(*this));
+  drag_ = new DbCugDrag(*this);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -497,7 +499,7 @@ void DbCug::mousePressEvent(QMouseEvent* event) {
   if (!notifying_ || !at.isValid()) return;
   if (event->button() == Qt::LeftButton) {
     setCurrentIndex(at);
-    Notify(DbCugNotify::kCellLeftDown, at.column(), at.row());
+    if (Notify(DbCugNotify::kCellLeftDown, at.column(), at.row()) == 0) drag_->ArmCellDrag(event->position().toPoint());
   } else if (event->button() == Qt::RightButton) {
     Post(DbCugNotify::kCellRightDown, at.column(), at.row());
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class DbCugDrag;
 class DbCugModel;
 class OrvDb;
 
@@ -106,6 +107,8 @@ class DbCug : public QTableView {
   // visible fields are rebuilt.
   void AttachTable(OrvDb* table);
   OrvDb* Table() const { return table_; }
+  // Whether the mouse, keyboard and file-drop notifications are on.
+  bool NotificationsOn() const { return notifying_; }
   // The fields not hidden from windows, in field order; their number.
   int BuildVisibleFieldList();
   int ColumnToField(int column) const;
@@ -155,6 +158,7 @@ class DbCug : public QTableView {
   void RestoreInputMethod();
 
   DbCugOwner* owner_;
+  DbCugDrag* drag_ = nullptr;
   OrvDb* table_ = nullptr;
   bool notifying_ = false;
   bool markBlank_ = false;
