@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <strings.h>
 
@@ -47,6 +48,9 @@ std::string FormRequest::Header(const std::string& name) const {
 FormTestServer::FormTestServer(Handler handler, const std::string& certFile, const std::string& keyFile)
     : handler_(std::move(handler)) {
   if (!certFile.empty()) {
+    // SSL_write goes through write(2): a client that hangs up in the middle of a long answer
+    // would otherwise end the whole test process with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate_file(context, certFile.c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM);
