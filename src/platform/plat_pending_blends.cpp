@@ -36,32 +36,37 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   // The clip lies within the image: every pixel it leaves has a tile.
   const int left = clip.left(), top = clip.top(), right = clip.right() + 1, bottom = clip.bottom() + 1;
   int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
-  // The usual text, glyphs of coverage wholly inside the clip, goes in as
-  // it is: nothing of it is cut, so its box is that of its glyphs. The
-  // glyphs of any other are cut one by one.
+  // The usual text, glyphs wholly inside the clip, goes in as it is:
+  // nothing of it is cut, so its box is that of its glyphs. The glyphs of
+  // any other are cut one by one.
   std::size_t toCut = count;
   if (compact) {
     int sizes = 0, empty = 0;
-    bool pixels = false;
+    bool wide = false;  // pixels too far apart for a cut
     for (std::size_t i = 0; i < count; ++i) {
       const PlatCoverageAt& item = items[i];
       boxLeft = std::min(boxLeft, item.x), boxTop = std::min(boxTop, item.y);
       boxRight = std::max(boxRight, item.x + item.width), boxBottom = std::max(boxBottom, item.y + item.height);
       sizes |= item.width | item.height;
       empty |= static_cast<int>(item.width <= 0) | static_cast<int>(item.height <= 0);
-      pixels |= item.argb;
+      wide |= item.argb && item.stride >= PlatCoverageCut::kCutPixels;
     }
-    if (!pixels && empty == 0 && (sizes & ~255) == 0 && boxLeft >= left && boxTop >= top && boxRight <= right &&
+    if (!wide && empty == 0 && (sizes & ~255) == 0 && boxLeft >= left && boxTop >= top && boxRight <= right &&
         boxBottom <= bottom) {
-      *out++ = PlatCoverageCut::Colour(src);
       for (std::size_t i = 0; i < count; ++i) {
         const PlatCoverageAt& item = items[i];
+        if (!item.argb && !coloured) {
+          *out++ = PlatCoverageCut::Colour(src);
+          coloured = true;
+        }
+        const std::uint16_t stride = item.argb ? static_cast<std::uint16_t>(item.stride | PlatCoverageCut::kCutPixels)
+                                               : static_cast<std::uint16_t>(item.width);
         *out++ = {item.coverage,
                   static_cast<std::uint16_t>(item.x),
                   static_cast<std::uint16_t>(item.y),
                   static_cast<std::uint8_t>(item.width),
                   static_cast<std::uint8_t>(item.height),
-                  static_cast<std::uint16_t>(item.width)};
+                  stride};
       }
       toCut = 0;
     } else {
