@@ -86,8 +86,8 @@ class PlatPendingBlends {
     // Room for `more` cuts after the filled ones.
     PlatCoverageCut* RoomFor(std::size_t more);
   };
-  // Carries out a batch's blends tile by tile and empties it; the tiles lie
-  // `columns` to a row over an image of `size`.
+  // Carries out a batch's blends tile by tile and empties it; the
+  // `tileCount` tiles lie `columns` to a row over an image of `size`.
   static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
                     QSize size, std::size_t tileCount);
   // Waits for the batch being carried out on its own thread, if any.
