@@ -11,7 +11,11 @@
 // path). VELUNOR_BENCH_PAINT_ROUNDS runs the four
 // paints that many times in turn, so that each labelled paint is timed
 // beside its unlabelled one while the machine's other load stays about the
-// same; the summary gives each round's ratio and their median.
+// same; the summary gives each round's ratio and their median. Each paint is
+// timed once (nothing warms it up: the first labelled paint of the run
+// loads the fonts and makes the glyphs); VELUNOR_BENCH_PAINT_REPEATS paints
+// it that many times in a row and times the fastest of them, the one least
+// disturbed by other work on the machine.
 //
 // Every placement prints a checksum of where it left each label, so that two
 // builds can be compared label by label; with VELUNOR_BENCH_PLACEMENT_DUMP
@@ -237,11 +241,12 @@ int main(int argc, char** argv) {
         ->Iterations(1)->Unit(benchmark::kMillisecond);
   }
   const int rounds = std::max(1, static_cast<int>(BenchEnvNumber("VELUNOR_BENCH_PAINT_ROUNDS", 1)));
+  const int repeats = std::max(1, static_cast<int>(BenchEnvNumber("VELUNOR_BENCH_PAINT_REPEATS", 1)));
   for (int round = 0; round < rounds; ++round)
     for (int antiAliased : {0, 1})
       for (int labelled : {0, 1})
         benchmark::RegisterBenchmark("BM_PaintScene", BM_PaintScene)->Args({labelled, antiAliased})->UseManualTime()
-            ->Iterations(1)->Unit(benchmark::kMillisecond);
+            ->Iterations(repeats)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   if (const char* folder = std::getenv("VELUNOR_BENCH_PLACEMENT_DUMP"); folder != nullptr && *folder != 0)
     ReportSeededViews();
@@ -268,6 +273,8 @@ int main(int argc, char** argv) {
                 1e6 * small / smallWork.moves, 1e6 * large / largeWork.moves);
     std::printf("rectangles placement ran on %d and %d threads\n", smallWork.threads, largeWork.threads);
   }
+  if (repeats > 1 && !PaintRounds().empty())
+    std::printf("each paint below: the fastest of %d in a row\n", repeats);
   for (int antiAliased : {0, 1}) {
     const std::vector<double>& plain = PaintRounds()[PaintName(0, antiAliased)];
     const std::vector<double>& labelled = PaintRounds()[PaintName(1, antiAliased)];

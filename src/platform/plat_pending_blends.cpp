@@ -17,8 +17,7 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     size_ = image->size();
     columns_ = (size_.width() + (1 << kTileShiftX) - 1) >> kTileShiftX;
     const int rows = (size_.height() + (1 << kTileShiftY) - 1) >> kTileShiftY;
-    open_.tiles.assign(static_cast<std::size_t>(columns_) * rows, {});
-    carried_.tiles.assign(open_.tiles.size(), {});
+    tileCount_ = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(std::max(rows, 0));
   }
   std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
   if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
@@ -37,7 +36,44 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   // The clip lies within the image: every pixel it leaves has a tile.
   const int left = clip.left(), top = clip.top(), right = clip.right() + 1, bottom = clip.bottom() + 1;
   int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
-  for (std::size_t i = 0; i < count && compact; ++i) {
+  // The usual text, glyphs wholly inside the clip, goes in as it is:
+  // nothing of it is cut, so its box is that of its glyphs. The glyphs of
+  // any other are cut one by one.
+  std::size_t toCut = count;
+  if (compact) {
+    int sizes = 0, empty = 0;
+    bool wide = false;  // pixels too far apart for a cut
+    for (std::size_t i = 0; i < count; ++i) {
+      const PlatCoverageAt& item = items[i];
+      boxLeft = std::min(boxLeft, item.x), boxTop = std::min(boxTop, item.y);
+      boxRight = std::max(boxRight, item.x + item.width), boxBottom = std::max(boxBottom, item.y + item.height);
+      sizes |= item.width | item.height;
+      empty |= static_cast<int>(item.width <= 0) | static_cast<int>(item.height <= 0);
+      wide |= item.argb && item.stride >= PlatCoverageCut::kCutPixels;
+    }
+    if (!wide && empty == 0 && (sizes & ~255) == 0 && boxLeft >= left && boxTop >= top && boxRight <= right &&
+        boxBottom <= bottom) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const PlatCoverageAt& item = items[i];
+        if (!item.argb && !coloured) {
+          *out++ = PlatCoverageCut::Colour(src);
+          coloured = true;
+        }
+        const std::uint16_t stride = item.argb ? static_cast<std::uint16_t>(item.stride | PlatCoverageCut::kCutPixels)
+                                               : static_cast<std::uint16_t>(item.width);
+        *out++ = {item.coverage,
+                  static_cast<std::uint16_t>(item.x),
+                  static_cast<std::uint16_t>(item.y),
+                  static_cast<std::uint8_t>(item.width),
+                  static_cast<std::uint8_t>(item.height),
+                  stride};
+      }
+      toCut = 0;
+    } else {
+      boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
+    }
+  }
+  for (std::size_t i = 0; i < toCut && compact; ++i) {
     const PlatCoverageAt& item = items[i];
     const int x0 = std::max(left, item.x), y0 = std::max(top, item.y);
     const int x1 = std::min(right, item.x + item.width), y1 = std::min(bottom, item.y + item.height);
@@ -73,10 +109,14 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   const int column0 = boxLeft >> kTileShiftX, column1 = (boxRight - 1) >> kTileShiftX;
   const std::uint32_t inside = row0 == row1 && column0 == column1 ? Entry::kInside : 0;
   const Entry entry{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(filled) | inside};
-  for (int row = row0; row <= row1; ++row)
-    for (int column = column0; column <= column1; ++column)
-      open_.tiles[static_cast<std::size_t>(row) * columns_ + column].push_back(entry);
-  open_.entries += static_cast<std::size_t>(row1 - row0 + 1) * (column1 - column0 + 1);
+  std::vector<Filed>& filed = open_.filed;
+  if (inside) {
+    filed.push_back({static_cast<std::uint32_t>(row0 * columns_ + column0), entry});
+  } else {
+    for (int row = row0; row <= row1; ++row)
+      for (int column = column0; column <= column1; ++column)
+        filed.push_back({static_cast<std::uint32_t>(row * columns_ + column), entry});
+  }
   if (open_.Bytes() <= kMostBytes) return;
   // This batch is carried out beside the caller, after the one before it.
   Wait();
@@ -84,9 +124,9 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
   std::uint8_t* bits = image->bits();
   const std::uint8_t* end = bits + image->sizeInBytes();
   try {
-    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end, columns_, size_);
+    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end, columns_, size_, tileCount_);
   } catch (const std::system_error&) {
-    Blend(&carried_, bits, image->bytesPerLine(), end, columns_, size_);  // no thread to be had: at once
+    Blend(&carried_, bits, image->bytesPerLine(), end, columns_, size_, tileCount_);  // no thread to be had: at once
   }
 }
 
@@ -105,7 +145,7 @@ void PlatPendingBlends::Flush(QImage* image) {
   Wait();
   if (open_.cutCount == 0) return;
   std::uint8_t* bits = image->bits();
-  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_);
+  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_, tileCount_);
 }
 
 namespace {
@@ -146,24 +186,41 @@ void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* e
 }  // namespace
 
 void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
-                              QSize size) {
+                              QSize size, std::size_t tileCount) {
+  // The entries by tile, each tile's in the order they came (a counting
+  // sort).
+  std::vector<std::uint32_t>& starts = batch->tileStarts;
+  starts.assign(tileCount + 1, 0);
+  for (const Filed& f : batch->filed) ++starts[f.tile + 1];
+  for (std::size_t t = 0; t < tileCount; ++t) starts[t + 1] += starts[t];
+  std::vector<Entry>& sorted = batch->sorted;
+  sorted.resize(batch->filed.size());
+  {
+    // Where the next entry of each tile goes: the starts, moved on as they
+    // fill, end up as the ends, which are the next tile's starts.
+    std::uint32_t* next = starts.data();
+    for (const Filed& f : batch->filed) sorted[next[f.tile]++] = f.entry;
+    // Back to the starts: each tile's now holds its end, the one before
+    // it its start.
+    for (std::size_t t = tileCount; t > 0; --t) starts[t] = starts[t - 1];
+    starts[0] = 0;
+  }
   // A tile's blends land on its pixels in no order, each row of them asked
   // for from memory where a blend first needs it; the rows of the next tile
   // are asked for a row or two at each text of this one, so that they are
   // there in time without piling up requests. The cuts of a text a few
   // texts on are asked for too: the texts of a tile came at any time, and
   // their cuts lie all over the batch.
-  std::vector<std::vector<Entry>>& tiles = batch->tiles;
   const PlatCoverageCut* cuts = batch->cuts.get();
   auto following = [&](std::size_t t) {
-    while (t < tiles.size() && tiles[t].empty()) ++t;
+    while (t < tileCount && starts[t] == starts[t + 1]) ++t;
     return t;
   };
   std::size_t t = following(0);
-  while (t < tiles.size()) {
+  while (t < tileCount) {
     const std::size_t next = following(t + 1);
     int ahead = 0, aheadEnd = 0, x0 = 0, x1 = 0;
-    if (next < tiles.size()) {
+    if (next < tileCount) {
       x0 = static_cast<int>(next % static_cast<std::size_t>(columns)) << kTileShiftX;
       ahead = static_cast<int>(next / static_cast<std::size_t>(columns)) << kTileShiftY;
       x1 = std::min(size.width(), x0 + (1 << kTileShiftX));
@@ -172,15 +229,15 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
     const int tileLeft = static_cast<int>(t % static_cast<std::size_t>(columns)) << kTileShiftX;
     const int tileTop = static_cast<int>(t / static_cast<std::size_t>(columns)) << kTileShiftY;
     const int tileRight = tileLeft + (1 << kTileShiftX), tileBottom = tileTop + (1 << kTileShiftY);
-    std::vector<Entry>& entries = tiles[t];
+    const Entry* entries = sorted.data() + starts[t];
+    const std::size_t count = starts[t + 1] - starts[t];
     std::uint32_t colour = 0;
     // Rows of the next tile to ask for at each text.
-    const int step = std::max<int>(
-        1, static_cast<int>((aheadEnd - ahead + entries.size() - 1) / std::max<std::size_t>(1, entries.size())));
-    for (std::size_t e = 0; e < entries.size(); ++e) {
+    const int step = std::max<int>(1, static_cast<int>((aheadEnd - ahead + count - 1) / std::max<std::size_t>(1, count)));
+    for (std::size_t e = 0; e < count; ++e) {
       const Entry entry = entries[e];
 #if defined(__GNUC__)
-      if (e + kCutsAhead < entries.size()) {
+      if (e + kCutsAhead < count) {
         const Entry later = entries[e + kCutsAhead];
         const PlatCoverageCut* from = cuts + later.first;
         const PlatCoverageCut* to = from + (later.countAndInside & ~Entry::kInside);
@@ -201,11 +258,10 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
       }
 #endif
     }
-    entries.clear();
     t = next;
   }
   batch->cutCount = 0;
-  batch->entries = 0;
+  batch->filed.clear();
   batch->keepers.clear();
 }
 

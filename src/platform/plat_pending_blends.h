@@ -64,28 +64,38 @@ class PlatPendingBlends {
     std::uint32_t countAndInside;
     static constexpr std::uint32_t kInside = 0x80000000u;
   };
+  // An entry filed in tile `tile` (row by row).
+  struct Filed {
+    std::uint32_t tile;
+    Entry entry;
+  };
   struct Batch {
     // Every text's glyphs cut to its clip, text after text, each text's
     // coverage ones after a cut setting their colour.
     // Room for `room` cuts, the first `cutCount` of them filled.
     std::unique_ptr<PlatCoverageCut[]> cuts;
     std::size_t cutCount = 0, room = 0;
-    std::vector<std::vector<Entry>> tiles;  // row by row
-    std::size_t entries = 0;
+    // The entries in the order they came, each with its tile: they are
+    // sorted by tile (keeping that order within a tile) only when the batch
+    // is carried out, beside the caller.
+    std::vector<Filed> filed;
+    std::vector<std::uint32_t> tileStarts;  // by tile, where its entries begin once sorted (one more at the end)
+    std::vector<Entry> sorted;              // the entries by tile
     std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
-    std::size_t Bytes() const { return cutCount * sizeof(PlatCoverageCut) + entries * sizeof(Entry); }
+    std::size_t Bytes() const { return cutCount * sizeof(PlatCoverageCut) + filed.size() * sizeof(Filed); }
     // Room for `more` cuts after the filled ones.
     PlatCoverageCut* RoomFor(std::size_t more);
   };
-  // Carries out a batch's blends tile by tile and empties it; the tiles lie
-  // `columns` to a row over an image of `size`.
+  // Carries out a batch's blends tile by tile and empties it; the
+  // `tileCount` tiles lie `columns` to a row over an image of `size`.
   static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
-                    QSize size);
+                    QSize size, std::size_t tileCount);
   // Waits for the batch being carried out on its own thread, if any.
   void Wait();
 
   QSize size_;  // of the image the tiles were laid out for
   int columns_ = 0;
+  std::size_t tileCount_ = 0;
   Batch open_;     // being added to
   Batch carried_;  // being carried out by worker_
   std::thread worker_;
