@@ -284,7 +284,7 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
 
     if (linkedFlag) {
       OrvDbErrorInfo error;
-      if (!OrvDbOdbcRefreshDao(this, daoLink_, &error)) {
+      if (!OrvDbLoadDaoLink(this, &error)) {
         *code = error.code == kDaoPasswordRefused ? kOrvErrorPassword : kOrvErrorLinkedSource;
         if (error.code == kDaoPasswordRefused) return 0;
       }
@@ -456,7 +456,7 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
     linkedFlag = GetI32(block + 284);
     if (linkedFlag) {
       OrvDbErrorInfo error;
-      OrvDbOdbcRefreshDao(this, daoLink_, &error);
+      OrvDbLoadDaoLink(this, &error);
     }
   } catch (const CException&) {
     *code = kOrvErrorShortRead;

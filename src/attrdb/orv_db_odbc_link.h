@@ -33,6 +33,12 @@ int OrvDbOdbcRefreshDao(OrvDb* table, const OrvDaoLink& link, OrvDbErrorInfo* er
 // refresh above, which on success marks the link loaded, clears the record
 // marks and drops a selection that reaches past the records read.
 int OrvDbOpenDaoLink(OrvDb* table, int force, OrvDbErrorInfo* error);
+// The table's DAO link loaded with force; where that fails and the link
+// names a connection, a file or an SQL text, the import program reads it in
+// its own process (the table keeps its title). When the program fails too
+// the error record holds kind 3 and the program's text; its code stays the
+// one of the direct open, so a refused password can still be told.
+int OrvDbLoadDaoLink(OrvDb* table, OrvDbErrorInfo* error);
 
 // The load of a table through its ADO link: mode 1 a table (in pages of
 // OrvDbGetBigDataPaging rows when it has more, all pages in one read-only

@@ -60,6 +60,28 @@ int ImportThroughTheProgram(OrvDb* table, const OrvAdoLink& link, const std::u16
 
 void OrvDbSetImportProgramFallback(bool on) { g_importProgramFallback = on; }
 
+int OrvDbLoadDaoLink(OrvDb* table, OrvDbErrorInfo* error) {
+  if (OrvDbOpenDaoLink(table, 1, error)) return 1;
+  const OrvDaoLink link = table->GetDaoLink();
+  if (link.Connect.empty() && link.Path.empty() && link.SQL.empty()) return 0;
+  if (!g_importProgramFallback || !table->IsDaoLinked() || table->IsAdoLinked()) return 0;
+  const OrvImportProgram program;
+  const std::u16string title = table->GetTitle();
+  std::u16string message;
+  if (ImportThroughDao(program, link, table, &message)) {
+    table->SetDaoLinkLoaded(1);
+    table->SetTitle(title.c_str());
+    if (error) error->Clear();
+    return 1;
+  }
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r')) message.pop_back();
+  if (error) {
+    error->kind = 3;
+    error->description = message;
+  }
+  return 0;
+}
+
 int OrvDbLoadAdoLink(OrvDb* table, int force, QyProgress* progress, OrvDbErrorInfo* error) {
   if (!table->IsAdoLinked()) return 0;
   if (table->IsAdoLinkLoaded(force & 1)) return 1;

@@ -9,7 +9,9 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_block_records.h"
+#include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
@@ -269,14 +271,21 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     m_accessFlags = record.words.accessFlags;
     linkedFlag = record.words.linkedFlag;
     headerValue = record.words.headerValue < 1 ? 100 : record.words.headerValue;
-    // No outside database can be reached here: a DAO link is reported and
-    // the table kept; an ADO link fails the load.
+    // A linked table's records come from its source: a DAO link that cannot
+    // be read is reported and the table kept (a refused password ends the
+    // load); an ADO link that cannot be read fails the load.
     if (linkedFlag && (mask & 0x01)) {
-      if (IsAdoLinked()) {
+      OrvDbErrorInfo error;
+      if (IsDaoLinked() && !OrvDbLoadDaoLink(this, &error)) {
+        if (error.code == kOrvDaoErrorBadPassword) {
+          *code = kOrvErrorPassword;
+          return 0;
+        }
+        *code = kOrvErrorLinkedSource;
+      } else if (IsAdoLinked() && OrvDbLoadAdoLink(this, 1, progress, &error) == 0) {
         *code = kOrvErrorLinkedSource;
         return 0;
       }
-      if (IsDaoLinked()) *code = kOrvErrorLinkedSource;
     }
   } catch (const CException&) {
     *code = kOrvErrorShortRead;

@@ -24,6 +24,8 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
+#include "foundation/qy_mem_file.h"
+#include "legacy_table_fixture.h"
 #include "../support/fake_db_link_asker.h"
 #include "../support/pg_test_server.h"
 #include "../support/test_scratch.h"
@@ -275,5 +277,92 @@ TEST(OrvDbImportProgram, ALinkWhoseConnectionFailsIsReadThroughTheProgram) {
   EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 0);
   EXPECT_NE(plat::ToUtf8(error.description), "no such driver here");
   OrvDbSetImportProgramFallback(true);
+  QyResetProfileStore();
+}
+
+// A DAO link whose database cannot be opened here (the file is gone) is read
+// through the import program, whose parameter file names the result on its
+// eighth line; when the program fails too the error record holds kind 3 and
+// its text, and the table is as it was. An older table body with such a link
+// is loaded the same way when it is read.
+TEST(OrvDbImportProgram, ADaoLinkThatCannotBeOpenedIsReadThroughTheProgram) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  {
+    OrvDb handed;
+    handed.AddFieldNamed(1, u"id", 0, 16);
+    handed.AppendRecords(3, -99);
+    for (int r = 1; r <= 3; ++r) handed.SetCellInt(0, r, 40 + r);
+    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
+    int code = 0;
+    ASSERT_TRUE(handed.SaveBinary(&file, &code, nullptr));
+  }
+  const std::string good = scratch.Write("good-dao-import",
+                                         "#!/bin/sh\n"
+                                         "[ \"$1\" = -DaoImport ] || exit 2\n"
+                                         "result=$(sed -n 8p \"$3\" | tr -d '\\r')\n"
+                                         "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+  const std::string bad = scratch.Write("bad-dao-import", "#!/bin/sh\necho 'cannot open the database' >&2\nexit 1\n");
+  for (const std::string& script : {good, bad})
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  OrvDaoLink link;
+  link.Mode = 1;
+  link.Path = plat::FromUtf8(scratch.Path("gone.mdb"));
+  link.TableName = u"pts";
+  OrvDb table;
+  table.SetTitle(u"杭");
+  table.AddFieldNamed(1, u"id", 0, 16);
+  table.AppendRecords(1, -99);
+  table.SetDaoLink(link, 1, 1);
+
+  QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(bad).c_str());
+  OrvDbErrorInfo error;
+  EXPECT_EQ(OrvDbLoadDaoLink(&table, &error), 0);
+  EXPECT_EQ(error.kind, 3);
+  EXPECT_EQ(plat::ToUtf8(error.description), "cannot open the database");
+  EXPECT_EQ(table.GetCount(0), 1);
+
+  QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(good).c_str());
+  ASSERT_EQ(OrvDbLoadDaoLink(&table, &error), 1) << plat::ToUtf8(error.description);
+  EXPECT_EQ(Rows(table), "41\n42\n43\n");
+  EXPECT_EQ(table.GetTitle(), u"杭");
+  EXPECT_TRUE(table.IsDaoLinked());
+  EXPECT_EQ(table.GetDaoLink().Path, link.Path);
+  EXPECT_TRUE(table.IsDaoLinkLoaded(0));
+  EXPECT_TRUE(ScratchFiles().empty());
+
+  // A link that names nothing is not handed on.
+  OrvDb empty;
+  empty.AddFieldNamed(1, u"id", 0, 16);
+  empty.SetDaoLink(OrvDaoLink{}, 1, 1);
+  EXPECT_EQ(OrvDbLoadDaoLink(&empty, &error), 0);
+  EXPECT_EQ(empty.GetCount(0), 0);
+
+  // The import program itself never hands a link on.
+  OrvDb again;
+  again.AddFieldNamed(1, u"id", 0, 16);
+  again.SetDaoLink(link, 1, 1);
+  OrvDbSetImportProgramFallback(false);
+  EXPECT_EQ(OrvDbLoadDaoLink(&again, &error), 0);
+  OrvDbSetImportProgramFallback(true);
+  EXPECT_EQ(again.GetCount(0), 0);
+
+  // An older table body linked to the gone database takes the program's rows.
+  legacy_fixture::Body body;
+  body.title = u"旧い属性表";
+  body.fields = {{u"id", 1, 16}};
+  body.recordCount = 0;
+  body.columns.push_back(legacy_fixture::PlainColumn<int32_t>({0}));
+  body.dao = legacy_fixture::DaoBlock(28, 1, {u"", link.Path, u"", u"", u"pts", u""});
+  body.linked = 1;
+  std::vector<uint8_t> bytes = body.Bytes();
+  QyMemFile file(bytes.data(), bytes.size(), 0, false);
+  OrvDb older;
+  int code = -1;
+  ASSERT_EQ(older.ReadLegacyBody(&file, &code, nullptr, 0xFFFFFFFFu), 1);
+  EXPECT_EQ(Rows(older), "41\n42\n43\n");
+  EXPECT_EQ(older.GetTitle(), u"旧い属性表");
   QyResetProfileStore();
 }
