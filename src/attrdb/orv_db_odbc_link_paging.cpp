@@ -30,6 +30,16 @@ void Refuse(OrvDbErrorInfo* error, int kind, const std::u16string& message) {
   error->message = message;
 }
 
+// The import program's failure: kind 3 with the program's text, its last
+// line end dropped.
+void ProgramFailed(OrvDbErrorInfo* error, std::u16string message) {
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r')) message.pop_back();
+  if (error) {
+    error->kind = 3;
+    error->description = message;
+  }
+}
+
 // Where the direct connection of an ADO link fails, the link (with its
 // connection text made reachable) goes to the import program, whose own
 // process reads it. The table keeps its own link and title; when the
@@ -48,11 +58,7 @@ int ImportThroughTheProgram(OrvDb* table, const OrvAdoLink& link, const std::u16
     if (error) error->Clear();
     return 1;
   }
-  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r')) message.pop_back();
-  if (error) {
-    error->kind = 3;
-    error->description = message;
-  }
+  ProgramFailed(error, message);
   return 0;
 }
 
@@ -74,11 +80,7 @@ int OrvDbLoadDaoLink(OrvDb* table, OrvDbErrorInfo* error) {
     if (error) error->Clear();
     return 1;
   }
-  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r')) message.pop_back();
-  if (error) {
-    error->kind = 3;
-    error->description = message;
-  }
+  ProgramFailed(error, message);
   return 0;
 }
 
