@@ -409,6 +409,18 @@ bool OdbcConnection::InTransaction() const { return handles_->inTransaction; }
 namespace {
 // The widest value of a column fetched in arrays, in bytes.
 constexpr SQLULEN kArrayValueLimit = 16384;
+// The buffer of a long, unbounded or wide text column in ReadBound, and of
+// a number or date; longer values are read again on their own.
+constexpr SQLLEN kBoundTextWidth = 1024;
+constexpr SQLLEN kBoundOtherWidth = 128;
+
+// The SQLGetData extensions of the statement's driver.
+SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
+  SQLUINTEGER extensions = 0;
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, &length))) return 0;
+  return extensions;
+}
 }  // namespace
 
 struct OdbcCursor::State {
@@ -425,6 +437,11 @@ struct OdbcCursor::State {
   std::vector<std::vector<char>> buffers;
   std::vector<std::vector<SQLLEN>> indicators;
   SQLULEN fetched = 0;
+  // ReadBound: rows per fetch, and the values longer than their buffers
+  // (by row times column count plus column).
+  bool boundRead = false;
+  std::size_t fetchRows = 0;
+  std::unordered_map<std::size_t, std::string> overflow;
 };
 
 OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
@@ -562,6 +579,110 @@ long long OdbcCursor::NextBlock(std::size_t count, std::vector<OdbcRow>* rows, O
   }
   if (s.fetched < count) s.done = true;
   return static_cast<long long>(s.fetched);
+}
+
+bool OdbcCursor::CanReadBound() const {
+  const State& s = *state_;
+  if (s.statement == SQL_NULL_HSTMT || s.columns.empty()) return false;
+  for (const OdbcColumn& c : s.columns)
+    if (c.type == OdbcColumnClass::kBinary) return false;
+  return (GetDataExtensions(s.dbc) & SQL_GD_BOUND) != 0;
+}
+
+long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
+  State& s = *state_;
+  s.fetched = 0;
+  s.overflow.clear();
+  if (s.statement == SQL_NULL_HSTMT || s.done || count == 0) return 0;
+  if (!s.boundRead) {
+    // Arrays need a driver that reads one value of an array on its own.
+    const SQLUINTEGER extensions = GetDataExtensions(s.dbc);
+    s.fetchRows = (extensions & SQL_GD_BLOCK) ? count : 1;
+    s.widths.assign(s.columns.size(), 0);
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      const OdbcColumn& column = s.columns[c];
+      SQLLEN width = kBoundOtherWidth;
+      if (column.type == OdbcColumnClass::kText)
+        width = column.size > 0 && !IsLong(static_cast<SQLSMALLINT>(column.sqlType)) &&
+                        column.size * 4 + 1 <= static_cast<SQLULEN>(kBoundTextWidth)
+                    ? static_cast<SQLLEN>(column.size * 4 + 1)
+                    : kBoundTextWidth;
+      s.widths[c] = width;
+    }
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(s.fetchRows)), 0))) {
+      if (s.fetchRows == 1) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+      s.fetchRows = 1;  // the driver fetches one row at a time
+    }
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROWS_FETCHED_PTR, &s.fetched, 0);
+    s.buffers.assign(s.columns.size(), {});
+    s.indicators.assign(s.columns.size(), {});
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      s.buffers[c].assign(s.fetchRows * static_cast<size_t>(s.widths[c]), 0);
+      s.indicators[c].assign(s.fetchRows, 0);
+      if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, s.buffers[c].data(),
+                                    s.widths[c], s.indicators[c].data()))) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+    }
+    s.boundRead = true;
+  }
+  const SQLRETURN r = SQLFetch(s.statement);
+  if (r == SQL_NO_DATA) {
+    s.done = true;
+    s.fetched = 0;
+    return 0;
+  }
+  if (!SQL_SUCCEEDED(r)) {
+    TakeError(SQL_HANDLE_STMT, s.statement, error);
+    s.fetched = 0;
+    return -1;
+  }
+  if (s.fetchRows == 1) s.fetched = 1;  // some drivers leave the count of single rows unset
+  for (SQLULEN i = 0; i < s.fetched; ++i) {
+    bool positioned = s.fetchRows == 1;
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      const SQLLEN indicator = s.indicators[c][i];
+      if (indicator != SQL_NO_TOTAL && indicator < s.widths[c]) continue;
+      // Cut in its buffer: the value is read again whole.
+      if (!positioned &&
+          !SQL_SUCCEEDED(SQLSetPos(s.statement, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+      positioned = true;
+      std::optional<std::string> whole;
+      if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+      if (whole) s.overflow[i * s.columns.size() + c] = std::move(*whole);
+      else s.indicators[c][i] = SQL_NULL_DATA;
+    }
+  }
+  if (s.fetchRows > 1 && s.fetched < s.fetchRows) s.done = true;
+  return static_cast<long long>(s.fetched);
+}
+
+bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_view* value) const {
+  const State& s = *state_;
+  if (row >= s.fetched || column >= s.columns.size()) return false;
+  const SQLLEN indicator = s.indicators[column][row];
+  if (indicator == SQL_NULL_DATA) return false;
+  if (indicator == SQL_NO_TOTAL || indicator >= s.widths[column]) {
+    auto it = s.overflow.find(row * s.columns.size() + column);
+    if (it == s.overflow.end()) return false;
+    *value = it->second;
+    return true;
+  }
+  *value = std::string_view(s.buffers[column].data() + row * static_cast<size_t>(s.widths[column]),
+                            static_cast<size_t>(indicator));
+  return true;
 }
 
 }  // namespace plat
