@@ -498,11 +498,45 @@ int OrvDbField::RebuildTextStoreInRowOrder() {
     }
     handles.push_back(handle);
   }
+  // Kept collation words follow their texts to the new offsets.
+  const bool keysKept = textKeysEpoch_ == textStore_->Epoch();
   size_t next = 0;
   for (int32_t row = -kOrvSpareCells; row < cells_; ++row)
-    if (uint8_t* cell = CellAddress(row)) std::memcpy(cell, &handles[next++], 4);
+    if (uint8_t* cell = CellAddress(row)) {
+      if (keysKept && row >= 0 && static_cast<size_t>(row) < textKeys_.size()) {
+        uint32_t old;
+        std::memcpy(&old, cell, 4);
+        TextKeyWords& kept = textKeys_[static_cast<size_t>(row)];
+        kept.handle = kept.handle == old ? handles[next] : kStaleTextKey;
+      }
+      std::memcpy(cell, &handles[next++], 4);
+    }
   textStore_ = std::move(rebuilt);
+  if (keysKept) textKeysEpoch_ = textStore_->Epoch();
   return 1;
+}
+
+OrvDbField::TextKeyWords* OrvDbField::KeptTextKeys(int32_t rows, unsigned collation) {
+  if (!HasTextStore() || rows <= 0) return nullptr;
+  if (!textStore_) textStore_ = std::make_unique<OrvRecordBuffer>();
+  const TextKeyWords stale{{0, 0}, 0, kStaleTextKey};
+  if (textKeysEpoch_ != textStore_->Epoch() || textKeysCollation_ != collation) {
+    textKeys_.assign(static_cast<size_t>(rows), stale);
+    textKeysEpoch_ = textStore_->Epoch();
+    textKeysCollation_ = collation;
+  } else if (textKeys_.size() < static_cast<size_t>(rows)) {
+    textKeys_.resize(static_cast<size_t>(rows), stale);
+  }
+  return textKeys_.data();
+}
+
+void OrvDbField::PermuteTextKeys(int32_t first, int32_t last, const int32_t* permutation) {
+  if (textKeys_.empty() || first < 0 || last < first) return;
+  const TextKeyWords stale{{0, 0}, 0, kStaleTextKey};
+  if (textKeys_.size() <= static_cast<size_t>(last)) textKeys_.resize(static_cast<size_t>(last) + 1, stale);
+  std::vector<TextKeyWords> moved(static_cast<size_t>(last - first + 1));
+  for (size_t m = 0; m < moved.size(); ++m) moved[m] = textKeys_[static_cast<size_t>(permutation[m])];
+  std::copy(moved.begin(), moved.end(), textKeys_.begin() + first);
 }
 
 int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {
