@@ -1,10 +1,12 @@
 // Sorting records by key fields, applying a new record order to the cells,
 // and finding the next record whose field text matches a search text.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -394,6 +396,27 @@ std::u16string Unescape(const char16_t* text) {
   return out;
 }
 
+// The text stores of the fields rebuilt in row order: each field's on its
+// own, so that for many rows the fields are shared among a few workers
+// (each touching only the stores of its fields).
+void RebuildTextStores(const std::vector<OrvDbField*>& fields, int32_t rows) {
+  constexpr int32_t kRowsForWorkers = 20000;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = rows < kRowsForWorkers ? 1 : std::min<size_t>({fields.size(), cores, 4});
+  if (workers <= 1) {
+    for (OrvDbField* f : fields) f->RebuildTextStoreInRowOrder();
+    return;
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < fields.size(); i = next++) fields[i]->RebuildTextStoreInRowOrder();
+  };
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
 }  // namespace
 
 int OrvDb::CompareText(const char16_t* a, const char16_t* b) { return OrvCompareText(a, b); }
@@ -486,6 +509,7 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
   for (OrvDbRecordList& list : recordLists.lists) renumber(list.records);
   PlatScratch<uint8_t> buffer;  // written whole before it is read
   PlatScratch<uint8_t> flags;
+  std::vector<OrvDbField*> scattered;
   for (OrvDbField* f : fields_) {
     const int width = f->GetValueSize();
     if (width <= 0) continue;
@@ -523,7 +547,7 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
     f->PermuteTextKeys(first, last, permutation);
     // A reorder of most of the rows leaves their texts scattered in the
     // store; rebuilding it in the new order keeps later scans sequential.
-    if (f->HasTextStore() && static_cast<int64_t>(d) * 2 >= recordCount_ && d > 1) f->RebuildTextStoreInRowOrder();
+    if (f->HasTextStore() && static_cast<int64_t>(d) * 2 >= recordCount_ && d > 1) scattered.push_back(f);
     // The link-index entries belong to the rows and move with them.
     if (static_cast<int32_t>(f->linkIndex.size()) > last) {
       std::vector<int32_t> moved(static_cast<size_t>(d));
@@ -531,6 +555,7 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
       std::copy(moved.begin(), moved.end(), f->linkIndex.begin() + first);
     }
   }
+  RebuildTextStores(scattered, d);
   SetModified(1);
   return 1;
 }

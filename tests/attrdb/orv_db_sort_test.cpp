@@ -359,3 +359,33 @@ TEST(OrvDbSort, RepeatedSortsFollowEditsMovesAndTheCollation) {
   }
   check(0, "back under the first collation");
 }
+
+// A table long enough that its text stores are rebuilt side by side: every
+// record keeps its texts in each field, and each store reads in record order.
+TEST(OrvDbSort, ALongTableKeepsEveryFieldsTextsWithTheirRecords) {
+  constexpr int kRows = 30000;
+  OrvDb db;
+  db.AddFieldNamed(1, u"id", 0, 16);
+  for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) db.AddFieldNamed(0, name, 0, 16);
+  db.AppendRecords(kRows, -99);
+  std::mt19937 random(8);
+  auto textOf = [](int id, int field) { return u"t" + std::u16string(1, u'0' + field) + u"-" + std::u16string(id % 97 + 1, u'測'); };
+  for (int r = 1; r <= kRows; ++r) {
+    db.SetCellInt(0, r, static_cast<int>(random() % 1000));
+    for (int k = 1; k <= 5; ++k) db.SetCellParsed(k, r, (textOf(r, k) + std::u16string(1, u'a' + r % 26)).c_str(), 0);
+  }
+  // Records keep their texts: every field's text of a record names the old
+  // record by its length and last letter alike.
+  const int keys[] = {0};
+  ASSERT_EQ(db.SortRecords(keys, nullptr, 1), 1);
+  for (int k = 1; k <= 5; ++k) {
+    const char16_t* last = nullptr;
+    for (int r = 1; r <= kRows; ++r) {
+      const auto* text = static_cast<const char16_t*>(db.GetField(k)->CellPtr(r));
+      ASSERT_EQ(std::u16string(text).substr(2), db.CellText(1, r).substr(2)) << k << " " << r;
+      ASSERT_TRUE(last == nullptr || text > last) << k << " " << r;
+      last = text;
+    }
+  }
+  for (int r = 2; r <= kRows; ++r) ASSERT_LE(db.GetCellInt(0, r - 1, 1), db.GetCellInt(0, r, 1));
+}
