@@ -88,6 +88,17 @@ std::vector<bool> DateStyles(const Workbook& book) {
   return dates;
 }
 
+// "0", or up to nine digits without a leading zero, with an optional '-'
+// before any but "0".
+bool IsShortWholeNumber(const std::string& text) {
+  const size_t digits = text[0] == '-' ? 1 : 0;
+  const size_t count = text.size() - digits;
+  if (count == 0 || count > 9) return false;
+  for (size_t i = digits; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return text[digits] != '0' || (count == 1 && digits == 0);
+}
+
 // A cell's value as text: numbers in their shortest decimal form (at most 15
 // decimals), dates "yyyy/mm/dd hh:mm:ss" unless the raw value is asked for
 // (as a one-cell range reads), booleans "1"/"0", strings as they are,
@@ -97,10 +108,13 @@ std::u16string CellValueText(const WorkbookSheet& sheet, const WorkbookCell* cel
   if (!cell || cell->type == "e") return {};
   const std::string text = sheet.CellText(*cell);
   if ((cell->type.empty() || cell->type == "n") && !text.empty()) {
-    const double value = std::strtod(text.c_str(), nullptr);
     const size_t style = static_cast<size_t>(std::atoi(cell->style.c_str()));
-    if (!raw && !cell->style.empty() && style < dateStyles.size() && dateStyles[style])
-      return ExcelSerialDateText(value);
+    const bool date = !raw && !cell->style.empty() && style < dateStyles.size() && dateStyles[style];
+    // A whole number of up to nine digits in its shortest form is what the
+    // number format would print of it.
+    if (!date && IsShortWholeNumber(text)) return std::u16string(text.begin(), text.end());
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (date) return ExcelSerialDateText(value);
     return QyFormatDouble(value, 15);
   }
   return plat::FromUtf8(text);
