@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <thread>
+#include <unordered_map>
 
 namespace plat {
 
@@ -437,11 +439,40 @@ struct OdbcCursor::State {
   std::vector<std::vector<char>> buffers;
   std::vector<std::vector<SQLLEN>> indicators;
   SQLULEN fetched = 0;
-  // ReadBound: rows per fetch, and the values longer than their buffers
-  // (by row times column count plus column).
+  // ReadBound: rows per fetch, and two sets of buffers: the caller reads
+  // one while the next block is fetched into the other on a worker.
+  struct BoundSet {
+    SQLULEN fetched = 0;
+    // Values longer than their buffers, by row times column count plus column.
+    std::unordered_map<std::size_t, std::string> overflow;
+    long long result = 0;  // of its fetch: rows, 0 at the end, -1 at an error
+    OdbcError error;
+  };
   bool boundRead = false;
   std::size_t fetchRows = 0;
-  std::unordered_map<std::size_t, std::string> overflow;
+  BoundSet sets[2];
+  int current = 0;
+  // Both sets in one block, the second `setBytes` after the first, each
+  // holding per column its values (at valueAt) and indicators (at
+  // indicatorAt): the columns are bound once to the first, and the bind
+  // offset picks the set a fetch fills.
+  std::vector<SQLLEN> arena;
+  std::size_t setBytes = 0;
+  std::vector<std::size_t> valueAt, indicatorAt;
+  SQLLEN bindOffset = 0;
+  SQLULEN rowsFetched = 0;
+  std::thread ahead;  // fetching into the other set
+  const char* Value(int which, std::size_t column, std::size_t row) const {
+    return reinterpret_cast<const char*>(arena.data()) + static_cast<std::size_t>(which) * setBytes +
+           valueAt[column] + row * static_cast<std::size_t>(widths[column]);
+  }
+  SQLLEN& Indicator(int which, std::size_t column, std::size_t row) {
+    return *reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(arena.data()) + static_cast<std::size_t>(which) * setBytes +
+                                      indicatorAt[column] + row * sizeof(SQLLEN));
+  }
+  SQLLEN Indicator(int which, std::size_t column, std::size_t row) const {
+    return const_cast<State*>(this)->Indicator(which, column, row);
+  }
 };
 
 OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
@@ -449,6 +480,7 @@ OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
 OdbcCursor::~OdbcCursor() { Close(); }
 
 void OdbcCursor::Close() {
+  if (state_->ahead.joinable()) state_->ahead.join();
   if (state_->statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, state_->statement);
   *state_ = State{};
 }
@@ -589,11 +621,62 @@ bool OdbcCursor::CanReadBound() const {
   return (GetDataExtensions(s.dbc) & SQL_GD_BOUND) != 0;
 }
 
+// One fetch into a set of buffers (bound to them first when the columns are
+// bound to the other set), values longer than their buffers read whole.
+void OdbcCursor::FetchBoundSet(State& s, int which) {
+  State::BoundSet& set = s.sets[which];
+  set.fetched = 0;
+  set.overflow.clear();
+  set.result = 0;
+  if (s.done) return;
+  s.bindOffset = static_cast<SQLLEN>(static_cast<std::size_t>(which) * s.setBytes);
+  s.rowsFetched = 0;
+  const SQLRETURN r = SQLFetch(s.statement);
+  set.fetched = s.rowsFetched;
+  if (r == SQL_NO_DATA) {
+    s.done = true;
+    set.fetched = 0;
+    return;
+  }
+  if (!SQL_SUCCEEDED(r)) {
+    TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+    set.fetched = 0;
+    set.result = -1;
+    return;
+  }
+  if (s.fetchRows == 1) set.fetched = 1;  // some drivers leave the count of single rows unset
+  for (SQLULEN i = 0; i < set.fetched; ++i) {
+    bool positioned = s.fetchRows == 1;
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      const SQLLEN indicator = s.Indicator(which, c, i);
+      if (indicator != SQL_NO_TOTAL && indicator < s.widths[c]) continue;
+      // Cut in its buffer: the value is read again whole.
+      if (!positioned &&
+          !SQL_SUCCEEDED(SQLSetPos(s.statement, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+        set.fetched = 0;
+        set.result = -1;
+        return;
+      }
+      positioned = true;
+      std::optional<std::string> whole;
+      if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+        TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+        set.fetched = 0;
+        set.result = -1;
+        return;
+      }
+      if (whole) set.overflow[i * s.columns.size() + c] = std::move(*whole);
+      else s.Indicator(which, c, i) = SQL_NULL_DATA;
+    }
+  }
+  if (s.fetchRows > 1 && set.fetched < s.fetchRows) s.done = true;
+  set.result = static_cast<long long>(set.fetched);
+}
+
 long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
   State& s = *state_;
-  s.fetched = 0;
-  s.overflow.clear();
-  if (s.statement == SQL_NULL_HSTMT || s.done || count == 0) return 0;
+  if (s.statement == SQL_NULL_HSTMT || count == 0) return 0;
   if (!s.boundRead) {
     // Arrays need a driver that reads one value of an array on its own.
     const SQLUINTEGER extensions = GetDataExtensions(s.dbc);
@@ -618,70 +701,68 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
       }
       s.fetchRows = 1;  // the driver fetches one row at a time
     }
-    SQLSetStmtAttr(s.statement, SQL_ATTR_ROWS_FETCHED_PTR, &s.fetched, 0);
-    s.buffers.assign(s.columns.size(), {});
-    s.indicators.assign(s.columns.size(), {});
+    // Two sets for blocks (one is fetched while the other is read), one
+    // for single rows.
+    const auto aligned = [](size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); };
+    s.valueAt.assign(s.columns.size(), 0);
+    s.indicatorAt.assign(s.columns.size(), 0);
+    size_t at = 0;
     for (size_t c = 0; c < s.columns.size(); ++c) {
-      s.buffers[c].assign(s.fetchRows * static_cast<size_t>(s.widths[c]), 0);
-      s.indicators[c].assign(s.fetchRows, 0);
-      if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, s.buffers[c].data(),
-                                    s.widths[c], s.indicators[c].data()))) {
+      s.valueAt[c] = at;
+      at += aligned(s.fetchRows * static_cast<size_t>(s.widths[c]));
+      s.indicatorAt[c] = at;
+      at += s.fetchRows * sizeof(SQLLEN);
+    }
+    s.setBytes = at;
+    s.arena.assign((s.fetchRows > 1 ? 2 : 1) * at / sizeof(SQLLEN), 0);
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROWS_FETCHED_PTR, &s.rowsFetched, 0);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, &s.bindOffset, 0))) {
+      TakeError(SQL_HANDLE_STMT, s.statement, error);
+      return -1;
+    }
+    for (size_t c = 0; c < s.columns.size(); ++c)
+      if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                                    const_cast<char*>(s.Value(0, c, 0)), s.widths[c], &s.Indicator(0, c, 0)))) {
         TakeError(SQL_HANDLE_STMT, s.statement, error);
         return -1;
       }
-    }
     s.boundRead = true;
+    s.current = 0;
+    FetchBoundSet(s, 0);
+  } else if (s.ahead.joinable()) {
+    s.ahead.join();
+    s.current = 1 - s.current;
+  } else {
+    FetchBoundSet(s, s.current);
   }
-  const SQLRETURN r = SQLFetch(s.statement);
-  if (r == SQL_NO_DATA) {
-    s.done = true;
-    s.fetched = 0;
-    return 0;
-  }
-  if (!SQL_SUCCEEDED(r)) {
-    TakeError(SQL_HANDLE_STMT, s.statement, error);
-    s.fetched = 0;
+  State::BoundSet& set = s.sets[s.current];
+  const long long result = set.result;
+  if (result < 0) {
+    if (error) *error = set.error;
     return -1;
   }
-  if (s.fetchRows == 1) s.fetched = 1;  // some drivers leave the count of single rows unset
-  for (SQLULEN i = 0; i < s.fetched; ++i) {
-    bool positioned = s.fetchRows == 1;
-    for (size_t c = 0; c < s.columns.size(); ++c) {
-      const SQLLEN indicator = s.indicators[c][i];
-      if (indicator != SQL_NO_TOTAL && indicator < s.widths[c]) continue;
-      // Cut in its buffer: the value is read again whole.
-      if (!positioned &&
-          !SQL_SUCCEEDED(SQLSetPos(s.statement, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
-        TakeError(SQL_HANDLE_STMT, s.statement, error);
-        return -1;
-      }
-      positioned = true;
-      std::optional<std::string> whole;
-      if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
-        TakeError(SQL_HANDLE_STMT, s.statement, error);
-        return -1;
-      }
-      if (whole) s.overflow[i * s.columns.size() + c] = std::move(*whole);
-      else s.indicators[c][i] = SQL_NULL_DATA;
-    }
+  // The next block is fetched while the caller reads this one.
+  if (result > 0 && !s.done && s.fetchRows > 1) {
+    State* state = &s;
+    const int next = 1 - s.current;
+    s.ahead = std::thread([state, next] { FetchBoundSet(*state, next); });
   }
-  if (s.fetchRows > 1 && s.fetched < s.fetchRows) s.done = true;
-  return static_cast<long long>(s.fetched);
+  return result;
 }
 
 bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_view* value) const {
   const State& s = *state_;
-  if (row >= s.fetched || column >= s.columns.size()) return false;
-  const SQLLEN indicator = s.indicators[column][row];
+  const State::BoundSet& set = s.sets[s.current];
+  if (row >= set.fetched || column >= s.columns.size()) return false;
+  const SQLLEN indicator = s.Indicator(s.current, column, row);
   if (indicator == SQL_NULL_DATA) return false;
   if (indicator == SQL_NO_TOTAL || indicator >= s.widths[column]) {
-    auto it = s.overflow.find(row * s.columns.size() + column);
-    if (it == s.overflow.end()) return false;
+    auto it = set.overflow.find(row * s.columns.size() + column);
+    if (it == set.overflow.end()) return false;
     *value = it->second;
     return true;
   }
-  *value = std::string_view(s.buffers[column].data() + row * static_cast<size_t>(s.widths[column]),
-                            static_cast<size_t>(indicator));
+  *value = std::string_view(s.Value(s.current, column, row), static_cast<size_t>(indicator));
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/plat_odbc_connect_text.h"
@@ -174,6 +173,8 @@ class OdbcCursor {
 
  private:
   struct State;
+  // One fetch of ReadBound into buffer set `which` (0 or 1).
+  static void FetchBoundSet(State& s, int which);
   std::unique_ptr<State> state_;
 };
 
