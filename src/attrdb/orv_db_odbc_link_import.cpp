@@ -125,12 +125,12 @@ void StoreView(OrvDb* table, int field, int32_t record, std::string_view value, 
 }
 
 // Rows per fetch when rows are read into bound buffers: blocks of about
-// four megabytes of buffer, at most 1024 rows.
+// a megabyte of buffer, at most 1024 rows.
 size_t BoundBlockRows(const std::vector<plat::OdbcColumn>& columns) {
   size_t width = 0;
   for (const plat::OdbcColumn& c : columns)
     width += c.type == plat::OdbcColumnClass::kText ? (c.size > 0 && c.size < 256 ? c.size * 4 + 1 : 1024) : 128;
-  return std::clamp<size_t>((4u << 20) / std::max<size_t>(width, 1), 1, 1024);
+  return std::clamp<size_t>((1u << 20) / std::max<size_t>(width, 1), 1, 1024);
 }
 
 // The field type of a column as DAO reads it.
