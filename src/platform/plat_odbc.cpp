@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -733,6 +735,7 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
     s.ahead.join();
     s.current = 1 - s.current;
   } else {
+    if (s.fetchRows > 1) s.current = 1 - s.current;  // the set the caller read stays as it was
     FetchBoundSet(s, s.current);
   }
   State::BoundSet& set = s.sets[s.current];
@@ -745,7 +748,20 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
   if (result > 0 && !s.done && s.fetchRows > 1) {
     State* state = &s;
     const int next = 1 - s.current;
-    s.ahead = std::thread([state, next] { FetchBoundSet(*state, next); });
+    try {
+      s.ahead = std::thread([state, next] {
+        try {
+          FetchBoundSet(*state, next);
+        } catch (const std::bad_alloc&) {
+          State::BoundSet& set = state->sets[next];
+          set.fetched = 0;
+          set.result = -1;
+          Refuse(&set.error, "HY001", "out of memory");
+        }
+      });
+    } catch (const std::system_error&) {
+      // No worker to be had: the next block is fetched when asked for.
+    }
   }
   return result;
 }
