@@ -470,25 +470,30 @@ int OrvDbField::CompactTextStore() {
 }
 
 int OrvDbField::RebuildTextStoreInRowOrder() {
-  if (!HasTextStore() || !textStore_) return 1;
+  if (!HasTextStore() || !textStore_ || GetValueSize() != 4) return 1;
   auto rebuilt = std::make_unique<OrvRecordBuffer>();
   // The texts in use take no more than the store does now, unless shared.
   rebuilt->Reserve(textStore_->GetUsed());
-  std::vector<uint32_t> handles;
-  handles.reserve(static_cast<size_t>(cells_) + kOrvSpareCells);
+  // The cells' handles: the special rows, then the column's rows side by
+  // side (text cells are 4 bytes wide).
+  const int32_t spares = spare_.empty() ? 0 : kOrvSpareCells;
+  const size_t count = static_cast<size_t>(spares) + static_cast<size_t>(column_.Empty() ? 0 : cells_);
+  std::vector<uint32_t> handles(count);
+  auto cellAt = [&](size_t i) -> uint8_t* {
+    if (i < static_cast<size_t>(spares)) return spare_.data() + (static_cast<size_t>(spares) - 1 - i) * 4;
+    return column_.Data() + (static_cast<size_t>(base_) + (i - static_cast<size_t>(spares))) * 4;
+  };
   // The texts are read in the order of the rows, which is not theirs: each
   // is asked for some rows ahead, so that the reads overlap.
-  constexpr int32_t kAhead = 64;
-  for (int32_t row = -kOrvSpareCells; row < cells_; ++row) {
-    if (row + kAhead < cells_ && row + kAhead >= 0) {
+  constexpr size_t kAhead = 64;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
       uint32_t ahead;
-      std::memcpy(&ahead, CellAddress(row + kAhead), 4);
+      std::memcpy(&ahead, cellAt(i + kAhead), 4);
       if (const char16_t* text = textStore_->PtrAt(ahead)) __builtin_prefetch(text);
     }
-    const uint8_t* cell = CellAddress(row);
-    if (!cell) continue;
     uint32_t handle;
-    std::memcpy(&handle, cell, 4);
+    std::memcpy(&handle, cellAt(i), 4);
     const char16_t* text = handle ? textStore_->PtrAt(handle) : nullptr;
     if (text && *text) {
       handle = rebuilt->AppendString(text);
@@ -496,13 +501,49 @@ int OrvDbField::RebuildTextStoreInRowOrder() {
     } else {
       handle = 0;
     }
-    handles.push_back(handle);
+    handles[i] = handle;
   }
-  size_t next = 0;
-  for (int32_t row = -kOrvSpareCells; row < cells_; ++row)
-    if (uint8_t* cell = CellAddress(row)) std::memcpy(cell, &handles[next++], 4);
+  // Kept collation words follow their texts to the new offsets.
+  const bool keysKept = textKeysEpoch_ == textStore_->Epoch();
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* cell = cellAt(i);
+    if (keysKept && i >= static_cast<size_t>(spares)) {
+      const size_t row = i - static_cast<size_t>(spares);
+      if (row < textKeys_.size()) {
+        uint32_t old;
+        std::memcpy(&old, cell, 4);
+        TextKeyWords& kept = textKeys_[row];
+        kept.handle = kept.handle == old ? handles[i] : kStaleTextKey;
+      }
+    }
+    std::memcpy(cell, &handles[i], 4);
+  }
   textStore_ = std::move(rebuilt);
+  if (keysKept) textKeysEpoch_ = textStore_->Epoch();
   return 1;
+}
+
+OrvDbField::TextKeyWords* OrvDbField::KeptTextKeys(int32_t rows, unsigned collation) {
+  if (!HasTextStore() || rows <= 0) return nullptr;
+  if (!textStore_) textStore_ = std::make_unique<OrvRecordBuffer>();
+  const TextKeyWords stale{{0, 0}, 0, kStaleTextKey};
+  if (textKeysEpoch_ != textStore_->Epoch() || textKeysCollation_ != collation) {
+    textKeys_.assign(static_cast<size_t>(rows), stale);
+    textKeysEpoch_ = textStore_->Epoch();
+    textKeysCollation_ = collation;
+  } else if (textKeys_.size() < static_cast<size_t>(rows)) {
+    textKeys_.resize(static_cast<size_t>(rows), stale);
+  }
+  return textKeys_.data();
+}
+
+void OrvDbField::PermuteTextKeys(int32_t first, int32_t last, const int32_t* permutation) {
+  if (textKeys_.empty() || first < 0 || last < first) return;
+  const TextKeyWords stale{{0, 0}, 0, kStaleTextKey};
+  if (textKeys_.size() <= static_cast<size_t>(last)) textKeys_.resize(static_cast<size_t>(last) + 1, stale);
+  std::vector<TextKeyWords> moved(static_cast<size_t>(last - first + 1));
+  for (size_t m = 0; m < moved.size(); ++m) moved[m] = textKeys_[static_cast<size_t>(permutation[m])];
+  std::copy(moved.begin(), moved.end(), textKeys_.begin() + first);
 }
 
 int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {

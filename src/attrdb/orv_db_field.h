@@ -253,6 +253,21 @@ class OrvDbField {
   // by several cells gets a copy per cell. 0, with the store unchanged, when
   // the texts do not fit a store or its limit.
   int RebuildTextStoreInRowOrder();
+  // The leading bytes of the collation keys of the field's texts as the sort
+  // takes them, kept by row while the text and the collation stay the same.
+  struct TextKeyWords {
+    uint64_t word[2];
+    uint32_t tail;
+    uint32_t handle;  // the text's offset in the store; kStaleTextKey: none kept
+  };
+  static constexpr uint32_t kStaleTextKey = 1;  // text offsets are even
+  // The kept words of rows 0 to rows - 1 for the current text store and the
+  // collation of that generation (entries grown or gone stale marked so);
+  // null for a field without a text store.
+  TextKeyWords* KeptTextKeys(int32_t rows, unsigned collation);
+  // The kept words of rows first..last move with the rows (the permutation
+  // names the old row of each new one, as ApplyRecordOrder's does).
+  void PermuteTextKeys(int32_t first, int32_t last, const int32_t* permutation);
   // Upper bound of the text store's used bytes (0: none); a text beyond it
   // is refused, so that callers see the refusal they must handle.
   void SetTextStoreLimit(uint32_t bytes) { textLimit_ = bytes; }
@@ -372,4 +387,7 @@ class OrvDbField {
   std::unique_ptr<OrvRecordBuffer> textStore_;
   std::unique_ptr<OrvBlobBuffer> blobStore_;
   uint32_t textLimit_ = 0;
+  std::vector<TextKeyWords> textKeys_;
+  uint64_t textKeysEpoch_ = 0;
+  unsigned textKeysCollation_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -80,7 +81,7 @@ TypeChoice ChooseType(const plat::OdbcColumn& column, bool noDecimal, bool numer
 }
 
 // Characters of a UTF-8 text.
-int32_t CharCount(const std::string& text) {
+int32_t CharCount(std::string_view text) {
   int32_t n = 0;
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
@@ -104,6 +105,33 @@ void Store(OrvDb* table, int field, int32_t record, const std::optional<std::str
   std::u16string text = plat::FromUtf8(*value);
   if (cut) text = CutTrailingSpace(std::move(text));
   table->SetCellParsed(field, record, text.c_str(), 0);
+}
+
+// A value read in place from the cursor's buffers: the text converted into
+// a buffer kept from cell to cell.
+void StoreView(OrvDb* table, int field, int32_t record, std::string_view value, bool binary, bool cut,
+               std::u16string* text) {
+  if (binary) {
+    if (!value.empty())
+      table->SetCellBlob(field, record, reinterpret_cast<const uint8_t*>(value.data()),
+                         static_cast<uint32_t>(value.size()), 0);
+    return;
+  }
+  plat::FromUtf8Into(value, text);
+  if (cut)
+    while (!text->empty() && (text->back() == u' ' || text->back() == u'\t' || text->back() == u'\r' ||
+                              text->back() == u'\n'))
+      text->pop_back();
+  table->SetCellParsed(field, record, text->c_str(), 0);
+}
+
+// Rows per fetch when rows are read into bound buffers: blocks of about
+// a megabyte of buffer, at most 1024 rows.
+size_t BoundBlockRows(const std::vector<plat::OdbcColumn>& columns) {
+  size_t width = 0;
+  for (const plat::OdbcColumn& c : columns)
+    width += c.type == plat::OdbcColumnClass::kText ? (c.size > 0 && c.size < 256 ? c.size * 4 + 1 : 1024) : 128;
+  return std::clamp<size_t>((1u << 20) / std::max<size_t>(width, 1), 1, 1024);
 }
 
 // The field type of a column as DAO reads it.
@@ -162,15 +190,31 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   // column's value size in the first row.
   bool hasBinary = false;
   for (const plat::OdbcColumn& c : columns) hasBinary |= c.type == plat::OdbcColumnClass::kBinary;
-  const bool blocks = bulk >= 1 && recordset.cursor.CanFetchArrays();
+  // Rows without binary columns are read from the cursor's bound buffers,
+  // in blocks of "ADOBulk" rows or of the reader's own size; others row by row.
+  plat::OdbcCursor& cursor = recordset.cursor;
+  const bool bound = !hasBinary && cursor.CanReadBound();
+  const bool blocks = bulk >= 1 && (bound || cursor.CanFetchArrays());
+  const size_t blockRows = bulk >= 1 ? static_cast<size_t>(bulk) : BoundBlockRows(columns);
   std::vector<plat::OdbcRow> pending;
   plat::OdbcError failure;
-  long long got = blocks ? recordset.cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure) : 0;
-  if (!blocks) {
+  long long got = 0;
+  if (bound) {
+    got = cursor.ReadBound(blockRows, &failure);
+  } else if (blocks) {
+    got = cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure);
+  } else {
     plat::OdbcRow row;
-    got = recordset.cursor.Next(&row, &failure);
+    got = cursor.Next(&row, &failure);
     if (got > 0) pending.push_back(std::move(row));
   }
+  // The first row's value of a column, when it has one.
+  auto firstValue = [&](size_t c, std::string_view* value) {
+    if (bound) return got > 0 && cursor.BoundValue(0, c, value);
+    if (pending.empty() || !pending.front()[c]) return false;
+    *value = *pending.front()[c];
+    return true;
+  };
 
   std::vector<int> fieldOf(columns.size(), -1);
   std::vector<bool> binary(columns.size(), false);
@@ -196,9 +240,10 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     }
     const TypeChoice t = dao ? ChooseDaoType(column, noDecimal) : ChooseType(column, noDecimal, numericAsDecimal);
     auto* field = new OrvDbField(t.type);
+    std::string_view first;
     const int32_t size = dao ? static_cast<int32_t>(std::min<uint64_t>(column.size, 65535))
-                         : !pending.empty() && pending.front()[i] ? CharCount(*pending.front()[i])
-                                                                  : 0;
+                         : firstValue(i, &first) ? CharCount(first)
+                                                 : 0;
     field->CharSize = size > 0 ? size : 16;
     if (t.nullFlags) field->fieldFlags |= kImportNullFlags;
     if (t.disp1 >= 0) field->Disp1 = t.disp1;
@@ -219,7 +264,61 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   if (!dao && mode == 0 && OrvDbImportBulkCsv(table, connection.connect, tableName, fieldOf, progress)) return 1;
 
   bool ok = got >= 0;
-  if (ok && blocks && !hasBinary) {
+  std::u16string text;
+  int skipped = 0;
+  auto tick = std::chrono::steady_clock::now();
+  // The row path's test for a cancel, at most once every 1,500 ms.
+  auto cancelNow = [&] {
+    if (!progress) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - tick <= std::chrono::milliseconds(1500)) return false;
+    tick = now;
+    if (!progress->CheckCancel()) return false;
+    if (cancelled) *cancelled = true;
+    return true;
+  };
+  if (ok && bound) {
+    // Rows in the bound buffers, block by block.
+    while (ok && got > 0) {
+      const size_t rows = static_cast<size_t>(got);
+      if (blocks) {
+        // Each value as it came (a TAB or ESC kept).
+        const int32_t first = table->GetCount(0) + 1;
+        table->AppendRecords(static_cast<int32_t>(rows), -9999);
+        std::string_view value;
+        for (size_t r = 0; r < rows; ++r)
+          for (size_t c = 0; c < columns.size(); ++c)
+            if (fieldOf[c] >= 0 && cursor.BoundValue(r, c, &value))
+              StoreView(table, fieldOf[c], first + static_cast<int32_t>(r), value, false, false, &text);
+      } else {
+        for (size_t r = 0; r < rows; ++r) {
+          std::string_view value;
+          if (skipped < skip) {
+            if (skipNames && skipped == skip - 1)
+              for (size_t c = 0; c < columns.size(); ++c)
+                if (fieldOf[c] >= 0 && !binary[c] && cursor.BoundValue(r, c, &value)) {
+                  const std::u16string title = CutTrailingSpace(plat::FromUtf8(value));
+                  table->SetFieldTitle(fieldOf[c], title.c_str());
+                }
+            ++skipped;
+            continue;
+          }
+          table->AppendRecords(1, -9999);
+          const int32_t record = table->GetCount(0);
+          if (cancelNow()) {
+            ok = false;
+            break;
+          }
+          for (size_t c = 0; c < columns.size(); ++c)
+            if (fieldOf[c] >= 0 && cursor.BoundValue(r, c, &value))
+              StoreView(table, fieldOf[c], record, value, binary[c], true, &text);
+        }
+        if (!ok) break;
+      }
+      got = cursor.ReadBound(blockRows, &failure);
+      if (got < 0) ok = false;
+    }
+  } else if (ok && blocks && !hasBinary) {
     // Blocks of "ADOBulk" rows, each value as it came (a TAB or ESC kept).
     while (!pending.empty()) {
       const int32_t first = table->GetCount(0) + 1;
@@ -228,21 +327,19 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         for (size_t c = 0; c < columns.size() && c < pending[r].size(); ++c)
           if (fieldOf[c] >= 0) Store(table, fieldOf[c], first + static_cast<int32_t>(r), pending[r][c], false, false);
       pending.clear();
-      if (recordset.cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure) < 0) {
+      if (cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure) < 0) {
         ok = false;
         break;
       }
     }
   } else if (ok) {
-    int skipped = 0;
-    auto tick = std::chrono::steady_clock::now();
     size_t next = 0;
     for (;;) {
       plat::OdbcRow row;
       if (next < pending.size()) {
         row = std::move(pending[next++]);
       } else {
-        const int r = recordset.cursor.Next(&row, &failure);
+        const int r = cursor.Next(&row, &failure);
         if (r < 0) {
           ok = false;
           break;
@@ -261,16 +358,9 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       }
       table->AppendRecords(1, -9999);
       const int32_t record = table->GetCount(0);
-      if (progress) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - tick > std::chrono::milliseconds(1500)) {
-          tick = now;
-          if (progress->CheckCancel()) {
-            if (cancelled) *cancelled = true;
-            ok = false;
-            break;
-          }
-        }
+      if (cancelNow()) {
+        ok = false;
+        break;
       }
       for (size_t c = 0; c < columns.size(); ++c)
         if (fieldOf[c] >= 0) Store(table, fieldOf[c], record, row[c], binary[c], true);

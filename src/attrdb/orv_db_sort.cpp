@@ -1,10 +1,12 @@
 // Sorting records by key fields, applying a new record order to the cells,
 // and finding the next record whose field text matches a search text.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -61,6 +63,7 @@ struct SortKey {
   // equal prefixes that hold the key's terminator are equal texts.
   PlatScratch<uint64_t> prefixes;  // key bytes 0 to 7
   PlatScratch<uint64_t> prefixes2;  // key bytes 8 to 15
+  PlatScratch<uint32_t> tails;      // key bytes 16 to 19
   std::vector<std::u16string> ownedTexts;
   std::vector<const uint8_t*> raw;
 
@@ -109,9 +112,39 @@ void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2, uint32_
   }
 }
 
-// A text key's prefixes are kept unless the sort puts them beside the
-// records itself (`withPrefixes` false).
-void Extract(OrvDb& db, int field, int32_t n, SortKey* key, bool withPrefixes) {
+// The leading words of a text key's collation keys for records 1 to n. A
+// stored field keeps them from sort to sort while its texts and the
+// collation stay the same: a kept entry holds the words of the text at its
+// offset in the field's store.
+void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
+  const size_t size = static_cast<size_t>(n) + 1;
+  key->prefixes.assign(size, 0);
+  key->prefixes2.assign(size, 0);
+  key->tails.assign(size, 0);
+  OrvDbField::TextKeyWords* kept = f ? f->KeptTextKeys(n + 1, plat::CollationGeneration()) : nullptr;
+  for (int32_t r = 1; r <= n; ++r) {
+    const char16_t* text = key->texts[r];
+    uint32_t handle = OrvDbField::kStaleTextKey;
+    if (kept) {
+      // Only a text that is the cell's own text in the store is kept.
+      const uint8_t* cell = f->CellWordPtr(r);
+      if (cell) std::memcpy(&handle, cell, 4);
+      if (!cell || f->CellPtr(r) != text) handle = OrvDbField::kStaleTextKey;
+      const OrvDbField::TextKeyWords& entry = kept[r];
+      if (handle != OrvDbField::kStaleTextKey && entry.handle == handle) {
+        key->prefixes[r] = entry.word[0];
+        key->prefixes2[r] = entry.word[1];
+        key->tails[r] = entry.tail;
+        continue;
+      }
+    }
+    PrefixWords(text, &key->prefixes[r], &key->prefixes2[r], &key->tails[r]);
+    if (kept && handle != OrvDbField::kStaleTextKey)
+      kept[r] = OrvDbField::TextKeyWords{{key->prefixes[r], key->prefixes2[r]}, key->tails[r], handle};
+  }
+}
+
+void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {
   OrvDbField* f = db.GetField(field);
   if (!f) return;
   bool computed = false;
@@ -153,11 +186,7 @@ void Extract(OrvDb& db, int field, int32_t n, SortKey* key, bool withPrefixes) {
           if (cell) key->texts[r] = static_cast<const char16_t*>(cell);
         }
       }
-      if (withPrefixes) {
-        key->prefixes.assign(size, 0);
-        key->prefixes2.assign(size, 0);
-        for (int32_t r = 1; r <= n; ++r) PrefixWords(key->texts[r], &key->prefixes[r], &key->prefixes2[r]);
-      }
+      TextKeyWordsOf(computed ? nullptr : f, n, key);
       break;
     case KeyKind::kRaw:
       key->rawSize = f->GetValueSize();
@@ -287,7 +316,11 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
     e.record = r;
     e.word[0] = e.word[1] = 0;
     e.tail = 0;
-    if (textFirst) PrefixWords(keys[0].texts[r], &e.word[0], &e.word[1], &e.tail);
+    if (textFirst) {
+      e.word[0] = keys[0].prefixes[r];
+      e.word[1] = keys[0].prefixes2[r];
+      e.tail = keys[0].tails[r];
+    }
     for (size_t k = 0; k < numberWords; ++k)
       e.word[k] = keys[k].kind == KeyKind::kInt ? OrderedWord(keys[k].ints[r]) : OrderedWord(keys[k].doubles[r]);
     for (int w = 0; w < 3; ++w) {
@@ -363,6 +396,27 @@ std::u16string Unescape(const char16_t* text) {
   return out;
 }
 
+// The text stores of the fields rebuilt in row order: each field's on its
+// own, so that for many rows the fields are shared among a few workers
+// (each touching only the stores of its fields).
+void RebuildTextStores(const std::vector<OrvDbField*>& fields, int32_t rows) {
+  constexpr int32_t kRowsForWorkers = 20000;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = rows < kRowsForWorkers ? 1 : std::min<size_t>({fields.size(), cores, 4});
+  if (workers <= 1) {
+    for (OrvDbField* f : fields) f->RebuildTextStoreInRowOrder();
+    return;
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < fields.size(); i = next++) fields[i]->RebuildTextStoreInRowOrder();
+  };
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
 }  // namespace
 
 int OrvDb::CompareText(const char16_t* a, const char16_t* b) { return OrvCompareText(a, b); }
@@ -410,7 +464,7 @@ int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
   std::vector<SortKey> keys(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
     keys[k].descending = descending && descending[k];
-    Extract(*this, fields[k], n, &keys[k], k > 0);
+    Extract(*this, fields[k], n, &keys[k]);
   }
   PlatScratch<int32_t> order = SortedOrder(keys, n);
   if (ownerLayer_) {
@@ -455,6 +509,7 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
   for (OrvDbRecordList& list : recordLists.lists) renumber(list.records);
   PlatScratch<uint8_t> buffer;  // written whole before it is read
   PlatScratch<uint8_t> flags;
+  std::vector<OrvDbField*> scattered;
   for (OrvDbField* f : fields_) {
     const int width = f->GetValueSize();
     if (width <= 0) continue;
@@ -489,9 +544,10 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
         for (int32_t m = 0; m < d; ++m) f->SetNullFlag(first + m, flags[m]);
       }
     }
+    f->PermuteTextKeys(first, last, permutation);
     // A reorder of most of the rows leaves their texts scattered in the
     // store; rebuilding it in the new order keeps later scans sequential.
-    if (f->HasTextStore() && static_cast<int64_t>(d) * 2 >= recordCount_ && d > 1) f->RebuildTextStoreInRowOrder();
+    if (f->HasTextStore() && static_cast<int64_t>(d) * 2 >= recordCount_ && d > 1) scattered.push_back(f);
     // The link-index entries belong to the rows and move with them.
     if (static_cast<int32_t>(f->linkIndex.size()) > last) {
       std::vector<int32_t> moved(static_cast<size_t>(d));
@@ -499,6 +555,7 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
       std::copy(moved.begin(), moved.end(), f->linkIndex.begin() + first);
     }
   }
+  RebuildTextStores(scattered, d);
   SetModified(1);
   return 1;
 }

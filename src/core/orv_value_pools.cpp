@@ -1,5 +1,6 @@
 #include "core/orv_value_pools.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -82,7 +83,13 @@ plat::Sha1Digest KeyDigest(const char* key) { return plat::Sha1Of(key, std::strl
 
 }  // namespace
 
+uint64_t OrvRecordBuffer::EpochNumber::Next() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void OrvRecordBuffer::Reset() {
+  m_epoch.value = EpochNumber::Next();
   m_data.assign(16, 0);
   m_used = 4;
   m_positions.clear();
@@ -136,7 +143,9 @@ bool OrvRecordBuffer::Reserve(uint32_t bytes) {
 }
 
 void OrvRecordBuffer::SetUsed(uint32_t used) {
-  if (used <= m_data.size()) m_used = used;
+  if (used > m_data.size() || used == m_used) return;
+  m_used = used;
+  m_epoch.value = EpochNumber::Next();
 }
 
 int OrvRecordBuffer::WriteTo(CFile* file, const uint32_t* offsets, int count, const char* key, QyProgress* progress,

@@ -31,6 +31,10 @@ class OrvRecordBuffer {
   bool Reserve(uint32_t bytes);
   uint32_t GetUsed() const { return m_used; }
   uint32_t GetCapacity() const { return static_cast<uint32_t>(m_data.size()); }
+  // A number of this pool's offsets that no other pool shares and that
+  // changes whenever an offset may come to hold another text (Reset, SetUsed,
+  // a copy): the same epoch and offset are the same text.
+  uint64_t Epoch() const { return m_epoch.value; }
 
   // Stored form: a 64-byte head {64, encoding 1, count, scrambled flag, the
   // key's SHA-1}, then per value a 16-bit character count and the
@@ -59,6 +63,18 @@ class OrvRecordBuffer {
   uint32_t m_scratch = 0;
   int32_t m_storedEncoding = 1;
   int32_t m_storedScrambled = 0;
+  // A fresh number at construction, at each copy and on demand.
+  struct EpochNumber {
+    static uint64_t Next();
+    uint64_t value = Next();
+    EpochNumber() = default;
+    EpochNumber(const EpochNumber&) : value(Next()) {}
+    EpochNumber& operator=(const EpochNumber&) {
+      value = Next();
+      return *this;
+    }
+  };
+  EpochNumber m_epoch;
 };
 
 class OrvBlobBuffer {

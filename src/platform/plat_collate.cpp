@@ -73,6 +73,8 @@ std::string CollationLocale() {
   return g_locale;
 }
 
+unsigned CollationGeneration() { return g_generation.load(std::memory_order_acquire); }
+
 void ReloadCollationLocale() {
   {
     std::lock_guard<std::mutex> lock(g_localeMutex);

@@ -24,6 +24,10 @@ size_t CollationKeyPrefix(const char16_t* text, uint8_t* out, size_t size);
 // The locale name the collation uses ("" for the root collation).
 std::string CollationLocale();
 
+// A number that changes whenever the collation may (ReloadCollationLocale),
+// so that keys kept from it can be told stale.
+unsigned CollationGeneration();
+
 // Takes the locale from the environment again (the next comparison on each
 // thread opens the new collator).
 void ReloadCollationLocale();

@@ -4,6 +4,10 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 namespace plat {
 
@@ -409,6 +413,18 @@ bool OdbcConnection::InTransaction() const { return handles_->inTransaction; }
 namespace {
 // The widest value of a column fetched in arrays, in bytes.
 constexpr SQLULEN kArrayValueLimit = 16384;
+// The buffer of a long, unbounded or wide text column in ReadBound, and of
+// a number or date; longer values are read again on their own.
+constexpr SQLLEN kBoundTextWidth = 1024;
+constexpr SQLLEN kBoundOtherWidth = 128;
+
+// The SQLGetData extensions of the statement's driver.
+SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
+  SQLUINTEGER extensions = 0;
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, &length))) return 0;
+  return extensions;
+}
 }  // namespace
 
 struct OdbcCursor::State {
@@ -425,6 +441,40 @@ struct OdbcCursor::State {
   std::vector<std::vector<char>> buffers;
   std::vector<std::vector<SQLLEN>> indicators;
   SQLULEN fetched = 0;
+  // ReadBound: rows per fetch, and two sets of buffers: the caller reads
+  // one while the next block is fetched into the other on a worker.
+  struct BoundSet {
+    SQLULEN fetched = 0;
+    // Values longer than their buffers, by row times column count plus column.
+    std::unordered_map<std::size_t, std::string> overflow;
+    long long result = 0;  // of its fetch: rows, 0 at the end, -1 at an error
+    OdbcError error;
+  };
+  bool boundRead = false;
+  std::size_t fetchRows = 0;
+  BoundSet sets[2];
+  int current = 0;
+  // Both sets in one block, the second `setBytes` after the first, each
+  // holding per column its values (at valueAt) and indicators (at
+  // indicatorAt): the columns are bound once to the first, and the bind
+  // offset picks the set a fetch fills.
+  std::vector<SQLLEN> arena;
+  std::size_t setBytes = 0;
+  std::vector<std::size_t> valueAt, indicatorAt;
+  SQLLEN bindOffset = 0;
+  SQLULEN rowsFetched = 0;
+  std::thread ahead;  // fetching into the other set
+  const char* Value(int which, std::size_t column, std::size_t row) const {
+    return reinterpret_cast<const char*>(arena.data()) + static_cast<std::size_t>(which) * setBytes +
+           valueAt[column] + row * static_cast<std::size_t>(widths[column]);
+  }
+  SQLLEN& Indicator(int which, std::size_t column, std::size_t row) {
+    return *reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(arena.data()) + static_cast<std::size_t>(which) * setBytes +
+                                      indicatorAt[column] + row * sizeof(SQLLEN));
+  }
+  SQLLEN Indicator(int which, std::size_t column, std::size_t row) const {
+    return const_cast<State*>(this)->Indicator(which, column, row);
+  }
 };
 
 OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
@@ -432,6 +482,7 @@ OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
 OdbcCursor::~OdbcCursor() { Close(); }
 
 void OdbcCursor::Close() {
+  if (state_->ahead.joinable()) state_->ahead.join();
   if (state_->statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, state_->statement);
   *state_ = State{};
 }
@@ -562,6 +613,173 @@ long long OdbcCursor::NextBlock(std::size_t count, std::vector<OdbcRow>* rows, O
   }
   if (s.fetched < count) s.done = true;
   return static_cast<long long>(s.fetched);
+}
+
+bool OdbcCursor::CanReadBound() const {
+  const State& s = *state_;
+  if (s.statement == SQL_NULL_HSTMT || s.columns.empty()) return false;
+  for (const OdbcColumn& c : s.columns)
+    if (c.type == OdbcColumnClass::kBinary) return false;
+  return (GetDataExtensions(s.dbc) & SQL_GD_BOUND) != 0;
+}
+
+// One fetch into a set of buffers (bound to them first when the columns are
+// bound to the other set), values longer than their buffers read whole.
+void OdbcCursor::FetchBoundSet(State& s, int which) {
+  State::BoundSet& set = s.sets[which];
+  set.fetched = 0;
+  set.overflow.clear();
+  set.result = 0;
+  if (s.done) return;
+  s.bindOffset = static_cast<SQLLEN>(static_cast<std::size_t>(which) * s.setBytes);
+  s.rowsFetched = 0;
+  const SQLRETURN r = SQLFetch(s.statement);
+  set.fetched = s.rowsFetched;
+  if (r == SQL_NO_DATA) {
+    s.done = true;
+    set.fetched = 0;
+    return;
+  }
+  if (!SQL_SUCCEEDED(r)) {
+    TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+    set.fetched = 0;
+    set.result = -1;
+    return;
+  }
+  if (s.fetchRows == 1) set.fetched = 1;  // some drivers leave the count of single rows unset
+  for (SQLULEN i = 0; i < set.fetched; ++i) {
+    bool positioned = s.fetchRows == 1;
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      const SQLLEN indicator = s.Indicator(which, c, i);
+      if (indicator != SQL_NO_TOTAL && indicator < s.widths[c]) continue;
+      // Cut in its buffer: the value is read again whole.
+      if (!positioned &&
+          !SQL_SUCCEEDED(SQLSetPos(s.statement, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+        set.fetched = 0;
+        set.result = -1;
+        return;
+      }
+      positioned = true;
+      std::optional<std::string> whole;
+      if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+        TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+        set.fetched = 0;
+        set.result = -1;
+        return;
+      }
+      if (whole) set.overflow[i * s.columns.size() + c] = std::move(*whole);
+      else s.Indicator(which, c, i) = SQL_NULL_DATA;
+    }
+  }
+  if (s.fetchRows > 1 && set.fetched < s.fetchRows) s.done = true;
+  set.result = static_cast<long long>(set.fetched);
+}
+
+long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
+  State& s = *state_;
+  if (s.statement == SQL_NULL_HSTMT || count == 0) return 0;
+  if (!s.boundRead) {
+    // Arrays need a driver that reads one value of an array on its own.
+    const SQLUINTEGER extensions = GetDataExtensions(s.dbc);
+    s.fetchRows = (extensions & SQL_GD_BLOCK) ? count : 1;
+    s.widths.assign(s.columns.size(), 0);
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      const OdbcColumn& column = s.columns[c];
+      SQLLEN width = kBoundOtherWidth;
+      if (column.type == OdbcColumnClass::kText)
+        width = column.size > 0 && !IsLong(static_cast<SQLSMALLINT>(column.sqlType)) &&
+                        column.size * 4 + 1 <= static_cast<SQLULEN>(kBoundTextWidth)
+                    ? static_cast<SQLLEN>(column.size * 4 + 1)
+                    : kBoundTextWidth;
+      s.widths[c] = width;
+    }
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(s.fetchRows)), 0))) {
+      if (s.fetchRows == 1) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+      s.fetchRows = 1;  // the driver fetches one row at a time
+    }
+    // Two sets for blocks (one is fetched while the other is read), one
+    // for single rows.
+    const auto aligned = [](size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); };
+    s.valueAt.assign(s.columns.size(), 0);
+    s.indicatorAt.assign(s.columns.size(), 0);
+    size_t at = 0;
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+      s.valueAt[c] = at;
+      at += aligned(s.fetchRows * static_cast<size_t>(s.widths[c]));
+      s.indicatorAt[c] = at;
+      at += s.fetchRows * sizeof(SQLLEN);
+    }
+    s.setBytes = at;
+    s.arena.assign((s.fetchRows > 1 ? 2 : 1) * at / sizeof(SQLLEN), 0);
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROWS_FETCHED_PTR, &s.rowsFetched, 0);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, &s.bindOffset, 0))) {
+      TakeError(SQL_HANDLE_STMT, s.statement, error);
+      return -1;
+    }
+    for (size_t c = 0; c < s.columns.size(); ++c)
+      if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                                    const_cast<char*>(s.Value(0, c, 0)), s.widths[c], &s.Indicator(0, c, 0)))) {
+        TakeError(SQL_HANDLE_STMT, s.statement, error);
+        return -1;
+      }
+    s.boundRead = true;
+    s.current = 0;
+    FetchBoundSet(s, 0);
+  } else if (s.ahead.joinable()) {
+    s.ahead.join();
+    s.current = 1 - s.current;
+  } else {
+    if (s.fetchRows > 1) s.current = 1 - s.current;  // the set the caller read stays as it was
+    FetchBoundSet(s, s.current);
+  }
+  State::BoundSet& set = s.sets[s.current];
+  const long long result = set.result;
+  if (result < 0) {
+    if (error) *error = set.error;
+    return -1;
+  }
+  // The next block is fetched while the caller reads this one.
+  if (result > 0 && !s.done && s.fetchRows > 1) {
+    State* state = &s;
+    const int next = 1 - s.current;
+    try {
+      s.ahead = std::thread([state, next] {
+        try {
+          FetchBoundSet(*state, next);
+        } catch (const std::bad_alloc&) {
+          State::BoundSet& set = state->sets[next];
+          set.fetched = 0;
+          set.result = -1;
+          Refuse(&set.error, "HY001", "out of memory");
+        }
+      });
+    } catch (const std::system_error&) {
+      // No worker to be had: the next block is fetched when asked for.
+    }
+  }
+  return result;
+}
+
+bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_view* value) const {
+  const State& s = *state_;
+  const State::BoundSet& set = s.sets[s.current];
+  if (row >= set.fetched || column >= s.columns.size()) return false;
+  const SQLLEN indicator = s.Indicator(s.current, column, row);
+  if (indicator == SQL_NULL_DATA) return false;
+  if (indicator == SQL_NO_TOTAL || indicator >= s.widths[column]) {
+    auto it = set.overflow.find(row * s.columns.size() + column);
+    if (it == set.overflow.end()) return false;
+    *value = it->second;
+    return true;
+  }
+  *value = std::string_view(s.Value(s.current, column, row), static_cast<size_t>(indicator));
+  return true;
 }
 
 }  // namespace plat

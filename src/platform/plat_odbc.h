@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/plat_odbc_connect_text.h"
@@ -154,10 +155,26 @@ class OdbcCursor {
   long long NextBlock(std::size_t count, std::vector<OdbcRow>* rows, OdbcError* error);
   // Whether NextBlock can fetch arrays (no long or unbounded column).
   bool CanFetchArrays() const;
+
+  // Up to `count` rows read into buffers bound to every column, each value
+  // as text (a value longer than its buffer is read whole on its own); the
+  // values stay there until the next call. Rows are fetched as one array
+  // where the driver can read single values of an array (else one row a
+  // fetch). The rows read, 0 at the end, -1 at an error. Only for cursors
+  // that CanReadBound, and not mixed with Next or NextBlock.
+  long long ReadBound(std::size_t count, OdbcError* error);
+  // Whether ReadBound serves this cursor: no binary column, and a driver
+  // that reads a bound column's value again by SQLGetData.
+  bool CanReadBound() const;
+  // The value of row `row` (from 0) and column `column` of the last
+  // ReadBound; false for SQL NULL.
+  bool BoundValue(std::size_t row, std::size_t column, std::string_view* value) const;
   void Close();
 
  private:
   struct State;
+  // One fetch of ReadBound into buffer set `which` (0 or 1).
+  static void FetchBoundSet(State& s, int which);
   std::unique_ptr<State> state_;
 };
 

@@ -53,8 +53,19 @@ std::string ToUtf8(std::u16string_view text) {
 
 std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
+  FromUtf8Into(bytes, &out);
+  return out;
+}
+
+void FromUtf8Into(std::string_view bytes, std::u16string* text) {
+  std::u16string& out = *text;
+  out.clear();
   out.reserve(bytes.size());
   size_t i = 0;
+  // A run of plain ASCII bytes goes over as it stands.
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  out.resize(i);
+  for (size_t k = 0; k < i; ++k) out[k] = static_cast<unsigned char>(bytes[k]);
   while (i < bytes.size()) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     int extra = 0;
@@ -90,7 +101,6 @@ std::u16string FromUtf8(std::string_view bytes) {
     AppendUtf16(out, cp);
     i += j;
   }
-  return out;
 }
 
 }  // namespace plat

@@ -10,5 +10,7 @@ namespace plat {
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
+// FromUtf8 into a text that keeps its room (for many values in a row).
+void FromUtf8Into(std::string_view bytes, std::u16string* text);
 
 }  // namespace plat

@@ -88,23 +88,41 @@ std::vector<bool> DateStyles(const Workbook& book) {
   return dates;
 }
 
+// "0", or up to nine digits without a leading zero, with an optional '-'
+// before any but "0".
+bool IsShortWholeNumber(const std::string& text) {
+  const size_t digits = text[0] == '-' ? 1 : 0;
+  const size_t count = text.size() - digits;
+  if (count == 0 || count > 9) return false;
+  for (size_t i = digits; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return text[digits] != '0' || (count == 1 && digits == 0);
+}
+
 // A cell's value as text: numbers in their shortest decimal form (at most 15
 // decimals), dates "yyyy/mm/dd hh:mm:ss" unless the raw value is asked for
 // (as a one-cell range reads), booleans "1"/"0", strings as they are,
 // errors empty.
-std::u16string CellValueText(const WorkbookSheet& sheet, int column, int row, const std::vector<bool>& dateStyles,
+std::u16string CellValueText(const WorkbookSheet& sheet, const WorkbookCell* cell, const std::vector<bool>& dateStyles,
                              bool raw) {
-  const WorkbookCell* cell = const_cast<WorkbookSheet&>(sheet).FindCell(column, row);
   if (!cell || cell->type == "e") return {};
-  const std::string text = sheet.CellText(column, row);
+  const std::string text = sheet.CellText(*cell);
   if ((cell->type.empty() || cell->type == "n") && !text.empty()) {
-    const double value = std::strtod(text.c_str(), nullptr);
     const size_t style = static_cast<size_t>(std::atoi(cell->style.c_str()));
-    if (!raw && !cell->style.empty() && style < dateStyles.size() && dateStyles[style])
-      return ExcelSerialDateText(value);
+    const bool date = !raw && !cell->style.empty() && style < dateStyles.size() && dateStyles[style];
+    // A whole number of up to nine digits in its shortest form is what the
+    // number format would print of it.
+    if (!date && IsShortWholeNumber(text)) return std::u16string(text.begin(), text.end());
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (date) return ExcelSerialDateText(value);
     return QyFormatDouble(value, 15);
   }
   return plat::FromUtf8(text);
+}
+
+std::u16string CellValueText(const WorkbookSheet& sheet, int column, int row, const std::vector<bool>& dateStyles,
+                             bool raw) {
+  return CellValueText(sheet, const_cast<WorkbookSheet&>(sheet).FindCell(column, row), dateStyles, raw);
 }
 
 // Workbooks encrypted with a password are OLE compound files, not zips.
@@ -258,11 +276,16 @@ OrvDb* ExcelDriver::ReadSheetToDb(const std::u16string& path, const std::u16stri
   }
   const int records = rows - RowOffset - titleRows;
   if (records > 0) table->AppendRecords(records, -99);
+  // A record from the cells its row holds in the columns read (a missing
+  // cell leaves its field empty).
   auto readRecord = [&](int k) {
     const int row = firstRow + RowOffset + titleRows + k - 1;
-    for (int c = 1; c <= columns; ++c) {
-      const std::u16string text = CellValueText(*sheet, firstColumn + c - 1, row, dateStyles, cellPath);
-      if (!text.empty()) table->SetCellParsed(c - 1, k, text.c_str(), 0);
+    const auto found = sheet->rows.find(row);
+    if (found == sheet->rows.end()) return;
+    const auto& cells = found->second.cells;
+    for (auto it = cells.lower_bound(firstColumn); it != cells.end() && it->first < firstColumn + columns; ++it) {
+      const std::u16string text = CellValueText(*sheet, &it->second, dateStyles, cellPath);
+      if (!text.empty()) table->SetCellParsed(it->first - firstColumn, k, text.c_str(), 0);
     }
   };
   if (bulk > 0 && records > 0) {

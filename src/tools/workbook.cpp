@@ -1,8 +1,11 @@
 #include "tools/workbook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+#include "tools/workbook_sheet_data.h"
 
 namespace {
 
@@ -244,11 +247,50 @@ bool Workbook::Open(const std::string& path, std::string* error) {
   return true;
 }
 
+namespace {
+
+// Where the rows of a UTF-8 worksheet begin: just after its one plain
+// "<sheetData>" tag, with no comment or character data before it; npos
+// otherwise.
+size_t PlainSheetDataStart(const std::string& xml) {
+  const size_t declarationEnd = xml.compare(0, 5, "<?xml") == 0 ? xml.find("?>") : 0;
+  if (declarationEnd == std::string::npos) return std::string::npos;
+  const std::string declaration = xml.substr(0, declarationEnd);
+  const size_t encoding = declaration.find("encoding=");
+  if (encoding != std::string::npos) {
+    std::string name = declaration.substr(encoding + 10, 5);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "utf-8") return std::string::npos;
+  }
+  const size_t tag = xml.find("<sheetData");
+  if (tag == std::string::npos || xml.compare(tag, 11, "<sheetData>") != 0) return std::string::npos;
+  const std::string_view before(xml.data(), tag);
+  if (before.find("<!") != std::string_view::npos) return std::string::npos;
+  return tag + 11;
+}
+
+}  // namespace
+
 bool Workbook::LoadSheet(WorkbookSheet& sheet) {
   const std::string* text = package_.Find(sheet.part);
-  if (!text || !(sheet.root = XlsxParse(*text))) return false;
+  if (!text) return false;
+  // The rows of plain markup are read straight from the bytes and the rest
+  // of the part as a tree; any other sheet is read as a tree whole.
+  bool plain = false;
+  const size_t rowsStart = PlainSheetDataStart(*text);
+  size_t rowsEnd = 0;
+  if (rowsStart != std::string::npos && WorkbookReadPlainSheetData(*text, rowsStart, &sheet, &rowsEnd)) {
+    std::string rest;
+    rest.reserve(rowsStart + (text->size() - rowsEnd));
+    rest.append(*text, 0, rowsStart).append(*text, rowsEnd, std::string::npos);
+    plain = (sheet.root = XlsxParse(rest)) != nullptr;
+  }
+  if (!plain) {
+    sheet.rows.clear();
+    if (!(sheet.root = XlsxParse(*text))) return false;
+  }
   if (const std::string* rels = package_.Find(XlsxRelsPart(sheet.part))) sheet.rels = XlsxParse(*rels);
-  if (XlsxNode* data = sheet.root->Child("sheetData")) {
+  if (XlsxNode* data = plain ? nullptr : sheet.root->Child("sheetData")) {
     int rowNumber = 0;
     for (XlsxNode* rowNode : data->Children("row")) {
       const std::string r = rowNode->Attr("r");

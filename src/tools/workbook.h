@@ -68,6 +68,8 @@ class WorkbookSheet {
 
   // The plain text of a cell as a reader shows its stored value.
   std::string CellText(int col, int row) const;
+  // The same of a cell of this sheet.
+  std::string CellText(const WorkbookCell& cell) const;
   // Writes a text as a spreadsheet program takes typed input: a plain
   // decimal number becomes a number, an empty text clears the value, any
   // other text becomes a string; the cell's format stays.

@@ -112,7 +112,10 @@ std::string WorkbookSheet::CellText(int col, int row) const {
   if (rowIt == rows.end()) return {};
   auto cellIt = rowIt->second.cells.find(col);
   if (cellIt == rowIt->second.cells.end()) return {};
-  const WorkbookCell& cell = cellIt->second;
+  return CellText(cellIt->second);
+}
+
+std::string WorkbookSheet::CellText(const WorkbookCell& cell) const {
   if (cell.type == "s") return book->SharedStringText(std::atoi(cell.value.c_str()));
   if (cell.type == "inlineStr") {
     // The <is> element is kept before <v> when the cell has none (as

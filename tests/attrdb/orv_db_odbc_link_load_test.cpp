@@ -248,6 +248,42 @@ TEST_F(OrvDbOdbcLinkLoad, BlocksOfRowsKeepEmptyCellsAndBinaryColumnsReadRowByRow
   EXPECT_EQ(kinds.GetField(10)->Type, kOrvFieldBlob);
 }
 
+// Texts longer than any buffer a row is read into, among short ones and
+// NULLs, over more rows than one read takes, with and without "ADOBulk":
+// each whole as psql prints it (trailing blanks cut row by row, kept in
+// blocks).
+TEST_F(OrvDbOdbcLinkLoad, LongTextsAmongManyRowsArriveWhole) {
+  ASSERT_TRUE(server->Sql("CREATE TABLE long_texts (id integer, body text, v varchar(3000));\n"
+                          "INSERT INTO long_texts SELECT g, CASE WHEN g % 700 = 0 THEN repeat('測量', 1500 + g)"
+                          " WHEN g % 5 = 0 THEN NULL ELSE 'b' || g || '  ' END, repeat('v', g % 3000) || ' '"
+                          " FROM generate_series(1, 3000) g;\n"));
+  for (const int bulk : {0, 500}) {
+    Settings local;
+    if (bulk) local.Set(u"ADOBulk", bulk);
+    OrvDb table;
+    OrvDbErrorInfo error;
+    ASSERT_EQ(OrvDbSelectPaged(&table, PgLink(u"long_texts"), nullptr, &error), 1) << plat::ToUtf8(error.message);
+    ASSERT_EQ(table.GetCount(0), 3000);
+    const std::string trim = bulk ? "" : "rtrim";
+    const std::vector<std::string> rows = Lines(server->Psql(
+        "SELECT id, " + trim + "(coalesce(body, '')), " + trim + "(v) FROM long_texts ORDER BY id"));
+    ASSERT_EQ(rows.size(), 3000u);
+    // The rows come in the table's own order; they are compared by id.
+    std::vector<char16_t> buffer(16384);
+    std::set<int32_t> seen;
+    for (int r = 1; r <= 3000; ++r) {
+      const int32_t id = table.GetCellInt(0, r, 1);
+      ASSERT_TRUE(id >= 1 && id <= 3000 && seen.insert(id).second) << id;
+      std::string mine = std::to_string(id) + "|";
+      table.GetCellText(1, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+      mine += plat::ToUtf8(buffer.data()) + "|";
+      table.GetCellText(2, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+      mine += plat::ToUtf8(buffer.data());
+      ASSERT_EQ(mine, rows[static_cast<size_t>(id - 1)]) << "ADOBulk " << bulk << " id " << id;
+    }
+  }
+}
+
 TEST_F(OrvDbOdbcLinkLoad, SkippedRowsNameTheFieldsAndAppendingKeepsTheRecords) {
   ASSERT_TRUE(server->Sql("CREATE TABLE sheetlike (c1 text, c2 text);\n"
                           "INSERT INTO sheetlike VALUES ('title', ''), ('名前', '値 '), ('a', '1'), ('b', '2');\n"));

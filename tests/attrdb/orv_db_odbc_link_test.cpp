@@ -3,6 +3,7 @@
 // takes the database's changes, and failures keep the table as read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -185,6 +186,44 @@ TEST_F(OrvDbOdbcLink, ADaoLinkWithAnOdbcConnectTextLoadsToo) {
 }
 
 }  // namespace
+
+// Texts longer than any buffer a row is read into, among short ones and
+// empty cells, over more rows than one read takes: each whole, trailing
+// blanks cut, as sqlite3 prints them.
+TEST_F(OrvDbOdbcLink, LongTextsAmongManyRowsArriveWhole) {
+  Sqlite(scratch, database,
+         "CREATE TABLE long_texts (id INTEGER, body VARCHAR(10), note TEXT);\n"
+         "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 3000)\n"
+         "INSERT INTO long_texts SELECT g, CASE WHEN g % 700 = 0 THEN replace(hex(zeroblob(1500 + g)), '00', '測量')"
+         " WHEN g % 5 = 0 THEN NULL ELSE 'b' || g || '  ' END, 'n' || g FROM s;\n");
+  OrvAdoLink longLink = link;
+  longLink.TableName = u"long_texts";
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbOdbcRefreshAdo(&table, longLink, &error), 1) << plat::ToUtf8(error.description);
+  ASSERT_EQ(table.GetCount(0), 3000);
+  const std::string listing = scratch.Path("listing.txt");
+  ASSERT_EQ(std::system(("sqlite3 -list '" + database + "' \"SELECT id, rtrim(coalesce(body, '')), note FROM long_texts"
+                         " ORDER BY id\" > '" + listing + "'").c_str()), 0);
+  FILE* file = std::fopen(listing.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string expected;
+  char chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) expected.append(chunk, got);
+  std::fclose(file);
+  std::string mine;
+  std::vector<char16_t> buffer(16384);
+  for (int r = 1; r <= 3000; ++r) {
+    mine += std::to_string(table.GetCellInt(0, r, 1)) + "|";
+    table.GetCellText(1, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+    mine += plat::ToUtf8(buffer.data()) + "|";
+    table.GetCellText(2, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+    mine += plat::ToUtf8(buffer.data()) + "\n";
+  }
+  EXPECT_EQ(mine, expected);
+  table.GetCellText(1, 700, buffer.data(), static_cast<int>(buffer.size()), 0);
+  EXPECT_EQ(std::char_traits<char16_t>::length(buffer.data()), 2200u * 2);
+}
 
 TEST(OrvOdbcConnectText, UserAndPasswordAreAddedUnlessTheTextNamesThem) {
   OrvAdoLink link;

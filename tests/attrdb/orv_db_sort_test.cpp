@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -306,4 +307,85 @@ TEST(OrvDbSort, ASortLeavesTheTextsInRecordOrder) {
     last = text;
   }
   EXPECT_LE(data.t.db.GetField(0)->GetTextStore()->GetUsed(), units * 2 + 4);
+}
+
+// Sort after sort on one table, with edits, record moves, inserts and
+// deletes and a change of the collation between them: each order is the
+// stable order of the rows as they stand by the collation of that moment.
+TEST(OrvDbSort, RepeatedSortsFollowEditsMovesAndTheCollation) {
+  RandomRows data(3000, 21, true);
+  OrvDb& db = data.t.db;
+  std::mt19937 random(5);
+  auto check = [&](int descending, const char* step) {
+    struct Row {
+      std::u16string name;
+      int id;
+    };
+    std::vector<Row> rows;
+    for (int32_t r = 1; r <= db.GetCount(0); ++r) rows.push_back({db.CellText(0, r), db.GetCellInt(4, r, 1)});
+    std::stable_sort(rows.begin(), rows.end(), [descending](const Row& a, const Row& b) {
+      const int c = plat::CollateCompare(a.name.c_str(), b.name.c_str());
+      return descending ? c > 0 : c < 0;
+    });
+    const int keys[] = {0};
+    ASSERT_EQ(db.SortRecords(keys, &descending, 1), 1);
+    for (int32_t r = 1; r <= db.GetCount(0); ++r) {
+      ASSERT_EQ(db.CellText(0, r), rows[r - 1].name) << step << ", record " << r;
+      ASSERT_EQ(db.GetCellInt(4, r, 1), rows[r - 1].id) << step << ", record " << r;
+    }
+  };
+  check(0, "first sort");
+  check(1, "turned over");
+  for (int i = 0; i < 300; ++i) {
+    const int32_t r = 1 + static_cast<int32_t>(random() % 3000);
+    db.SetCellParsed(0, r, (u"ä" + std::u16string(1, static_cast<char16_t>(u'a' + random() % 26))).c_str(), 0);
+  }
+  check(0, "after edits");
+  db.MoveRecordBlock(10, 2000, 300);
+  db.InsertRecords(50, 7, -99);
+  for (int32_t r = 50; r < 57; ++r) db.SetCellParsed(0, r, u"zz", 0);
+  db.DeleteRecords(900, 40, 0);
+  check(1, "after moves, inserts and deletes");
+  {
+    // Swedish puts "ä" after "z"; the root collation beside "a".
+    const char* old = std::getenv("LC_ALL");
+    const std::string kept = old ? old : "";
+    ::setenv("LC_ALL", "sv_SE.UTF-8", 1);
+    plat::ReloadCollationLocale();
+    check(0, "under sv_SE");
+    if (old) ::setenv("LC_ALL", kept.c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    plat::ReloadCollationLocale();
+  }
+  check(0, "back under the first collation");
+}
+
+// A table long enough that its text stores are rebuilt side by side: every
+// record keeps its texts in each field, and each store reads in record order.
+TEST(OrvDbSort, ALongTableKeepsEveryFieldsTextsWithTheirRecords) {
+  constexpr int kRows = 30000;
+  OrvDb db;
+  db.AddFieldNamed(1, u"id", 0, 16);
+  for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) db.AddFieldNamed(0, name, 0, 16);
+  db.AppendRecords(kRows, -99);
+  std::mt19937 random(8);
+  auto textOf = [](int id, int field) { return u"t" + std::u16string(1, u'0' + field) + u"-" + std::u16string(id % 97 + 1, u'測'); };
+  for (int r = 1; r <= kRows; ++r) {
+    db.SetCellInt(0, r, static_cast<int>(random() % 1000));
+    for (int k = 1; k <= 5; ++k) db.SetCellParsed(k, r, (textOf(r, k) + std::u16string(1, u'a' + r % 26)).c_str(), 0);
+  }
+  // Records keep their texts: every field's text of a record names the old
+  // record by its length and last letter alike.
+  const int keys[] = {0};
+  ASSERT_EQ(db.SortRecords(keys, nullptr, 1), 1);
+  for (int k = 1; k <= 5; ++k) {
+    const char16_t* last = nullptr;
+    for (int r = 1; r <= kRows; ++r) {
+      const auto* text = static_cast<const char16_t*>(db.GetField(k)->CellPtr(r));
+      ASSERT_EQ(std::u16string(text).substr(2), db.CellText(1, r).substr(2)) << k << " " << r;
+      ASSERT_TRUE(last == nullptr || text > last) << k << " " << r;
+      last = text;
+    }
+  }
+  for (int r = 2; r <= kRows; ++r) ASSERT_LE(db.GetCellInt(0, r - 1, 1), db.GetCellInt(0, r, 1));
 }

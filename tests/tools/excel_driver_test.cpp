@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 
+#include "foundation/qy_number_format.h"
 #include "foundation/qy_progress.h"
 #include "report_test_support.h"
 
@@ -137,3 +140,38 @@ TEST(ExcelDriver, AStoppedReadingKeepsEveryRecordLeavingTheRestEmpty) {
 }
 
 }  // namespace
+
+// Number cells as written in the sheet read as the number format prints
+// their values: whole numbers in every written form, and others.
+TEST(ExcelDriver, NumberCellsReadAsTheNumberFormatPrintsTheirValues) {
+  TestScratch scratch;
+  const std::string path = scratch.Path("numbers.xlsx");
+  const char* written[] = {"0", "-0", "007", "-12", "123456789", "-123456789", "1234567890", "12.0",
+                           "1e3", "0.1", "-2147483648", "99999999999999999", "+5", "000"};
+  std::string cells;
+  for (const char* w : written) cells += std::string(cells.empty() ? "" : ", ") + "'" + w + "'";
+  // The values go into <v> as written, which openpyxl would normalise.
+  RunPython(scratch, "import sys, zipfile\nvalues = [" + cells + R"(]
+ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+rows = ''.join('<row r="%d"><c r="A%d"><v>%s</v></c></row>' % (i + 1, i + 1, v) for i, v in enumerate(values))
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+    z.writestr('_rels/.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="' + rel + '/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+    z.writestr('xl/workbook.xml', '<workbook xmlns="' + ns + '" xmlns:r="' + rel + '"><sheets>'
+        '<sheet name="N" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="' + rel + '/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+    z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns="' + ns + '"><sheetData>' + rows + '</sheetData></worksheet>')
+)",
+            "'" + path + "'");
+  ExcelDriver driver;
+  driver.Connect();
+  std::unique_ptr<OrvDb> table(driver.ReadSheetToDb(plat::FromUtf8(path), u"N", u"", 0, nullptr));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->GetCount(0), static_cast<int32_t>(std::size(written)));
+  for (size_t i = 0; i < std::size(written); ++i)
+    EXPECT_EQ(table->CellText(0, static_cast<int32_t>(i + 1)), QyFormatDouble(std::strtod(written[i], nullptr), 15))
+        << written[i];
+}
