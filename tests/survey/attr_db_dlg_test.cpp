@@ -815,6 +815,9 @@ TEST_F(AttrDbDialog, TheRowHeadingHoldsItsWidestRecordNumber) {
       const int widest = digit * static_cast<int>(std::to_string(records).size()) + font.horizontalAdvance(QChar('*'));
       const int margins = 2 * heading->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, heading);
       EXPECT_GE(heading->width(), widest + margins);
+      // Wholly inside the dialog, the grid's border alone left out.
+      EXPECT_EQ(heading->mapTo(&dialog, QPoint(0, 0)).x(), 0);
+      EXPECT_EQ(dialog.Grid()->x(), -dialog.Grid()->frameWidth());
       // Never narrower than the width by characters.
       const int average = dialog.Grid()->fontMetrics().averageCharWidth();
       const int digits = std::max(3, static_cast<int>(std::log10(static_cast<double>(records)) + 2));

@@ -461,8 +461,11 @@ bool CAttrDbDlg::OnCommand(int commandId) {
 void CAttrDbDlg::OnSize(plat::UINT type, int cx, int cy) {
   QyDialogBase::OnSize(type, cx, cy);
   if (grid_ != nullptr) {
+    // The grid's own border goes under the dialog's edges, and only that:
+    // the row heading starts at the dialog's left edge.
     const int top = grid_->geometry().top();
-    grid_->setGeometry(-2, top, cx + 4, cy + 4 - top);
+    const int border = grid_->frameWidth();
+    grid_->setGeometry(-border, top, cx + 2 * border, cy + border - top);
   }
 }
 
