@@ -800,6 +800,31 @@ TEST_F(AttrDbDialog, AColumnMovedBehindTheFrozenOnesComesOutToTheirRight) {
   });
 }
 
+TEST_F(AttrDbDialog, TheFrozenHeadingsSortAndSizeTheirColumns) {
+  CAttrDbDlg dialog;
+  dialog.SetTable(WideTable(2));
+  WhileShown(dialog, [&] {
+    DbCug* grid = dialog.Grid();
+    auto* frozen = grid->findChild<QTableView*>(QStringLiteral("DbCugFrozen"));
+    ASSERT_NE(frozen, nullptr);
+    WheelSideways(grid, 1);
+    const QStringList first = Column(grid, 0);
+    DoubleClickHeading(frozen, 0);
+    const QStringList ascending = Column(grid, 0);
+    EXPECT_NE(ascending, first) << "値10 comes before 値2";
+    DoubleClickHeading(frozen, 0);
+    QStringList descending = Column(grid, 0);
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(descending, ascending);
+    // A width dragged on a frozen heading is the column's and its field's.
+    DragColumnWidth(frozen, 1, 60, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(1), 60);
+    EXPECT_EQ(dialog.Table()->GetField(1)->FieldSize, 60);
+    EXPECT_EQ(frozen->width(), grid->columnWidth(0) + 60);
+  });
+}
+
 TEST_F(AttrDbDialog, TheRowHeadingHoldsItsWidestRecordNumber) {
   CAttrDbDlg dialog;
   WhileShown(dialog, [&] {
