@@ -21,8 +21,11 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
+#include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -676,6 +679,174 @@ TEST_F(AttrDbDialog, APressOnARowHeadingMakesItsRecordCurrentAndScrollsOnAtTheBo
       EXPECT_EQ(dialog.OnGridNotify(DbCugNotify::kRowHeadingLeftDown, -1, c.row), 0) << "the grid goes on to its drag";
       EXPECT_EQ(grid->currentIndex().row(), c.row);
       EXPECT_EQ(grid->verticalScrollBar()->value(), before + c.scrolled);
+    }
+  });
+}
+
+// A table wider than the dialog: 14 fields, the first two holding long
+// names, 30 records.
+std::unique_ptr<OrvDb> WideTable(int lockField) {
+  auto table = std::make_unique<OrvDb>();
+  for (int f = 0; f < 14; ++f) table->AddFieldNamed(kOrvFieldString, (u"欄" + plat::FromUtf8(std::to_string(f))).c_str(), 0, 16);
+  table->SetRecordCount(30);
+  for (int r = 1; r <= 30; ++r)
+    for (int f = 0; f < 14; ++f)
+      table->SetCellParsed(f, r, plat::FromUtf8("値" + std::to_string(r) + "-" + std::to_string(f) + "の長めの文字列").c_str(), 0);
+  table->SetLockField(lockField);
+  table->ClearModified();
+  return table;
+}
+
+// Scrolls the grid sideways as the mouse wheel does.
+void WheelSideways(QTableView* grid, int notches) {
+  const QPoint at = grid->viewport()->rect().center();
+  QWheelEvent wheel(QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), QPoint(), QPoint(-120 * notches, 0),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &wheel);
+  QCoreApplication::processEvents();
+}
+
+TEST_F(AttrDbDialog, TheLockedLeadingColumnsStayInPlaceWhileTheGridScrollsSideways) {
+  struct Case {
+    const char* what;
+    int lockField, frozen;
+  } cases[] = {
+      {"no column frozen", 0, 0},
+      {"the first two", 2, 2},
+      {"more than there are fields: all of them", 99, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAttrDbDlg dialog;
+    dialog.SetTable(WideTable(c.lockField));
+    WhileShown(dialog, [&] {
+      DbCug* grid = dialog.Grid();
+      auto* frozen = grid->findChild<QTableView*>(QStringLiteral("DbCugFrozen"));
+      ASSERT_NE(frozen, nullptr);
+      EXPECT_EQ(grid->FrozenColumns(), c.frozen);
+      EXPECT_EQ(frozen->isVisible(), c.frozen > 0);
+      // The frozen columns' area of the grid, headings included.
+      const QRect cells = grid->viewport()->geometry();
+      const QRect top = grid->horizontalHeader()->geometry();
+      int width = 0;
+      for (int column = 0; column < std::max(c.frozen, 1); ++column) width += grid->columnWidth(column);
+      const QRect area(cells.left(), top.top(), std::min(width, cells.width()), cells.bottom() + 1 - top.top());
+      if (c.frozen > 0) EXPECT_EQ(frozen->geometry(), area);
+      const QImage before = grid->grab().toImage();
+      QScrollBar* across = grid->horizontalScrollBar();
+      ASSERT_GT(across->maximum(), 2) << "the table fits the dialog";
+      WheelSideways(grid, 1);
+      ASSERT_GT(across->value(), 0);
+      const QImage after = grid->grab().toImage();
+      EXPECT_EQ(before.copy(area) == after.copy(area), c.frozen > 0)
+          << "the first columns' pixels " << (c.frozen > 0 ? "moved" : "stayed");
+      if (c.frozen > 0 && c.frozen < 14) {
+        // The columns to their right scrolled.
+        const QRect rest(area.right() + 1, top.top(), cells.right() - area.right(), area.height());
+        EXPECT_NE(before.copy(rest), after.copy(rest));
+      }
+      if (c.frozen == 0) return;
+      // A click on a frozen cell makes it current without scrolling back.
+      const int scrolled = across->value();
+      const QModelIndex cell = grid->model()->index(3, c.frozen - 1);
+      const QPoint at = frozen->visualRect(cell).center();
+      Mouse(frozen->viewport(), QEvent::MouseButtonPress, at);
+      Mouse(frozen->viewport(), QEvent::MouseButtonRelease, at, Qt::NoModifier, Qt::NoButton);
+      EXPECT_EQ(grid->currentIndex(), cell);
+      EXPECT_EQ(across->value(), scrolled);
+      EXPECT_EQ(grid->verticalHeader()->model()->headerData(3, Qt::Vertical, Qt::BackgroundRole).isValid(), true)
+          << "the current row's heading is coloured";
+      // A double click edits it in place over the frozen column.
+      Mouse(frozen->viewport(), QEvent::MouseButtonDblClick, at);
+      Mouse(frozen->viewport(), QEvent::MouseButtonRelease, at, Qt::NoModifier, Qt::NoButton);
+      QLineEdit* editor = Editor();
+      ASSERT_NE(editor, nullptr);
+      EXPECT_TRUE(frozen->viewport()->isAncestorOf(editor));
+      EXPECT_TRUE(editor->isVisible());
+      editor->selectAll();
+      Press(editor, 0, Qt::NoModifier, QStringLiteral("固定欄"));
+      Press(editor, Qt::Key_Return);
+      EXPECT_EQ(Editor(), nullptr);
+      EXPECT_EQ(dialog.Table()->CellText(c.frozen - 1, 4), u"固定欄");
+      EXPECT_EQ(across->value(), scrolled);
+      // A digit typed on the grid edits the frozen current cell where it shows.
+      Press(grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+      editor = Editor();
+      ASSERT_NE(editor, nullptr);
+      EXPECT_TRUE(frozen->viewport()->isAncestorOf(editor));
+      Press(editor, Qt::Key_Return);
+      EXPECT_EQ(dialog.Table()->CellText(c.frozen - 1, 4), u"7");
+      // The grid scrolls up and down with the frozen columns.
+      grid->verticalScrollBar()->setValue(5);
+      EXPECT_EQ(frozen->verticalScrollBar()->value(), 5);
+      EXPECT_EQ(frozen->visualRect(grid->model()->index(5, 0)).top(), grid->visualRect(grid->model()->index(5, 0)).top());
+    });
+  }
+}
+
+TEST_F(AttrDbDialog, AColumnMovedBehindTheFrozenOnesComesOutToTheirRight) {
+  CAttrDbDlg dialog;
+  dialog.SetTable(WideTable(2));
+  WhileShown(dialog, [&] {
+    DbCug* grid = dialog.Grid();
+    auto* frozen = grid->findChild<QTableView*>(QStringLiteral("DbCugFrozen"));
+    ASSERT_NE(frozen, nullptr);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 8));
+    // Left arrow to column 2: it shows beside the frozen columns, not under them.
+    for (int i = 0; i < 6; ++i) Press(grid, Qt::Key_Left);
+    ASSERT_EQ(grid->currentIndex().column(), 2);
+    EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), frozen->width());
+  });
+}
+
+TEST_F(AttrDbDialog, TheFrozenHeadingsSortAndSizeTheirColumns) {
+  CAttrDbDlg dialog;
+  dialog.SetTable(WideTable(2));
+  WhileShown(dialog, [&] {
+    DbCug* grid = dialog.Grid();
+    auto* frozen = grid->findChild<QTableView*>(QStringLiteral("DbCugFrozen"));
+    ASSERT_NE(frozen, nullptr);
+    WheelSideways(grid, 1);
+    const QStringList first = Column(grid, 0);
+    DoubleClickHeading(frozen, 0);
+    const QStringList ascending = Column(grid, 0);
+    EXPECT_NE(ascending, first) << "値10 comes before 値2";
+    DoubleClickHeading(frozen, 0);
+    QStringList descending = Column(grid, 0);
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(descending, ascending);
+    // A width dragged on a frozen heading is the column's and its field's.
+    DragColumnWidth(frozen, 1, 60, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(1), 60);
+    EXPECT_EQ(dialog.Table()->GetField(1)->FieldSize, 60);
+    EXPECT_EQ(frozen->width(), grid->columnWidth(0) + 60);
+  });
+}
+
+TEST_F(AttrDbDialog, TheRowHeadingHoldsItsWidestRecordNumber) {
+  CAttrDbDlg dialog;
+  WhileShown(dialog, [&] {
+    for (int records : {1, 9, 100, 12345}) {
+      SCOPED_TRACE(records);
+      auto table = TextTable({u"名前"});
+      table->SetRecordCount(records);
+      dialog.SetTable(std::move(table));
+      QHeaderView* heading = dialog.Grid()->verticalHeader();
+      const QFontMetrics font = heading->fontMetrics();
+      int digit = 0;
+      for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, font.horizontalAdvance(QChar(c)));
+      const int widest = digit * static_cast<int>(std::to_string(records).size()) + font.horizontalAdvance(QChar('*'));
+      const int margins = 2 * heading->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, heading);
+      EXPECT_GE(heading->width(), widest + margins);
+      // Wholly inside the dialog, the grid's border alone left out.
+      EXPECT_EQ(heading->mapTo(&dialog, QPoint(0, 0)).x(), 0);
+      EXPECT_EQ(dialog.Grid()->x(), -dialog.Grid()->frameWidth());
+      // Never narrower than the width by characters.
+      const int average = dialog.Grid()->fontMetrics().averageCharWidth();
+      const int digits = std::max(3, static_cast<int>(std::log10(static_cast<double>(records)) + 2));
+      EXPECT_GE(heading->width(), std::min(3 * average / 2, average + 10) * digits);
     }
   });
 }

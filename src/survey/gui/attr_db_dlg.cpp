@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
 #include <algorithm>
@@ -186,13 +188,16 @@ void CAttrDbDlg::RebuildGrid(bool refresh) {
   const int records = table_ ? std::max(table_->GetCount(2), 1) : 1;
   const int average = font.averageCharWidth();
   const int digits = std::max(3, static_cast<int>(std::log10(static_cast<double>(records)) + 2));
-  grid_->verticalHeader()->setFixedWidth(std::min(3 * average / 2, average + 10) * digits);
+  grid_->verticalHeader()->setFixedWidth(std::max(std::min(3 * average / 2, average + 10) * digits, RowHeadingNeeds(records)));
   QAbstractItemModel* cells = grid_->model();
   for (int c = 0; c < cells->columnCount(); ++c) {
     const OrvDbField* f = table_->GetField(grid_->ColumnToField(c));
     if (f == nullptr) continue;
     grid_->setColumnWidth(c, f->FieldSize > 0 ? f->FieldSize : average * f->CharSize);
   }
+  // The table's leading columns stay in place when the grid scrolls
+  // sideways; no rows do.
+  grid_->FreezeColumns(table_ ? table_->GetLockField() : 0);
   if (current.isValid() && current.row() < cells->rowCount() && current.column() < cells->columnCount())
     grid_->setCurrentIndex(cells->index(current.row(), current.column()));
   grid_->horizontalScrollBar()->setValue(across);
@@ -205,7 +210,24 @@ void CAttrDbDlg::RebuildGrid(bool refresh) {
   } else {
     grid_->setUpdatesEnabled(true);
   }
-  grid_->viewport()->update();
+  grid_->UpdateCells();
+}
+
+int CAttrDbDlg::RowHeadingNeeds(int records) const {
+  // The width by characters above is of a font whose digits are no wider
+  // than its average character, and leaves out the heading's margins; the
+  // heading holds its widest number, the mark of a selected record after
+  // it, whatever the font and style.
+  QHeaderView* heading = grid_->verticalHeader();
+  const QFontMetrics font = heading->fontMetrics();
+  QChar widest = u'0';
+  for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+    if (font.horizontalAdvance(QChar(digit)) > font.horizontalAdvance(widest)) widest = QChar(digit);
+  QStyleOptionHeader option;
+  option.initFrom(heading);
+  option.orientation = Qt::Vertical;
+  option.text = QString(static_cast<qsizetype>(QString::number(records).size()), widest) + QStringLiteral("*");
+  return heading->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), heading).width();
 }
 
 int CAttrDbDlg::MeasureColumn(int field, bool allRows) {
@@ -277,7 +299,7 @@ void CAttrDbDlg::AutoFitColumns(int first, int last, bool measureHeadings, bool 
     grid_->setColumnWidth(c, width);
   }
   grid_->setUpdatesEnabled(true);
-  grid_->viewport()->update();
+  grid_->UpdateCells();
   // Widths are not a change of the table.
   if (!wasModified) table_->ClearModified();
   lastChangeCount_ = table_->GetChangeCount();
@@ -327,7 +349,7 @@ int CAttrDbDlg::OnGridNotify(DbCugNotify notify, int wParam, int lParam) {
     case DbCugNotify::kWriteEditedText:
       return 1;  // an edited text is written
     case DbCugNotify::kCellWritten:
-      grid_->viewport()->update();
+      grid_->UpdateCells();
       UpdateButtons();
       return 0;
     case DbCugNotify::kColumnSized: {
@@ -415,7 +437,7 @@ bool CAttrDbDlg::OnCommand(int commandId) {
     // The grid reads the table as it draws: it is laid out again only when
     // the records changed in number.
     if (grid_ != nullptr && rows != table_->GetCount(2)) RebuildGrid(true);
-    if (grid_ != nullptr) grid_->viewport()->update();
+    if (grid_ != nullptr) grid_->UpdateCells();
     UpdateButtons();
     return true;
   }
@@ -439,8 +461,11 @@ bool CAttrDbDlg::OnCommand(int commandId) {
 void CAttrDbDlg::OnSize(plat::UINT type, int cx, int cy) {
   QyDialogBase::OnSize(type, cx, cy);
   if (grid_ != nullptr) {
+    // The grid's own border goes under the dialog's edges, and only that:
+    // the row heading starts at the dialog's left edge.
     const int top = grid_->geometry().top();
-    grid_->setGeometry(-2, top, cx + 4, cy + 4 - top);
+    const int border = grid_->frameWidth();
+    grid_->setGeometry(-border, top, cx + 2 * border, cy + border - top);
   }
 }
 

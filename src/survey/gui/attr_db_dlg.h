@@ -96,6 +96,8 @@ class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
  private:
   void ShowTable();
   void StoreFieldSize(int field, int width);
+  // The row heading width its widest record number needs in the style.
+  int RowHeadingNeeds(int records) const;
   int MeasureColumn(int field, bool allRows);
 
   std::unique_ptr<OrvDb> table_;

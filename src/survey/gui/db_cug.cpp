@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
 #include "survey/gui/db_cug_drag.h"
+#include "survey/gui/db_cug_frozen.h"
 
 namespace {
 
@@ -274,11 +276,17 @@ DbCug::DbCug(DbCugOwner* owner, QWidget* parent) : QTableView(parent), owner_(ow
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::white);
   setPalette(colours);
-  WatchHeadings();
+  WatchHeadings(horizontalHeader());
+  if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
+  frozen_ = new DbCugFrozen(*this);
+  WatchHeadings(frozen_->horizontalHeader());
+  drag_->Watch(frozen_->viewport());
+  drag_->Watch(frozen_->horizontalHeader()->viewport());
+  // The frozen columns again once the rows and columns are rebuilt.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { frozen_->Freeze(frozenAsked_); });
 }
 
-void DbCug::WatchHeadings() {
-  QHeaderView* top = horizontalHeader();
+void DbCug::WatchHeadings(QHeaderView* top) {
   // A column may be dragged down to nothing: 3 pixels or less asks the
   // owner to fit it.
   top->setMinimumSectionSize(1);
@@ -291,11 +299,11 @@ void DbCug::WatchHeadings() {
     if (notifying_) Post(DbCugNotify::kHeadingDoubleClick, column, -1);
   });
   top->viewport()->installEventFilter(this);
-  if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
 }
 
 bool DbCug::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == horizontalHeader()->viewport()) {
+  if (watched == horizontalHeader()->viewport() ||
+      (frozen_ != nullptr && watched == frozen_->horizontalHeader()->viewport())) {
     auto* mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
                       ? static_cast<QMouseEvent*>(event)
                       : nullptr;
@@ -356,7 +364,60 @@ void DbCug::Reload() {
 
 void DbCug::SetMarkBlank(bool on) {
   markBlank_ = on;
+  UpdateCells();
+}
+
+bool DbCug::IsEditing() const { return state() == EditingState || (frozen_ != nullptr && frozen_->Editing()); }
+
+void DbCug::FreezeColumns(int columns) {
+  frozenAsked_ = std::max(columns, 0);
+  frozen_->Freeze(frozenAsked_);
+}
+
+int DbCug::FrozenColumns() const { return frozen_ != nullptr ? frozen_->Frozen() : 0; }
+
+QTableView* DbCug::ViewOf(int column) {
+  if (frozen_ != nullptr && frozen_->Shows(column)) return frozen_;
+  return this;
+}
+
+void DbCug::UpdateCells() {
   viewport()->update();
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+  if (FrozenColumns() > 0) {
+    frozen_->viewport()->update();
+    frozen_->horizontalHeader()->viewport()->update();
+  }
+}
+
+void DbCug::updateGeometries() {
+  QTableView::updateGeometries();
+  if (frozen_ != nullptr) frozen_->Place();
+}
+
+void DbCug::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int across = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  const int frozen = FrozenColumns();
+  if (frozen == 0 || !index.isValid()) return;
+  // A frozen cell is always in sight sideways.
+  if (index.column() < frozen) {
+    horizontalScrollBar()->setValue(across);
+    return;
+  }
+  // Any other cell comes out to the right of the frozen ones.
+  QHeaderView* top = horizontalHeader();
+  const int covered = top->sectionPosition(frozen);
+  if (top->sectionViewportPosition(index.column()) >= covered) return;
+  const int to = top->sectionPosition(index.column()) - covered;
+  if (horizontalScrollMode() == ScrollPerPixel) {
+    horizontalScrollBar()->setValue(std::max(to, 0));
+    return;
+  }
+  int first = top->visualIndex(index.column());
+  while (first > 0 && top->sectionPosition(top->logicalIndex(first)) > to) --first;
+  horizontalScrollBar()->setValue(first);
 }
 
 int DbCug::SetCellTextAndNotify(int field, int32_t record, const std::u16string& text) {
@@ -364,7 +425,7 @@ int DbCug::SetCellTextAndNotify(int field, int32_t record, const std::u16string&
   const uint32_t before = table_->GetChangeCount();
   const int result = table_->SetCellParsed(field, record, text.c_str(), 1);
   if (table_->GetChangeCount() != before || result > 0) Post(DbCugNotify::kCellWritten, field, record);
-  viewport()->update();
+  UpdateCells();
   return result;
 }
 
@@ -425,9 +486,13 @@ void DbCug::RestoreInputMethod() {
   QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
 }
 
-void DbCug::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+void DbCug::EditorClosing(QWidget* editor) {
   // Finished or cancelled, the input method is as it was before the edit.
   if (editor == switchedEditor_.data()) RestoreInputMethod();
+}
+
+void DbCug::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  EditorClosing(editor);
   QTableView::closeEditor(editor, hint);
 }
 
@@ -455,10 +520,12 @@ bool DbCug::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   }
   int32_t record = 0;
   if (!RowToRecord(index.row(), &record)) return false;
-  const bool started = QTableView::edit(index, AllEditTriggers, event);
+  // A frozen cell is edited where it shows.
+  QTableView* view = ViewOf(index.column());
+  const bool started = view == this ? QTableView::edit(index, AllEditTriggers, event) : frozen_->StartEdit(index, event);
   if (started && trigger == AnyKeyPressed && event != nullptr && event->type() == QEvent::KeyPress) {
     // The typed character begins the text.
-    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index) ? indexWidget(index) : focusWidget())) {
+    if (auto* line = qobject_cast<QLineEdit*>(view->indexWidget(index) ? view->indexWidget(index) : focusWidget())) {
       line->setText(static_cast<QKeyEvent*>(event)->text());
     }
   }
@@ -496,6 +563,10 @@ void DbCug::keyPressEvent(QKeyEvent* event) {
 void DbCug::mousePressEvent(QMouseEvent* event) {
   const QModelIndex at = indexAt(event->position().toPoint());
   QTableView::mousePressEvent(event);
+  CellPressed(at, event);
+}
+
+void DbCug::CellPressed(const QModelIndex& at, QMouseEvent* event) {
   if (!notifying_ || !at.isValid()) return;
   if (event->button() == Qt::LeftButton) {
     setCurrentIndex(at);
@@ -508,6 +579,10 @@ void DbCug::mousePressEvent(QMouseEvent* event) {
 void DbCug::mouseReleaseEvent(QMouseEvent* event) {
   const QModelIndex at = indexAt(event->position().toPoint());
   QTableView::mouseReleaseEvent(event);
+  CellReleased(at, event);
+}
+
+void DbCug::CellReleased(const QModelIndex& at, QMouseEvent* event) {
   if (!notifying_ || !at.isValid()) return;
   if (event->button() == Qt::LeftButton) Notify(DbCugNotify::kCellLeftUp, at.column(), at.row());
   if (event->button() == Qt::RightButton) Post(DbCugNotify::kCellRightUp, at.column(), at.row());
@@ -515,12 +590,14 @@ void DbCug::mouseReleaseEvent(QMouseEvent* event) {
 
 void DbCug::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex at = indexAt(event->position().toPoint());
-  if (!notifying_ || !at.isValid() || event->button() != Qt::LeftButton) {
-    QTableView::mouseDoubleClickEvent(event);
-    return;
-  }
+  if (!CellDoubleClicked(at, event)) QTableView::mouseDoubleClickEvent(event);
+}
+
+bool DbCug::CellDoubleClicked(const QModelIndex& at, QMouseEvent* event) {
+  if (!notifying_ || !at.isValid() || event->button() != Qt::LeftButton) return false;
   setCurrentIndex(at);
   if (Notify(DbCugNotify::kCellDoubleClick, at.column(), at.row()) == 0) edit(at, DoubleClicked, event);
+  return true;
 }
 
 void DbCug::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -530,7 +607,5 @@ void DbCug::currentChanged(const QModelIndex& current, const QModelIndex& previo
     if (current.row() != previous.row()) Post(DbCugNotify::kCurrentRowChanged, previous.row(), current.row());
     if (current.column() != previous.column()) Post(DbCugNotify::kCurrentColumnChanged, previous.column(), current.column());
   }
-  horizontalHeader()->viewport()->update();
-  verticalHeader()->viewport()->update();
-  viewport()->update();
+  UpdateCells();
 }

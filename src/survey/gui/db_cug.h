@@ -18,6 +18,7 @@
 #include <vector>
 
 class DbCugDrag;
+class DbCugFrozen;
 class DbCugModel;
 class OrvDb;
 
@@ -124,7 +125,21 @@ class DbCug : public QTableView {
   bool MarkBlank() const { return markBlank_; }
   const DbCugColors& Colors() const { return colors_; }
   // Whether a cell is being edited in place.
-  bool IsEditing() const { return state() == EditingState; }
+  bool IsEditing() const;
+  // Keeps the first `columns` columns in place while the grid scrolls
+  // sideways (0: none; more than there are: all), also after the rows and
+  // columns are rebuilt.
+  void FreezeColumns(int columns);
+  // The frozen columns shown now.
+  int FrozenColumns() const;
+  // The view that shows a column: the frozen one over the first columns,
+  // else the grid.
+  QTableView* ViewOf(int column);
+  // Redraws the cells and headings of both views.
+  void UpdateCells();
+  // A cell of a column behind the frozen ones comes out to their right; a
+  // frozen cell scrolls the grid only up and down.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   // The text of the last finished edit.
   const std::u16string& EditText() const { return editText_; }
   // Whether Ctrl was held by the mouse or key event now being answered (the
@@ -142,6 +157,13 @@ class DbCug : public QTableView {
   // Switches the input method of a new editor as the field asks, keeping
   // the state it had so that the end of the edit brings it back.
   void PrepareEditor(QWidget* editor, const QModelIndex& index);
+  // What a mouse press, release or double click on a data cell does, in
+  // either view; a double click answers whether it was taken.
+  void CellPressed(const QModelIndex& at, QMouseEvent* event);
+  void CellReleased(const QModelIndex& at, QMouseEvent* event);
+  bool CellDoubleClicked(const QModelIndex& at, QMouseEvent* event);
+  // An editor of either view is closing.
+  void EditorClosing(QWidget* editor);
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -152,9 +174,11 @@ class DbCug : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void updateGeometries() override;
 
  private:
-  void WatchHeadings();
+  friend class DbCugFrozen;
+  void WatchHeadings(QHeaderView* top);
   void RestoreInputMethod();
 
   DbCugOwner* owner_;
@@ -166,6 +190,8 @@ class DbCug : public QTableView {
   DbCugColors colors_;
   std::u16string editText_;
   DbCugModel* model_ = nullptr;
+  DbCugFrozen* frozen_ = nullptr;
+  int frozenAsked_ = 0;
   // The modifiers of the event being answered; -1 when none.
   int eventModifiers_ = -1;
   // A column width being dragged on the heading: its column (-1: none) and

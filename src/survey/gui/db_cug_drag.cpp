@@ -66,10 +66,27 @@ DbCugBeeper SetDbCugBeeper(DbCugBeeper beeper) {
 }
 
 DbCugDrag::DbCugDrag(DbCug& grid) : QObject(&grid), grid_(grid) {
-  for (QWidget* area : {grid.viewport(), grid.horizontalHeader()->viewport(), grid.verticalHeader()->viewport()}) {
-    area->setAcceptDrops(true);
-    area->installEventFilter(this);
-  }
+  for (QWidget* area : {grid.viewport(), grid.horizontalHeader()->viewport(), grid.verticalHeader()->viewport()})
+    Watch(area);
+  across_ = grid.horizontalHeader();
+}
+
+void DbCugDrag::Watch(QWidget* area) {
+  area->setAcceptDrops(true);
+  area->installEventFilter(this);
+}
+
+DbCugDrag::Over DbCugDrag::WhereOf(const QObject* area) const {
+  if (const auto* heading = qobject_cast<const QHeaderView*>(area->parent()))
+    return heading->orientation() == Qt::Horizontal ? Over::kColumnHeading : Over::kRowHeading;
+  return Over::kData;
+}
+
+QHeaderView* DbCugDrag::AcrossOf(const QObject* area) const {
+  if (auto* heading = qobject_cast<QHeaderView*>(area->parent()); heading != nullptr && heading->orientation() == Qt::Horizontal)
+    return heading;
+  if (auto* view = qobject_cast<QTableView*>(area->parent())) return view->horizontalHeader();
+  return grid_.horizontalHeader();
 }
 
 void DbCugDrag::ArmCellDrag(const QPoint& at) {
@@ -78,9 +95,9 @@ void DbCugDrag::ArmCellDrag(const QPoint& at) {
 }
 
 bool DbCugDrag::eventFilter(QObject* watched, QEvent* event) {
-  Over where = Over::kData;
-  if (watched == grid_.horizontalHeader()->viewport()) where = Over::kColumnHeading;
-  else if (watched == grid_.verticalHeader()->viewport()) where = Over::kRowHeading;
+  const Over where = WhereOf(watched);
+  // Points of the frozen columns' areas fall in their own heading's sections.
+  across_ = AcrossOf(watched);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -140,7 +157,7 @@ bool DbCugDrag::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DbCugDrag::HeadingPressed(Over where, const QPoint& at, Qt::KeyboardModifiers modifiers) {
-  QHeaderView* heading = where == Over::kColumnHeading ? grid_.horizontalHeader() : grid_.verticalHeader();
+  QHeaderView* heading = where == Over::kColumnHeading ? across_ : grid_.verticalHeader();
   const int section = heading->logicalIndexAt(at);
   if (section < 0) return false;
   // A press on the grip between two columns sizes the column.
@@ -163,6 +180,7 @@ bool DbCugDrag::HeadingPressed(Over where, const QPoint& at, Qt::KeyboardModifie
     armed_ = Source::kRecord;
   }
   pressedAt_ = at;
+  pressedHeading_ = heading;
   pressedColumn_ = where == Over::kColumnHeading ? section : -1;
   pressedRow_ = where == Over::kRowHeading ? section : -1;
   return true;
@@ -176,7 +194,7 @@ void DbCugDrag::StartDrag() {
     return;
   }
   auto* data = new QMimeData;
-  QHeaderView* heading = source == Source::kColumn ? grid_.horizontalHeader() : grid_.verticalHeader();
+  QHeaderView* heading = pressedHeading_ != nullptr ? pressedHeading_ : grid_.verticalHeader();
   const int section = source == Source::kColumn ? pressedColumn_ : pressedRow_;
   if (source == Source::kColumn)
     data->setData(MimeOf(kOrvLongFormatName), BytesOf(MakeIndexBlock(grid_.ColumnToField(section))));
@@ -215,14 +233,16 @@ void DbCugDrag::StartCellDrag() {
   if (!text.empty()) data->setText(QString::fromStdU16String(text));
   auto* drag = new QDrag(&grid_);
   drag->setMimeData(data);
-  const QRect cell = grid_.visualRect(current);
-  drag->setPixmap(grid_.viewport()->grab(cell));
+  // The cell as it shows, in the frozen columns or the grid.
+  QTableView* view = grid_.ViewOf(current.column());
+  const QRect cell = view->visualRect(current);
+  drag->setPixmap(view->viewport()->grab(cell));
   drag->setHotSpot(pressedAt_ - cell.topLeft());
   drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void DbCugDrag::CellAt(Over where, const QPoint& at, int* column, int* row) const {
-  *column = where == Over::kRowHeading ? -1 : grid_.horizontalHeader()->logicalIndexAt(at.x());
+  *column = where == Over::kRowHeading ? -1 : across_->logicalIndexAt(at.x());
   *row = where == Over::kColumnHeading ? -1 : grid_.verticalHeader()->logicalIndexAt(at.y());
 }
 
@@ -304,7 +324,7 @@ Qt::DropAction DbCugDrag::Drop(Over where, const QPoint& at, const QDropEvent& e
         return Qt::IgnoreAction;
       case CellDropResult::kStored:
         grid_.Post(DbCugNotify::kCellWritten, field, record);
-        grid_.viewport()->update();
+        grid_.UpdateCells();
         return Qt::CopyAction;
       case CellDropResult::kUnchanged:
         return Qt::CopyAction;
@@ -381,7 +401,7 @@ void DbCugDrag::DropFiles(const QPoint& at, const std::vector<std::u16string>& p
   if (!package || package->Data() == nullptr) return;
   if (table->SetCellBlob(field, record, package->Data(), static_cast<uint32_t>(package->TotalSize()), 0) > 0) {
     grid_.Post(DbCugNotify::kCellWritten, field, record);
-    grid_.viewport()->update();
+    grid_.UpdateCells();
   }
 }
 

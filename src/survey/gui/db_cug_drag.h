@@ -14,6 +14,7 @@
 
 class DbCug;
 class QDropEvent;
+class QHeaderView;
 class QMimeData;
 
 // A dropped path as a cell's text takes it: in double quotes when it holds
@@ -34,6 +35,9 @@ class DbCugDrag : public QObject {
   // drag it: the current cell's value is dragged once the mouse moves on
   // with the button held.
   void ArmCellDrag(const QPoint& at);
+  // Watches one more data area or column heading (those of the frozen
+  // columns), whose points stand where the grid's would.
+  void Watch(QWidget* area);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +46,10 @@ class DbCugDrag : public QObject {
   enum class Source { kNone, kCell, kColumn, kRecord };
   enum class Over { kData, kColumnHeading, kRowHeading };
 
+  // What a watched area is, and the heading whose sections its points fall
+  // in sideways.
+  Over WhereOf(const QObject* area) const;
+  QHeaderView* AcrossOf(const QObject* area) const;
   bool HeadingPressed(Over where, const QPoint& at, Qt::KeyboardModifiers modifiers);
   void StartDrag();
   void StartCellDrag();
@@ -62,4 +70,8 @@ class DbCugDrag : public QObject {
   Source armed_ = Source::kNone;
   QPoint pressedAt_;
   int pressedColumn_ = -1, pressedRow_ = -1;
+  // The heading of the area the event being answered came to, and the one
+  // a dragged heading was pressed on.
+  QHeaderView* across_ = nullptr;
+  QHeaderView* pressedHeading_ = nullptr;
 };

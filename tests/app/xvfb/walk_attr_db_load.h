@@ -11,8 +11,11 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "acceptance_walk.h"
 #include "survey/gui/attr_db_dlg.h"
@@ -37,6 +40,21 @@ inline std::string WritePointRegister(const std::string& folder) {
   WriteWorkbook(book,
                 "[['番号', '名称', '@幅員m']] + [[i, '調査点' + str(i), 4.0 + 0.5 * (i % 5)] for i in range(1, 6)]");
   return book;
+}
+
+// The CSV that GDAL's XLSX or XLS driver makes of the sheet, the first row
+// taken as the field names: its lines.
+inline std::vector<std::string> OgrCsvLines(const std::string& book, const std::string& sheet, const std::string& out) {
+  Output("ogr2ogr --config OGR_XLS_HEADERS FORCE -f CSV '" + out + "' '" + book + "' '" + sheet +
+         "' -oo HEADERS=FORCE 2>&1");
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  // The values as they stand (GDAL quotes the texts that look like numbers).
+  for (std::string line; std::getline(in, line);) {
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // Loads the sheet of the workbook through the load button; the load dialog's

@@ -276,19 +276,6 @@ TEST_F(AcceptanceWalk, RelationFieldsOpenWhatTheyName) {
   ::setenv("PATH", path.c_str(), 1);
 }
 
-// The CSV that GDAL's XLSX driver makes of the sheet: its lines.
-std::vector<std::string> OgrCsvLines(const std::string& book, const std::string& sheet, const std::string& out) {
-  Output("ogr2ogr -f CSV '" + out + "' '" + book + "' '" + sheet + "' -oo HEADERS=FORCE 2>&1");
-  std::ifstream in(out);
-  std::vector<std::string> lines;
-  // The values as they stand (GDAL quotes the texts that look like numbers).
-  for (std::string line; std::getline(in, line);) {
-    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
   const std::string book = (site / "点検台帳.xlsx").string();
   ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, openpyxl\n"

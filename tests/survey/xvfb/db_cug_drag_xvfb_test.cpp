@@ -489,6 +489,39 @@ TEST_F(GridDrag, FilesDroppedOnACellAreStoredByItsType) {
   EXPECT_FALSE(DropFilesAt(Columns(), ColumnHeading(kText), {plain}));
 }
 
+TEST_F(GridDrag, TheFrozenColumnsDragAndTakeDropsLikeTheOthers) {
+  const std::vector<std::u16string> names = FieldNames(Table());
+  auto frozenTable = [] {
+    auto table = DropTable();
+    table->SetLockField(3);
+    return table;
+  };
+  dialog_->SetTable(frozenTable());
+  Settle();
+  auto* frozen = grid_->findChild<QTableView*>(QStringLiteral("DbCugFrozen"));
+  ASSERT_NE(frozen, nullptr);
+  ASSERT_TRUE(frozen->isVisible());
+  auto frozenCell = [&](int row, int column) { return frozen->visualRect(grid_->model()->index(row, column)).center(); };
+  auto frozenHeading = [&](int column) {
+    QHeaderView* h = frozen->horizontalHeader();
+    return QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+  };
+  // A value dragged between two frozen cells.
+  MouseDrag(frozen->viewport(), frozenCell(0, kText), frozen->viewport(), frozenCell(3, kText), Qt::NoModifier);
+  EXPECT_EQ(Text(Table(), kText, 4), u"点1");
+  // The CMYK colour of one of the grid's cells dropped on a frozen RGB cell.
+  MouseDrag(Data(), Cell(1, kCmyk), frozen->viewport(), frozenCell(4, kRgb), Qt::NoModifier);
+  EXPECT_EQ(static_cast<uint32_t>(Table().GetCellInt(kRgb, 5, 0)), OrvCmykToRgb(0x00193215u));
+  // A field dragged by its frozen heading onto a heading of the grid, and
+  // one of the grid's onto a frozen heading: moved in front of the target.
+  MouseDrag(frozen->horizontalHeader()->viewport(), frozenHeading(0), Columns(), ColumnHeading(4), Qt::NoModifier);
+  EXPECT_EQ(FieldNames(Table()), (std::vector<std::u16string>{names[1], names[2], names[3], names[0], names[4], names[5]}));
+  dialog_->SetTable(frozenTable());
+  Settle();
+  MouseDrag(Columns(), ColumnHeading(4), frozen->horizontalHeader()->viewport(), frozenHeading(0), Qt::NoModifier);
+  EXPECT_EQ(FieldNames(Table()), (std::vector<std::u16string>{names[4], names[0], names[1], names[2], names[3], names[5]}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
