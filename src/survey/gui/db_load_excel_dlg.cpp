@@ -31,7 +31,7 @@ unsigned LoadDialogTemplate() {
     t.fontPoint = 12;
     t.items.push_back(QyMakeDialogItem(-1, Kind::kStatic,
                                        u"MS-Excelのオートメーション機能を使って、Excelデータを取り込みます。\n"
-                                       u"MS-Excel自体がインストールされていないと機能しません",
+                                       u".xls・.xlsb形式のブックの取り込みにはLibreOfficeが必要です",
                                        12, 8, 606, 40));
     t.items.push_back(QyMakeDialogItem(-1, Kind::kStatic, u"データファイルパス(&F)", 12, 56, 200, 22));
     t.items.push_back(QyMakeDialogItem(CDbLoadExcelDlg::kPathEdit, Kind::kEdit, u"", 12, 80, 606, 26));

@@ -39,31 +39,15 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsAnAccessTable) {
     ASSERT_NE(edit, nullptr);
     bool loaded = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      auto* load = qobject_cast<QAbstractButton*>(database.GetDlgItem(CAttrDbDlg::kLoadButton));
-      ASSERT_NE(load, nullptr);
-      EXPECT_TRUE(load->isEnabled());
-      WhenModalShows<CDbLoadExcelDlg>([&](CDbLoadExcelDlg& chooser) {
-        auto* path = qobject_cast<QLineEdit*>(chooser.GetDlgItem(CDbLoadExcelDlg::kPathEdit));
-        auto* tables = qobject_cast<QListWidget*>(chooser.GetDlgItem(CDbLoadExcelDlg::kSheetList));
-        ASSERT_NE(path, nullptr);
-        ASSERT_NE(tables, nullptr);
-        path->setFocus();
-        path->selectAll();
-        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdString(mdb));
-        QApplication::sendEvent(path, &typed);
-        QCoreApplication::processEvents();
+      ASSERT_TRUE(LoadSheet(database, mdb, QStringLiteral("地点"), "attrdb-access-1-load-dialog", [](QListWidget& tables) {
         // The user tables in the file's order; MSysObjects and the other
         // system tables are not offered.
-        ASSERT_EQ(tables->count(), 2);
-        EXPECT_EQ(tables->item(0)->text(), QStringLiteral("地点"));
-        EXPECT_EQ(tables->item(1)->text(), QStringLiteral("道路"));
-        Click(tables->viewport(), tables->visualItemRect(tables->item(1)).center());
-        Click(tables->viewport(), tables->visualItemRect(tables->item(0)).center());
-        EXPECT_EQ(tables->currentRow(), 0);
-        ShotOfDialog(chooser, "attrdb-access-1-load-dialog");
-        Click(chooser.GetDlgItem(plat::IDOK));
-      });
-      Click(load);
+        ASSERT_EQ(tables.count(), 2);
+        EXPECT_EQ(tables.item(0)->text(), QStringLiteral("地点"));
+        EXPECT_EQ(tables.item(1)->text(), QStringLiteral("道路"));
+        Click(tables.viewport(), tables.visualItemRect(tables.item(1)).center());
+        EXPECT_EQ(tables.currentRow(), 1);
+      }));
       OrvDb* table = database.Table();
       ASSERT_NE(table, nullptr);
       EXPECT_EQ(table->GetTitle(), u"地点");

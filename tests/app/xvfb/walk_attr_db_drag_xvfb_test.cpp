@@ -18,30 +18,10 @@
 #include "survey/gui/db_cug.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "walk_attr_db_close.h"
+#include "walk_attr_db_load.h"
 
 namespace acceptance_walk {
 namespace {
-
-// Loads the workbook's first sheet through the dialog's load button.
-void LoadFirstSheet(CAttrDbDlg& database, const std::string& book) {
-  QAbstractButton* load = ButtonNamed(&database, QStringLiteral("Excelデータ読み込み..."));
-  ASSERT_NE(load, nullptr);
-  WhenModalShows<CDbLoadExcelDlg>([&](CDbLoadExcelDlg& chooser) {
-    auto* path = qobject_cast<QLineEdit*>(chooser.GetDlgItem(CDbLoadExcelDlg::kPathEdit));
-    auto* sheets = qobject_cast<QListWidget*>(chooser.GetDlgItem(CDbLoadExcelDlg::kSheetList));
-    ASSERT_NE(path, nullptr);
-    ASSERT_NE(sheets, nullptr);
-    path->setFocus();
-    path->selectAll();
-    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdString(book));
-    QApplication::sendEvent(path, &typed);
-    QCoreApplication::processEvents();
-    ASSERT_GE(sheets->count(), 1);
-    Click(sheets->viewport(), sheets->visualItemRect(sheets->item(0)).center());
-    Click(chooser.GetDlgItem(plat::IDOK));
-  });
-  Click(load);
-}
 
 // The hand presses on one heading, moves on with the button held (the drag
 // starts), and, while the drag runs its own loop, comes near the target with
@@ -92,7 +72,7 @@ TEST_F(AcceptanceWalk, TheAttributeGridTakesAColumnAndARecordDraggedByTheirHeadi
     ASSERT_NE(edit, nullptr);
     bool walked = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      LoadFirstSheet(database, book);
+      ASSERT_TRUE(LoadSheet(database, book, QString()));
       OrvDb* table = database.Table();
       ASSERT_NE(table, nullptr);
       DbCug* grid = database.Grid();

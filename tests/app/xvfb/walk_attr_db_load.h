@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,13 @@ inline std::vector<std::string> OgrCsvLines(const std::string& book, const std::
   return lines;
 }
 
-// Loads the sheet of the workbook through the load button; the load dialog's
-// screenshot is taken under the name given. True when the dialog then
-// holds a table.
+// Loads the sheet of the workbook (or the table of the Access file) through
+// the load button: the path is typed, `look` (when given) sees the list the
+// load dialog then offers, and the sheet is picked (an empty name picks the
+// first); the load dialog's screenshot is taken under the name given. True
+// when the dialog then holds a table.
 inline bool LoadSheet(CAttrDbDlg& database, const std::string& book, const QString& sheet = QStringLiteral("Sheet1"),
-                      const char* shot = nullptr) {
+                      const char* shot = nullptr, const std::function<void(QListWidget&)>& look = nullptr) {
   QAbstractButton* load = ButtonNamed(&database, QStringLiteral("Excelデータ読み込み..."));
   if (load == nullptr || !load->isEnabled()) return false;
   bool picked = false;
@@ -75,8 +78,11 @@ inline bool LoadSheet(CAttrDbDlg& database, const std::string& book, const QStri
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdString(book));
     QApplication::sendEvent(path, &typed);
     QCoreApplication::processEvents();
-    const QList<QListWidgetItem*> found = sheets->findItems(sheet, Qt::MatchExactly);
+    if (look) look(*sheets);
+    const QList<QListWidgetItem*> found =
+        sheet.isEmpty() ? QList<QListWidgetItem*>{sheets->item(0)} : sheets->findItems(sheet, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << "no sheet " << sheet.toStdString();
+    ASSERT_NE(found[0], nullptr) << "the list is empty";
     Click(sheets->viewport(), sheets->visualItemRect(found[0]).center());
     if (shot != nullptr) ShotOfDialog(chooser, shot);
     picked = true;

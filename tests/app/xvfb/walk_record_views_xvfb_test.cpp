@@ -294,27 +294,11 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseLoadsASheetAndEditsACell) {
     ASSERT_NE(edit, nullptr);
     bool loaded = false;
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
-      QAbstractButton* load = ButtonNamed(&database, QStringLiteral("Excelデータ読み込み..."));
-      ASSERT_NE(load, nullptr);
-      EXPECT_TRUE(load->isEnabled());
       EXPECT_EQ(database.Table(), nullptr) << "the dialog opens empty";
-      WhenModalShows<CDbLoadExcelDlg>([&](CDbLoadExcelDlg& chooser) {
-        auto* path = qobject_cast<QLineEdit*>(chooser.GetDlgItem(CDbLoadExcelDlg::kPathEdit));
-        auto* sheets = qobject_cast<QListWidget*>(chooser.GetDlgItem(CDbLoadExcelDlg::kSheetList));
-        ASSERT_NE(path, nullptr);
-        ASSERT_NE(sheets, nullptr);
-        path->setFocus();
-        path->selectAll();
-        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdString(book));
-        QApplication::sendEvent(path, &typed);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(sheets->count(), 2);
-        EXPECT_EQ(sheets->item(1)->text(), QStringLiteral("控え_旧"));
-        Click(sheets->viewport(), sheets->visualItemRect(sheets->item(0)).center());
-        ShotOfDialog(chooser, "views-6-load-dialog");
-        Click(chooser.GetDlgItem(plat::IDOK));
-      });
-      Click(load);
+      ASSERT_TRUE(LoadSheet(database, book, QStringLiteral("Sheet1"), "views-6-load-dialog", [](QListWidget& sheets) {
+        ASSERT_EQ(sheets.count(), 2);
+        EXPECT_EQ(sheets.item(1)->text(), QStringLiteral("控え_旧"));
+      }));
       OrvDb* table = database.Table();
       ASSERT_NE(table, nullptr);
       EXPECT_EQ(table->GetTitle(), u"点検台帳_Sheet1");
