@@ -9,7 +9,6 @@
 #include "attrdb/orv_value_text.h"
 #include "core/orv_le.h"
 #include "platform/plat_clipboard.h"
-#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ void RegisterAttrTableClipboardFormats() {
 }
 
 std::string AttrTableMimeType(const char16_t* formatName) {
-  return "application/x-velunor-" + plat::ToUtf8(formatName);
+  return plat::ClipboardFormatMimeType(formatName);
 }
 
 std::vector<uint8_t> MakeCellDragBlock(const OrvDbField& field, int32_t record) {

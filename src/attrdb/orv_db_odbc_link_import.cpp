@@ -277,6 +277,26 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     if (cancelled) *cancelled = true;
     return true;
   };
+  // A row of the source is counted as skipped (the last row skipped gives
+  // the fields their titles when asked) or becomes a new record: the
+  // record's number, 0 for a skipped row, -1 when the user cancelled.
+  // `valueOf(column, &value)` reads the row's value of a column.
+  auto startRow = [&](auto&& valueOf) -> int32_t {
+    if (skipped < skip) {
+      std::string_view value;
+      if (skipNames && skipped == skip - 1)
+        for (size_t c = 0; c < columns.size(); ++c)
+          if (fieldOf[c] >= 0 && !binary[c] && valueOf(c, &value)) {
+            const std::u16string title = CutTrailingSpace(plat::FromUtf8(value));
+            table->SetFieldTitle(fieldOf[c], title.c_str());
+          }
+      ++skipped;
+      return 0;
+    }
+    table->AppendRecords(1, -9999);
+    const int32_t record = table->GetCount(0);
+    return cancelNow() ? -1 : record;
+  };
   if (ok && bound) {
     // Rows in the bound buffers, block by block.
     while (ok && got > 0) {
@@ -292,23 +312,14 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
               StoreView(table, fieldOf[c], first + static_cast<int32_t>(r), value, false, false, &text);
       } else {
         for (size_t r = 0; r < rows; ++r) {
-          std::string_view value;
-          if (skipped < skip) {
-            if (skipNames && skipped == skip - 1)
-              for (size_t c = 0; c < columns.size(); ++c)
-                if (fieldOf[c] >= 0 && !binary[c] && cursor.BoundValue(r, c, &value)) {
-                  const std::u16string title = CutTrailingSpace(plat::FromUtf8(value));
-                  table->SetFieldTitle(fieldOf[c], title.c_str());
-                }
-            ++skipped;
-            continue;
-          }
-          table->AppendRecords(1, -9999);
-          const int32_t record = table->GetCount(0);
-          if (cancelNow()) {
+          const int32_t record =
+              startRow([&](size_t c, std::string_view* value) { return cursor.BoundValue(r, c, value); });
+          if (record < 0) {
             ok = false;
             break;
           }
+          if (record == 0) continue;
+          std::string_view value;
           for (size_t c = 0; c < columns.size(); ++c)
             if (fieldOf[c] >= 0 && cursor.BoundValue(r, c, &value))
               StoreView(table, fieldOf[c], record, value, binary[c], true, &text);
@@ -346,22 +357,16 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         }
         if (r == 0) break;
       }
-      if (skipped < skip) {
-        if (skipNames && skipped == skip - 1)
-          for (size_t c = 0; c < columns.size(); ++c)
-            if (fieldOf[c] >= 0 && !binary[c] && row[c]) {
-              const std::u16string title = CutTrailingSpace(plat::FromUtf8(*row[c]));
-              table->SetFieldTitle(fieldOf[c], title.c_str());
-            }
-        ++skipped;
-        continue;
-      }
-      table->AppendRecords(1, -9999);
-      const int32_t record = table->GetCount(0);
-      if (cancelNow()) {
+      const int32_t record = startRow([&](size_t c, std::string_view* value) {
+        if (!row[c]) return false;
+        *value = *row[c];
+        return true;
+      });
+      if (record < 0) {
         ok = false;
         break;
       }
+      if (record == 0) continue;
       for (size_t c = 0; c < columns.size(); ++c)
         if (fieldOf[c] >= 0) Store(table, fieldOf[c], record, row[c], binary[c], true);
     }

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/plat_utf8.h"
+
 namespace plat {
 namespace {
 
@@ -75,6 +77,8 @@ std::u16string GetClipboardFormatName(unsigned format) {
   if (format < kCfFirstRegistered || format - kCfFirstRegistered >= names.size()) return {};
   return names[format - kCfFirstRegistered];
 }
+
+std::string ClipboardFormatMimeType(std::u16string_view name) { return "application/x-velunor-" + ToUtf8(name); }
 
 bool OpenClipboard() {
   std::lock_guard lock(g_lock);

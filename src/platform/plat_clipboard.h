@@ -39,6 +39,9 @@ std::unique_ptr<ClipboardBackend> SetClipboardBackend(std::unique_ptr<ClipboardB
 unsigned RegisterClipboardFormat(std::u16string_view name);
 // The name of a registered format; empty for a predefined or unknown one.
 std::u16string GetClipboardFormatName(unsigned format);
+// The type a registered format travels under between programs, on the
+// desktop's clipboard and in drags: "application/x-velunor-" and its name.
+std::string ClipboardFormatMimeType(std::u16string_view name);
 
 // OpenClipboard for no window: false while the clipboard is open already.
 bool OpenClipboard();

@@ -18,9 +18,7 @@ namespace {
 // program finds them whatever order it registered them in.
 QString FormatType(unsigned format) {
   const std::u16string name = GetClipboardFormatName(format);
-  if (!name.empty())
-    return QStringLiteral("application/x-velunor-") +
-           QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+  if (!name.empty()) return QString::fromStdString(ClipboardFormatMimeType(name));
   return QStringLiteral("application/x-velunor-clipboard-format-%1").arg(format);
 }
 
