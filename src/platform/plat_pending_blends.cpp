@@ -1,35 +1,390 @@
 // PlatPendingBlends: glyph blends sorted by tile and carried out tile by tile.
 #include "platform/plat_pending_blends.h"
 
+#include <QCoreApplication>
+#include <QPainter>
+#include <QString>
+
 #include <algorithm>
 #include <climits>
+#include <deque>
+#include <atomic>
+#include <cstdlib>
 #include <system_error>
+#include <thread>
 #include <utility>
 
-PlatPendingBlends::~PlatPendingBlends() { Wait(); }
+#include <unistd.h>
+
+#include "platform/plat_gdi_impl.h"
+#include "platform/plat_logfont.h"
+
+// One job held back: the glyphs of a text given by the caller (items
+// [first, first + count)), or a text
+// (units [first, first + count) in the font numbered `font`) whose glyphs
+// are placed when the batch is worked on.
+struct PlatPendingBlendsJob {
+  QRect clip;
+  QPoint origin;
+  QRgb colour;
+  std::uint32_t first, count;
+  std::int32_t font;  // -1: the job's glyphs are given
+};
+
+struct PlatPendingBlends::Batch {
+  // What came, in order.
+  std::vector<PlatPendingBlendsJob> jobs;
+  std::vector<PlatCoverageAt> items;
+  std::vector<char16_t> units;
+  struct Font {
+    std::uint64_t serial;
+    plat::LogFontValue log;
+  };
+  std::vector<Font> fonts;
+  std::int32_t lastFont = -1;  // the font of the text that came last
+  std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
+  std::size_t JobBytes() const {
+    return jobs.size() * sizeof(PlatPendingBlendsJob) + items.size() * sizeof(PlatCoverageAt) +
+           units.size() * sizeof(char16_t);
+  }
+
+  // The image, as the caller handed it over.
+  std::uint8_t* bits = nullptr;
+  qsizetype stride = 0;
+  const std::uint8_t* end = nullptr;
+  QImage::Format format = QImage::Format_Invalid;
+  QSize size;
+  int columns = 0;
+  std::size_t tileCount = 0;
+  std::uint64_t sequence = 0;  // 1 for the bitmap's first batch handed over, and so on
+
+  // Every text's glyphs cut to its clip, text after text, each text's
+  // coverage ones after a cut setting their colour.
+  // Room for `room` cuts, the first `cutCount` of them filled.
+  std::unique_ptr<PlatCoverageCut[]> cuts;
+  std::size_t cutCount = 0, room = 0;
+  // The entries in the order they came, each with its tile: they are
+  // sorted by tile (keeping that order within a tile) only when the batch
+  // is carried out.
+  std::vector<Filed> filed;
+  std::vector<std::uint32_t> tileStarts;  // by tile, where its entries begin once sorted (one more at the end)
+  std::vector<Entry> sorted;              // the entries by tile
+  // Room for `more` cuts after the filled ones.
+  PlatCoverageCut* RoomFor(std::size_t more);
+  // The pixels as an image of their own (no copy), for blends done at once.
+  QImage View() const { return QImage(bits, size.width(), size.height(), stride, format); }
+  void Clear() {
+    jobs.clear(), items.clear(), units.clear(), fonts.clear(), keepers.clear();
+    lastFont = -1;
+    cutCount = 0;
+    filed.clear();
+  }
+};
+
+// The two threads every bitmap's batches are worked on by, started on the
+// first batch handed over and ended with the application (or the program):
+// one places and files the texts of a batch, the other carries out the
+// blends of the batch placed before it. Each takes its batches in the order
+// they came.
+struct PlatPendingBlends::Workers {
+  struct Task {
+    PlatPendingBlends* owner;
+    std::unique_ptr<Batch> batch;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Task> toPlace, toBlend;
+  bool stopping = false;
+  std::thread placer, blender;
+
+  // Never destroyed: a forked child, which has none of the threads, must
+  // not wait for them when it exits.
+  static Workers& Get() {
+    static Workers* workers = new Workers;
+    return *workers;
+  }
+
+  // False when the threads are not to be had (the caller then works alone):
+  // none could be started, or this is a child forked from the process that
+  // started them.
+  bool Submit(PlatPendingBlends* owner, std::unique_ptr<Batch>& batch) {
+    const pid_t self = getpid();
+    const pid_t started = startedBy.load(std::memory_order_acquire);
+    if (started != 0 && started != self) return false;
+    std::unique_lock lock(mutex);
+    if (!placer.joinable()) {
+      stopping = false;
+      placerDone = false;
+      try {
+        placer = std::thread([this] { PlaceLoop(); });
+      } catch (const std::system_error&) {
+        return false;
+      }
+      try {
+        blender = std::thread([this] { BlendLoop(); });
+      } catch (const std::system_error&) {
+        stopping = true;
+        changed.notify_all();
+        lock.unlock();
+        placer.join();
+        return false;
+      }
+      if (started == 0) {
+        startedBy.store(self, std::memory_order_release);
+        std::atexit([] {
+          if (Get().startedBy.load(std::memory_order_acquire) == getpid()) Get().Stop();
+        });
+      }
+      StopWithApplication();
+    }
+    toPlace.push_back({owner, std::move(batch)});
+    changed.notify_all();
+    return true;
+  }
+  std::atomic<pid_t> startedBy{0};  // the process the threads were first started in
+  // Works off what was handed over, then ends both threads.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      if (!placer.joinable()) return;
+      stopping = true;
+      changed.notify_all();
+    }
+    placer.join();
+    blender.join();
+  }
+  void PlaceLoop() {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return stopping || !toPlace.empty(); });
+        if (toPlace.empty()) break;
+        task = std::move(toPlace.front());
+        toPlace.pop_front();
+      }
+      PlaceAndFile(task.batch.get(), task.owner);
+      std::lock_guard lock(mutex);
+      toBlend.push_back(std::move(task));
+      changed.notify_all();
+    }
+    // Fonts made on this thread go with it, while the library is there.
+    std::lock_guard lock(mutex);
+    placerDone = true;
+    changed.notify_all();
+  }
+  void BlendLoop() {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !toBlend.empty() || placerDone; });
+        if (toBlend.empty()) break;
+        task = std::move(toBlend.front());
+        toBlend.pop_front();
+      }
+      Blend(task.batch.get());
+      task.owner->Blended(std::move(task.batch));
+    }
+  }
+  bool placerDone = false;
+
+  // The threads end before the application does, so that the fonts the
+  // placing thread made are let go while the library is still there.
+  static void StopWithApplication() {
+    static const QCoreApplication* registered = nullptr;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || app == registered) return;
+    registered = app;
+    qAddPostRoutine([] { Get().Stop(); });
+  }
+};
+
+PlatPendingBlends::PlatPendingBlends() : open_(std::make_unique<Batch>()) {}
+
+PlatPendingBlends::~PlatPendingBlends() { WaitForBlended(handed_); }
+
+std::unique_ptr<PlatPendingBlends::Batch> PlatPendingBlends::TakeBatch() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      std::unique_ptr<Batch> batch = std::move(spare_.back());
+      spare_.pop_back();
+      return batch;
+    }
+  }
+  return std::make_unique<Batch>();
+}
+
+void PlatPendingBlends::Blended(std::unique_ptr<Batch> batch) {
+  batch->Clear();
+  // Told under the lock: once the caller sees the count, this object may go.
+  std::lock_guard lock(mutex_);
+  spare_.push_back(std::move(batch));
+  ++blended_;
+  changed_.notify_all();
+}
+
+void PlatPendingBlends::WaitForBlended(std::uint64_t count) {
+  if (waited_ >= count) return;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return blended_ >= count; });
+  waited_ = std::max(waited_, count);
+}
+
+void PlatPendingBlends::HandOver(QImage* image) {
+  Batch* batch = open_.get();
+  std::uint8_t* bits = image->bits();
+  batch->bits = bits;
+  batch->stride = image->bytesPerLine();
+  batch->end = bits + image->sizeInBytes();
+  batch->format = image->format();
+  batch->size = size_;
+  batch->columns = columns_;
+  batch->tileCount = tileCount_;
+  batch->sequence = handed_ + 1;
+  // At most two batches of a bitmap are held by the workers at a time.
+  if (handed_ > 0) WaitForBlended(handed_ - 1);
+  std::unique_ptr<Batch> next = TakeBatch();
+  std::unique_ptr<Batch> full = std::move(open_);
+  open_ = std::move(next);
+  holding_ = false;
+  ++handed_;
+  if (!Workers::Get().Submit(this, full)) {
+    // No thread to be had: at once, after the batches before it.
+    WaitForBlended(handed_ - 1);
+    Work(full.get(), this);
+    Blended(std::move(full));
+  }
+}
+
+void PlatPendingBlends::Work(Batch* batch, PlatPendingBlends* owner) {
+  PlaceAndFile(batch, owner);
+  Blend(batch);
+}
 
 void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
                             QRgb colour, const std::shared_ptr<const void>& keeper) {
   if (count == 0 || clip.isEmpty()) return;
+  if (image->size() != size_) Flush(image);
+  Batch& batch = *open_;
+  std::vector<std::shared_ptr<const void>>& keepers = batch.keepers;
+  if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
+    keepers.push_back(keeper);
+  batch.jobs.push_back({clip, QPoint(), colour, static_cast<std::uint32_t>(batch.items.size()),
+                        static_cast<std::uint32_t>(count), -1});
+  batch.items.insert(batch.items.end(), items, items + count);
+  holding_ = true;
+  if (batch.JobBytes() > kMostBytes) HandOver(image);
+}
+
+void PlatPendingBlends::AddText(QImage* image, const QRect& clip, std::uint64_t fontSerial, const plat::LOGFONTW& font,
+                                const QPoint& origin, QRgb colour, std::u16string_view text) {
+  if (text.empty() || clip.isEmpty()) return;
+  if (image->size() != size_) Flush(image);
+  Batch& batch = *open_;
+  if (batch.lastFont < 0 || batch.fonts[static_cast<std::size_t>(batch.lastFont)].serial != fontSerial) {
+    auto found = std::find_if(batch.fonts.begin(), batch.fonts.end(),
+                              [&](const Batch::Font& f) { return f.serial == fontSerial; });
+    if (found == batch.fonts.end()) found = batch.fonts.insert(found, {fontSerial, plat::LogFontValue(font)});
+    batch.lastFont = static_cast<std::int32_t>(found - batch.fonts.begin());
+  }
+  batch.jobs.push_back({clip, origin, colour, static_cast<std::uint32_t>(batch.units.size()),
+                        static_cast<std::uint32_t>(text.size()), batch.lastFont});
+  batch.units.insert(batch.units.end(), text.begin(), text.end());
+  holding_ = true;
+  if (batch.JobBytes() > kMostBytes) HandOver(image);
+}
+
+void PlatPendingBlends::Flush(QImage* image) {
+  WaitForBlended(handed_);
+  Batch* batch = open_.get();
+  if (!batch->jobs.empty()) {
+    // What is left is worked off here: the workers' batches are all done.
+    std::uint8_t* bits = image->bits();
+    batch->bits = bits;
+    batch->stride = image->bytesPerLine();
+    batch->end = bits + image->sizeInBytes();
+    batch->format = image->format();
+    batch->size = size_;
+    batch->columns = columns_;
+    batch->tileCount = tileCount_;
+    Work(batch, nullptr);
+    batch->Clear();
+    holding_ = false;
+  }
   if (image->size() != size_) {
     // Held-back blends are all for one image, of one size.
-    Flush(image);
     size_ = image->size();
     columns_ = (size_.width() + (1 << kTileShiftX) - 1) >> kTileShiftX;
     const int rows = (size_.height() + (1 << kTileShiftY) - 1) >> kTileShiftY;
     tileCount_ = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(std::max(rows, 0));
   }
-  std::vector<std::shared_ptr<const void>>& keepers = open_.keepers;
-  if ((keepers.empty() || keepers.back() != keeper) && std::find(keepers.begin(), keepers.end(), keeper) == keepers.end())
-    keepers.push_back(keeper);
+}
+
+void PlatPendingBlends::PlaceAndFile(Batch* batch, PlatPendingBlends* owner) {
+  // The glyphs of the batch's fonts on this thread, looked up once a batch.
+  std::vector<PlatQtFont*> fonts(batch->fonts.size(), nullptr);
+  for (std::size_t j = 0; j < batch->jobs.size(); ++j) {
+    const PlatPendingBlendsJob job = batch->jobs[j];
+    if (job.font < 0) {
+      const PlatCoverageAt* items = batch->items.data() + job.first;
+      if (!File(batch, job.clip, items, job.count, job.colour))
+        BlendAtOnce(batch, owner, job.clip, items, job.count, job.colour);
+      continue;
+    }
+    PlatQtFont*& font = fonts[static_cast<std::size_t>(job.font)];
+    if (font == nullptr) {
+      const Batch::Font& f = batch->fonts[static_cast<std::size_t>(job.font)];
+      font = &plat_gdi::QtFontOf(f.serial, *f.log.get());
+    }
+    const std::u16string_view text(batch->units.data() + job.first, job.count);
+    const PlatCoverageAt* items = nullptr;
+    std::size_t count = 0;
+    if (font->glyphs->Place(job.origin, text, &items, &count)) {
+      const std::shared_ptr<const void>& keeper = font->glyphs->CoverageKeeper();
+      if (batch->keepers.empty() || batch->keepers.back() != keeper) batch->keepers.push_back(keeper);
+      if (!File(batch, job.clip, items, count, job.colour))
+        BlendAtOnce(batch, owner, job.clip, items, count, job.colour);
+      continue;
+    }
+    // A glyph the library's drawing of which could not be taken: the text
+    // is the library's to draw, after the blends before it.
+    BlendAtOnce(batch, owner, job.clip, nullptr, 0, job.colour);
+    QImage view = batch->View();
+    QPainter painter(&view);
+    painter.setClipRect(job.clip);
+    painter.setFont(font->font);
+    painter.setPen(QColor(job.colour));
+    painter.drawText(job.origin, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  }
+}
+
+void PlatPendingBlends::BlendAtOnce(Batch* batch, PlatPendingBlends* owner, const QRect& clip,
+                                    const PlatCoverageAt* items, std::size_t count, QRgb colour) {
+  if (owner != nullptr && batch->sequence > 1) {
+    // The batches before this one land on the same pixels first.
+    std::unique_lock lock(owner->mutex_);
+    owner->changed_.wait(lock, [&] { return owner->blended_ >= batch->sequence - 1; });
+  }
+  Blend(batch);
+  if (count == 0) return;
+  QImage view = batch->View();
+  PlatBlendCoverages(&view, clip, items, count, colour);
+}
+
+bool PlatPendingBlends::File(Batch* batch, const QRect& clip, const PlatCoverageAt* items, std::size_t count,
+                             QRgb colour) {
+  if (count == 0 || clip.isEmpty()) return true;
+  const QSize size = batch->size;
   // The text's glyphs, cut to the clip, go one after another into the
   // batch's cuts; the text is filed once in every tile its glyphs reach.
   // Cuts keep their place in 16 bits and their width and height in 8: a
   // text with a glyph larger than that, or on an image larger than that, is
   // blended at once, after what is held back.
-  bool compact = size_.width() <= 65535 && size_.height() <= 65535 && count < Entry::kInside;
-  const std::size_t first = open_.cutCount;
-  PlatCoverageCut* const start = open_.RoomFor(count + 1);
+  bool compact = size.width() <= 65535 && size.height() <= 65535 && count < Entry::kInside;
+  const std::size_t first = batch->cutCount;
+  PlatCoverageCut* const start = batch->RoomFor(count + 1);
   PlatCoverageCut* out = start;
   bool coloured = false;
   const std::uint32_t src = colour | 0xFF000000u;
@@ -97,37 +452,24 @@ void PlatPendingBlends::Add(QImage* image, const QRect& clip, const PlatCoverage
     boxLeft = std::min(boxLeft, x0), boxTop = std::min(boxTop, y0);
     boxRight = std::max(boxRight, x1), boxBottom = std::max(boxBottom, y1);
   }
-  if (!compact) {
-    Flush(image);
-    PlatBlendCoverages(image, clip, items, count, colour);
-    return;
-  }
-  if (boxLeft >= boxRight) return;  // nothing inside the clip
+  if (!compact) return false;
+  if (boxLeft >= boxRight) return true;  // nothing inside the clip
   const std::size_t filled = static_cast<std::size_t>(out - start);
-  open_.cutCount += filled;
+  batch->cutCount += filled;
   const int row0 = boxTop >> kTileShiftY, row1 = (boxBottom - 1) >> kTileShiftY;
   const int column0 = boxLeft >> kTileShiftX, column1 = (boxRight - 1) >> kTileShiftX;
   const std::uint32_t inside = row0 == row1 && column0 == column1 ? Entry::kInside : 0;
   const Entry entry{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(filled) | inside};
-  std::vector<Filed>& filed = open_.filed;
+  std::vector<Filed>& filed = batch->filed;
+  const int columns = batch->columns;
   if (inside) {
-    filed.push_back({static_cast<std::uint32_t>(row0 * columns_ + column0), entry});
+    filed.push_back({static_cast<std::uint32_t>(row0 * columns + column0), entry});
   } else {
     for (int row = row0; row <= row1; ++row)
       for (int column = column0; column <= column1; ++column)
-        filed.push_back({static_cast<std::uint32_t>(row * columns_ + column), entry});
+        filed.push_back({static_cast<std::uint32_t>(row * columns + column), entry});
   }
-  if (open_.Bytes() <= kMostBytes) return;
-  // This batch is carried out beside the caller, after the one before it.
-  Wait();
-  std::swap(open_, carried_);
-  std::uint8_t* bits = image->bits();
-  const std::uint8_t* end = bits + image->sizeInBytes();
-  try {
-    worker_ = std::thread(Blend, &carried_, bits, image->bytesPerLine(), end, columns_, size_, tileCount_);
-  } catch (const std::system_error&) {
-    Blend(&carried_, bits, image->bytesPerLine(), end, columns_, size_, tileCount_);  // no thread to be had: at once
-  }
+  return true;
 }
 
 PlatCoverageCut* PlatPendingBlends::Batch::RoomFor(std::size_t more) {
@@ -139,13 +481,6 @@ PlatCoverageCut* PlatPendingBlends::Batch::RoomFor(std::size_t more) {
     room = grown;
   }
   return cuts.get() + cutCount;
-}
-
-void PlatPendingBlends::Flush(QImage* image) {
-  Wait();
-  if (open_.cutCount == 0) return;
-  std::uint8_t* bits = image->bits();
-  Blend(&open_, bits, image->bytesPerLine(), bits + image->sizeInBytes(), columns_, size_, tileCount_);
 }
 
 namespace {
@@ -185,8 +520,14 @@ void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* e
 
 }  // namespace
 
-void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
-                              QSize size, std::size_t tileCount) {
+void PlatPendingBlends::Blend(Batch* batch) {
+  if (batch->cutCount == 0) return;
+  std::uint8_t* const bits = batch->bits;
+  const qsizetype stride = batch->stride;
+  const std::uint8_t* const end = batch->end;
+  const int columns = batch->columns;
+  const QSize size = batch->size;
+  const std::size_t tileCount = batch->tileCount;
   // The entries by tile, each tile's in the order they came (a counting
   // sort).
   std::vector<std::uint32_t>& starts = batch->tileStarts;
@@ -262,9 +603,5 @@ void PlatPendingBlends::Blend(Batch* batch, std::uint8_t* bits, qsizetype stride
   }
   batch->cutCount = 0;
   batch->filed.clear();
-  batch->keepers.clear();
 }
 
-void PlatPendingBlends::Wait() {
-  if (worker_.joinable()) worker_.join();
-}
