@@ -81,11 +81,11 @@ struct PlatPendingBlends::Batch {
   }
 };
 
-// The two threads every bitmap's batches are worked on by, started on the
+// The threads every bitmap's batches are worked on by, started on the
 // first batch handed over and ended with the application (or the program):
-// one places and files the texts of a batch, the other carries out the
-// blends of the batch placed before it. Each takes its batches in the order
-// they came.
+// one places and files the texts of a batch, another carries out the
+// blends of the batch placed before it, with a third taking part of its
+// tiles. Each takes its batches in the order they came.
 struct PlatPendingBlends::Workers {
   struct Task {
     PlatPendingBlends* owner;
@@ -95,7 +95,12 @@ struct PlatPendingBlends::Workers {
   std::condition_variable changed;
   std::deque<Task> toPlace, toBlend;
   bool stopping = false;
-  std::thread placer, blender;
+  std::thread placer, blender, helper;
+  // The tiles [halfFrom, halfTo) of the batch being blended, handed by the
+  // blending thread to the helper, which blends them beside it.
+  Batch* half = nullptr;
+  std::size_t halfFrom = 0, halfTo = 0;
+  bool halfDone = false, blenderDone = false;
 
   // Never destroyed: a forked child, which has none of the threads, must
   // not wait for them when it exits.
@@ -115,6 +120,7 @@ struct PlatPendingBlends::Workers {
     if (!placer.joinable()) {
       stopping = false;
       placerDone = false;
+      blenderDone = false;
       try {
         placer = std::thread([this] { PlaceLoop(); });
       } catch (const std::system_error&) {
@@ -128,6 +134,11 @@ struct PlatPendingBlends::Workers {
         lock.unlock();
         placer.join();
         return false;
+      }
+      try {
+        helper = std::thread([this] { HelpLoop(); });
+      } catch (const std::system_error&) {
+        // The blending thread then blends every tile itself.
       }
       if (started == 0) {
         startedBy.store(self, std::memory_order_release);
@@ -152,6 +163,7 @@ struct PlatPendingBlends::Workers {
     }
     placer.join();
     blender.join();
+    if (helper.joinable()) helper.join();
   }
   void PlaceLoop() {
     for (;;) {
@@ -183,8 +195,64 @@ struct PlatPendingBlends::Workers {
         task = std::move(toBlend.front());
         toBlend.pop_front();
       }
-      Blend(task.batch.get());
+      BlendInHalves(task.batch.get());
       task.owner->Blended(std::move(task.batch));
+    }
+    std::lock_guard lock(mutex);
+    blenderDone = true;
+    changed.notify_all();
+  }
+  // Blends a batch, the tiles of its lower rows on the helper (when there
+  // is one) and the others here, split where each half has about as many
+  // entries. A blend may read and write back unchanged the few pixels past
+  // its glyph's last ones, which past the image's right edge lie at the
+  // start of the next row: the first tile of the helper's half, which lies
+  // there, is blended here after both halves.
+  void BlendInHalves(Batch* batch) {
+    if (batch->cutCount == 0) return;
+    Sort(batch);
+    const std::size_t tiles = batch->tileCount, columns = static_cast<std::size_t>(batch->columns);
+    const std::vector<std::uint32_t>& starts = batch->tileStarts;
+    std::size_t split = 0;
+    if (helper.joinable() && columns > 0)
+      for (std::size_t row = 1; row * columns < tiles; ++row)
+        if (2 * std::size_t{starts[row * columns]} >= starts[tiles]) {
+          split = row * columns;
+          break;
+        }
+    if (split == 0) {
+      BlendTiles(batch, 0, tiles);
+    } else {
+      {
+        std::lock_guard lock(mutex);
+        half = batch, halfFrom = split + 1, halfTo = tiles, halfDone = false;
+        changed.notify_all();
+      }
+      BlendTiles(batch, 0, split);
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return halfDone; });
+      }
+      BlendTiles(batch, split, split + 1);
+    }
+    batch->cutCount = 0;
+    batch->filed.clear();
+  }
+  void HelpLoop() {
+    for (;;) {
+      Batch* batch;
+      std::size_t from, to;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return half != nullptr || blenderDone; });
+        if (half == nullptr) break;
+        batch = half, from = halfFrom, to = halfTo;
+        half = nullptr;
+      }
+      BlendTiles(batch, from, to);
+      std::lock_guard lock(mutex);
+      halfDone = true;
+      changed.notify_all();
     }
   }
   bool placerDone = false;
@@ -522,11 +590,13 @@ void BlendCutsWithin(std::uint8_t* bits, qsizetype stride, const std::uint8_t* e
 
 void PlatPendingBlends::Blend(Batch* batch) {
   if (batch->cutCount == 0) return;
-  std::uint8_t* const bits = batch->bits;
-  const qsizetype stride = batch->stride;
-  const std::uint8_t* const end = batch->end;
-  const int columns = batch->columns;
-  const QSize size = batch->size;
+  Sort(batch);
+  BlendTiles(batch, 0, batch->tileCount);
+  batch->cutCount = 0;
+  batch->filed.clear();
+}
+
+void PlatPendingBlends::Sort(Batch* batch) {
   const std::size_t tileCount = batch->tileCount;
   // The entries by tile, each tile's in the order they came (a counting
   // sort).
@@ -536,16 +606,24 @@ void PlatPendingBlends::Blend(Batch* batch) {
   for (std::size_t t = 0; t < tileCount; ++t) starts[t + 1] += starts[t];
   std::vector<Entry>& sorted = batch->sorted;
   sorted.resize(batch->filed.size());
-  {
-    // Where the next entry of each tile goes: the starts, moved on as they
-    // fill, end up as the ends, which are the next tile's starts.
-    std::uint32_t* next = starts.data();
-    for (const Filed& f : batch->filed) sorted[next[f.tile]++] = f.entry;
-    // Back to the starts: each tile's now holds its end, the one before
-    // it its start.
-    for (std::size_t t = tileCount; t > 0; --t) starts[t] = starts[t - 1];
-    starts[0] = 0;
-  }
+  // Where the next entry of each tile goes: the starts, moved on as they
+  // fill, end up as the ends, which are the next tile's starts.
+  std::uint32_t* next = starts.data();
+  for (const Filed& f : batch->filed) sorted[next[f.tile]++] = f.entry;
+  // Back to the starts: each tile's now holds its end, the one before
+  // it its start.
+  for (std::size_t t = tileCount; t > 0; --t) starts[t] = starts[t - 1];
+  starts[0] = 0;
+}
+
+void PlatPendingBlends::BlendTiles(Batch* batch, std::size_t from, std::size_t to) {
+  std::uint8_t* const bits = batch->bits;
+  const qsizetype stride = batch->stride;
+  const std::uint8_t* const end = batch->end;
+  const int columns = batch->columns;
+  const QSize size = batch->size;
+  const std::vector<std::uint32_t>& starts = batch->tileStarts;
+  const std::vector<Entry>& sorted = batch->sorted;
   // A tile's blends land on its pixels in no order, each row of them asked
   // for from memory where a blend first needs it; the rows of the next tile
   // are asked for a row or two at each text of this one, so that they are
@@ -554,14 +632,14 @@ void PlatPendingBlends::Blend(Batch* batch) {
   // their cuts lie all over the batch.
   const PlatCoverageCut* cuts = batch->cuts.get();
   auto following = [&](std::size_t t) {
-    while (t < tileCount && starts[t] == starts[t + 1]) ++t;
+    while (t < to && starts[t] == starts[t + 1]) ++t;
     return t;
   };
-  std::size_t t = following(0);
-  while (t < tileCount) {
+  std::size_t t = following(from);
+  while (t < to) {
     const std::size_t next = following(t + 1);
     int ahead = 0, aheadEnd = 0, x0 = 0, x1 = 0;
-    if (next < tileCount) {
+    if (next < to) {
       x0 = static_cast<int>(next % static_cast<std::size_t>(columns)) << kTileShiftX;
       ahead = static_cast<int>(next / static_cast<std::size_t>(columns)) << kTileShiftY;
       x1 = std::min(size.width(), x0 + (1 << kTileShiftX));
@@ -601,7 +679,5 @@ void PlatPendingBlends::Blend(Batch* batch) {
     }
     t = next;
   }
-  batch->cutCount = 0;
-  batch->filed.clear();
 }
 

@@ -13,11 +13,12 @@
 // What is held back is kept as it came: the glyphs of a text placed by the
 // caller, or a text with its font and origin, whose glyphs are placed later
 // (every thread places a font's glyphs alike). When the held-back work grows
-// past a bound, it is handed to two threads shared by all bitmaps, one that
+// past a bound, it is handed to threads shared by all bitmaps, one that
 // places and files the texts of a batch and one that carries out the blends
 // of the batch placed before, while the caller goes on laying out and adding
-// texts; batches are carried out in the order they came, at most two of a
-// bitmap at a time, and whatever else reads or changes the pixels first
+// texts (the blends of a batch are shared with a third thread, each taking
+// tiles of its own); batches are carried out in the order they came, at most
+// two of a bitmap at a time, and whatever else reads or changes the pixels first
 // waits for them all (Flush).
 #pragma once
 #include <QImage>
@@ -101,6 +102,10 @@ class PlatPendingBlends {
   static void PlaceAndFile(Batch* batch, PlatPendingBlends* owner);
   // Carries out a batch's blends tile by tile and empties them.
   static void Blend(Batch* batch);
+  // Sorts a batch's filed entries by tile.
+  static void Sort(Batch* batch);
+  // Carries out the blends of the sorted batch's tiles [from, to).
+  static void BlendTiles(Batch* batch, std::size_t from, std::size_t to);
   // Files the glyphs of one job in the batch; false when they are to be
   // blended at once instead.
   static bool File(Batch* batch, const QRect& clip, const PlatCoverageAt* items, std::size_t count, QRgb colour);
