@@ -110,15 +110,15 @@ struct PlatPendingBlends::Workers {
   }
 
   // False when the threads are not to be had (the caller then works alone):
-  // none could be started, or this is a child forked from the process that
-  // started them.
+  // none could be started, they are being ended, or this is a child forked
+  // from the process that started them.
   bool Submit(PlatPendingBlends* owner, std::unique_ptr<Batch>& batch) {
     const pid_t self = getpid();
     const pid_t started = startedBy.load(std::memory_order_acquire);
     if (started != 0 && started != self) return false;
     std::unique_lock lock(mutex);
+    if (stopping) return false;  // being ended
     if (!placer.joinable()) {
-      stopping = false;
       placerDone = false;
       blenderDone = false;
       try {
@@ -133,6 +133,8 @@ struct PlatPendingBlends::Workers {
         changed.notify_all();
         lock.unlock();
         placer.join();
+        lock.lock();
+        stopping = false;
         return false;
       }
       try {
@@ -153,17 +155,19 @@ struct PlatPendingBlends::Workers {
     return true;
   }
   std::atomic<pid_t> startedBy{0};  // the process the threads were first started in
-  // Works off what was handed over, then ends both threads.
+  // Works off what was handed over, then ends the threads.
   void Stop() {
     {
       std::lock_guard lock(mutex);
-      if (!placer.joinable()) return;
+      if (stopping || !placer.joinable()) return;
       stopping = true;
       changed.notify_all();
     }
     placer.join();
     blender.join();
     if (helper.joinable()) helper.join();
+    std::lock_guard lock(mutex);
+    stopping = false;
   }
   void PlaceLoop() {
     for (;;) {
