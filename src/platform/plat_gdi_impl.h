@@ -204,6 +204,9 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
 QFont QtFontOf(const LOGFONTW& font, bool* vertical);
 // The drawing library's font of a font object, cached in the calling thread.
 PlatQtFont& QtFontOf(const PlatFont& font);
+// The same for the font object numbered `serial` (PlatFont::serial) of the
+// logical font `log`, from any thread.
+PlatQtFont& QtFontOf(std::uint64_t serial, const LOGFONTW& log);
 // Where the upper-left corner of a text box of the given advance lies from
 // the text's reference point under the alignment flags (unturned).
 QPoint TextBoxOrigin(UINT align, int advance, int ascent, int height);

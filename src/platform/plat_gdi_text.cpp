@@ -91,14 +91,16 @@ void FreeKeptFontsWithApplication() {
 
 }  // namespace
 
-PlatQtFont& QtFontOf(const PlatFont& font) {
+PlatQtFont& QtFontOf(const PlatFont& font) { return QtFontOf(font.serial, font.log); }
+
+PlatQtFont& QtFontOf(std::uint64_t serial, const LOGFONTW& log) {
   for (KeptFonts::Kept& k : keptFonts.kept)
-    if (k.qt && k.serial == font.serial) return *k.qt;
+    if (k.qt && k.serial == serial) return *k.qt;
   FreeKeptFontsWithApplication();
   KeptFonts::Kept& k = keptFonts.kept[keptFonts.next];
   keptFonts.next = (keptFonts.next + 1) % KeptFonts::kKept;
-  k.qt = std::make_unique<PlatQtFont>(font.log);
-  k.serial = font.serial;
+  k.qt = std::make_unique<PlatQtFont>(log);
+  k.serial = serial;
   return *k.qt;
 }
 
@@ -137,10 +139,10 @@ bool DirectText(HDC dc, PlatQtFont& font, int x, int y, std::u16string_view text
   // Only a text placed by its centre or right end is measured first.
   const int advance = (dc->textAlign & (TA_CENTER | TA_RIGHT)) != 0 ? font.Advance(text) : 0;
   const QPoint box = TextBoxOrigin(dc->textAlign, advance, font.ascent, font.height);
-  const PlatCoverageAt* glyphs = nullptr;
-  std::size_t count = 0;
-  if (!font.glyphs->Place(QPoint(x + box.x(), y + box.y() + font.ascent), text, &glyphs, &count)) return false;
-  b->pending.Add(&b->image, clip, glyphs, count, ToQRgb(dc->textColor), font.glyphs->CoverageKeeper());
+  // The glyphs are placed where the blends are carried out.
+  if (!font.glyphs->Placeable(text)) return false;
+  b->pending.AddText(&b->image, clip, dc->font->serial, dc->font->log, QPoint(x + box.x(), y + box.y() + font.ascent),
+                     ToQRgb(dc->textColor), text);
   return true;
 }
 

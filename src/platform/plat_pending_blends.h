@@ -10,23 +10,32 @@
 // pixel sees the same blends in the same order as when they are done at once:
 // the pixels come out the same.
 //
-// When the blends held back grow past a bound, they are carried out on a
-// thread of their own while the caller goes on laying out and adding texts;
-// the next batch is carried out only after that one, and whatever else
-// reads or changes the pixels first waits for both (Flush).
+// What is held back is kept as it came: the glyphs of a text placed by the
+// caller, or a text with its font and origin, whose glyphs are placed later
+// (every thread places a font's glyphs alike). When the held-back work grows
+// past a bound, it is handed to threads shared by all bitmaps, one that
+// places and files the texts of a batch and one that carries out the blends
+// of the batch placed before, while the caller goes on laying out and adding
+// texts (the blends of a batch are shared with a third thread, each taking
+// tiles of its own); batches are carried out in the order they came, at most
+// two of a bitmap at a time, and whatever else reads or changes the pixels first
+// waits for them all (Flush).
 #pragma once
 #include <QImage>
 #include <QRect>
 #include <QRgb>
 #include <QSize>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/plat_glyph_masks.h"
+#include "platform/plat_logfont_fwd.h"
 
 class PlatPendingBlends {
  public:
@@ -34,10 +43,10 @@ class PlatPendingBlends {
   // a tile's pixels (32 KB) stay in the first-level cache while its blends
   // are done, on few enough rows (memory pages) at a time.
   static constexpr int kTileShiftX = 7, kTileShiftY = 6;
-  // The held-back blends are carried out as soon as they take more memory than this.
-  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  // The held-back work is handed over as soon as it takes more memory than this.
+  static constexpr std::size_t kMostBytes = std::size_t{1} << 20;
 
-  PlatPendingBlends() = default;
+  PlatPendingBlends();
   ~PlatPendingBlends();
   PlatPendingBlends(const PlatPendingBlends&) = delete;
   PlatPendingBlends& operator=(const PlatPendingBlends&) = delete;
@@ -50,10 +59,18 @@ class PlatPendingBlends {
   // touches its pixels until Flush.
   void Add(QImage* image, const QRect& clip, const PlatCoverageAt* items, std::size_t count, QRgb colour,
            const std::shared_ptr<const void>& keeper);
+  // Holds back the blends of the text in the opaque colour `colour`, its
+  // baseline starting at `origin`, inside `clip`, in the font the logical
+  // font `font` (of the font object numbered `fontSerial`) gives: what Add
+  // would do with the glyphs PlatTextGlyphs::Place gives for the text. The
+  // caller has made sure that the font's glyphs can be placed for the text
+  // (PlatTextGlyphs::Placeable).
+  void AddText(QImage* image, const QRect& clip, std::uint64_t fontSerial, const plat::LOGFONTW& font,
+               const QPoint& origin, QRgb colour, std::u16string_view text);
   // Carries out every held-back blend into `image`, the image they were
   // added for, and forgets them; the pixels are the caller's again.
   void Flush(QImage* image);
-  bool Empty() const { return open_.cutCount == 0 && !worker_.joinable(); }
+  bool Empty() const { return !holding_ && handed_ == waited_; }
 
  private:
   // One text's blends in a tile: cuts [first, first + count) of the
@@ -69,34 +86,48 @@ class PlatPendingBlends {
     std::uint32_t tile;
     Entry entry;
   };
-  struct Batch {
-    // Every text's glyphs cut to its clip, text after text, each text's
-    // coverage ones after a cut setting their colour.
-    // Room for `room` cuts, the first `cutCount` of them filled.
-    std::unique_ptr<PlatCoverageCut[]> cuts;
-    std::size_t cutCount = 0, room = 0;
-    // The entries in the order they came, each with its tile: they are
-    // sorted by tile (keeping that order within a tile) only when the batch
-    // is carried out, beside the caller.
-    std::vector<Filed> filed;
-    std::vector<std::uint32_t> tileStarts;  // by tile, where its entries begin once sorted (one more at the end)
-    std::vector<Entry> sorted;              // the entries by tile
-    std::vector<std::shared_ptr<const void>> keepers;  // of the coverage held back
-    std::size_t Bytes() const { return cutCount * sizeof(PlatCoverageCut) + filed.size() * sizeof(Filed); }
-    // Room for `more` cuts after the filled ones.
-    PlatCoverageCut* RoomFor(std::size_t more);
-  };
-  // Carries out a batch's blends tile by tile and empties it; the
-  // `tileCount` tiles lie `columns` to a row over an image of `size`.
-  static void Blend(Batch* batch, std::uint8_t* bits, qsizetype stride, const std::uint8_t* end, int columns,
-                    QSize size, std::size_t tileCount);
-  // Waits for the batch being carried out on its own thread, if any.
-  void Wait();
+  struct Batch;
+  struct Workers;
+  // Makes room for the next blends: a spare batch, else a new one.
+  std::unique_ptr<Batch> TakeBatch();
+  // Hands the open batch over to the workers (after waiting until at most
+  // one other batch of this bitmap is still being worked on).
+  void HandOver(QImage* image);
+  // Waits until the blends of the first `count` batches handed over are done.
+  void WaitForBlended(std::uint64_t count);
+  // Places the texts of a batch and files the blends of it, job by job;
+  // should a job have to be blended at once, the blends before it are
+  // carried out first (after those of earlier batches of `owner`, when it
+  // is given).
+  static void PlaceAndFile(Batch* batch, PlatPendingBlends* owner);
+  // Carries out a batch's blends tile by tile and empties them.
+  static void Blend(Batch* batch);
+  // Sorts a batch's filed entries by tile.
+  static void Sort(Batch* batch);
+  // Carries out the blends of the sorted batch's tiles [from, to).
+  static void BlendTiles(Batch* batch, std::size_t from, std::size_t to);
+  // Files the glyphs of one job in the batch; false when they are to be
+  // blended at once instead.
+  static bool File(Batch* batch, const QRect& clip, const PlatCoverageAt* items, std::size_t count, QRgb colour);
+  // Carries out what is filed so far, then blends the glyphs at once.
+  static void BlendAtOnce(Batch* batch, PlatPendingBlends* owner, const QRect& clip, const PlatCoverageAt* items,
+                          std::size_t count, QRgb colour);
+  // The work of a batch done beside the caller: placed, filed, blended.
+  static void Work(Batch* batch, PlatPendingBlends* owner);
+  // Gives an emptied batch back to its bitmap and counts it as done.
+  void Blended(std::unique_ptr<Batch> batch);
 
+  // Touched by the caller only.
   QSize size_;  // of the image the tiles were laid out for
   int columns_ = 0;
   std::size_t tileCount_ = 0;
-  Batch open_;     // being added to
-  Batch carried_;  // being carried out by worker_
-  std::thread worker_;
+  std::unique_ptr<Batch> open_;  // being added to
+  bool holding_ = false;         // open_ holds jobs
+  std::uint64_t handed_ = 0;     // batches handed over so far
+  std::uint64_t waited_ = 0;     // of them, those known to be done
+  // Shared with the workers.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t blended_ = 0;                  // batches done
+  std::vector<std::unique_ptr<Batch>> spare_;  // emptied, for reuse
 };

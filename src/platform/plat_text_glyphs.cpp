@@ -248,6 +248,13 @@ bool PlatTextGlyphs::Blend(QImage* image, const QRect& clip, const QPoint& origi
   return true;
 }
 
+bool PlatTextGlyphs::Placeable(std::u16string_view text) {
+  if (!Collect(text)) return false;
+  for (const Glyph* g : run_)
+    if (!imageGlyphs_[g->font]) return false;
+  return true;
+}
+
 bool PlatTextGlyphs::Place(const QPoint& origin, std::u16string_view text, const PlatCoverageAt** items,
                            std::size_t* count) {
   *items = nullptr;

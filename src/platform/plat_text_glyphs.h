@@ -68,6 +68,10 @@ class PlatTextGlyphs {
   // `items`, none for a text of spaces), valid until the next call; false
   // when the text is not made of joined single glyphs.
   bool Place(const QPoint& origin, std::u16string_view text, const PlatCoverageAt** items, std::size_t* count);
+  // Whether Place can place the text's glyphs: it is made of joined single
+  // glyphs of fonts whose glyphs the library blends as images (Place may
+  // still find a glyph whose drawing cannot be taken).
+  bool Placeable(std::u16string_view text);
   // The glyphs as the library paints the text in the opaque colour
   // `colour` onto transparent pixels of an ARGB32 image, its baseline
   // starting at (x64, y64) in 1/64 pixels, through a painter with text

@@ -3,7 +3,7 @@
 // over tile edges (and over several tiles, with tiles of their box that no
 // glyph of theirs touches), glyphs cut by the clip or the image's edge, glyphs
 // of pixels among glyphs of coverage, colours changing from text to text,
-// and batches large enough to be carried out on a thread of their own.
+// and batches large enough to be carried out by the workers.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -169,26 +169,33 @@ TEST(PendingBlends, TextsBlendedTileByTileGiveThePixelsOfBlendingThemAtOnce) {
 }
 
 // A glyph too large for a held-back cut is blended at once, after what is
-// held back and before what follows.
+// held back and before what follows: among a few texts, and among enough of
+// them that it falls in a batch handed to the workers, after batches whose
+// blends may not be done yet.
 TEST(PendingBlends, ALargeGlyphKeepsItsPlaceAmongTheHeldBackOnes) {
   PlatStartDrawing();
-  Glyphs glyphs(3);
-  const QSize size(400, 300);
-  QImage atOnce = Picture(size, QImage::Format_RGB32), held = atOnce.copy();
-  PlatPendingBlends pending;
-  std::vector<Text> texts = MakeTexts(glyphs, 600, size, true);
-  // A glyph 300 pixels wide halfway through.
-  Text large;
-  large.items.push_back(PlatCoverageAt{glyphs.Coverage(300, 40), 20, 100, 300, 40, true});
-  large.clip = QRect(QPoint(0, 0), size);
-  large.colour = 0x00FF00;
-  texts.insert(texts.begin() + 300, large);
-  for (const Text& t : texts) {
-    PlatBlendCoverages(&atOnce, t.clip, t.items.data(), t.items.size(), t.colour);
-    pending.Add(&held, t.clip, t.items.data(), t.items.size(), t.colour, kKeeper);
+  struct LargeCase {
+    int texts, at;
+  };
+  for (const LargeCase lc : {LargeCase{600, 300}, LargeCase{40000, 31000}}) {
+    Glyphs glyphs(3);
+    const QSize size(400, 300);
+    QImage atOnce = Picture(size, QImage::Format_RGB32), held = atOnce.copy();
+    PlatPendingBlends pending;
+    std::vector<Text> texts = MakeTexts(glyphs, lc.texts, size, true);
+    // A glyph 300 pixels wide among them.
+    Text large;
+    large.items.push_back(PlatCoverageAt{glyphs.Coverage(300, 40), 20, 100, 300, 40, true});
+    large.clip = QRect(QPoint(0, 0), size);
+    large.colour = 0x00FF00;
+    texts.insert(texts.begin() + lc.at, large);
+    for (const Text& t : texts) {
+      PlatBlendCoverages(&atOnce, t.clip, t.items.data(), t.items.size(), t.colour);
+      pending.Add(&held, t.clip, t.items.data(), t.items.size(), t.colour, kKeeper);
+    }
+    pending.Flush(&held);
+    EXPECT_EQ(0, DifferingRows(atOnce, held)) << lc.texts;
   }
-  pending.Flush(&held);
-  EXPECT_EQ(0, DifferingRows(atOnce, held));
 }
 
 }  // namespace pending_blends_test
