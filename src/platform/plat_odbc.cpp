@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -420,6 +422,10 @@ constexpr SQLLEN kBoundTextWidth = 1024;
 constexpr SQLLEN kBoundOtherWidth = 128;
 // The most buffer bound for one array fetch of ReadBound.
 constexpr size_t kBoundArrayBytes = 4u << 20;
+// The sets of ReadBound, and the values they may hold, fetched ahead of the
+// caller.
+constexpr size_t kBoundAheadSets = 256;
+constexpr size_t kBoundAheadBytes = 64u << 20;
 
 // The SQLGetData extensions of the statement's driver.
 SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
@@ -472,15 +478,22 @@ struct OdbcCursor::State {
   // the failure at the next read.
   bool failurePending = false;
   OdbcError pendingFailure;
-  BoundSet sets[2];
-  int current = 0;
+  // The sets: the caller reads `current`; `queued` sets from `head` on are
+  // fetched and wait for the caller; the worker fills `tail`. The sets the
+  // caller has not yet let go hold `heldBytes`.
+  std::vector<BoundSet> sets;
+  std::size_t current = 0, head = 0, tail = 0, queued = 0, heldBytes = 0;
+  bool stopWorker = false, workerEnded = false;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::thread worker;
   std::vector<SQLLEN> arena;
   std::size_t arenaRows = 0;
   std::vector<std::size_t> valueAt, indicatorAt;
   SQLULEN rowsFetched = 0;
-  std::thread ahead;  // fetching into the other set
   const char* Value(std::size_t column, std::size_t row) const {
-    return reinterpret_cast<const char*>(arena.data()) + valueAt[column] + row * static_cast<std::size_t>(widths[column]);
+    return reinterpret_cast<const char*>(arena.data()) + valueAt[column] +
+           row * static_cast<std::size_t>(widths[column]);
   }
   SQLLEN& Indicator(std::size_t column, std::size_t row) {
     return *reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(arena.data()) + indicatorAt[column] +
@@ -493,9 +506,16 @@ OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
 OdbcCursor::~OdbcCursor() { Close(); }
 
 void OdbcCursor::Close() {
-  if (state_->ahead.joinable()) state_->ahead.join();
+  if (state_->worker.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(state_->lock);
+      state_->stopWorker = true;
+    }
+    state_->changed.notify_all();
+    state_->worker.join();
+  }
   if (state_->statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, state_->statement);
-  *state_ = State{};
+  state_ = std::make_unique<State>();
 }
 
 bool OdbcCursor::Open(OdbcConnection& db, const std::string& sql, const OdbcValues& values, OdbcError* error) {
@@ -637,7 +657,7 @@ bool OdbcCursor::CanReadBound() const {
 // Copies the values of row `arenaRow` of the bound buffers into row `row`
 // of the set, reading again whole the values cut in their buffers (the row
 // is the cursor's current one once positioned); false at a failed read.
-bool OdbcCursor::PackRow(State& s, int which, std::size_t arenaRow, std::size_t row, bool positioned) {
+bool OdbcCursor::PackRow(State& s, std::size_t which, std::size_t arenaRow, std::size_t row, bool positioned) {
   State::BoundSet& set = s.sets[which];
   for (size_t c = 0; c < s.columns.size(); ++c) {
     State::Span& span = set.spans[c * s.fetchRows + row];
@@ -678,7 +698,7 @@ bool OdbcCursor::PackRow(State& s, int which, std::size_t arenaRow, std::size_t 
 // One block into a set: one fetch of the whole block where the driver
 // fetches arrays, else one fetch per row; each row's values are packed into
 // the set as it comes.
-void OdbcCursor::FetchBoundSet(State& s, int which) {
+void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
   State::BoundSet& set = s.sets[which];
   set.fetched = 0;
   set.result = 0;
@@ -810,14 +830,39 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
         return -1;
       }
     s.boundRead = true;
-    s.current = 0;
-    FetchBoundSet(s, 0);
-  } else if (s.ahead.joinable()) {
-    s.ahead.join();
-    s.current = 1 - s.current;
-  } else {
-    if (s.fetchRows > 1) s.current = 1 - s.current;  // the set the caller read stays as it was
+    // One set for single rows; for blocks, sets enough to let the worker
+    // run ahead of the caller by up to kBoundAheadBytes of values.
+    s.sets.resize(s.fetchRows > 1 ? kBoundAheadSets : 1);
+    s.current = s.sets.size() - 1;
+    if (s.fetchRows > 1) {
+      try {
+        s.worker = std::thread(FetchAhead, &s);
+      } catch (const std::system_error&) {
+        // No worker to be had: each block is fetched when asked for.
+        s.sets.resize(2);
+        s.current = 1;
+      }
+    }
+  }
+  if (!s.worker.joinable()) {
+    s.current = (s.current + 1) % s.sets.size();  // (the set the caller read stays as it was)
     FetchBoundSet(s, s.current);
+  } else {
+    std::unique_lock<std::mutex> hold(s.lock);
+    // The set read before goes back to the worker.
+    s.heldBytes -= std::min(s.heldBytes, HeldBytes(s, s.current));
+    s.changed.notify_all();
+    s.changed.wait(hold, [&s] { return s.queued > 0 || s.workerEnded; });
+    if (s.queued == 0) {
+      // Past the end: an empty set.
+      s.current = s.tail;
+      s.sets[s.current].fetched = 0;
+      s.sets[s.current].result = 0;
+    } else {
+      s.current = s.head;
+      s.head = (s.head + 1) % s.sets.size();
+      --s.queued;
+    }
   }
   State::BoundSet& set = s.sets[s.current];
   const long long result = set.result;
@@ -825,26 +870,58 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
     if (error) *error = set.error;
     return -1;
   }
-  // The next block is fetched while the caller reads this one.
-  if (result > 0 && (!s.done || s.failurePending) && s.fetchRows > 1) {
-    State* state = &s;
-    const int next = 1 - s.current;
-    try {
-      s.ahead = std::thread([state, next] {
-        try {
-          FetchBoundSet(*state, next);
-        } catch (const std::bad_alloc&) {
-          State::BoundSet& set = state->sets[next];
-          set.fetched = 0;
-          set.result = -1;
-          Refuse(&set.error, "HY001", "out of memory");
-        }
-      });
-    } catch (const std::system_error&) {
-      // No worker to be had: the next block is fetched when asked for.
-    }
-  }
   return result;
+}
+
+std::size_t OdbcCursor::HeldBytes(const State& s, std::size_t which) {
+  const State::BoundSet& set = s.sets[which];
+  std::size_t bytes = set.spans.capacity() * sizeof(State::Span);
+  for (const std::string& values : set.bytes) bytes += values.capacity();
+  return bytes;
+}
+
+// The worker: blocks fetched into the free sets, in turn, while the values
+// held stay within kBoundAheadBytes (at least one block waits for the
+// caller). At the end of the rows the statement's result is let go at once.
+void OdbcCursor::FetchAhead(State* state) {
+  State& s = *state;
+  bool closed = false;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      s.changed.wait(hold, [&s] {
+        return s.stopWorker || (s.queued + 1 < s.sets.size() && (s.queued == 0 || s.heldBytes < kBoundAheadBytes));
+      });
+      if (s.stopWorker) break;
+    }
+    State::BoundSet& set = s.sets[s.tail];
+    try {
+      FetchBoundSet(s, s.tail);
+    } catch (const std::bad_alloc&) {
+      set.fetched = 0;
+      set.result = -1;
+      Refuse(&set.error, "HY001", "out of memory");
+      s.done = true;
+    }
+    if (s.done && !s.failurePending && !closed && set.result >= 0) {
+      SQLFreeStmt(s.statement, SQL_CLOSE);
+      closed = true;
+    }
+    const bool last = set.result <= 0;
+    {
+      std::lock_guard<std::mutex> hold(s.lock);
+      s.heldBytes += HeldBytes(s, s.tail);
+      s.tail = (s.tail + 1) % s.sets.size();
+      ++s.queued;
+    }
+    s.changed.notify_all();
+    if (last) break;
+  }
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.workerEnded = true;
+  }
+  s.changed.notify_all();
 }
 
 bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_view* value) const {

@@ -175,9 +175,13 @@ class OdbcCursor {
 
  private:
   struct State;
-  // One block of ReadBound into set `which` (0 or 1), and one row of it.
-  static void FetchBoundSet(State& s, int which);
-  static bool PackRow(State& s, int which, std::size_t arenaRow, std::size_t row, bool positioned);
+  // One block of ReadBound into set `which`, and one row of it.
+  static void FetchBoundSet(State& s, std::size_t which);
+  static bool PackRow(State& s, std::size_t which, std::size_t arenaRow, std::size_t row, bool positioned);
+  // The worker that fetches the blocks ahead of the caller.
+  static void FetchAhead(State* state);
+  // The bytes the values of set `which` hold.
+  static std::size_t HeldBytes(const State& s, std::size_t which);
   std::unique_ptr<State> state_;
 };
 
