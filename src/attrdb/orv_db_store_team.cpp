@@ -1,6 +1,7 @@
 #include "attrdb/orv_db_store_team.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <utility>
 
@@ -8,6 +9,9 @@
 #include "attrdb/orv_db_field.h"
 
 namespace {
+
+// Blocks between two sharings out of the fields by the time they took.
+constexpr std::size_t kShareAgainBlocks = 16;
 
 // The work of storing one value of the field, roughly: a text goes into the
 // field's text store, a number or date is parsed; 0 for a field no thread
@@ -30,32 +34,54 @@ int StoreWeight(const OrvDbField* field) {
   }
 }
 
-// The columns shared out among at most `threads` shares, the columns of one
-// field always in one share; one share of every column when the table or a
-// field is not served.
-std::vector<std::vector<std::size_t>> Share(OrvDb* table, const std::vector<int>& fieldOf, int threads) {
-  std::vector<std::size_t> all;
-  for (std::size_t c = 0; c < fieldOf.size(); ++c)
-    if (fieldOf[c] >= 0) all.push_back(c);
-  if (threads < 2 || !OrvDbStoreTeam::Serves(table, fieldOf)) return {all};
-  // The fields by their work, heaviest first, each to the lightest share.
-  std::map<int, std::vector<std::size_t>> columnsOf;
-  for (std::size_t c : all) columnsOf[fieldOf[c]].push_back(c);
-  std::vector<std::pair<int, int>> fields;  // weight, field
-  for (const auto& [field, columns] : columnsOf)
-    fields.emplace_back(StoreWeight(table->GetField(field)) * static_cast<int>(columns.size()), field);
-  std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads), fields.size());
-  std::vector<std::vector<std::size_t>> shares(std::max<std::size_t>(count, 1));
-  std::vector<int> load(shares.size(), 0);
-  for (const auto& [weight, field] : fields) {
-    const std::size_t lightest = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
-    load[lightest] += weight;
-    for (std::size_t c : columnsOf[field]) shares[lightest].push_back(c);
+// The columns of each field (in column order), fields in the order of
+// their first column.
+std::vector<std::vector<std::size_t>> Groups(const std::vector<int>& fieldOf) {
+  std::map<int, std::size_t> groupOf;
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t c = 0; c < fieldOf.size(); ++c) {
+    if (fieldOf[c] < 0) continue;
+    auto [it, added] = groupOf.emplace(fieldOf[c], groups.size());
+    if (added) groups.emplace_back();
+    groups[it->second].push_back(c);
   }
-  // Each share stores its columns in column order.
+  return groups;
+}
+
+// The groups shared out among `count` shares by their work, heaviest first,
+// each to the lightest share.
+std::vector<std::vector<std::size_t>> Share(const std::vector<double>& work, std::size_t count) {
+  std::vector<std::size_t> order(work.size());
+  for (std::size_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return work[a] > work[b]; });
+  std::vector<std::vector<std::size_t>> shares(std::max<std::size_t>(count, 1));
+  std::vector<double> load(shares.size(), 0);
+  for (std::size_t g : order) {
+    // (Of shares as light, the one of fewest fields.)
+    std::size_t lightest = 0;
+    for (std::size_t k = 1; k < shares.size(); ++k)
+      if (load[k] < load[lightest] || (load[k] == load[lightest] && shares[k].size() < shares[lightest].size()))
+        lightest = k;
+    load[lightest] += work[g];
+    shares[lightest].push_back(g);
+  }
   for (auto& share : shares) std::sort(share.begin(), share.end());
   return shares;
+}
+
+// The first shares, by the fields' types: one share of every group when
+// the table or a field is not served.
+std::vector<std::vector<std::size_t>> FirstShares(OrvDb* table, const std::vector<int>& fieldOf,
+                                                  const std::vector<std::vector<std::size_t>>& groups, int threads) {
+  if (threads < 2 || groups.size() < 2 || !OrvDbStoreTeam::Serves(table, fieldOf)) {
+    std::vector<std::size_t> all(groups.size());
+    for (std::size_t g = 0; g < all.size(); ++g) all[g] = g;
+    return {all};
+  }
+  std::vector<double> work;
+  for (const auto& columns : groups)
+    work.push_back(StoreWeight(table->GetField(fieldOf[columns.front()])) * static_cast<double>(columns.size()));
+  return Share(work, std::min<std::size_t>(static_cast<std::size_t>(threads), groups.size()));
 }
 
 }  // namespace
@@ -70,7 +96,9 @@ bool OrvDbStoreTeam::Serves(OrvDb* table, const std::vector<int>& fieldOf) {
 OrvDbStoreTeam::OrvDbStoreTeam(OrvDb* table, const std::vector<int>& fieldOf, int threads, StoreRow store)
     : table_(table),
       store_(std::move(store)),
-      shares_(Share(table, fieldOf, threads)),
+      groups_(Groups(fieldOf)),
+      shares_(FirstShares(table, fieldOf, groups_, threads)),
+      spent_(groups_.size(), 0.0),
       sync_(static_cast<std::ptrdiff_t>(shares_.size())),
       failed_(shares_.size(), 0),
       notes_(shares_.size()) {
@@ -101,8 +129,19 @@ OrvDbStoreTeam::~OrvDbStoreTeam() {
 }
 
 void OrvDbStoreTeam::StoreShare(std::size_t share) {
-  for (std::size_t row = from_; row < to_; ++row)
-    store_(shares_[share], row, firstRecord_ + static_cast<int32_t>(row - from_));
+  if (helpers_.empty()) {
+    // On the caller's thread alone: row by row, every column in turn.
+    for (std::size_t row = from_; row < to_; ++row)
+      for (std::size_t g : shares_[share]) store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+    return;
+  }
+  // A field at a time, its time taken for the next sharing out.
+  for (std::size_t g : shares_[share]) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t row = from_; row < to_; ++row)
+      store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+    spent_[g] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
 }
 
 void OrvDbStoreTeam::StoreNotedShare(std::size_t share) {
@@ -152,6 +191,12 @@ bool OrvDbStoreTeam::StoreBlock(std::size_t from, std::size_t to, int32_t firstR
       }
   for (const OrvDb::StampNotes& notes : notes_)
     for (int32_t record : notes.others) table_->StampRecordTime(record);
+  // The fields shared out again by the time they took, after the first
+  // block and then every kShareAgainBlocks blocks.
+  if (++blocks_ == 1 || blocks_ % kShareAgainBlocks == 0) {
+    shares_ = Share(spent_, shares_.size());
+    std::fill(spent_.begin(), spent_.end(), 0.0);
+  }
   bool ok = true;
   for (char& failed : failed_) {
     ok = ok && !failed;

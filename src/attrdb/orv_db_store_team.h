@@ -18,12 +18,13 @@
 class OrvDbStoreTeam {
  public:
   // Stores row `row` of the block into record `record` for the columns of
-  // one share (`columns`).
+  // one field (`columns`, in column order).
   using StoreRow = std::function<void(const std::vector<std::size_t>& columns, std::size_t row, int32_t record)>;
 
-  // The columns of the table's fields `fieldOf` (-1 for none) shared out
-  // among at most `threads` threads by the work their fields' types give;
-  // a team of one thread when the table or the fields are not served.
+  // The fields of `fieldOf` (a field for each column, -1 for none) shared
+  // out among at most `threads` threads, at first by the work their types
+  // give, later by the time they took; a team of the caller's thread alone
+  // when the table or the fields are not served.
   OrvDbStoreTeam(OrvDb* table, const std::vector<int>& fieldOf, int threads, StoreRow store);
   ~OrvDbStoreTeam();
   OrvDbStoreTeam(const OrvDbStoreTeam&) = delete;
@@ -49,7 +50,12 @@ class OrvDbStoreTeam {
 
   OrvDb* table_;
   StoreRow store_;
+  // The columns of each field, and the fields (by group) of each share.
+  std::vector<std::vector<std::size_t>> groups_;
   std::vector<std::vector<std::size_t>> shares_;
+  // The time each field took since the last sharing out, and the blocks stored.
+  std::vector<double> spent_;
+  std::size_t blocks_ = 0;
   std::vector<std::thread> helpers_;
   std::barrier<> sync_;
   // The block the threads store; written by the caller between blocks.
