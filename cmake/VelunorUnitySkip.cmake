@@ -492,6 +492,7 @@ set(VELUNOR_UNITY_APART_velunor_attrdb
   src/attrdb/orv_db_older_block.cpp
   src/attrdb/orv_db_shadow.cpp
   src/attrdb/orv_db_sort.cpp
+  src/attrdb/orv_db_store_team.cpp
 )
 
 set(VELUNOR_UNITY_APART_velunor_cad

@@ -312,8 +312,22 @@ constexpr int kArcKind = 1;
 constexpr int kPolygonKind = 3;
 constexpr int kColorMapKind = 11;
 
+namespace {
+thread_local OrvDb::StampNotes* t_stampNotes = nullptr;
+}  // namespace
+
+void OrvDb::NoteStampsOnThisThread(StampNotes* notes) { t_stampNotes = notes; }
+
 void OrvDb::StampRecordTime(int32_t record) {
   if (SuppressStamp != 0) return;
+  if (t_stampNotes != nullptr) {
+    const int64_t at = static_cast<int64_t>(record) - t_stampNotes->first;
+    if (at >= 0 && at < static_cast<int64_t>(t_stampNotes->stamped.size()))
+      t_stampNotes->stamped[static_cast<size_t>(at)] = 1;
+    else
+      t_stampNotes->others.push_back(record);
+    return;
+  }
   SetModified(1);
   const int64_t now = OrvCurrentTime();
   OrvDbRowState* row = record >= 0 && HasRowStates() ? GetRowState(record) : nullptr;

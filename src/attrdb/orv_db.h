@@ -319,6 +319,20 @@ class OrvDb : public OrvBase {
   // and "NoTimeStampDbEx" (section "OrvSystem") permit. Nothing while
   // SuppressStamp is non-zero.
   void StampRecordTime(int32_t record);
+  // Whether StampRecordTime does no more than mark the table modified and
+  // the record marked: no tracked rows and no layer whose objects it stamps.
+  bool StampsOnlyMarkRecords() const { return SuppressStamp != 0 || (!HasRowStates() && layerLink_ == nullptr); }
+  // The records the stores of one thread would have stamped, noted instead
+  // while the thread has them (NoteStampsOnThisThread): for records `first`
+  // to `first` + stamped.size() - 1 a 1 in `stamped`, the others in `others`.
+  // The owner stamps them afterwards on one thread.
+  struct StampNotes {
+    int32_t first = 0;
+    std::vector<uint8_t> stamped;
+    std::vector<int32_t> others;
+  };
+  // Stamps of the calling thread go into the notes (nullptr: stamps again).
+  static void NoteStampsOnThisThread(StampNotes* notes);
   // While non-zero, record changes are neither counted nor time-stamped.
   int32_t SuppressStamp = 0;
   // The row-state source word of the table core.

@@ -10,6 +10,7 @@
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_bulk_csv.h"
+#include "attrdb/orv_db_store_team.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr const char16_t* kImportSection = u"SystemEnvMgr";
 constexpr uint8_t kImportNullFlags = 1;
+// Threads that store the records of a block of rows read into bound buffers.
+constexpr int kStoreThreads = 3;
 
 struct TypeChoice {
   int32_t type = kOrvFieldString;
@@ -125,14 +128,10 @@ void StoreView(OrvDb* table, int field, int32_t record, std::string_view value, 
   table->SetCellParsed(field, record, text->c_str(), 0);
 }
 
-// Rows per fetch when rows are read into bound buffers: blocks of about
-// a megabyte of buffer, at most 1024 rows.
-size_t BoundBlockRows(const std::vector<plat::OdbcColumn>& columns) {
-  size_t width = 0;
-  for (const plat::OdbcColumn& c : columns)
-    width += c.type == plat::OdbcColumnClass::kText ? (c.size > 0 && c.size < 256 ? c.size * 4 + 1 : 1024) : 128;
-  return std::clamp<size_t>((1u << 20) / std::max<size_t>(width, 1), 1, 1024);
-}
+// Rows per block when rows are read into bound buffers (the cursor keeps
+// each block's values packed, and binds buffers for fewer rows where rows
+// are wide).
+constexpr size_t kBoundBlockRows = 4096;
 
 // The field type of a column as DAO reads it.
 TypeChoice ChooseDaoType(const plat::OdbcColumn& column, bool noDecimal) {
@@ -195,7 +194,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   plat::OdbcCursor& cursor = recordset.cursor;
   const bool bound = !hasBinary && cursor.CanReadBound();
   const bool blocks = bulk >= 1 && (bound || cursor.CanFetchArrays());
-  const size_t blockRows = bulk >= 1 ? static_cast<size_t>(bulk) : BoundBlockRows(columns);
+  const size_t blockRows = bulk >= 1 ? static_cast<size_t>(bulk) : kBoundBlockRows;
   std::vector<plat::OdbcRow> pending;
   plat::OdbcError failure;
   long long got = 0;
@@ -298,7 +297,21 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     return cancelNow() ? -1 : record;
   };
   if (ok && bound) {
-    // Rows in the bound buffers, block by block.
+    // Rows in the bound buffers, block by block; a block's records are
+    // stored on several threads where the table allows.
+    // Each column's text buffer on a cache line of its own: the threads
+    // write them cell by cell.
+    struct alignas(64) ColumnText {
+      std::u16string text;
+    };
+    std::vector<ColumnText> texts(columns.size());
+    OrvDbStoreTeam team(table, fieldOf, blocks ? 1 : kStoreThreads,
+                        [&](const std::vector<size_t>& share, size_t r, int32_t record) {
+                          std::string_view value;
+                          for (size_t c : share)
+                            if (cursor.BoundValue(r, c, &value))
+                              StoreView(table, fieldOf[c], record, value, binary[c], true, &texts[c].text);
+                        });
     while (ok && got > 0) {
       const size_t rows = static_cast<size_t>(got);
       if (blocks) {
@@ -311,20 +324,27 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
             if (fieldOf[c] >= 0 && cursor.BoundValue(r, c, &value))
               StoreView(table, fieldOf[c], first + static_cast<int32_t>(r), value, false, false, &text);
       } else {
-        for (size_t r = 0; r < rows; ++r) {
-          const int32_t record =
-              startRow([&](size_t c, std::string_view* value) { return cursor.BoundValue(r, c, value); });
-          if (record < 0) {
+        // The rows still to skip, then the block's other rows as new records.
+        size_t r = 0;
+        for (; r < rows && skipped < skip; ++r)
+          startRow([&](size_t c, std::string_view* value) { return cursor.BoundValue(r, c, value); });
+        if (r < rows) {
+          if (cancelNow()) {
             ok = false;
             break;
           }
-          if (record == 0) continue;
-          std::string_view value;
-          for (size_t c = 0; c < columns.size(); ++c)
-            if (fieldOf[c] >= 0 && cursor.BoundValue(r, c, &value))
-              StoreView(table, fieldOf[c], record, value, binary[c], true, &text);
+          const int32_t first = table->GetCount(0) + 1;
+          table->AppendRecords(static_cast<int32_t>(rows - r), -9999);
+          if (!team.StoreBlock(r, rows, first)) {
+            plat::OdbcError outOfMemory;
+            outOfMemory.state = "HY001";
+            outOfMemory.message = "out of memory";
+            outOfMemory.records.push_back({0, outOfMemory.state, outOfMemory.message});
+            failure = outOfMemory;
+            ok = false;
+            break;
+          }
         }
-        if (!ok) break;
       }
       got = cursor.ReadBound(blockRows, &failure);
       if (got < 0) ok = false;

@@ -3,9 +3,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -417,6 +420,12 @@ constexpr SQLULEN kArrayValueLimit = 16384;
 // a number or date; longer values are read again on their own.
 constexpr SQLLEN kBoundTextWidth = 1024;
 constexpr SQLLEN kBoundOtherWidth = 128;
+// The most buffer bound for one array fetch of ReadBound.
+constexpr size_t kBoundArrayBytes = 4u << 20;
+// The sets of ReadBound, and the values they may hold, fetched ahead of the
+// caller.
+constexpr size_t kBoundAheadSets = 256;
+constexpr size_t kBoundAheadBytes = 64u << 20;
 
 // The SQLGetData extensions of the statement's driver.
 SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
@@ -441,39 +450,54 @@ struct OdbcCursor::State {
   std::vector<std::vector<char>> buffers;
   std::vector<std::vector<SQLLEN>> indicators;
   SQLULEN fetched = 0;
-  // ReadBound: rows per fetch, and two sets of buffers: the caller reads
-  // one while the next block is fetched into the other on a worker.
+  // ReadBound: rows per block; the buffers bound to the columns (a whole
+  // block where the driver fetches arrays, else one row), each holding per
+  // column its values (at valueAt, `widths[c]` bytes a row) and indicators
+  // (at indicatorAt); and two sets of the values copied out of them, packed
+  // column by column: the caller reads one while the next block is fetched
+  // and packed into the other on a worker.
+  struct Span {
+    std::size_t at = 0;
+    std::ptrdiff_t length = -1;  // -1 for SQL NULL
+  };
   struct BoundSet {
     SQLULEN fetched = 0;
-    // Values longer than their buffers, by row times column count plus column.
-    std::unordered_map<std::size_t, std::string> overflow;
+    // Per column its values in row order, and per column and row (column
+    // times rows per block plus row) where its value lies.
+    std::vector<std::string> bytes;
+    std::vector<Span> spans;
     long long result = 0;  // of its fetch: rows, 0 at the end, -1 at an error
     OdbcError error;
   };
   bool boundRead = false;
   std::size_t fetchRows = 0;
-  BoundSet sets[2];
-  int current = 0;
-  // Both sets in one block, the second `setBytes` after the first, each
-  // holding per column its values (at valueAt) and indicators (at
-  // indicatorAt): the columns are bound once to the first, and the bind
-  // offset picks the set a fetch fills.
+  // Whether the driver fills a whole block in one fetch; else a block is
+  // filled by fetches of one row each.
+  bool arrayFetch = false;
+  // A failed fetch after some rows of a block: those rows are given first,
+  // the failure at the next read.
+  bool failurePending = false;
+  OdbcError pendingFailure;
+  // The sets: the caller reads `current`; `queued` sets from `head` on are
+  // fetched and wait for the caller; the worker fills `tail`. The sets the
+  // caller has not yet let go hold `heldBytes`.
+  std::vector<BoundSet> sets;
+  std::size_t current = 0, head = 0, tail = 0, queued = 0, heldBytes = 0;
+  bool stopWorker = false, workerEnded = false;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::thread worker;
   std::vector<SQLLEN> arena;
-  std::size_t setBytes = 0;
+  std::size_t arenaRows = 0;
   std::vector<std::size_t> valueAt, indicatorAt;
-  SQLLEN bindOffset = 0;
   SQLULEN rowsFetched = 0;
-  std::thread ahead;  // fetching into the other set
-  const char* Value(int which, std::size_t column, std::size_t row) const {
-    return reinterpret_cast<const char*>(arena.data()) + static_cast<std::size_t>(which) * setBytes +
-           valueAt[column] + row * static_cast<std::size_t>(widths[column]);
+  const char* Value(std::size_t column, std::size_t row) const {
+    return reinterpret_cast<const char*>(arena.data()) + valueAt[column] +
+           row * static_cast<std::size_t>(widths[column]);
   }
-  SQLLEN& Indicator(int which, std::size_t column, std::size_t row) {
-    return *reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(arena.data()) + static_cast<std::size_t>(which) * setBytes +
-                                      indicatorAt[column] + row * sizeof(SQLLEN));
-  }
-  SQLLEN Indicator(int which, std::size_t column, std::size_t row) const {
-    return const_cast<State*>(this)->Indicator(which, column, row);
+  SQLLEN& Indicator(std::size_t column, std::size_t row) {
+    return *reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(arena.data()) + indicatorAt[column] +
+                                      row * sizeof(SQLLEN));
   }
 };
 
@@ -482,9 +506,16 @@ OdbcCursor::OdbcCursor() : state_(std::make_unique<State>()) {}
 OdbcCursor::~OdbcCursor() { Close(); }
 
 void OdbcCursor::Close() {
-  if (state_->ahead.joinable()) state_->ahead.join();
+  if (state_->worker.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(state_->lock);
+      state_->stopWorker = true;
+    }
+    state_->changed.notify_all();
+    state_->worker.join();
+  }
   if (state_->statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, state_->statement);
-  *state_ = State{};
+  state_ = std::make_unique<State>();
 }
 
 bool OdbcCursor::Open(OdbcConnection& db, const std::string& sql, const OdbcValues& values, OdbcError* error) {
@@ -623,56 +654,126 @@ bool OdbcCursor::CanReadBound() const {
   return (GetDataExtensions(s.dbc) & SQL_GD_BOUND) != 0;
 }
 
-// One fetch into a set of buffers (bound to them first when the columns are
-// bound to the other set), values longer than their buffers read whole.
-void OdbcCursor::FetchBoundSet(State& s, int which) {
+// Copies the values of row `arenaRow` of the bound buffers into row `row`
+// of the set, reading again whole the values cut in their buffers (the row
+// is the cursor's current one once positioned); false at a failed read.
+bool OdbcCursor::PackRow(State& s, std::size_t which, std::size_t arenaRow, std::size_t row, bool positioned) {
+  State::BoundSet& set = s.sets[which];
+  for (size_t c = 0; c < s.columns.size(); ++c) {
+    State::Span& span = set.spans[c * s.fetchRows + row];
+    std::string& bytes = set.bytes[c];
+    const SQLLEN indicator = s.Indicator(c, arenaRow);
+    span.at = bytes.size();
+    if (indicator == SQL_NULL_DATA) {
+      span.length = -1;
+      continue;
+    }
+    if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < s.widths[c]) {
+      bytes.append(s.Value(c, arenaRow), static_cast<size_t>(indicator));
+      span.length = static_cast<std::ptrdiff_t>(indicator);
+      continue;
+    }
+    // Cut in its buffer: the value is read again whole.
+    if (!positioned && !SQL_SUCCEEDED(SQLSetPos(s.statement, static_cast<SQLSETPOSIROW>(arenaRow + 1), SQL_POSITION,
+                                                SQL_LOCK_NO_CHANGE))) {
+      TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+      return false;
+    }
+    positioned = true;
+    std::optional<std::string> whole;
+    if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+      TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+      return false;
+    }
+    if (whole) {
+      bytes += *whole;
+      span.length = static_cast<std::ptrdiff_t>(whole->size());
+    } else {
+      span.length = -1;
+    }
+  }
+  return true;
+}
+
+// One block into a set: one fetch of the whole block where the driver
+// fetches arrays, else one fetch per row; each row's values are packed into
+// the set as it comes.
+void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
   State::BoundSet& set = s.sets[which];
   set.fetched = 0;
-  set.overflow.clear();
   set.result = 0;
-  if (s.done) return;
-  s.bindOffset = static_cast<SQLLEN>(static_cast<std::size_t>(which) * s.setBytes);
-  s.rowsFetched = 0;
-  const SQLRETURN r = SQLFetch(s.statement);
-  set.fetched = s.rowsFetched;
-  if (r == SQL_NO_DATA) {
+  set.bytes.resize(s.columns.size());
+  for (std::string& bytes : set.bytes) bytes.clear();
+  set.spans.resize(s.columns.size() * s.fetchRows);
+  if (s.failurePending) {
+    s.failurePending = false;
     s.done = true;
-    set.fetched = 0;
-    return;
-  }
-  if (!SQL_SUCCEEDED(r)) {
-    TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
-    set.fetched = 0;
+    set.error = s.pendingFailure;
     set.result = -1;
     return;
   }
-  if (s.fetchRows == 1) set.fetched = 1;  // some drivers leave the count of single rows unset
-  for (SQLULEN i = 0; i < set.fetched; ++i) {
-    bool positioned = s.fetchRows == 1;
-    for (size_t c = 0; c < s.columns.size(); ++c) {
-      const SQLLEN indicator = s.Indicator(which, c, i);
-      if (indicator != SQL_NO_TOTAL && indicator < s.widths[c]) continue;
-      // Cut in its buffer: the value is read again whole.
-      if (!positioned &&
-          !SQL_SUCCEEDED(SQLSetPos(s.statement, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
-        TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
-        set.fetched = 0;
-        set.result = -1;
-        return;
+  if (s.done) return;
+  if (s.arrayFetch) {
+    // Arrays of up to arenaRows rows until the block is full.
+    while (set.fetched < s.fetchRows) {
+      s.rowsFetched = 0;
+      const SQLRETURN r = SQLFetch(s.statement);
+      if (r == SQL_NO_DATA) {
+        s.done = true;
+        break;
       }
-      positioned = true;
-      std::optional<std::string> whole;
-      if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+      if (!SQL_SUCCEEDED(r)) {
         TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
-        set.fetched = 0;
-        set.result = -1;
-        return;
+        if (set.fetched == 0) {
+          set.result = -1;
+          return;
+        }
+        s.failurePending = true;
+        s.pendingFailure = set.error;
+        break;
       }
-      if (whole) set.overflow[i * s.columns.size() + c] = std::move(*whole);
-      else s.Indicator(which, c, i) = SQL_NULL_DATA;
+      // (Some drivers leave the count of single rows unset.)
+      const SQLULEN fetched = s.arenaRows == 1 ? 1 : std::min<SQLULEN>(s.rowsFetched, s.arenaRows);
+      for (SQLULEN i = 0; i < fetched; ++i)
+        if (!PackRow(s, which, i, set.fetched + i, s.arenaRows == 1)) {
+          if (set.fetched + i == 0) {
+            set.result = -1;
+            return;
+          }
+          s.failurePending = true;
+          s.pendingFailure = set.error;
+          set.fetched += i;
+          set.result = static_cast<long long>(set.fetched);
+          return;
+        }
+      set.fetched += fetched;
+      if (fetched < s.arenaRows) {
+        s.done = true;
+        break;
+      }
     }
+    set.result = static_cast<long long>(set.fetched);
+    return;
   }
-  if (s.fetchRows > 1 && set.fetched < s.fetchRows) s.done = true;
+  for (SQLULEN i = 0; i < s.fetchRows; ++i) {
+    const SQLRETURN r = SQLFetch(s.statement);
+    if (r == SQL_NO_DATA) {
+      s.done = true;
+      break;
+    }
+    if (!SQL_SUCCEEDED(r) || !PackRow(s, which, 0, i, true)) {
+      if (!SQL_SUCCEEDED(r)) TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
+      if (i == 0) {
+        set.result = -1;
+        return;
+      }
+      // The rows before it come first.
+      s.failurePending = true;
+      s.pendingFailure = set.error;
+      break;
+    }
+    set.fetched = i + 1;
+  }
   set.result = static_cast<long long>(set.fetched);
 }
 
@@ -680,9 +781,11 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
   State& s = *state_;
   if (s.statement == SQL_NULL_HSTMT || count == 0) return 0;
   if (!s.boundRead) {
-    // Arrays need a driver that reads one value of an array on its own.
+    // Arrays need a driver that reads one value of an array on its own;
+    // other drivers fill a block one row a fetch.
     const SQLUINTEGER extensions = GetDataExtensions(s.dbc);
-    s.fetchRows = (extensions & SQL_GD_BLOCK) ? count : 1;
+    s.fetchRows = count;
+    s.arrayFetch = (extensions & SQL_GD_BLOCK) != 0 || count == 1;
     s.widths.assign(s.columns.size(), 0);
     for (size_t c = 0; c < s.columns.size(); ++c) {
       const OdbcColumn& column = s.columns[c];
@@ -694,49 +797,72 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
                     : kBoundTextWidth;
       s.widths[c] = width;
     }
+    // An array of at most kBoundArrayBytes of buffers.
+    size_t rowWidth = 0;
+    for (size_t c = 0; c < s.columns.size(); ++c) rowWidth += static_cast<size_t>(s.widths[c]) + sizeof(SQLLEN);
+    s.arenaRows = s.arrayFetch ? std::clamp<size_t>(kBoundArrayBytes / rowWidth, 1, s.fetchRows) : 1;
+    // A block is a whole number of arrays.
+    s.fetchRows = s.fetchRows / s.arenaRows * s.arenaRows;
     SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_ARRAY_SIZE,
-                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(s.fetchRows)), 0))) {
-      if (s.fetchRows == 1) {
-        TakeError(SQL_HANDLE_STMT, s.statement, error);
-        return -1;
-      }
-      s.fetchRows = 1;  // the driver fetches one row at a time
+    if (s.arenaRows > 1 &&
+        !SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(s.arenaRows)), 0))) {
+      s.arrayFetch = false;  // the driver fetches one row at a time
+      s.arenaRows = 1;
+      s.fetchRows = count;
     }
-    // Two sets for blocks (one is fetched while the other is read), one
-    // for single rows.
     const auto aligned = [](size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); };
     s.valueAt.assign(s.columns.size(), 0);
     s.indicatorAt.assign(s.columns.size(), 0);
     size_t at = 0;
     for (size_t c = 0; c < s.columns.size(); ++c) {
       s.valueAt[c] = at;
-      at += aligned(s.fetchRows * static_cast<size_t>(s.widths[c]));
+      at += aligned(s.arenaRows * static_cast<size_t>(s.widths[c]));
       s.indicatorAt[c] = at;
-      at += s.fetchRows * sizeof(SQLLEN);
+      at += s.arenaRows * sizeof(SQLLEN);
     }
-    s.setBytes = at;
-    s.arena.assign((s.fetchRows > 1 ? 2 : 1) * at / sizeof(SQLLEN), 0);
+    s.arena.assign(at / sizeof(SQLLEN), 0);
     SQLSetStmtAttr(s.statement, SQL_ATTR_ROWS_FETCHED_PTR, &s.rowsFetched, 0);
-    if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, &s.bindOffset, 0))) {
-      TakeError(SQL_HANDLE_STMT, s.statement, error);
-      return -1;
-    }
     for (size_t c = 0; c < s.columns.size(); ++c)
       if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
-                                    const_cast<char*>(s.Value(0, c, 0)), s.widths[c], &s.Indicator(0, c, 0)))) {
+                                    const_cast<char*>(s.Value(c, 0)), s.widths[c], &s.Indicator(c, 0)))) {
         TakeError(SQL_HANDLE_STMT, s.statement, error);
         return -1;
       }
     s.boundRead = true;
-    s.current = 0;
-    FetchBoundSet(s, 0);
-  } else if (s.ahead.joinable()) {
-    s.ahead.join();
-    s.current = 1 - s.current;
-  } else {
-    if (s.fetchRows > 1) s.current = 1 - s.current;  // the set the caller read stays as it was
+    // One set for single rows; for blocks, sets enough to let the worker
+    // run ahead of the caller by up to kBoundAheadBytes of values.
+    s.sets.resize(s.fetchRows > 1 ? kBoundAheadSets : 1);
+    s.current = s.sets.size() - 1;
+    if (s.fetchRows > 1) {
+      try {
+        s.worker = std::thread(FetchAhead, &s);
+      } catch (const std::system_error&) {
+        // No worker to be had: each block is fetched when asked for.
+        s.sets.resize(2);
+        s.current = 1;
+      }
+    }
+  }
+  if (!s.worker.joinable()) {
+    s.current = (s.current + 1) % s.sets.size();  // (the set the caller read stays as it was)
     FetchBoundSet(s, s.current);
+  } else {
+    std::unique_lock<std::mutex> hold(s.lock);
+    // The set read before goes back to the worker.
+    s.heldBytes -= std::min(s.heldBytes, HeldBytes(s, s.current));
+    s.changed.notify_all();
+    s.changed.wait(hold, [&s] { return s.queued > 0 || s.workerEnded; });
+    if (s.queued == 0) {
+      // Past the end: an empty set.
+      s.current = s.tail;
+      s.sets[s.current].fetched = 0;
+      s.sets[s.current].result = 0;
+    } else {
+      s.current = s.head;
+      s.head = (s.head + 1) % s.sets.size();
+      --s.queued;
+    }
   }
   State::BoundSet& set = s.sets[s.current];
   const long long result = set.result;
@@ -744,41 +870,67 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
     if (error) *error = set.error;
     return -1;
   }
-  // The next block is fetched while the caller reads this one.
-  if (result > 0 && !s.done && s.fetchRows > 1) {
-    State* state = &s;
-    const int next = 1 - s.current;
-    try {
-      s.ahead = std::thread([state, next] {
-        try {
-          FetchBoundSet(*state, next);
-        } catch (const std::bad_alloc&) {
-          State::BoundSet& set = state->sets[next];
-          set.fetched = 0;
-          set.result = -1;
-          Refuse(&set.error, "HY001", "out of memory");
-        }
-      });
-    } catch (const std::system_error&) {
-      // No worker to be had: the next block is fetched when asked for.
-    }
-  }
   return result;
+}
+
+std::size_t OdbcCursor::HeldBytes(const State& s, std::size_t which) {
+  const State::BoundSet& set = s.sets[which];
+  std::size_t bytes = set.spans.capacity() * sizeof(State::Span);
+  for (const std::string& values : set.bytes) bytes += values.capacity();
+  return bytes;
+}
+
+// The worker: blocks fetched into the free sets, in turn, while the values
+// held stay within kBoundAheadBytes (at least one block waits for the
+// caller). At the end of the rows the statement's result is let go at once.
+void OdbcCursor::FetchAhead(State* state) {
+  State& s = *state;
+  bool closed = false;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      s.changed.wait(hold, [&s] {
+        return s.stopWorker || (s.queued + 1 < s.sets.size() && (s.queued == 0 || s.heldBytes < kBoundAheadBytes));
+      });
+      if (s.stopWorker) break;
+    }
+    State::BoundSet& set = s.sets[s.tail];
+    try {
+      FetchBoundSet(s, s.tail);
+    } catch (const std::bad_alloc&) {
+      set.fetched = 0;
+      set.result = -1;
+      Refuse(&set.error, "HY001", "out of memory");
+      s.done = true;
+    }
+    if (s.done && !s.failurePending && !closed && set.result >= 0) {
+      SQLFreeStmt(s.statement, SQL_CLOSE);
+      closed = true;
+    }
+    const bool last = set.result <= 0;
+    {
+      std::lock_guard<std::mutex> hold(s.lock);
+      s.heldBytes += HeldBytes(s, s.tail);
+      s.tail = (s.tail + 1) % s.sets.size();
+      ++s.queued;
+    }
+    s.changed.notify_all();
+    if (last) break;
+  }
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.workerEnded = true;
+  }
+  s.changed.notify_all();
 }
 
 bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_view* value) const {
   const State& s = *state_;
   const State::BoundSet& set = s.sets[s.current];
   if (row >= set.fetched || column >= s.columns.size()) return false;
-  const SQLLEN indicator = s.Indicator(s.current, column, row);
-  if (indicator == SQL_NULL_DATA) return false;
-  if (indicator == SQL_NO_TOTAL || indicator >= s.widths[column]) {
-    auto it = set.overflow.find(row * s.columns.size() + column);
-    if (it == set.overflow.end()) return false;
-    *value = it->second;
-    return true;
-  }
-  *value = std::string_view(s.Value(s.current, column, row), static_cast<size_t>(indicator));
+  const State::Span& span = set.spans[column * s.fetchRows + row];
+  if (span.length < 0) return false;
+  *value = std::string_view(set.bytes[column].data() + span.at, static_cast<size_t>(span.length));
   return true;
 }
 

@@ -159,9 +159,11 @@ class OdbcCursor {
   // Up to `count` rows read into buffers bound to every column, each value
   // as text (a value longer than its buffer is read whole on its own); the
   // values stay there until the next call. Rows are fetched as one array
-  // where the driver can read single values of an array (else one row a
-  // fetch). The rows read, 0 at the end, -1 at an error. Only for cursors
-  // that CanReadBound, and not mixed with Next or NextBlock.
+  // where the driver can read single values of an array, else one row a
+  // fetch into the block; from the second call on, each block was fetched
+  // on a worker while the caller read the one before. The rows read, 0 at
+  // the end, -1 at an error (after the rows fetched before it). Only for
+  // cursors that CanReadBound, and not mixed with Next or NextBlock.
   long long ReadBound(std::size_t count, OdbcError* error);
   // Whether ReadBound serves this cursor: no binary column, and a driver
   // that reads a bound column's value again by SQLGetData.
@@ -173,8 +175,13 @@ class OdbcCursor {
 
  private:
   struct State;
-  // One fetch of ReadBound into buffer set `which` (0 or 1).
-  static void FetchBoundSet(State& s, int which);
+  // One block of ReadBound into set `which`, and one row of it.
+  static void FetchBoundSet(State& s, std::size_t which);
+  static bool PackRow(State& s, std::size_t which, std::size_t arenaRow, std::size_t row, bool positioned);
+  // The worker that fetches the blocks ahead of the caller.
+  static void FetchAhead(State* state);
+  // The bytes the values of set `which` hold.
+  static std::size_t HeldBytes(const State& s, std::size_t which);
   std::unique_ptr<State> state_;
 };
 

@@ -19,6 +19,7 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_db_odbc_link_import.h"
+#include "attrdb/orv_db_store_team.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
@@ -783,6 +784,164 @@ TEST(OrvDbOdbcLinkLoadSqlite, ColumnTypesBlocksAndAppendedPages) {
   EXPECT_EQ(LoadedCell(gaps, 0, 252), u"250");
   EXPECT_EQ(LoadedCell(gaps, 2, 251), u"c 249");
   EXPECT_EQ(LoadedCell(gaps, 1, 251), u"");
+}
+
+// Rows stored on three threads give every cell, null flag and record mark
+// that storing them on one gives: rows of empty values (which change no
+// cell, so mark no record) among rows of texts, numbers, "NULL" reals,
+// yes/no values and dates.
+TEST(OrvDbStoreTeamRows, ThreeThreadsStoreWhatOneThreadStores) {
+  struct Kind {
+    int32_t type;
+    bool nullFlags;
+    uint8_t dateForm;
+  };
+  const Kind kinds[] = {{kOrvFieldString, false, 0},   {kOrvFieldInteger, true, 0}, {kOrvFieldReal, true, 0},
+                        {kOrvFieldInteger64, true, 0}, {kOrvFieldBool, false, 0},   {kOrvFieldDateTime, true, 0x10},
+                        {kOrvFieldString, false, 0}};
+  auto make = [&](OrvDb* table) {
+    for (const Kind& k : kinds) {
+      auto* field = new OrvDbField(k.type);
+      if (k.nullFlags) field->fieldFlags |= 1;
+      if (k.dateForm) field->DateTimeType = field->DateTimeTypeEx = k.dateForm;
+      ASSERT_TRUE(table->AttachField(field));
+    }
+  };
+  const int kRows = 5000;
+  auto value = [](int row, size_t column) -> std::u16string {
+    if (row % 7 == 0) return u"";
+    switch (column) {
+      case 0: return plat::FromUtf8("地点" + std::to_string(row % 311));
+      case 1: return plat::FromUtf8(std::to_string(row * 37 % 1000 - 500));
+      case 2: return row % 11 == 0 ? u"NULL" : plat::FromUtf8(std::to_string(row) + ".125");
+      case 3: return plat::FromUtf8(std::to_string(9000000000LL + row));
+      case 4: return row % 2 ? u"1" : u"0";
+      case 5: return plat::FromUtf8("2026-" + std::to_string(row % 12 + 1) + "-" + std::to_string(row % 28 + 1));
+      default: return row % 3 ? u"" : plat::FromUtf8(std::string(static_cast<size_t>(row % 50), 'x'));
+    }
+  };
+  const std::vector<int> fieldOf = {0, 1, 2, 3, 4, 5, 6};
+  OrvDb together, alone;
+  make(&together);
+  make(&alone);
+  auto store = [&](OrvDb* table, int threads) {
+    OrvDbStoreTeam team(table, fieldOf, threads, [&](const std::vector<size_t>& share, size_t r, int32_t record) {
+      for (size_t c : share) table->SetCellParsed(fieldOf[c], record, value(static_cast<int>(r), c).c_str(), 0);
+    });
+    for (int from = 0; from < kRows; from += 1000) {
+      const int32_t first = table->GetCount(0) + 1;
+      table->AppendRecords(1000, -9999);
+      EXPECT_TRUE(team.StoreBlock(static_cast<size_t>(from), static_cast<size_t>(from + 1000), first));
+    }
+    return team.Threads();
+  };
+  EXPECT_EQ(store(&together, 3), 3u);
+  EXPECT_EQ(store(&alone, 1), 1u);
+  ASSERT_EQ(together.GetCount(0), kRows);
+  ASSERT_EQ(alone.GetCount(0), kRows);
+  const uint8_t* marksTogether = together.GetMarks();
+  const uint8_t* marksAlone = alone.GetMarks();
+  int marked = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(marksTogether[r], marksAlone[r]);
+    marked += marksAlone[r] & 1;
+    for (int f = 0; f < static_cast<int>(std::size(kinds)); ++f) {
+      EXPECT_EQ(LoadedCell(together, f, r), LoadedCell(alone, f, r)) << f;
+      EXPECT_EQ(together.GetField(f)->IsNull(r), alone.GetField(f)->IsNull(r)) << f;
+    }
+  }
+  EXPECT_GT(marked, 0);
+
+  // Without text and date fields the rows of empty values change no cell:
+  // those records alone are left unmarked.
+  const std::vector<int> numbers = {-1, 1, 2, 3, 4, -1, -1};
+  OrvDb numbersTogether, numbersAlone;
+  make(&numbersTogether);
+  make(&numbersAlone);
+  for (auto [table, threads] : {std::pair{&numbersTogether, 3}, std::pair{&numbersAlone, 1}}) {
+    OrvDb* t = table;
+    OrvDbStoreTeam team(t, numbers, threads, [&](const std::vector<size_t>& share, size_t r, int32_t record) {
+      for (size_t c : share) t->SetCellParsed(numbers[c], record, value(static_cast<int>(r), c).c_str(), 0);
+    });
+    EXPECT_EQ(team.Threads(), static_cast<size_t>(threads));
+    table->AppendRecords(kRows, -9999);
+    EXPECT_TRUE(team.StoreBlock(0, kRows, 1));
+  }
+  int unmarked = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    EXPECT_EQ(numbersTogether.GetMarks()[r], numbersAlone.GetMarks()[r]) << r;
+    unmarked += (numbersAlone.GetMarks()[r] & 1) == 0;
+  }
+  EXPECT_EQ(unmarked, kRows / 7 + 1);
+
+  // A field of degree-minute-second texts is stored on the caller's thread.
+  OrvDb dms;
+  make(&dms);
+  dms.GetField(2)->DispFlags |= 8;
+  EXPECT_FALSE(OrvDbStoreTeam::Serves(&dms, fieldOf));
+  EXPECT_EQ(store(&dms, 3), 1u);
+}
+
+// The values of a line of sqlite3 -list.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (char c : line) {
+    if (c == '|') out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
+
+// A linked SQLite table of more rows than one block holds, with NULLs,
+// empty texts, texts longer than their column's buffer and rows of NULLs
+// only: the load equals what sqlite3 reads.
+TEST(OrvDbOdbcLinkLoadSqlite, ManyRowsInBlocksEqualWhatSqlite3Reads) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0 ||
+      std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) or sqlite3 is not installed";
+  FakeDbLinkAsker asker(true);
+  TestScratch scratch;
+  const std::string db = scratch.Path("many.db");
+  const std::string script = scratch.Write(
+      "make.sql",
+      "CREATE TABLE many (id INTEGER, name VARCHAR(20), body TEXT, x DOUBLE, n INTEGER);\n"
+      "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 9000)"
+      " INSERT INTO many SELECT CASE WHEN n % 1000 = 0 THEN NULL ELSE n END,"
+      " CASE WHEN n % 1000 = 0 THEN NULL WHEN n % 9 = 0 THEN '' ELSE '地点' || n || '  ' END,"
+      " CASE WHEN n % 1000 = 0 THEN NULL WHEN n % 777 = 0 THEN replace(hex(zeroblob(900 + n)), '00', '測')"
+      " ELSE 'note ' || (n % 97) END,"
+      " CASE WHEN n % 1000 = 0 OR n % 13 = 0 THEN NULL ELSE n * 0.25 END,"
+      " CASE WHEN n % 1000 = 0 THEN NULL ELSE n % 17 END FROM g;\n");
+  ASSERT_EQ(std::system(("sqlite3 '" + db + "' < '" + script + "'").c_str()), 0);
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + db + ";");
+  link.TableName = u"many";
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetCount(0), 9000);
+  const std::vector<std::string> rows = Lines(RunCommand(
+      "sqlite3 -list '" + db + "' \"SELECT coalesce(id, ''), rtrim(coalesce(name, '')), coalesce(body, ''),"
+      " coalesce(x, ''), coalesce(n, '') FROM many ORDER BY rowid\""));
+  ASSERT_EQ(rows.size(), 9000u);
+  std::vector<char16_t> buffer(16384);
+  for (int r = 1; r <= 9000; ++r) {
+    // The texts as sqlite3 gives them, the double by its value.
+    std::string mine;
+    for (int f : {0, 1, 2, 4}) {
+      buffer[0] = 0;
+      table.GetCellText(f, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+      mine += (f ? "|" : "") + plat::ToUtf8(buffer.data());
+    }
+    std::vector<std::string> expected = Fields(rows[static_cast<size_t>(r - 1)]);
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(mine, expected[0] + "|" + expected[1] + "|" + expected[2] + "|" + expected[4]) << "row " << r;
+    const bool none = r % 1000 == 0 || r % 13 == 0;
+    EXPECT_EQ(table.GetField(3)->IsNull(r) != 0, none) << r;
+    if (!none) EXPECT_DOUBLE_EQ(table.GetCellDouble(3, r, 1), std::stod(expected[3])) << r;
+  }
 }
 
 }  // namespace
