@@ -304,8 +304,7 @@ void PlatPendingBlends::WaitForBlended(std::uint64_t count) {
   waited_ = std::max(waited_, count);
 }
 
-void PlatPendingBlends::HandOver(QImage* image) {
-  Batch* batch = open_.get();
+void PlatPendingBlends::AimAt(Batch* batch, QImage* image) const {
   std::uint8_t* bits = image->bits();
   batch->bits = bits;
   batch->stride = image->bytesPerLine();
@@ -314,6 +313,11 @@ void PlatPendingBlends::HandOver(QImage* image) {
   batch->size = size_;
   batch->columns = columns_;
   batch->tileCount = tileCount_;
+}
+
+void PlatPendingBlends::HandOver(QImage* image) {
+  Batch* batch = open_.get();
+  AimAt(batch, image);
   batch->sequence = handed_ + 1;
   // At most two batches of a bitmap are held by the workers at a time.
   if (handed_ > 0) WaitForBlended(handed_ - 1);
@@ -373,14 +377,7 @@ void PlatPendingBlends::Flush(QImage* image) {
   Batch* batch = open_.get();
   if (!batch->jobs.empty()) {
     // What is left is worked off here: the workers' batches are all done.
-    std::uint8_t* bits = image->bits();
-    batch->bits = bits;
-    batch->stride = image->bytesPerLine();
-    batch->end = bits + image->sizeInBytes();
-    batch->format = image->format();
-    batch->size = size_;
-    batch->columns = columns_;
-    batch->tileCount = tileCount_;
+    AimAt(batch, image);
     Work(batch, nullptr);
     batch->Clear();
     holding_ = false;

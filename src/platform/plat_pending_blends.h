@@ -93,6 +93,8 @@ class PlatPendingBlends {
   // Hands the open batch over to the workers (after waiting until at most
   // one other batch of this bitmap is still being worked on).
   void HandOver(QImage* image);
+  // Points the batch at the image's pixels and the tiles of its size.
+  void AimAt(Batch* batch, QImage* image) const;
   // Waits until the blends of the first `count` batches handed over are done.
   void WaitForBlended(std::uint64_t count);
   // Places the texts of a batch and files the blends of it, job by job;
