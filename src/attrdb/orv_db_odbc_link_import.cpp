@@ -336,11 +336,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
           const int32_t first = table->GetCount(0) + 1;
           table->AppendRecords(static_cast<int32_t>(rows - r), -9999);
           if (!team.StoreBlock(r, rows, first)) {
-            plat::OdbcError outOfMemory;
-            outOfMemory.state = "HY001";
-            outOfMemory.message = "out of memory";
-            outOfMemory.records.push_back({0, outOfMemory.state, outOfMemory.message});
-            failure = outOfMemory;
+            failure = plat::OdbcError::OutOfMemory();
             ok = false;
             break;
           }

@@ -168,16 +168,13 @@ void OrvDbStoreTeam::Work(std::size_t share) {
 }
 
 bool OrvDbStoreTeam::StoreBlock(std::size_t from, std::size_t to, int32_t firstRecord) {
-  if (helpers_.empty()) {
-    from_ = from;
-    to_ = to;
-    firstRecord_ = firstRecord;
-    StoreShare(0);
-    return true;
-  }
   from_ = from;
   to_ = to;
   firstRecord_ = firstRecord;
+  if (helpers_.empty()) {
+    StoreShare(0);
+    return true;
+  }
   // Each thread notes the records its stores would stamp; they are stamped
   // here once the block is stored.
   sync_.arrive_and_wait();

@@ -57,6 +57,16 @@ void Refuse(OdbcError* error, const char* state, const char* message) {
   error->records.push_back({0, state, message});
 }
 
+}  // namespace
+
+OdbcError OdbcError::OutOfMemory() {
+  OdbcError error;
+  Refuse(&error, "HY001", "out of memory");
+  return error;
+}
+
+namespace {
+
 OdbcColumnClass ClassOf(SQLSMALLINT type) {
   switch (type) {
     case SQL_INTEGER:
@@ -422,10 +432,11 @@ constexpr SQLLEN kBoundTextWidth = 1024;
 constexpr SQLLEN kBoundOtherWidth = 128;
 // The most buffer bound for one array fetch of ReadBound.
 constexpr size_t kBoundArrayBytes = 4u << 20;
-// The sets of ReadBound, and the values they may hold, fetched ahead of the
-// caller.
-constexpr size_t kBoundAheadSets = 256;
+// The values ReadBound may hold fetched ahead of the caller, and the most
+// sets they are held in (at least three: one read, one waiting, one being
+// fetched).
 constexpr size_t kBoundAheadBytes = 64u << 20;
+constexpr size_t kBoundAheadSets = 256;
 
 // The SQLGetData extensions of the statement's driver.
 SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
@@ -832,7 +843,14 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
     s.boundRead = true;
     // One set for single rows; for blocks, sets enough to let the worker
     // run ahead of the caller by up to kBoundAheadBytes of values.
-    s.sets.resize(s.fetchRows > 1 ? kBoundAheadSets : 1);
+    // A set keeps the room its values took, so the sets are as many as
+    // blocks of values as wide as their buffers fit into kBoundAheadBytes.
+    size_t setBytes = 0;
+    for (size_t c = 0; c < s.columns.size(); ++c)
+      setBytes += s.fetchRows * (sizeof(State::Span) + static_cast<size_t>(s.widths[c]));
+    s.sets.resize(s.fetchRows > 1 ? std::clamp<size_t>(kBoundAheadBytes / std::max<size_t>(setBytes, 1), 3,
+                                                       kBoundAheadSets)
+                                  : 1);
     s.current = s.sets.size() - 1;
     if (s.fetchRows > 1) {
       try {
@@ -900,7 +918,7 @@ void OdbcCursor::FetchAhead(State* state) {
     } catch (const std::bad_alloc&) {
       set.fetched = 0;
       set.result = -1;
-      Refuse(&set.error, "HY001", "out of memory");
+      set.error = OdbcError::OutOfMemory();
       s.done = true;
     }
     if (s.done && !s.failurePending && !closed && set.result >= 0) {

@@ -43,6 +43,8 @@ struct OdbcError {
   }
   // The driver ran out of memory (HY001).
   bool IsOutOfMemory() const { return state == "HY001"; }
+  // The error of memory run out (HY001), for a reader of rows that did.
+  static OdbcError OutOfMemory();
 };
 
 // The broad class of a result column.
