@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/plat_file_times.h"
+#include "platform/plat_folder_case_index.h"
 #include "platform/plat_utf8.h"
 
 namespace plat {
@@ -370,14 +371,7 @@ std::optional<std::u16string> FindPathIgnoreCase(std::u16string_view path) {
       current = exact;
       continue;
     }
-    const std::u16string wanted = FromUtf8(component);
-    std::optional<std::string> match;
-    for (const std::string& name : ListFolder(current)) {
-      if (EqualIgnoreCase(FromUtf8(name), wanted)) {
-        match = name;
-        break;
-      }
-    }
+    const std::optional<std::string> match = FindNameInFolderIgnoreCase(current, FromUtf8(component));
     if (!match) return std::nullopt;
     current = JoinOs(current, *match);
   }
