@@ -36,10 +36,10 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 OrvDb* OrvFindDbById(int id) { return Registry().Find(id); }
 
 void OrvDbRegistryForEach(std::vector<OrvDb*>* tables) {
+  // The live tables only, in id order, under one lock: a walk over every id
+  // ever given would grow with each table made and dropped in the run.
   tables->clear();
-  const int last = Registry().LastId();
-  for (int id = 1; id <= last; ++id)
-    if (OrvDb* table = Registry().Find(id)) tables->push_back(table);
+  Registry().ForEach([tables](OrvDb* table) { tables->push_back(table); });
 }
 
 OrvDb::OrvDb() {
