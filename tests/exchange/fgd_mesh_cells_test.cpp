@@ -227,3 +227,23 @@ TEST_P(FgdMeshCells, ASecondDataSetUsesTheSlotsAboveTen) {
   // second data set's folder appends the number once more.
   EXPECT_NE(run.result.project->FindLayerInFolders(u"等高線_2_2"), nullptr);
 }
+
+// Two contours at opposite corners of a wide 1:2,500 grid: only the cells
+// they reach get layers, so the import makes about as many tables as when the
+// two lie side by side (a layer a cell would make tables by the hundred).
+TEST_P(FgdMeshCells, AWideSparseGridMakesTablesOnlyForTheCellsItUses) {
+  const auto tablesMadeBy = [](double lat2, double lon2) {
+    const int before = OrvDb().GetObjectId();
+    fgd_cells_test::Cells run;
+    run.Run({{"FG-GML-533946-Cntr-20200101-0001.xml",
+              fgd_test::GmlDocument({fgd_cells_test::Contour("C1", {{35.501, 139.701}, {35.502, 139.702}}, "2500", 10),
+                                     fgd_cells_test::Contour("C2", {{lat2, lon2}, {lat2 + 0.001, lon2 + 0.001}},
+                                                             "2500", 20)})}});
+    EXPECT_NE(run.result.project, nullptr) << plat::ToUtf8(run.result.messages);
+    EXPECT_EQ(run.Files("CO").size(), lat2 > 35.6 ? 2u : 1u);
+    return OrvDb().GetObjectId() - before;
+  };
+  const int near = tablesMadeBy(35.503, 139.703);
+  const int far = tablesMadeBy(35.640, 139.940);
+  EXPECT_LE(far, 2 * near) << "side by side " << near << ", across the grid " << far;
+}

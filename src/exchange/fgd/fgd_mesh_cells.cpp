@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -67,6 +68,19 @@ int FGDImport::WriteSubfolders(FgdSpool* spool, int type, const std::u16string& 
     messages += folder + u" 範囲が経緯度ではありません\r\n";
     return 0;
   }
+  // The cells some entry's box reaches, widened by a hair so that an entry on
+  // a cell's edge is never missed: a cell no entry reaches gets no layer (and
+  // no tables) at all, which over a wide, sparse grid is most of them.
+  std::vector<char> reached(static_cast<size_t>(columns) * rows, 0);
+  const double spareX = width * 1e-6, spareY = height * 1e-6;
+  const auto columnOf = [&](double x) { return std::clamp(static_cast<int>(std::floor((x - x1) / width)), 0, columns - 1); };
+  const auto rowOf = [&](double y) { return std::clamp(static_cast<int>(std::floor((y - y1) / height)), 0, rows - 1); };
+  for (int i = 0; i < spool->GetCount(); ++i) {
+    const QyDRect& b = spool->Entry(i).box;
+    const int c1 = columnOf(b.x1 - spareX), c2 = columnOf(b.x2 + spareX);
+    for (int r = rowOf(b.y1 - spareY); r <= rowOf(b.y2 + spareY); ++r)
+      std::fill(reached.begin() + r * columns + c1, reached.begin() + r * columns + c2 + 1, 1);
+  }
   const std::u16string source = QySplitPath(sourcePath).Name();
   std::vector<_FPOINT> points, hole;
   std::u16string texts[kFgdCellTexts];
@@ -78,6 +92,7 @@ int FGDImport::WriteSubfolders(FgdSpool* spool, int type, const std::u16string& 
         cancelled = true;
         break;
       }
+      if (!reached[cell]) continue;
       const QyDRect rect(x1 + column * width, y1 + row * height, x1 + (column + 1) * width, y1 + (row + 1) * height);
       // The centre of a 1:2,500 cell is a corner of third-level squares: a
       // nudge to the north-east takes the square it is the south-west corner
