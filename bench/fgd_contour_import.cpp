@@ -7,6 +7,10 @@
 // common attributes, a curve of twenty positions, its kind and height, over
 // two by two second-level squares. VELUNOR_BENCH_FGD_KB sets its size
 // (default 200000).
+//
+// SmallImportsInOneRun imports a small 1:2,500 contour file (about 13 KB,
+// spread over a wide grid of third-level squares, with the mesh-cell files)
+// twenty times in one run: the twentieth should take as long as the first.
 #include <benchmark/benchmark.h>
 
 #include "bench_scratch.h"
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -101,6 +106,63 @@ void GdalContoursToGpkg(benchmark::State& state) {
   state.counters["peak_RSS_MB"] = kilobytes / 1024.0;
 }
 
+// A small third-level contour file: a few lines at scattered places of a
+// grid about 0.3 by 0.2 degrees.
+const std::string& SmallContourPath() {
+  static const std::string path = [] {
+    const std::string file = BenchFolder() + "/FG-GML-533946-Cntr-20200101-0002.xml";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    std::mt19937 random(11);
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset "
+                 "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" "
+                 "gml:id=\"Dataset1\">\n");
+    for (int n = 1; n <= 16; ++n) {
+      double lat = 35.5 + (random() % 1000) / 5000.0, lon = 139.7 + (random() % 1000) / 3333.0;
+      std::fprintf(out,
+                   "<Cntr gml:id=\"K2_%d\"><fid>fgoid:10-00100-15-%d</fid><orgGILvl>2500</orgGILvl><vis>表示</vis>"
+                   "<loc><gml:Curve gml:id=\"K2_%d-3\" srsName=\"fguuid:jgd2011.bl\"><gml:segments>"
+                   "<gml:LineStringSegment><gml:posList>\n",
+                   n, n, n);
+      for (int k = 0; k < 20; ++k) {
+        std::fprintf(out, "%.9f %.9f\n", lat, lon);
+        lat += (random() % 200) / 1e6;
+        lon += (random() % 200) / 1e6;
+      }
+      std::fprintf(out, "</gml:posList></gml:LineStringSegment></gml:segments></gml:Curve></loc>"
+                        "<type>一般等高線</type><alti>%d</alti></Cntr>\n", 10 * n);
+    }
+    std::fprintf(out, "</Dataset>\n");
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+void SmallImportsInOneRun(benchmark::State& state) {
+  const std::string& path = SmallContourPath();
+  double first = 0, last = 0;
+  for (auto _ : state) {
+    for (int round = 1; round <= 20; ++round) {
+      const std::string cells = BenchFolder() + "/small-cells";
+      fs::remove_all(cells);
+      FgdFolderOptions options;
+      options.outputFolder = plat::FromUtf8(cells);
+      const auto start = std::chrono::steady_clock::now();
+      FgdFolderResult result = FgdReadFiles({plat::FromUtf8(path)}, options);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (!result.project) state.SkipWithError("import failed");
+      if (round == 1) first = ms;
+      last = ms;
+    }
+  }
+  state.counters["file_KB"] = fs::file_size(path) / 1e3;
+  state.counters["first_ms"] = first;
+  state.counters["twentieth_ms"] = last;
+  state.counters["twentieth_over_first"] = first > 0 ? last / first : 0;
+}
+
+BENCHMARK(SmallImportsInOneRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ImportContours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(GdalContoursToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
