@@ -30,61 +30,103 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes Cntr features of one level until the file reaches `targetBytes`:
+// each starts at a random place of the area from (35.5, 139.75) spanning the
+// given degrees and walks twenty positions of up to `step` degrees.
+void WriteContours(const std::string& file, const char* level, long long targetBytes, double latSpan,
+                   double lonSpan, double step, unsigned seed) {
+  FILE* out = std::fopen(file.c_str(), "wb");
+  std::mt19937 random(seed);
+  std::fprintf(out,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset "
+               "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" "
+               "gml:id=\"Dataset1\">\n<gml:description>bench</gml:description>\n<gml:name>bench</gml:name>\n");
+  long long written = 300;
+  for (long n = 1; written < targetBytes; ++n) {
+    double lat = 35.5 + (random() % 1000000) / 1e6 * latSpan, lon = 139.75 + (random() % 1000000) / 1e6 * lonSpan;
+    int w = std::fprintf(out,
+                         "<Cntr gml:id=\"K4_%ld\">\n<fid>fgoid:10-00100-15-%ld</fid>\n"
+                         "<lfSpanFr gml:id=\"K4_%ld-1\"><gml:timePosition>2008-03-31</gml:timePosition></lfSpanFr>\n"
+                         "<devDate gml:id=\"K4_%ld-2\"><gml:timePosition>2008-03-31</gml:timePosition></devDate>\n"
+                         "<orgGILvl>%s</orgGILvl>\n<vis>表示</vis>\n"
+                         "<loc><gml:Curve gml:id=\"K4_%ld-3\" srsName=\"fguuid:jgd2011.bl\"><gml:segments>"
+                         "<gml:LineStringSegment><gml:posList>\n",
+                         n, n, n, n, level, n);
+    for (int k = 0; k < 20; ++k) {
+      w += std::fprintf(out, "%.9f %.9f\n", lat, lon);
+      lat += (random() % 2000) / 2000.0 * step;
+      lon += (random() % 2000) / 2000.0 * step;
+    }
+    w += std::fprintf(out, "</gml:posList></gml:LineStringSegment></gml:segments></gml:Curve></loc>\n"
+                           "<type>一般等高線</type>\n<alti>%ld</alti>\n</Cntr>\n",
+                      10 * (n % 80));
+    written += w;
+  }
+  std::fprintf(out, "</Dataset>\n");
+  std::fclose(out);
+}
+
 const std::string& ContourPath() {
   static const std::string path = [] {
     const std::string file = BenchFolder() + "/FG-GML-533946-Cntr-20200101-0001.xml";
-    const long long target = BenchSize("VELUNOR_BENCH_FGD_KB", 200000) * 1000LL;
-    FILE* out = std::fopen(file.c_str(), "wb");
-    std::mt19937 random(47);
-    std::fprintf(out,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset "
-                 "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" "
-                 "gml:id=\"Dataset1\">\n<gml:description>bench</gml:description>\n<gml:name>bench</gml:name>\n");
-    long long written = 300;
-    for (long n = 1; written < target; ++n) {
-      double lat = 35.5 + (random() % 1000000) / 6e6, lon = 139.75 + (random() % 1000000) / 4e6;
-      int w = std::fprintf(out,
-                           "<Cntr gml:id=\"K4_%ld\">\n<fid>fgoid:10-00100-15-%ld</fid>\n"
-                           "<lfSpanFr gml:id=\"K4_%ld-1\"><gml:timePosition>2008-03-31</gml:timePosition></lfSpanFr>\n"
-                           "<devDate gml:id=\"K4_%ld-2\"><gml:timePosition>2008-03-31</gml:timePosition></devDate>\n"
-                           "<orgGILvl>25000</orgGILvl>\n<vis>表示</vis>\n"
-                           "<loc><gml:Curve gml:id=\"K4_%ld-3\" srsName=\"fguuid:jgd2011.bl\"><gml:segments>"
-                           "<gml:LineStringSegment><gml:posList>\n",
-                           n, n, n, n, n);
-      for (int k = 0; k < 20; ++k) {
-        w += std::fprintf(out, "%.9f %.9f\n", lat, lon);
-        lat += (random() % 2000) / 1e7;
-        lon += (random() % 2000) / 1e7;
-      }
-      w += std::fprintf(out, "</gml:posList></gml:LineStringSegment></gml:segments></gml:Curve></loc>\n"
-                             "<type>一般等高線</type>\n<alti>%ld</alti>\n</Cntr>\n",
-                        10 * (n % 80));
-      written += w;
-    }
-    std::fprintf(out, "</Dataset>\n");
-    std::fclose(out);
+    WriteContours(file, "25000", BenchSize("VELUNOR_BENCH_FGD_KB", 200000) * 1000LL, 1 / 6.0, 1 / 4.0, 2e-4, 47);
     return file;
   }();
   return path;
+}
+
+// A small third-level contour file: a few lines at scattered places of an
+// area about 0.2 by 0.3 degrees.
+const std::string& SmallContourPath() {
+  static const std::string path = [] {
+    const std::string file = BenchFolder() + "/FG-GML-533946-Cntr-20200101-0002.xml";
+    WriteContours(file, "2500", 13000, 0.2, 0.3, 2e-4, 11);
+    return file;
+  }();
+  return path;
+}
+
+// Imports the file with its mesh-cell files written into `cells`; the
+// milliseconds it took, and the contour cell files through `layers`.
+double ImportOnce(const std::string& path, const std::string& cells, benchmark::State& state, int* layers) {
+  fs::remove_all(cells);
+  FgdFolderOptions options;
+  options.outputFolder = plat::FromUtf8(cells);
+  const auto start = std::chrono::steady_clock::now();
+  FgdFolderResult result = FgdReadFiles({plat::FromUtf8(path)}, options);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!result.project) state.SkipWithError("import failed");
+  *layers = 0;
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(cells + "/CO", error)) *layers += item.is_regular_file() ? 1 : 0;
+  return ms;
 }
 
 void ImportContours(benchmark::State& state) {
   const std::string& path = ContourPath();
   int layers = 0;
   BenchResetPeak();
-  for (auto _ : state) {
-    const std::string cells = BenchFolder() + "/cells";
-    fs::remove_all(cells);
-    FgdFolderOptions options;
-    options.outputFolder = plat::FromUtf8(cells);
-    FgdFolderResult result = FgdReadFiles({plat::FromUtf8(path)}, options);
-    if (!result.project) state.SkipWithError("import failed");
-    layers = 0;
-    for (const auto& item : fs::directory_iterator(cells + "/CO")) layers += item.is_regular_file() ? 1 : 0;
-  }
+  for (auto _ : state) ImportOnce(path, BenchFolder() + "/cells", state, &layers);
   state.counters["file_MB"] = fs::file_size(path) / 1e6;
   state.counters["cell_files"] = layers;
   state.counters["peak_RSS_MB"] = BenchPeakSinceResetMegabytes();
+}
+
+void SmallImportsInOneRun(benchmark::State& state) {
+  const std::string& path = SmallContourPath();
+  double first = 0, last = 0;
+  int layers = 0;
+  for (auto _ : state) {
+    for (int round = 1; round <= 20; ++round) {
+      last = ImportOnce(path, BenchFolder() + "/small-cells", state, &layers);
+      if (round == 1) first = last;
+    }
+  }
+  state.counters["file_KB"] = fs::file_size(path) / 1e3;
+  state.counters["cell_files"] = layers;
+  state.counters["first_ms"] = first;
+  state.counters["twentieth_ms"] = last;
+  state.counters["twentieth_over_first"] = first > 0 ? last / first : 0;
 }
 
 void GdalContoursToGpkg(benchmark::State& state) {
@@ -104,62 +146,6 @@ void GdalContoursToGpkg(benchmark::State& state) {
     std::fclose(in);
   }
   state.counters["peak_RSS_MB"] = kilobytes / 1024.0;
-}
-
-// A small third-level contour file: a few lines at scattered places of a
-// grid about 0.3 by 0.2 degrees.
-const std::string& SmallContourPath() {
-  static const std::string path = [] {
-    const std::string file = BenchFolder() + "/FG-GML-533946-Cntr-20200101-0002.xml";
-    FILE* out = std::fopen(file.c_str(), "wb");
-    std::mt19937 random(11);
-    std::fprintf(out,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset "
-                 "xmlns:gml=\"http://www.opengis.net/gml/3.2\" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" "
-                 "gml:id=\"Dataset1\">\n");
-    for (int n = 1; n <= 16; ++n) {
-      double lat = 35.5 + (random() % 1000) / 5000.0, lon = 139.7 + (random() % 1000) / 3333.0;
-      std::fprintf(out,
-                   "<Cntr gml:id=\"K2_%d\"><fid>fgoid:10-00100-15-%d</fid><orgGILvl>2500</orgGILvl><vis>表示</vis>"
-                   "<loc><gml:Curve gml:id=\"K2_%d-3\" srsName=\"fguuid:jgd2011.bl\"><gml:segments>"
-                   "<gml:LineStringSegment><gml:posList>\n",
-                   n, n, n);
-      for (int k = 0; k < 20; ++k) {
-        std::fprintf(out, "%.9f %.9f\n", lat, lon);
-        lat += (random() % 200) / 1e6;
-        lon += (random() % 200) / 1e6;
-      }
-      std::fprintf(out, "</gml:posList></gml:LineStringSegment></gml:segments></gml:Curve></loc>"
-                        "<type>一般等高線</type><alti>%d</alti></Cntr>\n", 10 * n);
-    }
-    std::fprintf(out, "</Dataset>\n");
-    std::fclose(out);
-    return file;
-  }();
-  return path;
-}
-
-void SmallImportsInOneRun(benchmark::State& state) {
-  const std::string& path = SmallContourPath();
-  double first = 0, last = 0;
-  for (auto _ : state) {
-    for (int round = 1; round <= 20; ++round) {
-      const std::string cells = BenchFolder() + "/small-cells";
-      fs::remove_all(cells);
-      FgdFolderOptions options;
-      options.outputFolder = plat::FromUtf8(cells);
-      const auto start = std::chrono::steady_clock::now();
-      FgdFolderResult result = FgdReadFiles({plat::FromUtf8(path)}, options);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (!result.project) state.SkipWithError("import failed");
-      if (round == 1) first = ms;
-      last = ms;
-    }
-  }
-  state.counters["file_KB"] = fs::file_size(path) / 1e3;
-  state.counters["first_ms"] = first;
-  state.counters["twentieth_ms"] = last;
-  state.counters["twentieth_over_first"] = first > 0 ? last / first : 0;
 }
 
 BENCHMARK(SmallImportsInOneRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
