@@ -89,14 +89,20 @@ bool HoldsWhole(const Ring& outer, const Ring& hole) {
   return strictly || Inside(InteriorPoint(hole.rec->vertices), outer.rec->vertices);
 }
 
-// The smallest of the outer rings that holds the whole hole; -1 when none.
-int SmallestHolder(const std::vector<Ring>& shape, const std::vector<int>& outers, int hole) {
-  int best = -1;
-  for (int i : outers)
-    if (i != hole && HoldsWhole(shape[i], shape[hole]) &&
-        (best < 0 || std::abs(shape[i].area) < std::abs(shape[best].area)))
-      best = i;
-  return best;
+// The outer rings from the smallest, in list order among equal areas.
+std::vector<int> BySize(const std::vector<Ring>& shape, std::vector<int> outers) {
+  std::stable_sort(outers.begin(), outers.end(),
+                   [&](int a, int b) { return std::abs(shape[a].area) < std::abs(shape[b].area); });
+  return outers;
+}
+
+// The smallest of the outer rings (given by size) that holds the whole
+// hole; -1 when none does. A ring smaller than the hole is not tried.
+int SmallestHolder(const std::vector<Ring>& shape, const std::vector<int>& bySize, int hole) {
+  const double size = std::abs(shape[hole].area);
+  for (int i : bySize)
+    if (std::abs(shape[i].area) >= size && HoldsWhole(shape[i], shape[hole])) return i;
+  return -1;
 }
 
 }  // namespace
@@ -201,11 +207,12 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
     // Without one, a listed hole goes to the last outer polygon whose inside
     // has the hole's interior point (else the first), and a mode 0 hole
     // stays with the outer polygon it followed.
+    const std::vector<int> bySize = outers.size() > 1 ? BySize(shape, outers) : std::vector<int>();
     if (!outers.empty())
       for (int h : holes) {
         int parent = outers[0];
         if (outers.size() > 1) {
-          parent = SmallestHolder(shape, outers, h);
+          parent = SmallestHolder(shape, bySize, h);
           const _FPOINT at = InteriorPoint(shape[h].rec->vertices);
           for (int k = static_cast<int>(outers.size()) - 1; parent < 0 && k >= 0; --k)
             if (Inside(at, shape[outers[k]].rec->vertices)) parent = outers[k];
@@ -215,7 +222,7 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
       }
     if (outers.size() > 1)
       for (int h : followers)
-        if (const int holder = SmallestHolder(shape, outers, h); holder >= 0) shape[h].parent = holder;
+        if (const int holder = SmallestHolder(shape, bySize, h); holder >= 0) shape[h].parent = holder;
     for (int i : outers) shape[i].outer = 1;
 
     // Outer polygons first, so that every hole finds its parent made.
