@@ -39,7 +39,7 @@ const MercatorCase kCases[] = {
      "+proj=longlat +ellps=bessel", "+proj=merc +ellps=bessel +lat_ts=-20 +lon_0=-160 +y_0=1000000"},
 };
 
-MercatorConverter Make(const MercatorCase& c) {
+MercatorConverter MakeMercator(const MercatorCase& c) {
   MercatorConverter converter;
   if (c.a > 0) {
     EXPECT_EQ(converter.SetParameters(c.a, c.b, c.originLat * kRad, c.meridian * kRad, c.falseEasting,
@@ -51,7 +51,7 @@ MercatorConverter Make(const MercatorCase& c) {
 
 // The grid: every 15 degrees of longitude over -180..360 (the range reaches
 // two turns from -pi) and latitudes out to 89.99 degrees.
-std::vector<_FPOINT> Grid() {
+std::vector<_FPOINT> MercatorRangeGrid() {
   std::vector<_FPOINT> points;
   const double lats[] = {-89.99, -89.9, -85.05112878, -80, -60, -45, -35.5, -20, -1e-9, 0, 0.5, 20, 35.5,
                          45, 60, 80, 85.05112878, 89.9, 89.99};
@@ -61,17 +61,17 @@ std::vector<_FPOINT> Grid() {
   return points;
 }
 
-bool Cs2csPairsOrder(const char* system) { return system[0] == 'E'; }  // EPSG:4326 is latitude first
+bool LatitudeFirst(const char* system) { return system[0] == 'E'; }  // EPSG:4326 is latitude first
 
 TEST(MercatorConverter, ForwardAndInverseAgreeWithProjOverTheRange) {
   if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs not installed";
-  const std::vector<_FPOINT> grid = Grid();
+  const std::vector<_FPOINT> grid = MercatorRangeGrid();
   for (const MercatorCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    const MercatorConverter converter = Make(c);
+    const MercatorConverter converter = MakeMercator(c);
     std::vector<CoordPair> in;
     for (const _FPOINT& p : grid)
-      in.emplace_back(Cs2csPairsOrder(c.geographic) ? CoordPair(p.y, p.x) : CoordPair(p.x, p.y));
+      in.emplace_back(LatitudeFirst(c.geographic) ? CoordPair(p.y, p.x) : CoordPair(p.x, p.y));
     const std::vector<CoordPair> want = RunCs2cs(c.geographic, c.projected, in);
     ASSERT_EQ(want.size(), grid.size());
     for (size_t i = 0; i < grid.size(); ++i) {
@@ -99,8 +99,8 @@ TEST(MercatorConverter, ForwardAndInverseAgreeWithProjOverTheRange) {
     for (size_t i = 0; i < plane.size(); ++i) {
       _FPOINT back;
       converter.Inverse(_FPOINT(plane[i].first, plane[i].second), back);
-      const double lat = Cs2csPairsOrder(c.geographic) ? degrees[i].first : degrees[i].second;
-      const double lon = Cs2csPairsOrder(c.geographic) ? degrees[i].second : degrees[i].first;
+      const double lat = LatitudeFirst(c.geographic) ? degrees[i].first : degrees[i].second;
+      const double lon = LatitudeFirst(c.geographic) ? degrees[i].second : degrees[i].first;
       EXPECT_NEAR(back.y, lat, 1e-3 / 6378137.0 / kRad) << plane[i].first << " " << plane[i].second;
       EXPECT_NEAR(std::remainder(back.x - lon, 360.0) * std::cos(lat * kRad), 0, 1e-3 / 6378137.0 / kRad);
     }
@@ -111,7 +111,7 @@ TEST(MercatorConverter, LatitudeBeyond8999IsRefusedAndItsMetresStillComeBack) {
   if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs not installed";
   for (const MercatorCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    const MercatorConverter converter = Make(c);
+    const MercatorConverter converter = MakeMercator(c);
     for (double lat : {89.995, -89.995}) {
       _FPOINT out(-1, -2, -3);
       EXPECT_EQ(converter.Forward(_FPOINT(139, lat), out), kMercatorLatitudeError);
@@ -119,7 +119,7 @@ TEST(MercatorConverter, LatitudeBeyond8999IsRefusedAndItsMetresStillComeBack) {
       EXPECT_EQ(out.y, -2) << "nothing written";
       const std::vector<CoordPair> metres = RunCs2cs(
           c.geographic, c.projected,
-          {Cs2csPairsOrder(c.geographic) ? CoordPair(lat, 139) : CoordPair(139, lat)});
+          {LatitudeFirst(c.geographic) ? CoordPair(lat, 139) : CoordPair(139, lat)});
       ASSERT_EQ(metres.size(), 1u);
       _FPOINT back;
       converter.Inverse(_FPOINT(metres[0].first, metres[0].second), back);

@@ -47,7 +47,7 @@ const std::vector<LinkedCase>& LinkedCases() {
   return cases;
 }
 
-fgd_test::Feature FeatureOf(const LinkedCase& c, int index) {
+fgd_test::Feature LinkedFeatureOf(const LinkedCase& c, int index) {
   fgd_test::Feature f;
   f.element = c.element;
   f.id = std::string(c.element) + "_" + std::to_string(index);
@@ -67,7 +67,7 @@ TEST(ShpExportFgd, LinkedValuesWriteTheListTextsOfEveryCodedField) {
   std::vector<std::u16string> files;
   for (const LinkedCase& c : LinkedCases()) {
     const std::string path = scratch.Path(std::string("FG-GML-533946-") + c.element + "-20200101-0001.xml");
-    fgd_test::WriteFile(path, fgd_test::GmlDocument({FeatureOf(c, 1), FeatureOf(c, 2)}));
+    fgd_test::WriteFile(path, fgd_test::GmlDocument({LinkedFeatureOf(c, 1), LinkedFeatureOf(c, 2)}));
     files.push_back(plat::FromUtf8(path));
   }
   FGDImport importer;

@@ -56,7 +56,7 @@ std::string GeoJsonPoints(const std::vector<LonLat>& points) {
 }
 
 // x and y of each row's "POINT (x y)", by the row's id.
-std::vector<LonLat> PointsOf(const OgrTable& table) {
+std::vector<LonLat> MercatorPointsOf(const OgrTable& table) {
   std::vector<LonLat> out(table.rows.size(), {NAN, NAN});
   const std::regex point(R"(POINT \(([-0-9.e+]+) ([-0-9.e+]+)\))");
   for (const auto& row : table.rows) {
@@ -116,12 +116,12 @@ TEST_F(ShpMercator, MercatorOutputEqualsOgr2ogrsMetres) {
   for (const MercatorSet& set : kMercatorSets) {
     SCOPED_TRACE(set.epsg);
     ASSERT_NO_FATAL_FAILURE(Project("ref", set.epsg));
-    const std::vector<LonLat> want = PointsOf(ReadWithOgr(scratch.Path("ref.shp"), scratch.Path("ref.csv")));
+    const std::vector<LonLat> want = MercatorPointsOf(ReadWithOgr(scratch.Path("ref.shp"), scratch.Path("ref.csv")));
     ASSERT_EQ(want.size(), grid.size());
     ShpExport writer;
     writer.SetZOutput(0);
     ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("out.shp")), layer.get(), 0x1701 | set.option), 1);
-    const std::vector<LonLat> got = PointsOf(ReadWithOgr(scratch.Path("out.shp"), scratch.Path("out.csv")));
+    const std::vector<LonLat> got = MercatorPointsOf(ReadWithOgr(scratch.Path("out.shp"), scratch.Path("out.csv")));
     ASSERT_EQ(got.size(), beyond.size());
     for (size_t i = 0; i < grid.size(); ++i) {
       SCOPED_TRACE(std::to_string(grid[i].lon) + " " + std::to_string(grid[i].lat));
