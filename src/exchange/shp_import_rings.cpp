@@ -123,7 +123,7 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
     for (int i = first; i < last; ++i) shape.push_back(MakeRing(rings_[i]));
     first = last;
 
-    // Mode 0 holes are on no list: each is the current parent's.
+    // Mode 0 holes follow an outer polygon and start as its holes.
     std::vector<int> outers, holes, followers;
     int current = -1;
     double largest = 0;
