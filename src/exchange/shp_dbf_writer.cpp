@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
@@ -26,7 +27,13 @@ constexpr int kNameBytes = 10;
 constexpr uint8_t kShiftJisDriverId = 0x13;
 
 // Formatter flags.
+constexpr uint32_t kLinkedValues = 0x01;
 constexpr uint32_t kZeroAsNull = 0x40;
+// Cell reads: the stored value, or the value at the end of a chain of links
+// (a code's text in its list).
+constexpr int kStoredDepth = 1;
+constexpr int kLinkDepth = 10;
+constexpr int kCellTextLength = 8192;
 
 enum DbfFieldType {
   kText = 0,
@@ -124,17 +131,19 @@ std::string ShpExport::ToFileBytes(const std::u16string& text) const {
   return QyWideToMultiByteStr(text, kShiftJis);
 }
 
-// The 8-bit text of one cell as the record holds it: empty for a null value
-// (and for a zero when the field shows zeros as null).
+// The 8-bit text of one cell as the record holds it, or with linked values
+// the value its link leads to: empty for a null value (and for a zero when
+// the field shows zeros as null).
 int ShpExport::DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint32_t flags, std::string& out) const {
   out.clear();
   OrvDbField* f = table->GetField(field);
   if (!f || f->IsNull(record)) return 0;
+  const int depth = (flags & kLinkedValues) ? kLinkDepth : kStoredDepth;
   char buffer[64];
   switch (type) {
     case kInteger:
     case kLongInteger: {
-      const int64_t v = table->GetCellInt64(field, record, 0);
+      const int64_t v = table->GetCellInt64(field, record, depth);
       if (v == 0 && f->ZeroNul && (flags & kZeroAsNull)) return 0;
       std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v));
       out = buffer;
@@ -143,7 +152,7 @@ int ShpExport::DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint
     case kReal:
     case kRotation:
     case kDecimalNumber: {
-      const double v = table->GetCellDouble(field, record, 0);
+      const double v = table->GetCellDouble(field, record, depth);
       if (!std::isfinite(v)) return 0;
       if (v == 0 && f->ZeroNul && (flags & kZeroAsNull)) return 0;
       std::snprintf(buffer, sizeof buffer, "%*.*f", std::clamp(f->Disp1, 0, 40), std::clamp(f->Disp2, 0, 15), v);
@@ -151,11 +160,11 @@ int ShpExport::DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint
       return 1;
     }
     case kBool:
-      out = table->GetCellInt(field, record, 0) ? "1" : "0";
+      out = table->GetCellInt(field, record, depth) ? "1" : "0";
       return 1;
     case kDateTime:
       if (DateWithoutTime(f)) {
-        const double serial = table->GetCellDouble(field, record, 0);
+        const double serial = table->GetCellDouble(field, record, depth);
         if (!std::isfinite(serial) || !OrvDateIsValid(serial)) return 0;
         std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", OrvDateYear(serial), OrvDateMonth(serial),
                       OrvDateDay(serial));
@@ -163,9 +172,13 @@ int ShpExport::DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint
         return 1;
       }
       [[fallthrough]];
-    default:
-      out = ToFileBytes(table->CellText(field, record));
+    default: {
+      // Not cleared first: the text read always ends with a zero.
+      const auto text = std::make_unique_for_overwrite<char16_t[]>(kCellTextLength);
+      table->GetCellTextAtDepth(field, record, text.get(), kCellTextLength, depth);
+      out = ToFileBytes(text.get());
       return out.empty() ? 0 : 1;
+    }
   }
 }
 
@@ -179,14 +192,16 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
   };
   std::vector<Column> columns;
   std::vector<_DBF_FD> written;
-  const uint32_t flags = kZeroAsNull | (linkedValues ? 0x01 : 0) | (textMode_ != kNarrow ? 0x10 : 0) |
+  const uint32_t flags = kZeroAsNull | (linkedValues ? kLinkedValues : 0) | (textMode_ != kNarrow ? 0x10 : 0) |
                          (textMode_ == kUtf8Units ? 0x80 : 0);
   std::string text;
   int recordLength = 1;
   for (int i = 0; i < table->GetFieldCount(); ++i) {
     OrvDbField* f = table->GetField(i);
     if (!f || !IsWritten(f, filter)) continue;
-    Column column{i, f->Type, {}};
+    // With linked values a linked field takes the type of the field its link
+    // leads to, and an enumeration's list texts are written as text.
+    Column column{i, table->GetCellType(i, 0, linkedValues ? kLinkDepth : kStoredDepth), {}};
     if (linkedValues && column.type == kCoded) column.type = kText;
     _DBF_FD& fd = column.fd;
     std::memset(&fd, 0, sizeof fd);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "crs/coord_info.h"
+#include "crs/mercator_converter.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_helpers.h"
 #include "exchange/io_schema.h"
@@ -27,9 +28,8 @@ constexpr int32_t kFileCode = 9994;
 constexpr int32_t kVersion = 1000;
 constexpr int kHeaderBytes = 100;
 constexpr int kRecordHeaderBytes = 8;
-constexpr double kEarthRadius = 6378137.0;
-constexpr double kWgs84Flattening = 1 / 298.257223563;
-constexpr double kPi = 3.14159265358979323846;
+// The latitude the Mercator output stops at, inside the converter's range.
+constexpr double kMercatorLatitudeLimit = 89.99;
 
 int ObjectKindOfType(int shapeType) {
   switch (shapeType) {
@@ -55,20 +55,16 @@ ShpExport::~ShpExport() = default;
 
 void ShpExport::TransformPoint(const _FPOINT& in, _FPOINT& out) const {
   out.z = in.z;
-  if (mercatorMode_ == 0) {
+  if (mercatorMode_ == 0 || !mercator_) {
     out.x = in.x * scale_;
     out.y = in.y * scale_;
     return;
   }
-  const double lon = in.x * kPi / 180;
-  const double lat = std::clamp(in.y, -89.999999, 89.999999) * kPi / 180;
-  out.x = kEarthRadius * lon;
-  // asinh(tan(lat)) is ln(tan(pi/4 + lat/2)), exact at the equator.
-  out.y = kEarthRadius * std::asinh(std::tan(lat));
-  if (mercatorMode_ == 2) {
-    const double e = std::sqrt(kWgs84Flattening * (2 - kWgs84Flattening));
-    out.y -= kEarthRadius * e * std::atanh(e * std::sin(lat));
-  }
+  // A point beyond the converter's range is written where the map ends:
+  // the latitude held at 89.99 degrees, the longitude within a turn.
+  _FPOINT p(in.x, std::clamp(in.y, -kMercatorLatitudeLimit, kMercatorLatitudeLimit), in.z);
+  if (!(p.x >= -180 && p.x <= 360)) p.x = std::isfinite(p.x) ? std::remainder(p.x, 360.0) : 0;
+  if (mercator_->Forward(p, out) != 0) out = p;
 }
 
 void ShpExport::GetFileBox(OrvLayer* layer, double box[8], int kind) const {

@@ -7,12 +7,14 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "exchange/shp_dbf_layout.h"
 #include "foundation/qy_point.h"
 
+class MercatorConverter;
 class OrvDb;
 class OrvLayer;
 class QyProgress;
@@ -151,6 +153,8 @@ class ShpExport {
   int fieldFilter_ = 0;
   int wgs84_ = 0;
   int mercatorMode_ = 0;
+  // The projection of a degree layer's Mercator output.
+  std::unique_ptr<MercatorConverter> mercator_;
   int textMode_ = kNarrow;
   int codePageChoice_ = 0;
   int scale_ = 1;

@@ -3,7 +3,10 @@
 // unless a single kind is written under the plain name), with side files.
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "crs/coord_info.h"
+#include "crs/mercator_converter.h"
 #include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_codepage.h"
@@ -81,7 +84,11 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
   writeEmpty_ = (options & kShpWriteEmpty) ? 1 : 0;
   mercatorMode_ = (options & kShpWorldMercator) ? 2 : (options & kShpWebMercator) ? 1 : 0;
   if (mercatorMode_ != 0 && !layer->IsDegrees()) mercatorMode_ = 0;
+  mercator_.reset();
   if (mercatorMode_ != 0) {
+    // Web Mercator on the sphere, World Mercator on the WGS 84 ellipsoid.
+    mercator_ = std::make_unique<MercatorConverter>(mercatorMode_ == 1 ? SphericalMercatorConverter()
+                                                                       : MercatorConverter());
     const std::u16string prjPath = QyGetProfileString(u"ShpExport", u"WebMercatorPrj", u"");
     std::u16string text;
     if (!prjPath.empty() && QyLoadFileBytes(prjPath, text) > 0) mercatorPrj_ = QyWideToMultiByteStr(text, 1);

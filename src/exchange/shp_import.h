@@ -113,8 +113,6 @@ class ShpImport2 {
   bool Room(size_t bytes) const { return pos_ <= recordEnd_ && recordEnd_ - pos_ >= bytes; }
   double Value(double v) const { return v < -1e38 ? 0.0 : v; }
   void ConvertMercator();
-  // Web Mercator metres on the sphere of radius 6,378,137 into degrees.
-  static void SphericalMercatorInverse(double& x, double& y);
   void ConvertPolarStereographic();
   int ConvertLambertConformal(OrvLayer* layer, QyProgress* progress);
   int ConvertLambertAzimuthal(OrvLayer* layer, QyProgress* progress);

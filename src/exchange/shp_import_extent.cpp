@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crs/mercator_converter.h"
 #include "exchange/shp_import.h"
 #include "foundation/qy_rect.h"
 
@@ -47,8 +48,12 @@ void ShpImport2::SetExtent() {
     RecordBox(box);
   } else if (prjRecognised_ && mercator_) {
     // Both corners on the sphere, whatever the Mercator kind.
-    SphericalMercatorInverse(box[0], box[1]);
-    SphericalMercatorInverse(box[2], box[3]);
+    const MercatorConverter sphere = SphericalMercatorConverter();
+    for (int corner = 0; corner < 4; corner += 2) {
+      _FPOINT p(box[corner], box[corner + 1]);
+      sphere.Inverse(p, p);
+      box[corner] = p.x, box[corner + 1] = p.y;
+    }
   }
   if (!prjRecognised_ && b.Type == kCoordDegrees &&
       !(box[0] >= -180.1 && box[2] <= 180.1 && box[1] >= -90 && box[3] <= 90))

@@ -8,20 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "crs/conic_formulas.h"
+#include "crs/mercator_converter.h"
 #include "exchange/shp_import.h"
 #include "crs/plane_converter.h"
 #include "crs/shp_prj.h"
 #include "platform/plat_utf8.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_tokenize.h"
-
-namespace {
-
-constexpr double kSphereRadius = 6378137.0;
-constexpr double kWorldEccentricity = 0.0818191908426215;  // WGS 84
-
-}  // namespace
 
 int ShpImport2::ReadPrj(const std::u16string& shpPath) {
   wgs84_ = 0;
@@ -113,19 +106,10 @@ int ShpImport2::RecognisePrj(const std::string& original) {
   return decided ? 1 : 0;
 }
 
-void ShpImport2::SphericalMercatorInverse(double& x, double& y) {
-  const double lon = x / kSphereRadius * 180.0 / M_PI;
-  y = std::atan(std::sinh(y / kSphereRadius)) * 180.0 / M_PI;
-  x = lon;
-}
-
 void ShpImport2::ConvertMercator() {
-  const auto convert = [this](_FPOINT& p) {
-    if (mercator_ == 1) return SphericalMercatorInverse(p.x, p.y);
-    // Ellipsoidal Mercator inverse through the conformal latitude.
-    p.x = p.x / kSphereRadius * 180.0 / M_PI;
-    p.y = LatitudeFromConformalT(std::exp(-p.y / kSphereRadius), kWorldEccentricity) * 180.0 / M_PI;
-  };
+  // Web Mercator on the sphere, World Mercator on the WGS 84 ellipsoid.
+  const MercatorConverter converter = mercator_ == 1 ? SphericalMercatorConverter() : MercatorConverter();
+  const auto convert = [&converter](_FPOINT& p) { converter.Inverse(p, p); };
   for (PointRec& r : points_) convert(r.p);
   for (PartRec& r : lines_) for (_FPOINT& p : r.vertices) convert(p);
   for (PartRec& r : rings_) for (_FPOINT& p : r.vertices) convert(p);

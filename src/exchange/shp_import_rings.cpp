@@ -1,7 +1,8 @@
 // Shapefile reader: polygon rings told apart as outer polygons and holes.
 // The FixPol mode chooses how: by orientation (clockwise outer), by the
-// largest ring, or by containment in the shape's largest ring; holes are
-// attached to the outer polygon that contains them.
+// largest ring, or by containment in the shape's largest ring. A hole goes
+// to the smallest outer polygon of its shape that holds the whole of it, so
+// that the hole round an island is the lake's and not the island's.
 #include <algorithm>
 #include <cmath>
 
@@ -25,9 +26,12 @@ double SignedArea(const std::vector<_FPOINT>& v) {
   return sum / 2;
 }
 
-bool Inside(const _FPOINT& p, const std::vector<_FPOINT>& ring) {
-  return QyPointInPolygonPts(p, ring.data(), static_cast<int>(ring.size())) != 0;
+// The point against the ring: 1 inside, 0 on its edge, -1 outside.
+int Against(const _FPOINT& p, const std::vector<_FPOINT>& ring) {
+  return QyPointInPolygonPts(p, ring.data(), static_cast<int>(ring.size()));
 }
+
+bool Inside(const _FPOINT& p, const std::vector<_FPOINT>& ring) { return Against(p, ring) > 0; }
 
 // A point inside the ring: the middle of the first span of a horizontal
 // line through the ring's vertical middle.
@@ -50,10 +54,56 @@ _FPOINT InteriorPoint(const std::vector<_FPOINT>& v) {
 struct Ring {
   const ShpImport2::PartRec* rec;
   double area;
+  double box[4] = {0, 0, 0, 0};  // minimum x, minimum y, maximum x, maximum y
   int outer = 0;     // 1 outer polygon
   int parent = -1;   // for a hole: the index of its outer ring in the shape
   int number = 0;    // its polygon in the layer
 };
+
+Ring MakeRing(const ShpImport2::PartRec& rec) {
+  Ring r{&rec, SignedArea(rec.vertices)};
+  if (rec.vertices.empty()) return r;
+  r.box[0] = r.box[2] = rec.vertices[0].x;
+  r.box[1] = r.box[3] = rec.vertices[0].y;
+  for (const _FPOINT& p : rec.vertices) {
+    r.box[0] = std::min(r.box[0], p.x), r.box[2] = std::max(r.box[2], p.x);
+    r.box[1] = std::min(r.box[1], p.y), r.box[3] = std::max(r.box[3], p.y);
+  }
+  return r;
+}
+
+// Whether the outer ring holds the whole hole: no vertex of the hole lies
+// outside it, and the hole is not merely its outline (a vertex strictly
+// inside, or else the hole's interior point).
+bool HoldsWhole(const Ring& outer, const Ring& hole) {
+  if (&outer == &hole || hole.rec->vertices.empty()) return false;
+  if (hole.box[0] < outer.box[0] || hole.box[1] < outer.box[1] || hole.box[2] > outer.box[2] ||
+      hole.box[3] > outer.box[3])
+    return false;
+  bool strictly = false;
+  for (const _FPOINT& p : hole.rec->vertices) {
+    const int at = Against(p, outer.rec->vertices);
+    if (at < 0) return false;
+    strictly = strictly || at > 0;
+  }
+  return strictly || Inside(InteriorPoint(hole.rec->vertices), outer.rec->vertices);
+}
+
+// The outer rings from the smallest, in list order among equal areas.
+std::vector<int> BySize(const std::vector<Ring>& shape, std::vector<int> outers) {
+  std::stable_sort(outers.begin(), outers.end(),
+                   [&](int a, int b) { return std::abs(shape[a].area) < std::abs(shape[b].area); });
+  return outers;
+}
+
+// The smallest of the outer rings (given by size) that holds the whole
+// hole; -1 when none does. A ring smaller than the hole is not tried.
+int SmallestHolder(const std::vector<Ring>& shape, const std::vector<int>& bySize, int hole) {
+  const double size = std::abs(shape[hole].area);
+  for (int i : bySize)
+    if (std::abs(shape[i].area) >= size && HoldsWhole(shape[i], shape[hole])) return i;
+  return -1;
+}
 
 }  // namespace
 
@@ -70,10 +120,11 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
     int last = first;
     while (last < n && rings_[last].ordinal == rings_[first].ordinal) ++last;
     std::vector<Ring> shape;
-    for (int i = first; i < last; ++i) shape.push_back({&rings_[i], SignedArea(rings_[i].vertices)});
+    for (int i = first; i < last; ++i) shape.push_back(MakeRing(rings_[i]));
     first = last;
 
-    std::vector<int> outers, holes;
+    // Mode 0 holes follow an outer polygon and start as its holes.
+    std::vector<int> outers, holes, followers;
     int current = -1;
     double largest = 0;
     bool byLargest = false;
@@ -112,7 +163,8 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
             current = i;
             outers.push_back(i);
           } else {
-            r.parent = current;  // a hole of the current outer polygon, on no list
+            r.parent = current;
+            followers.push_back(i);
           }
           break;
       }
@@ -151,19 +203,26 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
         }
       }
     }
+    // Every hole to the smallest outer polygon that holds the whole of it.
+    // Without one, a listed hole goes to the last outer polygon whose inside
+    // has the hole's interior point (else the first), and a mode 0 hole
+    // stays with the outer polygon it followed.
+    const std::vector<int> bySize = outers.size() > 1 ? BySize(shape, outers) : std::vector<int>();
     if (!outers.empty())
       for (int h : holes) {
         int parent = outers[0];
         if (outers.size() > 1) {
+          parent = SmallestHolder(shape, bySize, h);
           const _FPOINT at = InteriorPoint(shape[h].rec->vertices);
-          for (int k = static_cast<int>(outers.size()) - 1; k >= 0; --k)
-            if (Inside(at, shape[outers[k]].rec->vertices)) {
-              parent = outers[k];
-              break;
-            }
+          for (int k = static_cast<int>(outers.size()) - 1; parent < 0 && k >= 0; --k)
+            if (Inside(at, shape[outers[k]].rec->vertices)) parent = outers[k];
+          if (parent < 0) parent = outers[0];
         }
         shape[h].parent = parent;
       }
+    if (outers.size() > 1)
+      for (int h : followers)
+        if (const int holder = SmallestHolder(shape, bySize, h); holder >= 0) shape[h].parent = holder;
     for (int i : outers) shape[i].outer = 1;
 
     // Outer polygons first, so that every hole finds its parent made.

@@ -500,6 +500,59 @@ TEST_F(ShpHandMadeTest, ClockwiseHoleUnderEveryFixPolMode) {
   }
 }
 
+// Rings of one record in the published orientation: separate outer rings
+// stay apart, and a hole goes to the smallest outer polygon holding all of
+// it (the lake's, not the island's inside it; not simply the last outer).
+TEST_F(ShpHandMadeTest, HolesGoToTheSmallestOuterPolygonThatHoldsThem) {
+  const Ring outer = Square(0, 0, 100, true), lake = Square(10, 10, 80, false), island = Square(20, 20, 60, true),
+             pond = Square(30, 30, 40, false), apart = Square(200, 0, 50, true), notch = Square(210, 10, 30, false);
+  struct Case {
+    const char* name;
+    int type;  // of the header: 25 makes the default mode 4
+    int mode;
+    std::vector<Ring> rings;
+    int outers;
+    std::vector<double> holeParentSides;  // per hole in polygon order, its parent's side
+  } cases[] = {
+      {"two squares, default mode", 5, 3, {outer, apart}, 2, {}},
+      {"two squares, PolygonM", 25, 3, {outer, apart}, 2, {}},
+      {"outer, island, lake", 5, 3, {outer, island, lake}, 2, {100}},
+      {"outer, lake, island", 5, 3, {outer, lake, island}, 2, {100}},
+      {"lake with an island, PolygonM", 25, 3, {outer, lake, island}, 2, {100}},
+      {"island first, PolygonM", 25, 3, {island, lake, outer}, 2, {100}},
+      {"pond in the island, PolygonM", 25, 3, {outer, island, apart, pond, lake, notch}, 3, {100, 60, 50}},
+      {"pond in the island, mode 0", 5, 0, {outer, island, apart, pond, lake, notch}, 3, {100, 60, 50}},
+      {"lake after another outer, mode 0", 5, 0, {outer, apart, lake}, 2, {100}},
+      {"lake after another outer, mode 4", 5, 4, {outer, apart, notch, lake}, 2, {100, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteShp(Base("rings"), c.type, {PolygonContent(c.rings)});
+    ShpImport2 reader;
+    reader.SetTarget(1, 2, 9, 1.0);  // plane metres, kept as they are
+    reader.SetFixPol(c.mode);
+    ASSERT_EQ(reader.Open(Wide("rings"), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    int outers = 0;
+    std::vector<double> sides;
+    for (int p = 1; p <= layer->GetCount(kOrvKindPolygon, 1); ++p) {
+      const OrvPolygonRecord* polygon = layer->GetPolygon(p, 0);
+      if (!(polygon->Flag & kOrvFlagHole)) {
+        ++outers;
+        continue;
+      }
+      ASSERT_NE(layer->GetPolygon(polygon->PAR, 0), nullptr);
+      sides.push_back(std::round(std::sqrt(std::abs(layer->GetPolygonArea(polygon->PAR, 0, 0)))));
+    }
+    EXPECT_EQ(outers, c.outers);
+    std::vector<double> want = c.holeParentSides;
+    std::sort(want.begin(), want.end());
+    std::sort(sides.begin(), sides.end());
+    EXPECT_EQ(sides, want);
+  }
+}
+
 TEST_F(ShpHandMadeTest, BrokenRecordsAreDroppedAndLaterOnesKeepTheirAttributes) {
   struct Case {
     const char* name;
