@@ -114,7 +114,11 @@ def add_entity(space, kind, rnd, extrusion, r12):
         e.add_line((cx, cy), (cx + 4, cy))
         e.add_arc((cx + 4, cy + 1), 1, -90, 90, ccw=True)
         e.add_line((cx + 4, cy + 2), (cx + 2, cy + 2))
-        e.add_arc((cx + 1, cy + 2), 1, 0, 180, ccw=rnd.random() < 0.5)
+        if rnd.random() < 0.5:
+            e.add_arc((cx + 1, cy + 2), 1, 0, 180, ccw=rnd.random() < 0.5)
+        else:
+            e.add_ellipse((cx + 1, cy + 2), major_axis=(1, 0), ratio=0.5, start_angle=0, end_angle=180,
+                          ccw=rnd.random() < 0.5)
         e.add_line((cx, cy + 2), (cx, cy))
     else:
         raise ValueError(kind)

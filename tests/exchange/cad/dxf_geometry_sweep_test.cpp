@@ -109,18 +109,19 @@ struct OurLayer {
   std::vector<OurText> texts;
 };
 
+// Our lines (as DxfSeeProject reads them) and our points with their text
+// frames, layer by layer.
 std::map<std::string, OurLayer> ReadOurs(OrvMgr* project) {
   std::map<std::string, OurLayer> out;
+  for (const auto& [title, seen] : DxfSeeProject(project))
+    for (const auto& line : seen.lines) {
+      std::vector<Pt> plane;
+      for (const _FPOINT& p : line) plane.push_back({p.x, p.y});
+      out[title].lines.push_back(plane);
+    }
   for (int i = 0; i < project->GetLayerCount(); ++i) {
     OrvLayer* layer = project->GetLayer(i, 1);
     OurLayer& mine = out[plat::ToUtf8(layer->GetTitle())];
-    for (int n = 1; n <= layer->GetCount(1, 1); ++n) {
-      const OrvArcRecord* arc = layer->GetArc(n, 0);
-      if (!arc) continue;
-      std::vector<Pt> line;
-      for (int k = 0; k < arc->PointCount; ++k) line.push_back({arc->AP[3 * k], arc->AP[3 * k + 1]});
-      mine.lines.push_back(line);
-    }
     OrvDb* table = layer->GetKindDb(4);
     const int size = table->FindField(u"Size"), rotation = table->FindField(u"Rotation"),
               align = table->FindField(u"Align");
@@ -202,7 +203,7 @@ void SweepVersion(const std::string& folder, const std::string& version, Tally& 
           ++tally.gdalOffKinds[c.kind + (c.depth > 0 ? " in inserts" : "")];
         }
         tally.gdalToCurve = std::max(tally.gdalToCurve, own);
-        tally.oursToGdal = std::max(tally.oursToGdal, apart);
+        if (own <= kTolerance) tally.oursToGdal = std::max(tally.oursToGdal, apart);
         EXPECT_LE(apart, kTolerance + own) << "ours and GDAL's apart (GDAL " << own << " off ezdxf's curve)";
       }
     }
@@ -249,7 +250,8 @@ TEST(DxfGeometrySweep, EzdxfDrawingsAgainstEzdxfCurvesAndGdal) {
   Tally tally;
   for (const char* version : {"R12", "R2000", "R2018"}) SweepVersion(scratch.Path(), version, tally);
   std::printf("DXF sweep: %d cases (%d curves, %d texts, %d points); ours to ezdxf's curves %.4f, curves to ours "
-              "%.4f (worst %s); GDAL compared on %d, GDAL to the curves %.4f (%d beyond %.3f), ours to GDAL %.4f; "
+              "%.4f (worst %s); GDAL compared on %d, GDAL to the curves %.4f (%d beyond %.3f), ours to GDAL where it "
+              "follows them %.4f; "
               "text heights %.2g relative (ezdxf's own transform apart on %d), turns %.2g degrees apart\n",
               tally.cases, tally.curves, tally.texts, tally.points, tally.oursToCurve, tally.curveToOurs,
               tally.worst.c_str(), tally.gdalCompared, tally.gdalToCurve, tally.gdalOff, kTolerance, tally.oursToGdal,
