@@ -185,5 +185,49 @@ TEST(DxfTransform, MirroredArcsNegativeBulgesAndInsertedCirclesLieWhereCadDrawsT
   EXPECT_LE(OffCircle(inserted, 0, 2, 2), 0.025);
 }
 
+TEST(DxfTransform, TextsInInsertsTakeTheirScaleAndTurnAndSplinesReachTheirEnd) {
+  DxfText d;
+  d.Section("BLOCKS").G(0, "BLOCK").G(2, "T").G(10, 0.0).G(20, 0.0);
+  d.G(0, "TEXT").G(8, "0").G(10, 1.0).G(20, 0.0).G(40, 2.5).G(50, 10.0).G(1, "AB");
+  d.G(0, "MTEXT").G(8, "0").G(10, 1.0).G(20, 0.0).G(40, 2.5).G(50, 10.0).G(1, "MT");
+  d.G(0, "ENDBLK").EndSection();
+  d.Section("ENTITIES");
+  d.G(0, "INSERT").G(8, "TEXTS").G(2, "T").G(10, 10.0).G(20, 0.0).G(41, 2.0).G(42, 2.0).G(50, 30.0);
+  // A quadratic spline of 10 units: clamped, it ends on its last control point.
+  d.G(0, "SPLINE").G(8, "SPLINE").G(71, "2").G(72, "6").G(73, "3");
+  for (const double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) d.G(40, k);
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {5.0, 5.0}, {10.0, 0.0}}) d.G(10, x).G(20, y);
+  d.EndSection().Eof();
+  TestScratch scratch;
+  d.Write(scratch.Path("t.dxf"));
+  auto project = DxfReadPlain(scratch.Path("t.dxf"));
+  ASSERT_TRUE(project);
+  OrvLayer* texts = project->FindLayerInFolders(u"TEXTS");
+  ASSERT_NE(texts, nullptr);
+  ASSERT_EQ(texts->GetCount(4, 0), 2);
+  OrvDb* table = texts->GetKindDb(4);
+  struct Size {
+    int32_t length, mode;
+    uint8_t zero[8];
+    double height, width, spacing;
+  };
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    // Twice as high (5, as capitals) and turned by the insert's 30 degrees
+    // more, at (10, 0) + 2 · (cos 30°, sin 30°).
+    const auto* size = static_cast<const Size*>(table->GetCellString(table->FindField(u"Size"), n, 0, nullptr));
+    ASSERT_NE(size, nullptr);
+    EXPECT_NEAR(size->height * kDxfCapHeightPerEm, 5, 1e-12);
+    EXPECT_NEAR(table->GetCellDouble(table->FindField(u"Rotation"), n, 0), 40, 1e-9);
+    const OrvPointRecord* point = texts->GetPoint(n, 0);
+    EXPECT_NEAR(point->P[0], 10 + 2 * std::cos(kPi / 6), 1e-9);
+    EXPECT_NEAR(point->P[1], 2 * std::sin(kPi / 6), 1e-9);
+  }
+  const auto seen = DxfSeeProject(project.get());
+  const auto& spline = seen.at("SPLINE").lines.at(0);
+  ExpectPoint(spline.front(), 0, 0);
+  ExpectPoint(spline.back(), 10, 0);
+}
+
 }  // namespace
 }  // namespace dxf_transform
