@@ -215,17 +215,7 @@ void DxfImport::StoreCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT
                                     static_cast<uint32_t>(arc->TM));
 }
 
-void DxfImport::TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const {
-  _FPOINT q((p.x - insert.basePoint.x) * insert.scaleX, (p.y - insert.basePoint.y) * insert.scaleY,
-            (p.z - insert.basePoint.z) * insert.scaleZ);
-  if (insert.rotation != 0) {
-    const double r = insert.rotation * kTwoPi / 360;
-    const double x = q.x * std::cos(r) - q.y * std::sin(r), y = q.x * std::sin(r) + q.y * std::cos(r);
-    q.x = x;
-    q.y = y;
-  }
-  p = _FPOINT(q.x + insert.insertPoint.x, q.y + insert.insertPoint.y, q.z + insert.insertPoint.z);
-}
+void DxfImport::TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const { p = insert.transform.Apply(p); }
 
 int DxfImport::AddText(const DxfTextRecord& r) {
   OrvLayer* layer = r.layer;
@@ -249,8 +239,13 @@ int DxfImport::AddText(const DxfTextRecord& r) {
   points->SetCellInt(kPointColor, m, r.color);
   TextSizeCell size;
   size.mode = fontSizeFlag;
-  size.height = r.height * yScale;
-  size.width = r.height * yScale * widthFactor;
+  // A DXF text's height is the height of its capital letters; the text
+  // drawing takes a height as the font's em, of which the capitals of the
+  // sans-serif faces it draws Latin letters in (DejaVu Sans, Nimbus Sans)
+  // take 0.729: the em is that much larger than the drawing's height.
+  const double em = r.height * yScale / kDxfCapHeightPerEm;
+  size.height = em;
+  size.width = em * widthFactor;
   const bool fullWidth = std::any_of(r.text.begin(), r.text.end(), [](char16_t c) { return QyIsFullWidthChar(c); });
   if (ankFontSizeFlag && size.width > 0 && !fullWidth) size.width *= 2;
   points->SetCellRaw(kPointSize, m, &size, 0);

@@ -189,9 +189,24 @@ void DxfEvalNurbs(std::vector<_FPOINT>& cp, std::vector<_FPOINT>& out, const std
   const double step = (t1 - t0) * 0.1 / n;
   if (!(step > 0)) return;
   double basis[kMaxOrder];
-  for (double t = t0; t < t1; t += step) {
-    int j = n - k;
-    for (int s = k - 1; s <= n - k - 1; ++s) {
+  // The last non-empty span: where the curve's end is evaluated, as the
+  // limit of its last piece.
+  int lastSpan = n - k;
+  for (int s = n - k - 1; s >= k - 1; --s) {
+    if (knots[s] < knots[s + 1]) {
+      lastSpan = s;
+      break;
+    }
+  }
+  bool ended = false;
+  for (double t = t0; !ended; t += step) {
+    if (!(t < t1)) {
+      // The steps end with the parameter's end itself.
+      t = t1;
+      ended = true;
+    }
+    int j = ended ? lastSpan : n - k;
+    for (int s = k - 1; !ended && s <= n - k - 1; ++s) {
       if (knots[s] <= t && t < knots[s + 1]) {
         j = s;
         break;

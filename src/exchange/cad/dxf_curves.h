@@ -15,7 +15,8 @@ int DxfExpandBulges(std::vector<_FPOINT>& vertices, const std::vector<double>& b
 // The visible edges of polyface faces (four vertex numbers each) chained into
 // one line that replaces the vertices.
 void DxfChainFaceEdges(std::vector<_FPOINT>& vertices, const std::vector<int>& faces);
-// Appends the NURBS curve (degree, knots, weights) to out; control points
+// Appends the NURBS curve (degree, knots, weights) to out, about ten points
+// per knot from its first parameter up to and including its last; control points
 // are multiplied by their weights when the weights match them. Control
 // points that the knot vector would take past the list's end are never read:
 // the curve is then drawn as a uniform B-spline.

@@ -9,6 +9,7 @@
 #include "exchange/cad/dxf_text.h"
 #include "foundation/qy_angles.h"
 #include "geometry/qy_arc_curves.h"
+#include "geometry/qy_circle_arcs.h"
 #include "geometry/qy_curve_fit.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
@@ -20,10 +21,42 @@ constexpr double kTwoPi = 2 * kPi;
 double Radians(double degrees) { return degrees * kPi / 180; }
 bool Differs(const _FPOINT& a, const _FPOINT& b) { return a.x != b.x || a.y != b.y; }
 
-_FPOINT E(const _FPOINT& p, const _DXFENTITY& record) {
-  _FPOINT out;
-  DxfOcsToWcs(p, record.extrusion, out);
-  return out;
+_FPOINT Cross(const _FPOINT& a, const _FPOINT& b) {
+  return _FPOINT(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+_FPOINT Unit(const _FPOINT& v, const _FPOINT& otherwise) {
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length > 0 ? _FPOINT(v.x / length, v.y / length, v.z / length) : otherwise;
+}
+
+// The extrusion direction of unit length; +z for none.
+_FPOINT Normal(const _DXFENTITY& record) { return Unit(record.extrusion, _FPOINT(0, 0, 1)); }
+
+// What an arc adder does with a span from start to a lower end: the end
+// moves up by whole turns until it lies above the start.
+void RaiseEnd(double start, double& end) {
+  if (start > end) {
+    if (end < start - kTwoPi) end += std::floor((start - end) / kTwoPi) * kTwoPi;
+    while (end <= start + 1e-10) end += kTwoPi;
+  }
+}
+
+// A circular arc about centre from angle a0 over the turn sweep (negative
+// clockwise), in the coordinates it is given in.
+DxfConic CircleArc(const _FPOINT& centre, double radius, double a0, double a1, bool full) {
+  DxfConic conic;
+  conic.centre = centre;
+  conic.u = _FPOINT(radius, 0, 0);
+  conic.v = _FPOINT(0, radius, 0);
+  conic.t0 = a0;
+  conic.t1 = a1;
+  conic.full = full;
+  return conic;
+}
+
+void ApplyAll(const DxfAffine& m, std::vector<_FPOINT>& points) {
+  for (_FPOINT& p : points) p = m.Apply(p);
 }
 
 }  // namespace
@@ -35,60 +68,73 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
     record.points[1].x += record.points[0].x;
     record.points[1].y += record.points[0].y;
   }
-  const _FPOINT untransformedCentre = record.points[0];  // the ARC builder's
   const std::u16string& layerName = insert ? insert->layerName : record.layerName;
   OrvLayer* layer = GetTargetLayer(layerName);
-  if (insert)
-    for (int i = 0; i < 4; ++i)
-      if (record.HasPoint(i)) TransformByInsert(record.points[i], *insert);
   record.color = record.color < 0 ? GetLayerColor(layerName) : static_cast<int32_t>(DxfAciToRgb(record.color));
   if (insert) record.lineType = GetLayerLineType(layerName);
   else if (record.lineType < 0) record.lineType = GetLayerLineType(record.layerName);
   const int color = record.color, lineType = record.lineType;
   const std::u16string& handle = record.handle;
   const std::u16string& remark = record.remark;
+  // Points given in the world (LINE, POINT, 3DFACE, ELLIPSE, SPLINE, LEADER,
+  // IMAGE) are placed by the insert alone; points in the entity's object
+  // coordinate system (ARC, CIRCLE, SOLID, TRACE and the others below) go
+  // through that system first.
+  const DxfAffine placement = insert ? insert->transform : DxfAffine();
+  auto world = [&](const _FPOINT& p) { return insert ? insert->transform.Apply(p) : p; };
+  auto objectToWorld = [&]() { return DxfOcsTransform(record.extrusion).Then(placement); };
 
   switch (record.kind) {
     case kDxfLine: {
       if (!record.HasPoint(0) || !record.HasPoint(1)) return;
       if (record.lineWeight < 0) record.lineWeight = GetLayerWidth(record.layerName);
-      const _FPOINT pts[2] = {E(record.points[0], record), E(record.points[1], record)};
+      const _FPOINT pts[2] = {world(record.points[0]), world(record.points[1])};
       AddPolyline(layer, pts, 2, record.lineWeight, color, lineType, 0, handle, remark, 1);
       return;
     }
     case kDxfPoint:
-      if (record.HasPoint(0)) AddPoint(layer, E(record.points[0], record), handle, remark);
+      if (record.HasPoint(0)) AddPoint(layer, world(record.points[0]), handle, remark);
       return;
     case kDxfCircle:
       if (record.HasPoint(0) && (record.presence & kDxfHas40))
-        AddCircle(layer, E(record.points[0], record), record.value40, color, lineType, handle, remark);
+        AddConic(layer, CircleArc(record.points[0], record.value40, 0, kTwoPi, true).Transformed(objectToWorld()), 0,
+                 color, lineType, handle, remark);
       return;
     case kDxfArc: {
       if (!record.HasPoint(0) || !record.Has(kDxfHas40 | kDxfHas50 | kDxfHas51)) return;
-      double a1 = Radians(record.angle50), a2 = Radians(record.angle51), r = record.value40;
-      if (insert) {
-        const _FPOINT c = untransformedCentre;
-        _FPOINT s(c.x + r * std::cos(a1), c.y + r * std::sin(a1), 0);
-        _FPOINT e(c.x + r * std::cos(a2), c.y + r * std::sin(a2), 0);
-        TransformByInsert(s, *insert);
-        TransformByInsert(e, *insert);
-        const _FPOINT& c2 = record.points[0];
-        a1 = QyAngle0To2Pi(s.x - c2.x, s.y - c2.y);
-        a2 = QyAngle0To2Pi(e.x - c2.x, e.y - c2.y);
-        r *= insert->scaleX;
-      }
-      AddArc(layer, E(record.points[0], record), r, a1, a2, color, lineType, handle, remark, 0);
+      const double a1 = Radians(record.angle50);
+      double a2 = Radians(record.angle51);
+      if (!std::isfinite(a1) || !std::isfinite(a2)) return;
+      RaiseEnd(a1, a2);
+      AddConic(layer, CircleArc(record.points[0], record.value40, a1, a2, false).Transformed(objectToWorld()), 0,
+               color, lineType, handle, remark);
       return;
     }
-    case kDxfEllipse:
-      if (record.HasPoint(0) && record.HasPoint(1) && record.Has(kDxfHas40 | kDxfHas41 | kDxfHas42))
-        AddEllipse(layer, record.points[0], record.points[1], record.value40, record.value41, record.value42, color,
-                   lineType, handle, remark);
+    case kDxfEllipse: {
+      if (!record.HasPoint(0) || !record.HasPoint(1) || !record.Has(kDxfHas40 | kDxfHas41 | kDxfHas42)) return;
+      // Centre and major axis in the world; the minor axis a quarter turn
+      // from the major one about the extrusion direction.
+      DxfConic conic;
+      conic.centre = record.points[0];
+      const _FPOINT& end = record.points[1];
+      conic.u = _FPOINT(end.x - conic.centre.x, end.y - conic.centre.y, end.z - conic.centre.z);
+      const _FPOINT minor = Cross(Normal(record), conic.u);
+      conic.v = _FPOINT(minor.x * record.value40, minor.y * record.value40, minor.z * record.value40);
+      conic.t0 = record.value41;
+      conic.t1 = record.value42;
+      if (!std::isfinite(conic.t0) || !std::isfinite(conic.t1)) return;
+      conic.full = std::fabs(conic.t1 - conic.t0 - kTwoPi) <= 1e-12 * kTwoPi;
+      if (conic.t0 > conic.t1) conic.t1 += kTwoPi;
+      AddConic(layer, conic.Transformed(placement), 0, color, lineType, handle, remark);
       return;
+    }
     case kDxfSolid: case kDxfTrace: case kDxf3DFace: {
+      // SOLID and TRACE corners are in the object coordinate system, 3DFACE
+      // corners in the world.
+      const DxfAffine frame = record.kind == kDxf3DFace ? placement : objectToWorld();
       if (record.HasPoint(0) && record.HasPoint(1) && record.HasPoint(2) && record.HasPoint(3)) {
         _FPOINT c[4];
-        for (int i = 0; i < 4; ++i) c[i] = E(record.points[i], record);
+        for (int i = 0; i < 4; ++i) c[i] = frame.Apply(record.points[i]);
         if (c[2].x == c[3].x && c[2].y == c[3].y) {
           const _FPOINT ring[4] = {c[0], c[1], c[2], c[0]};
           AddClosedShape(layer, ring, 4, color, lineType, handle, remark);
@@ -98,13 +144,14 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
           AddClosedShape(layer, ring, 5, color, lineType, handle, remark);
         }
       } else if (record.HasPoint(0) && record.HasPoint(1) && record.HasPoint(2)) {
-        const _FPOINT ring[4] = {record.points[0], record.points[1], record.points[2], record.points[0]};
+        const _FPOINT c0 = frame.Apply(record.points[0]);
+        const _FPOINT ring[4] = {c0, frame.Apply(record.points[1]), frame.Apply(record.points[2]), c0};
         AddClosedShape(layer, ring, 4, color, lineType, handle, remark);
       }
       return;
     }
     case kDxfText: case kDxfAttrib: case kDxfMText:
-      BuildText(record, layer);
+      BuildText(record, layer, insert);
       return;
     case kDxfPolyline:
       polylineElevation = record.points[0].z;
@@ -113,18 +160,19 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
       bulges.clear();
       return;
     case kDxfVertex:
+      // Vertices stay in the polyline's own coordinates until SEQEND: its
+      // bulges are arcs there.
       if (record.presence & kDxfHasFaceMark) {
         faceIndices.insert(faceIndices.end(), {record.value71, record.value72, record.value73, record.value74});
       } else if (record.HasPoint(0)) {
         _FPOINT p = record.points[0];
         if (!(record.presence & DxfBitZ(0))) p.z = polylineElevation;
-        DxfOcsToWcsChecked(p, polylineExtrusion, p);
         vertices.push_back(p);
         bulges.push_back((record.presence & kDxfHas42) ? record.value42 : 0.0);
       }
       return;
     case kDxfSeqend:
-      BuildSeqend(record, layer);
+      BuildSeqend(record, layer, insert);
       return;
     case kDxfInsert:
       BuildInsert(record, insert);
@@ -139,8 +187,11 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
       BuildHatchPath(record, layer, insert);
       return;
     case kDxfImage:
+      // The insertion point is a point, the pixel vectors are directions and
+      // the size is a count of pixels.
       if (record.HasPoint(0) && record.HasPoint(1) && record.HasPoint(2) && record.HasPoint(3))
-        AddImagePlacement(layer, record.imageDefHandle, record.points[0], record.points[1], record.points[2],
+        AddImagePlacement(layer, record.imageDefHandle, world(record.points[0]),
+                          placement.ApplyVector(record.points[1]), placement.ApplyVector(record.points[2]),
                           record.points[3]);
       return;
     default:
@@ -148,8 +199,39 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
   }
 }
 
-void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer) {
+int DxfImport::AddConic(OrvLayer* layer, const DxfConic& conic, int closed, int color, int lineType,
+                        const std::u16string& handle, const std::u16string& remark) {
+  for (const _FPOINT* p : {&conic.centre, &conic.u, &conic.v})
+    if (!std::isfinite(p->x) || !std::isfinite(p->y)) return 0;
+  double radius = 0, a0 = 0, a1 = 0;
+  if (conic.AsCircle(&radius, &a0, &a1)) {
+    if (conic.full && !closed) return AddCircle(layer, conic.centre, radius, color, lineType, handle, remark);
+    return AddArc(layer, conic.centre, radius, a0, a1, color, lineType, handle, remark, closed);
+  }
+  _FPOINT majorEnd;
+  double ratio = 0, s0 = 0, s1 = 0;
+  conic.AsEllipse(&majorEnd, &ratio, &s0, &s1);
+  if (!closed) return AddEllipse(layer, conic.centre, majorEnd, ratio, s0, s1, color, lineType, handle, remark);
+  // An area bounded by the one ellipse: its ring, as the ellipse adder
+  // would draw it.
+  const _FPOINT& c = conic.centre;
+  const double length = std::hypot(majorEnd.x - c.x, majorEnd.y - c.y);
+  if (!(length > 0)) return 0;
+  const double minor = length * ratio;
+  const _FPOINT b(c.x - minor * (majorEnd.y - c.y) / length, c.y + minor * (majorEnd.x - c.x) / length, c.z);
+  std::vector<_FPOINT> ring;
+  if (QyArcPolylineFromAngles(c, majorEnd, b, 0, s0, s1, ring) < 2) return 0;
+  ring.push_back(ring.front());
+  return AddPolyline(layer, ring.data(), static_cast<int>(ring.size()), 0.0, color, lineType, 1, handle, remark, 1);
+}
+
+void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert) {
   if (record.kind == kDxfAttrib && (record.flags70 & 1)) return;
+  // The text's own directions: an MTEXT's in the world (its direction
+  // vector, else its rotation), a TEXT's and an ATTRIB's in their object
+  // coordinate system.
+  _FPOINT baseline(1, 0, 0);
+  bool directed = false;
   if (record.kind == kDxfMText) {
     if (record.presence & kDxfHasText) {
       int colourNumber = -1;
@@ -157,6 +239,8 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer) {
       if (colourNumber >= 0) record.color = static_cast<int32_t>(DxfAciToRgb(colourNumber));
     }
     if (record.HasPoint(1)) {
+      baseline = Unit(record.points[1], baseline);
+      directed = true;
       record.angle50 = QyDirectionAngle(record.points[1].x, record.points[1].y) * 180 / kPi;
       record.points[1] = record.points[0];
     }
@@ -169,7 +253,6 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer) {
   if (!(record.presence & kDxfHasText) || !record.HasPoint(0)) return;
   DxfTextRecord text;
   text.layer = layer;
-  text.insertion = record.points[0];
   text.text = record.text;
   text.height = record.value40 > 0 ? record.value40 : defaultTextHeight;
   text.rotation = record.angle50;
@@ -179,16 +262,53 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer) {
   text.handle = record.handle;
   text.remark = record.remark;
   if (record.HasPoint(1)) {
-    text.alignment = record.points[1];
     text.alignCodes = record.textVAlign * 16 + record.textHAlign;
     text.widthFactor = record.value41;
   } else {
-    text.alignment = record.points[0];
     // An MTEXT without a direction vector still stands by its attachment
     // point (top left unless the drawing says otherwise); a TEXT without an
     // alignment point stands on its insertion point.
     text.alignCodes = record.kind == kDxfMText ? record.textVAlign * 16 + record.textHAlign : 0;
     text.widthFactor = 0.0;
+  }
+  const DxfAffine placement = insert ? insert->transform : DxfAffine();
+  const DxfAffine ocs = DxfOcsTransform(record.extrusion);
+  const DxfAffine frame = record.kind == kDxfMText ? placement : ocs.Then(placement);
+  text.insertion = frame.Apply(record.points[0]);
+  text.alignment = record.HasPoint(1) ? frame.Apply(record.points[1]) : text.insertion;
+  // An MTEXT's up direction is a quarter turn from its baseline about its
+  // extrusion: an extrusion of -z mirrors it.
+  const bool turned = record.kind == kDxfMText ? !placement.IsIdentity() || Normal(record).z < 0 : !frame.IsIdentity();
+  if (turned) {
+    // Height, direction and width as the transform draws them.
+    _FPOINT up;
+    if (record.kind == kDxfMText) {
+      if (!directed) baseline = _FPOINT(std::cos(Radians(record.angle50)), std::sin(Radians(record.angle50)), 0);
+      up = Cross(Normal(record), baseline);
+    } else {
+      const double a = Radians(record.angle50);
+      baseline = _FPOINT(std::cos(a), std::sin(a), 0);
+      up = _FPOINT(-std::sin(a), std::cos(a), 0);
+    }
+    const double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1.0;
+    const DxfTextFrame drawn = DxfTransformTextFrame(frame, baseline, up, text.height, widthFactor);
+    text.rotation = drawn.rotation;
+    text.height = drawn.height;
+    if (text.widthFactor > 0 || drawn.widthFactor != 1.0) text.widthFactor = drawn.widthFactor;
+    if (drawn.mirrored) {
+      // A mirrored text cannot be drawn in mirror writing: it is drawn
+      // readable over the place the mirror gives it, along its baseline with
+      // top and bottom exchanged, or, where that would stand it on its head,
+      // the other way along its baseline with left and right exchanged.
+      int h = text.alignCodes & 15, v = (text.alignCodes >> 4) & 15;
+      if (std::cos(Radians(text.rotation)) >= -1e-9) {
+        v = v == 3 ? 1 : (v == 0 || v == 1) ? 3 : v;
+      } else {
+        text.rotation += text.rotation < 0 ? 180 : -180;
+        h = h == 0 ? 2 : h == 2 ? 0 : h;
+      }
+      text.alignCodes = v * 16 + h;
+    }
   }
   AddText(text);
 }
@@ -199,14 +319,17 @@ void DxfImport::ThinFittedCurve(OrvLayer* layer, int kind) {
   if (keepCurveDefinitions) StoreCurveDefinition(layer, n, vertices, kind, 1);
 }
 
-void DxfImport::BuildSeqend(_DXFENTITY& record, OrvLayer* layer) {
+void DxfImport::BuildSeqend(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert) {
   if (vertices.size() >= 2) {
     const double width = record.value40 > 0 ? record.value40
                          : record.lineWeight >= 0 ? record.lineWeight
                                                   : GetLayerWidth(record.layerName);
     if (record.closed == 0 && record.polyfaceMarker != 0) record.closed = 1;
     const int color = record.color, lineType = record.lineType;
+    DxfAffine toWorld = DxfOcsTransform(polylineExtrusion);
+    if (insert) toWorld = toWorld.Then(insert->transform);
     if (record.flags70 & (2 | 4)) {
+      ApplyAll(toWorld, vertices);
       std::vector<_FPOINT> output;
       if (record.value75 == 8) QySplineResample(vertices, output, 0.1);
       else QySmoothPolyline(vertices, output, curveTolerance, 20, 3);
@@ -221,15 +344,21 @@ void DxfImport::BuildSeqend(_DXFENTITY& record, OrvLayer* layer) {
       }
       const int n = static_cast<int>(vertices.size());
       if (!faceIndices.empty() && faceIndices.size() == 4 * static_cast<size_t>(std::max(record.meshN, 0))) {
+        ApplyAll(toWorld, vertices);
         AddPolyfaceMesh(layer, vertices, width, color, lineType, record.polyfaceMarker, record.handle, record.remark,
                         faceIndices);
       } else if (record.meshM > 0 && record.meshN > 0 &&
                  static_cast<int64_t>(record.meshM) * record.meshN == n) {
+        ApplyAll(toWorld, vertices);
         AddPolygonMesh(layer, vertices, width, color, lineType, record.polyfaceMarker, record.handle, record.remark,
                        record.meshM, record.meshN);
       } else {
+        // Bulges are arcs in the polyline's own plane: expanded there, then
+        // carried into the world with the straight runs (an arc that a
+        // mirror or an uneven scale reshapes stays on its transformed curve).
         DxfChainFaceEdges(vertices, faceIndices);
         if (!noBulge) DxfExpandBulges(vertices, bulges);
+        ApplyAll(toWorld, vertices);
         AddPolyline(layer, vertices.data(), static_cast<int>(vertices.size()), width, color, lineType, 0,
                     record.handle, record.remark, 1);
       }
@@ -252,13 +381,17 @@ void DxfImport::BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert) {
   if (!StartBlockPlayback(record.name)) return;
   _DXFINSERT context;
   context.depth = depth;
-  context.insertPoint = E(record.points[0], record);
   context.basePoint = currentBlock->GetBasePoint();
   context.scaleX = (record.presence & kDxfHas41) ? record.value41 : 1.0;
   context.scaleY = (record.presence & kDxfHas42) ? record.value42 : 1.0;
   context.scaleZ = (record.presence & kDxfHas43) ? record.value43 : 1.0;
   context.rotation = (record.presence & kDxfHas50) ? record.angle50 : 0.0;
+  // The insertion point and the rotation are in the insert's object
+  // coordinate system; an enclosing insert places the whole of it.
+  context.transform = DxfInsertTransform(record.points[0], context.basePoint, context.scaleX, context.scaleY,
+                                         context.scaleZ, context.rotation, record.extrusion);
   if (insert) {
+    context.transform = context.transform.Then(insert->transform);
     context.scaleX *= insert->scaleX;
     context.scaleY *= insert->scaleY;
     context.scaleZ *= insert->scaleZ;
@@ -267,6 +400,7 @@ void DxfImport::BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert) {
   } else {
     context.layerName = record.layerName;
   }
+  context.insertPoint = context.transform.Apply(context.basePoint);
   ReadEntities(&context);
   EndBlockPlayback();
   if (record.attribsFollow == 1) savedInsert = record;
@@ -280,15 +414,20 @@ void DxfImport::BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSER
       for (_FPOINT& p : vertices) TransformByInsert(p, *insert);
       for (_FPOINT& p : controlPoints) TransformByInsert(p, *insert);
     }
+    const int degree = (record.presence & kDxfHas71) ? std::clamp(record.value71, 2, 9) : 3;
     if (record.closed) {
+      // A knot vector closes its curve itself (a closed spline's knots run
+      // on past its last control point): only fit points and knotless
+      // control polygons are closed by repeating their first point.
+      const bool knotted = static_cast<int>(knots.size()) >= degree + 1;
       for (std::vector<_FPOINT>* list : {&vertices, &controlPoints})
-        if (list->size() >= 2 && Differs(list->front(), list->back())) list->push_back(list->front());
+        if ((list == &vertices || !knotted) && list->size() >= 2 && Differs(list->front(), list->back()))
+          list->push_back(list->front());
     }
     if (record.lineWeight < 0) record.lineWeight = GetLayerWidth(record.layerName);
     record.fitFlag = 0;
     std::vector<_FPOINT> output;
     if (!controlPoints.empty()) {
-      const int degree = (record.presence & kDxfHas71) ? std::clamp(record.value71, 2, 9) : 3;
       DxfEvalNurbs(controlPoints, output, knots, weights, degree);
     } else {
       QySmoothPolyline(vertices, output, curveTolerance, 20, 3);
@@ -318,58 +457,57 @@ void DxfImport::BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSER
 }
 
 void DxfImport::AddBulgePiece(OrvLayer* layer, const _FPOINT& P, const _FPOINT& Q, double b, double width,
-                              const _DXFENTITY& record) {
+                              const _DXFENTITY& record, const DxfAffine& toWorld) {
+  // The arc turns by 4·atan(bulge) from P to Q, counter-clockwise for a
+  // positive bulge; its centre lies off the chord's middle, to the left of
+  // P→Q by half the chord over the tangent of half the turn (to the right
+  // for arcs of more than half a turn, on the chord for a half circle).
   const double theta = 4 * std::atan(b);
   const double c = std::hypot(Q.x - P.x, Q.y - P.y);
-  if (!(c > 0)) return;
+  if (!(c > 0) || !std::isfinite(theta)) return;
   const _FPOINT u((Q.x - P.x) / c, (Q.y - P.y) / c);
-  const double r = std::fabs((c / 2) / std::sin(theta / 2));
-  double h = std::sqrt(std::max(0.0, r * r - c * c / 4));
-  if (b > 0) h = -h;
+  const double offset = (c / 2) / std::tan(theta / 2);
   const _FPOINT M((P.x + Q.x) / 2, (P.y + Q.y) / 2, (P.z + Q.z) / 2);
-  const _FPOINT C(M.x + h * u.y, M.y - h * u.x, M.z);
-  double a1 = QyAngle0To2Pi(P.x - C.x, P.y - C.y), a2 = QyAngle0To2Pi(Q.x - C.x, Q.y - C.y);
-  const double am = QyAngle0To2Pi(M.x - C.x, M.y - C.y);
-  const bool centred = M.x == C.x && M.y == C.y;
-  bool reversed = false;
-  if (a2 > a1) {
-    if (!(centred || (a1 <= am && am <= a2))) {
-      const double n1 = a2 - kTwoPi, n2 = a1;
-      a1 = n1;
-      a2 = n2;
-      reversed = true;
-    }
-  } else {
-    if (centred) a2 += kTwoPi;
-    else if (a2 <= am && am <= a1) {
-      std::swap(a1, a2);
-      reversed = true;
-    } else {
-      a1 -= kTwoPi;
-    }
+  const _FPOINT C(M.x - offset * u.y, M.y + offset * u.x, M.z);
+  const double r = std::hypot(P.x - C.x, P.y - C.y);
+  if (!std::isfinite(r)) {
+    // A bulge too near 0 for its circle to be found: the chord.
+    std::vector<_FPOINT> chord{P, Q};
+    ApplyAll(toWorld, chord);
+    AddPolyline(layer, chord.data(), 2, width, record.color, record.lineType, 0, record.handle, record.remark, 1);
+    return;
   }
+  const double a0 = std::atan2(P.y - C.y, P.x - C.x);
   QyArray<_FPOINT, const _FPOINT&> arc;
   arc.SetSize(0, 362);  // a piece has one point per degree of its span
-  QyArcPolyline(C, r, 0, a1, a2, arc);
+  QyArcPolyline(C, r, 0, a0, a0 + theta, arc);
+  if (arc.GetSize() < 2) return;
   std::vector<_FPOINT> points(arc.GetData(), arc.GetData() + arc.GetSize());
-  if (reversed) std::reverse(points.begin(), points.end());
+  points.front() = _FPOINT(P.x, P.y, C.z);
+  points.back() = _FPOINT(Q.x, Q.y, C.z);
+  ApplyAll(toWorld, points);
   if (AddPolyline(layer, points.data(), static_cast<int>(points.size()), width, record.color, record.lineType, 0,
                   record.handle, record.remark, 1)) {
     const int n = lastArc(layer);
     ThinArc(layer, n);
-    // A bulge is always a circular arc: its definition is kept whatever the
-    // reader's setting for curves.
-    const size_t count = points.size();
-    StoreCurveDefinition(layer, n, {C, points.front(), points.back(), points[count / 2]}, kOrvCurveArc, 1);
+    // A bulge is a circular arc: its definition is kept whatever the
+    // reader's setting for curves, while the placement leaves it a circle.
+    if (toWorld.IsPlaneSimilarity()) {
+      const size_t count = points.size();
+      StoreCurveDefinition(layer, n, {toWorld.Apply(C), points.front(), points.back(), points[count / 2]},
+                           kOrvCurveArc, 1);
+    }
   }
 }
 
 void DxfImport::BuildLwPolyline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert) {
   const int count = static_cast<int>(vertices.size());
   if (count >= 2) {
-    if (insert)
-      for (_FPOINT& p : vertices) TransformByInsert(p, *insert);
-    if (record.extrusion.x == 0 && record.extrusion.y == 0)
+    // An LWPOLYLINE lies in its object coordinate system at its elevation;
+    // a LEADER's vertices are in the world.
+    DxfAffine toWorld = record.kind == kDxfLwPolyline ? DxfOcsTransform(record.extrusion) : DxfAffine();
+    if (insert) toWorld = toWorld.Then(insert->transform);
+    if (record.kind == kDxfLwPolyline || (record.extrusion.x == 0 && record.extrusion.y == 0))
       for (_FPOINT& p : vertices) p.z = record.elevation;
     if (record.closed && Differs(vertices.front(), vertices.back())) vertices.push_back(vertices.front());
     const int n = static_cast<int>(vertices.size());
@@ -381,28 +519,35 @@ void DxfImport::BuildLwPolyline(_DXFENTITY& record, OrvLayer* layer, const _DXFI
       else if ((record.presence & kDxfHas43) && record.value43 > 0) width = record.value43;
       else if (record.presence & kDxfHas40) width = record.value40;
     }
-    if (record.fitFlag) {
-      std::vector<_FPOINT> output;
-      if (QySmoothPolyline(vertices, output, curveTolerance, 20, 3) &&
-          AddPolyline(layer, output.data(), static_cast<int>(output.size()), width, record.color, record.lineType, 0,
-                      record.handle, record.remark, 1))
-        ThinFittedCurve(layer, kOrvCurveFitted);
-    } else if (lwBulges.empty()) {
-      AddPolyline(layer, vertices.data(), n, width, record.color, record.lineType, 0, record.handle, record.remark, 1);
+    if (record.fitFlag || lwBulges.empty()) {
+      std::vector<_FPOINT> placed = vertices;
+      ApplyAll(toWorld, placed);
+      if (record.fitFlag) {
+        std::vector<_FPOINT> output;
+        std::swap(vertices, placed);
+        if (QySmoothPolyline(vertices, output, curveTolerance, 20, 3) &&
+            AddPolyline(layer, output.data(), static_cast<int>(output.size()), width, record.color, record.lineType,
+                        0, record.handle, record.remark, 1))
+          ThinFittedCurve(layer, kOrvCurveFitted);
+      } else {
+        AddPolyline(layer, placed.data(), n, width, record.color, record.lineType, 0, record.handle, record.remark, 1);
+      }
     } else {
+      auto addRun = [&](int from, int to) {
+        std::vector<_FPOINT> run(vertices.begin() + from, vertices.begin() + to + 1);
+        ApplyAll(toWorld, run);
+        AddPolyline(layer, run.data(), static_cast<int>(run.size()), width, record.color, record.lineType, 0,
+                    record.handle, record.remark, 1);
+      };
       int start = 0;
       for (const auto& [b, i] : lwBulges) {
         if (i >= n - 1) break;
         if (b == 0 || i < start) continue;
-        if (i > start)
-          AddPolyline(layer, vertices.data() + start, i - start + 1, width, record.color, record.lineType, 0,
-                      record.handle, record.remark, 1);
-        AddBulgePiece(layer, vertices[i], vertices[i + 1], b, width, record);
+        if (i > start) addRun(start, i);
+        AddBulgePiece(layer, vertices[i], vertices[i + 1], b, width, record, toWorld);
         start = i + 1;
       }
-      if (start < n - 1)
-        AddPolyline(layer, vertices.data() + start, n - start, width, record.color, record.lineType, 0, record.handle,
-                    record.remark, 1);
+      if (start < n - 1) addRun(start, n - 1);
     }
   }
   vertices.clear();
@@ -422,42 +567,56 @@ void DxfImport::BuildHatchPath(_DXFENTITY& record, OrvLayer* layer, const _DXFIN
     }
     layer = hatch;
   }
-  auto prepare = [&](_FPOINT& p) {
-    if (record.extrusion.z != 0) {
-      p.z = record.elevation;
-      DxfOcsToWcsChecked(p, record.extrusion, p);
-    }
-    if (insert) TransformByInsert(p, *insert);
+  // Boundaries lie in the hatch's object coordinate system at its elevation.
+  DxfAffine toWorld = DxfOcsTransform(record.extrusion);
+  if (insert) toWorld = toWorld.Then(insert->transform);
+  auto place = [&](_FPOINT p) {
+    if (record.extrusion.z != 0) p.z = record.elevation;
+    return toWorld.Apply(p);
   };
   const int color = record.color, lineType = record.lineType;
   if (hatchEdges.size() >= 2) {
     std::vector<int> arcs;
     for (_DXFHATCHEDGE& edge : hatchEdges) {
       std::vector<_FPOINT> pts = edge.edgePoints;
-      for (_FPOINT& p : pts) prepare(p);
-      double radius = edge.radius;
-      if (insert && insert->scaleX != 0) radius *= insert->scaleX;
       const int before = lastArc(layer);
       bool clockwise = false;
       const int np = static_cast<int>(pts.size());
       if (edge.edgeType == 2 && np >= 1) {
+        // A clockwise edge holds its angles measured clockwise.
         clockwise = edge.counterClockwise == 0;
-        const double s = Radians(edge.startAngle), e = Radians(edge.endAngle);
-        if (clockwise) AddArc(layer, pts[0], radius, -e, -s, color, lineType, record.handle, record.remark, 0);
-        else AddArc(layer, pts[0], radius, s, e, color, lineType, record.handle, record.remark, 0);
+        double s = Radians(edge.startAngle), e = Radians(edge.endAngle);
+        if (clockwise) {
+          const double from = -e;
+          e = -s;
+          s = from;
+        }
+        RaiseEnd(s, e);
+        AddConic(layer, CircleArc(pts[0], edge.radius, s, e, false).Transformed(toWorld), 0, color, lineType,
+                 record.handle, record.remark);
       } else if (edge.edgeType == 3 && np >= 2) {
         clockwise = edge.counterClockwise == 0;
-        const _FPOINT major(pts[1].x + pts[0].x, pts[1].y + pts[0].y, pts[0].z);
-        const double s = Radians(edge.startAngle), e = Radians(edge.endAngle);
-        if (clockwise) AddEllipse(layer, pts[0], major, radius, e, s, color, lineType, record.handle, record.remark);
-        else AddEllipse(layer, pts[0], major, radius, s, e, color, lineType, record.handle, record.remark);
+        DxfConic conic;
+        conic.centre = pts[0];
+        conic.u = pts[1];  // the major axis, relative to the centre
+        conic.v = _FPOINT(-pts[1].y * edge.radius, pts[1].x * edge.radius, 0);
+        conic.t0 = Radians(edge.startAngle);
+        conic.t1 = Radians(edge.endAngle);
+        if (clockwise) std::swap(conic.t0, conic.t1);
+        if (conic.t0 > conic.t1) conic.t1 += kTwoPi;
+        AddConic(layer, conic.Transformed(toWorld), 0, color, lineType, record.handle, record.remark);
       } else if (edge.edgeType == 4 && np >= 2) {
+        for (_FPOINT& p : pts) p = place(p);
         std::vector<_FPOINT> out;
         DxfEvalNurbs(pts, out, values40, {}, 3);
-        if (out.size() <= 3) out = edge.edgePoints;
+        if (out.size() <= 3) {
+          out = edge.edgePoints;
+          for (_FPOINT& p : out) p = place(p);
+        }
         AddPolyline(layer, out.data(), static_cast<int>(out.size()), 0.0, color, lineType, 1, record.handle,
                     record.remark, 1);
       } else if (np >= 2) {
+        for (_FPOINT& p : pts) p = place(p);
         AddPolyline(layer, pts.data(), np, 0.0, color, lineType, 0, record.handle, record.remark, 1);
       }
       const int added = lastArc(layer);
@@ -465,22 +624,35 @@ void DxfImport::BuildHatchPath(_DXFENTITY& record, OrvLayer* layer, const _DXFIN
     }
     AddHatchPolygon(layer, arcs);
   } else if (vertices.size() >= 3 && (record.value72 == 0 || record.value72 == 1)) {
+    // A polyline path: its bulges (pairs of bulge and vertex) are arcs in the
+    // hatch's plane, expanded there.
     std::vector<_FPOINT> ring = vertices;
-    for (_FPOINT& p : ring) prepare(p);
     if (Differs(ring.front(), ring.back())) ring.push_back(ring.front());
+    if (!lwBulges.empty() && !noBulge) {
+      std::vector<double> pathBulges(ring.size(), 0.0);
+      for (const auto& [b, i] : lwBulges)
+        if (i >= 0 && static_cast<size_t>(i) + 1 < ring.size()) pathBulges[i] = b;
+      DxfExpandBulges(ring, pathBulges);
+    }
+    for (_FPOINT& p : ring) p = place(p);
     AddPolyline(layer, ring.data(), static_cast<int>(ring.size()), 0.0, color, lineType, 1, record.handle,
                 record.remark, 1);
   } else if (!vertices.empty() && record.value72 == 2) {
-    std::vector<_FPOINT> centres = vertices;
-    if (insert)
-      for (_FPOINT& p : centres) TransformByInsert(p, *insert);
-    for (size_t i = 0; i < centres.size() && i < values40.size() && i < values50.size() && i < values51.size(); ++i) {
-      const double s = Radians(values50[i]), e = Radians(values51[i]);
-      if (record.value73 == 0) AddArc(layer, centres[i], values40[i], -e, -s, color, lineType, record.handle, record.remark, 1);
-      else AddArc(layer, centres[i], values40[i], s, e, color, lineType, record.handle, record.remark, 1);
+    for (size_t i = 0; i < vertices.size() && i < values40.size() && i < values50.size() && i < values51.size(); ++i) {
+      double s = Radians(values50[i]), e = Radians(values51[i]);
+      if (record.value73 == 0) {
+        const double from = -e;
+        e = -s;
+        s = from;
+      }
+      const bool full = std::fabs(e - s) >= kTwoPi - 1e-12;
+      RaiseEnd(s, e);
+      AddConic(layer, CircleArc(vertices[i], values40[i], s, e, full).Transformed(toWorld), 1, color, lineType,
+               record.handle, record.remark);
     }
   }
   hatchEdges.clear();
   vertices.clear();
   values40.clear();
+  lwBulges.clear();
 }

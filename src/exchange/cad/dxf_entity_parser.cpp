@@ -211,6 +211,7 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
           }
           vertices.clear();
           hatchEdges.clear();
+          lwBulges.clear();
           values40.clear();
           values50.clear();
           values51.clear();
@@ -258,12 +259,8 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
         if (!vertices.empty()) vertices.back().z = record.points[0].z;
         record.presence &= ~DxfBitZ(0);
       }
-      if (code == 230) {
-        for (_FPOINT& p : vertices) {
-          p.z = record.elevation;
-          DxfOcsToWcsChecked(p, record.extrusion, p);
-        }
-      }
+      // The vertices stay in the object coordinate system: the builder
+      // carries them and their bulges into the world together.
     } else if (kind == kDxfHatch) {
       if (!hatchEdges.empty()) {
         _DXFHATCHEDGE& edge = hatchEdges.back();
@@ -285,6 +282,12 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
       if (record.HasPoint(0)) {
         vertices.push_back(record.points[0]);
         record.presence &= ~(DxfBitX(0) | DxfBitY(0));
+      }
+      // A polyline path's bulge follows its vertex (in an edge path group 42
+      // is a spline edge's weight).
+      if ((record.presence & kDxfHas42) && hatchEdges.size() <= 1 && !vertices.empty()) {
+        lwBulges.emplace_back(record.value42, static_cast<int>(vertices.size()) - 1);
+        record.presence &= ~kDxfHas42;
       }
     } else if (kind == kDxfLeader) {
       if (record.HasPoint(0)) {

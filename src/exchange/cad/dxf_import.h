@@ -12,7 +12,8 @@
 // (TABLES, BLOCKS, OBJECTS), dxf_entity_parser.cpp (ENTITIES and block
 // playback), dxf_entity_builders.cpp (entities into elements),
 // dxf_layers.cpp and dxf_adders.cpp (target layers and element adders) and
-// dxf_assembly.cpp (hand-over and line types).
+// dxf_assembly.cpp (hand-over and line types); dxf_transform.cpp holds the
+// placements of object coordinate systems and block inserts.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "crs/coord_info.h"
+#include "exchange/cad/dxf_transform.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 
@@ -180,10 +182,16 @@ struct _DXFENTITY {
 };
 
 struct _DXFINSERT {
+  // The insertion point in the world (nested inserts placed by their
+  // enclosing ones), the block's base point, the scales multiplied and the
+  // rotations added along the nesting (as the block-insert layer lists them).
   _FPOINT insertPoint{}, basePoint{};
   double scaleX = 1, scaleY = 1, scaleZ = 1, rotation = 0;
   std::u16string layerName;
   int depth = 0;  // nesting depth of this insert (1 at the top level)
+  // The block's coordinates into the world: this insert's placement followed
+  // by those of the inserts around it.
+  DxfAffine transform;
 };
 
 // One text for AddText.
@@ -199,6 +207,10 @@ struct DxfTextRecord {
   int attribute = 0;
   std::u16string handle, remark;
 };
+
+// The height of capital letters over the em of the faces texts are drawn in:
+// a DXF text height (its capitals) becomes the size of its font by it.
+constexpr double kDxfCapHeightPerEm = 0.729;
 
 // Deepest block nesting played back; deeper inserts are cut off and counted.
 constexpr int kDxfMaxBlockDepth = 32;
@@ -369,13 +381,18 @@ class DxfImport {
   void AddPictureLayer(int zone);
   void ApplyGroupName(const std::u16string& name, const std::vector<std::u16string>& members);
   void BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert);
-  void BuildText(_DXFENTITY& record, OrvLayer* layer);
-  void BuildSeqend(_DXFENTITY& record, OrvLayer* layer);
+  void BuildText(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
+  void BuildSeqend(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void BuildLwPolyline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void BuildHatchPath(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void AddBulgePiece(OrvLayer* layer, const _FPOINT& p, const _FPOINT& q, double bulge, double width,
-                     const _DXFENTITY& record);
+                     const _DXFENTITY& record, const DxfAffine& toWorld);
+  // A circle, arc or ellipse in the world: through the circle and arc
+  // adders while it is still a circle, else through the ellipse adder (an
+  // area of it when closed is set).
+  int AddConic(OrvLayer* layer, const DxfConic& conic, int closed, int color, int lineType,
+               const std::u16string& handle, const std::u16string& remark);
   int lastArc(OrvLayer* layer) const;
 };
 

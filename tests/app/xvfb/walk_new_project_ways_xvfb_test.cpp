@@ -14,7 +14,8 @@
 // within a centimetre of the photo's position. A project on paper
 // millimetres gets its point by a tap and writes no invented position: its
 // KML export is refused with a message and its Shapefile has no .prj.
-// A second scene measures the texts of a DXF base on the map.
+// A second scene measures the capitals of a DXF base's texts on the map
+// against the reference renderer of the DXF reference.
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "acceptance_walk.h"
@@ -472,31 +474,36 @@ TEST_F(WalkNewProjectWays, EveryWayPutsThePointWhereItsLongitudeAndLatitudeIs) {
 }
 
 
-// A DXF base of TEXTs in three heights and two rotations (written by
-// ezdxf), drawn on the map at 1:1000: the character squares stand as high
-// on the ground as the height ogrinfo reads from the drawing, within 10 %
-// (a full-width vertical line "｜" shows the square's height).
-TEST_F(WalkNewProjectWays, DxfTextsAreDrawnAsHighAsTheDrawingSays) {
+// A DXF base of capital-letter TEXTs in four heights and two rotations
+// (written by ezdxf), drawn on the map at 1:1000 and 1:2500: a DXF text
+// height is the height of the capitals, and they stand as high on the
+// ground as the reference renderer draws them, ezdxf's drawing add-on with
+// matplotlib (tests/data/app/dxf_text_reference.py), within 5 % and a
+// pixel, measured alike on both: the ink across the baseline in the window
+// of the second and third letters of "HHH" (the first holds the point's own
+// mark on the map).
+TEST_F(WalkNewProjectWays, DxfTextCapitalsStandAsHighAsTheReferenceRendererDrawsThem) {
   if (std::system("command -v ogrinfo cs2cs >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin or proj-bin is missing";
   ClearMade();
   double x0 = 0, y0 = 0;
   ASSERT_TRUE(FromLonLat(6677, kLon, kLat, &x0, &y0));
-  const double heights[3] = {4, 8, 16}, offsets[3] = {-80, -45, 5}, rows[2] = {15, -55}, angles[2] = {0, 30};
+  struct Placed {
+    double height, dx, dy, angle;
+  } const placed[] = {{6, -60, 20, 0}, {12, -60, -50, 30}, {15, -150, 60, 0}, {30, 30, -110, 30}};
   std::string script = "import ezdxf\nd = ezdxf.new()\nm = d.modelspace()\n";
   char line[300];
-  for (int r = 0; r < 2; ++r)
-    for (int i = 0; i < 3; ++i) {
-      std::snprintf(line, sizeof line,
-                    "m.add_text('測\uff5c', height=%.1f, rotation=%.1f, dxfattribs={'layer': 'TEXT', 'color': 7, "
-                    "'insert': (%.3f, %.3f)})\n",
-                    heights[i], angles[r], x0 + offsets[i], y0 + rows[r]);
-      script += line;
-    }
+  for (const Placed& p : placed) {
+    std::snprintf(line, sizeof line,
+                  "m.add_text('HHH', height=%.1f, rotation=%.1f, dxfattribs={'layer': 'TEXT', 'color': 7, "
+                  "'insert': (%.3f, %.3f)})\n",
+                  p.height, p.angle, x0 + p.dx, y0 + p.dy);
+    script += line;
+  }
   // A cyan frame around the texts gives the drawing its extent.
   std::snprintf(line, sizeof line,
                 "m.add_lwpolyline([(%.3f, %.3f), (%.3f, %.3f), (%.3f, %.3f), (%.3f, %.3f)], close=True, "
                 "dxfattribs={'layer': 'FRAME', 'color': 4})\nd.saveas('%s')\n",
-                x0 - 95, y0 - 75, x0 + 65, y0 - 75, x0 + 65, y0 + 65, x0 - 95, y0 + 65,
+                x0 - 160, y0 - 120, x0 + 160, y0 - 120, x0 + 160, y0 + 120, x0 - 160, y0 + 120,
                 scratch.Path("texts.dxf").c_str());
   script += line;
   Shell("/usr/bin/python3 '" + scratch.Write("texts.py", script) + "'");
@@ -509,7 +516,6 @@ TEST_F(WalkNewProjectWays, DxfTextsAreDrawnAsHighAsTheDrawingSays) {
   };
   std::vector<Text> texts;
   std::istringstream info(Shell("ogrinfo -ro -al -q -where \"Layer='TEXT'\" '" + drawing + "'"));
-  std::string text;
   double height = 0, angle = 0;
   for (std::string l; std::getline(info, l);) {
     if (l.find("LABEL(") != std::string::npos) {
@@ -522,7 +528,7 @@ TEST_F(WalkNewProjectWays, DxfTextsAreDrawnAsHighAsTheDrawingSays) {
       if (std::sscanf(l.c_str() + l.find('(', at), "(%lf %lf", &x, &y) == 2) texts.push_back({x, y, height, angle});
     }
   }
-  ASSERT_EQ(texts.size(), 6u) << "ogrinfo did not read the six texts";
+  ASSERT_EQ(texts.size(), std::size(placed)) << "ogrinfo did not read the texts";
 
   QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
   QyWriteProfileString(u"BkImageDlg", nullptr, nullptr);
@@ -534,33 +540,59 @@ TEST_F(WalkNewProjectWays, DxfTextsAreDrawnAsHighAsTheDrawingSays) {
   RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr*) {
     QAbstractButton* scale = ButtonNamed(&dialog, QStringLiteral("縮尺"));
     ASSERT_NE(scale, nullptr);
-    EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/1000")));
-    WaitFor([] { return false; }, 500);
-    const QImage drawn = map->grab().toImage();
-    Shot("new-project-ways-dxf-texts-1000");
-    const double pixel = map->View()->PixelsToDataLength(1, 1);
-    for (const Text& t : texts) {
-      // The second character, a full-width vertical line, runs the whole
-      // height of its character square, which the text's height sets: its
-      // ink across the baseline, in the window of its square along the
-      // text's direction, from half a height below the insertion point to
-      // three above (the first square holds the point's own mark).
-      const double a = t.angle * M_PI / 180, ux = std::cos(a), uy = std::sin(a), nx = -uy, ny = ux;
-      double low = 1e9, high = -1e9;
-      for (int py = 0; py < drawn.height(); ++py)
-        for (int px = 0; px < drawn.width(); ++px) {
-          const QRgb c = drawn.pixel(px, py);
-          if (qRed(c) + qGreen(c) + qBlue(c) >= 500) continue;
-          _FPOINT at;
-          map->View()->ClientToData(px, py, &at);
-          const double along = (at.x - t.x) * ux + (at.y - t.y) * uy, up = (at.x - t.x) * nx + (at.y - t.y) * ny;
-          if (along < 1.05 * t.height || along > 2 * t.height || up < -0.5 * t.height || up > 3 * t.height) continue;
-          low = std::min(low, up), high = std::max(high, up);
-        }
-      const double inked = high - low + pixel;
-      std::printf("text %.0f m at %.0f degrees: %.2f m of ink (a pixel %.3f m)\n", t.height, t.angle, inked, pixel);
-      EXPECT_NEAR(inked, t.height, 0.1 * t.height) << "the text of " << t.height << " m at " << t.angle << " degrees";
+    int measured = 0;
+    for (const char* denominator : {"1000", "2500"}) {
+      SCOPED_TRACE(std::string("1/") + denominator);
+      EXPECT_TRUE(ChooseFromMenu(scale, QStringLiteral("1/") + QString::fromLatin1(denominator)));
+      WaitFor([] { return false; }, 500);
+      const QImage drawn = map->grab().toImage();
+      Shot(std::string("new-project-ways-dxf-texts-") + denominator);
+      const double pixel = map->View()->PixelsToDataLength(1, 1);
+      _FPOINT topLeft, bottomRight;
+      ASSERT_TRUE(map->View()->ClientToData(0, 0, &topLeft));
+      ASSERT_TRUE(map->View()->ClientToData(drawn.width(), drawn.height(), &bottomRight));
+      // The reference renderer over the same ground at the same pixel size.
+      std::istringstream reference(Shell("/usr/bin/python3 '" + std::string(VELUNOR_SOURCE_DIR) +
+                                         "/tests/data/app/dxf_text_reference.py' '" + drawing + "' " +
+                                         std::to_string(topLeft.x) + " " + std::to_string(bottomRight.y) + " " +
+                                         std::to_string(bottomRight.x) + " " + std::to_string(topLeft.y) + " " +
+                                         std::to_string(pixel) + " '" + scratch.Path("reference.png") + "'"));
+      std::map<long, double> referenceInk;  // by the height in centimetres
+      for (double h = 0, ink = 0; reference >> h >> ink;) referenceInk[std::lround(h * 100)] = ink;
+      ASSERT_EQ(referenceInk.size(), std::size(placed)) << "the reference renderer measured no texts";
+      for (const Text& t : texts) {
+        const double a = t.angle * M_PI / 180, ux = std::cos(a), uy = std::sin(a), nx = -uy, ny = ux;
+        // Measured where the window of the second and third letters is all
+        // on the map and two pixels high at least.
+        bool inside = t.height > 20 * pixel;
+        for (const double along : {1.05, 3.2})
+          for (const double up : {-0.5, 1.5}) {
+            const double x = t.x + (along * ux + up * nx) * t.height, y = t.y + (along * uy + up * ny) * t.height;
+            inside = inside && x > topLeft.x && x < bottomRight.x && y < topLeft.y && y > bottomRight.y;
+          }
+        if (!inside) continue;
+        double low = 1e9, high = -1e9;
+        for (int py = 0; py < drawn.height(); ++py)
+          for (int px = 0; px < drawn.width(); ++px) {
+            const QRgb c = drawn.pixel(px, py);
+            if (qRed(c) + qGreen(c) + qBlue(c) >= 500) continue;
+            _FPOINT at;
+            map->View()->ClientToData(px, py, &at);
+            const double along = (at.x - t.x) * ux + (at.y - t.y) * uy, up = (at.x - t.x) * nx + (at.y - t.y) * ny;
+            if (along < 1.05 * t.height || along > 3.2 * t.height || up < -0.5 * t.height || up > 1.5 * t.height)
+              continue;
+            low = std::min(low, up), high = std::max(high, up);
+          }
+        const double inked = high - low + pixel, expected = referenceInk[std::lround(t.height * 100)];
+        std::printf("text %.0f m at %.0f degrees, 1/%s: capitals %.2f m, the reference renderer's %.2f m (a pixel "
+                    "%.3f m)\n",
+                    t.height, t.angle, denominator, inked, expected, pixel);
+        EXPECT_NEAR(inked, expected, 0.05 * expected + pixel)
+            << "the text of " << t.height << " m at " << t.angle << " degrees";
+        ++measured;
+      }
     }
+    EXPECT_GE(measured, 4) << "texts measured at the two scales";
   });
 }
 

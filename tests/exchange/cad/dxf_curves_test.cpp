@@ -46,9 +46,13 @@ TEST(DxfCurves, NurbsAndUniformSplines) {
   std::vector<_FPOINT> cp{{0, 0}, {1, 2}, {3, 2}, {4, 0}};
   std::vector<_FPOINT> out;
   DxfEvalNurbs(cp, out, {0, 0, 0, 0, 1, 1, 1, 1}, {}, 3);
-  ASSERT_EQ(out.size(), 81u);
+  // 81 steps of 0.0125 below 1, then the end itself: the curve ends on its
+  // last control point.
+  ASSERT_EQ(out.size(), 82u);
   EXPECT_DOUBLE_EQ(out[0].x, 0);
   EXPECT_DOUBLE_EQ(out[0].y, 0);
+  EXPECT_NEAR(out.back().x, 4, 1e-12);
+  EXPECT_NEAR(out.back().y, 0, 1e-12);
   EXPECT_NEAR(out[40].x, 2, 1e-12);  // the middle of the symmetric curve
   EXPECT_NEAR(out[40].y, 1.5, 1e-12);
   // Three weights for four control points: evaluated without weights.

@@ -282,10 +282,11 @@ TEST(DxfReader, TextsTheirAlignmentSizeAndStyle) {
   const auto* wide = static_cast<const Size*>(points->GetCellString(points->FindField(u"Size"), 1, 0, nullptr));
   const auto* narrow = static_cast<const Size*>(points->GetCellString(points->FindField(u"Size"), 2, 0, nullptr));
   ASSERT_TRUE(wide && narrow);
-  EXPECT_DOUBLE_EQ(wide->height, 2.0);
+  // A height of 2 is the height of the capitals: the font's em is 2 / 0.729.
+  EXPECT_DOUBLE_EQ(wide->height, 2.0 / kDxfCapHeightPerEm);
   EXPECT_DOUBLE_EQ(wide->width, 2 * narrow->width);
   // The table's own reading of the value: height, width and pitch at 16, 24, 32.
-  EXPECT_EQ(CellText(t, 4, u"Size", 1).substr(0, 16), u"2.00000:4.00000:");
+  EXPECT_EQ(CellText(t, 4, u"Size", 1).substr(0, 16), u"2.74348:5.48697:");
 }
 
 // An MTEXT without a direction vector stands by its attachment point: the
