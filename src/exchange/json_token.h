@@ -4,6 +4,7 @@
 // a token array to count, then with an array of that many tokens to fill.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 enum JsonTokenKind : int32_t {
   kJsonObject = 1,
@@ -28,9 +29,13 @@ struct JsonToken {
 };
 
 struct JsonTokenParser {
-  uint64_t position;
-  int64_t nextToken;
-  int64_t parent;
+  uint64_t position = 0;
+  int64_t nextToken = 0;
+  int64_t parent = -1;
+  // The objects and arrays still open, innermost last (filling pass only):
+  // a closing bracket or a comma finds its container here instead of
+  // searching back through the tokens, so the scan stays linear.
+  std::vector<int64_t> openTokens;
 };
 
 // Told the position and the text length at object and array starts, at most
@@ -41,3 +46,4 @@ void JsonTokenInit(JsonTokenParser* parser);
 // The number of tokens found (added to those the parser held), or an error.
 int64_t JsonTokenParse(JsonTokenParser* parser, const char* text, uint32_t length, JsonToken* tokens,
                        uint32_t capacity, JsonTokenCallback callback);
+
