@@ -10,6 +10,7 @@
 // times the benchmarks' scale).
 #include <benchmark/benchmark.h>
 
+#include "bench_geojson_features.h"
 #include "bench_scratch.h"
 
 #include <chrono>
@@ -41,21 +42,7 @@ const std::string& FeaturesPath(long count) {
   std::mt19937 random(142);
   out << R"({"type":"FeatureCollection","name":"bench","features":[)";
   char buffer[512];
-  for (long i = 0; i < count; ++i) {
-    const double x = 139 + (random() % 1000000) / 1e6, y = 35 + (random() % 1000000) / 1e6;
-    int n = 0;
-    if (i % 10 == 0)
-      n = std::snprintf(buffer, sizeof buffer,
-                        R"(%s{"type":"Feature","properties":{"id":%ld,"kind":"道路","width":%.2f},)"
-                        R"("geometry":{"type":"LineString","coordinates":[[%.6f,%.6f],[%.6f,%.6f],[%.6f,%.6f]]}})",
-                        i ? "," : "", i, (random() % 1000) / 100.0, x, y, x + 0.001, y, x + 0.001, y + 0.001);
-    else
-      n = std::snprintf(buffer, sizeof buffer,
-                        R"(%s{"type":"Feature","properties":{"id":%ld,"name":"測点%ld","kind":"電柱",)"
-                        R"("height":%.3f,"checked":%s},"geometry":{"type":"Point","coordinates":[%.6f,%.6f]}})",
-                        i ? "," : "", i, i, (random() % 100000) / 1000.0, i % 2 ? "true" : "false", x, y);
-    out.write(buffer, n);
-  }
+  for (long i = 0; i < count; ++i) out.write(buffer, BenchGeoJsonFeature(buffer, sizeof buffer, i, random));
   out << "]}\n";
   return paths.emplace(count, file).first->second;
 }

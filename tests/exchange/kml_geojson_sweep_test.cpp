@@ -46,7 +46,7 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-std::string Number(double v) {
+std::string CanonicalNumber(double v) {
   char text[40];
   if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
@@ -104,10 +104,10 @@ Item ParseItem(const std::string& line) {
 // escaped.
 std::string AsExpected(const std::string& expected, const std::string& ourText, const double* ourNumber) {
   if (!expected.empty() && expected[0] == 'n') {
-    if (ourNumber) return "n" + Number(*ourNumber);
+    if (ourNumber) return "n" + CanonicalNumber(*ourNumber);
     char* end = nullptr;
     const double v = std::strtod(ourText.c_str(), &end);
-    return end != ourText.c_str() ? "n" + Number(v) : "s" + Escape(ourText);
+    return end != ourText.c_str() ? "n" + CanonicalNumber(v) : "s" + Escape(ourText);
   }
   return "s" + Escape(ourText);
 }
