@@ -1,7 +1,9 @@
 // JsonTokenParse: splits a JSON text into a flat array of tokens (objects,
 // arrays, strings, bare primitives) with their child counts and byte ranges,
-// without building values and without memory of its own. Run once without
-// a token array to count, then with an array of that many tokens to fill.
+// without building values, in one linear pass. Run once without a token
+// array to count (which needs no memory beyond the state record), then with
+// an array of that many tokens to fill (the state record then also holds
+// the stack of the objects and arrays still open).
 #pragma once
 #include <cstdint>
 #include <vector>
