@@ -238,10 +238,14 @@ int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, K
   // in whichever order the two lists are written.
   std::vector<std::u16string> whens;
   std::vector<_FPOINT> line;
+  // Per point of the line, the place of its "gx:coord" among the track's
+  // (a "gx:coord" that gives no point keeps its "when" from the next one).
+  std::vector<size_t> coordIndex;
+  size_t coords = 0;
   auto storeTrack = [&] {
     for (size_t n = 0; n < line.size(); ++n) {
       placemark.point = line[n];
-      placemark.fieldValues[timeField] = n < whens.size() ? whens[n] : std::u16string();
+      placemark.fieldValues[timeField] = coordIndex[n] < whens.size() ? whens[coordIndex[n]] : std::u16string();
       folder.placemarks.push_back(placemark);
     }
     if (line.size() > 1) {
@@ -252,6 +256,8 @@ int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, K
     }
     whens.clear();
     line.clear();
+    coordIndex.clear();
+    coords = 0;
   };
   _FPOINT point = placemark.point;
   std::u16string name;
@@ -262,7 +268,11 @@ int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, K
     } else if (Is(name, u"when")) {
       whens.push_back(ReadValue());
     } else if (Is(name, u"gx:coord")) {
-      if (KmlParseCoord(ReadValue(), point)) line.push_back(point);
+      if (KmlParseCoord(ReadValue(), point)) {
+        line.push_back(point);
+        coordIndex.push_back(coords);
+      }
+      ++coords;
     }
   }
   storeTrack();

@@ -254,6 +254,16 @@ TEST(KmlRead, TracksPairEachWhenWithItsPoint) {
     for (const KmlPlacemark& part : p) EXPECT_EQ(part.multiGeometry, p[0].multiGeometry);
     EXPECT_GT(p[0].multiGeometry, 0);
   }
+  // A "gx:coord" that gives no point does not shift the times after it.
+  Read broken("<Document><Placemark><name>walk</name><gx:Track><when>t1</when><when>t2</when><when>t3</when>"
+              "<gx:coord>139 35 1</gx:coord><gx:coord>x</gx:coord><gx:coord>139.2 35 1</gx:coord>"
+              "</gx:Track></Placemark></Document>");
+  ASSERT_EQ(broken.result, 1);
+  const auto& p = broken.Last().placemarks;
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].fieldValues[0], u"t1");
+  EXPECT_EQ(p[1].fieldValues[0], u"t3");
+  EXPECT_DOUBLE_EQ(p[1].point.x, 139.2);
 }
 
 // The KML 2.2 attributes, as GDAL and most GIS programs write them
