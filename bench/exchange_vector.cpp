@@ -12,6 +12,7 @@
 // VELUNOR_BENCH_POINTS the point count (default 1000000).
 #include <benchmark/benchmark.h>
 
+#include "bench_geojson_features.h"
 #include "bench_scratch.h"
 
 #include <malloc.h>
@@ -48,18 +49,7 @@ const std::string& GeoJsonPath() {
     long long written = 40;
     char buffer[512];
     for (long i = 0; written < target; ++i) {
-      const double x = 139 + (random() % 1000000) / 1e6, y = 35 + (random() % 1000000) / 1e6;
-      int n = 0;
-      if (i % 10 == 0)
-        n = std::snprintf(buffer, sizeof buffer,
-                          R"(%s{"type":"Feature","properties":{"id":%ld,"kind":"道路","width":%.2f},)"
-                          R"("geometry":{"type":"LineString","coordinates":[[%.6f,%.6f],[%.6f,%.6f],[%.6f,%.6f]]}})",
-                          i ? "," : "", i, (random() % 1000) / 100.0, x, y, x + 0.001, y, x + 0.001, y + 0.001);
-      else
-        n = std::snprintf(buffer, sizeof buffer,
-                          R"(%s{"type":"Feature","properties":{"id":%ld,"name":"測点%ld","kind":"電柱",)"
-                          R"("height":%.3f,"checked":%s},"geometry":{"type":"Point","coordinates":[%.6f,%.6f]}})",
-                          i ? "," : "", i, i, (random() % 100000) / 1000.0, i % 2 ? "true" : "false", x, y);
+      const int n = BenchGeoJsonFeature(buffer, sizeof buffer, i, random);
       out.write(buffer, n);
       written += n;
     }

@@ -49,6 +49,7 @@ set(VELUNOR_UNITY_LATER_test_exchange
   tests/exchange/gsi_draw_import_test.cpp
   tests/exchange/jpgis_base_reader_test.cpp
   tests/exchange/kml_export_test.cpp
+  tests/exchange/kml_geojson_sweep_test.cpp
   tests/exchange/kml_import_test.cpp
   tests/exchange/kml_read_links_test.cpp
 )

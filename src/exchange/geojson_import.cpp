@@ -6,6 +6,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,6 +50,8 @@ std::string LeafText(const element& value) {
         std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(integer));
       else if (kind == GeoJsonPropValue::kUnsigned)
         std::snprintf(buffer, sizeof buffer, "%u", static_cast<unsigned>(integer));
+      else if (kind == GeoJsonPropValue::kInteger64)
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(integer));
       else
         std::snprintf(buffer, sizeof buffer, "%.14f", NumberOf(value));
       return buffer;
@@ -279,16 +283,7 @@ void GeoJsonImport::ReadCrs(const element& crs) {
   TakeCrsName(text);
 }
 
-void GeoJsonImport::TakeCrsName(std::string_view text) {
-  crsText_ = FromUtf8(text);
-  const size_t epsg = text.find("EPSG");
-  if (epsg == std::string_view::npos) return;
-  std::string_view code = text.substr(epsg + 4);
-  const size_t colon = code.rfind(':');
-  if (colon != std::string_view::npos) code = code.substr(colon + 1);
-  const std::string digits(code);
-  if (std::atoi(digits.c_str()) == 4326) axisSwap_ = true;
-}
+void GeoJsonImport::TakeCrsName(std::string_view text) { crsText_ = FromUtf8(text); }
 
 void GeoJsonImport::ReadFeatures(const element& features, QyProgress* progress) {
   array list;
@@ -352,6 +347,10 @@ void GeoJsonImport::ReadGeometry(const element& geometry, const GeoJsonPropList&
   element value;
   if (Member(geometry, "properties", value)) ReadProperties(value, list, true);
   if (topology_ && Member(geometry, "arcs", value) && value.is_array()) QueueTopoArcs(type, value, list);
+  if (type == "GeometryCollection") {
+    ReadCollection(geometry, list);
+    return;
+  }
   if (!Member(geometry, "coordinates", value) || !value.is_array()) return;
   const array coordinates(value);
   if (type == "MultiPolygon") {
@@ -375,6 +374,43 @@ void GeoJsonImport::ReadGeometry(const element& geometry, const GeoJsonPropList&
   }
 }
 
+void GeoJsonImport::CollectParts(const element& geometry, CollectionParts& parts, int depth) const {
+  element typeValue, value;
+  std::string_view type;
+  if (!Member(geometry, "type", typeValue) || typeValue.get(type) != simdjson::SUCCESS) return;
+  if (type == "GeometryCollection") {
+    if (depth >= kMaxCollectionDepth || !Member(geometry, "geometries", value) || !value.is_array()) return;
+    for (element member : array(value)) CollectParts(member, parts, depth + 1);
+    return;
+  }
+  if (!Member(geometry, "coordinates", value) || !value.is_array()) return;
+  const array coordinates(value);
+  if (type == "MultiPolygon") {
+    ReadPositions4(coordinates, parts.polygons);
+  } else if (type == "Polygon") {
+    Rings rings;
+    if (ReadPositions3(coordinates, rings)) parts.polygons.push_back(std::move(rings));
+  } else if (type == "MultiLineString") {
+    ReadPositions3(coordinates, parts.lines);
+  } else if (type == "LineString") {
+    Ring line;
+    if (ReadPositions2(coordinates, line)) parts.lines.push_back(std::move(line));
+  } else if (type == "MultiPoint") {
+    ReadPositions2(coordinates, parts.points);
+  } else if (type == "Point") {
+    _FPOINT position;
+    if (ReadPosition(coordinates, position)) parts.points.push_back(position);
+  }
+}
+
+void GeoJsonImport::ReadCollection(const element& collection, const GeoJsonPropList& list) {
+  CollectionParts parts;
+  CollectParts(collection, parts, 0);
+  if (!parts.points.empty()) AddMultiPoint(parts.points, list);
+  if (!parts.lines.empty()) AddMultiLineString(parts.lines, list);
+  if (!parts.polygons.empty()) AddMultiPolygon(parts.polygons, list);
+}
+
 int GeoJsonImport::ReadPosition(const array& position, _FPOINT& working) const {
   size_t index = 0;
   bool hasY = false;
@@ -392,7 +428,6 @@ int GeoJsonImport::ReadPosition(const array& position, _FPOINT& working) const {
     working.x = working.x * scale_.x + translate_.x;
     working.y = working.y * scale_.y + translate_.y;
   }
-  if (axisSwap_) std::swap(working.x, working.y);
   return 1;
 }
 
@@ -400,13 +435,9 @@ int GeoJsonImport::ReadPositions2(const array& positions, Ring& out) const {
   _FPOINT working;
   for (element item : positions) {
     if (!item.is_array()) continue;
-    // A swapped position must be swapped back before it serves the next one.
+    // A position that is not read leaves the working one as it was.
     _FPOINT read = working;
-    if (ReadPosition(array(item), read)) {
-      out.push_back(read);
-      working = read;
-      if (axisSwap_) std::swap(working.x, working.y);
-    }
+    if (ReadPosition(array(item), read)) out.push_back(working = read);
   }
   return static_cast<int>(out.size());
 }
@@ -446,7 +477,8 @@ void GeoJsonImport::ReadProperty(const element& value, std::string_view name, Ge
       int64_t integer = 0;
       prop.kind = NumberKind(value, &integer);
       if (prop.kind == GeoJsonPropValue::kInteger) prop.intValue = static_cast<int32_t>(integer);
-      else if (prop.kind == GeoJsonPropValue::kUnsigned) prop.wideValue = integer;
+      else if (prop.kind == GeoJsonPropValue::kUnsigned || prop.kind == GeoJsonPropValue::kInteger64)
+        prop.wideValue = integer;
       else prop.doubleValue = NumberOf(value);
       break;
     }
@@ -482,22 +514,6 @@ void GeoJsonImport::FlattenValue(const element& value, std::string& text) const 
   }
   if (!text.empty()) text += ' ';
   text += LeafText(value);
-}
-
-std::u16string GeoJsonImport::UnescapeText(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i >= text.size()) break;
-    if (text[i] == u'r') out += u'\r';
-    else if (text[i] == u'n') out += u'\n';
-    else if (text[i] == u'\\') out += u'\\';
-  }
-  return out;
 }
 
 // ---- Objects.
@@ -577,14 +593,72 @@ void GeoJsonImport::AddMultiPoint(const Ring& positions, const GeoJsonPropList& 
 
 // ---- Attributes.
 
+namespace {
+
+bool FitsInteger32(double v) { return v == std::floor(v) && v >= INT32_MIN && v <= INT32_MAX; }
+bool FitsInteger64(double v) { return v == std::floor(v) && v >= -0x1p63 && v < 0x1p63; }
+
+// The type a field made by one value must take so that a later value keeps
+// its digits: an integer field widens to a 64-bit one for a value beyond
+// 32 bits, an integer field of either width to a real one for a real value
+// it cannot hold and to a text one for a text. Any other field keeps its
+// type.
+int WidenedFieldType(int type, const GeoJsonPropValue& value) {
+  const bool wide = value.kind == GeoJsonPropValue::kUnsigned || value.kind == GeoJsonPropValue::kInteger64;
+  if ((type == kOrvFieldInteger || type == kOrvFieldInteger64 || type == kOrvFieldReal) &&
+      value.kind == GeoJsonPropValue::kText)
+    return kOrvFieldString;
+  if (type == kOrvFieldInteger) {
+    if (wide) return kOrvFieldInteger64;
+    if (value.kind == GeoJsonPropValue::kReal && !FitsInteger32(value.doubleValue))
+      return FitsInteger64(value.doubleValue) ? kOrvFieldInteger64 : kOrvFieldReal;
+  }
+  if (type == kOrvFieldInteger64 && value.kind == GeoJsonPropValue::kReal && !FitsInteger64(value.doubleValue))
+    return kOrvFieldReal;
+  return type;
+}
+
+// The shortest text that reads back as the same number.
+std::u16string ShortestText(double value) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return FromUtf8(std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+// Gives the field the wider type, its values converted; reals that become
+// texts keep every digit.
+void WidenField(OrvDb* table, int field, int type) {
+  OrvDbField* existing = table->GetField(field);
+  std::vector<double> reals;
+  const bool realsToText = existing->Type == kOrvFieldReal && type == kOrvFieldString;
+  const int32_t records = table->GetCount(0);
+  if (realsToText)
+    for (int32_t r = 1; r <= records; ++r) reals.push_back(table->GetCellDouble(field, r, 0));
+  std::unique_ptr<OrvDbField> definition(existing->Clone());
+  definition->Type = type;
+  table->ReplaceFieldDef(field, definition.get(), nullptr);
+  for (int32_t r = 1; r <= static_cast<int32_t>(reals.size()); ++r)
+    table->SetCellParsed(field, r, ShortestText(reals[static_cast<size_t>(r - 1)]).c_str(), 0);
+}
+
+}  // namespace
+
 int GeoJsonImport::FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value) {
   int field = table->FindField(value.name.c_str());
-  if (field >= 0) return field;
+  if (field >= 0) {
+    OrvDbField* existing = table->GetField(field);
+    const int widened = existing ? WidenedFieldType(existing->Type, value) : 0;
+    if (existing && widened != existing->Type) WidenField(table, field, widened);
+    return field;
+  }
   int type = 0;
   switch (value.kind) {
     case GeoJsonPropValue::kInteger:
-    case GeoJsonPropValue::kUnsigned:
       type = 1;
+      break;
+    case GeoJsonPropValue::kUnsigned:
+    case GeoJsonPropValue::kInteger64:
+      type = kOrvFieldInteger64;
       break;
     case GeoJsonPropValue::kReal:
       type = 4;
@@ -617,19 +691,25 @@ void GeoJsonImport::SetFieldFlags(OrvDb* table, int field, const std::u16string&
 
 namespace {
 
-void StoreValue(OrvDb* table, int field, int32_t record, const GeoJsonPropValue& value, bool unescape) {
+// Texts are stored as the JSON parser decoded them: a backslash the
+// document escaped stays one backslash.
+void StoreValue(OrvDb* table, int field, int32_t record, const GeoJsonPropValue& value) {
   switch (value.kind) {
     case GeoJsonPropValue::kReal:
+      if (const OrvDbField* f = table->GetField(field); f && f->Type == kOrvFieldString) {
+        // In a text field a real keeps every digit.
+        table->SetCellParsed(field, record, ShortestText(value.doubleValue).c_str(), 0);
+        break;
+      }
       table->SetCellDouble(field, record, value.doubleValue);
       break;
     case GeoJsonPropValue::kText:
     case GeoJsonPropValue::kNumericText:
-      table->SetCellParsed(field, record,
-                           unescape ? GeoJsonImport::UnescapeText(value.text).c_str() : value.text.c_str(), 0);
+      table->SetCellParsed(field, record, value.text.c_str(), 0);
       break;
     case GeoJsonPropValue::kUnsigned:
-      // 32 signed bits cannot hold these; the field's type converts the
-      // 64-bit value as it stores it.
+    case GeoJsonPropValue::kInteger64:
+      // 32 signed bits cannot hold these: their field is a 64-bit one.
       table->SetCellInt64(field, record, value.wideValue);
       break;
     default:
@@ -650,7 +730,7 @@ void GeoJsonImport::WriteAttributes(OrvDb* table, int32_t record, const GeoJsonP
   for (const GeoJsonPropValue& value : list) {
     if (value.name.empty()) continue;
     const int field = FindOrMakeField(table, value);
-    if (field >= 0) StoreValue(table, field, record, value, true);
+    if (field >= 0) StoreValue(table, field, record, value);
   }
 }
 
@@ -662,7 +742,7 @@ void GeoJsonImport::WritePartAttributes(OrvDb* table, const GeoJsonPropList& lis
     if (value.name.empty()) continue;
     if (n >= fields.size()) break;
     const int field = fields[n++];
-    if (field >= 0) StoreValue(table, field, record, value, false);
+    if (field >= 0) StoreValue(table, field, record, value);
   }
 }
 

@@ -32,12 +32,15 @@ class array;
 // One attribute value read from a document.
 struct GeoJsonPropValue {
   // kNumericText: a bare value kept as its text, in a numeric-text field.
-  enum Kind : int32_t { kNone = 0, kInteger = 1, kUnsigned = 2, kReal = 3, kText = 4, kBoolean = 5, kNumericText = 6 };
+  // kInteger64: an integer a double cannot hold exactly (beyond 2^53).
+  enum Kind : int32_t {
+    kNone = 0, kInteger = 1, kUnsigned = 2, kReal = 3, kText = 4, kBoolean = 5, kNumericText = 6, kInteger64 = 7
+  };
   int32_t kind = kNone;
   std::u16string name;
   std::u16string text;
   int32_t intValue = 0;
-  // The value of an unsigned integer (kind 2), which 32 bits cannot hold.
+  // The value of an integer 32 bits cannot hold (kinds 2 and 7).
   int64_t wideValue = 0;
   double doubleValue = 0;
 };
@@ -64,11 +67,6 @@ class GeoJsonImport {
   int ImportStream(CFile* file, QyProgress* progress);
   // The built layer, owned by the caller from now on; null when none.
   OrvLayer* DetachLayer();
-
-  // Backslash sequences a decoded text still holds: \r, \n and \\ become
-  // CR, LF and one backslash; any other pair, and a lone final backslash,
-  // are dropped.
-  static std::u16string UnescapeText(std::u16string_view text);
 
   // The style pass over a layer this importer read (now owned by the
   // caller): web-map style properties become one symbology set of arc pens,
@@ -98,8 +96,8 @@ class GeoJsonImport {
   // it is no document of this reader's. The streaming walk here; a reader
   // of the whole text replaces it.
   virtual int ReadDocument(CFile* file, QyProgress* progress);
-  // The CRS name text of a "crs" member: kept, and EPSG 4326 sets the axis
-  // swap.
+  // The CRS name text of a "crs" member. Positions stay as written (x
+  // easting or longitude, y northing or latitude) whatever it names.
   void TakeCrsName(std::string_view text);
   OrvLayer* Layer() const { return layer_; }
 
@@ -122,6 +120,18 @@ class GeoJsonImport {
   bool ReadStreamedFeatures(QyProgress* progress);
   void ReadFeature(const simdjson::dom::element& feature);
   void ReadGeometry(const simdjson::dom::element& geometry, const GeoJsonPropList& inherited);
+  // A "GeometryCollection": its members, nested collections included, are
+  // read as the parts of one multi-part geometry of each kind they hold (a
+  // union of points, one of lines, one of polygons), every part carrying
+  // the whole attribute list.
+  struct CollectionParts {
+    Ring points;
+    Rings lines;
+    std::vector<Rings> polygons;
+  };
+  static constexpr int kMaxCollectionDepth = 64;
+  void ReadCollection(const simdjson::dom::element& collection, const GeoJsonPropList& list);
+  void CollectParts(const simdjson::dom::element& geometry, CollectionParts& parts, int depth) const;
   int ReadPosition(const simdjson::dom::array& position, _FPOINT& working) const;
   int ReadPositions2(const simdjson::dom::array& positions, Ring& out) const;
   int ReadPositions3(const simdjson::dom::array& lists, Rings& out) const;
@@ -164,7 +174,6 @@ class GeoJsonImport {
   // The features array read element by element while a document is read.
   GeoJsonFeatureStream* featureStream_ = nullptr;
   bool featureFailed_ = false;
-  bool axisSwap_ = false;
   bool topology_ = false;
   std::u16string crsText_;
   _FPOINT scale_{1, 1};

@@ -23,6 +23,7 @@ inline constexpr int kUtf8 = 65001;
 inline constexpr int64_t kIntegerMin = -2147483639LL;
 inline constexpr int64_t kIntegerMax = 2147483647LL;
 inline constexpr int64_t kUnsignedMax = 4294967289LL;
+inline constexpr int64_t kExactInDouble = int64_t(1) << 53;
 
 inline std::u16string FromUtf8(std::string_view text) { return QyMultiByteToWideStr(text, kUtf8); }
 
@@ -61,6 +62,8 @@ inline int NumberKind(const element& value, int64_t* integer) {
     *integer = v;
     if (v >= kIntegerMin && v <= kIntegerMax) return GeoJsonPropValue::kInteger;
     if (v > kIntegerMax && v <= kUnsignedMax) return GeoJsonPropValue::kUnsigned;
+    // Beyond 2^53 a double would round the integer.
+    if (v > kExactInDouble || v < -kExactInDouble) return GeoJsonPropValue::kInteger64;
   }
   return GeoJsonPropValue::kReal;
 }

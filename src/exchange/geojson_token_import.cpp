@@ -9,6 +9,8 @@
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "platform/plat_utf8.h"
+#include "shapes/json_value.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ int GeoJsonImportZZ::BuildLayer(const char* text, uint64_t length, int flags, Qy
       if (Is(key, "type")) {
         if (!Is(TokenText(valueAt), "FeatureCollection")) ok = 0;
       } else if (Is(key, "name")) {
-        if (const char* name = TokenText(valueAt)) Layer()->SetTitle(FromUtf8(name).c_str());
+        if (TokenText(valueAt)) Layer()->SetTitle(TokenValue(valueAt).c_str());
       } else if (Is(key, "features")) {
         const JsonToken* features = Token(valueAt);
         if (!features || features->kind != kJsonArray) ok = 0;
@@ -118,6 +120,20 @@ const char* GeoJsonImportZZ::TokenText(int64_t index) {
   if (!token || (token->kind != kJsonString && token->kind != kJsonPrimitive)) return nullptr;
   tokenText_.assign(text_ + token->start, static_cast<size_t>(token->end - token->start));
   return tokenText_.c_str();
+}
+
+std::u16string GeoJsonImportZZ::TokenValue(int64_t index) {
+  const JsonToken* token = Token(index);
+  if (!token || (token->kind != kJsonString && token->kind != kJsonPrimitive)) return {};
+  const size_t length = static_cast<size_t>(token->end - token->start);
+  const std::string_view bytes(text_ + token->start, length);
+  // A string with its quotes is a JSON text of its own: the JSON reader
+  // decodes its escapes. A string that reader refuses (the tokenizer lets
+  // control bytes through) is kept as it stands.
+  JsonValue value;
+  if (token->kind == kJsonString && ParseJson(std::string_view(text_ + token->start - 1, length + 2), &value))
+    return FromUtf8(value.text);
+  return FromUtf8(bytes);
 }
 
 int64_t GeoJsonImportZZ::After(int64_t index) const {
@@ -173,8 +189,7 @@ void GeoJsonImportZZ::ReadProperties(GeoJsonPropList& list) {
   const int32_t members = Token(at_)->size;
   ++at_;
   for (int32_t m = 0; m < members && at_ < count_; ++m) {
-    const char* key = TokenText(at_);
-    const std::u16string name = key ? FromUtf8(key) : std::u16string();
+    const std::u16string name = TokenValue(at_);
     ++at_;
     const int64_t next = After(at_);
     const JsonToken* value = Token(at_);
@@ -189,20 +204,19 @@ void GeoJsonImportZZ::ReadProperties(GeoJsonPropList& list) {
     }
     if (value->kind == kJsonArray) {
       record.kind = GeoJsonPropValue::kText;
-      std::string joined;
+      std::u16string joined;
       for (int64_t e = at_ + 1; e < next; e = After(e)) {
-        const char* element = TokenText(e);
-        if (!element) continue;
-        if (!joined.empty()) joined += ", ";
-        joined += element;
+        if (!TokenText(e)) continue;
+        if (!joined.empty()) joined += u", ";
+        joined += TokenValue(e);
       }
-      record.text = FromUtf8(joined);
+      record.text = std::move(joined);
     } else {
-      const char* text = TokenText(at_);
+      const std::string text = TokenText(at_);
       record.kind = value->kind == kJsonString ? GeoJsonPropValue::kText : GeoJsonPropValue::kNumericText;
-      record.text = FromUtf8(text);
-      record.doubleValue = std::strtod(text, nullptr);
-      record.intValue = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+      record.text = TokenValue(at_);
+      record.doubleValue = std::strtod(text.c_str(), nullptr);
+      record.intValue = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
     }
     list.push_back(std::move(record));
     at_ = next;
@@ -318,7 +332,7 @@ void GeoJsonImportZZ::ReadCrs() {
     if (Token(key + 1)->kind != kJsonObject) return;
     for (int64_t inner = key + 2; inner < propertiesEnd; inner = After(inner + 1)) {
       if (!Is(TokenText(inner), "name")) continue;
-      if (const char* name = TokenText(inner + 1)) TakeCrsName(name);
+      if (TokenText(inner + 1)) TakeCrsName(plat::ToUtf8(TokenValue(inner + 1)));
       return;
     }
     return;

@@ -31,8 +31,11 @@ class GeoJsonImportZZ : public GeoJsonImport {
   int ReadDocument(CFile* file, QyProgress* progress) override;
 
  private:
-  // The text of a string or primitive token; null for any other token.
+  // The bytes of a string or primitive token; null for any other token.
   const char* TokenText(int64_t index);
+  // The value of a string token (its escapes decoded) or a primitive one;
+  // empty for any other token.
+  std::u16string TokenValue(int64_t index);
   const JsonToken* Token(int64_t index) const { return index < count_ ? &tokens_[index] : nullptr; }
   // The index after the token and everything inside it.
   int64_t After(int64_t index) const;

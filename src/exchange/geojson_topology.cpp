@@ -170,11 +170,7 @@ void GeoJsonImport::ReadTopoObjects(const element& value) {
     ReadProperty(item, it->first, list);
   }
   element member;
-  if (Member(value, "crs", member) && member.is_object()) {
-    const bool swap = axisSwap_;
-    ReadCrs(member);
-    axisSwap_ = swap;
-  }
+  if (Member(value, "crs", member) && member.is_object()) ReadCrs(member);
   if (Member(value, "geometries", member) && member.type() != element_type::NULL_VALUE) ReadGeometry(member, list);
   if (Member(value, "arcs", member) && member.is_array()) QueueTopoArcs(type, member, list);
 }

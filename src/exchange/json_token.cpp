@@ -1,5 +1,7 @@
 #include "exchange/json_token.h"
 
+#include <new>
+
 namespace {
 
 constexpr uint64_t kMinProgressStep = 1u << 20;
@@ -86,12 +88,9 @@ int64_t JsonTokenParseString(JsonTokenParser* parser, const char* text, uint32_t
   return kJsonPartial;
 }
 
-// The innermost token at or before `from` whose start is set and whose end
-// is not (an open object or array); -1 when none.
-int64_t OpenTokenBefore(const JsonToken* tokens, int64_t from) {
-  for (int64_t i = from; i >= 0; --i)
-    if (tokens[i].start != -1 && tokens[i].end == -1) return i;
-  return -1;
+// The innermost open object or array; -1 when none.
+int64_t InnermostOpen(const JsonTokenParser* parser) {
+  return parser->openTokens.empty() ? -1 : parser->openTokens.back();
 }
 
 }  // namespace
@@ -100,6 +99,7 @@ void JsonTokenInit(JsonTokenParser* parser) {
   parser->position = 0;
   parser->nextToken = 0;
   parser->parent = -1;
+  parser->openTokens.clear();
 }
 
 int64_t JsonTokenParse(JsonTokenParser* parser, const char* text, uint32_t length, JsonToken* tokens,
@@ -128,16 +128,22 @@ int64_t JsonTokenParse(JsonTokenParser* parser, const char* text, uint32_t lengt
         token->kind = c == '{' ? kJsonObject : kJsonArray;
         token->start = static_cast<int64_t>(parser->position);
         parser->parent = parser->nextToken - 1;
+        try {
+          parser->openTokens.push_back(parser->parent);
+        } catch (const std::bad_alloc&) {
+          return kJsonNoMemory;
+        }
         break;
       }
       case '}':
       case ']': {
         if (tokens == nullptr) break;
         const int32_t kind = c == '}' ? kJsonObject : kJsonArray;
-        const int64_t open = OpenTokenBefore(tokens, parser->nextToken - 1);
+        const int64_t open = InnermostOpen(parser);
         if (open == -1 || tokens[open].kind != kind) return kJsonInvalid;
         tokens[open].end = static_cast<int64_t>(parser->position) + 1;
-        parser->parent = OpenTokenBefore(tokens, open - 1);
+        parser->openTokens.pop_back();
+        parser->parent = InnermostOpen(parser);
         break;
       }
       case '"': {
@@ -153,7 +159,7 @@ int64_t JsonTokenParse(JsonTokenParser* parser, const char* text, uint32_t lengt
       case ',':
         if (tokens != nullptr && parser->parent != -1 && tokens[parser->parent].kind != kJsonArray &&
             tokens[parser->parent].kind != kJsonObject)
-          parser->parent = OpenTokenBefore(tokens, parser->nextToken - 1);
+          parser->parent = InnermostOpen(parser);
         break;
       default: {
         const int64_t result = JsonTokenParsePrimitive(parser, text, length, tokens, capacity);
@@ -164,8 +170,6 @@ int64_t JsonTokenParse(JsonTokenParser* parser, const char* text, uint32_t lengt
       }
     }
   }
-  if (tokens != nullptr)
-    for (int64_t i = parser->nextToken - 1; i >= 0; --i)
-      if (tokens[i].start != -1 && tokens[i].end == -1) return kJsonPartial;
+  if (tokens != nullptr && !parser->openTokens.empty()) return kJsonPartial;
   return count;
 }

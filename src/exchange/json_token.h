@@ -1,9 +1,12 @@
 // JsonTokenParse: splits a JSON text into a flat array of tokens (objects,
 // arrays, strings, bare primitives) with their child counts and byte ranges,
-// without building values and without memory of its own. Run once without
-// a token array to count, then with an array of that many tokens to fill.
+// without building values, in one linear pass. Run once without a token
+// array to count (which needs no memory beyond the state record), then with
+// an array of that many tokens to fill (the state record then also holds
+// the stack of the objects and arrays still open).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 enum JsonTokenKind : int32_t {
   kJsonObject = 1,
@@ -28,9 +31,13 @@ struct JsonToken {
 };
 
 struct JsonTokenParser {
-  uint64_t position;
-  int64_t nextToken;
-  int64_t parent;
+  uint64_t position = 0;
+  int64_t nextToken = 0;
+  int64_t parent = -1;
+  // The objects and arrays still open, innermost last (filling pass only):
+  // a closing bracket or a comma finds its container here instead of
+  // searching back through the tokens, so the scan stays linear.
+  std::vector<int64_t> openTokens;
 };
 
 // Told the position and the text length at object and array starts, at most
@@ -41,3 +48,4 @@ void JsonTokenInit(JsonTokenParser* parser);
 // The number of tokens found (added to those the parser held), or an error.
 int64_t JsonTokenParse(JsonTokenParser* parser, const char* text, uint32_t length, JsonToken* tokens,
                        uint32_t capacity, JsonTokenCallback callback);
+

@@ -217,7 +217,12 @@ class KmlReader : public QyXmlReader {
                     const KmlFieldMap& fields);
   int ReadMultiGeometry(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark,
                         const KmlFieldMap& fields);
+  // A "gx:Track", or a "gx:MultiTrack" of them: a point record per
+  // "gx:coord" with its "when" in "TIME", and a line record per track.
   int ReadTrack(const std::u16string& elementName, KmlFolder& folder, KmlPlacemark& placemark);
+  // The KML 2.2 attributes of a placemark: "Data" (its "value") and
+  // "SimpleData" of "SchemaData", by their "name", as attribute fields.
+  int ReadExtendedData(const std::u16string& elementName, KmlPlacemark& placemark);
   int ReadPolygonBoundaries(const std::u16string& elementName, KmlPlacemark& placemark);
   int ReadPlacemarkLink(KmlPlacemark& placemark);
   // A placemark's inline Style: stored under its id, or "PM<n>" without one.
@@ -242,8 +247,9 @@ class KmlReader : public QyXmlReader {
   std::u16string KeptLinkHref(const std::u16string& href) const;
 };
 
-// "lon,lat[,z]" tuples cut at spaces and line breaks, appended to points;
-// the number of points in the list.
+// "lon,lat[,z]" tuples separated by white space (white space around the
+// commas of a tuple allowed), appended to points; the number of points in
+// the list.
 int KmlParseCoordinates(const std::u16string& text, std::vector<_FPOINT>& points);
 // A "gx:coord" ("lon lat [z]"): 1 when it gave x and y.
 int KmlParseCoord(const std::u16string& text, _FPOINT& point);

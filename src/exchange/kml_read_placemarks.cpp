@@ -9,7 +9,8 @@ namespace {
 
 bool Is(const std::u16string& name, const char16_t* wanted) { return XmlEqualsNoCase(name, wanted); }
 
-bool IsTupleBreak(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
+// XML white space.
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // Cuts the text at any of the separators, dropping empty parts.
 std::vector<std::u16string> Cut(const std::u16string& text, const std::u16string& separators) {
@@ -35,13 +36,24 @@ std::u16string WithoutHash(std::u16string text) {
 }  // namespace
 
 int KmlParseCoordinates(const std::u16string& text, std::vector<_FPOINT>& points) {
+  // Tuples are separated by white space; inside a tuple the numbers are
+  // joined by commas, with white space allowed on either side of a comma.
+  const size_t n = text.size();
   size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsTupleBreak(text[i])) ++i;
-    const size_t start = i;
-    while (i < text.size() && !IsTupleBreak(text[i])) ++i;
-    if (i == start) continue;
-    const std::vector<std::u16string> parts = Cut(text.substr(start, i - start), u",\r\n");
+  auto skipBlanks = [&](size_t at) {
+    while (at < n && IsBlank(text[at])) ++at;
+    return at;
+  };
+  while ((i = skipBlanks(i)) < n) {
+    std::vector<std::u16string> parts;
+    for (;;) {
+      const size_t start = i;
+      while (i < n && !IsBlank(text[i]) && text[i] != u',') ++i;
+      if (i > start) parts.push_back(text.substr(start, i - start));
+      const size_t next = skipBlanks(i);
+      if (next >= n || text[next] != u',') break;
+      i = skipBlanks(next + 1);
+    }
     if (parts.size() < 2) continue;
     points.emplace_back(KmlTextToReal(parts[0]), KmlTextToReal(parts[1]), parts.size() > 2 ? KmlTextToReal(parts[2]) : 0);
   }
@@ -49,7 +61,7 @@ int KmlParseCoordinates(const std::u16string& text, std::vector<_FPOINT>& points
 }
 
 int KmlParseCoord(const std::u16string& text, _FPOINT& point) {
-  const std::vector<std::u16string> parts = Cut(text, u" ,\r\n");
+  const std::vector<std::u16string> parts = Cut(text, u" \t,\r\n");
   if (parts.size() < 2) return 0;
   point.x = KmlTextToReal(parts[0]);
   point.y = KmlTextToReal(parts[1]);
@@ -87,6 +99,8 @@ bool KmlReader::ReadPlacemarkChild(const std::u16string& name, KmlPlacemark& pla
     ReadInlineStyle(name, placemark);
   } else if (Is(name, u"styleUrl")) {
     placemark.styleUrl = WithoutHash(ReadValue());
+  } else if (Is(name, u"ExtendedData")) {
+    ReadExtendedData(name, placemark);
   } else if (fields.count(name)) {
     placemark.fieldValues.push_back(ReadValue());
     placemark.fieldNames.push_back(name);
@@ -139,7 +153,8 @@ int KmlReader::ReadPlacemark(const std::u16string& elementName, KmlFolder& folde
       placemark.multiGeometry = ++multiGeometryCount;
       ReadMultiGeometry(name, folder, placemark, fields);
       placemark.multiGeometry = 0;
-    } else if (Is(name, u"gx:MultiTrack")) {
+    } else if (Is(name, u"gx:MultiTrack") || Is(name, u"gx:Track")) {
+      // A bare track reads as a multi-track of one.
       placemark.multiGeometry = ++multiGeometryCount;
       placemark.fieldNames.push_back(u"TIME");
       placemark.fieldValues.emplace_back();
@@ -164,7 +179,9 @@ int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& f
     if (node < 0) return -1;
     if (node == 2) {
       if (pending && (Is(name, u"Point") || Is(name, u"LineString") || Is(name, u"Polygon"))) {
+        // A point or line part is no polygon, whatever part came before it.
         folder.placemarks.push_back(placemark);
+        if (!Is(name, u"Polygon")) folder.placemarks.back().isPolygon = 0;
         placemark.coordinates.clear();
         pending = false;
       }
@@ -215,23 +232,78 @@ int KmlReader::ReadTrack(const std::u16string& elementName, KmlFolder& folder, K
   ReportProgress();
   if (cancelled) return -1;
   if (IsEmptyElement()) return 1;
+  // The "TIME" field the placemark reader added for the track.
+  const size_t timeField = placemark.fieldValues.size() - 1;
+  // One gx:Track at a time: its n-th "when" belongs to its n-th "gx:coord",
+  // in whichever order the two lists are written.
+  std::vector<std::u16string> whens;
   std::vector<_FPOINT> line;
+  // Per point of the line, the place of its "gx:coord" among the track's
+  // (a "gx:coord" that gives no point keeps its "when" from the next one).
+  std::vector<size_t> coordIndex;
+  size_t coords = 0;
+  auto storeTrack = [&] {
+    for (size_t n = 0; n < line.size(); ++n) {
+      placemark.point = line[n];
+      placemark.fieldValues[timeField] = coordIndex[n] < whens.size() ? whens[coordIndex[n]] : std::u16string();
+      folder.placemarks.push_back(placemark);
+    }
+    if (line.size() > 1) {
+      placemark.coordinates = line;
+      placemark.fieldValues[timeField] = whens.empty() ? std::u16string() : whens.back();
+      folder.placemarks.push_back(placemark);
+      placemark.coordinates.clear();
+    }
+    whens.clear();
+    line.clear();
+    coordIndex.clear();
+    coords = 0;
+  };
+  _FPOINT point = placemark.point;
   std::u16string name;
   for (int step; (step = NextStartInside(elementName, name)) != 0;) {
     if (step < 0) return -1;
-    if (Is(name, u"when")) {
-      std::u16string when = ReadValue();
-      if (!placemark.fieldValues.empty()) placemark.fieldValues.back() = std::move(when);
+    if (Is(name, u"gx:Track")) {
+      storeTrack();
+    } else if (Is(name, u"when")) {
+      whens.push_back(ReadValue());
     } else if (Is(name, u"gx:coord")) {
-      if (KmlParseCoord(ReadValue(), placemark.point)) {
-        folder.placemarks.push_back(placemark);
-        line.push_back(placemark.point);
+      if (KmlParseCoord(ReadValue(), point)) {
+        line.push_back(point);
+        coordIndex.push_back(coords);
       }
+      ++coords;
     }
   }
-  if (line.size() > 1) {
-    placemark.coordinates = line;
-    folder.placemarks.push_back(placemark);
+  storeTrack();
+  return 1;
+}
+
+int KmlReader::ReadExtendedData(const std::u16string& elementName, KmlPlacemark& placemark) {
+  if (IsEmptyElement()) return 1;
+  auto nameAttribute = [this] {
+    for (int i = 0; i < GetAttributeCount(); ++i)
+      if (GetAttributeName(i) == u"name") return GetAttributeValue(i);
+    return std::u16string();
+  };
+  // The name of the "Data" element whose "value" comes next.
+  std::u16string dataName;
+  std::u16string name;
+  for (int step; (step = NextStartInside(elementName, name)) != 0;) {
+    if (step < 0) return -1;
+    if (Is(name, u"Data")) {
+      dataName = nameAttribute();
+    } else if (Is(name, u"value")) {
+      if (dataName.empty()) continue;
+      placemark.fieldNames.push_back(dataName);
+      placemark.fieldValues.push_back(ReadValue());
+      dataName.clear();
+    } else if (Is(name, u"SimpleData")) {
+      std::u16string field = nameAttribute();
+      if (field.empty()) continue;
+      placemark.fieldNames.push_back(std::move(field));
+      placemark.fieldValues.push_back(ReadValue());
+    }
   }
   return 1;
 }

@@ -15,6 +15,7 @@
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
 #include "crs/coord_info.h"
 #include "crs/epsg_crs_info.h"
 #include "foundation/qy_progress.h"
@@ -111,14 +112,16 @@ TEST_F(GeoJsonImportTest, IdComesFirstAndMembersKeepDocumentOrder) {
   EXPECT_EQ(db->GetCellInt(1, 1, 0), 2);
 }
 
-TEST_F(GeoJsonImportTest, AxisOrderFollowsTheCrsName) {
-  const std::string features = Feature(R"({"type":"Point","coordinates":[35,139]})");
+// GeoJSON positions are always longitude (easting) first: a "crs" naming
+// EPSG:4326, in either form, swaps nothing, as in GDAL's reading.
+TEST_F(GeoJsonImportTest, AxisOrderIsLongitudeFirstWhateverTheCrs) {
+  const std::string features = Feature(R"({"type":"Point","coordinates":[139,35]})");
   struct Case {
     const char* name;
     double x, y;
   } cases[] = {{"EPSG:4326", 139, 35},
                {"urn:ogc:def:crs:EPSG::4326", 139, 35},
-               {"urn:ogc:def:crs:OGC:1.3:CRS84", 35, 139}};
+               {"urn:ogc:def:crs:OGC:1.3:CRS84", 139, 35}};
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +
                              c.name + R"("}},"features":[)" + features + "]}";
@@ -185,11 +188,10 @@ TEST_F(GeoJsonImportTest, MultiPartGeometriesBecomeUnions) {
   OrvDb* points = in.layer->GetKindDb(kOrvKindPoint);
   for (int r = 1; r <= 3; ++r) {
     EXPECT_DOUBLE_EQ(points->GetCellDouble(points->FindField(u"v"), r, 0), 2.5);
-    // Parts keep the text as read; single geometries decode the backslashes.
     EXPECT_EQ(points->CellText(points->FindField(u"t"), r), u"a\\nb");
   }
   // Arc 1 is the multi-polygon's ring; the line is arc 2.
-  EXPECT_EQ(Text(*in.layer, kOrvKindArc, u"t", 2), u"a\nb");
+  EXPECT_EQ(Text(*in.layer, kOrvKindArc, u"t", 2), u"a\\nb");
   QyArray<int> members;
   EXPECT_EQ(in.layer->GetAuxMembers(kOrvKindPoint, 1, members), 3);
   QyArray<int> polygonMembers;
@@ -216,7 +218,7 @@ TEST_F(GeoJsonImportTest, ValueKindsMakeFieldTypes) {
   struct Expected {
     const char16_t* name;
     int type;
-  } fields[] = {{u"Name", 0}, {u"n", 1}, {u"big", 4}, {u"max", 1}, {u"flag", 5}, {u"list", 0}};
+  } fields[] = {{u"Name", 0}, {u"n", 4}, {u"big", 4}, {u"max", 1}, {u"flag", 5}, {u"list", 0}};
   for (const Expected& e : fields) {
     const int f = db->FindField(e.name);
     ASSERT_GE(f, 0);
@@ -224,6 +226,9 @@ TEST_F(GeoJsonImportTest, ValueKindsMakeFieldTypes) {
   }
   EXPECT_EQ(db->FindField(u"gone"), -1);
   EXPECT_EQ(db->CellText(db->FindField(u"name"), 2), u"b");
+  // The integer field of "n" became a real one when 2.5 came, keeping both.
+  EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"n"), 1, 0), 3);
+  EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"n"), 2, 0), 2.5);
   EXPECT_EQ(db->CellText(db->FindField(u"list"), 1), u"x 1 2 3.50000000000000");
   EXPECT_EQ(db->GetCellInt(db->FindField(u"max"), 1, 0), 2147483647);
   EXPECT_EQ(db->GetCellInt(db->FindField(u"flag"), 1, 0), 1);
@@ -233,16 +238,93 @@ TEST_F(GeoJsonImportTest, ValueKindsMakeFieldTypes) {
   EXPECT_EQ(db->GetField(db->FindField(u"_color"))->Qdisp, 0);
 }
 
-TEST_F(GeoJsonImportTest, IntegersBeyond32BitsDoNotStopTheImport) {
-  auto in = ImportText(Collection(Feature(R"({"type":"Point","coordinates":[1,2]})",
-                                          R"({"u":3000000000,"huge":123456789012345678901234567890,"neg":-9000000000})")));
+// A field keeps the type its first value gave it unless a later value
+// would lose digits there: an integer field widens to a 64-bit one for an
+// integer beyond 32 bits and to a real one for a fraction; a real that
+// meets a text field is written with all its digits; integers a double
+// cannot hold exactly (beyond 2^53) make 64-bit fields.
+TEST_F(GeoJsonImportTest, FieldsWidenWhereAValueWouldLoseDigits) {
+  const std::string points[] = {
+      R"({"u":3000000000,"huge":123456789012345678901234567890,"neg":-9000000000,"exact":9007199254740993,)"
+      R"("grows":7,"wider":1,"text":"abc"})",
+      R"({"grows":8,"wider":-9007199254740995,"text":0.1234567890123})",
+      R"({"grows":4294967289,"text":12})",
+      R"({"grows":-0.75})",
+  };
+  std::string features;
+  for (const std::string& p : points)
+    features += (features.empty() ? "" : ",") + Feature(R"({"type":"Point","coordinates":[1,2]})", p);
+  auto in = ImportText(Collection(features));
   ASSERT_EQ(in.result, 1);
   OrvDb* db = in.layer->GetKindDb(kOrvKindPoint);
-  EXPECT_EQ(db->GetField(db->FindField(u"u"))->Type, 1);
-  EXPECT_EQ(db->GetField(db->FindField(u"neg"))->Type, 4);
+  auto type = [&](const char16_t* name) { return db->GetField(db->FindField(name))->Type; };
+  auto wide = [&](const char16_t* name, int record) { return db->GetCellInt64(db->FindField(name), record, 0); };
+  EXPECT_EQ(type(u"u"), kOrvFieldInteger64);
+  EXPECT_EQ(wide(u"u", 1), 3000000000LL);
+  EXPECT_EQ(type(u"neg"), 4);  // a double holds it exactly
   EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"neg"), 1, 0), -9e9);
-  EXPECT_EQ(db->GetField(db->FindField(u"huge"))->Type, 4);
+  EXPECT_EQ(type(u"huge"), 4);
   EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"huge"), 1, 0), 1.2345678901234568e29);
+  EXPECT_EQ(type(u"exact"), kOrvFieldInteger64);
+  EXPECT_EQ(wide(u"exact", 1), 9007199254740993LL);
+  EXPECT_EQ(type(u"wider"), kOrvFieldInteger64);
+  EXPECT_EQ(wide(u"wider", 1), 1);
+  EXPECT_EQ(wide(u"wider", 2), -9007199254740995LL);
+  EXPECT_EQ(type(u"grows"), 4);
+  const double grows[] = {7, 8, 4294967289.0, -0.75};
+  for (int r = 1; r <= 4; ++r) EXPECT_DOUBLE_EQ(db->GetCellDouble(db->FindField(u"grows"), r, 0), grows[r - 1]);
+  EXPECT_EQ(type(u"text"), 0);
+  EXPECT_EQ(db->CellText(db->FindField(u"text"), 2), u"0.1234567890123");
+  EXPECT_EQ(db->CellText(db->FindField(u"text"), 3), u"12");
+}
+
+// Texts arrive as the JSON parser decoded them, once: escaped backslashes
+// stay backslashes (Windows paths), an escaped line break is a line break.
+TEST_F(GeoJsonImportTest, EscapesAreDecodedOnce) {
+  const std::string properties =
+      R"({"path":"C:\\photos\\a.jpg","off":"50\\ off","lit":"a\\nb","nl":"a\nb","all":"q\"\/\b\f\r\t\u00e9\ud83d\ude00"})";
+  for (const std::string geometry :
+       {R"({"type":"Point","coordinates":[1,2]})", R"({"type":"MultiPoint","coordinates":[[1,2]]})"}) {
+    auto in = ImportText(Collection(Feature(geometry, properties)));
+    ASSERT_EQ(in.result, 1);
+    EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"path", 1), u"C:\\photos\\a.jpg") << geometry;
+    EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"off", 1), u"50\\ off") << geometry;
+    EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"lit", 1), u"a\\nb") << geometry;
+    EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"nl", 1), u"a\nb") << geometry;
+    EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"all", 1), u"q\"/\b\f\r\t\u00e9\U0001F600") << geometry;
+  }
+}
+
+// A GeometryCollection is read as the parts of multi-part geometries: its
+// points, lines and polygons (nested collections and Multi* members
+// included) each carry the feature's attributes and make one union per
+// kind.
+TEST_F(GeoJsonImportTest, GeometryCollectionMembersBecomeParts) {
+  const std::string collection =
+      R"({"type":"GeometryCollection","geometries":[{"type":"Point","coordinates":[1,2]},)"
+      R"({"type":"LineString","coordinates":[[0,0],[1,1]]},)"
+      R"({"type":"GeometryCollection","geometries":[{"type":"MultiPoint","coordinates":[[3,4],[5,6]]},)"
+      R"({"type":"Polygon","coordinates":[[[0,0],[0,1],[1,1],[0,0]],[[0.2,0.5],[0.3,0.6],[0.2,0.6],[0.2,0.5]]]}]},)"
+      R"({"type":"Bogus","coordinates":[1,2]}]})";
+  auto in = ImportText(Collection(Feature(collection, R"({"name":"c"})")));
+  ASSERT_EQ(in.result, 1);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 3);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindPolygon, 1), 2);  // the outer polygon and its hole
+  ASSERT_NE(in.layer->GetPolygon(2, 0), nullptr);
+  EXPECT_EQ(in.layer->GetPolygon(2, 0)->Flag & kOrvFlagHole, kOrvFlagHole);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindArc, 0), 3);      // the line and the two rings
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"name", r), u"c");
+  EXPECT_DOUBLE_EQ(in.layer->GetPoint(3, 0)->P[0], 5);
+  EXPECT_EQ(Text(*in.layer, kOrvKindArc, u"name", 1), u"c");
+  EXPECT_EQ(Text(*in.layer, kOrvKindPolygon, u"name", 1), u"c");
+  struct Union {
+    int kind, members;
+  } unions[] = {{kOrvKindPoint, 3}, {kOrvKindArc, 1}, {kOrvKindPolygon, 1}};
+  for (const Union& u : unions) {
+    QyArray<int> members;
+    EXPECT_EQ(in.layer->GetAuxMembers(u.kind, 1, members), u.members) << u.kind;
+    EXPECT_EQ(in.layer->GetAuxRecord(u.kind, 2, 0), nullptr) << u.kind;
+  }
 }
 
 TEST_F(GeoJsonImportTest, SinglePointExtentIsOneArcSecond) {
@@ -375,13 +457,14 @@ TEST_F(GeoJsonImportTest, FeaturesAreReadOneByOneWhereverTheyLie) {
   const std::string point = Feature(R"({"type":"Point","coordinates":[35,139]})",
                                     R"({"name":"a]}\"[{","features":[1,2],"note":"// not a comment"})");
   const std::string text = R"({"type":"FeatureCollection", /* ] } "features": 0 */ "features": [)" + point +
-                           ", // ] }\n" + point + R"(],"crs":{"type":"name","properties":{"name":"EPSG:4326"}},)"
+                           ", // ] }\n" + point + R"(],"crs":{"type":"name","properties":{"name":"EPSG:6677"}},)"
                            R"("features":"later keys do not count"})";
   auto in = ImportText(text);
   ASSERT_EQ(in.result, 1);
   ASSERT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 2);
-  // The crs written after the array still swaps its axes.
-  EXPECT_DOUBLE_EQ(in.layer->GetPoint(2, 0)->P[0], 139);
+  // The crs written after the array still names the layer's system.
+  EXPECT_FALSE(in.layer->IsDegrees());
+  EXPECT_DOUBLE_EQ(in.layer->GetPoint(2, 0)->P[0], 35);
   EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"name", 2), u"a]}\"[{");
   EXPECT_EQ(Text(*in.layer, kOrvKindPoint, u"note", 1), u"// not a comment");
 

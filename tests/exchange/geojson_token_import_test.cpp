@@ -92,6 +92,22 @@ TEST_F(GeoJsonTokenImportTest, PropertiesAfterTheGeometryObjectAndArrayValues) {
   EXPECT_EQ(Cell(*layer, kOrvKindPoint, u"list", 1), u"1, x, true");
 }
 
+// Strings reach the layer with their JSON escapes decoded once, in keys,
+// values, array elements and the layer name alike.
+TEST_F(GeoJsonTokenImportTest, EscapesAreDecodedOnce) {
+  auto layer = Read(R"({"type":"FeatureCollection","name":"a\u00e9\\b","features":[)"
+                    R"({"type":"Feature","properties":{"path":"C:\\photos\\a.jpg","q\"k":"say \"hi\"\/",)"
+                    R"("lit":"a\\nb","nl":"a\nb","list":["x\ty","\ud83d\ude00"]},)"
+                    R"("geometry":{"type":"Point","coordinates":[5,6]}}]})");
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->GetTitle(), u"a\u00e9\\b");
+  EXPECT_EQ(Cell(*layer, kOrvKindPoint, u"path", 1), u"C:\\photos\\a.jpg");
+  EXPECT_EQ(Cell(*layer, kOrvKindPoint, u"q\"k", 1), u"say \"hi\"/");
+  EXPECT_EQ(Cell(*layer, kOrvKindPoint, u"lit", 1), u"a\\nb");
+  EXPECT_EQ(Cell(*layer, kOrvKindPoint, u"nl", 1), u"a\nb");
+  EXPECT_EQ(Cell(*layer, kOrvKindPoint, u"list", 1), u"x\ty, \U0001F600");
+}
+
 TEST_F(GeoJsonTokenImportTest, PositionsAndGeometryShapes) {
   // A position with only an x is left out; one without z keeps the z of
   // the position before it; coordinates before the type add nothing.

@@ -134,3 +134,40 @@ TEST(JsonToken, ProgressOncePerMebibyteAtObjectStartsAndCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing brackets and commas find their container on the stack of open
+// ones: in a long array of nested objects every container's range ends at
+// its own bracket and every size counts its own children, however many
+// siblings came before.
+TEST(JsonToken, ManySiblingsNestDeeply) {
+  std::string text = "[";
+  constexpr int kFeatures = 2000;
+  for (int i = 0; i < kFeatures; ++i) text += std::string(i ? "," : "") + R"({"a":[1,[2,3],{"b":"x"}],"c":4})";
+  text += "]";
+  // Per element: object, "a", array, 1, array, 2, 3, object, "b", "x", "c", 4.
+  constexpr int kPerElement = 12;
+  const int64_t needed = Count(text);
+  ASSERT_EQ(needed, 1 + kFeatures * kPerElement);
+  std::vector<JsonToken> tokens;
+  ASSERT_EQ(Fill(text, tokens, static_cast<uint32_t>(needed)), needed);
+  EXPECT_EQ(tokens[0].size, kFeatures);
+  EXPECT_EQ(tokens[0].end, static_cast<int64_t>(text.size()));
+  const int32_t sizes[kPerElement] = {2, 1, 3, 0, 2, 0, 0, 1, 1, 0, 1, 0};
+  for (int i = 0; i < kFeatures; ++i) {
+    for (int k = 0; k < kPerElement; ++k) {
+      const JsonToken& t = tokens[1 + i * kPerElement + k];
+      ASSERT_EQ(t.size, sizes[k]) << i << " " << k;
+      if (t.kind == kJsonObject || t.kind == kJsonArray) {
+        ASSERT_EQ(text[t.start], t.kind == kJsonObject ? '{' : '[');
+        ASSERT_EQ(text[t.end - 1], t.kind == kJsonObject ? '}' : ']');
+      }
+    }
+    // The element's object ends just before the next element's starts.
+    const JsonToken& element = tokens[1 + i * kPerElement];
+    if (i + 1 < kFeatures) EXPECT_EQ(tokens[1 + (i + 1) * kPerElement].start, element.end + 1);
+  }
+}
+
+}  // namespace

@@ -287,6 +287,28 @@ TEST(KmlImport, MultiGeometryBecomesUnion) {
   EXPECT_EQ(layer->GetCount(kOrvKindPointUnion, 0), 1);
 }
 
+// What GDAL and Google Earth write: SchemaData and Data attributes become
+// text fields of the objects, and each point of a track carries its own
+// time, the points of one track joined in a union.
+TEST(KmlImport, ExtendedDataAndTrackTimesBecomeFields) {
+  Imported run(
+      "<Document><name>gps</name><Placemark><name>pole</name><ExtendedData><SchemaData schemaUrl=\"#s\">"
+      "<SimpleData name=\"height\">12.5</SimpleData></SchemaData><Data name=\"owner\"><value>市</value></Data>"
+      "</ExtendedData><Point><coordinates>139.2,35</coordinates></Point></Placemark>"
+      "<Placemark><name>walk</name><gx:Track xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"
+      "<when>2024-05-01T09:00:00Z</when><when>2024-05-01T09:05:00Z</when>"
+      "<gx:coord>139.3 35.1 4</gx:coord><gx:coord>139.31 35.11 5</gx:coord></gx:Track></Placemark></Document>");
+  ASSERT_TRUE(run.project);
+  OrvLayer* layer = run.project->GetLayerAt(0);
+  ASSERT_EQ(layer->GetCount(kOrvKindPoint, 0), 3);
+  EXPECT_EQ(Cell(layer, kOrvKindPoint, u"height", 1), u"12.5");
+  EXPECT_EQ(Cell(layer, kOrvKindPoint, u"owner", 1), u"市");
+  EXPECT_EQ(Cell(layer, kOrvKindPoint, u"TIME", 2), u"2024-05-01T09:00:00Z");
+  EXPECT_EQ(Cell(layer, kOrvKindPoint, u"TIME", 3), u"2024-05-01T09:05:00Z");
+  EXPECT_EQ(Cell(layer, kOrvKindArc, u"TIME", 1), u"2024-05-01T09:05:00Z");
+  EXPECT_EQ(layer->GetCount(kOrvKindPointUnion, 0), 1);
+}
+
 TEST(KmlImport, DepthNamesTheSymbologySet) {
   Imported run("<Document><name>base</name><Placemark><Point><coordinates>139,35</coordinates></Point></Placemark>"
                "</Document>",

@@ -126,7 +126,12 @@ TEST(KmlRead, CoordinateTexts) {
       {u"1,2\n3,4,5 6,7", {{1, 2, 0}, {3, 4, 5}, {6, 7, 0}}},
       {u"  1,2\r\n\r\n 3,4  ", {{1, 2, 0}, {3, 4, 0}}},
       {u"7 1,2", {{1, 2, 0}}},        // a tuple of one number is skipped
-      {u"1,2\t3,4", {{1, 2, 4}}},     // a tab is no separator: one tuple "1", "2\t3", "4"
+      // Any XML white space separates tuples, and may stand beside the
+      // commas inside one.
+      {u"139.1,35.1,5\t139.2,35.2,6", {{139.1, 35.1, 5}, {139.2, 35.2, 6}}},
+      {u"136.5,\n34.5,\n3\t136.6 , 34.6\r\n\t136.7\t,34.7,\t2", {{136.5, 34.5, 3}, {136.6, 34.6, 0}, {136.7, 34.7, 2}}},
+      {u"1,,2", {{1, 2, 0}}},          // empty parts are dropped
+      {u"1,2,3,4 5,6", {{1, 2, 3}, {5, 6, 0}}},  // beyond three numbers
       {u"a,b", {{0, 0, 0}}},          // unreadable numbers read as 0
   };
   for (const Case& c : cases) {
@@ -146,6 +151,9 @@ TEST(KmlRead, CoordinateTexts) {
   EXPECT_DOUBLE_EQ(point.z, 9);  // z keeps its value
   EXPECT_EQ(KmlParseCoord(u"1,2 3", point), 1);
   EXPECT_DOUBLE_EQ(point.z, 3);
+  EXPECT_EQ(KmlParseCoord(u"4\t5\t6", point), 1);
+  EXPECT_DOUBLE_EQ(point.y, 5);
+  EXPECT_DOUBLE_EQ(point.z, 6);
 }
 
 TEST(KmlRead, NumbersReadByTheirLeadingDigits) {
@@ -195,31 +203,86 @@ TEST(KmlRead, MultiGeometryPartsShareAGroup) {
   EXPECT_EQ(p[2].multiGeometry, p[3].multiGeometry);
   EXPECT_NE(p[2].multiGeometry, p[0].multiGeometry);
   EXPECT_EQ(p[2].isPolygon, 1);
-  EXPECT_EQ(p[3].isPolygon, 1);  // stays set for the parts after the polygon
+  EXPECT_EQ(p[3].isPolygon, 0);  // the line after the polygon stays a line
   EXPECT_EQ(p[3].coordinates.size(), 2u);
   for (const KmlPlacemark& part : p) EXPECT_EQ(part.hasName, 1);
 }
 
-TEST(KmlRead, TrackGivesPointsAndOneLine) {
-  std::string track = "<Document><Placemark><name>walk</name><gx:MultiTrack><gx:Track>";
-  for (int i = 0; i < 5; ++i) track += "<when>2026-01-0" + std::to_string(i + 1) + "</when>";
-  for (int i = 0; i < 5; ++i) track += "<gx:coord>139." + std::to_string(i) + " 35 10</gx:coord>";
-  track += "</gx:Track></gx:MultiTrack></Placemark></Document>";
-  Read r(track);
+// The n-th "when" of a track is the time of its n-th "gx:coord", whether
+// the whens come first (as Google Earth and GPS loggers write them) or each
+// beside its point; each track of a multi-track gives its own line, and a
+// bare track reads as a multi-track of one.
+TEST(KmlRead, TracksPairEachWhenWithItsPoint) {
+  auto when = [](int i) { return "2026-01-0" + std::to_string(i + 1) + "T00:00:00Z"; };
+  auto coord = [](int i) { return "<gx:coord>139." + std::to_string(i) + "\t35 10</gx:coord>"; };
+  std::string whensFirst = "<gx:Track>", interleaved = "<gx:Track>";
+  for (int i = 0; i < 5; ++i) whensFirst += "<when>" + when(i) + "</when>";
+  for (int i = 0; i < 5; ++i) whensFirst += coord(i);
+  for (int i = 0; i < 3; ++i) interleaved += "<when>" + when(i) + "</when>" + coord(i);
+  whensFirst += "</gx:Track>";
+  interleaved += "</gx:Track>";
+  struct Case {
+    std::string body;
+    std::vector<int> tracks;  // the points of each track
+  } cases[] = {
+      {"<gx:MultiTrack>" + whensFirst + "</gx:MultiTrack>", {5}},
+      {whensFirst, {5}},
+      {interleaved, {3}},
+      {"<gx:MultiTrack>" + whensFirst + interleaved + "</gx:MultiTrack>", {5, 3}},
+  };
+  for (const Case& c : cases) {
+    Read r("<Document><Placemark><name>walk</name>" + c.body + "</Placemark></Document>");
+    ASSERT_EQ(r.result, 1) << c.body;
+    const auto& p = r.Last().placemarks;
+    size_t at = 0;
+    for (int points : c.tracks) {
+      ASSERT_GE(p.size(), at + points + 1) << c.body;
+      for (int i = 0; i < points; ++i, ++at) {
+        EXPECT_TRUE(p[at].coordinates.empty());
+        EXPECT_DOUBLE_EQ(p[at].point.x, 139.0 + i / 10.0);
+        EXPECT_DOUBLE_EQ(p[at].point.z, 10);
+        ASSERT_EQ(p[at].fieldNames.size(), 1u);
+        EXPECT_EQ(p[at].fieldNames[0], u"TIME");
+        EXPECT_EQ(plat::ToUtf8(p[at].fieldValues[0]), when(i)) << c.body;
+      }
+      // The track's line, with the time of its last point.
+      EXPECT_EQ(p[at].coordinates.size(), static_cast<size_t>(points));
+      EXPECT_EQ(plat::ToUtf8(p[at].fieldValues[0]), when(points - 1));
+      ++at;
+    }
+    EXPECT_EQ(p.size(), at) << c.body;
+    for (const KmlPlacemark& part : p) EXPECT_EQ(part.multiGeometry, p[0].multiGeometry);
+    EXPECT_GT(p[0].multiGeometry, 0);
+  }
+  // A "gx:coord" that gives no point does not shift the times after it.
+  Read broken("<Document><Placemark><name>walk</name><gx:Track><when>t1</when><when>t2</when><when>t3</when>"
+              "<gx:coord>139 35 1</gx:coord><gx:coord>x</gx:coord><gx:coord>139.2 35 1</gx:coord>"
+              "</gx:Track></Placemark></Document>");
+  ASSERT_EQ(broken.result, 1);
+  const auto& p = broken.Last().placemarks;
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].fieldValues[0], u"t1");
+  EXPECT_EQ(p[1].fieldValues[0], u"t3");
+  EXPECT_DOUBLE_EQ(p[1].point.x, 139.2);
+}
+
+// The KML 2.2 attributes, as GDAL and most GIS programs write them
+// (SchemaData/SimpleData) and as Google Earth does (Data/value), become
+// attribute fields beside "address" and "phoneNumber".
+TEST(KmlRead, ExtendedDataBecomesAttributes) {
+  Read r(
+      "<Document><Placemark><name>a</name><address>here</address><ExtendedData>"
+      "<SchemaData schemaUrl=\"#s\"><SimpleData name=\"kind\">pole &amp; wire</SimpleData>"
+      "<SimpleData name=\"empty\"/><SimpleData>nameless</SimpleData></SchemaData>"
+      "<Data name=\"height\"><displayName>高さ</displayName><value>12.5</value></Data>"
+      "<Data name=\"note\"><value><![CDATA[<b>x</b>]]></value></Data>"
+      "</ExtendedData><Point><coordinates>1,2</coordinates></Point></Placemark></Document>");
   ASSERT_EQ(r.result, 1);
-  const auto& p = r.Last().placemarks;
-  ASSERT_EQ(p.size(), 6u);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(p[i].coordinates.empty());
-    EXPECT_DOUBLE_EQ(p[i].point.x, 139.0 + i / 10.0);
-  }
-  EXPECT_EQ(p[5].coordinates.size(), 5u);
-  for (const KmlPlacemark& part : p) {
-    ASSERT_EQ(part.fieldNames.size(), 1u);
-    EXPECT_EQ(part.fieldNames[0], u"TIME");
-    EXPECT_EQ(part.fieldValues[0], u"2026-01-05");
-    EXPECT_EQ(part.multiGeometry, p[0].multiGeometry);
-  }
+  const KmlPlacemark& p = r.Last().placemarks.at(0);
+  const std::vector<std::u16string> names = {u"address", u"kind", u"empty", u"height", u"note"};
+  const std::vector<std::u16string> values = {u"here", u"pole & wire", u"", u"12.5", u"<b>x</b>"};
+  EXPECT_EQ(p.fieldNames, names);
+  EXPECT_EQ(p.fieldValues, values);
 }
 
 TEST(KmlRead, StylesStyleMapsAndInlineStyles) {
