@@ -37,6 +37,23 @@ bool WaitReady(int socket, short events, LimitedChild::Deadline deadline) {
 
 }  // namespace
 
+bool ApplyChildLimits(const ChildLimits& limits) {
+  const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+  const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), RLIM_INFINITY};
+  const rlimit size{limits.fileSizeBytes, limits.fileSizeBytes};
+  const rlimit noCore{0, 0};
+  if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) return false;
+  if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
+  if (limits.fileSizeBytes > 0) {
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) return false;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+  }
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  return true;
+}
+
 LimitedChild::~LimitedChild() { Stop(); }
 
 bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits& limits) {
@@ -49,9 +66,6 @@ bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits
   std::vector<char*> words;
   for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
   words.push_back(nullptr);
-  const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
-  const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), RLIM_INFINITY};
-  const rlimit noCore{0, 0};
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(ends[0]);
@@ -68,9 +82,7 @@ bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(126);
-    if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(126);
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (!ApplyChildLimits(limits)) ::_exit(126);
     if (::dup2(ends[1], STDIN_FILENO) < 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
     ::syscall(SYS_close_range, 3u, ~0u, 0u);
     ::execve(words[0], words.data(), environ);

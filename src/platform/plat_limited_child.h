@@ -17,7 +17,15 @@ namespace plat {
 struct ChildLimits {
   uint64_t addressSpaceBytes = 0;  // RLIMIT_AS; 0: none
   int cpuSeconds = 0;              // RLIMIT_CPU's soft limit; 0: none
+  uint64_t fileSizeBytes = 0;      // RLIMIT_FSIZE: the largest file it may write; 0: none
+  bool Any() const { return addressSpaceBytes > 0 || cpuSeconds > 0 || fileSizeBytes > 0; }
 };
+
+// Sets the limits in the calling process (the child between fork and exec:
+// only async-signal-safe calls), with no core file; false when one could not
+// be set. A file-size limit also makes SIGXFSZ ignored, so that a write past
+// it fails with EFBIG instead of ending the program half-way through a file.
+bool ApplyChildLimits(const ChildLimits& limits);
 
 class LimitedChild {
  public:

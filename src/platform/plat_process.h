@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_limited_child.h"
+
 namespace plat {
 
 struct ProcessRun {
@@ -17,6 +19,7 @@ struct ProcessRun {
   int timeoutMs = 0;              // waiting longer ends the process; 0 or less: no limit
   size_t keepBytes = 4095;        // the captured output kept; the rest is read and dropped
   bool reap = true;               // without waiting: a thread of its own collects the end
+  ChildLimits limits;             // set in the child before the program starts; none by default
 };
 
 struct ProcessResult {
@@ -34,7 +37,9 @@ struct ProcessResult {
 // left behind as a zombie. When the program ends while a child of its own
 // still holds the output open, what has been written is read and the wait
 // ends. Without waiting and with reap cleared, the caller collects the end
-// through WaitProcess.
+// through WaitProcess. A run with limits starts the child by fork and exec,
+// so that the limits are the child's before its first instruction; a limit
+// that cannot be set fails the start (startError).
 ProcessResult RunProcess(const ProcessRun& run);
 constexpr int kProcessEndGraceMs = 500;
 

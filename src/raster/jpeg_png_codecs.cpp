@@ -223,7 +223,7 @@ PackedDib* LoadPngWithLibpng(const std::u16string& path, uint32_t* transparent, 
   // The claimed size against what the file can unpack to.
   const uint64_t fileBytes = OrvFileBytes(fileno(file));
   const uint64_t outBytes = static_cast<uint64_t>(QyDibStride(static_cast<uint64_t>(width) * outDepth)) * height;
-  if (OrvCheckPictureClaim(static_cast<uint64_t>(rowBytes) * height, fileBytes * 1032 + 4096,
+  if (OrvCheckPictureClaim(static_cast<uint64_t>(width) * height, static_cast<uint64_t>(rowBytes) * height, fileBytes * 1032 + 4096,
                            static_cast<uint64_t>(rowBytes) * height + outBytes))
     png_longjmp(png, 1);
   pixels = static_cast<png_bytep>(std::malloc(rowBytes * height));
