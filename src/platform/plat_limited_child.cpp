@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -42,6 +43,7 @@ bool ApplyChildLimits(const ChildLimits& limits) {
   const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), RLIM_INFINITY};
   const rlimit size{limits.fileSizeBytes, limits.fileSizeBytes};
   const rlimit noCore{0, 0};
+  if (limits.noNetwork && ::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
   if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) return false;
   if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
   if (limits.fileSizeBytes > 0) {

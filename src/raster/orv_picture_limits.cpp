@@ -54,9 +54,8 @@ uint64_t OrvPictureMaxPixels() {
 }
 
 int OrvCheckPictureClaim(uint64_t pixels, uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes) {
-  if (pixels > OrvPictureMaxPixels()) return kOrvErrorNoMemory;
   if (maxUnpacked != kUnboundedUnpack && pixelBytes > maxUnpacked) return kOrvErrorShortRead;
-  if (memoryBytes > OrvPictureMemoryLimit()) return kOrvErrorNoMemory;
+  if (pixels > OrvPictureMaxPixels() || memoryBytes > OrvPictureMemoryLimit()) return kOrvErrorNoMemory;
   return 0;
 }
 

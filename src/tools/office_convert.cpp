@@ -53,14 +53,33 @@ bool PointsOutside(const XlsxNode& relationship) {
   return target.find("://") != std::string::npos || LowerAsciiText(target).rfind("file:", 0) == 0;
 }
 
+// Takes every relationship that points outside out of the element and its
+// descendants; whether any was.
+bool RemoveOutsideRelationships(XlsxNode& element) {
+  const size_t before = element.children.size();
+  element.children.erase(std::remove_if(element.children.begin(), element.children.end(),
+                                        [](const std::unique_ptr<XlsxNode>& child) {
+                                          return child->kind == XlsxNode::kElement &&
+                                                 child->LocalName() == "Relationship" && PointsOutside(*child);
+                                        }),
+                         element.children.end());
+  bool removed = element.children.size() != before;
+  for (const std::unique_ptr<XlsxNode>& child : element.children)
+    if (child->kind == XlsxNode::kElement) removed = RemoveOutsideRelationships(*child) || removed;
+  return removed;
+}
+
+// Links from documents blocked (pictures and data they name are not
+// fetched), macros never run, linked data never updated on load (Calc 1
+// and Writer 0 are "never").
 constexpr char kLockedSettings[] =
     R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>2</value></prop></item>
-<item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>2</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>1</value></prop></item>
+<item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>0</value></prop></item>
 </oor:items>
 )";
 
@@ -84,16 +103,14 @@ bool CopyPackageWithoutExternalLinks(const std::string& source, const std::strin
              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)";
       continue;
     }
-    const size_t before = root->children.size();
-    root->children.erase(std::remove_if(root->children.begin(), root->children.end(),
-                                        [](const std::unique_ptr<XlsxNode>& child) {
-                                          return child->kind == XlsxNode::kElement &&
-                                                 child->LocalName() == "Relationship" && PointsOutside(*child);
-                                        }),
-                         root->children.end());
-    if (root->children.size() != before) data = XlsxSerialize(*root);
+    if (RemoveOutsideRelationships(*root)) data = XlsxSerialize(*root);
   }
   return package.Save(target);
+}
+
+bool RelationshipsPointOutside(const std::string& part) {
+  std::unique_ptr<XlsxNode> root = XlsxParse(part);
+  return !root || RemoveOutsideRelationships(*root);
 }
 
 bool WriteLockedOfficeProfile(const std::string& profileFolder) {
@@ -127,6 +144,8 @@ plat::ProcessResult RunOfficeConversion(const std::string& office, const std::st
   run.timeoutMs = timeoutMs;
   run.limits.addressSpaceBytes = kOfficeAddressSpace;
   run.limits.fileSizeBytes = kOfficeFileBytes;
+  // Whatever a document links to, the suite reaches no server.
+  run.limits.noNetwork = true;
   return plat::RunProcess(run);
 }
 

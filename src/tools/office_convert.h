@@ -9,8 +9,8 @@
 // conversion runs with a profile that blocks links from documents, never
 // updates linked data on load and never runs macros (this covers the binary
 // .xls and .xlsb forms, whose links cannot be taken out beforehand). The
-// suite runs under limits on its memory and on the size of any file it
-// writes.
+// suite runs without network (a network namespace of its own), under
+// limits on its memory and on the size of any file it writes.
 #pragma once
 #include <string>
 
@@ -40,6 +40,9 @@ plat::ProcessResult RunOfficeConversion(const std::string& office, const std::st
 // address); a relationships part that is not well-formed becomes empty.
 // False when source is not a zip package or the copy cannot be written.
 bool CopyPackageWithoutExternalLinks(const std::string& source, const std::string& target);
+// Whether a relationships part holds a relationship that points outside
+// the package (or is not well-formed).
+bool RelationshipsPointOutside(const std::string& part);
 
 // The settings file of a new profile folder that blocks links from
 // documents, link updates on load and macros; false when it cannot be

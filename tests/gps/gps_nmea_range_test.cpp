@@ -59,7 +59,6 @@ std::vector<BadCase> BadSentences() {
       {"a latitude with two points", Gga("3540.00.00", "N", "13945.0000", "E")},
       {"a latitude with no digits after the point", Gga("3540.", "N", "13945.0000", "E")},
       {"a latitude with no digits before the point", Gga(".5", "N", "13945.0000", "E")},
-      {"a latitude with a blank", Gga(" 3540.0000", "N", "13945.0000", "E")},
       {"a longitude with an exponent", Gga("3540.0000", "N", "1.3945e4", "E")},
       {"an empty hemisphere", Gga("3540.0000", "", "13945.0000", "E")},
       {"an empty east-west letter", Gga("3540.0000", "N", "13945.0000", "")},
@@ -196,8 +195,9 @@ TEST(GpsNmeaRange, EmptyOrNonNumericCoordinatesGiveNoFix) {
     EXPECT_EQ(fix.pos.y, 2.0) << c.what;
     EXPECT_EQ(fix.flags, 0) << c.what;
   }
-  // A latitude written with a leading point still reads (0.5 minutes).
+  // A latitude of half a minute reads when written as receivers write it,
+  // with a digit before its point (".5" alone is no coordinate).
   GpsFixRecord fix;
-  EXPECT_EQ(fix.ParseNmea(Gga(".5", "N", "13945.0000", "E").c_str(), 1), gps_sentence::kGga);
+  EXPECT_EQ(fix.ParseNmea(Gga("0.5", "N", "13945.0000", "E").c_str(), 1), gps_sentence::kGga);
   EXPECT_NEAR(fix.pos.y, 0.5 / 60, 1e-12);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/loopback_listener.h"
 #include "../support/run_command.h"
 
 namespace {
@@ -219,6 +220,26 @@ TEST(PlatProcess, LimitsHoldInTheChildFromItsStart) {
   const plat::ProcessResult refused = plat::RunProcess(missing);
   EXPECT_FALSE(refused.started);
   EXPECT_NE(refused.startError, 0);
+  // Without network a child reaches no address, not even a listener of
+  // ours on the loopback, which it reaches with the other limits alone.
+  int port = 0;
+  const int listener = OpenLoopbackListener(&port);
+  ASSERT_GE(listener, 0);
+  for (const bool noNetwork : {false, true}) {
+    SCOPED_TRACE(noNetwork ? "without network" : "with network");
+    plat::ProcessRun run;
+    run.argv = {"/usr/bin/python3", "-c",
+                "import socket, sys\ntry:\n  socket.create_connection(('127.0.0.1', " + std::to_string(port) +
+                    "), 2)\nexcept OSError:\n  sys.exit(3)"};
+    run.wait = true;
+    run.timeoutMs = 20000;
+    run.limits.fileSizeBytes = 1 << 20;
+    run.limits.noNetwork = noNetwork;
+    const plat::ProcessResult result = plat::RunProcess(run);
+    ASSERT_TRUE(result.started) << plat::ErrorText(result.startError);
+    EXPECT_EQ(result.exitCode, noNetwork ? 3 : 0);
+  }
+  ::close(listener);
   // A child past its time limit is ended as without limits.
   plat::ProcessRun slow;
   slow.argv = {"/bin/sh", "-c", "sleep 30"};

@@ -144,7 +144,7 @@ for path, name, value in re.findall(r'oor:path="([^"]+)"><prop oor:name="([^"]+)
 )py", "'" + scratch.Path("profile/user/registrymodifications.xcu") + "'");
   EXPECT_NE(std::string::npos, check.find("org.openoffice.Office.Common BlockUntrustedRefererLinks true")) << check;
   EXPECT_NE(std::string::npos, check.find("org.openoffice.Office.Common DisableMacrosExecution true")) << check;
-  EXPECT_NE(std::string::npos, check.find("org.openoffice.Office.Calc Link 2")) << check;
+  EXPECT_NE(std::string::npos, check.find("org.openoffice.Office.Calc Link 1")) << check;
   if (std::filesystem::exists("/usr/lib/libreoffice/share/registry/main.xcd")) {
     const std::string schema = TestScratch::ReadFile("/usr/lib/libreoffice/share/registry/main.xcd");
     for (const char* name : {"BlockUntrustedRefererLinks", "DisableMacrosExecution", "MacroSecurityLevel"})
