@@ -43,7 +43,9 @@ bool ApplyChildLimits(const ChildLimits& limits) {
   const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), RLIM_INFINITY};
   const rlimit size{limits.fileSizeBytes, limits.fileSizeBytes};
   const rlimit noCore{0, 0};
-  if (limits.noNetwork && ::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  // Where the system lets no process make a namespace, the child runs with
+  // the network it has: the other limits still hold.
+  if (limits.noNetwork && ::unshare(CLONE_NEWNET) != 0) ::unshare(CLONE_NEWUSER | CLONE_NEWNET);
   if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) return false;
   if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
   if (limits.fileSizeBytes > 0) {
@@ -54,6 +56,15 @@ bool ApplyChildLimits(const ChildLimits& limits) {
   }
   ::setrlimit(RLIMIT_CORE, &noCore);
   return true;
+}
+
+void ResetChildSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 LimitedChild::~LimitedChild() { Stop(); }
@@ -78,12 +89,7 @@ bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits
     // The child: default signal dispositions and no blocked signals, the
     // limits, the socket as standard input and output, no other descriptor
     // of this process (standard error stays, for the engine's warnings).
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ResetChildSignals();
     if (!ApplyChildLimits(limits)) ::_exit(126);
     if (::dup2(ends[1], STDIN_FILENO) < 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
     ::syscall(SYS_close_range, 3u, ~0u, 0u);

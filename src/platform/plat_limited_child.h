@@ -28,8 +28,13 @@ struct ChildLimits {
 // it fails with EFBIG instead of ending the program half-way through a file.
 // Without network the process moves into a network namespace of its own
 // (through a user namespace of its own where it has no right to make one
-// directly), where no address, not even this machine's loopback, answers.
+// directly), where no address, not even this machine's loopback, answers;
+// where the system allows neither, it keeps the network it has.
 bool ApplyChildLimits(const ChildLimits& limits);
+// Gives the calling process (a child between fork and exec) the default
+// disposition of every signal and blocks none, so that what this process
+// ignores or blocks is not the program's.
+void ResetChildSignals();
 
 class LimitedChild {
  public:

@@ -37,6 +37,13 @@ int ExitCodeOf(int status) {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+ChildLimits ToolChildLimits(uint64_t fileSizeBytes) {
+  ChildLimits limits;
+  limits.addressSpaceBytes = 4096ull << 20;
+  limits.fileSizeBytes = fileSizeBytes > 0 ? fileSizeBytes : 2048ull << 20;
+  return limits;
+}
+
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
@@ -171,12 +178,7 @@ int ForkWithLimits(const ProcessRun& run, const std::string& program, int output
       ::_exit(127);
     };
     ::setpgid(0, 0);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ResetChildSignals();
     if (run.capture && (::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0)) fail(errno);
     const int input = ::open("/dev/null", O_RDONLY);
     if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) fail(errno);

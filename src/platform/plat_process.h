@@ -3,6 +3,7 @@
 // read while it runs, and a time limit after which it is killed.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ std::string FindProgram(const std::string& name);
 // double quotes and backslashes, without running a shell; no expansions.
 // False (words unchanged) on an unterminated quote.
 bool SplitShellWords(const std::string& text, std::vector<std::string>* words);
+
+// The limits of a helper tool run on files from outside (a converter, a
+// metadata reader, a database export): 4 GiB of address space and files of
+// at most fileSizeBytes (0: 2 GiB), so that no crafted input can make it
+// take the machine's memory or fill its disk.
+ChildLimits ToolChildLimits(uint64_t fileSizeBytes = 0);
 
 // The text of an errno value.
 std::string ErrorText(int error);

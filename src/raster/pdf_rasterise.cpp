@@ -80,8 +80,12 @@ std::string OutputFileArgument(const std::string& path) {
 // its information run: "Page 1 [UserUnit: u] MediaBox: [x0 y0 x1 y1] ...
 // [Rotate = r]". False when no such line is there.
 bool ParsePageSize(const std::string& text, double* width, double* height) {
-  size_t line = text.find("Page 1 ");
+  // The page line begins a line (a document's title, which the run prints
+  // too, may hold the words anywhere); whatever it says is drawn within the
+  // pixel cap in any case.
+  size_t line = text.rfind("Page 1 ", 0) == 0 ? 0 : text.find("\nPage 1 ");
   if (line == std::string::npos) return false;
+  if (line > 0) ++line;
   const size_t end = std::min(text.find('\n', line), text.size());
   const std::string page = text.substr(line, end - line);
   auto number = [&](const char* key, double fallback) {

@@ -30,23 +30,12 @@ bool IsViewableKind(const std::u16string& path) {
   return false;
 }
 
-int MailHexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-// The field name of a mail address's query part, its escapes read and in
-// lower case.
+// The field name of a mail address's query part, in lower case (escapes
+// kept as written: an escaped name is none of the plain ones).
 std::u16string QueryKey(std::u16string_view pair) {
   std::u16string key;
   for (size_t i = 0; i < pair.size() && pair[i] != u'='; ++i) {
-    char16_t c = pair[i];
-    if (c == u'%' && i + 2 < pair.size() && MailHexDigit(pair[i + 1]) >= 0 && MailHexDigit(pair[i + 2]) >= 0) {
-      c = static_cast<char16_t>(MailHexDigit(pair[i + 1]) * 16 + MailHexDigit(pair[i + 2]));
-      i += 2;
-    }
+    const char16_t c = pair[i];
     key += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
   }
   return key;
