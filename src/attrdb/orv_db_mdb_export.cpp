@@ -25,6 +25,7 @@ bool OrvMdbExportTable(const std::u16string& path, const std::u16string& table, 
   run.capture = true;
   run.timeoutMs = kExportTimeLimitMs;
   run.keepBytes = kLargestExport;
+  run.limits = plat::ToolChildLimits();
   plat::ProcessResult result = plat::RunProcess(run);
   if (!result.started || result.timedOut || result.exitCode != 0 || result.output.size() >= kLargestExport) return false;
   *csv = std::move(result.output);

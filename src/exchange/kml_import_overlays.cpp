@@ -292,6 +292,7 @@ void KmlImportRun::ImportLinks(unsigned flags) {
   for (const KmlNetworkLink& link : links) {
     KmlReader nested;
     nested.SetCredentials(reader.userName.c_str(), reader.password.c_str());
+    nested.credentialOrigin = reader.CredentialOrigin();
     nested.linkDepth = 1;
     if (nested.LoadNetworkLink(link.href, reader.progress) != 1) continue;
     OrvMgr* linked = nested.Import(nullptr, 1, project->GetBackgroundProjectCount() + 1);

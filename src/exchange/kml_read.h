@@ -158,6 +158,11 @@ class KmlReader : public QyXmlReader {
   // Files extracted or copied for links; deleted with the reader.
   std::set<std::u16string> tempFiles;
   std::u16string userName, password;
+  // The scheme, host and port the credentials belong to: the address of the
+  // web document they were given for (the reader's own base address when
+  // empty). They go to no other host, whatever a document links to.
+  std::u16string credentialOrigin;
+  std::u16string CredentialOrigin() const;
   QyProgress* progress = nullptr;
   double progressScale = 1.0;
   int32_t cancelled = 0;
@@ -269,6 +274,9 @@ std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string
 // included) is appended to others, and last the extraction folder itself
 // (ending in "/", see QyRemoveExtractFolder). Returns the count appended.
 int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::vector<std::u16string>& others);
+// "scheme://host[:port]" of an http or https address, in lower case; empty
+// for anything else.
+std::u16string KmlAddressOrigin(const std::u16string& address);
 // GET of an http or https address into the file (rewound after the body);
 // the status code, 0 when the address is not http(s) or the request failed.
 int KmlHttpGet(CFile* file, const std::u16string& address, const std::u16string& user,

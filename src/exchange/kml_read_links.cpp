@@ -143,6 +143,25 @@ int KmlHttpGet(CFile* file, const std::u16string& address, const std::u16string&
   return status;
 }
 
+std::u16string KmlAddressOrigin(const std::u16string& address) {
+  std::u16string lower;
+  for (char16_t c : address) lower += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  for (std::u16string_view scheme : {std::u16string_view(u"http://"), std::u16string_view(u"https://")}) {
+    if (lower.compare(0, scheme.size(), scheme) != 0) continue;
+    const size_t end = lower.find_first_of(u"/?#", scheme.size());
+    std::u16string authority = lower.substr(scheme.size(), end == std::u16string::npos ? end : end - scheme.size());
+    // User information before the host is no part of where it goes.
+    const size_t at = authority.rfind(u'@');
+    if (at != std::u16string::npos) authority.erase(0, at + 1);
+    return authority.empty() ? std::u16string() : std::u16string(scheme) + authority;
+  }
+  return {};
+}
+
+std::u16string KmlReader::CredentialOrigin() const {
+  return credentialOrigin.empty() ? KmlAddressOrigin(baseUrl) : credentialOrigin;
+}
+
 std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string& href) {
   if (!href.empty() && href[0] == u'/') {
     const size_t scheme = folder.find(u"://");
@@ -208,12 +227,16 @@ CFile* KmlReader::OpenLinkDocument(const std::u16string& href, std::u16string& l
     return QyOpenMemFile(path);
   }
   linkFolder = UpToLastSlash(address);
-  // A download with the reader's credentials.
+  // A download with the reader's credentials when it goes where they
+  // belong, without them anywhere else.
+  const bool theirs = !userName.empty() && KmlAddressOrigin(address) == CredentialOrigin() &&
+                      !CredentialOrigin().empty();
   std::u16string path = QyMakeUniquePath(u"kml", u".tmp");
   if (path.empty()) return nullptr;
   auto target = std::make_unique<CFile>();
   if (!target->Open(path, CFile::modeCreate | CFile::modeReadWrite)) return nullptr;
-  const int status = KmlHttpGet(target.get(), address, userName, password);
+  const int status = KmlHttpGet(target.get(), address, theirs ? userName : std::u16string(),
+                                theirs ? password : std::u16string());
   if (status != 200 || target->GetLength() == 0) {
     target->Close();
     ExchangeRemoveFile(path);
@@ -273,6 +296,7 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
     KmlReader nested;
     nested.userName = userName;
     nested.password = password;
+    nested.credentialOrigin = CredentialOrigin();
     nested.baseUrl = KmlCollapseDotDot(linkFolder);
     nested.linkDepth = linkDepth + 1;
     if (nested.ReadFile(document, progress) == 1) TakeOver(nested, folder, link);

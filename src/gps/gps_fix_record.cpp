@@ -38,19 +38,32 @@ constexpr double kMaxLatitude = 90.0;
 constexpr double kMaxLongitude = 180.0;
 constexpr double kMinutesPerDegree = 60.0;
 
-// Whether a field begins with a number: digits, or a point and a digit.
-bool BeginsWithNumber(const char* text) {
+// Whether a field is an angle as receivers write it: digits, one point,
+// digits, and nothing else (no sign, exponent, hexadecimal or blank).
+bool IsPlainAngle(const char* text) {
   if (text == nullptr) return false;
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return digit(text[0]) || (text[0] == '.' && digit(text[1]));
+  auto digits = [](const char*& p) {
+    const char* start = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p > start;
+  };
+  const char* p = text;
+  if (!digits(p) || *p++ != '.') return false;
+  return digits(p) && *p == '\0';
+}
+
+// Whether a hemisphere field is exactly one of the two letters.
+bool IsHemisphere(const char* field, char first, char second) {
+  return field != nullptr && (field[0] == first || field[0] == second) && field[1] == '\0';
 }
 
 // The angle ddmm.mmmm of a field within 0..limit degrees, minutes below 60;
-// false for anything else (an empty field or one that holds no number, a
-// value that cannot be read, is not finite or is negative). A receiver
-// without a position leaves the fields empty, and that is no fix at 0, 0.
+// false for anything else (an empty field or one that is not digits, a
+// point and digits, a value that cannot be read or is not finite). A
+// receiver without a position leaves the fields empty, and that is no fix
+// at 0, 0.
 bool ReadAngle(const char* text, double limit, double& degrees) {
-  if (!BeginsWithNumber(text)) return false;
+  if (!IsPlainAngle(text)) return false;
   bool ok = true;
   const double x = ReadDouble(text, &ok);
   if (!ok || !std::isfinite(x) || x < 0 || x > (limit + 1) * 100) return false;
@@ -92,6 +105,7 @@ double GpsNmeaDegrees(const char* text) {
 bool GpsNmeaPosition(const char* latitude, const char* north, const char* longitude, const char* east,
                      _FPOINT& position) {
   double lat = 0, lon = 0;
+  if (!IsHemisphere(north, 'N', 'S') || !IsHemisphere(east, 'E', 'W')) return false;
   if (!ReadAngle(latitude, kMaxLatitude, lat) || !ReadAngle(longitude, kMaxLongitude, lon)) return false;
   position.y = BeginsWith(north, 'S') ? -lat : lat;
   position.x = BeginsWith(east, 'W') ? -lon : lon;

@@ -66,8 +66,9 @@ class GpsFixRecord {
 // NMEA angle ddmm.mmmm (or dddmm.mmmm) in decimal degrees.
 double GpsNmeaDegrees(const char* text);
 // The position of latitude and longitude fields with their hemispheres; false
-// (position unchanged) for a latitude beyond 90, a longitude beyond 180,
-// minutes of 60 or more, or a value that is not a finite number.
+// (position unchanged) unless each angle is digits, one point and digits and
+// each hemisphere is one letter, N or S and E or W; false too for a
+// latitude beyond 90, a longitude beyond 180 or minutes of 60 or more.
 bool GpsNmeaPosition(const char* latitude, const char* north, const char* longitude, const char* east,
                      _FPOINT& position);
 // Negated when the hemisphere text begins with "S" (latitude) or "W" (longitude).

@@ -55,12 +55,14 @@ std::u16string SketchElementTipHtml(const std::u16string& name, const std::u16st
                                     const std::vector<std::pair<std::u16string, std::u16string>>& properties) {
   if (name.empty() && description.empty() && properties.empty()) return {};
   std::u16string html;
-  if (!name.empty()) html += name + u"</br>";
+  // The description is HTML by its format; names and properties are text.
+  if (!name.empty()) html += TipHtmlEscaped(name) + u"</br>";
   if (!description.empty()) {
     html += description;
   } else if (!properties.empty()) {
     html += kTable1;
-    for (const auto& [key, value] : properties) html += u"<tr><td>" + key + u"</td><td>" + value + u"</td></tr>";
+    for (const auto& [key, value] : properties)
+      html += u"<tr><td>" + TipHtmlEscaped(key) + u"</td><td>" + TipHtmlEscaped(value) + u"</td></tr>";
     html += u"</table>";
   }
   return html;
@@ -145,7 +147,7 @@ std::u16string MultiObjectTipBlock(const std::u16string& layerTitle, OrvDb* tabl
     if (shown.size() > kDisplayLength) shown.resize(kDisplayLength);
     if (Contains(shown, u"<table")) nested = true;
   }
-  std::u16string html = u"<center>" + layerTitle + u"</center>";
+  std::u16string html = u"<center>" + TipHtmlEscaped(layerTitle) + u"</center>";
   html += nested ? kTable0 : kTable1;
   bool nameMarked = false;
   for (int f : fields) {
@@ -153,18 +155,19 @@ std::u16string MultiObjectTipBlock(const std::u16string& layerTitle, OrvDb* tabl
     const std::u16string display = TipDisplayText(table, f, record);
     if (display.empty() && skipBlank != 0) continue;
     const char16_t* name = table->GetFieldName(f);
-    std::u16string shown = display;
+    std::u16string shown = TipValueHtml(display);
     std::u16string link;
     int kind = (field->DispFlags & kOrvDispRelation) ? 1 : 0;
     if (field->Type == kOrvFieldBlob) {
       const size_t colon = display.find(u':', 1);
       if (colon != std::u16string::npos && !display.empty()) {
         kind = 3;
-        link = shown = Trim(display.substr(colon + 1));
+        link = Trim(display.substr(colon + 1));
+        shown = TipHtmlEscaped(link);
       }
       const std::u16string first = blobImage != nullptr ? blobImage(table, f, record) : std::u16string();
       for (const char16_t* ext : {u".png", u".jpg", u".gif", u".tif", u".bmp"})
-        if (!first.empty() && EndsWithNoCase(first, ext)) shown = u"<img src=\"" + first + u"\" />";
+        if (!first.empty() && EndsWithNoCase(first, ext)) shown = u"<img src=\"" + TipHtmlEscaped(first) + u"\" />";
     } else {
       std::u16string raw = table->CellText(f, record);
       if (raw.size() > kRawCellLength) raw.resize(kRawCellLength);
@@ -176,8 +179,10 @@ std::u16string MultiObjectTipBlock(const std::u16string& layerTitle, OrvDb* tabl
       nameMarked = true;
     }
     html += u"<tr>";
-    if (!noField) html += u"<td>" + std::u16string(name != nullptr ? name : u"") + u"</td>";
-    const bool linked = kind == 2 || kind == 3 || (kind == 1 && FileExists(link));
+    if (!noField) html += u"<td>" + TipHtmlEscaped(std::u16string(name != nullptr ? name : u"")) + u"</td>";
+    // The link stands unquoted in its tag: one that would end it is no link.
+    const bool linked = (kind == 2 || kind == 3 || (kind == 1 && FileExists(link))) &&
+                        link.find_first_of(u" \t\r\n\"'<>`") == std::u16string::npos;
     if (linked) html += u"<td><a href=" + link + u">" + shown + u"</a></td>";
     else html += u"<td>" + shown + u"</td>";
     html += u"</tr>";

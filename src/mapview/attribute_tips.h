@@ -6,6 +6,7 @@
 // to its tip window.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ MapTipWindow::Look ReadTipLook(const OrvBase* owner, int dpi, bool tableForm, ui
 int TipLinkKind(bool relation, const std::u16string& raw, const std::u16string& link);
 
 // Extracts a BLOB cell's first file for a tip image; empty when none.
-using TipBlobImageFn = std::u16string (*)(OrvDb* table, int field, int32_t record);
+using TipBlobImageFn = std::function<std::u16string(OrvDb* table, int field, int32_t record)>;
 
 // The block of one object in a tip of several objects: the layer's title,
 // then a table of the fields marked for tips.

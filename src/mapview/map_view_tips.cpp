@@ -173,6 +173,9 @@ int MapViewTips::ShowMultiObjectTip(int sx, int sy, const std::vector<std::u16st
   if (hits.empty() || window_ == nullptr) return 0;
   OrvMgr* project = view_.GetProject();
   std::vector<std::u16string> pieces;
+  // The BLOB pictures the blocks show are the tip's own files: the only
+  // local files outside the project folder that it may draw.
+  std::vector<std::u16string> blobPictures;
   const TipHitItem* first = nullptr;
   for (size_t i = 0; i < hits.size(); ++i) {
     const TipHitItem& hit = hits[i];
@@ -186,11 +189,16 @@ int MapViewTips::ShowMultiObjectTip(int sx, int sy, const std::vector<std::u16st
       // scales, as they do for a tip of one object.
       if (TipScaleLimit(table, view_.GetScaleDenominator()) < 0) continue;
       pieces.push_back(MultiObjectTipBlock(layer->GetTitle(), table, static_cast<int32_t>(hit.number),
-                                           [](OrvDb* t, int f, int32_t r) { return ExtractBlobToTemp(t, f, r); }));
+                                           [&blobPictures](OrvDb* t, int f, int32_t r) {
+                                             std::u16string file = ExtractBlobToTemp(t, f, r);
+                                             if (!file.empty()) blobPictures.push_back(file);
+                                             return file;
+                                           }));
     }
     if (first == nullptr) first = &hit;
   }
   if (first == nullptr) return 0;
+  window_->SetTempFiles(blobPictures);
   window_->SetStyleSheet(u"");
   window_->SetDpi(hdpiScale == 1 ? ScreenDpi() : 96);
   if (!window_->ShowAt(sx, sy, JoinTipPieces(pieces))) return 0;

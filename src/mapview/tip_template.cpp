@@ -56,6 +56,12 @@ std::u16string BaseNameWithoutExtension(const std::u16string& path) {
   return name;
 }
 
+bool HoldsHtml(const std::u16string& text) {
+  for (std::u16string_view tag : {u"<html", u"<table", u"<font"})
+    if (text.find(tag) != std::u16string::npos) return true;
+  return false;
+}
+
 // The expander's walk over one template.
 class Expansion {
  public:
@@ -83,8 +89,8 @@ class Expansion {
           out += u"-";
           return out;
         }
-        if (form == u'(') out += FileReference(name);
-        else out += FieldValue(name, element, form == u'{');
+        if (form == u'(') out += TipHtmlEscaped(FileReference(name));
+        else out += TipValueHtml(FieldValue(name, element, form == u'{'));
       } else if (form == u'<') {
         const size_t end = t.find(u'>', i + 2);
         if (end == std::u16string::npos) {
@@ -92,7 +98,7 @@ class Expansion {
           return out;
         }
         const std::u16string text = t.substr(i + 2, end - i - 2);
-        if (!text.empty()) out += ResolveTipLink(table_, text);
+        if (!text.empty()) out += TipHtmlEscaped(ResolveTipLink(table_, text));
         i = end + 1;
       } else if (form == u'$') {
         if (!Command(t, &i, &out)) return out;
@@ -406,6 +412,23 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view tail) {
 std::u16string LowerAscii(std::u16string text) {
   for (char16_t& c : text) c = Lower(c);
   return text;
+}
+
+std::u16string TipHtmlEscaped(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u'&') out += u"&amp;";
+    else if (c == u'<') out += u"&lt;";
+    else if (c == u'>') out += u"&gt;";
+    else if (c == u'"') out += u"&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+std::u16string TipValueHtml(const std::u16string& value) {
+  return HoldsHtml(value) ? value : TipHtmlEscaped(value);
 }
 
 int ExpandTipTemplate(const std::u16string& tmpl, const std::vector<TipHitItem>& hits, std::u16string* out,

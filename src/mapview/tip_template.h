@@ -57,6 +57,13 @@ int GetTipFieldValue(OrvDb* table, int field, int32_t record, int element, std::
 // only collapse).
 std::u16string TipDisplayText(OrvDb* table, int field, int32_t record);
 
+// The text with &, <, > and " as entities, for a tip's HTML.
+std::u16string TipHtmlEscaped(const std::u16string& text);
+// A value as it goes into a tip's HTML: entity-escaped, unless it is in the
+// HTML form itself (it holds "<html", "<table" or "<font", as the values
+// that nest a table of their own do).
+std::u16string TipValueHtml(const std::u16string& value);
+
 // The name between the two-character opener (at `*cursor`) and the closing
 // character; an element number after the last "$" that has at least one
 // character before it. The cursor moves past the closing character. False

@@ -76,6 +76,7 @@ int JpegInfoEx::RunWords(const std::u16string& photo, std::vector<std::string> w
   run.capture = true;
   run.timeoutMs = kToolTimeoutMs;
   run.keepBytes = kOutputBytes;
+  run.limits = plat::ToolChildLimits();
   const plat::ProcessResult result = plat::RunProcess(run);
   if (!result.started) return 0;
   const std::u16string text = plat::FromUtf8(result.output);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -169,7 +170,18 @@ void CGenericServer::AcceptLoop() {
 void CGenericServer::ServeClient(int fd, std::u16string peer) {
   using Clock = std::chrono::steady_clock;
   std::string request;
+  // What this connection holds in memory: the room its request has taken
+  // (its capacity, not only the bytes in it) and the reply it is sending.
   std::int64_t held = 0;
+  const auto hold = [&](std::int64_t bytes) {
+    if (bytes <= 0) return true;
+    if (heldBytes.fetch_add(bytes) + bytes > maxHeldBytes) {
+      heldBytes -= bytes;
+      return false;
+    }
+    held += bytes;
+    return true;
+  };
   const auto release = [&] {
     heldBytes -= held;
     held = 0;
@@ -189,20 +201,45 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
     const ssize_t got = ::recv(fd, block.data(), block.size(), 0);
     if (got <= 0) break;
     receivedBytes += got;
-    if (heldBytes.fetch_add(got) + got > maxHeldBytes) {
-      heldBytes -= got;
+    // The room the request will take once the block is in: a string grows
+    // by doubling, so its capacity is what memory it holds.
+    const std::size_t needed = request.size() + static_cast<std::size_t>(got);
+    const std::size_t room = needed > request.capacity() ? std::max(needed, 2 * request.capacity()) : request.capacity();
+    if (!hold(static_cast<std::int64_t>(room - request.capacity()))) {
       Log(u"受信中のデータが上限を超えたため切断", peer, static_cast<int>(got));
       break;
     }
-    held += got;
+    request.reserve(room);
     request.append(block.data(), static_cast<std::size_t>(got));
+    // A request that says how long it is gets that room at once, counted.
+    const std::size_t expected = ExpectedRequestBytes(request);
+    if (expected > request.capacity()) {
+      if (!hold(static_cast<std::int64_t>(expected - request.capacity()))) {
+        Log(u"受信中のデータが上限を超えたため切断", peer, static_cast<int>(got));
+        break;
+      }
+      request.reserve(expected);
+    }
     const int complete = binaryMode ? IsCompleteBinary(request) : IsCompleteText(request);
     if (!complete) continue;
     std::string reply;
     int keepAlive = 0;
-    const int processed = binaryMode ? ProcessBinary(request, reply, keepAlive, peer)
-                                     : ProcessText(request, reply, keepAlive, peer);
+    int processed = 0;
+    {
+      // One request is processed at a time, so that the replies being made
+      // are never more than one beside those that the cap counts.
+      std::lock_guard<std::mutex> one(processLock_);
+      processed = binaryMode ? ProcessBinary(request, reply, keepAlive, peer)
+                             : ProcessText(request, reply, keepAlive, peer);
+    }
     if (!processed) break;
+    // The request is done with; the reply is held until it is sent.
+    std::string().swap(request);
+    release();
+    if (!hold(static_cast<std::int64_t>(reply.capacity()))) {
+      Log(u"送信するデータが上限を超えたため切断", peer, static_cast<int>(std::min<std::size_t>(reply.size(), 0x7FFFFFFF)));
+      break;
+    }
     std::size_t sent = 0;
     while (sent < reply.size()) {
       const ssize_t put = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -214,9 +251,9 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
     }
     OnSent(static_cast<std::int64_t>(sent));
     sentBytes += static_cast<std::int64_t>(sent);
-    if (!keepAlive) break;
-    request.clear();
+    std::string().swap(reply);
     release();
+    if (!keepAlive) break;
     deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   }
   release();
@@ -227,6 +264,7 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
 int CGenericServer::OnAddClient(const std::u16string&, int) { return 0; }
 int CGenericServer::OnSent(std::int64_t) { return 0; }
 int CGenericServer::IsCompleteBinary(const std::string&) { return 1; }
+std::size_t CGenericServer::ExpectedRequestBytes(const std::string&) { return 0; }
 int CGenericServer::IsCompleteText(const std::string&) { return 1; }
 int CGenericServer::ProcessBinary(const std::string&, std::string&, int&, const std::u16string&) { return 0; }
 int CGenericServer::ProcessText(const std::string&, std::string&, int&, const std::u16string&) { return 0; }

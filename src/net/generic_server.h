@@ -9,6 +9,7 @@
 // Every thread ends at Stop.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -37,6 +38,9 @@ class CGenericServer {
   virtual int OnSent(std::int64_t bytes);
   virtual int IsCompleteBinary(const std::string& received);
   virtual int IsCompleteText(const std::string& received);
+  // The length the request being received says it will have, once its
+  // head tells (0: not known); the room for it is taken, and counted, then.
+  virtual std::size_t ExpectedRequestBytes(const std::string& received);
   virtual int ProcessBinary(const std::string& request, std::string& reply, int& keepAlive,
                             const std::u16string& peer);
   virtual int ProcessText(const std::string& request, std::string& reply, int& keepAlive,
@@ -49,8 +53,10 @@ class CGenericServer {
   int peerCheck = 2;
   // Connections served at once; one more is closed at its accept.
   int maxClients = 8;
-  // Request bytes all connections may hold together; a connection whose
-  // next block would go beyond is closed.
+  // Bytes all connections may hold together: the room their requests take
+  // and the replies being sent. A connection whose next block, or whose
+  // reply, would go beyond is closed. Requests are processed one at a
+  // time, so that no more than one reply is being made beside them.
   std::int64_t maxHeldBytes = std::int64_t{128} << 20;
   // The user a peer on a loopback address must run as (the server's own by
   // default); -1 takes every user.
@@ -78,4 +84,5 @@ class CGenericServer {
   std::mutex clientsLock_;
   std::list<std::unique_ptr<Client>> clients_;
   std::mutex logLock_;
+  std::mutex processLock_;
 };

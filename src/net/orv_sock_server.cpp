@@ -120,6 +120,14 @@ int OrvSockServer::IsCompleteBinary(const std::string& received) {
   return total == received.size() ? 1 : 0;
 }
 
+std::size_t OrvSockServer::ExpectedRequestBytes(const std::string& received) {
+  // Only a peer that has shown the token gets room before its bytes come.
+  if (received.size() < kSockTokenAt + kSockTokenSize || U32(received, 0) != kSockHeadSize || !HasToken(received))
+    return 0;
+  const std::uint32_t total = U32(received, 4);
+  return total <= kSockMessageLimit && total >= received.size() ? total : 0;
+}
+
 int OrvSockServer::ProcessBinary(const std::string& request, std::string& reply, int& keepAlive,
                                  const std::u16string&) {
   reply.clear();

@@ -87,6 +87,7 @@ class OrvSockServer : public CGenericServer {
   int OnAddClient(const std::u16string& address, int port) override;
   int OnSent(std::int64_t bytes) override;
   int IsCompleteBinary(const std::string& received) override;
+  std::size_t ExpectedRequestBytes(const std::string& received) override;
   int ProcessBinary(const std::string& request, std::string& reply, int& keepAlive,
                     const std::u16string& peer) override;
   virtual int ExecuteCommand(const std::string& request, std::string& reply);

@@ -47,6 +47,31 @@ bool FindFileElement(const COXParserElement* element, QyHttpFileInfo& info, int 
   return false;
 }
 
+// Whether what goes to the address stays between this program and the
+// service: an https address, or one on this machine's loopback. The login's
+// cipher is keyed by the session text the service sends in the clear, so
+// over plain http anybody on the way could read the password.
+bool IsPrivateChannel(const std::u16string& url) {
+  std::string lower;
+  for (char16_t c : url) lower += c < 0x80 ? static_cast<char>(c >= u'A' && c <= u'Z' ? c + 32 : c) : '?';
+  if (lower.rfind("https://", 0) == 0) return true;
+  if (lower.rfind("http://", 0) != 0) return false;
+  std::string host = lower.substr(7, lower.find_first_of("/?#", 7) - 7);
+  const size_t at = host.rfind('@');
+  if (at != std::string::npos) host.erase(0, at + 1);
+  if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  // 127.0.0.0/8, written as four decimal numbers.
+  if (host.rfind("127.", 0) != 0) return false;
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.') ++dots;
+    else if (c < '0' || c > '9') return false;
+  }
+  return dots == 3;
+}
+
 }  // namespace
 
 QyHttpFileInfo QyReadHttpFileInfo(QyFile* reply) {
@@ -68,7 +93,9 @@ QyHttpRequest::QyHttpRequest() {
 }
 
 int QyHttpRequest::Post(const std::u16string& url, const std::u16string& parameters, QyFile* output, int* status) {
-  HttpReader reader(userAgent_.c_str(), httpUser_.c_str(), httpPassword_.c_str());
+  // The service's HTTP credentials go only where nobody on the way reads them.
+  const bool private_ = IsPrivateChannel(url);
+  HttpReader reader(userAgent_.c_str(), private_ ? httpUser_.c_str() : u"", private_ ? httpPassword_.c_str() : u"");
   reader.url = url;
   reader.parameters = parameters;
   const int done = reader.Run(output, nullptr);
@@ -100,6 +127,8 @@ int QyHttpRequest::Login(const std::u16string& url, const std::u16string* user, 
   if (user != nullptr) user_ = *user;
   if (password != nullptr) password_ = *password;
   if (offline_) return kQyLoginOk;
+  // The user name and password never go over plain http to another host.
+  if (!IsPrivateChannel(url)) return kQyLoginFailed;
   const std::string key = QyUtf16LeBytes(loginKey_);
   QyCrypt cipher;
   cipher.DeriveKey(key.data(), static_cast<int>(key.size()));
@@ -193,7 +222,9 @@ QyFile* QyHttpRequest::GetFile(const std::u16string& url, const std::u16string& 
       }
     }
   }
-  HttpReader reader(userAgent_.c_str(), httpUser_.c_str(), httpPassword_.c_str());
+  // The service's HTTP credentials go only where nobody on the way reads them.
+  const bool private_ = IsPrivateChannel(url);
+  HttpReader reader(userAgent_.c_str(), private_ ? httpUser_.c_str() : u"", private_ ? httpPassword_.c_str() : u"");
   reader.url = url;
   reader.crypt = crypt;
   reader.keyText = loginKey_;

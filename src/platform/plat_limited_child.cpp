@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,6 +38,35 @@ bool WaitReady(int socket, short events, LimitedChild::Deadline deadline) {
 
 }  // namespace
 
+bool ApplyChildLimits(const ChildLimits& limits) {
+  const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+  const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), RLIM_INFINITY};
+  const rlimit size{limits.fileSizeBytes, limits.fileSizeBytes};
+  const rlimit noCore{0, 0};
+  // Where the system lets no process make a namespace, the child runs with
+  // the network it has: the other limits still hold.
+  if (limits.noNetwork && ::unshare(CLONE_NEWNET) != 0) ::unshare(CLONE_NEWUSER | CLONE_NEWNET);
+  if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) return false;
+  if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
+  if (limits.fileSizeBytes > 0) {
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) return false;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+  }
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  return true;
+}
+
+void ResetChildSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 LimitedChild::~LimitedChild() { Stop(); }
 
 bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits& limits) {
@@ -49,9 +79,6 @@ bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits
   std::vector<char*> words;
   for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
   words.push_back(nullptr);
-  const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
-  const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), RLIM_INFINITY};
-  const rlimit noCore{0, 0};
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(ends[0]);
@@ -62,15 +89,8 @@ bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits
     // The child: default signal dispositions and no blocked signals, the
     // limits, the socket as standard input and output, no other descriptor
     // of this process (standard error stays, for the engine's warnings).
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(126);
-    if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(126);
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    ResetChildSignals();
+    if (!ApplyChildLimits(limits)) ::_exit(126);
     if (::dup2(ends[1], STDIN_FILENO) < 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
     ::syscall(SYS_close_range, 3u, ~0u, 0u);
     ::execve(words[0], words.data(), environ);

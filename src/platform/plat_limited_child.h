@@ -17,7 +17,24 @@ namespace plat {
 struct ChildLimits {
   uint64_t addressSpaceBytes = 0;  // RLIMIT_AS; 0: none
   int cpuSeconds = 0;              // RLIMIT_CPU's soft limit; 0: none
+  uint64_t fileSizeBytes = 0;      // RLIMIT_FSIZE: the largest file it may write; 0: none
+  bool noNetwork = false;          // a network namespace of its own, with no interface up
+  bool Any() const { return addressSpaceBytes > 0 || cpuSeconds > 0 || fileSizeBytes > 0 || noNetwork; }
 };
+
+// Sets the limits in the calling process (the child between fork and exec:
+// only async-signal-safe calls), with no core file; false when one could not
+// be set. A file-size limit also makes SIGXFSZ ignored, so that a write past
+// it fails with EFBIG instead of ending the program half-way through a file.
+// Without network the process moves into a network namespace of its own
+// (through a user namespace of its own where it has no right to make one
+// directly), where no address, not even this machine's loopback, answers;
+// where the system allows neither, it keeps the network it has.
+bool ApplyChildLimits(const ChildLimits& limits);
+// Gives the calling process (a child between fork and exec) the default
+// disposition of every signal and blocks none, so that what this process
+// ignores or blocks is not the program's.
+void ResetChildSignals();
 
 class LimitedChild {
  public:

@@ -37,6 +37,13 @@ int ExitCodeOf(int status) {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+ChildLimits ToolChildLimits(uint64_t fileSizeBytes) {
+  ChildLimits limits;
+  limits.addressSpaceBytes = 4096ull << 20;
+  limits.fileSizeBytes = fileSizeBytes > 0 ? fileSizeBytes : 2048ull << 20;
+  return limits;
+}
+
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
@@ -112,6 +119,92 @@ void EndGroup(pid_t pid, int* status) {
   ::kill(-pid, SIGKILL);
 }
 
+
+std::vector<char*> ArgumentPointers(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Starts the program through posix_spawn; 0 or the error.
+int Spawn(const ProcessRun& run, const std::string& program, int output, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (run.capture) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!run.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingFolder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  // Signals this process ignores or blocks are the child's own affair.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv = ArgumentPointers(run.argv);
+  const int spawned = posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
+// The same start by fork and exec, with the limits set in the child; the
+// child reports a failure before the exec through a pipe that the exec
+// closes. 0 or the error.
+int ForkWithLimits(const ProcessRun& run, const std::string& program, int output, pid_t* pid) {
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  // Everything the child uses is made before the fork: between the fork
+  // and the exec only async-signal-safe calls run.
+  std::vector<char*> argv = ArgumentPointers(run.argv);
+  const char* folder = run.workingFolder.empty() ? nullptr : run.workingFolder.c_str();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return error;
+  }
+  if (child == 0) {
+    auto fail = [&](int error) {
+      while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+      }
+      ::_exit(127);
+    };
+    ::setpgid(0, 0);
+    ResetChildSignals();
+    if (run.capture && (::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0)) fail(errno);
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) fail(errno);
+    if (folder && ::chdir(folder) != 0) fail(errno);
+    if (!ApplyChildLimits(run.limits)) fail(errno);
+    ::execve(program.c_str(), argv.data(), environ);
+    fail(errno);
+  }
+  ::close(report[1]);
+  // The group is set on both sides, so that it holds before either goes on.
+  ::setpgid(child, child);
+  int error = 0;
+  ssize_t got = 0;
+  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return error != 0 ? error : ECHILD;
+  }
+  *pid = child;
+  return 0;
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const ProcessRun& run) {
@@ -130,31 +223,9 @@ ProcessResult RunProcess(const ProcessRun& run) {
     result.startError = errno;
     return result;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (run.capture) {
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-  }
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (!run.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingFolder.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  // Signals this process ignores or blocks are the child's own affair.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv;
-  for (const std::string& word : run.argv) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = run.limits.Any() ? ForkWithLimits(run, program, pipeEnds[1], &pid)
+                                       : Spawn(run, program, pipeEnds[1], &pid);
   if (run.capture) ::close(pipeEnds[1]);
   if (spawned != 0) {
     if (run.capture) ::close(pipeEnds[0]);

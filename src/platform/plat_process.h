@@ -3,8 +3,11 @@
 // read while it runs, and a time limit after which it is killed.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/plat_limited_child.h"
 
 namespace plat {
 
@@ -17,6 +20,7 @@ struct ProcessRun {
   int timeoutMs = 0;              // waiting longer ends the process; 0 or less: no limit
   size_t keepBytes = 4095;        // the captured output kept; the rest is read and dropped
   bool reap = true;               // without waiting: a thread of its own collects the end
+  ChildLimits limits;             // set in the child before the program starts; none by default
 };
 
 struct ProcessResult {
@@ -34,7 +38,9 @@ struct ProcessResult {
 // left behind as a zombie. When the program ends while a child of its own
 // still holds the output open, what has been written is read and the wait
 // ends. Without waiting and with reap cleared, the caller collects the end
-// through WaitProcess.
+// through WaitProcess. A run with limits starts the child by fork and exec,
+// so that the limits are the child's before its first instruction; a limit
+// that cannot be set fails the start (startError).
 ProcessResult RunProcess(const ProcessRun& run);
 constexpr int kProcessEndGraceMs = 500;
 
@@ -51,6 +57,12 @@ std::string FindProgram(const std::string& name);
 // double quotes and backslashes, without running a shell; no expansions.
 // False (words unchanged) on an unterminated quote.
 bool SplitShellWords(const std::string& text, std::vector<std::string>* words);
+
+// The limits of a helper tool run on files from outside (a converter, a
+// metadata reader, a database export): 4 GiB of address space and files of
+// at most fileSizeBytes (0: 2 GiB), so that no crafted input can make it
+// take the machine's memory or fill its disk.
+ChildLimits ToolChildLimits(uint64_t fileSizeBytes = 0);
 
 // The text of an errno value.
 std::string ErrorText(int error);

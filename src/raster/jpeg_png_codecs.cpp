@@ -60,6 +60,14 @@ OrvImage* LoadJpegWithLibjpeg(const std::u16string& path, int* density, QyProgre
   jpeg_create_decompress(&codec);
   jpeg_stdio_src(&codec, file);
   jpeg_read_header(&codec, TRUE);
+  {
+    // The header's size against the pixel cap and what the file's blocks
+    // can unpack to (about 1024 bytes from one), before anything is made.
+    const uint64_t w = codec.image_width, h = codec.image_height, fileBytes = OrvFileBytes(fileno(file));
+    const uint64_t maxUnpacked = fileBytes > UINT64_MAX / 1024 ? kUnboundedUnpack : fileBytes * 1024 + 65536;
+    if (OrvCheckPictureClaim(w * h, w * h * 3, maxUnpacked, OrvDibBytesFor(w, h, 32, 0) + w * 4))
+      longjmp(fail.jump, 1);
+  }
   jpeg_start_decompress(&codec);
   const int components = codec.output_components;
   if (components != 3 && components != 4) longjmp(fail.jump, 1);
@@ -223,7 +231,7 @@ PackedDib* LoadPngWithLibpng(const std::u16string& path, uint32_t* transparent, 
   // The claimed size against what the file can unpack to.
   const uint64_t fileBytes = OrvFileBytes(fileno(file));
   const uint64_t outBytes = static_cast<uint64_t>(QyDibStride(static_cast<uint64_t>(width) * outDepth)) * height;
-  if (OrvCheckPictureClaim(static_cast<uint64_t>(rowBytes) * height, fileBytes * 1032 + 4096,
+  if (OrvCheckPictureClaim(static_cast<uint64_t>(width) * height, static_cast<uint64_t>(rowBytes) * height, fileBytes * 1032 + 4096,
                            static_cast<uint64_t>(rowBytes) * height + outBytes))
     png_longjmp(png, 1);
   pixels = static_cast<png_bytep>(std::malloc(rowBytes * height));

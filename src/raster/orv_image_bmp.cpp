@@ -87,7 +87,7 @@ PackedDib* OrvImageFromBmpFile(CFile* file, int* status, QyProgress* progress) {
   const uint64_t image = uint64_t{QyDibHeaderStride(info)} * height;
   // Uncompressed rows: the file must hold every byte of them.
   const uint64_t total = kDibHeaderSize + 4ull * info.biClrUsed + image;
-  if (const int code = OrvCheckPictureClaim(image, file->GetLength(), total)) return SetCode(status, code), nullptr;
+  if (const int code = OrvCheckPictureClaim(static_cast<uint64_t>(info.biWidth) * height, image, file->GetLength(), total)) return SetCode(status, code), nullptr;
   info.biSizeImage = static_cast<uint32_t>(image);
   PackedDib* dib = QyDibAlloc(static_cast<size_t>(total));
   if (!dib) return SetCode(status, kOrvErrorNoMemory), nullptr;
@@ -163,7 +163,7 @@ PackedDib* DibReadFromFile(CFile* file) {
   if (header.biClrUsed > 256 || header.biWidth <= 0) return nullptr;
   const uint64_t total = DibTotalSize(&header);
   const uint64_t left = file->GetLength() - std::min(file->GetLength(), file->GetPosition());
-  if (total - kDibHeaderSize > left || OrvCheckPictureClaim(0, 0, total)) return nullptr;
+  if (total - kDibHeaderSize > left || OrvCheckPictureClaim(0, 0, 0, total)) return nullptr;
   PackedDib* dib = QyDibAlloc(static_cast<size_t>(total));
   if (!dib) return nullptr;
   std::memcpy(dib, &header, sizeof header);

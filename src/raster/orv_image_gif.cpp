@@ -47,7 +47,7 @@ PackedDib* GifReadDib(const std::u16string& path, GifReadResult* result) {
     return size;
   }();
   const uint64_t screen = static_cast<uint64_t>(gif->SWidth) * static_cast<uint64_t>(gif->SHeight);
-  if (const int code = OrvCheckPictureClaim(screen, fileBytes * 4096 + 65536, screen * 2 + 1024)) return fail(code);
+  if (const int code = OrvCheckPictureClaim(screen, screen, fileBytes * 4096 + 65536, screen * 2 + 1024)) return fail(code);
   if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return fail(kOrvErrorMalformed);
   const SavedImage& picture = gif->SavedImages[0];
   const ColorMapObject* map = picture.ImageDesc.ColorMap ? picture.ImageDesc.ColorMap : gif->SColorMap;

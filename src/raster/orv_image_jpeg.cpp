@@ -110,7 +110,7 @@ int ReadJpegInto(JpegReadState* s) {
   // about 1024 bytes from one.
   const uint64_t maxUnpacked = s->fileSize > UINT64_MAX / 1024 ? kUnboundedUnpack : s->fileSize * 1024 + 65536;
   const uint64_t memory = OrvDibBytesFor(width, height, bits, colours) + width * components;
-  if (const int code = OrvCheckPictureClaim(width * height * components, maxUnpacked, memory)) {
+  if (const int code = OrvCheckPictureClaim(width * height, width * height * components, maxUnpacked, memory)) {
     s->found.error = code;
     jpeg_destroy_decompress(&codec);
     return 0;

@@ -58,7 +58,7 @@ PackedDib* PcxReadDib(const std::u16string& path, SimpleImageReadResult* result)
     return done(nullptr, kOrvErrorMalformed);
   const uint64_t scan = static_cast<uint64_t>(lineBytes) * planes;
   // A run of 63 bytes takes two: no file unpacks beyond 32 times its size.
-  if (const int code = OrvCheckPictureClaim(scan * height, file.size() * 32,
+  if (const int code = OrvCheckPictureClaim(static_cast<uint64_t>(width) * height, scan * height, file.size() * 32,
                                             OrvDibBytesFor(width, height, bits, 256) + scan * height))
     return done(nullptr, code);
   std::vector<uint8_t> plain(static_cast<size_t>(scan * height));

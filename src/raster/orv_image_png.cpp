@@ -145,7 +145,7 @@ int ReadPngInto(PngReadState* s) {
     }
   }
   const uint64_t memory = OrvDibBytesFor(width, height, bits, colours) + sizeof(png_bytep) * uint64_t{height};
-  if (const int code = OrvCheckPictureClaim(storedRows, maxUnpacked, memory)) Refuse(s, code);
+  if (const int code = OrvCheckPictureClaim(static_cast<uint64_t>(width) * height, storedRows, maxUnpacked, memory)) Refuse(s, code);
   png_read_update_info(png, info);
   s->dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), bits, colours);
   if (!s->dib) Refuse(s, kOrvErrorNoMemory);

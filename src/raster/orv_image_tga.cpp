@@ -68,7 +68,7 @@ PackedDib* TgaReadDib(const std::u16string& path, SimpleImageReadResult* result)
   // A run packet of 128 pixels takes 1 + pixelBytes bytes.
   const uint64_t bound = rle ? (file.size() - at) * 128 : file.size() - at;
   const int bits = mapped || grey ? 8 : depth == 32 ? 32 : 24;
-  if (const int code = OrvCheckPictureClaim(plainBytes, bound, OrvDibBytesFor(width, height, bits, 256) + plainBytes))
+  if (const int code = OrvCheckPictureClaim(static_cast<uint64_t>(width) * height, plainBytes, bound, OrvDibBytesFor(width, height, bits, 256) + plainBytes))
     return done(nullptr, code);
   std::vector<uint8_t> plain(static_cast<size_t>(plainBytes));
   if (!rle) {

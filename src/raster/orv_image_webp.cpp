@@ -56,7 +56,7 @@ PackedDib* WebpReadDib(const std::u16string& path, WebpReadResult* result) {
   const int channels = bits / 8;
   const uint64_t samples = static_cast<uint64_t>(features.width) * static_cast<uint64_t>(features.height) * channels;
   // The decoded rows and the picture are both held while the rows are copied.
-  if (const int code = OrvCheckPictureClaim(samples, kUnboundedUnpack, samples * 2)) return fail(code);
+  if (const int code = OrvCheckPictureClaim(samples / channels, samples, kUnboundedUnpack, samples * 2)) return fail(code);
   int width = 0, height = 0;
   std::unique_ptr<uint8_t, WebpFree> decoded(
       features.has_alpha ? WebPDecodeBGRA(bytes.data(), bytes.size(), &width, &height)

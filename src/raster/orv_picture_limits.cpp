@@ -46,9 +46,16 @@ uint64_t OrvPictureMemoryLimit() {
   return SaturatingMul(static_cast<uint64_t>(megabytes), 1024ull * 1024ull);
 }
 
-int OrvCheckPictureClaim(uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes) {
+uint64_t OrvPictureMaxPixels() {
+  int64_t megaPixels =
+      QyGetProfileInt64(u"SystemEnvMgr", u"PictureMaxMegaPixels", kPictureMaxMegaPixelsDefault);
+  if (megaPixels < 1) megaPixels = 1;
+  return SaturatingMul(static_cast<uint64_t>(megaPixels), 1000000ull);
+}
+
+int OrvCheckPictureClaim(uint64_t pixels, uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes) {
   if (maxUnpacked != kUnboundedUnpack && pixelBytes > maxUnpacked) return kOrvErrorShortRead;
-  if (memoryBytes > OrvPictureMemoryLimit()) return kOrvErrorNoMemory;
+  if (pixels > OrvPictureMaxPixels() || memoryBytes > OrvPictureMemoryLimit()) return kOrvErrorNoMemory;
   return 0;
 }
 

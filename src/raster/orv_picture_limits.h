@@ -23,17 +23,26 @@ int OrvPelsPerMetreToDpi(int64_t pelsPerMetre);
 // "SystemEnvMgr" in mebibytes (default 2048, at least 1).
 uint64_t OrvPictureMemoryLimit();
 
+// The most pixels one picture may have: setting "PictureMaxMegaPixels" of
+// section "SystemEnvMgr" in millions of pixels (default 256, at least 1).
+// The default holds an A0 sheet scanned at 400 dots per inch (13,244 x
+// 18,720) and the largest orthophoto tiles and survey scans in use; its
+// 24-bit picture takes 768 MB, well inside the memory limit.
+uint64_t OrvPictureMaxPixels();
+inline constexpr int64_t kPictureMaxMegaPixelsDefault = 256;
+
 // Marks a file whose pixel data may unpack without bound (a compression
 // whose ratio is not limited): only the memory limit applies.
 inline constexpr uint64_t kUnboundedUnpack = UINT64_MAX;
 
 // Checks a picture that a header claims, before anything is allocated:
-// `pixelBytes` the bytes the decoded samples take in the file's own layout,
+// `pixels` its width times its height (0 for a picture the program stored
+// itself, which only the memory limit bounds), `pixelBytes` the bytes the decoded samples take in the file's own layout,
 // `maxUnpacked` the most the file's data can unpack to, `memoryBytes` what
 // the reader will allocate for it. Answers 0 when it may be read, 102 when
 // the file cannot hold that many pixels, 90 when the picture would exceed
-// the memory limit.
-int OrvCheckPictureClaim(uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes);
+// the pixel cap or the memory limit.
+int OrvCheckPictureClaim(uint64_t pixels, uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes);
 
 // The size of the open file behind the descriptor; 0 when it cannot be had.
 uint64_t OrvFileBytes(int fd);

@@ -114,7 +114,7 @@ int TiffCheckPageClaim(TIFF* tiff, const TiffPageShape& s, uint64_t memoryBytes)
   const uint64_t ratio = TiffUnpackRatio(s.compression, rowBytes);
   const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff));
   const uint64_t maxUnpacked = ratio == 0 || fileBytes > UINT64_MAX / ratio ? kUnboundedUnpack : fileBytes * ratio;
-  return OrvCheckPictureClaim(rowBytes * s.height, maxUnpacked, memoryBytes);
+  return OrvCheckPictureClaim(static_cast<uint64_t>(s.width) * s.height, rowBytes * s.height, maxUnpacked, memoryBytes);
 }
 
 int TiffResolutionDpi(TIFF* tiff, int absent) {

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "crs/conic_formulas.h"
@@ -18,6 +22,7 @@
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "raster/orv_picture_limits.h"
 #include "raster/pdf_page_rectifier.h"
 #include "raster/pdf_registration.h"
 #include "raster/pdf_tin_placement.h"
@@ -29,6 +34,14 @@ constexpr int kMillisecondsPerSecond = 1000;
 constexpr double kGrs80SemiMajor = 6378137.0;
 constexpr double kGrs80SemiMinor = 6356752.314140356;
 constexpr int kFirstPairsOfTin = 5;
+constexpr double kPointsPerInch = 72.0;
+// Ghostscript's own working memory: its page buffer is banded when the page
+// would take more, so that this bounds it whatever the page.
+constexpr uint64_t kGhostscriptAddressSpace = 2048ull << 20;
+// The room above the picture itself that its file may take.
+constexpr uint64_t kBmpSlackBytes = 1ull << 20;
+// Bytes a page-size question may write: none is expected.
+constexpr uint64_t kProbeFileBytes = 1ull << 20;
 
 bool IsProgramFile(const std::string& path) {
   struct stat info {};
@@ -60,6 +73,58 @@ std::string OutputFileArgument(const std::string& path) {
     if (c == '%') escaped.push_back('%');
   }
   return "-sOutputFile=" + escaped;
+}
+
+// The size of page 1 in points as Ghostscript lays it out (its media box
+// scaled by its user unit, turned by its rotation), from the page line of
+// its information run: "Page 1 [UserUnit: u] MediaBox: [x0 y0 x1 y1] ...
+// [Rotate = r]". False when no such line is there.
+bool ParsePageSize(const std::string& text, double* width, double* height) {
+  // The page line begins a line (a document's title, which the run prints
+  // too, may hold the words anywhere); whatever it says is drawn within the
+  // pixel cap in any case.
+  size_t line = text.rfind("Page 1 ", 0) == 0 ? 0 : text.find("\nPage 1 ");
+  if (line == std::string::npos) return false;
+  if (line > 0) ++line;
+  const size_t end = std::min(text.find('\n', line), text.size());
+  const std::string page = text.substr(line, end - line);
+  auto number = [&](const char* key, double fallback) {
+    const size_t at = page.find(key);
+    return at == std::string::npos ? fallback : std::strtod(page.c_str() + at + std::strlen(key), nullptr);
+  };
+  const size_t box = page.find("MediaBox: [");
+  if (box == std::string::npos) return false;
+  double corner[4];
+  const char* at = page.c_str() + box + std::strlen("MediaBox: [");
+  for (double& value : corner) {
+    char* next = nullptr;
+    value = std::strtod(at, &next);
+    if (next == at || !std::isfinite(value)) return false;
+    at = next;
+  }
+  const double unit = number("UserUnit:", 1.0);
+  if (!(unit > 0) || !std::isfinite(unit)) return false;
+  *width = std::fabs(corner[2] - corner[0]) * unit;
+  *height = std::fabs(corner[3] - corner[1]) * unit;
+  const long turns = std::lround(number("Rotate =", 0.0) / 90.0);
+  if (turns % 2 != 0) std::swap(*width, *height);
+  return *width > 0 && *height > 0 && std::isfinite(*width) && std::isfinite(*height);
+}
+
+// Asks Ghostscript for the size of page 1 without drawing it.
+bool AskPageSize(const std::string& program, const std::string& pdf, const std::string& folder, int waitMs,
+                 double* width, double* height) {
+  plat::ProcessRun run;
+  run.argv = {program, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNODISPLAY", "-dPDFINFO",
+              "-dFirstPage=1", "-dLastPage=1", pdf};
+  run.workingFolder = folder;
+  run.capture = true;
+  run.timeoutMs = waitMs;
+  run.keepBytes = 1 << 16;
+  run.limits.addressSpaceBytes = kGhostscriptAddressSpace;
+  run.limits.fileSizeBytes = kProbeFileBytes;
+  const plat::ProcessResult ran = plat::RunProcess(run);
+  return ran.started && !ran.timedOut && ParsePageSize(ran.output, width, height);
 }
 
 // Scales page fractions to pixels of the image.
@@ -155,6 +220,28 @@ bool PdfFindGhostscript(std::u16string* path) {
   return true;
 }
 
+uint64_t PdfPagePixels(double points, int dpi) {
+  const double pixels = std::ceil(points / kPointsPerInch * dpi - 1e-6);
+  return pixels > 0 && pixels < 1e15 ? static_cast<uint64_t>(pixels) : (pixels > 0 ? UINT64_MAX : 0);
+}
+
+bool PdfFitResolution(double widthPoints, double heightPoints, uint64_t maxPixels, int* dpi) {
+  if (!(widthPoints > 0) || !(heightPoints > 0) || *dpi <= 0) return false;
+  auto pixels = [&](int at) {
+    const double count = static_cast<double>(PdfPagePixels(widthPoints, at)) * PdfPagePixels(heightPoints, at);
+    return count;
+  };
+  int fitted = *dpi;
+  if (pixels(fitted) > static_cast<double>(maxPixels)) {
+    fitted = static_cast<int>(std::floor(*dpi * std::sqrt(static_cast<double>(maxPixels) / pixels(*dpi))));
+    // The rounding of each side up may still pass the cap by a row.
+    while (fitted >= kPdfConvMinDpi && pixels(fitted) > static_cast<double>(maxPixels)) --fitted;
+    if (fitted < kPdfConvMinDpi) return false;
+  }
+  *dpi = fitted;
+  return true;
+}
+
 bool PdfIsGhostscriptAvailable() {
   std::u16string scratch;
   return PdfFindGhostscript(&scratch);
@@ -209,17 +296,35 @@ OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait) {
   std::u16string source = folder + u"orvpdf.pdf";
   if (!CopyInto(pdf, source)) source = plat::GetFullPathName(pdf);
 
+  // The page is drawn on a device of its own size, fixed, so that nothing
+  // in the file can make the picture larger; a page whose picture would
+  // pass the pixel cap is drawn at the resolution that fits it, and one
+  // that would need less than kPdfConvMinDpi is not drawn at all.
+  const std::string gs = plat::ToUtf8(program), working = plat::ToUtf8(QySplitPath(program).GetFolder());
+  double pageWidth = 0, pageHeight = 0;
+  const int waitMs = wait * kMillisecondsPerSecond;
+  std::unique_ptr<OrvImage> page;
+  if (!AskPageSize(gs, plat::ToUtf8(source), working, waitMs, &pageWidth, &pageHeight) ||
+      !PdfFitResolution(pageWidth, pageHeight, OrvPictureMaxPixels(), &dpi)) {
+    plat::RemoveFolderTree(folder);
+    return nullptr;
+  }
+  const uint64_t columns = PdfPagePixels(pageWidth, dpi), rows = PdfPagePixels(pageHeight, dpi);
+  char widthPoints[64], heightPoints[64];
+  std::snprintf(widthPoints, sizeof widthPoints, "-dDEVICEWIDTHPOINTS=%.3f", pageWidth);
+  std::snprintf(heightPoints, sizeof heightPoints, "-dDEVICEHEIGHTPOINTS=%.3f", pageHeight);
   plat::ProcessRun run;
-  run.argv = {plat::ToUtf8(program), "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bmp16m",
-              "-r" + std::to_string(dpi), "-dFirstPage=1", "-dLastPage=1", OutputFileArgument(plat::ToUtf8(bmp)),
-              plat::ToUtf8(source)};
-  run.workingFolder = plat::ToUtf8(QySplitPath(program).GetFolder());
+  run.argv = {gs, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bmp16m", "-r" + std::to_string(dpi), widthPoints,
+              heightPoints, "-dFIXEDMEDIA", "-dPDFFitPage", "-dFirstPage=1", "-dLastPage=1",
+              OutputFileArgument(plat::ToUtf8(bmp)), plat::ToUtf8(source)};
+  run.workingFolder = working;
   run.capture = true;  // its messages are not the program's
   run.wait = true;
-  run.timeoutMs = wait * kMillisecondsPerSecond;
+  run.timeoutMs = waitMs;
+  run.limits.addressSpaceBytes = kGhostscriptAddressSpace;
+  run.limits.fileSizeBytes = OrvDibBytesFor(columns, rows, 24, 0) + kBmpSlackBytes;
   const plat::ProcessResult ran = plat::RunProcess(run);
 
-  std::unique_ptr<OrvImage> page;
   // A Ghostscript ended at the time limit leaves a half-written picture.
   if (ran.started && !ran.timedOut) {
     page = std::make_unique<OrvImage>();

@@ -10,6 +10,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_process.h"
+#include "raster/orv_picture_limits.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -95,6 +96,9 @@ int QyGDAL::RunTool(const std::u16string& tool, const std::vector<std::u16string
   run.timeoutMs = timeoutMs;
   run.keepBytes = m_outputLimit;
   run.workingFolder = plat::ToUtf8(QyGetTempFolder());
+  // What a tool writes is read back as one picture at most: the memory
+  // limit of one picture bounds it, with room for its tags and overviews.
+  run.limits = plat::ToolChildLimits(2 * OrvPictureMemoryLimit());
   m_command = run.argv;
   const plat::ProcessResult result = plat::RunProcess(run);
   m_exitCode = result.exitCode;

@@ -80,7 +80,7 @@ PackedDib* QyRle1ReadDib(CFile* file, int64_t storedSize, QyProgress*, int* code
   const uint64_t total = DibTotalSize(&header);
   const uint64_t coded = static_cast<uint64_t>(storedSize) - kDibHeaderSize;
   // Each pair of coded bytes unpacks to at most 128 bytes.
-  if (OrvCheckPictureClaim(total - kDibHeaderSize, coded * 64 + 4ull * header.biClrUsed, total)) {
+  if (OrvCheckPictureClaim(0, total - kDibHeaderSize, coded * 64 + 4ull * header.biClrUsed, total)) {
     SetCode(code, -2);
     return nullptr;
   }

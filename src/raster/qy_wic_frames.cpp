@@ -42,7 +42,7 @@ uint32_t FrameStride(const WicFrame& frame) {
 // codec knows it.
 bool MakeRows(WicFrame* frame, uint64_t maxUnpacked = kUnboundedUnpack) {
   const uint64_t bytes = static_cast<uint64_t>(FrameStride(*frame)) * frame->height;
-  if (OrvCheckPictureClaim(bytes, maxUnpacked, bytes)) return false;
+  if (OrvCheckPictureClaim(static_cast<uint64_t>(frame->width) * frame->height, bytes, maxUnpacked, bytes)) return false;
   try {
     frame->pixels.assign(static_cast<size_t>(bytes), 0);
   } catch (const std::bad_alloc&) {

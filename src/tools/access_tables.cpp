@@ -22,6 +22,7 @@ bool RunTool(const std::vector<std::string>& argv, size_t keep, std::string* out
   run.capture = true;
   run.timeoutMs = kToolTimeLimitMs;
   run.keepBytes = keep;
+  run.limits = plat::ToolChildLimits();
   const plat::ProcessResult result = plat::RunProcess(run);
   if (!result.started || result.timedOut || result.exitCode != 0 || result.output.size() >= keep) return false;
   *output = result.output;

@@ -64,6 +64,7 @@ std::unique_ptr<OrvImage> Render(const InfoSheetEnv& env, const std::string& pdf
   render.argv.push_back(folder + "page");
   render.capture = true;
   render.timeoutMs = env.timeoutMs;
+  render.limits = plat::ToolChildLimits();
   const std::string page = folder + "page.png";
   std::remove(page.c_str());
   const plat::ProcessResult rendered = plat::RunProcess(render);

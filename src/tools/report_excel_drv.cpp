@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/plat_process.h"
+#include "tools/office_convert.h"
 #include "platform/plat_utf8.h"
 #include "tools/workbook.h"
 
@@ -101,15 +102,11 @@ int excel_drv::SaveOutput(Workbook* book, int format, const std::u16string& base
   }
   const size_t workSlash = work.rfind('/');
   const std::string converted = folder + "/" + work.substr(workSlash + 1, work.size() - workSlash - 6) + ".pdf";
-  plat::ProcessRun run;
   // A profile folder of its own keeps the conversion apart from a running
   // office suite of the user's.
   const std::string profile = folder + "/~profile-" + unique;
-  run.argv = {pdfConverter, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf",
-              "--outdir", folder, work};
-  run.capture = true;
-  run.timeoutMs = PdfTimeLimitMs(*book);
-  const plat::ProcessResult result = plat::RunProcess(run);
+  const plat::ProcessResult result =
+      RunOfficeConversion(pdfConverter, work, folder, profile, "pdf", PdfTimeLimitMs(*book));
   std::remove(work.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(profile, ignored);

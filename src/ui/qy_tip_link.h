@@ -1,8 +1,10 @@
-// Which links of a tip a click may hand to the desktop opener: web
-// addresses, mail addresses, and files that exist inside the folder of the
-// document that made the tip (a project's or a table's folder). Anything
-// else (other schemes, files outside the folder, folders, programs and
-// desktop entries) is refused: a tip's text comes from a file from outside.
+// Which links of a tip a click may hand to the desktop opener, by an
+// allow-list: web addresses (http, https), mail addresses whose query names
+// only to, cc, bcc, subject and body (no attachment), and files that exist
+// inside the folder of the document that made the tip (a project's or a
+// table's folder) and are pictures, PDF, office documents without macros or
+// plain texts. Anything else is refused: a tip's text comes from a file
+// from outside.
 #pragma once
 #include <string>
 

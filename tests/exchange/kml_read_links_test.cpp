@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../support/loopback_http_server.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_unzip.h"
 #include "exchange/kml_read.h"
@@ -201,4 +202,52 @@ TEST(KmlReadLinks, AddressHelpers) {
   EXPECT_EQ(KmlHttpGet(nullptr, u"ftp://x", u"", u""), 0);
 }
 
+// A reader's credentials belong to the web document they were given for:
+// its links to the same scheme, host and port get them, a link to any
+// other host (here another port of the loopback) never does, nor does a
+// link of a reader whose credentials belong to no address.
+TEST(KmlReadLinks, CredentialsGoOnlyToTheHostTheyBelongTo) {
+  const std::string linked =
+      "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+      "<Placemark><name>p</name><Point><coordinates>139,35</coordinates></Point></Placemark></Document></kml>";
+  LoopbackHttpServer own, other;
+  own.Fallback({200, "Content-Type: application/vnd.google-earth.kml+xml\r\n", linked});
+  other.Fallback({200, "Content-Type: application/vnd.google-earth.kml+xml\r\n", linked});
+  own.Start();
+  other.Start();
+  TestScratch scratch;
+  auto link = [](const std::string& href) {
+    return "<NetworkLink><name>n</name><Link><href>" + href + "</href></Link></NetworkLink>";
+  };
+  const std::string document = scratch.Write(
+      "links.kml", "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>" +
+                       link(own.Url("/same.kml")) + link(other.Url("/elsewhere.kml")) + "</Document></kml>");
+  auto authorised = [](LoopbackHttpServer& server, const std::string& path) {
+    for (const std::string& head : server.Heads())
+      if (head.find(" " + path + " ") != std::string::npos) return head.find("Authorization: Basic") != std::string::npos;
+    ADD_FAILURE() << path << " was not asked for";
+    return false;
+  };
+  {
+    KmlReader reader;
+    reader.SetCredentials(u"surveyor", u"s3cret");
+    reader.credentialOrigin = plat::FromUtf8(own.Url(""));
+    ASSERT_EQ(reader.ReadFile(plat::FromUtf8(document), nullptr), 1);
+  }
+  EXPECT_TRUE(authorised(own, "/same.kml"));
+  EXPECT_FALSE(authorised(other, "/elsewhere.kml"));
+  {
+    // Credentials given for no address go nowhere.
+    KmlReader reader;
+    reader.SetCredentials(u"surveyor", u"s3cret");
+    ASSERT_EQ(reader.ReadFile(plat::FromUtf8(document), nullptr), 1);
+  }
+  for (const std::string& head : own.Heads()) EXPECT_EQ(head.find("s3cret"), std::string::npos);
+  EXPECT_EQ(own.Heads().size(), 2u);
+  EXPECT_FALSE(own.Heads().back().find("Authorization") != std::string::npos);
+  EXPECT_EQ(KmlAddressOrigin(u"HTTPS://User@Host.example:8443/a/b?c"), u"https://host.example:8443");
+  EXPECT_EQ(KmlAddressOrigin(u"ftp://host/x"), u"");
+}
+
 }  // namespace
+

@@ -1,6 +1,7 @@
-// Positions out of range make an NMEA sentence invalid: a latitude beyond 90,
-// a longitude beyond 180, minutes of 60 or more, a number too long to read or
-// not finite. Valid edge values still give a fix, on the parser and through a
+// Positions out of range or out of form make an NMEA sentence invalid: a
+// latitude beyond 90, a longitude beyond 180, minutes of 60 or more, a number
+// too long to read or not finite, a coordinate that is not digits, one point
+// and digits, a hemisphere that is not one letter N/S or E/W. Valid edge values still give a fix, on the parser and through a
 // pseudo-terminal into the GPS control.
 #include <pty.h>
 #include <unistd.h>
@@ -49,6 +50,22 @@ std::vector<BadCase> BadSentences() {
       {"a 90-digit longitude in RMC", Rmc("3540.0000", ninety)},
       {"minutes of 60 in RMC", Rmc("3540.0000", "13960.0")},
       {"latitude 91 in GLL", Gll("9100.0000", "13945.0000")},
+      // Not digits, one point, digits; or no hemisphere letter of its own.
+      {"a hexadecimal latitude", Gga("0x10", "N", "13945.0000", "E")},
+      {"a latitude with an exponent", Gga("1e3", "N", "13945.0000", "E")},
+      {"a latitude with a trailing letter", Gga("3540.0000x", "N", "13945.0000", "E")},
+      {"a latitude with a sign", Gga("+3540.0000", "N", "13945.0000", "E")},
+      {"a latitude without its point", Gga("3540", "N", "13945.0000", "E")},
+      {"a latitude with two points", Gga("3540.00.00", "N", "13945.0000", "E")},
+      {"a latitude with no digits after the point", Gga("3540.", "N", "13945.0000", "E")},
+      {"a latitude with no digits before the point", Gga(".5", "N", "13945.0000", "E")},
+      {"a longitude with an exponent", Gga("3540.0000", "N", "1.3945e4", "E")},
+      {"an empty hemisphere", Gga("3540.0000", "", "13945.0000", "E")},
+      {"an empty east-west letter", Gga("3540.0000", "N", "13945.0000", "")},
+      {"a hemisphere of two letters", Gga("3540.0000", "NS", "13945.0000", "E")},
+      {"a latitude's hemisphere E", Gga("3540.0000", "E", "13945.0000", "E")},
+      {"a longitude's hemisphere N", Gga("3540.0000", "N", "13945.0000", "N")},
+      {"a lower-case hemisphere", Gga("3540.0000", "n", "13945.0000", "E")},
   };
 }
 
@@ -178,8 +195,9 @@ TEST(GpsNmeaRange, EmptyOrNonNumericCoordinatesGiveNoFix) {
     EXPECT_EQ(fix.pos.y, 2.0) << c.what;
     EXPECT_EQ(fix.flags, 0) << c.what;
   }
-  // A latitude written with a leading point still reads (0.5 minutes).
+  // A latitude of half a minute reads when written as receivers write it,
+  // with a digit before its point (".5" alone is no coordinate).
   GpsFixRecord fix;
-  EXPECT_EQ(fix.ParseNmea(Gga(".5", "N", "13945.0000", "E").c_str(), 1), gps_sentence::kGga);
+  EXPECT_EQ(fix.ParseNmea(Gga("0.5", "N", "13945.0000", "E").c_str(), 1), gps_sentence::kGga);
   EXPECT_NEAR(fix.pos.y, 0.5 / 60, 1e-12);
 }

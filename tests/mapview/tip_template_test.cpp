@@ -152,6 +152,24 @@ TEST_F(TipTemplate, ReferencesAndCommandsExpandAsATable) {
   }
 }
 
+// Field values go into the tip's HTML as text: a value from a received
+// table cannot add tags (a picture of a local file, a link); a value in the
+// HTML form itself (a nested table) stays HTML.
+TEST_F(TipTemplate, FieldValuesAreEscapedUnlessTheyAreHtml) {
+  struct Case {
+    const char16_t* value;
+    const char16_t* expected;
+  } const cases[] = {
+      {u"<img src=\"/etc/x.png\"> & \"q\"", u"<b>&lt;img src=&quot;/etc/x.png&quot;&gt; &amp; &quot;q&quot;</b>"},
+      {u"<a href=file:///bin/sh>x</a>", u"<b>&lt;a href=file:///bin/sh&gt;x&lt;/a&gt;</b>"},
+      {u"<table><tr><td>a</td></tr></table>", u"<b><table><tr><td>a</td></tr></table></b>"},
+  };
+  for (const Case& c : cases) {
+    pointTable->SetCellParsed(0, 2, c.value, 0);
+    EXPECT_EQ(Expand(u"<b>@{Name}</b>", {Point(2)}), c.expected) << Utf8(c.value);
+  }
+}
+
 TEST_F(TipTemplate, IdCommandsAndResults) {
   TipCommandResults results;
   const std::u16string text =

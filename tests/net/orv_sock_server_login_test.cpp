@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/peak_memory.h"
 #include "../support/replay_cases.h"
 #include "layer_server_request_target.h"
 #include "net/loopback_peer.h"
@@ -288,6 +290,42 @@ TEST(OrvSockServerLogin, BytesHeldByAllConnectionsAreCapped) {
   ::close(first);
   std::printf("held at most %lld of %lld bytes while a second peer pushed %zu\n", static_cast<long long>(peak),
               static_cast<long long>(f.server.maxHeldBytes), part);
+}
+
+// The cap bounds the process, not only a count: sixteen token-holding
+// connections each push all but the last byte of an 8 MB request; the
+// server takes the room of a request once its head says how long it is and
+// closes every connection whose room would pass the cap, so that the
+// resident memory it gains (the kernel's high-water mark) stays within the
+// cap and a little work space, where strings grown by doubling held up to
+// twice what was counted.
+TEST(OrvSockServerLogin, SixteenFullConnectionsKeepTheProcessWithinTheCap) {
+  LoginServer f;
+  f.server.Stop();
+  f.server.maxClients = 16;
+  f.server.maxHeldBytes = std::int64_t{32} << 20;
+  ASSERT_TRUE(f.server.Start());
+  const std::uint32_t total = 8u << 20;
+  const std::string message = Nop(f.server.AccessToken(), total + 1);
+  const std::string allButLast = message.substr(0, total);
+  std::vector<int> connections;
+  PeakMemory peak;
+  std::int64_t mostHeld = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = Connect(f.server.port());
+    ASSERT_GE(fd, 0);
+    connections.push_back(fd);
+    SendAll(fd, allButLast);  // fails once the server has closed it
+    mostHeld = std::max(mostHeld, f.server.heldBytes.load());
+  }
+  const std::int64_t gained = peak.Above();
+  EXPECT_GT(mostHeld, 0) << "no request was held at all";
+  EXPECT_LE(mostHeld, f.server.maxHeldBytes);
+  if (peak.Valid()) EXPECT_LE(gained, f.server.maxHeldBytes + (std::int64_t{8} << 20));
+  for (int fd : connections) ::close(fd);
+  std::printf("16 connections of 8 MB: at most %lld bytes held, resident memory up by %lld KB (cap %lld KB)\n",
+              static_cast<long long>(mostHeld), static_cast<long long>(gained / 1024),
+              static_cast<long long>(f.server.maxHeldBytes / 1024));
 }
 
 TEST(OrvSockServerLogin, ARequestMustComeWholeWithinTheTimeOut) {

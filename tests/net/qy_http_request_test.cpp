@@ -355,3 +355,29 @@ TEST(QyHttpRequest, ServerProjectThroughTheConnectionParameters) {
   EXPECT_EQ(params.GetData(&missing, 0, nullptr), nullptr);
   EXPECT_EQ(params.lastError, kNetErrorNoFile);
 }
+
+// The login goes only where nobody on the way can read it: over https, or
+// over plain http to this machine's loopback. The same service named by an
+// address that is not a loopback form (here 127.0.0.1 written as one
+// number, which reaches it all the same) gets no login at all.
+TEST(QyHttpRequest, NoLoginOverPlainHttpToAnotherHost) {
+  ServiceFixture f;
+  const std::u16string user = u"alice", password = u"pa55";
+  const std::u16string loopback = f.service.Url("/p/command.ashx");
+  std::u16string numeric = loopback;
+  numeric.replace(numeric.find(u"127.0.0.1"), 9, u"2130706433");
+  struct Case {
+    std::u16string url;
+    int result;
+  } const cases[] = {
+      {loopback, kQyLoginOk},
+      {numeric, kQyLoginFailed},
+  };
+  for (const Case& c : cases) {
+    QyHttpRequest client;
+    ASSERT_EQ(client.GetSession(c.url), 1) << "the session is no secret";
+    const int logins = f.service.logins;
+    EXPECT_EQ(client.Login(c.url, &user, &password), c.result);
+    EXPECT_EQ(f.service.logins - logins, c.result == kQyLoginOk ? 1 : 0) << "the login reached the service";
+  }
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/loopback_listener.h"
 #include "../support/run_command.h"
 
 namespace {
@@ -156,6 +157,100 @@ TEST(PlatProcess, AProgramNotReapedIsCollectedByWaitProcess) {
   EXPECT_EQ(exitCode, 7);
   EXPECT_EQ(RunCommand("ps -o stat= -p " + std::to_string(result.pid)), "");  // no zombie
   EXPECT_TRUE(plat::WaitProcess(result.pid, 0, nullptr));  // gone: ended
+}
+
+}  // namespace
+
+namespace {
+
+// A child run with limits: a file written past its size limit stops at it
+// (the write fails, the program goes on and says so), an allocation past its
+// address space fails inside it, and the rest of the start (working folder,
+// arguments, captured output, a time limit) is as without limits.
+TEST(PlatProcess, LimitsHoldInTheChildFromItsStart) {
+  char folder[] = "/tmp/velunor-limits-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    plat::ChildLimits limits;
+    std::string output;  // what it printed
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"a file past the size limit",
+       {"/bin/sh", "-c", "head -c 3000000 /dev/zero > big 2>/dev/null; echo rc=$?; wc -c < big"},
+       {0, 0, 1 << 20},
+       "rc=1\n1048576\n",
+       0},
+      {"a file within it",
+       {"/bin/sh", "-c", "head -c 1000 /dev/zero > small; wc -c < small"},
+       {0, 0, 1 << 20},
+       "1000\n",
+       0},
+      {"memory past the address space",
+       {"/usr/bin/python3", "-c", "import sys\ntry:\n  b = bytearray(1 << 30)\nexcept MemoryError:\n  sys.exit(7)"},
+       {512ull << 20, 0, 0},
+       "",
+       7},
+      {"memory within it",
+       {"/usr/bin/python3", "-c", "b = bytearray(1 << 20); print(len(b))"},
+       {512ull << 20, 0, 0},
+       "1048576\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::ProcessRun run;
+    run.argv = c.argv;
+    run.workingFolder = folder;
+    run.capture = true;
+    run.timeoutMs = 20000;
+    run.limits = c.limits;
+    const plat::ProcessResult result = plat::RunProcess(run);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+  }
+  // A program that cannot start says why, as without limits.
+  plat::ProcessRun missing;
+  missing.argv = {std::string(folder) + "/big"};  // not executable
+  missing.limits.fileSizeBytes = 1 << 20;
+  const plat::ProcessResult refused = plat::RunProcess(missing);
+  EXPECT_FALSE(refused.started);
+  EXPECT_NE(refused.startError, 0);
+  // Without network a child reaches no address, not even a listener of
+  // ours on the loopback, which it reaches with the other limits alone.
+  int port = 0;
+  const int listener = OpenLoopbackListener(&port);
+  ASSERT_GE(listener, 0);
+  // (Only where the system lets a process make a network namespace.)
+  const bool namespaces = RunCommand("(unshare -n true || unshare -rn true) 2>/dev/null && echo yes") == "yes\n";
+  for (const bool noNetwork : {false, true}) {
+    SCOPED_TRACE(noNetwork ? "without network" : "with network");
+    if (noNetwork && !namespaces) continue;
+    plat::ProcessRun run;
+    run.argv = {"/usr/bin/python3", "-c",
+                "import socket, sys\ntry:\n  socket.create_connection(('127.0.0.1', " + std::to_string(port) +
+                    "), 2)\nexcept OSError:\n  sys.exit(3)"};
+    run.wait = true;
+    run.timeoutMs = 20000;
+    run.limits.fileSizeBytes = 1 << 20;
+    run.limits.noNetwork = noNetwork;
+    const plat::ProcessResult result = plat::RunProcess(run);
+    ASSERT_TRUE(result.started) << plat::ErrorText(result.startError);
+    EXPECT_EQ(result.exitCode, noNetwork ? 3 : 0);
+  }
+  ::close(listener);
+  // A child past its time limit is ended as without limits.
+  plat::ProcessRun slow;
+  slow.argv = {"/bin/sh", "-c", "sleep 30"};
+  slow.wait = true;
+  slow.timeoutMs = 200;
+  slow.limits.addressSpaceBytes = 512ull << 20;
+  EXPECT_TRUE(plat::RunProcess(slow).timedOut);
+  RunCommand(std::string("rm -rf '") + folder + "'");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "raster/orv_wtiff_errors.h"
 #include "raster_test_util.h"
 #include "../support/peak_memory.h"
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -196,6 +197,35 @@ TEST(OrvImageHostile, ThePictureMemorySettingBoundsRealFilesToo) {
     OrvImage read;
     EXPECT_EQ(read.OpenFile(dir.Wide(name), &code, nullptr), 1);
     raster_test::ExpectSamePicture(image.GetDib(), read.GetDib());
+  }
+  QyResetProfileStore();
+}
+
+// The pixel cap holds for every reader by path, from the header: made by
+// ImageMagick in every format the loader reads, a picture of 1200 x 1000
+// pixels is refused with 90 under a cap of one million pixels and read under
+// a cap of two, whatever it takes in memory.
+TEST(OrvImageHostile, ThePixelCapHoldsForEveryFormatFromItsHeader) {
+  TestScratch dir;
+  QyResetProfileStore();
+  QySetProfileFile(dir.Wide("settings.ini").c_str());
+  EXPECT_EQ(OrvPictureMaxPixels(), static_cast<uint64_t>(kPictureMaxMegaPixelsDefault) * 1000000u);
+  for (const char* name : {"p.png", "p.jpg", "p.tif", "p.gif", "p.bmp", "p.pcx", "p.tga", "p.webp"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(RunCommand(std::string("convert -size 1200x1000 gradient:red-blue '") + dir.Path(name) +
+                         "' 2>/dev/null && echo made"),
+              "made\n");
+    ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", 1), 1);
+    OrvImage refused;
+    int code = 0;
+    EXPECT_EQ(refused.OpenFile(dir.Wide(name), &code, nullptr), 0);
+    EXPECT_EQ(code, kOrvErrorNoMemory);
+    EXPECT_EQ(refused.GetDib(), nullptr);
+    ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", 2), 1);
+    OrvImage read;
+    EXPECT_EQ(read.OpenFile(dir.Wide(name), &code, nullptr), 1);
+    EXPECT_EQ(read.GetWidth(), 1200);
+    EXPECT_EQ(read.GetHeight(), 1000);
   }
   QyResetProfileStore();
 }

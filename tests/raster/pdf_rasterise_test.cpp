@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "foundation/qy_profile_values.h"
+#include "raster/orv_picture_limits.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster/pdf_rasterise.h"
@@ -121,4 +122,125 @@ TEST_F(PdfRasterise, AConverterThatNeverEndsIsEndedAndTheImportFails) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// A PDF of one empty page of that many points, with more page keys.
+std::string PagePdf(const TestScratch& scratch, const std::string& name, int width, int height,
+                    const std::string& keys = "") {
+  const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                                     std::to_string(height) + "] " + keys + ">>"};
+  std::string pdf = "%PDF-1.4\n", xref = "xref\n0 4\n0000000000 65535 f \n";
+  for (int i = 0; i < 3; ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    xref += entry;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t at = pdf.size();
+  pdf += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return scratch.Write(name, pdf);
+}
+
+// Ghostscript behind a script that notes each run: "asked" for the page
+// size question, "drew <bytes of the picture> <arguments>" for the drawing.
+std::string NotingGhostscript(const TestScratch& scratch, const std::string& log) {
+  const std::string program = scratch.Write(
+      "noting-gs", "#!/bin/sh\nout=\nfor a in \"$@\"; do case \"$a\" in -sOutputFile=*) out=${a#-sOutputFile=};; esac; done\n"
+                   "/usr/bin/gs \"$@\"; rc=$?\n"
+                   "if [ -n \"$out\" ]; then echo \"drew $(stat -c %s \"$out\" 2>/dev/null || echo 0) $*\" >> " +
+                       pdf_test::Quoted(log) + "; else echo asked >> " + pdf_test::Quoted(log) + "; fi\nexit $rc\n");
+  chmod(program.c_str(), 0700);
+  return program;
+}
+
+// Pages of any size are drawn within the pixel cap or not at all: the
+// crafted page of 100000 points (its file kept as a fixture) is refused
+// after the size question alone, without a picture written; a 6000-point
+// page and a 1500-point page are drawn at the highest resolution whose
+// picture keeps within the cap, on a fixed device of the page's size; a
+// page that would need less than 72 dots per inch is refused; a turned
+// page is drawn turned.
+TEST_F(PdfRasterise, PagesAreDrawnWithinThePixelCapOrNotAtAll) {
+  const std::string log = scratch.Path("gs.log");
+  QyWriteProfileString(kPdfImportSection, kPdfConvKey, plat::FromUtf8(NotingGhostscript(scratch, log)).c_str());
+  struct Case {
+    const char* name;
+    std::string pdf;
+    int dpi;              // the setting PdfConvDPI
+    int64_t megaPixels;   // the setting PictureMaxMegaPixels (0: the default)
+    int width, height;    // 0: refused
+    int drawnDpi;
+  } cases[] = {
+      {"the crafted 100000-point page", std::string(VELUNOR_TEST_DATA_DIR) + "/pdf_pages/page-100000pt.pdf", 300, 0,
+       0, 0, 0},
+      {"a 6000-point page at 300 dpi under a 40 MP cap", std::string(VELUNOR_TEST_DATA_DIR) + "/pdf_pages/page-6000pt.pdf",
+       300, 40, 6250, 6250, 75},
+      {"a 1500-point page at 300 dpi under a 4 MP cap", PagePdf(scratch, "p1500.pdf", 1500, 1500), 300, 4, 2000, 2000,
+       96},
+      {"a page within the cap keeps its resolution", PagePdf(scratch, "a4.pdf", 595, 842), 72, 0, 595, 842, 72},
+      {"a page that would need 60 dpi", PagePdf(scratch, "p1500b.pdf", 1500, 1500), 300, 1, 0, 0, 0},
+      {"a turned page", PagePdf(scratch, "turned.pdf", 200, 100, "/Rotate 90 "), 72, 0, 100, 200, 72},
+      {"a page with a user unit", PagePdf(scratch, "unit.pdf", 100, 50, "/UserUnit 3 "), 72, 0, 300, 150, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(log.c_str());
+    QyWriteProfileInt(kPdfImportSection, kPdfConvDpiKey, c.dpi);
+    if (c.megaPixels > 0) QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", static_cast<int>(c.megaPixels));
+    else QyWriteProfileString(u"SystemEnvMgr", u"PictureMaxMegaPixels", nullptr);
+    OrvImage image;
+    int status = 0;
+    const int opened = image.OpenFile(plat::FromUtf8(c.pdf), &status, nullptr);
+    const std::string runs = TestScratch::ReadFile(log);
+    EXPECT_EQ(runs.rfind("asked\n", 0), 0u) << runs;
+    if (c.width == 0) {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(runs, "asked\n") << "a picture was drawn";
+      continue;
+    }
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(image.GetWidth(), c.width);
+    EXPECT_EQ(image.GetHeight(), c.height);
+    EXPECT_LE(static_cast<uint64_t>(image.GetWidth()) * image.GetHeight(), OrvPictureMaxPixels());
+    EXPECT_EQ(image.GetResolutionDpi(), c.drawnDpi);
+    // Drawn once, on a fixed device of the page's own size, and what it
+    // wrote is the picture and no more.
+    const size_t drew = runs.find("drew ");
+    ASSERT_NE(drew, std::string::npos) << runs;
+    const uint64_t written = std::strtoull(runs.c_str() + drew + 5, nullptr, 10);
+    EXPECT_LE(written, OrvDibBytesFor(c.width, c.height, 24, 0) + 64);
+    EXPECT_NE(runs.find("-dFIXEDMEDIA"), std::string::npos);
+    EXPECT_NE(runs.find("-dPDFFitPage"), std::string::npos);
+    EXPECT_NE(runs.find("-r" + std::to_string(c.drawnDpi) + " "), std::string::npos) << runs;
+  }
+}
+
+TEST(PdfFitResolution, TheHighestResolutionWithinTheCap) {
+  struct Case {
+    double width, height;
+    uint64_t maxPixels;
+    int dpi;
+    bool fits;
+    int fitted;
+  } const cases[] = {
+      {595, 842, 256000000, 300, true, 300},     // A4 keeps 300 dpi
+      {2384, 3370, 256000000, 300, true, 300},   // A0 at 300 dpi: 139 MP
+      {2384, 3370, 256000000, 400, true, 400},   // and at 400: 248 MP
+      {6000, 6000, 256000000, 300, true, 192},   // 16000 x 16000
+      {100000, 100000, 256000000, 300, false, 300},
+      {1e300, 1e300, 256000000, 300, false, 300},
+      {0, 842, 256000000, 300, false, 300},
+      {595, 842, 256000000, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    int dpi = c.dpi;
+    EXPECT_EQ(PdfFitResolution(c.width, c.height, c.maxPixels, &dpi), c.fits) << c.width;
+    EXPECT_EQ(dpi, c.fitted) << c.width;
+    if (c.fits) {
+      EXPECT_LE(PdfPagePixels(c.width, dpi) * PdfPagePixels(c.height, dpi), c.maxPixels);
+      if (dpi != c.dpi) EXPECT_GT(PdfPagePixels(c.width, dpi + 1) * PdfPagePixels(c.height, dpi + 1), c.maxPixels);
+    }
+  }
+}
+
 }  // namespace
+

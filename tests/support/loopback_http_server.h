@@ -55,6 +55,11 @@ class LoopbackHttpServer {
     std::lock_guard<std::mutex> lock(pathsMutex_);
     return paths_;
   }
+  // The heads (request line and header lines) of the requests so far.
+  std::vector<std::string> Heads() {
+    std::lock_guard<std::mutex> lock(pathsMutex_);
+    return heads_;
+  }
   void Start() { thread_ = std::thread([this] { Serve(); }); }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -84,6 +89,7 @@ class LoopbackHttpServer {
       {
         std::lock_guard<std::mutex> lock(pathsMutex_);
         paths_.push_back(path);
+        heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
       }
       const auto found = routes_.find(path);
       const Reply reply = found != routes_.end() ? found->second : fallback_;
@@ -131,5 +137,6 @@ class LoopbackHttpServer {
   Reply fallback_{404, "", "not here"};
   std::mutex pathsMutex_;
   std::vector<std::string> paths_;
+  std::vector<std::string> heads_;
   std::thread thread_;
 };

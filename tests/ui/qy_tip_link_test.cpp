@@ -1,7 +1,9 @@
-// Which tip links a click may open: web and mail addresses as written, and
-// files that exist inside the document's folder; every other scheme, a file
-// outside the folder (also through "..", a link or a "file:" URL), a folder,
-// a missing file and a program or desktop entry are refused.
+// Which tip links a click may open: web addresses and plain mail addresses
+// as written, and pictures, PDF, office and text files that exist inside the
+// document's folder; every other scheme, a mail address with an attachment,
+// a file outside the folder (also through "..", a link or a "file:" URL), a
+// folder, a missing file, a kind not on the list and a program or desktop
+// entry are refused.
 #include "ui/qy_tip_link.h"
 
 #include <sys/stat.h>
@@ -29,6 +31,11 @@ TEST(QyTipLink, OnlyWebMailAndFilesInsideTheFolderOpen) {
   scratch.Write("project/prog", "\x7F" "ELF");
   scratch.Write("outside.pdf", "%PDF-1.4");
   scratch.Write("outside.desktop", "[Desktop Entry]\n");
+  // Kinds a deny-list misses: opened by the desktop they run or install.
+  for (const char* name : {"app.flatpakref", "tool.pyw", "mod.mjs", "addon.xpi", "page.html", "page.svg",
+                           "book.xlsm", "notes.unknownkind"})
+    scratch.Write(std::string("project/") + name, "x");
+  scratch.Write("project/list.csv", "a,b\n");
   std::filesystem::create_symlink(scratch.Path("outside.pdf"), project + "/planted.pdf");
   const std::u16string folder = TipLinkText(project);
   const std::u16string jpg = TipLinkText(project + "/photos/杭 1.jpg");
@@ -77,6 +84,21 @@ TEST(QyTipLink, OnlyWebMailAndFilesInsideTheFolderOpen) {
       {"run.txt", u""},
       {"prog", u""},
       {"notes.pdf\nsecond", u""},
+      {"app.flatpakref", u""},
+      {"tool.pyw", u""},
+      {"mod.mjs", u""},
+      {"addon.xpi", u""},
+      {"page.html", u""},
+      {"page.svg", u""},
+      {"book.xlsm", u""},
+      {"notes.unknownkind", u""},
+      {"list.csv", TipLinkText(project + "/list.csv")},
+      // Mail: a plain message only, never an attachment.
+      {"mailto:a@example.org?subject=x&body=y&cc=b@example.org", TipLinkText("mailto:a@example.org?subject=x&body=y&cc=b@example.org")},
+      {"mailto:a@example.org?attach=/etc/passwd", u""},
+      {"mailto:a@example.org?subject=x&ATTACHMENT=/etc/passwd", u""},
+      {"mailto:a@example.org?%61ttach=/etc/passwd", u""},
+      {"mailto:a@example.org?subject=x&x-mailer-run=1", u""},
       {"file://" + project + "/notes.pdf%00.txt", u""},
       {"file://" + project + "/bad%zz", u""},
       {"", u""},

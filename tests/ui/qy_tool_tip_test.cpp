@@ -225,4 +225,56 @@ TEST(QyHtmlTags, ARemotePictureIsDownloadedAndItsCopyIsGone) {
             QStringLiteral("x"));
 }
 
+// A tip's text draws pictures from the document's folder, the tip's own
+// files and web addresses only; nothing else in it makes Qt load a file:
+// picture tags of any spelling, style sheets' url() and @import, "<link>"
+// tags and background pictures of tables and cells.
+TEST(QyHtmlTags, PicturesComeOnlyFromTheFolderTheTipsOwnFilesAndTheWeb) {
+  TestScratch scratch;
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(QColor(10, 200, 30));
+  const std::string inside = scratch.Path("project/photos/p.png"), outside = scratch.Path("outside.png"),
+                    own = scratch.Path("own-copy.png");
+  std::filesystem::create_directories(scratch.Path("project/photos"));
+  for (const std::string& path : {inside, outside, own}) ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  QyPictureSources sources;
+  sources.folder = scratch.Wide("project");
+  sources.ownFiles = {scratch.Wide("own-copy.png")};
+  struct Case {
+    std::string html;
+    int pictures;           // pictures drawn
+    const char* mustNotHold;  // in the rich text Qt gets
+  } const cases[] = {
+      {"<img src=\"photos/p.png\">", 1, nullptr},
+      {"<img src=\"file://" + inside + "\">", 1, nullptr},
+      {"<img src=\"" + own + "\">", 1, nullptr},
+      {"<img src=\"" + outside + "\">x", 0, "outside"},
+      {"<img src=\"../outside.png\">x", 0, "outside"},
+      {"<img src=\"file:///etc/passwd\">x", 0, "passwd"},
+      {"<IMG SRC=\"" + outside + "\">x", 0, "outside"},
+      {"<Img src=" + outside + " width=3>x", 0, "outside"},
+      {"<img>x", 0, "<img"},
+      {"<image src=\"" + outside + "\">x", 0, "outside"},
+      {"<link rel=\"stylesheet\" href=\"" + outside + "\">x", 0, "outside"},
+      {"<style>td { background-image: url(" + outside + ") } @import \"" + outside + "\";</style>x", 0, "url("},
+      {"<style>@import \"a.css\";</style>x", 0, "@import"},
+      {"<td style=\"background-image:URL('" + outside + "')\">x</td>", 0, "URL("},
+      {"<table background=\"" + outside + "\"><tr><td BACKGROUND=" + outside + ">x</td></tr></table>", 0, "outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const QyHtmlRichText rich = QyHtmlToRichText(QString::fromStdString(c.html), sources);
+    EXPECT_EQ(rich.pictureFiles.size(), static_cast<size_t>(c.pictures));
+    if (c.mustNotHold) EXPECT_FALSE(rich.html.contains(QString::fromUtf8(c.mustNotHold))) << rich.html.toStdString();
+    for (const std::u16string& file : rich.pictureFiles) {
+      EXPECT_EQ(QImage(QString::fromStdU16String(file)).pixelColor(1, 1), QColor(10, 200, 30));
+      std::remove(QString::fromStdU16String(file).toStdString().c_str());
+    }
+  }
+  // Without a folder no local file is drawn.
+  EXPECT_TRUE(QyHtmlToRichText(QString::fromStdString("<img src=\"" + inside + "\">")).pictureFiles.empty());
+  EXPECT_EQ(QyStyleWithoutResources(QStringLiteral("a { background: url(x.png) }")), QStringLiteral("a { background: _x.png) }"));
+}
+
 }  // namespace
+

@@ -60,6 +60,7 @@ int ConvertCadFile(const std::u16string& source, const std::u16string& destinati
     plat::ProcessRun run;
     run.argv = {program, Utf8(source), target};
     run.wait = true;
+    run.limits = plat::ToolChildLimits();
     const int seconds =
         QyGetProfileInt(kCadConverterSection, kCadConverterTimeLimitKey, kCadConverterDefaultTimeLimit);
     run.timeoutMs = (seconds > 0 ? seconds : kCadConverterDefaultTimeLimit) * kMillisecondsPerSecond;

@@ -12,6 +12,7 @@
 #include "foundation/qy_angles.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_rect.h"
+#include "foundation/qy_path_inside.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
 #include "layers/layer_disp.h"
@@ -215,7 +216,10 @@ class RasterStep {
   std::unique_ptr<OrvImage> Open(const std::u16string& file) {
     const std::u16string name = ContainedName(file);
     if (name.empty()) return nullptr;
-    resolved_ = QyResolvePath(name, folder_);
+    // Found inside the drawing's folder or not opened: a name that the
+    // search hands back unfound is never taken against the current folder.
+    resolved_ = QyResolveInsideFolder(folder_.empty() ? u"." : folder_, QyResolvePath(name, folder_));
+    if (resolved_.empty()) return nullptr;
     auto image = std::make_unique<OrvImage>();
     int code = 0;
     if (!image->OpenFile(resolved_, &code, nullptr)) return nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_path_inside.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_file.h"
 #include "render/decor/qr_encoder.h"
@@ -83,9 +84,25 @@ QImage ReadPicture(const QString& source) {
   return image;
 }
 
+// The source to read for a picture the text names, or empty when it may
+// not be read.
+QString AllowedSource(const QString& source, const QyPictureSources& sources) {
+  const std::u16string name = source.toStdU16String();
+  for (const std::u16string& own : sources.ownFiles)
+    if (!own.empty() && own == name) return source;
+  const std::u16string resolved = QyResolveDocumentName(sources.folder, name);
+  return QString::fromStdU16String(resolved);
+}
+
 }  // namespace
 
-QyHtmlRichText QyHtmlToRichText(const QString& html) {
+QString QyStyleWithoutResources(QString css) {
+  static const QRegularExpression loads(QStringLiteral(R"re(url\s*\(|@import)re"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return css.replace(loads, QStringLiteral("_"));
+}
+
+QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sources) {
   QyHtmlRichText out;
   QString valign;
   const auto writePicture = [&](const QImage& image, int w, int h) {
@@ -101,12 +118,16 @@ QyHtmlRichText QyHtmlToRichText(const QString& html) {
   };
   static const QRegularExpression tagPattern(QStringLiteral(R"re(<(/?)([A-Za-z_][A-Za-z0-9_]*)([^>]*)>)re"));
   int from = 0;
+  bool inStyle = false;
+  const auto text = [&](const QString& part) { out.html += inStyle ? QyStyleWithoutResources(part) : part; };
   for (auto match = tagPattern.globalMatch(html); match.hasNext();) {
     const auto m = match.next();
-    out.html += html.mid(from, m.capturedStart() - from);
+    text(html.mid(from, m.capturedStart() - from));
     from = m.capturedEnd();
     const bool closing = !m.captured(1).isEmpty();
-    const QString name = m.captured(2);
+    const QString name = m.captured(2).toLower();
+    if (name == "style") inStyle = !closing;
+    if (name == "link") continue;
     const QString slash = closing ? QStringLiteral("/") : QString();
     static const std::map<QString, QString> renamed = {
         {"bold", "b"}, {"italic", "i"}, {"underline", "u"}, {"strike", "s"}, {"strikeout", "s"}};
@@ -150,17 +171,23 @@ QyHtmlRichText QyHtmlToRichText(const QString& html) {
       const Attributes a = ParseAttributes(m.captured(3));
       QString source = Get(a, "src");
       if (source.isEmpty()) source = Get(a, "file");
+      source = AllowedSource(source, sources);
       if (!source.isEmpty()) {
         const QImage picture = ReadPicture(source);
         if (picture.isNull()) continue;
         const int w = Size(a, "width", Size(a, "cx", picture.width()));
         const int h = Size(a, "height", Size(a, "cy", picture.height()));
         out.html += writePicture(picture, w, h);
-        continue;
       }
+      continue;
     }
-    out.html += m.captured(0);
+    // Qt's own picture tag and any closing picture tag are never passed on.
+    if (name == "img" || name == "image" || name == "bmp" || name == "icon") continue;
+    // Nor a background picture of a table, a cell or the body.
+    static const QRegularExpression background(
+        QStringLiteral(R"re(\bbackground\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))re"), QRegularExpression::CaseInsensitiveOption);
+    out.html += QyStyleWithoutResources(m.captured(0)).remove(background);
   }
-  out.html += html.mid(from);
+  text(html.mid(from));
   return out;
 }

@@ -5,6 +5,13 @@
 // Pictures are written as PNG files in the temporary folder, which the
 // caller owns and deletes; a downloaded source's own copy is deleted as
 // soon as it is read.
+//
+// A tip's text comes from files from outside (field values, KML
+// descriptions), so it names only the pictures it may: web addresses, files
+// inside the document's folder and the files the tip made for itself.
+// Every other picture is left out, and nothing else in the text can make
+// Qt load a file: picture tags of any spelling are ours alone, "<link>"
+// tags are dropped and style sheets lose their url() and @import.
 #pragma once
 #include <QString>
 
@@ -16,4 +23,12 @@ struct QyHtmlRichText {
   std::vector<std::u16string> pictureFiles;
 };
 
-QyHtmlRichText QyHtmlToRichText(const QString& html);
+struct QyPictureSources {
+  std::u16string folder;                 // the document's folder; empty: no local file
+  std::vector<std::u16string> ownFiles;  // files the tip made itself, by full path
+};
+
+QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sources = {});
+
+// The style sheet without anything that loads a resource (url(), @import).
+QString QyStyleWithoutResources(QString css);

@@ -145,10 +145,15 @@ void QyToolTip::Show() {
   // The drawer's own tags and pictures; the pictures written for the last
   // showing go first.
   DeletePictureFiles();
-  QyHtmlRichText rich = QyHtmlToRichText(DisplayForm(text_));
+  QyPictureSources sources;
+  sources.folder = linkFolder_ ? linkFolder_() : std::u16string();
+  sources.ownFiles = tempFiles_;
+  QyHtmlRichText rich = QyHtmlToRichText(DisplayForm(text_), sources);
   pictureFiles_ = std::move(rich.pictureFiles);
   QString html = rich.html;
-  if (!css_.empty()) html = QStringLiteral("<style>") + QString::fromStdU16String(css_) + QStringLiteral("</style>") + html;
+  if (!css_.empty())
+    html = QStringLiteral("<style>") + QyStyleWithoutResources(QString::fromStdU16String(css_)) +
+           QStringLiteral("</style>") + html;
   popup.label->setText(html);
   popup.setWindowOpacity(1.0 - transparency_ / 255.0);
   popup.adjustSize();

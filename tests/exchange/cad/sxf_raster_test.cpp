@@ -260,4 +260,50 @@ TEST_F(SxfRasterTest, TitledRastersAndFileNamesThatLeaveTheDrawingsFolder) {
   std::filesystem::remove(outside);
 }
 
+// The drawing's raster names are looked for in its own folder alone: a
+// name that is missing there is not opened from the current folder, which
+// holds a file of that name. A raster that names a PDF reaches the PDF
+// import with its pixel cap: the crafted 100000-point page is refused, a
+// small page is placed.
+TEST_F(SxfRasterTest, RasterNamesStayInTheDrawingsFolderAndPdfPagesKeepTheCap) {
+  const std::vector<Corner> aligned = {{10, 20}, {10, 70}, {110, 70}, {110, 20}};
+  const std::filesystem::path elsewhere = std::filesystem::path(scratch.Path("elsewhere"));
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::copy_file(tiff, elsewhere / "only_here.tif");
+  std::filesystem::copy_file(std::string(VELUNOR_SOURCE_DIR) + "/tests/data/raster/pdf_pages/page-100000pt.pdf",
+                             scratch.Path("huge.pdf"));
+  // One page of 40 x 20 points.
+  const std::string page =
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 "
+      ">>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40 20] >>\nendobj\ntrailer\n<< /Root 1 0 R "
+      ">>\n%%EOF\n";
+  scratch.Write("small.pdf", page);
+  QyWriteProfileInt(u"PDFImport", u"PdfConvDPI", 72);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  struct Case {
+    const char* what;
+    std::string figure;
+    int imageLayers;
+  } const cases[] = {
+      {"a name found only in the current folder", "$$RASTER$$only_here.tif", 0},
+      {"the crafted 100000-point PDF", "$$RASTER$$huge.pdf", 0},
+      {"a small PDF page", "$$RASTER$$small.pdf", 1},
+  };
+  for (const Case& c : cases) {
+    OrvMgr* built = Read(c.figure, aligned, 0);
+    ASSERT_NE(built, nullptr) << c.what;
+    int imageLayers = 0;
+    for (int i = 0; i < built->GetLayerCount(); ++i)
+      if (const OrvImage* image = built->GetLayerAt(i)->GetImage(0)) {
+        ++imageLayers;
+        EXPECT_EQ(image->GetWidth(), 40) << c.what;
+        EXPECT_EQ(image->GetHeight(), 20) << c.what;
+      }
+    EXPECT_EQ(imageLayers, c.imageLayers) << c.what;
+  }
+  std::filesystem::current_path(before);
+}
+
 }  // namespace
+
