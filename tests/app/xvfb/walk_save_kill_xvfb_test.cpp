@@ -4,13 +4,15 @@
 // program is killed with SIGKILL. The program started again shows every one
 // of them. The program that is killed runs in a child process of the walk
 // (the walk's own executable on this scene's settings and site).
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "acceptance_walk.h"
 #include "app/gui/zq_status_bar.h"
@@ -84,6 +86,8 @@ TEST_F(AcceptanceWalk, SaveKillChildMakesEverythingAndSaves) {
     ASSERT_TRUE(WaitFor([&] { return dialog.GetStatusBar()->PaneText(0) == QStringLiteral("保存しました"); }));
     map->repaint();
     Shot("save-kill-1-saved");
+    const std::string trace = "trace " + std::to_string(project->FindLayer(kGpsTraceTitle)->GetCount(kOrvKindPoint, 1)) + "\n";
+    Say(trace.c_str());
     Say("saved\n");
     for (;;) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   });
@@ -93,6 +97,7 @@ TEST_F(AcceptanceWalk, EverythingSavedWithTheSaveButtonIsBackAfterAKill) {
   const fs::path logs = site / "gps";
   fs::create_directories(logs);
   fs::copy_file(VELUNOR_SOURCE_DIR "/tests/data/mapview/gps_log/track_own.log", logs / "track_own.log");
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
   QyWriteProfileString(u"MapCtrlWnd", u"GpsLogTrace", plat::FromUtf8((logs / "earlier.log").string()).c_str());
   QyResetProfileStore();
 
@@ -114,19 +119,24 @@ TEST_F(AcceptanceWalk, EverythingSavedWithTheSaveButtonIsBackAfterAKill) {
   ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  FILE* lines = fdopen(out[0], "r");
-  char line[512];
+  // What the child says, up to "saved" (a child that hangs is given two minutes).
   bool saved = false;
   std::string said;
-  while (!saved && std::fgets(line, sizeof line, lines)) {
-    said += line;
-    saved = std::string(line) == "saved\n";
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+       !saved && std::chrono::steady_clock::now() < deadline;) {
+    pollfd ready{out[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char bytes[512];
+    const ssize_t got = read(out[0], bytes, sizeof bytes);
+    if (got <= 0) break;
+    said.append(bytes, static_cast<size_t>(got));
+    saved = said.find("saved\n") != std::string::npos;
   }
   // The tablet dies.
   ::kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  std::fclose(lines);
+  close(out[0]);
   ASSERT_TRUE(saved) << "the child ended before it saved:\n" << said;
   ASSERT_TRUE(WIFSIGNALED(status));
 
@@ -140,7 +150,10 @@ TEST_F(AcceptanceWalk, EverythingSavedWithTheSaveButtonIsBackAfterAKill) {
     }
     OrvLayer* trace = project->FindLayer(kGpsTraceTitle);
     ASSERT_NE(trace, nullptr) << "the trace did not come back";
-    EXPECT_GT(trace->GetCount(kOrvKindPoint, 1), 10);
+    const size_t at = said.find("trace ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(trace->GetCount(kOrvKindPoint, 1), std::atoi(said.c_str() + at + 6));
+    EXPECT_GT(trace->GetCount(kOrvKindPoint, 1), 0);
     EXPECT_NE(project->GetDispMode()->GetSwitches().Get(kDmWebTileMode), 0) << "the background is off again";
     map->View()->Redraw(1);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
