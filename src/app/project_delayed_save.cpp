@@ -109,12 +109,7 @@ bool ProjectDelayedSave::SaveSketches(OrvMgr& project, const std::u16string& pro
       }
       continue;
     }
-    Pending pending{project.GetObjectId(), sketch->GetObjectId(), path, {}};
-    uint64_t replaced = 0;
-    const uint64_t ticket = writer_->Write({path}, std::move(image), &replaced);
-    pending_.erase(replaced);
-    pending_[ticket] = std::move(pending);
-    ++handedOver_;
+    HandOver(std::move(image), {project.GetObjectId(), sketch->GetObjectId(), path, {}});
   }
   return made;
 }
@@ -144,13 +139,17 @@ bool ProjectDelayedSave::SaveProjectFile(OrvMgr& project, const std::u16string& 
   session_.SetProjectModified(false);
   for (int i = 0; i < kSketchLayers; ++i)
     if (ZQShape* sketch = ZQGetProjectShape(project, i)) sketch->ClearModified();
-  Pending pending{project.GetObjectId(), 0, path, LayersInside(project)};
+  HandOver(std::move(image), {project.GetObjectId(), 0, path, LayersInside(project)});
+  return true;
+}
+
+void ProjectDelayedSave::HandOver(OrvFileImage image, Pending pending) {
+  // A newer image of the file takes the place of one still waiting.
   uint64_t replaced = 0;
-  const uint64_t ticket = writer_->Write({path}, std::move(image), &replaced);
+  const uint64_t ticket = writer_->Write({pending.path}, std::move(image), &replaced);
   pending_.erase(replaced);
   pending_[ticket] = std::move(pending);
   ++handedOver_;
-  return true;
 }
 
 int ProjectDelayedSave::Collect() {

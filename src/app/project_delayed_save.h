@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/orv_split_save.h"
 #include "survey/delayed_save.h"
 
 class BackgroundFileWriter;
@@ -69,6 +70,7 @@ class ProjectDelayedSave {
   int Collect();
   bool SaveSketches(OrvMgr& project, const std::u16string& projectPath);
   bool SaveProjectFile(OrvMgr& project, const std::u16string& path);
+  void HandOver(OrvFileImage image, Pending pending);
 
   ProjectSession& session_;
   std::unique_ptr<BackgroundFileWriter> writer_;

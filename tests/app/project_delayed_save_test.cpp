@@ -12,10 +12,8 @@
 // delay has passed the change itself.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +28,7 @@
 #include <vector>
 
 #include "../mapview/map_command_fakes.h"
+#include "../support/spawn_self.h"
 #include "../support/test_scratch.h"
 #include "app/app_message_box.h"
 #include "app/project_delayed_save.h"
@@ -51,8 +50,6 @@
 #include "raster/orv_picture.h"
 #include "shapes/zq_shape.h"
 #include "survey_project_fixture.h"
-
-extern "C" char** environ;
 
 namespace {
 
@@ -457,35 +454,6 @@ const std::vector<int>& Moments() {
   return moments;
 }
 
-pid_t Spawn(const std::string& kind, const std::string& folder, int* out) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=ProjectDelayedSaveKill.Child";
-  const std::string folderVariable = std::string(kFolderVariable) + "=" + folder;
-  const std::string kindVariable = std::string(kKindVariable) + "=" + kind;
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(const_cast<char*>(folderVariable.c_str()));
-  envp.push_back(const_cast<char*>(kindVariable.c_str()));
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned != 0) {
-    close(pipeFds[0]);
-    return 0;
-  }
-  *out = pipeFds[0];
-  return child;
-}
-
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -539,7 +507,10 @@ TEST(ProjectDelayedSaveKill, AKillAtAnyMomentLeavesTheStateBeforeOrAfterAChange)
   for (size_t first = 0; first < children.size(); first += kAtOnce) {
     const size_t last = std::min(children.size(), first + kAtOnce);
     for (size_t i = first; i < last; ++i) {
-      children[i].pid = Spawn(children[i].kind, children[i].folder, &children[i].out);
+      children[i].pid = SpawnSelf("ProjectDelayedSaveKill.Child",
+                                  {std::string(kFolderVariable) + "=" + children[i].folder,
+                                   std::string(kKindVariable) + "=" + children[i].kind},
+                                  &children[i].out);
       ASSERT_GT(children[i].pid, 0);
     }
     const int64_t deadline = SteadyMs() + 60000;

@@ -285,6 +285,12 @@ int CVelunorDlg::SaveProject(const std::u16string* path, int force, int flags) {
   return session_.SaveProject(path, force, flags);
 }
 
+int CVelunorDlg::ReopenProject(int type) {
+  if (records_ != nullptr) records_->Pane().WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
+  delayedSave_.WaitForWrites(delayed_save::kCloseWaitMs);
+  return session_.ReopenProject(type);
+}
+
 namespace {
 constexpr char16_t kSavedText[] = u"保存しました";
 }  // namespace

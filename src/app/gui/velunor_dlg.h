@@ -64,7 +64,9 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   std::u16string GetHtmlPaneUrl() const;
   // Opening and saving the project (see ProjectSession).
   int OpenProject(const std::u16string& path, std::u16string& error) { return session_.OpenProject(path, error); }
-  int ReopenProject(int type) { return session_.ReopenProject(type); }
+  // The writes on their way land first, so that none lands over the project
+  // written for the reopening.
+  int ReopenProject(int type);
   int OpenSlaveProject(const std::u16string& path) { return session_.OpenSlaveProject(path); }
   // Saves the project (after the record pane's and the project's background
   // writes, so that none of them lands over the files written here).

@@ -6,7 +6,6 @@
 // (the walk's own executable on this scene's settings and site).
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,14 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../../support/spawn_self.h"
 #include "acceptance_walk.h"
 #include "app/gui/zq_status_bar.h"
 #include "layers/orv_disp_mode.h"
 #include "mapview/map_gps_log_import.h"
 #include "shapes/zq_shape.h"
 #include "walk_sketching.h"
-
-extern "C" char** environ;
 
 namespace acceptance_walk {
 namespace save_kill {
@@ -94,40 +92,21 @@ TEST_F(AcceptanceWalk, SaveKillChildMakesEverythingAndSaves) {
 }
 
 TEST_F(AcceptanceWalk, EverythingSavedWithTheSaveButtonIsBackAfterAKill) {
-  const fs::path logs = site / "gps";
-  fs::create_directories(logs);
-  fs::copy_file(VELUNOR_SOURCE_DIR "/tests/data/mapview/gps_log/track_own.log", logs / "track_own.log");
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"MapCtrlWnd", u"GpsLogTrace", plat::FromUtf8((logs / "earlier.log").string()).c_str());
-  QyResetProfileStore();
+  PrepareGpsLogFolder(site, scratch);
 
-  int out[2];
-  ASSERT_EQ(0, pipe(out));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=AcceptanceWalk.SaveKillChildMakesEverythingAndSaves";
-  const std::string variable = std::string(kSettingsVariable) + "=" + scratch.Path("settings");
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
+  int out = -1;
+  const pid_t child = SpawnSelf("AcceptanceWalk.SaveKillChildMakesEverythingAndSaves",
+                                {std::string(kSettingsVariable) + "=" + scratch.Path("settings")}, &out);
+  ASSERT_GT(child, 0);
   // What the child says, up to "saved" (a child that hangs is given two minutes).
   bool saved = false;
   std::string said;
   for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
        !saved && std::chrono::steady_clock::now() < deadline;) {
-    pollfd ready{out[0], POLLIN, 0};
+    pollfd ready{out, POLLIN, 0};
     if (::poll(&ready, 1, 100) <= 0) continue;
     char bytes[512];
-    const ssize_t got = read(out[0], bytes, sizeof bytes);
+    const ssize_t got = read(out, bytes, sizeof bytes);
     if (got <= 0) break;
     said.append(bytes, static_cast<size_t>(got));
     saved = said.find("saved\n") != std::string::npos;
@@ -136,7 +115,7 @@ TEST_F(AcceptanceWalk, EverythingSavedWithTheSaveButtonIsBackAfterAKill) {
   ::kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  close(out[0]);
+  close(out);
   ASSERT_TRUE(saved) << "the child ended before it saved:\n" << said;
   ASSERT_TRUE(WIFSIGNALED(status));
 

@@ -256,12 +256,7 @@ QImage NotePicture() {
 }
 
 TEST_F(AcceptanceWalk, ARectangleSelectsFourPointsLateInALongSession) {
-  const fs::path logs = site / "gps";
-  fs::create_directories(logs);
-  fs::copy_file(VELUNOR_SOURCE_DIR "/tests/data/mapview/gps_log/track_own.log", logs / "track_own.log");
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"MapCtrlWnd", u"GpsLogTrace", plat::FromUtf8((logs / "earlier.log").string()).c_str());
-  QyResetProfileStore();
+  PrepareGpsLogFolder(site, scratch);
   RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));

@@ -1,6 +1,7 @@
 // The walk's ways of sketching on the map and choosing a file: the element
 // dialog (作図情報) answered with a name, the double tap that ends a line or
-// a polygon, and a file typed into the next file dialog.
+// a polygon, the GPS log ready beside the site and a file typed into the
+// next file dialog.
 #pragma once
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -48,6 +49,17 @@ inline void DoubleTap(QWidget* widget, QPoint at) {
   Click(widget, at);
   SendMouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
   SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// The walk's GPS log "track_own.log" in the folder "gps" of the site, where
+// the file dialog of GPSログ 軌跡表示 opens (the folder of the last log).
+inline void PrepareGpsLogFolder(const fs::path& site, const TestScratch& scratch) {
+  const fs::path logs = site / "gps";
+  fs::create_directories(logs);
+  fs::copy_file(VELUNOR_SOURCE_DIR "/tests/data/mapview/gps_log/track_own.log", logs / "track_own.log");
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileString(u"MapCtrlWnd", u"GpsLogTrace", plat::FromUtf8((logs / "earlier.log").string()).c_str());
+  QyResetProfileStore();
 }
 
 // Chooses the file in the next file dialog by typing its name.
