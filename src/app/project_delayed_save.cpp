@@ -47,7 +47,8 @@ ProjectDelayedSave::~ProjectDelayedSave() = default;
 
 bool ProjectDelayedSave::Due() const {
   OrvMgr* project = session_.GetProject();
-  if (project == nullptr || project->GetPathName().empty()) return false;
+  // A project of a server is written by its own save, at the points the user chooses.
+  if (project == nullptr || project->GetPathName().empty() || project->IsNetworkProject()) return false;
   return session_.IsProjectModifiedApartFromLayerFiles() || AnySketchModified(*project);
 }
 
@@ -73,7 +74,7 @@ void ProjectDelayedSave::Poll(int64_t nowMs) {
 
 bool ProjectDelayedSave::SaveNow() {
   OrvMgr* project = session_.GetProject();
-  if (project == nullptr || project->GetPathName().empty()) return true;
+  if (project == nullptr || project->GetPathName().empty() || project->IsNetworkProject()) return true;
   const std::u16string path = project->GetPathName();
   bool made = true;
   // The sketches go beside a project that has no password, as at exit.

@@ -6,7 +6,8 @@
 // written about a second after the last one, the file images are made on the
 // window thread and written by a background writer (a temporary name,
 // synced, renamed over the old file), so that a kill at any moment leaves
-// the old state or the new one on the disk.
+// the old state or the new one on the disk. A project of a server is left
+// to its own save.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -445,12 +445,13 @@ struct Killed {
   int status = 0;
 };
 
-// The moments of the kill: ms after the last change, or (kDuringWrite)
-// at once when the images were handed to the writer.
+// The moments of the kill: ms after the last change, or at once when the
+// images were handed to the writer (kDuringWrite) or when the child said
+// they are on the disk (kAfterSaved).
 constexpr int kDuringWrite = -1;
+constexpr int kAfterSaved = -2;
 const std::vector<int>& Moments() {
-  static const std::vector<int> moments = {0, 600, kDuringWrite, ProjectDelayedSave::kDelayMs + 80,
-                                           ProjectDelayedSave::kDelayMs + 1500};
+  static const std::vector<int> moments = {0, 600, kDuringWrite, ProjectDelayedSave::kDelayMs + 80, kAfterSaved};
   return moments;
 }
 
@@ -485,6 +486,7 @@ ssize_t ReadLines(Killed& child) {
 bool KillDue(const Killed& child, int64_t now) {
   if (child.changed < kRounds) return false;
   if (child.moment == kDuringWrite) return child.handed;
+  if (child.moment == kAfterSaved) return child.saved == kRounds;
   return now - child.changedAt >= child.moment;
 }
 
@@ -543,12 +545,14 @@ TEST(ProjectDelayedSaveKill, AKillAtAnyMomentLeavesTheStateBeforeOrAfterAChange)
       }
   }
 
-  int damaged = 0, lost = 0, outside = 0, afterDelay = 0;
+  int damaged = 0, lost = 0, outside = 0, afterDelay = 0, midWrite = 0;
   std::map<std::string, int> byKind;
   for (const Killed& child : children) {
     SCOPED_TRACE(child.kind + " moment " + std::to_string(child.moment));
     ASSERT_TRUE(child.killed) << "the child never reached its moment (exit " << child.status << ")";
     EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL) << child.status;
+    // A temporary file left beside the project: the kill came while it was written.
+    midWrite += NoTemporaryFiles(child.folder) ? 0 : 1;
     QuietHost host;
     ProjectSession back(host);
     std::u16string error;
@@ -572,11 +576,11 @@ TEST(ProjectDelayedSaveKill, AKillAtAnyMomentLeavesTheStateBeforeOrAfterAChange)
       if (state != Expected(child.kind, child.changed)) ++lost;
     }
     ++byKind[child.kind];
-    // The moment after the delay and more always finds the save done.
-    if (child.moment == ProjectDelayedSave::kDelayMs + 1500) EXPECT_EQ(child.saved, child.changed);
   }
-  std::printf("kill test: %zu kinds x %zu moments = %zu kills, %d damaged, %d outside, %d after the save, %d lost\n",
-              Kinds().size(), Moments().size(), children.size(), damaged, outside, afterDelay, lost);
+  std::printf(
+      "kill test: %zu kinds x %zu moments = %zu kills (%d during a write), %d damaged, %d outside, %d after the "
+      "save, %d lost\n",
+      Kinds().size(), Moments().size(), children.size(), midWrite, damaged, outside, afterDelay, lost);
   EXPECT_EQ(damaged, 0);
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(byKind.size(), Kinds().size());
