@@ -14,6 +14,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include "app/project_delayed_save.h"
 #include "app/project_session.h"
 #include "app/project_sketch_files.h"
+#include "foundation/qy_file.h"
 #include "core/orv_bookmark.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
@@ -126,6 +128,13 @@ TEST_F(ProjectDelayedSaveTest, AChangeIsWrittenOneDelayAfterTheLastOneAndABurstO
   EXPECT_EQ(save.ImagesHandedOver(), 2) << "written again without a change";
   EXPECT_NE(TestScratch::ReadBytes(scratch.Path("field.orv")), projectBytes);
   EXPECT_TRUE(NoTemporaryFiles(scratch.Path()));
+  // The project's lock went over to the new file.
+  const QyFile* lock = session.GetProject()->GetLockFile();
+  ASSERT_NE(lock, nullptr);
+  struct stat held {}, onDisk {};
+  ASSERT_EQ(::fstat(lock->m_hFile, &held), 0);
+  ASSERT_EQ(::stat(scratch.Path("field.orv").c_str(), &onDisk), 0);
+  EXPECT_EQ(held.st_ino, onDisk.st_ino);
   EXPECT_EQ(std::system(("xmllint --noout '" + scratch.Path("field_shp.kml") + "'").c_str()), 0);
   auto back = Reopen(session);
   ZQShape* reread = ZQGetProjectShape(*back->GetProject(), 0);
@@ -175,6 +184,35 @@ TEST_F(ProjectDelayedSaveTest, WhatIsNotTheProjectFilesDoesNotWriteThem) {
   ASSERT_TRUE(save.WaitForWrites(10000));
   EXPECT_EQ(survey->IsModified(), 1);
   EXPECT_EQ(project.IsModifiedApartFromLayerFiles(), 0);
+}
+
+// The survey layer kept inside the project moves to a file of its own (the
+// records' first save) while the project's image, which held it inside, is
+// on its way: the project is written again, so that the file on the disk
+// refers to the layer's file and not to the copy inside it.
+TEST_F(ProjectDelayedSaveTest, AnImageThatHeldALayerInsideThatHasMovedSinceIsWrittenAgain) {
+  ProjectSession session(host);
+  std::u16string error;
+  ASSERT_EQ(session.OpenProject(path, error), 1);
+  OrvMgr& project = *session.GetProject();
+  OrvLayer* survey = project.FindLayer(u"Survey");
+  ASSERT_NE(survey, nullptr);
+  ASSERT_TRUE(survey->GetPathName().empty());
+  ProjectDelayedSave save(session);
+  ZQGetProjectShape(project, 0)->AddElement(NamedPoint(u"杭"));
+  ASSERT_TRUE(save.SaveNow());
+  EXPECT_EQ(save.ImagesHandedOver(), 2);
+  // The records' save, on the window thread, before the writes are collected.
+  int code = 0;
+  ASSERT_EQ(survey->SaveFileSafely(scratch.Wide("field_Survey.nav"), nullptr, 0, &code, nullptr), 1);
+  ASSERT_EQ(project.SaveFile(path, &code, nullptr), 1);
+  ASSERT_TRUE(save.WaitForWrites(10000));
+  EXPECT_EQ(save.ImagesHandedOver(), 3) << "the project was not written again";
+  auto back = Reopen(session);
+  OrvLayer* reread = back->GetProject()->FindLayer(u"Survey");
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->GetPathName(), scratch.Wide("field_Survey.nav"));
+  EXPECT_EQ(ZQGetProjectShape(*back->GetProject(), 0)->CountLiveElements(), 1);
 }
 
 TEST_F(ProjectDelayedSaveTest, AFailedWriteKeepsTheChangeForTheNextSave) {
