@@ -3,7 +3,11 @@
 // library. The whole save (image, write, sync, rename) is timed, and apart
 // the share of the user-interface thread: the image, made in slices between
 // events (goal: no slice over 16 ms), then the hand-over to the background
-// writer. The image made whole is timed beside it.
+// writer. The image made whole is timed beside it. Beside them the project's
+// delayed save on a copy of the sample project with what a field day adds
+// (sketches of four kinds, an hour's GPS trace, sticky notes, the GSI
+// background switched on): the window thread's hold while the project's and
+// the sketches' images are made and handed over (goal: under 50 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +30,16 @@
 #include "survey/background_file_writer.h"
 #include "survey/delayed_save.h"
 #include "survey/sliced_layer_image.h"
+#include "app/app_services.h"
+#include "app/project_delayed_save.h"
+#include "app/project_session.h"
+#include "layers/orv_disp_mode.h"
+#include "mapview/husen_exchange.h"
+#include "mapview/map_gps_log_import.h"
+#include "mapview/map_view_commands.h"
+#include "raster/orv_image.h"
+#include "raster/orv_picture.h"
+#include "shapes/zq_shape.h"
 
 namespace {
 
@@ -187,6 +201,103 @@ void BM_ReferenceWriteSyncRename(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ReferenceWriteSyncRename)->Unit(benchmark::kMillisecond);
+
+// ---- the project's delayed save ----
+
+const int kTracePoints = static_cast<int>(BenchSize("VELUNOR_BENCH_TRACE_POINTS", 3600));
+constexpr int kNotes = 3;
+
+class QuietHost : public ProjectSessionHost {
+ public:
+  bool AskPassword(const std::u16string&, std::u16string&) override { return false; }
+};
+
+struct FieldDayProject {
+  std::filesystem::path folder;
+  QuietHost host;
+  ProjectSession session{host};
+  bool opened = false;
+  FieldDayProject() {
+    VelunorInstallServices();
+    folder = std::filesystem::temp_directory_path() / ("velunor-bench-project-" + std::to_string(getpid()));
+    std::filesystem::copy(VELUNOR_BENCH_BUILD_DIR "/sample", folder, std::filesystem::copy_options::recursive);
+    std::u16string error;
+    opened = session.OpenProject(plat::FromUtf8((folder / "sample.orv").string()), error) == 1;
+    if (!opened) return;
+    OrvMgr& project = *session.GetProject();
+    ZQShape* memo = ZQGetProjectShape(project, 0);
+    for (int n = 0; n < 25; ++n) {
+      auto point = std::make_unique<ZQShape::ZQPoint>();
+      point->Position = {139.76 + n * 1e-4, 35.68};
+      point->Name = u"杭";
+      memo->AddElement(std::move(point));
+      auto line = std::make_unique<ZQShape::ZQLine>();
+      line->Points = {{139.76, 35.68 + n * 1e-4}, {139.761, 35.681}, {139.762, 35.68}};
+      memo->AddElement(std::move(line));
+      auto polygon = std::make_unique<ZQShape::ZQPolygon>();
+      polygon->Ring = {{139.76, 35.68}, {139.761, 35.68 + n * 1e-4}, {139.761, 35.681}, {139.76, 35.68}};
+      memo->AddElement(std::move(polygon));
+    }
+    std::vector<GpsTracePoint> trace(static_cast<size_t>(kTracePoints));
+    for (int n = 0; n < kTracePoints; ++n) {
+      trace[static_cast<size_t>(n)].lon = 139.76 + n * 1e-5;
+      trace[static_cast<size_t>(n)].lat = 35.68 + (n % 60) * 1e-5;
+      trace[static_cast<size_t>(n)].time = 45000 + n / 86400.0;
+    }
+    OrvMgrCommandProject commands(&project);
+    commands.AppendGpsTrace(trace, nullptr, nullptr);
+    for (int n = 0; n < kNotes; ++n) {
+      auto* image = new OrvImage();
+      image->CreateDibFilled(200, 150, 24, 0, nullptr, 1, 0x30C0F0);
+      auto* picture = new OrvPicture();
+      picture->SetImage(image, kOrvPictureReleaseOld);
+      picture->SetTitle(u"付箋");
+      HusenAdoptPicture(project, picture);
+    }
+    project.GetDispMode()->GetSwitches().Set(kDmWebTileMode, 20);
+    project.GetDispMode()->SetModified(1);
+  }
+  ~FieldDayProject() {
+    session.CloseProjects();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+// The window thread's share of the project's delayed save after one more
+// sketch: the images of the changed sketch layer's KML and of the project
+// made and handed to the writer. The writes are waited for outside the timing.
+void BM_ProjectDelayedSaveInterfaceThread(benchmark::State& state) {
+  static FieldDayProject f;
+  if (!f.opened) {
+    state.SkipWithError("the sample project did not open");
+    return;
+  }
+  ProjectDelayedSave save(f.session);
+  ZQShape* memo = ZQGetProjectShape(*f.session.GetProject(), 0);
+  std::vector<double> holds;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto point = std::make_unique<ZQShape::ZQPoint>();
+    point->Position = {139.77, 35.69};
+    point->Name = u"追加";
+    memo->AddElement(std::move(point));
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const bool made = save.SaveNow();
+    holds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    if (!made || !save.WaitForWrites(60000)) state.SkipWithError("not written");
+    state.ResumeTiming();
+  }
+  std::sort(holds.begin(), holds.end());
+  state.counters["hold_min_ms"] = holds.empty() ? 0 : holds.front();
+  state.counters["hold_median_ms"] = holds.empty() ? 0 : holds[holds.size() / 2];
+  state.counters["hold_max_ms"] = holds.empty() ? 0 : holds.back();
+  state.counters["project_bytes"] =
+      static_cast<double>(std::filesystem::file_size(f.folder / "sample.orv"));
+}
+BENCHMARK(BM_ProjectDelayedSaveInterfaceThread)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

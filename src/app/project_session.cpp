@@ -86,6 +86,10 @@ bool ProjectSession::IsProjectModified() const {
   return modified_ || (project_ && project_->IsModified() != 0);
 }
 
+bool ProjectSession::IsProjectModifiedApartFromLayerFiles() const {
+  return modified_ || (project_ && project_->IsModifiedApartFromLayerFiles() != 0);
+}
+
 std::u16string ProjectSession::SlaveProjectPath(const std::u16string& projectPath) {
   const QySplitPath parts(projectPath);
   return parts.Drive() + parts.Folder() + parts.Name() + u"_slave" + parts.Ext();

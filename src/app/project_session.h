@@ -71,7 +71,12 @@ class ProjectSession {
   OrvMgr* GetProject() const { return project_.get(); }
   OrvMgr* GetSlaveProject() const { return slave_.get(); }
   bool IsProjectModified() const;
+  // IsProjectModified for what the project file holds itself (a survey
+  // layer kept in its own file answers for that file).
+  bool IsProjectModifiedApartFromLayerFiles() const;
   void SetProjectModified(bool modified) { modified_ = modified; }
+  // The session's own mark, set by changes that mark no object.
+  bool HasOwnModifiedMark() const { return modified_; }
   // The file and code of the last part that could not be written.
   const std::u16string& LastSaveError() const { return saveError_; }
   // Deletes both projects (their table folders marked first).

@@ -1,7 +1,14 @@
 #include "app/project_sketch_files.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "core/orv_block_data.h"
+#include "core/orv_split_save.h"
+#include "foundation/qy_mem_file.h"
+#include "platform/plat_exception.h"
+#include "platform/plat_fs.h"
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
@@ -14,12 +21,6 @@
 #include "render/symbology/render_params.h"
 #include "shapes/zq_shape.h"
 
-namespace {
-
-constexpr int kSketchLayers = 10;
-
-}  // namespace
-
 std::u16string SketchSideFilePath(const std::u16string& projectPath, int n) {
   std::u16string drive, folder, name;
   QySplitPathParts(projectPath, &drive, &folder, &name, nullptr);
@@ -27,17 +28,30 @@ std::u16string SketchSideFilePath(const std::u16string& projectPath, int n) {
   return plat::Format(u"%s%s%s_shp_%d.kml", drive.c_str(), folder.c_str(), name.c_str(), n);
 }
 
-int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPath) {
-  int result = 1;
+std::vector<int> SketchSideFilesDue(const OrvMgr& project, const std::u16string& projectPath) {
+  std::vector<int> due;
   for (int n = 1; n <= kSketchLayers; ++n) {
     ZQShape* sketch = ZQGetProjectShape(project, n - 1);
-    if (sketch == nullptr || !sketch->IsModified() || (n >= 2 && sketch->GetCount() == 0)) continue;
-    // The copy is written, so that the circles appended for the write never
-    // touch the layer the map shows.
-    std::unique_ptr<ZQShape> copy(sketch->Duplicate());
-    copy->SetTitle(sketch->GetTitle().c_str());
+    if (sketch == nullptr || !sketch->IsModified()) continue;
+    // From layer 2 on an empty layer has no file, unless it had one: the
+    // file then follows the deletions, which would come back otherwise.
+    if (n >= 2 && sketch->GetCount() == 0) {
+      const std::u16string path = SketchSideFilePath(projectPath, n);
+      if (!QyFileExists(path) && !QyFileExists(SketchKmzPath(path))) continue;
+    }
+    due.push_back(n);
+  }
+  return due;
+}
+
+bool SketchSideFilesAsKmz() { return QyGetProfileInt(u"VelunorDlg", u"ShpKmz", 0, nullptr) != 0; }
+
+int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPath) {
+  int result = 1;
+  for (int n : SketchSideFilesDue(project, projectPath)) {
     const std::u16string path = SketchSideFilePath(projectPath, n);
-    if (!WriteSketchKml(*copy, path, QyGetProfileInt(u"VelunorDlg", u"ShpKmz", 0, nullptr) != 0)) {
+    OrvFileImage image;
+    if (!MakeSketchKmlImage(*ZQGetProjectShape(project, n - 1), &image) || !WriteSketchKml(image, path, SketchSideFilesAsKmz())) {
       QyTrace(u"project: sketch file %s not written", path.c_str());
       result = 0;
     }
@@ -45,16 +59,46 @@ int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPat
   return result;
 }
 
-int WriteSketchKml(ZQShape& sketch, const std::u16string& kmlPath, bool asKmz) {
+int MakeSketchKmlImage(const ZQShape& sketch, OrvFileImage* image) {
+  image->data.reset();
+  image->size = 0;
+  // The copy is written, so that the circles appended for the write never
+  // touch the layer the map shows.
+  std::unique_ptr<ZQShape> copy(sketch.Duplicate());
+  if (!copy) return 0;
+  copy->SetTitle(sketch.GetTitle().c_str());
+  constexpr size_t kFirstBlock = 65536;
+  auto* block = static_cast<uint8_t*>(std::malloc(kFirstBlock));
+  if (block == nullptr) return 0;
+  QyMemFile memory(block, kFirstBlock, kFirstBlock, true);
+  int written = 0;
+  try {
+    written = copy->WriteKmlToFile(&memory);
+  } catch (const CException&) {
+    written = 0;
+  }
+  if (!written) return 0;
+  image->size = static_cast<size_t>(memory.GetLength());
+  image->data.reset(memory.Detach());
+  return image->data != nullptr;
+}
+
+int WriteSketchKml(const OrvFileImage& image, const std::u16string& kmlPath, bool asKmz) {
   const std::u16string kmz = SketchKmzPath(kmlPath);
-  if (!sketch.SaveKmlFile(kmlPath)) return 0;
+  int code = 0;
+  if (!OrvWriteImageSafely(kmlPath, image, &code)) return 0;
   if (!asKmz) {
     // The loader reads a KMZ of the name first: an older one must not hide
     // what was just written.
     if (QyFileExists(kmz)) QyDeleteFile(kmz, 0);
     return 1;
   }
-  if (!QyZipFiles({{kmlPath, "shp.kml"}}, kmz)) return 0;  // the KML stays
+  // The archive is made under a name of its own and put in place in one step.
+  const std::u16string made = OrvSafeSaveTempName(kmz);
+  if (!QyZipFiles({{kmlPath, "shp.kml"}}, made) || !plat::MoveFileReplace(made, kmz)) {
+    QyDeleteFile(made, 0);
+    return 0;  // the KML stays
+  }
   QyDeleteFile(kmlPath, 0);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <cstdlib>
@@ -40,6 +41,19 @@
 #include "platform/plat_utf8.h"
 
 int OrvReplacedFileMode = 0;
+
+namespace {
+
+// A safe save writes "name-.ext" beside its target: one at a time in the
+// process, so that a write on a background thread and a save on the window
+// thread never share that temporary file. Recursive: a project's save saves
+// its members with files of their own on the way.
+std::recursive_mutex& SafeSaveMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+}  // namespace
 
 namespace {
 
@@ -244,6 +258,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
     SetCode(code, kOrvErrorFileInUse);
     return 0;
   }
+  const std::lock_guard<std::recursive_mutex> oneAtATime(SafeSaveMutex());
   const int lockMode = m_lockMode;
   const bool zipped = IsZippedPath(path);
   const std::u16string tempName = zipped ? ZippedTempName(path) : OrvSafeSaveTempName(path);
@@ -430,14 +445,16 @@ int OrvBase::LoadDeferred(int, QyProgress* progress) {
   return result;
 }
 
-bool OrvCanSplitSave(const OrvBase& object, const std::u16string& path, int* code) {
+bool OrvCanSplitSave(const OrvBase& object, const std::u16string& path, int* code, bool ownLockMoves) {
   if (path.empty() || QySplitPath(path).Name().empty()) {
     SetCode(code, kOrvErrorNotCreatable);
     return false;
   }
-  if (object.GetLockFile() != nullptr || object.GetLockModeValue() != 0) return false;
+  const bool locked = object.GetLockFile() != nullptr || object.GetLockModeValue() != 0;
+  const bool ownLock = object.GetLockFile() != nullptr && QyIsSameFile(object.GetLockFile()->m_strFileName, path);
+  if (locked && !(ownLockMoves && ownLock)) return false;
   if (IsZippedPath(path) || OrvReplacedFileMode != 0) return false;
-  if (QyFileExists(path) && HeldElsewhere(path)) {
+  if (QyFileExists(path) && !ownLock && HeldElsewhere(path)) {
     SetCode(code, kOrvErrorFileInUse);
     return false;
   }
@@ -506,6 +523,7 @@ int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, i
     SetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
+  const std::lock_guard<std::recursive_mutex> oneAtATime(SafeSaveMutex());
   const std::u16string tempName = OrvSafeSaveTempName(path);
   const std::string temp = plat::ToUtf8(tempName);
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, image.secret ? 0600 : 0666);
@@ -541,7 +559,14 @@ int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, i
 }
 
 void OrvCompleteSplitSave(OrvBase& object, const std::u16string& path) {
+  // A lock held on the file before goes over to the new one (the old handle
+  // still holds the replaced file), as SaveFileSafely takes it again.
+  const int lockMode = object.GetLockFile() != nullptr ? object.GetLockModeValue() : 0;
   object.SetOpenedFileName(OrvSafeSaveTempName(path));
   object.SetPathName(path.c_str());
   object.SetWatchedFile(path.c_str());
+  if (lockMode != 0) {
+    object.LockFile(0);
+    object.LockFile(lockMode);
+  }
 }

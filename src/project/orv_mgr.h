@@ -26,6 +26,7 @@
 
 template <class T>
 class OrvFolder;
+struct OrvFileImage;
 class OrvLayer;
 class OrvDb;
 class RenderParams;
@@ -113,6 +114,10 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   int IsModified() const override;
   void SetModified(int modified) override;
   void ClearModified() override;
+  // IsModified and ClearModified for what the project file holds itself: a
+  // layer kept in a file of its own answers for that file, and keeps its mark.
+  int IsModifiedApartFromLayerFiles() const;
+  void ClearModifiedApartFromLayerFiles();
   uint32_t GetChangeCount() const override;
   OrvBase* SetAccessFlagA(int userLevel, int allow) override;
   OrvBase* SetAccessFlagB(int userLevel, int allow) override;
@@ -564,6 +569,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   int SaveFile(const std::u16string& path, int* code, QyProgress* progress) override;
   int SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
                      QyProgress* progress) override;
+  // The project's file image for a save to path split off its thread
+  // (OrvMakeFileImage in the form SaveFileSafely writes there): 1 made, 0
+  // failed with the code, -1 when this save cannot be split (an XML form, a
+  // zipped path, a file another process holds: SaveFileSafely it is). The
+  // project's own lock on the file moves with OrvCompleteSplitSave.
+  int MakeSaveImage(const std::u16string& path, OrvFileImage* image, int* code, size_t sizeHint);
   int LoadProjectFile(CFile* file, int* code, QyProgress* progress);
   int ReadProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask);
   // The older project layouts (orv_mgr_read_v6.cpp), read, never written.
@@ -637,6 +648,10 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
 
  private:
   void DeleteOwnedMembers();
+  // Clears the marks of the project and its members; with keepLayerFiles the
+  // layers kept in files of their own keep theirs.
+  void ClearModifiedMarks(bool keepLayerFiles);
+  int HasModifiedMarks(bool apartFromLayerFiles) const;
   uint32_t FallbackCurrentLayer(bool searchProgram);
   int FindZQShapeIndex(uint32_t key, int byIndex) const;
   void DeleteZQShapes();

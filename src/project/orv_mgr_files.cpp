@@ -7,6 +7,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_split_save.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
@@ -153,18 +154,47 @@ int OrvMgr::SaveFile(const std::u16string& path, int* code, QyProgress* progress
   return SaveFileSafely(path, nullptr, 0, code, progress);
 }
 
+namespace {
+
+// The form a project file takes by its extension: ".orvs" the protected form
+// under the project's password; any other binary file is written without
+// the password, which is held back while it is written.
+class ProjectFileForm {
+ public:
+  ProjectFileForm(OrvMgr& project, const std::u16string& path, int flags)
+      : project_(project),
+        password_(project.GetPassword()),
+        options_(project.GetPasswordOptions()),
+        protected_(plat::EqualIgnoreCase(QySplitPath(path).Ext(), u".orvs")),
+        flags_(protected_ ? flags | 1 : flags) {
+    if (!protected_) project_.OrvBase::SetPassword(nullptr, 0);
+  }
+  ~ProjectFileForm() {
+    if (!protected_) project_.OrvBase::SetPassword(password_.c_str(), options_);
+  }
+  ProjectFileForm(const ProjectFileForm&) = delete;
+  ProjectFileForm& operator=(const ProjectFileForm&) = delete;
+  int Flags() const { return flags_; }
+
+ private:
+  OrvMgr& project_;
+  const std::u16string password_;
+  const int options_;
+  const bool protected_;
+  const int flags_;
+};
+
+}  // namespace
+
 int OrvMgr::SaveFileSafely(const std::u16string& path, int* backupNumber, int flags, int* code,
                            QyProgress* progress) {
-  const QySplitPath parts(path);
-  if (IsXmlExtension(parts.Ext())) return SaveXmlFile(path, code, 0, 0);
-  const std::u16string password = m_password;
-  const int options = m_passwordOptions;
-  const bool protectedForm = plat::EqualIgnoreCase(parts.Ext(), u".orvs");
-  if (protectedForm)
-    flags |= 1;
-  else
-    OrvBase::SetPassword(nullptr, 0);
-  const int result = OrvBase::SaveFileSafely(path, backupNumber, flags, code, progress);
-  if (!protectedForm) OrvBase::SetPassword(password.c_str(), options);
-  return result;
+  if (IsXmlExtension(QySplitPath(path).Ext())) return SaveXmlFile(path, code, 0, 0);
+  const ProjectFileForm form(*this, path, flags);
+  return OrvBase::SaveFileSafely(path, backupNumber, form.Flags(), code, progress);
+}
+
+int OrvMgr::MakeSaveImage(const std::u16string& path, OrvFileImage* image, int* code, size_t sizeHint) {
+  if (IsXmlExtension(QySplitPath(path).Ext()) || !OrvCanSplitSave(*this, path, code, true)) return -1;
+  const ProjectFileForm form(*this, path, 0);
+  return OrvMakeFileImage(*this, form.Flags(), image, code, nullptr, sizeHint);
 }

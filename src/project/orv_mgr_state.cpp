@@ -23,11 +23,24 @@ void OrvMgr::SetModified(int modified) {
   OrvBase::SetModified(modified);
 }
 
-int OrvMgr::IsModified() const {
+int OrvMgr::IsModified() const { return HasModifiedMarks(false); }
+
+int OrvMgr::IsModifiedApartFromLayerFiles() const { return HasModifiedMarks(true); }
+
+int OrvMgr::HasModifiedMarks(bool apartFromLayerFiles) const {
   if (IsReadOnly()) return 0;
   if (OrvBase::IsModified()) return 1;
-  if (m_layerFolder->IsModified(9999) || m_dbFolder->IsModified(9999) ||
-      m_renderFolder->IsModified(9999) || m_pictureFolder->IsModified(9999))
+  if (apartFromLayerFiles) {
+    // The layer folder's own mark, then the layers the project file holds.
+    if (m_layerFolder->IsModified(-1)) return 1;
+    std::vector<OrvLayer*> layers;
+    m_layerFolder->CollectItems(layers);
+    for (OrvLayer* layer : layers)
+      if (layer->GetPathName().empty() && layer->IsModified()) return 1;
+  } else if (m_layerFolder->IsModified(9999)) {
+    return 1;
+  }
+  if (m_dbFolder->IsModified(9999) || m_renderFolder->IsModified(9999) || m_pictureFolder->IsModified(9999))
     return 1;
   if ((m_printInfo && m_printInfo->IsModified()) || m_printInfoFolder->IsModified(9999)) return 1;
   if (m_dispModeFolder->IsModified(9999)) return 1;
@@ -41,9 +54,22 @@ int OrvMgr::IsModified() const {
   return m_backgroundFolder->IsModified(-1) ? 1 : 0;
 }
 
-void OrvMgr::ClearModified() {
+void OrvMgr::ClearModified() { ClearModifiedMarks(false); }
+
+void OrvMgr::ClearModifiedApartFromLayerFiles() { ClearModifiedMarks(true); }
+
+void OrvMgr::ClearModifiedMarks(bool keepLayerFiles) {
   SetModified(0);
-  m_layerFolder->ClearModified();
+  if (keepLayerFiles) {
+    // The folders' own marks, then the layers the project file holds.
+    m_layerFolder->SetModified(0, 0, 9999);
+    std::vector<OrvLayer*> layers;
+    m_layerFolder->CollectItems(layers);
+    for (OrvLayer* layer : layers)
+      if (layer->GetPathName().empty()) layer->ClearModified();
+  } else {
+    m_layerFolder->ClearModified();
+  }
   m_dbFolder->ClearModified();
   m_renderFolder->ClearModified();
   m_backgroundFolder->ClearModified();

@@ -13,7 +13,7 @@ namespace {
 using Args = std::vector<std::u16string>;
 
 int RunUpdate(DbListWnd& pane, int32_t, Args&) {
-  pane.SaveChangedData();
+  if (!pane.Shell().SaveEverythingNow()) pane.SaveChangedData();
   return command_result::kDone;
 }
 int RunCopyPic(DbListWnd& pane, int32_t, Args& args) { return pane.OnCopyPic(args); }

@@ -116,6 +116,10 @@ class DbListShell {
 
   // Marks the open project changed (it asks to be saved on closing).
   virtual void SetProjectModified() {}
+  // 保存 (DoUpdate): the program writes its records now and with them the
+  // rest of what the project holds that changed; false when it leaves the
+  // pane to write its records alone.
+  virtual bool SaveEverythingNow() { return false; }
   // The program's message dialog for a longer text (a list to read or copy).
   virtual void ShowTextDialog(const std::u16string& text) { MessageBox(text, 0x40); }
   // The file dialog for opening several files, starting at the path; the

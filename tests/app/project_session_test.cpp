@@ -19,6 +19,7 @@
 #include "app/app_message_box.h"
 #include "app/project_session.h"
 #include "app/project_sketch_files.h"
+#include "core/orv_split_save.h"
 #include "foundation/qy_unzip.h"
 #include "foundation/qy_zip_single_file.h"
 #include "foundation/qy_trace.h"
@@ -504,7 +505,9 @@ TEST_F(ProjectSessionTest, SketchSideFilesAsKmzAndKml) {
   line->Name = u"水路";
   line->Points = {{139.5, 35.5}, {139.6, 35.6}};
   sketch.AddElement(std::move(line));
-  ASSERT_EQ(WriteSketchKml(sketch, Wide("p_shp.kml"), true), 1);
+  OrvFileImage image;
+  ASSERT_EQ(MakeSketchKmlImage(sketch, &image), 1);
+  ASSERT_EQ(WriteSketchKml(image, Wide("p_shp.kml"), true), 1);
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("p_shp.kml")));
   ASSERT_TRUE(std::filesystem::exists(scratch.Path("p_shp.kmz")));
   QyUnzip unzip;
@@ -517,9 +520,12 @@ TEST_F(ProjectSessionTest, SketchSideFilesAsKmzAndKml) {
   ASSERT_EQ(LoadSketchKml(back, Wide("p_shp.kml")), 1);
   ASSERT_EQ(back.GetCount(), 1);
   EXPECT_EQ(back.GetElement(1)->Name, u"水路");
-  ASSERT_EQ(WriteSketchKml(sketch, Wide("p_shp.kml"), false), 1);
+  ASSERT_EQ(WriteSketchKml(image, Wide("p_shp.kml"), false), 1);
   EXPECT_TRUE(std::filesystem::exists(scratch.Path("p_shp.kml")));
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("p_shp.kmz")));
+  // Neither form leaves a temporary file beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+    EXPECT_EQ(entry.path().filename().string().find("-."), std::string::npos) << entry.path();
 }
 
 }  // namespace

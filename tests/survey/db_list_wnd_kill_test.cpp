@@ -5,7 +5,6 @@
 // the first registration.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/spawn_self.h"
 #include "support/records_fixture.h"
 #include "survey/gui/db_list_wnd_widget.h"
-
-extern "C" char** environ;
 
 namespace {
 constexpr char kFolderVariable[] = "VELUNOR_PANE_KILL_FOLDER";
@@ -73,30 +71,12 @@ TEST(DbListWndKill, ChildRegistersTwice) {
 
 TEST(DbListWndKill, AKillBeforeTheDelayedSaveKeepsTheLastWholeFile) {
   TestScratch scratch;
-  int out[2], in[2];
-  ASSERT_EQ(0, pipe(out));
-  ASSERT_EQ(0, pipe(in));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=DbListWndKill.ChildRegistersTwice";
-  const std::string variable = std::string(kFolderVariable) + "=" + scratch.Path();
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(in[0]);
+  int out = -1, in = -1;
+  const pid_t child = SpawnSelf("DbListWndKill.ChildRegistersTwice",
+                                {std::string(kFolderVariable) + "=" + scratch.Path()}, &out, &in);
+  ASSERT_GT(child, 0);
 
-  FILE* lines = fdopen(out[0], "r");
+  FILE* lines = fdopen(out, "r");
   std::vector<std::string> said;
   char line[256];
   while (std::fgets(line, sizeof line, lines)) {
@@ -109,7 +89,7 @@ TEST(DbListWndKill, AKillBeforeTheDelayedSaveKeepsTheLastWholeFile) {
   int status = 0;
   waitpid(child, &status, 0);
   std::fclose(lines);
-  close(in[1]);
+  close(in);
   ASSERT_EQ((std::vector<std::string>{"saved\n", "registered\n"}), said)
       << "child exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   ASSERT_TRUE(WIFSIGNALED(status));

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/spawn_self.h"
 #include "support/register_fixture.h"
 
 namespace {
@@ -205,7 +205,6 @@ TEST(DelayedSave, NothingQueuedWritesNothing) {
 namespace {
 
 constexpr int kKillPoints = 20000;
-extern "C" char** environ;
 
 // The child of the kill test: a large survey layer saved again and again in
 // the folder it is given, one line on standard output after each save.
@@ -223,26 +222,11 @@ TEST(DelayedSave, KillChildSavesForever) {
 
 TEST(DelayedSave, AKillDuringASaveLeavesTheLastWholeFile) {
   TestScratch scratch;
-  int out[2];
-  ASSERT_EQ(0, pipe(out));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=DelayedSave.KillChildSavesForever";
-  const std::string env = "VELUNOR_SAVE_KILL_FOLDER=" + scratch.Path();
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(const_cast<char*>(env.c_str()));
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
+  int out = -1;
+  const pid_t child = SpawnSelf("DelayedSave.KillChildSavesForever", {"VELUNOR_SAVE_KILL_FOLDER=" + scratch.Path()}, &out);
+  ASSERT_GT(child, 0);
   // Two whole saves, then the kill lands while the third is being written.
-  FILE* lines = fdopen(out[0], "r");
+  FILE* lines = fdopen(out, "r");
   char line[64];
   int saves = 0;
   while (saves < 2 && std::fgets(line, sizeof line, lines)) saves += std::string(line) == "saved\n";

@@ -157,6 +157,13 @@ void AppDbListShell::SetProjectModified() {
   if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);
 }
 
+bool AppDbListShell::SaveEverythingNow() {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (dialog == nullptr) return false;
+  dialog->SaveEverythingNow();
+  return true;
+}
+
 void AppDbListShell::ShowTextDialog(const std::u16string& text) { VelunorMessageBox(text, mb::kIconInformation); }
 
 std::vector<std::u16string> AppDbListShell::ChooseFilesToOpen(const std::u16string& start, const std::u16string&,

@@ -58,6 +58,8 @@ class AppDbListShell : public DbListShell {
   // comes first), started to show and ended to close.
   int ShowOnScreenKeyboard(int show) override;
   void SetProjectModified() override;
+  // Through the main dialog's SaveEverythingNow.
+  bool SaveEverythingNow() override;
   // The long-text message dialog.
   void ShowTextDialog(const std::u16string& text) override;
   std::vector<std::u16string> ChooseFilesToOpen(const std::u16string& start, const std::u16string& defaultExtension,

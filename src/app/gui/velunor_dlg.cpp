@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -183,6 +184,15 @@ bool CVelunorDlg::OnInitDialog() {
   // and its Shift+F5 command, the other windows' placement and owner.
   previousMainWindow_ = plat::SetMainWindow(this);
   mainWindowSet_ = true;
+  // The project's changes reach the disk about a second after the last one.
+  delayedSaveTimer_ = new QTimer(this);
+  delayedSaveTimer_->setInterval(ProjectDelayedSave::kPollMs);
+  connect(delayedSaveTimer_, &QTimer::timeout, this, [this] {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    if (!closing_ && !terminating_) delayedSave_.Poll(clock.elapsed());
+  });
+  delayedSaveTimer_->start();
   initialised_ = true;
   PostStep(kArrangeAndContinue);
   return true;
@@ -271,7 +281,36 @@ void CVelunorDlg::BeginAttach() { map_->setUpdatesEnabled(false); }
 
 int CVelunorDlg::SaveProject(const std::u16string* path, int force, int flags) {
   if (records_ != nullptr) records_->Pane().WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
+  delayedSave_.WaitForWrites(delayed_save::kCloseWaitMs);
   return session_.SaveProject(path, force, flags);
+}
+
+int CVelunorDlg::ReopenProject(int type) {
+  if (records_ != nullptr) records_->Pane().WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
+  delayedSave_.WaitForWrites(delayed_save::kCloseWaitMs);
+  return session_.ReopenProject(type);
+}
+
+namespace {
+constexpr char16_t kSavedText[] = u"保存しました";
+}  // namespace
+
+bool CVelunorDlg::SaveEverythingNow() {
+  bool saved = true;
+  if (records_ != nullptr) saved = records_->Pane().SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
+  delayedSave_.TakeFailure();
+  if (!delayedSave_.SaveNow()) saved = false;
+  if (!delayedSave_.WaitForWrites(delayed_save::kCloseWaitMs)) saved = false;
+  const std::u16string failure = delayedSave_.TakeFailure();
+  if (!failure.empty()) {
+    saved = false;
+    VelunorMessageBox(u"プロジェクトを保存できませんでした\r\n" + failure, mb::kOk | mb::kIconExclamation);
+  }
+  if (saved) {
+    SetStatusPaneText(0, kSavedText, 0);
+    QyTrace(u"project: saved on request");
+  }
+  return saved;
 }
 
 void CVelunorDlg::DetachProjects() {
@@ -279,6 +318,7 @@ void CVelunorDlg::DetachProjects() {
   StopLayerServer();
   // Queued records are written while their layer still exists.
   if (records_ != nullptr) records_->Pane().SaveChangedDataAndWait(delayed_save::kCloseWaitMs);
+  delayedSave_.Forget();
   if (map_ == nullptr) return;
   map_->AttachSlaveProject(nullptr);
   map_->AttachProject(nullptr);

@@ -9,12 +9,14 @@
 #include "ui/command_defs.h"
 #include "app/command_string.h"
 #include "app/gui/split_dialog.h"
+#include "app/project_delayed_save.h"
 #include "app/project_session.h"
 #include "app/status_panes.h"
 #include "app/velunor_dlg_progress.h"
 
 class DbListWndWidget;
 class MapCtrlWnd;
+class QTimer;
 class OrvMgr;
 class ZqStatusBar;
 
@@ -62,11 +64,20 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   std::u16string GetHtmlPaneUrl() const;
   // Opening and saving the project (see ProjectSession).
   int OpenProject(const std::u16string& path, std::u16string& error) { return session_.OpenProject(path, error); }
-  int ReopenProject(int type) { return session_.ReopenProject(type); }
+  // The writes on their way land first, so that none lands over the project
+  // written for the reopening.
+  int ReopenProject(int type);
   int OpenSlaveProject(const std::u16string& path) { return session_.OpenSlaveProject(path); }
-  // Saves the project (after the record pane's background writes, so that
-  // none of them lands over the layer files written here).
+  // Saves the project (after the record pane's and the project's background
+  // writes, so that none of them lands over the files written here).
   int SaveProject(const std::u16string* path, int force, int flags);
+  // 保存: the records waiting for their delayed save, then everything else
+  // the project holds that changed, written at once; the status bar says so
+  // once it is on the disk, a message box when it could not be written.
+  // True when everything was written.
+  bool SaveEverythingNow();
+  // The delayed save of the project file and the sketch files.
+  ProjectDelayedSave& DelayedSave() { return delayedSave_; }
   // The menu of the window's tools: the command pad, the project tools and,
   // in No.11 mode, the No.11 tools.
   void ShowSystemMenu();
@@ -138,6 +149,8 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   DbListWndWidget* records_ = nullptr;
   QWidget* html_ = nullptr;
   ProjectSession session_{*this};
+  ProjectDelayedSave delayedSave_{session_};
+  QTimer* delayedSaveTimer_ = nullptr;
   bool initialised_ = false;
   // The record pane's share of the width (or height) before 全画面 hid it.
   double paneShareBeforeHide_ = 0.0;

@@ -502,7 +502,7 @@ class AcceptanceWalk : public ::testing::Test {
     poll.start();
     CVelunorApp app;
     QtAppShell shell;
-    std::vector<std::u16string> options = {u"-prmdir", scratch.Wide("settings")};
+    std::vector<std::u16string> options = {u"-prmdir", settingsFolder.empty() ? scratch.Wide("settings") : settingsFolder};
     if (!withSplash) options.push_back(u"-nosplash");
     options.insert(options.end(), extraOptions.begin(), extraOptions.end());
     const std::u16string commandLine = JoinCommandLine(options);
@@ -562,6 +562,8 @@ class AcceptanceWalk : public ::testing::Test {
   bool withSplash = false;
   // More options on the program's command line ("-jop").
   std::vector<std::u16string> extraOptions;
+  // The settings folder the program is started with, when not the scene's own.
+  std::u16string settingsFolder;
   fs::path site, project, camera;
   std::map<std::string, std::string> original;  // the shipped sample's files
   std::vector<OrvDb*> tablesBefore;             // the tables alive as the scene began

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "acceptance_walk.h"
+#include "walk_sketching.h"
 #include "mapview/gui/sketch_palette_dlg.h"
 #include "mapview/gui/zq_shape_menu_dlg.h"
 #include "mapview/orv_track_area_select.h"
@@ -33,41 +34,6 @@ namespace sketch_kinds {
 
 // The mark that an area selection sets on the survey points it selects.
 constexpr uint32_t kSelectedByArea = 0x20000;
-
-// Answers every element dialog (作図情報) that shows: the name typed into
-// its name field, then OK.
-class ElementDialogAnswers {
- public:
-  ElementDialogAnswers() {
-    poll_.setInterval(30);
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      auto* menu = dynamic_cast<CZQShapeMenuDlg*>(QApplication::activeModalWidget());
-      if (menu == nullptr || !menu->isVisible()) return;
-      poll_.stop();
-      if (auto* edit = qobject_cast<QLineEdit*>(menu->GetDlgItem(CZQShapeMenuDlg::kName))) {
-        Click(edit, QPoint(10, 10));
-        edit->setText(QString::fromStdU16String(name));
-      }
-      ++answered;
-      if (auto* ok = qobject_cast<QPushButton*>(menu->GetDlgItem(plat::IDOK))) Click(ok);
-      poll_.start();
-    });
-    poll_.start();
-  }
-  std::u16string name;
-  int answered = 0;
-
- private:
-  QTimer poll_;
-};
-
-// A double tap as the window system delivers it: a click, the double-click
-// press and its release.
-void DoubleTap(QWidget* widget, QPoint at) {
-  Click(widget, at);
-  SendMouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
 
 // The map as drawn now.
 QImage MapPicture(MapCtrlViewWidget* map) {
@@ -289,41 +255,8 @@ QImage NotePicture() {
   return picture;
 }
 
-// Chooses the file in the next file dialog by typing its name.
-void ChooseFileWhenAsked(const QString& name, bool* chosen) {
-  auto answer = std::make_shared<std::function<void(int)>>();
-  std::weak_ptr<std::function<void(int)>> self = answer;
-  *answer = [self, name, chosen](int rounds) {
-    QFileDialog* files = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<QFileDialog*>(top); found != nullptr && found->isVisible()) files = found;
-    if (files == nullptr) {
-      if (auto held = self.lock(); held && rounds < 200) QTimer::singleShot(50, [held, rounds] { (*held)(rounds + 1); });
-      return;
-    }
-    QLineEdit* edit = files->findChild<QLineEdit*>("fileNameEdit");
-    QDialogButtonBox* buttons = files->findChild<QDialogButtonBox*>();
-    QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
-    if (edit == nullptr || open == nullptr) {
-      files->reject();
-      return;
-    }
-    edit->setFocus();
-    edit->selectAll();
-    Type(edit, name);
-    *chosen = true;
-    Click(open);
-  };
-  QTimer::singleShot(100, [answer] { (*answer)(0); });
-}
-
 TEST_F(AcceptanceWalk, ARectangleSelectsFourPointsLateInALongSession) {
-  const fs::path logs = site / "gps";
-  fs::create_directories(logs);
-  fs::copy_file(VELUNOR_SOURCE_DIR "/tests/data/mapview/gps_log/track_own.log", logs / "track_own.log");
-  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
-  QyWriteProfileString(u"MapCtrlWnd", u"GpsLogTrace", plat::FromUtf8((logs / "earlier.log").string()).c_str());
-  QyResetProfileStore();
+  PrepareGpsLogFolder(site, scratch);
   RunProgramOnMap([&](CVelunorDlg& dialog, MapCtrlViewWidget* map, OrvMgr* project) {
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
