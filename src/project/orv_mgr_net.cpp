@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "core/gl_link_base.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
@@ -11,6 +12,7 @@
 #include "net/net_connect_params.h"
 #include "platform/plat_temp.h"
 #include "platform/plat_file.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
 
@@ -54,6 +56,11 @@ int OrvMgr::IsNetworkProject() const { return m_netConnect && m_netConnect->IsNe
 
 int OrvMgr::HoldsSecrets() const {
   if (m_netConnect && !m_netConnect->Password.empty()) return 1;
+  // A table's database link may keep its password in the project.
+  for (const OrvFolder<OrvDb>* folder : {m_dbFolder, m_shadowDbFolder})
+    if (folder != nullptr)
+      for (int i = 0, n = folder->CountItems(9999); i < n; ++i)
+        if (const OrvDb* table = folder->GetItemAt(i); table != nullptr && table->HoldsSecrets()) return 1;
   for (int i = 0; i < GetBackgroundProjectCount(); ++i)
     if (const OrvMgr* background = GetBackgroundProject(i))
       if (background != this && background->HoldsSecrets()) return 1;
