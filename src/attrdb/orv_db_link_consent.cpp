@@ -131,7 +131,8 @@ int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& link
                         const std::u16string& query) {
   const std::u16string full = origin.empty() ? std::u16string() : LinkFileFullPath(origin);
   const std::u16string target = plat::FromUtf8(shown);
-  const std::u16string key = OrvFileConsentKey(origin, {linkName, target, query});
+  // (The links of a file that read tables of one database share one yes.)
+  const std::u16string key = OrvFileConsentKey(origin, {target, query});
   if (!key.empty()) {
     if (OrvGetConsentAnswer(kLinkConsentSection, key) == 1) return 1;
     if (g_declinedLinks.count(key)) return 0;

@@ -7,7 +7,8 @@
 // file below), so that the same link of the same file connects without a
 // question from then on, and a file saved anew at the same path whose link
 // connects elsewhere or runs another query asks again; a no holds for the
-// rest of the run, and the next run asks again. The application installs the
+// rest of the run, and the next run asks again. (The links of a file that
+// read tables of the same database share one yes.) The application installs the
 // asker (the program's message box); without one no link connects.
 //
 // The answers (these and the table-script answers) live in a file of their
@@ -69,8 +70,8 @@ std::u16string OrvDbLinkOrigin(OrvBase* object);
 // table) that the file origin holds may connect to what shown describes (the
 // rebuilt connection text without its password) and run query (its SQL text
 // or "{CALL name}" of its procedure; empty for a link that reads a table): 1
-// when the user said yes to that link of that file, now or before; 0
-// otherwise. A link of no file asks each time.
+// when the user said yes to that connection and query from that file, now
+// or before; 0 otherwise. A link of no file asks each time.
 int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& linkName, const std::string& shown,
                         const std::u16string& query = {});
 

@@ -201,6 +201,8 @@ bool IsPlainSqlFunction(const std::string& lower) {
        "date", "time", "datetime", "julianday", "strftime", "unixepoch", "now", "current_date", "current_time",
        "current_timestamp", "localtime", "localtimestamp", "date_part", "date_trunc", "extract", "age", "make_date",
        "make_time", "make_timestamp", "to_date", "to_timestamp",
+       // a wait, bounded by the statement time-out
+       "pg_sleep",
        // PostGIS
        "st_astext", "st_asewkt", "st_asbinary", "st_asewkb", "st_asgeojson", "st_geomfromtext", "st_geomfromewkt",
        "st_geomfromwkb", "st_geometryfromtext", "st_makepoint", "st_point", "st_setsrid", "st_srid", "st_transform",
