@@ -27,6 +27,7 @@
 #include "../support/pg_test_server.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
+#include "sqlite_link_scratch.h"
 
 namespace {
 
@@ -61,14 +62,11 @@ class OrvDbOdbcHostileQuery : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!SqliteDriverForQueries()) GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
-    library = scratch.Path("libmarker.so");
-    std::filesystem::copy_file(VELUNOR_MARKER_MODULE, library);
-    marker = scratch.Path("loaded.marker");
-    database = scratch.Path("survey.db");
-    ASSERT_EQ(std::system(("sqlite3 '" + database + "' \"CREATE TABLE pts (id INTEGER, name TEXT);"
-                           "INSERT INTO pts VALUES (1, 'a'); INSERT INTO pts VALUES (2, 'b');\"")
-                              .c_str()),
-              0);
+    SqliteLinkScratch made;
+    ASSERT_TRUE(made.Make(scratch));
+    library = made.library;
+    marker = made.marker;
+    database = made.database;
     connect = "Driver=SQLite3;Database=" + database + ";";
   }
 

@@ -68,6 +68,26 @@ std::vector<int> NumbersOf(const std::string& text) {
   return numbers;
 }
 
+// The client's rows: a line each, \x1f between the values, <NULL> for
+// NULL; lines of another number of values (a client's notices) are skipped.
+OracleRows OracleRowsOf(const std::string& lines, size_t columns) {
+  OracleRows oracle;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::optional<std::string>> row;
+    size_t at = 0;
+    for (;;) {
+      const size_t end = line.find('\x1f', at);
+      const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      row.push_back(value == "<NULL>" ? std::nullopt : std::optional<std::string>(value));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    if (row.size() == columns) oracle.push_back(row);
+  }
+  return oracle;
+}
+
 // Compares every cell of the loaded table with the client's rows; the number
 // of cells that differ (each reported).
 int CompareSweep(OrvDb& table, const OracleRows& oracle, const std::vector<std::string>& columns, int* cells) {
@@ -148,21 +168,7 @@ TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverSqliteReadsAsSqlite3Does) {
       "cols=" + std::string("[\"b\",\"s\",\"i\",\"g\",\"r\",\"d\",\"n\",\"dec\",\"day\",\"ts\",\"t\",\"v\"]") + "\n"
       "for row in json.load(sys.stdin):\n"
       "  print(\"\\x1f\".join(\"<NULL>\" if row[c] is None else repr(row[c]) if isinstance(row[c], float) else str(row[c]) for c in cols))'");
-  OracleRows oracle;
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::optional<std::string>> row;
-    size_t at = 0;
-    for (;;) {
-      const size_t end = line.find('\x1f', at);
-      const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      row.push_back(value == "<NULL>" ? std::nullopt : std::optional<std::string>(value));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-    ASSERT_EQ(row.size(), columns.size()) << line;
-    oracle.push_back(row);
-  }
+  const OracleRows oracle = OracleRowsOf(lines, columns.size());
   ASSERT_EQ(oracle.size(), 5u) << lines;
   OrvAdoLink link;
   link.Mode = 1;
@@ -196,21 +202,7 @@ TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverPostgreSqlReadsAsPsqlDoes) {
   const std::string lines = server.Psql(
       "\\pset null '<NULL>'\n\\pset fieldsep '\\037'\n"
       "SELECT b, s, i, g, r, d, n, dec, day, ts, t, v FROM sweep ORDER BY k;\n");
-  OracleRows oracle;
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::optional<std::string>> row;
-    size_t at = 0;
-    for (;;) {
-      const size_t end = line.find('\x1f', at);
-      const std::string value = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      row.push_back(value == "<NULL>" ? std::nullopt : std::optional<std::string>(value));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-    if (row.size() != columns.size()) continue;  // psql's notices of the \pset lines
-    oracle.push_back(row);
-  }
+  const OracleRows oracle = OracleRowsOf(lines, columns.size());
   ASSERT_EQ(oracle.size(), 5u) << lines;
   OrvAdoLink link;
   link.Mode = 2;

@@ -33,6 +33,14 @@ void PlantReadable(const std::string& path) {
   ::chmod(path.c_str(), 0644);
 }
 
+void AddPointLayer(OrvMgr& project) {
+  auto* layer = new OrvLayer();
+  layer->SetTitle(u"points");
+  const _FPOINT at(1, 2);
+  layer->AddPoint(1, &at, 0);
+  project.AddLayer(layer);
+}
+
 void MakeServerProject(OrvMgr& project, const char16_t* password) {
   auto* params = new NetConnectParams();
   params->Url = u"http://127.0.0.1:1/p.orv";
@@ -40,11 +48,7 @@ void MakeServerProject(OrvMgr& project, const char16_t* password) {
   params->Password = password;
   project.SetNetConnectParams(params);
   project.SetTitle(u"server project");
-  auto* layer = new OrvLayer();
-  layer->SetTitle(u"points");
-  const _FPOINT at(1, 2);
-  layer->AddPoint(1, &at, 0);
-  project.AddLayer(layer);
+  AddPointLayer(project);
 }
 
 }  // namespace
@@ -132,11 +136,7 @@ TEST(ProjectSecretMode, ADatabaseLinksPasswordMakesTheProjectTheUsersAlone) {
     TestScratch scratch;
     OrvMgr project;
     project.SetTitle(u"linked");
-    auto* layer = new OrvLayer();
-    layer->SetTitle(u"points");
-    const _FPOINT at(1, 2);
-    layer->AddPoint(1, &at, 0);
-    project.AddLayer(layer);
+    AddPointLayer(project);
     auto* table = new OrvDb();
     table->SetTitle(u"杭");
     table->AddFieldNamed(1, u"id", 0, 16);
