@@ -248,6 +248,8 @@ std::string FirstUnlistedCall(const std::vector<SqlToken>& tokens) {
         (tokens[i - 2].kind == SqlToken::kWord || tokens[i - 2].kind == SqlToken::kQuotedName))
       qualifier = Lower(tokens[i - 2].text);
     if (IsPlainSqlFunction(lower) && (qualifier.empty() || qualifier == "pg_catalog")) continue;
+    // (A call of an empty quoted name still answers a name.)
+    if (token.text.empty()) return "\"\"";
     return qualifier.empty() ? token.text : tokens[i - 2].text + "." + token.text;
   }
   return {};

@@ -212,6 +212,8 @@ TEST(PlatOdbc, ALinksSqlTextCallsOnlyPlainFunctions) {
       {"SELECT query_to_xml('select 1', true, true, '')", "query_to_xml"},
       {"SELECT load_extension('x') AS a", "load_extension"},
       {"SELECT 'open", "?"},
+      // A call of an empty name does not hide the calls after it.
+      {"SELECT \"\"('x'), load_extension('y')", "\"\""},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::FirstUnlistedSqlCall(c.sql), c.call) << c.sql;
 }
