@@ -432,14 +432,26 @@ class V6Reader {
     return loaded;
   }
 
+  // The record of a member section: false when the section is absent, and
+  // also, naming the member lost, when the directory has it but the record
+  // cannot be read.
+  bool ReadLostRecord(int section, uint8_t* record, int32_t* words, const char16_t* kind) {
+    if (Present(section) && ReadSectionRecord(section, record, words)) return true;
+    if (Claimed(section)) r_.Lost(kind, orv_project_read::Reader::kWholeSection);
+    return false;
+  }
+
   // Section 15: the mesh manager with its three display words, in place of
   // the project's first.
   void ReadMesh() {
     uint8_t record[kV6ItemRecordSize];
     int32_t words[3];
-    if (!Present(kOrvSectionMesh) || !ReadSectionRecord(kOrvSectionMesh, record, words)) return;
+    if (!ReadLostRecord(kOrvSectionMesh, record, words, orv_project_read::kLostMesh)) return;
     auto manager = std::make_unique<OrvHMeshMgr>();
-    if (!ReadRecordMember(manager.get(), I32(record, 4))) return;
+    if (!ReadRecordMember(manager.get(), I32(record, 4))) {
+      if (I32(record, 4) <= 0) r_.Lost(orv_project_read::kLostMesh, 0);
+      return;
+    }
     OrvMeshRecord settings;
     for (int i = 0; i < 3; ++i) settings.displayBlock[i] = words[i];
     OrvApplyMeshRecord(settings, manager.get());
@@ -453,11 +465,14 @@ class V6Reader {
   void ReadTin() {
     uint8_t record[kV6ItemRecordSize];
     int32_t words[3];
-    if (!Present(kOrvSectionTin) || !ReadSectionRecord(kOrvSectionTin, record, words)) return;
+    if (!ReadLostRecord(kOrvSectionTin, record, words, orv_project_read::kLostTin)) return;
     for (int i = 0; i < 3; ++i) r_.project->TinBlock()[i] = words[i];
     auto tin = std::make_unique<OrvTin>();
     tin->SetOwnerProject(r_.project);
-    if (!ReadRecordMember(tin.get(), I32(record, 4))) return;
+    if (!ReadRecordMember(tin.get(), I32(record, 4))) {
+      if (I32(record, 4) <= 0) r_.Lost(orv_project_read::kLostTin, 0);
+      return;
+    }
     tin->OrvBase::SetModified(0);
     r_.project->SetTin(tin.release());
     r_.project->GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
@@ -510,7 +525,7 @@ class V6Reader {
   void ReadAreaMap() {
     if (orv_project_read::g_areaMapReadNesting >= orv_project_read::kMaxAreaMapNesting) return;
     uint8_t record[kV6ItemRecordSize];
-    if (!Present(25) || !ReadSectionRecord(25, record, nullptr)) return;
+    if (!ReadLostRecord(25, record, nullptr, orv_project_read::kLostAreaMap)) return;
     OrvNestingScope nesting(orv_project_read::g_areaMapReadNesting);
     auto areaMap = std::make_unique<OrvMgr>(1);
     int error = 0;
@@ -521,6 +536,7 @@ class V6Reader {
       loaded = r_.OpenResolved(areaMap.get(), r_.ResolvePath(stored), &error, nullptr);
     } else {
       loaded = areaMap->LoadBinary(r_.file, &error, nullptr);
+      if (!loaded) r_.Lost(orv_project_read::kLostAreaMap, 0);
     }
     if (loaded) r_.project->SetAreaMap(areaMap.release());
   }
