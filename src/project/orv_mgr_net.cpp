@@ -15,6 +15,9 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
+#include "raster/waline/wvec_sql_source.h"
 
 namespace {
 
@@ -61,6 +64,17 @@ int OrvMgr::HoldsSecrets() const {
     if (folder != nullptr)
       for (int i = 0, n = folder->CountItems(9999); i < n; ++i)
         if (const OrvDb* table = folder->GetItemAt(i); table != nullptr && table->HoldsSecrets()) return 1;
+  // So may a wide-area line set's spatial-database entry (its password
+  // scrambled under a built-in key).
+  if (m_waLine != nullptr)
+    for (int s = 0; s < m_waLine->GetSlotCount(); ++s)
+      if (const OrvWvecSlot* slot = m_waLine->GetSlot(s))
+        for (int n = 0; n < slot->GetLayerCount(); ++n) {
+          std::u16string path;
+          OrvSqlSpatialSource source;
+          if (slot->GetLayerPath(n, &path) && OrvSplitSqlSpatialEntry(path, &source) && !source.password.empty())
+            return 1;
+        }
   for (int i = 0; i < GetBackgroundProjectCount(); ++i)
     if (const OrvMgr* background = GetBackgroundProject(i))
       if (background != this && background->HoldsSecrets()) return 1;

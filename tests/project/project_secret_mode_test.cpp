@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_links.h"
 #include "net/net_connect_params.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
+#include "raster/waline/wvec_sql_source.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
@@ -179,5 +183,40 @@ TEST(ProjectSecretMode, ADatabaseLinksPasswordMakesTheProjectTheUsersAlone) {
     PlantReadable(table_file);
     ASSERT_TRUE(table->SaveFile(plat::FromUtf8(table_file), &code, nullptr)) << code;
     EXPECT_EQ(ModeOf(table_file), expected) << c.what;
+  }
+}
+
+// A wide-area line set's spatial-database entry keeps its password in the
+// project too; one without a password does not make it private.
+TEST(ProjectSecretMode, ALineSetEntrysDatabasePasswordMakesTheProjectTheUsersAlone) {
+  for (const char16_t* password : {u"pw", u""}) {
+    TestScratch scratch;
+    OrvMgr project(1);
+    project.SetTitle(u"lines");
+    AddPointLayer(project);
+    ASSERT_NE(project.GetWaLine(), nullptr);
+    const int count = project.GetWaLine()->AddSlot(u"db");  // the new slot is the last
+    OrvWvecSlot* slot = project.GetWaLine()->GetSlot(count - 1);
+    ASSERT_NE(slot, nullptr);
+    OrvSqlSpatialSource source;
+    source.driver = u"PostgreSQL Unicode";
+    source.server = u"db.example";
+    source.database = u"gis";
+    source.user = u"reader";
+    source.password = password;
+    source.table = u"区画";
+    _OrvLayerInfoSt entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.Status = 1;
+    entry.Path = static_cast<int32_t>(slot->InternText(OrvMakeSqlSpatialEntry(source).c_str()));
+    entry.title = static_cast<int32_t>(slot->InternText(u"区画"));
+    slot->AddOrReplaceLayerInfo(entry);
+    const bool secret = *password != 0;
+    EXPECT_EQ(project.HoldsSecrets(), secret ? 1 : 0);
+    const std::string path = scratch.Path("lines.orv");
+    PlantReadable(path);
+    int code = 0;
+    ASSERT_TRUE(project.SaveFile(plat::FromUtf8(path), &code, nullptr)) << code;
+    EXPECT_EQ(ModeOf(path), secret ? 0600u : 0644u);
   }
 }
