@@ -168,13 +168,50 @@ TEST_F(OrvDbOdbcHostileQuery, TheSqliteDriverLoadsNoLibraryEvenForAnUncheckedQue
   ASSERT_TRUE(db.Connect(connect, &error)) << error.message;
   plat::OdbcRows rows;
   EXPECT_FALSE(db.Query("SELECT load_extension('" + library + "')", &rows, &error));
-  EXPECT_NE(error.message.find("not allowed"), std::string::npos) << error.message;
+  EXPECT_NE(error.message.find("not authorized"), std::string::npos) << error.message;
   EXPECT_FALSE(db.Query("SELECT load_extension('" + library + "', 'sqlite3_extension_init')", &rows, &error));
   EXPECT_FALSE(std::filesystem::exists(marker));
+  // The driver's file functions neither.
+  const std::string written = scratch.Path("exported.bin");
+  EXPECT_FALSE(db.Query("SELECT blob_export(x'41', '" + written + "')", &rows, &error));
+  EXPECT_FALSE(db.Query("SELECT blob_import('/etc/hostname')", &rows, &error));
+  EXPECT_FALSE(std::filesystem::exists(written));
   // The connection is otherwise whole.
   ASSERT_TRUE(db.Query("SELECT count(*) FROM pts", &rows, &error)) << error.message;
   ASSERT_EQ(rows.rows.size(), 1u);
   EXPECT_EQ(*rows.rows[0][0], "2");
+}
+
+// A crafted database file whose views call those functions: a link that
+// reads the view as a table (its text shows nothing of it) loads no library
+// and writes no file, through the running program's load of the table file.
+TEST_F(OrvDbOdbcHostileQuery, AViewOfACraftedDatabaseLoadsNoLibraryAndWritesNoFile) {
+  const ScopedEnv markerFile("VELUNOR_MARKER_FILE", marker.c_str());
+  const std::string written = scratch.Path("exported.bin");
+  ASSERT_EQ(std::system(("sqlite3 '" + database + "' \"CREATE VIEW loads AS SELECT load_extension('" + library +
+                         "') AS id; CREATE VIEW writes AS SELECT blob_export(x'41', '" + written + "') AS id;\"")
+                            .c_str()),
+            0);
+  FakeDbLinkAsker asker(true);
+  for (const char16_t* view : {u"loads", u"writes"}) {
+    OrvAdoLink link;
+    link.Mode = 1;
+    link.Connect = plat::FromUtf8(connect);
+    link.TableName = view;
+    OrvDb table;
+    table.SetTitle(u"調査点");
+    table.AddFieldNamed(1, u"id", 0, 16);
+    table.SetAdoLink(link, 1, 1);
+    const std::string path = scratch.Path("view.ndv");
+    std::filesystem::remove(path);
+    int code = 0;
+    ASSERT_EQ(table.SaveFileSafely(plat::FromUtf8(path), nullptr, 0, &code, nullptr), 1) << code;
+    OrvDb read;
+    EXPECT_EQ(read.OpenFile(plat::FromUtf8(path), &code, nullptr), 0) << plat::ToUtf8(view);
+    EXPECT_EQ(read.GetCount(0), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "the view loaded the library";
+  EXPECT_FALSE(std::filesystem::exists(written)) << "the view wrote a file";
 }
 
 TEST_F(OrvDbOdbcHostileQuery, TheQuestionShowsTheQueryAndAYesHoldsForThatLinkOnly) {
