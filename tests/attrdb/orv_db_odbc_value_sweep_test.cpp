@@ -139,6 +139,19 @@ int CompareSweep(OrvDb& table, const OracleRows& oracle, const std::vector<std::
   return wrong;
 }
 
+// The link's table loaded through the program's load and compared, cell by
+// cell, with the client's rows; the count goes to the test's output.
+void LoadAndCompareSweep(const OrvAdoLink& link, const OracleRows& oracle, const std::vector<std::string>& columns,
+                         const char* driver) {
+  OrvDb table;
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetFieldCount(), static_cast<int>(columns.size()));
+  int cells = 0;
+  const int wrong = CompareSweep(table, oracle, columns, &cells);
+  std::printf("%s: %d cells of %zu column types, %d wrong\n", driver, cells, columns.size(), wrong);
+}
+
 TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverSqliteReadsAsSqlite3Does) {
   if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0 ||
       std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
@@ -174,13 +187,7 @@ TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverSqliteReadsAsSqlite3Does) {
   link.Mode = 1;
   link.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + db + ";");
   link.TableName = u"sweep";
-  OrvDb table;
-  OrvDbErrorInfo error;
-  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
-  ASSERT_EQ(table.GetFieldCount(), static_cast<int>(columns.size()));
-  int cells = 0;
-  const int wrong = CompareSweep(table, oracle, columns, &cells);
-  std::printf("SQLite: %d cells of %zu column types, %d wrong\n", cells, columns.size(), wrong);
+  LoadAndCompareSweep(link, oracle, columns, "SQLite");
 }
 
 TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverPostgreSqlReadsAsPsqlDoes) {
@@ -208,13 +215,7 @@ TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverPostgreSqlReadsAsPsqlDoes) {
   link.Mode = 2;
   link.Connect = plat::FromUtf8(server.Connect() + "UID=postgres;");
   link.SQL = u"SELECT b, s, i, g, r, d, n, dec, day, ts, t, v FROM sweep ORDER BY k";
-  OrvDb table;
-  OrvDbErrorInfo error;
-  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
-  ASSERT_EQ(table.GetFieldCount(), static_cast<int>(columns.size()));
-  int cells = 0;
-  const int wrong = CompareSweep(table, oracle, columns, &cells);
-  std::printf("PostgreSQL: %d cells of %zu column types, %d wrong\n", cells, columns.size(), wrong);
+  LoadAndCompareSweep(link, oracle, columns, "PostgreSQL");
 }
 
 }  // namespace
