@@ -252,23 +252,44 @@ int ProjectSession::OpenProject(const std::u16string& path, std::u16string& erro
   host_.AttachProject(project_.get(), slave_.get());
   host_.SetProjectTitle(project_->GetTitle());
   QyTrace(u"project: %s opened", resolved.c_str());
-  const std::u16string warning = UnloadedMembersWarning(project_->GetUnloadedMembers(), OrvBrokenLinkMode);
+  std::u16string warning = UnloadedMembersWarning(project_->GetUnloadedMembers(), OrvBrokenLinkMode);
+  const std::u16string damaged = DamagedMembersWarning(project_->GetDamagedMembers());
+  if (!warning.empty() && !damaged.empty()) warning += u"\r\n\r\n";
+  warning += damaged;
   if (!warning.empty()) {
-    QyTrace(u"project: %d members did not load", static_cast<int>(project_->GetUnloadedMembers().size()));
+    QyTrace(u"project: %d members did not load, %d were damaged",
+            static_cast<int>(project_->GetUnloadedMembers().size()),
+            static_cast<int>(project_->GetDamagedMembers().size()));
     VelunorMessageBox(warning, mb::kOk | mb::kIconExclamation);
   }
   return 1;
 }
 
+namespace {
+
+// The first ten names, a line each, and how many more there are.
+std::u16string ListedMembers(const std::vector<std::u16string>& names) {
+  constexpr size_t kListed = 10;
+  std::u16string text;
+  for (size_t i = 0; i < names.size() && i < kListed; ++i) text += u"  " + names[i] + u"\r\n";
+  if (names.size() > kListed) text += plat::Format(u"  ほか %d 件\r\n", static_cast<int>(names.size() - kListed));
+  return text;
+}
+
+}  // namespace
+
 std::u16string ProjectSession::UnloadedMembersWarning(const std::vector<std::u16string>& paths, int brokenLinkMode) {
   if (paths.empty()) return {};
-  constexpr size_t kListed = 10;
-  std::u16string text = u"プロジェクトの次のファイルを読み込めませんでした。\r\n";
-  for (size_t i = 0; i < paths.size() && i < kListed; ++i) text += u"  " + paths[i] + u"\r\n";
-  if (paths.size() > kListed)
-    text += plat::Format(u"  ほか %d 件\r\n", static_cast<int>(paths.size() - kListed));
+  std::u16string text = u"プロジェクトの次のファイルを読み込めませんでした。\r\n" + ListedMembers(paths);
   text += brokenLinkMode > 0 ? u"これらは内容のない読み取り専用の項目として開かれています。"
                              : u"これらはプロジェクトから外れています。このまま保存すると、プロジェクトに戻りません。";
+  return text;
+}
+
+std::u16string ProjectSession::DamagedMembersWarning(const std::vector<std::u16string>& members) {
+  if (members.empty()) return {};
+  std::u16string text = u"プロジェクトファイルの次の項目は壊れているため読み込めませんでした。\r\n" + ListedMembers(members);
+  text += u"これらはプロジェクトから外れています。このまま保存すると、プロジェクトに戻りません。";
   return text;
 }
 

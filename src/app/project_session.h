@@ -86,6 +86,9 @@ class ProjectSession {
   // tried); empty when none is missing. `brokenLinkMode` above 0 keeps them
   // as read-only placeholders, else they are left out of the project.
   static std::u16string UnloadedMembersWarning(const std::vector<std::u16string>& paths, int brokenLinkMode);
+  // The notice of the members an older project's file holds that could not
+  // be read (OrvMgr::GetDamagedMembers); empty when there are none.
+  static std::u16string DamagedMembersWarning(const std::vector<std::u16string>& members);
 
   // The side files of a project file.
   static std::u16string SlaveProjectPath(const std::u16string& projectPath);

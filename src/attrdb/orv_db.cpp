@@ -8,6 +8,7 @@
 #include "attrdb/orv_db_calc_table.h"
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_profile_values.h"
@@ -377,6 +378,13 @@ void OrvDb::SetDaoLink(const OrvDaoLink& link, int linked, int kept) {
   linkKept_ = kept;
   linkWritable_ = link.Mode == 1;
   SetModified(1);
+}
+
+int OrvDb::HoldsSecrets() const {
+  return !adoLink_.Password.empty() || OrvConnectTextHoldsPassword(adoLink_.Connect) ||
+                 OrvConnectTextHoldsPassword(daoLink_.Connect)
+             ? 1
+             : 0;
 }
 
 void OrvDb::SetAdoLink(const OrvAdoLink& link, int linked, int kept) {

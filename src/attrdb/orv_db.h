@@ -417,6 +417,10 @@ class OrvDb : public OrvBase {
   void SetDaoLink(const OrvDaoLink& link, int linked, int kept);
   void SetAdoLink(const OrvAdoLink& link, int linked, int kept);
   const OrvDaoLink& GetDaoLink() const { return daoLink_; }
+  // Whether the table's link records hold a password (the ADO link's own, or
+  // one in either link's connection text, OrvConnectTextHoldsPassword): the
+  // files that hold the table are then the user's alone.
+  int HoldsSecrets() const override;
   // Writes the records into the linked SQL Server table in bulk through the
   // installed bulk-copy service; 0 with a message when there is none or it
   // fails.

@@ -8,6 +8,7 @@ void OrvDbErrorInfo::Clear() {
   message.clear();
   helpFile.clear();
   helpContext = 0;
+  refused = false;
 }
 
 void OrvDbErrorInfo::FromComError(const plat::ComError& error) {

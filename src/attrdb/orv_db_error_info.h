@@ -20,6 +20,9 @@ class OrvDbErrorInfo {
   std::u16string helpFile;
   int32_t helpContext = 0;
   int32_t kind = 0;  // 0 none, 1 DAO exception, 3 COM error
+  // The link was refused before any connection (its connection text, its
+  // query, or the user's no): nothing else may try it.
+  bool refused = false;
 };
 
 // The DAO error number of a refused database password.

@@ -1,10 +1,16 @@
 #include "attrdb/orv_db_link_consent.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
 #include "core/orv_base.h"
-#include "foundation/qy_profile_values.h"
+#include "foundation/qy_private_profile.h"
+#include "foundation/qy_profile_store.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_crypto.h"
 #include "platform/plat_utf8.h"
@@ -14,8 +20,8 @@ namespace {
 constexpr char16_t kLinkConsentSection[] = u"DbLinkConsent";
 
 OrvDbLinkAsker* g_linkAsker = nullptr;
-// The files whose links the user declined in this run.
-std::set<std::u16string> g_declinedLinkFiles;
+// The links (by their keys) the user declined in this run.
+std::set<std::u16string> g_declinedLinks;
 
 // The pattern with each "%s" replaced by the next value.
 std::u16string FillLinkText(std::u16string pattern, std::initializer_list<std::u16string> values) {
@@ -39,6 +45,23 @@ std::u16string LinkFileFullPath(const std::u16string& path) {
   return failed ? path : plat::FromUtf8(full.string());
 }
 
+// Whether the answers file is the user's alone: owned by the user, a
+// regular file, and neither readable nor writable by others. With `make`,
+// a missing file is made empty with mode 0600 and one of the user's with
+// a wider mode is narrowed; a file of another user, or a link, is never
+// taken.
+bool ConsentFileIsPrivate(bool make) {
+  const std::string path = plat::ToUtf8(OrvConsentFileName());
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && make) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool mine = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+  if (mine && (status.st_mode & 077) != 0) mine = make && ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  return mine;
+}
+
 std::u16string LinkFileName(OrvBase* object) {
   if (object == nullptr) return {};
   std::u16string name = object->GetOpenedFileName();
@@ -47,9 +70,14 @@ std::u16string LinkFileName(OrvBase* object) {
 
 }  // namespace
 
-std::u16string OrvFileConsentKey(const std::u16string& path) {
+std::u16string OrvFileConsentKey(const std::u16string& path, std::initializer_list<std::u16string> subjects) {
   if (path.empty()) return {};
-  const std::string bytes = plat::ToUtf8(LinkFileFullPath(path));
+  std::string bytes = plat::ToUtf8(LinkFileFullPath(path));
+  bytes += '\0';
+  for (const std::u16string& subject : subjects) {
+    bytes += plat::ToUtf8(subject);
+    bytes += '\0';
+  }
   const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
   static const char16_t kHex[] = u"0123456789abcdef";
   std::u16string key;
@@ -58,6 +86,26 @@ std::u16string OrvFileConsentKey(const std::u16string& path) {
     key += kHex[b & 15];
   }
   return key;
+}
+
+std::u16string OrvConsentFileName() { return QyGetProfileFileName(u"Consent"); }
+
+int OrvGetConsentAnswer(const char16_t* section, const std::u16string& key) {
+  if (key.empty() || !ConsentFileIsPrivate(false)) return 0;
+  const std::u16string file = OrvConsentFileName();
+  char16_t value[16] = {};
+  QyGetPrivateProfileString(section, key.c_str(), u"0", value, 16, file.c_str());
+  return static_cast<int>(std::char_traits<char16_t>::length(value) == 1 && value[0] >= u'0' && value[0] <= u'9'
+                              ? value[0] - u'0'
+                              : 0);
+}
+
+void OrvKeepConsentAnswer(const char16_t* section, const std::u16string& key, int answer) {
+  if (key.empty() || answer < 0 || answer > 9 || !ConsentFileIsPrivate(true)) return;
+  const std::u16string file = OrvConsentFileName();
+  const char16_t value[2] = {static_cast<char16_t>(u'0' + answer), 0};
+  QyWritePrivateProfileString(section, key.c_str(), value, file.c_str());
+  ConsentFileIsPrivate(true);
 }
 
 OrvDbLinkAsker* OrvSetDbLinkAsker(OrvDbLinkAsker* asker) {
@@ -79,31 +127,38 @@ std::u16string OrvDbLinkOrigin(OrvBase* object) {
   return LinkFileName(object);
 }
 
-int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& linkName, const std::string& shown) {
+int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& linkName, const std::string& shown,
+                        const std::u16string& query) {
   const std::u16string full = origin.empty() ? std::u16string() : LinkFileFullPath(origin);
-  const std::u16string key = OrvFileConsentKey(origin);
+  const std::u16string target = plat::FromUtf8(shown);
+  // (The links of a file that read tables of one database share one yes.)
+  const std::u16string key = OrvFileConsentKey(origin, {target, query});
   if (!key.empty()) {
-    if (QyGetProfileInt(kLinkConsentSection, key.c_str(), 0) == 1) return 1;
-    if (g_declinedLinkFiles.count(full)) return 0;
+    if (OrvGetConsentAnswer(kLinkConsentSection, key) == 1) return 1;
+    if (g_declinedLinks.count(key)) return 0;
   }
   if (g_linkAsker == nullptr) return 0;
-  const std::u16string target = plat::FromUtf8(shown);
+  // (A text too long for the box is shown in part; the whole is what is kept.)
+  constexpr size_t kShownQueryLength = 2000;
+  const std::u16string shownQuery =
+      query.size() > kShownQueryLength ? query.substr(0, kShownQueryLength) + u" …（以下省略）" : query;
+  const std::u16string what = query.empty() ? std::u16string() : FillLinkText(u"SQL: %s\r\n", {shownQuery});
   const std::u16string question =
       full.empty()
-          ? FillLinkText(u"「%s」のデータベースリンクは外部のデータベースに接続します。\r\n接続先: %s\r\n\r\n"
+          ? FillLinkText(u"「%s」のデータベースリンクは外部のデータベースに接続します。\r\n接続先: %s\r\n%s\r\n"
                  u"接続しますか？",
-                 {linkName, target})
-          : FillLinkText(u"ファイル(%s)の「%s」は外部のデータベースにリンクしています。\r\n接続先: %s\r\n\r\n"
-                 u"このファイルのリンクは、このコンピューターではまだ接続を許可されていません。\r\n"
+                 {linkName, target, what})
+          : FillLinkText(u"ファイル(%s)の「%s」は外部のデータベースにリンクしています。\r\n接続先: %s\r\n%s\r\n"
+                 u"このリンクは、このコンピューターではまだ接続を許可されていません。\r\n"
                  u"信頼できるファイルの場合だけ接続してください。\r\n\r\n"
                  u"接続しますか？",
-                 {full, linkName, target});
+                 {full, linkName, target, what});
   const bool yes = g_linkAsker->AskYesNo(question);
   if (!key.empty()) {
     if (yes)
-      QyWriteProfileInt(kLinkConsentSection, key.c_str(), 1);
+      OrvKeepConsentAnswer(kLinkConsentSection, key, 1);
     else
-      g_declinedLinkFiles.insert(full);
+      g_declinedLinks.insert(key);
   }
   return yes ? 1 : 0;
 }
@@ -140,7 +195,10 @@ std::u16string OrvDbLinkRefusalText(const std::u16string& linkName, plat::OdbcTe
 
 std::u16string OrvDbReportRefusedLink(const std::u16string& linkName, plat::OdbcTextRefusal why,
                                       const std::string& subject) {
-  const std::u16string text = OrvDbLinkRefusalText(linkName, why, subject);
+  return OrvDbReportRefusal(OrvDbLinkRefusalText(linkName, why, subject));
+}
+
+std::u16string OrvDbReportRefusal(const std::u16string& text) {
   QyTraceText(text.c_str());
   if (g_linkAsker != nullptr) g_linkAsker->Tell(text);
   return text;

@@ -68,6 +68,9 @@ void OrvDbSetImportProgramFallback(bool on);
 // begins with "PWD=" (exact case), ";" alone without one, empty for an empty
 // text.
 std::u16string OrvDbPasswordPart(const std::u16string& connect);
+// Whether the text holds a password: an item Password=, PWD= or Jet
+// OLEDB:Database Password= (in any case) with a value.
+bool OrvConnectTextHoldsPassword(const std::u16string& connect);
 // The text without its items that begin with "PWD=" (exact case).
 std::u16string OrvStripConnectPassword(const std::u16string& connect);
 // The text with its data file ("Data Source=" or "Dbq=", ignoring case, a

@@ -56,6 +56,20 @@ std::u16string OrvDbPasswordPart(const std::u16string& connect) {
   return u";" + part;
 }
 
+bool OrvConnectTextHoldsPassword(const std::u16string& connect) {
+  for (const std::u16string& item : Items(connect)) {
+    const size_t equals = item.find(u'=');
+    if (equals == std::u16string::npos) continue;
+    std::u16string key = Upper(item.substr(0, equals));
+    key.erase(0, key.find_first_not_of(u" \t"));
+    key.erase(key.find_last_not_of(u" \t") + 1);
+    if (key.rfind(u"ODBC;", 0) == 0) key.erase(0, 5);
+    const bool blank = item.find_first_not_of(u" \t{}", equals + 1) == std::u16string::npos;
+    if ((key == u"PWD" || key == u"PASSWORD" || key == u"JET OLEDB:DATABASE PASSWORD") && !blank) return true;
+  }
+  return false;
+}
+
 std::u16string OrvStripConnectPassword(const std::u16string& connect) {
   if (connect.empty()) return {};
   std::u16string out;

@@ -1,4 +1,6 @@
 // The load of a table through its ADO link, in pages for a large table.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -62,12 +64,32 @@ int ImportThroughTheProgram(OrvDb* table, const OrvAdoLink& link, const std::u16
   return 0;
 }
 
+// A procedure name that calls a function of the database itself rather
+// than one of its users' procedures: PostgreSQL's system functions (pg_...,
+// lo_..., or qualified by pg_catalog or information_schema) and the SQL
+// functions that load code or reach files or other servers.
+bool IsSystemProcedureName(const std::u16string& name) {
+  std::string lower = plat::ToUtf8(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lower.erase(std::remove_if(lower.begin(), lower.end(), [](char c) { return c == '"' || c == ' '; }), lower.end());
+  for (const char* prefix : {"pg_", "lo_", "information_schema.", "dblink", "load_extension", "blob_", "query_to_xml",
+                             "set_config", "sqlite_"})
+    if (lower.rfind(prefix, 0) == 0) return true;
+  return lower.find("pg_catalog.") != std::string::npos || lower.find(".pg_") != std::string::npos ||
+         lower.find(".lo_") != std::string::npos;
+}
+
 }  // namespace
 
 void OrvDbSetImportProgramFallback(bool on) { g_importProgramFallback = on; }
 
 int OrvDbLoadDaoLink(OrvDb* table, OrvDbErrorInfo* error) {
+  OrvDbErrorInfo own;
+  if (error == nullptr) error = &own;
   if (OrvDbOpenDaoLink(table, 1, error)) return 1;
+  // A link refused here (its text, its query, the user's no) is not handed
+  // to the import program, which would take it as the user's to connect.
+  if (error->refused) return 0;
   const OrvDaoLink link = table->GetDaoLink();
   if (link.Connect.empty() && link.Path.empty() && link.SQL.empty()) return 0;
   if (!g_importProgramFallback || !table->IsDaoLinked() || table->IsAdoLinked()) return 0;
@@ -128,10 +150,35 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     Refuse(error, 3, u"「" + linkName + u"」のデータベースリンクはテーブルを指定していません。");
     return 0;
   }
-  // A link's SQL text comes from its file: one query, no other statement.
-  if (link.Mode == kPagedSqlLink && !plat::IsSingleQueryStatement(plat::ToUtf8(link.SQL))) {
-    Refuse(error, 4, u"「" + linkName + u"」のデータベースリンクのSQLは1つのSELECT文ではないため実行しませんでした。");
-    return 0;
+  // A link's SQL text comes from its file: one query, no other statement,
+  // and no function that reads files, loads code or runs another statement.
+  std::u16string query;
+  if (link.Mode == kPagedSqlLink) {
+    const std::string sql = plat::ToUtf8(link.SQL);
+    if (!plat::IsSingleQueryStatement(sql)) {
+      Refuse(error, 4,
+             OrvDbReportRefusal(u"「" + linkName + u"」のデータベースリンクのSQLは1つのSELECT文ではないため実行しませんでした。"));
+      if (error) error->refused = true;
+      return 0;
+    }
+    const std::string call = plat::FirstUnlistedSqlCall(sql);
+    if (!call.empty()) {
+      const std::u16string message = u"「" + linkName + u"」のデータベースリンクのSQLは使用できない関数(" +
+                                     plat::FromUtf8(call) + u")を呼び出すため実行しませんでした。";
+      Refuse(error, 4, OrvDbReportRefusal(message));
+      if (error) error->refused = true;
+      return 0;
+    }
+    query = link.SQL;
+  } else if (link.Mode == kPagedProcedureLink) {
+    if (IsSystemProcedureName(link.ProcName)) {
+      const std::u16string message = u"「" + linkName + u"」のデータベースリンクのプロシージャ(" + link.ProcName +
+                                     u")はデータベースの組み込み関数のため実行しませんでした。";
+      Refuse(error, 4, OrvDbReportRefusal(message));
+      if (error) error->refused = true;
+      return 0;
+    }
+    query = u"{CALL " + link.ProcName + u"}";
   }
 
   OrvAdoLink resolved = link;
@@ -142,11 +189,15 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       plat::RebuildOdbcConnectText(OrvOdbcConnectText(resolved), plat::SystemOdbcCatalog());
   if (!check.ok()) {
     Refuse(error, 3, OrvDbReportRefusedLink(linkName, check.refusal, check.subject));
-    if (error) error->source = u"IM012";
+    if (error) {
+      error->source = u"IM012";
+      error->refused = true;
+    }
     return 0;
   }
-  if (!OrvDbMayConnectLink(OrvDbLinkOrigin(table), linkName, check.shown)) {
+  if (!OrvDbMayConnectLink(OrvDbLinkOrigin(table), linkName, check.shown, query)) {
     Refuse(error, 3, u"「" + linkName + u"」のデータベースリンクには接続しませんでした。");
+    if (error) error->refused = true;
     return 0;
   }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/plat_sqlite_guard.h"
+
 namespace plat {
 
 struct OdbcConnection::Handles {
@@ -265,6 +267,8 @@ bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
     SQLSetConnectAttr(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, seconds, 0);
     SQLSetConnectAttr(h.dbc, SQL_ATTR_CONNECTION_TIMEOUT, seconds, 0);
   }
+  // The driver's SQLite (when it is one) is the one of this process.
+  KeepSqliteFromLoadingCode();
   std::string text = check.text;
   SQLCHAR out[1024];
   SQLSMALLINT outLength = 0;

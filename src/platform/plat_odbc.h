@@ -189,7 +189,17 @@ class OdbcCursor {
 
 // Whether the text is one SELECT or WITH statement: after comments, string
 // literals and quoted names are set aside, it starts with SELECT or WITH (or
-// "(" before one) and holds no ";" other than one at its end.
+// "(" before one) and holds no ";" other than one at its end. The text is
+// read both by SQLite's rules and by PostgreSQL's (quotes, escapes, nested
+// comments), and must be one query by both.
 bool IsSingleQueryStatement(const std::string& sql);
+// The first function the text calls that is not one of the plain SQL
+// functions a link's query may call (texts, numbers, dates, aggregates,
+// windows, PostGIS measures), as written, with its qualifier when it has
+// one; "?" for a text that does not read; empty when it calls none. Read by
+// both sets of rules as above. Over SQLite a call such as load_extension or
+// the driver's blob_import and blob_export loads code or reaches files;
+// over PostgreSQL pg_read_file, lo_import, dblink or query_to_xml do.
+std::string FirstUnlistedSqlCall(const std::string& sql);
 
 }  // namespace plat

@@ -402,6 +402,12 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // project is not whole.
   const std::vector<std::u16string>& GetUnloadedMembers() const { return m_unloadedMembers; }
   void AddUnloadedMember(const std::u16string& path) { m_unloadedMembers.push_back(path); }
+  // Members held inside an older project's file (legacy, version 4 and 6
+  // layouts) that could not be read and were left out, each as its kind and
+  // place ("属性テーブル 2 番目", "背景プロジェクト すべて"): the readers drop
+  // them and go on, and the user is told.
+  const std::vector<std::u16string>& GetDamagedMembers() const { return m_damagedMembers; }
+  void AddDamagedMember(const std::u16string& what) { m_damagedMembers.push_back(what); }
 
   // ---- Header words ----
   int GetDeferredLayerWord() const { return m_deferredLayerWord; }
@@ -688,6 +694,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   double m_lastViewRotation = 0.0;
   int32_t m_deferredLayerWord = 0;
   std::vector<std::u16string> m_unloadedMembers;
+  std::vector<std::u16string> m_damagedMembers;
   int32_t m_deferredTableWord = 0;
   int32_t m_relativePathWord = 0;
   int32_t m_refreshing = 0;

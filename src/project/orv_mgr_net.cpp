@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "core/gl_link_base.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
@@ -11,8 +12,12 @@
 #include "net/net_connect_params.h"
 #include "platform/plat_temp.h"
 #include "platform/plat_file.h"
+#include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
+#include "raster/waline/wvec_sql_source.h"
 
 namespace {
 
@@ -54,6 +59,22 @@ int OrvMgr::IsNetworkProject() const { return m_netConnect && m_netConnect->IsNe
 
 int OrvMgr::HoldsSecrets() const {
   if (m_netConnect && !m_netConnect->Password.empty()) return 1;
+  // A table's database link may keep its password in the project.
+  for (const OrvFolder<OrvDb>* folder : {m_dbFolder, m_shadowDbFolder})
+    if (folder != nullptr)
+      for (int i = 0, n = folder->CountItems(9999); i < n; ++i)
+        if (const OrvDb* table = folder->GetItemAt(i); table != nullptr && table->HoldsSecrets()) return 1;
+  // So may a wide-area line set's spatial-database entry (its password
+  // scrambled under a built-in key).
+  if (m_waLine != nullptr)
+    for (int s = 0; s < m_waLine->GetSlotCount(); ++s)
+      if (const OrvWvecSlot* slot = m_waLine->GetSlot(s))
+        for (int n = 0; n < slot->GetLayerCount(); ++n) {
+          std::u16string path;
+          OrvSqlSpatialSource source;
+          if (slot->GetLayerPath(n, &path) && OrvSplitSqlSpatialEntry(path, &source) && !source.password.empty())
+            return 1;
+        }
   for (int i = 0; i < GetBackgroundProjectCount(); ++i)
     if (const OrvMgr* background = GetBackgroundProject(i))
       if (background != this && background->HoldsSecrets()) return 1;

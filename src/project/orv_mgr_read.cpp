@@ -900,6 +900,7 @@ using orv_project_read::Reader;
 int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
   if (!file) return 0;
   m_unloadedMembers.clear();
+  m_damagedMembers.clear();
   Reader r{this, file, static_cast<int64_t>(file->GetPosition()), OrvProjectHeader(), code, nullptr,
            mask, progress};
   std::unique_ptr<QyProgress> sub;

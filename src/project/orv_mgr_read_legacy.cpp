@@ -149,26 +149,37 @@ class LegacyReader {
 
   // The item positions of a list section; none when its head is short or
   // wrong, or the offsets do not fit the file.
-  std::vector<int64_t> Items(int section, bool fromBase, int32_t* current = nullptr) {
+  // A list that cannot be read loses its members, `kind` (when given) names them.
+  std::vector<int64_t> Items(int section, bool fromBase, const char16_t* kind, int32_t* current = nullptr) {
     std::vector<int64_t> items;
     uint8_t head[kListHeadSize];
-    if (!SeekToSection(section) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize)
+    const auto lost = [&] {
+      if (kind) shared_.Lost(kind, orv_project_read::Reader::kWholeSection);
       return items;
+    };
+    if (!SeekToSection(section) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize)
+      return lost();
     if (current) *current = I32(head, 8);
     const int32_t count = I32(head, 4);
     const int64_t left = static_cast<int64_t>(file_->GetLength() - file_->GetPosition());
-    if (count <= 0 || count > left / 4) return items;
+    if (count == 0) return items;
+    if (count < 0 || count > left / 4) return lost();
     std::vector<uint8_t> offsets(static_cast<size_t>(count) * 4);
-    if (!ReadExactly(file_, offsets.data(), offsets.size())) return items;
+    if (!ReadExactly(file_, offsets.data(), offsets.size())) return lost();
     const int64_t from = fromBase ? base_ : dir_[section].at;
     for (int32_t i = 0; i < count; ++i) items.push_back(from + I32(offsets.data(), 4 * i));
     return items;
   }
 
   // A member by path: opened from its resolved path, or from the server.
-  int ByPath(OrvBase* member, int32_t pathLength, int* error, QyProgress* sub) {
+  // A path that cannot be read loses the member (the `index`-th of `kind`);
+  // a file that does not open is told as a file that did not load.
+  int ByPath(OrvBase* member, int32_t pathLength, int* error, QyProgress* sub, const char16_t* kind, int index) {
     const std::u16string stored = Text(pathLength);
-    if (stored.empty()) return 0;
+    if (stored.empty()) {
+      shared_.Lost(kind, index);
+      return 0;
+    }
     return shared_.OpenResolved(member, shared_.ResolvePath(stored), error, sub);
   }
 
@@ -196,15 +207,20 @@ class LegacyReader {
     int32_t current = 0;
     std::vector<OrvLayer*> queue;
     const orv_project_read::QueueScope<OrvLayer> left{queue};
-    for (int64_t at : Items(1, false, &current)) {
+    int index = -1;
+    for (int64_t at : Items(1, false, orv_project_read::kLostLayer, &current)) {
+      ++index;
       uint8_t head[kLayerHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kLayerHeadSize) continue;
+      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kLayerHeadSize) {
+        shared_.Lost(orv_project_read::kLostLayer, index);
+        continue;
+      }
       auto layer = std::make_unique<OrvLayer>();
       layer->SetPassword(project_.GetPassword().c_str(), project_.GetPasswordOptions());
       int error = 0;
       int loaded = 0;
       if (I32(head, 16) > 0) {
-        loaded = ByPath(layer.get(), I32(head, 16), &error, progress_);
+        loaded = ByPath(layer.get(), I32(head, 16), &error, progress_, orv_project_read::kLostLayer, index);
         if (loaded) {
           layer->SetStatus(I32(head, 4));
           if (!project_.IsNetworkProject()) Lock(layer.get(), I32(head, 8));
@@ -221,6 +237,7 @@ class LegacyReader {
           if (code_) *code_ = kOrvErrorCancelled;
           return 0;
         }
+        if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostLayer, index);
         continue;
       }
       layer->SetOwnerProject(&project_);
@@ -248,19 +265,27 @@ class LegacyReader {
   void ReadRenderParams() {
     std::vector<RenderParams*> queue;
     const orv_project_read::QueueScope<RenderParams> left{queue};
-    for (int64_t at : Items(3, false)) {
+    int index = -1;
+    for (int64_t at : Items(3, false, orv_project_read::kLostSymbolSet)) {
+      ++index;
       uint8_t head[kReferenceHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head)) continue;
+      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head)) {
+        shared_.Lost(orv_project_read::kLostSymbolSet, index);
+        continue;
+      }
       std::unique_ptr<RenderParams> params;
       if (I32(head, 0) == kReferenceHeadSize) {
         params = std::make_unique<RenderParams>();
-        if (!ByPath(params.get(), I32(head, 4), nullptr, nullptr)) continue;
+        if (!ByPath(params.get(), I32(head, 4), nullptr, nullptr, orv_project_read::kLostSymbolSet, index)) continue;
         params->SetOwnerProject(&project_);
         params->OrvBase::SetModified(0);
       } else {
         SeekTo(at);
         params = ReadParamsHere();
-        if (!params) continue;
+        if (!params) {
+          shared_.Lost(orv_project_read::kLostSymbolSet, index);
+          continue;
+        }
       }
       queue.push_back(params.release());
     }
@@ -275,10 +300,14 @@ class LegacyReader {
   // read and are dropped.
   void ReadDispModes() {
     bool first = true;
-    for (int64_t at : Items(5, false)) {
-      if (!SeekTo(at)) continue;
+    int index = -1;
+    for (int64_t at : Items(5, false, orv_project_read::kLostDisplayMode)) {
+      ++index;
       auto mode = std::make_unique<OrvDispMode>();
-      if (!mode->LoadBinary(file_, nullptr, nullptr)) continue;
+      if (!SeekTo(at) || !mode->LoadBinary(file_, nullptr, nullptr)) {
+        shared_.Lost(orv_project_read::kLostDisplayMode, index);
+        continue;
+      }
       if (first) {
         project_.SetDisplayMode(mode.get());
         first = false;
@@ -294,16 +323,21 @@ class LegacyReader {
   int ReadTables() {
     std::vector<OrvDb*> queue;
     const orv_project_read::QueueScope<OrvDb> left{queue};
-    for (int64_t at : Items(8, false)) {
+    int index = -1;
+    for (int64_t at : Items(8, false, orv_project_read::kLostTable)) {
+      ++index;
       uint8_t head[kTableHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kTableHeadSize) continue;
+      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kTableHeadSize) {
+        shared_.Lost(orv_project_read::kLostTable, index);
+        continue;
+      }
       auto table = std::make_unique<OrvDb>();
       table->SetPathName(project_.GetPathName().c_str());
       table->SetOwnerProject(&project_);
       int error = 0;
       int loaded = 0;
       if (I32(head, 16) > 0) {
-        loaded = ByPath(table.get(), I32(head, 16), &error, progress_);
+        loaded = ByPath(table.get(), I32(head, 16), &error, progress_, orv_project_read::kLostTable, index);
         if (loaded) {
           table->SetStatus(I32(head, 4));
           if (!project_.IsNetworkProject()) Lock(table.get(), I32(head, 8));
@@ -320,6 +354,7 @@ class LegacyReader {
           if (code_) *code_ = kOrvErrorCancelled;
           return 0;
         }
+        if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostTable, index);
         continue;
       }
       const int32_t blobSize = I32(head, 36);
@@ -370,14 +405,18 @@ class LegacyReader {
   }
   void ReadMesh() {
     uint8_t head[kMemberHeadSize];
-    if (!ReadMemberHead(15, head)) return;
+    if (!ReadMemberHead(15, head)) {
+      shared_.Lost(orv_project_read::kLostMesh, orv_project_read::Reader::kWholeSection);
+      return;
+    }
     auto manager = std::make_unique<OrvHMeshMgr>();
     int loaded = 0;
     if (I32(head, 16) > 0) {
-      loaded = ByPath(manager.get(), I32(head, 16), nullptr, nullptr);
+      loaded = ByPath(manager.get(), I32(head, 16), nullptr, nullptr, orv_project_read::kLostMesh, 0);
     } else {
       loaded = manager->LoadLegacy(file_, nullptr, nullptr);
       if (loaded) manager->SetUntitled(1);
+      else shared_.Lost(orv_project_read::kLostMesh, 0);
     }
     if (!loaded) return;
     ScaleDispControl control;
@@ -390,15 +429,19 @@ class LegacyReader {
   }
   void ReadTin() {
     uint8_t head[kMemberHeadSize];
-    if (!ReadMemberHead(17, head)) return;
+    if (!ReadMemberHead(17, head)) {
+      shared_.Lost(orv_project_read::kLostTin, orv_project_read::Reader::kWholeSection);
+      return;
+    }
     auto tin = std::make_unique<OrvTin>();
     tin->SetOwnerProject(&project_);
     int loaded = 0;
     if (I32(head, 16) > 0) {
-      loaded = ByPath(tin.get(), I32(head, 16), nullptr, nullptr);
+      loaded = ByPath(tin.get(), I32(head, 16), nullptr, nullptr, orv_project_read::kLostTin, 0);
     } else {
       loaded = tin->LoadBinary(file_, nullptr, nullptr);
       if (loaded) tin->SetUntitled(1);
+      else shared_.Lost(orv_project_read::kLostTin, 0);
     }
     if (!loaded) return;
     tin->OrvBase::SetModified(0);
@@ -414,7 +457,7 @@ class LegacyReader {
     std::vector<OrvPrintInfoMember*> queue;
     const orv_project_read::QueueScope<OrvPrintInfoMember> left{queue};
     bool first = true;
-    for (int64_t at : Items(22, false)) {
+    for (int64_t at : Items(22, false, nullptr)) {
       std::unique_ptr<OrvPrintInfoMember> setting(OrvMakePrintInfoMember());
       int error = 0;
       if (!setting || !SeekTo(at) || !setting->ReadOldBlock(file_, &error)) continue;
@@ -435,12 +478,16 @@ class LegacyReader {
 
   // Section 16: pictures in their version-500 block, items from the base.
   void ReadPictures() {
-    for (int64_t at : Items(16, true)) {
-      if (!SeekTo(at)) continue;
+    int index = -1;
+    for (int64_t at : Items(16, true, orv_project_read::kLostPicture)) {
+      ++index;
       auto picture = std::make_unique<OrvPicture>();
       picture->SetOwnerProject(&project_);
       int error = 0;
-      if (!picture->ReadBinary500(file_, &error, nullptr, project_.GetPathName())) continue;
+      if (!SeekTo(at) || !picture->ReadBinary500(file_, &error, nullptr, project_.GetPathName())) {
+        shared_.Lost(orv_project_read::kLostPicture, index);
+        continue;
+      }
       picture->OrvBase::SetModified(0);
       project_.AddPicture(picture.release());
     }
@@ -449,7 +496,7 @@ class LegacyReader {
 
   // Section 19: sets read as they stand, items from the base.
   void ReadPaletteWindow() {
-    for (int64_t at : Items(19, true)) {
+    for (int64_t at : Items(19, true, nullptr)) {
       if (!SeekTo(at)) continue;
       if (std::unique_ptr<RenderParams> params = ReadParamsHere())
         project_.PaletteWindowParams().push_back(params.release());
@@ -485,15 +532,20 @@ class LegacyReader {
   void ReadAreaMap() {
     if (orv_project_read::g_areaMapReadNesting >= orv_project_read::kMaxAreaMapNesting) return;
     uint8_t head[kListHeadSize];
-    if (!SeekToSection(25) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize) return;
+    if (!SeekToSection(25) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kListHeadSize) {
+      shared_.Lost(orv_project_read::kLostAreaMap, orv_project_read::Reader::kWholeSection);
+      return;
+    }
     OrvNestingScope nesting(orv_project_read::g_areaMapReadNesting);
     auto areaMap = std::make_unique<OrvMgr>(1);
     int error = 0;
     int loaded = 0;
-    if (I32(head, 4) > 0)
-      loaded = ByPath(areaMap.get(), I32(head, 4), &error, nullptr);
-    else
+    if (I32(head, 4) > 0) {
+      loaded = ByPath(areaMap.get(), I32(head, 4), &error, nullptr, orv_project_read::kLostAreaMap, 0);
+    } else {
       loaded = areaMap->ReadLegacyProjectFile(file_, nullptr, nullptr);
+      if (!loaded) shared_.Lost(orv_project_read::kLostAreaMap, 0);
+    }
     if (!loaded) return;
     areaMap->GetDbFolder()->SetFlagWord(1, kOrvFolderAllLevels);
     project_.SetAreaMap(areaMap.release());
@@ -524,7 +576,7 @@ class LegacyReader {
       return;
     if (I32(head, 4) > 0) {
       std::unique_ptr<OrvBase> shapes(codec.make());
-      if (shapes && ByPath(shapes.get(), I32(head, 4), nullptr, nullptr))
+      if (shapes && ByPath(shapes.get(), I32(head, 4), nullptr, nullptr, u"クイック図形", 0))
         project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
       return;
     }
@@ -544,10 +596,14 @@ class LegacyReader {
     OrvNestingScope section(orv_project_read::g_backgroundSectionNesting);
     std::vector<OrvMgr*> queue;
     const orv_project_read::QueueScope<OrvMgr> left{queue};
-    for (int64_t at : Items(28, false)) {
-      if (!SeekTo(at)) continue;
-      OrvMgr* background = project_.ReadLegacyBackgroundProject(file_);
-      if (!background) continue;
+    int index = -1;
+    for (int64_t at : Items(28, false, orv_project_read::kLostBackground)) {
+      ++index;
+      OrvMgr* background = SeekTo(at) ? project_.ReadLegacyBackgroundProject(file_) : nullptr;
+      if (!background) {
+        shared_.Lost(orv_project_read::kLostBackground, index);
+        continue;
+      }
       background->SetOwnerProject(&project_);
       queue.push_back(background);
     }

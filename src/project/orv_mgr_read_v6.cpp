@@ -143,9 +143,18 @@ class V6Reader {
     for (int64_t i = 0; i < count; ++i) items[static_cast<size_t>(i)].LoadFrom(bytes.data() + 16 * i);
     return items;
   }
-  std::vector<OrvBlockEntry16> SectionItems(int section) {
-    if (!SeekToSection(section)) return {};
-    return ReadItems(Entry(section).count);
+  // The items of a present section. A section the directory has but the
+  // file cannot hold, or whose items do not read, loses its members: `kind`
+  // names them to the user.
+  std::vector<OrvBlockEntry16> SectionItems(int section, const char16_t* kind) {
+    std::vector<OrvBlockEntry16> items;
+    if (SeekToSection(section)) items = ReadItems(Entry(section).count);
+    if (items.empty() && Claimed(section) && kind != nullptr) r_.Lost(kind, orv_project_read::Reader::kWholeSection);
+    return items;
+  }
+  bool Claimed(int section) const {
+    const OrvBlockEntry16& e = Entry(section);
+    return section == kOrvSectionTables ? e.offset > 0 : e.count > 0;
   }
 
   // A 64-byte item record at the item's offset.
@@ -177,11 +186,14 @@ class V6Reader {
   // Section 1 with its folder tree (2). 0 when a layer read was cancelled.
   int ReadLayers() {
     OrvFolder<OrvLayer>* folder = r_.project->GetLayerFolder();
-    if (Present(1) && SeekToSection(1)) {
-      uint8_t head[kV6LayerSectionSize];
-      if (ReadExactly(r_.file, head, sizeof head) && I32(head, 0) == kV6LayerSectionSize) {
+    uint8_t head[kV6LayerSectionSize];
+    if (Claimed(1) && !(SeekToSection(1) && ReadExactly(r_.file, head, sizeof head) && I32(head, 0) == kV6LayerSectionSize))
+      r_.Lost(orv_project_read::kLostLayer, orv_project_read::Reader::kWholeSection);
+    else if (Present(1)) {
+      {
         const int32_t current = I32(head, 4);
         const std::vector<OrvBlockEntry16> items = ReadItems(I32(head, 8));
+        if (items.empty() && I32(head, 8) > 0) r_.Lost(orv_project_read::kLostLayer, orv_project_read::Reader::kWholeSection);
         std::vector<OrvLayer*> queue;
         const orv_project_read::QueueScope<OrvLayer> left{queue};
         const int count = static_cast<int>(items.size());
@@ -189,6 +201,7 @@ class V6Reader {
           if (r_.top) r_.top->SetProgress(i, count);
           uint8_t record[kV6ItemRecordSize];
           if (!ReadItemRecord(items[static_cast<size_t>(i)], record)) {
+            r_.Lost(orv_project_read::kLostLayer, i);
             queue.push_back(nullptr);
             continue;
           }
@@ -202,6 +215,7 @@ class V6Reader {
               if (r_.code) *r_.code = kOrvErrorCancelled;
               return 0;
             }
+            if (!byPath) r_.Lost(orv_project_read::kLostLayer, i);
             queue.push_back(nullptr);
             continue;
           }
@@ -230,12 +244,17 @@ class V6Reader {
   // Section 8 with its folder tree (9). 0 when a table read was cancelled.
   int ReadTables() {
     OrvFolder<OrvDb>* folder = r_.project->GetDbFolder();
-    if (Present(kOrvSectionTables)) {
+    if (Claimed(kOrvSectionTables)) {
       std::vector<OrvDb*> queue;
       const orv_project_read::QueueScope<OrvDb> left{queue};
-      for (const OrvBlockEntry16& item : SectionItems(kOrvSectionTables)) {
+      int index = -1;
+      for (const OrvBlockEntry16& item : SectionItems(kOrvSectionTables, orv_project_read::kLostTable)) {
+        ++index;
         uint8_t record[kV6ItemRecordSize];
-        if (!ReadItemRecord(item, record)) continue;
+        if (!ReadItemRecord(item, record)) {
+          r_.Lost(orv_project_read::kLostTable, index);
+          continue;
+        }
         auto table = std::make_unique<OrvDb>();
         table->SetPathName(r_.project->GetOpenedFileName().c_str());
         table->SetOwnerProject(r_.project);
@@ -248,6 +267,7 @@ class V6Reader {
             if (r_.code) *r_.code = kOrvErrorCancelled;
             return 0;
           }
+          if (!byPath) r_.Lost(orv_project_read::kLostTable, index);
           continue;
         }
         if (byPath) ApplyLock(table.get(), I32(record, 16));
@@ -264,12 +284,17 @@ class V6Reader {
   // Section 3 with its folder tree (4): count field 1 inline, 2 by path.
   void ReadRenderParams() {
     OrvFolder<RenderParams>* folder = r_.project->GetRenderParamsFolder();
-    if (Present(3)) {
+    if (Claimed(3)) {
       std::vector<RenderParams*> queue;
       const orv_project_read::QueueScope<RenderParams> left{queue};
-      for (const OrvBlockEntry16& item : SectionItems(3)) {
+      int index = -1;
+      for (const OrvBlockEntry16& item : SectionItems(3, orv_project_read::kLostSymbolSet)) {
+        ++index;
         if (item.count != 1 && item.count != 2) continue;
-        if (!SeekTo(item.offset)) continue;
+        if (!SeekTo(item.offset)) {
+          r_.Lost(orv_project_read::kLostSymbolSet, index);
+          continue;
+        }
         auto params = std::make_unique<RenderParams>();
         int error = 0;
         int loaded;
@@ -280,7 +305,10 @@ class V6Reader {
           OrvReadCountedStringV6(r_.file, &stored, 0);
           loaded = r_.OpenResolved(params.get(), r_.ResolvePath(stored), &error, nullptr);
         }
-        if (!loaded) continue;
+        if (!loaded) {
+          if (item.count == 1) r_.Lost(orv_project_read::kLostSymbolSet, index);
+          continue;
+        }
         params->SetOwnerProject(r_.project);
         params->ClearModified();
         queue.push_back(params.release());
@@ -294,12 +322,16 @@ class V6Reader {
   // the later ones go to the display-mode folder.
   void ReadDispModes() {
     OrvFolder<OrvDispMode>* folder = r_.project->GetDispModeFolder();
-    if (Present(5)) {
+    if (Claimed(5)) {
       bool first = true;
-      for (const OrvBlockEntry16& item : SectionItems(5)) {
-        if (!SeekTo(item.offset)) continue;
+      int index = -1;
+      for (const OrvBlockEntry16& item : SectionItems(5, orv_project_read::kLostDisplayMode)) {
+        ++index;
         auto mode = std::make_unique<OrvDispMode>();
-        if (!mode->LoadBinary(r_.file, nullptr, nullptr)) continue;
+        if (!SeekTo(item.offset) || !mode->LoadBinary(r_.file, nullptr, nullptr)) {
+          r_.Lost(orv_project_read::kLostDisplayMode, index);
+          continue;
+        }
         if (first) {
           r_.project->SetDisplayMode(mode.get());
           first = false;
@@ -324,9 +356,14 @@ class V6Reader {
 
   // Section 16: pictures by path (count field 1) or inline.
   void ReadPictures() {
-    if (!Present(16)) return;
-    for (const OrvBlockEntry16& item : SectionItems(16)) {
-      if (!SeekTo(item.offset)) continue;
+    if (!Claimed(16)) return;
+    int index = -1;
+    for (const OrvBlockEntry16& item : SectionItems(16, orv_project_read::kLostPicture)) {
+      ++index;
+      if (!SeekTo(item.offset)) {
+        r_.Lost(orv_project_read::kLostPicture, index);
+        continue;
+      }
       auto picture = std::make_unique<OrvPicture>();
       picture->SetOwnerProject(r_.project);
       int error = 0;
@@ -343,6 +380,7 @@ class V6Reader {
           picture->SetPathName(resolved.c_str());
         }
       } else if (!picture->LoadBinary(r_.file, &error, nullptr)) {
+        r_.Lost(orv_project_read::kLostPicture, index);
         continue;
       }
       picture->OrvBase::SetModified(0);
@@ -394,14 +432,26 @@ class V6Reader {
     return loaded;
   }
 
+  // The record of a member section: false when the section is absent, and
+  // also, naming the member lost, when the directory has it but the record
+  // cannot be read.
+  bool ReadLostRecord(int section, uint8_t* record, int32_t* words, const char16_t* kind) {
+    if (Present(section) && ReadSectionRecord(section, record, words)) return true;
+    if (Claimed(section)) r_.Lost(kind, orv_project_read::Reader::kWholeSection);
+    return false;
+  }
+
   // Section 15: the mesh manager with its three display words, in place of
   // the project's first.
   void ReadMesh() {
     uint8_t record[kV6ItemRecordSize];
     int32_t words[3];
-    if (!Present(kOrvSectionMesh) || !ReadSectionRecord(kOrvSectionMesh, record, words)) return;
+    if (!ReadLostRecord(kOrvSectionMesh, record, words, orv_project_read::kLostMesh)) return;
     auto manager = std::make_unique<OrvHMeshMgr>();
-    if (!ReadRecordMember(manager.get(), I32(record, 4))) return;
+    if (!ReadRecordMember(manager.get(), I32(record, 4))) {
+      if (I32(record, 4) <= 0) r_.Lost(orv_project_read::kLostMesh, 0);
+      return;
+    }
     OrvMeshRecord settings;
     for (int i = 0; i < 3; ++i) settings.displayBlock[i] = words[i];
     OrvApplyMeshRecord(settings, manager.get());
@@ -415,11 +465,14 @@ class V6Reader {
   void ReadTin() {
     uint8_t record[kV6ItemRecordSize];
     int32_t words[3];
-    if (!Present(kOrvSectionTin) || !ReadSectionRecord(kOrvSectionTin, record, words)) return;
+    if (!ReadLostRecord(kOrvSectionTin, record, words, orv_project_read::kLostTin)) return;
     for (int i = 0; i < 3; ++i) r_.project->TinBlock()[i] = words[i];
     auto tin = std::make_unique<OrvTin>();
     tin->SetOwnerProject(r_.project);
-    if (!ReadRecordMember(tin.get(), I32(record, 4))) return;
+    if (!ReadRecordMember(tin.get(), I32(record, 4))) {
+      if (I32(record, 4) <= 0) r_.Lost(orv_project_read::kLostTin, 0);
+      return;
+    }
     tin->OrvBase::SetModified(0);
     r_.project->SetTin(tin.release());
     r_.project->GetTinFolder()->SetModified(0, 0, kOrvFolderAllLevels);
@@ -428,7 +481,7 @@ class V6Reader {
   // Section 19: inline symbology of the palette window.
   void ReadPaletteWindow() {
     if (!Present(19)) return;
-    for (const OrvBlockEntry16& item : SectionItems(19)) {
+    for (const OrvBlockEntry16& item : SectionItems(19, nullptr)) {
       if (!SeekTo(item.offset)) continue;
       auto params = std::make_unique<RenderParams>();
       if (!params->LoadBinary(r_.file, nullptr, nullptr)) continue;
@@ -448,7 +501,7 @@ class V6Reader {
     const orv_project_read::QueueScope<OrvPrintInfoMember> left{queue};
     bool first = true;
     if (Present(kOrvSectionPrintInfo))
-      for (const OrvBlockEntry16& item : SectionItems(kOrvSectionPrintInfo)) {
+      for (const OrvBlockEntry16& item : SectionItems(kOrvSectionPrintInfo, nullptr)) {
         std::unique_ptr<OrvPrintInfoMember> setting(OrvMakePrintInfoMember());
         if (!setting || !SeekTo(item.offset) || !setting->LoadBinary(r_.file, nullptr, nullptr)) continue;
         if (first) {
@@ -472,7 +525,7 @@ class V6Reader {
   void ReadAreaMap() {
     if (orv_project_read::g_areaMapReadNesting >= orv_project_read::kMaxAreaMapNesting) return;
     uint8_t record[kV6ItemRecordSize];
-    if (!Present(25) || !ReadSectionRecord(25, record, nullptr)) return;
+    if (!ReadLostRecord(25, record, nullptr, orv_project_read::kLostAreaMap)) return;
     OrvNestingScope nesting(orv_project_read::g_areaMapReadNesting);
     auto areaMap = std::make_unique<OrvMgr>(1);
     int error = 0;
@@ -483,6 +536,7 @@ class V6Reader {
       loaded = r_.OpenResolved(areaMap.get(), r_.ResolvePath(stored), &error, nullptr);
     } else {
       loaded = areaMap->LoadBinary(r_.file, &error, nullptr);
+      if (!loaded) r_.Lost(orv_project_read::kLostAreaMap, 0);
     }
     if (loaded) r_.project->SetAreaMap(areaMap.release());
   }
@@ -517,14 +571,18 @@ class V6Reader {
   // Sections 29 and 30: the background projects, placed by their folder
   // tree; a project read as a background project reads none of its own.
   void ReadBackgroundProjects() {
-    if (orv_project_read::g_backgroundSectionNesting > 0 || !Present(29)) return;
+    if (orv_project_read::g_backgroundSectionNesting > 0 || !Claimed(29)) return;
     OrvNestingScope section(orv_project_read::g_backgroundSectionNesting);
     std::vector<OrvMgr*> queue;
     const orv_project_read::QueueScope<OrvMgr> left{queue};
-    for (const OrvBlockEntry16& item : SectionItems(29)) {
-      if (!SeekTo(item.offset)) continue;
-      OrvMgr* background = r_.project->ReadVersion6BackgroundProject(r_.file);
-      if (!background) continue;
+    int index = -1;
+    for (const OrvBlockEntry16& item : SectionItems(29, orv_project_read::kLostBackground)) {
+      ++index;
+      OrvMgr* background = SeekTo(item.offset) ? r_.project->ReadVersion6BackgroundProject(r_.file) : nullptr;
+      if (!background) {
+        r_.Lost(orv_project_read::kLostBackground, index);
+        continue;
+      }
       background->SetOwnerProject(r_.project);
       queue.push_back(background);
     }
@@ -644,6 +702,7 @@ int OrvMgr::ReadVersion6Sections(CFile* file, int* code, QyProgress* progress, u
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
   m_unloadedMembers.clear();
+  m_damagedMembers.clear();
   orv_project_read::Reader r{this, file, base, OrvProjectHeader(), code, nullptr, mask, progress};
   std::unique_ptr<QyProgress> sub;
   try {

@@ -131,8 +131,9 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       return count < 0 ? -1 : static_cast<int32_t>(std::min<int64_t>(count, left / 4));
     };
     orv_project_read::Reader shared{this, file, base, OrvProjectHeader(), code, progress, mask, progress};
+    using orv_project_read::Reader;
     auto byPath = [&](OrvBase* member, const std::u16string& stored, int* error, QyProgress* sub) {
-      if (stored.empty()) return 0;
+      if (stored.empty()) return -1;
       return shared.OpenResolved(member, shared.ResolvePath(stored), error, sub);
     };
     auto lock = [](OrvBase* member, int32_t mode) {
@@ -162,11 +163,12 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
         } else {
           const int64_t next = static_cast<int64_t>(file->GetPosition());
           loaded = byPath(layer.get(), V4Text(entry + 8, kV4PathSize), &error, progress);
-          if (loaded && !IsNetworkProject()) lock(layer.get(), V4I32(entry, 372));
+          if (loaded > 0 && !IsNetworkProject()) lock(layer.get(), V4I32(entry, 372));
           file->Seek(next, CFile::begin);
         }
-        if (!loaded) {
+        if (loaded <= 0) {
           if (error == kOrvErrorCancelled) return fail(kOrvErrorCancelled);
+          if (loaded < 0 || V4I32(entry, 368) != 0) shared.Lost(orv_project_read::kLostLayer, i);
           continue;
         }
         layer->SetStatus(V4I32(entry, 4));
@@ -189,12 +191,16 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       std::vector<RenderParams*> queue;
       const orv_project_read::QueueScope<RenderParams> left{queue};
       const int32_t count = headCount(dir[1].at, kV4ShortHead, false);
+      if (count < 0) shared.Lost(orv_project_read::kLostSymbolSet, Reader::kWholeSection);
       const RenderParams defaults;
       PaletteWindow window;
       defaults.GetPaletteWindow(&window);
       for (int32_t i = 0; i < count; ++i) {
         auto params = std::make_unique<RenderParams>();
-        if (!params->LoadBinaryAnyVersion(file, nullptr, nullptr, 0)) break;
+        if (!params->LoadBinaryAnyVersion(file, nullptr, nullptr, 0)) {
+          shared.LostFrom(orv_project_read::kLostSymbolSet, i);
+          break;
+        }
         params->SetPaletteWindow(window);
         params->OrvBase::SetModified(0);
         params->SetOwnerProject(this);
@@ -209,9 +215,13 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
     }
     if ((mask & 0x8) && dir[2].size > 0) {
       const int32_t count = headCount(dir[2].at, kV4LongHead, false);
+      if (count < 0) shared.Lost(orv_project_read::kLostDisplayMode, Reader::kWholeSection);
       for (int32_t i = 0; i < count; ++i) {
         auto mode = std::make_unique<OrvDispMode>();
-        if (!mode->LoadBinary(file, nullptr, nullptr)) break;
+        if (!mode->LoadBinary(file, nullptr, nullptr)) {
+          shared.LostFrom(orv_project_read::kLostDisplayMode, i);
+          break;
+        }
         if (i == 0) {
           SetDisplayMode(mode.get());
         } else {
@@ -224,10 +234,17 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       std::vector<OrvDb*> queue;
       const orv_project_read::QueueScope<OrvDb> left{queue};
       const int32_t count = headCount(dir[5].at, kV4LongHead, true);
+      if (count < 0) shared.Lost(orv_project_read::kLostTable, Reader::kWholeSection);
       for (int32_t i = 0; i < count; ++i) {
         uint8_t entry[kV4EntrySize];
-        if (!V4Read(file, entry, sizeof entry)) break;
-        if (V4I32(entry, 0) != kV4EntrySize) continue;
+        if (!V4Read(file, entry, sizeof entry)) {
+          shared.LostFrom(orv_project_read::kLostTable, i);
+          break;
+        }
+        if (V4I32(entry, 0) != kV4EntrySize) {
+          shared.Lost(orv_project_read::kLostTable, i);
+          continue;
+        }
         std::unique_ptr<QyMemFile> links;
         if (V4I32(entry, 372) != 0) {
           uint8_t head[kLinkHeadSize];
@@ -263,14 +280,15 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
         } else {
           const int64_t next = static_cast<int64_t>(file->GetPosition());
           loaded = byPath(table.get(), V4Text(entry + 4, kV4PathSize), &error, progress);
-          if (loaded) {
+          if (loaded > 0) {
             attach(table.get());
             if (!IsNetworkProject()) lock(table.get(), V4I32(entry, 368));
           }
           file->Seek(next, CFile::begin);
         }
-        if (!loaded) {
+        if (loaded <= 0) {
           if (error == kOrvErrorCancelled) return fail(kOrvErrorCancelled);
+          if (loaded < 0 || V4I32(entry, 364) != 0) shared.Lost(orv_project_read::kLostTable, i);
           continue;
         }
         if (V4I32(entry, 376) == 2) table->SetStatus(0);
@@ -301,23 +319,28 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
     if ((mask & 0x400) && dir[10].size > 0) m_memo = text(dir[10]);
     // The mesh data and the TIN: the size is the path length, the offset
     // says whether they are there.
-    auto member = [&](const Entry& e, OrvBase* target) {
-      if (!seek(e.at)) return 0;
-      if (e.size <= 0) return target->LoadBinary(file, nullptr, nullptr);
-      return byPath(target, text(e), nullptr, nullptr);
+    auto member = [&](const Entry& e, OrvBase* target, const char16_t* kind) {
+      int loaded = -1;
+      if (seek(e.at)) loaded = e.size <= 0 ? target->LoadBinary(file, nullptr, nullptr) : byPath(target, text(e), nullptr, nullptr);
+      if (loaded < 0 || (loaded == 0 && e.size <= 0)) shared.Lost(kind, 0);
+      return loaded > 0;
     };
     if ((mask & 0x800) && dir[11].at > 0) {
       auto manager = std::make_unique<OrvHMeshMgr>();
-      if (member(dir[11], manager.get())) SetHMeshMgr(manager.release());
+      if (member(dir[11], manager.get(), orv_project_read::kLostMesh)) SetHMeshMgr(manager.release());
     }
     if ((mask & 0x1000) && dir[12].size > 0) {
       const int32_t count = headCount(dir[12].at, kV4ShortHead, true);
       std::vector<uint8_t> offsets(static_cast<size_t>(std::max(count, 0)) * 4);
-      if (count > 0 && V4Read(file, offsets.data(), offsets.size()))
+      if (count < 0 || (count > 0 && !V4Read(file, offsets.data(), offsets.size())))
+        shared.Lost(orv_project_read::kLostPicture, Reader::kWholeSection);
+      else
         for (int32_t i = 0; i < count; ++i) {
           uint8_t entry[488];
-          if (!seek(V4I32(offsets.data(), 4 * i)) || !V4Read(file, entry, sizeof entry) || V4I32(entry, 0) != 488)
+          if (!seek(V4I32(offsets.data(), 4 * i)) || !V4Read(file, entry, sizeof entry) || V4I32(entry, 0) != 488) {
+            shared.Lost(orv_project_read::kLostPicture, i);
             continue;
+          }
           auto picture = std::make_unique<OrvPicture>();
           picture->SetOwnerProject(this);
           if (V4I32(entry, 364) != 0) {
@@ -327,17 +350,21 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
               AddPicture(picture.release());
             } else if (error == kOrvErrorCancelled) {
               return fail(kOrvErrorCancelled);
+            } else {
+              shared.Lost(orv_project_read::kLostPicture, i);
             }
             continue;
           }
-          if (byPath(picture.get(), V4Text(entry + 4, kV4PathSize), nullptr, nullptr)) AddPicture(picture.release());
+          const int loaded = byPath(picture.get(), V4Text(entry + 4, kV4PathSize), nullptr, nullptr);
+          if (loaded > 0) AddPicture(picture.release());
+          else if (loaded < 0) shared.Lost(orv_project_read::kLostPicture, i);
         }
       m_pictureFolder->SetModified(0, 0, kOrvFolderAllLevels);
     }
     if ((mask & 0x2000) && dir[13].at > 0) {
       auto tin = std::make_unique<OrvTin>();
       tin->SetOwnerProject(this);
-      if (member(dir[13], tin.get())) SetTin(tin.release());
+      if (member(dir[13], tin.get(), orv_project_read::kLostTin)) SetTin(tin.release());
     }
     if ((mask & 0x10000) && dir[14].size > 0) image(dir[14], false);
   } catch (const CException&) {

@@ -44,6 +44,17 @@ struct QueueScope {
   }
 };
 
+// The kinds of member the older readers name when one is lost.
+inline constexpr char16_t kLostLayer[] = u"レイヤー";
+inline constexpr char16_t kLostTable[] = u"属性テーブル";
+inline constexpr char16_t kLostSymbolSet[] = u"シンボル設定";
+inline constexpr char16_t kLostDisplayMode[] = u"表示モード";
+inline constexpr char16_t kLostPicture[] = u"画像";
+inline constexpr char16_t kLostMesh[] = u"メッシュデータ";
+inline constexpr char16_t kLostTin[] = u"TIN";
+inline constexpr char16_t kLostAreaMap[] = u"エリアマップ";
+inline constexpr char16_t kLostBackground[] = u"背景プロジェクト";
+
 struct Reader {
   OrvMgr* project;
   CFile* file;
@@ -137,6 +148,27 @@ struct Reader {
   }
   int OpenMember(OrvBase* member, const std::u16string& stored, int* error, QyProgress* sub) {
     return OpenResolved(member, ResolvePath(stored), error, sub);
+  }
+
+  // A member held in the file that could not be read and is left out: the
+  // `index`-th (from 0) of its kind, or, with kWholeSection, all of them
+  // (their list could not be read).
+  static constexpr int kWholeSection = -1;
+  void Lost(const char16_t* kind, int index) {
+    project->AddDamagedMember(std::u16string(kind) +
+                              (index == kWholeSection ? std::u16string(u" すべて") : u" " + NumberText(index + 1) + u" 番目"));
+  }
+  // The `index`-th member of its kind and all after it.
+  void LostFrom(const char16_t* kind, int index) {
+    project->AddDamagedMember(std::u16string(kind) + u" " + NumberText(index + 1) + u" 番目以降");
+  }
+  static std::u16string NumberText(int n) {
+    std::u16string text;
+    do {
+      text.insert(text.begin(), static_cast<char16_t>(u'0' + n % 10));
+      n /= 10;
+    } while (n > 0);
+    return text;
   }
 
   // The section's log lap, after a section that was selected.

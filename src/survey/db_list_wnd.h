@@ -231,9 +231,10 @@ class DbListWnd : public MapRecordPane {
   // (camera intake).
   void OnTimer(unsigned id);
   int RunCheckFieldScript(OrvDb* table, int field, DBListBox* fieldList);
-  // Whether the table's script may run: the first run for a project asks
-  // the user, and the answer is kept in the settings by the project's file
-  // (a project without a file is asked once in each run of the program).
+  // Whether the table's script may run: the first run of a script of a
+  // project asks the user, and the answer is kept by the project's file and
+  // the script's text (TableScriptTrustKey; a project without a file is
+  // asked once in each run of the program).
   bool AllowTableScript(OrvDb* table);
   int ValidateRecord(OrvDb* table, int options, const std::u16string& folder);
   // The AttachAttr command (option tokens without the name).

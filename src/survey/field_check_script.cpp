@@ -29,8 +29,6 @@ int g_timeLimitMs = kScriptTimeLimitMs;
 const char16_t kScriptEndedText[] =
     u"スクリプトを実行できませんでした（実行環境が起動できないか、メモリまたは時間の上限で停止しました）。";
 
-// No answer about a project's scripts yet.
-constexpr int kScriptTrustUnasked = 0;
 const char16_t kScriptQuestion[] =
     u"このプロジェクトにはスクリプトが含まれています。\r\n%s\r\n\r\n"
     u"スクリプトはプロジェクトの作成者が書いたプログラムです。"
@@ -142,7 +140,7 @@ int RunFieldScript(OrvDb* table, const std::u16string& name, const std::u16strin
 std::u16string TableScriptTrustKey(OrvDb* table) {
   if (!table) return std::u16string();
   OrvBase* project = table->GetOwnerProject();
-  return OrvFileConsentKey(project ? project->GetPathName() : table->GetPathName());
+  return OrvFileConsentKey(project ? project->GetPathName() : table->GetPathName(), {table->GetScriptText()});
 }
 
 bool DbListWnd::AllowTableScript(OrvDb* table) {
@@ -155,7 +153,7 @@ bool DbListWnd::AllowTableScript(OrvDb* table) {
     const auto known = g_unsavedAnswers.find(sessionKey);
     if (known != g_unsavedAnswers.end()) return known->second;
   } else {
-    const int stored = shell_.GetProfileInt(kScriptTrustSection, key, kScriptTrustUnasked);
+    const int stored = OrvGetConsentAnswer(kScriptTrustSection, key);
     if (stored == kScriptTrustAllowed) return true;
     if (stored == kScriptTrustRefused) return false;
   }
@@ -167,7 +165,7 @@ bool DbListWnd::AllowTableScript(OrvDb* table) {
   if (key.empty())
     g_unsavedAnswers[sessionKey] = allowed;
   else
-    shell_.WriteProfileInt(kScriptTrustSection, key, allowed ? kScriptTrustAllowed : kScriptTrustRefused);
+    OrvKeepConsentAnswer(kScriptTrustSection, key, allowed ? kScriptTrustAllowed : kScriptTrustRefused);
   return allowed;
 }
 

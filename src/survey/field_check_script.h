@@ -46,15 +46,17 @@ int RunFieldScript(OrvDb* table, const std::u16string& name, const std::u16strin
                    std::u16string* result, const std::u16string* extra, const std::u16string* script,
                    const FieldScriptErrorReport& report, const FieldScriptConsent& consent = FieldScriptConsent());
 
-// The settings of the answers about projects' scripts: section, and the
-// values under a project's TableScriptTrustKey.
+// The answers about projects' scripts, in the consent answers file
+// (orv_db_link_consent.h): section, and the values under a table's
+// TableScriptTrustKey.
 inline constexpr char16_t kScriptTrustSection[] = u"ScriptTrust";
 inline constexpr int kScriptTrustAllowed = 1;
 inline constexpr int kScriptTrustRefused = 2;
 
-// The settings key of the answer about a table's project's scripts: the
-// SHA-1 of the project's file path (the table's own without a project) in
-// hexadecimal; empty when there is no path.
+// The key of the answer about a table's script: the SHA-1 of its project's
+// file path (the table's own without a project) and of the script's text
+// (OrvFileConsentKey), so that another script in a file saved at the same
+// path asks again; empty when there is no path.
 std::u16string TableScriptTrustKey(OrvDb* table);
 
 // One change the CheckField answer asks of a field.

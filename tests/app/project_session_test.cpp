@@ -408,6 +408,16 @@ TEST(UnloadedMembersWarning, ListsTenPathsAndSaysWhatBecameOfThem) {
   EXPECT_EQ(kept.find(u"ほか"), std::u16string::npos);
 }
 
+TEST(UnloadedMembersWarning, NamesTheDamagedMembersOfAnOlderProject) {
+  EXPECT_TRUE(ProjectSession::DamagedMembersWarning({}).empty());
+  const std::u16string text =
+      ProjectSession::DamagedMembersWarning({u"属性テーブル 2 番目", u"背景プロジェクト すべて"});
+  EXPECT_NE(text.find(u"壊れているため読み込めませんでした"), std::u16string::npos);
+  EXPECT_NE(text.find(u"属性テーブル 2 番目"), std::u16string::npos);
+  EXPECT_NE(text.find(u"背景プロジェクト すべて"), std::u16string::npos);
+  EXPECT_NE(text.find(u"このまま保存すると"), std::u16string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -24,6 +24,7 @@
 #include "app/gui/velunor_dlg.h"
 #include "app/gui/zq_status_bar.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_link_consent.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -79,7 +80,7 @@ class SurveyRoad : public ::testing::Test {
     ASSERT_EQ(project.SaveFile(scratch.Wide("road.orv"), &code, nullptr), 1) << code;
     // The user has allowed this project's scripts.
     ASSERT_NE(u"", TableScriptTrustKey(table));
-    QyWriteProfileInt(kScriptTrustSection, TableScriptTrustKey(table).c_str(), kScriptTrustAllowed);
+    OrvKeepConsentAnswer(kScriptTrustSection, TableScriptTrustKey(table), kScriptTrustAllowed);
     QyWriteProfileString(u"App", u"Project", scratch.Wide("road.orv").c_str());
     previous_ = SetMessageBoxPresenter([this](const MessageBoxRequest& r) {
       messages.push_back(r.text);

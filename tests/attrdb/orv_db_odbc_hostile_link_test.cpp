@@ -21,6 +21,7 @@
 #include "../support/fake_db_link_asker.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
+#include "sqlite_link_scratch.h"
 
 namespace {
 
@@ -33,14 +34,11 @@ class OrvDbOdbcHostileLink : public ::testing::Test {
   void SetUp() override {
     if (!SqliteOdbcInstalled()) GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
     // The marker library under a name of the crafted file's choosing.
-    library = scratch.Path("libmarker.so");
-    std::filesystem::copy_file(VELUNOR_MARKER_MODULE, library);
-    marker = scratch.Path("loaded.marker");
-    database = scratch.Path("survey.db");
-    ASSERT_EQ(std::system(("sqlite3 '" + database + "' \"CREATE TABLE pts (id INTEGER, name TEXT);"
-                           "INSERT INTO pts VALUES (1, 'a'); INSERT INTO pts VALUES (2, 'b');\"")
-                              .c_str()),
-              0);
+    SqliteLinkScratch made;
+    ASSERT_TRUE(made.Make(scratch));
+    library = made.library;
+    marker = made.marker;
+    database = made.database;
   }
 
   // A table titled 調査点 with the link, saved as a table file of its own.

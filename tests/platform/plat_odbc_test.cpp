@@ -156,7 +156,10 @@ TEST(PlatOdbc, ALinksSqlTextMustBeOneQuery) {
       {"WITH x AS (SELECT 1) SELECT * FROM x", true},
       {"(SELECT 1) UNION (SELECT 2)", true},
       {"SELECT ';' AS a, \"b;c\" FROM t -- ; DROP TABLE t\n", true},
-      {"SELECT $tag$ ; DELETE $tag$", true},
+      // (To SQLite, which has no dollar quoting, these are two statements.)
+      {"SELECT $tag$ ; DELETE $tag$", false},
+      {"SELECT $tag$ it's $tag$ FROM t", false},
+      {"SELECT $tag$ text $tag$ FROM t", true},
       {"SELECT 1; DELETE FROM t", false},
       {"SELECT 1;;", false},
       {"DELETE FROM t", false},
@@ -166,8 +169,53 @@ TEST(PlatOdbc, ALinksSqlTextMustBeOneQuery) {
       {"SELECT 1 /* ; */; DROP TABLE t", false},
       {"SELECT 'a'';DROP TABLE t;--'", true},
       {"", false},
+      // A second statement hidden from one set of quoting rules: SQLite and
+      // standard PostgreSQL strings take no backslash escapes, PostgreSQL
+      // nests block comments and SQLite does not.
+      {"SELECT '\\'; COPY (SELECT 1) TO PROGRAM 'id'; --'", false},
+      {"SELECT E'\\''; DELETE FROM t; --'", false},
+      {"SELECT 1 /* /* */; DELETE FROM t; /* */", false},
+      {"SELECT [a;b] FROM t", false},
+      {"SELECT E'a\\nb' FROM t", true},
+      // (A quote escaped by a backslash reads otherwise by SQLite's rules.)
+      {"SELECT E'it\\'s' FROM t", false},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::IsSingleQueryStatement(c.sql), c.single) << c.sql;
+}
+
+TEST(PlatOdbc, ALinksSqlTextCallsOnlyPlainFunctions) {
+  struct Case {
+    const char* sql;
+    const char* call;  // the first call refused, "" for none
+  };
+  const Case cases[] = {
+      {"SELECT * FROM t", ""},
+      {"SELECT upper(name), count(*), coalesce(a, b), substr(x, 1, 2) FROM t GROUP BY name", ""},
+      {"WITH x(a, b) AS (SELECT 1, 2), y AS NOT MATERIALIZED (SELECT 3) SELECT * FROM x, y", ""},
+      {"SELECT CAST(a AS VARCHAR(20)), a::numeric(10, 2), b AS \"label\" FROM t", ""},
+      {"SELECT * FROM t WHERE a IN (1, 2) AND EXISTS (SELECT 1) OR b NOT IN (SELECT c FROM u)", ""},
+      {"SELECT row_number() OVER (PARTITION BY a ORDER BY b), sum(c) FILTER (WHERE d) FROM t", ""},
+      {"SELECT ST_AsText(ST_Transform(geom, 4326)), pg_catalog.lower(n) FROM t", ""},
+      {"SELECT 'load_extension(x)', \"a(b\" FROM t -- load_extension('x')", ""},
+      {"SELECT load_extension('x.so')", "load_extension"},
+      {"SELECT Load_Extension ('x.so')", "Load_Extension"},
+      {"select/**/load_extension('x')", "load_extension"},
+      {"SELECT \"load_extension\"('x')", "load_extension"},
+      {"SELECT [load_extension]('x')", "load_extension"},
+      {"SELECT `load_extension`('x')", "load_extension"},
+      {"SELECT '\\', load_extension('x'), '\\'", "load_extension"},
+      {"SELECT $$ $$, pg_read_file('/etc/passwd')", "pg_read_file"},
+      {"SELECT x[pg_read_file('/etc/passwd')] FROM t", "pg_read_file"},
+      {"SELECT blob_export(x'41', '/tmp/f')", "blob_export"},
+      {"SELECT * FROM t WHERE a = (SELECT lo_import('/etc/passwd'))", "lo_import"},
+      {"SELECT public.upper(a) FROM t", "public.upper"},
+      {"SELECT query_to_xml('select 1', true, true, '')", "query_to_xml"},
+      {"SELECT load_extension('x') AS a", "load_extension"},
+      {"SELECT 'open", "?"},
+      // A call of an empty name does not hide the calls after it.
+      {"SELECT \"\"('x'), load_extension('y')", "\"\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::FirstUnlistedSqlCall(c.sql), c.call) << c.sql;
 }
 
 }  // namespace

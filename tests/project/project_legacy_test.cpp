@@ -6,15 +6,18 @@
 // hand-over from one layout to the next.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <random>
 #include <vector>
 
 #include "core/orv_sys_env.h"
+#include "platform/plat_utf8.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
 #include "net/qy_http_client.h"
@@ -565,6 +568,105 @@ TEST(ProjectLegacy, DISABLED_WriteFuzzCases) {
   AddFurtherMembers(further);
   put("legacy_project_further_members", legacy_project::Write(further));
   put("version4_project_line_set", Version4WithLineSet());
+}
+
+
+// What an opened project holds, by the kinds the older readers name when
+// one is lost.
+struct MemberCounts {
+  int layers = 0, tables = 0, symbolSets = 0, displayModes = 0, pictures = 0;
+};
+
+MemberCounts CountMembers(OrvMgr& project) {
+  MemberCounts n;
+  n.layers = project.GetLayerFolder()->CountItems(9999);
+  n.tables = project.GetDbCount();
+  n.symbolSets = project.GetRenderParamsFolder()->CountItems(9999);
+  n.displayModes = project.GetDispModeFolder()->CountItems(9999) + (project.GetDispMode() ? 1 : 0);
+  n.pictures = project.GetPictureCount();
+  return n;
+}
+
+bool Named(const OrvMgr& project, const std::u16string& kind) {
+  for (const std::u16string& member : project.GetDamagedMembers())
+    if (member.rfind(kind, 0) == 0) return true;
+  return false;
+}
+
+// An older project cut short opens as the Parts say: what reads is kept and
+// what does not is dropped; but every kind of member that is missing from a
+// project that opens with code 0 is named to the user (the damaged members,
+// or the member files that did not load). Each layout is cut at 60 places
+// evenly spread and 40 more drawn with a fixed seed.
+TEST(ProjectLegacy, ACutOlderProjectNamesTheMembersItLost) {
+  TestScratch scratch;
+  TestScratch::WriteBytes(scratch.Path("road.orl"), legacy_layer::WriteV5(SmallLayer(u"道路")));
+  legacy_project::Project legacy = SampleLegacy();
+  legacy.tables.push_back(legacy.tables.front());
+  legacy.pictures.push_back(legacy_project::Picture500(12, u"方位記号"));
+  legacy_project::Version4 v4;
+  v4.title = u"版4";
+  v4.layers.push_back(InlineLayer(u"埋め込み"));
+  v4.layers.push_back(InlineLayer(u"二つ目"));
+  v4.renderParams.push_back(older_symbology::DxfRenderShaped());
+  v6_project::Project v6 = SampleProject();
+  v6.tables.push_back(v6.tables.front());
+  struct Layout {
+    const char* name;
+    Bytes bytes;
+  };
+  const Layout layouts[] = {
+      {"legacy", legacy_project::Write(legacy)},
+      {"version 4", legacy_project::WriteVersion4(v4)},
+      {"version 6", v6_project::Write(v6)},
+  };
+  std::mt19937 draw(107);
+  for (const Layout& layout : layouts) {
+    const std::string path = scratch.Path("cut.orv");
+    TestScratch::WriteBytes(path, layout.bytes);
+    OrvMgr whole(1);
+    int code = -1;
+    ASSERT_EQ(whole.OpenFile(plat::FromUtf8(path), &code, nullptr), 1) << layout.name << " " << code;
+    ASSERT_TRUE(whole.GetDamagedMembers().empty())
+        << layout.name << ": " << plat::ToUtf8(whole.GetDamagedMembers().front());
+    const MemberCounts full = CountMembers(whole);
+    std::vector<size_t> cuts;
+    const size_t size = layout.bytes.size();
+    for (size_t i = 1; i <= 60; ++i) cuts.push_back(size * i / 61);
+    for (int i = 0; i < 40; ++i) cuts.push_back(std::uniform_int_distribution<size_t>(1, size - 1)(draw));
+    int openedShort = 0;
+    for (size_t cut : cuts) {
+      TestScratch::WriteBytes(path, Bytes(layout.bytes.begin(), layout.bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+      OrvMgr project(1);
+      code = -1;
+      if (project.OpenFile(plat::FromUtf8(path), &code, nullptr) != 1 || code != 0) continue;
+      const MemberCounts read = CountMembers(project);
+      const bool filesMissing = !project.GetUnloadedMembers().empty();
+      struct Kind {
+        int read, full;
+        const char16_t* name;
+      };
+      const Kind kinds[] = {
+          {read.layers, full.layers, u"レイヤー"},
+          {read.tables, full.tables, u"属性テーブル"},
+          {read.symbolSets, full.symbolSets, u"シンボル設定"},
+          {read.displayModes, full.displayModes, u"表示モード"},
+          {read.pictures, full.pictures, u"画像"},
+      };
+      bool lost = false;
+      for (const Kind& kind : kinds) {
+        if (kind.read >= kind.full) continue;
+        lost = true;
+        EXPECT_TRUE(Named(project, kind.name) || filesMissing)
+            << layout.name << " cut at " << cut << " of " << size << ": " << kind.full - kind.read << " "
+            << plat::ToUtf8(kind.name) << " gone without a word";
+      }
+      if (lost) ++openedShort;
+    }
+    // (The cuts do reach the members: some open with fewer of them.)
+    EXPECT_GT(openedShort, 0) << layout.name;
+    std::printf("%s: %zu cuts, %d opened with code 0 and fewer members\n", layout.name, cuts.size(), openedShort);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "survey/field_check_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_field_types.h"
 #include "platform/plat_utf8.h"
 #include "survey/db_list_box.h"
@@ -151,6 +153,7 @@ TEST(FieldCheckScript, ThePaneAppliesCheckFieldToTheFieldList) {
   EXPECT_EQ(-1, list->GetFieldMark(r.survey.uidField));
   // A script that does not load changes nothing and is shown.
   r.survey.table->SetScriptText(u"function CheckField( {", 0);
+  r.TrustScripts();
   EXPECT_EQ(0, r.pane->RunCheckFieldScript(r.survey.table, -1, list));
   EXPECT_EQ(0, list->IsFieldEnabled(r.survey.uidField));
   EXPECT_EQ(1u, r.rig.shell.messages.size());
@@ -217,14 +220,39 @@ TEST(FieldCheckScript, AHostileCheckFieldIsNoScript) {
         u"function CheckField(f) { for (;;) {} }",
         u"function CheckField(f) { return CheckField(f) + 'Enable,UID'; }"}) {
     r.survey.table->SetScriptText(script, 0);
+    r.TrustScripts();
     EXPECT_EQ(0, r.pane->RunCheckFieldScript(r.survey.table, -1, list)) << plat::ToUtf8(script);
     EXPECT_EQ(0, list->IsFieldEnabled(r.survey.uidField)) << plat::ToUtf8(script);
   }
   SetFieldScriptTimeLimit(previous);
   EXPECT_TRUE(r.rig.shell.messages.empty());
   r.survey.table->SetScriptText(u"function CheckField(f) { return 'Enable,UID'; }", 0);
+  r.TrustScripts();
   EXPECT_EQ(1, r.pane->RunCheckFieldScript(r.survey.table, -1, list));
   EXPECT_EQ(1, list->IsFieldEnabled(r.survey.uidField));
+}
+
+// The yes is for the script the user was asked about: another script in
+// the project at the same path (a file saved anew there) asks again, and
+// the first one, back again, does not. The answers are the user's alone.
+TEST(FieldCheckScript, AnotherScriptAtTheSamePathAsksAgain) {
+  register_fixture::RegisterRig r;
+  DBListBox* list = r.pane->GetFieldList();
+  ASSERT_NE(nullptr, list);
+  r.rig.shell.messageAnswer = pane_mb::kIdYes;
+  const std::u16string first = u"function CheckField(f) { return 'Disable,UID'; }";
+  const std::u16string second = u"function CheckField(f) { return 'Enable,UID'; }";
+  const std::u16string scripts[] = {first, first, second, second, first};
+  const size_t asked[] = {1, 1, 2, 2, 2};
+  for (size_t i = 0; i < 5; ++i) {
+    r.survey.table->SetScriptText(scripts[i].c_str(), 0);
+    EXPECT_EQ(1, r.pane->RunCheckFieldScript(r.survey.table, -1, list)) << i;
+    EXPECT_EQ(asked[i], r.rig.shell.messages.size()) << i;
+  }
+  EXPECT_NE(TableScriptTrustKey(r.survey.table), u"");
+  struct stat status {};
+  ASSERT_EQ(::stat(plat::ToUtf8(OrvConsentFileName()).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(FieldCheckScript, WithoutTheRunnerNoScriptRuns) {

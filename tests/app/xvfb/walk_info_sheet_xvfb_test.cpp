@@ -17,6 +17,7 @@
 #include "acceptance_walk.h"
 #include "app/app_message_box.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_link_consent.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer_records.h"
 #include "media/gui/board_photo_dlg.h"
@@ -99,7 +100,7 @@ wb.save(sys.argv[1])
     ASSERT_NE(table, nullptr);
     // The survey table's script, allowed for the project beforehand.
     table->SetScriptText(kCopyPicScript, 0);
-    QyWriteProfileInt(kScriptTrustSection, TableScriptTrustKey(table).c_str(), kScriptTrustAllowed);
+    OrvKeepConsentAnswer(kScriptTrustSection, TableScriptTrustKey(table), kScriptTrustAllowed);
     QyWriteProfileInt(u"App", u"CopyPicW", 900);
 
     // 情報シートの画像を作成 from the edit menu: without the workbook the
