@@ -7,6 +7,7 @@
 
 set(VELUNOR_UNITY_LATER_test_app
   tests/app/dxf_drawing_png_test.cpp
+  tests/app/new_project_tiles_png_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_app_walk_xvfb
