@@ -7,7 +7,6 @@
 
 set(VELUNOR_UNITY_LATER_test_app
   tests/app/dxf_drawing_png_test.cpp
-  tests/app/new_project_tiles_png_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_app_walk_xvfb
@@ -351,6 +350,7 @@ set(VELUNOR_UNITY_LATER_velunor_webmap
 )
 
 set(VELUNOR_UNITY_APART_test_app
+  tests/app/new_project_tiles_png_test.cpp
   tests/app/gps_log_import_test.cpp
   tests/app/wai_layers_png_test.cpp
 )

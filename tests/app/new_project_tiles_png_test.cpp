@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "app/app_services.h"
 #include "crs/coord_info.h"
@@ -42,18 +43,6 @@ struct Place {
   double lon, lat;
   int zone, epsg;  // the JGD2011 plane zone and its EPSG code
 };
-
-// What cs2cs prints for one line of input.
-std::string Cs2cs(const std::string& line, const std::string& from, const std::string& to) {
-  std::string text;
-  FILE* pipe = popen(("echo " + line + " | cs2cs -f %.10f " + from + " " + to + " 2>&1").c_str(), "r");
-  if (!pipe) return text;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
 
 // Web Mercator: the longitude and latitude of a fractional tile position.
 _FPOINT TileLonLat(double column, double row, int z) {
@@ -148,7 +137,8 @@ TEST(NewProjectTilesPng, DownloadedTilesLieWhereTheWebMapPutsThem) {
       char input[96];
       // The zones' EPSG axes are northing first; degrees come back latitude first.
       std::snprintf(input, sizeof input, "%.4f %.4f", under.y, under.x);
-      std::istringstream out(Cs2cs(input, "EPSG:" + std::to_string(place.epsg), "EPSG:6668"));
+      std::istringstream out(RunCommand("echo " + std::string(input) + " | cs2cs -f %.10f EPSG:" +
+                                        std::to_string(place.epsg) + " EPSG:6668 2>&1"));
       double lat = 0, lon = 0;
       ASSERT_TRUE(out >> lat >> lon);
       const double east = (lon - mark.x) * M_PI / 180 * 6378137 * std::cos(mark.y * M_PI / 180);

@@ -30,20 +30,6 @@ CoordInfo SweepBlankRecord() {
   return ci;
 }
 
-// The record's datum and WGS 84 mark against the system's geographic code
-// (1994: ITRF 1994).
-bool SweepDatumIs(const CoordBlock& b, int geographic) {
-  const int mark = CoordBlockWgs84(b);
-  switch (geographic) {
-    case 4301: return b.JGD == 0;
-    case 4612: return b.JGD == 1 && mark == 0;
-    case 6668: return b.JGD == 2 && mark == 0;
-    case 4326: return (b.JGD == 1 || b.JGD == 2) && mark == 1;
-    case 1994: return b.JGD == 1 && mark == 2;  // ITRF 1994
-    default: return false;
-  }
-}
-
 TEST(PrjJapanSweep, GdalTextsReadAsTheirSystemOrRefusedByName) {
   if (std::system("/usr/bin/python3 -c 'import pyproj; from osgeo import osr' 2>/dev/null") != 0)
     GTEST_SKIP() << "pyproj or python3-gdal missing";
@@ -80,7 +66,7 @@ TEST(PrjJapanSweep, GdalTextsReadAsTheirSystemOrRefusedByName) {
       ++recognised;
       const CoordBlock& b = ci.GetBlock();
       ASSERT_EQ(result, 2) << "recognised without its datum";
-      EXPECT_TRUE(SweepDatumIs(b, s.geographic)) << "datum " << int(b.JGD) << " mark " << int(b.Wgs84) << " for "
+      EXPECT_TRUE(JapanCrsDatumIs(b, s.geographic)) << "datum " << int(b.JGD) << " mark " << int(b.Wgs84) << " for "
                                             << s.geographic;
       if (s.kind == "geographic" || (b.Type == kCoordDegrees && prj.Geographic)) {
         EXPECT_EQ(b.Type, kCoordDegrees);
@@ -96,14 +82,8 @@ TEST(PrjJapanSweep, GdalTextsReadAsTheirSystemOrRefusedByName) {
         EXPECT_NEAR(lonLat.y, s.lat, 1e-8);
         continue;
       }
-      CoordInfo degrees = SweepBlankRecord();
-      CoordBlock d = degrees.GetBlock();
-      d.Type = kCoordDegrees;
-      d.JGD = b.JGD;
-      degrees.SetBlock(d);
-      const _FPOINT in(s.lon, s.lat);
       _FPOINT out;
-      ASSERT_EQ(CoordInfo::ConvertPoints(degrees, &in, ci, &out, 1), 1);
+      ASSERT_TRUE(LonLatInSystem(ci, s.lon, s.lat, &out));
       EXPECT_NEAR(out.x, s.x, 1e-3);
       EXPECT_NEAR(out.y + (prj.UtmSouth ? 10000000 : 0), s.y, 1e-3);
     }

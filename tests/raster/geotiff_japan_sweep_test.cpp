@@ -30,17 +30,6 @@
 
 namespace {
 
-bool SweepDatumIs(const CoordBlock& b, int geographic) {
-  const int mark = CoordBlockWgs84(b);
-  switch (geographic) {
-    case 4301: return b.JGD == 0;
-    case 4612: return b.JGD == 1 && mark == 0;
-    case 6668: return b.JGD == 2 && mark == 0;
-    case 4326: return (b.JGD == 1 || b.JGD == 2) && mark == 1;
-    default: return false;
-  }
-}
-
 // The block's upper-left corner against the system's point.
 void ExpectSweepPlaced(const CoordBlock& block, const JapanCrsSystem& s) {
   CoordInfo coord;
@@ -50,14 +39,8 @@ void ExpectSweepPlaced(const CoordBlock& block, const JapanCrsSystem& s) {
     EXPECT_NEAR(block.DegQP[1].y, s.y, 1e-9);
     return;
   }
-  CoordInfo degrees;
-  CoordBlock d = degrees.GetBlock();
-  d.Type = kCoordDegrees;
-  d.JGD = block.JGD;
-  degrees.SetBlock(d);
-  const _FPOINT in(s.lon, s.lat);
   _FPOINT out;
-  ASSERT_EQ(CoordInfo::ConvertPoints(degrees, &in, coord, &out, 1), 1);
+  ASSERT_TRUE(LonLatInSystem(coord, s.lon, s.lat, &out));
   EXPECT_NEAR(out.x, block.RectQP[1].x, 1e-3);
   EXPECT_NEAR(out.y, block.RectQP[1].y, 1e-3);
 }
@@ -117,7 +100,7 @@ TEST(GeoTiffJapanSweep, GdalFilesReadAsTheirSystemAndWrittenBackAsIt) {
       const int flags = info.ToCoordInfo(coord, 2, 2);
       SCOPED_TRACE("GeoTiffReadInfo");
       if (flags & 0x4) {
-        EXPECT_TRUE(SweepDatumIs(coord.GetBlock(), s.geographic)) << int(coord.GetBlock().JGD);
+        EXPECT_TRUE(JapanCrsDatumIs(coord.GetBlock(), s.geographic)) << int(coord.GetBlock().JGD);
         ExpectSweepPlaced(coord.GetBlock(), s);
       } else {
         EXPECT_FALSE(held) << "a held system placed without it";
@@ -129,7 +112,7 @@ TEST(GeoTiffJapanSweep, GdalFilesReadAsTheirSystemAndWrittenBackAsIt) {
       continue;
     }
     ++named;
-    EXPECT_TRUE(SweepDatumIs(keys, s.geographic)) << "datum " << int(keys.JGD) << " mark " << int(keys.Wgs84);
+    EXPECT_TRUE(JapanCrsDatumIs(keys, s.geographic)) << "datum " << int(keys.JGD) << " mark " << int(keys.Wgs84);
     ExpectSweepPlaced(keys, s);
     if (!held) continue;
     keys.RectScaleDenomi = 2500;

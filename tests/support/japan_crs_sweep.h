@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "crs/coord_info.h"
+
 struct JapanCrsSystem {
   std::string key;   // the files' name: "6677", "6677_6360"
   std::string name;
@@ -45,4 +47,31 @@ inline std::vector<JapanCrsSystem> MakeJapanCrsSweep(const std::string& folder, 
     out.push_back(s);
   }
   return out;
+}
+
+// The record's datum and WGS 84 mark against the system's geographic code
+// (1994: ITRF 1994).
+inline bool JapanCrsDatumIs(const CoordBlock& b, int geographic) {
+  const int mark = CoordBlockWgs84(b);
+  switch (geographic) {
+    case 4301: return b.JGD == 0;
+    case 4612: return b.JGD == 1 && mark == 0;
+    case 6668: return b.JGD == 2 && mark == 0;
+    case 4326: return (b.JGD == 1 || b.JGD == 2) && mark == 1;
+    case 1994: return b.JGD == 1 && mark == 2;
+    default: return false;
+  }
+}
+
+// A longitude and latitude on the system's own datum as the system's
+// coordinates; false when they cannot be converted.
+inline bool LonLatInSystem(CoordInfo& system, double lon, double lat, _FPOINT* out) {
+  CoordInfo degrees = system;
+  CoordBlock d = degrees.GetBlock();
+  d.Type = kCoordDegrees;
+  d.Projection = 0;
+  d.Rotated = 0;
+  degrees.SetBlock(d);
+  const _FPOINT in(lon, lat);
+  return CoordInfo::ConvertPoints(degrees, &in, system, out, 1) == 1;
 }
