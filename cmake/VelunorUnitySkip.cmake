@@ -43,6 +43,7 @@ set(VELUNOR_UNITY_LATER_test_crs
 )
 
 set(VELUNOR_UNITY_LATER_test_exchange
+  tests/exchange/prj_japan_write_back_test.cpp
   tests/exchange/fgd_dem_test.cpp
   tests/exchange/fgd_import_test.cpp
   tests/exchange/fgd_mesh_cells_test.cpp
@@ -138,6 +139,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_image_block_test.cpp
   tests/raster/orv_image_palette_test.cpp
   tests/raster/orv_image_resample_test.cpp
+  tests/raster/geotiff_japan_sweep_test.cpp
   tests/raster/orv_metafile_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
   tests/raster/tiff_codec_test.cpp
@@ -349,6 +351,7 @@ set(VELUNOR_UNITY_LATER_velunor_webmap
 )
 
 set(VELUNOR_UNITY_APART_test_app
+  tests/app/new_project_tiles_png_test.cpp
   tests/app/gps_log_import_test.cpp
   tests/app/wai_layers_png_test.cpp
 )

@@ -26,7 +26,8 @@ static_assert(offsetof(CoordBlock, RectQP) == 8 && offsetof(CoordBlock, RectReso
               offsetof(CoordBlock, CoordZOffset) == 420 && offsetof(CoordBlock, Tolerance) == 436 &&
               offsetof(CoordBlock, ToleranceFixed) == 444 && offsetof(CoordBlock, Projection) == 452 &&
               offsetof(CoordBlock, OrgPos) == 456 && offsetof(CoordBlock, iEP) == 480 &&
-              offsetof(CoordBlock, MO) == 484 && offsetof(CoordBlock, Unused) == 492,
+              offsetof(CoordBlock, MO) == 484 && offsetof(CoordBlock, Wgs84) == 492 &&
+              offsetof(CoordBlock, Unused) == 493,
               "coordinate block offsets");
 
 void GetBuiltinCoordBlock(CoordBlock* b) {
@@ -159,6 +160,12 @@ int CoordBlockEpsgCode(const CoordBlock& block, int* epsg, int* ellipsoid) {
   if (epsg) *epsg = code;
   if (ellipsoid) *ellipsoid = ell;
   return 1;
+}
+
+int CoordBlockWgs84(const CoordBlock& block) {
+  if (block.Type != kCoordPlane && block.Type != kCoordDegrees) return 0;
+  if (block.JGD != 1 && block.JGD != 2) return 0;
+  return block.Wgs84 == 1 || block.Wgs84 == 2 ? block.Wgs84 : 0;
 }
 
 CoordInfo::CoordInfo() {

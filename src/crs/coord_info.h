@@ -82,7 +82,11 @@ struct CoordBlock {
   CoordPoint OrgPos;
   int32_t iEP;
   double MO;
-  uint8_t Unused[200];
+  // A system read as WGS 84 (1) or ITRF 1994 (2) and held as the JGD datum
+  // that stands for it: the codes and texts written for it name WGS 84
+  // again. Stored in the block's first spare byte; 0 in every other block.
+  uint8_t Wgs84;
+  uint8_t Unused[199];
 };
 #pragma pack(pop)
 static_assert(sizeof(CoordBlock) == 692, "the coordinate block is 692 bytes");
@@ -101,6 +105,9 @@ double ExtentTolerance(const CoordPoint* points, int count);
 int CoordBlocksEqual(const CoordBlock& a, const CoordBlock& b, unsigned flags);
 // EPSG and ellipsoid codes of a block; 1 for types 1 and 2, else 0.
 int CoordBlockEpsgCode(const CoordBlock& block, int* epsg, int* ellipsoid);
+// The block's WGS 84 mark where it still holds: 1 WGS 84, 2 ITRF 1994, on
+// a plane or degree system of the JGD2000 or JGD2011 datum; else 0.
+int CoordBlockWgs84(const CoordBlock& block);
 
 class CoordInfo {
  public:
@@ -244,7 +251,11 @@ class CoordInfo {
   int GetDatumFlag() const { return IsJgd() ? 1 : 0; }
 
   void SetCoordType(int k);
-  void SetDatum(int d) { block_.JGD = static_cast<uint8_t>(d); }
+  // Another datum than the WGS 84 mark's drops the mark.
+  void SetDatum(int d) {
+    block_.JGD = static_cast<uint8_t>(d);
+    if (d != 1 && d != 2) block_.Wgs84 = 0;
+  }
   void SetScaleDenominator(double v);
 
   // Derived values.

@@ -139,6 +139,8 @@ int EpsgCrsInfo::ToCoordBlock(CoordBlock& block) const {
   block.JGD = static_cast<uint8_t>(Datum & 0xff);
   block.Type = (PlaneZone > 0 || UtmZone > 0) ? kCoordPlane : kCoordDegrees;
   block.Projection = IsWebMercator ? 1 : 0;
+  // The WGS 84 codes stay WGS 84 when the block is named again.
+  block.Wgs84 = IsWgs84 ? 1 : 0;
   return Valid;
 }
 
@@ -153,6 +155,7 @@ int EpsgCrsInfo::ApplyTo(CoordInfo& info) const {
 int CoordBlockToEpsg(const CoordBlock& block) {
   if (block.Type == kCoordDegrees) {
     if (block.Projection == 1) return 3857;
+    if (CoordBlockWgs84(block)) return 4326;
     if (block.JGD == 0) return 4301;
     if (block.JGD == 2) return 6668;
     return 4612;
@@ -165,6 +168,7 @@ int CoordBlockToEpsg(const CoordBlock& block) {
     // metre); the Tokyo datum's Bessel ellipsoid has none there.
     const int zone = block.UtmZone;
     const bool south = block.Centre.y < 0;
+    if (CoordBlockWgs84(block) && zone >= 1 && zone <= 60) return zone + (south ? 32700 : 32600);
     if (zone >= 51 && zone <= 55 && !south) return zone + (block.JGD == 0 ? 3041 : block.JGD == 2 ? 6637 : 3046);
     if (zone < 1 || zone > 60 || block.JGD == 0) return 0;
     return zone + (south ? 32700 : 32600);

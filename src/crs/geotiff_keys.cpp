@@ -76,6 +76,8 @@ int ApplyGeoKeyCodeToBlock(CoordBlock& block, int code, double originLongitude, 
     // The JGD2011 codes also stand for JGD2024 images.
     if (f.datum == 2 && datum > 2) jgd = datum;
     block.JGD = static_cast<uint8_t>(jgd);
+    // WGS 84's own zones keep their mark on the JGD datum that holds them.
+    block.Wgs84 = (code > 32600 && code <= 32660) || (code > 32700 && code <= 32760) ? 1 : 0;
     if (f.south) south = 1;
     return 1;
   }
@@ -118,7 +120,10 @@ int GeographicCodeDatum(int code) {
   struct GeographicCode {
     int code, datum;
   };
-  static constexpr GeographicCode kCodes[] = {{6668, 2}, {4612, 1}, {4326, 1}, {4301, 0}};
+  // The 3-D systems of the same datums (4979 WGS 84, 4947 JGD2000, 6667
+  // JGD2011) place their degrees alike.
+  static constexpr GeographicCode kCodes[] = {{6668, 2}, {4612, 1}, {4326, 1}, {4301, 0},
+                                              {4979, 1}, {4947, 1}, {6667, 2}};
   for (const GeographicCode& g : kCodes)
     if (g.code == code) return g.datum;
   return -1;
@@ -193,6 +198,14 @@ int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEp
     c.DatumCode = 6301;
   }
   const char* era = jgd2024 ? "2024" : jgd2011 ? "2011" : "2000";
+  // A system read as WGS 84 goes out as WGS 84 (its ITRF 1994 kin has no
+  // code of its own and keeps the JGD ones).
+  const bool wgs84 = CoordBlockWgs84(block) == 1 && (block.Type == kCoordDegrees || info.IsUtm());
+  if (wgs84) {
+    c.GeographicCode = 4326;
+    c.DatumCode = 6326;
+    c.EllipsoidCode = 7030;
+  }
   if (block.Type == kCoordPlane && info.IsUtm()) {
     const int zone = block.UtmZone;
     if (zone < 1 || zone > 60) return 0;
@@ -205,7 +218,9 @@ int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEp
     info.ToLonLat(_FPOINT(box.CenterX(), box.CenterY()), centre);
     const bool japan = zone >= 51 && zone <= 55 && centre.y >= 20 && centre.y < 50 && !c.South;
     const int base = c.South ? 32700 : 32600;
-    if (!jgd && !japan) {
+    if (wgs84) {
+      c.CrsCode = base + zone;
+    } else if (!jgd && !japan) {
       // The Tokyo datum has EPSG UTM codes for zones 51..55 in Japan only;
       // elsewhere the zone is written as its projection on that datum (a
       // WGS 84 code would place it hundreds of metres off).
@@ -223,14 +238,15 @@ int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEp
     }
   } else if (block.Type == kCoordPlane && block.RectKei == 0 && block.Projection == 2) {
     // The block's own transverse Mercator: origin and scale of the block on
-    // the ellipsoid of its flag, which must be its datum's (Bessel for
-    // Tokyo, GRS 1980 for the JGD datums), with no false easting or northing.
+    // the ellipsoid of its flag, with no false easting or northing. Where
+    // that ellipsoid is not its datum's (GRS 1980 on the Tokyo datum,
+    // Bessel's on a JGD datum) no geographic code names the pair: the
+    // datum and the ellipsoid are written as keys of their own.
     const bool grs80 = block.iEP != 0;
     const double lon = block.OrgPos.x, lat = block.OrgPos.y, scale = block.MO;
     if (grs80 != jgd) {
-      out->Refusal = grs80 ? "the transverse Mercator uses GRS 1980 on the Tokyo datum, which has no GeoTIFF code"
-                           : "the transverse Mercator uses the Bessel ellipsoid on a JGD datum, which has no GeoTIFF code";
-      return 0;
+      c.GeographicCode = kGeoTiffUserDefined;
+      c.EllipsoidCode = grs80 ? 7019 : 7004;
     }
     if (!(lon >= -180 && lon <= 180 && lat > -90 && lat < 90 && scale > 0 && scale < 2)) {
       out->Refusal = "the transverse Mercator's origin or scale factor is out of range";
@@ -238,7 +254,7 @@ int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEp
     }
     c.CrsCode = kGeoTiffUserDefined;
     c.UserTm = {lon, lat, 0, 0, scale};
-    if (jgd) c.Citation = std::string("Transverse Mercator; Japan Geodetic Datum ") + era + "; GRS80|";
+    if (jgd && grs80) c.Citation = std::string("Transverse Mercator; Japan Geodetic Datum ") + era + "; GRS80|";
   } else if (block.Type == kCoordPlane) {
     const int zone = block.RectKei;
     if (zone < 1 || zone > 19) return 0;
@@ -256,7 +272,7 @@ int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEp
       c.CrsCode = 3857;
       c.EllipsoidCode = -1;
       c.DatumCode = 6326;
-    } else if (flags & 1) {
+    } else if ((flags & 1) || wgs84) {
       c.CrsCode = c.GeographicCode = 4326;
       c.EllipsoidCode = 7030;
       c.DatumCode = 6326;

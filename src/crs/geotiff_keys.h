@@ -38,10 +38,13 @@ struct GeoTiffSystemCodes {
 };
 // A plane block of its own transverse Mercator (no plane or UTM zone,
 // projection 2) and a Tokyo-datum UTM zone outside Japan, which have no EPSG
-// code, get CrsCode 32767 with the projection in UserTm; a block whose own
-// projection's ellipsoid is not its datum's, or whose origin or scale is
-// out of range, answers 0 with the reason in `out->Refusal`. A plane block
-// without any projection (a local plane) answers 0 with no reason.
+// code, get CrsCode 32767 with the projection in UserTm; where the own
+// projection's ellipsoid is not its datum's, GeographicCode is 32767 too
+// and EllipsoidCode names the projection's ellipsoid (the datum stays in
+// DatumCode). A block whose origin or scale is out of range answers 0 with
+// the reason in `out->Refusal`. A plane block without any projection (a
+// local plane) answers 0 with no reason. A block marked WGS 84 gets WGS
+// 84's codes for its UTM zone or its degrees.
 int GeoTiffCodesOf(const CoordBlock& block, int flags, int useJgd2011, int useEpsg6668, int useJgd2024,
                    GeoTiffSystemCodes* out);
 // The same with the three settings read from section "GeoTiff".
@@ -66,8 +69,8 @@ int ApplyGeoKeyCodeToBlock(CoordBlock& block, int code, double originLongitude, 
 int ApplyUserTransverseMercator(CoordBlock& block, const GeoTiffTransverseMercator& tm, int datum, int& south);
 
 // The datum of a geographic system code the program knows as a system of
-// its own (Tokyo 4301: 0; JGD2000 4612 and WGS 84 4326: 1; JGD2011 6668: 2);
-// -1 for any other code.
+// its own (Tokyo 4301: 0; JGD2000 4612 and WGS 84 4326: 1; JGD2011 6668: 2;
+// the 3-D 4979, 4947 and 6667 as their datums); -1 for any other code.
 int GeographicCodeDatum(int code);
 // The code that names the system of a page placed in degrees: its
 // GeographicTypeGeoKey when GeographicCodeDatum knows it, else its

@@ -165,25 +165,31 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     default: break;
   }
   if (GeographicType == 4612 || GeographicType == 4019) d = 1, flags |= 0x2;
-  if (GeographicType == 4326) d = 1, IsWgs84 = 1, flags |= 0x2;
-  if (GeographicType == 6668) d = 2, flags |= 0x2;
+  if (GeographicType == 4326 || GeographicType == 4979) d = 1, IsWgs84 = 1, flags |= 0x2;
+  if (GeographicType == 4947) d = 1, flags |= 0x2;
+  if (GeographicType == 6668 || GeographicType == 6667) d = 2, flags |= 0x2;
   if (ProjectedCSType != 0 && ProjectedCSType != 32767) flags |= 0x2;
   if (std::fabs(SemiMajorAxis - 6378137) <= 0.001) d = 1, flags |= 0x2;
   if (GeodeticDatum == 6612) d = 1;
+  if (GeodeticDatum == 6301) d = 0;
   if (GeodeticDatum == 6668 || GeodeticDatum == 1128 || GeodeticDatum == 6697) d = 2;
   CoordBlock& b = info.Block();
-  if (!Citation.empty()) {
-    if (Has(Citation, u"JGD_2024") || Has(Citation, u"JGD2024") ||
-        (Has(Citation, u"2024") && Has(Citation, u"Japan"))) {
+  // A compound system's citation ("Tokyo / ... + JGD2011 (vertical)
+  // height") names its height after " + ": only the part before names the
+  // datum of the horizontal system.
+  const std::u16string horizontal = Citation.substr(0, Citation.find(u" + "));
+  if (!horizontal.empty()) {
+    if (Has(horizontal, u"JGD_2024") || Has(horizontal, u"JGD2024") ||
+        (Has(horizontal, u"2024") && Has(horizontal, u"Japan"))) {
       d = 3;
       b.JGD = 3;
-    } else if ((Has(Citation, u"2011") && Has(Citation, u"Japan")) || Has(Citation, u"JGD_2011") ||
-               Has(Citation, u"JGD2011")) {
+    } else if ((Has(horizontal, u"2011") && Has(horizontal, u"Japan")) || Has(horizontal, u"JGD_2011") ||
+               Has(horizontal, u"JGD2011")) {
       d = 2;
-    } else if (Has(Citation, u"JGD_2000") || Has(Citation, u"JGD2000")) {
+    } else if (Has(horizontal, u"JGD_2000") || Has(horizontal, u"JGD2000")) {
       d = 1;
     }
-    if (Has(Citation, u"Pseudo-Mercator") || Has(Citation, u"Web_Mercator")) b.Projection = 1;
+    if (Has(horizontal, u"Pseudo-Mercator") || Has(horizontal, u"Web_Mercator")) b.Projection = 1;
   }
   if (!PageName.empty() && (RemoveWord(PageName, u"@Pseudo-Mercator") || RemoveWord(PageName, u"Web_Mercator")))
     b.Projection = 1;
@@ -236,11 +242,17 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     }
     int south = 0;
     int applied = 0;
+    b.Wgs84 = 0;
     // User-defined transverse Mercator keys name a zone or the block's own
     // projection by all their parameters, where they have them.
     if (ProjectedCSType == kGeoTiffUserDefined && CoordTrans == 1 && ScaleAtNatOrigin > 0) {
       const GeoTiffTransverseMercator tm{NatOriginLong, NatOriginLat, FalseEasting, FalseNorthing, ScaleAtNatOrigin};
       if (ApplyUserTransverseMercator(b, tm, d, south)) applied = b.RectKei > 0 ? 2 : 1;
+      // The own projection's ellipsoid, where the keys name one.
+      if (applied && b.Projection == 2) {
+        if (Ellipsoid == 7004 || std::fabs(SemiMajorAxis - 6377397.155) <= 0.001) b.iEP = 0;
+        if (Ellipsoid == 7019 || Ellipsoid == 7030 || std::fabs(SemiMajorAxis - 6378137) <= 0.001) b.iEP = 1;
+      }
     }
     if (applied == 0) applied = ApplyGeoKeyCode(info, ProjectedCSType, NatOriginLong, NatOriginLat, d, south);
     if (applied == 0) applied = ApplyGeoKeyCode(info, GeographicType, NatOriginLong, NatOriginLat, d, south);
@@ -265,6 +277,7 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     if (info.IsUtm() && south)
       for (CoordPoint& p : b.RectQP) p.y -= kSouthernFalseNorthing;
     if (b.JGD == 0) b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    if (IsWgs84 && info.IsUtm()) b.Wgs84 = 1;
     info.Recompute();
     if (ModelType == 10 && applied == 0) return 0;
     return flags;
@@ -276,6 +289,7 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     if (GeodeticDatum == 6612 || ProjectedCSType == 4612) d = std::max(d, 1);
     if (GeodeticDatum == 1128 || ProjectedCSType == 6668 || ProjectedCSType == 6697) d = std::max(d, 2);
     b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    b.Wgs84 = IsWgs84 && (b.JGD == 1 || b.JGD == 2) ? 1 : 0;
     if (GeoTiffDegreeSystemCode(GeographicType, ProjectedCSType) != 0) flags |= 0x4;
     if (ScaleDenominator > 0) {
       b.DegScaleDenomi = ScaleDenominator;

@@ -205,13 +205,104 @@ std::string QuotedNameAfter(const std::string& norm, const char* key) {
   return norm.substr(open + 1, close - open - 1);
 }
 
-// The last unit bracket of a kind as metres (linear) or degrees (angular)
-// per unit: by its name where it is a common one (hand-written texts give
-// no trustworthy factor), else by its factor (metres or radians per unit).
-bool LastUnit(const std::string& norm, const std::string& original, const char* key, bool angular, double* value) {
-  const size_t at = norm.rfind(key);
-  if (at == std::string::npos) return false;
-  const std::string name = QuotedNameAfter(norm.substr(at), key);
+// One bracketed node of a WKT text: its key word (upper case) and where it
+// stands, from the key word to one past its closing bracket.
+struct WktNode {
+  std::string key;
+  size_t begin = 0, open = 0, end = 0;
+};
+
+// The nodes directly inside text[from, to): key words followed by "[" or
+// "(" at the outer level, quoted texts skipped. An unclosed node runs to
+// `to`.
+std::vector<WktNode> WktChildren(const std::string& text, size_t from, size_t to) {
+  std::vector<WktNode> nodes;
+  size_t i = from;
+  size_t keyStart = std::string::npos;
+  while (i < to) {
+    const char c = text[i];
+    if (c == '"') {
+      const size_t close = text.find('"', i + 1);
+      i = close == std::string::npos || close >= to ? to : close + 1;
+      keyStart = std::string::npos;
+      continue;
+    }
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      if (keyStart == std::string::npos) keyStart = i;
+      ++i;
+      continue;
+    }
+    if ((c == '[' || c == '(') && keyStart != std::string::npos) {
+      WktNode node;
+      node.key = Upper(text.substr(keyStart, i - keyStart));
+      node.begin = keyStart;
+      node.open = i;
+      int depth = 0;
+      size_t j = i;
+      for (; j < to; ++j) {
+        const char d = text[j];
+        if (d == '"') {
+          const size_t close = text.find('"', j + 1);
+          if (close == std::string::npos || close >= to) {
+            j = to;
+            break;
+          }
+          j = close;
+        } else if (d == '[' || d == '(') {
+          ++depth;
+        } else if ((d == ']' || d == ')') && --depth == 0) {
+          break;
+        }
+      }
+      node.end = j < to ? j + 1 : to;
+      nodes.push_back(node);
+      i = node.end;
+      keyStart = std::string::npos;
+      continue;
+    }
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') keyStart = std::string::npos;
+    ++i;
+  }
+  return nodes;
+}
+
+bool IsHorizontalKey(const std::string& key) {
+  static const char* const kKeys[] = {"PROJCS",      "GEOGCS",  "GEOCCS",        "PROJCRS", "PROJECTEDCRS",
+                                      "GEOGCRS",     "GEODCRS", "GEOGRAPHICCRS", "GEODETICCRS"};
+  for (const char* k : kKeys)
+    if (key == k) return true;
+  return false;
+}
+
+// The horizontal system of a text: a compound system's first horizontal
+// part, a bound system's source, or the first horizontal node (ESRI writes
+// a vertical system after it at the outer level); none found: the whole
+// text, so that bare names are still read.
+const WktNode* HorizontalNode(const std::string& text, const std::vector<WktNode>& nodes, WktNode* found, int depth) {
+  if (depth > 4) return nullptr;
+  for (const WktNode& n : nodes) {
+    if (IsHorizontalKey(n.key)) {
+      *found = n;
+      return found;
+    }
+    if (n.key == "COMPD_CS" || n.key == "COMPOUNDCRS" || n.key == "BOUNDCRS" || n.key == "SOURCECRS") {
+      const std::vector<WktNode> inner = WktChildren(text, n.open + 1, n.end);
+      if (HorizontalNode(text, inner, found, depth + 1)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Metres (linear) or degrees (angular) per unit of a unit node: by its name
+// where it is a common one (hand-written texts give no trustworthy factor),
+// else by its factor (metres or radians per unit).
+bool UnitOfNode(const std::string& text, const WktNode& node, bool angular, double* value) {
+  const std::string norm = Normalised(text.substr(node.open, node.end - node.open));
+  std::string name;
+  if (norm.size() > 1 && norm[1] == '"') {
+    const size_t close = norm.find('"', 2);
+    if (close != std::string::npos) name = norm.substr(2, close - 2);
+  }
   auto named = [&name](const char* word) { return name.find(word) != std::string::npos; };
   if (angular) {
     if (named("DEGREE")) return *value = 1, true;
@@ -223,11 +314,30 @@ bool LastUnit(const std::string& norm, const std::string& original, const char* 
     if (named("KILO")) return *value = 1000, true;
     if (name == "METER" || name == "METRE" || name == "M") return *value = 1, true;
   }
-  const size_t comma = norm.find(',', at);
+  const size_t comma = text.find(',', node.open);
   double factor = 0;
-  if (comma == std::string::npos || !NumberAt(original, comma + 1, &factor) || !(factor > 0)) return false;
+  if (comma == std::string::npos || comma >= node.end || !NumberAt(text, comma + 1, &factor) || !(factor > 0))
+    return false;
   *value = angular ? factor / kDegree : factor;
   return true;
+}
+
+// The unit of the horizontal system's own axes: its own UNIT (WKT 1),
+// LENGTHUNIT or ANGLEUNIT (WKT 2), else that of its first axis; never the
+// unit of its base system, of a vertical part or of an ellipsoidal height
+// (LINUNIT).
+bool AxisUnit(const std::string& text, const WktNode& system, bool angular, double* value) {
+  const std::vector<WktNode> children = WktChildren(text, system.open + 1, system.end);
+  const char* kind = angular ? "ANGLEUNIT" : "LENGTHUNIT";
+  for (const WktNode& c : children)
+    if (c.key == "UNIT" || c.key == kind) return UnitOfNode(text, c, angular, value);
+  for (const WktNode& c : children) {
+    if (c.key != "AXIS") continue;
+    for (const WktNode& u : WktChildren(text, c.open + 1, c.end))
+      if (u.key == "UNIT" || u.key == kind) return UnitOfNode(text, u, angular, value);
+    break;
+  }
+  return false;
 }
 
 constexpr double kTokyoAxis = 6377397.155, kGrs80Axis = 6378137.0;
@@ -241,7 +351,8 @@ int DatumOfName(std::string name) {
   if (has("JGD_2024") || has("JGD2024") || has("JAPANESE_GEODETIC_DATUM_2024")) return 3;
   if (has("JGD_2011") || has("JGD2011") || has("JAPANESE_GEODETIC_DATUM_2011")) return 2;
   if (has("JGD_2000") || has("JGD2000") || has("JAPANESE_GEODETIC_DATUM_2000")) return 1;
-  if (has("TOKYO")) return 0;
+  // Tokyo 1892 (Korea's realisation) is a datum of its own.
+  if (has("TOKYO")) return has("1892") ? -1 : 0;
   if (name.empty() || has("WGS_1984") || has("WGS_84") || has("WORLD_GEODETIC_SYSTEM_1984") || has("ITRF_1994") ||
       has("UNKNOWN") || has("UNNAMED") || has("NOT_SPECIFIED") || has("UNSPECIFIED") || has("SPHERE") ||
       has("GRS_1980") || has("GRS80"))
@@ -272,7 +383,12 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
   DatumKnown = 0;
   converter_.reset();
   Text = wide;
-  const std::string original = plat::ToUtf8(wide);
+  // Only the horizontal system is read: the words, codes and units of a
+  // vertical part or of a compound system's name are not its.
+  const std::string whole = plat::ToUtf8(wide);
+  WktNode horizontal;
+  const bool split = HorizontalNode(whole, WktChildren(whole, 0, whole.size()), &horizontal, 0) != nullptr;
+  const std::string original = split ? whole.substr(horizontal.begin, horizontal.end - horizontal.begin) : whole;
   const std::string norm = Normalised(original);
   const std::vector<int> codes = PrjEpsgCodesInOrder(original);
   // The system's own code is the last one (WKT 1 and WKT 2 alike).
@@ -353,9 +469,16 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
   // A known datum on another ellipsoid is not that datum; a sphere is none
   // of the record's ellipsoids.
   bool otherEllipsoid = SemiMajorAxis > 0 && Flattening == 0;
+  bool swappedEllipsoid = false;
   if (datumKnown && SemiMajorAxis > 0) {
     const double expected = Datum == 0 ? kTokyoAxis : kGrs80Axis;
-    if (std::fabs(SemiMajorAxis - expected) > 0.5) ForeignDatum = 1;
+    const double other = Datum == 0 ? kGrs80Axis : kTokyoAxis;
+    if (std::fabs(SemiMajorAxis - expected) > 0.5) {
+      // The other of the two ellipsoids may carry a transverse Mercator of
+      // its own (decided below); anything else is another datum.
+      if (std::fabs(SemiMajorAxis - other) <= 0.5) swappedEllipsoid = true;
+      else ForeignDatum = 1;
+    }
   }
   ToWgs84.clear();
   std::vector<std::string> shifts;
@@ -375,10 +498,9 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
   }
   // Units: metres per linear unit of the projected axes, degrees per angular
   // unit of the geographic ones.
-  if (projected) {
-    if (!LastUnit(norm, original, "LENGTHUNIT[", false, &LinearUnit)) LastUnit(norm, original, "UNIT[", false, &LinearUnit);
-  } else if (!LastUnit(norm, original, "ANGLEUNIT[", true, &AngularUnit)) {
-    LastUnit(norm, original, "UNIT[", true, &AngularUnit);
+  if (split) {
+    const WktNode system{horizontal.key, 0, horizontal.open - horizontal.begin, original.size()};
+    AxisUnit(original, system, !projected, projected ? &LinearUnit : &AngularUnit);
   }
 
   // The projection parameters under the names of ESRI, GDAL and WKT 2.
@@ -516,6 +638,12 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     converter_->SetParameters(SemiMajorAxis, Flattening, LatitudeOfOrigin * kDegree, CentralMeridian * kDegree,
                               FalseEasting, FalseNorthing, ScaleFactor);
   }
+  // The other datum's ellipsoid under anything but the own projection is
+  // another datum.
+  if (swappedEllipsoid && ProjectionKind != 2) {
+    ForeignDatum = 1;
+    return refuse("the datum " + datumName + " on the ellipsoid of another datum is no system of the record");
+  }
   if (ForeignDatum) {
     return refuse("the datum " + (datumName.empty() ? std::string("of the text") : datumName) +
                   " is none of Tokyo, JGD2000, JGD2011, JGD2024 and WGS 84");
@@ -537,9 +665,12 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     b.RectKei = PlaneZone;
     b.UtmZone = UtmZone;
     b.Projection = ProjectionKind;
-    b.iEP = b.JGD != 0 ? 1 : 0;
+    // The own projection's ellipsoid: its datum's, or the other one the
+    // text names.
+    b.iEP = (b.JGD != 0) != swappedEllipsoid ? 1 : 0;
     b.OrgPos = _FPOINT(CentralMeridian, LatitudeOfOrigin);
     b.MO = ScaleFactor;
+    b.Wgs84 = static_cast<uint8_t>(datumKnown && Datum == 1 ? WgsKind : 0);
     // The zone's converters follow the fields just set.
     info->Recompute();
   }

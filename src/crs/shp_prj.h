@@ -24,13 +24,20 @@ class ShpPrj {
   // changes then).
   int ReadPrjFile(const std::u16string& path, CoordInfo* info);
   // 0 nothing recognised, 1 recognised, 2 recognised with the datum known.
-  // WKT 1 (ESRI's and GDAL's) and WKT 2 texts are read alike. Systems the
+  // WKT 1 (ESRI's and GDAL's) and WKT 2 texts are read alike, and only their
+  // horizontal system: a compound system's first part, the part before an
+  // ESRI vertical system, the system's own unit (never its base system's,
+  // a height's or LINUNIT's). A WGS 84 or ITRF 1994 system marks the
+  // record's block (CoordBlock::Wgs84) with WgsKind. Systems the
   // record cannot hold (another datum or ellipsoid, units other than metres
   // and degrees, Lambert, Albers and polar stereographic projections, other
   // methods) answer 0 with the reason in Refusal and leave the record as it
   // was; their parameters are still read. A transverse Mercator of its own
   // offsets is recognised as a plane without a zone: its converter turns
-  // its points into degrees, and Refusal says why the record cannot.
+  // its points into degrees, and Refusal says why the record cannot. The
+  // own transverse Mercator may lie on the other datum's ellipsoid (GRS
+  // 1980 under the Tokyo datum, Bessel's under a JGD datum): the block's
+  // iEP names it.
   int ParseWkt(const std::u16string& text, CoordInfo* info);
   // 0 no converter, 1 a converter, 2 a converter with TOWGS84 values.
   int GetConverterKind() const;

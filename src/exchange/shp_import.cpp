@@ -145,6 +145,12 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
     return 0;
   }
   prjRecognised_ = ReadPrj(path);
+  if (!prjRefusal_.empty()) {
+    // A system whose coordinates cannot be placed: no layer rather than one
+    // whose metres pass for degrees.
+    errorText_ = path + u"\t\n" + prjRefusal_;
+    return 0;
+  }
   if (const int cpg = ReadCpg(path)) codePage_ = cpg;
 
   unsigned char header[100];

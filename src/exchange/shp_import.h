@@ -141,6 +141,9 @@ class ShpImport2 {
   void CloseGroup(OrvLayer* layer, int kind, std::vector<int32_t>& group);
 
   std::u16string errorText_;
+  // Why the .prj's system cannot be placed (a projection with no
+  // conversion), naming it; empty when it can.
+  std::u16string prjRefusal_;
   int fileErrors_ = 0;
   CoordInfo coord_;
   double unitScale_ = 1.0;

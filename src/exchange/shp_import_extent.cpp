@@ -63,7 +63,9 @@ void ShpImport2::SetExtent() {
     WidenDegenerate(box[0], box[2], 100);
     WidenDegenerate(box[1], box[3], 100);
     const double side = std::max(box[2] - box[0], box[3] - box[1]);
-    const int k = static_cast<int>(std::ceil(std::log10(side)));
+    // A header box of no finite size (damaged numbers) gets the finest
+    // resolution rather than an exponent out of range.
+    const int k = std::isfinite(side) && side > 0 ? static_cast<int>(std::ceil(std::log10(side))) : 0;
     const double resolution = std::min(1000.0, std::trunc(std::pow(10.0, 9 - k)));
     b.RectResolution = b.RectResolutionY = resolution;
   } else if (b.Type == kCoordDegrees) {

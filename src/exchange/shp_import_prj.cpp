@@ -26,6 +26,7 @@ int ShpImport2::ReadPrj(const std::u16string& shpPath) {
 
 int ShpImport2::RecognisePrj(const std::string& original) {
   prjText_ = original;
+  prjRefusal_.clear();
   CoordBlock& block = coord_.Block();
   ShpPrj prj;
   prj.ParseWkt(plat::FromUtf8(original), nullptr);
@@ -41,6 +42,8 @@ int ShpImport2::RecognisePrj(const std::string& original) {
   }
   if (prj.DatumKnown == 1) block.JGD = static_cast<uint8_t>(prj.Datum);
   else if (prj.DatumKnown == 2 && block.JGD == 0) block.JGD = 1;
+  // WGS 84 and ITRF 1994 are held as a JGD datum that keeps their mark.
+  block.Wgs84 = static_cast<uint8_t>(prj.WgsKind);
   const bool shift = prj.ToWgs84.size() == 3 || prj.ToWgs84.size() == 7;
   const auto copyParameters = [&] {
     if (prj.SemiMajorAxis > 0) proj_.a = prj.SemiMajorAxis;
@@ -66,7 +69,10 @@ int ShpImport2::RecognisePrj(const std::string& original) {
   if (prj.TransverseMercator) {
     copyParameters();
     // A spheroid other than GRS 80 is the Tokyo datum's until shifted.
-    if (prj.SemiMajorAxis > 0 && std::abs(proj_.a - 6378137.0) > 1) block.JGD = 0;
+    // A JGD datum named over Bessel's ellipsoid stays itself: its own
+    // projection is on that ellipsoid.
+    const bool grs80 = prj.SemiMajorAxis > 0 ? std::abs(proj_.a - 6378137.0) <= 1 : block.JGD != 0;
+    if (!grs80 && !(prj.DatumKnown == 1 && prj.ProjectionKind == 2)) block.JGD = 0;
     proj_.kind = 1, decided = true, block.Type = 1;
     block.RectKei = 0, block.UtmZone = prj.UtmZone;
     if (proj_.falseEasting == 0 && proj_.falseNorthing == 0 && proj_.toWgs84.empty()) {
@@ -75,7 +81,7 @@ int ShpImport2::RecognisePrj(const std::string& original) {
         block.RectKei = prj.PlaneZone;
       } else {
         block.RectKei = 0, block.UtmZone = 0, block.Projection = 2;
-        block.iEP = block.JGD != 0 ? 1 : 0;
+        block.iEP = grs80 ? 1 : 0;
         block.OrgPos = _FPOINT(proj_.centralMeridian, proj_.latOrigin, 0);
         block.MO = proj_.scale;
       }
@@ -89,8 +95,22 @@ int ShpImport2::RecognisePrj(const std::string& original) {
     polar_ = prj.Stereographic;
     block.Type = 2;
     decided = true;
-  } else if (prj.OwnProjection == 2 || prj.OwnProjection == 3 || prj.OwnProjection == 5) {
-    // Lambert conformal conic, Lambert azimuthal equal-area, Albers.
+  } else if (prj.OwnProjection == 5) {
+    // Albers equal-area has no conversion here: refused by the system's
+    // name and its method's.
+    const auto quotedAfter = [&original](size_t at) {
+      const size_t open = original.find('"', at), close = open == std::string::npos ? open : original.find('"', open + 1);
+      return close == std::string::npos ? std::string() : original.substr(open + 1, std::min<size_t>(close - open - 1, 200));
+    };
+    const size_t method = original.find("PROJECTION[");
+    const std::string name = quotedAfter(0);
+    const std::string methodName = method == std::string::npos ? "Albers" : quotedAfter(method);
+    prjRefusal_ = u"この座標系には対応していません: " + plat::FromUtf8(name + " (" + methodName + ")");
+    copyParameters();
+    proj_.kind = -1;
+    return 0;
+  } else if (prj.OwnProjection == 2 || prj.OwnProjection == 3) {
+    // Lambert conformal conic, Lambert azimuthal equal-area.
     copyParameters();
     proj_.kind = prj.OwnProjection;
     decided = true;

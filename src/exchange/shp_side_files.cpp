@@ -125,6 +125,7 @@ std::string ShpExport::BuildPrjText(OrvLayer* layer) {
   coords.SetBlock(layer->GetBlock());
   if (coords.IsPaper()) return {};
   wgs84_ = layer->GetParamInt(u"WGS84", 0);
+  if (wgs84_ == 0) wgs84_ = CoordBlockWgs84(coords.GetBlock());
   if (mercatorMode_ != 0) {
     if (!mercatorPrj_.empty()) return mercatorPrj_.substr(0, kMaxPrjBytes);
     return mercatorMode_ == 2 ? kWorldMercator : kWebMercator;
@@ -181,10 +182,10 @@ std::string ShpExport::BuildPrjText(OrvLayer* layer) {
   }
   if (conversion == 2) {
     const CoordBlock& block = coords.GetBlock();
-    // The projection's ellipsoid (flag iEP) must be its datum's: no text
-    // names Bessel's on a JGD datum or GRS 1980 on Tokyo's.
-    if ((block.iEP != 0) == tokyo) return {};
-    const Spheroid spheroid = tokyo ? kBessel : kGrs80;
+    // The projection's ellipsoid is that of its flag iEP, which may be the
+    // other datum's (GRS 1980 under the Tokyo datum): the text names the
+    // datum and that ellipsoid, as GDAL reads them back.
+    const Spheroid spheroid = block.iEP != 0 ? kGrs80 : kBessel;
     return Format(kOwnTm, names.geographic, names.datum, spheroid.name, spheroid.semiMajor, spheroid.inverseFlattening,
                   TidyNumber(block.OrgPos.x, 13).c_str(), TidyNumber(block.MO, 6).c_str(),
                   TidyNumber(block.OrgPos.y, 13).c_str(), units.linearName, units.linear);

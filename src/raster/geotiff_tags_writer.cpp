@@ -45,6 +45,8 @@ int ProjectedCode(const GeoTiffWriteInfo& info) {
     // Southern northings were lifted by the false northing: only the chosen
     // code still tells the hemisphere.
     if (info.CrsCode > 32700 && info.CrsCode <= 32760) return info.CrsCode;
+    // A zone read as WGS 84's is written as WGS 84's.
+    if (CoordBlockWgs84(coord.GetBlock()) == 1 && info.CrsCode > 32600 && info.CrsCode <= 32660) return info.CrsCode;
     const int zone = coord.GetUtmZone();
     if (zone >= 51 && zone <= 55) return zone + (jgd2011 ? 6637 : jgd2000 ? 3046 : 3041);
     return 32600 + zone;
@@ -119,8 +121,10 @@ int WriteGeoTiffTags(TIFF* tiff, const GeoTiffWriteInfo* info, int width, int he
     TIFFSetField(tiff, kTagKeyDirectory, static_cast<uint32_t>(keys.size()), keys.data());
     return 1;
   }
-  // User-defined keys name their geographic system when the datum has a code.
-  if (!user || IsGeographicCode(info->CrsCode)) key(2048, 0, 1, user ? info->CrsCode : geographic);
+  // User-defined keys name their geographic system when the datum has a code
+  // on its own ellipsoid, else say it is user-defined.
+  if (!user || IsGeographicCode(info->CrsCode) || info->CrsCode == kUserDefinedCode)
+    key(2048, 0, 1, user ? info->CrsCode : geographic);
   key(2050, 0, 1, datum);
   if (ellipsoidCode >= 0) {
     const int ellipsoid = ellipsoidCode != 0 ? ellipsoidCode

@@ -22,6 +22,8 @@ namespace {
 constexpr uint16_t kKeyModelType = 1024;
 constexpr uint16_t kKeyRasterType = 1025;
 constexpr uint16_t kKeyGeographicType = 2048;
+constexpr uint16_t kKeyGeodeticDatum = 2050;
+constexpr uint16_t kKeyEllipsoid = 2056;
 constexpr uint16_t kKeyProjectedType = 3072;
 constexpr uint16_t kKeyProjectedCitation = 3073;
 constexpr uint16_t kKeyOriginLongitude = 3080;
@@ -101,6 +103,7 @@ static int SystemFromCode(int code, CoordBlock* block, int* south) {
   if (const int datum = GeographicCodeDatum(code); datum >= 0) {
     block->Type = kCoordDegrees;
     block->JGD = static_cast<uint8_t>(datum);
+    block->Wgs84 = code == 4326 || code == 4979 ? 1 : 0;
     return 1;
   }
   int southern = 0;
@@ -230,8 +233,14 @@ int ReadGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, CoordBlock* blo
     const GeoTiffTransverseMercator tm{keys.NatOriginLong, keys.NatOriginLat, keys.FalseEasting, keys.FalseNorthing,
                                        keys.ScaleAtNatOrigin};
     if (keys.CoordTrans == kCoordTransTransverseMercator && keys.ScaleAtNatOrigin > 0 &&
-        ApplyUserTransverseMercator(*block, tm, datum, south))
+        ApplyUserTransverseMercator(*block, tm, datum, south)) {
       flags |= kGeoDatum | kGeoSystem;
+      // The own projection on the ellipsoid the keys name, where it is the
+      // other datum's.
+      const bool bessel = keys.Ellipsoid == 7004 || std::fabs(keys.SemiMajorAxis - 6377397.155) <= 0.001;
+      const bool grs80 = keys.Ellipsoid == 7019 || std::fabs(keys.SemiMajorAxis - 6378137) <= 0.001;
+      if (block->Projection == 2 && (bessel || grs80)) block->iEP = grs80 ? 1 : 0;
+    }
     else if (ApplyGeoKeyCodeToBlock(*block, code, keys.NatOriginLong, keys.NatOriginLat, datum, south) &&
              block->RectKei > 0)
       flags |= kGeoDatum | kGeoSystem;
@@ -308,6 +317,11 @@ void WriteGeoTiffKeys(TIFF* tiff, uint32_t width, uint32_t height, const CoordBl
     // its datum and the projection's parameters.
     const GeoTiffTransverseMercator& tm = codes.UserTm;
     key(kKeyGeographicType, static_cast<uint16_t>(codes.GeographicCode));
+    if (codes.GeographicCode == kUserDefined) {
+      // A datum on another ellipsoid than its own: both named.
+      key(kKeyGeodeticDatum, static_cast<uint16_t>(codes.DatumCode));
+      key(kKeyEllipsoid, static_cast<uint16_t>(codes.EllipsoidCode));
+    }
     key(kKeyProjectedType, kUserDefined);
     key(kKeyProjection, kUserDefined);
     key(kKeyCoordTrans, kCoordTransTransverseMercator);

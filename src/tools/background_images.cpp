@@ -17,6 +17,11 @@
 
 namespace {
 
+// Web map tiles are placed in longitude and latitude of JGD2011 (which GSI's
+// tiles are drawn on, and WGS 84's within centimetres), as the pyramid of a
+// new project is.
+constexpr uint8_t kTileDatum = 2;
+
 constexpr int kMaxEntries = 999;
 constexpr int kPlaneZones = 19;
 constexpr int kGeoreferenced = 0x1000;
@@ -124,6 +129,9 @@ int RegisterTileImage(OrvWaiLayer* layer, const std::u16string& tilePath, const 
   CoordBlock block = image.GetBlock();
   SetLonLatCorners(&block, std::min(rect.x1, rect.x2), std::min(rect.y1, rect.y2), std::max(rect.x1, rect.x2),
                    std::max(rect.y1, rect.y2));
+  // The tile's datum is that of the web map, not the opened picture's.
+  block.JGD = kTileDatum;
+  block.Wgs84 = 0;
   image.SetBlock(block);
   std::u16string path = tilePath;
   const std::u16string nai = parts.WithExt(u".nai");

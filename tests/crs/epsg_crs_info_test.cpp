@@ -90,6 +90,20 @@ TEST(EpsgCrsInfo, BlocksTakeTheCodeAndGiveItBack) {
   // An unknown code leaves the block untouched.
   EXPECT_EQ(0, EpsgCrsInfo(32600).ToCoordBlock(block));
   EXPECT_EQ(kCoordDegrees, block.Type);
+  // WGS 84's codes keep their mark and come back as themselves, in Japan
+  // too; a code of another system drops the mark.
+  const struct {
+    int code, mark, back;
+  } wgs84[] = {{4326, 1, 4326}, {32654, 1, 32654}, {32651, 1, 32651}, {3100, 0, 3100}, {6668, 0, 6668}};
+  for (const auto& w : wgs84) {
+    ASSERT_EQ(1, EpsgCrsInfo(w.code).ToCoordBlock(block)) << w.code;
+    block.Centre = _FPOINT(141, 35, 0);
+    EXPECT_EQ(w.mark, CoordBlockWgs84(block)) << w.code;
+    EXPECT_EQ(w.back, CoordBlockToEpsg(block)) << w.code;
+  }
+  // The Tokyo datum holds no WGS 84 mark.
+  block.JGD = 0;
+  EXPECT_EQ(0, CoordBlockWgs84(block));
 
   // The round trip for every plane and Japanese UTM zone of the three datums,
   // and the other UTM zones of JGD2000.

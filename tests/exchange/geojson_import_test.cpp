@@ -143,7 +143,8 @@ TEST_F(GeoJsonImportTest, TheCrsNameSetsTheLayersSystem) {
   } cases[] = {{"EPSG:6677", 6677, false},
                {"urn:ogc:def:crs:EPSG::2451", 2451, false},
                {"EPSG:3857", 3857, true},
-               {"urn:ogc:def:crs:OGC:1.3:CRS84", 6668, true},
+               // WGS 84 degrees stay WGS 84's.
+               {"urn:ogc:def:crs:OGC:1.3:CRS84", 4326, true},
                {"EPSG:99999", 6668, true}};
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +

@@ -21,6 +21,7 @@
 #include "../support/scoped_env.h"
 #include "../support/scoped_profile_file.h"
 #include "crs/shp_prj.h"
+#include "exchange/shp_export.h"
 #include "exchange/shp_import.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -106,7 +107,8 @@ TEST(ShpPrjText, ProjectionKindsAndParameters) {
                            R"(PARAMETER["Central_Meridian",139.0],PARAMETER["Standard_Parallel_1",30.0],)"
                            R"(PARAMETER["Standard_Parallel_2",40.0],PARAMETER["Latitude_Of_Origin",35.0])",
                            R"(UNIT["Millimeter",0.001])"),
-       1, 5, 2, 0, 0.001, 30, 40},
+       // No conversion: not decided, the parameters kept, and Open refuses it.
+       0, -1, 2, 0, 1.0, 30, 40},
       {"web name", Projected(kGcsGrs80, "Mercator_Auxiliary_Sphere", R"(PARAMETER["False_Easting",0.0])"), 1, 0,
        2, 1, 1.0, 0, 0},
       {"seconds", R"(GEOGCS["GCS_unknown",DATUM["D_unknown",SPHEROID["X",6378137.0,298.0]],UNIT["Second",1.0]])",
@@ -276,14 +278,30 @@ TEST_F(ShpProjectedTest, LayersComeBackToTheDegreesOgrProjected) {
   }
 }
 
-TEST_F(ShpProjectedTest, AlbersStaysAsReadAndACancelLeavesTheLayerWhole) {
+TEST_F(ShpProjectedTest, AlbersIsRefusedByItsName) {
+  // The reader has no Albers conversion: no layer whose metres pass for
+  // degrees, and a message naming the system, whichever name the text gives
+  // the method.
+  for (const char* method : {"", "\"Albers_Conic_Equal_Area\""}) {
+    SCOPED_TRACE(method);
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    const std::u16string path =
+        Write(std::string("albers") + (*method ? " esri" : ""), "+proj=aea +lat_1=30 +lat_2=40 +lat_0=35 +lon_0=139 +ellps=GRS80",
+              "", *method ? "\"Albers\"" : "", method);
+    EXPECT_EQ(reader.Open(path, 0, nullptr), 0);
+    EXPECT_NE(reader.ErrorText().find(u"この座標系には対応していません"), std::u16string::npos);
+    EXPECT_NE(reader.ErrorText().find(u"Albers"), std::u16string::npos) << plat::ToUtf8(reader.ErrorText());
+  }
+}
+
+TEST_F(ShpProjectedTest, ACancelLeavesTheLayerWhole) {
   struct Case {
     const char* name;
     std::string srs;
     bool stop;
     int type;  // as the reader's open left it
-  } cases[] = {{"albers", "+proj=aea +lat_1=30 +lat_2=40 +lat_0=35 +lon_0=139 +ellps=GRS80", false, 1},
-               {"cancelled lcc", "+proj=lcc +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +ellps=GRS80", true, 1},
+  } cases[] = {{"cancelled lcc", "+proj=lcc +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +ellps=GRS80", true, 1},
                // A system the reader does not know whose box lies outside
                // the degrees: plane.
                {"cancelled proj", "+proj=eck4 +lon_0=139 +datum=WGS84", true, 1}};
@@ -291,17 +309,14 @@ TEST_F(ShpProjectedTest, AlbersStaysAsReadAndACancelLeavesTheLayerWhole) {
     SCOPED_TRACE(c.name);
     ShpImport2 reader;
     reader.SetTarget(1, 1, 0, 1.0);
-    // GDAL names the Albers projection "Albers"; ESRI's tools write it in full.
-    const std::u16string path = c.stop ? Write(c.name, c.srs)
-                                       : Write(c.name, c.srs, "", "\"Albers\"", "\"Albers_Conic_Equal_Area\"");
+    const std::u16string path = Write(c.name, c.srs);
     ASSERT_EQ(reader.Open(path, 0, nullptr), 1);
     std::vector<_FPOINT> read = reader.Lines().at(0).vertices;
     StoppingProgress progress;
     std::unique_ptr<OrvLayer> layer(reader.BuildLayer(c.stop ? &progress : nullptr));
     ASSERT_TRUE(layer);
-    if (c.stop) EXPECT_GT(progress.calls, 0);
-    if (!c.stop) EXPECT_EQ(reader.GetProjection().kind, 5);
-    EXPECT_EQ(reader.SetupCoordinates(layer.get(), c.stop ? &progress : nullptr), 0);
+    EXPECT_GT(progress.calls, 0);
+    EXPECT_EQ(reader.SetupCoordinates(layer.get(), &progress), 0);
     EXPECT_EQ(layer->GetBlock().Type, c.type);
     const std::vector<_FPOINT> v = Vertices(*layer);
     ASSERT_EQ(v.size(), read.size());
@@ -495,6 +510,88 @@ TEST_F(ShpProjectedTest, PolarStereographicPointsBecomeDegreesAsCs2csPlacesThem)
     for (const auto& r : reader.Points()) lowest = std::min(lowest, r.p.y);
     const double y1 = b.DegQP[0].y;
     EXPECT_NEAR(y1, lowest, 1e-9);
+  }
+}
+
+// Systems with a vertical part or a third axis, as ogr2ogr writes their
+// .prj (LINUNIT of a 3-D geographic system, a VERTCS after the horizontal
+// one, heights in US feet), and the WGS 84 UTM zones and degrees of Japan:
+// each point comes in as given (UTM zones turned into degrees as cs2cs
+// turns them), on its datum, and the layer's .prj names the same horizontal
+// system again (pyproj's code of the text written).
+TEST_F(ShpProjectedTest, VerticalPartsNeitherScaleNorRenameTheLayer) {
+  if (std::system("/usr/bin/python3 -c 'import pyproj' 2>/dev/null") != 0) GTEST_SKIP() << "pyproj missing";
+  struct Case {
+    const char* srs;
+    double x, y;
+    int type, datum, wgs84;
+    int written;  // the horizontal system the exported .prj must be
+  } cases[] = {
+      {"EPSG:4979", 139.75, 35.5, 2, 1, 1, 4326},
+      {"EPSG:6668+6695", 139.75, 35.5, 2, 2, 0, 6668},
+      {"EPSG:6697", 139.75, 35.5, 2, 2, 0, 6668},
+      {"EPSG:6677+6360", -7266.25, -26122.5, 1, 2, 0, 6677},
+      {"EPSG:30169+6694", -7266.25, -26122.5, 1, 0, 0, 30169},
+      {"EPSG:2451+8050", 1234.5, 5678.25, 1, 1, 0, 2451},
+      // The reader turns UTM zones into degrees of their datum.
+      {"EPSG:32654", 380000.5, 3930000.25, 2, 1, 1, 4326},
+      {"EPSG:32652+6695", 380000.5, 3930000.25, 2, 1, 1, 4326},
+      {"EPSG:4326", 139.75, 35.5, 2, 1, 1, 4326},
+      {"EPSG:3099", 380000.5, 3930000.25, 2, 1, 0, 4612},
+  };
+  std::ofstream list(scratch.Path("written.txt"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.srs);
+    const std::string name = std::string("v") + std::to_string(&c - cases);
+    std::ofstream(scratch.Path(name + ".geojson"), std::ios::binary)
+        << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},"geometry":{"type":"Point",)"
+        << "\"coordinates\":[" << std::to_string(c.x) << "," << std::to_string(c.y) << "]}}]}";
+    int status = 0;
+    RunCommand("ogr2ogr -f 'ESRI Shapefile' -a_srs '" + std::string(c.srs) + "' '" + scratch.Path(name + ".shp") +
+                   "' '" + scratch.Path(name + ".geojson") + "' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(plat::FromUtf8(scratch.Path(name + ".shp")), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    const CoordBlock& b = layer->GetBlock();
+    EXPECT_EQ(b.Type, c.type);
+    EXPECT_EQ(b.JGD, c.datum);
+    EXPECT_EQ(CoordBlockWgs84(b), c.wgs84);
+    const OrvPointRecord* point = layer->GetPoint(1, 0);
+    ASSERT_TRUE(point);
+    double x = c.x, y = c.y;
+    if (c.x > 200000) {
+      // cs2cs answers latitude first for the geographic system.
+      const std::string horizontal = std::string(c.srs).substr(0, std::string(c.srs).find('+'));
+      std::istringstream degrees(RunCommand("echo " + std::to_string(c.x) + " " + std::to_string(c.y) +
+                                            " | cs2cs -f %.12f " + horizontal + " EPSG:" + std::to_string(c.written)));
+      ASSERT_TRUE(degrees >> y >> x);
+    }
+    EXPECT_NEAR(point->P[0], x, 1e-9);
+    EXPECT_NEAR(point->P[1], y, 1e-9);
+    ShpExport writer;
+    const std::string text = writer.BuildPrjText(layer.get());
+    ASSERT_FALSE(text.empty());
+    std::ofstream(scratch.Path(name + "_out.prj"), std::ios::binary) << text;
+    list << scratch.Path(name + "_out.prj") << "\n";
+  }
+  list.close();
+  const char* const kIdentify = R"(
+import sys
+from pyproj import CRS
+for path in open(sys.argv[1]).read().split():
+    print(CRS.from_wkt(open(path).read()).to_epsg(min_confidence=70) or 0)
+)";
+  std::ofstream(scratch.Path("identify.py")) << kIdentify;
+  std::istringstream codes(
+      RunCommand("/usr/bin/python3 '" + scratch.Path("identify.py") + "' '" + scratch.Path("written.txt") + "' 2>&1"));
+  for (const Case& c : cases) {
+    int code = -1;
+    codes >> code;
+    EXPECT_EQ(code, c.written) << c.srs;
   }
 }
 

@@ -83,6 +83,11 @@ std::vector<PrjKind> Kinds() {
     tm.OrgPos = _FPOINT(140.25, 36.5);
     tm.MO = 0.9999;
     kinds.push_back({label + " own transverse Mercator", tm, 0, 140.4, 36.6, geographic[datum]});
+    // On the other datum's ellipsoid: the text names the datum and that
+    // ellipsoid.
+    tm.iEP = datum ? 0 : 1;
+    kinds.push_back({label + " own transverse Mercator on " + (datum ? "Bessel" : "GRS 1980"), tm, 0, 140.4, 36.6,
+                     geographic[datum]});
   }
   return kinds;
 }
@@ -138,6 +143,7 @@ TEST(ShpPrjRoundTrip, EveryKindReadsBackAndPyprojPlacesItAsTheProgram) {
     if (want.Projection == 2) {
       EXPECT_DOUBLE_EQ(b.OrgPos.x, want.OrgPos.x);
       EXPECT_DOUBLE_EQ(b.OrgPos.y, want.OrgPos.y);
+      EXPECT_EQ(b.iEP, want.iEP);
       EXPECT_DOUBLE_EQ(b.MO, want.MO);
     }
     // The program's place of the point.

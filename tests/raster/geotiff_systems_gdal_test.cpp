@@ -120,13 +120,12 @@ std::vector<SystemCase> Cases() {
   SystemCase metres{"Web Mercator metres", Degrees(2, 1), 3857, 4326};
   metres.wtiffOnly = true;
   cases.push_back(metres);
-  // What GeoTIFF cannot name is written without a system, with a message.
-  SystemCase bessel{"Bessel transverse Mercator on JGD2000", OwnTm(1, 0, 139.5, 35.25, 0.9999), kLocal, 4612};
-  bessel.refused = true;
-  cases.push_back(bessel);
-  SystemCase grs{"GRS 1980 transverse Mercator on Tokyo", OwnTm(0, 1, 139.5, 35.25, 0.9999), kLocal, 4301};
-  grs.refused = true;
-  cases.push_back(grs);
+  // The own projection on the other datum's ellipsoid: the datum and the
+  // ellipsoid are keys of their own, and GDAL reads the pair.
+  cases.push_back({"Bessel transverse Mercator on JGD2000", OwnTm(1, 0, 139.5, 35.25, 0.9999), 0, 4612,
+                   kDatumNames[1]});
+  cases.push_back({"GRS 1980 transverse Mercator on Tokyo", OwnTm(0, 1, 139.5, 35.25, 0.9999), 0, 4301,
+                   kDatumNames[0]});
   cases.push_back({"local plane without a zone", Plane(0, 0, 2, -100, 100, 50), kLocal, 6668});
   CoordBlock paper = Base(kCoordPaper, 2);
   paper.PaperWidth = 420;
@@ -318,6 +317,7 @@ TEST_F(GeoTiffSystems, GdalNamesAndPlacesEveryKindAsTheProgramDoes) {
         EXPECT_DOUBLE_EQ(back.OrgPos.x, want.OrgPos.x);
         EXPECT_DOUBLE_EQ(back.OrgPos.y, want.OrgPos.y);
         EXPECT_DOUBLE_EQ(back.MO, want.MO);
+        EXPECT_EQ(back.iEP, want.iEP);
       }
     }
     const std::vector<_FPOINT> mine = ProgramCorners(c.block);

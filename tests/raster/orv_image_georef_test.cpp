@@ -240,7 +240,8 @@ TEST_F(ImageGeoref, FilesMadeByGdalLoadWithTheirPlacement) {
   };
   const std::vector<Case> cases = {
       {"geo.tif", "-of GTiff -a_srs EPSG:6677 -a_ullr -12000.25 36000.5 -11872.25 35904.5", 6677},
-      {"utm.tif", "-of GTiff -a_srs EPSG:32654 -a_ullr 380000 3950000 380640 3949520", 3100},
+      // WGS 84's zone stays WGS 84's.
+      {"utm.tif", "-of GTiff -a_srs EPSG:32654 -a_ullr 380000 3950000 380640 3949520", 32654},
       {"deg.tif", "-of GTiff -a_srs EPSG:6668 -a_ullr 139.5 35.75 139.564 35.702", 6668},
       {"photo.jpg", "-of JPEG -co WORLDFILE=YES -a_ullr 1000 2000 1064 1952", 0},
   };

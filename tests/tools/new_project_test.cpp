@@ -377,6 +377,8 @@ TEST_F(NewProject, DownloadedTilesBecomeImagesOfALayerPerZoom) {
     TileLonLatRect tile;
     TileToLonLatRect(r.x0, r.y0, z, &tile);
     EXPECT_EQ(f.coord.Type, kCoordDegrees);
+    // On the web map's datum, as the background tiles and the pyramid are.
+    EXPECT_EQ(f.coord.JGD, 2);
     EXPECT_NEAR(f.coord.DegQP[0].x, std::min(tile.x1, tile.x2), 1e-9);
     EXPECT_NEAR(f.coord.DegQP[2].y, std::max(tile.y1, tile.y2), 1e-9);
     EXPECT_EQ(f.header.biWidth, 256);
