@@ -335,7 +335,8 @@ def read(path, zone):
     text = open(path, "rb").read().decode("cp932")
     records = []
     for block in re.findall(r"/\*SXF\s*(.*?)\s*SXF\*/", text, re.S):
-        m = re.match(r"#(\d+)\s*=\s*(\w+)\((.*)\)\s*$", " ".join(block.split()), re.S)
+        # Line ends and blanks of the file, not those of the texts (U+3000).
+        m = re.match(r"#(\d+)\s*=\s*(\w+)\((.*)\)\s*$", re.sub(r"[ \t\r\n]+", " ", block), re.S)
         if m:
             records.append((m.group(2), split_args(m.group(3))))
     layers, pending, figures, sheet = [], [], {}, None
@@ -349,7 +350,10 @@ def read(path, zone):
             sheet = pending
             pending = []
         elif keyword == "composite_curve_org_feature":
-            pass
+            # The run of curve features just before it are its pieces.
+            while pending and pending[-1][0] in ("arc_feature", "ellipse_arc_feature", "polyline_feature",
+                                                 "spline_feature"):
+                pending.pop()
         elif keyword.endswith("_feature") and keyword not in (
                 "pre_defined_colour_feature", "user_defined_colour_feature", "pre_defined_font_feature",
                 "user_defined_font_feature", "width_feature", "text_font_feature"):
