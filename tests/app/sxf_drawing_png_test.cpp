@@ -41,6 +41,15 @@ struct DrawnMap {
   double cx = 0, cy = 0, perUnit = 0;
   int X(double x) const { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); }
   int Y(double y) const { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); }
+  // The pixels within `radius` of a point that pass the test.
+  template <class Test>
+  int Count(double x, double y, int radius, Test test) const {
+    int n = 0;
+    for (int py = Y(y) - radius; py <= Y(y) + radius; ++py)
+      for (int qx = X(x) - radius; qx <= X(x) + radius; ++qx)
+        if (qx >= 0 && py >= 0 && qx < w && py < h && test(px[static_cast<size_t>(py * w + qx)] & 0xFFFFFF)) ++n;
+    return n;
+  }
 };
 
 // By default 317.5 units across 1200 pixels.
@@ -225,15 +234,7 @@ TEST_F(SxfDrawingPng, TheSurveyPlanReadByTheComponentIsDrawn) {
   DrawnMap map;
   DrawProject(project.get(), 380, 300, PngPath("VELUNOR_SXF_PLAN_PNG", scratch.Path("sxf-plan.png")), &map, 800);
   ASSERT_FALSE(map.px.empty());
-  auto count = [&](double x, double y, int radius, auto test) {
-    int n = 0;
-    for (int py = map.Y(y) - radius; py <= map.Y(y) + radius; ++py)
-      for (int px = map.X(x) - radius; px <= map.X(x) + radius; ++px)
-        if (px >= 0 && py >= 0 && px < map.w && py < map.h &&
-            test(map.px[static_cast<size_t>(py * map.w + px)] & 0xFFFFFF))
-          ++n;
-    return n;
-  };
+  auto count = [&](double x, double y, int radius, auto test) { return map.Count(x, y, radius, test); };
   auto user = [](uint32_t c) { return Red(c) < 60 && Green(c) > 90 && Green(c) < 170 && Blue(c) > 170; };
   auto green = [](uint32_t c) { return Green(c) > 200 && Red(c) < 80 && Blue(c) < 80; };
   auto white = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
@@ -264,15 +265,7 @@ TEST_F(SxfDrawingPng, TheAp202SurveyPlanReadByTheComponentIsDrawn) {
   DrawnMap map;
   DrawProject(project.get(), 380, 300, PngPath("VELUNOR_SXF_P21_PNG", scratch.Path("sxf-p21.png")), &map, 800);
   ASSERT_FALSE(map.px.empty());
-  auto count = [&](double x, double y, int radius, auto test) {
-    int n = 0;
-    for (int py = map.Y(y) - radius; py <= map.Y(y) + radius; ++py)
-      for (int px = map.X(x) - radius; px <= map.X(x) + radius; ++px)
-        if (px >= 0 && py >= 0 && px < map.w && py < map.h &&
-            test(map.px[static_cast<size_t>(py * map.w + px)] & 0xFFFFFF))
-          ++n;
-    return n;
-  };
+  auto count = [&](double x, double y, int radius, auto test) { return map.Count(x, y, radius, test); };
   auto red = [](uint32_t c) { return Red(c) > 200 && Green(c) < 90 && Blue(c) < 90; };
   auto user = [](uint32_t c) { return Red(c) < 60 && Green(c) > 90 && Green(c) < 170 && Blue(c) > 170; };
   auto white = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
@@ -320,15 +313,7 @@ TEST_F(SxfDrawingPng, AFeatureModeDrawingOfPlacedFiguresIsDrawnWhereTheFileSays)
   DrawnMap map;
   DrawProject(project.get(), 175, 110, PngPath("VELUNOR_SXF_FEATURE_PNG", scratch.Path("sxf-feature.png")), &map, 300);
   ASSERT_FALSE(map.px.empty());
-  auto count = [&](double x, double y, int radius, auto test) {
-    int n = 0;
-    for (int py = map.Y(y) - radius; py <= map.Y(y) + radius; ++py)
-      for (int px = map.X(x) - radius; px <= map.X(x) + radius; ++px)
-        if (px >= 0 && py >= 0 && px < map.w && py < map.h &&
-            test(map.px[static_cast<size_t>(py * map.w + px)] & 0xFFFFFF))
-          ++n;
-    return n;
-  };
+  auto count = [&](double x, double y, int radius, auto test) { return map.Count(x, y, radius, test); };
   auto red = [](uint32_t c) { return Red(c) > 200 && Green(c) < 90 && Blue(c) < 90; };
   auto blue = [](uint32_t c) { return Blue(c) > 200 && Red(c) < 90 && Green(c) < 90; };
   auto dark = [](uint32_t c) { return Red(c) + Green(c) + Blue(c) < 300; };
