@@ -148,7 +148,7 @@ def manifest_lines(records, partials, zone, title):
     return out
 
 
-def make_figure(rng, w, name, layers, local_scale):
+def make_figure(rng, w, layers, local_scale):
     """Elements of one composite figure in its own coordinates; returns them."""
     elements = []
     for _ in range(rng.randint(2, 4)):
@@ -225,14 +225,14 @@ def drawing(rng, index):
         ftype = rng.choice([3, 4]) if kind == "figures" or rng.random() < 0.5 else 1
         local = 1000.0 if ftype == 1 else 1.0
         name = rng.choice(["記号", "SYM", "(部品)"]) + str(k)
-        elements = make_figure(rng, w, name, layer_numbers, local)
+        elements = make_figure(rng, w, layer_numbers, local)
         w.feature("sfig_org_feature", [w.text(name), q(ftype)])
         figures.append((name, ftype, elements))
     if rng.random() < 0.5:
         # The partial figure of the survey: its own elements (ground mm) and
         # placements of earlier figures inside it.
         name = "基準座標系" + str(index)
-        elements = make_figure(rng, w, name, layer_numbers, 1000.0)
+        elements = make_figure(rng, w, layer_numbers, 1000.0)
         for inner in rng.sample(figures, min(2, len(figures))):
             p = placement_of(rng, False)
             p = (num(p[0][1] * 100), num(p[1][1] * 100)) + p[2:]
@@ -251,10 +251,10 @@ def drawing(rng, index):
         figures.append((name, 1, elements))
 
     # The sheet: loose elements (tables kind only) and the placements.
-    placed = []  # (layer, placement values, figure)
+    placed = []  # (layer, placement values, the figure's elements, its type)
     sheet_elements = []
     if kind == "tables":
-        sheet_elements = make_figure(rng, w, "sheet", layer_numbers, 1.0)
+        sheet_elements = make_figure(rng, w, layer_numbers, 1.0)
     for name, ftype, elements in figures:
         for _ in range(rng.choice([1, 1, 2])):
             p = placement_of(rng, ftype == 1)
