@@ -95,6 +95,18 @@ void TellDrawingErrors(const std::u16string& path, const std::vector<std::u16str
   *message = message->empty() ? told : told + u"\n" + *message;
 }
 
+// Whether a built project holds anything: an object on one of its layers
+// or a picture.
+bool HoldsData(OrvMgr* project) {
+  if (project->GetPictureCount() > 0) return true;
+  for (int i = 0; i < project->GetLayerCount(); ++i) {
+    OrvLayer* layer = project->GetLayerAt(i);
+    for (int kind : {kOrvKindArc, kOrvKindPoint, kOrvKindPolygon})
+      if (layer != nullptr && layer->GetCount(kind, 0) > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message) {
@@ -129,8 +141,13 @@ int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::
   std::unique_ptr<OrvMgr> project(reader->BuildProject(0));
   const std::vector<std::u16string> drawingErrors = reader->libraryErrors;
   reader.reset();
-  if (!project) {
-    if (message) *message = u"SxfImport: " + path + u"　有効なデータがありませんでした";
+  // A sheet that nothing could be placed on is no success either: the user
+  // hears that the drawing gave nothing, and the library's first word why.
+  if (!project || !HoldsData(project.get())) {
+    if (message) {
+      *message = u"SxfImport: " + path + u"　有効なデータがありませんでした";
+      if (!drawingErrors.empty()) *message += u" (" + drawingErrors.front() + u")";
+    }
     return 0;
   }
   ApplyAttributeFile(project.get(), path, message);

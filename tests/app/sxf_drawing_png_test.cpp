@@ -6,11 +6,13 @@
 // component is drawn the same way (to VELUNOR_SXF_PLAN_PNG).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "tools/new_project.h"
 #include "foundation/qy_codepage.h"
 #include "layers/orv_layer.h"
@@ -39,6 +41,15 @@ struct DrawnMap {
   double cx = 0, cy = 0, perUnit = 0;
   int X(double x) const { return static_cast<int>((x - cx) * perUnit + kWidth / 2.0); }
   int Y(double y) const { return static_cast<int>(kHeight / 2.0 - (y - cy) * perUnit); }
+  // The pixels within `radius` of a point that pass the test.
+  template <class Test>
+  int Count(double x, double y, int radius, Test test) const {
+    int n = 0;
+    for (int py = Y(y) - radius; py <= Y(y) + radius; ++py)
+      for (int qx = X(x) - radius; qx <= X(x) + radius; ++qx)
+        if (qx >= 0 && py >= 0 && qx < w && py < h && test(px[static_cast<size_t>(py * w + qx)] & 0xFFFFFF)) ++n;
+    return n;
+  }
 };
 
 // By default 317.5 units across 1200 pixels.
@@ -223,15 +234,7 @@ TEST_F(SxfDrawingPng, TheSurveyPlanReadByTheComponentIsDrawn) {
   DrawnMap map;
   DrawProject(project.get(), 380, 300, PngPath("VELUNOR_SXF_PLAN_PNG", scratch.Path("sxf-plan.png")), &map, 800);
   ASSERT_FALSE(map.px.empty());
-  auto count = [&](double x, double y, int radius, auto test) {
-    int n = 0;
-    for (int py = map.Y(y) - radius; py <= map.Y(y) + radius; ++py)
-      for (int px = map.X(x) - radius; px <= map.X(x) + radius; ++px)
-        if (px >= 0 && py >= 0 && px < map.w && py < map.h &&
-            test(map.px[static_cast<size_t>(py * map.w + px)] & 0xFFFFFF))
-          ++n;
-    return n;
-  };
+  auto count = [&](double x, double y, int radius, auto test) { return map.Count(x, y, radius, test); };
   auto user = [](uint32_t c) { return Red(c) < 60 && Green(c) > 90 && Green(c) < 170 && Blue(c) > 170; };
   auto green = [](uint32_t c) { return Green(c) > 200 && Red(c) < 80 && Blue(c) < 80; };
   auto white = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
@@ -262,15 +265,7 @@ TEST_F(SxfDrawingPng, TheAp202SurveyPlanReadByTheComponentIsDrawn) {
   DrawnMap map;
   DrawProject(project.get(), 380, 300, PngPath("VELUNOR_SXF_P21_PNG", scratch.Path("sxf-p21.png")), &map, 800);
   ASSERT_FALSE(map.px.empty());
-  auto count = [&](double x, double y, int radius, auto test) {
-    int n = 0;
-    for (int py = map.Y(y) - radius; py <= map.Y(y) + radius; ++py)
-      for (int px = map.X(x) - radius; px <= map.X(x) + radius; ++px)
-        if (px >= 0 && py >= 0 && px < map.w && py < map.h &&
-            test(map.px[static_cast<size_t>(py * map.w + px)] & 0xFFFFFF))
-          ++n;
-    return n;
-  };
+  auto count = [&](double x, double y, int radius, auto test) { return map.Count(x, y, radius, test); };
   auto red = [](uint32_t c) { return Red(c) > 200 && Green(c) < 90 && Blue(c) < 90; };
   auto user = [](uint32_t c) { return Red(c) < 60 && Green(c) > 90 && Green(c) < 170 && Blue(c) > 170; };
   auto white = [](uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; };
@@ -283,6 +278,58 @@ TEST_F(SxfDrawingPng, TheAp202SurveyPlanReadByTheComponentIsDrawn) {
   EXPECT_LT(count(550, 500, 8, drawn), 17 * 17 / 2) << "lines, not a solid fill";
   EXPECT_GT(count(515, 315, 4, user), 60) << "the coloured area";
   EXPECT_GT(count(550, 350, 6, white), 150) << "its hole left open";
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing as surveying programs write it, read through the program's own
+// SXF library component: feature mode with no layer, colour or font table
+// and no sheet, every element inside composite figures. The survey's partial
+// figure (ground millimetres, placed at 1:500 with its origin at (100, 80) mm)
+// holds the blue boundary, the texts '(m)' and '(1)' and three red stakes
+// placed inside it; one more stake, twice as large and turned, stands on the
+// paper at (250, 100) mm. On paper a millimetre is a metre.
+TEST_F(SxfDrawingPng, AFeatureModeDrawingOfPlacedFiguresIsDrawnWhereTheFileSays) {
+  SxfSetLibraryFolder(plat::FromUtf8(SXF_COMPONENT_FOLDER));
+  std::unique_ptr<OrvMgr> project(OrvNewProject());
+  std::u16string message;
+  ASSERT_EQ(ImportSxfDrawing(project.get(), plat::FromUtf8(SXF_DATA_FOLDER "feature_mode_plan.sfc"), 0, &message), 1)
+      << plat::ToUtf8(message);
+  OrvLayer* survey = project->FindLayerInFolders(u"1");
+  OrvLayer* stakes = project->FindLayerInFolders(u"2");
+  ASSERT_NE(survey, nullptr) << "the layers are titled with their numbers";
+  ASSERT_NE(stakes, nullptr);
+  EXPECT_EQ(stakes->GetCount(kOrvKindArc, 0), 4 * 3) << "four stakes of a circle and two lines";
+  ASSERT_EQ(survey->GetCount(kOrvKindPoint, 0), 2) << "both texts that begin with '('";
+  OrvDb* texts = survey->GetKindDb(kOrvKindPoint);
+  char16_t text[16] = {};
+  texts->GetCellText(texts->FindField(u"Text"), 1, text, 15, 0);
+  EXPECT_EQ(std::u16string(text), u"(m)");
+  EXPECT_NEAR(survey->GetPoint(1, 0)->P[0], 150, 1e-9);
+  EXPECT_NEAR(survey->GetPoint(1, 0)->P[1], 110, 1e-9);
+
+  DrawnMap map;
+  DrawProject(project.get(), 175, 110, PngPath("VELUNOR_SXF_FEATURE_PNG", scratch.Path("sxf-feature.png")), &map, 300);
+  ASSERT_FALSE(map.px.empty());
+  auto count = [&](double x, double y, int radius, auto test) { return map.Count(x, y, radius, test); };
+  auto red = [](uint32_t c) { return Red(c) > 200 && Green(c) < 90 && Blue(c) < 90; };
+  auto blue = [](uint32_t c) { return Blue(c) > 200 && Red(c) < 90 && Green(c) < 90; };
+  auto dark = [](uint32_t c) { return Red(c) + Green(c) + Blue(c) < 300; };
+  EXPECT_GT(count(150, 80, 2, blue), 0) << "the boundary's lower side";
+  EXPECT_GT(count(200, 110, 2, blue), 0) << "its right side";
+  EXPECT_EQ(count(150, 110, 20, blue), 0) << "nothing inside it";
+  for (const auto& [x, y] : {std::pair{100.0, 80.0}, {200.0, 80.0}, {200.0, 140.0}}) {
+    EXPECT_GT(count(x + 1.5, y, 2, red), 0) << "a stake's circle at " << x << ", " << y;
+    EXPECT_GT(count(x, y, 1, red), 0) << "its cross";
+  }
+  EXPECT_EQ(count(100, 140, 8, red), 0) << "no stake on the fourth corner";
+  EXPECT_GT(count(250 + 3 * std::cos(0.3), 100 + 3 * std::sin(0.3), 2, red), 0) << "the large stake's circle";
+  EXPECT_GT(count(250 + 2.8, 100 + 2.8, 2, red), 0) << "its cross turned by 45 degrees";
+  EXPECT_EQ(count(254, 100, 1, red), 0) << "not along the paper's axes";
+  EXPECT_GT(count(150, 110, 8, dark), 5) << "the text (m)";
+  EXPECT_GT(count(204, 145, 10, dark), 5) << "the text (1)";
 }
 
 }  // namespace

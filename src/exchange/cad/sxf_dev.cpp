@@ -14,6 +14,7 @@
 #include "foundation/qy_text_search.h"
 #include "foundation/qy_split_path.h"
 #include "geometry/qy_circle_arcs.h"
+#include "geometry/qy_matrix3.h"
 #include "net/qy_xml_write.h"
 #include "platform/plat_exception.h"
 #include "exchange/cad/sxflib/sxf_layouts.h"
@@ -335,10 +336,70 @@ int SxfDev::LayerCode(int layerId) const {
 
 void SxfDev::ReportError(int code) { errorList += "ERROR CODE: " + std::to_string(code) + "\r\n"; }
 
-int SxfDev::AppendPoints(const _FPOINT* source, int count) {
-  const int first = static_cast<int>(points.size());
-  if (source != nullptr && count > 0) points.insert(points.end(), source, source + count);
-  return first;
+int SxfDev::AddPoints(const _FPOINT* source, int count) {
+  const size_t size = points.size();
+  const size_t n = source != nullptr && count > 0 ? static_cast<size_t>(count) : 0;
+  if (size + n >= points.capacity()) {
+    // Grown by the whole store and 2,048 points more; when that much is not
+    // to be had, by an eighth, then by just what is needed.
+    const size_t tries[3] = {points.capacity() + size + 2048 + n, size + n + size / 8 + 1024, size + n + 1024};
+    bool grown = false;
+    for (size_t want : tries) {
+      try {
+        if (want > points.max_size()) continue;
+        points.reserve(want);
+        grown = true;
+        break;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (!grown) {
+      errorCode = kAuxDevOutOfMemory;
+      return -1;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) points.push_back(ToMap(source[i]));
+  return static_cast<int>(size);
+}
+
+int SxfDev::AppendPoints(const std::vector<_FPOINT>& list) {
+  return AddPoints(list.empty() ? nullptr : list.data(), static_cast<int>(list.size()));
+}
+
+bool SxfDev::GetPoint(int index, _FPOINT* point) {
+  if (index < 0 || static_cast<size_t>(index) >= points.size()) {
+    errorCode = kAuxDevOutOfMemory;
+    return false;
+  }
+  if (point) *point = points[static_cast<size_t>(index)];
+  return true;
+}
+
+int SxfDev::AppendIndices(const std::vector<int32_t>& list) {
+  const size_t size = indexStore.size();
+  try {
+    if (size + list.size() >= indexStore.capacity()) indexStore.reserve(indexStore.capacity() + size + list.size() + 32);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  indexStore.insert(indexStore.end(), list.begin(), list.end());
+  return static_cast<int>(size);
+}
+
+_FPOINT SxfDev::ToMap(const _FPOINT& device) const {
+  if (rawCoordinates || frameFlags != 0 || viewTransform == nullptr) return device;
+  _FPOINT map = device;
+  viewTransform->Inverse(device, map);
+  map.z = device.z;
+  return map;
+}
+
+_FPOINT SxfDev::ToDevice(const _FPOINT& map) const {
+  if (rawCoordinates || frameFlags != 0 || viewTransform == nullptr) return map;
+  _FPOINT device = map;
+  viewTransform->Forward(map, device);
+  device.z = map.z;
+  return device;
 }
 
 // ---- Primitives ----
@@ -350,7 +411,7 @@ void SxfDev::OutputPolyline(const _FPOINT* source, int count, const SxfDevPen& p
   record.layer = currentLayerId;
   record.colour = e.colour, record.pen = e.pen, record.width = e.width;
   record.count = count;
-  record.first = AppendPoints(source, count);
+  record.first = AddPoints(source, count);
   record.ref = currentRef;
   if (currentLayerIsContour) record.elevation = static_cast<int>(std::lround(source[0].z)), record.contour = 1;
   polylines.push_back(record);
@@ -394,7 +455,7 @@ void SxfDev::OutputFillPolygon(const _FPOINT* source, int count, const SxfDevBru
     record.layer = currentLayerId;
     record.colour = e.colour, record.pen = e.pen, record.width = e.width;
     record.count = n;
-    record.first = AppendPoints(ring, n);
+    record.first = AddPoints(ring, n);
     if (currentLayerIsContour && n > 0) record.elevation = static_cast<int>(std::lround(ring[0].z)), record.contour = 1;
     outlines.push_back(record);
     return static_cast<int>(outlines.size()) - 1;
@@ -406,8 +467,8 @@ void SxfDev::OutputFillPolygon(const _FPOINT* source, int count, const SxfDevBru
     if (o.count != outerCount) continue;
     bool same = true;
     for (int k = 0; k < outerCount && same; ++k)
-      same = points[static_cast<size_t>(o.first + k)].x == source[k].x &&
-             points[static_cast<size_t>(o.first + k)].y == source[k].y;
+      same = points[static_cast<size_t>(o.first + k)].x == ToMap(source[k]).x &&
+             points[static_cast<size_t>(o.first + k)].y == ToMap(source[k]).y;
     if (same) fill.outer = static_cast<int>(i);
   }
   if (fill.outer < 0) fill.outer = outline(source, outerCount);
@@ -424,8 +485,7 @@ void SxfDev::OutputFillPolygon(const _FPOINT* source, int count, const SxfDevBru
     start = holeEnd + 1;
   }
   fill.holes = static_cast<int>(holes.size());
-  fill.firstHole = static_cast<int>(indexStore.size());
-  indexStore.insert(indexStore.end(), holes.begin(), holes.end());
+  fill.firstHole = AppendIndices(holes);
   fills.push_back(fill);
 }
 
@@ -462,7 +522,7 @@ void SxfDev::OutputText(const _FPOINT& anchor, const std::u16string& text, const
   if (ownGroup) BeginTextGroup(1);
   const double g = angle * sd::kPi / 180;
   const double factor = mapMode && frameFlags == 0 ? scaleDenominator / 1000 : 1.0;
-  _FPOINT at = anchor;
+  _FPOINT at = ToMap(anchor);
   size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   // A block of several lines aligned as a whole: the anchor moves to its
@@ -558,7 +618,8 @@ void SxfDev::OutputText(const _FPOINT& anchor, const std::u16string& text, const
 
 void SxfDev::OutputPointMark(const _FPOINT& point) {
   if (!isOpen) return;
-  pointMarks.push_back(PointMark{currentLayerId, RegisterColour(0), point.x, point.y, markerCode, currentRef});
+  const _FPOINT at = ToMap(point);
+  pointMarks.push_back(PointMark{currentLayerId, RegisterColour(0), at.x, at.y, markerCode, currentRef});
 }
 
 double SxfAngleDeg(double dx, double dy) {
@@ -596,7 +657,7 @@ void SxfDev::OutputShape(int kind, const _FPOINT* source, int count, const SxfDe
     record.layer = currentLayerId;
     record.colour = e.colour, record.pen = e.pen, record.width = e.width;
     record.count = count;
-    record.first = AppendPoints(source, count);
+    record.first = AddPoints(source, count);
     record.ref = currentRef;
     if (currentLayerIsContour) record.elevation = static_cast<int>(std::lround(source[0].z)), record.contour = 1;
     curves.push_back(record);
@@ -767,12 +828,15 @@ bool SxfDev::WriteTables() {
 }
 
 void SxfDev::WritePolyline(const Polyline& record, const char* typeName, double unit) {
+  // A record whose points could not be stored (memory ran out) has none to
+  // write; a point outside the store is skipped.
+  if (record.first < 0) return;
   std::vector<double> xs, ys;
   for (int i = 0; i < record.count; ++i) {
-    const size_t at = static_cast<size_t>(record.first + i);
-    if (at >= points.size()) continue;
-    xs.push_back(points[at].x * unit);
-    ys.push_back(points[at].y * unit);
+    _FPOINT at;
+    if (!GetPoint(record.first + i, &at)) continue;
+    xs.push_back(at.x * unit);
+    ys.push_back(at.y * unit);
   }
   sd::Structure feature = sd::Element(typeName);
   feature.Int(0, LayerCode(record.layer))

@@ -33,25 +33,16 @@
 class OrvImage;
 class OrvLayer;
 class OrvMgr;
+class QyAffine2D;
 
 // The angle of a vector in degrees in [0, 360), and the direction of an arc
 // from its start through its middle to its end angle (0 counter-clockwise).
 double SxfAngleDeg(double dx, double dy);
 int SxfArcDirection(double start, double middle, double end);
 
-// The pen and brush states the device reads.
-struct SxfDevPen {
-  std::u16string name;
-  int style = 0;           // low 4 bits: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 7 user
-  uint32_t colour = 0;     // red in the low byte, then green, then blue
-  float width = 0.13f;     // millimetres
-  int dashCount = 0;
-  float dashes[12] = {};   // millimetres
-};
-struct SxfDevBrush {
-  uint32_t colour = 0;
-  uint8_t pattern = 0;  // 0 solid, 2 to 7 hatch patterns, 8 no fill
-};
+// The pen and brush states the device reads: those of the output device.
+using SxfDevPen = OrvAuxPen;
+using SxfDevBrush = OrvAuxBrush;
 // The attribute record an element was drawn for: object kind (1 arc to 5
 // normal point), layer id, record number and one more int carried along.
 struct SxfAttributeRef {
@@ -82,7 +73,7 @@ class SxfDev : public OrvAuxDev {
   // open when the library opened it.
   void BeginOutput(const double page[4], const double extent[4], OrvMgr* project, const std::u16string& path);
   void EndOutput();
-  void BeginLayer(OrvLayer* layer);
+  void BeginLayer(OrvLayer* layer) override;
   // The object the following primitives are drawn for: taken when its
   // attribute record has a "Name" cell, else none.
   void SetAttributeRef(const SxfAttributeRef* ref);
@@ -90,14 +81,16 @@ class SxfDev : public OrvAuxDev {
   // figures, -1 when it cannot be written, 1 written.
   int WriteSaf();
 
-  void OutputPolyline(const _FPOINT* points, int count, const SxfDevPen& pen);
-  void OutputFillPolygon(const _FPOINT* points, int count, const SxfDevBrush& brush);
+  // A renderer's polylines and polygons (OrvAuxDev::DrawPolyline and
+  // DrawPolygon with the device's pen and fill) arrive here.
+  void OutputPolyline(const _FPOINT* points, int count, const SxfDevPen& pen) override;
+  void OutputFillPolygon(const _FPOINT* points, int count, const SxfDevBrush& brush) override;
   void OutputCircle(const _FPOINT& centre, double radius, const SxfDevPen& pen);
   void OutputFillCircle(const _FPOINT& centre, double radius, const SxfDevBrush& brush);
   // One line of text (the device keeps texts on one line).
   void OutputText(const _FPOINT& anchor, const std::u16string& text, const std::u16string& face, double height,
-                  double width, double pitch, int alignment, double angle, uint32_t colour);
-  void OutputPointMark(const _FPOINT& point);
+                  double width, double pitch, int alignment, double angle, uint32_t colour) override;
+  void OutputPointMark(const _FPOINT& point) override;
   // Frames 0 and 1: the elements drawn from here on belong to the frame's
   // section.
   void BeginFrame(int kind);
@@ -134,6 +127,25 @@ class SxfDev : public OrvAuxDev {
   int FontCode(int entry) const;
   int LayerCode(int layerId) const;
   void ReportError(int code);
+
+  // The point store: every stored point, mapped by ToMap unless a frame is
+  // open or coordinates are raw. The appends give the index of the first
+  // stored point, or -1 when memory ran out (the device error code is then
+  // kAuxDevOutOfMemory); GetPoint gives false for an index outside the
+  // store, and sets that error code too.
+  int AddPoints(const _FPOINT* source, int count);
+  int AppendPoints(const std::vector<_FPOINT>& list);
+  bool GetPoint(int index, _FPOINT* point);
+  // The index store of hole lists: the index of the first stored int, or -1.
+  int AppendIndices(const std::vector<int32_t>& list);
+  // A device point in map coordinates and back, through the view's
+  // transform (viewTransform); the identity while coordinates are raw, a
+  // frame is open or there is no view.
+  _FPOINT ToMap(const _FPOINT& device) const;
+  _FPOINT ToDevice(const _FPOINT& map) const;
+  // The map-to-device transform of the view drawn onto the device (the
+  // caller's renderer), not owned.
+  const QyAffine2D* viewTransform = nullptr;
 
   // ---- Options and state ----
   int rawCoordinates = 1;
@@ -252,7 +264,6 @@ class SxfDev : public OrvAuxDev {
   std::vector<Raster> rasters;
 
  private:
-  int AppendPoints(const _FPOINT* source, int count);
   bool WriteTables();
   // One pass over the section's elements in their order; visit answers
   // nothing and is given each element's reference and its writer.

@@ -162,11 +162,19 @@ namespace sxf_build {
 
 // The layer of an SXF layer, titled with its name ("-矢印" appended for
 // arrow lines): null when the SXF layer has no name, except for arrows.
-// Line and arrow layers also enter the layer list.
+// A drawing without a layer table (as surveying programs write them) names
+// no layer at all: its layers are titled with their numbers and shown, so
+// that such a drawing does not come in empty. Line and arrow layers also
+// enter the layer list.
 OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, LayerUse use) {
   SxfImport& r = *s.reader;
   int displayFlag = 0;
   std::u16string title = r.GetLayerName(layerNumber, &displayFlag);
+  if (r.layers.empty()) {
+    const std::string number = std::to_string(layerNumber);
+    title.assign(number.begin(), number.end());
+    displayFlag = 1;
+  }
   if (use == LayerUse::kArrow) {
     title += u"-矢印";
   } else if (title.empty()) {

@@ -9,11 +9,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 
 class OrvAuxDev;
+class OrvLayer;
 class PolyMaskOp;
 class QyAffine2D;
 struct PolBrush;
@@ -68,6 +70,15 @@ class OrvPaintAux {
   void FlushPolygon();
 
   int IsInScaleRange(const ScaleDispControl& range) const;
+
+  // Draws a map onto the device (orv_paint_aux_map.cpp): every shown layer
+  // of the map in its order, begun on the device, its arcs as polylines in the arc
+  // table's "Color" and "Width", its polygons filled in the polygon table's
+  // "Color", its point objects with a "Text" as texts (their "Size",
+  // "Rotation" and "Align") and the others as point marks. Answers the
+  // number of objects drawn.
+  int DrawMap(const std::vector<OrvLayer*>& layers);
+  int DrawLayer(OrvLayer* layer);
 
   OrvAuxDev* device;  // not owned
   std::unique_ptr<QyAffine2D> transform;

@@ -18,33 +18,36 @@ class WalkSxfBase : public WalkCadBase {
  protected:
   // The survey plan, its attribute file and its photo in a folder of the
   // site; the component as the program's SXF library.
-  QString CopyPlan() {
+  QString CopyPlan(const char* plan = "survey_plan.sfc") {
     const fs::path folder = fs::path(scratch.Path("drawings"));
     fs::create_directories(folder);
-    for (const char* name : {"survey_plan.sfc", "survey_plan.saf", "photo.png"})
-      fs::copy_file(fs::path(SXF_DATA_FOLDER) / name, folder / name);
+    for (const char* name : {plan, "survey_plan.saf", "photo.png"})
+      fs::copy_file(fs::path(SXF_DATA_FOLDER) / name, folder / name, fs::copy_options::skip_existing);
     previousSxfFolder = SxfSetLibraryFolder(plat::FromUtf8(SXF_COMPONENT_FOLDER));
     sxfFolderSet = true;
-    return QString::fromStdString((folder / "survey_plan.sfc").string());
+    return QString::fromStdString((folder / plan).string());
+  }
+  // Zone IX chosen with the keys in the 座標系 box, and the drawing given.
+  void MakeWithBase(const QString& plan, const std::string& shot, std::u16string* notice) {
+    RunProgram([&](CVelunorDlg& window) {
+      OnNewProjectDialog(window, [&](QDialog& dialog) {
+        auto* zone = qobject_cast<QComboBox*>(RowField(dialog, QStringLiteral("座標系")));
+        ASSERT_NE(zone, nullptr);
+        zone->setFocus();
+        for (int i = zone->currentIndex(); i < 9; ++i) Key(zone, Qt::Key_Down);
+        ASSERT_EQ(zone->currentText(), QStringLiteral(" 09 系"));
+        RunWithBase(dialog, plan, shot);
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
+      });
+      *notice = LastPopupNoticeText();
+    });
   }
 };
 
 TEST_F(WalkSxfBase, ASurveyPlanInZoneNineBecomesTheBaseAndAPlacedPointExportsWhereItStands) {
   const QString plan = CopyPlan();
   std::u16string notice;
-  RunProgram([&](CVelunorDlg& window) {
-    OnNewProjectDialog(window, [&](QDialog& dialog) {
-      // Zone IX, chosen with the keys in the 座標系 box.
-      auto* zone = qobject_cast<QComboBox*>(RowField(dialog, QStringLiteral("座標系")));
-      ASSERT_NE(zone, nullptr);
-      zone->setFocus();
-      for (int i = zone->currentIndex(); i < 9; ++i) Key(zone, Qt::Key_Down);
-      ASSERT_EQ(zone->currentText(), QStringLiteral(" 09 系"));
-      RunWithBase(dialog, plan, "sxf-base-1-dialog");
-      EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }));
-    });
-    notice = LastPopupNoticeText();
-  });
+  MakeWithBase(plan, "sxf-base-1-dialog", &notice);
   ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
   EXPECT_EQ(notice.find(u"SxfImport"), std::u16string::npos) << "no message: " << plat::ToUtf8(notice);
 
@@ -128,6 +131,61 @@ TEST_F(WalkSxfBase, ASurveyPlanInZoneNineBecomesTheBaseAndAPlacedPointExportsWhe
   EXPECT_NEAR(degrees[0].first, 139.8388, 1e-3) << "zone IX's origin lies at 139°50' east";
   EXPECT_NEAR(degrees[0].first, degrees[1].first, 1.2e-5);
   EXPECT_NEAR(degrees[0].second, degrees[1].second, 1e-5);
+}
+
+// A drawing as surveying programs write it (feature mode: no table, no sheet,
+// everything inside placed composite figures) becomes the base of a project
+// in zone IX: the survey's partial figure gives the plane coordinates, so
+// its boundary runs from (0, 0) to (50, 30) m with a stake on three corners,
+// and the stake placed on the paper 150 mm right of the survey's origin and
+// 20 mm above it at 1:500 stands at (75, 10) m.
+TEST_F(WalkSxfBase, AFeatureModeSurveyDrawingBecomesTheBaseWithItsFiguresWhereTheFileSays) {
+  const QString plan = CopyPlan("feature_mode_plan.sfc");
+  std::u16string notice;
+  MakeWithBase(plan, "sxf-feature-1-dialog", &notice);
+  ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
+  EXPECT_EQ(notice.find(u"有効なデータがありませんでした"), std::u16string::npos) << plat::ToUtf8(notice);
+
+  OpenMadeAtStart();
+  RunProgram([&](CVelunorDlg& window) {
+    MapCtrlViewWidget* map = MainViewWidget(window);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->View()->viewSet; }));
+    OrvMgr* project = window.GetProject();
+    OrvLayer* survey = project->FindLayerInFolders(u"1");
+    OrvLayer* stakes = project->FindLayerInFolders(u"2");
+    ASSERT_NE(survey, nullptr) << "the drawing's layers, titled with their numbers";
+    ASSERT_NE(stakes, nullptr);
+    EXPECT_EQ(stakes->GetCount(kOrvKindArc, 0), 12);
+    EXPECT_EQ(survey->GetCount(kOrvKindPoint, 0), 2) << "the texts (m) and (1)";
+    auto client = [&](double x, double y) {
+      POINT at;
+      map->View()->DataToClient(_FPOINT(x, y), &at);
+      return QPoint(at.x, at.y);
+    };
+    EXPECT_TRUE(map->rect().contains(client(0, 0)) && map->rect().contains(client(75, 30)))
+        << "the project opens on the drawing's extent";
+    WaitFor([] { return false; }, 500);
+    const QImage drawn = map->grab().toImage();
+    Shot("sxf-feature-2-map");
+    auto red = [&](double x, double y, int radius) {
+      int n = 0;
+      const QPoint c = client(x, y);
+      for (int py = c.y() - radius; py <= c.y() + radius; ++py)
+        for (int px = c.x() - radius; px <= c.x() + radius; ++px)
+          if (drawn.rect().contains(px, py) && qRed(drawn.pixel(px, py)) > 200 && qGreen(drawn.pixel(px, py)) < 90 &&
+              qBlue(drawn.pixel(px, py)) < 90)
+            ++n;
+      return n;
+    };
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {50.0, 0.0}, {50.0, 30.0}, {75.0, 10.0}})
+      EXPECT_GT(red(x, y, 3), 0) << "a stake at " << x << ", " << y;
+    EXPECT_EQ(red(0, 30, 3), 0) << "none on the fourth corner";
+    QAbstractButton* tools = ButtonNamed(&window, QStringLiteral("ツール"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(ChooseFromMenu(tools, QStringLiteral("終了")));
+    EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
+  });
 }
 
 }  // namespace

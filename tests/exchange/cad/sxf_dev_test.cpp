@@ -6,7 +6,12 @@
 // same layers, objects, styles, texts and title block.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +27,8 @@
 #include "layers/orv_layer.h"
 #include "net/qy_xml_object.h"
 #include "project/orv_mgr.h"
+#include "render/paint/orv_paint_aux.h"
+#include "geometry/qy_matrix3.h"
 #include "../../support/test_scratch.h"
 #include "sxf_part21_check.h"
 
@@ -449,6 +456,116 @@ TEST_F(SxfDevTest, PensWidthsAndColoursShareTheirEntries) {
   named.name = u"other";
   EXPECT_EQ(device.RegisterPen(named).pen, device.RegisterPen(single).pen) << "names do not part pens";
   EXPECT_EQ(device.RegisterColour(0xFFFFFF), device.RegisterColour(0xFFFFFF));
+}
+
+
+// The point store: appends give the first index, reads outside it fail and
+// mark the device's error, whose text the caller shows; hole lists go to the
+// index store. With a view, stored points are map points: the device's
+// points mapped back through the view's transform.
+TEST_F(SxfDevTest, ThePointStoreMapsThroughTheViewAndMarksItsErrors) {
+  SxfDev device;
+  const _FPOINT three[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  EXPECT_EQ(device.AddPoints(three, 3), 0);
+  EXPECT_EQ(device.AppendPoints({{10, 11, 12}, {13, 14, 15}}), 3);
+  EXPECT_EQ(device.AddPoints(nullptr, 0), 5) << "appending nothing answers the size";
+  _FPOINT p;
+  ASSERT_TRUE(device.GetPoint(4, &p));
+  EXPECT_EQ(p.x, 13);
+  EXPECT_EQ(device.GetErrorCode(), 0);
+  EXPECT_FALSE(device.GetPoint(5, &p));
+  EXPECT_FALSE(device.GetPoint(-1, &p));
+  EXPECT_EQ(device.GetErrorCode(), kAuxDevOutOfMemory);
+  EXPECT_EQ(device.GetErrorText(), u"メモリ不足で出力処理中にエラーが発生しました");
+  EXPECT_EQ(device.AppendIndices({7, 8}), 0);
+  EXPECT_EQ(device.AppendIndices({9}), 2);
+  EXPECT_EQ(device.indexStore, (std::vector<int32_t>{7, 8, 9}));
+
+  // A view of 1000 x 1000 m about (500, 500) on a 100 x 100 device.
+  OrvPaintAux view(&device);
+  view.transform->SetMapping(QyRotRect{500, 500, 1000, 1000, 0}, QyDRect{0, 0, 100, 100}, 1);
+  view.transform->UpdateInverse();
+  device.viewTransform = view.transform.get();
+  const _FPOINT onDevice(12.34, 43.22, 7);
+  EXPECT_EQ(device.ToMap(onDevice).x, 12.34) << "raw coordinates stay as they are";
+  device.SetScale(0, 1000);
+  const _FPOINT map = device.ToMap(onDevice);
+  EXPECT_NEAR(map.x, 123.4, 1e-9);
+  EXPECT_NEAR(map.y, 567.8, 1e-9);
+  EXPECT_EQ(map.z, 7);
+  const _FPOINT back = device.ToDevice(map);
+  EXPECT_NEAR(back.x, 12.34, 1e-9);
+  EXPECT_NEAR(back.y, 43.22, 1e-9);
+  const int first = device.AddPoints(&onDevice, 1);
+  ASSERT_TRUE(device.GetPoint(first, &p));
+  EXPECT_NEAR(p.x, 123.4, 1e-9);
+  device.BeginFrame(0);
+  EXPECT_EQ(device.ToMap(onDevice).x, 12.34) << "a frame's points are not mapped";
+}
+
+// Memory running out while points are stored: the append answers -1 and
+// the device says so.
+TEST_F(SxfDevTest, AStoreThatCannotGrowAnswersMinusOneAndMarksTheDevice) {
+  EXPECT_EXIT(
+      {
+        SxfDev device;
+        std::vector<_FPOINT> many(4u << 20);  // 96 MB of points
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+          std::fclose(statm);
+        }
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        const int first = device.AddPoints(many.data(), static_cast<int>(many.size()));
+        const bool told = device.GetErrorCode() == kAuxDevOutOfMemory &&
+                          device.GetErrorText() == u"メモリ不足で出力処理中にエラーが発生しました";
+        std::_Exit(first == -1 && told && device.points.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A renderer's polylines and polygons reach the device's polyline and fill
+// records: through OrvAuxDev::DrawPolyline and DrawPolygon with the pen and
+// fill set on the device, clipped to its rectangle.
+TEST_F(SxfDevTest, TheBaseDevicesPolylinesAndPolygonsBecomeTheDevicesRecords) {
+  std::unique_ptr<OrvMgr> project(OrvNewProject());
+  SxfDev device;
+  device.SetSheet(0, 420, 297);
+  const double rect[4] = {0, 0, 420, 297};
+  device.BeginOutput(rect, rect, project.get(), plat::FromUtf8(scratch.Path("base.sfc")));
+  ASSERT_EQ(device.isOpen, 1);
+  OrvAuxDev& base = device;
+  OrvAuxPen pen;
+  pen.colour = 0x0000FF;
+  base.SetPen(pen);
+  const _FPOINT line[] = {{10, 10, 0}, {100, 10, 0}, {100, 50, 0}};
+  base.DrawPolyline(line, 3);
+  ASSERT_EQ(device.polylines.size(), 1u);
+  EXPECT_EQ(device.polylines[0].count, 3);
+  OrvAuxBrush brush;
+  brush.colour = 0xFF0000;
+  base.SetBrush(brush);
+  OrvAuxPen none;
+  none.style = 5;
+  base.SetPen(none);
+  const _FPOINT square[] = {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}, {0, 0, 0}};
+  base.DrawPolygon(square, 5, nullptr);
+  ASSERT_EQ(device.fills.size(), 1u);
+  EXPECT_EQ(device.polylines.size(), 1u) << "no outline with the no-line pen";
+  const QyDRect clip(25, -10, 100, 100);
+  base.SetClip(&clip, 1);
+  base.DrawPolygon(square, 5, nullptr);
+  ASSERT_EQ(device.fills.size(), 2u);
+  const SxfDev::Polyline& outer = device.outlines[static_cast<size_t>(device.fills[1].outer)];
+  _FPOINT corner;
+  ASSERT_TRUE(device.GetPoint(outer.first, &corner));
+  EXPECT_EQ(corner.x, 25) << "the fill's ring clipped at the rectangle";
+  device.EndOutput();
+  EXPECT_EQ(device.isWritten, 1);
+  EXPECT_EQ(device.GetErrorText(), u"");
 }
 
 }  // namespace sxf_dev_test

@@ -24,11 +24,14 @@ namespace {
 std::u16string Wide(std::string_view text) { return QyMultiByteToWideStr(text, kShiftJis); }
 std::u16string Number(long long value) { return Wide(std::to_string(value)); }
 
-// One argument: a value, a text or a list of values.
+// One argument: a value, a text or a list of values. A plainly quoted
+// argument that looks like a list ('(1,2)') keeps its text as well: a text
+// field takes it as written ('(m)', '(1)').
 struct Arg {
   enum Kind { kValue, kText, kList } kind = kValue;
   std::string value;
   std::vector<std::string> items;
+  bool quotedList = false;
 };
 
 size_t SkipSpace(std::string_view text, size_t at) {
@@ -100,10 +103,10 @@ bool ParseArgs(std::string_view text, size_t at, std::vector<Arg>& args, std::u1
       const std::string_view inside = Trim(body);
       if (!inside.empty() && inside.front() == '(' && inside.back() == ')') {
         arg.kind = Arg::kList;
+        arg.quotedList = true;
         SplitList(inside.substr(1, inside.size() - 2), arg.items);
-      } else {
-        arg.value = body;
       }
+      arg.value = body;
       at = j + 1;
     } else if (text[at] == '(') {
       const size_t end = text.find(')', at);
@@ -183,6 +186,9 @@ class SfcReader {
   }
 
   void Finish() {
+    if (pending_.empty() && drawing_.assemblies[kAssemblySheet].empty() &&
+        !drawing_.assemblies[kAssemblyFigure].empty())
+      drawing_.Error(0, 0, "", u"図面シートも複合図形の配置もありません。複合図形を置く所がありません");
     if (!pending_.empty()) {
       std::vector<StoredAssembly>& sheets = drawing_.assemblies[kAssemblySheet];
       if (sheets.empty()) {
@@ -258,7 +264,7 @@ class SfcReader {
         return true;
       }
       case FieldKind::kText:
-        if (arg.kind == Arg::kList) return Bad(f, where + u" が文字列ではありません");
+        if (arg.kind == Arg::kList && !arg.quotedList) return Bad(f, where + u" が文字列ではありません");
         if (arg.value.size() >= static_cast<size_t>(kTextBytes))
           Error(f.id, f.layout->keyword, where + u" の文字列が 256 バイトを超えています。切り詰めました");
         f.PutText(spec.offset, arg.value);
