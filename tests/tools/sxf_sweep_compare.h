@@ -126,7 +126,7 @@ inline bool Matches(const Element& want, const Element& got, double tolerance) {
   return near(false) || (want.what == "line" && near(true));
 }
 
-inline std::string Describe(const Element& e) {
+inline std::string DescribeElement(const Element& e) {
   std::string s = e.what + " [" + e.layer + "]";
   if (!e.text.empty()) s += " '" + e.text + "' at " + std::to_string(e.rotation) + "°";
   char at[64];
@@ -145,12 +145,12 @@ inline std::string Compare(const std::vector<Element>& wanted, std::vector<Eleme
     size_t k = 0;
     while (k < got.size() && !Matches(want, got[k], tolerance)) ++k;
     if (k == got.size()) {
-      differences += "  missing: " + Describe(want) + "\n";
+      differences += "  missing: " + DescribeElement(want) + "\n";
       continue;
     }
     got.erase(got.begin() + static_cast<std::ptrdiff_t>(k));
   }
-  for (const Element& extra : got) differences += "  extra: " + Describe(extra) + "\n";
+  for (const Element& extra : got) differences += "  extra: " + DescribeElement(extra) + "\n";
   return differences;
 }
 
