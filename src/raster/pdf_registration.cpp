@@ -313,8 +313,12 @@ int ReadLgiDict(const uint8_t* data, size_t length, _FPOINT corners[4], int* zon
     if (!NumberAfter(data, length, start, "/OriginLatitude", &latitude) ||
         !NumberAfter(data, length, start, "/CentralMeridian", &centralMeridian))
       return kPdfRegNone;
+    // The zone whose origin this is; its meridian exactly (the texts give
+    // it to a few decimals).
     readZone = PlaneZoneForPoint(_FPOINT(centralMeridian, latitude, 0), nullptr, 20);
-    if (readZone < 1 || readZone > 19) return kPdfRegNone;
+    _FPOINT origin;
+    if (readZone < 1 || readZone > 19 || !PlaneZoneOriginDegrees(readZone, &origin)) return kPdfRegNone;
+    centralMeridian = origin.x;
   } else if (utm) {
     double number = 0;
     if (!NumberAfter(data, length, start, "/Zone", &number) || number < 1 || number > 60) return kPdfRegNone;
