@@ -7,7 +7,8 @@
 // blocks of one random value a band (fixed seed), drawn at two sizes: at
 // about its own resolution, and at a quarter, where a pyramid is read from
 // its overview. Every block's centre pixel agrees with GDAL's within one
-// level (GDAL rounds, the reduction truncates). 32-bit float pages are a
+// level (GDAL rounds, the reduction truncates); the views are PNGs
+// (VELUNOR_WAI_PNG names them). 32-bit float pages are a
 // height grid to the image reader, not a picture, and are not drawn.
 #include <gtest/gtest.h>
 
@@ -110,7 +111,12 @@ class WaiDeepTiffSweep : public ::testing::Test {
     project.GetDispMode()->GetSwitches().Set(kDmWai, 1);
   }
   uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
-  void Draw(const std::string& name) { PaintRoadView(project, scratch.Path(name + ".png"), &px, &w, &h); }
+  // The view as a PNG, kept under VELUNOR_WAI_PNG's name when that is set.
+  void Draw(const std::string& name) {
+    const char* wanted = std::getenv("VELUNOR_WAI_PNG");
+    const std::string png = wanted && *wanted ? std::string(wanted) + "-" + name + ".png" : scratch.Path(name + ".png");
+    PaintRoadView(project, png, &px, &w, &h);
+  }
 
   TestScratch scratch;
   OrvMgr project{1};
