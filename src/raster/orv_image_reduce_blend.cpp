@@ -46,9 +46,52 @@ PackedDib* Resized(PackedDib* dib, size_t bytes) {
   return static_cast<PackedDib*>(std::realloc(dib, bytes));
 }
 
+// Widens the range by the colour samples of one row (alpha left out).
+void AddRowSamples(const uint8_t* row, int width, int samples, bool signedGrey, OrvSampleRange* range) {
+  const int colourSamples = samples == 1 ? 1 : 3;
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < colourSamples; ++c) {
+      const uint16_t raw = Sample(row + 2 * (static_cast<size_t>(x) * samples + c));
+      const double value = signedGrey ? static_cast<int16_t>(raw) : raw;
+      range->lo = std::min(range->lo, value), range->hi = std::max(range->hi, value);
+    }
+}
+
+// The reduction; the stretching modes map from the given range, or from
+// the block's own when there is none.
+int ReduceDepth(PackedDib** block, int significantBits, int flags, QyProgress* progress, const OrvSampleRange* given);
+
 }  // namespace
 
+OrvSampleRange OrvSampleRangeStart(int bits, int flags) {
+  OrvSampleRange range;
+  if (bits == 16 && (flags & kReduceSignedGrey)) range.lo = range.hi = 0;
+  return range;
+}
+
+void OrvSampleRangeAdd(const PackedDib* dib, int flags, OrvSampleRange* range) {
+  if (!dib || !range) return;
+  const int bits = dib->biBitCount;
+  if (bits != 16 && bits != 48 && bits != 64) return;
+  const int width = dib->biWidth, height = std::abs(dib->biHeight);
+  const size_t sourceRow = QyDibStride(static_cast<uint64_t>(bits) * width);
+  const uint8_t* rows = reinterpret_cast<const uint8_t*>(dib) + kDibHeaderSize + static_cast<size_t>(dib->biClrUsed) * 4;
+  const int samples = bits / 16;
+  const bool signedGrey = samples == 1 && (flags & kReduceSignedGrey);
+  for (int y = 0; y < height; ++y) AddRowSamples(rows + sourceRow * y, width, samples, signedGrey, range);
+}
+
 int OrvImageReduceDepth(PackedDib** block, int significantBits, int flags, QyProgress* progress) {
+  return ReduceDepth(block, significantBits, flags, progress, nullptr);
+}
+
+int OrvImageReduceDepthOver(PackedDib** block, int significantBits, int flags, const OrvSampleRange& range) {
+  return ReduceDepth(block, significantBits, flags, nullptr, &range);
+}
+
+namespace {
+
+int ReduceDepth(PackedDib** block, int significantBits, int flags, QyProgress* progress, const OrvSampleRange* given) {
   if (!block || !*block || (flags & kReduceNothing)) return 0;
   PackedDib* dib = *block;
   const int bits = dib->biBitCount;
@@ -59,26 +102,20 @@ int OrvImageReduceDepth(PackedDib** block, int significantBits, int flags, QyPro
   const size_t tableBytes = static_cast<size_t>(dib->biClrUsed) * 4;
   const bool scaled = flags & (kReduceScaleByLargest | kReduceStretch);
   const int samples = bits / 16;
-  const int colourSamples = samples == 1 ? 1 : 3;
   Scale scale;
-  RowReport report(progress, scaled ? 2 * static_cast<int64_t>(height) : height);
+  RowReport report(progress, scaled && !given ? 2 * static_cast<int64_t>(height) : height);
   auto rowAt = [&](int y) { return reinterpret_cast<uint8_t*>(dib) + kDibHeaderSize + tableBytes + sourceRow * y; };
   if (!scaled) {
     scale.shift = samples == 1 ? std::max(0, significantBits - 8) : 8;
   } else {
     scale.plain = false;
     const bool signedGrey = samples == 1 && (flags & kReduceSignedGrey);
-    double lo = signedGrey ? 0 : 65535, hi = signedGrey ? 0 : 1;
-    for (int y = 0; y < height; ++y) {
+    OrvSampleRange range = given ? *given : OrvSampleRangeStart(bits, flags);
+    for (int y = 0; y < height && !given; ++y) {
       report.Row(y);
-      const uint8_t* row = rowAt(y);
-      for (int x = 0; x < width; ++x)
-        for (int c = 0; c < colourSamples; ++c) {
-          const uint16_t raw = Sample(row + 2 * (static_cast<size_t>(x) * samples + c));
-          const double value = signedGrey ? static_cast<int16_t>(raw) : raw;
-          lo = std::min(lo, value), hi = std::max(hi, value);
-        }
+      AddRowSamples(rowAt(y), width, samples, signedGrey, &range);
     }
+    const double lo = range.lo, hi = range.hi;
     scale.lo = lo, scale.hi = hi;
     scale.stretch = signedGrey || ((flags & kReduceStretch) && hi - lo > 0 && lo != 0);
     if (signedGrey && hi - lo <= 0) scale.stretch = false, scale.hi = 1;
@@ -102,7 +139,7 @@ int OrvImageReduceDepth(PackedDib** block, int significantBits, int flags, QyPro
   uint8_t* data = reinterpret_cast<uint8_t*>(dib) + kDibHeaderSize + (samples == 1 ? tableBytes : 0);
   const bool swap = samples != 1 && !(flags & kReduceKeepChannelOrder);
   for (int y = 0; y < height; ++y) {
-    report.Row(scaled ? height + y : y);
+    report.Row(scaled && !given ? height + y : y);
     const uint8_t* row = rowAt(y);
     uint8_t* out = data + outRow * y;
     for (int x = 0; x < width; ++x) {
@@ -138,6 +175,8 @@ int OrvImageReduceDepth(PackedDib** block, int significantBits, int flags, QyPro
   if (flags & kReduceEqualize) QyDibEqualize(dib);
   return 1;
 }
+
+}  // namespace
 
 int OrvImageReduceForDisplay(OrvImage* image) {
   PackedDib* dib = image != nullptr ? image->GetDib() : nullptr;

@@ -21,6 +21,22 @@ inline constexpr int kReduceNothing = 0x100;
 // converted, 0 for other depths or kReduceNothing.
 int OrvImageReduceDepth(PackedDib** block, int significantBits, int flags, QyProgress* progress);
 
+// The darkest and brightest samples a stretching reduction maps from: the
+// colour samples of a deep picture (alpha left out), as signed values with
+// kReduceSignedGrey on a grey picture. lo starts at 65535 and hi at 1 (both
+// at 0 when signed), so the range of no samples maps nothing above 0.
+struct OrvSampleRange {
+  double lo = 65535, hi = 1;
+};
+OrvSampleRange OrvSampleRangeStart(int bits, int flags);
+// Widens the range by the samples of a deep block (16, 48 or 64 bits).
+void OrvSampleRangeAdd(const PackedDib* block, int flags, OrvSampleRange* range);
+
+// OrvImageReduceDepth of one part of a larger picture: the stretching
+// modes map from the whole picture's range instead of the part's own, so
+// that the parts of one picture drawn side by side match.
+int OrvImageReduceDepthOver(PackedDib** block, int significantBits, int flags, const OrvSampleRange& range);
+
 // The picture of the image reduced to 8 bits per sample for display, the
 // way the map picture takes one: 8 significant bits, stretched between the
 // darkest and the brightest sample, the channel order of the rows kept. 1

@@ -207,7 +207,9 @@ class OrvWai : public OrvBase {
   // A region of a TIFF file at the scale made a power of two, from the cache
   // when a cached region of that scale holds `rect` (right and bottom
   // exclusive), else read by the file's reader and cached; `rect` ends as
-  // the cached region's rectangle (right and bottom inclusive).
+  // the cached region's rectangle (right and bottom inclusive). A deep
+  // region (16 bits a sample) is reduced for display as the whole image is,
+  // stretched over the whole image's range so that its regions match.
   PackedDib* GetTiffRegion(const std::u16string& path, int32_t* rect, double scale);
   // The open reader of the path, opened (with the set's project as owner) on
   // first use; null when the file does not open.
@@ -270,6 +272,11 @@ double WaiTiffRegionScale(double scale);
 // from 2 on; up to 0.5 the first of 0.001, 0.002, 0.004, ... not below it,
 // 1 when that lies between 0.5 and 2; otherwise 1.
 double WaiCodecRegionScale(double scale);
+// The mode word of the reduction of deep images for display: the setting
+// "FixBits16Norm" (scale by the largest sample and stretch), with the
+// channel order kept when "FixBits16RGB" is 1 or TIFF files are read by
+// libtiff ("LibTIFF"), whose rows are already in the pictures' order.
+int OrvWaiDisplayReductionMode();
 // The path with "." and ".." folders taken out, its separators kept.
 std::u16string WaiCanonicalPath(const std::u16string& path);
 // 1 when `outer` (left, top, right, bottom) holds `inner`.

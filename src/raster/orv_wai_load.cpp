@@ -22,18 +22,14 @@ std::u16string ResolveAgainst(OrvBase* project, const std::u16string& path) {
   return QyResolvePath(path, QySplitPath(project->GetPathName()).GetFolder());
 }
 
-// The mode word of the reduction of deep images for display: the setting
-// "FixBits16Norm" (scale by the largest sample and stretch), with the
-// channel order kept when "FixBits16RGB" is 1 or TIFF files are read by
-// libtiff ("LibTIFF"), whose rows are already in the pictures' order.
-int DisplayReductionMode() {
+}  // namespace
+
+int OrvWaiDisplayReductionMode() {
   int mode = QyGetProfileInt(u"OrvWaiLayer", u"FixBits16Norm", kReduceScaleByLargest | kReduceStretch);
   if (QyGetProfileInt(u"OrvWaiLayer", u"FixBits16RGB", 0) == 1 || QyGetProfileInt(u"SystemEnvMgr", u"LibTIFF", 1) != 0)
     mode |= kReduceKeepChannelOrder;
   return mode;
 }
-
-}  // namespace
 
 std::u16string OrvWaiLayer::FindImageFile(int index) {
   _OrvWaiImage* entry = GetImage(index);
@@ -77,7 +73,7 @@ int OrvWaiLayer::Fix16BitImage(int index) {
   if (image == nullptr && project != nullptr && !OrvWaiIsNetworkProject(project))
     image = m_ownerSet->GetWholeImage(ResolveAgainst(project, stored));
   if (image == nullptr) return 0;
-  image = m_ownerSet->ReduceCachedImage(image, DisplayReductionMode());
+  image = m_ownerSet->ReduceCachedImage(image, OrvWaiDisplayReductionMode());
   entry->image = image;
   entry->f.state |= kWaiImageLoaded;
   return 1;

@@ -7,6 +7,7 @@
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
+#include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wtiff.h"
 
@@ -108,6 +109,13 @@ PackedDib* OrvWai::GetTiffRegion(const std::u16string& path, int32_t* rect, doub
   if (reader == nullptr) return nullptr;
   PackedDib* image = reader->ReadRegion(rect, rounded);
   if (image == nullptr) return nullptr;
+  if (image->biBitCount == 16 || image->biBitCount == 48 || image->biBitCount == 64) {
+    const int mode = OrvWaiDisplayReductionMode();
+    OrvSampleRange range;
+    // Without the whole image's range the region's own is taken.
+    if (reader->GetDeepSampleRange(mode, &range)) OrvImageReduceDepthOver(&image, 8, mode, range);
+    else OrvImageReduceDepth(&image, 8, mode, nullptr);
+  }
   AddCacheEntry(image, path, rect, rounded);
   return image;
 }

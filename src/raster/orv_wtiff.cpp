@@ -55,6 +55,7 @@ int OrvWTiff::Open(const std::u16string& path) {
   TiffPageShape shape;
   if (!m_directories.empty() && TiffReadPageShape(handle, &shape)) {
     m_header = BITMAPINFOHEADER{};
+    m_deepRangeFlags = -1;
     m_header.biSize = kDibHeaderSize;
     m_header.biWidth = static_cast<int32_t>(m_directories[0].width);
     m_header.biHeight = static_cast<int32_t>(m_directories[0].length);

@@ -19,6 +19,7 @@ class GeoTiffReadInfo;
 class OrvImage;
 class QyProgress;
 class OrvWTiffLevelStore;
+struct OrvSampleRange;
 
 // One directory as libtiff reports it; a directory without tile tags repeats
 // the tile size of the one before (0 for the first).
@@ -103,6 +104,12 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   // smaller than the output, or a directory without a size.
   PackedDib* ReadRegionScaled(tiff* handle, const int32_t* rect, int w, int h);
 
+  // The range of the full image's deep samples (16 bits a sample) that a
+  // reduction with `flags` (OrvImageReduceDepth) maps from, found once by a
+  // read of the whole image in bounded blocks; 0 when the image is not
+  // deep or cannot be read.
+  int GetDeepSampleRange(int flags, OrvSampleRange* range);
+
   // Strips and tiles decoded since the file was opened.
   uint64_t GetDecodedBlockCount() const { return m_decodedBlocks; }
 
@@ -177,6 +184,9 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   std::vector<OrvWTiffDirectory> m_directories;
   tiff* m_tiff = nullptr;
   uint64_t m_decodedBlocks = 0;
+  // The deep sample range found for the flags kept with it (-1: none yet).
+  int m_deepRangeFlags = -1;
+  double m_deepRange[2] = {0, 0};
   int m_readError = 0;
   int m_placementFlags = 0;
   std::unique_ptr<GeoTiffReadInfo> m_geoInfo;

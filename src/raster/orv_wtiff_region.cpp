@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/orv_image.h"
+#include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_tiff_page.h"
 #include "raster/orv_wtiff.h"
 
@@ -228,4 +229,32 @@ PackedDib* OrvWTiff::ReadRegionScaled(tiff* handle, const int32_t* rect, int w, 
     }
   }
   return dib;
+}
+
+int OrvWTiff::GetDeepSampleRange(int flags, OrvSampleRange* range) {
+  if (range == nullptr || m_tiff == nullptr || m_header.biWidth <= 0 || m_header.biHeight <= 0) return 0;
+  const int bits = m_header.biBitCount;
+  if (bits != 16 && bits != 48 && bits != 64) return 0;
+  const int rangeFlags = flags & kReduceSignedGrey;
+  if (m_deepRangeFlags != rangeFlags) {
+    // The full image in blocks of this many pixels a side, so that no read
+    // holds more than a block of it.
+    constexpr int32_t kBlock = 1024;
+    constexpr int64_t kMostBlocks = 65536;
+    const int64_t blocks = (int64_t{m_header.biWidth} + kBlock - 1) / kBlock * ((int64_t{m_header.biHeight} + kBlock - 1) / kBlock);
+    if (blocks > kMostBlocks) return 0;
+    OrvSampleRange found = OrvSampleRangeStart(bits, flags);
+    for (int32_t top = 0; top < m_header.biHeight; top += kBlock)
+      for (int32_t left = 0; left < m_header.biWidth; left += kBlock) {
+        int32_t rect[4] = {left, top, std::min(left + kBlock, m_header.biWidth), std::min(top + kBlock, m_header.biHeight)};
+        PackedDib* block = ReadRegion(rect, 1.0);
+        if (block == nullptr) return 0;
+        OrvSampleRangeAdd(block, flags, &found);
+        QyDibFree(block);
+      }
+    m_deepRangeFlags = rangeFlags;
+    m_deepRange[0] = found.lo, m_deepRange[1] = found.hi;
+  }
+  range->lo = m_deepRange[0], range->hi = m_deepRange[1];
+  return 1;
 }

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "crs/plane_converter.h"
+#include "crs/plane_zone_table.h"
+#include "crs/utm_converter.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "raster/orv_image.h"
@@ -78,18 +81,45 @@ std::vector<std::string> Tokens(const std::string& text, const char* separators,
   return pieces;
 }
 
-// PdfReadViewportBBox: the four numbers of the BBox array after the
-// viewport's start.
-bool ViewportBox(const uint8_t* data, size_t length, size_t viewport, double box[4]) {
-  if (PdfFind(data, length, viewport, "BBox") == kPdfNotFound) return false;
-  const size_t open = PdfFind(data, length, viewport, "[");
-  const size_t close = PdfFind(data, length, viewport, "]");
+// The four numbers of the first bracketed array from `at` on (missing
+// numbers fail).
+bool BracketNumbers(const uint8_t* data, size_t length, size_t at, double box[4]) {
+  const size_t open = PdfFind(data, length, at, "[");
+  const size_t close = PdfFind(data, length, at, "]");
   if (open == kPdfNotFound || close == kPdfNotFound || close < open) return false;
   const std::string inside(reinterpret_cast<const char*>(data) + open + 1, std::min(close - open - 1, kPdfTextWindow));
   const std::vector<std::string> pieces = Tokens(inside, " ,\r\n\t", 4);
   if (pieces.size() < 4) return false;
   for (int i = 0; i < 4; ++i) box[i] = std::strtod(pieces[i].c_str(), nullptr);
   return true;
+}
+
+// The start of the dictionary that holds `at`: the last "<<" before it,
+// looked for this far back.
+constexpr size_t kDictionaryLookBehind = 4096;
+size_t DictionaryStart(const uint8_t* data, size_t at) {
+  const size_t from = at > kDictionaryLookBehind ? at - kDictionaryLookBehind : 0;
+  for (size_t i = at; i-- > from + 1;)
+    if (data[i - 1] == '<' && data[i] == '<') return i - 1;
+  return kPdfNotFound;
+}
+
+// PdfReadViewportBBox: the BBox array of the viewport dictionary, which
+// may stand before or after its "/Type /Viewport" (GDAL writes it first).
+bool ViewportBox(const uint8_t* data, size_t length, size_t viewport, double box[4]) {
+  const size_t start = DictionaryStart(data, viewport);
+  if (start != kPdfNotFound) {
+    const size_t bbox = PdfFind(data, length, start + 2, "/BBox");
+    if (bbox != kPdfNotFound) {
+      // Only a BBox of this dictionary itself: no other dictionary opens or
+      // closes before it.
+      const size_t opens = PdfFind(data, length, start + 2, "<<"), closes = PdfFind(data, length, start + 2, ">>");
+      if ((opens == kPdfNotFound || opens > bbox) && (closes == kPdfNotFound || closes > bbox))
+        return BracketNumbers(data, length, bbox, box);
+    }
+  }
+  if (PdfFind(data, length, viewport, "BBox") == kPdfNotFound) return false;
+  return BracketNumbers(data, length, viewport, box);
 }
 
 // PdfReadPointArray: the pairs of the named array (GPTS: latitude first).
@@ -112,34 +142,27 @@ int PointArray(const uint8_t* data, size_t length, size_t at, const char* name, 
   return count;
 }
 
-// PdfOrderCorners, mode 1: the pairs in the slots west-south, west-north,
-// east-north, east-south; the lists unchanged when a quadrant stays empty.
-bool OrderCorners(_FPOINT gpts[4], _FPOINT lpts[4]) {
+// The four pairs in the slots lower-left, upper-left, upper-right,
+// lower-right of their page positions (y downwards): each position by its
+// direction from the positions' centre, so that a map turned on the page
+// keeps its pairs; false when two positions fall in one slot.
+bool OrderByPagePosition(_FPOINT gpts[4], _FPOINT page[4]) {
   _FPOINT centre;
-  for (int i = 0; i < 4; ++i) centre.x += gpts[i].x / 4, centre.y += gpts[i].y / 4;
-  // Search order west-north, west-south, east-south, east-north; mode 1
-  // slots 1, 0, 3, 2.
-  const int west[4] = {1, 1, 0, 0}, north[4] = {1, 0, 0, 1}, slot[4] = {1, 0, 3, 2};
-  bool taken[4] = {};
+  for (int i = 0; i < 4; ++i) centre.x += page[i].x / 4, centre.y += page[i].y / 4;
   _FPOINT g[4], l[4];
-  for (int q = 0; q < 4; ++q) {
-    int found = -1;
-    for (int i = 0; i < 4 && found < 0; ++i) {
-      if (taken[i]) continue;
-      const bool isWest = gpts[i].x < centre.x, isEast = gpts[i].x > centre.x;
-      const bool isNorth = gpts[i].y > centre.y, isSouth = gpts[i].y < centre.y;
-      if ((west[q] ? isWest : isEast) && (north[q] ? isNorth : isSouth)) found = i;
-    }
-    if (found < 0) return false;
-    taken[found] = true;
-    g[slot[q]] = gpts[found];
-    l[slot[q]] = lpts[found];
+  bool filled[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const double dx = page[i].x - centre.x, dy = centre.y - page[i].y;  // y upwards
+    if (dx == 0 && dy == 0) return false;
+    const int slot = dx < 0 ? (dy < 0 ? 0 : 1) : (dy < 0 ? 3 : 2);
+    if (filled[slot]) return false;
+    filled[slot] = true;
+    g[slot] = gpts[i], l[slot] = page[i];
   }
-  for (int i = 0; i < 4; ++i) gpts[i] = g[i], lpts[i] = l[i];
+  for (int i = 0; i < 4; ++i) gpts[i] = g[i], page[i] = l[i];
   return true;
 }
 
-// The number after "<name>" in the upper-cased text, when it is 1..max.
 int ZoneNumberAfter(const std::string& text, const char* name, int max) {
   const size_t at = text.find(name);
   if (at == kPdfNotFound) return 0;
@@ -228,6 +251,122 @@ size_t DeclaredLength(const uint8_t* data, size_t length, size_t from, size_t to
   return kPdfNotFound;
 }
 
+// The LGIDict form (the OGC best practice, which the writer writes with
+// the geospatial flag 0): the page's transformation /CTM [a b c d e f]
+// takes a page point (x, y) in PDF space to the map point (a x + c y + e,
+// b x + d y + f) of the /Projection's system: degrees (GEODETIC or
+// GEOGRAPHIC), UTM (UT, its /Zone) or a plane zone (TC, found by its
+// /OriginLatitude and /CentralMeridian). The corners are the MediaBox's
+// corners so mapped, in degrees. The datum comes from a WKT text beside it
+// when there is one, else from the datum's description; the code (TOY-A)
+// names no datum here, as the writer puts it for every datum, and leaves
+// the preset (JGD2000 unless a later one is preset). 0 when the form is
+// not there or names no system it can convert.
+int ReadLgiDict(const uint8_t* data, size_t length, _FPOINT corners[4], int* zone, int* datum,
+                std::vector<OrvControlPoint>* points, std::vector<double>* parameters) {
+  size_t type = PdfFind(data, length, 0, "/Type /LGIDict");
+  if (type == kPdfNotFound) type = PdfFind(data, length, 0, "/Type/LGIDict");
+  if (type == kPdfNotFound) return kPdfRegNone;
+  const size_t start = type > kArrayLookBehind ? type - kArrayLookBehind : 0;
+  const size_t ctmAt = PdfFind(data, length, start, "/CTM");
+  if (ctmAt == kPdfNotFound) return kPdfRegNone;
+  const size_t open = PdfFind(data, length, ctmAt, "["), close = PdfFind(data, length, ctmAt, "]");
+  if (open == kPdfNotFound || close == kPdfNotFound || close < open) return kPdfRegNone;
+  const std::string inside(reinterpret_cast<const char*>(data) + open + 1, std::min(close - open - 1, kPdfTextWindow));
+  const std::vector<std::string> tokens = Tokens(inside, " ()\r\n\t,", 6);
+  if (tokens.size() < 6) return kPdfRegNone;
+  double ctm[6];
+  for (int i = 0; i < 6; ++i) ctm[i] = std::strtod(tokens[i].c_str(), nullptr);
+  double media[4] = {};
+  const size_t mediaAt = PdfFind(data, length, 0, "/MediaBox");
+  if (mediaAt == kPdfNotFound || !BracketNumbers(data, length, mediaAt, media) || media[0] == media[2] ||
+      media[1] == media[3])
+    return kPdfRegNone;
+
+  const size_t projection = PdfFind(data, length, start, "/ProjectionType");
+  if (projection == kPdfNotFound) return kPdfRegNone;
+  const std::string kindText = Window(data, length, projection + std::strlen("/ProjectionType"), true).substr(0, 32);
+  const bool degrees = kindText.find("GEODETIC") != kPdfNotFound || kindText.find("GEOGRAPHIC") != kPdfNotFound;
+  const bool utm = kindText.find("(UT)") != kPdfNotFound;
+  const bool plane = kindText.find("(TC)") != kPdfNotFound;
+  if (!degrees && !utm && !plane) return kPdfRegNone;
+
+  int readZone = 0, readDatum = *datum;
+  size_t crs = PdfFind(data, length, start, "(GEOGCS");
+  if (crs == kPdfNotFound) crs = PdfFind(data, length, start, "(PROJCS");
+  if (crs != kPdfNotFound && crs < type + kArrayLookBehind) {
+    CrsName(data, length, crs, &readZone, &readDatum);
+  } else {
+    if (readDatum <= 1) readDatum = kPdfDatumJgd2000;
+    const size_t datumAt = PdfFind(data, length, start, "/Datum");
+    const std::string named = datumAt == kPdfNotFound ? std::string() : Window(data, length, datumAt, true).substr(0, 256);
+    if (named.find("2024") != kPdfNotFound) readDatum = kPdfDatumJgd2024;
+    else if (named.find("2011") != kPdfNotFound) readDatum = kPdfDatumJgd2011;
+    else if (named.find("2000") != kPdfNotFound) readDatum = kPdfDatumJgd2000;
+    else if (named.find("TOKYO") != kPdfNotFound) readDatum = kPdfDatumTokyo;
+  }
+  const int datumFlag = readDatum == kPdfDatumTokyo ? 0 : 1;
+  double centralMeridian = 0;
+  if (plane) {
+    double latitude = 0;
+    // The projection's keys in any order (GDAL writes them sorted).
+    if (!NumberAfter(data, length, start, "/OriginLatitude", &latitude) ||
+        !NumberAfter(data, length, start, "/CentralMeridian", &centralMeridian))
+      return kPdfRegNone;
+    // The zone whose origin this is; its meridian exactly (the texts give
+    // it to a few decimals).
+    readZone = PlaneZoneForPoint(_FPOINT(centralMeridian, latitude, 0), nullptr, 20);
+    _FPOINT origin;
+    if (readZone < 1 || readZone > 19 || !PlaneZoneOriginDegrees(readZone, &origin)) return kPdfRegNone;
+    centralMeridian = origin.x;
+  } else if (utm) {
+    double number = 0;
+    if (!NumberAfter(data, length, start, "/Zone", &number) || number < 1 || number > 60) return kPdfRegNone;
+    readZone = static_cast<int>(number) + kPdfUtmZoneBase;
+    centralMeridian = 6.0 * static_cast<int>(number) - 183;
+  } else {
+    readZone = 0;
+  }
+  const double x1 = std::min(media[0], media[2]), y1 = std::min(media[1], media[3]);
+  const double x2 = std::max(media[0], media[2]), y2 = std::max(media[1], media[3]);
+  const _FPOINT pagePoints[4] = {{x1, y1, 0}, {x1, y2, 0}, {x2, y2, 0}, {x2, y1, 0}};
+  UtmConverter converter;
+  if (utm) converter.SetZoneFromLongitude(centralMeridian);
+  _FPOINT out[4];
+  for (int i = 0; i < 4; ++i) {
+    const _FPOINT& p = pagePoints[i];
+    const _FPOINT map(ctm[0] * p.x + ctm[2] * p.y + ctm[4], ctm[1] * p.x + ctm[3] * p.y + ctm[5], 0);
+    if (degrees) {
+      out[i] = map;
+    } else if (plane) {
+      if (!PlaneZoneToLonLat(GetPlaneZoneTable(), readZone, datumFlag, map, &out[i])) return kPdfRegNone;
+    } else if (!converter.UtmToLonLat(map.x, map.y, &out[i].x, &out[i].y, datumFlag)) {
+      return kPdfRegNone;
+    }
+    if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y)) return kPdfRegNone;
+    out[i].z = 0;
+  }
+  for (int i = 0; i < 4; ++i) corners[i] = out[i];
+  *zone = readZone;
+  *datum = readDatum;
+  // The page's corners are its four pairs (page positions y downwards), so
+  // that a map turned on the page is placed through them as the measure's
+  // are; a projected page is transverse Mercator about its meridian.
+  const double fractions[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+  if (points)
+    for (int i = 0; i < 4; ++i) {
+      OrvControlPoint point{};
+      point.used = 1;
+      point.weight = 1.0;
+      point.pixel[0] = fractions[i][0], point.pixel[1] = fractions[i][1];
+      point.map[0] = out[i].x, point.map[1] = out[i].y;
+      points->push_back(point);
+    }
+  if (degrees || parameters == nullptr) return kPdfRegPlain;
+  parameters->push_back(centralMeridian);
+  return kPdfRegTransverseMercator;
+}
+
 }  // namespace
 
 size_t PdfFind(const uint8_t* data, size_t length, size_t from, const char* pattern) {
@@ -286,6 +425,9 @@ int PdfReadGeoRegistration(const uint8_t* data, size_t length, _FPOINT corners[4
   }
   size_t crs = PdfFind(data, length, 0, "(GEOGCS");
   if (crs == kPdfNotFound) crs = PdfFind(data, length, 0, "(PROJCS");
+  if (crs == kPdfNotFound || crs == 0 || PdfFind(data, length, 0, "/GPTS") == kPdfNotFound) {
+    if (const int lgi = ReadLgiDict(data, length, corners, zone, datum, points, parameters)) return lgi;
+  }
   if (crs == kPdfNotFound || crs == 0) {
     *zone = 0;
     return kPdfRegNone;
@@ -305,32 +447,52 @@ int PdfReadGeoRegistration(const uint8_t* data, size_t length, _FPOINT corners[4
   const size_t lAt = PdfFind(data, length, start, "/LPTS");
   const int lCount = lAt == kPdfNotFound ? 0 : PointArray(data, length, lAt, "/LPTS", false, lpts);
 
-  const bool yUp = box[1] < box[3];
+  // Each LPTS point on the page: a fraction of the viewport's BBox from its
+  // first corner towards its second (PDF space, y upwards; without a BBox
+  // the unit square), then a fraction of the page's MediaBox (of the BBox
+  // when there is none) with y downwards. So the neatline's points map to
+  // their own page points, also when the map is smaller than the page.
+  const bool haveBox = box[0] != box[2] && box[1] != box[3];
+  if (!haveBox) box[0] = 0, box[1] = 0, box[2] = 1, box[3] = 1;
+  double media[4] = {std::min(box[0], box[2]), std::min(box[1], box[3]), std::max(box[0], box[2]),
+                     std::max(box[1], box[3])};
+  const size_t mediaAt = haveBox ? PdfFind(data, length, 0, "/MediaBox") : kPdfNotFound;
+  double pageBox[4] = {};
+  if (mediaAt != kPdfNotFound && BracketNumbers(data, length, mediaAt, pageBox) && pageBox[0] != pageBox[2] &&
+      pageBox[1] != pageBox[3]) {
+    media[0] = std::min(pageBox[0], pageBox[2]), media[1] = std::min(pageBox[1], pageBox[3]);
+    media[2] = std::max(pageBox[0], pageBox[2]), media[3] = std::max(pageBox[1], pageBox[3]);
+  }
+  _FPOINT page[kPdfMaxRegistrationPoints];
+  for (int i = 0; i < lCount; ++i) {
+    const double x = box[0] + lpts[i].x * (box[2] - box[0]), y = box[1] + lpts[i].y * (box[3] - box[1]);
+    page[i] = _FPOINT((x - media[0]) / (media[2] - media[0]), (media[3] - y) / (media[3] - media[1]), 0);
+  }
   _FPOINT out[4];
   std::vector<OrvControlPoint> pairs;
-  auto pair = [](const _FPOINT& page, const _FPOINT& map, bool flip) {
+  auto pair = [](const _FPOINT& at, const _FPOINT& map) {
     OrvControlPoint point{};
     point.used = 1;
     point.weight = 1.0;
-    point.pixel[0] = page.x, point.pixel[1] = flip ? 1 - page.y : page.y;
+    point.pixel[0] = at.x, point.pixel[1] = at.y;
     point.map[0] = map.x, point.map[1] = map.y;
     return point;
   };
   if (gCount == 4 && lCount >= 4) {
-    const bool ordered = OrderCorners(gpts, lpts);
-    if (box[3] <= box[1] && lpts[0].y < lpts[1].y)
-      for (int i = 0; i < lCount; ++i) lpts[i].y = 1 - lpts[i].y;
+    // The pairs in the order of their page positions, not of the map's
+    // compass quadrants: a map turned on the page keeps its pairs.
+    const bool ordered = OrderByPagePosition(gpts, page);
     QuadMapping mapping;
-    if (ordered) mapping.SetCorners(lpts);
-    else mapping.FitRotatedRect(lpts, gpts);
+    if (ordered) mapping.SetCorners(page);
+    else mapping.FitRotatedRect(page, gpts);
+    // The page's own corners, y downwards.
     const _FPOINT unit[4] = {{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     for (int i = 0; i < 4; ++i) {
       out[i] = _FPOINT();
       mapping.MapPoint(unit[i], gpts, &out[i]);
       out[i].z = 0;
     }
-    if (yUp) std::swap(out[0], out[1]), std::swap(out[2], out[3]);
-    for (int i = 0; i < 4; ++i) pairs.push_back(pair(lpts[i], gpts[i], yUp));
+    for (int i = 0; i < 4; ++i) pairs.push_back(pair(page[i], gpts[i]));
   } else {
     double x1 = gpts[0].x, x2 = x1, y1 = gpts[0].y, y2 = y1;
     for (int i = 1; i < gCount; ++i) {
@@ -341,7 +503,7 @@ int PdfReadGeoRegistration(const uint8_t* data, size_t length, _FPOINT corners[4
     // Five or more pairs are points inside the map, not its corners: they
     // are kept, so that the page can be placed through them.
     if (gCount >= 5 && lCount >= gCount)
-      for (int i = 0; i < gCount; ++i) pairs.push_back(pair(lpts[i], gpts[i], yUp));
+      for (int i = 0; i < gCount; ++i) pairs.push_back(pair(page[i], gpts[i]));
   }
   for (int i = 0; i < 4; ++i) corners[i] = out[i];
   *zone = readZone;

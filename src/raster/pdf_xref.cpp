@@ -779,6 +779,10 @@ bool PdfReadObjectsThroughXref(const PdfByteSource& source, PdfXrefObjects* obje
       if (const auto value = DictionaryValue(*dictionary, key))
         AppendWithNamedObjects(&reader, *value, &taken, &found.registration);
   }
+  // The page's size, which the registration's page points are fractions of.
+  if (node)
+    if (const auto media = DictionaryValue(*node, "/MediaBox"))
+      if (const auto box = reader.Resolve(*media)) found.registration.append("/MediaBox " + *box + "\n");
   if (reader.damaged_) return false;
   *objects = std::move(found);
   return true;

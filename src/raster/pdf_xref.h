@@ -41,7 +41,7 @@ std::unique_ptr<PdfByteSource> PdfOpenFileSource(const std::u16string& path);
 // The texts the scans of the registration and information run over.
 struct PdfXrefObjects {
   std::string information;   // the trailer's /Info dictionary
-  std::string registration;  // the first page's /VP and /LGIDict values and the objects they name
+  std::string registration;  // the first page's /VP and /LGIDict values, the objects they name and its /MediaBox
   std::string xmp;           // the catalog's /Metadata stream, decoded
 };
 

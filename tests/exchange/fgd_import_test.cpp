@@ -187,6 +187,45 @@ int FgdKindOf(Geo geometry) {
   return geometry == Geo::kPoint ? kOrvKindPoint : geometry == Geo::kLine ? kOrvKindArc : kOrvKindPolygon;
 }
 
+// A layer's objects of one kind, in reading order (outer polygons only).
+std::vector<int> FgdObjectsOf(OrvLayer* layer, int kind) {
+  std::vector<int> objects;
+  for (int n = 1; n <= layer->GetCount(kind, 1); ++n) {
+    if (kind == kOrvKindPolygon) {
+      const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+      if (p && !(p->Flag & kOrvFlagHole)) objects.push_back(n);
+    } else if (layer->IsValidObject(kind, n, 0)) {
+      objects.push_back(n);
+    }
+  }
+  return objects;
+}
+
+// Object n of the layer has the geometry GDAL read for the feature: the
+// point, the line's vertices, or the exterior and each hole as a hole.
+void ExpectGeometryAsGdal(OrvLayer* layer, int kind, int n, const OgrFeature& gdalFeature) {
+  if (kind == kOrvKindPoint) {
+    const OrvPointRecord* p = layer->GetPoint(n, 0);
+    ASSERT_EQ(gdalFeature.rings.size(), 1u);
+    EXPECT_NEAR(p->P[0], gdalFeature.rings[0][0].first, 1e-9);
+    EXPECT_NEAR(p->P[1], gdalFeature.rings[0][0].second, 1e-9);
+  } else if (kind == kOrvKindArc) {
+    ASSERT_EQ(gdalFeature.rings.size(), 1u);
+    EXPECT_TRUE(FgdSameLine(FgdArcVertices(layer, n), gdalFeature.rings[0])) << gdalFeature.wkt;
+  } else {
+    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+    ASSERT_EQ(p->BoundaryCount, 1);
+    EXPECT_TRUE(FgdSameLine(FgdArcVertices(layer, std::abs(p->PBA[0])), gdalFeature.rings[0])) << gdalFeature.wkt;
+    ASSERT_EQ(static_cast<size_t>(p->ChildCount), gdalFeature.rings.size() - 1) << gdalFeature.wkt;
+    for (int h = 0; h < p->ChildCount; ++h) {
+      const OrvPolygonRecord* hole = layer->GetPolygon(p->PCH[h], 0);
+      ASSERT_NE(hole, nullptr);
+      EXPECT_TRUE(hole->Flag & kOrvFlagHole);
+      EXPECT_TRUE(FgdSameLine(FgdArcVertices(layer, std::abs(hole->PBA[0])), gdalFeature.rings[1 + h]));
+    }
+  }
+}
+
 }  // namespace fgd_test
 
 
@@ -218,16 +257,7 @@ TEST_P(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
     const auto& features = gdal.at(type.element);
     const int kind = fgd_test::FgdKindOf(type.geometry);
     OrvDb* db = layer->GetKindDb(kind);
-    // Our objects of the feature's kind, in reading order (outer polygons).
-    std::vector<int> objects;
-    for (int n = 1; n <= layer->GetCount(kind, 1); ++n) {
-      if (kind == kOrvKindPolygon) {
-        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-        if (p && !(p->Flag & kOrvFlagHole)) objects.push_back(n);
-      } else if (layer->IsValidObject(kind, n, 0)) {
-        objects.push_back(n);
-      }
-    }
+    const std::vector<int> objects = fgd_test::FgdObjectsOf(layer, kind);
     ASSERT_EQ(objects.size(), features.size());
     for (size_t i = 0; i < features.size(); ++i) {
       const auto& gdalFeature = features[i];
@@ -235,26 +265,7 @@ TEST_P(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 0, n)), gdalFeature.fields.at("gml_id"));
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 1, n)), gdalFeature.fields.at("fid"));
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 5, n)), gdalFeature.fields.at("orgGILvl"));
-      if (kind == kOrvKindPoint) {
-        const OrvPointRecord* p = layer->GetPoint(n, 0);
-        ASSERT_EQ(gdalFeature.rings.size(), 1u);
-        EXPECT_NEAR(p->P[0], gdalFeature.rings[0][0].first, 1e-9);
-        EXPECT_NEAR(p->P[1], gdalFeature.rings[0][0].second, 1e-9);
-      } else if (kind == kOrvKindArc) {
-        ASSERT_EQ(gdalFeature.rings.size(), 1u);
-        EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(layer, n), gdalFeature.rings[0])) << gdalFeature.wkt;
-      } else {
-        const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-        ASSERT_EQ(p->BoundaryCount, 1);
-        EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(layer, std::abs(p->PBA[0])), gdalFeature.rings[0])) << gdalFeature.wkt;
-        ASSERT_EQ(static_cast<size_t>(p->ChildCount), gdalFeature.rings.size() - 1) << gdalFeature.wkt;
-        for (int h = 0; h < p->ChildCount; ++h) {
-          const OrvPolygonRecord* hole = layer->GetPolygon(p->PCH[h], 0);
-          ASSERT_NE(hole, nullptr);
-          EXPECT_TRUE(hole->Flag & kOrvFlagHole);
-          EXPECT_TRUE(fgd_test::FgdSameLine(fgd_test::FgdArcVertices(layer, std::abs(hole->PBA[0])), gdalFeature.rings[1 + h]));
-        }
-      }
+      fgd_test::ExpectGeometryAsGdal(layer, kind, n, gdalFeature);
       for (const fgd_test::FgdAttrCase& attr : type.attrs) {
         SCOPED_TRACE(attr.element);
         const int field = db->FindField(fgd_test::U(attr.field).c_str());
@@ -525,7 +536,7 @@ TEST_P(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
   const Case cases[] = {{u"35.0 139.0 35.1 139.1", {{139.0, 35.0}, {139.1, 35.1}}},
                         {u"35.0,139.0 35.1", {{139.0, 35.0}}},
                         {u"35.0\r\n139.0\n35.1 139.1\n", {{139.0, 35.0}, {139.1, 35.1}}},
-                        {u"35.0\t139.0 35.1 139.1", {{35.1, 35.0}}}};
+                        {u"35.0\t139.0\t35.1\t139.1", {{139.0, 35.0}, {139.1, 35.1}}}};
   FGDImport importer;
   for (const Case& c : cases) {
     FgdRing ring;
@@ -534,6 +545,110 @@ TEST_P(FgdImportGeometry, SegmentsJoinAndPosListsSplit) {
     for (size_t i = 0; i < ring.size(); ++i) {
       EXPECT_DOUBLE_EQ(ring[i].x, c.points[i].first);
       EXPECT_DOUBLE_EQ(ring[i].y, c.points[i].second);
+    }
+  }
+}
+
+namespace fgd_test {
+
+// The geometry elements of the published GML schema, each written with the
+// given text between the numbers of a posList or pos: a point, a line of
+// one segment, a line of three segments, an area with a hole, an area whose
+// exterior ring is three curve members and one whose ring is one curve of
+// two segments (each member or segment starting where the one before ends).
+// One feature type a file, as the data come: the point, the lines or the
+// areas (kind 0, 1, 2).
+std::string FgdWhiteSpaceDocument(const std::string& space, double shift, int kind) {
+  static const char* const kSrs = " srsName=\"fguuid:jgd2011.bl\"";
+  auto numbers = [&](const Ring& ring) {
+    std::string text = space;  // white space before the first number and after the last too
+    for (const Pos& p : ring) text += Number(p.first) + space + Number(p.second) + space;
+    return text;
+  };
+  auto curve = [&](const std::vector<Ring>& segments, const std::string& id, const char* srs = "") {
+    std::string out = "<gml:Curve gml:id=\"" + id + "\"" + srs + "><gml:segments>";
+    for (const Ring& segment : segments)
+      out += "<gml:LineStringSegment><gml:posList>" + numbers(segment) + "</gml:posList></gml:LineStringSegment>";
+    return out + "</gml:segments></gml:Curve>";
+  };
+  // rings[0] the exterior, the others holes; each ring a list of curve
+  // members, each member a list of segments.
+  auto surface = [&](const std::vector<std::vector<std::vector<Ring>>>& rings, const std::string& id) {
+    std::string out = "<gml:Surface gml:id=\"" + id + "\" srsName=\"fguuid:jgd2011.bl\"><gml:patches><gml:PolygonPatch>";
+    for (size_t r = 0; r < rings.size(); ++r) {
+      const std::string side = r == 0 ? "exterior" : "interior";
+      out += "<gml:" + side + "><gml:Ring>";
+      for (size_t m = 0; m < rings[r].size(); ++m)
+        out += "<gml:curveMember>" + curve(rings[r][m], id + "-" + std::to_string(r) + "-" + std::to_string(m)) +
+               "</gml:curveMember>";
+      out += "</gml:Ring></gml:" + side + ">";
+    }
+    return out + "</gml:PolygonPatch></gml:patches></gml:Surface>";
+  };
+  const double a = 35.6 + shift, b = 139.7 + shift;
+  const Pos p0{a, b}, p1{a, b + 0.002}, p2{a + 0.002, b + 0.002}, p3{a + 0.002, b}, p4{a + 0.001, b - 0.0005};
+  std::vector<Feature> features(6);
+  const char* elements[] = {"SBAPt", "RdEdg", "RdEdg", "BldA", "BldA", "BldA"};
+  for (size_t i = 0; i < features.size(); ++i) {
+    features[i].element = elements[i];
+    features[i].id = std::string(elements[i]) + "_" + std::to_string(i);
+    features[i].geometry = Geo::kNone;
+  }
+  features[0].before = {{"pos", "<gml:Point gml:id=\"pt\" srsName=\"fguuid:jgd2011.bl\"><gml:pos>" + space +
+                                    Number(a) + space + Number(b) + space + "</gml:pos></gml:Point>"}};
+  features[1].before = {{"loc", curve({{p0, p1, p2}}, "l1", kSrs)}};
+  features[2].before = {{"loc", curve({{p0, p1}, {p1, p2, p3}, {p3, p4}}, "l3", kSrs)}};
+  const Ring hole = {{a + 0.0005, b + 0.0005}, {a + 0.001, b + 0.0005}, {a + 0.001, b + 0.001}, {a + 0.0005, b + 0.0005}};
+  features[3].before = {{"area", surface({{{{p0, p1, p2, p3, p0}}}, {{hole}}}, "a1")}};
+  features[4].before = {{"area", surface({{{{p0, p1, p2}}, {{p2, p3}}, {{p3, p4, p0}}}, {{hole}}}, "a3")}};
+  features[5].before = {{"area", surface({{{{p0, p1, p2}, {p2, p3, p0}}}}, "a2")}};
+  const size_t first[] = {0, 1, 3, 6};
+  return GmlDocument(std::vector<Feature>(features.begin() + first[kind], features.begin() + first[kind + 1]));
+}
+
+}  // namespace fgd_test
+
+// Every geometry element of the published schema, with every form of XML
+// white space between its numbers (a blank, a tab, LF, CR LF, CR and tab
+// as character references, and runs of them), reads as GDAL's GML driver
+// reads it: the same features, vertices and vertex counts, and the junction
+// of ring members and line segments once.
+TEST_P(FgdImportGeometry, EveryWhiteSpaceFormAndCurveMemberReadsAsGdalsGmlDriverReadsIt) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  const std::string forms[] = {" ", "\t", "\n", "\r\n", "&#13;&#10;", "&#9;", "  \t \n\t  ", " \r\n\t\r\n "};
+  std::vector<std::pair<std::string, std::string>> files;
+  const char* elements[] = {"SBAPt", "RdEdg", "BldA"};
+  for (size_t i = 0; i < std::size(forms); ++i)
+    for (int kind = 0; kind < 3; ++kind)
+      files.emplace_back("FG-GML-533946-" + std::string(elements[kind]) + "-ws" + std::to_string(i) + "-0001.xml",
+                         fgd_test::FgdWhiteSpaceDocument(forms[i], 0.01 * static_cast<double>(i), kind));
+  fgd_test::FgdImported run;
+  run.Run(files);
+  ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+  fgd_test::OgrLayers gdal;
+  for (const auto& [name, text] : files)
+    for (auto& [layer, features] : fgd_test::OgrInfo(run.scratch.Path(name)))
+      gdal[layer].insert(gdal[layer].end(), features.begin(), features.end());
+  const struct {
+    const char* element;
+    const char* title;
+    int kind;
+    size_t perFile;
+  } kinds[] = {{"SBAPt", "街区の代表点", kOrvKindPoint, 1}, {"RdEdg", "道路縁", kOrvKindArc, 2}, {"BldA", "建築物", kOrvKindPolygon, 3}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.element);
+    OrvLayer* layer = run.Layer(fgd_test::U(k.title));
+    ASSERT_NE(layer, nullptr);
+    const std::vector<int> objects = fgd_test::FgdObjectsOf(layer, k.kind);
+    const auto& features = gdal[k.element];
+    ASSERT_EQ(features.size(), k.perFile * std::size(forms));
+    ASSERT_EQ(objects.size(), features.size());
+    for (size_t i = 0; i < features.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "form " << i / k.perFile << " feature " << i % k.perFile);
+      fgd_test::ExpectGeometryAsGdal(layer, k.kind, objects[i], features[i]);
+      // No ring or line repeats a vertex where two of its pieces meet.
+      for (const auto& ring : features[i].rings)
+        for (size_t v = 1; v < ring.size(); ++v) EXPECT_NE(ring[v], ring[v - 1]) << features[i].wkt;
     }
   }
 }

@@ -682,3 +682,42 @@ TEST_F(WaiSet, TheReductionOfDeepImagesFollowsItsSetting) {
   }
   QyResetProfileStore();
 }
+
+// A 16-bit grey picture whose darkest sample is 0 and brightest 60600 is
+// scaled by its brightest sample, as the display reduction says when the
+// darkest is 0: it is drawn as GDAL's copy stretched over 0 to 60600
+// ("-scale 0 60600 0 255", within a level), which is 65535 / 60600 = 1.081
+// times as bright as the copy that maps the type's whole range ("-scale 0
+// 65535 0 255"). That is the 8 % by which such an image is brighter than
+// such a copy.
+TEST_F(WaiSet, ADeepPictureFromZeroIsScaledByItsBrightestSample) {
+  std::string pgm = "P5\n64 4\n65535\n";
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int v = x * 60600 / 63;
+      pgm += static_cast<char>(v >> 8);
+      pgm += static_cast<char>(v & 0xFF);
+    }
+  const std::string source = dir.Write("deep.pgm", pgm), deep = dir.Path("deep.tif");
+  const std::string copyOfRange = dir.Path("range.pgm"), copyOfType = dir.Path("type.pgm");
+  ASSERT_EQ(std::system(("gdal_translate -q -a_srs EPSG:6677 -a_ullr -1000 2004 -936 2000 '" + source + "' '" + deep +
+                         "' && gdal_translate -q -of PNM -ot Byte -scale 0 60600 0 255 '" + deep + "' '" + copyOfRange +
+                         "' && gdal_translate -q -of PNM -ot Byte -scale 0 65535 0 255 '" + deep + "' '" + copyOfType + "'")
+                            .c_str()),
+            0);
+  auto samples = [](const std::string& text) { return text.substr(text.size() - 64 * 4); };
+  const std::string range = samples(ReadText(copyOfRange)), type = samples(ReadText(copyOfType));
+  OrvWai set;
+  OrvWaiLayer* layer = set.GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(Wide(deep).c_str(), nullptr, 0, 0), 1);
+  ASSERT_EQ(layer->Fix16BitImage(0), 1);
+  const PackedDib* image = layer->GetImage(0)->image;
+  ASSERT_EQ(image->biBitCount, 8);
+  const uint8_t* row = QyDibBits(image);  // the bottom row; every row is alike
+  double drawnSum = 0, typeSum = 0;
+  for (int x = 0; x < 64; ++x) {
+    EXPECT_NEAR(row[x], static_cast<uint8_t>(range[x]), 1) << x;
+    drawnSum += row[x], typeSum += static_cast<uint8_t>(type[x]);
+  }
+  EXPECT_NEAR(drawnSum / typeSum, 65535.0 / 60600.0, 0.01);
+}

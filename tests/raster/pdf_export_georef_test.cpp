@@ -150,8 +150,13 @@ TEST(PdfExportGeoreference, TextsOfTheDictionaries) {
   }
 }
 
+// Both forms the writer writes (the GEO measure, and the LGIDict with the
+// geospatial flag 0) read back as the page's corners and zone.
 TEST(PdfExportGeoreference, AWrittenPageReadsBack) {
   ScopedProfileFile profile;
+  for (const int geospatial : {1, 0}) {
+  SCOPED_TRACE(geospatial);
+  QyWriteProfileInt(kPdfExportSection, u"Geospatial", geospatial);
   auto image = PlacedImage(TestPlaneBlock(-10000, 19200, -9000, 20000));
   const std::string pdf = profile.scratch.Path("back.pdf");
   ASSERT_EQ(image->SaveFile(plat::FromUtf8(pdf), nullptr, nullptr), 1);
@@ -183,6 +188,7 @@ TEST(PdfExportGeoreference, AWrittenPageReadsBack) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(placed[i].x, degrees[i].x, pixel);
     EXPECT_NEAR(placed[i].y, degrees[i].y, pixel);
+  }
   }
 }
 

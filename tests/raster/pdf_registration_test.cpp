@@ -73,8 +73,12 @@ TEST(PdfRegistration, CornerFormsAndCounts) {
       {"three points: the box of their extremes", "/GPTS [ 35 139 36 139.5 35.5 140 ] /LPTS [ 0 1 0 0 1 0 ]", 1,
        {{139, 35}, {139, 36}, {140, 36}, {140, 35}}, 0},
       {"one point: none", "/GPTS [ 35 139 ] /LPTS [ 0 1 ]", 0, {}, 0},
-      {"two on the centre's meridian: the rectangle fit",
-       "/GPTS [ 35 139.5 36 139.5 35.5 139 35.5 140 ] /LPTS [ 0 1 0 0 1 0 1 1 ]", 1, {}, 4},
+      {"two on the centre's meridian: each pair at its page position",
+       "/GPTS [ 35 139.5 36 139.5 35.5 139 35.5 140 ] /LPTS [ 0 1 0 0 1 0 1 1 ]", 1,
+       {{139.5, 36}, {139.5, 35}, {140, 35.5}, {139, 35.5}}, 4},
+      {"a map turned by 60 degrees keeps its pairs",
+       "/GPTS [ 35.0 139.0 35.5 139.866 36.366 139.366 35.866 138.5 ] /LPTS [ 0 0 1 0 1 1 0 1 ]", 1,
+       {{139.0, 35.0}, {138.5, 35.866}, {139.366, 36.366}, {139.866, 35.5}}, 4},
       {"five pairs inside the map are kept",
        "/GPTS [ 35 139 36 139 36 140 35 140 35.5 139.5 ] /LPTS [ 0 1 0 0 1 0 1 1 0.5 0.5 ]", 1,
        {{139, 35}, {139, 36}, {140, 36}, {140, 35}}, 5},
@@ -195,6 +199,56 @@ TEST(PdfRegistration, StreamLimits) {
   const std::string part = PdfInflateStream(reinterpret_cast<const uint8_t*>(z.data()), z.size());
   EXPECT_LT(part.size(), 20000u);
   EXPECT_EQ(part.find_first_not_of('a'), std::string::npos);
+}
+
+// The LGIDict form: the page's transformation takes the MediaBox's corners
+// to the map; a plane zone found by its origin, UTM by its zone, degrees as
+// they are; the datum from the description; a form without its page size,
+// its transformation or a system it can convert gives none.
+TEST(PdfRegistration, TheLgiDictFormGivesThePagesCornersInDegrees) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int kind, zone, datum;
+    double corners[4][2];  // 0: not checked
+  } cases[] = {
+      {"degrees", "/MediaBox [ 0 0 100 50 ] << /Type /LGIDict /CTM [ (0.01) 0 0 (0.01) (139) (35) ] "
+                  "/Projection << /ProjectionType (GEODETIC) /Datum (TOY-A) >> >>",
+       1, 0, 1, {{139, 35}, {139, 35.5}, {140, 35.5}, {140, 35}}},
+      {"a plane zone by its origin, keys in any order",
+       "/MediaBox [0 0 10 10] << /CTM [ 1 0 0 1 0 0 ] /Projection << /CentralMeridian (139.833333333) "
+       "/Datum << /Description (Japanese_Geodetic_Datum_2011) >> /OriginLatitude 36 /ProjectionType (TC) >> "
+       "/Type /LGIDict >>",
+       3, 9, 2, {{139.8333333333333, 36}}},
+      {"UTM zone 54", "/MediaBox [0 0 10 10] << /Type /LGIDict /CTM [ 1 0 0 1 500000 3900000 ] "
+                      "/Projection << /ProjectionType (UT) /Zone (54) /Datum (TOY-A) >> >>",
+       3, 154, 1, {{141, 0}}},
+      {"no page size", "<< /Type /LGIDict /CTM [ 1 0 0 1 0 0 ] /Projection << /ProjectionType (GEODETIC) >> >>", 0,
+       0, 0, {}},
+      {"no transformation", "/MediaBox [0 0 1 1] << /Type /LGIDict /Projection << /ProjectionType (GEODETIC) >> >>",
+       0, 0, 0, {}},
+      {"an unknown system", "/MediaBox [0 0 1 1] << /Type /LGIDict /CTM [ 1 0 0 1 0 0 ] /Projection << "
+                            "/ProjectionType (LC) >> >>",
+       0, 0, 0, {}},
+      {"a zone of no origin", "/MediaBox [0 0 1 1] << /Type /LGIDict /CTM [ 1 0 0 1 0 0 ] /Projection << "
+                              "/ProjectionType (TC) /OriginLatitude (10) /CentralMeridian (10) >> >>",
+       0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scan s = Read("%PDF-1.6\n" + c.text + "\n");
+    EXPECT_EQ(s.kind, c.kind);
+    if (c.kind == 0) continue;
+    EXPECT_EQ(s.zone, c.zone);
+    EXPECT_EQ(s.datum, c.datum);
+    EXPECT_EQ(s.points.size(), 4u);
+    EXPECT_EQ(s.parameters.size(), c.kind == 3 ? 1u : 0u);
+    for (int i = 0; i < 4; ++i)
+      if (c.corners[i][0] != 0) {
+        EXPECT_NEAR(s.corners[i].x, c.corners[i][0], 1e-9) << i;
+        if (c.corners[i][1] != 0) EXPECT_NEAR(s.corners[i].y, c.corners[i][1], 1e-9) << i;
+      }
+  }
 }
 
 }  // namespace

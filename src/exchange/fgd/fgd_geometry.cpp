@@ -28,7 +28,9 @@ void FgdForEachNumber(std::u16string_view text, IsSeparator separator, OnNumber 
   }
 }
 
-bool FgdPosListSeparator(char16_t c) { return c == u' ' || c == u',' || c == u'\r' || c == u'\n'; }
+// A posList is split at every XML white-space character (blank, tab, CR,
+// LF) and at commas.
+bool FgdPosListSeparator(char16_t c) { return c == u' ' || c == u',' || c == u'\t' || c == u'\r' || c == u'\n'; }
 bool FgdCoordinateSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // The first two numbers of a coordinate text as a point (north first); false
@@ -64,6 +66,15 @@ bool FgdAnyEdgeNear(const std::vector<_FPOINT>& points, const QyDRect& rect) {
 }
 
 bool FgdNear(const _FPOINT& a, const _FPOINT& b) { return QyDPointNear(a, b, 1e-9); }
+
+// Appends the points of one piece of a ring (a curve member or a segment of
+// one) to the ring; the piece's first point is dropped where it repeats the
+// junction the ring already ends at.
+void FgdAppendRingPiece(FgdRing& ring, const FgdRing& piece) {
+  auto from = piece.begin();
+  if (!ring.empty() && from != piece.end() && FgdNear(ring.back(), *from)) ++from;
+  ring.insert(ring.end(), from, piece.end());
+}
 
 }  // namespace
 
@@ -135,6 +146,7 @@ bool FGDImport::ConcatSegments(std::vector<FgdRing>& segments) {
 
 int FGDImport::ReadRing(FgdRing& ring) {
   int segmentCount = 0;
+  bool pieceStart = false;
   for (;;) {
     const int r = xmlReader->NextElement();
     if (r != 1 && r != 2) return -1;
@@ -143,7 +155,9 @@ int FGDImport::ReadRing(FgdRing& ring) {
       if (r == 1 && FgdIs(name, u"gml:posList")) {
         std::u16string text;
         if (!ReadStreamText(text)) return -1;
-        ParsePosList(text, ring);
+        FgdRing piece;
+        ParsePosList(text, piece);
+        FgdAppendRingPiece(ring, piece);
       } else if (r == 2 && FgdIs(name, u"gml:Ring")) {
         return 1;
       }
@@ -153,10 +167,14 @@ int FGDImport::ReadRing(FgdRing& ring) {
       std::u16string text;
       if (!ReadCoordinateText(text)) return -1;
       _FPOINT point;
-      if (FgdCoordinatePoint(text, point)) ring.push_back(point);
+      // The first point of a later line string repeats the junction.
+      if (FgdCoordinatePoint(text, point) && !(pieceStart && !ring.empty() && FgdNear(ring.back(), point)))
+        ring.push_back(point);
+      pieceStart = false;
       if (xmlReader->SkipToEndNamed(u"jps:column", 0) != 1) return -1;
     } else if (r == 2 && FgdIs(name, u"jps:GM_LineString")) {
       ++segmentCount;
+      pieceStart = true;
     } else if (r == 2 && FgdIs(name, u"jps:generator")) {
       return segmentCount;
     }
