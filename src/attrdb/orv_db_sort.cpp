@@ -456,6 +456,9 @@ int OrvDb::CompareField(int32_t a, int32_t b, int field) {
 }
 
 int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
+  // Rows that carry states (tracked tables, tables of tracking layers) keep
+  // their order: their states and serials are what peers match them by.
+  if (SortNeedsRowStates()) return 0;
   int count = keyCount & 0xFFFFFF;
   if (count > kMaxSortKeys) count = kMaxSortKeys;
   if (count > 0 && !fields) return 0;
@@ -556,6 +559,13 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
     }
   }
   RebuildTextStores(scattered, d);
+  // Tracked rows: each record's state moves with its cells.
+  if (HasRowStates() && rowStates_.size() > static_cast<size_t>(last)) {
+    std::vector<OrvDbRowState> moved(static_cast<size_t>(d));
+    for (int32_t m = 0; m < d; ++m) moved[m] = rowStates_[static_cast<size_t>(permutation[m])];
+    std::copy(moved.begin(), moved.end(), rowStates_.begin() + first);
+    if (!(ownerLayer_ && layerLink_)) CollectLiveRows(&rows_, &selection_);
+  }
   SetModified(1);
   return 1;
 }
