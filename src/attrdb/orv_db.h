@@ -29,6 +29,7 @@ class OrvDbErrorInfo;
 namespace plat {
 class OdbcConnection;
 }  // namespace plat
+class CODBCAccess;
 
 // What a table asks of its owning layer: the member records of the union of
 // the table's object kind that holds a record (none when no union does).
@@ -158,7 +159,7 @@ class OrvDb : public OrvBase {
                        const std::vector<int>* fields, OrvDbErrorInfo* error);
   int ExportOdbc(const std::u16string& connect, const std::u16string& tableName, int linkSwitch, uint32_t options,
                  const std::vector<int>* fields, OrvDbErrorInfo* error);
-  int InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tableName, uint32_t options,
+  int InsertRecordsOdbc(CODBCAccess& access, const std::u16string& tableName, uint32_t options,
                         const std::vector<int>* fields, OrvDbErrorInfo* error);
   int DuplicateField(int target, int source, int flags);
   int MoveField(int target, int source, int flags);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,15 +105,21 @@ class FullKeys {
     uint8_t small[256];
     const size_t length = plat::CollationKeyPrefix(text, small, sizeof small);
     if (length == 0) return nullptr;
-    if (length <= sizeof small) return Put(r, small, length, &own_) ? at_[static_cast<size_t>(r)] : nullptr;
-    std::vector<uint8_t> big(length);
-    if (plat::CollationKeyPrefix(text, big.data(), length) != length) return nullptr;
-    return Put(r, big.data(), length, &own_) ? at_[static_cast<size_t>(r)] : nullptr;
+    std::vector<uint8_t> big;
+    if (length > sizeof small) {
+      big.resize(length);
+      if (plat::CollationKeyPrefix(text, big.data(), length) != length) return nullptr;
+    }
+    // The workers of a sort each ask for the keys of their own records; the
+    // pool these go to is shared.
+    std::lock_guard<std::mutex> lock(ownMutex_);
+    return Put(r, big.empty() ? small : big.data(), length, &own_) ? at_[static_cast<size_t>(r)] : nullptr;
   }
 
  private:
   std::vector<const uint8_t*> at_;
   Pool own_;
+  std::mutex ownMutex_;
   std::vector<std::unique_ptr<uint8_t[]>> adopted_;
   std::atomic<size_t> total_{0};
 };
@@ -180,6 +187,13 @@ struct SortKey {
 
 const char16_t kEmptyText[] = u"";
 
+// The workers that share a sort or the collation of many records.
+size_t SortWorkers(size_t records) {
+  constexpr size_t kRecordsForWorkers = 20000;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return records < kRecordsForWorkers ? 1 : std::min<size_t>(cores, 4);
+}
+
 // The words of a key's first 20 bytes (zero after the key's end), the
 // first byte highest: bytes 0 to 7, 8 to 15 and 16 to 19.
 void WordsOfKey(const uint8_t* bytes, uint64_t* prefix, uint64_t* prefix2, uint32_t* tail) {
@@ -245,9 +259,7 @@ void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
     }
     todo.push_back(r);
   }
-  constexpr size_t kRecordsForWorkers = 20000;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t workers = todo.size() < kRecordsForWorkers ? 1 : std::min<size_t>(cores, 4);
+  const size_t workers = SortWorkers(todo.size());
   std::vector<FullKeys::Pool> pools(workers);
   auto work = [&](size_t w) {
     const size_t begin = todo.size() * w / workers, end = todo.size() * (w + 1) / workers;
@@ -379,11 +391,11 @@ uint32_t VaryingDepths(const SortEntry* first, const SortEntry* last) {
 // the run is then sorted on those from the first byte again.
 template <class Less, class Next>
 void BucketSort(SortEntry* first, SortEntry* last, int depth, const uint64_t* mask, uint32_t varying,
-                const Less& less, const Next& next) {
+                const Less& less, const Next& next, size_t workers = 1) {
   constexpr ptrdiff_t kShortRun = 48;
   while (depth < kEntryBytes && !((varying >> depth) & 1)) ++depth;
   if (depth >= kEntryBytes && last - first > kShortRun && next(first, last)) {
-    BucketSort(first, last, 0, mask, VaryingDepths(first, last), less, next);
+    BucketSort(first, last, 0, mask, VaryingDepths(first, last), less, next, workers);
     return;
   }
   if (last - first <= kShortRun || depth >= kEntryBytes) {
@@ -413,12 +425,30 @@ void BucketSort(SortEntry* first, SortEntry* last, int depth, const uint64_t* ma
       *place[b]++ = carried;
     }
   }
+  std::vector<std::pair<SortEntry*, SortEntry*>> buckets;
   SortEntry* start = first;
   for (int b = 0; b < 256; ++b) {
     SortEntry* stop = start + count[b];
-    if (stop - start > 1) BucketSort(start, stop, depth + 1, mask, varying, less, next);
+    if (stop - start > 1) buckets.emplace_back(start, stop);
     start = stop;
   }
+  // Buckets hold records of their own: for many records they are shared
+  // among a few workers, the biggest first.
+  if (workers > 1 && buckets.size() > 1) {
+    std::sort(buckets.begin(), buckets.end(),
+              [](const auto& x, const auto& y) { return x.second - x.first > y.second - y.first; });
+    std::atomic<size_t> taken{0};
+    auto work = [&] {
+      for (size_t i = taken++; i < buckets.size(); i = taken++)
+        BucketSort(buckets[i].first, buckets[i].second, depth + 1, mask, varying, less, next);
+    };
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < std::min(workers, buckets.size()); ++w) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return;
+  }
+  for (const auto& [from, to] : buckets) BucketSort(from, to, depth + 1, mask, varying, less, next, workers);
 }
 
 // Records 1 to n in key order, records of equal keys in their old order.
@@ -514,7 +544,7 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
       if (c) return c < 0;
     }
     return a.record < b.record;
-  }, nextBytes);
+  }, nextBytes, SortWorkers(entries.size()));
   for (int32_t i = 0; i < n; ++i) order[i] = entries[i].record;
   return order;
 }
