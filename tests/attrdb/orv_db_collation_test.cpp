@@ -104,6 +104,18 @@ std::string KeyText(const Request& r) {
   return text;
 }
 
+// PyICU's orders, one line per request, for the rows and requests of the
+// input (the script's form).
+std::vector<std::string> PyIcuOrders(const std::string& input) {
+  TestScratch scratch;
+  const std::string script = scratch.Write("order.py", kCollationScript);
+  const std::string data = scratch.Write("rows.txt", input);
+  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  return lines;
+}
+
 TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
   const Request requests[] = {
       {"ja_JP", {0}, {0}},       {"ja_JP", {0}, {1}},       {"ja_JP", {1, 0}, {0, 0}}, {"ja_JP", {1, 0}, {1, 0}},
@@ -114,12 +126,7 @@ TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
   for (int i = 0; i < kRows; ++i)
     input << "R\t" << plat::ToUtf8(kTexts[i][0]) << '\t' << plat::ToUtf8(kTexts[i][1]) << '\n';
   for (const Request& r : requests) input << "Q\t" << r.locale << KeyText(r) << '\n';
-  TestScratch scratch;
-  const std::string script = scratch.Write("order.py", kCollationScript);
-  const std::string data = scratch.Write("rows.txt", input.str());
-  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  const std::vector<std::string> lines = PyIcuOrders(input.str());
   ASSERT_EQ(lines.size(), std::size(requests)) << "PyICU (python3-icu) did not answer";
   for (size_t q = 0; q < std::size(requests); ++q) {
     const Request& r = requests[q];
@@ -160,12 +167,7 @@ TEST(OrvDbCollation, LongTextsThatDifferLateSortLikePyIcu) {
   std::ostringstream input;
   for (int i = 0; i < kLong; ++i) input << "R\t" << plat::ToUtf8(first[i]) << '\t' << plat::ToUtf8(second[i]) << '\n';
   for (const Request& r : requests) input << "Q\t" << r.locale << KeyText(r) << '\n';
-  TestScratch scratch;
-  const std::string script = scratch.Write("order.py", kCollationScript);
-  const std::string data = scratch.Write("rows.txt", input.str());
-  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  const std::vector<std::string> lines = PyIcuOrders(input.str());
   ASSERT_EQ(lines.size(), std::size(requests)) << "PyICU (python3-icu) did not answer";
   for (size_t q = 0; q < std::size(requests); ++q) {
     const Request& r = requests[q];
