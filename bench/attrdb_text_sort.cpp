@@ -1,11 +1,14 @@
 // Sorting 1 million records (VELUNOR_BENCH_RECORDS or the benchmarks'
 // scale) by one and by two text keys in the en_US locale collation, beside
 // GNU sort of the same texts in the same run under an en_US.UTF-8 locale
-// made with localedef into the run's scratch folder (LOCPATH). The texts
-// are mixed-case words with accented letters, many sharing long prefixes.
+// made with localedef into the run's scratch folder (LOCPATH), and beside
+// SQLite (in memory) ordering the same rows by the same columns (its own
+// byte order: Debian's SQLite has no locale collation). The texts are
+// mixed-case words with accented letters, many sharing long prefixes.
 // The table's first key order is checked to be non-decreasing by the
-// collation. Goal: faster than sort.
+// collation. Goals: faster than sort, and at most half SQLite's time.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "bench_scratch.h"
+#include "bench_sqlite.h"
 #include "bench_timed.h"
 #include "platform/plat_collate.h"
 #include "platform/plat_utf8.h"
@@ -86,6 +90,7 @@ const std::string& InputFile() {
 
 const char* const kTableNames[] = {"", "table, one text key", "table, two text keys"};
 const char* const kSortNames[] = {"", "sort, one text key", "sort, two text keys"};
+const char* const kSqliteNames[] = {"", "SQLite, one text key", "SQLite, two text keys"};
 
 // Each iteration sorts a fresh table in its filled order; only the sort is timed.
 void BM_TableTextSort(benchmark::State& state) {
@@ -128,20 +133,51 @@ void BM_GnuSort(benchmark::State& state) {
   bench_timed::Timed(state, kSortNames[keys], [&command] { return std::system(command.c_str()) == 0; });
 }
 
+sqlite3* Database() {
+  static sqlite3* db = BenchSqliteTable("CREATE TABLE t (first TEXT, second TEXT)", "INSERT INTO t VALUES (?, ?)",
+                                        kRecords, [](sqlite3_stmt* insert, int r) {
+                                          const Texts& texts = TheTexts();
+                                          sqlite3_bind_text(insert, 1, texts.first[r].c_str(), -1, SQLITE_STATIC);
+                                          sqlite3_bind_text(insert, 2, texts.second[r].c_str(), -1, SQLITE_STATIC);
+                                        });
+  return db;
+}
+
+// Each iteration orders the rows and steps through all of them.
+void BM_SqliteSort(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(Database(),
+                     keys == 1 ? "SELECT first, second FROM t ORDER BY first"
+                               : "SELECT first, second FROM t ORDER BY first, second",
+                     -1, &select, nullptr);
+  bench_timed::Timed(state, kSqliteNames[keys], [select] {
+    int rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+      ++rows;
+    }
+    sqlite3_reset(select);
+    return rows == kRecords;
+  });
+  sqlite3_finalize(select);
+}
+
 }  // namespace
 
 BENCHMARK(BM_TableTextSort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_GnuSort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_SqliteSort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   auto& t = bench_timed::Times();
-  std::printf("%d records                 table s    sort s  sort / table\n", kRecords);
+  std::printf("%d records                 table s    sort s  sort / table  SQLite s  table / SQLite\n", kRecords);
   for (int keys = 1; keys <= 2; ++keys) {
-    const double table = t[kTableNames[keys]], gnu = t[kSortNames[keys]];
-    std::printf("%-24s %9.3f %9.3f %13.2f\n", keys == 1 ? "one text key" : "two text keys", table, gnu,
-                table > 0 ? gnu / table : 0);
+    const double table = t[kTableNames[keys]], gnu = t[kSortNames[keys]], sqlite = t[kSqliteNames[keys]];
+    std::printf("%-24s %9.3f %9.3f %13.2f %9.3f %15.2f\n", keys == 1 ? "one text key" : "two text keys", table, gnu,
+                table > 0 ? gnu / table : 0, sqlite, sqlite > 0 ? table / sqlite : 0);
   }
   std::filesystem::remove_all(BenchFolder());
   return 0;

@@ -74,6 +74,10 @@ int CODBCAccess::OpenNoPrompt(const std::u16string& connect) {
   return Connect(plat::ToUtf8(connect), true, false, false);
 }
 
+int CODBCAccess::DriverConnect(const std::u16string& connect) {
+  return Connect(plat::ToUtf8(connect), false, false, true);
+}
+
 int CODBCAccess::OpenDsn(const std::u16string& name, const std::u16string& user, const std::u16string& password,
                          bool exclusive, bool readOnly) {
   (void)exclusive;

@@ -27,6 +27,9 @@ class CODBCAccess {
   // Opens read-only, without the time-outs; a leading "ODBC;" in any case
   // is skipped. The outcome is left as it was.
   int OpenNoPrompt(const std::u16string& connect);
+  // The direct driver connection, which never prompts: read-write, without
+  // the time-outs; 1, or 0 with kind 2 and the driver's message.
+  int DriverConnect(const std::u16string& connect);
   // "DSN=" the name, ";UID=" and ";PWD=" when given; read-only when asked
   // (exclusive has no meaning to ODBC drivers here and is not passed).
   int OpenDsn(const std::u16string& name, const std::u16string& user, const std::u16string& password,

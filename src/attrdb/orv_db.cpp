@@ -361,6 +361,17 @@ OrvDbRowState* OrvDb::GetRowState(int32_t record) {
                                                                           : nullptr;
 }
 
+int OrvDb::IsSyncTracked() {
+  if (HasRowStates()) return 1;
+  if (!ownerLayer_ || !layerLink_) return 0;
+  return layerLink_->IsDeferredSourceReady() || layerLink_->GetRecordStampFlag() != 0 ? 1 : 0;
+}
+
+int OrvDb::SortNeedsRowStates() {
+  if (trackingByte != 0 || IsSyncTracked() || rowStateSource != 0) return 1;
+  return ownerLayer_ && layerLink_ && layerLink_->HasRecordTracking() ? 1 : 0;
+}
+
 void OrvDb::TrackRows() {
   trackedRows_ = 1;
   const uint32_t now = static_cast<uint32_t>(OrvCurrentTime());

@@ -29,6 +29,7 @@ class OrvDbErrorInfo;
 namespace plat {
 class OdbcConnection;
 }  // namespace plat
+class CODBCAccess;
 
 // What a table asks of its owning layer: the member records of the union of
 // the table's object kind that holds a record (none when no union does).
@@ -52,6 +53,9 @@ class OrvDbLayerLink {
   // where the settings say not to.
   virtual int IsDeferredSourceReady() { return 0; }
   virtual int GetRecordStampFlag() { return 0; }
+  // Whether the layer tracks its records (its tracking byte, a ready
+  // deferred source or its record-stamp word): its tables keep their order.
+  virtual int HasRecordTracking() { return IsDeferredSourceReady() || GetRecordStampFlag() != 0 ? 1 : 0; }
   // Stamps the layer's object of the kind and number with the current time.
   virtual int StampRecord(int objectKind, int32_t record) {
     (void)objectKind, (void)record;
@@ -155,7 +159,7 @@ class OrvDb : public OrvBase {
                        const std::vector<int>* fields, OrvDbErrorInfo* error);
   int ExportOdbc(const std::u16string& connect, const std::u16string& tableName, int linkSwitch, uint32_t options,
                  const std::vector<int>* fields, OrvDbErrorInfo* error);
-  int InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tableName, uint32_t options,
+  int InsertRecordsOdbc(CODBCAccess& access, const std::u16string& tableName, uint32_t options,
                         const std::vector<int>* fields, OrvDbErrorInfo* error);
   int DuplicateField(int target, int source, int flags);
   int MoveField(int target, int source, int flags);
@@ -337,6 +341,16 @@ class OrvDb : public OrvBase {
   int32_t SuppressStamp = 0;
   // The row-state source word of the table core.
   int32_t rowStateSource = 0;
+  int GetRowStateSource() const { return rowStateSource; }
+  // The tracking byte of the table's block file.
+  int32_t trackingByte = 0;
+  // Whether rows are tracked, or the owning layer has a ready deferred
+  // source or asks for record stamps.
+  int IsSyncTracked();
+  // Whether the records must keep their order because rows carry states:
+  // the tracking byte, IsSyncTracked, the source word or a tracking owner
+  // layer. SortRecords refuses such a table.
+  int SortNeedsRowStates();
 
   // Tracked rows: one row state per record, entry 0 the template row's.
   int HasRowStates() const { return trackedRows_ != 0; }
@@ -347,6 +361,10 @@ class OrvDb : public OrvBase {
   // Starts tracking rows: records 0 to the record count that have no state
   // yet get a live one of the current time and the next serial.
   void TrackRows();
+  // The block load's complete row-status table taken as the row states (the
+  // table becomes tracked), and the row states as the block's entries.
+  void TakeRowStates();
+  void GiveRowStates(std::vector<OrvRowStatus>* out) const;
 
   // Tracked record operations (orv_db_tracked_rows.cpp), taken by the record
   // operations while rows are tracked: records are never removed, a deleted

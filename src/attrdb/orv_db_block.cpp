@@ -542,12 +542,15 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       OrvBlockWriteArray(file, &dir.entry[kEntryKeyPairs], pairs.data(), KeyPairRecord::kSize,
                          static_cast<int>(keyPairs.size()), base, 0);
     }
-    if (rowStatusValid || externalSource.first != 0) {
+    std::vector<OrvRowStatus> tracked;
+    const bool writeTracked = HasRowStates() && externalSource.first == 0 && (mask & kPartRecords);
+    if (writeTracked) GiveRowStates(&tracked);
+    if (writeTracked || rowStatusValid || externalSource.first != 0) {
+      const std::vector<OrvRowStatus>& states = writeTracked ? tracked : rowStatus;
       const int64_t start = Position(file);
-      if (!rowStatus.empty())
-        file->Write(rowStatus.data(), static_cast<unsigned>(24 * rowStatus.size()));
-      dir.entry[kEntryRowStatus].count = static_cast<int32_t>(rowStatus.size());
-      dir.entry[kEntryRowStatus].length = 24 * static_cast<int64_t>(rowStatus.size());
+      if (!states.empty()) file->Write(states.data(), static_cast<unsigned>(24 * states.size()));
+      dir.entry[kEntryRowStatus].count = static_cast<int32_t>(states.size());
+      dir.entry[kEntryRowStatus].length = 24 * static_cast<int64_t>(states.size());
       dir.entry[kEntryRowStatus].offset = start - base;
     }
     if (!memoryBlock.empty()) {
@@ -956,5 +959,45 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
   if ((mask & kPartSearch) && dir[kEntryRecordLists].count > 0) {
     SeekAt(file, base, dir[kEntryRecordLists].offset);
     recordLists.ReadBlock(file, code);
+  }
+  // A complete row-state table (one entry per record and the template
+  // row's) of a table with no external source makes the table tracked.
+  if ((mask & kPartRecords) && rowStatusValid && externalSource.first == 0 &&
+      rowStatus.size() == static_cast<size_t>(recordCount_) + 1)
+    TakeRowStates();
+}
+
+// The row states of the row-status block: entries of a state byte, a 32-bit
+// word, a 32-bit time, a 32-bit word and a 64-bit serial, little-endian.
+void OrvDb::TakeRowStates() {
+  rowStates_.assign(rowStatus.size(), OrvDbRowState());
+  uint64_t serial = 0;
+  for (size_t r = 0; r < rowStatus.size(); ++r) {
+    const uint8_t* b = rowStatus[r].bytes;
+    OrvDbRowState& row = rowStates_[r];
+    row.State = b[0];
+    std::memcpy(&row.Reserved1, b + 4, 4);
+    std::memcpy(&row.Time, b + 8, 4);
+    std::memcpy(&row.Reserved2, b + 12, 4);
+    std::memcpy(&row.Serial, b + 16, 8);
+    serial = std::max(serial, row.Serial);
+  }
+  rowSerial_ = std::max(rowSerial_, serial + 1);
+  trackedRows_ = 1;
+  rowStatus.clear();
+  rowStatusValid = false;
+}
+
+void OrvDb::GiveRowStates(std::vector<OrvRowStatus>* out) const {
+  const size_t n = std::min(rowStates_.size(), static_cast<size_t>(std::max(recordCount_, 0)) + 1);
+  out->assign(n, OrvRowStatus());
+  for (size_t r = 0; r < n; ++r) {
+    uint8_t* b = (*out)[r].bytes;
+    const OrvDbRowState& row = rowStates_[r];
+    b[0] = row.State;
+    std::memcpy(b + 4, &row.Reserved1, 4);
+    std::memcpy(b + 8, &row.Time, 4);
+    std::memcpy(b + 12, &row.Reserved2, 4);
+    std::memcpy(b + 16, &row.Serial, 8);
   }
 }

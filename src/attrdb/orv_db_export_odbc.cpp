@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "attrdb/odbc_access.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
@@ -57,6 +58,19 @@ void ExportStatementError(const plat::OdbcError& failure, const std::string& sta
   error->message = plat::FromUtf8(statement);
 }
 
+// The error record from the access object's last error: its code, error
+// text and state text, with the connection text (its password cut) or the
+// statement.
+void AccessError(const CODBCAccess& access, const std::u16string& what, OrvDbErrorInfo* error) {
+  if (error == nullptr) return;
+  error->Clear();
+  error->kind = 3;
+  error->code = access.returnCode != 0 ? access.returnCode : -1;
+  error->description = access.errorText;
+  error->source = access.stateText;
+  error->message = what;
+}
+
 }  // namespace
 
 std::vector<int> OrvDbExportFields(OrvDb* table, uint32_t options, const std::vector<int>* fields) {
@@ -104,23 +118,21 @@ int OrvDb::ExportOdbc(const std::u16string& connect, const std::u16string& table
   const size_t dot = tableName.rfind(u'.');
   const std::u16string name = dot == std::u16string::npos ? tableName : tableName.substr(dot + 1);
   const std::string quoted = ExportQuotedName(name);
-  plat::OdbcConnection db;
-  plat::OdbcError failure;
-  if (!db.Connect(plat::ToUtf8(connect), &failure)) {
-    if (error != nullptr) {
-      error->Clear();
-      error->kind = 3;
-      error->code = failure.nativeCode != 0 ? failure.nativeCode : -1;
-      error->description = plat::FromUtf8(failure.message);
-      error->source = plat::FromUtf8(failure.state);
-      error->message = OrvStripConnectPassword(connect);
-    }
+  // The access object holds the connection and its transaction for this
+  // call and closes it on every path. A kept table is written over the
+  // direct driver connection, which never prompts.
+  CODBCAccess access;
+  const int opened = (options & kOrvExportKeepTable) ? access.DriverConnect(connect) : access.Open(connect);
+  if (!opened) {
+    AccessError(access, OrvStripConnectPassword(connect), error);
     return 0;
   }
-  db.BeginTrans(nullptr);
+  access.BeginTrans();
+  plat::OdbcConnection& db = access.Database();
+  plat::OdbcError failure;
   auto fail = [&](const std::string& statement) {
     ExportStatementError(failure, statement, error);
-    db.Rollback();
+    access.Rollback();
     return 0;
   };
   if (!(options & kOrvExportKeepTable)) {
@@ -138,19 +150,22 @@ int OrvDb::ExportOdbc(const std::u16string& connect, const std::u16string& table
     if (!db.Execute(truncate, {}, nullptr) && !db.Execute(remove, {}, &failure)) return fail(remove);
   }
   const uint32_t insertOptions = options | (linkSwitch ? kOrvExportThroughLinks : 0);
-  if (!InsertRecordsOdbc(db, name, insertOptions, fields, error)) {
-    db.Rollback();
+  if (!InsertRecordsOdbc(access, name, insertOptions, fields, error)) {
+    access.Rollback();
     return 0;
   }
-  if (!db.CommitTrans(&failure)) {
-    ExportStatementError(failure, "COMMIT", error);
+  // A driver without transactions has written each row as it went; a
+  // failed commit is an export that did not happen.
+  if (access.InTransaction() && !access.CommitTrans()) {
+    AccessError(access, u"COMMIT", error);
     return 0;
   }
   return 1;
 }
 
-int OrvDb::InsertRecordsOdbc(plat::OdbcConnection& db, const std::u16string& tableName, uint32_t options,
+int OrvDb::InsertRecordsOdbc(CODBCAccess& access, const std::u16string& tableName, uint32_t options,
                              const std::vector<int>* fields, OrvDbErrorInfo* error) {
+  plat::OdbcConnection& db = access.Database();
   RefreshFieldStates(0xFFFF);
   const bool selected = (options & kOrvExportSelected) != 0;
   const int32_t rows = selected ? CountValidSelected() : GetCount(2);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,80 @@ KeyKind KindOf(const OrvDbField* f, bool* computed) {
   }
 }
 
+constexpr size_t kPrefixBytes = 20;
+
+// Whole collation keys of records, each zero-terminated (a key holds no zero
+// byte before its end, so two compare as C strings of unsigned bytes in the
+// collation's order). They sit in chunks that never move, filled by pools
+// (one per worker, each writing the entries of its own records); at most
+// kKeyBytes are taken, and a record without a key then compares by the
+// collation.
+class FullKeys {
+ public:
+  static constexpr size_t kKeyBytes = size_t(512) << 20;
+  static constexpr size_t kChunk = size_t(1) << 20;
+
+  struct Pool {
+    std::vector<std::unique_ptr<uint8_t[]>> chunks;
+    size_t used = kChunk;
+  };
+
+  void Reset(size_t records) {
+    at_.assign(records, nullptr);
+    own_ = Pool();
+    total_ = 0;
+  }
+  // Keeps the key of record r (its length with the terminator) in the pool;
+  // false when the memory is spent.
+  bool Put(int32_t r, const uint8_t* key, size_t length, Pool* pool) {
+    if (length == 0 || static_cast<size_t>(r) >= at_.size()) return false;
+    if (total_.fetch_add(length, std::memory_order_relaxed) + length > kKeyBytes) {
+      total_.fetch_sub(length, std::memory_order_relaxed);
+      return false;
+    }
+    if (pool->used + length > kChunk) {
+      pool->chunks.emplace_back(new uint8_t[std::max(kChunk, length)]);
+      pool->used = 0;
+    }
+    uint8_t* to = pool->chunks.back().get() + pool->used;
+    std::memcpy(to, key, length);
+    to[length - 1] = 0;
+    pool->used += length;
+    at_[static_cast<size_t>(r)] = to;
+    return true;
+  }
+  // The chunks of a worker's pool, once the worker is done.
+  void Adopt(Pool* pool) {
+    for (auto& chunk : pool->chunks) adopted_.push_back(std::move(chunk));
+    pool->chunks.clear();
+  }
+  // The record's key, collated now when it has none yet.
+  const uint8_t* Get(int32_t r, const char16_t* text) {
+    if (static_cast<size_t>(r) >= at_.size()) return nullptr;
+    if (const uint8_t* key = at_[static_cast<size_t>(r)]) return key;
+    if (total_.load(std::memory_order_relaxed) >= kKeyBytes) return nullptr;
+    uint8_t small[256];
+    const size_t length = plat::CollationKeyPrefix(text, small, sizeof small);
+    if (length == 0) return nullptr;
+    std::vector<uint8_t> big;
+    if (length > sizeof small) {
+      big.resize(length);
+      if (plat::CollationKeyPrefix(text, big.data(), length) != length) return nullptr;
+    }
+    // The workers of a sort each ask for the keys of their own records; the
+    // pool these go to is shared.
+    std::lock_guard<std::mutex> lock(ownMutex_);
+    return Put(r, big.empty() ? small : big.data(), length, &own_) ? at_[static_cast<size_t>(r)] : nullptr;
+  }
+
+ private:
+  std::vector<const uint8_t*> at_;
+  Pool own_;
+  std::mutex ownMutex_;
+  std::vector<std::unique_ptr<uint8_t[]>> adopted_;
+  std::atomic<size_t> total_{0};
+};
+
 // The values of one sort key for records 1 to n, taken once before sorting.
 struct SortKey {
   KeyKind kind = KeyKind::kEqual;
@@ -66,6 +141,21 @@ struct SortKey {
   PlatScratch<uint32_t> tails;      // key bytes 16 to 19
   std::vector<std::u16string> ownedTexts;
   std::vector<const uint8_t*> raw;
+  // The whole collation keys of texts whose key is longer than the prefix
+  // words, taken with them; the others are collated when a comparison
+  // first needs them, while the keys' memory lasts.
+  mutable FullKeys full;
+
+  // Texts whose prefix words are equal and hold no key end: their keys
+  // decide, compared as bytes, or the collation itself once the keys'
+  // memory is spent.
+  int CompareRest(int32_t a, int32_t b) const {
+    const uint8_t* x = full.Get(a, texts[a]);
+    const uint8_t* y = x ? full.Get(b, texts[b]) : nullptr;
+    if (!x || !y) return OrvDb::CompareText(texts[a], texts[b]);
+    const int c = std::strcmp(reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
 
   int Compare(int32_t a, int32_t b) const {
     switch (kind) {
@@ -79,6 +169,10 @@ struct SortKey {
           const uint64_t x2 = prefixes2[a], y2 = prefixes2[b];
           if (x2 != y2) return x2 < y2 ? -1 : 1;
           if ((x2 & 0xFF) == 0) return 0;
+          const uint32_t t = tails[a], u = tails[b];
+          if (t != u) return t < u ? -1 : 1;
+          if ((t & 0xFF) == 0) return 0;
+          return CompareRest(a, b);
         }
         return OrvDb::CompareText(texts[a], texts[b]);
       case KeyKind::kRaw: {
@@ -93,43 +187,68 @@ struct SortKey {
 
 const char16_t kEmptyText[] = u"";
 
-// The first 16 bytes of a text's collation key as two words, the first byte
-// in the high bits of the first word (zero after the key's end), and with
-// `tail` bytes 16 to 19 as a third word the same way. A key holds no zero
-// byte before its terminator.
-void PrefixWords(const char16_t* t, uint64_t* prefix, uint64_t* prefix2, uint32_t* tail = nullptr) {
-  uint8_t bytes[20];
-  plat::CollationKeyPrefix(t, bytes, tail ? 20 : 16);
+// The workers that share a sort or the collation of many records.
+size_t SortWorkers(size_t records) {
+  constexpr size_t kRecordsForWorkers = 20000;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return records < kRecordsForWorkers ? 1 : std::min<size_t>(cores, 4);
+}
+
+// The words of a key's first 20 bytes (zero after the key's end), the
+// first byte highest: bytes 0 to 7, 8 to 15 and 16 to 19.
+void WordsOfKey(const uint8_t* bytes, uint64_t* prefix, uint64_t* prefix2, uint32_t* tail) {
   uint64_t p = 0, p2 = 0;
   uint32_t p3 = 0;
   for (int k = 0; k < 8; ++k) p = (p << 8) | bytes[k];
   for (int k = 8; k < 16; ++k) p2 = (p2 << 8) | bytes[k];
+  for (int k = 16; k < 20; ++k) p3 = (p3 << 8) | bytes[k];
   *prefix = p;
   *prefix2 = p2;
-  if (tail) {
-    for (int k = 16; k < 20; ++k) p3 = (p3 << 8) | bytes[k];
-    *tail = p3;
-  }
+  *tail = p3;
 }
 
-// The leading words of a text key's collation keys for records 1 to n. A
-// stored field keeps them from sort to sort while its texts and the
+// Collates the text of record r once: its prefix words, and its whole key
+// when that is longer than the words.
+void CollateRecord(SortKey* key, int32_t r, FullKeys::Pool* pool) {
+  const char16_t* text = key->texts[r];
+  uint8_t small[256];
+  const size_t length = plat::CollationKeyPrefix(text, small, sizeof small);
+  WordsOfKey(small, &key->prefixes[r], &key->prefixes2[r], &key->tails[r]);
+  if (length <= kPrefixBytes) return;
+  if (length <= sizeof small) {
+    key->full.Put(r, small, length, pool);
+    return;
+  }
+  std::vector<uint8_t> big(length);
+  if (plat::CollationKeyPrefix(text, big.data(), length) == length) key->full.Put(r, big.data(), length, pool);
+}
+
+// The collation keys of a text key for records 1 to n: the leading words of
+// each, and the whole keys that are longer. Each text is collated once,
+// among a few workers for many records (each collator is its thread's own).
+// A stored field keeps the words from sort to sort while its texts and the
 // collation stay the same: a kept entry holds the words of the text at its
-// offset in the field's store.
+// offset in the field's store, and such a record's whole key is collated
+// only when a comparison needs it.
 void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
   const size_t size = static_cast<size_t>(n) + 1;
   key->prefixes.assign(size, 0);
   key->prefixes2.assign(size, 0);
   key->tails.assign(size, 0);
+  key->full.Reset(size);
   OrvDbField::TextKeyWords* kept = f ? f->KeptTextKeys(n + 1, plat::CollationGeneration()) : nullptr;
+  std::vector<uint32_t> handles;
+  std::vector<int32_t> todo;
+  todo.reserve(kept ? 0 : static_cast<size_t>(n));
+  if (kept) handles.assign(size, OrvDbField::kStaleTextKey);
   for (int32_t r = 1; r <= n; ++r) {
-    const char16_t* text = key->texts[r];
-    uint32_t handle = OrvDbField::kStaleTextKey;
     if (kept) {
       // Only a text that is the cell's own text in the store is kept.
+      uint32_t handle = OrvDbField::kStaleTextKey;
       const uint8_t* cell = f->CellWordPtr(r);
       if (cell) std::memcpy(&handle, cell, 4);
-      if (!cell || f->CellPtr(r) != text) handle = OrvDbField::kStaleTextKey;
+      if (!cell || f->CellPtr(r) != key->texts[r]) handle = OrvDbField::kStaleTextKey;
+      handles[static_cast<size_t>(r)] = handle;
       const OrvDbField::TextKeyWords& entry = kept[r];
       if (handle != OrvDbField::kStaleTextKey && entry.handle == handle) {
         key->prefixes[r] = entry.word[0];
@@ -138,8 +257,23 @@ void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
         continue;
       }
     }
-    PrefixWords(text, &key->prefixes[r], &key->prefixes2[r], &key->tails[r]);
-    if (kept && handle != OrvDbField::kStaleTextKey)
+    todo.push_back(r);
+  }
+  const size_t workers = SortWorkers(todo.size());
+  std::vector<FullKeys::Pool> pools(workers);
+  auto work = [&](size_t w) {
+    const size_t begin = todo.size() * w / workers, end = todo.size() * (w + 1) / workers;
+    for (size_t i = begin; i < end; ++i) CollateRecord(key, todo[i], &pools[w]);
+  };
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+  work(0);
+  for (std::thread& t : threads) t.join();
+  for (FullKeys::Pool& pool : pools) key->full.Adopt(&pool);
+  if (!kept) return;
+  for (int32_t r : todo) {
+    const uint32_t handle = handles[static_cast<size_t>(r)];
+    if (handle != OrvDbField::kStaleTextKey)
       kept[r] = OrvDbField::TextKeyWords{{key->prefixes[r], key->prefixes2[r]}, key->tails[r], handle};
   }
 }
@@ -227,50 +361,94 @@ unsigned ByteAt(const SortEntry& e, int depth, const uint64_t* mask) {
   return static_cast<unsigned>(((e.word[w] ^ mask[w]) >> (56 - 8 * (depth & 7))) & 0xFF);
 }
 
+// The depths (a bit each) whose byte differs among the entries' words.
+uint32_t VaryingDepths(const SortEntry* first, const SortEntry* last) {
+  uint64_t allOnes[3] = {~0ull, ~0ull, ~0ull}, anyOnes[3] = {0, 0, 0};
+  for (const SortEntry* e = first; e != last; ++e)
+    for (int w = 0; w < 3; ++w) {
+      const uint64_t v = w < 2 ? e->word[w] : e->tail;
+      allOnes[w] &= v;
+      anyOnes[w] |= v;
+    }
+  uint32_t varying = 0;
+  for (int depth = 0; depth < kEntryBytes; ++depth) {
+    const int w = depth >> 3;
+    const int shift = w < 2 ? 56 - 8 * (depth & 7) : 24 - 8 * (depth - 16);
+    if ((((allOnes[w] ^ anyOnes[w]) >> shift) & 0xFF) != 0) varying |= 1u << depth;
+  }
+  return varying;
+}
+
 // Sorts entries whose order starts with their masked words taken as one
 // unsigned number: a bucket sort on the words' bytes from the highest,
 // in place, that leaves a run of equal words, or a short run, to `less`
 // (a strict order that orders different words as their masked values do,
 // and equal ones by the rest of the keys). Bytes that no entry varies in
 // (`varying` has a bit per depth) split nothing and are passed over.
-template <class Less>
+// A long run whose words are equal and hold no key end is handed to `next`,
+// which may fill the run's words with the next bytes of the keys (equal
+// leading bytes leave the order to the following ones) and answer true;
+// the run is then sorted on those from the first byte again.
+template <class Less, class Next>
 void BucketSort(SortEntry* first, SortEntry* last, int depth, const uint64_t* mask, uint32_t varying,
-                const Less& less) {
+                const Less& less, const Next& next, size_t workers = 1) {
   constexpr ptrdiff_t kShortRun = 48;
   while (depth < kEntryBytes && !((varying >> depth) & 1)) ++depth;
+  if (depth >= kEntryBytes && last - first > kShortRun && next(first, last)) {
+    BucketSort(first, last, 0, mask, VaryingDepths(first, last), less, next, workers);
+    return;
+  }
   if (last - first <= kShortRun || depth >= kEntryBytes) {
     std::sort(first, last, less);
     return;
   }
   size_t count[256] = {};
   for (const SortEntry* e = first; e != last; ++e) ++count[ByteAt(*e, depth, mask)];
-  SortEntry* next[256];
+  SortEntry* place[256];
   SortEntry* end[256];
   SortEntry* at = first;
   for (int b = 0; b < 256; ++b) {
-    next[b] = at;
+    place[b] = at;
     at += count[b];
     end[b] = at;
   }
   // Each entry is carried along the cycle of the places it displaces until
   // one belongs where the cycle began.
   for (int b = 0; b < 256; ++b) {
-    while (next[b] != end[b]) {
-      SortEntry carried = *next[b];
+    while (place[b] != end[b]) {
+      SortEntry carried = *place[b];
       unsigned d = ByteAt(carried, depth, mask);
       while (d != static_cast<unsigned>(b)) {
-        std::swap(carried, *next[d]++);
+        std::swap(carried, *place[d]++);
         d = ByteAt(carried, depth, mask);
       }
-      *next[b]++ = carried;
+      *place[b]++ = carried;
     }
   }
+  std::vector<std::pair<SortEntry*, SortEntry*>> buckets;
   SortEntry* start = first;
   for (int b = 0; b < 256; ++b) {
     SortEntry* stop = start + count[b];
-    if (stop - start > 1) BucketSort(start, stop, depth + 1, mask, varying, less);
+    if (stop - start > 1) buckets.emplace_back(start, stop);
     start = stop;
   }
+  // Buckets hold records of their own: for many records they are shared
+  // among a few workers, the biggest first.
+  if (workers > 1 && buckets.size() > 1) {
+    std::sort(buckets.begin(), buckets.end(),
+              [](const auto& x, const auto& y) { return x.second - x.first > y.second - y.first; });
+    std::atomic<size_t> taken{0};
+    auto work = [&] {
+      for (size_t i = taken++; i < buckets.size(); i = taken++)
+        BucketSort(buckets[i].first, buckets[i].second, depth + 1, mask, varying, less, next);
+    };
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < std::min(workers, buckets.size()); ++w) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return;
+  }
+  for (const auto& [from, to] : buckets) BucketSort(from, to, depth + 1, mask, varying, less, next, workers);
 }
 
 // Records 1 to n in key order, records of equal keys in their old order.
@@ -310,7 +488,6 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
   if (textFirst && keys[0].descending) mask[0] = mask[1] = mask[2] = ~0ull;
   for (size_t k = 0; k < numberWords; ++k)
     if (keys[k].descending) mask[k] = ~0ull;
-  uint64_t allOnes[3] = {~0ull, ~0ull, ~0ull}, anyOnes[3] = {0, 0, 0};
   for (int32_t r = 1; r <= n; ++r) {
     SortEntry& e = entries[r - 1];
     e.record = r;
@@ -323,19 +500,27 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
     }
     for (size_t k = 0; k < numberWords; ++k)
       e.word[k] = keys[k].kind == KeyKind::kInt ? OrderedWord(keys[k].ints[r]) : OrderedWord(keys[k].doubles[r]);
-    for (int w = 0; w < 3; ++w) {
-      const uint64_t v = w < 2 ? e.word[w] : e.tail;
-      allOnes[w] &= v;
-      anyOnes[w] |= v;
-    }
   }
-  uint32_t varying = 0;
-  for (int depth = 0; depth < kEntryBytes; ++depth) {
-    const int w = depth >> 3;
-    const int shift = w < 2 ? 56 - 8 * (depth & 7) : 24 - 8 * (depth - 16);
-    if ((((allOnes[w] ^ anyOnes[w]) >> shift) & 0xFF) != 0) varying |= 1u << depth;
-  }
+  const uint32_t varying = VaryingDepths(entries.data(), entries.data() + entries.size());
   const size_t firstSlowKey = textFirst ? 1 : numberWords;
+  // A run of texts whose first key bytes are equal goes on with the next 20
+  // bytes of their whole keys (the window each entry's words hold), while
+  // every text of the run has its key.
+  std::vector<uint16_t> window;
+  if (textFirst) window.assign(static_cast<size_t>(n) + 1, 1);
+  auto nextBytes = [&keys, textFirst, &window](SortEntry* first, SortEntry* last) {
+    if (!textFirst || (first->tail & 0xFF) == 0 || window[first->record] == UINT16_MAX) return false;
+    const SortKey& key = keys[0];
+    for (SortEntry* e = first; e != last; ++e)
+      if (!key.full.Get(e->record, key.texts[e->record])) return false;
+    for (SortEntry* e = first; e != last; ++e) {
+      const uint8_t* bytes = key.full.Get(e->record, nullptr) + kPrefixBytes * window[e->record]++;
+      uint8_t next[kPrefixBytes] = {};
+      for (size_t k = 0; k < kPrefixBytes && bytes[k]; ++k) next[k] = bytes[k];
+      WordsOfKey(next, &e->word[0], &e->word[1], &e->tail);
+    }
+    return true;
+  };
   // The record number breaks ties, which gives the stable order.
   BucketSort(entries.data(), entries.data() + entries.size(), 0, mask, varying,
              [&keys, textFirst, numberWords, firstSlowKey](const SortEntry& a, const SortEntry& b) {
@@ -347,7 +532,7 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
       else if ((a.word[1] & 0xFF) == 0) c = 0;
       else if (a.tail != b.tail) c = a.tail < b.tail ? -1 : 1;
       else if ((a.tail & 0xFF) == 0) c = 0;
-      else c = OrvDb::CompareText(keys[0].texts[a.record], keys[0].texts[b.record]);
+      else c = keys[0].CompareRest(a.record, b.record);
       if (keys[0].descending) c = -c;
       if (c) return c < 0;
     }
@@ -359,7 +544,7 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
       if (c) return c < 0;
     }
     return a.record < b.record;
-  });
+  }, nextBytes, SortWorkers(entries.size()));
   for (int32_t i = 0; i < n; ++i) order[i] = entries[i].record;
   return order;
 }
@@ -456,6 +641,9 @@ int OrvDb::CompareField(int32_t a, int32_t b, int field) {
 }
 
 int OrvDb::SortRecords(const int* fields, const int* descending, int keyCount) {
+  // Rows that carry states (tracked tables, tables of tracking layers) keep
+  // their order: their states and serials are what peers match them by.
+  if (SortNeedsRowStates()) return 0;
   int count = keyCount & 0xFFFFFF;
   if (count > kMaxSortKeys) count = kMaxSortKeys;
   if (count > 0 && !fields) return 0;
@@ -556,6 +744,13 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
     }
   }
   RebuildTextStores(scattered, d);
+  // Tracked rows: each record's state moves with its cells.
+  if (HasRowStates() && rowStates_.size() > static_cast<size_t>(last)) {
+    std::vector<OrvDbRowState> moved(static_cast<size_t>(d));
+    for (int32_t m = 0; m < d; ++m) moved[m] = rowStates_[static_cast<size_t>(permutation[m])];
+    std::copy(moved.begin(), moved.end(), rowStates_.begin() + first);
+    if (!(ownerLayer_ && layerLink_)) CollectLiveRows(&rows_, &selection_);
+  }
   SetModified(1);
   return 1;
 }

@@ -44,6 +44,8 @@ int OrvLayer::IsDeferredSourceReady() const {
 
 int32_t OrvLayer::HasDeferredRecord() const { return m_recordPresent; }
 
+int OrvLayer::HasRecordTracking() const { return HasDeferredSource(); }
+
 int OrvLayer::HasDeferredSource() const {
   return m_stateByte != 0 || IsDeferredSourceReady() || HasDeferredRecord() != 0 ? 1 : 0;
 }

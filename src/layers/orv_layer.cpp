@@ -78,6 +78,8 @@ class OrvLayer::TableLink : public OrvDbLayerLink {
   }
   int32_t GetObjectCount(int objectKind) override { return layer_->GetCount(objectKind, 1); }
   int IsDeferredSourceReady() override { return layer_->IsDeferredSourceReady(); }
+  int GetRecordStampFlag() override { return layer_->GetRecordStampFlag(); }
+  int HasRecordTracking() override { return layer_->HasRecordTracking(); }
   // A change of a record's cells is a change of its object: the object takes
   // the current time.
   int StampRecord(int objectKind, int32_t record) override { return layer_->StampRecord(objectKind, record, 0); }

@@ -646,6 +646,11 @@ class OrvLayer : public OrvBase, public CoordInfo {
   void CleanUnions(int memberKind, int compact);
   // The deferred-source settings (the layer's mode, flag and record id).
   int IsDeferredSourceReady() const;
+  // The record-stamp word (the deferred-source record's id: non-zero asks
+  // for record stamps) and whether the layer tracks its records, which is
+  // whether it has a deferred source: its tables then keep their order.
+  int GetRecordStampFlag() const { return HasDeferredRecord(); }
+  int HasRecordTracking() const;
   int32_t HasDeferredRecord() const;
   int HasDeferredSource() const;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,18 @@ std::string KeyText(const Request& r) {
   return text;
 }
 
+// PyICU's orders, one line per request, for the rows and requests of the
+// input (the script's form).
+std::vector<std::string> PyIcuOrders(const std::string& input) {
+  TestScratch scratch;
+  const std::string script = scratch.Write("order.py", kCollationScript);
+  const std::string data = scratch.Write("rows.txt", input);
+  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  return lines;
+}
+
 TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
   const Request requests[] = {
       {"ja_JP", {0}, {0}},       {"ja_JP", {0}, {1}},       {"ja_JP", {1, 0}, {0, 0}}, {"ja_JP", {1, 0}, {1, 0}},
@@ -113,12 +126,7 @@ TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
   for (int i = 0; i < kRows; ++i)
     input << "R\t" << plat::ToUtf8(kTexts[i][0]) << '\t' << plat::ToUtf8(kTexts[i][1]) << '\n';
   for (const Request& r : requests) input << "Q\t" << r.locale << KeyText(r) << '\n';
-  TestScratch scratch;
-  const std::string script = scratch.Write("order.py", kCollationScript);
-  const std::string data = scratch.Write("rows.txt", input.str());
-  std::istringstream output(RunCommand("/usr/bin/python3 '" + script + "' '" + data + "'"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  const std::vector<std::string> lines = PyIcuOrders(input.str());
   ASSERT_EQ(lines.size(), std::size(requests)) << "PyICU (python3-icu) did not answer";
   for (size_t q = 0; q < std::size(requests); ++q) {
     const Request& r = requests[q];
@@ -130,6 +138,53 @@ TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
     ASSERT_EQ(db.SortRecords(r.fields.data(), r.descending.data(), static_cast<int>(r.fields.size())), 1);
     std::string order;
     for (int32_t record = 1; record <= kRows; ++record)
+      order += (order.empty() ? "" : " ") + std::to_string(db.GetCellInt(2, record, 1));
+    EXPECT_EQ(order, lines[q]) << r.locale << KeyText(r);
+  }
+}
+
+// Thousands of long texts that share long beginnings and differ late (in
+// letters, case, accents and kana), so that the sort goes on past the first
+// bytes of their keys, several times over: the orders are PyICU's.
+TEST(OrvDbCollation, LongTextsThatDifferLateSortLikePyIcu) {
+  const std::u16string stems[] = {u"Survey point of the northern boundary line, section ",
+                                  u"survey point of the northern boundary line, section ",
+                                  u"Survey point of the northern boundary líne, section ",
+                                  u"測量点 北側境界線 区画 とうきょう ", u"測量点 北側境界線 区画 トウキョウ "};
+  const std::u16string tails[] = {u"a", u"A", u"á", u"b", u"ß", u"ss", u"か", u"が", u"", u"1", u"１"};
+  constexpr int kLong = 3000;
+  std::vector<std::u16string> first(kLong), second(kLong);
+  std::mt19937 random(109);
+  std::uniform_int_distribution<int> stem(0, 4), tail(0, 10), number(0, 60);
+  for (int i = 0; i < kLong; ++i) {
+    first[i] = stems[stem(random)] + plat::FromUtf8(std::to_string(number(random))) + tails[tail(random)] +
+               tails[tail(random)];
+    second[i] = tails[tail(random)] + stems[stem(random)];
+  }
+  const Request requests[] = {
+      {"en_US", {0}, {0}}, {"ja_JP", {0}, {1}}, {"de_DE", {1, 0}, {0, 1}}, {"", {1, 0}, {1, 0}},
+  };
+  std::ostringstream input;
+  for (int i = 0; i < kLong; ++i) input << "R\t" << plat::ToUtf8(first[i]) << '\t' << plat::ToUtf8(second[i]) << '\n';
+  for (const Request& r : requests) input << "Q\t" << r.locale << KeyText(r) << '\n';
+  const std::vector<std::string> lines = PyIcuOrders(input.str());
+  ASSERT_EQ(lines.size(), std::size(requests)) << "PyICU (python3-icu) did not answer";
+  for (size_t q = 0; q < std::size(requests); ++q) {
+    const Request& r = requests[q];
+    ScopedLocale locale(*r.locale ? (std::string(r.locale) + ".UTF-8").c_str() : "C");
+    OrvDb db;
+    db.AddFieldNamed(0, u"name", 0, 16);
+    db.AddFieldNamed(0, u"group", 0, 16);
+    db.AddFieldNamed(1, u"row", 0, 16);
+    db.AppendRecords(kLong, -99);
+    for (int i = 0; i < kLong; ++i) {
+      db.SetCellParsed(0, i + 1, first[i].c_str(), 0);
+      db.SetCellParsed(1, i + 1, second[i].c_str(), 0);
+      db.SetCellInt(2, i + 1, i);
+    }
+    ASSERT_EQ(db.SortRecords(r.fields.data(), r.descending.data(), static_cast<int>(r.fields.size())), 1);
+    std::string order;
+    for (int32_t record = 1; record <= kLong; ++record)
       order += (order.empty() ? "" : " ") + std::to_string(db.GetCellInt(2, record, 1));
     EXPECT_EQ(order, lines[q]) << r.locale << KeyText(r);
   }

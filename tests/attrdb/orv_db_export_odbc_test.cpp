@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/odbc_access.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_export_odbc.h"
@@ -155,6 +156,20 @@ TEST(OrvDbExportOdbc, AFailedConnectionShowsTheTextWithoutItsPasswordAndNoAccess
   EXPECT_EQ(table.ExportOdbc(missing, u"t", 0, 0, nullptr, &error), 0);
   EXPECT_EQ(error.message.find(u"secret"), std::u16string::npos) << plat::ToUtf8(error.message);
   EXPECT_NE(error.message.find(u"none.sqlite"), std::u16string::npos) << plat::ToUtf8(error.message);
+  // The texts are the access object's last error: the ODBC return code, the
+  // driver's message and its state text.
+  CODBCAccess access;
+  ASSERT_EQ(access.Open(missing), 0);
+  EXPECT_EQ(error.code, access.returnCode);
+  EXPECT_EQ(error.code, -1);
+  EXPECT_EQ(error.description, access.errorText);
+  EXPECT_EQ(error.source, access.stateText);
+  EXPECT_EQ(error.source.rfind(u"State:", 0), 0u) << plat::ToUtf8(error.source);
+  // The direct connection of a kept table fails the same way.
+  OrvDbErrorInfo kept;
+  EXPECT_EQ(table.ExportOdbc(missing, u"t", 0, kOrvExportKeepTable, nullptr, &kept), 0);
+  EXPECT_EQ(kept.source, access.stateText);
+  EXPECT_EQ(kept.message, error.message);
   const std::string mdb = scratch.Path("out.mdb");
   EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"t", 0, 0, nullptr, &error), 0);
   EXPECT_EQ(error.message, kOrvNoAccessWriteText);

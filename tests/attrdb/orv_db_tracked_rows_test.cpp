@@ -3,11 +3,13 @@
 // states with their records, and the shown rows are the live ones.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "foundation/qy_mem_file.h"
 
 namespace {
 
@@ -125,6 +127,123 @@ TEST(OrvDbTrackedRows, AppendAndInsertGiveNewRowsFreshStatesAndTheTemplatesValue
   EXPECT_EQ(t.db.InsertTrackedRows(11, 1, -9999), 0);
   EXPECT_EQ(t.db.InsertTrackedRows(1, 0, -9999), 0);
   EXPECT_EQ(t.db.GetCount(0), 9);
+}
+
+// A layer link that reports what the owner layer of a table would.
+struct TrackingOwner : OrvDbLayerLink {
+  int ready = 0, stamp = 0, tracking = 0;
+  int GetMemberRecords(int, int32_t, std::vector<int32_t>*) override { return 0; }
+  int IsObjectValid(int, int32_t) override { return 1; }
+  int32_t GetObjectCount(int) override { return 5; }
+  int IsDeferredSourceReady() override { return ready; }
+  int GetRecordStampFlag() override { return stamp; }
+  int HasRecordTracking() override { return tracking || OrvDbLayerLink::HasRecordTracking(); }
+};
+
+TEST(OrvDbTrackedRows, ASortIsRefusedForEveryKindOfTableWhoseRowsCarryStates) {
+  struct Case {
+    const char* name;
+    void (*make)(Tracked&, TrackingOwner&);
+  };
+  const Case cases[] = {
+      {"tracked rows", [](Tracked& t, TrackingOwner&) { t.db.TrackRows(); }},
+      {"tracking byte", [](Tracked& t, TrackingOwner&) { t.db.trackingByte = 1; }},
+      {"row-state source word", [](Tracked& t, TrackingOwner&) { t.db.rowStateSource = 3; }},
+      {"layer with a ready deferred source", [](Tracked& t, TrackingOwner& l) {
+         l.ready = 1;
+         t.db.SetOwnerLayer(&t.db, 4);
+         t.db.SetLayerLink(&l);
+       }},
+      {"layer asking for record stamps", [](Tracked& t, TrackingOwner& l) {
+         l.stamp = 7;
+         t.db.SetOwnerLayer(&t.db, 4);
+         t.db.SetLayerLink(&l);
+       }},
+      {"tracking layer", [](Tracked& t, TrackingOwner& l) {
+         l.tracking = 1;
+         t.db.SetOwnerLayer(&t.db, 4);
+         t.db.SetLayerLink(&l);
+       }},
+  };
+  const int byNumber[] = {0}, descending[] = {1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tracked t(5, false);
+    TrackingOwner layer;
+    EXPECT_EQ(t.db.SortNeedsRowStates(), 0);
+    c.make(t, layer);
+    EXPECT_EQ(t.db.SortNeedsRowStates(), 1);
+    EXPECT_EQ(t.db.SortRecords(byNumber, descending, 1), 0);
+    EXPECT_EQ(t.Order(), (std::vector<int>{1, 2, 3, 4, 5}));
+    t.db.SetLayerLink(nullptr);
+    t.db.SetOwnerLayer(nullptr, 0);
+  }
+  // A plain table sorts.
+  Tracked plain(5, false);
+  EXPECT_EQ(plain.db.IsSyncTracked(), 0);
+  EXPECT_EQ(plain.db.SortRecords(byNumber, descending, 1), 1);
+  EXPECT_EQ(plain.Order(), (std::vector<int>{5, 4, 3, 2, 1}));
+}
+
+TEST(OrvDbTrackedRows, AReorderCarriesEachRowStateWithItsRecord) {
+  Tracked t(6);
+  ASSERT_EQ(t.db.DeleteRecords(2, 1, 0), 1);  // record 2 is deleted, not removed
+  std::vector<uint64_t> serials;
+  for (int r = 0; r <= 6; ++r) serials.push_back(t.db.GetRowState(r)->Serial);
+  const int32_t order[] = {6, 2, 5, 1, 4, 3};
+  ASSERT_EQ(t.db.ReorderRecords(1, 6, order), 1);
+  EXPECT_EQ(t.Order(), (std::vector<int>{6, 2, 5, 1, 4, 3}));
+  for (int r = 1; r <= 6; ++r) {
+    const int was = order[r - 1];
+    EXPECT_EQ(t.db.GetRowState(r)->Serial, serials[static_cast<size_t>(was)]) << r;
+    EXPECT_EQ(t.db.GetRowState(r)->State, was == 2 ? 0 : 1) << r;
+  }
+  EXPECT_EQ(t.db.GetRowState(0)->Serial, serials[0]);
+  // The shown rows are the live ones in their new places.
+  EXPECT_EQ(t.db.GetCount(2), 5);
+  int32_t record = 0;
+  ASSERT_EQ(t.db.GetRowRecord(1, &record), 1);
+  EXPECT_EQ(record, 3);  // row 0 is record 1 (was 6); record 2 (was 2) is deleted
+}
+
+QyMemFile* Saved(OrvDb& db) {
+  auto* file = new QyMemFile;
+  int code = 0;
+  EXPECT_EQ(db.SaveBinary(file, &code, nullptr), 1);
+  file->Seek(0, CFile::begin);
+  return file;
+}
+
+TEST(OrvDbTrackedRows, TheBlockFileKeepsTheRowStatesAndLoadingTracksTheTable) {
+  Tracked t(4);
+  ASSERT_EQ(t.db.DeleteRecords(3, 1, 0), 1);
+  std::vector<OrvDbRowState> states;
+  for (int r = 0; r <= 4; ++r) states.push_back(*t.db.GetRowState(r));
+  std::unique_ptr<QyMemFile> file(Saved(t.db));
+  OrvDb back;
+  int code = 0;
+  ASSERT_EQ(back.LoadBinary(file.get(), &code, nullptr), 1);
+  ASSERT_EQ(back.HasRowStates(), 1);
+  for (int r = 0; r <= 4; ++r) {
+    const OrvDbRowState* row = back.GetRowState(r);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->State, states[r].State) << r;
+    EXPECT_EQ(row->Time, states[r].Time) << r;
+    EXPECT_EQ(row->Serial, states[r].Serial) << r;
+  }
+  EXPECT_EQ(back.GetCount(2), 3);  // the deleted record stays hidden
+  // A record appended after the load gets a serial none of the loaded has.
+  ASSERT_EQ(back.AppendRecords(1, -99), 1);
+  for (int r = 0; r <= 4; ++r) EXPECT_NE(back.GetRowState(5)->Serial, states[r].Serial);
+  // Loaded tracked tables are not sorted.
+  const int byNumber[] = {0};
+  EXPECT_EQ(back.SortRecords(byNumber, nullptr, 1), 0);
+  // A table that never tracked its rows loads untracked.
+  Tracked plain(4, false);
+  std::unique_ptr<QyMemFile> plainFile(Saved(plain.db));
+  OrvDb plainBack;
+  ASSERT_EQ(plainBack.LoadBinary(plainFile.get(), &code, nullptr), 1);
+  EXPECT_EQ(plainBack.HasRowStates(), 0);
 }
 
 }  // namespace

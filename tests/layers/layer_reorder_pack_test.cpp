@@ -160,6 +160,38 @@ TEST(OrvLayerReorder, EveryKindMovesWithItsRowsAndReferences) {
   }
 }
 
+TEST(OrvLayerReorder, TheTablesOfALayerWithADeferredSourceAreNotSorted) {
+  struct Case {
+    const char* name;
+    void (*set)(OrvLayer&);
+  } cases[] = {
+      {"deferred-source flag", [](OrvLayer& l) { l.m_stateByte = 1; }},
+      {"deferred-source mode with a path", [](OrvLayer& l) {
+         l.m_stateInt = 1;
+         l.SetPathName(u"/data/survey.lyr");
+       }},
+      {"deferred-source record", [](OrvLayer& l) { l.m_recordPresent = 12; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvLayer layer;
+    BuildScene(layer);
+    c.set(layer);
+    EXPECT_EQ(layer.HasRecordTracking(), 1);
+    const auto before = Walk(layer);
+    for (int kind : {kOrvKindArc, kOrvKindNode, kOrvKindPolygon, kOrvKindPoint}) {
+      EXPECT_EQ(layer.GetKindDb(kind)->SortNeedsRowStates(), 1) << kind;
+      EXPECT_EQ(SortByTagDescending(layer, kind), 0) << kind;
+    }
+    EXPECT_EQ(before, Walk(layer));
+  }
+  // A layer made in memory tracks nothing; a mode without a path is not ready.
+  OrvLayer plain;
+  EXPECT_EQ(plain.HasRecordTracking(), 0);
+  plain.m_stateInt = 1;
+  EXPECT_EQ(plain.HasRecordTracking(), 0);
+}
+
 TEST(OrvLayerReorder, AnOrderThatIsNoPermutationIsRefused) {
   OrvLayer layer;
   BuildScene(layer);
