@@ -122,10 +122,16 @@ std::u16string CsvTypeWord(const OrvDbField& field) {
       const std::string word = "Real(" + std::to_string(field.Disp1) + "." + std::to_string(field.Disp2) + ")";
       return std::u16string(word.begin(), word.end());
     }
+    case kOrvFieldInteger64:
+      // A 64-bit number stays a number for the readers that take the file.
+      return u"Integer64";
     case kOrvFieldDateTime:
-      if (field.DateTimeType == 0x10 && field.DateTimeTypeEx == 0x10) return u"Date";
+      // The format byte alone tells dates, times and both apart: the fields
+      // of a definition file leave the second byte 0, and their dates are
+      // dates all the same.
+      if (field.DateTimeType == 0x10 && (field.DateTimeTypeEx == 0x10 || field.DateTimeTypeEx == 0)) return u"Date";
       if (field.DateTimeType == 0x02) return u"Time";
-      if (field.DateTimeType == 0x12 && field.DateTimeTypeEx == 0x10) return u"DateTime";
+      if (field.DateTimeType == 0x12 && (field.DateTimeTypeEx == 0x10 || field.DateTimeTypeEx == 0)) return u"DateTime";
       return u"String";
     default:
       return u"String";

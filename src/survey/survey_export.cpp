@@ -28,6 +28,8 @@ constexpr unsigned kInformationIcon = 0x40;  // the message box's information ic
 // names kept as the table has them, the kind's own box, and the .prj.
 constexpr uint32_t kSurveyShpOptions = 0x1701;
 
+constexpr const char16_t* kNoPointsShpRefusal = u"調査レイヤーに調査点が１つもないため、Shapefile を作成できません\r\n";
+
 constexpr const char16_t* kPaperKmlRefusal =
     u"調査レイヤーは用紙座標（mm）のため経緯度がなく、KML に出力できません\r\n";
 
@@ -113,6 +115,11 @@ int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t no
 int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   if (!layer) return 0;
   const std::u16string path = MakeExportBaseName(layer, nowMs) + u".shp";
+  // A Shapefile of points needs a point: the user is told why none is made.
+  if (layer->GetCount(kOrvKindPoint, 0) == 0) {
+    message += kNoPointsShpRefusal;
+    return ReportSave(0, path, message);
+  }
   ShpExport writer;
   AtNamesHidden hidden(layer);
   return ReportSave(writer.Export(path, layer, kSurveyShpOptions) != 0, path, message);

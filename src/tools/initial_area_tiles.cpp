@@ -14,7 +14,6 @@
 
 #include "attrdb/orv_db.h"
 #include "crs/tile_arithmetic.h"
-#include "exchange/geojson_import.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
@@ -34,6 +33,7 @@
 #include "tools/background_images.h"
 #include "raster/orv_wai.h"
 #include "webmap/gsi_tile_catalogue.h"
+#include "webmap/gsi_vector_tile_layers.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/tile_download.h"
 
@@ -113,12 +113,12 @@ bool TakeFinished(OrvCJBK& pool, int& queued, const std::function<void(const std
   return true;
 }
 
-// The road sections of one tile, or null: motorways and every section that
-// is not an ordinary one dropped, only the two road fields kept.
+// The road sections of one tile, or null: the tile read as the GSI serves
+// it (its keys "rdCtg", "type" and "rnkWidth" named 道路分類, 種別 and
+// 幅員区分 by the vector-tile reader), motorways and every section that is
+// not an ordinary one dropped, only the two road fields kept.
 OrvLayer* RoadSections(const std::u16string& path) {
-  GeoJsonImport reader;
-  if (!reader.ImportFile(path, nullptr)) return nullptr;
-  std::unique_ptr<OrvLayer> layer(reader.DetachLayer());
+  std::unique_ptr<OrvLayer> layer(GsiVectorTileLayers(path));
   OrvDb* arcs = layer ? layer->GetKindDb(kOrvKindArc) : nullptr;
   if (!arcs) return nullptr;
   const int roadClass = arcs->FindField(u"道路分類");
@@ -443,17 +443,26 @@ int CNewPrjDlg::AddRoadNetwork(OrvMgr& project, const LonLatRect& area, ProjectT
   const ProgressShown shown(host);
   static std::set<std::u16string> knownMissing;  // for the life of the program
   std::unique_ptr<OrvLayer> network;
-  std::u16string scratch;
-  if (!plat::GetTempFileName(QyGetTempFolder(), u"rdcl", 0, &scratch)) return 0;
-  int64_t handled = 0;
+  // The reader chooses the road classes by the "rdcl" in the file name and
+  // reads only a ".geojson" file.
+  const std::u16string scratch = QyMakeUniquePath(u"rdcl", u".geojson");
+  if (scratch.empty()) return 0;
+  int64_t handled = 0, unreachable = 0;
   for (int y = range.y0; y < range.y1; ++y) {
     for (int x = range.x0; x < range.x1; ++x) {
-      if (host.Progress(handled++, range.Count())) return 0;
+      if (host.Progress(handled++, range.Count())) {
+        RemoveFile(scratch);
+        return 0;
+      }
       const std::u16string url = plat::Format(u"%s%d/%d/%d.geojson", roadTileBase.c_str(), kRoadZoom, x, y);
       if (knownMissing.count(url)) continue;
       const int status = HttpDownloadToPath(url, scratch, nullptr);
       if (status == kHttpNotFound) knownMissing.insert(url);
-      if (status != kHttpOk) continue;
+      if (status != kHttpOk) {
+        if (status != kHttpNotFound) ++unreachable;
+        RemoveFile(scratch);
+        continue;
+      }
       std::unique_ptr<OrvLayer> sections(RoadSections(scratch));
       RemoveFile(scratch);
       if (!sections) continue;
@@ -466,7 +475,16 @@ int CNewPrjDlg::AddRoadNetwork(OrvMgr& project, const LonLatRect& area, ProjectT
     }
   }
   RemoveFile(scratch);
-  if (!network) return 0;
+  // A run that ends without a network says why, so that the project is not
+  // taken to have one.
+  if (!network) {
+    host.Inform(unreachable > 0 ? plat::Format(u"道路中心線タイルを取得できませんでした（%lld / %lld タイル）\r\n"
+                                               u"道路ネットワークは作成されません",
+                                               static_cast<long long>(unreachable),
+                                               static_cast<long long>(range.Count()))
+                                : std::u16string(u"該当領域に道路中心線がありません\r\n道路ネットワークは作成されません"));
+    return 0;
+  }
   network->RebuildNodes(0, nullptr);
   network->SetTitle(u"@ネットワーク");
   network->SetPathName(u"");

@@ -273,6 +273,14 @@ TEST_F(SurveyExportTest, FailuresAnswerMinusThreeWithTheirLine) {
     EXPECT_NE(shell.messages[0].find(u" への保存に失敗しました\r\n"), std::u16string::npos);
   }
   EXPECT_TRUE(shell.notices.empty());
+  // A survey layer without points: the Shapefile is refused with the reason.
+  project.SetPathName(scratch.Wide("P1.orv").c_str());
+  for (int n = layer->GetCount(kOrvKindPoint, 1); n >= 1; --n) layer->DeletePoint(n);
+  shell.messages.clear();
+  EXPECT_EQ(Run({u"_SaveShp_"}), command_result::kNotAvailableNow);
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_NE(shell.messages[0].find(u"調査点が１つもないため"), std::u16string::npos) << plat::ToUtf8(shell.messages[0]);
+  EXPECT_NE(shell.messages[0].find(u".shp への保存に失敗しました\r\n"), std::u16string::npos);
   // Without a survey layer nothing is written or said.
   shell.messages.clear();
   shell.surveyLayer = nullptr;
@@ -366,6 +374,37 @@ TEST_F(SurveyExportTest, SaveCsvWithTypesOpensInGdal) {
   EXPECT_NE(info.find("@Memo (String) = a<b & \"c\" ]]>"), std::string::npos) << info;
   EXPECT_NE(info.find("@Memo (String) = 二番"), std::string::npos) << info;
   EXPECT_NE(info.find("Height (Real) = -3.25"), std::string::npos) << info;
+}
+
+// The UID number (64-bit) and the dates of a definition file's fields (the
+// second format byte 0) are typed so that GDAL reads numbers and dates.
+TEST_F(SurveyExportTest, SaveCsvTypesLongNumbersAndDatesAsGdalReadsThem) {
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  table->AddFieldNamed(kOrvFieldInteger64, u"UIDNo", 0, 16);
+  const int number = table->FindField(u"UIDNo");
+  struct DateField {
+    const char16_t* name;
+    uint8_t format;
+    const char16_t* value;
+  } const dates[] = {{u"点検日", 0x10, u"2024/05/06"}, {u"記録日時", 0x12, u"2024/05/06 07:08:09"}};
+  for (const DateField& d : dates) {
+    table->AddFieldNamed(kOrvFieldDateTime, d.name, 0, 16);
+    const int field = table->FindField(d.name);
+    table->GetField(field)->DateTimeType = d.format;
+    table->GetField(field)->DateTimeTypeEx = 0;
+    ASSERT_EQ(table->SetCellParsed(field, 1, d.value, 0), 1) << plat::ToUtf8(d.name);
+  }
+  table->SetCellParsed(number, 1, u"3000000000", 0);
+  table->SetCellParsed(number, 2, u"7", 0);
+  ASSERT_EQ(Run({u"SaveCSV", u"-utf8", u"-csvt"}), command_result::kDone);
+  EXPECT_EQ(ReadText(Expected(".csvt")), "\"String\",\"String\",\"String\",\"Integer64\",\"Date\",\"DateTime\"\r\n");
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL tools are not installed";
+  const std::string info = RunCommand("ogrinfo -ro -al '" + Expected(".csv") + "' 2>&1");
+  EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+  for (const char* expected : {"UIDNo: Integer64", "点検日: Date", "記録日時: DateTime", "UIDNo (Integer64) = 3000000000",
+                               "UIDNo (Integer64) = 7", "点検日 (Date) = 2024/05/06",
+                               "記録日時 (DateTime) = 2024/05/06 07:08:09"})
+    EXPECT_NE(info.find(expected), std::string::npos) << expected << "\n" << info;
 }
 
 // A code-list field stores codes and the CSV holds the list's texts: the

@@ -52,12 +52,18 @@ std::string AreaKml(double west = kWest, double south = kSouth, double east = kE
       west, south, east, south, east, north, west, south));
 }
 
+// A road-centre-line tile as the GSI serves it: the published keys ("class"
+// RdCL, "rdCtg", "type", "rnkWidth" and the record keys) and their texts.
 const char* kRoadTile = R"({"type":"FeatureCollection","features":[
- {"type":"Feature","properties":{"道路分類":"一般道","種別":"通常部","幅員区分":"5.5m-13m","rID":"a"},
+ {"type":"Feature","properties":{"class":"RdCL","rID":"a","lfSpanFr":"2014-03-01","ftCode":"2701","admCode":"13101",
+  "devDate":"2014-03-01","type":"通常部","rdCtg":"市区町村道","state":"通常部","lvOrder":0,"rnkWidth":"5.5m-13m未満",
+  "Width":0,"tollSect":"有料でない","motorway":"非該当","repLtdLvl":25000},
   "geometry":{"type":"LineString","coordinates":[[139.7670,35.6810],[139.7672,35.6811]]}},
- {"type":"Feature","properties":{"道路分類":"高速自動車国道等","種別":"通常部","幅員区分":"13m-","rID":"b"},
+ {"type":"Feature","properties":{"class":"RdCL","rID":"b","ftCode":"2701","type":"通常部","rdCtg":"高速自動車国道等",
+  "rnkWidth":"13m-19.5m未満","motorway":"自動車専用道路"},
   "geometry":{"type":"LineString","coordinates":[[139.7671,35.6810],[139.7672,35.6812]]}},
- {"type":"Feature","properties":{"道路分類":"一般道","種別":"橋","幅員区分":"3m-5.5m","rID":"c"},
+ {"type":"Feature","properties":{"class":"RdCL","rID":"c","ftCode":"2703","type":"橋・高架","rdCtg":"国道",
+  "rnkWidth":"3m-5.5m未満"},
   "geometry":{"type":"LineString","coordinates":[[139.7669,35.6810],[139.7670,35.6812]]}}]})";
 
 TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
@@ -101,7 +107,9 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
   OrvDb* arcs = network.GetKindDb(kOrvKindArc);
   ASSERT_TRUE(arcs);
   EXPECT_EQ(arcs->GetFieldCount(), 2);
-  EXPECT_EQ(arcs->CellText(arcs->FindField(u"幅員区分"), 1), u"5.5m-13m");
+  EXPECT_EQ(arcs->CellText(arcs->FindField(u"幅員区分"), 1), u"5.5m-13m未満");
+  EXPECT_EQ(arcs->CellText(arcs->FindField(u"道路分類"), 1), u"市区町村道");
+  EXPECT_EQ(host.informed.find(u"道路ネットワークは作成されません"), std::u16string::npos);
 
   // The project: protected, without the template, its layers in zone 9
   // covering the KML area.
@@ -136,6 +144,45 @@ TEST_F(NewProject, FromAKmlAreaWithTilesAndRoadNetworkFromALoopbackServer) {
 // project's web-tile background, each zoom's passes fetch the "@base" entry's
 // map, then the first entry's ids in turn; an "@up" id is fetched at the zoom
 // it leads to, with that zoom's tiles of the area.
+// A road step that builds no network says so and why, and the project is
+// built without the network file: offline (no server answers), and a server
+// that has no road tile of the area (404).
+TEST_F(NewProject, RoadNetworkThatCannotBeBuiltIsReported) {
+  struct Case {
+    const char* name;
+    bool serverUp;
+    const char16_t* said;
+  } const cases[] = {
+      {"offline", false, u"道路中心線タイルを取得できませんでした（1 / 1 タイル）"},
+      {"no road tile", true, u"該当領域に道路中心線がありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttpServer server;
+    server.Fallback({404, "", ""});
+    server.Start();
+    std::string base = server.Url("/rdcl/");
+    if (!c.serverUp) {
+      // A refused connection: the port of a server that has gone.
+      LoopbackHttpServer gone;
+      base = gone.Url("/rdcl/");
+    }
+    tool.radio = CNewPrjDlg::kAreaFromKml;
+    tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+    tool.wai = 0;
+    tool.rdcl = 1;
+    tool.roadTileBase = plat::FromUtf8(base);
+    tool.targetPath = scratch.Wide(std::string("out/") + (c.serverUp ? "up" : "down") + "/site.orv");
+    std::filesystem::create_directories(scratch.Path(std::string("out/") + (c.serverUp ? "up" : "down")));
+    host.informed.clear();
+    ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
+    EXPECT_NE(host.informed.find(c.said), std::u16string::npos) << plat::ToUtf8(host.informed);
+    EXPECT_NE(host.informed.find(u"道路ネットワークは作成されません"), std::u16string::npos);
+    EXPECT_FALSE(std::filesystem::exists(
+        scratch.Path(std::string("out/") + (c.serverUp ? "up" : "down") + "/@RNet.nav")));
+  }
+}
+
 TEST_F(NewProject, MapTilesOfTheCompositionsWithBaseAndUpRedirect) {
   const OrvWebTileMaker previousMaker = OrvSetWebTileMaker(&OrvMakeWebTileBackground);
   const LonLatRect area{kWest, kSouth, kEast, kNorth};

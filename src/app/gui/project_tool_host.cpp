@@ -1,10 +1,14 @@
 #include "app/gui/project_tool_host.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 
 #include "app/app_message_box.h"
+#include "app/gui/tool_progress_window.h"
+#include "app/status_panes.h"
 #include "app/velunor_dlg_progress.h"
 #include "ui/gui/qy_file_dialogs.h"
 
@@ -52,16 +56,31 @@ void AppProjectToolHost::PumpMessages() { QCoreApplication::processEvents(); }
 
 void AppProjectToolHost::BeginProgress() {
   progress_ = std::make_unique<VelunorDlgProgress>();
-  progress_->Begin(VelunorDlgProgress::kConfirmCancel | VelunorDlgProgress::kGlobal);
+  const StatusPaneSink* panes = GetStatusPaneSink();
+  if (panes != nullptr && panes->HasPanes()) {
+    progress_->Begin(VelunorDlgProgress::kConfirmCancel | VelunorDlgProgress::kGlobal);
+    return;
+  }
+  // No main dialog shows the text and the bar: the tool's own window does,
+  // with its cancel button in place of the bare one.
+  progress_->Begin(VelunorDlgProgress::kConfirmCancel);
+  window_ = std::make_unique<ToolProgressWindow>(*progress_);
 }
 
-void AppProjectToolHost::EndProgress() { progress_.reset(); }
+void AppProjectToolHost::EndProgress() {
+  window_.reset();
+  progress_.reset();
+}
 
 void AppProjectToolHost::SetProgressText(const std::u16string& text) {
+  if (window_) window_->SetText(QString::fromStdU16String(text));
   if (progress_) progress_->SetText(text.c_str());
 }
 
 bool AppProjectToolHost::Progress(long long done, long long total) {
   if (!progress_) return false;
+  if (window_ && total > 0) window_->SetPercent(static_cast<int>(std::min(100LL, done * 100 / total)));
   return progress_->SetPosRatio(static_cast<double>(done), static_cast<double>(total)) != 0;
 }
+
+ToolProgressWindow* AppProjectToolHost::ProgressWindow() const { return window_.get(); }

@@ -6,6 +6,7 @@
 
 #include "tools/project_def_host.h"
 
+class ToolProgressWindow;
 class VelunorDlgProgress;
 
 class AppProjectToolHost : public ProjectToolHost {
@@ -22,12 +23,16 @@ class AppProjectToolHost : public ProjectToolHost {
                                 const std::u16string& key) override;
   void PumpMessages() override;
   // The main dialog's progress in its status pane, with the cancel button
-  // and a question before a cancel takes effect.
+  // and a question before a cancel takes effect; without a main dialog, a
+  // window of the tool's own shows the text, the bar and a cancel button.
   void BeginProgress() override;
   void EndProgress() override;
   void SetProgressText(const std::u16string& text) override;
   bool Progress(long long done, long long total) override;
+  // The tool's own progress window while one is shown, else null.
+  ToolProgressWindow* ProgressWindow() const;
 
  private:
   std::unique_ptr<VelunorDlgProgress> progress_;
+  std::unique_ptr<ToolProgressWindow> window_;
 };
