@@ -109,6 +109,67 @@ bool RedCentre(HDC dc, _FPOINT* centre) {
   return true;
 }
 
+// A JGD2011 plane layer of the zone, the project's current layer.
+OrvLayer* AddZoneLayer(OrvMgr& project, int zone) {
+  auto* layer = new OrvLayer;
+  CoordBlock& block = layer->Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = zone;
+  block.UtmZone = 0;
+  layer->Recompute();
+  project.AddLayer(layer);
+  project.RebuildLayerList();
+  project.SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
+  return layer;
+}
+
+// A JGD2011 longitude and latitude in the layer's system.
+bool InLayer(OrvLayer& layer, const _FPOINT& lonLat, _FPOINT* plane) {
+  CoordInfo degrees;
+  CoordBlock d = degrees.GetBlock();
+  d.Type = kCoordDegrees;
+  d.JGD = 2;
+  degrees.SetBlock(d);
+  return CoordInfo::ConvertPoints(degrees, &lonLat, layer, plane, 1) == 1;
+}
+
+// The ground size of a tile pixel of zoom z at the latitude.
+double TilePixelMetres(double lat, int z) { return 2 * M_PI * 6378137 * std::cos(lat * M_PI / 180) / std::ldexp(256.0, z); }
+
+// Where a drawing of the label is written: beside VELUNOR_TILES_PNG when that
+// names a file, else into the scratch folder.
+std::string PngStem(const TestScratch& scratch, const std::string& label) {
+  const char* wanted = std::getenv("VELUNOR_TILES_PNG");
+  return wanted && *wanted ? std::string(wanted) + "-" + label : scratch.Path(label);
+}
+
+// Draws the project at the plane point, one device pixel a tile pixel of
+// zoom z, and finds the red mark: its device centre and the map point under
+// it.
+struct Drawn {
+  _FPOINT device, map, expected;  // expected: where the plane point is drawn
+};
+bool DrawMark(OrvMgr& project, const _FPOINT& plane, double tilePixel, const std::string& png, Drawn* out) {
+  const double ground = kSize * tilePixel;
+  PaintOrvMgrProject adapter(&project);
+  HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
+  PatBlt(dc, 0, 0, kSize, kSize, WHITENESS);
+  OrvPaint paint;
+  const QyRotRect view{plane.x, plane.y, ground, ground, 0};
+  const QyDRect client(0, 0, kSize, kSize);
+  bool found = paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kSize / 96.0 * 0.0254));
+  if (found) {
+    paint.Paint();
+    PlatDcSavePng(dc, png.c_str());
+    paint.MapToDevice(plane, out->expected);
+    found = RedCentre(dc, &out->device) && paint.DeviceToMap(out->device, out->map);
+    paint.RestoreViewTransform();
+  }
+  DeleteDC(dc);
+  return found;
+}
+
 TEST(NewProjectTilesPng, DownloadedTilesLieWhereTheWebMapPutsThem) {
   VelunorInstallServices();
   TestScratch scratch;
@@ -124,64 +185,22 @@ TEST(NewProjectTilesPng, DownloadedTilesLieWhereTheWebMapPutsThem) {
       WriteTile(tilePath);
       // The project: JGD2011 plane zone of the place, wide-area images shown.
       OrvMgr project(1);
-      auto* layer = new OrvLayer;
-      CoordBlock& block = layer->Block();
-      block.Type = kCoordPlane;
-      block.JGD = 2;
-      block.RectKei = place.zone;
-      block.UtmZone = 0;
-      layer->Recompute();
-      project.AddLayer(layer);
-      project.RebuildLayerList();
-      project.SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
+      OrvLayer* layer = AddZoneLayer(project, place.zone);
       project.GetDispMode()->GetSwitches().Set(kDmWai, 1);
       TileLonLatRect rect;
       ASSERT_EQ(TileToLonLatRect(x, y, z, &rect), 1);
       ASSERT_EQ(RegisterTileImage(project.GetWai()->GetLayer(0), plat::FromUtf8(tilePath), rect), 1);
       // The mark's centre and its place in the zone.
       const _FPOINT mark = TileLonLat(x + (kMarkX + kMark / 2.0) / 256, y + (kMarkY + kMark / 2.0) / 256, z);
-      CoordInfo degrees;
-      CoordBlock d = degrees.GetBlock();
-      d.Type = kCoordDegrees;
-      d.JGD = 2;
-      degrees.SetBlock(d);
       _FPOINT plane;
-      ASSERT_EQ(CoordInfo::ConvertPoints(degrees, &mark, *layer, &plane, 1), 1);
-      // One device pixel a tile pixel.
-      const double tilePixel = 2 * M_PI * 6378137 * std::cos(mark.y * M_PI / 180) / std::ldexp(256.0, z);
-      const double ground = kSize * tilePixel;
-      PaintOrvMgrProject adapter(&project);
-      HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
-      PatBlt(dc, 0, 0, kSize, kSize, WHITENESS);
-      OrvPaint paint;
-      const QyRotRect view{plane.x, plane.y, ground, ground, 0};
-      const QyDRect client(0, 0, kSize, kSize);
-      ASSERT_TRUE(paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kSize / 96.0 * 0.0254)));
-      paint.Paint();
-      _FPOINT expected;
-      paint.MapToDevice(plane, expected);
-      std::vector<uint32_t> px;
-      int w = 0, h = 0;
-      ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-      const char* wanted = std::getenv("VELUNOR_TILES_PNG");
-      PlatDcSavePng(dc, (wanted && *wanted ? std::string(wanted) + "-" + label : scratch.Path(label)).append(".png").c_str());
-      // The red pixels' centre.
-      double sx = 0, sy = 0;
-      int count = 0;
-      for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-          const uint32_t c = px[static_cast<size_t>(j) * w + i];
-          if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80) sx += i + 0.5, sy += j + 0.5, ++count;
-        }
-      ASSERT_GT(count, 0) << "no mark drawn";
-      const _FPOINT drawn(sx / count, sy / count);
-      EXPECT_NEAR(drawn.x, expected.x, 1.0);
-      EXPECT_NEAR(drawn.y, expected.y, 1.0);
+      ASSERT_TRUE(InLayer(*layer, mark, &plane));
+      const double tilePixel = TilePixelMetres(mark.y, z);
+      Drawn drawn;
+      ASSERT_TRUE(DrawMark(project, plane, tilePixel, PngStem(scratch, label) + ".png", &drawn)) << "no mark drawn";
+      EXPECT_NEAR(drawn.device.x, drawn.expected.x, 1.0);
+      EXPECT_NEAR(drawn.device.y, drawn.expected.y, 1.0);
       // The map point under the drawn mark, in JGD2011 degrees by cs2cs.
-      _FPOINT under;
-      ASSERT_TRUE(paint.DeviceToMap(drawn, under));
-      paint.RestoreViewTransform();
-      DeleteDC(dc);
+      const _FPOINT under = drawn.map;
       char input[96];
       // The zones' EPSG axes are northing first; degrees come back latitude first.
       std::snprintf(input, sizeof input, "%.4f %.4f", under.y, under.x);
@@ -196,31 +215,6 @@ TEST(NewProjectTilesPng, DownloadedTilesLieWhereTheWebMapPutsThem) {
   }
 }
 
-
-// Draws the project at the plane point, one device pixel a tile pixel of
-// zoom z, and finds the red mark: its device centre and the map point under
-// it.
-struct Drawn {
-  _FPOINT device, map;
-};
-bool DrawMark(OrvMgr& project, const _FPOINT& plane, double tilePixel, const std::string& png, Drawn* out) {
-  const double ground = kSize * tilePixel;
-  PaintOrvMgrProject adapter(&project);
-  HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
-  PatBlt(dc, 0, 0, kSize, kSize, WHITENESS);
-  OrvPaint paint;
-  const QyRotRect view{plane.x, plane.y, ground, ground, 0};
-  const QyDRect client(0, 0, kSize, kSize);
-  bool found = paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, ground / (kSize / 96.0 * 0.0254));
-  if (found) {
-    paint.Paint();
-    PlatDcSavePng(dc, png.c_str());
-    found = RedCentre(dc, &out->device) && paint.DeviceToMap(out->device, out->map);
-    paint.RestoreViewTransform();
-  }
-  DeleteDC(dc);
-  return found;
-}
 
 TEST(NewProjectTilesPng, DownloadedTilesDrawWhereTheBackgroundTilesDrawAndAPointOnTheMarkExportsToIt) {
   VelunorInstallServices();
@@ -267,16 +261,7 @@ TEST(NewProjectTilesPng, DownloadedTilesDrawWhereTheBackgroundTilesDrawAndAPoint
     SCOPED_TRACE(label);
     // The project in the place's zone, its web-tile background the marked set.
     OrvMgr project(1);
-    auto* layer = new OrvLayer;
-    CoordBlock& block = layer->Block();
-    block.Type = kCoordPlane;
-    block.JGD = 2;
-    block.RectKei = c.place->zone;
-    block.UtmZone = 0;
-    layer->Recompute();
-    project.AddLayer(layer);
-    project.RebuildLayerList();
-    project.SetCurrentLayer(static_cast<uint32_t>(layer->GetObjectId()), 0);
+    OrvLayer* layer = AddZoneLayer(project, c.place->zone);
     auto* background = dynamic_cast<OrvCJBK*>(project.GetWebTileBackground());
     ASSERT_NE(background, nullptr);
     GsiTileLayer working;
@@ -292,16 +277,10 @@ TEST(NewProjectTilesPng, DownloadedTilesDrawWhereTheBackgroundTilesDrawAndAPoint
     ProjectToolHost host;
     ASSERT_EQ(tool.AddMapTiles(project, c.area, host), 1);
     // The mark's place in the zone.
-    CoordInfo degrees;
-    CoordBlock d = degrees.GetBlock();
-    d.Type = kCoordDegrees;
-    d.JGD = 2;
-    degrees.SetBlock(d);
     _FPOINT plane;
-    ASSERT_EQ(CoordInfo::ConvertPoints(degrees, &c.mark, *layer, &plane, 1), 1);
-    const double tilePixel = 2 * M_PI * 6378137 * std::cos(c.mark.y * M_PI / 180) / std::ldexp(256.0, c.z);
-    const char* wanted = std::getenv("VELUNOR_TILES_PNG");
-    const std::string stem = wanted && *wanted ? std::string(wanted) + "-" + label : scratch.Path(label);
+    ASSERT_TRUE(InLayer(*layer, c.mark, &plane));
+    const double tilePixel = TilePixelMetres(c.mark.y, c.z);
+    const std::string stem = PngStem(scratch, label);
     // Drawn from the downloaded tiles, then from the background alone.
     switches.Set(kDmWebTileMode, 0);
     switches.Set(kDmWai, 1);
@@ -312,6 +291,8 @@ TEST(NewProjectTilesPng, DownloadedTilesDrawWhereTheBackgroundTilesDrawAndAPoint
     ASSERT_TRUE(DrawMark(project, plane, tilePixel, stem + "-background.png", &shown)) << "no mark drawn";
     EXPECT_NEAR(downloaded.device.x, shown.device.x, 1.0);
     EXPECT_NEAR(downloaded.device.y, shown.device.y, 1.0);
+    EXPECT_NEAR(shown.device.x, shown.expected.x, 1.0);
+    EXPECT_NEAR(shown.device.y, shown.expected.y, 1.0);
     worstPixels = std::max({worstPixels, std::fabs(downloaded.device.x - shown.device.x),
                             std::fabs(downloaded.device.y - shown.device.y)});
     // A point placed on the drawn mark, exported to KML.
