@@ -68,7 +68,7 @@ bool LimitedChild::Start(const std::vector<std::string>& argv, const ChildLimits
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(126);
+    if (kChildAddressSpaceCapped && limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(126);
     if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(126);
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (::dup2(ends[1], STDIN_FILENO) < 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
