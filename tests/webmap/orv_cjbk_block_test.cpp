@@ -13,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "core/orv_le.h"
 #include "foundation/qy_mem_file.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "webmap/orv_cjbk.h"
 #include "../support/replay_cases.h"
@@ -318,6 +319,12 @@ TEST(CjbkBlock, AProjectHoldingACraftedBackgroundOpens) {
   std::vector<uint8_t> block;
   {
     OrvMgr project(1);
+    auto* layer = new OrvLayer;
+    layer->SetTitle(u"degrees");
+    layer->Block().Type = kCoordDegrees;
+    layer->Recompute();
+    project.AddLayer(layer);
+    project.RebuildLayerList();
     auto* table = new OrvDb;
     table->SetTitle(u"Records");
     table->AttachField(new OrvDbField(1));
@@ -361,7 +368,7 @@ TEST(CjbkBlock, AProjectHoldingACraftedBackgroundOpens) {
   ASSERT_EQ(1u, background->OverlayLinks[0].screenOverlays.size());
   EXPECT_EQ(u"two", background->OverlayLinks[0].screenOverlays[0]->GetName());
   ASSERT_EQ(1, opened.GetDbCount());
-  EXPECT_EQ(20000, opened.GetDbAt(0)->GetRecordCount());
+  EXPECT_EQ(20000, opened.GetDbAt(0)->GetCount(0));
   OrvSetWebTileMaker(previous);
 }
 

@@ -27,6 +27,12 @@ int PageIndex(double fraction, int side) {
 OrvImage* TinPlacePdfPage(const OrvImage& page, const std::vector<OrvControlPoint>& pairs) {
   const int pageWidth = page.GetWidth(), pageHeight = page.GetHeight();
   if (pairs.size() < 3 || pageWidth <= 0 || pageHeight <= 0) return nullptr;
+  // Pairs that are no numbers (a damaged registration's) place nothing.
+  for (const OrvControlPoint& p : pairs) {
+    const double values[4] = {p.map[0], p.map[1], p.pixel[0], p.pixel[1]};
+    for (const double value : values)
+      if (!std::isfinite(value)) return nullptr;
+  }
   double x1 = pairs[0].map[0], x2 = x1, y1 = pairs[0].map[1], y2 = y1;
   double u1 = pairs[0].pixel[0], u2 = u1, v1 = pairs[0].pixel[1], v2 = v1;
   for (const OrvControlPoint& p : pairs) {

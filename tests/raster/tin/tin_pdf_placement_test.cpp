@@ -255,11 +255,19 @@ TEST(TinPdfPlacement, PairsOutsideThePageSizeNoOutputBeyondIt) {
   std::vector<OrvControlPoint> pairs = kPairs;
   pairs[1].pixel[0] = 1e9;
   pairs[2].pixel[1] = -1e12;
-  pairs[3].pixel[0] = std::nan("");
   std::unique_ptr<OrvImage> placed(TinPlacePdfPage(*page, pairs));
   ASSERT_NE(nullptr, placed);
   EXPECT_LE(placed->GetWidth(), kPageWidth);
   EXPECT_LE(placed->GetHeight(), kPageHeight);
+  // A pair that is no number places nothing (the fuzzer's case took one
+  // into the TIN's point grid, whose cell index overflowed).
+  for (const int value : {0, 1, 2, 3}) {
+    std::vector<OrvControlPoint> damaged = kPairs;
+    const double bad = value % 2 ? std::nan("") : HUGE_VAL;
+    if (value < 2) damaged[4].map[value] = bad;
+    else damaged[4].pixel[value - 2] = bad;
+    EXPECT_EQ(nullptr, std::unique_ptr<OrvImage>(TinPlacePdfPage(*page, damaged))) << value;
+  }
 }
 
 TEST(TinPdfPlacement, TheInPlaceCleanUpEqualsTheLayerPass) {
