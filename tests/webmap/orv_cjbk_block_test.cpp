@@ -209,17 +209,22 @@ TEST(CjbkBlock, DamagedOffsetsAndLengthsReadNothingOutsideTheFile) {
       }
 }
 
-// A background of one KML link holding two screen overlays, as the writer
-// puts it; the start of the link's overlay table is answered.
-std::vector<uint8_t> TwoOverlayLink(int64_t* tableAt) {
-  OrvCJBK background;
+// A KML link holding two screen overlays, "one" and "two".
+OverlayLinkLayer TwoOverlayLinkLayer() {
   OverlayLinkLayer link;
   link.shown = 1;
   link.title = u"KML";
   link.url = u"http://127.0.0.1/a.kml";
   link.screenOverlays.push_back(Overlay(u"one", 0));
   link.screenOverlays.push_back(Overlay(u"two", 0));
-  background.OverlayLinks.push_back(std::move(link));
+  return link;
+}
+
+// A background of that one link, as the writer puts it; the start of the
+// link's overlay table is answered.
+std::vector<uint8_t> TwoOverlayLink(int64_t* tableAt) {
+  OrvCJBK background;
+  background.OverlayLinks.push_back(TwoOverlayLinkLayer());
   QyMemFile file;
   background.SaveBinary(&file, nullptr, nullptr);
   // version, shown, opacity, two texts, three words, the rectangle, the count
@@ -333,13 +338,7 @@ TEST(CjbkBlock, AProjectHoldingACraftedBackgroundOpens) {
     project.AddDb(table);
     auto* background = dynamic_cast<OrvCJBK*>(project.GetWebTileBackground());
     ASSERT_NE(nullptr, background);
-    OverlayLinkLayer link;
-    link.shown = 1;
-    link.title = u"KML";
-    link.url = u"http://127.0.0.1/a.kml";
-    link.screenOverlays.push_back(Overlay(u"one", 0));
-    link.screenOverlays.push_back(Overlay(u"two", 0));
-    background->OverlayLinks.push_back(std::move(link));
+    background->OverlayLinks.push_back(TwoOverlayLinkLayer());
     int code = 0;
     ASSERT_EQ(1, project.SaveFile(scratch.Wide("crafted.orv"), &code, nullptr)) << code;
     QyMemFile own;
