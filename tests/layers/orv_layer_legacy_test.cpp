@@ -300,8 +300,6 @@ TEST_F(LayerLegacyTest, EachLayoutReadsTheSampleThroughTheLayersLoad) {
     EXPECT_EQ(std::vector<uint8_t>(scale, scale + 12), l.scale);
     if (c.form != Form::kLegacy) {
       EXPECT_EQ(layer.GetPolCPosType(), 2);
-      // (Copied out: the coordinate block is packed, and EXPECT_EQ takes
-      // references.)
       const double zFactor = layer.GetBlock().CoordZFactor;
       EXPECT_EQ(zFactor, c.form == Form::kV5 ? 0.01 : zFactor);
     }

@@ -70,7 +70,7 @@ struct Project {
 inline Bytes LegacyHeader(int versionByte, const std::u16string& password) {
   Bytes h = legacy_fixture::Header(0, versionByte);
   const Bytes pw = Narrow(password);
-  std::memcpy(&h[240], pw.data(), pw.size());
+  if (!pw.empty()) std::memcpy(&h[240], pw.data(), pw.size());  // (no copy from the null of an empty one)
   PutI32(h, 8, static_cast<int32_t>(OrvLegacyHeaderSum(h.data() + 16, kOrvLegacyHeaderSize - 16)));
   return h;
 }
