@@ -24,6 +24,8 @@
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_bitmap_info.h"
+#include "layers/orv_layer_image.h"
+#include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "../../support/test_scratch.h"
@@ -122,9 +124,13 @@ class SxfDevParts : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings.ini").c_str());
     previousFolder = SxfSetLibraryFolder(plat::FromUtf8(SXF_COMPONENT_FOLDER));
+    // The pictures of the image layers are the raster module's, freed with
+    // their layers.
+    previousImages = OrvSetLayerImageService(OrvRasterLayerImages());
   }
   void TearDown() override {
     SxfSetLibraryFolder(previousFolder);
+    OrvSetLayerImageService(previousImages);
     QyResetProfileStore();
   }
   OrvLayer* AddLayer(OrvMgr& project, const std::u16string& title) {
@@ -136,6 +142,7 @@ class SxfDevParts : public ::testing::Test {
   void DrawParts(int level2);
   TestScratch scratch;
   std::u16string previousFolder;
+  OrvLayerImageService previousImages{};
 };
 
 // At both levels: feature comments and AP202 entities.
