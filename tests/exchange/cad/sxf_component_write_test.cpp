@@ -26,9 +26,8 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_resources.h"
 #include "layers/orv_layer.h"
-#include "layers/orv_layer_image.h"
-#include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
+#include "../../support/raster_layer_images.h"
 #include "../../support/test_scratch.h"
 #include "sxf_part21_check.h"
 
@@ -121,15 +120,11 @@ class SxfComponentWrite : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings.ini").c_str());
     previousFolder = SxfSetLibraryFolder(plat::FromUtf8(SXF_COMPONENT_FOLDER));
-    // The pictures of the image layers are the raster module's, freed with
-    // their layers.
-    previousImages = OrvSetLayerImageService(OrvRasterLayerImages());
     previousResources = CadSetResourceFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
     previousMainFolder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
   }
   void TearDown() override {
     SxfSetLibraryFolder(previousFolder);
-    OrvSetLayerImageService(previousImages);
     CadSetResourceFolder(previousResources);
     QyResources::SetMainFolder(previousMainFolder);
     QyResetProfileStore();
@@ -244,9 +239,9 @@ class SxfComponentWrite : public ::testing::Test {
   }
 
   void* module = nullptr;
+  RasterLayerImagesScope layerImages;
   TestScratch scratch;
   std::u16string previousFolder, previousResources, previousMainFolder;
-  OrvLayerImageService previousImages{};
 };
 
 TEST_F(SxfComponentWrite, TheSurveyPlanWrittenAgainIsValidAndReadsBackTheSame) {

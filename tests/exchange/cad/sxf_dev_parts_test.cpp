@@ -24,10 +24,9 @@
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_bitmap_info.h"
-#include "layers/orv_layer_image.h"
-#include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
+#include "../../support/raster_layer_images.h"
 #include "../../support/test_scratch.h"
 #include "sxf_part21_check.h"
 
@@ -124,13 +123,9 @@ class SxfDevParts : public ::testing::Test {
     QyResetProfileStore();
     QySetProfileFile(scratch.Wide("settings.ini").c_str());
     previousFolder = SxfSetLibraryFolder(plat::FromUtf8(SXF_COMPONENT_FOLDER));
-    // The pictures of the image layers are the raster module's, freed with
-    // their layers.
-    previousImages = OrvSetLayerImageService(OrvRasterLayerImages());
   }
   void TearDown() override {
     SxfSetLibraryFolder(previousFolder);
-    OrvSetLayerImageService(previousImages);
     QyResetProfileStore();
   }
   OrvLayer* AddLayer(OrvMgr& project, const std::u16string& title) {
@@ -140,9 +135,9 @@ class SxfDevParts : public ::testing::Test {
     return layer;
   }
   void DrawParts(int level2);
+  RasterLayerImagesScope layerImages;
   TestScratch scratch;
   std::u16string previousFolder;
-  OrvLayerImageService previousImages{};
 };
 
 // At both levels: feature comments and AP202 entities.
