@@ -13,7 +13,8 @@ fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMa
 # (UBSan stops at its first report, so that the fuzzer keeps the input.)
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -I"$root/src"
             -DVELUNOR_VERSION=\"${fuzz_version:-fuzz}\" -fPIC $(pkg-config --cflags "${fuzz_packages[@]}"))
-fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lemf2svg -ldl -lpthread)
+# (GMP: the TIN module's exact predicates.)
+fuzz_libs=($(pkg-config --libs "${fuzz_packages[@]}") -lemf2svg -lgmp -ldl -lpthread)
 
 # What the main build generates: the built-in system project text, as the
 # raw string literal src/tools/CMakeLists.txt makes of it.

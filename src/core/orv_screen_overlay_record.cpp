@@ -118,7 +118,9 @@ int OrvScreenOverlay::Read(CFile* file, uint64_t length) {
   if (name.count > 0 && name.length > 0 && inside(name)) OrvBlockReadString16(file, &name, &m_name, start, 0);
 
   SetImage(nullptr, m_transparentColor, m_opacity);
-  if (picture.length > 0 && picture.count > 0 && inside(picture) &&
+  // A whole count that its packed bytes cannot hold is not allocated.
+  const bool packable = picture.count <= picture.length * kQyDeflateMostInflation + kQyDeflateInflationSlack;
+  if (picture.length > 0 && picture.count > 0 && inside(picture) && packable &&
       file->Seek(start + picture.offset, CFile::begin) == static_cast<uint64_t>(start + picture.offset)) {
     std::vector<uint8_t> packed(static_cast<size_t>(picture.length));
     if (file->Read(packed.data(), static_cast<unsigned>(packed.size())) == packed.size()) {

@@ -61,6 +61,13 @@ std::int64_t QyDeflateFileToFile(QyFile* dest, QyFile* source, QyProgress* progr
 std::int64_t QyInflateFile(QyFile* dest, QyFile* source, QyProgress* progress);
 std::int64_t QyDeflateFile(QyFile* dest, QyFile* source, QyProgress* progress);
 
+// Deflate cannot pack more than about 1032 bytes into one (its longest
+// match, 258 bytes, in its shortest code): a reader sizes what it inflates
+// from a count read from a file no larger than that many times the packed
+// bytes, and the header's few bytes besides.
+inline constexpr std::int64_t kQyDeflateMostInflation = 1032;
+inline constexpr std::int64_t kQyDeflateInflationSlack = 64;
+
 std::int64_t QyInflateBuffer(const void* source, std::int64_t length, void* dest,
                              std::int64_t capacity, QyProgress* progress, int* status);
 std::int64_t QyDeflateBuffer(const void* source, std::int64_t length, void* dest,

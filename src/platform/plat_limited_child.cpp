@@ -46,7 +46,7 @@ bool ApplyChildLimits(const ChildLimits& limits) {
   // Where the system lets no process make a namespace, the child runs with
   // the network it has: the other limits still hold.
   if (limits.noNetwork && ::unshare(CLONE_NEWNET) != 0) ::unshare(CLONE_NEWUSER | CLONE_NEWNET);
-  if (limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) return false;
+  if (kChildAddressSpaceCapped && limits.addressSpaceBytes > 0 && ::setrlimit(RLIMIT_AS, &space) != 0) return false;
   if (limits.cpuSeconds > 0 && ::setrlimit(RLIMIT_CPU, &cpu) != 0) return false;
   if (limits.fileSizeBytes > 0) {
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) return false;

@@ -14,8 +14,25 @@
 
 namespace plat {
 
+// Whether the address-space cap is set on the children. A build with
+// AddressSanitizer (the compilers' own defines say so) is the exception:
+// each of its programs maps terabytes of shadow memory as it starts, which
+// no cap a child could be given leaves room for, so there the cap is not
+// set and the other limits still are.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kChildAddressSpaceCapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kChildAddressSpaceCapped = false;
+#else
+inline constexpr bool kChildAddressSpaceCapped = true;
+#endif
+#else
+inline constexpr bool kChildAddressSpaceCapped = true;
+#endif
+
 struct ChildLimits {
-  uint64_t addressSpaceBytes = 0;  // RLIMIT_AS; 0: none
+  uint64_t addressSpaceBytes = 0;  // RLIMIT_AS; 0: none (see kChildAddressSpaceCapped)
   int cpuSeconds = 0;              // RLIMIT_CPU's soft limit; 0: none
   uint64_t fileSizeBytes = 0;      // RLIMIT_FSIZE: the largest file it may write; 0: none
   bool noNetwork = false;          // a network namespace of its own, with no interface up

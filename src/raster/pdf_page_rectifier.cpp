@@ -31,7 +31,9 @@ OrvImage* PdfPageRectifier::RectifyByTiles(int* error, QyProgress* progress) {
     double pair[2] = {point->map[0], point->map[1]};
     projection_->ForwardInPlace(pair);
     plane.emplace_back(pair[0], pair[1], 0);
-    pixel.emplace_back(point->pixel[0], point->pixel[1], 0);
+    // (Made before it is stored: the packed record's doubles may lie on any
+    // address, and emplace_back would take references to them.)
+    pixel.push_back(_FPOINT(point->pixel[0], point->pixel[1], 0));
   }
   // The tiles' corners, a grid of (kTiles + 1) squared from the south-west
   // row by row, go through the projection and then onto the picture by the

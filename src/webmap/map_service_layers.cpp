@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,18 +132,33 @@ std::vector<WmsPiece> SplitWmsRequest(const QyDRect& box, int width, int height,
   return pieces;
 }
 
+bool WmtsViewTiles(const OrvWMTSclient& c, const QyDRect& box, int matrix, WmtsTileSpan* span) {
+  double c1 = 0, r2 = 0, c2 = 0, r1 = 0;
+  if (!c.PointToTile(box.x1, box.y1, matrix, &c1, &r2) || !c.PointToTile(box.x2, box.y2, matrix, &c2, &r1)) return false;
+  // (Written so that a range that is not a number is refused too.)
+  if (!((c2 - c1) * (r2 - r1) <= kMaxWmtsTiles)) return false;
+  // The range walked is counted in doubles before any tile number becomes
+  // an int: a matrix of a stored item can put the corners anywhere.
+  const double colFrom = std::max(0.0, std::floor(c1)), colTo = std::floor(c2);
+  const double rowFrom = std::max(0.0, std::floor(r1)), rowTo = std::floor(r2);
+  if (!(colTo >= colFrom && rowTo >= rowFrom)) return false;
+  if ((colTo - colFrom + 1) * (rowTo - rowFrom + 1) > kMaxWmtsTiles) return false;
+  if (colTo > std::numeric_limits<int>::max() - 1 || rowTo > std::numeric_limits<int>::max() - 1) return false;
+  *span = WmtsTileSpan{static_cast<int>(colFrom), static_cast<int>(colTo), static_cast<int>(rowFrom),
+                       static_cast<int>(rowTo)};
+  return true;
+}
+
 int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers) {
   if (c.GetCurLayer() == nullptr || c.IsOutside(box) != 0) return 0;
   const int matrix = c.ChooseTileMatrix(box.x2 - box.x1, WebMapViewPixels(p));
   if (matrix < 0) return 0;
-  double c1 = 0, r2 = 0, c2 = 0, r1 = 0;
-  if (!c.PointToTile(box.x1, box.y1, matrix, &c1, &r2) || !c.PointToTile(box.x2, box.y2, matrix, &c2, &r1)) return 0;
-  if ((c2 - c1) * (r2 - r1) > kMaxWmtsTiles) return 0;
+  WmtsTileSpan tiles;
+  if (!WmtsViewTiles(c, box, matrix, &tiles)) return 0;
   const bool gdip = p.settings.wmtsGdiP != 0 || c.useGdiP != 0;
   if (!gdip) p.SuspendGdiplus();
   int drawn = 0;
-  const int rowFrom = std::max(0, static_cast<int>(std::floor(r1))), rowTo = static_cast<int>(std::floor(r2));
-  const int colFrom = std::max(0, static_cast<int>(std::floor(c1))), colTo = static_cast<int>(std::floor(c2));
+  const int rowFrom = tiles.rowFrom, rowTo = tiles.rowTo, colFrom = tiles.colFrom, colTo = tiles.colTo;
   if (workers < 2) {
     for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
       for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) DrawTile(p, c, c.WmtsLoadTile(col, row, matrix), &drawn);

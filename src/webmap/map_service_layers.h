@@ -38,6 +38,16 @@ std::vector<WmsPiece> SplitWmsRequest(const QyDRect& box, int width, int height,
 // The image size of a view of width x height pixels for a box: with aspect
 // on, the side that follows the box's ratio of height to width.
 void WmsImageSize(const QyDRect& box, int aspect, int* width, int* height);
+// The tiles a WMTS client draws for the view box (in the client's system) at
+// a matrix: rows and columns from the tile numbers of the box's corners,
+// ascending, negative numbers skipped. False when none is drawn: a corner
+// with no tile number, a range that is not a number, more than 65536 tiles
+// by the corners' span or by the rows and columns walked, or a tile number
+// beyond what an int holds.
+struct WmtsTileSpan {
+  int colFrom = 0, colTo = -1, rowFrom = 0, rowTo = -1;
+};
+bool WmtsViewTiles(const OrvWMTSclient& client, const QyDRect& box, int matrix, WmtsTileSpan* span);
 // Draws one WMTS client's tiles of the view box (in the client's system):
 // the matrix of the view's resolution, the tile range (nothing above 65536
 // tiles), each tile from the caches, now or through the pool with the given

@@ -127,7 +127,13 @@ void WriteOverlayLink(CFile* f, const OverlayLinkLayer& l) {
   f->Seek(end, CFile::begin);
 }
 
-void ReadOverlayLink(CFile* f, OverlayLinkLayer* l) {
+// Reads one element and leaves the file at its end. The screen overlays
+// follow their table back to back, as the writer puts them: an entry whose
+// overlay starts before the end of the table or of the overlay read before
+// it, or reaches beyond the file, is passed over. The read thus only goes
+// forward, so that an element ends further on than it began and no table
+// can send the reading back over bytes already read.
+void ReadOverlayLink(CFile* f, OverlayLinkLayer* l, int64_t fileLength) {
   int32_t version = 0;
   if (!GetI32(f, &version) || version < 1) return;
   GetI32(f, &l->shown);
@@ -146,17 +152,19 @@ void ReadOverlayLink(CFile* f, OverlayLinkLayer* l) {
   const int64_t tableAt = Pos(f);
   std::vector<uint8_t> table(static_cast<size_t>(k) * 16, 0);
   if (f->Read(table.data(), static_cast<unsigned>(table.size())) != table.size()) return;
+  int64_t end = tableAt + static_cast<int64_t>(table.size());
   for (int i = 0; i < k; ++i) {
     const uint8_t* e = table.data() + 16 * i;
     const int32_t length = orv_le::GetI32(e);
-    const int64_t offset = orv_le::GetI64(e + 8);
-    if (length < 0) continue;
-    f->Seek(tableAt + offset, CFile::begin);
+    const int64_t at = PositionIn(tableAt, orv_le::GetI64(e + 8), fileLength);
+    if (length < 0 || at < end || length > fileLength - at) continue;
+    f->Seek(at, CFile::begin);
     auto overlay = std::make_unique<OrvScreenOverlay>();
     overlay->Read(f, static_cast<uint64_t>(length));
     l->screenOverlays.push_back(std::move(overlay));
-    f->Seek(tableAt + offset + length, CFile::begin);
+    end = at + length;
   }
+  f->Seek(end, CFile::begin);
 }
 
 void WriteWebTileLayer(CFile* f, const WebTileLayer& l) {
@@ -304,11 +312,14 @@ int OrvCJBK::LoadBinary(CFile* file, int*, QyProgress*) {
     const int64_t linksAt = PositionIn(base, dir[kDirOverlayLinks].offset, fileLength);
     if (dir[kDirOverlayLinks].count > 0 && linksAt >= 0) {
       file->Seek(linksAt, CFile::begin);
-      const int64_t length = fileLength;
-      for (int32_t i = 0; i < dir[kDirOverlayLinks].count && Pos(file) < length; ++i) {
+      // Each element ends further on than it began, so the count read from
+      // the directory cannot keep the loop past the file's end.
+      for (int32_t i = 0; i < dir[kDirOverlayLinks].count && Pos(file) < fileLength; ++i) {
+        const int64_t from = Pos(file);
         OverlayLinkLayer link;
-        ReadOverlayLink(file, &link);
+        ReadOverlayLink(file, &link, fileLength);
         if (!link.url.empty()) OverlayLinks.push_back(std::move(link));
+        if (Pos(file) <= from) break;
       }
     }
     ReadTabled(file, base, dir[kDirTileLayers], &TileLayers,

@@ -3,6 +3,7 @@
 // the round trip, and damaged or short records.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -233,6 +234,10 @@ TEST(OrvScreenOverlayRecord, APictureThatDoesNotInflateWholeIsDropped) {
       {"an offset beyond the record",
        [](std::vector<uint8_t>& b) { orv_le::PutI64(&b[340], static_cast<int64_t>(b.size()) + 100); }},
       {"a negative offset", [](std::vector<uint8_t>& b) { orv_le::PutI64(&b[340], -700); }},
+      // (No picture of 2 GB is allocated for it: under the fuzzer's
+      // allocation limit that was a finding.)
+      {"a whole count its packed bytes cannot hold",
+       [](std::vector<uint8_t>& b) { orv_le::PutI32(&b[336], INT32_MAX); }},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);

@@ -300,7 +300,8 @@ TEST_F(LayerLegacyTest, EachLayoutReadsTheSampleThroughTheLayersLoad) {
     EXPECT_EQ(std::vector<uint8_t>(scale, scale + 12), l.scale);
     if (c.form != Form::kLegacy) {
       EXPECT_EQ(layer.GetPolCPosType(), 2);
-      EXPECT_EQ(layer.GetBlock().CoordZFactor, c.form == Form::kV5 ? 0.01 : layer.GetBlock().CoordZFactor);
+      const double zFactor = layer.GetBlock().CoordZFactor;
+      EXPECT_EQ(zFactor, c.form == Form::kV5 ? 0.01 : zFactor);
     }
   }
 }

@@ -22,7 +22,8 @@ TEST(LimitedChild, TheLimitsReachTheProgram) {
   // The shell's own report of its limits: kilobytes of address space,
   // seconds of processor time, blocks of core file.
   ASSERT_TRUE(child.Start({"/bin/sh", "-c", "ulimit -v; ulimit -t; ulimit -c"}, limits));
-  const std::string expected = "524288\n7\n0\n";
+  // (A build with AddressSanitizer sets no address-space cap.)
+  const std::string expected = std::string(plat::kChildAddressSpaceCapped ? "524288" : "unlimited") + "\n7\n0\n";
   std::string got(expected.size(), '\0');
   ASSERT_TRUE(child.Receive(got.data(), got.size(), Clock::now() + std::chrono::seconds(10)));
   EXPECT_EQ(expected, got);

@@ -6,6 +6,7 @@
 // made by iconv. The program never writes these layouts.
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ using legacy_fixture::PutI32;
 inline Bytes Narrow(const std::u16string& text) {
   const std::string s = legacy_fixture::Sjis(text);
   return Bytes(s.begin(), s.end());
+}
+
+// The first `most` bytes of the text at the offset (an empty text, whose
+// data may be null, copies nothing).
+inline void PutNarrowAt(Bytes& to, size_t at, const Bytes& text, size_t most) {
+  if (!text.empty()) std::memcpy(&to[at], text.data(), std::min(text.size(), most));
 }
 
 // A member of a list: inline bytes or a path.
@@ -70,7 +77,7 @@ struct Project {
 inline Bytes LegacyHeader(int versionByte, const std::u16string& password) {
   Bytes h = legacy_fixture::Header(0, versionByte);
   const Bytes pw = Narrow(password);
-  std::memcpy(&h[240], pw.data(), pw.size());
+  PutNarrowAt(h, 240, pw, pw.size());
   PutI32(h, 8, static_cast<int32_t>(OrvLegacyHeaderSum(h.data() + 16, kOrvLegacyHeaderSize - 16)));
   return h;
 }
@@ -95,7 +102,7 @@ inline Bytes FolderRecord(int32_t subfolders, int32_t items, const std::u16strin
   PutI32(r, 4, subfolders);
   PutI32(r, 8, items);
   const Bytes t = Narrow(title);
-  std::memcpy(&r[12], t.data(), std::min<size_t>(t.size(), 243));
+  PutNarrowAt(r, 12, t, 243);
   return r;
 }
 
@@ -311,7 +318,7 @@ inline Bytes WriteVersion4(const Version4& p, size_t start = 0) {
     PutI32(e, 0, 496);
     PutI32(e, 4, m.status);
     const Bytes path = Narrow(m.path);
-    std::memcpy(&e[8], path.data(), std::min<size_t>(path.size(), 359));
+    PutNarrowAt(e, 8, path, 359);
     PutI32(e, 368, m.path.empty() ? 1 : 0);
     PutI32(e, 372, m.lockMode);
     Append(out, e);

@@ -91,6 +91,14 @@ void Touch(const std::string& path, const std::string& when) {
   RunCommand("touch -d '" + when + "' '" + path + "'");
 }
 
+// A sample picture reduced by the factor; the sample itself is freed.
+PackedDib* ReducedSample(int width, int height, int bits, int factor) {
+  PackedDib* sample = raster_test::SampleDib(width, height, bits);
+  PackedDib* reduced = OrvDibSubsample(sample, factor);
+  QyDibFree(sample);
+  return reduced;
+}
+
 // Settings of the test's own, the cache in its scratch folder.
 class SubImages : public ::testing::Test {
  protected:
@@ -347,7 +355,7 @@ TEST_F(SubImages, LevelOneOnlyLooksInMemoryAndLevelZeroIsOff) {
   Set(u"SubImageCache", 1);
   OrvPicture picture;
   Open(picture, path);
-  PackedDib* block = OrvDibSubsample(raster_test::SampleDib(1100, 1100, 8), 2);
+  PackedDib* block = ReducedSample(1100, 1100, 8, 2);
   ASSERT_EQ(1, picture.StoreSubImage(2, block, 1));
   EXPECT_EQ(block, picture.FindSubImage(2));
   bool callerFrees = false;
@@ -395,7 +403,7 @@ TEST_F(SubImages, ACopyBeyondTheBudgetIsDrawnAndWrittenButNotKept) {
     EXPECT_EQ(1u, picture.GetSubImageCount());
     EXPECT_EQ(before + DibTotalSize(small), OrvPictureSubImageBytes());
     // Replacing the copy of a factor: the total follows the blocks.
-    PackedDib* other = OrvDibSubsample(raster_test::SampleDib(1000, 1000, 24), 4);
+    PackedDib* other = ReducedSample(1000, 1000, 24, 4);
     ASSERT_EQ(1, picture.StoreSubImage(4, other, 0));
     EXPECT_EQ(before + DibTotalSize(other), OrvPictureSubImageBytes());
   }

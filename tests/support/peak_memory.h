@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "own_allocator.h"
+
 class PeakMemory {
  public:
   // Resets the high-water mark and notes the current resident size.
@@ -21,8 +23,15 @@ class PeakMemory {
     valid_ = static_cast<bool>(reset);
     start_ = Field("VmRSS:");
   }
-  // False where the kernel offers no reset.
+  // False where the kernel offers no reset, and under the sanitizers' own
+  // allocator, whose quarantine keeps freed blocks resident and whose red
+  // zones and shadow add to every one: there the peak says nothing of the
+  // work.
+#ifdef VELUNOR_OWN_ALLOCATOR
+  bool Valid() const { return false; }
+#else
   bool Valid() const { return valid_; }
+#endif
   // Bytes above the start at the highest point since construction.
   int64_t Above() const {
     const int64_t peak = Field("VmHWM:");

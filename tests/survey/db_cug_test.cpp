@@ -18,6 +18,8 @@
 #include <QPointer>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
@@ -353,6 +355,24 @@ TEST_F(GridOnTable, DoubleClicksOnTheHeadingsAreToldWithTheirColumn) {
   for (const auto& s : owner.seen)
     if (s[0] == static_cast<int>(DbCugNotify::kHeadingDoubleClick)) told.push_back(s);
   EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{30, 1, -1}, {30, -1, -1}}));
+}
+
+// The drag filter watches the data area and the headings, which the grid's
+// QTableView part destroys last; it answers their events through the grid,
+// so it goes before them, while the grid is still whole (closing a record
+// dialog once called the grid from it after its QTableView part was gone).
+TEST_F(GridOnTable, TheDragFilterGoesBeforeTheAreasItWatches) {
+  std::vector<std::string> gone;
+  QObject* filter = nullptr;
+  for (QObject* child : grid->children())
+    if (!child->isWidgetType() && std::string(child->metaObject()->className()) == "QObject") filter = child;
+  ASSERT_NE(nullptr, filter);
+  QObject::connect(filter, &QObject::destroyed, [&] { gone.push_back("filter"); });
+  QObject::connect(grid->viewport(), &QObject::destroyed, [&] { gone.push_back("data area"); });
+  QObject::connect(grid->horizontalHeader(), &QObject::destroyed, [&] { gone.push_back("heading"); });
+  grid.reset();
+  ASSERT_EQ(3u, gone.size());
+  EXPECT_EQ("filter", gone.front());
 }
 
 TEST_F(GridOnTable, AWidthDraggedOnTheHeadingIsToldOnceWhenLetGo) {

@@ -11,10 +11,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "../exchange/ogr_table.h"
 #include "../support/scoped_env.h"
+#include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_codepage.h"
 #include "crs/coord_info.h"
@@ -88,6 +91,9 @@ class SurveyExportTest : public ::testing::Test {
 
   UtcClock clock;
   TestScratch scratch;
+  // Tables a test hands the project, which does not own them: they go after
+  // it.
+  std::vector<std::unique_ptr<OrvDb>> tables;
   OrvMgr project;
   OrvLayer* layer = nullptr;
   int memoField = -1;
@@ -411,7 +417,7 @@ TEST_F(SurveyExportTest, SaveCsvTypesLongNumbersAndDatesAsGdalReadsThem) {
 // column-type file types that column by its texts, so that GDAL reads the
 // texts without a warning.
 TEST_F(SurveyExportTest, SaveCsvTypesACodeListColumnByItsTexts) {
-  auto* codes = new OrvDb;
+  OrvDb* codes = tables.emplace_back(std::make_unique<OrvDb>()).get();
   codes->SetTitle(u"種別@dic");
   codes->AddFieldNamed(kOrvFieldInteger, u"Code", 0, 4);
   codes->AddFieldNamed(kOrvFieldString, u"Value", 0, 32);

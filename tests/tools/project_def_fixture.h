@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/raster_layer_images.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
@@ -107,6 +108,7 @@ class NewProjectFixture : public ::testing::Test {
     return OpenProject(tool.targetPath, password);
   }
 
+  RasterLayerImagesScope layerImages;  // (first: it outlives every project here)
   TestScratch scratch;
   std::unique_ptr<OrvMgr> system = MakeSystemProject();
   CNewPrjDlg tool;

@@ -14,6 +14,7 @@
 #include "../support/built_script_runner.h"
 #include "../support/peak_memory.h"
 #include "../support/replay_cases.h"
+#include "platform/plat_limited_child.h"
 #include "script_wire_target.h"
 #include "ui/qy_active_script_host.h"
 
@@ -175,14 +176,15 @@ TEST(ScriptRunner, HostileScriptsEndOnlyTheRunner) {
     EXPECT_EQ(u"Disable,note", normal->result) << c.what;
   }
   // This process took none of the scripts' memory, and no runner more than
-  // its cap.
+  // its cap (where there is one: a build with AddressSanitizer sets none).
   if (peak.Valid()) {
     EXPECT_LT(peak.Above(), 64ll << 20);
   }
   rusage children {};
   ASSERT_EQ(0, getrusage(RUSAGE_CHILDREN, &children));
   std::printf("[ script   ] largest runner: %ld MB resident at its peak\n", children.ru_maxrss / 1024);
-  EXPECT_LT(static_cast<uint64_t>(children.ru_maxrss) * 1024, kScriptRunnerAddressSpace);
+  if (plat::kChildAddressSpaceCapped)
+    EXPECT_LT(static_cast<uint64_t>(children.ru_maxrss) * 1024, kScriptRunnerAddressSpace);
 }
 
 // Runners that do not answer as a runner: none at the path, one that gives

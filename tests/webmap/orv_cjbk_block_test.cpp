@@ -1,14 +1,25 @@
 // Block forms of the web-tile background and of its tile layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "core/orv_le.h"
 #include "foundation/qy_mem_file.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
 #include "webmap/orv_cjbk.h"
+#include "../support/replay_cases.h"
+#include "../support/test_scratch.h"
 #include "../support/test_dib.h"
+#include "web_tile_block_target.h"
 
 namespace {
 
@@ -196,6 +207,168 @@ TEST(CjbkBlock, DamagedOffsetsAndLengthsReadNothingOutsideTheFile) {
         EXPECT_TRUE(b.TileLayers.empty());
         EXPECT_TRUE(b.WebTileLayers.empty());
       }
+}
+
+// A KML link holding two screen overlays, "one" and "two".
+OverlayLinkLayer TwoOverlayLinkLayer() {
+  OverlayLinkLayer link;
+  link.shown = 1;
+  link.title = u"KML";
+  link.url = u"http://127.0.0.1/a.kml";
+  link.screenOverlays.push_back(Overlay(u"one", 0));
+  link.screenOverlays.push_back(Overlay(u"two", 0));
+  return link;
+}
+
+// A background of that one link, as the writer puts it; the start of the
+// link's overlay table is answered.
+std::vector<uint8_t> TwoOverlayLink(int64_t* tableAt) {
+  OrvCJBK background;
+  background.OverlayLinks.push_back(TwoOverlayLinkLayer());
+  QyMemFile file;
+  background.SaveBinary(&file, nullptr, nullptr);
+  // version, shown, opacity, two texts, three words, the rectangle, the count
+  *tableAt = 684 + 12 + (4 + 2 * 3) + (4 + 2 * 22) + 12 + 32 + 4;
+  return Bytes(file);
+}
+
+// The overlay table of a link names where each screen overlay lies. Damaged
+// or crafted entries that point back over what was read (the element's own
+// start, the table itself, the overlay before), outside the file, or at
+// offsets whose sums overflow are passed over; the others are read. A table
+// that sent the reader back to its element's start, under a directory count
+// of 2^31 - 1, once kept it reading the same element for a minute.
+TEST(CjbkBlock, CraftedOverlayTablesOnlyReadForward) {
+  int64_t tableAt = 0;
+  const std::vector<uint8_t> sound = TwoOverlayLink(&tableAt);
+  const int64_t first = orv_le::GetI64(sound.data() + tableAt + 8);
+  const int32_t firstLength = orv_le::GetI32(sound.data() + tableAt);
+  ASSERT_EQ(first, 32);  // the overlays follow the two-entry table
+  struct Entry {
+    int64_t offset;
+    int32_t length;
+  };
+  struct Case {
+    const char* name;
+    Entry one, two;  // a length of -2 keeps the written entry
+    std::vector<std::u16string> read;
+  };
+  const Entry kept{0, -2};
+  const Case cases[] = {
+      {"as written", kept, kept, {u"one", u"two"}},
+      {"back to the element's start", {684 - tableAt, 0}, kept, {u"two"}},
+      {"into the table", {0, 16}, kept, {u"two"}},
+      {"second over the first", kept, {first, firstLength}, {u"one"}},
+      {"largest offset", {INT64_MAX, 8}, kept, {u"two"}},
+      {"offset overflowing with the length", {INT64_MAX - 4, 8}, kept, {u"two"}},
+      {"smallest offset", {INT64_MIN, 8}, {INT64_MIN + 1, INT32_MAX}, {}},
+      {"beyond the file", kept, {first + firstLength, INT32_MAX}, {u"one"}},
+      {"negative length", {first, -1}, kept, {u"two"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = sound;
+    orv_le::PutI32(bytes.data() + 44, 0x7FFFFFFF);  // the directory's count of links
+    const Entry* entries[2] = {&c.one, &c.two};
+    for (int i = 0; i < 2; ++i) {
+      if (entries[i]->length == -2) continue;
+      orv_le::PutI32(bytes.data() + tableAt + 16 * i, entries[i]->length);
+      orv_le::PutI64(bytes.data() + tableAt + 16 * i + 8, entries[i]->offset);
+    }
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    OrvCJBK b;
+    ASSERT_EQ(1, b.LoadBinary(&file, nullptr, nullptr));
+    ASSERT_FALSE(b.OverlayLinks.empty());
+    EXPECT_EQ(u"http://127.0.0.1/a.kml", b.OverlayLinks[0].url);
+    std::vector<std::u16string> names;
+    for (const auto& overlay : b.OverlayLinks[0].screenOverlays)
+      if (overlay->IsValid()) names.push_back(overlay->GetName());
+    EXPECT_EQ(c.read, names);
+    EXPECT_LE(file.GetPosition(), bytes.size());
+  }
+}
+
+// The inputs the block fuzzer keeps read without a fault; the crafted
+// block whose overlay table seeks back reads its one link once, and the
+// seed reads its link and web tile layer.
+TEST(CjbkBlock, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "web_tile_block_cases";
+  EXPECT_GE(ReplayCases(folder, [](const uint8_t* data, size_t size) { webmap_test::RunWebTileBlock(data, size); }),
+            2);
+  auto read = [&](const char* name, OrvCJBK* b) {
+    std::ifstream in(folder / name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QyMemFile file(bytes.data(), bytes.size(), 0, false);
+    return b->LoadBinary(&file, nullptr, nullptr);
+  };
+  OrvCJBK crafted;
+  ASSERT_EQ(1, read("overlay-table-seeks-back", &crafted));
+  ASSERT_EQ(1u, crafted.OverlayLinks.size());
+  EXPECT_EQ(u"http://127.0.0.1/a.kml", crafted.OverlayLinks[0].url);
+  EXPECT_EQ(139.0, crafted.OverlayLinks[0].region[0]);
+  EXPECT_TRUE(crafted.OverlayLinks[0].screenOverlays.empty());
+  OrvCJBK seed;
+  ASSERT_EQ(1, read("seed-link-and-web-layer", &seed));
+  ASSERT_EQ(1u, seed.OverlayLinks.size());
+  ASSERT_EQ(1u, seed.WebTileLayers.size());
+  EXPECT_EQ(u"http://127.0.0.1/{z}/{x}/{y}.png", seed.WebTileLayers[0].source);
+  EXPECT_EQ(u"Web", seed.WebTileLayers[0].title);
+}
+
+// The crafted link's block in a project of ours (sections 44 and 49 read
+// the background through the same reader): the project opens with the link
+// read once and the table beside it whole.
+TEST(CjbkBlock, AProjectHoldingACraftedBackgroundOpens) {
+  TestScratch scratch;
+  const OrvWebTileMaker previous = OrvSetWebTileMaker(&OrvMakeWebTileBackground);
+  std::vector<uint8_t> block;
+  {
+    OrvMgr project(1);
+    auto* layer = new OrvLayer;
+    layer->SetTitle(u"degrees");
+    layer->Block().Type = kCoordDegrees;
+    layer->Recompute();
+    project.AddLayer(layer);
+    project.RebuildLayerList();
+    auto* table = new OrvDb;
+    table->SetTitle(u"Records");
+    table->AttachField(new OrvDbField(1));
+    table->SetRecordCount(20000);
+    for (int r = 1; r <= 20000; ++r) table->SetCellInt(0, r, r);
+    project.AddDb(table);
+    auto* background = dynamic_cast<OrvCJBK*>(project.GetWebTileBackground());
+    ASSERT_NE(nullptr, background);
+    background->OverlayLinks.push_back(TwoOverlayLinkLayer());
+    int code = 0;
+    ASSERT_EQ(1, project.SaveFile(scratch.Wide("crafted.orv"), &code, nullptr)) << code;
+    QyMemFile own;
+    background->SaveBinary(&own, nullptr, nullptr);
+    block = Bytes(own);
+  }
+  std::vector<uint8_t> bytes = TestScratch::ReadBytes(scratch.Path("crafted.orv"));
+  EXPECT_GT(bytes.size(), 60000u);
+  const auto at = std::search(bytes.begin(), bytes.end(), block.begin(), block.end());
+  ASSERT_NE(bytes.end(), at);
+  uint8_t* start = &*at;
+  int64_t tableAt = 0;
+  TwoOverlayLink(&tableAt);
+  orv_le::PutI32(start + 44, 0x7FFFFFFF);
+  orv_le::PutI32(start + tableAt, 0);
+  orv_le::PutI64(start + tableAt + 8, 684 - tableAt);
+  TestScratch::WriteBytes(scratch.Path("crafted.orv"), bytes);
+
+  OrvMgr opened(1);
+  int code = 0;
+  EXPECT_EQ(1, opened.OpenFile(scratch.Wide("crafted.orv"), &code, nullptr)) << code;
+  auto* background = dynamic_cast<OrvCJBK*>(opened.GetWebTileBackground());
+  ASSERT_NE(nullptr, background);
+  ASSERT_FALSE(background->OverlayLinks.empty());
+  EXPECT_EQ(u"http://127.0.0.1/a.kml", background->OverlayLinks[0].url);
+  ASSERT_EQ(1u, background->OverlayLinks[0].screenOverlays.size());
+  EXPECT_EQ(u"two", background->OverlayLinks[0].screenOverlays[0]->GetName());
+  ASSERT_EQ(1, opened.GetDbCount());
+  EXPECT_EQ(20000, opened.GetDbAt(0)->GetCount(0));
+  OrvSetWebTileMaker(previous);
 }
 
 TEST(CjbkBlock, OlderWebTileLayerKeepsItsDefaults) {

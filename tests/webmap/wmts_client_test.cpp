@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <tuple>
 
+#include "../support/replay_cases.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "crs/coord_info.h"
@@ -21,9 +24,11 @@
 #include "map_service_fixtures.h"
 #include "platform/plat_utf8.h"
 #include "tile_test_server.h"
+#include "webmap/map_service_layers.h"
 #include "webmap/tile_download.h"
 #include "webmap/web_map_requests.h"
 #include "webmap/wmts_client.h"
+#include "wmts_service_item_target.h"
 
 namespace {
 
@@ -112,17 +117,17 @@ std::set<Tile> GdalTiles(TileTestServer& server, const TestScratch& scratch, con
   return tiles;
 }
 
+// The tiles the renderer walks for the view, as its own range function
+// gives them.
 std::set<Tile> OurTiles(OrvWMTSclient& client, const QyDRect& box, int pixels, int* matrix) {
   *matrix = client.ChooseTileMatrix(box.x2 - box.x1, pixels);
   std::set<Tile> tiles;
   if (*matrix < 0) return tiles;
-  double c1, r2, c2, r1;
-  EXPECT_TRUE(client.PointToTile(box.x1, box.y1, *matrix, &c1, &r2));
-  EXPECT_TRUE(client.PointToTile(box.x2, box.y2, *matrix, &c2, &r1));
+  WmtsTileSpan span;
+  EXPECT_TRUE(WmtsViewTiles(client, box, *matrix, &span));
   const std::string id = plat::ToUtf8(client.GetCurTileSet()->matrices[static_cast<size_t>(*matrix)].sid);
-  for (int r = std::max(0, static_cast<int>(std::floor(r1))); r <= static_cast<int>(std::floor(r2)); ++r)
-    for (int c = std::max(0, static_cast<int>(std::floor(c1))); c <= static_cast<int>(std::floor(c2)); ++c)
-      tiles.insert(Tile{id, r, c});
+  for (int r = span.rowFrom; r <= span.rowTo; ++r)
+    for (int c = span.colFrom; c <= span.colTo; ++c) tiles.insert(Tile{id, r, c});
   return tiles;
 }
 
@@ -269,6 +274,70 @@ TEST(WmtsGeometry, EdgeCases) {
   EXPECT_FALSE(zero->PointToTile(0.5, 0.5, 0, &col, &row));
   EXPECT_FALSE(zero->GetTileRect(0, 0, 1, &r, 0));
   EXPECT_EQ(-1, OrvWMTSclient().IsOutside(QyDRect{0, 0, 1, 1}));
+}
+
+// A stored item's matrix may put the view's tiles anywhere: columns of
+// -2e14, beyond what an int holds, beyond what a double holds, or a thin view spanning
+// millions of columns over no rows. None is turned into a tile number that
+// does not fit, and none makes the renderer walk more than 65536 tiles.
+TEST(WmtsGeometry, ViewTilesOfCraftedMatricesStayInRange) {
+  struct Case {
+    const char* name;
+    const char* cornerX;  // topLeftCorner.x of the one matrix (degrees, 1 x 1 extent)
+    QyDRect view;
+    bool drawn;
+    WmtsTileSpan span;
+  };
+  const Case cases[] = {
+      {"ordinary", "0.25", {0.3, 0.2, 0.9, 0.7}, true, {0, 0, 0, 0}},
+      {"far east corner", "200000000000000", {0, 0, 1, 1}, false, {}},
+      {"far west corner", "-200000000000000.5", {0, 0, 1, 1}, false, {}},
+      {"beyond int", "-1000000000000", {0, 0, 1, 1}, false, {}},  // tiles of 360 degrees
+      {"overflowing number", "1e400", {0, 0, 1, 1}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(
+        std::string("<OrvWMTSclient><Layer><id>l</id><Image>image/png</Image><RectWgs84 x0=\"0\" y0=\"0\" x1=\"1\" "
+                    "y1=\"1\"/></Layer><TileSet><sid>s</sid><Tile><sid>0</sid><topLeftCorner.x>") +
+        c.cornerX + "</topLeftCorner.x><topLeftCorner.y>1</topLeftCorner.y></Tile><crs>EPSG:4326</crs></TileSet>"
+                    "</OrvWMTSclient>");
+    WmtsTileSpan span;
+    ASSERT_EQ(c.drawn, WmtsViewTiles(*client, c.view, 0, &span));
+    if (!c.drawn) continue;
+    EXPECT_EQ(c.span.colFrom, span.colFrom);
+    EXPECT_EQ(c.span.colTo, span.colTo);
+    EXPECT_EQ(c.span.rowFrom, span.rowFrom);
+    EXPECT_EQ(c.span.rowTo, span.rowTo);
+  }
+  // A view of no height over a wide matrix: the corners' span is 0 tiles,
+  // the columns walked would be 2^26.
+  std::unique_ptr<OrvWMTSclient> wide = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>l</id><Image>image/png</Image><RectWgs84 x0=\"0\" y0=\"0\" x1=\"1\" y1=\"1\"/>"
+      "</Layer><TileSet><sid>s</sid><Tile><sid>0</sid><nx>67108864</nx><topLeftCorner.x>0</topLeftCorner.x>"
+      "<topLeftCorner.y>1</topLeftCorner.y></Tile><crs>EPSG:4326</crs></TileSet></OrvWMTSclient>");
+  WmtsTileSpan span;
+  EXPECT_FALSE(WmtsViewTiles(*wide, QyDRect{0, 0.5, 1, 0.5}, 0, &span));
+  EXPECT_TRUE(WmtsViewTiles(*wide, QyDRect{0, 0.5, 0.0001220703125, 0.5}, 0, &span));  // 2^-13
+  EXPECT_EQ(0, span.colFrom);
+  EXPECT_EQ(8192, span.colTo);
+  // A matrix index outside the set gives no tiles.
+  EXPECT_FALSE(WmtsViewTiles(*wide, QyDRect{0, 0, 1, 1}, 1, &span));
+}
+
+// The inputs the WMTS service item fuzzer keeps read without a fault; the
+// seeds find tiles for their views, the matrix far east of its view none.
+TEST(WmtsGeometry, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "wmts_service_item_cases";
+  EXPECT_GE(ReplayCases(folder, [](const uint8_t* data, size_t size) { webmap_test::RunWmtsServiceItem(data, size); }),
+            4);
+  auto ranges = [&](const char* name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return webmap_test::RunWmtsServiceItem(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  for (const char* seed : {"seed-web-mercator", "seed-plane-zone", "seed-degrees-xyz"}) EXPECT_GT(ranges(seed), 0) << seed;
+  EXPECT_EQ(0, ranges("columns-far-west-of-the-view"));
 }
 
 // The matrix, the tile numbers and rectangles agree with what GDAL's WMTS

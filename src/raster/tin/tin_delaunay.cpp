@@ -26,12 +26,15 @@
 bool TinPointGrid::CellOf(double x, double y, int32_t* i, int32_t* j) const {
   const double u = (x - x0) / dx;
   const double v = (y - y0) / dy;
-  int64_t ci = static_cast<int64_t>(std::round(u));
-  int64_t cj = static_cast<int64_t>(std::round(v));
-  if (u < 0) ci = 0;
-  if (v < 0) cj = 0;
-  if (u >= nx || ci >= nx) ci = nx - 1;
-  if (v >= ny || cj >= ny) cj = ny - 1;
+  // Kept inside the grid while still doubles (not a number counts as below
+  // it): a point far off, or one that is no number, must not overflow the
+  // casts.
+  auto cell = [](double at, int64_t cells) -> int64_t {
+    if (!(at >= 0)) return 0;
+    if (at >= static_cast<double>(cells)) return cells - 1;
+    return std::min<int64_t>(static_cast<int64_t>(std::round(at)), cells - 1);
+  };
+  const int64_t ci = cell(u, nx), cj = cell(v, ny);
   *i = static_cast<int32_t>(ci);
   *j = static_cast<int32_t>(cj);
   return u >= 0 && u < nx && v >= 0 && v < ny;

@@ -14,18 +14,35 @@ namespace {
 constexpr uint32_t kNoData = 0xFFFFFF;
 constexpr int kMaxSide = 20000;
 
+// A page position (a fraction of the side) as the index of its pixel, kept
+// on the page while it is still a double: positions read from a file may be
+// anything, not a number included.
+int PageIndex(double fraction, int side) {
+  const double at = std::floor(fraction * side);
+  return at >= 0 ? (at < side ? static_cast<int>(at) : side - 1) : 0;
+}
+
 }  // namespace
 
 OrvImage* TinPlacePdfPage(const OrvImage& page, const std::vector<OrvControlPoint>& pairs) {
   const int pageWidth = page.GetWidth(), pageHeight = page.GetHeight();
   if (pairs.size() < 3 || pageWidth <= 0 || pageHeight <= 0) return nullptr;
+  // Pairs that are no numbers (a damaged registration's) place nothing.
+  for (const OrvControlPoint& p : pairs) {
+    const double values[4] = {p.map[0], p.map[1], p.pixel[0], p.pixel[1]};
+    for (const double value : values)
+      if (!std::isfinite(value)) return nullptr;
+  }
   double x1 = pairs[0].map[0], x2 = x1, y1 = pairs[0].map[1], y2 = y1;
   double u1 = pairs[0].pixel[0], u2 = u1, v1 = pairs[0].pixel[1], v2 = v1;
   for (const OrvControlPoint& p : pairs) {
-    x1 = std::min(x1, p.map[0]), x2 = std::max(x2, p.map[0]);
-    y1 = std::min(y1, p.map[1]), y2 = std::max(y2, p.map[1]);
-    u1 = std::min(u1, p.pixel[0]), u2 = std::max(u2, p.pixel[0]);
-    v1 = std::min(v1, p.pixel[1]), v2 = std::max(v2, p.pixel[1]);
+    // Copied out first: the record is packed, its doubles may lie on any
+    // address, and std::min and std::max take references.
+    const double x = p.map[0], y = p.map[1], u = p.pixel[0], v = p.pixel[1];
+    x1 = std::min(x1, x), x2 = std::max(x2, x);
+    y1 = std::min(y1, y), y2 = std::max(y2, y);
+    u1 = std::min(u1, u), u2 = std::max(u2, u);
+    v1 = std::min(v1, v), v2 = std::max(v2, v);
   }
   if (!(x2 > x1) || !(y2 > y1)) return nullptr;
 
@@ -43,12 +60,16 @@ OrvImage* TinPlacePdfPage(const OrvImage& page, const std::vector<OrvControlPoin
   OrvTin tin;
   if (!tin.BuildFromLayer(&layer, TinSourcePoints, 0, 0, nullptr) || tin.GetTriangleCount() <= 0) return nullptr;
 
-  // The output keeps the page's pixel density over the pairs' span.
-  const int width = std::clamp(static_cast<int>(std::lround((u2 - u1) * pageWidth)), 1, kMaxSide);
-  const int height = std::clamp(static_cast<int>(std::lround((v2 - v1) * pageHeight)), 1, kMaxSide);
+  // The output keeps the page's pixel density over the pairs' span, a span
+  // of the page at most: pairs said to lie outside it (a crafted file's)
+  // would otherwise size an output far beyond what the page can fill.
+  auto share = [](double span) { return span > 0 && span <= 1 ? span : span > 1 ? 1.0 : 0.0; };
+  const int width = std::clamp(static_cast<int>(std::lround(share(u2 - u1) * pageWidth)), 1, kMaxSide);
+  const int height = std::clamp(static_cast<int>(std::lround(share(v2 - v1) * pageHeight)), 1, kMaxSide);
   auto output = std::make_unique<OrvImage>();
   if (!output->CreateDibFilled(width, height, 24, 0, nullptr, 0, kNoData)) return nullptr;
   const double dx = (x2 - x1) / width, dy = (y2 - y1) / height;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return nullptr;
   const _FPOINT* points = tin.GetPoints();
   PackedDib* out = output->GetDib();
   const PackedDib* in = const_cast<OrvImage&>(page).GetDib();
@@ -91,8 +112,7 @@ OrvImage* TinPlacePdfPage(const OrvImage& page, const std::vector<OrvControlPoin
         if (wa < kEdge || wb < kEdge || wc < kEdge) continue;
         const double u = wa * corner[0]->pixel[0] + wb * corner[1]->pixel[0] + wc * corner[2]->pixel[0];
         const double v = wa * corner[0]->pixel[1] + wb * corner[1]->pixel[1] + wc * corner[2]->pixel[1];
-        const int px = std::clamp(static_cast<int>(std::floor(u * pageWidth)), 0, pageWidth - 1);
-        const int py = std::clamp(static_cast<int>(std::floor(v * pageHeight)), 0, pageHeight - 1);
+        const int px = PageIndex(u, pageWidth), py = PageIndex(v, pageHeight);
         const int stored = in->biHeight > 0 ? pageHeight - 1 - py : py;
         const uint8_t* source = inBits + static_cast<size_t>(stored) * inStride + static_cast<size_t>(px) * inBytes;
         uint8_t* target = line + static_cast<size_t>(column) * 3;

@@ -328,7 +328,13 @@ bool DbCug::eventFilter(QObject* watched, QEvent* event) {
   return QTableView::eventFilter(watched, event);
 }
 
-DbCug::~DbCug() = default;
+// The drag filter watches areas that the grid's QTableView part destroys
+// after this body has run, and answers their last events through the grid:
+// it goes first, while the grid is whole.
+DbCug::~DbCug() {
+  delete drag_;
+  drag_ = nullptr;
+}
 
 void DbCug::AttachTable(OrvDb* table) {
   table_ = table;

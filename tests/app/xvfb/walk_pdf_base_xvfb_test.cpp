@@ -78,7 +78,7 @@ TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
     EXPECT_NEAR(block.PaperWidth, 254.0, 1e-9);
     EXPECT_NEAR(block.PaperHeight, 169.333333333, 1e-6);
     EXPECT_NEAR(block.PaperResolution, 11.811023622, 1e-6);
-    EXPECT_EQ(block.PaperScaleDenomi, 1000);
+    EXPECT_EQ(double(block.PaperScaleDenomi), 1000);
     const LayerBkImage& background = sheet->GetLayerBkImage();
     EXPECT_EQ(background.Disp, 1);
     EXPECT_EQ(background.ImageInLayer, 1);

@@ -27,6 +27,7 @@
 #include "foundation/qy_resources.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "../../support/raster_layer_images.h"
 #include "../../support/test_scratch.h"
 #include "sxf_part21_check.h"
 
@@ -238,6 +239,7 @@ class SxfComponentWrite : public ::testing::Test {
   }
 
   void* module = nullptr;
+  RasterLayerImagesScope layerImages;
   TestScratch scratch;
   std::u16string previousFolder, previousResources, previousMainFolder;
 };

@@ -26,6 +26,7 @@
 #include "platform/plat_bitmap_info.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
+#include "../../support/raster_layer_images.h"
 #include "../../support/test_scratch.h"
 #include "sxf_part21_check.h"
 
@@ -134,6 +135,7 @@ class SxfDevParts : public ::testing::Test {
     return layer;
   }
   void DrawParts(int level2);
+  RasterLayerImagesScope layerImages;
   TestScratch scratch;
   std::u16string previousFolder;
 };

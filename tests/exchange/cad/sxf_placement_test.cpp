@@ -103,7 +103,7 @@ TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   OrvLayer* layer = project->FindLayerInFolders(u"L");
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->IsCoordType(kCoordPlane));
-  EXPECT_DOUBLE_EQ(layer->GetBlock().RectScaleDenomi, 100);
+  EXPECT_DOUBLE_EQ(double(layer->GetBlock().RectScaleDenomi), 100);
   EXPECT_NEAR(layer->GetBlock().RectQP[0].x, -10, 1e-9) << "the sheet's corner in the figure";
   EXPECT_NEAR(layer->GetBlock().RectQP[2].y, 25, 1e-9);
   ASSERT_EQ(layer->GetCount(kOrvKindArc, 0), 1);

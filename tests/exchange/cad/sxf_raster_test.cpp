@@ -131,7 +131,7 @@ TEST_F(SxfRasterTest, AnAxisAlignedFrameBecomesAnImageLayerOfThatPaperSizeAndOri
   EXPECT_DOUBLE_EQ(block.PaperHeight, 50);
   EXPECT_DOUBLE_EQ(block.PaperOrigin.x, 10 * kScale / 1000 + kOriginX);
   EXPECT_DOUBLE_EQ(block.PaperOrigin.y, 20 * kScale / 1000 + kOriginY);
-  EXPECT_DOUBLE_EQ(block.PaperScaleDenomi, kScale);
+  EXPECT_DOUBLE_EQ(double(block.PaperScaleDenomi), kScale);
   EXPECT_DOUBLE_EQ(block.PaperResolution, 250);
   const LayerBkImage& background = layer->GetLayerBkImage();
   EXPECT_EQ(background.Disp, 1);

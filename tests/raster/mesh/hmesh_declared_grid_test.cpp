@@ -21,6 +21,7 @@
 #include "platform/plat_mem_file.h"
 #include "platform/plat_utf8.h"
 #include "raster/mesh/orv_hmesh.h"
+#include "../../support/own_allocator.h"
 #include "../../support/test_scratch.h"
 
 namespace {
@@ -151,6 +152,9 @@ std::vector<MeshFile> RegularFiles() {
 // Reads every crafted file in a child whose address space is capped 256 MB
 // above what it holds, and checks that its resident size grew by less than
 // 16 MB; the exit code names the first file that did not hold (0 all did).
+// Under the sanitizers' own allocator (which keeps freed blocks in its
+// quarantine and adds shadow and red zones) the growth is told, not judged;
+// the cap still holds.
 int CraftedFilesUnderAMemoryCap(const TestScratch& dir) {
   long pages = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -171,7 +175,11 @@ int CraftedFilesUnderAMemoryCap(const TestScratch& dir) {
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   std::fprintf(stderr, "resident size grew by %ld kB\n", after.ru_maxrss - before.ru_maxrss);
+#ifdef VELUNOR_OWN_ALLOCATOR
+  return 0;
+#else
   return after.ru_maxrss - before.ru_maxrss < 16 * 1024 ? 0 : 99;
+#endif
 }
 
 TEST(HMeshDeclaredGrid, GridsBeyondWhatTheFileHoldsAreRefusedWithinAMemoryCap) {

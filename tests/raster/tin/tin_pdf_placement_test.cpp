@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "../../support/plane_blocks.h"
+#include "../../support/replay_cases.h"
 #include "../../support/run_command.h"
 #include "../../support/scoped_profile_file.h"
 #include "../../support/test_scratch.h"
@@ -26,6 +30,7 @@
 #include "raster/pdf_tin_placement.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_pdf_placement.h"
+#include "pdf_placement_target.h"
 #include "tin_source_layers.h"
 
 namespace {
@@ -225,6 +230,46 @@ TEST(TinPdfPlacement, APageWrittenWithSixControlPointsReopensOnThem) {
 
 // The builder drops the points no triangle uses in place; the layer pass it
 // stands for (the TIN as a layer and back) gives the same TIN.
+// The inputs the PDF placement fuzzer keeps place their pages without a
+// fault: a Lambert page through the rectifier (whose control points are
+// packed records: read with the sanitizers, a reference bound to one of
+// their doubles stops the test), a plane-zone page by its corners and six
+// pairs through the TIN.
+TEST(TinPdfPlacement, ReplaysTheFuzzerCases) {
+  const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "pdf_placement_cases";
+  EXPECT_GE(ReplayCases(folder, [](const uint8_t* data, size_t size) { raster_test::RunPdfPlacement(data, size); }), 4);
+  auto kind = [&](const char* name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return raster_test::RunPdfPlacement(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  EXPECT_EQ(kPdfRegLambert, kind("seed-lambert"));
+  EXPECT_EQ(kPdfRegTransverseMercator, kind("seed-plane-zone"));
+  EXPECT_LT(kPdfRegNone, kind("seed-six-pairs"));
+}
+
+// Pairs said to lie far outside the page (a crafted registration's) place
+// the page on an output no larger than the page, every pixel taken from it.
+TEST(TinPdfPlacement, PairsOutsideThePageSizeNoOutputBeyondIt) {
+  const std::unique_ptr<OrvImage> page = Page();
+  std::vector<OrvControlPoint> pairs = kPairs;
+  pairs[1].pixel[0] = 1e9;
+  pairs[2].pixel[1] = -1e12;
+  std::unique_ptr<OrvImage> placed(TinPlacePdfPage(*page, pairs));
+  ASSERT_NE(nullptr, placed);
+  EXPECT_LE(placed->GetWidth(), kPageWidth);
+  EXPECT_LE(placed->GetHeight(), kPageHeight);
+  // A pair that is no number places nothing (the fuzzer's case took one
+  // into the TIN's point grid, whose cell index overflowed).
+  for (const int value : {0, 1, 2, 3}) {
+    std::vector<OrvControlPoint> damaged = kPairs;
+    const double bad = value % 2 ? std::nan("") : HUGE_VAL;
+    if (value < 2) damaged[4].map[value] = bad;
+    else damaged[4].pixel[value - 2] = bad;
+    EXPECT_EQ(nullptr, std::unique_ptr<OrvImage>(TinPlacePdfPage(*page, damaged))) << value;
+  }
+}
+
 TEST(TinPdfPlacement, TheInPlaceCleanUpEqualsTheLayerPass) {
   std::mt19937 random(92);
   std::uniform_real_distribution<double> spread(-900, 900), near(-5, 5);

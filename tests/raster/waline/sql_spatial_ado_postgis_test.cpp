@@ -471,6 +471,6 @@ TEST(SqlSpatialRows, ALoadedLayerTakesTheTemplatesSettings) {
   ASSERT_NE(layer.GetKindTitle(kOrvKindPoint), nullptr);
   EXPECT_EQ(*layer.GetKindTitle(kOrvKindPoint), u"杭");
   EXPECT_EQ(layer.GetStatus(), 0);
-  EXPECT_EQ(layer.GetBlock().RectScaleDenomi, 2500);
+  EXPECT_EQ(double(layer.GetBlock().RectScaleDenomi), 2500);
   EXPECT_EQ(layer.GetBlock().JGD, 2);
 }

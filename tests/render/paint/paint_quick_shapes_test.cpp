@@ -115,7 +115,10 @@ class QuickShapeStageTest : public PaintFixture {
     paint.project = &project;
     paint.dispMode = &mode;
   }
-  void TearDown() override { QyResetProfileStore(); }
+  void TearDown() override {
+    QyResetProfileStore();
+    PaintFixture::TearDown();
+  }
   std::vector<std::string> Draw() {
     PlatDcStartRecording(dc);
     paint.DrawSketchLayers();

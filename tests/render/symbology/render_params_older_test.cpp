@@ -57,7 +57,7 @@ TEST(RenderParamsOlder, DxfRenderShapedLayout400ReadsAndSavesInTheCurrentForm) {
   EXPECT_EQ(brush.PatternSize, 0u);
   EXPECT_EQ(params.GetBlock().Type, 1);
   EXPECT_EQ(params.GetBlock().RectKei, 9);
-  EXPECT_EQ(params.GetBlock().CoordZFactor, 1.0);
+  EXPECT_EQ(double(params.GetBlock().CoordZFactor), 1.0);
   PaletteWindow window;
   ASSERT_TRUE(params.GetPaletteWindow(&window));
   EXPECT_EQ(window.Size, 552);
