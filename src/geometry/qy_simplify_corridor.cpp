@@ -130,6 +130,42 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
   return best;
 }
 
+// Whether the strip's minimum width over the hull edges is at most w, as
+// MinimumWidth started above w would find it, without its centre line: the
+// first edge that fits answers. An edge whose farthest point lies surely
+// beyond w (or surely within it) by the rough length is judged without its
+// exact length; one near the bound is measured as MinimumWidth measures it.
+bool FitsWidth(const QyRunHull& hull, double w) {
+  const std::vector<int>& v = hull.vertices;
+  const int k = static_cast<int>(v.size());
+  for (int e = 0; e < k; ++e) {
+    const _FPOINT& from = hull.points[v[(e + k - 1) % k]];
+    const _FPOINT& to = hull.points[v[e]];
+    const double ex = to.x - from.x, ey = to.y - from.y;
+    const double square = ex * ex + ey * ey;
+    const double root = std::isnormal(square) ? w * std::sqrt(square) : 0;
+    const double beyond = root * kSurelyWider, within = root / kSurelyWider;
+    const bool judged = std::isnormal(beyond) && std::isnormal(within);
+    double farthest = 0;
+    int far = -1;
+    for (int j = 0; j < k; ++j) {
+      const _FPOINT& q = hull.points[v[j]];
+      const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
+      if (cross >= farthest) {
+        farthest = cross;
+        far = j;
+      }
+      if (judged && farthest > beyond) break;
+    }
+    if (far < 0 || (judged && farthest > beyond)) continue;
+    if (judged && farthest < within) return true;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 0)) continue;
+    if (farthest / length <= w) return true;
+  }
+  return false;
+}
+
 bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
@@ -146,23 +182,25 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   const double w = 2 * tolerance;
   std::vector<_FPOINT> result;
   result.reserve(static_cast<size_t>(m));
-  QyRunHull hull;
+  QyRunHull hull, fitted;
   _FPOINT end;
   int s = 0, i = 1;
   while (i < m) {
     hull.Start(q.data(), s, i);
     _FPOINT origin = q[static_cast<size_t>(s)];
     double dx = q[static_cast<size_t>(i)].x - origin.x, dy = q[static_cast<size_t>(i)].y - origin.y;
+    // The run grows while its hull fits the strip; the centre line is that
+    // of the last hull that fitted, measured once the run ends.
+    bool anyFitted = false;
     for (;;) {
       if (++i >= m) break;
       if (!QyHullAddPoint(hull, i)) continue;
-      _FPOINT o = origin;
-      double ox = dx, oy = dy;
-      if (MinimumWidth(hull, w + 1, &o, &ox, &oy) > w) break;
-      origin = o;
-      dx = ox;
-      dy = oy;
+      if (!FitsWidth(hull, w)) break;
+      fitted.points = hull.points;
+      fitted.vertices.assign(hull.vertices.begin(), hull.vertices.end());
+      anyFitted = true;
     }
+    if (anyFitted) MinimumWidth(fitted, w + 1, &origin, &dx, &dy);
     const _FPOINT first = QyProjectOnLine(q[static_cast<size_t>(s)], origin, dx, dy);
     if (result.empty()) {
       result.push_back(first);
