@@ -46,10 +46,12 @@ int QyRunHull::Add(int p) {
       vertices[0] = p;
     return 0;
   }
+  // The side of q against each edge, taken once.
   const int k = static_cast<int>(vertices.size());
-  auto side = [&](int edge) {
-    return QyOrientation(points[vertices[edge]], points[vertices[(edge + 1) % k]], q);
-  };
+  sides.resize(static_cast<size_t>(k));
+  for (int edge = 0; edge < k; ++edge)
+    sides[static_cast<size_t>(edge)] = QyOrientation(points[vertices[edge]], points[vertices[(edge + 1) % k]], q);
+  auto side = [&](int edge) { return sides[static_cast<size_t>(edge)]; };
   int a = -1, b = -1;
   bool aCollinear = false, bCollinear = false;
   for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
