@@ -88,6 +88,7 @@ namespace {
 // length by a square root) is surely wider than the best: far above the
 // rounding of the root and of the exact length alike.
 constexpr double kSurelyWider = 1 + 1e-9;
+constexpr double kSurelyNarrower = 1 - 1e-9;
 
 // The strip's minimum width over the hull edges, and its centre line (origin
 // and direction) when the width is measured.
@@ -135,8 +136,9 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
 // Whether the strip's minimum width over the hull edges is at most w, as
 // MinimumWidth started above w would find it, without its centre line: the
 // first edge that fits answers. An edge whose farthest point lies surely
-// beyond w (or surely within it) by the rough length is judged without its
-// exact length; one near the bound is measured as MinimumWidth measures it.
+// beyond w (or surely within it) by the squares of the distances is judged
+// without a root; one near the bound is measured as MinimumWidth measures
+// it.
 bool FitsWidth(const QyRunHull& hull, double w) {
   const std::vector<int>& v = hull.vertices;
   const int k = static_cast<int>(v.size());
@@ -145,22 +147,24 @@ bool FitsWidth(const QyRunHull& hull, double w) {
     const _FPOINT& to = hull.points[v[e]];
     const double ex = to.x - from.x, ey = to.y - from.y;
     const double square = ex * ex + ey * ey;
-    const double root = std::isnormal(square) ? w * std::sqrt(square) : 0;
-    const double beyond = root * kSurelyWider, within = root / kSurelyWider;
-    const bool judged = std::isnormal(beyond) && std::isnormal(within);
+    const double bound = w * w * square;
+    const double beyond = bound * kSurelyWider, within = bound * kSurelyNarrower;
+    const bool judged = std::isnormal(square) && std::isnormal(beyond) && std::isnormal(within);
     double farthest = 0;
     int far = -1;
-    for (int j = 0; j < k; ++j) {
+    bool wider = false;
+    for (int j = 0; j < k && !wider; ++j) {
       const _FPOINT& q = hull.points[v[j]];
       const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
       if (cross >= farthest) {
         farthest = cross;
         far = j;
+        wider = judged && farthest * farthest > beyond;
       }
-      if (judged && farthest > beyond) break;
     }
-    if (far < 0 || (judged && farthest > beyond)) continue;
-    if (judged && farthest < within) return true;
+    if (far < 0 || wider) continue;
+    const double farSquare = farthest * farthest;
+    if (judged && (farthest == 0 || std::isnormal(farSquare)) && farSquare < within) return true;
     const double length = std::hypot(ex, ey);
     if (!(length > 0)) continue;
     if (farthest / length <= w) return true;
