@@ -1,9 +1,10 @@
-// Reading a large DXF drawing into a project beside "ogr2ogr -f GPKG" of the
-// same file, in the same run. Goal: faster than GDAL.
+// Reading a large DXF drawing into a project beside "ogr2ogr -f Memory" of
+// the same file, in the same run. Goal: faster than GDAL.
 //
 // The drawing holds lines, light-weight polylines (some with bulges),
-// circles, points and texts on twelve layers. VELUNOR_BENCH_DXF_MB sets its
-// size (default 200). Memory: the read's peak growth beside the project it
+// circles, points and texts on twelve layers. VELUNOR_BENCH_DXF_KB sets its
+// size in kilobytes (default 200,000). The counters give what the layers
+// hold (arcs, their vertices, nodes, points) beside the layer's megabytes. Memory: the read's peak growth beside the project it
 // delivers (what stays resident with the project alone once the reader is
 // gone): read_peak_over_layer, goal at most 1.5.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "exchange/cad/dxf_import.h"
+#include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 
@@ -99,6 +101,23 @@ void ReadDxf(benchmark::State& state) {
       project.reset(reader.BuildProject(0, nullptr));
     }
     benchmark::DoNotOptimize(project.get());
+    state.PauseTiming();
+    double arcs = 0, vertices = 0, nodes = 0, points = 0;
+    for (int i = 0; project && i < project->GetLayerCount(); ++i) {
+      OrvLayer* layer = project->GetLayerAt(i);
+      if (!layer) continue;
+      const int arcCount = layer->GetCount(kOrvKindArc, 1);
+      arcs += arcCount;
+      nodes += layer->GetCount(kOrvKindNode, 1);
+      points += layer->GetCount(kOrvKindPoint, 1);
+      for (int n = 1; n <= arcCount; ++n)
+        if (const OrvArcRecord* arc = layer->GetArc(n, 1)) vertices += arc->PointCount;
+    }
+    state.counters["arcs"] = arcs;
+    state.counters["arc_vertices"] = vertices;
+    state.counters["nodes"] = nodes;
+    state.counters["points"] = points;
+    state.ResumeTiming();
     malloc_trim(0);
     layerMegabytes = BenchResidentMegabytes() - before;
     readPeak = BenchPeakSinceResetMegabytes() - before;
@@ -109,18 +128,16 @@ void ReadDxf(benchmark::State& state) {
   state.counters["read_peak_over_layer"] = layerMegabytes > 0 ? readPeak / layerMegabytes : 0;
 }
 
-void GdalDxfToGpkg(benchmark::State& state) {
+void GdalDxfToMemory(benchmark::State& state) {
   const std::string& path = DxfPath();
-  const std::string out = BenchFolder() + "/large.gpkg";
   for (auto _ : state) {
-    fs::remove(out);
-    const std::string command = "ogr2ogr -f GPKG '" + out + "' '" + path + "' > /dev/null 2>&1";
+    const std::string command = "ogr2ogr -f Memory mem '" + path + "' > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) state.SkipWithError("ogr2ogr failed");
   }
 }
 
 BENCHMARK(ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(GdalDxfToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(GdalDxfToMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

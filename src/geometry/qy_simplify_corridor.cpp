@@ -46,10 +46,12 @@ int QyRunHull::Add(int p) {
       vertices[0] = p;
     return 0;
   }
+  // The side of q against each edge, taken once.
   const int k = static_cast<int>(vertices.size());
-  auto side = [&](int edge) {
-    return QyOrientation(points[vertices[edge]], points[vertices[(edge + 1) % k]], q);
-  };
+  sides.resize(static_cast<size_t>(k));
+  for (int edge = 0; edge < k; ++edge)
+    sides[static_cast<size_t>(edge)] = QyOrientation(points[vertices[edge]], points[vertices[(edge + 1) % k]], q);
+  auto side = [&](int edge) { return sides[static_cast<size_t>(edge)]; };
   int a = -1, b = -1;
   bool aCollinear = false, bCollinear = false;
   for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
@@ -86,6 +88,7 @@ namespace {
 // length by a square root) is surely wider than the best: far above the
 // rounding of the root and of the exact length alike.
 constexpr double kSurelyWider = 1 + 1e-9;
+constexpr double kSurelyNarrower = 1 - 1e-9;
 
 // The strip's minimum width over the hull edges, and its centre line (origin
 // and direction) when the width is measured.
@@ -130,6 +133,45 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
   return best;
 }
 
+// Whether the strip's minimum width over the hull edges is at most w, as
+// MinimumWidth started above w would find it, without its centre line: the
+// first edge that fits answers. An edge whose farthest point lies surely
+// beyond w (or surely within it) by the squares of the distances is judged
+// without a root; one near the bound is measured as MinimumWidth measures
+// it.
+bool FitsWidth(const QyRunHull& hull, double w) {
+  const std::vector<int>& v = hull.vertices;
+  const int k = static_cast<int>(v.size());
+  for (int e = 0; e < k; ++e) {
+    const _FPOINT& from = hull.points[v[(e + k - 1) % k]];
+    const _FPOINT& to = hull.points[v[e]];
+    const double ex = to.x - from.x, ey = to.y - from.y;
+    const double square = ex * ex + ey * ey;
+    const double bound = w * w * square;
+    const double beyond = bound * kSurelyWider, within = bound * kSurelyNarrower;
+    const bool judged = std::isnormal(square) && std::isnormal(beyond) && std::isnormal(within);
+    double farthest = 0;
+    int far = -1;
+    bool wider = false;
+    for (int j = 0; j < k && !wider; ++j) {
+      const _FPOINT& q = hull.points[v[j]];
+      const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
+      if (cross >= farthest) {
+        farthest = cross;
+        far = j;
+        wider = judged && farthest * farthest > beyond;
+      }
+    }
+    if (far < 0 || wider) continue;
+    const double farSquare = farthest * farthest;
+    if (judged && (farthest == 0 || std::isnormal(farSquare)) && farSquare < within) return true;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 0)) continue;
+    if (farthest / length <= w) return true;
+  }
+  return false;
+}
+
 bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
@@ -146,23 +188,25 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   const double w = 2 * tolerance;
   std::vector<_FPOINT> result;
   result.reserve(static_cast<size_t>(m));
-  QyRunHull hull;
+  QyRunHull hull, fitted;
   _FPOINT end;
   int s = 0, i = 1;
   while (i < m) {
     hull.Start(q.data(), s, i);
     _FPOINT origin = q[static_cast<size_t>(s)];
     double dx = q[static_cast<size_t>(i)].x - origin.x, dy = q[static_cast<size_t>(i)].y - origin.y;
+    // The run grows while its hull fits the strip; the centre line is that
+    // of the last hull that fitted, measured once the run ends.
+    bool anyFitted = false;
     for (;;) {
       if (++i >= m) break;
       if (!QyHullAddPoint(hull, i)) continue;
-      _FPOINT o = origin;
-      double ox = dx, oy = dy;
-      if (MinimumWidth(hull, w + 1, &o, &ox, &oy) > w) break;
-      origin = o;
-      dx = ox;
-      dy = oy;
+      if (!FitsWidth(hull, w)) break;
+      fitted.points = hull.points;
+      fitted.vertices.assign(hull.vertices.begin(), hull.vertices.end());
+      anyFitted = true;
     }
+    if (anyFitted) MinimumWidth(fitted, w + 1, &origin, &dx, &dy);
     const _FPOINT first = QyProjectOnLine(q[static_cast<size_t>(s)], origin, dx, dy);
     if (result.empty()) {
       result.push_back(first);

@@ -187,6 +187,31 @@ TEST(QySimplifyPolylineCorridor, WorkedCases) {
   EXPECT_NEAR(bend[1].y, 0, 0.02);
 }
 
+TEST(QySimplifyPolylineCorridor, AStripOfExactlyTwiceTheToleranceIsOneRun) {
+  // A zigzag of height 0.5: at tolerance 0.25 its strip is exactly as wide
+  // as allowed (one run, two points); a hair below, every tooth is too wide
+  // for one run. Steep and shallow teeth, and large coordinates, so that
+  // the bound is met through rounded lengths.
+  struct Case {
+    double step, height, offset, tolerance;
+    bool oneRun;
+  };
+  const Case cases[] = {{1, 0.5, 0, 0.25, true},           {1, 0.5, 0, 0.25 * (1 - 1e-12), false},
+                        {0.125, 0.5, 0, 0.25, true},       {0.125, 0.5, 0, 0.2499999, false},
+                        {3, 0.5, 1e5, 0.25, true},         {3, 0.5, 1e5, 0.2499, false}};
+  for (const Case& c : cases) {
+    Line zig;
+    for (int i = 0; i <= 10; ++i) zig.emplace_back(c.offset + i * c.step, c.offset + (i % 2 ? c.height : 0));
+    const Line kept = Simplified(zig, c.tolerance, QySimplifyPolylineCorridor);
+    if (c.oneRun) {
+      ASSERT_EQ(2u, kept.size()) << c.step << " " << c.tolerance;
+      EXPECT_NEAR(kept[0].y, c.offset + c.height / 2, 1e-9);
+    } else {
+      EXPECT_GT(kept.size(), 2u) << c.step << " " << c.tolerance;
+    }
+  }
+}
+
 TEST(QyHullAddPoint, GrowsCounterClockwiseAndDropsStraightMiddles) {
   const Line p = {{0, 0}, {4, 0}, {2, 3}, {6, 0}, {-1, 0}, {2, 1}, {4, 4}, {0, 4}, {8, 0}};
   QyRunHull hull;
