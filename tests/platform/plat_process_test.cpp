@@ -1,3 +1,4 @@
+#include "platform/plat_limited_child.h"
 #include "platform/plat_process.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,8 @@ TEST(PlatProcess, LimitsHoldInTheChildFromItsStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A sanitizer build sets no address-space cap on its children.
+    if (c.limits.addressSpaceBytes > 0 && !plat::kChildAddressSpaceCapped) continue;
     plat::ProcessRun run;
     run.argv = c.argv;
     run.workingFolder = folder;
