@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/bench-figures on made-up benchmark output: the rows it finds (one
 ratio, min / median / max, "ratios a and b", a counter "ratio=" that is not
-a row), the marks of compare (kept, MOVED, new, gone) and record keeping the
+a row, a pair of Google Benchmark lines), the marks of compare (kept, MOVED, new, gone) and record keeping the
 rows of benchmarks the run did not hold.
 
 usage: bench_figures_test.py PATH_OF_BENCH_FIGURES
@@ -35,6 +35,15 @@ with tempfile.TemporaryDirectory() as folder:
     check([r[2] for r in rows] == ["0.653", "0.740", "0.910", "0.920"], "ratios found: %r" % rows)
     check(rows[0][1] == "QyCrypt # ms nettle # ms ratio", "row name: %r" % rows[0][1])
     check(rows[2][1].endswith("ratios #1") and rows[3][1].endswith("ratios #2"), "two ratios: %r" % rows)
+
+    # Google Benchmark's lines, paired as PAIRS names them (the first line of a name counts).
+    log = os.path.join(folder, "b.log")
+    with open(log, "w", encoding="utf-8") as f:
+        f.write("Sqlite/iterations:3/real_time   566 ms   395 ms   3 rows=100k\n"
+                "Sqlite3Csv/iterations:3/real_time   2.4 s   0.2 ms   3 rows=100k\n"
+                "Sqlite3Csv/iterations:3/real_time   9999 ms   0.2 ms   3 rows=100k\n")
+    rows = [line.split("\t") for line in run("extract", "attrdb_odbc_link_load", log).splitlines()]
+    check(rows == [["attrdb_odbc_link_load", "Sqlite/Sqlite3Csv", "0.236"]], "pair: %r" % rows)
 
     now = os.path.join(folder, "now.tsv")
     figures = os.path.join(folder, "figures.tsv")
