@@ -122,10 +122,10 @@ BENCHMARK(BM_QyCryptRc4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 BENCHMARK(BM_ZlibCompress2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QyDeflateBuffer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void PrintRatio(const char* ours, const char* reference) {
+void PrintRatio(const char* ours, const char* reference, const char* goal) {
   const double a = Seconds()[ours], b = Seconds()[reference];
-  std::printf("%-16s %8.1f ms   %-10s %8.1f ms   ratio %.3f (target <= 1.2)\n", ours, a * 1000,
-              reference, b * 1000, b > 0 ? a / b : 0.0);
+  std::printf("%-16s %8.1f ms   %-10s %8.1f ms   ratio %.3f (goal %s)\n", ours, a * 1000,
+              reference, b * 1000, b > 0 ? a / b : 0.0, goal);
 }
 
 }  // namespace
@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
   Input();  // build the input before any timing
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (Seconds().count("QyCrypt") && Seconds().count("nettle")) PrintRatio("QyCrypt", "nettle");
+  if (Seconds().count("QyCrypt") && Seconds().count("nettle")) PrintRatio("QyCrypt", "nettle", "at most 1.05");
   if (Seconds().count("QyDeflateBuffer") && Seconds().count("compress2"))
-    PrintRatio("QyDeflateBuffer", "compress2");
+    PrintRatio("QyDeflateBuffer", "compress2", "at most 1.2");
   return 0;
 }

@@ -3,7 +3,7 @@
 // 10,000 big-endian 16-bit heights, a tenth of them 0 (sea). The header
 // carries GDAL's byte-order and pixel-type keys too, which our reader passes
 // over. Ours and the peer alternate, three rounds; the summary gives min /
-// median / max of the seconds and ours over the peer's (goal at most 1), the
+// median / max of the seconds and ours over the peer's (goal below 0.9), the
 // same of the processor seconds (ours in process, the peer's as a child),
 // and the mesh's smallest and largest heights beside GDAL's (its minimum
 // counts the sea's 0).
@@ -103,7 +103,7 @@ int main() {
   std::vector<double> ratios;
   for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / peer[i]);
   std::printf("  ours %.3f / %.3f / %.3f s   gdal_translate -of MEM %.3f / %.3f / %.3f s   "
-              "ours/peer %.2f / %.2f / %.2f (goal at most 1)\n",
+              "ours/peer %.2f / %.2f / %.2f (goal below 0.9)\n",
               *std::min_element(ours.begin(), ours.end()), Median(ours), *std::max_element(ours.begin(), ours.end()),
               *std::min_element(peer.begin(), peer.end()), Median(peer), *std::max_element(peer.begin(), peer.end()),
               *std::min_element(ratios.begin(), ratios.end()), Median(ratios),

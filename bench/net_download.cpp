@@ -1,8 +1,9 @@
 // A large download from a loopback server: 1 GB (VELUNOR_BENCH_DOWNLOAD_MB)
 // through the form client's transfer (QyHttpPost into a file) and the URL
 // downloader (QyHttpImpl::Download), beside `curl -s -o` of the same URL,
-// all writing a file in the same scratch folder.
-// Goal: both no slower than curl (ratio at most 1).
+// all writing a file in the same scratch folder. Each client's peak resident
+// memory over its download is noted (for curl, its whole process, from
+// /usr/bin/time). Goal: within 1.1 of curl, memory flat (peak under 100 MB).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +23,7 @@
 
 #include "bench_scratch.h"
 #include "../tests/support/loopback_listener.h"
+#include "../tests/support/peak_memory.h"
 #include "../tests/support/test_scratch.h"
 #include "foundation/qy_file.h"
 #include "net/qy_http_impl.h"
@@ -36,6 +38,12 @@ const std::uint64_t kBytes = static_cast<std::uint64_t>(kMegabytes) << 20;
 std::map<std::string, double>& Times() {
   static std::map<std::string, double> times;
   return times;
+}
+
+// Megabytes at the peak over each client's download.
+std::map<std::string, double>& PeakMegabytes() {
+  static std::map<std::string, double> peaks;
+  return peaks;
 }
 
 // Answers every request with kBytes of a repeating pattern.
@@ -99,9 +107,11 @@ void Timed(benchmark::State& state, const char* key, Run run) {
   World& w = TheWorld();
   const std::string target = w.scratch.Path(std::string(key) + ".bin");
   for (auto _ : state) {
+    const PeakMemory peak;
     const auto start = std::chrono::steady_clock::now();
     const bool ok = run(w.server.Url(), target);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (peak.Valid() && !PeakMegabytes().count(key)) PeakMegabytes()[key] = peak.Above() / 1048576.0;
     std::error_code error;
     if (!ok || std::filesystem::file_size(target, error) != kBytes) state.SkipWithError("download incomplete");
     state.SetIterationTime(s);
@@ -109,6 +119,7 @@ void Timed(benchmark::State& state, const char* key, Run run) {
     std::filesystem::remove(target, error);
   }
   state.counters["MB/s"] = static_cast<double>(kMegabytes) / Times()[key];
+  if (PeakMegabytes().count(key)) state.counters["peak_MB"] = PeakMegabytes()[key];
 }
 
 void BM_FormTransfer(benchmark::State& state) {
@@ -131,7 +142,16 @@ void BM_UrlDownloader(benchmark::State& state) {
 
 void BM_Curl(benchmark::State& state) {
   Timed(state, "curl", [](const std::string& url, const std::string& target) {
-    return std::system(("curl -s -o '" + target + "' '" + url + "'").c_str()) == 0;
+    const std::string report = target + ".rss";
+    const bool ok = std::system(("/usr/bin/time -f %M -o '" + report + "' curl -s -o '" + target + "' '" + url +
+                                 "'").c_str()) == 0;
+    if (FILE* f = std::fopen(report.c_str(), "r")) {
+      long kb = 0;
+      if (std::fscanf(f, "%ld", &kb) == 1) PeakMegabytes()["curl"] = kb / 1024.0;
+      std::fclose(f);
+      std::remove(report.c_str());
+    }
+    return ok;
   });
 }
 
@@ -147,7 +167,11 @@ int main(int argc, char** argv) {
   auto& t = Times();
   if (t["curl"] > 0)
     std::printf("%ld MB: form transfer %.3f s, URL downloader %.3f s, curl -o %.3f s: ratios %.2f and %.2f "
-                "(goal at most 1)\n",
+                "(goal at most 1.1)\n",
                 kMegabytes, t["form"], t["impl"], t["curl"], t["form"] / t["curl"], t["impl"] / t["curl"]);
+  auto& m = PeakMegabytes();
+  std::printf("peak memory: form transfer %.1f MB, URL downloader %.1f MB (added over the download), curl %.1f MB "
+              "(whole process) (goal under 100 MB)\n",
+              m["form"], m["impl"], m["curl"]);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_file.h"
 
 namespace {
 
@@ -31,5 +32,16 @@ plat::TransferLimit QyHttpLimit(plat::TransferKind kind) {
   if (megabytes > 0 && megabytes <= (std::int64_t{1} << 40)) limit.maxBytes = megabytes << 20;
   const std::int64_t seconds = QyGetProfileInt64(kSection, (name + u"TimeOut").c_str(), 0);
   if (seconds > 0 && seconds <= 30 * 86400) limit.timeoutMs = static_cast<long>(seconds * 1000);
+  return limit;
+}
+
+plat::TransferLimit QyHttpLimitForTarget(plat::TransferKind kind, const CFile* target) {
+  const bool toDisk = target != nullptr && (kind == plat::TransferKind::kDocument ||
+                                            kind == plat::TransferKind::kDownload);
+  const std::int64_t free = toDisk ? plat::FreeBytesOnDiskOf(target->m_hFile) : -1;
+  if (free < 0) return QyHttpLimit(kind);
+  plat::TransferLimit limit = QyHttpLimit(plat::TransferKind::kDownload);
+  // A full disk still bounds the answer (a limit of 0 would mean the default).
+  if (free < limit.maxBytes) limit.maxBytes = free > 0 ? free : 1;
   return limit;
 }

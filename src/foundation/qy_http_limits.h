@@ -7,4 +7,12 @@
 #pragma once
 #include "platform/plat_transfer_limit.h"
 
+class CFile;
+
 plat::TransferLimit QyHttpLimit(plat::TransferKind kind);
+
+// The limits of an answer whose body is written into target. A document
+// written into a file on disk is a download: it streams to the file, so the
+// download kind's limits bound it, and no more than the disk has free. Tiles,
+// small service answers and anything written into memory keep their kind.
+plat::TransferLimit QyHttpLimitForTarget(plat::TransferKind kind, const CFile* target);

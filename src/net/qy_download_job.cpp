@@ -28,7 +28,7 @@ int QyDownloadUrlToFile(const std::u16string& url, CFile* file, std::u16string* 
   if (file == nullptr || !plat::IsHttpUrl(address)) return 0;
   plat::HttpGetOptions options;
   options.userAgent = kBrowserAgent;
-  options.limit = QyHttpLimit(plat::TransferKind::kDownload);
+  options.limit = QyHttpLimitForTarget(plat::TransferKind::kDownload, file);
   options.acceptInvalidCertificates = QyInvalidCertificatesAccepted();
   bool writeFailed = false;
   const long status = plat::HttpGet(address, options, [&](const void* data, std::size_t size) {

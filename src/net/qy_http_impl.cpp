@@ -21,7 +21,7 @@ int HttpsHelperAvailable() { return 0; }
 int Get(const QyHttpImpl& impl, const std::u16string& url, const std::u16string* headers, CFile* file,
         std::int64_t* byteCount) {
   plat::HttpGetOptions options;
-  options.limit = QyHttpLimit(impl.kind);
+  options.limit = QyHttpLimitForTarget(impl.kind, file);
   if (headers != nullptr) options.headers = plat::ToUtf8(*headers);
   options.acceptInvalidCertificates = impl.acceptInvalidCert != 0;
   options.cancel = impl.cancel;

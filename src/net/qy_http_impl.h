@@ -38,7 +38,8 @@ class QyHttpImpl {
   int acceptInvalidCert = 0;
   // Set from another thread: the transfer stops and answers a negative code.
   const std::atomic<int>* cancel = nullptr;
-  // The kind of answer, whose limits bound the transfer (QyHttpLimit).
+  // The kind of answer, whose limits bound the transfer (QyHttpLimitForTarget:
+  // a document written into a file on disk is a download).
   plat::TransferKind kind = plat::TransferKind::kDocument;
 };
 

@@ -53,7 +53,7 @@ int QyHttpTransfer::Execute() {
   if (!plat::IsHttpUrl(address)) return 0;
   plat::HttpGetOptions options;
   QyApplySessionSettings(options);
-  options.limit = QyHttpLimit(plat::TransferKind::kDocument);
+  options.limit = QyHttpLimitForTarget(plat::TransferKind::kDocument, output);
   options.acceptInvalidCertificates = QyInvalidCertificatesAccepted();
   const std::string body = ConsoleBytes(form);
   if (!form.empty()) {

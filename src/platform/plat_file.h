@@ -104,6 +104,9 @@ bool ReadFileOnce(int fd, void* buffer, unsigned count, unsigned* read);
 // Positional forms for files opened overlapped.
 bool WriteFileAt(int fd, const void* data, unsigned count, uint64_t offset, unsigned* written);
 bool ReadFileAt(int fd, void* buffer, unsigned count, uint64_t offset, unsigned* read);
+// The bytes an unprivileged writer may still put on the disk that holds the
+// open file; -1 when the descriptor is not a regular file on a disk.
+int64_t FreeBytesOnDiskOf(int fd);
 
 // Deletes a file like the platform's file deletion: a folder or a read-only
 // file (no write permission for its owner) is refused; true on success.

@@ -82,3 +82,40 @@ TEST(QyHttpLimit, EndlessAnswerReadIntoMemoryGivesNoFile) {
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->GetLength(), 6u);
 }
+
+// The limits by target: a document or download written into a file on disk
+// has the download kind's limits, and no more than the disk's free room (as
+// df reports it); in memory, or for tiles, the kind's own limits hold.
+TEST(QyHttpLimit, AFileOnDiskTakesTheDownloadLimitBoundedByTheFreeDisk) {
+  LimitSettings restore;
+  using plat::TransferKind;
+  const std::string folder = ::testing::TempDir();
+  const std::string path = folder + "/qy_http_limits_target.bin";
+  CFile disk;
+  ASSERT_TRUE(disk.Open(plat::FromUtf8(path), CFile::modeCreate | CFile::modeReadWrite));
+  CMemFile memory;
+  QyWriteProfileInt(kSection, u"DownloadMaxMB", 3);
+  EXPECT_EQ(QyHttpLimitForTarget(TransferKind::kDocument, &disk).maxBytes, 3 << 20);
+  EXPECT_EQ(QyHttpLimitForTarget(TransferKind::kDownload, &disk).maxBytes, 3 << 20);
+  EXPECT_EQ(QyHttpLimitForTarget(TransferKind::kDocument, &disk).timeoutMs,
+            QyHttpLimit(TransferKind::kDownload).timeoutMs);
+  EXPECT_EQ(QyHttpLimitForTarget(TransferKind::kDocument, &memory).maxBytes,
+            QyHttpLimit(TransferKind::kDocument).maxBytes);
+  EXPECT_EQ(QyHttpLimitForTarget(TransferKind::kTile, &disk).maxBytes, QyHttpLimit(TransferKind::kTile).maxBytes);
+  EXPECT_EQ(QyHttpLimitForTarget(TransferKind::kDocument, nullptr).maxBytes,
+            QyHttpLimit(TransferKind::kDocument).maxBytes);
+
+  // A download cap beyond any disk leaves the free room as the bound.
+  QyWriteProfileInt(kSection, u"DownloadMaxMB", 1 << 30);
+  const std::int64_t bound = QyHttpLimitForTarget(TransferKind::kDownload, &disk).maxBytes;
+  FILE* df = ::popen(("df --output=avail -B1 '" + folder + "' | tail -1").c_str(), "r");
+  ASSERT_NE(df, nullptr);
+  long long avail = -1;
+  ASSERT_EQ(std::fscanf(df, "%lld", &avail), 1);
+  ::pclose(df);
+  std::printf("free room %lld bytes (df), bound %lld bytes\n", avail, static_cast<long long>(bound));
+  EXPECT_LT(bound, std::int64_t{1} << 50);
+  EXPECT_NEAR(static_cast<double>(bound), static_cast<double>(avail), 256.0 * (1 << 20));
+  disk.Close();
+  std::remove(path.c_str());
+}

@@ -1,8 +1,9 @@
 // The net module's HTTP clients each bound their answers by the limits of
 // their kind (QyHttpLimit): an endless answer from a loopback server ends at
 // the kind's byte limit, set low here through the settings, for tiles
-// (QyHttpImpl), documents (QyHttpImpl by default, the form transfer and the
-// file-service reader) and downloads to disk (QyDownloadUrlToFile).
+// (QyHttpImpl), documents held in memory (QyHttpImpl by default, the form
+// transfer, the file-service reader) and downloads to disk (QyDownloadUrlToFile,
+// and the document clients when their target is a file on disk).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_mem_file.h"
 #include "net/qy_download_job.h"
 #include "net/qy_http_impl.h"
 #include "net/qy_http_reader.h"
@@ -60,11 +62,27 @@ TEST(HttpAnswerLimits, EachClientStopsAtItsKindsLimit) {
     std::printf("tile: stopped at %lld bytes (limit 1 MB)\n", static_cast<long long>(f.SizeOf(path)));
   }
   {
-    QyHttpImpl document;  // a document by default
+    QyHttpImpl document;  // a document by default, held in memory
+    CMemFile memory;
+    std::int64_t bytes = 0;
+    EXPECT_LT(document.DownloadToFile(f.Url(), &memory, 0, &bytes), 0);
+    EXPECT_GT(static_cast<std::int64_t>(memory.GetLength()), kMiB);
+    EXPECT_LE(static_cast<std::int64_t>(memory.GetLength()), 2 * kMiB);
+  }
+  {
+    CMemFile memory;
+    int status = 0;
+    EXPECT_EQ(QyHttpPost(f.Url(), u"a=1", u"Velunor", &memory, &status, nullptr), 0);
+    EXPECT_GT(static_cast<std::int64_t>(memory.GetLength()), kMiB);
+    EXPECT_LE(static_cast<std::int64_t>(memory.GetLength()), 2 * kMiB);
+  }
+  {
+    // Written into a file on disk, a document is a download.
+    QyHttpImpl document;
     const std::string path = f.scratch.Path("document.kml");
     EXPECT_LT(document.Download(f.Url(), nullptr, plat::FromUtf8(path), 0, nullptr), 0);
-    EXPECT_GT(f.SizeOf(path), kMiB);
-    EXPECT_LE(f.SizeOf(path), 2 * kMiB);
+    EXPECT_GT(f.SizeOf(path), 2 * kMiB);
+    EXPECT_LE(f.SizeOf(path), 3 * kMiB);
   }
   {
     const std::string path = f.scratch.Path("form.bin");
@@ -73,7 +91,8 @@ TEST(HttpAnswerLimits, EachClientStopsAtItsKindsLimit) {
     int status = 0;
     EXPECT_EQ(QyHttpPost(f.Url(), u"a=1", u"Velunor", out.get(), &status, nullptr), 0);
     out->Close();
-    EXPECT_LE(f.SizeOf(path), 2 * kMiB);
+    EXPECT_GT(f.SizeOf(path), 2 * kMiB);
+    EXPECT_LE(f.SizeOf(path), 3 * kMiB);
   }
   {
     HttpReader reader(u"Velunor", nullptr, nullptr);

@@ -1,8 +1,11 @@
 #include "platform/plat_crypto.h"
 
 #include <gtest/gtest.h>
+#include <nettle/arcfour.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,32 @@ TEST(PlatRc4, PublishedKeyStreamsInOneStepAndInPieces) {
       const std::vector<std::uint8_t> got(whole.begin() + offset, whole.begin() + offset + 16);
       EXPECT_EQ(got, FromHex(hex)) << v.key << " at " << offset;
     }
+  }
+}
+
+// Random keys of every length from 1 to 256 bytes over data in uneven steps
+// (tails of 0 to 7 bytes after whole eight-byte groups), against nettle's
+// ARCFOUR of the same key over the same data in one call. Seed 110; 256
+// keys, 4 KB each.
+TEST(PlatRc4, KeyStreamsMatchNettleForEveryKeyLengthAndStepSize) {
+  std::mt19937 rng(110);
+  for (std::size_t length = 1; length <= ARCFOUR_MAX_KEY_SIZE; ++length) {
+    std::vector<std::uint8_t> key(length), data(4096);
+    for (auto& b : key) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> expected(data.size());
+    arcfour_ctx reference;
+    arcfour_set_key(&reference, length, key.data());
+    arcfour_crypt(&reference, data.size(), expected.data(), data.data());
+
+    plat::Rc4Key rc4(key.data(), key.size());
+    std::size_t at = 0;
+    while (at < data.size()) {
+      const std::size_t n = std::min<std::size_t>(data.size() - at, rng() % 70);
+      rc4.Crypt(false, data.data() + at, n);
+      at += n;
+    }
+    ASSERT_EQ(data, expected) << "key of " << length << " bytes";
   }
 }
 

@@ -89,17 +89,33 @@ namespace {
 // A BIL sample: big-endian signed 16 bits, 0 the sea.
 inline int32_t BilSample(const uint8_t* at) { return static_cast<int16_t>((at[0] << 8) | at[1]); }
 
+// One cell: the sea (0) becomes the sea marker and leaves the range as it
+// is. Without branches (the sea as a mask): the sea comes in no predictable runs.
+inline void ConvertBilCell(const uint8_t* in, int32_t* out, int32_t& lo, int32_t& hi) {
+  const int32_t v = BilSample(in);
+  const int32_t sea = -static_cast<int32_t>(v == 0);  // all ones for the sea
+  *out = (v & ~sea) | (kHMeshSea & sea);
+  const int32_t forLow = v | (sea & INT32_MAX);   // the sea never lowers the range
+  const int32_t forHigh = v | (sea & INT32_MIN);  // nor raises it
+  lo = lo < forLow ? lo : forLow;
+  hi = hi > forHigh ? hi : forHigh;
+}
+
 // One file row into mesh cells, widening the range by every height but the
-// sea's 0.
-void ConvertBilRow(const uint8_t* in, int64_t width, int32_t* out, int32_t* low, int32_t* high) {
+// sea's 0. Sixteen cells at a time, each lane with a range of its own, so
+// that the compiler converts them together (at -O2 it does so only for loops
+// of a fixed count); the lanes' ranges meet at the row's end.
+void ConvertBilRow(const uint8_t* __restrict in, int64_t width, int32_t* __restrict out, int32_t* low,
+                   int32_t* high) {
+  constexpr int kLanes = 16;
   int32_t lo = *low, hi = *high;
-  for (int64_t c = 0; c < width; ++c) {
-    const int32_t v = BilSample(in + 2 * c);
-    const bool sea = v == 0;
-    out[c] = sea ? kHMeshSea : v;
-    lo = std::min(lo, sea ? INT32_MAX : v);
-    hi = std::max(hi, sea ? INT32_MIN : v);
-  }
+  int32_t laneLow[kLanes], laneHigh[kLanes];
+  for (int k = 0; k < kLanes; ++k) laneLow[k] = lo, laneHigh[k] = hi;
+  int64_t c = 0;
+  for (; c + kLanes <= width; c += kLanes)
+    for (int k = 0; k < kLanes; ++k) ConvertBilCell(in + 2 * (c + k), out + c + k, laneLow[k], laneHigh[k]);
+  for (int k = 0; k < kLanes; ++k) lo = std::min(lo, laneLow[k]), hi = std::max(hi, laneHigh[k]);
+  for (; c < width; ++c) ConvertBilCell(in + 2 * c, out + c, lo, hi);
   *low = lo, *high = hi;
 }
 

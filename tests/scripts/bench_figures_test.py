@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""scripts/bench-figures on made-up benchmark output: the rows it finds (one
+ratio, min / median / max, "ratios a and b", a counter "ratio=" that is not
+a row, a pair of Google Benchmark lines), the marks of compare (kept, MOVED, new, gone) and record keeping the
+rows of benchmarks the run did not hold.
+
+usage: bench_figures_test.py PATH_OF_BENCH_FIGURES
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+tool = sys.argv[1]
+failures = []
+
+
+def run(*args):
+    return subprocess.run([sys.executable, tool, *args], capture_output=True, text=True, check=True).stdout
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+with tempfile.TemporaryDirectory() as folder:
+    log = os.path.join(folder, "a.log")
+    with open(log, "w", encoding="utf-8") as f:
+        f.write("BM_Zlib/iterations:1 12673 ms ratio=0.291598\n"
+                "QyCrypt  561.1 ms   nettle  859.7 ms   ratio 0.653 (goal at most 1.05)\n"
+                "  ours 0.494 / 0.506 / 0.526 s   peer 0.672 s   ours/peer 0.75 / 0.62 / 0.74 (goal below 0.9)\n"
+                "1024 MB: form 1.8 s, curl 2.0 s: ratios 0.91 and 0.92 (goal at most 1.1)\n")
+    rows = [line.split("\t") for line in run("extract", "a", log).splitlines()]
+    check([r[2] for r in rows] == ["0.653", "0.740", "0.910", "0.920"], "ratios found: %r" % rows)
+    check(rows[0][1] == "QyCrypt # ms nettle # ms ratio", "row name: %r" % rows[0][1])
+    check(rows[2][1].endswith("ratios #1") and rows[3][1].endswith("ratios #2"), "two ratios: %r" % rows)
+
+    # Google Benchmark's lines, paired as PAIRS names them (the first line of a name counts).
+    log = os.path.join(folder, "b.log")
+    with open(log, "w", encoding="utf-8") as f:
+        f.write("Sqlite/iterations:3/real_time   566 ms   395 ms   3 rows=100k\n"
+                "Sqlite3Csv/iterations:3/real_time   2.4 s   0.2 ms   3 rows=100k\n"
+                "Sqlite3Csv/iterations:3/real_time   9999 ms   0.2 ms   3 rows=100k\n")
+    rows = [line.split("\t") for line in run("extract", "attrdb_odbc_link_load", log).splitlines()]
+    check(rows == [["attrdb_odbc_link_load", "Sqlite/Sqlite3Csv", "0.236"]], "pair: %r" % rows)
+
+    now = os.path.join(folder, "now.tsv")
+    figures = os.path.join(folder, "figures.tsv")
+    with open(now, "w", encoding="utf-8") as f:
+        f.write("a\tkept\t1.000\na\tmoved\t1.300\na\tfresh\t0.500\n")
+    with open(figures, "w", encoding="utf-8") as f:
+        f.write("# comment\na\tkept\t1.050\na\tmoved\t1.000\na\tdropped\t0.800\nb\tother\t0.700\n")
+    table = run("compare", figures, now)
+    lines = {line.split()[1]: line for line in table.splitlines() if line.startswith("a ")}
+    check(lines["kept"].split()[-1] == "1.050", "kept row: %r" % lines["kept"])
+    check(lines["moved"].rstrip().endswith("MOVED"), "moved row: %r" % lines["moved"])
+    check(lines["fresh"].rstrip().endswith("new"), "new row: %r" % lines["fresh"])
+    check(lines["dropped"].rstrip().endswith("gone"), "gone row: %r" % lines["dropped"])
+    check("1 moved" in table, "summary: %r" % table.splitlines()[-1])
+
+    run("record", figures, now)
+    with open(figures, encoding="utf-8") as f:
+        kept = [line.rstrip("\n").split("\t") for line in f if not line.startswith("#")]
+    check(sorted(r[1] for r in kept) == ["fresh", "kept", "moved", "other"], "recorded rows: %r" % kept)
+    check(["a", "moved", "1.300"] in kept and ["b", "other", "0.700"] in kept, "recorded values: %r" % kept)
+
+for failure in failures:
+    print("FAIL:", failure)
+print("%d checks failed" % len(failures))
+sys.exit(1 if failures else 0)
