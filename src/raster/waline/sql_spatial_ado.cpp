@@ -431,6 +431,8 @@ OrvLayer* SQLSpatialADO::LoadLayer(const char16_t* tableName, int* error, QyProg
     extent.width = rect.Width(), extent.height = rect.Height();
     layer->SetExtent(extent);
   }
+  // The importers' node pass for a layer without nodes. Every arc added
+  // brings the nodes of its own ends, so only a layer of points comes here.
   if (!layer->ContainsNodes()) layer->RebuildNodes(0, progress);
   auto clear = [&](int a, int b) {
     for (int kind : {a, b})

@@ -6,6 +6,7 @@
 // costs its row only, and a loaded layer takes a template's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -622,4 +623,54 @@ TEST_F(SqlSpatialPostgis, ACancelKeepsTheRowsReadBeforeIt) {
   EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), std::stoi(count));
   EXPECT_EQ(boxed.texts, (std::vector<std::string>{"0  records"}));
   EXPECT_EQ(boxed.pages, (std::vector<std::pair<int64_t, int64_t>>{{0, 100}}));
+}
+
+// Every arc read brings the nodes of its own ends (one for a closed arc),
+// so the finishing node pass runs for layers of points only and adds
+// nothing there: the nodes are those PostGIS counts from the rows' closed
+// and open arcs (rings for polygons), each arc listed at both of its nodes
+// at its end vertices; a layer of points has none.
+TEST_F(SqlSpatialPostgis, EachArcKeepsTheNodesOfItsOwnEnds) {
+  ASSERT_TRUE(server_->Sql(
+      "CREATE TABLE IF NOT EXISTS net AS SELECT n AS id, ST_GeomFromText(w, 6677) AS geom FROM (VALUES "
+      "(1, 'LINESTRING(0 0, 10 0)'), (2, 'LINESTRING(10 0, 10 10, 20 10)'), (3, 'LINESTRING(20 10, 0 0)'), "
+      "(4, 'LINESTRING(10 0, 5 -5)'), (5, 'LINESTRING(30 30, 40 40, 30 30)'), (6, 'LINESTRING(50 50, 60 60)')) "
+      "AS v(n, w);"));
+  struct Case {
+    const char* table;
+    const char* arcs;  // the arcs as PostGIS gives them
+  };
+  const Case cases[] = {
+      {"net", "SELECT geom FROM net"},
+      {"polys", "SELECT ST_ExteriorRing((ST_DumpRings(geom)).geom) FROM polys"},
+      {"mpolys", "SELECT ST_ExteriorRing((ST_DumpRings((ST_Dump(geom)).geom)).geom) FROM mpolys"},
+      {"survey.lines", "SELECT shape FROM survey.lines"},
+      {"pts", "SELECT NULL::geometry WHERE false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string nodes = server_->Psql(
+        std::string("SELECT coalesce(sum(CASE WHEN ST_IsClosed(g) THEN 1 ELSE 2 END), 0) FROM (") + c.arcs + ") AS a(g);");
+    std::unique_ptr<OrvLayer> layer(Reader().LoadLayer(plat::FromUtf8(c.table).c_str(), nullptr, nullptr, nullptr));
+    ASSERT_NE(layer, nullptr) << plat::ToUtf8(reader_->GetErrorText());
+    EXPECT_EQ(layer->GetCount(kOrvKindNode, 0), std::stoi(nodes));
+    int listed = 0;
+    for (int n = 1; n <= layer->GetCount(kOrvKindNode, 1); ++n)
+      if (const OrvNodeRecord* node = layer->GetNode(n, 0)) listed += node->ArcCount;
+    EXPECT_EQ(listed, 2 * layer->GetCount(kOrvKindArc, 0));
+    for (int a = 1; a <= layer->GetCount(kOrvKindArc, 1); ++a) {
+      const OrvArcRecord* arc = layer->GetArc(a, 0);
+      ASSERT_NE(arc, nullptr);
+      const double* last = arc->AP + 3 * (arc->PointCount - 1);
+      for (int end : {0, 1}) {
+        const OrvNodeRecord* node = layer->GetNode(end == 0 ? arc->N1 : arc->N2, 0);
+        ASSERT_NE(node, nullptr) << a;
+        const double* at = end == 0 ? arc->AP : last;
+        EXPECT_EQ(node->P[0], at[0]) << a;
+        EXPECT_EQ(node->P[1], at[1]) << a;
+        const int32_t want = end == 0 ? a : -a;
+        EXPECT_NE(std::find(node->Arcs, node->Arcs + node->ArcCount, want), node->Arcs + node->ArcCount) << a;
+      }
+    }
+  }
 }
