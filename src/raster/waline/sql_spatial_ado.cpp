@@ -11,8 +11,10 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_link_consent.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_trace.h"
 #include "layers/layer_wkb.h"
 #include "layers/orv_layer.h"
@@ -356,22 +358,66 @@ OrvLayer* SQLSpatialADO::LoadLayer(const char16_t* tableName, int* error, QyProg
             BoxClause(geometry, box);
   }
   geometryName_ = direct ? geometry : std::string();
-  lastQuery_ = query;
 
   auto layer = std::make_unique<OrvLayer>();
   layer->SetTitle(table_.c_str());
   ApplyDefaultCoord(layer.get());
   layer->Recompute();
-  {
-    plat::OdbcCursor rows;
-    if (!rows.Open(connection_->db, query, {}, &failure)) {
-      lastError_ = failure.message;
-      AddLog(SpatialText("%s\r\n", query.c_str()) + u"テーブルオープンエラー2" + SpatialText("[%d]\r\n", postgreSql_) +
-             plat::FromUtf8(failure.message) + u"\r\n");
-    } else {
-      LoadFeatures(layer.get(), &rows, 1, progress);
-    }
+  // Progress: the caller's object takes the page reports, a sub-progress
+  // object of it the per-row ones; without one nothing is reported.
+  QyProgress local;
+  QyProgress* shown = progress != nullptr ? progress : &local;
+  std::unique_ptr<QyProgress> rowProgress(progress != nullptr ? progress->CreateSubProgress() : nullptr);
+  long long rowCount = 0;
+  if (progress != nullptr && box == nullptr) rowCount = CountRows(table);
+  // Large tables in pages, as linked tables are read; never with a box.
+  std::u16string key;
+  long long pageSize = box != nullptr ? 0 : OrvDbGetBigDataPaging(&key);
+  if (pageSize > 0) {
+    if (rowCount == 0) rowCount = CountRows(table);
+    if (rowCount > 0 && rowCount < pageSize) pageSize = 0;
   }
+  const std::string order = pageSize > 0 ? OrvQuoteOdbcKeyList(connection_->db, key) : std::string();
+  cancelled_ = false;
+  int step = 0;
+  for (long long offset = 0;; offset += pageSize) {
+    char text[160];
+    if (rowCount > 0) {
+      std::snprintf(text, sizeof text, "%lld / %lld records  ( %.2f  %% )", offset, rowCount,
+                    static_cast<double>(offset) / static_cast<double>(rowCount) * 100);
+      shown->SetText(plat::FromUtf8(text).c_str());
+      if (shown->SetProgress(offset, rowCount)) cancelled_ = true;
+    } else {
+      std::snprintf(text, sizeof text, "%lld  records", offset);
+      shown->SetText(plat::FromUtf8(text).c_str());
+      if (shown->SetProgress(step, 100)) cancelled_ = true;
+      step = (step + 1) % 100;
+    }
+    if (cancelled_ || shown->CheckCancel()) {
+      cancelled_ = true;
+      break;
+    }
+    std::string page = query;
+    if (pageSize > 0) {
+      page += " ORDER BY " + order + " LIMIT " + std::to_string(pageSize);
+      if (offset > 0) page += " OFFSET " + std::to_string(offset);
+    }
+    lastQuery_ = page;
+    plat::OdbcCursor rows;
+    if (!rows.Open(connection_->db, page, {}, &failure)) {
+      // A later page that does not open ends the read with what came.
+      if (offset == 0) {
+        lastError_ = failure.message;
+        AddLog(SpatialText("%s\r\n", query.c_str()) + u"テーブルオープンエラー2" +
+               SpatialText("[%d]\r\n", postgreSql_) + plat::FromUtf8(failure.message) + u"\r\n");
+      }
+      break;
+    }
+    rowTotal_ = pageSize > 0 ? pageSize : rowCount;
+    const int added = LoadFeatures(layer.get(), &rows, offset == 0 ? 1 : 0, rowProgress.get());
+    if (added == 0 || pageSize == 0 || cancelled_) break;
+  }
+  rowProgress.reset();
   layer->UpdateBounds();
   if (!layer->ContainsArcs() && !layer->ContainsPoints()) {
     AddLog(u" レコード有効データなし\r\n");
@@ -385,6 +431,8 @@ OrvLayer* SQLSpatialADO::LoadLayer(const char16_t* tableName, int* error, QyProg
     extent.width = rect.Width(), extent.height = rect.Height();
     layer->SetExtent(extent);
   }
+  // The importers' node pass for a layer without nodes. Every arc added
+  // brings the nodes of its own ends, so only a layer of points comes here.
   if (!layer->ContainsNodes()) layer->RebuildNodes(0, progress);
   auto clear = [&](int a, int b) {
     for (int kind : {a, b})
@@ -396,7 +444,11 @@ OrvLayer* SQLSpatialADO::LoadLayer(const char16_t* tableName, int* error, QyProg
   return layer.release();
 }
 
-int SQLSpatialADO::LoadFeatures(OrvLayer* layer, plat::OdbcCursor* rows, int firstPage, QyProgress* /*progress*/) {
+long long SQLSpatialADO::CountRows(const std::string& table) {
+  return connection_ != nullptr ? OrvDbCountAdoRows(*connection_, table) : -1;
+}
+
+int SQLSpatialADO::LoadFeatures(OrvLayer* layer, plat::OdbcCursor* rows, int firstPage, QyProgress* progress) {
   const std::vector<plat::OdbcColumn>& columns = rows->Columns();
   int g = -1, s = -1;
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -447,6 +499,10 @@ int SQLSpatialADO::LoadFeatures(OrvLayer* layer, plat::OdbcCursor* rows, int fir
       break;
     }
     ++count;
+    if (progress != nullptr && (count & 1023) == 1 && progress->SetProgress(count, rowTotal_ > 0 ? rowTotal_ : count)) {
+      cancelled_ = true;
+      break;
+    }
     const std::optional<std::string>& value = row[static_cast<size_t>(g)];
     if (!value) bytes.clear();
     else if (binaryGeometry) bytes.assign(value->begin(), value->end());

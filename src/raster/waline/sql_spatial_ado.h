@@ -58,8 +58,10 @@ class SQLSpatialADO {
   // The connection's last error description, then the log.
   std::u16string GetErrorText() const;
   const std::u16string& Log() const { return log_; }
-  // The statement of the last read (the features' query).
+  // The statement of the last read (the features' query, with its page).
   const std::string& LastQuery() const { return lastQuery_; }
+  // Whether the last read was stopped by its progress object.
+  bool Cancelled() const { return cancelled_; }
 
   // The table expression of a name: PostgreSQL quotes the schema and the
   // table each on its own; SQL Server takes the name in brackets.
@@ -70,7 +72,12 @@ class SQLSpatialADO {
   int FindPgGeometryColumn(const std::string& table, std::string* name);
   // The layer's block from the defaults (type, datum, zones).
   void ApplyDefaultCoord(OrvLayer* layer) const;
+  // The rows of the table expression, or -1.
+  long long CountRows(const std::string& table);
   // The rows of one record set into the layer; the number of rows added.
+  // Every 1,024 rows the count goes to the progress object (of the page's
+  // size when paging, else of the table's rows); a cancel answer ends the
+  // record set and the read (Cancelled).
   int LoadFeatures(OrvLayer* layer, plat::OdbcCursor* rows, int firstPage, QyProgress* progress);
 
  private:
@@ -93,4 +100,8 @@ class SQLSpatialADO {
   std::u16string table_;
   std::string geometryName_;
   std::string lastQuery_;
+  // The row total of the per-row reports of the record set being read (0
+  // when unknown), and whether a report asked to stop.
+  long long rowTotal_ = 0;
+  bool cancelled_ = false;
 };

@@ -6,6 +6,7 @@
 // costs its row only, and a loaded layer takes a template's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,8 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
 #include "layers/layer_wkb.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_odbc.h"
@@ -130,6 +133,13 @@ class SqlSpatialPostgis : public ::testing::Test {
     return lines;
   }
 
+  // The large table "big": 200,000 points, row n with id n at (n mod 1000,
+  // n / 1000) on plane zone IX.
+  bool MakeBigTable() const {
+    return server_->Sql("CREATE TABLE IF NOT EXISTS big AS SELECT n AS id, ST_SetSRID(ST_MakePoint(n % 1000, n / 1000), "
+                        "6677)::geometry(Point, 6677) AS geom FROM generate_series(1, 200000) AS n;");
+  }
+
   static PgTestServer* server_;
   static bool ready_;
   std::unique_ptr<SQLSpatialADO> reader_;
@@ -138,6 +148,55 @@ class SqlSpatialPostgis : public ::testing::Test {
 
 PgTestServer* SqlSpatialPostgis::server_ = nullptr;
 bool SqlSpatialPostgis::ready_ = false;
+
+// Progress of a large read: the page reports (texts and counts) of the
+// reader's object and the per-row reports of its sub-progress object; each
+// answers cancel from a given report on.
+class ReadWatch : public QyProgress {
+ public:
+  struct Rows : QyProgress {
+    ReadWatch* owner = nullptr;
+    int SetProgress(int64_t done, int64_t total) override {
+      owner->rows.push_back({done, total});
+      return owner->cancelAtRow >= 0 && static_cast<int>(owner->rows.size()) > owner->cancelAtRow ? 1 : 0;
+    }
+  };
+  QyProgress* CreateSubProgress() override {
+    auto* sub = new Rows;
+    sub->owner = this;
+    return sub;
+  }
+  void SetText(const char16_t* text) override { texts.push_back(plat::ToUtf8(text)); }
+  int SetProgress(int64_t done, int64_t total) override {
+    pages.push_back({done, total});
+    return cancelAtPage >= 0 && static_cast<int>(pages.size()) > cancelAtPage ? 1 : 0;
+  }
+  std::vector<std::string> texts;
+  std::vector<std::pair<int64_t, int64_t>> pages, rows;
+  int cancelAtPage = -1, cancelAtRow = -1;  // reports before the cancel
+};
+
+// Paging of linked tables ("ADOBigData", pages of 10,000 rows) for one test.
+struct PagingOn {
+  PagingOn() {
+    QyWriteProfileInt(u"SystemEnvMgr", u"ADOBigData", 1);
+    QyWriteProfileInt(u"SystemEnvMgr", u"ADOBigDataStep", 10000);
+  }
+  ~PagingOn() {
+    QyWriteProfileString(u"SystemEnvMgr", u"ADOBigData", nullptr);
+    QyWriteProfileString(u"SystemEnvMgr", u"ADOBigDataStep", nullptr);
+  }
+};
+
+// The point of row n of the large table.
+void ExpectBigRow(OrvLayer& layer, int n) {
+  SCOPED_TRACE(n);
+  ASSERT_LE(n, layer.GetCount(kOrvKindPoint, 1));
+  EXPECT_EQ(Cell(layer.GetKindDb(kOrvKindPoint), 0, n), std::to_string(n));
+  EXPECT_EQ(layer.GetPoint(n, 0)->P[0], n % 1000);
+  EXPECT_EQ(layer.GetPoint(n, 0)->P[1], n / 1000);
+}
+
 
 }  // namespace
 
@@ -473,4 +532,145 @@ TEST(SqlSpatialRows, ALoadedLayerTakesTheTemplatesSettings) {
   EXPECT_EQ(layer.GetStatus(), 0);
   EXPECT_EQ(double(layer.GetBlock().RectScaleDenomi), 2500);
   EXPECT_EQ(layer.GetBlock().JGD, 2);
+}
+
+// A table of 200,000 points read in pages of 10,000: a page report before
+// each page ("offset / rows records ( percent % )", the count ogrinfo gives
+// as the total), row reports every 1,024 rows of a page, every row in its
+// order across the pages; without paging one read with the same total.
+TEST_F(SqlSpatialPostgis, ALargeTableComesInPagesWithProgress) {
+  ASSERT_TRUE(MakeBigTable());
+  const std::string info =
+      RunCommand("ogrinfo -ro -so 'PG:host=" + server_->Socket() + " dbname=postgres user=postgres' big 2>/dev/null");
+  const size_t at = info.find("Feature Count: ");
+  ASSERT_NE(at, std::string::npos) << info;
+  const long long rows = std::stoll(info.substr(at + 15));
+  ASSERT_EQ(rows, 200000);
+  {
+    PagingOn paging;
+    ReadWatch watch;
+    std::unique_ptr<OrvLayer> layer(Reader().LoadLayer(u"big", nullptr, &watch, nullptr));
+    ASSERT_NE(layer, nullptr) << plat::ToUtf8(reader_->GetErrorText());
+    EXPECT_FALSE(reader_->Cancelled());
+    EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), rows);
+    for (int n : {1, 10000, 10001, 123457, 200000}) ExpectBigRow(*layer, n);
+    // 20 full pages, then the empty one after them.
+    ASSERT_EQ(watch.pages.size(), 21u);
+    for (size_t p = 0; p < watch.pages.size(); ++p)
+      EXPECT_EQ(watch.pages[p], (std::pair<int64_t, int64_t>(static_cast<int64_t>(p) * 10000, rows))) << p;
+    ASSERT_EQ(watch.texts.size(), 21u);
+    EXPECT_EQ(watch.texts[0], "0 / 200000 records  ( 0.00  % )");
+    EXPECT_EQ(watch.texts[1], "10000 / 200000 records  ( 5.00  % )");
+    EXPECT_EQ(watch.texts[20], "200000 / 200000 records  ( 100.00  % )");
+    // Rows 1, 1025, ..., 9217 of each page, of the page's size.
+    ASSERT_EQ(watch.rows.size(), 200u);
+    EXPECT_EQ(watch.rows[0], (std::pair<int64_t, int64_t>(1, 10000)));
+    EXPECT_EQ(watch.rows[9], (std::pair<int64_t, int64_t>(9217, 10000)));
+    EXPECT_EQ(watch.rows[10], (std::pair<int64_t, int64_t>(1, 10000)));
+    EXPECT_NE(reader_->LastQuery().find(" ORDER BY \"tableoid\", \"ctid\" LIMIT 10000 OFFSET 200000"), std::string::npos)
+        << reader_->LastQuery();
+  }
+  ReadWatch whole;
+  std::unique_ptr<OrvLayer> layer(Reader().LoadLayer(u"big", nullptr, &whole, nullptr));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), rows);
+  EXPECT_EQ(whole.texts, (std::vector<std::string>{"0 / 200000 records  ( 0.00  % )"}));
+  ASSERT_EQ(whole.rows.size(), 196u);  // rows 1, 1025, ..., 199681
+  EXPECT_EQ(whole.rows.back(), (std::pair<int64_t, int64_t>(199681, rows)));
+  EXPECT_EQ(reader_->LastQuery().find("ORDER BY"), std::string::npos);
+}
+
+// A cancel stops the read where it is asked for, and the layer keeps what
+// was read: at the report before the second page, the first page's 10,000
+// rows; at the second row report of the second page, 10,000 + 1,024 rows.
+// With a box nothing is counted nor paged: "0  records" of 100.
+TEST_F(SqlSpatialPostgis, ACancelKeepsTheRowsReadBeforeIt) {
+  ASSERT_TRUE(MakeBigTable());
+  PagingOn paging;
+  struct Case {
+    int cancelAtPage, cancelAtRow;
+    int points;
+    size_t pages;
+  };
+  const Case cases[] = {{1, -1, 10000, 2}, {-1, 11, 11024, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    ReadWatch watch;
+    watch.cancelAtPage = c.cancelAtPage;
+    watch.cancelAtRow = c.cancelAtRow;
+    std::unique_ptr<OrvLayer> layer(Reader().LoadLayer(u"big", nullptr, &watch, nullptr));
+    ASSERT_NE(layer, nullptr) << plat::ToUtf8(reader_->GetErrorText());
+    EXPECT_TRUE(reader_->Cancelled());
+    EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), c.points);
+    EXPECT_EQ(watch.pages.size(), c.pages);
+    ExpectBigRow(*layer, c.points);
+    EXPECT_EQ(layer->GetBlock().RectKei, 9);
+    EXPECT_TRUE(reader_->Log().empty()) << plat::ToUtf8(reader_->Log());
+  }
+  // A cancel before the first page leaves nothing: no usable geometry.
+  ReadWatch first;
+  first.cancelAtPage = 0;
+  int error = 0;
+  EXPECT_EQ(Reader().LoadLayer(u"big", &error, &first, nullptr), nullptr);
+  EXPECT_EQ(error, kSqlSpatialNoUsableGeometry);
+  ReadWatch boxed;
+  SQLSpatialADO& reader = Reader();
+  reader.SetMode(2);
+  const double box[4] = {0, 1, 999, 2.5};
+  std::unique_ptr<OrvLayer> layer(reader.LoadLayer(u"big", nullptr, &boxed, box));
+  ASSERT_NE(layer, nullptr) << plat::ToUtf8(reader.GetErrorText());
+  const std::string count = server_->Psql("SELECT count(*) FROM big WHERE geom && 'BOX(0 1, 999 2.5)'::box2d;");
+  EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), std::stoi(count));
+  EXPECT_EQ(boxed.texts, (std::vector<std::string>{"0  records"}));
+  EXPECT_EQ(boxed.pages, (std::vector<std::pair<int64_t, int64_t>>{{0, 100}}));
+}
+
+// Every arc read brings the nodes of its own ends (one for a closed arc),
+// so the finishing node pass runs for layers of points only and adds
+// nothing there: the nodes are those PostGIS counts from the rows' closed
+// and open arcs (rings for polygons), each arc listed at both of its nodes
+// at its end vertices; a layer of points has none.
+TEST_F(SqlSpatialPostgis, EachArcKeepsTheNodesOfItsOwnEnds) {
+  ASSERT_TRUE(server_->Sql(
+      "CREATE TABLE IF NOT EXISTS net AS SELECT n AS id, ST_GeomFromText(w, 6677) AS geom FROM (VALUES "
+      "(1, 'LINESTRING(0 0, 10 0)'), (2, 'LINESTRING(10 0, 10 10, 20 10)'), (3, 'LINESTRING(20 10, 0 0)'), "
+      "(4, 'LINESTRING(10 0, 5 -5)'), (5, 'LINESTRING(30 30, 40 40, 30 30)'), (6, 'LINESTRING(50 50, 60 60)')) "
+      "AS v(n, w);"));
+  struct Case {
+    const char* table;
+    const char* arcs;  // the arcs as PostGIS gives them
+  };
+  const Case cases[] = {
+      {"net", "SELECT geom FROM net"},
+      {"polys", "SELECT ST_ExteriorRing((ST_DumpRings(geom)).geom) FROM polys"},
+      {"mpolys", "SELECT ST_ExteriorRing((ST_DumpRings((ST_Dump(geom)).geom)).geom) FROM mpolys"},
+      {"survey.lines", "SELECT shape FROM survey.lines"},
+      {"pts", "SELECT NULL::geometry WHERE false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string nodes = server_->Psql(
+        std::string("SELECT coalesce(sum(CASE WHEN ST_IsClosed(g) THEN 1 ELSE 2 END), 0) FROM (") + c.arcs + ") AS a(g);");
+    std::unique_ptr<OrvLayer> layer(Reader().LoadLayer(plat::FromUtf8(c.table).c_str(), nullptr, nullptr, nullptr));
+    ASSERT_NE(layer, nullptr) << plat::ToUtf8(reader_->GetErrorText());
+    EXPECT_EQ(layer->GetCount(kOrvKindNode, 0), std::stoi(nodes));
+    int listed = 0;
+    for (int n = 1; n <= layer->GetCount(kOrvKindNode, 1); ++n)
+      if (const OrvNodeRecord* node = layer->GetNode(n, 0)) listed += node->ArcCount;
+    EXPECT_EQ(listed, 2 * layer->GetCount(kOrvKindArc, 0));
+    for (int a = 1; a <= layer->GetCount(kOrvKindArc, 1); ++a) {
+      const OrvArcRecord* arc = layer->GetArc(a, 0);
+      ASSERT_NE(arc, nullptr);
+      const double* last = arc->AP + 3 * (arc->PointCount - 1);
+      for (int end : {0, 1}) {
+        const OrvNodeRecord* node = layer->GetNode(end == 0 ? arc->N1 : arc->N2, 0);
+        ASSERT_NE(node, nullptr) << a;
+        const double* at = end == 0 ? arc->AP : last;
+        EXPECT_EQ(node->P[0], at[0]) << a;
+        EXPECT_EQ(node->P[1], at[1]) << a;
+        const int32_t want = end == 0 ? a : -a;
+        EXPECT_NE(std::find(node->Arcs, node->Arcs + node->ArcCount, want), node->Arcs + node->ArcCount) << a;
+      }
+    }
+  }
 }
