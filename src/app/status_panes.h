@@ -31,3 +31,6 @@ StatusPaneSink* GetStatusPaneSink();
 // Colour and text of a pane when the main dialog's status bar exists;
 // otherwise nothing. Pane 0 with an empty text clears the message line.
 void SetStatusPaneText(int pane, const std::u16string& text, unsigned colorRef);
+// Counts the texts put into the panes through SetStatusPaneText: a writer
+// can tell whether the text it put is still the last one.
+unsigned StatusPaneTextSerial();

@@ -62,6 +62,10 @@ void VelunorDlgProgress::End() {
     barShown_ = false;
     if (StatusPaneSink* sink = GetStatusPaneSink()) sink->SetPaneProgressTotal(pane_, 0);
   }
+  if (textShown_) {
+    textShown_ = false;
+    if (textSerial_ == StatusPaneTextSerial()) SetStatusPaneText(0, u"", kMessageColour);
+  }
 }
 
 int VelunorDlgProgress::OnProgress(double fraction) {
@@ -92,6 +96,8 @@ int VelunorDlgProgress::IsCancelled() {
 
 void VelunorDlgProgress::SetText(const char16_t* text) {
   SetStatusPaneText(0, text != nullptr ? std::u16string(text) : std::u16string(), kMessageColour);
+  textShown_ = true;
+  textSerial_ = StatusPaneTextSerial();
 }
 
 int VelunorDlgProgress::SetPosRatio(double done, double total) { return OnProgress(done / total); }

@@ -25,7 +25,9 @@ class VelunorDlgProgress : public QyProgress {
   int OnProgress(double fraction) override;
   // The cancelled flag, refreshed from the Escape key.
   int IsCancelled() override;
-  // The message line (pane 0) in dark blue.
+  // The message line (pane 0) in dark blue; End clears it again while no
+  // other text came after (the names of the layers read or written are
+  // the work's, not a message to keep).
   void SetText(const char16_t* text) override;
   // OnProgress(done / total).
   virtual int SetPosRatio(double done, double total);
@@ -39,6 +41,8 @@ class VelunorDlgProgress : public QyProgress {
  private:
   int pane_;
   bool barShown_ = false;
+  bool textShown_ = false;
+  unsigned textSerial_ = 0;  // StatusPaneTextSerial after our text
 };
 
 // The progress begun with the global flag, or null: the cancel button and

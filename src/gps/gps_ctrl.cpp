@@ -20,6 +20,7 @@
 #include "gps/qy_serial_port.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_ole_types.h"
+#include "platform/plat_process.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ std::tm CivilOf(double days) {
   return civil;
 }
 
-// Splits at commas, consecutive commas counting as one.
-std::string ErrorText(int error) { return std::strerror(error); }
+// The system's text of an errno value (UTF-8 Japanese) as program text.
+std::u16string ErrorText(int error) { return plat::FromUtf8(plat::ErrorText(error)); }
 
 }  // namespace
 
@@ -146,14 +147,14 @@ bool GpsCtrl::OpenPort(const std::string& device, int tag, std::unique_ptr<QySer
   auto port = std::make_unique<QySerialPort>();
   const std::u16string name = Widen(device);
   if (!port->Open(device, host_->SerialTarget(), gps_message::kSerialEvent, tag)) {
-    StatusText(u"GPS シリアルポート " + name + u"  オープンできません: " + Widen(ErrorText(errno)));
+    StatusText(u"GPS シリアルポート " + name + u"  オープンできません: " + ErrorText(errno));
     return false;
   }
   port->Configure(settings_.baudRate, settings_.bits, settings_.parity, settings_.stop);
   lineLength_ = 0;
   StatusText(u"GPS シリアルポート " + name + u" port OK.");
   if (!port->StartThread()) {
-    StatusText(name + u" port thread error: " + Widen(ErrorText(errno)));
+    StatusText(name + u" port thread error: " + ErrorText(errno));
     port->Stop();
     return false;
   }
@@ -397,7 +398,7 @@ int GpsCtrl::TakeSerialLine() {
 
 int GpsCtrl::OnSerialEvent(intptr_t wParam, intptr_t lParam) {
   if (wParam == -1) {
-    StatusText(Widen(ErrorText(static_cast<int>(lParam))));
+    StatusText(ErrorText(static_cast<int>(lParam)));
     return 0;
   }
   if ((wParam & 1) == 0) return 0;

@@ -133,10 +133,15 @@ int MapDisplayCommands::OnDispWai(const Args& args) {
   return kDone;
 }
 
-int DispWaiState(const MapCommandView& view) {
+int DispWaiState(const MapCommandView& view, const std::vector<std::u16string>& args) {
   OrvDispMode* mode = VisibleDispMode(view);
   if (mode == nullptr || !HasLoadedImages(view.Project()->GetWai())) return command_state::kDisabled;
-  return mode->GetSwitches().Get(kDmWai) != 0 ? command_state::kChecked : command_state::kUnchecked;
+  bool shown = mode->GetSwitches().Get(kDmWai) != 0;
+  // An item that turns the images off is the ticked one while they are off:
+  // a menu of "-on" and "-off" ticks one of them, never both.
+  for (const std::u16string& arg : args)
+    if (plat::EqualIgnoreCase(arg, u"-off")) shown = !shown;
+  return shown ? command_state::kChecked : command_state::kUnchecked;
 }
 
 int MapDisplayCommands::OnDispMenu(int32_t commandId) {

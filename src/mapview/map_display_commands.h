@@ -73,9 +73,10 @@ class MapDisplayCommands {
 // The state rule of "DispCJ": 1 while the web-tile value is not 0, else 0;
 // -1 without a visible project.
 int DispCJState(const MapCommandView& view);
-// The state rule of "DispWai": the "Wai" switch (0 or 1); -1 while no image
-// layer holds an image or without a visible project.
-int DispWaiState(const MapCommandView& view);
+// The state rule of "DispWai": the "Wai" switch (0 or 1), the other way
+// round for an item with "-off"; -1 while no image layer holds an image or
+// without a visible project.
+int DispWaiState(const MapCommandView& view, const std::vector<std::u16string>& args);
 // The state rule of "DispModeCheck": 1 when the first named switch is on, 0
 // when it is off; -1 without a switch name or a visible project.
 int DispModeCheckState(const MapCommandView& view, const std::vector<std::u16string>& args);

@@ -63,7 +63,7 @@ int MapStateQuery::QueryCommandState(int32_t id, std::vector<std::u16string>& to
   else if (plat::EqualIgnoreCase(name, u"DispCJ"))
     state = DispCJState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispWai"))
-    state = DispWaiState(view_);
+    state = DispWaiState(view_, tokens);
   else if (plat::EqualIgnoreCase(name, u"DispHMesh"))
     state = DispHMeshState(view_);
   else if (plat::EqualIgnoreCase(name, u"DispModeCheck"))

@@ -90,6 +90,9 @@ struct DeferredEvent {
   std::unique_ptr<QEvent> event;
 };
 std::vector<DeferredEvent> g_deferred;
+// The widget of the last mouse press delivered outside a pump, until its
+// release (GUI thread only).
+QPointer<QObject> g_pressedTarget;
 
 // The object or one of its parents carries the property.
 bool HasProperty(QObject* object, const char* name) {
@@ -124,8 +127,23 @@ class InputTracker : public QObject {
         }
       }
     }
+    // The widget that took the last mouse press outside a pump: its
+    // release ends a click begun before the busy work (a button pressed
+    // just as a delayed save starts pumping).
+    const bool ownWidget = qobject_cast<QWindow*>(watched) == nullptr;
+    if (type == QEvent::MouseButtonPress && ownWidget && g_pumpDepth == 0) g_pressedTarget = watched;
+    if (type == QEvent::MouseButtonRelease && ownWidget && watched == g_pressedTarget && g_pumpDepth == 0)
+      g_pressedTarget = nullptr;
     if (g_pumpDepth == 0) return false;
     if (HasProperty(watched, "velunorBusyInput")) return false;
+    if (type == QEvent::MouseButtonRelease && ownWidget && watched == g_pressedTarget) {
+      // Dropped, that click would be lost (the button stays down and the
+      // user has to click again); delivered now it would run its command
+      // inside the busy work. It waits for the ordinary loop instead.
+      g_pressedTarget = nullptr;
+      g_deferred.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+      return true;
+    }
     if (IsPainting(type)) {
       if (type == QEvent::Paint && qobject_cast<QWindow*>(watched) != nullptr) {
         // The paint event that Qt makes of the X server's exposure of a

@@ -6,7 +6,9 @@
 // the running work must not be re-entered: user input to ordinary windows
 // is dropped, their painting waits until the pump is over (the work may be
 // painting one of them), their timers fire at their next interval, and the
-// Escape key is recorded. A window whose dynamic property "velunorBusyInput"
+// Escape key is recorded. The release of a mouse press that a widget took
+// before the pump waits for the ordinary loop too, so that the click it
+// ends is not lost. A window whose dynamic property "velunorBusyInput"
 // is true (the paint-cancel button; set it on the widget and on its window
 // handle) is served in full; one whose property "velunorBusyDoubleClick" is
 // true receives mouse double-clicks (a view that stops its paint on a

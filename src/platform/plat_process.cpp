@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -35,7 +36,33 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+  // The system's messages as a Japanese desktop words them; an errno without
+  // one of its own keeps its number and the C library's text.
+  switch (error) {
+    case EAGAIN: return "リソースが一時的に利用できません。";
+    case ENOENT: return "指定されたファイルが見つかりません。";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました。";
+    case EBUSY: return "要求されたリソースは使用中です。";
+    case ENODEV:
+    case ENXIO: return "指定されたデバイスが見つかりません。";
+    case EIO: return "I/O デバイス エラーのため、要求を実行できませんでした。";
+    case ENOSPC: return "ディスクに十分な空き領域がありません。";
+    case EEXIST: return "既に存在するファイルを作成することはできません。";
+    case ENOTDIR: return "ディレクトリ名が無効です。";
+    case EISDIR: return "指定されたパスはフォルダーです。";
+    case EROFS: return "メディアは書き込み禁止になっています。";
+    case ENOMEM: return "このコマンドを実行するのに十分な記憶域がありません。";
+    case ETIMEDOUT: return "タイムアウト期間が経過しました。";
+    case EINVAL: return "パラメーターが間違っています。";
+    case ENAMETOOLONG: return "ファイル名または拡張子が長すぎます。";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎるため、ファイルを開けません。";
+    default: break;
+  }
+  return "システム エラー " + std::to_string(error) + " (" + std::strerror(error) + ")";
+}
 
 ChildLimits ToolChildLimits(uint64_t fileSizeBytes) {
   ChildLimits limits;

@@ -64,7 +64,8 @@ bool SplitShellWords(const std::string& text, std::vector<std::string>* words);
 // take the machine's memory or fill its disk.
 ChildLimits ToolChildLimits(uint64_t fileSizeBytes = 0);
 
-// The text of an errno value.
+// The text of an errno value, in Japanese as the system's messages read on
+// a Japanese desktop (UTF-8).
 std::string ErrorText(int error);
 
 }  // namespace plat

@@ -10,28 +10,42 @@ constexpr int kFitCells = 2560;
 constexpr int kManyFields = 50;
 }  // namespace
 
+int DbViewStatusField(const OrvDb& table) {
+  const int named = table.FindField(u"EndFlg");
+  return named >= 0 ? named : table.GetFieldCount() > 1 ? 1 : -1;
+}
+
+namespace {
+
+// The staff code: the field "StaffID", else field 2.
+int StaffField(const OrvDb& table) {
+  const int named = table.FindField(u"StaffID");
+  return named >= 0 ? named : table.GetFieldCount() > 2 ? 2 : -1;
+}
+
+}  // namespace
+
 std::vector<DbViewColumn> BuildDbViewColumns(const OrvDb& table) {
   std::vector<DbViewColumn> columns;
+  if (table.GetFieldCount() < 1) return columns;
+  const int uid = table.FindField(u"UID");
+  const int status = DbViewStatusField(table);
+  const int staff = StaffField(table);
+  columns.push_back({uid >= 0 ? uid : 0, u"ID"});
+  if (status >= 0) columns.push_back({status, u"ステータス"});
+  if (staff >= 0 && staff != status) columns.push_back({staff, u"担当者ID"});
   std::u16string group;
-  for (int field = 0; field < table.GetFieldCount(); ++field) {
+  for (int field = 1; field < table.GetFieldCount(); ++field) {
     const char16_t* raw = table.GetFieldName(field);
     const std::u16string name = raw != nullptr ? raw : u"";
     if (name.starts_with(u"@@")) {
       group = name.substr(name.starts_with(u"@@@") ? 3 : 2);
       continue;
     }
-    if (field > 0 && plat::EqualIgnoreCase(name, u"UID")) continue;
+    if (field == status || field == staff || plat::EqualIgnoreCase(name, u"UID")) continue;
     DbViewColumn column;
     column.field = field;
-    if (field == 0) {
-      const int uid = table.FindField(u"UID");
-      column.field = uid >= 0 ? uid : 0;
-      column.title = u"ID";
-    } else if (field == 1) {
-      column.title = u"ステータス";
-    } else if (field == 2) {
-      column.title = u"担当者ID";
-    } else if (name.starts_with(u"@")) {
+    if (name.starts_with(u"@")) {
       column.title = name.substr(1);
       if (!group.empty()) column.title = group + u"\r\n" + column.title;
     } else {

@@ -14,10 +14,15 @@ struct DbViewColumn {
   std::u16string title;  // two lines ("group\r\nname") under a group title
 };
 
-// The columns in field order: group headers make no column and lend their
-// title to the members after them; a field "UID" above index 0 makes none;
-// column 0 shows the field "UID" (field 0 without one) as "ID", fields 1 and
-// 2 are "ステータス" and "担当者ID".
+// The field that holds a record's survey status: "EndFlg" (stamped by the
+// registration), else field 1 of a table without one; -1 when neither.
+int DbViewStatusField(const OrvDb& table);
+
+// The columns: "ID" shows the field "UID" (field 0 without one),
+// "ステータス" the status field above, "担当者ID" the field "StaffID"
+// (field 2 without one); then the other fields in field order, where group
+// headers make no column and lend their title to the members after them and
+// a field "UID" above index 0 makes none.
 std::vector<DbViewColumn> BuildDbViewColumns(const OrvDb& table);
 
 // The rows whose texts the column widths are fitted to.
@@ -39,8 +44,8 @@ DbViewColors ReadDbViewColors(const std::map<int, uint32_t>& recordColors);
 
 // What a data cell's background depends on.
 struct DbViewCellState {
-  bool statusColumn = false;  // the column of field 1
-  int status = 0;             // the record's field-1 value
+  bool statusColumn = false;  // the column of the status field
+  int status = 0;             // the record's status value
   bool currentRow = false;
   bool currentColumn = false;
   bool selected = false;      // in the table's selection list

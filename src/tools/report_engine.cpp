@@ -7,6 +7,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "tools/report_cell_list.h"
 #include "tools/report_excel_drv.h"
@@ -23,7 +24,7 @@ std::u16string Number(long value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string ErrorText(int error) { return plat::FromUtf8(std::strerror(error)); }
+std::u16string ErrorText(int error) { return plat::FromUtf8(plat::ErrorText(error)); }
 
 // The output name: the key text, or the first free "key-n" from the
 // counter's start below 100000.

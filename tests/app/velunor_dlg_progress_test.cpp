@@ -231,6 +231,30 @@ TEST_F(Progress, TextGoesToTheMessagePaneInDarkBlue) {
   EXPECT_EQ(panes.texts[1].text, u"");
 }
 
+// The layers' names that a read or a save shows while it works ("@ZqShape",
+// "Survey") do not stay on the message line; a message put after them does.
+TEST_F(Progress, ItsTextGoesWhenTheWorkEndsUnlessAMessageCameAfter) {
+  {
+    VelunorDlgProgress progress;
+    progress.Begin(0, 0, 0, 0, 0);
+    progress.SetText(u"@ZqShape");
+    progress.End();
+  }
+  ASSERT_EQ(panes.texts.size(), 2u);
+  EXPECT_EQ(panes.texts[1].pane, 0);
+  EXPECT_EQ(panes.texts[1].text, u"");
+  panes.texts.clear();
+  {
+    VelunorDlgProgress progress;
+    progress.Begin(0, 0, 0, 0, 0);
+    progress.SetText(u"Survey");
+    SetStatusPaneText(0, u"保存しました", 0);
+    progress.End();
+  }
+  ASSERT_EQ(panes.texts.size(), 2u);
+  EXPECT_EQ(panes.texts.back().text, u"保存しました");
+}
+
 TEST_F(Progress, TheGlobalProgressRaisesTheButtonAndIsCancelledThroughIt) {
   VelunorDlgProgress global;
   global.Begin(VelunorDlgProgress::kGlobal | VelunorDlgProgress::kConfirmCancel);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "../support/run_command.h"
 
@@ -81,9 +82,10 @@ TEST(QyFindProcesses, MatchesTheProgramPathWithoutRegardToCase) {
 }
 
 TEST(QyGetSystemErrorText, GivesTheSystemsOwnText) {
-  EXPECT_EQ(plat::ToUtf8(QyGetSystemErrorText(ENOENT)), std::strerror(ENOENT));
+  EXPECT_EQ(plat::ToUtf8(QyGetSystemErrorText(ENOENT)), plat::ErrorText(ENOENT));
+  EXPECT_EQ(plat::ToUtf8(QyGetSystemErrorText(ENOENT)), "指定されたファイルが見つかりません。");
   errno = EACCES;
-  EXPECT_EQ(plat::ToUtf8(QyGetSystemErrorText(0)), std::strerror(EACCES));
+  EXPECT_EQ(plat::ToUtf8(QyGetSystemErrorText(0)), plat::ErrorText(EACCES));
   errno = 0;
   EXPECT_TRUE(QyGetSystemErrorText(0).empty());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -220,6 +222,9 @@ TEST(GpsCtrl, SerialLinesFromAReceiverThroughAPseudoTerminal) {
   gps.TakeMonitorText();
   gps.OnSerialEvent(failure.first, failure.second);
   EXPECT_FALSE(gps.TakeMonitorText().empty());
+  // A reader that finds nothing to read for now says so in Japanese.
+  gps.OnSerialEvent(-1, EAGAIN);
+  EXPECT_NE(gps.TakeMonitorText().find(u"リソースが一時的に利用できません。"), std::u16string::npos);
   gps.Stop();
   close(slave);
 }

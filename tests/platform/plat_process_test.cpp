@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -257,3 +258,20 @@ TEST(PlatProcess, LimitsHoldInTheChildFromItsStart) {
 }
 
 }  // namespace
+
+TEST(PlatErrorText, SystemErrorsReadAsOnAJapaneseDesktop) {
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {
+      {EAGAIN, "リソースが一時的に利用できません。"},
+      {ENOENT, "指定されたファイルが見つかりません。"},
+      {EACCES, "アクセスが拒否されました。"},
+      {ENOSPC, "ディスクに十分な空き領域がありません。"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::ErrorText(c.error), c.text) << c.error;
+  // One without a text of its own keeps its number and the C library's words.
+  const std::string other = plat::ErrorText(EPROTO);
+  EXPECT_EQ(other.rfind("システム エラー " + std::to_string(EPROTO) + " (", 0), 0u) << other;
+  EXPECT_NE(other.find(std::strerror(EPROTO)), std::string::npos) << other;
+}

@@ -133,7 +133,7 @@ struct AttrDbDialog : ::testing::Test {
   ~AttrDbDialog() override { QyResetProfileStore(); }
 };
 
-TEST_F(AttrDbDialog, TheGridShowsTheShownFieldsAndEnterDoesNotClose) {
+TEST_F(AttrDbDialog, TheGridShowsTheShownFieldsEnterKeepsItOpenAndEscapeClosesIt) {
   auto table = TextTable({u"名前", u"隠し", u"座標"});
   table->GetField(1)->Hide[0] = 1;
   SetRow(*table, 1, {u"北門", u"x", u"-35000, 12000"});
@@ -150,12 +150,16 @@ TEST_F(AttrDbDialog, TheGridShowsTheShownFieldsAndEnterDoesNotClose) {
     EXPECT_EQ(CellShown(grid, 1, 0), QStringLiteral("南門"));
     EXPECT_EQ(dialog.DataState(), attr_db::kHasRecords);
     EXPECT_TRUE(dialog.GetDlgItem(CAttrDbDlg::kCoordinateSources)->isEnabled());
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-      QApplication::sendEvent(&dialog, &press);
-    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
     stillOpen = dialog.isVisible();
-    dialog.close();
+    // Without a window frame Escape is the way out.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      dialog.close();
+    }
   });
   EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
   EXPECT_TRUE(stillOpen);
@@ -530,7 +534,7 @@ TEST_F(AttrDbDialog, ADoubleClickEditsInPlaceOnlyWhereTheRuleAllows) {
   });
 }
 
-TEST_F(AttrDbDialog, EnterAndEscapeEndAnEditButNeverTheDialog) {
+TEST_F(AttrDbDialog, EnterAndEscapeEndAnEditButNotTheDialogAndEscapeOnTheGridClosesIt) {
   auto table = TextTable({u"名前"});
   SetRow(*table, 1, {u"北門"});
   OrvDb* shown = table.get();
@@ -550,10 +554,14 @@ TEST_F(AttrDbDialog, EnterAndEscapeEndAnEditButNeverTheDialog) {
       EXPECT_TRUE(dialog.isVisible());
       EXPECT_EQ(shown->CellText(0, 1), end == Qt::Key_Escape ? u"北門" : u"南門");
       shown->SetCellParsed(0, 1, u"北門", 0);
-      // And on the grid itself.
+      // And Enter on the grid itself.
+      if (end == Qt::Key_Escape) continue;
       Press(grid, end);
       EXPECT_TRUE(dialog.isVisible());
     }
+    // Escape on the grid, with no edit open, closes the dialog.
+    Press(grid, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
   });
 }
 

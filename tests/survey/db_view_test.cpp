@@ -11,6 +11,7 @@
 
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
 #include "mapview/map_command_codes.h"
 #include "survey/db_list_controls.h"
@@ -35,6 +36,27 @@ TEST(DbViewColumns, GroupsLendTheirTitleAndTheFirstFieldsHaveTheirOwn) {
   for (size_t i = 0; i < columns.size(); ++i) {
     EXPECT_EQ(columns[i].field, expected[i].first) << i;
     EXPECT_EQ(columns[i].title, expected[i].second) << i;
+  }
+  // The survey layer's own layout: the status is "EndFlg" and the staff
+  // "StaffID" wherever they stand; a table without them takes fields 1 and 2.
+  const struct {
+    std::vector<const char16_t*> fields;
+    std::vector<std::pair<int, std::u16string>> columns;
+  } layouts[] = {
+      {{u"UIDNo", u"UIDSub", u"UID", u"StaffID", u"EndFlg", u"FriendlyName", u"@@現況", u"@良好"},
+       {{2, u"ID"}, {4, u"ステータス"}, {3, u"担当者ID"}, {1, u"UIDSub"}, {5, u"FriendlyName"}, {7, u"現況\r\n良好"}}},
+      {{u"No", u"状態", u"調査員", u"メモ"}, {{0, u"ID"}, {1, u"ステータス"}, {2, u"担当者ID"}, {3, u"メモ"}}},
+  };
+  for (const auto& layout : layouts) {
+    OrvDb survey;
+    for (const char16_t* name : layout.fields) survey.AddFieldNamed(kOrvFieldString, name, 0, 16);
+    const std::vector<DbViewColumn> built = BuildDbViewColumns(survey);
+    ASSERT_EQ(built.size(), layout.columns.size()) << plat::ToUtf8(layout.fields[1]);
+    for (size_t i = 0; i < built.size(); ++i) {
+      EXPECT_EQ(built[i].field, layout.columns[i].first) << i;
+      EXPECT_EQ(built[i].title, layout.columns[i].second) << i;
+    }
+    EXPECT_EQ(DbViewStatusField(survey), layout.columns[1].first);
   }
   // Without a field "UID" the first column shows field 0.
   OrvDb plain;

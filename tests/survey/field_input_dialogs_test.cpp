@@ -97,6 +97,7 @@ TEST(TextDialog, TakesTheTextWithItsLineEndsAndPastes) {
     QWidget* file = dialog.GetDlgItem(CDbTextDlg::kFileButtonId);
     EXPECT_TRUE(file->isHidden());
     EXPECT_FALSE(dialog.GetDlgItem(CDbTextDlg::kVoiceButtonId)->isEnabled()) << "no recorder program";
+    EXPECT_TRUE(dialog.GetDlgItem(CDbTextDlg::kVoiceButtonId)->isHidden()) << "a blank button stands there";
     auto* edit = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(CDbTextDlg::kEditId));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("一行目\n二行目"));
@@ -253,7 +254,7 @@ TEST(DateDialog, TodayStaysOpenAndOkStoresIt) {
   EXPECT_NEAR(dialog.value, Now(), 2.0 / 86400);
 }
 
-TEST(DateDialog, TheCalendarPopupOffersOkCancelAndToday) {
+TEST(DateDialog, TheCalendarPopupOffersItsButtonsInJapanese) {
   FakeShell shell;
   CDbDateDlg dialog(kDateDialogTemplate, shell, nullptr);
   dialog.value = 40000.0;
@@ -267,12 +268,12 @@ TEST(DateDialog, TheCalendarPopupOffersOkCancelAndToday) {
       for (QPushButton* b : popup->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("今日")) b->click();
       for (QPushButton* b : popup->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("OK")) b->click();
+        if (b->text() == QStringLiteral("決定")) b->click();
     });
     dialog.Control()->ShowCalendar();
     Press(&dialog, plat::IDOK);
   });
-  EXPECT_EQ(captions, (QStringList{"OK", "Cancel", "今日"}));
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("決定"), QStringLiteral("キャンセル"), QStringLiteral("今日")}));
   EXPECT_EQ(std::floor(dialog.value), std::floor(Now()));
 }
 

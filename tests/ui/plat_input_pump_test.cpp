@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <QWidget>
@@ -116,6 +117,40 @@ TEST(InputPump, WhilePumpingOnlyTheWindowsThatAskGetTheirInput) {
   PostMouse(&ordinary, QEvent::MouseButtonPress);
   QCoreApplication::processEvents();
   EXPECT_EQ(ordinary.presses, 1);
+}
+
+// A button pressed just before busy work starts pumping: its release,
+// arriving during the pump, is neither lost (the click would need a second
+// one) nor run inside the work; it ends the click in the ordinary loop. A
+// release without a press of its own before the pump is dropped.
+TEST(InputPump, AReleaseOfAPressBeforeThePumpEndsItsClickAfterwards) {
+  QPushButton button(QStringLiteral("登録"));
+  button.resize(80, 30);
+  button.show();
+  CountingWidget other;
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  plat::InstallInputTracker();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&button, &press);
+  ASSERT_TRUE(button.isDown());
+  QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  PostMouse(&other, QEvent::MouseButtonRelease);
+  PostMouse(&other, QEvent::MouseButtonPress);
+  plat::PeekInputQueue();
+  EXPECT_EQ(clicks, 0) << "the click ran inside the busy work";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1) << "the click was lost";
+  EXPECT_FALSE(button.isDown());
+  EXPECT_EQ(other.presses, 0);
+  // The next click is an ordinary one.
+  QApplication::sendEvent(&button, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&button, &release);
+  EXPECT_EQ(clicks, 2);
 }
 
 // The pumping work may be painting a window: other windows' painting waits

@@ -1,5 +1,6 @@
 // The PDF printer's default file: in the user's documents folder, else in
-// the process's own temporary folder; never the fixed "Velunor2.pdf" of the
+// the home folder (a file there outlasts the run), and only a user without
+// either gets the process's own temporary folder; never the fixed "Velunor2.pdf" of the
 // shared temporary folder, where a link another user put under that name
 // made the print overwrite the file it pointed at.
 #include <gtest/gtest.h>
@@ -56,7 +57,17 @@ TEST_F(PdfPrinterFile, GoesToTheDocumentsFolder) {
   EXPECT_EQ(TestScratch::ReadFile(scratch.Path("victim.txt")), "precious");
 }
 
-TEST_F(PdfPrinterFile, WithoutADocumentsFolderGoesToTheProcesssOwnTemporaryFolder) {
+TEST_F(PdfPrinterFile, WithoutADocumentsFolderGoesToTheHomeFolder) {
+  const std::string output = DefaultOutput();
+  EXPECT_EQ(output, scratch.Path("home/Velunor2.pdf"));
+  PrintTo(output);
+  EXPECT_EQ(TestScratch::ReadFile(output).rfind("%PDF", 0), 0u);
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("victim.txt")), "precious");
+  EXPECT_TRUE(fs::is_symlink(scratch.Path("tmp/Velunor2.pdf")));
+}
+
+TEST_F(PdfPrinterFile, WithoutAHomeFolderGoesToTheProcesssOwnTemporaryFolder) {
+  const ScopedEnv noHome{"HOME", scratch.Path("gone")};
   const std::string output = DefaultOutput();
   EXPECT_EQ(output, plat::ToUtf8(plat::GetProcessTempFolder()) + "Velunor2.pdf");
   EXPECT_EQ(output.rfind(scratch.Path("tmp/velunor-"), 0), 0u) << output;

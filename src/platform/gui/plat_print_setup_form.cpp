@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gui/plat_controls.h"
@@ -51,6 +52,17 @@ PrintSetupForm::PrintSetupForm(std::vector<PrintSetupEntry> printers, const Prin
   SetControlId(output_, kOutputEdit);
   browseButton_ = new QPushButton(QStringLiteral("参照(&B)..."), printerBox);
   SetControlId(browseButton_, kBrowse);
+  // The edit is made wide enough for the whole path (up to about a screen's
+  // width), and shows it from its start: the folder is what tells the user
+  // where the file goes.
+  const auto showWholePath = [this] {
+    const int wanted = output_->fontMetrics().horizontalAdvance(output_->text()) + 24;
+    output_->setMinimumWidth(std::clamp(wanted, 200, 1000));
+    output_->setToolTip(output_->text());
+    output_->setCursorPosition(0);
+  };
+  showWholePath();
+  connect(output_, &QLineEdit::editingFinished, this, showWholePath);
   fileRow->addWidget(output_, 1);
   fileRow->addWidget(browseButton_);
   auto* fileLabel = new QLabel(QStringLiteral("出力ファイル(&F):"), printerBox);
@@ -95,10 +107,13 @@ PrintSetupForm::PrintSetupForm(std::vector<PrintSetupEntry> printers, const Prin
     OnPrinterChanged();
     FillPapers(paper.width(), paper.height());
   });
-  connect(browseButton_, &QPushButton::clicked, this, [this] {
+  connect(browseButton_, &QPushButton::clicked, this, [this, showWholePath] {
     if (!browse_) return;
     const std::u16string path = browse_(this, output_->text().toStdU16String());
-    if (!path.empty()) output_->setText(ToQ(path));
+    if (!path.empty()) {
+      output_->setText(ToQ(path));
+      showWholePath();
+    }
   });
 }
 

@@ -476,12 +476,18 @@ void CAttrDbDlg::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // Enter and Escape stay with the focused control and close nothing.
+  // Enter stays with the focused control and closes nothing. Escape (one
+  // that no open cell editor took) closes the dialog as its close box does,
+  // asking first whether to save a table with records: without a window
+  // frame it is the only way out.
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      event->accept();
+      return;
     case Qt::Key_Escape:
       event->accept();
+      close();
       return;
     default:
       QyDialogBase::keyPressEvent(event);

@@ -118,8 +118,9 @@ void CDbDateDlg::dateTimeCtrl::ShowCalendar() {
   auto* rows = new QVBoxLayout(&popup);
   rows->addWidget(calendar);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("OK"), &popup);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &popup);
+  // Worded as the date dialog's own buttons.
+  auto* ok = new QPushButton(QStringLiteral("決定"), &popup);
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), &popup);
   auto* today = new QPushButton(QStringLiteral("今日"), &popup);
   for (QPushButton* b : {ok, cancel, today}) buttons->addWidget(b);
   rows->addLayout(buttons);

@@ -30,7 +30,7 @@ unsigned LoadDialogTemplate() {
     t.fontFace = u"MS UI Gothic";
     t.fontPoint = 12;
     t.items.push_back(QyMakeDialogItem(-1, Kind::kStatic,
-                                       u"MS-Excelのオートメーション機能を使って、Excelデータを取り込みます。\n"
+                                       u"Excelブック(.xlsx・.xlsm)のシートまたはAccessファイルのテーブルを取り込みます。\n"
                                        u".xls・.xlsb形式のブックの取り込みにはLibreOfficeが必要です",
                                        12, 8, 606, 40));
     t.items.push_back(QyMakeDialogItem(-1, Kind::kStatic, u"データファイルパス(&F)", 12, 56, 200, 22));

@@ -58,7 +58,10 @@ bool CDbTextDlg::OnInitDialog() {
       voice->setFont(uiFont);
       field_dialog_kit::SetButtonImage(shell_, voice, u"mic.png");
     } else {
+      // Without a recorder program the button, which has a picture and no
+      // words, would stand there blank: it is disabled and not shown.
       voice->setEnabled(false);
+      voice->hide();
     }
   }
   if (QWidget* edit = GetDlgItem(kEditId)) edit->setFont(field_dialog_kit::UiFont(shell_, kEditFontFactor, font()));

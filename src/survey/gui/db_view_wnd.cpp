@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kCellTextLength = 1000;
 constexpr int kRowsOfTable = 2;
-constexpr int kStatusField = 1;
 
 QColor ViewColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -98,7 +97,7 @@ class DbViewModel : public QAbstractTableModel {
       return f.CmykColor ? (OrvCmykToRgb(value) & 0xFFFFFFu) : (value & 0xFFFFFFu);
     }
     DbViewCellState cell;
-    cell.statusColumn = field == kStatusField;
+    cell.statusColumn = field == grid_.StatusField();
     cell.status = cell.statusColumn ? table.GetCellInt(field, record, 0) : 0;
     cell.currentRow = index.row() == grid_.currentIndex().row();
     cell.currentColumn = index.column() == grid_.currentIndex().column();
@@ -139,6 +138,7 @@ void DbViewCug::SetTable(OrvDb* table) {
   if (table != table_) {
     table_ = table;
     columns_ = table != nullptr ? BuildDbViewColumns(*table) : std::vector<DbViewColumn>();
+    statusField_ = table != nullptr ? DbViewStatusField(*table) : -1;
     const int h = fontMetrics().height();
     verticalHeader()->setDefaultSectionSize(std::min(h * 3 / 2, h + 6));
     horizontalHeader()->setFixedHeight(h * 2 + 6);

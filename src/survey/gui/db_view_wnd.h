@@ -33,6 +33,8 @@ class DbViewCug : public QTableView {
   OrvDb* Table() const { return table_; }
   const std::vector<DbViewColumn>& Columns() const { return columns_; }
   const DbViewColors& Colors() const { return colors_; }
+  // The bound table's status field (-1 without one).
+  int StatusField() const { return statusField_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +50,7 @@ class DbViewCug : public QTableView {
   int rowCount_ = -1;
   uint32_t changeCount_ = 0;
   std::vector<DbViewColumn> columns_;
+  int statusField_ = -1;
   DbViewModel* model_ = nullptr;
 };
 

@@ -12,7 +12,9 @@ class ExcelReportProgress::EscapeFilter : public QObject {
  public:
   explicit EscapeFilter(ExcelReportProgress* owner) : owner_(owner) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    // Between runs Escape is the window's own (it closes the tool).
+    if (owner_->running_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       owner_->escapePressed_ = true;
       return true;  // the press is the run's, it does not close the window
     }
@@ -44,6 +46,7 @@ void ExcelReportProgress::Attach(QWidget* owner, QProgressBar* bar, QLabel* stat
 
 int ExcelReportProgress::Begin(int, int, int, int, int) {
   escapePressed_ = false;  // an earlier press does not count
+  running_ = true;
   cancelled_ = 0;
   if (cancelFlag_) *cancelFlag_ = 0;
   if (bar_) {
@@ -61,6 +64,7 @@ int ExcelReportProgress::Begin(int, int, int, int, int) {
 }
 
 void ExcelReportProgress::End() {
+  running_ = false;
   if (bar_) bar_->hide();
   if (status_) {
     status_->clear();

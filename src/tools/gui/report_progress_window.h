@@ -1,6 +1,6 @@
 // The report tool's progress: a progress bar (0 to 1000) and a status text
-// in the tool's window, a stop request by the Escape key while that window
-// is in front or by its cancel button, confirmed by the user before it
+// in the tool's window, a stop request by the Escape key while a run goes
+// on and that window is in front or by its cancel button, confirmed by the user before it
 // takes effect.
 #pragma once
 #include <functional>
@@ -45,6 +45,7 @@ class ExcelReportProgress : public QyProgress {
   int* cancelFlag_ = nullptr;
   int cancelled_ = 0;
   bool escapePressed_ = false;
+  bool running_ = false;  // between Begin and End
   std::recursive_mutex lock_;
   EscapeFilter* filter_ = nullptr;
   friend class EscapeFilter;

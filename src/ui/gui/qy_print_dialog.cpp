@@ -23,10 +23,14 @@ std::vector<uint8_t> PdfDevNames(const std::string& outputPath) {
   return PlatMakeDevNames(path, kQyPdfPrinterName, path);
 }
 
-// The folder of the PDF printer's file.
+// The folder of the PDF printer's file: the user's documents folder, else
+// the home folder; a file there outlasts the run. Only a user without
+// either gets the process's own temporary folder.
 std::u16string DefaultPdfFolder() {
-  const std::u16string documents = plat::GetShellFolderPath(plat::shell_folder::kPersonal);
-  if (!documents.empty() && plat::IsDirectory(documents)) return documents;
+  for (int folder : {plat::shell_folder::kPersonal, plat::shell_folder::kProfile}) {
+    const std::u16string path = plat::GetShellFolderPath(folder);
+    if (!path.empty() && plat::IsDirectory(path)) return path;
+  }
   return plat::GetProcessTempFolder();
 }
 
@@ -42,8 +46,8 @@ int QyListPrinters(std::vector<std::u16string>& names) {
 int QyMakePrinterBlocks(const std::u16string& printer, std::vector<uint8_t>* devNames, PlatPrinterPage* devMode) {
   PlatPrinterPage page;
   if (IsPdfPrinter(printer)) {
-    // A4 upright at 300 dpi into a file of the user's documents folder (the
-    // process's own temporary folder when there is none): never a fixed name
+    // A4 upright at 300 dpi into a file of the user's documents or home
+    // folder (see DefaultPdfFolder): never a fixed name
     // in the shared temporary folder, where another user could have put a
     // link to a file of this user's under it.
     page.outputPath = plat::ToOsPath(DefaultPdfFolder() + u"Velunor2.pdf");

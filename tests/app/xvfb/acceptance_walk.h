@@ -460,12 +460,18 @@ class AcceptanceWalk : public ::testing::Test {
     QyWriteProfileInt(u"App", u"CameraMode", 1);
     QyWriteProfileInt(u"App", u"CameraAppN", 1);
     QyWriteProfileString(u"App", u"CameraFolder", plat::FromUtf8(camera.string()).c_str());
+    // The store starts afresh on the scene's own file: a setting a scene
+    // writes before the program starts never falls through to the settings
+    // file beside the build's program (the default once an earlier scene's
+    // start made that program the home of the paths).
     QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     SetCancelButtonFactory(&MakeCancelButtonWindow);
     OrvDbRegistryForEach(&tablesBefore);
   }
   void TearDown() override {
     QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
     // What a scene opened is gone once it ends: the program has closed its
     // projects, and a project the scene opened itself has closed with it
     // the tables it read.

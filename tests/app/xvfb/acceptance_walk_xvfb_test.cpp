@@ -126,10 +126,18 @@ TEST_F(AcceptanceWalk, AFirstHourWithTheShippedProgram) {
     ASSERT_NE(background, nullptr);
     OrvDispMode* display = dialog.GetProject()->GetDispMode();
     ASSERT_NE(display, nullptr);
+    // The menu ticks the one of its two items that holds.
+    const auto ticks = [&] {
+      std::map<QString, int> states = MenuStates(background);
+      return std::make_pair(states[QStringLiteral("背景画像を表示")], states[QStringLiteral("背景画像を消す")]);
+    };
+    EXPECT_EQ(ticks(), std::make_pair(1, 0));
     EXPECT_TRUE(ChooseFromMenu(background, QStringLiteral("背景画像を消す")));
     EXPECT_EQ(display->GetSwitches().Get(kDmWai), 0);
+    EXPECT_EQ(ticks(), std::make_pair(0, 1));
     EXPECT_TRUE(ChooseFromMenu(background, QStringLiteral("背景画像を表示")));
     EXPECT_EQ(display->GetSwitches().Get(kDmWai), 1);
+    EXPECT_EQ(ticks(), std::make_pair(1, 0));
 
     // A photo arrives in the camera folder; the photo button takes it into
     // the record's folder.

@@ -3,6 +3,8 @@
 // quit and started again, and the saved project holds them.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
+#include <set>
+
 #include "acceptance_walk.h"
 
 #include <QWheelEvent>
@@ -163,6 +165,23 @@ TEST_F(AcceptanceWalk, TheRecordListViewInThePaneAndInTheMap) {
     OrvDb* table = pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
     EXPECT_EQ(grid->model()->rowCount(), table->GetCount(2));
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("ID"));
+    // The state column reads each record's survey state, coloured by it:
+    // surveyed, surveyed with items missing, and not surveyed apart.
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("ステータス"));
+    const int endFlg = table->FindField(u"EndFlg");
+    ASSERT_GE(endFlg, 0);
+    std::set<int> states;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      int32_t shown = 0;
+      ASSERT_TRUE(grid->GetRowRecord(row, &shown));
+      const int state = table->GetCellInt(endFlg, shown, 0);
+      states.insert(state);
+      const QModelIndex stateCell = grid->model()->index(row, 1);
+      EXPECT_EQ(stateCell.data(Qt::DisplayRole).toString().trimmed(), QString::number(state)) << row;
+      const QColor expected = state == 1 ? QColor(252, 252, 220) : state == 2 ? QColor(222, 222, 200) : Qt::white;
+      EXPECT_EQ(stateCell.data(Qt::BackgroundRole).value<QColor>(), expected) << "row " << row << " state " << state;
+    }
+    EXPECT_GE(states.size(), 2u) << "the sample's records are all in one state";
 
     // A tap on the third row makes its record current.
     const QRect cell = grid->visualRect(grid->model()->index(2, 0));
