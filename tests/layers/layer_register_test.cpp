@@ -256,6 +256,10 @@ TEST(LayerRegister, CurvesMoveWithTheirArcsAndStaleOnesGo) {
   ASSERT_NE(nullptr, layer.GetColorMap()->Find(8));
   EXPECT_EQ(103, layer.GetColorMap()->Find(8)->points[0].x);
   EXPECT_EQ(nullptr, layer.GetColorMap()->Find(1));
+  // Kind 11 answers for the set: one map, current for its restamped arc.
+  EXPECT_EQ(1, layer.GetCount(kOrvKindColorMap, 0));
+  EXPECT_EQ(layer.GetColorMap()->Find(8), layer.GetArcColorMap(8, 0));
+  EXPECT_GE(layer.GetRecordTime(kOrvKindColorMap, 8), layer.GetRecordTime(kOrvKindArc, 8));
 }
 
 TEST(LayerRegister, BilinearApplyIsTheClosedForm) {
