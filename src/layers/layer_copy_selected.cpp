@@ -95,7 +95,7 @@ OrvLayer* OrvLayer::CopySelectedToNewLayer() {
     CopyAttributes(*this, *copy, kOrvKindArc, a, b);
     if (const OrvArcCurve* curve = m_curveDefinitions.Find(a))
       copy->GetColorMap()->Set(b, curve->points.data(), static_cast<int>(curve->points.size()), curve->kind,
-                                       static_cast<uint32_t>(added->TM));
+                               static_cast<uint32_t>(added->TM));
   }
   auto mapArc = [&](int32_t e) -> int32_t {
     const int a = std::abs(e);

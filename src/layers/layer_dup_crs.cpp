@@ -187,7 +187,7 @@ int Apply(OrvLayer& layer, const Transform& transform, QyProgress* progress, std
       nullptr);
   for (const OrvArcCurve& curve : curves)
     layer.GetColorMap()->Set(curve.arc, curve.points.data(), static_cast<int>(curve.points.size()), curve.kind,
-                                     curve.time);
+                             curve.time);
   *failed = {0, 0};
   return 1;
 }
