@@ -194,7 +194,7 @@ void OrvArcCurveSet::Renumber(const std::vector<int>& newNumbers, int arcCount) 
 bool OrvArcCurveSet::Write(CFile* file) const {
   uint8_t head[kSetHeadSize] = {};
   orv_le::PutI32(head, kSetHeadSize);
-  orv_le::PutI32(head + 16, Count());
+  orv_le::PutI32(head + 16, GetCount());
   orv_le::PutI32(head + 20, kSetHeadSize);
   file->Write(head, kSetHeadSize);
   for (const auto& [arc, curve] : m_curves) curve.Write(file);

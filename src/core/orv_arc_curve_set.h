@@ -121,7 +121,7 @@ class OrvArcCurveSet {
   int GetAll(std::vector<OrvArcCurve>* list) const;
   bool Remove(int arc) { return m_curves.erase(arc) > 0; }
   void Clear() { m_curves.clear(); }
-  int Count() const { return static_cast<int>(m_curves.size()); }
+  int GetCount() const { return static_cast<int>(m_curves.size()); }
   // In ascending arc number.
   const std::map<int, OrvArcCurve>& All() const { return m_curves; }
 
@@ -130,3 +130,8 @@ class OrvArcCurveSet {
   static int32_t RoundToView(double value);
   std::map<int, OrvArcCurve> m_curves;
 };
+
+// A layer keeps one such set beside its arcs and addresses it as its colour
+// maps, object kind 11 of the record operations (counts, time stamps,
+// clearing).
+using OrvColorMapSet = OrvArcCurveSet;

@@ -94,8 +94,8 @@ OrvLayer* OrvLayer::CopySelectedToNewLayer() {
     arcMap[static_cast<size_t>(a)] = b;
     CopyAttributes(*this, *copy, kOrvKindArc, a, b);
     if (const OrvArcCurve* curve = m_curveDefinitions.Find(a))
-      copy->GetCurveDefinitions()->Set(b, curve->points.data(), static_cast<int>(curve->points.size()), curve->kind,
-                                       static_cast<uint32_t>(added->TM));
+      copy->GetColorMap()->Set(b, curve->points.data(), static_cast<int>(curve->points.size()), curve->kind,
+                               static_cast<uint32_t>(added->TM));
   }
   auto mapArc = [&](int32_t e) -> int32_t {
     const int a = std::abs(e);

@@ -168,7 +168,7 @@ int Apply(OrvLayer& layer, const Transform& transform, QyProgress* progress, std
   }
   // The curve records of the arcs go with them.
   std::vector<OrvArcCurve> curves;
-  for (const auto& [arc, curve] : layer.GetCurveDefinitions()->All()) {
+  for (const auto& [arc, curve] : layer.GetColorMap()->All()) {
     OrvArcCurve moved = curve;
     for (_FPOINT& p : moved.points)
       if (!transform(p.x, p.y)) {
@@ -186,8 +186,8 @@ int Apply(OrvLayer& layer, const Transform& transform, QyProgress* progress, std
       },
       nullptr);
   for (const OrvArcCurve& curve : curves)
-    layer.GetCurveDefinitions()->Set(curve.arc, curve.points.data(), static_cast<int>(curve.points.size()), curve.kind,
-                                     curve.time);
+    layer.GetColorMap()->Set(curve.arc, curve.points.data(), static_cast<int>(curve.points.size()), curve.kind,
+                             curve.time);
   *failed = {0, 0};
   return 1;
 }

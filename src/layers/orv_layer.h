@@ -669,9 +669,15 @@ class OrvLayer : public OrvBase, public CoordInfo {
     return ProcessArcShape(arc, type, tolerance, 0.0, smoothing);
   }
 
-  // The construction points of arcs that stand for curves (circles, arcs,
-  // ellipses, fitted curves), by arc number.
-  OrvArcCurveSet* GetCurveDefinitions() { return &m_curveDefinitions; }
+  // The per-arc set kept beside the arcs (object kind 11): for an arc that
+  // stands for a curve (circle, arc, ellipse, fitted curve), its
+  // construction points and time, by arc number. Clearing the arcs empties
+  // it; stamping kind 11 sets its times.
+  OrvColorMapSet* GetColorMap() { return &m_curveDefinitions; }
+  const OrvColorMapSet* GetColorMap() const { return &m_curveDefinitions; }
+  // The entry of an arc; unless any is set, only while the arc is valid and
+  // the entry is not older than the arc's time stamp.
+  const OrvArcCurve* GetArcColorMap(int arc, int any) const;
   // Time 0 or below: now. Answers the time written.
   static int32_t StampArc(OrvArcRecord* arc, int32_t time);
 
@@ -1058,7 +1064,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   std::pair<int, int> m_conversionFailure{0, 0};
   std::unique_ptr<TableLink> m_tableLink;
-  OrvArcCurveSet m_curveDefinitions;
+  OrvColorMapSet m_curveDefinitions;
 };
 
 // The angle at p1 between the directions to p0 and p2, in 0..pi (pi a

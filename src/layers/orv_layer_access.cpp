@@ -123,6 +123,7 @@ int OrvLayer::GetCount(int kind, int raw) const {
       return valid;
     }
     case kOrvKindNormalPoint: return raw ? m_normalCount : CountValid(m_normalPoints, m_normalCount);
+    case kOrvKindColorMap: return m_curveDefinitions.GetCount();
     case kOrvKindArcUnion:
     case kOrvKindNodeUnion:
     case kOrvKindPolygonUnion:
@@ -272,6 +273,7 @@ void OrvLayer::ClearArcs() {
   m_arcs = nullptr;
   m_arcCount = m_arcCapacity = 0;
   if (m_tables[1]) m_tables[1]->SetRecordCount(0);
+  m_curveDefinitions.Clear();
 }
 
 void OrvLayer::ClearNodes() {

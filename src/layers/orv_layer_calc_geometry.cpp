@@ -143,7 +143,7 @@ bool ArcValue(OrvLayer& layer, int record, V what, double* value) {
     case V::kNode2Connect: *value = end != nullptr ? end->ArcCount : 0; return true;
     case V::kSplineType: case V::kSplineType1: {
       // The arc's stamp is seconds since 1970 in 32 bits, as is the curve's.
-      OrvArcCurveSet* curves = layer.GetCurveDefinitions();
+      OrvArcCurveSet* curves = layer.GetColorMap();
       const OrvArcCurve* curve = what == V::kSplineType ? curves->Find(record)
                                                          : curves->FindCurrent(record, static_cast<uint32_t>(arc->TM));
       *value = curve != nullptr ? curve->kind : 0;

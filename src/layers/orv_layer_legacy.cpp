@@ -938,7 +938,7 @@ class OrvLayerLegacyReader {
   void ReadCurves(int64_t position) {
     if (!Inside(position, 1)) throw Failure{kOrvErrorMalformed};
     SeekTo(file_, position);
-    OrvArcCurveSet* curves = layer_.GetCurveDefinitions();
+    OrvArcCurveSet* curves = layer_.GetColorMap();
     curves->ReadConverted(file_, layer_);
     curves->RemoveStale([this](int arc, uint32_t* time) {
       const OrvArcRecord* record = layer_.GetArc(arc, 0);

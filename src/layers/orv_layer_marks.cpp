@@ -264,6 +264,12 @@ int OrvLayer::SyncSelection(int kind) {
 }
 
 int OrvLayer::StampRecord(int kind, int n, int64_t time) {
+  if (kind == kOrvKindColorMap) {
+    if (n < 1) return 0;
+    if (const OrvArcCurve* map = m_curveDefinitions.Find(n))
+      const_cast<OrvArcCurve*>(map)->time = static_cast<uint32_t>(StampValue(time));
+    return 1;
+  }
   const bool known = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 8 || IsUnionKind(kind);
   if (!known || n < 1) return 0;
   uint8_t* valid;
@@ -274,6 +280,10 @@ int OrvLayer::StampRecord(int kind, int n, int64_t time) {
 }
 
 int OrvLayer::StampRecordsOfKind(int kind, int64_t time) {
+  if (kind == kOrvKindColorMap) {
+    m_curveDefinitions.SetAllTimes(static_cast<uint32_t>(StampValue(time)));
+    return m_curveDefinitions.GetCount();
+  }
   const int count = RawCount(kind);
   for (int n = 1; n <= count; ++n) StampRecord(kind, n, time);
   return count;
@@ -282,15 +292,27 @@ int OrvLayer::StampRecordsOfKind(int kind, int64_t time) {
 void OrvLayer::StampAllRecords(int64_t time) {
   const int32_t value = StampValue(time);
   for (int kind : {kOrvKindNode, kOrvKindArc, kOrvKindPolygon, kOrvKindPoint, kOrvKindNormalPoint,
-                   kOrvKindNodeUnion, kOrvKindArcUnion, kOrvKindPolygonUnion, kOrvKindPointUnion})
+                   kOrvKindColorMap, kOrvKindNodeUnion, kOrvKindArcUnion, kOrvKindPolygonUnion, kOrvKindPointUnion})
     StampRecordsOfKind(kind, value);
 }
 
 int32_t OrvLayer::GetRecordTime(int kind, int n) const {
+  if (kind == kOrvKindColorMap) {
+    const OrvArcCurve* map = n >= 1 ? m_curveDefinitions.Find(n) : nullptr;
+    return map ? static_cast<int32_t>(map->time) : 0;
+  }
   uint8_t* valid;
   uint32_t* flag;
   int32_t* tm;
   return HeadOf(kind, n, &valid, &flag, &tm) ? *tm : 0;
+}
+
+const OrvArcCurve* OrvLayer::GetArcColorMap(int arc, int any) const {
+  const OrvArcCurve* map = m_curveDefinitions.Find(arc);
+  if (map == nullptr || any) return map;
+  const OrvArcRecord* record = GetArc(arc, 0);
+  if (record == nullptr || map->time < static_cast<uint32_t>(record->TM)) return nullptr;
+  return map;
 }
 
 void OrvLayer::SetKindTitle(int kind, const char16_t* text) {

@@ -25,6 +25,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/gui/plat_qt_icon.h"
+#include "ui/gui/qy_static_controls.h"
 #include "ui/gui/qy_url_link_button.h"
 #include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
@@ -259,6 +260,17 @@ TEST_F(KanriSheetTest, AboutBoxShowsLogoVersionAndLinks) {
     CAboutDlg about;
     QTimer::singleShot(0, &about, [&] {
       EXPECT_TRUE(about.HasLogo());
+      // The logo is shown through an image static, fitted with its aspect
+      // kept inside a margin of the control's grey.
+      auto* logo = dynamic_cast<QyImageStatic*>(about.GetDlgItem(3754));
+      ASSERT_NE(logo, nullptr);
+      EXPECT_EQ(logo->useGdiPlus, 1);
+      const QImage shot = logo->grab().toImage();
+      EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0xF0F0F0u);
+      int drawn = 0;
+      for (int y = 2; y < shot.height() - 2; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x) drawn += (shot.pixel(x, y) & 0xFFFFFF) != 0xF0F0F0u;
+      EXPECT_GT(drawn, 0);
       EXPECT_EQ(about.TitleText(), u"Velunor2");
       EXPECT_EQ(about.SubtitleText().rfind(GetVelunorApp().GetVersionText(), 0), 0u);
       EXPECT_EQ(about.LinkAddress(3303), u"https://maps.gsi.go.jp/help/use.html");

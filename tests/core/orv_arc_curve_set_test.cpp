@@ -45,13 +45,13 @@ TEST(OrvArcCurveSet, ALaterCurveReplacesTheEarlierOneAndARefusedOneRemovesIt) {
   ASSERT_TRUE(store.Set(3, circle.data(), 2, kOrvCurveCircle, 1));
   ASSERT_TRUE(store.Set(4, circle.data(), 2, kOrvCurveCircle, 1));
   ASSERT_TRUE(store.Set(3, arc.data(), 4, kOrvCurveArc, 2));
-  EXPECT_EQ(2, store.Count());
+  EXPECT_EQ(2, store.GetCount());
   EXPECT_EQ(kOrvCurveArc, store.Find(3)->kind);
   EXPECT_EQ(4u, store.Find(3)->points.size());
   // One point for a circle is no curve: the arc's earlier curve goes too.
   EXPECT_FALSE(store.Set(4, circle.data(), 1, kOrvCurveCircle, 3));
   EXPECT_EQ(nullptr, store.Find(4));
-  EXPECT_EQ(1, store.Count());
+  EXPECT_EQ(1, store.GetCount());
   EXPECT_EQ(nullptr, store.Find(5));
   EXPECT_TRUE(store.Remove(3));
   EXPECT_FALSE(store.Remove(3));
@@ -126,7 +126,7 @@ TEST(OrvArcCurveSetStored, AWrittenSetReadsBackWithEveryCurveAndTheHeadAsLaidOut
   int code = 0;
   ASSERT_TRUE(back.Read(&file, &code));
   EXPECT_EQ(code, 0);
-  ASSERT_EQ(back.Count(), 3);
+  ASSERT_EQ(back.GetCount(), 3);
   for (const auto& [arc, curve] : set.All()) {
     const OrvArcCurve* read = back.Find(arc);
     ASSERT_NE(read, nullptr) << arc;
@@ -196,7 +196,7 @@ TEST(OrvArcCurveSetStored, RenumberingStaleCurvesAndTimes) {
   const std::vector<_FPOINT> circle = {{0, 0}, {1, 0}};
   for (int arc = 1; arc <= 4; ++arc) set.Set(arc, circle.data(), 2, kOrvCurveCircle, 100);
   set.Renumber({0, 3, 0, 1}, 3);  // arc 4 lies beyond the packed arcs
-  ASSERT_EQ(set.Count(), 2);
+  ASSERT_EQ(set.GetCount(), 2);
   EXPECT_NE(set.Find(3), nullptr);
   EXPECT_NE(set.Find(1), nullptr);
   set.SetAllTimes(200);
@@ -207,7 +207,7 @@ TEST(OrvArcCurveSetStored, RenumberingStaleCurvesAndTimes) {
     *time = arc == 3 ? 201 : 200;
     return arc != 1;
   });
-  ASSERT_EQ(set.Count(), 1);
+  ASSERT_EQ(set.GetCount(), 1);
   EXPECT_NE(set.Find(2), nullptr);
   OrvArcCurve invalid;
   invalid.arc = 8;

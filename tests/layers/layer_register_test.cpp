@@ -250,12 +250,16 @@ TEST(LayerRegister, CurvesMoveWithTheirArcsAndStaleOnesGo) {
   FillLayer(layer);
   const uint32_t stamp = static_cast<uint32_t>(layer.GetArc(8, 0)->TM);
   const _FPOINT circle[] = {{3, 3, 0}, {4, 3, 0}};
-  ASSERT_TRUE(layer.GetCurveDefinitions()->Set(8, circle, 2, kOrvCurveCircle, stamp));
-  ASSERT_TRUE(layer.GetCurveDefinitions()->Set(1, circle, 2, kOrvCurveCircle, stamp - 100));
+  ASSERT_TRUE(layer.GetColorMap()->Set(8, circle, 2, kOrvCurveCircle, stamp));
+  ASSERT_TRUE(layer.GetColorMap()->Set(1, circle, 2, kOrvCurveCircle, stamp - 100));
   ASSERT_EQ(1, layer.RegisterShift(*ControlPoints({{0, 0, 0}}, map), target, 0, nullptr));
-  ASSERT_NE(nullptr, layer.GetCurveDefinitions()->Find(8));
-  EXPECT_EQ(103, layer.GetCurveDefinitions()->Find(8)->points[0].x);
-  EXPECT_EQ(nullptr, layer.GetCurveDefinitions()->Find(1));
+  ASSERT_NE(nullptr, layer.GetColorMap()->Find(8));
+  EXPECT_EQ(103, layer.GetColorMap()->Find(8)->points[0].x);
+  EXPECT_EQ(nullptr, layer.GetColorMap()->Find(1));
+  // Kind 11 answers for the set: one map, current for its restamped arc.
+  EXPECT_EQ(1, layer.GetCount(kOrvKindColorMap, 0));
+  EXPECT_EQ(layer.GetColorMap()->Find(8), layer.GetArcColorMap(8, 0));
+  EXPECT_GE(layer.GetRecordTime(kOrvKindColorMap, 8), layer.GetRecordTime(kOrvKindArc, 8));
 }
 
 TEST(LayerRegister, BilinearApplyIsTheClosedForm) {

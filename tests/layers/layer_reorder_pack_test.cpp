@@ -53,7 +53,7 @@ std::map<std::string, std::string> Walk(OrvLayer& layer) {
     text << Tag(layer, kOrvKindNode, arc->N1) << ' ' << Tag(layer, kOrvKindNode, arc->N2) << " R"
          << Tag(layer, kOrvKindPolygon, arc->RA) << " L" << Tag(layer, kOrvKindPolygon, arc->LA);
     for (int i = 0; i < arc->PointCount; ++i) text << ' ' << arc->AP[3 * i] << ',' << arc->AP[3 * i + 1];
-    if (const OrvArcCurve* curve = layer.GetCurveDefinitions()->Find(n)) text << " curve" << curve->points.size();
+    if (const OrvArcCurve* curve = layer.GetColorMap()->Find(n)) text << " curve" << curve->points.size();
     objects[Tag(layer, kOrvKindArc, n)] = text.str();
   }
   for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n) {
@@ -99,7 +99,7 @@ void BuildScene(OrvLayer& layer) {
   layer.AddUnion(kOrvKindPolygon, 1, 2, polygons);
   layer.AddUnion(kOrvKindPoint, 1, 2, points);
   const _FPOINT curve[] = {{2, 2}, {4, 4}};
-  layer.GetCurveDefinitions()->Set(8, curve, 2, kOrvCurveCircle, static_cast<uint32_t>(layer.GetArc(8, 0)->TM) + 10);
+  layer.GetColorMap()->Set(8, curve, 2, kOrvCurveCircle, static_cast<uint32_t>(layer.GetArc(8, 0)->TM) + 10);
   TagObjects(layer);
 }
 

@@ -66,7 +66,7 @@ void AnchoredArc(OrvLayer& layer) {
   arc->CP[1] = 2;
   arc->CP[2] = 1;
   const _FPOINT curve[] = {{0.2, 2.2}, {3, 3}};
-  layer.GetCurveDefinitions()->Set(a, curve, 2, kOrvCurveCircle, 0);
+  layer.GetColorMap()->Set(a, curve, 2, kOrvCurveCircle, 0);
 }
 
 void LabelledSquares(OrvLayer& layer) {

@@ -256,7 +256,7 @@ TEST(OrvLayerArcShape, SmoothingMakesACurveAndKeepsTheFormerVerticesAsItsDefinit
     double highest = 0;
     for (const _FPOINT& p : after) highest = std::max(highest, p.y);
     EXPECT_GT(highest, 6.0);
-    const OrvArcCurve* curve = layer.GetCurveDefinitions()->FindCurrent(a, static_cast<uint32_t>(layer.GetArc(a, 0)->TM));
+    const OrvArcCurve* curve = layer.GetColorMap()->FindCurrent(a, static_cast<uint32_t>(layer.GetArc(a, 0)->TM));
     ASSERT_NE(nullptr, curve);
     EXPECT_EQ(smoothing == 2 ? kOrvCurveSpline : kOrvCurveFitted, curve->kind);
     ASSERT_EQ(5u, curve->points.size());
@@ -270,13 +270,13 @@ TEST(OrvLayerArcShape, SmoothingNeedsMoreThanThreeVertices) {
   const int a = AddLine(layer, {{0, 0}, {10, 6}, {20, 0}});
   EXPECT_EQ(0, layer.ProcessArcShape(a, 1, 0.001, 0, 1));
   EXPECT_EQ(3, layer.GetArc(a, 0)->PointCount);
-  EXPECT_EQ(0, layer.GetCurveDefinitions()->Count());
+  EXPECT_EQ(0, layer.GetColorMap()->GetCount());
   // Four vertices of which only three differ: the spline cannot be set up,
   // so the arc's own vertices are thinned and no curve is kept.
   const int b = AddLine(layer, {{0, 0}, {10, 6}, {10, 6}, {20, 0}});
   EXPECT_EQ(1, layer.ProcessArcShape(b, 1, 0.001, 0, 1));
   EXPECT_EQ(3, layer.GetArc(b, 0)->PointCount);
-  EXPECT_EQ(nullptr, layer.GetCurveDefinitions()->Find(b));
+  EXPECT_EQ(nullptr, layer.GetColorMap()->Find(b));
 }
 
 TEST(OrvLayerArcShape, RingSmoothingOfAClosedArcEndsOnItsNode) {

@@ -218,8 +218,8 @@ TEST_F(LayerCalcGeometryTest, CurveKindsOfArcs) {
   layer.GetArc(right, 1)->TM = 1700000000;
   layer.GetArc(top, 1)->TM = 1700000000;
   // The right side's curve is older than its arc, the top's not.
-  ASSERT_TRUE(layer.GetCurveDefinitions()->Set(right, circle, 2, kOrvCurveCircle, 1600000000));
-  ASSERT_TRUE(layer.GetCurveDefinitions()->Set(top, through, 3, kOrvCurveThreePoint, 1700000000));
+  ASSERT_TRUE(layer.GetColorMap()->Set(right, circle, 2, kOrvCurveCircle, 1600000000));
+  ASSERT_TRUE(layer.GetColorMap()->Set(top, through, 3, kOrvCurveThreePoint, 1700000000));
   const GeometryCase cases[] = {
       {kOrvKindArc, u"$SplineType", right, kOrvCurveCircle},
       {kOrvKindArc, u"$SplineType1", right, 0},  // outdated by the arc

@@ -556,7 +556,7 @@ TEST_F(LayerLegacyTest, CurveDefinitionsAreConvertedFromViewUnits) {
     int code = -1;
     ASSERT_EQ(Load(layer, bytes, &code), 1) << code;
     std::vector<OrvArcCurve> curves;
-    ASSERT_EQ(layer.GetCurveDefinitions()->GetAll(&curves), 2);
+    ASSERT_EQ(layer.GetColorMap()->GetAll(&curves), 2);
     EXPECT_EQ(curves[0].arc, 1);
     EXPECT_EQ(curves[1].arc, 2);
     const Reference ref(l, form);
@@ -574,7 +574,7 @@ TEST_F(LayerLegacyTest, CurveDefinitionsAreConvertedFromViewUnits) {
   OrvLayer layer;
   int code = -1;
   ASSERT_EQ(Load(layer, bytes, &code), 1);
-  EXPECT_EQ(layer.GetCurveDefinitions()->Count(), 0);
+  EXPECT_EQ(layer.GetColorMap()->GetCount(), 0);
 }
 
 TEST_F(LayerLegacyTest, DamagedFilesFailWithTheirCodes) {

@@ -394,6 +394,44 @@ TEST_F(OrvLayerMarksTest, StampsAndSelectionCopy) {
   EXPECT_EQ((std::vector<int32_t>{2, 9}), selection);
 }
 
+// Kind 11 addresses the per-arc set kept beside the arcs: counted, stamped,
+// read back and emptied with the arcs; an entry older than its arc is not
+// current.
+TEST_F(OrvLayerMarksTest, ColourMapsOfArcsAreKindEleven) {
+  const _FPOINT circle[2] = {{0, 0, 0}, {1, 0, 0}};
+  ASSERT_TRUE(layer.GetColorMap()->Set(2, circle, 2, kOrvCurveCircle, 50));
+  ASSERT_TRUE(layer.GetColorMap()->Set(5, circle, 2, kOrvCurveCircle, 60));
+  EXPECT_EQ(2, layer.GetCount(kOrvKindColorMap, 0));
+  EXPECT_EQ(2, layer.GetCount(kOrvKindColorMap, 1));
+  layer.GetArc(2, 1)->TM = 100;
+  EXPECT_EQ(nullptr, layer.GetArcColorMap(2, 0));
+  ASSERT_NE(nullptr, layer.GetArcColorMap(2, 1));
+  EXPECT_EQ(50, layer.GetRecordTime(kOrvKindColorMap, 2));
+
+  EXPECT_EQ(1, layer.StampRecord(kOrvKindColorMap, 2, 200));
+  EXPECT_EQ(200, layer.GetRecordTime(kOrvKindColorMap, 2));
+  EXPECT_EQ(layer.GetColorMap()->Find(2), layer.GetArcColorMap(2, 0));
+  EXPECT_EQ(0, layer.StampRecord(kOrvKindColorMap, 0, 1));
+  EXPECT_EQ(1, layer.StampRecord(kOrvKindColorMap, 7, 1));  // an arc without a map
+  EXPECT_EQ(0, layer.GetRecordTime(kOrvKindColorMap, 7));
+  EXPECT_EQ(0, layer.GetRecordTime(kOrvKindColorMap, -1));
+
+  layer.GetArc(5, 1)->Valid = 0;
+  EXPECT_EQ(nullptr, layer.GetArcColorMap(5, 0));
+  EXPECT_NE(nullptr, layer.GetArcColorMap(5, 1));
+  EXPECT_EQ(nullptr, layer.GetArcColorMap(9, 1));
+
+  EXPECT_EQ(2, layer.StampRecordsOfKind(kOrvKindColorMap, 300));
+  EXPECT_EQ(300, layer.GetRecordTime(kOrvKindColorMap, 5));
+  layer.StampAllRecords(0x100000009LL);
+  EXPECT_EQ(9, layer.GetRecordTime(kOrvKindColorMap, 2));
+  EXPECT_EQ(9, layer.GetRecordTime(kOrvKindColorMap, 5));
+
+  layer.ClearArcs();
+  EXPECT_EQ(0, layer.GetCount(kOrvKindColorMap, 0));
+  EXPECT_EQ(nullptr, layer.GetArcColorMap(2, 1));
+}
+
 TEST_F(OrvLayerMarksTest, SettingsMarkTheLayerModified) {
   layer.ClearModified();
   layer.SetKindTitle(0, u"");

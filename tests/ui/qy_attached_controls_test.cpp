@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "ui/gui/qy_browse_edits.h"
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_calc_edit.h"
@@ -142,6 +143,56 @@ TEST_F(AttachTest, StaticTextKeepsTheTextAndTakesScaleAndFormat) {
   EXPECT_EQ(text->font().pixelSize(), 18);
   EXPECT_EQ(text->Format(), kDtCenter | kDtSingleLine);
   dialog.DestroyWindow();
+}
+
+// The image id picks what the image static shows: nothing, a bitmap
+// resource (the mask colour transparent) centred, or an icon cut from a
+// 16-pixel strip by the 1-based index in the top byte.
+TEST_F(AttachTest, ImageStaticShowsTheBitmapOrStripIconOfItsImageId) {
+  QDir().mkpath(QString::fromStdString(scratch.Path("res/BITMAP")));
+  QImage bitmap(6, 4, QImage::Format_RGB32);
+  bitmap.fill(QColor(255, 0, 255));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 3; ++x) bitmap.setPixel(x, y, qRgb(200, 0, 0));
+  ASSERT_TRUE(bitmap.save(QString::fromStdString(scratch.Path("res/BITMAP/#130.bmp")), "BMP"));
+  QImage strip(32, 16, QImage::Format_RGB32);
+  strip.fill(QColor(0, 180, 0));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) strip.setPixel(x, y, qRgb(0, 0, 180));
+  strip.setPixel(16, 0, qRgb(255, 0, 255));
+  ASSERT_TRUE(strip.save(QString::fromStdString(scratch.Path("res/BITMAP/#131.bmp")), "BMP"));
+  const std::u16string previous = QyResources::SetMainFolder(scratch.Wide("res") + u"/");
+
+  const QRgb grey = qRgb(240, 240, 240), red = qRgb(200, 0, 0), magenta = qRgb(255, 0, 255);
+  struct Case {
+    uint32_t imageId;
+    int mask;
+    QPoint at[3];       // where to look, from the control's centre (bitmaps) or its corner (icons)
+    QRgb expected[3];
+  };
+  const Case cases[] = {
+      {0, -1, {{-2, 0}, {1, 0}, {0, 0}}, {grey, grey, grey}},
+      {130, -1, {{-2, 0}, {1, 0}, {-4, 0}}, {red, magenta, grey}},
+      {130, 0xFF00FF, {{-2, 0}, {1, 0}, {-4, 0}}, {red, grey, grey}},
+      {(1u << 24) | 131, -1, {{8, 8}, {0, 0}, {20, 4}}, {qRgb(0, 180, 0), qRgb(0, 180, 0), grey}},
+      {(2u << 24) | 131, -1, {{8, 8}, {0, 0}, {20, 4}}, {qRgb(0, 0, 180), grey, grey}},
+      {(3u << 24) | 131, -1, {{8, 8}, {0, 0}, {20, 4}}, {grey, grey, grey}},  // beyond the strip
+      {999, -1, {{-2, 0}, {1, 0}, {0, 0}}, {grey, grey, grey}},               // no such bitmap
+  };
+  for (const Case& c : cases) {
+    QyImageStatic* image = nullptr;
+    Open([&](TestDialog* d) { image = d->AttachImageStatic(kNote, c.imageId, c.mask); });
+    ASSERT_NE(image, nullptr) << c.imageId;
+    EXPECT_EQ(dialog.GetDlgItem(kNote), image);
+    const QImage shot = image->grab().toImage();
+    const bool icon = c.imageId >= 0x1000000u;
+    const QPoint origin = icon ? QPoint(0, 0) : QPoint(image->width() / 2, image->height() / 2);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(shot.pixel(origin + c.at[i]) & 0xFFFFFF, c.expected[i] & 0xFFFFFF)
+          << std::hex << c.imageId << " point " << i;
+    dialog.DestroyWindow();
+  }
+  QyResources::SetMainFolder(previous);
 }
 
 TEST_F(AttachTest, IntegerCalcFieldCutsTextsSetAtTheirPoint) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "foundation/qy_profile_values.h"
+#include "ui/gui/qy_list_controls.h"
 #include "ui_test_dialog.h"
 
 namespace {
@@ -45,6 +46,44 @@ TEST_F(DialogBaseTest, ItemsComeFromTheTemplateWithIdsTextsAndPlaces) {
   EXPECT_TRUE(ok->isDefault());
   EXPECT_EQ(dialog.GetDlgItem(4711), nullptr);
   dialog.DestroyWindow();
+}
+
+// The template's list boxes and combo boxes are the library's controls: a
+// list entry too long for the list carries its text as tooltip, and the
+// drop-down is fitted to the widest entry when it opens.
+TEST_F(DialogBaseTest, TemplateListsAndCombosAreTheLibrarysControls) {
+  const QyResourceModule module = QyRegisterResourceModule();
+  QyDialogTemplate withLists = TestTemplate();
+  const std::u16string longEntry = u"測量区域の境界線と基準点の一覧（令和六年度　第三次調査の成果を含む）";
+  withLists.items.push_back({2001, QyDialogItemKind::kListBox, u"", 12, 200, 120, 60, {u"基準点", longEntry}});
+  withLists.items.push_back({2002, QyDialogItemKind::kComboBox, u"", 140, 200, 100, 24, {u"1/2500", longEntry}});
+  withLists.items.push_back({2003, QyDialogItemKind::kComboEdit, u"", 250, 200, 100, 24, {u"10"}});
+  QyAddDialogTemplate(module, withLists);
+  {
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTestTemplate));
+    auto* list = dynamic_cast<QyListBox*>(dialog.GetDlgItem(2001));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->geometry(), QRect(12, 200, 120, 60));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->GetItemToolTip(0).isNull());
+    EXPECT_EQ(list->GetItemToolTip(1).toStdU16String(), longEntry);
+    auto* combo = dynamic_cast<QyComboBox*>(dialog.GetDlgItem(2002));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    dialog.show();
+    combo->showPopup();
+    EXPECT_GT(combo->DroppedWidth(), combo->fontMetrics().horizontalAdvance(QString::fromStdU16String(longEntry)));
+    EXPECT_EQ(combo->DroppedRows(), 3);
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(combo->toolTip().toStdU16String(), longEntry);
+    auto* edit = dynamic_cast<QyComboBox*>(dialog.GetDlgItem(2003));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEditable());
+    dialog.DestroyWindow();
+  }
+  QyUnregisterResourceModule(module);
 }
 
 TEST_F(DialogBaseTest, ModuleRegisteredLaterOverridesTheMainModule) {

@@ -142,9 +142,9 @@ bool CAboutDlg::OnInitDialog() {
   }
   logo_ = LoadLogo();
   if (!logo_.isNull()) {
-    if (auto* holder = qobject_cast<QLabel*>(GetDlgItem(3754))) {
-      holder->setPixmap(QPixmap::fromImage(logo_.scaled(holder->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-      holder->setAlignment(Qt::AlignCenter);
+    if (QyImageStatic* holder = AttachImageStatic(3754, 0, -1)) {
+      holder->useGdiPlus = 1;
+      holder->SetImage(logo_, 2);  // fitted, its aspect kept
     }
   }
   return true;

@@ -211,8 +211,8 @@ void DxfImport::StoreCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT
   if (!arc || arc->Valid != 1 || points.empty()) return;
   if (convert)
     for (_FPOINT& p : points) ConvertPoint(p);
-  layer->GetCurveDefinitions()->Set(n, points.data(), static_cast<int>(points.size()), kind,
-                                    static_cast<uint32_t>(arc->TM));
+  layer->GetColorMap()->Set(n, points.data(), static_cast<int>(points.size()), kind,
+                            static_cast<uint32_t>(arc->TM));
 }
 
 void DxfImport::TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const { p = insert.transform.Apply(p); }

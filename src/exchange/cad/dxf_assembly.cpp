@@ -44,7 +44,7 @@ void OffsetLayer(OrvLayer* layer, const _FPOINT& d) {
     }
   // The curves the arcs were made of move with them, staying as current as
   // their arcs.
-  OrvArcCurveSet* curves = layer->GetCurveDefinitions();
+  OrvArcCurveSet* curves = layer->GetColorMap();
   std::vector<int> curved;
   for (const auto& [arc, curve] : curves->All()) curved.push_back(arc);
   for (const int a : curved)

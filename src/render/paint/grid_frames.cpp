@@ -27,18 +27,3 @@ int GridCoordToPaperMm(const CoordInfo& crs, const _FPOINT& in, _FPOINT& out) {
   out = _FPOINT((in.x - origin.x) / kx, (in.y - origin.y) / ky, in.z);
   return 1;
 }
-
-double GridLengthToDegreeSpan(CoordInfo& crs, const _FPOINT& at, double length, int alongX) {
-  if (crs.IsDegrees()) return length;
-  _FPOINT a, b;
-  const _FPOINT far = alongX ? _FPOINT(at.x + length, at.y) : _FPOINT(at.x, at.y + length);
-  if (!crs.ToLonLat(at, a) || !crs.ToLonLat(far, b)) return 0;
-  return std::fabs(alongX ? b.x - a.x : b.y - a.y);
-}
-
-double GridLengthToMetres(CoordInfo& crs, const _FPOINT& at, double length) {
-  if (!crs.IsDegrees()) return length;
-  double eastWest = length;
-  crs.DegreeSpanToMetres(length, &eastWest, nullptr, &at);
-  return eastWest;
-}

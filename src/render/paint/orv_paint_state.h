@@ -18,6 +18,7 @@
 #include "crs/view_transform.h"
 #include "foundation/qy_rect.h"
 #include "geometry/qy_geom_base.h"
+#include "geometry/qy_transform3d.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_logfont_value.h"
 #include "render/symbology/symbol_records.h"
@@ -280,6 +281,9 @@ struct OrvPaintState {
   double scaleUpper = 0, scaleLower = 0;
   std::unique_ptr<ViewTransform> viewTransform;
   std::unique_ptr<ViewTransform> savedViewTransform;
+  // A perspective projection of the display points, or null: when set, the
+  // point transform applies it after the display transform.
+  std::unique_ptr<QyTransform3D> transform3D;
   QyDRect viewWindow, wideViewWindow, savedViewWindow;
   _FPOINT viewCorners[5];
   double mapUnitsPerPixel = 0, thinX = 0, thinY = 0;

@@ -196,14 +196,18 @@ void DrawLonLatLineGrid(OrvPaint& p, GridSettings& s, const GridPassStyle& style
 }
 
 // The spacing of the plane and UTM grids: the settings', or the round
-// length of 4 cm on the device in ground metres; written to UsedSpace.
-// False when nothing can be drawn.
-bool MetreSpacing(OrvPaint& p, GridSettings& s, double* sx, double* sy) {
+// length of 4 cm on the device in ground metres (of the plane zone, or of
+// the UTM zone with utm set, about the extent's centre); written to
+// UsedSpace. False when nothing can be drawn.
+bool MetreSpacing(OrvPaint& p, GridSettings& s, double* sx, double* sy, bool utm) {
   *sx = s.GridSpace[0], *sy = s.GridSpace[1];
   if (s.GridAuto || *sx <= 0 || *sy <= 0) {
-    const double length = p.PixelsToMapLength(4.0 * (PixelsPerCm(p.dpi) + 1), 1);
-    const _FPOINT centre(p.viewArea.cx, p.viewArea.cy);
-    *sx = *sy = std::max(NiceStep125Eps(GridLengthToMetres(*p.viewCrs, centre, length)), 0.000001);
+    double length = p.PixelsToMapLength(4.0 * (PixelsPerCm(p.dpi) + 1), 1);
+    if (utm)
+      p.viewCrs->DegreeSpanToUtmLength(length, &length, 1);
+    else
+      p.viewCrs->DegreeSpanToLength(length, &length, 1);
+    *sx = *sy = std::max(NiceStep125Eps(length), 0.000001);
   }
   return WriteSpacing(s, *sx, *sy, s.GridSpace[2]);
 }
@@ -217,7 +221,7 @@ void OrvPaint::DrawPlaneLineGrid(GridSettings& s, const GridPassStyle& style) {
   CoordInfo& crs = *viewCrs;
   const _FPOINT centre(viewArea.cx, viewArea.cy);
   double sx = 0, sy = 0;
-  if (!MetreSpacing(*this, s, &sx, &sy)) return;
+  if (!MetreSpacing(*this, s, &sx, &sy, false)) return;
   int zone = 0;
   _FPOINT ignored;
   if (!crs.ToZonePoint(centre, ignored, zone)) return;
@@ -252,10 +256,12 @@ void OrvPaint::DrawDegreeLineGrid(GridSettings& s, const GridPassStyle& style, i
       }
       return std::max(NiceStep125Eps(g), 1.0);
     };
-    const double g = GridLengthToDegreeSpan(crs, centre, PixelsToMapLength(4.0 * (e + 1), 1), 1);
+    double g = 0;
+    crs.PlaneLengthToDegreeSpan(PixelsToMapLength(4.0 * (e + 1), 1), &g, 1);
     sx = sy = pick(g, false);
     if (std::fabs(centre.y) > 60) {
-      const double gy = GridLengthToDegreeSpan(crs, centre, 1.5 * PixelsToMapLength(4.0 * (e + 1), 0), 0);
+      double gy = 0;
+      crs.PlaneLengthToDegreeSpan(1.5 * PixelsToMapLength(4.0 * (e + 1), 0), &gy, 0);
       sy = pick(gy, true);
     }
   }
@@ -277,7 +283,9 @@ void OrvPaint::DrawDecimalDegreeLineGrid(GridSettings& s, const GridPassStyle& s
   const bool automatic = s.GridAuto || sx <= 0 || sy <= 0;
   if (automatic) {
     const int e = static_cast<int>(10 / 25.4 * dpi);
-    sx = sy = NiceStep125(GridLengthToDegreeSpan(crs, centre, PixelsToMapLength(4.0 * (e + 1), 1), 1));
+    double g = 0;
+    crs.PlaneLengthToDegreeSpan(PixelsToMapLength(4.0 * (e + 1), 1), &g, 1);
+    sx = sy = NiceStep125(g);
   }
   if (!WriteSpacing(s, sx, sy, s.GridSpace[2])) return;
   if (automatic) {
@@ -292,7 +300,7 @@ void OrvPaint::DrawUtmLineGrid(GridSettings& s, const GridPassStyle& style) {
   CoordInfo& crs = *viewCrs;
   const _FPOINT centre(viewArea.cx, viewArea.cy);
   double sx = 0, sy = 0;
-  if (!MetreSpacing(*this, s, &sx, &sy)) return;
+  if (!MetreSpacing(*this, s, &sx, &sy, true)) return;
   _FPOINT centreLonLat;
   if (!crs.ToLonLat(centre, centreLonLat)) return;
   // A UTM layer keeps its own zone both ways.

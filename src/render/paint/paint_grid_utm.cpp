@@ -79,7 +79,8 @@ void OrvPaint::DrawUtmGrid(GridSettings& s, int secondZone, int zone, int spacin
   const _FPOINT centre(viewArea.cx, viewArea.cy);
   if (spacing < 1) {
     const int t = static_cast<int>(dpi * 4 / 2.54);
-    const double metres = GridLengthToMetres(crs, centre, PixelsToMapLength(4.0 * (t + 1), 1));
+    double metres = PixelsToMapLength(4.0 * (t + 1), 1);
+    crs.DegreeSpanToUtmLength(metres, &metres, 1);
     spacing = static_cast<int>(std::lround(std::max(NiceStepDecade(metres), 10.0)));
     s.UsedSpace[0] = spacing;
   }

@@ -53,6 +53,10 @@ int OrvPaint::IsInScaleRange(const ScaleDispControl& range) const {
 
 int OrvPaint::MapToDevice(const _FPOINT& map, _FPOINT& device) {
   viewTransform->DataToView(map, device);
+  if (transform3D) {
+    const _FPOINT shown = device;
+    transform3D->ProjectPoint(shown, device);
+  }
   return 1;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_logfont.h"
+#include "ui/gui/qy_list_controls.h"
 #include "ui/gui/qy_scroll_helper.h"
 #include "ui/gui/qy_window_icon.h"
 #include "ui/qy_dialog_template.h"
@@ -68,15 +69,18 @@ QWidget* MakeItem(QWidget* dialog, const QyDialogItem& item) {
     }
     case QyDialogItemKind::kComboBox:
     case QyDialogItemKind::kComboEdit: {
-      auto* combo = new QComboBox(dialog);
+      auto* combo = new QyComboBox(dialog);
       combo->setEditable(item.kind == QyDialogItemKind::kComboEdit);
       for (const auto& entry : item.entries) combo->addItem(ToQ(entry));
       widget = combo;
       break;
     }
     case QyDialogItemKind::kListBox: {
-      auto* list = new QListWidget(dialog);
-      for (const auto& entry : item.entries) list->addItem(ToQ(entry));
+      // Sized before its entries go in, so that each is measured against the
+      // list's width for its tooltip.
+      auto* list = new QyListBox(dialog);
+      list->setGeometry(item.x, item.y, item.width, item.height);
+      for (const auto& entry : item.entries) list->AddString(ToQ(entry));
       widget = list;
       break;
     }

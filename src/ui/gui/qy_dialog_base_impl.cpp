@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <QWidget>
 
+#include "foundation/qy_resources.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_bitmap_info.h"
+#include "platform/plat_gdi.h"
 #include "platform/gui/plat_window.h"
 #include "ui/gui/qy_browse_edits.h"
 #include "ui/gui/qy_buttons.h"
@@ -38,6 +41,52 @@ void RouteClicks(QPushButton* button, QWidget* parent) {
   QObject::connect(button, &QPushButton::clicked, button, [parent, id] {
     if (auto* window = dynamic_cast<plat::Window*>(parent)) window->SendMessage(plat::WM_COMMAND, id, 0);
   });
+}
+
+// The bitmap resource of that number as an opaque image, unscaled; null
+// when there is none.
+QImage BitmapResourceImage(unsigned id) {
+  HBITMAP bitmap = QyResources::LoadBitmapHandle(id, 0);
+  if (!bitmap) return {};
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  QImage image;
+  if (info.bmWidth > 0 && info.bmHeight > 0) {
+    image = QImage(info.bmWidth, info.bmHeight, QImage::Format_RGB32);
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = info.bmWidth;
+    header.bmiHeader.biHeight = -info.bmHeight;  // rows from the top, as the image holds them
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = 0;  // uncompressed
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), image.bits(), &header, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (rows != info.bmHeight) image = QImage();
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000u;
+    }
+  }
+  DeleteObject(bitmap);
+  return image;
+}
+
+// Image `index` (0-based) of a strip of 16-pixel images with magenta as the
+// transparent colour; a null icon when the strip or the image is missing.
+QIcon StripIcon(unsigned stripId, int index) {
+  constexpr int kStripImageWidth = 16;
+  const QImage strip = BitmapResourceImage(stripId);
+  if (strip.isNull() || index < 0 || (index + 1) * kStripImageWidth > strip.width()) return {};
+  QImage image = strip.copy(index * kStripImageWidth, 0, kStripImageWidth, strip.height())
+                     .convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((row[x] & 0xFFFFFF) == 0xFF00FF) row[x] = 0;
+  }
+  return QIcon(QPixmap::fromImage(image));
 }
 
 template <typename T>
@@ -180,11 +229,16 @@ QyStaticText* QyDialogBaseImpl::AttachStaticText(QWidget* parent, int controlId,
   return Keep(staticTexts_, std::move(label));
 }
 
-QyImageStatic* QyDialogBaseImpl::AttachImageStatic(QWidget* parent, int controlId, uint32_t /*imageId*/,
-                                                   int /*maskColour*/) {
+QyImageStatic* QyDialogBaseImpl::AttachImageStatic(QWidget* parent, int controlId, uint32_t imageId,
+                                                   int maskColour) {
   if (!parent) return nullptr;
   auto image = std::make_unique<QyImageStatic>();
   if (!ReplaceItem(parent, controlId, image.get())) return nullptr;
+  const QyImageRef ref = QyDecodeImageId(imageId);
+  if (ref.kind == QyImageRef::kBitmap)
+    image->SetImageList(BitmapResourceImage(ref.bitmapId), 0, 0, maskColour);
+  else if (ref.kind == QyImageRef::kStripIcon)
+    image->SetIcon(StripIcon(ref.bitmapId, ref.stripIndex - 1));
   return Keep(imageStatics_, std::move(image));
 }
 

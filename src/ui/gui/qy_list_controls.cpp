@@ -58,7 +58,10 @@ int QyListBox::AddString(const QString& text) {
   addItem(item);  // a sorting list puts it in its place
   const int index = row(item);
   // The item just added is measured (not the list's last one).
-  if (fontMetrics().horizontalAdvance(text + QStringLiteral("VVV")) > viewport()->width())
+  // A list not shown yet has not laid out its viewport: its width is the
+  // room inside the frame.
+  const int width = isVisible() ? viewport()->width() : maximumViewportSize().width();
+  if (fontMetrics().horizontalAdvance(text + QStringLiteral("VVV")) > width)
     item->setData(kLongTextRole, text);
   return index;
 }

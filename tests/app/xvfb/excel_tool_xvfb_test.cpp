@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "survey/gui/db_list_wnd_widget.h"
 #include "tools/gui/excel_tool_dlg.h"
 #include "tools/report_definition.h"
+#include "ui/gui/qy_list_controls.h"
 #include "xvfb_shots.h"
 
 namespace {
@@ -117,6 +119,20 @@ TEST(ExcelToolUnderX, DbExcelToolOpensTheReportWindowOnTheSurveyPoints) {
     grid->SetCellText(table->FindField(u"色"), 1, u"B4");
     grid->SetCellText(table->FindField(u"色"), 2, u"セルの背景色");
     Screenshot("1-excel-tool-window");
+    // The key-field box is the library's combo: its drop-down opens as wide
+    // as its widest field name and with room for every field (up to 20 rows).
+    auto* keyBox = dynamic_cast<QyComboBox*>(tool->GetDlgItem(CExcelToolDlg::kKeyFieldCombo));
+    ASSERT_NE(keyBox, nullptr);
+    int widest = 0;
+    for (int i = 0; i < keyBox->count(); ++i)
+      widest = std::max(widest, keyBox->fontMetrics().horizontalAdvance(keyBox->itemText(i)));
+    keyBox->showPopup();
+    Settle();
+    EXPECT_GT(keyBox->DroppedWidth(), widest);
+    EXPECT_EQ(keyBox->DroppedRows(), std::clamp(keyBox->count() + 1, 3, 20));
+    EXPECT_GE(keyBox->view()->window()->width(), keyBox->DroppedWidth());
+    Screenshot("1b-excel-tool-key-fields-dropped");
+    keyBox->hidePopup();
     // The running state, taken while the report is being filled.
     int rounds = 0;
     std::function<void()> probe = [&] {

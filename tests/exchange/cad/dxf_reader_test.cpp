@@ -489,7 +489,7 @@ TEST(DxfReader, AnOffsetMovesEveryLayerWithItsCurvesAndFrame) {
   // The circle's definition moves with its arc and stays current.
   OrvLayer* circles = projects[1]->FindLayerInFolders(u"C");
   const OrvArcCurve* curve =
-      circles->GetCurveDefinitions()->FindCurrent(1, static_cast<uint32_t>(circles->GetArc(1, 0)->TM));
+      circles->GetColorMap()->FindCurrent(1, static_cast<uint32_t>(circles->GetArc(1, 0)->TM));
   ASSERT_NE(nullptr, curve);
   EXPECT_NEAR(103, curve->points[0].x, 1e-9);
   EXPECT_NEAR(204, curve->points[0].y, 1e-9);
@@ -672,7 +672,7 @@ TEST(DxfReader, CurveDefinitionsKeepTheConstructionPoints) {
       SCOPED_TRACE(plat::ToUtf8(c.layer) + " keep " + std::to_string(keep));
       OrvLayer* layer = r.Layer(c.layer);
       ASSERT_TRUE(layer);
-      const OrvArcCurve* definition = layer->GetCurveDefinitions()->Find(1);
+      const OrvArcCurve* definition = layer->GetColorMap()->Find(1);
       if (!keep && !c.always) {
         EXPECT_EQ(nullptr, definition);
         continue;

@@ -71,6 +71,39 @@ TEST_F(GridDrawTest, AutomaticPlaneSpacingAtOneTo2500IsAHundredMetres) {
   EXPECT_NEAR(100.00000001, settings.UsedSpace[1], 1e-9);
 }
 
+// Over a degree layer the automatic plane and UTM spacings measure the 4 cm
+// of the device as a degree span about the centre of the layer's extent
+// (here 139.0625 E, 35.375 N), not at the view centre far north of it: the
+// ground length of that span comes from cs2cs, and at the view centre the
+// same span would round to 1000 m instead of 2000 m.
+TEST_F(GridDrawTest, AutomaticMetreSpacingOverADegreeLayerIsMeasuredAboutTheExtentCentre) {
+  struct Case {
+    bool utm;
+    std::string proj;
+  };
+  const Case cases[] = {{false, kZone9}, {true, UtmProj(54)}};
+  for (const Case& c : cases) {
+    Degrees();
+    const double width = 0.0928;
+    View(139.78, 60.0, width);
+    settings = GridSettings{};
+    settings.Grid = 1;
+    settings.GridAuto = 1;
+    if (c.utm)
+      paint.DrawUtmLineGrid(settings, style);
+    else
+      paint.DrawPlaneLineGrid(settings, style);
+    const double span = 4.0 * (static_cast<int>(96 / 2.54) + 1) * width / 800;
+    const std::vector<_FPOINT> ends =
+        Cs2cs(kLonLat, c.proj, {_FPOINT(139.0625 - span / 2, 35.375), _FPOINT(139.0625 + span / 2, 35.375)});
+    ASSERT_EQ(2u, ends.size());
+    const double metres = std::hypot(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
+    EXPECT_NEAR(NiceStep125Eps(metres), settings.UsedSpace[0], 1e-9) << c.proj;
+    EXPECT_NEAR(2000.00000001, settings.UsedSpace[0], 1e-9) << c.proj;
+    EXPECT_NEAR(settings.UsedSpace[0], settings.UsedSpace[1], 1e-9) << c.proj;
+  }
+}
+
 TEST_F(GridDrawTest, SpacingsOfTheTwoAxesStaySeparate) {
   Plane(9);
   View(-5000, -30000, 4000);

@@ -23,6 +23,8 @@
 #include "../../support/test_scratch.h"
 #include "../../support/web_page_wait.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_system_info.h"
+#include "platform/plat_fs.h"
 #include "ui/web/gui/html_view_frame.h"
 #include "ui/web/gui/html_view_frame2.h"
 #include "ui/web/gui/web_engine_setup.h"
@@ -81,6 +83,22 @@ class HtmlViewFrame2Test : public testing::Test {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server";
   }
 };
+
+// Making either frame writes the emulation mode under the program's name,
+// replacing whatever was stored.
+TEST(HtmlViewFrames, MakingAFrameSetsTheBrowserEmulation) {
+  constexpr char16_t kEmulation[] =
+      u"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+  std::u16string program = plat::GetModuleFileName();
+  program.erase(0, program.find_last_of(u'/') + 1);
+  for (int which = 0; which < 2; ++which) {
+    QyWriteProfileInt(kEmulation, program.c_str(), 1234, u"@Reg");
+    QWidget* frame = which == 0 ? static_cast<QWidget*>(new HtmlViewFrame(u"", false))
+                                : static_cast<QWidget*>(new HtmlViewFrame2);
+    EXPECT_EQ(QyGetProfileInt(kEmulation, program.c_str(), -5, u"@Reg"), 11000) << which;
+    delete frame;
+  }
+}
 
 TEST_F(HtmlViewFrame2Test, AppExitInAnyCaseOrEscapedClosesTheFrameOtherAppAddressesOnlyCancel) {
   const std::string page = WritePage("exit.html", kMessagePage);

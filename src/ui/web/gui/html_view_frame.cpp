@@ -11,6 +11,7 @@
 #include <QWebEngineView>
 
 #include "platform/gui/plat_controls.h"
+#include "foundation/qy_system_info.h"
 #include "ui/web/gui/html_frame_placement.h"
 #include "ui/web/gui/web_engine_setup.h"
 
@@ -26,6 +27,8 @@ HtmlViewFrame::HtmlViewFrame(const std::u16string& address, bool autoDelete)
     : QWidget(nullptr), plat::Window(this), address_(address), autoDelete_(autoDelete) {
   setAttribute(Qt::WA_DeleteOnClose);
   PrepareWebEngine();
+  // The program's browsers run in the newest emulation mode.
+  QySetBrowserEmulation(kHtmlViewEmulation);
 }
 
 HtmlViewFrame::~HtmlViewFrame() {

@@ -6,6 +6,7 @@
 #include <QWebEngineView>
 
 #include "ui/html_page_message.h"
+#include "foundation/qy_system_info.h"
 #include "ui/web/gui/html_frame_placement.h"
 #include "ui/web/gui/web_engine_setup.h"
 #include "ui/web/gui/web_message_bridge.h"
@@ -40,6 +41,8 @@ class FramePage : public QWebEnginePage {
 HtmlViewFrame2::HtmlViewFrame2() : QWidget(nullptr), plat::Window(this) {
   setAttribute(Qt::WA_DeleteOnClose);
   PrepareWebEngine();
+  // The program's browsers run in the newest emulation mode.
+  QySetBrowserEmulation(kHtmlViewEmulation);
 }
 
 HtmlViewFrame2::~HtmlViewFrame2() { DestroyWindow(); }

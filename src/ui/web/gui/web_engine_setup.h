@@ -13,6 +13,9 @@ class QWebEnginePage;
 // its sandbox. Later calls do nothing.
 void PrepareWebEngine();
 
+// The browser emulation mode both HTML view frames set when they are made.
+inline constexpr int kHtmlViewEmulation = 11000;
+
 // A page's scripts reach no other local file than the page's own sub-resources
 // and open no windows by themselves.
 void ConfigureWebPage(QWebEnginePage* page);
