@@ -190,6 +190,7 @@ set(VELUNOR_UNITY_LATER_velunor_attrdb
   src/attrdb/orv_db_dup.cpp
   src/attrdb/orv_db_legacy.cpp
   src/attrdb/orv_decimal_math.cpp
+  src/attrdb/orv_note_def_xml.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_cad
