@@ -183,6 +183,10 @@ set(VELUNOR_UNITY_LATER_velunor_app_gui
   src/app/gui/app_layer_server.cpp
 )
 
+set(VELUNOR_UNITY_LATER_test_tools
+  tests/tools/workbook_sheet_data_test.cpp
+)
+
 set(VELUNOR_UNITY_LATER_velunor_attrdb
   src/attrdb/expr_fn_dates.cpp
   src/attrdb/orv_blob_pack.cpp
@@ -190,6 +194,7 @@ set(VELUNOR_UNITY_LATER_velunor_attrdb
   src/attrdb/orv_db_dup.cpp
   src/attrdb/orv_db_legacy.cpp
   src/attrdb/orv_decimal_math.cpp
+  src/attrdb/orv_note_def_xml.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_cad

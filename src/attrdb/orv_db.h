@@ -26,6 +26,10 @@ class OrvCalcRing;
 class OrvDbCalcTable;
 class QyProgress;
 class OrvDbErrorInfo;
+struct OrvDaoRecordset;
+namespace jet4 {
+struct Table;
+}  // namespace jet4
 namespace plat {
 class OdbcConnection;
 }  // namespace plat
@@ -150,13 +154,22 @@ class OrvDb : public OrvBase {
   // render key (or a render sub-key), no field of this table stays one.
   int MergeFieldDefs(OrvDb* templateTable);
   // Exports (orv_db_export_odbc.cpp). ExportToDatabase with a database path
-  // answers 0 with kOrvNoAccessWriteText (nothing writes Access files here);
-  // without one it is ExportOdbc: the table into the connection's table
-  // `tableName` (the part after its last '.'), 1 when every row was inserted
-  // and committed, 0 with the error record filled.
+  // is ExportDao (retried once keeping the table when it answers too many
+  // fields); without one it is ExportOdbc: the table into the connection's
+  // table `tableName` (the part after its last '.'), 1 when every row was
+  // inserted and committed, 0 with the error record filled.
   int ExportToDatabase(const std::u16string& databasePath, const std::u16string& connect,
                        const std::u16string& tableName, int linkSwitch, uint32_t options,
                        const std::vector<int>* fields, OrvDbErrorInfo* error);
+  // The Access route (orv_db_export_dao.cpp): the table as the database
+  // file's table `tableName`, 1 when written, 0 with the error record filled.
+  int ExportDao(const std::u16string& databasePath, const std::u16string& connect, const std::u16string& tableName,
+                int linkSwitch, uint32_t options, const std::vector<int>* fields, OrvDbErrorInfo* error);
+  // Adds a column per exported field to the new table definition; 1.
+  int CreateDaoFields(jet4::Table* definition, int linkSwitch, uint32_t options, const std::vector<int>* fields);
+  // Writes the rows into the recordset; 0 when the target has no column.
+  int WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t options, const std::vector<int>* fields,
+                      OrvDbErrorInfo* error);
   int ExportOdbc(const std::u16string& connect, const std::u16string& tableName, int linkSwitch, uint32_t options,
                  const std::vector<int>* fields, OrvDbErrorInfo* error);
   int InsertRecordsOdbc(CODBCAccess& access, const std::u16string& tableName, uint32_t options,

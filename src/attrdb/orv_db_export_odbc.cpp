@@ -5,6 +5,7 @@
 #include "attrdb/odbc_access.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_export_dao.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
@@ -103,14 +104,14 @@ int OrvDb::ExportToDatabase(const std::u16string& databasePath, const std::u16st
                             const std::u16string& tableName, int linkSwitch, uint32_t options,
                             const std::vector<int>* fields, OrvDbErrorInfo* error) {
   if (databasePath.empty()) return ExportOdbc(connect, tableName, linkSwitch, options, fields, error);
-  if (error != nullptr) {
-    error->Clear();
-    error->kind = 1;
-    error->code = -1;
-    error->description = kOrvNoAccessWriteText;
-    error->message = kOrvNoAccessWriteText;
+  OrvDbErrorInfo first;
+  int answer = ExportDao(databasePath, connect, tableName, linkSwitch, options, fields, &first);
+  if (answer == 0 && first.code == kOrvDaoTooManyFields) {
+    OrvDbErrorInfo second;
+    answer = ExportDao(databasePath, connect, tableName, linkSwitch, options | kOrvExportKeepTable, fields, &second);
   }
-  return 0;
+  if (error != nullptr) *error = first;
+  return answer;
 }
 
 int OrvDb::ExportOdbc(const std::u16string& connect, const std::u16string& tableName, int linkSwitch,

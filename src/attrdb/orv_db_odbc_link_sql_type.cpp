@@ -24,8 +24,10 @@ std::u16string QuotedName(const char16_t* name) {
   return out + u"\"";
 }
 
+}  // namespace
+
 // The average character width of the table's display font on the screen.
-int AverageCharWidth(OrvDb* table) {
+int OrvDbAverageCharWidth(OrvDb* table) {
   HDC dc = GetDC(nullptr);
   if (!dc) return 8;
   HFONT font = CreateFontIndirectW(table->font.get());
@@ -38,10 +40,9 @@ int AverageCharWidth(OrvDb* table) {
   return width;
 }
 
-}  // namespace
 
 std::u16string OrvDbSqlTypeOf(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields) {
-  return OrvDbSqlTypeOfWidth(table, formatting, flags, fields, AverageCharWidth(table));
+  return OrvDbSqlTypeOfWidth(table, formatting, flags, fields, OrvDbAverageCharWidth(table));
 }
 
 std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,

@@ -3,7 +3,8 @@
 // that would end a literal or an identifier stay what they are, empty
 // numbers and dates arrive as NULL, a kept table is emptied (TRUNCATE, or
 // DELETE where the engine has none), a failed insert leaves the target as it
-// was; the column types of SqlTypeOf; no Access file is written.
+// was; the column types of SqlTypeOf; a database path takes the Access
+// route instead.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -145,8 +146,9 @@ TEST(OrvDbExportOdbc, AnSqliteTableReadsBackAsTheTableAndAKeptOneIsEmptiedByDele
 }
 
 // Failures before a statement: a connection refused by the server leaves
-// the connection text without its password; a database path is refused.
-TEST(OrvDbExportOdbc, AFailedConnectionShowsTheTextWithoutItsPasswordAndNoAccessFileIsWritten) {
+// the connection text without its password; a database path goes to the
+// Access route, which writes the file, not to ODBC.
+TEST(OrvDbExportOdbc, AFailedConnectionShowsTheTextWithoutItsPasswordAndAPathWritesAnAccessFile) {
   TestScratch scratch;
   OrvDb table;
   MakeTable(table);
@@ -171,9 +173,8 @@ TEST(OrvDbExportOdbc, AFailedConnectionShowsTheTextWithoutItsPasswordAndNoAccess
   EXPECT_EQ(kept.source, access.stateText);
   EXPECT_EQ(kept.message, error.message);
   const std::string mdb = scratch.Path("out.mdb");
-  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"t", 0, 0, nullptr, &error), 0);
-  EXPECT_EQ(error.message, kOrvNoAccessWriteText);
-  EXPECT_FALSE(std::filesystem::exists(mdb));
+  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"t", 0, 0, nullptr, &error), 1);
+  EXPECT_TRUE(std::filesystem::exists(mdb));
 }
 
 // The column types and widths: a text field 100 wide in a font 8 wide with

@@ -1,12 +1,12 @@
 // A small survey register as an Access database of the test's own (written
-// by jet4_mdb_writer.h) and the rows mdb-export prints of its tables, the
+// by attrdb/jet4_mdb_writer.h) and the rows mdb-export prints of its tables, the
 // values read by a tool nobody here wrote.
 #pragma once
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "jet4_mdb_writer.h"
+#include "attrdb/jet4_mdb_writer.h"
 
 namespace access_fixture {
 

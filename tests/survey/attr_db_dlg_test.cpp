@@ -27,9 +27,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "../support/run_command.h"
 #include "../support/test_scratch.h"
+#include "attrdb/orv_db_export_dao.h"
 #include "attrdb/orv_db_export_odbc.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_number_parse.h"
@@ -316,37 +319,51 @@ TEST_F(AttrDbDialog, ClosingAsksToSaveTheTableAndStaysOpenUnlessItWasSavedOrRefu
   SetAttrDbTableWriter(previousWriter);
 }
 
-// An Access file chosen in the save box: nothing writes Access files here,
-// the box says so with the warning icon, the file is not made, the dialog
-// stays open.
-TEST_F(AttrDbDialog, SavingToAnAccessFileIsRefusedWithAWarning) {
+// An Access file chosen in the save box: the table goes to the database
+// export, which writes the file with the table under its title (listed by
+// mdb-tables of the MDB tools), the dialog closes; an existing file is
+// refused with the warning icon and stays as it was, the dialog open.
+TEST_F(AttrDbDialog, SavingToAnAccessFileWritesItOrWarns) {
   constexpr int kYes = 6, kNo = 7;
   const AttrDbTableWriter previousWriter = SetAttrDbTableWriter(&RecordingWriter);
-  const std::u16string target = scratch.Wide("out.MDB");
-  const QyPickerHook previousPicker =
-      QySetPickerHook([&](QWidget*, const QyPickRequest&) { return target; });
-  QuestionShell shell;
-  shell.messageAnswer = kYes;
-  g_writes.clear();
-  auto table = TextTable({u"名前", u"座標"});
-  SetRow(*table, 1, {u"北門", u"1, 2"});
-  CAttrDbDlg dialog(nullptr, &shell);
-  dialog.SetTable(std::move(table));
-  bool open = false;
-  QTimer::singleShot(0, &dialog, [&] {
-    dialog.close();
-    open = dialog.isVisible();
-    shell.messageAnswer = kNo;
-    if (open) dialog.close();
-  });
-  EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
-  EXPECT_TRUE(open);
-  EXPECT_TRUE(g_writes.empty());
-  ASSERT_GE(shell.messages.size(), 2u);
-  EXPECT_EQ(shell.messages[1], kOrvNoAccessWriteText);
-  EXPECT_EQ(shell.flags[1], 0x30u);
-  EXPECT_FALSE(std::filesystem::exists(plat::ToUtf8(target)));
-  QySetPickerHook(previousPicker);
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing file" : "new file");
+    const std::u16string target = scratch.Wide(existing ? "old.MDB" : "out.MDB");
+    if (existing) std::ofstream(plat::ToUtf8(target)) << "kept";
+    const QyPickerHook previousPicker =
+        QySetPickerHook([&](QWidget*, const QyPickRequest&) { return target; });
+    QuestionShell shell;
+    shell.messageAnswer = kYes;
+    g_writes.clear();
+    auto table = TextTable({u"名前", u"座標"});
+    SetRow(*table, 1, {u"北門", u"1, 2"});
+    table->SetTitle(u"台帳");
+    CAttrDbDlg dialog(nullptr, &shell);
+    dialog.SetTable(std::move(table));
+    bool open = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.close();
+      open = dialog.isVisible();
+      shell.messageAnswer = kNo;
+      if (open) dialog.close();
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    EXPECT_TRUE(g_writes.empty());
+    EXPECT_EQ(open, existing);
+    if (existing) {
+      ASSERT_GE(shell.messages.size(), 2u);
+      EXPECT_EQ(shell.messages[1], kOrvDaoExistingFileText);
+      EXPECT_EQ(shell.flags[1], 0x30u);
+      std::ifstream in(plat::ToUtf8(target));
+      std::string kept;
+      in >> kept;
+      EXPECT_EQ(kept, "kept");
+    } else {
+      EXPECT_EQ(shell.messages.size(), 1u);
+      EXPECT_EQ(RunCommand("mdb-tables -1 '" + plat::ToUtf8(target) + "'"), "台帳\n");
+    }
+    QySetPickerHook(previousPicker);
+  }
   SetAttrDbTableWriter(previousWriter);
 }
 

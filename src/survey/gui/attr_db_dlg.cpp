@@ -502,8 +502,8 @@ int CAttrDbDlg::SaveTable() {
   request.defaultExtension = u"xlsx";
   const std::u16string path = QyPick(this, request);
   if (path.empty()) return 0;
-  // An Access file goes to the database export, which answers that such
-  // files are not written here.
+  // An Access file goes to the database export, the table's title its
+  // table name; a failure shows the export's message.
   std::u16string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
   for (char16_t& c : extension)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');

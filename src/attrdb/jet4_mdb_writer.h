@@ -1,4 +1,4 @@
-// A small Access 2000 (Jet 4) database written page by page for tests: the
+// A small Access 2000 (Jet 4) database written page by page: the
 // header page, a page of table usage maps, one table definition page per
 // table (the catalog MSysObjects always on page 2) and data pages of rows.
 // The catalog names the system tables (flagged as such, so that readers

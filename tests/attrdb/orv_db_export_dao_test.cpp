@@ -1,0 +1,331 @@
+// Tables written as Access (Jet 4) files by the DAO route of the export and
+// read back with the MDB tools (mdb-tables, mdb-schema, mdb-export): the
+// column each field type is made as, the values of every type, NULLs and
+// empty texts under "ADOUseNULL", dates, Japanese texts, widths under
+// "NoAddLSize", memo columns for long texts, a table name DAO refuses, a
+// 100,000-record table; the refusals (an existing file, a connection text,
+// too many fields and its retry) write nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "attrdb/orv_db.h"
+#include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_export_dao.h"
+#include "attrdb/orv_db_export_odbc.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+#include "../support/access_fixture.h"
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
+
+namespace {
+
+int AddField(OrvDb& table, int32_t type, const char16_t* name, int32_t fieldSize = 64, uint32_t dispFlags = 0) {
+  OrvDbField field(type);
+  const std::u16string text = name;
+  std::copy(text.begin(), text.end(), field.Name);
+  if (type != 0) field.fieldFlags |= 1;  // cells may be empty
+  field.FieldSize = fieldSize;
+  field.DispFlags |= dispFlags;
+  EXPECT_EQ(table.AddFieldCopy(&field), 1);
+  return table.GetFieldCount() - 1;
+}
+
+void SetRows(OrvDb& table, const std::vector<std::vector<std::u16string>>& rows) {
+  table.AppendRecords(static_cast<int32_t>(rows.size()), -99);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t f = 0; f < rows[r].size(); ++f)
+      table.SetCellParsed(static_cast<int>(f), static_cast<int32_t>(r + 1), rows[r][f].c_str(), 0);
+}
+
+// The column lines of the table in mdb-schema's output: "name type" each.
+std::vector<std::string> SchemaColumns(const std::string& mdb, const std::string& table) {
+  const std::string text = RunCommand("mdb-schema -T '" + table + "' '" + mdb + "' access 2>/dev/null");
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t open = line.find('[');
+    if (open == std::string::npos || line.find("CREATE") != std::string::npos) continue;
+    const size_t close = line.find(']', open);
+    std::string type = line.substr(close + 1);
+    type.erase(0, type.find_first_not_of(" \t"));
+    while (!type.empty() && (type.back() == ',' || type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    out.push_back(line.substr(open + 1, close - open - 1) + " " + type);
+  }
+  return out;
+}
+
+class ExportDao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QyWriteProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0);
+    QyWriteProfileInt(u"SystemEnvMgr", u"ADOUseNULL", 1);
+  }
+  void TearDown() override { SetUp(); }
+  TestScratch scratch;
+};
+
+}  // namespace
+
+// Each setter type the column table maps, read back by mdb-schema as its
+// Access type and by mdb-export as the values written (the empty cells of
+// the second record as NULL, which mdb-export prints as nothing).
+TEST_F(ExportDao, EveryMappedFieldTypeBecomesItsAccessColumnWithItsValues) {
+  struct Case {
+    int32_t type;
+    uint32_t disp;
+    const char16_t* value;  // none: set as a number below
+    const char* schemaType;
+    const char* exported;
+  };
+  const Case cases[] = {
+      {0, 0, u"北1号 杭", "Text (9)", "北1号 杭"},
+      {1, 0, u"-42", "Long Integer", "-42"},
+      {2, 0, u"007", "Long Integer", "7"},
+      {15, 0, nullptr, "Long Integer", "2"},
+      {3, 0, u"9000000000", "Double", "9000000000"},
+      {4, 0, u"-0.25", "Double", "-0.25"},
+      {4, kOrvDispCurrency, u"1234.5", "Text (9)", nullptr},
+      {16, 0, u"45.5", "Double", "45.5"},
+      {5, 0, nullptr, "Boolean NOT NULL", "1"},
+      {23, 0, u"2024/03/05", "DateTime", "2024-03-05 00:00:00"},
+      {30, 0, u"", "OLE (255)", ""},
+      {6, 0, nullptr, "Memo/Hyperlink (255)", nullptr},
+  };
+  OrvDb table;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    AddField(table, cases[i].type, plat::FromUtf8("c" + std::to_string(i)).c_str(), 8 * OrvDbAverageCharWidth(&table),
+             cases[i].disp);
+  std::vector<std::u16string> first, second(std::size(cases));
+  for (const Case& c : cases) first.push_back(c.value ? c.value : u"");
+  SetRows(table, {first, second});
+  table.SetCellInt(3, 1, 2);
+  table.SetCellInt(8, 1, 1);
+  table.SetCellDouble(11, 1, 35.5);
+  const std::string mdb = scratch.Path("types.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"型", 0, 0, nullptr, &error), 1)
+      << plat::ToUtf8(error.description);
+  EXPECT_EQ(RunCommand("mdb-tables -1 '" + mdb + "'"), "型\n");
+  const std::vector<std::string> schema = SchemaColumns(mdb, "型");
+  ASSERT_EQ(schema.size(), std::size(cases));
+  const auto rows = access_fixture::MdbExportRows(mdb, "型");
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("type " + std::to_string(cases[i].type));
+    EXPECT_EQ(schema[i], "c" + std::to_string(i) + " " + cases[i].schemaType);
+    // Without a value of its own, the column holds the table's text.
+    char16_t own[256] = {};
+    table.GetCellText(static_cast<int>(i), 1, own, 256, 0);
+    EXPECT_EQ(rows[0][i], cases[i].exported ? cases[i].exported : plat::ToUtf8(own));
+    // A boolean is never NULL in Jet: the empty cell is false.
+    EXPECT_EQ(rows[1][i], cases[i].type == 5 ? "0" : "");
+  }
+}
+
+// Texts: widths from the display width (8 characters of the font: 8 + 1,
+// 8 with "NoAddLSize") raised by the longest value, a memo beyond 255
+// characters; an empty text NULL or empty by "ADOUseNULL"; Japanese and
+// half-width kana, quotes, commas and line breaks as they stand.
+TEST_F(ExportDao, TextColumnsTakeTheirWidthsAndValuesAsWritten) {
+  struct Case {
+    int noAddLSize;
+    int useNull;
+    std::u16string value;
+    std::string schemaType;
+  };
+  const std::u16string longText(300, u'長');
+  const Case cases[] = {
+      {0, 1, u"abc", "Text (9)"},
+      {1, 1, u"abc", "Text (8)"},
+      {0, 0, u"abc", "Text (9)"},
+      {0, 1, u"ﾏﾝﾎｰﾙ \"A\", 二行\n目です。長い名前の測点", "Text (25)"},
+      {0, 1, longText, "Memo/Hyperlink (255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.value).substr(0, 30) + " NoAddLSize " + std::to_string(c.noAddLSize) +
+                 " ADOUseNULL " + std::to_string(c.useNull));
+    QyWriteProfileInt(u"SystemEnvMgr", u"NoAddLSize", c.noAddLSize);
+    QyWriteProfileInt(u"SystemEnvMgr", u"ADOUseNULL", c.useNull);
+    OrvDb table;
+    AddField(table, 0, u"名称", 8 * OrvDbAverageCharWidth(&table));
+    SetRows(table, {{c.value}, {u""}});
+    const std::string mdb = scratch.Path("text" + std::to_string(&c - cases) + ".mdb");
+    OrvDbErrorInfo error;
+    ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"t", 0, 0, nullptr, &error), 1)
+        << plat::ToUtf8(error.description);
+    EXPECT_EQ(SchemaColumns(mdb, "t"), std::vector<std::string>{"名称 " + c.schemaType});
+    const auto rows = access_fixture::MdbExportRows(mdb, "t");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], plat::ToUtf8(c.value));
+    // mdb-export prints a NULL and an empty text alike: the empty cell as
+    // the recordset holds it.
+    EXPECT_EQ(rows[1][0], "");
+    jet4::Table target{"t", {{"名称", jet4::Kind::kText, 10}}, {}};
+    OrvDaoRecordset recordset;
+    recordset.table = &target;
+    EXPECT_EQ(table.WriteDaoRecords(&recordset, 0, 0, nullptr, &error), 1);
+    ASSERT_EQ(target.rows.size(), 2u);
+    EXPECT_EQ(target.rows[1][0].has_value(), c.useNull == 0);
+  }
+}
+
+// Dates and times: the date part alone, with a time, the first day of
+// 1900, a leap day; mdb-export prints
+// them in the form asked.
+TEST_F(ExportDao, DatesArriveAsTheDaysAndTimesOfTheTable) {
+  const std::pair<const char16_t*, const char*> values[] = {
+      {u"2024/03/05", "2024/03/05 00:00:00"},          {u"1999/12/31 23:59:59", "1999/12/31 23:59:59"},
+      {u"1900/01/01", "1900/01/01 00:00:00"},          {u"2099/12/31 23:59:59", "2099/12/31 23:59:59"},
+      {u"2024/02/29 12:00:00", "2024/02/29 12:00:00"}};
+  OrvDb table;
+  AddField(table, 23, u"調査日");
+  std::vector<std::vector<std::u16string>> rows;
+  for (const auto& v : values) rows.push_back({v.first});
+  SetRows(table, rows);
+  const std::string mdb = scratch.Path("dates.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"日付", 0, 0, nullptr, &error), 1);
+  EXPECT_EQ(SchemaColumns(mdb, "日付"), std::vector<std::string>{"調査日 DateTime"});
+  const auto got = access_fixture::MdbExportRows(mdb, "日付", "%Y/%m/%d %H:%M:%S");
+  ASSERT_EQ(got.size(), std::size(values));
+  for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(got[i][0], values[i].second) << values[i].second;
+}
+
+// A table name DAO reports as existing (here a system table's) is written
+// with '_' for '-' and ':'; options 0x01 and 0x02 choose rows and fields.
+TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndARefusedNameIsMended) {
+  OrvDb table;
+  AddField(table, 1, u"番号");
+  const int hidden = AddField(table, 0, u"隠し");
+  table.GetField(hidden)->Hide[0] = 1;
+  SetRows(table, {{u"1", u"a"}, {u"2", u"b"}, {u"3", u"c"}});
+  const std::string mdb = scratch.Path("options.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"道路-区間:1", 0, kOrvExportNoHidden, nullptr, &error),
+            1);
+  EXPECT_EQ(RunCommand("mdb-tables -1 '" + mdb + "'"), "道路-区間:1\n");
+  EXPECT_EQ(SchemaColumns(mdb, "道路-区間:1"), std::vector<std::string>{"番号 Long Integer"});
+  const std::string system = scratch.Path("system.mdb");
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(system), u"", u"MSysACEs", 0, 0, nullptr, &error), 0);
+  EXPECT_EQ(error.code, kOrvDaoTableExists);
+  EXPECT_FALSE(std::filesystem::exists(system));
+}
+
+// Refusals: an existing file stays as it was (its other tables are not
+// read here), a connection text is refused, a value a column cannot take
+// is dropped with the first refusal kept and the answer still 1.
+TEST_F(ExportDao, RefusalsLeaveFilesAsTheyWere) {
+  OrvDb table;
+  AddField(table, 1, u"番号");
+  SetRows(table, {{u"1"}});
+  const std::string existing = scratch.Path("existing.mdb");
+  ASSERT_TRUE(jet4::WriteMdb(existing, access_fixture::SurveyTables()));
+  const auto before = std::filesystem::file_size(existing);
+  OrvDbErrorInfo error;
+  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(existing), u"", u"t", 0, 0, nullptr, &error), 0);
+  EXPECT_EQ(error.message, kOrvDaoExistingFileText);
+  EXPECT_EQ(std::filesystem::file_size(existing), before);
+  EXPECT_EQ(RunCommand("mdb-tables -1 '" + existing + "'"), "地点\n道路\n");
+  const std::string viaConnect = scratch.Path("connect.mdb");
+  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(viaConnect), u"dBASE IV", u"t", 0, 0, nullptr, &error), 0);
+  EXPECT_FALSE(std::filesystem::exists(viaConnect));
+  // Too many fields: the retry keeping the table finds none; the first
+  // attempt's error is the caller's.
+  OrvDb wide;
+  for (int f = 0; f < 256; ++f) AddField(wide, 1, plat::FromUtf8("f" + std::to_string(f)).c_str());
+  const std::string tooWide = scratch.Path("wide.mdb");
+  EXPECT_EQ(wide.ExportToDatabase(plat::FromUtf8(tooWide), u"", u"t", 0, 0, nullptr, &error), 0);
+  EXPECT_EQ(error.code, kOrvDaoTooManyFields);
+  EXPECT_FALSE(std::filesystem::exists(tooWide));
+}
+
+// 100,000 records of a long, a double, a date and a Japanese text: every
+// row read back by mdb-export as the table holds it.
+TEST_F(ExportDao, AHundredThousandRecordsReadBackAsTheTable) {
+  constexpr int kRecords = 100000;
+  OrvDb table;
+  AddField(table, 1, u"番号");
+  AddField(table, 4, u"標高");
+  AddField(table, 23, u"日");
+  AddField(table, 0, u"名称");
+  table.AppendRecords(kRecords, -99);
+  for (int r = 1; r <= kRecords; ++r) {
+    const std::u16string n = plat::FromUtf8(std::to_string(r));
+    table.SetCellParsed(0, r, n.c_str(), 0);
+    table.SetCellParsed(1, r, plat::FromUtf8(std::to_string(r) + ".25").c_str(), 0);
+    table.SetCellParsed(2, r, plat::FromUtf8("2020/01/" + std::to_string(1 + r % 28)).c_str(), 0);
+    if (r % 7) table.SetCellParsed(3, r, (u"杭" + n).c_str(), 0);
+  }
+  const std::string mdb = scratch.Path("large.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"大", 0, 0, nullptr, &error), 1)
+      << plat::ToUtf8(error.description);
+  const auto rows = access_fixture::MdbExportRows(mdb, "大", "%Y/%m/%d");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kRecords));
+  int wrong = 0;
+  for (int r = 1; r <= kRecords; ++r) {
+    const auto& row = rows[static_cast<size_t>(r - 1)];
+    char day[16];
+    std::snprintf(day, sizeof day, "2020/01/%02d", 1 + r % 28);
+    const std::vector<std::string> expected = {std::to_string(r), std::to_string(r) + ".25", day,
+                                               r % 7 ? "杭" + std::to_string(r) : ""};
+    if (row != expected) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Writing into a kept table: its rows are edited in order, the rest deleted
+// or new rows added; a field without a column is named in the message (and
+// the others written), a column of another type is named too; a target
+// without a column answers 0 with its message.
+TEST_F(ExportDao, AKeptTableIsOverwrittenRowByRowAndItsColumnsChecked) {
+  OrvDb table;
+  AddField(table, 1, u"番号");
+  AddField(table, 0, u"名称");
+  AddField(table, 23, u"日");
+  SetRows(table, {{u"1", u"a", u"2024/01/02"}, {u"2", u"b", u""}, {u"3", u"c", u"2024/01/04"}});
+  struct Case {
+    size_t targetRows;
+  };
+  for (const Case c : {Case{5}, Case{2}, Case{3}}) {
+    SCOPED_TRACE(c.targetRows);
+    jet4::Table target{"t", {{"名称", jet4::Kind::kText, 10}, {"番号", jet4::Kind::kLong}, {"日", jet4::Kind::kText, 30}}, {}};
+    for (size_t r = 0; r < c.targetRows; ++r) target.rows.push_back({std::string("old"), std::string("9"), {}});
+    OrvDaoRecordset recordset;
+    recordset.table = &target;
+    OrvDbErrorInfo error;
+    EXPECT_EQ(table.WriteDaoRecords(&recordset, 0, kOrvExportKeepTable, nullptr, &error), 1);
+    ASSERT_EQ(target.rows.size(), 3u);
+    EXPECT_EQ(target.rows[0], (jet4::Row{std::string("a"), std::string("1"), std::string("2024/1/2  0:00:00")}));
+    EXPECT_EQ(target.rows[1], (jet4::Row{std::string("b"), std::string("2"), std::nullopt}));
+    EXPECT_EQ(target.rows[2][0], "c");
+    // A text column accepts every type; no message.
+    EXPECT_EQ(error.message, u"");
+  }
+  jet4::Table other{"t", {{"番号", jet4::Kind::kBoolean}, {"名称", jet4::Kind::kText, 10}}, {}};
+  OrvDaoRecordset recordset;
+  recordset.table = &other;
+  OrvDbErrorInfo error;
+  EXPECT_EQ(table.WriteDaoRecords(&recordset, 0, 0, nullptr, &error), 1);
+  EXPECT_EQ(error.message, u"フィールド [番号] 出力先テーブルと型が一致しません\r\n"
+                           u"フィールド [日] 出力先テーブルに存在しません\r\n");
+  ASSERT_EQ(other.rows.size(), 3u);
+  EXPECT_EQ(other.rows[2][1], "c");
+  jet4::Table empty{"t", {}, {}};
+  recordset.table = &empty;
+  EXPECT_EQ(table.WriteDaoRecords(&recordset, 0, 0, nullptr, &error), 0);
+  EXPECT_EQ(error.message, u"出力先にフィールドがありません");
+}
