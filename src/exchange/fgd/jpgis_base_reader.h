@@ -158,6 +158,12 @@ class JpGisBaseReader : public QyXmlReader {
   std::u16string Attribute(const char16_t* name) const;
   // The text of the element the reader stands on, when the next node is one.
   bool NodeText(std::u16string& text);
+  // Walks the children of the element the reader stands on, whose end tag is
+  // named `own`, calling onChild at each start tag; onChild may answer 1 to go
+  // on, 0 to stop there or -1 to fail. Answers 1 at the end tag or a stop, -1
+  // when the document ends or fails first or onChild fails.
+  template <class OnChild>
+  int ReadChildren(std::u16string own, OnChild&& onChild);
   int ReadTopology(std::u16string* id, std::u16string* geometry, std::map<std::u16string, std::u16string>& byId,
                    std::map<std::u16string, std::u16string>& byGeometry);
   int ReadLinks(std::u16string* id, const char* format, int kind, const char16_t* const names[3],

@@ -2,6 +2,7 @@
 // metadata, value pairs and coverages, grids, mesh codes, measures and
 // code-list values.
 #include <string_view>
+#include <type_traits>
 
 #include "exchange/fgd/fgd_text.h"
 #include "exchange/fgd/jpgis_base_reader.h"
@@ -24,6 +25,22 @@ bool JpGisEither(const std::u16string& name, std::u16string_view bare) {
 
 }  // namespace
 
+template <class OnChild>
+int JpGisBaseReader::ReadChildren(std::u16string own, OnChild&& onChild) {
+  if (IsEmptyElement()) return 1;
+  for (;;) {
+    const int r = NextElement();
+    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
+    if (r != 1 && r != 2) return -1;
+    if (r != 1) continue;
+    if constexpr (std::is_void_v<std::invoke_result_t<OnChild&>>) {
+      onChild();
+    } else if (const int go = onChild(); go <= 0) {
+      return go < 0 ? -1 : 1;
+    }
+  }
+}
+
 std::u16string JpGisBaseReader::Attribute(const char16_t* name) const {
   for (int i = 0; i < GetAttributeCount(); ++i)
     if (GetAttributeName(i) == name) return GetAttributeValue(i);
@@ -45,18 +62,13 @@ int JpGisBaseReader::ReadTopology(std::u16string* id, std::u16string* geometry,
                                   std::map<std::u16string, std::u16string>& byGeometry) {
   const std::u16string key = Attribute(u"id");
   if (key.empty()) return -1;
-  const std::u16string own = GetQualifiedName();
   std::u16string reference;
-  if (!IsEmptyElement()) {
-    for (;;) {
-      const int r = NextElement();
-      if (r == 2 && JpGisName(GetQualifiedName(), own)) break;
-      if (r != 1 && r != 2) break;
-      if (r == 1 && (JpGisLocalName(GetQualifiedName(), u"TP_Primitive.geometry") ||
-                     JpGisLocalName(GetQualifiedName(), u"TP_Primitive.complex")))
-        reference = Attribute(u"idref");
-    }
-  }
+  // A document that ends inside keeps what was read.
+  ReadChildren(GetQualifiedName(), [&] {
+    if (JpGisLocalName(GetQualifiedName(), u"TP_Primitive.geometry") ||
+        JpGisLocalName(GetQualifiedName(), u"TP_Primitive.complex"))
+      reference = Attribute(u"idref");
+  });
   byId[key] = reference;
   byGeometry[reference] = key;
   if (id) *id = key;
@@ -76,26 +88,18 @@ int JpGisBaseReader::ReadTpFace(std::u16string* id, std::u16string* geometry) {
   JpGisFace face;
   face.id = Attribute(u"id");
   if (face.id.empty()) return -1;
-  const std::u16string own = GetQualifiedName();
   bool seen = false;
   // Boundaries are kept wherever they stand in the face, before its
   // geometry or after it.
-  if (!IsEmptyElement()) {
-    for (;;) {
-      const int r = NextElement();
-      if (r == 2 && JpGisName(GetQualifiedName(), own)) break;
-      if (r != 1 && r != 2) break;
-      if (r != 1) continue;
-      const std::u16string name = GetQualifiedName();
-      if (JpGisLocalName(name, u"TP_Primitive.geometry")) {
-        face.geometry = Attribute(u"idref");
-        seen = true;
-      } else if (JpGisName(name, u"jps:TP_Face.boundary")) {
-        const std::u16string ref = Attribute(u"idref");
-        face.boundary.push_back(ref);
-      }
+  ReadChildren(GetQualifiedName(), [&] {
+    const std::u16string name = GetQualifiedName();
+    if (JpGisLocalName(name, u"TP_Primitive.geometry")) {
+      face.geometry = Attribute(u"idref");
+      seen = true;
+    } else if (JpGisName(name, u"jps:TP_Face.boundary")) {
+      face.boundary.push_back(Attribute(u"idref"));
     }
-  }
+  });
   if (!seen) return -1;
   if (id) *id = face.id;
   if (geometry) *geometry = face.geometry;
@@ -110,32 +114,26 @@ int JpGisBaseReader::ReadTmInstant(std::u16string* id) {
   const std::u16string key = IdOr("@tmi%07d", kJpGisIdInstant);
   if (id) *id = key;
   JpGisInstant instant;
-  const std::u16string own = GetQualifiedName();
-  if (!IsEmptyElement()) {
-    for (;;) {
-      const int r = NextElement();
-      if (r == 2 && JpGisName(GetQualifiedName(), own)) break;
-      if (r != 1 && r != 2) return -1;
-      if (r != 1) continue;
-      const std::u16string name = GetQualifiedName();
-      std::u16string text;
-      const int kind = JpGisLocalName(name, u"TM_CalDate.calDate") ? 1
-                       : JpGisLocalName(name, u"date8601")         ? 2
-                       : JpGisLocalName(name, u"time8601")         ? 3
-                       : JpGisLocalName(name, u"datetime8601")     ? 4
-                                                                   : 0;
-      if (kind) {
-        instant.positionKind = kind;
-        if (NodeText(text)) instant.position = text;
-      } else if (JpGisLocalName(name, u"TM_TemporalPosition.indeterminatePosition")) {
-        if (NodeText(text)) instant.indeterminatePosition = text;
-      } else if (JpGisLocalName(name, u"TM_CalDate.calendarEraName")) {
-        if (NodeText(text)) instant.calendarEraName = text;
-      } else if (JpGisLocalName(name, u"TM_DateAndTime.clkTime")) {
-        if (NodeText(text)) instant.clockTime = text;
-      }
+  const int read = ReadChildren(GetQualifiedName(), [&] {
+    const std::u16string name = GetQualifiedName();
+    std::u16string text;
+    const int kind = JpGisLocalName(name, u"TM_CalDate.calDate") ? 1
+                     : JpGisLocalName(name, u"date8601")         ? 2
+                     : JpGisLocalName(name, u"time8601")         ? 3
+                     : JpGisLocalName(name, u"datetime8601")     ? 4
+                                                                 : 0;
+    if (kind) {
+      instant.positionKind = kind;
+      if (NodeText(text)) instant.position = text;
+    } else if (JpGisLocalName(name, u"TM_TemporalPosition.indeterminatePosition")) {
+      if (NodeText(text)) instant.indeterminatePosition = text;
+    } else if (JpGisLocalName(name, u"TM_CalDate.calendarEraName")) {
+      if (NodeText(text)) instant.calendarEraName = text;
+    } else if (JpGisLocalName(name, u"TM_DateAndTime.clkTime")) {
+      if (NodeText(text)) instant.clockTime = text;
     }
-  }
+  });
+  if (read < 0) return -1;
   instants[key] = std::move(instant);
   return 1;
 }
@@ -143,20 +141,16 @@ int JpGisBaseReader::ReadTmInstant(std::u16string* id) {
 int JpGisBaseReader::ReadTmPeriod(std::u16string* id) {
   const std::u16string key = IdOr("@tmd%07d", kJpGisIdPeriod);
   if (id) *id = key;
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) break;
-    if (r != 1 && r != 2) break;
-    if (r != 1) continue;
+  // Reading stops at the end of the period, or where the document ends.
+  ReadChildren(GetQualifiedName(), [&] {
     if (JpGisName(GetQualifiedName(), u"jps:TM_Period.begin")) {
       periods[key].first = Attribute(u"idref");
     } else if (JpGisName(GetQualifiedName(), u"jps:TM_Period.end")) {
       periods[key].second = Attribute(u"idref");
-      break;
+      return 0;
     }
-  }
+    return 1;
+  });
   return 1;
 }
 
@@ -165,18 +159,11 @@ int JpGisBaseReader::ReadLinks(std::u16string* id, const char* format, int kind,
   const std::u16string key = IdOr(format, kind);
   if (id) *id = key;
   JpGisTriple links;
-  const std::u16string own = GetQualifiedName();
-  if (!IsEmptyElement()) {
-    for (;;) {
-      const int r = NextElement();
-      if (r == 2 && JpGisName(GetQualifiedName(), own)) break;
-      if (r != 1 && r != 2) break;
-      if (r != 1) continue;
-      if (JpGisName(GetQualifiedName(), names[0])) links.first = Attribute(u"idref");
-      else if (JpGisName(GetQualifiedName(), names[1])) links.second = Attribute(u"idref");
-      else if (JpGisName(GetQualifiedName(), names[2])) links.third = Attribute(u"idref");
-    }
-  }
+  ReadChildren(GetQualifiedName(), [&] {
+    if (JpGisName(GetQualifiedName(), names[0])) links.first = Attribute(u"idref");
+    else if (JpGisName(GetQualifiedName(), names[1])) links.second = Attribute(u"idref");
+    else if (JpGisName(GetQualifiedName(), names[2])) links.third = Attribute(u"idref");
+  });
   table[key] = links;
   return 1;
 }
@@ -195,23 +182,13 @@ int JpGisBaseReader::ReadTmEdge(std::u16string* id) {
 
 int JpGisBaseReader::ReadRecord(JpGisRecord& record) {
   record.id = IdOr("@rec%07d", kJpGisIdRecord);
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return 0;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     const std::u16string name = GetQualifiedName();
     if (JpGisName(name, u"jps:Record.recordType")) {
       record.recordType = Attribute(u"idref");
     } else if (JpGisName(name, u"jps:Record.attributes") && !IsEmptyElement()) {
       std::pair<std::u16string, std::u16string> pair;
-      for (;;) {
-        const int a = NextElement();
-        if (a == 2 && JpGisName(GetQualifiedName(), u"jps:Record.attributes")) break;
-        if (a != 1 && a != 2) return 0;
-        if (a != 1) continue;
+      const int read = ReadChildren(name, [&] {
         std::u16string text;
         if (JpGisName(GetQualifiedName(), u"AttributeName")) {
           if (NodeText(text)) pair.first = text;
@@ -220,40 +197,33 @@ int JpGisBaseReader::ReadRecord(JpGisRecord& record) {
           if (!ref.empty()) pair.second = ref;
           else if (NodeText(text)) pair.second = text;
         }
-      }
+      });
+      if (read < 0) return -1;
       record.attributes.push_back(std::move(pair));
     }
-  }
+    return 1;
+  }) > 0 ? 1 : 0;
 }
 
 int JpGisBaseReader::ReadRecordType(JpGisRecordType& type) {
   type.id = Attribute(u"id");
   if (type.id.empty()) return -1;
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), u"jps:RecordType")) return 1;
-    if (r != 1 && r != 2) return 0;
-    if (r != 1) continue;
+  return ReadChildren(u"jps:RecordType", [&] {
     const std::u16string name = GetQualifiedName();
     std::u16string text;
     if (JpGisName(name, u"jps:RecordType.typeName")) {
       if (NodeText(text)) type.typeName = text;
     } else if (JpGisName(name, u"jps:RecordType.attributeTypes") && !IsEmptyElement()) {
       std::pair<std::u16string, std::u16string> pair;
-      for (;;) {
-        const int a = NextElement();
-        if (a == 2 && JpGisName(GetQualifiedName(), u"jps:RecordType.attributeTypes")) {
-          type.attributeTypes.push_back(pair);
-          break;
-        }
-        if (a != 1 && a != 2) return 0;
-        if (a != 1) continue;
+      const int read = ReadChildren(name, [&] {
         if (JpGisName(GetQualifiedName(), u"AttributeName") && NodeText(text)) pair.first = text;
         else if (JpGisName(GetQualifiedName(), u"TypeName") && NodeText(text)) pair.second = text;
-      }
+      });
+      if (read < 0) return -1;
+      type.attributeTypes.push_back(std::move(pair));
     }
-  }
+    return 1;
+  }) > 0 ? 1 : 0;
 }
 
 // ---- Exchange metadata.
@@ -305,16 +275,10 @@ int JpGisBaseReader::ReadExchangeMetadata() {
 
 int JpGisBaseReader::ReadValuePair(JpGisTriple& pair) {
   pair.first = Attribute(u"id");
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     if (JpGisName(GetQualifiedName(), u"jps:CV_GeometryValuePair.geometry")) pair.second = Attribute(u"idref");
     else if (JpGisName(GetQualifiedName(), u"jps:CV_GeometryValuePair.value")) pair.third = Attribute(u"idref");
-  }
+  });
 }
 
 int JpGisBaseReader::ReadBoundingBox(JpGisBoundingBox& box) {
@@ -341,40 +305,24 @@ int JpGisBaseReader::ReadBoundingBox(JpGisBoundingBox& box) {
 }
 
 int JpGisBaseReader::ReadDomainExtent(JpGisCoverage& coverage) {
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r == 1 && GetQualifiedName() == u"jps:EX_CoordinateBoundingBox") {
-      JpGisBoundingBox box;
-      if (ReadBoundingBox(box) == 15) coverage.domainExtent.push_back(box);
-    }
-  }
+  return ReadChildren(GetQualifiedName(), [&] {
+    if (GetQualifiedName() != u"jps:EX_CoordinateBoundingBox") return;
+    JpGisBoundingBox box;
+    if (ReadBoundingBox(box) == 15) coverage.domainExtent.push_back(box);
+  });
 }
 
 int JpGisBaseReader::ReadCoverage(JpGisCoverage& coverage) {
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     const std::u16string name = GetQualifiedName();
     if (JpGisName(name, u"jps:CV_DiscreteCoverage.element") || JpGisName(name, u"CV_ThiessenPolygonCoverage.element")) {
       const std::u16string ref = Attribute(u"idref");
       if (!ref.empty() || IsEmptyElement()) {
         if (!ref.empty()) coverage.elements.push_back(ref);
-        continue;
+        return 1;
       }
       std::u16string geometry, value;
-      for (;;) {
-        const int e = NextElement();
-        if (e == 2 && JpGisName(GetQualifiedName(), name)) break;
-        if (e != 1 && e != 2) return -1;
-        if (e != 1) continue;
+      const int read = ReadChildren(name, [&] {
         const std::u16string child = GetQualifiedName();
         if (JpGisName(child, u"jps:CV_GeometryValuePair.geometry")) geometry = Attribute(u"idref");
         else if (JpGisName(child, u"jps:CV_ThiessenValuePolygon.geometry")) {
@@ -384,7 +332,8 @@ int JpGisBaseReader::ReadCoverage(JpGisCoverage& coverage) {
                    JpGisName(child, u"jps:CV_ThiessenValuePolygon.controlValue")) {
           value = Attribute(u"idref");
         }
-      }
+      });
+      if (read < 0) return -1;
       if (!geometry.empty() && !value.empty()) {
         coverage.geometries.push_back(geometry);
         coverage.values.push_back(value);
@@ -396,17 +345,12 @@ int JpGisBaseReader::ReadCoverage(JpGisCoverage& coverage) {
     } else if (JpGisName(name, u"jps:CV_Coverage.CRS")) {
       coverage.crs = Attribute(u"idref");
     }
-  }
+    return 1;
+  });
 }
 
 int JpGisBaseReader::ReadJpGrid(JpGisGrid& grid) {
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     const std::u16string name = GetQualifiedName();
     std::u16string text;
     if (JpGisLocalName(name, u"JP_Grid.dimension") && NodeText(text)) grid.dimension = FgdLeadingInt(text);
@@ -414,50 +358,32 @@ int JpGisBaseReader::ReadJpGrid(JpGisGrid& grid) {
     else if (JpGisLocalName(name, u"JP_Grid.rangeType")) grid.rangeType = Attribute(u"idref");
     else if (JpGisLocalName(name, u"JP_Grid.crs")) grid.crs = Attribute(u"idref");
     else if (JpGisLocalName(name, u"JP_Grid.cell")) grid.cell = Attribute(u"idref");
-  }
+  });
 }
 
 int JpGisBaseReader::ReadJpMeshCode(JpGisMeshCode& code) {
   code.id = Attribute(u"id");
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     std::u16string text;
     if (JpGisLocalName(GetQualifiedName(), u"JP_MeshCode.meshCode") && NodeText(text)) code.meshCode = FgdLeadingInt(text);
     else if (JpGisLocalName(GetQualifiedName(), u"JP_Cell.value")) code.cellValue = Attribute(u"idref");
-  }
+  });
 }
 
 int JpGisBaseReader::ReadMeasure(std::u16string& value, std::u16string& unit) {
   value.clear();
   unit.clear();
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     std::u16string text;
     if (JpGisLocalName(GetQualifiedName(), u"value") && NodeText(text)) value = text;
     else if (JpGisLocalName(GetQualifiedName(), u"uomName") && NodeText(text)) unit = text;
-  }
+  });
 }
 
 int JpGisBaseReader::ReadCodeListValue(std::u16string& description, std::vector<std::u16string>& codes) {
   description.clear();
   codes.clear();
-  const std::u16string own = GetQualifiedName();
-  if (IsEmptyElement()) return 1;
-  for (;;) {
-    const int r = NextElement();
-    if (r == 2 && JpGisName(GetQualifiedName(), own)) return 1;
-    if (r != 1 && r != 2) return -1;
-    if (r != 1) continue;
+  return ReadChildren(GetQualifiedName(), [&] {
     std::u16string text;
     if (JpGisLocalName(GetQualifiedName(), u"description")) {
       if (NodeText(text)) description = text;
@@ -465,6 +391,6 @@ int JpGisBaseReader::ReadCodeListValue(std::u16string& description, std::vector<
       codes.push_back(Attribute(u"code"));
       codes.push_back(Attribute(u"label"));
     }
-  }
+  });
 }
 
