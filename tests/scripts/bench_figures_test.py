@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/bench-figures on made-up benchmark output: the rows it finds (one
 ratio, min / median / max, "ratios a and b", a counter "ratio=" that is not
-a row, a pair of Google Benchmark lines), the marks of compare (kept, MOVED, new, gone) and record keeping the
+a row, pairs of Google Benchmark lines by name and by arguments, a counter
+named as a row), the marks of compare (kept, MOVED, new, gone) and record keeping the
 rows of benchmarks the run did not hold.
 
 usage: bench_figures_test.py PATH_OF_BENCH_FIGURES
@@ -44,6 +45,23 @@ with tempfile.TemporaryDirectory() as folder:
                 "Sqlite3Csv/iterations:3/real_time   9999 ms   0.2 ms   3 rows=100k\n")
     rows = [line.split("\t") for line in run("extract", "attrdb_odbc_link_load", log).splitlines()]
     check(rows == [["attrdb_odbc_link_load", "Sqlite/Sqlite3Csv", "0.236"]], "pair: %r" % rows)
+
+    # Pairs named with their arguments, and a ratio given as a named counter.
+    log = os.path.join(folder, "c.log")
+    with open(log, "w", encoding="utf-8") as f:
+        f.write("BM_TableTextSort/1/iterations:3/manual_time   200 ms   150 ms   3\n"
+                "BM_TableTextSort/2/iterations:3/manual_time   300 ms   250 ms   3\n"
+                "BM_SqliteSort/1/iterations:3/manual_time   1.0 s   0.9 s   3\n"
+                "BM_SqliteSort/2/iterations:3/manual_time   600 ms   550 ms   3\n")
+    rows = [line.split("\t") for line in run("extract", "attrdb_text_sort", log).splitlines()]
+    check(rows == [["attrdb_text_sort", "BM_TableTextSort/1/BM_SqliteSort/1", "0.200"],
+                   ["attrdb_text_sort", "BM_TableTextSort/2/BM_SqliteSort/2", "0.500"]], "argument pairs: %r" % rows)
+    with open(log, "w", encoding="utf-8") as f:
+        f.write("ImportContours/iterations:1/real_time   900 ms   800 ms   1 file_MB=200 peak_RSS_MB=1.2k\n"
+                "SmallImportsInOneRun/iterations:1/real_time   4.5 s   4.4 s   1 first_ms=246 "
+                "twentieth_ms=210 twentieth_over_first=853.659m\n")
+    rows = [line.split("\t") for line in run("extract", "fgd_contour_import", log).splitlines()]
+    check(rows == [["fgd_contour_import", "SmallImportsInOneRun twentieth_over_first", "0.854"]], "counter: %r" % rows)
 
     now = os.path.join(folder, "now.tsv")
     figures = os.path.join(folder, "figures.tsv")
