@@ -7,6 +7,7 @@
 // positions. VELUNOR_BENCH_GML_KB sets its size (default 200000).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "bench_scratch.h"
 
 #include <cstdio>
@@ -117,11 +118,4 @@ BENCHMARK(GdalGmlToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(BenchFolder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMainInScratch(argc, argv); }

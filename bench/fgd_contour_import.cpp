@@ -13,6 +13,7 @@
 // twenty times in one run: the twentieth should take as long as the first.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "bench_scratch.h"
 
 #include <cstdio>
@@ -154,11 +155,4 @@ BENCHMARK(GdalContoursToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(BenchFolder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMainInScratch(argc, argv); }

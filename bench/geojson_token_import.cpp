@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_geojson_features.h"
+#include "bench_main.h"
 #include "bench_scratch.h"
 
 #include <chrono>
@@ -128,11 +129,4 @@ BENCHMARK(TokenizerPasses)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(BenchFolder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMainInScratch(argc, argv); }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include "bench_main.h"
 #include "bench_scratch.h"
 
 #include <cstdint>
@@ -314,11 +315,4 @@ BENCHMARK(GdalDxfToGpkg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(BenchFolder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMainInScratch(argc, argv); }
