@@ -72,4 +72,4 @@ for _ in $(seq "$runs"); do
 done
 echo "start-up, empty /tmp and home:      $(stats < "$work/empty.times") s"
 echo "start-up, $crowd entries in each: $(stats < "$work/crowded.times") s"
-echo "ratio crowded/empty (medians): $(echo "scale=2; $(median < "$work/crowded.times") / $(median < "$work/empty.times")" | bc)"
+echo "start-up crowded over empty (medians): ratio $(awk -v a="$(median < "$work/crowded.times")" -v b="$(median < "$work/empty.times")" 'BEGIN {printf "%.2f", a / b}')"
