@@ -739,6 +739,28 @@ TEST_F(LayerFileTest, ColourMapsOfTheArcsSurviveSaveAndLoad) {
   const std::vector<uint8_t> plain = Save(layer, -1 & ~8);
   EXPECT_EQ(0, GetI32(plain, entry9));
   EXPECT_EQ(0, GetI64(plain, entry9 + 8));
+  // A damaged set keeps the maps before the damage and the load goes on: a
+  // count far beyond the curves, a foreign magic on the last curve (after
+  // two of 2 and 2 points), a point count beyond the file on the first.
+  struct Damage {
+    const char* what;
+    size_t at;
+    int32_t value;
+    int kept;
+  };
+  const Damage damages[] = {
+      {"count beyond the curves", at + 16, 0x7FFFFFFF, 2},
+      {"foreign magic", at + 96 + 2 * (32 + 48), 12345, 1},
+      {"point count beyond the file", at + 96 + 16, 0x7FFFFFF0, 0},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> damaged = saved;
+    std::memcpy(&damaged[d.at], &d.value, 4);
+    OrvLayer read;
+    EXPECT_EQ(1, Load(read, damaged, -1, &code)) << code;
+    EXPECT_EQ(d.kept, read.GetCount(kOrvKindColorMap, 0));
+  }
   // A map older than its arc does not come back.
   ASSERT_TRUE(maps->Set(3, arc, 4, kOrvCurveArc, 201));
   OrvLayer stale;

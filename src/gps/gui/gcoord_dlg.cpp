@@ -60,6 +60,8 @@ class CGCoordDlg : public QyDialogBase {
   CGCoordDlg(OrvDb& table, QWidget* parent, GCoordHooks hooks)
       : QyDialogBase(RegisterTemplate(), parent), table_(table), hooks_(std::move(hooks)) {
     setObjectName("GCoordDlg");
+    // The dialog's place is kept in its own settings section.
+    SetPlacementMode(kQyPlacePosition, kGCoordSection);
   }
 
  protected:
