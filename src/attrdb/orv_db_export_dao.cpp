@@ -305,6 +305,13 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
     return 0;
   }
   std::vector<int> columnOf(list.size(), -1);
+  // The field each value is typed by (the one its link reaches with the
+  // link switch).
+  std::vector<const OrvDbField*> typedBy(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    OrvDb* owner = nullptr;
+    typedBy[i] = DaoTypingField(this, list[i], linkSwitch, options, &owner);
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     const OrvDbField* field = GetField(list[i]);
     const std::string name = plat::ToUtf8(field->Name);
@@ -312,9 +319,8 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
       if (target.columns[c].name == name) columnOf[i] = static_cast<int>(c);
     if (columnOf[i] < 0) {
       if (error != nullptr) error->message += WithName(kDaoMissingColumnText, field->Name);
-    } else if (OrvDb* owner = nullptr;
-               !OrvDaoColumnAccepts(OrvDaoTypeOf(target.columns[static_cast<size_t>(columnOf[i])].kind),
-                                    DaoSetterType(*DaoTypingField(this, list[i], linkSwitch, options, &owner)))) {
+    } else if (!OrvDaoColumnAccepts(OrvDaoTypeOf(target.columns[static_cast<size_t>(columnOf[i])].kind),
+                                    DaoSetterType(*typedBy[i]))) {
       if (error != nullptr) error->message += WithName(kDaoTypeMismatchText, field->Name);
     }
   }
@@ -341,9 +347,7 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
       if (columnOf[i] >= 0) {
         const jet4::Column& column = target.columns[static_cast<size_t>(columnOf[i])];
         jet4::Cell& cell = out[static_cast<size_t>(columnOf[i])];
-        OrvDb* owner = nullptr;
-        const OrvDbField* field = DaoTypingField(this, list[i], linkSwitch, options, &owner);
-        if (field->GetTypeStorage() == 30 && !(options & kOrvExportJoinedLinks)) {
+        if (typedBy[i]->GetTypeStorage() == 30 && !(options & kOrvExportJoinedLinks)) {
           // A binary cell: null, or its bytes when it holds any.
           cell.reset();
           std::vector<uint8_t> bytes;
