@@ -3,8 +3,11 @@
 // table (the catalog MSysObjects always on page 2) and data pages of rows.
 // The catalog names the system tables (flagged as such, so that readers
 // leave them out of their table lists) and the user tables. Text and memo
-// values are stored as plain UCS-2; memo values inline in their row. No
-// indexes, no long-value pages: every row must fit in one page.
+// values are stored as plain UCS-2. Memo and long binary values are kept
+// inline in their row; when a row does not fit in a page that way, its
+// memo and long binary values go to long-value pages of their own (one
+// page for a value that fits in one, else a chain of pages), referenced
+// from the row. No indexes.
 //
 // Values are given as text, NULL as no value: a long or an integer as its
 // digits, a double as a number, a currency as a decimal with up to four
@@ -12,7 +15,9 @@
 // or "0" (a boolean is never NULL: NULL writes false), a long binary value
 // as its bytes.
 #pragma once
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,22 +162,53 @@ inline std::vector<std::uint8_t> JetFixedBytes(Kind k, const Cell& cell) {
   return b;
 }
 
-inline std::vector<std::uint8_t> JetVariableBytes(Kind k, const Cell& cell) {
+// The stored bytes of a variable value: a long binary value's bytes as
+// they stand, texts as UCS-2.
+inline std::vector<std::uint8_t> JetValueBytes(Kind k, const Cell& cell) {
   if (!cell) return {};
-  // A long binary value's bytes as they stand; texts as UCS-2.
-  std::vector<std::uint8_t> text = k == Kind::kOle ? std::vector<std::uint8_t>(cell->begin(), cell->end()) : JetUcs2(*cell);
+  return k == Kind::kOle ? std::vector<std::uint8_t>(cell->begin(), cell->end()) : JetUcs2(*cell);
+}
+
+// Where a memo or long binary value of a row went when it left the row:
+// its length with the long-value flags, and the page and row of its first
+// part (page << 8 | row).
+struct LongValueRef {
+  bool outOfRow = false;
+  std::uint32_t lengthWord = 0;
+  std::uint32_t pageRow = 0;
+};
+
+constexpr std::uint32_t kLongValueInline = 0x80000000u;
+constexpr std::uint32_t kLongValueOnePage = 0x40000000u;
+constexpr std::uint32_t kLongValueMostBytes = 0x3FFFFFFFu;
+// The owner word of a long-value page: "LVAL".
+constexpr std::uint32_t kLongValueOwner = 0x4C41564Cu;
+
+inline std::vector<std::uint8_t> JetVariableBytes(Kind k, const Cell& cell, const LongValueRef* ref = nullptr) {
+  if (!cell) return {};
+  if (k != Kind::kText && ref != nullptr && ref->outOfRow) {
+    // A memo or long binary value on long-value pages: the length word and
+    // the place of its first part.
+    std::vector<std::uint8_t> b;
+    JetAdd32(b, ref->lengthWord);
+    JetAdd32(b, ref->pageRow);
+    JetAdd32(b, 0);
+    return b;
+  }
+  std::vector<std::uint8_t> text = JetValueBytes(k, cell);
   if (k == Kind::kText) return text;
   // A memo or long binary value kept in its row: the length with the inline bit, no long-value
   // page, then the characters.
   std::vector<std::uint8_t> b;
-  JetAdd32(b, static_cast<std::uint32_t>(text.size()) | 0x80000000u);
+  JetAdd32(b, static_cast<std::uint32_t>(text.size()) | kLongValueInline);
   JetAdd32(b, 0);
   JetAdd32(b, 0);
   b.insert(b.end(), text.begin(), text.end());
   return b;
 }
 
-inline std::vector<std::uint8_t> JetRowBytes(const Table& t, const Row& row) {
+inline std::vector<std::uint8_t> JetRowBytes(const Table& t, const Row& row,
+                                             const std::vector<LongValueRef>* longValues = nullptr) {
   const std::size_t n = t.columns.size();
   std::vector<std::uint8_t> b;
   JetAdd16(b, static_cast<std::uint32_t>(n));
@@ -192,7 +228,8 @@ inline std::vector<std::uint8_t> JetRowBytes(const Table& t, const Row& row) {
   for (std::size_t i = 0; i < n; ++i) {
     if (JetIsFixed(t.columns[i].kind)) continue;
     starts.push_back(static_cast<std::uint16_t>(b.size()));
-    const std::vector<std::uint8_t> v = JetVariableBytes(t.columns[i].kind, cell(i));
+    const std::vector<std::uint8_t> v =
+        JetVariableBytes(t.columns[i].kind, cell(i), longValues != nullptr ? &(*longValues)[i] : nullptr);
     b.insert(b.end(), v.begin(), v.end());
   }
   if (!starts.empty()) {
@@ -267,6 +304,33 @@ inline std::vector<std::uint8_t> JetDataPage(std::uint32_t owner, const std::vec
   return p;
 }
 
+// The long-value pages of a value, to be numbered from first on: one row
+// each, the whole value on one page when it fits, else parts that each
+// start with the page and row of the next part (0 after the last).
+inline std::vector<std::vector<std::uint8_t>> JetLongValuePages(const std::vector<std::uint8_t>& value,
+                                                                std::uint32_t first, LongValueRef* ref) {
+  constexpr std::size_t kRoom = kPage - kDataHeader - 2;
+  std::vector<std::vector<std::uint8_t>> pages;
+  ref->outOfRow = true;
+  ref->pageRow = first << 8;
+  if (value.size() <= kRoom) {
+    ref->lengthWord = static_cast<std::uint32_t>(value.size()) | kLongValueOnePage;
+    pages.push_back(JetDataPage(kLongValueOwner, {value}));
+    return pages;
+  }
+  ref->lengthWord = static_cast<std::uint32_t>(value.size());
+  constexpr std::size_t kPart = kRoom - 4;
+  const std::size_t parts = (value.size() + kPart - 1) / kPart;
+  for (std::size_t n = 0; n < parts; ++n) {
+    std::vector<std::uint8_t> row;
+    JetAdd32(row, n + 1 < parts ? (first + static_cast<std::uint32_t>(n) + 1) << 8 : 0);
+    const std::size_t from = n * kPart, to = std::min(value.size(), from + kPart);
+    row.insert(row.end(), value.begin() + static_cast<std::ptrdiff_t>(from), value.begin() + static_cast<std::ptrdiff_t>(to));
+    pages.push_back(JetDataPage(kLongValueOwner, {row}));
+  }
+  return pages;
+}
+
 inline std::vector<std::uint8_t> JetHeaderPage() {
   std::vector<std::uint8_t> p(kPage, 0);
   p[1] = 0x01;
@@ -285,8 +349,9 @@ inline std::vector<std::string> SystemTableNames() {
   return {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"};
 }
 
-// Writes the database; false (with the reason) when a row or a definition
-// does not fit in a page or the file cannot be written.
+// Writes the database; false (with the reason) when a row (its memo and
+// long binary values aside) or a definition does not fit in a page or the
+// file cannot be written.
 inline bool WriteMdb(const std::string& path, const std::vector<Table>& userTables, std::string* error = nullptr) {
   using namespace detail;
   auto fail = [error](const std::string& why) {
@@ -345,6 +410,21 @@ inline bool WriteMdb(const std::string& path, const std::vector<Table>& userTabl
     };
     for (const Row& row : tables[t].rows) {
       std::vector<std::uint8_t> bytes = JetRowBytes(tables[t], row);
+      if (bytes.size() + 2 + kDataHeader > kPage) {
+        // The row's memo and long binary values move to long-value pages.
+        std::vector<LongValueRef> refs(tables[t].columns.size());
+        for (std::size_t c = 0; c < tables[t].columns.size() && c < row.size(); ++c) {
+          const Kind k = tables[t].columns[c].kind;
+          if ((k != Kind::kMemo && k != Kind::kOle) || !row[c]) continue;
+          const std::vector<std::uint8_t> value = JetValueBytes(k, row[c]);
+          if (value.size() > kLongValueMostBytes) return fail("a value of " + tables[t].name + " is too long");
+          for (auto& page : JetLongValuePages(value, next, &refs[c])) {
+            pages.push_back(std::move(page));
+            ++next;
+          }
+        }
+        bytes = JetRowBytes(tables[t], row, &refs);
+      }
       if (bytes.size() + 2 + kDataHeader > kPage) return fail("a row of " + tables[t].name + " does not fit in a page");
       if (used + bytes.size() + 2 > kPage || rows.size() == 255) flush();
       used += bytes.size() + 2;

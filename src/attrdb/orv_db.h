@@ -401,6 +401,10 @@ class OrvDb : public OrvBase {
   int LocateCell(int field, int32_t record, OrvDbCellRef* ref, int depth);
   int EvaluateCell(int field, int32_t record, std::vector<OrvDbCellRef>* refs, int depth);
   int ResolveCellField(int field, OrvDbCellRef* ref, int depth);
+  // The bytes of the cell of a BLOB or database field, located in that
+  // mode (10 follows links): 1 with the bytes, 0 with none (another kind
+  // of field, no cell, an empty cell).
+  int GetCellBytes(int field, int32_t record, std::vector<uint8_t>* bytes, int mode);
   const void* GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut);
   int GetCellType(int field, int normalise, int depth);
   int GetFieldValueClass(int field);

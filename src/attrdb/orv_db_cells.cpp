@@ -257,6 +257,20 @@ int OrvDb::ResolveCellField(int field, OrvDbCellRef* ref, int depth) {
   return 2;
 }
 
+int OrvDb::GetCellBytes(int field, int32_t record, std::vector<uint8_t>* bytes, int mode) {
+  bytes->clear();
+  OrvDbCellRef ref;
+  if (!LocateCell(field, record, &ref, mode) || ref.table == nullptr || ref.field == nullptr) return 0;
+  if (!ref.field->HasBlobStore()) return 0;
+  // A shadow table holds the located record in row 0.
+  const int32_t row = ref.table->pagedSource_ && ref.record >= 0 ? 0 : ref.record;
+  uint32_t length = 0;
+  const auto* data = static_cast<const uint8_t*>(ref.field->CellPtr(row, &length));
+  if (data == nullptr || length == 0) return 0;
+  bytes->assign(data, data + length);
+  return 1;
+}
+
 const void* OrvDb::GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut) {
   OrvDbField* f = GetField(field);
   if (fieldOut) *fieldOut = f;

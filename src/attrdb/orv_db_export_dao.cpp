@@ -55,6 +55,21 @@ int32_t DaoSetterType(const OrvDbField& field) {
   return t;
 }
 
+// The field a column is typed and measured by, with the table that holds
+// it: with the link switch or joined link texts, the field a link arrives
+// at; otherwise the field itself.
+const OrvDbField* DaoTypingField(OrvDb* table, int field, int linkSwitch, uint32_t options, OrvDb** owner) {
+  *owner = table;
+  if (linkSwitch || (options & kOrvExportJoinedLinks)) {
+    OrvDbCellRef ref;
+    if (table->ResolveCellField(field, &ref, 10) == 2 && ref.field != nullptr && ref.table != nullptr) {
+      *owner = ref.table;
+      return ref.field;
+    }
+  }
+  return table->GetField(field);
+}
+
 std::u16string DaoCellText(OrvDb* table, int field, int32_t record, int linkSwitch, uint32_t options) {
   std::vector<char16_t> buffer(kDaoValueLength, 0);
   const int ok = (options & kOrvExportJoinedLinks)
@@ -244,12 +259,13 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
 
 int OrvDb::CreateDaoFields(jet4::Table* definition, int linkSwitch, uint32_t options, const std::vector<int>* fields) {
   const bool addOne = QyGetProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0) == 0;
-  const int average = std::max(1, OrvDbAverageCharWidth(this));
   const bool joined = (options & kOrvExportJoinedLinks) != 0;
   for (int index : OrvDbExportFields(this, options, fields)) {
-    const OrvDbField* field = GetField(index);
     jet4::Column column;
-    column.name = plat::ToUtf8(field->Name);
+    column.name = plat::ToUtf8(GetField(index)->Name);
+    OrvDb* owner = nullptr;
+    const OrvDbField* field = DaoTypingField(this, index, linkSwitch, options, &owner);
+    const int average = std::max(1, OrvDbAverageCharWidth(owner));
     const int32_t setter = DaoSetterType(*field);
     bool text = joined;
     if (!joined) {
@@ -289,6 +305,13 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
     return 0;
   }
   std::vector<int> columnOf(list.size(), -1);
+  // The field each value is typed by (the one its link reaches with the
+  // link switch).
+  std::vector<const OrvDbField*> typedBy(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    OrvDb* owner = nullptr;
+    typedBy[i] = DaoTypingField(this, list[i], linkSwitch, options, &owner);
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     const OrvDbField* field = GetField(list[i]);
     const std::string name = plat::ToUtf8(field->Name);
@@ -297,7 +320,7 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
     if (columnOf[i] < 0) {
       if (error != nullptr) error->message += WithName(kDaoMissingColumnText, field->Name);
     } else if (!OrvDaoColumnAccepts(OrvDaoTypeOf(target.columns[static_cast<size_t>(columnOf[i])].kind),
-                                    DaoSetterType(*field))) {
+                                    DaoSetterType(*typedBy[i]))) {
       if (error != nullptr) error->message += WithName(kDaoTypeMismatchText, field->Name);
     }
   }
@@ -324,10 +347,11 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
       if (columnOf[i] >= 0) {
         const jet4::Column& column = target.columns[static_cast<size_t>(columnOf[i])];
         jet4::Cell& cell = out[static_cast<size_t>(columnOf[i])];
-        const OrvDbField* field = GetField(list[i]);
-        if (field->GetTypeStorage() == 30) {
-          // A binary cell: null (its bytes are not read through cell texts).
+        if (typedBy[i]->GetTypeStorage() == 30 && !(options & kOrvExportJoinedLinks)) {
+          // A binary cell: null, or its bytes when it holds any.
           cell.reset();
+          std::vector<uint8_t> bytes;
+          if (GetCellBytes(list[i], record, &bytes, 10)) cell = std::string(bytes.begin(), bytes.end());
           stored = true;
         } else {
           const std::u16string text = DaoCellText(this, list[i], record, linkSwitch, options);

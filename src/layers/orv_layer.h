@@ -678,6 +678,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The entry of an arc; unless any is set, only while the arc is valid and
   // the entry is not older than the arc's time stamp.
   const OrvArcCurve* GetArcColorMap(int arc, int any) const;
+  // Drops the maps that are not valid, whose arc is not live or that are
+  // older than their arc (after the maps were read from a file).
+  void RemoveStaleColorMaps();
   // Time 0 or below: now. Answers the time written.
   static int32_t StampArc(OrvArcRecord* arc, int32_t time);
 

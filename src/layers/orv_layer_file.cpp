@@ -50,6 +50,7 @@ enum : int {
   kEntryPath = 6,
   kEntryMemo = 7,
   kEntryScale = 8,
+  kEntryColorMaps = 9,
   kEntryIdBlobs = 10,
   kEntryNamedBlobs = 11,
   kEntryParams = 12,
@@ -82,6 +83,7 @@ enum : uint32_t {
   kPartRecords = 0x1,       // the record arrays and their lists
   kPartTables = 0x2,        // the attribute tables (on load: their records)
   kPartImage = 0x4,         // the background image settings
+  kPartColorMaps = 0x8,     // the colour maps of the arcs (only with the records)
   kPartObjectTables = 0x10, // the object's blob and text tables
 };
 
@@ -472,6 +474,14 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
     uint8_t scale[ScaleDispControl::kSize];
     m_scaleControl.StoreTo(scale);
     OrvBlockWriteArray(file, &dir[kEntryScale], scale, ScaleDispControl::kSize, 1, base, 0);
+    if ((what & kPartRecords) && (what & kPartColorMaps) && GetCount(kOrvKindArc, 0) > 0 &&
+        m_curveDefinitions.GetCount() > 0) {
+      const int64_t start = Position(file);
+      m_curveDefinitions.Write(file);
+      dir[kEntryColorMaps].count = m_curveDefinitions.GetCount();
+      dir[kEntryColorMaps].offset = start - base;
+      dir[kEntryColorMaps].length = Position(file) - start;
+    }
 
     if (what & kPartObjectTables) {
       WriteIdBlobsBlock(file, &dir[kEntryIdBlobs], base);
@@ -569,6 +579,9 @@ class OrvLayerBinaryReader {
     if ((what_ & kPartImage) && dir[kEntryImage].length > 0) ReadImageSettings(dir[kEntryImage]);
     if (dir[kEntryNames].length > 0) ReadRenderNames(dir[kEntryNames]);
     ReadPathMemoAndScale(dir);
+    if ((what_ & kPartRecords) && (what_ & kPartColorMaps) && dir[kEntryColorMaps].length > 0 &&
+        dir[kEntryColorMaps].count > 0)
+      ReadColorMaps(dir[kEntryColorMaps]);
     ReadObjectTables(dir);
     if (dir[kEntryGrid].count > 0) ReadGrid(dir[kEntryGrid]);
     if (dir[kEntryAccess].count > 0) layer_.ReadAccessBlock(file_, &dir[kEntryAccess], base_);
@@ -872,6 +885,14 @@ class OrvLayerBinaryReader {
       if (OrvBlockReadArray(file_, &dir[kEntryScale], scale, ScaleDispControl::kSize, 1, base_, 0))
         layer_.m_scaleControl.LoadFrom(scale);
     }
+  }
+
+  // A damaged set keeps the maps read before the damage; the layer load
+  // goes on.
+  void ReadColorMaps(const OrvBlockEntry& entry) {
+    SeekTo(file_, At(base_, entry.offset));
+    layer_.GetColorMap()->Read(file_);
+    layer_.RemoveStaleColorMaps();
   }
 
   // The object's own tables of blobs, parameters, texts and XML.

@@ -938,14 +938,8 @@ class OrvLayerLegacyReader {
   void ReadCurves(int64_t position) {
     if (!Inside(position, 1)) throw Failure{kOrvErrorMalformed};
     SeekTo(file_, position);
-    OrvArcCurveSet* curves = layer_.GetColorMap();
-    curves->ReadConverted(file_, layer_);
-    curves->RemoveStale([this](int arc, uint32_t* time) {
-      const OrvArcRecord* record = layer_.GetArc(arc, 0);
-      if (record == nullptr) return false;
-      *time = static_cast<uint32_t>(record->TM);
-      return true;
-    });
+    layer_.GetColorMap()->ReadConverted(file_, layer_);
+    layer_.RemoveStaleColorMaps();
   }
 
   OrvLayer& layer_;

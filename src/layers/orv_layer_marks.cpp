@@ -315,6 +315,15 @@ const OrvArcCurve* OrvLayer::GetArcColorMap(int arc, int any) const {
   return map;
 }
 
+void OrvLayer::RemoveStaleColorMaps() {
+  m_curveDefinitions.RemoveStale([this](int arc, uint32_t* time) {
+    const OrvArcRecord* record = GetArc(arc, 0);
+    if (record == nullptr) return false;
+    *time = static_cast<uint32_t>(record->TM);
+    return true;
+  });
+}
+
 void OrvLayer::SetKindTitle(int kind, const char16_t* text) {
   const std::u16string name = text ? text : u"";
   if (kind == 0) {

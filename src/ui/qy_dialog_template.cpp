@@ -29,6 +29,7 @@ const char* QyDialogItemClassName(QyDialogItemKind kind) {
     case QyDialogItemKind::kComboEdit:
       return "ComboBox";
     case QyDialogItemKind::kListBox:
+    case QyDialogItemKind::kCheckListBox:
       return "ListBox";
     default:
       return "Button";

@@ -19,6 +19,7 @@ enum class QyDialogItemKind {
   kComboBox,       // "ComboBox", a drop-down list
   kComboEdit,      // "ComboBox", editable
   kListBox,        // "ListBox"
+  kCheckListBox,   // "ListBox", owner-drawn with a check box on each item
 };
 
 // The window class name of an item kind on the original platform.

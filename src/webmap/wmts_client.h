@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/orv_scale_disp_control.h"
+#include "crs/mercator_converter.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 #include "webmap/web_image_cache.h"
@@ -130,6 +131,8 @@ class OrvWMTSclient {
   QyDRect crsBounds{};
   QyDRect extent{};
   int32_t webMercator = 0;
+  // Web Mercator metres to and from degrees: the sphere of 6,378,137 m.
+  MercatorConverter sphericalMercator = SphericalMercatorConverter();
   std::u16string Version = u"1.0.0";
   std::u16string BaseUrl;
   std::u16string GetTileUrl;

@@ -13,34 +13,29 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSphereRadius = 6378137.0;
 constexpr double kPixelMetres = 0.28e-3;
 constexpr double kWorldEdgeTolerance = 1.0;
 constexpr double kInitialBestError = 1e10;
 
 bool Positive(const QyDRect& r) { return r.x2 - r.x1 > 0 && r.y2 - r.y1 > 0; }
 
-_FPOINT SphereForward(double lon, double lat) {
-  return _FPOINT(kSphereRadius * lon * kPi / 180.0, kSphereRadius * std::log(std::tan(kPi / 4 + lat * kPi / 360.0)),
-                 0);
-}
-
-_FPOINT SphereInverse(double x, double y) {
-  return _FPOINT(x / kSphereRadius * 180.0 / kPi, (2 * std::atan(std::exp(y / kSphereRadius)) - kPi / 2) * 180.0 / kPi,
-                 0);
+// Both corners of a rectangle in metres as longitude and latitude.
+QyDRect RectToDegrees(const MercatorConverter& sphere, const QyDRect& r) {
+  _FPOINT a, b;
+  sphere.Inverse(_FPOINT(r.x1, r.y1, 0), a);
+  sphere.Inverse(_FPOINT(r.x2, r.y2, 0), b);
+  return QyDRect{a.x, a.y, b.x, b.y};
 }
 
 bool ValidMatrix(const WmtsTileMatrix& m) { return m.wx > 0 && m.wy > 0 && m.nx > 0 && m.ny > 0; }
 
 // Web Mercator metres (on the sphere) as longitude and latitude; the whole
 // world square becomes the world in degrees.
-QyDRect MetresToDegrees(const QyDRect& r) {
+QyDRect MetresToDegrees(const MercatorConverter& sphere, const QyDRect& r) {
   const double h = kWebMercatorHalfWorld - kWorldEdgeTolerance;
   if (r.x1 <= -h && r.y1 <= -h && r.x2 >= h && r.y2 >= h)
     return QyDRect{-180, -kWebMercatorMaxLatitude, 180, kWebMercatorMaxLatitude};
-  const _FPOINT a = SphereInverse(r.x1, r.y1), b = SphereInverse(r.x2, r.y2);
-  return QyDRect{a.x, a.y, b.x, b.y};
+  return RectToDegrees(sphere, r);
 }
 
 // The size of a tile outside the own projected systems: the box's share,
@@ -130,7 +125,7 @@ int OrvWMTSclient::SetupCoordinateSystem() {
     source = kProjected;
   }
   if (source == kNone) return 0;
-  if (source == kProjected && webMercator) extent = crsBounds = MetresToDegrees(extent);
+  if (source == kProjected && webMercator) extent = crsBounds = MetresToDegrees(sphericalMercator, extent);
   if (!(extent.x2 - extent.x1 > 0)) extent = crsBounds;
   return 1;
 }
@@ -180,7 +175,9 @@ int OrvWMTSclient::PointToTile(double x, double y, int matrix, double* column, d
   y = std::clamp(y, -kWebMercatorMaxLatitude, kWebMercatorMaxLatitude);
   double w = 0, h = 0;
   if (!TileSize(m, set->Rect.x2 - set->Rect.x1 > 0 ? set->Rect : extent, webMercator != 0, &w, &h)) return 0;
-  const _FPOINT p = webMercator ? SphereForward(x, y) : _FPOINT(x, y, 0);
+  // The point is clamped into the converter's range, so Forward cannot fail.
+  _FPOINT p(x, y, 0);
+  if (webMercator) sphericalMercator.Forward(_FPOINT(x, y, 0), p);
   *column = (p.x - m.topLeftCorner.x) / w;
   *row = (m.topLeftCorner.y - p.y) / h;
   if (!webMercator && m.topLeftCorner.x == 0 && m.topLeftCorner.y == 0) LonLatToTileXY(x, y, matrix, column, row);
@@ -208,8 +205,7 @@ int OrvWMTSclient::GetTileRect(int column, int row, int matrix, QyDRect* rect, i
     if (TileToLonLatRect(column, row, matrix, &t)) *rect = QyDRect{t.x1, t.y1, t.x2, t.y2};
   }
   if ((flags & 1) && webMercator) {
-    const _FPOINT a = SphereInverse(rect->x1, rect->y1), b = SphereInverse(rect->x2, rect->y2);
-    *rect = QyDRect{a.x, a.y, b.x, b.y};
+    *rect = RectToDegrees(sphericalMercator, *rect);
     if (rect->x1 > 0 && rect->x2 < 0) rect->x2 += 360;
   }
   return 1;

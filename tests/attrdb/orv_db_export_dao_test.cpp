@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -285,6 +286,162 @@ TEST_F(ExportDao, AHundredThousandRecordsReadBackAsTheTable) {
     if (row != expected) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint8_t b : bytes) out += {kDigits[b >> 4], kDigits[b & 15]};
+  return out;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<uint8_t> SeededBytes(size_t count, uint32_t seed) {
+  std::vector<uint8_t> bytes(count);
+  uint32_t x = seed;
+  for (uint8_t& b : bytes) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  return bytes;
+}
+
+// A field of the type whose values come from the linked table's field
+// (own key values, mode 0, matched on the linked table's "code").
+int AddLinkField(OrvDb& table, int32_t type, const char16_t* name, const char16_t* linkedTitle,
+                 const char16_t* mapField) {
+  auto* f = new OrvDbField(type);
+  std::copy(name, name + std::char_traits<char16_t>::length(name), f->Name);
+  f->DbLinkStatus = 1;
+  std::copy(linkedTitle, linkedTitle + std::char_traits<char16_t>::length(linkedTitle), f->DbName);
+  const std::u16string key = u"code";
+  std::copy(key.begin(), key.end(), f->KeyField);
+  std::copy(mapField, mapField + std::char_traits<char16_t>::length(mapField), f->MapField);
+  table.AttachField(f);
+  return table.GetFieldCount() - 1;
+}
+
+}  // namespace
+
+// BLOB cells arrive as OLE columns holding their bytes (mdb-export -b hex),
+// an empty cell as NULL; values too long for a row with the others (a
+// 4,000-byte BLOB, a 12,000-byte BLOB, a memo of 3,000 characters) go to
+// long-value pages and arrive whole.
+TEST_F(ExportDao, BlobCellsArriveAsTheirBytes) {
+  OrvDb table;
+  AddField(table, 1, u"番号");
+  AddField(table, 30, u"写真");
+  AddField(table, 0, u"備考");
+  const std::u16string longNote = std::u16string(1500, u'杭') + std::u16string(1500, u'x');
+  struct Case {
+    std::vector<uint8_t> bytes;  // none: an empty cell
+    std::u16string note;
+  };
+  const std::vector<Case> cases = {
+      {{0x00, 0xFF, 0x10, 0x00, 0x7F}, u"零を含む"},
+      {{}, u"空"},
+      {SeededBytes(1000, 1), u""},
+      {SeededBytes(4000, 2), u"一頁"},
+      {SeededBytes(12000, 3), u"数頁"},
+      {SeededBytes(200, 4), longNote},
+      {{0x42}, u""},
+  };
+  table.AppendRecords(static_cast<int32_t>(cases.size()), -99);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const int32_t record = static_cast<int32_t>(i + 1);
+    table.SetCellInt(0, record, record);
+    if (!cases[i].bytes.empty())
+      ASSERT_EQ(table.SetCellBlob(1, record, cases[i].bytes.data(), static_cast<uint32_t>(cases[i].bytes.size()), 0), 1);
+    if (!cases[i].note.empty()) table.SetCellParsed(2, record, cases[i].note.c_str(), 0);
+  }
+  const std::string mdb = scratch.Path("blobs.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"写真帳", 0, 0, nullptr, &error), 1)
+      << plat::ToUtf8(error.description);
+  const std::vector<std::string> schema = SchemaColumns(mdb, "写真帳");
+  ASSERT_EQ(schema.size(), 3u);
+  EXPECT_EQ(schema[1], "写真 OLE (255)");
+  EXPECT_EQ(schema[2], "備考 Memo/Hyperlink (255)");
+  const auto rows = access_fixture::MdbExportRows(mdb, "写真帳", "%Y-%m-%d %H:%M:%S", "-b hex");
+  ASSERT_EQ(rows.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1) + " of " + std::to_string(cases[i].bytes.size()) + " bytes");
+    ASSERT_EQ(rows[i].size(), 3u);
+    EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+    EXPECT_EQ(Upper(rows[i][1]), Hex(cases[i].bytes));
+    EXPECT_EQ(rows[i][2], plat::ToUtf8(cases[i].note));
+  }
+  // The same bytes raw, for the case with zero bytes inside.
+  const std::string raw = RunCommand("mdb-export -H -b raw -d '\t' '" + mdb + "' '写真帳' | head -c 64");
+  EXPECT_NE(raw.find(std::string("\0\xFF\x10\0\x7F", 5)), std::string::npos);
+}
+
+// With the link switch a linked field's column is typed by the field the
+// link arrives at (a text, a double, a BLOB) and holds its values; without
+// it the column is typed by the field itself and holds the stored keys.
+TEST_F(ExportDao, LinkedColumnsAreTypedByTheFieldTheLinkReaches) {
+  OrvDb codes;
+  codes.SetTitle(u"DaoLinkCodes");
+  AddField(codes, 1, u"code");
+  AddField(codes, 0, u"label");
+  AddField(codes, 4, u"height");
+  AddField(codes, 30, u"image");
+  const std::vector<uint8_t> image = SeededBytes(300, 9);
+  codes.AppendRecords(3, -99);
+  const char16_t* labels[] = {u"一号", u"二号", u"三号"};
+  for (int r = 1; r <= 3; ++r) {
+    codes.SetCellInt(0, r, r * 10);
+    codes.SetCellParsed(1, r, labels[r - 1], 0);
+    codes.SetCellDouble(2, r, r + 0.5);
+  }
+  ASSERT_EQ(codes.SetCellBlob(3, 2, image.data(), static_cast<uint32_t>(image.size()), 0), 1);
+  OrvDb table;
+  const int toLabel = AddLinkField(table, 1, u"名称", u"DaoLinkCodes", u"label");
+  const int toHeight = AddLinkField(table, 1, u"高さ", u"DaoLinkCodes", u"height");
+  const int toImage = AddLinkField(table, 1, u"画像", u"DaoLinkCodes", u"image");
+  ASSERT_EQ(table.GetField(toLabel)->DbLinkStatus, 2);
+  table.AppendRecords(2, -99);
+  for (int f : {toLabel, toHeight, toImage}) {
+    table.SetCellInt(f, 1, 20);
+    table.SetCellInt(f, 2, 30);
+  }
+  struct Case {
+    int linkSwitch;
+    std::vector<std::string> schema;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const std::string key20 = "20", key30 = "30";
+  const Case cases[] = {
+      {1,
+       {"名称 Text (3)", "高さ Double", "画像 OLE (255)"},
+       {{"二号", "2.5", Hex(image)}, {"三号", "3.5", ""}}},
+      {0, {"名称 Long Integer", "高さ Long Integer", "画像 Long Integer"}, {{key20, key20, key20}, {key30, key30, key30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("link switch " + std::to_string(c.linkSwitch));
+    const std::string mdb = scratch.Path("linked" + std::to_string(c.linkSwitch) + ".mdb");
+    OrvDbErrorInfo error;
+    ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"結合", c.linkSwitch, 0, nullptr, &error), 1)
+        << plat::ToUtf8(error.description);
+    EXPECT_TRUE(error.message.empty()) << plat::ToUtf8(error.message);
+    const std::vector<std::string> schema = SchemaColumns(mdb, "結合");
+    ASSERT_EQ(schema.size(), 3u);
+    // The text column's width follows the longest label; only its type is
+    // compared.
+    EXPECT_EQ(schema[0].substr(0, schema[0].find('(')), c.schema[0].substr(0, c.schema[0].find('(')));
+    EXPECT_EQ(schema[1], c.schema[1]);
+    EXPECT_EQ(schema[2], c.schema[2]);
+    auto rows = access_fixture::MdbExportRows(mdb, "結合", "%Y-%m-%d %H:%M:%S", "-b hex");
+    for (auto& row : rows)
+      if (row.size() == 3) row[2] = Upper(row[2]);
+    EXPECT_EQ(rows, c.rows);
+  }
 }
 
 // Writing into a kept table: its rows are edited in order, the rest deleted

@@ -20,6 +20,8 @@
 #include "foundation/qy_profile_values.h"
 #include "gps/geocode/orv_gc_dictionary.h"
 #include "gps/gui/gcoord_dlg.h"
+#include "platform/gui/plat_controls.h"
+#include "ui/gui/qy_list_controls.h"
 
 namespace {
 
@@ -98,6 +100,8 @@ TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
 TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   OrvDb table;
   table.AddFieldNamed(0, u"住所", 0, 0);
+  const std::u16string longName = u"調査票に記入された所在地（都道府県・市区町村・字・番地・建物名を含む全文）";
+  table.AddFieldNamed(0, longName.c_str(), 0, 0);
   table.AppendRecords(2, -99);
   table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
   table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
@@ -118,8 +122,17 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
       if (button->text() == "OK") ok = button;
     ok->click();  // no field ticked: the dialog stays
     askedTwice = dialog->isVisible();
-    auto* fields = dialog->findChild<QListWidget*>("AddressFields");
-    fields->item(0)->setCheckState(Qt::Checked);
+    // The address fields are the dialog template's check list: the
+    // library's control, with a tip for the name too long for it.
+    auto* fields = dynamic_cast<QyCheckListBox*>(plat::FindDlgItem(dialog, 3501));
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields, dialog->findChild<QListWidget*>("AddressFields"));
+    ASSERT_EQ(fields->count(), 2);
+    EXPECT_EQ(fields->item(1)->text().toStdU16String(), longName);
+    EXPECT_TRUE(fields->GetItemToolTip(0).isNull());
+    EXPECT_EQ(fields->GetItemToolTip(1).toStdU16String(), longName);
+    EXPECT_EQ(fields->GetCheck(0), 0);
+    fields->SetCheck(0, 1);
     ok->click();
   });
   EXPECT_TRUE(RunGCoordDlg(table, nullptr, hooks));

@@ -688,6 +688,87 @@ TEST_F(LayerFileTest, SaveFlagsLeaveOutTheirParts) {
   EXPECT_EQ(0, GetI32(saved, static_cast<size_t>(geometry) + 728));
 }
 
+// The colour maps of the arcs go into entry 9 of the directory with the
+// geometry (flags 1 and 8) and come back on a load with those flags; a map
+// of a deleted arc, or one older than its arc, is dropped on the load.
+TEST_F(LayerFileTest, ColourMapsOfTheArcsSurviveSaveAndLoad) {
+  const _FPOINT circle[2] = {{5, 5, 0}, {8, 5, 0}};
+  const _FPOINT arc[4] = {{0, 0, 0}, {10, 0, 1}, {0, 10, 2}, {7.07, 7.07, 1.5}};
+  OrvColorMapSet* maps = layer.GetColorMap();
+  ASSERT_TRUE(maps->Set(1, circle, 2, kOrvCurveCircle, 300));  // arc 1 is stamped 200
+  ASSERT_TRUE(maps->Set(2, circle, 2, kOrvCurveCircle, 500));  // arc 2 is deleted
+  ASSERT_TRUE(maps->Set(3, arc, 4, kOrvCurveArc, 202));        // as old as arc 3
+  const std::vector<uint8_t> saved = Save(layer);
+  const size_t head = static_cast<size_t>(GetI32(saved, 16)) + 8;
+  const size_t entry9 = head + 32 + 24 * 9;
+  EXPECT_EQ(3, GetI32(saved, entry9));
+  const int64_t offset = GetI64(saved, entry9 + 16);
+  // The set's own head: its size 96, the count at 16, the first curve at 20,
+  // then the curves with their magic.
+  ASSERT_GT(offset, 0);
+  const size_t at = static_cast<size_t>(offset);
+  EXPECT_EQ(96 + 3 * 32 + 24 * (2 + 2 + 4), GetI64(saved, entry9 + 8));
+  EXPECT_EQ(96, GetI32(saved, at));
+  EXPECT_EQ(3, GetI32(saved, at + 16));
+  EXPECT_EQ(96, GetI32(saved, at + 20));
+  EXPECT_EQ(38476223, GetI32(saved, at + 96));
+
+  OrvLayer copy;
+  int code = 0;
+  ASSERT_EQ(1, Load(copy, saved, -1, &code)) << code;
+  EXPECT_EQ(2, copy.GetCount(kOrvKindColorMap, 0));
+  EXPECT_EQ(nullptr, copy.GetColorMap()->Find(2));
+  for (int number : {1, 3}) {
+    SCOPED_TRACE(number);
+    const OrvArcCurve* want = maps->Find(number);
+    const OrvArcCurve* got = copy.GetArcColorMap(number, 0);
+    ASSERT_NE(nullptr, got);
+    EXPECT_EQ(want->kind, got->kind);
+    EXPECT_EQ(want->time, got->time);
+    ASSERT_EQ(want->points.size(), got->points.size());
+    for (size_t i = 0; i < want->points.size(); ++i) {
+      EXPECT_EQ(want->points[i].x, got->points[i].x);
+      EXPECT_EQ(want->points[i].y, got->points[i].y);
+      EXPECT_EQ(want->points[i].z, got->points[i].z);
+    }
+  }
+  // Without flag 8 the maps are neither written nor read.
+  OrvLayer without;
+  ASSERT_EQ(1, Load(without, saved, -1 & ~8, &code)) << code;
+  EXPECT_EQ(0, without.GetCount(kOrvKindColorMap, 0));
+  const std::vector<uint8_t> plain = Save(layer, -1 & ~8);
+  EXPECT_EQ(0, GetI32(plain, entry9));
+  EXPECT_EQ(0, GetI64(plain, entry9 + 8));
+  // A damaged set keeps the maps before the damage and the load goes on: a
+  // count far beyond the curves, a foreign magic on the last curve (after
+  // two of 2 and 2 points), a point count beyond the file on the first.
+  struct Damage {
+    const char* what;
+    size_t at;
+    int32_t value;
+    int kept;
+  };
+  const Damage damages[] = {
+      {"count beyond the curves", at + 16, 0x7FFFFFFF, 2},
+      {"foreign magic", at + 96 + 2 * (32 + 48), 12345, 1},
+      {"point count beyond the file", at + 96 + 16, 0x7FFFFFF0, 0},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> damaged = saved;
+    std::memcpy(&damaged[d.at], &d.value, 4);
+    OrvLayer read;
+    EXPECT_EQ(1, Load(read, damaged, -1, &code)) << code;
+    EXPECT_EQ(d.kept, read.GetCount(kOrvKindColorMap, 0));
+  }
+  // A map older than its arc does not come back.
+  ASSERT_TRUE(maps->Set(3, arc, 4, kOrvCurveArc, 201));
+  OrvLayer stale;
+  ASSERT_EQ(1, Load(stale, Save(layer), -1, &code)) << code;
+  EXPECT_NE(nullptr, stale.GetArcColorMap(1, 0));
+  EXPECT_EQ(nullptr, stale.GetColorMap()->Find(3));
+}
+
 class CancelAtFirstReport : public QyProgress {
  public:
   int SetProgress(int64_t, int64_t) override { return ++calls, 1; }

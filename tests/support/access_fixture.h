@@ -36,11 +36,13 @@ inline std::vector<jet4::Table> SurveyTables() {
 
 // The table's rows as mdb-export prints them, no heading, each row's values
 // split; dates in the strftime form given; NULL and empty both empty.
+// binaries: mdb-export's mode for binary columns ("-b hex" etc.), or none.
 inline std::vector<std::vector<std::string>> MdbExportRows(const std::string& mdb, const std::string& table,
-                                                           const std::string& dates = "%Y-%m-%d %H:%M:%S") {
+                                                           const std::string& dates = "%Y-%m-%d %H:%M:%S",
+                                                           const std::string& binaries = "") {
   std::vector<std::vector<std::string>> rows;
-  const std::string command =
-      "mdb-export -H -Q -d '\t' -R '\x1e' -T '" + dates + "' '" + mdb + "' '" + table + "'";
+  const std::string command = "mdb-export -H -Q -d '\t' -R '\x1e' " + binaries + " -T '" + dates + "' '" + mdb +
+                              "' '" + table + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return rows;
   std::string text;

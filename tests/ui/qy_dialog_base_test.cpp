@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "foundation/qy_profile_values.h"
+#include "platform/gui/plat_controls.h"
 #include "ui/gui/qy_list_controls.h"
 #include "ui_test_dialog.h"
 
@@ -58,6 +59,7 @@ TEST_F(DialogBaseTest, TemplateListsAndCombosAreTheLibrarysControls) {
   withLists.items.push_back({2001, QyDialogItemKind::kListBox, u"", 12, 200, 120, 60, {u"基準点", longEntry}});
   withLists.items.push_back({2002, QyDialogItemKind::kComboBox, u"", 140, 200, 100, 24, {u"1/2500", longEntry}});
   withLists.items.push_back({2003, QyDialogItemKind::kComboEdit, u"", 250, 200, 100, 24, {u"10"}});
+  withLists.items.push_back({2004, QyDialogItemKind::kCheckListBox, u"", 360, 200, 120, 60, {u"道路", longEntry}});
   QyAddDialogTemplate(module, withLists);
   {
     TestDialog dialog;
@@ -81,6 +83,19 @@ TEST_F(DialogBaseTest, TemplateListsAndCombosAreTheLibrarysControls) {
     auto* edit = dynamic_cast<QyComboBox*>(dialog.GetDlgItem(2003));
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isEditable());
+    // A check list: the library's check list, a "ListBox" with a check box
+    // on each entry and the same tips.
+    auto* checks = dynamic_cast<QyCheckListBox*>(dialog.GetDlgItem(2004));
+    ASSERT_NE(checks, nullptr);
+    EXPECT_EQ(plat::WindowClassName(checks), QStringLiteral("ListBox"));
+    ASSERT_EQ(checks->count(), 2);
+    EXPECT_TRUE(checks->item(0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(checks->GetCheck(1), 0);
+    checks->SetCheck(1, 1);
+    EXPECT_EQ(checks->GetCheck(1), 1);
+    EXPECT_TRUE(checks->GetItemToolTip(0).isNull());
+    EXPECT_EQ(checks->GetItemToolTip(1).toStdU16String(), longEntry);
+    EXPECT_EQ(dynamic_cast<QyCheckListBox*>(dialog.GetDlgItem(2001)), nullptr);
     dialog.DestroyWindow();
   }
   QyUnregisterResourceModule(module);

@@ -457,3 +457,60 @@ TEST(WmtsGeometry, SameTilesAsGdal) {
     }
   }
 }
+
+// Points and tiles of a Web Mercator set go through the spherical converter:
+// tile numbers of a grid of points over the whole range, and the corners of
+// every tile of zoom 3 in degrees, agree with PROJ's EPSG:3857 to 1 mm.
+TEST(WmtsGeometry, WebMercatorPointsAndTilesAgreeWithProj) {
+  TileSetCase c{"google", "urn:ogc:def:crs:EPSG::3857", "urn:ogc:def:crs:EPSG::3857", {}, false, ""};
+  for (int z = 0; z <= 5; ++z)
+    c.matrices.push_back(Matrix{std::to_string(z), 559082264.0287178 / (1 << z), -kHalf, kHalf, 1 << z, 1 << z});
+  std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml("http://127.0.0.1/", c, false));
+  ASSERT_EQ(1, client->webMercator);
+  constexpr int kZoom = 5;
+  const double size = 2 * kHalf / (1 << kZoom);
+  // 13 longitudes by 13 latitudes, the latitude limit and its neighbours
+  // included.
+  std::vector<_FPOINT> lonlat;
+  const double lats[] = {-kWebMercatorMaxLatitude, -85, -70, -45.5, -20, -0.001, 0, 0.001, 20, 45.5, 70, 85,
+                         kWebMercatorMaxLatitude};
+  for (int i = 0; i <= 12; ++i)
+    for (double lat : lats) lonlat.push_back(_FPOINT(-180 + 30 * i, lat, 0));
+  TestScratch scratch;
+  {
+    std::ofstream input(scratch.Path("lonlat.txt"));
+    for (const _FPOINT& p : lonlat) input << Fixed(p.x) << " " << Fixed(p.y) << "\n";
+  }
+  std::istringstream metres(RunCommand("cs2cs -f %.6f +proj=longlat +datum=WGS84 +to EPSG:3857 < '" +
+                                       scratch.Path("lonlat.txt") + "'"));
+  size_t n = 0;
+  double x, y, z;
+  while (metres >> x >> y >> z) {
+    ASSERT_LT(n, lonlat.size());
+    double column = 0, row = 0;
+    ASSERT_EQ(1, client->PointToTile(lonlat[n].x, lonlat[n].y, kZoom, &column, &row));
+    EXPECT_NEAR((x + kHalf) / size, column, 1e-3 / size) << lonlat[n].x << " " << lonlat[n].y;
+    EXPECT_NEAR((kHalf - y) / size, row, 1e-3 / size) << lonlat[n].x << " " << lonlat[n].y;
+    ++n;
+  }
+  EXPECT_EQ(lonlat.size(), n);
+  // Tile corners in degrees against the inverse of their metre corners.
+  std::vector<_FPOINT> corners, degrees;
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      QyDRect m, d;
+      ASSERT_EQ(1, client->GetTileRect(column, row, 3, &m, 0));
+      ASSERT_EQ(1, client->GetTileRect(column, row, 3, &d, 1));
+      corners.push_back(_FPOINT(m.x1, m.y1, 0));
+      corners.push_back(_FPOINT(m.x2, m.y2, 0));
+      degrees.push_back(_FPOINT(d.x1, d.y1, 0));
+      degrees.push_back(_FPOINT(d.x2, d.y2, 0));
+    }
+  const std::vector<_FPOINT> proj = Cs2cs("EPSG:3857", "EPSG:4326", corners);
+  ASSERT_EQ(degrees.size(), proj.size());
+  for (size_t i = 0; i < proj.size(); ++i) {
+    // 1e-8 degrees is about 1 mm.
+    EXPECT_NEAR(proj[i].x, degrees[i].x, 1e-8) << i;
+    EXPECT_NEAR(proj[i].y, degrees[i].y, 1e-8) << i;
+  }
+}

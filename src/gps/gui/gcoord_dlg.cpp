@@ -2,20 +2,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_profile_values.h"
 #include "gps/geocode/gc_batch.h"
+#include "platform/gui/plat_controls.h"
+#include "ui/gui/qy_dialog_base.h"
+#include "ui/gui/qy_list_controls.h"
+#include "ui/qy_dialog_template.h"
 
 namespace {
 
@@ -23,78 +22,113 @@ constexpr unsigned kIconInformation = 0x40;
 constexpr unsigned kYesNo = 0x4;
 constexpr int kIdYes = 6;
 
-class CGCoordDlg : public QDialog {
+constexpr unsigned kTemplateId = 1037;
+constexpr int kPrefixId = 3101;
+constexpr int kCancelRunId = 3303;
+constexpr int kFieldListId = 3501;
+constexpr int kKeepId = 3601;
+constexpr int kNoticeId = 3751;
+constexpr int kProgressId = 3801;
+
+unsigned RegisterTemplate() {
+  if (QyFindDialogTemplate(kTemplateId)) return kTemplateId;
+  using K = QyDialogItemKind;
+  QyDialogTemplate t;
+  t.id = kTemplateId;
+  t.caption = u"住所から緯度経度算出（ジオコーディング）";
+  t.width = 420;
+  t.height = 392;
+  t.items = {
+      QyMakeDialogItem(-1, K::kStatic, u"住所が入っているフィールドを選択してください", 10, 10, 400, 18),
+      QyMakeDialogItem(kFieldListId, K::kCheckListBox, u"", 10, 32, 400, 150),
+      QyMakeDialogItem(-1, K::kStatic, u"省略されている都道府県市区町村名があれば、", 10, 190, 400, 18),
+      QyMakeDialogItem(kPrefixId, K::kEdit, u"", 10, 210, 400, 24),
+      QyMakeDialogItem(kKeepId, K::kCheckBox, u"既に座標データのあるものは、そのデータを保持する", 10, 242, 400, 22),
+      QyMakeDialogItem(kCancelRunId, K::kPushButton, u"キャンセル", 320, 272, 90, 26),
+      QyMakeDialogItem(kNoticeId, K::kStatic,
+                       u"この機能で使う地名データは、国土地理院の承認を得て利用する位置参照情報に基づきます。", 10,
+                       308, 400, 36),
+      QyMakeDialogItem(plat::IDOK, K::kDefPushButton, u"OK", 230, 354, 85, 28),
+      QyMakeDialogItem(plat::IDCANCEL, K::kPushButton, u"キャンセル", 325, 354, 85, 28),
+  };
+  QyAddDialogTemplate(kQyMainModule, t);
+  return kTemplateId;
+}
+
+class CGCoordDlg : public QyDialogBase {
  public:
   CGCoordDlg(OrvDb& table, QWidget* parent, GCoordHooks hooks)
-      : QDialog(parent), table_(table), hooks_(std::move(hooks)) {
+      : QyDialogBase(RegisterTemplate(), parent), table_(table), hooks_(std::move(hooks)) {
     setObjectName("GCoordDlg");
-    setWindowTitle(QString::fromUtf16(u"住所から緯度経度算出（ジオコーディング）"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf16(u"住所が入っているフィールドを選択してください"), this));
-    fields_ = new QListWidget(this);
+    // The dialog's place is kept in its own settings section.
+    SetPlacementMode(kQyPlacePosition, kGCoordSection);
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    QyDialogBase::OnInitDialog();
+    fields_ = dynamic_cast<QyCheckListBox*>(GetDlgItem(kFieldListId));
+    prefix_ = qobject_cast<QLineEdit*>(GetDlgItem(kPrefixId));
+    keep_ = qobject_cast<QCheckBox*>(GetDlgItem(kKeepId));
+    cancelRun_ = qobject_cast<QPushButton*>(GetDlgItem(kCancelRunId));
+    if (!fields_ || !prefix_ || !keep_ || !cancelRun_) return true;
     fields_->setObjectName("AddressFields");
-    for (int f = 0; f < table.GetFieldCount(); ++f) {
-      auto* item = new QListWidgetItem(QString::fromStdU16String(table.GetFieldName(f)), fields_);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-    }
-    layout->addWidget(fields_, 1);
-    layout->addWidget(new QLabel(QString::fromUtf16(u"省略されている都道府県市区町村名があれば、"), this));
-    prefix_ = new QLineEdit(QString::fromStdU16String(QyGetProfileString(kGCoordSection, u"KName", u"")), this);
     prefix_->setObjectName("AddressPrefix");
-    layout->addWidget(prefix_);
-    keep_ = new QCheckBox(QString::fromUtf16(u"既に座標データのあるものは、そのデータを保持する"), this);
-    keep_->setChecked(QyGetProfileInt(kGCoordSection, u"Check", 0) != 0);
-    layout->addWidget(keep_);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 100);
-    progress_->hide();
-    cancelRun_ = new QPushButton(QString::fromUtf16(u"キャンセル"), this);
     cancelRun_->setObjectName("CancelRun");
+    for (int f = 0; f < table_.GetFieldCount(); ++f) fields_->AddString(QString::fromStdU16String(table_.GetFieldName(f)));
+    prefix_->setText(QString::fromStdU16String(QyGetProfileString(kGCoordSection, u"KName", u"")));
+    keep_->setChecked(QyGetProfileInt(kGCoordSection, u"Check", 0) != 0);
+    progress_ = new QProgressBar(this);
+    progress_->setGeometry(10, 274, 300, 22);
+    progress_->setRange(0, 100);
+    plat::SetControlId(progress_, kProgressId);
+    progress_->hide();
     cancelRun_->hide();
-    layout->addWidget(progress_);
-    layout->addWidget(cancelRun_);
-    layout->addWidget(new QLabel(QString::fromUtf16(
-                                     u"この機能で使う地名データは、国土地理院の承認を得て利用する位置参照情報に基づきます。"),
-                                 this));
-    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons_->button(QDialogButtonBox::Ok)->setText("OK");
-    buttons_->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf16(u"キャンセル"));
-    layout->addWidget(buttons_);
-    connect(buttons_, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
-    connect(buttons_, &QDialogButtonBox::rejected, this, [this] {
-      if (!running_) reject();
-    });
-    connect(cancelRun_, &QPushButton::clicked, this, [this] { OnCancelRun(); });
+    return true;
+  }
+
+  bool OnCommand(int commandId) override {
+    if (commandId == kCancelRunId) {
+      OnCancelRun();
+      return true;
+    }
+    return QyDialogBase::OnCommand(commandId);
+  }
+
+  void OnCancel() override {
+    if (!running_) QyDialogBase::OnCancel();
   }
 
  private:
-  void OnOK() {
+  void OnOK() override {
+    if (!fields_ || !prefix_ || !keep_) return;
     QyWriteProfileString(kGCoordSection, u"KName", prefix_->text().toStdU16String().c_str());
     QyWriteProfileInt(kGCoordSection, u"Check", keep_->isChecked() ? 1 : 0);
     GcBatchOptions options;
     options.prefix = prefix_->text().toStdU16String();
     options.keepExisting = keep_->isChecked();
     for (int i = 0; i < fields_->count(); ++i)
-      if (fields_->item(i)->checkState() == Qt::Checked) options.fields.push_back(i);
+      if (fields_->GetCheck(i)) options.fields.push_back(i);
     if (options.fields.empty()) {
       if (hooks_.message) hooks_.message(kNoAddressField, kIconInformation);
       return;
     }
-    if (Run(options))
-      accept();
-    else
-      reject();  // no dictionary
+    // Without a dictionary the dialog closes as cancelled.
+    EndDialog(Run(options) ? plat::IDOK : plat::IDCANCEL);
   }
 
   bool Run(const GcBatchOptions& options) {
     cancelled_ = false;
     OrvGcDictionary* dictionary = hooks_.dictionary ? hooks_.dictionary() : nullptr;
     if (dictionary == nullptr) return false;
-    // While the batch runs only the bar and its cancel button are live.
+    // While the batch runs only the bar, its cancel button and the notice
+    // are live.
     running_ = true;
-    for (QWidget* child : findChildren<QWidget*>())
-      if (child != progress_ && child != cancelRun_) child->setEnabled(false);
+    for (QWidget* child : findChildren<QWidget*>()) {
+      const int id = plat::ControlId(child);
+      if (child->parentWidget() == this && id != kProgressId && id != kCancelRunId && id != kNoticeId)
+        child->setEnabled(false);
+    }
     progress_->setValue(0);
     progress_->show();
     cancelRun_->show();
@@ -111,7 +145,8 @@ class CGCoordDlg : public QDialog {
     }
     progress_->hide();
     cancelRun_->hide();
-    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(true);
+    for (QWidget* child : findChildren<QWidget*>())
+      if (child->parentWidget() == this) child->setEnabled(true);
     running_ = false;
     return true;
   }
@@ -123,12 +158,11 @@ class CGCoordDlg : public QDialog {
 
   OrvDb& table_;
   GCoordHooks hooks_;
-  QListWidget* fields_;
-  QLineEdit* prefix_;
-  QCheckBox* keep_;
-  QProgressBar* progress_;
-  QPushButton* cancelRun_;
-  QDialogButtonBox* buttons_;
+  QyCheckListBox* fields_ = nullptr;
+  QLineEdit* prefix_ = nullptr;
+  QCheckBox* keep_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* cancelRun_ = nullptr;
   bool cancelled_ = false;
   bool running_ = false;
 };
@@ -137,5 +171,5 @@ class CGCoordDlg : public QDialog {
 
 bool RunGCoordDlg(OrvDb& table, QWidget* parent, GCoordHooks hooks) {
   CGCoordDlg dialog(table, parent, std::move(hooks));
-  return dialog.exec() == QDialog::Accepted;
+  return dialog.DoModal() == plat::IDOK;
 }

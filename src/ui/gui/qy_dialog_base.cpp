@@ -75,10 +75,11 @@ QWidget* MakeItem(QWidget* dialog, const QyDialogItem& item) {
       widget = combo;
       break;
     }
-    case QyDialogItemKind::kListBox: {
+    case QyDialogItemKind::kListBox:
+    case QyDialogItemKind::kCheckListBox: {
       // Sized before its entries go in, so that each is measured against the
       // list's width for its tooltip.
-      auto* list = new QyListBox(dialog);
+      QyListBox* list = item.kind == QyDialogItemKind::kCheckListBox ? new QyCheckListBox(dialog) : new QyListBox(dialog);
       list->setGeometry(item.x, item.y, item.width, item.height);
       for (const auto& entry : item.entries) list->AddString(ToQ(entry));
       widget = list;

@@ -29,6 +29,7 @@
 #include "mapview/map_route_commands.h"
 #include "shapes/zq_shape.h"
 #include "survey/gui/attr_db_dlg.h"
+#include "ui/gui/qy_list_controls.h"
 #include "walk_attr_db_close.h"
 #include "walk_attr_db_load.h"
 
@@ -273,7 +274,9 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
       ASSERT_TRUE(LoadSheet(database, book));
       // The batch dialog: the width field ticked, the address in front.
       WhenModalNamedShows("GCoordDlg", [&](QWidget& batch) {
-        auto* fields = batch.findChild<QListWidget*>("AddressFields");
+        // The address fields: the template's check list, the library's
+        // list control with a check box on each item.
+        auto* fields = dynamic_cast<QyCheckListBox*>(batch.findChild<QListWidget*>("AddressFields"));
         auto* prefix = batch.findChild<QLineEdit*>("AddressPrefix");
         ASSERT_NE(fields, nullptr);
         ASSERT_NE(prefix, nullptr);
@@ -282,6 +285,7 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
         const QRect box = fields->visualItemRect(width[0]);
         Click(fields->viewport(), QPoint(box.left() + 10, box.center().y()));
         if (width[0]->checkState() != Qt::Checked) width[0]->setCheckState(Qt::Checked);
+        EXPECT_EQ(fields->GetCheck(fields->row(width[0])), 1);
         prefix->setText(QString::fromUtf16(u"東京都千代田区霞が関３丁目１２－３"));
         ShotOfDialog(batch, "geocode-2-batch-dialog");
         Click(ButtonNamed(&batch, QStringLiteral("OK")));
