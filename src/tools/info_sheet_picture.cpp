@@ -102,6 +102,17 @@ InkBox FindInk(const OrvImage& image) {
   return box;
 }
 
+// The notice of a script without the CopyPic function: it names the ".js"
+// file, or the survey table whose script was looked at.
+std::u16string MissingCopyPicNotice(OrvDb* table, const InfoSheetSource& source) {
+  std::u16string where = source.scriptFile;
+  if (where.empty()) {
+    const std::u16string title = table ? table->GetTitle() : std::u16string();
+    where = title.empty() ? u"調査テーブルのスクリプト" : u"調査テーブル「" + title + u"」のスクリプト";
+  }
+  return where + u" に関数 " + kCopyPicFunction + u" がありません。";
+}
+
 }  // namespace
 
 InfoSheetSource ChooseInfoSheetSource(const std::u16string& programFolder, const std::u16string* given) {
@@ -172,15 +183,6 @@ bool FillInfoSheetCopy(const std::u16string& workbook,
     return false;
   }
   return true;
-}
-
-std::u16string MissingCopyPicNotice(OrvDb* table, const InfoSheetSource& source) {
-  std::u16string where = source.scriptFile;
-  if (where.empty()) {
-    const std::u16string title = table ? table->GetTitle() : std::u16string();
-    where = title.empty() ? u"調査テーブルのスクリプト" : u"調査テーブル「" + title + u"」のスクリプト";
-  }
-  return where + u" に関数 " + kCopyPicFunction + u" がありません。";
 }
 
 OrvImage* MakeInfoSheetPicture(OrvDb* table, const std::u16string* path, const InfoSheetEnv& env) {

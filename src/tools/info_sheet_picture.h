@@ -48,10 +48,6 @@ struct InfoSheetEnv {
 bool FillInfoSheetCopy(const std::u16string& workbook, const std::vector<std::pair<std::u16string, std::u16string>>& cells,
                        const std::u16string& target, const InfoSheetEnv& env, std::u16string* error);
 
-// The notice of a script without the CopyPic function: it names the ".js"
-// file, or the survey table whose script was looked at.
-std::u16string MissingCopyPicNotice(OrvDb* table, const InfoSheetSource& source);
-
 // The picture of the filled sheet, owned by the caller; null when the
 // workbook, the office suite or the script's CopyPic function is missing
 // (with their notices), no CopyPic function ran, or no page came out.

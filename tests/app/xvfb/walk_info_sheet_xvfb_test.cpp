@@ -62,6 +62,15 @@ std::vector<fs::path> FilesEndingWith(const fs::path& folder, const std::string&
   return found;
 }
 
+// Whether the strip comes to show the item in a cell of its own.
+bool StripShows(AttachmentStripWidget* strip, const std::u16string& name) {
+  return WaitFor([&] {
+    QCoreApplication::processEvents();
+    const int item = StripItem(strip, name);
+    return item >= 0 && item < static_cast<int>(strip->Cells().size());
+  });
+}
+
 TEST_F(AcceptanceWalk, TheInformationSheetIsPicturedAndLaidOverPhotos) {
   if (!fs::exists("/usr/bin/libreoffice") || !fs::exists("/usr/bin/pdftoppm"))
     GTEST_SKIP() << "libreoffice or pdftoppm is not installed";
@@ -143,11 +152,7 @@ wb.save(sys.argv[1])
     const fs::path photo = folder / "board-photo.jpg";
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string()), "JPEG"));
     strip->Refresh(plat::FromUtf8(folder.string()));
-    ASSERT_TRUE(WaitFor([&] {
-      QCoreApplication::processEvents();
-      const int item = StripItem(strip, u"board-photo.jpg");
-      return item >= 0 && item < static_cast<int>(strip->Cells().size());
-    })) << "the strip does not show the photo";
+    ASSERT_TRUE(StripShows(strip, u"board-photo.jpg")) << "the strip does not show the photo";
     bool shown = false;
     WhenModalShows<CBoardPhotoDlg>([&](CBoardPhotoDlg& board) {
       shown = true;
@@ -280,11 +285,7 @@ TEST_F(AcceptanceWalk, TheShippedSampleBoardIsLaidOverItsPhoto) {
     AttachmentStripWidget* strip = dialog.GetDbListWnd()->AttachmentStrip();
     ASSERT_NE(strip, nullptr);
     const std::u16string photoName = plat::FromUtf8(photo.filename().string());
-    ASSERT_TRUE(WaitFor([&] {
-      QCoreApplication::processEvents();
-      const int item = StripItem(strip, photoName);
-      return item >= 0 && item < static_cast<int>(strip->Cells().size());
-    })) << "the strip does not show the sample's photo";
+    ASSERT_TRUE(StripShows(strip, photoName)) << "the strip does not show the sample's photo";
 
     // 情報シートの画像を作成: the script is allowed when asked, and the
     // picture of the filled board lands in the record folder.
