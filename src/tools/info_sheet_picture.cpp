@@ -15,6 +15,7 @@
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "graphics/packed_dib.h"
+#include "attrdb/orv_db.h"
 #include "raster/orv_image.h"
 #include "tools/workbook.h"
 #include "tools/xlsx_cell_ref.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr char16_t kSheetXlsx[] = u"情報シート.xlsx";
 constexpr char16_t kSheetXls[] = u"情報シート.xls";
+constexpr char16_t kCopyPicFunction[] = u"CopyPic";
 
 bool EndsWithIgnoreCase(const std::u16string& text, std::u16string_view end) {
   return text.size() >= end.size() && plat::EqualIgnoreCase(std::u16string_view(text).substr(text.size() - end.size()), end);
@@ -100,6 +102,17 @@ InkBox FindInk(const OrvImage& image) {
   return box;
 }
 
+// The notice of a script without the CopyPic function: it names the ".js"
+// file, or the survey table whose script was looked at.
+std::u16string MissingCopyPicNotice(OrvDb* table, const InfoSheetSource& source) {
+  std::u16string where = source.scriptFile;
+  if (where.empty()) {
+    const std::u16string title = table ? table->GetTitle() : std::u16string();
+    where = title.empty() ? u"調査テーブルのスクリプト" : u"調査テーブル「" + title + u"」のスクリプト";
+  }
+  return where + u" に関数 " + kCopyPicFunction + u" がありません。";
+}
+
 }  // namespace
 
 InfoSheetSource ChooseInfoSheetSource(const std::u16string& programFolder, const std::u16string* given) {
@@ -107,7 +120,11 @@ InfoSheetSource ChooseInfoSheetSource(const std::u16string& programFolder, const
   if (given && !given->empty()) {
     source.workbook = *given;
     std::u16string script;
-    if (QyLoadFileBytes(WithoutExtension(*given) + u".js", script) > 0) source.script = script;
+    const std::u16string file = WithoutExtension(*given) + u".js";
+    if (QyLoadFileBytes(file, script) > 0 && !script.empty()) {
+      source.script = script;
+      source.scriptFile = file;
+    }
     return source;
   }
   std::u16string folder = programFolder;
@@ -178,8 +195,15 @@ OrvImage* MakeInfoSheetPicture(OrvDb* table, const std::u16string* path, const I
     if (env.notice) env.notice(u"Microsoft Excel がインストールされていません。");
     return nullptr;
   }
+  // A script that does not mention the function would run nothing: the
+  // user is told where it was looked for.
+  const std::u16string& script = source.script.empty() && table ? table->GetScriptText() : source.script;
+  if (table && script.find(kCopyPicFunction) == std::u16string::npos) {
+    if (env.notice) env.notice(MissingCopyPicNotice(table, source));
+    return nullptr;
+  }
   std::u16string answer;
-  if (!RunFieldScript(table, u"CopyPic", nullptr, &answer, &source.workbook,
+  if (!RunFieldScript(table, kCopyPicFunction, nullptr, &answer, &source.workbook,
                       source.script.empty() ? nullptr : &source.script, env.report, env.consent))
     return nullptr;
   WorkFolder work;

@@ -22,6 +22,7 @@ class OrvImage;
 struct InfoSheetSource {
   std::u16string workbook;
   std::u16string script;
+  std::u16string scriptFile;  // the ".js" file the script came from; empty for the table's
 };
 InfoSheetSource ChooseInfoSheetSource(const std::u16string& programFolder, const std::u16string* given);
 
@@ -48,7 +49,7 @@ bool FillInfoSheetCopy(const std::u16string& workbook, const std::vector<std::pa
                        const std::u16string& target, const InfoSheetEnv& env, std::u16string* error);
 
 // The picture of the filled sheet, owned by the caller; null when the
-// workbook or the office suite is missing (with their notices), no CopyPic
-// function ran, or no page came out.
+// workbook, the office suite or the script's CopyPic function is missing
+// (with their notices), no CopyPic function ran, or no page came out.
 OrvImage* MakeInfoSheetPicture(OrvDb* table, const std::u16string* path, const InfoSheetEnv& env);
 

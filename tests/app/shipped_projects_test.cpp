@@ -5,7 +5,8 @@
 // the new-project mode of the built program makes a project that opens
 // with its layers; the sample opens with its base drawing, background
 // picture and survey records, the drawing and the picture read back by
-// ogrinfo and gdalinfo.
+// ogrinfo and gdalinfo; the sample's CopyPic fills the information sheet
+// beside the program (read back by openpyxl).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,9 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_wai.h"
 #include "render/symbology/render_params.h"
+#include "survey/field_check_script.h"
+#include "survey/record_folders.h"
+#include "tools/info_sheet_picture.h"
 #include "tools/new_project.h"
 #include "tools/project_def.h"
 #include "tools/project_def_host.h"
@@ -345,6 +349,64 @@ TEST_F(ShippedProjects, TheSampleOpensWithItsBaseBackgroundAndSurveyRecords) {
   EXPECT_EQ(RunCommand(ogr + "'SELECT MIN(MbrMinX(GEOMETRY)) AS w, MAX(MbrMaxX(GEOMETRY)) AS e, "
                              "MIN(MbrMinY(GEOMETRY)) AS s, MAX(MbrMaxY(GEOMETRY)) AS n FROM entities'" + drawing),
             "w (Real) = -7580\ne (Real) = -7020\ns (Real) = -33395\nn (Real) = -32905\n");
+}
+
+// The information sheet beside the program and the sample's CopyPic: the
+// first surveyed record's values, run through the survey table's own script,
+// land in the board's cells as openpyxl reads them from the filled copy; the
+// record's shipped photo is a JPEG that gdalinfo reads.
+TEST_F(ShippedProjects, TheSampleFillsTheShippedInformationSheet) {
+  const std::string sheet = std::filesystem::path(VELUNOR_PROGRAM).parent_path().string() + "/情報シート.xlsx";
+  ASSERT_TRUE(std::filesystem::exists(sheet)) << "no information sheet beside the program";
+  std::unique_ptr<OrvMgr> sample = Open(u"" VELUNOR_SAMPLE_PROJECT);
+  ASSERT_TRUE(sample);
+  OrvLayer* survey = GetVelunorApp().GetSurveyLayer(sample.get());
+  ASSERT_TRUE(survey);
+  OrvDb* points = survey->GetKindDb(kOrvKindPoint);
+  ASSERT_TRUE(points);
+  ASSERT_NE(points->GetScriptText().find(u"function CopyPic("), std::u16string::npos);
+  const int record = 1;
+  ASSERT_EQ(points->GetCellInt(points->FindField(u"EndFlg"), record, 1), 1) << "the first record is surveyed";
+  points->CopyRecordWithin(kEditRowRecord, record, 0);
+
+  const std::u16string workbook = plat::FromUtf8(sheet);
+  std::u16string answer, loadError;
+  ASSERT_EQ(RunFieldScript(points, u"CopyPic", nullptr, &answer, &workbook, nullptr,
+                           [&](const std::u16string& text) { loadError = text; }),
+            1)
+      << plat::ToUtf8(loadError);
+  InfoSheetEnv env;
+  std::u16string why;
+  ASSERT_TRUE(FillInfoSheetCopy(workbook, ParseInfoSheetAnswer(answer), scratch.Wide("filled.xlsx"), env, &why))
+      << plat::ToUtf8(why);
+  const std::string read = RunCommand(
+      "/usr/bin/python3 -c \"import sys, datetime, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).active;"
+      " print(ws.title, ws['A1'].value);"
+      " today = datetime.date.today().strftime('%Y/%m/%d');"
+      " [print(ws.cell(r, 1).value, str(ws.cell(r, 2).value).replace(today, 'today')) for r in range(2, 9)]\" '" +
+      scratch.Path("filled.xlsx") + "'");
+  // The width as the table formats it; the kind and the staff by the names
+  // the sample's definition gives their codes.
+  char16_t width[64] = {};
+  points->GetCellText(points->FindField(u"@幅員m"), record, width, 64, 10);
+  ASSERT_EQ(points->GetCellInt(points->FindField(u"@種別"), record, 1), 1);
+  ASSERT_EQ(points->GetCellInt(points->FindField(u"StaffID"), record, 1), 901);
+  EXPECT_EQ(read, "情報シート 街区現況調査\n"
+                  "調査番号 1\n"
+                  "種別 道路標識\n"
+                  "現況 良好\n"
+                  "幅員 " + plat::ToUtf8(width) + " m\n"
+                  "所見 異常なし\n"
+                  "点検日 today\n"  // no inspection date in the record: the day of the board
+                  "調査員 調査員名1\n");
+
+  // The photo of that record, in its record folder.
+  const std::string folder = plat::ToUtf8(GetRecordFolderPath(survey, u"1", record, 0));
+  const std::string photo = folder + "/1-20240610-103000.jpg";
+  ASSERT_TRUE(std::filesystem::exists(photo)) << photo;
+  const std::string info = RunCommand("gdalinfo '" + photo + "' 2>/dev/null");
+  EXPECT_NE(info.find("Driver: JPEG/JPEG JFIF"), std::string::npos) << info;
+  EXPECT_NE(info.find("Size is 1280, 960"), std::string::npos) << info;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The information sheet picture: which workbook and script are used, the
 // CopyPic answer's cells written into a copy of the workbook (read back with
-// openpyxl), the notices of a missing workbook and a missing office suite,
+// openpyxl), the notices of a missing workbook, office suite and CopyPic function,
 // and the picture of the filled sheet, its size read by gdalinfo.
 #include "tools/info_sheet_picture.h"
 
@@ -88,26 +88,60 @@ TEST(InfoSheetPicture, AnswerLinesGiveCells) {
   EXPECT_EQ(u"", cells[2].second);
 }
 
-TEST(InfoSheetPicture, MissingWorkbookAndOfficeAreNoticed) {
-  TestScratch scratch;
-  SheetTable t(kCopyPicScript);
-  std::vector<std::u16string> notices;
-  InfoSheetEnv env;
-  env.programFolder = scratch.Wide();
-  env.notice = [&notices](const std::u16string& text) { notices.push_back(text); };
-  EXPECT_EQ(nullptr, MakeInfoSheetPicture(&t.table, nullptr, env));
-  ASSERT_EQ(1u, notices.size());
-  EXPECT_EQ(scratch.Wide("情報シート.xlsx") + u" が見つかりませんでした。", notices[0]);
-  // A table without a CopyPic function: no picture and nothing shown.
-  scratch.Write("情報シート.xlsx");
-  SheetTable none(u"function CheckField() { return ''; }");
-  EXPECT_EQ(nullptr, MakeInfoSheetPicture(&none.table, nullptr, env));
-  EXPECT_EQ(1u, notices.size());
-  scratch.Write("情報シート.xlsx");
-  env.office = scratch.Path("no-office");
-  EXPECT_EQ(nullptr, MakeInfoSheetPicture(&t.table, nullptr, env));
-  ASSERT_EQ(2u, notices.size());
-  EXPECT_EQ(u"Microsoft Excel がインストールされていません。", notices[1]);
+// What is missing is named: the workbook (beside the program or given), the
+// office suite, or the CopyPic function in the script that would be run (the
+// given workbook's ".js", else the survey table's). No picture comes.
+TEST(InfoSheetPicture, WhatIsMissingIsNoticed) {
+  struct Case {
+    const char* what;
+    bool sheetBeside;       // "情報シート.xlsx" in the program folder
+    const char* given;      // a workbook path given by the caller (in the scratch folder), or none
+    bool givenExists;
+    const char* js;         // the text of the given workbook's ".js" file, or none
+    const char16_t* table;  // the survey table's script
+    bool office;
+    const char* missing;    // the notice's subject: a file of the scratch folder, or "table", or "office"
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"no workbook beside the program", false, nullptr, false, nullptr, kCopyPicScript, true, "情報シート.xlsx",
+       " が見つかりませんでした。"},
+      {"the given workbook is missing", true, "board.xlsx", false, nullptr, kCopyPicScript, true, "board.xlsx",
+       " が見つかりませんでした。"},
+      {"no office suite", true, nullptr, false, nullptr, kCopyPicScript, false, "office", ""},
+      {"the table has no script", true, nullptr, false, nullptr, u"", true, "table", ""},
+      {"the table's script has other functions", true, nullptr, false, nullptr,
+       u"function Other(a) { return a; }", true, "table", ""},
+      {"the given workbook's script lacks it", true, "board.xlsx", true, "function Other() { return ''; }",
+       kCopyPicScript, true, "board.js", " に関数 CopyPic がありません。"},
+      {"no script beside the given workbook, none in the table", true, "board.xlsx", true, nullptr, u"", true,
+       "table", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestScratch scratch;
+    if (c.sheetBeside) scratch.Write("情報シート.xlsx");
+    if (c.givenExists) scratch.Write(c.given);
+    if (c.js) scratch.Write("board.js", c.js);
+    SheetTable t(c.table);
+    t.table.SetTitle(u"調査点");
+    std::vector<std::u16string> notices;
+    InfoSheetEnv env;
+    env.programFolder = scratch.Wide();
+    // Only whether the suite can be run is looked at before the notices.
+    env.office = c.office ? "/bin/sh" : scratch.Path("no-office");
+    env.notice = [&notices](const std::u16string& text) { notices.push_back(text); };
+    const std::u16string given = c.given ? scratch.Wide(c.given) : std::u16string();
+    EXPECT_EQ(nullptr, MakeInfoSheetPicture(&t.table, c.given ? &given : nullptr, env));
+    std::u16string expected;
+    if (std::string(c.missing) == "office")
+      expected = u"Microsoft Excel がインストールされていません。";
+    else if (std::string(c.missing) == "table")
+      expected = u"調査テーブル「調査点」のスクリプト に関数 CopyPic がありません。";
+    else
+      expected = scratch.Wide(c.missing) + plat::FromUtf8(c.tail);
+    EXPECT_EQ(std::vector<std::u16string>{expected}, notices);
+  }
 }
 
 TEST(InfoSheetPicture, FilledCopyHoldsTheAnsweredValues) {

@@ -6,7 +6,9 @@
 // - the sample survey project, sample/sample.orv, built by the new-project
 //   tool from sample/sample_definition.txt over a DXF base drawing and a
 //   background GeoTIFF written here, with survey records added as the point
-//   tool adds them;
+//   tool adds them, the survey table's script from sample/sample_script.js
+//   (its CopyPic fills the information sheet) and a photo in the record
+//   folder of the first surveyed record;
 // - the built-in system palette, resources/RenderParams/SystemPalette, from
 //   palette/system_palette.txt.
 // Usage: make_shipped_projects RESOURCES-FOLDER PROGRAM
@@ -21,7 +23,9 @@
 #include "app/shipped/sample_base.h"
 #include "app/shipped/sample_survey_records.h"
 #include "app/velunor_app.h"
+#include "attrdb/orv_db.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_split_path.h"
@@ -30,9 +34,11 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/system_palette_text.h"
+#include "survey/record_folders.h"
 #include "raster/orv_image.h"
 #include "tools/background_images.h"
 #include "tools/new_project.h"
+#include "tools/project_def_template.h"
 #include "tools/project_def_host.h"
 #include "tools/system_project_description.h"
 
@@ -100,7 +106,27 @@ std::unique_ptr<OrvMgr> OpenSystemProject(const std::u16string& path) {
   return project;
 }
 
-int MakeSample(OrvMgr& system, const std::u16string& definition, const std::u16string& folder) {
+// The first record whose status is "surveyed" gets a photo in its record
+// folder, named as a photo taken then: the attachment strip offers it for
+// the information sheet.
+int AddSamplePhoto(OrvLayer& survey) {
+  OrvDb* table = survey.GetKindDb(kOrvKindPoint);
+  if (!table) return 0;
+  const int status = table->FindField(u"EndFlg"), uidField = table->FindField(kSurveyUidField);
+  if (status < 0 || uidField < 0) return 0;
+  for (int record = 1; record <= table->GetCount(0); ++record) {
+    if (table->GetCellInt(status, record, 0) != 1) continue;
+    char16_t uid[256] = {};
+    if (!table->GetCellText(uidField, record, uid, 256, 0) || !uid[0]) return 0;
+    const std::u16string folder = MakeRecordFolder(&survey, uid, record, -1);
+    if (folder.empty()) return 0;
+    return sample_base::WriteSitePhoto(folder + u"/" + uid + u"-20240610-103000.jpg");
+  }
+  return 0;
+}
+
+int MakeSample(OrvMgr& system, const std::u16string& definition, const std::u16string& script,
+               const std::u16string& folder) {
   std::filesystem::remove_all(plat::ToUtf8(folder));
   const std::u16string source = folder + u"source/";
   QyCreateFolderTree(source);
@@ -135,6 +161,10 @@ int MakeSample(OrvMgr& system, const std::u16string& definition, const std::u16s
   OrvLayer* survey = GetVelunorApp().GetSurveyLayer(&sample);
   if (!survey) return Fail("the sample has no survey layer");
   const int records = AddSampleSurveyRecords(sample, *survey);
+  std::u16string scriptText;
+  if (QyLoadFileBytes(script, scriptText) <= 0) return Fail("no survey table script " + plat::ToUtf8(script));
+  survey->GetKindDb(kOrvKindPoint)->SetScriptText(scriptText.c_str(), 0);
+  if (!AddSamplePhoto(*survey)) return Fail("the sample's photo was not written");
   if (AddSampleCompanionPolygons(sample, *survey) <= 0) return Fail("the sample's lots have no polygons");
   if (!sample.SaveFile(tool.targetPath, &code, nullptr)) return Fail("the sample was not saved");
   std::printf("%s: %d survey records in %s\n", plat::ToUtf8(tool.targetPath).c_str(), records,
@@ -184,7 +214,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<OrvMgr> system = OpenSystemProject(systemPath);
   if (!system) return Fail("the system project does not open");
   OrvSetActiveProject(system.get());
-  const int result = MakeSample(*system, resources + u"sample/sample_definition.txt", folder + u"sample/");
+  const int result = MakeSample(*system, resources + u"sample/sample_definition.txt", resources + u"sample/sample_script.js",
+                                folder + u"sample/");
   OrvSetActiveProject(nullptr);
   return result;
 }

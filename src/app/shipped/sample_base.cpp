@@ -245,4 +245,56 @@ int WriteBackground(const std::u16string& path) {
   return picture.SaveFile(path, &code, nullptr) ? 1 : 0;
 }
 
+// The photo's scene, in fractions of its width (x) and height (y, down):
+// sky above the horizon, a wall of houses, the road narrowing to a vanishing
+// point with its centre line, and a lamp post on the right.
+namespace {
+constexpr double kHorizon = 0.42, kVanishX = 0.46, kWallTop = 0.24;
+constexpr double kPostLeft = 0.74, kPostRight = 0.76, kPostTop = 0.12, kPostFoot = 0.86;
+
+Rgb PhotoPixel(double x, double y) {
+  auto mix = [](Rgb a, Rgb b, double t) {
+    auto one = [t](uint8_t p, uint8_t q) { return static_cast<uint8_t>(p + (q - p) * std::clamp(t, 0.0, 1.0)); };
+    return Rgb{one(a.r, b.r), one(a.g, b.g), one(a.b, b.b)};
+  };
+  if (x >= kPostLeft && x <= kPostRight && y >= kPostTop && y <= kPostFoot) return {70, 74, 80};
+  if (y >= kPostTop - 0.02 && y < kPostTop && x >= kPostLeft - 0.05 && x <= kPostRight) return {250, 238, 180};
+  if (y < kHorizon) {
+    // Houses stand along the road on the left, each in its own shade.
+    if (y > kWallTop && x < kVanishX - 0.04) {
+      const int house = static_cast<int>(x * 9);
+      const uint8_t shade = static_cast<uint8_t>(170 + 18 * (house % 3));
+      const bool window = std::fmod(x * 9, 1.0) > 0.3 && std::fmod(x * 9, 1.0) < 0.6 && y > 0.29 && y < 0.35;
+      return window ? Rgb{90, 120, 150} : Rgb{shade, static_cast<uint8_t>(shade - 20), static_cast<uint8_t>(shade - 45)};
+    }
+    return mix({96, 150, 222}, {206, 226, 246}, y / kHorizon);
+  }
+  // Below the horizon: the road between two edges from the vanishing point.
+  const double depth = (y - kHorizon) / (1 - kHorizon);
+  const double half = 0.02 + 0.48 * depth;
+  const double offset = x - kVanishX;
+  if (std::abs(offset) > half) return mix({120, 150, 96}, {84, 118, 64}, depth);
+  if (std::abs(offset) < 0.004 + 0.01 * depth && std::fmod(depth * 12, 1.0) < 0.5) return {240, 240, 236};
+  return mix({128, 128, 134}, {92, 92, 98}, depth);
+}
+}  // namespace
+
+int WriteSitePhoto(const std::u16string& path) {
+  OrvImage photo;
+  if (!photo.CreateDib(kPhotoWidth, kPhotoHeight, 24, 0, nullptr, 0) || !photo.GetBits()) return 0;
+  const bool bottomUp = photo.GetDib()->biHeight > 0;
+  for (int row = 0; row < kPhotoHeight; ++row) {
+    uint8_t* line = photo.GetBits() + static_cast<size_t>(row) * photo.GetRowBytes();
+    const int y = bottomUp ? kPhotoHeight - 1 - row : row;
+    for (int column = 0; column < kPhotoWidth; ++column) {
+      const Rgb colour = PhotoPixel((column + 0.5) / kPhotoWidth, (y + 0.5) / kPhotoHeight);
+      line[3 * column] = colour.b;
+      line[3 * column + 1] = colour.g;
+      line[3 * column + 2] = colour.r;
+    }
+  }
+  int code = 0;
+  return photo.SaveFile(path, &code, nullptr) ? 1 : 0;
+}
+
 }  // namespace sample_base

@@ -31,5 +31,10 @@ std::vector<_FPOINT> SurveySites();
 int WriteDrawing(const std::u16string& path);
 // The background picture at one metre a pixel; 0 when it cannot be written.
 int WriteBackground(const std::u16string& path);
+// A photo taken at a survey point (a street with a lamp post under the sky),
+// kPhotoWidth by kPhotoHeight, saved in the format its extension names; 0
+// when it cannot be written.
+constexpr int kPhotoWidth = 1280, kPhotoHeight = 960;
+int WriteSitePhoto(const std::u16string& path);
 
 }  // namespace sample_base
