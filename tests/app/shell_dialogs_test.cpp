@@ -61,6 +61,9 @@ class ShellDialogs : public ScratchHome {
 };
 
 TEST_F(ShellDialogs, ExitKeyCountsDownOnCancelAndClosesAfterTheEleventhTick) {
+  // Ticks long enough that the watch below sees every caption on a busy
+  // machine, where a 20 ms tick could pass between two of its looks.
+  CCloseKeyDlg::SetTickMilliseconds(100);
   CCloseKeyDlg::RegisterTemplate();
   CCloseKeyDlg dialog;
   std::vector<QString> captions;
