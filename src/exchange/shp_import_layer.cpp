@@ -30,7 +30,7 @@ void ShpImport2::Prepare(OrvLayer* layer, _FPOINT* vertices, size_t count) const
   }
 }
 
-const _FPOINT* ShpImport2::Prepared(OrvLayer* layer, const std::vector<_FPOINT>& vertices,
+const _FPOINT* ShpImport2::Prepared(OrvLayer* layer, std::span<const _FPOINT> vertices,
                                     std::vector<_FPOINT>& scratch) const {
   if (unitScale_ == 1.0 && coord_.GetBlock().Type != 3) return vertices.data();
   scratch.assign(vertices.begin(), vertices.end());
@@ -81,11 +81,15 @@ void ShpImport2::AddLines(OrvLayer* layer, QyProgress* progress) {
     ordinal = rec.ordinal;
     const _FPOINT* vertices = Prepared(layer, rec.vertices, scratch);
     const int number = layer->AddArc(vertices, static_cast<int>(rec.vertices.size()), 0, 0);
+    // The blocks of the lines the layer holds now are not needed any more.
+    lineVertices_.ReleaseBefore(rec.vertices.data());
     if (number <= 0) continue;
     SetAttributes(layer, kOrvKindArc, number, rec.ordinal);
     group.push_back(number);
   }
   CloseGroup(layer, kOrvKindArc, group);
+  std::vector<PartRec>().swap(lines_);
+  lineVertices_.Clear();
   layer->UpdateBounds();
   if (jnode_) layer->RebuildNodes(1, nullptr);
 }
@@ -121,5 +125,10 @@ OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
   SetupCoordinates(layer.get(), progress);
   layer->StampAllRecords(0);
   layer->SetMemo(std::u16string(prjText_.begin(), prjText_.end()));
+  std::vector<PointRec>().swap(points_);
+  std::vector<PartRec>().swap(lines_);
+  std::vector<PartRec>().swap(rings_);
+  lineVertices_.Clear();
+  ringVertices_.Clear();
   return layer.release();
 }
