@@ -243,6 +243,20 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   std::string index;
   bool useIndex = useShx_ && ShpLoadFile(QySplitPath(path).WithExt(u".shx"), index) && index.size() >= 100;
   size_t indexPos = 100;
+  // The lists are sized from the index: one entry a record (a part or point
+  // a record in the common case), no more than the main file could hold.
+  if (useIndex) {
+    const bool pointType = shapeType_ == 1 || shapeType_ == 11 || shapeType_ == 21;
+    const bool lineType = shapeType_ == 3 || shapeType_ == 13 || shapeType_ == 23;
+    const bool ringType = shapeType_ == 5 || shapeType_ == 15 || shapeType_ == 25;
+    // The smallest record of the type: its header, the point, or the box,
+    // counts, one part start and one vertex.
+    const uint64_t smallest = pointType ? 8 + 20 : 8 + 4 + 32 + 8 + 4 + 16;
+    const size_t records = static_cast<size_t>(std::min<uint64_t>((index.size() - 100) / 8, mainLength_ / smallest));
+    if (pointType) points_.reserve(records);
+    else if (lineType) lines_.reserve(records);
+    else if (ringType) rings_.reserve(records);
+  }
 
   int32_t ordinal = 0;
   for (;;) {

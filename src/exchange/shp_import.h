@@ -146,10 +146,9 @@ class ShpImport2 {
   // Scales the vertices by the unit and turns paper millimetres into the
   // layer's coordinates, in place.
   void Prepare(OrvLayer* layer, _FPOINT* vertices, size_t count) const;
-  // The vertices as the layer takes them: the list itself when Prepare
-  // would leave it as it is, else a prepared copy in the scratch list.
-  const _FPOINT* Prepared(OrvLayer* layer, std::span<const _FPOINT> vertices,
-                          std::vector<_FPOINT>& scratch) const;
+  // Prepares a parsed part's vertices in place, as the layer takes them
+  // (nothing to do for most files); the part is the layer's to take next.
+  void PrepareParsed(OrvLayer* layer, std::span<_FPOINT> vertices) const;
   void AddPoints(OrvLayer* layer, QyProgress* progress);
   void AddLines(OrvLayer* layer, QyProgress* progress);
   void AddPolygons(OrvLayer* layer, QyProgress* progress);

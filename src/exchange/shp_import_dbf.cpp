@@ -137,5 +137,22 @@ int ShpImport2::ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record) {
     table->AppendRecords(1, 0);
     record = table->GetCount(0);
   }
-  return dbfFile_.StoreRecord(*table, record, at, WindowsCodePage(codePage_), numericType_);
+  // The record is stamped once for all of its cells the store changed,
+  // rather than once for each (the notes are kept from call to call).
+  thread_local OrvDb::StampNotes notes;
+  notes.first = record;
+  notes.stamped.assign(1, 0);
+  notes.others.clear();
+  OrvDb::NoteStampsOnThisThread(&notes);
+  int stored = 0;
+  try {
+    stored = dbfFile_.StoreRecord(*table, record, at, WindowsCodePage(codePage_), numericType_);
+  } catch (...) {
+    OrvDb::NoteStampsOnThisThread(nullptr);
+    throw;
+  }
+  OrvDb::NoteStampsOnThisThread(nullptr);
+  if (notes.stamped[0]) table->StampRecordTime(record);
+  for (int32_t other : notes.others) table->StampRecordTime(other);
+  return stored;
 }

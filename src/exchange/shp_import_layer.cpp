@@ -30,12 +30,9 @@ void ShpImport2::Prepare(OrvLayer* layer, _FPOINT* vertices, size_t count) const
   }
 }
 
-const _FPOINT* ShpImport2::Prepared(OrvLayer* layer, std::span<const _FPOINT> vertices,
-                                    std::vector<_FPOINT>& scratch) const {
-  if (unitScale_ == 1.0 && coord_.GetBlock().Type != 3) return vertices.data();
-  scratch.assign(vertices.begin(), vertices.end());
-  Prepare(layer, scratch.data(), scratch.size());
-  return scratch.data();
+void ShpImport2::PrepareParsed(OrvLayer* layer, std::span<_FPOINT> vertices) const {
+  if (unitScale_ == 1.0 && coord_.GetBlock().Type != 3) return;
+  Prepare(layer, vertices.data(), vertices.size());
 }
 
 void ShpImport2::CloseGroup(OrvLayer* layer, int kind, std::vector<int32_t>& group) {
@@ -72,15 +69,14 @@ void ShpImport2::AddLines(OrvLayer* layer, QyProgress* progress) {
   layer->ReserveArcs(n);
   layer->ReserveNodes(n);
   std::vector<int32_t> group;
-  std::vector<_FPOINT> scratch;
   int32_t ordinal = -1;
   for (int i = 0; i < n; ++i) {
     if (progress && (i & 4095) == 1 && progress->SetProgress(i, n)) break;
     const PartRec& rec = lines_[i];
     if (rec.ordinal != ordinal) CloseGroup(layer, kOrvKindArc, group);
     ordinal = rec.ordinal;
-    const _FPOINT* vertices = Prepared(layer, rec.vertices, scratch);
-    const int number = layer->AddArc(vertices, static_cast<int>(rec.vertices.size()), 0, 0);
+    PrepareParsed(layer, rec.vertices);
+    const int number = layer->AddArc(rec.vertices.data(), static_cast<int>(rec.vertices.size()), 0, 0);
     // The blocks of the lines the layer holds now are not needed any more.
     lineVertices_.ReleaseBefore(rec.vertices.data());
     if (number <= 0) continue;

@@ -118,7 +118,6 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
   std::vector<Ring> shape;
   std::vector<int> outers, holes, followers;
   std::vector<int32_t> union_;
-  std::vector<_FPOINT> scratch;
   for (int first = 0; first < n;) {
     if (progress && progress->IsCancelled()) break;
     // The blocks of the shapes the layer holds now are not needed any more.
@@ -240,8 +239,8 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
         if ((pass == 0) != (r.outer == 1)) continue;
         const int parent = pass == 1 && r.parent >= 0 ? shape[r.parent].number : 0;
         if (pass == 1 && r.parent >= 0 && parent == 0) continue;
-        const _FPOINT* vertices = Prepared(layer, r.rec->vertices, scratch);
-        const int arc = layer->AddArc(vertices, static_cast<int>(r.rec->vertices.size()), 0, 0);
+        PrepareParsed(layer, r.rec->vertices);
+        const int arc = layer->AddArc(r.rec->vertices.data(), static_cast<int>(r.rec->vertices.size()), 0, 0);
         if (arc <= 0) continue;
         const int32_t boundary[] = {arc};
         r.number = layer->AddPolygon(boundary, 1, 0, parent, 0);
