@@ -358,6 +358,18 @@ TEST_F(ShpImportTest, LargeMainFilesReadInWindowsEqualGdal) {
     SCOPED_TRACE("index backwards");
     check([](int n) { return static_cast<size_t>(kCount - n); });
   }
+  // The index as written, the main file cut inside the long line's
+  // coordinates: the lines before it read as GDAL read them, and no more.
+  std::ofstream(shx, std::ios::binary | std::ios::trunc) << index;
+  const auto offsetOf = [&](int record) {
+    const auto* b = reinterpret_cast<const unsigned char*>(index.data() + 100 + 8 * static_cast<size_t>(record - 1));
+    return 2 * ((uint64_t(b[0]) << 24) | (uint64_t(b[1]) << 16) | (uint64_t(b[2]) << 8) | b[3]);
+  };
+  std::filesystem::resize_file(scratch.Path("lines.shp"), offsetOf(kLong) + 600000);
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("lines.shp"), 0, nullptr), 1);
+  ASSERT_EQ(reader.Lines().size(), static_cast<size_t>(kLong - 1));
+  for (int n = 1; n < kLong; n += 97) EXPECT_TRUE(same(ReadVertices(reader, n), want[n - 1])) << n;
 }
 
 TEST_F(ShpImportTest, CodePagesFromCpgLanguageIdAndUtf8Check) {
