@@ -90,6 +90,20 @@ int OrvCompareValues(const void* a, const void* b, int kind) {
 void OrvDb::CopyCellValue(int field, int32_t target, OrvDbField* sf, int32_t source) {
   OrvDbField* f = fields_[field];
   const int kind = f->GetStorageType();
+  // Within one field, cells of the same bytes and null flag hold the same
+  // value already (a text's handle names the same text): copying would
+  // change nothing. A null value is copied all the same, since storing it
+  // clears the flag and sets it again (a change stamped); so is a blob, whose
+  // handle is not shared between records.
+  if (sf == f && kind != 30 && kind != 31) {
+    const uint8_t* from = f->CellWordPtr(source);
+    const uint8_t* to = f->CellWordPtr(target);
+    const int size = f->GetValueSize();
+    const int null = f->IsNull(target);
+    if (from && to && size > 0 && std::memcmp(from, to, static_cast<size_t>(size)) == 0 &&
+        null == f->IsNull(source) && (kind == 0 || !null))
+      return;
+  }
   uint32_t length = 0;
   const void* value = sf->CellPtr(source, &length);
   if (kind == 30 || kind == 31) {

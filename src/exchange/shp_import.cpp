@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <span>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_file.h"
@@ -21,6 +23,9 @@
 namespace {
 
 constexpr int32_t kMaxCount = 10000000;
+// A larger main file is read a window at a time, so that its bytes are not
+// held beside the shapes parsed from them.
+constexpr size_t kMainWindow = size_t(1) << 20;
 
 int32_t BigEndian(const unsigned char* b) {
   return static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
@@ -108,19 +113,90 @@ int ShpImport2::HasZ() const {
   return shapeType_ == 11 || shapeType_ == 13 || shapeType_ == 15 || shapeType_ == 18 || shapeType_ == 31;
 }
 
-bool ShpImport2::Read(void* out, size_t bytes) {
-  if (pos_ > main_.size() || main_.size() - pos_ < bytes) {
-    pos_ = main_.size();
+bool ShpReadAt(std::istream& in, uint64_t offset, size_t count, std::string& bytes) {
+  bytes.resize(count);
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  if (!in) {
+    bytes.clear();
     return false;
   }
-  std::memcpy(out, main_.data() + pos_, bytes);
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return true;
+}
+
+bool ShpImport2::OpenMain(const std::u16string& path) {
+  main_.clear();
+  mainBase_ = mainLength_ = mainRead_ = 0;
+  mainIn_.reset();
+  const std::filesystem::path file(plat::ToUtf8(path));
+  std::error_code failed;
+  const uint64_t length =
+      std::filesystem::is_regular_file(file, failed) ? std::filesystem::file_size(file, failed) : 0;
+  if (!failed && length > kMainWindow) {
+    try {
+      auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
+      if (*in) {
+        mainIn_ = std::move(in);
+        mainLength_ = length;
+        return true;
+      }
+    } catch (const std::ios_base::failure&) {
+    }
+  }
+  if (!ShpLoadFile(path, main_)) return false;
+  mainLength_ = main_.size();
+  return true;
+}
+
+bool ShpImport2::WindowMain(size_t bytes, void* out, bool* direct) {
+  *direct = false;
+  if (pos_ >= mainBase_ && pos_ - mainBase_ <= main_.size() && main_.size() - (pos_ - mainBase_) >= bytes)
+    return true;
+  if (!mainIn_) return false;
+  try {
+    if (bytes > kMainWindow / 2) {
+      // A large array goes straight to its place.
+      mainIn_->clear();
+      mainIn_->seekg(static_cast<std::streamoff>(pos_));
+      mainIn_->read(static_cast<char*>(out), static_cast<std::streamsize>(bytes));
+      *direct = true;
+      return *mainIn_ && static_cast<size_t>(mainIn_->gcount()) == bytes;
+    }
+    if (mainRead_ >= mainLength_) {
+      // Windows enough to have read the file once: the rest from all of it.
+      std::string whole;
+      if (!ShpReadAt(*mainIn_, 0, static_cast<size_t>(mainLength_), whole)) return false;
+      main_.swap(whole);
+      mainBase_ = 0;
+      mainIn_.reset();
+    } else {
+      const size_t count = static_cast<size_t>(std::min<uint64_t>(kMainWindow, mainLength_ - pos_));
+      if (!ShpReadAt(*mainIn_, pos_, count, main_)) return false;
+      mainBase_ = pos_;
+      mainRead_ += count;
+    }
+  } catch (const std::ios_base::failure&) {
+    return false;
+  }
+  return pos_ >= mainBase_ && pos_ - mainBase_ <= main_.size() && main_.size() - (pos_ - mainBase_) >= bytes;
+}
+
+bool ShpImport2::Read(void* out, size_t bytes) {
+  bool direct = false;
+  if (Left() < bytes || !WindowMain(bytes, out, &direct)) {
+    pos_ = mainLength_;
+    return false;
+  }
+  if (!direct) std::memcpy(out, main_.data() + (pos_ - mainBase_), bytes);
   pos_ += bytes;
   return true;
 }
 
 bool ShpImport2::Skip(size_t bytes) {
-  if (pos_ > main_.size() || main_.size() - pos_ < bytes) {
-    pos_ = main_.size();
+  if (Left() < bytes) {
+    pos_ = mainLength_;
     return false;
   }
   pos_ += bytes;
@@ -140,7 +216,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
       path = copy;
     }
   }
-  if (!ShpLoadFile(path, main_)) {
+  if (!OpenMain(path)) {
     errorText_ = path + u"\t\n" + u"ファイルを開けません";
     return 0;
   }
@@ -167,6 +243,20 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   std::string index;
   bool useIndex = useShx_ && ShpLoadFile(QySplitPath(path).WithExt(u".shx"), index) && index.size() >= 100;
   size_t indexPos = 100;
+  // The lists are sized from the index: one entry a record (a part or point
+  // a record in the common case), no more than the main file could hold.
+  if (useIndex) {
+    const bool pointType = shapeType_ == 1 || shapeType_ == 11 || shapeType_ == 21;
+    const bool lineType = shapeType_ == 3 || shapeType_ == 13 || shapeType_ == 23;
+    const bool ringType = shapeType_ == 5 || shapeType_ == 15 || shapeType_ == 25;
+    // The smallest record of the type: its header, the point, or the box,
+    // counts, one part start and one vertex.
+    const uint64_t smallest = pointType ? 8 + 20 : 8 + 4 + 32 + 8 + 4 + 16;
+    const size_t records = static_cast<size_t>(std::min<uint64_t>((index.size() - 100) / 8, mainLength_ / smallest));
+    if (pointType) points_.reserve(records);
+    else if (lineType) lines_.reserve(records);
+    else if (ringType) rings_.reserve(records);
+  }
 
   int32_t ordinal = 0;
   for (;;) {
@@ -174,7 +264,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
       if (index.size() - indexPos < 8) break;
       const int64_t offset = int64_t(BigEndian(reinterpret_cast<const unsigned char*>(index.data() + indexPos))) * 2;
       indexPos += 8;
-      if (offset < 0 || static_cast<uint64_t>(offset) > main_.size()) break;
+      if (offset < 0 || static_cast<uint64_t>(offset) > mainLength_) break;
       pos_ = static_cast<size_t>(offset);
     }
     const size_t start = pos_;
@@ -184,8 +274,8 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
     int32_t type;
     std::memcpy(&type, head + 8, 4);
     ++ordinal;
-    recordEnd_ = static_cast<size_t>(std::min<uint64_t>(main_.size(), start + 8 + static_cast<uint64_t>(std::max<int64_t>(contentLength, 0))));
-    if (progress && (ordinal & 4095) == 1 && progress->SetProgress(static_cast<int64_t>(start), main_.size()))
+    recordEnd_ = static_cast<size_t>(std::min<uint64_t>(mainLength_, start + 8 + static_cast<uint64_t>(std::max<int64_t>(contentLength, 0))));
+    if (progress && (ordinal & 4095) == 1 && progress->SetProgress(static_cast<int64_t>(start), static_cast<int64_t>(mainLength_)))
       break;
     int parsed = 1;
     switch (type) {
@@ -210,7 +300,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
     (void)parsed;
     const uint64_t end = start + 8 + static_cast<uint64_t>(contentLength < 4 ? 4 : contentLength);
     if (!useIndex) {
-      if (end > main_.size()) break;
+      if (end > mainLength_) break;
       pos_ = static_cast<size_t>(end);
     }
   }
@@ -218,6 +308,8 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   // The records are parsed: the main file's bytes and the record buffers
   // are not needed any more.
   std::string().swap(main_);
+  mainIn_.reset();
+  mainBase_ = mainLength_ = mainRead_ = 0;
   pos_ = recordEnd_ = 0;
   for (auto* scratch : {&xyScratch_, &zScratch_, &mScratch_}) std::vector<double>().swap(*scratch);
   std::vector<int32_t>().swap(startsScratch_);
@@ -251,7 +343,7 @@ int ShpImport2::ParsePoint(int32_t ordinal, int z, int m) {
 int ShpImport2::ParseMultiPoint(int32_t ordinal, int z, int m) {
   int32_t count;
   if (!Skip(32) || !Read(&count, 4) || count < 1 || count > kMaxCount) return 0;
-  if ((main_.size() - pos_) / 16 < static_cast<size_t>(count)) return 0;
+  if (Left() / 16 < static_cast<size_t>(count)) return 0;
   std::vector<_FPOINT> points(count);
   for (_FPOINT& p : points) {
     double xy[2];
@@ -283,7 +375,7 @@ int ShpImport2::ParsePolyline(int32_t ordinal, int polygon, int z, int m) {
   if (!Skip(32) || !Read(&parts, 4) || !Read(&count, 4)) return 0;
   if (parts < 1 || parts > kMaxCount || count < 1 || count > kMaxCount) return 0;
   // Counts are checked against what is left before anything is allocated.
-  const size_t left = main_.size() - pos_;
+  const size_t left = Left();
   if (left < size_t(parts) * 4 + size_t(count) * 16) return 0;
   // The record's arrays go to buffers kept from record to record.
   std::vector<int32_t>& starts = startsScratch_;
@@ -310,26 +402,25 @@ int ShpImport2::ParsePolyline(int32_t ordinal, int polygon, int z, int m) {
     Read(ms.data(), 8 * ms.size());
   }
   if (parts > 1) multiPart_ = 1;
+  ShpVertexBlocks& blocks = polygon ? ringVertices_ : lineVertices_;
+  std::vector<PartRec>& list = polygon ? rings_ : lines_;
   for (int i = 0; i < parts; ++i) {
     const int32_t from = starts[i], to = i + 1 < parts ? starts[i + 1] : count;
     if (to <= from) continue;
-    PartRec rec{ordinal, polygon ? (i == 0 ? 1 : 2) : 0, {}};
-    rec.vertices.reserve(size_t(to - from) + 1);
-    for (int32_t k = from; k < to; ++k) {
-      double third = 0;
-      if (z && !ms.empty() && measureAsZ_) third = ms[k];
-      else if (z) third = zs[k];
-      else if (!ms.empty()) third = ms[k];
-      rec.vertices.push_back({xy[2 * k], xy[2 * k + 1], Value(third)});
-    }
-    if (polygon) {
-      const _FPOINT& a = rec.vertices.front();
-      const _FPOINT& b = rec.vertices.back();
-      if (std::abs(a.x - b.x) > 1e-12 || std::abs(a.y - b.y) > 1e-12) rec.vertices.push_back(a);
-      rings_.push_back(std::move(rec));
-    } else {
-      lines_.push_back(std::move(rec));
-    }
+    // A ring that does not end where it starts is closed with its first
+    // vertex.
+    const bool close = polygon && (std::abs(xy[2 * from] - xy[2 * (to - 1)]) > 1e-12 ||
+                                   std::abs(xy[2 * from + 1] - xy[2 * (to - 1) + 1]) > 1e-12);
+    const std::span<_FPOINT> run = blocks.Append(size_t(to - from) + (close ? 1 : 0));
+    if (run.empty()) return 0;
+    const double* third = z && !ms.empty() && measureAsZ_ ? ms.data() : z ? zs.data() : !ms.empty() ? ms.data() : nullptr;
+    _FPOINT* out = run.data();
+    if (third)
+      for (int32_t k = from; k < to; ++k) *out++ = {xy[2 * k], xy[2 * k + 1], Value(third[k])};
+    else
+      for (int32_t k = from; k < to; ++k) *out++ = {xy[2 * k], xy[2 * k + 1], 0.0};
+    if (close) *out = run.front();
+    list.push_back({ordinal, polygon ? (i == 0 ? 1 : 2) : 0, run});
   }
   return 1;
 }
@@ -338,7 +429,7 @@ int ShpImport2::ParseMultiPatch(int32_t ordinal) {
   int32_t parts, count;
   if (!Skip(32) || !Read(&parts, 4) || !Read(&count, 4)) return 0;
   if (parts < 1 || parts > kMaxCount || count < 1 || count > kMaxCount) return 0;
-  if (main_.size() - pos_ < size_t(parts) * 8 + size_t(count) * 24 + 16) return 0;
+  if (Left() < size_t(parts) * 8 + size_t(count) * 24 + 16) return 0;
   std::vector<int32_t> starts(parts), types(parts);
   if (!Read(starts.data(), 4 * starts.size()) || !Read(types.data(), 4 * types.size())) return 0;
   for (int i = 0; i < parts; ++i)
@@ -348,9 +439,10 @@ int ShpImport2::ParseMultiPatch(int32_t ordinal) {
   for (int i = 0; i < parts; ++i) {
     const int32_t from = starts[i], to = i + 1 < parts ? starts[i + 1] : count;
     if (to <= from) continue;
-    PartRec rec{ordinal, 10 + types[i], {}};
-    for (int32_t k = from; k < to; ++k) rec.vertices.push_back({xy[2 * k], xy[2 * k + 1], Value(zs[k])});
-    rings_.push_back(std::move(rec));
+    const std::span<_FPOINT> run = ringVertices_.Append(size_t(to - from));
+    if (run.empty()) return 0;
+    for (int32_t k = from; k < to; ++k) run[k - from] = {xy[2 * k], xy[2 * k + 1], Value(zs[k])};
+    rings_.push_back({ordinal, 10 + types[i], run});
   }
   if (parts > 1) multiPart_ = 1;
   return 1;

@@ -8,11 +8,13 @@
 #include <iosfwd>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "crs/coord_info.h"
 #include "exchange/shp_dbf_layout.h"
+#include "exchange/shp_vertex_blocks.h"
 #include "foundation/qy_point.h"
 
 class OrvDb;
@@ -23,6 +25,9 @@ class QyProgress;
 const char16_t* ShpTypeName(int type);
 // The whole file into bytes; false when it cannot be read.
 bool ShpLoadFile(const std::u16string& path, std::string& bytes);
+// Up to `count` bytes of the stream from `offset` into bytes (fewer at its
+// end); false when the stream fails before reading anything it should.
+bool ShpReadAt(std::istream& in, uint64_t offset, size_t count, std::string& bytes);
 
 class ShpImport2 {
  public:
@@ -33,7 +38,8 @@ class ShpImport2 {
   struct PartRec {
     int32_t ordinal;
     int32_t ring;  // 0 line, 1 first ring, 2 further ring, 10 + multipatch part type
-    std::vector<_FPOINT> vertices;
+    // In the reader's vertex blocks, until BuildLayer has taken them in.
+    std::span<_FPOINT> vertices;
   };
 
   ShpImport2();
@@ -55,7 +61,8 @@ class ShpImport2 {
 
   // Reads the set; 1 when there is at least one shape to build.
   int Open(const std::u16string& path, uint32_t flags, QyProgress* progress);
-  // The new layer (the caller's), or null when nothing was read.
+  // The new layer (the caller's), or null when nothing was read. The shapes
+  // read go into it: the point, line and ring lists are empty afterwards.
   OrvLayer* BuildLayer(QyProgress* progress);
   // Turns the layer into degrees for the projection the .prj named
   // (shp_import_convert.cpp): 1 converted; 0 nothing to do, parameters
@@ -109,8 +116,16 @@ class ShpImport2 {
   int ParseMultiPatch(int32_t ordinal);
   bool Read(void* out, size_t bytes);
   bool Skip(size_t bytes);
+  // Opens the main file: a plain file for reading in windows, anything
+  // else read whole. False when it cannot be read.
+  bool OpenMain(const std::u16string& path);
+  // Brings [pos_, pos_ + bytes) into the window, or (for more than a window
+  // holds) reads it straight into `out` and answers through `direct`.
+  bool WindowMain(size_t bytes, void* out, bool* direct);
   // Whether the current record's content holds that many more bytes.
   bool Room(size_t bytes) const { return pos_ <= recordEnd_ && recordEnd_ - pos_ >= bytes; }
+  // The bytes of the main file after the current position.
+  size_t Left() const { return pos_ < mainLength_ ? static_cast<size_t>(mainLength_ - pos_) : 0; }
   double Value(double v) const { return v < -1e38 ? 0.0 : v; }
   void ConvertMercator();
   void ConvertPolarStereographic();
@@ -131,10 +146,9 @@ class ShpImport2 {
   // Scales the vertices by the unit and turns paper millimetres into the
   // layer's coordinates, in place.
   void Prepare(OrvLayer* layer, _FPOINT* vertices, size_t count) const;
-  // The vertices as the layer takes them: the list itself when Prepare
-  // would leave it as it is, else a prepared copy in the scratch list.
-  const _FPOINT* Prepared(OrvLayer* layer, const std::vector<_FPOINT>& vertices,
-                          std::vector<_FPOINT>& scratch) const;
+  // Prepares a parsed part's vertices in place, as the layer takes them
+  // (nothing to do for most files); the part is the layer's to take next.
+  void PrepareParsed(OrvLayer* layer, std::span<_FPOINT> vertices) const;
   void AddPoints(OrvLayer* layer, QyProgress* progress);
   void AddLines(OrvLayer* layer, QyProgress* progress);
   void AddPolygons(OrvLayer* layer, QyProgress* progress);
@@ -150,7 +164,14 @@ class ShpImport2 {
   std::u16string path_;
   // The reprojected copy read instead of the input; removed with the reader.
   std::u16string gdalCopy_;
+  // The main file's window (or the whole file when it is read whole):
+  // main_ holds its bytes from the offset mainBase_ on, of mainLength_ in
+  // all; pos_ is an offset in the file. mainRead_ counts the bytes read
+  // into windows, so that an index that jumps to and fro makes the file be
+  // read whole once rather than window after window.
   std::string main_;
+  uint64_t mainBase_ = 0, mainLength_ = 0, mainRead_ = 0;
+  std::unique_ptr<std::ifstream> mainIn_;
   size_t pos_ = 0;
   size_t recordEnd_ = 0;
   int shapeType_ = 0;
@@ -163,6 +184,8 @@ class ShpImport2 {
   std::vector<PointRec> points_;
   std::vector<PartRec> lines_;
   std::vector<PartRec> rings_;
+  // The vertices of the lines and of the rings, each list's in its order.
+  ShpVertexBlocks lineVertices_, ringVertices_;
   // Attribute file.
   OrvDbfFile dbfFile_;
   OrvDb* template_ = nullptr;

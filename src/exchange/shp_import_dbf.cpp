@@ -27,21 +27,6 @@ constexpr size_t kWindowBytes = size_t(4) << 20;
 // The head read first: the header and descriptors of any ordinary table.
 constexpr size_t kHeadBytes = size_t(1) << 20;
 
-// Reads up to count bytes at the offset into bytes; false when the stream
-// fails before reading anything it should.
-bool ReadAt(std::ifstream& in, uint64_t offset, size_t count, std::string& bytes) {
-  bytes.resize(count);
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  if (!in) {
-    bytes.clear();
-    return false;
-  }
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return true;
-}
-
 // The Windows code page of the reader's choice: 1 UTF-8, -1 Shift_JIS,
 // 0 the ANSI code page.
 unsigned WindowsCodePage(int codePage) { return codePage == 1 ? 65001u : codePage == -1 ? 932u : 0u; }
@@ -72,7 +57,7 @@ OrvDb* ShpImport2::ReadDbf(const std::u16string& dbfPath, int* error) {
   if (!failed && length > kWindowBytes) {
     try {
       auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
-      if (*in && ReadAt(*in, 0, kHeadBytes, dbf_) && dbf_.size() == kHeadBytes) {
+      if (*in && ShpReadAt(*in, 0, kHeadBytes, dbf_) && dbf_.size() == kHeadBytes) {
         int code = 0;
         if (dbfFile_.Parse(dbf_, &code, length) && dbfFile_.DescriptorEnd() < dbf_.size()) {
           dbfIn_ = std::move(in);
@@ -130,7 +115,7 @@ bool ShpImport2::ReadDbfWindow(uint64_t from) {
           : 0;
   bool read = false;
   try {
-    read = count > 0 && ReadAt(*dbfIn_, from, static_cast<size_t>(count), dbf_);
+    read = count > 0 && ShpReadAt(*dbfIn_, from, static_cast<size_t>(count), dbf_);
   } catch (const std::ios_base::failure&) {
     read = false;
   }
@@ -152,5 +137,22 @@ int ShpImport2::ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record) {
     table->AppendRecords(1, 0);
     record = table->GetCount(0);
   }
-  return dbfFile_.StoreRecord(*table, record, at, WindowsCodePage(codePage_), numericType_);
+  // The record is stamped once for all of its cells the store changed,
+  // rather than once for each (the notes are kept from call to call).
+  thread_local OrvDb::StampNotes notes;
+  notes.first = record;
+  notes.stamped.assign(1, 0);
+  notes.others.clear();
+  OrvDb::NoteStampsOnThisThread(&notes);
+  int stored = 0;
+  try {
+    stored = dbfFile_.StoreRecord(*table, record, at, WindowsCodePage(codePage_), numericType_);
+  } catch (...) {
+    OrvDb::NoteStampsOnThisThread(nullptr);
+    throw;
+  }
+  OrvDb::NoteStampsOnThisThread(nullptr);
+  if (notes.stamped[0]) table->StampRecordTime(record);
+  for (int32_t other : notes.others) table->StampRecordTime(other);
+  return stored;
 }

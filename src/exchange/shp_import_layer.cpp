@@ -30,12 +30,9 @@ void ShpImport2::Prepare(OrvLayer* layer, _FPOINT* vertices, size_t count) const
   }
 }
 
-const _FPOINT* ShpImport2::Prepared(OrvLayer* layer, const std::vector<_FPOINT>& vertices,
-                                    std::vector<_FPOINT>& scratch) const {
-  if (unitScale_ == 1.0 && coord_.GetBlock().Type != 3) return vertices.data();
-  scratch.assign(vertices.begin(), vertices.end());
-  Prepare(layer, scratch.data(), scratch.size());
-  return scratch.data();
+void ShpImport2::PrepareParsed(OrvLayer* layer, std::span<_FPOINT> vertices) const {
+  if (unitScale_ == 1.0 && coord_.GetBlock().Type != 3) return;
+  Prepare(layer, vertices.data(), vertices.size());
 }
 
 void ShpImport2::CloseGroup(OrvLayer* layer, int kind, std::vector<int32_t>& group) {
@@ -72,20 +69,23 @@ void ShpImport2::AddLines(OrvLayer* layer, QyProgress* progress) {
   layer->ReserveArcs(n);
   layer->ReserveNodes(n);
   std::vector<int32_t> group;
-  std::vector<_FPOINT> scratch;
   int32_t ordinal = -1;
   for (int i = 0; i < n; ++i) {
     if (progress && (i & 4095) == 1 && progress->SetProgress(i, n)) break;
     const PartRec& rec = lines_[i];
     if (rec.ordinal != ordinal) CloseGroup(layer, kOrvKindArc, group);
     ordinal = rec.ordinal;
-    const _FPOINT* vertices = Prepared(layer, rec.vertices, scratch);
-    const int number = layer->AddArc(vertices, static_cast<int>(rec.vertices.size()), 0, 0);
+    PrepareParsed(layer, rec.vertices);
+    const int number = layer->AddArc(rec.vertices.data(), static_cast<int>(rec.vertices.size()), 0, 0);
+    // The blocks of the lines the layer holds now are not needed any more.
+    lineVertices_.ReleaseBefore(rec.vertices.data());
     if (number <= 0) continue;
     SetAttributes(layer, kOrvKindArc, number, rec.ordinal);
     group.push_back(number);
   }
   CloseGroup(layer, kOrvKindArc, group);
+  std::vector<PartRec>().swap(lines_);
+  lineVertices_.Clear();
   layer->UpdateBounds();
   if (jnode_) layer->RebuildNodes(1, nullptr);
 }
@@ -121,5 +121,10 @@ OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
   SetupCoordinates(layer.get(), progress);
   layer->StampAllRecords(0);
   layer->SetMemo(std::u16string(prjText_.begin(), prjText_.end()));
+  std::vector<PointRec>().swap(points_);
+  std::vector<PartRec>().swap(lines_);
+  std::vector<PartRec>().swap(rings_);
+  lineVertices_.Clear();
+  ringVertices_.Clear();
   return layer.release();
 }

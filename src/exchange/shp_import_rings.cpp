@@ -5,6 +5,7 @@
 // that the hole round an island is the lake's and not the island's.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "exchange/shp_import.h"
 #include "foundation/qy_progress.h"
@@ -15,27 +16,23 @@
 namespace {
 
 // Positive for a ring that runs clockwise with y up.
-double SignedArea(const std::vector<_FPOINT>& v) {
+double SignedArea(std::span<const _FPOINT> v) {
   if (v.size() < 3) return 0;
   double sum = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const _FPOINT& a = v[i];
-    const _FPOINT& b = v[(i + 1) % v.size()];
-    sum += b.x * a.y - a.x * b.y;
-  }
-  return sum / 2;
+  for (size_t i = 0; i + 1 < v.size(); ++i) sum += v[i + 1].x * v[i].y - v[i].x * v[i + 1].y;
+  return (sum + (v[0].x * v.back().y - v.back().x * v[0].y)) / 2;
 }
 
 // The point against the ring: 1 inside, 0 on its edge, -1 outside.
-int Against(const _FPOINT& p, const std::vector<_FPOINT>& ring) {
+int Against(const _FPOINT& p, std::span<const _FPOINT> ring) {
   return QyPointInPolygonPts(p, ring.data(), static_cast<int>(ring.size()));
 }
 
-bool Inside(const _FPOINT& p, const std::vector<_FPOINT>& ring) { return Against(p, ring) > 0; }
+bool Inside(const _FPOINT& p, std::span<const _FPOINT> ring) { return Against(p, ring) > 0; }
 
 // A point inside the ring: the middle of the first span of a horizontal
 // line through the ring's vertical middle.
-_FPOINT InteriorPoint(const std::vector<_FPOINT>& v) {
+_FPOINT InteriorPoint(std::span<const _FPOINT> v) {
   if (v.empty()) return {};
   double lo = v[0].y, hi = v[0].y;
   for (const _FPOINT& p : v) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
@@ -60,9 +57,11 @@ struct Ring {
   int number = 0;    // its polygon in the layer
 };
 
-Ring MakeRing(const ShpImport2::PartRec& rec) {
+// The ring with its area; with its box too when the shape has other rings
+// to hold or be held by it.
+Ring MakeRing(const ShpImport2::PartRec& rec, bool box) {
   Ring r{&rec, SignedArea(rec.vertices)};
-  if (rec.vertices.empty()) return r;
+  if (!box || rec.vertices.empty()) return r;
   r.box[0] = r.box[2] = rec.vertices[0].x;
   r.box[1] = r.box[3] = rec.vertices[0].y;
   for (const _FPOINT& p : rec.vertices) {
@@ -115,16 +114,24 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
   layer->ReserveArcs(n);
   layer->ReserveNodes(n);
 
+  // The lists of one shape, kept from shape to shape.
+  std::vector<Ring> shape;
+  std::vector<int> outers, holes, followers;
+  std::vector<int32_t> union_;
   for (int first = 0; first < n;) {
     if (progress && progress->IsCancelled()) break;
+    // The blocks of the shapes the layer holds now are not needed any more.
+    ringVertices_.ReleaseBefore(rings_[first].vertices.data());
     int last = first;
     while (last < n && rings_[last].ordinal == rings_[first].ordinal) ++last;
-    std::vector<Ring> shape;
-    for (int i = first; i < last; ++i) shape.push_back(MakeRing(rings_[i]));
+    shape.clear();
+    for (int i = first; i < last; ++i) shape.push_back(MakeRing(rings_[i], last - first > 1));
     first = last;
 
     // Mode 0 holes follow an outer polygon and start as its holes.
-    std::vector<int> outers, holes, followers;
+    outers.clear();
+    holes.clear();
+    followers.clear();
     int current = -1;
     double largest = 0;
     bool byLargest = false;
@@ -226,15 +233,14 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
     for (int i : outers) shape[i].outer = 1;
 
     // Outer polygons first, so that every hole finds its parent made.
-    std::vector<int32_t> union_;
-    std::vector<_FPOINT> scratch;
+    union_.clear();
     for (int pass = 0; pass < 2; ++pass)
       for (Ring& r : shape) {
         if ((pass == 0) != (r.outer == 1)) continue;
         const int parent = pass == 1 && r.parent >= 0 ? shape[r.parent].number : 0;
         if (pass == 1 && r.parent >= 0 && parent == 0) continue;
-        const _FPOINT* vertices = Prepared(layer, r.rec->vertices, scratch);
-        const int arc = layer->AddArc(vertices, static_cast<int>(r.rec->vertices.size()), 0, 0);
+        PrepareParsed(layer, r.rec->vertices);
+        const int arc = layer->AddArc(r.rec->vertices.data(), static_cast<int>(r.rec->vertices.size()), 0, 0);
         if (arc <= 0) continue;
         const int32_t boundary[] = {arc};
         r.number = layer->AddPolygon(boundary, 1, 0, parent, 0);
@@ -246,6 +252,8 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
     if (union_.size() > 1 || (multiPart_ && !union_.empty()))
       layer->AddUnion(kOrvKindPolygon, 1, static_cast<int>(union_.size()), union_.data());
   }
+  std::vector<PartRec>().swap(rings_);
+  ringVertices_.Clear();
   layer->UpdateBounds();
   if (jnode_) layer->RebuildNodes(1, nullptr);
 

@@ -75,14 +75,15 @@ class BigBlocks {
     return block;
   }
 
-  // False when the block is not a big one.
-  bool Give(void* block) {
+  // False when the block is not a big one. A block not to be kept goes back
+  // to the system.
+  bool Give(void* block, bool keep = true) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto live = live_.find(block);
     if (live == live_.end()) return false;
     const size_t size = live->second.size;
     live_.erase(live);
-    if (size > kKeptBytes) {
+    if (!keep || size > kKeptBytes) {
       munmap(block, size);
       return true;
     }
@@ -180,4 +181,9 @@ void* PlatBigAllocateZeroedFrom(size_t bytes, size_t from) {
 void PlatBigFree(void* data, size_t bytes) {
   if (data == nullptr) return;
   if (bytes < kBigBlock || !Blocks().Give(data)) std::free(data);
+}
+
+void PlatBigRelease(void* data, size_t bytes) {
+  if (data == nullptr) return;
+  if (bytes < kBigBlock || !Blocks().Give(data, false)) std::free(data);
 }

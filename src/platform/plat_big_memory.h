@@ -22,6 +22,10 @@ void PlatAdviseHugePages(void* data, size_t bytes);
 // then whatever was left in them), beyond it given back to the system.
 void* PlatBigAllocate(size_t bytes);
 void PlatBigFree(void* data, size_t bytes);
+// As PlatBigFree, but a big block goes back to the system at once instead of
+// being kept: for a reader's intermediate blocks, freed one by one while the
+// result they are turned into grows, whose pages should not stay resident.
+void PlatBigRelease(void* data, size_t bytes);
 // As PlatBigAllocate, the block all zero: a fresh mapping is zero already,
 // a kept one is cleared, a small one comes from calloc.
 void* PlatBigAllocateZeroed(size_t bytes);

@@ -311,7 +311,8 @@ TEST_F(ShpProjectedTest, ACancelLeavesTheLayerWhole) {
     reader.SetTarget(1, 1, 0, 1.0);
     const std::u16string path = Write(c.name, c.srs);
     ASSERT_EQ(reader.Open(path, 0, nullptr), 1);
-    std::vector<_FPOINT> read = reader.Lines().at(0).vertices;
+    const auto& parsed = reader.Lines().at(0).vertices;
+    const std::vector<_FPOINT> read(parsed.begin(), parsed.end());
     StoppingProgress progress;
     std::unique_ptr<OrvLayer> layer(reader.BuildLayer(c.stop ? &progress : nullptr));
     ASSERT_TRUE(layer);

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -265,6 +267,109 @@ TEST_F(ShpImportTest, LargeTablesReadInWindowsEqualGdal) {
   EXPECT_EQ(Utf8(table->CellText(1, kCount - 4)), gdal.rows[kCount - 5].at("name"));
   EXPECT_EQ(Utf8(table->CellText(0, kCount - 3)), gdal.rows[kCount - 4].at("id")) << "the cut record's whole field";
   for (int r = kCount - 2; r <= kCount; ++r) EXPECT_EQ(table->CellText(1, r), u"") << r;
+}
+
+// A main file of several megabytes is read a window at a time, and the
+// parsed vertices sit in blocks the layer build gives back as it goes: every
+// vertex of every line equals what GDAL reads, in the parsed lists and in the
+// layer's arcs, across the windows' edges and for a line larger than a
+// window. An index listing the records backwards (each one before the last)
+// reads the same lines in its order.
+TEST_F(ShpImportTest, LargeMainFilesReadInWindowsEqualGdal) {
+  constexpr int kCount = 3000;
+  constexpr int kLong = kCount / 2;  // the line of 80,000 vertices
+  {
+    std::ofstream csv(scratch.Path("lines.csv"), std::ios::binary);
+    csv << "WKT,id\n";
+    std::mt19937 random(7);
+    char number[64];
+    for (int i = 1; i <= kCount; ++i) {
+      const int vertices = i == kLong ? 80000 : 2 + static_cast<int>(random() % 120);
+      csv << "\"LINESTRING Z (";
+      for (int k = 0; k < vertices; ++k) {
+        std::snprintf(number, sizeof number, "%s%.2f %.2f %.2f", k ? "," : "", -5000 + (random() % 1000000) / 100.0,
+                      (random() % 800000) / 100.0, (random() % 10000) / 100.0);
+        csv << number;
+      }
+      csv << ")\"," << i << "\n";
+    }
+  }
+  int status = 0;
+  // In plane rectangular zone IX, whose metres the layer keeps as they are.
+  RunCommand("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:6677 -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO '" +
+                 scratch.Path("lines.shp") + "' '" + scratch.Path("lines.csv") + "' 2>&1",
+             &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_GT(std::filesystem::file_size(scratch.Path("lines.shp")), 5u << 20) << "the file must span windows";
+  const OgrTable gdal = ReadWithOgr(scratch.Path("lines.shp"), scratch.Path("read.csv"));
+  ASSERT_TRUE(gdal.ok);
+  ASSERT_EQ(gdal.rows.size(), static_cast<size_t>(kCount));
+  std::vector<std::vector<Vertex>> want;
+  for (const auto& row : gdal.rows) want.push_back(WktVertices(row.at("WKT")));
+  ASSERT_EQ(want[kLong - 1].size(), 80000u);
+
+  const auto same = [](const std::vector<Vertex>& got, const std::vector<Vertex>& expected) {
+    if (got.size() != expected.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (std::abs(got[i].x - expected[i].x) > 1e-9 || std::abs(got[i].y - expected[i].y) > 1e-9 ||
+          std::abs(got[i].z - expected[i].z) > 1e-9)
+        return false;
+    return true;
+  };
+  // Ordinal n holds GDAL's line row(n).
+  const auto check = [&](const std::function<size_t(int)>& row) {
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide("lines.shp"), 0, nullptr), 1);
+    ASSERT_EQ(reader.Lines().size(), static_cast<size_t>(kCount));
+    int wrong = 0;
+    for (int n = 1; n <= kCount; ++n)
+      if (!same(ReadVertices(reader, n), want[row(n)]) && ++wrong < 5) ADD_FAILURE() << "parsed line " << n;
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(reader.Lines().empty()) << "the layer took the lines in";
+    ASSERT_EQ(layer->GetCount(kOrvKindArc, 1), kCount);
+    for (int n = 1; n <= kCount; ++n) {
+      const OrvArcRecord* arc = layer->GetArc(n, 0);
+      ASSERT_TRUE(arc);
+      std::vector<Vertex> got;
+      for (int i = 0; i < arc->PointCount; ++i) got.push_back({arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]});
+      if (!same(got, want[row(n)]) && ++wrong < 5) ADD_FAILURE() << "arc " << n;
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  {
+    SCOPED_TRACE("in file order");
+    check([](int n) { return static_cast<size_t>(n - 1); });
+  }
+  // The index backwards: its entries after the 100-byte header, last first.
+  const std::string shx = scratch.Path("lines.shx");
+  std::string index;
+  {
+    std::ifstream in(shx, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    index = bytes.str();
+  }
+  ASSERT_EQ(index.size(), 100u + 8u * kCount);
+  std::string backwards = index.substr(0, 100);
+  for (int k = kCount - 1; k >= 0; --k) backwards += index.substr(100 + 8 * static_cast<size_t>(k), 8);
+  std::ofstream(shx, std::ios::binary | std::ios::trunc) << backwards;
+  {
+    SCOPED_TRACE("index backwards");
+    check([](int n) { return static_cast<size_t>(kCount - n); });
+  }
+  // The index as written, the main file cut inside the long line's
+  // coordinates: the lines before it read as GDAL read them, and no more.
+  std::ofstream(shx, std::ios::binary | std::ios::trunc) << index;
+  const auto offsetOf = [&](int record) {
+    const auto* b = reinterpret_cast<const unsigned char*>(index.data() + 100 + 8 * static_cast<size_t>(record - 1));
+    return 2 * ((uint64_t(b[0]) << 24) | (uint64_t(b[1]) << 16) | (uint64_t(b[2]) << 8) | b[3]);
+  };
+  std::filesystem::resize_file(scratch.Path("lines.shp"), offsetOf(kLong) + 600000);
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("lines.shp"), 0, nullptr), 1);
+  ASSERT_EQ(reader.Lines().size(), static_cast<size_t>(kLong - 1));
+  for (int n = 1; n < kLong; n += 97) EXPECT_TRUE(same(ReadVertices(reader, n), want[n - 1])) << n;
 }
 
 TEST_F(ShpImportTest, CodePagesFromCpgLanguageIdAndUtf8Check) {

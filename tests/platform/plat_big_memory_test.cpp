@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -56,6 +58,40 @@ TEST(PlatBigMemory, ZeroedBlocksReadAsZeroAlsoWhenKeptBefore) {
     EXPECT_TRUE(std::all_of(again, again + size, [](uint8_t b) { return b == 0; }));
     PlatBigFree(again, size);
   }
+}
+
+// The process's resident kilobytes (VmRSS), 0 when unknown.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string word; status >> word;)
+    if (word == "VmRSS:") {
+      long kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes;
+    }
+  return 0;
+}
+
+// A released big block leaves the process's resident memory at once (a
+// freed one stays, kept for reuse); a block asked for afterwards reads zero.
+// Small blocks are released to the heap.
+TEST(PlatBigMemory, AReleasedBlockLeavesResidentMemory) {
+  const size_t size = 24 * kMB;
+  auto* block = static_cast<uint8_t*>(PlatBigAllocate(size));
+  ASSERT_NE(block, nullptr);
+  std::fill(block, block + size, uint8_t{0x5A});
+  const long touched = ResidentKilobytes();
+  PlatBigRelease(block, size);
+  const long released = ResidentKilobytes();
+  if (touched > 0) EXPECT_LT(released, touched - static_cast<long>(size / 1024 / 2));
+  auto* again = static_cast<uint8_t*>(PlatBigAllocateZeroed(size));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(std::all_of(again, again + size, [](uint8_t b) { return b == 0; }));
+  PlatBigRelease(again, size);
+  void* small = PlatBigAllocate(1000);
+  ASSERT_NE(small, nullptr);
+  PlatBigRelease(small, 1000);
+  PlatBigRelease(nullptr, size);
 }
 
 TEST(PlatBigMemory, ScratchVectorsHoldWhatIsWritten) {
