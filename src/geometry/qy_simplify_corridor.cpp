@@ -56,12 +56,18 @@ int QyRunHull::Add(int p) {
       vertices[0] = p;
     return 0;
   }
-  // The side of q against each edge, taken once.
+  // The side of q against an edge, taken when first asked for and kept: a
+  // point beyond the run's end sees one edge or two, found at the start.
+  constexpr int kNotTaken = 2;
   const int k = static_cast<int>(vertices.size());
-  sides.resize(static_cast<size_t>(k));
-  for (int edge = 0; edge < k; ++edge)
-    sides[static_cast<size_t>(edge)] = Orientation(points[vertices[edge]], points[vertices[NextOf(edge, k)]], q);
-  auto side = [&](int edge) { return sides[static_cast<size_t>(edge)]; };
+  sides.assign(static_cast<size_t>(k), kNotTaken);
+  int* const taken = sides.data();
+  const int* const v = vertices.data();
+  auto side = [&](int edge) {
+    int& s = taken[edge];
+    if (s == kNotTaken) s = Orientation(points[v[edge]], points[v[NextOf(edge, k)]], q);
+    return s;
+  };
   int a = -1, b = -1;
   bool aCollinear = false, bCollinear = false;
   for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
@@ -79,13 +85,15 @@ int QyRunHull::Add(int p) {
   if (a < 0 || b < 0) return 0;
   // p, then b onward to a, leaving out an end that would sit in the middle of
   // a straight edge.
-  scratch.clear();
-  scratch.push_back(p);
-  for (int v = b;; v = NextOf(v, k)) {
-    const bool skip = (v == b && bCollinear) || (v == a && aCollinear);
-    if (!skip) scratch.push_back(vertices[v]);
-    if (v == a) break;
+  scratch.resize(static_cast<size_t>(k) + 1);
+  int* out = scratch.data();
+  *out++ = p;
+  for (int at = b;; at = NextOf(at, k)) {
+    const bool skip = (at == b && bCollinear) || (at == a && aCollinear);
+    if (!skip) *out++ = v[at];
+    if (at == a) break;
   }
+  scratch.resize(static_cast<size_t>(out - scratch.data()));
   vertices.swap(scratch);
   return 1;
 }
