@@ -150,6 +150,8 @@ void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, 
   shape.smoothed = false;
   shape.points.clear();
   shape.input.clear();
+  shape.list.reset();
+  shape.count = 0;
   // The arc's number runs up to the record count (deleted arcs keep their
   // numbers); counting only the valid arcs would refuse the last arcs of a
   // layer with deletions and scan every arc on each call.
@@ -206,8 +208,20 @@ void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, 
     points.front() = first;
     points.back() = last;
   }
+  shape.list.reset(static_cast<double*>(std::malloc(points.size() * 3 * sizeof(double))));
+  if (!shape.list) return;
+  for (size_t i = 0; i < points.size(); ++i) {
+    shape.list[3 * i] = points[i].x;
+    shape.list[3 * i + 1] = points[i].y;
+    shape.list[3 * i + 2] = points[i].z;
+  }
+  shape.count = static_cast<int32_t>(points.size());
+  // The working room goes where it was made.
+  std::vector<_FPOINT>().swap(points);
   shape.action = 1;
 }
+
+void OrvLayer::ArcShape::FreeList::operator()(double* list) const { std::free(list); }
 
 int OrvLayer::PlaceArcShape(int a, ArcShape& shape) {
   if (shape.action == 0) return 0;
@@ -223,19 +237,11 @@ int OrvLayer::PlaceArcShape(int a, ArcShape& shape) {
     if (n1 != nullptr && n2 != nullptr && n1->Valid == 1 && n2->Valid == 1) MergeNodes(start, end);
     return 1;
   }
-  const std::vector<_FPOINT>& points = shape.points;
-  const size_t bytes = points.size() * 3 * sizeof(double);
-  auto* list = static_cast<double*>(std::malloc(bytes));
-  if (list == nullptr) return 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    list[3 * i] = points[i].x;
-    list[3 * i + 1] = points[i].y;
-    list[3 * i + 2] = points[i].z;
-  }
+  if (!shape.list) return 0;
   UndoSaveArc(a);
   FreeVertexBuffer(arc->AP);
-  arc->AP = list;
-  arc->PointCount = static_cast<int32_t>(points.size());
+  arc->AP = shape.list.release();
+  arc->PointCount = shape.count;
   OnArcChanged(a, 1);
   StampRecord(kOrvKindArc, a, 0);
   if (shape.smoothed)
