@@ -12,6 +12,7 @@
 
 #include "bench_scratch.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,16 @@ const std::string& DxfPath() {
   return path;
 }
 
+// A digest of the arcs' vertex bytes in order (FNV-1a), printed after the
+// run: a change to the reader that is meant to keep its results keeps it.
+struct VertexDigest {
+  uint64_t hash = 1469598103934665603ULL;
+  void Add(const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ULL;
+  }
+};
+
 void ReadDxf(benchmark::State& state) {
   const std::string& path = DxfPath();
   double layerMegabytes = 0, readPeak = 0;
@@ -103,6 +114,7 @@ void ReadDxf(benchmark::State& state) {
     benchmark::DoNotOptimize(project.get());
     state.PauseTiming();
     double arcs = 0, vertices = 0, nodes = 0, points = 0;
+    VertexDigest digest;
     for (int i = 0; project && i < project->GetLayerCount(); ++i) {
       OrvLayer* layer = project->GetLayerAt(i);
       if (!layer) continue;
@@ -111,12 +123,16 @@ void ReadDxf(benchmark::State& state) {
       nodes += layer->GetCount(kOrvKindNode, 1);
       points += layer->GetCount(kOrvKindPoint, 1);
       for (int n = 1; n <= arcCount; ++n)
-        if (const OrvArcRecord* arc = layer->GetArc(n, 1)) vertices += arc->PointCount;
+        if (const OrvArcRecord* arc = layer->GetArc(n, 1)) {
+          vertices += arc->PointCount;
+          digest.Add(arc->AP, sizeof(double) * 3 * static_cast<size_t>(arc->PointCount));
+        }
     }
     state.counters["arcs"] = arcs;
     state.counters["arc_vertices"] = vertices;
     state.counters["nodes"] = nodes;
     state.counters["points"] = points;
+    std::fprintf(stderr, "vertex digest %016llx\n", static_cast<unsigned long long>(digest.hash));
     state.ResumeTiming();
     malloc_trim(0);
     layerMegabytes = BenchResidentMegabytes() - before;

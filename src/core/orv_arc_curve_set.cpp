@@ -54,6 +54,9 @@ bool OrvArcCurveSet::Set(int arc, const _FPOINT* points, int count, int kind, ui
 }
 
 const OrvArcCurve* OrvArcCurveSet::Find(int arc) const {
+  // An arc numbered past the last definition (a layer being filled stamps
+  // each new arc) is answered without a search.
+  if (m_curves.empty() || arc > m_curves.rbegin()->first) return nullptr;
   const auto it = m_curves.find(arc);
   return it == m_curves.end() ? nullptr : &it->second;
 }

@@ -8,10 +8,20 @@ double QyPointDist2(const _FPOINT& a, const _FPOINT& b) {
 
 double QyPointDist(const _FPOINT& a, const _FPOINT& b) { return std::sqrt(QyPointDist2(a, b)); }
 
-int QyOrientation(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
+namespace {
+
+// The vertex after i and the one before it on a ring of k (no division).
+inline int NextOf(int i, int k) { return i + 1 == k ? 0 : i + 1; }
+inline int PreviousOf(int i, int k) { return i == 0 ? k - 1 : i - 1; }
+
+inline int Orientation(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
   const double cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
   return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
+
+}  // namespace
+
+int QyOrientation(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) { return Orientation(a, b, c); }
 
 _FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, double dy) {
   const double k = ((p.y - origin.y) * dx - (p.x - origin.x) * dy) / (dx * dx + dy * dy);
@@ -27,7 +37,7 @@ int QyRunHull::Add(int p) {
   const _FPOINT& q = points[p];
   if (vertices.size() == 2) {
     const _FPOINT &h0 = points[vertices[0]], &h1 = points[vertices[1]];
-    const int o = QyOrientation(h0, h1, q);
+    const int o = Orientation(h0, h1, q);
     if (o > 0) {
       vertices.push_back(p);
       return 1;
@@ -46,36 +56,44 @@ int QyRunHull::Add(int p) {
       vertices[0] = p;
     return 0;
   }
-  // The side of q against each edge, taken once.
+  // The side of q against an edge, taken when first asked for and kept: a
+  // point beyond the run's end sees one edge or two, found at the start.
+  constexpr int kNotTaken = 2;
   const int k = static_cast<int>(vertices.size());
-  sides.resize(static_cast<size_t>(k));
-  for (int edge = 0; edge < k; ++edge)
-    sides[static_cast<size_t>(edge)] = QyOrientation(points[vertices[edge]], points[vertices[(edge + 1) % k]], q);
-  auto side = [&](int edge) { return sides[static_cast<size_t>(edge)]; };
+  sides.assign(static_cast<size_t>(k), kNotTaken);
+  int* const taken = sides.data();
+  const int* const v = vertices.data();
+  auto side = [&](int edge) {
+    int& s = taken[edge];
+    if (s == kNotTaken) s = Orientation(points[v[edge]], points[v[NextOf(edge, k)]], q);
+    return s;
+  };
   int a = -1, b = -1;
   bool aCollinear = false, bCollinear = false;
   for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
     if (side(i) >= 0) continue;
-    const int before = side((i + k - 1) % k), after = side((i + 1) % k);
+    const int before = side(PreviousOf(i, k)), after = side(NextOf(i, k));
     if (a < 0 && before >= 0) {
       a = i;
       aCollinear = before == 0;
     }
     if (b < 0 && after >= 0) {
-      b = (i + 1) % k;
+      b = NextOf(i, k);
       bCollinear = after == 0;
     }
   }
   if (a < 0 || b < 0) return 0;
   // p, then b onward to a, leaving out an end that would sit in the middle of
   // a straight edge.
-  scratch.clear();
-  scratch.push_back(p);
-  for (int v = b;; v = (v + 1) % k) {
-    const bool skip = (v == b && bCollinear) || (v == a && aCollinear);
-    if (!skip) scratch.push_back(vertices[v]);
-    if (v == a) break;
+  scratch.resize(static_cast<size_t>(k) + 1);
+  int* out = scratch.data();
+  *out++ = p;
+  for (int at = b;; at = NextOf(at, k)) {
+    const bool skip = (at == b && bCollinear) || (at == a && aCollinear);
+    if (!skip) *out++ = v[at];
+    if (at == a) break;
   }
+  scratch.resize(static_cast<size_t>(out - scratch.data()));
   vertices.swap(scratch);
   return 1;
 }
@@ -97,7 +115,7 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
   const int k = static_cast<int>(v.size());
   double best = start;
   for (int e = 0; e < k; ++e) {
-    const _FPOINT& from = hull.points[v[(e + k - 1) % k]];
+    const _FPOINT& from = hull.points[v[PreviousOf(e, k)]];
     const _FPOINT& to = hull.points[v[e]];
     const double ex = to.x - from.x, ey = to.y - from.y;
     // An edge whose farthest point already lies beyond the best width (by
@@ -139,11 +157,18 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
 // beyond w (or surely within it) by the squares of the distances is judged
 // without a root; one near the bound is measured as MinimumWidth measures
 // it.
+//
+// Whether an edge is wider depends only on its farthest vertex, not on the
+// order the vertices are looked at: each edge's look starts at the farthest
+// vertex of the edge before it (the next edge's farthest lies at or soon
+// after it on a convex hull), so that an edge far wider than w is left at
+// its first vertex.
 bool FitsWidth(const QyRunHull& hull, double w) {
   const std::vector<int>& v = hull.vertices;
   const int k = static_cast<int>(v.size());
+  int lookFrom = 0;
   for (int e = 0; e < k; ++e) {
-    const _FPOINT& from = hull.points[v[(e + k - 1) % k]];
+    const _FPOINT& from = hull.points[v[PreviousOf(e, k)]];
     const _FPOINT& to = hull.points[v[e]];
     const double ex = to.x - from.x, ey = to.y - from.y;
     const double square = ex * ex + ey * ey;
@@ -153,7 +178,7 @@ bool FitsWidth(const QyRunHull& hull, double w) {
     double farthest = 0;
     int far = -1;
     bool wider = false;
-    for (int j = 0; j < k && !wider; ++j) {
+    for (int t = 0, j = lookFrom; t < k && !wider; ++t, j = NextOf(j, k)) {
       const _FPOINT& q = hull.points[v[j]];
       const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
       if (cross >= farthest) {
@@ -162,6 +187,7 @@ bool FitsWidth(const QyRunHull& hull, double w) {
         wider = judged && farthest * farthest > beyond;
       }
     }
+    if (far >= 0) lookFrom = far;
     if (far < 0 || wider) continue;
     const double farSquare = farthest * farthest;
     if (judged && (farthest == 0 || std::isnormal(farSquare)) && farSquare < within) return true;
@@ -174,11 +200,19 @@ bool FitsWidth(const QyRunHull& hull, double w) {
 
 bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
 
+// The most points of the working lists a thread keeps between calls.
+constexpr size_t kKeptScratchPoints = size_t(1) << 16;
+
 }  // namespace
 
 int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double tolerance, _FPOINT* out) {
   if (points == nullptr || out == nullptr || count < 2) return 0;
-  std::vector<_FPOINT> q;
+  // The working lists of a thread stay with it from call to call: a reader
+  // thins hundreds of thousands of short curves one after another.
+  thread_local std::vector<_FPOINT> q, result;
+  thread_local QyRunHull hull, fitted;
+  q.clear();
+  result.clear();
   q.reserve(static_cast<size_t>(count));
   q.push_back(points[0]);
   for (int i = 1; i < count; ++i)
@@ -186,9 +220,7 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   const int m = static_cast<int>(q.size());
   if (m <= 1) return 0;
   const double w = 2 * tolerance;
-  std::vector<_FPOINT> result;
   result.reserve(static_cast<size_t>(m));
-  QyRunHull hull, fitted;
   _FPOINT end;
   int s = 0, i = 1;
   while (i < m) {
@@ -218,16 +250,24 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
     s = i - 1;
   }
   if (!SameXY(end, result.back())) result.push_back(end);
-  if (result.size() < 2) return 0;
   // Spikes go: a point equal to the one two before it is not written and
   // takes back the point written just before it (A, B, A becomes A).
   int written = 0;
-  for (size_t e = 0; e < result.size(); ++e) {
-    if (e < 2 || !SameXY(result[e], result[e - 2])) {
-      out[written++] = result[e];
-    } else if (written > 0) {
-      --written;
+  if (result.size() >= 2) {
+    for (size_t e = 0; e < result.size(); ++e) {
+      if (e < 2 || !SameXY(result[e], result[e - 2])) {
+        out[written++] = result[e];
+      } else if (written > 0) {
+        --written;
+      }
     }
+  }
+  // A long line's lists are not kept for the short ones after it.
+  if (q.capacity() > kKeptScratchPoints) {
+    std::vector<_FPOINT>().swap(q);
+    std::vector<_FPOINT>().swap(result);
+    hull = QyRunHull();
+    fitted = QyRunHull();
   }
   return written < 2 ? 0 : written;
 }

@@ -668,6 +668,26 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int ProcessArcShapeDefault(int arc, int type, double tolerance, int smoothing) {
     return ProcessArcShape(arc, type, tolerance, 0.0, smoothing);
   }
+  // ProcessArcShape in two steps: the shape worked out without changing the
+  // layer (several threads may work out shapes of different arcs at once
+  // while nothing changes the layer), then put in place of the arc's
+  // vertices. The same arc, rules and answer as ProcessArcShape.
+  struct ArcShape {
+    struct FreeList {
+      void operator()(double* list) const;
+    };
+    int action = 0;  // 0 the arc stays, 1 new vertices, 2 the arc collapses
+    bool smoothed = false;
+    int curveKind = 0;            // the curve kind the vertices before a smoothing are kept as
+    std::vector<_FPOINT> points;  // working room
+    std::vector<_FPOINT> input;   // the vertices before a smoothing
+    // The new vertices as the arc holds them (x, y, z each), made where the
+    // shape is worked out and handed to the arc whole.
+    std::unique_ptr<double[], FreeList> list;
+    int32_t count = 0;
+  };
+  void WorkOutArcShape(int arc, int type, double tolerance, double angle, int smoothing, ArcShape& shape) const;
+  int PlaceArcShape(int arc, ArcShape& shape);
 
   // The per-arc set kept beside the arcs (object kind 11): for an arc that
   // stands for a curve (circle, arc, ellipse, fitted curve), its

@@ -209,12 +209,18 @@ int OrvLayer::GrowArray(Record*& array, int& capacity, int count, int extra) {
   const int64_t second = static_cast<int64_t>(capacity) + extra + 255;
   for (int64_t wanted : {first, second}) {
     if (wanted > INT32_MAX) continue;
-    // A zeroed block and a copy of the records so far.
-    void* grown = PlatBigAllocateZeroed(static_cast<size_t>(wanted) * sizeof(Record));
-    if (grown == nullptr) continue;
-    if (array != nullptr && capacity > 0)
-      std::memcpy(grown, static_cast<const void*>(array), static_cast<size_t>(capacity) * sizeof(Record));
-    FreeRecords(array, capacity, sizeof(Record));
+    const size_t held = static_cast<size_t>(std::max(capacity, 0)) * sizeof(Record);
+    const size_t bytes = static_cast<size_t>(wanted) * sizeof(Record);
+    // A big array's pages move to the front of the larger block uncopied (a
+    // layer filled by a reader grows its arrays many times); any other one
+    // is copied into a zeroed block.
+    void* grown = array != nullptr && held > 0 ? PlatBigMovePages(array, held, bytes, 0) : nullptr;
+    if (grown == nullptr) {
+      grown = PlatBigAllocateZeroed(bytes);
+      if (grown == nullptr) continue;
+      if (array != nullptr && held > 0) std::memcpy(grown, static_cast<const void*>(array), held);
+      FreeRecords(array, capacity, sizeof(Record));
+    }
     array = static_cast<Record*>(grown);
     capacity = static_cast<int>(wanted);
     return 1;

@@ -139,30 +139,48 @@ bool Smooth(std::vector<_FPOINT>& points, int smoothing, double tolerance) {
 }  // namespace
 
 int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, int smoothing) {
+  ArcShape shape;
+  WorkOutArcShape(a, type, tolerance, angle, smoothing, shape);
+  return PlaceArcShape(a, shape);
+}
+
+void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, int smoothing,
+                               ArcShape& shape) const {
+  shape.action = 0;
+  shape.smoothed = false;
+  shape.points.clear();
+  shape.input.clear();
+  shape.list.reset();
+  shape.count = 0;
   // The arc's number runs up to the record count (deleted arcs keep their
   // numbers); counting only the valid arcs would refuse the last arcs of a
   // layer with deletions and scan every arc on each call.
-  if (a < 1 || a > GetCount(kOrvKindArc, 1) || !(tolerance > 0)) return 0;
-  OrvArcRecord* arc = GetArc(a, 0);
+  if (a < 1 || a > GetCount(kOrvKindArc, 1) || !(tolerance > 0)) return;
+  const OrvArcRecord* arc = GetArc(a, 0);
   const int fewest = type == kShapeCollapsingSegments ? 2 : 3;
-  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < fewest) return 0;
+  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < fewest) return;
   const int count = arc->PointCount;
-  std::vector<_FPOINT> input(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) input[i] = _FPOINT(arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]);
-  std::vector<_FPOINT> points = input;
+  std::vector<_FPOINT>& points = shape.points;
+  points.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) points[i] = _FPOINT(arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]);
+  const _FPOINT first = points.front(), last = points.back();
   // A failed smoothing leaves the arc's own vertices to be thinned.
-  const bool smoothed = smoothing != kSmoothNone && count > 3 && Smooth(points, smoothing, tolerance);
-  const _FPOINT first = input.front(), last = input.back();
+  if (smoothing != kSmoothNone && count > 3) {
+    shape.input = points;
+    shape.smoothed = Smooth(points, smoothing, tolerance);
+    shape.curveKind = smoothing == kSmoothRing ? kOrvCurveSpline : kOrvCurveFitted;
+  }
+  const bool smoothed = shape.smoothed;
   const uint32_t angleFlags = IsDegrees() ? 1u : 0u;
 
   switch (type) {
     case kShapeCorridor:
     case kShapeCorridorThenSector:
-      if (!Thin(*this, points, 0.6 * tolerance, QySimplifyPolylineCorridor)) return 0;
-      if (type == kShapeCorridorThenSector && !Thin(*this, points, tolerance, QySimplifyPolyline)) return 0;
+      if (!Thin(*this, points, 0.6 * tolerance, QySimplifyPolylineCorridor)) return;
+      if (type == kShapeCorridorThenSector && !Thin(*this, points, tolerance, QySimplifyPolyline)) return;
       break;
     case kShapeSector:
-      if (!Thin(*this, points, tolerance, QySimplifyPolyline)) return 0;
+      if (!Thin(*this, points, tolerance, QySimplifyPolyline)) return;
       break;
     case kShapeShortSegments:
       RemoveShortSegments(points, tolerance, angle, angleFlags, false);
@@ -170,49 +188,64 @@ int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, i
     case kShapeCollapsingSegments:
       RemoveShortSegments(points, tolerance, angle, angleFlags, true);
       if (points.size() <= 1) {
-        // Shorter than the tolerance as a whole: the arc goes, and the two
-        // ends it held apart become one node.
-        const int start = arc->N1, end = arc->N2;
-        DeleteArc(a);
-        const OrvNodeRecord* n1 = GetNode(start, 0);
-        const OrvNodeRecord* n2 = GetNode(end, 0);
-        if (n1 != nullptr && n2 != nullptr && n1->Valid == 1 && n2->Valid == 1) MergeNodes(start, end);
-        return 1;
+        shape.action = 2;
+        return;
       }
       break;
     case kShapeDouglasPeucker:
-      if (!Thin(*this, points, tolerance, QySimplifyToArray)) return 0;
+      if (!Thin(*this, points, tolerance, QySimplifyToArray)) return;
       break;
     case kShapeStraightVertices:
       RemoveStraightVertices(points, angle, angleFlags);
-      if (points.size() < 2) return 0;
+      if (points.size() < 2) return;
       break;
     default:
-      return 0;
+      return;
   }
-  if (!smoothed && points.size() >= static_cast<size_t>(count)) return 0;
+  if (!smoothed && points.size() >= static_cast<size_t>(count)) return;
   if (type == kShapeCorridor || type == kShapeCorridorThenSector) {
     // The ends sit on the arc's nodes whatever the simplification made of them.
     points.front() = first;
     points.back() = last;
   }
-
-  const size_t bytes = points.size() * 3 * sizeof(double);
-  auto* list = static_cast<double*>(std::malloc(bytes));
-  if (list == nullptr) return 0;
+  shape.list.reset(static_cast<double*>(std::malloc(points.size() * 3 * sizeof(double))));
+  if (!shape.list) return;
   for (size_t i = 0; i < points.size(); ++i) {
-    list[3 * i] = points[i].x;
-    list[3 * i + 1] = points[i].y;
-    list[3 * i + 2] = points[i].z;
+    shape.list[3 * i] = points[i].x;
+    shape.list[3 * i + 1] = points[i].y;
+    shape.list[3 * i + 2] = points[i].z;
   }
+  shape.count = static_cast<int32_t>(points.size());
+  // The working room goes where it was made.
+  std::vector<_FPOINT>().swap(points);
+  shape.action = 1;
+}
+
+void OrvLayer::ArcShape::FreeList::operator()(double* list) const { std::free(list); }
+
+int OrvLayer::PlaceArcShape(int a, ArcShape& shape) {
+  if (shape.action == 0) return 0;
+  OrvArcRecord* arc = GetArc(a, 0);
+  if (arc == nullptr) return 0;
+  if (shape.action == 2) {
+    // Shorter than the tolerance as a whole: the arc goes, and the two
+    // ends it held apart become one node.
+    const int start = arc->N1, end = arc->N2;
+    DeleteArc(a);
+    const OrvNodeRecord* n1 = GetNode(start, 0);
+    const OrvNodeRecord* n2 = GetNode(end, 0);
+    if (n1 != nullptr && n2 != nullptr && n1->Valid == 1 && n2->Valid == 1) MergeNodes(start, end);
+    return 1;
+  }
+  if (!shape.list) return 0;
   UndoSaveArc(a);
   FreeVertexBuffer(arc->AP);
-  arc->AP = list;
-  arc->PointCount = static_cast<int32_t>(points.size());
+  arc->AP = shape.list.release();
+  arc->PointCount = shape.count;
   OnArcChanged(a, 1);
   StampRecord(kOrvKindArc, a, 0);
-  if (smoothed)
-    m_curveDefinitions.Set(a, input.data(), count, smoothing == kSmoothRing ? kOrvCurveSpline : kOrvCurveFitted,
+  if (shape.smoothed)
+    m_curveDefinitions.Set(a, shape.input.data(), static_cast<int>(shape.input.size()), shape.curveKind,
                            static_cast<uint32_t>(arc->TM));
   SetModified(1);
   return 1;

@@ -203,12 +203,34 @@ void DxfImport::ThinArc(OrvLayer* layer, int n) {
   if (!arc || arc->Valid != 1 || arc->PointCount <= 2) return;
   double length = 0;
   if (!layer->PaperMmToLength(curveTolerance, &length, 1) || !(length > 0)) return;
-  layer->ProcessArcShapeDefault(n, 2, length, 0);
+  PendingThin thin;
+  thin.layer = layer;
+  thin.arc = n;
+  thin.tolerance = length;
+  pendingThins_.push_back(std::move(thin));
+  if (pendingThins_.size() >= kThinBatch) FinishThinning();
 }
 
 void DxfImport::StoreCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT> points, int kind, int convert) {
+  // The definition of an arc that waits for its thinning waits with it: it
+  // takes the arc's time stamp of after the thinning.
+  if (!pendingThins_.empty() && pendingThins_.back().layer == layer && pendingThins_.back().arc == n &&
+      !pendingThins_.back().hasCurve) {
+    PendingThin& thin = pendingThins_.back();
+    thin.hasCurve = true;
+    thin.curveKind = kind;
+    thin.curveConvert = convert;
+    thin.curve = std::move(points);
+    return;
+  }
+  PlaceCurveDefinition(layer, n, points, kind, convert);
+}
+
+void DxfImport::PlaceCurveDefinition(OrvLayer* layer, int n, const std::vector<_FPOINT>& given, int kind,
+                                     int convert) {
   const OrvArcRecord* arc = layer ? layer->GetArc(n, 0) : nullptr;
-  if (!arc || arc->Valid != 1 || points.empty()) return;
+  if (!arc || arc->Valid != 1 || given.empty()) return;
+  std::vector<_FPOINT> points = given;
   if (convert)
     for (_FPOINT& p : points) ConvertPoint(p);
   layer->GetColorMap()->Set(n, points.data(), static_cast<int>(points.size()), kind,
@@ -347,6 +369,8 @@ int DxfImport::AddPolygonMesh(OrvLayer* layer, const std::vector<_FPOINT>& verts
 }
 
 int DxfImport::AddHatchPolygon(OrvLayer* layer, const std::vector<int>& arcNumbers) {
+  // The polygon is made of the arcs as thinned.
+  FinishThinning();
   if (arcNumbers.empty()) return 0;
   layer->RebuildNodes(0, nullptr);
   std::vector<int32_t> arcs;

@@ -305,6 +305,13 @@ class DxfImport {
   // when curves are kept, its definition of the kind with those vertices.
   void ThinFittedCurve(OrvLayer* layer, int kind);
   void StoreCurveDefinition(OrvLayer* layer, int arc, std::vector<_FPOINT> points, int kind, int convert);
+  // Arcs wait for their thinning in batches (dxf_thin_batch.cpp): a batch's
+  // shapes are worked out on several threads at once, then put in place in
+  // the order the arcs were made, each followed by the curve definition
+  // stored with it, as thinning each arc at once would leave them. A batch
+  // is finished when it is full, before anything reads arcs back (a hatch's
+  // polygon) and at the end of the drawing.
+  void FinishThinning();
   void TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const;
 
   // ---- Entities (dxf_entity_parser.cpp, dxf_entity_builders.cpp).
@@ -371,6 +378,18 @@ class DxfImport {
   // Layers found by name (folded to upper case) while reading.
   std::vector<std::pair<std::u16string, OrvLayer*>> layerCache_;
   std::vector<_FPOINT> scratchPoints_;
+  struct PendingThin {
+    OrvLayer* layer = nullptr;
+    int arc = 0;
+    double tolerance = 0;
+    bool hasCurve = false;
+    int curveKind = 0, curveConvert = 0;
+    std::vector<_FPOINT> curve;
+  };
+  std::vector<PendingThin> pendingThins_;
+  // The arcs of a batch: their unthinned vertices wait in the layer.
+  static constexpr size_t kThinBatch = 4096;
+  void PlaceCurveDefinition(OrvLayer* layer, int arc, const std::vector<_FPOINT>& points, int kind, int convert);
   OrvLayer* MakeTargetLayer(const std::u16string& name);
   void ReadSections();
   void ReadHeader();

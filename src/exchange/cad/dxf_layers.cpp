@@ -129,7 +129,10 @@ OrvLayer* DxfImport::CreateLayer() {
 
 OrvLayer* DxfImport::GetTargetLayer(const std::u16string& name) {
   // The layers of the project are the reader's own until the hand-over, so
-  // a layer once found by a name stays the answer for it.
+  // a layer once found by a name stays the answer for it. No two names held
+  // differ in case alone, so a name written as held is that one.
+  for (const auto& [key, layer] : layerCache_)
+    if (key == name) return layer;
   for (const auto& [key, layer] : layerCache_)
     if (DxfEqualNoCase(key, name)) return layer;
   OrvLayer* found = nullptr;

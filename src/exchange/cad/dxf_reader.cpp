@@ -172,12 +172,15 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   groupCount = 0;
   progress = progressObject;
   readFailed = 0;
+  pendingThins_.clear();
   delete project;
   layerCache_.clear();
   project = OrvNewProject();
   project->SetTitle(FileTitle(path).c_str());
 
   ReadSections();
+  if (cancelled) pendingThins_.clear();
+  FinishThinning();
   if (textReader->ReadFailed()) readFailed = 1;
   textReader.reset();
 

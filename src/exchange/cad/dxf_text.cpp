@@ -1,5 +1,6 @@
 #include "exchange/cad/dxf_text.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cwctype>
 #include <string>
@@ -15,20 +16,27 @@ char16_t Fold(char16_t c) {
 }
 
 // The ASCII digits, signs, points and exponents at the start of the text
-// (after blanks), as bytes for the C conversions.
-std::string NumberBytes(const std::u16string& text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  for (; i < text.size() && out.size() < 64; ++i) {
-    const char16_t c = text[i];
-    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E')
-      out.push_back(static_cast<char>(c));
-    else
-      break;
+// (after blanks), at most 64, as bytes for the conversions.
+struct NumberBytes {
+  char bytes[65];
+  size_t size = 0;
+  explicit NumberBytes(const std::u16string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    for (; i < text.size() && size < 64; ++i) {
+      const char16_t c = text[i];
+      if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E')
+        bytes[size++] = static_cast<char>(c);
+      else
+        break;
+    }
+    bytes[size] = 0;
   }
-  return out;
-}
+  // Whether the shortest conversion reads them as the C library would: it
+  // takes no leading plus, and a number it refuses or cannot hold is left to
+  // the C conversion.
+  bool Direct() const { return size > 0 && bytes[0] != '+'; }
+};
 
 }  // namespace
 
@@ -40,14 +48,23 @@ bool DxfEqualNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 double DxfToDouble(const std::u16string& text) {
-  const std::string bytes = NumberBytes(text);
-  return bytes.empty() ? 0.0 : std::strtod(bytes.c_str(), nullptr);
+  const NumberBytes number(text);
+  if (number.size == 0) return 0.0;
+  if (number.Direct()) {
+    double v = 0;
+    const auto [end, error] = std::from_chars(number.bytes, number.bytes + number.size, v);
+    if (error == std::errc()) return v;
+  }
+  return std::strtod(number.bytes, nullptr);
 }
 
 int DxfToInt(const std::u16string& text) {
-  const std::string bytes = NumberBytes(text);
-  if (bytes.empty()) return 0;
-  const long long v = std::strtoll(bytes.c_str(), nullptr, 10);
+  const NumberBytes number(text);
+  if (number.size == 0) return 0;
+  long long v = 0;
+  const bool direct =
+      number.Direct() && std::from_chars(number.bytes, number.bytes + number.size, v, 10).ec == std::errc();
+  if (!direct) v = std::strtoll(number.bytes, nullptr, 10);
   if (v > 2147483647LL) return 2147483647;
   if (v < -2147483647LL - 1) return -2147483647 - 1;
   return static_cast<int>(v);

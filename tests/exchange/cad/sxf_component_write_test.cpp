@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "exchange/cad/cad_resource_folder.h"
 #include "exchange/cad/sxf_import.h"
 #include "exchange/cad/sxflib/sxf_clothoid.h"
