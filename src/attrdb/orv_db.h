@@ -546,6 +546,8 @@ class OrvDb : public OrvBase {
   int StoreCellBytes(OrvDbField* f, int field, int32_t record, uint8_t* cell, const void* bytes, int size,
                      int nullFlag, int flags);
   int StoreCellReal(OrvDbField* f, int field, int32_t record, uint8_t* cell, double v, bool empty, int flags);
+  // Records first to first + count - 1 emptied as ClearRecord empties one.
+  void ClearRecords(int32_t first, int32_t count);
   bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
   // The checks and the loop of the batch copies from another table's field:
   // store(row, otherRow) copies one cell and answers whether it changed.
