@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "attrdb/db_search_core.h"
@@ -323,6 +324,12 @@ class OrvDb : public OrvBase {
 
   // Typed cell setters (orv_db_setters.cpp).
   int SetCellParsed(int field, int32_t record, const char16_t* text, int flags);
+  // A number's text of UTF-8 stored as SetCellParsed stores it, read
+  // straight from its bytes: into a field of whole or real numbers (not
+  // angles), for a text of digits, signs, points and exponents alone. -1,
+  // nothing stored, for any other field or text (the caller then gives the
+  // text to SetCellParsed).
+  int SetCellPlainNumber(int field, int32_t record, std::string_view text, int flags);
   int SetCellRaw(int field, int32_t record, const void* value, int flags);
   int SetCellDouble(int field, int32_t record, double x);
   int SetCellInt(int field, int32_t record, int32_t v);
@@ -538,6 +545,13 @@ class OrvDb : public OrvBase {
   void PushUndo(int field, int32_t record, int flags);
   void DropUndo();
   int StoreText(OrvDbField* f, int field, int32_t record, const char16_t* text, int flags, bool parsed);
+  // The bytes of a cell stored with its null flag (none when below 0) where
+  // either differs; a real number, a NULL cell (NaN) taking any value.
+  int StoreCellBytes(OrvDbField* f, int field, int32_t record, uint8_t* cell, const void* bytes, int size,
+                     int nullFlag, int flags);
+  int StoreCellReal(OrvDbField* f, int field, int32_t record, uint8_t* cell, double v, bool empty, int flags);
+  // Records first to first + count - 1 emptied as ClearRecord empties one.
+  void ClearRecords(int32_t first, int32_t count);
   bool RebuildTextStore(OrvDbField* f, int32_t record, const char16_t* text);
   // The checks and the loop of the batch copies from another table's field:
   // store(row, otherRow) copies one cell and answers whether it changed.

@@ -110,8 +110,9 @@ void Store(OrvDb* table, int field, int32_t record, const std::optional<std::str
   table->SetCellParsed(field, record, text.c_str(), 0);
 }
 
-// A value read in place from the cursor's buffers: the text converted into
-// a buffer kept from cell to cell.
+// A value read in place from the cursor's buffers: a plain number read
+// straight from its bytes, any other text converted into a buffer kept from
+// cell to cell.
 void StoreView(OrvDb* table, int field, int32_t record, std::string_view value, bool binary, bool cut,
                std::u16string* text) {
   if (binary) {
@@ -120,6 +121,7 @@ void StoreView(OrvDb* table, int field, int32_t record, std::string_view value, 
                          static_cast<uint32_t>(value.size()), 0);
     return;
   }
+  if (table->SetCellPlainNumber(field, record, value, 0) >= 0) return;
   plat::FromUtf8Into(value, text);
   if (cut)
     while (!text->empty() && (text->back() == u' ' || text->back() == u'\t' || text->back() == u'\r' ||

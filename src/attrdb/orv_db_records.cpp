@@ -192,12 +192,18 @@ int OrvDb::AppendRecords(int32_t count, int32_t templateRecord) {
   if (count < 1) return 0;
   const bool validTemplate = templateRecord >= -16 && templateRecord < capacity_;
   EnsureCapacity(recordCount_ + count);
+  if (!validTemplate) {
+    // Empty records, as many as there is room for, cleared column by column.
+    const int32_t room = std::min(count, capacity_ - 1 - recordCount_);
+    if (room > 0) {
+      ClearRecords(recordCount_ + 1, room);
+      recordCount_ += room;
+    }
+    SetModified(1);
+    return 1;
+  }
   for (int32_t i = 0; i < count && recordCount_ + 1 < capacity_; ++i) {
-    const int32_t record = recordCount_ + 1;
-    if (validTemplate)
-      InitRecordFrom(record, templateRecord, 1);
-    else
-      ClearRecord(record);
+    InitRecordFrom(recordCount_ + 1, templateRecord, 1);
     ++recordCount_;
   }
   SetModified(1);
@@ -454,6 +460,32 @@ int OrvDb::ClearRecord(int32_t record) {
   if (record >= 0 && record < marks_.Size()) marks_.Set(record, 0);
   SetModified(1);
   return 1;
+}
+
+void OrvDb::ClearRecords(int32_t first, int32_t count) {
+  const int32_t last = first + count - 1;
+  if (count < 1 || first < 0 || last >= capacity_) return;
+  for (OrvDbField* f : fields_) {
+    const int width = f->GetValueSize();
+    uint8_t* cells = f->CellWordPtr(first);
+    uint8_t* flags = f->NullFlagsPtr(first);
+    // (A column's rows lie one after another; a column shorter than the
+    // records is cleared as far as it goes.)
+    if (width > 0 && cells && f->CellWordPtr(last)) {
+      std::memset(cells, 0, static_cast<size_t>(width) * static_cast<size_t>(count));
+      if (flags && f->NullFlagsPtr(last)) std::memset(flags, 1, static_cast<size_t>(count));
+      else if (f->HasNullFlags())
+        for (int32_t r = first; r <= last; ++r) f->SetNullFlag(r, 1);
+      continue;
+    }
+    if (width <= 0) continue;
+    for (int32_t r = first; r <= last; ++r)
+      if (uint8_t* cell = f->CellWordPtr(r)) {
+        std::memset(cell, 0, width);
+        f->SetNullFlag(r, 1);
+      }
+  }
+  for (int32_t r = first; r <= last && r < marks_.Size(); ++r) marks_.Set(r, 0);
 }
 
 void OrvDb::ClearMarks() { marks_.Clear(); }

@@ -3,6 +3,7 @@
 // stored value, stored only when it differs, and reported to the record stamp.
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "attrdb/day_serial.h"
@@ -37,15 +38,37 @@ bool EqualsNoCase(const char16_t* text, const char16_t* word) {
   return *text == *word;
 }
 
-int64_t ParseInt64(const char16_t* text) {
-  const char16_t* p = text;
-  while (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r' || *p == u'\v' || *p == u'\f') ++p;
+// The leading integer of a text (wrapping past 64 bits), of UTF-16 or of
+// bytes ending at a zero.
+template <class Char>
+int64_t ParseInt64(const Char* text) {
+  const Char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
   bool negative = false;
-  if (*p == u'-' || *p == u'+') negative = *p++ == u'-';
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
   uint64_t value = 0;
-  for (; *p >= u'0' && *p <= u'9'; ++p) value = value * 10 + static_cast<uint64_t>(*p - u'0');
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
   return static_cast<int64_t>(negative ? 0 - value : value);
 }
+
+// The setter types whose cells hold a number read from a text.
+enum class NumberCell { kNone, kInt32, kInt64, kReal };
+
+NumberCell NumberCellOf(const OrvDbField* f) {
+  switch (f->GetSetterType()) {
+    case 1:
+    case 2:
+    case 32: return NumberCell::kInt32;
+    case 3: return NumberCell::kInt64;
+    case 4:
+    case 10:
+    case 16: return (f->DispFlags & 8) ? NumberCell::kNone : NumberCell::kReal;  // (angles read as DMS)
+    default: return NumberCell::kNone;
+  }
+}
+
+// The longest text of a plain number read straight from its bytes.
+constexpr size_t kPlainNumberLongest = 64;
 
 int32_t Round32(double x) { return QyRoundToLong(x); }
 
@@ -169,6 +192,67 @@ int OrvDb::StoreText(OrvDbField* f, int field, int32_t record, const char16_t* t
   return 1;
 }
 
+int OrvDb::StoreCellBytes(OrvDbField* f, int field, int32_t record, uint8_t* cell, const void* bytes, int size,
+                          int nullFlag, int flags) {
+  const bool same = std::memcmp(cell, bytes, size) == 0 && (nullFlag < 0 || f->IsNull(record) == nullFlag);
+  if (same) return 1;
+  PushUndo(field, record, flags);
+  std::memcpy(cell, bytes, size);
+  if (nullFlag >= 0) f->SetNullFlag(record, static_cast<uint8_t>(nullFlag));
+  StampRecordTime(record);
+  return 1;
+}
+
+int OrvDb::StoreCellReal(OrvDbField* f, int field, int32_t record, uint8_t* cell, double v, bool empty, int flags) {
+  if (std::isnan(F64(cell, 0))) {
+    // (A NULL cell takes the value whatever its bytes.)
+    PushUndo(field, record, flags);
+    SetF64(cell, 0, v);
+    f->SetNullFlag(record, empty ? 1 : 0);
+    StampRecordTime(record);
+    return 1;
+  }
+  return StoreCellBytes(f, field, record, cell, &v, 8, empty ? 1 : 0, flags);
+}
+
+int OrvDb::SetCellPlainNumber(int field, int32_t record, std::string_view text, int flags) {
+  if (text.empty() || text.size() > kPlainNumberLongest || (flags & kFlagUnion) || !InRange(field, record)) return -1;
+  OrvDbField* f = fields_[field];
+  const NumberCell kind = NumberCellOf(f);
+  if (kind == NumberCell::kNone || f->GetValueSize() == 0) return -1;
+  uint8_t* cell = f->CellWordPtr(record);
+  if (!cell) return -1;
+  // Digits, signs, points and exponents only: no separators, fractions,
+  // spaces or words, whose reading SetCellParsed alone knows.
+  size_t digits = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c != '-' && c != '+' && c != '.' && c != 'e' && c != 'E') return -1;
+  }
+  const bool negative = text.front() == '-';
+  if (kind == NumberCell::kInt32 && digits == text.size() - (negative ? 1 : 0) && digits > 0 && digits <= 9) {
+    // A whole number of up to nine digits is its own rounding.
+    int32_t v = 0;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) v = v * 10 + (text[i] - '0');
+    if (negative) v = -v;
+    return StoreCellBytes(f, field, record, cell, &v, 4, 0, flags);
+  }
+  char bytes[kPlainNumberLongest + 1];
+  std::memcpy(bytes, text.data(), text.size());
+  bytes[text.size()] = '\0';
+  switch (kind) {
+    case NumberCell::kInt32: {
+      const int32_t v = Round32(qy_text::ToDoubleA(bytes));
+      return StoreCellBytes(f, field, record, cell, &v, 4, 0, flags);
+    }
+    case NumberCell::kInt64: {
+      const int64_t v = ParseInt64(bytes);
+      return StoreCellBytes(f, field, record, cell, &v, 8, 0, flags);
+    }
+    default: return StoreCellReal(f, field, record, cell, qy_text::ToDoubleA(bytes), false, flags);
+  }
+}
+
 int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int flags) {
   if (!InRange(field, record) || !text) return 0;
   if (flags & kFlagUnion) {
@@ -184,15 +268,8 @@ int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int fl
   uint8_t* cell = f->CellWordPtr(record);
   if (!cell) return 0;
   const bool empty = IsEmptyText(text);
-  // Stores `bytes` with the null flag when either differs.
   auto storeIfDifferent = [&](const void* bytes, int size, int nullFlag) {
-    bool same = std::memcmp(cell, bytes, size) == 0 && (nullFlag < 0 || f->IsNull(record) == nullFlag);
-    if (same) return 1;
-    PushUndo(field, record, flags);
-    std::memcpy(cell, bytes, size);
-    if (nullFlag >= 0) f->SetNullFlag(record, static_cast<uint8_t>(nullFlag));
-    StampRecordTime(record);
-    return 1;
+    return StoreCellBytes(f, field, record, cell, bytes, size, nullFlag, flags);
   };
   // Parses a structured text straight into the cell.
   auto parseInto = [&](int (*parser)(const char16_t*, uint8_t*)) {
@@ -221,23 +298,15 @@ int OrvDb::SetCellParsed(int field, int32_t record, const char16_t* text, int fl
     case 4:
     case 10:
     case 16: {
-      double stored = F64(cell, 0);
       if (EqualsNoCase(text, u"NUL") || EqualsNoCase(text, u"NULL")) {
-        if (std::isnan(stored)) return 1;
+        if (std::isnan(F64(cell, 0))) return 1;
         PushUndo(field, record, flags);
         std::memset(cell, 0xFF, 8);
         StampRecordTime(record);
         return 1;
       }
       double v = empty ? 0.0 : ((f->DispFlags & 8) ? QyParseDms(text) : QyParseNumber(text));
-      if (std::isnan(stored)) {
-        PushUndo(field, record, flags);
-        SetF64(cell, 0, v);
-        f->SetNullFlag(record, empty ? 1 : 0);
-        StampRecordTime(record);
-        return 1;
-      }
-      return storeIfDifferent(&v, 8, empty ? 1 : 0);
+      return StoreCellReal(f, field, record, cell, v, empty, flags);
     }
     case 5: {
       uint8_t b = static_cast<uint8_t>(BoolFromText(text));

@@ -108,6 +108,36 @@ TEST(OrvDbRecords, AppendWithAutoNumbers) {
   EXPECT_EQ(t.db.GetField(2)->IsNull(5), 1);
 }
 
+// Records appended without a template over rows that held values before
+// come back empty in every column, their null flags set and marks cleared,
+// the rows after them untouched.
+TEST(OrvDbRecords, AppendedRecordsOverOldRowsAreEmpty) {
+  for (int32_t appended : {1, 3, 400}) {
+    SCOPED_TRACE(appended);
+    Table t(6);
+    const int32_t marked = t.db.GetCount(6);  // (the values stored marked rows 1 to 6)
+    ASSERT_EQ(marked, 6);
+    ASSERT_EQ(t.db.SetRecordCount(2), 1);
+    ASSERT_EQ(t.db.AppendRecords(appended, -9999), 1);
+    ASSERT_EQ(t.db.GetCount(0), 2 + appended);
+    for (int32_t r = 3; r <= 2 + appended; ++r) {
+      EXPECT_EQ(t.db.CellText(0, r), u"") << r;
+      EXPECT_EQ(t.db.GetCellInt(1, r, 1), 0) << r;
+      EXPECT_EQ(t.db.GetField(2)->IsNull(r), 1) << r;
+      double x = -1;
+      std::memcpy(&x, t.db.GetField(2)->CellWordPtr(r), 8);
+      EXPECT_EQ(x, 0.0) << r;
+    }
+    EXPECT_EQ(t.db.GetCount(6), marked - std::min(appended, 4));
+    EXPECT_EQ(t.db.CellText(0, 2), u"r2");
+    EXPECT_EQ(t.db.GetField(2)->IsNull(2), 0);
+    if (appended == 1) {
+      // The old values after the appended ones stay where they were.
+      EXPECT_EQ(t.db.GetCellInt(1, 4, 1), 40);
+    }
+  }
+}
+
 TEST(OrvDbRecords, InsertDeleteMoveAndSelection) {
   Table t(5);
   t.db.SetSelection({3, 1, 3});

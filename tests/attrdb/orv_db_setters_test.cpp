@@ -131,6 +131,62 @@ TEST(OrvDbSetters, RealTextsAndTheNulRule) {
   EXPECT_DOUBLE_EQ(dms.F64(1), 35.5);
 }
 
+// A number's bytes read straight into a number field leave the cell, its
+// null flag and the undo as the same text through SetCellParsed does; other
+// texts and fields are left to SetCellParsed (-1, nothing stored).
+TEST(OrvDbSetters, PlainNumberBytesStoreAsTheirTextWould) {
+  const char* plain[] = {"0", "42", "-42", "7919", "999999999", "-999999999", "1000000000", "2147483647",
+                         "2147483648", "-2147483649", "12345678901234567890", "-9000000000123", "12.5", "-12.5",
+                         "0.5", "-0.5", "30000.125", "-11999.75", "0.1", "0.30000000000000004",
+                         "1.7976931348623157e308", "1e309", "-1e-400", "4.9e-324", "1E3", "+5", "-", ".", "e5",
+                         "5e", "1.2.3", "--4", "12e+2", "-0"};
+  const char* refused[] = {"", " 5", "5 ", "1,234", "3/4", "abc", "NULL", "0x10", "١٢", "12\t",
+                           "123456789012345678901234567890123456789012345678901234567890123456789"};
+  for (int type : {1, 2, 32, 3, 4, 10, 16}) {
+    for (const char* text : plain) {
+      SCOPED_TRACE(std::to_string(type) + " " + text);
+      Table fast(type), parsed(type);
+      const std::u16string wide(text, text + std::strlen(text));
+      // A NULL cell (NaN) and a cell with another value before it.
+      for (Table* t : {&fast, &parsed}) {
+        if (type == 4 || type == 10 || type == 16) std::memset(t->f->CellWordPtr(1), 0xFF, 8);
+        t->db.SetCellParsed(0, 2, u"3", 0);
+      }
+      for (int32_t r : {1, 2, 3}) {
+        EXPECT_EQ(fast.db.SetCellPlainNumber(0, r, text, 1), 1);
+        EXPECT_EQ(parsed.db.SetCellParsed(0, r, wide.c_str(), 1), 1);
+        const int size = fast.f->GetValueSize();
+        EXPECT_EQ(std::memcmp(fast.f->CellWordPtr(r), parsed.f->CellWordPtr(r), size), 0) << r;
+        EXPECT_EQ(fast.f->IsNull(r), parsed.f->IsNull(r)) << r;
+      }
+      // The same value again records no undo.
+      EXPECT_EQ(fast.db.SetCellPlainNumber(0, 3, text, 1), 1);
+      EXPECT_EQ(parsed.db.SetCellParsed(0, 3, wide.c_str(), 1), 1);
+      EXPECT_EQ(fast.undo.pushes, parsed.undo.pushes);
+    }
+    for (const char* text : refused) {
+      Table t(type);
+      t.db.SetCellParsed(0, 2, u"3", 0);
+      EXPECT_EQ(t.db.SetCellPlainNumber(0, 2, text, 1), -1) << type << " " << text;
+      if (type == 4 || type == 10 || type == 16) EXPECT_EQ(t.F64(2), 3.0);
+      else if (type == 3) EXPECT_EQ(t.I64(2), 3);
+      else EXPECT_EQ(t.I32(2), 3);
+      EXPECT_EQ(t.undo.pushes, 0);
+    }
+  }
+  // Angles, texts, dates and yes/no fields, and cells out of range, are not read here.
+  Table dms(16);
+  dms.f->DispFlags = 8;
+  EXPECT_EQ(dms.db.SetCellPlainNumber(0, 1, "35", 0), -1);
+  for (int type : {0, 5, 8, 23}) {
+    Table t(type);
+    EXPECT_EQ(t.db.SetCellPlainNumber(0, 1, "35", 0), -1) << type;
+  }
+  Table range(1);
+  EXPECT_EQ(range.db.SetCellPlainNumber(0, 1000000, "35", 0), -1);
+  EXPECT_EQ(range.db.SetCellPlainNumber(1, 1, "35", 0), -1);
+}
+
 TEST(OrvDbSetters, BoolAndMaskTexts) {
   struct Case {
     const char16_t* text;
