@@ -7,7 +7,6 @@
 
 #include "acceptance_walk.h"
 #include "app/gui/qt_message_box.h"
-#include "survey/gui/uid_list_box_widget.h"
 
 namespace acceptance_walk {
 namespace {
@@ -22,19 +21,7 @@ TEST_F(AcceptanceWalk, TheRequiredItemQuestionStandsBesideTheRecordPane) {
     const int endFlg = table->FindField(u"EndFlg");
 
     // A point not yet surveyed, chosen in the record list.
-    UIDListBoxWidget* records = nullptr;
-    for (UIDListBoxWidget* widget : xvfb_program::ChildrenOfType<UIDListBoxWidget>(paneWidget))
-      if (widget->Model() == pane.GetRecordList() && widget->isVisible()) records = widget;
-    ASSERT_NE(records, nullptr);
-    int record = 0;
-    const int rowHeight = records->Model()->GetRowHeight(0);
-    for (int y = rowHeight / 2; y < records->height() && record == 0; y += rowHeight) {
-      const int at = records->RowAt(y);
-      if (at >= 0 && table->GetCellInt(endFlg, records->Model()->GetItemData(at), 0) == 0) {
-        Click(records, QPoint(20, y));
-        record = pane.GetCurrentRecord();
-      }
-    }
+    const int record = TapOpenPoint(dialog);
     ASSERT_GT(record, 0) << "no open point in view";
 
     QRect box, paneArea;
