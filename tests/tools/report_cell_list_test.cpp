@@ -2,11 +2,8 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
-#include "project/orv_mgr.h"
-#include "project/orv_mgr_db_tables.h"
-#include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
-#include "project_def_fixture.h"
+#include "report_test_support.h"
 #include "tools/report_cell_list.h"
 #include "tools/report_definition.h"
 
@@ -75,49 +72,22 @@ TEST(ExcelToolResolveFieldIndexes, PhotoMarkersStoredIndexesAndNames) {
   EXPECT_EQ(ExcelToolResolveFieldIndexes(definition, &table), (std::vector<int>{1, 1, 1, -1, 10000, 10009}));
 }
 
-// A survey project made from a definition with staff lines, saved and
-// opened again as the program opens it (the system project, with staff of
-// its own, still open): the staff cell of the report shows
-// the name the definition gives the staff code, and the key text that names
-// sheets is that formatted text as well.
+// The staff cell of the report shows the name the definition gives the
+// staff code; a code no staff holds stays a code.
 TEST(ExcelToolBuildCellList, TheStaffCellShowsTheStaffsName) {
-  // Links resolve within a table's own project, as the program's start-up
-  // sets up: the system project's staff table is another.
-  const OrvProjectFinder finder = OrvSetProjectFinder(&OrvFindRegisteredProject);
-  OrvDbProjectTables* tables = OrvSetDbProjectTables(OrvProjectDbTables());
-  struct Restore {
-    OrvProjectFinder finder;
-    OrvDbProjectTables* tables;
-    ~Restore() {
-      OrvSetProjectFinder(finder);
-      OrvSetDbProjectTables(tables);
-    }
-  } restore{finder, tables};
   TestScratch scratch;
-  auto system = project_def_fixture::MakeSystemProject();
-  std::u16string messages;
-  std::unique_ptr<OrvMgr> made(project_def_fixture::Parse(
-      *system, scratch, std::string("レイヤー名,巡回\n文字入力項目,所見\n所見,String\n調査員,901,山田太郎\n") +
-                            "調査員,902,佐藤花子\n",
-      messages));
-  ASSERT_TRUE(made) << plat::ToUtf8(messages);
-  int code = 0;
-  ASSERT_EQ(made->SaveFile(scratch.Wide("patrol.orv"), &code, nullptr), 1) << code;
-  made.reset();
-  std::unique_ptr<OrvMgr> project = project_def_fixture::OpenProject(scratch.Wide("patrol.orv"));
-  ASSERT_TRUE(project);
-  project->RefreshObjects(0);  // as the program's project session does after opening
-  OrvDb* table = project->FindLayer(u"巡回")->GetKindDb(kOrvKindPoint);
-  ASSERT_TRUE(table);
-  const int staff = table->FindField(u"StaffID");
+  StaffProject made(scratch);
+  ASSERT_TRUE(made.table);
+  OrvDb* table = made.table;
+  const int staff = made.staff;
   ASSERT_GE(staff, 0);
-  EXPECT_EQ(table->GetField(staff)->LinkTableId, project->FindDb(u"M_Staff")->GetObjectId())
+  EXPECT_EQ(table->GetField(staff)->LinkTableId, made.project->FindDb(u"M_Staff")->GetObjectId())
       << "the project's own staff, not the system project's";
   table->AppendRecords(1, -99);
   const struct {
     int code;
     std::u16string shown;
-  } cases[] = {{901, u"山田太郎"}, {902, u"佐藤花子"}, {903, u"903"}};  // a code no staff holds stays a code
+  } cases[] = {{901, u"山田太郎"}, {902, u"佐藤花子"}, {903, u"903"}};
   for (const auto& c : cases) {
     table->SetCellInt(staff, 1, c.code);
     EXPECT_EQ(CellList(*table, {{staff, u"StaffID", u"D5", u""}}), (std::vector<std::u16string>{u"D5", u"0", c.shown}))
