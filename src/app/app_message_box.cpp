@@ -74,6 +74,20 @@ int MessageBoxCell(int baseUnit, double factor) {
   return cell < 1 ? 1 : cell;
 }
 
+MessageBoxArea PlaceMessageBox(const MessageBoxArea& window, const MessageBoxArea& pane, int width, int height) {
+  MessageBoxArea box{window.x + (window.width - width) / 2, window.y + (window.height - height) / 2, width, height};
+  const bool paneShown = pane.width > 0 && pane.height > 0;
+  if (!paneShown || box.x >= pane.x + pane.width || box.x + width <= pane.x) return box;
+  const int rightRoom = window.x + window.width - (pane.x + pane.width);
+  const int leftRoom = pane.x - window.x;
+  if (rightRoom >= leftRoom) {
+    box.x = pane.x + pane.width + (rightRoom > width ? (rightRoom - width) / 2 : 0);
+  } else {
+    box.x = pane.x - width - (leftRoom > width ? (leftRoom - width) / 2 : 0);
+  }
+  return box;
+}
+
 int VelunorMessageBox(const std::u16string& text, unsigned flags, int autoCloseSeconds,
                       const std::u16string& caption) {
   MessageBoxRequest request;

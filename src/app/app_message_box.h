@@ -58,6 +58,17 @@ int CountLineFeeds(const std::u16string& text);
 // A character cell from a dialog base unit and the factor: at least 1.
 int MessageBoxCell(int baseUnit, double factor);
 
+// A rectangle on the screen, for the placement of a box.
+struct MessageBoxArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Where a box of this size goes over the main window (its top left): centred
+// on the window; while the survey-record pane is shown (pane not empty) and
+// the centred box would cover part of it, centred instead over the window's
+// wider side beside the pane, against the pane's edge when it is wider than
+// that side. A question about the record's fields never hides the fields.
+MessageBoxArea PlaceMessageBox(const MessageBoxArea& window, const MessageBoxArea& pane, int width, int height);
+
 // Popup notices: shown over the main dialog, closing after the seconds.
 struct PopupNoticeRequest {
   std::u16string text;

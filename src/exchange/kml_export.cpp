@@ -46,6 +46,7 @@ constexpr int kAlignRight = 2;
 constexpr int kImageSymbol = 1;
 constexpr int kMaxLabelFields = 100;
 constexpr size_t kLabelTextLimit = 3968;
+constexpr size_t kDescriptionValueLimit = 4096;  // characters of one value in a description
 // A label field linked to another table (its link resolved) and the depth
 // its values are followed to.
 constexpr int kLinkResolved = 2;
@@ -839,6 +840,14 @@ std::u16string KMLExport::LabelOf(const KindTexts& texts, int record) const {
 std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
   OrvDb* db = texts.db;
   std::u16string description;
+  // A description's values are the cells' value texts with links followed:
+  // a code field shows the value it is linked to (a staff code the staff's
+  // name).
+  auto value = [&](int field) {
+    std::vector<char16_t> text(kDescriptionValueLimit + 1);
+    return db->GetCellText(field, record, text.data(), static_cast<int>(text.size()), 1) ? std::u16string(text.data())
+                                                                                        : std::u16string();
+  };
   auto row = [&](bool first, const OrvDbField* f, const std::u16string& value) {
     const char* align = f->Align == kAlignRight ? R"( align="right")" : "";
     std::u16string html;
@@ -856,7 +865,7 @@ std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
     for (int field : fields) {
       const OrvDbField* f = db->GetField(field);
       if (!f || SkippedInTable(f)) continue;
-      rows += row(rows.empty(), f, db->CellDisplayText(field, record));
+      rows += row(rows.empty(), f, value(field));
     }
     return rows;
   };
@@ -866,12 +875,12 @@ std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
     const std::u16string rows = table(every);
     if (!rows.empty()) description = u"\r\n<table>\r\n" + rows + u"</table>\r\n";
   } else if (texts.descFields.size() == 1) {
-    description = db->CellDisplayText(texts.descFields[0], record);
+    description = value(texts.descFields[0]);
   } else if (texts.descFields.size() > 1 && descTable == 1) {
     description = u"<table>\r\n" + table(texts.descFields) + u"</table>";
   } else {
     for (int field : texts.descFields)
-      description += std::u16string(db->GetField(field)->Name) + u"=" + db->CellDisplayText(field, record) + u"\r\n";
+      description += std::u16string(db->GetField(field)->Name) + u"=" + value(field) + u"\r\n";
   }
   return description;
 }

@@ -177,6 +177,12 @@ int ExcelToolListRecordPhotos(OrvDb* table, int record, std::vector<std::u16stri
   return count;
 }
 
+std::u16string ExcelToolCellText(OrvDb* table, int field, int record) {
+  std::vector<char16_t> text(kTextLength + 1);
+  if (!table || !table->GetCellText(field, record, text.data(), static_cast<int>(text.size()), 1)) return {};
+  return text.data();
+}
+
 std::vector<int> ExcelToolResolveFieldIndexes(const ExcelToolDef& definition, OrvDb* table) {
   std::vector<int> indexes;
   for (const ExcelToolMapping& mapping : definition.mappings) {
@@ -211,8 +217,7 @@ int ExcelToolBuildCellList(OrvDb* table, const ExcelToolDef& definition, int rec
     std::u16string value;
     if (index < kPhotoIndexBase) {
       kind = table->GetCellType(index, 1, 10);
-      value = table->CellText(index, record);
-      if (value.size() > kTextLength) value.resize(kTextLength);
+      value = ExcelToolCellText(table, index, record);
     } else {
       const size_t n = static_cast<size_t>(index - kPhotoIndexBase);
       if (photos.size() <= n || photos[n].empty()) continue;

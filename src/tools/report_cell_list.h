@@ -16,6 +16,11 @@ std::u16string ExcelToolPictureBaseFolder(OrvDb* table);
 // deep, thumbnails left out); their number.
 int ExcelToolListRecordPhotos(OrvDb* table, int record, std::vector<std::u16string>& paths);
 
+// The formatted text of a cell as the report writes it (up to 4096
+// characters): links to other tables followed, so that a code field shows
+// its linked value (a staff code its staff's name).
+std::u16string ExcelToolCellText(OrvDb* table, int field, int record);
+
 // Per mapping of the definition: a field index of the table, 10000 + n for
 // photo n (from 0), or -1 for a field the table does not have.
 std::vector<int> ExcelToolResolveFieldIndexes(const ExcelToolDef& definition, OrvDb* table);

@@ -232,3 +232,52 @@ int ExcelToolDef::ResolveCells(OrvDb* table, std::vector<std::u16string>& cells,
     }
   return found;
 }
+
+namespace {
+
+struct FormerFieldName {
+  const char16_t* former;
+  const char16_t* current;
+};
+// The standard fields of the survey template that were renamed.
+constexpr FormerFieldName kFormerFieldNames[] = {{u"調査員", u"StaffID"}};
+
+bool HasFieldNamed(OrvDb& table, const std::u16string& name) {
+  for (int i = 0; i < table.GetFieldCount(); ++i) {
+    const char16_t* field = table.GetFieldName(i);
+    if (field && name == field) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ExcelToolAdoptFormerFieldNames(ExcelToolDef& definition, OrvDb* table) {
+  if (!table) return 0;
+  int renamed = 0;
+  for (const FormerFieldName& names : kFormerFieldNames) {
+    if (HasFieldNamed(*table, names.former) || !HasFieldNamed(*table, names.current)) continue;
+    bool currentHasCell = false;
+    for (const ExcelToolMapping& mapping : definition.mappings)
+      if (mapping.field == names.current && !mapping.cell.empty()) currentHasCell = true;
+    if (currentHasCell) continue;
+    for (ExcelToolMapping& mapping : definition.mappings)
+      if (mapping.field == names.former) {
+        mapping.field = names.current;
+        ++renamed;
+      }
+  }
+  return renamed;
+}
+
+std::vector<std::u16string> ExcelToolUnplacedMappings(const ExcelToolDef& definition, OrvDb* table) {
+  std::vector<std::u16string> unplaced;
+  for (const ExcelToolMapping& mapping : definition.mappings) {
+    if (mapping.cell.empty()) continue;
+    bool slot = false;
+    for (int k = 1; k <= 10 && !slot; ++k) slot = mapping.field == ExcelToolPhotoMarker(k);
+    if (slot || (table && HasFieldNamed(*table, mapping.field))) continue;
+    unplaced.push_back(mapping.field + u" : " + mapping.cell);
+  }
+  return unplaced;
+}

@@ -54,3 +54,14 @@ class ExcelToolDef {
   // the stored index named another field's mapping.
   int ResolvePosition(const std::u16string& name, int field, bool* mismatch) const;
 };
+
+// A definition saved for an older survey table names the staff code by the
+// field's former name "調査員": such mappings take the current name
+// "StaffID" when the table has StaffID and no 調査員, and no mapping of
+// StaffID holds a cell already. Answers how many mappings were renamed.
+int ExcelToolAdoptFormerFieldNames(ExcelToolDef& definition, OrvDb* table);
+
+// The mappings with a cell that neither a field of the table (by its exact
+// name) nor a photo slot takes, as "name : cell", in definition order: what
+// the mapping grid cannot show and a save would drop.
+std::vector<std::u16string> ExcelToolUnplacedMappings(const ExcelToolDef& definition, OrvDb* table);

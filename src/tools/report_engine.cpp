@@ -246,7 +246,7 @@ int ExcelReportEngine::FillReport(excel_drv& driver, const std::vector<int>& rec
       break;
     }
     const int keyField = definition.keyField;
-    std::u16string key = keyField >= 0 && keyField < table->GetFieldCount() ? table->CellText(keyField, record) : u"";
+    std::u16string key = keyField >= 0 && keyField < table->GetFieldCount() ? ExcelToolCellText(table, keyField, record) : u"";
     if (key.size() > kKeyTextLength) key.resize(kKeyTextLength);
     if (progress) progress->SetText((u"[" + Number(i + 1) + u" / " + Number(total) + u"] " + key).c_str());
     std::vector<std::u16string> cells;

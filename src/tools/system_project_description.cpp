@@ -9,6 +9,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "crs/coord_info.h"
+#include "foundation/qy_string_copy.h"
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
@@ -70,7 +71,7 @@ class Reader {
       ReadLayer(w);
     } else if (SameText(key, u"points") && n == 2 && object_ == kLayer) {
       out.layers.back().pointSymbols = w[1];
-    } else if (SameText(key, u"field") && (n == 3 || n == 4) && object_ != kSymbols && object_ != kNone) {
+    } else if (SameText(key, u"field") && n >= 3 && n <= 8 && object_ != kSymbols && object_ != kNone) {
       ReadField(w);
     } else if (SameText(key, u"initial") && n == 3 && object_ == kLayer) {
       ReadInitial(w);
@@ -125,10 +126,20 @@ class Reader {
     field.name = w[1];
     field.type = TypeOfKeyword(w[2]);
     if (field.type < 0) return Fail(u"unknown field type " + w[2]);
-    if (w.size() == 4) {
-      if (!SameText(w[3], u"renderkey") || object_ != kLayer) return Fail(u"not understood");
+    size_t next = 3;
+    if (next < w.size() && SameText(w[next], u"renderkey")) {
+      if (object_ != kLayer) return Fail(u"not understood");
       field.renderKey = true;
+      ++next;
     }
+    if (next < w.size() && SameText(w[next], u"link")) {
+      if (w.size() != next + 4) return Fail(u"a link names its table, the key field and the value field");
+      field.linkTable = w[next + 1];
+      field.linkKey = w[next + 2];
+      field.linkValue = w[next + 3];
+      next += 4;
+    }
+    if (next != w.size()) return Fail(u"not understood");
     (object_ == kLayer ? out.layers.back().fields : out.tables.back().fields).push_back(field);
   }
 
@@ -182,7 +193,17 @@ OrvDb* MakeTable(const std::vector<DescribedField>& fields) {
   for (const DescribedField& described : fields) {
     table->AddFieldNamed(described.type, described.name.c_str(), 0, 0);
     const int index = table->GetFieldCount() - 1;
-    if (OrvDbField* field = table->GetField(index); field && described.renderKey) field->RenderKey = 1;
+    OrvDbField* field = table->GetField(index);
+    if (field && described.renderKey) field->RenderKey = 1;
+    if (field && !described.linkTable.empty()) {
+      // The field's own value is the key; the link resolves when the
+      // table's project is read.
+      field->DbLinkStatus = 1;
+      field->DbLinkMode = 0;
+      QyStrCopyN(field->DbName, described.linkTable.c_str(), 256);
+      QyStrCopyN(field->KeyField, described.linkKey.c_str(), 256);
+      QyStrCopyN(field->MapField, described.linkValue.c_str(), 256);
+    }
     if (described.hasInitial) table->SetCellParsed(index, 0, described.initial.c_str(), 0);
   }
   return table;

@@ -17,6 +17,9 @@ struct DescribedField {
   bool renderKey = false;
   bool hasInitial = false;
   std::u16string initial;  // the value of the initial record (record 0)
+  // A field whose value is a code of another table: shown as that table's
+  // value field in the record whose key field holds the code.
+  std::u16string linkTable, linkKey, linkValue;
 };
 
 struct DescribedLayer {

@@ -141,3 +141,31 @@ TEST_F(MessageBoxes, TheUpdateCheckSaysTheVersionListCannotBeFetched) {
   shell.RunUpdateCheck();
   EXPECT_TRUE(shown.empty());
 }
+
+// A box over the main window keeps clear of the record pane: centred over
+// the window's side beside the pane, or against the pane's edge.
+TEST(MessageBoxPlacement, CentredOnTheWindowClearOfTheRecordPane) {
+  const MessageBoxArea window{100, 50, 1200, 800};
+  struct Case {
+    const char* what;
+    MessageBoxArea pane;
+    int width, height;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"no pane: centred on the window", {}, 400, 200, 500, 350},
+      {"pane on the left: centred over the map beside it", {100, 80, 450, 770}, 400, 200, 725, 350},
+      {"pane on the right", {850, 80, 450, 770}, 400, 200, 275, 350},
+      {"a box wider than the room: against the pane's edge", {100, 80, 450, 770}, 900, 200, 550, 350},
+      {"a box wider than the room on the left", {850, 80, 450, 770}, 900, 200, -50, 350},
+      {"a narrow pane the centred box does not reach", {100, 80, 200, 770}, 400, 200, 500, 350},
+  };
+  for (const Case& c : cases) {
+    const MessageBoxArea box = PlaceMessageBox(window, c.pane, c.width, c.height);
+    EXPECT_EQ(box.x, c.x) << c.what;
+    EXPECT_EQ(box.y, c.y) << c.what;
+    EXPECT_EQ(box.width, c.width) << c.what;
+    const bool overPane = c.pane.width > 0 && box.x < c.pane.x + c.pane.width && box.x + box.width > c.pane.x;
+    EXPECT_FALSE(overPane) << c.what;
+  }
+}

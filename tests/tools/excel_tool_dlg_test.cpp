@@ -28,6 +28,7 @@ class TestToolDlg : public CExcelToolDlg {
  public:
   using CExcelToolDlg::CExcelToolDlg;
   using CExcelToolDlg::OnTimer;
+  using CExcelToolDlg::OnCancel;
 };
 
 struct ExcelToolDlgTest : ::testing::Test {
@@ -379,6 +380,44 @@ TEST_F(ExcelToolDlgTest, AHandWrittenDefinitionWithCrossedIndexesKeepsEachFields
   EXPECT_EQ(dlg.Grid()->CellText(2, 1), u"B4") << "備考";
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], u"定義ファイルの項目番号(fidx)が別の項目を指しています。各項目は自分の指定を使います\r\n名称  番号  ");
+}
+
+// The mapping the previous version kept with the survey table names the
+// staff code by its former field 調査員: the window shows it on the StaffID
+// row and keeps it there on close. A file mapping a field the table lacks
+// says which cells go.
+TEST_F(ExcelToolDlgTest, ThePreviousVersionsStaffCellLoadsAndADroppedCellIsNamed) {
+  for (const char16_t* name : {u"UIDNo", u"UIDSub", u"UID", u"StaffID", u"EndFlg"}) table.AddFieldNamed(1, name, 0, 16);
+  table.AppendRecords(1, -99);
+  // As the previous version's grid wrote it: one row per field of its table.
+  const std::string kept = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ExcelToolDef>"
+                           "<fcd field=\"UIDNo\" fidx=\"0\" cell=\"\"/><fcd field=\"UIDSub\" fidx=\"1\" cell=\"\"/>"
+                           "<fcd field=\"UID\" fidx=\"2\" cell=\"B2\"/><fcd field=\"調査員\" fidx=\"3\" cell=\"D5\"/>"
+                           "<fcd field=\"EndFlg\" fidx=\"4\" cell=\"\"/><fcd field=\"StaffID\" fidx=\"5\" cell=\"\"/>"
+                           "</ExcelToolDef>\n";
+  auto block = std::make_unique<QyMemFile>();
+  block->Write(kept.data(), static_cast<unsigned>(kept.size()));
+  table.SetIdBlob(CExcelToolDlg::kDefinitionBlock, block.release());
+  TestToolDlg& dlg = Open();
+  EXPECT_EQ(dlg.Grid()->CellText(3, 1), u"D5") << "the staff row";
+  EXPECT_EQ(dlg.Grid()->CellText(2, 1), u"B2");
+  EXPECT_TRUE(messages.empty()) << plat::ToUtf8(messages.front());
+  dlg.OnCancel();
+  EXPECT_EQ(StoredCell(3), u"D5") << "closing keeps the staff cell with the table";
+
+  const std::string file = scratch.Write("other.exdef",
+                                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ExcelToolDef>"
+                                         "<fcd field=\"StaffID\" cell=\"D5\"/>"
+                                         "<fcd field=\"担当班\" cell=\"F6 G6\"/></ExcelToolDef>\n");
+  TestToolDlg& again = Open();
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest&) { return plat::FromUtf8(file); });
+  messages.clear();
+  again.OnLoadDefinition();
+  QySetPickerHook(previous);
+  EXPECT_EQ(again.Grid()->CellText(3, 1), u"D5");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            u"読み込んだ設定のうち、次の項目はこの表にないため使われません（設定を保存すると消えます）\r\n担当班 : F6 G6\r\n");
 }
 
 TEST_F(ExcelToolDlgTest, EnterNeverClosesTheWindowNorRuns) {

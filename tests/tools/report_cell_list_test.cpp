@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "platform/plat_utf8.h"
+#include "report_test_support.h"
 #include "tools/report_cell_list.h"
 #include "tools/report_definition.h"
 
@@ -68,4 +70,29 @@ TEST(ExcelToolResolveFieldIndexes, PhotoMarkersStoredIndexesAndNames) {
                          {0, ExcelToolPhotoMarker(1), u"A1", u""},
                          {0, ExcelToolPhotoMarker(10), u"A1", u""}};
   EXPECT_EQ(ExcelToolResolveFieldIndexes(definition, &table), (std::vector<int>{1, 1, 1, -1, 10000, 10009}));
+}
+
+// The staff cell of the report shows the name the definition gives the
+// staff code; a code no staff holds stays a code.
+TEST(ExcelToolBuildCellList, TheStaffCellShowsTheStaffsName) {
+  TestScratch scratch;
+  StaffProject made(scratch);
+  ASSERT_TRUE(made.table);
+  OrvDb* table = made.table;
+  const int staff = made.staff;
+  ASSERT_GE(staff, 0);
+  EXPECT_EQ(table->GetField(staff)->LinkTableId, made.project->FindDb(u"M_Staff")->GetObjectId())
+      << "the project's own staff, not the system project's";
+  table->AppendRecords(1, -99);
+  const struct {
+    int code;
+    std::u16string shown;
+  } cases[] = {{901, u"山田太郎"}, {902, u"佐藤花子"}, {903, u"903"}};
+  for (const auto& c : cases) {
+    table->SetCellInt(staff, 1, c.code);
+    EXPECT_EQ(CellList(*table, {{staff, u"StaffID", u"D5", u""}}), (std::vector<std::u16string>{u"D5", u"0", c.shown}))
+        << c.code;
+    EXPECT_EQ(ExcelToolCellText(table, staff, 1), c.shown) << c.code;
+    EXPECT_EQ(table->GetCellInt(staff, 1, 0), c.code) << "the code stays what is stored";
+  }
 }

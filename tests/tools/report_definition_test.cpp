@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "attrdb/orv_db.h"
 #include "foundation/qy_mem_file.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
+#include "platform/plat_utf8.h"
 #include "tools/report_definition.h"
 
 namespace {
@@ -122,4 +125,69 @@ TEST(ExcelToolDef, ResolvesCellsPerTableFieldAndPhotoSlot) {
   EXPECT_EQ(ExcelToolPhotoMarker(10), u"@@【写真データ 10】@@");
   EXPECT_EQ(definition.ResolveCells(nullptr, cells, ops, 1), 0);
   EXPECT_EQ(cells.size(), 3u);
+}
+
+// Report settings saved for the survey tables of the previous template (the
+// staff code in the field 調査員 at position 3, StaffID after EndFlg) and by
+// hand, read against today's table (StaffID at position 3) and against a
+// table of the previous template: where the staff cell lands and what the
+// grid cannot show.
+TEST(ExcelToolDef, OlderSettingsKeepTheirStaffCellAndNameWhatIsDropped) {
+  const std::vector<const char16_t*> today = {u"UIDNo", u"UIDSub", u"UID", u"StaffID", u"@所見", u"EndFlg",
+                                              u"FriendlyName"};
+  const std::vector<const char16_t*> before = {u"UIDNo", u"UIDSub", u"UID",     u"調査員",
+                                               u"@所見", u"EndFlg", u"StaffID", u"FriendlyName"};
+  OrvDb current, previous;
+  for (const char16_t* name : today) current.AddFieldNamed(0, name, 0, 16);
+  for (const char16_t* name : before) previous.AddFieldNamed(0, name, 0, 16);
+  // A file as the mapping grid writes it: one row per field, its position
+  // its index, the cells given by field name.
+  auto grid = [](const std::vector<const char16_t*>& fields, const std::map<std::u16string, std::string>& cells) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ExcelToolDef>\n";
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const auto cell = cells.find(fields[i]);
+      text += " <fcd field=\"" + plat::ToUtf8(fields[i]) + "\" fidx=\"" + std::to_string(i) + "\" cell=\"" +
+              (cell == cells.end() ? "" : cell->second) + "\"/>\n";
+    }
+    return text + " <keyfield>2</keyfield>\n</ExcelToolDef>\n<!-- generated -->\n";
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    OrvDb* table;
+    int renamed;
+    std::u16string staffCell;  // the cell the grid shows on the staff row
+    std::vector<std::u16string> unplaced;
+  };
+  const Case cases[] = {
+      {"the previous version's grid", grid(before, {{u"UID", "B2"}, {u"調査員", "D5"}, {u"@所見", "B7"}}), &current, 1,
+       u"D5", {}},
+      {"without indexes", "<ExcelToolDef><fcd field=\"調査員\" cell=\"D5\" op=\"\"/></ExcelToolDef>", &current, 1,
+       u"D5", {}},
+      {"the older application-settings form",
+       "<configuration><appSettings><add key=\"cell_name_UID\" value=\"B2\"/>"
+       "<add key=\"cell_name_調査員\" value=\"D5\"/></appSettings></configuration>",
+       &current, 1, u"D5", {}},
+      {"both staff fields mapped: StaffID keeps its own cell", grid(before, {{u"調査員", "D5"}, {u"StaffID", "E5"}}),
+       &current, 0, u"E5", {u"調査員 : D5"}},
+      {"a hand-written field the table lacks",
+       "<ExcelToolDef><fcd field=\"担当班\" cell=\"F6 G6\"/><fcd field=\"備考\" cell=\"\"/></ExcelToolDef>",
+       &current, 0, u"", {u"担当班 : F6 G6"}},
+      {"today's grid", grid(today, {{u"StaffID", "D5"}}), &current, 0, u"D5", {}},
+      {"a table of the previous template keeps 調査員", grid(before, {{u"調査員", "D5"}}), &previous, 0, u"D5", {}},
+      {"photo slots are placed", "<ExcelToolDef><fcd field=\"@@【写真データ  1】@@\" cell=\"A20\"/></ExcelToolDef>",
+       &current, 0, u"", {}},
+  };
+  for (const Case& c : cases) {
+    int ok = 0;
+    ExcelToolDef definition = ReadText(c.file, &ok);
+    ASSERT_EQ(ok, 1) << c.what;
+    EXPECT_EQ(ExcelToolAdoptFormerFieldNames(definition, c.table), c.renamed) << c.what;
+    EXPECT_EQ(ExcelToolUnplacedMappings(definition, c.table), c.unplaced) << c.what;
+    std::vector<std::u16string> cells, ops;
+    definition.ResolveCells(c.table, cells, ops, 1);
+    const int staff = c.table->FindField(c.table == &current ? u"StaffID" : u"調査員");
+    ASSERT_GT(static_cast<int>(cells.size()), staff) << c.what;
+    EXPECT_EQ(cells[static_cast<size_t>(staff)], c.staffCell) << c.what;
+  }
 }

@@ -206,3 +206,25 @@ TEST_F(ReportFixture, PdfOutputThroughTheOfficeConverter) {
   engine.pdfConverter = scratch.Path("no-such-converter");
   EXPECT_LT(engine.Run(), kExcelToolDone);
 }
+
+// A report keyed by the staff: the sheets are named after the staff and the
+// staff cell holds the name, as openpyxl reads them.
+TEST_F(ReportFixture, AReportOfASurveyTableNamesItsStaff) {
+  StaffProject made(scratch);
+  ASSERT_TRUE(made.table);
+  made.table->AppendRecords(2, -99);
+  made.table->SetCellInt(made.staff, 1, 902);
+  made.table->SetCellInt(made.staff, 2, 901);
+  engine.table = made.table;
+  engine.definition.mappings = {{made.staff, u"StaffID", u"B2", u""}};
+  engine.definition.keyField = made.staff;
+  engine.outMode = kExcelToolSheetPerRecord;
+  engine.outPath = scratch.Wide("staff.xlsx");
+  engine.openOutput = [](const std::u16string&) {};
+  ASSERT_EQ(engine.Run(), kExcelToolDone) << plat::ToUtf8(engine.lastMessage);
+  const std::string read = RunPython(
+      scratch, "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+               "print(wb.sheetnames[:2], [wb[n]['B2'].value for n in wb.sheetnames[:2]])",
+      "'" + scratch.Path("staff.xlsx") + "'");
+  EXPECT_EQ(read, "['佐藤花子', '山田太郎'] ['佐藤花子', '山田太郎']\n");
+}

@@ -1,9 +1,14 @@
 // Shared pieces of the report tests: a report template made by openpyxl,
-// a small survey table, and python3 run on a script of the test's own.
+// a small survey table, a survey project with staff, and python3 run on a
+// script of the test's own.
 #pragma once
 #include <string>
 
 #include "attrdb/orv_db.h"
+#include "layers/orv_layer.h"
+#include "project/orv_mgr.h"
+#include "project/orv_mgr_db_tables.h"
+#include "project_def_fixture.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
@@ -79,3 +84,42 @@ inline void FillSurveyTable(OrvDb& table, int count) {
     table.SetCellParsed(2, r, (u"備考 " + n + u" & <" + n + u">").c_str(), 0);
   }
 }
+
+// A survey project made from a definition whose staff lines name 901 and
+// 902, saved and opened again as the program opens it, with links resolved
+// within a table's own project as the program's start-up sets up (the
+// system project, with staff of its own, stays open beside it).
+class StaffProject {
+ public:
+  explicit StaffProject(const TestScratch& scratch)
+      : finder_(OrvSetProjectFinder(&OrvFindRegisteredProject)), tables_(OrvSetDbProjectTables(OrvProjectDbTables())) {
+    system_ = project_def_fixture::MakeSystemProject();
+    std::u16string messages;
+    std::unique_ptr<OrvMgr> made(project_def_fixture::Parse(
+        *system_, scratch,
+        "レイヤー名,巡回\n文字入力項目,所見\n所見,String\n調査員,901,山田太郎\n調査員,902,佐藤花子\n", messages));
+    int code = 0;
+    if (!made || made->SaveFile(scratch.Wide("patrol.orv"), &code, nullptr) != 1) return;
+    made.reset();
+    project = project_def_fixture::OpenProject(scratch.Wide("patrol.orv"));
+    if (!project) return;
+    project->RefreshObjects(0);  // as the program's project session does after opening
+    OrvLayer* layer = project->FindLayer(u"巡回");
+    table = layer ? layer->GetKindDb(kOrvKindPoint) : nullptr;
+    staff = table ? table->FindField(u"StaffID") : -1;
+  }
+  ~StaffProject() {
+    project.reset();
+    system_.reset();
+    OrvSetProjectFinder(finder_);
+    OrvSetDbProjectTables(tables_);
+  }
+  std::unique_ptr<OrvMgr> project;
+  OrvDb* table = nullptr;
+  int staff = -1;
+
+ private:
+  OrvProjectFinder finder_;
+  OrvDbProjectTables* tables_;
+  std::unique_ptr<OrvMgr> system_;
+};

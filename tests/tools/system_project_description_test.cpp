@@ -62,6 +62,12 @@ TEST(SystemProjectDescription, BadLinesAreReportedByNumberAndPassedOver) {
       {"layer L paper\nfield A Integr\n", u"line 2: unknown field type Integr\r\n"},
       {"layer L paper\ninitial B 1\n", u"line 2: no field B\r\n"},
       {"table T\nfield A Integer renderkey\n", u"line 2: not understood\r\n"},
+      {"layer L paper\nfield A Integer renderkey link T Code Name\n", u""},
+      {"layer L paper\nfield A Integer link T Code\n",
+       u"line 2: a link names its table, the key field and the value field\r\n"},
+      {"layer L paper\nfield A Integer link T Code Name extra\n",
+       u"line 2: a link names its table, the key field and the value field\r\n"},
+      {"layer L paper\nfield A Integer Name\n", u"line 2: not understood\r\n"},
       {"table T\nfield A Integer\nrecord 1 x\n", u"line 3: a record needs one value per field\r\n"},
       {"symbols S grey\n", u"line 1: the colour around symbols is magenta or white\r\n"},
       {"symbols S white\npoint 1 A star 9 0 0 0\n",
@@ -182,6 +188,15 @@ TEST(SystemProjectDescription, TheBuiltInTemplateCarriesTheStandardFields) {
   ASSERT_TRUE(staff);
   EXPECT_EQ(staff->GetFieldCount(), 2);
   EXPECT_EQ(staff->GetField(0)->Type, kOrvFieldInteger);
+  // StaffID keeps the code and shows the staff's name: its own value is
+  // the key of M_Staff's Code, shown as its Name.
+  const OrvDbField* staffId = table->GetField(table->FindField(u"StaffID"));
+  EXPECT_EQ(staffId->Type, kOrvFieldInteger);
+  EXPECT_NE(staffId->DbLinkStatus, 0);
+  EXPECT_EQ(staffId->DbLinkMode & 1, 0) << "the field's own value is the key";
+  EXPECT_EQ(std::u16string(staffId->DbName), u"M_Staff");
+  EXPECT_EQ(std::u16string(staffId->KeyField), std::u16string(staff->GetFieldName(0)));
+  EXPECT_EQ(std::u16string(staffId->MapField), std::u16string(staff->GetFieldName(1)));
 }
 
 }  // namespace

@@ -129,14 +129,20 @@ void RunSnapshotPrintDialog(OrvImage& image) { Runner()(image); }
 namespace {
 
 // Mode 2: the picture goes to a new run of this program in its print mode,
-// which prints it and deletes the file; this run deletes it at exit too.
+// which prints it and deletes the file; this run deletes it at exit too. A
+// run on a settings folder of its own (-PrmDir) hands that folder on, so
+// that the copy prints with this run's settings and writes none beside the
+// program.
 void PrintInChildProcess(OrvImage& image) {
   const std::u16string path = QyMakeUniquePath(u"Velunor2", u".nai");
   if (path.empty()) return;
   int code = 0;
   CVelunorApp& app = GetVelunorApp();
   if (image.SaveFile(path, &code, nullptr) > 0) {
-    if (!plat::StartDetached(plat::ToUtf8(app.GetProgramPath()), {"-Print", plat::ToUtf8(path)}))
+    std::vector<std::string> arguments = {"-Print", plat::ToUtf8(path)};
+    if (app.GetSettingsFolder() != app.GetProgramFolder())
+      arguments.insert(arguments.end(), {"-PrmDir", plat::ToUtf8(app.GetSettingsFolder())});
+    if (!plat::StartDetached(plat::ToUtf8(app.GetProgramPath()), arguments))
       QyTrace(u"snapshot: %s -Print %s could not be started", app.GetProgramPath().c_str(), path.c_str());
   } else {
     QyTrace(u"snapshot: %s could not be saved (%d)", path.c_str(), code);

@@ -8,13 +8,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 #include "app/app_message_box.h"
 #include "app/gui/msg_box_dlg.h"
 #include "app/gui/velunor_dlg.h"
+#include "survey/gui/db_list_wnd_widget.h"
 
 namespace {
 
@@ -46,6 +49,31 @@ ButtonSet ButtonsOf(unsigned flags) {
   }
 }
 
+// A box that takes its place once it has its size, before it is mapped.
+class PlacedMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  std::function<void(QMessageBox&)> place;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (place) place(*this);
+  }
+};
+
+MessageBoxArea AreaOf(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+
+// Over the main dialog, clear of the record pane while the pane is shown.
+void PlaceOverMainDialog(QMessageBox& box, CVelunorDlg& dialog) {
+  MessageBoxArea pane;
+  if (QWidget* records = dialog.GetDbListWnd(); records && records->isVisible())
+    pane = AreaOf(QRect(records->mapToGlobal(QPoint(0, 0)), records->size()));
+  const QRect frame = box.frameGeometry();
+  const MessageBoxArea placed = PlaceMessageBox(AreaOf(dialog.frameGeometry()), pane, frame.width(), frame.height());
+  box.move(placed.x, placed.y);
+}
+
 int ShowLongText(const MessageBoxRequest& request) {
   ShowMsgBoxDlg(request.text, 0, request.title);
   return 1;
@@ -53,8 +81,9 @@ int ShowLongText(const MessageBoxRequest& request) {
 
 int ShowBox(const MessageBoxRequest& request) {
   if (request.route == MessageBoxRoute::kLongText) return ShowLongText(request);
-  QWidget* owner = request.route == MessageBoxRoute::kKit ? GetVelunorDlg() : nullptr;
-  QMessageBox box(IconOf(request.flags), Q(request.title), Q(request.text), QMessageBox::NoButton, owner);
+  CVelunorDlg* owner = request.route == MessageBoxRoute::kKit ? GetVelunorDlg() : nullptr;
+  PlacedMessageBox box(IconOf(request.flags), Q(request.title), Q(request.text), QMessageBox::NoButton, owner);
+  if (owner) box.place = [owner](QMessageBox& shown) { PlaceOverMainDialog(shown, *owner); };
   const ButtonSet set = ButtonsOf(request.flags);
   for (const auto& [button, id] : set.buttons) box.addButton(button);
   const int defaultIndex = (request.flags & mb::kDefButton3) && set.buttons.size() > 2   ? 2

@@ -75,6 +75,10 @@ unsigned RegisteredTemplate() {
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kExpandButton, Kind::kPushButton, u"地図上へ展開", 404, 4, 192, 56));
     t.items.push_back(
         QyMakeDialogItem(CAttrDbDlg::kSaveButton, Kind::kPushButton, u"Excelデータ保存...", 604, 4, 192, 56));
+    // Closing as the title bar's close box does (asking first whether to
+    // save a table with records): a tablet without a keyboard, or a screen
+    // without a window manager, has only this.
+    t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kCloseButton, Kind::kPushButton, u"閉じる", kWidth - 196, 4, 192, 56));
     t.items.push_back(QyMakeDialogItem(CAttrDbDlg::kGridFrame, Kind::kStatic, u"", 0, kGridTop, kWidth,
                                        kHeight - kGridTop));
     QyAddDialogTemplate(kQyMainModule, t);
@@ -107,7 +111,8 @@ CAttrDbDlg::~CAttrDbDlg() = default;
 bool CAttrDbDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   setSizeGripEnabled(true);
-  if (auto* load = qobject_cast<QPushButton*>(GetDlgItem(kLoadButton))) load->setAutoDefault(false);
+  for (int id : {kLoadButton, kCloseButton})
+    if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) button->setAutoDefault(false);
   if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(kCoordinateSources))) {
     button->setAutoDefault(false);
     menu_ = new QMenu(button);
@@ -453,6 +458,10 @@ bool CAttrDbDlg::OnCommand(int commandId) {
     if (dataState_ > attr_db::kNoRecords) SaveTable();
     return true;
   }
+  if (commandId == kCloseButton) {
+    close();
+    return true;
+  }
   // The other buttons and menu ids of the dialog do nothing.
   if (commandId == kCoordinateSources) return true;
   return QyDialogBase::OnCommand(commandId);
@@ -467,6 +476,8 @@ void CAttrDbDlg::OnSize(plat::UINT type, int cx, int cy) {
     const int border = grid_->frameWidth();
     grid_->setGeometry(-border, top, cx + 2 * border, cy + border - top);
   }
+  // The close button keeps to the right edge.
+  if (QWidget* button = GetDlgItem(kCloseButton)) button->move(cx - 4 - button->width(), button->y());
 }
 
 void CAttrDbDlg::keyPressEvent(QKeyEvent* event) {

@@ -35,6 +35,7 @@ class CAttrDbDlg : public QyDialogBase, public DbCugOwner {
   static constexpr int kCoordinateSources = 3302;  // the menu button
   static constexpr int kExpandButton = 3303;       // "地図上へ展開"
   static constexpr int kSaveButton = 3304;         // "Excelデータ保存...", never shown
+  static constexpr int kCloseButton = 3305;        // "閉じる"
   static constexpr int kUndo = 3309;               // Ctrl+Z
   static constexpr int kRedo = 3310;               // Ctrl+Y
   static constexpr int kGridFrame = 3751;

@@ -181,7 +181,10 @@ void CExcelToolDlg::RegisterTemplate() {
       QyMakeDialogItem(kOutDirEdit, K::kEdit, u"", 130, 460, 572, 24),
       QyMakeDialogItem(3755, K::kStatic, u"出力先ファイル", 18, 490, 110, 22),
       QyMakeDialogItem(kOutPathEdit, K::kEdit, u"", 130, 488, 572, 24),
-      QyMakeDialogItem(kRunButton, K::kPushButton, u"実行", 8, 526, 704, 32),
+      QyMakeDialogItem(kRunButton, K::kPushButton, u"実行", 8, 526, 608, 32),
+      // Closing as Escape and the title bar's close box do: a tablet without
+      // a keyboard, or a screen without a window manager, has only this.
+      QyMakeDialogItem(kCloseButton, K::kPushButton, u"閉じる", 624, 526, 88, 32),
       QyMakeDialogItem(kStatusText, K::kStatic, u"", 8, 566, 340, 22),
       QyMakeDialogItem(kProgressBar, K::kStatic, u"", 356, 566, 260, 22),
       QyMakeDialogItem(kStopButton, K::kPushButton, u"キャンセル", 624, 564, 88, 26),
@@ -240,7 +243,8 @@ int CExcelToolDlg::CheckedMode() const {
 
 bool CExcelToolDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
-  for (int id : {kSaveDefinition, kLoadDefinition, kOpenTemplate, kRunButton, kClearMenuButton}) AttachButton(id, 0);
+  for (int id : {kSaveDefinition, kLoadDefinition, kOpenTemplate, kRunButton, kClearMenuButton, kCloseButton})
+    AttachButton(id, 0);
   AttachBrowseFileEdit(kTemplatePathEdit, u"Excel|*.xlsx;*.xlsm||", nullptr, 1, nullptr, kSection);
   AttachBrowseDirEdit(kOutDirEdit, nullptr, 0, kSection, nullptr);
   AttachBrowseFileEdit(kOutPathEdit, u"Excel|*.xlsx|Excel Macro|*.xlsm|PDF|*.pdf||", nullptr, 0, nullptr, kSection);
@@ -280,7 +284,7 @@ bool CExcelToolDlg::OnInitDialog() {
       {kOutPathEdit, 2, 1}, {kRunButton, 2, 1}, {kWarningLabel, 2, 1}, {kSelectedOnly, 2, 0},
       {kKeepSheetNames, 2, 0}, {kFormatXlsx, 2, 0}, {kFormatXlsm, 2, 0}, {kFormatPdf, 2, 0},
       {3754, 2, 0}, {kModeFilePerRecord, 2, 0}, {kModeSheetPerRecord, 2, 0}, {kModeRecordsOnOneSheet, 2, 0},
-      {3755, 2, 0}, {kStopButton, 3, 0},
+      {3755, 2, 0}, {kStopButton, 3, 0}, {kCloseButton, 3, 0},
   };
   for (const auto& anchor : anchors) AddLayoutAnchor(anchor[0], anchor[1], anchor[2]);
   AddLayoutAnchor(kStatusText, 2, 1, {100, 100}, {50, 100});
@@ -306,6 +310,7 @@ bool CExcelToolDlg::OnInitDialog() {
       definition_.Read(block);
     }
   }
+  AdoptLoadedDefinition();
   DefinitionToGrid();
   CheckSelectedRecords();
   OnModeChosen();
@@ -400,6 +405,15 @@ int CExcelToolDlg::GridToDefinition() {
   const QComboBox* keys = Combo(kKeyFieldCombo);
   definition_.keyField = keys ? keys->currentIndex() : 0;
   return definition_.keyField;
+}
+
+void CExcelToolDlg::AdoptLoadedDefinition() {
+  ExcelToolAdoptFormerFieldNames(definition_, table_);
+  const std::vector<std::u16string> unplaced = ExcelToolUnplacedMappings(definition_, table_);
+  if (unplaced.empty() || !showMessage) return;
+  std::u16string text = u"読み込んだ設定のうち、次の項目はこの表にないため使われません（設定を保存すると消えます）\r\n";
+  for (const std::u16string& mapping : unplaced) text += mapping + u"\r\n";
+  showMessage(text);
 }
 
 void CExcelToolDlg::DefinitionToGrid() {
@@ -570,6 +584,7 @@ void CExcelToolDlg::OnLoadDefinition() {
   ExcelToolDef loaded;
   if (!loaded.LoadFile(path)) return;
   definition_.Assign(loaded);
+  AdoptLoadedDefinition();
   DefinitionToGrid();
 }
 
@@ -663,6 +678,7 @@ bool CExcelToolDlg::OnCommand(int commandId) {
     case kRunButton: OnRun(); return true;
     case kStopButton: OnStop(); return true;
     case kClearMenuButton: OnClearMenu(); return true;
+    case kCloseButton: OnCancel(); return true;
     default: return QyDialogBase::OnCommand(commandId);
   }
 }

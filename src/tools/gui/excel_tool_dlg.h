@@ -33,7 +33,7 @@ class CExcelToolDlg : public QyDialogBase {
     kTemplatePathEdit = 3101, kOutDirEdit = 3102, kStatusText = 3103, kOutPathEdit = 3104,
     kKeyFieldCombo = 3201, kSheetCombo = 3202,
     kSaveDefinition = 3301, kLoadDefinition = 3302, kOpenTemplate = 3303, kRunButton = 3304, kStopButton = 3305,
-    kClearMenuButton = 3306,
+    kClearMenuButton = 3306, kCloseButton = 3307,
     kModeFilePerRecord = 3401, kModeSheetPerRecord = 3402, kModeRecordsOnOneSheet = 3403,
     kFormatXlsx = 3411, kFormatXlsm = 3412, kFormatPdf = 3413,
     kSelectedOnly = 3601, kKeepSheetNames = 3602,
@@ -91,6 +91,10 @@ class CExcelToolDlg : public QyDialogBase {
   // The grid's rows into the definition; the key field.
   int GridToDefinition();
   void DefinitionToGrid();
+  // A definition just read (from the table or a file): former field names
+  // take the current ones, and mappings the grid cannot show are named to
+  // the user.
+  void AdoptLoadedDefinition();
   // Switches the window into and out of the running state.
   void EnterBusyState();
   void LeaveBusyState();

@@ -154,6 +154,28 @@ inline QAbstractButton* ButtonNamed(QWidget* window, const QString& caption) {
   return nullptr;
 }
 
+// Taps the first point of the record list in view that is not surveyed yet
+// (EndFlg 0); its record, 0 when none is in view.
+inline int TapOpenPoint(CVelunorDlg& dialog) {
+  DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+  OrvDb* table = pane.GetSurveyLayer() ? pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint) : nullptr;
+  if (!table) return 0;
+  const int endFlg = table->FindField(u"EndFlg");
+  UIDListBoxWidget* records = nullptr;
+  for (UIDListBoxWidget* widget : xvfb_program::ChildrenOfType<UIDListBoxWidget>(dialog.GetDbListWnd()))
+    if (widget->Model() == pane.GetRecordList() && widget->isVisible()) records = widget;
+  if (!records) return 0;
+  const int rowHeight = records->Model()->GetRowHeight(0);
+  for (int y = rowHeight / 2; y < records->height(); y += rowHeight) {
+    const int at = records->RowAt(y);
+    if (at >= 0 && table->GetCellInt(endFlg, records->Model()->GetItemData(at), 0) == 0) {
+      Click(records, QPoint(20, y));
+      return pane.GetCurrentRecord();
+    }
+  }
+  return 0;
+}
+
 // Runs what opens a popup menu (a click, a key) and the hand's work on the
 // menu of that class once it shows. The hand looks for it until the opening
 // has returned, so a menu that is slow to open under load is still found and

@@ -119,7 +119,7 @@ double TodaySerial() { return static_cast<double>(QDate(1899, 12, 30).daysTo(QDa
 
 TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
   int record = 0, staffId = 0;
-  std::u16string uid;
+  std::u16string uid, staffName;
   NoThenYes answers;
   RunProgram([&](CVelunorDlg& dialog) {
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
@@ -129,18 +129,7 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
     const int endFlg = table->FindField(u"EndFlg");
 
     // A point not yet surveyed, chosen in the record list.
-    UIDListBoxWidget* records = nullptr;
-    for (UIDListBoxWidget* widget : xvfb_program::ChildrenOfType<UIDListBoxWidget>(dialog.GetDbListWnd()))
-      if (widget->Model() == pane.GetRecordList() && widget->isVisible()) records = widget;
-    ASSERT_NE(records, nullptr);
-    const int rowHeight = records->Model()->GetRowHeight(0);
-    for (int y = rowHeight / 2; y < records->height() && record == 0; y += rowHeight) {
-      const int at = records->RowAt(y);
-      if (at >= 0 && table->GetCellInt(endFlg, records->Model()->GetItemData(at), 0) == 0) {
-        Click(records, QPoint(20, y));
-        record = pane.GetCurrentRecord();
-      }
-    }
+    record = TapOpenPoint(dialog);
     ASSERT_GT(record, 0) << "no open point in view";
     uid = pane.GetCurrentUid();
     DBListBoxWidget* list = FieldListOf(dialog);
@@ -342,6 +331,7 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
     ASSERT_NE(staffTable, nullptr);
     ASSERT_GE(staffTable->GetCount(0), 2);
     staffId = staffTable->GetCellInt(0, 2, 1);
+    staffName = staffTable->CellText(1, 2);
     EXPECT_TRUE(ChooseFromMenu(staff, QString::fromStdU16String(staffTable->CellText(1, 2))));
 
     // Registered now without a question.
@@ -410,7 +400,7 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
     EXPECT_EQ(info->find("ERROR"), std::string::npos) << *info;
   }
   // What each item kind holds: the Shapefile the stored values (a code
-  // list's code), the CSV the values as the pane shows them.
+  // list's code, a staff code), the CSV the values as the pane shows them.
   const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
   struct Held {
     const char* item;
@@ -430,19 +420,26 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
       {"dictionary", "樹種 (Integer) = 3\n", "@樹種 (String) = ケヤキ\n"},
       {"attachment", "状況写真1 (String) = DSC0001.JPG\n", "@状況写真1 (String) = DSC0001.JPG\n"},
       {"relation text", "図面 (String) = 図面/街区12.pdf\n", "@図面 (String) = 図面/街区12.pdf\n"},
+      // The staff: the Shapefile its code, the CSV the name of the code.
       {"staff", "StaffID (Integer) = " + std::to_string(staffId) + "\n",
-       "StaffID (Integer) = " + std::to_string(staffId) + "\n"},
+       "StaffID (String) = " + plat::ToUtf8(staffName) + "\n"},
   };
   for (const Held& h : held) {
     EXPECT_NE(shpInfo.find("  " + h.shp), std::string::npos) << h.item << "\n" << shpInfo;
     EXPECT_NE(csvInfo.find("  " + h.csv), std::string::npos) << h.item << "\n" << csvInfo;
   }
-  // The KML's description table of the registered point names its staff.
+  // The KML's description table of the registered point names its staff
+  // and its dictionary items' texts.
   const std::string uidRow = "<tr><td>UID</td><td>" + plat::ToUtf8(uid) + "</td></tr>";
   const size_t placemark = kmlInfo.find(uidRow);
   ASSERT_NE(placemark, std::string::npos) << kmlInfo;
-  EXPECT_EQ(kmlInfo.find("<tr><td>StaffID</td><td>", placemark),
-            kmlInfo.find("<tr><td>StaffID</td><td>     " + std::to_string(staffId) + "</td></tr>", placemark));
+  const size_t staffRow = kmlInfo.find("<tr><td>StaffID</td><td>", placemark);
+  ASSERT_NE(staffRow, std::string::npos) << kmlInfo;
+  EXPECT_EQ(staffRow, kmlInfo.find("<tr><td>StaffID</td><td>" + plat::ToUtf8(staffName) + "</td></tr>", placemark))
+      << kmlInfo.substr(staffRow, 80);
+  const size_t kindRow = kmlInfo.find("<tr><td>種別</td><td>", placemark);
+  ASSERT_NE(kindRow, std::string::npos) << kmlInfo;
+  EXPECT_EQ(kindRow, kmlInfo.find("<tr><td>種別</td><td>街灯</td></tr>", placemark)) << kmlInfo.substr(kindRow, 80);
   // The field definitions, in code page 932: every field by name and type.
   const std::string definition =
       Output("iconv -f CP932 -t UTF-8 '" + (csv[0].parent_path() / (csv[0].stem().string() + ".csv.def")).string() + "'");

@@ -163,9 +163,12 @@ class PrintCopies {
       ASSERT_GT(snapshot.OpenFile(plat::FromUtf8(file), &code, nullptr), 0) << code;
       EXPECT_EQ(QSize(snapshot.GetWidth(), snapshot.GetHeight()), row.area);
     }
-    // This program, "-Print" and the file, started by the walk's process.
+    // This program, "-Print" and the file, started by the walk's process
+    // on the walk's settings folder.
     pid_t pid = 0;
-    ASSERT_TRUE(WaitFor([&] { return (pid = ProcessWithArguments({VELUNOR_PROGRAM, "-Print", file})) != 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+      return (pid = ProcessWithArguments({VELUNOR_PROGRAM, "-Print", file, "-PrmDir", scratch_.Path("settings") + "/"})) != 0;
+    }));
     copies_.pids.push_back(pid);
     pid_t parent = 0;
     StateOf(pid, &parent);
@@ -214,6 +217,13 @@ TEST_F(AcceptanceWalk, SnapshotKeysHandTheSnapshotToACopyOfTheProgram) {
   int64_t now = 1'000'000;
   const SnapshotClock previousClock = SetSnapshotClock([&] { return now; });
   PrintCopies copies(temp, scratch, now);
+  // The copies keep their settings in the walk's settings folder, not in
+  // the one beside the program.
+  const fs::path besideProgram = fs::path(VELUNOR_PROGRAM).parent_path() / "velunor.ini";
+  auto beside = [&] {
+    return fs::exists(besideProgram) ? TestScratch::ReadBytes(besideProgram.string()) : std::vector<std::uint8_t>();
+  };
+  const std::vector<std::uint8_t> besideBefore = beside();
 
   RunProgram([&](CVelunorDlg& dialog) {
     const QSize screen = dialog.screen()->geometry().size();
@@ -260,6 +270,7 @@ TEST_F(AcceptanceWalk, SnapshotKeysHandTheSnapshotToACopyOfTheProgram) {
     EXPECT_TRUE(worked) << "the record pane's 画面を印刷 showed no snapshot dialog";
   });
   SetSnapshotClock(previousClock);
+  EXPECT_EQ(beside(), besideBefore) << "a copy wrote the settings beside the program";
 }
 
 }  // namespace
