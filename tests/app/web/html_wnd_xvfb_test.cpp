@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/keep_gl_drivers.h"
 #include "../../support/process_settings.h"
 #include "../../support/test_scratch.h"
 #include "../../support/web_page_wait.h"
@@ -125,7 +126,8 @@ TEST_F(HtmlPaneTest, TheIntervalRefreshSkipsAHiddenPane) {
   EXPECT_EQ(pane_->RefreshCount(), 1);
   // Nor while a map tool runs.
   WaitUntil([&] { return pane_->IsPageLoaded(); });
-  ASSERT_EQ(QyTrackPush(QyTrackNew()), 1);
+  // A tool with its signature: the pops below queue it and free it.
+  ASSERT_EQ(QyTrackPush(new QyTrack(1)), 1);
   pane_->OnTimer(HtmlWnd::kRefreshTimer);
   EXPECT_EQ(pane_->RefreshCount(), 1);
   QyTrackKillAll();
@@ -162,5 +164,7 @@ int main(int argc, char** argv) {
   ProcessSettings settings;
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  KeepGlDriversLoaded();
+  return failed;
 }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "../../support/keep_gl_drivers.h"
 #include "../../support/process_settings.h"
 #include "../../support/test_scratch.h"
 #include "../../support/web_page_wait.h"
@@ -365,5 +366,7 @@ int main(int argc, char** argv) {
   ProcessSettings settings;
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  KeepGlDriversLoaded();
+  return failed;
 }
