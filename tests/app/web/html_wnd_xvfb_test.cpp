@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "../../support/keep_gl_drivers.h"
 #include "../../support/process_settings.h"
 #include "../../support/test_scratch.h"
 #include "../../support/web_page_wait.h"
 #include "app/gui/html_pane.h"
 #include "app/web/gui/html_wnd.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_gl_drivers.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -165,6 +165,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   const int failed = RUN_ALL_TESTS();
-  KeepGlDriversLoaded();
+  plat::KeepGlDriversLoaded();
   return failed;
 }

@@ -19,13 +19,13 @@
 #include <fstream>
 #include <string>
 
-#include "../../support/keep_gl_drivers.h"
 #include "../../support/process_settings.h"
 #include "../../support/test_scratch.h"
 #include "../../support/web_page_wait.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_system_info.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_gl_drivers.h"
 #include "ui/web/gui/html_view_frame.h"
 #include "ui/web/gui/html_view_frame2.h"
 #include "ui/web/gui/web_engine_setup.h"
@@ -367,6 +367,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   const int failed = RUN_ALL_TESTS();
-  KeepGlDriversLoaded();
+  plat::KeepGlDriversLoaded();
   return failed;
 }
