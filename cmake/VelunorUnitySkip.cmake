@@ -628,5 +628,8 @@ set(VELUNOR_UNITY_APART_velunor_webmap
 # The ODBC headers define BOOL and friends as macros, which the drawing
 # stand-ins declare as types.
 set(VELUNOR_UNITY_APART_velunor_platform
+  src/platform/plat_odbc.cpp
   src/platform/plat_odbc_ado_type.cpp
+  src/platform/plat_odbc_connect_text.cpp
+  src/platform/plat_odbc_registry.cpp
 )

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/orv_base.h"
+#include "core/orv_block_data.h"
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_trace.h"
@@ -62,10 +63,15 @@ bool ConsentFileIsPrivate(bool make) {
   return mine;
 }
 
+// The file the object lies in: the one it was opened from, or after a save
+// its path. (A safe save leaves the opened file name at the temporary name
+// it wrote, which it then moved onto the path: that name is gone.)
 std::u16string LinkFileName(OrvBase* object) {
   if (object == nullptr) return {};
-  std::u16string name = object->GetOpenedFileName();
-  return name.empty() ? object->GetPathName() : name;
+  const std::u16string& opened = object->GetOpenedFileName();
+  const std::u16string& path = object->GetPathName();
+  if (opened.empty() || (!path.empty() && opened == OrvSafeSaveTempName(path))) return path;
+  return opened;
 }
 
 }  // namespace

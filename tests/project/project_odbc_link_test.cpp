@@ -11,6 +11,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_links.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
@@ -109,6 +110,44 @@ TEST(ProjectOdbcLink, ACraftedProjectLoadsNoLibraryAndAsksOnceForItsLinks) {
   ASSERT_EQ(other.OpenFile(plat::FromUtf8(copy), &code, nullptr), 1) << code;
   EXPECT_EQ(asker.questions.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A project saved in place is still the file it was opened from: its
+// links keep their yes and name that file, not the temporary name the safe
+// save wrote before it moved the file onto the path.
+TEST(ProjectOdbcLink, ASavedProjectKeepsTheYesOfItsFile) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
+  TestScratch scratch;
+  ASSERT_EQ(std::system(("sqlite3 '" + scratch.Path("survey.db") + "' \"CREATE TABLE pts (id INTEGER);\"").c_str()), 0);
+  const std::string path = scratch.Path("kept.orv");
+  const std::string shown = "Driver={SQLite3};Database=" + scratch.Path("survey.db") + ";";
+  {
+    OrvMgr project(1);
+    auto* layer = new OrvLayer();
+    layer->SetTitle(u"現況");
+    project.AddLayer(layer);  // (a project without a layer does not open)
+    project.AddDb(LinkedTable(u"台帳", "Driver=SQLite3;Database=" + scratch.Path("survey.db") + ";"));
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  }
+  const std::u16string fullPath = plat::FromUtf8(std::filesystem::canonical(path).string());
+  FakeDbLinkAsker asker(true);
+  OrvMgr project(1);
+  int code = 0;
+  ASSERT_EQ(project.OpenFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  OrvDb* ledger = project.FindDb(u"台帳");
+  ASSERT_NE(ledger, nullptr);
+  EXPECT_EQ(OrvDbMayConnectLink(OrvDbLinkOrigin(ledger), u"台帳", shown, u""), 1);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_EQ(project.SaveFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+    for (OrvBase* linked : {static_cast<OrvBase*>(ledger), static_cast<OrvBase*>(&project)}) {
+      EXPECT_EQ(OrvDbLinkOrigin(linked), plat::FromUtf8(path)) << save;
+      EXPECT_EQ(OrvDbMayConnectLink(OrvDbLinkOrigin(linked), u"台帳", shown, u""), 1) << save;
+    }
+  }
+  ASSERT_EQ(asker.questions.size(), 1u) << "asked again after a save";
+  EXPECT_TRUE(HasText(asker.questions[0], u"ファイル(" + fullPath + u")")) << plat::ToUtf8(asker.questions[0]);
 }
 
 }  // namespace

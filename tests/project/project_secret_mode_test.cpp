@@ -138,7 +138,7 @@ TEST(ProjectSecretMode, ADatabaseLinksPasswordMakesTheProjectTheUsersAlone) {
   };
   for (const Case& c : cases) {
     TestScratch scratch;
-    OrvMgr project;
+    OrvMgr project(1);  // owns the table it is given, and frees it with itself
     project.SetTitle(u"linked");
     AddPointLayer(project);
     auto* table = new OrvDb();

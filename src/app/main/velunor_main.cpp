@@ -10,6 +10,7 @@
 #include "foundation/qy_system_info.h"
 #include "ui/web/gui/web_engine_setup.h"
 #include "platform/gui/plat_owned_windows.h"
+#include "platform/plat_gl_drivers.h"
 #include "app/velunor_app.h"
 
 int main(int argc, char** argv) {
@@ -28,5 +29,10 @@ int main(int argc, char** argv) {
   CVelunorApp app;
   QtAppShell shell;
   app.InitInstance(JoinCommandLine(arguments), shell);
-  return app.ExitInstance();
+  const int code = app.ExitInstance();
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check at exit sees the OpenGL driver's own blocks as reachable.
+  plat::KeepGlDriversLoaded();
+#endif
+  return code;
 }

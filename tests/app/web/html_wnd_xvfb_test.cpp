@@ -22,6 +22,7 @@
 #include "app/gui/html_pane.h"
 #include "app/web/gui/html_wnd.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_gl_drivers.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -125,7 +126,8 @@ TEST_F(HtmlPaneTest, TheIntervalRefreshSkipsAHiddenPane) {
   EXPECT_EQ(pane_->RefreshCount(), 1);
   // Nor while a map tool runs.
   WaitUntil([&] { return pane_->IsPageLoaded(); });
-  ASSERT_EQ(QyTrackPush(QyTrackNew()), 1);
+  // A tool with its signature: the pops below queue it and free it.
+  ASSERT_EQ(QyTrackPush(new QyTrack(1)), 1);
   pane_->OnTimer(HtmlWnd::kRefreshTimer);
   EXPECT_EQ(pane_->RefreshCount(), 1);
   QyTrackKillAll();
@@ -162,5 +164,7 @@ int main(int argc, char** argv) {
   ProcessSettings settings;
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  plat::KeepGlDriversLoaded();
+  return failed;
 }

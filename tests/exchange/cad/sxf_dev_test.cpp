@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/own_allocator.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/cad/cad_resource_folder.h"
@@ -506,6 +507,9 @@ TEST_F(SxfDevTest, ThePointStoreMapsThroughTheViewAndMarksItsErrors) {
 // Memory running out while points are stored: the append answers -1 and
 // the device says so.
 TEST_F(SxfDevTest, AStoreThatCannotGrowAnswersMinusOneAndMarksTheDevice) {
+#ifdef VELUNOR_OWN_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator ends the process where memory runs out, and never throws";
+#endif
   EXPECT_EXIT(
       {
         SxfDev device;

@@ -25,6 +25,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_system_info.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_gl_drivers.h"
 #include "ui/web/gui/html_view_frame.h"
 #include "ui/web/gui/html_view_frame2.h"
 #include "ui/web/gui/web_engine_setup.h"
@@ -365,5 +366,7 @@ int main(int argc, char** argv) {
   ProcessSettings settings;
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  plat::KeepGlDriversLoaded();
+  return failed;
 }
