@@ -5,10 +5,10 @@
 // ogr2ogr from CSV files with WKT geometry, so that the input comes from
 // another program. Ours and the peer alternate, three rounds each; the
 // summary gives min / median / max of the seconds and ours over the peer's
-// (goal below 1), the same of the processor seconds (ours in process, the
+// (goal below 0.8), the same of the processor seconds (ours in process, the
 // peer's as a child: on a loaded machine the wall times mostly show the
 // load), and the peak resident growth of our read beside the size of the
-// layer it delivered.
+// layer it delivered (goal at most 1.3 times the layer).
 //
 // VELUNOR_BENCH_SHP_POINTS sets the point count (default 1,000,000 times the
 // benchmarks' scale), VELUNOR_BENCH_SHP_SHAPES the line and polygon counts
@@ -155,7 +155,7 @@ void Report(const char* what, long count, const Figures& f) {
   for (size_t i = 0; i < f.ours.size(); ++i) ratios.push_back(f.ours[i] / f.peer[i]);
   const auto [ratioMin, ratioMax] = std::minmax_element(ratios.begin(), ratios.end());
   std::printf("  %-8s %8ld read %8d  ours %.3f / %.3f / %.3f s   ogr2ogr -f Memory %.3f / %.3f / %.3f s   "
-              "ours/peer %.2f / %.2f / %.2f (goal below 1)\n",
+              "ours/peer %.2f / %.2f / %.2f (goal below 0.8)\n",
               what, count, f.objects, *oursMin, Median(f.ours), *oursMax, *peerMin, Median(f.peer), *peerMax,
               *ratioMin, Median(ratios), *ratioMax);
   std::vector<double> cpuRatios;
