@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "bench_main.h"
 #include "bench_scratch.h"
 
 #include <cstdint>
@@ -157,11 +158,4 @@ BENCHMARK(GdalDxfToMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(BenchFolder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMainInScratch(argc, argv); }

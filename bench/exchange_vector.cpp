@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_geojson_features.h"
+#include "bench_main.h"
 #include "bench_scratch.h"
 
 #include <malloc.h>
@@ -238,11 +239,4 @@ BENCHMARK(GdalCsvToShapefile)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  fs::remove_all(BenchFolder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMainInScratch(argc, argv); }
