@@ -458,6 +458,7 @@ inline bool WriteMdb(const std::string& path, const std::vector<Table>& userTabl
   for (const auto& p : pages) file.insert(file.end(), p.begin(), p.end());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  out.close();
   if (!out) return fail("cannot write " + path);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "attrdb/orv_db_export_dao.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +14,9 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
+#include "core/orv_block_data.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 const char16_t kOrvDaoExistingFileText[] =
@@ -77,11 +78,6 @@ std::u16string DaoCellText(OrvDb* table, int field, int32_t record, int linkSwit
                      : table->GetCellText(field, record, buffer.data(), kDaoValueLength, linkSwitch ? 10 : 0);
   if (!ok) return {};
   return std::u16string(buffer.data());
-}
-
-bool FileExists(const std::u16string& path) {
-  struct stat st{};
-  return ::stat(plat::ToUtf8(path).c_str(), &st) == 0;
 }
 
 std::string Trimmed(const std::string& s) {
@@ -201,7 +197,7 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
   // Step 1: the database. A connection text names an installable format of
   // DAO, which this system has not; an existing file is not read back.
   if (!connect.empty()) return fail(DaoError(kOrvDaoCannotOpen, kOrvNoAccessWriteText));
-  if (FileExists(databasePath)) return fail(DaoError(kOrvDaoCannotOpen, kOrvDaoExistingFileText));
+  if (plat::PathExists(databasePath)) return fail(DaoError(kOrvDaoCannotOpen, kOrvDaoExistingFileText));
   // Opening answers 3024 (not found): the database is created in memory,
   // with the general sort order of the writer, and written at the commit.
   std::vector<jet4::Table> database;
@@ -248,11 +244,16 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
   // Steps 5-7: the rows through a table-type recordset, then the commit.
   OrvDaoRecordset recordset;
   recordset.table = &database[static_cast<size_t>(target)];
-  WriteDaoRecords(&recordset, linkSwitch, options, fields, error);
+  // A table without one column to write is a failed export: no file.
+  if (!WriteDaoRecords(&recordset, linkSwitch, options, fields, error)) return 0;
+  // Written under the safe-save name beside the target and renamed onto it,
+  // so that a kill during the write leaves no half database at the path
+  // (which every later export would refuse as an existing file).
+  const std::u16string tempPath = OrvSafeSaveTempName(databasePath);
   std::string why;
-  if (!jet4::WriteMdb(plat::ToUtf8(databasePath), database, &why)) {
-    std::remove(plat::ToUtf8(databasePath).c_str());
-    return fail(DaoError(kOrvDaoCannotOpen, plat::FromUtf8(why)));
+  if (!jet4::WriteMdb(plat::ToUtf8(tempPath), database, &why) || !plat::MoveFileReplace(tempPath, databasePath)) {
+    std::remove(plat::ToUtf8(tempPath).c_str());
+    return fail(DaoError(kOrvDaoCannotOpen, plat::FromUtf8(why.empty() ? "cannot write " + plat::ToUtf8(databasePath) : why)));
   }
   return 1;
 }

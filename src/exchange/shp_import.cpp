@@ -173,9 +173,13 @@ bool ShpImport2::WindowMain(size_t bytes, void* out, bool* direct) {
       mainIn_.reset();
     } else {
       const size_t count = static_cast<size_t>(std::min<uint64_t>(kMainWindow, mainLength_ - pos_));
+      // Only bytes the last window did not hold count towards a whole read:
+      // a plain front-to-back read re-reads each window's unused tail.
+      const uint64_t oldEnd = static_cast<uint64_t>(mainBase_) + main_.size();
+      const uint64_t overlap = pos_ >= mainBase_ && pos_ < oldEnd ? oldEnd - pos_ : 0;
       if (!ShpReadAt(*mainIn_, pos_, count, main_)) return false;
       mainBase_ = pos_;
-      mainRead_ += count;
+      mainRead_ += count > overlap ? count - overlap : 0;
     }
   } catch (const std::ios_base::failure&) {
     return false;

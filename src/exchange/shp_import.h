@@ -166,8 +166,8 @@ class ShpImport2 {
   std::u16string gdalCopy_;
   // The main file's window (or the whole file when it is read whole):
   // main_ holds its bytes from the offset mainBase_ on, of mainLength_ in
-  // all; pos_ is an offset in the file. mainRead_ counts the bytes read
-  // into windows, so that an index that jumps to and fro makes the file be
+  // all; pos_ is an offset in the file. mainRead_ counts the bytes new to
+  // each window, so that an index that jumps to and fro makes the file be
   // read whole once rather than window after window.
   std::string main_;
   uint64_t mainBase_ = 0, mainLength_ = 0, mainRead_ = 0;
