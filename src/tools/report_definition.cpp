@@ -242,13 +242,8 @@ struct FormerFieldName {
 // The standard fields of the survey template that were renamed.
 constexpr FormerFieldName kFormerFieldNames[] = {{u"調査員", u"StaffID"}};
 
-bool HasFieldNamed(OrvDb& table, const std::u16string& name) {
-  for (int i = 0; i < table.GetFieldCount(); ++i) {
-    const char16_t* field = table.GetFieldName(i);
-    if (field && name == field) return true;
-  }
-  return false;
-}
+// Found as the report finds a field when it fills a sheet.
+bool HasFieldNamed(OrvDb& table, const std::u16string& name) { return table.FindField(name.c_str()) >= 0; }
 
 }  // namespace
 

@@ -48,6 +48,9 @@ void DxfImport::FinishThinning() {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t wanted = std::min<size_t>({cores, kMostThreads, (count + kArcsPerThread - 1) / kArcsPerThread});
   std::vector<std::thread> helpers;
+  // Room for every helper before the first starts: a vector that grew while
+  // threads run could throw and drop joinable threads, which ends the program.
+  helpers.reserve(wanted);
   for (size_t t = 1; t < wanted; ++t) {
     try {
       helpers.emplace_back(share);
