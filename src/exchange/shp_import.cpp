@@ -224,19 +224,42 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
     errorText_ = path + u"\t\n" + u"ファイルを開けません";
     return 0;
   }
+  // The main file is closed whether or not its records could be read, so
+  // that a refused set holds no handle on it.
+  const bool parsed = ReadMain(path, progress);
+  CloseMain();
+  if (!parsed) return 0;
+  if (mercator_) ConvertMercator();
+  else if (polar_) ConvertPolarStereographic();
+  if (points_.empty() && lines_.empty() && rings_.empty()) return 0;
+  SetExtent();
+  ReadDbf(QySplitPath(path).WithExt(u".dbf"), nullptr);
+  return 1;
+}
+
+void ShpImport2::CloseMain() {
+  std::string().swap(main_);
+  mainIn_.reset();
+  mainBase_ = mainLength_ = mainRead_ = 0;
+  pos_ = recordEnd_ = 0;
+  for (auto* scratch : {&xyScratch_, &zScratch_, &mScratch_}) std::vector<double>().swap(*scratch);
+  std::vector<int32_t>().swap(startsScratch_);
+}
+
+bool ShpImport2::ReadMain(const std::u16string& path, QyProgress* progress) {
   prjRecognised_ = ReadPrj(path);
   if (!prjRefusal_.empty()) {
     // A system whose coordinates cannot be placed: no layer rather than one
     // whose metres pass for degrees.
     errorText_ = path + u"\t\n" + prjRefusal_;
-    return 0;
+    return false;
   }
   if (const int cpg = ReadCpg(path)) codePage_ = cpg;
 
   unsigned char header[100];
   pos_ = 0;
-  if (!Read(header, sizeof header)) return 0;
-  if (BigEndian(header) != 9994) return 0;
+  if (!Read(header, sizeof header)) return false;
+  if (BigEndian(header) != 9994) return false;
   std::memcpy(&shapeType_, header + 32, 4);
   std::memcpy(box_, header + 36, sizeof box_);
   double mMin, mMax;
@@ -308,21 +331,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
       pos_ = static_cast<size_t>(end);
     }
   }
-
-  // The records are parsed: the main file's bytes and the record buffers
-  // are not needed any more.
-  std::string().swap(main_);
-  mainIn_.reset();
-  mainBase_ = mainLength_ = mainRead_ = 0;
-  pos_ = recordEnd_ = 0;
-  for (auto* scratch : {&xyScratch_, &zScratch_, &mScratch_}) std::vector<double>().swap(*scratch);
-  std::vector<int32_t>().swap(startsScratch_);
-  if (mercator_) ConvertMercator();
-  else if (polar_) ConvertPolarStereographic();
-  if (points_.empty() && lines_.empty() && rings_.empty()) return 0;
-  SetExtent();
-  ReadDbf(QySplitPath(path).WithExt(u".dbf"), nullptr);
-  return 1;
+  return true;
 }
 
 int ShpImport2::ParsePoint(int32_t ordinal, int z, int m) {

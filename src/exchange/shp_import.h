@@ -119,6 +119,12 @@ class ShpImport2 {
   // Opens the main file: a plain file for reading in windows, anything
   // else read whole. False when it cannot be read.
   bool OpenMain(const std::u16string& path);
+  // The .prj and side files, the header and every record of the opened
+  // main file into the lists; false when the set is refused or the header
+  // is not a Shapefile's.
+  bool ReadMain(const std::u16string& path, QyProgress* progress);
+  // Closes the main file and gives back its bytes and the record buffers.
+  void CloseMain();
   // Brings [pos_, pos_ + bytes) into the window, or (for more than a window
   // holds) reads it straight into `out` and answers through `direct`.
   bool WindowMain(size_t bytes, void* out, bool* direct);

@@ -61,6 +61,7 @@ void ShpImport2::AddPoints(OrvLayer* layer, QyProgress* progress) {
     group.push_back(number);
   }
   CloseGroup(layer, kOrvKindPoint, group);
+  std::vector<PointRec>().swap(points_);
 }
 
 void ShpImport2::AddLines(OrvLayer* layer, QyProgress* progress) {
@@ -121,10 +122,5 @@ OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
   SetupCoordinates(layer.get(), progress);
   layer->StampAllRecords(0);
   layer->SetMemo(std::u16string(prjText_.begin(), prjText_.end()));
-  std::vector<PointRec>().swap(points_);
-  std::vector<PartRec>().swap(lines_);
-  std::vector<PartRec>().swap(rings_);
-  lineVertices_.Clear();
-  ringVertices_.Clear();
   return layer.release();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "exchange/shp_import.h"
 #include "foundation/qy_progress.h"
@@ -49,19 +50,36 @@ _FPOINT InteriorPoint(std::span<const _FPOINT> v) {
 }
 
 struct Ring {
-  const ShpImport2::PartRec* rec;
-  double area;
+  const ShpImport2::PartRec* rec = nullptr;
+  double area = 0;
   double box[4] = {0, 0, 0, 0};  // minimum x, minimum y, maximum x, maximum y
   int outer = 0;     // 1 outer polygon
   int parent = -1;   // for a hole: the index of its outer ring in the shape
   int number = 0;    // its polygon in the layer
+  // A copy of the vertices closed with the first one, for a ring stored
+  // open (a multipatch part); empty when the ring's own vertices close it.
+  std::vector<_FPOINT> closed;
+
+  // The vertices round the whole ring, the last edge back to the first
+  // vertex included: what a point is tested against.
+  std::span<const _FPOINT> Edges() const {
+    return closed.empty() ? std::span<const _FPOINT>(rec->vertices) : std::span<const _FPOINT>(closed);
+  }
 };
 
-// The ring with its area; with its box too when the shape has other rings
-// to hold or be held by it.
+// The ring with its area; with its box (and its closed copy when it is
+// stored open) too when the shape has other rings to hold or be held by it.
 Ring MakeRing(const ShpImport2::PartRec& rec, bool box) {
-  Ring r{&rec, SignedArea(rec.vertices)};
+  Ring r;
+  r.rec = &rec;
+  r.area = SignedArea(rec.vertices);
   if (!box || rec.vertices.empty()) return r;
+  const _FPOINT& first = rec.vertices.front();
+  const _FPOINT& last = rec.vertices.back();
+  if (rec.vertices.size() > 2 && (first.x != last.x || first.y != last.y)) {
+    r.closed.assign(rec.vertices.begin(), rec.vertices.end());
+    r.closed.push_back(first);
+  }
   r.box[0] = r.box[2] = rec.vertices[0].x;
   r.box[1] = r.box[3] = rec.vertices[0].y;
   for (const _FPOINT& p : rec.vertices) {
@@ -81,11 +99,11 @@ bool HoldsWhole(const Ring& outer, const Ring& hole) {
     return false;
   bool strictly = false;
   for (const _FPOINT& p : hole.rec->vertices) {
-    const int at = Against(p, outer.rec->vertices);
+    const int at = Against(p, outer.Edges());
     if (at < 0) return false;
     strictly = strictly || at > 0;
   }
-  return strictly || Inside(InteriorPoint(hole.rec->vertices), outer.rec->vertices);
+  return strictly || Inside(InteriorPoint(hole.rec->vertices), outer.Edges());
 }
 
 // The outer rings from the smallest, in list order among equal areas.
@@ -204,7 +222,7 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
       for (int k = static_cast<int>(outers.size()) - 1; k >= 0; --k) {
         const int i = outers[k];
         if (i == big) continue;
-        if (Inside(InteriorPoint(shape[i].rec->vertices), shape[big].rec->vertices)) {
+        if (Inside(InteriorPoint(shape[i].rec->vertices), shape[big].Edges())) {
           holes.push_back(i);
           outers.erase(outers.begin() + k);
         }
@@ -222,7 +240,7 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
           parent = SmallestHolder(shape, bySize, h);
           const _FPOINT at = InteriorPoint(shape[h].rec->vertices);
           for (int k = static_cast<int>(outers.size()) - 1; parent < 0 && k >= 0; --k)
-            if (Inside(at, shape[outers[k]].rec->vertices)) parent = outers[k];
+            if (Inside(at, shape[outers[k]].Edges())) parent = outers[k];
           if (parent < 0) parent = outers[0];
         }
         shape[h].parent = parent;

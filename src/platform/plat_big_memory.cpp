@@ -77,7 +77,7 @@ class BigBlocks {
 
   // False when the block is not a big one. A block not to be kept goes back
   // to the system.
-  bool Give(void* block, bool keep = true) {
+  bool Give(void* block, bool keep) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto live = live_.find(block);
     if (live == live_.end()) return false;
@@ -178,12 +178,17 @@ void* PlatBigAllocateZeroedFrom(size_t bytes, size_t from) {
   return block;
 }
 
-void PlatBigFree(void* data, size_t bytes) {
+namespace {
+
+// A block of PlatBigAllocate back where it came from: the heap, or the big
+// blocks (kept for reuse when `keep`).
+void GiveBack(void* data, size_t bytes, bool keep) {
   if (data == nullptr) return;
-  if (bytes < kBigBlock || !Blocks().Give(data)) std::free(data);
+  if (bytes < kBigBlock || !Blocks().Give(data, keep)) std::free(data);
 }
 
-void PlatBigRelease(void* data, size_t bytes) {
-  if (data == nullptr) return;
-  if (bytes < kBigBlock || !Blocks().Give(data, false)) std::free(data);
-}
+}  // namespace
+
+void PlatBigFree(void* data, size_t bytes) { GiveBack(data, bytes, true); }
+
+void PlatBigRelease(void* data, size_t bytes) { GiveBack(data, bytes, false); }

@@ -544,6 +544,26 @@ Ring Square(double x0, double y0, double size, bool clockwise) {
   return r;
 }
 
+// A multipatch record of the parts (as given: closed or not) of the given
+// part types, Z 5 throughout.
+std::string MultipatchContent(const std::vector<Ring>& parts, const std::vector<int32_t>& types) {
+  std::string s;
+  Put32(s, 31);
+  for (int i = 0; i < 4; ++i) PutD(s, 0);
+  int32_t total = 0;
+  for (const Ring& r : parts) total += static_cast<int32_t>(r.size());
+  Put32(s, static_cast<int32_t>(parts.size()));
+  Put32(s, total);
+  int32_t start = 0;
+  for (const Ring& r : parts) Put32(s, start), start += static_cast<int32_t>(r.size());
+  for (int32_t type : types) Put32(s, type);
+  for (const Ring& r : parts)
+    for (const auto& [x, y] : r) PutD(s, x), PutD(s, y);
+  PutD(s, 5), PutD(s, 5);
+  for (int32_t i = 0; i < total; ++i) PutD(s, 5.0);
+  return s;
+}
+
 // A DBF of one text field "name" (length 8) and the given records (first
 // byte the deletion mark), with extra header bytes after the descriptors.
 void WriteDbf(const std::string& path, const std::vector<std::string>& records, int backlink = 0) {
@@ -795,21 +815,8 @@ TEST_F(ShpHandMadeTest, AFolderInPlaceOfAFileReadsAsEmpty) {
 }
 
 TEST_F(ShpHandMadeTest, MultipatchRingsKeepTheirZAndInnerRingsBecomeHoles) {
-  std::string s;
-  Put32(s, 31);
-  for (int i = 0; i < 4; ++i) PutD(s, 0);
-  const Ring outer = Square(0, 0, 10, true), inner = Square(2, 2, 2, false);
-  Put32(s, 2);
-  Put32(s, static_cast<int32_t>(outer.size() + inner.size()));
-  Put32(s, 0);
-  Put32(s, static_cast<int32_t>(outer.size()));
-  Put32(s, 2);  // outer ring
-  Put32(s, 3);  // inner ring
-  for (const Ring* r : {&outer, &inner})
-    for (const auto& [x, y] : *r) PutD(s, x), PutD(s, y);
-  PutD(s, 5), PutD(s, 5);
-  for (size_t i = 0; i < outer.size() + inner.size(); ++i) PutD(s, 5.0);
-  WriteShp(Base("mp"), 31, {s});
+  // An outer ring (part type 2) and an inner ring (part type 3).
+  WriteShp(Base("mp"), 31, {MultipatchContent({Square(0, 0, 10, true), Square(2, 2, 2, false)}, {2, 3})});
   ShpImport2 reader;
   ASSERT_EQ(reader.Open(Wide("mp"), 0, nullptr), 1);
   ASSERT_EQ(reader.Rings().size(), 2u);
@@ -823,6 +830,92 @@ TEST_F(ShpHandMadeTest, MultipatchRingsKeepTheirZAndInnerRingsBecomeHoles) {
   EXPECT_EQ(holes, 1);
   EXPECT_DOUBLE_EQ(layer->GetArc(1, 0)->AP[2], 5.0);
   EXPECT_EQ(layer->GetParam(u"SHPTYPESTR"), u"MPatch");
+}
+
+// The files the process holds open, as /proc/self/fd names them.
+std::vector<std::filesystem::path> OpenFiles() {
+  std::vector<std::filesystem::path> out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error) out.push_back(target);
+  }
+  return out;
+}
+
+// A set the reader turns away holds no handle on its main file, whether
+// the file is read whole or (above a megabyte) a window at a time: not for
+// a .prj of a system it cannot place, nor for a header that is not a
+// Shapefile's.
+TEST_F(ShpHandMadeTest, ATurnedAwaySetLeavesNoFileOpen) {
+  const char kAlbers[] =
+      R"(PROJCS["Albers test",GEOGCS["GCS_JGD_2011",DATUM["D_JGD_2011",SPHEROID["GRS_1980",6378137.0,)"
+      R"(298.257222101]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],PROJECTION["Albers"],)"
+      R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],PARAMETER["Central_Meridian",139.0],)"
+      R"(PARAMETER["Standard_Parallel_1",30.0],PARAMETER["Standard_Parallel_2",40.0],)"
+      R"(PARAMETER["Latitude_Of_Origin",35.0],UNIT["Meter",1.0]])";
+  struct Case {
+    const char* name;
+    int points;
+    bool albers;  // else the file code is spoilt
+  } cases[] = {{"small albers", 10, true}, {"large albers", 50000, true}, {"large spoilt", 50000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteShp(Base(c.name), 1, std::vector<std::string>(c.points, PointContent(1, 2)));
+    const std::filesystem::path main = std::filesystem::canonical(Base(c.name) + ".shp");
+    if (c.albers) {
+      std::ofstream(Base(c.name) + ".prj") << kAlbers;
+    } else {
+      std::fstream file(main, std::ios::binary | std::ios::in | std::ios::out);
+      file.write("\0\0\0\0", 4);
+    }
+    ShpImport2 reader;
+    EXPECT_EQ(reader.Open(Wide(c.name), 0, nullptr), 0);
+    if (c.albers)
+      EXPECT_NE(reader.ErrorText().find(u"この座標系には対応していません"), std::u16string::npos)
+          << plat::ToUtf8(reader.ErrorText());
+    for (const std::filesystem::path& open : OpenFiles()) EXPECT_NE(open, main);
+  }
+}
+
+// A multipatch ring need not repeat its first vertex, and the edge back to
+// it counts when rings are tested against each other. The inner ring in a
+// cap's notch lies in the narrow square only, though the cap's outline
+// without its last edge (the notch's ceiling) would seem to hold it; the
+// island lies in the square whose missing edge is its top, and so becomes
+// the square's hole in mode 3.
+TEST_F(ShpHandMadeTest, MultipatchRingsStoredOpenAreTestedWithTheirClosingEdge) {
+  const Ring narrow = {{0, 0}, {0, 100}, {30, 100}, {30, 0}};
+  const Ring inNotch = {{5, 30}, {25, 30}, {25, 50}, {5, 50}};
+  const Ring cap = {{-10, 60}, {-10, 20}, {-15, 20}, {-15, 65}, {40, 65}, {40, 20}, {35, 20}, {35, 60}};
+  const Ring square = {{100, 100}, {100, 0}, {0, 0}, {0, 100}};
+  const Ring island = {{30, 30}, {30, 70}, {70, 70}, {70, 30}};
+  struct Case {
+    const char* name;
+    std::vector<Ring> parts;
+    std::vector<int32_t> types;
+    int polygons;
+    int hole;    // the polygon that must be a hole (outer polygons are made first)
+    int parent;  // and its outer polygon
+  } cases[] = {
+      {"notch", {narrow, inNotch, cap}, {2, 3, 2}, 3, 3, 1},
+      {"island", {square, island}, {2, 2}, 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteShp(Base(c.name), 31, {MultipatchContent(c.parts, c.types)});
+    ShpImport2 reader;
+    reader.SetFixPol(3);
+    ASSERT_EQ(reader.Open(Wide(c.name), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), c.polygons);
+    const OrvPolygonRecord* hole = layer->GetPolygon(c.hole, 0);
+    ASSERT_TRUE(hole);
+    EXPECT_TRUE(hole->Flag & kOrvFlagHole);
+    EXPECT_EQ(hole->PAR, c.parent);
+    // The rings are kept as stored, without a closing vertex.
+    EXPECT_EQ(layer->GetArc(1, 0)->PointCount, static_cast<int>(c.parts[0].size()));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 of what it made against GDAL's reading of the same files.
 
   shp_ring_sweep.py make FOLDER      writes the sets and FOLDER/sets.txt
+  shp_ring_sweep.py make-multipatch FOLDER
+                                     the same for the multipatch sets
   shp_ring_sweep.py compare FOLDER   compares FOLDER/ours-<set>-<mode>.txt
                                      with GDAL's reading of each set
 
@@ -45,6 +47,27 @@ and the record is counted under that note.
 The ours-files hold one line per polygon: the record id, then its rings
 (outer ring first) separated by "|", each ring's vertices "x y z" joined
 by ",".
+
+Multipatch sets: records of outer rings (part type 2) and inner rings
+(part type 3). GDAL reads each outer ring with the inner rings that follow
+it as one polygon; the reader gives an inner ring to the smallest outer
+ring of its record that holds the whole of it. The sets are written with
+every inner ring after that outer ring, so the readings must agree, but
+for the mode 2 and mode 3 rules above (mode 1 chooses among polygon rings
+only). Layouts: a narrow square with a cap-shaped ring standing over its
+left edge and an inner ring in the square and in the cap's notch (the
+cap's box holds it, and so does the cap taken without its closing edge
+when that edge is the notch's ceiling), a lake in a wider cap's left leg,
+a square with an island, a lake with an island and a pond in it, two
+lakes, two squares apart. Rings start at a random vertex and get extra
+vertices on some edges, so that the edge from the last vertex back to the
+first falls anywhere round each ring. pyshp writes the parts as they are,
+without repeating the first vertex (a multipatch ring need not close),
+ogr2ogr (-lco SHPT=MULTIPATCH) writes them closed; our rings are read as
+stored and compared closed, as GDAL reads them. Sample: 8 hole-free mixes
+of 2 or 3 layouts, then each layout alone and 30 random mixes of 2 or 3
+layouts, in 2 orders each: 84 records a set, 2 sets, read under the 6
+FixPol modes: 1008 cases (seed 175).
 """
 import os
 import random
@@ -99,6 +122,28 @@ TEMPLATES = {
 }
 HOLE_FREE = ("square", "u and notch")
 
+MULTIPATCH_SEED = 175
+MULTIPATCH_CELL = 200.0
+# A cap over the left edge of a square 30 wide: thin legs outside the
+# square, the notch between them reaching into it, its ceiling at y 60.
+CAP = [(-15, 20), (-15, 65), (40, 65), (40, 20), (35, 20), (35, 60), (-10, 60), (-10, 20)]
+# The same with a left leg wide enough for a lake.
+WIDE_CAP = [(-40, 20), (-40, 65), (40, 65), (40, 20), (35, 20), (35, 60), (-10, 60), (-10, 20)]
+NARROW = rect(0, 0, 30, 100)
+# A multipatch layout: polygons, each a list of corners (outer ring first),
+# in the order the file holds them.
+MULTIPATCH_TEMPLATES = {
+    "cap": [[NARROW], [CAP]],
+    "island": [[rect(0, 0, 100, 100)], [rect(30, 30, 70, 70)]],
+    "apart": [[rect(0, 0, 45, 100)], [rect(55, 0, 100, 100)]],
+    "cap notch": [[NARROW, rect(5, 30, 25, 50)], [CAP]],
+    "cap lakes": [[NARROW, rect(5, 30, 25, 50)], [WIDE_CAP, rect(-35, 25, -15, 55)]],
+    "island lake": [[rect(0, 0, 100, 100), rect(10, 10, 90, 90)], [rect(20, 20, 80, 80), rect(30, 30, 70, 70)]],
+    "two lakes": [[rect(0, 0, 100, 100), rect(10, 10, 45, 90), rect(55, 10, 90, 90)]],
+    "apart lakes": [[rect(0, 0, 45, 100), rect(10, 10, 35, 90)], [rect(55, 0, 100, 100), rect(65, 10, 90, 90)]],
+}
+MULTIPATCH_HOLE_FREE = ("cap", "island", "apart")
+
 
 def signed_area(ring):
     """Positive for a clockwise ring (y up), as the reader counts it."""
@@ -129,6 +174,42 @@ def shaped(corners, depth, rng):
     if (signed_area(points) > 0) != (depth % 2 == 0):
         points.reverse()
     return points + [points[0]]
+
+
+def make_multipatch_record(names, rng):
+    """The polygons of one multipatch record in file order: lists of rings,
+    the outer ring first, each ring a list of (x, y, z), not closed."""
+    polygons = []
+    slots = rng.sample(range(3), len(names))
+    for slot, name in zip(slots, names):
+        ox, oy = ORIGIN[0] + slot * MULTIPATCH_CELL, ORIGIN[1] + rng.choice((0, 0, 40))
+        for corners in MULTIPATCH_TEMPLATES[name]:
+            polygon = []
+            for depth, ring in enumerate(corners):
+                z = 10.0 + len(polygons) + 0.5 * depth
+                polygon.append([(ox + x, oy + y, z + 0.25 * j) for j, (x, y) in
+                                enumerate(shaped(ring, min(depth, 1), rng)[:-1])])
+            polygons.append(polygon)
+    return polygons
+
+
+def multipatch_records(rng):
+    """(rid, polygons) of the multipatch sample, the records without inner
+    rings first (as for mode 3 in records())."""
+    free = [[rng.choice(MULTIPATCH_HOLE_FREE) for _ in range(n)] for n in (2, 2, 3, 3, 3, 3, 3, 3)]
+    combos = [[name] for name in MULTIPATCH_TEMPLATES]
+    for _ in range(30):
+        combos.append([rng.choice(list(MULTIPATCH_TEMPLATES)) for _ in range(rng.randint(2, 3))])
+    out = [(k + 1, make_multipatch_record(names, rng)) for k, names in enumerate(free)]
+    for names in combos:
+        for variant in range(2):
+            polygons = make_multipatch_record(names, rng)
+            if variant:
+                # Polygons in another order, inner rings in another order
+                # after their outer ring.
+                polygons = [[p[0]] + rng.sample(p[1:], len(p) - 1) for p in rng.sample(polygons, len(polygons))]
+            out.append((len(out) + 1, polygons))
+    return out
 
 
 def make_record(rid, names, rng):
@@ -230,9 +311,39 @@ def write_sets(folder):
     print("%d sets, %d records each" % (len(sets), len(sample)))
 
 
+def write_multipatch_sets(folder):
+    import shapefile
+    sample = multipatch_records(random.Random(MULTIPATCH_SEED))
+    with shapefile.Writer(os.path.join(folder, "pyshp_multipatch"), shapeType=shapefile.MULTIPATCH) as w:
+        w.field("rid", "N", 10, 0)
+        for rid, polygons in sample:
+            w.multipatch([[list(p) for p in ring] for polygon in polygons for ring in polygon],
+                         partTypes=[shapefile.INNER_RING if k else shapefile.OUTER_RING for polygon in polygons
+                                    for k in range(len(polygon))])
+            w.record(rid)
+    csv = os.path.join(folder, "ogr_multipatch.csv")
+    with open(csv, "w") as f:
+        f.write("WKT,rid\n")
+        for rid, polygons in sample:
+            text = ",".join("(" + ",".join(wkt_ring(ring + ring[:1], "XYZ") for ring in polygon) + ")"
+                            for polygon in polygons)
+            f.write('"MULTIPOLYGON Z (%s)",%d\n' % (text, rid))
+    subprocess.run(["ogr2ogr", "-f", "ESRI Shapefile", "-lco", "SHPT=MULTIPATCH", "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                    "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo", "AUTODETECT_TYPE=YES",
+                    os.path.join(folder, "ogr_multipatch.shp"), csv], check=True, capture_output=True)
+    sets = ["pyshp_multipatch", "ogr_multipatch"]
+    with open(os.path.join(folder, "sets.txt"), "w") as f:
+        f.write("\n".join(sets) + "\n")
+    print("%d sets, %d records each" % (len(sets), len(sample)))
+
+
 # ---- The check.
 
 def key_ring(points):
+    """The ring closed (GDAL closes a multipatch ring stored open), rounded."""
+    points = list(points)
+    if points and points[0] != points[-1]:
+        points.append(points[0])
     return tuple((round(x, 9), round(y, 9), round(z, 9)) for x, y, z in points)
 
 
@@ -249,7 +360,8 @@ def gdal_reading(path):
     ds = ogr.Open(path)
     layer = ds.GetLayer(0)
     with_m = ogr.GT_HasM(layer.GetGeomType())
-    with_z = ogr.GT_HasZ(layer.GetGeomType())
+    # A multipatch layer's type is unknown; its polygons have Z.
+    with_z = ogr.GT_HasZ(layer.GetGeomType()) or layer.GetGeomType() == ogr.wkbUnknown
     reading = {}
     for feature in layer:
         geometry = feature.GetGeometryRef()
@@ -272,7 +384,7 @@ def gdal_reading(path):
             rings = [[tuple(p[:2]) for p in shape.points[starts[k]:starts[k + 1]]] for k in range(len(shape.parts))]
             thirds = []
             for k in range(len(shape.parts)):
-                if shape_type == shapefile.POLYGONZ:
+                if shape_type in (shapefile.POLYGONZ, shapefile.MULTIPATCH):
                     values = shape.z[starts[k]:starts[k + 1]]
                 elif shape_type == shapefile.POLYGONM:
                     values = shape.m[starts[k]:starts[k + 1]]
@@ -319,7 +431,7 @@ def rule_of(mode, shape_type, rings, switched):
     one = lambda outer: [[rings[outer][0]] + [r for k, (r, _) in enumerate(rings) if k != outer]]
     clockwise = [k for k, (_, a) in enumerate(rings) if a > 0]
     others = [k for k, (_, a) in enumerate(rings) if a <= 0]
-    if mode == 1 and clockwise:
+    if mode == 1 and clockwise and shape_type != 31:
         return MODE_1, one(max(clockwise, key=lambda k: (rings[k][1], -k)))
     if mode == 2 and others:
         positive = max(clockwise, key=lambda k: (rings[k][1], -k)) if clockwise else None
@@ -394,4 +506,4 @@ def compare(folder):
 
 
 if __name__ == "__main__":
-    {"make": write_sets, "compare": compare}[sys.argv[1]](sys.argv[2])
+    {"make": write_sets, "make-multipatch": write_multipatch_sets, "compare": compare}[sys.argv[1]](sys.argv[2])

@@ -1,9 +1,11 @@
 // Shapefile polygon rings as other programs write them: the sets made by
 // shp_ring_sweep.py (ogr2ogr with -dim XY, XYZ, XYM and XYZM, and pyshp's
 // Polygon, PolygonZ and PolygonM, with 1 to 4 outer rings, holes, islands
-// in holes, holes in islands and the rings of a record in every order) read
-// under every FixPol mode, and each record's polygons compared by the script
-// with GDAL's reading of the same file: equal, or as the mode's rule says.
+// in holes, holes in islands and the rings of a record in every order; and
+// multipatch outer and inner rings by pyshp, stored open, and by ogr2ogr)
+// read under every FixPol mode, and each record's polygons compared by the
+// script with GDAL's reading of the same file: equal, or as the mode's rule
+// says.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,20 +71,21 @@ std::string SweepPolygonsOf(OrvLayer* layer) {
   return out.str();
 }
 
-}  // namespace
-
-TEST(ShpRingSweep, EveryFixPolModeReadsTheSetsAsGdalOrAsItsRuleSays) {
-  if (!RingSweepPeers()) GTEST_SKIP() << "ogr2ogr, pyshp, shapely or the GDAL Python bindings are missing";
-  TestScratch scratch;
-  const std::string folder = scratch.Path("sets");
+// Makes the sets with the script's `make` command into the folder, reads
+// each under every FixPol mode into its ours-file, and gives the script's
+// comparison (what it printed making the sets first); empty with a failure
+// when a step fails.
+std::string SweepReport(const std::string& make, const std::string& folder, size_t setCount) {
   std::filesystem::create_directories(folder);
   int status = 0;
-  const std::string made = RunCommand("/usr/bin/python3 '" + kRingSweepScript + "' make '" + folder + "' 2>&1", &status);
-  ASSERT_EQ(status, 0) << made;
+  const std::string made =
+      RunCommand("/usr/bin/python3 '" + kRingSweepScript + "' " + make + " '" + folder + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << made;
   std::ifstream list(folder + "/sets.txt");
   std::vector<std::string> sets;
   for (std::string name; list >> name;) sets.push_back(name);
-  ASSERT_EQ(sets.size(), 7u) << made;
+  EXPECT_EQ(sets.size(), setCount) << made;
+  if (status != 0 || sets.size() != setCount) return {};
 
   for (const std::string& name : sets)
     for (int mode = 0; mode <= 5; ++mode) {
@@ -91,19 +94,45 @@ TEST(ShpRingSweep, EveryFixPolModeReadsTheSetsAsGdalOrAsItsRuleSays) {
       // No .prj: the sets hold plane metres (zone IX), kept as they are.
       reader.SetTarget(1, 2, 9, 1.0);
       reader.SetFixPol(mode);
-      ASSERT_EQ(reader.Open(plat::FromUtf8(folder + "/" + name + ".shp"), 0, nullptr), 1);
+      EXPECT_EQ(reader.Open(plat::FromUtf8(folder + "/" + name + ".shp"), 0, nullptr), 1);
       std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
-      ASSERT_TRUE(layer);
+      EXPECT_TRUE(layer);
+      if (!layer) return {};
       std::ofstream(folder + "/ours-" + name + "-" + std::to_string(mode) + ".txt") << SweepPolygonsOf(layer.get());
     }
 
-  const std::string report = RunCommand("/usr/bin/python3 '" + kRingSweepScript + "' compare '" + folder + "' 2>&1", &status);
+  const std::string report =
+      RunCommand("/usr/bin/python3 '" + kRingSweepScript + "' compare '" + folder + "' 2>&1", &status);
   std::cout << made << report;
-  ASSERT_EQ(status, 0) << report;
+  EXPECT_EQ(status, 0) << report;
+  return status == 0 ? report : std::string();
+}
+
+}  // namespace
+
+TEST(ShpRingSweep, EveryFixPolModeReadsTheSetsAsGdalOrAsItsRuleSays) {
+  if (!RingSweepPeers()) GTEST_SKIP() << "ogr2ogr, pyshp, shapely or the GDAL Python bindings are missing";
+  TestScratch scratch;
+  const std::string report = SweepReport("make", scratch.Path("sets"), 7);
+  ASSERT_FALSE(report.empty());
   // 7 sets of 156 records under 6 modes.
   EXPECT_NE(report.find("cases 6552 wrong 0\n"), std::string::npos) << report;
   // Every rule that makes a mode differ from GDAL was met.
   for (const char* rule : {"named [0-9]+: mode 0:", "named [0-9]+: mode 1:", "named [0-9]+: mode 2:",
                            "named [0-9]+: mode 3:"})
+    EXPECT_TRUE(std::regex_search(report, std::regex(rule))) << rule << "\n" << report;
+}
+
+// Multipatch rings stored open are tested with their closing edge: an inner
+// ring that only the open outline of a smaller outer ring seems to hold
+// goes to the outer ring that holds it, as GDAL reads the record.
+TEST(ShpRingSweep, MultipatchRingsReadAsGdalUnderEveryFixPolMode) {
+  if (!RingSweepPeers()) GTEST_SKIP() << "ogr2ogr, pyshp, shapely or the GDAL Python bindings are missing";
+  TestScratch scratch;
+  const std::string report = SweepReport("make-multipatch", scratch.Path("sets"), 2);
+  ASSERT_FALSE(report.empty());
+  // 2 sets of 84 records under 6 modes.
+  EXPECT_NE(report.find("cases 1008 wrong 0\n"), std::string::npos) << report;
+  for (const char* rule : {"named [0-9]+: mode 2:", "named [0-9]+: mode 3:"})
     EXPECT_TRUE(std::regex_search(report, std::regex(rule))) << rule << "\n" << report;
 }
