@@ -134,6 +134,13 @@ BigBlocks& Blocks() {
   return *blocks;
 }
 
+// A block of PlatBigAllocate back where it came from: the heap, or the big
+// blocks (kept for reuse when `keep`).
+void GiveBack(void* data, size_t bytes, bool keep) {
+  if (data == nullptr) return;
+  if (bytes < kBigBlock || !Blocks().Give(data, keep)) std::free(data);
+}
+
 }  // namespace
 
 void PlatAdviseHugePages(void* data, size_t bytes) {
@@ -177,17 +184,6 @@ void* PlatBigAllocateZeroedFrom(size_t bytes, size_t from) {
   if (block != nullptr && !fresh) std::memset(static_cast<uint8_t*>(block) + from, 0, bytes - from);
   return block;
 }
-
-namespace {
-
-// A block of PlatBigAllocate back where it came from: the heap, or the big
-// blocks (kept for reuse when `keep`).
-void GiveBack(void* data, size_t bytes, bool keep) {
-  if (data == nullptr) return;
-  if (bytes < kBigBlock || !Blocks().Give(data, keep)) std::free(data);
-}
-
-}  // namespace
 
 void PlatBigFree(void* data, size_t bytes) { GiveBack(data, bytes, true); }
 

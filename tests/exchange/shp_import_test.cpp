@@ -851,9 +851,7 @@ TEST_F(ShpHandMadeTest, ATurnedAwaySetLeavesNoFileOpen) {
   const char kAlbers[] =
       R"(PROJCS["Albers test",GEOGCS["GCS_JGD_2011",DATUM["D_JGD_2011",SPHEROID["GRS_1980",6378137.0,)"
       R"(298.257222101]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],PROJECTION["Albers"],)"
-      R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],PARAMETER["Central_Meridian",139.0],)"
-      R"(PARAMETER["Standard_Parallel_1",30.0],PARAMETER["Standard_Parallel_2",40.0],)"
-      R"(PARAMETER["Latitude_Of_Origin",35.0],UNIT["Meter",1.0]])";
+      R"(PARAMETER["Central_Meridian",139.0],PARAMETER["Standard_Parallel_1",30.0],UNIT["Meter",1.0]])";
   struct Case {
     const char* name;
     int points;
