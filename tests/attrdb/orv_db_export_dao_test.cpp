@@ -290,6 +290,70 @@ TEST_F(ExportDao, AHundredThousandRecordsReadBackAsTheTable) {
 
 namespace {
 
+// Seeded texts of `count` characters: kana, kanji and ASCII with commas,
+// quotes and line breaks.
+std::u16string SeededText(size_t count, uint32_t seed) {
+  static const char16_t kUnits[] = u"あいうえお杭測点北南abcxyz0189 ,.\"'\n";
+  std::u16string out;
+  uint32_t x = seed;
+  for (size_t i = 0; i < count; ++i) {
+    x = x * 1664525u + 1013904223u;
+    out += kUnits[(x >> 24) % (std::size(kUnits) - 1)];
+  }
+  return out;
+}
+
+}  // namespace
+
+// A table of some 36 MB in Jet pages: 40,000 records of a long, a text of
+// up to 40 characters, a double and a memo of up to 700 characters (every
+// 997th of 2,500, on long-value pages). mdb-count counts them and
+// mdb-export prints every value as the table holds it; the file is the
+// size of its pages.
+TEST_F(ExportDao, ATableOfManyPagesReadsBackWhole) {
+  constexpr int kRecords = 40000;
+  OrvDb table;
+  AddField(table, 1, u"番号");
+  AddField(table, 0, u"名称");
+  AddField(table, 4, u"標高");
+  AddField(table, 0, u"備考");
+  table.AppendRecords(kRecords, -99);
+  std::vector<std::u16string> names(kRecords + 1), notes(kRecords + 1);
+  for (int r = 1; r <= kRecords; ++r) {
+    const uint32_t seed = static_cast<uint32_t>(r);
+    names[r] = SeededText(1 + r % 40, seed);
+    notes[r] = r % 11 == 0 ? u"" : SeededText(r % 997 == 0 ? 2500 : 100 + (r * 7919) % 600, seed * 31);
+    table.SetCellParsed(0, r, plat::FromUtf8(std::to_string(r)).c_str(), 0);
+    table.SetCellParsed(1, r, names[r].c_str(), 0);
+    table.SetCellParsed(2, r, plat::FromUtf8(std::to_string(r) + ".75").c_str(), 0);
+    table.SetCellParsed(3, r, notes[r].c_str(), 0);
+  }
+  const std::string mdb = scratch.Path("pages.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"多頁", 0, 0, nullptr, &error), 1)
+      << plat::ToUtf8(error.description);
+  const auto size = std::filesystem::file_size(mdb);
+  EXPECT_GT(size, uintmax_t{30} << 20);
+  EXPECT_EQ(size % 4096, 0u);
+  EXPECT_EQ(SchemaColumns(mdb, "多頁"),
+            (std::vector<std::string>{"番号 Long Integer", "名称 Text (40)", "標高 Double", "備考 Memo/Hyperlink (255)"}));
+  EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' '多頁'"), std::to_string(kRecords) + "\n");
+  // Line breaks inside values: the rows end with a mark of their own.
+  const auto rows = access_fixture::MdbExportRows(mdb, "多頁");
+  std::filesystem::remove(mdb);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kRecords));
+  int wrong = 0;
+  for (int r = 1; r <= kRecords; ++r) {
+    const std::vector<std::string> expected = {std::to_string(r), plat::ToUtf8(names[r]), std::to_string(r) + ".75",
+                                               plat::ToUtf8(notes[r])};
+    if (rows[static_cast<size_t>(r - 1)] != expected && ++wrong < 4)
+      ADD_FAILURE() << "record " << r << ": " << rows[static_cast<size_t>(r - 1)][0];
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
 std::string Hex(const std::vector<uint8_t>& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
