@@ -39,6 +39,11 @@ int AddField(OrvDb& table, int32_t type, const char16_t* name, int32_t fieldSize
   return table.GetFieldCount() - 1;
 }
 
+// Fields of the types and names, in order.
+void AddFields(OrvDb& table, std::initializer_list<std::pair<int32_t, const char16_t*>> fields) {
+  for (const auto& [type, name] : fields) AddField(table, type, name);
+}
+
 void SetRows(OrvDb& table, const std::vector<std::vector<std::u16string>>& rows) {
   table.AppendRecords(static_cast<int32_t>(rows.size()), -99);
   for (size_t r = 0; r < rows.size(); ++r)
@@ -205,9 +210,10 @@ TEST_F(ExportDao, DatesArriveAsTheDaysAndTimesOfTheTable) {
   for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(got[i][0], values[i].second) << values[i].second;
 }
 
-// A table name DAO reports as existing (here a system table's) is written
-// with '_' for '-' and ':'; options 0x01 and 0x02 choose rows and fields.
-TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndARefusedNameIsMended) {
+// A table name with '-' and ':' is written as it stands, a system table's
+// (in any case) is refused as existing; options 0x01 and 0x02 choose rows
+// and fields.
+TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndASystemTablesNameIsRefused) {
   OrvDb table;
   AddField(table, 1, u"番号");
   const int hidden = AddField(table, 0, u"隠し");
@@ -219,10 +225,57 @@ TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndARefusedNameIsMended) {
             1);
   EXPECT_EQ(RunCommand("mdb-tables -1 '" + mdb + "'"), "道路-区間:1\n");
   EXPECT_EQ(SchemaColumns(mdb, "道路-区間:1"), std::vector<std::string>{"番号 Long Integer"});
-  const std::string system = scratch.Path("system.mdb");
-  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(system), u"", u"MSysACEs", 0, 0, nullptr, &error), 0);
-  EXPECT_EQ(error.code, kOrvDaoTableExists);
-  EXPECT_FALSE(std::filesystem::exists(system));
+  for (const char16_t* name : {u"MSysACEs", u"msysobjects", u""}) {
+    SCOPED_TRACE(plat::ToUtf8(name));
+    const std::string system = scratch.Path("system.mdb");
+    OrvDbErrorInfo refused;
+    ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(system), u"", name, 0, 0, nullptr, &refused), 0);
+    EXPECT_EQ(refused.code, kOrvDaoTableExists);
+    EXPECT_FALSE(std::filesystem::exists(system));
+  }
+}
+
+// The date texts a date column takes, in the forms the table writes them
+// (eras too), read back by mdb-export; a time alone is that time of
+// 1899-12-30, as Jet keeps times; a text without a date is refused.
+TEST_F(ExportDao, DateTextsOfTheTablesFormsArriveAsTheirDays) {
+  struct Case {
+    const char16_t* text;
+    const char* exported;  // none: refused
+  };
+  const Case cases[] = {
+      {u"2024/03/05", "2024-03-05 00:00:00"},
+      {u"2024/1/2  0:00:00", "2024-01-02 00:00:00"},
+      {u"1999-12-31 23:59:59", "1999-12-31 23:59:59"},
+      {u"R6.03.05", "2024-03-05 00:00:00"},
+      {u"平成31年4月30日", "2019-04-30 00:00:00"},
+      {u"12:30:15", "1899-12-30 12:30:15"},
+      {u"2024/02/30", nullptr},
+      {u"東", nullptr},
+      {u"", nullptr},
+  };
+  const jet4::Column column{"日", jet4::Kind::kDateTime};
+  jet4::Table dates{"日付", {column}, {}};
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.text));
+    std::string value;
+    plat::DaoException refusal;
+    const bool taken = OrvDaoConvertValue(column, c.text, &value, &refusal);
+    EXPECT_EQ(taken, c.exported != nullptr);
+    if (!taken) {
+      EXPECT_EQ(refusal.errorCode, kOrvDaoConversion);
+      continue;
+    }
+    dates.rows.push_back({value});
+    expected.push_back(c.exported);
+  }
+  const std::string mdb = scratch.Path("dates.mdb");
+  std::string why;
+  ASSERT_TRUE(jet4::WriteMdb(mdb, {dates}, &why)) << why;
+  const auto rows = access_fixture::MdbExportRows(mdb, "日付");
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], std::vector<std::string>{expected[i]});
 }
 
 // Refusals: an existing file stays as it was (its other tables are not
@@ -258,10 +311,7 @@ TEST_F(ExportDao, RefusalsLeaveFilesAsTheyWere) {
 TEST_F(ExportDao, AHundredThousandRecordsReadBackAsTheTable) {
   constexpr int kRecords = 100000;
   OrvDb table;
-  AddField(table, 1, u"番号");
-  AddField(table, 4, u"標高");
-  AddField(table, 23, u"日");
-  AddField(table, 0, u"名称");
+  AddFields(table, {{1, u"番号"}, {4, u"標高"}, {23, u"日"}, {0, u"名称"}});
   table.AppendRecords(kRecords, -99);
   for (int r = 1; r <= kRecords; ++r) {
     const std::u16string n = plat::FromUtf8(std::to_string(r));
@@ -313,10 +363,7 @@ std::u16string SeededText(size_t count, uint32_t seed) {
 TEST_F(ExportDao, ATableOfManyPagesReadsBackWhole) {
   constexpr int kRecords = 40000;
   OrvDb table;
-  AddField(table, 1, u"番号");
-  AddField(table, 0, u"名称");
-  AddField(table, 4, u"標高");
-  AddField(table, 0, u"備考");
+  AddFields(table, {{1, u"番号"}, {0, u"名称"}, {4, u"標高"}, {0, u"備考"}});
   table.AppendRecords(kRecords, -99);
   std::vector<std::u16string> names(kRecords + 1), notes(kRecords + 1);
   for (int r = 1; r <= kRecords; ++r) {
