@@ -107,8 +107,8 @@ std::string Trimmed(const std::string& s) {
 
 // A date text as the writer takes it ("YYYY-MM-DD HH:MM:SS"), read as the
 // table's own date texts are read (every form the table writes, eras
-// included); a time alone is that time of the serial's day 0, as Jet keeps
-// times. False for a text that holds no date.
+// included); a time alone is that time of 1899-12-30, the day of serial 0,
+// as Jet keeps times. False for a text that holds no date.
 bool DaoDateText(std::u16string_view text, std::string* value) {
   const std::u16string own(text);
   OrvDateParts parts;
@@ -216,11 +216,10 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
   // with the general sort order of the writer, and written at the commit.
   std::vector<jet4::Table> database;
   // Steps 3-4: the table definition. The new database holds no user table,
-  // so a kept table is not found there and no old definition is deleted;
-  // a name DAO refuses as existing is a system table's, in any case (or
-  // empty), which
-  // holds no '-' or ':' for the mended name to change, so the second
-  // attempt would be refused alike.
+  // so a kept table is not found there and no old definition is deleted.
+  // A name DAO refuses as existing is a system table's, in any case (or the
+  // empty name): it holds no '-' or ':' for the mended name to change, so
+  // a second attempt under that name would be refused alike.
   if (options & kOrvExportKeepTable) return fail(DaoError(kOrvDaoItemNotFound, u"Item not found in this collection."));
   const std::vector<std::string> system = jet4::SystemTableNames();
   const std::string name = plat::ToUtf8(tableName);

@@ -1,10 +1,11 @@
 // Tables written as Access (Jet 4) files by the DAO route of the export and
-// read back with the MDB tools (mdb-tables, mdb-schema, mdb-export): the
-// column each field type is made as, the values of every type, NULLs and
-// empty texts under "ADOUseNULL", dates, Japanese texts, widths under
-// "NoAddLSize", memo columns for long texts, a table name DAO refuses, a
-// 100,000-record table; the refusals (an existing file, a connection text,
-// too many fields and its retry) write nothing.
+// read back with the MDB tools (mdb-tables, mdb-schema, mdb-export,
+// mdb-count): the column each field type is made as, the values of every
+// type, NULLs and empty texts under "ADOUseNULL", dates in the forms the
+// table writes, Japanese texts, widths under "NoAddLSize", memo columns for
+// long texts, table names DAO refuses, a 100,000-record table and one of
+// 36 MB; the refusals (an existing file, a connection text, too many fields
+// and its retry) write nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
