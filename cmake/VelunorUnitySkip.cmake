@@ -19,6 +19,7 @@ set(VELUNOR_UNITY_LATER_test_app_walk_xvfb
 )
 
 set(VELUNOR_UNITY_LATER_test_attrdb
+  tests/attrdb/orv_db_export_odbc_test.cpp
   tests/attrdb/orv_db_odbc_link_test.cpp
   tests/attrdb/orv_db_older_block_test.cpp
   tests/attrdb/orv_db_setters_test.cpp

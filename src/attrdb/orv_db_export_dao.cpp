@@ -2,12 +2,16 @@
 
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_export_odbc.h"
@@ -71,14 +75,28 @@ const OrvDbField* DaoTypingField(OrvDb* table, int field, int linkSwitch, uint32
   return table->GetField(field);
 }
 
-std::u16string DaoCellText(OrvDb* table, int field, int32_t record, int linkSwitch, uint32_t options) {
-  std::vector<char16_t> buffer(kDaoValueLength, 0);
-  const int ok = (options & kOrvExportJoinedLinks)
-                     ? table->GetCellTextJoined(field, record, buffer.data(), kDaoValueLength, 10)
-                     : table->GetCellText(field, record, buffer.data(), kDaoValueLength, linkSwitch ? 10 : 0);
-  if (!ok) return {};
-  return std::u16string(buffer.data());
-}
+// The value texts of cells, each read into one buffer of the value length
+// kept for the whole export (not cleared: a text read ends with its zero),
+// as a view that holds until the next read.
+class DaoCellTexts {
+ public:
+  DaoCellTexts(OrvDb* table, int linkSwitch, uint32_t options)
+      : table_(table), linkSwitch_(linkSwitch), options_(options) {}
+  std::u16string_view Read(int field, int32_t record) {
+    const int ok = (options_ & kOrvExportJoinedLinks)
+                       ? table_->GetCellTextJoined(field, record, buffer_.get(), kDaoValueLength, 10)
+                       : table_->GetCellText(field, record, buffer_.get(), kDaoValueLength, linkSwitch_ ? 10 : 0);
+    if (!ok) return {};
+    const char16_t* end = std::find(buffer_.get(), buffer_.get() + kDaoValueLength, u'\0');
+    return std::u16string_view(buffer_.get(), static_cast<size_t>(end - buffer_.get()));
+  }
+
+ private:
+  OrvDb* table_;
+  int linkSwitch_;
+  uint32_t options_;
+  std::unique_ptr<char16_t[]> buffer_ = std::make_unique_for_overwrite<char16_t[]>(kDaoValueLength);
+};
 
 std::string Trimmed(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -87,31 +105,27 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-bool ParseDate(const std::string& text, std::string* value) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  char sep1 = 0, sep2 = 0;
-  int used = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c%d%n", &y, &sep1, &mo, &sep2, &d, &used) != 5) return false;
-  if (sep1 != sep2 || (sep1 != '/' && sep1 != '-')) return false;
-  std::string rest = Trimmed(text.substr(static_cast<size_t>(used)));
-  if (!rest.empty()) {
-    int n = 0;
-    const int got = std::sscanf(rest.c_str(), "%d:%d:%d%n", &h, &mi, &s, &n);
-    if (got == 2) {
-      s = 0;
-      n = 0;
-      if (std::sscanf(rest.c_str(), "%d:%d%n", &h, &mi, &n) != 2) return false;
-    } else if (got != 3) {
-      return false;
-    }
-    if (static_cast<size_t>(n) != rest.size()) return false;
+// A date text as the writer takes it ("YYYY-MM-DD HH:MM:SS"), read as the
+// table's own date texts are read (every form the table writes, eras
+// included); a time alone is that time of 1899-12-30, the day of serial 0,
+// as Jet keeps times. False for a text that holds no date.
+bool DaoDateText(std::u16string_view text, std::string* value) {
+  const std::u16string own(text);
+  OrvDateParts parts;
+  if (!OrvDateToParts(OrvParseDateTime(own.c_str(), 0), parts)) return false;
+  size_t numbers = 0;
+  for (size_t i = 0; i < own.size(); ++i)
+    if (own[i] >= u'0' && own[i] <= u'9' && (i == 0 || own[i - 1] < u'0' || own[i - 1] > u'9')) ++numbers;
+  if (numbers <= 3 && own.find(u':') != std::u16string::npos) {
+    // The reader puts a time alone on today.
+    parts.year = 1899;
+    parts.month = 12;
+    parts.day = 30;
   }
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1]) return false;
-  if (mo == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
-  if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
   char out[32];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(parts.year),
+                static_cast<int>(parts.month), static_cast<int>(parts.day), static_cast<int>(parts.hour),
+                static_cast<int>(parts.minute), static_cast<int>(parts.second));
   *value = out;
   return true;
 }
@@ -136,7 +150,7 @@ bool OrvDaoColumnAccepts(int32_t daoType, int32_t setterType) {
   }
 }
 
-bool OrvDaoConvertValue(const jet4::Column& column, const std::u16string& text, std::string* value,
+bool OrvDaoConvertValue(const jet4::Column& column, std::u16string_view text, std::string* value,
                         plat::DaoException* refusal) {
   const std::string utf8 = plat::ToUtf8(text);
   const std::string t = Trimmed(utf8);
@@ -181,7 +195,7 @@ bool OrvDaoConvertValue(const jet4::Column& column, const std::u16string& text, 
       return true;
     }
     case jet4::Kind::kDateTime:
-      if (!ParseDate(t, value)) return refuse(kOrvDaoConversion);
+      if (!DaoDateText(text, value)) return refuse(kOrvDaoConversion);
       return true;
   }
   return refuse(kOrvDaoConversion);
@@ -201,49 +215,29 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
   // Opening answers 3024 (not found): the database is created in memory,
   // with the general sort order of the writer, and written at the commit.
   std::vector<jet4::Table> database;
-  // Steps 3-4: the table definition.
-  std::u16string name = tableName;
-  auto findTable = [&database](const std::u16string& n) {
-    const std::string key = plat::ToUtf8(n);
-    for (size_t i = 0; i < database.size(); ++i)
-      if (database[i].name == key) return static_cast<int>(i);
-    return -1;
+  // Steps 3-4: the table definition. The new database holds no user table,
+  // so a kept table is not found there and no old definition is deleted.
+  // A name DAO refuses as existing is a system table's, in any case (or the
+  // empty name): it holds no '-' or ':' for the mended name to change, so
+  // a second attempt under that name would be refused alike.
+  if (options & kOrvExportKeepTable) return fail(DaoError(kOrvDaoItemNotFound, u"Item not found in this collection."));
+  const std::vector<std::string> system = jet4::SystemTableNames();
+  const std::string name = plat::ToUtf8(tableName);
+  auto sameName = [&name](const std::string& other) {
+    return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
   };
-  int target = -1;
-  if (options & kOrvExportKeepTable) {
-    target = findTable(name);
-    if (target < 0) return fail(DaoError(kOrvDaoItemNotFound, u"Item not found in this collection."));
-  } else {
-    const std::vector<std::u16string> system = {u"MSysObjects", u"MSysACEs", u"MSysQueries", u"MSysRelationships"};
-    auto create = [&](const std::u16string& n, plat::DaoException* failure) {
-      const int old = findTable(n);
-      if (old >= 0) database.erase(database.begin() + old);
-      if (std::find(system.begin(), system.end(), n) != system.end() || n.empty()) {
-        *failure = DaoError(kOrvDaoTableExists, u"Table '" + n + u"' already exists.");
-        return false;
-      }
-      jet4::Table definition;
-      definition.name = plat::ToUtf8(n);
-      CreateDaoFields(&definition, linkSwitch, options, fields);
-      if (definition.columns.size() > kOrvDaoMostColumns) {
-        *failure = DaoError(kOrvDaoTooManyFields, u"Too many fields defined.");
-        return false;
-      }
-      database.push_back(std::move(definition));
-      return true;
-    };
-    plat::DaoException failure;
-    if (!create(name, &failure)) {
-      if (failure.errorCode != kOrvDaoTableExists) return fail(failure);
-      for (char16_t& c : name)
-        if (c == u'-' || c == u':') c = u'_';
-      if (!create(name, &failure)) return fail(failure);
-    }
-    target = findTable(name);
-  }
+  if (name.empty() || std::any_of(system.begin(), system.end(), sameName))
+    return fail(DaoError(kOrvDaoTableExists, u"Table '" + tableName + u"' already exists."));
+  jet4::Table definition;
+  definition.name = name;
+  CreateDaoFields(&definition, linkSwitch, options, fields);
+  if (definition.columns.size() > kOrvDaoMostColumns) return fail(DaoError(kOrvDaoTooManyFields, u"Too many fields defined."));
+  database.push_back(std::move(definition));
   // Steps 5-7: the rows through a table-type recordset, then the commit.
   OrvDaoRecordset recordset;
-  recordset.table = &database[static_cast<size_t>(target)];
+  recordset.table = &database.front();
   // A table without one column to write is a failed export: no file.
   if (!WriteDaoRecords(&recordset, linkSwitch, options, fields, error)) return 0;
   // Written under the safe-save name beside the target and renamed onto it,
@@ -261,6 +255,7 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
 int OrvDb::CreateDaoFields(jet4::Table* definition, int linkSwitch, uint32_t options, const std::vector<int>* fields) {
   const bool addOne = QyGetProfileInt(u"SystemEnvMgr", u"NoAddLSize", 0) == 0;
   const bool joined = (options & kOrvExportJoinedLinks) != 0;
+  DaoCellTexts texts(this, linkSwitch, options);
   for (int index : OrvDbExportFields(this, options, fields)) {
     jet4::Column column;
     column.name = plat::ToUtf8(GetField(index)->Name);
@@ -283,7 +278,7 @@ int OrvDb::CreateDaoFields(jet4::Table* definition, int linkSwitch, uint32_t opt
     if (text) {
       int width = field->FieldSize / average + (addOne ? 1 : 0);
       for (int32_t r = 1; r <= GetCount(0); ++r)
-        width = std::max(width, static_cast<int>(DaoCellText(this, index, r, linkSwitch, options).size()));
+        width = std::max(width, static_cast<int>(texts.Read(index, r).size()));
       if (width > kDaoTextMostChars) {
         column.kind = jet4::Kind::kMemo;
       } else {
@@ -331,6 +326,7 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
   const bool keep = (options & kOrvExportKeepTable) != 0;
   const int32_t rows = selected ? CountValidSelected() : GetCount(2);
   bool refused = false;
+  DaoCellTexts texts(this, linkSwitch, options);
   recordset->current = 0;
   for (int32_t row = 0; row < rows; ++row) {
     int32_t record = 0;
@@ -355,7 +351,7 @@ int OrvDb::WriteDaoRecords(OrvDaoRecordset* recordset, int linkSwitch, uint32_t 
           if (GetCellBytes(list[i], record, &bytes, 10)) cell = std::string(bytes.begin(), bytes.end());
           stored = true;
         } else {
-          const std::u16string text = DaoCellText(this, list[i], record, linkSwitch, options);
+          const std::u16string_view text = texts.Read(list[i], record);
           if (text.empty() && useNull) {
             cell.reset();
             stored = true;

@@ -1,7 +1,8 @@
 // A table written as a table of an Access (Jet 4) database through a small
 // DAO-like layer of our own over the Jet 4 writer (jet4_mdb_writer.h): the
 // database is built in memory (its table definitions and rows) and written
-// to its file when the transaction commits, so that a failed export leaves
+// to its file when the transaction commits, page by page under a temporary
+// name that is then renamed onto the path, so that a failed export leaves
 // no file half written. A database file that already exists is not opened
 // (nothing here reads Jet pages back), so the export never drops the other
 // tables of such a file: it refuses it.
@@ -9,13 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "attrdb/jet4_mdb_writer.h"
 #include "platform/plat_com_error.h"
 
 // DAO error numbers the export answers or acts on.
 enum : int32_t {
-  kOrvDaoFileNotFound = 3024,
   kOrvDaoTableExists = 3010,
   kOrvDaoTooManyFields = 3190,
   kOrvDaoItemNotFound = 3265,
@@ -33,9 +34,6 @@ enum : int32_t {
   kOrvDaoSingle = 6,
   kOrvDaoDouble = 7,
   kOrvDaoDate = 8,
-  kOrvDaoText = 10,
-  kOrvDaoLongBinary = 11,
-  kOrvDaoMemo = 12,
   kOrvDaoBigInt = 16,
   kOrvDaoDecimal = 20,
 };
@@ -50,7 +48,6 @@ extern const char16_t kOrvDaoExistingFileText[];
 struct OrvDaoRecordset {
   jet4::Table* table = nullptr;
   std::size_t current = 0;
-  bool adding = false;
   bool AtEnd() const { return current >= table->rows.size(); }
 };
 
@@ -61,5 +58,5 @@ bool OrvDaoColumnAccepts(int32_t daoType, int32_t setterType);
 // The value text as the column stores it (a date as "YYYY-MM-DD HH:MM:SS",
 // a boolean as "1" or "0", a number as its digits), or false with the DAO
 // error of a value the column refuses.
-bool OrvDaoConvertValue(const jet4::Column& column, const std::u16string& text, std::string* value,
+bool OrvDaoConvertValue(const jet4::Column& column, std::u16string_view text, std::string* value,
                         plat::DaoException* refusal);

@@ -1,10 +1,11 @@
 // Tables written as Access (Jet 4) files by the DAO route of the export and
-// read back with the MDB tools (mdb-tables, mdb-schema, mdb-export): the
-// column each field type is made as, the values of every type, NULLs and
-// empty texts under "ADOUseNULL", dates, Japanese texts, widths under
-// "NoAddLSize", memo columns for long texts, a table name DAO refuses, a
-// 100,000-record table; the refusals (an existing file, a connection text,
-// too many fields and its retry) write nothing.
+// read back with the MDB tools (mdb-tables, mdb-schema, mdb-export,
+// mdb-count): the column each field type is made as, the values of every
+// type, NULLs and empty texts under "ADOUseNULL", dates in the forms the
+// table writes, Japanese texts, widths under "NoAddLSize", memo columns for
+// long texts, table names DAO refuses, a 100,000-record table and one of
+// 36 MB; the refusals (an existing file, a connection text, too many fields
+// and its retry) write nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,11 @@ int AddField(OrvDb& table, int32_t type, const char16_t* name, int32_t fieldSize
   field.DispFlags |= dispFlags;
   EXPECT_EQ(table.AddFieldCopy(&field), 1);
   return table.GetFieldCount() - 1;
+}
+
+// Fields of the types and names, in order.
+void AddFields(OrvDb& table, std::initializer_list<std::pair<int32_t, const char16_t*>> fields) {
+  for (const auto& [type, name] : fields) AddField(table, type, name);
 }
 
 void SetRows(OrvDb& table, const std::vector<std::vector<std::u16string>>& rows) {
@@ -205,9 +211,10 @@ TEST_F(ExportDao, DatesArriveAsTheDaysAndTimesOfTheTable) {
   for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(got[i][0], values[i].second) << values[i].second;
 }
 
-// A table name DAO reports as existing (here a system table's) is written
-// with '_' for '-' and ':'; options 0x01 and 0x02 choose rows and fields.
-TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndARefusedNameIsMended) {
+// A table name with '-' and ':' is written as it stands, a system table's
+// (in any case) is refused as existing; options 0x01 and 0x02 choose rows
+// and fields.
+TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndASystemTablesNameIsRefused) {
   OrvDb table;
   AddField(table, 1, u"番号");
   const int hidden = AddField(table, 0, u"隠し");
@@ -219,10 +226,57 @@ TEST_F(ExportDao, RowsAndFieldsFollowTheOptionsAndARefusedNameIsMended) {
             1);
   EXPECT_EQ(RunCommand("mdb-tables -1 '" + mdb + "'"), "道路-区間:1\n");
   EXPECT_EQ(SchemaColumns(mdb, "道路-区間:1"), std::vector<std::string>{"番号 Long Integer"});
-  const std::string system = scratch.Path("system.mdb");
-  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(system), u"", u"MSysACEs", 0, 0, nullptr, &error), 0);
-  EXPECT_EQ(error.code, kOrvDaoTableExists);
-  EXPECT_FALSE(std::filesystem::exists(system));
+  for (const char16_t* name : {u"MSysACEs", u"msysobjects", u""}) {
+    SCOPED_TRACE(plat::ToUtf8(name));
+    const std::string system = scratch.Path("system.mdb");
+    OrvDbErrorInfo refused;
+    ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(system), u"", name, 0, 0, nullptr, &refused), 0);
+    EXPECT_EQ(refused.code, kOrvDaoTableExists);
+    EXPECT_FALSE(std::filesystem::exists(system));
+  }
+}
+
+// The date texts a date column takes, in the forms the table writes them
+// (eras too), read back by mdb-export; a time alone is that time of
+// 1899-12-30, as Jet keeps times; a text without a date is refused.
+TEST_F(ExportDao, DateTextsOfTheTablesFormsArriveAsTheirDays) {
+  struct Case {
+    const char16_t* text;
+    const char* exported;  // none: refused
+  };
+  const Case cases[] = {
+      {u"2024/03/05", "2024-03-05 00:00:00"},
+      {u"2024/1/2  0:00:00", "2024-01-02 00:00:00"},
+      {u"1999-12-31 23:59:59", "1999-12-31 23:59:59"},
+      {u"R6.03.05", "2024-03-05 00:00:00"},
+      {u"平成31年4月30日", "2019-04-30 00:00:00"},
+      {u"12:30:15", "1899-12-30 12:30:15"},
+      {u"2024/02/30", nullptr},
+      {u"東", nullptr},
+      {u"", nullptr},
+  };
+  const jet4::Column column{"日", jet4::Kind::kDateTime};
+  jet4::Table dates{"日付", {column}, {}};
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.text));
+    std::string value;
+    plat::DaoException refusal;
+    const bool taken = OrvDaoConvertValue(column, c.text, &value, &refusal);
+    EXPECT_EQ(taken, c.exported != nullptr);
+    if (!taken) {
+      EXPECT_EQ(refusal.errorCode, kOrvDaoConversion);
+      continue;
+    }
+    dates.rows.push_back({value});
+    expected.push_back(c.exported);
+  }
+  const std::string mdb = scratch.Path("dates.mdb");
+  std::string why;
+  ASSERT_TRUE(jet4::WriteMdb(mdb, {dates}, &why)) << why;
+  const auto rows = access_fixture::MdbExportRows(mdb, "日付");
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], std::vector<std::string>{expected[i]});
 }
 
 // Refusals: an existing file stays as it was (its other tables are not
@@ -258,10 +312,7 @@ TEST_F(ExportDao, RefusalsLeaveFilesAsTheyWere) {
 TEST_F(ExportDao, AHundredThousandRecordsReadBackAsTheTable) {
   constexpr int kRecords = 100000;
   OrvDb table;
-  AddField(table, 1, u"番号");
-  AddField(table, 4, u"標高");
-  AddField(table, 23, u"日");
-  AddField(table, 0, u"名称");
+  AddFields(table, {{1, u"番号"}, {4, u"標高"}, {23, u"日"}, {0, u"名称"}});
   table.AppendRecords(kRecords, -99);
   for (int r = 1; r <= kRecords; ++r) {
     const std::u16string n = plat::FromUtf8(std::to_string(r));
@@ -284,6 +335,67 @@ TEST_F(ExportDao, AHundredThousandRecordsReadBackAsTheTable) {
     const std::vector<std::string> expected = {std::to_string(r), std::to_string(r) + ".25", day,
                                                r % 7 ? "杭" + std::to_string(r) : ""};
     if (row != expected) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// Seeded texts of `count` characters: kana, kanji and ASCII with commas,
+// quotes and line breaks.
+std::u16string SeededText(size_t count, uint32_t seed) {
+  static const char16_t kUnits[] = u"あいうえお杭測点北南abcxyz0189 ,.\"'\n";
+  std::u16string out;
+  uint32_t x = seed;
+  for (size_t i = 0; i < count; ++i) {
+    x = x * 1664525u + 1013904223u;
+    out += kUnits[(x >> 24) % (std::size(kUnits) - 1)];
+  }
+  return out;
+}
+
+}  // namespace
+
+// A table of some 36 MB in Jet pages: 40,000 records of a long, a text of
+// up to 40 characters, a double and a memo of up to 700 characters (every
+// 997th of 2,500, on long-value pages). mdb-count counts them and
+// mdb-export prints every value as the table holds it; the file is the
+// size of its pages.
+TEST_F(ExportDao, ATableOfManyPagesReadsBackWhole) {
+  constexpr int kRecords = 40000;
+  OrvDb table;
+  AddFields(table, {{1, u"番号"}, {0, u"名称"}, {4, u"標高"}, {0, u"備考"}});
+  table.AppendRecords(kRecords, -99);
+  std::vector<std::u16string> names(kRecords + 1), notes(kRecords + 1);
+  for (int r = 1; r <= kRecords; ++r) {
+    const uint32_t seed = static_cast<uint32_t>(r);
+    names[r] = SeededText(1 + r % 40, seed);
+    notes[r] = r % 11 == 0 ? u"" : SeededText(r % 997 == 0 ? 2500 : 100 + (r * 7919) % 600, seed * 31);
+    table.SetCellParsed(0, r, plat::FromUtf8(std::to_string(r)).c_str(), 0);
+    table.SetCellParsed(1, r, names[r].c_str(), 0);
+    table.SetCellParsed(2, r, plat::FromUtf8(std::to_string(r) + ".75").c_str(), 0);
+    table.SetCellParsed(3, r, notes[r].c_str(), 0);
+  }
+  const std::string mdb = scratch.Path("pages.mdb");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(table.ExportToDatabase(plat::FromUtf8(mdb), u"", u"多頁", 0, 0, nullptr, &error), 1)
+      << plat::ToUtf8(error.description);
+  const auto size = std::filesystem::file_size(mdb);
+  EXPECT_GT(size, uintmax_t{30} << 20);
+  EXPECT_EQ(size % 4096, 0u);
+  EXPECT_EQ(SchemaColumns(mdb, "多頁"),
+            (std::vector<std::string>{"番号 Long Integer", "名称 Text (40)", "標高 Double", "備考 Memo/Hyperlink (255)"}));
+  EXPECT_EQ(RunCommand("mdb-count '" + mdb + "' '多頁'"), std::to_string(kRecords) + "\n");
+  // Line breaks inside values: the rows end with a mark of their own.
+  const auto rows = access_fixture::MdbExportRows(mdb, "多頁");
+  std::filesystem::remove(mdb);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kRecords));
+  int wrong = 0;
+  for (int r = 1; r <= kRecords; ++r) {
+    const std::vector<std::string> expected = {std::to_string(r), plat::ToUtf8(names[r]), std::to_string(r) + ".75",
+                                               plat::ToUtf8(notes[r])};
+    if (rows[static_cast<size_t>(r - 1)] != expected && ++wrong < 4)
+      ADD_FAILURE() << "record " << r << ": " << rows[static_cast<size_t>(r - 1)][0];
   }
   EXPECT_EQ(wrong, 0);
 }
