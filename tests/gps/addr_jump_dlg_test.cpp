@@ -1,6 +1,7 @@
 // The address search box: the history of searches in its settings, a search
 // that centres the map on the address found, a notice for one that is not,
-// one window per process; and the batch dialog's refusal without fields.
+// one window per process; and the batch dialog's refusal without fields and
+// its closing, the table untouched, without a dictionary.
 #include "gps/gui/addr_jump_dlg.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,48 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   EXPECT_EQ(messages, (std::vector<std::u16string>{kNoAddressField}));
   EXPECT_EQ(notices, (std::vector<std::u16string>{u"2 レコードの住所変換を行いました"}));
   EXPECT_EQ(table.CellText(table.FindField(u"@経度"), 2), u"139.12");
+  EXPECT_EQ(QyGetProfileInt(kGCoordSection, u"Check", 5), 0);
+}
+
+// Without a dictionary (its owner has told the user why) the batch closes
+// at OK as cancelled: the table gains no fields and its caller marks nothing.
+TEST_F(AddrJumpTest, TheBatchDialogClosesUntouchedWithoutADictionary) {
+  OrvDb table;
+  table.AddFieldNamed(0, u"住所", 0, 0);
+  table.AppendRecords(1, -99);
+  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
+  int asked = 0;
+  std::vector<std::u16string> messages, notices;
+  GCoordHooks hooks;
+  hooks.dictionary = [&]() -> OrvGcDictionary* {
+    ++asked;
+    return nullptr;
+  };
+  hooks.message = [&](const std::u16string& text, unsigned) {
+    messages.push_back(text);
+    return 1;
+  };
+  hooks.notice = [&](const std::u16string& text) { notices.push_back(text); };
+  bool closed = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* fields = dynamic_cast<QyCheckListBox*>(plat::FindDlgItem(dialog, 3501));
+    ASSERT_NE(fields, nullptr);
+    fields->SetCheck(0, 1);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+    closed = !dialog->isVisible();
+    if (!closed) dialog->close();
+  });
+  EXPECT_FALSE(RunGCoordDlg(table, nullptr, hooks));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(table.GetFieldCount(), 1);
+  EXPECT_LT(table.FindField(u"@経度"), 0);
+  // The choices made are kept for the next run all the same.
   EXPECT_EQ(QyGetProfileInt(kGCoordSection, u"Check", 5), 0);
 }
 
