@@ -98,6 +98,17 @@ TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
   EXPECT_EQ(AddrJumpWindow(), nullptr);
 }
 
+// Batch hooks that keep the messages (each answered 1) and the notices.
+GCoordHooks RecordingHooks(std::vector<std::u16string>& messages, std::vector<std::u16string>& notices) {
+  GCoordHooks hooks;
+  hooks.message = [&messages](const std::u16string& text, unsigned) {
+    messages.push_back(text);
+    return 1;
+  };
+  hooks.notice = [&notices](const std::u16string& text) { notices.push_back(text); };
+  return hooks;
+}
+
 TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   OrvDb table;
   table.AddFieldNamed(0, u"住所", 0, 0);
@@ -107,13 +118,8 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
   table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
   std::vector<std::u16string> messages, notices;
-  GCoordHooks hooks;
+  GCoordHooks hooks = RecordingHooks(messages, notices);
   hooks.dictionary = [this] { return &dictionary_; };
-  hooks.message = [&](const std::u16string& text, unsigned) {
-    messages.push_back(text);
-    return 1;
-  };
-  hooks.notice = [&](const std::u16string& text) { notices.push_back(text); };
   bool askedTwice = false;
   QTimer::singleShot(0, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
@@ -153,16 +159,11 @@ TEST_F(AddrJumpTest, TheBatchDialogClosesUntouchedWithoutADictionary) {
   table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
   int asked = 0;
   std::vector<std::u16string> messages, notices;
-  GCoordHooks hooks;
+  GCoordHooks hooks = RecordingHooks(messages, notices);
   hooks.dictionary = [&]() -> OrvGcDictionary* {
     ++asked;
     return nullptr;
   };
-  hooks.message = [&](const std::u16string& text, unsigned) {
-    messages.push_back(text);
-    return 1;
-  };
-  hooks.notice = [&](const std::u16string& text) { notices.push_back(text); };
   bool closed = false;
   QTimer::singleShot(0, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
