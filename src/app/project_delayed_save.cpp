@@ -6,7 +6,6 @@
 #include "app/project_session.h"
 #include "app/project_sketch_files.h"
 #include "core/orv_split_save.h"
-#include "foundation/qy_file.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"

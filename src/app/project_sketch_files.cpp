@@ -37,7 +37,7 @@ std::vector<SketchSideFile> SketchSideFilesDue(const OrvMgr& project, const std:
     // From layer 2 on an empty layer has no file, unless it had one: the
     // file then follows the deletions, which would come back otherwise.
     if (n >= 2 && sketch->GetCount() == 0 && !QyFileExists(path) && !QyFileExists(SketchKmzPath(path))) continue;
-    due.push_back({n, sketch, std::move(path)});
+    due.push_back({sketch, std::move(path)});
   }
   return due;
 }

@@ -19,10 +19,8 @@ inline constexpr int kSketchLayers = 10;
 
 // Answers 1 when every file due was written (also when none was due).
 int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPath);
-// A sketch layer whose side file is due: its number (1 to 10), the layer
-// and the KML path of its file.
+// A sketch layer whose side file is due, and the KML path of that file.
 struct SketchSideFile {
-  int layer = 0;
   ZQShape* sketch = nullptr;
   std::u16string path;
 };
