@@ -6,7 +6,6 @@
 #include "app/project_session.h"
 #include "app/project_sketch_files.h"
 #include "core/orv_split_save.h"
-#include "foundation/qy_file.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"
@@ -90,11 +89,10 @@ bool ProjectDelayedSave::SaveNow() {
 bool ProjectDelayedSave::SaveSketches(OrvMgr& project, const std::u16string& projectPath) {
   bool made = true;
   const bool asKmz = SketchSideFilesAsKmz();
-  for (int n : SketchSideFilesDue(project, projectPath)) {
-    ZQShape* sketch = ZQGetProjectShape(project, n - 1);
-    const std::u16string path = SketchSideFilePath(projectPath, n);
+  for (const SketchSideFile& due : SketchSideFilesDue(project, projectPath)) {
+    const std::u16string& path = due.path;
     OrvFileImage image;
-    if (!MakeSketchKmlImage(*sketch, &image)) {
+    if (!MakeSketchKmlImage(*due.sketch, &image)) {
       failure_ = path;
       made = false;
       continue;
@@ -110,7 +108,7 @@ bool ProjectDelayedSave::SaveSketches(OrvMgr& project, const std::u16string& pro
       }
       continue;
     }
-    HandOver(std::move(image), {project.GetObjectId(), sketch->GetObjectId(), path, {}});
+    HandOver(std::move(image), {project.GetObjectId(), due.sketch->GetObjectId(), path, {}});
   }
   return made;
 }
@@ -177,10 +175,7 @@ int ProjectDelayedSave::Collect() {
     }
     if (!same) continue;
     if (pending.sketchId != 0) {
-      // The loader reads a KMZ of the name first: an older one must not
-      // hide what was just written.
-      const std::u16string kmz = SketchKmzPath(pending.path);
-      if (QyFileExists(kmz)) QyDeleteFile(kmz, 0);
+      RemoveStaleSketchKmz(pending.path);
       continue;
     }
     OrvCompleteSplitSave(*project, pending.path);

@@ -28,18 +28,16 @@ std::u16string SketchSideFilePath(const std::u16string& projectPath, int n) {
   return plat::Format(u"%s%s%s_shp_%d.kml", drive.c_str(), folder.c_str(), name.c_str(), n);
 }
 
-std::vector<int> SketchSideFilesDue(const OrvMgr& project, const std::u16string& projectPath) {
-  std::vector<int> due;
+std::vector<SketchSideFile> SketchSideFilesDue(const OrvMgr& project, const std::u16string& projectPath) {
+  std::vector<SketchSideFile> due;
   for (int n = 1; n <= kSketchLayers; ++n) {
     ZQShape* sketch = ZQGetProjectShape(project, n - 1);
     if (sketch == nullptr || !sketch->IsModified()) continue;
+    std::u16string path = SketchSideFilePath(projectPath, n);
     // From layer 2 on an empty layer has no file, unless it had one: the
     // file then follows the deletions, which would come back otherwise.
-    if (n >= 2 && sketch->GetCount() == 0) {
-      const std::u16string path = SketchSideFilePath(projectPath, n);
-      if (!QyFileExists(path) && !QyFileExists(SketchKmzPath(path))) continue;
-    }
-    due.push_back(n);
+    if (n >= 2 && sketch->GetCount() == 0 && !QyFileExists(path) && !QyFileExists(SketchKmzPath(path))) continue;
+    due.push_back({sketch, std::move(path)});
   }
   return due;
 }
@@ -48,11 +46,11 @@ bool SketchSideFilesAsKmz() { return QyGetProfileInt(u"VelunorDlg", u"ShpKmz", 0
 
 int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPath) {
   int result = 1;
-  for (int n : SketchSideFilesDue(project, projectPath)) {
-    const std::u16string path = SketchSideFilePath(projectPath, n);
+  const bool asKmz = SketchSideFilesAsKmz();
+  for (const SketchSideFile& due : SketchSideFilesDue(project, projectPath)) {
     OrvFileImage image;
-    if (!MakeSketchKmlImage(*ZQGetProjectShape(project, n - 1), &image) || !WriteSketchKml(image, path, SketchSideFilesAsKmz())) {
-      QyTrace(u"project: sketch file %s not written", path.c_str());
+    if (!MakeSketchKmlImage(*due.sketch, &image) || !WriteSketchKml(image, due.path, asKmz)) {
+      QyTrace(u"project: sketch file %s not written", due.path.c_str());
       result = 0;
     }
   }
@@ -83,16 +81,19 @@ int MakeSketchKmlImage(const ZQShape& sketch, OrvFileImage* image) {
   return image->data != nullptr;
 }
 
-int WriteSketchKml(const OrvFileImage& image, const std::u16string& kmlPath, bool asKmz) {
+void RemoveStaleSketchKmz(const std::u16string& kmlPath) {
   const std::u16string kmz = SketchKmzPath(kmlPath);
+  if (QyFileExists(kmz)) QyDeleteFile(kmz, 0);
+}
+
+int WriteSketchKml(const OrvFileImage& image, const std::u16string& kmlPath, bool asKmz) {
   int code = 0;
   if (!OrvWriteImageSafely(kmlPath, image, &code)) return 0;
   if (!asKmz) {
-    // The loader reads a KMZ of the name first: an older one must not hide
-    // what was just written.
-    if (QyFileExists(kmz)) QyDeleteFile(kmz, 0);
+    RemoveStaleSketchKmz(kmlPath);
     return 1;
   }
+  const std::u16string kmz = SketchKmzPath(kmlPath);
   // The archive is made under a name of its own and put in place in one step.
   const std::u16string made = OrvSafeSaveTempName(kmz);
   if (!QyZipFiles({{kmlPath, "shp.kml"}}, made) || !plat::MoveFileReplace(made, kmz)) {

@@ -19,10 +19,14 @@ inline constexpr int kSketchLayers = 10;
 
 // Answers 1 when every file due was written (also when none was due).
 int WriteSketchSideFiles(const OrvMgr& project, const std::u16string& projectPath);
-// The numbers (1 to 10) of the sketch layers whose side files are due: the
-// changed ones; from layer 2 on an empty one only when it has a file, which
-// then takes its deletions.
-std::vector<int> SketchSideFilesDue(const OrvMgr& project, const std::u16string& projectPath);
+// A sketch layer whose side file is due, and the KML path of that file.
+struct SketchSideFile {
+  ZQShape* sketch = nullptr;
+  std::u16string path;
+};
+// The sketch layers whose side files are due: the changed ones; from layer 2
+// on an empty one only when it has a file, which then takes its deletions.
+std::vector<SketchSideFile> SketchSideFilesDue(const OrvMgr& project, const std::u16string& projectPath);
 // The side file of sketch layer n (1 to 10) of the project file.
 std::u16string SketchSideFilePath(const std::u16string& projectPath, int n);
 // The setting VelunorDlg/ShpKmz (default 0): the side files as KMZ.
@@ -30,6 +34,9 @@ bool SketchSideFilesAsKmz();
 // The sketch's KML document in memory, made from a copy of the sketch; 0
 // when it could not be made.
 int MakeSketchKmlImage(const ZQShape& sketch, OrvFileImage* image);
+// Removes the KMZ of the KML path's name, if there is one: the loader reads
+// it first, so an older one must not hide a KML just written.
+void RemoveStaleSketchKmz(const std::u16string& kmlPath);
 // Puts the KML document in place at the path the safe way (a temporary
 // name, synced, renamed over the old file), or with asKmz as the KMZ of
 // that name holding the entry "shp.kml" (made under a temporary name and

@@ -215,7 +215,11 @@ bool OrvArcCurveSet::Read(CFile* file, int* code) {
   if (file->Read(head, kSetHeadSize) != static_cast<unsigned>(kSetHeadSize)) return fail(kOrvErrorShortRead);
   if (orv_le::GetI32(head) != kSetHeadSize) return fail(kOrvErrorMalformed);
   const int32_t count = orv_le::GetI32(head + 16);
-  file->Seek(start + orv_le::GetI32(head + 20), CFile::begin);
+  // The curves follow the head: an offset back into it or before it would
+  // read the head, or what lies before the set, as curves.
+  const int32_t first = orv_le::GetI32(head + 20);
+  if (first < kSetHeadSize) return fail(kOrvErrorMalformed);
+  file->Seek(start + first, CFile::begin);
   for (int32_t i = 0; i < count; ++i) {
     OrvArcCurve curve;
     bool cut = false;

@@ -102,7 +102,7 @@ class OrvArcCurveSet {
   // Clears the set and reads it. A curve with a foreign magic is passed
   // over; a set that ends early keeps the curves read before and answers
   // false with code 102 (a short head too, with nothing kept; a foreign
-  // head 1003).
+  // head, or one whose first curve would lie inside or before it, 1003).
   bool Read(CFile* file, int* code = nullptr);
   // Read, then every point rounded to whole view units and converted into
   // coordinates by the converter's ViewToCoordInt (the layer's coordinate

@@ -170,6 +170,18 @@ TEST(OrvArcCurveSetStored, DamagedSetsKeepWhatWasReadAndEndingEarlyReports102) {
   badHead[0] = 95;
   std::vector<uint8_t> hugeCount = bytes;
   orv_le::PutI32(hugeCount.data() + 96 + 128 + 16, 1 << 30);
+  // Files of another kind, crafted so that a reader going on past the head
+  // would find curves: a stranger's head followed by a whole stored set, and
+  // heads whose first curve lies before or inside them.
+  std::vector<uint8_t> otherKind = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  otherKind.resize(96, 0);
+  otherKind.insert(otherKind.end(), bytes.begin(), bytes.end());
+  std::vector<uint8_t> offsetBefore = bytes;
+  orv_le::PutI32(offsetBefore.data() + 20, -4096);
+  std::vector<uint8_t> offsetInside = bytes;
+  orv_le::PutI32(offsetInside.data() + 20, 0);
+  std::vector<uint8_t> offsetBeyond = bytes;
+  orv_le::PutI32(offsetBeyond.data() + 20, 1 << 20);
   const Case cases[] = {
       {"cut inside the third curve", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10), false, 102, {2, 5}},
       {"cut inside the head", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 50), false, 102, {}},
@@ -178,6 +190,10 @@ TEST(OrvArcCurveSetStored, DamagedSetsKeepWhatWasReadAndEndingEarlyReports102) {
       // for the stored count of curves.
       {"a curve with a foreign magic", foreignMagic, true, 0, {2}},
       {"a point count beyond the file", hugeCount, false, 102, {2}},
+      {"a file of another kind", otherKind, false, 1003, {}},
+      {"a first curve before the head", offsetBefore, false, 1003, {}},
+      {"a first curve inside the head", offsetInside, false, 1003, {}},
+      {"a first curve beyond the file", offsetBeyond, false, 102, {}},
   };
   for (const Case& c : cases) {
     QyMemFile damaged(const_cast<uint8_t*>(c.image.data()), c.image.size(), 0, false);

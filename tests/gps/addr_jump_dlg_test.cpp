@@ -1,6 +1,7 @@
 // The address search box: the history of searches in its settings, a search
 // that centres the map on the address found, a notice for one that is not,
-// one window per process; and the batch dialog's refusal without fields.
+// one window per process; and the batch dialog's refusal without fields and
+// its closing, the table untouched, without a dictionary.
 #include "gps/gui/addr_jump_dlg.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,17 @@ TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
   EXPECT_EQ(AddrJumpWindow(), nullptr);
 }
 
+// Batch hooks that keep the messages (each answered 1) and the notices.
+GCoordHooks RecordingHooks(std::vector<std::u16string>& messages, std::vector<std::u16string>& notices) {
+  GCoordHooks hooks;
+  hooks.message = [&messages](const std::u16string& text, unsigned) {
+    messages.push_back(text);
+    return 1;
+  };
+  hooks.notice = [&notices](const std::u16string& text) { notices.push_back(text); };
+  return hooks;
+}
+
 TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   OrvDb table;
   table.AddFieldNamed(0, u"住所", 0, 0);
@@ -106,13 +118,8 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
   table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
   std::vector<std::u16string> messages, notices;
-  GCoordHooks hooks;
+  GCoordHooks hooks = RecordingHooks(messages, notices);
   hooks.dictionary = [this] { return &dictionary_; };
-  hooks.message = [&](const std::u16string& text, unsigned) {
-    messages.push_back(text);
-    return 1;
-  };
-  hooks.notice = [&](const std::u16string& text) { notices.push_back(text); };
   bool askedTwice = false;
   QTimer::singleShot(0, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
@@ -140,6 +147,43 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   EXPECT_EQ(messages, (std::vector<std::u16string>{kNoAddressField}));
   EXPECT_EQ(notices, (std::vector<std::u16string>{u"2 レコードの住所変換を行いました"}));
   EXPECT_EQ(table.CellText(table.FindField(u"@経度"), 2), u"139.12");
+  EXPECT_EQ(QyGetProfileInt(kGCoordSection, u"Check", 5), 0);
+}
+
+// Without a dictionary (its owner has told the user why) the batch closes
+// at OK as cancelled: the table gains no fields and its caller marks nothing.
+TEST_F(AddrJumpTest, TheBatchDialogClosesUntouchedWithoutADictionary) {
+  OrvDb table;
+  table.AddFieldNamed(0, u"住所", 0, 0);
+  table.AppendRecords(1, -99);
+  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
+  int asked = 0;
+  std::vector<std::u16string> messages, notices;
+  GCoordHooks hooks = RecordingHooks(messages, notices);
+  hooks.dictionary = [&]() -> OrvGcDictionary* {
+    ++asked;
+    return nullptr;
+  };
+  bool closed = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* fields = dynamic_cast<QyCheckListBox*>(plat::FindDlgItem(dialog, 3501));
+    ASSERT_NE(fields, nullptr);
+    fields->SetCheck(0, 1);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+    closed = !dialog->isVisible();
+    if (!closed) dialog->close();
+  });
+  EXPECT_FALSE(RunGCoordDlg(table, nullptr, hooks));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(table.GetFieldCount(), 1);
+  EXPECT_LT(table.FindField(u"@経度"), 0);
+  // The choices made are kept for the next run all the same.
   EXPECT_EQ(QyGetProfileInt(kGCoordSection, u"Check", 5), 0);
 }
 

@@ -15,6 +15,8 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
+#include "core/orv_le.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
@@ -77,6 +79,30 @@ std::vector<std::vector<uint8_t>> SectionParts(const std::vector<uint8_t>& image
   for (const OrvSectionEntry& item : items) {
     parts.push_back({static_cast<uint8_t>(item.count)});
     parts.push_back(bytesOf(item));
+  }
+  return parts;
+}
+
+// The parts with the save stamp of each object image among them blanked:
+// an image's header holds the time it was written, in seconds (its times
+// block, and the checksum over it), so two images of an unchanged object
+// differ when a second boundary falls between them.
+std::vector<std::vector<uint8_t>> WithoutSaveStamps(std::vector<std::vector<uint8_t>> parts) {
+  constexpr size_t kDirectory = OrvBlockHeader::kHeadSize;
+  constexpr size_t kTimesEntry = 18;
+  for (std::vector<uint8_t>& image : parts) {
+    if (image.size() < kDirectory + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize ||
+        orv_le::GetI32(image.data()) != OrvBlockHeader::kHeadSize ||
+        orv_le::GetI32(image.data() + 8) != OrvBlockHeader::kVersion)
+      continue;
+    OrvBlockEntry times;
+    times.LoadFrom(image.data() + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
+    auto blank = [&image](int64_t at, int64_t length) {
+      if (at >= 0 && length >= 0 && static_cast<uint64_t>(at + length) <= image.size())
+        std::fill(image.begin() + at, image.begin() + at + length, uint8_t{0});
+    };
+    blank(times.offset, times.length);
+    blank(orv_le::GetU32(image.data() + 16), 8);
   }
   return parts;
 }
@@ -321,7 +347,7 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
     c.fill(source);
     const std::vector<uint8_t> before = Image(source);
     std::unique_ptr<OrvMgr> copy = ThroughXml(source, scratch, std::string(c.name) + ".orvex");
-    EXPECT_EQ(copy->GetTitle(), u"検査");
+      EXPECT_EQ(copy->GetTitle(), u"検査");
     const std::vector<uint8_t> after = Image(*copy);
     if (c.compare) c.compare(source, *copy);
     for (int section : c.sections) {
@@ -358,7 +384,8 @@ TEST(ProjectXml, WritingLeavesTheOpenProjectAsItWas) {
   EXPECT_EQ(background->GetDispMode()->GetLayerRecordCount(), 1);
   EXPECT_EQ(source.IsModified(), 0);
   const std::vector<uint8_t> after = Image(source);
-  EXPECT_EQ(SectionParts(before, kOrvSectionDispModes), SectionParts(after, kOrvSectionDispModes));
+  EXPECT_EQ(WithoutSaveStamps(SectionParts(before, kOrvSectionDispModes)),
+            WithoutSaveStamps(SectionParts(after, kOrvSectionDispModes)));
   // The form itself holds the modes without their per-layer records.
   const std::string text = TestScratch::ReadFile(scratch.Path("keep.orvex"));
   EXPECT_EQ(text.find("<LayerDispMode"), std::string::npos);

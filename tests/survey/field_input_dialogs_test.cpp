@@ -33,6 +33,7 @@
 #include "survey/gui/field_input_dialogs.h"
 #include "survey/gui/ten_key_dlg.h"
 #include "ui/gui/qy_file_dialogs.h"
+#include "ui/gui/qy_list_controls.h"
 
 namespace {
 
@@ -286,14 +287,19 @@ TEST(DateSerial, DaysCountFromTheEndOf1899) {
 TEST(DictionaryDialog, PreselectsAndAnswersTheChosenEntry) {
   FakeShell shell;
   CDicKeyDlg dialog(shell, nullptr);
-  dialog.entries = {u"[1] サクラ", u"[2] イチョウ", u"[3] ケヤキ"};
+  const std::u16string longEntry = u"[4] ヒマラヤスギ（公園北口の並木、樹高二十メートル超、要剪定）";
+  dialog.entries = {u"[1] サクラ", u"[2] イチョウ", u"[3] ケヤキ", longEntry};
   dialog.selection = 1;
   const int answer = RunWith(dialog, [&] {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("辞書データ選択"));
-    auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(CDicKeyDlg::kListId));
+    auto* list = dynamic_cast<QyListBox*>(dialog.GetDlgItem(CDicKeyDlg::kListId));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(list->currentRow(), 1);
+    // An entry too wide for the list in its large font shows whole as the
+    // item's tooltip; one that fits has none.
+    EXPECT_TRUE(list->GetItemToolTip(0).isNull());
+    EXPECT_EQ(list->GetItemToolTip(3).toStdU16String(), longEntry);
     list->setCurrentRow(2);
     Press(&dialog, plat::IDOK);
   });

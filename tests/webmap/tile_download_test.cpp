@@ -173,7 +173,10 @@ TEST_F(Downloads, CompletionCallbackRunsAfterA200AndItsAnswerIsTheStatus) {
   r.kind = kTileKindVector;
   r.onFinished = [](TileDownload& d) { return d.targetPath.empty() ? 1 : 2000; };
   b.QueueDownloadRecord(r);
+  // A file of its own: the two run at once, and a target that the other
+  // download holds open cannot be made.
   r.url = Url("missing.pbf");
+  r.targetPath = plat::FromUtf8(scratch.Path("missing.pbf"));
   b.QueueDownloadRecord(r);
   const auto taken = Drain(b);
   ASSERT_EQ(2u, taken.size());

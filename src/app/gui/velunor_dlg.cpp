@@ -188,6 +188,8 @@ bool CVelunorDlg::OnInitDialog() {
   delayedSaveTimer_ = new QTimer(this);
   delayedSaveTimer_->setInterval(ProjectDelayedSave::kPollMs);
   connect(delayedSaveTimer_, &QTimer::timeout, this, [this] {
+    // One steady clock for every window: the delayed save only compares
+    // its readings with one another.
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
     if (!closing_ && !terminating_) delayedSave_.Poll(clock.elapsed());

@@ -4,6 +4,7 @@
 
 #include "platform/gui/plat_controls.h"
 #include "survey/gui/field_dialog_kit.h"
+#include "ui/gui/qy_list_controls.h"
 
 namespace {
 using field_dialog_kit::Item;
@@ -38,9 +39,11 @@ bool CDicKeyDlg::OnInitDialog() {
   AddLayoutAnchor(plat::IDCANCEL, 1, 0);
   AddLayoutAnchor(kListId, 0, 3);
   field_dialog_kit::DecorateOkCancel(shell_, this, font());
-  if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kListId))) {
+  if (auto* list = dynamic_cast<QyListBox*>(GetDlgItem(kListId))) {
+    // In the list's own font, so that an entry too wide for it has its
+    // whole text as its tooltip.
     list->setFont(field_dialog_kit::UiFont(shell_, kListFontFactor, font()));
-    for (const std::u16string& entry : entries) list->addItem(QString::fromStdU16String(entry));
+    for (const std::u16string& entry : entries) list->AddString(QString::fromStdU16String(entry));
     list->setCurrentRow(selection);
     if (selection >= 0) list->scrollToItem(list->item(selection));
   }

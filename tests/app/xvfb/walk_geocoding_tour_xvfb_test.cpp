@@ -8,7 +8,8 @@
 // route; ツール
 // > 管理ツール lists the serial devices for the GPS and keeps a typed path;
 // 編集 > 属性データベース..., a register of points loaded from a workbook,
-// then 住所データがあります geocodes the table.
+// then 住所データがあります first says where the address dictionary belongs,
+// then, with the dictionary in place, geocodes the table.
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -262,7 +263,6 @@ void WhenModalNamedShows(const QString& name, std::function<void(QWidget&)> work
 
 TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
   ResetGeocodingDb();
-  TestScratch::WriteBytes(scratch.Path("settings/OrvGC.orgc"), GcDictionaryWriter().Build(GcSampleDictionary()));
   RunProgram([&](CVelunorDlg& dialog) {
     DbListWnd& pane = dialog.GetDbListWnd()->Pane();
     ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
@@ -272,8 +272,15 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
     const std::string book = WritePointRegister(scratch.Path());
     WhenModalShows<CAttrDbDlg>([&](CAttrDbDlg& database) {
       ASSERT_TRUE(LoadSheet(database, book));
+      QTableView* grid = database.Grid();
+      auto column = [grid](const char16_t* name) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+          if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf16(name))
+            return c;
+        return -1;
+      };
       // The batch dialog: the width field ticked, the address in front.
-      WhenModalNamedShows("GCoordDlg", [&](QWidget& batch) {
+      auto fill = [](QWidget& batch) {
         // The address fields: the template's check list, the library's
         // list control with a check box on each item.
         auto* fields = dynamic_cast<QyCheckListBox*>(batch.findChild<QListWidget*>("AddressFields"));
@@ -287,22 +294,44 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
         if (width[0]->checkState() != Qt::Checked) width[0]->setCheckState(Qt::Checked);
         EXPECT_EQ(fields->GetCheck(fields->row(width[0])), 1);
         prefix->setText(QString::fromUtf16(u"東京都千代田区霞が関３丁目１２－３"));
-        ShotOfDialog(batch, "geocode-2-batch-dialog");
-        Click(ButtonNamed(&batch, QStringLiteral("OK")));
-        geocoded = true;
-      });
+      };
       QAbstractButton* sources = nullptr;
       for (QAbstractButton* button : database.findChildren<QAbstractButton*>())
         if (button->text().startsWith(QStringLiteral("緯度経度へ変換"))) sources = button;
       ASSERT_NE(sources, nullptr);
+
+      // Without the dictionary OK tells the user where the file belongs and
+      // the dialog closes; the table gains no coordinates.
+      bool refused = false;
+      boxes.texts.clear();
+      WhenModalNamedShows("GCoordDlg", [&](QWidget& batch) {
+        fill(batch);
+        Click(ButtonNamed(&batch, QStringLiteral("OK")));
+        refused = true;
+      });
+      EXPECT_TRUE(ChooseFromMenu(sources, QString::fromUtf16(u"住所データがあります")));
+      ASSERT_TRUE(WaitFor([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return refused && (modal == nullptr || modal->objectName() != "GCoordDlg");
+      }));
+      ASSERT_EQ(boxes.texts.size(), 1u);
+      EXPECT_TRUE(boxes.texts[0].starts_with(u"ジオコーディングデータベース ")) << plat::ToUtf8(boxes.texts[0]);
+      EXPECT_NE(boxes.texts[0].find(u"OrvGC.orgc"), std::u16string::npos);
+      EXPECT_LT(column(u"@経度"), 0);
+      EXPECT_LT(column(u"@マッチングレベル"), 0);
+      ShotOfDialog(database, "geocode-2a-no-dictionary");
+
+      // With the dictionary in its place the same choices geocode the table.
+      TestScratch::WriteBytes(scratch.Path("settings/OrvGC.orgc"), GcDictionaryWriter().Build(GcSampleDictionary()));
+      WhenModalNamedShows("GCoordDlg", [&](QWidget& batch) {
+        fill(batch);
+        ShotOfDialog(batch, "geocode-2-batch-dialog");
+        Click(ButtonNamed(&batch, QStringLiteral("OK")));
+        geocoded = true;
+      });
       EXPECT_TRUE(ChooseFromMenu(sources, QString::fromUtf16(u"住所データがあります")));
       ASSERT_TRUE(WaitFor([&] { return geocoded; }));
-      QTableView* grid = database.Grid();
-      int level = -1, longitude = -1;
-      for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf16(u"@マッチングレベル")) level = c;
-        if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf16(u"@経度")) longitude = c;
-      }
+      const int level = column(u"@マッチングレベル"), longitude = column(u"@経度");
       ASSERT_GE(level, 0) << "no match level column";
       ASSERT_GE(longitude, 0);
       for (int r = 0; r < grid->model()->rowCount(); ++r) {
