@@ -678,15 +678,20 @@ class OrvLayer : public OrvBase, public CoordInfo {
     };
     int action = 0;  // 0 the arc stays, 1 new vertices, 2 the arc collapses
     bool smoothed = false;
-    int curveKind = 0;            // the curve kind the vertices before a smoothing are kept as
-    std::vector<_FPOINT> points;  // working room
-    std::vector<_FPOINT> input;   // the vertices before a smoothing
+    int curveKind = 0;           // the curve kind the vertices before a smoothing are kept as
+    std::vector<_FPOINT> input;  // the vertices before a smoothing
     // The new vertices as the arc holds them (x, y, z each), made where the
     // shape is worked out and handed to the arc whole.
     std::unique_ptr<double[], FreeList> list;
     int32_t count = 0;
   };
   void WorkOutArcShape(int arc, int type, double tolerance, double angle, int smoothing, ArcShape& shape) const;
+  // WorkOutArcShape for a valid arc whose `count` vertices (x, y, z each)
+  // are given: it reads nothing of the layer's records but its coordinate
+  // system, so that shapes may be worked out while the layer grows by other
+  // arcs, as long as these vertices and the coordinate system stay.
+  void WorkOutShape(const double* vertices, int count, int type, double tolerance, double angle, int smoothing,
+                    ArcShape& shape) const;
   int PlaceArcShape(int arc, ArcShape& shape);
 
   // The per-arc set kept beside the arcs (object kind 11): for an arc that
