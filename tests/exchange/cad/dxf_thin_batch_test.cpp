@@ -59,6 +59,20 @@ struct Reading {
   }
 };
 
+// Circles, and every `bulgeEvery`-th curve a bulge piece (one too near
+// straight takes `smallBulge` instead). Circles of these radii lose vertices
+// at the reader's tolerance (a 25 mm strip at 1:1000).
+std::vector<Curve> RandomCurves(std::mt19937& random, int count, int bulgeEvery, double smallBulge) {
+  std::uniform_real_distribution<double> place(-5000, 5000), size(0.5, 10), bulge(-2.5, 2.5);
+  std::vector<Curve> curves;
+  for (int i = 0; i < count; ++i) {
+    double b = i % bulgeEvery == 0 ? bulge(random) : 0;
+    if (i % bulgeEvery == 0 && std::fabs(b) < 0.05) b = smallBulge;
+    curves.push_back({place(random), place(random), size(random), b});
+  }
+  return curves;
+}
+
 std::vector<double> Vertices(OrvLayer* layer, int arc) {
   const OrvArcRecord* record = layer ? layer->GetArc(arc, 0) : nullptr;
   if (!record) return {};
@@ -69,15 +83,7 @@ TEST(DxfThinBatch, EachCurveOfManyIsThinnedAsWhenReadAlone) {
   // Over two batches of circles and bulge pieces (a fixed seed), with a
   // hatch made of a circle between them.
   std::mt19937 random(110);
-  // Circles of these radii lose vertices at the reader's tolerance (a
-  // 25 mm strip at 1:1000).
-  std::uniform_real_distribution<double> place(-5000, 5000), size(0.5, 10), bulge(-2.5, 2.5);
-  std::vector<Curve> curves;
-  for (int i = 0; i < 9000; ++i) {
-    double b = i % 3 == 0 ? bulge(random) : 0;
-    if (i % 3 == 0 && std::fabs(b) < 0.05) b = 0.5;
-    curves.push_back({place(random), place(random), size(random), b});
-  }
+  const std::vector<Curve> curves = RandomCurves(random, 9000, 3, 0.5);
   const size_t hatchAfter = 5000;
   Reading all([&](DxfText& d) {
     for (size_t i = 0; i < curves.size(); ++i) {
@@ -161,13 +167,7 @@ TEST(DxfThinBatch, BatchesThinnedWhileTheNextFillOrOnOneProcessorComeOutAlike) {
   // Four full batches and a part, so that each batch is thinned while the
   // next one fills.
   std::mt19937 random(4096);
-  std::uniform_real_distribution<double> place(-5000, 5000), size(0.5, 10), bulge(-2.5, 2.5);
-  std::vector<Curve> curves;
-  for (int i = 0; i < 18000; ++i) {
-    double b = i % 4 == 0 ? bulge(random) : 0;
-    if (i % 4 == 0 && std::fabs(b) < 0.05) b = -0.5;
-    curves.push_back({place(random), place(random), size(random), b});
-  }
+  const std::vector<Curve> curves = RandomCurves(random, 18000, 4, -0.5);
   auto body = [&](DxfText& d) {
     for (const Curve& c : curves) Put(d, c);
   };
