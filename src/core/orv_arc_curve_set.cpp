@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
@@ -40,14 +41,21 @@ uint32_t TimeOrNow(uint32_t time) { return time != 0 ? time : static_cast<uint32
 }  // namespace
 
 bool OrvArcCurveSet::Set(int arc, const _FPOINT* points, int count, int kind, uint32_t time) {
-  OrvArcCurve& curve = m_curves[arc];
+  std::vector<_FPOINT> list;
+  if (points != nullptr && count > 0) list.assign(points, points + count);
+  return Set(arc, std::move(list), kind, time);
+}
+
+bool OrvArcCurveSet::Set(int arc, std::vector<_FPOINT>&& points, int kind, uint32_t time) {
+  // Arcs made one after another come in rising numbers: past the last one
+  // the place is the end, without a search.
+  OrvArcCurve& curve = m_curves.empty() || arc > m_curves.rbegin()->first
+                           ? m_curves.emplace_hint(m_curves.end(), arc, OrvArcCurve())->second
+                           : m_curves[arc];
   curve.arc = arc;
   curve.kind = kind;
   curve.time = TimeOrNow(time);
-  if (points != nullptr && count > 0)
-    curve.points.assign(points, points + count);
-  else
-    curve.points.clear();
+  curve.points = std::move(points);
   if (curve.IsValid()) return true;
   m_curves.erase(arc);
   return false;

@@ -67,6 +67,8 @@ class OrvArcCurveSet {
   // unknown kind) is not kept, and the arc's earlier curve goes with it:
   // false then.
   bool Set(int arc, const _FPOINT* points, int count, int kind, uint32_t time);
+  // As Set of a copy, the list itself taken.
+  bool Set(int arc, std::vector<_FPOINT>&& points, int kind, uint32_t time);
   // The curve of the arc, or null.
   const OrvArcCurve* Find(int arc) const;
   // The curve of the arc when it is not older than the time (the arc's time

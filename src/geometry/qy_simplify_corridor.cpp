@@ -208,9 +208,24 @@ constexpr size_t kKeptScratchPoints = size_t(1) << 16;
 int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double tolerance, _FPOINT* out) {
   if (points == nullptr || out == nullptr || count < 2) return 0;
   // The working lists of a thread stay with it from call to call: a reader
-  // thins hundreds of thousands of short curves one after another.
-  thread_local std::vector<_FPOINT> q, result;
-  thread_local QyRunHull hull, fitted;
+  // thins hundreds of thousands of short curves one after another. A long
+  // line's lists are not kept for the short ones after it, however the call
+  // ends (every list is at most as long as q's room).
+  struct Lists {
+    std::vector<_FPOINT> q, result;
+    QyRunHull hull, fitted;
+  };
+  thread_local Lists lists;
+  struct Trim {
+    Lists& lists;
+    ~Trim() {
+      if (lists.q.capacity() > kKeptScratchPoints) lists = Lists();
+    }
+  } trim{lists};
+  std::vector<_FPOINT>& q = lists.q;
+  std::vector<_FPOINT>& result = lists.result;
+  QyRunHull& hull = lists.hull;
+  QyRunHull& fitted = lists.fitted;
   q.clear();
   result.clear();
   q.reserve(static_cast<size_t>(count));
@@ -261,13 +276,6 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
         --written;
       }
     }
-  }
-  // A long line's lists are not kept for the short ones after it.
-  if (q.capacity() > kKeptScratchPoints) {
-    std::vector<_FPOINT>().swap(q);
-    std::vector<_FPOINT>().swap(result);
-    hull = QyRunHull();
-    fitted = QyRunHull();
   }
   return written < 2 ? 0 : written;
 }

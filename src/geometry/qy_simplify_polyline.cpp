@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "foundation/qy_angles.h"
 
@@ -28,12 +27,13 @@ int QyDirectionSector(double dx, double dy, double tolerance, double* lo, double
 
 int QySimplifyPolyline(const _FPOINT* points, int n, double tolerance, _FPOINT* out) {
   if (n < 2 || points == nullptr || out == nullptr) return 0;
-  // The kept points are copied as they are found: the output may be the
-  // input, and each keeps its own height.
-  std::vector<_FPOINT> kept;
-  kept.reserve(static_cast<size_t>(n) + 10);
+  // The kept points are written as they are found, each with its own
+  // height. The output may be the input: the k-th point kept is written once
+  // the (k+1)-th input point has been read, and no earlier input point is
+  // read again.
+  int kept = 0;
   _FPOINT a = points[0], c = points[1];
-  kept.push_back(a);
+  out[kept++] = a;
   double lo = 0, hi = 0;
   if (QyDirectionSector(c.x - a.x, c.y - a.y, tolerance, &lo, &hi) == 0) {
     if (out != points) std::copy(points, points + n, out);
@@ -68,11 +68,10 @@ int QySimplifyPolyline(const _FPOINT* points, int n, double tolerance, _FPOINT* 
       }
     }
     a = b;
-    kept.push_back(a);
+    out[kept++] = a;
     QyDirectionSector(c.x - a.x, c.y - a.y, tolerance, &lo, &hi);
     reach = std::hypot(c.x - a.x, c.y - a.y);
   }
-  kept.push_back(c);
-  std::copy(kept.begin(), kept.end(), out);
-  return static_cast<int>(kept.size());
+  out[kept++] = c;
+  return kept;
 }

@@ -337,7 +337,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
                     const uint8_t* select, uint32_t hideMask, int level) const;
 
   // The shared vertex block: lists inside it are never freed on their own,
-  // and resizing one copies it into an allocation of its own.
+  // and resizing one copies it into an allocation of its own. The same holds
+  // of the block in which a node rebuild lays out every node's arc list
+  // (IsInSharedVertexBlock answers for both).
   void SetSharedVertexBlock(uint8_t* block, uint64_t size);
   const uint8_t* GetSharedVertexBlock() const { return m_vertexBlock; }
   uint64_t GetSharedVertexBlockSize() const { return m_vertexBlockSize; }
@@ -678,15 +680,20 @@ class OrvLayer : public OrvBase, public CoordInfo {
     };
     int action = 0;  // 0 the arc stays, 1 new vertices, 2 the arc collapses
     bool smoothed = false;
-    int curveKind = 0;            // the curve kind the vertices before a smoothing are kept as
-    std::vector<_FPOINT> points;  // working room
-    std::vector<_FPOINT> input;   // the vertices before a smoothing
+    int curveKind = 0;           // the curve kind the vertices before a smoothing are kept as
+    std::vector<_FPOINT> input;  // the vertices before a smoothing
     // The new vertices as the arc holds them (x, y, z each), made where the
     // shape is worked out and handed to the arc whole.
     std::unique_ptr<double[], FreeList> list;
     int32_t count = 0;
   };
   void WorkOutArcShape(int arc, int type, double tolerance, double angle, int smoothing, ArcShape& shape) const;
+  // WorkOutArcShape for a valid arc whose `count` vertices (x, y, z each)
+  // are given: it reads nothing of the layer's records but its coordinate
+  // system, so that shapes may be worked out while the layer grows by other
+  // arcs, as long as these vertices and the coordinate system stay.
+  void WorkOutShape(const double* vertices, int count, int type, double tolerance, double angle, int smoothing,
+                    ArcShape& shape) const;
   int PlaceArcShape(int arc, ArcShape& shape);
 
   // The per-arc set kept beside the arcs (object kind 11): for an arc that
@@ -1004,7 +1011,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
   static void FreeRecords(void* array, int capacity, size_t recordSize);
   void ReleaseUnionLists(int slot);
   struct NodeHash;
-  void AttachArcEnd(int signedArc, NodeHash& hash, uint32_t flags);
+  // The node the arc end joins (made when none is there), set as the arc's
+  // end node; 0 when the end joins none.
+  int AttachArcEnd(int signedArc, NodeHash& hash, uint32_t flags);
+  bool IsInNodeListBlock(const void* p) const;
   int NearestLabelSegment(const OrvArcRecord* arc, const _FPOINT& point, _FPOINT* foot) const;
   double SegmentDirection(const OrvArcRecord* arc, int segment, int type) const;
   OrvUndoRecorder* UndoRecorder() const;
@@ -1060,6 +1070,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   uint8_t* m_vertexBlock = nullptr;
   uint64_t m_vertexBlockSize = 0;
+  // The nodes' arc lists as the last node rebuild laid them out.
+  uint8_t* m_nodeListBlock = nullptr;
+  uint64_t m_nodeListBlockSize = 0;
 
   int32_t m_undoSwitch = 1;
   const int32_t* m_labelSegmentOverride = nullptr;

@@ -287,6 +287,9 @@ void OrvLayer::ClearNodes() {
   for (int n = 0; n < m_nodeCapacity; ++n) FreeVertexBuffer(m_nodes[n].Arcs);
   FreeRecords(m_nodes, m_nodeCapacity, sizeof(OrvNodeRecord));
   m_nodes = nullptr;
+  std::free(m_nodeListBlock);
+  m_nodeListBlock = nullptr;
+  m_nodeListBlockSize = 0;
   m_nodeCount = m_nodeCapacity = 0;
   if (m_tables[0]) m_tables[0]->SetRecordCount(0);
 }
@@ -354,12 +357,22 @@ void OrvLayer::SetSharedVertexBlock(uint8_t* block, uint64_t size) {
   m_vertexBlockSize = block ? size : 0;
 }
 
-bool OrvLayer::IsInSharedVertexBlock(const void* p) const {
-  if (p == nullptr || m_vertexBlock == nullptr) return false;
+namespace {
+
+bool IsInBlock(const void* p, const uint8_t* block, uint64_t size) {
+  if (p == nullptr || block == nullptr) return false;
   const auto address = reinterpret_cast<uintptr_t>(p);
-  const auto start = reinterpret_cast<uintptr_t>(m_vertexBlock);
-  return address >= start && address < start + m_vertexBlockSize;
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  return address >= start && address < start + size;
 }
+
+}  // namespace
+
+bool OrvLayer::IsInSharedVertexBlock(const void* p) const {
+  return IsInBlock(p, m_vertexBlock, m_vertexBlockSize) || IsInNodeListBlock(p);
+}
+
+bool OrvLayer::IsInNodeListBlock(const void* p) const { return IsInBlock(p, m_nodeListBlock, m_nodeListBlockSize); }
 
 void OrvLayer::FreeVertexBuffer(void* p) {
   if (p != nullptr && !IsInSharedVertexBlock(p)) std::free(p);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "crs/plane_converter.h"
@@ -60,13 +61,42 @@ bool KeepsLength(const OrvLayer& layer, const std::vector<_FPOINT>& points) {
   return points.size() > 2 || (points.size() == 2 && !layer.IsSamePoint(points[0], points[1]));
 }
 
-bool Thin(const OrvLayer& layer, std::vector<_FPOINT>& points, double tolerance,
+// The working lists of a thread, kept from shape to shape (a reader thins
+// hundreds of thousands of short arcs one after another); a long arc's lists
+// are given back when its shape is done rather than kept for the short ones
+// after it.
+struct ShapeRoom {
+  std::vector<_FPOINT> points, thinned;
+};
+constexpr size_t kKeptRoomPoints = size_t(1) << 16;
+
+class ShapeRoomLease {
+ public:
+  ShapeRoomLease() : room_(Room()) {}
+  ~ShapeRoomLease() {
+    if (room_.points.capacity() > kKeptRoomPoints || room_.thinned.capacity() > kKeptRoomPoints) room_ = ShapeRoom();
+  }
+  ShapeRoomLease(const ShapeRoomLease&) = delete;
+  ShapeRoomLease& operator=(const ShapeRoomLease&) = delete;
+  ShapeRoom& operator*() const { return room_; }
+
+ private:
+  static ShapeRoom& Room() {
+    thread_local ShapeRoom room;
+    return room;
+  }
+  ShapeRoom& room_;
+};
+
+// The points thinned through `room`; false, with the points as they were,
+// when the result would leave the arc without length.
+bool Thin(const OrvLayer& layer, std::vector<_FPOINT>& points, std::vector<_FPOINT>& room, double tolerance,
           int (*simplify)(const _FPOINT*, int, double, _FPOINT*)) {
-  std::vector<_FPOINT> out(points.size());
-  const int kept = simplify(points.data(), static_cast<int>(points.size()), tolerance, out.data());
-  out.resize(kept < 0 ? 0 : static_cast<size_t>(kept));
-  if (!KeepsLength(layer, out)) return false;
-  points.swap(out);
+  room.resize(points.size());
+  const int kept = simplify(points.data(), static_cast<int>(points.size()), tolerance, room.data());
+  room.resize(kept < 0 ? 0 : static_cast<size_t>(kept));
+  if (!KeepsLength(layer, room)) return false;
+  points.swap(room);
   return true;
 }
 
@@ -146,23 +176,31 @@ int OrvLayer::ProcessArcShape(int a, int type, double tolerance, double angle, i
 
 void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, int smoothing,
                                ArcShape& shape) const {
-  shape.action = 0;
-  shape.smoothed = false;
-  shape.points.clear();
-  shape.input.clear();
-  shape.list.reset();
-  shape.count = 0;
   // The arc's number runs up to the record count (deleted arcs keep their
   // numbers); counting only the valid arcs would refuse the last arcs of a
   // layer with deletions and scan every arc on each call.
-  if (a < 1 || a > GetCount(kOrvKindArc, 1) || !(tolerance > 0)) return;
-  const OrvArcRecord* arc = GetArc(a, 0);
+  const OrvArcRecord* arc = a >= 1 && a <= GetCount(kOrvKindArc, 1) ? GetArc(a, 0) : nullptr;
+  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr) {
+    WorkOutShape(nullptr, 0, type, tolerance, angle, smoothing, shape);
+    return;
+  }
+  WorkOutShape(arc->AP, arc->PointCount, type, tolerance, angle, smoothing, shape);
+}
+
+void OrvLayer::WorkOutShape(const double* vertices, int count, int type, double tolerance, double angle,
+                            int smoothing, ArcShape& shape) const {
+  shape.action = 0;
+  shape.smoothed = false;
+  shape.input.clear();
+  shape.list.reset();
+  shape.count = 0;
   const int fewest = type == kShapeCollapsingSegments ? 2 : 3;
-  if (arc == nullptr || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < fewest) return;
-  const int count = arc->PointCount;
-  std::vector<_FPOINT>& points = shape.points;
+  if (vertices == nullptr || count < fewest || !(tolerance > 0)) return;
+  const ShapeRoomLease lease;
+  std::vector<_FPOINT>& points = (*lease).points;
+  std::vector<_FPOINT>& room = (*lease).thinned;
   points.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) points[i] = _FPOINT(arc->AP[3 * i], arc->AP[3 * i + 1], arc->AP[3 * i + 2]);
+  for (int i = 0; i < count; ++i) points[i] = _FPOINT(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
   const _FPOINT first = points.front(), last = points.back();
   // A failed smoothing leaves the arc's own vertices to be thinned.
   if (smoothing != kSmoothNone && count > 3) {
@@ -176,11 +214,11 @@ void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, 
   switch (type) {
     case kShapeCorridor:
     case kShapeCorridorThenSector:
-      if (!Thin(*this, points, 0.6 * tolerance, QySimplifyPolylineCorridor)) return;
-      if (type == kShapeCorridorThenSector && !Thin(*this, points, tolerance, QySimplifyPolyline)) return;
+      if (!Thin(*this, points, room, 0.6 * tolerance, QySimplifyPolylineCorridor)) return;
+      if (type == kShapeCorridorThenSector && !Thin(*this, points, room, tolerance, QySimplifyPolyline)) return;
       break;
     case kShapeSector:
-      if (!Thin(*this, points, tolerance, QySimplifyPolyline)) return;
+      if (!Thin(*this, points, room, tolerance, QySimplifyPolyline)) return;
       break;
     case kShapeShortSegments:
       RemoveShortSegments(points, tolerance, angle, angleFlags, false);
@@ -193,7 +231,7 @@ void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, 
       }
       break;
     case kShapeDouglasPeucker:
-      if (!Thin(*this, points, tolerance, QySimplifyToArray)) return;
+      if (!Thin(*this, points, room, tolerance, QySimplifyToArray)) return;
       break;
     case kShapeStraightVertices:
       RemoveStraightVertices(points, angle, angleFlags);
@@ -216,8 +254,6 @@ void OrvLayer::WorkOutArcShape(int a, int type, double tolerance, double angle, 
     shape.list[3 * i + 2] = points[i].z;
   }
   shape.count = static_cast<int32_t>(points.size());
-  // The working room goes where it was made.
-  std::vector<_FPOINT>().swap(points);
   shape.action = 1;
 }
 
@@ -245,8 +281,7 @@ int OrvLayer::PlaceArcShape(int a, ArcShape& shape) {
   OnArcChanged(a, 1);
   StampRecord(kOrvKindArc, a, 0);
   if (shape.smoothed)
-    m_curveDefinitions.Set(a, shape.input.data(), static_cast<int>(shape.input.size()), shape.curveKind,
-                           static_cast<uint32_t>(arc->TM));
+    m_curveDefinitions.Set(a, std::move(shape.input), shape.curveKind, static_cast<uint32_t>(arc->TM));
   SetModified(1);
   return 1;
 }

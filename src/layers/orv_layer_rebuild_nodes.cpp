@@ -15,9 +15,11 @@
 
 // Buckets of node numbers keyed by a rounded position: milli-arc-seconds of
 // degree systems, millimetres of the others. Positions that coincide within
-// the tolerance but round differently land in different buckets.
+// the tolerance but round differently land in different buckets. A bucket
+// is a chain through the nodes in the order they joined it: its first and
+// last node, and each node's next.
 struct OrvLayer::NodeHash {
-  std::vector<std::vector<int>> buckets;
+  std::vector<int32_t> first, last, next;
   uint32_t mask = 0;
   double scale = 1000;
 
@@ -27,13 +29,28 @@ struct OrvLayer::NodeHash {
       size *= 2;
       if (size > 1048576) break;
     }
-    buckets.resize(size);
+    first.assign(size, 0);
+    last.assign(size, 0);
+    next.assign(static_cast<size_t>(std::max(0, nodeCount)) + 1, 0);
     mask = static_cast<uint32_t>(size - 1);
   }
-  std::vector<int>& BucketOf(const double* p) {
+  uint32_t BucketOf(const double* p) const {
     const uint32_t key = static_cast<uint32_t>(QyRoundToLong(std::fabs(p[0]) * scale)) +
                          static_cast<uint32_t>(QyRoundToLong(std::fabs(p[1]) * scale));
-    return buckets[key & mask];
+    return key & mask;
+  }
+  void Release() {
+    std::vector<int32_t>().swap(first);
+    std::vector<int32_t>().swap(last);
+    std::vector<int32_t>().swap(next);
+  }
+  void Add(int n, const double* p) {
+    if (static_cast<size_t>(n) >= next.size()) next.resize(std::max(next.size() * 2, static_cast<size_t>(n) + 1), 0);
+    const uint32_t b = BucketOf(p);
+    next[static_cast<size_t>(n)] = 0;
+    if (first[b] == 0) first[b] = n;
+    else next[static_cast<size_t>(last[b])] = n;
+    last[b] = n;
   }
 };
 
@@ -79,44 +96,37 @@ std::unique_ptr<OrvDb> CopyTable(OrvDb* table, int count) {
 
 }  // namespace
 
-void OrvLayer::AttachArcEnd(int e, NodeHash& hash, uint32_t flags) {
+int OrvLayer::AttachArcEnd(int e, NodeHash& hash, uint32_t flags) {
   const int a = std::abs(e);
   OrvArcRecord* arc = GetArc(a, 1);
-  if (arc == nullptr) return;
+  if (arc == nullptr) return 0;
   if (arc->Valid != 1 || arc->AP == nullptr || arc->PointCount < 1) {
     arc->Valid = 0;
-    return;
+    return 0;
   }
   const double* end = e > 0 ? arc->AP : arc->AP + 3 * (arc->PointCount - 1);
   const _FPOINT position = PointOf(end);
-  std::vector<int>& bucket = hash.BucketOf(end);
-  std::vector<int> found;
-  for (int n : bucket) {
+  // The first node of the bucket at the end's position; with flag 2 the
+  // arc's own node when it is one of those there.
+  const int own = e > 0 ? arc->N1 : arc->N2;
+  int chosen = 0;
+  for (int n = hash.first[hash.BucketOf(end)]; n != 0; n = hash.next[static_cast<size_t>(n)]) {
     const _FPOINT at = PointOf(m_nodes[n].P);
     const bool same = (flags & 1) ? IsSamePoint3D(at, position) : IsSamePoint(at, position);
     if (!same) continue;
-    found.push_back(n);
-    if (!(flags & 2)) break;
+    if (chosen == 0) chosen = n;
+    if (!(flags & 2) || n == own) {
+      if (n == own) chosen = own;
+      break;
+    }
   }
-  if (found.empty()) {
-    const int n = AddNode(1, 1, &position, 0);
-    if (n == 0) return;
-    m_nodes[n].Arcs[0] = e;
-    (e > 0 ? m_arcs[a].N1 : m_arcs[a].N2) = n;
-    hash.BucketOf(m_nodes[n].P).push_back(n);
-    return;
+  if (chosen == 0) {
+    chosen = AddNode(1, 0, &position, 0);
+    if (chosen == 0) return 0;
+    hash.Add(chosen, m_nodes[chosen].P);
   }
-  int chosen = found.front();
-  const int own = e > 0 ? arc->N1 : arc->N2;
-  if (std::find(found.begin(), found.end(), own) != found.end()) chosen = own;
-  OrvNodeRecord& node = m_nodes[chosen];
-  const int count = std::max(0, node.ArcCount);
-  void* grown = ReallocVertexBuffer(node.Arcs, sizeof(int32_t) * count, sizeof(int32_t) * (count + 1));
-  if (grown == nullptr) return;
-  node.Arcs = static_cast<int32_t*>(grown);
-  node.Arcs[count] = e;
-  node.ArcCount = count + 1;
-  (e > 0 ? arc->N1 : arc->N2) = chosen;
+  (e > 0 ? m_arcs[a].N1 : m_arcs[a].N2) = chosen;
+  return chosen;
 }
 
 int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
@@ -141,27 +151,70 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
     if (progress->SetProgress(number, count) && progress->IsCancelled()) cancelled = true;
   };
 
+  // The old lists go; a node that is not valid keeps none from the block of
+  // lists given back below.
   NodeHash hash(m_nodeCount, IsDegrees() != 0);
   const int nodes = m_nodeCount;
   for (int n = 1; n <= nodes; ++n) {
     report(n, nodes);
     OrvNodeRecord& node = m_nodes[n];
     if (node.Valid != 1) continue;
-    hash.BucketOf(node.P).push_back(n);
+    hash.Add(n, node.P);
     node.ArcCount = 0;
     FreeVertexBuffer(node.Arcs);
     node.Arcs = nullptr;
   }
+  if (m_nodeListBlock != nullptr)
+    for (int n = 0; n < m_nodeCapacity; ++n)
+      if (IsInNodeListBlock(m_nodes[n].Arcs)) {
+        m_nodes[n].Arcs = nullptr;
+        m_nodes[n].ArcCount = 0;
+      }
 
+  // Each arc end finds its node; the lists are laid out after, in the order
+  // the ends came, all in one block.
   const uint32_t attachFlags = ((flags & 0x1) ? 1u : 0u) | ((flags & 0x100) ? 2u : 0u);
   const int arcs = m_arcCount;
+  std::vector<int32_t> endNodes(2 * (static_cast<size_t>(std::max(0, arcs)) + 1), 0);
   for (int a = 1; a <= arcs; ++a) {
     report(a, arcs);
     if (m_arcs[a].Valid != 1) continue;
-    AttachArcEnd(a, hash, attachFlags);
-    AttachArcEnd(-a, hash, attachFlags);
+    for (const int e : {a, -a}) {
+      const int n = AttachArcEnd(e, hash, attachFlags);
+      if (n == 0) continue;
+      endNodes[2 * static_cast<size_t>(a) + (e > 0 ? 0 : 1)] = n;
+      ++m_nodes[n].ArcCount;
+    }
   }
-  hash.buckets.clear();
+  hash.Release();
+  size_t entries = 0;
+  for (int n = 1; n <= m_nodeCount; ++n) entries += static_cast<size_t>(std::max(0, m_nodes[n].ArcCount));
+  std::free(m_nodeListBlock);
+  m_nodeListBlock = nullptr;
+  m_nodeListBlockSize = 0;
+  auto* block = entries > 0 ? static_cast<int32_t*>(std::malloc(entries * sizeof(int32_t))) : nullptr;
+  if (block != nullptr) {
+    m_nodeListBlock = reinterpret_cast<uint8_t*>(block);
+    m_nodeListBlockSize = entries * sizeof(int32_t);
+  }
+  // Without room for the block, each list is an allocation of its own; a
+  // node that gets none is left without arcs (and so not valid).
+  size_t at = 0;
+  for (int n = 1; n <= m_nodeCount; ++n) {
+    OrvNodeRecord& node = m_nodes[n];
+    if (node.ArcCount <= 0) continue;
+    const auto count = static_cast<size_t>(node.ArcCount);
+    node.Arcs = block != nullptr ? block + at : static_cast<int32_t*>(std::malloc(count * sizeof(int32_t)));
+    at += count;
+    node.ArcCount = 0;
+  }
+  for (int a = 1; a <= arcs; ++a)
+    for (const int side : {0, 1}) {
+      const int n = endNodes[2 * static_cast<size_t>(a) + static_cast<size_t>(side)];
+      if (n == 0 || m_nodes[n].Arcs == nullptr) continue;
+      OrvNodeRecord& node = m_nodes[n];
+      node.Arcs[node.ArcCount++] = side == 0 ? a : -a;
+    }
 
   for (int n = 1; n <= m_nodeCount; ++n) {
     if (progress != nullptr && !cancelled && (n & 255) == 1) progress->SetProgress(n, m_nodeCount);

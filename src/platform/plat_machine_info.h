@@ -16,6 +16,10 @@ struct ProcessorInfo {
   unsigned mhz = 0;
 };
 ProcessorInfo ReadProcessorInfo();
+// The processors this process may run on (at least 1): fewer than those
+// online when it is pinned to some of them, where more threads than these
+// would only wait on each other.
+unsigned UsableProcessors();
 
 // The firmware's product and maker names; empty where the system does not
 // show them.

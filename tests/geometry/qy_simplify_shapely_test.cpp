@@ -4,12 +4,14 @@
 // the sector and corridor simplifications against their worked cases.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "geometry/qy_simplify_corridor.h"
 #include "geometry/qy_simplify_polyline.h"
@@ -151,6 +153,37 @@ TEST(QySimplifyPolyline, WorkedCases) {
   ASSERT_EQ(3, QySimplifyPolyline(inPlace.data(), 11, 0.1, inPlace.data()));
   EXPECT_EQ(inPlace[1].z, 30);
   EXPECT_EQ(inPlace[2].z, 99);
+}
+
+// A thread's working lists are given back after a long line, also when the
+// line comes to a single point: a reader thinning a big drawing keeps no
+// room for the short lines after it.
+TEST(QySimplifyPolylineCorridor, ALongLineKeepsNoWorkingRoomHoweverItEnds) {
+  auto inUse = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+  };
+  const Line one(1 << 20, _FPOINT(3, 4, 0));
+  const Line varied = [] {
+    Line line;
+    for (int i = 0; i < (1 << 20); ++i) line.emplace_back(i, (i * 7) % 13);
+    return line;
+  }();
+  Line out(varied.size());
+  for (const Line* line : {&one, &varied}) {
+    double kept = 0;
+    int written = -1;
+    std::thread thread([&] {
+      const double before = inUse();
+      written = QySimplifyPolylineCorridor(line->data(), static_cast<int>(line->size()), 0.5, out.data());
+      kept = inUse() - before;
+    });
+    thread.join();
+    const char* what = line == &one ? "one point" : "varied";
+    if (line == &one) EXPECT_EQ(0, written);
+    else EXPECT_GT(written, 2) << what;
+    EXPECT_LT(kept, 1e6) << what;
+  }
 }
 
 TEST(QySimplifyPolylineCorridor, WorkedCases) {

@@ -117,7 +117,8 @@ class LayerTopologyFixture {
   }
   void AppendNodeArc(int node, int entry) {
     OrvNodeRecord* r = layer_.GetNode(node, 1);
-    r->Arcs = static_cast<int32_t*>(std::realloc(r->Arcs, (r->ArcCount + 1) * sizeof(int32_t)));
+    r->Arcs = static_cast<int32_t*>(
+        layer_.ReallocVertexBuffer(r->Arcs, r->ArcCount * sizeof(int32_t), (r->ArcCount + 1) * sizeof(int32_t)));
     r->Arcs[r->ArcCount++] = entry;
   }
 

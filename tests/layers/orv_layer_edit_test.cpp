@@ -204,7 +204,8 @@ TEST(OrvLayerEditTest, EditsKeepTopologyAndUndoRestoresExactly) {
          for (int n : {start, end}) {
            l.UndoSaveNode(n);
            OrvNodeRecord* node = l.GetNode(n, 0);
-           node->Arcs = static_cast<int32_t*>(std::realloc(node->Arcs, sizeof(int32_t) * (node->ArcCount + 1)));
+           node->Arcs = static_cast<int32_t*>(l.ReallocVertexBuffer(node->Arcs, sizeof(int32_t) * node->ArcCount,
+                                                                     sizeof(int32_t) * (node->ArcCount + 1)));
            node->Arcs[node->ArcCount++] = n == start ? a : -b;
          }
        }},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -151,6 +154,70 @@ TEST(OrvLayerRebuildNodesTest, CancelledRunAnswersZeroAndLeavesANetwork) {
   EXPECT_EQ(0, layer.RebuildNodes(0, &progress));
   EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
   EXPECT_EQ(7, layer.GetCount(kOrvKindNode, 0));
+}
+
+// Over a random network whose ends meet exactly on grid points, run again
+// after edits: every end joins the node first made at its position (the
+// start of the first arc there), listing the ends there in arc order; the
+// lists are the layer's own, to be resized and freed through it.
+TEST(OrvLayerRebuildNodesTest, RandomNetworkEndsJoinTheFirstNodeAtTheirPositionAgainAndAgain) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-6);
+  std::mt19937 random(2026);
+  auto gridPoint = [&] { return _FPOINT(static_cast<double>(random() % 12), static_cast<double>(random() % 9)); };
+  auto addArcs = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const _FPOINT a = gridPoint(), b = gridPoint();
+      const _FPOINT middle((a.x + b.x) / 2 + 0.25, (a.y + b.y) / 2 + 0.5);
+      layer.AddArc(std::vector<_FPOINT>{a, middle, b}.data(), 3, 0, 0);
+    }
+  };
+  auto check = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    // The reference: the ends by position in arc order, the first one's
+    // node as AddArc made it or as the rebuild made it for a new position.
+    std::map<std::pair<double, double>, std::vector<int>> ends;
+    for (int a = 1; a <= layer.GetCount(kOrvKindArc, 1); ++a) {
+      const OrvArcRecord* arc = layer.GetArc(a, 0);
+      if (arc == nullptr) continue;
+      const double* last = arc->AP + 3 * (arc->PointCount - 1);
+      ends[{arc->AP[0], arc->AP[1]}].push_back(a);
+      ends[{last[0], last[1]}].push_back(-a);
+    }
+    int nodes = 0;
+    for (const auto& [position, list] : ends) {
+      const int first = list.front();
+      const OrvArcRecord* arc = layer.GetArc(std::abs(first), 0);
+      const int node = first > 0 ? arc->N1 : arc->N2;
+      EXPECT_EQ(list, ArcsOf(layer, node));
+      EXPECT_TRUE(layer.IsInSharedVertexBlock(layer.GetNode(node, 0)->Arcs));
+      ++nodes;
+    }
+    EXPECT_EQ(nodes, layer.GetCount(kOrvKindNode, 0));
+    EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+  };
+  addArcs(300);
+  EXPECT_EQ(1, layer.RebuildNodes(0, nullptr));
+  check("first rebuild");
+  // Edits between rebuilds: arcs deleted and added, a node's list grown
+  // through the layer, a node given up with its list still in the block.
+  for (int a = 5; a <= 300; a += 37) EXPECT_EQ(1, layer.DeleteArc(a));
+  addArcs(120);
+  OrvNodeRecord* grown = layer.GetNode(layer.GetArc(1, 0)->N1, 0);
+  grown->Arcs = static_cast<int32_t*>(
+      layer.ReallocVertexBuffer(grown->Arcs, sizeof(int32_t) * grown->ArcCount, sizeof(int32_t) * (grown->ArcCount + 1)));
+  ASSERT_NE(nullptr, grown->Arcs);
+  EXPECT_FALSE(layer.IsInSharedVertexBlock(grown->Arcs));
+  grown->Arcs[grown->ArcCount] = 1;  // listed twice until the rebuild
+  ++grown->ArcCount;
+  OrvNodeRecord* given = layer.GetNode(layer.GetArc(2, 0)->N2, 0);
+  given->Valid = 0;
+  EXPECT_EQ(1, layer.RebuildNodes(0, nullptr));
+  check("rebuild after edits");
+  EXPECT_EQ(1, layer.RebuildNodes(0x100, nullptr));
+  check("rebuild of a rebuilt network");
+  layer.ClearNodes();
+  EXPECT_EQ(0, layer.GetCount(kOrvKindNode, 1));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(OrvLayerRingTrace, DeadEndsOutAndBackAndDegenerateLoops) {
   const int d = fx.Node(0, 50), e = fx.Node(10, 50);
   const int de = fx.Arc(d, e);
   fx.Arc(d, fx.Node(-10, 50));
-  layer.GetNode(e, 1)->Arcs = static_cast<int32_t*>(std::realloc(layer.GetNode(e, 1)->Arcs, 8));
+  layer.GetNode(e, 1)->Arcs = static_cast<int32_t*>(layer.ReallocVertexBuffer(layer.GetNode(e, 1)->Arcs, 4, 8));
   layer.GetNode(e, 1)->Arcs[1] = -de;
   layer.GetNode(e, 1)->ArcCount = 2;
   EXPECT_EQ(layer.TraceRing(de, d, ring), 5);

@@ -158,7 +158,7 @@ TEST_F(OrvUndoBufferTest, RestoreLeavesListsInTheSharedBlockAlone) {
   layer.SetSharedVertexBlock(block, 64);
   OrvNodeRecord* node = layer.GetNode(1, 0);
   const std::vector<int32_t> entries(node->Arcs, node->Arcs + node->ArcCount);
-  std::free(node->Arcs);
+  layer.FreeVertexBuffer(node->Arcs);
   node->Arcs = reinterpret_cast<int32_t*>(block);
   std::copy(entries.begin(), entries.end(), node->Arcs);
 

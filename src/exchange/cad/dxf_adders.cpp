@@ -9,6 +9,7 @@
 #include "attrdb/orv_db.h"
 #include "exchange/cad/dxf_import.h"
 #include "exchange/cad/dxf_text.h"
+#include "exchange/cad/dxf_thin_batch.h"
 #include "foundation/qy_array.h"
 #include "foundation/qy_kana_width.h"
 #include "geometry/qy_arc_curves.h"
@@ -200,15 +201,19 @@ void DxfImport::ThinArc(OrvLayer* layer, int n) {
   // alike at any scale of the layer.
   if (!(curveTolerance > 0) || !layer) return;
   const OrvArcRecord* arc = layer->GetArc(n, 0);
-  if (!arc || arc->Valid != 1 || arc->PointCount <= 2) return;
+  if (!arc || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount <= 2) return;
   double length = 0;
   if (!layer->PaperMmToLength(curveTolerance, &length, 1) || !(length > 0)) return;
-  PendingThin thin;
+  // A full batch is handed on before the next arc joins the new one, so that
+  // the curve definition stored after this call finds the arc last in the
+  // batch being filled.
+  if (pendingThins_.size() >= kThinBatch) HandOnThinning();
+  DxfPendingThin& thin = pendingThins_.emplace_back();
   thin.layer = layer;
   thin.arc = n;
   thin.tolerance = length;
-  pendingThins_.push_back(std::move(thin));
-  if (pendingThins_.size() >= kThinBatch) FinishThinning();
+  thin.vertices = arc->AP;
+  thin.count = arc->PointCount;
 }
 
 void DxfImport::StoreCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT> points, int kind, int convert) {
@@ -216,25 +221,22 @@ void DxfImport::StoreCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT
   // takes the arc's time stamp of after the thinning.
   if (!pendingThins_.empty() && pendingThins_.back().layer == layer && pendingThins_.back().arc == n &&
       !pendingThins_.back().hasCurve) {
-    PendingThin& thin = pendingThins_.back();
+    DxfPendingThin& thin = pendingThins_.back();
     thin.hasCurve = true;
     thin.curveKind = kind;
     thin.curveConvert = convert;
     thin.curve = std::move(points);
     return;
   }
-  PlaceCurveDefinition(layer, n, points, kind, convert);
+  PlaceCurveDefinition(layer, n, std::move(points), kind, convert);
 }
 
-void DxfImport::PlaceCurveDefinition(OrvLayer* layer, int n, const std::vector<_FPOINT>& given, int kind,
-                                     int convert) {
+void DxfImport::PlaceCurveDefinition(OrvLayer* layer, int n, std::vector<_FPOINT> points, int kind, int convert) {
   const OrvArcRecord* arc = layer ? layer->GetArc(n, 0) : nullptr;
-  if (!arc || arc->Valid != 1 || given.empty()) return;
-  std::vector<_FPOINT> points = given;
+  if (!arc || arc->Valid != 1 || points.empty()) return;
   if (convert)
     for (_FPOINT& p : points) ConvertPoint(p);
-  layer->GetColorMap()->Set(n, points.data(), static_cast<int>(points.size()), kind,
-                            static_cast<uint32_t>(arc->TM));
+  layer->GetColorMap()->Set(n, std::move(points), kind, static_cast<uint32_t>(arc->TM));
 }
 
 void DxfImport::TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const { p = insert.transform.Apply(p); }

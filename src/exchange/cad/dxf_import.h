@@ -31,6 +31,8 @@ class OrvMgr;
 class QyProgress;
 struct ArcPen;
 class DxfLineReader;
+struct DxfPendingThin;
+class DxfThinBatch;
 
 // Error codes of Read.
 constexpr int kDxfErrorOpen = 100;       // the file cannot be opened
@@ -305,12 +307,13 @@ class DxfImport {
   // when curves are kept, its definition of the kind with those vertices.
   void ThinFittedCurve(OrvLayer* layer, int kind);
   void StoreCurveDefinition(OrvLayer* layer, int arc, std::vector<_FPOINT> points, int kind, int convert);
-  // Arcs wait for their thinning in batches (dxf_thin_batch.cpp): a batch's
-  // shapes are worked out on several threads at once, then put in place in
-  // the order the arcs were made, each followed by the curve definition
-  // stored with it, as thinning each arc at once would leave them. A batch
-  // is finished when it is full, before anything reads arcs back (a hatch's
-  // polygon) and at the end of the drawing.
+  // Arcs wait for their thinning in batches (dxf_thin_batch.cpp): a full
+  // batch's shapes are worked out on helper threads while the next batch
+  // fills, then put in place in the order the arcs were made, each followed
+  // by the curve definition stored with it, as thinning each arc at once
+  // would leave them. Every waiting arc is thinned and in place after
+  // FinishThinning: before anything reads arcs back (a hatch's polygon) and
+  // at the end of the drawing.
   void FinishThinning();
   void TransformByInsert(_FPOINT& p, const _DXFINSERT& insert) const;
 
@@ -378,18 +381,19 @@ class DxfImport {
   // Layers found by name (folded to upper case) while reading.
   std::vector<std::pair<std::u16string, OrvLayer*>> layerCache_;
   std::vector<_FPOINT> scratchPoints_;
-  struct PendingThin {
-    OrvLayer* layer = nullptr;
-    int arc = 0;
-    double tolerance = 0;
-    bool hasCurve = false;
-    int curveKind = 0, curveConvert = 0;
-    std::vector<_FPOINT> curve;
-  };
-  std::vector<PendingThin> pendingThins_;
-  // The arcs of a batch: their unthinned vertices wait in the layer.
+  // The arcs waiting for their thinning (dxf_thin_batch.cpp), filled
+  // while the batch before them is worked out on helper threads.
+  std::vector<DxfPendingThin> pendingThins_;
+  std::unique_ptr<DxfThinBatch> thinning_;
   static constexpr size_t kThinBatch = 4096;
-  void PlaceCurveDefinition(OrvLayer* layer, int arc, const std::vector<_FPOINT>& points, int kind, int convert);
+  // A full batch goes to the helpers, once the one before it is in place.
+  void HandOnThinning();
+  // The batch with the helpers put in place (after they are done with it).
+  void PlaceThinning();
+  void PlaceBatch(DxfThinBatch& batch);
+  // Every waiting arc forgotten, the helpers stopped: for a read given up.
+  void DropThinning();
+  void PlaceCurveDefinition(OrvLayer* layer, int arc, std::vector<_FPOINT> points, int kind, int convert);
   OrvLayer* MakeTargetLayer(const std::u16string& name);
   void ReadSections();
   void ReadHeader();

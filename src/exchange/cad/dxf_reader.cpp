@@ -9,6 +9,7 @@
 #include "exchange/cad/dxf_import.h"
 #include "exchange/cad/dxf_line_reader.h"
 #include "exchange/cad/dxf_text.h"
+#include "exchange/cad/dxf_thin_batch.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -61,7 +62,11 @@ DxfImport::DxfImport() {
   coordType = coordInfo.GetBlock().Type;
 }
 
-DxfImport::~DxfImport() { delete project; }
+DxfImport::~DxfImport() {
+  // The helpers read arcs of the project: they stop first.
+  DropThinning();
+  delete project;
+}
 
 void DxfImport::SetCoordinateSystem(int units, int zone, int mode, double scale) {
   coordUnits = units;
@@ -172,14 +177,14 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   groupCount = 0;
   progress = progressObject;
   readFailed = 0;
-  pendingThins_.clear();
+  DropThinning();
   delete project;
   layerCache_.clear();
   project = OrvNewProject();
   project->SetTitle(FileTitle(path).c_str());
 
   ReadSections();
-  if (cancelled) pendingThins_.clear();
+  if (cancelled) DropThinning();
   FinishThinning();
   if (textReader->ReadFailed()) readFailed = 1;
   textReader.reset();

@@ -29,8 +29,6 @@
 // - the threads: a visit reaches only a few entry heights up and down from
 //   the visited entry, so the next iteration can start down the order while
 //   this one is still going, a safe distance behind it (see Resolution).
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -40,6 +38,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/plat_machine_info.h"
 #include "render/labels/label_placement.h"
 #include "render/labels/short_lists.h"
 
@@ -521,10 +520,7 @@ class Resolution {
     if (n < kThreadsFrom) return 1;
     // The processors this process may run on: pinned to fewer than the
     // machine has, more threads than those would only wait on each other.
-    unsigned cores = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    const unsigned cores = plat::UsableProcessors();
     return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMostThreads)));
   }
   static constexpr int kThreadsFrom = 20000;  // smaller sets are resolved on the calling thread

@@ -1,14 +1,18 @@
 // The thinning of curves read in batches on several threads: a drawing of
 // many curves gives each arc the vertices, curve definition and time stamp
 // it has when read alone, and a hatch made of curves between them is built
-// from its thinned arcs.
+// from its thinned arcs; batches thinned while the next ones fill, or on one
+// processor with no helper at all, come out the same.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dxf_drawing_text.h"
@@ -55,6 +59,20 @@ struct Reading {
   }
 };
 
+// Circles, and every `bulgeEvery`-th curve a bulge piece (one too near
+// straight takes `smallBulge` instead). Circles of these radii lose vertices
+// at the reader's tolerance (a 25 mm strip at 1:1000).
+std::vector<Curve> RandomCurves(std::mt19937& random, int count, int bulgeEvery, double smallBulge) {
+  std::uniform_real_distribution<double> place(-5000, 5000), size(0.5, 10), bulge(-2.5, 2.5);
+  std::vector<Curve> curves;
+  for (int i = 0; i < count; ++i) {
+    double b = i % bulgeEvery == 0 ? bulge(random) : 0;
+    if (i % bulgeEvery == 0 && std::fabs(b) < 0.05) b = smallBulge;
+    curves.push_back({place(random), place(random), size(random), b});
+  }
+  return curves;
+}
+
 std::vector<double> Vertices(OrvLayer* layer, int arc) {
   const OrvArcRecord* record = layer ? layer->GetArc(arc, 0) : nullptr;
   if (!record) return {};
@@ -65,15 +83,7 @@ TEST(DxfThinBatch, EachCurveOfManyIsThinnedAsWhenReadAlone) {
   // Over two batches of circles and bulge pieces (a fixed seed), with a
   // hatch made of a circle between them.
   std::mt19937 random(110);
-  // Circles of these radii lose vertices at the reader's tolerance (a
-  // 25 mm strip at 1:1000).
-  std::uniform_real_distribution<double> place(-5000, 5000), size(0.5, 10), bulge(-2.5, 2.5);
-  std::vector<Curve> curves;
-  for (int i = 0; i < 9000; ++i) {
-    double b = i % 3 == 0 ? bulge(random) : 0;
-    if (i % 3 == 0 && std::fabs(b) < 0.05) b = 0.5;
-    curves.push_back({place(random), place(random), size(random), b});
-  }
+  const std::vector<Curve> curves = RandomCurves(random, 9000, 3, 0.5);
   const size_t hatchAfter = 5000;
   Reading all([&](DxfText& d) {
     for (size_t i = 0; i < curves.size(); ++i) {
@@ -134,6 +144,68 @@ TEST(DxfThinBatch, EachCurveOfManyIsThinnedAsWhenReadAlone) {
     const OrvPolygonRecord* theirs = hatchOwn->GetPolygon(p, 0);
     ASSERT_TRUE(mine && theirs);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(theirs->CP[k], mine->CP[k]) << "polygon " << p;
+  }
+}
+
+// Every arc's vertices, and the points of its curve, in order.
+std::vector<double> Everything(OrvMgr& project) {
+  std::vector<double> all;
+  for (int i = 0; i < project.GetLayerCount(); ++i) {
+    OrvLayer* layer = project.GetLayer(i, 1);
+    for (int a = 1; layer && a <= layer->GetCount(kOrvKindArc, 1); ++a) {
+      const std::vector<double> v = Vertices(layer, a);
+      all.push_back(static_cast<double>(v.size()));
+      all.insert(all.end(), v.begin(), v.end());
+      if (const OrvArcCurve* curve = layer->GetArcColorMap(a, 0))
+        for (const _FPOINT& p : curve->points) all.insert(all.end(), {p.x, p.y, p.z});
+    }
+  }
+  return all;
+}
+
+TEST(DxfThinBatch, BatchesThinnedWhileTheNextFillOrOnOneProcessorComeOutAlike) {
+  // Four full batches and a part, so that each batch is thinned while the
+  // next one fills.
+  std::mt19937 random(4096);
+  const std::vector<Curve> curves = RandomCurves(random, 18000, 4, -0.5);
+  auto body = [&](DxfText& d) {
+    for (const Curve& c : curves) Put(d, c);
+  };
+  Reading shared(body);
+  ASSERT_TRUE(shared.project);
+  // The same drawing read on a thread that may run on one processor only.
+  std::unique_ptr<Reading> alone;
+  bool pinned = false;
+  std::thread one([&] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t single;
+    CPU_ZERO(&single);
+    CPU_SET(first, &single);
+    pinned = ::pthread_setaffinity_np(::pthread_self(), sizeof single, &single) == 0;
+    alone = std::make_unique<Reading>(body);
+  });
+  one.join();
+  ASSERT_TRUE(pinned);
+  ASSERT_TRUE(alone && alone->project);
+  EXPECT_EQ(Everything(*alone->project), Everything(*shared.project));
+  // Curves about the batch edges as each is when read by itself.
+  OrvLayer* circles = shared.Layer(u"C");
+  OrvLayer* pieces = shared.Layer(u"B");
+  ASSERT_TRUE(circles && pieces);
+  int circleNumber = 0, pieceNumber = 0;
+  for (size_t i = 0; i < curves.size(); ++i) {
+    const int number = curves[i].bulge == 0 ? ++circleNumber : ++pieceNumber;
+    const int arcs = circleNumber + pieceNumber;
+    if (arcs % 4096 > 1 && arcs % 4096 < 4095 && i + 1 != curves.size()) continue;
+    SCOPED_TRACE("curve " + std::to_string(i));
+    Reading own([&](DxfText& d) { Put(d, curves[i]); });
+    OrvLayer* layer = curves[i].bulge == 0 ? own.Layer(u"C") : own.Layer(u"B");
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(Vertices(layer, 1), Vertices(curves[i].bulge == 0 ? circles : pieces, number));
   }
 }
 
