@@ -343,6 +343,9 @@ class OrvDb : public OrvBase {
   // and "NoTimeStampDbEx" (section "OrvSystem") permit. Nothing while
   // SuppressStamp is non-zero.
   void StampRecordTime(int32_t record);
+  // StampRecordTime of each record `first` + i whose stamped[i] is not 0,
+  // at once.
+  void StampRecordsTime(int32_t first, const std::vector<uint8_t>& stamped);
   // Whether StampRecordTime does no more than mark the table modified and
   // the record marked: no tracked rows and no layer whose objects it stamps.
   bool StampsOnlyMarkRecords() const { return SuppressStamp != 0 || (!HasRowStates() && layerLink_ == nullptr); }

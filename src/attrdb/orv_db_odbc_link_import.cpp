@@ -14,6 +14,7 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_machine_info.h"
 #include "platform/plat_utf8.h"
 
 #include <sql.h>
@@ -23,8 +24,10 @@ namespace {
 
 constexpr const char16_t* kImportSection = u"SystemEnvMgr";
 constexpr uint8_t kImportNullFlags = 1;
-// Threads that store the records of a block of rows read into bound buffers.
-constexpr int kStoreThreads = 3;
+// Threads that store the records of a block of rows read into bound
+// buffers: at most three, and no more than the processors the process may
+// run on (on one, the caller stores alone).
+int StoreThreads() { return static_cast<int>(std::min(3u, plat::UsableProcessorCount())); }
 
 struct TypeChoice {
   int32_t type = kOrvFieldString;
@@ -307,7 +310,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       std::u16string text;
     };
     std::vector<ColumnText> texts(columns.size());
-    OrvDbStoreTeam team(table, fieldOf, blocks ? 1 : kStoreThreads,
+    OrvDbStoreTeam team(table, fieldOf, blocks ? 1 : StoreThreads(),
                         [&](const std::vector<size_t>& share, size_t r, int32_t record) {
                           std::string_view value;
                           for (size_t c : share)

@@ -3,7 +3,8 @@
 // of its own fields for every row of a block, so that no two threads touch
 // one field. Only for tables whose stores change nothing but the cells,
 // their fields' text stores and the records' marks (see Serves); the marks
-// are set afterwards on the caller's thread.
+// are set afterwards on the caller's thread, a block at a time (also when
+// the caller stores alone).
 #pragma once
 #include <barrier>
 #include <cstddef>
@@ -50,6 +51,9 @@ class OrvDbStoreTeam {
 
   OrvDb* table_;
   StoreRow store_;
+  // Whether the table and fields are served (see Serves): their stamps
+  // are noted and given after each block, on the caller's thread.
+  bool served_;
   // The columns of each field, and the fields (by group) of each share.
   std::vector<std::vector<std::size_t>> groups_;
   std::vector<std::vector<std::size_t>> shares_;

@@ -1,6 +1,7 @@
 #include "platform/plat_machine_info.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -40,6 +41,15 @@ uint64_t StatusKilobytes(const char* key) {
 }
 
 }  // namespace
+
+unsigned UsableProcessorCount() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
 
 ProcessorInfo ReadProcessorInfo() {
   ProcessorInfo info;

@@ -16,6 +16,10 @@ struct ProcessorInfo {
   unsigned mhz = 0;
 };
 ProcessorInfo ReadProcessorInfo();
+// The processors this process may run on (its affinity; at least 1): a
+// process pinned to fewer than the machine has gains nothing from more
+// threads than these.
+unsigned UsableProcessorCount();
 
 // The firmware's product and maker names; empty where the system does not
 // show them.
