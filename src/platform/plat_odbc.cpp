@@ -539,6 +539,10 @@ struct OdbcCursor::State {
                   sizeof indicator);
       return indicator;
     }
+    void SetIndicator(std::size_t column, std::size_t row, SQLLEN indicator) {
+      std::memcpy(reinterpret_cast<char*>(arena.data()) + row * rowSize + indicatorAt[column], &indicator,
+                  sizeof indicator);
+    }
     bool Fits(std::size_t column, SQLLEN indicator) const {
       return indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < widths[column];
     }
@@ -1039,8 +1043,15 @@ long long OdbcCursor::FetchInPlace(State& s, OdbcError* error) {
     for (size_t c = 0; c < columns && !failed; ++c) {
       const SQLLEN indicator = p.Indicator(c, row);
       if (indicator == SQL_NULL_DATA || p.Fits(c, indicator)) continue;
+      // (A driver may write what is left of the value into the column's
+      // bound indicator as it reads it in parts, without the row's offset:
+      // both are kept as they were.)
+      const SQLLEN first = p.Indicator(c, 0);
       std::optional<std::string> whole;
-      if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+      const bool read = ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole);
+      p.SetIndicator(c, 0, first);
+      p.SetIndicator(c, row, indicator);
+      if (!read) {
         TakeError(SQL_HANDLE_STMT, s.statement, &failure);
         failed = true;
         break;
