@@ -133,21 +133,19 @@ void OrvDbStoreTeam::StoreShare(std::size_t share) {
   if (!served_) {
     // On the caller's thread alone: row by row, every column in turn.
     for (std::size_t row = from_; row < to_; ++row)
-      for (std::size_t g : shares_[share]) store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+      for (std::size_t g : shares_[share])
+        store_(groups_[g], row, row + 1, firstRecord_ + static_cast<int32_t>(row - from_));
     return;
   }
   if (helpers_.empty()) {
     // Alone: a field at a time.
-    for (std::size_t g : shares_[share])
-      for (std::size_t row = from_; row < to_; ++row)
-        store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+    for (std::size_t g : shares_[share]) store_(groups_[g], from_, to_, firstRecord_);
     return;
   }
   // A field at a time, its time taken for the next sharing out.
   for (std::size_t g : shares_[share]) {
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t row = from_; row < to_; ++row)
-      store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+    store_(groups_[g], from_, to_, firstRecord_);
     spent_[g] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 }

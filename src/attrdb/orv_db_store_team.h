@@ -18,9 +18,10 @@
 
 class OrvDbStoreTeam {
  public:
-  // Stores row `row` of the block into record `record` for the columns of
-  // one field (`columns`, in column order).
-  using StoreRow = std::function<void(const std::vector<std::size_t>& columns, std::size_t row, int32_t record)>;
+  // Stores rows [from, to) of the block into the records from `record` on
+  // for the columns of one field (`columns`, in column order).
+  using StoreRow = std::function<void(const std::vector<std::size_t>& columns, std::size_t from, std::size_t to,
+                                      int32_t record)>;
 
   // The fields of `fieldOf` (a field for each column, -1 for none) shared
   // out among at most `threads` threads, at first by the work their types
