@@ -447,6 +447,10 @@ constexpr size_t kBoundAheadSets = 256;
 constexpr SQLLEN kInPlaceFirstWidth = 64;
 constexpr size_t kInPlaceBytes = 1u << 20;
 
+// Bytes rounded up to whole lengths (SQLLEN), so that the indicators after
+// them are aligned.
+size_t AlignedToLengths(size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); }
+
 // The SQLGetData extensions of the statement's driver.
 SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
   SQLUINTEGER extensions = 0;
@@ -878,13 +882,12 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
       s.arenaRows = 1;
       s.fetchRows = count;
     }
-    const auto aligned = [](size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); };
     s.valueAt.assign(s.columns.size(), 0);
     s.indicatorAt.assign(s.columns.size(), 0);
     size_t at = 0;
     for (size_t c = 0; c < s.columns.size(); ++c) {
       s.valueAt[c] = at;
-      at += aligned(s.arenaRows * static_cast<size_t>(s.widths[c]));
+      at += AlignedToLengths(s.arenaRows * static_cast<size_t>(s.widths[c]));
       s.indicatorAt[c] = at;
       at += s.arenaRows * sizeof(SQLLEN);
     }
@@ -954,7 +957,6 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
 // widths, and bound; false when the driver takes no such binding.
 bool OdbcCursor::BindInPlace(State& s) {
   State::Place& p = s.place;
-  const auto aligned = [](size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); };
   p.valueAt.assign(s.columns.size(), 0);
   p.indicatorAt.assign(s.columns.size(), 0);
   size_t at = 0;
@@ -962,7 +964,7 @@ bool OdbcCursor::BindInPlace(State& s) {
     p.indicatorAt[c] = at;
     at += sizeof(SQLLEN);
     p.valueAt[c] = at;
-    at += aligned(static_cast<size_t>(p.widths[c]));
+    at += AlignedToLengths(static_cast<size_t>(p.widths[c]));
   }
   p.rowSize = at;
   p.arena.assign(p.rows * p.rowSize / sizeof(SQLLEN), 0);
