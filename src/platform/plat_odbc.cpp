@@ -442,10 +442,12 @@ constexpr size_t kBoundArrayBytes = 4u << 20;
 // fetched).
 constexpr size_t kBoundAheadBytes = 64u << 20;
 constexpr size_t kBoundAheadSets = 256;
-// The buffers of values read in place: each column's first width, and the
-// bytes of a block's buffers.
+// The buffers of values read in place: each column's first width, the
+// bytes of a block's buffers, and the most bytes of values cut in them that
+// one block holds (a block with more ends early).
 constexpr SQLLEN kInPlaceFirstWidth = 64;
 constexpr size_t kInPlaceBytes = 1u << 20;
+constexpr size_t kInPlaceCutBytes = 64u << 20;
 
 // Bytes rounded up to whole lengths (SQLLEN), so that the indicators after
 // them are aligned.
@@ -862,8 +864,9 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
                     : kBoundTextWidth;
       s.widths[c] = width;
     }
-    // On one processor a worker would only take turns with the caller: the
-    // caller fetches, and reads the values where the driver put them.
+    // On one processor a worker would only take turns with the caller (and
+    // single rows need none): the caller fetches, and reads the values
+    // where the driver put them.
     if ((count == 1 || UsableProcessorCount() < 2) && StartInPlace(s, count)) {
       s.boundRead = true;
       return FetchInPlace(s, error);
@@ -1074,6 +1077,11 @@ long long OdbcCursor::FetchInPlace(State& s, OdbcError* error) {
         }
       }
       p.cuts.emplace_back(row * columns + c, span);
+    }
+    if (!failed && p.cutBytes.size() > kInPlaceCutBytes) {
+      // Long values enough for one block: the block ends with this row.
+      p.fetched = row + 1;
+      break;
     }
     if (failed) {
       if (row == 0) {
