@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,11 +212,8 @@ TEST_F(OrvDbOdbcLink, LongTextsAmongManyRowsArriveWhole) {
     SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
     OrvDb table;
     OrvDbErrorInfo error;
-    {
-      std::optional<OneProcessorScope> pin;
-      if (oneProcessor) pin.emplace();
-      ASSERT_EQ(OrvDbOdbcRefreshAdo(&table, longLink, &error), 1) << plat::ToUtf8(error.description);
-    }
+    ASSERT_EQ(RunOnProcessors(oneProcessor, [&] { return OrvDbOdbcRefreshAdo(&table, longLink, &error); }), 1)
+        << plat::ToUtf8(error.description);
     ASSERT_EQ(table.GetCount(0), 3000);
     std::string mine;
     std::vector<char16_t> buffer(16384);

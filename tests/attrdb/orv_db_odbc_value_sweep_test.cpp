@@ -150,11 +150,8 @@ void LoadAndCompareSweep(const OrvAdoLink& link, const OracleRows& oracle, const
     SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
     OrvDb table;
     OrvDbErrorInfo error;
-    {
-      std::optional<OneProcessorScope> pin;
-      if (oneProcessor) pin.emplace();
-      ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
-    }
+    ASSERT_EQ(RunOnProcessors(oneProcessor, [&] { return OrvDbSelectPaged(&table, link, nullptr, &error); }), 1)
+        << plat::ToUtf8(error.message);
     ASSERT_EQ(table.GetFieldCount(), static_cast<int>(columns.size()));
     int cells = 0;
     const int wrong = CompareSweep(table, oracle, columns, &cells);

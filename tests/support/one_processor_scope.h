@@ -4,6 +4,8 @@
 #pragma once
 #include <sched.h>
 
+#include <optional>
+
 class OneProcessorScope {
  public:
   OneProcessorScope() {
@@ -29,3 +31,12 @@ class OneProcessorScope {
   cpu_set_t before_;
   bool pinned_ = false;
 };
+
+// What `run()` gives, run on one processor when `one`, else as the thread
+// runs now.
+template <class Run>
+auto RunOnProcessors(bool one, Run&& run) {
+  std::optional<OneProcessorScope> pin;
+  if (one) pin.emplace();
+  return run();
+}
