@@ -356,6 +356,24 @@ void OrvDb::StampRecordTime(int32_t record) {
   }
 }
 
+void OrvDb::StampRecordsTime(int32_t first, const std::vector<uint8_t>& stamped) {
+  if (SuppressStamp != 0) return;
+  if (t_stampNotes != nullptr || !StampsOnlyMarkRecords() || first <= 0) {
+    for (size_t i = 0; i < stamped.size(); ++i)
+      if (stamped[i]) StampRecordTime(first + static_cast<int32_t>(i));
+    return;
+  }
+  // Only the table's mark and the records' marks: the table is marked once.
+  bool any = false;
+  for (size_t i = 0; i < stamped.size(); ++i) {
+    if (!stamped[i]) continue;
+    if (!any) SetModified(1);
+    any = true;
+    const int64_t record = static_cast<int64_t>(first) + static_cast<int64_t>(i);
+    if (record < marks_.Size()) marks_.Mark(static_cast<int32_t>(record));
+  }
+}
+
 OrvDbRowState* OrvDb::GetRowState(int32_t record) {
   return record >= 0 && static_cast<size_t>(record) < rowStates_.size() ? &rowStates_[static_cast<size_t>(record)]
                                                                           : nullptr;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -330,6 +331,12 @@ class OrvDb : public OrvBase {
   // nothing stored, for any other field or text (the caller then gives the
   // text to SetCellParsed).
   int SetCellPlainNumber(int field, int32_t record, std::string_view text, int flags);
+  // The cells of records `first` on of one field from texts of UTF-8, each
+  // stored as SetCellPlainNumber, or else SetCellParsed, stores it (flags
+  // 0), a text's trailing white space cut when `cut`; an absent value
+  // leaves its cell as it is.
+  void SetCellsFromUtf8(int field, int32_t first, const std::vector<std::optional<std::string_view>>& values,
+                        bool cut);
   int SetCellRaw(int field, int32_t record, const void* value, int flags);
   int SetCellDouble(int field, int32_t record, double x);
   int SetCellInt(int field, int32_t record, int32_t v);
@@ -343,6 +350,9 @@ class OrvDb : public OrvBase {
   // and "NoTimeStampDbEx" (section "OrvSystem") permit. Nothing while
   // SuppressStamp is non-zero.
   void StampRecordTime(int32_t record);
+  // StampRecordTime of each record `first` + i whose stamped[i] is not 0,
+  // at once.
+  void StampRecordsTime(int32_t first, const std::vector<uint8_t>& stamped);
   // Whether StampRecordTime does no more than mark the table modified and
   // the record marked: no tracked rows and no layer whose objects it stamps.
   bool StampsOnlyMarkRecords() const { return SuppressStamp != 0 || (!HasRowStates() && layerLink_ == nullptr); }
@@ -545,6 +555,9 @@ class OrvDb : public OrvBase {
   void PushUndo(int field, int32_t record, int flags);
   void DropUndo();
   int StoreText(OrvDbField* f, int field, int32_t record, const char16_t* text, int flags, bool parsed);
+  // SetCellPlainNumber's store into a field of whole or real numbers whose
+  // kind (of the setters' own) is known.
+  int StorePlainNumber(OrvDbField* f, int field, int32_t record, int cellKind, std::string_view text, int flags);
   // The bytes of a cell stored with its null flag (none when below 0) where
   // either differs; a real number, a NULL cell (NaN) taking any value.
   int StoreCellBytes(OrvDbField* f, int field, int32_t record, uint8_t* cell, const void* bytes, int size,

@@ -14,6 +14,7 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "platform/plat_machine_info.h"
 #include "platform/plat_utf8.h"
 
 #include <sql.h>
@@ -23,8 +24,10 @@ namespace {
 
 constexpr const char16_t* kImportSection = u"SystemEnvMgr";
 constexpr uint8_t kImportNullFlags = 1;
-// Threads that store the records of a block of rows read into bound buffers.
-constexpr int kStoreThreads = 3;
+// Threads that store the records of a block of rows read into bound
+// buffers: at most three, and no more than the processors the process may
+// run on (on one, the caller stores alone).
+int StoreThreads() { return static_cast<int>(std::min(3u, plat::UsableProcessors())); }
 
 struct TypeChoice {
   int32_t type = kOrvFieldString;
@@ -110,24 +113,11 @@ void Store(OrvDb* table, int field, int32_t record, const std::optional<std::str
   table->SetCellParsed(field, record, text.c_str(), 0);
 }
 
-// A value read in place from the cursor's buffers: a plain number read
-// straight from its bytes, any other text converted into a buffer kept from
-// cell to cell.
-void StoreView(OrvDb* table, int field, int32_t record, std::string_view value, bool binary, bool cut,
-               std::u16string* text) {
-  if (binary) {
-    if (!value.empty())
-      table->SetCellBlob(field, record, reinterpret_cast<const uint8_t*>(value.data()),
-                         static_cast<uint32_t>(value.size()), 0);
-    return;
-  }
-  if (table->SetCellPlainNumber(field, record, value, 0) >= 0) return;
-  plat::FromUtf8Into(value, text);
-  if (cut)
-    while (!text->empty() && (text->back() == u' ' || text->back() == u'\t' || text->back() == u'\r' ||
-                              text->back() == u'\n'))
-      text->pop_back();
-  table->SetCellParsed(field, record, text->c_str(), 0);
+// A binary value read in place from the cursor's buffers.
+void StoreBlobView(OrvDb* table, int field, int32_t record, std::string_view value) {
+  if (!value.empty())
+    table->SetCellBlob(field, record, reinterpret_cast<const uint8_t*>(value.data()),
+                       static_cast<uint32_t>(value.size()), 0);
 }
 
 // Rows per block when rows are read into bound buffers (the cursor keeps
@@ -265,7 +255,6 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   if (!dao && mode == 0 && OrvDbImportBulkCsv(table, connection.connect, tableName, fieldOf, progress)) return 1;
 
   bool ok = got >= 0;
-  std::u16string text;
   int skipped = 0;
   auto tick = std::chrono::steady_clock::now();
   // The row path's test for a cancel, at most once every 1,500 ms.
@@ -301,18 +290,30 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   if (ok && bound) {
     // Rows in the bound buffers, block by block; a block's records are
     // stored on several threads where the table allows.
-    // Each column's text buffer on a cache line of its own: the threads
-    // write them cell by cell.
-    struct alignas(64) ColumnText {
-      std::u16string text;
+    // Each column's buffers on cache lines of their own: the threads write
+    // them. A column's values of a block are stored in one call (its field
+    // looked at once), a binary one's cell by cell.
+    struct alignas(64) ColumnValues {
+      std::vector<std::optional<std::string_view>> values;
     };
-    std::vector<ColumnText> texts(columns.size());
-    OrvDbStoreTeam team(table, fieldOf, blocks ? 1 : kStoreThreads,
-                        [&](const std::vector<size_t>& share, size_t r, int32_t record) {
-                          std::string_view value;
-                          for (size_t c : share)
-                            if (cursor.BoundValue(r, c, &value))
-                              StoreView(table, fieldOf[c], record, value, binary[c], true, &texts[c].text);
+    std::vector<ColumnValues> held(columns.size());
+    auto storeColumn = [&](size_t c, size_t from, size_t to, int32_t record, bool cut) {
+      std::string_view value;
+      if (binary[c] && cut) {
+        for (size_t r = from; r < to; ++r)
+          if (cursor.BoundValue(r, c, &value))
+            StoreBlobView(table, fieldOf[c], record + static_cast<int32_t>(r - from), value);
+        return;
+      }
+      std::vector<std::optional<std::string_view>>& values = held[c].values;
+      values.assign(to - from, std::nullopt);
+      for (size_t r = from; r < to; ++r)
+        if (cursor.BoundValue(r, c, &value)) values[r - from] = value;
+      table->SetCellsFromUtf8(fieldOf[c], record, values, cut);
+    };
+    OrvDbStoreTeam team(table, fieldOf, blocks ? 1 : StoreThreads(),
+                        [&](const std::vector<size_t>& share, size_t from, size_t to, int32_t record) {
+                          for (size_t c : share) storeColumn(c, from, to, record, true);
                         });
     while (ok && got > 0) {
       const size_t rows = static_cast<size_t>(got);
@@ -320,11 +321,8 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         // Each value as it came (a TAB or ESC kept).
         const int32_t first = table->GetCount(0) + 1;
         table->AppendRecords(static_cast<int32_t>(rows), -9999);
-        std::string_view value;
-        for (size_t r = 0; r < rows; ++r)
-          for (size_t c = 0; c < columns.size(); ++c)
-            if (fieldOf[c] >= 0 && cursor.BoundValue(r, c, &value))
-              StoreView(table, fieldOf[c], first + static_cast<int32_t>(r), value, false, false, &text);
+        for (size_t c = 0; c < columns.size(); ++c)
+          if (fieldOf[c] >= 0) storeColumn(c, 0, rows, first, false);
       } else {
         // The rows still to skip, then the block's other rows as new records.
         size_t r = 0;

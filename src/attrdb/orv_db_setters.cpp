@@ -3,6 +3,7 @@
 // stored value, stored only when it differs, and reported to the record stamp.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_number_parse.h"
 #include "foundation/qy_tidy_round.h"
+#include "platform/plat_utf8.h"
 #include "platform/plat_wformat.h"
 
 using namespace orv_value;
@@ -216,10 +218,16 @@ int OrvDb::StoreCellReal(OrvDbField* f, int field, int32_t record, uint8_t* cell
 }
 
 int OrvDb::SetCellPlainNumber(int field, int32_t record, std::string_view text, int flags) {
-  if (text.empty() || text.size() > kPlainNumberLongest || (flags & kFlagUnion) || !InRange(field, record)) return -1;
+  if ((flags & kFlagUnion) || !InRange(field, record)) return -1;
   OrvDbField* f = fields_[field];
   const NumberCell kind = NumberCellOf(f);
   if (kind == NumberCell::kNone || f->GetValueSize() == 0) return -1;
+  return StorePlainNumber(f, field, record, static_cast<int>(kind), text, flags);
+}
+
+int OrvDb::StorePlainNumber(OrvDbField* f, int field, int32_t record, int cellKind, std::string_view text, int flags) {
+  if (text.empty() || text.size() > kPlainNumberLongest) return -1;
+  const NumberCell kind = static_cast<NumberCell>(cellKind);
   uint8_t* cell = f->CellWordPtr(record);
   if (!cell) return -1;
   // Digits, signs, points and exponents only: no separators, fractions,
@@ -250,6 +258,41 @@ int OrvDb::SetCellPlainNumber(int field, int32_t record, std::string_view text, 
       return StoreCellBytes(f, field, record, cell, &v, 8, 0, flags);
     }
     default: return StoreCellReal(f, field, record, cell, qy_text::ToDoubleA(bytes), false, flags);
+  }
+}
+
+void OrvDb::SetCellsFromUtf8(int field, int32_t first, const std::vector<std::optional<std::string_view>>& values,
+                             bool cut) {
+  if (values.empty()) return;
+  const int32_t last = first + static_cast<int32_t>(values.size() - 1);
+  // The field's kind once for all the records: a number read straight
+  // from its bytes, or a plain text (what SetCellParsed stores with
+  // StoreText), or anything else through SetCellParsed.
+  OrvDbField* f = InRange(field, first) && InRange(field, last) ? fields_[field] : nullptr;
+  const bool sized = f != nullptr && f->GetValueSize() > 0;
+  const NumberCell kind = sized ? NumberCellOf(f) : NumberCell::kNone;
+  const int setter = sized ? f->GetSetterType() : -1;
+  const bool plainText = setter == 0 || setter == 9;
+  std::u16string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!values[i]) continue;
+    const int32_t record = first + static_cast<int32_t>(i);
+    const std::string_view value = *values[i];
+    if (f == nullptr) {
+      if (SetCellPlainNumber(field, record, value, 0) >= 0) continue;
+    } else if (kind != NumberCell::kNone &&
+               StorePlainNumber(f, field, record, static_cast<int>(kind), value, 0) >= 0) {
+      continue;
+    }
+    plat::FromUtf8Into(value, &text);
+    if (cut)
+      while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' ||
+                               text.back() == u'\n'))
+        text.pop_back();
+    if (plainText && f->CellWordPtr(record) != nullptr)
+      StoreText(f, field, record, text.c_str(), 0, true);
+    else
+      SetCellParsed(field, record, text.c_str(), 0);
   }
 }
 

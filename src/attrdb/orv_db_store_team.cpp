@@ -96,6 +96,7 @@ bool OrvDbStoreTeam::Serves(OrvDb* table, const std::vector<int>& fieldOf) {
 OrvDbStoreTeam::OrvDbStoreTeam(OrvDb* table, const std::vector<int>& fieldOf, int threads, StoreRow store)
     : table_(table),
       store_(std::move(store)),
+      served_(Serves(table, fieldOf)),
       groups_(Groups(fieldOf)),
       shares_(FirstShares(table, fieldOf, groups_, threads)),
       spent_(groups_.size(), 0.0),
@@ -129,17 +130,22 @@ OrvDbStoreTeam::~OrvDbStoreTeam() {
 }
 
 void OrvDbStoreTeam::StoreShare(std::size_t share) {
-  if (helpers_.empty()) {
+  if (!served_) {
     // On the caller's thread alone: row by row, every column in turn.
     for (std::size_t row = from_; row < to_; ++row)
-      for (std::size_t g : shares_[share]) store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+      for (std::size_t g : shares_[share])
+        store_(groups_[g], row, row + 1, firstRecord_ + static_cast<int32_t>(row - from_));
+    return;
+  }
+  if (helpers_.empty()) {
+    // Alone: a field at a time.
+    for (std::size_t g : shares_[share]) store_(groups_[g], from_, to_, firstRecord_);
     return;
   }
   // A field at a time, its time taken for the next sharing out.
   for (std::size_t g : shares_[share]) {
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t row = from_; row < to_; ++row)
-      store_(groups_[g], row, firstRecord_ + static_cast<int32_t>(row - from_));
+    store_(groups_[g], from_, to_, firstRecord_);
     spent_[g] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 }
@@ -171,21 +177,19 @@ bool OrvDbStoreTeam::StoreBlock(std::size_t from, std::size_t to, int32_t firstR
   from_ = from;
   to_ = to;
   firstRecord_ = firstRecord;
-  if (helpers_.empty()) {
+  if (!served_) {
     StoreShare(0);
     return true;
   }
   // Each thread notes the records its stores would stamp; they are stamped
   // here once the block is stored.
-  sync_.arrive_and_wait();
+  if (!helpers_.empty()) sync_.arrive_and_wait();
   StoreNotedShare(0);
-  sync_.arrive_and_wait();
-  for (std::size_t row = 0; row < to_ - from_; ++row)
-    for (const OrvDb::StampNotes& notes : notes_)
-      if (notes.stamped[row]) {
-        table_->StampRecordTime(firstRecord_ + static_cast<int32_t>(row));
-        break;
-      }
+  if (!helpers_.empty()) sync_.arrive_and_wait();
+  std::vector<uint8_t>& stamped = notes_[0].stamped;
+  for (std::size_t k = 1; k < notes_.size(); ++k)
+    for (std::size_t row = 0; row < stamped.size(); ++row) stamped[row] |= notes_[k].stamped[row];
+  table_->StampRecordsTime(firstRecord_, stamped);
   for (const OrvDb::StampNotes& notes : notes_)
     for (int32_t record : notes.others) table_->StampRecordTime(record);
   // The fields shared out again by the time they took, after the first

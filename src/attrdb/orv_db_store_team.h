@@ -3,7 +3,8 @@
 // of its own fields for every row of a block, so that no two threads touch
 // one field. Only for tables whose stores change nothing but the cells,
 // their fields' text stores and the records' marks (see Serves); the marks
-// are set afterwards on the caller's thread.
+// are set afterwards on the caller's thread, a block at a time (also when
+// the caller stores alone).
 #pragma once
 #include <barrier>
 #include <cstddef>
@@ -17,9 +18,10 @@
 
 class OrvDbStoreTeam {
  public:
-  // Stores row `row` of the block into record `record` for the columns of
-  // one field (`columns`, in column order).
-  using StoreRow = std::function<void(const std::vector<std::size_t>& columns, std::size_t row, int32_t record)>;
+  // Stores rows [from, to) of the block into the records from `record` on
+  // for the columns of one field (`columns`, in column order).
+  using StoreRow = std::function<void(const std::vector<std::size_t>& columns, std::size_t from, std::size_t to,
+                                      int32_t record)>;
 
   // The fields of `fieldOf` (a field for each column, -1 for none) shared
   // out among at most `threads` threads, at first by the work their types
@@ -50,6 +52,9 @@ class OrvDbStoreTeam {
 
   OrvDb* table_;
   StoreRow store_;
+  // Whether the table and fields are served (see Serves): their stamps
+  // are noted and given after each block, on the caller's thread.
+  bool served_;
   // The columns of each field, and the fields (by group) of each share.
   std::vector<std::vector<std::size_t>> groups_;
   std::vector<std::vector<std::size_t>> shares_;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/plat_machine_info.h"
 #include "platform/plat_sqlite_guard.h"
 
 namespace plat {
@@ -441,6 +442,16 @@ constexpr size_t kBoundArrayBytes = 4u << 20;
 // fetched).
 constexpr size_t kBoundAheadBytes = 64u << 20;
 constexpr size_t kBoundAheadSets = 256;
+// The buffers of values read in place: each column's first width, the
+// bytes of a block's buffers, and the most bytes of values cut in them that
+// one block holds (a block with more ends early).
+constexpr SQLLEN kInPlaceFirstWidth = 64;
+constexpr size_t kInPlaceBytes = 1u << 20;
+constexpr size_t kInPlaceCutBytes = 64u << 20;
+
+// Bytes rounded up to whole lengths (SQLLEN), so that the indicators after
+// them are aligned.
+size_t AlignedToLengths(size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); }
 
 // The SQLGetData extensions of the statement's driver.
 SQLUINTEGER GetDataExtensions(SQLHDBC dbc) {
@@ -506,6 +517,43 @@ struct OdbcCursor::State {
   std::size_t arenaRows = 0;
   std::vector<std::size_t> valueAt, indicatorAt;
   SQLULEN rowsFetched = 0;
+  // Without a worker the caller reads the values in place, where the driver
+  // put them: each row of a block fetched on its own into its row of
+  // row-wise bound buffers (SQL_ATTR_ROW_BIND_OFFSET_PTR moves the binding
+  // from row to row). A value cut in its buffer is read again whole at once
+  // into `cutBytes`, at `cuts` under row times columns plus column (in that
+  // order), and its column's buffer is widened for the blocks after it, up
+  // to its limit.
+  struct Place {
+    bool on = false;
+    SQLULEN offset = 0;
+    std::size_t rows = 0, rowSize = 0, fetched = 0;
+    std::vector<SQLLEN> widths, limits;
+    std::vector<std::size_t> valueAt, indicatorAt;
+    std::vector<SQLLEN> arena;
+    std::string cutBytes;
+    std::vector<std::pair<std::size_t, Span>> cuts;
+    // The widths wanted from the next block on, when wider than now.
+    std::vector<SQLLEN> wanted;
+    bool widen = false;
+    const char* Value(std::size_t column, std::size_t row) const {
+      return reinterpret_cast<const char*>(arena.data()) + row * rowSize + valueAt[column];
+    }
+    SQLLEN Indicator(std::size_t column, std::size_t row) const {
+      SQLLEN indicator;
+      std::memcpy(&indicator, reinterpret_cast<const char*>(arena.data()) + row * rowSize + indicatorAt[column],
+                  sizeof indicator);
+      return indicator;
+    }
+    void SetIndicator(std::size_t column, std::size_t row, SQLLEN indicator) {
+      std::memcpy(reinterpret_cast<char*>(arena.data()) + row * rowSize + indicatorAt[column], &indicator,
+                  sizeof indicator);
+    }
+    bool Fits(std::size_t column, SQLLEN indicator) const {
+      return indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < widths[column];
+    }
+  };
+  Place place;
   const char* Value(std::size_t column, std::size_t row) const {
     return reinterpret_cast<const char*>(arena.data()) + valueAt[column] +
            row * static_cast<std::size_t>(widths[column]);
@@ -513,6 +561,10 @@ struct OdbcCursor::State {
   SQLLEN& Indicator(std::size_t column, std::size_t row) {
     return *reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(arena.data()) + indicatorAt[column] +
                                       row * sizeof(SQLLEN));
+  }
+  // Whether the value's indicator says it lies whole in its buffer.
+  bool Fits(std::size_t column, SQLLEN indicator) const {
+    return indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < widths[column];
   }
 };
 
@@ -683,7 +735,7 @@ bool OdbcCursor::PackRow(State& s, std::size_t which, std::size_t arenaRow, std:
       span.length = -1;
       continue;
     }
-    if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < s.widths[c]) {
+    if (s.Fits(c, indicator)) {
       bytes.append(s.Value(c, arenaRow), static_cast<size_t>(indicator));
       span.length = static_cast<std::ptrdiff_t>(indicator);
       continue;
@@ -812,6 +864,13 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
                     : kBoundTextWidth;
       s.widths[c] = width;
     }
+    // On one processor a worker would only take turns with the caller (and
+    // single rows need none): the caller fetches, and reads the values
+    // where the driver put them.
+    if ((count == 1 || UsableProcessors() < 2) && StartInPlace(s, count)) {
+      s.boundRead = true;
+      return FetchInPlace(s, error);
+    }
     // An array of at most kBoundArrayBytes of buffers.
     size_t rowWidth = 0;
     for (size_t c = 0; c < s.columns.size(); ++c) rowWidth += static_cast<size_t>(s.widths[c]) + sizeof(SQLLEN);
@@ -826,13 +885,12 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
       s.arenaRows = 1;
       s.fetchRows = count;
     }
-    const auto aligned = [](size_t bytes) { return (bytes + sizeof(SQLLEN) - 1) / sizeof(SQLLEN) * sizeof(SQLLEN); };
     s.valueAt.assign(s.columns.size(), 0);
     s.indicatorAt.assign(s.columns.size(), 0);
     size_t at = 0;
     for (size_t c = 0; c < s.columns.size(); ++c) {
       s.valueAt[c] = at;
-      at += aligned(s.arenaRows * static_cast<size_t>(s.widths[c]));
+      at += AlignedToLengths(s.arenaRows * static_cast<size_t>(s.widths[c]));
       s.indicatorAt[c] = at;
       at += s.arenaRows * sizeof(SQLLEN);
     }
@@ -845,27 +903,30 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
         return -1;
       }
     s.boundRead = true;
-    // One set for single rows; for blocks, sets enough to let the worker
-    // run ahead of the caller by up to kBoundAheadBytes of values.
-    // A set keeps the room its values took, so the sets are as many as
-    // blocks of values as wide as their buffers fit into kBoundAheadBytes.
-    size_t setBytes = 0;
-    for (size_t c = 0; c < s.columns.size(); ++c)
-      setBytes += s.fetchRows * (sizeof(State::Span) + static_cast<size_t>(s.widths[c]));
-    s.sets.resize(s.fetchRows > 1 ? std::clamp<size_t>(kBoundAheadBytes / std::max<size_t>(setBytes, 1), 3,
-                                                       kBoundAheadSets)
-                                  : 1);
-    s.current = s.sets.size() - 1;
-    if (s.fetchRows > 1) {
-      try {
-        s.worker = std::thread(FetchAhead, &s);
-      } catch (const std::system_error&) {
-        // No worker to be had: each block is fetched when asked for.
-        s.sets.resize(2);
-        s.current = 1;
+    {
+      // One set for single rows; for blocks, sets enough to let the worker
+      // run ahead of the caller by up to kBoundAheadBytes of values.
+      // A set keeps the room its values took, so the sets are as many as
+      // blocks of values as wide as their buffers fit into kBoundAheadBytes.
+      size_t setBytes = 0;
+      for (size_t c = 0; c < s.columns.size(); ++c)
+        setBytes += s.fetchRows * (sizeof(State::Span) + static_cast<size_t>(s.widths[c]));
+      s.sets.resize(s.fetchRows > 1 ? std::clamp<size_t>(kBoundAheadBytes / std::max<size_t>(setBytes, 1), 3,
+                                                         kBoundAheadSets)
+                                    : 1);
+      s.current = s.sets.size() - 1;
+      if (s.fetchRows > 1) {
+        try {
+          s.worker = std::thread(FetchAhead, &s);
+        } catch (const std::system_error&) {
+          // No worker to be had: each block is fetched when asked for.
+          s.sets.resize(2);
+          s.current = 1;
+        }
       }
     }
   }
+  if (s.place.on) return FetchInPlace(s, error);
   if (!s.worker.joinable()) {
     s.current = (s.current + 1) % s.sets.size();  // (the set the caller read stays as it was)
     FetchBoundSet(s, s.current);
@@ -893,6 +954,148 @@ long long OdbcCursor::ReadBound(std::size_t count, OdbcError* error) {
     return -1;
   }
   return result;
+}
+
+// The buffers of the values read in place laid out row by row at their
+// widths, and bound; false when the driver takes no such binding.
+bool OdbcCursor::BindInPlace(State& s) {
+  State::Place& p = s.place;
+  p.valueAt.assign(s.columns.size(), 0);
+  p.indicatorAt.assign(s.columns.size(), 0);
+  size_t at = 0;
+  for (size_t c = 0; c < s.columns.size(); ++c) {
+    p.indicatorAt[c] = at;
+    at += sizeof(SQLLEN);
+    p.valueAt[c] = at;
+    at += AlignedToLengths(static_cast<size_t>(p.widths[c]));
+  }
+  p.rowSize = at;
+  p.arena.assign(p.rows * p.rowSize / sizeof(SQLLEN), 0);
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_TYPE,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(p.rowSize)), 0)))
+    return false;
+  char* base = reinterpret_cast<char*>(p.arena.data());
+  for (size_t c = 0; c < s.columns.size(); ++c)
+    if (!SQL_SUCCEEDED(SQLBindCol(s.statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, base + p.valueAt[c],
+                                  p.widths[c], reinterpret_cast<SQLLEN*>(base + p.indicatorAt[c]))))
+      return false;
+  return true;
+}
+
+// Sets the cursor up to read blocks of up to `count` rows in place: narrow
+// buffers at first (most values are short), rows enough to fill
+// kInPlaceBytes. False, nothing bound, where the driver cannot move a
+// binding by an offset.
+bool OdbcCursor::StartInPlace(State& s, std::size_t count) {
+  State::Place& p = s.place;
+  p.offset = 0;
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, &p.offset, 0))) return false;
+  p.limits = s.widths;
+  p.widths.resize(s.widths.size());
+  for (size_t c = 0; c < s.widths.size(); ++c) p.widths[c] = std::min(s.widths[c], kInPlaceFirstWidth);
+  size_t rowSize = 0;
+  for (SQLLEN width : p.widths) rowSize += static_cast<size_t>(width) + 2 * sizeof(SQLLEN);
+  p.rows = std::clamp<size_t>(kInPlaceBytes / rowSize, 1, count);
+  p.wanted = p.widths;
+  if (!BindInPlace(s)) {
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
+    SQLSetStmtAttr(s.statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLFreeStmt(s.statement, SQL_UNBIND);
+    p = State::Place{};
+    return false;
+  }
+  p.on = true;
+  return true;
+}
+
+// One block read in place: each row fetched into its row of the buffers,
+// the values cut there read again whole while the row is the current one.
+// At the end of the rows the statement's result is let go; a failure after
+// some rows of the block comes at the next read.
+long long OdbcCursor::FetchInPlace(State& s, OdbcError* error) {
+  State::Place& p = s.place;
+  p.fetched = 0;
+  p.cuts.clear();
+  p.cutBytes.clear();
+  if (s.failurePending) {
+    s.failurePending = false;
+    s.done = true;
+    if (error) *error = s.pendingFailure;
+    return -1;
+  }
+  if (s.done) return 0;
+  if (p.widen) {
+    p.widths = p.wanted;
+    p.widen = false;
+    if (!BindInPlace(s)) {
+      s.done = true;
+      TakeError(SQL_HANDLE_STMT, s.statement, error);
+      return -1;
+    }
+  }
+  const size_t columns = s.columns.size();
+  for (size_t row = 0; row < p.rows; ++row) {
+    p.offset = static_cast<SQLULEN>(row * p.rowSize);
+    const SQLRETURN r = SQLFetch(s.statement);
+    if (r == SQL_NO_DATA) {
+      s.done = true;
+      SQLFreeStmt(s.statement, SQL_CLOSE);
+      break;
+    }
+    OdbcError failure;
+    bool failed = !SQL_SUCCEEDED(r);
+    if (failed) TakeError(SQL_HANDLE_STMT, s.statement, &failure);
+    for (size_t c = 0; c < columns && !failed; ++c) {
+      const SQLLEN indicator = p.Indicator(c, row);
+      if (indicator == SQL_NULL_DATA || p.Fits(c, indicator)) continue;
+      // (A driver may write what is left of the value into the column's
+      // bound indicator as it reads it in parts, without the row's offset:
+      // both are kept as they were.)
+      const SQLLEN first = p.Indicator(c, 0);
+      std::optional<std::string> whole;
+      const bool read = ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole);
+      p.SetIndicator(c, 0, first);
+      p.SetIndicator(c, row, indicator);
+      if (!read) {
+        TakeError(SQL_HANDLE_STMT, s.statement, &failure);
+        failed = true;
+        break;
+      }
+      State::Span span;
+      span.at = p.cutBytes.size();
+      if (whole) {
+        p.cutBytes += *whole;
+        span.length = static_cast<std::ptrdiff_t>(whole->size());
+        // The column's buffer from the next block on: the next power of
+        // two that holds the value, within its limit.
+        SQLLEN width = p.widths[c];
+        while (width <= static_cast<SQLLEN>(whole->size()) && width < p.limits[c]) width *= 2;
+        width = std::min(width, p.limits[c]);
+        if (width > p.wanted[c]) {
+          p.wanted[c] = width;
+          p.widen = true;
+        }
+      }
+      p.cuts.emplace_back(row * columns + c, span);
+    }
+    if (!failed && p.cutBytes.size() > kInPlaceCutBytes) {
+      // Long values enough for one block: the block ends with this row.
+      p.fetched = row + 1;
+      break;
+    }
+    if (failed) {
+      if (row == 0) {
+        s.done = true;
+        if (error) *error = failure;
+        return -1;
+      }
+      s.failurePending = true;
+      s.pendingFailure = failure;
+      break;
+    }
+    p.fetched = row + 1;
+  }
+  return static_cast<long long>(p.fetched);
 }
 
 std::size_t OdbcCursor::HeldBytes(const State& s, std::size_t which) {
@@ -948,6 +1151,22 @@ void OdbcCursor::FetchAhead(State* state) {
 
 bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_view* value) const {
   const State& s = *state_;
+  if (s.place.on) {
+    const State::Place& p = s.place;
+    if (row >= p.fetched || column >= s.columns.size()) return false;
+    const SQLLEN indicator = p.Indicator(column, row);
+    if (indicator == SQL_NULL_DATA) return false;
+    if (p.Fits(column, indicator)) {
+      *value = std::string_view(p.Value(column, row), static_cast<size_t>(indicator));
+      return true;
+    }
+    const std::size_t key = row * s.columns.size() + column;
+    const auto cut = std::lower_bound(p.cuts.begin(), p.cuts.end(), key,
+                                      [](const auto& entry, std::size_t k) { return entry.first < k; });
+    if (cut == p.cuts.end() || cut->first != key || cut->second.length < 0) return false;
+    *value = std::string_view(p.cutBytes.data() + cut->second.at, static_cast<size_t>(cut->second.length));
+    return true;
+  }
   const State::BoundSet& set = s.sets[s.current];
   if (row >= set.fetched || column >= s.columns.size()) return false;
   const State::Span& span = set.spans[column * s.fetchRows + row];

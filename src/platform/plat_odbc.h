@@ -162,8 +162,11 @@ class OdbcCursor {
   // as text (a value longer than its buffer is read whole on its own); the
   // values stay there until the next call. Rows are fetched as one array
   // where the driver can read single values of an array, else one row a
-  // fetch into the block; from the second call on, each block was fetched
-  // on a worker while the caller read the one before. The rows read, 0 at
+  // fetch into the block; on more than one processor, from the second call
+  // on, each block was fetched on a worker while the caller read the one
+  // before; on one (or for single rows), the caller fetches each row into
+  // its own row of the buffers (fewer rows than `count` a block where they
+  // are wide) and reads the values where the driver put them. The rows read, 0 at
   // the end, -1 at an error (after the rows fetched before it). Only for
   // cursors that CanReadBound, and not mixed with Next or NextBlock.
   long long ReadBound(std::size_t count, OdbcError* error);
@@ -180,6 +183,10 @@ class OdbcCursor {
   // One block of ReadBound into set `which`, and one row of it.
   static void FetchBoundSet(State& s, std::size_t which);
   static bool PackRow(State& s, std::size_t which, std::size_t arenaRow, std::size_t row, bool positioned);
+  // Blocks read in place by the caller, without a worker.
+  static bool StartInPlace(State& s, std::size_t count);
+  static bool BindInPlace(State& s);
+  static long long FetchInPlace(State& s, OdbcError* error);
   // The worker that fetches the blocks ahead of the caller.
   static void FetchAhead(State* state);
   // The bytes the values of set `which` hold.

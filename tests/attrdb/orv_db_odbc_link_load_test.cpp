@@ -825,9 +825,12 @@ TEST(OrvDbStoreTeamRows, ThreeThreadsStoreWhatOneThreadStores) {
   make(&together);
   make(&alone);
   auto store = [&](OrvDb* table, int threads) {
-    OrvDbStoreTeam team(table, fieldOf, threads, [&](const std::vector<size_t>& share, size_t r, int32_t record) {
-      for (size_t c : share) table->SetCellParsed(fieldOf[c], record, value(static_cast<int>(r), c).c_str(), 0);
-    });
+    OrvDbStoreTeam team(table, fieldOf, threads,
+                        [&](const std::vector<size_t>& share, size_t from, size_t to, int32_t record) {
+                          for (size_t r = from; r < to; ++r, ++record)
+                            for (size_t c : share)
+                              table->SetCellParsed(fieldOf[c], record, value(static_cast<int>(r), c).c_str(), 0);
+                        });
     for (int from = 0; from < kRows; from += 1000) {
       const int32_t first = table->GetCount(0) + 1;
       table->AppendRecords(1000, -9999);
@@ -861,9 +864,12 @@ TEST(OrvDbStoreTeamRows, ThreeThreadsStoreWhatOneThreadStores) {
   make(&numbersAlone);
   for (auto [table, threads] : {std::pair{&numbersTogether, 3}, std::pair{&numbersAlone, 1}}) {
     OrvDb* t = table;
-    OrvDbStoreTeam team(t, numbers, threads, [&](const std::vector<size_t>& share, size_t r, int32_t record) {
-      for (size_t c : share) t->SetCellParsed(numbers[c], record, value(static_cast<int>(r), c).c_str(), 0);
-    });
+    OrvDbStoreTeam team(t, numbers, threads,
+                        [&](const std::vector<size_t>& share, size_t from, size_t to, int32_t record) {
+                          for (size_t r = from; r < to; ++r, ++record)
+                            for (size_t c : share)
+                              t->SetCellParsed(numbers[c], record, value(static_cast<int>(r), c).c_str(), 0);
+                        });
     EXPECT_EQ(team.Threads(), static_cast<size_t>(threads));
     table->AppendRecords(kRows, -9999);
     EXPECT_TRUE(team.StoreBlock(0, kRows, 1));

@@ -17,6 +17,7 @@
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
+#include "../support/one_processor_scope.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -189,7 +190,7 @@ TEST_F(OrvDbOdbcLink, ADaoLinkWithAnOdbcConnectTextLoadsToo) {
 
 // Texts longer than any buffer a row is read into, among short ones and
 // empty cells, over more rows than one read takes: each whole, trailing
-// blanks cut, as sqlite3 prints them.
+// blanks cut, as sqlite3 prints them, read on several processors and on one.
 TEST_F(OrvDbOdbcLink, LongTextsAmongManyRowsArriveWhole) {
   Sqlite(scratch, database,
          "CREATE TABLE long_texts (id INTEGER, body VARCHAR(10), note TEXT);\n"
@@ -198,10 +199,6 @@ TEST_F(OrvDbOdbcLink, LongTextsAmongManyRowsArriveWhole) {
          " WHEN g % 5 = 0 THEN NULL ELSE 'b' || g || '  ' END, 'n' || g FROM s;\n");
   OrvAdoLink longLink = link;
   longLink.TableName = u"long_texts";
-  OrvDb table;
-  OrvDbErrorInfo error;
-  ASSERT_EQ(OrvDbOdbcRefreshAdo(&table, longLink, &error), 1) << plat::ToUtf8(error.description);
-  ASSERT_EQ(table.GetCount(0), 3000);
   const std::string listing = scratch.Path("listing.txt");
   ASSERT_EQ(std::system(("sqlite3 -list '" + database + "' \"SELECT id, rtrim(coalesce(body, '')), note FROM long_texts"
                          " ORDER BY id\" > '" + listing + "'").c_str()), 0);
@@ -211,18 +208,26 @@ TEST_F(OrvDbOdbcLink, LongTextsAmongManyRowsArriveWhole) {
   char chunk[65536];
   for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) expected.append(chunk, got);
   std::fclose(file);
-  std::string mine;
-  std::vector<char16_t> buffer(16384);
-  for (int r = 1; r <= 3000; ++r) {
-    mine += std::to_string(table.GetCellInt(0, r, 1)) + "|";
-    table.GetCellText(1, r, buffer.data(), static_cast<int>(buffer.size()), 0);
-    mine += plat::ToUtf8(buffer.data()) + "|";
-    table.GetCellText(2, r, buffer.data(), static_cast<int>(buffer.size()), 0);
-    mine += plat::ToUtf8(buffer.data()) + "\n";
+  for (const bool oneProcessor : {false, true}) {
+    SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+    OrvDb table;
+    OrvDbErrorInfo error;
+    ASSERT_EQ(RunOnProcessors(oneProcessor, [&] { return OrvDbOdbcRefreshAdo(&table, longLink, &error); }), 1)
+        << plat::ToUtf8(error.description);
+    ASSERT_EQ(table.GetCount(0), 3000);
+    std::string mine;
+    std::vector<char16_t> buffer(16384);
+    for (int r = 1; r <= 3000; ++r) {
+      mine += std::to_string(table.GetCellInt(0, r, 1)) + "|";
+      table.GetCellText(1, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+      mine += plat::ToUtf8(buffer.data()) + "|";
+      table.GetCellText(2, r, buffer.data(), static_cast<int>(buffer.size()), 0);
+      mine += plat::ToUtf8(buffer.data()) + "\n";
+    }
+    EXPECT_EQ(mine, expected);
+    table.GetCellText(1, 700, buffer.data(), static_cast<int>(buffer.size()), 0);
+    EXPECT_EQ(std::char_traits<char16_t>::length(buffer.data()), 2200u * 2);
   }
-  EXPECT_EQ(mine, expected);
-  table.GetCellText(1, 700, buffer.data(), static_cast<int>(buffer.size()), 0);
-  EXPECT_EQ(std::char_traits<char16_t>::length(buffer.data()), 2200u * 2);
 }
 
 TEST(OrvOdbcConnectText, UserAndPasswordAreAddedUnlessTheTextNamesThem) {

@@ -33,6 +33,7 @@
 #include "attrdb/orv_field_types.h"
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
+#include "../support/one_processor_scope.h"
 #include "../support/pg_test_server.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
@@ -140,16 +141,23 @@ int CompareSweep(OrvDb& table, const OracleRows& oracle, const std::vector<std::
 }
 
 // The link's table loaded through the program's load and compared, cell by
-// cell, with the client's rows; the count goes to the test's output.
+// cell, with the client's rows, on all the processors and on one (where
+// the values are read where the driver put them); the counts go to the
+// test's output.
 void LoadAndCompareSweep(const OrvAdoLink& link, const OracleRows& oracle, const std::vector<std::string>& columns,
                          const char* driver) {
-  OrvDb table;
-  OrvDbErrorInfo error;
-  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
-  ASSERT_EQ(table.GetFieldCount(), static_cast<int>(columns.size()));
-  int cells = 0;
-  const int wrong = CompareSweep(table, oracle, columns, &cells);
-  std::printf("%s: %d cells of %zu column types, %d wrong\n", driver, cells, columns.size(), wrong);
+  for (const bool oneProcessor : {false, true}) {
+    SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+    OrvDb table;
+    OrvDbErrorInfo error;
+    ASSERT_EQ(RunOnProcessors(oneProcessor, [&] { return OrvDbSelectPaged(&table, link, nullptr, &error); }), 1)
+        << plat::ToUtf8(error.message);
+    ASSERT_EQ(table.GetFieldCount(), static_cast<int>(columns.size()));
+    int cells = 0;
+    const int wrong = CompareSweep(table, oracle, columns, &cells);
+    std::printf("%s (%s): %d cells of %zu column types, %d wrong\n", driver,
+                oneProcessor ? "one processor" : "all processors", cells, columns.size(), wrong);
+  }
 }
 
 TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverSqliteReadsAsSqlite3Does) {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/plat_machine_info.h"
 #include "platform/plat_odbc.h"
+#include "../support/one_processor_scope.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 
@@ -94,6 +98,85 @@ TEST(PlatOdbc, ArrayFetchesEqualRowFetchesAndLongColumnsTakeTheRowPath) {
   ASSERT_EQ(cursor.NextBlock(100, &blocks, &error), 100);
   EXPECT_EQ(*blocks[0][1], std::string("\x00\xff\x10", 3));
   EXPECT_EQ(*blocks[1][1], std::string("\x00\xff", 2));
+}
+
+// The rows of the statement read block by block into bound buffers.
+std::vector<plat::OdbcRow> ReadBoundRows(plat::OdbcConnection& c, const std::string& sql, size_t count,
+                                         std::vector<long long>* sizes) {
+  plat::OdbcCursor cursor;
+  plat::OdbcError error;
+  std::vector<plat::OdbcRow> rows;
+  EXPECT_TRUE(cursor.Open(c, sql, {}, &error)) << error.message;
+  EXPECT_TRUE(cursor.CanReadBound());
+  for (;;) {
+    const long long got = cursor.ReadBound(count, &error);
+    EXPECT_GE(got, 0) << error.message;
+    if (got <= 0) break;
+    sizes->push_back(got);
+    for (size_t r = 0; r < static_cast<size_t>(got); ++r) {
+      plat::OdbcRow row(cursor.Columns().size());
+      std::string_view value;
+      for (size_t k = 0; k < row.size(); ++k)
+        if (cursor.BoundValue(r, k, &value)) row[k] = std::string(value);
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+// Rows read into bound buffers on one processor (each read where the
+// driver put it, the buffers widened after values cut in them) and on
+// several (fetched ahead on a worker): both the rows of the plain row
+// path, with the short, empty, NULL and long values (longer than any
+// buffer, longer as the rows go on) of a column of unbounded texts and of
+// one of ten characters, as sqlite3 counts them.
+TEST(PlatOdbc, BoundRowsOnOneProcessorEqualTheRowPath) {
+  if (!HaveSqlite()) GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) or sqlite3 is not installed";
+  TestScratch scratch;
+  const std::string db = MakeDatabase(
+      scratch,
+      "CREATE TABLE t (id INTEGER, body TEXT, short VARCHAR(10), x REAL);\n"
+      "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 6000)\n"
+      "INSERT INTO t SELECT g, CASE WHEN g % 997 = 0 THEN replace(hex(zeroblob(20 + g / 2)), '00', '測')"
+      " WHEN g % 11 = 0 THEN NULL WHEN g % 13 = 0 THEN '' ELSE 'b' || g || '  ' END,"
+      " CASE WHEN g % 7 = 0 THEN printf('%.*c', 40 + g % 30, 'w') ELSE 's' || g END,"
+      " g * 0.5 FROM s;\n");
+  plat::OdbcConnection c;
+  plat::OdbcError error;
+  ASSERT_TRUE(c.Connect("Driver=SQLite3;Database=" + db + ";", &error)) << error.message;
+  const std::string sql = "SELECT id, body, short, x FROM t ORDER BY id";
+  plat::OdbcRows whole;
+  ASSERT_TRUE(c.Query(sql, &whole, &error)) << error.message;
+  ASSERT_EQ(whole.rows.size(), 6000u);
+  // The texts' bytes as sqlite3 counts them.
+  size_t bytes = 0;
+  for (const plat::OdbcRow& row : whole.rows)
+    for (size_t k = 1; k <= 2; ++k)
+      if (row[k]) bytes += row[k]->size();
+  EXPECT_EQ(Sqlite3Csv(db, "SELECT sum(length(CAST(body AS BLOB))) + sum(length(CAST(short AS BLOB))) FROM t"),
+            std::to_string(bytes) + "\n");
+  EXPECT_EQ(whole.rows[996][1]->size(), (20u + 997 / 2) * 3);
+
+  std::vector<long long> sizes;
+  EXPECT_EQ(ReadBoundRows(c, sql, 1000, &sizes), whole.rows);
+  EXPECT_EQ(sizes.front(), 1000);
+  std::vector<long long> oneSizes;
+  {
+    OneProcessorScope one;
+    ASSERT_TRUE(one.Pinned());
+    ASSERT_EQ(plat::UsableProcessors(), 1u);
+    EXPECT_EQ(ReadBoundRows(c, sql, 1000, &oneSizes), whole.rows);
+    // Single rows too.
+    std::vector<long long> singles;
+    EXPECT_EQ(ReadBoundRows(c, "SELECT id, body FROM t WHERE id <= 30 ORDER BY id", 1, &singles).size(), 30u);
+    EXPECT_EQ(singles, std::vector<long long>(30, 1));
+  }
+  long long total = 0;
+  for (long long n : oneSizes) {
+    EXPECT_LE(n, 1000);
+    total += n;
+  }
+  EXPECT_EQ(total, 6000);
 }
 
 TEST(PlatOdbc, ColumnsAreDescribedByTheirSqlTypes) {
