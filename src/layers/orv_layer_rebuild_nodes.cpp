@@ -188,7 +188,10 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   }
   hash.Release();
   size_t entries = 0;
-  for (int n = 1; n <= m_nodeCount; ++n) entries += static_cast<size_t>(std::max(0, m_nodes[n].ArcCount));
+  // Only valid nodes take part: a node given up keeps its old list and count
+  // untouched, as the rebuild never joins an end to it.
+  for (int n = 1; n <= m_nodeCount; ++n)
+    if (m_nodes[n].Valid == 1) entries += static_cast<size_t>(std::max(0, m_nodes[n].ArcCount));
   std::free(m_nodeListBlock);
   m_nodeListBlock = nullptr;
   m_nodeListBlockSize = 0;
@@ -202,7 +205,7 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   size_t at = 0;
   for (int n = 1; n <= m_nodeCount; ++n) {
     OrvNodeRecord& node = m_nodes[n];
-    if (node.ArcCount <= 0) continue;
+    if (node.Valid != 1 || node.ArcCount <= 0) continue;
     const auto count = static_cast<size_t>(node.ArcCount);
     node.Arcs = block != nullptr ? block + at : static_cast<int32_t*>(std::malloc(count * sizeof(int32_t)));
     at += count;
