@@ -113,6 +113,9 @@ struct ServerFixture {
     server.clientTimeoutMs = 100;
     EXPECT_TRUE(server.Start());
   }
+  // The connection threads write the log and the count: they end before
+  // the members after the server go.
+  ~ServerFixture() { server.Stop(); }
   std::string Python(const std::string& args) {
     // The client finds the server's login in its environment.
     return RunCommand("LAYER_SERVER_TOKEN=" + server.AccessToken() +

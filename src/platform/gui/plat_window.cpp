@@ -14,47 +14,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
-#endif
+#include "platform/plat_queue_handover.h"
 
 namespace plat {
-
-namespace {
-
-// A message posted from another thread reaches the window's thread through
-// Qt's event queue, whose locks ThreadSanitizer does not see (Qt is not
-// built with it). Under that tool the hand-over is told to it: the poster
-// releases the window before it posts, the window's thread acquires it
-// before the message is handled, and the event is made, as Qt's own events
-// are, without its writes being watched (Qt reads it, then we do, after the
-// queue has handed it over). In any other build these do nothing.
-void ReleaseToWindow([[maybe_unused]] Window* window) {
-#if defined(__SANITIZE_THREAD__)
-  __tsan_release(window);
-#endif
-}
-
-void AcquireFromPosters([[maybe_unused]] Window* window) {
-#if defined(__SANITIZE_THREAD__)
-  __tsan_acquire(window);
-#endif
-}
-
-MessageEvent* MakePostedEvent(UINT message, WPARAM wParam, LPARAM lParam) {
-#if defined(__SANITIZE_THREAD__)
-  AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-  auto* event = new MessageEvent(message, wParam, lParam);
-  AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-  return event;
-#else
-  return new MessageEvent(message, wParam, lParam);
-#endif
-}
-
-}  // namespace
 
 MessageEvent::MessageEvent(UINT message_in, WPARAM wParam_in, LPARAM lParam_in)
     : QEvent(EventType()), message(message_in), wParam(wParam_in), lParam(lParam_in) {}
@@ -122,8 +84,14 @@ Window::~Window() {
 }
 
 bool Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  ReleaseToWindow(this);
-  QCoreApplication::postEvent(widget_, MakePostedEvent(message, wParam, lParam));
+  // The poster may be another thread (plat_queue_handover.h).
+  ReleaseToReceiver(this);
+  MessageEvent* event = nullptr;
+  {
+    const UnwatchedPosting unwatched;
+    event = new MessageEvent(message, wParam, lParam);
+  }
+  QCoreApplication::postEvent(widget_, event);
   return true;
 }
 
