@@ -1,6 +1,7 @@
 #include "attrdb/orv_db.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -68,11 +69,13 @@ OrvDb::OrvDb() {
 }
 
 namespace {
-int g_linkSearchEx = -999;
+// Read from the settings by the first table made, on whichever thread (the
+// tile downloads make their layers' tables on theirs).
+std::atomic<int> g_linkSearchEx{-999};
 }
 
-int OrvDbLinkSearchEx() { return g_linkSearchEx; }
-void OrvSetDbLinkSearchEx(int value) { g_linkSearchEx = value; }
+int OrvDbLinkSearchEx() { return g_linkSearchEx.load(std::memory_order_relaxed); }
+void OrvSetDbLinkSearchEx(int value) { g_linkSearchEx.store(value, std::memory_order_relaxed); }
 
 OrvDb::~OrvDb() {
   Registry().Unregister(m_objectId, this);

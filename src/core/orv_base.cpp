@@ -5,6 +5,7 @@
 #include "foundation/qy_mem_file.h"
 #include "net/qy_xml_object.h"
 
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -18,8 +19,10 @@
 namespace {
 
 OrvProjectFinder g_projectFinder = nullptr;
-// The process-wide change counter: user-interface thread only, not locked.
-uint64_t g_changeCounter = 0;
+// The process-wide change counter. The user-interface thread's objects
+// tick it, and so do the layers that download threads build from tiles
+// before they hand them over.
+std::atomic<uint64_t> g_changeCounter{0};
 
 OrvBase* CreateOrvBase() { return new OrvBase(); }
 
@@ -92,7 +95,7 @@ OrvBase* OrvFindProjectById(int id) {
   return g_projectFinder(id);
 }
 
-uint64_t OrvGetChangeCounter() { return g_changeCounter; }
+uint64_t OrvGetChangeCounter() { return g_changeCounter.load(std::memory_order_relaxed); }
 
 double OrvCurrentOleDate() {
   const std::time_t now = std::time(nullptr);
@@ -236,7 +239,7 @@ void OrvBase::SetModified(int modified) {
   if (IsReadOnly()) return;
   m_modified = modified;
   if (modified) {
-    m_changeCount = ++g_changeCounter;
+    m_changeCount = g_changeCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     SetTimeStamp(0);
   }
 }

@@ -15,14 +15,14 @@
 namespace plat {
 
 // Whether the address-space cap is set on the children. A build with
-// AddressSanitizer (the compilers' own defines say so) is the exception:
-// each of its programs maps terabytes of shadow memory as it starts, which
-// no cap a child could be given leaves room for, so there the cap is not
-// set and the other limits still are.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer or ThreadSanitizer (the compilers' own defines say so) is
+// the exception: each of its programs maps terabytes of shadow memory as it
+// starts, which no cap a child could be given leaves room for, so there the
+// cap is not set and the other limits still are.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kChildAddressSpaceCapped = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kChildAddressSpaceCapped = false;
 #else
 inline constexpr bool kChildAddressSpaceCapped = true;

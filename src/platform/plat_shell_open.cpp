@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/plat_queue_handover.h"
 #include "platform/plat_utf8.h"
 
 extern char** environ;
@@ -37,8 +38,12 @@ bool ShellOpenWatched(const std::u16string& target, std::function<void()> whenFa
     int status = 0;
     const bool failed = waitpid(pid, &status, 0) == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0);
     QCoreApplication* application = QCoreApplication::instance();
-    if (failed && whenFailed && application != nullptr)
+    if (failed && whenFailed && application != nullptr) {
+      // The queued call is made on this thread and run on the window
+      // thread (plat_queue_handover.h).
+      const UnwatchedPosting unwatched;
       QMetaObject::invokeMethod(application, whenFailed, Qt::QueuedConnection);
+    }
   }).detach();
   return true;
 }

@@ -50,8 +50,12 @@ OrvLayer* PbfTileToGeoJson(const std::u16string& path, int flags) {
     std::u16string drive, folder, name;
     QySplitPathParts(path, &drive, &folder, &name, nullptr);
     source = drive + folder + name + u".geojson";
-    const int started = gdal->ConvertToGeoJson(path, source, kPbfReprojected);
-    const bool converted = started > 0 && gdal->GetExitCode() == 0 && QyFileExists(source);
+    // The download threads convert at once: each run goes on a runner of
+    // its own with the shared one's settings, which keeps its command,
+    // output and exit code.
+    QyGDAL runner = *gdal;
+    const int started = runner.ConvertToGeoJson(path, source, kPbfReprojected);
+    const bool converted = started > 0 && runner.GetExitCode() == 0 && QyFileExists(source);
     if (!local) QyDeleteFile(path, 0);
     if (!converted) {
       if (!local) QyDeleteFile(source, 0);

@@ -64,6 +64,10 @@ std::string ValueSetHex(const std::string& layerPath) {
   return hex;
 }
 
+// The layer code is the window thread's. The server's connections run it
+// under the server's layer lock (the adapters here have no runner to hand
+// it to a window thread), so the test opens layers under that lock too while
+// connections may run, and on its own once the server has stopped.
 struct LayerServer {
   TestScratch scratch;
   std::string path = scratch.Path("roads.orv");
@@ -91,9 +95,14 @@ TEST(LayerServer, EditsALayerFileFromPythonAndSavesIt) {
   const std::string data = f.scratch.Path("data.bin");
   OrvLayer original;
   int code = 0;
-  ASSERT_TRUE(original.OpenFile(plat::FromUtf8(f.path), &code, nullptr));
+  bool opened = false;
+  f.server.WithLayers([&](std::vector<OrvSockServer::Served>&) {
+    opened = original.OpenFile(plat::FromUtf8(f.path), &code, nullptr);
+  });
+  ASSERT_TRUE(opened);
   const std::string nodes = std::to_string(original.GetCount(kOrvKindNode, 1));
   const auto lines = FirstWordLines(f.Python("edit " + ValueSetHex(f.path) + " '" + data + "'"));
+  f.server.Stop();
   // Slots: result-or-offset, length, then the numbers.
   const std::map<std::string, std::string> expected = {
       {"GETLAYERINFO", "656 " + std::to_string(2 * (f.path.size() + 1)) + " 1 0 2 " + nodes + " 0 2"},
@@ -164,7 +173,11 @@ TEST(LayerServer, FuzzedMessagesLeaveARealLayerIntact) {
   LayerServer f;
   OrvLayer before;
   int code = 0;
-  ASSERT_TRUE(before.OpenFile(plat::FromUtf8(f.path), &code, nullptr));
+  bool opened = false;
+  f.server.WithLayers([&](std::vector<OrvSockServer::Served>&) {
+    opened = before.OpenFile(plat::FromUtf8(f.path), &code, nullptr);
+  });
+  ASSERT_TRUE(opened);
   const auto lines = FirstWordLines(f.Python("fuzz 4646 150"));
   ASSERT_EQ(lines.count("FUZZ"), 1u);
   // Whatever the fuzz added, the objects of the file are unchanged and the
@@ -185,11 +198,11 @@ TEST(LayerServer, FuzzedMessagesLeaveARealLayerIntact) {
     ASSERT_EQ(layers.size(), 1u);
     // The layer may have been released by a fuzzed ABANDON.
     if (auto* adapter = dynamic_cast<OrvSockLayerAdapter*>(layers[0].layer.get())) unchanged(adapter->Layer());
+    // What a fuzzed SAVE wrote still opens with the same objects.
+    OrvLayer after;
+    ASSERT_TRUE(after.OpenFile(plat::FromUtf8(f.path), &code, nullptr));
+    unchanged(&after);
   });
-  // What a fuzzed SAVE wrote still opens with the same objects.
-  OrvLayer after;
-  ASSERT_TRUE(after.OpenFile(plat::FromUtf8(f.path), &code, nullptr));
-  unchanged(&after);
   const auto again = FirstWordLines(f.Python("walk"));
   EXPECT_EQ(again.at("NOP"), "0 0 0 0 0 0 0 0");
 }

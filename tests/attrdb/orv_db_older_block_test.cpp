@@ -192,7 +192,7 @@ TEST(OrvDbOlderBlock, CutCountsAndWidthsBeyondTheFileFailInBoundedMemory) {
     EXPECT_EQ(code, c.expected) << c.what;
     std::printf("[ damage   ] older table, %-42s code %4d, peak %lld KB\n", c.what, code,
                 static_cast<long long>(memory.Above() / 1024));
-    EXPECT_LT(memory.Above(), 64 << 20) << c.what;
+    if (memory.Valid()) EXPECT_LT(memory.Above(), 64 << 20) << c.what;
   }
   for (size_t length = 0; length < good.size(); ++length) {
     QyMemFile file(const_cast<uint8_t*>(good.data()), length, 0, false);

@@ -199,8 +199,8 @@ TEST(OrvSockServerLogin, PeerOfAnotherUserIsRefused) {
   f.server.allowedPeerUid = static_cast<long>(::geteuid()) + 1;
   ASSERT_TRUE(f.server.Start());
   EXPECT_EQ(Exchange(f.server.port(), Nop(f.server.AccessToken())).size(), 0u);
-  f.server.allowedPeerUid = static_cast<long>(::geteuid());
   f.server.Stop();
+  f.server.allowedPeerUid = static_cast<long>(::geteuid());
   ASSERT_TRUE(f.server.Start());
   EXPECT_EQ(Exchange(f.server.port(), Nop(f.server.AccessToken())).size(), kSockHeadSize);
 }

@@ -32,7 +32,8 @@ struct FakeObject {
 };
 
 struct FakeState {
-  std::map<int, std::map<int, FakeObject>> objects;  // kind -> number -> object
+  using Objects = std::map<int, std::map<int, FakeObject>>;
+  Objects objects;  // kind -> number -> object
   int saves = 0;
   bool modified = false;
   int nodePasses = 0;
@@ -112,6 +113,9 @@ struct ServerFixture {
     server.clientTimeoutMs = 100;
     EXPECT_TRUE(server.Start());
   }
+  // The connection threads write the log and the count: they end before
+  // the members after the server go.
+  ~ServerFixture() { server.Stop(); }
   std::string Python(const std::string& args) {
     // The client finds the server's login in its environment.
     return RunCommand("LAYER_SERVER_TOKEN=" + server.AccessToken() +
@@ -155,7 +159,9 @@ TEST(OrvSockServer, EveryCommandFromPython) {
       {"BADHEAD", "closed"},
   };
   for (const auto& [name, want] : expected) EXPECT_EQ(lines.count(name) ? lines.at(name) : "(missing)", want) << name;
-  // The layer as the commands left it.
+  // The layer as the commands left it, read once the connection threads
+  // that wrote it (and the log and notification counts) have ended.
+  f.server.Stop();
   const FakeObject& arc = f.state.objects[kSockArc][1];
   ASSERT_EQ(arc.vertices.size(), 2u);
   EXPECT_EQ(arc.vertices[1].x, 3);
@@ -176,17 +182,24 @@ TEST(OrvSockServer, FuzzedHeadsAndOffsetsLeaveTheLayerIntact) {
   // The walk loads the layer, edits it and abandons it; the fuzz then finds
   // it unloaded and loads it again as its messages ask.
   FirstWordLines(f.Python("walk"));
-  const auto before = f.state.objects;
-  f.server.WithLayers([](std::vector<OrvSockServer::Served>& layers) { EXPECT_FALSE(layers[0].layer); });
+  // The layer is read under the server's layer lock, which its commands
+  // hold while they change it.
+  FakeState::Objects before;
+  f.server.WithLayers([&](std::vector<OrvSockServer::Served>& layers) {
+    EXPECT_FALSE(layers[0].layer);
+    before = f.state.objects;
+  });
   const auto lines = FirstWordLines(f.Python("fuzz 46 120"));
   ASSERT_EQ(lines.count("FUZZ"), 1u);
   // The objects the fuzz found are unchanged (well-formed additions may have
   // come), and the server still answers.
-  for (const auto& [kind, objects] : before)
-    for (const auto& [number, object] : objects) {
-      ASSERT_EQ(f.state.objects[kind].count(number), 1u) << kind << " " << number;
-      EXPECT_TRUE(f.state.objects[kind][number] == object) << kind << " " << number;
-    }
+  f.server.WithLayers([&](std::vector<OrvSockServer::Served>&) {
+    for (const auto& [kind, objects] : before)
+      for (const auto& [number, object] : objects) {
+        ASSERT_EQ(f.state.objects[kind].count(number), 1u) << kind << " " << number;
+        EXPECT_TRUE(f.state.objects[kind][number] == object) << kind << " " << number;
+      }
+  });
   const auto again = FirstWordLines(f.Python("walk"));
   EXPECT_EQ(again.at("NOP"), "0 0 0 0 0 0 0 0");
   EXPECT_EQ(again.at("GETINFO"), "656 26 700 2 0 0 0 0");

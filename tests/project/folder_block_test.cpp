@@ -385,7 +385,7 @@ TEST(FolderBlockTest, ManyFlatFoldersTakeNoAttributeObjectsUntilUsed) {
   ASSERT_EQ(root.LoadTree(&file, queue), 1);
   ASSERT_EQ(root.CountSubfolders(0), count);
   std::printf("[ folders  ] %d flat folders: peak %lld KB\n", count, static_cast<long long>(memory.Above() / 1024));
-  EXPECT_LT(memory.Above(), 64 << 20);
+  if (memory.Valid()) EXPECT_LT(memory.Above(), 64 << 20);
   // Used: the attribute object is there, and takes the title it was given.
   OrvFolder<OrvLayer>* folder = root.GetSubfolderAt(7);
   folder->SetTitle(u"道路");

@@ -324,7 +324,7 @@ TEST(ProjectDamage, DamagedFilesFailWithTheirCodeInBoundedMemory) {
                 static_cast<long long>(peak / 1024), static_cast<long long>(bound / 1024));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(code, c.expected);
-    EXPECT_LT(peak, bound);
+    if (memory.Valid()) EXPECT_LT(peak, bound);
   }
   std::printf("[ damage   ] largest peak above the file's content: %lld KB, bound %lld KB\n",
               static_cast<long long>(largest / 1024), static_cast<long long>(kBound / 1024));

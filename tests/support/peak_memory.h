@@ -51,11 +51,11 @@ class PeakMemory {
   bool valid_ = false;
 };
 
-// Kilobytes added at the peak while `run` runs; -1 where the kernel offers no reset.
+// Kilobytes added at the peak while `run` runs; -1 where the peak cannot be
+// measured (no reset, or a sanitizer's allocator), the work run all the same.
 template <class Run>
 long PeakAddedKb(Run run) {
   const PeakMemory peak;
-  if (!peak.Valid()) return -1;
   run();
-  return static_cast<long>(peak.Above() / 1024);
+  return peak.Valid() ? static_cast<long>(peak.Above() / 1024) : -1;
 }

@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/plat_queue_handover.h"
+
 namespace plat {
 
 MessageEvent::MessageEvent(UINT message_in, WPARAM wParam_in, LPARAM lParam_in)
@@ -82,7 +84,14 @@ Window::~Window() {
 }
 
 bool Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  QCoreApplication::postEvent(widget_, new MessageEvent(message, wParam, lParam));
+  // The poster may be another thread (plat_queue_handover.h).
+  ReleaseToReceiver(this);
+  MessageEvent* event = nullptr;
+  {
+    const UnwatchedPosting unwatched;
+    event = new MessageEvent(message, wParam, lParam);
+  }
+  QCoreApplication::postEvent(widget_, event);
   return true;
 }
 
@@ -131,6 +140,7 @@ void Window::DestroyWindow() {
 bool Window::HandleEvent(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == MessageEvent::EventType()) {
+    AcquireFromPosters(this);
     auto* message = static_cast<MessageEvent*>(event);
     WindowProc(message->message, message->wParam, message->lParam);
     return true;
