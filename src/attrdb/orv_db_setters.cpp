@@ -150,6 +150,25 @@ std::vector<Slot> ArcArrowSlots() {
   return slots;
 }
 
+// A cell's bytes against a value's, and the value into the cell: the sizes
+// of the number cells fixed, so that each is a load and a store rather than
+// a library call.
+bool SameCellBytes(const uint8_t* cell, const void* bytes, int size) {
+  switch (size) {
+    case 4: return std::memcmp(cell, bytes, 4) == 0;
+    case 8: return std::memcmp(cell, bytes, 8) == 0;
+    default: return std::memcmp(cell, bytes, static_cast<size_t>(size)) == 0;
+  }
+}
+
+void PutCellBytes(uint8_t* cell, const void* bytes, int size) {
+  switch (size) {
+    case 4: std::memcpy(cell, bytes, 4); break;
+    case 8: std::memcpy(cell, bytes, 8); break;
+    default: std::memcpy(cell, bytes, static_cast<size_t>(size));
+  }
+}
+
 }  // namespace
 
 bool OrvDb::InRange(int field, int32_t record) const {
@@ -196,10 +215,10 @@ int OrvDb::StoreText(OrvDbField* f, int field, int32_t record, const char16_t* t
 
 int OrvDb::StoreCellBytes(OrvDbField* f, int field, int32_t record, uint8_t* cell, const void* bytes, int size,
                           int nullFlag, int flags) {
-  const bool same = std::memcmp(cell, bytes, size) == 0 && (nullFlag < 0 || f->IsNull(record) == nullFlag);
+  const bool same = SameCellBytes(cell, bytes, size) && (nullFlag < 0 || f->IsNull(record) == nullFlag);
   if (same) return 1;
   PushUndo(field, record, flags);
-  std::memcpy(cell, bytes, size);
+  PutCellBytes(cell, bytes, size);
   if (nullFlag >= 0) f->SetNullFlag(record, static_cast<uint8_t>(nullFlag));
   StampRecordTime(record);
   return 1;

@@ -21,16 +21,25 @@ constexpr size_t kBufferSize = 0x10000;
 // How many full buffers a long list writes between two progress reports.
 constexpr unsigned kFlushesPerProgress = 8;
 
-// Tries the new capacities in turn; false when none can be had. The new
-// bytes are zeroed with one memset (a vector of this allocator would fill
-// them one at a time).
+// Tries the new capacities in turn; false when none can be had. The bytes
+// kept go over with one memcpy and the new ones are zeroed with one memset
+// (a vector of this allocator would move and fill them one at a time).
 bool GrowTo(PlatScratch<uint8_t>& data, const uint64_t* candidates, int count) {
   for (int i = 0; i < count; ++i) {
     if (candidates[i] > 0xFFFFFFFFull) continue;
+    const size_t size = static_cast<size_t>(candidates[i]);
     try {
       const size_t old = data.size();
-      data.resize(static_cast<size_t>(candidates[i]));
-      if (data.size() > old) std::memset(data.data() + old, 0, data.size() - old);
+      if (size <= data.capacity()) {
+        data.resize(size);
+      } else {
+        PlatScratch<uint8_t> grown;
+        grown.reserve(size);
+        grown.resize(size);
+        if (old) std::memcpy(grown.data(), data.data(), old);
+        data.swap(grown);
+      }
+      if (size > old) std::memset(data.data() + old, 0, size - old);
       return true;
     } catch (const std::bad_alloc&) {
     }

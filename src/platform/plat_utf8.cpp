@@ -1,5 +1,8 @@
 #include "platform/plat_utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace plat {
 
 namespace {
@@ -19,16 +22,6 @@ void AppendCodePoint(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
 }
 
@@ -59,20 +52,31 @@ std::u16string FromUtf8(std::string_view bytes) {
 
 void FromUtf8Into(std::string_view bytes, std::u16string* text) {
   std::u16string& out = *text;
-  out.clear();
-  out.reserve(bytes.size());
+  // No byte gives more than one unit (a four-byte sequence gives two), so
+  // the text is written into room for as many units as there are bytes and
+  // cut to what was written.
+  out.resize(bytes.size());
+  char16_t* to = out.data();
+  const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
   size_t i = 0;
-  // A run of plain ASCII bytes goes over as it stands.
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  out.resize(i);
-  for (size_t k = 0; k < i; ++k) out[k] = static_cast<unsigned char>(bytes[k]);
-  while (i < bytes.size()) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
+  while (i < size) {
+    // Plain ASCII goes over eight bytes at a time, each widened as it stands.
+    while (size - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, from + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) to[k] = from[i + k];
+      to += 8;
+      i += 8;
+    }
+    if (i == size) break;
+    const unsigned char b = from[i];
     int extra = 0;
     char32_t cp = 0;
     char32_t min = 0;
     if (b < 0x80) {
-      out.push_back(b);
+      *to++ = b;
       ++i;
       continue;
     } else if (b >= 0xC2 && b <= 0xDF) {
@@ -82,25 +86,32 @@ void FromUtf8Into(std::string_view bytes, std::u16string* text) {
     } else if (b >= 0xF0 && b <= 0xF4) {
       extra = 3, cp = b & 0x07, min = 0x10000;
     } else {
-      out.push_back(0xFFFD);
+      *to++ = 0xFFFD;
       ++i;
       continue;
     }
     size_t j = 1;
     for (; j <= static_cast<size_t>(extra); ++j) {
-      if (i + j >= bytes.size()) break;
-      unsigned char c = static_cast<unsigned char>(bytes[i + j]);
+      if (i + j >= size) break;
+      const unsigned char c = from[i + j];
       if ((c & 0xC0) != 0x80) break;
       cp = (cp << 6) | (c & 0x3F);
     }
     if (j <= static_cast<size_t>(extra) || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
+      *to++ = 0xFFFD;
       i += j;  // skip the lead and the continuation bytes that were valid
       continue;
     }
-    AppendUtf16(out, cp);
+    if (cp < 0x10000) {
+      *to++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
     i += j;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 }  // namespace plat

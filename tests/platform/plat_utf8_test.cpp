@@ -25,4 +25,34 @@ TEST(PlatUtf8, InvalidInputBecomesReplacementCharacter) {
   EXPECT_EQ(plat::ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
 }
 
+// Plain ASCII goes over eight bytes at a time: a sequence that is not ASCII
+// (valid or not) at any place in a long ASCII text, and a text read into a
+// string that held a longer one before, come out as the sequence alone does
+// between the ASCII around it.
+TEST(PlatUtf8, AsciiAroundSequencesAtEveryOffset) {
+  struct Case { std::string in; std::u16string out; };
+  const Case cases[] = {
+      {"\xE6\x9D\xB1", u"東"},             {"\xC3\xA9", u"é"},
+      {"\xF0\xA0\xAE\x9F", u"𠮟"},        {"\x80", u"\uFFFD"},
+      {"\xE3\x81", u"\uFFFD"},             {"\xFF", u"\uFFFD"},
+      {"\x7F", u"\x7F"},
+  };
+  const std::string ascii = "0123456789abcdefghijklmnopqrstuvwxyz-ABC";
+  std::u16string into(200, u'x');
+  for (const auto& c : cases)
+    for (size_t at = 0; at <= 20; ++at)
+      for (size_t tail : {size_t{0}, size_t{3}, size_t{8}, size_t{19}}) {
+        const std::string in = ascii.substr(0, at) + c.in + ascii.substr(0, tail);
+        std::u16string out;
+        for (char a : ascii.substr(0, at)) out += static_cast<char16_t>(a);
+        out += c.out;
+        for (char a : ascii.substr(0, tail)) out += static_cast<char16_t>(a);
+        EXPECT_EQ(plat::FromUtf8(in), out) << at << " " << tail;
+        plat::FromUtf8Into(in, &into);
+        EXPECT_EQ(into, out) << at << " " << tail;
+      }
+  plat::FromUtf8Into("", &into);
+  EXPECT_TRUE(into.empty());
+}
+
 }  // namespace
