@@ -127,7 +127,6 @@ set(VELUNOR_UNITY_LATER_velunor_project
 
 set(VELUNOR_UNITY_LATER_test_project
   tests/project/project_damage_test.cpp
-  tests/project/project_xml_test.cpp
   tests/project/project_version6_test.cpp
   tests/project/project_version6_sections_test.cpp
 )
@@ -433,6 +432,7 @@ set(VELUNOR_UNITY_APART_test_paint
 )
 
 set(VELUNOR_UNITY_APART_test_project
+  tests/project/project_xml_test.cpp
   tests/project/project_older_pictures_test.cpp
   tests/project/project_version6_members_test.cpp
   tests/project/project_file_layout_test.cpp
