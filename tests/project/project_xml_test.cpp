@@ -34,6 +34,7 @@
 #include "raster/orv_picture.h"
 #include "../raster/tin/tin_fixture.h"
 #include "../raster/mesh/mesh_test_util.h"
+#include "../support/block_save_stamps.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "../support/fake_quick_shapes.h"
 #include "../support/layer_block_form.h"
@@ -83,27 +84,9 @@ std::vector<std::vector<uint8_t>> SectionParts(const std::vector<uint8_t>& image
   return parts;
 }
 
-// The parts with the save stamp of each object image among them blanked:
-// an image's header holds the time it was written, in seconds (its times
-// block, and the checksum over it), so two images of an unchanged object
-// differ when a second boundary falls between them.
+// The parts with the save stamp of each object image among them blanked.
 std::vector<std::vector<uint8_t>> WithoutSaveStamps(std::vector<std::vector<uint8_t>> parts) {
-  constexpr size_t kDirectory = OrvBlockHeader::kHeadSize;
-  constexpr size_t kTimesEntry = 18;
-  for (std::vector<uint8_t>& image : parts) {
-    if (image.size() < kDirectory + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize ||
-        orv_le::GetI32(image.data()) != OrvBlockHeader::kHeadSize ||
-        orv_le::GetI32(image.data() + 8) != OrvBlockHeader::kVersion)
-      continue;
-    OrvBlockEntry times;
-    times.LoadFrom(image.data() + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
-    auto blank = [&image](int64_t at, int64_t length) {
-      if (at >= 0 && length >= 0 && static_cast<uint64_t>(at + length) <= image.size())
-        std::fill(image.begin() + at, image.begin() + at + length, uint8_t{0});
-    };
-    blank(times.offset, times.length);
-    blank(orv_le::GetU32(image.data() + 16), 8);
-  }
+  for (std::vector<uint8_t>& image : parts) BlankSaveStamps(image);
   return parts;
 }
 

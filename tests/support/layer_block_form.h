@@ -1,6 +1,6 @@
 // A layer's block form as a byte array, with the layer's object id (which
-// every layer has of its own) blanked, for comparing layers that travelled
-// through another form.
+// every layer has of its own) and the save stamps blanked, for comparing
+// layers that travelled through another form or were written again.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "foundation/qy_mem_file.h"
 #include "layers/orv_layer.h"
+#include "block_save_stamps.h"
 
 inline std::vector<uint8_t> LayerBlockForm(OrvLayer& layer) {
   QyMemFile memory;
@@ -23,5 +24,6 @@ inline std::vector<uint8_t> LayerBlockForm(OrvLayer& layer) {
   std::memcpy(&headerSize, bytes.data() + 16, 4);
   const size_t id = static_cast<size_t>(headerSize) + 8 + 4;
   if (id + 4 <= bytes.size()) std::memset(bytes.data() + id, 0, 4);
+  BlankSaveStamps(bytes);
   return bytes;
 }

@@ -1,0 +1,36 @@
+// Object images stamp the time they were written, in seconds, in their
+// header (the times block, and the checksum over the header): two images of
+// one unchanged object differ whenever a second boundary falls between the
+// two writes. BlankSaveStamps zeroes those bytes of every header it finds in
+// the bytes given (an image's own and those of the images it holds), for
+// tests that compare images of an object before and after something that
+// must leave it as it was.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
+#include "core/orv_le.h"
+
+inline void BlankSaveStamps(std::vector<uint8_t>& bytes) {
+  constexpr size_t kDirectory = OrvBlockHeader::kHeadSize;
+  constexpr size_t kDirectoryEnd = kDirectory + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize;
+  constexpr size_t kTimesEntry = 18;
+  for (size_t at = 0; at + kDirectoryEnd <= bytes.size(); ++at) {
+    uint8_t* image = bytes.data() + at;
+    if (orv_le::GetI32(image) != OrvBlockHeader::kHeadSize || orv_le::GetI32(image + 8) != OrvBlockHeader::kVersion ||
+        orv_le::GetI32(image + 12) != OrvBlockHeader::kEntryCount)
+      continue;
+    const size_t room = bytes.size() - at;
+    auto blank = [image, room](int64_t from, int64_t length) {
+      if (from >= 0 && length >= 0 && static_cast<uint64_t>(from + length) <= room)
+        std::fill(image + from, image + from + length, uint8_t{0});
+    };
+    OrvBlockEntry times;
+    times.LoadFrom(image + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
+    blank(times.offset, times.length);
+    blank(orv_le::GetU32(image + 16), 8);
+  }
+}
