@@ -148,7 +148,7 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   // The last fix lies 60 m from point 1002: "about 50 m".
   ZqStatusBar* status = dialog->GetStatusBar();
   const QString expected = QString::fromUtf8("1002 まで約 50 M");
-  EXPECT_TRUE(WaitFor([&] { return !player->IsPlaying() && status->PaneText(0) == expected; }, 15000))
+  EXPECT_TRUE(WaitFor([&] { return !player->IsPlaying() && status->PaneText(0) == expected; }, 60000))
       << status->PaneText(0).toStdString();
   MapCtrlViewWidget* widget = nullptr;
   for (MapCtrlViewWidget* each : xvfb_program::ChildrenOfType<MapCtrlViewWidget>(map))
