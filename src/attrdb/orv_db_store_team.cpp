@@ -72,8 +72,9 @@ std::vector<std::vector<std::size_t>> Share(const std::vector<double>& work, std
 // The first shares, by the fields' types: one share of every group when
 // the table or a field is not served.
 std::vector<std::vector<std::size_t>> FirstShares(OrvDb* table, const std::vector<int>& fieldOf,
-                                                  const std::vector<std::vector<std::size_t>>& groups, int threads) {
-  if (threads < 2 || groups.size() < 2 || !OrvDbStoreTeam::Serves(table, fieldOf)) {
+                                                  const std::vector<std::vector<std::size_t>>& groups, int threads,
+                                                  bool served) {
+  if (threads < 2 || groups.size() < 2 || !served) {
     std::vector<std::size_t> all(groups.size());
     for (std::size_t g = 0; g < all.size(); ++g) all[g] = g;
     return {all};
@@ -98,7 +99,7 @@ OrvDbStoreTeam::OrvDbStoreTeam(OrvDb* table, const std::vector<int>& fieldOf, in
       store_(std::move(store)),
       served_(Serves(table, fieldOf)),
       groups_(Groups(fieldOf)),
-      shares_(FirstShares(table, fieldOf, groups_, threads)),
+      shares_(FirstShares(table, fieldOf, groups_, threads, served_)),
       spent_(groups_.size(), 0.0),
       sync_(static_cast<std::ptrdiff_t>(shares_.size())),
       failed_(shares_.size(), 0),

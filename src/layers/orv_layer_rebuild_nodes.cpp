@@ -188,8 +188,9 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   }
   hash.Release();
   size_t entries = 0;
-  // Only valid nodes take part: a node given up keeps its old list and count
-  // untouched, as the rebuild never joins an end to it.
+  // Only valid nodes take part: a node given up keeps the list and count it
+  // had (none when its list lay in the old block), as the rebuild never
+  // joins an end to it.
   for (int n = 1; n <= m_nodeCount; ++n)
     if (m_nodes[n].Valid == 1) entries += static_cast<size_t>(std::max(0, m_nodes[n].ArcCount));
   std::free(m_nodeListBlock);
