@@ -68,12 +68,16 @@ std::u16string MgrsText(int style, int zone, char band, double easting, double n
   if (style == 3 && spacing >= 10 && spacing < 100000) digits = 4, ev = (e % 100000) / 10, nv = (n % 100000) / 10;
   const std::string square = MgrsSquareLetters(zone, easting, northing);
   char text[64];
-  const char* dash = style == 0 ? "-" : "";
+  const char* dash = style <= 1 ? "-" : "";
+  // The rounded dashed style writes the kilometre and ten-kilometre numbers
+  // with a trailing 0, so that every label of the grid has the width of the
+  // hundred-metre one in its last digits.
+  const char* tail = style == 1 && (spacing == 1000 || spacing == 10000) ? "0" : "";
   if (digits == 0)
     std::snprintf(text, sizeof text, "%2d%c%s%s", zone, band, dash, square.c_str());
   else
-    std::snprintf(text, sizeof text, "%2d%c%s%s%s%0*lld%s%0*lld", zone, band, dash, square.c_str(), dash,
-                  digits, ev, dash, digits, nv);
+    std::snprintf(text, sizeof text, "%2d%c%s%s%s%0*lld%s%s%0*lld%s", zone, band, dash, square.c_str(), dash,
+                  digits, ev, tail, dash, digits, nv, tail);
   return Ascii(text);
 }
 
@@ -128,7 +132,7 @@ int SecondsCellName(const _FPOINT& lonLat, std::u16string* text) {
 }
 
 char MgrsLatitudeBand(double latitude) {
-  if (!(latitude >= -80) || !(latitude <= 84)) return ' ';
+  if (!(latitude >= -80) || !(latitude < 84)) return ' ';
   static const char kBands[] = "CDEFGHJKLMNPQRSTUVWX";
   int i = static_cast<int>(std::floor((latitude + 80) / 8));
   if (i > 19) i = 19;
@@ -137,6 +141,7 @@ char MgrsLatitudeBand(double latitude) {
 
 std::string MgrsSquareLetters(int zone, double easting, double northing) {
   static const char kLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";  // 24, without I and O
+  if (easting < 0 || northing < 0) return {};
   const int set = ((zone % 3) + 3) % 3;                       // 1: A.., 2: J.., 0: S..
   const int columnStart = set == 1 ? 0 : set == 2 ? 8 : 16;
   const long long column = static_cast<long long>(std::floor(easting / 100000));
@@ -148,6 +153,9 @@ std::string MgrsSquareLetters(int zone, double easting, double northing) {
 
 std::u16string MgrsFormatDashed(int zone, char band, double easting, double northing, int spacing) {
   return MgrsText(0, zone, band, easting, northing, spacing);
+}
+std::u16string MgrsFormatDashedRounded(int zone, char band, double easting, double northing, int spacing) {
+  return MgrsText(1, zone, band, easting, northing, spacing);
 }
 std::u16string MgrsFormat(int zone, char band, double easting, double northing, int spacing) {
   return MgrsText(2, zone, band, easting, northing, spacing);

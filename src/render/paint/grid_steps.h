@@ -26,13 +26,16 @@ double NiceDegreeStepMinutes(double x);
 // point (x longitude, y latitude). Answers 1.
 int SecondsCellName(const _FPOINT& lonLat, std::u16string* text);
 
-// MGRS: the latitude band letter (C to X, a blank outside -80..84), the two
-// 100 km square letters of a zone, and the label texts of the three label
-// styles at a spacing (a power of ten from 1 to 100000; empty otherwise, and
-// for a negative easting or northing).
+// MGRS: the latitude band letter (C to X, a blank below -80 and from 84 up),
+// the two 100 km square letters of a zone (empty for a negative easting or
+// northing), and the label texts of the four label styles at a spacing (a
+// power of ten from 1 to 100000; empty otherwise, and for a negative easting
+// or northing). The rounded dashed style writes the 1 km and 10 km numbers
+// with a trailing 0 ("54S-UG-210-910").
 char MgrsLatitudeBand(double latitude);
 std::string MgrsSquareLetters(int zone, double easting, double northing);
 std::u16string MgrsFormatDashed(int zone, char band, double easting, double northing, int spacing);
+std::u16string MgrsFormatDashedRounded(int zone, char band, double easting, double northing, int spacing);
 std::u16string MgrsFormat(int zone, char band, double easting, double northing, int spacing);
 std::u16string MgrsFormatShort(int zone, char band, double easting, double northing, int spacing);
 

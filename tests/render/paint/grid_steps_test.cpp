@@ -61,7 +61,7 @@ TEST(GridStepsTest, SecondsCellNamesCountColumnsEastAndRowsDownFromTheNorth) {
 
 TEST(GridStepsTest, MgrsTextsByStyleAndSpacing) {
   struct Case {
-    int style;  // 0 dashed, 2 compact, 3 short
+    int style;  // 0 dashed, 1 dashed rounded, 2 compact, 3 short
     double easting, northing;
     int spacing;
     const char* want;
@@ -75,12 +75,19 @@ TEST(GridStepsTest, MgrsTextsByStyleAndSpacing) {
       {3, 321234, 4191234, 1000, "54SUG21239123"},
       {3, 321234, 4191234, 100, "54SUG21239123"},
       {3, 321234, 4191234, 100000, "54SUG"},
+      {1, 321234, 4191234, 1, "54S-UG-21234-91234"},
+      {1, 321234, 4191234, 100, "54S-UG-212-912"},
+      {1, 321234, 4191234, 1000, "54S-UG-210-910"},
+      {1, 321234, 4191234, 10000, "54S-UG-20-90"},
+      {1, 321234, 4191234, 100000, "54S-UG"},
+      {1, 321234, 4191234, 500, ""},
       {2, 321234, 4191234, 250, ""},   // no rule for the spacing
       {2, -5, 4191234, 10, ""},        // a negative easting
   };
   for (const Case& c : cases) {
     std::u16string text;
     if (c.style == 0) text = MgrsFormatDashed(54, 'S', c.easting, c.northing, c.spacing);
+    else if (c.style == 1) text = MgrsFormatDashedRounded(54, 'S', c.easting, c.northing, c.spacing);
     else if (c.style == 2) text = MgrsFormat(54, 'S', c.easting, c.northing, c.spacing);
     else text = MgrsFormatShort(54, 'S', c.easting, c.northing, c.spacing);
     EXPECT_EQ(c.want, Narrow(text)) << c.style << " " << c.spacing;
@@ -89,6 +96,10 @@ TEST(GridStepsTest, MgrsTextsByStyleAndSpacing) {
   EXPECT_EQ('C', MgrsLatitudeBand(-80));
   EXPECT_EQ('X', MgrsLatitudeBand(83.9));
   EXPECT_EQ(' ', MgrsLatitudeBand(85));
+  EXPECT_EQ(' ', MgrsLatitudeBand(84));  // the bands end below 84
+  EXPECT_EQ(' ', MgrsLatitudeBand(-80.0001));
+  EXPECT_EQ("UE", MgrsSquareLetters(54, 385000, 3950000));
+  EXPECT_EQ("", MgrsSquareLetters(54, -1, 3950000));
   // Zone modulo 3 picks the column letters, even zones shift the rows by five.
   EXPECT_EQ("AA", MgrsSquareLetters(1, 100000, 0));
   EXPECT_EQ("JF", MgrsSquareLetters(2, 100000, 0));
