@@ -172,6 +172,41 @@ QyRegExp* QyNewRegExp(const char16_t* pattern) {
 
 void QyDeleteRegExp(QyRegExp* regexp) { delete regexp; }
 
+int QyFindRegExp(const QyRegExp* regexp, const char16_t* text, int from, int* start, int* length) {
+  if (!regexp || !text || from < 0) return 0;
+  // Wide characters hold a surrogate pair as one: keep the UTF-16 offset of
+  // every wide character to answer in the caller's units.
+  std::wstring wide;
+  std::vector<int> offsets;
+  int i = 0;
+  for (; text[i]; ++i) {
+    offsets.push_back(i);
+    if (IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1])) {
+      wide.push_back(static_cast<wchar_t>(0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
+      ++i;
+    } else {
+      wide.push_back(static_cast<wchar_t>(text[i]));
+    }
+  }
+  offsets.push_back(i);
+  size_t first = 0;
+  while (first < wide.size() && offsets[first] < from) ++first;
+  if (offsets[first] < from) return 0;
+  try {
+    std::wsmatch match;
+    if (!std::regex_search(wide.cbegin() + static_cast<std::ptrdiff_t>(first), wide.cend(), match,
+                           regexp->expression))
+      return 0;
+    const size_t begin = first + static_cast<size_t>(match.position(0));
+    const size_t end = begin + static_cast<size_t>(match.length(0));
+    if (start) *start = offsets[begin];
+    if (length) *length = offsets[end] - offsets[begin];
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
 int QyMatchText(const QyRegExp* regexp, const char16_t* pattern, const char16_t* text, int mode) {
   if (regexp) return MatchRegExp(regexp, text, mode);
   if (!text || !pattern) return 0;

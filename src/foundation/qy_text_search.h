@@ -25,6 +25,9 @@ struct QyRegExp;
 // Null when the pattern does not compile.
 QyRegExp* QyNewRegExp(const char16_t* pattern);
 void QyDeleteRegExp(QyRegExp* regexp);
+// The first match at or after `from` (UTF-16 units): 1 with its start and
+// length in UTF-16 units, 0 when there is none.
+int QyFindRegExp(const QyRegExp* regexp, const char16_t* text, int from, int* start, int* length);
 
 // 1 when the text matches, else 0. With a regular expression: mode 0 finds it
 // anywhere, mode 1 at the start, any other mode must match the whole text.
