@@ -9,6 +9,7 @@
 #include "app/app_file_path.h"
 #include "app/app_instance_guard.h"
 #include "app/app_message_box.h"
+#include "foundation/qy_thread_pool.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
@@ -317,9 +318,13 @@ int CVelunorApp::RunMainProgram(AppShell& shell) {
 }
 
 int CVelunorApp::ExitInstance() {
+  FreePlaneZoneLayer();
   QyGdiLib::DestroyInstance();
   QyTrace(u"exit: drawing library deleted");
-  FreePlaneZoneLayer();
+  // The tile layers went with their projects, cancelling their downloads:
+  // the workers that ran them are ended now.
+  QyThreadPool::Destroy();
+  QyTrace(u"exit: worker threads ended");
   // The tile cache stays within its limit (a tenth of the free space unless
   // "MaxCacheKB" says otherwise), least recently used tiles going first.
   TileCacheEnsureSpace(u"", -1);

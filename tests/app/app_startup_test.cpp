@@ -145,7 +145,8 @@ TEST_F(HeadlessStart, ExitOrderAndStartCounter) {
   const std::string trace = Run(u"-nosplash");
   const auto at = Positions(trace, {"start: settings", "start: system project (empty)", "start: mode main program",
                                     "start: main dialog", "exit: drawing library deleted",
-                                    "exit: temporary files deleted", "exit: log closed"});
+                                    "exit: worker threads ended", "exit: temporary files deleted",
+                                    "exit: log closed"});
   for (size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos) << i << "\n" << trace;
   for (size_t i = 1; i < at.size(); ++i) EXPECT_LT(at[i - 1], at[i]) << i;
   Run(u"");
