@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned kOpenRead = CFile::modeRead | CFile::typeBinary;
 constexpr unsigned kCreateFlags = CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary;
 constexpr uint32_t kFullPiece = 0x80000000u;
-constexpr uint64_t kCopyPiece = 16777216;
+constexpr uint64_t kCopyRangePiece = 16777216;
 
 }  // namespace
 
@@ -160,7 +160,7 @@ uint64_t QyCopyFileData(CFile* source, CFile* target, int64_t count) {
     if (position >= length) return 0;
     count = static_cast<int64_t>(length - position);
   }
-  const uint64_t pieceSize = std::min<uint64_t>(static_cast<uint64_t>(count), kCopyPiece);
+  const uint64_t pieceSize = std::min<uint64_t>(static_cast<uint64_t>(count), kCopyRangePiece);
   std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceSize]);
   uint64_t total = 0;
   while (total < static_cast<uint64_t>(count)) {
