@@ -8,6 +8,7 @@
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
 #include "layers/orv_layer_image.h"
+#include "foundation/qy_ui_language.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_logfont.h"
@@ -121,7 +122,7 @@ OrvLayer::OrvLayer() : m_tableLink(std::make_unique<TableLink>(this)) {
     table->ClearModified();
     m_tables[slot] = table;
   }
-  m_title = u"Layer" + [](int id) {
+  m_title = (QyIsJapaneseUi() ? u"レイヤー" : u"Layer") + [](int id) {
     std::string digits = std::to_string(id);
     return std::u16string(digits.begin(), digits.end());
   }(m_objectId);
@@ -184,7 +185,8 @@ void OrvLayer::SetObjectId(int id) {
 
 std::u16string OrvLayer::KindWord(int slot) const {
   static const char16_t* const kWords[4] = {u"Node", u"Arc", u"Polygon", u"Point"};
-  return kWords[slot];
+  static const char16_t* const kJapaneseWords[4] = {u"ノード", u"アーク", u"ポリゴン", u"ポイント"};
+  return QyIsJapaneseUi() ? kJapaneseWords[slot] : kWords[slot];
 }
 
 int OrvLayer::SetTitle(const char16_t* title) {
@@ -225,6 +227,7 @@ void OrvLayer::ClearModified() {
   SetModified(0);
   for (OrvDb* table : m_tables)
     if (table) table->ClearModified();
+  if (OrvBase* image = OrvLayerImageWithPixels(m_image)) image->ClearModified();
 }
 
 int OrvLayer::OwnerFirst(int userLevel, int (OrvBase::*test)(int) const) const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/orv_active_project.h"
 #include "project/orv_mgr.h"
 #include "render/symbology/render_params.h"
 
@@ -19,8 +20,6 @@ ProjectRegistry& Registry() {
   static ProjectRegistry registry;
   return registry;
 }
-
-OrvMgr* g_activeProject = nullptr;
 
 }  // namespace
 
@@ -78,16 +77,16 @@ int OrvListProjects(std::vector<OrvMgr*>& projects) {
   return static_cast<int>(projects.size());
 }
 
-OrvMgr* OrvGetActiveProject() { return g_activeProject; }
+OrvMgr* OrvGetActiveProject() { return static_cast<OrvMgr*>(OrvActiveProjectObject()); }
 
-void OrvSetActiveProject(OrvMgr* project) { g_activeProject = project; }
+void OrvSetActiveProject(OrvMgr* project) { OrvSetActiveProjectObject(project); }
 
 int OrvMgr::IsRegistered(const OrvMgr* project) {
   return project && OrvRegistryHolds(project->GetObjectId(), project) ? 1 : 0;
 }
 
 int OrvMgr::IsActiveProject(const OrvMgr* project) {
-  return project && project == g_activeProject ? 1 : 0;
+  return OrvIsActiveProjectObject(project);
 }
 
 void OrvMgr::SetObjectId(int id) {

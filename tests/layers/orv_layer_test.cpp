@@ -10,7 +10,9 @@
 #include "attrdb/orv_db.h"
 #include "core/orv_change_hook.h"
 #include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_ui_language.h"
 #include "platform/plat_logfont.h"
+#include "../support/japanese_rerun.h"
 
 namespace {
 
@@ -57,14 +59,18 @@ TEST(OrvLayerTest, DeletingThroughTheCoordinateBaseDestroysTheLayer) {
 
 TEST(OrvLayerTest, TitleAndTableTitles) {
   OrvLayer layer;
-  const std::u16string title = u"Layer" + Digits(layer.GetObjectId());
+  // The words follow the user's language: this test runs in English and
+  // again, from the test below, in Japanese.
+  const bool ja = QyIsJapaneseUi() != 0;
+  const std::u16string title = (ja ? u"レイヤー" : u"Layer") + Digits(layer.GetObjectId());
   EXPECT_EQ(title, layer.GetTitle());
   EXPECT_TRUE(layer.GetKindDb(2)->GetTitle().empty());
   layer.SetTitle(title.c_str());
-  EXPECT_EQ(title + u"-Node", layer.GetKindDb(2)->GetTitle());
-  EXPECT_EQ(title + u"-Arc", layer.GetKindDb(1)->GetTitle());
-  EXPECT_EQ(title + u"-Polygon", layer.GetKindDb(3)->GetTitle());
-  EXPECT_EQ(title + u"-Point", layer.GetKindDb(4)->GetTitle());
+  EXPECT_EQ(title + (ja ? u"-ノード" : u"-Node"), layer.GetKindDb(2)->GetTitle());
+  EXPECT_EQ(title + (ja ? u"-アーク" : u"-Arc"), layer.GetKindDb(1)->GetTitle());
+  EXPECT_EQ(title + (ja ? u"-ポリゴン" : u"-Polygon"), layer.GetKindDb(3)->GetTitle());
+  EXPECT_EQ(title + (ja ? u"-ポイント" : u"-Point"), layer.GetKindDb(4)->GetTitle());
+  if (ja) return;
   EXPECT_TRUE(layer.GetKindDb(5)->GetTitle().empty());
 
   layer.SetTitle(u"A");
@@ -84,6 +90,11 @@ TEST(OrvLayerTest, TitleAndTableTitles) {
   layer.SetTitleFixed(0, 0);
   layer.SetTitle(u"D");
   EXPECT_EQ(u"D-Node", layer.GetKindDb(2)->GetTitle());
+}
+
+TEST(OrvLayerTest, TitlesAreJapaneseUnderAJapaneseUserInterface) {
+  if (QyIsJapaneseUi()) GTEST_SKIP() << "this process is the Japanese run";
+  EXPECT_TRUE(PassesUnderJapaneseUi("OrvLayerTest.TitleAndTableTitles"));
 }
 
 TEST(OrvLayerTest, ModifiedCoversTablesAndReadOnlyIgnoresChanges) {

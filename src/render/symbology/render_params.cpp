@@ -6,8 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include "core/orv_active_project.h"
 #include "core/orv_block_header.h"
 #include "core/orv_change_hook.h"
+#include "foundation/qy_ui_language.h"
 #include "platform/plat_logfont.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
@@ -238,7 +240,7 @@ RenderParams::RenderParams() {
   m_objectId = RegisterObject(this);
   // The title "<word>-<id>".
   const std::string number = std::to_string(static_cast<unsigned>(m_objectId));
-  m_title = u"RenderParams-" + std::u16string(number.begin(), number.end());
+  m_title = (QyIsJapaneseUi() ? u"描画パラメーター-" : u"RenderParams-") + std::u16string(number.begin(), number.end());
   m_paletteWindow.Reset();
 }
 
@@ -261,7 +263,7 @@ void RenderParams::SetModified(int modified) {
   const OrvBase* owner = GetOwnerProject();
   const int ownerId = owner ? owner->GetObjectId() : 0;
   if (modified != was) OrvNotifyChange(kOrvKindRenderParams, GetObjectId(), ownerId, 1, 0, 0);
-  if (owner && (GetAuxValue() & 1)) OrvNotifyRenderParamsChange(GetObjectId(), ownerId, 0, 0);
+  if (owner && ((GetAuxValue() & 1) || OrvIsActiveProjectObject(owner))) OrvNotifyRenderParamsChange(GetObjectId(), ownerId, 0, 0);
 }
 
 void RenderParams::OnXmlReadEnd(OrvBaseParser*) { SetModified(0); }

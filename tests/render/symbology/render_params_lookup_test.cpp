@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/orv_active_project.h"
 #include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_ui_language.h"
 #include "render/symbology/render_params.h"
+#include "../../support/japanese_rerun.h"
 #include "render/symbology/symbol_blocks.h"
 #include "render/symbology/symbol_record_copy.h"
 
@@ -257,7 +260,7 @@ TEST(RenderParamsLife, RegistryAndTitle) {
   auto* second = new RenderParams;
   const int id = first->GetObjectId();
   EXPECT_EQ(second->GetObjectId(), id + 1);
-  EXPECT_EQ(first->GetTitle(), u"RenderParams-" + [&] {
+  EXPECT_EQ(first->GetTitle(), (QyIsJapaneseUi() ? u"描画パラメーター-" : u"RenderParams-") + [&] {
     std::string n = std::to_string(id);
     return std::u16string(n.begin(), n.end());
   }());
@@ -281,6 +284,11 @@ int RecordNotice(int32_t kind, int32_t id, int32_t other, int32_t code, int32_t 
 }
 }  // namespace
 
+TEST(RenderParamsLife, TheTitleIsJapaneseUnderAJapaneseUserInterface) {
+  if (QyIsJapaneseUi()) GTEST_SKIP() << "this process is the Japanese run";
+  EXPECT_TRUE(PassesUnderJapaneseUi("RenderParamsLife.RegistryAndTitle"));
+}
+
 TEST(RenderParamsLife, ModifiedFlagChangesAreReported) {
   RenderParams table;
   table.SetModified(0);
@@ -295,4 +303,35 @@ TEST(RenderParamsLife, ModifiedFlagChangesAreReported) {
   ASSERT_EQ(g_notices.size(), 2u);
   EXPECT_EQ(g_notices[0], (std::vector<int>{10, table.GetObjectId(), 0, 1, 0, 0}));
   EXPECT_EQ(table.SaveHtml(u"/nonexistent/x.htm"), 0);
+}
+
+TEST(RenderParamsLife, ThePaletteNoticeGoesOutForTheAuxBitOrTheActiveProject) {
+  static OrvBase owner;
+  owner.SetObjectId(424242);
+  QyScopedHook finder(&OrvSetProjectFinder, +[](int id) -> OrvBase* { return id == 424242 ? &owner : nullptr; });
+  RenderParams table;
+  table.SetOwnerProject(&owner);
+  const auto paletteNotices = [&] {
+    g_notices.clear();
+    QyScopedHook callback(&OrvSetChangeCallback, &RecordNotice);
+    OrvChangeHookScope scope(100);
+    table.SetModified(1);
+    int count = 0;
+    for (const std::vector<int>& n : g_notices)
+      if (n[0] == 10 && n[3] == 41) {
+        EXPECT_EQ(n, (std::vector<int>{10, table.GetObjectId(), owner.GetObjectId(), 41, 0, 0}));
+        ++count;
+      }
+    return count;
+  };
+  EXPECT_EQ(0, paletteNotices());  // neither the aux bit nor the active project
+  table.SetAuxValue(1);
+  EXPECT_EQ(1, paletteNotices());
+  table.SetAuxValue(0);
+  OrvBase* const before = OrvActiveProjectObject();
+  OrvSetActiveProjectObject(&owner);
+  EXPECT_EQ(1, paletteNotices());
+  OrvSetActiveProjectObject(before);
+  table.SetOwnerProject(nullptr);
+  EXPECT_EQ(0, paletteNotices());  // without an owner never
 }
