@@ -305,12 +305,19 @@ int RenderParams::SaveFile(const std::u16string& path, int* error, QyProgress* p
 RenderParams* RenderParams::Clone() {
   auto clone = std::make_unique<RenderParams>();
   const int modified = IsModified();
+  const uint64_t changeCount = m_changeCount;
+  const int64_t timeStamp = m_timeStamp;
   QyMemFile memory;
   int code = 0;
   SaveBinary(&memory, &code, nullptr);
   memory.Seek(0, CFile::begin);
   const int loaded = clone->LoadBinary(&memory, &code, nullptr);
-  SetModified(modified);  // the save cleared it
+  // The save cleared the flag: it is put back, and with it the stamps it
+  // would renew, so that a copy leaves its source as it was.
+  SetModified(modified);
+  m_changeCount = changeCount & 0xFFFFFFFFu;
+  m_timeStamp = timeStamp;
+  // A copy that did not load whole is no copy.
   if (!loaded) return nullptr;
   clone->SetUntitled(1);
   return clone.release();

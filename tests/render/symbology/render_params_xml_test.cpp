@@ -240,9 +240,14 @@ TEST_F(RenderParamsXml, ACloneIsUntitledAndTheSourceStaysModified) {
   RenderParams table;
   Fill(table);
   table.SetModified(1);
+  table.SetTimeStamp(1234567);
+  const uint32_t changeCount = table.GetChangeCount();
   std::unique_ptr<RenderParams> clone(table.Clone());
   ASSERT_NE(nullptr, clone);
   EXPECT_EQ(1, table.IsModified());
+  // Copying changes nothing of the source: not its change count, not its time.
+  EXPECT_EQ(changeCount, table.GetChangeCount());
+  EXPECT_EQ(1234567, table.GetTimeStamp());
   EXPECT_EQ(1, clone->IsUntitled());
   EXPECT_EQ(std::string::npos, FirstDifference(Binary(table), Binary(*clone)));
   table.SetModified(0);
