@@ -12,6 +12,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_http_limits.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_wait_cursor.h"
 #include "platform/plat_download.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_mem_file.h"
@@ -84,6 +85,7 @@ unsigned ReadUpTo(CFile& file, void* buffer, unsigned count) {
 
 CMemFile* QyOpenHttpMemFile(std::u16string_view address) {
   if (!HasPrefix(address, u"http:") && !HasPrefix(address, u"https:")) return nullptr;
+  const QyWaitCursorScope waiting;
   const plat::Download download =
       plat::DownloadHttp(plat::ToUtf8(address), kUserAgent, QyHttpLimit(plat::TransferKind::kDocument));
   if (!download.transferred || download.status != 200) return nullptr;
@@ -92,6 +94,7 @@ CMemFile* QyOpenHttpMemFile(std::u16string_view address) {
 
 CMemFile* QyOpenFtpMemFile(std::u16string_view address) {
   if (!HasPrefix(address, u"ftp:")) return nullptr;
+  const QyWaitCursorScope waiting;
   const plat::Download download =
       plat::DownloadFtp(plat::ToUtf8(address), kUserAgent, QyHttpLimit(plat::TransferKind::kDocument));
   if (!download.transferred) return nullptr;

@@ -7,6 +7,8 @@
 
 #include "../support/loopback_ftp_server.h"
 #include "../support/loopback_http_server.h"
+#include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_wait_cursor.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_mem_file.h"
@@ -66,6 +68,27 @@ TEST_F(QyOpenMemFileHttp, DownloadsTheWholeBodyIntoMemory) {
   std::u16string secure = Wide(server_.Url("/ok.txt"));
   secure.replace(0, 4, u"https");
   EXPECT_EQ(QyOpenMemFile(secure), nullptr);
+}
+
+namespace {
+int g_cursorBegins = 0, g_cursorEnds = 0;
+}  // namespace
+
+TEST_F(QyOpenMemFileHttp, DownloadsShowTheWaitCursorUntilTheyEnd) {
+  g_cursorBegins = g_cursorEnds = 0;
+  QyScopedHook cursor(&QySetWaitCursorService,
+                      QyWaitCursorService{+[] { ++g_cursorBegins; }, +[] { ++g_cursorEnds; }});
+  std::unique_ptr<CFile> ok(QyOpenHttpMemFile(Wide(server_.Url("/ok.txt"))));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(1, g_cursorBegins);
+  EXPECT_EQ(1, g_cursorEnds);
+  EXPECT_EQ(nullptr, QyOpenHttpMemFile(Wide(server_.Url("/missing"))));  // a failure ends it too
+  EXPECT_EQ(2, g_cursorBegins);
+  EXPECT_EQ(2, g_cursorEnds);
+  EXPECT_EQ(nullptr, QyOpenFtpMemFile(u"ftp://127.0.0.1:1/x"));
+  EXPECT_EQ(3, g_cursorEnds);
+  EXPECT_EQ(nullptr, QyOpenHttpMemFile(u"/local/name"));  // not an address: no cursor
+  EXPECT_EQ(3, g_cursorBegins);
 }
 
 TEST_F(QyOpenMemFileHttp, ConvertsDownloadedText) {

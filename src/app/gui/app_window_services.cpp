@@ -11,6 +11,7 @@
 #include "app/gui/app_record_search.h"
 #include "app/gui/app_sketch_dialogs.h"
 #include "app/gui/app_video_capture.h"
+#include "app/gui/app_wait_cursor.h"
 #include "app/gui/one_button_dlg.h"
 #include "app/gui/qt_message_box.h"
 #include "app/status_panes.h"
@@ -22,6 +23,7 @@
 #include "mapview/map_view_host.h"
 #include "mapview/sketch_dialogs.h"
 #include "attrdb/orv_db_clipboard.h"
+#include "foundation/qy_wait_cursor.h"
 #include "survey/capture_dialog_hooks.h"
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_load_excel_dlg.h"
@@ -68,6 +70,9 @@ void VelunorInstallWindowServices() {
   SetMapSearchWindowOpener(&OpenSearchAllDialog);
   // The sketch tool opens its element menu and its palette over the map.
   SetSketchDialogs(&AppSketchDialogs());
+
+  // Downloads of documents by address show the wait cursor while they run.
+  QySetWaitCursorService(AppWaitCursorService());
 
   // The main dialog that stands now answers these:
   // the %...% tokens of commands read its current record and map project;
