@@ -36,13 +36,26 @@ TEST(QyActiveScriptHost, ReportsErrorsInItsOwnForm) {
   EXPECT_EQ(0u, host.GetLastError().rfind(u"[800A03EC] ", 0)) << plat::ToUtf8(host.GetLastError());
   EXPECT_EQ(qy_script_call::kNotLoaded, host.CallFunction(u"f", {}));
 
-  Loaded(host, u"// CheckField is only mentioned here\nfunction t() { throw new Error('boom'); }");
+  Loaded(host, u"// CheckField is only mentioned here\nfunction t() {\n  var x = 1;\n  throw new TypeError('boom');\n}");
   EXPECT_EQ(qy_script_call::kCallFailed, host.CallFunction(u"CheckField", {}));
-  EXPECT_EQ(u"[80020006] 関数名が不明です。", host.GetLastError());
+  EXPECT_EQ(u"関数名が不明です。", host.GetLastError());
   EXPECT_EQ(qy_script_call::kCallFailed, host.CallFunction(u"t", {}));
-  EXPECT_NE(std::u16string::npos, host.GetLastError().find(u"boom"));
+  // The engine's report: description, source and the line of the throw.
+  EXPECT_EQ(u"boom\nSrc: TypeError\nLine:4", host.GetLastError());
+  // The text is one for all hosts.
+  EXPECT_EQ(QyScriptLastError(), host.GetLastError());
+  QyActiveScriptHost other;
+  other.SetLastError(u"other");
+  EXPECT_EQ(u"other", host.GetLastError());
+  // A call clears it before it runs.
+  ASSERT_EQ(qy_script_call::kOk, Loaded(host, u"function ok() { return 1; }").CallFunction(u"ok", {}));
+  EXPECT_EQ(u"", QyScriptLastError());
 
-  EXPECT_FALSE(host.Start(u"VBScript"));
+  QyActiveScriptHost vb;
+  EXPECT_FALSE(vb.Start(u"VBScript"));
+  EXPECT_FALSE(vb.Start(u""));  // no name means VBScript
+  EXPECT_EQ(0u, QyScriptLastError().rfind(u"[80040154] ", 0));
+  EXPECT_FALSE(vb.LoadScript(u"function f() {}"));
 }
 
 TEST(QyActiveScriptHost, ScriptsSeeNothingOutsideTheLanguage) {

@@ -127,7 +127,7 @@ TEST(ScriptRunner, RunsAFunctionInItsOwnProcessWithANewEngineEachCall) {
   const std::optional<ScriptAnswer> unknown = QyRunScriptInRunner(Request(u"// f", u"f"));
   ASSERT_TRUE(unknown.has_value());
   EXPECT_EQ(qy_script_call::kCallFailed, unknown->callAnswer);
-  EXPECT_EQ(u"[80020006] 関数名が不明です。", unknown->error);
+  EXPECT_EQ(u"関数名が不明です。", unknown->error);
   ScriptRequest vbscript = Request(u"Function f\nEnd Function", u"f");
   vbscript.language = u"VBScript";
   const std::optional<ScriptAnswer> noEngine = QyRunScriptInRunner(vbscript);
