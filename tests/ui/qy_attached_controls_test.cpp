@@ -20,6 +20,7 @@
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/gui/qy_script.h"
 #include "ui/gui/qy_static_controls.h"
+#include "ui/qy_active_script_host.h"
 #include "ui_test_dialog.h"
 
 namespace {
@@ -270,17 +271,39 @@ TEST_F(AttachTest, VbScriptCalculatorScriptIsReportedAsNotAvailable) {
 TEST_F(AttachTest, ScriptRunsFunctionsByNameWithTextArguments) {
   QyScript script;
   script.SetLanguage(1);
-  ASSERT_EQ(script.SetCode(u"function Join(a, b) { return a + '-' + b; }\nfunction Fail() { throw 'bad'; }"), 1);
-  EXPECT_EQ(script.GetFunctionCount(), 2);
+  ASSERT_TRUE(script.LoadCode(u"function Join(a, b) { return a + '-' + b; }\nfunction Fail() { throw 'bad'; }\n"
+                              u"function Broken(x) {\n  return x.missing.field;\n}"));
+  EXPECT_EQ(script.GetFunctionCount(), 3);
   EXPECT_EQ(script.GetFunctionName(5), u"");
   EXPECT_EQ(script.RunFunction(u"Join", {u"北", u"12"}, 0), 1);
   EXPECT_EQ(script.ResultText(), u"北-12");
+  // An empty name leaves result and error as they were.
   EXPECT_EQ(script.RunFunction(u"", {}, 0), 0);
+  EXPECT_EQ(script.ResultText(), u"北-12");
+  // A failure's text is kept for the caller, not shown by the script.
+  EXPECT_EQ(script.RunFunction(u"Broken", {u"1"}, 0), 2);
+  const std::u16string error = script.GetErrorText();
+  EXPECT_EQ(0u, error.rfind(u" TypeError(-2146827284) Line:4 Col:", 0)) << QString::fromStdU16String(error).toStdString();
+  EXPECT_NE(std::u16string::npos, error.find(u"\r\n      return x.missing.field;"));
+  EXPECT_EQ(error.size() - std::u16string(u"\r\n      return x.missing.field;").size(),
+            error.find(u"\r\n      return x.missing.field;"));
+  EXPECT_EQ(script.GetErrorText(), error);  // built once, kept
   EXPECT_EQ(script.RunFunction(u"Fail", {}, 0), 2);
+  EXPECT_NE(std::u16string::npos, script.GetErrorText().find(u" bad\r\n"));
   EXPECT_EQ(script.RunFunction(u"Nothing", {}, 0), 2);
-  EXPECT_EQ(messages.size(), 2u);
-  EXPECT_EQ(script.SetCode(nullptr), 0);
-  EXPECT_EQ(script.SetCode(u"function ("), 0);
+  EXPECT_NE(std::u16string::npos, script.GetErrorText().find(u"関数が見つかりません: Nothing"));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(script.LoadCode(nullptr));
+  EXPECT_EQ(u"", script.Code());
+  EXPECT_FALSE(script.LoadCode(u"function ("));
+  EXPECT_EQ(u"function (", script.Code());
+}
+
+TEST_F(AttachTest, ScriptTimeLimitComesFromItsSetting) {
+  QyWriteProfileInt(u"ScriptControl", u"TimeOut", 250);
+  EXPECT_EQ(250, QyScript().TimeLimit());
+  QyWriteProfileInt(u"ScriptControl", u"TimeOut", -1);  // no limit given: the field scripts' limit
+  EXPECT_EQ(kScriptTimeLimitMs, QyScript().TimeLimit());
 }
 
 // The calculator's code is stopped at the time limit of the field scripts,
@@ -289,14 +312,14 @@ TEST_F(AttachTest, ScriptStopsRunawayCodeAtTheTimeLimit) {
   QyScript script;
   script.SetLanguage(1);
   script.SetTimeLimit(100);
-  EXPECT_EQ(script.SetCode(u"while (true) {}"), 0);
+  EXPECT_FALSE(script.LoadCode(u"while (true) {}"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], QStringLiteral("スクリプトが時間内に終わりませんでした。"));
-  ASSERT_EQ(script.SetCode(u"function Spin() { for (;;) { try { for (;;) {} } catch (e) {} } }\n"
-                           u"function Twice(x) { return x * 2; }"),
-            1);
+  ASSERT_TRUE(script.LoadCode(u"function Spin() { for (;;) { try { for (;;) {} } catch (e) {} } }\n"
+                              u"function Twice(x) { return x * 2; }"));
   EXPECT_EQ(script.RunFunction(u"Spin", {}, 0), 2);
-  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_NE(std::u16string::npos, script.GetErrorText().find(u"スクリプトが時間内に終わりませんでした。"));
+  EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(script.RunFunction(u"Twice", {u"21"}, 0), 1);
   EXPECT_EQ(script.ResultText(), u"42");
 }

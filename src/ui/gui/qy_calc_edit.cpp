@@ -52,7 +52,7 @@ void LoadScript() {
       shared.script = std::make_unique<QyScript>();
       shared.script->SetLanguage(language);
       std::u16string code;
-      if (QyReadScriptFile(path, &code, nullptr)) shared.script->SetCode(code.c_str());
+      if (QyReadScriptFile(path, &code, nullptr)) shared.script->LoadCode(code.c_str());
       return;
     }
   }
