@@ -113,6 +113,10 @@ class OrvDrawStr {
 
   const std::vector<DeferredLabel>& DeferredLabels() const { return deferred_; }
   std::vector<DeferredLabel>& DeferredLabels() { return deferred_; }
+  // The text-box copy of a deferred label by its 1-based number; null for none.
+  const uint8_t* TextBoxAt(int number) const {
+    return number > 0 && static_cast<size_t>(number) <= textBoxes_.size() ? textBoxes_[number - 1].data() : nullptr;
+  }
   const OrvDrawStrSettings& Settings() const { return settings_; }
 
   // The run renderers.

@@ -6,6 +6,7 @@
 #include "foundation/qy_progress_hooks.h"
 #include "render/labels/label_placement.h"
 #include "render/labels/orv_draw_str.h"
+#include "render/labels/text_box_geometry.h"
 
 namespace {
 
@@ -69,9 +70,27 @@ void OrvDrawStr::PlaceAndDrawLabels(HDC dc, int checkEsc) {
 
       LabelArgs label;
       label.anchor = d.anchor;
-      // Mode 1 has moved the anchor already; mode 2 adds the displacement
-      // for this drawing only.
-      if (rectangles) label.anchor.x += d.dx, label.anchor.y += d.dy;
+      uint8_t* box = d.textBox > 0 ? textBoxes_[static_cast<size_t>(d.textBox - 1)].data() : nullptr;
+      TextBoxRecord record;
+      const bool leader = box != nullptr && TextBoxRecord::Read(box, &record) && record.DrawsLeader();
+      uint8_t savedBox[TextBoxRecord::kSize];
+      if (leader) {
+        std::memcpy(savedBox, box, sizeof savedBox);
+        // The leader keeps pointing at the label's own anchor: the box's
+        // first offset carries the displacement, for this drawing only
+        // (millimetres with y upward, at the map's scale unless the box is
+        // in paper millimetres). Vertical placement moved the anchor: it
+        // is taken back.
+        if (!rectangles) label.anchor.y -= d.dy;
+        const double perMillimetre = dpi_ / 25.4;
+        const double scale = record.paperUnits || d.scale == 0 ? 1 : d.scale;
+        TextBoxRecord::AddToFirstOffset(box, static_cast<float>(d.dx / perMillimetre / scale),
+                                        static_cast<float>(-d.dy / perMillimetre / scale));
+      } else if (rectangles) {
+        // Vertical placement has moved the anchor already; placement by
+        // rectangles adds the displacement for this drawing only.
+        label.anchor.x += d.dx, label.anchor.y += d.dy;
+      }
       label.text = GetString(d.stringHandle);
       label.font = d.font;
       label.pitch = d.pitch;
@@ -80,7 +99,7 @@ void OrvDrawStr::PlaceAndDrawLabels(HDC dc, int checkEsc) {
       label.fixedPitch = d.fixedPitch;
       label.angle = d.angle;
       label.align = d.align;
-      label.textBox = d.textBox > 0 ? textBoxes_[static_cast<size_t>(d.textBox - 1)].data() : nullptr;
+      label.textBox = box;
       label.renderParams = d.renderParams;
       label.scale = d.scale;
       label.drawNow = 1;
@@ -94,6 +113,7 @@ void OrvDrawStr::PlaceAndDrawLabels(HDC dc, int checkEsc) {
       label.opacity = d.opacity;
       label.exactHeight = d.exactHeight;
       DrawLabel(dc, label);
+      if (leader) std::memcpy(box, savedBox, sizeof savedBox);
     }
   }
   pass = 0;

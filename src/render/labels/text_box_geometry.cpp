@@ -21,6 +21,10 @@ T Get(const uint8_t* b, int at) {
   return value;
 }
 
+template <typename T>
+void Put(uint8_t* b, int at, T value) {
+  std::memcpy(b + at, &value, sizeof value);
+}
 
 POINT Middle(const POINT& a, const POINT& b) { return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
@@ -46,6 +50,13 @@ bool TextBoxRecord::Read(const uint8_t* b, TextBoxRecord* out) {
   box.decorationSize = Get<float>(b, kDecorationSizeAt);
   box.gap = Get<float>(b, kGapAt);
   *out = box;
+  return true;
+}
+
+bool TextBoxRecord::AddToFirstOffset(uint8_t* b, float addX, float addY) {
+  if (b == nullptr || Get<int32_t>(b, 0) != kSize) return false;
+  Put<float>(b, kOffsetXAt, Get<float>(b, kOffsetXAt) + addX);
+  Put<float>(b, kOffsetYAt, Get<float>(b, kOffsetYAt) + addY);
   return true;
 }
 

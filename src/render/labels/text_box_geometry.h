@@ -27,6 +27,9 @@ struct TextBoxRecord {
   float gap = 0;  // the leader stops this far short of the anchor
   // False unless the bytes begin with the size word 104.
   static bool Read(const uint8_t* bytes, TextBoxRecord* out);
+  // Adds to the box's first offset (millimetres, y upward) in the bytes;
+  // false unless they begin with the size word 104.
+  static bool AddToFirstOffset(uint8_t* bytes, float addX, float addY);
   bool HasOffset() const { return leaderCount > 0 && (dx[0] != 0 || dy[0] != 0); }
   bool DrawsLeader() const { return HasOffset() && (penStyle & 15) != PS_NULL; }
 };

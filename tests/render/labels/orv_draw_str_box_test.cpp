@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../../support/test_scratch.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_gdi.h"
@@ -236,6 +239,50 @@ TEST_F(BoxLabelTest, TheLeaderStopsAtTheFrameUnlessClipLineIsOff) {
     EXPECT_EQ(outside, RGB(255, 0, 0)) << clipLine;
     if (clipLine) EXPECT_EQ(inside, RGB(255, 255, 255));
     else EXPECT_EQ(inside, RGB(255, 0, 0));
+  }
+}
+
+TEST_F(BoxLabelTest, ADisplacedLabelKeepsItsLeaderAtItsOwnAnchor) {
+  Box box;
+  box.leaderCount = 1;
+  box.dx[0] = 5, box.dy[0] = 5;
+  const std::vector<uint8_t> record = Record(box);
+  const POINT anchors[2] = {{100, 150}, {104, 152}};
+  for (int mode : {0, 1}) {  // vertical placement, then placement by rectangles
+    TestScratch scratch;
+    QyResetProfileStore();
+    QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+    QyWriteProfileInt(u"SystemEnvMgr", u"AlignMode", mode, nullptr);
+    OrvDrawStr placer{OrvDrawStrSettings{}};
+    placer.SetGdiGraphics(graphics.get());
+    for (const POINT& at : anchors) {
+      LabelArgs args = Args(u"東京", record, at);
+      args.drawNow = 0;
+      placer.DrawLabel(dc, args);
+    }
+    ASSERT_EQ(2u, placer.DeferredLabels().size());
+    PlatDcStartRecording(dc);
+    placer.PlaceAndDrawLabels(dc, 0);
+    QyResetProfileStore();
+    const size_t m = placer.DeferredLabels()[1].dx != 0 || placer.DeferredLabels()[1].dy != 0 ? 1 : 0;
+    const DeferredLabel& moved = placer.DeferredLabels()[m];
+    ASSERT_TRUE(moved.dx != 0 || moved.dy != 0) << "mode " << mode << " " << moved.stringHandle << " "
+                                                 << placer.DeferredLabels()[1 - m].stringHandle;
+    // Each leader ends at its label's own anchor, the displaced one too.
+    std::vector<std::string> ends;
+    for (const std::string& line : PlatDcRecordLines(dc, "Polyline")) ends.push_back(line.substr(line.rfind(' ', line.rfind(' ') - 1)));
+    EXPECT_EQ((std::vector<std::string>{" 100 150", " 104 152"}), ends) << "mode " << mode;
+    // The displaced text stands the displacement away from where its box
+    // puts it undisplaced.
+    const std::vector<std::string> texts = PlatDcRecordLines(dc, "TextOutW");
+    ASSERT_EQ(2u, texts.size());
+    const int shownX = anchors[m].x + MmPixels(5) + moved.dx, shownY = anchors[m].y - MmPixels(5) + moved.dy;
+    EXPECT_EQ(0u, texts[m].rfind(Line("TextOutW", {shownX, shownY}), 0)) << texts[m] << " mode " << mode;
+    // The box copies are as they were after the drawing.
+    TextBoxRecord after;
+    ASSERT_TRUE(TextBoxRecord::Read(placer.TextBoxAt(moved.textBox), &after));
+    EXPECT_EQ(5.0f, after.dx[0]);
+    EXPECT_EQ(5.0f, after.dy[0]);
   }
 }
 
