@@ -46,6 +46,7 @@ void OrvTrackZoom::Activate() {
       }
     }
   }
+  if (mode == kOrvTrackZoomDragSnapshot || mode == kOrvTrackZoomDragLive) SetPrompt(u"ドラッグによる表示領域移動処理中");
   if (mode == kOrvTrackZoomDragSnapshot) TakeSnapshot();
   if (mode == kOrvTrackZoomDragLive && view != nullptr && view->GetProject() != nullptr) {
     savedIndirectDraw_ = view->DisplaySwitches().IndirectDraw;
@@ -56,6 +57,7 @@ void OrvTrackZoom::Activate() {
 }
 
 void OrvTrackZoom::End() {
+  SetPrompt(u"");
   if (indirectSaved_ && view != nullptr && view->GetProject() != nullptr)
     view->DisplaySwitches().IndirectDraw = savedIndirectDraw_;
   indirectSaved_ = 0;

@@ -138,6 +138,18 @@ TEST_F(ViewTool, LiveDragRepaintsAtEveryMoveAndRestoresIndirectDraw) {
   }
 }
 
+TEST_F(ViewTool, DragsNameThemselvesInThePromptUntilTheyEnd) {
+  for (int mode : {kOrvTrackZoomDragSnapshot, kOrvTrackZoomDragLive}) {
+    ASSERT_EQ(4, OrvTrackZoomStart(&v.view, At(400, 300), mode));
+    ASSERT_NE(nullptr, Tool());
+    EXPECT_EQ(u"ドラッグによる表示領域移動処理中", Tool()->Prompt()) << mode;
+    OrvTrackZoom* tool = Tool();
+    tool->OnRButtonUp(&v.view, 0, At(400, 300));
+    EXPECT_EQ(u"", tool->Prompt()) << mode;
+    QyTrackDeleteFinished();
+  }
+}
+
 TEST_F(ViewTool, IdleAfterMoreThanHalfASecond) {
   ASSERT_EQ(4, OrvTrackZoomStart(&v.view, At(400, 300), kOrvTrackZoomDragSnapshot));
   g_now += 500;
