@@ -2,6 +2,9 @@
 
 #include "media/jpeg_info.h"
 #include "media/jpeg_info_ex.h"
+#include "foundation/qy_angle_parse.h"
+#include "foundation/qy_number_parse.h"
+#include "foundation/qy_point.h"
 #include "raster/orv_image.h"
 #include "raster/orv_photo_tags.h"
 
@@ -38,6 +41,21 @@ class MediaTagReader : public OrvPhotoTagReader {
     int stored = tool.ApplyTags(image);
     tool.ReadPanoramaTags(path);
     return stored + tool.ApplyTags(image);
+  }
+
+  int WritePhotoTags(const std::u16string& path, const OrvImage& image) override {
+    const std::u16string where = image.GetParam(u"GPS-POS", u"");
+    _FPOINT position;
+    if (!where.empty()) {
+      position = QyParseLonLat(where.c_str());
+      position.z = QyParseNumber(image.GetParam(u"GPS-ALTITUDE", u"0").c_str());
+    }
+    const double direction = QyParseNumber(image.GetParam(u"GPS-IMAGEDIRECTION", u"0").c_str());
+    const std::u16string utc = image.GetParam(u"GPS-UTC", u"");
+    const std::u16string measured = image.GetParam(u"MeasureDateTime", u"");
+    const std::u16string copyright = image.GetParam(u"CopyRight", u"");
+    return JpegWriteGpsExif(path, where.empty() ? nullptr : &position, direction, utc.c_str(), measured.c_str(),
+                            copyright.c_str());
   }
 
   int WriteToolTags(const std::u16string& path, const OrvImage& image) override {

@@ -433,6 +433,11 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
       written = SaveTiff(temporary);
     } else if (IsJpegName(parts.Ext())) {
       written = JpegWriteImage(temporary, *this);
+      // A photo saved again keeps its position, times and copyright.
+      const bool tagged = !GetParam(u"GPS-POS", u"").empty() || !GetParam(u"MeasureDateTime", u"").empty() ||
+                          !GetParam(u"CopyRight", u"").empty();
+      if (written && tagged)
+        if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->WritePhotoTags(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
       written = WriteJpeg2000(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".gif")) {

@@ -28,6 +28,11 @@ class OrvPhotoTagReader {
   // saved as, through the metadata tool; answers the tool's run, 0 when
   // nothing was written.
   virtual int WriteToolTags(const std::u16string& /*path*/, const OrvImage& /*image*/) { return 0; }
+  // Writes the image's photo values (the parameters "GPS-POS",
+  // "GPS-ALTITUDE", "GPS-IMAGEDIRECTION", "GPS-UTC", "MeasureDateTime" and
+  // "CopyRight") into the EXIF of the JPEG file it is being saved as;
+  // answers 1 when written, 0 when nothing was.
+  virtual int WritePhotoTags(const std::u16string& /*path*/, const OrvImage& /*image*/) { return 0; }
 };
 
 // Installs the reader (null: none) and answers the one installed before.

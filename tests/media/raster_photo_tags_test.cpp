@@ -132,6 +132,34 @@ TEST_F(RasterPhotoTags, TheMetadataToolsLinesAndItsAbsence) {
   EXPECT_EQ(Param(untouched, u"Projection Type"), u"");
 }
 
+TEST_F(RasterPhotoTags, AGeotaggedPhotoSavedAgainAsJpegKeepsItsPositionTimesAndCopyright) {
+  Make("tagged.jpg", std::string(kGpsTags) + " '-CreateDate=2024:05:06 07:08:09'");
+  const std::map<std::string, std::string> before = exiftool::Tags(Path("tagged.jpg"));
+  OrvImage image;
+  ASSERT_EQ(image.LoadFileByType(profile_.scratch.Wide("tagged.jpg"), nullptr, 0, nullptr), 1);
+  int code = 0;
+  for (const char* name : {"again.jpg", "again.JPEG"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(image.SaveFile(profile_.scratch.Wide(name), &code, nullptr), 1) << code;
+    std::map<std::string, std::string> after = exiftool::Tags(Path(name));
+    for (const char* tag : {"GPSLatitudeRef", "GPSLongitudeRef", "GPSTimeStamp", "Copyright"})
+      EXPECT_EQ(before.at(tag), after[tag]) << tag;
+    // The measuring time is read from the digitised time and written as the original one.
+    EXPECT_EQ(before.at("CreateDate"), after["DateTimeOriginal"]);
+    // The position goes through its text of hundredths of a second.
+    EXPECT_NEAR(std::stod(before.at("GPSLatitude")), std::stod(after["GPSLatitude"]), 0.01 / 3600);
+    EXPECT_NEAR(std::stod(before.at("GPSLongitude")), std::stod(after["GPSLongitude"]), 0.01 / 3600);
+    EXPECT_NEAR(std::stod(before.at("GPSAltitude")), std::stod(after["GPSAltitude"]), 0.01);
+    EXPECT_NEAR(std::stod(before.at("GPSImgDirection")), std::stod(after["GPSImgDirection"]), 0.1);
+  }
+  // A picture without photo values is saved without them.
+  OrvImage plain;
+  ASSERT_EQ(plain.LoadFileByType(profile_.scratch.Wide("tagged.jpg"), nullptr, 0, nullptr), 1);
+  for (const char16_t* key : {u"GPS-POS", u"MeasureDateTime", u"CopyRight"}) plain.SetParam(key, u"");
+  ASSERT_EQ(plain.SaveFile(profile_.scratch.Wide("plain-again.jpg"), &code, nullptr), 1);
+  EXPECT_EQ(0u, exiftool::Tags(Path("plain-again.jpg")).count("GPSLatitude"));
+}
+
 TEST_F(RasterPhotoTags, APanoramaSavedAgainKeepsItsPanoramaTags) {
   const std::string tags =
       "-XMP-GPano:ProjectionType=equirectangular -XMP-GPano:UsePanoramaViewer=True "
