@@ -256,6 +256,14 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
     tell(WithCount(kTspTooManyForGa, n));
     return 0;
   }
+  // The first tours measured, a step of progress each, weighted as the
+  // later tours take longer.
+  if (progress) progress->SetText(u"TSP/GA 初期化中(2)...");
+  const int64_t total = static_cast<int64_t>(std::pow(population, 0.6) * 100);
+  for (int j = 0; j < population; ++j) {
+    if (Cancelled(progress, static_cast<int64_t>(std::pow(j, 0.6) * 100), total)) return 0;
+    ga.TourLength(j);
+  }
   if (progress) {
     progress->End();
     progress->SetText(u"TSP/GA 解析中...");

@@ -15,6 +15,7 @@
 
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
+#include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 
@@ -188,6 +189,52 @@ TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
   // The layer is as it was.
   EXPECT_EQ(roads.GetCount(kOrvKindArc, 1), arcsBefore);
   EXPECT_FALSE(roads.IsModified());
+}
+
+// Records the texts and the progress of the stages; cancels in the stage
+// whose text it is told.
+class StageProgress : public QyProgress {
+ public:
+  void SetText(const char16_t* text) override {
+    texts.push_back(text ? text : u"");
+    current = texts.back();
+  }
+  int SetProgress(int64_t done, int64_t total) override {
+    if (current == u"TSP/GA 初期化中(2)...") secondStage.emplace_back(done, total);
+    return !cancelIn.empty() && current == cancelIn ? 1 : 0;
+  }
+  int IsCancelled() override { return !cancelIn.empty() && current == cancelIn ? 1 : 0; }
+  std::vector<std::u16string> texts;
+  std::u16string current, cancelIn;
+  std::vector<std::pair<int64_t, int64_t>> secondStage;
+};
+
+TEST(TspRouteSolver, TheStagesAreNamedAndTheSecondMeasuresThePopulation) {
+  OrvLayer roads, points;
+  BuildStreets(roads);
+  std::vector<int> stops;
+  AddStops(points, StopPlaces(), stops);
+  StageProgress progress;
+  TspRouteSolver solver;
+  solver.seed = 7;
+  solver.progress = &progress;
+  std::vector<int> order;
+  std::vector<double> legs;
+  ASSERT_EQ(1, solver.SolveOnNetwork(_FPOINT(240, 410, 0), points, stops, roads, order, legs, nullptr));
+  EXPECT_EQ((std::vector<std::u16string>{u"TSP/GA 初期化中(1)...", u"TSP/GA 初期化中(2)...", u"TSP/GA 解析中...", u""}),
+            progress.texts);
+  // One step a tour of the population (100 by default), int(j^0.6 x 100) of int(100^0.6 x 100).
+  ASSERT_EQ(100u, progress.secondStage.size());
+  EXPECT_EQ(std::make_pair(int64_t{0}, int64_t{1584}), progress.secondStage.front());
+  EXPECT_EQ(std::make_pair(int64_t{1575}, int64_t{1584}), progress.secondStage.back());
+  // A cancel in that stage ends the solve without a tour.
+  StageProgress cancelling;
+  cancelling.cancelIn = u"TSP/GA 初期化中(2)...";
+  solver.progress = &cancelling;
+  order.clear();
+  legs.clear();
+  EXPECT_EQ(0, solver.SolveOnNetwork(_FPOINT(240, 410, 0), points, stops, roads, order, legs, nullptr));
+  EXPECT_TRUE(order.empty());
 }
 
 TEST(TspRouteSolver, RefusalsNameTheirReason) {
