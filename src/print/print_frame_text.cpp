@@ -8,6 +8,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"
 #include "project/orv_mgr.h"
+#include "webmap/orv_cjbk.h"
 
 namespace {
 
@@ -84,8 +85,14 @@ std::u16string PrintFrameTextField(const std::u16string& name, OrvMgr* project, 
   if (Is(name, u"DATE")) return Date();
   if (Is(name, u"TIME")) return Time();
   if (Is(name, u"DATETIME")) return Date() + u" " + Time();
-  // The web-tile background keeps no current tile text here: both fields are empty.
-  if (Is(name, u"GSITILE") || Is(name, u"GSITILEZOOM")) return u"";
+  // The web-tile background's tiles of the latest drawing: their caption and
+  // zoom, empty while it has drawn none.
+  if (Is(name, u"GSITILE") || Is(name, u"GSITILEZOOM")) {
+    OrvCJBK* tiles = project != nullptr ? dynamic_cast<OrvCJBK*>(project->GetWebTileBackground()) : nullptr;
+    if (tiles == nullptr || tiles->GetCaptionLevel() <= 0) return u"";
+    if (Is(name, u"GSITILE")) return tiles->GetCaption().substr(0, kMaxFieldValue);
+    return Ascii(std::to_string(tiles->GetCaptionLevel()).c_str());
+  }
   if (project != nullptr) {
     const std::u16string value = project->GetParam(name.c_str(), u"");
     if (!value.empty()) return value.substr(0, kMaxFieldValue);

@@ -36,6 +36,15 @@ int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
 }
 
+void WebTileStages::ResetDrawnTiles(OrvPaint& paint) {
+  // What this pass draws names its tile set, zoom and caption afresh.
+  if (OrvCJBK* cjbk = WebTileObjectOf(paint)) {
+    cjbk->SetMapSetTitle(u"");
+    cjbk->SetCaptionLevel(0);
+    cjbk->SetCaption(u"");
+  }
+}
+
 void WebTileStages::DrawGsiCentreLines(OrvPaint& paint) { ::DrawGsiCentreLines(paint); }
 
 void WebTileStages::DrawVectorTiles(OrvPaint& paint) { ::DrawVectorTiles(paint); }

@@ -5,7 +5,10 @@
 
 #include "layers/orv_layer.h"
 #include "print/print_frame_text.h"
+#include "foundation/qy_scoped_hook.h"
 #include "project/orv_mgr.h"
+#include "project/orv_web_tile_member.h"
+#include "webmap/orv_cjbk.h"
 
 namespace {
 
@@ -77,6 +80,23 @@ TEST_F(FrameTextFields, AnExpandedTextStopsAtItsLimit) {
   std::u16string text;
   for (int i = 0; i < 5; ++i) text += u"%LONG%";
   EXPECT_EQ(9999u, PrintFrameTextExpand(text, &project, 0, nullptr).size());
+}
+
+TEST(FrameTextTiles, TheWebTileFieldsNameTheTilesLastDrawn) {
+  QyScopedHook maker(&OrvSetWebTileMaker, +[]() -> OrvWebTileMember* { return new OrvCJBK(); });
+  OrvMgr project;
+  auto* tiles = dynamic_cast<OrvCJBK*>(project.GetWebTileBackground());
+  ASSERT_NE(nullptr, tiles);
+  // Nothing drawn yet: both empty.
+  EXPECT_EQ(u"[]", PrintFrameTextExpand(u"[%GSITILE%%GSITILEZOOM%]", &project, 0, nullptr));
+  tiles->SetMapSetTitle(u"地理院タイル 標準地図");
+  tiles->SetCaptionLevel(16);
+  EXPECT_EQ(u"地理院タイル 標準地図 (Zoomレベル 16） / 16",
+            PrintFrameTextExpand(u"%GSITILE% / %GSITILEZOOM%", &project, 0, nullptr));
+  tiles->SetCaptionLevel(0);
+  tiles->SetCaption(u"");
+  EXPECT_EQ(u"[]", PrintFrameTextExpand(u"[%GSITILE%%GSITILEZOOM%]", &project, 0, nullptr));
+  EXPECT_EQ(u"", PrintFrameTextExpand(u"%GSITILE%", nullptr, 0, nullptr));
 }
 
 }  // namespace

@@ -330,6 +330,16 @@ TEST_F(WebTileDrawing, CatalogueSelectionDrawsThePresetStyleAndNamesItsCredit) {
       EXPECT_TRUE(PlatDcSavePng(dc, (std::string(shots) + "/webtiles-credit.png").c_str()));
   }
 
+  // A new pass forgets what the last one drew, so that a pass that draws
+  // no tiles names none.
+  background->SetCaption(u"古い表題");
+  GetDefaultBackgroundStages()->ResetDrawnTiles(paint);
+  EXPECT_EQ(u"", background->GetMapSetTitle());
+  EXPECT_EQ(0, background->GetCaptionLevel());
+  EXPECT_EQ(u"", background->GetCaption());
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  EXPECT_EQ(u"新版標準地図（100万）", background->GetMapSetTitle());
+
   // Whitening 100 draws nothing.
   background->Alpha = 100;
   PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
