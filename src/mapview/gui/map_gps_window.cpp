@@ -6,6 +6,7 @@
 
 #include "foundation/qy_path.h"
 #include "foundation/qy_trace.h"
+#include "mapview/gps_alarm_sound.h"
 #include "mapview/gui/map_ctrl_view_widget.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_ctrl_view.h"
@@ -126,8 +127,9 @@ std::u16string MapCtrlWndGps::SurveyPointName(int record) {
 void MapCtrlWndGps::ShowTargetMarker(const _FPOINT* lonLat) { window_.mainWidget_->ShowTargetMarker(lonLat); }
 
 void MapCtrlWndGps::PlayAlarm() {
-  // No sound resource is built in: the beep stands in for it.
-  if (!plat::PlaySoundFileAsync(QyGetModulePath(u"alarm", u".wav", 0))) QApplication::beep();
+  for (const std::u16string& sound : GpsAlarmSounds())
+    if (plat::PlaySoundFileAsync(sound)) return;
+  QApplication::beep();
 }
 
 int MapCtrlWndGps::Speak(const std::u16string& text) {
