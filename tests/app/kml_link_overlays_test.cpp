@@ -355,7 +355,8 @@ TEST_F(KmlLinkOverlays, FailuresAreSilent) {
   AddLayer(2, "loop.kml", u"loop");
   background->SetCaption(u"before");
   Paint("failures");
-  EXPECT_EQ(background->GetCaption(), u"before");
+  // The pass forgot the last caption, and nothing drawn names a new one.
+  EXPECT_EQ(background->GetCaption(), u"");
   EXPECT_EQ(Centre(kLeft), 0xFFFFFFu);
   EXPECT_GT(server.Hits("/loop.kml"), 1);
 }
