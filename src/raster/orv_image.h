@@ -156,13 +156,6 @@ class OrvImage : public OrvBase, public CoordInfo {
   int GetColourCount() const { return m_dib ? static_cast<int>(m_dib->biClrUsed) : 0; }
   uint64_t GetDibByteSize() const { return DibTotalSize(m_dib); }
 
-  // New images of the picture in grey levels, by luminance
-  // (30 R + 59 G + 11 B) / 100: a 4-bit picture whose palette entry i holds
-  // i x 17 (none for pictures of 3 bits or fewer), or an 8-bit picture whose
-  // entry i holds i (none for pictures of 7 bits or fewer). The caller owns them.
-  OrvImage* ToGrey16() const;
-  OrvImage* ToGrey256() const;
-
   // The picture drawn 1:1 into a bitmap compatible with the device (the
   // screen without one), and its colour table as a logical palette; the
   // caller owns both, null without a picture (or a table).
@@ -214,6 +207,13 @@ class OrvImage : public OrvBase, public CoordInfo {
   // colour table first and the rest grey.
   OrvImage* ConvertTo8Bit(int* error, QyProgress* progress) const;
   OrvImage* Convert1To4Bit(int* error, QyProgress* progress) const;
+  // Grey copies by luminance (30 R + 59 G + 11 B) / 100: 4 bits with the
+  // 16 greys 17 x i (levels shifted right by 4) of 4-, 8-, 24- and 32-bit
+  // pictures, and 8 bits with the 256 greys i of 8-, 24- and 32-bit ones;
+  // palette indices beyond the colour count are white. Null for other
+  // depths, with error 90 when memory fails and 9 when the progress cancels.
+  OrvImage* ConvertToGrey4Bit(int* error, QyProgress* progress) const;
+  OrvImage* ConvertToGrey8Bit(int* error, QyProgress* progress) const;
   // A CMYK picture (bytes yellow, magenta, cyan, black) in 24-bit colour:
   // each channel 255 x max(0, 1 - (1 - k) x v - k) rounded, no colour
   // management. Null for other pictures.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/qy_progress.h"
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
 #include "../support/test_scratch.h"
@@ -150,6 +151,60 @@ TEST(OrvImageCopies, DepthCopies) {
   EXPECT_EQ(mono.GetBits()[0], static_cast<uint8_t>(~first));
   mono.NormalizeMonochrome();  // white first already: unchanged
   EXPECT_EQ(mono.GetColourTable()[0], 255);
+}
+
+// The grey copies: each pixel's luminance (30 R + 59 G + 11 B) / 100, shifted
+// right by 4 at 4 bits; indices beyond the colour count white.
+TEST(OrvImageCopies, GreyCopiesByLuminance) {
+  for (int bits : {4, 8, 24, 32}) {
+    for (int to : {4, 8}) {
+      SCOPED_TRACE(std::to_string(bits) + " to " + std::to_string(to));
+      OrvImage image;
+      image.SetDib(raster_test::SampleDib(13, 3, bits));
+      if (bits <= 8) image.GetDib()->biClrUsed = 5;  // indices 5 and up name no colour
+      std::unique_ptr<OrvImage> grey(to == 4 ? image.ConvertToGrey4Bit(nullptr, nullptr)
+                                             : image.ConvertToGrey8Bit(nullptr, nullptr));
+      if (to == 8 && bits == 4) {
+        EXPECT_EQ(grey, nullptr);
+        continue;
+      }
+      ASSERT_NE(grey, nullptr);
+      ASSERT_EQ(grey->GetBitCount(), to);
+      ASSERT_EQ(grey->GetColourCount(), to == 4 ? 16 : 256);
+      EXPECT_EQ(grey->GetColourTable()[4 * 15], to == 4 ? 255 : 15);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 13; ++x) {
+          const uint64_t raw = Raw(image.GetDib(), x, y);
+          int lum;
+          if (bits <= 8) {
+            const uint8_t* e = image.GetColourTable() + 4 * raw;
+            lum = raw < 5 ? (30 * e[2] + 59 * e[1] + 11 * e[0]) / 100 : 255;
+          } else {
+            lum = (30 * ((raw >> 16) & 255) + 59 * ((raw >> 8) & 255) + 11 * (raw & 255)) / 100;
+          }
+          const int want = to == 4 ? (raw >= 5 && bits <= 8 ? 15 : lum >> 4) : lum;
+          EXPECT_EQ(static_cast<int>(Raw(grey->GetDib(), x, y)), want) << x << "," << y;
+        }
+    }
+  }
+  for (int bits : {1, 2}) {
+    OrvImage other;
+    other.SetDib(raster_test::SampleDib(8, 2, bits));
+    EXPECT_EQ(other.ConvertToGrey4Bit(nullptr, nullptr), nullptr) << bits;
+    EXPECT_EQ(other.ConvertToGrey8Bit(nullptr, nullptr), nullptr) << bits;
+  }
+}
+
+// A cancelled grey copy answers null with error 9.
+TEST(OrvImageCopies, ACancelledGreyCopyAnswersNine) {
+  struct Cancel : QyProgress {
+    int SetProgress(int64_t, int64_t) override { return 1; }
+  } cancel;
+  OrvImage image;
+  image.SetDib(raster_test::SampleDib(8, 64, 24));
+  int error = 0;
+  EXPECT_EQ(image.ConvertToGrey8Bit(&error, &cancel), nullptr);
+  EXPECT_EQ(9, error);
 }
 
 // A JPEG whose EXIF segment says orientation 6 (turned a quarter clockwise to view).

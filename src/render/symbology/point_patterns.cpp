@@ -90,7 +90,8 @@ PackedDib* TintedCopy(const PntPat& p, const PackedDib* dib, uint32_t classColor
   std::memcpy(copy, dib, size);
   OrvImage source;
   source.SetDib(copy);
-  OrvImage* grey = dib->biBitCount < 8 ? source.ToGrey16() : source.ToGrey256();
+  OrvImage* grey = dib->biBitCount < 8 ? source.ConvertToGrey4Bit(nullptr, nullptr)
+                                        : source.ConvertToGrey8Bit(nullptr, nullptr);
   if (grey == nullptr) return nullptr;
   PackedDib* out = grey->DetachDib();
   delete grey;
