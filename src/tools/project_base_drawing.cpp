@@ -39,10 +39,12 @@ int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, Coord
     }
   }
   int code = 0;
-  if (!DxfImportIntoProject(&project, drawing, zone, &code)) {
+  std::u16string said;
+  if (!DxfImportIntoProject(&project, drawing, zone, &code, &said)) {
     host.Notice(plat::Format(u"DxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
     return 0;
   }
+  if (!said.empty()) host.Notice(said, kNoticeSeconds);
   // The built-in set, when the drawing's reader found none to add.
   if (!project.FindRenderParamsInFolders(u"DXF"))
     if (RenderParams* set = LoadBuiltInRenderParams(u"DXF_RENDER", u"RenderParams")) project.AddRenderParams(set);

@@ -3,6 +3,9 @@
 // same coordinates, the same areas, layer by layer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <cmath>
 
 #include "dxf_test_support.h"
@@ -154,8 +157,30 @@ TEST(DxfOgrConformance, DrawingWrittenByGdal) {
 ]})";
   const std::string path = scratch.Path("gdal.dxf");
   int status = 0;
-  RunCommand("ogr2ogr -f DXF '" + path + "' '" + source + "' 2>&1", &status);
+  // GDAL's own header template declares the drawing in inches ($INSUNITS
+  // 1): the drawing is written with the template in metres, as the source's
+  // coordinates are, and the default one is read in inches.
+  std::ifstream templateIn("/usr/share/gdal/header.dxf");
+  std::stringstream header;
+  header << templateIn.rdbuf();
+  std::string metres = header.str();
+  const std::string inInches = "$INSUNITS\n 70\n     1\n";
+  const size_t units = metres.find(inInches);
+  ASSERT_NE(units, std::string::npos) << "GDAL's header template changed";
+  metres.replace(units, inInches.size(), "$INSUNITS\n 70\n     6\n");
+  std::ofstream(scratch.Path("header.dxf")) << metres;
+  RunCommand("ogr2ogr -f DXF -dsco HEADER='" + scratch.Path("header.dxf") + "' '" + path + "' '" + source + "' 2>&1",
+             &status);
   ASSERT_EQ(status, 0);
+  {
+    const std::string inches = scratch.Path("inches.dxf");
+    RunCommand("ogr2ogr -f DXF '" + inches + "' '" + source + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    const auto seen = DxfSeeProject(DxfReadPlain(inches).get());
+    ASSERT_TRUE(seen.count("杭"));
+    ASSERT_FALSE(seen.at("杭").points.empty());
+    EXPECT_NEAR(seen.at("杭").points[0].x, -12000.125 * 0.0254, 1e-9);
+  }
   auto project = DxfReadPlain(path);
   ASSERT_TRUE(project);
   const auto ours = DxfSeeProject(project.get());

@@ -264,12 +264,14 @@ TEST(DxfReader, TextsTheirAlignmentSizeAndStyle) {
   OrvLayer* t = r.Layer(u"T");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->GetCount(4, 0), 3);  // the invisible attribute adds nothing
+  // An aligned text stands centred on its baseline between its two points.
   const OrvPointRecord* aligned = t->GetPoint(1, 0);
-  EXPECT_EQ(aligned->P[0], 1.0);
-  EXPECT_EQ(CellInt(t, 4, u"Align", 1), 8);
+  EXPECT_EQ(aligned->P[0], 5.0);
+  EXPECT_EQ(aligned->P[1], 5.5);
+  EXPECT_EQ(CellInt(t, 4, u"Align", 1), 1 + 8);
   EXPECT_EQ(CellText(t, 4, u"FontStyle", 1), u"@V");
   EXPECT_EQ(CellText(t, 4, u"FontStyle", 2), u"H");
-  EXPECT_EQ(CellText(t, 4, u"Text", 3), u" cm\\nHello");
+  EXPECT_EQ(CellText(t, 4, u"Text", 3), u"1/2 cm\\nHello");
   EXPECT_NEAR(CellDouble(t, 4, u"Rotation", 3), 45, 1e-12);
   EXPECT_EQ(CellInt(t, 4, u"Align", 3), 1 + 4);
   // Half-width texts are drawn twice as wide as texts with a full-width character.
