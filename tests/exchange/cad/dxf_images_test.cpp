@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
 #include "exchange/cad/dxf_project_import.h"
@@ -156,6 +158,57 @@ TEST(DxfImages, ADrawingOfImagesOnlyGetsAPictureLayerAndTheImportTakesThePicture
   EXPECT_EQ(target.GetPictureCount(), 2);
   EXPECT_EQ(target.GetPicture(0)->GetOwnerProjectId(), target.GetObjectId());
   ASSERT_NE(target.GetPicture(1)->GetImage(), nullptr);
+}
+
+// Picture names from outside the drawing's folder are never opened: an
+// absolute name or one that climbs out is looked for by its file name in the
+// drawing's folder, a FIFO named like a picture is refused at once (the read
+// does not wait for a writer), and every picture not opened is counted in the
+// message the user is shown.
+TEST(DxfImages, PictureNamesAreResolvedInsideTheDrawingsFolderAndOnlyRegularFilesOpen) {
+  TestScratch scratch;
+  WritePng(scratch.Path("draw/in.png"), 8, 4);
+  WritePng(scratch.Path("outside.png"), 8, 4);
+  WritePng(scratch.Path("elsewhere/away.png"), 8, 4);
+  ASSERT_EQ(::mkfifo(scratch.Path("draw/fifo.png").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    int pictures;  // 1 when the picture opens
+  };
+  const Case cases[] = {
+      {"in.png", 1},
+      {"./in.png", 1},
+      {"../outside.png", 0},
+      {scratch.Path("outside.png"), 0},
+      {scratch.Path("elsewhere/away.png"), 0},
+      {"../elsewhere/away.png", 0},
+      {scratch.Path("draw/in.png"), 1},  // by its file name, in the folder
+      {"../draw/in.png", 1},
+      {"fifo.png", 0},
+      {"C:\\drawings\\in.png", 1},  // a Windows path: its file name in the folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfText d;
+    d.Section("ENTITIES");
+    d.G(0, "LINE").G(8, "L").G(10, 0.0).G(20, 0.0).G(11, 4.0).G(21, 2.0);
+    Image(d, "L", "D1", 0, 0, 0.5, 0, 0, 0.5, 8, 4);
+    d.EndSection().Section("OBJECTS");
+    ImageDef(d, "D1", c.name.c_str());
+    d.EndSection().Eof();
+    d.Write(scratch.Path("draw/d.dxf"));
+    DxfImport reader;
+    reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+    reader.SetScale(1.0, 1.0);
+    int code = 0;
+    ASSERT_EQ(reader.Read(plat::FromUtf8(scratch.Path("draw/d.dxf")), &code, nullptr), 1) << code;
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0, nullptr));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetPictureCount(), c.pictures);
+    EXPECT_EQ(reader.GetMissingPictureCount(), 1 - c.pictures);
+    const std::u16string message = reader.ReadMessage();
+    EXPECT_EQ(message.find(u"画像") != std::u16string::npos, c.pictures == 0) << plat::ToUtf8(message);
+  }
 }
 
 }  // namespace
