@@ -77,7 +77,7 @@ int DxfImport::AddPolyline(OrvLayer* layer, const _FPOINT* points, int count, do
                            int makePolygon, const std::u16string& handle, const std::u16string& remark, int convert) {
   if (!layer || count < 2) return 0;
   const _FPOINT* source = points;
-  if (convert && !(coordUnits == 0 && coordType != kCoordPaper)) {
+  if (convert && !(coordUnits == 0 && coordType != kCoordPaper && unitFactor == 1.0)) {
     scratchPoints_.assign(points, points + count);
     for (_FPOINT& p : scratchPoints_) ConvertPoint(p);
     source = scratchPoints_.data();

@@ -212,3 +212,46 @@ TEST(DxfImages, PictureNamesAreResolvedInsideTheDrawingsFolderAndOnlyRegularFile
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing that names its unit ($INSUNITS) opens at the size of the same
+// drawing in metres, the unit stated to the user; a unitless one in the
+// unit assumed; an unknown code is read as unitless and said so.
+TEST(DxfUnits, ADrawingInEachUnitOpensAtTheSizeOfTheSameDrawingInMetres) {
+  struct Case {
+    int code;
+    double metres;  // in one drawing unit, as the DXF reference gives them
+  };
+  const Case cases[] = {{1, 0.0254}, {2, 0.3048}, {4, 0.001}, {5, 0.01}, {6, 1}, {7, 1000}, {21, 1200.0 / 3937},
+                        {0, 1}, {99, 1}};
+  TestScratch scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    DxfText d;
+    d.Section("HEADER").G(9, "$INSUNITS").G(70, std::to_string(c.code)).EndSection();
+    d.Section("ENTITIES");
+    d.Line("L", -12000 / c.metres, 34000 / c.metres, -11990 / c.metres, 34010 / c.metres);
+    d.G(0, "TEXT").G(8, "L").G(10, -12000 / c.metres).G(20, 34000 / c.metres).G(40, 2.5 / c.metres).G(1, "T");
+    d.EndSection().Eof();
+    const std::string path = scratch.Path("u" + std::to_string(c.code) + ".dxf");
+    d.Write(path);
+    OrvMgr project;
+    int code = 0;
+    std::u16string said;
+    ASSERT_EQ(DxfImportIntoProject(&project, plat::FromUtf8(path), 9, &code, &said), 1) << code;
+    const auto seen = DxfSeeProject(&project);
+    ASSERT_TRUE(seen.count("L"));
+    const DxfSeenLayer& layer = seen.at("L");
+    ASSERT_EQ(layer.lines.size(), 1u);
+    EXPECT_NEAR(layer.lines[0].front().x, -12000, 1e-6);
+    EXPECT_NEAR(layer.lines[0].back().y, 34010, 1e-6);
+    ASSERT_EQ(layer.points.size(), 1u);
+    EXPECT_NEAR(layer.points[0].x, -12000, 1e-6);
+    const std::string message = plat::ToUtf8(said);
+    EXPECT_EQ(message.find("図面の単位") != std::string::npos, c.code != 6 && c.code != 0 && c.code != 99) << message;
+    EXPECT_EQ(message.find("不明な単位") != std::string::npos, c.code == 99) << message;
+  }
+}
+
+}  // namespace
