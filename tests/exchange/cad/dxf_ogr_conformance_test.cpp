@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "../../support/gdal_dxf_header.h"
 #include "dxf_test_support.h"
 
 namespace {
@@ -160,15 +161,7 @@ TEST(DxfOgrConformance, DrawingWrittenByGdal) {
   // GDAL's own header template declares the drawing in inches ($INSUNITS
   // 1): the drawing is written with the template in metres, as the source's
   // coordinates are, and the default one is read in inches.
-  std::ifstream templateIn("/usr/share/gdal/header.dxf");
-  std::stringstream header;
-  header << templateIn.rdbuf();
-  std::string metres = header.str();
-  const std::string inInches = "$INSUNITS\n 70\n     1\n";
-  const size_t units = metres.find(inInches);
-  ASSERT_NE(units, std::string::npos) << "GDAL's header template changed";
-  metres.replace(units, inInches.size(), "$INSUNITS\n 70\n     6\n");
-  std::ofstream(scratch.Path("header.dxf")) << metres;
+  ASSERT_TRUE(WriteGdalDxfHeaderInMetres(scratch.Path("header.dxf"))) << "GDAL's header template changed";
   RunCommand("ogr2ogr -f DXF -dsco HEADER='" + scratch.Path("header.dxf") + "' '" + path + "' '" + source + "' 2>&1",
              &status);
   ASSERT_EQ(status, 0);
