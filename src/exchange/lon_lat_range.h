@@ -7,6 +7,8 @@
 
 #include "foundation/qy_point.h"
 
+class OrvLayer;
+
 bool LonLatInRange(double longitude, double latitude);
 
 class LonLatRangeCheck {
@@ -14,6 +16,10 @@ class LonLatRangeCheck {
   // True when the point (x longitude, y latitude) lies in range; the first
   // one that does not is kept with the object it belongs to.
   bool Check(const _FPOINT& lonLat, const std::u16string& object);
+  // Every vertex of the lines and every point of a layer whose coordinates
+  // are longitudes and latitudes, as a writer that takes them as they are
+  // would write them; true when all lie in range.
+  bool CheckDegreeLayer(OrvLayer* layer);
   bool Failed() const { return failed_; }
   void Reset() { *this = LonLatRangeCheck(); }
   // The refusal: names the file, the object and its coordinate.

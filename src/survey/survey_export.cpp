@@ -124,7 +124,9 @@ int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   }
   ShpExport writer;
   AtNamesHidden hidden(layer);
-  return ReportSave(writer.Export(path, layer, kSurveyShpOptions) != 0, path, message);
+  const int written = writer.Export(path, layer, kSurveyShpOptions) != 0;
+  if (!writer.GetErrorText().empty()) message += writer.GetErrorText() + u"\r\n";
+  return ReportSave(written, path, message);
 }
 
 int SaveSurveyNav(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
