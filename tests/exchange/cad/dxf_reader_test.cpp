@@ -524,6 +524,44 @@ TEST(DxfReader, BlockInsertsTransformAndAreListed) {
   EXPECT_NEAR(arc.back().y, 2, 1e-9);
 }
 
+// Nothing of a drawing is left out unsaid: entities the reader cannot draw,
+// a dimension without its picture block, an insert of a block that is not
+// defined and copies of an array beyond the cap are each counted, by kind,
+// in the message the user is shown; a drawing of drawable entities only has
+// nothing to say.
+TEST(DxfReader, EverythingLeftOutIsCountedInTheMessage) {
+  DxfText d;
+  d.Section("BLOCKS").G(0, "BLOCK").G(2, "CELL").G(10, 0.0).G(20, 0.0);
+  d.Line("0", 0, 0, 1, 0).G(0, "ENDBLK").EndSection();
+  d.Section("ENTITIES");
+  d.Line("L", 0, 0, 5, 5);
+  for (int i = 0; i < 2; ++i) d.G(0, "REGION").G(8, "L").G(1, "ACIS data");
+  d.G(0, "XLINE").G(8, "L").G(10, 0.0).G(20, 0.0).G(11, 1.0).G(21, 0.0);
+  d.G(0, "3DSOLID").G(8, "L");
+  d.G(0, "VIEWPORT").G(8, "0").G(10, 0.0).G(20, 0.0);  // a view: nothing to draw, nothing to say
+  d.G(0, "DIMENSION").G(8, "L").G(2, "*D9").G(10, 0.0).G(20, 0.0);
+  d.G(0, "INSERT").G(8, "L").G(2, "NOWHERE").G(10, 0.0).G(20, 0.0);
+  // 200 x 100 copies: the cap places 10000 of them.
+  d.G(0, "INSERT").G(8, "A").G(2, "CELL").G(10, 0.0).G(20, 0.0).G(70, "200").G(71, "100").G(44, 2.0).G(45, 2.0);
+  d.EndSection().Eof();
+  Read r(d);
+  ASSERT_EQ(r.result, 1);
+  EXPECT_EQ(r.Layer(u"A")->GetCount(1, 0), static_cast<int>(kDxfMaxArrayCopies));
+  const std::vector<std::pair<std::u16string, int>> expected = {
+      {u"REGION", 2}, {u"XLINE", 1}, {u"3DSOLID", 1}, {u"DIMENSION", 1}, {u"INSERT", 1}};
+  EXPECT_EQ(r.reader->GetSkippedEntities(), expected);
+  EXPECT_EQ(r.reader->GetCutInsertCount(), 200 * 100 - kDxfMaxArrayCopies);
+  const std::string message = plat::ToUtf8(r.reader->ReadMessage());
+  for (const char* part : {"REGION 2 件", "XLINE 1 件", "3DSOLID 1 件", "DIMENSION 1 件", "INSERT 1 件",
+                           "ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列の上限を超える) 10000 件", "d.dxf"})
+    EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+  EXPECT_EQ(message.find("VIEWPORT"), std::string::npos) << message;
+
+  Read plain(Entities([](DxfText& e) { e.Line("L", 0, 0, 1, 1); }));
+  ASSERT_EQ(plain.result, 1);
+  EXPECT_EQ(plain.reader->ReadMessage(), u"");
+}
+
 TEST(DxfReader, HeaderCommentsAndUnits) {
   DxfText d;
   d.G(999, "CoordRectKei: 7").Section("HEADER").G(9, "$EXTMIN").G(10, 10.0).G(20, 10.0).G(9, "$EXTMAX").G(10, 5.0)
