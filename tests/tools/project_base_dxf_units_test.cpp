@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -72,9 +73,14 @@ TEST_F(ProjectBaseUnits, EachUnitOpensAtTheSizeOfTheDrawingInMetresAndExportsWhe
                         {21, 1200.0 / 3937, "米国測量フィート"}, {0, 1, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
+    auto number = [](double v) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      return std::string(text);
+    };
     std::string points;
     for (const auto& p : kStreet)
-      points += "(" + std::to_string(p[0] / c.metres) + "," + std::to_string(p[1] / c.metres) + "),";
+      points += "(" + number(p[0] / c.metres) + "," + number(p[1] / c.metres) + "),";
     const std::string dxf = scratch.Path("base" + std::to_string(c.code) + ".dxf");
     const std::string script = scratch.Write(
         "write.py", "import ezdxf\n"
