@@ -44,7 +44,12 @@ int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, Coord
     host.Notice(plat::Format(u"DxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
     return 0;
   }
-  if (!said.empty()) host.Notice(said, kNoticeSeconds);
+  if (!said.empty()) {
+    // The message names the file the user gave, not the converted copy.
+    for (size_t at = said.find(drawing); dwg && at != std::u16string::npos; at = said.find(drawing, at + path.size()))
+      said.replace(at, drawing.size(), path);
+    host.Notice(said, kNoticeSeconds);
+  }
   // The built-in set, when the drawing's reader found none to add.
   if (!project.FindRenderParamsInFolders(u"DXF"))
     if (RenderParams* set = LoadBuiltInRenderParams(u"DXF_RENDER", u"RenderParams")) project.AddRenderParams(set);

@@ -248,6 +248,19 @@ TEST(DxfUnits, ADrawingInEachUnitOpensAtTheSizeOfTheSameDrawingInMetres) {
     EXPECT_NEAR(layer.lines[0].back().y, 34010, 1e-6);
     ASSERT_EQ(layer.points.size(), 1u);
     EXPECT_NEAR(layer.points[0].x, -12000, 1e-6);
+    // The text as high as the same text in metres (its size the em of the
+    // face whose capitals stand 2.5 m high).
+    OrvLayer* drawn = project.FindLayer(u"L");
+    ASSERT_TRUE(drawn);
+    OrvDb* table = drawn->GetKindDb(4);
+    struct Size {
+      int32_t length, mode;
+      uint8_t zero[8];
+      double height, width, spacing;
+    };
+    const auto* size = static_cast<const Size*>(table->GetCellString(table->FindField(u"Size"), 1, 0, nullptr));
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->height * kDxfCapHeightPerEm, 2.5, 1e-9);
     const std::string message = plat::ToUtf8(said);
     EXPECT_EQ(message.find("図面の単位") != std::string::npos, c.code != 6 && c.code != 0 && c.code != 99) << message;
     EXPECT_EQ(message.find("不明な単位") != std::string::npos, c.code == 99) << message;
