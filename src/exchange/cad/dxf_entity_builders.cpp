@@ -445,7 +445,12 @@ void DxfImport::BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert) {
 
 void DxfImport::PlayBlock(const _DXFENTITY& record, const _DXFINSERT* insert, int depth, const DxfAffine& transform,
                           double scaleX, double scaleY, double scaleZ, double rotation) {
+  if (placedBlocks >= maxPlacedBlocks) {
+    ++cutInserts;
+    return;
+  }
   if (!StartBlockPlayback(record.name)) return;  // (a block inserting itself: cut off and counted)
+  ++placedBlocks;
   _DXFINSERT context;
   context.depth = depth;
   context.basePoint = currentBlock->GetBasePoint();

@@ -222,6 +222,10 @@ constexpr int kDxfMaxBlockDepth = 32;
 // Most copies one INSERT array (columns × rows) places; the rest are cut off
 // and counted.
 constexpr int64_t kDxfMaxArrayCopies = 10000;
+// Most block copies one drawing places in all, nesting and arrays together
+// (a block of arrays inside arrays multiplies them); the rest are cut off
+// and counted.
+constexpr int64_t kDxfMaxPlacedBlocks = 2000000;
 
 // One vertex of an MLINE: its place, its miter direction and the distance
 // along the miter of each element line (the first parameter of each).
@@ -264,7 +268,8 @@ class DxfImport {
   int GetLineTypes(std::vector<ArcPen>& pens) const;
 
   // Blocks played back too deep or into themselves, cut off (not drawn again),
-  // and copies of arrays beyond kDxfMaxArrayCopies.
+  // copies of arrays beyond kDxfMaxArrayCopies and copies beyond
+  // kDxfMaxPlacedBlocks in the whole drawing.
   int GetCutInsertCount() const { return cutInserts; }
   // What the drawing holds that was not drawn: entity names (upper case)
   // with their counts, in the order first met.
@@ -409,6 +414,8 @@ class DxfImport {
   std::vector<std::pair<std::u16string, int>> skippedEntities;
   int missingPictures = 0;
   std::vector<DxfMLineVertex> mlineVertices;
+  int64_t placedBlocks = 0;  // block copies played back so far
+  int64_t maxPlacedBlocks = kDxfMaxPlacedBlocks;
   // $INSUNITS of the HEADER (0 unitless, when absent) and the factor from a
   // drawing unit to the unit that coordUnits names; 0 when the code is not
   // one of the drawing units.

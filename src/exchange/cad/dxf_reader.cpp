@@ -230,7 +230,7 @@ std::u16string DxfImport::ReadMessage() const {
     parts += what + u" " + plat::FromUtf8(std::to_string(count)) + u" 件";
   };
   for (const auto& [name, count] : skippedEntities) add(name, count);
-  add(u"ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列の上限を超える)", cutInserts);
+  add(u"ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列や図面全体の上限を超える)", cutInserts);
   add(u"画像 (図面のフォルダーの外・通常のファイルでない・開けない)", missingPictures);
   static const char16_t* const kUnitNames[] = {
       u"単位なし", u"インチ", u"フィート", u"マイル", u"ミリメートル", u"センチメートル", u"メートル", u"キロメートル",
@@ -266,6 +266,7 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   skippedEntities.clear();
   missingPictures = 0;
   cutInserts = 0;
+  placedBlocks = 0;
   insUnits = 0;
   unitFactor = 1.0;
   unknownUnits = false;

@@ -553,9 +553,27 @@ TEST(DxfReader, EverythingLeftOutIsCountedInTheMessage) {
   EXPECT_EQ(r.reader->GetCutInsertCount(), 200 * 100 - kDxfMaxArrayCopies);
   const std::string message = plat::ToUtf8(r.reader->ReadMessage());
   for (const char* part : {"REGION 2 件", "XLINE 1 件", "3DSOLID 1 件", "DIMENSION 1 件", "INSERT 1 件",
-                           "ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列の上限を超える) 10000 件", "d.dxf"})
+                           "ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列や図面全体の上限を超える) 10000 件", "d.dxf"})
     EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
   EXPECT_EQ(message.find("VIEWPORT"), std::string::npos) << message;
+
+  // Arrays inside arrays: 10000 copies of a block of 10000 copies stop at
+  // the drawing's budget of copies (here 25,000), and every copy not placed
+  // is counted (the copies inside a copy never placed are not tried).
+  DxfText nested;
+  nested.Section("BLOCKS").G(0, "BLOCK").G(2, "DOT").G(10, 0.0).G(20, 0.0).G(0, "POINT").G(8, "0").G(10, 0.0)
+      .G(20, 0.0).G(0, "ENDBLK");
+  nested.G(0, "BLOCK").G(2, "ROW").G(10, 0.0).G(20, 0.0).G(0, "INSERT").G(8, "0").G(2, "DOT").G(10, 0.0).G(20, 0.0)
+      .G(70, "100").G(71, "100").G(44, 1.0).G(45, 1.0).G(0, "ENDBLK").EndSection();
+  nested.Section("ENTITIES").G(0, "INSERT").G(8, "N").G(2, "ROW").G(10, 0.0).G(20, 0.0).G(70, "100").G(71, "100")
+      .G(44, 200.0).G(45, 200.0).EndSection().Eof();
+  Read many(nested, 0, [](DxfImport& reader) { reader.maxPlacedBlocks = 25000; });
+  ASSERT_EQ(many.result, 1);
+  EXPECT_EQ(many.reader->placedBlocks, 25000);
+  // 3 rows and 24,997 dots placed (the third row's first 4,997), the rest of
+  // that row's dots and the other 9,997 rows cut.
+  EXPECT_EQ(many.reader->GetCutInsertCount(), (10000 - 4997) + (10000 - 3));
+  EXPECT_EQ(many.Layer(u"N")->GetCount(4, 0), 24997);
 
   Read plain(Entities([](DxfText& e) { e.Line("L", 0, 0, 1, 1); }));
   ASSERT_EQ(plain.result, 1);
