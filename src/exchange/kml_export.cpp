@@ -257,11 +257,20 @@ int KMLExport::Save(const std::u16string& path, OrvMgr* project, const QyArray<i
     documentPath = plat::FromUtf8(folder + "/doc.kml");
   }
   outputPath = documentPath;
+  errorText.clear();
+  currentObject.clear();
+  rangeCheck.Reset();
   Sink out;
   int result = 0;
   if (out.file.Create(documentPath)) {
     result = WriteKml(out, project, layers, progress);
     if (!out.file.Close()) result = 0;
+    if (rangeCheck.Failed()) {
+      // Nothing of a document holding impossible positions is kept.
+      result = 0;
+      errorText = rangeCheck.Message(path);
+      ExchangeRemoveFile(documentPath);
+    }
   }
   if (kmz) {
     std::error_code ignored;
@@ -730,6 +739,7 @@ _FPOINT KMLExport::LonLatOf(OrvLayer* layer, const _FPOINT& point) const {
     // Heights are kept where they mean something: above sea level.
     lonLat.z = kindAltitudeMode == kAltitudeAbsolute ? point.z : 0;
   }
+  rangeCheck.Check(lonLat, currentObject.empty() ? u"レイヤー「" + layer->GetTitle() + u"」" : currentObject);
   return lonLat;
 }
 
@@ -752,6 +762,9 @@ void KMLExport::WriteExtendedData(Sink& out, int level,
 }
 
 void KMLExport::PlacemarkHead(Sink& out, int level, const KindTexts& texts, int record, const std::string& styleLine) {
+  const char16_t* kind = texts.kind == 1 ? u"線" : texts.kind == 3 ? u"面" : u"点";
+  currentObject = u"レイヤー「" + texts.layer->GetTitle() + u"」の" + kind + u" " +
+                  plat::FromUtf8(std::to_string(record));
   out.Line(level, "<Placemark>");
   OrvDb* db = texts.db;
   std::u16string label, keyedDescription;

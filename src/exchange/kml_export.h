@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/lon_lat_range.h"
 #include "foundation/qy_array.h"
 #include "foundation/qy_point.h"
 #include "graphics/packed_dib.h"
@@ -83,7 +84,12 @@ class KMLExport {
   // folder "<path>.files". A path ending in ".kmz" gets a zip archive
   // holding the document as "doc.kml" and its images under
   // "doc.kml.files/".
+  // A coordinate outside the range of longitudes and latitudes (a drawing
+  // read in the wrong unit, a wrong coordinate system) writes nothing: 0,
+  // and GetErrorText names the object and its coordinate.
   int Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress);
+  // Why the last Save wrote nothing, when it can say; empty otherwise.
+  const std::u16string& GetErrorText() const { return errorText; }
 
   // The icon file of a point symbol made of an attached image: written once
   // as "icon-<symbology id>-<pattern index>.png" into the image folder (the
@@ -218,6 +224,11 @@ class KMLExport {
                  const char* boundary);
 
   std::u16string outputPath;
+  std::u16string errorText;
+  // The object whose coordinates are being written, and the range check of
+  // every written longitude and latitude.
+  std::u16string currentObject;
+  mutable LonLatRangeCheck rangeCheck;
   int kindExtrude = 1;
   int kindTessellate = 0;
   int kindAltitudeMode = 1;

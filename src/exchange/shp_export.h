@@ -76,7 +76,11 @@ class ShpExport {
   void SetFieldRenames(const std::map<std::u16string, std::u16string>& renames) { renames_ = renames; }
 
   // Writes the kinds the options ask for; 1 when at least one was written.
+  // A layer of longitudes and latitudes with a coordinate out of their
+  // range writes nothing: 0, and GetErrorText names the object.
   int Export(const std::u16string& path, OrvLayer* layer, uint32_t options);
+  // Why the last Export wrote nothing, when it can say; empty otherwise.
+  const std::u16string& GetErrorText() const { return errorText_; }
 
   // The file set of one kind under the path's drive, folder and file name
   // (its extension ignored); 1 when written.
@@ -102,6 +106,7 @@ class ShpExport {
 
  private:
   struct KindOutput;
+  std::u16string errorText_;
 
   int WritePoints(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType,
                   std::vector<int32_t>& rows);

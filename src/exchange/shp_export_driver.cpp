@@ -9,6 +9,8 @@
 #include "crs/mercator_converter.h"
 #include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
+
+#include "exchange/lon_lat_range.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_open_mem_file.h"
@@ -84,6 +86,16 @@ int ShpExport::Export(const std::u16string& path, OrvLayer* layer, uint32_t opti
   writeEmpty_ = (options & kShpWriteEmpty) ? 1 : 0;
   mercatorMode_ = (options & kShpWorldMercator) ? 2 : (options & kShpWebMercator) ? 1 : 0;
   if (mercatorMode_ != 0 && !layer->IsDegrees()) mercatorMode_ = 0;
+  errorText_.clear();
+  if (layer->IsDegrees() && mercatorMode_ == 0) {
+    // Written as they are, under a geographic .prj: each must be a longitude
+    // and a latitude.
+    LonLatRangeCheck range;
+    if (!range.CheckDegreeLayer(layer)) {
+      errorText_ = range.Message(path);
+      return 0;
+    }
+  }
   mercator_.reset();
   if (mercatorMode_ != 0) {
     // Web Mercator on the sphere, World Mercator on the WGS 84 ellipsoid.

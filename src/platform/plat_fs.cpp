@@ -197,6 +197,16 @@ bool IsDirectory(std::u16string_view path) {
 
 bool PathExists(std::u16string_view path) { return !path.empty() && Exists(ToOsPath(path)); }
 
+bool IsRegularFile(std::u16string_view path) {
+  if (path.empty()) return false;
+  const int fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
+}
+
 bool FindFirstFile(std::u16string_view pattern, FindData* record) {
   if (pattern.empty()) return false;
   const std::string os = ToOsPath(pattern);

@@ -21,6 +21,10 @@ std::string ToOsPath(std::u16string_view path);
 bool IsDirectory(std::u16string_view path);
 // True when anything exists at the path (file, folder, device).
 bool PathExists(std::u16string_view path);
+// True for a regular file that can be opened for reading (symbolic links
+// followed). The test opens without waiting, so a FIFO or a device answers
+// false at once instead of blocking.
+bool IsRegularFile(std::u16string_view path);
 // Looks the path up; the last component may hold the wildcards * and ?,
 // matched without regard to case. Fills the record of the first match (in name
 // order). False when nothing matches.

@@ -109,7 +109,9 @@ int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t no
   QyArray<int> layers;
   layers.Add(project->IndexOfLayer(static_cast<uint32_t>(layer->GetObjectId())));
   AtNamesHidden hidden(layer);
-  return ReportSave(writer.Save(path, project, layers, nullptr), path, message);
+  const int written = writer.Save(path, project, layers, nullptr);
+  if (!writer.GetErrorText().empty()) message += writer.GetErrorText() + u"\r\n";
+  return ReportSave(written, path, message);
 }
 
 int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
@@ -122,7 +124,9 @@ int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   }
   ShpExport writer;
   AtNamesHidden hidden(layer);
-  return ReportSave(writer.Export(path, layer, kSurveyShpOptions) != 0, path, message);
+  const int written = writer.Export(path, layer, kSurveyShpOptions) != 0;
+  if (!writer.GetErrorText().empty()) message += writer.GetErrorText() + u"\r\n";
+  return ReportSave(written, path, message);
 }
 
 int SaveSurveyNav(OrvLayer* layer, std::u16string& message, int64_t nowMs) {

@@ -39,9 +39,16 @@ int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, Coord
     }
   }
   int code = 0;
-  if (!DxfImportIntoProject(&project, drawing, zone, &code)) {
+  std::u16string said;
+  if (!DxfImportIntoProject(&project, drawing, zone, &code, &said)) {
     host.Notice(plat::Format(u"DxfImport: %s 失敗しました", path.c_str()), kNoticeSeconds);
     return 0;
+  }
+  if (!said.empty()) {
+    // The message names the file the user gave, not the converted copy.
+    for (size_t at = said.find(drawing); dwg && at != std::u16string::npos; at = said.find(drawing, at + path.size()))
+      said.replace(at, drawing.size(), path);
+    host.Notice(said, kNoticeSeconds);
   }
   // The built-in set, when the drawing's reader found none to add.
   if (!project.FindRenderParamsInFolders(u"DXF"))

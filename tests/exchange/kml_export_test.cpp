@@ -4,6 +4,8 @@
 #include "exchange/kml_export.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <tuple>
 
 #include <algorithm>
 #include <cstring>
@@ -236,6 +238,34 @@ TEST_F(KmlExportTest, PlaneLayerCoordinatesAndHeights) {
     const std::string expected = mode == 2 ? "139.8333333333,36,25.5" : "139.8333333333,36,0";
     EXPECT_NE(kml.find("<coordinates>" + expected + "</coordinates>"), std::string::npos) << kml;
   }
+}
+
+// A position outside the longitudes and latitudes (a drawing in millimetres
+// read as metres puts a point at 133,501,631° east) writes no document: the
+// writer refuses and names the object and its coordinate.
+TEST_F(KmlExportTest, APositionOutsideTheLongitudesAndLatitudesIsRefusedByName) {
+  auto* layer = new OrvLayer();
+  CoordBlock& block = layer->Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 9;
+  layer->Recompute();
+  layer->SetTitle(u"基図");
+  for (const _FPOINT& p : {_FPOINT(0, 0), _FPOINT(3.4e9, -1.2e10)}) {
+    _FPOINT at = p;
+    ASSERT_GT(layer->AddPoint(1, &at, 0), 0);
+  }
+  project.AddLayer(layer);
+  KMLExport writer;
+  EXPECT_EQ(Save(writer, "far.kml"), 0);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("far.kml")));
+  const std::string said = plat::ToUtf8(writer.GetErrorText());
+  EXPECT_NE(said.find("far.kml"), std::string::npos) << said;
+  EXPECT_NE(said.find("レイヤー「基図」の点 2"), std::string::npos) << said;
+  EXPECT_NE(said.find("経緯度の範囲"), std::string::npos) << said;
+  for (const auto& [lon, lat, in] : {std::tuple{180.0, 90.0, true}, {-180.0, -90.0, true}, {180.0000001, 0.0, false},
+                                     {0.0, -90.5, false}, {std::nan(""), 0.0, false}})
+    EXPECT_EQ(LonLatInRange(lon, lat), in) << lon << " " << lat;
 }
 
 TEST_F(KmlExportTest, PolygonsWithHolesAndKmzArchive) {

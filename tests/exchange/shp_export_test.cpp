@@ -308,6 +308,34 @@ TEST_F(ShpExportTest, PlaneLayerAtMillimetreScale) {
   EXPECT_NE(prj.find(R"(UNIT["Millimeter",0.001])"), std::string::npos) << prj;
 }
 
+// A layer of longitudes and latitudes written as they are, under a
+// geographic .prj, writes nothing when one of its coordinates is out of
+// their range; the refusal names the object.
+TEST_F(ShpExportTest, ALongitudeOrLatitudeOutOfRangeWritesNoSet) {
+  struct Case {
+    double x, y;
+    bool written;
+  };
+  const Case cases[] = {{139.5, 35.5, true}, {180, 90, true}, {-180, -90, true}, {133501631.5, 31.3, false},
+                        {139.5, 91, false}, {-180.5, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+    OrvLayer layer;
+    layer.SetCoordType(kCoordDegrees);
+    layer.SetTitle(u"杭");
+    _FPOINT a(139, 35), b(c.x, c.y);
+    ASSERT_GT(layer.AddPoint(1, &a, 0), 0);
+    ASSERT_GT(layer.AddPoint(1, &b, 0), 0);
+    ShpExport writer;
+    const std::string name = "R" + std::to_string(&c - cases) + ".shp";
+    EXPECT_EQ(writer.Export(plat::FromUtf8(scratch.Path(name)), &layer, kShpPoints | kShpSingleKindNaming) != 0,
+              c.written);
+    EXPECT_EQ(TestScratch::Exists(scratch.Path(name)), c.written);
+    const std::string said = plat::ToUtf8(writer.GetErrorText());
+    EXPECT_EQ(said.find("レイヤー「杭」の点 2") != std::string::npos, !c.written) << said;
+  }
+}
+
 TEST_F(ShpExportTest, WebMercatorWritesMetres) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   auto layer = LayerFromGeoJson(PointFeature(0, 0, "{}") + "," + PointFeature(180, 0, "{}"));

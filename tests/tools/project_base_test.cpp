@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "../support/gdal_dxf_header.h"
 #include "../support/run_command.h"
 #include "foundation/qy_profile_store.h"
 #include "layers/orv_layer_image.h"
@@ -69,7 +70,9 @@ TEST_F(ProjectBase, ADxfDrawingInZoneNine) {
         {"type":"Feature","properties":{"Layer":"道路"},"geometry":{"type":"LineString","coordinates":[[-6000,-35400],[-5800,-35300]]}},
         {"type":"Feature","properties":{"Layer":"水路"},"geometry":{"type":"LineString","coordinates":[[-6100,-35500],[-6000,-35200],[-5900,-35250]]}}]})");
   const std::string dxf = scratch.Path("base.dxf");
-  RunCommand("ogr2ogr -f DXF '" + dxf + "' '" + json + "' 2>&1");
+  // (in metres: GDAL's own header template says inches)
+  ASSERT_TRUE(WriteGdalDxfHeaderInMetres(scratch.Path("header.dxf")));
+  RunCommand("ogr2ogr -f DXF -dsco HEADER='" + scratch.Path("header.dxf") + "' '" + dxf + "' '" + json + "' 2>&1");
   ASSERT_TRUE(TestScratch::Exists(dxf));
   tool.dxf = plat::FromUtf8(dxf);
   tool.kei = 9;

@@ -77,7 +77,7 @@ int DxfImport::AddPolyline(OrvLayer* layer, const _FPOINT* points, int count, do
                            int makePolygon, const std::u16string& handle, const std::u16string& remark, int convert) {
   if (!layer || count < 2) return 0;
   const _FPOINT* source = points;
-  if (convert && !(coordUnits == 0 && coordType != kCoordPaper)) {
+  if (convert && !(coordUnits == 0 && coordType != kCoordPaper && unitFactor == 1.0)) {
     scratchPoints_.assign(points, points + count);
     for (_FPOINT& p : scratchPoints_) ConvertPoint(p);
     source = scratchPoints_.data();
@@ -249,13 +249,22 @@ int DxfImport::AddText(const DxfTextRecord& r) {
   ConvertPoint(alignment);
   const double widthFactor = r.widthFactor > 0 ? r.widthFactor : 1;
   const int h = r.alignCodes & 15, v = (r.alignCodes >> 4) & 15;
+  // Horizontal codes: 0 left, 1 centre, 2 right, 3 aligned and 5 fitted
+  // (centred on the baseline between the two points), 4 middle (centred
+  // across and along); vertical codes 0 baseline, 1 bottom, 2 middle, 3 top.
   _FPOINT position = (h == 0 && v == 0) ? insertion : alignment;
   int align = 0;
   if (h == 1 || h == 4) align = 1;
   else if (h == 2) align = 2;
-  else if (h != 0) position = insertion;
-  if (v == 0 || v == 1) align += 8;
-  else if (v == 2) align += 4;
+  if (h == 3 || h == 5) {
+    align = 1;
+    position = _FPOINT((insertion.x + alignment.x) / 2, (insertion.y + alignment.y) / 2, insertion.z);
+  } else if (h > 5) {
+    align = 0;
+    position = insertion;
+  }
+  if (h == 4 || (h <= 2 && v == 2)) align += 4;
+  else if (h > 2 || v == 0 || v == 1) align += 8;
   const int m = layer->AddPoint(1, &position, 0);
   if (m <= 0) return 0;
   OrvDb* points = layer->GetKindDb(kPointKind);
@@ -267,7 +276,7 @@ int DxfImport::AddText(const DxfTextRecord& r) {
   // drawing takes a height as the font's em, of which the capitals of the
   // sans-serif faces it draws Latin letters in (DejaVu Sans, Nimbus Sans)
   // take 0.729: the em is that much larger than the drawing's height.
-  const double em = r.height * yScale / kDxfCapHeightPerEm;
+  const double em = r.height * unitFactor * yScale / kDxfCapHeightPerEm;
   size.height = em;
   size.width = em * widthFactor;
   const bool fullWidth = std::any_of(r.text.begin(), r.text.end(), [](char16_t c) { return QyIsFullWidthChar(c); });
@@ -340,6 +349,8 @@ int DxfImport::AddPolyfaceMesh(OrvLayer* layer, const std::vector<_FPOINT>& vert
     if (points.size() < 2) continue;
     if (closed && (points.front().x != points.back().x || points.front().y != points.back().y))
       points.push_back(points.front());
+    // In the project's units, as every other adder places its points.
+    for (_FPOINT& p : points) ConvertPoint(p);
     const int n = layer->AddArc(points.data(), static_cast<int>(points.size()), 0, 0);
     if (n <= 0) continue;
     arcs->SetCellInt(kArcPenStyle, n, lineType);

@@ -174,8 +174,11 @@ void DxfImport::ReadEntity(_DXFENTITY& record, const _DXFINSERT* insert) {
     case kDxfSeqend:
       BuildSeqend(record, layer, insert);
       return;
-    case kDxfInsert:
+    case kDxfInsert: case kDxfDimension:
       BuildInsert(record, insert);
+      return;
+    case kDxfMLine:
+      BuildMLine(record, layer, insert);
       return;
     case kDxfSpline:
       BuildSpline(record, layer, insert);
@@ -249,6 +252,16 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT*
     record.textHAlign = (a == 2 || a == 5 || a == 8) ? 1 : (a == 3 || a == 6 || a == 9) ? 2 : 0;
     record.value71 = 0;
     record.value41 = 0.0;
+  } else {
+    if (record.presence & kDxfHasText) record.text = DxfPlainText(record.text);
+    // An aligned or fitted text (horizontal code 3 or 5) runs along the line
+    // from its insertion point to its alignment point, whatever its vertical
+    // code; so does a middle text (code 4), which stands centred on both.
+    if (record.textHAlign > 2) record.textVAlign = 0;
+    if ((record.textHAlign == 3 || record.textHAlign == 5) && record.HasPoint(1) &&
+        Differs(record.points[0], record.points[1]))
+      record.angle50 = std::atan2(record.points[1].y - record.points[0].y, record.points[1].x - record.points[0].x) *
+                       180 / kPi;
   }
   if (!(record.presence & kDxfHasText) || !record.HasPoint(0)) return;
   DxfTextRecord text;
@@ -261,16 +274,11 @@ void DxfImport::BuildText(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT*
   text.attribute = record.kind == kDxfAttrib ? 1 : 0;
   text.handle = record.handle;
   text.remark = record.remark;
-  if (record.HasPoint(1)) {
-    text.alignCodes = record.textVAlign * 16 + record.textHAlign;
-    text.widthFactor = record.value41;
-  } else {
-    // An MTEXT without a direction vector still stands by its attachment
-    // point (top left unless the drawing says otherwise); a TEXT without an
-    // alignment point stands on its insertion point.
-    text.alignCodes = record.kind == kDxfMText ? record.textVAlign * 16 + record.textHAlign : 0;
-    text.widthFactor = 0.0;
-  }
+  // A TEXT without its alignment point stands by its alignment codes on its
+  // insertion point; an MTEXT without a direction vector by its attachment
+  // point (top left unless the drawing says otherwise).
+  text.alignCodes = record.textVAlign * 16 + record.textHAlign;
+  text.widthFactor = record.kind == kDxfMText && !record.HasPoint(1) ? 0.0 : record.value41;
   const DxfAffine placement = insert ? insert->transform : DxfAffine();
   const DxfAffine ocs = DxfOcsTransform(record.extrusion);
   const DxfAffine frame = record.kind == kDxfMText ? placement : ocs.Then(placement);
@@ -372,24 +380,87 @@ void DxfImport::BuildSeqend(_DXFENTITY& record, OrvLayer* layer, const _DXFINSER
 }
 
 void DxfImport::BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert) {
-  if (!(record.presence & kDxfHasName) || !record.HasPoint(0)) return;
+  const bool dimension = record.kind == kDxfDimension;
+  if (!(record.presence & kDxfHasName) || (!dimension && !record.HasPoint(0))) {
+    CountSkipped(dimension ? u"DIMENSION" : u"INSERT");
+    return;
+  }
+  const DxfBlock* block = nullptr;
+  for (const auto& b : blocks)
+    if (DxfEqualNoCase(b->GetName(), record.name)) {
+      block = b.get();
+      break;
+    }
+  if (!block) {
+    // (a dimension written without its picture block, an insert of a
+    // block that is not defined)
+    CountSkipped(dimension ? u"DIMENSION" : u"INSERT");
+    return;
+  }
   const int depth = insert ? insert->depth + 1 : 1;
   if (depth > kDxfMaxBlockDepth) {
     ++cutInserts;
     return;
   }
-  if (!StartBlockPlayback(record.name)) return;
+  if (dimension) {
+    // A dimension's picture is its block, drawn where it stands (its
+    // entities are in the world), moved by the dimension's insertion point
+    // (group 12) when it has one.
+    DxfAffine moved;
+    if (record.HasPoint(2)) {
+      const _FPOINT to = DxfOcsTransform(record.extrusion).Apply(record.points[2]);
+      moved.m[0][3] = to.x;
+      moved.m[1][3] = to.y;
+      moved.m[2][3] = to.z;
+    }
+    PlayBlock(record, insert, depth, moved, 1, 1, 1, 0);
+    return;
+  }
+  const double scaleX = (record.presence & kDxfHas41) ? record.value41 : 1.0;
+  const double scaleY = (record.presence & kDxfHas42) ? record.value42 : 1.0;
+  const double scaleZ = (record.presence & kDxfHas43) ? record.value43 : 1.0;
+  const double rotation = (record.presence & kDxfHas50) ? record.angle50 : 0.0;
+  // An array of copies: columns (group 70) by rows (group 71) spaced by
+  // groups 44 and 45 along the insert's turned axes in its object
+  // coordinate system, unscaled; a spacing of 0 puts its copies on one place,
+  // drawn once.
+  const int columns = record.value44 != 0 ? std::max(1, record.flags70) : 1;
+  const int rows = record.value45 != 0 ? std::max(1, record.value71) : 1;
+  const int64_t copies = static_cast<int64_t>(columns) * rows;
+  if (copies > kDxfMaxArrayCopies) cutInserts += static_cast<int>(std::min<int64_t>(copies - kDxfMaxArrayCopies, 1 << 30));
+  const double a = Radians(rotation), c = std::cos(a), s = std::sin(a);
+  int64_t placed = 0;
+  for (int row = 0; row < rows && placed < kDxfMaxArrayCopies; ++row)
+    for (int column = 0; column < columns && placed < kDxfMaxArrayCopies; ++column, ++placed) {
+      const double dx = column * record.value44, dy = row * record.value45;
+      _FPOINT at = record.points[0];
+      at.x += dx * c - dy * s;
+      at.y += dx * s + dy * c;
+      PlayBlock(record, insert, depth,
+                DxfInsertTransform(at, block->GetBasePoint(), scaleX, scaleY, scaleZ, rotation, record.extrusion), scaleX, scaleY,
+                scaleZ, rotation);
+    }
+  if (record.attribsFollow == 1) savedInsert = record;
+}
+
+void DxfImport::PlayBlock(const _DXFENTITY& record, const _DXFINSERT* insert, int depth, const DxfAffine& transform,
+                          double scaleX, double scaleY, double scaleZ, double rotation) {
+  if (placedBlocks >= maxPlacedBlocks) {
+    ++cutInserts;
+    return;
+  }
+  if (!StartBlockPlayback(record.name)) return;  // (a block inserting itself: cut off and counted)
+  ++placedBlocks;
   _DXFINSERT context;
   context.depth = depth;
   context.basePoint = currentBlock->GetBasePoint();
-  context.scaleX = (record.presence & kDxfHas41) ? record.value41 : 1.0;
-  context.scaleY = (record.presence & kDxfHas42) ? record.value42 : 1.0;
-  context.scaleZ = (record.presence & kDxfHas43) ? record.value43 : 1.0;
-  context.rotation = (record.presence & kDxfHas50) ? record.angle50 : 0.0;
+  context.scaleX = scaleX;
+  context.scaleY = scaleY;
+  context.scaleZ = scaleZ;
+  context.rotation = rotation;
   // The insertion point and the rotation are in the insert's object
   // coordinate system; an enclosing insert places the whole of it.
-  context.transform = DxfInsertTransform(record.points[0], context.basePoint, context.scaleX, context.scaleY,
-                                         context.scaleZ, context.rotation, record.extrusion);
+  context.transform = transform;
   if (insert) {
     context.transform = context.transform.Then(insert->transform);
     context.scaleX *= insert->scaleX;
@@ -403,9 +474,38 @@ void DxfImport::BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert) {
   context.insertPoint = context.transform.Apply(context.basePoint);
   ReadEntities(&context);
   EndBlockPlayback();
-  if (record.attribsFollow == 1) savedInsert = record;
   insertContexts.push_back(context);
   insertRecords.push_back(record);
+}
+
+void DxfImport::BuildMLine(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert) {
+  // Each element is one line through the vertices moved along their miter
+  // directions by the element's distance; a closed MLINE (flag 2 of group
+  // 71) returns to its first vertex.
+  size_t elements = 0;
+  for (DxfMLineVertex& vertex : mlineVertices) {
+    if (vertex.elementOpen) vertex.offsets.push_back(0);
+    vertex.elementOpen = false;
+    elements = std::max(elements, vertex.offsets.size());
+  }
+  const bool closed = (record.value71 & 2) != 0;
+  if (mlineVertices.size() < 2 || elements == 0) {
+    CountSkipped(u"MLINE");
+  } else {
+    const double width = record.lineWeight >= 0 ? record.lineWeight : GetLayerWidth(record.layerName);
+    for (size_t e = 0; e < elements; ++e) {
+      std::vector<_FPOINT> line;
+      for (const DxfMLineVertex& v : mlineVertices) {
+        const double d = e < v.offsets.size() ? v.offsets[e] : 0;
+        _FPOINT p(v.location.x + v.miter.x * d, v.location.y + v.miter.y * d, v.location.z + v.miter.z * d);
+        line.push_back(insert ? insert->transform.Apply(p) : p);
+      }
+      if (closed) line.push_back(line.front());
+      AddPolyline(layer, line.data(), static_cast<int>(line.size()), width, record.color, record.lineType, 0,
+                  record.handle, record.remark, 1);
+    }
+  }
+  mlineVertices.clear();
 }
 
 void DxfImport::BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert) {

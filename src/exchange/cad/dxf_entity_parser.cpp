@@ -21,7 +21,17 @@ const KindName kKinds[] = {{u"LINE", kDxfLine},     {u"POINT", kDxfPoint},      
                            {u"INSERT", kDxfInsert}, {u"ATTRIB", kDxfAttrib},     {u"TRACE", kDxfTrace},
                            {u"ELLIPSE", kDxfEllipse}, {u"MTEXT", kDxfMText},     {u"ATTDEF", kDxfAttdef},
                            {u"3DFACE", kDxf3DFace}, {u"HATCH", kDxfHatch},       {u"SPLINE", kDxfSpline},
-                           {u"LWPOLYLINE", kDxfLwPolyline}, {u"LEADER", kDxfLeader}, {u"IMAGE", kDxfImage}};
+                           {u"LWPOLYLINE", kDxfLwPolyline}, {u"LEADER", kDxfLeader}, {u"IMAGE", kDxfImage},
+                           {u"DIMENSION", kDxfDimension}, {u"ARC_DIMENSION", kDxfDimension},
+                           {u"LARGE_RADIAL_DIMENSION", kDxfDimension}, {u"MLINE", kDxfMLine}};
+
+// Names that end a body or a section rather than name an entity, and the
+// views of a layout, which hold nothing to draw.
+bool CountsAsEntity(const std::u16string& name) {
+  for (const char16_t* other : {u"ENDBLK", u"EOF", u"SECTION", u"ENDSEC", u"VIEWPORT"})
+    if (DxfEqualNoCase(other, name)) return false;
+  return !name.empty();
+}
 
 int32_t KindOf(const std::u16string& name) {
   for (const KindName& k : kKinds)
@@ -65,6 +75,7 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
       }
       if (DxfEqualNoCase(value, u"ENDSEC")) return;
       const int32_t kind = KindOf(value);
+      if (kind == kDxfNone && CountsAsEntity(value)) CountSkipped(value);
       if (kind == kDxfSeqend) {
         record.kind = kDxfSeqend;
         record.closed = savedClosed;
@@ -83,6 +94,7 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
         lwBulges.clear();
         savedClosed = savedFit = 0;
       }
+      if (kind == kDxfMLine) mlineVertices.clear();
       if (hasPendingComment) {
         Append(record.remark, pendingComment, kRemarkMax);
         hasPendingComment = false;
@@ -156,6 +168,8 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
       case 41: record.value41 = DxfToDouble(value); record.presence |= kDxfHas41; break;
       case 42: record.value42 = DxfToDouble(value); record.presence |= kDxfHas42; break;
       case 43: record.value43 = DxfToDouble(value); record.presence |= kDxfHas43; break;
+      case 44: record.value44 = DxfToDouble(value); break;
+      case 45: record.value45 = DxfToDouble(value); break;
       case 50:
         record.angle50 = DxfToDouble(value);
         record.presence |= kDxfHas50;
@@ -246,7 +260,32 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
         break;
     }
     // Per-kind accumulation.
-    if (kind == kDxfLwPolyline) {
+    if (kind == kDxfMLine) {
+      // Each vertex (11, 21, 31) is followed by its segment direction (12,
+      // 22, 32), its miter direction (13, 23, 33) and, per element, a count
+      // (74) of parameters (41) whose first is the element's distance along
+      // the miter, and a count (75) of fill parameters (42).
+      const double number = DxfToDouble(value);
+      if (code == 11) {
+        mlineVertices.emplace_back();
+        mlineVertices.back().location.x = number;
+      } else if (!mlineVertices.empty()) {
+        DxfMLineVertex& vertex = mlineVertices.back();
+        if (code == 21) vertex.location.y = number;
+        else if (code == 31) vertex.location.z = number;
+        else if (code == 13) vertex.miter.x = number;
+        else if (code == 23) vertex.miter.y = number;
+        else if (code == 33) vertex.miter.z = number;
+        else if (code == 74) {
+          // An element without parameters lies on the vertex.
+          if (vertex.elementOpen) vertex.offsets.push_back(0);
+          vertex.elementOpen = true;
+        } else if (code == 41 && vertex.elementOpen) {
+          vertex.offsets.push_back(number);
+          vertex.elementOpen = false;
+        }
+      }
+    } else if (kind == kDxfLwPolyline) {
       if ((record.presence & kDxfHas42) && !vertices.empty()) {
         lwBulges.emplace_back(record.value42, static_cast<int>(vertices.size()) - 1);
         record.presence &= ~kDxfHas42;

@@ -61,9 +61,11 @@ enum DxfKind : int32_t {
   kDxfAttdef = 416,
   kDxf3DFace = 417,
   kDxfHatch = 418,
+  kDxfDimension = 420,  // DIMENSION and its kinds: their picture block
   kDxfSpline = 501,
   kDxfLwPolyline = 502,
   kDxfLeader = 503,
+  kDxfMLine = 504,
   kDxfImage = 601,
 };
 
@@ -172,6 +174,7 @@ struct _DXFENTITY {
   _FPOINT clipVertices[64] = {};
   _FPOINT extrusion{};
   double value41 = 1.0, value42 = 1.0, value43 = 1.0;
+  double value44 = 0, value45 = 0;  // column and row spacing of an INSERT array
   int32_t closed = 0, fitFlag = 0, textHAlign = 0, textVAlign = 0, flags70 = 0;
   int32_t value71 = 0, value72 = 0, value73 = 0, value74 = 0, value75 = 0;
   int32_t attribsFollow = 0, clipCount = 0, meshM = 0, meshN = 0, polyfaceMarker = 0;
@@ -216,6 +219,21 @@ constexpr double kDxfCapHeightPerEm = 0.729;
 
 // Deepest block nesting played back; deeper inserts are cut off and counted.
 constexpr int kDxfMaxBlockDepth = 32;
+// Most copies one INSERT array (columns × rows) places; the rest are cut off
+// and counted.
+constexpr int64_t kDxfMaxArrayCopies = 10000;
+// Most block copies one drawing places in all, nesting and arrays together
+// (a block of arrays inside arrays multiplies them); the rest are cut off
+// and counted.
+constexpr int64_t kDxfMaxPlacedBlocks = 2000000;
+
+// One vertex of an MLINE: its place, its miter direction and the distance
+// along the miter of each element line (the first parameter of each).
+struct DxfMLineVertex {
+  _FPOINT location{}, miter{};
+  std::vector<double> offsets;
+  bool elementOpen = false;  // the last element's first parameter still to come
+};
 
 class OrvPicture;
 // The corners of a picture's extent turned by the picture's rotation about
@@ -249,8 +267,25 @@ class DxfImport {
   // Appends one pen per line type; the number of line types.
   int GetLineTypes(std::vector<ArcPen>& pens) const;
 
-  // Blocks played back too deep or into themselves, cut off (not drawn again).
+  // Blocks played back too deep or into themselves, cut off (not drawn again),
+  // copies of arrays beyond kDxfMaxArrayCopies and copies beyond
+  // kDxfMaxPlacedBlocks in the whole drawing.
   int GetCutInsertCount() const { return cutInserts; }
+  // What the drawing holds that was not drawn: entity names (upper case)
+  // with their counts, in the order first met.
+  const std::vector<std::pair<std::u16string, int>>& GetSkippedEntities() const { return skippedEntities; }
+  // Picture files named by the drawing that were not opened (outside the
+  // drawing's folder, not a regular file, or unreadable).
+  int GetMissingPictureCount() const { return missingPictures; }
+  // The metres in one unit of a $INSUNITS code (1 inches, 2 feet, 4
+  // millimetres, 5 centimetres, 6 metres, 7 kilometres, 21 US survey feet and
+  // the others of the DXF reference); 0 for 0 (unitless) and unknown codes.
+  static double MetresPerUnit(int insUnitsCode);
+  // The user's message after a read, empty when there is nothing to say:
+  // the unit the drawing was taken in when it is not the one assumed, an
+  // unknown unit read as none, and what was left out of the drawing (every
+  // kind counted), each naming the file.
+  std::u16string ReadMessage() const;
 
   // ---- Frame (dxf_reader.cpp).
   int ReadGroup(std::u16string& value);
@@ -376,6 +411,22 @@ class DxfImport {
   std::vector<_DXFINSERT> insertContexts;
   std::vector<_DXFENTITY> insertRecords;
   int cutInserts = 0;
+  std::vector<std::pair<std::u16string, int>> skippedEntities;
+  int missingPictures = 0;
+  std::vector<DxfMLineVertex> mlineVertices;
+  int64_t placedBlocks = 0;  // block copies played back so far
+  int64_t maxPlacedBlocks = kDxfMaxPlacedBlocks;
+  // $INSUNITS of the HEADER (0 unitless, when absent) and the factor from a
+  // drawing unit to the unit that coordUnits names; 0 when the code is not
+  // one of the drawing units.
+  int insUnits = 0;
+  double unitFactor = 1.0;
+  // $DWGCODEPAGE: the code page of texts that are not UTF-8.
+  unsigned codePage = 932;
+  bool unknownUnits = false;  // $INSUNITS named a code outside the reference's
+
+  // Counts one entity of the name left out.
+  void CountSkipped(const std::u16string& name);
 
  private:
   // Layers found by name (folded to upper case) while reading.
@@ -397,6 +448,8 @@ class DxfImport {
   OrvLayer* MakeTargetLayer(const std::u16string& name);
   void ReadSections();
   void ReadHeader();
+  // unitFactor from insUnits and coordUnits.
+  void ApplyInsUnits();
   void SkipSection();
   void FinishProject();
   int ZoneOverride() const;
@@ -404,6 +457,11 @@ class DxfImport {
   void AddPictureLayer(int zone);
   void ApplyGroupName(const std::u16string& name, const std::vector<std::u16string>& members);
   void BuildInsert(_DXFENTITY& record, const _DXFINSERT* insert);
+  // One copy of a block placed by transform (the block's coordinates into
+  // the insert's world, before the enclosing insert).
+  void PlayBlock(const _DXFENTITY& record, const _DXFINSERT* insert, int depth, const DxfAffine& transform,
+                 double scaleX, double scaleY, double scaleZ, double rotation);
+  void BuildMLine(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void BuildText(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void BuildSeqend(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);
   void BuildSpline(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT* insert);

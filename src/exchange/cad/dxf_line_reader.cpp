@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr unsigned kShiftJisCodePage = 932;
 
 // Appends the UTF-8 sequence to out; false (out unchanged) when it is not
 // valid UTF-8.
@@ -169,7 +168,7 @@ bool DxfLineReader::ReadLine(std::u16string& out) {
   return true;
 }
 
-void DxfLineReader::DecodeLine(std::string_view line, std::u16string& out) {
+void DxfLineReader::DecodeLine(std::string_view line, std::u16string& out, unsigned codePage) {
   out.clear();
   bool ascii = true;
   for (const char c : line) {
@@ -185,6 +184,6 @@ void DxfLineReader::DecodeLine(std::string_view line, std::u16string& out) {
   if (AppendUtf8(line, out)) return;
   out.resize(line.size() + 1);
   const int n = QyMultiByteToWide(line.data(), static_cast<int>(line.size()), out.data(),
-                                  static_cast<int>(out.size()), kShiftJisCodePage);
+                                  static_cast<int>(out.size()), codePage);
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
 }

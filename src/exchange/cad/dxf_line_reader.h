@@ -4,8 +4,9 @@
 //
 // Encoding: a UTF-8 or UTF-16 byte-order mark decides; otherwise each line
 // that is valid UTF-8 is read as UTF-8 (the encoding of every drawing from
-// DXF 2007 on) and any other line as Shift_JIS (code page 932, the older
-// drawings of Japanese systems). A UTF-16 drawing is read whole and turned
+// DXF 2007 on) and any other line in the drawing's code page ($DWGCODEPAGE),
+// Shift_JIS (code page 932, the older drawings of Japanese systems) unless
+// the drawing names another. A UTF-16 drawing is read whole and turned
 // into UTF-8 first.
 #pragma once
 #include <cstdint>
@@ -36,7 +37,8 @@ class DxfLineReader {
   bool ReadFailed() const { return failed_; }
 
   // One line of bytes into UTF-16 by the rule above.
-  static void DecodeLine(std::string_view line, std::u16string& out);
+  static constexpr unsigned kDefaultCodePage = 932;
+  static void DecodeLine(std::string_view line, std::u16string& out, unsigned codePage = kDefaultCodePage);
 
  private:
   // Reads more of the file behind what is left unread: false when nothing

@@ -12,7 +12,9 @@
 #include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 
-int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, int* errorCode) {
+int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, int* errorCode,
+                         std::u16string* message) {
+  if (message) message->clear();
   if (!target) return 0;
   auto reader = std::make_unique<DxfImport>();
   reader->SetCoordinateSystem(zone > 0 ? 0 : 1, zone > 0 ? zone : 0, 2, 1000.0);
@@ -22,6 +24,7 @@ int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, i
   reader->SetCurveThresholds(QyGetProfileDouble(u"DxfIn", u"CurveTh", 0.025),
                              QyGetProfileDouble(u"DxfIn", u"SplineTh", 0.025));
   if (!reader->Read(path, errorCode, nullptr)) return 0;
+  if (message) *message = reader->ReadMessage();
   std::unique_ptr<OrvMgr> drawing(reader->BuildProject(0, nullptr));
   if (!drawing) return 0;
   for (int i = drawing->GetLayerCount() - 1; i >= 0; --i) {

@@ -12,4 +12,8 @@ class OrvMgr;
 // zone: the plane rectangular zone of the project (0 when none). Returns 1
 // when the drawing was read; 0 on failure with errorCode (may be null) as
 // DxfImport::Read gives it. The caller shows "DxfImport: %s 失敗しました".
-int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, int* errorCode);
+// message (may be null) receives what the user is told after a read
+// (DxfImport::ReadMessage: the unit taken, what was left out), empty when
+// there is nothing to say.
+int DxfImportIntoProject(OrvMgr* target, const std::u16string& path, int zone, int* errorCode,
+                         std::u16string* message = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <iterator>
 #include <memory>
 
 #include "attrdb/orv_db.h"
@@ -15,6 +16,7 @@
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_file.h"
+#include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
 #include "render/symbology/symbol_records.h"
@@ -98,7 +100,42 @@ void DxfImport::SetScale(double x, double y) {
   yScale = y;
 }
 
+double DxfImport::MetresPerUnit(int code) {
+  // The units of $INSUNITS, from the DXF reference.
+  static const double kMetres[] = {
+      0,                       // 0 unitless
+      0.0254,                  // 1 inches
+      0.3048,                  // 2 feet
+      1609.344,                // 3 miles
+      0.001,                   // 4 millimetres
+      0.01,                    // 5 centimetres
+      1,                       // 6 metres
+      1000,                    // 7 kilometres
+      0.0254e-6,               // 8 microinches
+      0.0254e-3,               // 9 mils
+      0.9144,                  // 10 yards
+      1e-10,                   // 11 angstroms
+      1e-9,                    // 12 nanometres
+      1e-6,                    // 13 microns
+      0.1,                     // 14 decimetres
+      10,                      // 15 decametres
+      100,                     // 16 hectometres
+      1e9,                     // 17 gigametres
+      149597870700.0,          // 18 astronomical units
+      9460730472580800.0,      // 19 light years
+      30856775814913673.0,     // 20 parsecs
+      1200.0 / 3937,           // 21 US survey feet
+      100.0 / 3937,            // 22 US survey inches
+      3600.0 / 3937,           // 23 US survey yards
+      6336000.0 / 3937,        // 24 US survey miles
+  };
+  return code >= 0 && code < static_cast<int>(std::size(kMetres)) ? kMetres[code] : 0;
+}
+
 double DxfImport::ConvertUnits(double v) const {
+  // A drawing that names its unit is taken in it (unitFactor); a unitless
+  // one in the unit the caller assumes.
+  v *= unitFactor;
   const bool paper = coordType == kCoordPaper;
   switch (coordUnits) {
     case 0: return paper ? v * 1000 : v;
@@ -158,10 +195,60 @@ int DxfImport::ReadGroup(std::u16string& value) {
     endOfFile = 1;
     return -1;
   }
-  DxfLineReader::DecodeLine(valueLine, value);
+  DxfLineReader::DecodeLine(valueLine, value, codePage);
   DxfStripControlChars(value);
   DxfDecodeUnicodeEscapes(value);
   return code;
+}
+
+void DxfImport::CountSkipped(const std::u16string& name) {
+  std::u16string upper = name.substr(0, 64);
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  for (auto& [known, count] : skippedEntities)
+    if (known == upper) {
+      ++count;
+      return;
+    }
+  // A hostile drawing may name any number of kinds: the first ones are
+  // named, the rest counted together.
+  constexpr size_t kNamedKinds = 32;
+  if (skippedEntities.size() >= kNamedKinds) upper = u"その他";
+  for (auto& [known, count] : skippedEntities)
+    if (known == upper) {
+      ++count;
+      return;
+    }
+  skippedEntities.emplace_back(upper, 1);
+}
+
+std::u16string DxfImport::ReadMessage() const {
+  std::u16string parts;
+  auto add = [&](const std::u16string& what, int count) {
+    if (count <= 0) return;
+    if (!parts.empty()) parts += u"、";
+    parts += what + u" " + plat::FromUtf8(std::to_string(count)) + u" 件";
+  };
+  for (const auto& [name, count] : skippedEntities) add(name, count);
+  add(u"ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列や図面全体の上限を超える)", cutInserts);
+  add(u"画像 (図面のフォルダーの外・通常のファイルでない・開けない)", missingPictures);
+  static const char16_t* const kUnitNames[] = {
+      u"単位なし", u"インチ", u"フィート", u"マイル", u"ミリメートル", u"センチメートル", u"メートル", u"キロメートル",
+      u"マイクロインチ", u"ミル", u"ヤード", u"オングストローム", u"ナノメートル", u"マイクロメートル", u"デシメートル",
+      u"デカメートル", u"ヘクトメートル", u"ギガメートル", u"天文単位", u"光年", u"パーセク", u"米国測量フィート",
+      u"米国測量インチ", u"米国測量ヤード", u"米国測量マイル"};
+  std::u16string message;
+  // A drawing taken in a unit other than the one assumed says so: a header
+  // template's unit that does not fit the drawing shows at once.
+  if (!unknownUnits && unitFactor != 1.0 && insUnits > 0 && insUnits < static_cast<int>(std::size(kUnitNames)))
+    message = u"DXF " + path + u": 図面の単位 ($INSUNITS = " + plat::FromUtf8(std::to_string(insUnits)) + u"、" +
+              kUnitNames[insUnits] + u") で読みました";
+  if (unknownUnits)
+    message = u"DXF " + path + u": 単位 $INSUNITS = " + plat::FromUtf8(std::to_string(insUnits)) +
+              u" は不明な単位のため、単位なしとして読みました";
+  if (parts.empty()) return message;
+  if (!message.empty()) message += u"\n";
+  return message + u"DXF " + path + u": 描画できない図形を読み飛ばしました: " + parts;
 }
 
 int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* progressObject) {
@@ -176,6 +263,14 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   fileLength = static_cast<int64_t>(textReader->GetLength());
   groupCount = 0;
   progress = progressObject;
+  skippedEntities.clear();
+  missingPictures = 0;
+  cutInserts = 0;
+  placedBlocks = 0;
+  insUnits = 0;
+  unitFactor = 1.0;
+  unknownUnits = false;
+  codePage = DxfLineReader::kDefaultCodePage;
   readFailed = 0;
   DropThinning();
   delete project;
@@ -204,6 +299,20 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
     return 0;
   }
   return 1;
+}
+
+void DxfImport::ApplyInsUnits() {
+  // The metres of the unit the caller assumes a drawing to be in.
+  double assumed = 1;
+  switch (coordUnits) {
+    case 1: assumed = 0.001; break;
+    case 2: assumed = 0.0254; break;
+    case 3: assumed = 0.01; break;
+    default: break;
+  }
+  const double metres = MetresPerUnit(insUnits);
+  unitFactor = metres > 0 ? metres / assumed : 1.0;
+  unknownUnits = insUnits != 0 && metres == 0;
 }
 
 void DxfImport::ReadSections() {
@@ -247,9 +356,10 @@ void DxfImport::SkipSection() {
 void DxfImport::ReadHeader() {
   static const char16_t* const kRangeNames[6] = {u"$EXTMIN", u"$EXTMAX", u"$LIMMIN",
                                                  u"$LIMMAX", u"$PLIMMIN", u"$PLIMMAX"};
-  enum { kNoVariable = -1, kTextSize = 6, kAcadVer = 7 };
+  enum { kNoVariable = -1, kTextSize = 6, kAcadVer = 7, kInsUnits = 8, kCodePage = 9 };
   int variable = kNoVariable;
   double x = 0, y = 0, number = 0;
+  int integer = 0;
   std::u16string text;
   auto store = [&]() {
     if (variable >= 0 && variable < 6) {
@@ -259,6 +369,13 @@ void DxfImport::ReadHeader() {
       defaultTextHeight = number;
     } else if (variable == kAcadVer) {
       acadVersion = text;
+    } else if (variable == kInsUnits) {
+      insUnits = integer;
+    } else if (variable == kCodePage) {
+      // "ANSI_1252", "DOS932" and the like: the number names the code page.
+      size_t digits = text.find_first_of(u"0123456789");
+      const int page = digits == std::u16string::npos ? 0 : DxfToInt(text.substr(digits));
+      if (page > 0 && page < 65536) codePage = static_cast<unsigned>(page);
     }
   };
   std::u16string value;
@@ -275,16 +392,21 @@ void DxfImport::ReadHeader() {
         if (DxfEqualNoCase(value, kRangeNames[i])) variable = i;
       if (DxfEqualNoCase(value, u"$TEXTSIZE")) variable = kTextSize;
       if (DxfEqualNoCase(value, u"$ACADVER")) variable = kAcadVer;
+      if (DxfEqualNoCase(value, u"$INSUNITS")) variable = kInsUnits;
+      if (DxfEqualNoCase(value, u"$DWGCODEPAGE")) variable = kCodePage;
     } else if (code == 10) {
       x = DxfToDouble(value);
     } else if (code == 20) {
       y = DxfToDouble(value);
     } else if (code == 40) {
       number = DxfToDouble(value);
-    } else if (code == 1) {
+    } else if (code == 1 || code == 3) {
       text = value.substr(0, 1000);
+    } else if (code == 70) {
+      integer = DxfToInt(value);
     }
   }
+  ApplyInsUnits();
   auto complete = [&](int low) { return (headerRangeFlags & (3 << low)) == (3 << low); };
   for (const int low : {kHeaderLimMin, kHeaderExtMin, kHeaderPLimMin}) {
     if (!complete(low)) continue;

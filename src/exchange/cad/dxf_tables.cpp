@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "attrdb/orv_db.h"
+#include "exchange/cad/cad_picture_path.h"
 #include "exchange/cad/dxf_import.h"
 #include "exchange/cad/dxf_text.h"
 #include "foundation/qy_angles.h"
@@ -316,10 +317,12 @@ int DxfImport::AddImage(const std::u16string& handle, const std::u16string& file
       break;
     }
   if (!info || !project) return 0;
+  // Only a regular file inside the drawing's folder is opened, as for the
+  // pictures of other drawings.
   const QySplitPath drawing(path);
-  const std::u16string resolved = QyResolvePath(fileName, drawing.Drive() + drawing.Folder());
+  const std::u16string resolved = CadPicturePath(drawing.Drive() + drawing.Folder(), fileName);
   auto image = std::make_unique<OrvImage>();
-  if (image->OpenFile(resolved, nullptr, nullptr)) {
+  if (!resolved.empty() && image->OpenFile(resolved, nullptr, nullptr)) {
     if (info->u.x < 0) {
       if (OrvImage* copy = image->RotateFlipCopy(3, nullptr, nullptr)) image.reset(copy);
     }
@@ -328,6 +331,7 @@ int DxfImport::AddImage(const std::u16string& handle, const std::u16string& file
     }
   } else {
     image.reset();
+    ++missingPictures;
   }
   auto picture = std::make_unique<OrvPicture>();
   if (image) picture->SetImage(image.release(), kOrvPictureReleaseOld);

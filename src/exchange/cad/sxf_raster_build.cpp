@@ -8,12 +8,11 @@
 #include <memory>
 
 #include "crs/coord_info.h"
+#include "exchange/cad/cad_picture_path.h"
 #include "exchange/cad/sxf_layer_build.h"
 #include "foundation/qy_angles.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_rect.h"
-#include "foundation/qy_path_inside.h"
-#include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
@@ -30,34 +29,6 @@ constexpr uint32_t kDefaultImageColour = 16448;  // red 64, green 64, blue 0
 constexpr uint32_t kPictureOwnsImage = 1;
 constexpr int kImageInLayer = 1;
 
-// The name as a relative path without "." or ".." parts: an absolute name,
-// or one that climbs out of its folder, keeps only its file name.
-std::u16string ContainedName(const std::u16string& name) {
-  std::vector<std::u16string> parts;
-  std::u16string part;
-  bool climbs = false;
-  const bool absolute = !name.empty() && (name[0] == u'/' || name[0] == u'\\' ||
-                                          (name.size() > 1 && name[1] == u':'));
-  auto flush = [&]() {
-    if (part == u"..") climbs = true;
-    else if (!part.empty() && part != u".") parts.push_back(part);
-    part.clear();
-  };
-  for (char16_t c : name) {
-    if (c == u'/' || c == u'\\') flush();
-    else part += c;
-  }
-  flush();
-  if (parts.empty()) return std::u16string();
-  if (absolute || climbs) {
-    std::u16string last = parts.back();
-    const size_t colon = last.find(u':');
-    return colon == std::u16string::npos ? last : last.substr(colon + 1);
-  }
-  std::u16string joined;
-  for (const std::u16string& p : parts) joined += (joined.empty() ? u"" : u"/") + p;
-  return joined;
-}
 
 class RasterStep {
  public:
@@ -214,11 +185,7 @@ class RasterStep {
 
   // The image of the file, white transparent; null when it does not open.
   std::unique_ptr<OrvImage> Open(const std::u16string& file) {
-    const std::u16string name = ContainedName(file);
-    if (name.empty()) return nullptr;
-    // Found inside the drawing's folder or not opened: a name that the
-    // search hands back unfound is never taken against the current folder.
-    resolved_ = QyResolveInsideFolder(folder_.empty() ? u"." : folder_, QyResolvePath(name, folder_));
+    resolved_ = CadPicturePath(folder_, file);
     if (resolved_.empty()) return nullptr;
     auto image = std::make_unique<OrvImage>();
     int code = 0;

@@ -80,7 +80,7 @@ TEST(DxfCurves, MTextCodes) {
   };
   const Case cases[] = {
       {u"\\fArial|b1;\\PHello", u"\\nHello", u"Arial", -1},
-      {u"\\S1/2; cm", u" cm", u"", -1},
+      {u"\\S1/2; cm", u"1/2 cm", u"", -1},
       {u"{\\C3;red} \\Lu\\l\\\\ \\U+3042x", u"red u\\ \u3042x", u"", 3},
       {u"\\f|b0;tail\\", u"tail", u"b0", -1},
       {u"\\f" + std::u16string(3000, u'x') + u";ok", u"ok", std::u16string(255, u'x'), -1},

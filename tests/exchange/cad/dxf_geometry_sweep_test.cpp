@@ -16,20 +16,21 @@
 #include <map>
 #include <sstream>
 
+#include "dxf_curve_distance.h"
 #include "dxf_test_support.h"
 
 namespace dxf_geometry_sweep {
 namespace {
+
+using dxf_curve_distance::Distance;
+using dxf_curve_distance::Farthest;
+using dxf_curve_distance::Pt;
 
 // The reader's curve tolerance (0.025 drawing units at this scale: arcs and
 // splines are thinned to it) plus the chords of its arcs (a 4-degree chord
 // of the largest radius in the sweep, 20, lies 0.012 off its circle) and
 // the ezdxf flattening (0.0005).
 constexpr double kTolerance = 0.04;
-
-struct Pt {
-  double x = 0, y = 0;
-};
 
 struct RefText {
   double x = 0, y = 0, height = 0, rotation = 0;
@@ -72,31 +73,6 @@ std::vector<RefCase> ReadReference(const std::string& path) {
     }
   }
   return cases;
-}
-
-double SegmentDistance(const Pt& p, const Pt& a, const Pt& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, ll = dx * dx + dy * dy;
-  double t = ll > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / ll : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-// The distance from a point to the nearest of the lines.
-double Distance(const Pt& p, const std::vector<std::vector<Pt>>& lines) {
-  double best = 1e300;
-  for (const auto& line : lines) {
-    if (line.size() == 1) best = std::min(best, std::hypot(p.x - line[0].x, p.y - line[0].y));
-    for (size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, SegmentDistance(p, line[i], line[i + 1]));
-  }
-  return best;
-}
-
-// The farthest any vertex of `from` lies from the lines of `to`.
-double Farthest(const std::vector<std::vector<Pt>>& from, const std::vector<std::vector<Pt>>& to) {
-  double worst = 0;
-  for (const auto& line : from)
-    for (const Pt& p : line) worst = std::max(worst, Distance(p, to));
-  return worst;
 }
 
 struct OurText {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "dxf_drawing_text.h"
 #include "dxf_test_support.h"
 #include "exchange/cad/dxf_project_import.h"
@@ -156,6 +158,113 @@ TEST(DxfImages, ADrawingOfImagesOnlyGetsAPictureLayerAndTheImportTakesThePicture
   EXPECT_EQ(target.GetPictureCount(), 2);
   EXPECT_EQ(target.GetPicture(0)->GetOwnerProjectId(), target.GetObjectId());
   ASSERT_NE(target.GetPicture(1)->GetImage(), nullptr);
+}
+
+// Picture names from outside the drawing's folder are never opened: an
+// absolute name or one that climbs out is looked for by its file name in the
+// drawing's folder, a FIFO named like a picture is refused at once (the read
+// does not wait for a writer), and every picture not opened is counted in the
+// message the user is shown.
+TEST(DxfImages, PictureNamesAreResolvedInsideTheDrawingsFolderAndOnlyRegularFilesOpen) {
+  TestScratch scratch;
+  WritePng(scratch.Path("draw/in.png"), 8, 4);
+  WritePng(scratch.Path("outside.png"), 8, 4);
+  WritePng(scratch.Path("elsewhere/away.png"), 8, 4);
+  ASSERT_EQ(::mkfifo(scratch.Path("draw/fifo.png").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    int pictures;  // 1 when the picture opens
+  };
+  const Case cases[] = {
+      {"in.png", 1},
+      {"./in.png", 1},
+      {"../outside.png", 0},
+      {scratch.Path("outside.png"), 0},
+      {scratch.Path("elsewhere/away.png"), 0},
+      {"../elsewhere/away.png", 0},
+      {scratch.Path("draw/in.png"), 1},  // by its file name, in the folder
+      {"../draw/in.png", 1},
+      {"fifo.png", 0},
+      {"C:\\drawings\\in.png", 1},  // a Windows path: its file name in the folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfText d;
+    d.Section("ENTITIES");
+    d.G(0, "LINE").G(8, "L").G(10, 0.0).G(20, 0.0).G(11, 4.0).G(21, 2.0);
+    Image(d, "L", "D1", 0, 0, 0.5, 0, 0, 0.5, 8, 4);
+    d.EndSection().Section("OBJECTS");
+    ImageDef(d, "D1", c.name.c_str());
+    d.EndSection().Eof();
+    d.Write(scratch.Path("draw/d.dxf"));
+    DxfImport reader;
+    reader.SetCoordinateSystem(0, 9, 2, 1000.0);
+    reader.SetScale(1.0, 1.0);
+    int code = 0;
+    ASSERT_EQ(reader.Read(plat::FromUtf8(scratch.Path("draw/d.dxf")), &code, nullptr), 1) << code;
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0, nullptr));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetPictureCount(), c.pictures);
+    EXPECT_EQ(reader.GetMissingPictureCount(), 1 - c.pictures);
+    const std::u16string message = reader.ReadMessage();
+    EXPECT_EQ(message.find(u"画像") != std::u16string::npos, c.pictures == 0) << plat::ToUtf8(message);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing that names its unit ($INSUNITS) opens at the size of the same
+// drawing in metres, the unit stated to the user; a unitless one in the
+// unit assumed; an unknown code is read as unitless and said so.
+TEST(DxfUnits, ADrawingInEachUnitOpensAtTheSizeOfTheSameDrawingInMetres) {
+  struct Case {
+    int code;
+    double metres;  // in one drawing unit, as the DXF reference gives them
+  };
+  const Case cases[] = {{1, 0.0254}, {2, 0.3048}, {4, 0.001}, {5, 0.01}, {6, 1}, {7, 1000}, {21, 1200.0 / 3937},
+                        {0, 1}, {99, 1}};
+  TestScratch scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    DxfText d;
+    d.Section("HEADER").G(9, "$INSUNITS").G(70, std::to_string(c.code)).EndSection();
+    d.Section("ENTITIES");
+    d.Line("L", -12000 / c.metres, 34000 / c.metres, -11990 / c.metres, 34010 / c.metres);
+    d.G(0, "TEXT").G(8, "L").G(10, -12000 / c.metres).G(20, 34000 / c.metres).G(40, 2.5 / c.metres).G(1, "T");
+    d.EndSection().Eof();
+    const std::string path = scratch.Path("u" + std::to_string(c.code) + ".dxf");
+    d.Write(path);
+    OrvMgr project;
+    int code = 0;
+    std::u16string said;
+    ASSERT_EQ(DxfImportIntoProject(&project, plat::FromUtf8(path), 9, &code, &said), 1) << code;
+    const auto seen = DxfSeeProject(&project);
+    ASSERT_TRUE(seen.count("L"));
+    const DxfSeenLayer& layer = seen.at("L");
+    ASSERT_EQ(layer.lines.size(), 1u);
+    EXPECT_NEAR(layer.lines[0].front().x, -12000, 1e-6);
+    EXPECT_NEAR(layer.lines[0].back().y, 34010, 1e-6);
+    ASSERT_EQ(layer.points.size(), 1u);
+    EXPECT_NEAR(layer.points[0].x, -12000, 1e-6);
+    // The text as high as the same text in metres (its size the em of the
+    // face whose capitals stand 2.5 m high).
+    OrvLayer* drawn = project.FindLayer(u"L");
+    ASSERT_TRUE(drawn);
+    OrvDb* table = drawn->GetKindDb(4);
+    struct Size {
+      int32_t length, mode;
+      uint8_t zero[8];
+      double height, width, spacing;
+    };
+    const auto* size = static_cast<const Size*>(table->GetCellString(table->FindField(u"Size"), 1, 0, nullptr));
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->height * kDxfCapHeightPerEm, 2.5, 1e-9);
+    const std::string message = plat::ToUtf8(said);
+    EXPECT_EQ(message.find("図面の単位") != std::string::npos, c.code != 6 && c.code != 0 && c.code != 99) << message;
+    EXPECT_EQ(message.find("不明な単位") != std::string::npos, c.code == 99) << message;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // same coordinates, the same areas, layer by layer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <cmath>
 
+#include "../../support/gdal_dxf_header.h"
 #include "dxf_test_support.h"
 
 namespace {
@@ -154,8 +158,22 @@ TEST(DxfOgrConformance, DrawingWrittenByGdal) {
 ]})";
   const std::string path = scratch.Path("gdal.dxf");
   int status = 0;
-  RunCommand("ogr2ogr -f DXF '" + path + "' '" + source + "' 2>&1", &status);
+  // GDAL's own header template declares the drawing in inches ($INSUNITS
+  // 1): the drawing is written with the template in metres, as the source's
+  // coordinates are, and the default one is read in inches.
+  ASSERT_TRUE(WriteGdalDxfHeaderInMetres(scratch.Path("header.dxf"))) << "GDAL's header template changed";
+  RunCommand("ogr2ogr -f DXF -dsco HEADER='" + scratch.Path("header.dxf") + "' '" + path + "' '" + source + "' 2>&1",
+             &status);
   ASSERT_EQ(status, 0);
+  {
+    const std::string inches = scratch.Path("inches.dxf");
+    RunCommand("ogr2ogr -f DXF '" + inches + "' '" + source + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    const auto seen = DxfSeeProject(DxfReadPlain(inches).get());
+    ASSERT_TRUE(seen.count("杭"));
+    ASSERT_FALSE(seen.at("杭").points.empty());
+    EXPECT_NEAR(seen.at("杭").points[0].x, -12000.125 * 0.0254, 1e-9);
+  }
   auto project = DxfReadPlain(path);
   ASSERT_TRUE(project);
   const auto ours = DxfSeeProject(project.get());

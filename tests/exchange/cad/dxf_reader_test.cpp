@@ -264,12 +264,14 @@ TEST(DxfReader, TextsTheirAlignmentSizeAndStyle) {
   OrvLayer* t = r.Layer(u"T");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->GetCount(4, 0), 3);  // the invisible attribute adds nothing
+  // An aligned text stands centred on its baseline between its two points.
   const OrvPointRecord* aligned = t->GetPoint(1, 0);
-  EXPECT_EQ(aligned->P[0], 1.0);
-  EXPECT_EQ(CellInt(t, 4, u"Align", 1), 8);
+  EXPECT_EQ(aligned->P[0], 5.0);
+  EXPECT_EQ(aligned->P[1], 5.5);
+  EXPECT_EQ(CellInt(t, 4, u"Align", 1), 1 + 8);
   EXPECT_EQ(CellText(t, 4, u"FontStyle", 1), u"@V");
   EXPECT_EQ(CellText(t, 4, u"FontStyle", 2), u"H");
-  EXPECT_EQ(CellText(t, 4, u"Text", 3), u" cm\\nHello");
+  EXPECT_EQ(CellText(t, 4, u"Text", 3), u"1/2 cm\\nHello");
   EXPECT_NEAR(CellDouble(t, 4, u"Rotation", 3), 45, 1e-12);
   EXPECT_EQ(CellInt(t, 4, u"Align", 3), 1 + 4);
   // Half-width texts are drawn twice as wide as texts with a full-width character.
@@ -520,6 +522,62 @@ TEST(DxfReader, BlockInsertsTransformAndAreListed) {
   EXPECT_NEAR(arc.front().y, 4, 1e-9);
   EXPECT_NEAR(arc.back().x, -2, 1e-9);
   EXPECT_NEAR(arc.back().y, 2, 1e-9);
+}
+
+// Nothing of a drawing is left out unsaid: entities the reader cannot draw,
+// a dimension without its picture block, an insert of a block that is not
+// defined and copies of an array beyond the cap are each counted, by kind,
+// in the message the user is shown; a drawing of drawable entities only has
+// nothing to say.
+TEST(DxfReader, EverythingLeftOutIsCountedInTheMessage) {
+  DxfText d;
+  d.Section("BLOCKS").G(0, "BLOCK").G(2, "CELL").G(10, 0.0).G(20, 0.0);
+  d.Line("0", 0, 0, 1, 0).G(0, "ENDBLK").EndSection();
+  d.Section("ENTITIES");
+  d.Line("L", 0, 0, 5, 5);
+  for (int i = 0; i < 2; ++i) d.G(0, "REGION").G(8, "L").G(1, "ACIS data");
+  d.G(0, "XLINE").G(8, "L").G(10, 0.0).G(20, 0.0).G(11, 1.0).G(21, 0.0);
+  d.G(0, "3DSOLID").G(8, "L");
+  d.G(0, "VIEWPORT").G(8, "0").G(10, 0.0).G(20, 0.0);  // a view: nothing to draw, nothing to say
+  d.G(0, "DIMENSION").G(8, "L").G(2, "*D9").G(10, 0.0).G(20, 0.0);
+  d.G(0, "INSERT").G(8, "L").G(2, "NOWHERE").G(10, 0.0).G(20, 0.0);
+  // 200 x 100 copies: the cap places 10000 of them.
+  d.G(0, "INSERT").G(8, "A").G(2, "CELL").G(10, 0.0).G(20, 0.0).G(70, "200").G(71, "100").G(44, 2.0).G(45, 2.0);
+  d.EndSection().Eof();
+  Read r(d);
+  ASSERT_EQ(r.result, 1);
+  EXPECT_EQ(r.Layer(u"A")->GetCount(1, 0), static_cast<int>(kDxfMaxArrayCopies));
+  const std::vector<std::pair<std::u16string, int>> expected = {
+      {u"REGION", 2}, {u"XLINE", 1}, {u"3DSOLID", 1}, {u"DIMENSION", 1}, {u"INSERT", 1}};
+  EXPECT_EQ(r.reader->GetSkippedEntities(), expected);
+  EXPECT_EQ(r.reader->GetCutInsertCount(), 200 * 100 - kDxfMaxArrayCopies);
+  const std::string message = plat::ToUtf8(r.reader->ReadMessage());
+  for (const char* part : {"REGION 2 件", "XLINE 1 件", "3DSOLID 1 件", "DIMENSION 1 件", "INSERT 1 件",
+                           "ブロック挿入 (入れ子が深すぎる・自分自身を挿入する・配列や図面全体の上限を超える) 10000 件", "d.dxf"})
+    EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+  EXPECT_EQ(message.find("VIEWPORT"), std::string::npos) << message;
+
+  // Arrays inside arrays: 10000 copies of a block of 10000 copies stop at
+  // the drawing's budget of copies (here 25,000), and every copy not placed
+  // is counted (the copies inside a copy never placed are not tried).
+  DxfText nested;
+  nested.Section("BLOCKS").G(0, "BLOCK").G(2, "DOT").G(10, 0.0).G(20, 0.0).G(0, "POINT").G(8, "0").G(10, 0.0)
+      .G(20, 0.0).G(0, "ENDBLK");
+  nested.G(0, "BLOCK").G(2, "ROW").G(10, 0.0).G(20, 0.0).G(0, "INSERT").G(8, "0").G(2, "DOT").G(10, 0.0).G(20, 0.0)
+      .G(70, "100").G(71, "100").G(44, 1.0).G(45, 1.0).G(0, "ENDBLK").EndSection();
+  nested.Section("ENTITIES").G(0, "INSERT").G(8, "N").G(2, "ROW").G(10, 0.0).G(20, 0.0).G(70, "100").G(71, "100")
+      .G(44, 200.0).G(45, 200.0).EndSection().Eof();
+  Read many(nested, 0, [](DxfImport& reader) { reader.maxPlacedBlocks = 25000; });
+  ASSERT_EQ(many.result, 1);
+  EXPECT_EQ(many.reader->placedBlocks, 25000);
+  // 3 rows and 24,997 dots placed (the third row's first 4,997), the rest of
+  // that row's dots and the other 9,997 rows cut.
+  EXPECT_EQ(many.reader->GetCutInsertCount(), (10000 - 4997) + (10000 - 3));
+  EXPECT_EQ(many.Layer(u"N")->GetCount(4, 0), 24997);
+
+  Read plain(Entities([](DxfText& e) { e.Line("L", 0, 0, 1, 1); }));
+  ASSERT_EQ(plain.result, 1);
+  EXPECT_EQ(plain.reader->ReadMessage(), u"");
 }
 
 TEST(DxfReader, HeaderCommentsAndUnits) {

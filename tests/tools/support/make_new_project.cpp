@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "../../support/gdal_dxf_header.h"
 #include "../project_def_fixture.h"
 #include "foundation/qy_profile_store.h"
 #include "raster/orv_image.h"
@@ -48,7 +49,10 @@ int main(int argc, char** argv) {
   }
   line("河川", "[-6250,-35450],[-6100,-35380],[-5950,-35420],[-5750,-35300]");
   WriteFile(folder + "/base.geojson", "{\"type\":\"FeatureCollection\",\"features\":[" + features + "]}");
-  const std::string command = "ogr2ogr -f DXF '" + folder + "/base.dxf' '" + folder + "/base.geojson'";
+  // (in metres: GDAL's own header template says inches)
+  if (!WriteGdalDxfHeaderInMetres(folder + "/header.dxf")) return 1;
+  const std::string command = "ogr2ogr -f DXF -dsco HEADER='" + folder + "/header.dxf' '" + folder + "/base.dxf' '" +
+                              folder + "/base.geojson'";
   if (std::system(command.c_str()) != 0) return 1;
 
   QySetProfileFile(plat::FromUtf8(argv[2]).c_str());
