@@ -160,8 +160,11 @@ TEST(KmlReadLinks, DocumentLinkingToItselfEnds) {
                       "<NetworkLink><Link><href>self.kml</href></Link></NetworkLink></Document>"));
   KmlReader reader;
   ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
-  // The document itself and one copy per followed level.
-  EXPECT_EQ(reader.folders.size(), static_cast<size_t>(KmlReader::kMaxLinkDepth + 1));
+  // The document once: a link to a document already read is not followed,
+  // and the message counts it.
+  EXPECT_EQ(reader.folders.size(), 1u);
+  EXPECT_NE(reader.messages.find(u"self.kml: 読み込み済みの文書へのリンク 1 件は読み直しませんでした"), std::u16string::npos)
+      << plat::ToUtf8(reader.messages);
 }
 
 TEST(KmlReadLinks, LoadKeptLink) {

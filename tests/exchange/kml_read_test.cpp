@@ -96,7 +96,7 @@ TEST(KmlRead, DescriptionsTextAndCData) {
       "<Placemark><name>p</name><description><![CDATA[<table><tr><td>x</td></tr></table>]]></description>"
       "<Point><coordinates>1,2</coordinates></Point></Placemark></Document>");
   ASSERT_EQ(r.result, 1);
-  EXPECT_EQ(r.Last().description, u"<b>last</b>");
+  EXPECT_EQ(r.Last().description, u"first<b>last</b>");  // the text and the CDATA section both
   ASSERT_EQ(r.Last().placemarks.size(), 1u);
   EXPECT_EQ(r.Last().placemarks[0].description, u"<table><tr><td>x</td></tr></table>");
   EXPECT_EQ(r.Last().placemarks[0].hasDescription, 1);
@@ -319,7 +319,7 @@ TEST(KmlRead, StylesStyleMapsAndInlineStyles) {
   EXPECT_FALSE(styles.count(u"balloon"));
   EXPECT_EQ(styles.at(u"s2").polyColor, 0u);
   EXPECT_FLOAT_EQ(styles.at(u"s2").lineWidth, 0.1f);  // the first s2 stays
-  EXPECT_EQ(r.reader.styleMaps.at(u"m"), u"s2");
+  EXPECT_EQ(r.reader.styleMaps.at(u"m"), u"s1");  // the normal pair
   const auto& p = r.Last().placemarks;
   ASSERT_EQ(p.size(), 4u);
   EXPECT_EQ(p[0].styleUrl, u"PM1");
