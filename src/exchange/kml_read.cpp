@@ -46,7 +46,11 @@ void KmlReader::SetCredentials(const char16_t* user, const char16_t* pass) {
 }
 
 int KmlReader::ReadFile(const std::u16string& path, QyProgress* progressObject) {
-  if (!Init(0, nullptr) || !Open(path, -1)) return 0;
+  if (!Init(0, nullptr)) return 0;
+  if (!Open(path, -1)) {
+    if (!GetErrorText().empty()) messages += QySplitPath(path).GetFileName() + u": " + GetErrorText() + u"\n";
+    return 0;
+  }
   if (progressObject) {
     const std::u16string text = !baseUrl.empty() ? baseUrl : QySplitPath(path).GetFileName();
     progressObject->SetText(text.c_str());

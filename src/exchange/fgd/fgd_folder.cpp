@@ -172,7 +172,7 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
     reader.Init(0, nullptr);
     if (!reader.Open(file, -1)) {
       result.refusedFiles.push_back(file);
-      result.messages += file + u": ファイルを開けません\n";
+      result.messages += file + u": " + (reader.GetErrorText().empty() ? u"ファイルを開けません" : reader.GetErrorText()) + u"\n";
       continue;
     }
     importer->sourcePath = file;
