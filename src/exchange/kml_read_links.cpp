@@ -364,7 +364,14 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
   ++bounds.documents;
   std::u16string linkFolder, downloaded;
   std::unique_ptr<CFile> file(OpenLinkDocument(href, linkFolder, downloaded));
-  if (!file) return;
+  if (!file) {
+    // A download the time bound stopped is a link left out.
+    if (!bounds.TimeLeft()) {
+      if (!bounds.reached) bounds.reached = u"時間";
+      ++bounds.refusedLinks;
+    }
+    return;
+  }
   if (StartsLikeImage(file.get())) {
     file->Close();
     if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
