@@ -84,13 +84,24 @@ ColumnType TypeOfWord(const std::u16string& cell) {
 }
 
 // The digits after the point of a number written in plain or exponent form.
-void RaiseDecimals(OrvDbField* field, const std::string& cell) {
-  const size_t dot = cell.find('.');
-  if (dot == std::string::npos) return;
+void RaiseDecimals(OrvDbField* field, const std::u16string& cell) {
+  const size_t dot = cell.find(u'.');
+  if (dot == std::u16string::npos) return;
   size_t end = dot + 1;
-  while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9') ++end;
+  while (end < cell.size() && cell[end] >= u'0' && cell[end] <= u'9') ++end;
   const int decimals = std::min(static_cast<int>(end - dot - 1), kMostDecimals);
   if (decimals > field->Disp2) field->Disp2 = decimals;
+}
+
+// A number cell written in the full-width forms (１２３, －１．５, ＋２Ｅ３):
+// those forms become the ASCII characters they stand for, as Unicode's
+// compatibility normalisation (NFKC) has them, and the ideographic space a
+// blank; every other character stays.
+void FoldFullWidthForms(std::u16string& text) {
+  for (char16_t& c : text) {
+    if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFF01 + 0x21);
+    else if (c == 0x3000) c = u' ';
+  }
 }
 
 char16_t SeparatorOf(const std::string& text, size_t from) {
@@ -136,7 +147,8 @@ class CsvRead {
       CsvCellToWide(cells_[c], codePage_, wide);
       OrvDbField* f = table_.GetField(field);
       const bool text = f->Type == kOrvFieldString;
-      if (c < fitDecimals_.size() && fitDecimals_[c]) RaiseDecimals(f, cells_[c]);
+      if (f->Type == kOrvFieldInteger || f->Type == kOrvFieldInteger64 || f->Type == kOrvFieldReal) FoldFullWidthForms(wide);
+      if (c < fitDecimals_.size() && fitDecimals_[c]) RaiseDecimals(f, wide);
       const int stored = text && !parseAll ? table_.SetCellRaw(field, record, wide.c_str(), 0)
                                            : table_.SetCellParsed(field, record, wide.c_str(), 0);
       if (stored < 0) return Fail(kValueRefused);

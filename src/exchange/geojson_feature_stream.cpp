@@ -94,7 +94,6 @@ bool GeoJsonFeatureStream::Scan(const PieceHook& hook) {
   JsonLexer lexer;
   int depth = 0;
   bool keyExpected = false, inKey = false, afterColon = false, inFeatures = false, valueExpected = false;
-  bool decided = false;  // the first "features" member has been seen
   bool stopped = false;
   std::string key;
   const bool read = ReadBytes(file_, start_, end_, [&](char c, uint64_t at) {
@@ -126,8 +125,10 @@ bool GeoJsonFeatureStream::Scan(const PieceHook& hook) {
       }
       if (afterColon) {
         afterColon = false;
-        if (key == "features" && !decided) {
-          decided = true;
+        // A "features" key given twice: its last value holds.
+        if (key == "features") {
+          featuresFound_ = false;
+          featureCount_ = 0;
           if (c == '[') {
             featuresFound_ = true;
             featuresBegin_ = at;

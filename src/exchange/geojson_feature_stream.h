@@ -1,5 +1,5 @@
 // The "features" array of a GeoJSON document read from its file piece by
-// piece: one pass finds where the root object's first "features" member
+// piece: one pass finds where the root object's last "features" member
 // lies and how many elements it holds, the rest of the document is handed
 // over as a small text with that array left empty, and the elements are
 // then handed over one at a time. So the whole text is never in memory, and
@@ -23,7 +23,7 @@ class GeoJsonFeatureStream {
   // Reads the document once, piece by piece. False when it could not be
   // read or the hook stopped it.
   bool Scan(const PieceHook& hook);
-  // Whether the root object's first "features" member is an array.
+  // Whether the root object's last "features" member is an array.
   bool HasFeatures() const { return featuresFound_; }
   // The array's object and array elements (progress counts them).
   int64_t FeatureCount() const { return featureCount_; }

@@ -26,6 +26,7 @@
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "platform/plat_file.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -91,8 +92,10 @@ void BlankComments(std::string& text) {
 }
 
 // Integers of more digits than 64 bits hold are written on as reals (".0"
-// appended), so that the parser reads them as doubles instead of failing.
-std::string MarkBigIntegersAsReals(const std::string& text) {
+// appended), so that the parser reads them as doubles instead of failing;
+// a number beyond the range of a double (1E400) is written on as null, so
+// that the rest of the document reads, and counted in *outOfRange.
+std::string MarkBigIntegersAsReals(const std::string& text, int* outOfRange) {
   std::string out;
   out.reserve(text.size() + 64);
   bool inString = false;
@@ -109,10 +112,30 @@ std::string MarkBigIntegersAsReals(const std::string& text) {
     if ((c >= '0' && c <= '9') || c == '-') {
       size_t end = i + 1;
       while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-      out.append(text, i, end - i);
       const size_t digits = end - i - (c == '-' ? 1 : 0);
       const bool real = end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
-      if (digits > 19 && !real) out += ".0";
+      if (real) {
+        // The whole number: fraction and exponent.
+        size_t last = end;
+        if (last < text.size() && text[last] == '.')
+          for (++last; last < text.size() && text[last] >= '0' && text[last] <= '9';) ++last;
+        if (last < text.size() && (text[last] == 'e' || text[last] == 'E')) {
+          ++last;
+          if (last < text.size() && (text[last] == '+' || text[last] == '-')) ++last;
+          while (last < text.size() && text[last] >= '0' && text[last] <= '9') ++last;
+        }
+        const std::string number = text.substr(i, last - i);
+        if (std::isinf(std::strtod(number.c_str(), nullptr))) {
+          out += "null";
+          if (outOfRange) ++*outOfRange;
+        } else {
+          out += number;
+        }
+        i = last;
+        continue;
+      }
+      out.append(text, i, end - i);
+      if (digits > 19) out += ".0";
       i = end;
       continue;
     }
@@ -192,11 +215,14 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   layer_->SetDatum(1);
   layer_->SetTitle(BaseName(path, false).c_str());
   layer_->SetParam(u"@GEOJSON", BaseName(path, true).c_str());
+  outOfRangeNumbers_ = 0;
+  featuresWithoutGeometry_ = 0;
   if (!ReadDocument(file, progress)) {
     delete layer_;
     layer_ = nullptr;
     return 0;
   }
+  TellWhatWasLeftOut(BaseName(path, true));
   FinishLayer();
   return layer_ ? 1 : 0;
 }
@@ -232,7 +258,7 @@ int GeoJsonImport::ParseAndWalk(std::string& text, QyProgress* progress) {
   if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
   simdjson::error_code error = parser.parse(text.data(), text.size(), false).get(root);
   if (error == simdjson::NUMBER_ERROR) {
-    text = MarkBigIntegersAsReals(text);
+    text = MarkBigIntegersAsReals(text, &outOfRangeNumbers_);
     text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     error = parser.parse(text.data(), text.size(), false).get(root);
   }
@@ -310,7 +336,7 @@ bool GeoJsonImport::ReadStreamedFeatures(QyProgress* progress) {
     element feature;
     simdjson::error_code error = parser.parse(text.data(), text.size(), false).get(feature);
     if (error == simdjson::NUMBER_ERROR) {
-      text = MarkBigIntegersAsReals(text);
+      text = MarkBigIntegersAsReals(text, &outOfRangeNumbers_);
       text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
       error = parser.parse(text.data(), text.size(), false).get(feature);
     }
@@ -331,7 +357,24 @@ void GeoJsonImport::ReadFeature(const element& feature) {
   element value;
   if (Member(feature, "id", value)) ReadProperty(value, "id", list);
   if (Member(feature, "properties", value)) ReadProperties(value, list, true);
+  const int before = ObjectCount();
   if (Member(feature, "geometry", value) && value.is_object()) ReadGeometry(value, list);
+  // A layer object is a geometry: a feature whose geometry is null, empty
+  // or unreadable has none to carry its attributes, and is counted.
+  if (!topology_ && ObjectCount() == before) ++featuresWithoutGeometry_;
+}
+
+int GeoJsonImport::ObjectCount() const {
+  if (!layer_) return 0;
+  return layer_->GetCount(kOrvKindPoint, 1) + layer_->GetCount(kOrvKindArc, 1) + layer_->GetCount(kOrvKindPolygon, 1);
+}
+
+void GeoJsonImport::TellWhatWasLeftOut(const std::u16string& name) {
+  auto count = [](int n) { return plat::FromUtf8(std::to_string(n)); };
+  if (outOfRangeNumbers_ > 0)
+    messages += name + u": 倍精度の範囲を超える数値 " + count(outOfRangeNumbers_) + u" 個を空の値として読みました\n";
+  if (featuresWithoutGeometry_ > 0)
+    messages += name + u": 図形が空か null の地物 " + count(featuresWithoutGeometry_) + u" 件を読みませんでした\n";
 }
 
 void GeoJsonImport::ReadGeometry(const element& geometry, const GeoJsonPropList& inherited) {
@@ -413,17 +456,19 @@ void GeoJsonImport::ReadCollection(const element& collection, const GeoJsonPropL
 
 int GeoJsonImport::ReadPosition(const array& position, _FPOINT& working) const {
   size_t index = 0;
-  bool hasY = false;
+  bool hasX = false, hasY = false;
   for (element item : position) {
     if (IsNumber(item)) {
       const double v = NumberOf(item);
-      if (index == 0) working.x = v;
+      if (index == 0) working.x = v, hasX = true;
       else if (index == 1) working.y = v, hasY = true;
       else if (index == 2) working.z = v;
     }
     ++index;
   }
-  if (!hasY) return 0;
+  // Without both numbers (one of them beyond a double's range, say) it is
+  // no position.
+  if (!hasX || !hasY) return 0;
   if (topology_) {
     working.x = working.x * scale_.x + translate_.x;
     working.y = working.y * scale_.y + translate_.y;

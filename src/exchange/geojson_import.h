@@ -67,6 +67,9 @@ class GeoJsonImport {
   int ImportStream(CFile* file, QyProgress* progress);
   // The built layer, owned by the caller from now on; null when none.
   OrvLayer* DetachLayer();
+  // What the read left out, naming the document: numbers beyond a double's
+  // range (read as empty values), features without a geometry.
+  std::u16string messages;
 
   // The style pass over a layer this importer read (now owned by the
   // caller): web-map style properties become one symbology set of arc pens,
@@ -141,6 +144,10 @@ class GeoJsonImport {
   void FlattenValue(const simdjson::dom::element& value, std::string& text) const;
 
   int AddPolygonRings(const Rings& rings);
+  int ObjectCount() const;
+  void TellWhatWasLeftOut(const std::u16string& name);
+  int outOfRangeNumbers_ = 0;
+  int featuresWithoutGeometry_ = 0;
 
   static int FindOrMakeField(OrvDb* table, const GeoJsonPropValue& value);
   static void EnsureFields(OrvDb* table, const GeoJsonPropList& list, std::vector<int>& fields);

@@ -32,9 +32,17 @@ inline bool IsType(const element& value, std::string_view name) {
   return value.get(text) == simdjson::SUCCESS && text == name;
 }
 
+// A member's value; of a key given twice, the value of its last
+// occurrence, as the reading of every other member has it.
 inline bool Member(const element& value, std::string_view key, element& out) {
   if (!value.is_object()) return false;
-  return value.get_object().at_key(key).get(out) == simdjson::SUCCESS;
+  bool found = false;
+  for (auto field : value.get_object())
+    if (field.key == key) {
+      out = field.value;
+      found = true;
+    }
+  return found;
 }
 
 inline bool IsNumber(const element& value) {

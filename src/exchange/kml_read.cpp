@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "exchange/exchange_file.h"
+#include "foundation/qy_path_inside.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_unzip.h"
@@ -45,7 +46,11 @@ void KmlReader::SetCredentials(const char16_t* user, const char16_t* pass) {
 }
 
 int KmlReader::ReadFile(const std::u16string& path, QyProgress* progressObject) {
-  if (!Init(0, nullptr) || !Open(path, -1)) return 0;
+  if (!Init(0, nullptr)) return 0;
+  if (!Open(path, -1)) {
+    if (!GetErrorText().empty()) messages += QySplitPath(path).GetFileName() + u": " + GetErrorText() + u"\n";
+    return 0;
+  }
   if (progressObject) {
     const std::u16string text = !baseUrl.empty() ? baseUrl : QySplitPath(path).GetFileName();
     progressObject->SetText(text.c_str());
@@ -54,12 +59,19 @@ int KmlReader::ReadFile(const std::u16string& path, QyProgress* progressObject) 
   progress = progressObject;
   progressScale = static_cast<double>(GetStreamSize()) * 1.1;
   filePath = path;
+  if (linkDepth == 0) Budget().visited.insert(QyResolveInsideFolder(QySplitPath(path).GetFolder(), QySplitPath(path).GetFileName()));
   const int parsed = Parse();
+  if (linkDepth == 0) TellBudget();
   return parsed == 1 && !cancelled && !nestingExceeded ? 1 : 0;
 }
 
 int KmlReader::ReadNode() {
   if (nestingExceeded) return -1;
+  if (replayNode) {
+    replayNode = false;
+    if (GetNodeType() == QyXmlReaderElement) return 1;
+    if (GetNodeType() == QyXmlReaderEndElement) return 2;
+  }
   for (;;) {
     if (Read() <= 0) return -1;
     switch (GetNodeType()) {
@@ -77,6 +89,12 @@ bool KmlReader::NestingAllowed() {
 }
 
 void KmlReader::ReportProgress() {
+  // A linked document stops where the read's time runs out.
+  if (linkDepth > 0 && budget && !budget->TimeLeft()) {
+    if (!budget->reached) budget->reached = u"時間";
+    cancelled = 1;
+    return;
+  }
   if (!progress || GetDepth() > kProgressDepth || progressScale <= 0) return;
   if (progress->OnProgress(static_cast<double>(GetPosition()) / progressScale)) cancelled = 1;
 }
@@ -85,8 +103,18 @@ std::u16string KmlReader::ReadValue() {
   // An empty element has no content: reading on would take the next
   // element's start tag as the value.
   if (GetNodeType() == QyXmlReaderElement && IsEmptyElement()) return {};
-  if (Read() <= 0) return {};
-  return GetValue();
+  std::u16string value;
+  for (;;) {
+    if (Read() <= 0) return value;
+    switch (GetNodeType()) {
+      case QyXmlReaderText:
+      case QyXmlReaderCData:
+      case QyXmlReaderWhitespace: value += GetValue(); break;
+      case QyXmlReaderElement:
+      case QyXmlReaderEndElement: replayNode = true; return value;
+      default: break;
+    }
+  }
 }
 
 int KmlReader::ReadIntValue() { return KmlTextToInt(ReadValue()); }
@@ -111,6 +139,14 @@ bool KmlReader::ReadBoxEdge(const std::u16string& name, QyDRect& box) {
   if (!edge) return false;
   *edge = ReadRealValue();
   return true;
+}
+
+std::u16string KmlTrimmed(const std::u16string& text) {
+  auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000; };
+  size_t begin = 0, end = text.size();
+  while (begin < end && space(text[begin])) ++begin;
+  while (end > begin && space(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 
 int KmlTextToInt(const std::u16string& text) {

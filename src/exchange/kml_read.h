@@ -10,8 +10,11 @@
 // consumes the nodes up to its own end tag and answers 1 there, or -1 on a
 // read error, on a node it does not take, or once the read was cancelled.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +109,31 @@ struct KmlNetworkLink {
   std::u16string name;
 };
 
+// What one read may take in all through its network links, shared by the
+// reader the caller made and every reader nested under it: documents
+// fetched, bytes fetched or extracted, and time, with the set of link
+// addresses already read (a document linked again, by itself or by
+// another, is not read again). Bounds a real linked document set never
+// meets; a read that reaches one stops following links and says so.
+struct KmlReadBudget {
+  static constexpr int kMaxDocuments = 256;
+  static constexpr uint64_t kMaxBytes = 256ull << 20;
+  static constexpr int kMaxSeconds = 120;
+  int documents = 0;
+  uint64_t bytes = 0;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMaxSeconds);
+  std::set<std::u16string> visited;
+  int repeatedLinks = 0;  // links to a document already read
+  int refusedLinks = 0;   // links not followed once a bound was reached
+  const char16_t* reached = nullptr;  // the bound reached first
+  bool TimeLeft() const { return std::chrono::steady_clock::now() < deadline; }
+  // Whether one more document may be fetched; notes the bound otherwise.
+  bool AllowsDocument();
+  // Takes the bytes of a fetched or extracted document; false (the bound
+  // noted) when they would pass the byte bound.
+  bool TakeBytes(uint64_t count);
+};
+
 class KmlReader : public QyXmlReader {
  public:
   KmlReader();
@@ -182,6 +210,12 @@ class KmlReader : public QyXmlReader {
   // Past this many nested link documents a link is no longer followed, so
   // that documents linking to each other cannot recurse without end.
   static constexpr int kMaxLinkDepth = 8;
+  // The read's bounds, made by the first reader and handed to the nested
+  // ones; what reaching them left out is told in messages.
+  std::shared_ptr<KmlReadBudget> budget;
+  std::u16string messages;
+  // Set by the caller from another thread: a link's download stops.
+  const std::atomic<int>* cancelFlag = nullptr;
   // Containers and multi-geometries nested deeper than this many elements
   // end the reading as failed (1 in nestingExceeded), so that a crafted
   // document cannot exhaust the stack of the readers that recurse.
@@ -197,7 +231,10 @@ class KmlReader : public QyXmlReader {
   // False (and the reading failed) when the current element lies deeper
   // than kMaxNesting.
   bool NestingAllowed();
+  // The element's character data: its texts and CDATA sections up to the
+  // next tag, comments left out; that tag is met again by ReadNode.
   std::u16string ReadValue();
+  bool replayNode = false;
   int ReadIntValue();
   double ReadRealValue();
 
@@ -249,6 +286,9 @@ class KmlReader : public QyXmlReader {
   // was found in goes to linkFolder.
   CFile* OpenLinkDocument(const std::u16string& href, std::u16string& linkFolder, std::u16string& downloaded);
   void TakeOver(KmlReader& nested, const KmlFolder& folder, const KmlNetworkLink& link);
+  KmlReadBudget& Budget();
+  // The budget's account of what it left out, as a message of this read.
+  void TellBudget();
   std::u16string KeptLinkHref(const std::u16string& href) const;
 };
 
@@ -258,6 +298,8 @@ class KmlReader : public QyXmlReader {
 int KmlParseCoordinates(const std::u16string& text, std::vector<_FPOINT>& points);
 // A "gx:coord" ("lon lat [z]"): 1 when it gave x and y.
 int KmlParseCoord(const std::u16string& text, _FPOINT& point);
+// The text without the white space (and ideographic spaces) at its ends.
+std::u16string KmlTrimmed(const std::u16string& text);
 // The leading decimal integer of a text (0 without one).
 int KmlTextToInt(const std::u16string& text);
 // The leading decimal number of a text, '.' as the separator (0 without one).
@@ -269,9 +311,9 @@ std::u16string KmlCollapseDotDot(const std::u16string& address);
 // A relative address joined to the folder of a document ("/..." under a web
 // folder from the host's root), ".." collapsed.
 std::u16string KmlJoinAddress(const std::u16string& folder, const std::u16string& href);
-// Unpacks a KMZ archive into a fresh extraction folder: the last ".kml"
-// entry is the document; every other extracted path (earlier ".kml" entries
-// included) is appended to others, and last the extraction folder itself
+// Unpacks a KMZ archive into a fresh extraction folder: the entry
+// QyKmzDocumentEntry names is the document; every other extracted path
+// (other ".kml" entries included) is appended to others, and last the extraction folder itself
 // (ending in "/", see QyRemoveExtractFolder). Returns the count appended.
 int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::vector<std::u16string>& others);
 // "scheme://host[:port]" of an http or https address, in lower case; empty
@@ -279,5 +321,6 @@ int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::
 std::u16string KmlAddressOrigin(const std::u16string& address);
 // GET of an http or https address into the file (rewound after the body);
 // the status code, 0 when the address is not http(s) or the request failed.
+// A download stops when the cancel flag (optional) is set.
 int KmlHttpGet(CFile* file, const std::u16string& address, const std::u16string& user,
-               const std::u16string& password);
+               const std::u16string& password, const std::atomic<int>* cancel = nullptr);

@@ -5,8 +5,12 @@
 // nested reader and taken over into this one. Fetched content is only
 // parsed as KML; nothing of it is run.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_helpers.h"
@@ -83,7 +87,70 @@ std::u16string LocalLinkPath(const std::u16string& base, const std::u16string& d
   return QyResolveInsideFolder(folder.empty() ? u"." : folder, href);
 }
 
+// The bytes of a file, 0 when it cannot be read.
+uint64_t FileBytes(const std::u16string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(std::filesystem::path(plat::ToUtf8(path)), error);
+  return error ? 0 : static_cast<uint64_t>(size);
+}
+
+// Whether anything the reader read names a file inside the folder (an
+// icon, an overlay's image, a placemark's link).
+bool RefersInto(const KmlReader& reader, const std::u16string& folder) {
+  auto inside = [&](const std::u16string& path) { return !folder.empty() && path.rfind(folder, 0) == 0; };
+  for (const auto& [id, style] : reader.styles)
+    if (inside(style.iconHref)) return true;
+  for (const KmlGroundOverlay& overlay : reader.groundOverlays)
+    if (inside(overlay.href)) return true;
+  for (const KmlScreenOverlay& overlay : reader.screenOverlays)
+    if (inside(overlay.href)) return true;
+  for (const KmlFolder& f : reader.folders)
+    for (const KmlPlacemark& placemark : f.placemarks)
+      if (inside(placemark.linkHref)) return true;
+  return false;
+}
+
+std::u16string Count(int n) { return plat::FromUtf8(std::to_string(n)); }
+
 }  // namespace
+
+bool KmlReadBudget::AllowsDocument() {
+  if (!TimeLeft()) {
+    if (!reached) reached = u"時間";
+    return false;
+  }
+  if (documents >= kMaxDocuments) {
+    if (!reached) reached = u"文書数";
+    return false;
+  }
+  return true;
+}
+
+bool KmlReadBudget::TakeBytes(uint64_t count) {
+  if (bytes + count > kMaxBytes) {
+    if (!reached) reached = u"容量";
+    return false;
+  }
+  bytes += count;
+  return true;
+}
+
+KmlReadBudget& KmlReader::Budget() {
+  if (!budget) budget = std::make_shared<KmlReadBudget>();
+  return *budget;
+}
+
+void KmlReader::TellBudget() {
+  if (!budget) return;
+  const std::u16string name = QySplitPath(filePath).GetFileName();
+  if (budget->repeatedLinks > 0)
+    messages += name + u": 読み込み済みの文書へのリンク " + Count(budget->repeatedLinks) + u" 件は読み直しませんでした\n";
+  if (budget->refusedLinks > 0)
+    messages += name + u": リンクの読み込みが上限 (" + budget->reached + u": 文書 " +
+                Count(KmlReadBudget::kMaxDocuments) + u" 件、" + Count(static_cast<int>(KmlReadBudget::kMaxBytes >> 20)) +
+                u" MB、" + Count(KmlReadBudget::kMaxSeconds) + u" 秒) に達したため、リンク " + Count(budget->refusedLinks) +
+                u" 件を読みませんでした\n";
+}
 
 std::u16string KmlCollapseDotDot(const std::u16string& address) {
   std::u16string text = address;
@@ -105,17 +172,12 @@ int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::
   if (unzip.Open(archive) <= 0) return 0;
   std::vector<std::u16string> names;
   unzip.GetEntryNames(names);
-  for (const std::u16string& name : names) {
+  const int documentEntry = QyKmzDocumentEntry(names);
+  for (size_t i = 0; i < names.size(); ++i) {
     std::u16string extracted;
-    if (!unzip.ExtractToTemp(name, extracted)) continue;
-    if (name.find(u".kml") == std::u16string::npos) {
-      others.push_back(extracted);
-      continue;
-    }
-    // The last ".kml" entry is the document; an earlier one stays among the
-    // others, so that it is removed with them.
-    if (!document.empty()) others.push_back(document);
-    document = extracted;
+    if (!unzip.ExtractToTemp(names[i], extracted)) continue;
+    if (static_cast<int>(i) == documentEntry) document = extracted;
+    else others.push_back(extracted);
   }
   // Last, the folder everything was extracted into, removed whole with the
   // others.
@@ -124,12 +186,13 @@ int KmlExtractKmz(const std::u16string& archive, std::u16string& document, std::
 }
 
 int KmlHttpGet(CFile* file, const std::u16string& address, const std::u16string& user,
-               const std::u16string& pass) {
+               const std::u16string& pass, const std::atomic<int>* cancel) {
   if (!file) return 0;
   const bool web = address.rfind(u"http://", 0) == 0 || address.rfind(u"https://", 0) == 0 ||
                    address.rfind(u"HTTP://", 0) == 0 || address.rfind(u"HTTPS://", 0) == 0;
   if (!web) return 0;
   QyHttpImpl http;
+  http.cancel = cancel;
   std::u16string headers;
   if (!user.empty()) {
     const std::string credentials = plat::ToUtf8(user) + ":" + plat::ToUtf8(pass);
@@ -235,8 +298,32 @@ CFile* KmlReader::OpenLinkDocument(const std::u16string& href, std::u16string& l
   if (path.empty()) return nullptr;
   auto target = std::make_unique<CFile>();
   if (!target->Open(path, CFile::modeCreate | CFile::modeReadWrite)) return nullptr;
+  // The download stops at the read's time bound, or when the caller
+  // cancels, whichever comes first.
+  std::atomic<int> stop{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  const auto deadline = Budget().deadline;
+  const std::atomic<int>* callerCancel = cancelFlag;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!done) {
+      if (std::chrono::steady_clock::now() >= deadline || (callerCancel && callerCancel->load())) {
+        stop = 1;
+        return;
+      }
+      finished.wait_for(lock, std::chrono::milliseconds(50));
+    }
+  });
   const int status = KmlHttpGet(target.get(), address, theirs ? userName : std::u16string(),
-                                theirs ? password : std::u16string());
+                                theirs ? password : std::u16string(), &stop);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
   if (status != 200 || target->GetLength() == 0) {
     target->Close();
     ExchangeRemoveFile(path);
@@ -259,11 +346,32 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
     link.href = KeptLinkHref(href);
     return;
   }
-  // Documents that link to each other would be fetched without end.
+  // Documents that link to each other would be fetched without end: a
+  // document is read once per read, and the read has its bounds.
   if (linkDepth >= kMaxLinkDepth || href.empty()) return;
+  KmlReadBudget& bounds = Budget();
+  const std::u16string key = KeptLinkHref(href);
+  if (key.empty()) return;
+  if (bounds.visited.count(key)) {
+    ++bounds.repeatedLinks;
+    return;
+  }
+  if (!bounds.AllowsDocument()) {
+    ++bounds.refusedLinks;
+    return;
+  }
+  bounds.visited.insert(key);
+  ++bounds.documents;
   std::u16string linkFolder, downloaded;
   std::unique_ptr<CFile> file(OpenLinkDocument(href, linkFolder, downloaded));
-  if (!file) return;
+  if (!file) {
+    // A download the time bound stopped is a link left out.
+    if (!bounds.TimeLeft()) {
+      if (!bounds.reached) bounds.reached = u"時間";
+      ++bounds.refusedLinks;
+    }
+    return;
+  }
   if (StartsLikeImage(file.get())) {
     file->Close();
     if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
@@ -275,22 +383,25 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
   file.reset();
   if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
   if (copy.empty()) return;
+  if (!bounds.TakeBytes(FileBytes(copy))) {
+    ++bounds.refusedLinks;
+    ExchangeRemoveFile(copy);
+    return;
+  }
   std::u16string document = EndsWithKmz(href) ? std::u16string() : copy;
+  std::vector<std::u16string> extracted;
+  std::u16string extractFolder;
   if (EndsWithKmz(href)) {
-    QyUnzip unzip(0);
-    unzip.m_deleteFlag = 0;
-    if (unzip.Open(copy) > 0) {
-      std::vector<std::u16string> names;
-      unzip.GetEntryNames(names);
-      for (const std::u16string& name : names) {
-        std::u16string extracted;
-        if (!unzip.ExtractToTemp(name, extracted)) continue;
-        if (ExchangeSameNoCase(QySplitPath(extracted).Ext(), u".kml")) document = extracted;
-      }
+    KmlExtractKmz(copy, document, extracted);
+    ExchangeRemoveFile(copy);
+    if (!extracted.empty() && !extracted.back().empty() && extracted.back().back() == u'/') extractFolder = extracted.back();
+    uint64_t unpacked = document.empty() ? 0 : FileBytes(document);
+    for (const std::u16string& path : extracted)
+      if (path != extractFolder) unpacked += FileBytes(path);
+    if (!bounds.TakeBytes(unpacked)) {
+      ++bounds.refusedLinks;
+      document.clear();
     }
-    // What was extracted lives in the unzipper's folder, which goes whole
-    // with this reader.
-    if (!unzip.ExtractFolder().empty()) AddTempFile(unzip.ExtractFolder());
   }
   {
     KmlReader nested;
@@ -299,12 +410,27 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
     nested.credentialOrigin = CredentialOrigin();
     nested.baseUrl = KmlCollapseDotDot(linkFolder);
     nested.linkDepth = linkDepth + 1;
-    if (nested.ReadFile(document, progress) == 1) TakeOver(nested, folder, link);
+    nested.budget = budget;
+    nested.cancelFlag = cancelFlag;
+    const bool read = !document.empty() && nested.ReadFile(document, progress) == 1;
+    if (!document.empty() && !read && nested.cancelled && !cancelled && !bounds.TimeLeft()) ++bounds.refusedLinks;
+    // A nested archive's folder goes as soon as its document is read, unless
+    // what was read names files in it.
+    const bool keepFolder = read && !extractFolder.empty() && RefersInto(nested, extractFolder);
+    if (read) TakeOver(nested, folder, link);
     // The taken-over records may point to the nested reader's files.
     tempFiles.merge(nested.tempFiles);
     nested.tempFiles.clear();
+    nested.Close();
+    if (keepFolder) {
+      AddTempFile(extractFolder);
+    } else if (!extractFolder.empty()) {
+      QyRemoveExtractFolder(extractFolder);
+    } else if (EndsWithKmz(href) && !document.empty()) {
+      ExchangeRemoveFile(document);
+    }
   }
-  ExchangeRemoveFile(copy);
+  if (!EndsWithKmz(href)) ExchangeRemoveFile(copy);
 }
 
 void KmlReader::TakeOver(KmlReader& nested, const KmlFolder& folder, const KmlNetworkLink& link) {

@@ -15,13 +15,6 @@ namespace {
 
 bool Is(const std::u16string& name, const char16_t* wanted) { return XmlEqualsNoCase(name, wanted); }
 
-std::u16string Trimmed(const std::u16string& text) {
-  auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000; };
-  size_t begin = 0, end = text.size();
-  while (begin < end && space(text[begin])) ++begin;
-  while (end > begin && space(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 // The folder joined with a local href when the name lies inside the folder
 // and is a file there (never a folder, a device or a pipe, which opening
@@ -80,7 +73,7 @@ int KmlReader::ReadGroundOverlay(KmlFolder& folder) {
       return 1;
     }
     if (Is(name, u"name")) {
-      overlay.name = Trimmed(ReadValue());
+      overlay.name = KmlTrimmed(ReadValue());
       if (folder.name.empty()) folder.name = overlay.name;
     } else if (Is(name, u"x") || Is(name, u"y") || Is(name, u"w") || Is(name, u"h")) {
       int32_t* field = Is(name, u"x") ? &overlay.x : Is(name, u"y") ? &overlay.y : Is(name, u"w") ? &overlay.w : &overlay.h;

@@ -178,7 +178,7 @@ int KmlReader::ReadMultiGeometry(const std::u16string& elementName, KmlFolder& f
     const int node = NextPlacemarkNode(placemark, lastStart, name);
     if (node < 0) return -1;
     if (node == 2) {
-      if (pending && (Is(name, u"Point") || Is(name, u"LineString") || Is(name, u"Polygon"))) {
+      if (pending && (Is(name, u"Point") || Is(name, u"LineString") || Is(name, u"LinearRing") || Is(name, u"Polygon"))) {
         // A point or line part is no polygon, whatever part came before it.
         folder.placemarks.push_back(placemark);
         if (!Is(name, u"Polygon")) folder.placemarks.back().isPolygon = 0;

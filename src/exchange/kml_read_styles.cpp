@@ -94,14 +94,34 @@ int KmlReader::ReadStyleMap(const std::u16string& elementName, std::u16string& i
       break;
     }
   if (IsEmptyElement()) return 1;
+  // Each Pair gives a key and a style; the map draws its "normal" pair's
+  // style (the first pair's when no key says "normal").
+  std::u16string key, url, first;
+  bool normalSeen = false;
+  auto endPair = [&] {
+    if (url.empty()) return;
+    if (first.empty()) first = url;
+    if (!normalSeen && key == u"normal") {
+      styleId = url;
+      normalSeen = true;
+    }
+    key.clear();
+    url.clear();
+  };
   std::u16string name;
   for (int step; (step = NextStartInside(elementName, name)) != 0;) {
     if (step < 0) return -1;
-    if (!Is(name, u"styleUrl")) continue;
-    std::u16string url = ReadValue();
-    if (!url.empty() && url[0] == u'#') url.erase(0, 1);
-    styleId = url;
+    if (Is(name, u"Pair")) {
+      endPair();
+    } else if (Is(name, u"key")) {
+      key = KmlTrimmed(ReadValue());
+    } else if (Is(name, u"styleUrl")) {
+      url = KmlTrimmed(ReadValue());
+      if (!url.empty() && url[0] == u'#') url.erase(0, 1);
+    }
   }
+  endPair();
+  if (!normalSeen) styleId = first;
   return 1;
 }
 

@@ -406,3 +406,24 @@ void QyUnzip::CleanUp() {
   m_cleanupList.clear();
   m_extractFolder.clear();
 }
+
+int QyKmzDocumentEntry(const std::vector<std::u16string>& names) {
+  auto lower = [](std::u16string text) {
+    for (char16_t& c : text)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return text;
+  };
+  auto isKml = [&](const std::u16string& name) {
+    return name.size() > 4 && lower(name.substr(name.size() - 4)) == u".kml";
+  };
+  auto atRoot = [](const std::u16string& name) { return name.find_first_of(u"/\\") == std::u16string::npos; };
+  int firstAtRoot = -1, first = -1;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::u16string& name = names[i];
+    if (!isKml(name)) continue;
+    if (atRoot(name) && lower(name) == u"doc.kml") return static_cast<int>(i);
+    if (atRoot(name) && firstAtRoot < 0) firstAtRoot = static_cast<int>(i);
+    if (first < 0) first = static_cast<int>(i);
+  }
+  return firstAtRoot >= 0 ? firstAtRoot : first;
+}

@@ -112,3 +112,9 @@ int QyRemoveExtractFolder(const std::u16string& folder);
 
 // 1 when the path is an extraction folder or lies inside one.
 int QyIsInExtractFolder(const std::u16string& path);
+
+// The entry of a KMZ archive that holds its document, as the KMZ convention
+// has it: "doc.kml" at the archive's root when there is one, else the first
+// ".kml" entry at the root, else the first ".kml" entry anywhere (names
+// compared without regard to case); -1 when the archive has none.
+int QyKmzDocumentEntry(const std::vector<std::u16string>& names);

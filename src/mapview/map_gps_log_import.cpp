@@ -123,6 +123,9 @@ void ReadGpsLogText(const std::string& bytes, MapNmeaReader* nmea, std::vector<G
     ReadGpsLogLine(bytes.substr(at, end - at), nmea, points);
     at = end + 1;
   }
+  // The epoch the last sentences opened.
+  GpsTracePoint last;
+  if (nmea != nullptr && nmea->Finish(&last) && !(!points.empty() && SamePlace(points.back(), last))) points.push_back(last);
 }
 
 // ---- the trace layer of the project ----

@@ -20,12 +20,19 @@ struct GpsTracePoint {
 // Reads NMEA sentences with one fix record for a whole file, so that fix
 // data accumulate across sentences. The GPS module's parser, installed at
 // start-up.
+// The sentences of one epoch (a GGA, GLL and RMC of the same UTC time, in
+// any order) make one point, with the altitude and the date that epoch's
+// sentences give: a point is answered once its epoch has ended, when a
+// sentence of another time comes, and the last one by Finish.
 class MapNmeaReader {
  public:
   virtual ~MapNmeaReader() = default;
-  // 1 and the point when the sentence (checksum tested) is a GGA, GLL or RMC
-  // that leaves the fix with a position; the time when the fix has one.
+  // 1 and the point of the epoch that ended before this sentence (checksum
+  // tested), when that epoch's GGA, GLL or RMC left the fix with a position;
+  // the time when the fix has one.
   virtual int ReadSentence(const std::string& line, GpsTracePoint* point) = 0;
+  // 1 and the point of the epoch still open at the end of the file.
+  virtual int Finish(GpsTracePoint* /*point*/) { return 0; }
 };
 using MapNmeaReaderFactory = std::unique_ptr<MapNmeaReader> (*)();
 // Installing answers the one installed before.

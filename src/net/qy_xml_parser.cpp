@@ -1,4 +1,5 @@
 #include "net/qy_xml_parser.h"
+#include "platform/plat_codepage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,6 +89,21 @@ unsigned XmlSingleByteCodePage(const unsigned char* name, size_t length) {
   return 0;
 }
 
+unsigned XmlCodePageOfEncodingName(const unsigned char* name, size_t length) {
+  if (!name || length == 0) return 0;
+  for (const char* utf8 : {"UTF-8", "UTF8", "US-ASCII", "ASCII"})
+    if (EqualsAsciiNoCase(name, length, utf8)) return 65001;
+  for (const char* utf16 : {"UTF-16", "UTF-16LE", "UTF-16BE", "ISO-10646-UCS-2"})
+    if (EqualsAsciiNoCase(name, length, utf16)) return 1200;
+  // Aliases in use that the C library's iconv does not list.
+  for (const char* sjis : {"x-sjis", "x-ms-cp932", "Shift-JIS", "csShiftJIS"})
+    if (EqualsAsciiNoCase(name, length, sjis)) return 932;
+  for (const char* euc : {"x-euc-jp", "x-euc", "csEUCPkdFmtJapanese", "Extended_UNIX_Code_Packed_Format_for_Japanese"})
+    if (EqualsAsciiNoCase(name, length, euc)) return 20932;
+  if (const unsigned single = XmlSingleByteCodePage(name, length)) return single;
+  return plat::JapaneseCodePageOfCharset(reinterpret_cast<const char*>(name), length);
+}
+
 int QyXmlDetectEncoding(unsigned char* bytes, uint32_t count) {
   if (!bytes || count < 2 || bytes[0] == 0) return 0;
   if (bytes[0] == 0xFF && bytes[1] == 0xFE) return 3;
@@ -104,12 +120,13 @@ int QyXmlDetectEncoding(unsigned char* bytes, uint32_t count) {
   size_t length = 0;
   const unsigned char* name = XmlFindDeclaredEncoding(bytes, text_length, &length);
   if (!name) return 0;
-  if (EqualsAsciiNoCase(name, length, "UTF-8")) return 2;
-  if (EqualsAsciiNoCase(name, length, "UTF-16")) return 3;
-  if (EqualsAsciiNoCase(name, length, "EUC-JP")) return 4;
-  if (EqualsAsciiNoCase(name, length, "Shift_JIS") || EqualsAsciiNoCase(name, length, "Shift-JIS"))
-    return 1;
-  return 0;
+  switch (XmlCodePageOfEncodingName(name, length)) {
+    case 65001: return 2;
+    case 1200: return EqualsAsciiNoCase(name, length, "UTF-16") ? 3 : 0;
+    case 20932: return 4;
+    case 932: return 1;
+    default: return 0;
+  }
 }
 
 static XmlByteEncoding ByteEncodingOf(int code) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "net/xml_char_source.h"
@@ -27,7 +28,9 @@ static bool HasUtf16LeXml(const unsigned char* bytes, size_t count) {
   return false;
 }
 
-static int DeclaredCodePage(const unsigned char* bytes, size_t count) {
+// The code page the XML declaration names, 0 when there is none or it
+// names no encoding read here (that name to *unknown when asked).
+static int DeclaredCodePage(const unsigned char* bytes, size_t count, std::string* unknown = nullptr) {
   size_t text_length = 0;
   while (text_length < count && bytes[text_length]) ++text_length;
   bool has_xml = false;
@@ -37,11 +40,11 @@ static int DeclaredCodePage(const unsigned char* bytes, size_t count) {
   size_t length = 0;
   const unsigned char* name = XmlFindDeclaredEncoding(bytes, text_length, &length);
   if (!name) return 0;
-  if (XmlEncodingNameIs(name, length, "UTF-8")) return 65001;
-  if (XmlEncodingNameIs(name, length, "EUC-JP")) return 20932;
-  if (XmlEncodingNameIs(name, length, "Shift_JIS") || XmlEncodingNameIs(name, length, "Shift-JIS"))
-    return 932;
-  return static_cast<int>(XmlSingleByteCodePage(name, length));
+  const unsigned page = XmlCodePageOfEncodingName(name, length);
+  if (page == 0 && unknown) unknown->assign(reinterpret_cast<const char*>(name), length);
+  // An 8-bit text declaring UTF-16 (no byte-order mark, no UTF-16 pattern)
+  // is wrong about itself: it is read as UTF-8.
+  return page == 1200 ? 0 : static_cast<int>(page);
 }
 
 int QyXmlDetectCodePage(const unsigned char* bytes, uint32_t count) {
@@ -124,6 +127,19 @@ int QyXmlReader::Open(const std::u16string& path, int code_page) {
   size_t got = file_->Read(head, sizeof head);
   size_t skip = 0;
   unsigned page = 0;
+  // A declaration naming an encoding not read here is refused by name,
+  // rather than decoded as something else. (A byte-order mark or UTF-16
+  // bytes decide before any declaration.)
+  const bool marked = got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF) ||
+                                   (head[0] == '<' && head[1] == 0) || (head[0] == 0 && head[1] == '<'));
+  std::string unknown;
+  if (!marked && !(got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) &&
+      DeclaredCodePage(head, got, &unknown) == 0 && !unknown.empty()) {
+    file_.reset();
+    last_result_ = QyXmlResultUnknownEncoding;
+    error_text_ = u"宣言された文字コード「" + plat::FromUtf8(unknown) + u"」は読めません";
+    return 0;
+  }
   XmlByteEncoding encoding = ChooseEncoding(head, got, hint, &skip, &page);
   file_->Rewind();
   if (skip) file_->Read(head, skip);

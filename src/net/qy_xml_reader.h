@@ -38,9 +38,12 @@ constexpr uint32_t QyXmlResultUndefinedEntity = 0xC00CEE31u; // unknown entity r
 constexpr uint32_t QyXmlResultEndTagMismatch = 0xC00CEE2Bu;  // end tag does not match
 constexpr uint32_t QyXmlResultUndeclaredPrefix = 0xC00CEE65u;
 constexpr uint32_t QyXmlResultNotReady = 0x8000FFFFu;        // no reader or no input
+constexpr uint32_t QyXmlResultUnknownEncoding = 0xC00CEE02u;  // the declared encoding is not read here
 
 // Code pages: 1200 UTF-16LE, 1201 UTF-16BE, 65001 UTF-8, 932 Shift_JIS,
-// 20932 EUC-JP; 0 when the bytes do not say.
+// 20932 EUC-JP (under any of their names), a single-byte page; 0 when the
+// bytes do not say. Open refuses a file whose declaration names an encoding
+// not read here (QyXmlResultUnknownEncoding, the name in the error text).
 int QyXmlDetectCodePage(const unsigned char* bytes, uint32_t count);
 int QyXmlDetectFileEncoding(const std::u16string& path);
 int QyXmlReaderAvailable();

@@ -679,4 +679,36 @@ unsigned GetACP() { return kCpShiftJis; }
 unsigned GetOEMCP() { return kCpShiftJis; }
 unsigned GetConsoleCP() { return kCpShiftJis; }
 
+// Two characters, hiragana "a" and half-width katakana "a", in each
+// encoding's bytes: only a decoder of that encoding gives both.
+unsigned JapaneseCodePageOfCharset(const char* name, unsigned long length) {
+  if (!name || length == 0 || length > 64) return 0;
+  if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) return 0;
+  for (unsigned long i = 0; i < length; ++i) {
+    const char c = name[i];
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                    c == '-';
+    if (!ok) return 0;
+  }
+  const std::string charset(name, length);
+  iconv_t cd = iconv_open(WideIconvName(), charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  auto decodes = [cd](const char* bytes, size_t count) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[8];
+    std::memcpy(in, bytes, count);
+    char16_t out[8] = {};
+    char* from = in;
+    char* to = reinterpret_cast<char*>(out);
+    size_t inLeft = count, outLeft = sizeof out;
+    if (iconv(cd, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+    return sizeof out - outLeft == 2 * sizeof(char16_t) && out[0] == 0x3042 && out[1] == 0xFF71;
+  };
+  unsigned page = 0;
+  if (decodes("\x82\xA0\xB1", 3)) page = kCpShiftJis;
+  else if (decodes("\xA4\xA2\x8E\xB1", 4)) page = kCpEucJp;
+  iconv_close(cd);
+  return page;
+}
+
 }  // namespace plat

@@ -70,6 +70,14 @@ inline bool IsDbcsTrailByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
+// The Japanese code page a character-set name stands for, as the C
+// library's iconv reads it: 932 for every name iconv decodes as Shift_JIS
+// (Windows-31J, MS_Kanji, SJIS, CP932 and the like), 20932 for every name it
+// decodes as EUC-JP; 0 for any other name, and for one iconv does not know.
+// Only names of XML's encoding-name form ([A-Za-z][A-Za-z0-9._-]*) are
+// asked.
+unsigned JapaneseCodePageOfCharset(const char* name, unsigned long length);
+
 // The system code pages: all Japanese (932).
 unsigned GetACP();
 unsigned GetOEMCP();

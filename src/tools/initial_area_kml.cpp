@@ -24,12 +24,8 @@ int ReadKmlArea(const std::u16string& path, LonLatRect* area) {
     std::vector<std::u16string> names;
     if (unzip.Open(path) <= 0) return 0;
     unzip.GetEntryNames(names);
-    for (const std::u16string& name : names) {
-      std::u16string extracted;
-      if (unzip.ExtractToTemp(name, extracted) && project_def::SameText(QySplitPath(extracted).Ext(), u".kml"))
-        kmlPath = extracted;
-    }
-    if (kmlPath.empty()) return 0;
+    const int entry = QyKmzDocumentEntry(names);
+    if (entry < 0 || !unzip.ExtractToTemp(names[static_cast<size_t>(entry)], kmlPath)) return 0;
   }
   KmlReader reader;
   if (!reader.ReadFile(kmlPath, nullptr)) return 0;

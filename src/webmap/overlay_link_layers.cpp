@@ -53,13 +53,6 @@ struct NestingScope {
 
 bool Contains(const std::u16string& text, const char16_t* part) { return text.find(part) != std::u16string::npos; }
 
-bool HasKmlExtension(const std::u16string& name) {
-  if (name.size() < 4) return false;
-  std::u16string ext = name.substr(name.size() - 4);
-  for (char16_t& c : ext)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return ext == u".kml";
-}
 
 // Both corners beyond one and the same edge of the view.
 bool LiesOutside(const QyDRect& box, const QyDRect& view) {
@@ -189,12 +182,11 @@ int OrvCJBK::DrawKmlLink(OrvPaint& p, const std::u16string& url, const QyDRect& 
   if (Contains(url, u".kmz") && unzip.Open(document) > 0) {
     std::vector<std::u16string> names;
     unzip.GetEntryNames(names);
-    for (const std::u16string& name : names) {
-      std::u16string extracted;
-      if (!HasKmlExtension(name) || !unzip.ExtractToTemp(name, extracted)) continue;
+    std::u16string extracted;
+    const int entry = QyKmzDocumentEntry(names);
+    if (entry >= 0 && unzip.ExtractToTemp(names[static_cast<size_t>(entry)], extracted)) {
       document = extracted;
       downloaded.Delete();
-      break;
     }
   }
   const std::unique_ptr<KmlOverlayDocument> kml = reader(document, url);

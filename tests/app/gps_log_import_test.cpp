@@ -3,6 +3,8 @@
 // "Trackpoint" text export and the program's own log lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +154,54 @@ TEST(GpsLogNmeaTest, FixDataAccumulateAcrossTheSentencesOfAFile) {
   ASSERT_EQ(points.size(), 5u);
   EXPECT_NEAR(points[0].lat, 35.6812, 1e-9);
   EXPECT_EQ(DateText(points[4].time), "2024/01/31");
+}
+
+}  // namespace
+
+namespace {
+
+// The sentences of one epoch pair by their UTC time, whatever their order:
+// RMC before GGA, GGA before RMC, the two orders alternating and the date
+// rolling over midnight all give the points gpsbabel reads from the same
+// track written GGA first (the order its reader pairs right), with the
+// altitude and the date of the point's own epoch.
+TEST(GpsLogNmeaTest, TheSentencesOfAnEpochPairByTheirTimeInEitherOrder) {
+  ScopedEnv tz{"TZ", "UTC"};
+  tzset();
+  const struct {
+    const char* file;
+    const char* reference;
+  } cases[] = {{"track_mixed.log", "track_gga_rmc.log"},
+               {"track_gga_rmc.log", "track_gga_rmc.log"},
+               {"track_midnight.log", "track_midnight_gga_first.log"},
+               {"track_midnight_gga_first.log", "track_midnight_gga_first.log"}};
+  int wrong = 0, total = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<BabelPoint> babel =
+        Gpsbabel(std::string("-t -i nmea -f '") + kFolder + c.reference + "' -x transform,wpt=trk");
+    ASSERT_FALSE(babel.empty());
+    std::unique_ptr<MapNmeaReader> nmea = MakeNmeaLogReader();
+    std::vector<GpsTracePoint> ours;
+    ReadGpsLogText(Bytes(c.file), nmea.get(), ours);
+    EXPECT_EQ(ours.size(), babel.size());
+    for (size_t i = 0; i < babel.size(); ++i) {
+      ++total;
+      const bool same = i < ours.size() && std::fabs(ours[i].lat - babel[i].lat) < 1e-6 &&
+                        std::fabs(ours[i].lon - babel[i].lon) < 1e-6 && babel[i].hasAlt &&
+                        std::fabs(ours[i].alt - babel[i].alt) < 1e-6 && DateText(ours[i].time) == babel[i].date &&
+                        TimeText(ours[i].time) == babel[i].time;
+      if (!same) {
+        ++wrong;
+        ADD_FAILURE() << "point " << i << ": gpsbabel " << babel[i].lat << " " << babel[i].lon << " " << babel[i].alt << " "
+                      << babel[i].date << " " << babel[i].time << "; ours "
+                      << (i < ours.size() ? std::to_string(ours[i].alt) + " " + DateText(ours[i].time) + " " +
+                                                TimeText(ours[i].time)
+                                          : std::string("none"));
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << total << " points";
 }
 
 }  // namespace

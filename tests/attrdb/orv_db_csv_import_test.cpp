@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
@@ -82,6 +85,57 @@ TEST(OrvDbCsvImport, TheCompanionWordsDefineTheFieldsAndAFileFillsTheFieldsATabl
   EXPECT_EQ(code, 1010);
   EXPECT_EQ(empty.ImportCsvWithTypes(nullptr, nullptr, 0, &code, nullptr), 0);
   EXPECT_EQ(code, 102);
+}
+
+}  // namespace
+
+namespace {
+
+// Number cells in full-width forms, as Japanese spreadsheets write them:
+// each reads as the number Python's csv module and Unicode's NFKC give
+// (float(unicodedata.normalize('NFKC', cell))), in UTF-8 and Shift_JIS.
+TEST(OrvDbCsvImport, FullWidthNumberCellsReadAsTheNumbersNfkcMakesOfThem) {
+  if (std::system("/usr/bin/python3 -c 'import csv, unicodedata' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  TestScratch scratch;
+  const std::string rows =
+      "I,R,L\n"
+      "１２３,１．２５,－７\n"
+      "－４５,－０．５,０\n"
+      "　８９　,＋２．５Ｅ３,１２３４５６７８９０１２\n"
+      "7,3.5,12\n";
+  const std::string types = "\"Integer\",\"Real\",\"Integer64\"\n";
+  std::string script =
+      "import csv, sys, unicodedata\n"
+      "for row in list(csv.reader(open(sys.argv[1], encoding='utf-8')))[1:]:\n"
+      "    print(' '.join('%.3f' % float(unicodedata.normalize('NFKC', cell).strip()) for cell in row))\n";
+  scratch.Write("read.py", script);
+  const std::string utf8 = scratch.Write("wide.csv", rows);
+  std::string expected;
+  {
+    FILE* pipe = popen(("/usr/bin/python3 '" + scratch.Path("read.py") + "' '" + utf8 + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) expected.append(buffer, n);
+    pclose(pipe);
+  }
+  scratch.Write("wide.csvt", types);
+  ASSERT_EQ(std::system(("iconv -f UTF-8 -t CP932 '" + utf8 + "' > '" + scratch.Path("sjis.csv") + "'").c_str()), 0);
+  scratch.Write("sjis.csvt", types);
+  for (const char* name : {"wide.csv", "sjis.csv"}) {
+    SCOPED_TRACE(name);
+    OrvDb table;
+    int code = -1;
+    ASSERT_EQ(table.ImportCsvFile(plat::FromUtf8(scratch.Path(name)).c_str(), 0, &code, nullptr), 1);
+    ASSERT_EQ(table.GetCount(0), 4);
+    std::string ours;
+    for (int r = 1; r <= 4; ++r) {
+      char line[256];
+      std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", static_cast<double>(table.GetCellInt(0, r, 1)),
+                    table.GetCellDouble(1, r, 1), static_cast<double>(table.GetCellInt64(2, r, 1)));
+      ours += line;
+    }
+    EXPECT_EQ(ours, expected);
+  }
 }
 
 }  // namespace

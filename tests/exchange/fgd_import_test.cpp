@@ -226,6 +226,26 @@ void ExpectGeometryAsGdal(OrvLayer* layer, int kind, int n, const OgrFeature& gd
   }
 }
 
+// ExpectGeometryAsGdal as a predicate: whether object n has the feature's
+// geometry.
+bool FgdMatchesGdal(OrvLayer* layer, int kind, int n, const OgrFeature& gdalFeature) {
+  if (gdalFeature.rings.empty()) return false;
+  if (kind == kOrvKindPoint) {
+    const OrvPointRecord* p = layer->GetPoint(n, 0);
+    return p && std::fabs(p->P[0] - gdalFeature.rings[0][0].first) <= 1e-9 &&
+           std::fabs(p->P[1] - gdalFeature.rings[0][0].second) <= 1e-9;
+  }
+  if (kind == kOrvKindArc) return gdalFeature.rings.size() == 1 && FgdSameLine(FgdArcVertices(layer, n), gdalFeature.rings[0]);
+  const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
+  if (!p || p->BoundaryCount != 1 || static_cast<size_t>(p->ChildCount) != gdalFeature.rings.size() - 1) return false;
+  if (!FgdSameLine(FgdArcVertices(layer, std::abs(p->PBA[0])), gdalFeature.rings[0])) return false;
+  for (int h = 0; h < p->ChildCount; ++h) {
+    const OrvPolygonRecord* hole = layer->GetPolygon(p->PCH[h], 0);
+    if (!hole || !FgdSameLine(FgdArcVertices(layer, std::abs(hole->PBA[0])), gdalFeature.rings[1 + h])) return false;
+  }
+  return true;
+}
+
 }  // namespace fgd_test
 
 
@@ -958,4 +978,209 @@ TEST(FgdReadModes, BothModesGiveTheSameProject) {
     extended[mode] = fgd_test::FgdProjectDigest(run.result);
   }
   EXPECT_EQ(extended[0], extended[1]);
+}
+
+namespace fgd_test {
+
+// One axis value of the namespace sweep: the prefixes bound to GML 3.2 and
+// to the data's own namespace ("" is the default namespace).
+struct FgdNamespaceForm {
+  const char* gml;
+  const char* own;
+};
+constexpr FgdNamespaceForm kFgdNamespaceForms[] = {{"gml", ""}, {"g", ""}, {"", "f"}, {"gml", "fgd"}};
+enum class FgdCoordinates { kPosList, kPos };
+enum class FgdTextForm { kPlain, kLeadingComment, kCData, kInnerComment, kCDataAndText };
+
+// A file of one feature (kind 0 a point, 1 a line, 2 an area) in the given
+// namespace form, coordinates as one posList or as a pos per vertex, each
+// tuple of `dimension` numbers (a height 12.5 as the third), the coordinate
+// texts in the given form. Positions are shifted by `shift` degrees.
+std::string FgdNamespaceDocument(const FgdNamespaceForm& ns, FgdCoordinates coordinates, int dimension,
+                                 FgdTextForm form, int kind, double shift) {
+  auto g = [&](const std::string& name) { return *ns.gml ? std::string(ns.gml) + ":" + name : name; };
+  auto f = [&](const std::string& name) { return *ns.own ? std::string(ns.own) + ":" + name : name; };
+  auto element = [](const std::string& name, const std::string& body, const std::string& attributes = "") {
+    return "<" + name + attributes + ">" + body + "</" + name + ">";
+  };
+  auto text = [&](const std::string& s) {
+    switch (form) {
+      case FgdTextForm::kPlain: return s;
+      case FgdTextForm::kLeadingComment: return "<!-- c -->" + s;
+      case FgdTextForm::kCData: return "<![CDATA[" + s + "]]>";
+      case FgdTextForm::kInnerComment: {
+        const size_t blank = s.find(' ');
+        return blank == std::string::npos ? s + "<!--x-->" : s.substr(0, blank + 1) + "<!--x-->" + s.substr(blank + 1);
+      }
+      case FgdTextForm::kCDataAndText: {
+        const size_t blank = s.find(' ');
+        return blank == std::string::npos ? "<![CDATA[" + s + "]]>"
+                                          : s.substr(0, blank + 1) + "<![CDATA[" + s.substr(blank + 1) + "]]>";
+      }
+    }
+    return s;
+  };
+  auto tuple = [&](const Pos& p) { return Number(p.first) + " " + Number(p.second) + (dimension == 3 ? " 12.5" : ""); };
+  const std::string dims = dimension == 3 ? " srsDimension=\"3\"" : "";
+  auto sequence = [&](const Ring& points) {
+    std::string out;
+    if (coordinates == FgdCoordinates::kPos) {
+      for (const Pos& p : points) out += element(g("pos"), text(tuple(p)), dims);
+      return out;
+    }
+    for (const Pos& p : points) out += (out.empty() ? "" : " ") + tuple(p);
+    return element(g("posList"), text(out), dims);
+  };
+  auto id = [&](const std::string& value) { return " " + g("id") + "=\"" + value + "\""; };
+  const std::string srs = " srsName=\"fguuid:jgd2011.bl\"";
+  const double a = 35.6 + shift, b = 139.7 + shift;
+  std::string feature;
+  if (kind == 0) {
+    feature = element(f("SBAPt"),
+                      element(f("fid"), "p") +
+                          element(f("pos"), element(g("Point"), element(g("pos"), text(tuple({a, b})), dims), id("pg") + srs)) +
+                          element(f("sbaNo"), "5"),
+                      id("p1"));
+  } else if (kind == 1) {
+    const Ring line = {{a, b}, {a + 0.001, b + 0.0005}, {a + 0.002, b + 0.001}};
+    feature = element(f("RdEdg"),
+                      element(f("fid"), "l") +
+                          element(f("loc"), element(g("Curve"), element(g("segments"), element(g("LineStringSegment"), sequence(line))),
+                                                    id("lg") + srs)),
+                      id("l1"));
+  } else {
+    const Ring ring = {{a, b}, {a, b + 0.002}, {a + 0.002, b + 0.002}, {a + 0.002, b}, {a, b}};
+    const std::string curve =
+        element(g("Curve"), element(g("segments"), element(g("LineStringSegment"), sequence(ring))), id("ac"));
+    feature = element(
+        f("BldA"),
+        element(f("fid"), "a") +
+            element(f("area"), element(g("Surface"),
+                                       element(g("patches"), element(g("PolygonPatch"), element(g("exterior"), element(g("Ring"), element(g("curveMember"), curve))))),
+                                       id("ag") + srs)),
+        id("a1"));
+  }
+  std::string declarations = *ns.gml ? std::string(" xmlns:") + ns.gml + "=\"http://www.opengis.net/gml/3.2\""
+                                     : std::string(" xmlns=\"http://www.opengis.net/gml/3.2\"");
+  declarations += *ns.own ? std::string(" xmlns:") + ns.own + "=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\""
+                          : std::string(" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\"");
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element(f("Dataset"), "\n" + feature + "\n", declarations + id("D1")) + "\n";
+}
+
+}  // namespace fgd_test
+
+// The product of what XML namespaces and GML 3.2 allow a writer: the GML and
+// the data's namespaces bound to any prefix or as the default, coordinates
+// as posList or pos sequences, comments and CDATA sections inside the
+// coordinate texts, and 2 or 3 numbers per tuple (srsDimension). Every file
+// gives the feature GDAL's GML driver reads from it; where GDAL reads no
+// feature (it needs the data's namespace as the default one), the feature
+// GDAL reads from the same geometry in the published form.
+TEST_P(FgdImportGeometry, EveryNamespaceCoordinateAndTextFormReadsAsGdalsGmlDriverReadsIt) {
+  if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
+  using fgd_test::FgdCoordinates;
+  using fgd_test::FgdTextForm;
+  const FgdTextForm forms[] = {FgdTextForm::kPlain, FgdTextForm::kLeadingComment, FgdTextForm::kCData,
+                               FgdTextForm::kInnerComment, FgdTextForm::kCDataAndText};
+  struct Variant {
+    std::string name[3];
+    std::string published[3];  // the same geometry in the published form
+    std::string label;
+  };
+  std::vector<Variant> variants;
+  std::vector<std::pair<std::string, std::string>> files, publishedFiles;
+  const char* elements[] = {"SBAPt", "RdEdg", "BldA"};
+  for (const auto& ns : fgd_test::kFgdNamespaceForms)
+    for (FgdCoordinates coordinates : {FgdCoordinates::kPosList, FgdCoordinates::kPos})
+      for (int dimension : {2, 3})
+        for (FgdTextForm form : forms) {
+          Variant v;
+          const size_t index = variants.size();
+          const double shift = 0.01 * static_cast<double>(index);
+          v.label = std::string("gml prefix '") + ns.gml + "' own prefix '" + ns.own + "' " +
+                    (coordinates == FgdCoordinates::kPos ? "pos" : "posList") + " dimension " + std::to_string(dimension) +
+                    " text form " + std::to_string(static_cast<int>(form));
+          for (int kind = 0; kind < 3; ++kind) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, "%03zu", index);
+            v.name[kind] = std::string("FG-GML-533946-") + elements[kind] + "-v" + suffix + "-0001.xml";
+            files.emplace_back(v.name[kind], fgd_test::FgdNamespaceDocument(ns, coordinates, dimension, form, kind, shift));
+            v.published[kind] = std::string("FG-GML-533946-") + elements[kind] + "-p" + suffix + "-0001.xml";
+            publishedFiles.emplace_back(v.published[kind],
+                                        fgd_test::FgdNamespaceDocument(fgd_test::kFgdNamespaceForms[0], FgdCoordinates::kPosList,
+                                                                       2, FgdTextForm::kPlain, kind, shift));
+          }
+          variants.push_back(v);
+        }
+  fgd_test::FgdImported run;
+  run.Run(files);
+  ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+  for (const auto& [name, text] : publishedFiles) fgd_test::WriteFile(run.scratch.Path(name), text);
+  const struct {
+    const char* title;
+    int kind;
+  } kinds[] = {{"街区の代表点", kOrvKindPoint}, {"道路縁", kOrvKindArc}, {"建築物", kOrvKindPolygon}};
+  std::vector<std::string> paths;
+  for (const auto& [name, text] : files) paths.push_back(run.scratch.Path(name));
+  for (const auto& [name, text] : publishedFiles) paths.push_back(run.scratch.Path(name));
+  const std::vector<fgd_test::OgrLayers> read = fgd_test::OgrInfoFiles(paths, run.scratch.Path("read.py"));
+  if (read.empty()) GTEST_SKIP() << "GDAL's Python binding is not installed";
+  std::map<std::string, fgd_test::OgrLayers> gdalOf;
+  for (size_t i = 0; i < paths.size(); ++i) gdalOf[paths[i]] = read[i];
+  int wrong = 0, gdalReadsNothing = 0;
+  std::string wrongList;
+  for (int kind = 0; kind < 3; ++kind) {
+    OrvLayer* layer = run.Layer(fgd_test::U(kinds[kind].title));
+    const std::vector<int> objects = layer ? fgd_test::FgdObjectsOf(layer, kinds[kind].kind) : std::vector<int>{};
+    std::vector<bool> matched(objects.size(), false);
+    for (const Variant& v : variants) {
+      fgd_test::OgrLayers gdal = gdalOf[run.scratch.Path(v.name[kind])];
+      if (gdal[elements[kind]].empty()) {
+        ++gdalReadsNothing;
+        gdal = gdalOf[run.scratch.Path(v.published[kind])];
+      }
+      const auto& features = gdal[elements[kind]];
+      ASSERT_EQ(features.size(), 1u) << v.label;
+      bool found = false;
+      for (size_t i = 0; i < objects.size() && !found; ++i)
+        if (!matched[i] && fgd_test::FgdMatchesGdal(layer, kinds[kind].kind, objects[i], features[0]))
+          found = matched[i] = true;
+      if (!found) {
+        ++wrong;
+        wrongList += v.label + " kind " + std::to_string(kind) + "\n";
+      }
+    }
+    // Every object is one of the features.
+    EXPECT_EQ(std::count(matched.begin(), matched.end(), false), 0) << kinds[kind].title;
+  }
+  EXPECT_EQ(wrong, 0) << "of " << 3 * variants.size() << " features (GDAL read nothing from " << gdalReadsNothing
+                      << " files)\n" << wrongList << plat::ToUtf8(run.result.messages);
+}
+
+// A tuple size that gives no (north, east) pair (srsDimension 1, or not a
+// number) is refused, and the file is named with the count of such
+// geometries; the file's other geometries read.
+TEST_P(FgdImportGeometry, AnUnreadableSrsDimensionIsNamedWithItsCount) {
+  for (const char* dimension : {"1", "x", "0"}) {
+    SCOPED_TRACE(dimension);
+    std::string text = fgd_test::FgdNamespaceDocument(fgd_test::kFgdNamespaceForms[0], fgd_test::FgdCoordinates::kPosList, 2,
+                                                      fgd_test::FgdTextForm::kPlain, 1, 0);
+    const size_t feature = text.find("<RdEdg");
+    const size_t end = text.find("</RdEdg>") + 8;
+    std::string second = text.substr(feature, end - feature);
+    const size_t at = second.find("<gml:posList>");
+    ASSERT_NE(at, std::string::npos);
+    second.replace(at, 13, std::string("<gml:posList srsDimension=\"") + dimension + "\">");
+    text.insert(end, "\n" + second);
+    fgd_test::FgdImported run;
+    run.Run({{"FG-GML-533946-RdEdg-d-0001.xml", text}});
+    ASSERT_NE(run.Project(), nullptr) << plat::ToUtf8(run.result.messages);
+    const std::string messages = plat::ToUtf8(run.result.messages);
+    EXPECT_NE(messages.find("FG-GML-533946-RdEdg-d-0001.xml: 座標の次元 (srsDimension) が読めない図形 1 個を読みませんでした"),
+              std::string::npos)
+        << messages;
+    OrvLayer* layer = run.Layer(u"道路縁");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(fgd_test::FgdObjectsOf(layer, kOrvKindArc).size(), 1u);
+  }
 }

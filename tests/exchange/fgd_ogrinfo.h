@@ -3,6 +3,7 @@
 // its WKT geometry (x east, y north).
 #pragma once
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -43,9 +44,10 @@ inline std::vector<std::vector<std::pair<double, double>>> WktRings(const std::s
   return rings;
 }
 
-inline OgrLayers OgrInfo(const std::string& path) {
+// The features of "ogrinfo -al" output.
+inline OgrLayers OgrInfoText(const std::string& text) {
   OgrLayers layers;
-  std::istringstream lines(RunCommand("ogrinfo -ro -al '" + path + "' 2>/dev/null"));
+  std::istringstream lines(text);
   std::string line;
   std::vector<OgrFeature>* layer = nullptr;
   OgrFeature* feature = nullptr;
@@ -72,6 +74,48 @@ inline OgrLayers OgrInfo(const std::string& path) {
     }
   }
   return layers;
+}
+
+inline OgrLayers OgrInfo(const std::string& path) {
+  return OgrInfoText(RunCommand("ogrinfo -ro -al '" + path + "' 2>/dev/null"));
+}
+
+// What GDAL's GML driver reads from each of many files, through one run of
+// GDAL's Python binding (one process instead of one per file), printed in
+// ogrinfo's feature form; empty when the binding is missing.
+inline std::vector<OgrLayers> OgrInfoFiles(const std::vector<std::string>& paths, const std::string& scratchFile) {
+  std::string script =
+      "import sys\n"
+      "from osgeo import gdal, ogr\n"
+      "gdal.PushErrorHandler('CPLQuietErrorHandler')\n"
+      "for path in sys.argv[1:]:\n"
+      "    print('@@FILE')\n"
+      "    ds = ogr.Open(path)\n"
+      "    if ds is None: continue\n"
+      "    for layer in ds:\n"
+      "        for f in layer:\n"
+      "            print('OGRFeature(%s):%d' % (layer.GetName(), f.GetFID()))\n"
+      "            for i in range(f.GetFieldCount()):\n"
+      "                if f.IsFieldSet(i): print('  %s (String) = %s' % (f.GetFieldDefnRef(i).GetName(), f.GetFieldAsString(i)))\n"
+      "            g = f.GetGeometryRef()\n"
+      "            if g is not None: print('  ' + g.ExportToIsoWkt().replace(' Z ', ' ').replace(' Z(', ' ('))\n"
+      "            print('')\n";
+  {
+    std::ofstream out(scratchFile);
+    out << script;
+  }
+  std::string command = "GML_SKIP_CORRUPTED_FEATURES=YES /usr/bin/python3 '" + scratchFile + "'";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  const std::string text = RunCommand(command + " 2>/dev/null");
+  std::vector<OgrLayers> result;
+  size_t at = text.find("@@FILE\n");
+  while (at != std::string::npos) {
+    const size_t next = text.find("@@FILE\n", at + 7);
+    result.push_back(OgrInfoText(text.substr(at + 7, next == std::string::npos ? std::string::npos : next - at - 7)));
+    at = next;
+  }
+  if (result.size() != paths.size()) result.clear();
+  return result;
 }
 
 }  // namespace fgd_test

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "platform/plat_utf8.h"
+#include "ogr_table.h"
 
 namespace {
 
@@ -452,14 +454,16 @@ TEST_F(GeoJsonImportTest, ReadsWhatOgr2ogrWrites) {
 
 // The features array is read one element at a time: strings and comments
 // holding brackets, a crs after the features, "features" keys that are not
-// the root's, elements longer than one piece of the file, and broken
-// elements or a broken rest of the document.
+// the root's, a root "features" key given twice (the last holds), elements
+// longer than one piece of the file, and broken elements or a broken rest
+// of the document.
 TEST_F(GeoJsonImportTest, FeaturesAreReadOneByOneWhereverTheyLie) {
   const std::string point = Feature(R"({"type":"Point","coordinates":[35,139]})",
                                     R"({"name":"a]}\"[{","features":[1,2],"note":"// not a comment"})");
-  const std::string text = R"({"type":"FeatureCollection", /* ] } "features": 0 */ "features": [)" + point +
-                           ", // ] }\n" + point + R"(],"crs":{"type":"name","properties":{"name":"EPSG:6677"}},)"
-                           R"("features":"later keys do not count"})";
+  const std::string decoy = Feature(R"({"type":"Point","coordinates":[1,1]})");
+  const std::string text = R"({"type":"FeatureCollection","features":[)" + decoy + "," + decoy +
+                           R"(], /* ] } "features": 0 */ "features": [)" + point + ", // ] }\n" + point +
+                           R"(],"crs":{"type":"name","properties":{"name":"EPSG:6677"}}})";
   auto in = ImportText(text);
   ASSERT_EQ(in.result, 1);
   ASSERT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 2);
@@ -485,3 +489,113 @@ TEST_F(GeoJsonImportTest, FeaturesAreReadOneByOneWhereverTheyLie) {
     EXPECT_EQ(in.result, 0) << broken;
   }
 }
+
+namespace {
+
+// What RFC 8259 and 7946 allow that one writer seldom writes, read by both
+// this importer and GDAL: a key given twice (its last value holds), numbers
+// at and beyond a double's range, features whose geometry is null, empty or
+// of no coordinates. Every feature GDAL gives a geometry becomes an object
+// at GDAL's first position; every other one, and every number beyond the
+// range (GDAL: infinity, here an empty value), is counted in the message.
+TEST(GeoJsonRfcSweep, DuplicateKeysNumberExtremesAndEmptyGeometriesAsGdalReadsThem) {
+  if (std::system("/usr/bin/python3 -c 'from osgeo import ogr' 2>/dev/null") != 0) GTEST_SKIP() << "no GDAL binding";
+  auto feature = [](const std::string& geometry, const std::string& properties = R"({"a":1})") {
+    return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":)" + geometry + "}";
+  };
+  auto collection = [](const std::vector<std::string>& features) {
+    std::string out = R"({"type":"FeatureCollection","features":[)";
+    for (size_t i = 0; i < features.size(); ++i) out += (i ? "," : "") + features[i];
+    return out + "]}";
+  };
+  const std::string point = R"({"type":"Point","coordinates":[139.5,35.5]})";
+  const struct {
+    const char* name;
+    std::string text;
+    int outOfRange;  // numbers beyond a double's range
+    int atInfinity;  // features GDAL places at infinity: here without a position, counted
+  } cases[] = {
+      {"dup_coordinates", collection({feature(R"({"type":"Point","coordinates":[1,2],"coordinates":[139.25,35.25]})")}), 0, 0},
+      {"dup_type", collection({feature(R"({"type":"LineString","type":"Point","coordinates":[139.5,35.5]})")}), 0, 0},
+      {"dup_geometry", collection({R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[1,1]},)"
+                                   R"("geometry":{"type":"Point","coordinates":[139.75,35.75]}})"}),
+       0, 0},
+      {"dup_features", R"({"type":"FeatureCollection","features":[],"features":[)" + feature(point) + "]}", 0, 0},
+      {"dup_property", collection({feature(point, R"({"a":1,"a":"last"})")}), 0, 0},
+      {"huge_property", collection({feature(point, R"({"a":1E400,"b":-1e999,"c":1.7976931348623157e308})")}), 2, 0},
+      {"tiny_property", collection({feature(point, R"({"a":1e-400,"b":5e-324})")}), 0, 0},
+      {"huge_coordinate", collection({feature(point), feature(R"({"type":"Point","coordinates":[1E400,35]})")}), 1, 1},
+      {"null_and_empty",
+       collection({feature(point), feature("null"), feature(R"({"type":"Point","coordinates":[]})"),
+                   feature(R"({"type":"LineString","coordinates":[]})"), feature(R"({"type":"Polygon","coordinates":[]})"),
+                   feature(R"({"type":"MultiPoint","coordinates":[]})"), feature(R"({"type":"GeometryCollection","geometries":[]})")}),
+       0, 0},
+  };
+  TestScratch scratch;
+  std::string script =
+      "import sys, json\nfrom osgeo import ogr, gdal\ngdal.PushErrorHandler('CPLQuietErrorHandler')\n"
+      "for path in sys.argv[1:]:\n"
+      "    ds = ogr.Open(path)\n"
+      "    n = shaped = 0\n    first = ''\n    values = []\n"
+      "    if ds is not None:\n"
+      "        for f in ds.GetLayer(0):\n"
+      "            n += 1\n"
+      "            g = f.GetGeometryRef()\n"
+      "            if g is not None and not g.IsEmpty():\n"
+      "                shaped += 1\n"
+      "                if not first: first = '%.17g %.17g' % g.GetPoint_2D(0)\n"
+      "            for i in range(f.GetFieldCount()):\n"
+      "                if f.IsFieldSetAndNotNull(i): values.append(f.GetFieldAsString(i))\n"
+      "    print('%d\\t%d\\t%s\\t%s' % (n, shaped, first, '|'.join(values)))\n";
+  std::ofstream(scratch.Path("read.py")) << script;
+  std::string command = "/usr/bin/python3 '" + scratch.Path("read.py") + "'";
+  for (const auto& c : cases) {
+    std::ofstream(scratch.Path(std::string(c.name) + ".geojson"), std::ios::binary) << c.text;
+    command += " '" + scratch.Path(std::string(c.name) + ".geojson") + "'";
+  }
+  std::istringstream gdal(RunCommand(command + " 2>/dev/null"));
+  int wrong = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    ASSERT_TRUE(std::getline(gdal, line));
+    std::istringstream fields(line);
+    int features = 0, shaped = 0;
+    std::string first, values;
+    fields >> features >> shaped;
+    fields.ignore(1);
+    std::getline(fields, first, '\t');
+    std::getline(fields, values);
+    GeoJsonImport importer;
+    const int result = importer.ImportFile(plat::FromUtf8(scratch.Path(std::string(c.name) + ".geojson")), nullptr);
+    std::unique_ptr<OrvLayer> layer(importer.DetachLayer());
+    const std::string messages = plat::ToUtf8(importer.messages);
+    bool same = result == 1 && layer;
+    if (same) {
+      const int objects = layer->GetCount(kOrvKindPoint, 1) + layer->GetCount(kOrvKindArc, 1) +
+                          layer->GetCount(kOrvKindPolygon, 1);
+      same = objects == shaped - c.atInfinity;
+      const OrvPointRecord* p = layer->GetPoint(1, 0);
+      char ours[64] = {};
+      if (p) std::snprintf(ours, sizeof ours, "%.17g %.17g", p->P[0], p->P[1]);
+      same = same && (!p || first == ours);
+      EXPECT_EQ(first, ours);
+      const std::string left = std::string(c.name) + ".geojson: 図形が空か null の地物 " +
+                               std::to_string(features - shaped + c.atInfinity) + " 件を読みませんでした";
+      if (features - shaped + c.atInfinity > 0) same = same && messages.find(left) != std::string::npos;
+      const std::string range = std::string(c.name) + ".geojson: 倍精度の範囲を超える数値 " + std::to_string(c.outOfRange) +
+                                " 個を空の値として読みました";
+      if (c.outOfRange > 0) same = same && messages.find(range) != std::string::npos;
+      EXPECT_EQ(objects, shaped - c.atInfinity) << messages;
+    }
+    if (std::string(c.name) == "dup_property" && layer)
+      EXPECT_EQ(Text(*layer, kOrvKindPoint, u"a", 1), u"last") << values;
+    if (!same) {
+      ++wrong;
+      ADD_FAILURE() << "GDAL: " << line << "\nours: " << messages;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << std::size(cases);
+}
+
+}  // namespace

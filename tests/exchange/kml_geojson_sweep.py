@@ -72,7 +72,7 @@ def flatten(geometry, out):
     t = ogr.GT_Flatten(geometry.GetGeometryType())
     if t == ogr.wkbPoint:
         out.append(('P', coord(geometry.GetPoint(0))))
-    elif t == ogr.wkbLineString:
+    elif t in (ogr.wkbLineString, ogr.wkbLinearRing):
         out.append(('L', ring_text(geometry)))
     elif t == ogr.wkbPolygon:
         out.append(('G', ';'.join(ring_text(geometry.GetGeometryRef(i))
@@ -530,6 +530,58 @@ def google_earth(index):
 
 for index in range(6):
     google_earth(index)
+
+
+# ---- What KML 2.2 and the KMZ convention allow beyond one writer's habits:
+# texts mixed with CDATA sections and comments, a MultiGeometry's children
+# in every order (a LinearRing among them), KMZ archives of several ".kml"
+# entries whose first is the root's doc.kml or the first at the root.
+
+def kml_forms():
+    texts = ['before <![CDATA[x<b>y</b>]]> after', '<![CDATA[a]]><![CDATA[b]]>', 't1<!-- c -->t2',
+             '  <![CDATA[only]]>  ', 'plain &amp; <![CDATA[&amp;]]>', '<![CDATA[]]>text']
+    ring_kml = '<LinearRing><coordinates>139,35 139.1,35 139.1,35.1 139,35</coordinates></LinearRing>'
+    point_kml = '<Point><coordinates>139.5,35.5</coordinates></Point>'
+    line_kml = '<LineString><coordinates>139.2,35.2 139.3,35.3</coordinates></LineString>'
+    polygon_kml = ('<Polygon><outerBoundaryIs><LinearRing><coordinates>139.6,35.6 139.7,35.6 139.7,35.7 139.6,35.6'
+                   '</coordinates></LinearRing></outerBoundaryIs></Polygon>')
+    children = [ring_kml, point_kml, line_kml, polygon_kml]
+    orders = []
+    for first in range(4):
+        for second in range(4):
+            if first != second:
+                orders.append([children[first], children[second]])
+    orders.append(children)
+    orders.append(list(reversed(children)))
+    body = ''
+    for k, text in enumerate(texts):
+        body += '<Placemark><name>text %d</name><description>%s</description>%s</Placemark>' % (k, text, point_kml)
+    for k, order in enumerate(orders):
+        body += '<Placemark><name>multi %d</name><MultiGeometry>%s</MultiGeometry></Placemark>' % (k, ''.join(order))
+    body += '<Placemark><name>ring</name>%s</Placemark>' % ring_kml
+
+    def document(inner):
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document>'
+                '<name>forms</name>%s</Document></kml>\n' % inner)
+    path = os.path.join(OUT, 'forms.kml')
+    with open(path, 'w', encoding='utf-8') as out:
+        out.write(document(body))
+    expect_kml(path, 'kml', [])
+    other = document('<Placemark><name>not the document</name>%s</Placemark>' % point_kml)
+    archives = [
+        [('doc.kml', document(body)), ('other.kml', other), ('files/x.kml', other)],
+        [('a.kml', document(body)), ('sub/b.kml', other), ('c.kml', other)],
+        [('doc.kml', document(body)), ('sub/doc.kml', other)],
+    ]
+    for k, entries in enumerate(archives):
+        path = os.path.join(OUT, 'forms_%d.kmz' % k)
+        with zipfile.ZipFile(path, 'w') as z:
+            for name, text in entries:
+                z.writestr(name, text)
+        expect_kml(path, 'kmz', [])
+
+
+kml_forms()
 
 with open(os.path.join(OUT, 'cases.txt'), 'w', encoding='utf-8') as out:
     for path, kind in cases:

@@ -147,13 +147,13 @@ TEST(KmlHostile, KmzFilesGoWholeAndNothingElseInTheTemporaryFolder) {
   std::vector<std::u16string> others;
   EXPECT_EQ(KmlExtractKmz(scratch.Wide("two.kmz"), document, others), 3);
   ASSERT_EQ(others.size(), 3u);
-  // The last ".kml" entry is the document; the earlier one is among the
-  // others, and last comes the folder they all lie in.
+  // The root's doc.kml is the document; the other ".kml" entry is among
+  // the others (in archive order), and last comes the folder they all lie in.
   const std::u16string folder = others.back();
   EXPECT_EQ(QyIsInExtractFolder(folder), 1);
   EXPECT_EQ(document, folder + u"doc.kml");
-  EXPECT_EQ(others[0], folder + u"link/x.png");
-  EXPECT_EQ(others[1], folder + u"victim/a.kml");
+  EXPECT_EQ(others[0], folder + u"victim/a.kml");
+  EXPECT_EQ(others[1], folder + u"link/x.png");
   {
     KmlReader reader;
     reader.AddTempFiles(others);
@@ -298,6 +298,75 @@ TEST(KmlHostile, AKmzOfEightThousandEntriesReadsWhole) {
   // The process's own temporary folder, inside TMPDIR, is left empty.
   EXPECT_TRUE(fs::is_empty(plat::ToUtf8(QyGetTempFolder())));
   if (memory.Valid()) EXPECT_LT(memory.Above(), 100 << 20);
+}
+
+// Links wide rather than deep. A document linking itself ten times, five
+// documents each linking all five, a KMZ whose document links four KMZ
+// archives that link the same four: each document is read once, the links
+// to documents already read are counted in the reader's message, and every
+// nested archive's folder is gone as soon as its document was read.
+TEST(KmlHostile, LinksToDocumentsAlreadyReadAreCountedNotFollowed) {
+  TestScratch scratch;
+  const fs::path temp = scratch.Path("temp");
+  fs::create_directories(temp);
+  ScopedEnv tmpdir("TMPDIR", temp.string());
+  auto links = [](const std::vector<std::string>& hrefs) {
+    std::string out;
+    for (const std::string& href : hrefs) out += "<NetworkLink><Link><href>" + href + "</href></Link></NetworkLink>";
+    return out;
+  };
+  const std::string placemark = "<Placemark><name>p</name><Point><coordinates>1,2</coordinates></Point></Placemark>";
+  scratch.Write("self.kml", Kml("<Document>" + placemark + links(std::vector<std::string>(10, "self.kml")) + "</Document>"));
+  const std::vector<std::string> five = {"d0.kml", "d1.kml", "d2.kml", "d3.kml", "d4.kml"};
+  for (const std::string& name : five) scratch.Write(name, Kml("<Document>" + placemark + links(five) + "</Document>"));
+  const std::string kmzLinks = links({"n1.kmz", "n2.kmz", "n3.kmz", "n4.kmz"});
+  scratch.Write("k.kml", Kml("<Document>" + placemark + kmzLinks + "</Document>"));
+  for (int n = 1; n <= 4; ++n)
+    ASSERT_EQ(std::system(("cd '" + scratch.Path() + "' && /usr/bin/python3 -c \"import sys, zipfile\n"
+                           "z = zipfile.ZipFile('n" + std::to_string(n) + ".kmz', 'w')\n"
+                           "z.writestr('doc.kml', sys.argv[1]); z.writestr('files/a.png', 'png'); z.close()\" '" +
+                           Kml("<Document>" + placemark + kmzLinks + "</Document>") + "'")
+                              .c_str()),
+              0);
+  const struct {
+    const char* file;
+    size_t documents;
+    int repeated;
+  } cases[] = {{"self.kml", 1, 10}, {"d0.kml", 5, 21}, {"k.kml", 5, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    KmlReader reader;
+    ASSERT_EQ(reader.ReadFile(scratch.Wide(c.file), nullptr), 1);
+    EXPECT_EQ(PlacemarkCount(reader), c.documents);
+    EXPECT_NE(reader.messages.find(plat::FromUtf8(std::string(c.file) + ": 読み込み済みの文書へのリンク " +
+                                                  std::to_string(c.repeated) + " 件は読み直しませんでした")),
+              std::u16string::npos)
+        << plat::ToUtf8(reader.messages);
+    // Nothing extracted is left while the reader still lives.
+    EXPECT_TRUE(reader.tempFiles.empty());
+    EXPECT_TRUE(fs::is_empty(plat::ToUtf8(QyGetTempFolder())));
+  }
+}
+
+// More documents than a read takes: the first ones are read, the rest of
+// the links are counted in the message with the bound reached.
+TEST(KmlHostile, ABroadLinkSetStopsAtTheDocumentBound) {
+  TestScratch scratch;
+  const int linked = KmlReadBudget::kMaxDocuments + 44;
+  std::string body = "<Document>";
+  for (int i = 0; i < linked; ++i) {
+    const std::string name = "l" + std::to_string(i) + ".kml";
+    scratch.Write(name, Kml("<Document><Placemark><name>p</name><Point><coordinates>1,2</coordinates></Point>"
+                            "</Placemark></Document>"));
+    body += "<NetworkLink><Link><href>" + name + "</href></Link></NetworkLink>";
+  }
+  scratch.Write("broad.kml", Kml(body + "</Document>"));
+  KmlReader reader;
+  ASSERT_EQ(reader.ReadFile(scratch.Wide("broad.kml"), nullptr), 1);
+  EXPECT_EQ(PlacemarkCount(reader), static_cast<size_t>(KmlReadBudget::kMaxDocuments));
+  EXPECT_NE(reader.messages.find(u"broad.kml: リンクの読み込みが上限 (文書数: 文書 256 件、256 MB、120 秒) に達したため、リンク 44 件を読みませんでした"),
+            std::u16string::npos)
+      << plat::ToUtf8(reader.messages);
 }
 
 }  // namespace

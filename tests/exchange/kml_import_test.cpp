@@ -161,7 +161,7 @@ TEST(KmlImport, FolderBecomesLayersWithFieldsAndValues) {
   RenderParams* set = run.Symbols();
   ASSERT_TRUE(set);
   EXPECT_EQ(labelCode, 3);
-  EXPECT_EQ(lineCode, 4);  // the style map's last pair
+  EXPECT_EQ(lineCode, 2);  // the style map's normal pair
   EXPECT_EQ(areaCode, 1);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(*run.project->GetLayerAt(i)->GetKindTitle(kOrvKindPoint), u"site");
 
@@ -206,7 +206,8 @@ TEST(KmlImport, StylesBecomePensBrushesAndSymbols) {
 TEST(KmlImport, StyleMapNamesTheStyleUsed) {
   Imported run(
       "<Document><name>d</name><Style id=\"a\"/><Style id=\"b\"/>"
-      "<StyleMap id=\"m\"><Pair><styleUrl>#a</styleUrl></Pair><Pair><styleUrl>#b</styleUrl></Pair></StyleMap>"
+      "<StyleMap id=\"m\"><Pair><key>highlight</key><styleUrl>#a</styleUrl></Pair>"
+      "<Pair><styleUrl>#b</styleUrl><key> normal </key></Pair></StyleMap>"
       "<Placemark><styleUrl>#m</styleUrl><LineString><coordinates>139,35 139.1,35.1</coordinates></LineString>"
       "</Placemark></Document>");
   ASSERT_TRUE(run.project);

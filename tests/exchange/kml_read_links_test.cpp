@@ -160,8 +160,11 @@ TEST(KmlReadLinks, DocumentLinkingToItselfEnds) {
                       "<NetworkLink><Link><href>self.kml</href></Link></NetworkLink></Document>"));
   KmlReader reader;
   ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
-  // The document itself and one copy per followed level.
-  EXPECT_EQ(reader.folders.size(), static_cast<size_t>(KmlReader::kMaxLinkDepth + 1));
+  // The document once: a link to a document already read is not followed,
+  // and the message counts it.
+  EXPECT_EQ(reader.folders.size(), 1u);
+  EXPECT_NE(reader.messages.find(u"self.kml: 読み込み済みの文書へのリンク 1 件は読み直しませんでした"), std::u16string::npos)
+      << plat::ToUtf8(reader.messages);
 }
 
 TEST(KmlReadLinks, LoadKeptLink) {
@@ -251,3 +254,35 @@ TEST(KmlReadLinks, CredentialsGoOnlyToTheHostTheyBelongTo) {
 
 }  // namespace
 
+
+namespace {
+
+// Links over HTTP to a server that answers a byte at a time for ever: the
+// download stops at the read's time bound, and the links after it are not
+// fetched; the message counts the three links left out.
+TEST(KmlReadLinks, AServerThatNeverEndsStopsAtTheReadsTimeBound) {
+  LoopbackHttpServer server;
+  LoopbackHttpServer::Reply endless;
+  endless.body = "<kml>";
+  endless.endless = true;
+  endless.trickleMs = 50;
+  server.Fallback(endless);
+  server.Start();
+  TestScratch scratch;
+  std::string links;
+  for (int i = 0; i < 3; ++i)
+    links += "<NetworkLink><Link><href>" + server.Url("/slow" + std::to_string(i) + ".kml") + "</href></Link></NetworkLink>";
+  const std::string document = scratch.Write(
+      "slow.kml", "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Placemark><name>p</name>"
+                  "<Point><coordinates>139,35</coordinates></Point></Placemark>" +
+                      links + "</Document></kml>");
+  KmlReader reader;
+  reader.budget = std::make_shared<KmlReadBudget>();
+  reader.budget->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(document), nullptr), 1);
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_NE(reader.messages.find(u"slow.kml: リンクの読み込みが上限 (時間: "), std::u16string::npos) << plat::ToUtf8(reader.messages);
+  EXPECT_NE(reader.messages.find(u"リンク 3 件を読みませんでした"), std::u16string::npos) << plat::ToUtf8(reader.messages);
+}
+
+}  // namespace

@@ -96,7 +96,7 @@ TEST(KmlRead, DescriptionsTextAndCData) {
       "<Placemark><name>p</name><description><![CDATA[<table><tr><td>x</td></tr></table>]]></description>"
       "<Point><coordinates>1,2</coordinates></Point></Placemark></Document>");
   ASSERT_EQ(r.result, 1);
-  EXPECT_EQ(r.Last().description, u"<b>last</b>");
+  EXPECT_EQ(r.Last().description, u"first<b>last</b>");  // the text and the CDATA section both
   ASSERT_EQ(r.Last().placemarks.size(), 1u);
   EXPECT_EQ(r.Last().placemarks[0].description, u"<table><tr><td>x</td></tr></table>");
   EXPECT_EQ(r.Last().placemarks[0].hasDescription, 1);
@@ -319,7 +319,7 @@ TEST(KmlRead, StylesStyleMapsAndInlineStyles) {
   EXPECT_FALSE(styles.count(u"balloon"));
   EXPECT_EQ(styles.at(u"s2").polyColor, 0u);
   EXPECT_FLOAT_EQ(styles.at(u"s2").lineWidth, 0.1f);  // the first s2 stays
-  EXPECT_EQ(r.reader.styleMaps.at(u"m"), u"s2");
+  EXPECT_EQ(r.reader.styleMaps.at(u"m"), u"s1");  // the normal pair
   const auto& p = r.Last().placemarks;
   ASSERT_EQ(p.size(), 4u);
   EXPECT_EQ(p[0].styleUrl, u"PM1");
@@ -544,6 +544,66 @@ TEST(KmlRead, SameFeaturesAsGdal) {
     const bool gdalPolygon = wkt.find("POLYGON") != std::string::npos;
     EXPECT_EQ(gdalPolygon, p.isPolygon == 1) << wkt;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every name the C library's iconv lists for Shift_JIS or EUC-JP, and the
+// registered and "x-" aliases in use: bytes written by iconv under that name
+// read back as the text; a name no converter knows is refused by name.
+TEST(KmlReadEncodings, EveryJapaneseEncodingNameIconvListsReadsTheText) {
+  TestScratch scratch;
+  std::vector<std::string> names;
+  {
+    std::istringstream listed(RunCommand("iconv -l 2>/dev/null"));
+    std::string word;
+    while (listed >> word) {
+      while (!word.empty() && (word.back() == ',' || word.back() == '/')) word.pop_back();
+      std::string upper = word;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (const char* family : {"SJIS", "SHIFT", "31J", "KANJI", "932", "EUC-JP", "EUCJP", "UJIS"})
+        if (upper.find(family) != std::string::npos && upper.find("X0213") == std::string::npos) {
+          names.push_back(word);
+          break;
+        }
+    }
+  }
+  if (names.empty()) GTEST_SKIP() << "iconv lists no Japanese encoding";
+  // Aliases other programs write, encoded as the family they name.
+  const std::vector<std::pair<std::string, std::string>> aliases = {
+      {"x-sjis", "CP932"}, {"Shift-JIS", "CP932"}, {"csShiftJIS", "CP932"}, {"x-euc-jp", "EUC-JP"},
+      {"csEUCPkdFmtJapanese", "EUC-JP"}, {"Extended_UNIX_Code_Packed_Format_for_Japanese", "EUC-JP"}};
+  std::vector<std::pair<std::string, std::string>> cases;  // declared name, iconv name to write with
+  for (const std::string& name : names) cases.emplace_back(name, name);
+  cases.insert(cases.end(), aliases.begin(), aliases.end());
+  const std::string text = "駅前ｱ東京タワー";
+  int wrong = 0;
+  for (const auto& [declared, writer] : cases) {
+    SCOPED_TRACE(declared);
+    const std::string body = std::string("<?xml version=\"1.0\" encoding=\"") + declared +
+                             "\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>" + text +
+                             "</name></Document></kml>\n";
+    const std::string utf8 = scratch.Write("utf8.kml", body);
+    const std::string path = scratch.Path("encoded.kml");
+    if (std::system(("iconv -f UTF-8 -t '" + writer + "' '" + utf8 + "' > '" + path + "' 2>/dev/null").c_str()) != 0)
+      continue;  // a name iconv lists but cannot write this text in
+    KmlReader reader;
+    const bool read = reader.ReadFile(plat::FromUtf8(path), nullptr) == 1 && !reader.folders.empty();
+    if (!read || plat::ToUtf8(reader.folders.back().name) != text) {
+      ++wrong;
+      ADD_FAILURE() << (read ? plat::ToUtf8(reader.folders.back().name) : plat::ToUtf8(reader.messages));
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << cases.size() << " names";
+  // A name of no encoding: refused, the message naming it.
+  const std::string path = scratch.Write(
+      "bogus.kml", "<?xml version=\"1.0\" encoding=\"x-no-such-code\"?>\n<kml><Document><name>a</name></Document></kml>\n");
+  KmlReader reader;
+  EXPECT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 0);
+  EXPECT_NE(reader.messages.find(u"bogus.kml: 宣言された文字コード「x-no-such-code」は読めません"), std::u16string::npos)
+      << plat::ToUtf8(reader.messages);
 }
 
 }  // namespace

@@ -307,3 +307,21 @@ TEST_F(UnzipTest, ExtractAllToTempAndToAFolderWithNestedArchives) {
   ASSERT_EQ(unzip.ExtractAllTo(Scratch("flat"), none, 0), 1);
   EXPECT_EQ(none.size(), 2u);
 }
+
+// The document of a KMZ: doc.kml at the root first, then the first .kml at
+// the root, then the first .kml anywhere.
+TEST(KmzDocumentEntry, DocKmlAtTheRootThenTheFirstAtTheRootThenAnyKml) {
+  const struct {
+    std::vector<std::u16string> names;
+    int expected;
+  } cases[] = {
+      {{u"a.kml", u"doc.kml"}, 1},
+      {{u"files/icon.png", u"DOC.KML", u"b.kml"}, 1},
+      {{u"sub/doc.kml", u"b.kml", u"c.kml"}, 1},
+      {{u"sub/x.kml", u"b.kml", u"c.kml"}, 1},
+      {{u"sub\\x.kml", u"sub/y.KML"}, 0},
+      {{u"a.png", u"kml", u"x.kmz"}, -1},
+      {{}, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QyKmzDocumentEntry(c.names), c.expected);
+}

@@ -1,5 +1,6 @@
 #include "platform/plat_codepage.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -320,3 +321,18 @@ TEST(PlatCodePage, VariationSelectorsAreLeftOut) {
 }
 
 }  // namespace
+
+// The Japanese family of a character-set name, as iconv decodes it; names
+// of other character sets, unknown names and anything that is not an
+// encoding name give 0.
+TEST(PlatCodePage, JapaneseCodePageOfCharsetAsksIconv) {
+  const struct {
+    const char* name;
+    unsigned expected;
+  } cases[] = {{"Windows-31J", 932}, {"MS_Kanji", 932}, {"csWindows31J", 932}, {"SJIS", 932}, {"shift_jis", 932},
+               {"CP932", 932},       {"EUC-JP", 20932}, {"eucJP", 20932},      {"UJIS", 20932}, {"EUC-JP-MS", 20932},
+               {"GB2312", 0},        {"EUC-KR", 0},     {"UTF-8", 0},          {"ISO-8859-1", 0}, {"no-such-code", 0},
+               {"CP932//TRANSLIT", 0}, {"", 0},         {"1SJIS", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::JapaneseCodePageOfCharset(c.name, std::strlen(c.name)), c.expected) << c.name;
+}

@@ -61,17 +61,28 @@ void FGDImport::BuildElementMaps() {
   elementCodes.emplace(u"DEM", kFgdCodeDemStream);
 }
 
-bool FGDImport::ReadStreamText(std::u16string& text) {
+bool FGDImport::ReadStreamText(std::u16string& text, bool numbers) {
   text.clear();
+  bool afterText = false;
   if (!xmlReader) return false;
   if (xmlReader->IsEmptyElement() || xmlReader->Replaying()) return true;
-  if (xmlReader->Read() <= 0) return false;
-  const int type = xmlReader->GetNodeType();
-  if (type == QyXmlReaderText || type == QyXmlReaderCData || type == QyXmlReaderWhitespace)
-    text = xmlReader->GetValue();
-  else if (type == QyXmlReaderElement || type == QyXmlReaderEndElement)
-    xmlReader->Replay();
-  return true;
+  // The element's character data: every text and CDATA section up to the
+  // next tag, comments and processing instructions left out, as XML gives
+  // an element's content.
+  for (;;) {
+    if (xmlReader->Read() <= 0) return false;
+    const int type = xmlReader->GetNodeType();
+    if (type == QyXmlReaderText || type == QyXmlReaderCData || type == QyXmlReaderWhitespace) {
+      // The tree's texts lose their trailing blanks; between the numbers of
+      // a coordinate text a piece after one is a new number.
+      if (numbers && afterText && xmlReader->IsTreeMode()) text += u' ';
+      text += xmlReader->GetValue();
+      afterText = type == QyXmlReaderText;
+    } else if (type == QyXmlReaderElement || type == QyXmlReaderEndElement) {
+      xmlReader->Replay();
+      return true;
+    }
+  }
 }
 
 int FGDImport::HandleElement(int count) {

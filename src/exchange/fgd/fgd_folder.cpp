@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "exchange/fgd/fgd_import.h"
@@ -16,11 +17,15 @@
 
 namespace {
 
-// The JPGIS encoding declares its "jps" prefix on the root element; the
-// published GML form does not.
+// The JPGIS encoding declares its namespace (as "jps", or under any
+// prefix) on the root element; the published GML form does not.
 int FgdIsGmlEncoded(const FgdXmlReader& reader) {
-  for (int i = 0; i < reader.GetAttributeCount(); ++i)
-    if (reader.GetAttributeName(i) == u"xmlns:jps") return 0;
+  for (int i = 0; i < reader.GetAttributeCount(); ++i) {
+    const std::u16string& name = reader.GetAttributeName(i);
+    if (name == u"xmlns:jps") return 0;
+    if ((name == u"xmlns" || name.rfind(u"xmlns:", 0) == 0) && FgdXmlReader::IsJpgisNamespace(reader.GetAttributeValue(i)))
+      return 0;
+  }
   return 1;
 }
 
@@ -130,8 +135,16 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
     importer->roadEdgeSpool = std::make_unique<FgdSpool>();
   }
   bool cancelled = false;
+  // Names a file whose geometries were refused for their srsDimension.
+  auto noteRefusedDimensions = [&](const std::u16string& file, int before) {
+    const int refused = importer->refusedDimensions - before;
+    if (refused > 0)
+      result.messages += file + u": 座標の次元 (srsDimension) が読めない図形 " + plat::FromUtf8(std::to_string(refused)) +
+                         u" 個を読みませんでした\n";
+  };
   for (size_t f = 0; f < files.size() && !cancelled; ++f) {
     const std::u16string& file = files[f];
+    const int refusedBefore = importer->refusedDimensions;
     importer->xmlReader = std::make_unique<FgdXmlReader>();
     FgdXmlReader& reader = *importer->xmlReader;
     if (options.treeMode) {
@@ -151,6 +164,7 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
         ++result.filesRead;
       }
       importer->xmlReader.reset();
+      noteRefusedDimensions(file, refusedBefore);
       if (!cancelled && progress && progress->OnProgress(static_cast<double>(f + 1) / static_cast<double>(files.size())) != 0)
         cancelled = true;
       continue;
@@ -158,7 +172,7 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
     reader.Init(0, nullptr);
     if (!reader.Open(file, -1)) {
       result.refusedFiles.push_back(file);
-      result.messages += file + u": ファイルを開けません\n";
+      result.messages += file + u": " + (reader.GetErrorText().empty() ? u"ファイルを開けません" : reader.GetErrorText()) + u"\n";
       continue;
     }
     importer->sourcePath = file;
@@ -198,6 +212,7 @@ FgdFolderResult FgdReadFiles(const std::vector<std::u16string>& files, const Fgd
       ++result.filesRead;
     }
     importer->xmlReader.reset();
+    noteRefusedDimensions(file, refusedBefore);
   }
   if (cancelled) {
     result.messages += u"中止しました\n";

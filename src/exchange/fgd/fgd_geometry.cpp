@@ -2,6 +2,7 @@
 // and points in the GML and JPGIS encodings, posList texts, the joining of
 // line segments, the clip tests and the coordinate-system names. Pairs give
 // the north value first; x is stored as the east value.
+#include <algorithm>
 #include <string_view>
 
 #include "exchange/fgd/fgd_import.h"
@@ -16,6 +17,8 @@ namespace {
 // Coordinate texts other than posLists are read up to this many characters;
 // a longer one is refused rather than cut inside a number.
 constexpr size_t kCoordinateTextLimit = 255;
+// The largest srsDimension read; its first two numbers are the position.
+constexpr int kMaxCoordinateDimension = 64;
 
 template <class IsSeparator, class OnNumber>
 void FgdForEachNumber(std::u16string_view text, IsSeparator separator, OnNumber onNumber) {
@@ -78,21 +81,51 @@ void FgdAppendRingPiece(FgdRing& ring, const FgdRing& piece) {
 
 }  // namespace
 
-bool FGDImport::ReadCoordinateText(std::u16string& text) { return ReadStreamText(text); }
+bool FGDImport::ReadCoordinateText(std::u16string& text) { return ReadStreamText(text, true); }
 
 int FGDImport::ParsePosList(const std::u16string& text, FgdRing& ring) {
-  double north = 0;
-  bool half = false;
+  // Tuples of geometryDimension numbers, of which the first two are the
+  // position; a last incomplete tuple gives no point.
+  const int dimension = std::max(2, geometryDimension);
+  double north = 0, east = 0;
+  int at = 0;
   FgdForEachNumber(text, FgdPosListSeparator, [&](double v) {
-    if (!half) {
-      north = v;
-      half = true;
-    } else {
-      ring.emplace_back(v, north, 0.0);
-      half = false;
+    if (at == 0) north = v;
+    else if (at == 1) east = v;
+    if (++at == dimension) {
+      ring.emplace_back(east, north, 0.0);
+      at = 0;
     }
   });
   return static_cast<int>(ring.size());
+}
+
+int FGDImport::CoordinateDimension(bool geometryLevel) {
+  int dimension = geometryDimension;
+  for (int i = 0; i < xmlReader->GetAttributeCount(); ++i) {
+    if (xmlReader->GetAttributeName(i) != u"srsDimension") continue;
+    const std::u16string& value = xmlReader->GetAttributeValue(i);
+    const int given = FgdLeadingInt(value);
+    const bool digitsOnly = !value.empty() && std::all_of(value.begin(), value.end(), [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || c == u' ';
+    });
+    if (!digitsOnly || given < 2 || given > kMaxCoordinateDimension) {
+      dimensionRefused = true;
+    } else {
+      dimension = given;
+    }
+    break;
+  }
+  if (geometryLevel) geometryDimension = dimension;
+  return dimension;
+}
+
+int FGDImport::FinishDimension() {
+  const bool refused = dimensionRefused;
+  geometryDimension = 2;
+  dimensionRefused = false;
+  if (refused) ++refusedDimensions;
+  return refused ? 0 : 1;
 }
 
 void FGDImport::CollectSrsName() {
@@ -147,17 +180,37 @@ bool FGDImport::ConcatSegments(std::vector<FgdRing>& segments) {
 int FGDImport::ReadRing(FgdRing& ring) {
   int segmentCount = 0;
   bool pieceStart = false;
+  bool inSegment = false;
+  FgdRing segmentPoints;
   for (;;) {
     const int r = xmlReader->NextElement();
     if (r != 1 && r != 2) return -1;
     const std::u16string& name = xmlReader->GetQualifiedName();
     if (gmlEncoding) {
-      if (r == 1 && FgdIs(name, u"gml:posList")) {
+      // A segment's points come as one posList or as a pos per point.
+      if (r == 1 && (FgdIs(name, u"gml:posList") || FgdIs(name, u"gml:pos"))) {
+        const bool list = FgdIs(name, u"gml:posList");
+        const int saved = geometryDimension;
+        geometryDimension = CoordinateDimension(false);
         std::u16string text;
-        if (!ReadStreamText(text)) return -1;
-        FgdRing piece;
-        ParsePosList(text, piece);
-        FgdAppendRingPiece(ring, piece);
+        const bool read = ReadStreamText(text, true);
+        FgdRing points;
+        _FPOINT point;
+        if (list) ParsePosList(text, points);
+        else if (FgdCoordinatePoint(text, point)) points.push_back(point);
+        geometryDimension = saved;
+        if (!read) return -1;
+        if (inSegment) segmentPoints.insert(segmentPoints.end(), points.begin(), points.end());
+        else FgdAppendRingPiece(ring, points);
+      } else if (r == 1 && FgdIs(name, u"gml:LineStringSegment")) {
+        inSegment = !xmlReader->IsEmptyElement();
+        segmentPoints.clear();
+      } else if (r == 2 && FgdIs(name, u"gml:LineStringSegment")) {
+        FgdAppendRingPiece(ring, segmentPoints);
+        segmentPoints.clear();
+        inSegment = false;
+      } else if (r == 1) {
+        CoordinateDimension(true);
       } else if (r == 2 && FgdIs(name, u"gml:Ring")) {
         return 1;
       }
@@ -193,6 +246,7 @@ int FGDImport::ReadSurfaceRings(FgdRing& exterior, std::vector<FgdRing>& holes) 
       int result = 0;
       bool ring = false;
       if (gmlEncoding) {
+        CoordinateDimension(true);
         if (FgdIs(name, u"gml:Surface")) {
           if (collectSrsNames) CollectSrsName();
         } else if (FgdIs(name, u"gml:interior")) {
@@ -222,6 +276,11 @@ int FGDImport::ReadSurfaceRings(FgdRing& exterior, std::vector<FgdRing>& holes) 
 
 int FGDImport::ReadSurfaceGeometry(FgdRing& exterior, std::vector<FgdRing>& holes) {
   int result = ReadSurfaceRings(exterior, holes);
+  if (!FinishDimension() && result > 0) {
+    exterior.clear();
+    holes.clear();
+    result = 0;
+  }
   if (result > 0 && clipEnabled) {
     const QyDRect rect = FgdClipRect(clipRect);
     if (!FgdAnyEdgeNear(exterior, rect)) {
@@ -240,6 +299,7 @@ int FGDImport::ReadSurfaceGeometry(FgdRing& exterior, std::vector<FgdRing>& hole
 int FGDImport::ReadCurveSegments(std::vector<FgdRing>& segments, int* count) {
   const char16_t* geometryName = extendedMode ? u"場所" : u"loc";
   FgdRing current;
+  bool inSegment = false;
   if (xmlReader->IsEmptyElement()) return 0;
   for (;;) {
     const int r = xmlReader->NextElement();
@@ -254,13 +314,33 @@ int FGDImport::ReadCurveSegments(std::vector<FgdRing>& segments, int* count) {
       return checkMode && *count > 1 ? 3 : 1;
     }
     if (gmlEncoding) {
-      if (r == 1 && FgdIs(name, u"gml:posList")) {
+      // A segment's points come as one posList or as a pos per point; a
+      // posList outside a segment is a segment of its own.
+      if (r == 1 && (FgdIs(name, u"gml:posList") || FgdIs(name, u"gml:pos"))) {
+        const bool list = FgdIs(name, u"gml:posList");
+        const int saved = geometryDimension;
+        geometryDimension = CoordinateDimension(false);
         std::u16string text;
-        if (!ReadStreamText(text)) return -1;
+        const bool read = ReadStreamText(text, true);
+        if (!inSegment || segments.empty()) {
+          segments.emplace_back();
+          inSegment = !list;
+        }
+        _FPOINT point;
+        if (list) ParsePosList(text, segments.back());
+        else if (FgdCoordinatePoint(text, point)) segments.back().push_back(point);
+        geometryDimension = saved;
+        if (!read) return -1;
+      } else if (r == 1 && FgdIs(name, u"gml:LineStringSegment")) {
+        CoordinateDimension(true);
         segments.emplace_back();
-        ParsePosList(text, segments.back());
-      } else if (r == 1 && FgdIs(name, u"gml:Curve")) {
-        if (collectSrsNames) CollectSrsName();
+        inSegment = !xmlReader->IsEmptyElement();
+        if (!inSegment) segments.pop_back();
+      } else if (r == 2 && !FgdIs(name, u"gml:pos") && !FgdIs(name, u"gml:posList")) {
+        inSegment = false;
+      } else if (r == 1) {
+        CoordinateDimension(true);
+        if (FgdIs(name, u"gml:Curve") && collectSrsNames) CollectSrsName();
       }
       continue;
     }
@@ -282,6 +362,10 @@ int FGDImport::ReadCurveSegments(std::vector<FgdRing>& segments, int* count) {
 int FGDImport::ReadCurveGeometry(std::vector<FgdRing>& segments) {
   int count = 0;
   int result = ReadCurveSegments(segments, &count);
+  if (!FinishDimension() && result > 0) {
+    segments.clear();
+    result = 0;
+  }
   if (result <= 0) return result;
   if (segments.empty()) return 0;
   if (clipEnabled) {
@@ -300,18 +384,30 @@ int FGDImport::ReadCurveGeometry(std::vector<FgdRing>& segments) {
 
 int FGDImport::ReadPointGeometry(_FPOINT& position) {
   if (xmlReader->IsEmptyElement()) return 0;
+  const char16_t* geometryName = extendedMode ? u"地点" : u"pos";
   if (gmlEncoding) {
-    if (collectSrsNames) {
-      if (xmlReader->SkipToStartNamed(u"gml:Point", 0) != 1) return -1;
-      CollectSrsName();
+    // Forward to the position, taking the point's name of its coordinate
+    // system and its srsDimension on the way.
+    for (;;) {
+      const int r = xmlReader->NextElement();
+      if (r != 1 && r != 2) return -1;
+      const std::u16string& name = xmlReader->GetQualifiedName();
+      if (r == 2 && FgdIs(name, geometryName)) {
+        FinishDimension();
+        return 0;  // a point without a position
+      }
+      if (r != 1) continue;
+      CoordinateDimension(true);
+      if (FgdIs(name, u"gml:Point") && collectSrsNames) CollectSrsName();
+      if (FgdIs(name, u"gml:pos")) break;
     }
-    if (xmlReader->SkipToStartNamed(u"gml:pos", 0) != 1) return -1;
   } else if (xmlReader->SkipToStartNamed(u"jps:coordinate", 0) != 1) {
     return -1;
   }
   std::u16string text;
   if (!ReadCoordinateText(text)) return -1;
-  if (xmlReader->SkipToEndNamed(extendedMode ? u"地点" : u"pos", 0) != 1) return -1;
+  if (xmlReader->SkipToEndNamed(geometryName, 0) != 1) return -1;
+  if (!FinishDimension()) return 0;
   // A text without a second number, or too long, gives no position.
   if (!FgdCoordinatePoint(text, position)) return 0;
   if (clipEnabled && QyOutcodePoint(position, FgdClipRect(clipRect)) != 0) return 0;

@@ -108,6 +108,10 @@ class FGDImport {
   int32_t clipEnabled = 0;
   double clipRect[4] = {};  // x min, y min, x max, y max
   int32_t checkMode = 0;
+  // GML geometries whose srsDimension gives tuples that are not (north,
+  // east[, more]) are not read, and each file that had any is named with
+  // their count.
+  int refusedDimensions = 0;
   double minExteriorArea = 0;
   double minInteriorArea = 0;
   // The check log, owned (closed by the destructor); lines in code page 932.
@@ -216,9 +220,10 @@ class FGDImport {
   std::u16string messages;
   std::unique_ptr<_FGDDem> demMesh;
 
-  // Text of the element the reader stands on (one node forward); false when
+  // Text of the element the reader stands on (its texts and CDATA sections up to the next tag); false when
   // the reader gives none. An empty element has the empty text.
-  bool ReadStreamText(std::u16string& text);
+  // With `numbers`, the text is a list of numbers.
+  bool ReadStreamText(std::u16string& text, bool numbers = false);
 
  private:
   void BuildElementMaps();
@@ -233,6 +238,12 @@ class FGDImport {
   int ReadResiduals(const std::u16string& name, OrvDb* db, int record, int base);
   bool ReadCoordinateText(std::u16string& text);
   int ReadRing(FgdRing& ring);
+  // The numbers per tuple of the geometry being read (its srsDimension, 2
+  // when not given), and whether a dimension was refused in it.
+  int geometryDimension = 2;
+  bool dimensionRefused = false;
+  int CoordinateDimension(bool geometryLevel);
+  int FinishDimension();
   int ReadCurveSegments(std::vector<FgdRing>& segments, int* count);
   int ReadSurfaceRings(FgdRing& exterior, std::vector<FgdRing>& holes);
   int ReadPatchTriangle(_FPOINT* points);
