@@ -517,15 +517,20 @@ TEST(PyramidGeoTiff, LevelsHalveWhileBothSidesAreAtLeast32) {
 
 // The area of a KMZ comes from its last ".kml" entry, through the import:
 // the bounds of the objects of its Document.
-TEST(KmlArea, LastKmlOfAKmzAndTheBoundsOfItsObjects) {
+// A KMZ's document is its root's doc.kml, else the first .kml at its root.
+TEST(KmlArea, TheKmzsDocumentAndTheBoundsOfItsObjects) {
   TestScratch scratch;
   scratch.Write("first.kml", AreaKml(130.1, 33.1, 130.2, 33.2));
-  scratch.Write("second.kml", AreaKml(139.7670, 35.6810, 139.7672, 35.6811));
+  scratch.Write("doc.kml", AreaKml(139.7670, 35.6810, 139.7672, 35.6811));
   const std::string zip = "cd '" + scratch.Path() +
                           "' && /usr/bin/python3 -c 'import zipfile\nz=zipfile.ZipFile(\"area.kmz\",\"w\")\n"
-                          "z.write(\"first.kml\")\nz.write(\"second.kml\")\nz.close()'";
+                          "z.write(\"first.kml\")\nz.write(\"doc.kml\")\nz.close()\n"
+                          "z=zipfile.ZipFile(\"nodoc.kmz\",\"w\")\nz.write(\"first.kml\")\nz.write(\"doc.kml\", \"second.kml\")\nz.close()'";
   ASSERT_EQ(std::system(zip.c_str()), 0);
   LonLatRect area;
+  ASSERT_EQ(ReadKmlArea(scratch.Wide("nodoc.kmz"), &area), 1);
+  EXPECT_NEAR(area.x1, 130.1, 1e-9);
+  EXPECT_NEAR(area.y2, 33.2, 1e-9);
   ASSERT_EQ(ReadKmlArea(scratch.Wide("area.kmz"), &area), 1);
   // The polygon's own bounds, not its layer's extent in whole minutes.
   const LonLatRect expected{139.7670, 35.6810, 139.7672, 35.6811};
