@@ -1,7 +1,8 @@
 // The cache files of QyHttpClient: one file per (service URL, key) pair,
 // named "<folder><prefix><title>-<ext><n>.orvcp7", holding the content (its
 // first 4,096 bytes scrambled), the URL, the key, the user and the password
-// (scrambled), in the head-and-entries layout of the Windows program.
+// (scrambled), as a head followed by its entries, the layout every cache
+// file of the program keeps.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-// What stands in here for the system programs a Windows survey tablet has:
-// the desktop's camera program (started for the camera mode that uses the
-// system's camera), the folder it saves its stills into (the camera roll),
-// the desktop's handwriting-note program, and the language of the program's
-// user interface (the user's default language of the Windows program).
+// The desktop's programs that the field work uses: the desktop's camera
+// program (started for the camera mode that uses the system's camera), the
+// folder it saves its stills into (the camera roll), the desktop's
+// handwriting-note program, and the language of the program's user
+// interface (the user's default language).
 #pragma once
 #include <string>
 

@@ -1,5 +1,6 @@
-// The 592-byte find record of the Windows program (a WIN32_FIND_DATAW), kept
-// byte for byte: callers copy it whole and some store its times and sizes.
+// The 592-byte find record that stored files use (the WIN32_FIND_DATAW
+// layout), kept byte for byte: callers copy it whole and some store its
+// times and sizes.
 #pragma once
 #include <cstdint>
 
