@@ -16,6 +16,7 @@
 #include "foundation/qy_point.h"
 #include "gps/gps_fix_record.h"
 #include "gps/gps_position_share.h"
+#include "mapview/map_gps_notice.h"
 
 class QySerialPort;
 namespace plat {
@@ -28,7 +29,7 @@ constexpr unsigned kSerialEvent = kUser + 337;   // (1 data | -1 failure, tag | 
 constexpr unsigned kDataLine = kUser + 338;      // (line kind, the line)
 constexpr unsigned kGarminPacket = kUser + 339;
 constexpr unsigned kLocationEvent = kUser + 340;
-constexpr unsigned kPosition = kUser + 341;      // to the parent: (1, source kind) or (2, 0) time-out
+constexpr unsigned kPosition = kGpsPositionNotice;  // to the parent: (1, source kind) or (2, 0) time-out
 constexpr unsigned kTrackPoint = kUser + 342;    // to the parent: (1, 0)
 }  // namespace gps_message
 
@@ -38,7 +39,8 @@ constexpr int kNmeaUnchecked = 0, kNmeaChecked = 1, kGarminText = 2, kLogLine = 
 }
 // Sources of an accepted position.
 namespace gps_source {
-constexpr int kNmea = 1, kGarmin = 2, kLocation = 3, kPlayback = 4;
+constexpr int kNmea = kGpsSourceSerial, kGarmin = kGpsSourceGarmin, kLocation = kGpsSourceBuiltIn,
+              kPlayback = kGpsSourcePlayback;
 }
 
 // What a location report carries.

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+// The message a GPS window posts to its map window (window-user message
+// 341): (kGpsNoticeFix, source) or (kGpsNoticeStopped, 0).
+inline constexpr unsigned kGpsPositionNotice = 0x0400 + 341;
+
 // The notice's first value.
 constexpr int kGpsNoticeFix = 1;      // a fix was received; the second value names the source
 constexpr int kGpsNoticeStopped = 2;  // reception stopped (the watchdog)
@@ -12,6 +16,7 @@ constexpr int kGpsNoticeStopped = 2;  // reception stopped (the watchdog)
 constexpr int kGpsSourceSerial = 1;
 constexpr int kGpsSourceGarmin = 2;
 constexpr int kGpsSourceBuiltIn = 3;
+constexpr int kGpsSourcePlayback = 4;  // a log played back
 
 struct MapGpsNotice {
   bool handled = false;      // false: the notice changes nothing

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned kWmUser = 0x0400;
-constexpr unsigned kGpsPositionNotice = kWmUser + 341;
 constexpr unsigned kGpsStartDelayMs = 500;
 // Spoken texts are cut to this length; the speech runs slower than normal.
 constexpr size_t kSpeechLimit = 4095;
