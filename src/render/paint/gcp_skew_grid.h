@@ -1,7 +1,8 @@
-// The skew grid a layer's control points define: points of kind 4 lie on
-// lines of constant skew-grid X (their reference y), points of kind 5 on
-// lines of constant skew-grid Y (their reference x). Each line's points, in
-// record order, are joined one to the next.
+// The skew grid a layer's control points define: points of kind 4 are the
+// two ends of a line of constant skew-grid X (their reference y), points of
+// kind 5 the two ends of a line of constant skew-grid Y (their reference x),
+// collected by the object model's grid-point collection (orv_grid_points.h:
+// a value's first two end records make its line, a third is left).
 #pragma once
 #include <vector>
 
