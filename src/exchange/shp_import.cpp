@@ -231,6 +231,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   if (!parsed) return 0;
   if (mercator_) ConvertMercator();
   else if (polar_) ConvertPolarStereographic();
+  else if (proj_.primeLon != 0) ShiftToGreenwich();
   if (points_.empty() && lines_.empty() && rings_.empty()) return 0;
   SetExtent();
   ReadDbf(QySplitPath(path).WithExt(u".dbf"), nullptr);

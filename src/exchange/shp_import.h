@@ -135,6 +135,9 @@ class ShpImport2 {
   double Value(double v) const { return v < -1e38 ? 0.0 : v; }
   void ConvertMercator();
   void ConvertPolarStereographic();
+  // Longitudes of a geographic system counted from another prime meridian
+  // (proj_.primeLon degrees east of Greenwich) made Greenwich longitudes.
+  void ShiftToGreenwich();
   int ConvertLambertConformal(OrvLayer* layer, QyProgress* progress);
   int ConvertLambertAzimuthal(OrvLayer* layer, QyProgress* progress);
   int ConvertAlbers(OrvLayer* layer, QyProgress* progress);
