@@ -520,8 +520,18 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
   bool primeUnitKnown = true;
   std::vector<std::string> prime;
   if (PrjFindValue(original, "PRIMEM", &prime) >= 2) {
+    // The name as written (blanks inside its quotes kept), then the pieces
+    // after it.
+    const size_t open = norm.find("PRIMEM[") + 7;
+    const size_t close = open < original.size() && original[open] == '"' ? original.find('"', open + 1)
+                                                                            : std::string::npos;
+    if (close != std::string::npos) {
+      prime.clear();
+      PrjFindValue(original.substr(close), "\"", &prime);
+      prime.insert(prime.begin(), original.substr(open, close - open + 1));
+    }
     PrimeMeridianName = prime[0];
-    PrimeMeridian = std::strtod(prime[1].c_str(), nullptr);
+    PrimeMeridian = prime.size() >= 2 ? std::strtod(prime[1].c_str(), nullptr) : 0;
     const bool wkt2 = has("GEOGCRS") || has("GEODCRS") || has("PROJCRS") || has("GEOGRAPHICCRS") ||
                       has("GEODETICCRS") || has("PROJECTEDCRS");
     if (prime.size() >= 4 && (Upper(prime[2]).rfind("ANGLEUNIT[", 0) == 0 || Upper(prime[2]).rfind("UNIT[", 0) == 0)) {
@@ -559,7 +569,11 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
                           has("\"SCALE_FACTOR_AT_PROJECTION_CENTRE\"");
   // A projection's longitudes count from its prime meridian: from here on
   // they count from Greenwich.
-  if (projected && PrimeMeridian != 0 && primeUnitKnown) CentralMeridian += PrimeMeridian;
+  if (projected && PrimeMeridian != 0 && primeUnitKnown) {
+    CentralMeridian += PrimeMeridian;
+    if (CentralMeridian > 180) CentralMeridian -= 360;
+    if (CentralMeridian <= -180) CentralMeridian += 360;
+  }
 
   bool found = false;
   bool unsupported = false;
