@@ -222,6 +222,8 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
       MercatorMetres = 1;
     }
     b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    // Web Mercator lies on WGS 84: the block keeps the mark.
+    if (b.JGD == 1 || b.JGD == 2) b.Wgs84 = 1;
     info.Recompute();
     return flags;
   }
