@@ -8,8 +8,8 @@
 #   esri/  with the system's .prj in ESRI's WKT 1
 #   code/  without a .prj (the test names the code in the setting WorldFileEPSG)
 #   bare/  without a .prj
-# and a transverse Mercator of its own offsets with TOWGS84 on the Tokyo
-# datum (own/). OUT/pictures.txt, one line a picture:
+# a transverse Mercator of its own offsets with TOWGS84 on the Tokyo datum
+# (own/), and systems the record does not hold with their .prj (foreign/). OUT/pictures.txt, one line a picture:
 #   folder/file|key|ulx uly lrx lry|lon0 lat0 lon1 lat1 lon2 lat2 lon3 lat3
 # with gdalinfo's upper-left and lower-right corners in the system's
 # coordinates and, for Web and World Mercator and the own projection, the four corners
@@ -121,6 +121,17 @@ def main():
                     prj = f.read()
             lines += write_pictures(out, folder, key, x, y, step, wkt if folder in ("gdal", "esri") else None, prj,
                                     lon_lat_of)
+    # Systems the record does not hold, with their .prj: not placed.
+    foreign = [f for f in systems if f[4] == "0" and f[2] == "projected"][:8]
+    for fields in foreign:
+        key = fields[0]
+        path = os.path.join(out, "%s_gdal.prj" % key)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            prj = f.read()
+        x, y = [float(v) for v in fields[7].split()]
+        lines += write_pictures(out, "foreign", key, x, y, 10.0, None, prj, None)
     own = CRS.from_wkt(OWN_TM)
     to = Transformer.from_crs(own, CRS.from_epsg(4612), always_xy=True)
     lines += write_pictures(out, "own", "owntm", 210000.0, 95000.0, 10.0, OWN_TM, OWN_TM,

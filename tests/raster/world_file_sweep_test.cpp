@@ -5,7 +5,8 @@
 // setting "WorldFileEPSG", and bare; and a transverse Mercator of its own
 // offsets with TOWGS84. Loaded and placed without loading, each lies where
 // gdalinfo puts its corners, on its own system (pyproj's point of its area
-// placed as the system places it).
+// placed as the system places it); a picture whose .prj names a system the
+// record does not hold is left unplaced.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,7 +135,10 @@ TEST(WorldFileSweep, EveryPictureLiesWhereGdalinfoPutsItOnItsSystem) {
       int status = 0;
       const int read = how == 0 ? image.OpenFile(path, &status, nullptr) : image.ReadGeoInfo(path, nullptr, &status);
       ++placed[folder];
-      std::string fault = read != 1 ? "not read" : !(status & 0x1000) ? "not placed" : PlacementFault(image, p, s, systemKnown);
+      std::string fault = read != 1                  ? "not read"
+                          : folder == "foreign"      ? (status & 0x1000 ? "placed on a system it does not hold" : "")
+                          : !(status & 0x1000)       ? "not placed"
+                                                     : PlacementFault(image, p, s, systemKnown);
       EXPECT_EQ(fault, "") << (how == 0 ? "loaded" : "placed without loading");
       if (!fault.empty()) ++wrong[folder];
     }
