@@ -154,10 +154,17 @@ void ShpImport2::ConvertMercator() {
 }
 
 void ShpImport2::ShiftToGreenwich() {
+  // A longitude the writer folded into -180..180 from its own meridian
+  // comes back into -180..180 from Greenwich.
   const double shift = proj_.primeLon;
-  for (PointRec& r : points_) r.p.x += shift;
-  for (PartRec& r : lines_) for (_FPOINT& p : r.vertices) p.x += shift;
-  for (PartRec& r : rings_) for (_FPOINT& p : r.vertices) p.x += shift;
+  const auto move = [shift](_FPOINT& p) {
+    p.x += shift;
+    if (p.x > 180) p.x -= 360;
+    else if (p.x < -180) p.x += 360;
+  };
+  for (PointRec& r : points_) move(r.p);
+  for (PartRec& r : lines_) for (_FPOINT& p : r.vertices) move(p);
+  for (PartRec& r : rings_) for (_FPOINT& p : r.vertices) move(p);
 }
 
 void ShpImport2::ConvertPolarStereographic() {
