@@ -221,8 +221,9 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
       b.Rotated = 0;
       MercatorMetres = 1;
     }
-    b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
-    // Web Mercator lies on WGS 84: the block keeps the mark.
+    // Web Mercator lies on WGS 84 (keys that name only the projected code
+    // say no more): held as JGD2000 with the WGS 84 mark.
+    b.JGD = static_cast<uint8_t>(d != 0 ? d : 1);
     if (b.JGD == 1 || b.JGD == 2) b.Wgs84 = 1;
     info.Recompute();
     return flags;

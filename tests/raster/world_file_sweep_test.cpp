@@ -143,6 +143,24 @@ TEST(WorldFileSweep, EveryPictureLiesWhereGdalinfoPutsItOnItsSystem) {
       if (!fault.empty()) ++wrong[folder];
     }
   }
+  // The Web Mercator picture as a GeoTIFF of its own keys (gdal_translate
+  // of the picture with its world file): WGS 84 degrees shown in Web
+  // Mercator, as the world file places it.
+  for (const Picture& p : pictures) {
+    if (p.file != "code/3857.tif") continue;
+    const std::string keyed = scratch.Path("w/keyed3857.tif");
+    ASSERT_EQ(std::system(("gdal_translate -q -a_srs EPSG:3857 '" + scratch.Path("w/" + p.file) + "' '" + keyed +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    for (int how = 0; how < 2; ++how) {
+      OrvImage image;
+      int status = 0;
+      const std::u16string path = plat::FromUtf8(keyed);
+      ASSERT_EQ(how == 0 ? image.OpenFile(path, &status, nullptr) : image.ReadGeoInfo(path, nullptr, &status), 1);
+      EXPECT_EQ(PlacementFault(image, p, byKey["3857"], true), "") << "GeoTIFF " << (how == 0 ? "loaded" : "placed");
+    }
+  }
   int total = 0, totalWrong = 0;
   for (const auto& [folder, count] : placed) {
     std::printf("[ world    ] %-5s %4d placements, %d placed wrong\n", folder.c_str(), count, wrong[folder]);
