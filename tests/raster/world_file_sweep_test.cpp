@@ -130,16 +130,25 @@ TEST(WorldFileSweep, EveryPictureLiesWhereGdalinfoPutsItOnItsSystem) {
       systemKnown = true;
     }
     const std::u16string path = plat::FromUtf8(scratch.Path("w/" + p.file));
-    for (int how = 0; how < 2; ++how) {
+    // Loaded, placed without loading, and (bare pictures of a code the
+    // record knows) placed again by the caller's code, which also turns
+    // Web Mercator's other code 900913.
+    const int code = std::atoi(p.key.c_str());
+    const bool byCaller = folder == "bare" && EpsgCrsInfo(code).GetValid() > 0;
+    for (int how = 0; how < (byCaller ? 4 : 2); ++how) {
       OrvImage image;
       int status = 0;
-      const int read = how == 0 ? image.OpenFile(path, &status, nullptr) : image.ReadGeoInfo(path, nullptr, &status);
+      int read = how == 1 ? image.ReadGeoInfo(path, nullptr, &status) : image.OpenFile(path, &status, nullptr);
+      if (how >= 2) {
+        read = OrvImage::ReadWorldFile(path, &image, how == 3 && code == 3857 ? 900913 : code);
+        systemKnown = true;
+      }
       ++placed[folder];
       std::string fault = read != 1                  ? "not read"
                           : folder == "foreign"      ? (status & 0x1000 ? "placed on a system it does not hold" : "")
                           : !(status & 0x1000)       ? "not placed"
                                                      : PlacementFault(image, p, s, systemKnown);
-      EXPECT_EQ(fault, "") << (how == 0 ? "loaded" : "placed without loading");
+      EXPECT_EQ(fault, "") << (how == 0 ? "loaded" : how == 1 ? "placed without loading" : "placed by the caller's code");
       if (!fault.empty()) ++wrong[folder];
     }
   }

@@ -45,7 +45,7 @@ class WalkWorldFileImages : public AcceptanceWalk {
     ASSERT_EQ(std::system(("gdalwarp -q -t_srs EPSG:6691 -r near '" + Picture("tif") + "' '" + utm + "'").c_str()), 0);
     for (const char* folder : {"png", "utm"}) {
       const std::string from = std::string(folder) == "png" ? Picture("tif") : utm;
-      ASSERT_EQ(std::system(("gdal_translate -q -of PNG -co WORLDFILE=YES -co PROFILE=BASELINE '" + from + "' '" +
+      ASSERT_EQ(std::system(("gdal_translate -q -of PNG -co WORLDFILE=YES '" + from + "' '" +
                              Picture(folder) + "'")
                                 .c_str()),
                 0);
