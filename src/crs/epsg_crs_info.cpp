@@ -139,8 +139,9 @@ int EpsgCrsInfo::ToCoordBlock(CoordBlock& block) const {
   block.JGD = static_cast<uint8_t>(Datum & 0xff);
   block.Type = (PlaneZone > 0 || UtmZone > 0) ? kCoordPlane : kCoordDegrees;
   block.Projection = IsWebMercator ? 1 : 0;
-  // The WGS 84 codes stay WGS 84 when the block is named again.
-  block.Wgs84 = IsWgs84 ? 1 : 0;
+  // The WGS 84 codes stay WGS 84 when the block is named again; Web
+  // Mercator lies on WGS 84 too.
+  block.Wgs84 = IsWgs84 || IsWebMercator ? 1 : 0;
   return Valid;
 }
 

@@ -221,7 +221,12 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
       b.Rotated = 0;
       MercatorMetres = 1;
     }
-    b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
+    // Web Mercator metres lie on WGS 84 (keys that name only the projected
+    // code say no more): held as JGD2000 with the WGS 84 mark. Degrees of
+    // another datum shown in Web Mercator keep that datum.
+    const bool webMercator = ProjectedCSType == 3857 || ProjectedCSType == 900913 || MercatorMetres;
+    b.JGD = static_cast<uint8_t>(d != 0 ? d : webMercator ? 1 : ProjectedCSType == 4612 ? 1 : 0);
+    if (webMercator && (b.JGD == 1 || b.JGD == 2)) b.Wgs84 = 1;
     info.Recompute();
     return flags;
   }

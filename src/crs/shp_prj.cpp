@@ -380,24 +380,42 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
   PrimeMeridianName.clear();
   PrimeMeridian = 0;
   Refusal.clear();
+  SystemName.clear();
+  Unplaceable = 0;
   DatumKnown = 0;
   converter_.reset();
   Text = wide;
+  auto refuse = [this](const std::string& why) {
+    Refusal = why;
+    return 0;
+  };
   // Only the horizontal system is read: the words, codes and units of a
-  // vertical part or of a compound system's name are not its.
-  const std::string whole = plat::ToUtf8(wide);
+  // vertical part or of a compound system's name are not its. A PROJJSON
+  // text is read as the WKT that PROJ makes of it; white space between
+  // tokens is dropped first.
+  std::string whole = plat::ToUtf8(wide);
+  if (PrjIsJson(whole)) {
+    std::string wkt;
+    if (!PrjJsonToWkt(whole, &wkt)) {
+      Unplaceable = 1;
+      SystemName = "PROJJSON";
+      return refuse("PROJJSON の座標系を読めません");
+    }
+    whole = wkt;
+  }
+  whole = PrjCompactText(whole);
   WktNode horizontal;
   const bool split = HorizontalNode(whole, WktChildren(whole, 0, whole.size()), &horizontal, 0) != nullptr;
   const std::string original = split ? whole.substr(horizontal.begin, horizontal.end - horizontal.begin) : whole;
+  if (split && horizontal.open + 1 < whole.size() && whole[horizontal.open + 1] == '"') {
+    const size_t close = whole.find('"', horizontal.open + 2);
+    if (close != std::string::npos) SystemName = whole.substr(horizontal.open + 2, std::min<size_t>(close - horizontal.open - 2, 200));
+  }
   const std::string norm = Normalised(original);
   const std::vector<int> codes = PrjEpsgCodesInOrder(original);
   // The system's own code is the last one (WKT 1 and WKT 2 alike).
   const int ownCode = codes.empty() ? 0 : codes.back();
   auto has = [&norm](const char* word) { return norm.find(word) != std::string::npos; };
-  auto refuse = [this](const std::string& why) {
-    Refusal = why;
-    return 0;
-  };
 
   const bool projected = has("PROJCS") || has("PROJCRS") || has("PROJECTEDCRS") || has("PROJECTION[") ||
                          has("CONVERSION[");
@@ -491,16 +509,41 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     for (int i = 3; i < 6; ++i) ShiftParams[i] = ToWgs84[static_cast<size_t>(i)] / 3600 * kDegree;
     ShiftParams[6] = 1 + ToWgs84[6] / 1000000;
   }
-  std::vector<std::string> prime;
-  if (PrjFindValue(original, "PRIMEM", &prime) >= 2) {
-    PrimeMeridianName = prime[0];
-    PrimeMeridian = std::strtod(prime[1].c_str(), nullptr);
-  }
   // Units: metres per linear unit of the projected axes, degrees per angular
   // unit of the geographic ones.
   if (split) {
     const WktNode system{horizontal.key, 0, horizontal.open - horizontal.begin, original.size()};
     AxisUnit(original, system, !projected, projected ? &LinearUnit : &AngularUnit);
+  }
+  // The prime meridian in degrees: WKT 1 (GDAL's and ESRI's) writes degrees,
+  // WKT 2 its own ANGLEUNIT, else the system's angular unit.
+  bool primeUnitKnown = true;
+  std::vector<std::string> prime;
+  if (PrjFindValue(original, "PRIMEM", &prime) >= 2) {
+    // The name as written (blanks inside its quotes kept), then the pieces
+    // after it.
+    const size_t open = norm.find("PRIMEM[") + 7;
+    const size_t close = open < original.size() && original[open] == '"' ? original.find('"', open + 1)
+                                                                            : std::string::npos;
+    if (close != std::string::npos) {
+      prime.clear();
+      PrjFindValue(original.substr(close), "\"", &prime);
+      prime.insert(prime.begin(), original.substr(open, close - open + 1));
+    }
+    PrimeMeridianName = prime[0];
+    PrimeMeridian = prime.size() >= 2 ? std::strtod(prime[1].c_str(), nullptr) : 0;
+    const bool wkt2 = has("GEOGCRS") || has("GEODCRS") || has("PROJCRS") || has("GEOGRAPHICCRS") ||
+                      has("GEODETICCRS") || has("PROJECTEDCRS");
+    if (prime.size() >= 4 && (Upper(prime[2]).rfind("ANGLEUNIT[", 0) == 0 || Upper(prime[2]).rfind("UNIT[", 0) == 0)) {
+      const double radians = std::strtod(prime[3].c_str(), nullptr);
+      if (radians > 0) PrimeMeridian *= radians / kDegree;
+      else primeUnitKnown = false;
+    } else if (wkt2 && !projected) {
+      PrimeMeridian *= AngularUnit;
+    } else if (wkt2 && std::fabs(PrimeMeridian) > 1e-12) {
+      primeUnitKnown = false;  // the base system's unit is not read here
+    }
+    if (std::fabs(PrimeMeridian) < 1e-12) PrimeMeridian = 0;
   }
 
   // The projection parameters under the names of ESRI, GDAL and WKT 2.
@@ -522,6 +565,15 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
                  &ScaleFactor);
   ParameterValue(norm, o, {"STANDARD_PARALLEL_1", "LATITUDE_OF_1ST_STANDARD_PARALLEL"}, &StandardParallel1);
   ParameterValue(norm, o, {"STANDARD_PARALLEL_2", "LATITUDE_OF_2ND_STANDARD_PARALLEL"}, &StandardParallel2);
+  const bool scaleNamed = has("\"SCALE_FACTOR") || has("\"SCALE_FACTOR_AT_NATURAL_ORIGIN\"") ||
+                          has("\"SCALE_FACTOR_AT_PROJECTION_CENTRE\"");
+  // A projection's longitudes count from its prime meridian: from here on
+  // they count from Greenwich.
+  if (projected && PrimeMeridian != 0 && primeUnitKnown) {
+    CentralMeridian += PrimeMeridian;
+    if (CentralMeridian > 180) CentralMeridian -= 360;
+    if (CentralMeridian <= -180) CentralMeridian += 360;
+  }
 
   bool found = false;
   bool unsupported = false;
@@ -550,7 +602,7 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
     if (OwnProjection == 1) {
       // A transverse Mercator with offsets of its own: its converter turns
       // points into degrees, but the record holds no such system.
-      Refusal = "a transverse Mercator with false easting or northing of its own is no system of the record";
+      Refusal = "独自の偽原点をもつ横メルカトル図法は座標系として保持できません";
     }
   } else if (has("JAPAN_ZONE_") && !has("PROJECTION[") && !has("METHOD[")) {
     const int zone = IntegerAfter(norm, "JAPAN_ZONE_", nullptr);
@@ -588,28 +640,28 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
       CoordType = 2;
     }
     unsupported = true;
-    Refusal = polar ? "polar stereographic coordinates are no system of the record"
-                    : "an oblique stereographic projection is no system of the record";
+    Refusal = polar ? "極ステレオ図法は座標系として保持できません"
+                    : "斜軸ステレオ図法は座標系として保持できません";
   } else if (has("LAMBERT_CONFORMAL") || has("LAMBERT_CONIC_CONFORMAL")) {
     OwnProjection = 2;
     CoordType = 2;
     if (has("1SP") && StandardParallel1 == 0) StandardParallel1 = StandardParallel2 = LatitudeOfOrigin;
     unsupported = true;
-    Refusal = "a Lambert conformal conic projection is no system of the record";
+    Refusal = "ランベルト正角円錐図法は座標系として保持できません";
   } else if (has("LAMBERT_AZIMUTHAL_EQUAL_AREA")) {
     OwnProjection = 3;
     CoordType = 2;
     unsupported = true;
-    Refusal = "a Lambert azimuthal equal-area projection is no system of the record";
+    Refusal = "ランベルト正積方位図法は座標系として保持できません";
   } else if (has("ALBERS")) {
     OwnProjection = 5;
     CoordType = 2;
     unsupported = true;
-    Refusal = "an Albers equal-area projection is no system of the record";
+    Refusal = "アルベルス正積円錐図法は座標系として保持できません";
   } else if (projected && (has("PROJECTION[") || has("METHOD["))) {
     unsupported = true;
-    Refusal = "the projection " + QuotedNameAfter(norm, has("PROJECTION[") ? "PROJECTION[" : "METHOD[") +
-              " is no system of the record";
+    Refusal = "投影法 " + QuotedNameAfter(norm, has("PROJECTION[") ? "PROJECTION[" : "METHOD[") +
+              " は座標系として保持できません";
   } else if (!projected && (geographic || HasCode(codes, 4326) || HasCode(codes, 4612) || HasCode(codes, 6668) ||
                             HasCode(codes, 4301))) {
     CoordType = 2;
@@ -633,6 +685,11 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
       found = true;
     }
   }
+  // A scale factor of 0 is no projection at all.
+  if (((TransverseMercator && !unsupported) || scaleNamed) && ScaleFactor <= 0) {
+    Unplaceable = 1;
+    return refuse("縮尺係数が 0 です");
+  }
   if (OwnProjection == 1 && SemiMajorAxis > 0 && Flattening > 0) {
     converter_ = std::make_unique<UtmConverter>();
     converter_->SetParameters(SemiMajorAxis, Flattening, LatitudeOfOrigin * kDegree, CentralMeridian * kDegree,
@@ -642,22 +699,25 @@ int ShpPrj::ParseWkt(const std::u16string& wide, CoordInfo* info) {
   // another datum.
   if (swappedEllipsoid && ProjectionKind != 2) {
     ForeignDatum = 1;
-    return refuse("the datum " + datumName + " on the ellipsoid of another datum is no system of the record");
+    return refuse("測地系 " + datumName + " が別の測地系の楕円体に載っています");
   }
   if (ForeignDatum) {
-    return refuse("the datum " + (datumName.empty() ? std::string("of the text") : datumName) +
-                  " is none of Tokyo, JGD2000, JGD2011, JGD2024 and WGS 84");
+    return refuse("測地系 " + (datumName.empty() ? std::string("(名前なし)") : datumName) +
+                  " は日本測地系・JGD2000・JGD2011・JGD2024・WGS 84 のいずれでもありません");
   }
   if (unsupported || !found) {
-    if (!found && Refusal.empty()) Refusal = "no coordinate system the record holds was recognised";
+    if (!found && Refusal.empty()) Refusal = "保持できる座標系が見つかりません";
     return 0;
   }
-  if (otherEllipsoid) return refuse("coordinates on a sphere are no system of the record");
+  if (otherEllipsoid) return refuse("球面上の座標は座標系として保持できません");
   if (CoordType == 1 && std::fabs(LinearUnit - 1) > 1e-12)
-    return refuse("the record holds metres, not units of " + std::to_string(LinearUnit) + " m");
+    return refuse("単位が " + std::to_string(LinearUnit) + " m で、メートルではありません");
   if (CoordType == 2 && std::fabs(AngularUnit - 1) > 1e-9)
-    return refuse("the record holds degrees, not units of " + std::to_string(AngularUnit) + " degrees");
-  if (std::fabs(PrimeMeridian) > 1e-12) return refuse("the record counts longitudes from Greenwich only");
+    return refuse("単位が " + std::to_string(AngularUnit) + " 度で、度ではありません");
+  if (PrimeMeridian != 0 && (!primeUnitKnown || (CoordType == 2 && !AcceptPrimeMeridian))) {
+    Unplaceable = primeUnitKnown ? 0 : 1;
+    return refuse("本初子午線 " + PrimeMeridianName + " の経度をグリニッジからの経度に直せません");
+  }
   if (info != nullptr) {
     if (datumKnown) info->SetDatum(Datum);
     info->SetCoordType(CoordType);

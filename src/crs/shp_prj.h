@@ -76,7 +76,13 @@ class ShpPrj {
   double AngularUnit = 1;      // degrees per unit of a geographic system
   std::string PrimeMeridianName;  // as written, quotes included
   double PrimeMeridian = 0;    // degrees east of Greenwich
-  std::string Refusal;         // why the record does not hold the system
+  std::string Refusal;         // why the record does not hold the system (Japanese, UTF-8)
+  std::string SystemName;      // the horizontal system's name as written
+  int Unplaceable = 0;         // refused as no system at all (scale 0, an unreadable text): no conversion can place it
+  // Set by a caller that adds PrimeMeridian to the longitudes of a
+  // geographic system itself; otherwise such a system is refused.
+  // Projections count their longitudes from Greenwich after reading.
+  bool AcceptPrimeMeridian = false;
   std::vector<double> ToWgs84;
   // dX, dY, dZ (m), rotations (radians) and the scale factor of exactly 3
   // or 7 TOWGS84 values; zero shifts otherwise.
@@ -98,3 +104,12 @@ std::string PrjFindText(const std::string& text, const char* key);
 int PrjFindEpsgCodes(const std::string& text, std::set<int>* codes);
 // The EPSG authority codes in the order they occur.
 std::vector<int> PrjEpsgCodesInOrder(const std::string& text);
+
+// The text without the white space the WKT grammar allows between tokens
+// (blanks, tabs, line breaks, a byte-order mark); quoted texts are kept.
+std::string PrjCompactText(const std::string& text);
+// The text is a JSON object (PROJJSON) rather than WKT.
+bool PrjIsJson(const std::string& text);
+// The WKT (GDAL's WKT 1, else WKT 2) of a PROJJSON text, through PROJ;
+// false when PROJ reads no coordinate system from it.
+bool PrjJsonToWkt(const std::string& json, std::string* wkt);

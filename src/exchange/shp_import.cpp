@@ -231,6 +231,7 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   if (!parsed) return 0;
   if (mercator_) ConvertMercator();
   else if (polar_) ConvertPolarStereographic();
+  else if (proj_.primeLon != 0) ShiftToGreenwich();
   if (points_.empty() && lines_.empty() && rings_.empty()) return 0;
   SetExtent();
   ReadDbf(QySplitPath(path).WithExt(u".dbf"), nullptr);
@@ -254,7 +255,18 @@ bool ShpImport2::ReadMain(const std::u16string& path, QyProgress* progress) {
     errorText_ = path + u"\t\n" + prjRefusal_;
     return false;
   }
-  if (const int cpg = ReadCpg(path)) codePage_ = cpg;
+  unsigned named = 0;
+  std::string cpgName;
+  if (const int cpg = ReadCpg(path, &named, &cpgName)) {
+    if (cpg == kCpgUnknown) {
+      // Texts of a code page nothing here reads would come back garbled.
+      errorText_ = path + u"\t\n" + u"コードページ " + plat::FromUtf8(cpgName.substr(0, 100)) +
+                   u" の文字を読めません (.cpg)";
+      return false;
+    }
+    codePage_ = cpg;
+    cpgCodePage_ = named;
+  }
 
   unsigned char header[100];
   pos_ = 0;

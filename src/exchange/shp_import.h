@@ -72,7 +72,10 @@ class ShpImport2 {
   int HasZ() const;
   int GetShapeType() const { return shapeType_; }
   int GetCodePage() const { return codePage_; }
+  // Why Open refused the set; after BuildLayer, that the attribute table
+  // ends inside a record its header counts (the layer keeps what it holds).
   const std::u16string& ErrorText() const { return errorText_; }
+  int32_t TableEndsEarlyAt() const { return dbfShortAt_; }
   const CoordBlock& GetCoordBlock() const { return coord_.GetBlock(); }
   double GetUnitScale() const { return unitScale_; }
   int GetMercatorKind() const { return mercator_; }
@@ -82,6 +85,11 @@ class ShpImport2 {
 
   // Attribute file (shp_import_dbf.cpp).
   static int ReadCpg(const std::u16string& shpPath);
+  // The same, and any other name the C library's iconv knows: kCpgNamed
+  // with its code page, or kCpgUnknown; the name as written (blanks and
+  // line breaks around it left out).
+  static constexpr int kCpgNamed = 2, kCpgUnknown = -2;
+  static int ReadCpg(const std::u16string& shpPath, unsigned* codePage, std::string* name);
   OrvDb* ReadDbf(const std::u16string& dbfPath, int* error);
   int ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record);
   // Coordinate system of the .prj (shp_import_prj.cpp); 1 when decided.
@@ -135,6 +143,9 @@ class ShpImport2 {
   double Value(double v) const { return v < -1e38 ? 0.0 : v; }
   void ConvertMercator();
   void ConvertPolarStereographic();
+  // Longitudes of a geographic system counted from another prime meridian
+  // (proj_.primeLon degrees east of Greenwich) made Greenwich longitudes.
+  void ShiftToGreenwich();
   int ConvertLambertConformal(OrvLayer* layer, QyProgress* progress);
   int ConvertLambertAzimuthal(OrvLayer* layer, QyProgress* progress);
   int ConvertAlbers(OrvLayer* layer, QyProgress* progress);
@@ -183,6 +194,12 @@ class ShpImport2 {
   int shapeType_ = 0;
   int useShx_ = 1, jnode_ = 0, fixPol_ = 3, utf8Auto_ = 1, c254_ = 0;
   int codePage_ = 0, numericType_ = 0, measureAsZ_ = 0;
+  unsigned cpgCodePage_ = 0;  // the code page a .cpg named (code page 2)
+  // The first record the header counts that the table cuts short (0 none);
+  // ErrorText then says so.
+  int32_t dbfShortAt_ = 0;
+  std::u16string dbfPath_;
+  void NoteShortTable(int32_t ordinal);
   int hasPoints_ = 0, hasLines_ = 0, hasPolygons_ = 0, multiPart_ = 0, measures_ = 0;
   // Part starts, x and y pairs, z and m values of the record being parsed.
   std::vector<int32_t> startsScratch_;

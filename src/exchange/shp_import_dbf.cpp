@@ -13,6 +13,7 @@
 #include "exchange/shp_import.h"
 #include "foundation/qy_encoding_detect.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_codepage.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -28,8 +29,10 @@ constexpr size_t kWindowBytes = size_t(4) << 20;
 constexpr size_t kHeadBytes = size_t(1) << 20;
 
 // The Windows code page of the reader's choice: 1 UTF-8, -1 Shift_JIS,
-// 0 the ANSI code page.
-unsigned WindowsCodePage(int codePage) { return codePage == 1 ? 65001u : codePage == -1 ? 932u : 0u; }
+// 0 the ANSI code page, 2 the one the .cpg named.
+unsigned WindowsCodePage(int codePage, unsigned named) {
+  return codePage == 1 ? 65001u : codePage == -1 ? 932u : codePage == 2 ? named : 0u;
+}
 
 }  // namespace
 
@@ -41,8 +44,25 @@ int ShpImport2::ReadCpg(const std::u16string& shpPath) {
   return named == 65001 ? 1 : named == 932 ? -1 : 0;
 }
 
+int ShpImport2::ReadCpg(const std::u16string& shpPath, unsigned* codePage, std::string* name) {
+  if (const int spelled = ReadCpg(shpPath)) return spelled;
+  std::string text;
+  if (!ShpLoadFile(QySplitPath(shpPath).WithExt(u".cpg"), text)) return 0;
+  if (text.size() > 8191) text.resize(8191);
+  // Any other name, blanks and line breaks around it left out.
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return 0;
+  *name = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  *codePage = plat::CodePageOfName(*name);
+  if (*codePage == 65001) return 1;
+  if (*codePage == 932) return -1;
+  return *codePage ? kCpgNamed : kCpgUnknown;
+}
+
 OrvDb* ShpImport2::ReadDbf(const std::u16string& dbfPath, int* error) {
   if (error) *error = 0;
+  dbfPath_ = dbfPath;
+  dbfShortAt_ = 0;
   delete template_;
   template_ = nullptr;
   dbfIn_.reset();
@@ -89,7 +109,7 @@ OrvDb* ShpImport2::ReadDbf(const std::u16string& dbfPath, int* error) {
   }
   dbfFile_.SetWideTexts(c254_ != 0);
   auto table = std::make_unique<OrvDb>();
-  dbfFile_.DefineFields(*table, WindowsCodePage(codePage_), kCharWidth, numericType_);
+  dbfFile_.DefineFields(*table, WindowsCodePage(codePage_, cpgCodePage_), kCharWidth, numericType_);
   table->ClearRecord(0);
   template_ = table.release();
   return template_;
@@ -124,12 +144,24 @@ bool ShpImport2::ReadDbfWindow(uint64_t from) {
   return !dbf_.empty();
 }
 
+void ShpImport2::NoteShortTable(int32_t ordinal) {
+  // Only a record the header counts: a shape beyond the table's count has
+  // no record, which is no damage.
+  const uint8_t* h = dbfFile_.Header();
+  const uint32_t count = h[4] | h[5] << 8 | h[6] << 16 | static_cast<uint32_t>(h[7]) << 24;
+  if (dbfShortAt_ != 0 || ordinal < 1 || static_cast<uint32_t>(ordinal) > count) return;
+  dbfShortAt_ = ordinal;
+  errorText_ = dbfPath_ + u"\t\n" + u"属性テーブルがレコード " + plat::FromUtf8(std::to_string(ordinal)) +
+               u" の途中で終わっています (ヘッダーでは " + plat::FromUtf8(std::to_string(count)) + u" 件)";
+}
+
 int ShpImport2::ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record) {
   if (!template_ || !table || ordinal < 1) return 0;
   if (dbfIn_) WindowDbfRecord(ordinal);
   // A deleted record still stands for its shape: its values are read.
   size_t at = 0;
   if (dbfFile_.Locate(ordinal, &at) == OrvDbfFile::Record::kEnd) {
+    NoteShortTable(ordinal);
     table->ClearRecord(record);
     return 0;
   }
@@ -146,12 +178,13 @@ int ShpImport2::ReadDbfRecord(OrvDb* table, int32_t ordinal, int32_t record) {
   OrvDb::NoteStampsOnThisThread(&notes);
   int stored = 0;
   try {
-    stored = dbfFile_.StoreRecord(*table, record, at, WindowsCodePage(codePage_), numericType_);
+    stored = dbfFile_.StoreRecord(*table, record, at, WindowsCodePage(codePage_, cpgCodePage_), numericType_);
   } catch (...) {
     OrvDb::NoteStampsOnThisThread(nullptr);
     throw;
   }
   OrvDb::NoteStampsOnThisThread(nullptr);
+  if (!stored) NoteShortTable(ordinal);
   if (notes.stamped[0]) table->StampRecordTime(record);
   for (int32_t other : notes.others) table->StampRecordTime(other);
   return stored;

@@ -29,14 +29,29 @@ int ShpImport2::RecognisePrj(const std::string& original) {
   prjRefusal_.clear();
   CoordBlock& block = coord_.Block();
   ShpPrj prj;
+  // The longitudes of a geographic system are moved to Greenwich after
+  // reading (ShiftToGreenwich); a projection's already count from it.
+  prj.AcceptPrimeMeridian = true;
   prj.ParseWkt(plat::FromUtf8(original), nullptr);
   wgs84_ = prj.WgsKind;
   proj_.toWgs84 = prj.ToWgs84;
   proj_.primeName = prj.PrimeMeridianName;
-  proj_.primeLon = prj.PrimeMeridian;
+  proj_.primeLon = 0;
+  if (prj.Unplaceable) {
+    // No system at all (a scale factor of 0, a text PROJ cannot read): no
+    // layer rather than one placed on a guess.
+    prjRefusal_ = u"この座標系には対応していません: " +
+                  plat::FromUtf8((prj.SystemName.empty() ? std::string("(名前なし)") : prj.SystemName) + " (" +
+                                 prj.Refusal + ")");
+    proj_.kind = -1;
+    return 0;
+  }
   if (prj.MercatorKind) {
     if (block.JGD == 0) block.JGD = 1;
     if (prj.ProjectionKind == 1) block.Projection = 1;
+    // Web and World Mercator lie on WGS 84: the layer keeps its mark.
+    block.Wgs84 = 1;
+    wgs84_ = 1;
     mercator_ = prj.MercatorKind;
     return 1;
   }
@@ -116,6 +131,7 @@ int ShpImport2::RecognisePrj(const std::string& original) {
     decided = true;
   } else if (prj.Geographic) {
     block.Type = 2, proj_.kind = 0, decided = true;
+    proj_.primeLon = prj.PrimeMeridian;
   } else {
     block.Type = 2;
   }
@@ -135,6 +151,20 @@ void ShpImport2::ConvertMercator() {
   for (PartRec& r : rings_) for (_FPOINT& p : r.vertices) convert(p);
   coord_.Block().Type = 2;
   coord_.Block().Projection = 0;
+}
+
+void ShpImport2::ShiftToGreenwich() {
+  // A longitude the writer folded into -180..180 from its own meridian
+  // comes back into -180..180 from Greenwich.
+  const double shift = proj_.primeLon;
+  const auto move = [shift](_FPOINT& p) {
+    p.x += shift;
+    if (p.x > 180) p.x -= 360;
+    else if (p.x < -180) p.x += 360;
+  };
+  for (PointRec& r : points_) move(r.p);
+  for (PartRec& r : lines_) for (_FPOINT& p : r.vertices) move(p);
+  for (PartRec& r : rings_) for (_FPOINT& p : r.vertices) move(p);
 }
 
 void ShpImport2::ConvertPolarStereographic() {

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -320,7 +323,29 @@ int EncodeCp932(const char16_t* s, const char16_t* e, bool strict, char defaultB
 
 // ---------------------------------------------------------------- iconv
 
+// Character sets named by the C library's iconv that have no Windows code
+// page number here, numbered from kFirstNamedCodePage on in the order they
+// were first named; never forgotten, at most kNamedCodePages of them.
+constexpr unsigned kFirstNamedCodePage = 0x10000;
+constexpr size_t kNamedCodePages = 64;
+
+struct NamedCodePages {
+  std::mutex lock;
+  std::vector<std::string> names;
+};
+
+NamedCodePages& Named() {
+  static NamedCodePages named;
+  return named;
+}
+
 std::string IconvName(unsigned codePage) {
+  if (codePage >= kFirstNamedCodePage) {
+    NamedCodePages& named = Named();
+    std::lock_guard<std::mutex> hold(named.lock);
+    const size_t index = codePage - kFirstNamedCodePage;
+    return index < named.names.size() ? named.names[index] : std::string("NO-SUCH-CODE-PAGE");
+  }
   if (codePage == kCpEucJp) return "EUC-JP";
   char name[16];
   // The ISO 8859 code pages by their iconv names.
@@ -673,6 +698,43 @@ bool IsValidCodePage(unsigned codePage) {
   if (cp == kCpShiftJis) return Cp932().ok;
   if (cp == kCpEucJp) return EucJp().ok;
   return tIconv.Get(cp, true) != IconvCache::kBad;
+}
+
+unsigned CodePageOfName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return 0;
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:() ") != std::string::npos) return 0;
+  // The names of the code pages this layer converts itself.
+  if (upper == "UTF-8" || upper == "UTF8") return kCpUtf8;
+  if (upper == "CP932" || upper == "MS932" || upper == "WINDOWS-31J" || upper == "SHIFT_JIS" || upper == "SJIS" ||
+      upper == "SHIFT-JIS")
+    return kCpShiftJis;
+  if (upper == "EUC-JP" || upper == "EUCJP") return kCpEucJp;
+  // ESRI's numbers of the ISO 8859 parts: 88591 is ISO-8859-1.
+  if (upper.size() >= 5 && upper.size() <= 6 && upper.compare(0, 4, "8859") == 0 &&
+      upper.find_first_not_of("0123456789") == std::string::npos)
+    upper = "ISO-8859-" + upper.substr(4);
+  // A Windows number, alone ("1252") or after CP, WINDOWS- or ANSI.
+  for (const char* prefix : {"", "CP", "WINDOWS-", "ANSI ", "ANSI"}) {
+    const size_t n = std::strlen(prefix);
+    if (upper.compare(0, n, prefix) != 0 || upper.size() == n || upper.size() - n > 5) continue;
+    const std::string digits = upper.substr(n);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const unsigned number = static_cast<unsigned>(std::stoul(digits));
+    if (number > 0 && number < kFirstNamedCodePage && IsValidCodePage(number)) return number;
+  }
+  // Any other name iconv knows.
+  iconv_t probe = iconv_open(WideIconvName(), upper.c_str());
+  if (probe == IconvCache::kBad) return 0;
+  iconv_close(probe);
+  NamedCodePages& named = Named();
+  std::lock_guard<std::mutex> hold(named.lock);
+  for (size_t i = 0; i < named.names.size(); ++i)
+    if (named.names[i] == upper) return kFirstNamedCodePage + static_cast<unsigned>(i);
+  if (named.names.size() >= kNamedCodePages) return 0;
+  named.names.push_back(upper);
+  return kFirstNamedCodePage + static_cast<unsigned>(named.names.size() - 1);
 }
 
 unsigned GetACP() { return kCpShiftJis; }

@@ -18,6 +18,8 @@
 // Every function is thread-safe; iconv descriptors are cached per thread.
 #pragma once
 
+#include <string_view>
+
 namespace plat {
 
 constexpr unsigned kCpAcp = 0;
@@ -60,6 +62,12 @@ int LastConversionError();
 
 // True when the code page can be converted here.
 bool IsValidCodePage(unsigned codePage);
+
+// The code page of a character-set name ("UTF-8", "CP1252", "1252",
+// "LATIN1", "ISO-8859-5", any name the C library's iconv knows), 0 when
+// none is known by that name. Names without a Windows number get a number
+// of their own (65536 on) for this process.
+unsigned CodePageOfName(std::string_view name);
 
 // Shift_JIS (932) byte classes: a lead byte (0x81-0x9F, 0xE0-0xFC) starts a
 // double-byte character; a trail byte (0x40-0x7E, 0x80-0xFC) may follow it.

@@ -8,8 +8,15 @@
 #include <fstream>
 #include <vector>
 
+#include <memory>
+
+#include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
+#include "crs/mercator_converter.h"
 #include "crs/plane_converter.h"
+#include "crs/shp_prj.h"
 #include "crs/utm_converter.h"
+#include "crs/web_mercator.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
@@ -90,6 +97,41 @@ bool PictureSize(const OrvImage& image, int* width, int* height) {
   return *width > 0 && *height > 0;
 }
 
+// The system the .prj beside an image names, read into a copy of its
+// block.
+struct SideSystem {
+  bool applied = false;       // the .prj named a system the block holds
+  int mercatorKind = 0;       // 1 Web Mercator metres, 2 World Mercator metres
+  double primeMeridian = 0;   // degrees east of Greenwich of a geographic system's longitudes
+  std::unique_ptr<ShpPrj> prj;  // kept for its converter
+};
+
+// False when the .prj names a system the block cannot hold (its
+// coordinates would be placed on a guess); a missing or unrecognisable
+// .prj leaves the block to the world file's values.
+bool ReadSidePrj(const QySplitPath& parts, CoordBlock& block, SideSystem* side) {
+  const std::u16string path = parts.Drive() + parts.Folder() + parts.Name() + u".prj";
+  if (!plat::PathExists(path) || plat::IsDirectory(path)) return true;
+  side->prj = std::make_unique<ShpPrj>();
+  ShpPrj& prj = *side->prj;
+  prj.AcceptPrimeMeridian = true;
+  CoordInfo info;
+  info.SetBlock(block);
+  const int result = prj.ReadPrjFile(path, &info);
+  if (prj.MercatorKind) {
+    side->applied = true;
+    side->mercatorKind = prj.MercatorKind;
+    return true;
+  }
+  if (result > 0) {
+    block = info.GetBlock();
+    side->applied = true;
+    side->primeMeridian = prj.Geographic ? prj.PrimeMeridian : 0;
+    return true;
+  }
+  return prj.Unplaceable == 0 && prj.SystemName.empty();
+}
+
 }  // namespace
 
 int ReadNonEmptyLine(std::istream& in, std::string* line, size_t capacity) {
@@ -141,6 +183,8 @@ int OrvImage::ReadWorldFile(const std::u16string& path, OrvImage* image, int eps
     for (size_t start = 0, bar; (bar = list.find(u'|', start)) != std::u16string::npos; start = bar + 1) {
       candidates.push_back(parts.Drive() + parts.Folder() + parts.Name() + list.substr(start, bar - start));
     }
+    // GDAL names the world file of any picture .wld: tried last.
+    if (!candidates.empty()) candidates.push_back(parts.Drive() + parts.Folder() + parts.Name() + u".wld");
   }
   if (candidates.empty()) return 0;
   double terms[6] = {};
@@ -159,22 +203,56 @@ int OrvImage::ReadWorldFile(const std::u16string& path, OrvImage* image, int eps
     }
   }
   if (!found) return 0;
-  (void)epsg;  // no EPSG catalogue here: the values decide the system
   const double a = terms[0], d = terms[1], b = terms[2], e = terms[3], c = terms[4], f = terms[5];
-  const double left = c - std::fabs(a) / 2 - b / 2;
-  const double top = f + std::fabs(e) / 2 + d / 2;
-  const double right = left + width * a + height * b;
-  const double bottom = top + height * e + width * d;
+  double left = c - std::fabs(a) / 2 - b / 2;
+  double top = f + std::fabs(e) / 2 + d / 2;
+  double right = left + width * a + height * b;
+  double bottom = top + height * e + width * d;
   double angle = std::atan2(b, a);
   if (angle < 0) angle += 2 * kPi;
 
+  // The system: the caller's EPSG code, else the .prj of the same name,
+  // else the setting "WorldFileEPSG"; none of them: the values decide.
   CoordBlock block = image->GetBlock();
+  SideSystem side;
+  if (epsg < 1 && !ReadSidePrj(parts, block, &side)) return 0;
+  const int code = epsg >= 1 ? epsg : side.applied ? 0 : QyGetProfileInt(u"SystemEnvMgr", u"WorldFileEPSG", 0);
+  bool applied = side.applied;
+  int mercatorKind = side.mercatorKind;
+  if (code > 0) {
+    EpsgCrsInfo crs(code);
+    if (crs.GetValid() > 0) {
+      crs.ToCoordBlock(block);
+      applied = true;
+      mercatorKind = crs.IsWebMercator ? 1 : 0;
+    }
+  }
   const bool rotated = b != 0 || d != 0;
-  const bool degrees = IsLonLatRect(left, bottom, right, top) != 0;
+  if (mercatorKind == 1) {
+    // Web Mercator metres become longitudes and latitudes on WGS 84, shown
+    // in Web Mercator.
+    left = WebMercatorMetresToLongitude(left), right = WebMercatorMetresToLongitude(right);
+    top = WebMercatorMetresToLatitude(top), bottom = WebMercatorMetresToLatitude(bottom);
+  } else if (mercatorKind == 2) {
+    // World Mercator metres (the WGS 84 ellipsoid).
+    const MercatorConverter world;
+    _FPOINT upperLeft, lowerRight;
+    world.Inverse(_FPOINT(left, top), upperLeft);
+    world.Inverse(_FPOINT(right, bottom), lowerRight);
+    left = upperLeft.x, top = upperLeft.y, right = lowerRight.x, bottom = lowerRight.y;
+  }
+  const bool mercatorMetres = mercatorKind != 0;
+  if (mercatorMetres) {
+    block.Type = kCoordDegrees;
+    block.JGD = 1;
+    block.Projection = 1;
+    block.Wgs84 = 1;
+  }
+  const bool degrees = applied ? block.Type == kCoordDegrees : IsLonLatRect(left, bottom, right, top) != 0;
   block.Type = degrees ? kCoordDegrees : kCoordPlane;
   CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
   const int decimals = degrees ? 10 : 8;
-  if (rotated) {
+  if (rotated && !mercatorMetres) {
     corners[0] = _FPOINT(c + height * b, f + height * e);
     corners[1] = _FPOINT(c, f);
     corners[2] = _FPOINT(c + width * a, f + width * d);
@@ -187,6 +265,25 @@ int OrvImage::ReadWorldFile(const std::u16string& path, OrvImage* image, int eps
     corners[3] = _FPOINT(corners[2].x, corners[0].y);
     block.Rotated = 0;
     image->SetRotation(angle);
+  }
+  if (degrees && side.primeMeridian != 0) {
+    // Longitudes counted from another prime meridian, made Greenwich's.
+    for (CoordPoint& corner : block.DegQP) corner.x += side.primeMeridian;
+  }
+  if (!degrees && side.prj && side.prj->GetConverterKind() > 0) {
+    // A transverse Mercator of its own offsets: the four corners become
+    // longitudes and latitudes (moved onto GRS 80 when the text gives the
+    // shift and the setting asks for it), as a free quadrilateral.
+    const int mode = QyGetProfileInt(u"SystemEnvMgr", u"TMtoDegMode", 1);
+    for (int i = 0; i < 4; ++i) {
+      _FPOINT lonLat;
+      side.prj->ToLonLat(block.RectQP[i].x, block.RectQP[i].y, &lonLat, mode);
+      block.DegQP[i] = _FPOINT(lonLat.x, lonLat.y);
+    }
+    block.Type = kCoordDegrees;
+    block.Rotated = 1;
+    block.Projection = 0;
+    if (side.prj->ToWgs84.size() >= 3 && (mode & 1) && block.JGD == 0) block.JGD = 1;
   }
   image->SetBlock(block);
   if (image->IsUtm()) {

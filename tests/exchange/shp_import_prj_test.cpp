@@ -597,3 +597,94 @@ for path in open(sys.argv[1]).read().split():
 }
 
 }  // namespace
+
+namespace {
+
+// Geographic layers counted from every prime meridian PROJ lists (cs2cs
+// -lm), written by ogr2ogr: the layer holds Greenwich longitudes.
+TEST_F(ShpProjectedTest, EveryPrimeMeridianComesBackToGreenwich) {
+  int status = 0;
+  std::istringstream list(RunCommand("cs2cs -lm", &status));
+  ASSERT_EQ(status, 0);
+  int meridians = 0;
+  for (std::string line; std::getline(list, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    if (!(fields >> name) || name == "greenwich") continue;
+    SCOPED_TRACE(name);
+    ++meridians;
+    const std::u16string path = Write("pm_" + name, "+proj=longlat +ellps=GRS80 +towgs84=0,0,0 +pm=" + name);
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(path, 0, nullptr), 1) << plat::ToUtf8(reader.ErrorText());
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->GetBlock().Type, 2);
+    const std::vector<_FPOINT> v = Vertices(*layer);
+    ASSERT_EQ(v.size(), kLine.size());
+    // The .prj gives the meridian to 8 decimals (Paris: 3.3e-9 degrees).
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_NEAR(v[i].x, kLine[i].first, 5e-9) << i;
+      EXPECT_NEAR(v[i].y, kLine[i].second, 1e-9) << i;
+    }
+  }
+  EXPECT_GE(meridians, 13);
+}
+
+// Texts that are no system, or a PROJJSON one: the layer is refused by the
+// system's name, resp. placed as its system.
+TEST_F(ShpProjectedTest, ScaleZeroIsRefusedByNameAndProjjsonIsRead) {
+  const std::string zero = Projected(kGcsGrs80, "Transverse_Mercator",
+                                     R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],)"
+                                     R"(PARAMETER["Central_Meridian",139.5],PARAMETER["Scale_Factor",0.0],)"
+                                     R"(PARAMETER["Latitude_Of_Origin",36.0])");
+  ShpImport2 refused;
+  refused.SetTarget(2, 1, 0, 1.0);
+  EXPECT_EQ(refused.Open(Write("zero", "EPSG:6677", zero), 0, nullptr), 0);
+  EXPECT_NE(refused.ErrorText().find(u"この座標系には対応していません: Test"), std::u16string::npos)
+      << plat::ToUtf8(refused.ErrorText());
+  EXPECT_NE(refused.ErrorText().find(u"縮尺係数"), std::u16string::npos);
+
+  int status = 0;
+  for (const char* code : {"EPSG:32654", "EPSG:6677", "EPSG:4612"}) {
+    SCOPED_TRACE(code);
+    const std::string json = RunCommand(std::string("projinfo -o PROJJSON -q ") + code, &status);
+    ASSERT_EQ(status, 0);
+    ShpImport2 reader;
+    reader.SetTarget(2, 1, 0, 1.0);
+    ASSERT_EQ(reader.Open(Write(std::string("json") + code, code, json), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    const CoordBlock& b = layer->GetBlock();
+    if (std::string(code) == "EPSG:6677") {
+      EXPECT_EQ(b.Type, 1);
+      EXPECT_EQ(b.RectKei, 9);
+      EXPECT_EQ(b.JGD, 2);
+      continue;
+    }
+    EXPECT_EQ(b.Type, 2);
+    const std::vector<_FPOINT> v = Vertices(*layer);
+    ASSERT_EQ(v.size(), kLine.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_NEAR(v[i].x, kLine[i].first, 1e-7) << i;
+      EXPECT_NEAR(v[i].y, kLine[i].second, 1e-7) << i;
+    }
+  }
+}
+
+// A Web Mercator set comes back as WGS 84 degrees, and says so.
+TEST_F(ShpProjectedTest, WebMercatorIsLabelledWgs84) {
+  ShpImport2 reader;
+  reader.SetTarget(2, 1, 0, 1.0);
+  ASSERT_EQ(reader.Open(Write("web", "EPSG:3857"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->GetBlock().Type, 2);
+  EXPECT_EQ(CoordBlockWgs84(layer->GetBlock()), 1);
+  EXPECT_EQ(layer->GetParamInt(u"WGS84", 0), 1);
+  const std::vector<_FPOINT> v = Vertices(*layer);
+  ASSERT_EQ(v.size(), kLine.size());
+  for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i].x, kLine[i].first, 1e-7) << i;
+}
+
+}  // namespace

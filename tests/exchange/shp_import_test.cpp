@@ -986,3 +986,89 @@ TEST_F(ShpHandMadeTest, C254FieldsTakeTheRecordSurplus) {
     EXPECT_EQ(table->CellText(0, 2), u"short");
   }
 }
+
+namespace {
+
+// The .cpg names a code page by any name the C library's iconv knows (and
+// Windows numbers): the texts come back as written; an unknown name is
+// refused by that name.
+TEST_F(ShpImportTest, EveryCodePageTheCpgNamesIsRead) {
+  struct Case {
+    const char* encoding;  // ogr2ogr's
+    const char* cpg;       // the .cpg's text
+    const char* text;
+  } cases[] = {
+      {"LATIN1", "LATIN1", "Müller été"},          {"ISO-8859-1", "ISO-8859-1", "Ærø, Straße"},
+      {"ISO-8859-1", "88591", "Ærø"},              {"CP1252", "CP1252", "Straße € „ok“"},
+      {"CP1252", "1252", "Straße €"},              {"CP1252", "WINDOWS-1252", "Œuvre €"},
+      {"CP1252", "ANSI 1252", "naïve"},            {"ISO-8859-5", "ISO-8859-5", "Привет"},
+      {"KOI8-R", "KOI8-R", "Привет мир"},          {"CP1251", "CP1251", "Съёмка"},
+      {"ISO-8859-2", "ISO-8859-2", "Łódź"},        {"GB18030", "GB18030", "测量点"},
+      {"BIG5", "BIG5", "測量點"},                  {"EUC-JP", "EUC-JP", "測量点Ａ"},
+      {"CP932", "SJIS", "測量点Ａ"},               {"UTF-8", "UTF-8\n", "測量点 Ü"},
+  };
+  int garbled = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " as " + c.cpg);
+    const std::string name = std::string("cp_") + std::to_string(&c - cases);
+    {
+      std::ofstream csv(scratch.Path(name + ".csv"), std::ios::binary);
+      csv << "WKT,name\n\"POINT (139 35)\",\"" << c.text << "\"\n";
+    }
+    int status = 0;
+    RunCommand("ogr2ogr -f 'ESRI Shapefile' -lco ENCODING=" + std::string(c.encoding) +
+                   " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO '" + scratch.Path(name + ".shp") + "' '" +
+                   scratch.Path(name + ".csv") + "' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    std::ofstream(scratch.Path(name + ".cpg"), std::ios::binary) << c.cpg;
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide(name + ".shp"), 0, nullptr), 1) << Utf8(reader.ErrorText());
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    const std::string read = Utf8(layer->GetKindDb(kOrvKindPoint)->CellText(0, 1));
+    EXPECT_EQ(read, c.text);
+    garbled += read == c.text ? 0 : 1;
+  }
+  std::printf("[ code page] %zu .cpg names, %d garbled\n", std::size(cases), garbled);
+
+  std::ofstream(scratch.Path("cp_0.cpg"), std::ios::binary) << "NO-SUCH-CHARSET-42";
+  ShpImport2 reader;
+  EXPECT_EQ(reader.Open(Wide("cp_0.shp"), 0, nullptr), 0);
+  EXPECT_NE(reader.ErrorText().find(u"NO-SUCH-CHARSET-42"), std::u16string::npos) << Utf8(reader.ErrorText());
+}
+
+// A table cut short inside its last record (GDAL stops with an error on it):
+// the layer keeps what the table holds, and the reader says where it ends.
+TEST_F(ShpImportTest, ATableCutShortSaysItEndsEarly) {
+  {
+    std::ofstream csv(scratch.Path("short.csv"), std::ios::binary);
+    csv << "WKT,name,n\n\"POINT (139 35)\",a,1\n\"POINT (139.1 35)\",b,2\n\"POINT (139.2 35)\",c,3\n";
+  }
+  int status = 0;
+  RunCommand("ogr2ogr -f 'ESRI Shapefile' -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES '" +
+                 scratch.Path("short.shp") + "' '" + scratch.Path("short.csv") + "' 2>&1",
+             &status);
+  ASSERT_EQ(status, 0);
+  {
+    ShpImport2 whole;
+    ASSERT_EQ(whole.Open(Wide("short.shp"), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(whole.BuildLayer(nullptr));
+    EXPECT_EQ(whole.TableEndsEarlyAt(), 0);
+    EXPECT_EQ(whole.ErrorText(), u"");
+  }
+  const std::string dbf = scratch.Path("short.dbf");
+  std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) - 4);  // the end mark and 3 bytes of "n"
+  const std::string gdal = RunCommand("ogrinfo -al -q '" + scratch.Path("short.shp") + "' 2>&1", &status);
+  EXPECT_NE(gdal.find("ERROR"), std::string::npos) << gdal;
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("short.shp"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(reader.TableEndsEarlyAt(), 3);
+  EXPECT_NE(reader.ErrorText().find(u"属性テーブルがレコード 3 の途中で終わっています"), std::u16string::npos)
+      << Utf8(reader.ErrorText());
+  EXPECT_EQ(layer->GetKindDb(kOrvKindPoint)->CellText(0, 3), u"c");
+}
+
+}  // namespace

@@ -336,3 +336,37 @@ TEST(PlatCodePage, JapaneseCodePageOfCharsetAsksIconv) {
   for (const auto& c : cases)
     EXPECT_EQ(plat::JapaneseCodePageOfCharset(c.name, std::strlen(c.name)), c.expected) << c.name;
 }
+
+namespace {
+
+// Character-set names as code-page files write them: the Windows numbers
+// where they have one, a number of their own for any other name iconv
+// knows (texts round-trip through it as iconv converts them), 0 for a name
+// iconv does not know.
+TEST(PlatCodePage, CodePagesByName) {
+  struct Case {
+    const char* name;
+    unsigned codePage;  // 1 for "a number of its own"
+  } const cases[] = {
+      {"UTF-8", 65001}, {"utf8", 65001},       {"CP932", 932},      {"SJIS", 932},         {"Shift_JIS", 932},
+      {"EUC-JP", 20932}, {"1252", 1252},       {"CP1252", 1252},    {"WINDOWS-1252", 1252}, {"ANSI 1251", 1251},
+      {"88591", 1},      {"LATIN1", 1},        {"ISO-8859-5", 1},   {"KOI8-R", 1},         {"GB18030", 1},
+      {"NO-SUCH-CHARSET", 0}, {"", 0},         {"../x", 0},         {"UTF-8\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned page = plat::CodePageOfName(c.name);
+    if (c.codePage == 1) EXPECT_GE(page, 65536u);
+    else EXPECT_EQ(page, c.codePage);
+  }
+  EXPECT_EQ(plat::CodePageOfName("latin1"), plat::CodePageOfName("LATIN1"));
+  // KOI8-R through its own number: the bytes of the KOI8-R table.
+  const unsigned koi = plat::CodePageOfName("KOI8-R");
+  ASSERT_TRUE(plat::IsValidCodePage(koi));
+  const std::string bytes = "\xF0\xD2\xC9\xD7\xC5\xD4";  // "Привет" in KOI8-R
+  char16_t out[16] = {};
+  ASSERT_EQ(plat::MultiByteToWide(koi, 0, bytes.data(), static_cast<int>(bytes.size()), out, 16), 6);
+  EXPECT_EQ(std::u16string(out, 6), u"Привет");
+}
+
+}  // namespace
