@@ -12,6 +12,7 @@
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_tiff_page.h"
 #include "raster/orv_wtiff.h"
+#include "raster/tiff_sample_stretch.h"
 
 namespace {
 
@@ -90,6 +91,20 @@ PackedDib* OrvWTiff::ReadRegionScaled(tiff* handle, const int32_t* rect, int w, 
   if (qRight - qLeft < w || qBottom - qTop < h) return nullptr;
   TiffPageShape shape;
   if (!TiffReadPageShape(handle, &shape) || shape.width == 0 || shape.height == 0) return nullptr;
+  if (TiffSampleKindOf(shape) == TiffSampleKind::kRefused) return nullptr;
+  if (shape.stretch) {
+    // Every level is stretched by the range of the full picture, found once.
+    if (!m_stretchKnown) {
+      const tdir_t current = TIFFCurrentDirectory(handle);
+      TiffPageShape first;
+      if (TIFFSetDirectory(handle, 0) && TiffReadPageShape(handle, &first) && first.stretch)
+        TiffFindStretchRange(handle, &first);
+      m_stretchRange[0] = first.stretchLo, m_stretchRange[1] = first.stretchHi;
+      m_stretchKnown = true;
+      if (!TIFFSetDirectory(handle, current)) return nullptr;
+    }
+    shape.stretchLo = m_stretchRange[0], shape.stretchHi = m_stretchRange[1];
+  }
   const int64_t width = shape.width, height = shape.height;
   const bool rgba = TiffUsesRgbaInterface(shape);
   uint8_t table[256 * 4] = {};
