@@ -45,14 +45,15 @@ bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_
 bool OwnPlacement(const OrvImage& image, int code, int kei, CoordBlock* own, std::u16string* reason) {
   *own = image.GetBlock();
   if (!(code & kGeoreferenced) || (own->Type != kCoordPlane && own->Type != kCoordDegrees)) return false;
-  if (own->Type == kCoordDegrees || own->UtmZone > 0) {
-    *reason = u"平面直角座標系ではない座標（UTM・経緯度）を持つため";
+  if (own->UtmZone > 0 || own->Type == kCoordDegrees) {
+    *reason = own->UtmZone > 0 ? u"UTM 座標で位置づけられていて、新規プロジェクトの平面直角座標系にならないため"
+                               : u"経緯度で位置づけられていて、新規プロジェクトの平面直角座標系にならないため";
     return false;
   }
   if (!(code & kDatumRead)) own->JGD = kJgd2011;
   if (own->RectKei <= 0) {
     if (kei <= 0) {
-      *reason = u"座標系が分からないため（経緯度座標が選ばれ、画像に系の指定がありません）";
+      *reason = u"平面直角座標の系が分からない（画像に系の指定がなく、経緯度座標が選ばれている）ため";
       return false;
     }
     own->RectKei = kei;
@@ -81,7 +82,7 @@ int ImportImage(OrvMgr& project, const std::u16string& path, int kei, CoordInfo&
     image->SetBlock(own);
   } else {
     if (!reason.empty())
-      host.Notice(plat::Format(u"%s は%s用紙（1/1000）として配置しました", path.c_str(), reason.c_str()),
+      host.Notice(plat::Format(u"%s は%s、用紙（1/1000）として配置しました", path.c_str(), reason.c_str()),
                   kNoticeSeconds);
     const double dpi = image->GetResolutionDpi() > 0 ? image->GetResolutionDpi() : 96;
     CoordBlock& block = base.Block();
