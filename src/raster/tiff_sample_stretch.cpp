@@ -22,7 +22,7 @@ double HalfToDouble(uint16_t h) {
 }
 
 template <typename T>
-T Load(const uint8_t* at) {
+T LoadSample(const uint8_t* at) {
   T value;
   std::memcpy(&value, at, sizeof value);
   return value;
@@ -33,17 +33,17 @@ T Load(const uint8_t* at) {
 double SampleAt(const TiffPageShape& s, const uint8_t* row, uint64_t k) {
   const int bits = s.bitsPerSample;
   if (s.sampleFormat == SAMPLEFORMAT_IEEEFP) {
-    if (bits == 32) return Load<float>(row + 4 * k);
-    if (bits == 64) return Load<double>(row + 8 * k);
-    return HalfToDouble(Load<uint16_t>(row + 2 * k));
+    if (bits == 32) return LoadSample<float>(row + 4 * k);
+    if (bits == 64) return LoadSample<double>(row + 8 * k);
+    return HalfToDouble(LoadSample<uint16_t>(row + 2 * k));
   }
   const bool sign = s.sampleFormat == SAMPLEFORMAT_INT;
   switch (bits) {
     case 8: return sign ? static_cast<double>(static_cast<int8_t>(row[k])) : row[k];
-    case 16: return sign ? static_cast<double>(Load<int16_t>(row + 2 * k)) : Load<uint16_t>(row + 2 * k);
-    case 32: return sign ? static_cast<double>(Load<int32_t>(row + 4 * k)) : Load<uint32_t>(row + 4 * k);
+    case 16: return sign ? static_cast<double>(LoadSample<int16_t>(row + 2 * k)) : LoadSample<uint16_t>(row + 2 * k);
+    case 32: return sign ? static_cast<double>(LoadSample<int32_t>(row + 4 * k)) : LoadSample<uint32_t>(row + 4 * k);
     case 64:
-      return sign ? static_cast<double>(Load<int64_t>(row + 8 * k)) : static_cast<double>(Load<uint64_t>(row + 8 * k));
+      return sign ? static_cast<double>(LoadSample<int64_t>(row + 8 * k)) : static_cast<double>(LoadSample<uint64_t>(row + 8 * k));
     default: break;
   }
   uint64_t value = 0;
