@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "crs/coord_info.h"
 #include "crs/geotiff_keys.h"
@@ -108,11 +109,11 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     *u = H * PixelScale.y;
     *v = TieModel.x - TieRaster.x * PixelScale.x;
     *w = TieModel.y - (H - TieRaster.y) * PixelScale.y;
+    // Pixel is point: the tie point names a pixel's centre, so the picture's
+    // corner lies half a pixel out; its size stays W and H pixels.
     if (RasterType == 2) {
       *v -= PixelScale.x / 2;
-      *w -= PixelScale.y / 2;
-      *t += PixelScale.x;
-      *u += PixelScale.y;
+      *w += PixelScale.y / 2;
     }
   };
   if (ModelType < 1) {
@@ -132,7 +133,14 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
   double v = 0, w = -H, t = W, u = H;
   bool rotated = false;
   _FPOINT corners[4];
-  const double* M = Transformation;
+  // A transformation of a pixel-is-point file maps pixel centres: the
+  // picture's corners lie half a pixel up and left of them.
+  double M[16];
+  std::copy(std::begin(Transformation), std::end(Transformation), M);
+  if (TransformationRead && RasterType == 2) {
+    M[3] -= (M[0] + M[1]) / 2;
+    M[7] -= (M[4] + M[5]) / 2;
+  }
   if (scaled) {
     extentOfTie(&v, &w, &t, &u);
     flags |= 0x1;

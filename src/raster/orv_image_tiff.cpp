@@ -17,6 +17,7 @@
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/orv_tiff_page.h"
+#include "raster/tiff_sample_stretch.h"
 #include "raster/orv_wtiff_errors.h"
 #include "raster/tiff_rules.h"
 
@@ -65,6 +66,9 @@ PackedDib* ReadTiff(const std::u16string& path, TiffReadResult* result) {
   if (!tiff) return Fail(result, kOrvErrorMalformed);
   TiffPageShape shape;
   if (!TiffReadPageShape(tiff.get(), &shape)) return Fail(result, kOrvErrorMalformed);
+  // Samples that are stretched to 8 bits, or no picture, are the page
+  // reader's: the RGBA interface would give them colours they do not have.
+  if (TiffSampleKindOf(shape) != TiffSampleKind::kDirect) return Fail(result, kOrvErrorUnsupportedImage);
   const uint32_t width = shape.width, height = shape.height;
   const uint16_t bitsPerSample = shape.bitsPerSample, samples = shape.samples, photometric = shape.photometric;
   const uint16_t compression = shape.compression, planar = shape.planar;

@@ -25,7 +25,7 @@ int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, TiffReadR
   char* pageName = nullptr;
   if (TIFFGetField(tiff.get(), TIFFTAG_PAGENAME, &pageName) && pageName && *pageName) QyAnsiToCString(result->pageName, pageName);
   if (cmyk) *cmyk = shape.photometric == PHOTOMETRIC_SEPARATED;
-  const int depth = TiffImageDepth(shape.bitsPerSample, shape.samples, shape.photometric);
+  const int depth = shape.depth;
   std::memset(header, 0, sizeof *header);
   header->biSize = kDibHeaderSize;
   header->biWidth = static_cast<int32_t>(shape.width);

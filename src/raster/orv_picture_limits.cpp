@@ -47,8 +47,8 @@ uint64_t OrvPictureMemoryLimit() {
 }
 
 uint64_t OrvPictureMaxPixels() {
-  int64_t megaPixels =
-      QyGetProfileInt64(u"SystemEnvMgr", u"PictureMaxMegaPixels", kPictureMaxMegaPixelsDefault);
+  int64_t megaPixels = QyGetProfileInt64(u"SystemEnvMgr", u"PictureMaxMegaPixels", -1);
+  if (megaPixels == -1) return OrvPictureMemoryLimit() / kPictureBytesPerCappedPixel;
   if (megaPixels < 1) megaPixels = 1;
   return SaturatingMul(static_cast<uint64_t>(megaPixels), 1000000ull);
 }

@@ -23,13 +23,14 @@ int OrvPelsPerMetreToDpi(int64_t pelsPerMetre);
 // "SystemEnvMgr" in mebibytes (default 2048, at least 1).
 uint64_t OrvPictureMemoryLimit();
 
-// The most pixels one picture may have: setting "PictureMaxMegaPixels" of
-// section "SystemEnvMgr" in millions of pixels (default 256, at least 1).
-// The default holds an A0 sheet scanned at 400 dots per inch (13,244 x
-// 18,720) and the largest orthophoto tiles and survey scans in use; its
-// 24-bit picture takes 768 MB, well inside the memory limit.
+// The most pixels one picture read whole may have: setting
+// "PictureMaxMegaPixels" of section "SystemEnvMgr" in millions of pixels (at
+// least 1). Without the setting, as many 24-bit pixels as the memory limit
+// holds (715 million under the default 2048 MiB: a 26,000 x 26,000
+// orthophoto), so that the cap bounds memory, not the picture. Tiled and
+// striped TIFF backgrounds larger than that are read by region and level.
 uint64_t OrvPictureMaxPixels();
-inline constexpr int64_t kPictureMaxMegaPixelsDefault = 256;
+inline constexpr uint64_t kPictureBytesPerCappedPixel = 3;
 
 // Marks a file whose pixel data may unpack without bound (a compression
 // whose ratio is not limited): only the memory limit applies.

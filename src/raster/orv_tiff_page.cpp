@@ -11,6 +11,7 @@
 #include "core/orv_error_codes.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/tiff_rules.h"
+#include "raster/tiff_sample_stretch.h"
 
 namespace {
 
@@ -97,6 +98,10 @@ int TiffReadPageShape(TIFF* tiff, TiffPageShape* shape) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &s.planar);
   if (!TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &s.sampleFormat)) s.sampleFormat = 0;
   s.depth = TiffImageDepth(s.bitsPerSample, s.samples, s.photometric);
+  if (TiffSampleKindOf(s) == TiffSampleKind::kStretch) {
+    s.stretch = true;
+    s.depth = s.samples >= 3 ? 24 : 8;
+  }
   *shape = s;
   return 1;
 }
@@ -133,7 +138,7 @@ bool TiffUsesRgbaInterface(const TiffPageShape& s) {
 
 int TiffBuildPalette(TIFF* tiff, const TiffPageShape& s, uint8_t* table) {
   if (s.depth > 8) return 0;
-  const int bits = std::min<int>(s.bitsPerSample, 8);
+  const int bits = s.stretch ? 8 : std::min<int>(s.bitsPerSample, 8);
   const int count = 1 << bits;
   if (s.photometric == PHOTOMETRIC_PALETTE) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -236,6 +241,10 @@ int TiffWriteRows(TIFF* t, const uint8_t* rows, size_t stride, uint32_t width, u
 }
 
 void TiffConvertRow(const TiffPageShape& s, const uint8_t* in, uint8_t* out, uint32_t pixels) {
+  if (s.stretch) {
+    TiffStretchRow(s, in, out, pixels);
+    return;
+  }
   const int sBits = s.bitsPerSample, d = s.depth;
   if (s.samples == 1) {
     if (sBits == d || sBits == 16) {

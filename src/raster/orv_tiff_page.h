@@ -17,6 +17,10 @@ struct TiffPageShape {
   uint16_t planar = PLANARCONFIG_CONTIG;
   uint16_t sampleFormat = 0;  // 0 when the tag is absent
   int depth = 0;              // bits per pixel of the picture
+  // Samples stretched to 8 bits from [stretchLo, stretchHi] (see
+  // tiff_sample_stretch.h); the range is the reader's to fill.
+  bool stretch = false;
+  double stretchLo = 0, stretchHi = 0;
 };
 
 // The shape of the current directory; 0 when its width or length is missing.
@@ -88,5 +92,6 @@ uint64_t TiffRawRowBytes(const TiffPageShape& shape, uint64_t pixels);
 // picture bytes of the page's depth: one-sample rows copied (or unpacked to
 // 4-bit indices for 2 and 3 bits), CIE L*a*b* to blue-green-red, RGB and
 // RGBA to blue-green-red(-alpha), 16-bit samples likewise by words, grey
-// with alpha to two grey bytes. `in` and `out` may not overlap.
+// with alpha to two grey bytes; the samples of a stretched page from its
+// range to 8 bits. `in` and `out` may not overlap.
 void TiffConvertRow(const TiffPageShape& shape, const uint8_t* in, uint8_t* out, uint32_t pixels);

@@ -103,6 +103,9 @@ class OrvWaiLayer : public OrvBase {
   int AddImageRecord(const char16_t* path, const CoordBlock& coord, const BITMAPINFOHEADER& header, int32_t we);
   int AddImage(OrvImage* image, const char16_t* path);
   int AddImageFile(const char16_t* path, const CoordBlock* coord, int32_t we, int allowMissing);
+  // Why the last AddImageFile refused its file (empty when it did not):
+  // a text naming the file and the cause, for the user.
+  const std::u16string& GetRefusal() const { return m_refusal; }
   int AppendImage(const _OrvWaiImage& entry);
 
   // ---- Loading (through the set's cache) ----
@@ -162,6 +165,7 @@ class OrvWaiLayer : public OrvBase {
 
   OrvWai* m_ownerSet = nullptr;
   std::vector<_OrvWaiImage> m_images;
+  std::u16string m_refusal;
   OrvRecordBuffer m_pool;
 };
 

@@ -95,6 +95,15 @@ int OrvWaiLayer::AddImageFile(const char16_t* path, const CoordBlock* coord, int
   const std::u16string found = FindFile(m_ownerSet, path);
   const std::u16string ext = Extension(found.c_str());
   const bool given = coord != nullptr && coord->Type > 0;
+  m_refusal.clear();
+  if (IsTiff(ext)) {
+    // A page that is no picture is refused with its cause, not listed blank.
+    OrvWTiff probe;
+    if (probe.Open(found) > 0 && probe.GetSampleRefusal() != nullptr) {
+      m_refusal = QySplitPath(found).GetFileName() + u": " + probe.GetSampleRefusal();
+      return -1;
+    }
+  }
   _OrvWaiImage entry;
   entry.f.WE = we;
   bool made = false;

@@ -2,6 +2,7 @@
 // an entry, the whole image through the set's decoded-image cache (least
 // recently used first, trimmed to the set's cache size) and the cache's
 // upkeep.
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/qy_path.h"
@@ -11,6 +12,7 @@
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"
+#include "raster/orv_picture_limits.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
 
@@ -54,6 +56,13 @@ int OrvWaiLayer::GetLoadKind(int index) const {
   if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
     if (network) return 0;
     if (entry->f.state & kWaiImageTiledPyramid) return 2;
+    // A picture larger than one whole read may take is read by region.
+    const BITMAPINFOHEADER& h = entry->f.header;
+    const uint64_t width = h.biWidth > 0 ? static_cast<uint64_t>(h.biWidth) : 0;
+    const uint64_t height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(h.biHeight)));
+    const int colours = h.biBitCount <= 8 ? 1 << h.biBitCount : 0;
+    if (OrvCheckPictureClaim(width * height, 0, kUnboundedUnpack, OrvDibBytesFor(width, height, h.biBitCount, colours)) != 0)
+      return 2;
     return OrvWai::TiffPartialLoad() != 0 ? 1 : 0;
   }
   if (ExtIs(ext, u".wnai")) return network ? 2 : 3;

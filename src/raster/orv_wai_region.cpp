@@ -131,7 +131,9 @@ PackedDib* OrvWaiLayer::LoadRegion(int index, int32_t* rect, double scale) {
     image = m_ownerSet->GetTileStoreRegion(path, rect, scale, Color);
   } else if (!IsTiffPath(path.c_str())) {
     image = m_ownerSet->GetCodecRegion(path, rect, scale);
-  } else if ((entry->f.state & kWaiImageTiledPyramid) != 0 || OrvWai::TiffPartialLoad() > 0) {
+  } else if ((entry->f.state & kWaiImageTiledPyramid) != 0 || OrvWai::TiffPartialLoad() > 0 ||
+             GetLoadKind(index) == 2) {
+    // Pyramids, partial loads and pictures beyond one whole read: by region.
     int32_t asked[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
     image = m_ownerSet->GetTiffRegion(path, asked, scale);
     if (image != nullptr) std::copy(asked, asked + 4, rect);

@@ -10,6 +10,7 @@
 #include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
+#include "raster/tiff_sample_stretch.h"
 #include "raster/orv_tiff_page.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wtiff_errors.h"
@@ -56,11 +57,13 @@ int OrvWTiff::Open(const std::u16string& path) {
   if (!m_directories.empty() && TiffReadPageShape(handle, &shape)) {
     m_header = BITMAPINFOHEADER{};
     m_deepRangeFlags = -1;
+    m_stretchKnown = false;
+    m_sampleRefusal = TiffSampleRefusalText(shape);
     m_header.biSize = kDibHeaderSize;
     m_header.biWidth = static_cast<int32_t>(m_directories[0].width);
     m_header.biHeight = static_cast<int32_t>(m_directories[0].length);
     m_header.biPlanes = 1;
-    m_header.biBitCount = static_cast<uint16_t>(TiffImageDepth(shape.bitsPerSample, shape.samples, shape.photometric));
+    m_header.biBitCount = static_cast<uint16_t>(shape.depth);
     ReadGeoreference();
     m_compression = TiffCompressionCode(shape.compression);
     if (shape.photometric == PHOTOMETRIC_SEPARATED) m_compression |= kCmykBit;

@@ -79,6 +79,10 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   // above 1 with IsTiled marks a tiled multi-level file.
   int Open(const std::u16string& path);
   int IsTiled() const;
+  // Why the first page is no picture (complex or untyped samples, a float
+  // depth no format has, separate planes of stretched samples): a text for
+  // the user, null when it is one.
+  const char16_t* GetSampleRefusal() const { return m_sampleRefusal; }
   int IsOpen() const { return m_tiff != nullptr; }
   const std::vector<OrvWTiffDirectory>& GetDirectories() const { return m_directories; }
   // The full image's shape as a 40-byte header; 1 when it is valid.
@@ -193,6 +197,10 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   // Writing.
   int m_writeSoftware = 1;
   int m_sampleFormat = 0;
+  // The range stretched pages of every level take: that of the full picture.
+  bool m_stretchKnown = false;
+  const char16_t* m_sampleRefusal = nullptr;
+  double m_stretchRange[2] = {0, 0};
   int m_projectedCode = 0;
   std::u16string m_noData;
   // The pyramid: its full picture, palette and white handling, and the

@@ -23,6 +23,7 @@
 #include "raster/orv_wtiff.h"
 #include "raster/orv_wtiff_errors.h"
 #include "raster/tiff_rules.h"
+#include "raster/tiff_sample_stretch.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ namespace {
 // or 9 to 15 bits, and several samples below 24 bits. libtiff's RGBA
 // interface gives them colours.
 bool IsOpenLayout(const TiffPageShape& s) {
+  if (s.stretch) return false;
   if (s.samples == 1) return s.bitsPerSample == 2 || s.bitsPerSample == 3 || (s.bitsPerSample > 8 && s.bitsPerSample < 16);
   return s.samples >= 3 && s.depth < 24;
 }
@@ -77,7 +79,8 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
   if (!TiffReadPageShape(t, &shape)) return 0;
   const uint32_t width = shape.width, height = shape.height;
   const bool open = IsOpenLayout(shape);
-  const bool rgba = open || TiffUsesRgbaInterface(shape) || shape.samples == 2 || IsTwelveBitJpeg(shape);
+  const bool rgba =
+      open || TiffUsesRgbaInterface(shape) || (shape.samples == 2 && !shape.stretch) || IsTwelveBitJpeg(shape);
   int depth = shape.depth;
   if (open) depth = shape.samples >= 4 || shape.samples == 2 ? 32 : 24;
   m_sampleFormat = shape.sampleFormat;
@@ -96,6 +99,12 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     if (refused == kOrvErrorNoMemory) SetError(kWTiffNoMemoryText);
     return 0;
   }
+  if (const char16_t* refusal = TiffSampleRefusalText(shape)) {
+    SetError(refusal);
+    return 0;
+  }
+  // Stretched samples need their range over the page before any row.
+  if (shape.stretch) TiffFindStretchRange(t, &shape);
   const int colours = depth <= 8 ? 1 << depth : 0;
   PackedDib* dib = OrvAllocDib(static_cast<int>(width), static_cast<int>(height), depth, colours);
   if (!dib) {

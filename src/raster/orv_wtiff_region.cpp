@@ -12,11 +12,14 @@
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_tiff_page.h"
 #include "raster/orv_wtiff.h"
+#include "raster/tiff_sample_stretch.h"
 
 namespace {
 
 // A band (one strip or one row of tiles) larger than this is not read.
 constexpr uint64_t kMaxBandBytes = 1ull << 31;
+// The most pixels of the level a stretched pyramid's range is found on.
+constexpr uint64_t kRangeLevelPixels = 64ull << 20;
 
 int32_t Trunc(double v) { return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)); }
 
@@ -90,6 +93,26 @@ PackedDib* OrvWTiff::ReadRegionScaled(tiff* handle, const int32_t* rect, int w, 
   if (qRight - qLeft < w || qBottom - qTop < h) return nullptr;
   TiffPageShape shape;
   if (!TiffReadPageShape(handle, &shape) || shape.width == 0 || shape.height == 0) return nullptr;
+  if (TiffSampleKindOf(shape) == TiffSampleKind::kRefused) return nullptr;
+  if (shape.stretch) {
+    // Every level is stretched by one range, found once: that of the full
+    // picture, or of its first level of at most kRangeLevelPixels when the
+    // picture is larger, so that no first view reads the whole of it.
+    if (!m_stretchKnown) {
+      const tdir_t current = TIFFCurrentDirectory(handle);
+      size_t level = 0;
+      while (level + 1 < m_directories.size() &&
+             uint64_t{m_directories[level].width} * m_directories[level].length > kRangeLevelPixels)
+        ++level;
+      TiffPageShape first;
+      if (TIFFSetDirectory(handle, static_cast<tdir_t>(level)) && TiffReadPageShape(handle, &first) && first.stretch)
+        TiffFindStretchRange(handle, &first);
+      m_stretchRange[0] = first.stretchLo, m_stretchRange[1] = first.stretchHi;
+      m_stretchKnown = true;
+      if (!TIFFSetDirectory(handle, current)) return nullptr;
+    }
+    shape.stretchLo = m_stretchRange[0], shape.stretchHi = m_stretchRange[1];
+  }
   const int64_t width = shape.width, height = shape.height;
   const bool rgba = TiffUsesRgbaInterface(shape);
   uint8_t table[256 * 4] = {};

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -698,6 +699,53 @@ void AppendWithNamedObjects(XrefReader* reader, std::string_view value, std::set
   }
 }
 
+// The four numbers of a box array (resolved), or false.
+bool BoxNumbers(XrefReader* reader, std::string_view value, double box[4]) {
+  const std::optional<std::string> text = reader->Resolve(value);
+  if (!text) return false;
+  const std::vector<std::string_view> items = ArrayItems(*text);
+  if (items.size() != 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    const std::string number(items[static_cast<size_t>(i)]);
+    char* end = nullptr;
+    box[i] = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || !std::isfinite(box[i])) return false;
+  }
+  return true;
+}
+
+// The area two boxes share (each given by two opposite corners).
+double SharedArea(const double a[4], const double b[4]) {
+  const double x1 = std::max(std::min(a[0], a[2]), std::min(b[0], b[2]));
+  const double x2 = std::min(std::max(a[0], a[2]), std::max(b[0], b[2]));
+  const double y1 = std::max(std::min(a[1], a[3]), std::min(b[1], b[3]));
+  const double y2 = std::min(std::max(a[1], a[3]), std::max(b[1], b[3]));
+  return x2 > x1 && y2 > y1 ? (x2 - x1) * (y2 - y1) : 0.0;
+}
+
+// The page's viewport array reduced to its map: of several viewports (a map
+// and its insets, in any order), the one whose BBox covers most of the page
+// (most of its own area when no page box is known). A single viewport, or
+// an array whose boxes do not read, stays as it is.
+std::string MapViewport(XrefReader* reader, std::string_view value, const double* page) {
+  const std::optional<std::string> list = reader->Resolve(value);
+  if (!list) return std::string(value);
+  const std::vector<std::string_view> items = ArrayItems(*list);
+  if (items.size() < 2) return std::string(value);
+  double best = -1;
+  std::string chosen;
+  for (std::string_view item : items) {
+    const std::optional<std::string> viewport = reader->Resolve(item);
+    if (!viewport) continue;
+    const auto bbox = DictionaryValue(*viewport, "/BBox");
+    double box[4];
+    if (!bbox || !BoxNumbers(reader, *bbox, box)) continue;
+    const double area = page ? SharedArea(box, page) : SharedArea(box, box);
+    if (area > best) best = area, chosen = *viewport;
+  }
+  return chosen.empty() ? std::string(value) : "[" + chosen + "]";
+}
+
 }  // namespace
 }  // namespace pdf_xref
 
@@ -772,12 +820,17 @@ bool PdfReadObjectsThroughXref(const PdfByteSource& source, PdfXrefObjects* obje
     const std::vector<std::string_view> items = list ? ArrayItems(*list) : std::vector<std::string_view>();
     node = items.empty() ? std::nullopt : reader.Resolve(items[0]);
   }
+  double page[4];
+  const auto pageBox = node ? DictionaryValue(*node, "/MediaBox") : std::nullopt;
+  const bool pageKnown = pageBox && BoxNumbers(&reader, *pageBox, page);
   const std::string* dictionaries[] = {node ? &*node : nullptr, &*catalog};
   for (const std::string* dictionary : dictionaries) {
     if (dictionary == nullptr) continue;
-    for (const char* key : {"/VP", "/LGIDict"})
-      if (const auto value = DictionaryValue(*dictionary, key))
-        AppendWithNamedObjects(&reader, *value, &taken, &found.registration);
+    if (const auto value = DictionaryValue(*dictionary, "/VP"))
+      AppendWithNamedObjects(&reader, MapViewport(&reader, *value, pageKnown ? page : nullptr), &taken,
+                             &found.registration);
+    if (const auto value = DictionaryValue(*dictionary, "/LGIDict"))
+      AppendWithNamedObjects(&reader, *value, &taken, &found.registration);
   }
   // The page's size, which the registration's page points are fractions of.
   if (node)

@@ -6,6 +6,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_wformat.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
@@ -51,7 +52,16 @@ int CNewPrjDlg::AddBackgroundImages(OrvMgr& project, std::u16string& messages) {
     OrvImage image;
     image.SetCoordType(kCoordPaper);
     int status = 0;
-    if (!image.LoadFileByType(entry.path, &status, 0, nullptr) || !(status & kGeoreferenced)) continue;
+    // A picture that does not load, or has no position of its own, is not
+    // registered; the user is told which and why.
+    if (!image.LoadFileByType(entry.path, &status, 0, nullptr)) {
+      messages += plat::Format(u"%s 読み込めませんでした\r\n", entry.path.c_str());
+      continue;
+    }
+    if (!(status & kGeoreferenced)) {
+      messages += plat::Format(u"%s は座標の情報がないため背景画像に登録しませんでした\r\n", entry.path.c_str());
+      continue;
+    }
     CoordBlock block = image.GetBlock();
     QyDibFree(image.DetachDib());
     const std::u16string copy = folder + QySplitPath(entry.path).GetFileName();

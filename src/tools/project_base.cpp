@@ -26,6 +26,9 @@ constexpr uint8_t kJgd2011 = 2;
 constexpr int kImageInLayer = 1;
 // The "Image" switch in a set of object-kind flags of a display mode.
 constexpr int kKindFlagImage = 17;
+// Load status bits: the image placed by its own georeference, its datum read.
+constexpr int kGeoreferenced = 0x1000;
+constexpr int kDatumRead = 0x2000;
 
 bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_t*> list) {
   for (const char16_t* candidate : list)
@@ -33,12 +36,38 @@ bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_
   return false;
 }
 
-// The image in paper millimetres at 1:1000 from its resolution, attached to
-// an image layer of the project (the project keeps the picture: no file
-// path, so a PDF page is not rasterised again at each opening, and its own
-// georeference gives way to the paper sheet); the objects counted into the
-// extent.
-int ImportImage(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
+// The image's own placement when it has one a new project is made in: a
+// plane rectangular zone from its GeoTIFF keys or its world file. A world
+// file without a system takes the dialog's zone `kei`; a datum the file does
+// not name is JGD2011, as every new project's. False, with the reason, when
+// the image is to lie on paper: no zone known, or a system (UTM, longitude
+// and latitude) that no new project is made in.
+bool OwnPlacement(const OrvImage& image, int code, int kei, CoordBlock* own, std::u16string* reason) {
+  *own = image.GetBlock();
+  if (!(code & kGeoreferenced) || (own->Type != kCoordPlane && own->Type != kCoordDegrees)) return false;
+  if (own->UtmZone > 0 || own->Type == kCoordDegrees) {
+    *reason = own->UtmZone > 0 ? u"UTM 座標で位置づけられていて、新規プロジェクトの平面直角座標系にならないため"
+                               : u"経緯度で位置づけられていて、新規プロジェクトの平面直角座標系にならないため";
+    return false;
+  }
+  if (!(code & kDatumRead)) own->JGD = kJgd2011;
+  if (own->RectKei <= 0) {
+    if (kei <= 0) {
+      *reason = u"平面直角座標の系が分からない（画像に系の指定がなく、経緯度座標が選ばれている）ため";
+      return false;
+    }
+    own->RectKei = kei;
+  }
+  if (own->RectScaleDenomi <= 0) own->RectScaleDenomi = kBaseScale;
+  return true;
+}
+
+// The image, attached to an image layer of the project (the project keeps
+// the picture: no file path, so a PDF page is not rasterised again at each
+// opening): placed by its own georeference when it has one, else in paper
+// millimetres at 1:1000 from its resolution, the user told why when the
+// picture was georeferenced; the objects counted into the extent.
+int ImportImage(OrvMgr& project, const std::u16string& path, int kei, CoordInfo& base, QyDRect& extent,
                 ProjectToolHost& host) {
   auto image = std::make_unique<OrvImage>();
   int code = 0;
@@ -46,15 +75,25 @@ int ImportImage(OrvMgr& project, const std::u16string& path, CoordInfo& base, Qy
     host.Notice(plat::Format(u"%s 読み込めませんでした", path.c_str()), kNoticeSeconds);
     return 0;
   }
-  const double dpi = image->GetResolutionDpi() > 0 ? image->GetResolutionDpi() : 96;
-  CoordBlock& block = base.Block();
-  block.Type = kCoordPaper;
-  block.PaperWidth = image->GetWidth() / dpi * kMillimetresPerInch;
-  block.PaperHeight = image->GetHeight() / dpi * kMillimetresPerInch;
-  block.PaperResolution = block.PaperResolutionY = dpi / kMillimetresPerInch;
-  block.PaperScaleDenomi = kBaseScale;
-  SetLayerExtentAround(base, {0, 0, block.PaperWidth, block.PaperHeight});
-  image->SetBlock(base.GetBlock());
+  CoordBlock own{};
+  std::u16string reason;
+  if (OwnPlacement(*image, code, kei, &own, &reason)) {
+    base.SetBlock(own);
+    image->SetBlock(own);
+  } else {
+    if (!reason.empty())
+      host.Notice(plat::Format(u"%s は%s、用紙（1/1000）として配置しました", path.c_str(), reason.c_str()),
+                  kNoticeSeconds);
+    const double dpi = image->GetResolutionDpi() > 0 ? image->GetResolutionDpi() : 96;
+    CoordBlock& block = base.Block();
+    block.Type = kCoordPaper;
+    block.PaperWidth = image->GetWidth() / dpi * kMillimetresPerInch;
+    block.PaperHeight = image->GetHeight() / dpi * kMillimetresPerInch;
+    block.PaperResolution = block.PaperResolutionY = dpi / kMillimetresPerInch;
+    block.PaperScaleDenomi = kBaseScale;
+    SetLayerExtentAround(base, {0, 0, block.PaperWidth, block.PaperHeight});
+    image->SetBlock(base.GetBlock());
+  }
   image->Recompute();
 
   auto* layer = new OrvLayer;
@@ -98,7 +137,7 @@ int CNewPrjDlg::ImportCad(OrvMgr& project, const std::u16string& path, ProjectTo
   QyDRect extent{};
   int count = 0;
   if (HasExtension(parts.Ext(), {u".tif", u".jpg", u".png", u".pdf"})) {
-    count = ImportImage(project, path, base, extent, host);
+    count = ImportImage(project, path, kei, base, extent, host);
   } else if (HasExtension(parts.Ext(), {u".dxf", u".dwg"})) {
     count = ImportDrawing(project, path, base, extent, host);
   } else if (HasExtension(parts.Ext(), {u".sfc", u".p21"})) {

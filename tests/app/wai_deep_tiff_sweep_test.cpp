@@ -8,15 +8,22 @@
 // about its own resolution, and at a quarter, where a pyramid is read from
 // its overview. Every block's centre pixel agrees with GDAL's within one
 // level (GDAL rounds, the reduction truncates); the views are PNGs
-// (VELUNOR_WAI_PNG names them). 32-bit float pages are a
-// height grid to the image reader, not a picture, and are not drawn.
+// (VELUNOR_WAI_PNG names them).
+//
+// A second sweep takes the sample formats of a TIFF page (unsigned, signed,
+// floating point) at every depth GDAL writes (1 to 64 bits, NBITS among
+// them), with 1, 3 and 4 bands, striped and as a tiled pyramid: each is
+// drawn within one level of GDAL's min/max stretch to 8 bits, or refused
+// with a message; none is added and drawn otherwise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -78,8 +85,13 @@ std::vector<uint8_t> ReadPnm(const std::string& path, int* bands) {
 }
 
 // GDAL's computed smallest and largest sample over every band of the file.
+bool GdalRangeOf(const std::string& info, double* lo, double* hi, int bands);
 bool GdalRange(const std::string& path, double* lo, double* hi) {
-  std::istringstream lines(RunCommand("gdalinfo -mm '" + path + "'"));
+  return GdalRangeOf(RunCommand("gdalinfo -mm '" + path + "'"), lo, hi, 1 << 30);
+}
+// The same over the first `bands` bands of gdalinfo's text.
+bool GdalRangeOf(const std::string& info, double* lo, double* hi, int bands) {
+  std::istringstream lines(info);
   std::string line;
   bool found = false;
   *lo = 1e300, *hi = -1e300;
@@ -87,6 +99,7 @@ bool GdalRange(const std::string& path, double* lo, double* hi) {
     const size_t at = line.find("Computed Min/Max=");
     if (at == std::string::npos) continue;
     double a = 0, b = 0;
+    if (bands-- <= 0) break;
     if (std::sscanf(line.c_str() + at + 17, "%lf,%lf", &a, &b) != 2) continue;
     *lo = std::min(*lo, a), *hi = std::max(*hi, b);
     found = true;
@@ -208,6 +221,178 @@ TEST_F(WaiDeepTiffSweep, EveryLayoutGdalWritesIsDrawnAsGdalRendersItToEightBits)
     }
   }
   EXPECT_EQ(compared, static_cast<int>(cases.size()) * 2 * kBlocksAcross * kBlocksDown);
+}
+
+// One sample format and depth: the GDAL type, its NBITS (0 for the type's
+// own) and the values the blocks' 16-bit source range 0..65535 is mapped to.
+struct SampleFormat {
+  const char* type;
+  int nbits;
+  const char* range;
+  const char* name;
+};
+constexpr SampleFormat kSampleFormats[] = {
+    {"Byte", 1, "0 1", "uint1"},           {"Byte", 2, "0 3", "uint2"},
+    {"Byte", 4, "0 15", "uint4"},          {"Byte", 0, "0 255", "uint8"},
+    {"UInt16", 12, "0 4095", "uint12"},    {"UInt16", 0, "0 65535", "uint16"},
+    {"UInt32", 0, "0 4000000000", "uint32"}, {"UInt64", 0, "0 1000000000000000", "uint64"},
+    {"Int16", 0, "-30000 30000", "int16"}, {"Int32", 0, "-2000000000 2000000000", "int32"},
+    {"Int64", 0, "-1000000000000000 1000000000000000", "int64"},
+    {"Float32", 16, "-300 700", "float16"}, {"Float32", 0, "-100000 350000", "float32"},
+    {"Float64", 0, "-1000000000 1000000000", "float64"}};
+
+// A single-band 16-bit PNM of one value a block.
+std::string BandPnm(const std::vector<int>& values) {
+  std::ostringstream out;
+  out << "P5\n" << kWidth << " " << kHeight << "\n65535\n";
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int v = values[(y / kBlock) * kBlocksAcross + x / kBlock];
+      out << static_cast<char>(v >> 8) << static_cast<char>(v & 0xFF);
+    }
+  return out.str();
+}
+
+// Runs the commands, one a line of a file, four at a time; true when all succeed.
+bool RunAll(TestScratch& scratch, const std::string& name, const std::vector<std::string>& commands) {
+  std::string lines;
+  for (const std::string& c : commands) lines += c + "\n";
+  const std::string file = scratch.Write(name, lines);
+  return std::system(("xargs -P 4 -d '\\n' -n 1 sh -c < '" + file + "'").c_str()) == 0;
+}
+
+// A VRT of single-band files as its bands.
+std::string SeparateVrt(const std::vector<std::string>& files) {
+  std::string vrt = "<VRTDataset rasterXSize=\"" + std::to_string(kWidth) + "\" rasterYSize=\"" + std::to_string(kHeight) + "\">\n";
+  for (size_t b = 0; b < files.size(); ++b)
+    vrt += "<VRTRasterBand dataType=\"UInt16\" band=\"" + std::to_string(b + 1) + "\"><SimpleSource><SourceFilename>" +
+           files[b] + "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand>\n";
+  return vrt + "</VRTDataset>\n";
+}
+
+TEST_F(WaiDeepTiffSweep, EverySampleFormatIsDrawnAsGdalStretchesItOrRefused) {
+  if (std::system("command -v gdal_translate >/dev/null 2>&1 && command -v gdaladdo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL's tools are not installed";
+  struct Case {
+    std::string name, file, rendered;
+    int bands;
+    bool pyramid;
+    const SampleFormat* format;
+  };
+  std::vector<Case> cases;
+  std::vector<std::string> makes;
+  std::mt19937 random(120);
+  for (const SampleFormat& format : kSampleFormats)
+    for (int bands : {1, 3, 4})
+      for (bool pyramid : {false, true}) {
+        // Bilevel grey pages take the layer's ink, not a grey ramp: the
+        // line-drawing route, not a stretch.
+        if (format.nbits == 1 && bands == 1) continue;
+        Case c{std::string(format.name) + "-" + std::to_string(bands) + "band" + (pyramid ? "-pyramid" : "-striped"),
+               "", "", bands, pyramid, &format};
+        // Bands 1 to 3 random, with the 16-bit limits in two blocks so that
+        // a stretch and the type's full range agree on pictures of 8 bits
+        // or fewer; a fourth band is the brightest value everywhere, so
+        // that as an alpha band it is opaque and leaves the stretch alone.
+        std::vector<std::string> bandFiles;
+        std::uniform_int_distribution<int> value(1000, 60000);
+        for (int b = 0; b < bands; ++b) {
+          std::vector<int> values(static_cast<size_t>(kBlocksAcross) * kBlocksDown, 65535);
+          if (b < 3) {
+            for (int& v : values) v = value(random);
+            values[0] = 0, values[1] = 65535;
+          }
+          bandFiles.push_back(scratch.Write(c.name + "-" + std::to_string(b) + ".pgm", BandPnm(values)));
+        }
+        const std::string vrt = scratch.Write(c.name + ".vrt", SeparateVrt(bandFiles));
+        // Striped pages at the whole picture's size, pyramids at a quarter
+        // (read from their second overview), placed by their keys.
+        const Placement& p = kPlacements[pyramid ? 1 : 0];
+        c.file = scratch.Path(c.name + ".tif");
+        c.rendered = scratch.Path(c.name + (bands == 1 ? ".pgm" : ".ppm"));
+        char bounds[200];
+        std::snprintf(bounds, sizeof bounds, " -a_srs EPSG:6677 -a_ullr %.6f %.6f %.6f %.6f ", Mx(p.left), My(p.top),
+                      Mx(p.left + p.width), My(p.top + p.height));
+        std::string make = "gdal_translate -q" + std::string(bounds) + "-ot " + format.type + " -scale 0 65535 " +
+                           format.range + (format.nbits ? " -co NBITS=" + std::to_string(format.nbits) : "") +
+                           (pyramid ? " -co TILED=YES -co BLOCKXSIZE=64 -co BLOCKYSIZE=64 " : " ") + "'" + vrt +
+                           "' '" + c.file + "'";
+        if (pyramid) make += " && gdaladdo -q -r nearest '" + c.file + "' 2 4";
+        makes.push_back(make + " && gdalinfo -mm '" + c.file + "' > '" + c.file + ".info'");
+        cases.push_back(c);
+      }
+  ASSERT_TRUE(RunAll(scratch, "make.txt", makes));
+  // GDAL's rendering: a stretch from the darkest to the brightest sample of
+  // the colour bands (the full range of the type for 8 bits or fewer), of
+  // bands 1 to 3.
+  std::vector<std::string> renders;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream in(c.file + ".info");
+    const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(GdalRangeOf(info, &lo, &hi, std::min(c.bands, 3))) << info;
+    if (std::string(c.format->type) == "Byte") lo = 0, hi = std::atof(std::strchr(c.format->range, ' ') + 1);
+    char scale[200];
+    std::snprintf(scale, sizeof scale, " -ot Byte -scale %.17g %.17g 0 255 -b 1%s", lo, hi,
+                  c.bands >= 3 ? " -b 2 -b 3" : "");
+    renders.push_back("gdal_translate -q -of PNM" + std::string(scale) + " '" + c.file + "' '" + c.rendered + "'");
+  }
+  ASSERT_TRUE(RunAll(scratch, "render.txt", renders));
+
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  int drawnRight = 0, drawnWrong = 0, refused = 0;
+  std::string wrong;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int gdalBands = 0;
+    const std::vector<uint8_t> gdal = ReadPnm(c.rendered, &gdalBands);
+    ASSERT_FALSE(gdal.empty());
+    if (layer->AddImageFile(plat::FromUtf8(c.file).c_str(), nullptr, 0, 0) != 1) {
+      // A refusal names the file and why.
+      const std::u16string message = layer->GetRefusal();
+      EXPECT_NE(message.find(plat::FromUtf8(c.name)), std::u16string::npos) << plat::ToUtf8(message);
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(layer->GetLoadKind(0), c.pyramid ? 2 : 0);
+    Draw(c.name);
+    const Placement& p = kPlacements[c.pyramid ? 1 : 0];
+    int off = 0;
+    for (int j = 0; j < kBlocksDown; ++j)
+      for (int i = 0; i < kBlocksAcross; ++i) {
+        const int x = p.left + (2 * i + 1) * p.width / (2 * kBlocksAcross);
+        const int y = p.top + (2 * j + 1) * p.height / (2 * kBlocksDown);
+        const uint8_t* want =
+            &gdal[((static_cast<size_t>(j) * kBlock + kBlock / 2) * kWidth + i * kBlock + kBlock / 2) * gdalBands];
+        const uint32_t got = At(x, y);
+        const int r = want[0], g = want[gdalBands == 3 ? 1 : 0], b = want[gdalBands == 3 ? 2 : 0];
+        off += std::abs(static_cast<int>(got >> 16) - r) > 1 || std::abs(static_cast<int>((got >> 8) & 0xFF) - g) > 1 ||
+               std::abs(static_cast<int>(got & 0xFF) - b) > 1;
+      }
+    if (off) {
+      ++drawnWrong;
+      wrong += " " + c.name + "(" + std::to_string(off) + " blocks)";
+    } else {
+      ++drawnRight;
+    }
+    ASSERT_EQ(layer->RemoveImage(0), 1);
+  }
+  std::printf("sample formats: %d drawn right, %d drawn wrong, %d refused\n", drawnRight, drawnWrong, refused);
+  EXPECT_EQ(drawnWrong, 0) << wrong;
+  EXPECT_EQ(drawnRight + refused, static_cast<int>(cases.size()));
+
+  // Complex samples are no picture: refused, the file and the cause named.
+  for (const char* type : {"CInt16", "CFloat32"}) {
+    const std::string file = scratch.Path(std::string("complex-") + type + ".tif");
+    ASSERT_EQ(std::system(("gdal_translate -q -ot " + std::string(type) + " -a_srs EPSG:6677 -a_ullr 0 100 100 0 '" +
+                           cases[0].file + "' '" + file + "'").c_str()),
+              0);
+    EXPECT_EQ(layer->AddImageFile(plat::FromUtf8(file).c_str(), nullptr, 0, 0), -1) << type;
+    EXPECT_EQ(layer->GetImageCount(), 0);
+    EXPECT_NE(layer->GetRefusal().find(u"complex-"), std::u16string::npos);
+    EXPECT_NE(layer->GetRefusal().find(u"複素数"), std::u16string::npos) << plat::ToUtf8(layer->GetRefusal());
+  }
 }
 
 }  // namespace wai_deep_sweep

@@ -209,7 +209,9 @@ TEST(OrvImageHostile, ThePixelCapHoldsForEveryFormatFromItsHeader) {
   TestScratch dir;
   QyResetProfileStore();
   QySetProfileFile(dir.Wide("settings.ini").c_str());
-  EXPECT_EQ(OrvPictureMaxPixels(), static_cast<uint64_t>(kPictureMaxMegaPixelsDefault) * 1000000u);
+  // Without the setting the cap is what the memory limit holds at 24 bits.
+  EXPECT_EQ(OrvPictureMaxPixels(), OrvPictureMemoryLimit() / kPictureBytesPerCappedPixel);
+  EXPECT_GE(OrvPictureMaxPixels(), 20000ull * 20000ull);
   for (const char* name : {"p.png", "p.jpg", "p.tif", "p.gif", "p.bmp", "p.pcx", "p.tga", "p.webp"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(RunCommand(std::string("convert -size 1200x1000 gradient:red-blue '") + dir.Path(name) +

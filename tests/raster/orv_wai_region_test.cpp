@@ -1,13 +1,17 @@
 // Regions of a wide-area set's tiled TIFF entries: the scale a region is
 // read at, the set's region cache (the same region twice reads the file
 // once, a smaller region inside is served with the cached rectangle), the
-// readers the set keeps open, and an entry's region through its layer.
+// readers the set keeps open, an entry's region through its layer, and a
+// striped picture beyond the picture cap read by region.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "../support/scoped_profile_file.h"
 #include "../support/test_scratch.h"
+#include "core/orv_error_codes.h"
+#include "foundation/qy_profile_values.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wtiff.h"
@@ -109,4 +113,42 @@ TEST_F(WaiRegion, AnEntrysRegionThroughItsLayerAndTheReaderGoesWithTheEntry) {
   OrvWTiff* fresh = set.GetTiffReader(plat::FromUtf8(pyramid));
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->GetDecodedBlockCount(), 0u) << "a fresh reader after the entry went";
+}
+
+// A striped TIFF larger than one whole read may take (a pixel cap of one
+// million here) is refused as a whole picture but listed and read by
+// region: what one read decodes is capped, not the picture.
+TEST_F(WaiRegion, AStripedTiffBeyondThePictureCapIsReadByRegion) {
+  ScopedProfileFile profile;
+  ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", 1), 1);
+  const std::string striped = dir.Path("src.tif");
+  OrvImage whole;
+  int code = 0;
+  EXPECT_EQ(whole.OpenFile(plat::FromUtf8(striped), &code, nullptr), 0);
+  EXPECT_EQ(code, kOrvErrorNoMemory);
+  OrvWai set;
+  OrvWaiLayer* layer = set.GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(striped).c_str(), nullptr, 0, 0), 1);
+  EXPECT_EQ(layer->GetLoadKind(0), 2);
+  OrvImage source;
+  ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", 2), 1);
+  ASSERT_EQ(source.OpenFile(plat::FromUtf8(striped), &code, nullptr), 1);
+  ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", 1), 1);
+  for (double scale : {1.0, 0.25}) {
+    SCOPED_TRACE(scale);
+    int32_t rect[4] = {200, 100, 999, 799};
+    const PackedDib* region = layer->LoadRegion(0, rect, scale);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->biWidth, static_cast<int>(800 * scale));
+    // Nearest samples of the picture's own pixels (rows counted from the
+    // top; at a quarter the first row and every fourth column).
+    const PackedDib* full = source.GetDib();
+    const int height = std::abs(region->biHeight), rows = scale == 1.0 ? height : 1;
+    const int step = static_cast<int>(1 / scale);
+    for (int y = 0; y < rows; y += 7)
+      for (int x = 0; x < region->biWidth; x += 13)
+        EXPECT_EQ(raster_test::PixelColour(region, x, height - 1 - y),
+                  raster_test::PixelColour(full, 200 + x * step, std::abs(full->biHeight) - 1 - (100 + y)))
+            << x << "," << y;
+  }
 }

@@ -182,3 +182,51 @@ TEST_F(WTiffGeoInfo, TheLayerIsPlacedOnlyByKeysTheKeyReaderTrusts) {
 }
 
 }  // namespace
+
+// Pages whose keys say pixel is point (AREA_OR_POINT=Point) and pages of
+// the default pixel is area, in plane metres and in degrees: every reader
+// places the outer corners where gdalinfo puts them, the far corner W and
+// H pixels from the near one.
+TEST_F(WTiffGeoInfo, PixelIsPointCornersAreThoseGdalinfoGives) {
+  MakePlain("plain.tif");
+  struct Case {
+    const char* srs;
+    const char* ullr;
+    bool point;
+    bool degrees;
+  };
+  const Case cases[] = {{"EPSG:6677", "-12000.25 36000.5 -11960.25 35970.5", true, false},
+                        {"EPSG:6677", "-12000.25 36000.5 -11960.25 35970.5", false, false},
+                        {"EPSG:6668", "139.5 35.75 139.54 35.72", true, true},
+                        {"EPSG:6668", "139.5 35.75 139.54 35.72", false, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "point" + std::to_string(n++) + ".tif";
+    SCOPED_TRACE(name);
+    Make(std::string("gdal_translate -q -a_srs ") + c.srs + " -a_ullr " + c.ullr +
+         (c.point ? " -mo AREA_OR_POINT=Point" : "") + " plain.tif " + name);
+    const std::string gdal = RunCommand("gdalinfo '" + Path(name) + "'");
+    ASSERT_EQ(gdal.find("AREA_OR_POINT=Point") != std::string::npos, c.point) << gdal;
+    double ulx = 0, uly = 0, lrx = 0, lry = 0;
+    const size_t ul = gdal.find("Upper Left  ("), lr = gdal.find("Lower Right (");
+    ASSERT_NE(ul, std::string::npos);
+    ASSERT_NE(lr, std::string::npos);
+    ASSERT_EQ(std::sscanf(gdal.c_str() + ul + 13, "%lf,%lf", &ulx, &uly), 2);
+    ASSERT_EQ(std::sscanf(gdal.c_str() + lr + 13, "%lf,%lf", &lrx, &lry), 2);
+    OrvImage info, header, page, loaded;
+    int status = 0;
+    OrvWTiffReadGeoInfo(Wide(name), &info, nullptr);
+    ASSERT_EQ(header.ReadGeoInfo(Wide(name), nullptr, &status), 1);
+    ASSERT_EQ(OrvWTiffLoadImage(Wide(name), &page, nullptr, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(loaded.LoadFileByType(Wide(name), &status, 0, nullptr), 1);
+    const double tolerance = (c.degrees ? 0.04 : 40.0) / 40 * 1e-6;
+    for (const OrvImage* image : {&info, &header, &page, &loaded}) {
+      const CoordBlock& block = image->GetBlock();
+      const auto& corners = c.degrees ? block.DegQP : block.RectQP;
+      EXPECT_NEAR(corners[1].x, ulx, tolerance);
+      EXPECT_NEAR(corners[1].y, uly, tolerance);
+      EXPECT_NEAR(corners[3].x, lrx, tolerance);
+      EXPECT_NEAR(corners[3].y, lry, tolerance);
+    }
+  }
+}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qy_profile_values.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
@@ -120,24 +121,25 @@ TEST_F(WTiffPageRead, ReworkedPagesReadAsPillowReadsThem) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(table[4 * i], 17 * i);
 }
 
+// A float page is a picture of grey levels stretched from its darkest to
+// its brightest sample, as GDAL renders it to 8 bits (gdal_translate -ot
+// Byte -scale with gdalinfo's range), its no-data text kept.
 TEST_F(WTiffPageRead, FloatSixteenBitAndOpenLayouts) {
-  Shell("cd '" + Folder() + "' && gdal_translate -q -ot Float32 -a_nodata -9999 grey.tif float.tif");
-  const PillowPage pillow = Pillow("float.tif");
-  ASSERT_EQ(pillow.mode, "F");
+  Shell("cd '" + Folder() + "' && gdal_translate -q -ot Float32 -scale 0 255 -40.5 1200.25 -a_nodata -9999 grey.tif float.tif");
+  ASSERT_EQ(Pillow("float.tif").mode, "F");
+  double lo = 0, hi = 0;
+  const std::string info = Shell("gdalinfo -mm '" + Path("float.tif") + "'");
+  const size_t at = info.find("Computed Min/Max=");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at + 17, "%lf,%lf", &lo, &hi), 2);
+  char render[160];
+  std::snprintf(render, sizeof render, " && gdal_translate -q -ot Byte -scale %.9g %.9g 0 255 float.tif float8.tif", lo, hi);
+  Shell("cd '" + Folder() + "'" + render);
   OrvImage image;
   ASSERT_EQ(Load("float.tif", &image), 1);
-  ASSERT_EQ(image.GetBitCount(), 32);
+  ASSERT_EQ(image.GetBitCount(), 8);
   EXPECT_EQ(image.GetParam(u"@NoDataValue", u""), u"-9999");
-  const PackedDib* dib = image.GetDib();
-  int wrong = 0;
-  for (int y = 0; y < pillow.height; ++y)
-    for (int x = 0; x < pillow.width; ++x) {
-      float ours, theirs;
-      std::memcpy(&ours, QyDibBits(dib) + (pillow.height - 1 - y) * QyDibHeaderStride(*dib) + 4 * x, 4);
-      std::memcpy(&theirs, &pillow.bytes[(static_cast<size_t>(y) * pillow.width + x) * 4], 4);
-      wrong += ours != theirs;
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Differences(image, Pillow("float8.tif"), 1), 0);
   // 16-bit samples stay as they are; a 2-bit grey page reads through
   // libtiff's colours as 24 bits.
   Shell("cd '" + Folder() + "' && gdal_translate -q -ot UInt16 grey.tif g16.tif && "
@@ -159,6 +161,42 @@ TEST_F(WTiffPageRead, FloatSixteenBitAndOpenLayouts) {
       off += static_cast<int>(raster_test::PixelColour(g2.GetDib(), x, ref.height - 1 - y) & 255) !=
              ref.bytes[(static_cast<size_t>(y) * ref.width + x) * 4] * 85;
   EXPECT_EQ(off, 0);
+}
+
+// Signed, float and 12-bit pages opened by path, through the page reader
+// (LibTIFF 1) and through the image kit first (LibTIFF 0): the same grey
+// picture, GDAL's min/max stretch to 8 bits within a level.
+TEST_F(WTiffPageRead, DeepSampleFormatsOpenAsGdalStretchesThemWhicheverReaderComesFirst) {
+  struct Case {
+    const char* name;
+    const char* make;
+  } cases[] = {{"int16.tif", "-ot Int16 -scale 0 255 -900 700"},
+               {"float.tif", "-ot Float32 -scale 0 255 -3.5 1234.25"},
+               {"twelve.tif", "-ot UInt16 -scale 0 255 10 4000 -co NBITS=12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell("cd '" + Folder() + "' && gdal_translate -q " + c.make + " grey.tif " + c.name);
+    double lo = 0, hi = 0;
+    const std::string info = Shell("gdalinfo -mm '" + Path(c.name) + "'");
+    const size_t at = info.find("Computed Min/Max=");
+    ASSERT_NE(at, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at + 17, "%lf,%lf", &lo, &hi), 2);
+    char render[200];
+    std::snprintf(render, sizeof render, " && gdal_translate -q -ot Byte -scale %.9g %.9g 0 255 %s rendered.tif", lo, hi,
+                  c.name);
+    Shell("cd '" + Folder() + "'" + render);
+    const PillowPage gdal = Pillow("rendered.tif");
+    for (int libtiff : {1, 0}) {
+      SCOPED_TRACE(libtiff);
+      ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"LibTIFF", libtiff), 1);
+      OrvImage image;
+      int code = 0;
+      ASSERT_EQ(image.OpenFile(plat::FromUtf8(Path(c.name)), &code, nullptr), 1) << code;
+      EXPECT_EQ(image.GetBitCount(), 8);
+      EXPECT_EQ(Differences(image, gdal, 1), 0);
+    }
+  }
+  QyWriteProfileString(u"SystemEnvMgr", u"LibTIFF", nullptr);
 }
 
 // The colour tables the page rules give, written by libtiff and checked

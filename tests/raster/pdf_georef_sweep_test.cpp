@@ -3,7 +3,9 @@
 // 32000 measure and the OGC best practice's LGIDict), sampled with a fixed
 // seed by tests/raster/pdf_georef_sweep.py: the registration read from each
 // file gives the page's corners where gdalinfo puts them (within 0.01 m),
-// and so does the page placed by that registration.
+// and so does the page placed by that registration. Pages of one to three
+// viewports (a map and insets, every order, by tests/raster/pdf_viewports.py)
+// are placed by the map, as gdalinfo places them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,4 +82,39 @@ TEST(PdfGeorefSweep, CornersOfEveryMarginRotationAndEncodingAreWhereGdalPutsThem
   }
   EXPECT_EQ(cases, kSweepCases);
   EXPECT_EQ(wrong, 0) << "of " << cases;
+}
+
+TEST(PdfGeorefSweep, PagesOfSeveralViewportsArePlacedByTheMapInEveryOrder) {
+  if (std::system("command -v gdal_create >/dev/null 2>&1 && command -v cs2cs >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL's or PROJ's tools are not installed";
+  TestScratch scratch;
+  std::istringstream lines(RunCommand("/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/raster/pdf_viewports.py' '" +
+                                      scratch.Path() + "' 2>/dev/null"));
+  std::string line;
+  int cases = 0, wrong = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream row(line);
+    std::string pdf, order;
+    double want[8] = {};
+    row >> pdf >> order;
+    for (double& v : want) row >> v;
+    ASSERT_TRUE(row) << line;
+    SCOPED_TRACE(order);
+    ++cases;
+    _FPOINT corners[4];
+    int zone = 0, datum = 0;
+    std::vector<OrvControlPoint> points;
+    std::vector<double> parameters;
+    const int kind = PdfReadRegistrationFile(plat::FromUtf8(pdf), corners, &zone, &datum, &points, &parameters);
+    ASSERT_GT(kind, kPdfRegNone);
+    EXPECT_EQ(zone, 9);
+    double worst = 0;
+    for (int i = 0; i < 4; ++i) worst = std::max(worst, Metres(corners[i], want[2 * i], want[2 * i + 1]));
+    EXPECT_LT(worst, 0.01) << "registration corners";
+    if (worst >= 0.01) ++wrong;
+  }
+  // One viewport, two in both orders, three in all six.
+  EXPECT_EQ(cases, 9);
+  std::printf("viewport orders: %d of %d placed away from gdalinfo's corners\n", wrong, cases);
+  EXPECT_EQ(wrong, 0);
 }

@@ -33,33 +33,64 @@ class ProjectBase : public project_def_fixture::NewProjectFixture {
   }
 };
 
-TEST_F(ProjectBase, AGeoTiffBecomesAPaperSheetAtOneToAThousand) {
-  const std::string tif = scratch.Path("base.tif");
-  RunCommand("gdal_create -q -of GTiff -outsize 300 200 -bands 3 -ot Byte -burn 200 -a_srs EPSG:6677 "
-             "-a_ullr -35000 -5000 -34700 -5200 -mo TIFFTAG_XRESOLUTION=300 -mo TIFFTAG_YRESOLUTION=300 "
-             "-mo TIFFTAG_RESOLUTIONUNIT=2 '" + tif + "' 2>&1");
-  ASSERT_NE(RunCommand("tiffinfo '" + tif + "' 2>/dev/null").find("Resolution: 300, 300 pixels/inch"), std::string::npos);
-  tool.dxf = plat::FromUtf8(tif);
-  std::unique_ptr<OrvMgr> project = Create();
-  ASSERT_TRUE(project) << plat::ToUtf8(host.informed + host.notices);
-  EXPECT_EQ(host.informed.find(u"初期表示位置"), std::u16string::npos) << "no area message for a base";
-  OrvLayer* image = project->FindLayer(u"base");
-  OrvLayer* survey = project->FindLayer(u"調査");
-  ASSERT_TRUE(image && survey);
-  // The picture is held in the project: the layer names no file.
-  EXPECT_TRUE(image->GetLayerBkImage().ImagePath.empty());
-  EXPECT_EQ(image->GetLayerBkImage().ImageInLayer, 1);
-  EXPECT_EQ(image->GetLayerBkImage().Disp, 1);
-  for (OrvLayer* layer : {image, survey}) {
-    const CoordBlock& block = layer->GetBlock();
-    EXPECT_EQ(block.Type, kCoordPaper);
-    EXPECT_NEAR(block.PaperWidth, 25.4, 1e-9);  // 300 px at 300 dpi
-    EXPECT_NEAR(block.PaperHeight, 200 / 300.0 * 25.4, 1e-9);
-    EXPECT_NEAR(block.PaperResolution, 300 / 25.4, 1e-9);
-    EXPECT_EQ(double(block.PaperScaleDenomi), 1000);
-    QyDRect extent{};
-    ASSERT_TRUE(layer->GetBoundingRect(&extent));
-    EXPECT_NEAR(extent.x2 - extent.x1, 25.4, 1e-6);
+// A picture base lies where its own GeoTIFF keys put it when they name a
+// plane rectangular zone (its corners those gdal_create was given); a
+// picture without a georeference becomes a paper sheet at 1:1000 from its
+// resolution, and so does one in UTM, which no new project is made in, with
+// the user told why.
+TEST_F(ProjectBase, AGeoTiffLiesInItsOwnZoneAndOtherPicturesOnPaperAtOneToAThousand) {
+  struct Case {
+    const char* name;
+    const char* placement;  // gdal_create's options
+    bool placed;
+    bool told;
+  } cases[] = {
+      {"zone9", "-a_srs EPSG:6677 -a_ullr -35000 -5000 -34700 -5200", true, false},
+      {"plain", "", false, false},
+      {"utm", "-a_srs EPSG:6690 -a_ullr 380000 3950200 380300 3950000", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.notices.clear();
+    const std::string tif = scratch.Path(std::string(c.name) + ".tif");
+    RunCommand("gdal_create -q -of GTiff -outsize 300 200 -bands 3 -ot Byte -burn 200 " + std::string(c.placement) +
+               " -mo TIFFTAG_XRESOLUTION=300 -mo TIFFTAG_YRESOLUTION=300 -mo TIFFTAG_RESOLUTIONUNIT=2 '" + tif + "' 2>&1");
+    ASSERT_NE(RunCommand("tiffinfo '" + tif + "' 2>/dev/null").find("Resolution: 300, 300 pixels/inch"), std::string::npos);
+    tool.dxf = plat::FromUtf8(tif);
+    tool.kei = 9;
+    std::unique_ptr<OrvMgr> project = Create();
+    ASSERT_TRUE(project) << plat::ToUtf8(host.informed + host.notices);
+    EXPECT_EQ(host.informed.find(u"初期表示位置"), std::u16string::npos) << "no area message for a base";
+    EXPECT_EQ(host.notices.find(u"用紙（1/1000）として配置しました") != std::u16string::npos, c.told)
+        << plat::ToUtf8(host.notices);
+    OrvLayer* image = project->FindLayer(plat::FromUtf8(c.name).c_str());
+    OrvLayer* survey = project->FindLayer(u"調査");
+    ASSERT_TRUE(image && survey);
+    // The picture is held in the project: the layer names no file.
+    EXPECT_TRUE(image->GetLayerBkImage().ImagePath.empty());
+    EXPECT_EQ(image->GetLayerBkImage().ImageInLayer, 1);
+    EXPECT_EQ(image->GetLayerBkImage().Disp, 1);
+    for (OrvLayer* layer : {image, survey}) {
+      const CoordBlock& block = layer->GetBlock();
+      QyDRect extent{};
+      ASSERT_TRUE(layer->GetBoundingRect(&extent));
+      if (c.placed) {
+        EXPECT_EQ(block.Type, kCoordPlane);
+        EXPECT_EQ(block.RectKei, 9);
+        EXPECT_EQ(block.JGD, 2);
+        EXPECT_NEAR(extent.x1, -35000, 1e-6);
+        EXPECT_NEAR(extent.x2, -34700, 1e-6);
+        EXPECT_NEAR(extent.y1, -5200, 1e-6);
+        EXPECT_NEAR(extent.y2, -5000, 1e-6);
+        continue;
+      }
+      EXPECT_EQ(block.Type, kCoordPaper);
+      EXPECT_NEAR(block.PaperWidth, 25.4, 1e-9);  // 300 px at 300 dpi
+      EXPECT_NEAR(block.PaperHeight, 200 / 300.0 * 25.4, 1e-9);
+      EXPECT_NEAR(block.PaperResolution, 300 / 25.4, 1e-9);
+      EXPECT_EQ(double(block.PaperScaleDenomi), 1000);
+      EXPECT_NEAR(extent.x2 - extent.x1, 25.4, 1e-6);
+    }
   }
 }
 

@@ -320,6 +320,28 @@ std::string ZoneNineImage16(TestScratch& scratch) {
   Shell("gdal_translate -q -ot UInt16 -scale 0 255 0 65535 '" + eight + "' '" + sixteen + "'");
   return sixteen;
 }
+// The zone IX area as a square in zone XII (JGD2011).
+std::string ZoneTwelveImage(TestScratch& scratch) {
+  double x = 0, y = 0;
+  EXPECT_TRUE(FromLonLat(6680, kLon, kLat, &x, &y));
+  return OrangeGeoTiff(scratch, "zone12", 6680, x - 500, y + 500, x + 500, y - 500, false);
+}
+// The zone IX area in UTM zone 54 (JGD2011).
+std::string UtmImage(TestScratch& scratch) {
+  double x = 0, y = 0;
+  EXPECT_TRUE(FromLonLat(6690, kLon, kLat, &x, &y));
+  return OrangeGeoTiff(scratch, "utm54", 6690, x - 500, y + 500, x + 500, y - 500, false);
+}
+// The zone IX image as a PNG with a world file and a .prj: gdal_translate
+// writes the PNG and its world file (named .wld, kept under the PNG's own
+// name .pgw), gdalsrsinfo the .prj.
+std::string ZoneNinePng(TestScratch& scratch) {
+  const std::string tif = ZoneNineImage(scratch, false), png = scratch.Path("zone9.png");
+  Shell("gdal_translate -q -of PNG -co WORLDFILE=YES '" + tif + "' '" + png + "' && mv '" + scratch.Path("zone9.wld") +
+        "' '" + scratch.Path("zone9.pgw") + "' && gdalsrsinfo -o wkt1_esri EPSG:6677 > '" + scratch.Path("zone9.prj") + "'");
+  fs::remove(png + ".aux.xml");
+  return png;
+}
 // The same area as a square in zone VI.
 std::string ZoneSixImage(TestScratch& scratch) {
   double x = 0, y = 0;
@@ -367,9 +389,19 @@ const Row kRows[] = {
     {"dxf-zone9", Way::kBase, 9, 139.7731, 35.6894, 2451, ZoneNineDrawing, nullptr},
     {"dxf-degrees-paper", Way::kBase, 0, 0, 0, 0, ZoneNineDrawing, nullptr},
     {"jpeg-paper", Way::kBase, 9, 0, 0, 0, PlainJpeg, nullptr},
-    // An image base is a sheet of paper whatever its georeference.
-    {"geotiff-base-paper", Way::kBase, 9, 0, 0, 0, [](TestScratch& s) { return ZoneNineImage(s, false); }, nullptr},
-    {"geotiff16-base-paper", Way::kBase, 9, 0, 0, 0, ZoneNineImage16, nullptr},
+    // An image base lies where its own georeference puts it: GeoTIFF keys
+    // in 8 and 16 bits, another zone than the dialog's, UTM, a world file
+    // in the dialog's zone, a PNG with a world file and a .prj.
+    {"geotiff-base-zone9", Way::kBase, 9, 139.7712, 35.6883, 6677, [](TestScratch& s) { return ZoneNineImage(s, false); },
+     nullptr},
+    {"geotiff16-base-zone9", Way::kBase, 9, 139.7712, 35.6883, 6677, ZoneNineImage16, nullptr},
+    {"geotiff-base-zone12", Way::kBase, 9, 139.7712, 35.6883, 6680, ZoneTwelveImage, nullptr},
+    // A UTM picture is no system a new project is made in: paper, and the
+    // user is told.
+    {"geotiff-base-utm54-paper", Way::kBase, 9, 0, 0, 0, UtmImage, nullptr},
+    {"tfw-base-zone9", Way::kBase, 9, 139.7712, 35.6883, 6677, [](TestScratch& s) { return ZoneNineImage(s, true); },
+     nullptr},
+    {"png-pgw-base-zone9", Way::kBase, 9, 139.7712, 35.6883, 6677, ZoneNinePng, nullptr},
 };
 
 TEST_F(WalkNewProjectWays, EveryWayPutsThePointWhereItsLongitudeAndLatitudeIs) {
@@ -386,6 +418,9 @@ TEST_F(WalkNewProjectWays, EveryWayPutsThePointWhereItsLongitudeAndLatitudeIs) {
     QyResetProfileStore();
     RunProgram([&](CVelunorDlg& window) { MakeProject(window, row, source, image); });
     ASSERT_TRUE(fs::exists(scratch.Path("made/made.orv")));
+    // A georeferenced picture put on paper is said to be, with the reason.
+    if (std::string(row.name).find("utm") != std::string::npos)
+      EXPECT_NE(LastPopupNoticeText().find(u"用紙"), std::u16string::npos) << plat::ToUtf8(LastPopupNoticeText());
     OpenMadeAtStart();
     double lon = row.lon, lat = row.lat;
     const std::string photo = row.expectedEpsg ? TaggedPhoto(scratch, row.name, &lon, &lat) : std::string();
@@ -413,17 +448,29 @@ TEST_F(WalkNewProjectWays, EveryWayPutsThePointWhereItsLongitudeAndLatitudeIs) {
       Shot(std::string("new-project-ways-") + row.name + "-2-point");
       // A background image lies where gdalinfo puts its corners: orange
       // just inside each corner, not just outside.
-      if (!image.empty()) {
-        const int imageEpsg = row.pickZone ? 6677 : PrjEpsg(image);
+      // A georeferenced base image likewise.
+      const bool placedBase = row.way == Way::kBase && row.expectedEpsg != 0 && !source.ends_with(".dxf");
+      const std::string drawnImage = placedBase ? source : image;
+      if (placedBase) {
+        // The base opens on its own extent: one step out shows its edges
+        // clear of the map's overview.
+        Click(ButtonNamed(&dialog, QStringLiteral("縮小")));
+        WaitFor([] { return false; }, 300);
+        Shot(std::string("new-project-ways-") + row.name + "-2-zoomed-out");
+      }
+      if (!drawnImage.empty()) {
+        const int imageEpsg =
+            row.pickZone || (placedBase && PrjEpsg(drawnImage) == 0) ? row.expectedEpsg : PrjEpsg(drawnImage);
         const QImage drawn = map->grab().toImage();
-        const std::vector<std::pair<double, double>> corners = GdalCorners(image);
+        const std::vector<std::pair<double, double>> corners = GdalCorners(drawnImage);
         ASSERT_EQ(corners.size(), 4u);
         double cx = 0, cy = 0;
         std::vector<QPoint> onScreen;
         for (const auto& [x, y] : corners) {
           double lon1 = 0, lat1 = 0, e = 0, n = 0;
           ASSERT_TRUE(ToLonLat(imageEpsg ? imageEpsg : 6677, x, y, &lon1, &lat1));
-          ASSERT_TRUE(FromLonLat(6677, lon1, lat1, &e, &n));
+          // The map is in the base's own system, else in zone IX.
+          ASSERT_TRUE(FromLonLat(placedBase ? row.expectedEpsg : 6677, lon1, lat1, &e, &n));
           POINT at{};
           ASSERT_TRUE(map->View()->DataToClient(_FPOINT(e, n), &at));
           onScreen.emplace_back(at.x, at.y);
@@ -433,9 +480,11 @@ TEST_F(WalkNewProjectWays, EveryWayPutsThePointWhereItsLongitudeAndLatitudeIs) {
           const double dx = cx - corner.x(), dy = cy - corner.y(), d = std::hypot(dx, dy);
           const QPoint inside(corner.x() + std::lround(4 * dx / d), corner.y() + std::lround(4 * dy / d));
           const QPoint outside(corner.x() - std::lround(4 * dx / d), corner.y() - std::lround(4 * dy / d));
-          ASSERT_TRUE(drawn.rect().contains(inside) && drawn.rect().contains(outside));
+          // A base opens on its own extent: its edges may lie on the map's.
+          ASSERT_TRUE(drawn.rect().contains(inside) && (placedBase || drawn.rect().contains(outside)));
           EXPECT_TRUE(Orange(drawn.pixel(inside))) << "inside the corner at " << corner.x() << "," << corner.y();
-          EXPECT_FALSE(Orange(drawn.pixel(outside))) << "outside the corner at " << corner.x() << "," << corner.y();
+          if (drawn.rect().contains(outside))
+            EXPECT_FALSE(Orange(drawn.pixel(outside))) << "outside the corner at " << corner.x() << "," << corner.y();
         }
       }
       ExportKmlAndShapefile(dialog);

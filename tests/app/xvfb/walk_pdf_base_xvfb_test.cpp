@@ -3,7 +3,8 @@
 // 画像ファイル(TIFF/JPEG/PNG/PDF); a GeoPDF written by GDAL, dropped on the
 // field, becomes the project's paper base: its page rasterised at 300 dpi,
 // 254 x 169.333 mm at 1:1000, in a layer titled after the file with the
-// picture kept in the project. The project opens at the next start with the
+// picture kept in the project; the user is told that the georeferenced page
+// lies on paper and why (it is placed in longitude and latitude). The project opens at the next start with the
 // PDF gone and Ghostscript switched off, and its chooser then offers no PDF.
 #include "walk_cad_base.h"
 
@@ -64,6 +65,8 @@ TEST_F(WalkCadBase, AGeoPdfMapSheetBecomesThePaperBaseAndOpensWithoutIt) {
       EXPECT_TRUE(filters.contains(images)) << filters.join(QStringLiteral(" | ")).toStdString();
       RunWithBase(dialog, QString::fromStdString(pdf), "pdf-base-2-pdf-dropped");
       EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path("made.orv")); }, 60000));
+      EXPECT_NE(LastPopupNoticeText().find(u"用紙（1/1000）として配置しました"), std::u16string::npos)
+          << plat::ToUtf8(LastPopupNoticeText());
     });
   });
   ASSERT_TRUE(fs::exists(scratch.Path("made.orv")));
