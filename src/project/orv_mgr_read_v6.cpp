@@ -270,6 +270,7 @@ class V6Reader {
           if (!byPath) r_.Lost(orv_project_read::kLostTable, index);
           continue;
         }
+        r_.KeptDamaged(orv_project_read::kLostTable, index, error);
         if (byPath) ApplyLock(table.get(), I32(record, 16));
         table->SetStatus(I32(record, 4));
         table->SetAccessFlags(255, I32(record, 20));

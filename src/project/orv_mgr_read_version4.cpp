@@ -291,6 +291,7 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
           if (loaded < 0 || V4I32(entry, 364) != 0) shared.Lost(orv_project_read::kLostTable, i);
           continue;
         }
+        shared.KeptDamaged(orv_project_read::kLostTable, i, error);
         if (V4I32(entry, 376) == 2) table->SetStatus(0);
         table->SetOwnerProject(this);
         queue.push_back(table.release());
