@@ -730,9 +730,15 @@ class OrvLayerBinaryReader {
   template <class Record, class Reserve>
   bool ReadArray(const OrvBlockEntry& entry, Reserve reserve, Record*& records, OrvLayerDamageTally::Kind kind) {
     const int count = entry.count;
-    if (count <= 0) return false;
     constexpr int size = Record::kStoredSize;
-    if (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512) throw LoadFailure{kOrvErrorShortRead};
+    if (count > 0 && (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512))
+      throw LoadFailure{kOrvErrorShortRead};
+    // The array's length is stored beside its count: one that does not
+    // match is damage, not fewer records.
+    if ((count > 0 || entry.length != 0 || entry.offset != 0) &&
+        entry.length != (static_cast<int64_t>(count) + 1) * size)
+      throw LoadFailure{kOrvErrorMalformed};
+    if (count <= 0) return false;
     if (!reserve(count + 16)) throw LoadFailure{kOrvErrorNoMemory};
     // Read whole below (or the load fails), so it is not zeroed first.
     image_.clear();  // grown without copying what the last array left

@@ -291,7 +291,12 @@ class V6Reader {
       int index = -1;
       for (const OrvBlockEntry16& item : SectionItems(3, orv_project_read::kLostSymbolSet)) {
         ++index;
-        if (item.count != 1 && item.count != 2) continue;
+        // An item of another kind is damage: every stored set is inline or
+        // by path.
+        if (item.count != 1 && item.count != 2) {
+          r_.Lost(orv_project_read::kLostSymbolSet, index);
+          continue;
+        }
         if (!SeekTo(item.offset)) {
           r_.Lost(orv_project_read::kLostSymbolSet, index);
           continue;

@@ -8,7 +8,10 @@
 // variants of each damage kind per file (a long run takes thousands).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -52,10 +55,40 @@ constexpr const char* kObjectKindNames[] = {"lines", "nodes", "polygons", "point
 struct Contents {
   int layers = 0, tables = 0, symbolSets = 0, displayModes = 0, pictures = 0, tins = 0;
   int64_t objects[5] = {}, records = 0;
+  // Each layer's valid points by position.
+  std::vector<std::multiset<std::array<double, 3>>> points;
 };
 
 void AddLayerObjects(const OrvLayer& layer, Contents* c) {
   for (int k = 0; k < 5; ++k) c->objects[k] += layer.GetCount(kObjectKinds[k], 0);
+  c->points.emplace_back();
+  for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n)
+    if (const OrvPointRecord* point = layer.GetPoint(n, 1); point && point->Valid == 1)
+      c->points.back().insert({point->P[0], point->P[1], point->P[2]});
+}
+
+// Points lost that read as deleted ones: the damaged file still holds their
+// position where the whole one does, so only the head of the record (its
+// state byte, one bit flipped or a run that ends inside the head) changed.
+// That is what a deletion writes, so no reader can tell them from points
+// the user deleted; they are counted apart.
+int64_t DeletedLookalikes(const Contents& full, const Contents& read, const Bytes& whole, const Bytes& damaged) {
+  int64_t n = 0;
+  for (size_t l = 0; l < full.points.size() && l < read.points.size(); ++l) {
+    std::multiset<std::array<double, 3>> gone = full.points[l];
+    for (const auto& p : read.points[l])
+      if (auto at = gone.find(p); at != gone.end()) gone.erase(at);
+    for (const auto& p : gone) {
+      uint8_t pattern[24];
+      std::memcpy(pattern, p.data(), 24);
+      const auto at = std::search(whole.begin(), whole.end(), pattern, pattern + 24);
+      const size_t offset = static_cast<size_t>(at - whole.begin());
+      if (at != whole.end() && offset + 24 <= damaged.size() &&
+          std::equal(pattern, pattern + 24, damaged.begin() + static_cast<std::ptrdiff_t>(offset)))
+        ++n;
+    }
+  }
+  return n;
 }
 
 Contents ContentsOf(OrvMgr& project) {
@@ -186,7 +219,7 @@ struct Unnamed {
 };
 
 Unnamed UnnamedLosses(const Contents& full, const Contents& read, const std::vector<std::u16string>& lost,
-                      bool filesMissing) {
+                      bool filesMissing, int64_t lookalikes) {
   Unnamed unnamed;
   if (filesMissing) return unnamed;
   struct Kind {
@@ -208,16 +241,20 @@ Unnamed UnnamedLosses(const Contents& full, const Contents& read, const std::vec
       {read.objects[4], full.objects[4], u"レイヤー", kObjectKindNames[4], true},
       {read.records, full.records, u"属性テーブル", "records", true},
   };
-  for (const Kind& k : kinds)
-    if (k.read < k.full && !Named(lost, k.name))
-      (k.content ? unnamed.contents : unnamed.members) += std::to_string(k.full - k.read) + " " + k.what + " ";
+  for (const Kind& k : kinds) {
+    const bool points = &k == &kinds[9];  // read.objects[3]
+    const int64_t gone = k.full - k.read - (points ? lookalikes : 0);
+    if (gone > 0 && !Named(lost, k.name))
+      (k.content ? unnamed.contents : unnamed.members) += std::to_string(gone) + " " + k.what + " ";
+  }
   return unnamed;
 }
 
 struct Round {
   int variants = 0, opened = 0, failedWithCode = 0, failedWithoutCode = 0, unnamedMembers = 0, unnamedContents = 0;
+  int lookalikes = 0;
   int64_t peak = 0;
-  std::vector<std::string> examples;
+  std::vector<std::string> examples, memberExamples;
 };
 
 Round RunRound(TestScratch& scratch, const char* name, const Bytes& whole, const Reader& reader, Damage kind,
@@ -247,15 +284,19 @@ Round RunRound(TestScratch& scratch, const char* name, const Bytes& whole, const
     ++round.variants;
     if (result == 1 && code == 0) {
       ++round.opened;
-      const Unnamed unnamed = UnnamedLosses(full, read, lost, filesMissing);
+      const int64_t lookalikes = DeletedLookalikes(full, read, whole, bytes);
+      if (lookalikes > 0) ++round.lookalikes;
+      const Unnamed unnamed = UnnamedLosses(full, read, lost, filesMissing, lookalikes);
       if (!unnamed.members.empty()) ++round.unnamedMembers;
       if (!unnamed.contents.empty()) ++round.unnamedContents;
-      if ((!unnamed.members.empty() || !unnamed.contents.empty()) && round.examples.size() < 4)
-        round.examples.push_back(what + ": " + unnamed.members + unnamed.contents);
+      if (!unnamed.members.empty() && round.memberExamples.size() < 4)
+        round.memberExamples.push_back(what + ": " + unnamed.members);
+      if (!unnamed.contents.empty() && round.examples.size() < 4) round.examples.push_back(what + ": " + unnamed.contents);
     } else if (result == 0 && code != 0) {
       ++round.failedWithCode;
     } else if (result == 0) {
       ++round.failedWithoutCode;
+      if (round.examples.size() < 4) round.examples.push_back(what + ": failed without a code");
     }
   }
   return round;
@@ -449,17 +490,105 @@ TEST(ProjectDamageRound, DamagedFilesOpenInBoundedMemoryAndNameWhatTheyLost) {
       SCOPED_TRACE(std::string(file.name) + ", " + DamageName(kind));
       const Round round = RunRound(scratch, "file", file.bytes, file.reader, kind, variants, ++seed);
       std::printf("[ damage   ] %-18s %-8s %5d variants: %5d opened, %5d failed with a code, %d without; "
-                  "lost without a word: members in %d, contents in %d; peak %lld KB\n",
+                  "lost without a word: members in %d, contents in %d; points read as deleted in %d; peak %lld KB\n",
                   file.name, DamageName(kind), round.variants, round.opened, round.failedWithCode,
-                  round.failedWithoutCode, round.unnamedMembers, round.unnamedContents,
+                  round.failedWithoutCode, round.unnamedMembers, round.unnamedContents, round.lookalikes,
                   static_cast<long long>(round.peak / 1024));
-      const std::string example = round.examples.empty() ? "" : round.examples.front();
-      EXPECT_EQ(round.unnamedMembers, 0) << example;
+      std::string example, memberExample;
+      for (const std::string& e : round.examples) example += e + "; ";
+      for (const std::string& e : round.memberExamples) memberExample += e + "; ";
+      EXPECT_EQ(round.unnamedMembers, 0) << memberExample;
       if (file.marksDeletions) EXPECT_EQ(round.unnamedContents, 0) << example;
       EXPECT_EQ(round.failedWithoutCode, 0);
       EXPECT_LT(round.peak, kOpenBound);
     }
   }
+}
+
+}  // namespace project_damage_round
+
+namespace project_damage_round {
+
+// Where the stored point record at (x, y) begins (its position follows the
+// state, the flag and the stamp, at 12).
+size_t PointRecordAt(const Bytes& bytes, double x, double y) {
+  uint8_t pattern[16];
+  std::memcpy(pattern, &x, 8);
+  std::memcpy(pattern + 8, &y, 8);
+  const auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 16);
+  return at == bytes.end() ? 0 : static_cast<size_t>(at - bytes.begin()) - 12;
+}
+
+// The crafted cases of the damaged-file round, each through the open
+// command: a legacy project whose inline table gives a text field the width
+// 0x7F7F7F80 (its values are never allocated: the table keeps its fields
+// and is named), and a run of zero bytes over five point records of a
+// project and of a layer (the five are named, so that a later save does
+// not drop them unseen).
+TEST(ProjectDamageRound, CraftedCasesNameWhatTheyLost) {
+  TestScratch scratch;
+  {
+    legacy_project::Project p;
+    p.title = u"幅";
+    legacy_project::Member layer;
+    layer.inlineBytes = legacy_layer::WriteV5(OlderLayer(u"埋め込み", 5));
+    p.layers.push_back(layer);
+    legacy_fixture::Body body;
+    body.title = u"旧表";
+    body.fields = {{u"名称", 0, 0x7F7F7F7C}, {u"幅員", 1, 16}};
+    body.recordCount = 2;
+    body.columns.push_back(legacy_fixture::TextColumn({u"", u"a", u"b"}, 16));
+    body.columns.push_back(legacy_fixture::PlainColumn<int32_t>({0, 6, 12}));
+    legacy_project::Member table;
+    table.inlineBytes = body.Bytes();
+    p.tables.push_back(table);
+    TestScratch::WriteBytes(scratch.Path("wide.orv"), legacy_project::Write(p));
+    PeakMemory memory;
+    OrvMgr project(1);
+    int code = -1;
+    EXPECT_EQ(project.OpenFile(scratch.Wide("wide.orv"), &code, nullptr), 1) << code;
+    if (memory.Valid()) EXPECT_LT(memory.Above(), 64ll << 20);
+    std::printf("[ damage   ] text width 0x7F7F7F80: peak %lld KB\n", static_cast<long long>(memory.Above() / 1024));
+    ASSERT_EQ(project.GetDbCount(), 1);
+    EXPECT_EQ(project.GetDbAt(0)->GetFieldCount(), 2);
+    EXPECT_EQ(project.GetDamagedMembers(), std::vector<std::u16string>{u"属性テーブル 1 番目（読めた部分のみ）"});
+  }
+  struct Case {
+    const char* name;
+    Bytes whole;
+    bool project;
+  } const cases[] = {
+      {"project", CurrentProject(), true},
+      {"layer", CurrentLayer(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = c.whole;
+    const size_t at = PointRecordAt(bytes, 1000.0, -500.0);
+    ASSERT_GT(at, 0u);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 5 * 36), 0);
+    TestScratch::WriteBytes(scratch.Path("zeros"), bytes);
+    int code = -1;
+    if (c.project) {
+      OrvMgr project(1);
+      ASSERT_EQ(project.OpenFile(scratch.Wide("zeros"), &code, nullptr), 1) << code;
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(project.GetLayerAt(0)->GetCount(kOrvKindPoint, 0), 295);
+      EXPECT_EQ(project.GetDamagedMembers(), std::vector<std::u16string>{u"レイヤー 1 番目（Poles）: ポイント 5 個"});
+    } else {
+      OrvLayer layer;
+      code = 0;
+      ASSERT_EQ(layer.OpenFile(scratch.Wide("zeros"), &code, nullptr), 1) << code;
+      EXPECT_EQ(layer.GetCount(kOrvKindPoint, 0), 295);
+      EXPECT_EQ(layer.GetDamagedObjects(), std::vector<std::u16string>{u"ポイント 5 個"});
+    }
+  }
+  // The whole files name nothing.
+  TestScratch::WriteBytes(scratch.Path("whole"), CurrentProject());
+  OrvMgr whole(1);
+  int code = -1;
+  ASSERT_EQ(whole.OpenFile(scratch.Wide("whole"), &code, nullptr), 1);
+  EXPECT_TRUE(whole.GetDamagedMembers().empty());
 }
 
 }  // namespace project_damage_round
