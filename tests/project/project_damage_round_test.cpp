@@ -309,7 +309,7 @@ int VariantsPerKind(int fallback) {
 
 // ---- The files of each layout --------------------------------------------
 
-OrvLayer* PointLayer(const char16_t* title, int points) {
+OrvLayer* RoundPointLayer(const char16_t* title, int points) {
   auto* layer = new OrvLayer();
   layer->SetTitle(title);
   layer->ReservePoints(points);
@@ -337,7 +337,7 @@ OrvDb* NumberTable(const char16_t* title, int records) {
   return table;
 }
 
-Bytes Saved(OrvBase& object) {
+Bytes SavedImage(OrvBase& object) {
   QyMemFile memory;
   int code = 0;
   EXPECT_EQ(object.SaveBinary(&memory, &code, nullptr), 1) << code;
@@ -350,23 +350,23 @@ Bytes Saved(OrvBase& object) {
 Bytes CurrentProject() {
   OrvMgr project(1);
   project.SetTitle(u"損傷");
-  project.AddLayer(PointLayer(u"Poles", 300));
-  project.AddLayer(PointLayer(u"Holes", 40));
+  project.AddLayer(RoundPointLayer(u"Poles", 300));
+  project.AddLayer(RoundPointLayer(u"Holes", 40));
   project.AddDb(NumberTable(u"Poles", 60));
   auto* roads = new RenderParams();
   roads->SetTitle(u"Roads");
   project.AddRenderParams(roads);
-  return Saved(project);
+  return SavedImage(project);
 }
 
 Bytes CurrentLayer() {
-  std::unique_ptr<OrvLayer> layer(PointLayer(u"Poles", 300));
-  return Saved(*layer);
+  std::unique_ptr<OrvLayer> layer(RoundPointLayer(u"Poles", 300));
+  return SavedImage(*layer);
 }
 
 Bytes CurrentTable() {
   std::unique_ptr<OrvDb> table(NumberTable(u"Poles", 120));
-  return Saved(*table);
+  return SavedImage(*table);
 }
 
 legacy_layer::Layer OlderLayer(const std::u16string& title, int points) {
@@ -404,7 +404,7 @@ Bytes LegacyProject() {
   p.renderParams.push_back(older_symbology::DxfRenderShaped());
   OrvDispMode mode;
   mode.SetTitle(u"旧表示");
-  p.dispModes.push_back(Saved(mode));
+  p.dispModes.push_back(SavedImage(mode));
   legacy_project::Member table;
   table.inlineBytes = LegacyTableBody();
   p.tables.push_back(table);
@@ -435,12 +435,12 @@ Bytes Version6Project() {
   p.layers.push_back(layer);
   std::unique_ptr<OrvDb> table(NumberTable(u"旧表", 30));
   v6_project::Item inlineTable;
-  inlineTable.inlineBytes = Saved(*table);
+  inlineTable.inlineBytes = SavedImage(*table);
   p.tables.push_back(inlineTable);
   p.tables.push_back(inlineTable);
   OrvDispMode mode;
   mode.SetTitle(u"表示1");
-  p.dispModes.push_back(Saved(mode));
+  p.dispModes.push_back(SavedImage(mode));
   p.renderParams.push_back(older_symbology::Layout600(
       {older_symbology::Pen600(u"Road", 1, older_symbology::VSymbol600({{1, 2}}, u"sym"))},
       {older_symbology::Brush600(u"Marsh", {})}));
@@ -449,7 +449,7 @@ Bytes Version6Project() {
   Bytes tinSection = v6_project::Record64({0});
   for (int32_t word : {7, 0, -3})
     tinSection.insert(tinSection.end(), reinterpret_cast<const uint8_t*>(&word), reinterpret_cast<const uint8_t*>(&word) + 4);
-  const Bytes tinBytes = Saved(*tin);
+  const Bytes tinBytes = SavedImage(*tin);
   tinSection.insert(tinSection.end(), tinBytes.begin(), tinBytes.end());
   p.sections[17].bytes = tinSection;
   return v6_project::Write(p);
