@@ -433,6 +433,7 @@ set(VELUNOR_UNITY_APART_test_paint
 
 set(VELUNOR_UNITY_APART_test_project
   tests/project/project_xml_test.cpp
+  tests/project/project_damage_round_test.cpp
   tests/project/project_older_pictures_test.cpp
   tests/project/project_version6_members_test.cpp
   tests/project/project_file_layout_test.cpp

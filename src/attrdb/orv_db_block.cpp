@@ -629,7 +629,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       // The older table block form is tried from the same position.
       SeekTo(file, base);
       const int result = ReadOlderBlock(file, code, progress, mask);
-      if (result && *code != kOrvErrorLinkedSource) *code = 0;
+      // A table read whole answers 0; one kept with what could be read keeps
+      // its damage code, as one whose linked source is out of reach keeps 1012.
+      if (result && *code != kOrvErrorLinkedSource && *code != kOrvErrorShortRead && *code != kOrvErrorMalformed)
+        *code = 0;
       return result;
     }
     uint8_t headerBytes[HeaderRecord::kSize];

@@ -33,6 +33,9 @@ constexpr int kBodyInfoSize = 1116;
 constexpr int kBodyDirectory = 604;
 constexpr int kBodyMinVersion = 5;
 constexpr int kBodySpecialRows = 16;
+// A column may start this many bytes after the one before it ends (room for
+// an alignment) before the distance tells of a wrong record count.
+constexpr int kLeastColumnGap = 8;
 constexpr int kVersion4BlockSize = 1376;
 constexpr int kVersion4FieldV1 = 1424;
 constexpr int kVersion4FieldV2 = 1820;
@@ -60,6 +63,12 @@ bool ReadExact(CFile* file, void* data, size_t count) {
 
 int64_t Remaining(CFile* file) {
   return static_cast<int64_t>(file->GetLength()) - static_cast<int64_t>(file->GetPosition());
+}
+
+// Whether the rest of the file can hold rows values of width bytes: a width
+// or a count the file cannot hold is damage, never a size to allocate.
+bool ValuesFit(CFile* file, int64_t width, int64_t rows) {
+  return width > 0 && rows >= 0 && (rows == 0 || width <= Remaining(file) / rows);
 }
 
 // A narrow text of the system code page, as many bytes as given (up to a
@@ -154,9 +163,16 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
     file->Seek(base, CFile::begin);
     int olderCode = 0;
     const int result = ReadLegacy(file, &olderCode, progress);
-    if (result) *code = kOrvErrorNone;
+    if (result) *code = olderCode;
     else if (why == kOrvErrorNotProject) *code = olderCode;
     return result;
+  };
+  // Damage met past the fields: what was read is kept and the read answers
+  // this code (102 values that end early or lie outside the file, 1003
+  // columns that do not lie where the record count puts them).
+  int damaged = kOrvErrorNone;
+  auto damage = [&](int found) {
+    if (damaged == kOrvErrorNone) damaged = found;
   };
   try {
     uint8_t header[kOrvLegacyHeaderSize];
@@ -193,6 +209,9 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
 
     const int fieldCount = GetFieldCount();
     std::vector<int> textWidth(static_cast<size_t>(fieldCount), 0);
+    // Records the directory counts but the file does not reach.
+    if ((flags & 0x01) && count[2] > 0 && !(offset[2] > base && SeekInside(file, offset[2])))
+      damage(kOrvErrorShortRead);
     if ((flags & 0x01) && count[2] >= 0 && offset[2] > base && SeekInside(file, offset[2])) {
       const int32_t n = count[2];
       // Every stored value takes a byte at least: a count the file cannot
@@ -207,26 +226,52 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
       }
       SetRecordCount(n);
       std::vector<uint8_t> offsets(4 * static_cast<size_t>(fieldCount), 0);
-      ReadExact(file, offsets.data(), offsets.size());
+      const bool haveOffsets = ReadExact(file, offsets.data(), offsets.size());
+      if (!haveOffsets) damage(kOrvErrorShortRead);
       std::vector<uint8_t> values;
-      for (int i = 0; i < fieldCount; ++i) {
+      // Where the last column read ends (0 before the first).
+      int64_t columnEnd = 0;
+      for (int i = 0; i < fieldCount && haveOffsets; ++i) {
         OrvDbField* f = fields_[i];
         const int w = LegacyWidth(f, false);
         const int kind = LegacyKind(f);
+        if (columnEnd == 0 && w > 0 && kind != 0)
+          columnEnd = static_cast<int64_t>(file->GetPosition());
         if (w > 0 && kind == 0) {
+          // Text columns follow one another: one that ends early, or whose
+          // width the rest of the file cannot hold, ends the values.
+          if (!ValuesFit(file, w, static_cast<int64_t>(n) + 1)) {
+            damage(kOrvErrorShortRead);
+            if (w > Remaining(file)) break;
+          }
           values.assign(static_cast<size_t>(w), 0);
-          for (int32_t r = 0; r <= n; ++r) {
-            if (!ReadExact(file, values.data(), values.size())) break;
-            StoreLegacyText(this, i, r, values.data(), w);
+          bool whole = true;
+          for (int32_t r = 0; r <= n && whole; ++r) {
+            whole = ReadExact(file, values.data(), values.size());
+            if (whole) StoreLegacyText(this, i, r, values.data(), w);
           }
           textWidth[i] = w;
+          if (!whole) break;
+          columnEnd = static_cast<int64_t>(file->GetPosition());
         } else if (w > 0 && SeekInside(file, base + GetI32(offsets.data() + 4 * i))) {
+          // The columns lie back to back (a text column is read where the one
+          // before it ends): a column that starts a row or more after that
+          // end, or inside it, tells of a record count that is not the
+          // file's.
+          const int64_t gap = base + GetI32(offsets.data() + 4 * i) - columnEnd;
+          if (columnEnd > 0 && (gap < 0 || gap >= std::max(w, kLeastColumnGap))) damage(kOrvErrorMalformed);
           const int64_t wanted = static_cast<int64_t>(w) * (static_cast<int64_t>(n) + 1);
           const int64_t bytes = std::max<int64_t>(0, std::min(wanted, Remaining(file)));
           values.assign(static_cast<size_t>(bytes), 0);
           const size_t got = bytes > 0 ? file->Read(values.data(), static_cast<unsigned>(bytes)) : 0;
+          // A column shorter than its records.
+          if (static_cast<int64_t>(got) < wanted) damage(kOrvErrorShortRead);
           for (size_t r = 0; (r + 1) * static_cast<size_t>(w) <= got; ++r)
             OrvLegacyConvertValue(kind, f->CellWordPtr(static_cast<int32_t>(r)), values.data() + r * w);
+          columnEnd = static_cast<int64_t>(file->GetPosition());
+        } else if (w > 0) {
+          // A column whose offset lies outside the file.
+          damage(kOrvErrorShortRead);
         }
         if (progress && progress->SetProgress(i + 1, fieldCount)) {
           *code = kOrvErrorCancelled;
@@ -241,6 +286,10 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
         OrvDbField* f = fields_[i];
         const int w = LegacyWidth(f, false);
         if (w <= 0) continue;
+        if (!ValuesFit(file, w, rows)) {
+          damage(kOrvErrorShortRead);
+          break;
+        }
         value.assign(static_cast<size_t>(w), 0);
         for (int r = 1; r <= rows; ++r) {
           if (!ReadExact(file, value.data(), value.size())) break;
@@ -298,6 +347,7 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
   }
   SetModified(0);
   SetDataVersion(kBodyDataVersion);
+  if (*code == kOrvErrorNone) *code = damaged;
   return 1;
 }
 
@@ -310,6 +360,7 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
     return 0;
   }
   OrvChangeHookScope silent(0);
+  int damaged = kOrvErrorNone;
   int64_t furthest = 0;
   auto note = [&] { furthest = std::max(furthest, static_cast<int64_t>(file->GetPosition())); };
   try {
@@ -405,9 +456,18 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
         const int w = LegacyWidth(f, true);
         const int kind = LegacyKind(f);
         if (w > 0) {
+          // Values that end early, or a width the rest of the file cannot
+          // hold, end the values: what was read is kept, the read answers 102.
+          if (!ValuesFit(file, w, static_cast<int64_t>(n) + 1)) {
+            damaged = kOrvErrorShortRead;
+            if (w > Remaining(file)) break;
+          }
           value.assign(static_cast<size_t>(w), 0);
           for (int32_t r = 0; r <= n; ++r) {
-            if (!ReadExact(file, value.data(), value.size())) break;
+            if (!ReadExact(file, value.data(), value.size())) {
+              damaged = kOrvErrorShortRead;
+              break;
+            }
             if (kind == 0) {
               StoreLegacyText(this, i, r, value.data(), w);
             } else if (kind == 17) {
@@ -467,5 +527,6 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
   }
   SetModified(0);
   SetDataVersion(kVersion4DataVersion);
+  if (*code == kOrvErrorNone) *code = damaged;
   return 1;
 }

@@ -128,6 +128,11 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // code (102 short read, 1002 no layout matched, 1003 malformed, 9
   // cancelled).
   int ReadBlockV6(CFile* file, int* code, QyProgress* progress, int options);
+  // What the last load of the block file found damaged and left out, one
+  // text a kind ("点 5 個"); empty when the records were whole. A project
+  // names these as damage of the layer; a caller that opens the layer alone
+  // tells the user before a save makes the loss final.
+  const std::vector<std::u16string>& GetDamagedObjects() const { return m_damagedObjects; }
   int ReadLegacyV5(CFile* file, int* code, QyProgress* progress, int options);
   int ReadLegacy(CFile* file, int* code, QyProgress* progress, int options);
   int ReadLegacyAny(CFile* file, int* code, QyProgress* progress, int options);
@@ -1067,6 +1072,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
   LayerBkImage m_bkImage;
   OrvImage* m_image = nullptr;
   std::u16string m_renderNames[5];
+  std::vector<std::u16string> m_damagedObjects;
 
   uint8_t* m_vertexBlock = nullptr;
   uint64_t m_vertexBlockSize = 0;

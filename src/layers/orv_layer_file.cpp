@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -22,6 +23,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_damage.h"
 #include "layers/orv_layer_file_records.h"
 #include "layers/orv_layer_image.h"
 #include "platform/plat_big_memory.h"
@@ -558,6 +560,8 @@ class OrvLayerBinaryReader {
         base_(Position(file)), fileLength_(static_cast<int64_t>(file->GetLength())) {}
 
   int64_t Base() const { return base_; }
+  // The records the load found damaged and left out.
+  std::vector<std::u16string> DamagedTexts() const { return damage_.Texts(); }
 
   // False when the block header is not that of a layer this reader takes.
   bool ReadBlockHeader() {
@@ -721,12 +725,20 @@ class OrvLayerBinaryReader {
   // file's size, reserve makes room (records is the layer's array it
   // grows), and the stored parts are read and loaded. False for an empty
   // array.
+  // A record that is none a save writes (OrvLayerDamageTally) is counted
+  // as damage and kept as a deleted one.
   template <class Record, class Reserve>
-  bool ReadArray(const OrvBlockEntry& entry, Reserve reserve, Record*& records) {
+  bool ReadArray(const OrvBlockEntry& entry, Reserve reserve, Record*& records, OrvLayerDamageTally::Kind kind) {
     const int count = entry.count;
-    if (count <= 0) return false;
     constexpr int size = Record::kStoredSize;
-    if (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512) throw LoadFailure{kOrvErrorShortRead};
+    if (count > 0 && (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512))
+      throw LoadFailure{kOrvErrorShortRead};
+    // The array's length is stored beside its count: one that does not
+    // match is damage, not fewer records.
+    if ((count > 0 || entry.length != 0 || entry.offset != 0) &&
+        entry.length != (static_cast<int64_t>(count) + 1) * size)
+      throw LoadFailure{kOrvErrorMalformed};
+    if (count <= 0) return false;
     if (!reserve(count + 16)) throw LoadFailure{kOrvErrorNoMemory};
     // Read whole below (or the load fails), so it is not zeroed first.
     image_.clear();  // grown without copying what the last array left
@@ -734,12 +746,25 @@ class OrvLayerBinaryReader {
     SeekTo(file_, At(base_, entry.offset));
     if (!ReadChunked(file_, image_.data(), image_.size())) throw LoadFailure{kOrvErrorShortRead};
     for (int n = 0; n <= count; ++n) records[n].LoadFrom(image_.data() + static_cast<size_t>(n) * size);
+    for (int n = 1; n <= count; ++n) {
+      const uint8_t* stored = image_.data() + static_cast<size_t>(n) * size;
+      bool damaged;
+      if constexpr (std::is_same_v<Record, OrvPointRecord>)
+        damaged = OrvLayerDamageTally::IsDamagedPoint(records[n].Valid, records[n].TM, stored, size);
+      else
+        damaged = OrvLayerDamageTally::IsDamagedRecord(records[n].Valid, stored, size);
+      if (!damaged) continue;
+      damage_.Note(kind);
+      records[n].Valid = 0;
+    }
     return true;
   }
 
   void ReadNodes(const OrvBlockEntry& entry) {
     const int count = entry.count;
-    if (!ReadArray(entry, [&](int room) { return layer_.ReserveNodes(room); }, layer_.m_nodes)) return;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveNodes(room); }, layer_.m_nodes,
+                   OrvLayerDamageTally::kNodes))
+      return;
     OrvNodeRecord* nodes = layer_.m_nodes;
     for (int n = 0; n <= count; ++n) nodes[n].Arcs = nullptr;
     layer_.m_nodeCount = count;
@@ -755,7 +780,9 @@ class OrvLayerBinaryReader {
 
   void ReadArcs(const OrvBlockEntry& entry) {
     const int count = entry.count;
-    if (!ReadArray(entry, [&](int room) { return layer_.ReserveArcs(room); }, layer_.m_arcs)) return;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveArcs(room); }, layer_.m_arcs,
+                   OrvLayerDamageTally::kLines))
+      return;
     OrvArcRecord* arcs = layer_.m_arcs;
     int last = 0;
     for (int n = 0; n <= count; ++n) {
@@ -773,7 +800,9 @@ class OrvLayerBinaryReader {
 
   void ReadPolygons(const OrvBlockEntry& entry) {
     const int count = entry.count;
-    if (!ReadArray(entry, [&](int room) { return layer_.ReservePolygons(room); }, layer_.m_polygons)) return;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReservePolygons(room); }, layer_.m_polygons,
+                   OrvLayerDamageTally::kPolygons))
+      return;
     OrvPolygonRecord* polygons = layer_.m_polygons;
     for (int n = 0; n <= count; ++n) polygons[n].PBA = polygons[n].PCH = nullptr;
     layer_.m_polygonCount = count;
@@ -782,6 +811,8 @@ class OrvLayerBinaryReader {
       OrvPolygonRecord& polygon = polygons[n];
       if (n != 0 && polygon.Valid != 1) continue;
       if (n == 0 || polygon.BoundaryCount < 1) {
+        // A polygon without a boundary is damage: a save writes none.
+        if (n != 0) damage_.Note(OrvLayerDamageTally::kPolygons);
         polygon.Valid = 0;
         polygon.BoundaryCount = 0;
       } else {
@@ -793,21 +824,27 @@ class OrvLayerBinaryReader {
 
   void ReadPoints(const OrvBlockEntry& entry) {
     const int count = entry.count;
-    if (!ReadArray(entry, [&](int room) { return layer_.ReservePoints(room); }, layer_.m_points)) return;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReservePoints(room); }, layer_.m_points,
+                   OrvLayerDamageTally::kPoints))
+      return;
     layer_.m_pointCount = count;
     CancelCheck(count);
   }
 
   void ReadNormalPoints(const OrvBlockEntry& entry) {
     const int count = entry.count;
-    if (!ReadArray(entry, [&](int room) { return layer_.ReserveNormalPoints(room); }, layer_.m_normalPoints)) return;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveNormalPoints(room); }, layer_.m_normalPoints,
+                   OrvLayerDamageTally::kNormalPoints))
+      return;
     layer_.m_normalCount = count;
     CancelCheck(count);
   }
 
   void ReadUnions(int slot, const OrvBlockEntry& entry) {
     const int count = entry.count;
-    if (!ReadArray(entry, [&](int room) { return layer_.ReserveUnions(OrvLayerKindFromIndex(slot), room); }, layer_.m_unions[slot])) return;
+    if (!ReadArray(entry, [&](int room) { return layer_.ReserveUnions(OrvLayerKindFromIndex(slot), room); },
+                   layer_.m_unions[slot], OrvLayerDamageTally::kUnions))
+      return;
     OrvUnionRecord* unions = layer_.m_unions[slot];
     for (int n = 0; n <= count; ++n) unions[n].Members = nullptr;
     layer_.m_unionCount[slot] = count;
@@ -945,6 +982,7 @@ class OrvLayerBinaryReader {
   int64_t fileLength_;
   ProgressCounter* counter_ = nullptr;
   ListSource* lists_ = nullptr;
+  OrvLayerDamageTally damage_;
   // The stored records of one array; a large one is kept after the load and
   // serves the next load from pages already mapped.
   PlatScratch<uint8_t> image_;
@@ -957,6 +995,7 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
     *code = kOrvErrorShortRead;
     return 0;
   }
+  m_damagedObjects.clear();
   try {
     OrvLayerBinaryReader reader(*this, file, progress, static_cast<uint32_t>(flags));
     if (!reader.ReadBlockHeader()) {
@@ -965,6 +1004,7 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
       return ReadBlockV6(file, code, progress, flags);
     }
     reader.ReadSections();
+    m_damagedObjects = reader.DamagedTexts();
   } catch (const LoadFailure& failure) {
     OrvLayerBinaryReader::DropMissingLists(*this);
     if (failure.code != 0) *code = failure.code;

@@ -12,6 +12,7 @@
 // counts read, so that a damaged file cannot leave the layer pointing past
 // its arrays.
 #include "layers/orv_layer_legacy.h"
+#include "layers/orv_layer_damage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -307,11 +308,13 @@ class OrvLayerLegacyReader {
   }
 
   void Read() {
+    layer_.m_damagedObjects.clear();
     switch (layout_) {
       case kLegacy: ReadLegacyLayout(); break;
       case kV5: ReadV5Layout(); break;
       case kV6: ReadV6Layout(); break;
     }
+    layer_.m_damagedObjects = damage_.Texts();
     layer_.Recompute();
     if (layer_.m_packOnLoad) layer_.PackRecords();
     layer_.ClearModified();
@@ -646,6 +649,14 @@ class OrvLayerLegacyReader {
     int64_t cursor_ = 0;
   };
 
+  // Record n (from 1) as stored: one that is none a save writes is counted
+  // as damage and kept as a deleted one.
+  void Check(int n, const uint8_t* raw, size_t size, OrvLayerDamageTally::Kind kind, uint8_t* valid) {
+    if (n < 1 || !OrvLayerDamageTally::IsDamagedRecord(raw[0], raw, size)) return;
+    damage_.Note(kind);
+    *valid = 0;
+  }
+
   void Progress(int64_t done, int64_t total) {
     if (progress_ != nullptr && progress_->SetProgress(done, total) != 0) throw Failure{kOrvErrorCancelled};
   }
@@ -659,9 +670,15 @@ class OrvLayerLegacyReader {
     int64_t done = 0;
     const int arcSize = layout_ == kV6 ? kArcSize : kShortArcSize;
     const int polygonSize = layout_ == kLegacy ? kShortPolygonSize : kPolygonSize;
-    if (layout_ != kV6 && arrays[1].count > 0 &&
-        static_cast<int64_t>(arrays[1].length) != (static_cast<int64_t>(arrays[1].count) + 1) * kShortArcSize)
-      throw Failure{kOrvErrorMalformed};
+    // The first two layouts store each array's length beside its count: a
+    // count that does not match it is damage, not fewer records.
+    if (layout_ != kV6) {
+      const int sizes[kArrayKinds] = {kNodeSize, kShortArcSize, polygonSize, kPointSize, kNormalPointSize, kUnionSize};
+      for (int i = 0; i < kArrayKinds; ++i)
+        if ((arrays[i].count > 0 || arrays[i].length > 0) &&
+            static_cast<int64_t>(arrays[i].length) != (static_cast<int64_t>(arrays[i].count) + 1) * sizes[i])
+          throw Failure{kOrvErrorMalformed};
+    }
 
     uint8_t* area = ReadListArea(listOffset, listSize, packedSize);
     Lists lists(*this, area, listSize, listOffset);
@@ -674,8 +691,11 @@ class OrvLayerLegacyReader {
     if (nodes > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[0], kNodeSize);
       if (!layer_.ReserveNodes(nodes + 16)) throw Failure{kOrvErrorNoMemory};
-      for (int n = 0; n <= nodes; ++n)
-        OrvLegacyNodeToRecord(image.data() + static_cast<size_t>(n) * kNodeSize, &layer_.m_nodes[n], &layer_);
+      for (int n = 0; n <= nodes; ++n) {
+        const uint8_t* raw = image.data() + static_cast<size_t>(n) * kNodeSize;
+        OrvLegacyNodeToRecord(raw, &layer_.m_nodes[n], &layer_);
+        Check(n, raw, kNodeSize, OrvLayerDamageTally::kNodes, &layer_.m_nodes[n].Valid);
+      }
       layer_.m_nodeCount = nodes;
       Progress(done += nodes, total);
     }
@@ -686,6 +706,7 @@ class OrvLayerLegacyReader {
         std::memset(padded, 0, sizeof padded);
         std::memcpy(padded, image.data() + static_cast<size_t>(n) * arcSize, arcSize);
         OrvLegacyArcToRecord(padded, &layer_.m_arcs[n], &layer_);
+        Check(n, padded, static_cast<size_t>(arcSize), OrvLayerDamageTally::kLines, &layer_.m_arcs[n].Valid);
       }
       layer_.m_arcCount = arcs;
       Progress(done += arcs, total);
@@ -697,6 +718,7 @@ class OrvLayerLegacyReader {
         std::memset(padded, 0, sizeof padded);
         std::memcpy(padded, image.data() + static_cast<size_t>(n) * polygonSize, polygonSize);
         OrvLegacyPolygonToRecord(padded, &layer_.m_polygons[n], &layer_);
+        Check(n, padded, static_cast<size_t>(polygonSize), OrvLayerDamageTally::kPolygons, &layer_.m_polygons[n].Valid);
       }
       layer_.m_polygonCount = polygons;
       Progress(done += polygons, total);
@@ -704,17 +726,22 @@ class OrvLayerLegacyReader {
     if (points > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[3], kPointSize);
       if (!layer_.ReservePoints(points + 16)) throw Failure{kOrvErrorNoMemory};
-      for (int n = 0; n <= points; ++n)
-        OrvLegacyPointToRecord(image.data() + static_cast<size_t>(n) * kPointSize, &layer_.m_points[n], &layer_);
+      for (int n = 0; n <= points; ++n) {
+        const uint8_t* raw = image.data() + static_cast<size_t>(n) * kPointSize;
+        OrvLegacyPointToRecord(raw, &layer_.m_points[n], &layer_);
+        Check(n, raw, kPointSize, OrvLayerDamageTally::kPoints, &layer_.m_points[n].Valid);
+      }
       layer_.m_pointCount = points;
       Progress(done += points, total);
     }
     if (normals > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[4], kNormalPointSize);
       if (!layer_.ReserveNormalPoints(normals + 16)) throw Failure{kOrvErrorNoMemory};
-      for (int n = 0; n <= normals; ++n)
-        OrvLegacyNormalPointToRecord(image.data() + static_cast<size_t>(n) * kNormalPointSize,
-                                     &layer_.m_normalPoints[n], &layer_);
+      for (int n = 0; n <= normals; ++n) {
+        const uint8_t* raw = image.data() + static_cast<size_t>(n) * kNormalPointSize;
+        OrvLegacyNormalPointToRecord(raw, &layer_.m_normalPoints[n], &layer_);
+        Check(n, raw, kNormalPointSize, OrvLayerDamageTally::kNormalPoints, &layer_.m_normalPoints[n].Valid);
+      }
       layer_.m_normalCount = normals;
     }
     std::vector<uint8_t> unionImage;
@@ -777,6 +804,7 @@ class OrvLayerLegacyReader {
       for (int n = 1; n <= unions; ++n) {
         const uint8_t* record = unionImage.data() + static_cast<size_t>(n) * kUnionSize;
         const int32_t memberCount = I32(record, 44);
+        if (OrvLayerDamageTally::IsDamagedRecord(record[0], record, kUnionSize)) damage_.Note(OrvLayerDamageTally::kUnions);
         if (record[0] != 1 || memberCount <= 0) continue;
         const uint8_t* entries;
         std::vector<uint8_t> direct;
@@ -847,6 +875,7 @@ class OrvLayerLegacyReader {
       const int read = oldest ? table->ReadLegacy(file_, &code, progress_)
                               : table->ReadLegacyBody(file_, &code, progress_, 0xFFFFFFFFu);
       if (!read) throw Failure{code ? code : kOrvErrorMalformed};
+      if (code == kOrvErrorShortRead || code == kOrvErrorMalformed) damage_.Note(OrvLayerDamageTally::kTables);
       table->ClearModified();
       uint8_t keep = block[68 + slot];
       if (oldest && keep == 0 && version < kKeepTitleStoredVersion && KeepsTitleByName(table->GetTitle())) keep = 1;
@@ -949,6 +978,7 @@ class OrvLayerLegacyReader {
   Layout layout_;
   int64_t start_;
   int64_t fileLength_;
+  OrvLayerDamageTally damage_;
 };
 
 namespace {

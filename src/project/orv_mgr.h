@@ -408,6 +408,9 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // them and go on, and the user is told.
   const std::vector<std::u16string>& GetDamagedMembers() const { return m_damagedMembers; }
   void AddDamagedMember(const std::u16string& what) { m_damagedMembers.push_back(what); }
+  // Names, as damaged members, the objects each layer's load left out
+  // (OrvLayer::GetDamagedObjects): "レイヤー 2 番目（道路）: ポイント 5 個".
+  void NameDamagedLayerObjects();
 
   // ---- Header words ----
   int GetDeferredLayerWord() const { return m_deferredLayerWord; }

@@ -19,6 +19,7 @@
 #include "platform/plat_fs.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_reader.h"
 #include "project/project_file_layout.h"
 
 namespace {
@@ -51,7 +52,18 @@ void ApplyPairs(T* object, const std::vector<std::u16string>& pairs) {
 int OrvMgr::LoadBinary(CFile* file, int* code, QyProgress* progress) {
   if (!file) return 0;
   OrvChangeHookScope quiet(0);
-  return LoadProjectFile(file, code, progress);
+  const int result = LoadProjectFile(file, code, progress);
+  NameDamagedLayerObjects();
+  return result;
+}
+
+void OrvMgr::NameDamagedLayerObjects() {
+  for (int i = 0; i < GetLayerCount(); ++i) {
+    const OrvLayer* layer = GetLayerAt(i);
+    if (layer == nullptr) continue;
+    for (const std::u16string& what : layer->GetDamagedObjects())
+      AddDamagedMember(u"レイヤー " + orv_project_read::Reader::NumberText(i + 1) + u" 番目（" + layer->GetTitle() + u"）: " + what);
+  }
 }
 
 int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {

@@ -514,7 +514,12 @@ void Reader::ReadRenderParams() {
     for (size_t i = 0; i < items.size(); ++i) {
       const OrvSectionEntry& item = items[i];
       const OrvItemStorage storage = OrvGetItemStorage(3, static_cast<int>(i), item.count);
-      if (storage == OrvItemStorage::kSkipped) continue;
+      if (storage == OrvItemStorage::kSkipped) {
+        // An item of another kind is passed over; one of no kind that still
+        // points somewhere, or one wiped whole, is a set lost.
+        if (item.count == 0) Lost(kLostSymbolSet, static_cast<int>(i));
+        continue;
+      }
       RenderParams* params = new RenderParams();
       int loaded = 0;
       if (OrvSeekToItem(file, item, base)) {

@@ -357,6 +357,7 @@ class LegacyReader {
         if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostTable, index);
         continue;
       }
+      shared_.KeptDamaged(orv_project_read::kLostTable, index, error);
       const int32_t blobSize = I32(head, 36);
       if (I32(head, 32) != 0 && blobSize > 0 && SeekTo(at + I32(head, 40)))
         if (QyMemFile* blob = ReadBlob(blobSize)) table->SetIdBlob(kIdBlobOfTheProject, blob);

@@ -270,6 +270,7 @@ class V6Reader {
           if (!byPath) r_.Lost(orv_project_read::kLostTable, index);
           continue;
         }
+        r_.KeptDamaged(orv_project_read::kLostTable, index, error);
         if (byPath) ApplyLock(table.get(), I32(record, 16));
         table->SetStatus(I32(record, 4));
         table->SetAccessFlags(255, I32(record, 20));
@@ -290,7 +291,12 @@ class V6Reader {
       int index = -1;
       for (const OrvBlockEntry16& item : SectionItems(3, orv_project_read::kLostSymbolSet)) {
         ++index;
-        if (item.count != 1 && item.count != 2) continue;
+        // An item of another kind is damage: every stored set is inline or
+        // by path.
+        if (item.count != 1 && item.count != 2) {
+          r_.Lost(orv_project_read::kLostSymbolSet, index);
+          continue;
+        }
         if (!SeekTo(item.offset)) {
           r_.Lost(orv_project_read::kLostSymbolSet, index);
           continue;

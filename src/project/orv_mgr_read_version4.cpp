@@ -187,11 +187,19 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
     OrvBase::SetTitle(text(dir[0]).c_str());
     m_layerFolder->SetTitle(m_title.c_str());
 
+    // A list entry of a negative size, or of no size with an offset, is
+    // damage: the members it held are named.
+    auto damagedEntry = [&](int section) { return dir[section].size < 0 || (dir[section].size == 0 && dir[section].at != 0); };
+    if ((mask & 0x4) && damagedEntry(1)) shared.Lost(orv_project_read::kLostSymbolSet, Reader::kWholeSection);
+    if ((mask & 0x8) && damagedEntry(2)) shared.Lost(orv_project_read::kLostDisplayMode, Reader::kWholeSection);
+    if ((mask & 0x2) && damagedEntry(5)) shared.Lost(orv_project_read::kLostTable, Reader::kWholeSection);
     if ((mask & 0x4) && dir[1].size > 0) {
       std::vector<RenderParams*> queue;
       const orv_project_read::QueueScope<RenderParams> left{queue};
       const int32_t count = headCount(dir[1].at, kV4ShortHead, false);
-      if (count < 0) shared.Lost(orv_project_read::kLostSymbolSet, Reader::kWholeSection);
+      // A list that counts no set in a section larger than its head lost them.
+      if (count < 0 || (count == 0 && dir[1].size > kV4ShortHead))
+        shared.Lost(orv_project_read::kLostSymbolSet, Reader::kWholeSection);
       const RenderParams defaults;
       PaletteWindow window;
       defaults.GetPaletteWindow(&window);
@@ -291,6 +299,7 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
           if (loaded < 0 || V4I32(entry, 364) != 0) shared.Lost(orv_project_read::kLostTable, i);
           continue;
         }
+        shared.KeptDamaged(orv_project_read::kLostTable, i, error);
         if (V4I32(entry, 376) == 2) table->SetStatus(0);
         table->SetOwnerProject(this);
         queue.push_back(table.release());

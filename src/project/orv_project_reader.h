@@ -158,6 +158,12 @@ struct Reader {
     project->AddDamagedMember(std::u16string(kind) +
                               (index == kWholeSection ? std::u16string(u" すべて") : u" " + NumberText(index + 1) + u" 番目"));
   }
+  // A member that loaded with damage past its head (its read answered 102
+  // or 1003): kept with what was read, and named.
+  void KeptDamaged(const char16_t* kind, int index, int error) {
+    if (error != kOrvErrorShortRead && error != kOrvErrorMalformed) return;
+    project->AddDamagedMember(std::u16string(kind) + u" " + NumberText(index + 1) + u" 番目（読めた部分のみ）");
+  }
   // The `index`-th member of its kind and all after it.
   void LostFrom(const char16_t* kind, int index) {
     project->AddDamagedMember(std::u16string(kind) + u" " + NumberText(index + 1) + u" 番目以降");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/qy_trace.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_load_routes.h"
 #include "raster/orv_image_reduce_blend.h"
@@ -23,7 +24,12 @@ constexpr int kFallbackDpi = 96;
 }  // namespace
 
 PackedDib* OrvImage::LoadPdfRoute(const std::u16string& path, OrvLoadRoute* route) {
-  std::unique_ptr<OrvImage> page(PdfRasterisePage(path, 0, 0));
+  PdfRasteriseOutcome outcome = PdfRasteriseOutcome::kFailed;
+  std::unique_ptr<OrvImage> page(PdfRasterisePage(path, 0, 0, &outcome));
+  if (outcome == PdfRasteriseOutcome::kTimedOut)
+    QyTrace(u"PDF の変換が制限時間を超えたため中止しました: %s", path.c_str());
+  else if (outcome == PdfRasteriseOutcome::kSkipped)
+    QyTrace(u"PDF は先に制限時間を超えたため変換しません: %s", path.c_str());
   if (!page || page->GetDib() == nullptr) return nullptr;
   if (!page->IsPaper()) {
     SetBlock(page->GetBlock());

@@ -1,6 +1,7 @@
 // The PDF import through Ghostscript (see pdf_rasterise.h).
 #include "raster/pdf_rasterise.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "crs/conic_formulas.h"
 #include "crs/utm_converter.h"
@@ -42,6 +45,39 @@ constexpr uint64_t kGhostscriptAddressSpace = 2048ull << 20;
 constexpr uint64_t kBmpSlackBytes = 1ull << 20;
 // Bytes a page-size question may write: none is expected.
 constexpr uint64_t kProbeFileBytes = 1ull << 20;
+// Ghostscript's processor time is this share of its wait, so that a page
+// that keeps it computing ends well before the wait does.
+constexpr int kWaitPerCpuSecond = 4;
+// The exit code of a process ended at its processor limit.
+constexpr int kEndedAtCpuLimit = 128 + SIGXCPU;
+
+// The files Ghostscript passed a limit on in this run, by PdfFileIdentity.
+std::mutex g_limitedMutex;
+std::set<std::string> g_limitedFiles;
+
+// The file's full path, size and change time: another file under the name,
+// or the file changed, is tried afresh.
+std::string PdfFileIdentity(const std::u16string& pdf) {
+  const std::string path = plat::ToUtf8(plat::GetFullPathName(pdf));
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return path;
+  return path + '\n' + std::to_string(info.st_size) + '\n' + std::to_string(info.st_mtim.tv_sec) + '.' +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+bool PassedLimit(const plat::ProcessResult& ran) {
+  return ran.started && (ran.timedOut || ran.exitCode == kEndedAtCpuLimit);
+}
+
+bool WasLimited(const std::string& identity) {
+  const std::lock_guard<std::mutex> hold(g_limitedMutex);
+  return g_limitedFiles.count(identity) != 0;
+}
+
+void NoteLimited(const std::string& identity) {
+  const std::lock_guard<std::mutex> hold(g_limitedMutex);
+  g_limitedFiles.insert(identity);
+}
 
 bool IsProgramFile(const std::string& path) {
   struct stat info {};
@@ -80,10 +116,11 @@ std::string OutputFileArgument(const std::string& path) {
 // its information run: "Page 1 [UserUnit: u] MediaBox: [x0 y0 x1 y1] ...
 // [Rotate = r]". False when no such line is there.
 bool ParsePageSize(const std::string& text, double* width, double* height) {
-  // The page line begins a line (a document's title, which the run prints
-  // too, may hold the words anywhere); whatever it says is drawn within the
-  // pixel cap in any case.
-  size_t line = text.rfind("Page 1 ", 0) == 0 ? 0 : text.find("\nPage 1 ");
+  // The page line begins a line and is the last such line: the document's
+  // information (its title, author, ...), which the run prints before the
+  // pages, may hold line breaks and a page line of its own making.
+  size_t line = text.rfind("\nPage 1 ");
+  if (line == std::string::npos) line = text.rfind("Page 1 ", 0) == 0 ? 0 : std::string::npos;
   if (line == std::string::npos) return false;
   if (line > 0) ++line;
   const size_t end = std::min(text.find('\n', line), text.size());
@@ -111,9 +148,10 @@ bool ParsePageSize(const std::string& text, double* width, double* height) {
   return *width > 0 && *height > 0 && std::isfinite(*width) && std::isfinite(*height);
 }
 
-// Asks Ghostscript for the size of page 1 without drawing it.
+// Asks Ghostscript for the size of page 1 without drawing it; *limited
+// set when it passed its time or processor limit.
 bool AskPageSize(const std::string& program, const std::string& pdf, const std::string& folder, int waitMs,
-                 double* width, double* height) {
+                 int cpuSeconds, double* width, double* height, bool* limited) {
   plat::ProcessRun run;
   run.argv = {program, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNODISPLAY", "-dPDFINFO",
               "-dFirstPage=1", "-dLastPage=1", pdf};
@@ -123,8 +161,10 @@ bool AskPageSize(const std::string& program, const std::string& pdf, const std::
   run.keepBytes = 1 << 16;
   run.limits.addressSpaceBytes = kGhostscriptAddressSpace;
   run.limits.fileSizeBytes = kProbeFileBytes;
+  run.limits.cpuSeconds = cpuSeconds;
   const plat::ProcessResult ran = plat::RunProcess(run);
-  return ran.started && !ran.timedOut && ParsePageSize(ran.output, width, height);
+  *limited = PassedLimit(ran);
+  return ran.started && !*limited && ParsePageSize(ran.output, width, height);
 }
 
 // Scales page fractions to pixels of the image.
@@ -279,9 +319,19 @@ OrvImage* PdfApplyRegistration(OrvImage* page, int kind, const _FPOINT corners[4
   return page;
 }
 
-OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait) {
+int PdfGhostscriptCpuSeconds(int waitSeconds) { return std::max(1, waitSeconds / kWaitPerCpuSecond); }
+
+OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait, PdfRasteriseOutcome* outcome) {
+  PdfRasteriseOutcome localOutcome = PdfRasteriseOutcome::kFailed;
+  if (!outcome) outcome = &localOutcome;
+  *outcome = PdfRasteriseOutcome::kFailed;
   std::u16string program;
   if (!PdfFindGhostscript(&program)) return nullptr;
+  const std::string identity = PdfFileIdentity(pdf);
+  if (WasLimited(identity)) {
+    *outcome = PdfRasteriseOutcome::kSkipped;
+    return nullptr;
+  }
   if (dpi <= 0) dpi = QyGetProfileInt(kPdfImportSection, kPdfConvDpiKey, kPdfConvDpiDefault);
   if (wait <= 0) wait = QyGetProfileInt(kPdfImportSection, kPdfConvWaitKey, kPdfConvWaitDefault);
   if (dpi <= 0) dpi = kPdfConvDpiDefault;
@@ -303,9 +353,18 @@ OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait) {
   const std::string gs = plat::ToUtf8(program), working = plat::ToUtf8(QySplitPath(program).GetFolder());
   double pageWidth = 0, pageHeight = 0;
   const int waitMs = wait * kMillisecondsPerSecond;
+  const int cpuSeconds = PdfGhostscriptCpuSeconds(wait);
+  auto limited = [&] {
+    NoteLimited(identity);
+    *outcome = PdfRasteriseOutcome::kTimedOut;
+    plat::RemoveFolderTree(folder);
+    return nullptr;
+  };
   std::unique_ptr<OrvImage> page;
-  if (!AskPageSize(gs, plat::ToUtf8(source), working, waitMs, &pageWidth, &pageHeight) ||
+  bool askLimited = false;
+  if (!AskPageSize(gs, plat::ToUtf8(source), working, waitMs, cpuSeconds, &pageWidth, &pageHeight, &askLimited) ||
       !PdfFitResolution(pageWidth, pageHeight, OrvPictureMaxPixels(), &dpi)) {
+    if (askLimited) return limited();
     plat::RemoveFolderTree(folder);
     return nullptr;
   }
@@ -323,10 +382,12 @@ OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait) {
   run.timeoutMs = waitMs;
   run.limits.addressSpaceBytes = kGhostscriptAddressSpace;
   run.limits.fileSizeBytes = OrvDibBytesFor(columns, rows, 24, 0) + kBmpSlackBytes;
+  run.limits.cpuSeconds = cpuSeconds;
   const plat::ProcessResult ran = plat::RunProcess(run);
 
-  // A Ghostscript ended at the time limit leaves a half-written picture.
-  if (ran.started && !ran.timedOut) {
+  // A Ghostscript ended at a limit leaves a half-written picture.
+  if (PassedLimit(ran)) return limited();
+  if (ran.started) {
     page = std::make_unique<OrvImage>();
     if (!page->OpenFile(bmp, nullptr, nullptr)) page.reset();
   }
@@ -343,5 +404,6 @@ OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait) {
     page.reset(PdfApplyRegistration(page.release(), kind, corners, zone, points, parameters, utm));
   }
   plat::RemoveFolderTree(folder);
+  if (page) *outcome = PdfRasteriseOutcome::kDrawn;
   return page.release();
 }

@@ -32,13 +32,27 @@ constexpr int kPdfConvMinDpi = 72;
 bool PdfFindGhostscript(std::u16string* path);
 bool PdfIsGhostscriptAvailable();
 
+// Why a page was not drawn, for the caller that asks.
+enum class PdfRasteriseOutcome {
+  kDrawn,
+  kFailed,    // no Ghostscript, no page size, no picture within the cap
+  kTimedOut,  // Ghostscript passed its time or processor limit on this file
+  kSkipped,   // this file passed a limit earlier in this run: not tried again
+};
+
 // Page 1 of the PDF as a new image the caller owns, at dpi dots per inch
 // (0: the setting), Ghostscript given at most wait seconds (0: the
-// setting); null when Ghostscript is missing, cannot start, does not end in
-// time or writes nothing loadable, and when the page's size cannot be had
-// or it cannot be drawn within the pixel cap (PdfFitResolution). The image has an empty path name and the
-// georeference of the PDF's registration, when it has one.
-OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait);
+// setting) and a quarter of that in processor time (at least a second);
+// null when Ghostscript is missing, cannot start, passes either limit or
+// writes nothing loadable, and when the page's size cannot be had or it
+// cannot be drawn within the pixel cap (PdfFitResolution). A file that
+// passed a limit is remembered (by its path, size and change time) and not
+// given to Ghostscript again while the program runs. The image has an
+// empty path name and the georeference of the PDF's registration, when it
+// has one.
+OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait, PdfRasteriseOutcome* outcome = nullptr);
+// The processor seconds Ghostscript is given under a wait of so many seconds.
+int PdfGhostscriptCpuSeconds(int waitSeconds);
 
 // The pixels a side of so many points takes at the resolution (rounded up).
 uint64_t PdfPagePixels(double points, int dpi);

@@ -214,6 +214,73 @@ TEST_F(PdfRasterise, PagesAreDrawnWithinThePixelCapOrNotAtAll) {
   }
 }
 
+// A page whose forms draw one another sixteen times, twelve deep, keeps
+// Ghostscript computing: it is ended at its processor limit (a quarter of
+// the wait, so well before the wait), the caller is told, and the same
+// file is not given to Ghostscript again in this run; a copy of it under
+// another name is tried afresh.
+TEST_F(PdfRasterise, APageThatKeepsGhostscriptComputingIsEndedAndNotTriedAgain) {
+  const std::string log = scratch.Path("gs.log");
+  QyWriteProfileString(kPdfImportSection, kPdfConvKey, plat::FromUtf8(NotingGhostscript(scratch, log)).c_str());
+  QyWriteProfileInt(kPdfImportSection, kPdfConvWaitKey, 60);
+  EXPECT_EQ(PdfGhostscriptCpuSeconds(60), 15);
+  EXPECT_EQ(PdfGhostscriptCpuSeconds(120), 30);
+  EXPECT_EQ(PdfGhostscriptCpuSeconds(1), 1);
+  const std::string pdf = scratch.Write(
+      "nested.pdf", TestScratch::ReadFile(std::string(VELUNOR_TEST_DATA_DIR) + "/pdf_pages/nested-forms.pdf"));
+  // The wait stays at a minute; the processor limit of 2 s ends the run.
+  PdfRasteriseOutcome outcome = PdfRasteriseOutcome::kDrawn;
+  std::unique_ptr<OrvImage> page(PdfRasterisePage(plat::FromUtf8(pdf), 0, 8, &outcome));
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(outcome, PdfRasteriseOutcome::kTimedOut);
+  const std::string first = TestScratch::ReadFile(log);
+  EXPECT_EQ(first.rfind("asked\ndrew ", 0), 0u) << first;
+  // Again, through the image loader: nothing runs.
+  page.reset(PdfRasterisePage(plat::FromUtf8(pdf), 0, 8, &outcome));
+  EXPECT_EQ(outcome, PdfRasteriseOutcome::kSkipped);
+  OrvImage image;
+  int status = 0;
+  EXPECT_EQ(image.OpenFile(plat::FromUtf8(pdf), &status, nullptr), 0);
+  EXPECT_EQ(TestScratch::ReadFile(log), first);
+  // Another file draws as before.
+  page.reset(PdfRasterisePage(plat::FromUtf8(PagePdf(scratch, "small.pdf", 40, 30)), 0, 8, &outcome));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(outcome, PdfRasteriseOutcome::kDrawn);
+}
+
+// Texts of the document's information that hold a page line of their own
+// (a title or author with line breaks) leave the page its own size.
+TEST_F(PdfRasterise, APageLineInTheTitleDoesNotSizeThePage) {
+  struct Case {
+    const char* name;
+    std::string info;
+  } const cases[] = {
+      {"a title on a line of its own", "/Title (x\nPage 1 MediaBox: [0 0 10 10]\n)"},
+      {"a title that is only the line", "/Title (\nPage 1 MediaBox: [0 0 10 10] Rotate = 90\n)"},
+      {"a carriage return", "/Title (x\rPage 1 MediaBox: [0 0 10 10]\r)"},
+      {"the author", "/Author (\nPage 1 UserUnit: 0.1 MediaBox: [0 0 200 100]\n)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>", "<< " + c.info + " >>"};
+    std::string bytes = "%PDF-1.4\n", xref = "xref\n0 5\n0000000000 65535 f \n";
+    for (int i = 0; i < 4; ++i) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", bytes.size());
+      xref += entry;
+      bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t at = bytes.size();
+    bytes += xref + "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    OrvImage image;
+    int status = 0;
+    ASSERT_EQ(image.OpenFile(plat::FromUtf8(scratch.Write("titled.pdf", bytes)), &status, nullptr), 1);
+    EXPECT_EQ(image.GetWidth(), 200);
+    EXPECT_EQ(image.GetHeight(), 100);
+  }
+}
+
 TEST(PdfFitResolution, TheHighestResolutionWithinTheCap) {
   struct Case {
     double width, height;

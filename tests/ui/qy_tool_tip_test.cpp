@@ -2,11 +2,13 @@
 // stored text, hidden with its temporary files deleted, a new file list
 // deleting the old files first, links handed to the owner.
 #include "ui/gui/qy_tool_tip.h"
+#include "ui/gui/qy_tip_text_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -39,9 +41,9 @@ TEST(QyToolTip, ShowsOnlyOnAScreenAndAgainFromItsText) {
   EXPECT_EQ(tip.Point(), on);
   // Raw line breaks are white space; the closing form of a break breaks.
   ASSERT_TRUE(tip.ShowAt(on, u"a\nb</br>c"));
-  auto* label = tip.Popup()->findChild<QLabel*>("QyToolTipText");
+  auto* label = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(), QStringLiteral("a b<br>c"));
+  EXPECT_EQ(label->Html(), QStringLiteral("a b<br>c"));
   EXPECT_TRUE(tip.ShowAgain());
   tip.HideTip();
   EXPECT_FALSE(tip.IsShowing());
@@ -82,9 +84,9 @@ TEST(QyToolTip, LinksGoToTheOwner) {
     return true;
   });
   ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<a href=http://h/P?q=A>x</a>"));
-  auto* label = tip.Popup()->findChild<QLabel*>("QyToolTipText");
+  auto* label = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
   ASSERT_NE(label, nullptr);
-  Q_EMIT label->linkActivated(QStringLiteral("http://h/P?q=A"));
+  label->ActivateLink(QStringLiteral("http://h/P?q=A"));
   EXPECT_EQ(clicked, u"http://h/P?q=A");
 }
 
@@ -109,19 +111,19 @@ TEST(QyToolTip, LeftLinksOpenOnlyAddressesAndFilesInsideTheFolder) {
   tip.SetLinkHandler([&](const std::u16string&) { return ++asked, false; });
   tip.SetLinkFolder([&] { return plat::FromUtf8(folder); });
   ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<a href=x>x</a>"));
-  auto* label = tip.Popup()->findChild<QLabel*>("QyToolTipText");
+  auto* label = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
   ASSERT_NE(label, nullptr);
   const std::string refused[] = {"file://" + folder + "/x.desktop", "x.desktop", "smb://server/share/a.pdf",
                                  "velunor-custom:run", "../outside.pdf", "file://" + opener.scratch.Path("outside.pdf")};
   for (const std::string& link : refused) {
     EXPECT_FALSE(tip.OpenLink(plat::FromUtf8(link))) << link;
-    Q_EMIT label->linkActivated(QString::fromStdString(link));
+    label->ActivateLink(QString::fromStdString(link));
   }
   EXPECT_EQ(asked, 6);
   // The first program the opener ever started is the one for the photo.
-  Q_EMIT label->linkActivated(QStringLiteral("photo.jpg"));
+  label->ActivateLink(QStringLiteral("photo.jpg"));
   EXPECT_EQ(opener.ReadArguments(), "xdg-open|" + folder + "/photo.jpg|");
-  Q_EMIT label->linkActivated(QStringLiteral("mailto:survey@example.org"));
+  label->ActivateLink(QStringLiteral("mailto:survey@example.org"));
   EXPECT_EQ(opener.ReadArguments(), "xdg-open|mailto:survey@example.org|");
 }
 
@@ -278,3 +280,130 @@ TEST(QyHtmlTags, PicturesComeOnlyFromTheFolderTheTipsOwnFilesAndTheWeb) {
 
 }  // namespace
 
+
+// ---- What a tip shown may open ----------------------------------------------
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Counts the opens of files, through inotify.
+class OpenWatch {
+ public:
+  OpenWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~OpenWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Add(const std::string& path) { return inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0; }
+  // The opens since the last call.
+  int Opens() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        if (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) ++opens;
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
+
+bool HoldsColour(const QImage& image, QColor colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+// A tip shown from a text (a field value, a KML description) or with a
+// style sheet opens no file outside the tip's own pictures, whatever the
+// text names and however it spells it: its document answers the pictures
+// the tip wrote and nothing else. A picture inside the document's folder
+// is drawn (its file read once, by the tip).
+TEST(QyToolTip, AShownTipOpensNoOutsideFile) {
+  TestScratch scratch;
+  std::filesystem::create_directories(scratch.Path("project/photos"));
+  const QColor outsideColour(250, 0, 250), insideColour(10, 200, 30);
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(outsideColour);
+  const std::string outside = scratch.Path("outside.png"), sheet = scratch.Path("outside.css"),
+                    inside = scratch.Path("project/photos/p.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(outside)));
+  picture.fill(insideColour);
+  ASSERT_TRUE(picture.save(QString::fromStdString(inside)));
+  scratch.Write("outside.css", "body, p, td, table { background-image: url(" + outside + ") }");
+  OpenWatch watch;
+  ASSERT_TRUE(watch.Add(outside));
+  ASSERT_TRUE(watch.Add(sheet));
+  OpenWatch insideWatch;
+  ASSERT_TRUE(insideWatch.Add(inside));
+  const std::string o = outside, u = "file://" + outside;
+  struct Case {
+    std::string text;
+    std::string css;  // the tip's style sheet
+  } const cases[] = {
+      {"<img src=\"" + o + "\">x", ""},
+      {"<img src=\"../outside.png\">x", ""},
+      {"<img src=\"" + u + "\">x", ""},
+      {"<IMG SRC=\"" + o + "\">x", ""},
+      {"<Img src=" + o + " width=3>x", ""},
+      {"<image src=\"" + o + "\">x", ""},
+      {"<link rel=\"stylesheet\" href=\"" + sheet + "\">x", ""},
+      {"<style>td { background-image: url(" + o + ") }</style><table><tr><td>x</td></tr></table>", ""},
+      {"<style>@import \"" + sheet + "\";</style><p>x</p>", ""},
+      {"<table><tr><td style=\"background-image:URL('" + o + "')\">x</td></tr></table>", ""},
+      {"<table background=\"" + o + "\"><tr><td BACKGROUND=" + o + ">x</td></tr></table>", ""},
+      {"<body background=\"" + o + "\">x</body>", ""},
+      {"<style>p { background-image: u\\rl(" + o + ") }</style><p>x</p>", ""},
+      {"<p style=\"background-image: url&#40;" + o + ")\">x</p>", ""},
+      {"<p style=\"background-image: url&lpar;" + o + ")\">x</p>", ""},
+      {"<p style=\"background-image: u\\72l(" + o + ")\">x</p>", ""},
+      {"<table><tr><td style=\"background-image: &#117;rl(" + o + ")\">x</td></tr></table>", ""},
+      {"<table style=\"background-image: url(" + u + ")\"><tr><td>x</td></tr></table>", ""},
+      {"<style>@im\\port \"" + sheet + "\";</style><p>x</p>", ""},
+      {"<p>x</p>", "p { background-image: u\\rl(" + o + ") }"},
+      {"<p>x</p>", "body { background: u\\rl(\"" + u + "\") }"},
+      {"<p>x</p>", "@im\\port \"" + sheet + "\";"},
+      {"<p>x</p>", "@import url&#40;" + sheet + ");"},
+  };
+  QyToolTip tip;
+  tip.SetLinkFolder([&] { return scratch.Wide("project"); });
+  const QPoint on = QGuiApplication::primaryScreen()->geometry().center();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.css);
+    tip.SetStyleSheet(plat::FromUtf8(c.css));
+    ASSERT_TRUE(tip.ShowAt(on, plat::FromUtf8(c.text)));
+    const QImage shown = tip.Popup()->grab().toImage();
+    EXPECT_EQ(watch.Opens(), 0);
+    EXPECT_FALSE(HoldsColour(shown, outsideColour));
+    tip.HideTip();
+  }
+  // The picture inside the folder: read by the tip, drawn from its copy.
+  tip.SetStyleSheet(u"");
+  ASSERT_TRUE(tip.ShowAt(on, u"<img src=\"photos/p.png\">"));
+  EXPECT_EQ(insideWatch.Opens(), 1);
+  EXPECT_TRUE(HoldsColour(tip.Popup()->grab().toImage(), insideColour));
+  EXPECT_TRUE(tip.Popup()->findChild<QyTipTextView*>("QyToolTipText")->Refused().empty());
+  tip.HideTip();
+}
+
+// A left click on a link of the shown tip hands its target to the owner.
+TEST(QyToolTip, AClickOnALinkHandsItOn) {
+  QyToolTip tip;
+  std::u16string clicked;
+  tip.SetLinkHandler([&](const std::u16string& link) { return clicked = link, true; });
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<a href=\"http://h/a\">xxxxxxxx</a>"));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  const QPointF at(3, view->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &press);
+  QCoreApplication::sendEvent(view, &release);
+  EXPECT_EQ(clicked, u"http://h/a");
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -18,6 +17,7 @@
 #include "platform/plat_shell_open.h"
 #include "ui/gui/color_ref.h"
 #include "ui/gui/qy_html_tags.h"
+#include "ui/gui/qy_tip_text_view.h"
 #include "ui/qy_tip_link.h"
 
 namespace {
@@ -42,15 +42,12 @@ class QyToolTipPopup : public QWidget {
     setObjectName(QStringLiteral("QyToolTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    label = new QLabel(this);
+    label = new QyTipTextView(this);
     label->setObjectName(QStringLiteral("QyToolTipText"));
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    label->setOpenExternalLinks(false);
     auto* box = new QVBoxLayout(this);
     box->addWidget(label);
   }
-  QLabel* label = nullptr;
+  QyTipTextView* label = nullptr;
   QColor background, border;
   int roundX = 0, roundY = 0;
 
@@ -121,7 +118,7 @@ bool QyToolTip::ShowAgain() {
 void QyToolTip::Show() {
   if (!popup_) {
     popup_ = std::make_unique<QyToolTipPopup>();
-    QObject::connect(popup_->label, &QLabel::linkActivated, popup_.get(), [this](const QString& link) {
+    popup_->label->SetLinkHandler([this](const QString& link) {
       const std::u16string target = link.toStdU16String();
       if (!linkHandler_ || !linkHandler_(target)) OpenLink(target);
     });
@@ -141,7 +138,6 @@ void QyToolTip::Show() {
   QPalette palette = popup.label->palette();
   palette.setColor(QPalette::WindowText, fontColour_);
   popup.label->setPalette(palette);
-  popup.label->setStyleSheet(QString());
   // The drawer's own tags and pictures; the pictures written for the last
   // showing go first.
   DeletePictureFiles();
@@ -154,7 +150,9 @@ void QyToolTip::Show() {
   if (!css_.empty())
     html = QStringLiteral("<style>") + QyStyleWithoutResources(QString::fromStdU16String(css_)) +
            QStringLiteral("</style>") + html;
-  popup.label->setText(html);
+  // The text's document reads the pictures written for it and nothing
+  // else, whatever the text names.
+  popup.label->SetHtml(html, pictureFiles_);
   popup.setWindowOpacity(1.0 - transparency_ / 255.0);
   popup.adjustSize();
   QRect area = QGuiApplication::screenAt(point_)->availableGeometry();
