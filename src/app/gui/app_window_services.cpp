@@ -26,6 +26,7 @@
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "survey/record_search_ui.h"
+#include "ui/gui/qy_screen_fit.h"
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
@@ -68,6 +69,9 @@ void VelunorInstallWindowServices() {
   SetMapSearchWindowOpener(&OpenSearchAllDialog);
   // The sketch tool opens its element menu and its palette over the map.
   SetSketchDialogs(&AppSketchDialogs());
+  // Every dialog and window shown lies on its screen (a portrait tablet's
+  // too).
+  QyInstallScreenFit();
 
   // The main dialog that stands now answers these:
   // the %...% tokens of commands read its current record and map project;
