@@ -3,6 +3,7 @@
 #include "app/app_file_path.h"
 #include "app/app_images.h"
 #include "app/app_message_box.h"
+#include "app/project_save_leftovers.h"
 #include "app/project_sketch_files.h"
 #include "app/velunor_app.h"
 #include "app/velunor_dlg_progress.h"
@@ -229,6 +230,10 @@ int ProjectSession::OpenProject(const std::u16string& path, std::u16string& erro
   ResolveAppFilePath(path, resolved);
   std::unique_ptr<OrvMgr> project = OpenProjectFile(resolved, error);
   if (!project) return 0;
+  // A save that was cut short (the program killed while it wrote) left its
+  // temporary files beside the project.
+  for (const std::u16string& leftover : RemoveSaveLeftovers(*project, resolved))
+    QyTrace(u"project: %s removed, left by an unfinished save", leftover.c_str());
   bool usable = CheckSurveyLayers(project.get(), resolved, error);
   if (usable) {
     // The sketch files beside the project are the authority over the

@@ -219,6 +219,10 @@ class MapCtrlView {
   QyRotRect gestureArea;
   _FPOINT gestureDataPoint;
   MapZoomTransition transition;
+  // A tool that closed on the last left press gave the press back to the
+  // map (the chooser of overlapping points, pressed away from its ring):
+  // the view handles it as if no tool had run.
+  bool pressGivenBack = false;
 
   ViewTransform& Transform() { return *transform; }
 

@@ -41,14 +41,20 @@ bool MapViewInput::OnLButtonDown(unsigned flags, int x, int y) {
         flags | kMapPickPress | (static_cast<unsigned>(settings_.lButtonFlag) << kMapPickButtonFlagShift);
     if (port_->PickSurveyPoint(pickFlags, x, y)) return true;
   }
-  if (!tool && !(flags & kMapKeyCtrl) && (settings_.zoomMode != 0 || (settings_.gesture & 0x80))) {
-    _FPOINT data;
-    if (port_->ClientToData(x, y, &data))
-      port_->StartZoomTool(data, settings_.zoomMode == 1 ? kMapZoomToolDragAtRelease : kMapZoomToolDragLive);
-    return true;
-  }
+  if (!tool && StartDragTool(flags, x, y)) return true;
   RouteButton(LeftOrMiddle(MapToolButton::kLButtonDown, flags), flags, x, y);
+  // A tool that closed on this press and gave it back leaves it to the map:
+  // a drag from there pans (no point is picked: the press closed the tool).
+  if (tool && port_->TakePressGivenBack() && !port_->HasTool()) return StartDragTool(flags, x, y);
   return false;
+}
+
+bool MapViewInput::StartDragTool(unsigned flags, int x, int y) {
+  if ((flags & kMapKeyCtrl) || (settings_.zoomMode == 0 && !(settings_.gesture & 0x80))) return false;
+  _FPOINT data;
+  if (port_->ClientToData(x, y, &data))
+    port_->StartZoomTool(data, settings_.zoomMode == 1 ? kMapZoomToolDragAtRelease : kMapZoomToolDragLive);
+  return true;
 }
 
 void MapViewInput::OnLButtonUp(unsigned flags, int x, int y) {

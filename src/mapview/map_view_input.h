@@ -97,6 +97,9 @@ class MapViewInputPort {
 
   // ---- the current map tool ----
   virtual bool HasTool() = 0;
+  // True once after a tool that closed on a left press gave the press back
+  // to the map.
+  virtual bool TakePressGivenBack() { return false; }
   virtual void ToolButton(MapToolButton which, unsigned flags, const _FPOINT& data) = 0;
   virtual void ToolMove(unsigned flags, const _FPOINT& data) = 0;
   virtual void ToolHover(unsigned flags, const _FPOINT& data) = 0;
@@ -165,6 +168,9 @@ class MapViewInput {
 
  private:
   void RouteButton(MapToolButton which, unsigned flags, int x, int y);
+  // Without Ctrl, and where the settings let a drag zoom or pan, starts the
+  // view's drag tool at the press; false when none starts.
+  bool StartDragTool(unsigned flags, int x, int y);
 
   MapViewInputPort* port_;
   MapViewInputSettings settings_;

@@ -130,9 +130,14 @@ void OrvTrackMAttr::SetItems(MapCtrlView* v, const _FPOINT& centre, const std::v
 
 void OrvTrackMAttr::Activate() {
   OrvTrack::Activate();
-  // The ring opens from a fifth of its radius.
+  // The ring opens from a fifth of its radius; a ring whose items crowd its
+  // line (more than one a dot's width) opens at once: each frame of its
+  // opening would draw them all again, while the press that opened it is
+  // still held.
   const int full = radius_;
-  for (int step = kFirstStep; step <= kLastStep; ++step) {
+  const double line = 2 * kPi * full;
+  const int first = static_cast<double>(items_.size()) * kDotDiameter > line ? kLastStep : kFirstStep;
+  for (int step = first; step <= kLastStep; ++step) {
     radius_ = step * full / kLastStep;
     DrawRubber(cursorPoint, 0);
     if (step < kLastStep)
@@ -198,7 +203,9 @@ void OrvTrackMAttr::DrawRubberBand(MapCtrlView* v, const _FPOINT& /*point*/, int
   host->SetToolOverlay(&overlay);
 }
 
-void OrvTrackMAttr::OnLButtonDown(MapCtrlView* v, unsigned /*flags*/, const _FPOINT& point) {
+void OrvTrackMAttr::OnLButtonDown(MapCtrlView* v, unsigned /*flags*/, const _FPOINT& point) { Press(v, point, true); }
+
+void OrvTrackMAttr::Press(MapCtrlView* v, const _FPOINT& point, bool giveBack) {
   if (bandShown) DrawRubber(point, 1);
   POINT click{}, c{};
   if (v == nullptr || !v->DataToClient(point, &click) || !v->DataToClient(centre_, &c)) return;
@@ -214,7 +221,11 @@ void OrvTrackMAttr::OnLButtonDown(MapCtrlView* v, unsigned /*flags*/, const _FPO
     StepBack();
     return;
   }
-  if (std::hypot(click.x - c.x, click.y - c.y) > radius_ + kMAttrReachPixels) {
+  // Only a press on the ring's band keeps it open: a grown ring can cover
+  // the whole map, and a press inside it, away from its band, is a press on
+  // the map (a drag from there pans).
+  if (std::abs(std::hypot(click.x - c.x, click.y - c.y) - radius_) > kMAttrReachPixels) {
+    if (giveBack) v->pressGivenBack = true;
     StepBack();
     return;
   }

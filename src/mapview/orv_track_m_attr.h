@@ -4,9 +4,10 @@
 // them, each with the point symbol its class code has in the layer's
 // symbology (else as a dot in its record's or its line's or area's colour)
 // and its name below, and a click on an item (nearer than 8 pixels) makes
-// that point the record pane's current record. A click farther than the ring's radius + 35 pixels from
-// the centre, or the right button, closes the ring. The ring is drawn on the
-// view's overlay.
+// that point the record pane's current record. A click farther than 35
+// pixels from the ring's line (outside it or inside it), Escape or the right
+// button closes the ring; a left press that closes it is the map's, so a
+// drag from there pans. The ring is drawn on the view's overlay.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,7 @@
 constexpr int kMAttrDefaultRadius = 120;
 // A click nearer than this to an item chooses it.
 constexpr double kMAttrHitPixels = 8;
-// A click farther than the radius plus this from the centre closes the ring.
+// A click farther than this from the ring's line closes the ring.
 constexpr int kMAttrReachPixels = 35;
 // Object kind of an empty reference.
 constexpr int kMAttrNoObject = 255;
@@ -57,8 +58,8 @@ class OrvTrackMAttr : public OrvTrack {
   int IsResident() override { return 1; }
   void OnLButtonDown(MapCtrlView* view, unsigned flags, const _FPOINT& point) override;
   void OnRButtonDown(MapCtrlView*, unsigned, const _FPOINT&) override { StepBack(); }
-  void OnMButtonDown(MapCtrlView* view, unsigned flags, const _FPOINT& point) override {
-    OnLButtonDown(view, flags, point);
+  void OnMButtonDown(MapCtrlView* view, unsigned /*flags*/, const _FPOINT& point) override {
+    Press(view, point, false);
   }
   void DrawRubberBand(MapCtrlView* view, const _FPOINT& point, int erase) override;
 
@@ -70,6 +71,10 @@ class OrvTrackMAttr : public OrvTrack {
   MapToolOverlay DrawMenu();
 
  private:
+  // A press: on an item it chooses the item; away from the ring's band it
+  // closes the ring (with giveBack, leaving the press to the map).
+  void Press(MapCtrlView* view, const _FPOINT& point, bool giveBack);
+
   _FPOINT centre_;
   int radius_ = kMAttrDefaultRadius;
   std::vector<Item> items_;

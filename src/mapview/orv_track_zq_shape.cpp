@@ -247,7 +247,7 @@ void OrvTrackZQShape::OnLButtonDown(MapCtrlView* v, unsigned /*flags*/, const _F
       if (state == 0) {
         anchor_ = point;
         state = 1;
-        SetPrompt(u"サークル追加  半径をを指定");
+        SetPrompt(u"サークル追加  半径を指定");
       } else {
         AddCircle(anchor_, point);
       }

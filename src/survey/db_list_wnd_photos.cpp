@@ -279,6 +279,8 @@ void DbListWnd::TakePhoto(int field, int record) {
   const std::u16string roll = camera.rollFolder.empty()
                                   ? shell_.GetProfileString(u"App", u"CameraFolder8", DefaultCameraRollFolder())
                                   : camera.rollFolder;
+  // The folder the notice below names exists: the user is told to save there.
+  if (!QyPathExists(roll)) QyCreateFolderTree(roll);
   StartCameraWatch(uid, QyToLongPath(roll));
   if (camera.program.empty() || !StartCameraProgram(camera.program)) {
     shell_.ShowPopupNotice(CameraNotStartedNotice(roll), pane_mb::kIconInformation, 5);

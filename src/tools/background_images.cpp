@@ -65,7 +65,14 @@ void BkImageList::AddImages(const std::vector<std::u16string>& paths, std::u16st
     OrvImage image;
     image.SetCoordType(kCoordPaper);
     int status = 0;
-    if (!image.LoadFileByType(path, &status, 0, nullptr)) continue;
+    if (!image.LoadFileByType(path, &status, 0, nullptr)) {
+      // A file the list cannot take is named, never dropped without a word.
+      if (message)
+        *message += path + (plat::EqualIgnoreCase(QySplitPath(path).Ext(), u".shp")
+                                ? u" シェープファイルは背景画像として登録できません（ここに登録できるのは座標付きの画像ファイルだけです）\r\n"
+                                : u" 画像ファイルとして読み込めないため登録できません\r\n");
+      continue;
+    }
     QyDibFree(image.DetachDib());
     if (!(status & kGeoreferenced)) {
       if (message) *message += path + u" この画像には座標情報がないため取り込めません\r\n";

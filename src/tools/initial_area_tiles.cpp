@@ -329,7 +329,7 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
   const int bandSelect = background != nullptr ? background->PresetBandSelect : pool.PresetBandSelect;
   int64_t done = 0;
   int queued = 0;
-  bool cancelled = false;
+  bool cancelled = false, stoppedByUser = false;
   const OrvCJBK* compositions = Compositions(project);
   std::vector<TileJob> jobs;
   for (int zoom = firstZoom; zoom <= kLastZoom; ++zoom) {
@@ -365,6 +365,7 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
           host.SetProgressText(plat::Format(u"Tile[%lld/%lld] Zoom %2d 処理中...　", static_cast<long long>(done),
                                             static_cast<long long>(total), z));
           cancelled = host.Progress(done, total);
+          stoppedByUser = cancelled;
           if (cancelled) break;
         }
         TileAddress address;
@@ -429,6 +430,13 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
       layer->AddImageFile((cache + target.Name() + u".tif").c_str(), nullptr, 0, 0);
     }
   }
+  // The project is still made: the user is told what it holds.
+  if (stoppedByUser)
+    host.Inform(plat::Format(pyramidMode ? u"地図タイルのダウンロードを中止しました（%lld / %lld タイル）\r\n"
+                                           u"ピラミッド型TIFFファイルは作成していません"
+                                         : u"地図タイルのダウンロードを中止しました（%lld / %lld タイル）\r\n"
+                                           u"プロジェクトには中止までにダウンロードしたタイルだけが登録されます",
+                             static_cast<long long>(done), static_cast<long long>(total)));
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/qy_dialog_placement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -27,6 +28,14 @@ int QyMonitorNearest(const std::vector<RECT>& monitors, int x, int y) {
     }
   }
   return best;
+}
+
+RECT QyFitOnMonitor(const RECT& window, const RECT& area) {
+  const int w = std::min(Width(window), Width(area));
+  const int h = std::min(Height(window), Height(area));
+  const int x = std::max(area.left, std::min(window.left, area.right - w));
+  const int y = std::max(area.top, std::min(window.top, area.bottom - h));
+  return RECT{x, y, x + w, y + h};
 }
 
 QyPlacementRestore QyRestorePlacement(int mode, const QyStoredPlacement& stored, const RECT& window,

@@ -36,6 +36,12 @@ int QyMonitorNearest(const std::vector<RECT>& monitors, int x, int y);
 QyPlacementRestore QyRestorePlacement(int mode, const QyStoredPlacement& stored, const RECT& window,
                                       const std::vector<RECT>& monitors, int mainWindowMonitor);
 
+// The rule every shown window keeps on its screen: a window larger than the
+// screen's work area shrinks to it, and a window reaching past an edge is
+// moved back inside (its left and top edges win when it is as large as the
+// area). `window` and `area` are whole-window rectangles.
+RECT QyFitOnMonitor(const RECT& window, const RECT& area);
+
 // Raises a requested size to the minimum where that is enforced.
 void QyEnforceMinimumSize(int minWidth, int minHeight, bool enforceWidth, bool enforceHeight, int* width,
                           int* height);

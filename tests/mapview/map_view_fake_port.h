@@ -16,6 +16,7 @@ class FakeMapViewPort : public MapViewInputPort {
   double cx = 1000, cy = 2000, width = 400, height = 200, rotation = 0;
   int clientWidth = 400, clientHeight = 200;
   bool hasView = true, hasProject = true, tool = false, painting = false;
+  bool closesGivingBack = false, givenBack = false;
   bool countWheel = true, panApplies = true, inWindow = true;
   unsigned wheelFlags = 0;
   bool pickAnswer = false, tipVisible = false, tipContains = false, allowsTip = true, idle = false;
@@ -79,6 +80,13 @@ class FakeMapViewPort : public MapViewInputPort {
   void ToolButton(MapToolButton which, unsigned flags, const _FPOINT& p) override {
     static const char* names[] = {"LDown", "LUp", "LDbl", "MDown", "MUp", "MDbl", "RDown", "RUp", "RDbl"};
     Log(std::string("tool ") + names[static_cast<int>(which)] + " " + std::to_string(flags) + " " + Point(p));
+    // A tool that closes on a left press and gives the press back.
+    if (closesGivingBack && which == MapToolButton::kLButtonDown) tool = false, givenBack = true;
+  }
+  bool TakePressGivenBack() override {
+    const bool taken = givenBack;
+    givenBack = false;
+    return taken;
   }
   void ToolMove(unsigned flags, const _FPOINT& p) override { Log("tool move " + std::to_string(flags) + " " + Point(p)); }
   void ToolHover(unsigned, const _FPOINT&) override { Log("tool hover"); }

@@ -100,6 +100,24 @@ INSTANTIATE_TEST_SUITE_P(
                               {std::string("tool MDbl 9 ") + kData}}),
     [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
+// A tool that closes on the press and gives it back (the chooser of
+// overlapping points pressed away from its ring) leaves the press to the
+// map: the drag tool starts there, and no point is picked.
+TEST(MapViewInputButtons, APressGivenBackByAClosingToolStartsTheDragTool) {
+  FakeMapViewPort port;
+  port.tool = true;
+  port.closesGivingBack = true;
+  MapViewInput input(&port, {1, 0, 143});
+  EXPECT_TRUE(input.OnLButtonDown(1, kX, kY));
+  EXPECT_EQ(port.log, (Log{std::string("tool LDown 1 ") + kData, std::string("zoom tool 3 ") + kData}));
+  // A tool that stays takes the press alone.
+  port.log.clear();
+  port.tool = true;
+  port.closesGivingBack = false;
+  EXPECT_FALSE(input.OnLButtonDown(1, kX, kY));
+  EXPECT_EQ(port.log, (Log{std::string("tool LDown 1 ") + kData}));
+}
+
 TEST(MapViewInputButtons, LeftReleaseAndMiddleButtonsReachTheTool) {
   FakeMapViewPort port;
   port.tool = true;

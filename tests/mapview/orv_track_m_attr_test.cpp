@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include <QImage>
 #include <QPainter>
@@ -110,7 +111,11 @@ TEST_F(Chooser, AClickNearerThanEightPixelsChoosesTheItem) {
       {"5 and 5 pixels (7.07)", 5, 5, u"GoToRecord 1", false},
       {"8 pixels left", -8, 0, nullptr, true},
       {"6 and 6 pixels (8.49)", 6, 6, nullptr, true},
-      {"inside the ring, away from the items", 60, 100, nullptr, true},
+      {"on the ring's band, away from the items", 60, 0, nullptr, true},
+      {"inside the ring, 35 pixels from its line", 0, 35, nullptr, true},
+      {"inside the ring, 36 pixels from its line", 0, 36, nullptr, false},
+      {"inside the ring, away from its band", 60, 100, nullptr, false},
+      {"at the ring's centre", 0, 120, nullptr, false},
       {"just inside the ring's reach", 0, 120 - 155, nullptr, true},
       {"beyond the ring's reach", 0, 120 - 156, nullptr, false},
   };
@@ -126,14 +131,22 @@ TEST_F(Chooser, AClickNearerThanEightPixelsChoosesTheItem) {
       EXPECT_TRUE(pane.calls.empty()) << c.name;
     }
     EXPECT_EQ(OrvTrackGetCurrent() == tool, c.stays) << c.name;
+    // A press that closes the ring without choosing is left to the map.
+    EXPECT_EQ(std::exchange(view.pressGivenBack, false), !c.stays && c.call == nullptr) << c.name;
     // A ring that stays is drawn again.
     if (c.stays) EXPECT_NE(selectionHost.overlay, nullptr) << c.name;
     if (!c.stays) EXPECT_EQ(selectionHost.overlay, nullptr) << c.name;
   }
-  // The right button closes the ring.
+  // The right button closes the ring, and so does the middle button away
+  // from it; neither press is left to the map.
   OrvTrackMAttr* tool = Start(3);
   tool->OnRButtonDown(&view, kMapKeyRight, At(10, 10));
   EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+  tool = Start(3);
+  const POINT centre = PixelOf(tool->Centre());
+  tool->OnMButtonDown(&view, kMapKeyLeft, At(centre.x, centre.y));
+  EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+  EXPECT_FALSE(view.pressGivenBack);
 }
 
 TEST_F(Chooser, ARecordWithAColourShowsItsDotInThatColour) {

@@ -92,11 +92,12 @@ TEST_F(BackgroundImages, AddingTakesGeoreferencedImagesOnce) {
   list.AddImages({scratch.Wide("in/ortho.tif"), scratch.Wide("in/ORTHO.tif"), scratch.Wide("in/plain.bmp"),
                   scratch.Wide("in/missing.png")},
                  &message);
-  // Letter case counts for the file system here: ORTHO.tif is another file
-  // that does not exist and is skipped like the missing one.
+  // ORTHO.tif is taken for the listed ortho.tif (names compare without
+  // letter case) and skipped; the missing file is named as unreadable.
   ASSERT_EQ(list.entries.size(), 1u);
   EXPECT_EQ(list.entries[0].zone, 9);
-  EXPECT_EQ(message, scratch.Wide("in/plain.bmp") + u" この画像には座標情報がないため取り込めません\r\n");
+  EXPECT_EQ(message, scratch.Wide("in/plain.bmp") + u" この画像には座標情報がないため取り込めません\r\n" +
+                         scratch.Wide("in/missing.png") + u" 画像ファイルとして読み込めないため登録できません\r\n");
   list.AddImages({scratch.Wide("in/ortho.tif")}, &message);
   EXPECT_EQ(list.entries.size(), 1u) << "a listed path is skipped";
 }

@@ -78,6 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"DlgPosMode 0, other monitor than the main window", 1, At(2000, 100), 0, true,
                     {2000, 100, 2400, 400}, false}));
 
+struct FitCase {
+  const char* name;
+  RECT window;
+  RECT fitted;
+};
+
+// A portrait screen of 800 x 1280 and its windows.
+class FitRules : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitRules, AShownWindowLiesWhollyOnItsScreen) {
+  const FitCase& c = GetParam();
+  const RECT portrait{0, 0, 800, 1280};
+  const RECT got = QyFitOnMonitor(c.window, portrait);
+  EXPECT_EQ(got.left, c.fitted.left) << c.name;
+  EXPECT_EQ(got.top, c.fitted.top) << c.name;
+  EXPECT_EQ(got.right, c.fitted.right) << c.name;
+  EXPECT_EQ(got.bottom, c.fitted.bottom) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitRules,
+    ::testing::Values(FitCase{"inside stays", {100, 200, 500, 600}, {100, 200, 500, 600}},
+                      FitCase{"wider, centred off both ends", {-74, 300, 872, 900}, {0, 300, 800, 900}},
+                      FitCase{"past the right edge moves left", {600, 10, 900, 110}, {500, 10, 800, 110}},
+                      FitCase{"above the top moves down", {10, -40, 210, 160}, {10, 0, 210, 200}},
+                      FitCase{"past the bottom moves up", {10, 1200, 210, 1400}, {10, 1080, 210, 1280}},
+                      FitCase{"taller than the screen", {10, -100, 210, 1500}, {10, 0, 210, 1280}},
+                      FitCase{"larger both ways", {-500, -500, 1500, 1500}, {0, 0, 800, 1280}},
+                      FitCase{"exactly the screen", {0, 0, 800, 1280}, {0, 0, 800, 1280}}));
+
 TEST(MonitorNearest, PointsOffEveryMonitorTakeTheClosest) {
   EXPECT_EQ(QyMonitorNearest(kTwoMonitors, 100, 100), 0);
   EXPECT_EQ(QyMonitorNearest(kTwoMonitors, 1920, 0), 1);

@@ -28,6 +28,7 @@
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "survey/record_search_ui.h"
+#include "ui/gui/qy_screen_fit.h"
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
@@ -70,6 +71,9 @@ void VelunorInstallWindowServices() {
   SetMapSearchWindowOpener(&OpenSearchAllDialog);
   // The sketch tool opens its element menu and its palette over the map.
   SetSketchDialogs(&AppSketchDialogs());
+  // Every dialog and window shown lies on its screen (a portrait tablet's
+  // too).
+  QyInstallScreenFit();
 
   // Downloads of documents by address show the wait cursor while they run.
   QySetWaitCursorService(AppWaitCursorService());

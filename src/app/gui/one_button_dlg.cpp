@@ -11,7 +11,9 @@
 #include "app/gui/app_bitmap.h"
 #include "app/cancel_button.h"
 #include "app/gui/velunor_dlg.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
+#include "ui/gui/qy_screen_fit.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
 
@@ -119,5 +121,10 @@ std::unique_ptr<CancelButtonWindow> MakeCancelButtonWindow() {
   dialog->setWindowTitle(QString::fromUtf16(kTitle));
   // Served by the busy pump of long work: its window system events too.
   if (QWindow* window = dialog->windowHandle()) window->setProperty("velunorBusyInput", true);
+  // It belongs to the window whose work it stops: a modal dialog there
+  // blocks no click on it, and where no place was kept from an earlier run
+  // it stands at the middle of that window.
+  QyStandOverOwner(*dialog, QyGetProfileInt(u"OneButtonDlg", u"XPos", -1) < 0 ||
+                                QyGetProfileInt(u"OneButtonDlg", u"YPos", -1) < 0);
   return std::make_unique<CancelButtonHandle>(dialog);
 }

@@ -119,6 +119,9 @@ void ShowNotice(const PopupNoticeRequest& request) {
   notice->setObjectName("PopupNotice");
   notice->setAttribute(Qt::WA_DeleteOnClose);
   notice->setText(Q(request.text));
+  // A long text breaks into lines inside the box rather than running past
+  // its edge (a window is sized to at most two thirds of the screen).
+  notice->setWordWrap(true);
   notice->setMargin(12);
   notice->setWindowOpacity(222.0 / 255.0);
   notice->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");

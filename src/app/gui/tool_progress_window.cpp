@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/qy_progress.h"
+#include "ui/gui/qy_screen_fit.h"
 
 ToolProgressWindow::ToolProgressWindow(QyProgress& progress)
     : text_(new QLabel), bar_(new QProgressBar) {
@@ -26,6 +27,10 @@ ToolProgressWindow::ToolProgressWindow(QyProgress& progress)
   auto* column = new QVBoxLayout(this);
   column->addWidget(text_);
   column->addLayout(row);
+  // It stands over the dialog whose work it shows, and its button takes
+  // clicks while that dialog is modal.
+  adjustSize();
+  QyStandOverOwner(*this, true);
   show();
   QCoreApplication::processEvents();
 }

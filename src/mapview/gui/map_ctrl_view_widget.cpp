@@ -1,10 +1,13 @@
 #include "mapview/gui/map_ctrl_view_widget.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QGestureEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -154,6 +157,7 @@ class MapCtrlViewWidget::Port : public MapViewInputPort {
   }
   void StartZoomTool(const _FPOINT& data, int mode) override { OrvTrackZoomStart(view_, data, mode); }
 
+  bool TakePressGivenBack() override { return std::exchange(view_->pressGivenBack, false); }
   bool PickSurveyPoint(unsigned flags, int x, int y) override { return ::PickSurveyPoint(*view_, flags, x, y) != 0; }
   void UpdateReadout(const _FPOINT& data, int) override { view_->UpdateStatusPanes(&data); }
   // The attribute tip window, asked where the pointer is.
@@ -595,6 +599,17 @@ void MapCtrlViewWidget::OnMouseMove(plat::UINT flags, QPoint point) {
   Track(point);
   ApplyCursorRule();
   input_->OnMouseMove(WithAlt(flags), point.x(), point.y());
+}
+
+void MapCtrlViewWidget::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the chooser of overlapping points.
+  OrvTrack* current = OrvTrackGetCurrent();
+  if (event->key() == Qt::Key_Escape && current != nullptr && current->GetToolId() == kOrvTrackMAttrToolId) {
+    current->StepBack();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MapCtrlViewWidget::OnLButtonDown(plat::UINT flags, QPoint point) {

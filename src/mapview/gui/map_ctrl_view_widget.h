@@ -138,6 +138,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
   // ---- plat::Window ----
   int OnCreate() override;

@@ -223,8 +223,10 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
   imageRow->addWidget(imageList);
   imageRow->addStretch(1);
   layout->addLayout(imageRow);
-  QObject::connect(imageList, &QPushButton::clicked, &dialog, [&dialog] {
+  QObject::connect(imageList, &QPushButton::clicked, &dialog, [&dialog, &host] {
     CBkImageDlg list(&dialog);
+    // What the list cannot take is said in the program's own message box.
+    list.showMessage = [&host](const std::u16string& text) { host.Inform(text); };
     list.DoModal();
   });
   layout->addWidget(autoPrj);

@@ -10,7 +10,8 @@
 #include "ui/gui/color_ref.h"
 
 namespace {
-constexpr uint32_t kCheckHoverTextColor = 0x0000FF;  // red as a COLORREF
+// A check button's text under the pointer: blue (a COLORREF is 0x00BBGGRR).
+constexpr uint32_t kCheckHoverTextColor = 0xFF0000;
 }
 
 bool SetCommandButtonImage(QAbstractButton* button, const std::u16string& name, const CommandImageFinder& find,

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -79,6 +80,14 @@ inline bool LoadSheet(CAttrDbDlg& database, const std::string& book, const QStri
     QApplication::sendEvent(path, &typed);
     QCoreApplication::processEvents();
     if (look) look(*sheets);
+    // Every line of the dialog's texts stands whole inside its box.
+    for (QLabel* label : chooser.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                             : label->sizeHint();
+      EXPECT_LE(needed.height(), label->height()) << "cut off: " << label->text().toStdString();
+      EXPECT_LE(needed.width(), label->width()) << "cut off: " << label->text().toStdString();
+    }
     const QList<QListWidgetItem*> found =
         sheet.isEmpty() ? QList<QListWidgetItem*>{sheets->item(0)} : sheets->findItems(sheet, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << "no sheet " << sheet.toStdString();

@@ -57,7 +57,7 @@ TEST_F(AcceptanceWalk, TheAttributeDatabaseShowsTheRecordsAndTheirCoordinates) {
         EXPECT_FALSE(button->isEnabled()) << caption;
       }
       ShotOfDialog(database, "attrdb-0-empty");
-      ASSERT_TRUE(LoadSheet(database, book));
+      ASSERT_TRUE(LoadSheet(database, book, QStringLiteral("Sheet1"), "attrdb-0b-load-dialog"));
       EXPECT_GE(grid->model()->rowCount(), 5);
       const int width = ColumnNamed(grid, QStringLiteral("@幅員m"));
       ASSERT_GE(width, 0);

@@ -16,7 +16,10 @@ namespace walk_camera_keys {
 TEST_F(AcceptanceWalk, ThePhotoButtonSendsTheCameraKeyStringWhenNoCameraProgramStarts) {
   QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
   QyWriteProfileInt(u"App", u"CameraMode", 0);
-  QyWriteProfileString(u"App", u"CameraFolder8", plat::FromUtf8(camera.string() + "/").c_str());
+  // The camera roll the settings name is not made yet: the notice names it,
+  // and the program makes it so that a picture can be saved there.
+  const fs::path roll = camera / "カメラロール";
+  QyWriteProfileString(u"App", u"CameraFolder8", plat::FromUtf8(roll.string() + "/").c_str());
   QyWriteProfileString(u"App", u"CameraInvoke", u"{APPACTIVATE 鍵の受け手}+ab{DELAY 100}~");
   QyResetProfileStore();
   // No camera program of the desktop is found.
@@ -32,7 +35,15 @@ TEST_F(AcceptanceWalk, ThePhotoButtonSendsTheCameraKeyStringWhenNoCameraProgramS
     ::setenv("PATH", noPrograms.c_str(), 1);
     Click(photo);
     ::setenv("PATH", path.c_str(), 1);
-    EXPECT_NE(LastPopupNoticeText().find(plat::FromUtf8(camera.string())), std::u16string::npos);
+    EXPECT_NE(LastPopupNoticeText().find(plat::FromUtf8(roll.string())), std::u16string::npos);
+    EXPECT_TRUE(fs::is_directory(roll)) << "the notice names a folder that was never made";
+    // The whole text stands inside the notice's box, on the screen.
+    QLabel* notice = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == QStringLiteral("PopupNotice") && top->isVisible()) notice = qobject_cast<QLabel*>(top);
+    ASSERT_NE(notice, nullptr) << "no notice on the screen";
+    EXPECT_LE(notice->heightForWidth(notice->width()), notice->height()) << "the notice's text is cut off";
+    EXPECT_TRUE(notice->screen()->geometry().contains(notice->frameGeometry())) << "the notice runs off the screen";
     Shot("camera-keys-notice");
     EXPECT_EQ(receiver.TakeText(), "↓Shift ↓a ↑a ↑Shift ↓b ↑b ↓Return ↑Return");
     EXPECT_TRUE(receiver.HasFocus());

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,8 +74,11 @@ class WalkMapTiles : public AcceptanceWalk {
     QyResetProfileStore();
   }
   // Makes the project through the dialog as a user fills it; pyramid ticks
-  // the pyramid box as well.
-  void MakeProject(const std::string& name, bool pyramid) {
+  // the pyramid box as well. The hand's work while the build runs is given
+  // the dialog and starts just before 実行する is clicked; with it set the
+  // build need not end in a project.
+  void MakeProject(const std::string& name, bool pyramid,
+                   const std::function<void(QDialog&)>& whileRunning = nullptr) {
     RunProgram([&](CVelunorDlg& window) {
       OnNewProjectDialog(window, [&](QDialog& dialog) {
         QAbstractButton* byUrl = ButtonNamed(&dialog, QStringLiteral("データ領域指定URL"));
@@ -84,7 +88,7 @@ class WalkMapTiles : public AcceptanceWalk {
                  QString::fromStdString(scratch.Write("def.txt", "レイヤー名,調査\n文字入力項目,A\nf\n")));
         TypeInto(RowField(dialog, QStringLiteral("プロジェクトファイル保存先"))->findChild<QLineEdit*>(),
                  QString::fromStdString(scratch.Path(name + ".orv")));
-        TypeInto(qobject_cast<QLineEdit*>(RowField(dialog, QStringLiteral("URL"))), QString::fromUtf8(kMapUrl));
+        TypeInto(qobject_cast<QLineEdit*>(RowField(dialog, QStringLiteral("URL"))), QString::fromUtf8(mapUrl));
         auto* zone = qobject_cast<QComboBox*>(RowField(dialog, QStringLiteral("座標系")));
         ASSERT_NE(zone, nullptr);
         zone->setFocus();
@@ -103,10 +107,17 @@ class WalkMapTiles : public AcceptanceWalk {
         EXPECT_EQ(merge->isChecked(), pyramid);
         EXPECT_NE(ButtonNamed(&dialog, QStringLiteral("地理院地図サイト参照...")), nullptr);
         ShotOfDialog(dialog, "map-tiles-" + name + "-1-dialog");
+        if (whileRunning) {
+          whileRunning(dialog);
+          Click(ButtonNamed(&dialog, QStringLiteral("実行する")));
+          Shot("map-tiles-" + name + "-2-stopped");
+          return;
+        }
         Click(ButtonNamed(&dialog, QStringLiteral("実行する")));
         EXPECT_TRUE(WaitFor([&] { return fs::exists(scratch.Path(name + ".orv")); }, 60000));
       });
     });
+    if (whileRunning) return;
     bool told = false;
     for (const std::u16string& text : boxes.texts) told = told || text.find(u"への新規プロジェクトを生成しました") != std::u16string::npos;
     EXPECT_TRUE(told) << "no message of the new project";
@@ -162,6 +173,7 @@ class WalkMapTiles : public AcceptanceWalk {
   }
 
   TileTestServer server;
+  const char* mapUrl = kMapUrl;
 };
 
 TEST_F(WalkMapTiles, TheTilesOfTheAreaBecomeItsBackgroundAndDrawWithoutTheServer) {
@@ -248,6 +260,107 @@ TEST_F(WalkMapTiles, InOnePyramidGeoTiffOverTheTilesOfTheArea) {
     EXPECT_GT(share, 0.5) << "the pyramid is not drawn";
   });
 }
+
+// The text of the main window's message pane (the progress text).
+QString MessagePane(CVelunorDlg& window) {
+  for (QLabel* label : window.findChildren<QLabel*>(QStringLiteral("StatusPane0")))
+    if (label->isVisible()) return label->text();
+  return {};
+}
+
+// A download from a slow server stopped by the hand: キャンセル of the
+// cancel window clicked with the X server's pointer, or Escape pressed on
+// the X server's keyboard, once a hundred tiles were asked for. The window
+// stands over the new-project dialog; Escape asks whether to stop (answered
+// yes); no more than the downloads already under way are asked for
+// after it; and the user is told that the download was stopped and what
+// the project holds.
+struct CancelRow {
+  const char* name;
+  bool byEscape;
+};
+
+class WalkMapTilesCancel : public WalkMapTiles, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(WalkMapTilesCancel, StopsTheDownloadAndSaysWhatTheProjectHolds) {
+  const CancelRow row = GetParam();
+  constexpr int kWorkers = 8, kAskedBeforeStop = 100;
+  QySetProfileFile(scratch.Wide("settings/velunor.ini").c_str());
+  QyWriteProfileInt(u"NewPrjDlg", u"MULTI", kWorkers);
+  QyResetProfileStore();
+  server.SetLatencyMs(250);
+  // Zoom 16: 1:9,000, a square of 2,700 m, some 700 tiles.
+  mapUrl = "https://maps.gsi.go.jp/#16/35.698000/139.772500/";
+  int askedAtStop = -1;
+  QString progressText;
+  QRect cancelWindow, dialogFrame;
+  QElapsedTimer sinceStop;
+  QTimer hand;
+  hand.setInterval(20);
+  MakeProject(std::string("cancel-") + row.name, false, [&](QDialog& dialog) {
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+      if (askedAtStop >= 0 || server.TotalHits() < kAskedBeforeStop) return;
+      QWidget* button = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("COneButtonDlg") && top->isVisible()) button = top;
+      if (button == nullptr) return;
+      askedAtStop = server.TotalHits();
+      if (CVelunorDlg* window = GetVelunorDlg()) progressText = MessagePane(*window);
+      cancelWindow = button->frameGeometry();
+      dialogFrame = dialog.frameGeometry();
+      Shot(std::string("map-tiles-cancel-") + row.name + "-1-running");
+      sinceStop.start();
+      std::string command;
+      if (row.byEscape) {
+        command = "xdotool key Escape";
+      } else {
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        command = "xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
+      }
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    });
+    hand.start();
+  });
+  hand.stop();
+  const qint64 stopMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+  ASSERT_GE(askedAtStop, 0) << "the cancel window never showed";
+  const int askedAfter = server.TotalHits() - askedAtStop;
+  std::printf("stopped at %d tiles asked for, %d asked for after it, the build ended %lld ms after the hand\n",
+              askedAtStop, askedAfter, static_cast<long long>(stopMs));
+  EXPECT_TRUE(progressText.startsWith(QStringLiteral("Tile["))) << progressText.toStdString();
+  EXPECT_TRUE(progressText.contains(QStringLiteral("処理中..."))) << progressText.toStdString();
+  EXPECT_LE(askedAfter, 2 * kWorkers) << "the download ran on after the stop";
+  EXPECT_TRUE(dialogFrame.contains(cancelWindow.center()))
+      << "the cancel window at " << cancelWindow.x() << "," << cancelWindow.y() << " is not over the dialog";
+  bool asked = false, told = false;
+  for (const std::u16string& text : boxes.texts) {
+    asked = asked || text == u"処理を中止しますか？";
+    told = told || text.find(u"地図タイルのダウンロードを中止しました") != std::u16string::npos;
+  }
+  // Escape asks first (a key pressed by chance).
+  if (row.byEscape) EXPECT_TRUE(asked) << "the stop by Escape was not confirmed";
+  EXPECT_TRUE(told) << "the user was not told that the download stopped";
+  // What the project holds is what it says: the tiles kept beside it are
+  // its images, none half-written.
+  const std::string name = std::string("cancel-") + row.name;
+  if (fs::exists(scratch.Path(name + ".orv"))) {
+    OrvMgr made(1);
+    int code = 0;
+    ASSERT_TRUE(made.OpenFile(scratch.Wide(name + ".orv"), &code, nullptr)) << code;
+    size_t images = 0;
+    for (int i = 0; i < made.GetWai()->GetLayerCount(); ++i) images += made.GetWai()->GetLayer(i)->GetImageCount();
+    const size_t kept = fs::exists(scratch.Path(name + "/CJBK"))
+                            ? FilesWithExtension(scratch.Path(name + "/CJBK"), ".nai").size() : 0;
+    EXPECT_EQ(images, kept);
+    EXPECT_TRUE(fs::exists(scratch.Path(name + "/CJBK")) == false ||
+                FilesWithExtension(scratch.Path(name + "/CJBK"), ".png").empty())
+        << "tiles left that the project does not hold";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, WalkMapTilesCancel,
+                         ::testing::Values(CancelRow{"button", false}, CancelRow{"escape", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace acceptance_walk

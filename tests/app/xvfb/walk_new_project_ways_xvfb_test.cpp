@@ -648,3 +648,56 @@ TEST_F(WalkNewProjectWays, DxfTextCapitalsStandAsHighAsTheReferenceRendererDraws
 }  // namespace
 }  // namespace new_project_ways
 }  // namespace acceptance_walk
+
+namespace acceptance_walk {
+namespace new_project_ways {
+namespace {
+
+// A Shapefile typed into the background list's file chooser (">>",
+// 追加...) is answered: the list takes pictures only, and says so naming the
+// file; a file that is no picture at all is named too. Nothing is listed.
+TEST_F(WalkNewProjectWays, AShapefileTypedIntoTheBackgroundListIsAnswered) {
+  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin is missing";
+  const std::string geojson = scratch.Write(
+      "roads.geojson",
+      R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":1},)"
+      R"("geometry":{"type":"LineString","coordinates":[[139.77,35.68],[139.78,35.69]]}}]})");
+  const std::string shp = scratch.Path("roads.shp"), text = scratch.Write("notes.txt", "not a picture\n");
+  Shell("ogr2ogr -f 'ESRI Shapefile' '" + shp + "' '" + geojson + "'");
+  ASSERT_TRUE(fs::exists(shp)) << "ogr2ogr made no Shapefile";
+  RunProgram([&](CVelunorDlg& window) {
+    OnNewProjectDialog(window, [&](QDialog& dialog) {
+      QAbstractButton* registerBox = ButtonNamed(&dialog, QStringLiteral("他の座標付画像データ(GeoTiff等）を登録する"));
+      ASSERT_NE(registerBox, nullptr);
+      if (!registerBox->isChecked()) Click(registerBox, QPoint(8, registerBox->height() / 2));
+      bool listed = false;
+      WhenModalShows<QDialog>([&](QDialog& list) {
+        listed = true;
+        QTreeWidget* rows = list.findChild<QTreeWidget*>();
+        ASSERT_NE(rows, nullptr);
+        for (const std::string& typed : {shp, text}) {
+          ChooseFileWhenAsked(typed);
+          Click(ButtonNamed(&list, QStringLiteral("追加...")));
+        }
+        EXPECT_EQ(rows->topLevelItemCount(), 0);
+        ShotOfDialog(list, "new-project-ways-shapefile-list");
+        Click(ButtonNamed(&list, QStringLiteral("キャンセル")));
+      });
+      Click(ButtonNamed(&dialog, QStringLiteral(">>")));
+      EXPECT_TRUE(listed) << "the background-image list never showed";
+    });
+  });
+  bool shapefileAnswered = false, textAnswered = false;
+  for (const std::u16string& said : boxes.texts) {
+    shapefileAnswered = shapefileAnswered || (said.find(plat::FromUtf8(shp)) != std::u16string::npos &&
+                                              said.find(u"シェープファイルは背景画像として登録できません") != std::u16string::npos);
+    textAnswered = textAnswered || (said.find(plat::FromUtf8(text)) != std::u16string::npos &&
+                                    said.find(u"画像ファイルとして読み込めないため登録できません") != std::u16string::npos);
+  }
+  EXPECT_TRUE(shapefileAnswered) << "the typed Shapefile was dropped without a word";
+  EXPECT_TRUE(textAnswered) << "the typed text file was dropped without a word";
+}
+
+}  // namespace
+}  // namespace new_project_ways
+}  // namespace acceptance_walk

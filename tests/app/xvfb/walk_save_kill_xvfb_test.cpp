@@ -141,5 +141,43 @@ TEST_F(AcceptanceWalk, EverythingSavedWithTheSaveButtonIsBackAfterAKill) {
   });
 }
 
+// A kill in the middle of the save leaves the save's temporary files beside
+// the project: the first megabyte of the project file under its temporary
+// name and a half-written sketch file. The program started again removes
+// them as it opens the project, and only them: a file of the user's of a
+// like name, a temporary name of another project and the same names in
+// another folder stay, as do the project and its files.
+TEST_F(AcceptanceWalk, WhatAKillDuringTheSaveLeftIsRemovedAtTheNextOpen) {
+  const std::string stem = project.stem().string();
+  const std::string bytes = TestScratch::ReadFile(project.string());
+  const auto write = [](const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  const std::vector<fs::path> leftovers = {site / (stem + "-.orv"), site / (stem + "_shp-.kml"),
+                                           site / (stem + "_shp_2-.kml")};
+  write(leftovers[0], bytes.substr(0, std::min<size_t>(bytes.size(), 1 << 20) / 2));
+  write(leftovers[1], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Docu");
+  write(leftovers[2], "<?xml version=\"1.0\"");
+  const std::vector<fs::path> others = {site / (stem + "-notes.orv"), site / "other-.orv", site / (stem + "-.txt"),
+                                        site / "older" / (stem + "-.orv")};
+  for (const fs::path& other : others) write(other, "kept\n");
+  const auto before = FolderBytes(site);
+
+  RunProgramOnMap([&](CVelunorDlg&, MapCtrlViewWidget* map, OrvMgr*) {
+    map->repaint();
+    Shot("save-kill-3-leftovers-removed");
+  });
+  for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover << " was left";
+  for (const fs::path& other : others) EXPECT_TRUE(fs::exists(other)) << other << " was removed";
+  // Nothing else beside the project went.
+  const auto after = FolderBytes(site);
+  for (const auto& [name, content] : before) {
+    const bool leftover = std::any_of(leftovers.begin(), leftovers.end(),
+                                      [&](const fs::path& p) { return fs::relative(p, site).string() == name; });
+    if (!leftover) EXPECT_EQ(after.count(name), 1u) << name << " went";
+  }
+}
+
 }  // namespace save_kill
 }  // namespace acceptance_walk
