@@ -24,7 +24,13 @@ namespace {
 
 constexpr int kAllLevels = 9999;
 constexpr int kPasswordTries = 3;
-constexpr int kOpenFlags = VelunorDlgProgress::kConfirmCancel | 1;
+// The open's progress is the global one: a project fetched from a server
+// may take long, and the cancel button stops it.
+constexpr int kOpenFlags = VelunorDlgProgress::kConfirmCancel | VelunorDlgProgress::kGlobal | 1;
+// Said when a server project's copy came from the cache unasked.
+constexpr char16_t kCachedCopyNotice[] =
+    u"サーバーに問い合わせずに、以前サーバーから取得して保存してあった写し（キャッシュ）を開きました。"
+    u"\r\nサーバー上の最新の内容とは異なることがあります。";
 constexpr int kLockMode = 1;
 constexpr size_t kLayerTitleLimit = 4094;
 
@@ -140,6 +146,11 @@ std::unique_ptr<OrvMgr> ProjectSession::OpenProjectFile(const std::u16string& pa
   }
   if (!opened) {
     error = plat::Format(u"プロジェクトファイル(%s)を開くことができませんでした。", path.c_str());
+    // A project kept on a server says why the server's copy did not come.
+    if (const std::u16string& cause = project->GetNetworkFailure(); !cause.empty()) {
+      error += u"\r\n" + cause;
+      QyTrace(u"project: %s not opened: %s", path.c_str(), cause.c_str());
+    }
   } else if (!project->LockFile(kLockMode)) {
     error = plat::Format(u"プロジェクトファイル(%s)をロックできません。\r\n 他で使用されている可能性があります。",
                          path.c_str());
@@ -258,6 +269,10 @@ int ProjectSession::OpenProject(const std::u16string& path, std::u16string& erro
   host_.SetProjectTitle(project_->GetTitle());
   QyTrace(u"project: %s opened", resolved.c_str());
   std::u16string warning = UnloadedMembersWarning(project_->GetUnloadedMembers(), OrvBrokenLinkMode);
+  if (project_->IsFromNetworkCache()) {
+    QyTrace(u"project: %s opened from the cached copy", resolved.c_str());
+    warning = kCachedCopyNotice + (warning.empty() ? u"" : u"\r\n\r\n" + warning);
+  }
   const std::u16string damaged = DamagedMembersWarning(project_->GetDamagedMembers());
   if (!warning.empty() && !damaged.empty()) warning += u"\r\n\r\n";
   warning += damaged;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_linked_edits.h"
 #include "attrdb/orv_db_block_cells.h"
 #include "attrdb/orv_db_block_records.h"
 #include "attrdb/orv_db_error_info.h"
@@ -588,8 +589,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   }
   // A table linked to SQL Server that asks for it sends its records there in
   // bulk after the block is complete; a failure fails the save.
-  if (IsAdoLinked() && recordCount_ > 0 && adoLink_.Connect.find(u"{SQL Server}") != std::u16string::npos &&
-      (adoLink_.Options & 2)) {
+  if (recordCount_ > 0 && OrvDbWritesLinkBack(*this)) {
     std::u16string message;
     if (!LinkUpdateBulk(&message)) {
       *code = kOrvErrorBulkUpdate;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -106,13 +107,6 @@ void CGenericServer::ReapFinished() {
   }
 }
 
-int CGenericServer::RunningClients() {
-  std::lock_guard<std::mutex> lock(clientsLock_);
-  int running = 0;
-  for (const auto& client : clients_) running += client->done ? 0 : 1;
-  return running;
-}
-
 void CGenericServer::AcceptLoop() {
   while (!stopping_) {
     pollfd waits[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -148,8 +142,11 @@ void CGenericServer::AcceptLoop() {
         continue;
       }
     }
-    if (RunningClients() >= maxClients) {
-      Log(u"接続数の上限を超えた要求拒絶", text, maxClients);
+    // Connections that have not shown their login are capped apart from
+    // those served, so that they never keep a served one out.
+    if (unknown_.fetch_add(1) >= maxUnknownClients) {
+      --unknown_;
+      Log(u"ログイン前の接続数の上限を超えた要求拒絶", text, maxUnknownClients);
       ::close(fd);
       continue;
     }
@@ -188,16 +185,39 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
   };
   std::vector<char> block(kReceiveBlock);
   const int waitMs = clientTimeoutMs > 0 ? clientTimeoutMs : kDefaultWaitMs;
+  const int loginMs = std::min(loginTimeoutMs > 0 ? loginTimeoutMs : waitMs, waitMs);
   // The whole request must come within the wait: the deadline is set once
   // for each request, so that a peer sending a byte now and then cannot keep
-  // the connection and what it holds.
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  // the connection and what it holds. The login must come sooner.
+  const Clock::time_point accepted = Clock::now();
+  Clock::time_point deadline = accepted + std::chrono::milliseconds(waitMs);
+  const Clock::time_point loginDeadline = accepted + std::chrono::milliseconds(loginMs);
+  // Whether the login has been shown, and whether the connection then had a
+  // place among the served ones (else it gets the busy reply).
+  bool known = false, placed = false;
+  const auto knownNow = [&] {
+    if (known) return;
+    known = true;
+    --unknown_;
+    if (served_.fetch_add(1) < maxClients) {
+      placed = true;
+    } else {
+      --served_;
+      Log(u"接続数の上限を超えた要求に混雑の応答", peer, maxClients);
+    }
+  };
   while (!stopping_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    const Clock::time_point until = known ? deadline : std::min(deadline, loginDeadline);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) {
+      if (!known) Log(u"ログインが届かないため切断", peer, loginMs);
+      break;
+    }
     pollfd waits[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     const int ready = ::poll(waits, 2, static_cast<int>(left));
-    if (ready <= 0 || (waits[1].revents & POLLIN) != 0) break;  // time-out, failure or stop
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline is looked at above
+    if (ready < 0 || (waits[1].revents & POLLIN) != 0) break;  // failure or stop
     const ssize_t got = ::recv(fd, block.data(), block.size(), 0);
     if (got <= 0) break;
     receivedBytes += got;
@@ -211,6 +231,12 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
     }
     request.reserve(room);
     request.append(block.data(), static_cast<std::size_t>(got));
+    if (!known) {
+      const int shown = LoginShown(request);
+      if (shown < 0) break;
+      if (shown == 0) continue;
+      knownNow();
+    }
     // A request that says how long it is gets that room at once, counted.
     const std::size_t expected = ExpectedRequestBytes(request);
     if (expected > request.capacity()) {
@@ -225,7 +251,10 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
     std::string reply;
     int keepAlive = 0;
     int processed = 0;
-    {
+    if (!placed) {
+      reply = BusyReply();
+      processed = reply.empty() ? 0 : 1;
+    } else {
       // One request is processed at a time, so that the replies being made
       // are never more than one beside those that the cap counts.
       std::lock_guard<std::mutex> one(processLock_);
@@ -240,25 +269,52 @@ void CGenericServer::ServeClient(int fd, std::u16string peer) {
       Log(u"送信するデータが上限を超えたため切断", peer, static_cast<int>(std::min<std::size_t>(reply.size(), 0x7FFFFFFF)));
       break;
     }
-    std::size_t sent = 0;
-    while (sent < reply.size()) {
-      const ssize_t put = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) {
-        Log(u"WSASend(...) failure", u"ClientThread, Primary Send", errno);
-        break;
-      }
-      sent += static_cast<std::size_t>(put);
-    }
-    OnSent(static_cast<std::int64_t>(sent));
-    sentBytes += static_cast<std::int64_t>(sent);
+    // The peer must take the reply within the wait as well.
+    const bool delivered = SendWithin(fd, reply, Clock::now() + std::chrono::milliseconds(waitMs), peer);
     std::string().swap(reply);
     release();
-    if (!keepAlive) break;
+    if (!delivered || !keepAlive || !placed) break;
     deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   }
   release();
+  if (!known) --unknown_;
+  if (placed) --served_;
   ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
+}
+
+bool CGenericServer::SendWithin(int fd, const std::string& reply, std::chrono::steady_clock::time_point deadline,
+                                const std::u16string& peer) {
+  std::size_t sent = 0;
+  bool delivered = true;
+  while (sent < reply.size()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || stopping_) {
+      Log(u"応答が受け取られないため切断", peer, static_cast<int>(std::min<std::size_t>(sent, 0x7FFFFFFF)));
+      delivered = false;
+      break;
+    }
+    pollfd waits[2] = {{fd, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+    const int ready = ::poll(waits, 2, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;  // the deadline is looked at above
+    if ((waits[1].revents & POLLIN) != 0) {
+      delivered = false;
+      break;
+    }
+    const ssize_t put = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (put <= 0) {
+      Log(u"WSASend(...) failure", u"ClientThread, Primary Send", errno);
+      delivered = false;
+      break;
+    }
+    sent += static_cast<std::size_t>(put);
+  }
+  OnSent(static_cast<std::int64_t>(sent));
+  sentBytes += static_cast<std::int64_t>(sent);
+  return delivered;
 }
 
 int CGenericServer::OnAddClient(const std::u16string&, int) { return 0; }
@@ -266,6 +322,8 @@ int CGenericServer::OnSent(std::int64_t) { return 0; }
 int CGenericServer::IsCompleteBinary(const std::string&) { return 1; }
 std::size_t CGenericServer::ExpectedRequestBytes(const std::string&) { return 0; }
 int CGenericServer::IsCompleteText(const std::string&) { return 1; }
+int CGenericServer::LoginShown(const std::string&) { return 1; }
+std::string CGenericServer::BusyReply() { return std::string(); }
 int CGenericServer::ProcessBinary(const std::string&, std::string&, int&, const std::u16string&) { return 0; }
 int CGenericServer::ProcessText(const std::string&, std::string&, int&, const std::u16string&) { return 0; }
 

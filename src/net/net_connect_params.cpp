@@ -179,6 +179,8 @@ std::u16string NetConnectParams::MakeCommandUrl(const std::u16string& url) {
 
 QyFile* NetConnectParams::GetData(const std::u16string* path, std::uint32_t requestFlags, QyProgress* progress) {
   const std::u16string& target = path != nullptr ? *path : HttpOrgPath;
+  lastStatus = 0;
+  lastFromCache = false;
   if (IsHttpRequest()) {
     EnsureHttpRequest();
     return GetDataByHttpRequest(target, requestFlags, progress);
@@ -208,10 +210,12 @@ QyFile* NetConnectParams::GetDataByHttpRequest(const std::u16string& path, std::
   QyTheHttpClient().GetCacheMode(&mode, nullptr, nullptr);
   http_->SetCacheSwitches(mode == 0 || (requestFlags & kQyHttpTickStamp) != 0 ? 1 : 0,
                           (requestFlags & kQyHttpNoCacheStore) != 0 ? 1 : 0);
+  int status = 0;
   std::unique_ptr<QyFile> file(
-      http_->GetFile(MakeCommandUrl(Url), path, HttpOrgPath, crypt, compress, 0, progress, nullptr));
+      http_->GetFile(MakeCommandUrl(Url), path, HttpOrgPath, crypt, compress, 0, progress, &status));
   if (!file || file->GetLength() == 0) {
     lastError = kNetErrorNoFile;
+    lastStatus = status | kQyHttpNotTaken;
     return nullptr;
   }
   file->SeekToBegin();
@@ -223,9 +227,15 @@ QyFile* NetConnectParams::GetDataByNet(const std::u16string& path, std::uint32_t
   QyHttpClient& client = QyTheHttpClient();
   client.LoadCacheSettings();
   std::u16string unused;
+  int status = 0;
   std::unique_ptr<QyFile> file(client.RequestFile(Url, UserName, Password, requestFlags, path, HttpOrgPath, comment,
-                                                  progress, &unused, nullptr));
-  if (!file || file->GetLength() == 0) return nullptr;
+                                                  progress, &unused, &status));
+  lastStatus = status;
+  lastFromCache = file && (status & kQyHttpFromCache) != 0;
+  if (!file || file->GetLength() == 0) {
+    if (file) lastStatus |= kQyHttpNotTaken;
+    return nullptr;
+  }
   file->SeekToBegin();
   return file.release();
 }

@@ -65,6 +65,11 @@ class NetConnectParams {
   std::int32_t flags = 0;
   std::int32_t mode = 0;
   int lastError = 0;
+  // How the last GetData ended: the status word of the file client (the
+  // HTTP status with the kQyHttp bits of qy_http_client.h), and whether the
+  // file came from the cache without the server being asked.
+  int lastStatus = 0;
+  bool lastFromCache = false;
 
  private:
   void Release();

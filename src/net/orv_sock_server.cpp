@@ -120,6 +120,14 @@ int OrvSockServer::IsCompleteBinary(const std::string& received) {
   return total == received.size() ? 1 : 0;
 }
 
+int OrvSockServer::LoginShown(const std::string& received) {
+  if (received.size() >= 4 && U32(received, 0) != kSockHeadSize) return -1;
+  if (received.size() < kSockTokenAt + kSockTokenSize) return 0;
+  return HasToken(received) ? 1 : -1;
+}
+
+std::string OrvSockServer::BusyReply() { return Reply().Finish(); }
+
 std::size_t OrvSockServer::ExpectedRequestBytes(const std::string& received) {
   // Only a peer that has shown the token gets room before its bytes come.
   if (received.size() < kSockTokenAt + kSockTokenSize || U32(received, 0) != kSockHeadSize || !HasToken(received))
@@ -250,7 +258,6 @@ int OrvSockServer::ExecuteCommand(const std::string& m, std::string& out) {
         reply.Number(0, served->openCount);
         reply.Number(1, served->changeCount);
         logText = u"GETLAYERDATA " + served->name;
-        notify = true;
         break;
       case kSockGetItemStatus:
         reply.Result(locked() ? 1 : 2);
@@ -353,7 +360,6 @@ int OrvSockServer::ExecuteCommand(const std::string& m, std::string& out) {
           served->openCount = 0;
           served->layer.reset();
         }
-        notify = true;
         reply.Result(1);
         logText = u"ABANDON " + served->name;
         break;

@@ -10,7 +10,11 @@
 // characters made at random for each server, in the head's unused bytes
 // 96 to 127. A request without it is not answered; the connection closes as
 // soon as the head's first 128 bytes show a wrong token, before the rest of
-// the message is taken in. The owner hands the token to the programs it
+// the message is taken in. A request beyond the connections served at once
+// is answered with the empty head (result 0), the protocol's answer of a
+// request that was not carried out. The windows are notified of the
+// commands that change a layer; reading or releasing one changes nothing
+// they show. The owner hands the token to the programs it
 // trusts (the program keeps it in a file only its user can read).
 #pragma once
 #include <cstdint>
@@ -87,6 +91,8 @@ class OrvSockServer : public CGenericServer {
   int OnAddClient(const std::u16string& address, int port) override;
   int OnSent(std::int64_t bytes) override;
   int IsCompleteBinary(const std::string& received) override;
+  int LoginShown(const std::string& received) override;
+  std::string BusyReply() override;
   std::size_t ExpectedRequestBytes(const std::string& received) override;
   int ProcessBinary(const std::string& request, std::string& reply, int& keepAlive,
                     const std::u16string& peer) override;

@@ -1,6 +1,7 @@
 #include "net/qy_http_client.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/qy_codepage.h"
@@ -18,6 +19,23 @@
 namespace {
 
 constexpr char16_t kDefaultAgent[] = u"Orvista/ORV7";
+// The bytes of a reply looked at to tell an HTML page.
+constexpr unsigned kHtmlSniffBytes = 512;
+
+// Whether the file's first bytes, past white space and a byte-order mark,
+// open an HTML page: "<!doctype html" or "<html" in any case.
+bool LooksLikeHtml(QyFile& file) {
+  char head[kHtmlSniffBytes] = {};
+  const unsigned got = file.Read(head, kHtmlSniffBytes);
+  std::string text(head, got);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return false;
+  std::string lower;
+  for (std::size_t i = start; i < text.size() && lower.size() < 16; ++i)
+    lower.push_back(static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]));
+  return lower.rfind("<!doctype html", 0) == 0 || lower.rfind("<html", 0) == 0;
+}
 // A file-info reply: a word 84 or 4096, then the file time on the server.
 constexpr std::uint32_t kFileInfoWord = 84;
 constexpr std::uint32_t kFileInfoWordEx = 4096;
@@ -87,6 +105,8 @@ QyFile* QyHttpClient::Fetch(const std::u16string& url, const std::u16string& use
   }
   std::unique_ptr<QyFile> inflated(QyCreateTempFile(1));
   reply->SeekToBegin();
+  const bool html = LooksLikeHtml(*reply);
+  reply->SeekToBegin();
   if (progress != nullptr) {
     progress->SetText(QyIsJapaneseUi() ? u"ダウンロードファイルを解凍中．．．" : u"Decompressing...");
     progress->ReservedB(0);
@@ -96,7 +116,7 @@ QyFile* QyHttpClient::Fetch(const std::u16string& url, const std::u16string& use
   reply.reset();
   const bool cancelledNow = progress != nullptr && progress->QueryCancel() != 0;
   if (!inflated || made < 0 || inflateStatus != 0 || cancelledNow) {
-    if (status != nullptr) *status = result | kQyHttpInflateFailed;
+    if (status != nullptr) *status = result | kQyHttpInflateFailed | (html ? kQyHttpHtmlAnswer : 0);
     return nullptr;
   }
   if (status != nullptr) *status = result;
@@ -134,7 +154,9 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
   if (!initialised_ || url.empty()) return nullptr;
   std::u16string filePath = requestedPath;
   if (filePath.empty()) {
-    std::unique_ptr<QyFile> answer(Fetch(url, user, password, kDefaultFileQuery, u"", u"", u"", 1, nullptr, nullptr));
+    // The short questions before the file take the progress too, so that a
+    // server that hangs on them can be left by a cancel.
+    std::unique_ptr<QyFile> answer(Fetch(url, user, password, kDefaultFileQuery, u"", u"", u"", 1, progress, status));
     if (!answer) return nullptr;
     const std::string bytes = QyReadWholeFile(*answer);
     QyAnsiToCString(filePath, bytes.c_str());
@@ -155,10 +177,11 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
     if (ageRule && (now < written || now - written < span)) {
       if (QyFile* file = OpenFromCache(cachePath, url, user, password, flags, filePath, refPath, outPath)) {
         TouchCacheEntry(url, key, now);  // a use counts as an access for the trimming
+        if (status != nullptr) *status = kQyHttpFromCache;
         return file;
       }
     } else {
-      std::unique_ptr<QyFile> info(Fetch(url, user, password, kFileInfoQuery, filePath, refPath, comment, 1, nullptr, nullptr));
+      std::unique_ptr<QyFile> info(Fetch(url, user, password, kFileInfoQuery, filePath, refPath, comment, 1, progress, nullptr));
       if (info) {
         const std::string bytes = QyReadWholeFile(*info);
         const std::uint32_t word = bytes.size() >= 4 ? Word(bytes, 0) : 0;

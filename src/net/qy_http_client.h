@@ -16,6 +16,11 @@ class QyProgress;
 // Bits of the status word of Fetch and RequestFile, beside the HTTP status.
 inline constexpr int kQyHttpNotTaken = 0x2000;
 inline constexpr int kQyHttpInflateFailed = 0x1000;
+// The reply that could not be inflated was an HTML page.
+inline constexpr int kQyHttpHtmlAnswer = 0x4000;
+// RequestFile's file came from the cache without the server being asked
+// whether it is still the current one.
+inline constexpr int kQyHttpFromCache = 0x8000;
 
 class QyHttpClient {
  public:

@@ -343,7 +343,15 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   int HoldsSecrets() const override;
   // The server's copy of the file (null: the project's own path), rewound
   // and owned by the caller; null for a local project or when nothing came.
+  // The fetch runs on a thread of its own while the calling thread keeps
+  // the windows answering, shows its progress and hands on the progress
+  // object's cancel (orv_mgr_net_fetch.cpp).
   QyFile* OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress);
+  // Why the last fetch from the server failed, in the user's words (empty
+  // after a fetch that came), and whether the last file fetched came from
+  // the cache without the server being asked.
+  const std::u16string& GetNetworkFailure() const { return m_netFailure; }
+  int IsFromNetworkCache() const { return m_netFromCache; }
   // Copies the server's file into the temporary folder under its own file
   // name (which must be one plain path component), readable by its owner
   // only, and answers its length with the copy's path in tempPath; 0 when
@@ -732,6 +740,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   OrvUndoBuffer* m_redoBuffer = nullptr;
   OrvFolder<OrvDispMode>* m_dispModeFolder = nullptr;
   NetConnectParams* m_netConnect = nullptr;
+  std::u16string m_netFailure;
+  int m_netFromCache = 0;
   GLLinkBase* m_glLink = nullptr;
   OrvImage* m_indexMap = nullptr;
   OrvImage* m_thumbnail = nullptr;

@@ -9,6 +9,7 @@
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_temp_name.h"
+#include "foundation/qy_trace.h"
 #include "net/net_connect_params.h"
 #include "platform/plat_temp.h"
 #include "platform/plat_file.h"
@@ -83,11 +84,6 @@ int OrvMgr::HoldsSecrets() const {
 
 int OrvMgr::IsServerOnly() const { return m_netConnect && m_netConnect->UseServerSections() ? 1 : 0; }
 
-QyFile* OrvMgr::OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress) {
-  if (!IsNetworkProject()) return nullptr;
-  return m_netConnect->GetData(path, fetchFlags, progress);
-}
-
 uint32_t OrvMgr::CopyNetworkFileToTemp(const std::u16string& path, std::u16string* tempPath, uint32_t fetchFlags,
                                        QyProgress* progress) {
   if (tempPath) tempPath->clear();
@@ -124,7 +120,11 @@ int OrvMgr::ReadLinkedProject(CFile* file, int* code, QyProgress* progress, uint
   fetched->SeekToBegin();
   const int read = ReadProjectSections(fetched.get(), code, progress, 0xFFFFFFFFu);
   fetched.reset();
-  if (!read) return 0;
+  if (!read) {
+    m_netFailure = u"サーバーから届いたデータはプロジェクトとして読めません";
+    QyTrace(u"project: the server's copy of %s did not read as a project", m_netConnect->HttpOrgPath.c_str());
+    return 0;
+  }
   if (!IsServerOnly()) {
     file->Seek(start, CFile::begin);
     ReadProjectSections(file, nullptr, nullptr, kOrvLinkedLocalSections);

@@ -5,6 +5,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_linked_edits.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -16,6 +17,9 @@
 #include "survey/records_state.h"
 
 namespace {
+
+// The status-bar colour of the refusal to edit a linked table (red).
+constexpr uint32_t kLinkedRefusalColour = 0x0000FF;
 
 constexpr int kTextLength = 4095;
 constexpr int kNumberTextLength = 255;
@@ -219,6 +223,12 @@ void DbListWnd::OnFieldListClick() {
   const int field = group.members[static_cast<size_t>(position - 1)];
   const OrvDbField* f = table->GetField(field);
   if (!f) return;
+  // The records of a table whose link drops edits are shown, not edited.
+  if (OrvDbLinkDropsEdits(*table)) {
+    host_.Beep();
+    shell_.StatusProgress(0, OrvDbLinkedEditRefusal(*table), kLinkedRefusalColour);
+    return;
+  }
   if (fields.IsFieldEnabled(field) == 0 || IsDerived(f)) {
     host_.Beep();
     return;

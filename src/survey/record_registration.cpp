@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_linked_edits.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_command_codes.h"
@@ -151,6 +152,13 @@ int DbListWnd::OnAttachAttr(int /*callerId*/, const std::vector<std::u16string>&
   if (!layer || record <= 0 || !layer->GetPoint(record, 0)) return command_result::kEmptyOrOutOfRange;
   OrvDb* table = layer->GetKindDb(kPointKind);
   if (!table) return command_result::kEmptyOrOutOfRange;
+  // A linked table's records come from its database at every open: an edit
+  // registered here would be lost there, so it is refused with the reason
+  // and the record keeps the database's values.
+  if (OrvDbLinkDropsEdits(*table)) {
+    shell_.MessageBox(OrvDbLinkedEditRefusal(*table), pane_mb::kIconInformation);
+    return command_result::kCancelled;
+  }
   const AttachAttrOptions options = ParseAttachAttrOptions(tokens);
   const std::u16string uid = GetCurrentUid();
   const std::u16string folder = GetRecordFolderPath(layer, uid, record, 0);

@@ -1,8 +1,10 @@
 // The layer server's login and limits over real loopback connections: no
 // request without the server's token is answered, a peer of another user is
-// refused at its accept, the connections and the bytes they hold are capped,
-// a request must come whole within the time-out however slowly its bytes
-// trickle in, and the inputs kept by the request parser's fuzzer replay
+// refused at its accept, the connections and the bytes they hold are capped
+// (one more served connection is answered busy), a request must come whole
+// within the time-out however slowly its bytes trickle in, a connection
+// without its login is closed at the login time-out and keeps no one out, an
+// answer not taken ends within the time-out, and the inputs kept by the request parser's fuzzer replay
 // cleanly.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -239,16 +242,22 @@ TEST(OrvSockServerLogin, ConnectionsAtOnceAreCapped) {
   f.server.maxClients = 3;
   ASSERT_TRUE(f.server.Start());
   const std::string token = f.server.AccessToken();
-  // Three connections hold half a head each; the fourth is closed at once.
+  // Three connections show their login and hold half a head each; the
+  // fourth is answered busy, the empty head, and closed.
   std::vector<int> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(Connect(f.server.port()));
     ASSERT_TRUE(SendAll(held.back(), Nop(token).substr(0, 300)));
   }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (f.server.ServedClients() != 3 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_EQ(f.server.ServedClients(), 3);
   const int fourth = Connect(f.server.port());
   ASSERT_GE(fourth, 0);
-  SendAll(fourth, Nop(token));
-  EXPECT_EQ(ReadToEnd(fourth).size(), 0u) << "a fourth connection was served";
+  std::string getInfo = Nop(token);
+  Put32(getInfo, 8, kSockGetInfo);
+  SendAll(fourth, getInfo);
+  EXPECT_EQ(ReadToEnd(fourth), Nop("")) << "a fourth connection was not answered busy";
   ::close(fourth);
   // The held ones finish their requests and are answered.
   for (int fd : held) {
@@ -351,6 +360,99 @@ TEST(OrvSockServerLogin, ARequestMustComeWholeWithinTheTimeOut) {
   EXPECT_TRUE(closed) << "still open after " << sent << " bytes";
   EXPECT_LT(sent, 60u);
   std::printf("closed after %zu bytes sent one every 50 ms\n", sent);
+}
+
+// Milliseconds from the request's first byte sent to its answer's last byte.
+long long AnswerMs(int port, const std::string& request, std::string* answer) {
+  const auto start = std::chrono::steady_clock::now();
+  *answer = Exchange(port, request);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Sixteen connections that will never finish: eight silent, eight that
+// stop partway through their head before its login is whole, with a login time-out of 300 ms and a request
+// time-out of 10 s. None has a place among the served ones until its login
+// shows, and none blocks another; a program with the login is answered at
+// once, each time, and the ones that never showed a login are closed.
+TEST(OrvSockServerLogin, SilentAndStalledConnectionsKeepNoOneOut) {
+  LoginServer f(10000);
+  f.server.Stop();
+  f.server.loginTimeoutMs = 300;
+  ASSERT_TRUE(f.server.Start());
+  const std::string token = f.server.AccessToken();
+  std::string getInfo = Nop(token);
+  Put32(getInfo, 8, kSockGetInfo);
+  const std::size_t stallAt[] = {0, 4, 50, 100, 110, 127, 0, 64};
+  std::vector<int> bad;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = Connect(f.server.port());
+    ASSERT_GE(fd, 0);
+    if (i >= 8) {
+      ASSERT_TRUE(SendAll(fd, Nop(token).substr(0, stallAt[i - 8] == 0 ? 1 : stallAt[i - 8])));
+    }
+    bad.push_back(fd);
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::string answer;
+    const long long ms = AnswerMs(f.server.port(), getInfo, &answer);
+    EXPECT_GT(answer.size(), kSockHeadSize) << "round " << round;
+    EXPECT_LT(ms, 1000) << "round " << round;
+    std::printf("round %d beside 16 unfinished connections: answered in %lld ms\n", round, ms);
+  }
+  // The login time-out closes every one of them.
+  for (int fd : bad) {
+    EXPECT_TRUE(ClosedByServer(fd));
+    ::close(fd);
+  }
+}
+
+// Connections that have the login but stop reading their answer keep their
+// places only until the time-out for taking it: beyond maxClients the next
+// request is answered busy at once, and once the time-out has closed them a
+// request is served again.
+TEST(OrvSockServerLogin, AnAnswerNotTakenEndsWithinTheTimeOut) {
+  LoginServer f(400);
+  f.server.Stop();
+  f.server.maxClients = 4;
+  ASSERT_TRUE(f.server.Start());
+  const std::string token = f.server.AccessToken();
+  // GETINFO answers the served names; one name of 2,000,000 characters
+  // makes an answer of 4 MB that a peer with a tiny receive buffer, not
+  // reading, leaves hanging in the server's send.
+  std::string getInfo = Nop(token);
+  Put32(getInfo, 8, kSockGetInfo);
+  f.server.AddLayer(std::u16string(2000000, u'L'), u"/nowhere");
+  std::vector<int> stalled;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(f.server.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(SendAll(fd, getInfo));
+    stalled.push_back(fd);
+  }
+  const auto waitServed = [&](int count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (f.server.ServedClients() != count && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return f.server.ServedClients() == count;
+  };
+  ASSERT_TRUE(waitServed(4));
+  std::string answer;
+  const long long busyMs = AnswerMs(f.server.port(), getInfo, &answer);
+  EXPECT_EQ(answer, Nop("")) << "beyond maxClients the answer is not the busy head";
+  EXPECT_LT(busyMs, 1000);
+  // The time-out for taking the answer frees their places; a request is
+  // then served in full.
+  EXPECT_TRUE(waitServed(0)) << "the peers that do not read kept their places";
+  std::string served;
+  AnswerMs(f.server.port(), getInfo, &served);
+  EXPECT_GT(served.size(), 4000000u);
+  for (int fd : stalled) ::close(fd);
+  std::printf("busy answer in %lld ms beside 4 peers not reading their answers\n", busyMs);
 }
 
 // Inputs the layer server's fuzzer keeps go through the framing and the

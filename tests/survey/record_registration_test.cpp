@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "attrdb/orv_db_links.h"
+#include "attrdb/orv_db_linked_edits.h"
 #include "survey/field_check_script.h"
 #include "survey/field_groups.h"
 #include "support/register_fixture.h"
@@ -248,6 +250,71 @@ TEST(RecordRegistration, TheExecutorRunsAttachAttr) {
   EXPECT_EQ(1, r.Cell(r.survey.endFlgField, 1));
   r.rig.shell.editable = false;
   EXPECT_EQ(-3, r.pane->RunCommandString(0, u"AttachAttr"));
+}
+
+// A table linked to an outside database is read from it at every open: a
+// registration there would be lost, so it is refused with the reason and
+// nothing is written or queued. Only a SQL Server link that writes its
+// records back at the save takes the registration.
+TEST(RecordRegistration, ALinkedTableRefusesTheRegistrationWithTheReason) {
+  OrvAdoLink sqlite;
+  sqlite.Mode = 1;
+  sqlite.Connect = u"Driver=SQLite3;Database=/data/調査点.sqlite;";
+  sqlite.TableName = u"調査 点";
+  OrvAdoLink postgres = sqlite;
+  postgres.Connect = u"Driver={PostgreSQL Unicode};Server=db;Database=survey;PWD=secret;";
+  OrvAdoLink postgresSql = postgres;
+  postgresSql.Mode = 2;
+  postgresSql.SQL = u"SELECT * FROM t";
+  OrvAdoLink sqlServerBulk = postgres;
+  sqlServerBulk.Connect = u"Driver={SQL Server};Server=db;";
+  sqlServerBulk.Options = 2;
+  OrvAdoLink sqlServerPlain = sqlServerBulk;
+  sqlServerPlain.Options = 1;
+  OrvDaoLink workbook;
+  workbook.Path = u"/data/調査点.xlsx";
+  workbook.TableName = u"調査点";
+  struct Case {
+    const char* name;
+    OrvAdoLink ado;
+    OrvDaoLink dao;
+    bool refused;
+    const char16_t* source;
+  };
+  const Case cases[] = {
+      {"SQLite table", sqlite, {}, true, u"「調査 点」"},
+      {"PostgreSQL table", postgres, {}, true, u"「調査 点」"},
+      {"PostgreSQL SQL text", postgresSql, {}, true, u"「SQL」"},
+      {"workbook through DAO", {}, workbook, true, u"「/data/調査点.xlsx : 調査点」"},
+      {"SQL Server without bulk update", sqlServerPlain, {}, true, u"「調査 点」"},
+      {"SQL Server with bulk update", sqlServerBulk, {}, false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Registration r;
+    OrvDb& table = *r.survey.table;
+    if (c.ado.Mode != 0) table.SetAdoLink(c.ado, 1, 1);
+    else table.SetDaoLink(c.dao, 1, 1);
+    EXPECT_EQ(c.refused, OrvDbLinkDropsEdits(table));
+    r.Edit(r.note, u"所見 A");
+    r.Edit(r.option, u"1");
+    r.pane->SetEditFlag(1);
+    if (!c.refused) {
+      EXPECT_EQ(1, r.Attach());
+      EXPECT_EQ(u"所見 A", table.CellText(r.note, 1));
+      continue;
+    }
+    EXPECT_EQ(9, r.Attach());
+    ASSERT_EQ(1u, r.rig.shell.messages.size());
+    const std::u16string& message = r.rig.shell.messages[0];
+    EXPECT_EQ(OrvDbLinkedEditRefusal(table), message);
+    EXPECT_NE(message.find(c.source), std::u16string::npos);
+    EXPECT_NE(message.find(u"書き戻されない"), std::u16string::npos);
+    EXPECT_EQ(message.find(u"secret"), std::u16string::npos);
+    EXPECT_EQ(u"", table.CellText(r.note, 1));
+    EXPECT_EQ(0, r.Cell(r.survey.endFlgField, 1));
+    EXPECT_TRUE(r.pane->GetEditedQueue().empty());
+  }
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // vector layers by their titles: another program on this machine reads them,
 // locks and edits their objects, and the map shows each change. "PeerCheck"
 // (default 2: this machine only), "TimeOut" (milliseconds within which a
-// request must have come whole, default 30,000) and "MaxClients" (connections
-// at once, default 8) set the server's checks. Every request must carry the
+// request must have come whole and its answer been taken, default 30,000)
+// and "MaxClients" (connections served at once, default 8; one more is
+// answered busy) set the server's checks; a connection that has not shown
+// the login within two seconds is closed. Reading a layer does not redraw
+// the map: only a change the server makes does. Every request must carry the
 // server's login, a token made anew at each start and written to the file
 // "LayerServer.token" beside the settings file, which only the user may read
 // (mode 0600); it is removed when the server stops. A peer on this machine
