@@ -14,8 +14,10 @@ constexpr const char16_t* kCapsSection = u"SystemEnvMgr";
 constexpr long long kDefaultMaxRows = 20000000;
 constexpr long long kDefaultMaxMegabytes = 1024;
 constexpr int kDefaultTimeLimit = 900;
-// What a cell costs besides its value's bytes.
-constexpr long long kCellBytes = 16;
+// What a value takes in the table: its text in UTF-16 (two bytes for each
+// byte it came in, at most) and the cell around it.
+constexpr long long kBytesPerValueByte = 2;
+constexpr long long kCellBytes = 32;
 
 bool Has(const std::u16string& text, const char16_t* part) { return text.find(part) != std::u16string::npos; }
 
@@ -23,7 +25,7 @@ bool Has(const std::u16string& text, const char16_t* part) { return text.find(pa
 
 bool OrvLinkLoadCaps::Charge(long long moreRows, long long valueBytes, long long cells) {
   rows += moreRows;
-  bytes += valueBytes + cells * kCellBytes;
+  bytes += valueBytes * kBytesPerValueByte + cells * kCellBytes;
   if (maxRows > 0 && rows > maxRows) stop = Stop::kRows;
   else if (maxBytes > 0 && bytes > maxBytes) stop = Stop::kBytes;
   return stop == Stop::kNone;

@@ -2,7 +2,8 @@
 //
 // Caps of one load (settings of "SystemEnvMgr", with defaults no real linked
 // table meets): "LinkMaxRows" rows (20,000,000), "LinkMaxMegabytes" of values
-// fetched (1,024 MB, each value's bytes and 16 bytes a cell), and
+// fetched (1,024 MB, as the table holds them: two bytes for each byte of a
+// value and 32 bytes a cell; over SQLite no value over a quarter of it), and
 // "LinkTimeLimit" seconds a statement may run (900) where "ADOTimeOut" and
 // "PostgreSQLTimeout" set none. A load stopped by a cap keeps no records and
 // says which cap stopped it, naming the link.

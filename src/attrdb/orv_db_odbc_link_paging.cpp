@@ -81,7 +81,7 @@ bool IsSystemProcedureName(const std::u16string& name) {
 }
 
 // Rows fetched from the server's cursor of a checked SQL text per block.
-constexpr long long kPgBlockRows = 50000;
+constexpr long long kPgBlockRows = 10000;
 
 // The rows of the server's cursor read block by block into the table, as
 // one read: the first block replaces the records, the others are appended

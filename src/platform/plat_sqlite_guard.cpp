@@ -60,7 +60,8 @@ bool IsSchemaReadingPragma(const char* name) {
 }
 
 // The authorizer of a linked table's reader: a list of what it may do.
-int AllowOnlyLinkReading(void* data, int action, const char* first, const char*, const char*, const char*) {
+// (A function's name comes second, a pragma's first.)
+int AllowOnlyLinkReading(void* data, int action, const char* first, const char* second, const char*, const char*) {
   auto* reader = static_cast<SqliteLinkReader*>(data);
   bool allowed = false;
   switch (action) {
@@ -71,7 +72,7 @@ int AllowOnlyLinkReading(void* data, int action, const char* first, const char*,
       allowed = true;
       break;
     case SQLITE_FUNCTION:
-      allowed = IsSqliteLinkFunction(first);
+      allowed = IsSqliteLinkFunction(second);
       break;
     case SQLITE_PRAGMA:
       allowed = IsSchemaReadingPragma(first);
@@ -81,7 +82,8 @@ int AllowOnlyLinkReading(void* data, int action, const char* first, const char*,
   }
   if (allowed) return SQLITE_OK;
   if (reader != nullptr && reader->refused.empty())
-    reader->refused = action == SQLITE_FUNCTION || action == SQLITE_PRAGMA ? (first ? first : "?")
+    reader->refused = action == SQLITE_FUNCTION ? (second ? second : "?")
+                      : action == SQLITE_PRAGMA  ? (first ? first : "?")
                       : action == SQLITE_ATTACH                          ? "ATTACH"
                       : action == SQLITE_DETACH                          ? "DETACH"
                                                                          : "write";
