@@ -249,10 +249,16 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     if (loginRefused) *loginRefused = connection.last.IsLoginRefused();
     return daoTypes ? 0 : ImportThroughTheProgram(table, link, resolved.Connect, error);
   }
-  if (OrvDbSetAdoCommandTimeout(connection, 0) == 0 && caps.seconds > 0) connection.db.SetQueryTimeout(caps.seconds);
   const bool postgreSql = connection.db.DbmsName().find("PostgreSQL") != std::string::npos;
+  // The time limit: over PostgreSQL the server's statement_timeout (which
+  // psqlODBC also uses for a command time-out), over SQLite the reader's
+  // progress handler, elsewhere the command time-out.
+  const bool sqlite = connection.db.DbmsName().find("SQLite") != std::string::npos;
+  if (OrvDbSetAdoCommandTimeout(connection, 0) == 0 && caps.seconds > 0 && !postgreSql && !sqlite)
+    connection.db.SetQueryTimeout(caps.seconds);
   if (postgreSql) {
     int timeout = OrvDbSetPostgreSqlTimeout(connection, -1);
+    if (timeout != 0) caps.seconds = QyGetProfileInt(kPagingSection, u"PostgreSQLTimeout", -1);
     if (timeout == 0 && caps.seconds > 0) timeout = OrvDbSetPostgreSqlTimeout(connection, caps.seconds);
     if (timeout < 0) {
       OrvDbErrorFromAdoDatabase(connection, error);
@@ -288,7 +294,10 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     caps.stop = OrvDbLinkStopOfFailure(connection, error);
     if (caps.stop == OrvLinkLoadCaps::Stop::kNone) return false;
     table->SetRecordCount(0);
+    const std::u16string engine = error->description;
     Refuse(error, 4, OrvDbReportRefusal(OrvDbLinkCapText(linkName, caps)));
+    // (The engine's own words stay in the record.)
+    if (!engine.empty()) error->message += u"\r\n" + engine;
     return true;
   };
 
