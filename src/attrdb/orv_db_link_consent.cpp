@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_base.h"
 #include "core/orv_block_data.h"
 #include "foundation/qy_private_profile.h"
@@ -165,7 +166,7 @@ int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& link
   // A text with a password is kept under a digest of it too, so that a
   // link whose password alone changed asks again; the password itself is
   // never kept.
-  const std::u16string key = connect.empty() || connect == shown
+  const std::u16string key = !OrvConnectTextHoldsPassword(plat::FromUtf8(connect))
                                  ? OrvFileConsentKey(origin, {target, query})
                                  : OrvFileConsentKey(origin, {target, query, PasswordMark(connect)});
   if (!key.empty()) {

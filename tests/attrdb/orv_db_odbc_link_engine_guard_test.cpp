@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_error_info.h"
+#include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_guard.h"
@@ -274,6 +277,67 @@ TEST(OrvDbOdbcLinkEngineGuard, APostgreSqlLoadStopsAtItsCapsNamingTheLinkAndTheC
     if (peak.Valid()) {
       std::printf("[ peak ] %s: %lld MB above the start\n", c.sql, static_cast<long long>(peak.Above() >> 20));
       EXPECT_LT(peak.Above(), 1024LL << 20) << c.sql;
+    }
+  }
+}
+
+// The yes of a link is kept for its password too (under a digest: the
+// password is never written), so that a file whose link changed only its
+// password asks again; a text longer than the question shows is refused.
+TEST(OrvDbOdbcLinkEngineGuard, AYesHoldsForThePasswordItWasGivenWithAndAQueryLongerThanTheQuestionIsRefused) {
+  PgLinkServer pg;
+  if (!pg.server.Up()) GTEST_SKIP() << pg.server.Why();
+  ASSERT_TRUE(pg.Make());
+  ASSERT_TRUE(pg.server.Sql("ALTER ROLE surveyor PASSWORD 'secret-one';\n"));
+  FakeDbLinkAsker asker(true);
+  TestScratch scratch;
+  const std::string path = scratch.Path("job.ndv");
+  const std::string sql = "SELECT id FROM pts ORDER BY id";
+  const std::string first = pg.server.Connect() + "UID=surveyor;PWD=secret-one;";
+  const std::string second = pg.server.Connect() + "UID=surveyor;PWD=secret-two;";
+  struct Step {
+    const std::string* connect;
+    const char* serverPassword;  // set before the step, or null
+    size_t asked;                // questions so far
+  };
+  const Step steps[] = {{&first, nullptr, 1}, {&first, nullptr, 1}, {&second, "secret-two", 2}, {&second, nullptr, 2}};
+  for (const Step& step : steps) {
+    if (step.serverPassword)
+      ASSERT_TRUE(pg.server.Sql(std::string("ALTER ROLE surveyor PASSWORD '") + step.serverPassword + "';\n"));
+    OrvDb table;
+    int code = 0;
+    ASSERT_EQ(OpenQueryTable(path, *step.connect, sql, &table, &code), 1) << code;
+    EXPECT_EQ(table.GetCount(0), 2);
+    EXPECT_EQ(asker.questions.size(), step.asked);
+  }
+  const std::string answers = plat::ToUtf8(OrvConsentFileName());
+  std::ifstream in(answers, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(kept.find("secret"), std::string::npos) << kept;
+
+  // 2,000 characters are shown whole; one more is refused unasked.
+  for (size_t length : {2000u, 2001u}) {
+    std::string longer = "SELECT id FROM pts WHERE id IN (1";
+    while (longer.size() < length - 1) longer += ",1";
+    longer.resize(length - 1, ' ');
+    longer += ")";
+    ASSERT_EQ(longer.size(), length);
+    asker.questions.clear();
+    asker.notices.clear();
+    OrvDb table;
+    int code = 0;
+    const int opened = OpenQueryTable(path, second, longer, &table, &code);
+    if (length == 2000) {
+      EXPECT_EQ(opened, 1) << code;
+      ASSERT_EQ(asker.questions.size(), 1u);
+      EXPECT_TRUE(Has(asker.questions[0], u"SQL: " + plat::FromUtf8(longer) + u"\r\n"));
+    } else {
+      EXPECT_EQ(opened, 0);
+      EXPECT_TRUE(asker.questions.empty());
+      ASSERT_EQ(asker.notices.size(), 1u);
+      EXPECT_TRUE(Has(asker.notices[0], u"「調査点」のデータベースリンクのSQLは長すぎるため(2001文字。確認できるのは2000文字まで)"))
+          << plat::ToUtf8(asker.notices[0]);
     }
   }
 }
