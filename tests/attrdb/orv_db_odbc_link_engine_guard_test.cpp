@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "../support/pg_test_server.h"
 #include "../support/test_scratch.h"
 #include "sqlite_link_scratch.h"
+#include "sqlite_marker_function.h"
 
 namespace {
 
@@ -133,10 +135,9 @@ TEST(OrvDbOdbcLinkEngineGuard, PostgreSqlTextsPastTheLexicalCheckAreRefusedByThe
       ASSERT_EQ(asker.notices.size(), 1u) << sql;
       const std::u16string& notice = asker.notices[0];
       EXPECT_TRUE(Has(notice, u"「調査点」のデータベースリンク")) << plat::ToUtf8(notice);
-      if (super)
-        EXPECT_TRUE(Has(notice, u"スーパーユーザーのロール(postgres)")) << plat::ToUtf8(notice);
-      else
-        EXPECT_TRUE(Has(notice, u"使用できない関数(" + plat::FromUtf8(c.call) + u")")) << plat::ToUtf8(notice);
+      const std::u16string why = super ? std::u16string(u"スーパーユーザーのロール(postgres)")
+                                       : u"使用できない関数(" + plat::FromUtf8(c.call) + u")";
+      EXPECT_TRUE(Has(notice, why)) << plat::ToUtf8(notice);
     }
   }
   // COPY to a program, and a second statement behind a first, are not one
@@ -197,7 +198,9 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePostgreSqlServerReadsTheTextAsOneQueryAndItsPl
     const std::string sql = Replaced(c.sql, "RAN", pg.ran);
     EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, sql, u"調査点", &error), c.opened)
         << sql << ": " << plat::ToUtf8(error.description);
-    if (c.why) EXPECT_TRUE(Has(error.description, c.why)) << sql << ": " << plat::ToUtf8(error.description);
+    if (c.why) {
+      EXPECT_TRUE(Has(error.description, c.why)) << sql << ": " << plat::ToUtf8(error.description);
+    }
     if (c.opened) {
       auto rows = OrvDbFetchPgQueryRows(connection, 10, &error);
       ASSERT_NE(rows, nullptr) << plat::ToUtf8(error.description);
@@ -302,8 +305,9 @@ TEST(OrvDbOdbcLinkEngineGuard, AYesHoldsForThePasswordItWasGivenWithAndAQueryLon
   };
   const Step steps[] = {{&first, nullptr, 1}, {&first, nullptr, 1}, {&second, "secret-two", 2}, {&second, nullptr, 2}};
   for (const Step& step : steps) {
-    if (step.serverPassword)
+    if (step.serverPassword) {
       ASSERT_TRUE(pg.server.Sql(std::string("ALTER ROLE surveyor PASSWORD '") + step.serverPassword + "';\n"));
+    }
     OrvDb table;
     int code = 0;
     ASSERT_EQ(OpenQueryTable(path, *step.connect, sql, &table, &code), 1) << code;
@@ -344,38 +348,22 @@ TEST(OrvDbOdbcLinkEngineGuard, AYesHoldsForThePasswordItWasGivenWithAndAQueryLon
 
 // ---- SQLite
 
-// A function of every SQLite database this process opens that leaves a
-// file when it runs: the file is named by VELUNOR_SQLITE_MARK.
-void LeaveMark(sqlite3_context* context, int, sqlite3_value**) {
-  if (const char* path = std::getenv("VELUNOR_SQLITE_MARK"))
-    if (FILE* file = std::fopen(path, "w")) std::fclose(file);
-  sqlite3_result_int(context, 1);
-}
-int AddMarker(sqlite3* db, char**, const sqlite3_api_routines*) {
-  sqlite3_create_function(db, "velunor_mark", 0, SQLITE_UTF8, nullptr, LeaveMark, nullptr, nullptr);
-  return SQLITE_OK;
-}
-
 class OrvDbOdbcLinkSqliteGuard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0)
       GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(AddMarker));
     SqliteLinkScratch made;
     ASSERT_TRUE(made.Make(scratch));
     database = made.database;
     connect = "Driver=SQLite3;Database=" + database + ";";
     mark = scratch.Path("function.mark");
-    setenv("VELUNOR_SQLITE_MARK", mark.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("VELUNOR_SQLITE_MARK");
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(AddMarker));
+    marker = std::make_unique<SqliteMarkerFunction>(mark);
   }
 
   TestScratch scratch;
   std::string database, connect, mark;
+  std::unique_ptr<SqliteMarkerFunction> marker;
 };
 
 TEST_F(OrvDbOdbcLinkSqliteGuard, VariablesThatHideTextMeetTheAuthorizersList) {
@@ -400,7 +388,9 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, VariablesThatHideTextMeetTheAuthorizersList) {
     int code = 0;
     const int opened = OpenQueryTable(path, connect, sql, &table, &code);
     // (The driver runs the first statement alone; a second one is refused.)
-    if (opened) EXPECT_EQ(sql.find("velunor_mark"), std::string::npos) << sql;
+    if (opened) {
+      EXPECT_EQ(sql.find("velunor_mark"), std::string::npos) << sql;
+    }
     EXPECT_FALSE(std::filesystem::exists(mark)) << sql << ": the marker function ran";
     EXPECT_FALSE(std::filesystem::exists(made)) << sql << ": a database file was made";
   }
@@ -412,7 +402,7 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, VariablesThatHideTextMeetTheAuthorizersList) {
   ASSERT_TRUE(db.BeginReadOnlySnapshot(&error)) << error.message;
   ASSERT_TRUE(db.GuardAsLinkReader(1 << 20, 60));
   plat::OdbcRows rows;
-  for (const std::string sql : {std::string("SELECT velunor_mark()"), "ATTACH DATABASE '" + made + "' AS other",
+  for (const std::string& sql : {std::string("SELECT velunor_mark()"), "ATTACH DATABASE '" + made + "' AS other",
                                 "VACUUM INTO '" + made + "'", std::string("DELETE FROM pts"),
                                 std::string("PRAGMA journal_mode = DELETE"), std::string("SELECT randomblob(4)"),
                                 std::string("SELECT load_extension('/nowhere/lib.so')")})
