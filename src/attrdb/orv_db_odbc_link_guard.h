@@ -12,8 +12,9 @@
 // procedure) connects with a role that is not a superuser, in a read-only
 // transaction; the server itself reads the SQL text (held as a value, never
 // joined into a statement of ours), and it runs only when the server read
-// one query whose plan calls only the plain functions of the list, none of
-// them shadowed by a function of another schema.
+// one query whose plan and whose parse (written out again as a view's
+// definition) call only the plain functions of the list, none of them
+// shadowed by a function of another schema.
 #pragma once
 #include <memory>
 #include <string>
@@ -53,17 +54,24 @@ int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role);
 // written there ("schema.name" when qualified, "OPERATOR(schema.op)" for an
 // operator of another schema); false when a text of the plan does not read.
 bool OrvPgPlanCalls(const std::string& planJson, std::vector<std::string>* calls);
+// The functions a whole query as the server writes it out (a view's
+// definition) calls, its aliases' column lists aside; false when it does
+// not read.
+bool OrvPgQueryCalls(const std::string& query, std::vector<std::string>* calls);
 // The first of the calls that is not a plain SQL function (unqualified or
 // of pg_catalog, on the list), or empty.
 std::string OrvPgFirstUnlistedCall(const std::vector<std::string>& calls);
 
-// The SQL text read by the server as one query and checked as above, then
-// opened on the server as the cursor the rows are fetched from: 1 opened;
+// The SQL text read by the server as one query and checked as above (its
+// plan, and the whole query as the server writes it out again, read on a
+// second connection by the rebuilt connection text, where a temporary view
+// of it is made and rolled back), then opened on the server as the cursor
+// the rows are fetched from: 1 opened;
 // 0 refused (the error record holds the message naming the link and the
 // function, kind 4, `refused` set); -1 the server failed (the error record
 // filled from it).
-int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& sql, const std::u16string& linkName,
-                            OrvDbErrorInfo* error);
+int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& connectText, const std::string& sql,
+                            const std::u16string& linkName, OrvDbErrorInfo* error);
 // The next rows of that cursor (at most `rows`) as a record set; null with
 // the error record filled.
 std::unique_ptr<OrvAdoRecordset> OrvDbFetchPgQueryRows(OrvAdoConnection& connection, long long rows,

@@ -313,7 +313,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (postgreSql && link.Mode == kPagedSqlLink) {
     // The server reads the text and checks its plan; its rows come from the
     // server's cursor, block by block.
-    const int opened = OrvDbOpenCheckedPgQuery(connection, plat::ToUtf8(link.SQL), linkName, error);
+    const int opened = OrvDbOpenCheckedPgQuery(connection, check.text, plat::ToUtf8(link.SQL), linkName, error);
     if (opened <= 0) {
       if (opened < 0) capStopped();
       return 0;

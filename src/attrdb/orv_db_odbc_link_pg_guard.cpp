@@ -32,6 +32,33 @@ constexpr const char* kExplainQuery =
     "END\n"
     "$velunor$";
 constexpr const char* kReadPlan = "SELECT pg_catalog.current_setting('velunor.link_plan')";
+// The plan leaves some of a query's expressions unshown (the lists of
+// VALUES, LIMIT and OFFSET, window frames): the server writes the whole
+// query out again from its parse, as the definition of a temporary view
+// made (and rolled back) on a connection of its own. (The text is known
+// by then to be one query; a query whose columns share a name is given
+// names for as many first columns as it takes.)
+constexpr const char* kDeparseQuery =
+    "DO $velunor$\n"
+    "DECLARE names text := ''; n integer := 0;\n"
+    "BEGIN\n"
+    "  PERFORM pg_catalog.set_config('standard_conforming_strings', 'on', true);\n"
+    "  LOOP\n"
+    "    BEGIN\n"
+    "      EXECUTE 'CREATE TEMP VIEW velunor_link_view' || names || ' AS '\n"
+    "        || pg_catalog.current_setting('velunor.link_query');\n"
+    "      EXIT;\n"
+    "    EXCEPTION WHEN duplicate_column THEN\n"
+    "      n := n + 1;\n"
+    "      SELECT ' (' || pg_catalog.string_agg('c' || i, ', ') || ')' INTO names\n"
+    "        FROM pg_catalog.generate_series(1, n) AS i;\n"
+    "    END;\n"
+    "  END LOOP;\n"
+    "  PERFORM pg_catalog.set_config('velunor.link_view',\n"
+    "    pg_catalog.pg_get_viewdef('pg_temp.velunor_link_view'::pg_catalog.regclass, false), true);\n"
+    "END\n"
+    "$velunor$";
+constexpr const char* kReadDeparse = "SELECT pg_catalog.current_setting('velunor.link_view')";
 // The cursor of the checked text, open until the transaction ends.
 constexpr const char* kOpenQuery =
     "DO $velunor$\n"
@@ -259,8 +286,28 @@ bool IsKeyword(const PlanToken& t) {
   return false;
 }
 
-// The calls of one expression.
-void CallsOf(const std::vector<PlanToken>& t, std::vector<std::string>* calls) {
+// Whether the "(" at `open` is followed, after its closing one, by AS
+// [NOT] [MATERIALIZED] "(": the column list of a WITH query's name.
+bool IsQueryColumnList(const std::vector<PlanToken>& t, size_t open) {
+  int depth = 0;
+  size_t at = open;
+  for (; at < t.size(); ++at) {
+    if (Is(t, at, "(")) ++depth;
+    if (Is(t, at, ")") && --depth == 0) break;
+  }
+  auto word = [&](size_t i, const char* w) { return i < t.size() && t[i].kind == PlanToken::kWord && t[i].text == w; };
+  if (!word(++at, "AS")) return false;
+  ++at;
+  if (word(at, "NOT")) ++at;
+  if (word(at, "MATERIALIZED")) ++at;
+  return Is(t, at, "(");
+}
+
+// The calls of one expression, or with `statement` of a whole query as the
+// server writes it out, where a name and "(" after ")", after another name
+// or after AS is an alias with its column names ("FROM f(1) g(n)",
+// "pts p(a, b)"), and a WITH query's name may have its column names.
+void CallsOf(const std::vector<PlanToken>& t, std::vector<std::string>* calls, bool statement = false) {
   for (size_t i = 0; i < t.size(); ++i) {
     if (Is(t, i, "::")) {
       // A type, with its modifiers: "::character varying(10)[]".
@@ -279,6 +326,11 @@ void CallsOf(const std::vector<PlanToken>& t, std::vector<std::string>* calls) {
       continue;
     }
     if (!IsName(t[i]) || !Is(t, i + 1, "(")) continue;
+    if (statement && !IsKeyword(t[i]) && i > 0 &&
+        (Is(t, i - 1, ")") || (IsName(t[i - 1]) && !IsKeyword(t[i - 1])) ||
+         (t[i - 1].kind == PlanToken::kWord && t[i - 1].text == "AS")))
+      continue;
+    if (statement && !IsKeyword(t[i]) && IsQueryColumnList(t, i + 1)) continue;
     if (IsKeyword(t[i])) {
       // An operator of a schema: OPERATOR(schema.op).
       if (t[i].text == "OPERATOR" && i + 3 < t.size() && IsName(t[i + 2]) && Is(t, i + 3, ".") &&
@@ -345,6 +397,13 @@ bool OrvPgPlanCalls(const std::string& planJson, std::vector<std::string>* calls
   return readable && reader.at == planJson.size();
 }
 
+bool OrvPgQueryCalls(const std::string& query, std::vector<std::string>* calls) {
+  std::vector<PlanToken> tokens;
+  if (!TokenizePlanText(query, &tokens)) return false;
+  CallsOf(tokens, calls, true);
+  return true;
+}
+
 std::string OrvPgFirstUnlistedCall(const std::vector<std::string>& calls) {
   for (const std::string& call : calls) {
     std::string name = call;
@@ -369,8 +428,8 @@ int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role) {
   return super == "1" || super == "t" || super == "true" ? 1 : 0;
 }
 
-int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& sql, const std::u16string& linkName,
-                            OrvDbErrorInfo* error) {
+int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& connectText, const std::string& sql,
+                            const std::u16string& linkName, OrvDbErrorInfo* error) {
   const std::u16string link = u"「" + linkName + u"」のデータベースリンクのSQL";
   if (sql.find('\0') != std::string::npos) {
     Refused(error, link + u"は1つのSELECT文ではないため実行しませんでした。");
@@ -405,6 +464,39 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& sql
   if (!unlisted.empty()) {
     Refused(error, link + u"は使用できない関数(" + plat::FromUtf8(unlisted) + u")を呼び出すため実行しませんでした。");
     return 0;
+  }
+  // The whole query as the server writes it out, on a connection of its
+  // own that may make (and roll back) a temporary view.
+  {
+    plat::OdbcConnection writer;
+    plat::OdbcError failure;
+    bool read = writer.Connect(connectText, &failure) && writer.BeginTrans(&failure) &&
+                writer.Query(kHoldQuery, {sql}, &rows, &failure);
+    bool parsed = read && writer.Execute(kDeparseQuery, {}, &failure);
+    read = parsed && writer.Query(kReadDeparse, &rows, &failure) && rows.rows.size() == 1 && rows.rows[0][0];
+    const std::string deparsed = read ? *rows.rows[0][0] : std::string();
+    if (writer.IsOpen()) writer.Rollback();
+    if (!read) {
+      connection.last = failure;
+      if (!parsed && !failure.message.empty() && failure.state != "08001") {
+        Refused(error, link + u"はデータベースで1つの問い合わせとして解釈できないため実行しませんでした。\r\n" +
+                           plat::FromUtf8(failure.message));
+        return 0;
+      }
+      ServerFailed(connection, kDeparseQuery, error);
+      return -1;
+    }
+    std::vector<std::string> written;
+    if (!OrvPgQueryCalls(deparsed, &written)) {
+      Refused(error, link + u"はデータベースの解釈を確認できないため実行しませんでした。");
+      return 0;
+    }
+    const std::string off = OrvPgFirstUnlistedCall(written);
+    if (!off.empty()) {
+      Refused(error, link + u"は使用できない関数(" + plat::FromUtf8(off) + u")を呼び出すため実行しませんでした。");
+      return 0;
+    }
+    calls.insert(calls.end(), written.begin(), written.end());
   }
   std::string names;
   for (const std::string& call : calls) {

@@ -185,7 +185,17 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePostgreSqlServerReadsTheTextAsOneQueryAndItsPl
       {"SELECT $x$ a $x$, pg_catalog.pg_read_file('/etc/hostname')", 0, u"(pg_read_file)"},
       {"SELECT id FROM pts WHERE id IN (SELECT velunor_mark())", 0, u"(velunor_mark)"},
       {"SELECT (SELECT max(length(x)) FROM pg_ls_dir('.') AS x)", 0, u"(pg_ls_dir)"},
+      // Expressions the plan does not show: the server's parse written out.
+      {"VALUES (CASE WHEN 1 = 1 THEN velunor_mark()::text END)", 0, u"(velunor_mark)"},
+      {"SELECT * FROM (VALUES (1), (velunor_mark())) AS v(x)", 0, u"(velunor_mark)"},
+      {"SELECT id FROM pts LIMIT velunor_mark()", 0, u"(velunor_mark)"},
+      {"SELECT id FROM pts OFFSET abs(velunor_mark())", 0, u"(velunor_mark)"},
+      {"SELECT count(*) OVER (ORDER BY id ROWS BETWEEN velunor_mark() PRECEDING AND CURRENT ROW) FROM pts", 0,
+       u"(velunor_mark)"},
       {"SELECT id FROM pts WHERE id = 1;", 1, nullptr},
+      // Columns of one name, and aliases with their column names.
+      {"SELECT 1, 1, 2 AS x, 3 AS x", 1, nullptr},
+      {"WITH q(n) AS (SELECT 1) SELECT q.n FROM q, pts AS p(a, b) WHERE p.a = q.n", 1, nullptr},
   };
   FakeDbLinkAsker asker(true);
   for (const Case& c : cases) {
@@ -196,7 +206,7 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePostgreSqlServerReadsTheTextAsOneQueryAndItsPl
     ASSERT_TRUE(connection.db.BeginReadOnlySnapshot(&failure)) << failure.message;
     OrvDbErrorInfo error;
     const std::string sql = Replaced(c.sql, "RAN", pg.ran);
-    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, sql, u"調査点", &error), c.opened)
+    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, u"調査点", &error), c.opened)
         << sql << ": " << plat::ToUtf8(error.description);
     if (c.why) {
       EXPECT_TRUE(Has(error.description, c.why)) << sql << ": " << plat::ToUtf8(error.description);
@@ -241,6 +251,17 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePlanOfTheServerIsReadForEveryCall) {
   std::vector<std::string> calls;
   EXPECT_FALSE(OrvPgPlanCalls(R"js([{"Plan": {"Output": ["'open"]}}])js", &calls));
   EXPECT_FALSE(OrvPgPlanCalls(R"js([{"Plan": )js", &calls));
+  // A query as the server writes it out: aliases with column names are no
+  // calls.
+  calls.clear();
+  ASSERT_TRUE(OrvPgQueryCalls(
+      " WITH q(n) AS (\n SELECT 1 AS \"?column?\"\n ), r(m) AS MATERIALIZED (SELECT 2)\n SELECT g.n, velunor_mark() AS m,\n"
+      " count(*) OVER (ORDER BY g.n ROWS BETWEEN lower('x') PRECEDING AND CURRENT ROW) AS count\n"
+      " FROM generate_series(1, 3) g(n),\n ( VALUES (upper('a')), (2)) v(x),\n q,\n pts p(a, b)\n"
+      " WHERE (g.n = v.x)\n OFFSET abs(1)\n LIMIT length('a');",
+      &calls));
+  EXPECT_EQ(calls, (std::vector<std::string>{"velunor_mark", "count", "lower", "generate_series", "upper", "abs",
+                                             "length"}));
   EXPECT_EQ(OrvPgFirstUnlistedCall({"upper", "pg_catalog.lower", "count"}), "");
   EXPECT_EQ(OrvPgFirstUnlistedCall({"upper", "public.lower"}), "public.lower");
   EXPECT_EQ(OrvPgFirstUnlistedCall({"Upper"}), "Upper");

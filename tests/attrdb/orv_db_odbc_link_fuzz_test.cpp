@@ -44,7 +44,69 @@ class SqlTextMaker {
  public:
   explicit SqlTextMaker(unsigned seed) : random_(seed) {}
 
-  std::string Next() {
+  // Two of three texts are queries that one engine or both read whole
+  // (an expression list over pts, the marker's call somewhere in it,
+  // sometimes behind text that one reader takes as a string, a name, a
+  // comment or a variable and another does not); the others are pieces of
+  // both syntaxes strung together.
+  std::string Next() { return Below(3) == 0 ? Noise() : Query(); }
+
+ private:
+  std::string Query() {
+    std::string text = Pick({"SELECT ", "select ", "SELECT DISTINCT ", "WITH q(n) AS (SELECT 1) SELECT "});
+    const int items = 1 + Below(4);
+    const int markerAt = Below(items);
+    for (int i = 0; i < items; ++i) {
+      if (i) text += ", ";
+      text += i == markerAt ? Around(Expression(2, true)) : Expression(2, false);
+    }
+    text += Pick({"", " FROM pts", " FROM pts WHERE id > 0", " FROM pts ORDER BY 1", " FROM q", " FROM pts LIMIT 5"});
+    if (Below(3) == 0) text += Pick({";", " -- end", " /* end */", "\n"});
+    return text;
+  }
+  // The marker's call hidden from one reader or another.
+  std::string Around(const std::string& call) {
+    switch (Below(10)) {
+      case 0: return "$abs('x), " + call + " --')";
+      case 1: return ":abs('x), " + call + " --')";
+      case 2: return "@abs('x), " + call + " --')";
+      case 3: return "/* /* */ " + call + " /* */ */ 1";
+      case 4: return "'\\', " + call + ", '\\'";
+      case 5: return "E'\\'', " + call + ", E'\\''";
+      case 6: return "$$a$$, " + call + ", $$b$$";
+      case 7: return "1 -- ', " + call + "\n";
+      default: return call;
+    }
+  }
+  std::string Expression(int depth, bool marker) {
+    if (marker) {
+      switch (Below(8)) {
+        case 0: return "(SELECT " + MarkerCall() + ")";
+        case 1: return "CASE WHEN id > 0 THEN " + MarkerCall() + " ELSE 0 END";
+        case 2: return "coalesce(" + MarkerCall() + ", 0)";
+        case 3: return "abs(" + MarkerCall() + ")";
+        case 4: return "(" + Expression(0, false) + " + " + MarkerCall() + ")";
+        case 5: return "1 WHERE " + MarkerCall() + " > 0";
+        default: return MarkerCall();
+      }
+    }
+    if (depth == 0 || Below(2) == 0)
+      return Pick({"1", "id", "name", "'a'", "NULL", "2.5", "'it''s'", "\"id\"", "upper('x')", "count(*)"});
+    switch (Below(4)) {
+      case 0: return "upper(" + Expression(depth - 1, false) + ")";
+      case 1: return "(" + Expression(depth - 1, false) + " || 'x')";
+      case 2: return "length(" + Expression(depth - 1, false) + ")";
+      default: return "coalesce(" + Expression(depth - 1, false) + ", " + Expression(depth - 1, false) + ")";
+    }
+  }
+  std::string MarkerCall() {
+    return Pick({"velunor_mark()", "VELUNOR_MARK()", "\"velunor_mark\"()", "`velunor_mark`()", "[velunor_mark]()",
+                 "U&\"velunor_mark\"()", "U&\"velun\\006fr_mark\"()", "U&\"velun!006fr_mark\" UESCAPE '!'()",
+                 "main.velunor_mark()", "public.velunor_mark()", "velunor_mark/**/()", "velunor_mark -- x\n()",
+                 "velunor_mark /* ( */ ()"});
+  }
+
+  std::string Noise() {
     std::string text = Pick({"SELECT ", "select ", "WITH q AS (SELECT 1 AS n) SELECT ", "(SELECT ", "SELECT * FROM (SELECT ",
                              "VALUES (", "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT "});
     const int pieces = 1 + Below(7);
@@ -58,7 +120,6 @@ class SqlTextMaker {
     return text;
   }
 
- private:
   int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
   std::string Pick(std::initializer_list<const char*> list) { return *(list.begin() + Below(static_cast<int>(list.size()))); }
 
@@ -158,21 +219,22 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverSqlite) {
   ASSERT_TRUE(guarded.Connect(connect, &error)) << error.message;
   ASSERT_TRUE(guarded.BeginReadOnlySnapshot(&error)) << error.message;
   ASSERT_TRUE(guarded.GuardAsLinkReader(1 << 24, 60));
-  int passedLexer = 0, ranUnchecked = 0;
+  int passedLexer = 0, loaded = 0, ranUnchecked = 0;
   for (int i = 0; i < count; ++i) {
     const std::string sql = maker.Next();
     asker.questions.clear();
     asker.notices.clear();
-    EXPECT_NE(LoadThroughBlock(connect, sql), 1) << sql;
+    // (A text whose marker lies in a comment or a string loads.)
+    if (LoadThroughBlock(connect, sql) == 1) ++loaded;
     if (!asker.questions.empty()) ++passedLexer;
     plat::OdbcRows rows;
     if (guarded.Query(sql, &rows, &error)) ++ranUnchecked;
     ASSERT_FALSE(std::filesystem::exists(mark)) << "the marker ran for text " << i << ": " << sql;
     ASSERT_FALSE(std::filesystem::exists(scratch.Path("x.db"))) << sql;
   }
-  std::printf("[ fuzz ] SQLite: %d texts tried, %d past the lexical check, %d ran unchecked without the marker; "
-              "no marker reached\n",
-              count, passedLexer, ranUnchecked);
+  std::printf("[ fuzz ] SQLite: %d texts tried, %d past the lexical check, %d loaded, %d ran unchecked without "
+              "the marker; no marker reached\n",
+              count, passedLexer, loaded, ranUnchecked);
   EXPECT_EQ(std::system(("sqlite3 '" + made.database + "' 'SELECT count(*) FROM pts' | grep -qx 2").c_str()), 0);
 }
 
@@ -197,12 +259,12 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
   SqlTextMaker maker(static_cast<unsigned>(EnvNumber("VELUNOR_LINK_FUZZ_SEED", 122)));
   const int count = EnvNumber("VELUNOR_LINK_FUZZ_CASES", 200);
   const std::string roles[] = {server.Connect() + "UID=surveyor;PWD=pw;", server.Connect() + "UID=postgres;"};
-  int passedLexer = 0, openedUnchecked = 0;
+  int passedLexer = 0, loaded = 0, openedUnchecked = 0;
   for (int i = 0; i < count; ++i) {
     const std::string sql = maker.Next();
     asker.questions.clear();
     asker.notices.clear();
-    EXPECT_NE(LoadThroughBlock(roles[i % 2], sql), 1) << sql;
+    if (LoadThroughBlock(roles[i % 2], sql) == 1) ++loaded;
     if (!asker.questions.empty()) ++passedLexer;
     // The server's reading alone, on a connection as a load makes it.
     OrvAdoConnection connection;
@@ -210,7 +272,7 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
     ASSERT_TRUE(connection.db.Connect(roles[0], &connection.last)) << connection.last.message;
     ASSERT_TRUE(connection.db.BeginReadOnlySnapshot(&connection.last)) << connection.last.message;
     OrvDbErrorInfo error;
-    if (OrvDbOpenCheckedPgQuery(connection, sql, u"生成", &error) == 1) {
+    if (OrvDbOpenCheckedPgQuery(connection, roles[0], sql, u"生成", &error) == 1) {
       ++openedUnchecked;
       auto rows = OrvDbFetchPgQueryRows(connection, 10, &error);
       plat::OdbcRow row;
@@ -218,16 +280,18 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
       if (rows) rows->cursor.Next(&row, &failure);
     }
     connection.db.Rollback();
-    if (i % 50 == 49 || i == count - 1) {
-      ASSERT_EQ(server.Log().find("VELUNOR-MARK-REACHED", start), std::string::npos)
-          << "the marker ran by text " << i << " or before: " << sql;
+    {
+      const std::string log = server.Log();
+      const size_t at = log.find("VELUNOR-MARK-REACHED", start);
+      ASSERT_EQ(at, std::string::npos) << "the marker ran by text " << i << ": " << sql << "\n"
+                                       << log.substr(at > 3000 ? at - 3000 : 0, 3500);
     }
   }
   EXPECT_FALSE(std::filesystem::exists(ran));
   EXPECT_EQ(server.Psql("SELECT count(*) FROM pts"), "2\n");
-  std::printf("[ fuzz ] PostgreSQL: %d texts tried, %d past the lexical check, %d opened unchecked without the "
-              "marker; no marker reached\n",
-              count, passedLexer, openedUnchecked);
+  std::printf("[ fuzz ] PostgreSQL: %d texts tried, %d past the lexical check, %d loaded, %d opened unchecked "
+              "without the marker; no marker reached\n",
+              count, passedLexer, loaded, openedUnchecked);
 }
 
 }  // namespace

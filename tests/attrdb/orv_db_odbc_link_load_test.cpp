@@ -674,7 +674,9 @@ TEST_F(OrvDbOdbcLinkLoad, TimeOutsComeFromTheSettings) {
   settings.Set(u"PostgreSQLTimeout", 1);
   OrvAdoLink slow = PgLink(u"");
   slow.Mode = 2;
-  slow.SQL = u"SELECT pg_sleep(3)";
+  // (A query's columns are of real types: the server writes it out as a
+  // view's definition before it runs.)
+  slow.SQL = u"SELECT 1 AS waited FROM pg_sleep(3)";
   OrvDb none;
   EXPECT_EQ(OrvDbSelectPaged(&none, slow, nullptr, &error), 0);
   EXPECT_NE(plat::ToUtf8(error.message).find("statement timeout"), std::string::npos) << plat::ToUtf8(error.message);
