@@ -46,8 +46,9 @@ std::u16string OrvDbLinkCapText(const std::u16string& linkName, const OrvLinkLoa
 // SQLite refused as too big; else the cap the count passed, or none.
 OrvLinkLoadCaps::Stop OrvDbLinkStopOfFailure(const OrvAdoConnection& connection, const OrvDbErrorInfo* error);
 
-// Over PostgreSQL: whether the connection's role is a superuser (1), is not
-// (0), or could not be told (-1); `role` receives its name.
+// Over PostgreSQL: whether the connection's role is a superuser or a member
+// of one (1), is neither (0), or could not be told (-1); `role` receives its
+// name.
 int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role);
 
 // The functions the plan (EXPLAIN (VERBOSE, FORMAT JSON)) calls, each as

@@ -419,7 +419,10 @@ std::string OrvPgFirstUnlistedCall(const std::vector<std::string>& calls) {
 
 int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role) {
   plat::OdbcRows rows;
-  if (!connection.db.Query("SELECT rolsuper, current_user FROM pg_catalog.pg_roles WHERE rolname = current_user",
+  // (A role that may become a superuser by SET ROLE counts as one.)
+  if (!connection.db.Query("SELECT rolsuper OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles s WHERE s.rolsuper AND "
+                           "pg_catalog.pg_has_role(current_user, s.oid, 'MEMBER')), current_user "
+                           "FROM pg_catalog.pg_roles WHERE rolname = current_user",
                            &rows, &connection.last) ||
       rows.rows.size() != 1 || rows.rows[0].size() != 2 || !rows.rows[0][0])
     return -1;

@@ -151,6 +151,17 @@ TEST(OrvDbOdbcLinkEngineGuard, PostgreSqlTextsPastTheLexicalCheckAreRefusedByThe
   EXPECT_FALSE(std::filesystem::exists(pg.ran)) << "a program ran on the server";
   EXPECT_FALSE(pg.Marked()) << "the marker function ran";
 
+  // A role that may become a superuser is refused as one.
+  ASSERT_TRUE(pg.server.Sql("CREATE ROLE deputy LOGIN PASSWORD 'pw';\nGRANT postgres TO deputy;\n"));
+  {
+    asker.notices.clear();
+    OrvDb table;
+    int code = 0;
+    EXPECT_EQ(OpenQueryTable(path, pg.server.Connect() + "UID=deputy;PWD=pw;", "SELECT 1 AS n", &table, &code), 0);
+    ASSERT_EQ(asker.notices.size(), 1u);
+    EXPECT_TRUE(Has(asker.notices[0], u"スーパーユーザーのロール(deputy)")) << plat::ToUtf8(asker.notices[0]);
+  }
+
   // A text of plain functions loads over the plain role.
   OrvDb plain;
   int code = 0;
