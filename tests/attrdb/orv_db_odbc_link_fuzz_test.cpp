@@ -5,14 +5,17 @@
 // calling a marker function somewhere: over SQLite a function of the
 // connection that leaves a file, over PostgreSQL a function of the
 // superuser that leaves a line in the server's log. No text may reach the
-// marker. The number of texts comes from VELUNOR_LINK_FUZZ_CASES (200 for
-// each engine by default), the seed from VELUNOR_LINK_FUZZ_SEED.
+// marker. The number of texts comes from VELUNOR_LINK_FUZZ_CASES (200 over
+// SQLite and 100 over PostgreSQL by default), the seed from
+// VELUNOR_LINK_FUZZ_SEED (122).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,6 +241,15 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverSqlite) {
   EXPECT_EQ(std::system(("sqlite3 '" + made.database + "' 'SELECT count(*) FROM pts' | grep -qx 2").c_str()), 0);
 }
 
+// The server's log from `*from` on; `*from` moves to its end.
+std::string LogFrom(const PgTestServer& server, size_t* from) {
+  std::ifstream in(server.LogPath(), std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(*from));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  *from += text.size();
+  return text;
+}
+
 TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
   PgTestServer server;
   if (!server.Up()) GTEST_SKIP() << server.Why();
@@ -254,10 +266,11 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
   // (The marker leaves its line when it runs.)
   ASSERT_EQ(server.Psql("SELECT velunor_mark()"), "1\n");
   ASSERT_NE(server.Log().find("VELUNOR-MARK-REACHED"), std::string::npos);
-  const size_t start = server.Log().size();
+  size_t seen = server.Log().size();
   FakeDbLinkAsker asker(true);
   SqlTextMaker maker(static_cast<unsigned>(EnvNumber("VELUNOR_LINK_FUZZ_SEED", 122)));
-  const int count = EnvNumber("VELUNOR_LINK_FUZZ_CASES", 200);
+  // (Each text opens two connections here: 100 by default.)
+  const int count = EnvNumber("VELUNOR_LINK_FUZZ_CASES", 100);
   const std::string roles[] = {server.Connect() + "UID=surveyor;PWD=pw;", server.Connect() + "UID=postgres;"};
   int passedLexer = 0, loaded = 0, openedUnchecked = 0;
   for (int i = 0; i < count; ++i) {
@@ -280,12 +293,11 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
       if (rows) rows->cursor.Next(&row, &failure);
     }
     connection.db.Rollback();
-    {
-      const std::string log = server.Log();
-      const size_t at = log.find("VELUNOR-MARK-REACHED", start);
-      ASSERT_EQ(at, std::string::npos) << "the marker ran by text " << i << ": " << sql << "\n"
-                                       << log.substr(at > 3000 ? at - 3000 : 0, 3500);
-    }
+    // (The log read from where the last text's part began.)
+    const std::string added = LogFrom(server, &seen);
+    const size_t at = added.find("VELUNOR-MARK-REACHED");
+    ASSERT_EQ(at, std::string::npos) << "the marker ran by text " << i << ": " << sql << "\n"
+                                     << added.substr(at > 3000 ? at - 3000 : 0, 3500);
   }
   EXPECT_FALSE(std::filesystem::exists(ran));
   EXPECT_EQ(server.Psql("SELECT count(*) FROM pts"), "2\n");
