@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_base.h"
 #include "core/orv_block_data.h"
 #include "foundation/qy_private_profile.h"
@@ -34,6 +35,23 @@ std::u16string FillLinkText(std::u16string pattern, std::initializer_list<std::u
     at += value.size();
   }
   return pattern;
+}
+
+// The most characters of a link's query the question shows.
+constexpr size_t kShownQueryLength = 2000;
+
+// What stands for a connection text with its password in a key: the
+// SHA-1 of the text, in hexadecimal.
+std::u16string PasswordMark(const std::string& connect) {
+  const std::string bytes = "link password" + std::string(1, '\0') + connect;
+  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string mark;
+  for (uint8_t b : digest) {
+    mark += kHex[b >> 4];
+    mark += kHex[b & 15];
+  }
+  return mark;
 }
 
 // The file's full path with links resolved, so that one file has one key
@@ -134,21 +152,29 @@ std::u16string OrvDbLinkOrigin(OrvBase* object) {
 }
 
 int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& linkName, const std::string& shown,
-                        const std::u16string& query) {
+                        const std::u16string& query, const std::string& connect) {
+  // The question shows the whole query: a longer one is refused unasked.
+  if (query.size() > kShownQueryLength) {
+    OrvDbReportRefusal(FillLinkText(u"「%s」のデータベースリンクのSQLは長すぎるため(%s文字。確認できるのは%s文字まで)接続しませんでした。",
+                                    {linkName, plat::FromUtf8(std::to_string(query.size())),
+                                     plat::FromUtf8(std::to_string(kShownQueryLength))}));
+    return 0;
+  }
   const std::u16string full = origin.empty() ? std::u16string() : LinkFileFullPath(origin);
   const std::u16string target = plat::FromUtf8(shown);
   // (The links of a file that read tables of one database share one yes.)
-  const std::u16string key = OrvFileConsentKey(origin, {target, query});
+  // A text with a password is kept under a digest of it too, so that a
+  // link whose password alone changed asks again; the password itself is
+  // never kept.
+  const std::u16string key = !OrvConnectTextHoldsPassword(plat::FromUtf8(connect))
+                                 ? OrvFileConsentKey(origin, {target, query})
+                                 : OrvFileConsentKey(origin, {target, query, PasswordMark(connect)});
   if (!key.empty()) {
     if (OrvGetConsentAnswer(kLinkConsentSection, key) == 1) return 1;
     if (g_declinedLinks.count(key)) return 0;
   }
   if (g_linkAsker == nullptr) return 0;
-  // (A text too long for the box is shown in part; the whole is what is kept.)
-  constexpr size_t kShownQueryLength = 2000;
-  const std::u16string shownQuery =
-      query.size() > kShownQueryLength ? query.substr(0, kShownQueryLength) + u" …（以下省略）" : query;
-  const std::u16string what = query.empty() ? std::u16string() : FillLinkText(u"SQL: %s\r\n", {shownQuery});
+  const std::u16string what = query.empty() ? std::u16string() : FillLinkText(u"SQL: %s\r\n", {query});
   const std::u16string question =
       full.empty()
           ? FillLinkText(u"「%s」のデータベースリンクは外部のデータベースに接続します。\r\n接続先: %s\r\n%s\r\n"

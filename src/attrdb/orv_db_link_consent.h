@@ -3,7 +3,7 @@
 // link connects only with the user's yes for what it does: the question shows
 // the file, the link, the connection (the rebuilt text without its password)
 // and the link's SQL text or procedure. A yes is kept under a digest of the
-// file's full path and of those texts (section "DbLinkConsent" of the answers
+// file's full path and of those texts (and of the password) (section "DbLinkConsent" of the answers
 // file below), so that the same link of the same file connects without a
 // question from then on, and a file saved anew at the same path whose link
 // connects elsewhere or runs another query asks again; a no holds for the
@@ -71,9 +71,13 @@ std::u16string OrvDbLinkOrigin(OrvBase* object);
 // rebuilt connection text without its password) and run query (its SQL text
 // or "{CALL name}" of its procedure; empty for a link that reads a table): 1
 // when the user said yes to that connection and query from that file, now
-// or before; 0 otherwise. A link of no file asks each time.
+// or before; 0 otherwise. A link of no file asks each time. `connect` is the
+// rebuilt text with its password: where it holds one, the yes is kept for
+// that password only (under a digest, never the password). The question
+// shows the whole query; a query longer than it can show (2,000 characters)
+// is refused without a question, the link named.
 int OrvDbMayConnectLink(const std::u16string& origin, const std::u16string& linkName, const std::string& shown,
-                        const std::u16string& query = {});
+                        const std::u16string& query = {}, const std::string& connect = {});
 
 // The message for a connection text that was refused: the link and why.
 std::u16string OrvDbLinkRefusalText(const std::u16string& linkName, plat::OdbcTextRefusal why,

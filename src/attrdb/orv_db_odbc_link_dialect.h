@@ -12,6 +12,7 @@
 
 class OrvDb;
 class OrvDbErrorInfo;
+struct OrvLinkLoadCaps;
 
 // Engine codes found in a connection text: 2 PostgreSQL, 3 Access, 0 Excel,
 // 4 SQL Server; a text naming none gives the "ADONoQuot" setting.
@@ -22,6 +23,9 @@ struct OrvAdoConnection {
   plat::OdbcConnection db;
   std::u16string connect;  // as the link gave it (shown without its password)
   plat::OdbcError last;
+  // The caps of a linked table's load (orv_db_odbc_link_guard.h), counted by
+  // the reading of its rows; none when null.
+  OrvLinkLoadCaps* caps = nullptr;
 };
 
 // An open, forward-only record set.

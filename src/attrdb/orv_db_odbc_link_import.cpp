@@ -10,6 +10,7 @@
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_bulk_csv.h"
+#include "attrdb/orv_db_odbc_link_guard.h"
 #include "attrdb/orv_db_store_team.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
@@ -267,6 +268,18 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     if (cancelled) *cancelled = true;
     return true;
   };
+  // The rows read and their values counted against the load's caps: false
+  // once a cap is passed.
+  OrvLinkLoadCaps* caps = connection.caps;
+  auto withinCaps = [&](long long rows, long long bytes) {
+    return caps == nullptr || caps->Charge(rows, bytes, rows * static_cast<long long>(columns.size()));
+  };
+  auto rowBytes = [&](const plat::OdbcRow& row) {
+    long long bytes = 0;
+    for (const std::optional<std::string>& value : row)
+      if (value) bytes += static_cast<long long>(value->size());
+    return bytes;
+  };
   // A row of the source is counted as skipped (the last row skipped gives
   // the fields their titles when asked) or becomes a new record: the
   // record's number, 0 for a skipped row, -1 when the user cancelled.
@@ -317,6 +330,17 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
                         });
     while (ok && got > 0) {
       const size_t rows = static_cast<size_t>(got);
+      if (caps != nullptr) {
+        long long bytes = 0;
+        std::string_view value;
+        for (size_t r = 0; r < rows; ++r)
+          for (size_t c = 0; c < columns.size(); ++c)
+            if (cursor.BoundValue(r, c, &value)) bytes += static_cast<long long>(value.size());
+        if (!withinCaps(static_cast<long long>(rows), bytes)) {
+          ok = false;
+          break;
+        }
+      }
       if (blocks) {
         // Each value as it came (a TAB or ESC kept).
         const int32_t first = table->GetCount(0) + 1;
@@ -348,6 +372,12 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   } else if (ok && blocks && !hasBinary) {
     // Blocks of "ADOBulk" rows, each value as it came (a TAB or ESC kept).
     while (!pending.empty()) {
+      long long bytes = 0;
+      for (const plat::OdbcRow& row : pending) bytes += rowBytes(row);
+      if (!withinCaps(static_cast<long long>(pending.size()), bytes)) {
+        ok = false;
+        break;
+      }
       const int32_t first = table->GetCount(0) + 1;
       table->AppendRecords(static_cast<int32_t>(pending.size()), -9999);
       for (size_t r = 0; r < pending.size(); ++r)
@@ -372,6 +402,10 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
           break;
         }
         if (r == 0) break;
+      }
+      if (!withinCaps(1, rowBytes(row))) {
+        ok = false;
+        break;
       }
       const int32_t record = startRow([&](size_t c, std::string_view* value) {
         if (!row[c]) return false;

@@ -11,6 +11,7 @@
 #include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_db_odbc_link_guard.h"
 #include "attrdb/orv_db_odbc_link_import.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -77,6 +78,38 @@ bool IsSystemProcedureName(const std::u16string& name) {
     if (lower.rfind(prefix, 0) == 0) return true;
   return lower.find("pg_catalog.") != std::string::npos || lower.find(".pg_") != std::string::npos ||
          lower.find(".lo_") != std::string::npos;
+}
+
+// Rows fetched from the server's cursor of a checked SQL text per block.
+constexpr long long kPgBlockRows = 10000;
+
+// The rows of the server's cursor read block by block into the table, as
+// one read: the first block replaces the records, the others are appended
+// (the rows to skip are skipped in the first only). 1, or 0 (the error
+// record filled).
+int ReadPgQueryBlocks(OrvDb* table, OrvAdoConnection& connection, QyProgress* progress, OrvDbErrorInfo* error,
+                      OrvColumnTypes types) {
+  const int skip = table->GetParamInt(u"@ADOSkipRecNum", 0);
+  int result = 1;
+  for (int block = 0;; ++block) {
+    auto recordset = OrvDbFetchPgQueryRows(connection, kPgBlockRows, error);
+    if (!recordset) {
+      result = 0;
+      break;
+    }
+    if (block == 1 && skip > 0) table->SetParamInt(u"@ADOSkipRecNum", 0);
+    const int32_t before = block == 0 ? 0 : table->GetCount(0);
+    bool cancelled = false;
+    const int imported = OrvDbImportAdo(table, connection, {}, *recordset, progress, error, block == 0 ? 0 : 2,
+                                        &cancelled, types);
+    if (!imported) {
+      result = cancelled ? -1 : 0;
+      break;
+    }
+    if (table->GetCount(0) - before < kPgBlockRows - (block == 0 ? skip : 0)) break;
+  }
+  if (skip > 0) table->SetParamInt(u"@ADOSkipRecNum", skip);
+  return result;
 }
 
 }  // namespace
@@ -195,7 +228,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     }
     return 0;
   }
-  if (!OrvDbMayConnectLink(OrvDbLinkOrigin(table), linkName, check.shown, query)) {
+  if (!OrvDbMayConnectLink(OrvDbLinkOrigin(table), linkName, check.shown, query, check.text)) {
     Refuse(error, 3, u"「" + linkName + u"」のデータベースリンクには接続しませんでした。");
     if (error) error->refused = true;
     return 0;
@@ -203,26 +236,70 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
 
   OrvAdoConnection connection;
   connection.connect = resolved.Connect;
+  OrvLinkLoadCaps caps = OrvDbLinkLoadCaps();
+  connection.caps = &caps;
   OrvDbSetAdoConnectionTimeout(connection, 0);
   // An SQL text or a procedure runs with the user's rights: on a connection
   // and in a transaction that cannot write.
   if (link.Mode != kPagedTableLink) connection.db.SetReadOnly(true, nullptr);
+  // (One row past the cap tells that the cap was met.)
+  if (caps.maxRows > 0) connection.db.SetMaxRows(caps.maxRows + 1);
   if (!connection.db.Connect(check.text, &connection.last)) {
     OrvDbErrorFromAdoDatabase(connection, error);
     if (loginRefused) *loginRefused = connection.last.IsLoginRefused();
     return daoTypes ? 0 : ImportThroughTheProgram(table, link, resolved.Connect, error);
   }
-  OrvDbSetAdoCommandTimeout(connection, 0);
-  if (connection.db.DbmsName().find("PostgreSQL") != std::string::npos &&
-      OrvDbSetPostgreSqlTimeout(connection, -1) < 0) {
-    OrvDbErrorFromAdoDatabase(connection, error);
-    return 0;
+  const bool postgreSql = connection.db.DbmsName().find("PostgreSQL") != std::string::npos;
+  // The time limit: over PostgreSQL the server's statement_timeout (which
+  // psqlODBC also uses for a command time-out), over SQLite the reader's
+  // progress handler, elsewhere the command time-out.
+  const bool sqlite = connection.db.DbmsName().find("SQLite") != std::string::npos;
+  if (OrvDbSetAdoCommandTimeout(connection, 0) == 0 && caps.seconds > 0 && !postgreSql && !sqlite)
+    connection.db.SetQueryTimeout(caps.seconds);
+  if (postgreSql) {
+    int timeout = OrvDbSetPostgreSqlTimeout(connection, -1);
+    if (timeout != 0) caps.seconds = QyGetProfileInt(kPagingSection, u"PostgreSQLTimeout", -1);
+    if (timeout == 0 && caps.seconds > 0) timeout = OrvDbSetPostgreSqlTimeout(connection, caps.seconds);
+    if (timeout < 0) {
+      OrvDbErrorFromAdoDatabase(connection, error);
+      return 0;
+    }
   }
   // Every page of one load sees the same snapshot.
   if (!connection.db.BeginReadOnlySnapshot(&connection.last)) {
     OrvDbErrorFromAdoDatabase(connection, error);
     return 0;
   }
+  // Over SQLite the engine holds the reader to reading and to the listed
+  // functions, no value over a quarter of the byte cap, and the time limit.
+  connection.db.GuardAsLinkReader(caps.maxBytes / 4, caps.seconds);
+  // A text from the file never runs as a superuser of PostgreSQL.
+  if (postgreSql && link.Mode != kPagedTableLink) {
+    std::u16string role;
+    const int super = OrvDbPgRoleIsSuperuser(connection, &role);
+    if (super != 0) {
+      const std::u16string message =
+          super > 0 ? u"「" + linkName + u"」のデータベースリンクはスーパーユーザーのロール(" + role +
+                          u")で接続するため実行しませんでした。\r\nスーパーユーザーではないロールで接続してください。"
+                    : u"「" + linkName + u"」のデータベースリンクは接続したロールの権限を確認できないため実行しませんでした。";
+      Refuse(error, 4, OrvDbReportRefusal(message));
+      if (error) error->refused = true;
+      return 0;
+    }
+  }
+  // A load a cap stopped keeps no records and says which cap it was.
+  OrvDbErrorInfo ownError;
+  if (error == nullptr) error = &ownError;
+  auto capStopped = [&] {
+    caps.stop = OrvDbLinkStopOfFailure(connection, error);
+    if (caps.stop == OrvLinkLoadCaps::Stop::kNone) return false;
+    table->SetRecordCount(0);
+    const std::u16string engine = error->description;
+    Refuse(error, 4, OrvDbReportRefusal(OrvDbLinkCapText(linkName, caps)));
+    // (The engine's own words stay in the record.)
+    if (!engine.empty()) error->message += u"\r\n" + engine;
+    return true;
+  };
 
   std::u16string key;
   long long pageSize = OrvDbGetBigDataPaging(&key);
@@ -232,6 +309,23 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (pageSize > 1) {
     rowCount = link.Mode == kPagedTableLink ? OrvDbCountAdoRows(connection, quoted) : -1;
     if (rowCount <= pageSize) pageSize = 0;
+  }
+  if (postgreSql && link.Mode == kPagedSqlLink) {
+    // The server reads the text and checks its plan; its rows come from the
+    // server's cursor, block by block.
+    const int opened = OrvDbOpenCheckedPgQuery(connection, check.text, plat::ToUtf8(link.SQL), linkName, error);
+    if (opened <= 0) {
+      if (opened < 0) capStopped();
+      return 0;
+    }
+    const int result = ReadPgQueryBlocks(table, connection, progress, error, types);
+    connection.db.Rollback();
+    if (result == 0) {
+      capStopped();
+      return 0;
+    }
+    table->ClearRecord(0);
+    return result;
   }
   std::unique_ptr<OrvAdoRecordset> recordset;
   if (link.Mode == kPagedTableLink && pageSize > 0)
@@ -244,7 +338,10 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     recordset = OrvDbOpenAdoQuery(connection, plat::ToUtf8(link.SQL), error);
   else if (link.Mode == kPagedProcedureLink)
     recordset = OrvDbOpenAdoProcedure(connection, link.ProcName, error);
-  if (!recordset) return 0;
+  if (!recordset) {
+    capStopped();
+    return 0;
+  }
 
   const std::u16string sourceName = link.Mode == kPagedTableLink ? link.TableName : std::u16string();
   int result = 0;
@@ -299,6 +396,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   }
   recordset.reset();
   connection.db.Rollback();
+  if (result == 0 && capStopped()) return 0;
   if (result != 0) {
     table->ClearRecord(0);
     const std::u16string file = OrvGetConnectFile(resolved.Connect);

@@ -24,7 +24,12 @@ struct OdbcConnection::Handles {
   bool inTransaction = false;
   int loginTimeout = -1;
   int queryTimeout = 0;
+  long long maxRows = 0;
   long long lastRowCount = -1;
+  // The driver's SQLite database, when the driver is SQLite's, and the guard
+  // of a linked table's reader on it.
+  void* sqlite = nullptr;
+  std::unique_ptr<SqliteLinkReader> reader;
 };
 
 namespace {
@@ -179,12 +184,14 @@ bool BindValues(SQLHSTMT statement, const OdbcValues& values, std::vector<SQLLEN
   return true;
 }
 
-SQLHSTMT NewStatement(SQLHDBC dbc, int queryTimeout) {
+SQLHSTMT NewStatement(SQLHDBC dbc, int queryTimeout, long long maxRows = 0) {
   SQLHSTMT handle = SQL_NULL_HSTMT;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle))) return SQL_NULL_HSTMT;
   if (queryTimeout > 0)
     SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout)),
                    0);
+  if (maxRows > 0)
+    SQLSetStmtAttr(handle, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRows)), 0);
   return handle;
 }
 
@@ -223,6 +230,8 @@ void OdbcConnection::SetLoginTimeout(int seconds) { handles_->loginTimeout = sec
 void OdbcConnection::SetQueryTimeout(int seconds) { handles_->queryTimeout = seconds < 0 ? 0 : seconds; }
 
 int OdbcConnection::QueryTimeout() const { return handles_->queryTimeout; }
+
+void OdbcConnection::SetMaxRows(long long rows) { handles_->maxRows = rows < 0 ? 0 : rows; }
 
 bool OdbcConnection::SetReadOnly(bool readOnly, OdbcError* error) {
   Handles& h = *handles_;
@@ -270,6 +279,7 @@ bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
   }
   // The driver's SQLite (when it is one) is the one of this process.
   KeepSqliteFromLoadingCode();
+  ForgetSqliteOpenedOnThisThread();
   std::string text = check.text;
   SQLCHAR out[1024];
   SQLSMALLINT outLength = 0;
@@ -282,6 +292,8 @@ bool OdbcConnection::Connect(const std::string& connect, OdbcError* error) {
     return false;
   }
   h.connected = true;
+  // (The database a SQLite driver opened for this connection.)
+  h.sqlite = TakeSqliteOpenedOnThisThread();
   return true;
 }
 
@@ -293,6 +305,8 @@ void OdbcConnection::Disconnect() {
   if (h.inTransaction) Rollback();
   SQLDisconnect(h.dbc);
   h.connected = false;
+  h.sqlite = nullptr;
+  h.reader.reset();
 }
 
 std::string OdbcConnection::DbmsName() const {
@@ -344,7 +358,7 @@ bool OdbcConnection::Execute(const std::string& sql, const OdbcValues& values, O
     Refuse(error, "08003", "not connected");
     return false;
   }
-  SQLHSTMT statement = NewStatement(handles_->dbc, handles_->queryTimeout);
+  SQLHSTMT statement = NewStatement(handles_->dbc, handles_->queryTimeout, handles_->maxRows);
   std::vector<SQLLEN> lengths;
   const bool ok = Run(handles_->dbc, statement, sql, values, &lengths, error);
   if (ok) {
@@ -425,6 +439,21 @@ bool OdbcConnection::SupportsTransactions() const {
 }
 
 bool OdbcConnection::InTransaction() const { return handles_->inTransaction; }
+
+bool OdbcConnection::GuardAsLinkReader(long long valueBytes, int seconds) {
+  Handles& h = *handles_;
+  if (!h.connected || h.sqlite == nullptr || DbmsName().find("SQLite") == std::string::npos) return false;
+  h.reader = std::make_unique<SqliteLinkReader>();
+  if (seconds > 0) h.reader->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  GuardSqliteLinkReader(h.sqlite, valueBytes, h.reader.get());
+  return true;
+}
+
+bool OdbcConnection::LinkReaderTimedOut() const { return handles_->reader && handles_->reader->timedOut; }
+
+std::string OdbcConnection::LinkReaderRefused() const {
+  return handles_->reader ? handles_->reader->refused : std::string();
+}
 
 // ---- cursor
 
@@ -593,7 +622,7 @@ bool OdbcCursor::Open(OdbcConnection& db, const std::string& sql, const OdbcValu
   }
   State& s = *state_;
   s.dbc = db.handles_->dbc;
-  s.statement = NewStatement(s.dbc, db.handles_->queryTimeout);
+  s.statement = NewStatement(s.dbc, db.handles_->queryTimeout, db.handles_->maxRows);
   if (!Run(s.dbc, s.statement, sql, values, &s.parameterLengths, error)) {
     Close();
     return false;

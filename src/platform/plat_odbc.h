@@ -88,6 +88,9 @@ class OdbcConnection {
   // Seconds each later statement may run (SQL_ATTR_QUERY_TIMEOUT).
   void SetQueryTimeout(int seconds);
   int QueryTimeout() const;
+  // Rows each later statement may give at most (SQL_ATTR_MAX_ROWS); 0
+  // gives all.
+  void SetMaxRows(long long rows);
   // A connection that may not write (SQL_ATTR_ACCESS_MODE); set before or
   // after Connect. Not every driver holds to it: see BeginReadOnlySnapshot.
   bool SetReadOnly(bool readOnly, OdbcError* error);
@@ -130,6 +133,18 @@ class OdbcConnection {
   bool InTransaction() const;
   // Whether the connection runs transactions (SQL_TXN_CAPABLE).
   bool SupportsTransactions() const;
+
+  // Holds an open connection to reading a linked table's query, by the
+  // engine's own checks: over SQLite the reader's guard of
+  // plat_sqlite_guard.h (only reading, only the listed functions, no text or
+  // blob over `valueBytes`, every statement stopped once `seconds` from now
+  // have passed; 0 for no limit). False for any other engine, which the
+  // caller guards on its server.
+  bool GuardAsLinkReader(long long valueBytes, int seconds);
+  // Whether the link reader's time ran out during a statement, and the
+  // first action or function its guard refused (empty when none).
+  bool LinkReaderTimedOut() const;
+  std::string LinkReaderRefused() const;
 
  private:
   friend class OdbcCursor;
@@ -208,5 +223,8 @@ bool IsSingleQueryStatement(const std::string& sql);
 // the driver's blob_import and blob_export loads code or reaches files;
 // over PostgreSQL pg_read_file, lo_import, dblink or query_to_xml do.
 std::string FirstUnlistedSqlCall(const std::string& sql);
+// Whether the function (its name in lower case, without a qualifier) is one
+// of those plain SQL functions a link's query may call.
+bool IsPlainSqlFunctionName(const std::string& lower);
 
 }  // namespace plat

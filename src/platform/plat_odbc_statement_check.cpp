@@ -274,6 +274,8 @@ bool IsSingleQueryStatement(const std::string& sql) {
   return true;
 }
 
+bool IsPlainSqlFunctionName(const std::string& lower) { return IsPlainSqlFunction(lower); }
+
 std::string FirstUnlistedSqlCall(const std::string& sql) {
   std::vector<SqlToken> tokens;
   for (SqlRules rules : {SqlRules::kSqlite, SqlRules::kPostgreSql}) {

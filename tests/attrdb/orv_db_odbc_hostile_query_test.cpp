@@ -322,8 +322,10 @@ TEST(OrvDbOdbcHostilePostgresQuery, AQueryThatReadsFilesOrRunsProgramsNeverReach
   for (const char* word : {"pg_read_file", "lo_import", "PROGRAM", "query_to_xml", "set_config", "pg_ls_dir"})
     EXPECT_EQ(log.find(word), std::string::npos) << word << " reached the server";
 
-  // A query of plain functions and casts loads.
-  SaveQueryTable(path, connect,
+  // A query of plain functions and casts loads, over a role that is no
+  // superuser (a superuser's is refused).
+  ASSERT_TRUE(server.Sql("CREATE ROLE surveyor LOGIN PASSWORD 'pw';\nGRANT SELECT ON pts TO surveyor;\n"));
+  SaveQueryTable(path, server.Connect() + "UID=surveyor;PWD=pw;",
                  "SELECT id, upper(name) AS u, to_char(id, 'FM00') AS t, id::varchar(10) AS s, "
                  "CAST(id AS double precision) AS d FROM pts ORDER BY id");
   OrvDb plain;

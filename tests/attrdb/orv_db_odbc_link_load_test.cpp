@@ -99,7 +99,11 @@ OrvAdoLink PgLink(const std::u16string& table) {
   OrvAdoLink link;
   link.Mode = 1;
   link.Connect = plat::FromUtf8(server->Connect());
-  link.User = u"postgres";
+  // (A role that is no superuser, with every right on the tables: a text
+  // from a link never runs as a superuser, and what holds it from writing
+  // is the read-only transaction, not the role.)
+  link.User = u"fieldwork";
+  link.Password = u"field-word";
   link.TableName = table;
   return link;
 }
@@ -128,7 +132,12 @@ class OrvDbOdbcLinkLoad : public ::testing::Test {
           "CREATE FUNCTION wipe() RETURNS TABLE (id integer) LANGUAGE sql AS"
           " 'DELETE FROM keep RETURNING id';\n"
           "CREATE ROLE surveyor LOGIN PASSWORD 'right-word';\n"
-          "GRANT SELECT ON ALL TABLES IN SCHEMA public TO surveyor;\n");
+          "GRANT SELECT ON ALL TABLES IN SCHEMA public TO surveyor;\n"
+          "CREATE ROLE fieldwork LOGIN PASSWORD 'field-word';\n"
+          "GRANT ALL ON ALL TABLES IN SCHEMA public TO fieldwork;\n"
+          "ALTER DEFAULT PRIVILEGES FOR ROLE postgres IN SCHEMA public GRANT ALL ON TABLES TO fieldwork;\n"
+          "GRANT USAGE ON SCHEMA \"測量 s\" TO fieldwork;\n"
+          "GRANT ALL ON ALL TABLES IN SCHEMA \"測量 s\" TO fieldwork;\n");
   }
   static void TearDownTestSuite() {
     delete server;
@@ -574,7 +583,12 @@ TEST_F(OrvDbOdbcLinkLoad, RefusedTextsNamesAndStatementsNeverReachTheDatabase) {
     OrvDb table;
     OrvDbErrorInfo error;
     EXPECT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 0);
-    EXPECT_NE(plat::ToUtf8(error.message).find("read-only"), std::string::npos) << plat::ToUtf8(error.message);
+    // (The server's plan of a text shows the write before it runs; a
+    // procedure meets the read-only transaction.)
+    const std::string message = plat::ToUtf8(error.message);
+    EXPECT_TRUE(message.find("read-only") != std::string::npos ||
+                message.find("1つのSELECT文ではない") != std::string::npos)
+        << message;
   }
   EXPECT_EQ(server->Psql("SELECT count(*) FROM keep"), "3\n");
 }
@@ -660,7 +674,9 @@ TEST_F(OrvDbOdbcLinkLoad, TimeOutsComeFromTheSettings) {
   settings.Set(u"PostgreSQLTimeout", 1);
   OrvAdoLink slow = PgLink(u"");
   slow.Mode = 2;
-  slow.SQL = u"SELECT pg_sleep(3)";
+  // (A query's columns are of real types: the server writes it out as a
+  // view's definition before it runs.)
+  slow.SQL = u"SELECT 1 AS waited FROM pg_sleep(3)";
   OrvDb none;
   EXPECT_EQ(OrvDbSelectPaged(&none, slow, nullptr, &error), 0);
   EXPECT_NE(plat::ToUtf8(error.message).find("statement timeout"), std::string::npos) << plat::ToUtf8(error.message);

@@ -221,7 +221,9 @@ TEST(OrvDbOdbcValueSweep, EveryColumnTypeOverPostgreSqlReadsAsPsqlDoes) {
   ASSERT_EQ(oracle.size(), 5u) << lines;
   OrvAdoLink link;
   link.Mode = 2;
-  link.Connect = plat::FromUtf8(server.Connect() + "UID=postgres;");
+  // (A text from a link never runs as a superuser.)
+  ASSERT_TRUE(server.Sql("CREATE ROLE surveyor LOGIN PASSWORD 'pw';\nGRANT SELECT ON sweep TO surveyor;\n"));
+  link.Connect = plat::FromUtf8(server.Connect() + "UID=surveyor;PWD=pw;");
   link.SQL = u"SELECT b, s, i, g, r, d, n, dec, day, ts, t, v FROM sweep ORDER BY k";
   LoadAndCompareSweep(link, oracle, columns, "PostgreSQL");
 }

@@ -229,7 +229,7 @@ int SQLSpatialADO::Connect(int /*create*/) {
     lastError_ = plat::ToUtf8(text);
     return 0;
   }
-  if (!OrvDbMayConnectLink(origin_, table_, check.shown)) {
+  if (!OrvDbMayConnectLink(origin_, table_, check.shown, {}, check.text)) {
     lastError_ = plat::ToUtf8(u"「" + table_ + u"」のデータベースリンクには接続しませんでした。");
     return 0;
   }

@@ -152,7 +152,7 @@ OrvLayer* OrvLoadSqlSpatialOverOdbc(const OrvSqlSpatialSource& source, const Coo
     QyTraceText(text.c_str());
     return fail(plat::ToUtf8(text));
   }
-  if (!OrvDbMayConnectLink(source.origin, source.table, check.shown))
+  if (!OrvDbMayConnectLink(source.origin, source.table, check.shown, {}, check.text))
     return fail(plat::ToUtf8(u"「" + source.table + u"」のデータベースリンクには接続しませんでした。"));
   if (!connection.Connect(check.text, &failure)) return fail(failure.message);
   const std::string table = connection.QuoteIdentifier(plat::ToUtf8(source.table));

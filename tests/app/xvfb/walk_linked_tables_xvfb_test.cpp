@@ -243,7 +243,11 @@ TEST_F(AcceptanceWalk, ProjectsWhoseTablesLinkToDatabasesShowTheirRecords) {
   OrvAdoLink pgTable;
   pgTable.Mode = 1;
   pgTable.Connect = plat::FromUtf8(server.Connect());
-  pgTable.User = u"postgres";
+  // (A link's SQL text or procedure never runs as a superuser.)
+  ASSERT_TRUE(server.Sql("CREATE ROLE fieldwork LOGIN PASSWORD 'field-word';\n"
+                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO fieldwork;\n"));
+  pgTable.User = u"fieldwork";
+  pgTable.Password = u"field-word";
   pgTable.TableName = u"調査 点";
   OrvAdoLink pgSql = pgTable;
   pgSql.Mode = 2;
