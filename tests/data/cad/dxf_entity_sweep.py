@@ -23,7 +23,7 @@
 #                              and "n", a no-break space as U+00A0)
 #   curve LAYER x y x y ...    one flattened curve of ezdxf's decomposition
 #                              (inserts, dimensions and MLINEs expanded)
-#   solid LAYER n              filled shapes (SOLID, TRACE, 3DFACE) there
+#   solid LAYER n              filled shapes (SOLID, TRACE, 3DFACE, HATCH) there
 #   words LAYER HEX            a text of the decomposition there
 import math
 import sys
@@ -103,6 +103,18 @@ three = doc.mline_styles.new("THREE")
 three.elements.append(0.75, 1)
 three.elements.append(0.0, 2)
 three.elements.append(-0.5, 3)
+caps = doc.mline_styles.new("CAPS")
+caps.elements.append(0.5, 1)
+caps.elements.append(-0.5, 2)
+caps.dxf.flags = 16 | 1024 | 2
+inner = doc.mline_styles.new("INNER")
+for offset in (0.9, 0.3, -0.3, -0.9):
+    inner.elements.append(offset, 3)
+inner.dxf.flags = 32 | 512 | 64 | 256
+filled = doc.mline_styles.new("FILLED")
+filled.elements.append(0.6, 1)
+filled.elements.append(-0.6, 2)
+filled.dxf.flags = 1 | 2 | 64 | 1024
 MLINES = [
     ([(0, 0), (10, 0), (10, 5)], {}, False),
     ([(0, 0), (6, 2), (9, 7), (2, 8)], {}, True),
@@ -110,6 +122,11 @@ MLINES = [
     ([(0, 0), (8, 0), (8, 8)], {"justification": 1}, False),
     ([(0, 0), (8, 0), (8, 8)], {"justification": 2}, False),
     ([(0, 0), (-4, 3), (-9, -2)], {"style_name": "THREE"}, False),
+    ([(0, 0), (6, 1), (9, 6)], {"style_name": "CAPS"}, False),
+    ([(0, 0), (6, -1), (9, -6), (14, -6)], {"style_name": "INNER"}, False),
+    ([(0, 0), (7, 0), (7, 5)], {"style_name": "FILLED"}, False),
+    ([(0, 0), (7, 0), (7, 5), (2, 6)], {"style_name": "FILLED"}, True),
+    ([(0, 0), (7, 0), (7, 5)], {"style_name": "CAPS", "scale_factor": 2}, False),
 ]
 for n, (points, attribs, closed) in enumerate(MLINES):
     ml = msp.add_mline(None, dxfattribs={"layer": f"L{n}", **attribs}, close=closed)
@@ -168,6 +185,8 @@ for entity in doc.modelspace():
             raw = part.dxf.text if kind != "MTEXT" else part.text
             ref.append(f"words {layer} {hexed(plain_text(raw) if kind != 'MTEXT' else part.plain_text())}")
             continue
+        if kind == "HATCH":
+            solids += 1  # an area, its boundary drawn below
         if kind == "POINT":
             p = part.dxf.location
             ref.append(f"curve {layer} {p.x:.9f} {p.y:.9f}")
