@@ -15,7 +15,8 @@
 #   A<n>      an INSERT array (columns x rows, spacings, rotation, scale)
 #
 # The .ref file, line by line:
-#   text LAYER X Y ALIGN HEX   where ezdxf places the text: the anchor point,
+#   text LAYER X Y ALIGN HEX [TURN]
+#                              where ezdxf places the text: the anchor point,
 #                              the alignment as the reader's codes (0 left, 1
 #                              centre, 2 right; + 8 baseline or bottom, + 4
 #                              middle, + 0 top) and the text as ezdxf gives it
@@ -51,7 +52,7 @@ VALIGN = {"TOP": 0, "MIDDLE": 4, "BOTTOM": 8, "BASELINE": 8}
 for h in range(6):
     for v in range(4):
         layer = f"T{h}{v}"
-        t = msp.add_text("Ab", dxfattribs={"layer": layer, "height": 1.0, "halign": h, "valign": v,
+        t = msp.add_text("Ab", dxfattribs={"layer": layer, "height": 1.0, "halign": h, "valign": v, "rotation": 20,
                                             "insert": (10 * h, 10 * v), "align_point": (10 * h + 4, 10 * v + 3)})
         align = t.get_align_enum()
         location = drawing_text._get_wcs_insert(t)  # the anchor point ezdxf draws from
@@ -59,7 +60,9 @@ for h in range(6):
         code = {"LEFT": 0, "CENTER": 1, "RIGHT": 2}[halign.name]
         vname = valign.name
         code += 4 if "CENTER" in vname else VALIGN[vname]
-        ref.append(f"text {layer} {location.x:.9f} {location.y:.9f} {code} {hexed(plain_text(t.dxf.text))}")
+        turn = math.degrees(drawing_text._calc_aligned_rotation(t)) if align in (
+            TextEntityAlignment.ALIGNED, TextEntityAlignment.FIT) else t.dxf.rotation
+        ref.append(f"text {layer} {location.x:.9f} {location.y:.9f} {code} {hexed(plain_text(t.dxf.text))} {turn:.9f}")
 
 # ---- %% codes of TEXT.
 TEXT_CODES = ["45%%d", "%%c10", "%%p0.5", "%%uUnder%%u", "%%oOver%%o", "%%kStrike%%k", "%%D%%C%%P",

@@ -8,6 +8,7 @@
 // shapes and texts); and nothing the drawing holds is left out unsaid.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -36,6 +37,8 @@ struct RefText {
   double x = 0, y = 0;
   int align = 0;
   std::string text;
+  bool turned = false;  // the rotation is given
+  double rotation = 0;
 };
 
 struct RefLayer {
@@ -59,6 +62,7 @@ std::map<std::string, RefLayer> ReadReference(const std::string& path) {
       std::string hex;
       words >> t.x >> t.y >> t.align >> hex;
       t.text = Unhexed(hex);
+      t.turned = static_cast<bool>(words >> t.rotation);
       ref.texts.push_back(t);
     } else if (tag == "curve") {
       std::vector<Pt> curve;
@@ -80,6 +84,7 @@ struct OurPoint {
   double x = 0, y = 0;
   int align = 0;
   std::string text;
+  double rotation = 0;
 };
 
 struct OurLayer {
@@ -103,14 +108,15 @@ std::map<std::string, OurLayer> ReadOurs(OrvMgr* project) {
     OrvLayer* layer = project->GetLayer(i, 1);
     OurLayer& mine = out[plat::ToUtf8(layer->GetTitle())];
     OrvDb* table = layer->GetKindDb(4);
-    const int align = table->FindField(u"Align"), text = table->FindField(u"Text");
+    const int align = table->FindField(u"Align"), text = table->FindField(u"Text"),
+              rotation = table->FindField(u"Rotation");
     for (int n = 1; n <= layer->GetCount(4, 1); ++n) {
       const OrvPointRecord* point = layer->GetPoint(n, 0);
       if (!point) continue;
       char16_t words[1100] = {};
       if (text >= 0) table->GetCellText(text, n, words, 1100, 0);
       mine.points.push_back({point->P[0], point->P[1], align >= 0 ? table->GetCellInt(align, n, 0) : 0,
-                             plat::ToUtf8(words)});
+                             plat::ToUtf8(words), rotation >= 0 ? table->GetCellDouble(rotation, n, 0) : 0});
     }
   }
   return out;
@@ -152,11 +158,13 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
       const OurPoint* match = nullptr;
       for (const OurPoint& p : mine.points)
         if (std::hypot(p.x - r.x, p.y - r.y) < 1e-6) match = &p;
-      if (!match || match->align != r.align) {
+      if (!match || match->align != r.align ||
+          (r.turned && std::fabs(std::remainder(match->rotation - r.rotation, 360.0)) > 1e-9)) {
         ++tally.textsPlacedWrong;
         ++tally.wrongByKind[layer[0]];
         ADD_FAILURE() << "text at " << r.x << " " << r.y << " align " << r.align << ": "
-                      << (match ? "align " + std::to_string(match->align) : std::string("none there"));
+                      << (match ? "align " + std::to_string(match->align) + " turned " + std::to_string(match->rotation)
+                                : std::string("none there"));
       }
       const std::string said = match ? match->text : mine.points.empty() ? "" : mine.points[0].text;
       if (said != r.text) {
