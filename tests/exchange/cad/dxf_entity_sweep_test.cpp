@@ -49,7 +49,7 @@ struct RefLayer {
   int solids = 0;
 };
 
-std::map<std::string, RefLayer> ReadReference(const std::string& path) {
+std::map<std::string, RefLayer> ReadEntityReference(const std::string& path) {
   std::map<std::string, RefLayer> layers;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -93,7 +93,7 @@ struct OurLayer {
   int polygons = 0;
 };
 
-std::map<std::string, OurLayer> ReadOurs(OrvMgr* project) {
+std::map<std::string, OurLayer> ReadOurEntities(OrvMgr* project) {
   std::map<std::string, OurLayer> out;
   for (const auto& [title, seen] : DxfSeeProject(project)) {
     OurLayer& mine = out[title];
@@ -135,7 +135,7 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
                  "' 2>&1",
              &status);
   ASSERT_EQ(status, 0) << "ezdxf could not write the sweep";
-  const auto reference = ReadReference(scratch.Path("entities.ref"));
+  const auto reference = ReadEntityReference(scratch.Path("entities.ref"));
   ASSERT_EQ(reference.size(), 24u + 17u + 33u + 11u + 5u + 5u);
   DxfImport reader;
   reader.SetCoordinateSystem(0, 9, 2, 1000.0);
@@ -146,7 +146,7 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
   ASSERT_EQ(reader.Read(plat::FromUtf8(scratch.Path("entities.dxf")), &code, nullptr), 1) << code;
   std::unique_ptr<OrvMgr> project(reader.BuildProject(0, nullptr));
   ASSERT_TRUE(project);
-  const auto ours = ReadOurs(project.get());
+  const auto ours = ReadOurEntities(project.get());
   Tally tally;
   for (const auto& [layer, ref] : reference) {
     SCOPED_TRACE(layer);
