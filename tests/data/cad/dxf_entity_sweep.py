@@ -34,6 +34,7 @@ from ezdxf import disassemble
 from ezdxf import path as ezpath
 from ezdxf.addons.drawing import text as drawing_text
 from ezdxf.enums import TextEntityAlignment
+from ezdxf.lldxf.encoding import decode_dxf_unicode
 from ezdxf.tools.text import MTextParser, TokenType, plain_text
 
 FLATTEN = 0.0005
@@ -84,13 +85,16 @@ for n, raw in enumerate(TEXT_CODES):
 MTEXT_CODES = [r"\S1/2;", r"a\S1#2;b", r"\S1^2;", r"\S\;x/y;", r"a\~b", r"a\Pb", r"a\Nb", r"\fArial|b1;x",
                r"\FSimplex;y", r"\H2.5;h", r"\H2x;h", r"\W0.8;w", r"\Q15;q", r"\T2;t", r"\A1;a", r"\C1;c",
                r"\c255;c", r"\Lu\l", r"\Oo\o", r"\Kk\k", r"{\H2;g}r", r"\\", r"\{", r"\}", r"%%d%%c%%p",
-               r"%%u", r"\pxqc;p", r"\pi1,l2,t3;p", r"a\Xb", r"\Zz", r"tab^Itab", r"\H3", r"end\\"]
+               r"%%u", r"\pxqc;p", r"\pi1,l2,t3;p", r"a\Xb", r"\Zz", r"tab^Itab", r"\H3", r"end\\",
+               r"\S1 1/2;", r"\U+00B0x", r"x;y", r"\O\L\Kall\k\l\o", r"{\C1;{\H2;a}b}c", r"\S1/;", r"\S/2;",
+               r"\Sa\/b/c;", r"\H0.5x;half", r"\T1.5x;t", r"\Q-15.5;q", r"\A2;x", r"\W1.2x;w"]
 for n, raw in enumerate(MTEXT_CODES):
     layer = f"M{n}"
     m = msp.add_mtext(raw, dxfattribs={"layer": layer, "char_height": 1.0, "insert": (40, -10 - 2 * n),
                                          "attachment_point": 7})
     words = []
-    for token in MTextParser(raw):
+    # (a reader decodes "\U+XXXX" in every string as it reads the file)
+    for token in MTextParser(decode_dxf_unicode(raw)):
         if token.type == TokenType.WORD: words.append(token.data)
         elif token.type == TokenType.SPACE: words.append(" ")
         elif token.type == TokenType.NBSP: words.append("\u00a0")

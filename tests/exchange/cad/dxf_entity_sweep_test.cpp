@@ -136,7 +136,7 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
              &status);
   ASSERT_EQ(status, 0) << "ezdxf could not write the sweep";
   const auto reference = ReadEntityReference(scratch.Path("entities.ref"));
-  ASSERT_EQ(reference.size(), 24u + 17u + 33u + 11u + 5u + 5u);
+  ASSERT_EQ(reference.size(), 24u + 17u + 46u + 11u + 5u + 5u);
   DxfImport reader;
   reader.SetCoordinateSystem(0, 9, 2, 1000.0);
   reader.SetScale(1.0, 1.0);
@@ -213,7 +213,7 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
   std::printf("DXF entity sweep: %d texts (%d placed wrong, %d saying other than ezdxf), %d drawn cases (%d wrong)\n",
               tally.texts, tally.textsPlacedWrong, tally.textsSaidWrong, tally.drawnCases, tally.drawnCasesWrong);
   for (const auto& [kind, count] : tally.wrongByKind) std::printf("  wrong in cases %c: %d\n", kind, count);
-  EXPECT_EQ(tally.texts, 24 + 17 + 33);
+  EXPECT_EQ(tally.texts, 24 + 17 + 46);
   EXPECT_EQ(tally.drawnCases, 11 + 5 + 5);
 }
 
