@@ -210,8 +210,24 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
       ++tally.wrongByKind[layer[0]];
     }
   }
+  // GDAL's counts of the arrays' copies (three lines each; GDAL places the
+  // copies of a spacing of 0 on one another where ezdxf and the reader draw
+  // them once, A3).
+  int gdalArrays = 0;
+  if (OgrAvailable()) {
+    std::map<std::string, int> gdalLines;
+    for (const OgrDxfFeature& f : OgrReadDxf(scratch.Path("entities.dxf"), scratch.Path("gdal.csv")))
+      if (f.type == "LINESTRING") ++gdalLines[f.layer];
+    for (const char* layer : {"A0", "A1", "A2", "A4"}) {
+      SCOPED_TRACE(layer);
+      EXPECT_EQ(static_cast<int>(ours.at(layer).lines.size()), gdalLines[layer]) << "GDAL's copies";
+      ++gdalArrays;
+    }
+    EXPECT_EQ(gdalLines["A0"], 3 * 2 * 3) << "a 3 x 2 array";
+  }
   std::printf("DXF entity sweep: %d texts (%d placed wrong, %d saying other than ezdxf), %d drawn cases (%d wrong)\n",
               tally.texts, tally.textsPlacedWrong, tally.textsSaidWrong, tally.drawnCases, tally.drawnCasesWrong);
+  std::printf("  arrays counted against GDAL: %d\n", gdalArrays);
   for (const auto& [kind, count] : tally.wrongByKind) std::printf("  wrong in cases %c: %d\n", kind, count);
   EXPECT_EQ(tally.texts, 24 + 17 + 46);
   EXPECT_EQ(tally.drawnCases, 11 + 5 + 5);
