@@ -489,6 +489,13 @@ void DxfImport::BuildMLine(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT
     elements = std::max(elements, vertex.offsets.size());
   }
   const bool closed = (record.value71 & 2) != 0;
+  // A style holds at most 16 elements: more is a damaged or hostile record,
+  // whose first 16 are drawn.
+  constexpr size_t kMaxElements = 16;
+  if (elements > kMaxElements) {
+    CountSkipped(u"MLINE (17 番目以降の要素)");
+    elements = kMaxElements;
+  }
   if (mlineVertices.size() < 2 || elements == 0) {
     CountSkipped(u"MLINE");
   } else {
