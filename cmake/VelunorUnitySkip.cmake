@@ -14,6 +14,7 @@ set(VELUNOR_UNITY_LATER_test_app_walk_xvfb
   tests/app/xvfb/walk_drawing_snap_xvfb_test.cpp
   tests/app/xvfb/walk_field_input_xvfb_test.cpp
   tests/app/xvfb/walk_cad_base_xvfb_test.cpp
+  tests/app/xvfb/walk_dxf_units_xvfb_test.cpp
   tests/app/xvfb/walk_pdf_base_xvfb_test.cpp
   tests/app/xvfb/walk_sxf_base_xvfb_test.cpp
 )

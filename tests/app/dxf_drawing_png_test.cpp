@@ -150,4 +150,32 @@ TEST_F(DxfDrawingPng, TextsAreWrittenWhereTheyStand) {
   EXPECT_EQ(v.DarkIn(800.5, 8, 805, 9.2), 0);
 }
 
+// A dimension drawn from its picture block and an MLINE with its style's
+// caps (the entity sweep's drawing, written by ezdxf), drawn by the
+// renderer: the extension lines, the dimension line and its text, and the
+// MLINE's two element lines, its square start and round end, are there.
+TEST_F(DxfDrawingPng, DimensionsAndMLinesAreDrawn) {
+  int status = 0;
+  RunCommand("/usr/bin/python3 '" VELUNOR_SOURCE_DIR "/tests/data/cad/dxf_entity_sweep.py' '" + scratch_.Path() +
+                 "' 2>&1",
+             &status);
+  ASSERT_EQ(status, 0) << "ezdxf could not write the drawing";
+  int code = 0;
+  ASSERT_EQ(DxfImportIntoProject(&project_, plat::FromUtf8(scratch_.Path("entities.dxf")), 9, &code), 1) << code;
+  // The linear dimension from (200, 0) to (212, 0), its line at y 3.
+  const DrawnView d = Draw(206, 2, 16, PngPath("-dimension"));
+  EXPECT_GT(d.DarkIn(199.9, 0.5, 200.1, 2.8), 20);   // the first extension line
+  EXPECT_GT(d.DarkIn(211.9, 0.5, 212.1, 2.8), 20);   // the second
+  EXPECT_GT(d.DarkIn(201, 2.9, 203, 3.1), 20);       // the dimension line
+  EXPECT_GT(d.DarkIn(204.5, 3.2, 207.5, 4.2), 100);  // its text above it
+  EXPECT_EQ(d.DarkIn(202, 4.6, 210, 5.5), 0);         // paper above the text
+  // The MLINE of style CAPS from (100, 120) by (106, 121) to (109, 126):
+  // elements 0.5 either side, a square start, a round end.
+  const DrawnView m = Draw(105, 123, 14, PngPath("-mline"));
+  EXPECT_GT(m.DarkIn(101, 120.2, 104, 120.9), 20);   // the upper element line
+  EXPECT_GT(m.DarkIn(101, 119.1, 104, 119.8), 20);   // the lower one
+  EXPECT_GT(m.DarkIn(99.85, 119.6, 100.15, 120.4), 5);  // the square start
+  EXPECT_GT(m.DarkIn(109, 126.05, 110, 127), 5);     // the round end beyond the last vertex
+}
+
 }  // namespace

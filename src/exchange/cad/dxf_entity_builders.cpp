@@ -489,10 +489,43 @@ void DxfImport::BuildMLine(_DXFENTITY& record, OrvLayer* layer, const _DXFINSERT
     elements = std::max(elements, vertex.offsets.size());
   }
   const bool closed = (record.value71 & 2) != 0;
+  // A style holds at most 16 elements: more is a damaged or hostile record,
+  // whose first 16 are drawn.
+  constexpr size_t kMaxElements = 16;
+  if (elements > kMaxElements) {
+    CountSkipped(u"MLINE (17 番目以降の要素)");
+    elements = kMaxElements;
+  }
   if (mlineVertices.size() < 2 || elements == 0) {
     CountSkipped(u"MLINE");
   } else {
     const double width = record.lineWeight >= 0 ? record.lineWeight : GetLayerWidth(record.layerName);
+    // The elements from the lowest offset to the highest, by the first vertex.
+    std::vector<size_t> order(elements);
+    for (size_t e = 0; e < elements; ++e) order[e] = e;
+    const std::vector<double>& first = mlineVertices.front().offsets;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return (a < first.size() ? first[a] : 0) < (b < first.size() ? first[b] : 0);
+    });
+    DxfMLinePending pending;
+    pending.layer = layer;
+    pending.styleHandle = record.imageDefHandle;  // (group 340)
+    pending.styleName = record.name;
+    pending.handle = record.handle;
+    pending.remark = record.remark;
+    pending.closed = closed;
+    pending.color = record.color;
+    pending.lineType = record.lineType;
+    for (const DxfMLineVertex& v : mlineVertices) {
+      std::vector<_FPOINT> miter;
+      for (const size_t e : order) {
+        const double d = e < v.offsets.size() ? v.offsets[e] : 0;
+        const _FPOINT p(v.location.x + v.miter.x * d, v.location.y + v.miter.y * d, v.location.z + v.miter.z * d);
+        miter.push_back(insert ? insert->transform.Apply(p) : p);
+      }
+      pending.miters.push_back(std::move(miter));
+    }
+    mlinesPending.push_back(std::move(pending));
     for (size_t e = 0; e < elements; ++e) {
       std::vector<_FPOINT> line;
       for (const DxfMLineVertex& v : mlineVertices) {
@@ -755,4 +788,69 @@ void DxfImport::BuildHatchPath(_DXFENTITY& record, OrvLayer* layer, const _DXFIN
   vertices.clear();
   values40.clear();
   lwBulges.clear();
+}
+
+void DxfImport::BuildMLineStyles() {
+  // Flags of MLINESTYLE: 1 fill, 2 miters shown, 16 / 256 square start / end,
+  // 32 / 512 inner arcs at the start / end, 64 / 1024 round start / end.
+  constexpr int kFill = 1, kMiter = 2, kStartSquare = 16, kStartInner = 32, kStartRound = 64, kEndSquare = 256,
+                kEndInner = 512, kEndRound = 1024;
+  for (DxfMLinePending& m : mlinesPending) {
+    int flags = 0;
+    bool found = false;
+    for (const MLineStyleFlags& style : mlineStyles)
+      if (!found && ((!m.styleHandle.empty() && DxfEqualNoCase(style.handle, m.styleHandle)) ||
+                     (m.styleHandle.empty() && DxfEqualNoCase(style.name, m.styleName)))) {
+        flags = style.flags;
+        found = true;
+      }
+    if (!flags || !m.layer || m.miters.size() < 2) continue;
+    const size_t bottom = 0, top = m.miters.front().size() - 1;
+    auto line = [&](const _FPOINT& a, const _FPOINT& b) {
+      const _FPOINT pts[2] = {a, b};
+      AddPolyline(m.layer, pts, 2, 0.0, m.color, m.lineType, 0, m.handle, m.remark, 1);
+    };
+    // A half circle from a to b, counter-clockwise about their middle.
+    auto halfCircle = [&](const _FPOINT& a, const _FPOINT& b) {
+      const _FPOINT c((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+      const double r = std::hypot(b.x - a.x, b.y - a.y) / 2;
+      if (!(r > 0)) return;
+      const double a0 = std::atan2(a.y - c.y, a.x - c.x);
+      AddArc(m.layer, c, r, a0, a0 + kPi, m.color, m.lineType, m.handle, m.remark, 0);
+    };
+    std::vector<std::vector<_FPOINT>> miters = m.miters;
+    if (m.closed) miters.push_back(miters.front());
+    const std::vector<_FPOINT>& start = miters.front();
+    const std::vector<_FPOINT>& end = miters.back();
+    if (!m.closed) {
+      if (flags & kStartSquare) line(start[bottom], start[top]);
+      if (flags & kStartRound) halfCircle(start[top], start[bottom]);
+      if ((flags & kStartInner) && start.size() > 3) halfCircle(start[start.size() - 2], start[1]);
+    }
+    if (flags & kMiter)
+      for (size_t i = m.closed ? 0 : 1; i + 1 < miters.size(); ++i) line(miters[i][bottom], miters[i][top]);
+    if (!m.closed) {
+      if (flags & kEndSquare) line(end[bottom], end[top]);
+      if (flags & kEndRound) halfCircle(end[bottom], end[top]);
+      if ((flags & kEndInner) && end.size() > 3) halfCircle(end[1], end[end.size() - 2]);
+    }
+    if (flags & kFill) {
+      // The area between the outer element lines, its ends rounded where the
+      // caps are.
+      std::vector<_FPOINT> ring;
+      for (const auto& v : miters) ring.push_back(v[bottom]);
+      for (size_t i = miters.size(); i-- > 0;) ring.push_back(miters[i][top]);
+      std::vector<double> ringBulges(ring.size(), 0.0);
+      if (!m.closed) {
+        if (flags & kEndRound) ringBulges[miters.size() - 1] = 1.0;
+        if (flags & kStartRound) ringBulges.back() = 1.0;
+      }
+      ring.push_back(ring.front());
+      ringBulges.push_back(0.0);
+      DxfExpandBulges(ring, ringBulges);
+      AddPolyline(m.layer, ring.data(), static_cast<int>(ring.size()), 0.0, m.color, m.lineType, 1, m.handle,
+                  m.remark, 1);
+    }
+  }
+  mlinesPending.clear();
 }

@@ -277,11 +277,12 @@ void DxfImport::ReadEntities(const _DXFINSERT* insert) {
         else if (code == 23) vertex.miter.y = number;
         else if (code == 33) vertex.miter.z = number;
         else if (code == 74) {
-          // An element without parameters lies on the vertex.
-          if (vertex.elementOpen) vertex.offsets.push_back(0);
+          // An element without parameters lies on the vertex. (A style has
+          // at most 16 elements: one more is kept to tell that there were.)
+          if (vertex.elementOpen && vertex.offsets.size() <= 16) vertex.offsets.push_back(0);
           vertex.elementOpen = true;
         } else if (code == 41 && vertex.elementOpen) {
-          vertex.offsets.push_back(number);
+          if (vertex.offsets.size() <= 16) vertex.offsets.push_back(number);
           vertex.elementOpen = false;
         }
       }

@@ -229,6 +229,18 @@ constexpr int64_t kDxfMaxPlacedBlocks = 2000000;
 
 // One vertex of an MLINE: its place, its miter direction and the distance
 // along the miter of each element line (the first parameter of each).
+// An MLINE drawn, waiting for its style (OBJECTS come after the entities):
+// the caps, miters and fill the style asks for are drawn from its element
+// lines' points once the style is known.
+struct DxfMLinePending {
+  OrvLayer* layer = nullptr;
+  std::u16string styleHandle, styleName, handle, remark;
+  // Per vertex, the element points from the lowest offset to the highest.
+  std::vector<std::vector<_FPOINT>> miters;
+  bool closed = false;
+  int color = 0, lineType = 0;
+};
+
 struct DxfMLineVertex {
   _FPOINT location{}, miter{};
   std::vector<double> offsets;
@@ -414,6 +426,15 @@ class DxfImport {
   std::vector<std::pair<std::u16string, int>> skippedEntities;
   int missingPictures = 0;
   std::vector<DxfMLineVertex> mlineVertices;
+  std::vector<DxfMLinePending> mlinesPending;
+  // The MLINESTYLE objects read: handle, name and flags.
+  struct MLineStyleFlags {
+    std::u16string handle, name;
+    int flags = 0;
+  };
+  std::vector<MLineStyleFlags> mlineStyles;
+  // Draws what the styles ask of the waiting MLINEs, and forgets them.
+  void BuildMLineStyles();
   int64_t placedBlocks = 0;  // block copies played back so far
   int64_t maxPlacedBlocks = kDxfMaxPlacedBlocks;
   // $INSUNITS of the HEADER (0 unitless, when absent) and the factor from a

@@ -267,6 +267,8 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   missingPictures = 0;
   cutInserts = 0;
   placedBlocks = 0;
+  mlinesPending.clear();
+  mlineStyles.clear();
   insUnits = 0;
   unitFactor = 1.0;
   unknownUnits = false;
@@ -343,6 +345,8 @@ void DxfImport::ReadSections() {
       if (cancelled || endOfFile) break;
     }
   }
+  // (MLINEs drawn after the styles were read)
+  BuildMLineStyles();
 }
 
 void DxfImport::SkipSection() {

@@ -222,7 +222,7 @@ void DxfImport::EndBlockPlayback() {
 // ---- Objects
 
 void DxfImport::ReadObjects() {
-  enum Kind { kOther, kDictionary, kGroup, kImageDef } kind = kOther;
+  enum Kind { kOther, kDictionary, kGroup, kImageDef, kMLineStyle } kind = kOther;
   std::vector<DxfGroup> filed;
   std::unique_ptr<DxfGroup> pending;
   DxfGroup* current = nullptr;
@@ -247,6 +247,9 @@ void DxfImport::ReadObjects() {
       } else if (DxfEqualNoCase(value, u"IMAGEDEF")) {
         kind = kImageDef;
         imageHandle.clear();
+      } else if (DxfEqualNoCase(value, u"MLINESTYLE")) {
+        kind = kMLineStyle;
+        mlineStyles.emplace_back();
       } else {
         kind = kOther;
       }
@@ -271,8 +274,13 @@ void DxfImport::ReadObjects() {
     } else if (kind == kImageDef) {
       if (code == 5) imageHandle = Cut(value, 255);
       else if (code == 1) AddImage(imageHandle, value);
+    } else if (kind == kMLineStyle) {
+      if (code == 5) mlineStyles.back().handle = Cut(value, 255);
+      else if (code == 2) mlineStyles.back().name = Cut(value, 255);
+      else if (code == 70) mlineStyles.back().flags = DxfToInt(value);
     }
   }
+  BuildMLineStyles();
   for (const DxfGroup& group : filed)
     if (!group.members.empty() && !group.name.empty() && group.name[0] != u'*') ApplyGroupName(group.name, group.members);
 }

@@ -15,7 +15,8 @@
 #   A<n>      an INSERT array (columns x rows, spacings, rotation, scale)
 #
 # The .ref file, line by line:
-#   text LAYER X Y ALIGN HEX   where ezdxf places the text: the anchor point,
+#   text LAYER X Y ALIGN HEX [TURN]
+#                              where ezdxf places the text: the anchor point,
 #                              the alignment as the reader's codes (0 left, 1
 #                              centre, 2 right; + 8 baseline or bottom, + 4
 #                              middle, + 0 top) and the text as ezdxf gives it
@@ -23,7 +24,7 @@
 #                              and "n", a no-break space as U+00A0)
 #   curve LAYER x y x y ...    one flattened curve of ezdxf's decomposition
 #                              (inserts, dimensions and MLINEs expanded)
-#   solid LAYER n              filled shapes (SOLID, TRACE, 3DFACE) there
+#   solid LAYER n              filled shapes (SOLID, TRACE, 3DFACE, HATCH) there
 #   words LAYER HEX            a text of the decomposition there
 import math
 import sys
@@ -33,6 +34,7 @@ from ezdxf import disassemble
 from ezdxf import path as ezpath
 from ezdxf.addons.drawing import text as drawing_text
 from ezdxf.enums import TextEntityAlignment
+from ezdxf.lldxf.encoding import decode_dxf_unicode
 from ezdxf.tools.text import MTextParser, TokenType, plain_text
 
 FLATTEN = 0.0005
@@ -51,7 +53,7 @@ VALIGN = {"TOP": 0, "MIDDLE": 4, "BOTTOM": 8, "BASELINE": 8}
 for h in range(6):
     for v in range(4):
         layer = f"T{h}{v}"
-        t = msp.add_text("Ab", dxfattribs={"layer": layer, "height": 1.0, "halign": h, "valign": v,
+        t = msp.add_text("Ab", dxfattribs={"layer": layer, "height": 1.0, "halign": h, "valign": v, "rotation": 20,
                                             "insert": (10 * h, 10 * v), "align_point": (10 * h + 4, 10 * v + 3)})
         align = t.get_align_enum()
         location = drawing_text._get_wcs_insert(t)  # the anchor point ezdxf draws from
@@ -59,7 +61,9 @@ for h in range(6):
         code = {"LEFT": 0, "CENTER": 1, "RIGHT": 2}[halign.name]
         vname = valign.name
         code += 4 if "CENTER" in vname else VALIGN[vname]
-        ref.append(f"text {layer} {location.x:.9f} {location.y:.9f} {code} {hexed(plain_text(t.dxf.text))}")
+        turn = math.degrees(drawing_text._calc_aligned_rotation(t)) if align in (
+            TextEntityAlignment.ALIGNED, TextEntityAlignment.FIT) else t.dxf.rotation
+        ref.append(f"text {layer} {location.x:.9f} {location.y:.9f} {code} {hexed(plain_text(t.dxf.text))} {turn:.9f}")
 
 # ---- %% codes of TEXT.
 TEXT_CODES = ["45%%d", "%%c10", "%%p0.5", "%%uUnder%%u", "%%oOver%%o", "%%kStrike%%k", "%%D%%C%%P",
@@ -81,13 +85,16 @@ for n, raw in enumerate(TEXT_CODES):
 MTEXT_CODES = [r"\S1/2;", r"a\S1#2;b", r"\S1^2;", r"\S\;x/y;", r"a\~b", r"a\Pb", r"a\Nb", r"\fArial|b1;x",
                r"\FSimplex;y", r"\H2.5;h", r"\H2x;h", r"\W0.8;w", r"\Q15;q", r"\T2;t", r"\A1;a", r"\C1;c",
                r"\c255;c", r"\Lu\l", r"\Oo\o", r"\Kk\k", r"{\H2;g}r", r"\\", r"\{", r"\}", r"%%d%%c%%p",
-               r"%%u", r"\pxqc;p", r"\pi1,l2,t3;p", r"a\Xb", r"\Zz", r"tab^Itab", r"\H3", r"end\\"]
+               r"%%u", r"\pxqc;p", r"\pi1,l2,t3;p", r"a\Xb", r"\Zz", r"tab^Itab", r"\H3", r"end\\",
+               r"\S1 1/2;", r"\U+00B0x", r"x;y", r"\O\L\Kall\k\l\o", r"{\C1;{\H2;a}b}c", r"\S1/;", r"\S/2;",
+               r"\Sa\/b/c;", r"\H0.5x;half", r"\T1.5x;t", r"\Q-15.5;q", r"\A2;x", r"\W1.2x;w"]
 for n, raw in enumerate(MTEXT_CODES):
     layer = f"M{n}"
     m = msp.add_mtext(raw, dxfattribs={"layer": layer, "char_height": 1.0, "insert": (40, -10 - 2 * n),
                                          "attachment_point": 7})
     words = []
-    for token in MTextParser(raw):
+    # (a reader decodes "\U+XXXX" in every string as it reads the file)
+    for token in MTextParser(decode_dxf_unicode(raw)):
         if token.type == TokenType.WORD: words.append(token.data)
         elif token.type == TokenType.SPACE: words.append(" ")
         elif token.type == TokenType.NBSP: words.append("\u00a0")
@@ -103,6 +110,18 @@ three = doc.mline_styles.new("THREE")
 three.elements.append(0.75, 1)
 three.elements.append(0.0, 2)
 three.elements.append(-0.5, 3)
+caps = doc.mline_styles.new("CAPS")
+caps.elements.append(0.5, 1)
+caps.elements.append(-0.5, 2)
+caps.dxf.flags = 16 | 1024 | 2
+inner = doc.mline_styles.new("INNER")
+for offset in (0.9, 0.3, -0.3, -0.9):
+    inner.elements.append(offset, 3)
+inner.dxf.flags = 32 | 512 | 64 | 256
+filled = doc.mline_styles.new("FILLED")
+filled.elements.append(0.6, 1)
+filled.elements.append(-0.6, 2)
+filled.dxf.flags = 1 | 2 | 64 | 1024
 MLINES = [
     ([(0, 0), (10, 0), (10, 5)], {}, False),
     ([(0, 0), (6, 2), (9, 7), (2, 8)], {}, True),
@@ -110,6 +129,11 @@ MLINES = [
     ([(0, 0), (8, 0), (8, 8)], {"justification": 1}, False),
     ([(0, 0), (8, 0), (8, 8)], {"justification": 2}, False),
     ([(0, 0), (-4, 3), (-9, -2)], {"style_name": "THREE"}, False),
+    ([(0, 0), (6, 1), (9, 6)], {"style_name": "CAPS"}, False),
+    ([(0, 0), (6, -1), (9, -6), (14, -6)], {"style_name": "INNER"}, False),
+    ([(0, 0), (7, 0), (7, 5)], {"style_name": "FILLED"}, False),
+    ([(0, 0), (7, 0), (7, 5), (2, 6)], {"style_name": "FILLED"}, True),
+    ([(0, 0), (7, 0), (7, 5)], {"style_name": "CAPS", "scale_factor": 2}, False),
 ]
 for n, (points, attribs, closed) in enumerate(MLINES):
     ml = msp.add_mline(None, dxfattribs={"layer": f"L{n}", **attribs}, close=closed)
@@ -168,6 +192,8 @@ for entity in doc.modelspace():
             raw = part.dxf.text if kind != "MTEXT" else part.text
             ref.append(f"words {layer} {hexed(plain_text(raw) if kind != 'MTEXT' else part.plain_text())}")
             continue
+        if kind == "HATCH":
+            solids += 1  # an area, its boundary drawn below
         if kind == "POINT":
             p = part.dxf.location
             ref.append(f"curve {layer} {p.x:.9f} {p.y:.9f}")

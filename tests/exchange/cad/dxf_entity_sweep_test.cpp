@@ -8,6 +8,7 @@
 // shapes and texts); and nothing the drawing holds is left out unsaid.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -36,6 +37,8 @@ struct RefText {
   double x = 0, y = 0;
   int align = 0;
   std::string text;
+  bool turned = false;  // the rotation is given
+  double rotation = 0;
 };
 
 struct RefLayer {
@@ -46,7 +49,7 @@ struct RefLayer {
   int solids = 0;
 };
 
-std::map<std::string, RefLayer> ReadReference(const std::string& path) {
+std::map<std::string, RefLayer> ReadEntityReference(const std::string& path) {
   std::map<std::string, RefLayer> layers;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
@@ -59,6 +62,7 @@ std::map<std::string, RefLayer> ReadReference(const std::string& path) {
       std::string hex;
       words >> t.x >> t.y >> t.align >> hex;
       t.text = Unhexed(hex);
+      t.turned = static_cast<bool>(words >> t.rotation);
       ref.texts.push_back(t);
     } else if (tag == "curve") {
       std::vector<Pt> curve;
@@ -80,6 +84,7 @@ struct OurPoint {
   double x = 0, y = 0;
   int align = 0;
   std::string text;
+  double rotation = 0;
 };
 
 struct OurLayer {
@@ -88,7 +93,7 @@ struct OurLayer {
   int polygons = 0;
 };
 
-std::map<std::string, OurLayer> ReadOurs(OrvMgr* project) {
+std::map<std::string, OurLayer> ReadOurEntities(OrvMgr* project) {
   std::map<std::string, OurLayer> out;
   for (const auto& [title, seen] : DxfSeeProject(project)) {
     OurLayer& mine = out[title];
@@ -103,14 +108,15 @@ std::map<std::string, OurLayer> ReadOurs(OrvMgr* project) {
     OrvLayer* layer = project->GetLayer(i, 1);
     OurLayer& mine = out[plat::ToUtf8(layer->GetTitle())];
     OrvDb* table = layer->GetKindDb(4);
-    const int align = table->FindField(u"Align"), text = table->FindField(u"Text");
+    const int align = table->FindField(u"Align"), text = table->FindField(u"Text"),
+              rotation = table->FindField(u"Rotation");
     for (int n = 1; n <= layer->GetCount(4, 1); ++n) {
       const OrvPointRecord* point = layer->GetPoint(n, 0);
       if (!point) continue;
       char16_t words[1100] = {};
       if (text >= 0) table->GetCellText(text, n, words, 1100, 0);
       mine.points.push_back({point->P[0], point->P[1], align >= 0 ? table->GetCellInt(align, n, 0) : 0,
-                             plat::ToUtf8(words)});
+                             plat::ToUtf8(words), rotation >= 0 ? table->GetCellDouble(rotation, n, 0) : 0});
     }
   }
   return out;
@@ -129,8 +135,8 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
                  "' 2>&1",
              &status);
   ASSERT_EQ(status, 0) << "ezdxf could not write the sweep";
-  const auto reference = ReadReference(scratch.Path("entities.ref"));
-  ASSERT_EQ(reference.size(), 24u + 17u + 33u + 6u + 5u + 5u);
+  const auto reference = ReadEntityReference(scratch.Path("entities.ref"));
+  ASSERT_EQ(reference.size(), 24u + 17u + 46u + 11u + 5u + 5u);
   DxfImport reader;
   reader.SetCoordinateSystem(0, 9, 2, 1000.0);
   reader.SetScale(1.0, 1.0);
@@ -140,7 +146,7 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
   ASSERT_EQ(reader.Read(plat::FromUtf8(scratch.Path("entities.dxf")), &code, nullptr), 1) << code;
   std::unique_ptr<OrvMgr> project(reader.BuildProject(0, nullptr));
   ASSERT_TRUE(project);
-  const auto ours = ReadOurs(project.get());
+  const auto ours = ReadOurEntities(project.get());
   Tally tally;
   for (const auto& [layer, ref] : reference) {
     SCOPED_TRACE(layer);
@@ -152,11 +158,13 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
       const OurPoint* match = nullptr;
       for (const OurPoint& p : mine.points)
         if (std::hypot(p.x - r.x, p.y - r.y) < 1e-6) match = &p;
-      if (!match || match->align != r.align) {
+      if (!match || match->align != r.align ||
+          (r.turned && std::fabs(std::remainder(match->rotation - r.rotation, 360.0)) > 1e-9)) {
         ++tally.textsPlacedWrong;
         ++tally.wrongByKind[layer[0]];
         ADD_FAILURE() << "text at " << r.x << " " << r.y << " align " << r.align << ": "
-                      << (match ? "align " + std::to_string(match->align) : std::string("none there"));
+                      << (match ? "align " + std::to_string(match->align) + " turned " + std::to_string(match->rotation)
+                                : std::string("none there"));
       }
       const std::string said = match ? match->text : mine.points.empty() ? "" : mine.points[0].text;
       if (said != r.text) {
@@ -202,11 +210,27 @@ TEST(DxfEntitySweep, EzdxfTextsMLinesDimensionsAndArrays) {
       ++tally.wrongByKind[layer[0]];
     }
   }
+  // GDAL's counts of the arrays' copies (three lines each; GDAL places the
+  // copies of a spacing of 0 on one another where ezdxf and the reader draw
+  // them once, A3).
+  int gdalArrays = 0;
+  if (OgrAvailable()) {
+    std::map<std::string, int> gdalLines;
+    for (const OgrDxfFeature& f : OgrReadDxf(scratch.Path("entities.dxf"), scratch.Path("gdal.csv")))
+      if (f.type == "LINESTRING") ++gdalLines[f.layer];
+    for (const char* layer : {"A0", "A1", "A2", "A4"}) {
+      SCOPED_TRACE(layer);
+      EXPECT_EQ(static_cast<int>(ours.at(layer).lines.size()), gdalLines[layer]) << "GDAL's copies";
+      ++gdalArrays;
+    }
+    EXPECT_EQ(gdalLines["A0"], 3 * 2 * 3) << "a 3 x 2 array";
+  }
   std::printf("DXF entity sweep: %d texts (%d placed wrong, %d saying other than ezdxf), %d drawn cases (%d wrong)\n",
               tally.texts, tally.textsPlacedWrong, tally.textsSaidWrong, tally.drawnCases, tally.drawnCasesWrong);
+  std::printf("  arrays counted against GDAL: %d\n", gdalArrays);
   for (const auto& [kind, count] : tally.wrongByKind) std::printf("  wrong in cases %c: %d\n", kind, count);
-  EXPECT_EQ(tally.texts, 24 + 17 + 33);
-  EXPECT_EQ(tally.drawnCases, 6 + 5 + 5);
+  EXPECT_EQ(tally.texts, 24 + 17 + 46);
+  EXPECT_EQ(tally.drawnCases, 11 + 5 + 5);
 }
 
 }  // namespace

@@ -541,14 +541,22 @@ TEST(DxfReader, EverythingLeftOutIsCountedInTheMessage) {
   d.G(0, "VIEWPORT").G(8, "0").G(10, 0.0).G(20, 0.0);  // a view: nothing to draw, nothing to say
   d.G(0, "DIMENSION").G(8, "L").G(2, "*D9").G(10, 0.0).G(20, 0.0);
   d.G(0, "INSERT").G(8, "L").G(2, "NOWHERE").G(10, 0.0).G(20, 0.0);
+  // An MLINE of 20 elements (a style holds 16): the first 16 drawn.
+  d.G(0, "MLINE").G(8, "M").G(2, "STANDARD").G(71, "1").G(72, "2").G(73, "20");
+  for (int v = 0; v < 2; ++v) {
+    d.G(11, 10.0 * v).G(21, 0.0).G(31, 0.0).G(12, 1.0).G(22, 0.0).G(32, 0.0).G(13, 0.0).G(23, 1.0).G(33, 0.0);
+    for (int e = 0; e < 20; ++e) d.G(74, "1").G(41, static_cast<double>(e)).G(75, "0");
+  }
   // 200 x 100 copies: the cap places 10000 of them.
   d.G(0, "INSERT").G(8, "A").G(2, "CELL").G(10, 0.0).G(20, 0.0).G(70, "200").G(71, "100").G(44, 2.0).G(45, 2.0);
   d.EndSection().Eof();
   Read r(d);
   ASSERT_EQ(r.result, 1);
   EXPECT_EQ(r.Layer(u"A")->GetCount(1, 0), static_cast<int>(kDxfMaxArrayCopies));
+  EXPECT_EQ(r.Layer(u"M")->GetCount(1, 0), 16);
   const std::vector<std::pair<std::u16string, int>> expected = {
-      {u"REGION", 2}, {u"XLINE", 1}, {u"3DSOLID", 1}, {u"DIMENSION", 1}, {u"INSERT", 1}};
+      {u"REGION", 2}, {u"XLINE", 1}, {u"3DSOLID", 1}, {u"DIMENSION", 1}, {u"INSERT", 1},
+      {u"MLINE (17 番目以降の要素)", 1}};
   EXPECT_EQ(r.reader->GetSkippedEntities(), expected);
   EXPECT_EQ(r.reader->GetCutInsertCount(), 200 * 100 - kDxfMaxArrayCopies);
   const std::string message = plat::ToUtf8(r.reader->ReadMessage());
