@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/orv_picture_limits.h"
 #include "raster/orv_tiff_page.h"
+#include "raster/tiff_rules.h"
 
 namespace {
 
@@ -113,6 +115,12 @@ int TiffFindStretchRange(TIFF* tiff, TiffPageShape* s) {
   const tmsize_t chunkBytes = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
   if (chunkBytes <= 0 || static_cast<uint64_t>(chunkBytes) > kMostChunkBytes ||
       rowBytes * chunkRows > static_cast<uint64_t>(chunkBytes))
+    return 0;
+  // A chunk the whole file cannot unpack to is a claim, not data.
+  const uint64_t ratio = TiffUnpackRatio(s->compression, rowBytes);
+  const uint64_t fileBytes = OrvFileBytes(TIFFFileno(tiff));
+  if (ratio != 0 && fileBytes != 0 && fileBytes <= UINT64_MAX / ratio &&
+      static_cast<uint64_t>(chunkBytes) > fileBytes * ratio)
     return 0;
   std::vector<uint8_t> chunk(static_cast<size_t>(chunkBytes));
   const int colours = ColourSamples(*s);
