@@ -2,8 +2,11 @@
 // polygon parts, style maps and schemas.
 #include "exchange/kml_read.h"
 
+#include <string>
+
 #include "foundation/qy_number_parse.h"
 #include "net/xml_text_compare.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -98,6 +101,7 @@ int KmlReader::ReadStyleMap(const std::u16string& elementName, std::u16string& i
   // style (the first pair's when no key says "normal").
   std::u16string key, url, first;
   bool normalSeen = false;
+  int pairStyles = 0;
   auto endPair = [&] {
     if (url.empty()) return;
     if (first.empty()) first = url;
@@ -118,6 +122,13 @@ int KmlReader::ReadStyleMap(const std::u16string& elementName, std::u16string& i
     } else if (Is(name, u"styleUrl")) {
       url = KmlTrimmed(ReadValue());
       if (!url.empty() && url[0] == u'#') url.erase(0, 1);
+    } else if (Is(name, u"Style")) {
+      // A pair may hold its style itself: kept under an id of the map's.
+      KmlStyle style;
+      if (ReadStyle(name, style) != 1) return -1;
+      style.id = id + u"#pair" + plat::FromUtf8(std::to_string(++pairStyles));
+      url = style.id;
+      styles.emplace(style.id, style);
     }
   }
   endPair();

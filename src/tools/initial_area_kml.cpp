@@ -16,7 +16,7 @@
 #include "tools/new_project.h"
 #include "tools/project_def.h"
 
-int ReadKmlArea(const std::u16string& path, LonLatRect* area) {
+int ReadKmlArea(const std::u16string& path, LonLatRect* area, std::u16string* messages) {
   std::u16string kmlPath = path;
   QyUnzip unzip(1);  // deletes what it extracted when it goes
   if (project_def::SameText(QySplitPath(path).Ext(), u".kmz")) {
@@ -28,7 +28,13 @@ int ReadKmlArea(const std::u16string& path, LonLatRect* area) {
     if (entry < 0 || !unzip.ExtractToTemp(names[static_cast<size_t>(entry)], kmlPath)) return 0;
   }
   KmlReader reader;
-  if (!reader.ReadFile(kmlPath, nullptr)) return 0;
+  const int read = reader.ReadFile(kmlPath, nullptr);
+  if (messages)
+    for (char16_t c : reader.messages) {
+      if (c == u'\n') *messages += u'\r';
+      *messages += c;
+    }
+  if (!read) return 0;
   OrvMgr* active = OrvGetActiveProject();
   OrvSetActiveProject(nullptr);
   std::unique_ptr<OrvMgr> imported(reader.Import(nullptr, 7, 0));

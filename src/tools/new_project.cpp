@@ -139,7 +139,7 @@ int CNewPrjDlg::BuildProject(OrvMgr& systemProject, ProjectToolHost& host, std::
   bool areaSet = false;
   LonLatRect area;
   if (radio == kAreaFromKml && !kml.empty()) {
-    if (ReadKmlArea(kml, &area)) {
+    if (ReadKmlArea(kml, &area, &messages)) {
       if (area.x2 - area.x1 > kMaxKmlSpanDegrees || area.y2 - area.y1 > kMaxKmlSpanDegrees) {
         messages += u"KMLファイルでの範囲指定の領域大きすぎます\r\n";
       } else {

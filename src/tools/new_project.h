@@ -93,8 +93,10 @@ class CNewPrjDlg {
 // the drawing still comes in.
 int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::u16string* message);
 
-// The longitude/latitude rectangle of a KML file or of the last KML document
-// of a KMZ archive: the bounds of the objects of the document imported as a
+// The longitude/latitude rectangle of a KML file or of a KMZ archive's
+// document: the bounds of the objects of the document imported as a
 // temporary project (not its layers' extents, which the import widens to
-// whole minutes of arc); 0 when it cannot be read or holds no object.
-int ReadKmlArea(const std::u16string& path, LonLatRect* area);
+// whole minutes of arc); 0 when it cannot be read or holds no object. What
+// the reading said (a refused encoding, links left out) is appended to
+// messages when given, each line ending in CR LF.
+int ReadKmlArea(const std::u16string& path, LonLatRect* area, std::u16string* messages = nullptr);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/qy_file.h"
@@ -44,7 +46,15 @@ constexpr int kMaxLinkNesting = 32;
 // White, the colour key of an image that names no transparent colour.
 constexpr uint32_t kWhite = 0xFFFFFF;
 
+// Nor may they be followed without end side by side: one walk (a layer's
+// document and everything it links, within one paint) draws each address
+// once and at most this many documents in all, more than a region pyramid
+// in one view ever needs.
+constexpr int kMaxLinkDocuments = 1024;
+
 int g_linkNesting = 0;
+int g_linkDocuments = 0;
+std::set<std::u16string> g_linkVisited;
 
 struct NestingScope {
   NestingScope() { ++g_linkNesting; }
@@ -160,6 +170,11 @@ int OrvCJBK::DrawOverlayLayers(OrvPaint& p, const QyDRect& view, int flags) {
 int OrvCJBK::DrawKmlLink(OrvPaint& p, const std::u16string& url, const QyDRect& view, int opacity, int flags) {
   const KmlOverlayReader reader = GetKmlOverlayReader();
   if (reader == nullptr || g_linkNesting >= kMaxLinkNesting || url.empty()) return 0;
+  if (g_linkNesting == 0) {
+    g_linkVisited.clear();
+    g_linkDocuments = 0;
+  }
+  if (!g_linkVisited.insert(url).second || ++g_linkDocuments > kMaxLinkDocuments) return 0;
   const NestingScope nesting;
   ScratchFile downloaded;
   std::u16string document = url;

@@ -261,6 +261,26 @@ TEST_F(KmlLinkOverlays, ALinkTooSmallOnTheScreenStopsTheWalkAndTheDocumentDrawsI
   }
 }
 
+// Region links always in view that lead back to documents already drawn: a
+// document linking itself ten times, five documents each linking all five.
+// Each document is fetched and drawn once in a paint.
+TEST_F(KmlLinkOverlays, LinksToDocumentsAlreadyDrawnInThePaintAreNotFollowedAgain) {
+  const Box all{139.5, 35.5, 139.99, 35.7};
+  std::string self;
+  for (int i = 0; i < 10; ++i) self += RegionLink(Url("/self.kml"), all, 16);
+  server.Put("/self.kml", Kml(self + Overlay("Self", Url("/red.png"), kLeft)));
+  std::string five;
+  for (int i = 0; i < 5; ++i) five += RegionLink(Url("/d" + std::to_string(i) + ".kml"), all, 16);
+  for (int i = 0; i < 5; ++i) server.Put("/d" + std::to_string(i) + ".kml", Kml(five + Overlay("D", Url("/red.png"), kLeft)));
+  server.Put("/red.png", ImageBytes(0xFF0000, "PNG"));
+  AddLayer(2, "self.kml", u"self");
+  AddLayer(2, "d0.kml", u"five");
+  Paint("wide");
+  EXPECT_EQ(server.Hits("/self.kml"), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(server.Hits("/d" + std::to_string(i) + ".kml"), 1) << i;
+  EXPECT_TRUE(Near(Centre(kLeft), 0xFF0000));
+}
+
 TEST_F(KmlLinkOverlays, ALinkWithoutARegionIsAlwaysFollowed) {
   server.Put("/plain.kml", Kml(PlainLink(Url("/leaf.kml"))));
   server.Put("/leaf.kml", Kml(Overlay("Leaf", Url("/red.png"), kLeft) + Overlay("Away", Url("/red.png"), kOutside)));
@@ -358,7 +378,8 @@ TEST_F(KmlLinkOverlays, FailuresAreSilent) {
   // The pass forgot the last caption, and nothing drawn names a new one.
   EXPECT_EQ(background->GetCaption(), u"");
   EXPECT_EQ(Centre(kLeft), 0xFFFFFFu);
-  EXPECT_GT(server.Hits("/loop.kml"), 1);
+  // Fetched once: its link to itself is not followed again in the paint.
+  EXPECT_EQ(server.Hits("/loop.kml"), 1);
 }
 
 TEST_F(KmlLinkOverlays, ADocumentWithoutImagesDrawsItsFeaturesWithTheLayersOpacity) {

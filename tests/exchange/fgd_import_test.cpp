@@ -983,12 +983,13 @@ TEST(FgdReadModes, BothModesGiveTheSameProject) {
 namespace fgd_test {
 
 // One axis value of the namespace sweep: the prefixes bound to GML 3.2 and
-// to the data's own namespace ("" is the default namespace).
+// to the data's own namespace ("" is the default namespace, "-" none: the
+// data's elements in no namespace).
 struct FgdNamespaceForm {
   const char* gml;
   const char* own;
 };
-constexpr FgdNamespaceForm kFgdNamespaceForms[] = {{"gml", ""}, {"g", ""}, {"", "f"}, {"gml", "fgd"}};
+constexpr FgdNamespaceForm kFgdNamespaceForms[] = {{"gml", ""}, {"g", ""}, {"", "f"}, {"gml", "fgd"}, {"g", "-"}};
 enum class FgdCoordinates { kPosList, kPos };
 enum class FgdTextForm { kPlain, kLeadingComment, kCData, kInnerComment, kCDataAndText };
 
@@ -999,7 +1000,8 @@ enum class FgdTextForm { kPlain, kLeadingComment, kCData, kInnerComment, kCDataA
 std::string FgdNamespaceDocument(const FgdNamespaceForm& ns, FgdCoordinates coordinates, int dimension,
                                  FgdTextForm form, int kind, double shift) {
   auto g = [&](const std::string& name) { return *ns.gml ? std::string(ns.gml) + ":" + name : name; };
-  auto f = [&](const std::string& name) { return *ns.own ? std::string(ns.own) + ":" + name : name; };
+  const bool ownInNoNamespace = std::string(ns.own) == "-";
+  auto f = [&](const std::string& name) { return *ns.own && !ownInNoNamespace ? std::string(ns.own) + ":" + name : name; };
   auto element = [](const std::string& name, const std::string& body, const std::string& attributes = "") {
     return "<" + name + attributes + ">" + body + "</" + name + ">";
   };
@@ -1062,8 +1064,9 @@ std::string FgdNamespaceDocument(const FgdNamespaceForm& ns, FgdCoordinates coor
   }
   std::string declarations = *ns.gml ? std::string(" xmlns:") + ns.gml + "=\"http://www.opengis.net/gml/3.2\""
                                      : std::string(" xmlns=\"http://www.opengis.net/gml/3.2\"");
-  declarations += *ns.own ? std::string(" xmlns:") + ns.own + "=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\""
-                          : std::string(" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\"");
+  if (!ownInNoNamespace)
+    declarations += *ns.own ? std::string(" xmlns:") + ns.own + "=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\""
+                            : std::string(" xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\"");
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + element(f("Dataset"), "\n" + feature + "\n", declarations + id("D1")) + "\n";
 }
 

@@ -607,3 +607,36 @@ TEST(KmlReadEncodings, EveryJapaneseEncodingNameIconvListsReadsTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A StyleMap draws its normal pair's style, whichever order the pairs, the
+// keys and the style addresses come in, and a pair may hold its style
+// itself; without a "normal" key the first pair's style.
+TEST(KmlReadStyleMaps, TheNormalPairsStyleWhateverTheOrder) {
+  const struct {
+    const char* map;
+    const char16_t* expected;
+  } cases[] = {
+      {"<Pair><key>normal</key><styleUrl>#n</styleUrl></Pair><Pair><key>highlight</key><styleUrl>#h</styleUrl></Pair>", u"n"},
+      {"<Pair><key>highlight</key><styleUrl>#h</styleUrl></Pair><Pair><key>normal</key><styleUrl>#n</styleUrl></Pair>", u"n"},
+      {"<Pair><styleUrl>#h</styleUrl><key>highlight</key></Pair><Pair><styleUrl>#n</styleUrl><key>normal</key></Pair>", u"n"},
+      {"<Pair><key>highlight</key><styleUrl>#h</styleUrl></Pair><Pair><key>\n normal\t</key><styleUrl> #n </styleUrl></Pair>", u"n"},
+      {"<Pair><styleUrl>#a</styleUrl></Pair><Pair><styleUrl>#b</styleUrl></Pair>", u"a"},
+      {"<Pair><key>highlight</key><styleUrl>#h</styleUrl></Pair><Pair><key>normal</key><Style><LineStyle><width>7</width>"
+       "</LineStyle></Style></Pair>",
+       u"m#pair1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    Read r(std::string("<Document><StyleMap id=\"m\">") + c.map + "</StyleMap></Document>");
+    ASSERT_EQ(r.result, 1);
+    ASSERT_TRUE(r.reader.styleMaps.count(u"m"));
+    EXPECT_EQ(r.reader.styleMaps.at(u"m"), c.expected);
+  }
+  Read inline_(std::string("<Document><StyleMap id=\"m\">") + cases[5].map + "</StyleMap></Document>");
+  ASSERT_TRUE(inline_.reader.styles.count(u"m#pair1"));
+  EXPECT_FLOAT_EQ(inline_.reader.styles.at(u"m#pair1").lineWidth, 7);
+}
+
+}  // namespace

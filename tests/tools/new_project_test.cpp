@@ -544,6 +544,19 @@ TEST(KmlArea, TheKmzsDocumentAndTheBoundsOfItsObjects) {
   EXPECT_EQ(ReadKmlArea(scratch.Wide("missing.kml"), &area), 0);
 }
 
+// What the KML reading says reaches the user with the tool's messages: a
+// document in an encoding not read here is refused by name.
+TEST_F(NewProject, AKmlInAnUnknownEncodingIsNamedInTheMessages) {
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write(
+      "odd.kml", "<?xml version=\"1.0\" encoding=\"x-odd-code\"?>\n<kml><Document><Placemark><Point><coordinates>139,35"
+                 "</coordinates></Point></Placemark></Document></kml>"));
+  tool.wai = 1;
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1);
+  EXPECT_NE(host.informed.find(u"odd.kml: 宣言された文字コード「x-odd-code」は読めません\r\n"), std::u16string::npos)
+      << plat::ToUtf8(host.informed);
+}
+
 TEST_F(NewProject, TooLargeAKmlAreaSetsNoArea) {
   tool.radio = CNewPrjDlg::kAreaFromKml;
   tool.kml = plat::FromUtf8(scratch.Write(

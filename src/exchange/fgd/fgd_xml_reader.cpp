@@ -151,7 +151,7 @@ void FgdXmlReader::Flatten(const COXParserElement* element, int depth) {
     return std::pair<std::u16string_view, std::u16string_view>(
         attribute->GetName(), attribute->GetType() == QyXmlAttrInteger ? u"" : attribute->GetStringValue());
   });
-  Node start{QyXmlReaderElement, depth, empty, element, nullptr};
+  Node start{QyXmlReaderElement, depth, empty, element, nullptr, {}, {}};
   start.name = NameOf(element->GetName(), false);
   for (int i = 0; i < count; ++i) start.attribute_names.push_back(NameOf(element->GetAttribute(i)->GetName(), true));
   nodes_.push_back(std::move(start));
@@ -162,11 +162,11 @@ void FgdXmlReader::Flatten(const COXParserElement* element, int depth) {
       Flatten(static_cast<const COXParserElement*>(child), depth + 1);
     } else if (child->GetType() == QyXmlNodeText || child->GetType() == QyXmlNodeCData) {
       const int type = child->GetType() == QyXmlNodeText ? QyXmlReaderText : QyXmlReaderCData;
-      nodes_.push_back(Node{type, depth + 1, false, nullptr, child->GetText()});
+      nodes_.push_back(Node{type, depth + 1, false, nullptr, child->GetText(), {}, {}});
     }
   }
   LeaveScope(depth + 1);
-  Node end{QyXmlReaderEndElement, depth, false, element, nullptr};
+  Node end{QyXmlReaderEndElement, depth, false, element, nullptr, {}, {}};
   end.name = NameOf(element->GetName(), false);
   nodes_.push_back(std::move(end));
 }
