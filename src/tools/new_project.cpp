@@ -9,6 +9,7 @@
 #include "exchange/layer_extent.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
@@ -157,6 +158,9 @@ int CNewPrjDlg::BuildProject(OrvMgr& systemProject, ProjectToolHost& host, std::
     }
   } else if (radio == kAreaFromBase && !dxf.empty()) {
     ImportCad(*project, dxf, host);
+    // A project on a drawing or picture base draws no web tiles under it,
+    // whatever the template chose.
+    if (OrvDispMode* mode = project->GetDispMode()) mode->GetSwitches().Set(kDmWebTileMode, 0);
   }
   if (bkImg) AddBackgroundImages(*project, messages);
   if (wai && areaSet) AddMapTiles(*project, area, host);

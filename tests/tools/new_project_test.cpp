@@ -265,6 +265,18 @@ TEST_F(NewProject, ChecksBeforeBuilding) {
   EXPECT_NE(host.informed.find(u" 初期表示位置の設定はできませんでした。\r\n"), std::u16string::npos);
 }
 
+TEST_F(NewProject, ADrawingBaseDrawsNoWebTilesWhateverTheTemplateChose) {
+  // A drawing of one line in zone IX metres.
+  const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                          "0\nLINE\n8\n0\n10\n-8000\n20\n-36000\n11\n-7900\n21\n-35900\n0\nENDSEC\n0\nEOF\n";
+  tool.radio = CNewPrjDlg::kAreaFromBase;
+  tool.dxf = plat::FromUtf8(scratch.Write("base.dxf", dxf));
+  std::unique_ptr<OrvMgr> project = Create();
+  ASSERT_TRUE(project) << plat::ToUtf8(host.informed);
+  ASSERT_NE(project->GetDispMode(), nullptr);
+  EXPECT_EQ(0, project->GetDispMode()->GetSwitches().bytes[kDmWebTileMode]);
+}
+
 TEST_F(NewProject, MapAddressGivesAThreeHundredMillimetreSquare) {
   tool.radio = CNewPrjDlg::kAreaFromMapUrl;
   tool.mapUrl = u"https://maps.gsi.go.jp/#16/35.681236/139.767125/";  // 1:9000: a square of 2,700 m
