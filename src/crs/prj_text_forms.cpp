@@ -39,7 +39,16 @@ bool PrjIsJson(const std::string& text) {
   return false;
 }
 
+namespace {
+
+// A coordinate system's PROJJSON is a few kilobytes; a larger text is no
+// .prj.
+constexpr size_t kLargestJson = size_t(1) << 20;
+
+}  // namespace
+
 bool PrjJsonToWkt(const std::string& json, std::string* wkt) {
+  if (json.size() > kLargestJson) return false;
   PJ_CONTEXT* context = proj_context_create();
   if (!context) return false;
   proj_log_level(context, PJ_LOG_NONE);

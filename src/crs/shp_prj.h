@@ -1,5 +1,6 @@
 // ShpPrj: the coordinate system of a well-known-text description (.prj
-// beside a shapefile or an image; ESRI's and GDAL's WKT 1 and WKT 2),
+// beside a shapefile or an image; ESRI's and GDAL's WKT 1 and WKT 2, with
+// any white space between tokens, and PROJJSON),
 // recognised by key words, parameters and authority codes: datum, plane or degree type, Japan plane zone, UTM zone and
 // hemisphere, Web Mercator, and an own transverse Mercator origin, written
 // into a coordinate record.
@@ -24,15 +25,17 @@ class ShpPrj {
   // changes then).
   int ReadPrjFile(const std::u16string& path, CoordInfo* info);
   // 0 nothing recognised, 1 recognised, 2 recognised with the datum known.
-  // WKT 1 (ESRI's and GDAL's) and WKT 2 texts are read alike, and only their
+  // WKT 1 (ESRI's and GDAL's) and WKT 2 texts are read alike (PROJJSON as
+  // the WKT PROJ makes of it), and only their
   // horizontal system: a compound system's first part, the part before an
   // ESRI vertical system, the system's own unit (never its base system's,
   // a height's or LINUNIT's). A WGS 84 or ITRF 1994 system marks the
   // record's block (CoordBlock::Wgs84) with WgsKind. Systems the
   // record cannot hold (another datum or ellipsoid, units other than metres
   // and degrees, Lambert, Albers and polar stereographic projections, other
-  // methods) answer 0 with the reason in Refusal and leave the record as it
-  // was; their parameters are still read. A transverse Mercator of its own
+  // methods, a scale factor of 0, a geographic system counted from another
+  // prime meridian unless AcceptPrimeMeridian) answer 0 with the reason in
+  // Refusal and leave the record as it was; their parameters are still read. A transverse Mercator of its own
   // offsets is recognised as a plane without a zone: its converter turns
   // its points into degrees, and Refusal says why the record cannot. The
   // own transverse Mercator may lie on the other datum's ellipsoid (GRS

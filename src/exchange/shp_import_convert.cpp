@@ -10,6 +10,7 @@
 
 #include "crs/conic_formulas.h"
 #include "crs/plane_converter.h"
+#include "crs/shp_prj.h"
 #include "crs/tokyo_jgd_grid.h"
 #include "crs/utm_converter.h"
 #include "exchange/shp_import.h"
@@ -242,9 +243,16 @@ int ShpImport2::ReprojectByGdal(OrvLayer* layer, QyProgress* progress) {
   if (!gdal.IsAvailable()) return 0;
   const int epsg = QyGetProfileInt(u"ShpImport2", u"EPSGbyGDAL", kDefaultGdalEpsg);
   std::u16string sourceWkt, targetWkt;
-  // An ESRI ".prj" text, or a PROJ string that some writers put there.
+  // An ESRI ".prj" text, or a PROJ string that some writers put there; a
+  // PROJJSON text as the WKT PROJ makes of it.
+  std::string fromJson;
   const std::u16string prj = plat::FromUtf8(prjText_);
-  if (!gdal.EsriToWkt(prj, &sourceWkt) && !gdal.ProjToWkt(prj, &sourceWkt)) return 0;
+  if (PrjIsJson(prjText_)) {
+    if (!PrjJsonToWkt(prjText_, &fromJson)) return 0;
+    sourceWkt = plat::FromUtf8(fromJson);
+  } else if (!gdal.EsriToWkt(prj, &sourceWkt) && !gdal.ProjToWkt(prj, &sourceWkt)) {
+    return 0;
+  }
   // A code GDAL does not know falls back to WGS 84 degrees.
   if (!gdal.EpsgToWkt(epsg, &targetWkt) && !gdal.EpsgToWkt(4326, &targetWkt)) return 0;
   QyGdalTransform transform;

@@ -118,7 +118,7 @@ int ShpImport2::RecognisePrj(const std::string& original) {
       return close == std::string::npos ? std::string() : original.substr(open + 1, std::min<size_t>(close - open - 1, 200));
     };
     const size_t method = original.find("PROJECTION[");
-    const std::string name = quotedAfter(0);
+    const std::string name = prj.SystemName.empty() ? quotedAfter(0) : prj.SystemName;
     const std::string methodName = method == std::string::npos ? "Albers" : quotedAfter(method);
     prjRefusal_ = u"この座標系には対応していません: " + plat::FromUtf8(name + " (" + methodName + ")");
     copyParameters();

@@ -314,9 +314,15 @@ class OrvImage : public OrvBase, public CoordInfo {
   void InvalidateExtentCache();
 
   // Georeference from a world file beside the picture (".tfw" for ".tif",
-  // and so on, then the same names with "x" appended), placing the picture
-  // in degrees when its rectangle lies in longitude/latitude ranges, else in
-  // plane coordinates; four free corners for rotated pictures. 1 when read.
+  // and so on, ".wld", then the same names with "x" appended) on the system
+  // of the EPSG code (when at least 1), else of the .prj of the picture's
+  // name, else of the setting "WorldFileEPSG"; Web and World Mercator
+  // metres become WGS 84 degrees shown in Web Mercator, a transverse
+  // Mercator of its own offsets four free degree corners. Without a system
+  // the picture lies in degrees when its rectangle lies in
+  // longitude/latitude ranges, else in plane coordinates; four free corners
+  // for rotated pictures. 1 when read; 0 also when the .prj names a system
+  // the record cannot hold.
   static int ReadWorldFile(const std::u16string& path, OrvImage* image, int epsg);
   int ReadWorldFileFor(const std::u16string* path, int epsg);
   // The MapInfo ".tab" file beside the image: its file name, system and

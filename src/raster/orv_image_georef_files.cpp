@@ -1,4 +1,5 @@
-// World files and MapInfo .tab files beside an image.
+// World files (with the .prj beside the image) and MapInfo .tab files
+// beside an image.
 #include "raster/orv_image_georef_files.h"
 
 #include <charconv>
@@ -6,9 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <vector>
-
 #include <memory>
+#include <vector>
 
 #include "crs/coord_info.h"
 #include "crs/epsg_crs_info.h"

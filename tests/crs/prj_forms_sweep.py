@@ -6,8 +6,10 @@
 #
 #   prj_forms_sweep.py OUT
 #
-# OUT/forms/<key>_<form>.prj for the forms of FORMS below; a form pyproj
-# cannot write for a system is left out.
+# OUT/forms/<key>_<form>.prj for the forms of forms() below: each WKT
+# version compact and pretty, blanks around brackets and commas, tabs and
+# CRLF, key words in small letters, and PROJJSON; a form pyproj cannot
+# write for a system is left out.
 # OUT/prime.txt, one line a system of another prime meridian:
 #   key|meridian|degrees east of Greenwich|geographic or projected|expect|lon lat|x y
 # with OUT/forms/<key>_<form>.prj as above; expect the EPSG code of the same
@@ -44,6 +46,16 @@ def spaced(text):
     return "".join(out)
 
 
+def lower_keywords(text):
+    # The key words in small letters (the grammar ignores their case).
+    out, quoted = [], False
+    for c in text:
+        if c == '"':
+            quoted = not quoted
+        out.append(c if quoted else c.lower())
+    return "".join(out)
+
+
 def tabbed(text):
     # Indentation by tabs, CRLF line ends and a blank after each comma.
     lines = [re.sub(r"^( {4})+", lambda m: "\t" * (len(m.group(0)) // 4), l) for l in text.split("\n")]
@@ -66,6 +78,11 @@ def forms(crs):
         out["wkt1esri_spaced"] = spaced(out["wkt1esri_compact"])
     if "wkt2019_pretty" in out:
         out["wkt2019_tabbed"] = tabbed(out["wkt2019_pretty"])
+    if "wkt2019_compact" in out:
+        out["wkt2019_spaced"] = spaced(out["wkt2019_compact"])
+        out["wkt2019_lower"] = lower_keywords(out["wkt2019_compact"])
+    if "wkt1gdal_compact" in out:
+        out["wkt1gdal_lower"] = lower_keywords(out["wkt1gdal_compact"])
     if "wkt1gdal_pretty" in out:
         out["wkt1gdal_tabbed"] = tabbed(out["wkt1gdal_pretty"])
     try:

@@ -2,10 +2,11 @@
 // and projected) in every form pyproj writes them (tests/crs/
 // prj_forms_sweep.py: GDAL's and ESRI's WKT 1, WKT 2 of 2015 and 2019,
 // compact and pretty, with blanks around brackets and commas, with tabs and
-// CRLF, and PROJJSON), and systems on the Tokyo and JGD2011 datums counted
-// from every other prime meridian EPSG lists: each text is read as its
-// system (datum, and pyproj's point placed within 1.5e-6 m) or refused
-// with a reason; none is taken for another system.
+// CRLF, with key words in small letters, and PROJJSON), and systems on the
+// Tokyo and JGD2011 datums counted from every other prime meridian EPSG
+// lists: each text is read as its system (datum, and pyproj's point placed
+// within 1.5e-6 m, UTM zones within 0.2 mm) or refused with a reason; none
+// is taken for another system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,8 @@ constexpr double kUtmPlaceTolerance = 2e-4;
 const char* const kForms[] = {"wkt1gdal_compact", "wkt1gdal_pretty", "wkt1esri_compact", "wkt1esri_pretty",
                               "wkt2015_compact",  "wkt2015_pretty",  "wkt2019_compact",  "wkt2019_pretty",
                               "wkt1gdal_spaced",  "wkt1esri_spaced", "wkt2019_tabbed",   "wkt1gdal_tabbed",
-                              "json_pretty",      "json_compact"};
+                              "wkt2019_spaced",   "wkt2019_lower",   "wkt1gdal_lower",   "json_pretty",
+                              "json_compact"};
 
 CoordInfo FormsBlankRecord() {
   CoordInfo ci;

@@ -646,7 +646,8 @@ TEST_F(ShpProjectedTest, ScaleZeroIsRefusedByNameAndProjjsonIsRead) {
   EXPECT_NE(refused.ErrorText().find(u"縮尺係数"), std::u16string::npos);
 
   int status = 0;
-  for (const char* code : {"EPSG:32654", "EPSG:6677", "EPSG:4612"}) {
+  // A system of another datum goes to PROJ by its WKT.
+  for (const char* code : {"EPSG:32654", "EPSG:6677", "EPSG:4612", "EPSG:5179"}) {
     SCOPED_TRACE(code);
     const std::string json = RunCommand(std::string("projinfo -o PROJJSON -q ") + code, &status);
     ASSERT_EQ(status, 0);

@@ -9,10 +9,11 @@
 #   code/  without a .prj (the test names the code in the setting WorldFileEPSG)
 #   bare/  without a .prj
 # a transverse Mercator of its own offsets with TOWGS84 on the Tokyo datum
-# (own/), and systems the record does not hold with their .prj (foreign/). OUT/pictures.txt, one line a picture:
+# (own/), JGD2011 degrees counted from Ferro (ferro/), and systems the
+# record does not hold with their .prj (foreign/). OUT/pictures.txt, one line a picture:
 #   folder/file|key|ulx uly lrx lry|lon0 lat0 lon1 lat1 lon2 lat2 lon3 lat3
 # with gdalinfo's upper-left and lower-right corners in the system's
-# coordinates and, for Web and World Mercator and the own projection, the four corners
+# coordinates and, for Web and World Mercator, Ferro and the own projection, the four corners
 # (lower left, upper left, upper right, lower right) as longitude and
 # latitude (pyproj: WGS 84, resp. JGD2000 by the text's TOWGS84), else 0s.
 import os
@@ -132,6 +133,13 @@ def main():
             prj = f.read()
         x, y = [float(v) for v in fields[7].split()]
         lines += write_pictures(out, "foreign", key, x, y, 10.0, None, prj, None)
+    # JGD2011 degrees counted from Ferro.
+    ferro = -17.666666666667
+    wkt = ('GEOGCS["JGD2011 (Ferro)",DATUM["Japanese_Geodetic_Datum_2011",SPHEROID["GRS 1980",6378137,298.257222101]],'
+           'PRIMEM["Ferro",%r],UNIT["degree",0.0174532925199433]]' % ferro)
+    to_greenwich = Transformer.from_crs(CRS.from_wkt(wkt), CRS.from_epsg(6668), always_xy=True)
+    lines += write_pictures(out, "ferro", "ferro", 139.7 - ferro, 35.9, 0.0001, None, wkt,
+                            lambda a, b: to_greenwich.transform(a, b))
     own = CRS.from_wkt(OWN_TM)
     to = Transformer.from_crs(own, CRS.from_epsg(4612), always_xy=True)
     lines += write_pictures(out, "own", "owntm", 210000.0, 95000.0, 10.0, OWN_TM, OWN_TM,

@@ -2,11 +2,13 @@
 // system the record holds of the Japan sweep, as TIFFs without keys (.tfw,
 // .tifw), PNGs (.wld as GDAL names it, .pgw) and JPEGs (.jgw), each with
 // its .prj in GDAL's and ESRI's WKT 1, without one but with the code in the
-// setting "WorldFileEPSG", and bare; and a transverse Mercator of its own
-// offsets with TOWGS84. Loaded and placed without loading, each lies where
-// gdalinfo puts its corners, on its own system (pyproj's point of its area
-// placed as the system places it); a picture whose .prj names a system the
-// record does not hold is left unplaced.
+// setting "WorldFileEPSG", and bare; a transverse Mercator of its own
+// offsets with TOWGS84, and JGD2011 degrees counted from Ferro. Loaded and
+// placed without loading, each lies where gdalinfo puts its corners, on its
+// own system (pyproj's point of its area placed as the system places it;
+// pyproj's degrees of the corners for Mercator, Ferro and the own
+// projection); a picture whose .prj names a system the record does not
+// hold is left unplaced.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +76,14 @@ std::string PlacementFault(const OrvImage& image, const Picture& p, const JapanC
       fault << " corners " << b.DegQP[0].x << " " << b.DegQP[0].y << " " << b.DegQP[2].x << " " << b.DegQP[2].y;
     return fault.str();
   }
+  if (p.key == "ferro") {
+    // Longitudes counted from Ferro become Greenwich's.
+    if (b.Type != kCoordDegrees || b.JGD != 2) fault << "not JGD2011 degrees";
+    if (!near(b.DegQP[0].x, p.lonLat[0], 1e-9) || !near(b.DegQP[0].y, p.lonLat[1], 1e-9) ||
+        !near(b.DegQP[2].x, p.lonLat[4], 1e-9) || !near(b.DegQP[2].y, p.lonLat[5], 1e-9))
+      fault << " corners " << b.DegQP[0].x << " " << b.DegQP[0].y << " " << b.DegQP[2].x << " " << b.DegQP[2].y;
+    return fault.str();
+  }
   if (p.key == "owntm") {
     if (b.Type != kCoordDegrees || b.Rotated != 1 || b.JGD != 1) fault << "not free degree corners on JGD2000";
     for (int i = 0; i < 4; ++i) {
@@ -123,7 +133,7 @@ TEST(WorldFileSweep, EveryPictureLiesWhereGdalinfoPutsItOnItsSystem) {
     const JapanCrsSystem* s = byKey.count(p.key) ? byKey[p.key] : nullptr;
     SCOPED_TRACE(p.file + (s ? " " + s->name : std::string()));
     QyWriteProfileInt(u"SystemEnvMgr", u"WorldFileEPSG", 0);
-    bool systemKnown = folder == "gdal" || folder == "esri" || folder == "own";
+    bool systemKnown = folder == "gdal" || folder == "esri" || folder == "own" || folder == "ferro";
     if (folder == "code") {
       if (EpsgCrsInfo(std::atoi(p.key.c_str())).GetValid() <= 0) continue;
       QyWriteProfileInt(u"SystemEnvMgr", u"WorldFileEPSG", std::atoi(p.key.c_str()));
