@@ -16,9 +16,11 @@
 namespace {
 
 // The kinds of top-level window that the rule places: dialogs, tool and
-// plain windows; menus, tips and the splash place themselves.
+// plain windows other than the main window; menus, tips and the splash
+// place themselves.
 bool IsPlacedWindow(const QWidget& widget) {
-  if (!widget.isWindow()) return false;
+  // The main window keeps the place and size its own settings give it.
+  if (!widget.isWindow() || &widget == plat::MainWindow()) return false;
   switch (widget.windowType()) {
     case Qt::Window:
     case Qt::Dialog:

@@ -1,5 +1,5 @@
 // Where shown windows stand: every dialog and tool window of the program
-// lies wholly on the screen it opens on (a window larger than the screen's
+// (the main window keeps its own placement) lies wholly on the screen it opens on (a window larger than the screen's
 // work area shrinks to it), whichever code showed it; and a window that
 // belongs to the work of another (a progress or cancel window) stands over
 // that window and takes input while a modal dialog of it runs.
