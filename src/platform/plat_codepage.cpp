@@ -724,6 +724,9 @@ unsigned CodePageOfName(std::string_view name) {
     const unsigned number = static_cast<unsigned>(std::stoul(digits));
     if (number > 0 && number < kFirstNamedCodePage && IsValidCodePage(number)) return number;
   }
+  // A name iconv reads as Shift_JIS or EUC-JP is that code page, whichever
+  // alias it is (MS_Kanji, csWindows31J, eucJP ...).
+  if (const unsigned japanese = JapaneseCodePageOfCharset(upper.data(), upper.size())) return japanese;
   // Any other name iconv knows.
   iconv_t probe = iconv_open(WideIconvName(), upper.c_str());
   if (probe == IconvCache::kBad) return 0;

@@ -65,8 +65,9 @@ bool IsValidCodePage(unsigned codePage);
 
 // The code page of a character-set name ("UTF-8", "CP1252", "1252",
 // "LATIN1", "ISO-8859-5", any name the C library's iconv knows), 0 when
-// none is known by that name. Names without a Windows number get a number
-// of their own (65536 on) for this process.
+// none is known by that name. Every name iconv reads as Shift_JIS or EUC-JP
+// is 932 or 20932 (JapaneseCodePageOfCharset); names without a Windows
+// number get a number of their own (65536 on) for this process.
 unsigned CodePageOfName(std::string_view name);
 
 // Shift_JIS (932) byte classes: a lead byte (0x81-0x9F, 0xE0-0xFC) starts a

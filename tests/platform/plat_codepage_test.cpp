@@ -360,6 +360,9 @@ TEST(PlatCodePage, CodePagesByName) {
     else EXPECT_EQ(page, c.codePage);
   }
   EXPECT_EQ(plat::CodePageOfName("latin1"), plat::CodePageOfName("LATIN1"));
+  // Every alias iconv reads as a Japanese code page is that code page.
+  for (const char* alias : {"MS_Kanji", "csWindows31J", "Windows-31J"}) EXPECT_EQ(plat::CodePageOfName(alias), 932u) << alias;
+  EXPECT_EQ(plat::CodePageOfName("eucJP"), 20932u);
   // KOI8-R through its own number: the bytes of the KOI8-R table.
   const unsigned koi = plat::CodePageOfName("KOI8-R");
   ASSERT_TRUE(plat::IsValidCodePage(koi));
