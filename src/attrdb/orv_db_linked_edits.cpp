@@ -23,6 +23,6 @@ std::u16string OrvDbLinkedEditRefusal(const OrvDb& table) {
   std::u16string title = table.GetTitle();
   if (title.empty()) title = u"属性テーブル";
   return u"「" + title + u"」は外部データベースの表「" + source +
-         u"」にリンクされています。\r\nこの表のレコードは開くたびにデータベースから読み直され、"
-         u"編集した値はデータベースへ書き戻されないため、編集・登録できません。";
+         u"」にリンクされています。\r\nこの表のレコードは開くたびにデータベースから読み直されます。"
+         u"\r\n編集した値はデータベースへ書き戻されないため、編集・登録できません。";
 }

@@ -2,12 +2,13 @@
 
 #include "net/net_connect_params.h"
 #include "net/qy_http_client.h"
-#include "net/qy_http_transfer.h"
 #include "platform/plat_utf8.h"
 
 namespace {
 
 constexpr int kHttpOk = 200;
+constexpr int kFirstHttpStatus = 100;
+constexpr int kLastHttpStatus = 599;
 constexpr int kStatusBits = kQyHttpNotTaken | kQyHttpInflateFailed | kQyHttpHtmlAnswer | kQyHttpFromCache;
 
 bool Mentions(const std::u16string& text, const char16_t* words) { return text.find(words) != std::u16string::npos; }
@@ -48,8 +49,12 @@ std::u16string NetFetchFailureCause(const NetConnectParams& params, const std::u
   }
   const int status = params.lastStatus;
   const int http = status & ~kStatusBits;
-  if (http == kQyHttpTransportFailure || (http == 0 && !transportText.empty())) return TransportCause(transportText);
-  if (http != 0 && http != kHttpOk)
+  // An HTTP status came when the word holds one; anything else there (the
+  // transport failure's mark, or a transfer's own error number) means the
+  // answer never came whole.
+  const bool answered = http >= kFirstHttpStatus && http <= kLastHttpStatus;
+  if (!answered && (http != 0 || !transportText.empty())) return TransportCause(transportText);
+  if (answered && http != kHttpOk)
     return u"サーバーがエラーを返しました（HTTP " + plat::FromUtf8(std::to_string(http)) + u"）";
   if (status & kQyHttpHtmlAnswer) return u"サーバーの応答はプロジェクトではなくHTMLのページでした";
   if (status & kQyHttpInflateFailed) return u"サーバーの応答はプロジェクトのデータではありません（展開できません）";

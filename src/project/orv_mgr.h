@@ -345,7 +345,7 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // and owned by the caller; null for a local project or when nothing came.
   // The fetch runs on a thread of its own while the calling thread keeps
   // the windows answering, shows its progress and hands on the progress
-  // object's cancel (orv_mgr_net_fetch.cpp).
+  // object's cancel.
   QyFile* OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress);
   // Why the last fetch from the server failed, in the user's words (empty
   // after a fetch that came), and whether the last file fetched came from

@@ -24,6 +24,7 @@
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_links.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
@@ -234,6 +235,34 @@ TEST_F(GridOnTable, TheOwnerMayRefuseTheWrite) {
   EXPECT_EQ(table.GetCellInt(count, 1, 0), 12);
   EXPECT_TRUE(owner.Saw(DbCugNotify::kWriteEditedText));
   EXPECT_FALSE(owner.Saw(DbCugNotify::kCellWritten));
+}
+
+// The cells of a table linked to a database, read from it at every open,
+// are shown but not edited: neither a typed digit nor a double click
+// writes them.
+TEST_F(GridOnTable, ATableLinkedToADatabaseIsNotEdited) {
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = u"Driver=SQLite3;Database=/data/points.sqlite;";
+  link.TableName = u"points";
+  table.SetAdoLink(link, 1, 1);
+  grid->setCurrentIndex(grid->model()->index(0, count));
+  grid->setFocus();
+  Key(grid.get(), Qt::Key_9, QStringLiteral("9"));
+  if (QLineEdit* editor = Editor()) Key(editor, Qt::Key_Return);
+  const QPoint at = Cell(0, count).center();
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &twice);
+  if (QLineEdit* editor = Editor()) {
+    editor->setText(QStringLiteral("15"));
+    Key(editor, Qt::Key_Return);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table.GetCellInt(count, 1, 0), 12);
+  EXPECT_FALSE(owner.Saw(DbCugNotify::kCellWritten));
+  EXPECT_EQ(grid->SetCellTextAndNotify(count, 1, u"15"), 0);
+  EXPECT_EQ(table.GetCellInt(count, 1, 0), 12);
 }
 
 // Sends a mouse event of the kind to the widget at the point, as the window

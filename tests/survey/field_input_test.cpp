@@ -2,6 +2,8 @@
 // and every kind of field reaching its input, with the value in the edit row.
 #include <gtest/gtest.h>
 
+#include "attrdb/orv_db_links.h"
+#include "attrdb/orv_db_linked_edits.h"
 #include "support/field_input_fixture.h"
 
 namespace {
@@ -87,6 +89,13 @@ TEST(FieldInput, RefusedTapsBeepAndChangeNothing) {
       {"read-only", [](FieldInputRig& r) { r.rig.shell.editable = false; }},
       {"no current record", [](FieldInputRig& r) { r.Pane().SetRows({r.record}, -1); }},
       {"disabled field", [](FieldInputRig& r) { r.List().SetFieldEnabled(r.good, 0); }},
+      {"linked to a database", [](FieldInputRig& r) {
+         OrvAdoLink link;
+         link.Mode = 1;
+         link.Connect = u"Driver=SQLite3;Database=/data/points.sqlite;";
+         link.TableName = u"points";
+         r.Table().SetAdoLink(link, 1, 1);
+       }},
   };
   for (const Case& c : cases) {
     FieldInputRig r;
@@ -95,6 +104,11 @@ TEST(FieldInput, RefusedTapsBeepAndChangeNothing) {
     EXPECT_EQ(r.rig.host.beeps, 1) << c.what;
     EXPECT_EQ(r.EditInt(r.good), 0) << c.what;
     EXPECT_EQ(r.Pane().GetEditFlag(), 0) << c.what;
+    // A linked table says why in the status bar.
+    if (r.Table().IsAdoLinked()) {
+      ASSERT_EQ(r.rig.shell.statusTexts.size(), 1u);
+      EXPECT_EQ(r.rig.shell.statusTexts[0].text, OrvDbLinkedEditRefusal(r.Table()));
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_linked_edits.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
@@ -135,6 +136,9 @@ class DbCugModel : public QAbstractTableModel {
     return {};
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
+    // The cells of a table whose link drops edits are shown, not edited.
+    const OrvDb* table = grid_.Table();
+    if (table != nullptr && OrvDbLinkDropsEdits(*table)) return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
   }
 
@@ -427,7 +431,7 @@ void DbCug::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 int DbCug::SetCellTextAndNotify(int field, int32_t record, const std::u16string& text) {
-  if (table_ == nullptr) return 0;
+  if (table_ == nullptr || OrvDbLinkDropsEdits(*table_)) return 0;
   const uint32_t before = table_->GetChangeCount();
   const int result = table_->SetCellParsed(field, record, text.c_str(), 1);
   if (table_->GetChangeCount() != before || result > 0) Post(DbCugNotify::kCellWritten, field, record);

@@ -6,6 +6,10 @@
 // to a large PostgreSQL table read in pages; each time the program opens the
 // project, fetches the records and the record pane lists the points with
 // the source's values, which equal what sqlite3, psql and openpyxl read.
+// Two users who each register an edit of a record of the table linked to
+// SQLite, then to PostgreSQL, are told that the linked table's records
+// cannot be edited; the databases keep their rows and every later start
+// shows what they hold.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,9 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer_records.h"
+#include "mapview/map_command_codes.h"
+#include "survey/field_check_script.h"
+#include "walk_message_box_shot.h"
 #include "walk_record_list.h"
 #include "../../support/pg_test_server.h"
 
@@ -156,6 +163,98 @@ std::vector<std::string> ShownMarks(DbListWnd& pane, const Rows& rows) {
     marks.push_back(plat::ToUtf8(table.CellText(rows.fields[rows.marked], record)));
   EXPECT_EQ(ListedRecords(pane).size(), marks.size());
   return marks;
+}
+
+TEST_F(AcceptanceWalk, EditsOfALinkedTableAreRefusedWithTheReason) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
+  PgTestServer server;
+  if (!server.Up()) GTEST_SKIP() << server.Why();
+  const std::string database = (site / "調査点.sqlite").string();
+  OrvAdoLink sqliteLink;
+  sqliteLink.Mode = 1;
+  sqliteLink.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + database + ";");
+  sqliteLink.TableName = u"調査 点";
+  OrvAdoLink pgLink;
+  pgLink.Mode = 1;
+  pgLink.Connect = plat::FromUtf8(server.Connect());
+  pgLink.User = u"postgres";
+  pgLink.TableName = u"調査 点";
+  Rows rows;
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    rows = RowsOf(*pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint), u"共有");
+    ASSERT_GE(rows.marked, 0);
+    {
+      std::ofstream script(site / "make.sql");
+      script << CreateScript(rows, u"調査 点");
+    }
+    ASSERT_EQ(std::system(("sqlite3 '" + database + "' < '" + (site / "make.sql").string() + "'").c_str()), 0);
+    ASSERT_TRUE(server.Sql(CreateScript(rows, u"調査 点")));
+    LinkPointTable(dialog, pane, sqliteLink);
+  });
+  const std::string marked = Name(rows.names[rows.marked]);
+  const std::string sqliteQuery = "sqlite3 -list '" + database + "' 'SELECT " + marked + " FROM \"調査 点\" ORDER BY rowid'";
+  const std::string pgQuery = "SELECT " + marked + " FROM \"調査 点\" ORDER BY ctid";
+  const std::string sqliteBefore = Output(sqliteQuery);
+  const std::string pgBefore = server.Psql(pgQuery);
+  ASSERT_FALSE(sqliteBefore.empty());
+
+  // Each user selects the first record, types an observation into its
+  // marked field and registers it.
+  struct Turn {
+    const char* shot;
+    const char16_t* typed;
+    bool relinkAfter;  // the table is linked to PostgreSQL once this turn is done
+  };
+  const Turn turns[] = {
+      {"linked-tables-7-sqlite-edit-refused", u"所見 A", false},
+      {"", u"所見 B", true},
+      {"linked-tables-8-postgresql-edit-refused", u"所見 A", false},
+      {"", u"所見 B", false},
+  };
+  for (const Turn& turn : turns) {
+    SCOPED_TRACE(plat::ToUtf8(turn.typed));
+    std::vector<std::u16string> told;
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+      if (request.text.find(u"リンクされています") == std::u16string::npos) return mb::kIdYes;
+      told.push_back(request.text);
+      return *turn.shot ? ShowBoxAndAnswer(request, turn.shot) : mb::kIdOk;
+    });
+    RunProgram([&](CVelunorDlg& dialog) {
+      DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+      ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+      OrvDb& table = *pane.GetSurveyLayer()->GetKindDb(kOrvKindPoint);
+      ASSERT_TRUE(table.IsAdoLinked());
+      const std::vector<int> listed = ListedRecords(pane);
+      ASSERT_FALSE(listed.empty());
+      pane.SelectRecord(listed[0]);
+      const int field = rows.fields[rows.marked];
+      const std::u16string before = table.CellText(field, listed[0]);
+      table.SetCellParsed(field, kEditRowRecord, turn.typed, 0);
+      pane.SetEditFlag(1);
+      EXPECT_EQ(pane.RunCommandString(301, u"AttachAttr -NoValidate"), command_result::kCancelled);
+      EXPECT_EQ(table.CellText(field, listed[0]), before) << "the record took the refused edit";
+      if (turn.relinkAfter) LinkPointTable(dialog, pane, pgLink);
+    });
+    SetMessageBoxPresenter(previous);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(u"「調査 点」にリンクされています"), std::u16string::npos) << plat::ToUtf8(told[0]);
+    EXPECT_NE(told[0].find(u"書き戻されない"), std::u16string::npos) << plat::ToUtf8(told[0]);
+  }
+  // The databases hold their rows as they were, and the next start shows
+  // what the PostgreSQL table holds.
+  EXPECT_EQ(Output(sqliteQuery), sqliteBefore);
+  EXPECT_EQ(server.Psql(pgQuery), pgBefore);
+  EXPECT_EQ(server.Log().find("UPDATE"), std::string::npos);
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    std::string shown;
+    for (const std::string& mark : ShownMarks(pane, rows)) shown += mark + "\n";
+    EXPECT_EQ(shown, pgBefore);
+  });
 }
 
 TEST_F(AcceptanceWalk, ProjectsWhoseTablesLinkToDatabasesShowTheirRecords) {

@@ -4,12 +4,19 @@
 // as the project to open at the next start in the management tool, and the
 // program then starts on the server's copy: the survey layer's points and
 // records as the sample holds them, while the file on disk keeps only the
-// link and the locally kept sections.
+// link and the locally kept sections. A server that hangs leaves the window
+// answering, with the fetch's progress and its cancel button; the cancel
+// ends the open with the cause beside "could not open"; a server that
+// answers an error or a web page is named so; and a copy the cache gives
+// without asking the server says it is the cached copy.
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -17,11 +24,14 @@
 #include "acceptance_walk.h"
 #include "app/app_services.h"
 #include "app/gui/kanri_sheet.h"
+#include "app/gui/one_button_dlg.h"
+#include "app/velunor_dlg_progress.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_zlib_stream.h"
 #include "net/net_connect_params.h"
 #include "net/qy_http_client.h"
 #include "project/project_file_layout.h"
+#include "walk_message_box_shot.h"
 #include "walk_record_list.h"
 
 namespace acceptance_walk {
@@ -47,6 +57,155 @@ std::string Deflated(const std::vector<uint8_t>& plain) {
   packed.resize(static_cast<size_t>(QyDeflateBuffer(plain.data(), static_cast<int64_t>(plain.size()), packed.data(),
                                                     static_cast<int64_t>(packed.size()), nullptr, &status)));
   return packed;
+}
+
+// The server-linked file of the project at the server's URL.
+void WriteLinkedFile(const fs::path& file, const std::u16string& url) {
+  OrvMgr link(1);
+  link.SetTitle(u"事務所サーバー");
+  auto* params = new NetConnectParams();
+  params->Url = url;
+  params->HttpOrgPath = u"/office/sample.orv";
+  params->UserName = u"surveyor";
+  params->Password = u"field-pw";
+  link.SetNetConnectParams(params);
+  int code = 0;
+  ASSERT_EQ(link.SaveFile(plat::FromUtf8(file.string()), &code, nullptr), 1) << code;
+}
+
+// The sample project as the server keeps it: every member inline.
+std::vector<uint8_t> ServerCopy(const fs::path& project) {
+  OrvMgr sample(1);
+  int code = 0;
+  EXPECT_EQ(sample.OpenFile(plat::FromUtf8(project.string()), &code, nullptr), 1) << code;
+  sample.LoadDeferred(0, nullptr);
+  std::unique_ptr<OrvMgr> inlineCopy(sample.DuplicateWithMode(1, 0xFFFFFFFFu));
+  QyMemFile file;
+  EXPECT_EQ(inlineCopy->WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
+  std::vector<uint8_t> image(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(image.data(), static_cast<unsigned>(image.size()));
+  return image;
+}
+
+TEST_F(AcceptanceWalk, AServerThatFailsIsNamedAndCanBeLeft) {
+  VelunorInstallServices();
+  QyWriteProfileString(u"QyHttpClient", u"CacheDir", plat::FromUtf8(scratch.Path("http-cache")).c_str());
+  QyWriteProfileInt(u"QyHttpClient", u"CacheMode", 1);
+  QyTheHttpClient().ResetForSettings();
+  const std::vector<uint8_t> image = ServerCopy(project);
+  std::atomic<int> kind{0};  // 0 hangs, 1 an HTTP 500, 2 an HTML page, 3 the project
+  FormTestServer server([&](const FormRequest&) {
+    FormReply reply;
+    switch (kind.load()) {
+      case 0: reply.hang = true; break;
+      case 1: reply = FormReply{500, "<html><body>Internal Server Error</body></html>"}; break;
+      case 2: reply = FormReply{200, "<!DOCTYPE html>\n<html><body>ログインしてください</body></html>"}; break;
+      default: reply = FormReply{200, Deflated(image)}; break;
+    }
+    return reply;
+  });
+  const fs::path linked = site / "office.orvl";
+  WriteLinkedFile(linked, server.Url("/projects/project.orv"));
+  QyWriteProfileString(u"App", u"Project", plat::FromUtf8(linked.string()).c_str());
+
+  // The server hangs: while the start project is fetched the window keeps
+  // answering (a timer of its event loop runs), the status bar says what is
+  // fetched and the cancel button stands; the button ends the wait.
+  {
+    std::vector<std::u16string> texts;
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+      texts.push_back(request.text);
+      if (request.text.find(u"開くことができませんでした") != std::u16string::npos)
+        return ShowBoxAndAnswer(request, "server-project-4-cancelled");
+      return mb::kIdYes;
+    });
+    int ticks = 0;
+    bool cancelled = false;
+    std::u16string statusText;
+    // The timer is let through while the program is busy, as the cancel
+    // button is: it shows that the fetch leaves the event loop running.
+    QTimer poll;
+    poll.setInterval(50);
+    poll.setProperty("velunorBusyInput", true);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      ++ticks;
+      if (cancelled || ticks < 20) return;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<CVelunorDlg*>(top); dialog && dialog->isVisible()) {
+          Shot("server-project-3-fetching");
+          for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().contains(QString::fromUtf16(u"取得しています"))) statusText = label->text().toStdU16String();
+          break;
+        }
+      // The cancel button, as the user presses it.
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && dynamic_cast<COneButtonDlg*>(top) != nullptr)
+          for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+            Click(button);
+            cancelled = true;
+          }
+      if (!cancelled && GetGlobalProgress() != nullptr) {
+        ADD_FAILURE() << "no cancel button stood during the fetch";
+        CancelGlobalProgress();
+        cancelled = true;
+      }
+    });
+    poll.start();
+    {
+      CVelunorApp app;
+      QtAppShell shell;
+      app.InitInstance(JoinCommandLine({u"-prmdir", scratch.Wide("settings"), u"-nosplash"}), shell,
+                       plat::FromUtf8(VELUNOR_PROGRAM));
+      app.ExitInstance();
+    }
+    poll.stop();
+    SetMessageBoxPresenter(previous);
+    EXPECT_TRUE(cancelled);
+    EXPECT_GE(ticks, 20) << "the window did not answer during the fetch";
+    EXPECT_NE(statusText.find(u"/office/sample.orv"), std::u16string::npos) << plat::ToUtf8(statusText);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find(u"開くことができませんでした。\r\nサーバーからの取得が取り消されました"),
+              std::u16string::npos)
+        << plat::ToUtf8(texts[0]);
+  }
+
+  // An HTTP error and an HTML page are named as such.
+  for (int failure : {1, 2}) {
+    kind = failure;
+    const std::vector<std::u16string> texts = RunProgramRefused();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find(failure == 1 ? u"サーバーがエラーを返しました（HTTP 500）"
+                                         : u"サーバーの応答はプロジェクトではなくHTMLのページでした"),
+              std::u16string::npos)
+        << plat::ToUtf8(texts[0]);
+  }
+
+  // The server answers: the project opens and its copy is kept; then the
+  // server is gone, and the next start opens the kept copy, saying so.
+  std::vector<std::u16string> notices;
+  const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+    if (request.text.find(u"管理ツールを開いて") != std::u16string::npos) return mb::kIdNo;
+    if (request.text.find(u"終了します") != std::u16string::npos) return mb::kIdYes;
+    notices.push_back(request.text);
+    if (request.text.find(u"キャッシュ") == std::u16string::npos) return mb::kIdOk;
+    return ShowBoxAndAnswer(request, "server-project-5-cached-copy");
+  });
+  kind = 3;
+  RunProgram([&](CVelunorDlg& dialog) {
+    ASSERT_NE(dialog.GetProject(), nullptr);
+    EXPECT_EQ(dialog.GetProject()->IsFromNetworkCache(), 0);
+  });
+  EXPECT_TRUE(notices.empty()) << plat::ToUtf8(notices[0]);
+  kind = 1;
+  RunProgram([&](CVelunorDlg& dialog) {
+    ASSERT_NE(dialog.GetProject(), nullptr);
+    EXPECT_EQ(dialog.GetProject()->IsFromNetworkCache(), 1);
+  });
+  SetMessageBoxPresenter(previous);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_NE(notices[0].find(u"キャッシュ"), std::u16string::npos) << plat::ToUtf8(notices[0]);
+  QyTheHttpClient().ResetForSettings();
 }
 
 TEST_F(AcceptanceWalk, AServerProjectOpensFromItsLinkedFile) {
