@@ -202,7 +202,12 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
       SetCode(code, kOrvErrorNoMemory);
       return 0;
     }
-    if (!result) return 0;
+    // A reader that refused the file without saying why: the file is not
+    // of the form it reads.
+    if (!result) {
+      if (code && *code == kOrvErrorNone) *code = kOrvErrorMalformed;
+      return 0;
+    }
   }
   SetLoadTime(OrvCurrentOleDate());
   const std::u16string unnumbered = QyStripNumberedName(path);

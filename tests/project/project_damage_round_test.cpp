@@ -499,7 +499,7 @@ TEST(ProjectDamageRound, DamagedFilesOpenInBoundedMemoryAndNameWhatTheyLost) {
       for (const std::string& e : round.memberExamples) memberExample += e + "; ";
       EXPECT_EQ(round.unnamedMembers, 0) << memberExample;
       if (file.marksDeletions) EXPECT_EQ(round.unnamedContents, 0) << example;
-      EXPECT_EQ(round.failedWithoutCode, 0);
+      EXPECT_EQ(round.failedWithoutCode, 0) << example;
       EXPECT_LT(round.peak, kOpenBound);
     }
   }
