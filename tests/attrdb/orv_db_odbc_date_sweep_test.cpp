@@ -36,6 +36,7 @@
 #include "attrdb/orv_field_types.h"
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
+#include "../support/one_processor_scope.h"
 #include "../support/pg_test_server.h"
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
@@ -235,12 +236,18 @@ TEST(OrvDbOdbcDateSweep, DateAndTimeTypesOverPostgreSqlReadAsTheServerReadsThem)
     link.Mode = 2;
     link.Connect = plat::FromUtf8(server.Connect() + "UID=surveyor;PWD=pw;");
     link.SQL = plat::FromUtf8("SELECT x FROM " + name + " ORDER BY k");
-    OrvDb table;
-    table.SetTitle(plat::FromUtf8(name).c_str());
-    OrvDbErrorInfo error;
-    asker.notices.clear();
-    ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
-    Compare(c.type, table, oracle, c.date, 1e-6, asker.notices, &count);
+    // On all the processors (rows read into bound buffers, stored on
+    // threads) and on one (the values read where the driver put them).
+    for (const bool oneProcessor : {false, true}) {
+      SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+      OrvDb table;
+      table.SetTitle(plat::FromUtf8(name).c_str());
+      OrvDbErrorInfo error;
+      asker.notices.clear();
+      ASSERT_EQ(RunOnProcessors(oneProcessor, [&] { return OrvDbSelectPaged(&table, link, nullptr, &error); }), 1)
+          << plat::ToUtf8(error.message);
+      Compare(c.type, table, oracle, c.date, 1e-6, asker.notices, &count);
+    }
   }
   std::printf("PostgreSQL: %d cells of %zu types, %d wrong, %d left empty without a word\n", count.cells,
               cases.size(), count.wrong, count.silent);
@@ -299,18 +306,22 @@ TEST(OrvDbOdbcDateSweep, DateAndTimeColumnsOverSqliteReadAsSqliteReadsThem) {
     link.Mode = 1;
     link.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + db + ";");
     link.TableName = u"v";
-    OrvDb table;
-    table.SetTitle(plat::FromUtf8(types[t]).c_str());
-    OrvDbErrorInfo error;
-    asker.notices.clear();
-    ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
-    ASSERT_EQ(table.GetFieldCount(), 2);
-    // Column k aside: the values are in field 1.
-    table.DeleteField(0);
     // (An empty text is no value: the cell stays empty.)
     for (OracleValue& v : oracle)
       if (v.text && v.text->empty()) v.text.reset();
-    Compare(types[t], table, oracle, true, 1e-3, asker.notices, &count);
+    for (const bool oneProcessor : {false, true}) {
+      SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+      OrvDb table;
+      table.SetTitle(plat::FromUtf8(types[t]).c_str());
+      OrvDbErrorInfo error;
+      asker.notices.clear();
+      ASSERT_EQ(RunOnProcessors(oneProcessor, [&] { return OrvDbSelectPaged(&table, link, nullptr, &error); }), 1)
+          << plat::ToUtf8(error.message);
+      ASSERT_EQ(table.GetFieldCount(), 2);
+      // Column k aside: the values are in field 1.
+      table.DeleteField(0);
+      Compare(types[t], table, oracle, true, 1e-3, asker.notices, &count);
+    }
   }
   std::printf("SQLite: %d cells of %zu declared types, %d wrong, %d left empty without a word\n", count.cells,
               types.size(), count.wrong, count.silent);
