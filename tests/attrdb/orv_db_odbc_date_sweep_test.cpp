@@ -170,7 +170,10 @@ TEST(OrvDbOdbcDateSweep, DateAndTimeTypesOverPostgreSqlReadAsTheServerReadsThem)
   const std::vector<TypeCase> cases = {
       {"date", true,
        {"NULL", "'2024-02-29'", "'0001-01-01'", "'9999-12-31'", "'1899-12-30'", "'1970-01-01'", "'infinity'",
-        "'-infinity'", "'0044-03-15 BC'", "'10000-01-01'"}},
+        "'-infinity'", "'10000-01-01'"}},
+      // (A BC date is not among them: psqlODBC's text of a date drops its
+      // era, "0044-03-15" for 44 BC, so nothing the driver gives tells it;
+      // its timestamps keep " BC", and are refused below.)
       {"time", true,
        {"NULL", "'00:00:00'", "'23:59:59.999999'", "'12:00:00.5'", "'24:00:00'", "'00:00:00.000001'", "'09:05:00'"}},
       {"timetz", true, {"NULL", "'00:00:00+00'", "'23:59:59.999999+09'", "'10:20:30.25-03:30'"}},
@@ -325,6 +328,40 @@ TEST(OrvDbOdbcDateSweep, DateAndTimeColumnsOverSqliteReadAsSqliteReadsThem) {
   }
   std::printf("SQLite: %d cells of %zu declared types, %d wrong, %d left empty without a word\n", count.cells,
               types.size(), count.wrong, count.silent);
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose field of a date column is a text field keeps the column's
+// texts as they are, the impossible ones too, and names no cell.
+TEST(OrvDbOdbcDateSweep, ATextFieldKeepsTheTextsOfADateColumn) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0 ||
+      std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) or sqlite3 is not installed";
+  FakeDbLinkAsker asker(true);
+  TestScratch scratch;
+  const std::string db = scratch.Path("texts.db");
+  ASSERT_EQ(std::system(("sqlite3 '" + db + "' \"CREATE TABLE v (x DATE); INSERT INTO v VALUES ('yesterday'),"
+                         " ('2024-13-45'), (20240229), ('2024-02-29 10:20:30.5');\"")
+                            .c_str()),
+            0);
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + db + ";");
+  link.TableName = u"v";
+  OrvDb table;
+  table.SetTitle(u"texts");
+  ASSERT_TRUE(table.AttachField(new OrvDbField(kOrvFieldString)));
+  table.SetFieldName(0, u"x");
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetFieldCount(), 1);
+  ASSERT_EQ(table.GetCount(0), 4);
+  const char* texts[] = {"yesterday", "2024-13-45", "20240229", "2024-02-29 10:20:30.5"};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(plat::ToUtf8(Shown(table, 0, r + 1)), texts[r]);
+  EXPECT_TRUE(asker.notices.empty());
 }
 
 }  // namespace
