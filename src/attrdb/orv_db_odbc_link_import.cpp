@@ -289,6 +289,13 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       if (found >= 0) {
         fieldOf[i] = found;
         binary[i] = table->GetField(found)->Type == kOrvFieldBlob;
+        // A date field an earlier load defined with its format byte as its
+        // separators too ("10.20.30", "10-20-30" between a time's numbers)
+        // gets the default separators back.
+        OrvDbField* kept = table->GetField(found);
+        if (kept->Type == kOrvFieldDateTime && kept->DateTimeTypeEx == kept->DateTimeType &&
+            (kept->DateTimeTypeEx & 0x0F) != 0)
+          kept->DateTimeTypeEx = 0;
         continue;
       }
     }

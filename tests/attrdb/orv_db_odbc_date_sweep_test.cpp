@@ -365,3 +365,46 @@ TEST(OrvDbOdbcDateSweep, ATextFieldKeepsTheTextsOfADateColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table kept from an earlier load, whose date fields took their format
+// byte as their separators too, shows ':' between a time's numbers again.
+TEST(OrvDbOdbcDateSweep, AKeptDateFieldGetsTheDefaultSeparatorsBack) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0 ||
+      std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) or sqlite3 is not installed";
+  FakeDbLinkAsker asker(true);
+  TestScratch scratch;
+  const std::string db = scratch.Path("kept.db");
+  ASSERT_EQ(std::system(("sqlite3 '" + db + "' \"CREATE TABLE v (ts DATETIME, t TIME, d DATE);"
+                         " INSERT INTO v VALUES ('2024-02-29 10:20:30', '09:05:00', '2024-02-29');\"")
+                            .c_str()),
+            0);
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = plat::FromUtf8("Driver=SQLite3;Database=" + db + ";");
+  link.TableName = u"v";
+  OrvDb table;
+  table.SetTitle(u"kept");
+  const struct {
+    const char16_t* name;
+    uint8_t form, separators;
+    const char* shown;
+  } fields[] = {{u"ts", 0x12, 0x12, "2024/2/29 10:20:30"}, {u"t", 0x02, 0x02, " 9:05:00"},
+                {u"d", 0x10, 0x10, "2024-2-29"}};
+  for (int f = 0; f < 3; ++f) {
+    auto* field = new OrvDbField(kOrvFieldDateTime);
+    field->DateTimeType = fields[f].form;
+    field->DateTimeTypeEx = fields[f].separators;
+    ASSERT_TRUE(table.AttachField(field));
+    table.SetFieldName(f, fields[f].name);
+  }
+  OrvDbErrorInfo error;
+  ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
+  ASSERT_EQ(table.GetCount(0), 1);
+  // (A date alone keeps its "-": no time to mend.)
+  for (int f = 0; f < 3; ++f) EXPECT_EQ(plat::ToUtf8(Shown(table, f, 1)), fields[f].shown);
+}
+
+}  // namespace
