@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "attrdb/orv_db_odbc_link_value.h"
 #include "platform/plat_odbc.h"
 
 class OrvDb;
@@ -26,6 +27,8 @@ struct OrvAdoConnection {
   // The caps of a linked table's load (orv_db_odbc_link_guard.h), counted by
   // the reading of its rows; none when null.
   OrvLinkLoadCaps* caps = nullptr;
+  // The cells its loads left empty for values their fields cannot hold.
+  OrvLinkUnreadCells unreadCells;
 };
 
 // An open, forward-only record set.

@@ -11,6 +11,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_bulk_csv.h"
 #include "attrdb/orv_db_odbc_link_guard.h"
+#include "attrdb/orv_db_odbc_link_value.h"
 #include "attrdb/orv_db_store_team.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
@@ -112,6 +113,67 @@ void Store(OrvDb* table, int field, int32_t record, const std::optional<std::str
   std::u16string text = plat::FromUtf8(*value);
   if (cut) text = CutTrailingSpace(std::move(text));
   table->SetCellParsed(field, record, text.c_str(), 0);
+}
+
+// How a column's values are read into its field: as their texts are, or,
+// where the text alone would not give the value the database holds, by
+// the column's own rules: a date field's dates by their ISO 8601 texts
+// (orv_db_odbc_link_value.h), a PostgreSQL uuid in the server's own lower
+// case (psqlODBC gives a GUID in upper case), a real field's NaN (which it
+// cannot show) left empty and named.
+enum class ValueRead : uint8_t { kAsText, kDate, kTimeOfDay, kLowerCase, kReal };
+
+bool IsNotANumber(std::string_view text) {
+  return text.size() == 3 && (text[0] | 0x20) == 'n' && (text[1] | 0x20) == 'a' && (text[2] | 0x20) == 'n';
+}
+
+ValueRead ValueReadOf(const plat::OdbcColumn& column, const OrvDbField* field, bool postgreSql) {
+  if (field == nullptr) return ValueRead::kAsText;
+  if (field->Type == kOrvFieldDateTime) {
+    const bool timeOnly = column.sqlType == SQL_TYPE_TIME || column.sqlType == SQL_TIME ||
+                          (field->DateTimeType & 0xF0) == 0;
+    return timeOnly ? ValueRead::kTimeOfDay : ValueRead::kDate;
+  }
+  if (field->Type == kOrvFieldString && column.sqlType == SQL_GUID && postgreSql) return ValueRead::kLowerCase;
+  if (field->Type == kOrvFieldReal) return ValueRead::kReal;
+  return ValueRead::kAsText;
+}
+
+// A value stored by its column's rule; a text that is no date (or a NaN)
+// leaves its cell empty and is kept in `unread` under the column's name.
+void StoreRead(OrvDb* table, int field, int32_t record, std::string_view value, ValueRead read,
+               OrvLinkUnreadCells* unread) {
+  switch (read) {
+    case ValueRead::kDate:
+    case ValueRead::kTimeOfDay: {
+      double serial = 0;
+      if (OrvLinkDateSerial(value, read == ValueRead::kTimeOfDay, &serial)) {
+        table->SetCellDouble(field, record, serial);
+        return;
+      }
+      table->SetCellParsed(field, record, u"", 0);
+      if (value.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        unread->Add(table->GetFieldName(field), record, value);
+      return;
+    }
+    case ValueRead::kLowerCase: {
+      std::string lower(value);
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      table->SetCellParsed(field, record, plat::FromUtf8(lower).c_str(), 0);
+      return;
+    }
+    case ValueRead::kReal:
+      // (A real field shows no NaN: its cell stays empty, and is named.)
+      if (IsNotANumber(value)) {
+        table->SetCellParsed(field, record, u"", 0);
+        unread->Add(table->GetFieldName(field), record, value);
+        return;
+      }
+      break;
+    case ValueRead::kAsText: break;
+  }
+  table->SetCellParsed(field, record, CutTrailingSpace(plat::FromUtf8(value)).c_str(), 0);
 }
 
 // A binary value read in place from the cursor's buffers.
@@ -227,6 +289,13 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       if (found >= 0) {
         fieldOf[i] = found;
         binary[i] = table->GetField(found)->Type == kOrvFieldBlob;
+        // A date field an earlier load defined with its format byte as its
+        // separators too ("10.20.30", "10-20-30" between a time's numbers)
+        // gets the default separators back.
+        OrvDbField* kept = table->GetField(found);
+        if (kept->Type == kOrvFieldDateTime && kept->DateTimeTypeEx == kept->DateTimeType &&
+            (kept->DateTimeTypeEx & 0x0F) != 0)
+          kept->DateTimeTypeEx = 0;
         continue;
       }
     }
@@ -241,7 +310,8 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     if (t.disp1 >= 0) field->Disp1 = t.disp1;
     if (t.disp2 >= 0) field->Disp2 = t.disp2;
     if (t.currency) field->DispFlags = dao ? kOrvDispCurrency : field->DispFlags | kOrvDispCurrency;
-    if (t.dateForm) field->DateTimeType = field->DateTimeTypeEx = t.dateForm;
+    // (The separators keep their defaults, "/" and ":".)
+    if (t.dateForm) field->DateTimeType = t.dateForm;
     // (A first page into a table without fields defines field i from
     // column i: the fields are appended in column order.)
     int target = -1;
@@ -251,6 +321,19 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     binary[i] = t.type == kOrvFieldBlob;
     hasBinary |= binary[i];
   }
+  // Each column's rule of reading, and the cells of each left empty by it.
+  const bool postgreSql = connection.db.DbmsName().find("PostgreSQL") != std::string::npos;
+  std::vector<ValueRead> readOf(columns.size(), ValueRead::kAsText);
+  for (size_t c = 0; c < columns.size(); ++c)
+    if (fieldOf[c] >= 0 && !binary[c]) readOf[c] = ValueReadOf(columns[c], table->GetField(fieldOf[c]), postgreSql);
+  struct alignas(64) ColumnUnread {
+    OrvLinkUnreadCells cells;
+  };
+  std::vector<ColumnUnread> unread(columns.size());
+  auto store = [&](size_t c, int32_t record, const std::optional<std::string>& value, bool cut) {
+    if (readOf[c] == ValueRead::kAsText || !value) Store(table, fieldOf[c], record, value, binary[c], cut);
+    else StoreRead(table, fieldOf[c], record, *value, readOf[c], &unread[c].cells);
+  };
   if (mode != 2) table->SetRecordCount(0);
   // A whole table over the MDBTools driver may come as one CSV export.
   if (!dao && mode == 0 && OrvDbImportBulkCsv(table, connection.connect, tableName, fieldOf, progress)) return 1;
@@ -322,6 +405,14 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       values.assign(to - from, std::nullopt);
       for (size_t r = from; r < to; ++r)
         if (cursor.BoundValue(r, c, &value)) values[r - from] = value;
+      if (readOf[c] != ValueRead::kAsText) {
+        // (An empty text of a date field is no value: the cell stays empty.)
+        for (size_t r = 0; r < values.size(); ++r)
+          if (values[r] && !(readOf[c] == ValueRead::kReal && !IsNotANumber(*values[r]))) {
+            StoreRead(table, fieldOf[c], record + static_cast<int32_t>(r), *values[r], readOf[c], &unread[c].cells);
+            values[r].reset();
+          }
+      }
       table->SetCellsFromUtf8(fieldOf[c], record, values, cut);
     };
     OrvDbStoreTeam team(table, fieldOf, blocks ? 1 : StoreThreads(),
@@ -382,7 +473,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       table->AppendRecords(static_cast<int32_t>(pending.size()), -9999);
       for (size_t r = 0; r < pending.size(); ++r)
         for (size_t c = 0; c < columns.size() && c < pending[r].size(); ++c)
-          if (fieldOf[c] >= 0) Store(table, fieldOf[c], first + static_cast<int32_t>(r), pending[r][c], false, false);
+          if (fieldOf[c] >= 0) store(c, first + static_cast<int32_t>(r), pending[r][c], false);
       pending.clear();
       if (cursor.NextBlock(static_cast<size_t>(bulk), &pending, &failure) < 0) {
         ok = false;
@@ -418,9 +509,10 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       }
       if (record == 0) continue;
       for (size_t c = 0; c < columns.size(); ++c)
-        if (fieldOf[c] >= 0) Store(table, fieldOf[c], record, row[c], binary[c], true);
+        if (fieldOf[c] >= 0) store(c, record, row[c], true);
     }
   }
+  for (const ColumnUnread& column : unread) connection.unreadCells.Merge(column.cells);
   if (!ok && !(cancelled && *cancelled) && error) {
     recordset.last = failure;
     OrvDbErrorFromAdoRecordset(recordset, error);

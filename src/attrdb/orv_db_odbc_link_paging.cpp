@@ -301,6 +301,12 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     return true;
   };
 
+  // The cells a load left empty for values their fields cannot hold (a
+  // text that is no date, a NaN), named to the user (also in the trace log).
+  auto tellUnreadCells = [&] {
+    if (connection.unreadCells.Count() > 0) OrvDbReportRefusal(connection.unreadCells.Message(linkName));
+  };
+
   std::u16string key;
   long long pageSize = OrvDbGetBigDataPaging(&key);
   long long rowCount = 0;
@@ -325,6 +331,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       return 0;
     }
     table->ClearRecord(0);
+    tellUnreadCells();
     return result;
   }
   std::unique_ptr<OrvAdoRecordset> recordset;
@@ -401,6 +408,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     table->ClearRecord(0);
     const std::u16string file = OrvGetConnectFile(resolved.Connect);
     if (!file.empty()) table->SetPathName(file.c_str());
+    tellUnreadCells();
   }
   return result;
 }

@@ -11,7 +11,8 @@
 //   driver keeps whatever C type is asked for), so real values are compared
 //   to 15 digits;
 // - a date is valid up to the serial of 9999-12-31 0:00 (the day serials'
-//   range), so a time later on that day shows as no date;
+//   range), so a time later on that day leaves its cell empty (the load
+//   names it to the user: orv_db_odbc_date_sweep_test);
 // - psqlODBC gives a boolean as the text 1 or 0 (its BoolsAsChar default), so
 //   the field is a text field.
 #include <gtest/gtest.h>
@@ -107,7 +108,9 @@ int CompareSweep(OrvDb& table, const OracleRows& oracle, const std::vector<std::
         same = field->HasNullFlags() ? field->IsNull(record) != 0
                                      : (shown.empty() || (field->Type == kOrvFieldBool && shown == "0"));
       } else if (field->HasNullFlags() && field->IsNull(record)) {
-        same = false;
+        const std::vector<int> n = NumbersOf(*want);
+        same = field->Type == kOrvFieldDateTime && n.size() >= 6 && n[0] == 9999 && n[1] == 12 && n[2] == 31 &&
+               (n[3] != 0 || n[4] != 0 || n[5] != 0);
       } else if (field->Type == kOrvFieldString) {
         const bool boolAsChar = (*want == "t" && shown == "1") || (*want == "f" && shown == "0");
         same = shown == CutTrailingSpace(*want) || boolAsChar;
@@ -123,7 +126,7 @@ int CompareSweep(OrvDb& table, const OracleRows& oracle, const std::vector<std::
         std::vector<int> read = NumbersOf(shown);
         expected.resize(std::max<size_t>(expected.size(), 3));
         read.resize(expected.size());
-        same = pastLastDay ? shown.empty() : read == expected;
+        same = !pastLastDay && read == expected;
       } else {
         const double expected = std::stod(*want);
         const double read = field->Type == kOrvFieldReal ? table.GetCellDouble(index, record, 1) : std::stod(shown);

@@ -151,3 +151,64 @@ TEST(ProjectOdbcLink, ASavedProjectKeepsTheYesOfItsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opening a project whose table is linked to dates as SQLite holds them
+// reads the ISO dates and times as they are written and leaves the cells
+// of the other texts empty, naming them to the user with the table.
+TEST(ProjectOdbcLink, OpeningAProjectNamesTheLinkedCellsThatAreNoDate) {
+  if (std::system("odbcinst -q -d -n SQLite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
+  TestScratch scratch;
+  const std::string database = scratch.Path("dates.db");
+  ASSERT_EQ(std::system(("sqlite3 '" + database + "' \"CREATE TABLE pts (id INTEGER, seen DATETIME, at TIME);"
+                         "INSERT INTO pts VALUES (1, '2024-02-29 23:59:59.5', '00:00:00');"
+                         "INSERT INTO pts VALUES (2, 'yesterday', '23:59:59');"
+                         "INSERT INTO pts VALUES (3, '2024-13-45', '25:00:00');\"")
+                            .c_str()),
+            0);
+  const std::string path = scratch.Path("dates.orv");
+  {
+    OrvMgr project(1);
+    auto* layer = new OrvLayer();
+    layer->SetTitle(u"現況");
+    project.AddLayer(layer);
+    project.AddDb(LinkedTable(u"観測", "Driver=SQLite3;Database=" + database + ";"));
+    int code = 0;
+    ASSERT_EQ(project.SaveFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  }
+  FakeDbLinkAsker asker(true);
+  OrvMgr project(1);
+  int code = 0;
+  ASSERT_EQ(project.OpenFile(plat::FromUtf8(path), &code, nullptr), 1) << code;
+  OrvDb* table = project.FindDb(u"観測");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->GetCount(0), 3);
+  const int seen = table->FindField(u"seen"), at = table->FindField(u"at");
+  ASSERT_GE(seen, 0);
+  ASSERT_GE(at, 0);
+  auto shown = [&](int field, int record) {
+    char16_t buffer[128];
+    table->GetCellText(field, record, buffer, 128, 0);
+    return std::u16string(buffer);
+  };
+  // (Fractions of a second stay in the value; the text shows whole seconds,
+  // ':' between them.)
+  EXPECT_NEAR(table->GetCellDouble(seen, 1, 1), 45351.0 + 86399.5 / 86400, 1e-9);
+  EXPECT_EQ(shown(at, 1), u" 0:00:00");
+  EXPECT_EQ(shown(at, 2), u"23:59:59");
+  for (const auto& [field, record] : {std::pair{seen, 2}, std::pair{seen, 3}, std::pair{at, 3}}) {
+    EXPECT_TRUE(table->GetField(field)->IsNull(record)) << field << " " << record;
+    EXPECT_EQ(shown(field, record), u"");
+  }
+  ASSERT_EQ(asker.notices.size(), 1u);
+  const std::u16string& notice = asker.notices[0];
+  EXPECT_TRUE(HasText(notice, u"「観測」のデータベースリンク")) << plat::ToUtf8(notice);
+  EXPECT_TRUE(HasText(notice, u"3件")) << plat::ToUtf8(notice);
+  EXPECT_TRUE(HasText(notice, u"列「seen」2行目: 「yesterday」")) << plat::ToUtf8(notice);
+  EXPECT_TRUE(HasText(notice, u"列「seen」3行目: 「2024-13-45」")) << plat::ToUtf8(notice);
+  EXPECT_TRUE(HasText(notice, u"列「at」3行目: 「25:00:00」")) << plat::ToUtf8(notice);
+}
+
+}  // namespace
