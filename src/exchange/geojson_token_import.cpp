@@ -59,6 +59,7 @@ int GeoJsonImportZZ::ReadDocument(CFile* file, QyProgress* progress) {
     if (progress && progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(length))) return 0;
   }
   text.resize(static_cast<size_t>(done));
+  if (sourcePath_.empty()) sourcePath_ = file->GetFilePath();
   return BuildLayer(text.data(), done, 0, progress);
 }
 
@@ -70,19 +71,43 @@ int GeoJsonImportZZ::BuildLayer(const char* text, uint64_t length, int flags, Qy
     ~Registered() { g_buildProgress = nullptr; }
   } registered(progress);
   const uint32_t size = static_cast<uint32_t>(length);
+  // The texts of the stages: the source's name in the text, its whole path
+  // in the label.
+  const std::u16string& path = sourcePath_;
+  const size_t slash = path.find_last_of(u"/\\");
+  const std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  if (progress) progress->SetTextF(u"%s parsing...", name.c_str());
   JsonTokenParser parser;
   JsonTokenInit(&parser);
   const int64_t needed = JsonTokenParse(&parser, text, size, nullptr, 0, ReportProgress);
-  if (needed <= 0 || needed > int64_t(0xFFFFFFFFu) - kTokenSlack) return 0;
-  try {
-    tokens_.assign(static_cast<size_t>(needed) + kTokenSlack, JsonToken{});
-    tokenText_.reserve(static_cast<size_t>(length) + 1);
-  } catch (const std::bad_alloc&) {
+  if (needed <= 0) {
+    if (progress) progress->SetLabel1F(u"%s  parsing failed[%d}.", path.c_str(), static_cast<int>(needed));
+    return 0;
+  }
+  if (progress) {
+    progress->SetTextF(u"%s reading...", name.c_str());
+    progress->SetLabel1F(u"%s reading  %I64d tokens...", path.c_str(), static_cast<long long>(needed));
+  }
+  bool allocated = needed <= int64_t(0xFFFFFFFFu) - kTokenSlack;
+  if (allocated) {
+    try {
+      tokens_.assign(static_cast<size_t>(needed) + kTokenSlack, JsonToken{});
+      tokenText_.reserve(static_cast<size_t>(length) + 1);
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+  }
+  if (!allocated) {
+    if (progress) progress->SetLabel1F(u"%s %I64d tokens malloc failed.", path.c_str(), static_cast<long long>(needed));
     return 0;
   }
   JsonTokenInit(&parser);
   count_ = JsonTokenParse(&parser, text, size, tokens_.data(), static_cast<uint32_t>(tokens_.size()), ReportProgress);
   if (count_ <= 0) return 0;
+  if (progress) {
+    progress->SetTextF(u"%s constructing...", name.c_str());
+    progress->SetLabel1F(u"%s constructing  %I64d tokens...", path.c_str(), static_cast<long long>(count_));
+  }
   text_ = text;
 
   // The root object's members: a key's value is read or passed over whole.

@@ -27,6 +27,10 @@ class GeoJsonImportZZ : public GeoJsonImport {
   // The tokenizer's callback: the registered progress object's answer.
   static int ReportProgress(uint64_t position, uint64_t total);
 
+  // The source the progress texts name ("<name> parsing...", and the whole
+  // path in the labels); the file's path when read from a file.
+  void SetSourcePath(const std::u16string& path) { sourcePath_ = path; }
+
  protected:
   int ReadDocument(CFile* file, QyProgress* progress) override;
 
@@ -37,6 +41,7 @@ class GeoJsonImportZZ : public GeoJsonImport {
   // empty for any other token.
   std::u16string TokenValue(int64_t index);
   const JsonToken* Token(int64_t index) const { return index < count_ ? &tokens_[index] : nullptr; }
+  std::u16string sourcePath_;
   // The index after the token and everything inside it.
   int64_t After(int64_t index) const;
 

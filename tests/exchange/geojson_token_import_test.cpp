@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
@@ -159,6 +160,44 @@ TEST_F(GeoJsonTokenImportTest, NameAndCrs) {
   ASSERT_TRUE(layer);
   EXPECT_EQ(layer->GetTitle(), u"測量");
   EXPECT_FALSE(layer->IsDegrees());
+}
+
+// Records the stage texts and labels a read shows.
+class StageTexts : public QyProgress {
+ public:
+  void SetText(const char16_t* text) override { lines.push_back(u"text: " + std::u16string(text ? text : u"")); }
+  void SetLabel1(const char16_t* text) override { lines.push_back(u"label: " + std::u16string(text ? text : u"")); }
+  std::vector<std::u16string> lines;
+};
+
+TEST_F(GeoJsonTokenImportTest, TheStagesAreNamedWithTheSourceAndTheTokenCounts) {
+  const std::string text = Collection(R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[1,2]}})");
+  StageTexts stages;
+  int result = 0;
+  auto layer = Read(text, &result, &stages);
+  ASSERT_TRUE(layer);
+  const std::u16string path = scratch.Wide("in.geojson");
+  // The document has 18 tokens: the root, its two keys and their values, the
+  // feature with its three keys and their values, the point's two keys, its
+  // type, its array and the two numbers.
+  const std::vector<std::u16string> expected = {
+      u"text: in.geojson parsing...",
+      u"text: in.geojson reading...",
+      u"label: " + path + u" reading  18 tokens...",
+      u"text: in.geojson constructing...",
+      u"label: " + path + u" constructing  18 tokens...",
+  };
+  std::vector<std::u16string> seen;
+  for (const std::u16string& line : stages.lines)
+    if (line.find(u"in.geojson") != std::u16string::npos) seen.push_back(line);
+  EXPECT_EQ(expected, seen);
+  // A text that does not tokenize says so with its path and the tokenizer's answer.
+  StageTexts failing;
+  EXPECT_FALSE(Read("{\"ty", &result, &failing));  // a text cut inside a string
+  bool named = false;
+  for (const std::u16string& line : failing.lines)
+    named = named || line.rfind(u"label: " + path + u"  parsing failed[", 0) == 0;
+  EXPECT_TRUE(named);
 }
 
 }  // namespace
