@@ -1,5 +1,6 @@
 // A PostgreSQL link's SQL text read and checked by the server: the role it
-// connects with, the plan of the text, and the cursor its rows come from.
+// connects with, the plan of the text and the text written out again from
+// its parse, and the cursor its rows come from.
 #include <cctype>
 #include <functional>
 #include <string>
@@ -471,14 +472,15 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& con
   // The whole query as the server writes it out, on a connection of its
   // own that may make (and roll back) a temporary view.
   {
-    plat::OdbcConnection writer;
+    OrvAdoConnection writer;
+    OrvDbSetAdoConnectionTimeout(writer, 0);
     plat::OdbcError failure;
-    bool read = writer.Connect(connectText, &failure) && writer.BeginTrans(&failure) &&
-                writer.Query(kHoldQuery, {sql}, &rows, &failure);
-    bool parsed = read && writer.Execute(kDeparseQuery, {}, &failure);
-    read = parsed && writer.Query(kReadDeparse, &rows, &failure) && rows.rows.size() == 1 && rows.rows[0][0];
+    bool read = writer.db.Connect(connectText, &failure) && writer.db.BeginTrans(&failure) &&
+                writer.db.Query(kHoldQuery, {sql}, &rows, &failure);
+    bool parsed = read && writer.db.Execute(kDeparseQuery, {}, &failure);
+    read = parsed && writer.db.Query(kReadDeparse, &rows, &failure) && rows.rows.size() == 1 && rows.rows[0][0];
     const std::string deparsed = read ? *rows.rows[0][0] : std::string();
-    if (writer.IsOpen()) writer.Rollback();
+    if (writer.db.IsOpen()) writer.db.Rollback();
     if (!read) {
       connection.last = failure;
       if (!parsed && !failure.message.empty() && failure.state != "08001") {

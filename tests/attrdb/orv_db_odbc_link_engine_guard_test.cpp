@@ -143,11 +143,12 @@ TEST(OrvDbOdbcLinkEngineGuard, PostgreSqlTextsPastTheLexicalCheckAreRefusedByThe
   // COPY to a program, and a second statement behind a first, are not one
   // query for the server: refused before any of it ran (the lexical check
   // refuses them first; the server's reading alone, below, too).
-  for (const char* sql : {"COPY (SELECT 1) TO PROGRAM 'touch RAN'", "SELECT 1; COPY (SELECT 1) TO PROGRAM 'touch RAN'"}) {
-    OrvDb table;
-    int code = 0;
-    EXPECT_EQ(OpenQueryTable(path, pg.Plain(), Replaced(sql, "RAN", pg.ran), &table, &code), 0) << sql;
-  }
+  for (const char* sql : {"COPY (SELECT 1) TO PROGRAM 'touch RAN'", "SELECT 1; COPY (SELECT 1) TO PROGRAM 'touch RAN'"})
+    for (const std::string& role : {pg.Super(), pg.Plain()}) {
+      OrvDb table;
+      int code = 0;
+      EXPECT_EQ(OpenQueryTable(path, role, Replaced(sql, "RAN", pg.ran), &table, &code), 0) << sql;
+    }
   EXPECT_FALSE(std::filesystem::exists(pg.ran)) << "a program ran on the server";
   EXPECT_FALSE(pg.Marked()) << "the marker function ran";
 
