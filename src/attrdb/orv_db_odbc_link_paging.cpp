@@ -271,7 +271,8 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     return 0;
   }
   // Over SQLite the engine holds the reader to reading and to the listed
-  // functions, no value over a quarter of the byte cap, and the time limit.
+  // functions, no value over a quarter of the byte cap (over PostgreSQL the
+  // server's cursor no row), and the time limit.
   connection.db.GuardAsLinkReader(caps.maxBytes / 4, caps.seconds);
   // A text from the file never runs as a superuser of PostgreSQL.
   if (postgreSql && link.Mode != kPagedTableLink) {
@@ -313,7 +314,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (postgreSql && link.Mode == kPagedSqlLink) {
     // The server reads the text and checks its plan; its rows come from the
     // server's cursor, block by block.
-    const int opened = OrvDbOpenCheckedPgQuery(connection, check.text, plat::ToUtf8(link.SQL), linkName, error);
+    const int opened = OrvDbOpenCheckedPgQuery(connection, check.text, plat::ToUtf8(link.SQL), caps.maxBytes / 4, linkName, error);
     if (opened <= 0) {
       if (opened < 0) capStopped();
       return 0;

@@ -60,14 +60,28 @@ constexpr const char* kDeparseQuery =
     "END\n"
     "$velunor$";
 constexpr const char* kReadDeparse = "SELECT pg_catalog.current_setting('velunor.link_view')";
-// The cursor of the checked text, open until the transaction ends.
+// The cursor of the checked text, open until the transaction ends: the
+// query within one of ours that stops, on the server, at a row larger than
+// the cap (the text's own ";" at its end left off; a line end after it ends
+// a comment at its end). Known by then to be one query, the text stays one
+// inside it.
+constexpr const char* kHoldRun = "SELECT pg_catalog.set_config('velunor.link_run', ?, true)";
 constexpr const char* kOpenQuery =
     "DO $velunor$\n"
     "DECLARE link_cursor refcursor := 'velunor_link';\n"
     "BEGIN\n"
-    "  OPEN link_cursor NO SCROLL FOR EXECUTE pg_catalog.current_setting('velunor.link_query');\n"
+    "  OPEN link_cursor NO SCROLL FOR EXECUTE pg_catalog.current_setting('velunor.link_run');\n"
     "END\n"
     "$velunor$";
+std::string RowCappedQuery(std::string sql, long long rowBytes) {
+  while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back())))) sql.pop_back();
+  if (rowBytes <= 0) return "SELECT velunor_q.* FROM (\n" + sql + "\n) AS velunor_q";
+  const std::string size = "pg_catalog.octet_length(velunor_q::text)";
+  return "SELECT velunor_q.* FROM (\n" + sql + "\n) AS velunor_q WHERE CASE WHEN " + size + " > " +
+         std::to_string(rowBytes) + " THEN (" + size + "::text || ' " + kOrvPgRowCapMark +
+         "')::integer = 0 ELSE true END";
+}
+
 // A listed name that a function outside pg_catalog (and outside PostGIS)
 // also bears, where the query could reach it.
 constexpr const char* kShadowedName =
@@ -433,7 +447,7 @@ int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role) {
 }
 
 int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& connectText, const std::string& sql,
-                            const std::u16string& linkName, OrvDbErrorInfo* error) {
+                            long long rowBytes, const std::u16string& linkName, OrvDbErrorInfo* error) {
   const std::u16string link = u"「" + linkName + u"」のデータベースリンクのSQL";
   if (sql.find('\0') != std::string::npos) {
     Refused(error, link + u"は1つのSELECT文ではないため実行しませんでした。");
@@ -519,7 +533,8 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& con
       return 0;
     }
   }
-  if (!connection.db.Execute(kOpenQuery, {}, &connection.last)) {
+  if (!connection.db.Query(kHoldRun, {RowCappedQuery(sql, rowBytes)}, &rows, &connection.last) ||
+      !connection.db.Execute(kOpenQuery, {}, &connection.last)) {
     ServerFailed(connection, kOpenQuery, error);
     return -1;
   }

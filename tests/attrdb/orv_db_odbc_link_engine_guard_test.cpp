@@ -218,7 +218,7 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePostgreSqlServerReadsTheTextAsOneQueryAndItsPl
     ASSERT_TRUE(connection.db.BeginReadOnlySnapshot(&failure)) << failure.message;
     OrvDbErrorInfo error;
     const std::string sql = Replaced(c.sql, "RAN", pg.ran);
-    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, u"調査点", &error), c.opened)
+    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, 1 << 20, u"調査点", &error), c.opened)
         << sql << ": " << plat::ToUtf8(error.description);
     if (c.why) {
       EXPECT_TRUE(Has(error.description, c.why)) << sql << ": " << plat::ToUtf8(error.description);
@@ -296,6 +296,8 @@ TEST(OrvDbOdbcLinkEngineGuard, APostgreSqlLoadStopsAtItsCapsNamingTheLinkAndTheC
       {"WITH RECURSIVE t(n, s) AS (SELECT 1, lpad('', 1000, 'x') UNION ALL SELECT n + 1, s FROM t) SELECT n, s FROM t",
        u"データ量の上限(64MB)"},
       {"WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT count(*) FROM t", u"実行時間の上限(1秒)"},
+      // (A row over a quarter of the byte cap stops on the server.)
+      {"SELECT id, lpad('x', 250000000 + id, 'x') AS v FROM pts", u"データ量の上限(64MB)"},
   };
   const CapSetting rows(u"LinkMaxRows", 200000);
   const CapSetting bytes(u"LinkMaxMegabytes", 64);
