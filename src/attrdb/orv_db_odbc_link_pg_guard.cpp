@@ -61,11 +61,14 @@ constexpr const char* kDeparseQuery =
     "$velunor$";
 constexpr const char* kReadDeparse = "SELECT pg_catalog.current_setting('velunor.link_view')";
 // The cursor of the checked text, open until the transaction ends: the
-// query within one of ours that stops, on the server, at a row larger than
-// the cap (the text's own ";" at its end left off; a line end after it ends
-// a comment at its end). Known by then to be one query, the text stays one
+// query within one of ours that stops on the server at a row larger than
+// its cap, or once the rows given pass the total cap, before they are sent
+// (the total counted in a setting of the transaction as each row is made;
+// the text's own ";" at its end left off, a line end after it ending a
+// comment at its end). Known by then to be one query, the text stays one
 // inside it.
-constexpr const char* kHoldRun = "SELECT pg_catalog.set_config('velunor.link_run', ?, true)";
+constexpr const char* kHoldRun =
+    "SELECT pg_catalog.set_config('velunor.link_run', ?, true), pg_catalog.set_config('velunor.link_total', '0', true)";
 constexpr const char* kOpenQuery =
     "DO $velunor$\n"
     "DECLARE link_cursor refcursor := 'velunor_link';\n"
@@ -73,13 +76,18 @@ constexpr const char* kOpenQuery =
     "  OPEN link_cursor NO SCROLL FOR EXECUTE pg_catalog.current_setting('velunor.link_run');\n"
     "END\n"
     "$velunor$";
-std::string RowCappedQuery(std::string sql, long long rowBytes) {
+std::string CappedQuery(std::string sql, long long rowBytes, long long totalBytes) {
   while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back())))) sql.pop_back();
-  if (rowBytes <= 0) return "SELECT velunor_q.* FROM (\n" + sql + "\n) AS velunor_q";
-  const std::string size = "pg_catalog.octet_length(velunor_q::text)";
-  return "SELECT velunor_q.* FROM (\n" + sql + "\n) AS velunor_q WHERE CASE WHEN " + size + " > " +
-         std::to_string(rowBytes) + " THEN (" + size + "::text || ' " + kOrvPgRowCapMark +
-         "')::integer = 0 ELSE true END";
+  std::string query = "SELECT velunor_q.* FROM (\n" + sql + "\n) AS velunor_q";
+  if (rowBytes <= 0 && totalBytes <= 0) return query;
+  std::string over;
+  if (rowBytes > 0) over = "velunor_s.b > " + std::to_string(rowBytes);
+  if (totalBytes > 0)
+    over += std::string(over.empty() ? "" : " OR ") +
+            "pg_catalog.set_config('velunor.link_total', (pg_catalog.current_setting('velunor.link_total')::bigint + "
+            "velunor_s.b)::text, true)::bigint > " + std::to_string(totalBytes);
+  return query + ", LATERAL (SELECT pg_catalog.octet_length(velunor_q::text) AS b) AS velunor_s WHERE CASE WHEN " +
+         over + " THEN (velunor_s.b::text || ' " + kOrvPgRowCapMark + "')::integer = 0 ELSE true END";
 }
 
 // A listed name that a function outside pg_catalog (and outside PostGIS)
@@ -447,7 +455,8 @@ int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role) {
 }
 
 int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& connectText, const std::string& sql,
-                            long long rowBytes, const std::u16string& linkName, OrvDbErrorInfo* error) {
+                            long long rowBytes, long long totalBytes, const std::u16string& linkName,
+                            OrvDbErrorInfo* error) {
   const std::u16string link = u"「" + linkName + u"」のデータベースリンクのSQL";
   if (sql.find('\0') != std::string::npos) {
     Refused(error, link + u"は1つのSELECT文ではないため実行しませんでした。");
@@ -533,7 +542,7 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& con
       return 0;
     }
   }
-  if (!connection.db.Query(kHoldRun, {RowCappedQuery(sql, rowBytes)}, &rows, &connection.last) ||
+  if (!connection.db.Query(kHoldRun, {CappedQuery(sql, rowBytes, totalBytes)}, &rows, &connection.last) ||
       !connection.db.Execute(kOpenQuery, {}, &connection.last)) {
     ServerFailed(connection, kOpenQuery, error);
     return -1;

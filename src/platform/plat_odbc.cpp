@@ -141,25 +141,34 @@ std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement) {
 }
 
 // The column's value (text, or the bytes of a binary column); false at a
-// failed read.
+// failed read. A long value is read in one more call once the driver has
+// told its length (in reads twice as large where it does not): drivers
+// that copy a value from its start at each call make many small reads
+// slow.
 bool ReadValue(SQLHSTMT statement, SQLUSMALLINT column, bool binary, std::optional<std::string>* value) {
   std::string text;
-  char chunk[8192];
+  std::vector<char> chunk(8192);
   const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_CHAR;
-  const size_t room = binary ? sizeof chunk : sizeof chunk - 1;
+  const size_t terminator = binary ? 0 : 1;
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN r = SQLGetData(statement, column, target, chunk, sizeof chunk, &indicator);
+    const SQLRETURN r =
+        SQLGetData(statement, column, target, chunk.data(), static_cast<SQLLEN>(chunk.size()), &indicator);
     if (r == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(r)) return false;
     if (indicator == SQL_NULL_DATA) {
       value->reset();
       return true;
     }
+    const size_t room = chunk.size() - terminator;
     const size_t got =
         indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room) ? room : static_cast<size_t>(indicator);
-    text.append(chunk, got);
+    text.append(chunk.data(), got);
     if (r == SQL_SUCCESS) break;
+    const size_t rest = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(got)
+                            ? static_cast<size_t>(indicator) - got + terminator
+                            : chunk.size() * 2;
+    if (rest > chunk.size()) chunk.assign(rest, 0);
   }
   *value = std::move(text);
   return true;

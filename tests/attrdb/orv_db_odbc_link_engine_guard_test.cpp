@@ -218,7 +218,7 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePostgreSqlServerReadsTheTextAsOneQueryAndItsPl
     ASSERT_TRUE(connection.db.BeginReadOnlySnapshot(&failure)) << failure.message;
     OrvDbErrorInfo error;
     const std::string sql = Replaced(c.sql, "RAN", pg.ran);
-    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, 1 << 20, u"調査点", &error), c.opened)
+    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, 1 << 20, 1 << 24, u"調査点", &error), c.opened)
         << sql << ": " << plat::ToUtf8(error.description);
     if (c.why) {
       EXPECT_TRUE(Has(error.description, c.why)) << sql << ": " << plat::ToUtf8(error.description);
@@ -296,7 +296,7 @@ TEST(OrvDbOdbcLinkEngineGuard, APostgreSqlLoadStopsAtItsCapsNamingTheLinkAndTheC
       {"WITH RECURSIVE t(n, s) AS (SELECT 1, lpad('', 1000, 'x') UNION ALL SELECT n + 1, s FROM t) SELECT n, s FROM t",
        u"データ量の上限(64MB)"},
       {"WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT count(*) FROM t", u"実行時間の上限(1秒)"},
-      // (A row over a quarter of the byte cap stops on the server.)
+      // (A row over a sixteenth of the byte cap stops on the server.)
       {"SELECT id, lpad('x', 250000000 + id, 'x') AS v FROM pts", u"データ量の上限(64MB)"},
   };
   const CapSetting rows(u"LinkMaxRows", 200000);
@@ -462,10 +462,10 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, ASqliteLoadStopsAtItsCapsNamingTheLinkAndTheCap
       {"WITH RECURSIVE c(n, s) AS (SELECT 1, printf('%.*c', 1000, 'x') UNION ALL SELECT n + 1, s FROM c) "
        "SELECT n, s FROM c",
        u"データ量の上限(64MB)"},
-      // No value over a quarter of the byte cap: SQLite's own length limit,
+      // No value over a sixteenth of the byte cap: SQLite's own length limit,
       // past which printf gives NULL and other functions fail.
       {"SELECT printf('%.*c', 900000000, 'x') AS v", nullptr},
-      {"SELECT replace(printf('%.*c', 10000000, 'x'), 'x', 'xy') AS v", u"データ量の上限(64MB)"},
+      {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'xy') AS v", u"データ量の上限(64MB)"},
       {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT count(*) FROM c", u"実行時間の上限(1秒)"},
   };
   const CapSetting rows(u"LinkMaxRows", 200000);
