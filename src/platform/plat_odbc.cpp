@@ -479,6 +479,9 @@ constexpr size_t kBoundArrayBytes = 4u << 20;
 // sets they are held in (at least three: one read, one waiting, one being
 // fetched).
 constexpr size_t kBoundAheadBytes = 64u << 20;
+// The most bytes of values one block fetched ahead holds: a block with more
+// ends early (after the rows of the array that passed it).
+constexpr size_t kBoundSetBytes = 64u << 20;
 constexpr size_t kBoundAheadSets = 256;
 // The buffers of values read in place: each column's first width, the
 // bytes of a block's buffers, and the most bytes of values cut in them that
@@ -803,6 +806,16 @@ bool OdbcCursor::PackRow(State& s, std::size_t which, std::size_t arenaRow, std:
 // One block into a set: one fetch of the whole block where the driver
 // fetches arrays, else one fetch per row; each row's values are packed into
 // the set as it comes.
+namespace {
+// The bytes of the values packed into a set.
+template <typename Set>
+std::size_t PackedBytes(const Set& set) {
+  std::size_t bytes = 0;
+  for (const std::string& values : set.bytes) bytes += values.size();
+  return bytes;
+}
+}  // namespace
+
 void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
   State::BoundSet& set = s.sets[which];
   set.fetched = 0;
@@ -856,6 +869,7 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
         s.done = true;
         break;
       }
+      if (PackedBytes(set) > kBoundSetBytes) break;
     }
     set.result = static_cast<long long>(set.fetched);
     return;
@@ -878,6 +892,7 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
       break;
     }
     set.fetched = i + 1;
+    if (PackedBytes(set) > kBoundSetBytes) break;
   }
   set.result = static_cast<long long>(set.fetched);
 }
