@@ -298,10 +298,22 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       return 0;
     }
   }
-  // A load a cap stopped keeps no records and says which cap it was.
+  // A load a cap stopped keeps no records and says which cap it was; one
+  // the SQLite reader's guard stopped names what it refused.
   OrvDbErrorInfo ownError;
   if (error == nullptr) error = &ownError;
   auto capStopped = [&] {
+    const std::string refused = connection.db.LinkReaderRefused();
+    if (!refused.empty()) {
+      table->SetRecordCount(0);
+      const std::u16string engine = error->description;
+      Refuse(error, 4,
+             OrvDbReportRefusal(u"「" + linkName + u"」のデータベースリンクのSQLは使用できない関数または操作(" +
+                                plat::FromUtf8(refused) + u")を含むため実行しませんでした。"));
+      if (!engine.empty()) error->message += u"\r\n" + engine;
+      error->refused = true;
+      return true;
+    }
     caps.stop = OrvDbLinkStopOfFailure(connection, error);
     if (caps.stop == OrvLinkLoadCaps::Stop::kNone) return false;
     table->SetRecordCount(0);

@@ -419,9 +419,18 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, VariablesThatHideTextMeetTheAuthorizersList) {
   const std::string path = scratch.Path("crafted.ndv");
   for (const char* text : cases) {
     const std::string sql = Replaced(text, "MADE", made);
+    asker.notices.clear();
     OrvDb table;
     int code = 0;
     const int opened = OpenQueryTable(path, connect, sql, &table, &code);
+    // A call the reader's guard refused is named (a text that calls a
+    // function off the list by the lexical check, $a(...), is refused
+    // there first).
+    if (sql.find("abs('x), velunor_mark") != std::string::npos) {
+      ASSERT_EQ(asker.notices.size(), 1u) << sql;
+      EXPECT_TRUE(Has(asker.notices[0], u"「調査点」のデータベースリンクのSQLは使用できない関数または操作(velunor_mark)"))
+          << plat::ToUtf8(asker.notices[0]);
+    }
     // (The driver runs the first statement alone; a second one is refused.)
     if (opened) {
       EXPECT_EQ(sql.find("velunor_mark"), std::string::npos) << sql;
