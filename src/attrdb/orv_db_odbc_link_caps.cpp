@@ -66,7 +66,8 @@ OrvLinkLoadCaps::Stop OrvDbLinkStopOfFailure(const OrvAdoConnection& connection,
     // (The server's cancel at its statement_timeout, or at the driver's
     // query time-out.)
     if (Has(text, u"SQLState = 57014") || Has(text, u"statement timeout")) return OrvLinkLoadCaps::Stop::kTime;
-    if (Has(text, u"string or blob too big")) return OrvLinkLoadCaps::Stop::kBytes;
+    if (Has(text, u"string or blob too big") || Has(text, plat::FromUtf8(kOrvPgRowCapMark).c_str()))
+      return OrvLinkLoadCaps::Stop::kBytes;
   }
   if (connection.caps != nullptr) return connection.caps->stop;
   return OrvLinkLoadCaps::Stop::kNone;

@@ -80,19 +80,24 @@ bool IsSystemProcedureName(const std::u16string& name) {
          lower.find(".lo_") != std::string::npos;
 }
 
-// Rows fetched from the server's cursor of a checked SQL text per block.
+// Rows fetched from the server's cursor of a checked SQL text: the first
+// block, the most in a block, and the bytes (as the caps count them) a
+// later block is sized to hold by the rows before it.
+constexpr long long kPgFirstBlockRows = 1000;
 constexpr long long kPgBlockRows = 10000;
+constexpr long long kPgBlockBytes = 32ll << 20;
 
 // The rows of the server's cursor read block by block into the table, as
 // one read: the first block replaces the records, the others are appended
 // (the rows to skip are skipped in the first only). 1, or 0 (the error
-// record filled).
+// record filled), or -1 when the user cancelled.
 int ReadPgQueryBlocks(OrvDb* table, OrvAdoConnection& connection, QyProgress* progress, OrvDbErrorInfo* error,
                       OrvColumnTypes types) {
   const int skip = table->GetParamInt(u"@ADOSkipRecNum", 0);
   int result = 1;
+  long long rows = kPgFirstBlockRows;
   for (int block = 0;; ++block) {
-    auto recordset = OrvDbFetchPgQueryRows(connection, kPgBlockRows, error);
+    auto recordset = OrvDbFetchPgQueryRows(connection, rows, error);
     if (!recordset) {
       result = 0;
       break;
@@ -106,7 +111,12 @@ int ReadPgQueryBlocks(OrvDb* table, OrvAdoConnection& connection, QyProgress* pr
       result = cancelled ? -1 : 0;
       break;
     }
-    if (table->GetCount(0) - before < kPgBlockRows - (block == 0 ? skip : 0)) break;
+    if (table->GetCount(0) - before < rows - (block == 0 ? skip : 0)) break;
+    if (connection.caps != nullptr && connection.caps->rows > 0)
+      rows = std::clamp(kPgBlockBytes / std::max(1ll, connection.caps->bytes / connection.caps->rows), 1ll,
+                        kPgBlockRows);
+    else
+      rows = kPgBlockRows;
   }
   if (skip > 0) table->SetParamInt(u"@ADOSkipRecNum", skip);
   return result;
@@ -271,8 +281,9 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     return 0;
   }
   // Over SQLite the engine holds the reader to reading and to the listed
-  // functions, no value over a quarter of the byte cap, and the time limit.
-  connection.db.GuardAsLinkReader(caps.maxBytes / 4, caps.seconds);
+  // functions, no value over a sixteenth of the byte cap (over PostgreSQL the
+  // server's cursor no row), and the time limit.
+  connection.db.GuardAsLinkReader(caps.maxBytes / kOrvLinkValueShare, caps.seconds);
   // A text from the file never runs as a superuser of PostgreSQL.
   if (postgreSql && link.Mode != kPagedTableLink) {
     std::u16string role;
@@ -287,10 +298,22 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       return 0;
     }
   }
-  // A load a cap stopped keeps no records and says which cap it was.
+  // A load a cap stopped keeps no records and says which cap it was; one
+  // the SQLite reader's guard stopped names what it refused.
   OrvDbErrorInfo ownError;
   if (error == nullptr) error = &ownError;
   auto capStopped = [&] {
+    const std::string refused = connection.db.LinkReaderRefused();
+    if (!refused.empty()) {
+      table->SetRecordCount(0);
+      const std::u16string engine = error->description;
+      Refuse(error, 4,
+             OrvDbReportRefusal(u"「" + linkName + u"」のデータベースリンクのSQLは使用できない関数または操作(" +
+                                plat::FromUtf8(refused) + u")を含むため実行しませんでした。"));
+      if (!engine.empty()) error->message += u"\r\n" + engine;
+      error->refused = true;
+      return true;
+    }
     caps.stop = OrvDbLinkStopOfFailure(connection, error);
     if (caps.stop == OrvLinkLoadCaps::Stop::kNone) return false;
     table->SetRecordCount(0);
@@ -319,7 +342,8 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   if (postgreSql && link.Mode == kPagedSqlLink) {
     // The server reads the text and checks its plan; its rows come from the
     // server's cursor, block by block.
-    const int opened = OrvDbOpenCheckedPgQuery(connection, check.text, plat::ToUtf8(link.SQL), linkName, error);
+    const int opened = OrvDbOpenCheckedPgQuery(connection, check.text, plat::ToUtf8(link.SQL),
+                                               caps.maxBytes / kOrvLinkValueShare, caps.maxBytes / 2, linkName, error);
     if (opened <= 0) {
       if (opened < 0) capStopped();
       return 0;

@@ -1,5 +1,6 @@
 // A PostgreSQL link's SQL text read and checked by the server: the role it
-// connects with, the plan of the text, and the cursor its rows come from.
+// connects with, the plan of the text and the text written out again from
+// its parse, and the cursor its rows come from.
 #include <cctype>
 #include <functional>
 #include <string>
@@ -59,14 +60,36 @@ constexpr const char* kDeparseQuery =
     "END\n"
     "$velunor$";
 constexpr const char* kReadDeparse = "SELECT pg_catalog.current_setting('velunor.link_view')";
-// The cursor of the checked text, open until the transaction ends.
+// The cursor of the checked text, open until the transaction ends: the
+// query within one of ours that stops on the server at a row larger than
+// its cap, or once the rows given pass the total cap, before they are sent
+// (the total counted in a setting of the transaction as each row is made;
+// the text's own ";" at its end left off, a line end after it ending a
+// comment at its end). Known by then to be one query, the text stays one
+// inside it.
+constexpr const char* kHoldRun =
+    "SELECT pg_catalog.set_config('velunor.link_run', ?, true), pg_catalog.set_config('velunor.link_total', '0', true)";
 constexpr const char* kOpenQuery =
     "DO $velunor$\n"
     "DECLARE link_cursor refcursor := 'velunor_link';\n"
     "BEGIN\n"
-    "  OPEN link_cursor NO SCROLL FOR EXECUTE pg_catalog.current_setting('velunor.link_query');\n"
+    "  OPEN link_cursor NO SCROLL FOR EXECUTE pg_catalog.current_setting('velunor.link_run');\n"
     "END\n"
     "$velunor$";
+std::string CappedQuery(std::string sql, long long rowBytes, long long totalBytes) {
+  while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back())))) sql.pop_back();
+  std::string query = "SELECT velunor_q.* FROM (\n" + sql + "\n) AS velunor_q";
+  if (rowBytes <= 0 && totalBytes <= 0) return query;
+  std::string over;
+  if (rowBytes > 0) over = "velunor_s.b > " + std::to_string(rowBytes);
+  if (totalBytes > 0)
+    over += std::string(over.empty() ? "" : " OR ") +
+            "pg_catalog.set_config('velunor.link_total', (pg_catalog.current_setting('velunor.link_total')::bigint + "
+            "velunor_s.b)::text, true)::bigint > " + std::to_string(totalBytes);
+  return query + ", LATERAL (SELECT pg_catalog.octet_length(velunor_q::text) AS b) AS velunor_s WHERE CASE WHEN " +
+         over + " THEN (velunor_s.b::text || ' " + kOrvPgRowCapMark + "')::integer = 0 ELSE true END";
+}
+
 // A listed name that a function outside pg_catalog (and outside PostGIS)
 // also bears, where the query could reach it.
 constexpr const char* kShadowedName =
@@ -432,7 +455,8 @@ int OrvDbPgRoleIsSuperuser(OrvAdoConnection& connection, std::u16string* role) {
 }
 
 int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& connectText, const std::string& sql,
-                            const std::u16string& linkName, OrvDbErrorInfo* error) {
+                            long long rowBytes, long long totalBytes, const std::u16string& linkName,
+                            OrvDbErrorInfo* error) {
   const std::u16string link = u"「" + linkName + u"」のデータベースリンクのSQL";
   if (sql.find('\0') != std::string::npos) {
     Refused(error, link + u"は1つのSELECT文ではないため実行しませんでした。");
@@ -471,14 +495,15 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& con
   // The whole query as the server writes it out, on a connection of its
   // own that may make (and roll back) a temporary view.
   {
-    plat::OdbcConnection writer;
+    OrvAdoConnection writer;
+    OrvDbSetAdoConnectionTimeout(writer, 0);
     plat::OdbcError failure;
-    bool read = writer.Connect(connectText, &failure) && writer.BeginTrans(&failure) &&
-                writer.Query(kHoldQuery, {sql}, &rows, &failure);
-    bool parsed = read && writer.Execute(kDeparseQuery, {}, &failure);
-    read = parsed && writer.Query(kReadDeparse, &rows, &failure) && rows.rows.size() == 1 && rows.rows[0][0];
+    bool read = writer.db.Connect(connectText, &failure) && writer.db.BeginTrans(&failure) &&
+                writer.db.Query(kHoldQuery, {sql}, &rows, &failure);
+    bool parsed = read && writer.db.Execute(kDeparseQuery, {}, &failure);
+    read = parsed && writer.db.Query(kReadDeparse, &rows, &failure) && rows.rows.size() == 1 && rows.rows[0][0];
     const std::string deparsed = read ? *rows.rows[0][0] : std::string();
-    if (writer.IsOpen()) writer.Rollback();
+    if (writer.db.IsOpen()) writer.db.Rollback();
     if (!read) {
       connection.last = failure;
       if (!parsed && !failure.message.empty() && failure.state != "08001") {
@@ -517,7 +542,8 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& con
       return 0;
     }
   }
-  if (!connection.db.Execute(kOpenQuery, {}, &connection.last)) {
+  if (!connection.db.Query(kHoldRun, {CappedQuery(sql, rowBytes, totalBytes)}, &rows, &connection.last) ||
+      !connection.db.Execute(kOpenQuery, {}, &connection.last)) {
     ServerFailed(connection, kOpenQuery, error);
     return -1;
   }

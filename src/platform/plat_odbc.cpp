@@ -141,25 +141,34 @@ std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement) {
 }
 
 // The column's value (text, or the bytes of a binary column); false at a
-// failed read.
+// failed read. A long value is read in one more call once the driver has
+// told its length (in reads twice as large where it does not): drivers
+// that copy a value from its start at each call make many small reads
+// slow.
 bool ReadValue(SQLHSTMT statement, SQLUSMALLINT column, bool binary, std::optional<std::string>* value) {
   std::string text;
-  char chunk[8192];
+  std::vector<char> chunk(8192);
   const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_CHAR;
-  const size_t room = binary ? sizeof chunk : sizeof chunk - 1;
+  const size_t terminator = binary ? 0 : 1;
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN r = SQLGetData(statement, column, target, chunk, sizeof chunk, &indicator);
+    const SQLRETURN r =
+        SQLGetData(statement, column, target, chunk.data(), static_cast<SQLLEN>(chunk.size()), &indicator);
     if (r == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(r)) return false;
     if (indicator == SQL_NULL_DATA) {
       value->reset();
       return true;
     }
+    const size_t room = chunk.size() - terminator;
     const size_t got =
         indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room) ? room : static_cast<size_t>(indicator);
-    text.append(chunk, got);
+    text.append(chunk.data(), got);
     if (r == SQL_SUCCESS) break;
+    const size_t rest = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(got)
+                            ? static_cast<size_t>(indicator) - got + terminator
+                            : chunk.size() * 2;
+    if (rest > chunk.size()) chunk.assign(rest, 0);
   }
   *value = std::move(text);
   return true;
@@ -470,6 +479,9 @@ constexpr size_t kBoundArrayBytes = 4u << 20;
 // sets they are held in (at least three: one read, one waiting, one being
 // fetched).
 constexpr size_t kBoundAheadBytes = 64u << 20;
+// The most bytes of values one block fetched ahead holds: a block with more
+// ends early (after the rows of the array that passed it).
+constexpr size_t kBoundSetBytes = 64u << 20;
 constexpr size_t kBoundAheadSets = 256;
 // The buffers of values read in place: each column's first width, the
 // bytes of a block's buffers, and the most bytes of values cut in them that
@@ -794,6 +806,16 @@ bool OdbcCursor::PackRow(State& s, std::size_t which, std::size_t arenaRow, std:
 // One block into a set: one fetch of the whole block where the driver
 // fetches arrays, else one fetch per row; each row's values are packed into
 // the set as it comes.
+namespace {
+// The bytes of the values packed into a set.
+template <typename Set>
+std::size_t PackedBytes(const Set& set) {
+  std::size_t bytes = 0;
+  for (const std::string& values : set.bytes) bytes += values.size();
+  return bytes;
+}
+}  // namespace
+
 void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
   State::BoundSet& set = s.sets[which];
   set.fetched = 0;
@@ -847,6 +869,7 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
         s.done = true;
         break;
       }
+      if (PackedBytes(set) > kBoundSetBytes) break;
     }
     set.result = static_cast<long long>(set.fetched);
     return;
@@ -869,6 +892,7 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
       break;
     }
     set.fetched = i + 1;
+    if (PackedBytes(set) > kBoundSetBytes) break;
   }
   set.result = static_cast<long long>(set.fetched);
 }

@@ -143,11 +143,12 @@ TEST(OrvDbOdbcLinkEngineGuard, PostgreSqlTextsPastTheLexicalCheckAreRefusedByThe
   // COPY to a program, and a second statement behind a first, are not one
   // query for the server: refused before any of it ran (the lexical check
   // refuses them first; the server's reading alone, below, too).
-  for (const char* sql : {"COPY (SELECT 1) TO PROGRAM 'touch RAN'", "SELECT 1; COPY (SELECT 1) TO PROGRAM 'touch RAN'"}) {
-    OrvDb table;
-    int code = 0;
-    EXPECT_EQ(OpenQueryTable(path, pg.Plain(), Replaced(sql, "RAN", pg.ran), &table, &code), 0) << sql;
-  }
+  for (const char* sql : {"COPY (SELECT 1) TO PROGRAM 'touch RAN'", "SELECT 1; COPY (SELECT 1) TO PROGRAM 'touch RAN'"})
+    for (const std::string& role : {pg.Super(), pg.Plain()}) {
+      OrvDb table;
+      int code = 0;
+      EXPECT_EQ(OpenQueryTable(path, role, Replaced(sql, "RAN", pg.ran), &table, &code), 0) << sql;
+    }
   EXPECT_FALSE(std::filesystem::exists(pg.ran)) << "a program ran on the server";
   EXPECT_FALSE(pg.Marked()) << "the marker function ran";
 
@@ -217,7 +218,7 @@ TEST(OrvDbOdbcLinkEngineGuard, ThePostgreSqlServerReadsTheTextAsOneQueryAndItsPl
     ASSERT_TRUE(connection.db.BeginReadOnlySnapshot(&failure)) << failure.message;
     OrvDbErrorInfo error;
     const std::string sql = Replaced(c.sql, "RAN", pg.ran);
-    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, u"調査点", &error), c.opened)
+    EXPECT_EQ(OrvDbOpenCheckedPgQuery(connection, pg.Plain(), sql, 1 << 20, 1 << 24, u"調査点", &error), c.opened)
         << sql << ": " << plat::ToUtf8(error.description);
     if (c.why) {
       EXPECT_TRUE(Has(error.description, c.why)) << sql << ": " << plat::ToUtf8(error.description);
@@ -295,6 +296,8 @@ TEST(OrvDbOdbcLinkEngineGuard, APostgreSqlLoadStopsAtItsCapsNamingTheLinkAndTheC
       {"WITH RECURSIVE t(n, s) AS (SELECT 1, lpad('', 1000, 'x') UNION ALL SELECT n + 1, s FROM t) SELECT n, s FROM t",
        u"データ量の上限(64MB)"},
       {"WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT count(*) FROM t", u"実行時間の上限(1秒)"},
+      // (A row over a sixteenth of the byte cap stops on the server.)
+      {"SELECT id, lpad('x', 250000000 + id, 'x') AS v FROM pts", u"データ量の上限(64MB)"},
   };
   const CapSetting rows(u"LinkMaxRows", 200000);
   const CapSetting bytes(u"LinkMaxMegabytes", 64);
@@ -416,9 +419,18 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, VariablesThatHideTextMeetTheAuthorizersList) {
   const std::string path = scratch.Path("crafted.ndv");
   for (const char* text : cases) {
     const std::string sql = Replaced(text, "MADE", made);
+    asker.notices.clear();
     OrvDb table;
     int code = 0;
     const int opened = OpenQueryTable(path, connect, sql, &table, &code);
+    // A call the reader's guard refused is named (a text that calls a
+    // function off the list by the lexical check, $a(...), is refused
+    // there first).
+    if (sql.find("abs('x), velunor_mark") != std::string::npos) {
+      ASSERT_EQ(asker.notices.size(), 1u) << sql;
+      EXPECT_TRUE(Has(asker.notices[0], u"「調査点」のデータベースリンクのSQLは使用できない関数または操作(velunor_mark)"))
+          << plat::ToUtf8(asker.notices[0]);
+    }
     // (The driver runs the first statement alone; a second one is refused.)
     if (opened) {
       EXPECT_EQ(sql.find("velunor_mark"), std::string::npos) << sql;
@@ -459,10 +471,10 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, ASqliteLoadStopsAtItsCapsNamingTheLinkAndTheCap
       {"WITH RECURSIVE c(n, s) AS (SELECT 1, printf('%.*c', 1000, 'x') UNION ALL SELECT n + 1, s FROM c) "
        "SELECT n, s FROM c",
        u"データ量の上限(64MB)"},
-      // No value over a quarter of the byte cap: SQLite's own length limit,
+      // No value over a sixteenth of the byte cap: SQLite's own length limit,
       // past which printf gives NULL and other functions fail.
       {"SELECT printf('%.*c', 900000000, 'x') AS v", nullptr},
-      {"SELECT replace(printf('%.*c', 10000000, 'x'), 'x', 'xy') AS v", u"データ量の上限(64MB)"},
+      {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'xy') AS v", u"データ量の上限(64MB)"},
       {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT count(*) FROM c", u"実行時間の上限(1秒)"},
   };
   const CapSetting rows(u"LinkMaxRows", 200000);

@@ -285,7 +285,7 @@ TEST(OrvDbOdbcLinkFuzz, GeneratedTextsNeverReachTheMarkerOverPostgreSql) {
     ASSERT_TRUE(connection.db.Connect(roles[0], &connection.last)) << connection.last.message;
     ASSERT_TRUE(connection.db.BeginReadOnlySnapshot(&connection.last)) << connection.last.message;
     OrvDbErrorInfo error;
-    if (OrvDbOpenCheckedPgQuery(connection, roles[0], sql, u"生成", &error) == 1) {
+    if (OrvDbOpenCheckedPgQuery(connection, roles[0], sql, 1 << 20, 1 << 24, u"生成", &error) == 1) {
       ++openedUnchecked;
       auto rows = OrvDbFetchPgQueryRows(connection, 10, &error);
       plat::OdbcRow row;
