@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <simdjson.h>
+
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
@@ -103,125 +105,38 @@ constexpr const char* kShadowedName =
 constexpr int kMaxJsonDepth = 512;
 
 // ---- the plan's JSON: every string value with the name of its member
+// (an array's strings take the member that holds the array), read by
+// simdjson; false for a text that is no JSON or nests too deep.
 
-struct JsonReader {
-  const std::string& text;
-  size_t at = 0;
-  const std::function<void(const std::string&, const std::string&)>& visit;
+using PlanVisit = std::function<void(const std::string&, const std::string&)>;
 
-  void Space() {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  }
-  static void Utf8(unsigned code, std::string* out) {
-    if (code < 0x80) {
-      *out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      *out += static_cast<char>(0xC0 | (code >> 6));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      *out += static_cast<char>(0xE0 | (code >> 12));
-      *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      *out += static_cast<char>(0xF0 | (code >> 18));
-      *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  bool Hex4(unsigned* code) {
-    if (at + 4 > text.size()) return false;
-    *code = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text[at++];
-      *code <<= 4;
-      if (c >= '0' && c <= '9') *code |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') *code |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') *code |= static_cast<unsigned>(c - 'A' + 10);
-      else return false;
-    }
-    return true;
-  }
-  bool String(std::string* out) {
-    if (at >= text.size() || text[at] != '"') return false;
-    ++at;
-    while (at < text.size()) {
-      const char c = text[at++];
-      if (c == '"') return true;
-      if (c != '\\') {
-        *out += c;
-        continue;
-      }
-      if (at >= text.size()) return false;
-      const char e = text[at++];
-      switch (e) {
-        case '"': case '\\': case '/': *out += e; break;
-        case 'b': *out += '\b'; break;
-        case 'f': *out += '\f'; break;
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 't': *out += '\t'; break;
-        case 'u': {
-          unsigned code = 0;
-          if (!Hex4(&code)) return false;
-          if (code >= 0xD800 && code < 0xDC00 && at + 1 < text.size() && text[at] == '\\' && text[at + 1] == 'u') {
-            at += 2;
-            unsigned low = 0;
-            if (!Hex4(&low)) return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          }
-          Utf8(code, out);
-          break;
-        }
-        default: return false;
-      }
-    }
-    return false;
-  }
-  bool Value(const std::string& key, int depth) {
-    if (depth > kMaxJsonDepth) return false;
-    Space();
-    if (at >= text.size()) return false;
-    const char c = text[at];
-    if (c == '"') {
-      std::string value;
-      if (!String(&value)) return false;
-      visit(key, value);
+bool WalkPlanJson(const simdjson::dom::element& value, const std::string& key, int depth, const PlanVisit& visit) {
+  if (depth > kMaxJsonDepth) return false;
+  switch (value.type()) {
+    case simdjson::dom::element_type::STRING: {
+      std::string_view text;
+      if (value.get(text) != simdjson::SUCCESS) return false;
+      visit(key, std::string(text));
       return true;
     }
-    if (c == '{' || c == '[') {
-      const bool object = c == '{';
-      ++at;
-      Space();
-      if (at < text.size() && text[at] == (object ? '}' : ']')) {
-        ++at;
-        return true;
-      }
-      for (;;) {
-        std::string member = key;
-        if (object) {
-          Space();
-          member.clear();
-          if (!String(&member)) return false;
-          Space();
-          if (at >= text.size() || text[at++] != ':') return false;
-        }
-        if (!Value(member, depth + 1)) return false;
-        Space();
-        if (at >= text.size()) return false;
-        const char next = text[at++];
-        if (next == ',') continue;
-        return next == (object ? '}' : ']');
-      }
+    case simdjson::dom::element_type::OBJECT: {
+      simdjson::dom::object object;
+      if (value.get(object) != simdjson::SUCCESS) return false;
+      for (const simdjson::dom::key_value_pair member : object)
+        if (!WalkPlanJson(member.value, std::string(member.key), depth + 1, visit)) return false;
+      return true;
     }
-    // A number, true, false or null.
-    const size_t from = at;
-    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '-' ||
-                                text[at] == '+' || text[at] == '.'))
-      ++at;
-    return at > from;
+    case simdjson::dom::element_type::ARRAY: {
+      simdjson::dom::array array;
+      if (value.get(array) != simdjson::SUCCESS) return false;
+      for (const simdjson::dom::element item : array)
+        if (!WalkPlanJson(item, key, depth + 1, visit)) return false;
+      return true;
+    }
+    default:  // numbers, true, false, null
+      return true;
   }
-};
+}
 
 // ---- an expression as the server writes it in a plan
 
@@ -414,10 +329,11 @@ bool OrvPgPlanCalls(const std::string& planJson, std::vector<std::string>* calls
     }
     CallsOf(tokens, calls);
   };
-  JsonReader reader{planJson, 0, visit};
-  if (!reader.Value({}, 0)) return false;
-  reader.Space();
-  return readable && reader.at == planJson.size();
+  simdjson::dom::parser parser;
+  simdjson::dom::element document;
+  if (parser.parse(planJson).get(document) != simdjson::SUCCESS) return false;
+  if (!WalkPlanJson(document, {}, 0, visit)) return false;
+  return readable;
 }
 
 bool OrvPgQueryCalls(const std::string& query, std::vector<std::string>* calls) {
