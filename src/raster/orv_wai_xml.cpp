@@ -114,10 +114,18 @@ int OrvWaiLayer::WriteXml(OrvXmlWrite* writer, int level, int) {
     if (c.Type == kCoordPlane) {
       const std::u16string rc = Dbl(c.RectQP[0].y) + u" " + Dbl(c.RectQP[0].x) + u" " + Dbl(c.RectQP[2].y) + u" " +
                                 Dbl(c.RectQP[2].x);
+      // A UTM picture (no plane zone) names its UTM zone, without which its
+      // metres would be read back in no system at all.
+      std::u16string utm;
+      if (c.RectKei == 0 && c.UtmZone != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, " UTM=\"%d\"", static_cast<int>(c.UtmZone));
+        utm.assign(text, text + std::char_traits<char>::length(text));
+      }
       writer->WriteLine(in,
-                        u"<WAI Path=\"%s\" CT=\"RECT\" W=\"%d\" H=\"%d\" BIT=\"%d\" RC=\"%s\" K=\"%d\" SC=\"%.0f\" "
+                        u"<WAI Path=\"%s\" CT=\"RECT\" W=\"%d\" H=\"%d\" BIT=\"%d\" RC=\"%s\" K=\"%d\"%s SC=\"%.0f\" "
                         u"WE=\"%d\" Hide=\"%d\"/>",
-                        path.c_str(), w, h, bits, rc.c_str(), c.RectKei, c.RectScaleDenomi, f.WE, f.Hide);
+                        path.c_str(), w, h, bits, rc.c_str(), c.RectKei, utm.c_str(), c.RectScaleDenomi, f.WE, f.Hide);
     } else if (c.Type == kCoordDegrees) {
       const std::u16string rc = LonLat(c.DegQP[0]) + u" " + LonLat(c.DegQP[2]);
       writer->WriteLine(in,
@@ -204,7 +212,7 @@ void OrvWaiLayer::ReadWaiElement(const COXParserElement* element) {
   header.biSize = 40;
   header.biPlanes = 1;
   header.biBitCount = 1;
-  int32_t we = 0, hide = 0;
+  int32_t we = 0, hide = 0, utmZone = 0;
   std::u16string path, type;
   std::vector<std::u16string> rc, pi;
   for (int i = 0; i < element->NumAttributes(); ++i) {
@@ -218,6 +226,7 @@ void OrvWaiLayer::ReadWaiElement(const COXParserElement* element) {
     else if (Is(key, u"WE")) we = QyXmlAttrInt(a);
     else if (Is(key, u"Hide")) hide = QyXmlAttrInt(a);
     else if (Is(key, u"K")) coord.RectKei = QyXmlAttrInt(a);
+    else if (Is(key, u"UTM")) utmZone = QyXmlAttrInt(a);
     else if (Is(key, u"SC")) coord.RectScaleDenomi = coord.DegScaleDenomi = QyXmlAttrInt(a);
     else if (Is(key, u"RC")) QyXmlAttrStringList(a, rc);
     else if (Is(key, u"PI")) QyXmlAttrStringList(a, pi);
@@ -241,6 +250,7 @@ void OrvWaiLayer::ReadWaiElement(const COXParserElement* element) {
       coord.RectQP[2].x = number(rc[3]);
       CompleteAxisRectangle(coord.RectQP);
       coord.Type = kCoordPlane;
+      if (coord.RectKei == 0 && utmZone >= 1 && utmZone <= 60) coord.UtmZone = utmZone;
     }
   }
   if (pi.size() >= 5) {

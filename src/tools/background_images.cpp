@@ -23,7 +23,6 @@ namespace {
 constexpr uint8_t kTileDatum = 2;
 
 constexpr int kMaxEntries = 999;
-constexpr int kPlaneZones = 19;
 constexpr int kGeoreferenced = 0x1000;
 
 // The zone of an image: 0 for longitude and latitude, the UTM zone of a UTM
@@ -90,7 +89,7 @@ void BkImageList::Remove(std::vector<int> indexes) {
 
 std::u16string BkImageList::ZoneText(int zone) {
   if (zone == 0) return u"経緯度";
-  if (zone >= 1 && zone <= kPlaneZones) return plat::Format(u"%02d系", zone);
+  if (zone >= 1 && zone <= BkImageList::kLastPlaneZone) return plat::Format(u"%02d系", zone);
   return plat::Format(u"UTM Zone%02d", zone);
 }
 

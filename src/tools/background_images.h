@@ -22,6 +22,8 @@ class BkImageList {
  public:
   static constexpr const char16_t* kSection = u"BkImageDlg";
   static constexpr int kDefaultAlpha = 192;
+  // The zones of an entry above this one are UTM zones.
+  static constexpr int kLastPlaneZone = 19;
 
   // Reads "WPath%d"/"COORD%d" for 1 to 999 (an entry needs a path and a zone
   // of 0 or more) and "Alpha".

@@ -75,7 +75,16 @@ int CNewPrjDlg::AddBackgroundImages(OrvMgr& project, std::u16string& messages) {
     // Tokyo datum a block starts with, which would move it by some 450 m.
     if (!(status & kDatumRead))
       if (const OrvLayer* current = project.GetCurrentLayer()) block.JGD = current->GetBlock().JGD;
-    block.RectKei = entry.zone;
+    // The listed zone is a plane rectangular zone (1 to 19) or, above, a
+    // UTM zone: a UTM picture keeps its UTM system, which the drawing takes
+    // into the project's, rather than a plane zone that does not exist.
+    if (entry.zone >= 1 && entry.zone <= BkImageList::kLastPlaneZone) {
+      block.RectKei = entry.zone;
+      block.UtmZone = 0;
+    } else if (entry.zone > BkImageList::kLastPlaneZone && block.Type == kCoordPlane) {
+      block.RectKei = 0;
+      block.UtmZone = entry.zone;
+    }
     if (layer->AddImageFile(copy.c_str(), &block, 0, 1) > 0) ++added;
   }
   return added;

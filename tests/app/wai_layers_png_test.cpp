@@ -4,10 +4,14 @@
 // top-level waits for the second stage and leaves its transparent colour
 // out; a tiled image store is drawn from a reduced level, and the quick
 // repaint loads its visible tiles; a turned GeoTIFF lies where gdalwarp
-// puts it, and the offset layer's selected arc moves every image. The
+// puts it, a new project's background picture in UTM zone 54 lies where
+// gdalinfo's corners, taken into zone IX by cs2cs, put it, and the offset
+// layer's selected arc moves every image. The
 // bitmap is written as a PNG
 // (VELUNOR_WAI_PNG when that names a file).
 #include <gtest/gtest.h>
+
+#include <QPoint>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +29,11 @@
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "app/app_services.h"
+#include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
+#include "tools/background_images.h"
+#include "tools/new_project.h"
 #include "layers/orv_disp_mode.h"
 #include "mapview/paint_orv_mgr_project.h"
 #include "platform/plat_gdi.h"
@@ -382,4 +391,76 @@ TEST_F(WaiLayersPng, AWebMercatorGriddedImageLiesWhereItsDegreeCornersSay) {
   EXPECT_EQ(At(330, 385), 0xC0C020u) << "the halves meet at x 320";
   EXPECT_EQ(At(235, 385), 0xFFFFFFu) << "left of the image";
   EXPECT_EQ(At(320, 335), 0xFFFFFFu) << "above the image";
+}
+
+// A picture in UTM zone 54 (JGD2011), made by gdal_translate over the
+// device rectangle x 240 to 400, y 340 to 420 of the zone IX view, listed
+// as a background picture and registered by the new-project tool: drawn
+// where cs2cs takes gdalinfo's corners into zone IX, its halves inside,
+// white a few pixels outside each edge.
+TEST_F(WaiLayersPng, AUtmBackgroundPictureLiesWhereGdalinfoPutsItInZoneNine) {
+  if (std::system("command -v gdal_translate >/dev/null 2>&1 && command -v cs2cs >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL's or PROJ's tools are not installed";
+  // Zone IX points (easting, northing) through cs2cs into another system
+  // and back; zone IX takes northing first.
+  auto cs2cs = [](const char* from, const char* to, double a, double b) {
+    char line[200];
+    std::snprintf(line, sizeof line, "echo '%.6f %.6f' | cs2cs -f %%.6f %s %s", a, b, from, to);
+    double x = 0, y = 0;
+    std::sscanf(RunCommand(line).c_str(), "%lf %lf", &x, &y);
+    return _FPOINT(x, y, 0);
+  };
+  const _FPOINT low = cs2cs("EPSG:6677", "EPSG:6691", My(420), Mx(240));
+  const _FPOINT high = cs2cs("EPSG:6677", "EPSG:6691", My(340), Mx(400));
+  ASSERT_GT(high.x, low.x);
+  const std::string png = plat::ToUtf8(WriteImage(scratch, "utm-source.png", 0x20C0C0, 0xC0C020));
+  const std::string tif = scratch.Path("utm54.tif");
+  char georef[200];
+  std::snprintf(georef, sizeof georef, " -a_srs EPSG:6691 -a_ullr %.3f %.3f %.3f %.3f ", low.x, high.y, high.x, low.y);
+  ASSERT_EQ(std::system(("gdal_translate -q" + std::string(georef) + "'" + png + "' '" + tif + "'").c_str()), 0);
+  // gdalinfo's corners in device pixels of the view.
+  const std::string info = RunCommand("gdalinfo '" + tif + "' 2>&1");
+  std::vector<QPoint> corners;
+  for (const char* name : {"Lower Left", "Upper Left", "Upper Right", "Lower Right"}) {
+    const size_t at = info.find(name);
+    ASSERT_NE(at, std::string::npos) << info;
+    double e = 0, n = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find('(', at), "(%lf,%lf)", &e, &n), 2);
+    const _FPOINT nine = cs2cs("EPSG:6691", "EPSG:6677", e, n);  // northing, easting
+    corners.emplace_back(static_cast<int>(std::lround(400 + (nine.y - kRoadCx) * 2)),
+                         static_cast<int>(std::lround(300 - (nine.x - kRoadCy) * 2)));
+  }
+
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  BkImageList list;
+  std::u16string message;
+  list.AddImages({plat::FromUtf8(tif)}, &message);
+  ASSERT_EQ(list.entries.size(), 1u) << plat::ToUtf8(message);
+  EXPECT_EQ(BkImageList::ZoneText(list.entries[0].zone), u"UTM Zone54");
+  list.alpha = 255;  // drawn unblended
+  list.Store();
+  CNewPrjDlg tool;
+  tool.targetPath = scratch.Wide("made/site.orv");
+  std::u16string messages;
+  const int added = tool.AddBackgroundImages(project, messages);
+  QyResetProfileStore();
+  ASSERT_EQ(added, 1) << plat::ToUtf8(messages);
+  Draw("utm54");
+
+  // Inside: the middles of the halves; outside: 4 pixels beyond each edge.
+  auto middle = [&](int a, int b, double t) {
+    return QPoint(static_cast<int>(std::lround(corners[a].x() + (corners[b].x() - corners[a].x()) * t)),
+                  static_cast<int>(std::lround(corners[a].y() + (corners[b].y() - corners[a].y()) * t)));
+  };
+  const QPoint centre = middle(0, 2, 0.5);
+  EXPECT_EQ(At(centre.x() - 20, centre.y()), 0x20C0C0u) << "left half";
+  EXPECT_EQ(At(centre.x() + 20, centre.y()), 0xC0C020u) << "right half";
+  const struct {
+    int a, b, dx, dy;
+  } edges[] = {{0, 1, -4, 0}, {1, 2, 0, -4}, {2, 3, 4, 0}, {3, 0, 0, 4}};
+  for (const auto& edge : edges) {
+    const QPoint at = middle(edge.a, edge.b, 0.5);
+    EXPECT_NE(At(at.x() - edge.dx, at.y() - edge.dy), 0xFFFFFFu) << "inside the edge at " << at.x() << "," << at.y();
+    EXPECT_EQ(At(at.x() + edge.dx, at.y() + edge.dy), 0xFFFFFFu) << "outside the edge at " << at.x() << "," << at.y();
+  }
 }

@@ -188,6 +188,36 @@ TEST_F(WaiSet, XmlWritesLayersUpToTheLastWithEntriesAndReadsEveryEntryKindBack) 
   EXPECT_DOUBLE_EQ(paperBack.coord.PaperOrigin.x, 12.5);
 }
 
+// An entry in a UTM zone (no plane zone) names its zone in the XML form and
+// comes back in it; a plane entry's line carries no UTM zone.
+TEST_F(WaiSet, XmlKeepsTheUtmZoneOfAUtmEntry) {
+  OrvWai set;
+  OrvWaiLayer* layer = set.GetLayer(0);
+  CoordBlock utm = PlaneBlock(388000, 3950000, 389000, 3950500);
+  utm.RectKei = 0;
+  utm.UtmZone = 54;
+  ASSERT_EQ(layer->AddImageRecord(u"utm.tif", utm, Header(40, 20, 24), 0), 1);
+  ASSERT_EQ(layer->AddImageRecord(u"plane.tif", PlaneBlock(-6000, -35500, -5900, -35400), Header(40, 20, 24), 0), 2);
+  const std::string path = dir.Path("utm.xml");
+  ASSERT_EQ(set.SaveXmlFile(Wide(path), nullptr, 0, 0), 1);
+  const std::string text = ReadText(path);
+  EXPECT_NE(text.find("RC=\"3950000 388000 3950500 389000\" K=\"0\" UTM=\"54\" SC=\"2500\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("K=\"9\" UTM="), std::string::npos) << text;
+  OrvWai back;
+  ASSERT_EQ(back.ReadXmlPath(Wide(path), 0, 0, nullptr), 1);
+  const OrvWaiLayer* read = back.GetLayer(16);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetImageCount(), 2);
+  CoordInfo utmBack, planeBack;
+  utmBack.SetBlock(read->GetImage(0)->f.coord);
+  planeBack.SetBlock(read->GetImage(1)->f.coord);
+  EXPECT_TRUE(utmBack.IsUtm());
+  EXPECT_EQ(utmBack.GetUtmZone(), 54);
+  EXPECT_NEAR(utmBack.GetBlock().RectQP[2].x, 389000, 1e-9);
+  EXPECT_FALSE(planeBack.IsUtm());
+  EXPECT_EQ(planeBack.GetRectKei(), 9);
+}
+
 TEST_F(WaiSet, XmlAlphaWithoutBlendTurnsBlendOnAndEmptyPathsAddNothing) {
   const std::string path = dir.Path("alpha.xml");
   std::ofstream(path, std::ios::binary)

@@ -550,3 +550,89 @@ TEST_F(SurveyExportTest, SaveCsvKmlAnswersForBothFiles) {
   EXPECT_EQ(Run({u"SaveCSV"}), command_result::kNotAvailableNow);
   EXPECT_TRUE(shell.messages.empty());
 }
+
+// Points made from photos tagged in each UTM zone over Japan (51 to 56), on
+// each datum a UTM layer holds (Tokyo on Bessel's ellipsoid, JGD2000,
+// JGD2011, WGS 84), at three places of the zone, exported as the pane's
+// Shapefile: each written point lies where cs2cs projects the photo's
+// position in the layer's zone, and GDAL, reading the .prj, takes it back
+// to that position, each within a millimetre.
+TEST_F(SurveyExportTest, PhotoPointsOfUtmLayersAreWrittenWhereCs2csPutsThem) {
+  if (!OgrAvailable() || RunCommand("cs2cs 2>&1").empty()) GTEST_SKIP() << "GDAL or PROJ tools are not installed";
+  const struct {
+    int jgd, wgs84;
+    const char* ellipsoid;
+  } datums[] = {{0, 0, "bessel"}, {1, 0, "GRS80"}, {2, 0, "GRS80"}, {1, 1, "WGS84"}};
+  // Offsets from the zone's central meridian and latitudes.
+  const _FPOINT places[] = {{-2.6, 26.2}, {0.4, 35.7}, {2.3, 44.1}};
+  std::vector<_FPOINT> photos;
+  shell.photoReader = [&photos](const std::u16string& path, PhotoGps* gps) {
+    const size_t n = static_cast<size_t>(std::stoi(plat::ToUtf8(path.substr(path.rfind(u'p') + 1))));
+    if (n >= photos.size()) return false;
+    *gps = {photos[n].y, photos[n].x, 0, false, 0};
+    return true;
+  };
+  int cases = 0, misplaced = 0, misread = 0;
+  for (int zone = 51; zone <= 56; ++zone) {
+    for (const auto& datum : datums) {
+      SCOPED_TRACE(testing::Message() << "zone " << zone << " datum " << datum.jgd << " wgs84 " << datum.wgs84);
+      for (int n = layer->GetCount(kOrvKindPoint, 1); n >= 1; --n) layer->DeletePoint(n);
+      layer->PackRecords();
+      CoordBlock& block = layer->Block();
+      block.Type = kCoordPlane;
+      block.JGD = static_cast<uint8_t>(datum.jgd);
+      block.Wgs84 = static_cast<uint8_t>(datum.wgs84);
+      block.RectKei = 0;
+      block.UtmZone = zone;
+      block.RectQP[0] = _FPOINT(200000, 2900000);
+      block.RectQP[1] = _FPOINT(200000, 4900000);
+      block.RectQP[2] = _FPOINT(800000, 4900000);
+      block.RectQP[3] = _FPOINT(800000, 2900000);
+      layer->Recompute();
+      const double meridian = 6 * zone - 183;
+      photos.clear();
+      shell.chosenFiles.clear();
+      std::string input;
+      for (const _FPOINT& place : places) {
+        shell.chosenFiles.push_back(u"/no/such/photo/p" + plat::FromUtf8(std::to_string(photos.size())));
+        photos.emplace_back(meridian + place.x, place.y);
+        input += std::to_string(photos.back().x) + " " + std::to_string(photos.back().y) + "\n";
+      }
+      ASSERT_EQ(pane->RunCommandString(306, u"JpegPnt"), command_result::kDone);
+      ASSERT_EQ(layer->GetCount(kOrvKindPoint, 1), 3);
+      for (const char* extension : {".shp", ".shx", ".dbf", ".prj"}) std::filesystem::remove(Expected(extension));
+      shell.notices.clear();
+      ASSERT_EQ(Run({u"_SaveShp_"}), command_result::kDone);
+      const std::string ellipsoid = std::string(" +ellps=") + datum.ellipsoid;
+      std::istringstream projected(RunCommand("printf '" + input + "' | cs2cs -f %.6f +proj=longlat" + ellipsoid +
+                                              " +to +proj=utm +zone=" + std::to_string(zone) + ellipsoid));
+      const OgrTable written = ReadWithOgr(Expected(".shp"), scratch.Path("utm.csv"));
+      ASSERT_TRUE(written.ok);
+      ASSERT_EQ(written.rows.size(), photos.size());
+      // GDAL takes the points back through the .prj onto the datum's
+      // longitudes and latitudes.
+      const std::string back = scratch.Path("back.csv");
+      std::filesystem::remove(back);
+      RunCommand("ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -t_srs '+proj=longlat" + ellipsoid + " +no_defs' '" + back +
+                 "' '" + Expected(".shp") + "' 2>&1");
+      const std::vector<std::vector<std::string>> lonLat = ParseCsv(ReadText(back));
+      ASSERT_EQ(lonLat.size(), photos.size() + 1);
+      for (size_t i = 0; i < photos.size(); ++i) {
+        ++cases;
+        double e = 0, n = 0, z = 0, x = 0, y = 0, lon = 0, lat = 0;
+        projected >> e >> n >> z;
+        ASSERT_EQ(std::sscanf(written.rows[i].at("WKT").c_str(), "POINT (%lf %lf", &x, &y), 2);
+        ASSERT_EQ(std::sscanf(lonLat[i + 1][0].c_str(), "POINT (%lf %lf", &lon, &lat), 2);
+        const double apart = std::hypot(x - e, y - n);
+        const double metresBack = std::hypot((lon - photos[i].x) * std::cos(lat * M_PI / 180), lat - photos[i].y) * 111320;
+        misplaced += apart > 1e-3;
+        misread += metresBack > 1e-3;
+        EXPECT_LE(apart, 1e-3) << photos[i].x << " " << photos[i].y << ": " << x << " " << y << " for " << e << " " << n;
+        EXPECT_LE(metresBack, 1e-3) << photos[i].x << " " << photos[i].y << " read back " << lon << " " << lat;
+      }
+    }
+  }
+  EXPECT_EQ(cases, 72);
+  EXPECT_EQ(misplaced, 0);
+  EXPECT_EQ(misread, 0);
+}

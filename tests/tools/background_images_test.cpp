@@ -148,3 +148,107 @@ TEST(CopyImageFile, SamePathAndFailedCopies) {
   EXPECT_EQ(message.rfind(plat::FromUtf8(file) + u" >> " + scratch.Wide("no/such/c.png") + u" コピーできません\r\n", 0),
             0u);
 }
+
+namespace {
+
+// The four corners of a picture as gdalinfo prints them ("Upper Left",
+// "Lower Left", "Upper Right", "Lower Right"), in the picture's system.
+std::vector<_FPOINT> GdalCorners(const std::string& path) {
+  const std::string info = RunCommand("gdalinfo '" + path + "' 2>&1");
+  std::vector<_FPOINT> corners;
+  for (const char* name : {"Upper Left", "Lower Left", "Upper Right", "Lower Right"}) {
+    const size_t at = info.find(name);
+    if (at == std::string::npos) return {};
+    double x = 0, y = 0;
+    if (std::sscanf(info.c_str() + info.find('(', at), "(%lf,%lf)", &x, &y) != 2) return {};
+    corners.emplace_back(x, y);
+  }
+  return corners;
+}
+
+// The points from one EPSG system into another through cs2cs, in each
+// system's own axis order.
+std::vector<_FPOINT> Cs2cs(const std::string& from, const std::string& to, const std::vector<_FPOINT>& points) {
+  std::string input;
+  for (const _FPOINT& p : points) input += plat::ToUtf8(plat::Format(u"%.6f %.6f\n", p.x, p.y));
+  const std::string text = RunCommand("printf '" + input + "' | cs2cs -f %.6f " + from + " " + to + " 2>&1");
+  std::vector<_FPOINT> out;
+  double a = 0, b = 0, z = 0;
+  for (const char* c = text.c_str(); std::sscanf(c, "%lf %lf %lf", &a, &b, &z) == 3;) {
+    out.emplace_back(a, b);
+    c = std::strchr(c, '\n');
+    if (c == nullptr) break;
+    ++c;
+  }
+  return out;
+}
+
+}  // namespace
+
+// A picture in UTM zone 54 (JGD2011), as a GeoTIFF and as a PNG with its
+// world file and .prj, listed under its UTM zone and registered in a new
+// zone IX project: the entry keeps its UTM system, and its corners taken
+// into zone IX, as the drawing takes them, lie where cs2cs puts gdalinfo's
+// corners, to a millimetre.
+TEST_F(BackgroundImages, AUtmPictureIsRegisteredInItsZoneAndPlacedInZoneNine) {
+  if (RunCommand("gdal_translate --version 2>&1").find("GDAL") == std::string::npos ||
+      RunCommand("cs2cs 2>&1").empty())
+    GTEST_SKIP() << "GDAL and PROJ tools are not installed";
+  const std::string ppm = scratch.Write("in/picture.ppm", "P6\n40 20\n255\n" + std::string(40 * 20 * 3, '\x80'));
+  const std::string tif = scratch.Path("in/utm.tif"), png = scratch.Path("in/utm.png");
+  ASSERT_EQ(std::system(("gdal_translate -q -a_srs EPSG:6691 -a_ullr 388000 3950500 389000 3950000 '" + ppm + "' '" +
+                         tif + "'")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("gdal_translate -q -of PNG -co WORLDFILE=YES '" + tif + "' '" + png + "'").c_str()), 0);
+  std::filesystem::rename(scratch.Path("in/utm.wld"), scratch.Path("in/utm.pgw"));
+  std::filesystem::remove(png + ".aux.xml");
+  scratch.Write("in/utm.prj", RunCommand("projinfo -o WKT1_ESRI -q EPSG:6691"));
+  const std::vector<_FPOINT> corners = GdalCorners(tif);
+  ASSERT_EQ(corners.size(), 4u);
+  const std::vector<_FPOINT> wanted = Cs2cs("EPSG:6691", "EPSG:6677", corners);  // northing, easting
+  ASSERT_EQ(wanted.size(), 4u);
+
+  BkImageList list;
+  std::u16string message;
+  list.AddImages({plat::FromUtf8(tif), plat::FromUtf8(png)}, &message);
+  ASSERT_EQ(list.entries.size(), 2u) << plat::ToUtf8(message);
+  for (const BkImageEntry& entry : list.entries) EXPECT_EQ(BkImageList::ZoneText(entry.zone), u"UTM Zone54");
+  list.Store();
+  tool.defPath = plat::FromUtf8(scratch.Write("def.txt", project_def_fixture::kTwoLayerDefinition));
+  tool.targetPath = scratch.Wide("out/site.orv");
+  tool.kei = 9;
+  tool.bkImg = 1;
+  std::unique_ptr<OrvMgr> project = Create();
+  ASSERT_TRUE(project) << plat::ToUtf8(host.informed);
+  const OrvWaiLayer* layer = project->GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->GetImageCount(), 2);
+  CoordInfo zoneNine;
+  CoordBlock nine = zoneNine.GetBlock();
+  nine.Type = kCoordPlane;
+  nine.JGD = 2;
+  nine.RectKei = 9;
+  nine.UtmZone = 0;
+  zoneNine.SetBlock(nine);
+  int misplaced = 0;
+  for (int i = 0; i < layer->GetImageCount(); ++i) {
+    CoordInfo image;
+    image.SetBlock(layer->GetImage(i)->f.coord);
+    EXPECT_TRUE(image.IsUtm()) << i;
+    EXPECT_EQ(image.GetUtmZone(), 54) << i;
+    EXPECT_EQ(image.GetBlock().JGD, 2) << i;
+    // Each gdalinfo corner has the entry's corner that lands on it.
+    const CoordBlock& b = image.GetBlock();
+    for (const _FPOINT& want : wanted) {
+      double nearest = 1e30;
+      for (const CoordPoint& stored : b.RectQP) {
+        _FPOINT p = stored;
+        CoordInfo::ConvertPointBetween(p, zoneNine, image);
+        nearest = std::min(nearest, std::hypot(p.x - want.y, p.y - want.x));
+      }
+      if (!(nearest <= 1e-3)) ++misplaced;
+      EXPECT_LE(nearest, 1e-3) << "image " << i << " corner " << want.x << " " << want.y;
+    }
+  }
+  EXPECT_EQ(misplaced, 0);
+}
