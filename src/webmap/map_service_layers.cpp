@@ -15,9 +15,8 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
-#include "layers/orv_layer.h"
-#include "layers/orv_layer_records.h"
 #include "project/project_file_layout.h"
+#include "render/backdraw/offset_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_draw_state.h"
 #include "render/paint/paint_project.h"
@@ -104,23 +103,6 @@ void ViewCorners(OrvPaint& p, _FPOINT corners[4]) {
 }
 
 }  // namespace
-
-bool WmsOffsetVector(PaintProject* project, _FPOINT* v) {
-  if (project == nullptr) return false;
-  OrvLayer* layer = project->FindLayer(u"@WMSOFFSET");
-  if (layer == nullptr || layer->GetTitle() != u"@WMSOFFSET") return false;
-  const int last = layer->GetCount(kOrvKindArc, 1);
-  for (int n = 1; n <= last; ++n) {
-    const OrvArcRecord* arc = layer->GetArc(n, 0);
-    if (arc == nullptr || (arc->Flag & 1u) == 0) continue;
-    std::vector<_FPOINT> vertices;
-    layer->GetArcVertices(n, vertices);
-    *v = vertices.empty() ? _FPOINT(0, 0)
-                          : _FPOINT(vertices.back().x - vertices.front().x, vertices.back().y - vertices.front().y);
-    return true;
-  }
-  return false;
-}
 
 _FPOINT WmsOffsetInSystem(CoordInfo* viewCrs, CoordInfo* target, const _FPOINT corners[4], const _FPOINT shifted[4]) {
   _FPOINT c[4], s[4];
@@ -273,7 +255,7 @@ void DrawWmsLayers(OrvPaint& p) {
   // and C - v, in each service's system, give the shift o of the images and
   // the widening of the request box.
   _FPOINT v;
-  const bool offset = WmsOffsetVector(p.project, &v);
+  const bool offset = OffsetLayerRun(p.project, u"@WMSOFFSET", &v);
   _FPOINT corners[4], shifted[4];
   if (offset) {
     ViewCorners(p, corners);

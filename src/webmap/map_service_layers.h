@@ -58,10 +58,6 @@ bool WmtsViewTiles(const OrvWMTSclient& client, const QyDRect& box, int matrix, 
 int DrawWmtsClientTiles(OrvPaint& renderer, OrvWMTSclient& client, const QyDRect& box, int workers,
                         const _FPOINT& shift);
 
-// The offset layer of stage 41: the project's layer titled "@WMSOFFSET"
-// gives v = last vertex - first vertex of its first valid arc (in number
-// order) whose flag word has bit 0 set; false without such a layer or arc.
-bool WmsOffsetVector(PaintProject* project, _FPOINT* v);
 // The shift o of the images in a service's system: the view's corners and
 // the corners moved by -v, converted from the view's system into the
 // target where both are known and the conversion holds (else taken as
