@@ -46,14 +46,17 @@ std::string BandedMap(const std::string& path) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+// A project whose map services are one stored WMS item and one WMTS item
+// (either may be empty: none).
 class ServiceProject : public FakeProject {
  public:
   int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) override {
     items->clear();
-    if (section == kOrvSectionWms) items->push_back(&wms);
+    if (section == kOrvSectionWms && !wms.empty()) items->push_back(&wms);
+    if (section == kOrvSectionWmts && !wmts.empty()) items->push_back(&wmts);
     return static_cast<int>(items->size());
   }
-  std::vector<uint8_t> wms;
+  std::vector<uint8_t> wms, wmts;
 };
 
 struct OffsetCase {
@@ -172,16 +175,6 @@ std::string WorldWmtsXml(const std::string& base) {
          "<topLeftCorner.y>20037508.34278925</topLeftCorner.y></Tile><crs>EPSG:3857</crs></TileSet></OrvWMTSclient>";
 }
 
-class TileProject : public FakeProject {
- public:
-  int GetMapServiceItems(int section, std::vector<const std::vector<uint8_t>*>* items) override {
-    items->clear();
-    if (section == kOrvSectionWmts) items->push_back(&wmts);
-    return static_cast<int>(items->size());
-  }
-  std::vector<uint8_t> wmts;
-};
-
 }  // namespace
 
 TEST(WmsOffsetLayer, WmtsTilesOfTheStageMoveToo) {
@@ -200,7 +193,7 @@ TEST(WmsOffsetLayer, WmtsTilesOfTheStageMoveToo) {
     OrvLayer offsetLayer;
     offsetLayer.SetTitle(u"@WMSOFFSET");
     AddArcToLayer(offsetLayer, {_FPOINT(0, 0), _FPOINT(90, 0)}, moved ? 1 : 0);
-    TileProject project;
+    ServiceProject project;
     project.wmts.assign(xml.begin(), xml.end());
     project.AddLayer(&offsetLayer);
     HDC dc = PlatCreateSurfaceDC(256, 128, 96);

@@ -78,6 +78,21 @@ class EShapeStageTest : public ::testing::Test {
     e.line.fix = 1;
     return e;
   }
+  // The text "測点A" at (30, 200) in its own pack of that size (mm, fixed).
+  PaintEShapeElement Text(double size) {
+    PaintEShapeElement text;
+    text.type = 9;
+    text.layer = 1;
+    text.points = {{30, 200, 0}};
+    text.hasBox = 1;
+    text.box = QyDRect(30, 195, 60, 205);
+    text.string = u"測点A";
+    text.text.bylayer = 0;
+    text.text.size = size;
+    text.text.fix = 1;
+    text.text.col = kInk;
+    return text;
+  }
   // Runs the stage through its stage code; the surface's pixels.
   std::vector<uint32_t> Paint() {
     view.paint.currentStageCode = paint_stage::kDrawingElements;
@@ -189,17 +204,7 @@ TEST_F(EShapeStageTest, AreasAndEllipsesFillWithTheirPackColoursUnlessTheirLayer
 
 TEST_F(EShapeStageTest, TextsAndLabelsShowTheirKeysAndWhatIsMissingDrawsNothing) {
   project.eshape = &drawing;
-  PaintEShapeElement text;
-  text.type = 9;
-  text.layer = 1;
-  text.points = {{30, 200, 0}};
-  text.hasBox = 1;
-  text.box = QyDRect(30, 195, 60, 205);
-  text.string = u"測点A";
-  text.text.bylayer = 0;
-  text.text.size = 5;
-  text.text.fix = 1;
-  text.text.col = kInk;
+  PaintEShapeElement text = Text(5);
   PaintEShapeElement labelled = Line(1, _FPOINT(100, 60, 0), _FPOINT(220, 60, 0));
   labelled.label = u"一\n二";
   Records().layers[0].text.size = 4;
@@ -261,18 +266,8 @@ TEST_F(EShapeStageTest, TextsGoThroughTheLabelRendererWithTheirSwitchesLimitsAnd
   project.eshape = &drawing;
   MeasuringLabels labels;
   view.paint.drawStr = &labels;
-  PaintEShapeElement text;
-  text.type = 9;
-  text.layer = 1;
-  text.points = {{30, 200, 0}};
-  text.hasBox = 1;
-  text.box = QyDRect(30, 195, 60, 205);
-  text.string = u"測点A";
+  PaintEShapeElement text = Text(2.5);  // 9.45 pixels at 96 dpi
   text.angle = 10;
-  text.text.bylayer = 0;
-  text.text.size = 2.5;  // 9.45 pixels at 96 dpi
-  text.text.fix = 1;
-  text.text.col = kInk;
   // A 2.5 mm text against the limits (pixels): expected height, 0 when the
   // text is left out.
   struct Limits {
