@@ -313,7 +313,7 @@ void DrawWmsLayers(OrvPaint& p) {
   }
   p.RestoreDrawState(*state);
   if (streetMap > 0 && !p.IsAborted()) {
-    DrawZenrinMapLayer(p, streetMap);
+    DrawZenrinMapLayer(p, streetMap, offset ? corners : nullptr, offset ? shifted : nullptr);
     p.RestoreDrawState(*state);
   }
 }
