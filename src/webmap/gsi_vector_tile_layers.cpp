@@ -14,6 +14,7 @@
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "platform/plat_utf8.h"
+#include "raster/waline/orv_waline_open.h"
 #include "webmap/vector_tile_layer.h"
 
 namespace {
@@ -356,13 +357,13 @@ int GsiFieldNameFor(std::u16string& name) {
 
 OrvLayer* GsiVectorTileLayers(const std::u16string& path, const char16_t* password, int flags, CFile* file,
                               QyProgress* progress) {
-  (void)password, (void)flags, (void)file;
+  (void)file;
   if (path.empty() || path[0] == u'@') return nullptr;
-  if (TileFileHasExtension(path, u".nav")) {
-    auto layer = std::make_unique<OrvLayer>();
+  // The layer-file opener first: a layer file as it stands (".nav" with the
+  // password given).
+  if (const OrvLayerFileOpener open = OrvGetLayerFileOpener()) {
     int code = 0;
-    if (layer->OpenFile(path, &code, progress) > 0) return layer.release();
-    return nullptr;
+    if (OrvLayer* layer = open(path, password, flags, &code, progress)) return layer;
   }
   if (!TileFileHasExtension(path, u".geojson") && !TileFileHasExtension(path, u".topojson")) return nullptr;
   GeoJsonImport reader;

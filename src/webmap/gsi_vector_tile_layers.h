@@ -20,10 +20,11 @@ inline constexpr char16_t kGsiVectorRenderSet[] = u"CJVEC";
 // changed, else 0.
 int GsiFieldNameFor(std::u16string& name);
 
-// A new layer for the tile file at path, owned by the caller, or null: a
-// ".nav" layer file as it stands, a ".geojson" or ".topojson" file (letter
-// case ignored) read and dressed by its theme. A path that is empty or
-// begins with "@" answers null without touching the file. The password,
-// flags, file and progress are passed to the layer-file loader unchanged.
+// A new layer for the tile file at path, owned by the caller, or null: what
+// the layer-file opener (OrvGetLayerFileOpener) reads from it first, handed
+// the password, flags and progress (a ".nav" layer file as it stands),
+// else a ".geojson" or ".topojson" file (letter case ignored) read and
+// dressed by its theme. A path that is empty or begins with "@" answers
+// null without touching the file. The file is not used.
 OrvLayer* GsiVectorTileLayers(const std::u16string& path, const char16_t* password = nullptr, int flags = 0,
                               CFile* file = nullptr, QyProgress* progress = nullptr);

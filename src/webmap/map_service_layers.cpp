@@ -16,6 +16,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
 #include "project/project_file_layout.h"
+#include "render/backdraw/offset_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_draw_state.h"
 #include "render/paint/paint_project.h"
@@ -67,7 +68,7 @@ bool InScale(OrvPaint& p, const ScaleDispControl& range) {
   return in != 0;
 }
 
-void DrawTile(OrvPaint& p, OrvWMTSclient& c, WebMapImage* tile, int* drawn) {
+void DrawTile(OrvPaint& p, OrvWMTSclient& c, WebMapImage* tile, const _FPOINT& shift, int* drawn) {
   if (tile == nullptr) return;
   int on = c.transparent;
   uint32_t key = c.tpcolor & 0xFFFFFF;
@@ -75,12 +76,58 @@ void DrawTile(OrvPaint& p, OrvWMTSclient& c, WebMapImage* tile, int* drawn) {
     on = 1;
     key = tile->ownTransparent & 0xFFFFFF;
   }
-  DrawWebMapImageAt(p, tile->dib, tile->rect, on, key, c.alpha, c.alphalevel);
+  const QyDRect at{tile->rect.x1 + shift.x, tile->rect.y1 + shift.y, tile->rect.x2 + shift.x, tile->rect.y2 + shift.y};
+  DrawWebMapImageAt(p, tile->dib, at, on, key, c.alpha, c.alphalevel);
   ++*drawn;
   c.ReleaseTile(tile);
 }
 
+QyDRect BoundsOf(const _FPOINT corners[4]) {
+  QyDRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (int i = 1; i < 4; ++i) {
+    box.x1 = std::min(box.x1, corners[i].x);
+    box.y1 = std::min(box.y1, corners[i].y);
+    box.x2 = std::max(box.x2, corners[i].x);
+    box.y2 = std::max(box.y2, corners[i].y);
+  }
+  return box;
+}
+
+// The view's corners (left-top, left-bottom, right-bottom, right-top) in
+// the view's own system.
+void ViewCorners(OrvPaint& p, _FPOINT corners[4]) {
+  p.RestoreViewTransform();
+  const QyDRect& r = p.clientRect;
+  const _FPOINT device[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
+  for (int i = 0; i < 4; ++i) p.DeviceToMap(device[i], corners[i]);
+}
+
 }  // namespace
+
+_FPOINT WmsOffsetInSystem(CoordInfo* viewCrs, CoordInfo* target, const _FPOINT corners[4], const _FPOINT shifted[4]) {
+  _FPOINT c[4], s[4];
+  std::copy(corners, corners + 4, c);
+  std::copy(shifted, shifted + 4, s);
+  if (viewCrs != nullptr && target != nullptr) {
+    _FPOINT cc[4], ss[4];
+    if (CoordInfo::ConvertPoints(*viewCrs, corners, *target, cc, 4) == 1 &&
+        CoordInfo::ConvertPoints(*viewCrs, shifted, *target, ss, 4) == 1) {
+      std::copy(cc, cc + 4, c);
+      std::copy(ss, ss + 4, s);
+    }
+  }
+  const QyDRect b = BoundsOf(c), shiftedBox = BoundsOf(s);
+  const _FPOINT o(shiftedBox.x1 - b.x1, shiftedBox.y1 - b.y1);
+  if (!std::isfinite(o.x) || !std::isfinite(o.y)) return _FPOINT(0, 0);
+  return o;
+}
+
+void WidenByOffset(QyDRect* box, const _FPOINT& o) {
+  box->x1 -= std::fabs(o.x);
+  box->x2 += std::fabs(o.x);
+  box->y1 -= std::fabs(o.y);
+  box->y2 += std::fabs(o.y);
+}
 
 void DrawWebMapImageAt(OrvPaint& p, const PackedDib* dib, const QyDRect& r, int transparentOn, uint32_t key, int blend,
                  int level) {
@@ -149,7 +196,7 @@ bool WmtsViewTiles(const OrvWMTSclient& c, const QyDRect& box, int matrix, WmtsT
   return true;
 }
 
-int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers) {
+int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers, const _FPOINT& shift) {
   if (c.GetCurLayer() == nullptr || c.IsOutside(box) != 0) return 0;
   const int matrix = c.ChooseTileMatrix(box.x2 - box.x1, WebMapViewPixels(p));
   if (matrix < 0) return 0;
@@ -161,13 +208,13 @@ int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int w
   const int rowFrom = tiles.rowFrom, rowTo = tiles.rowTo, colFrom = tiles.colFrom, colTo = tiles.colTo;
   if (workers < 2) {
     for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
-      for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) DrawTile(p, c, c.WmtsLoadTile(col, row, matrix), &drawn);
+      for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) DrawTile(p, c, c.WmtsLoadTile(col, row, matrix), shift, &drawn);
   } else {
     c.BeginAsync(workers);
     for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
       for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) {
         const WmtsFetchResult got = c.WmtsFetchTile(col, row, matrix);
-        DrawTile(p, c, got.image, &drawn);
+        DrawTile(p, c, got.image, shift, &drawn);
       }
     // Finished downloads are drawn as they come; the wait is bounded by the
     // setting "WMTSWaitMs" of section "SystemEnvMgr" (30 s), after which the
@@ -180,7 +227,7 @@ int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int w
       TileDownload record;
       int running = 0;
       if (c.TakeFinishedJob(&record, &running)) {
-        DrawTile(p, c, c.LoadJobResult(record), &drawn);
+        DrawTile(p, c, c.LoadJobResult(record), shift, &drawn);
       } else if (running < 1) {
         break;
       } else if (pool != nullptr) {
@@ -204,6 +251,16 @@ void DrawWmsLayers(OrvPaint& p) {
   std::unique_ptr<OrvPaintDrawState> state = p.SaveDrawState();
   const int width = static_cast<int>(p.clientRect.x2 - p.clientRect.x1);
   const int height = static_cast<int>(p.clientRect.y2 - p.clientRect.y1);
+  // The offset layer shifts every image of this stage: the view's corners C
+  // and C - v, in each service's system, give the shift o of the images and
+  // the widening of the request box.
+  _FPOINT v;
+  const bool offset = OffsetLayerRun(p.project, u"@WMSOFFSET", &v);
+  _FPOINT corners[4], shifted[4];
+  if (offset) {
+    ViewCorners(p, corners);
+    for (int k = 0; k < 4; ++k) shifted[k] = _FPOINT(corners[k].x - v.x, corners[k].y - v.y);
+  }
   for (size_t i = wms.size(); i-- > 0 && !p.IsAborted();) {
     OrvWMSclient& c = *wms[i];
     if (c.display == 0 || !InScale(p, c.scaleDispControl)) continue;
@@ -212,7 +269,13 @@ void DrawWmsLayers(OrvPaint& p) {
     if (info.GetValid()) info.ApplyTo(system);
     else system.SetCoordType(kCoordDegrees);
     QyDRect box;
+    CoordInfo* viewCrs = p.viewCrs;
     if (!BindViewCrs(p, &system, &box)) continue;
+    _FPOINT o(0, 0);
+    if (offset) {
+      o = WmsOffsetInSystem(viewCrs, &system, corners, shifted);
+      WidenByOffset(&box, o);
+    }
     int w = width, h = height;
     WmsImageSize(box, c.Aspect, &w, &h);
     const bool mercator = info.IsWebMercator != 0;
@@ -228,7 +291,7 @@ void DrawWmsLayers(OrvPaint& p) {
       std::unique_ptr<WebMapImage> image(
           c.GetMapImage(request.x1, request.y1, request.x2, request.y2, piece.width, piece.height));
       if (!image) continue;
-      const QyDRect at{piece.x1, piece.y1, piece.x2, piece.y2};
+      const QyDRect at{piece.x1 + o.x, piece.y1 + o.y, piece.x2 + o.x, piece.y2 + o.y};
       DrawWebMapImageAt(p, image->dib, at, c.Tp, c.TpCol & 0xFFFFFF, c.alpha, c.alphalevel);
     }
     if (split) p.ResumeGdiplus();
@@ -239,12 +302,18 @@ void DrawWmsLayers(OrvPaint& p) {
     OrvWMTSclient& c = *wmts[i];
     if (c.display == 0 || !InScale(p, c.scaleDispControl)) continue;
     QyDRect box;
+    CoordInfo* viewCrs = p.viewCrs;
     if (!BindViewCrs(p, c.crs.get(), &box)) continue;
-    DrawWmtsClientTiles(p, c, box, workers);
+    _FPOINT o(0, 0);
+    if (offset) {
+      o = WmsOffsetInSystem(viewCrs, c.crs.get(), corners, shifted);
+      WidenByOffset(&box, o);
+    }
+    DrawWmtsClientTiles(p, c, box, workers, o);
   }
   p.RestoreDrawState(*state);
   if (streetMap > 0 && !p.IsAborted()) {
-    DrawZenrinMapLayer(p, streetMap);
+    DrawZenrinMapLayer(p, streetMap, offset ? corners : nullptr, offset ? shifted : nullptr);
     p.RestoreDrawState(*state);
   }
 }
@@ -267,7 +336,7 @@ void DrawWmtsTileLayers(OrvPaint& p) {
       OrvWMTSclient& c = *wmts[static_cast<size_t>(index)];
       if (c.alphalevel == 0) continue;
       QyDRect box;
-      if (BindViewCrs(p, c.crs.get(), &box)) DrawWmtsClientTiles(p, c, box, 1);
+      if (BindViewCrs(p, c.crs.get(), &box)) DrawWmtsClientTiles(p, c, box, 1, _FPOINT(0, 0));
       p.RestoreDrawState(*state);
       continue;
     }

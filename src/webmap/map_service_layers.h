@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/qy_point.h"
 #include "graphics/packed_dib.h"
 
 class OrvPaint;
 class PaintProject;
 class OrvWMSclient;
 class OrvWMTSclient;
+class CoordInfo;
 struct QyDRect;
 
 // The clients of the project's stored items, in list order. A client lives
@@ -51,8 +53,20 @@ bool WmtsViewTiles(const OrvWMTSclient& client, const QyDRect& box, int matrix, 
 // Draws one WMTS client's tiles of the view box (in the client's system):
 // the matrix of the view's resolution, the tile range (nothing above 65536
 // tiles), each tile from the caches, now or through the pool with the given
-// number of workers. Answers the number of tiles drawn.
-int DrawWmtsClientTiles(OrvPaint& renderer, OrvWMTSclient& client, const QyDRect& box, int workers);
+// number of workers, each tile moved by shift (in the client's system).
+// Answers the number of tiles drawn.
+int DrawWmtsClientTiles(OrvPaint& renderer, OrvWMTSclient& client, const QyDRect& box, int workers,
+                        const _FPOINT& shift);
+
+// The shift o of the images in a service's system: the view's corners and
+// the corners moved by -v, converted from the view's system into the
+// target where both are known and the conversion holds (else taken as
+// they are); o is the lower-left of the moved corners' box minus that of
+// the corners' box.
+_FPOINT WmsOffsetInSystem(CoordInfo* viewCrs, CoordInfo* target, const _FPOINT corners[4],
+                          const _FPOINT shifted[4]);
+// The request box widened by |o.x| and |o.y| on every side.
+void WidenByOffset(QyDRect* box, const _FPOINT& shift);
 
 // The view's width in pixels for the tile choice: the device width, times
 // 300 / the output resolution above 300 dpi.

@@ -628,10 +628,8 @@ void DrawGsiLegacyTiles(OrvPaint& p) {
 
 namespace {
 
-// Outputs above these sizes draw no overlay layers unless the paint lifts
-// the tile limit: an A3 side in millimetres and the area of an A3 sheet.
-constexpr double kMaxOverlaySideMm = 420;
-constexpr double kMaxOverlayAreaMm2 = 124740;
+// Outputs above these resolutions (a print, any output) draw no overlay
+// layers on a sheet larger than A3 unless the paint lifts the tile limit.
 constexpr int kLargePrintDpi = 100;
 constexpr int kLargeOutputDpi = 200;
 
@@ -642,8 +640,7 @@ bool g_drawingOverlays = false;
 bool OverlayOutputTooLarge(OrvPaint& p) {
   if (p.noTileLimit != 0 || p.dpi <= 0) return false;
   if (!(IsPrintingPaint(p) && p.dpi > kLargePrintDpi) && !(p.dpi > kLargeOutputDpi)) return false;
-  const double width = p.clientRect.Width() * 25.4 / p.dpi, height = p.clientRect.Height() * 25.4 / p.dpi;
-  return width > kMaxOverlaySideMm || height > kMaxOverlaySideMm || width * height > kMaxOverlayAreaMm2;
+  return FitsPrintSheet(p.dpi, p.clientRect.Width(), p.clientRect.Height()) == 0;
 }
 
 }  // namespace

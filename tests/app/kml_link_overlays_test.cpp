@@ -291,6 +291,40 @@ TEST_F(KmlLinkOverlays, ALinkWithoutARegionIsAlwaysFollowed) {
   EXPECT_TRUE(Near(Centre(kLeft), 0xFF0000));
 }
 
+TEST_F(KmlLinkOverlays, AboveTwoHundredDpiOnlyASheetUpToA3GetsTheOverlays) {
+  server.Put("/all.kml", Kml(Overlay("All", Url("/red.png"), Box{139.0, 35.0, 140.5, 36.2})));
+  server.Put("/red.png", ImageBytes(0xFF0000, "PNG"));
+  AddLayer(2, "all.kml", u"all");
+  // 4960 dots at 300 dpi are 420 mm, 4961 dots a little more; at 200 dpi
+  // the sheet is not measured, nor when the paint lifts the tile limit.
+  struct Case {
+    int dpi, width, noTileLimit;
+    bool drawn;
+  } cases[] = {
+      {300, 4960, 0, true}, {300, 4961, 0, false}, {300, 4961, 1, true}, {200, 4961, 0, true},
+  };
+  constexpr int kRows = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.width << " dots, limit lifted " << c.noTileLimit);
+    PaintOrvMgrProject adapter(project.get());
+    HDC dc = PlatCreateSurfaceDC(c.width, kRows, c.dpi);
+    PatBlt(dc, 0, 0, c.width, kRows, WHITENESS);
+    OrvPaint paint;
+    const QyRotRect view{kCx, kCy, kSpan, kSpan * kRows / c.width, 0};
+    const QyDRect client(0, 0, c.width, kRows);
+    ASSERT_TRUE(paint.Setup(nullptr, dc, {&adapter}, view, client, client, 0, 0, 25000));
+    ASSERT_EQ(c.dpi, paint.dpi);
+    paint.noTileLimit = c.noTileLimit;
+    paint.Paint();
+    std::vector<uint32_t> pixels;
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &pixels, &pw, &ph));
+    DeleteDC(dc);
+    const uint32_t centre = pixels[static_cast<size_t>(kRows / 2) * pw + pw / 2] & 0xFFFFFF;
+    EXPECT_EQ(c.drawn ? 0xFF0000u : 0xFFFFFFu, centre) << std::hex << centre;
+  }
+}
+
 TEST_F(KmlLinkOverlays, AKmzIsReadFromItsKmlEntry) {
   const std::string kml = scratch.Path("doc.kml"), kmz = scratch.Path("pack.kmz");
   std::ofstream(kml) << Kml(Overlay("Packed", Url("/red.png"), kLeft));

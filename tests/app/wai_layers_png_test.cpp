@@ -463,4 +463,72 @@ TEST_F(WaiLayersPng, AUtmBackgroundPictureLiesWhereGdalinfoPutsItInZoneNine) {
     EXPECT_NE(At(at.x() - edge.dx, at.y() - edge.dy), 0xFFFFFFu) << "inside the edge at " << at.x() << "," << at.y();
     EXPECT_EQ(At(at.x() + edge.dx, at.y() + edge.dy), 0xFFFFFFu) << "outside the edge at " << at.x() << "," << at.y();
   }
+
+namespace {
+
+// The project's display mode with the scale-control switch of its side
+// records set as given.
+class ScaleSwitchMode : public PaintOrvDisplayMode {
+ public:
+  ScaleSwitchMode(OrvDispMode* mode, uint8_t on) : PaintOrvDisplayMode(mode), on_(on) {}
+  const uint8_t* GetSideRecord(int side) override {
+    std::memcpy(record_, PaintOrvDisplayMode::GetSideRecord(side), kSideRecordSize);
+    record_[kSwScaleCtrl] = on_;
+    return record_;
+  }
+
+ private:
+  uint8_t on_;
+  uint8_t record_[kSideRecordSize] = {};
+};
+
+}  // namespace
+
+TEST_F(WaiLayersPng, ASynchronisedLayerDrawsOnlyWhileItsVectorLayerIsShownAndInRange) {
+  // The view's scale is about 1:1890; the second range leaves it out.
+  ScaleDispControl near, far;
+  near.Ctrl = far.Ctrl = 1;
+  near.MaxDenomi = 100, near.MinDenomi = 50000;
+  far.MaxDenomi = 10000, far.MinDenomi = 50000;
+  struct Case {
+    const char* name;
+    const char16_t* title;  // "roads" is the project's vector layer
+    int sync, roadsShown, scaleCtrl;
+    ScaleDispControl range;
+    bool drawn;
+  } cases[] = {
+      {"not synchronised", u"roads", 0, 0, 1, far, true},
+      {"shown and in range", u"roads", 1, 1, 1, near, true},
+      {"vector layer hidden", u"roads", 1, 0, 1, near, false},
+      {"out of range with the scale control on", u"roads", 1, 1, 1, far, false},
+      {"out of range with the scale control off", u"roads", 1, 1, 0, far, true},
+      {"no vector layer of the title", u"nowhere", 1, 0, 1, far, true},
+  };
+  const CoordBlock under = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(WriteImage(scratch, "synced.png", 0x20C0C0, 0xC0C020).c_str(), &under, 0, 0), 1);
+  OrvLayer* roads = project.FindLayer(u"roads");
+  ASSERT_NE(roads, nullptr);
+  const ScaleDispControl kept = roads->GetScaleDispControl();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer->SetTitle(c.title);
+    layer->DispSyncLayer = c.sync;
+    roads->SetStatus(c.roadsShown);
+    roads->SetScaleDispControl(c.range);
+    // The display mode's background scale-control switch as the paint's mode
+    // gives it.
+    PaintOrvMgrProject adapter(&project);
+    ScaleSwitchMode mode(project.GetDispMode(), static_cast<uint8_t>(c.scaleCtrl));
+    HDC dc = PlatCreateSurfaceDC(kWidth, kHeight, 96);
+    OrvPaint paint;
+    SetupRoadView(paint, dc, adapter);
+    paint.SetDisplayMode(&mode);
+    EXPECT_EQ(1, paint.Paint());
+    ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+    DeleteDC(dc);
+    EXPECT_EQ(At(620, 280), c.drawn ? 0x20C0C0u : 0xFFFFFFu);
+  }
+  roads->SetStatus(1);
+  roads->SetScaleDispControl(kept);
 }

@@ -20,6 +20,7 @@
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "platform/plat_utf8.h"
+#include "raster/waline/orv_waline_open.h"
 #include "raster/qy_gdal.h"
 #include "tile_test_server.h"
 #include "webmap/gsi_vector_tile_layers.h"
@@ -240,6 +241,32 @@ TEST_F(VectorTiles, PathsThatAreNotTilesAnswerNone) {
   const std::u16string none[] = {u"", u"@rdcl.geojson", plat::FromUtf8(other), plat::FromUtf8(broken),
                                  plat::FromUtf8(dir().Path("rdcl/missing.geojson"))};
   for (const std::u16string& path : none) EXPECT_EQ(GsiVectorTileLayers(path), nullptr) << plat::ToUtf8(path);
+}
+
+TEST_F(VectorTiles, ALayerFileTileOpensThroughTheLayerFileOpenerWithItsPassword) {
+  EXPECT_EQ(OrvGetLayerFileOpener(), &OrvOpenLayerFile);
+  OrvLayer tile;
+  tile.SetTitle(u"16-58210-25803");
+  tile.SetPassword(u"s3cret", 0);
+  const std::string file = dir().Path("16-58210-25803.nav");
+  int code = 0;
+  ASSERT_EQ(1, tile.SaveFileSafely(plat::FromUtf8(file), nullptr, 1, &code, nullptr)) << code;
+  // Without the password, or with another, the protected file does not open.
+  EXPECT_EQ(nullptr, GsiVectorTileLayers(plat::FromUtf8(file)));
+  EXPECT_EQ(nullptr, GsiVectorTileLayers(plat::FromUtf8(file), u"wrong"));
+  std::unique_ptr<OrvLayer> layer(GsiVectorTileLayers(plat::FromUtf8(file), u"s3cret"));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(u"16-58210-25803", layer->GetTitle());
+  // A plain layer file opens with or without a password.
+  OrvLayer plain;
+  plain.SetTitle(u"plain");
+  const std::string open = dir().Path("plain.nav");
+  ASSERT_EQ(1, plain.SaveFile(plat::FromUtf8(open), &code, nullptr)) << code;
+  for (const char16_t* password : {static_cast<const char16_t*>(nullptr), u"s3cret"}) {
+    std::unique_ptr<OrvLayer> read(GsiVectorTileLayers(plat::FromUtf8(open), password));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(u"plain", read->GetTitle());
+  }
 }
 
 TEST_F(VectorTiles, HostileGeoJsonTilesAreRefusedOrReadWithoutACrash) {

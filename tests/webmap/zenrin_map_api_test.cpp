@@ -595,7 +595,7 @@ TEST_F(ZenrinMapApi, TheStage41PassDrawsEachServedTileOnItsRectangleAndNothingFo
     ASSERT_GT(hostile, 0);
     const int before = service->Count();
     ZenrinMapAPI client;
-    EXPECT_EQ(DrawZenrinMapTiles(paint, client, box, 1, workers), good);
+    EXPECT_EQ(DrawZenrinMapTiles(paint, client, box, 1, workers, _FPOINT(0, 0)), good);
     // Logged in first and out at the end.
     const std::vector<FormRequest> asked = service->Requests();
     ASSERT_GT(static_cast<int>(asked.size()), before + 2);

@@ -30,3 +30,8 @@ const OrvWaLineProjectQueries& OrvGetWaLineProjectQueries();
 // spatial-database path or a file that does not read.
 OrvLayer* OrvOpenLayerFile(const std::u16string& path, const char16_t* password, int ignored, int* code,
                            QyProgress* progress);
+// The layer-file opener handed to the tile readers, which try it before
+// reading a file of their own: OrvOpenLayerFile.
+using OrvLayerFileOpener = OrvLayer* (*)(const std::u16string& path, const char16_t* password, int ignored, int* code,
+                                         QyProgress* progress);
+OrvLayerFileOpener OrvGetLayerFileOpener();

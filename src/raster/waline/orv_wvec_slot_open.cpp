@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "attrdb/orv_db_link_consent.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_unzip.h"
@@ -40,10 +41,18 @@ std::unique_ptr<OrvLayer> NewLayer() {
   return layer;
 }
 
-// The layer read with its block reader from the start of an open file.
+// The layer read with its block reader from the start of an open file; a
+// layer given a password reads the protected form under it (a plain file
+// reads as it stands).
 bool LoadFromFile(OrvLayer* layer, CFile* file, int* code) {
   if (file == nullptr) return false;
   try {
+    const std::u16string password = layer->GetPassword();
+    if (auto* qy = dynamic_cast<QyFile*>(file); qy != nullptr && !password.empty()) {
+      qy->SeekToBegin();
+      const int protectedRead = layer->LoadProtected(qy, password.c_str(), 0, code, nullptr);
+      if (protectedRead != 0) return protectedRead > 0;
+    }
     file->SeekToBegin();
     return layer->LoadBinary(file, code, nullptr, kLoadAll) != 0;
   } catch (const CException&) {
@@ -91,6 +100,8 @@ OrvLayer* OrvOpenLayerFile(const std::u16string& path, const char16_t* password,
   }
   return layer->OpenFile(path, code, progress) ? layer.release() : nullptr;
 }
+
+OrvLayerFileOpener OrvGetLayerFileOpener() { return &OrvOpenLayerFile; }
 
 
 int OrvWvecSlot::IsWnavEntry(int n) const {

@@ -15,6 +15,7 @@
 #include "graphics/packed_dib.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "render/backdraw/offset_layer.h"
 #include "render/backdraw/wai_layer_pass.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
@@ -68,22 +69,6 @@ struct WaiDraw {
 
 }  // namespace
 
-int WaiOffset(OrvPaint& p, double* dx, double* dy) {
-  OrvLayer* marker = p.project != nullptr ? p.project->FindLayer(u"@WAIOFFSET") : nullptr;
-  if (marker == nullptr) return 0;
-  const int count = marker->GetCount(kOrvKindArc, 0);
-  for (int n = 1; n <= count; ++n) {
-    const OrvArcRecord* arc = marker->GetArc(n, 0);
-    if (arc == nullptr || !(arc->Flag & 1)) continue;
-    std::vector<_FPOINT> vertices;
-    if (!marker->GetArcVertices(n, vertices) || vertices.size() < 2) continue;
-    *dx = vertices.back().x - vertices.front().x;
-    *dy = vertices.back().y - vertices.front().y;
-    return 1;
-  }
-  return 0;
-}
-
 namespace {
 
 // Where an image lies in the view, as drawing and prefetching both see it.
@@ -111,9 +96,9 @@ bool PlaceWaiImage(OrvPaint& p, const _OrvWaiImageF& f, WaiImageView* at) {
   _FPOINT* corners = at->corners;
   for (int i = 0; i < 4; ++i) corners[i] = stored[i];
   // The marker layer's shift moves the drawing, never the stored entry.
-  double dx = 0, dy = 0;
-  if (WaiOffset(p, &dx, &dy))
-    for (int i = 0; i < 4; ++i) corners[i].x += dx, corners[i].y += dy;
+  _FPOINT run;
+  if (OffsetLayerRun(p.project, u"@WAIOFFSET", &run))
+    for (int i = 0; i < 4; ++i) corners[i].x += run.x, corners[i].y += run.y;
   QyRotRect extent;
   ExtentFromCorners(corners, &extent);
   if (!(extent.width > 0) || !(extent.height > 0) || at->width <= 0 || at->height <= 0) return false;

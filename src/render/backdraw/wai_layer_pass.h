@@ -10,10 +10,6 @@ class OrvWaiLayer;
 // Stage 0 draws the layers that are not top-level, stage 1 the top-level
 // ones. 0, or 1 when the paint was aborted.
 int DrawWaiLayers(OrvPaint& paint, int stage);
-// The shift of every wide-area image: the last vertex less the first of the
-// first selected arc of the project's layer titled "@WAIOFFSET"; 0 when
-// there is none.
-int WaiOffset(OrvPaint& paint, double* dx, double* dy);
 // Draws one image of a layer: 1 when it was drawn. transparency: 0 opaque,
 // 1 the layer's transparent colour left out (bits 0xC0 with a colour mask).
 int DrawWaiImage(OrvPaint& paint, OrvWaiLayer& layer, int index, int transparency);

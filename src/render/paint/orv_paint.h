@@ -458,8 +458,16 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   void DrawEShapeRing(const std::vector<POINT>& ring, const ArcPen* pen, const PolBrush* brush);
   bool EShapeStyles(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer, ArcPen* pen,
                     bool* hasPen, PolBrush* brush, bool* hollow);
+  // A text of the pack through the label renderer: the font at the height
+  // (pixels, negative) and angle, the pack's colour, frame, shadow and mask.
   void DrawEShapeTextAt(const POINT& at, double degrees, const std::u16string& text, const PaintEShapeTextPack& pack,
-                        int height, UINT align);
+                        int height, int align);
+  // A text height in device pixels (sign kept) after the renderer's limits:
+  // raised to the minimum text height with MinTextFix, lowered to the
+  // maximum with MaxTextFix, else 0 (not drawn) below the minimum, above a
+  // positive maximum or at 2 pixels or less; 0 too when it rounds to 2
+  // pixels or less.
+  double LimitTextHeight(double height) const;
   // A scale bar of the map scale fitted into the picture's rectangle, kept
   // upright on a rotated map.
   void DrawScaleBarPicture(OrvPicture* picture);

@@ -64,6 +64,9 @@ struct OrvPaintPassState {
   std::map<int, int> stagePositions;
   uint16_t currentSubStage = 0;
   std::map<int, int> layerVisibility;
+  // The wide-area image layers' display overrides of this paint, by layer
+  // index: positive shows, 0 hides, negative defers to the layer's Hide.
+  std::map<int, int32_t> waiLayerVisibility;
   // The wide-area line set's slots: visibility overrides by slot number, the
   // title and layer-slave value of the slot being drawn, and the receiver of
   // a failed spatial-database load's text (null unless set).

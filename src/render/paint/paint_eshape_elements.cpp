@@ -13,6 +13,8 @@
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_eshape.h"
 #include "render/paint/paint_project.h"
+#include "render/paint/paint_services.h"
+#include "render/labels/label_args.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
@@ -22,10 +24,10 @@ namespace {
 constexpr int kLine = 1, kArrowLine = 13, kArea = 12, kEllipse = 7, kText = 9, kPoint = 10;
 constexpr int kEndArrow = 1, kEndSquare = 2, kEndCircle = 3, kEndDiamond = 4;
 constexpr int kHollow = 8;
-constexpr int kLineLabelAlign = 5, kSymbolLabelAlign = 4;
+constexpr int kLineLabelAlign = 5, kSymbolLabelAlign = 4, kTextAlign = 0;
+constexpr uint32_t kEShapeFrameEffect = 0x90000000u, kEShapeShadowEffect = 0x3000000u;
 constexpr double kMmPerInch = 25.4;
 constexpr double kDefaultSymbolMm = 2.5;
-constexpr double kLineSpacing = 1.2;
 
 PaintEShapeCollector& Collector() {
   static PaintEShapeCollector collector = nullptr;
@@ -348,70 +350,68 @@ void OrvPaint::DrawEShapeEllipse(EShapeStage& stage, const PaintEShapeElement& e
   if (!element.label.empty()) DrawEShapeLabel(stage.Device(element.points[0]), 0, element.label, layer, kLineLabelAlign);
 }
 
-// The height of a text pack in pixels (negative, a character height); 0
-// when the text is too small to read.
-static int EShapeTextHeight(const PaintEShapeTextPack& pack, double ratio, int dpi) {
-  const int height = static_cast<int>(std::lround(std::fabs(pack.size * (pack.fix ? 1 : ratio) * dpi / kMmPerInch)));
-  return height <= 2 ? 0 : -height;
+// The height of a text pack in pixels (negative, a character height) after
+// the renderer's text-height limits; 0 when the text is not drawn.
+static int EShapeTextHeight(const OrvPaint& p, const PaintEShapeTextPack& pack, double ratio, int dpi) {
+  const double height = -std::fabs(pack.size * (pack.fix ? 1 : ratio) * dpi / kMmPerInch);
+  return static_cast<int>(std::lround(p.LimitTextHeight(height)));
 }
 
 void OrvPaint::DrawEShapeTextAt(const POINT& at, double degrees, const std::u16string& text,
-                                const PaintEShapeTextPack& pack, int height, UINT align) {
-  LOGFONTW font = pack.font;
-  font.lfHeight = height;
-  font.lfWidth = 0;
-  font.lfEscapement = font.lfOrientation = static_cast<int32_t>(std::lround(degrees * 10));
-  HFONT made = CreateFontIndirectW(&font);
-  HGDIOBJ oldFont = SelectObject(dc, made);
+                                const PaintEShapeTextPack& pack, int height, int align) {
+  if (drawStr == nullptr || dc == nullptr) return;
+  LabelArgs label;
+  label.anchor = at;
+  label.text = text;
+  label.font = pack.font;
+  label.font->lfHeight = height;
+  label.font->lfWidth = 0;
+  label.font->lfEscapement = label.font->lfOrientation = static_cast<int32_t>(std::lround(degrees * 10));
+  label.angle = degrees;
+  label.align = align;
+  label.drawNow = 1;
+  // The frame is the halo in the text's own edge colour; the shadow three
+  // steps deep.
+  label.effects = (pack.frame ? kEShapeFrameEffect : 0u) | (pack.shadow ? kEShapeShadowEffect : 0u);
   const COLORREF oldColour = SetTextColor(dc, RgbOf(pack.col));
-  const UINT oldAlign = SetTextAlign(dc, align);
-  const int oldMode = SetBkMode(dc, TRANSPARENT);
-  // One line after another, each a line height below the last; centred
-  // labels stand their lines about their point.
-  size_t start = 0;
-  int line = 0;
-  const double rad = degrees * M_PI / 180, lineHeight = -height * kLineSpacing;
-  const double first = align == TA_CENTER ? -lineHeight * (1 + std::count(text.begin(), text.end(), u'\n')) / 2 : 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find(u'\n', start), text.size());
-    const double down = first + line * lineHeight;
-    const int x = static_cast<int>(std::lround(at.x + down * std::sin(rad)));
-    const int y = static_cast<int>(std::lround(at.y + down * std::cos(rad)));
-    if (pack.mask) {
-      SIZE extent{};
-      GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &extent);
+  drawStr->SetDpi(dpi);
+  if (pack.mask) {
+    POINT corners[4] = {};
+    if (drawStr->MeasureText(dc, label, corners) > 0) {
       HBRUSH mask = CreateSolidBrush(RgbOf(pack.col2));
-      const RECT box{x, y, x + extent.cx, y + extent.cy};
-      if (align == TA_LEFT) FillRect(dc, &box, mask);
+      HGDIOBJ oldBrush = SelectObject(dc, mask);
+      HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+      Polygon(dc, corners, 4);
+      SelectObject(dc, oldPen);
+      SelectObject(dc, oldBrush);
       DeleteObject(mask);
     }
-    TextOutW(dc, x, y, text.c_str() + start, static_cast<int>(end - start));
-    start = end + 1;
-    ++line;
   }
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  drawStr->DrawText(dc, label);
   SetBkMode(dc, oldMode);
-  SetTextAlign(dc, oldAlign);
   SetTextColor(dc, oldColour);
-  SelectObject(dc, oldFont);
-  DeleteObject(made);
 }
 
 void OrvPaint::DrawEShapeLabel(const POINT& at, double degrees, const std::u16string& text,
                                const PaintEShapeLayer& layer, int alignment) {
-  const double ratio = layer.refScale / std::max(scaleDenominator, 1e-9);
-  const int height = EShapeTextHeight(layer.text, ratio, dpi);
-  if (height == 0 || text.empty()) return;
-  // Alignment 5 centres the label on its point, 4 sets it beside the symbol.
-  DrawEShapeTextAt(at, degrees, text, layer.text, height, alignment == kSymbolLabelAlign ? TA_LEFT : TA_CENTER);
+  if (text.empty()) return;
+  const double ratio = scaleDenominator > 0 ? layer.refScale / scaleDenominator : 1;
+  const int height = EShapeTextHeight(*this, layer.text, ratio, dpi);
+  if (height == 0) return;
+  // Alignment 5 centres the label on its point, 4 sets it beside the symbol
+  // (left edge at the point, centred in height).
+  DrawEShapeTextAt(at, degrees, text, layer.text, height, alignment);
 }
 
 void OrvPaint::DrawEShapeText(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer) {
   if (element.points.empty() || element.string.empty()) return;
   const PaintEShapeTextPack& pack = element.text.bylayer ? layer.text : element.text;
-  const int height = EShapeTextHeight(pack, stage.Ratio(pack.fix, layer), dpi);
+  const int height = EShapeTextHeight(*this, pack, stage.Ratio(pack.fix, layer), dpi);
   if (height == 0) return;
-  DrawEShapeTextAt(stage.Device(element.points[0]), element.angle, element.string,
-                   pack, height, TA_LEFT);
+  // Texts turn with the view when the renderer turns texts.
+  const double angle = element.angle + (rotText ? rotationDeg : 0);
+  DrawEShapeTextAt(stage.Device(element.points[0]), angle, element.string, pack, height, kTextAlign);
 }
 
 void OrvPaint::DrawEShapePoint(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer) {

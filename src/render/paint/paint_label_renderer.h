@@ -10,6 +10,9 @@ class OrvDrawStrSink : public PaintLabelSink {
   explicit OrvDrawStrSink(OrvDrawStr& renderer) : renderer_(renderer) {}
 
   int DrawText(HDC dc, const LabelArgs& label) override { return renderer_.DrawLabel(dc, label); }
+  int MeasureText(HDC dc, const LabelArgs& label, POINT corners[4]) override {
+    return renderer_.DrawTextBlock(dc, label, 0, corners);
+  }
   void SetClipRect(const RECT& rect) override { renderer_.SetClipRect(rect); }
   void ClearClipRect() override { renderer_.ClearClipRect(); }
   void SetHaloWidth(int pixels) override { renderer_.haloRadius = pixels; }

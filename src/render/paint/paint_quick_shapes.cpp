@@ -176,15 +176,7 @@ void DrawSymbol(OrvPaint& paint, const Element& e, double ratio) {
 double TextHeight(const OrvPaint& paint, const Element& e, double ratio) {
   double t = -(e.height / 25.4 * paint.dpi * ratio);
   if (QyGetProfileInt(u"SystemEnvMgr", u"LogPointAdj", 0) != 0) t *= 4.0 / 3.0;
-  const double m = paint.minTextPx, M = paint.maxTextPx, at = std::fabs(t);
-  if (paint.minTextFix && at < m) {
-    t = -m;
-  } else if (paint.maxTextFix && M > 0 && at > M) {
-    t = -M;
-  } else if (at < m || (M > 0 && at > M)) {
-    return 0;
-  }
-  return std::fabs(t) <= 2 ? 0 : t;
+  return paint.LimitTextHeight(t);
 }
 
 void DrawText(OrvPaint& paint, const Element& e, double ratio) {

@@ -75,6 +75,13 @@ class PaintLabelSink {
   virtual ~PaintLabelSink() = default;
   // Draws or collects the label; 1 when drawn or kept.
   virtual int DrawText(HDC dc, const LabelArgs& label) = 0;
+  // Measures the label as it would be drawn, without drawing: its four
+  // device corners (bottom-left, top-left, top-right, bottom-right); 0 when
+  // it cannot be measured.
+  virtual int MeasureText(HDC dc, const LabelArgs& label, POINT corners[4]) {
+    (void)dc, (void)label, (void)corners;
+    return 0;
+  }
   virtual void SetClipRect(const RECT& rect) = 0;
   virtual void ClearClipRect() = 0;
   virtual void SetHaloWidth(int pixels) = 0;

@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "crs/coord_info.h"
 #include "geometry/qy_plane_geom.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "graphics/packed_dib.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
@@ -25,6 +29,7 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -59,8 +64,7 @@ using namespace paint_stage;
 constexpr int kTinPenCode = 143;
 constexpr int kFlatBrushCode = 203;
 constexpr int kDispEdges = 1, kDispFlat = 2, kDispHeights = 4, kDispNoSurface = 8;
-constexpr uint32_t kTinPenColour = 0x306080;  // brown, when no palette pen is set
-constexpr uint32_t kFlatColour = 0xC0E0C0;    // pale green, when no palette brush is set
+constexpr int kNoAntiAlias = 3;  // the graphics' smoothing mode "none"
 
 bool Visible(const TinTriangle& t, const QyDRect& view) {
   return QyRectOutside(QyDRect(t.Rect[0], t.Rect[1], t.Rect[2], t.Rect[3]), view) == 0;
@@ -72,6 +76,14 @@ void Widen(QyDRect& box, const _FPOINT& p, bool first) {
     box = QyDRect(p.x, p.y, p.x, p.y);
   else
     box.Union(QyDRect(p.x, p.y, p.x, p.y));
+}
+
+// The TIN's coordinate system.
+CoordInfo TinCrs(const OrvTin& tin) {
+  CoordInfo crs;
+  crs.SetBlock(tin.GetBlock());
+  crs.Recompute();
+  return crs;
 }
 
 bool IsFlat(const OrvTin& tin, const TinTriangle& t) {
@@ -175,11 +187,13 @@ int OrvPaint::DrawTinLayer(int index) {
   if (deviceBox.x1 < deviceBox.x2 && deviceBox.y1 < deviceBox.y2) {
     const double denominator = scaleDenominator;
     RenderParams* palette = project->GetSystemPaletteCached();
-    auto tinPen = [&]() {
+    // The TIN line pen of the edges: the "@TIN" set's, else the system
+    // palette's; none draws no edges.
+    auto edgePen = [&]() -> HPEN {
       const ArcPen* pen = nullptr;
       if (RenderParams* own = project->FindRenderParamsInFolders(u"@TIN")) pen = own->FindArcPen(kTinPenCode, 1, &denominator);
       if (pen == nullptr && palette != nullptr) pen = palette->FindArcPen(kTinPenCode, 1, &denominator);
-      return pen != nullptr ? CreateArcPen(pen, dpi) : CreatePen(PS_SOLID, 1, kTinPenColour);
+      return pen != nullptr ? CreateArcPen(pen, dpi) : nullptr;
     };
     const TinTriangle* triangles = tin->GetTriangles();
     const _FPOINT* points = tin->GetPoints();
@@ -192,9 +206,10 @@ int OrvPaint::DrawTinLayer(int index) {
       tin->GetHeightRange(&lowest, &highest);
       HColorMap ramp;
       LoadTinRamp(colormap, lowest, highest, &ramp);
-      QyDRect box;
-      for (int k = 0; k < 4; ++k) Widen(box, corners[k], k == 0);
       if (columns > 0 && rows > 0) {
+        // The surface image: the heights sampled at the cell centres of the
+        // extent in its own frame (turned with it), so that the image lies
+        // on the extent's corners.
         PackedDib* image = NewImage(columns, rows, colormap->TransparentColour & 0xFFFFFF);
         if (image != nullptr) {
           uint8_t* bits = QyDibBits(image);
@@ -202,49 +217,84 @@ int OrvPaint::DrawTinLayer(int index) {
           for (int r = 0; r < rows; ++r) {
             if ((r & 0x3F) == 1 && CheckAbort()) break;
             // Memory row r is picture row rows - 1 - r: rows run from the bottom.
-            const double y = box.y1 + (r + 0.5) * box.Height() / rows;
+            const double v = ((r + 0.5) / rows - 0.5) * extent.height;
             for (int col = 0; col < columns; ++col) {
-              const _FPOINT at(box.x1 + (col + 0.5) * box.Width() / columns, y);
+              const double u = ((col + 0.5) / columns - 0.5) * extent.width;
+              const _FPOINT at(extent.cx + u * c - v * s, extent.cy + u * s + v * c);
               double z = 0;
               if (!tin->HeightAt(&at, &z)) continue;
               uint8_t* px = bits + static_cast<size_t>(r) * stride + 4 * col;
               ramp.GetColor(z, &px[2], &px[1], &px[0]);
             }
           }
-          const _FPOINT boxCorners[4] = {{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1}};
-          DrawRasterImage(image, boxCorners, colormap->TransparentColour & 0xFFFFFF, colormap->TransparentSwitch, 1,
-                          colormap->Opacity);
+          // The colour map's transparency switch, colour, kind and opacity;
+          // a TIN in degrees on a Web Mercator view has its rows resampled.
+          const bool webMercator = TinCrs(*tin).GetProjectionKind() == 0 && viewTransform->WebMercatorMode() != 0;
+          DrawRasterImage(image, corners, colormap->TransparentColour & 0xFFFFFF, colormap->TransparentSwitch,
+                          colormap->BlendMode, colormap->Opacity, webMercator ? kRasterLatitudeRows : 0);
           QyDibFree(image);
         }
       }
     } else if (code == kTin33) {
+      // The flat-triangle brush and the TIN line pen of the system palette;
+      // without the brush nothing is drawn, without the pen no outline.
       const PolBrush* brush = palette != nullptr ? palette->FindPolBrush(kFlatBrushCode, 1, &denominator) : nullptr;
-      HBRUSH fill = brush != nullptr ? CreatePolBrush(brush, 0, 1.0) : CreateSolidBrush(kFlatColour);
-      HPEN pen = tinPen();
-      HGDIOBJ oldBrush = SelectObject(dc, fill);
-      HGDIOBJ oldPen = SelectObject(dc, pen);
-      SetBkMode(dc, TRANSPARENT);
-      for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
-        const TinTriangle& t = triangles[i];
-        if (aborted(t.Number)) {
-          result = 0;
-          break;
+      if (brush != nullptr) {
+        const ArcPen* line = palette->FindArcPen(kTinPenCode, 1, &denominator);
+        std::vector<POINT> flat;  // three device points per flat triangle
+        for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
+          const TinTriangle& t = triangles[i];
+          if (aborted(t.Number)) {
+            result = 0;
+            break;
+          }
+          if (t.Number <= 0 || !Visible(t, view) || !IsFlat(*tin, t)) continue;
+          POINT device[3];
+          bool mapped = true;
+          for (int k = 0; k < 3; ++k) mapped = MapToDevicePoint(points[t.P[k]], device[k]) && mapped;
+          if (mapped) flat.insert(flat.end(), device, device + 3);
         }
-        if (t.Number <= 0 || !Visible(t, view) || !IsFlat(*tin, t)) continue;
-        POINT device[3];
-        bool mapped = true;
-        for (int k = 0; k < 3; ++k) mapped = MapToDevicePoint(points[t.P[k]], device[k]) && mapped;
-        if (mapped) Polygon(dc, device, 3);
+        QyGdiLib* lib = QyGdiLib::Instance();
+        const bool gdiplus =
+            graphics != nullptr && lib != nullptr && lib->PolygonFillEnabled() && (brush->GdiplusFlag & 1) == 0;
+        HPEN pen = line != nullptr ? CreateArcPen(line, dpi) : nullptr;
+        HGDIOBJ oldPen = SelectObject(dc, pen != nullptr ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        if (gdiplus) {
+          const int smoothing = graphics->GetSmoothingMode();
+          const bool sharp = (brush->GdiplusFlag & 2) != 0;
+          if (sharp) graphics->SetSmoothingMode(kNoAntiAlias);
+          if (GpBrush* fill = CreatePolBrushGdiplus(*brush, nullptr, 0, nullptr)) {
+            for (size_t k = 0; k + 2 < flat.size(); k += 3) graphics->FillPolygon(fill, &flat[k], 3);
+            GdipDeleteBrush(fill);
+          }
+          if (sharp) graphics->SetSmoothingMode(smoothing);
+          // The outlines through GDI over the GDI+ fill.
+          if (pen != nullptr) {
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            for (size_t k = 0; k + 2 < flat.size(); k += 3) Polygon(dc, &flat[k], 3);
+            SelectObject(dc, oldBrush);
+          }
+        } else {
+          HBRUSH fill = CreatePolBrush(brush, 0, 1.0);
+          HGDIOBJ oldBrush = SelectObject(dc, fill);
+          for (size_t k = 0; k + 2 < flat.size(); k += 3) Polygon(dc, &flat[k], 3);
+          SelectObject(dc, oldBrush);
+          DeleteObject(fill);
+        }
+        SetBkMode(dc, oldMode);
+        SelectObject(dc, oldPen != nullptr ? oldPen : GetStockObject(BLACK_PEN));
+        if (pen != nullptr) DeleteObject(pen);
       }
-      SelectObject(dc, oldBrush);
-      SelectObject(dc, oldPen);
-      DeleteObject(fill);
-      DeleteObject(pen);
     } else if (code == kTin32) {
       if (CheckAbort()) {
         result = 0;
       } else {
-        HPEN pen = tinPen();
+        HPEN pen = edgePen();
+        if (pen == nullptr) {
+          RestoreDrawState(*saved);
+          return result;
+        }
         HGDIOBJ oldPen = SelectObject(dc, pen);
         SetBkMode(dc, TRANSPARENT);
         ClearPolyline();

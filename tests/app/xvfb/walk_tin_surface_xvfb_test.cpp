@@ -11,6 +11,7 @@
 #include "app/gui/zq_status_bar.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
+#include "render/symbology/render_params.h"
 
 namespace acceptance_walk {
 namespace {
@@ -72,6 +73,14 @@ int SaveProjectWithTin(const fs::path& path) {
   tin->OrientTriangles();
   tin->SetDisp(1 | 2 | 4);
   office.AddTin(tin);
+  // The office's symbology for the TIN: the flat-triangle brush (class
+  // 203) beside the palette's TIN line pen.
+  if (RenderParams* palette = office.GetSystemPalette()) {
+    PolBrush flat{};
+    flat.Range0 = flat.Range1 = 203;
+    flat.Color = RGB(192, 224, 192);
+    palette->AppendPolBrushes(&flat, 1, 1);
+  }
   auto* colormap = new TinColormap();
   colormap->DisplayFlags = TinColormap::kDrawSurface;
   office.SetTinColormap(colormap);

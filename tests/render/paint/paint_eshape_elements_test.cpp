@@ -12,6 +12,7 @@
 
 #include "../../support/dc_pixels.h"
 #include "core/orv_base.h"
+#include "platform/plat_logfont.h"
 #include "paint_project_fixture.h"
 #include "picture_view.h"
 #include "render/paint/paint_eshape.h"
@@ -76,6 +77,21 @@ class EShapeStageTest : public ::testing::Test {
     e.line.width = 0.3;
     e.line.fix = 1;
     return e;
+  }
+  // The text "測点A" at (30, 200) in its own pack of that size (mm, fixed).
+  PaintEShapeElement Text(double size) {
+    PaintEShapeElement text;
+    text.type = 9;
+    text.layer = 1;
+    text.points = {{30, 200, 0}};
+    text.hasBox = 1;
+    text.box = QyDRect(30, 195, 60, 205);
+    text.string = u"測点A";
+    text.text.bylayer = 0;
+    text.text.size = size;
+    text.text.fix = 1;
+    text.text.col = kInk;
+    return text;
   }
   // Runs the stage through its stage code; the surface's pixels.
   std::vector<uint32_t> Paint() {
@@ -188,17 +204,7 @@ TEST_F(EShapeStageTest, AreasAndEllipsesFillWithTheirPackColoursUnlessTheirLayer
 
 TEST_F(EShapeStageTest, TextsAndLabelsShowTheirKeysAndWhatIsMissingDrawsNothing) {
   project.eshape = &drawing;
-  PaintEShapeElement text;
-  text.type = 9;
-  text.layer = 1;
-  text.points = {{30, 200, 0}};
-  text.hasBox = 1;
-  text.box = QyDRect(30, 195, 60, 205);
-  text.string = u"測点A";
-  text.text.bylayer = 0;
-  text.text.size = 5;
-  text.text.fix = 1;
-  text.text.col = kInk;
+  PaintEShapeElement text = Text(5);
   PaintEShapeElement labelled = Line(1, _FPOINT(100, 60, 0), _FPOINT(220, 60, 0));
   labelled.label = u"一\n二";
   Records().layers[0].text.size = 4;
@@ -237,4 +243,117 @@ TEST_F(EShapeStageTest, TextsAndLabelsShowTheirKeysAndWhatIsMissingDrawsNothing)
   Paint();
   const RECT none = test_support::DarkBox(view.dc);
   EXPECT_LT(none.right, none.left) << none.left << "," << none.top << " " << none.right << "," << none.bottom;
+}
+
+namespace {
+
+// The label renderer recording what it is handed; a measured label covers
+// 20 x 10 pixels to the right of and below its anchor.
+class MeasuringLabels : public RecordingLabelSink {
+ public:
+  int MeasureText(HDC, const LabelArgs& label, POINT corners[4]) override {
+    ++measured;
+    const POINT a = label.anchor;
+    corners[0] = {a.x, a.y + 10}, corners[1] = a, corners[2] = {a.x + 20, a.y}, corners[3] = {a.x + 20, a.y + 10};
+    return 1;
+  }
+  int measured = 0;
+};
+
+}  // namespace
+
+TEST_F(EShapeStageTest, TextsGoThroughTheLabelRendererWithTheirSwitchesLimitsAndTheViewsTurn) {
+  project.eshape = &drawing;
+  MeasuringLabels labels;
+  view.paint.drawStr = &labels;
+  PaintEShapeElement text = Text(2.5);  // 9.45 pixels at 96 dpi
+  text.angle = 10;
+  // A 2.5 mm text against the limits (pixels): expected height, 0 when the
+  // text is left out.
+  struct Limits {
+    double minPx, maxPx;
+    int minFix, maxFix;
+    int height;
+  } limits[] = {
+      {0, 0, 0, 0, -9},  {12, 0, 0, 0, 0}, {12, 0, 1, 0, -12}, {0, 6, 0, 0, 0},
+      {0, 6, 0, 1, -6},  {0, 2, 0, 1, 0},  {9, 10, 0, 0, -9},
+  };
+  Records().elements = {text};
+  for (const Limits& c : limits) {
+    SCOPED_TRACE(testing::Message() << c.minPx << " " << c.maxPx << " " << c.minFix << c.maxFix);
+    labels.labels.clear();
+    view.paint.minTextPx = c.minPx, view.paint.maxTextPx = c.maxPx;
+    view.paint.minTextFix = c.minFix, view.paint.maxTextFix = c.maxFix;
+    Paint();
+    if (c.height == 0) {
+      EXPECT_TRUE(labels.labels.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, labels.labels.size());
+    EXPECT_EQ(c.height, labels.labels[0].font->lfHeight);
+  }
+  view.paint.minTextPx = view.paint.maxTextPx = 0;
+  view.paint.minTextFix = view.paint.maxTextFix = 0;
+  // Frame and shadow switches, the text's colour, alignment 0, and the angle
+  // turned with the view only while texts turn with it.
+  struct Look {
+    int frame, shadow, rotText;
+    uint32_t effects;
+    double angle;
+  } looks[] = {
+      {0, 0, 0, 0, 10},
+      {1, 0, 1, 0x90000000u, 40},
+      {0, 1, 0, 0x3000000u, 10},
+      {1, 1, 1, 0x93000000u, 40},
+  };
+  view.paint.rotationDeg = 30;
+  for (const Look& c : looks) {
+    SCOPED_TRACE(testing::Message() << c.frame << c.shadow << c.rotText);
+    labels.labels.clear();
+    Records().elements[0].text.frame = c.frame;
+    Records().elements[0].text.shadow = c.shadow;
+    view.paint.rotText = c.rotText;
+    Paint();
+    ASSERT_EQ(1u, labels.labels.size());
+    const RecordedLabel& l = labels.labels[0];
+    EXPECT_EQ(c.effects, l.effects);
+    EXPECT_DOUBLE_EQ(c.angle, l.angle);
+    EXPECT_EQ(static_cast<int>(c.angle * 10), l.font->lfEscapement);
+    EXPECT_EQ(0, l.align);
+    EXPECT_EQ(u"測点A", l.text);
+    EXPECT_EQ(static_cast<COLORREF>(kInkRgb & 0xFF) << 16 | (kInkRgb & 0xFF00) | (kInkRgb >> 16), l.color);
+    EXPECT_EQ(0, l.opaque);
+  }
+  view.paint.rotText = 0;
+  // A mask fills the measured quadrilateral in the mask colour before the
+  // text.
+  EXPECT_EQ(0, labels.measured);
+  Records().elements[0].text.mask = 1;
+  Records().elements[0].text.col2 = 0xFF00FF00;  // green
+  PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+  const std::vector<uint32_t> px = Paint();
+  EXPECT_EQ(1, labels.measured);
+  const _FPOINT at = view.Device(30, 200);
+  EXPECT_EQ(0x00FF00u, view.At(px, at.x + 10, at.y + 5));
+  EXPECT_EQ(kWhite, view.At(px, at.x + 30, at.y + 5));
+  // A line's label takes the drawing layer's pack, centred (alignment 5),
+  // with the layer's limits and switches.
+  labels.labels.clear();
+  PaintEShapeElement labelled = Line(1, _FPOINT(100, 60, 0), _FPOINT(220, 60, 0));
+  labelled.label = u"一\n二";
+  Records().layers[0].text.size = 2.5;
+  Records().layers[0].text.fix = 1;
+  Records().layers[0].text.frame = 1;
+  Records().elements = {labelled};
+  view.paint.minTextPx = 12;
+  Paint();
+  EXPECT_TRUE(labels.labels.empty()) << "below the minimum";
+  view.paint.minTextFix = 1;
+  Paint();
+  ASSERT_EQ(1u, labels.labels.size());
+  EXPECT_EQ(-12, labels.labels[0].font->lfHeight);
+  EXPECT_EQ(5, labels.labels[0].align);
+  EXPECT_EQ(0x90000000u, labels.labels[0].effects);
+  EXPECT_EQ(u"一\n二", labels.labels[0].text);
+  view.paint.drawStr = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
 #include "render/paint/paint_stage_codes.h"
+#include "render/symbology/render_params.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ class PaintTins : public PaintFixture {
     project.colormap = &colormap;
     project.AddLayer(&layer);
     paint.project = &project;
+    // The system palette's TIN line pen and flat-triangle brush.
+    AddSolidPens(palette, {{143, RGB(0, 0, 0)}});
+    AddSolidBrush(palette, 203, RGB(0, 160, 0));
+    project.palette = &palette;
     // The heights take the normal-point label settings of the current layer.
     LayerDisp* labels = layer.GetDispFields(kOrvKindPoint, 0);
     labels->Font->lfHeight = -12;
@@ -76,6 +81,7 @@ class PaintTins : public PaintFixture {
 
   OrvTin tin;
   TinColormap colormap;
+  RenderParams palette;
   TinProject project;
   COLORREF background = 0;
 };
@@ -94,6 +100,63 @@ TEST_F(PaintTins, OnlyTheFlatTriangleIsFilled) {
   Draw(paint_stage::kTin33);
   EXPECT_TRUE(Painted(100, 160));   // inside the flat lower triangle
   EXPECT_FALSE(Painted(100, 40));   // inside the sloping upper one
+}
+
+// Without the palette's pen 143 no edge is drawn, and without its brush 203
+// no flat triangle (the pen alone outlines nothing).
+TEST_F(PaintTins, WithoutThePalettesPenAndBrushNothingIsDrawn) {
+  RenderParams penOnly, brushOnly;
+  AddSolidPens(penOnly, {{143, RGB(0, 0, 0)}});
+  AddSolidBrush(brushOnly, 203, RGB(0, 160, 0));
+  project.palette = &brushOnly;
+  Draw(paint_stage::kTin32);
+  EXPECT_EQ(PaintedCount(), 0) << "edges without a pen";
+  Draw(paint_stage::kTin33);
+  EXPECT_TRUE(Painted(100, 160)) << "a flat triangle filled without an outline";
+  EXPECT_EQ(GetPixel(dc, 100, 160), RGB(0, 160, 0));
+  FillBackground();
+  project.palette = &penOnly;
+  Draw(paint_stage::kTin33);
+  EXPECT_EQ(PaintedCount(), 0) << "flat triangles without a brush";
+  project.palette = nullptr;
+  Draw(paint_stage::kTin32);
+  Draw(paint_stage::kTin33);
+  EXPECT_EQ(PaintedCount(), 0) << "no palette";
+}
+
+// The surface lies on the TIN's turned extent in the colour map's
+// transparency kind: kind 0 is opaque whatever the opacity, kind 1 blends.
+TEST_F(PaintTins, TheSurfaceLiesOnTheTurnedExtentInTheColourMapsKind) {
+  colormap.DisplayFlags = TinColormap::kDrawSurface;
+  colormap.Opacity = 100;
+  colormap.BlendMode = 0;
+  Draw(paint_stage::kTin35);
+  const COLORREF opaque = GetPixel(dc, 100, 170);
+  FillBackground();
+  colormap.BlendMode = 1;
+  Draw(paint_stage::kTin35);
+  const COLORREF blended = GetPixel(dc, 100, 170);
+  EXPECT_NE(opaque, background);
+  EXPECT_NE(opaque, blended);
+  // Blending towards the white background lifts every channel.
+  EXPECT_GT(blended & 0xFF, opaque & 0xFF);
+  EXPECT_GT((blended >> 8) & 0xFF, (opaque >> 8) & 0xFF);
+  // An extent turned by 45 degrees: the diamond inside the square.
+  FillBackground();
+  colormap.BlendMode = 0;
+  CoordBlock diamond = TestPlaneBlock(0, 0, 200, 200);
+  diamond.RectQP[0] = _FPOINT(100, 20, 0);
+  diamond.RectQP[1] = _FPOINT(20, 100, 0);
+  diamond.RectQP[2] = _FPOINT(100, 180, 0);
+  diamond.RectQP[3] = _FPOINT(180, 100, 0);
+  diamond.RectRotMode = 1;
+  tin.SetBlock(diamond);
+  tin.Recompute();
+  Draw(paint_stage::kTin35);
+  EXPECT_TRUE(Painted(100, 100)) << "the centre";
+  EXPECT_TRUE(Painted(100, 170)) << "inside the lower corner";
+  EXPECT_FALSE(Painted(30, 30)) << "a corner of the square outside the diamond";
+  EXPECT_FALSE(Painted(170, 170));
 }
 
 TEST_F(PaintTins, PointHeightsAreWritten) {
