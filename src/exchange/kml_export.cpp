@@ -16,6 +16,7 @@
 #include "attrdb/orv_note_def.h"
 #include "crs/coord_info.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_formats.h"
 #include "exchange/exchange_helpers.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_number_format.h"
@@ -245,7 +246,7 @@ void KMLExport::SetOverlayOptions(int images, int pictureOverlays, int backgroun
 }
 
 int KMLExport::Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
-  const bool kmz = path.size() > 4 && (path.substr(path.size() - 4) == u".kmz" || path.substr(path.size() - 4) == u".KMZ");
+  const bool kmz = ExchangeIs(path, ExchangeFormatId::kKmz);
   std::u16string documentPath = path;
   std::string folder;
   if (kmz) {
