@@ -171,6 +171,13 @@ bool SkippedInTable(const OrvDbField* f) {
   return name.empty() || name.front() == u'@' || name.back() == u'@';
 }
 
+// One part of a <Style> (<LineStyle>, <PolyStyle>, ...): its tag and its
+// elements in order, their texts escaped already.
+struct KmlSubStyle {
+  const char* tag;
+  std::vector<std::pair<const char*, std::string>> elements;
+};
+
 }  // namespace
 
 // The output: lines indented by their level, ending in CR LF.
@@ -184,6 +191,16 @@ struct KMLExport::Sink {
   }
   void Element(int level, const char* name, const std::string& escapedText) {
     Line(level, std::string("<") + name + ">" + escapedText + "</" + name + ">");
+  }
+  // A <Style> of the id holding its parts.
+  void Style(int level, const std::string& id, std::initializer_list<KmlSubStyle> parts) {
+    Line(level, R"(<Style id=")" + id + R"(">)");
+    for (const KmlSubStyle& part : parts) {
+      Line(level + 1, std::string("<") + part.tag + ">");
+      for (const auto& [name, text] : part.elements) Element(level + 2, name, text);
+      Line(level + 1, std::string("</") + part.tag + ">");
+    }
+    Line(level, "</Style>");
   }
 };
 
@@ -300,22 +317,11 @@ int KMLExport::WriteKml(Sink& out, OrvMgr* project, const QyArray<int>& layers, 
 }
 
 void KMLExport::WriteDefaultStyles(Sink& out) {
-  if (exportPolygons) {
-    out.Line(1, R"(<Style id="default_fill">)");
-    out.Line(2, "<PolyStyle>");
-    out.Element(3, "color", Fmt("%08x", fillColor));
-    out.Element(3, "outline", "0");
-    out.Line(2, "</PolyStyle>");
-    out.Line(1, "</Style>");
-  }
-  if (exportLines || exportPolygons) {
-    out.Line(1, R"(<Style id="default_line">)");
-    out.Line(2, "<LineStyle>");
-    out.Element(3, "color", Fmt("%08x", lineColor));
-    out.Element(3, "width", Fmt("%d", lineWidth));
-    out.Line(2, "</LineStyle>");
-    out.Line(1, "</Style>");
-  }
+  if (exportPolygons)
+    out.Style(1, "default_fill", {{"PolyStyle", {{"color", Fmt("%08x", fillColor)}, {"outline", "0"}}}});
+  if (exportLines || exportPolygons)
+    out.Style(1, "default_line",
+              {{"LineStyle", {{"color", Fmt("%08x", lineColor)}, {"width", Fmt("%d", lineWidth)}}}});
   if (exportPoints) {
     out.Line(1, R"(<Style id="default_pnt">)");
     out.Line(2, "<IconStyle>");
@@ -587,16 +593,9 @@ std::string KMLExport::AreaStyleOfArc(OrvLayer* layer, RenderParams* brushes, co
 
 void KMLExport::WriteAreaStyle(Sink& out, int level, const std::string& id, uint32_t color, int widthKey,
                                uint32_t polyColor, int outline) {
-  out.Line(level, R"(<Style id=")" + id + R"(">)");
-  out.Line(level + 1, "<LineStyle>");
-  out.Element(level + 2, "color", Fmt("%08x", color));
-  out.Element(level + 2, "width", PixelWidth(widthKey));
-  out.Line(level + 1, "</LineStyle>");
-  out.Line(level + 1, "<PolyStyle>");
-  out.Element(level + 2, "color", Fmt("%08x", polyColor));
-  out.Element(level + 2, "outline", Fmt("%d", outline));
-  out.Line(level + 1, "</PolyStyle>");
-  out.Line(level, "</Style>");
+  out.Style(level, id,
+            {{"LineStyle", {{"color", Fmt("%08x", color)}, {"width", PixelWidth(widthKey)}}},
+             {"PolyStyle", {{"color", Fmt("%08x", polyColor)}, {"outline", Fmt("%d", outline)}}}});
 }
 
 int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
@@ -638,12 +637,8 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     // The Line style is written beside an area style too: the arc's own
     // placemark names it.
     if (!lineStyleKeys.insert({color, widthKey}).second) continue;
-    out.Line(level, Fmt(R"(<Style id="Line-%08x-%d">)", color, widthKey));
-    out.Line(level + 1, "<LineStyle>");
-    out.Element(level + 2, "color", Fmt("%08x", color));
-    out.Element(level + 2, "width", PixelWidth(widthKey));
-    out.Line(level + 1, "</LineStyle>");
-    out.Line(level, "</Style>");
+    out.Style(level, Fmt("Line-%08x-%d", color, widthKey),
+              {{"LineStyle", {{"color", Fmt("%08x", color)}, {"width", PixelWidth(widthKey)}}}});
     if (webMapStyles) {
       const double millimetres = widthKey / 1000.0;
       WriteExtendedData(out, level,
@@ -664,16 +659,9 @@ int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     uint32_t fill = 0;
     if (GetPolygonFill(layer, brushes, n, &fill) != 1) continue;
     if (!polyStyleColors.insert(fill).second) continue;
-    out.Line(level, Fmt(R"(<Style id="Pol-%08x">)", fill));
-    out.Line(level + 1, "<PolyStyle>");
-    out.Element(level + 2, "color", Fmt("%08x", fill));
-    out.Element(level + 2, "outline", "0");
-    out.Line(level + 1, "</PolyStyle>");
-    out.Line(level, "</Style>");
-    if (webMapStyles) {
-      const std::string id = Fmt("Pol-%08x", fill);
-      WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
-    }
+    const std::string id = Fmt("Pol-%08x", fill);
+    out.Style(level, id, {{"PolyStyle", {{"color", Fmt("%08x", fill)}, {"outline", "0"}}}});
+    if (webMapStyles) WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
   }
   return 1;
 }
@@ -715,15 +703,9 @@ int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
     const uint32_t color = GetTextColor(layer, n);
     if (!textStyleColors.insert(color).second) continue;
-    out.Line(level, Fmt(R"(<Style id="Text-%06x">)", color));
-    out.Line(level + 1, "<LabelStyle>");
-    out.Element(level + 2, "color", Fmt("ff%06x", color));
-    out.Element(level + 2, "scale", "1.0");
-    out.Line(level + 1, "</LabelStyle>");
-    out.Line(level + 1, "<IconStyle>");
-    out.Element(level + 2, "color", "00000000");
-    out.Line(level + 1, "</IconStyle>");
-    out.Line(level, "</Style>");
+    out.Style(level, Fmt("Text-%06x", color),
+              {{"LabelStyle", {{"color", Fmt("ff%06x", color)}, {"scale", "1.0"}}},
+               {"IconStyle", {{"color", "00000000"}}}});
   }
   return 1;
 }
