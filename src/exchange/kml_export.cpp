@@ -360,6 +360,20 @@ class ObjectLoop {
   unsigned mask_;
 };
 
+// Visits objects 1 to count in turn, each fetched by `get` and left out
+// when missing or, with selectedOnly, not selected; false on a cancel.
+template <class Get, class Visit>
+bool EachListedObject(QyProgress* progress, int count, bool selectedOnly, Get get, Visit visit) {
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return false;
+    const auto* record = get(n);
+    if (!record || (selectedOnly && !(record->Flag & kOrvFlagSelected))) continue;
+    visit(n, record);
+  }
+  return true;
+}
+
 bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t i, ptrdiff_t n) {
   if (!progress) return false;
   const std::u16string text = plat::FromUtf8(Fmt(format, Utf8(layer->GetTitle()).c_str()));
@@ -612,15 +626,12 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
   }
   const int arcExtrude = layer->GetKindDb(kOrvKindArc)->GetParamInt(u"Extrude", extrude);
-  const int count = layer->GetCount(kOrvKindArc, 1);
-  const ObjectLoop loop(progress, count);
-  for (int n = 1; n <= count; ++n) {
-    if (loop.Cancelled(n)) return 0;
-    const OrvArcRecord* arc = layer->GetArc(n, 0);
-    if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
+  const auto arcAt = [&](int n) { return layer->GetArc(n, 0); };
+  const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindArc, 1), selectedArcsOnly != 0, arcAt,
+                                       [&](int n, const OrvArcRecord* arc) {
     uint32_t color = 0;
     int widthKey = 0;
-    if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) continue;
+    if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) return;
     uint32_t fill = 0;
     bool written = false;
     if (edgeStyles && arc->RA > 0 && GetEdgeFill(layer, brushes, arc->RA, &fill)) {
@@ -636,7 +647,7 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
     // The Line style is written beside an area style too: the arc's own
     // placemark names it.
-    if (!lineStyleKeys.insert({color, widthKey}).second) continue;
+    if (!lineStyleKeys.insert({color, widthKey}).second) return;
     out.Style(level, Fmt("Line-%08x-%d", color, widthKey),
               {{"LineStyle", {{"color", Fmt("%08x", color)}, {"width", PixelWidth(widthKey)}}}});
     if (webMapStyles) {
@@ -644,40 +655,34 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
       WriteExtendedData(out, level,
                         {{Fmt("Line-%08x-%.1f", color, millimetres), KmlLineStyleJson(color, millimetres)}});
     }
-  }
-  return 1;
+  });
+  return listed ? 1 : 0;
 }
 
 int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
-  const int count = layer->GetCount(kOrvKindPolygon, 1);
-  const ObjectLoop loop(progress, count);
-  for (int n = 1; n <= count; ++n) {
-    if (loop.Cancelled(n)) return 0;
-    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-    if (!p || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+  const auto polygonAt = [&](int n) { return layer->GetPolygon(n, 0); };
+  const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindPolygon, 1), selectedPolygonsOnly != 0,
+                                       polygonAt, [&](int n, const OrvPolygonRecord*) {
     uint32_t fill = 0;
-    if (GetPolygonFill(layer, brushes, n, &fill) != 1) continue;
-    if (!polyStyleColors.insert(fill).second) continue;
+    if (GetPolygonFill(layer, brushes, n, &fill) != 1) return;
+    if (!polyStyleColors.insert(fill).second) return;
     const std::string id = Fmt("Pol-%08x", fill);
     out.Style(level, id, {{"PolyStyle", {{"color", Fmt("%08x", fill)}, {"outline", "0"}}}});
     if (webMapStyles) WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
-  }
-  return 1;
+  });
+  return listed ? 1 : 0;
 }
 
 int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
-  const int count = layer->GetCount(kOrvKindPoint, 1);
-  const ObjectLoop loop(progress, count);
-  for (int n = 1; n <= count; ++n) {
-    if (loop.Cancelled(n)) return 0;
-    const OrvPointRecord* p = layer->GetPoint(n, 0);
-    if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+  const auto pointAt = [&](int n) { return layer->GetPoint(n, 0); };
+  const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindPoint, 1), selectedPointsOnly != 0, pointAt,
+                                       [&](int n, const OrvPointRecord*) {
     uint32_t id = 0;
     int index = 0;
     if (const PntPat* pattern = GetIconPattern(layer, patterns, n, &id, &index)) {
-      if (!patternStyleKeys.insert({id, index}).second) continue;
+      if (!patternStyleKeys.insert({id, index}).second) return;
       out.Line(level, Fmt(R"(<Style id="Pat-%u-%d">)", id, index));
       out.Line(level + 1, "<IconStyle>");
       out.Line(level + 2, "<Icon>");
@@ -699,15 +704,15 @@ int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
         WriteExtendedData(out, level,
                           {{Fmt("Pat-%u-%d", id, index), KmlSymbolStyleJson(PatternPixelSize(pattern), Utf8(href))}});
       }
-      continue;
+      return;
     }
     const uint32_t color = GetTextColor(layer, n);
-    if (!textStyleColors.insert(color).second) continue;
+    if (!textStyleColors.insert(color).second) return;
     out.Style(level, Fmt("Text-%06x", color),
               {{"LabelStyle", {{"color", Fmt("ff%06x", color)}, {"scale", "1.0"}}},
                {"IconStyle", {{"color", "00000000"}}}});
-  }
-  return 1;
+  });
+  return listed ? 1 : 0;
 }
 
 // ---- Placemarks.
@@ -986,16 +991,14 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     const int at = openKindFolder(texts, u"（ライン）");
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     RenderParams* edgeBrushes = polygonEdgeStyles ? SymbologyOf(project, layer, kOrvKindPolygon) : nullptr;
-    const int count = layer->GetCount(kOrvKindArc, 1);
-    const ObjectLoop loop(progress, count);
-    for (int n = 1; n <= count; ++n) {
-      if (loop.Cancelled(n)) return 0;
-      const OrvArcRecord* arc = layer->GetArc(n, 0);
-      if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected)) || arc->PointCount < 2) continue;
+    const auto arcAt = [&](int n) { return layer->GetArc(n, 0); };
+    const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindArc, 1), selectedArcsOnly != 0, arcAt,
+                                         [&](int n, const OrvArcRecord* arc) {
+      if (arc->PointCount < 2) return;
       uint32_t color = 0;
       int widthKey = 0;
       const int style = GetArcStyle(layer, pens, n, &color, &widthKey);
-      if (style < 0) continue;
+      if (style < 0) return;
       const std::string area = style == 1 ? std::string() : AreaStyleOfArc(layer, edgeBrushes, *arc, color, widthKey);
       const std::string styleLine = style == 1        ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
                                     : !area.empty() ? "<styleUrl>#" + area + "</styleUrl>"
@@ -1010,7 +1013,8 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       out.Line(at + 2, "</coordinates>");
       out.Line(at + 1, "</LineString>");
       out.Line(at, "</Placemark>");
-    }
+    });
+    if (!listed) return 0;
     closeKindFolder();
   }
 
@@ -1070,12 +1074,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     KindTexts texts = setUp(kOrvKindPoint);
     const int at = openKindFolder(texts, u"（ポイント）");
     RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
-    const int count = layer->GetCount(kOrvKindPoint, 1);
-    const ObjectLoop loop(progress, count);
-    for (int n = 1; n <= count; ++n) {
-      if (loop.Cancelled(n)) return 0;
-      const OrvPointRecord* p = layer->GetPoint(n, 0);
-      if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+    const auto pointAt = [&](int n) { return layer->GetPoint(n, 0); };
+    const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindPoint, 1), selectedPointsOnly != 0, pointAt,
+                                         [&](int n, const OrvPointRecord* p) {
       const bool labelled = !LabelOf(texts, n).empty();
       uint32_t patternId = 0;
       int patternIndex = 0;
@@ -1091,7 +1092,8 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       out.Element(at + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
       out.Line(at + 1, "</Point>");
       out.Line(at, "</Placemark>");
-    }
+    });
+    if (!listed) return 0;
     closeKindFolder();
   }
   if (layerImages) {
