@@ -104,9 +104,12 @@ bool ReadCarried(CFile* file, int64_t length, OrvPicture& picture, int* error) {
 
 bool IsMarkKind(int type) { return type == kOrvPictureScaleBar || type == kOrvPictureCompass; }
 
-// What an older block read to answers: a path, a content, carried bytes, or
-// a mark that needs none of them.
-int HoldsSomething(const OrvPicture& picture, const OrvBase* content) {
+// The end of an older block read whole: the picture takes the version it was
+// read in and answers whether it holds something: a path, a content,
+// carried bytes, or a mark that needs none of them.
+int FinishOld(OrvPicture& picture, OldHead form, const OrvBase* content, int* error) {
+  picture.SetDataVersion(kOldHeadVersion[form]);
+  SetOldCode(error, 0);
   return !picture.OrvBase::GetStoredPathName().empty() || content || !picture.carriedContent.empty() ||
                  IsMarkKind(picture.Type)
              ? 1
@@ -232,9 +235,7 @@ int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, con
     SetOldCode(error, kOrvErrorShortRead);
     return 0;
   }
-  SetDataVersion(kOldHeadVersion[kOld600]);
-  SetOldCode(error, 0);
-  return HoldsSomething(*this, m_content);
+  return FinishOld(*this, kOld600, m_content, error);
 }
 
 int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath) {
@@ -284,9 +285,7 @@ int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, con
     SetOldCode(error, kOrvErrorShortRead);
     return 0;
   }
-  SetDataVersion(kOldHeadVersion[kOld500]);
-  SetOldCode(error, 0);
-  return HoldsSomething(*this, m_content);
+  return FinishOld(*this, kOld500, m_content, error);
 }
 
 int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
