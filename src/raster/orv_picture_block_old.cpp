@@ -2,7 +2,9 @@
 // 1140-byte head with 24 directory entries of 16 bytes and texts of the
 // version-6 form), version 500 (a 740-byte head, the older 420-byte
 // coordinate block and 16 entries {int32 length, int32 offset} of 8-bit
-// texts) and version 400 (a 96-byte head, the content behind it).
+// texts) and version 400 (a 96-byte head, the content behind it). The
+// settings the heads share are taken by one reader from a table of each
+// setting's offset in each head.
 //
 // A picture that names its content's file keeps the path and leaves the
 // content to be loaded when it is asked for, as the current form does: a
