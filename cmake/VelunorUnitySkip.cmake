@@ -387,6 +387,7 @@ set(VELUNOR_UNITY_APART_test_crs
 )
 
 set(VELUNOR_UNITY_APART_test_exchange
+  tests/exchange/kml_overlays_test.cpp
   tests/exchange/kml_read_test.cpp
   tests/exchange/kml_read_variant_test.cpp
   tests/exchange/kml_screen_overlays_test.cpp

@@ -6,6 +6,7 @@
 
 #include "core/orv_block_data.h"
 #include "core/orv_split_save.h"
+#include "exchange/exchange_formats.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_fs.h"
@@ -106,14 +107,6 @@ int WriteSketchKml(const OrvFileImage& image, const std::u16string& kmlPath, boo
 
 namespace {
 
-bool EndsWithKml(const std::u16string& name) {
-  if (name.size() < 4) return false;
-  std::u16string ext = name.substr(name.size() - 4);
-  for (char16_t& c : ext)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return ext == u".kml";
-}
-
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // An image reference written for a bitmap symbol ("files/12.png",
@@ -142,7 +135,7 @@ std::u16string SketchKmzPath(const std::u16string& kmlPath) {
   const size_t dot = kmlPath.rfind(u'.');
   const size_t slash = kmlPath.find_last_of(u"/\\");
   const bool hasExtension = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
-  return (hasExtension ? kmlPath.substr(0, dot) : kmlPath) + u".kmz";
+  return (hasExtension ? kmlPath.substr(0, dot) : kmlPath) + ExchangeExtension(ExchangeFormatId::kKmz);
 }
 
 int LoadSketchKml(ZQShape& sketch, const std::u16string& kmlPath) {
@@ -153,7 +146,7 @@ int LoadSketchKml(ZQShape& sketch, const std::u16string& kmlPath) {
     std::vector<std::u16string> extracted;
     unzip.ExtractAllToTemp(extracted, 0);
     for (const std::u16string& entry : extracted)
-      if (EndsWithKml(entry)) path = entry;
+      if (ExchangeIs(entry, ExchangeFormatId::kKml)) path = entry;
   }
   if (!QyFileExists(path) || !sketch.ReadKmlFile(path)) return 0;
   RestoreSymbolNumbers(sketch);

@@ -115,6 +115,58 @@ int AttrInt(const COXParserElement* e, const char16_t* name, int fallback = 0) {
   return a ? QyXmlAttrInt(a) : fallback;
 }
 
+// A reader of one element (or attribute) of a name, as rows of the tables
+// that dispatch on names; names compare ignoring case, the first row of the
+// name reads.
+template <class Target, class Node>
+struct NamedReader {
+  const char16_t* name;
+  void (*read)(Target& target, const Node* node);
+};
+
+template <class Target, class Node, size_t N>
+bool ReadNamed(const NamedReader<Target, Node> (&table)[N], const char16_t* name, Target& target, const Node* node) {
+  for (const NamedReader<Target, Node>& row : table)
+    if (Is(name, row.name)) {
+      row.read(target, node);
+      return true;
+    }
+  return false;
+}
+
+// A link's texts by the names of their elements; its Mode is a number.
+template <class Link>
+struct LinkText {
+  const char16_t* name;
+  std::u16string Link::*field;
+};
+const LinkText<OrvDaoLink> kDaoLinkTexts[] = {
+    {u"Title", &OrvDaoLink::Title},  {u"Path", &OrvDaoLink::Path},           {u"Connect", &OrvDaoLink::Connect},
+    {u"SQL", &OrvDaoLink::SQL},      {u"TableName", &OrvDaoLink::TableName}, {u"QueryName", &OrvDaoLink::QueryName},
+};
+const LinkText<OrvAdoLink> kAdoLinkTexts[] = {
+    {u"Connect", &OrvAdoLink::Connect},     {u"User", &OrvAdoLink::User},         {u"SQL", &OrvAdoLink::SQL},
+    {u"TableName", &OrvAdoLink::TableName}, {u"ProcName", &OrvAdoLink::ProcName},
+};
+
+template <class Link, size_t N>
+Link ReadLink(const COXParserElement* e, const LinkText<Link> (&texts)[N]) {
+  Link link;
+  ForChildren(e, [&](const COXParserElement* c) {
+    const char16_t* n = c->GetName();
+    if (Is(n, u"Mode")) {
+      link.Mode = QyXmlElementInt(c);
+      return;
+    }
+    for (const LinkText<Link>& text : texts)
+      if (Is(n, text.name)) {
+        link.*text.field = Text(c);
+        return;
+      }
+  });
+  return link;
+}
+
 std::u16string RankRef(const OrvRankDef& rank) {
   const auto* units = reinterpret_cast<const char16_t*>(rank.head);
   size_t n = 0;
@@ -183,85 +235,116 @@ void WriteFieldDef(OrvXmlWrite* w, int level, const OrvDbField& f) {
   w->WriteLineAt(level, u"</FieldDef>");
 }
 
+uint8_t AttrByte(const COXAttribute* a) { return static_cast<uint8_t>(QyXmlAttrInt(a)); }
+
+uint8_t AttrHexByte(const COXAttribute* a) {
+  return static_cast<uint8_t>(std::strtoul(plat::ToUtf8(QyXmlAttrText(a)).c_str(), nullptr, 16));
+}
+
+using FieldAttr = NamedReader<OrvDbField, COXAttribute>;
+// A field definition's attributes; the display flags are read by kFlags.
+const FieldAttr kFieldAttrs[] = {
+    {u"Name", [](OrvDbField& f, const COXAttribute* a) { CopyInto(f.Name, 256, Cut(QyXmlAttrText(a), kNameLimit)); }},
+    {u"Type", [](OrvDbField& f, const COXAttribute* a) { f.Type = OrvDbTypeFromName(QyXmlAttrText(a).c_str()); }},
+    {u"Align", [](OrvDbField& f, const COXAttribute* a) { f.Align = OrvDbAlignFromName(QyXmlAttrText(a).c_str()); }},
+    {u"DateTimeType", [](OrvDbField& f, const COXAttribute* a) { f.DateTimeType = AttrHexByte(a); }},
+    {u"DateTimeTypeEx", [](OrvDbField& f, const COXAttribute* a) { f.DateTimeTypeEx = AttrHexByte(a); }},
+    {u"DispKeyF", [](OrvDbField& f, const COXAttribute* a) { f.DispKeyF = AttrByte(a); }},
+    {u"DispKeyB", [](OrvDbField& f, const COXAttribute* a) { f.DispKeyB = AttrByte(a); }},
+    {u"RenderKey", [](OrvDbField& f, const COXAttribute* a) { f.RenderKey = AttrByte(a); }},
+    {u"RenderMainKey", [](OrvDbField& f, const COXAttribute* a) { f.RenderKey = AttrByte(a); }},
+    {u"RenderSubKey", [](OrvDbField& f, const COXAttribute* a) { f.RenderSubKey = AttrByte(a); }},
+    {u"AttachKey", [](OrvDbField& f, const COXAttribute* a) { f.AttachKey = AttrByte(a); }},
+    {u"SearchKey", [](OrvDbField& f, const COXAttribute* a) { f.SearchKey = AttrByte(a); }},
+    {u"HideWin", [](OrvDbField& f, const COXAttribute* a) { f.Hide[0] = AttrByte(a); }},
+    {u"HideInq", [](OrvDbField& f, const COXAttribute* a) { f.Hide[1] = AttrByte(a); }},
+    {u"HideMenu", [](OrvDbField& f, const COXAttribute* a) { f.Hide[2] = AttrByte(a); }},
+    {u"HideSrch", [](OrvDbField& f, const COXAttribute* a) { f.Hide[3] = AttrByte(a); }},
+    {u"Qdisp", [](OrvDbField& f, const COXAttribute* a) { f.Qdisp = AttrByte(a); }},
+    {u"Lock", [](OrvDbField& f, const COXAttribute* a) { f.Lock = AttrByte(a); }},
+    {u"FieldSize", [](OrvDbField& f, const COXAttribute* a) { f.FieldSize = QyXmlAttrInt(a); }},
+    {u"Disp1", [](OrvDbField& f, const COXAttribute* a) { f.Disp1 = QyXmlAttrInt(a); }},
+    {u"Disp2", [](OrvDbField& f, const COXAttribute* a) { f.Disp2 = QyXmlAttrInt(a); }},
+    {u"ModeEx", [](OrvDbField& f, const COXAttribute* a) { f.ModeEx = QyXmlAttrInt(a); }},
+    {u"CharSize", [](OrvDbField& f, const COXAttribute* a) { f.CharSize = QyXmlAttrInt(a); }},
+};
+
+void ReadHeadOrTail(const COXParserElement* c, char16_t (&text)[32], uint8_t& hide) {
+  CopyInto(text, 32, Cut(Text(c), kHeadTailLimit));
+  hide = static_cast<uint8_t>(AttrInt(c, u"Hide", 1));
+}
+
+void ReadFieldRank(OrvDbField& f, const COXParserElement* c) {
+  OrvRankDef rank;
+  if (AttrInt(c, u"Flag") == 1) f.CalcMode = kRankedMode;
+  if (const COXAttribute* ref = c->FindAttributeNoCase(u"Ref")) {
+    const std::u16string text = Cut(QyXmlAttrText(ref), kNameLimit);
+    std::memcpy(rank.head, text.data(), text.size() * sizeof(char16_t));
+  }
+  ForChildren(c, [&](const COXParserElement* entry) {
+    if (!Is(entry->GetName(), u"RankDef")) return;
+    std::array<uint8_t, 24> bytes{};
+    const int32_t value = AttrInt(entry, u"Rank");
+    double range0 = 0, range1 = 0;
+    if (const COXAttribute* a = entry->FindAttributeNoCase(u"Range0")) range0 = QyXmlAttrDouble(a);
+    if (const COXAttribute* a = entry->FindAttributeNoCase(u"Range1")) range1 = QyXmlAttrDouble(a);
+    std::memcpy(bytes.data(), &value, 4);
+    std::memcpy(bytes.data() + 8, &range0, 8);
+    std::memcpy(bytes.data() + 16, &range1, 8);
+    rank.ranks.push_back(bytes);
+  });
+  rank.SetCount(static_cast<int32_t>(rank.ranks.size()));
+  f.SetRankDef(&rank);
+}
+
+// The names of a database link's parts and where they go.
+struct LinkPart {
+  const char16_t* name;
+  char16_t (OrvDbField::*field)[256];
+};
+const LinkPart kDbLinkParts[] = {{u"DbName", &OrvDbField::DbName},
+                                 {u"RefField", &OrvDbField::RefField},
+                                 {u"KeyField", &OrvDbField::KeyField},
+                                 {u"MapField", &OrvDbField::MapField}};
+
+void ReadDbLink(OrvDbField& f, const COXParserElement* c) {
+  f.DbLinkStatus = AttrInt(c, u"Status");
+  f.DbLinkMode = AttrInt(c, u"Mode");
+  ForChildren(c, [&](const COXParserElement* part) {
+    for (const LinkPart& row : kDbLinkParts)
+      if (Is(part->GetName(), row.name)) {
+        CopyInto(f.*row.field, 256, Cut(Text(part), kNameLimit));
+        return;
+      }
+  });
+}
+
+using FieldChild = NamedReader<OrvDbField, COXParserElement>;
+// A field definition's child elements.
+const FieldChild kFieldChildren[] = {
+    {u"Head", [](OrvDbField& f, const COXParserElement* c) { ReadHeadOrTail(c, f.Head, f.HeadHide); }},
+    {u"Tail", [](OrvDbField& f, const COXParserElement* c) { ReadHeadOrTail(c, f.Tail, f.TailHide); }},
+    {u"FieldCalc",
+     [](OrvDbField& f, const COXParserElement* c) {
+       f.SetFieldCalc(Text(c).c_str());
+       if (AttrInt(c, u"Flag") == 1) f.CalcMode = 1;
+     }},
+    {u"FieldRank", ReadFieldRank},
+    {u"DataBaseLink", ReadDbLink},
+    {u"NoteDef", [](OrvDbField& f, const COXParserElement* c) { f.SetNoteDef(c); }},
+};
+
 // A field definition from its element.
 std::unique_ptr<OrvDbField> ReadFieldDef(const COXParserElement* e) {
   auto f = std::make_unique<OrvDbField>();
-  uint8_t* bytes[] = {&f->DispKeyF, &f->DispKeyB, &f->RenderKey, &f->RenderKey, &f->RenderSubKey, &f->AttachKey,
-                      &f->SearchKey, &f->Hide[0], &f->Hide[1], &f->Hide[2], &f->Hide[3], &f->Qdisp, &f->Lock};
-  const char16_t* byteNames[] = {u"DispKeyF", u"DispKeyB", u"RenderKey", u"RenderMainKey", u"RenderSubKey",
-                                 u"AttachKey", u"SearchKey", u"HideWin", u"HideInq", u"HideMenu", u"HideSrch",
-                                 u"Qdisp", u"Lock"};
-  int32_t* words[] = {&f->FieldSize, &f->Disp1, &f->Disp2, &f->ModeEx, &f->CharSize};
-  const char16_t* wordNames[] = {u"FieldSize", u"Disp1", u"Disp2", u"ModeEx", u"CharSize"};
   for (int i = 0; i < e->NumAttributes(); ++i) {
     const COXAttribute* a = e->GetAttribute(i);
     const char16_t* name = a->GetName();
-    if (Is(name, u"Name")) {
-      CopyInto(f->Name, 256, Cut(QyXmlAttrText(a), kNameLimit));
-    } else if (Is(name, u"Type")) {
-      f->Type = OrvDbTypeFromName(QyXmlAttrText(a).c_str());
-    } else if (Is(name, u"Align")) {
-      f->Align = OrvDbAlignFromName(QyXmlAttrText(a).c_str());
-    } else if (Is(name, u"DateTimeType") || Is(name, u"DateTimeTypeEx")) {
-      const uint8_t v = static_cast<uint8_t>(std::strtoul(plat::ToUtf8(QyXmlAttrText(a)).c_str(), nullptr, 16));
-      (Is(name, u"DateTimeType") ? f->DateTimeType : f->DateTimeTypeEx) = v;
-    } else {
-      bool done = false;
-      for (const FlagName& flag : kFlags)
-        if (Is(name, flag.name)) {
-          if (QyXmlAttrInt(a) >= 1) f->DispFlags |= flag.bit;
-          done = true;
-        }
-      for (size_t k = 0; !done && k < std::size(byteNames); ++k)
-        if (Is(name, byteNames[k])) *bytes[k] = static_cast<uint8_t>(QyXmlAttrInt(a)), done = true;
-      for (size_t k = 0; !done && k < std::size(wordNames); ++k)
-        if (Is(name, wordNames[k])) *words[k] = QyXmlAttrInt(a), done = true;
-    }
+    if (ReadNamed(kFieldAttrs, name, *f, a)) continue;
+    for (const FlagName& flag : kFlags)
+      if (Is(name, flag.name) && QyXmlAttrInt(a) >= 1) f->DispFlags |= flag.bit;
   }
-  ForChildren(e, [&](const COXParserElement* c) {
-    const char16_t* name = c->GetName();
-    if (Is(name, u"Head") || Is(name, u"Tail")) {
-      const bool head = Is(name, u"Head");
-      CopyInto(head ? f->Head : f->Tail, 32, Cut(Text(c), kHeadTailLimit));
-      (head ? f->HeadHide : f->TailHide) = static_cast<uint8_t>(AttrInt(c, u"Hide", 1));
-    } else if (Is(name, u"FieldCalc")) {
-      f->SetFieldCalc(Text(c).c_str());
-      if (AttrInt(c, u"Flag") == 1) f->CalcMode = 1;
-    } else if (Is(name, u"FieldRank")) {
-      OrvRankDef rank;
-      if (AttrInt(c, u"Flag") == 1) f->CalcMode = kRankedMode;
-      if (const COXAttribute* ref = c->FindAttributeNoCase(u"Ref")) {
-        const std::u16string text = Cut(QyXmlAttrText(ref), kNameLimit);
-        std::memcpy(rank.head, text.data(), text.size() * sizeof(char16_t));
-      }
-      ForChildren(c, [&](const COXParserElement* entry) {
-        if (!Is(entry->GetName(), u"RankDef")) return;
-        std::array<uint8_t, 24> bytes{};
-        const int32_t value = AttrInt(entry, u"Rank");
-        double range0 = 0, range1 = 0;
-        if (const COXAttribute* a = entry->FindAttributeNoCase(u"Range0")) range0 = QyXmlAttrDouble(a);
-        if (const COXAttribute* a = entry->FindAttributeNoCase(u"Range1")) range1 = QyXmlAttrDouble(a);
-        std::memcpy(bytes.data(), &value, 4);
-        std::memcpy(bytes.data() + 8, &range0, 8);
-        std::memcpy(bytes.data() + 16, &range1, 8);
-        rank.ranks.push_back(bytes);
-      });
-      rank.SetCount(static_cast<int32_t>(rank.ranks.size()));
-      f->SetRankDef(&rank);
-    } else if (Is(name, u"DataBaseLink")) {
-      f->DbLinkStatus = AttrInt(c, u"Status");
-      f->DbLinkMode = AttrInt(c, u"Mode");
-      ForChildren(c, [&](const COXParserElement* part) {
-        const std::u16string value = Cut(Text(part), kNameLimit);
-        if (Is(part->GetName(), u"DbName")) CopyInto(f->DbName, 256, value);
-        else if (Is(part->GetName(), u"RefField")) CopyInto(f->RefField, 256, value);
-        else if (Is(part->GetName(), u"KeyField")) CopyInto(f->KeyField, 256, value);
-        else if (Is(part->GetName(), u"MapField")) CopyInto(f->MapField, 256, value);
-      });
-    } else if (Is(name, u"NoteDef")) {
-      f->SetNoteDef(c);
-    }
-  });
+  ForChildren(e, [&](const COXParserElement* c) { ReadNamed(kFieldChildren, c->GetName(), *f, c); });
   return f;
 }
 
@@ -377,72 +460,38 @@ int OrvDb::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     return 1;
   }
   const bool inTable = parser && parser->IsInside(u"OrvDb", 1);
-  if (inTable) {
-    if (Is(name, u"Title")) {
-      SetTitle(Text(element).c_str());
-      return 1;
-    }
-    if (Is(name, u"Status")) {
-      SetStatus(QyXmlElementInt(element));
-      return 1;
-    }
-    if (Is(name, u"DispMode")) {
-      dispMode = QyXmlElementInt(element);
-      return 1;
-    }
-    if (Is(name, u"LockField")) {
-      SetLockField(QyXmlElementInt(element));
-      return 1;
-    }
-    if (Is(name, u"Memo")) {
-      std::u16string memo;
-      OrvXmlReadMemo(element, &memo);
-      SetMemo(memo);
-      return 1;
-    }
-    if (Is(name, u"Font")) {
-      if (const COXAttribute* a = element->FindAttributeNoCase(u"Name"); a && !QyXmlAttrText(a).empty())
-        CopyInto(font->lfFaceName, 32, Cut(QyXmlAttrText(a), kFaceLimit));
-      if (const COXAttribute* a = element->FindAttributeNoCase(u"Height"); a && !QyXmlAttrText(a).empty())
-        font->lfHeight = -static_cast<int32_t>(std::abs(QyXmlAttrDouble(a) * 96.0 / 72.0));
-      return 1;
-    }
-    if (Is(name, u"DAOLink") || Is(name, u"ADOLink")) {
-      const int linked = AttrInt(element, u"Flag") == 1 ? 1 : 0;
-      if (Is(name, u"DAOLink")) {
-        OrvDaoLink link;
-        ForChildren(element, [&](const COXParserElement* c) {
-          const char16_t* n = c->GetName();
-          if (Is(n, u"Mode")) link.Mode = QyXmlElementInt(c);
-          else if (Is(n, u"Title")) link.Title = Text(c);
-          else if (Is(n, u"Path")) link.Path = Text(c);
-          else if (Is(n, u"Connect")) link.Connect = Text(c);
-          else if (Is(n, u"SQL")) link.SQL = Text(c);
-          else if (Is(n, u"TableName")) link.TableName = Text(c);
-          else if (Is(n, u"QueryName")) link.QueryName = Text(c);
-        });
-        SetDaoLink(link, linked, 1);
-      } else {
-        OrvAdoLink link;
-        ForChildren(element, [&](const COXParserElement* c) {
-          const char16_t* n = c->GetName();
-          if (Is(n, u"Mode")) link.Mode = QyXmlElementInt(c);
-          else if (Is(n, u"Connect")) link.Connect = Text(c);
-          else if (Is(n, u"User")) link.User = Text(c);
-          else if (Is(n, u"SQL")) link.SQL = Text(c);
-          else if (Is(n, u"TableName")) link.TableName = Text(c);
-          else if (Is(n, u"ProcName")) link.ProcName = Text(c);
-        });
-        SetAdoLink(link, linked, 1);
-      }
-      SetModified(1);
-      return 1;
-    }
-    if (Is(name, u"DbSearchCore")) {
-      searchOptions.ReadXml(element);
-      return 1;
-    }
-  }
+  // The table's own elements, directly inside it.
+  static const NamedReader<OrvDb, COXParserElement> kTableElements[] = {
+      {u"Title", [](OrvDb& t, const COXParserElement* e) { t.SetTitle(Text(e).c_str()); }},
+      {u"Status", [](OrvDb& t, const COXParserElement* e) { t.SetStatus(QyXmlElementInt(e)); }},
+      {u"DispMode", [](OrvDb& t, const COXParserElement* e) { t.dispMode = QyXmlElementInt(e); }},
+      {u"LockField", [](OrvDb& t, const COXParserElement* e) { t.SetLockField(QyXmlElementInt(e)); }},
+      {u"Memo",
+       [](OrvDb& t, const COXParserElement* e) {
+         std::u16string memo;
+         OrvXmlReadMemo(e, &memo);
+         t.SetMemo(memo);
+       }},
+      {u"Font",
+       [](OrvDb& t, const COXParserElement* e) {
+         if (const COXAttribute* a = e->FindAttributeNoCase(u"Name"); a && !QyXmlAttrText(a).empty())
+           CopyInto(t.font->lfFaceName, 32, Cut(QyXmlAttrText(a), kFaceLimit));
+         if (const COXAttribute* a = e->FindAttributeNoCase(u"Height"); a && !QyXmlAttrText(a).empty())
+           t.font->lfHeight = -static_cast<int32_t>(std::abs(QyXmlAttrDouble(a) * 96.0 / 72.0));
+       }},
+      {u"DAOLink",
+       [](OrvDb& t, const COXParserElement* e) {
+         t.SetDaoLink(ReadLink(e, kDaoLinkTexts), AttrInt(e, u"Flag") == 1 ? 1 : 0, 1);
+         t.SetModified(1);
+       }},
+      {u"ADOLink",
+       [](OrvDb& t, const COXParserElement* e) {
+         t.SetAdoLink(ReadLink(e, kAdoLinkTexts), AttrInt(e, u"Flag") == 1 ? 1 : 0, 1);
+         t.SetModified(1);
+       }},
+      {u"DbSearchCore", [](OrvDb& t, const COXParserElement* e) { t.searchOptions.ReadXml(e); }},
+  };
+  if (inTable && ReadNamed(kTableElements, name, *this, static_cast<const COXParserElement*>(element))) return 1;
   if (Is(name, u"Records")) {
     bool anyStored = false;
     for (int i = 0; i < GetFieldCount(); ++i) anyStored = anyStored || !IsFieldComputed(i);

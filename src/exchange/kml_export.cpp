@@ -16,6 +16,7 @@
 #include "attrdb/orv_note_def.h"
 #include "crs/coord_info.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_formats.h"
 #include "exchange/exchange_helpers.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_number_format.h"
@@ -170,6 +171,13 @@ bool SkippedInTable(const OrvDbField* f) {
   return name.empty() || name.front() == u'@' || name.back() == u'@';
 }
 
+// One part of a <Style> (<LineStyle>, <PolyStyle>, ...): its tag and its
+// elements in order, their texts escaped already.
+struct KmlSubStyle {
+  const char* tag;
+  std::vector<std::pair<const char*, std::string>> elements;
+};
+
 }  // namespace
 
 // The output: lines indented by their level, ending in CR LF.
@@ -183,6 +191,16 @@ struct KMLExport::Sink {
   }
   void Element(int level, const char* name, const std::string& escapedText) {
     Line(level, std::string("<") + name + ">" + escapedText + "</" + name + ">");
+  }
+  // A <Style> of the id holding its parts.
+  void Style(int level, const std::string& id, std::initializer_list<KmlSubStyle> parts) {
+    Line(level, R"(<Style id=")" + id + R"(">)");
+    for (const KmlSubStyle& part : parts) {
+      Line(level + 1, std::string("<") + part.tag + ">");
+      for (const auto& [name, text] : part.elements) Element(level + 2, name, text);
+      Line(level + 1, std::string("</") + part.tag + ">");
+    }
+    Line(level, "</Style>");
   }
 };
 
@@ -245,7 +263,7 @@ void KMLExport::SetOverlayOptions(int images, int pictureOverlays, int backgroun
 }
 
 int KMLExport::Save(const std::u16string& path, OrvMgr* project, const QyArray<int>& layers, QyProgress* progress) {
-  const bool kmz = path.size() > 4 && (path.substr(path.size() - 4) == u".kmz" || path.substr(path.size() - 4) == u".KMZ");
+  const bool kmz = ExchangeIs(path, ExchangeFormatId::kKmz);
   std::u16string documentPath = path;
   std::string folder;
   if (kmz) {
@@ -299,22 +317,11 @@ int KMLExport::WriteKml(Sink& out, OrvMgr* project, const QyArray<int>& layers, 
 }
 
 void KMLExport::WriteDefaultStyles(Sink& out) {
-  if (exportPolygons) {
-    out.Line(1, R"(<Style id="default_fill">)");
-    out.Line(2, "<PolyStyle>");
-    out.Element(3, "color", Fmt("%08x", fillColor));
-    out.Element(3, "outline", "0");
-    out.Line(2, "</PolyStyle>");
-    out.Line(1, "</Style>");
-  }
-  if (exportLines || exportPolygons) {
-    out.Line(1, R"(<Style id="default_line">)");
-    out.Line(2, "<LineStyle>");
-    out.Element(3, "color", Fmt("%08x", lineColor));
-    out.Element(3, "width", Fmt("%d", lineWidth));
-    out.Line(2, "</LineStyle>");
-    out.Line(1, "</Style>");
-  }
+  if (exportPolygons)
+    out.Style(1, "default_fill", {{"PolyStyle", {{"color", Fmt("%08x", fillColor)}, {"outline", "0"}}}});
+  if (exportLines || exportPolygons)
+    out.Style(1, "default_line",
+              {{"LineStyle", {{"color", Fmt("%08x", lineColor)}, {"width", Fmt("%d", lineWidth)}}}});
   if (exportPoints) {
     out.Line(1, R"(<Style id="default_pnt">)");
     out.Line(2, "<IconStyle>");
@@ -352,6 +359,20 @@ class ObjectLoop {
   int count_;
   unsigned mask_;
 };
+
+// Visits objects 1 to count in turn, each fetched by `get` and left out
+// when missing or, with selectedOnly, not selected; false on a cancel.
+template <class Get, class Visit>
+bool EachListedObject(QyProgress* progress, int count, bool selectedOnly, Get get, Visit visit) {
+  const ObjectLoop loop(progress, count);
+  for (int n = 1; n <= count; ++n) {
+    if (loop.Cancelled(n)) return false;
+    const auto* record = get(n);
+    if (!record || (selectedOnly && !(record->Flag & kOrvFlagSelected))) continue;
+    visit(n, record);
+  }
+  return true;
+}
 
 bool Report(QyProgress* progress, const char* format, OrvLayer* layer, ptrdiff_t i, ptrdiff_t n) {
   if (!progress) return false;
@@ -586,16 +607,9 @@ std::string KMLExport::AreaStyleOfArc(OrvLayer* layer, RenderParams* brushes, co
 
 void KMLExport::WriteAreaStyle(Sink& out, int level, const std::string& id, uint32_t color, int widthKey,
                                uint32_t polyColor, int outline) {
-  out.Line(level, R"(<Style id=")" + id + R"(">)");
-  out.Line(level + 1, "<LineStyle>");
-  out.Element(level + 2, "color", Fmt("%08x", color));
-  out.Element(level + 2, "width", PixelWidth(widthKey));
-  out.Line(level + 1, "</LineStyle>");
-  out.Line(level + 1, "<PolyStyle>");
-  out.Element(level + 2, "color", Fmt("%08x", polyColor));
-  out.Element(level + 2, "outline", Fmt("%d", outline));
-  out.Line(level + 1, "</PolyStyle>");
-  out.Line(level, "</Style>");
+  out.Style(level, id,
+            {{"LineStyle", {{"color", Fmt("%08x", color)}, {"width", PixelWidth(widthKey)}}},
+             {"PolyStyle", {{"color", Fmt("%08x", polyColor)}, {"outline", Fmt("%d", outline)}}}});
 }
 
 int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
@@ -612,15 +626,12 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
   }
   const int arcExtrude = layer->GetKindDb(kOrvKindArc)->GetParamInt(u"Extrude", extrude);
-  const int count = layer->GetCount(kOrvKindArc, 1);
-  const ObjectLoop loop(progress, count);
-  for (int n = 1; n <= count; ++n) {
-    if (loop.Cancelled(n)) return 0;
-    const OrvArcRecord* arc = layer->GetArc(n, 0);
-    if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected))) continue;
+  const auto arcAt = [&](int n) { return layer->GetArc(n, 0); };
+  const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindArc, 1), selectedArcsOnly != 0, arcAt,
+                                       [&](int n, const OrvArcRecord* arc) {
     uint32_t color = 0;
     int widthKey = 0;
-    if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) continue;
+    if (GetArcStyle(layer, pens, n, &color, &widthKey) != 1) return;
     uint32_t fill = 0;
     bool written = false;
     if (edgeStyles && arc->RA > 0 && GetEdgeFill(layer, brushes, arc->RA, &fill)) {
@@ -636,59 +647,42 @@ int KMLExport::WriteLineStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
     }
     // The Line style is written beside an area style too: the arc's own
     // placemark names it.
-    if (!lineStyleKeys.insert({color, widthKey}).second) continue;
-    out.Line(level, Fmt(R"(<Style id="Line-%08x-%d">)", color, widthKey));
-    out.Line(level + 1, "<LineStyle>");
-    out.Element(level + 2, "color", Fmt("%08x", color));
-    out.Element(level + 2, "width", PixelWidth(widthKey));
-    out.Line(level + 1, "</LineStyle>");
-    out.Line(level, "</Style>");
+    if (!lineStyleKeys.insert({color, widthKey}).second) return;
+    out.Style(level, Fmt("Line-%08x-%d", color, widthKey),
+              {{"LineStyle", {{"color", Fmt("%08x", color)}, {"width", PixelWidth(widthKey)}}}});
     if (webMapStyles) {
       const double millimetres = widthKey / 1000.0;
       WriteExtendedData(out, level,
                         {{Fmt("Line-%08x-%.1f", color, millimetres), KmlLineStyleJson(color, millimetres)}});
     }
-  }
-  return 1;
+  });
+  return listed ? 1 : 0;
 }
 
 int KMLExport::WritePolyStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* brushes = SymbologyOf(project, layer, kOrvKindPolygon);
-  const int count = layer->GetCount(kOrvKindPolygon, 1);
-  const ObjectLoop loop(progress, count);
-  for (int n = 1; n <= count; ++n) {
-    if (loop.Cancelled(n)) return 0;
-    const OrvPolygonRecord* p = layer->GetPolygon(n, 0);
-    if (!p || (selectedPolygonsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+  const auto polygonAt = [&](int n) { return layer->GetPolygon(n, 0); };
+  const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindPolygon, 1), selectedPolygonsOnly != 0,
+                                       polygonAt, [&](int n, const OrvPolygonRecord*) {
     uint32_t fill = 0;
-    if (GetPolygonFill(layer, brushes, n, &fill) != 1) continue;
-    if (!polyStyleColors.insert(fill).second) continue;
-    out.Line(level, Fmt(R"(<Style id="Pol-%08x">)", fill));
-    out.Line(level + 1, "<PolyStyle>");
-    out.Element(level + 2, "color", Fmt("%08x", fill));
-    out.Element(level + 2, "outline", "0");
-    out.Line(level + 1, "</PolyStyle>");
-    out.Line(level, "</Style>");
-    if (webMapStyles) {
-      const std::string id = Fmt("Pol-%08x", fill);
-      WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
-    }
-  }
-  return 1;
+    if (GetPolygonFill(layer, brushes, n, &fill) != 1) return;
+    if (!polyStyleColors.insert(fill).second) return;
+    const std::string id = Fmt("Pol-%08x", fill);
+    out.Style(level, id, {{"PolyStyle", {{"color", Fmt("%08x", fill)}, {"outline", "0"}}}});
+    if (webMapStyles) WriteExtendedData(out, level, {{id, KmlPolyStyleJson(id, fill)}});
+  });
+  return listed ? 1 : 0;
 }
 
 int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int level, QyProgress* progress) {
   RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
-  const int count = layer->GetCount(kOrvKindPoint, 1);
-  const ObjectLoop loop(progress, count);
-  for (int n = 1; n <= count; ++n) {
-    if (loop.Cancelled(n)) return 0;
-    const OrvPointRecord* p = layer->GetPoint(n, 0);
-    if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+  const auto pointAt = [&](int n) { return layer->GetPoint(n, 0); };
+  const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindPoint, 1), selectedPointsOnly != 0, pointAt,
+                                       [&](int n, const OrvPointRecord*) {
     uint32_t id = 0;
     int index = 0;
     if (const PntPat* pattern = GetIconPattern(layer, patterns, n, &id, &index)) {
-      if (!patternStyleKeys.insert({id, index}).second) continue;
+      if (!patternStyleKeys.insert({id, index}).second) return;
       out.Line(level, Fmt(R"(<Style id="Pat-%u-%d">)", id, index));
       out.Line(level + 1, "<IconStyle>");
       out.Line(level + 2, "<Icon>");
@@ -710,21 +704,15 @@ int KMLExport::WriteIconStyles(Sink& out, OrvMgr* project, OrvLayer* layer, int 
         WriteExtendedData(out, level,
                           {{Fmt("Pat-%u-%d", id, index), KmlSymbolStyleJson(PatternPixelSize(pattern), Utf8(href))}});
       }
-      continue;
+      return;
     }
     const uint32_t color = GetTextColor(layer, n);
-    if (!textStyleColors.insert(color).second) continue;
-    out.Line(level, Fmt(R"(<Style id="Text-%06x">)", color));
-    out.Line(level + 1, "<LabelStyle>");
-    out.Element(level + 2, "color", Fmt("ff%06x", color));
-    out.Element(level + 2, "scale", "1.0");
-    out.Line(level + 1, "</LabelStyle>");
-    out.Line(level + 1, "<IconStyle>");
-    out.Element(level + 2, "color", "00000000");
-    out.Line(level + 1, "</IconStyle>");
-    out.Line(level, "</Style>");
-  }
-  return 1;
+    if (!textStyleColors.insert(color).second) return;
+    out.Style(level, Fmt("Text-%06x", color),
+              {{"LabelStyle", {{"color", Fmt("ff%06x", color)}, {"scale", "1.0"}}},
+               {"IconStyle", {{"color", "00000000"}}}});
+  });
+  return listed ? 1 : 0;
 }
 
 // ---- Placemarks.
@@ -1003,16 +991,14 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     const int at = openKindFolder(texts, u"（ライン）");
     RenderParams* pens = SymbologyOf(project, layer, kOrvKindArc);
     RenderParams* edgeBrushes = polygonEdgeStyles ? SymbologyOf(project, layer, kOrvKindPolygon) : nullptr;
-    const int count = layer->GetCount(kOrvKindArc, 1);
-    const ObjectLoop loop(progress, count);
-    for (int n = 1; n <= count; ++n) {
-      if (loop.Cancelled(n)) return 0;
-      const OrvArcRecord* arc = layer->GetArc(n, 0);
-      if (!arc || (selectedArcsOnly && !(arc->Flag & kOrvFlagSelected)) || arc->PointCount < 2) continue;
+    const auto arcAt = [&](int n) { return layer->GetArc(n, 0); };
+    const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindArc, 1), selectedArcsOnly != 0, arcAt,
+                                         [&](int n, const OrvArcRecord* arc) {
+      if (arc->PointCount < 2) return;
       uint32_t color = 0;
       int widthKey = 0;
       const int style = GetArcStyle(layer, pens, n, &color, &widthKey);
-      if (style < 0) continue;
+      if (style < 0) return;
       const std::string area = style == 1 ? std::string() : AreaStyleOfArc(layer, edgeBrushes, *arc, color, widthKey);
       const std::string styleLine = style == 1        ? Fmt("<styleUrl>#Line-%08x-%d</styleUrl>", color, widthKey)
                                     : !area.empty() ? "<styleUrl>#" + area + "</styleUrl>"
@@ -1027,7 +1013,8 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       out.Line(at + 2, "</coordinates>");
       out.Line(at + 1, "</LineString>");
       out.Line(at, "</Placemark>");
-    }
+    });
+    if (!listed) return 0;
     closeKindFolder();
   }
 
@@ -1087,12 +1074,9 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
     KindTexts texts = setUp(kOrvKindPoint);
     const int at = openKindFolder(texts, u"（ポイント）");
     RenderParams* patterns = SymbologyOf(project, layer, kOrvKindPoint);
-    const int count = layer->GetCount(kOrvKindPoint, 1);
-    const ObjectLoop loop(progress, count);
-    for (int n = 1; n <= count; ++n) {
-      if (loop.Cancelled(n)) return 0;
-      const OrvPointRecord* p = layer->GetPoint(n, 0);
-      if (!p || (selectedPointsOnly && !(p->Flag & kOrvFlagSelected))) continue;
+    const auto pointAt = [&](int n) { return layer->GetPoint(n, 0); };
+    const bool listed = EachListedObject(progress, layer->GetCount(kOrvKindPoint, 1), selectedPointsOnly != 0, pointAt,
+                                         [&](int n, const OrvPointRecord* p) {
       const bool labelled = !LabelOf(texts, n).empty();
       uint32_t patternId = 0;
       int patternIndex = 0;
@@ -1108,7 +1092,8 @@ int KMLExport::WriteLayerPlacemarks(Sink& out, OrvMgr* project, OrvLayer* layer,
       out.Element(at + 2, "coordinates", Coordinates(layer, Vertex(p->P)));
       out.Line(at + 1, "</Point>");
       out.Line(at, "</Placemark>");
-    }
+    });
+    if (!listed) return 0;
     closeKindFolder();
   }
   if (layerImages) {

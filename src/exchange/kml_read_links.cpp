@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_formats.h"
 #include "exchange/exchange_helpers.h"
 #include "exchange/kml_read.h"
 #include "foundation/qy_base64.h"
@@ -35,8 +36,11 @@ bool HasWebScheme(const std::u16string& href) {
   return href.find(u"http://") != std::u16string::npos || href.find(u"https://") != std::u16string::npos;
 }
 
-bool EndsWithKmz(const std::u16string& href) {
-  return href.size() >= 4 && ExchangeSameNoCase(std::u16string_view(href).substr(href.size() - 4), u".kmz");
+bool IsKmzLink(const std::u16string& href) { return ExchangeIs(href, ExchangeFormatId::kKmz); }
+
+// The extension of the local copy of a linked document.
+std::u16string LinkedDocumentExtension(const std::u16string& href) {
+  return ExchangeExtension(IsKmzLink(href) ? ExchangeFormatId::kKmz : ExchangeFormatId::kKml);
 }
 
 std::u16string UpToLastSlash(const std::u16string& text) {
@@ -378,7 +382,7 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
     link.href = KeptLinkHref(href);
     return;
   }
-  const std::u16string copy = CopyToTemp(file.get(), EndsWithKmz(href) ? u".kmz" : u".kml");
+  const std::u16string copy = CopyToTemp(file.get(), LinkedDocumentExtension(href));
   file->Close();
   file.reset();
   if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
@@ -388,10 +392,10 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
     ExchangeRemoveFile(copy);
     return;
   }
-  std::u16string document = EndsWithKmz(href) ? std::u16string() : copy;
+  std::u16string document = IsKmzLink(href) ? std::u16string() : copy;
   std::vector<std::u16string> extracted;
   std::u16string extractFolder;
-  if (EndsWithKmz(href)) {
+  if (IsKmzLink(href)) {
     KmlExtractKmz(copy, document, extracted);
     ExchangeRemoveFile(copy);
     if (!extracted.empty() && !extracted.back().empty() && extracted.back().back() == u'/') extractFolder = extracted.back();
@@ -426,11 +430,11 @@ void KmlReader::HandleLinkHref(const std::u16string& href, KmlFolder& folder, Km
       AddTempFile(extractFolder);
     } else if (!extractFolder.empty()) {
       QyRemoveExtractFolder(extractFolder);
-    } else if (EndsWithKmz(href) && !document.empty()) {
+    } else if (IsKmzLink(href) && !document.empty()) {
       ExchangeRemoveFile(document);
     }
   }
-  if (!EndsWithKmz(href)) ExchangeRemoveFile(copy);
+  if (!IsKmzLink(href)) ExchangeRemoveFile(copy);
 }
 
 void KmlReader::TakeOver(KmlReader& nested, const KmlFolder& folder, const KmlNetworkLink& link) {
@@ -462,13 +466,13 @@ int KmlReader::LoadNetworkLink(const std::u16string& href, QyProgress* progressO
   std::u16string linkFolder, downloaded;
   std::unique_ptr<CFile> file(OpenLinkDocument(href, linkFolder, downloaded));
   if (!file) return 0;
-  const std::u16string copy = CopyToTemp(file.get(), EndsWithKmz(href) ? u".kmz" : u".kml");
+  const std::u16string copy = CopyToTemp(file.get(), LinkedDocumentExtension(href));
   file->Close();
   file.reset();
   if (!downloaded.empty()) ExchangeRemoveFile(downloaded);
   if (copy.empty()) return 0;
   std::u16string document = copy;
-  if (EndsWithKmz(href)) {
+  if (IsKmzLink(href)) {
     std::vector<std::u16string> others;
     document.clear();
     KmlExtractKmz(copy, document, others);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/exchange_formats.h"
 #include "exchange/geojson_import.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_split_path.h"
@@ -49,7 +50,7 @@ int SaveProjectSketchesAsShp(OrvMgr& project) {
     if (!converted) continue;
     const std::u16string base = drive + folder + name +
                                 (index == 0 ? std::u16string(u"_shape") : u"_shape_" + Decimal(index + 1)) +
-                                u".shp";
+                                ExchangeExtension(ExchangeFormatId::kShapefile);
     ShpExport writer;
     if (writer.Export(base, converted->GetCurrentLayer(), kSketchShpOptions)) result = kDone;
   }

@@ -312,56 +312,57 @@ int OrvLayer::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     return 1;
   }
   namespace fields = orv_layer_xml;
+  // The layer's own parts, directly inside its element.
+  struct LayerPart {
+    const char16_t* name;
+    void (*read)(OrvLayer& layer, COXParserElement* element, OrvBaseParser* parser);
+  };
+  static const LayerPart kLayerParts[] = {
+      {u"Title", [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) { l.SetTitle(QyXmlElementText(e).c_str()); }},
+      {u"Status", [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) { l.SetStatus(QyXmlElementInt(e)); }},
+      {u"Memo",
+       [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) {
+         std::u16string memo;
+         OrvXmlReadMemo(e, &memo);
+         l.SetMemo(memo);
+       }},
+      {u"CoordInfo",
+       [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) {
+         l.CoordInfo::ReadXml(e);
+         l.Recompute();
+       }},
+      {u"Flags",
+       [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) {
+         for (const fields::LayerFlagField& field : fields::kLayerFlags)
+           if (const COXAttribute* a = e->FindAttributeNoCase(field.name)) l.*field.member = QyXmlAttrInt(a);
+       }},
+      {u"LayerImage", [](OrvLayer& l, COXParserElement* e, OrvBaseParser* p) { l.ReadLayerImageXml(e, p); }},
+      {u"ScaleDispControl",
+       [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) { ScaleDispControl::ReadXml(e, &l.m_scaleControl); }},
+      {u"OrvKeyList",
+       [](OrvLayer& l, COXParserElement* e, OrvBaseParser*) {
+         // The file's parameters first (the first of a key wins), then the
+         // ones the layer held under other keys.
+         OrvKeyList held;
+         held.swap(l.m_keyList);
+         l.ReadKeyListXml(e);
+         const OrvKeyList read = l.m_keyList;
+         for (const OrvKeyPair& pair : held) {
+           bool named = false;
+           for (const OrvKeyPair& other : read) named = named || other.key == pair.key;
+           if (!named) l.m_keyList.push_back(pair);
+         }
+       }},
+  };
   if (parser != nullptr && parser->IsInside(u"OrvLayer", 1)) {
-    if (Is(name, u"Title")) {
-      SetTitle(QyXmlElementText(element).c_str());
-      return 1;
-    }
-    if (Is(name, u"Status")) {
-      SetStatus(QyXmlElementInt(element));
-      return 1;
-    }
-    if (Is(name, u"Memo")) {
-      std::u16string memo;
-      OrvXmlReadMemo(element, &memo);
-      SetMemo(memo);
-      return 1;
-    }
-    if (Is(name, u"CoordInfo")) {
-      CoordInfo::ReadXml(element);
-      Recompute();
-      return 1;
-    }
-    if (Is(name, u"Flags")) {
-      for (const fields::LayerFlagField& field : fields::kLayerFlags)
-        if (const COXAttribute* a = element->FindAttributeNoCase(field.name)) this->*field.member = QyXmlAttrInt(a);
-      return 1;
-    }
-    if (Is(name, u"LayerImage")) {
-      ReadLayerImageXml(element, parser);
+    for (const LayerPart& part : kLayerParts) {
+      if (!Is(name, part.name)) continue;
+      part.read(*this, element, parser);
       return 1;
     }
     for (const fields::KindElement& render : fields::kRenderTexts) {
       if (!Is(name, render.element)) continue;
       m_renderNames[OrvLayerKindSlot(render.kind)] = QyXmlElementText(element);
-      return 1;
-    }
-    if (Is(name, u"ScaleDispControl")) {
-      ScaleDispControl::ReadXml(element, &m_scaleControl);
-      return 1;
-    }
-    if (Is(name, u"OrvKeyList")) {
-      // The file's parameters first (the first of a key wins), then the
-      // ones the layer held under other keys.
-      OrvKeyList held;
-      held.swap(m_keyList);
-      ReadKeyListXml(element);
-      const OrvKeyList read = m_keyList;
-      for (const OrvKeyPair& pair : held) {
-        bool named = false;
-        for (const OrvKeyPair& other : read) named = named || other.key == pair.key;
-        if (!named) m_keyList.push_back(pair);
-      }
       return 1;
     }
   }
@@ -387,37 +388,60 @@ int OrvLayer::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
 
 void OrvLayer::ReadLayerImageXml(const COXParserElement* element, OrvBaseParser* parser) {
   LayerBkImage& image = m_bkImage;
+  // The parts of the layer's image, by the names of their elements.
+  struct ImagePart {
+    const char16_t* name;
+    void (*read)(OrvLayer& layer, LayerBkImage& image, const COXParserElement* element, OrvBaseParser* parser);
+  };
+  static const ImagePart kImageParts[] = {
+      {u"Flags",
+       [](OrvLayer&, LayerBkImage& image, const COXParserElement* e, OrvBaseParser*) {
+         struct ByteField {
+           const char16_t* name;
+           uint8_t LayerBkImage::*field;
+         };
+         static const ByteField kBytes[] = {
+             {u"Disp", &LayerBkImage::Disp}, {u"Level", &LayerBkImage::Level}, {u"Preview", &LayerBkImage::Preview}};
+         for (const ByteField& b : kBytes)
+           if (const COXAttribute* a = e->FindAttributeNoCase(b.name)) image.*b.field = static_cast<uint8_t>(QyXmlAttrInt(a));
+         if (const COXAttribute* a = e->FindAttributeNoCase(u"Color")) {
+           int red = 0, green = 0, blue = 0;
+           QyXmlAttrInt3(a, red, green, blue);
+           image.Color =
+               static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
+         }
+       }},
+      {u"Alpha",
+       [](OrvLayer&, LayerBkImage& image, const COXParserElement* e, OrvBaseParser*) {
+         image.Alpha = QyXmlElementInt(e);
+         image.AlphaOn = 1;
+       }},
+      {u"ColorTP",
+       [](OrvLayer&, LayerBkImage& image, const COXParserElement* e, OrvBaseParser*) {
+         int red = 0, green = 0, blue = 0;
+         QyXmlTextInt3(e, red, green, blue);
+         image.ColorTP = static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
+         image.TransparentOn = 1;
+       }},
+      {u"ImagePath",
+       [](OrvLayer&, LayerBkImage& image, const COXParserElement* e, OrvBaseParser*) {
+         image.ImagePath = QyXmlElementText(e);
+       }},
+      {u"OrvImage",
+       [](OrvLayer& layer, LayerBkImage& image, const COXParserElement* e, OrvBaseParser* parser) {
+         OrvReleaseLayerImage(layer.m_image);
+         layer.m_image = OrvMakeLayerImage();
+         if (OrvBase* embedded = OrvLayerImageObject(layer.m_image))
+           embedded->ReadXml(const_cast<COXParserElement*>(e), parser);
+         image.ImageInLayer = 1;
+       }},
+  };
   ForEachChildElement(element, [&](const COXParserElement* child) {
-    const char16_t* name = child->GetName();
-    if (Is(name, u"Flags")) {
-      struct ByteField {
-        const char16_t* name;
-        uint8_t* field;
-      } bytes[] = {{u"Disp", &image.Disp}, {u"Level", &image.Level}, {u"Preview", &image.Preview}};
-      for (const ByteField& b : bytes)
-        if (const COXAttribute* a = child->FindAttributeNoCase(b.name)) *b.field = static_cast<uint8_t>(QyXmlAttrInt(a));
-      if (const COXAttribute* a = child->FindAttributeNoCase(u"Color")) {
-        int red = 0, green = 0, blue = 0;
-        QyXmlAttrInt3(a, red, green, blue);
-        image.Color = static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
+    for (const ImagePart& part : kImageParts)
+      if (Is(child->GetName(), part.name)) {
+        part.read(*this, image, child, parser);
+        return;
       }
-    } else if (Is(name, u"Alpha")) {
-      image.Alpha = QyXmlElementInt(child);
-      image.AlphaOn = 1;
-    } else if (Is(name, u"ColorTP")) {
-      int red = 0, green = 0, blue = 0;
-      QyXmlTextInt3(child, red, green, blue);
-      image.ColorTP = static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
-      image.TransparentOn = 1;
-    } else if (Is(name, u"ImagePath")) {
-      image.ImagePath = QyXmlElementText(child);
-    } else if (Is(name, u"OrvImage")) {
-      OrvReleaseLayerImage(m_image);
-      m_image = OrvMakeLayerImage();
-      if (OrvBase* embedded = OrvLayerImageObject(m_image))
-        embedded->ReadXml(const_cast<COXParserElement*>(child), parser);
-      image.ImageInLayer = 1;
-    }
   });
 }
 

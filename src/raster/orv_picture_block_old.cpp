@@ -2,7 +2,9 @@
 // 1140-byte head with 24 directory entries of 16 bytes and texts of the
 // version-6 form), version 500 (a 740-byte head, the older 420-byte
 // coordinate block and 16 entries {int32 length, int32 offset} of 8-bit
-// texts) and version 400 (a 96-byte head, the content behind it).
+// texts) and version 400 (a 96-byte head, the content behind it). The
+// settings the heads share are taken by one reader from a table of each
+// setting's offset in each head.
 //
 // A picture that names its content's file keeps the path and leaves the
 // content to be loaded when it is asked for, as the current form does: a
@@ -28,13 +30,16 @@
 
 namespace {
 
-constexpr int kHead600 = 1140;
+// The older heads, newest first; each starts with its own size.
+enum OldHead : uint8_t { kOld600, kOld500, kOld400, kOldHeadCount };
+constexpr int kOldHeadSize[kOldHeadCount] = {1140, 740, 96};
+constexpr int kOldHeadVersion[kOldHeadCount] = {600, 500, 400};
+constexpr int kHead600 = kOldHeadSize[kOld600];
 constexpr int kDirectory600At = 756;
 constexpr int kEntries600 = 24;
-constexpr int kHead500 = 740;
+constexpr int kHead500 = kOldHeadSize[kOld500];
 constexpr int kDirectory500At = 484;
 constexpr int kEntries500 = 16;
-constexpr int kHead400 = 96;
 constexpr int kLegacyCoordSize = 420;
 constexpr int kMark400Record = 932;
 constexpr int kTable600Size = 204;
@@ -47,6 +52,70 @@ void SetOldCode(int* code, int value) {
 
 bool ReadWhole(CFile* file, std::vector<uint8_t>& bytes) {
   return file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
+}
+
+// A setting an older head keeps: its offset in each head (-1 where that
+// version has none, which leaves the setting as the picture has it) and how
+// it is taken from the bytes there.
+struct OldHeadField {
+  int at[kOldHeadCount];
+  void (*take)(OrvPicture& picture, const uint8_t* bytes);
+};
+
+const OldHeadField kOldHeadFields[] = {
+    {{4, 4, 4}, [](OrvPicture& p, const uint8_t* b) { p.Type = orv_le::GetI32(b); }},
+    {{8, 8, 8}, [](OrvPicture& p, const uint8_t* b) { p.Level = orv_le::GetI32(b); }},
+    {{16, 16, 12}, [](OrvPicture& p, const uint8_t* b) { p.Status = orv_le::GetI32(b); }},
+    {{20, 20, 16}, [](OrvPicture& p, const uint8_t* b) { p.Transparent = orv_le::GetI32(b); }},
+    {{24, 24, 32}, [](OrvPicture& p, const uint8_t* b) { p.SuspendRotation = orv_le::GetI32(b); }},
+    {{28, 28, -1}, [](OrvPicture& p, const uint8_t* b) { p.ClearBackground = orv_le::GetI32(b); }},
+    {{32, 32, 20}, [](OrvPicture& p, const uint8_t* b) { p.ImageColor = orv_le::GetU32(b); }},
+    {{36, 36, 24}, [](OrvPicture& p, const uint8_t* b) { p.TpColor = orv_le::GetU32(b); }},
+    {{40, 40, -1}, [](OrvPicture& p, const uint8_t* b) { p.Rotation = orv_le::GetF64(b); }},
+    {{48, 48, 28},
+     [](OrvPicture& p, const uint8_t* b) { p.DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(b)); }},
+    {{52, 52, -1}, [](OrvPicture& p, const uint8_t* b) { p.AlphaFlag = orv_le::GetI32(b); }},
+    {{56, 56, -1}, [](OrvPicture& p, const uint8_t* b) { p.Alpha = orv_le::GetI32(b); }},
+    {{60, -1, -1}, [](OrvPicture& p, const uint8_t* b) { p.NoGDIPlus = b[0]; }},
+    {{61, -1, -1}, [](OrvPicture& p, const uint8_t* b) { p.MemFixMode = b[0]; }},
+};
+
+// Reads the head of the version at the file's position. False when the file
+// does not start with that head there (the caller goes back and tries the
+// next older one); else the picture lets go of its content and takes the
+// settings the head keeps.
+bool TakeOldHead(CFile* file, OldHead form, OrvPicture& picture, std::vector<uint8_t>& head) {
+  head.assign(static_cast<size_t>(kOldHeadSize[form]), 0);
+  if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kOldHeadSize[form]) return false;
+  picture.ReleaseContent();
+  picture.carriedContent.clear();
+  for (const OldHeadField& field : kOldHeadFields)
+    if (field.at[form] >= 0) field.take(picture, head.data() + field.at[form]);
+  return true;
+}
+
+// The stored block of a content of a kind this module does not hold,
+// carried as read; false with the short read's code when the file ends first.
+bool ReadCarried(CFile* file, int64_t length, OrvPicture& picture, int* error) {
+  picture.carriedContent.resize(static_cast<size_t>(length));
+  if (ReadWhole(file, picture.carriedContent)) return true;
+  picture.carriedContent.clear();
+  SetOldCode(error, kOrvErrorShortRead);
+  return false;
+}
+
+bool IsMarkKind(int type) { return type == kOrvPictureScaleBar || type == kOrvPictureCompass; }
+
+// The end of an older block read whole: the picture takes the version it was
+// read in and answers whether it holds something: a path, a content,
+// carried bytes, or a mark that needs none of them.
+int FinishOld(OrvPicture& picture, OldHead form, const OrvBase* content, int* error) {
+  picture.SetDataVersion(kOldHeadVersion[form]);
+  SetOldCode(error, 0);
+  return !picture.OrvBase::GetStoredPathName().empty() || content || !picture.carriedContent.empty() ||
+                 IsMarkKind(picture.Type)
+             ? 1
+             : 0;
 }
 
 bool InsideOf(CFile* file, int64_t at, int64_t length) {
@@ -87,31 +156,15 @@ int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, con
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
   try {
-    std::vector<uint8_t> head(kHead600);
-    if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kHead600) {
+    std::vector<uint8_t> head;
+    if (!TakeOldHead(file, kOld600, *this, head)) {
       SetOldCode(error, kOrvErrorNotProject);
       file->Seek(base, CFile::begin);
       const int read = ReadBinary500(file, error, progress, sourcePath);
       if (read) SetOldCode(error, 0);
       return read;
     }
-    ReleaseContent();
-    carriedContent.clear();
     const uint8_t* h = head.data();
-    Type = orv_le::GetI32(h + 4);
-    Level = orv_le::GetI32(h + 8);
-    Status = orv_le::GetI32(h + 16);
-    Transparent = orv_le::GetI32(h + 20);
-    SuspendRotation = orv_le::GetI32(h + 24);
-    ClearBackground = orv_le::GetI32(h + 28);
-    ImageColor = orv_le::GetU32(h + 32);
-    TpColor = orv_le::GetU32(h + 36);
-    Rotation = orv_le::GetF64(h + 40);
-    DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(h + 48));
-    AlphaFlag = orv_le::GetI32(h + 52);
-    Alpha = orv_le::GetI32(h + 56);
-    NoGDIPlus = h[60];
-    MemFixMode = h[61];
     OrvBlockEntry16 e[kEntries600];
     for (int i = 0; i < kEntries600; ++i) e[i].LoadFrom(h + kDirectory600At + 16 * i);
     auto inside = [&](const OrvBlockEntry16& entry) {
@@ -135,12 +188,7 @@ int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, con
       } else if (OwnsContentOfKind()) {
         // The children's stored blocks of this version are their current
         // block forms: carried as read.
-        carriedContent.resize(static_cast<size_t>(e[2].length));
-        if (!ReadWhole(file, carriedContent)) {
-          carriedContent.clear();
-          SetOldCode(error, kOrvErrorShortRead);
-          return 0;
-        }
+        if (!ReadCarried(file, e[2].length, *this, error)) return 0;
       }
     }
     auto record = [&](const OrvBlockEntry16& entry, int size, std::vector<uint8_t>& bytes) {
@@ -180,7 +228,7 @@ int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, con
     CoordBlock block;
     std::memcpy(&block, h + 64, kCoordBlockSize);
     OrvObjectSetCoordBlock(*this, block);
-    if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) SetType(Type, kOrvPictureReleaseOld);
+    if (IsMarkKind(Type)) SetType(Type, kOrvPictureReleaseOld);
     int64_t end = base + kHead600;
     for (const OrvBlockEntry16& entry : e)
       if (entry.offset > 0 && entry.length > 0 && inside(entry)) end = std::max(end, base + entry.offset + entry.length);
@@ -189,36 +237,19 @@ int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, con
     SetOldCode(error, kOrvErrorShortRead);
     return 0;
   }
-  SetDataVersion(600);
-  SetOldCode(error, 0);
-  const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass;
-  return !OrvBase::GetStoredPathName().empty() || m_content || !carriedContent.empty() || standsAlone ? 1 : 0;
+  return FinishOld(*this, kOld600, m_content, error);
 }
 
 int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath) {
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
   try {
-    std::vector<uint8_t> head(kHead500);
-    if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kHead500) {
+    std::vector<uint8_t> head;
+    if (!TakeOldHead(file, kOld500, *this, head)) {
       file->Seek(base, CFile::begin);
       return ReadBinary400(file, error, progress);
     }
-    ReleaseContent();
-    carriedContent.clear();
     const uint8_t* h = head.data();
-    Type = orv_le::GetI32(h + 4);
-    Level = orv_le::GetI32(h + 8);
-    Status = orv_le::GetI32(h + 16);
-    Transparent = orv_le::GetI32(h + 20);
-    SuspendRotation = orv_le::GetI32(h + 24);
-    ClearBackground = orv_le::GetI32(h + 28);
-    ImageColor = orv_le::GetU32(h + 32);
-    TpColor = orv_le::GetU32(h + 36);
-    Rotation = orv_le::GetF64(h + 40);
-    DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(h + 48));
-    AlphaFlag = orv_le::GetI32(h + 52);
-    Alpha = orv_le::GetI32(h + 56);
     auto length = [&](int i) { return orv_le::GetI32(h + kDirectory500At + 8 * i); };
     auto at = [&](int i) { return base + orv_le::GetI32(h + kDirectory500At + 8 * i + 4); };
     m_title = NarrowAt(file, at(0), length(0));
@@ -243,16 +274,11 @@ int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, con
         // The palette, the table and the nested project in their older
         // forms: carried as read, and made by their own readers, which know
         // those forms, when they are asked for.
-        carriedContent.resize(static_cast<size_t>(length(2)));
-        if (!ReadWhole(file, carriedContent)) {
-          carriedContent.clear();
-          SetOldCode(error, kOrvErrorShortRead);
-          return 0;
-        }
+        if (!ReadCarried(file, length(2), *this, error)) return 0;
       }
     }
     OrvObjectSetCoordBlock(*this, WidenedBlock(h + 64));
-    if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) SetType(Type, kOrvPictureReleaseOld);
+    if (IsMarkKind(Type)) SetType(Type, kOrvPictureReleaseOld);
     int64_t end = base + kHead500;
     for (int i = 0; i < kEntries500; ++i)
       if (length(i) > 0 && InsideOf(file, at(i), length(i))) end = std::max(end, at(i) + length(i));
@@ -261,31 +287,17 @@ int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, con
     SetOldCode(error, kOrvErrorShortRead);
     return 0;
   }
-  SetDataVersion(500);
-  SetOldCode(error, 0);
-  const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass;
-  return m_content || !carriedContent.empty() || !OrvBase::GetStoredPathName().empty() || standsAlone ? 1 : 0;
+  return FinishOld(*this, kOld500, m_content, error);
 }
 
 int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
   if (!file) return 0;
   try {
-    std::vector<uint8_t> head(kHead400);
-    if (!ReadWhole(file, head) || orv_le::GetI32(head.data()) != kHead400) {
+    std::vector<uint8_t> head;
+    if (!TakeOldHead(file, kOld400, *this, head)) {
       SetOldCode(error, kOrvErrorNotProject);
       return 0;
     }
-    ReleaseContent();
-    carriedContent.clear();
-    const uint8_t* h = head.data();
-    Type = orv_le::GetI32(h + 4);
-    Level = orv_le::GetI32(h + 8);
-    Status = orv_le::GetI32(h + 12);
-    Transparent = orv_le::GetI32(h + 16);
-    ImageColor = orv_le::GetU32(h + 20);
-    TpColor = orv_le::GetU32(h + 24);
-    DispParams.BitMask = static_cast<uint8_t>(orv_le::GetI32(h + 28));
-    SuspendRotation = orv_le::GetI32(h + 32);
     if (Type == kOrvPictureImage) {
       auto* image = new OrvImage();
       if (!image->LoadLegacyV4(file, error, progress)) {
@@ -300,7 +312,7 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
         return 0;
       }
       m_content = metafile;
-    } else if (Type == kOrvPictureScaleBar || Type == kOrvPictureCompass) {
+    } else if (IsMarkKind(Type)) {
       std::vector<uint8_t> mark(kMark400Record);
       if (!ReadWhole(file, mark)) {
         SetOldCode(error, kOrvErrorShortRead);
@@ -322,7 +334,7 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
     SetOldCode(error, kOrvErrorShortRead);
     return 0;
   }
-  SetDataVersion(400);
+  SetDataVersion(kOldHeadVersion[kOld400]);
   SetOldCode(error, 0);
   return 1;
 }

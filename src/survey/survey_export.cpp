@@ -7,6 +7,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "exchange/exchange_formats.h"
 #include "exchange/kml_export.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_split_path.h"
@@ -90,7 +91,7 @@ std::u16string MakeExportBaseName(OrvLayer* layer, int64_t nowMs) {
 int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t nowMs) {
   if (!layer) return 0;
   OrvMgr* project = OrvFindMgrById(layer->GetOwnerProjectId());
-  const std::u16string path = MakeExportBaseName(layer, nowMs) + u".kml";
+  const std::u16string path = MakeExportBaseName(layer, nowMs) + ExchangeExtension(ExchangeFormatId::kKml);
   if (!project) return ReportSave(0, path, message);
   // KML holds longitudes and latitudes; a layer in paper millimetres has
   // none, and converting its millimetres as if they were plane coordinates
@@ -116,7 +117,7 @@ int SaveSurveyKml(OrvLayer* layer, std::u16string& message, int bits, int64_t no
 
 int SaveSurveyShp(OrvLayer* layer, std::u16string& message, int64_t nowMs) {
   if (!layer) return 0;
-  const std::u16string path = MakeExportBaseName(layer, nowMs) + u".shp";
+  const std::u16string path = MakeExportBaseName(layer, nowMs) + ExchangeExtension(ExchangeFormatId::kShapefile);
   // A Shapefile of points needs a point: the user is told why none is made.
   if (layer->GetCount(kOrvKindPoint, 0) == 0) {
     message += kNoPointsShpRefusal;

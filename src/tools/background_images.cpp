@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "exchange/exchange_formats.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
@@ -67,7 +68,7 @@ void BkImageList::AddImages(const std::vector<std::u16string>& paths, std::u16st
     if (!image.LoadFileByType(path, &status, 0, nullptr)) {
       // A file the list cannot take is named, never dropped without a word.
       if (message)
-        *message += path + (plat::EqualIgnoreCase(QySplitPath(path).Ext(), u".shp")
+        *message += path + (ExchangeIs(path, ExchangeFormatId::kShapefile)
                                 ? u" シェープファイルは背景画像として登録できません（ここに登録できるのは座標付きの画像ファイルだけです）\r\n"
                                 : u" 画像ファイルとして読み込めないため登録できません\r\n");
       continue;
@@ -131,7 +132,7 @@ int RegisterTileImage(OrvWaiLayer* layer, const std::u16string& tilePath, const 
   OrvImage image;
   if (!image.OpenFile(tilePath, nullptr, nullptr)) return 0;
   const QySplitPath parts(tilePath);
-  image.SetCompress(plat::EqualIgnoreCase(parts.Ext(), u".jpg") ? 1 : 0);
+  image.SetCompress(ExchangeIs(tilePath, ExchangeFormatId::kJpeg) ? 1 : 0);
   CoordBlock block = image.GetBlock();
   SetLonLatCorners(&block, std::min(rect.x1, rect.x2), std::min(rect.y1, rect.y2), std::max(rect.x1, rect.x2),
                    std::max(rect.y1, rect.y2));

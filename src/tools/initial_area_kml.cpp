@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/exchange_formats.h"
 #include "exchange/kml_read.h"
 #include "foundation/qy_rect.h"
-#include "foundation/qy_split_path.h"
 #include "foundation/qy_unzip.h"
 #include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
@@ -19,7 +19,7 @@
 int ReadKmlArea(const std::u16string& path, LonLatRect* area, std::u16string* messages) {
   std::u16string kmlPath = path;
   QyUnzip unzip(1);  // deletes what it extracted when it goes
-  if (project_def::SameText(QySplitPath(path).Ext(), u".kmz")) {
+  if (ExchangeIs(path, ExchangeFormatId::kKmz)) {
     kmlPath.clear();
     std::vector<std::u16string> names;
     if (unzip.Open(path) <= 0) return 0;

@@ -5,8 +5,8 @@
 #include "core/orv_bookmark.h"
 #include "crs/epsg_crs_info.h"
 #include "crs/coord_info.h"
+#include "exchange/exchange_formats.h"
 #include "exchange/layer_extent.h"
-#include "foundation/qy_split_path.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_wformat.h"
@@ -29,12 +29,6 @@ constexpr int kKindFlagImage = 17;
 // Load status bits: the image placed by its own georeference, its datum read.
 constexpr int kGeoreferenced = 0x1000;
 constexpr int kDatumRead = 0x2000;
-
-bool HasExtension(const std::u16string& ext, std::initializer_list<const char16_t*> list) {
-  for (const char16_t* candidate : list)
-    if (project_def::SameText(ext, candidate)) return true;
-  return false;
-}
 
 // The image's own placement when it has one a new project is made in: a
 // plane rectangular zone from its GeoTIFF keys or its world file. A world
@@ -130,18 +124,23 @@ int CNewPrjDlg::ProjectExtent(OrvMgr& project, QyDRect& extent) {
 }
 
 int CNewPrjDlg::ImportCad(OrvMgr& project, const std::u16string& path, ProjectToolHost& host) {
-  const QySplitPath parts(path);
   CoordInfo base;
   base.SetCoordType(kCoordPaper);
   base.SetDatum(kJgd2011);
   QyDRect extent{};
   int count = 0;
-  if (HasExtension(parts.Ext(), {u".tif", u".jpg", u".png", u".pdf"})) {
-    count = ImportImage(project, path, kei, base, extent, host);
-  } else if (HasExtension(parts.Ext(), {u".dxf", u".dwg"})) {
-    count = ImportDrawing(project, path, base, extent, host);
-  } else if (HasExtension(parts.Ext(), {u".sfc", u".p21"})) {
-    count = ImportSxf(project, path, base, extent, host);
+  switch (ExchangeImportOf(path)) {
+    case ExchangeImport::kPicture:
+      count = ImportImage(project, path, kei, base, extent, host);
+      break;
+    case ExchangeImport::kDrawing:
+      count = ImportDrawing(project, path, base, extent, host);
+      break;
+    case ExchangeImport::kSxfDrawing:
+      count = ImportSxf(project, path, base, extent, host);
+      break;
+    default:
+      break;
   }
   if (count <= 0) return 0;
   SetLayerExtentAround(base, extent);

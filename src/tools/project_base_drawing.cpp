@@ -4,7 +4,7 @@
 #include "crs/coord_info.h"
 #include "exchange/cad/cad_converter.h"
 #include "exchange/cad/dxf_project_import.h"
-#include "foundation/qy_split_path.h"
+#include "exchange/exchange_formats.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_wformat.h"
 #include "project/orv_mgr.h"
@@ -28,7 +28,7 @@ constexpr double kBaseScale = 1000;
 int CNewPrjDlg::ImportDrawing(OrvMgr& project, const std::u16string& path, CoordInfo& base, QyDRect& extent,
                               ProjectToolHost& host) {
   const int zone = kei > 0 ? kei : 0;
-  const bool dwg = project_def::SameText(QySplitPath(path).Ext(), u".dwg");
+  const bool dwg = ExchangeIs(path, ExchangeFormatId::kDwg);
   TempFileList temporary;
   std::u16string drawing = path;
   if (dwg) {

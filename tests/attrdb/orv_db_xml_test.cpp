@@ -2,7 +2,9 @@
 // read back equals the original and writes the same document again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,6 +154,68 @@ TEST(OrvDbXml, TypeAndAlignmentNames) {
   EXPECT_EQ(std::u16string(OrvDbAlignName(7)), u"LEFT");
   EXPECT_EQ(OrvDbAlignFromName(u"center"), 1);
   EXPECT_EQ(OrvDbAlignFromName(u"x"), 0);
+}
+
+// The other link form and the field parts the first table leaves out: an
+// ADO link, a ranked field, a tail, the key bytes and the hidden switches.
+TEST(OrvDbXml, AnAdoLinkRanksTailsAndKeysReadBackAndWriteTheSameDocument) {
+  TestScratch scratch;
+  OrvDb table;
+  OrvAdoLink link;
+  link.Mode = 1;
+  link.Connect = u"DSN=survey;PWD=secret;";
+  link.User = u"ann";
+  link.SQL = u"SELECT * FROM p WHERE a < 3";
+  link.TableName = u"p";
+  link.ProcName = u"proc";
+  table.SetAdoLink(link, 1, 1);
+  table.AddFieldNamed(kOrvFieldReal, u"height", 1, 1);
+  OrvDbField* height = table.GetField(0);
+  std::u16string tail = u"m";
+  std::copy(tail.begin(), tail.end(), height->Tail);
+  height->TailHide = 0;
+  height->DispKeyF = 1, height->DispKeyB = 2, height->RenderKey = 3;
+  height->AttachKey = 5, height->SearchKey = 6, height->Qdisp = 7, height->Lock = 1;
+  height->Hide[1] = 1, height->Hide[2] = 1, height->Hide[3] = 1;
+  height->FieldSize = 12, height->ModeEx = 3;
+  OrvRankDef rank;
+  const std::u16string ref = u"class";
+  std::memcpy(rank.head, ref.data(), ref.size() * sizeof(char16_t));
+  for (int i = 0; i < 2; ++i) {
+    std::array<uint8_t, 24> entry{};
+    const int32_t value = 10 + i;
+    const double from = i * 1.5, to = i * 1.5 + 1.5;
+    std::memcpy(entry.data(), &value, 4);
+    std::memcpy(entry.data() + 8, &from, 8);
+    std::memcpy(entry.data() + 16, &to, 8);
+    rank.ranks.push_back(entry);
+  }
+  rank.SetCount(2);
+  height->SetRankDef(&rank);
+  int code = -1;
+  ASSERT_EQ(table.SaveXmlFile(scratch.Wide("ado.ndvex"), &code, 0, 0), 1);
+  const std::string text = TestScratch::ReadFile(scratch.Path("ado.ndvex"));
+  EXPECT_NE(text.find("<ADOLink"), std::string::npos);
+  EXPECT_NE(text.find("<FieldRank"), std::string::npos);
+
+  OrvDb back;
+  ASSERT_EQ(back.ReadXmlPath(scratch.Wide("ado.ndvex"), 0, 0, nullptr), 1);
+  EXPECT_EQ(back.GetAdoLink().Mode, 1);
+  EXPECT_EQ(back.GetAdoLink().User, u"ann");
+  EXPECT_EQ(back.GetAdoLink().SQL, link.SQL);
+  EXPECT_EQ(back.GetAdoLink().TableName, u"p");
+  EXPECT_EQ(back.GetAdoLink().ProcName, u"proc");
+  ASSERT_EQ(back.GetFieldCount(), 1);
+  const OrvDbField* read = back.GetField(0);
+  EXPECT_EQ(std::u16string(read->Tail), u"m");
+  EXPECT_EQ(read->TailHide, 0);
+  EXPECT_EQ(read->SearchKey, 6);
+  EXPECT_EQ(read->Hide[3], 1);
+  EXPECT_EQ(read->FieldSize, 12);
+  ASSERT_NE(read->rankDef, nullptr);
+  EXPECT_EQ(read->rankDef->ranks.size(), 2u);
+  ASSERT_EQ(back.SaveXmlFile(scratch.Wide("again.ndvex"), &code, 0, 0), 1);
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("again.ndvex")), text) << "the copy writes the same document";
 }
 
 }  // namespace

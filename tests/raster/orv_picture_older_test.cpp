@@ -176,4 +176,78 @@ TEST(OrvPictureOlder, Version400MarksAndHeadsOfNoLayout) {
   EXPECT_EQ(error, 1002);
 }
 
+// Every setting an older head keeps, at its offset in each version's head
+// (-1 where the version has none): distinct values written where the
+// layouts put them come back in their fields, and a setting a version lacks
+// keeps the value the picture had.
+struct OlderHeadField {
+  const char* name;
+  int at[3];  // in the heads of versions 600, 500 and 400
+  int width;  // 1, 4 or 8 (a double)
+  double (*get)(const OrvPicture&);
+};
+
+const OlderHeadField kOlderHeadFields[] = {
+    {"Level", {8, 8, 8}, 4, [](const OrvPicture& p) { return double(p.Level); }},
+    {"Status", {16, 16, 12}, 4, [](const OrvPicture& p) { return double(p.Status); }},
+    {"Transparent", {20, 20, 16}, 4, [](const OrvPicture& p) { return double(p.Transparent); }},
+    {"SuspendRotation", {24, 24, 32}, 4, [](const OrvPicture& p) { return double(p.SuspendRotation); }},
+    {"ClearBackground", {28, 28, -1}, 4, [](const OrvPicture& p) { return double(p.ClearBackground); }},
+    {"ImageColor", {32, 32, 20}, 4, [](const OrvPicture& p) { return double(p.ImageColor); }},
+    {"TpColor", {36, 36, 24}, 4, [](const OrvPicture& p) { return double(p.TpColor); }},
+    {"Rotation", {40, 40, -1}, 8, [](const OrvPicture& p) { return p.Rotation; }},
+    {"BitMask", {48, 48, 28}, 4, [](const OrvPicture& p) { return double(p.DispParams.BitMask); }},
+    {"AlphaFlag", {52, 52, -1}, 4, [](const OrvPicture& p) { return double(p.AlphaFlag); }},
+    {"Alpha", {56, 56, -1}, 4, [](const OrvPicture& p) { return double(p.Alpha); }},
+    {"NoGDIPlus", {60, -1, -1}, 1, [](const OrvPicture& p) { return double(p.NoGDIPlus); }},
+    {"MemFixMode", {61, -1, -1}, 1, [](const OrvPicture& p) { return double(p.MemFixMode); }},
+};
+
+TEST(OrvPictureOlder, EveryVersionTakesTheSettingsItsHeadKeepsAndLeavesTheOthers) {
+  const int sizes[3] = {1140, 740, 96};
+  for (int version = 0; version < 3; ++version) {
+    Bytes head(static_cast<size_t>(sizes[version]), 0);
+    Put32(head, 0, sizes[version]);
+    Put32(head, 4, version < 2 ? kOrvPictureDb : kOrvPictureScaleBar);
+    int n = 0;
+    for (const OlderHeadField& field : kOlderHeadFields) {
+      ++n;
+      const int at = field.at[version];
+      if (at < 0) continue;
+      if (field.width == 8) orv_le::PutF64(head.data() + at, 10.25 * n);
+      else if (field.width == 1) head[static_cast<size_t>(at)] = static_cast<uint8_t>(n);
+      else Put32(head, static_cast<size_t>(at), n);
+    }
+    if (version == 0) {
+      const Bytes path = Wide(u"table.ndv");
+      Put32(head, 756 + 16 * 1, static_cast<int32_t>(path.size()));
+      Put32(head, 756 + 16 * 1 + 4, 9);
+      Put32(head, 756 + 16 * 1 + 8, static_cast<int32_t>(head.size()));
+      head.insert(head.end(), path.begin(), path.end());
+    } else if (version == 1) {
+      const std::string path = "table.ndv";
+      Put32(head, 484 + 8 * 1, static_cast<int32_t>(path.size()));
+      Put32(head, 484 + 8 * 1 + 4, static_cast<int32_t>(head.size()));
+      head.insert(head.end(), path.begin(), path.end());
+    } else {
+      Bytes mark(932, 0);
+      Put32(mark, 0, 420);
+      head.insert(head.end(), mark.begin(), mark.end());
+    }
+    OrvPicture picture, untouched;
+    int error = -1;
+    ASSERT_EQ(Read(picture, head, &error), 1) << sizes[version];
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(picture.GetDataVersion(), 600 - 100 * version);
+    EXPECT_EQ(picture.Type, version < 2 ? kOrvPictureDb : kOrvPictureScaleBar);
+    n = 0;
+    for (const OlderHeadField& field : kOlderHeadFields) {
+      ++n;
+      const int at = field.at[version];
+      const double expected = at < 0 ? field.get(untouched) : field.width == 8 ? 10.25 * n : n;
+      EXPECT_EQ(field.get(picture), expected) << field.name << " of the head of " << sizes[version];
+    }
+  }
+}
+
 }  // namespace

@@ -10,8 +10,8 @@
 #include "attrdb/orv_db.h"
 #include "exchange/basemap/ntxgml_class_table.h"
 #include "exchange/basemap/ntxgml_feature_reader.h"
+#include "exchange/exchange_formats.h"
 #include "foundation/qy_progress.h"
-#include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "net/qy_xml_reader.h"
 #include "platform/plat_utf8.h"
@@ -49,7 +49,7 @@ int NtxgmlImport::ImportPath(const std::u16string& path, QyProgress* progress) {
   progressDenominator_ = (error ? 1.0 : static_cast<double>(size)) * 1.1;
   if (progressDenominator_ <= 0) progressDenominator_ = 1.0;
 
-  if (NtxgmlSameNoCase(QySplitPath(path).Ext(), u".shp")) return ImportShapefile(path, progress);
+  if (ExchangeIs(path, ExchangeFormatId::kShapefile)) return ImportShapefile(path, progress);
 
   BuildElementMap();
   InitAttributeNames();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "exchange/exchange_formats.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -192,10 +193,7 @@ int SxfImport::Read(const std::u16string& path, const std::u16string& errorListP
 }
 
 int SxfImport::ReadFile(const std::u16string& path, const std::u16string& errorListPath, QyProgress* progress) {
-  std::u16string extension = QySplitPath(path).Ext();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
-  isAp202 = extension == u".p21" ? 1 : 0;
+  isAp202 = ExchangeIs(path, ExchangeFormatId::kSxfP21) ? 1 : 0;
   if (!LoadLibrary(isAp202)) return 0;
 
   pointStore = std::make_unique<QyDataBufFile<_FPOINT>>();
