@@ -18,6 +18,9 @@
 #include "app/gui/command_pad_dlg.h"
 #include <QComboBox>
 #include "app/gui/velunor_dlg.h"
+#include "app/gui/qt_message_box.h"
+#include <QLabel>
+#include <QStyle>
 #include "app/gui/zq_status_bar.h"
 #include "app/status_panes.h"
 #include "app/split_node.h"
@@ -262,6 +265,53 @@ TEST_F(MainDialog, TheStartUpSlotsAnswerForTheDialogThatStands) {
   EXPECT_EQ(ExpandCommandToken(u"%CurItemUid%"), pane.GetCurrentUid());
   dialog.reset();
   absent();
+}
+
+// A popup notice over the main dialog shows the icon its flags select
+// (none without icon bits, information for any other value), as its small
+// window icon too, left of its text.
+TEST_F(MainDialog, PopupNoticesShowTheIconOfTheirFlags) {
+  auto dialog = Open(1000, 700);
+  PopupNoticePresenter previous = SetPopupNoticePresenter(QtPopupNoticePresenter());
+  struct Case {
+    unsigned flags;
+    int icon;  // a QStyle::StandardPixmap, or -1 for none
+  } cases[] = {{0, -1},
+               {mb::kOk, -1},
+               {mb::kIconHand, QStyle::SP_MessageBoxCritical},
+               {mb::kIconQuestion, QStyle::SP_MessageBoxQuestion},
+               {mb::kIconExclamation, QStyle::SP_MessageBoxWarning},
+               {mb::kIconInformation, QStyle::SP_MessageBoxInformation},
+               {0x50, QStyle::SP_MessageBoxInformation},
+               {mb::kYesNo | mb::kIconQuestion, QStyle::SP_MessageBoxQuestion}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(ShowPopupNotice(u"杭番号を保存しました", c.flags, 7), 1);
+    QLabel* notice = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "PopupNotice" && top->isVisible()) notice = qobject_cast<QLabel*>(top);
+    ASSERT_NE(notice, nullptr) << c.flags;
+    EXPECT_EQ(notice->text(), QString::fromUtf16(u"杭番号を保存しました"));
+    auto* icon = notice->findChild<QLabel*>("PopupNoticeIcon");
+    if (c.icon < 0) {
+      EXPECT_EQ(icon, nullptr) << c.flags;
+      EXPECT_TRUE(notice->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey() ||
+                  notice->windowIcon().isNull());
+    } else {
+      ASSERT_NE(icon, nullptr) << c.flags;
+      const QImage expected = QApplication::style()
+                                  ->standardIcon(static_cast<QStyle::StandardPixmap>(c.icon))
+                                  .pixmap(32, 32)
+                                  .toImage();
+      EXPECT_EQ(icon->pixmap().toImage(), expected) << c.flags;
+      EXPECT_EQ(notice->windowIcon().pixmap(32, 32).toImage(), expected) << c.flags;
+      // The icon stands inside the box, left of the text.
+      EXPECT_TRUE(notice->rect().contains(icon->geometry())) << c.flags;
+      EXPECT_GE(notice->contentsRect().left() + notice->margin(), icon->geometry().right()) << c.flags;
+    }
+    notice->close();
+    QApplication::processEvents();
+  }
+  SetPopupNoticePresenter(previous);
 }
 
 TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {
