@@ -300,7 +300,15 @@ bool QyDialogBase::OnInitDialog() {
 int QyDialogBase::DoModal() {
   if (!BuildFromTemplate()) return -1;
   Revive();
+  initialising_ = true;
   OnInitDialog();
+  initialising_ = false;
+  // A dialog that ended during its initialisation is never shown.
+  if (endedInInit_) {
+    endedInInit_ = false;
+    DestroyWindow();
+    return result();
+  }
   if (placementMode_ >= 0) {
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = over ? over->frameGeometry()
@@ -328,7 +336,10 @@ bool QyDialogBase::Create(unsigned templateId, QWidget* parent) {
   return true;
 }
 
-void QyDialogBase::EndDialog(int result) { QDialog::done(result); }
+void QyDialogBase::EndDialog(int result) {
+  if (initialising_) endedInInit_ = true;
+  QDialog::done(result);
+}
 
 void QyDialogBase::OnOK() {
   if (!UpdateData(true)) return;

@@ -105,6 +105,7 @@ class QyDialogBase : public QDialog, public plat::Window {
   // Modal run: the window is built, OnInitDialog runs, the dialog shows and
   // waits; afterwards the window is destroyed (placement saved). Answers the
   // value given to EndDialog (IDOK, IDCANCEL, ...), -1 without a template.
+  // A dialog whose OnInitDialog calls EndDialog ends with that value unshown.
   int DoModal();
   // Modeless creation from the template and show; false without a template.
   bool Create(unsigned templateId, QWidget* parent = nullptr);
@@ -155,6 +156,7 @@ class QyDialogBase : public QDialog, public plat::Window {
   int fontFlags_ = 0;
   bool shown_ = false;
   bool built_ = false;
+  bool initialising_ = false, endedInInit_ = false;
   bool layoutEnabled_ = false;
   QyDynamicLayout layout_;
   QFont mainFont_, labelFont_;
