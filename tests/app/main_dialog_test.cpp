@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -311,6 +312,42 @@ TEST_F(MainDialog, PopupNoticesShowTheIconOfTheirFlags) {
     notice->close();
     QApplication::processEvents();
   }
+  SetPopupNoticePresenter(previous);
+}
+
+// WM_COMMAND 101-300 shows a box "Button <id>" with the information icon;
+// ids around the range show nothing, and 3199 copies the last notice.
+TEST_F(MainDialog, CommandsOfTheButtonRangeNameThemselves) {
+  auto dialog = Open(1000, 700);
+  std::vector<unsigned> flags;
+  const MessageBoxPresenter recording = SetMessageBoxPresenter([&](const MessageBoxRequest& r) {
+    messages.push_back(r.text);
+    flags.push_back(r.flags);
+    return mb::kIdOk;
+  });
+  struct Case {
+    int id;
+    const char16_t* box;  // null: none
+  } const cases[] = {{100, nullptr}, {101, u"Button 101"}, {222, u"Button 222"}, {300, u"Button 300"}, {301, nullptr}};
+  for (const Case& c : cases) {
+    messages.clear();
+    flags.clear();
+    dialog->SendMessage(plat::WM_COMMAND, static_cast<plat::WPARAM>(c.id), 0);
+    if (c.box == nullptr) {
+      EXPECT_TRUE(messages.empty()) << c.id;
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u) << c.id;
+    EXPECT_EQ(messages[0], c.box);
+    EXPECT_EQ(flags[0] & mb::kIconMask, mb::kIconInformation);
+    EXPECT_EQ(flags[0] & mb::kButtonMask, mb::kOk);
+  }
+  SetMessageBoxPresenter(recording);
+  const PopupNoticePresenter previous = SetPopupNoticePresenter(nullptr);
+  ASSERT_EQ(ShowPopupNotice(u"杭 No.12 を保存しました", 0, 7), 1);
+  QGuiApplication::clipboard()->clear();
+  dialog->SendMessage(plat::WM_COMMAND, 3199, 0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"杭 No.12 を保存しました"));
   SetPopupNoticePresenter(previous);
 }
 
