@@ -19,6 +19,9 @@
 #include "app/gui/command_pad_dlg.h"
 #include <QComboBox>
 #include "app/gui/velunor_dlg.h"
+#include "app/gui/app_excel_report.h"
+#include "foundation/qy_progress.h"
+#include "survey/gui/db_load_excel_dlg.h"
 #include "app/gui/qt_message_box.h"
 #include <QLabel>
 #include <QStyle>
@@ -349,6 +352,21 @@ TEST_F(MainDialog, CommandsOfTheButtonRangeNameThemselves) {
   dialog->SendMessage(plat::WM_COMMAND, 3199, 0);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"杭 No.12 を保存しました"));
   SetPopupNoticePresenter(previous);
+}
+
+// The progress of an outside table's read: the bar in pane 1 and the text
+// in pane 0 while it runs, the bar gone once it ended; Escape asks first.
+TEST_F(MainDialog, AnOutsideTablesReadShowsItsProgressInTheStatusBar) {
+  auto dialog = Open(1000, 700);
+  std::unique_ptr<QyProgress> progress = BeginOutsideTableProgress(kLoadTableProgressFlags, u"調査.xlsx:地点");
+  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneText(0), QString::fromUtf16(u"調査.xlsx:地点"));
+  EXPECT_EQ(progress->OnProgress(0.5), 0);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1)->value(), 50);
+  progress->End();
+  EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneText(0), QString());
 }
 
 TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {

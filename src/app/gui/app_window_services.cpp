@@ -60,7 +60,7 @@ void VelunorInstallWindowServices() {
   // The attribute table dialog saves its table through the spreadsheet driver.
   SetAttrDbTableWriter(&WriteAttrDbTable);
   // Its load button reads workbooks and Access tables.
-  SetAttrDbTableReader({&ListOutsideTables, &ReadOutsideTable});
+  SetAttrDbTableReader({&ListOutsideTables, &ReadOutsideTable, &BeginOutsideTableProgress});
   // The attribute table's clipboard and drag formats have their numbers
   // from the start.
   RegisterAttrTableClipboardFormats();
