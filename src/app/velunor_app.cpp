@@ -169,11 +169,20 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   if (admin_) QyTrace(u"start: administrator");
 
   // A new executable staged beside this one replaces it: the updater waits
-  // for this run to end and starts the program again.
+  // for this run to end and starts the program again. One run at a time
+  // starts it, under the update guard.
   std::u16string refusal;
-  if (!options_.wait && UpdateStagedModules(programPath_, commandLine_, false, &refusal)) {
-    QyTrace(u"start: ended for the module update");
-    return 0;
+  if (UpdateStagedModules(programPath_, commandLine_, true, &refusal)) {
+    const std::unique_ptr<plat::LockFile> updateGuard = TakeInstanceGuard(kUpdateGuardName);
+    if (!updateGuard) {
+      QyTrace(u"start: update guard held by another instance");
+      VelunorMessageBox(u"既に Velunor Ver2 が起動しています", mb::kOk | mb::kIconInformation);
+      return 0;
+    }
+    if (UpdateStagedModules(programPath_, commandLine_, false, &refusal)) {
+      QyTrace(u"start: ended for the module update");
+      return 0;
+    }
   }
   if (!refusal.empty()) VelunorMessageBox(refusal, mb::kOk | mb::kIconExclamation);
 

@@ -44,6 +44,8 @@ class AppShell {
 class CVelunorApp {
  public:
   static constexpr char16_t kAppName[] = u"Velunor2";
+  // The guard under which a run starts the update of a staged executable.
+  static constexpr char16_t kUpdateGuardName[] = u"Velunor V20";
   static constexpr char16_t kRegistryKey[] = u"Brevix";
 
   // The newest application object becomes the one GetVelunorApp returns.

@@ -1,12 +1,15 @@
 #include "mapview/attribute_tips.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "core/orv_base.h"
 #include "platform/plat_fs.h"
+#include "raster/orv_image.h"
 
 namespace {
 
@@ -79,6 +82,35 @@ int TipScaleLimit(const OrvBase* owner, double scale) {
   if (minimum > 0 && minimum < scale) return -1;
   if (maximum > 0 && maximum > scale) return -1;
   return 0;
+}
+
+void TipImageReducedSize(int limit, int* width, int* height) {
+  if (limit <= 0 || (*width <= limit && *height <= limit) || *width <= 0 || *height <= 0) return;
+  const long long w = *width, h = *height;
+  long long newWidth = limit, newHeight = h * limit / w;
+  if (newHeight > limit) {
+    newHeight = limit;
+    newWidth = w * limit / h;
+  }
+  *width = static_cast<int>(std::max(1LL, newWidth));
+  *height = static_cast<int>(std::max(1LL, newHeight));
+}
+
+int ReduceTipImages(const OrvBase* owner, int dpi, const std::vector<std::u16string>& files) {
+  constexpr int kSmoothResize = 1;
+  const int limit = Scaled(owner, u"AttrTipMaxImageSize", 48, dpi);
+  int reduced = 0;
+  for (const std::u16string& file : files) {
+    OrvImage image;
+    int code = 0;
+    if (image.OpenFile(file, &code, nullptr) <= 0) continue;
+    int width = image.GetWidth(), height = image.GetHeight();
+    TipImageReducedSize(limit, &width, &height);
+    if (width == image.GetWidth() && height == image.GetHeight()) continue;
+    std::unique_ptr<OrvImage> smaller(image.Resize(width, height, kSmoothResize, nullptr));
+    if (smaller && smaller->SaveFile(file, &code, nullptr) > 0) ++reduced;
+  }
+  return reduced;
 }
 
 std::u16string DefaultTipTemplate(OrvDb* table, bool tableForm) {

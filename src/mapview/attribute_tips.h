@@ -72,6 +72,17 @@ std::u16string DefaultTipTemplate(OrvDb* table, bool tableForm);
 MapTipWindow::Look ReadTipLook(const OrvBase* owner, int dpi, bool tableForm, uint32_t tooltipBack,
                                uint32_t tooltipText);
 
+// The size an image of width x height gets in a tip whose longest side is
+// at most the limit: the width becomes the limit and the height follows,
+// and when that height still exceeds the limit the height becomes it and
+// the width follows (integer arithmetic). Unchanged when neither side
+// exceeds the limit or the limit is not above 0.
+void TipImageReducedSize(int limit, int* width, int* height);
+// Scales every image file that exceeds the owner's "AttrTipMaxImageSize"
+// (48 px at 96 DPI) down to that size (smooth resampling) and saves it over
+// itself; the number of files scaled.
+int ReduceTipImages(const OrvBase* owner, int dpi, const std::vector<std::u16string>& files);
+
 // The link kind of a value cell: 0 plain text, 1 a file, 2 a web address, 3
 // a BLOB's stored link.
 int TipLinkKind(bool relation, const std::u16string& raw, const std::u16string& link);

@@ -44,6 +44,10 @@ MapCtrlView::~MapCtrlView() {
 
 int MapCtrlView::WindowExists() const { return host != nullptr && host->WindowExists() ? 1 : 0; }
 
+void MapCtrlView::HideAttrTip() {
+  if (host != nullptr) host->HideAttrTip();
+}
+
 int MapCtrlView::GetDpi() const {
   const int dpi = host != nullptr ? host->GetScreenDpi() : 96;
   return dpi > 0 ? dpi : 96;

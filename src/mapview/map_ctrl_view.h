@@ -68,6 +68,8 @@ class MapCtrlView {
   MapViewHost* GetHost() const { return host; }
   int WindowExists() const;
   int GetDpi() const;
+  // Hides the view's attribute tip (through its host).
+  void HideAttrTip();
 
   // ---- View operations ----
   int IsAttached() const;

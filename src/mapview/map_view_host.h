@@ -140,6 +140,8 @@ class MapViewHost {
   // (0x00BBGGRR), in the interface font at 1.5 times its size; and its end.
   virtual void ShowToolBalloon(int /*x*/, int /*y*/, const std::u16string& /*text*/, unsigned /*colour*/) {}
   virtual void HideToolBalloon() {}
+  // Hides the view's attribute tip, whatever its auto-hide flag.
+  virtual void HideAttrTip() {}
 };
 
 // The paint-cancel button shown while a direct paint runs. Start is called

@@ -255,6 +255,7 @@ int MapViewTips::ShowObjectTip(int sx, int sy, const std::u16string& text, const
   std::u16string css;
   if (owner != nullptr && LoadTipTemplateFile(owner->GetParam(u"AttrTipCss"), project, &css))
     window_->SetStyleSheet(css);
+  ReduceTipImages(owner, ScreenDpi(), images);
   window_->SetTempFiles(images);
   window_->SetAutoHide(owner == nullptr || owner->GetParamInt(u"AttrTipAutoHide", 1) != 0);
   window_->SetDpi(hdpiScale == 1 ? ScreenDpi() : 96);

@@ -158,6 +158,7 @@ void OrvTrackMAttr::Resume() {
 void OrvTrackMAttr::StepBack() {
   if (bandShown) DrawRubber(cursorPoint, 1);
   SetMouseCapture(0);
+  if (view != nullptr) view->HideAttrTip();
   Quit();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -18,6 +19,12 @@
 #include "app/gui/command_pad_dlg.h"
 #include <QComboBox>
 #include "app/gui/velunor_dlg.h"
+#include "app/gui/app_excel_report.h"
+#include "foundation/qy_progress.h"
+#include "survey/gui/db_load_excel_dlg.h"
+#include "app/gui/qt_message_box.h"
+#include <QLabel>
+#include <QStyle>
 #include "app/gui/zq_status_bar.h"
 #include "app/status_panes.h"
 #include "app/split_node.h"
@@ -262,6 +269,104 @@ TEST_F(MainDialog, TheStartUpSlotsAnswerForTheDialogThatStands) {
   EXPECT_EQ(ExpandCommandToken(u"%CurItemUid%"), pane.GetCurrentUid());
   dialog.reset();
   absent();
+}
+
+// A popup notice over the main dialog shows the icon its flags select
+// (none without icon bits, information for any other value), as its small
+// window icon too, left of its text.
+TEST_F(MainDialog, PopupNoticesShowTheIconOfTheirFlags) {
+  auto dialog = Open(1000, 700);
+  PopupNoticePresenter previous = SetPopupNoticePresenter(QtPopupNoticePresenter());
+  struct Case {
+    unsigned flags;
+    int icon;  // a QStyle::StandardPixmap, or -1 for none
+  } cases[] = {{0, -1},
+               {mb::kOk, -1},
+               {mb::kIconHand, QStyle::SP_MessageBoxCritical},
+               {mb::kIconQuestion, QStyle::SP_MessageBoxQuestion},
+               {mb::kIconExclamation, QStyle::SP_MessageBoxWarning},
+               {mb::kIconInformation, QStyle::SP_MessageBoxInformation},
+               {0x50, QStyle::SP_MessageBoxInformation},
+               {mb::kYesNo | mb::kIconQuestion, QStyle::SP_MessageBoxQuestion}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(ShowPopupNotice(u"杭番号を保存しました", c.flags, 7), 1);
+    QLabel* notice = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "PopupNotice" && top->isVisible()) notice = qobject_cast<QLabel*>(top);
+    ASSERT_NE(notice, nullptr) << c.flags;
+    EXPECT_EQ(notice->text(), QString::fromUtf16(u"杭番号を保存しました"));
+    auto* icon = notice->findChild<QLabel*>("PopupNoticeIcon");
+    if (c.icon < 0) {
+      EXPECT_EQ(icon, nullptr) << c.flags;
+      EXPECT_TRUE(notice->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey() ||
+                  notice->windowIcon().isNull());
+    } else {
+      ASSERT_NE(icon, nullptr) << c.flags;
+      const QImage expected = QApplication::style()
+                                  ->standardIcon(static_cast<QStyle::StandardPixmap>(c.icon))
+                                  .pixmap(32, 32)
+                                  .toImage();
+      EXPECT_EQ(icon->pixmap().toImage(), expected) << c.flags;
+      EXPECT_EQ(notice->windowIcon().pixmap(32, 32).toImage(), expected) << c.flags;
+      // The icon stands inside the box, left of the text.
+      EXPECT_TRUE(notice->rect().contains(icon->geometry())) << c.flags;
+      EXPECT_GE(notice->contentsRect().left() + notice->margin(), icon->geometry().right()) << c.flags;
+    }
+    notice->close();
+    QApplication::processEvents();
+  }
+  SetPopupNoticePresenter(previous);
+}
+
+// WM_COMMAND 101-300 shows a box "Button <id>" with the information icon;
+// ids around the range show nothing, and 3199 copies the last notice.
+TEST_F(MainDialog, CommandsOfTheButtonRangeNameThemselves) {
+  auto dialog = Open(1000, 700);
+  std::vector<unsigned> flags;
+  const MessageBoxPresenter recording = SetMessageBoxPresenter([&](const MessageBoxRequest& r) {
+    messages.push_back(r.text);
+    flags.push_back(r.flags);
+    return mb::kIdOk;
+  });
+  struct Case {
+    int id;
+    const char16_t* box;  // null: none
+  } const cases[] = {{100, nullptr}, {101, u"Button 101"}, {222, u"Button 222"}, {300, u"Button 300"}, {301, nullptr}};
+  for (const Case& c : cases) {
+    messages.clear();
+    flags.clear();
+    dialog->SendMessage(plat::WM_COMMAND, static_cast<plat::WPARAM>(c.id), 0);
+    if (c.box == nullptr) {
+      EXPECT_TRUE(messages.empty()) << c.id;
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u) << c.id;
+    EXPECT_EQ(messages[0], c.box);
+    EXPECT_EQ(flags[0] & mb::kIconMask, mb::kIconInformation);
+    EXPECT_EQ(flags[0] & mb::kButtonMask, mb::kOk);
+  }
+  SetMessageBoxPresenter(recording);
+  const PopupNoticePresenter previous = SetPopupNoticePresenter(nullptr);
+  ASSERT_EQ(ShowPopupNotice(u"杭 No.12 を保存しました", 0, 7), 1);
+  QGuiApplication::clipboard()->clear();
+  dialog->SendMessage(plat::WM_COMMAND, 3199, 0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"杭 No.12 を保存しました"));
+  SetPopupNoticePresenter(previous);
+}
+
+// The progress of an outside table's read: the bar in pane 1 and the text
+// in pane 0 while it runs, the bar gone once it ended; Escape asks first.
+TEST_F(MainDialog, AnOutsideTablesReadShowsItsProgressInTheStatusBar) {
+  auto dialog = Open(1000, 700);
+  std::unique_ptr<QyProgress> progress = BeginOutsideTableProgress(kLoadTableProgressFlags, u"調査.xlsx:地点");
+  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneText(0), QString::fromUtf16(u"調査.xlsx:地点"));
+  EXPECT_EQ(progress->OnProgress(0.5), 0);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1)->value(), 50);
+  progress->End();
+  EXPECT_EQ(dialog->GetStatusBar()->PaneProgressBar(1), nullptr);
+  EXPECT_EQ(dialog->GetStatusBar()->PaneText(0), QString());
 }
 
 TEST_F(MainDialog, MissingCommandDefinitionsEndTheDialogWithTheMessage) {

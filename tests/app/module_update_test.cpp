@@ -22,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_instance_guard.h"
+#include "app/velunor_app.h"
 #include "foundation/qy_profile_store.h"
+#include "platform/plat_lock_file.h"
 #include "foundation/qy_profile_values.h"
 #include "../support/run_command.h"
 #include "platform/plat_utf8.h"
@@ -77,6 +80,38 @@ class ModuleUpdate : public ScratchHome {
   }
   std::string program;
 };
+
+// At start-up a staged executable is taken only under the update guard:
+// while another run holds it the start ends with the message and nothing
+// changes; once it is free the update starts and the start ends.
+TEST_F(ModuleUpdate, TheStartUpUpdatesUnderTheUpdateGuardOnly) {
+  QySetProfileFile(scratch.Wide("prog/velunor.ini").c_str());
+  SignStaged(MakeKey("key"));
+  const std::string before = Bytes(program), staged = Bytes(program + "-");
+  auto start = [&] {
+    AppShell shell;
+    CVelunorApp app;
+    const int result = app.InitInstance(u"", shell, plat::FromUtf8(program));
+    app.ExitInstance();
+    QyResetProfileStore();
+    return result;
+  };
+  {
+    auto held = TakeInstanceGuard(CVelunorApp::kUpdateGuardName);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(start(), 0);
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"既に Velunor Ver2 が起動しています");
+  EXPECT_TRUE(fs::exists(program + "-"));
+  EXPECT_FALSE(fs::exists(scratch.Path("prog/bak"))) << "no backup while the guard is held";
+  messages.clear();
+  EXPECT_EQ(start(), 0);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Bytes(scratch.Path("prog/bak/velunor$1")), before);
+  EXPECT_TRUE(Within(10, [&] { return !fs::exists(program + "-"); }));
+  EXPECT_EQ(Bytes(program), staged);
+}
 
 TEST_F(ModuleUpdate, NothingStagedOrOnlyACheck) {
   fs::remove(program + "-");

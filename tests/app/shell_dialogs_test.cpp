@@ -33,6 +33,9 @@
 #include "app/menu_tree_groups.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "../support/test_scratch.h"
+#include <QCheckBox>
 #include "platform/gui/plat_controls.h"
 #include "support/recorded_messages.h"
 
@@ -240,6 +243,149 @@ TEST_F(ShellDialogs, TheLongTextBoxCopiesItsTextAndClosesByItself) {
   });
   EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL) << "closed by its timer";
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("一行目\n二行目"));
+}
+
+// With DONTASK set in the section the caller names the box ends at once
+// with 0 and shows nothing; otherwise its check box 3601 is shown and OK
+// stores its state there. Without a section the check box stays hidden.
+TEST_F(ShellDialogs, TheLongTextBoxsDontAskBoxSkipsItFromThenOn) {
+  CMsgBoxDlg::RegisterTemplate();
+  QyWriteProfileInt(u"StakeNotice", u"DONTASK", 1);
+  {
+    CMsgBoxDlg dialog;
+    dialog.text = u"杭番号";
+    dialog.dontAskSection = u"StakeNotice";
+    bool shown = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      if (QApplication::activeModalWidget() == &dialog) {
+        shown = true;
+        dialog.EndDialog(plat::IDCANCEL);
+      }
+    });
+    guard.start(10);
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  struct Case {
+    std::u16string section;
+    bool check;
+    int stored;  // DONTASK afterwards, -1 unset
+  } cases[] = {{u"", false, -1}, {u"RoadNotice", false, 0}, {u"RoadNotice", true, 1}};
+  for (const Case& c : cases) {
+    CMsgBoxDlg dialog;
+    dialog.text = u"道路";
+    dialog.dontAskSection = c.section;
+    bool visible = true;
+    QTimer::singleShot(0, &dialog, [&] {
+      auto* check = qobject_cast<QCheckBox*>(dialog.GetDlgItem(CMsgBoxDlg::kDontAsk));
+      ASSERT_NE(check, nullptr);
+      visible = check->isVisible();
+      check->setChecked(c.check);
+      Button(dialog, plat::IDOK)->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_EQ(visible, !c.section.empty());
+    EXPECT_EQ(QyGetProfileInt(u"RoadNotice", u"DONTASK", -1), c.stored);
+  }
+}
+
+// Button 3302 (shown only with the save flag) asks for a log file, proposing
+// the path kept as MsgBoxDlg/LogPath, keeps the chosen one there and writes
+// the text into it in the OEM code page; a file that cannot be made gets
+// nothing and no message.
+TEST_F(ShellDialogs, TheLongTextBoxSavesItsTextIntoALogFile) {
+  CMsgBoxDlg::RegisterTemplate();
+  {
+    CMsgBoxDlg dialog;
+    bool visible = true;
+    QTimer::singleShot(0, &dialog, [&] {
+      visible = Button(dialog, CMsgBoxDlg::kSave)->isVisible();
+      dialog.EndDialog(plat::IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_FALSE(visible) << "no save button without the flag";
+  }
+  const std::string kept = scratch.Path("old.log");
+  QyWriteProfileString(u"MsgBoxDlg", u"LogPath", plat::FromUtf8(kept).c_str());
+  struct Case {
+    std::string chosen;
+    bool written;
+  } cases[] = {{scratch.Path("saved.log"), true}, {scratch.Path("no such folder/saved.log"), false}, {"", false}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(scratch.Path("saved.log"));
+    QyPickRequest asked;
+    const QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+      asked = request;
+      return plat::FromUtf8(c.chosen);
+    });
+    CMsgBoxDlg dialog;
+    dialog.saveButton = true;
+    dialog.text = u"一行目\n二行目";
+    QTimer::singleShot(0, &dialog, [&] {
+      EXPECT_TRUE(Button(dialog, CMsgBoxDlg::kSave)->isVisible());
+      Button(dialog, CMsgBoxDlg::kSave)->click();
+      dialog.EndDialog(plat::IDOK);
+    });
+    dialog.DoModal();
+    QySetPickerHook(previous);
+    EXPECT_EQ(asked.kind, QyPickKind::kSaveFile);
+    EXPECT_EQ(asked.filter, u"ログファイル(*.log)|*.log||");
+    EXPECT_EQ(asked.defaultExtension, u"log");
+    EXPECT_EQ(asked.proposedName, plat::FromUtf8(kept));
+    EXPECT_TRUE(asked.title.empty());
+    if (c.written)
+      EXPECT_EQ(TestScratch::ReadFile(scratch.Path("saved.log")), "\x88\xea\x8d\x73\x96\xda\n\x93\xf1\x8d\x73\x96\xda");
+    else
+      EXPECT_FALSE(std::filesystem::exists(scratch.Path("saved.log")));
+    if (!c.chosen.empty()) {
+      EXPECT_EQ(QyGetProfileString(u"MsgBoxDlg", u"LogPath", u""), plat::FromUtf8(c.chosen));
+      QyWriteProfileString(u"MsgBoxDlg", u"LogPath", plat::FromUtf8(kept).c_str());
+    } else {
+      EXPECT_EQ(QyGetProfileString(u"MsgBoxDlg", u"LogPath", u""), plat::FromUtf8(kept));
+    }
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+// Width above 100 sets the window's width; 100 or less keeps the template's.
+// In the modeless mode the box deletes itself once its window is gone, by
+// its close box or by its own timer.
+TEST_F(ShellDialogs, TheLongTextBoxsWidthAndModelessMode) {
+  CMsgBoxDlg::RegisterTemplate();
+  int templateWidth = 0;
+  for (int width : {0, 100, 101, 700, 900}) {
+    CMsgBoxDlg dialog;
+    dialog.width = width;
+    int shownWidth = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+      shownWidth = static_cast<QWidget&>(dialog).width();
+      dialog.EndDialog(plat::IDOK);
+    });
+    dialog.DoModal();
+    if (width == 0) templateWidth = shownWidth;
+    // Never below the template's size, the resizable box's minimum.
+    EXPECT_EQ(shownWidth, width > 100 ? std::max(width, templateWidth) : templateWidth) << width;
+  }
+  for (int autoClose : {0, 1}) {
+    QPointer<CMsgBoxDlg> box = new CMsgBoxDlg;
+    box->modeless = true;
+    box->text = u"測点";
+    box->autoCloseSeconds = autoClose;
+    ASSERT_TRUE(box->Create(CMsgBoxDlg::kTemplateId));
+    EXPECT_TRUE(box->isVisible());
+    if (autoClose == 0) box->close();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!box) loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(box.isNull()) << "modeless box still there, auto-close " << autoClose;
+  }
 }
 
 TEST_F(ShellDialogs, ProgressPercentagesAndTheWaitWindow) {

@@ -15,6 +15,9 @@
 
 #include "../crs/cs2cs_runner.h"
 #include "../support/loopback_http_server.h"
+#include "../support/run_command.h"
+#include "../support/test_scratch.h"
+#include "mapview/attribute_tips.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
@@ -197,6 +200,66 @@ TEST(AttributeTipTexts, ACodeFieldShowsTheTextOfItsCodeList) {
   EXPECT_EQ(value, u"計曲線");
   ASSERT_EQ(GetTipFieldValue(&table, 0, 1, 0, &value, 0), 1);
   EXPECT_EQ(value, u"2");
+}
+
+// The reduced size of a tip image: the width to the limit first, then the
+// height when it still exceeds it; integer arithmetic.
+TEST(TipImages, TheReducedSizeFitsTheLongestSideIntoTheLimit) {
+  struct Case {
+    int limit, width, height, newWidth, newHeight;
+  } const cases[] = {
+      {48, 40, 30, 40, 30},    // inside: unchanged
+      {48, 48, 48, 48, 48},    // at the limit: unchanged
+      {48, 200, 100, 48, 24},  // wide
+      {48, 100, 200, 24, 48},  // tall: the height is cut to the limit
+      {48, 49, 10, 48, 9},     // 10 x 48 / 49 truncated
+      {48, 300, 299, 48, 47},
+      {96, 200, 100, 96, 48},  // 96 px at 192 DPI
+      {0, 200, 100, 200, 100}, // no limit
+  };
+  for (const Case& c : cases) {
+    int width = c.width, height = c.height;
+    TipImageReducedSize(c.limit, &width, &height);
+    EXPECT_EQ(width, c.newWidth) << c.limit << " " << c.width << "x" << c.height;
+    EXPECT_EQ(height, c.newHeight) << c.limit << " " << c.width << "x" << c.height;
+  }
+}
+
+// Images collected for a tip that exceed AttrTipMaxImageSize (48 px at 96
+// DPI, scaled with the DPI, or the owner's value) are saved over themselves
+// at the reduced size; others stay as they are. Sizes read back by identify.
+TEST(TipImages, LargeImagesAreScaledDownAndSavedOverThemselves) {
+  TestScratch scratch;
+  auto make = [&](const std::string& name, int width, int height) {
+    RunCommand("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#3060c0' BMP3:'" +
+               scratch.Path(name) + "'");
+    return U16(scratch.Path(name));
+  };
+  auto size = [&](const std::string& name) {
+    return RunCommand("identify -format '%wx%h' '" + scratch.Path(name) + "'");
+  };
+  struct Case {
+    int dpi, ownLimit;  // ownLimit 0: no owner value
+    int width, height;
+    const char* expected;
+  } const cases[] = {
+      {96, 0, 200, 100, "48x24"}, {96, 0, 30, 40, "30x40"},  {192, 0, 200, 100, "96x48"},
+      {96, 0, 60, 240, "12x48"},  {96, 20, 200, 100, "20x10"}, {96, 300, 200, 100, "200x100"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "tip" + std::to_string(n++) + ".bmp";
+    const std::u16string file = make(name, c.width, c.height);
+    OrvDb owner;
+    if (c.ownLimit > 0) owner.SetParamInt(u"AttrTipMaxImageSize", c.ownLimit);
+    const bool larger = std::string(c.expected) != std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(ReduceTipImages(c.ownLimit > 0 ? &owner : nullptr, c.dpi, {file}), larger ? 1 : 0) << name;
+    EXPECT_EQ(size(name), c.expected) << name;
+  }
+  // A file that does not load is left alone.
+  std::ofstream(scratch.Path("broken.bmp")) << "not a picture";
+  EXPECT_EQ(ReduceTipImages(nullptr, 96, {U16(scratch.Path("broken.bmp"))}), 0);
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("broken.bmp")), "not a picture");
 }
 
 TEST(AttributeTipTexts, BlocksOfATipOfSeveralObjects) {

@@ -139,9 +139,13 @@ TEST_F(Chooser, AClickNearerThanEightPixelsChoosesTheItem) {
   }
   // The right button closes the ring, and so does the middle button away
   // from it; neither press is left to the map.
+  // The right button's step back also hides the view's attribute tip.
   OrvTrackMAttr* tool = Start(3);
+  const int hidesBefore = selectionHost.tipHides;
   tool->OnRButtonDown(&view, kMapKeyRight, At(10, 10));
   EXPECT_EQ(OrvTrackGetCurrent(), nullptr);
+  EXPECT_EQ(selectionHost.tipHides, hidesBefore + 1);
+  EXPECT_EQ(selectionHost.capture, 0);
   tool = Start(3);
   const POINT centre = PixelOf(tool->Centre());
   tool->OnMButtonDown(&view, kMapKeyLeft, At(centre.x, centre.y));

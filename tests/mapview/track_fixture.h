@@ -36,6 +36,7 @@ class TrackViewHost : public FakeViewHost {
     panels.push_back({show, kind, caption});
   }
   void UpdateMapButtonStates() override { ++buttonUpdates; }
+  void HideAttrTip() override { ++tipHides; }
   MapRecordPane* GetRecordPane() override { return records; }
   std::vector<OrvLayer*> JopSurveyLayers() override { return jopLayers; }
   void SwitchSurveyLayer(int index, OrvLayer* layer) override { switches.push_back({index, layer}); }
@@ -46,7 +47,7 @@ class TrackViewHost : public FakeViewHost {
   std::vector<int> stoppedTimers;
   std::vector<int> waits;
   std::vector<Panel> panels;
-  int capture = 0, focus = 0, beeps = 0, buttonUpdates = 0;
+  int capture = 0, focus = 0, beeps = 0, buttonUpdates = 0, tipHides = 0;
   MapRecordPane* records = nullptr;
 };
 

@@ -7,10 +7,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QImage>
 #include <QTimer>
 #include <functional>
 
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
 #include "track_fixture.h"
 
 namespace {
@@ -81,6 +83,47 @@ TEST_F(ZoomRotDialog, WithoutAViewTheOptionsHideAndApplyDoesNothing) {
     EXPECT_TRUE(Box(dialog, CZoomRotDlg::kCompassId)->isHidden());
     EXPECT_EQ(dialog.ApplyRotation(), 0);
   }, plat::IDCANCEL), plat::IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// 閉じる, ゼロ and 適用 show the shipped pictures "cancel.png", "27.png" and
+// "26.png", their magenta ground transparent; without a finder they keep
+// their texts only.
+TEST_F(ZoomRotDialog, TheButtonsShowTheirPictures) {
+  std::vector<std::u16string> asked;
+  struct Case {
+    int id;
+    const char16_t* picture;
+  } const cases[] = {{plat::IDOK, u"cancel.png"}, {CZoomRotDlg::kZeroId, u"27.png"}, {CZoomRotDlg::kApplyId, u"26.png"}};
+  for (bool withFinder : {true, false}) {
+    CZoomRotDlg dialog;
+    if (withFinder)
+      dialog.findImage = [&](const std::u16string& name) {
+        asked.push_back(name);
+        return plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/res/") + name;
+      };
+    Run(dialog, &view, [&] {
+      for (const Case& c : cases) {
+        auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_FALSE(button->text().isEmpty()) << c.id;
+        if (!withFinder) {
+          EXPECT_TRUE(button->icon().isNull()) << c.id;
+          continue;
+        }
+        ASSERT_FALSE(button->icon().isNull()) << c.id;
+        EXPECT_LE(button->iconSize().height(), button->height()) << c.id;
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "magenta ground transparent, " << c.id;
+      }
+    }, plat::IDCANCEL);
+  }
+  std::vector<std::u16string> expected;
+  for (const Case& c : cases) expected.push_back(c.picture);
+  EXPECT_EQ(asked, expected);
 }
 
 }  // namespace

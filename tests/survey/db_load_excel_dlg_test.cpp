@@ -3,6 +3,9 @@
 // dialog's load button replacing the table only when a table came.
 #include "survey/gui/db_load_excel_dlg.h"
 
+#include "foundation/qy_progress.h"
+#include "platform/plat_utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -38,7 +41,29 @@ int FakeList(const std::u16string& path, const std::u16string&, std::vector<std:
   if (path.ends_with(u"short.xlsx")) names = {u"Only"};
   return static_cast<int>(names.size());
 }
-OrvDb* FakeRead(const std::u16string& path, const std::u16string& name, const std::u16string&) {
+// The progresses begun and what the reads were handed.
+struct ProgressLog {
+  std::vector<std::pair<int, std::u16string>> begun;
+  std::vector<QyProgress*> handed;
+  std::vector<QyProgress*> made;
+  int ended = 0;
+};
+ProgressLog g_progress;
+
+class FakeProgress : public QyProgress {
+ public:
+  void End() override { ++g_progress.ended; }
+};
+
+std::unique_ptr<QyProgress> FakeBegin(int flags, const std::u16string& text) {
+  g_progress.begun.push_back({flags, text});
+  auto progress = std::make_unique<FakeProgress>();
+  g_progress.made.push_back(progress.get());
+  return progress;
+}
+
+OrvDb* FakeRead(const std::u16string& path, const std::u16string& name, const std::u16string&, QyProgress* progress) {
+  g_progress.handed.push_back(progress);
   auto* table = new OrvDb;
   table->AddFieldNamed(kOrvFieldString, name.c_str(), 0, 16);
   table->SetRecordCount(path.ends_with(u"short.xlsx") ? 0 : 2);
@@ -47,10 +72,41 @@ OrvDb* FakeRead(const std::u16string& path, const std::u16string& name, const st
 
 class LoadDialog : public ::testing::Test {
  protected:
-  void SetUp() override { previous = SetAttrDbTableReader({&FakeList, &FakeRead}); }
+  void SetUp() override {
+    previous = SetAttrDbTableReader({&FakeList, &FakeRead, &FakeBegin});
+    g_progress = {};
+  }
   void TearDown() override { SetAttrDbTableReader(previous); }
   AttrDbTableReader previous;
 };
+
+// Each read runs under a status-bar progress begun with flags 17 (Escape
+// asks) and "<file name>:<sheet>", handed to the reader and ended after it;
+// without a progress service the read goes on without one.
+TEST_F(LoadDialog, EveryReadRunsUnderAStatusBarProgress) {
+  CDbLoadExcelDlg dialog;
+  struct Case {
+    std::u16string path, name, text;
+  } const cases[] = {{u"/d/long.xlsx", u"B", u"long.xlsx:B"},
+                     {u"/d/short.xlsx", u"Only", u"short.xlsx:Only"},
+                     {u"/d/survey.MDB", u"Points", u"survey.MDB:Points"}};
+  for (const Case& c : cases) {
+    g_progress = {};
+    dialog.LoadTable(c.path, c.name);
+    ASSERT_EQ(g_progress.begun.size(), 1u) << plat::ToUtf8(c.path);
+    EXPECT_EQ(g_progress.begun[0].first, kLoadTableProgressFlags);
+    EXPECT_EQ(g_progress.begun[0].first, 17);
+    EXPECT_EQ(g_progress.begun[0].second, c.text);
+    ASSERT_EQ(g_progress.handed.size(), 1u);
+    EXPECT_EQ(g_progress.handed[0], g_progress.made[0]);
+    EXPECT_EQ(g_progress.ended, 1);
+  }
+  SetAttrDbTableReader({&FakeList, &FakeRead, nullptr});
+  g_progress = {};
+  EXPECT_NE(dialog.LoadTable(u"/d/long.xlsx", u"A"), nullptr);
+  ASSERT_EQ(g_progress.handed.size(), 1u);
+  EXPECT_EQ(g_progress.handed[0], nullptr);
+}
 
 TEST_F(LoadDialog, TheListFollowsThePathKeepingItsPlace) {
   CDbLoadExcelDlg dialog;

@@ -17,6 +17,7 @@
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_color_bar.h"
 #include "ui/gui/qy_color_dialogs.h"
+#include "ui/gui/qy_dialog_base.h"
 #include "ui_test_dialog.h"
 
 namespace {
@@ -99,6 +100,28 @@ TEST_F(ColorDialogTest, TheKitDialogPicksACellAndKeepsItInTheHistory) {
   EXPECT_EQ(chosen, 7u);
   EXPECT_EQ(History(1), 0x0000FFu);
   EXPECT_EQ(QyGetProfileInt(u"QyBCGPColorDialog", u"Page", -1), 1) << "the page is written on OK only";
+}
+
+std::vector<unsigned> g_colourHelp;
+
+// The Help button asks for the dialogs' help and leaves the dialog open.
+TEST_F(ColorDialogTest, TheHelpButtonShowsTheHelp) {
+  g_colourHelp.clear();
+  const QyDialogHelp previous = QySetDialogHelp(+[](unsigned id) {
+    g_colourHelp.push_back(id);
+    return 1;
+  });
+  bool open = false;
+  WhenShown<QyBCGPColorDialog>([&open](QyBCGPColorDialog& dialog) {
+    ButtonOf(&dialog, QyBCGPColorDialog::kHelpId)->click();
+    open = dialog.isVisible();
+    ButtonOf(&dialog, plat::IDCANCEL)->click();
+  });
+  uint32_t chosen = 0;
+  EXPECT_EQ(QyChooseColor(0x808080, chosen, -1), 0);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(g_colourHelp, std::vector<unsigned>{QyBCGPColorDialog::kHelpDialogId});
+  QySetDialogHelp(previous);
 }
 
 TEST_F(ColorDialogTest, ThePipetteTakesTheColourUnderTheNextClick) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -413,6 +414,66 @@ TEST_F(DialogBaseTest, LabelMnemonicLeadsToTheNextItem) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->buddy(), dialog.GetDlgItem(kNameEdit));
   dialog.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned> g_helpAsked;
+int RecordHelp(unsigned helpId) {
+  g_helpAsked.push_back(helpId);
+  return 1;
+}
+
+// F1 (WM_HELP), the Help button 57670 and the command 57671 show the help of
+// the dialog's help id, its template id, and never reach the dialog's own
+// commands; WM_HELP answers TRUE. Without an installed help nothing happens.
+TEST_F(DialogBaseTest, HelpComesForTheDialogsHelpId) {
+  constexpr unsigned kHelpTemplate = 1333;
+  QyDialogTemplate t = TestTemplate(false);
+  t.id = kHelpTemplate;
+  t.items.push_back({kQyHelpCommand, QyDialogItemKind::kPushButton, u"ヘルプ", 12, 230, 88, 28, {}});
+  QyAddDialogTemplate(kQyMainModule, std::move(t));
+  g_helpAsked.clear();
+  const QyDialogHelp previous = QySetDialogHelp(&RecordHelp);
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create(kHelpTemplate));
+  EXPECT_EQ(dialog.SendMessage(plat::WM_HELP, 0, 0), 1);
+  EXPECT_EQ(dialog.SendMessage(plat::WM_COMMAND, kQyHelpIndexCommand, 0), 1);
+  static_cast<QPushButton*>(dialog.GetDlgItem(kQyHelpCommand))->click();
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(dialog.GetDlgItem(kNameEdit), &f1);
+  QKeyEvent shiftF1(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
+  QApplication::sendEvent(&dialog, &shiftF1);
+  EXPECT_EQ(g_helpAsked, std::vector<unsigned>(4, kHelpTemplate));
+  EXPECT_TRUE(dialog.commands.empty());
+  QySetDialogHelp(nullptr);
+  EXPECT_EQ(dialog.SendMessage(plat::WM_HELP, 0, 0), 1);
+  EXPECT_EQ(QyShowDialogHelp(kHelpTemplate), 0);
+  EXPECT_EQ(g_helpAsked.size(), 4u);
+  EXPECT_EQ(QySetDialogHelp(previous), nullptr);
+  dialog.DestroyWindow();
+}
+
+// A dialog that ends while it initialises is never shown: its run answers
+// the value it ended with at once.
+TEST_F(DialogBaseTest, ADialogEndedWhileItInitialisesIsNeverShown) {
+  TestDialog dialog;
+  dialog.init = [](TestDialog* self) { self->EndDialog(0); };
+  bool shown = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (dialog.isVisible()) shown = true, dialog.EndDialog(plat::IDCANCEL);
+  });
+  guard.start(5);
+  EXPECT_EQ(dialog.DoModal(), 0);
+  EXPECT_FALSE(shown);
+  guard.stop();
+  // Its next run shows as usual.
+  dialog.init = nullptr;
+  QTimer::singleShot(0, &dialog, [&] { dialog.EndDialog(plat::IDOK); });
+  EXPECT_EQ(dialog.DoModal(), plat::IDOK);
 }
 
 }  // namespace

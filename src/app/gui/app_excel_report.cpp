@@ -1,6 +1,7 @@
 #include "app/gui/app_excel_report.h"
 
 #include "app/app_message_box.h"
+#include "app/velunor_dlg_progress.h"
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "tools/access_tables.h"
@@ -28,12 +29,20 @@ int ListOutsideTables(const std::u16string& path, const std::u16string& password
   return driver.GetSheetNames(path, password, names);
 }
 
-OrvDb* ReadOutsideTable(const std::u16string& path, const std::u16string& name, const std::u16string& password) {
+OrvDb* ReadOutsideTable(const std::u16string& path, const std::u16string& name, const std::u16string& password,
+                        QyProgress* progress) {
   if (IsAccessFile(path)) return ReadAccessTable(path, name);
   ExcelDriver driver;
   if (driver.Connect() != 1) return nullptr;
   // The first row gives the field names.
-  return driver.ReadSheetToDb(path, name, password, 1, nullptr);
+  return driver.ReadSheetToDb(path, name, password, 1, progress);
+}
+
+std::unique_ptr<QyProgress> BeginOutsideTableProgress(int flags, const std::u16string& text) {
+  auto progress = std::make_unique<VelunorDlgProgress>();
+  progress->Begin(flags);
+  progress->SetText(text.c_str());
+  return progress;
 }
 
 int AppRunExcelToolDialog(OrvDb* table, QWidget* parent) {

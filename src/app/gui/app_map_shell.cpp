@@ -1,4 +1,5 @@
 #include "app/gui/app_map_shell.h"
+#include "app/app_images.h"
 #include "app/app_outside_programs.h"
 
 #include <QApplication>
@@ -140,6 +141,7 @@ bool AppMapShell::AskRotation(double& degrees) {
   CVelunorDlg* main = GetVelunorDlg();
   CZoomRotDlg dialog(main);
   dialog.angle = degrees;
+  dialog.findImage = [](const std::u16string& name) { return FindAppImageFile(name); };
   dialog.view = main && main->GetMapCtrlWnd() ? main->GetMapCtrlWnd()->GetView() : nullptr;
   dialog.markModified = [] {
     if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->SetProjectModified(true);

@@ -28,7 +28,9 @@
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "survey/record_search_ui.h"
+#include "ui/gui/qy_dialog_base.h"
 #include "ui/gui/qy_screen_fit.h"
+#include "app/velunor_app.h"
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
@@ -58,7 +60,7 @@ void VelunorInstallWindowServices() {
   // The attribute table dialog saves its table through the spreadsheet driver.
   SetAttrDbTableWriter(&WriteAttrDbTable);
   // Its load button reads workbooks and Access tables.
-  SetAttrDbTableReader({&ListOutsideTables, &ReadOutsideTable});
+  SetAttrDbTableReader({&ListOutsideTables, &ReadOutsideTable, &BeginOutsideTableProgress});
   // The attribute table's clipboard and drag formats have their numbers
   // from the start.
   RegisterAttrTableClipboardFormats();
@@ -94,4 +96,6 @@ void VelunorInstallShellServices() {
   SetPopupNoticePresenter(QtPopupNoticePresenter());
   // Long work shows its cancel button in a small window of its own.
   SetCancelButtonFactory(&MakeCancelButtonWindow);
+  // A dialog's help (F1, its Help button) opens the program's manual.
+  QySetDialogHelp(+[](unsigned) { return GetVelunorApp().OpenHelpDocument(); });
 }

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QStyle>
+#include <QIcon>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -112,6 +114,17 @@ int ShowBox(const MessageBoxRequest& request) {
   return DefaultMessageBoxAnswer(request.flags);
 }
 
+// The system icon of a notice's icon bits (PopupNoticeIcon), or none.
+QIcon NoticeIcon(unsigned icon) {
+  switch (icon) {
+    case mb::kIconHand: return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    case mb::kIconQuestion: return QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    case mb::kIconExclamation: return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    case mb::kIconInformation: return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    default: return {};
+  }
+}
+
 void ShowNotice(const PopupNoticeRequest& request) {
   CVelunorDlg* dialog = GetVelunorDlg();
   if (!dialog) return;
@@ -125,6 +138,20 @@ void ShowNotice(const PopupNoticeRequest& request) {
   notice->setMargin(12);
   notice->setWindowOpacity(222.0 / 255.0);
   notice->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");
+  // The icon the flags select stands left of the text, and is the window's
+  // small icon too.
+  const QIcon icon = NoticeIcon(PopupNoticeIcon(request.flags));
+  QLabel* iconLabel = nullptr;
+  if (!icon.isNull()) {
+    constexpr int kIconSize = 32;
+    iconLabel = new QLabel(notice);
+    iconLabel->setObjectName("PopupNoticeIcon");
+    iconLabel->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    iconLabel->setFixedSize(kIconSize, kIconSize);
+    notice->setContentsMargins(kIconSize + 8, 0, 0, 0);
+    notice->setMinimumHeight(kIconSize + 2 * 12);
+    notice->setWindowIcon(icon);
+  }
   notice->setContextMenuPolicy(Qt::CustomContextMenu);
   const std::u16string text = request.text;
   QObject::connect(notice, &QWidget::customContextMenuRequested, notice, [notice, text](const QPoint& at) {
@@ -133,6 +160,7 @@ void ShowNotice(const PopupNoticeRequest& request) {
     if (menu.exec(notice->mapToGlobal(at)) == copy) QGuiApplication::clipboard()->setText(Q(text));
   });
   notice->adjustSize();
+  if (iconLabel) iconLabel->move(12, (notice->height() - iconLabel->height()) / 2);
   // Centred on the main dialog, its lower edge one caption height above the
   // dialog's lower edge.
   const QRect frame = dialog->frameGeometry();

@@ -62,6 +62,10 @@ constexpr int kSplashTimerMs = 500;
 constexpr int kPaneMinHeight = 100;
 constexpr unsigned kAppIconId = 128;
 constexpr char16_t kSection[] = u"VelunorDlg";
+// The dialog's command ranges: buttons that only name themselves, and the
+// status-bar panes and notices.
+constexpr int kFirstButtonCommand = 101, kLastButtonCommand = 300;
+constexpr int kFirstStatusCommand = 3100, kLastStatusCommand = 3199;
 
 }  // namespace
 
@@ -505,6 +509,18 @@ int ChooseFrom(QWidget* owner, ChoiceWay way, const QStringList& items, int curr
 }
 
 }  // namespace
+
+bool CVelunorDlg::OnCommand(int commandId) {
+  if (commandId >= kFirstButtonCommand && commandId <= kLastButtonCommand) {
+    VelunorMessageBox(plat::Format(u"Button %d", commandId), mb::kOk | mb::kIconInformation);
+    return true;
+  }
+  if (commandId >= kFirstStatusCommand && commandId <= kLastStatusCommand) {
+    OnStatusCommand(commandId);
+    return true;
+  }
+  return CSplitDialog::OnCommand(commandId);
+}
 
 void CVelunorDlg::OnStatusCommand(int id) {
   CVelunorApp& app = GetVelunorApp();

@@ -119,6 +119,9 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // WM_COMMAND: 101-300 a box "Button <id>"; 3100-3199 the status-bar pane
+  // clicks and the notice's copy command.
+  bool OnCommand(int commandId) override;
   void reject() override { OnCancel(); }
   void accept() override {}
   void paintEvent(QPaintEvent* event) override;

@@ -350,6 +350,10 @@ void MapCtrlViewWidget::HideToolBalloon() {
   if (balloon_ != nullptr) balloon_->hide();
 }
 
+void MapCtrlViewWidget::HideAttrTip() {
+  if (tips_ != nullptr) tips_->HideAttributeTip(1);
+}
+
 void MapCtrlViewWidget::WaitPumping(unsigned ms) {
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);

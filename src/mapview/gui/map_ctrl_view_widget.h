@@ -132,6 +132,7 @@ class MapCtrlViewWidget : public QWidget, public plat::Window, public MapViewHos
   int PlaceIndexMap() override;
   int IsTrackingPopup() override;
   void HideToolBalloon() override;
+  void HideAttrTip() override;
   MapMeasureBalloon* ToolBalloon() const { return balloon_; }
 
  protected:

@@ -1,5 +1,6 @@
 #include "mapview/gui/zoom_rot_dlg.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr char16_t kSection[] = u"ViewRotDlg";
+constexpr int kImageMargin = 8;
 
 }  // namespace
 
@@ -46,6 +48,14 @@ void CZoomRotDlg::RegisterTemplate() {
 
 bool CZoomRotDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
+  if (findImage) {
+    const std::pair<int, const char16_t*> pictures[] = {{1, u"cancel.png"}, {kZeroId, u"27.png"}, {kApplyId, u"26.png"}};
+    for (const auto& [id, name] : pictures)
+      if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id))) {
+        const int side = button->height() - kImageMargin;
+        SetCommandButtonImage(button, name, findImage, QSize(side, side));
+      }
+  }
   // The dial takes the place of its template button.
   if (QWidget* placeholder = GetDlgItem(kDialId)) {
     dial_ = new QyCompassCtrl(QyCompassCtrl::kStyleDial, this);

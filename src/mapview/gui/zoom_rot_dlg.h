@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/gui/command_button.h"
 #include "ui/gui/qy_compass_ctrl.h"
 #include "ui/gui/qy_dialog_base.h"
 
@@ -31,6 +32,9 @@ class CZoomRotDlg : public QyDialogBase {
   double angle = 0;
   MapCtrlView* view = nullptr;
   std::function<void()> markModified;
+  // Finds the buttons' pictures: "cancel.png" on 閉じる, "27.png" on ゼロ and
+  // "26.png" on 適用 (magenta transparent); none leaves them text only.
+  CommandImageFinder findImage;
 
   QyCompassCtrl* Dial() const { return dial_; }
   void OnApply();

@@ -8,6 +8,8 @@
 #include "foundation/qy_split_path.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_fs.h"
+#include "platform/plat_wformat.h"
+#include "foundation/qy_progress.h"
 #include "ui/gui/qy_browse_edits.h"
 #include "ui/qy_dialog_template.h"
 
@@ -52,6 +54,10 @@ bool EndsWithIgnoringCase(const std::u16string& text, std::u16string_view end) {
 }
 
 }  // namespace
+
+std::u16string LoadTableProgressText(const std::u16string& path, const std::u16string& name) {
+  return plat::Format(u"%s:%s", QySplitPath(path).GetFileName().c_str(), name.c_str());
+}
 
 AttrDbTableReader SetAttrDbTableReader(AttrDbTableReader reader) {
   const AttrDbTableReader previous = g_tableReader;
@@ -136,7 +142,11 @@ std::unique_ptr<OrvDb> CDbLoadExcelDlg::LoadSelected() {
 
 std::unique_ptr<OrvDb> CDbLoadExcelDlg::LoadTable(const std::u16string& path, const std::u16string& name) {
   if (g_tableReader.readTable == nullptr) return nullptr;
-  std::unique_ptr<OrvDb> table(g_tableReader.readTable(path, name, password_));
+  std::unique_ptr<QyProgress> progress;
+  if (g_tableReader.beginProgress != nullptr)
+    progress = g_tableReader.beginProgress(kLoadTableProgressFlags, LoadTableProgressText(path, name));
+  std::unique_ptr<OrvDb> table(g_tableReader.readTable(path, name, password_, progress.get()));
+  if (progress) progress->End();
   if (!table) return nullptr;
   // A sheet with a heading row and no record gives no table.
   if (!IsAccessFile(path) && table->GetCount(0) < 1) return nullptr;

@@ -11,17 +11,27 @@
 #include "ui/gui/qy_dialog_base.h"
 
 class OrvDb;
+class QyProgress;
 
 // What reads outside tables: the names of a file's sheets (or an Access
-// file's tables, system and hidden ones left out) and one of them as a new
-// table (null when it cannot be read). The application's readers,
-// installed at start-up; none: nothing is listed. Installing answers the
-// reader installed before.
+// file's tables, system and hidden ones left out), one of them as a new
+// table (null when it cannot be read; a sheet reports to the progress, when
+// one is given), and the status-bar progress begun with its flags and text
+// (null without one). The application's readers, installed at start-up;
+// none: nothing is listed. Installing answers the reader installed before.
 struct AttrDbTableReader {
   int (*listTables)(const std::u16string& path, const std::u16string& password,
                     std::vector<std::u16string>& names) = nullptr;
-  OrvDb* (*readTable)(const std::u16string& path, const std::u16string& name, const std::u16string& password) = nullptr;
+  OrvDb* (*readTable)(const std::u16string& path, const std::u16string& name, const std::u16string& password,
+                      QyProgress* progress) = nullptr;
+  std::unique_ptr<QyProgress> (*beginProgress)(int flags, const std::u16string& text) = nullptr;
 };
+// The flags of the progress while a sheet or table is read: an Escape
+// press asks before it cancels.
+constexpr int kLoadTableProgressFlags = 17;
+// The progress text of a read: the file's name with its extension, ":" and
+// the sheet's (or table's) name.
+std::u16string LoadTableProgressText(const std::u16string& path, const std::u16string& name);
 AttrDbTableReader SetAttrDbTableReader(AttrDbTableReader reader);
 
 // True for a path the Access reader takes (".mdb" or ".accdb", any case).

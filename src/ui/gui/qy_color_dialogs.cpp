@@ -14,6 +14,7 @@
 #include "platform/gui/plat_controls.h"
 #include "ui/gui/color_ref.h"
 #include "ui/gui/qy_color_bar.h"
+#include "ui/gui/qy_dialog_base.h"
 #include "ui/gui/qy_dialog_base_impl.h"
 #include "ui/qy_color_history.h"
 
@@ -128,12 +129,15 @@ void QyBCGPColorDialog::OnInitDialog() {
   ConnectButton(plat::IDOK, &QyBCGPColorDialog::OnOK);
   ConnectButton(plat::IDCANCEL, &QyBCGPColorDialog::reject);
   ConnectButton(kPipetteId, &QyBCGPColorDialog::StartPicking);
+  ConnectButton(kHelpId, &QyBCGPColorDialog::ShowHelp);
 
   ShowSwatch(kCurrentSwatchId, initial_);
   ShowSwatch(kNewSwatchId, color_);
   if (pageToOpen == 1) pages_->setCurrentIndex(0);
   if (pageToOpen == 2) pages_->setCurrentIndex(1);
 }
+
+void QyBCGPColorDialog::ShowHelp() { QyShowDialogHelp(kHelpDialogId); }
 
 void QyBCGPColorDialog::ConnectButton(int id, void (QyBCGPColorDialog::*slot)()) {
   if (auto* button = qobject_cast<QPushButton*>(plat::FindDlgItem(this, id)))

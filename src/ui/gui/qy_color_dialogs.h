@@ -29,6 +29,9 @@ class QyBCGPColorDialog : public QDialog {
  public:
   static constexpr int kPipetteId = 17045;
   static constexpr int kHelpId = 57670;
+  // The help id its Help button asks for: the kit's dialog has none of the
+  // program's own, so the help opens at its start.
+  static constexpr unsigned kHelpDialogId = 0;
   static constexpr int kNewSwatchId = 17046;
   static constexpr int kCurrentSwatchId = 17047;
 
@@ -57,6 +60,8 @@ class QyBCGPColorDialog : public QDialog {
 
  private:
   void StartPicking();
+  // The Help button: the dialogs' help (QyShowDialogHelp).
+  void ShowHelp();
   void StopPicking();
   void ShowSwatch(int id, uint32_t colour);
   void ConnectButton(int id, void (QyBCGPColorDialog::*slot)());

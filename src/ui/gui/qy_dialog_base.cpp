@@ -1,5 +1,7 @@
 #include "ui/gui/qy_dialog_base.h"
 
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -300,7 +302,15 @@ bool QyDialogBase::OnInitDialog() {
 int QyDialogBase::DoModal() {
   if (!BuildFromTemplate()) return -1;
   Revive();
+  initialising_ = true;
   OnInitDialog();
+  initialising_ = false;
+  // A dialog that ended during its initialisation is never shown.
+  if (endedInInit_) {
+    endedInInit_ = false;
+    DestroyWindow();
+    return result();
+  }
   if (placementMode_ >= 0) {
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = over ? over->frameGeometry()
@@ -328,7 +338,10 @@ bool QyDialogBase::Create(unsigned templateId, QWidget* parent) {
   return true;
 }
 
-void QyDialogBase::EndDialog(int result) { QDialog::done(result); }
+void QyDialogBase::EndDialog(int result) {
+  if (initialising_) endedInInit_ = true;
+  QDialog::done(result);
+}
 
 void QyDialogBase::OnOK() {
   if (!UpdateData(true)) return;
@@ -349,9 +362,40 @@ bool QyDialogBase::OnCommand(int commandId) {
   return false;
 }
 
+namespace {
+QyDialogHelp g_dialogHelp = nullptr;
+}  // namespace
+
+QyDialogHelp QySetDialogHelp(QyDialogHelp help) {
+  const QyDialogHelp previous = g_dialogHelp;
+  g_dialogHelp = help;
+  return previous;
+}
+
+int QyShowDialogHelp(unsigned helpId) { return g_dialogHelp ? g_dialogHelp(helpId) : 0; }
+
 plat::LRESULT QyDialogBase::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM /*lParam*/) {
-  if (message == plat::WM_COMMAND) return OnCommand(static_cast<int>(wParam & 0xFFFF)) ? 1 : 0;
+  if (message == plat::WM_HELP) {
+    QyShowDialogHelp(templateId_);
+    return 1;
+  }
+  if (message == plat::WM_COMMAND) {
+    const int command = static_cast<int>(wParam & 0xFFFF);
+    if (command == kQyHelpCommand || command == kQyHelpIndexCommand) {
+      QyShowDialogHelp(templateId_);
+      return 1;
+    }
+    return OnCommand(command) ? 1 : 0;
+  }
   return 0;
+}
+
+void QyDialogBase::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+    SendMessage(plat::WM_HELP, 0, 0);
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void QyDialogBase::reject() { OnCancel(); }

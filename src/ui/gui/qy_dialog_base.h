@@ -33,6 +33,15 @@
 struct QyDialogTemplate;
 class QyScrollHelper;
 
+// The help of the dialogs (F1, the Help button 57670, the command 57671),
+// for a dialog's help id; the application installs it at start-up. Setting
+// it answers the one set before; without one a dialog's help does nothing.
+using QyDialogHelp = int (*)(unsigned helpId);
+QyDialogHelp QySetDialogHelp(QyDialogHelp help);
+// The installed help for that id; 0 without one.
+int QyShowDialogHelp(unsigned helpId);
+constexpr int kQyHelpCommand = 57670, kQyHelpIndexCommand = 57671;
+
 class QyDialogBase : public QDialog, public plat::Window {
  public:
   explicit QyDialogBase(unsigned templateId, QWidget* parent = nullptr);
@@ -105,6 +114,7 @@ class QyDialogBase : public QDialog, public plat::Window {
   // Modal run: the window is built, OnInitDialog runs, the dialog shows and
   // waits; afterwards the window is destroyed (placement saved). Answers the
   // value given to EndDialog (IDOK, IDCANCEL, ...), -1 without a template.
+  // A dialog whose OnInitDialog calls EndDialog ends with that value unshown.
   int DoModal();
   // Modeless creation from the template and show; false without a template.
   bool Create(unsigned templateId, QWidget* parent = nullptr);
@@ -135,8 +145,11 @@ class QyDialogBase : public QDialog, public plat::Window {
   void OnShowWindow(bool show) override;
   void OnSize(plat::UINT type, int cx, int cy) override;
   void OnDestroy() override;
+  // WM_HELP (F1) and the commands 57670 and 57671 show the help of the
+  // dialog's help id; WM_HELP answers TRUE.
   plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool BuildFromTemplate();
@@ -155,6 +168,7 @@ class QyDialogBase : public QDialog, public plat::Window {
   int fontFlags_ = 0;
   bool shown_ = false;
   bool built_ = false;
+  bool initialising_ = false, endedInInit_ = false;
   bool layoutEnabled_ = false;
   QyDynamicLayout layout_;
   QFont mainFont_, labelFont_;
