@@ -28,6 +28,7 @@ class OrvCalcRing;
 class OrvDbCalcTable;
 class QyProgress;
 class OrvDbErrorInfo;
+class OrvBlobPack;
 struct OrvDaoRecordset;
 namespace jet4 {
 struct Table;
@@ -422,6 +423,12 @@ class OrvDb : public OrvBase {
   // mode (10 follows links): 1 with the bytes, 0 with none (another kind
   // of field, no cell, an empty cell).
   int GetCellBytes(int field, int32_t record, std::vector<uint8_t>* bytes, int mode);
+  // The located cell of a field stored as variable-size items (kinds 30
+  // and 31) attached to the holder, which does not take it over (it stays
+  // valid while the cell is unchanged; an empty cell leaves it empty): 1;
+  // for a field of another kind or nothing located the holder is reset and
+  // 0 answered.
+  int GetCellBlob(int field, int32_t record, OrvBlobPack* holder, int depth);
   const void* GetCellString(int field, int32_t record, int followKey, OrvDbField** fieldOut);
   int GetCellType(int field, int normalise, int depth);
   int GetFieldValueClass(int field);
@@ -538,6 +545,9 @@ class OrvDb : public OrvBase {
   plat::LogFontValue font{};
 
  private:
+  // The item of the located cell (null and 0 for an empty cell): 1 when
+  // the located field is of kind 30 or 31, else 0.
+  int LocateBlobCell(int field, int32_t record, int depth, const uint8_t** data, uint32_t* length);
   // Steps of LoadBinary (orv_db_block.cpp), one per part of the block form.
   int LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength);
   int LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "attrdb/orv_blob_pack.h"
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db_calc_table.h"
 #include "attrdb/orv_db.h"
@@ -257,17 +258,38 @@ int OrvDb::ResolveCellField(int field, OrvDbCellRef* ref, int depth) {
   return 2;
 }
 
-int OrvDb::GetCellBytes(int field, int32_t record, std::vector<uint8_t>* bytes, int mode) {
-  bytes->clear();
+int OrvDb::LocateBlobCell(int field, int32_t record, int depth, const uint8_t** data, uint32_t* length) {
+  *data = nullptr;
+  *length = 0;
   OrvDbCellRef ref;
-  if (!LocateCell(field, record, &ref, mode) || ref.table == nullptr || ref.field == nullptr) return 0;
+  if (!LocateCell(field, record, &ref, depth) || ref.table == nullptr || ref.field == nullptr) return 0;
   if (!ref.field->HasBlobStore()) return 0;
   // A shadow table holds the located record in row 0.
   const int32_t row = ref.table->pagedSource_ && ref.record >= 0 ? 0 : ref.record;
+  *data = static_cast<const uint8_t*>(ref.field->CellPtr(row, length));
+  if (*data == nullptr) *length = 0;
+  return 1;
+}
+
+int OrvDb::GetCellBytes(int field, int32_t record, std::vector<uint8_t>* bytes, int mode) {
+  bytes->clear();
+  const uint8_t* data = nullptr;
   uint32_t length = 0;
-  const auto* data = static_cast<const uint8_t*>(ref.field->CellPtr(row, &length));
-  if (data == nullptr || length == 0) return 0;
+  if (!LocateBlobCell(field, record, mode, &data, &length) || length == 0) return 0;
   bytes->assign(data, data + length);
+  return 1;
+}
+
+int OrvDb::GetCellBlob(int field, int32_t record, OrvBlobPack* holder, int depth) {
+  if (holder == nullptr) return 0;
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  if (!LocateBlobCell(field, record, depth, &data, &length)) {
+    holder->Reset();
+    return 0;
+  }
+  // An empty cell leaves the holder empty.
+  holder->Attach(const_cast<uint8_t*>(data), 0, length);
   return 1;
 }
 

@@ -122,6 +122,8 @@ constexpr double kFirstRadiusCap = 0.001;
 // Splits inside a segment keep the height found there; a place on a vertex
 // splits at the vertex.
 constexpr uint32_t kSnapSplitFlags = 2 | 8;
+// The nearest-arc search: vertices and segment points, the nearer winning.
+constexpr uint32_t kNearestOnArcs = 0x8003;
 
 const double* Vertex(const OrvArcRecord& arc, int i) { return arc.AP + 3 * i; }
 
@@ -321,45 +323,22 @@ int TspRouteSolver::SnapToNetwork(const _FPOINT& point, OrvLayer& network, int* 
 }
 
 int TspRouteSolver::NearestNode(OrvLayer& network, const _FPOINT& p, double r, int* node) {
-  int bestArc = 0, bestSegment = 0;
-  bool onVertex = true;
-  _FPOINT bestPlace;
-  double bestDistance = std::numeric_limits<double>::max();
-  const int arcs = network.GetCount(kOrvKindArc, 1);
-  auto inBox = [&](double x, double y) { return std::abs(x - p.x) <= r && std::abs(y - p.y) <= r; };
-  for (int a = 1; a <= arcs; ++a) {
-    const OrvArcRecord* arc = network.GetArc(a, 0);
-    if (!UsableArc(arc)) continue;
-    if (arc->Bounds[0] > p.x + r || arc->Bounds[2] < p.x - r || arc->Bounds[1] > p.y + r || arc->Bounds[3] < p.y - r)
-      continue;
-    for (int i = 0; i < arc->PointCount; ++i) {
-      const double* v = Vertex(*arc, i);
-      if (!inBox(v[0], v[1])) continue;
-      const double d = std::hypot(v[0] - p.x, v[1] - p.y);
-      if (d < bestDistance) bestDistance = d, bestArc = a, bestSegment = i, onVertex = true;
-    }
-    for (int i = 0; i + 1 < arc->PointCount; ++i) {
-      const double* u = Vertex(*arc, i);
-      const double* v = Vertex(*arc, i + 1);
-      const double dx = v[0] - u[0], dy = v[1] - u[1], length2 = dx * dx + dy * dy;
-      if (length2 <= 0) continue;
-      const double t = ((p.x - u[0]) * dx + (p.y - u[1]) * dy) / length2;
-      if (t <= 0 || t >= 1) continue;  // the vertices answer for the ends
-      const double x = u[0] + t * dx, y = u[1] + t * dy;
-      if (!inBox(x, y)) continue;
-      const double d = std::hypot(x - p.x, y - p.y);
-      if (d < bestDistance) {
-        bestDistance = d, bestArc = a, bestSegment = i, onVertex = false;
-        bestPlace = _FPOINT(x, y, u[2] + t * (v[2] - u[2]));
-      }
-    }
-  }
-  if (bestArc == 0) return 0;
-  const OrvArcRecord* arc = network.GetArc(bestArc, 0);
-  if (onVertex && bestSegment == 0) return *node = arc->N1, 1;
-  if (onVertex && bestSegment == arc->PointCount - 1) return *node = arc->N2, 1;
+  // The nearest arc vertex or segment point within the box, the nearer of
+  // the two when both are found.
+  std::vector<_ITEMID> hits;
+  _FPOINT place;
+  const int found = network.FindNearestArcPointsList(p, kNearestOnArcs, _FPOINT(r, r, 0), hits, 0, nullptr, nullptr, 0,
+                                                     &place, nullptr);
+  if ((found != 1 && found != 2) || hits.empty()) return 0;
+  const int arcNumber = static_cast<int>(hits.front().number);
+  const int index = static_cast<int>(hits.front().fourth);
+  const OrvArcRecord* arc = network.GetArc(arcNumber, 0);
+  if (arc == nullptr) return 0;
+  const bool onVertex = found == 1;
+  if (onVertex && index == 0) return *node = arc->N1, 1;
+  if (onVertex && index == arc->PointCount - 1) return *node = arc->N2, 1;
   int newArc = 0;
-  const int made = network.SplitArcAt(bestArc, bestSegment, onVertex ? nullptr : &bestPlace, &newArc, kSnapSplitFlags);
+  const int made = network.SplitArcAt(arcNumber, index, onVertex ? nullptr : &place, &newArc, kSnapSplitFlags);
   if (made <= 0) return 0;
   *node = made;
   return 1;

@@ -126,7 +126,13 @@ int OrvLayer::SnapArcEnds(uint32_t options, double tolerance, int /*extend*/, ui
     const int last = arcA->PointCount - 1;
     int U = 0;
     if (hit == 1) U = J == 0 ? arcA->N1 : (J == last ? arcA->N2 : 0);
-    else if (D <= 0) U = J == 0 ? arcA->N1 : (J == last - 1 ? arcA->N2 : 0);
+    else if (D <= 0) {
+      // A meeting point on the arc itself takes the arc's end node only
+      // when it is that end's vertex; anywhere else along the segment the
+      // arc is split there, so that no part of it is lost.
+      auto isVertex = [&](int k) { return arcA->AP[3 * k] == T.x && arcA->AP[3 * k + 1] == T.y; };
+      U = J == 0 && isVertex(0) ? arcA->N1 : (J == last - 1 && isVertex(last) ? arcA->N2 : 0);
+    }
     if (U == e) continue;
     const int V = U != 0 ? U : (J == 0 ? arcA->N1 : (J == last - 1 ? arcA->N2 : 0));
     if (const OrvNodeRecord* nodeV = V != 0 ? GetNode(V, 0) : nullptr; nodeV != nullptr && nodeV->Arcs != nullptr) {

@@ -84,9 +84,14 @@ int OrvMgr::LoadProjectFile(CFile* file, int* code, QyProgress* progress) {
       return result;
     }
     if (blockHeader.GetKind() != kOrvKindProject || blockHeader.GetVersion() < OrvBlockHeader::kVersion) {
+      // Not a current project image: the older readers decide, and their
+      // outcome replaces the 1002 of this reading.
       if (code) *code = kOrvErrorNotProject;
       file->Seek(start, CFile::begin);
-      return 0;
+      int olderCode = 0;
+      const int result = ReadOlderProject(file, &olderCode, progress);
+      if (code) *code = result ? 0 : olderCode;
+      return result;
     }
     OrvProjectHeader header;
     if (!header.ReadFrom(file, code)) {

@@ -554,8 +554,8 @@ void Reader::ReadRenderParams() {
 
 // Section 16: each item is a picture's block, or (kind 1) the counted path
 // of a picture file; section 41 places them in the picture folders. A
-// picture that does not read is damage when inline and dropped when its file
-// does not open.
+// picture that does not read inline is named and left out, one whose file
+// does not open is dropped; the read goes on.
 void Reader::ReadPictures() {
   std::vector<OrvPicture*> queue;
   if (Present(16)) {
@@ -575,7 +575,7 @@ void Reader::ReadPictures() {
           loaded = OpenMember(picture, stored, &error, nullptr);
         } else {
           loaded = picture->ReadBinary(file, &error, nullptr, project->GetOpenedFileName());
-          if (!loaded) Damaged(error);
+          if (!loaded) Lost(kLostPicture, static_cast<int>(i));
         }
       }
       if (!loaded) {
@@ -807,11 +807,12 @@ void Reader::ReadTinColormap() {
 
 void Reader::ReadPaletteWindow() {
   if (!Present(19)) return;
-  for (const OrvSectionEntry& item : Items(19)) {
+  const std::vector<OrvSectionEntry> items = Items(19);
+  for (size_t i = 0; i < items.size(); ++i) {
     RenderParams* params = new RenderParams();
     int error = 0;
-    if (!OrvSeekToItem(file, item, base) || !params->LoadBinary(file, &error, nullptr)) {
-      Damaged(error ? error : kOrvErrorShortRead);
+    if (!OrvSeekToItem(file, items[i], base) || !params->LoadBinary(file, &error, nullptr)) {
+      Lost(kLostPaletteWindowSet, static_cast<int>(i));
       delete params;
       continue;
     }
@@ -836,7 +837,7 @@ void Reader::ReadAreaMap() {
   } else {
     int error = 0;
     loaded = areaMap->LoadBinary(file, &error, nullptr);
-    if (!loaded) Damaged(error);
+    if (!loaded) Lost(kLostAreaMap, 0);
   }
   if (!loaded) {
     delete areaMap;
@@ -891,7 +892,7 @@ void Reader::ReadNetConnect() {
   if (!Present(kOrvSectionNetConnect) || !SeekTo(kOrvSectionNetConnect)) return;
   auto params = std::make_unique<NetConnectParams>();
   if (!params->ReadBlock(file, static_cast<uint64_t>(Entry(kOrvSectionNetConnect).length))) {
-    Damaged(kOrvErrorShortRead);
+    Lost(kLostNetConnect, 0);
     return;
   }
   project->SetNetConnectParams(params.release());
@@ -950,14 +951,15 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x8) r.ReadDispModes();
     r.Lap(5);
     if ((mask & 0x10) && r.Present(6) && r.SeekTo(6)) {
-      RenderParams* palette = new RenderParams();
+      // The stored palette replaces the project's only when it holds a pen,
+      // a brush and a point pattern; one that does not read is named.
+      auto palette = std::make_unique<RenderParams>();
       int error = 0;
-      if (palette->LoadBinary(file, &error, nullptr)) {
+      if (!palette->LoadBinary(file, &error, nullptr)) {
+        r.Lost(orv_project_read::kLostSystemPalette, 0);
+      } else if (palette->GetArcPenCount() > 0 && palette->GetPolBrushCount() > 0 && palette->GetPntPatCount() > 0) {
         palette->ClearModified();
-        SetSystemPalette(palette);
-      } else {
-        r.Damaged(error);
-        delete palette;
+        SetSystemPalette(palette.release());
       }
     }
     r.Lap(6);

@@ -9,6 +9,7 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "project/orv_mgr_disp_mode_layers.h"
 #include "project/orv_print_info_member.h"
 #include "project/orv_project_wai.h"
 #include "project/orv_project_waline.h"
@@ -175,6 +176,10 @@ int OrvMgr::RefreshObjects(int mode) {
   std::vector<OrvMgr*> backgrounds;
   m_backgroundFolder->CollectItems(backgrounds);
   for (OrvMgr* project : backgrounds) project->RefreshObjects(0);
+  if (m_dispMode != nullptr) {
+    OrvMgrDispModeProject own(*this);
+    m_dispMode->TakeLayersFrom(&own, 0);
+  }
   m_refreshing = 0;
   if (mode != 1) return 1;
   if (GetLayerCount() == 0) return 1;

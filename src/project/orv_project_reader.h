@@ -53,6 +53,9 @@ inline constexpr char16_t kLostPicture[] = u"画像";
 inline constexpr char16_t kLostMesh[] = u"メッシュデータ";
 inline constexpr char16_t kLostTin[] = u"TIN";
 inline constexpr char16_t kLostAreaMap[] = u"エリアマップ";
+inline constexpr char16_t kLostSystemPalette[] = u"システムパレット";
+inline constexpr char16_t kLostPaletteWindowSet[] = u"パレットウィンドウのシンボル設定";
+inline constexpr char16_t kLostNetConnect[] = u"サーバー接続設定";
 inline constexpr char16_t kLostBackground[] = u"背景プロジェクト";
 
 struct Reader {

@@ -46,6 +46,10 @@ constexpr int kDefaultWorkers = 32;
 constexpr int kDownloadRetries = 20;
 constexpr int kDefaultTileLimit = 0x20000;
 constexpr int kDefaultRoadTileLimit = 8192;
+// Joining road ends: nodes to nodes, else to arc vertices and segments,
+// never onto the end's own arc; within a tolerance of 1e-9.
+constexpr uint32_t kJoinRoadEnds = 0x4002;
+constexpr double kRoadJoinTolerance = 1e-9;
 constexpr int kProgressEvery = 10;
 constexpr int kHttpOk = 200;
 constexpr int kHttpNotFound = 404;
@@ -494,6 +498,9 @@ int CNewPrjDlg::AddRoadNetwork(OrvMgr& project, const LonLatRect& area, ProjectT
     return 0;
   }
   network->RebuildNodes(0, nullptr);
+  // Road ends that meet another road, never their own, are joined to it.
+  network->SnapArcEnds(kJoinRoadEnds, kRoadJoinTolerance, 0, 0, nullptr);
+  network->PackRecords();
   network->SetTitle(u"@ネットワーク");
   network->SetPathName(u"");
   project.AddLayer(network.release());

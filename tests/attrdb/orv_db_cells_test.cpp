@@ -3,8 +3,10 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "attrdb/expr_table.h"
+#include "attrdb/orv_blob_pack.h"
 #include "attrdb/orv_calc_ring.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -234,4 +236,53 @@ TEST(OrvDbCells, MultiLinkJoin) {
   EXPECT_EQ(std::u16string(buffer), u"42");
   EXPECT_EQ(db.GetCellTextJoined(0, 1, buffer, 32, 0), 1);
   EXPECT_EQ(std::u16string(buffer), u"42");
+}
+
+// A BLOB cell is lent to a package holder without copying; a field of
+// another kind, or a bad record, resets the holder.
+TEST(OrvDbCells, BlobCellsAreLentToAPackageHolder) {
+  OrvDb db;
+  db.AddField(30, 0, 16);
+  db.AddField(1, 0, 16);
+  db.SetRecordCount(3);
+  // A package head: magic, type 7 (photo), total length 16.
+  uint8_t block[16] = {};
+  const uint32_t words[3] = {kOrvBlobMagic, kBlobPhoto, 16};
+  std::memcpy(block, words, sizeof words);
+  ASSERT_EQ(db.SetCellBlob(0, 1, block, sizeof block, 0), 1);
+  db.SetCellInt(1, 1, 5);
+
+  OrvBlobPack holder;
+  EXPECT_EQ(db.GetCellBlob(0, 1, &holder, 1), 1);
+  ASSERT_NE(holder.Data(), nullptr);
+  EXPECT_TRUE(holder.IsValid());
+  EXPECT_EQ(holder.GetType(), kBlobPhoto);
+  std::vector<uint8_t> copy;
+  ASSERT_EQ(db.GetCellBytes(0, 1, &copy, 1), 1);
+  ASSERT_EQ(copy.size(), sizeof block);
+  EXPECT_EQ(std::memcmp(holder.Data(), copy.data(), copy.size()), 0);
+  EXPECT_NE(holder.Data(), copy.data());  // the cell itself, not a copy
+
+  struct Case {
+    const char* what;
+    int field;
+    int32_t record;
+    int answer;
+  } cases[] = {
+      {"an empty BLOB cell", 0, 2, 1},
+      {"an integer field", 1, 1, 0},
+      {"no such field", 7, 1, 0},
+      {"a record number outside the table", 0, -99, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvBlobPack lent;
+    ASSERT_EQ(db.GetCellBlob(0, 1, &lent, 1), 1);
+    EXPECT_EQ(db.GetCellBlob(c.field, c.record, &lent, 1), c.answer);
+    EXPECT_EQ(lent.Data(), nullptr);
+  }
+  // The holder never frees the table's cell: the table still reads it.
+  { OrvBlobPack once; db.GetCellBlob(0, 1, &once, 1); }
+  EXPECT_EQ(db.GetCellBytes(0, 1, &copy, 1), 1);
+  EXPECT_EQ(copy.size(), sizeof block);
 }

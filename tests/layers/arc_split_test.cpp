@@ -432,6 +432,40 @@ TEST(OrvLayerSplitArc, ASplitThatCannotMakeItsArcLeavesNoNode) {
   EXPECT_EXIT(std::exit(SplitWithoutRoomForItsArc()), ::testing::ExitedWithCode(0), "");
 }
 
+// An end lying exactly on the inside of another arc's segment splits that
+// arc there: both halves stay, and the three arcs meet at the end's place.
+TEST(OrvLayerSnapArcEnds, AnEndExactlyOnASegmentSplitsItAndKeepsBothHalves) {
+  struct Case {
+    const char* what;
+    std::vector<_FPOINT> crossed;
+  } cases[] = {
+      {"a two-vertex arc", {{0, 0}, {20, 0}}},
+      {"the first segment of three vertices", {{0, 0}, {20, 0}, {20, 10}}},
+      {"the last segment of three vertices", {{0, 10}, {0, 0}, {20, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvLayer layer;
+    SetPlaneTolerance(layer, 1e-9);
+    std::vector<_FPOINT> crossed = c.crossed;
+    layer.AddArc(crossed.data(), static_cast<int>(crossed.size()), 0, 0);
+    AddLine(layer, {{10, 10}, {10, 0}});
+    layer.RebuildNodes(0, nullptr);
+    EXPECT_EQ(1, layer.SnapArcEnds(0x4002, 1e-9, 0, 0, nullptr));
+    EXPECT_EQ(3, ValidCount(layer, kOrvKindArc));
+    const int end = layer.GetArc(2, 0)->N2;
+    ASSERT_NE(nullptr, layer.GetNode(end, 0));
+    EXPECT_EQ(3, layer.GetNode(end, 0)->ArcCount);
+    EXPECT_EQ(10, layer.GetNode(end, 0)->P[0]);
+    EXPECT_EQ(0, layer.GetNode(end, 0)->P[1]);
+    // The crossed arc's ends stay where they were.
+    const int first = layer.GetArc(1, 0)->N1;
+    EXPECT_EQ(c.crossed.front().x, layer.GetNode(first, 0)->P[0]);
+    EXPECT_EQ(c.crossed.front().y, layer.GetNode(first, 0)->P[1]);
+    EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+  }
+}
+
 TEST(OrvLayerSnapArcEnds, WorkedCases) {
   {
     SCOPED_TRACE("two dangling ends half a unit apart, mode 0");

@@ -12,6 +12,9 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_block_header.h"
+#include "foundation/qy_mem_file.h"
+#include "project/project_file_layout.h"
 #include "project/orv_mgr.h"
 #include "../support/test_scratch.h"
 
@@ -83,6 +86,36 @@ TEST(ProjectFileOpen, MissingNotAProjectAndDamagedFilesGiveTheirCodes) {
   OrvMgr project(1);
   int code = 0;
   EXPECT_EQ(project.OpenFile(scratch.Wide("cut.orv"), &code, nullptr), 0);
+}
+
+// A readable block header of another kind or of a version before the
+// current layout goes to the older readers, whose outcome is the load's.
+TEST(ProjectFileOpen, OtherKindsAndOlderVersionsAreHandedToTheOlderReaders) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t version;
+    int code;
+  } cases[] = {
+      // The older readers know no layer image: not a project.
+      {"layer image", kOrvKindLayer, 1792, 1002},
+      // The version-6 reader takes it, and its project header is not of the
+      // older size.
+      {"project of version 1791", kOrvKindProject, 1791, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QyMemFile file;
+    OrvBlockHeader block(c.kind);
+    block.SetVersion(c.version);
+    block.WriteTo(&file);
+    OrvProjectHeader().WriteTo(&file);
+    file.SeekToBegin();
+    OrvMgr project(1);
+    int code = -1;
+    EXPECT_EQ(project.LoadBinary(&file, &code, nullptr), 0);
+    EXPECT_EQ(code, c.code);
+  }
 }
 
 TEST(ProjectFileOpen, PlainSavesCarryNoPasswordAndKeepTheProjects) {

@@ -22,6 +22,9 @@
 #include "project/orv_mgr.h"
 #include "project/orv_wclp.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
+#include "layers/orv_layer.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/system_palette_text.h"
 #include "project/orv_web_tile_member.h"
 #include "project/project_file_layout.h"
 #include "point_cloud_index_writer.h"
@@ -419,4 +422,100 @@ TEST(ProjectFurtherSectionsState, TheModifiedStateAsksTheBackgroundAndTheMeshFol
   EXPECT_GE(project.GetChangeCount(), project.GetHMeshMgr(0)->GetChangeCount());
   project.ClearModified();
   EXPECT_EQ(project.GetHMeshMgr(0)->IsModified(), 0);
+}
+
+namespace {
+
+RenderParams* PaletteOf(const std::string& text) {
+  std::string error;
+  RenderParams* palette = ReadSystemPaletteText(text, &error);
+  EXPECT_NE(palette, nullptr) << error;
+  return palette;
+}
+
+struct PaletteCounts {
+  int pens, brushes, patterns;
+  bool operator==(const PaletteCounts&) const = default;
+};
+
+PaletteCounts CountsOf(OrvMgr& project) {
+  RenderParams* palette = project.GetSystemPaletteCached();
+  if (palette == nullptr) return {-1, -1, -1};
+  return {palette->GetArcPenCount(), palette->GetPolBrushCount(), palette->GetPntPatCount()};
+}
+
+}  // namespace
+
+// Section 6 replaces the project's system palette only when the stored one
+// holds an arc pen, a polygon brush and a point pattern; otherwise the
+// project keeps the palette it makes for itself.
+TEST(ProjectSystemPaletteSection, TakenOnlyWithAPenABrushAndAPattern) {
+  const std::string pen = "pen 12 道路 0 000000\n";
+  const std::string brush = "brush 12 区画 00FF00\n";
+  const std::string pattern = "symbol 12 杭\n line FF0000 0 0,0 1,1\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {"a pen, a brush and a pattern", pen + brush + pattern, true},
+      {"no point pattern", pen + pen + brush, false},
+      {"no arc pen", brush + pattern, false},
+      {"no polygon brush", pen + pattern, false},
+  };
+  OrvMgr fresh(1);
+  const PaletteCounts own = CountsOf(fresh);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvMgr source(1);
+    RenderParams* palette = PaletteOf(c.text);
+    ASSERT_NE(palette, nullptr);
+    const PaletteCounts stored{palette->GetArcPenCount(), palette->GetPolBrushCount(), palette->GetPntPatCount()};
+    source.SetSystemPalette(palette);
+    std::vector<uint8_t> image = ProjectImage(source);
+    std::unique_ptr<OrvMgr> read = ReadImage(image);
+    EXPECT_EQ(CountsOf(*read) == stored, c.taken);
+    if (!c.taken) EXPECT_TRUE(CountsOf(*read) == own);
+    EXPECT_TRUE(read->GetDamagedMembers().empty());
+  }
+}
+
+// An inline member of these sections that does not read (a palette-window
+// set, the area map, the system palette) is named and left out; the read
+// goes on to the end and succeeds.
+TEST(ProjectFurtherSectionsDamage, AnInlineMemberThatDoesNotReadIsNamedAndTheReadGoesOn) {
+  OrvMgr source(1);
+  auto* layer = new OrvLayer();
+  layer->SetTitle(u"現況");
+  source.AddLayer(layer);
+  source.SetMemo(u"最後まで読む");
+  source.SetSystemPalette(PaletteOf("pen 1 a 0 000000\nbrush 1 b 000000\nsymbol 1 c\n line 000000 0 0,0 1,1\n"));
+  source.PaletteWindowParams().push_back(new RenderParams());
+  source.PaletteWindowParams().push_back(new RenderParams());
+  auto* areaMap = new OrvMgr(1);
+  areaMap->SetTitle(u"索引図");
+  source.SetAreaMap(areaMap);
+  std::vector<uint8_t> image = ProjectImage(source);
+  const OrvProjectHeader header = ProjectHeaderOf(image);
+  const std::vector<OrvSectionEntry> sets = ItemsOf(image, kOrvSectionPaletteWnd);
+  ASSERT_EQ(sets.size(), 2u);
+  ASSERT_GT(header.sections[kOrvSectionAreaMap].count, 0);
+  ASSERT_GT(header.sections[kOrvSectionSysPal].count, 0);
+  // The head size of each member's block header, wiped.
+  for (int64_t at : {sets[1].offset, header.sections[kOrvSectionAreaMap].offset + OrvAreaMapRecord::kSize,
+                     header.sections[kOrvSectionSysPal].offset})
+    Put32(image, static_cast<size_t>(at), 0);
+  OrvMgr read(1);
+  QyMemFile file(image.data(), image.size(), 0, false);
+  int code = 0;
+  EXPECT_EQ(read.ReadProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(read.GetLayerCount(), 1);
+  EXPECT_EQ(read.GetMemo(), u"最後まで読む");
+  EXPECT_EQ(read.PaletteWindowParams().size(), 1u);
+  EXPECT_EQ(read.GetAreaMap(), nullptr);
+  const std::vector<std::u16string> named = read.GetDamagedMembers();
+  const std::vector<std::u16string> expected = {u"システムパレット 1 番目", u"パレットウィンドウのシンボル設定 2 番目",
+                                                u"エリアマップ 1 番目"};
+  EXPECT_EQ(named, expected);
 }

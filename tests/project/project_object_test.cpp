@@ -5,6 +5,8 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_ui_language.h"
+#include "layers/layer_disp_mode.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
@@ -222,6 +224,34 @@ TEST(ProjectState, RefreshAnswersByMode) {
   EXPECT_EQ(project.RefreshObjects(1), 1);
   project.AddLayer(new OrvLayer());
   EXPECT_EQ(project.RefreshObjects(1), 0);
+}
+
+// A refresh gives the current display mode one record per layer, taken
+// from the layers as they are, the hidden ones included.
+TEST(ProjectState, RefreshRebuildsTheCurrentDisplayModesLayerRecords) {
+  OrvMgr project;
+  OrvDispMode* mode = project.GetDispMode();
+  ASSERT_NE(mode, nullptr);
+  ASSERT_EQ(project.RefreshObjects(0), 1);
+  EXPECT_EQ(mode->GetLayerRecordCount(), 0);
+  const char16_t* titles[] = {u"道路", u"河川"};
+  for (int i = 0; i < 2; ++i) {
+    OrvLayer* layer = new OrvLayer();
+    layer->SetTitle(titles[i]);
+    layer->SetStatus(i == 0 ? 1 : 0);
+    project.AddLayer(layer);
+  }
+  EXPECT_EQ(project.RefreshObjects(0), 1);
+  ASSERT_EQ(mode->GetLayerRecordCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    LayerDispMode record;
+    ASSERT_EQ(mode->GetLayerDispMode(i, &record), 1);
+    EXPECT_NE(record.LayerTitle.find(titles[i]), std::u16string::npos) << i;
+  }
+  // A layer removed is gone from the records at the next refresh.
+  project.RemoveLayer(0, 1, 1);
+  EXPECT_EQ(project.RefreshObjects(1), 0);
+  EXPECT_EQ(mode->GetLayerRecordCount(), 1);
 }
 
 TEST(ProjectMembers, StoredPathOfAWorkingPath) {

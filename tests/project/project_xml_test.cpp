@@ -360,11 +360,15 @@ TEST(ProjectXml, WritingLeavesTheOpenProjectAsItWas) {
   int code = 0;
   ASSERT_EQ(background->SaveFile(scratch.Wide("back.orv"), &code, nullptr), 1) << code;
   source.AddBackgroundProject(background);
+  // Adding refreshes the background project: its current display mode
+  // holds a record per layer of its own from then on.
+  const int backgroundRecords = background->GetDispMode()->GetLayerRecordCount();
+  EXPECT_EQ(backgroundRecords, background->GetLayerCount());
   source.ClearModified();
   const std::vector<uint8_t> before = Image(source);
   ASSERT_EQ(source.SaveFile(scratch.Wide("keep.orvex"), &code, nullptr), 1) << code;
   EXPECT_EQ(source.GetDispMode()->GetLayerRecordCount(), 2);
-  EXPECT_EQ(background->GetDispMode()->GetLayerRecordCount(), 1);
+  EXPECT_EQ(background->GetDispMode()->GetLayerRecordCount(), backgroundRecords);
   EXPECT_EQ(source.IsModified(), 0);
   const std::vector<uint8_t> after = Image(source);
   EXPECT_EQ(WithoutSaveStamps(SectionParts(before, kOrvSectionDispModes)),

@@ -183,6 +183,37 @@ TEST_F(NewProject, RoadNetworkThatCannotBeBuiltIsReported) {
   }
 }
 
+// Two ordinary roads, the second ending on the middle of the first.
+const char* kRoadJunctionTile = R"({"type":"FeatureCollection","features":[
+ {"type":"Feature","properties":{"class":"RdCL","type":"通常部","rdCtg":"市区町村道","rnkWidth":"5.5m-13m未満"},
+  "geometry":{"type":"LineString","coordinates":[[139.7670,35.6810],[139.7672,35.6810]]}},
+ {"type":"Feature","properties":{"class":"RdCL","type":"通常部","rdCtg":"市区町村道","rnkWidth":"3m-5.5m未満"},
+  "geometry":{"type":"LineString","coordinates":[[139.7671,35.6812],[139.7671,35.6810]]}}]})";
+
+// A road that ends on another one is joined to it: the other road is split
+// there and the three arcs meet at one node.
+TEST_F(NewProject, ARoadEndingOnAnotherIsJoinedToIt) {
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  const TileRange road = TileRangeOf(area, 16);
+  server.Route(plat::ToUtf8(plat::Format(u"/rdcl/16/%d/%d.geojson", road.x0, road.y0)), {200, "", kRoadJunctionTile});
+  server.Start();
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+  tool.wai = 0;
+  tool.rdcl = 1;
+  tool.roadTileBase = plat::FromUtf8(server.Url("/rdcl/"));
+  ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), host), 1) << plat::ToUtf8(host.informed);
+  OrvLayer network;
+  int code = 0;
+  ASSERT_TRUE(network.OpenFile(scratch.Wide("out/@RNet.nav"), &code, nullptr)) << code;
+  EXPECT_EQ(network.GetCount(kOrvKindArc, 0), 3);
+  int junctions = 0;
+  for (int n = 1; n <= network.GetCount(kOrvKindNode, 0); ++n)
+    if (const OrvNodeRecord* node = network.GetNode(n, 0); node != nullptr && node->ArcCount == 3) ++junctions;
+  EXPECT_EQ(junctions, 1);
+}
+
 TEST_F(NewProject, MapTilesOfTheCompositionsWithBaseAndUpRedirect) {
   const OrvWebTileMaker previousMaker = OrvSetWebTileMaker(&OrvMakeWebTileBackground);
   const LonLatRect area{kWest, kSouth, kEast, kNorth};
