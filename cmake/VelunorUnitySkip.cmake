@@ -144,6 +144,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_metafile_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
   tests/raster/tiff_codec_test.cpp
+  tests/raster/orv_picture_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
 )
 
