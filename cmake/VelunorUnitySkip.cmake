@@ -144,6 +144,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_metafile_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
   tests/raster/tiff_codec_test.cpp
+  tests/raster/orv_picture_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
 )
 
@@ -453,7 +454,6 @@ set(VELUNOR_UNITY_APART_test_raster
   tests/raster/orv_wai_test.cpp
   tests/raster/orv_wimage_test.cpp
   tests/raster/orv_wtiff_region_test.cpp
-  tests/raster/pdf_corner_registration_service.cpp
   tests/raster/tiff_save_dib_geo_test.cpp
   tests/raster/orv_wimage_test.cpp
 )

@@ -33,7 +33,6 @@
 #include "foundation/qy_trace.h"
 #include "gps/geocode/qy_admin_codes.h"
 #include "layers/orv_layer_image.h"
-#include "layers/orv_layer_register.h"
 #include "mapview/map_gps_log_import.h"
 #include "mapview/map_husen_commands.h"
 #include "mapview/map_status_panes.h"
@@ -52,7 +51,6 @@
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
 #include "raster/orv_picture.h"
-#include "raster/pdf_corner_registration.h"
 #include "raster/pdf_tin_placement.h"
 #include "raster/tin/tin_pdf_placement.h"
 #include "raster/waline/wvec_sql_odbc_loader.h"
@@ -189,11 +187,6 @@ void VelunorInstallServices() {
   OrvSetLayerImageService(OrvRasterLayerImages());
   // PDF pages registered by five or more pairs are placed through a TIN.
   PdfSetPairPlacement(&TinPlacePdfPage);
-  // A rectified PDF page carries its projection plane onto its picture by
-  // the layer registration fitted to the page's corners.
-  static_assert(kPdfCornerFitHelmert == kOrvRegisterHelmert && kPdfCornerFitAffine == kOrvRegisterAffine &&
-                kPdfCornerFitBilinear == kOrvRegisterBilinear);
-  PdfSetCornerRegistration(&OrvRegisterPoints);
   // The layer queries, picks and snaps read the project's display mode,
   // aperture and symbology.
   OrvSetLayerViewService(OrvProjectLayerView());

@@ -199,6 +199,12 @@ class CoordInfo {
   int ConvertPlaneToDegrees();
   int ConvertToPaper();
   int ConvertDegreesToUtm(int zone);
+  // The coordinate system of another block (type, datum, plane zone, UTM
+  // zone, a projection of its own) for this extent: the corners go through
+  // the changes of type above, and between the Tokyo and a JGD datum
+  // through the datum shift; a paper sheet keeps no datum shift. 1, or 0
+  // when the extent has no place in that system (the block is unchanged).
+  int ChangeSystem(const CoordBlock& system);
 
   // The four extent corners in other systems: longitude/latitude, UTM zone
   // Z (0 for paper sheets) and plane zone Z (0 or less: the zone at the

@@ -33,6 +33,10 @@ int CoordInfo::ConvertDegreesToPlane(int zone) {
       if (!LonLatToPlaneZone(lonLat, target, plane, datum)) return 0;
       corner = _FPOINT(plane.x, plane.y, corner.z);
     }
+    // The corners of the other zone are turned against its grid: kept as
+    // they are, not squared to corners 0 and 2.
+    b.Rotated = 1;
+    b.RectRotMode = 0;
     b.RectKei = zone;
   } else if (b.Type == kCoordDegrees) {
     if (zone < 1) {

@@ -303,9 +303,13 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     route.readError = read.error;
     route.resolution = read.resolution;
   } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid") ||
-             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic") || ExtIs(ext, u".mpo")) {
+             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic")) {
     // No decoder of these exists here: the load fails without a code.
     return 0;
+  } else if (ExtIs(ext, u".mpo")) {
+    // A file without a decodable picture fails without a code; no side
+    // files are looked up for it.
+    if ((result = LoadMpoRoute(path)) == nullptr) return 0;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg") || ExtIs(ext, u".jps")) {
     result = LoadJpegRoute(path, options, progress, &route);
   } else if (ExtIs(ext, u".pdf")) {

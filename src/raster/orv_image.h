@@ -443,6 +443,10 @@ class OrvImage : public OrvBase, public CoordInfo {
   // georeference and control points, the document information as
   // parameters (orv_image_pdf.cpp).
   PackedDib* LoadPdfRoute(const std::u16string& path, OrvLoadRoute* route);
+  // The multi-picture JPEG route: the widest pictures of the file, the first
+  // and the last joined side by side; null when none decodes
+  // (orv_image_mpo.cpp).
+  PackedDib* LoadMpoRoute(const std::u16string& path);
   // The picture as a one-page PDF with the image's georeference, title,
   // author, creator, producer and copyright (orv_image_pdf.cpp).
   int SavePdf(const std::u16string& temporary);

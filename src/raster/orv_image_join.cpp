@@ -84,6 +84,9 @@ OrvImage* OrvImage::JoinCopy(OrvImage* other, int arrangement, int overlap) {
     result->CopyRectDarken(0, 0, first->GetWidth(), first->GetHeight(), first, 0, 0);
     result->CopyRectDarken(dx, dy, second->GetWidth(), second->GetHeight(), second, 0, 0);
   }
+  // The receiving image's extent in the other image's coordinate system;
+  // an extent without a place there keeps its own system.
+  result->ChangeSystem(other->GetBlock());
   result->Refresh(1, 0);
   return result.release();
 }

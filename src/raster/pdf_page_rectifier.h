@@ -5,13 +5,11 @@
 // from the top left); the output, cut into 8 x 8 tiles, is warped tile by
 // tile from the quadrilaterals of the picture that the tiles' corners map to:
 // through the page projection into its plane, then onto the picture by the
-// layer registration (pdf_corner_registration.h) fitted to the corners'
-// pairs, by default the affine fit, since a page draws its plane linearly.
+// bilinear mapping of the page's plane corners onto its picture corners.
 #pragma once
 #include <cstdint>
 
 #include "crs/coord_info.h"
-#include "raster/pdf_corner_registration.h"
 
 class OrvImage;
 class QyProgress;
@@ -37,17 +35,16 @@ class PdfPageRectifier {
   // place); not owned.
   void SetProjection(geoTrans* projection) { projection_ = projection; }
   void SetOutputSize(int width, int height) { outputWidth_ = width, outputHeight_ = height; }
-  // The fit from the plane to the picture: kPdfCornerFit... (affine unless set).
-  void SetCornerFit(int method) { cornerFit_ = method; }
   // The target georeference: degrees, its extent the output's footprint.
   void SetCoordBlock(const CoordBlock& block) { coord_.SetBlock(block); }
 
   // A new image the caller owns, or null: for a missing or unregistered
   // image or one without pixels, no projection or an output too small for
   // tiles of a pixel (error untouched); error 90 without memory for the
-  // output; error 1003 when no fit carries the plane onto the picture (none
-  // installed, or the corners do not map through the projection) or a tile
-  // cannot be warped. The picture is never changed.
+  // output; error 1003 when the page's plane corners span no area, so that
+  // no tile corner reaches the picture. A tile that cannot be warped stays
+  // as the output was made. The wait cursor shows while it works; the
+  // picture is never changed.
   OrvImage* GeoreferencePdfPage(OrvImage* image, int* error, QyProgress* progress);
 
  private:
@@ -57,7 +54,6 @@ class PdfPageRectifier {
   OrvImage* image_ = nullptr;
   CoordInfo coord_;
   int method_ = 0, cornerMode_ = 0, option_ = 0, interpolation_ = 0;
-  int cornerFit_ = kPdfCornerFitAffine;
   double margins_[4] = {};
   geoTrans* projection_ = nullptr;
 };

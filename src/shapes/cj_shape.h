@@ -173,9 +173,8 @@ class CJShape : public OrvBase {
   // OpenFile telling in *endedEarly (when given) 1 when malformed content
   // ended the reading, the elements read so far kept.
   int ReadKmlFile(const std::u16string& path, int* endedEarly);
-  // The same from the bytes of a stored block, through a temporary file: 1
-  // only when the bytes were a whole document.
-  int LoadFromBytes(const std::vector<uint8_t>& bytes);
+  // Whether malformed content ended the last OpenFile early.
+  int ReadEndedEarly() const { return m_readEndedEarly; }
   // Copies count bytes from the file's position into a temporary file
   // ("cjs") and reads it with OpenFile; 0 when no temporary file can be made
   // or the file ends first. The file is removed on every way out.
@@ -194,6 +193,7 @@ class CJShape : public OrvBase {
   std::map<std::u16string, LineStyleRecord> m_lineStyles;
   std::map<std::u16string, PolyStyle> m_polyStyles;
   std::map<std::u16string, ShapeDibPtr> m_iconCache;
+  int m_readEndedEarly = 0;
 };
 
 // The image of an icon file or address as the sketches load theirs

@@ -24,7 +24,6 @@
 #include "platform/plat_wformat.h"
 #include "shapes/cj_shape.h"
 #include "shapes/kml_support.h"
-#include "shapes/shape_temp_file.h"
 
 namespace {
 
@@ -465,7 +464,8 @@ class CJKmlReader : KmlElementWalker {
 };
 
 int CJShape::OpenFile(const std::u16string& path, int* /*code*/, QyProgress* /*progress*/) {
-  return ReadKmlFile(path, nullptr);
+  m_readEndedEarly = 0;
+  return ReadKmlFile(path, &m_readEndedEarly);
 }
 
 int CJShape::ReadKmlFile(const std::u16string& path, int* endedEarly) {
@@ -477,16 +477,4 @@ int CJShape::ReadKmlFile(const std::u16string& path, int* endedEarly) {
   if (endedEarly != nullptr) *endedEarly = last != QyXmlResultOk && last != QyXmlResultEnd ? 1 : 0;
   SetModified(0);
   return 1;
-}
-
-// The stored block goes through a temporary file of its own ("cjs"), which
-// is removed on every way out. A block that is no whole document does not
-// count as read, so that the project keeps it as it was stored.
-int CJShape::LoadFromBytes(const std::vector<uint8_t>& bytes) {
-  return ShapeWithTempFile(
-      "cjs", [&](int fd) { return ShapeWriteAll(fd, bytes.data(), bytes.size()); },
-      [&](const std::u16string& path) {
-        int endedEarly = 0;
-        return ReadKmlFile(path, &endedEarly) && !endedEarly ? 1 : 0;
-      });
 }

@@ -8,9 +8,13 @@ namespace {
 
 OrvBase* MakeDrawing() { return new CJShape(); }
 
+// A block cut short is no drawing: the project then keeps the section as
+// it was stored rather than a part of the layer.
 int ReadDrawing(OrvBase* object, int32_t /*kind*/, const std::vector<uint8_t>& bytes) {
   auto* drawing = dynamic_cast<CJShape*>(object);
-  return drawing != nullptr && drawing->LoadFromBytes(bytes) ? 1 : 0;
+  if (drawing == nullptr) return 0;
+  QyMemFile item(const_cast<uint8_t*>(bytes.data()), bytes.size(), 0, false);
+  return drawing->CJCopyToTempFile(&item, bytes.size(), nullptr, nullptr) && !drawing->ReadEndedEarly() ? 1 : 0;
 }
 
 int WriteDrawing(const OrvBase* object, std::vector<uint8_t>* bytes) {

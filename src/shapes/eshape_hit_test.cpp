@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/qy_plane_geom.h"
+#include "geometry/qy_point_in_polygon.h"
 #include "geometry/qy_segment_relations.h"
 #include "shapes/orv_eshape.h"
 
@@ -41,8 +42,8 @@ void EShapeHitTest::AddHit(int32_t index, int32_t kind, double distance, const _
 
 int OrvEShapeCurveElm::HitInside(EShapeHitTest& c) {
   std::vector<_FPOINT> area;
-  // On the boundary counts as inside.
-  if (!GetArea(&area) || QyPointInRing(c.testPoint, area) < 0) return 0;
+  // A vertex is not inside; the vertex and edge steps pick the boundary.
+  if (!GetArea(&area) || !PointInPolygon(c.testPoint, area.data(), static_cast<int>(area.size()))) return 0;
   c.AddHit(0, EShapeHit::kInside, 0, _FPOINT());
   return EShapeHit::kInside;
 }
@@ -113,7 +114,7 @@ namespace {
 // An inside pick of a device box: the device test point inside the box's
 // ring; an inside hit with no point.
 int HitBox(EShapeHitTest& c, bool haveBox, const _FPOINT corners[5]) {
-  if (!haveBox || QyPointInRing(c.deviceTestPoint, std::vector<_FPOINT>(corners, corners + 5)) < 0) return 0;
+  if (!haveBox || !PointInPolygon(c.deviceTestPoint, corners, 5)) return 0;
   c.AddHit(0, EShapeHit::kInside, 0, _FPOINT());
   return EShapeHit::kInside;
 }

@@ -17,9 +17,15 @@ ZQGeoJsonLayerImporter g_layerImporter = nullptr;
 
 OrvBase* MakeSketch() { return new ZQShape(); }
 
-int ReadSketch(OrvBase* sketch, int32_t, const std::vector<uint8_t>& bytes) {
+constexpr int32_t kSketchItemInFile = 1;  // the item is a file's bytes: read through a temporary file
+
+int ReadSketch(OrvBase* sketch, int32_t kind, const std::vector<uint8_t>& bytes) {
   auto* shape = dynamic_cast<ZQShape*>(sketch);
   if (!shape) return 0;
+  if (kind == kSketchItemInFile) {
+    QyMemFile item(const_cast<uint8_t*>(bytes.data()), bytes.size(), 0, false);
+    return shape->LoadBlockViaTempFile(&item, bytes.size(), nullptr, nullptr);
+  }
   return shape->ReadGeoJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr);
 }
 

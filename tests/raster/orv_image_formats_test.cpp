@@ -233,8 +233,9 @@ TEST_F(ImageFormats, DamagedFilesAreRefused) {
   }
 }
 
-// Types with no codec here: ECW, JPEG 2000, MrSID, HD Photo, HEIC, PDF and
-// MPO fail without a code, unknown types with 1009; saving them
+// Types with no codec here (ECW, JPEG 2000, MrSID, HD Photo, HEIC) and PDF
+// and MPO files without a picture fail without a code, unknown types with
+// 1009; saving them
 // fails and leaves an old file as it was.
 TEST_F(ImageFormats, TypesWithoutCodecs) {
   for (const char* ext : {".ecw", ".jp2", ".sid", ".hdp", ".heic", ".pdf", ".mpo", ".xyz"}) {

@@ -170,4 +170,62 @@ TEST(SixteenBitPixels, JoinedAndTurnedTheyKeepThePillowColoursNeverBlack) {
     for (int x = 0; x < 9; ++x) EXPECT_EQ(Rgb(loaded, x, y), pillow[y * 9 + x]);
 }
 
+// A zone 9 plane block (x easting, y northing) of JGD2000 at 1:2500.
+CoordBlock PlaneBlock(int zone, double x0, double y0, double x2, double y2) {
+  CoordBlock b;
+  GetBuiltinCoordBlock(&b);
+  b.Type = kCoordPlane;
+  b.JGD = 1;
+  b.RectKei = zone;
+  b.UtmZone = 0;
+  b.Rotated = 0;
+  b.RectRotMode = 0;
+  b.RectQP[0] = _FPOINT(x0, y0);
+  b.RectQP[1] = _FPOINT(x0, y2);
+  b.RectQP[2] = _FPOINT(x2, y2);
+  b.RectQP[3] = _FPOINT(x2, y0);
+  b.RectResolution = b.RectResolutionY = 1;
+  b.RectScaleDenomi = 2500;
+  return b;
+}
+
+TEST(JoinCopy, TheResultKeepsTheReceiversExtentInTheOtherImagesSystem) {
+  const CoordBlock receiverBlock = PlaneBlock(9, -8000, -36000, -6000, -34500);
+  CoordInfo inDegrees, inZone8;
+  inDegrees.SetBlock(receiverBlock);
+  ASSERT_EQ(inDegrees.ConvertPlaneToDegrees(), 1);
+  inZone8.SetBlock(receiverBlock);
+  ASSERT_EQ(inZone8.ConvertDegreesToPlane(8), 1);
+  struct Case {
+    const char* name;
+    CoordBlock otherBlock;
+    const CoordInfo* expected;  // the receiver's extent in the other's system
+  } cases[] = {
+      {"degrees", inDegrees.GetBlock(), &inDegrees},
+      {"another zone", PlaneBlock(8, 0, 0, 50, 50), &inZone8},
+      {"the same zone", PlaneBlock(9, 0, 0, 50, 50), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto receiver = Solid(4, 3, 0xFF0000), other = Solid(2, 5, 0x0000FF);
+    receiver->SetBlock(receiverBlock);
+    other->SetBlock(c.otherBlock);
+    std::unique_ptr<OrvImage> joined(receiver->JoinCopy(other.get(), 2, 0));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->GetBlock().Type, c.otherBlock.Type);
+    EXPECT_EQ(joined->GetBlock().RectKei, c.expected ? c.expected->GetBlock().RectKei : 9);
+    _FPOINT got[4], want[4];
+    ASSERT_EQ(joined->GetCornerPoints(got), 1);
+    if (c.expected) {
+      ASSERT_EQ(c.expected->GetCornerPoints(want), 1);
+    } else {
+      for (int i = 0; i < 4; ++i) want[i] = receiverBlock.RectQP[i];
+    }
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+      EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Rectification of rasterised PDF pages: the tiles against a per-pixel
-// oracle through the page projection, the result's georeference, and the
-// refusals (no image, pixels or projection, tiles of no pixels, corners that
-// do not map).
+// oracle through the page projection, the result's georeference, the wait
+// cursor, and the refusals (no image, pixels or projection, tiles of no
+// pixels, corners that span no area).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/orv_error_codes.h"
+#include "foundation/qy_wait_cursor.h"
 #include "crs/conic_formulas.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
-#include "raster/pdf_corner_registration.h"
 #include "raster/pdf_page_rectifier.h"
 #include "raster/quad_mapping.h"
 #include "../support/test_dib.h"
@@ -155,19 +155,32 @@ TEST(PdfPageRectifier, RefusesWhatCannotGiveAPicture) {
   PdfPageRectifier rectifier;
   Prepare(rectifier, &projection, 256, 256);
   EXPECT_EQ(rectifier.GeoreferencePdfPage(nullptr, nullptr, nullptr), nullptr);
-  // Without a fit installed nothing carries the plane onto the picture.
-  const PdfCornerRegistration installed = PdfSetCornerRegistration(nullptr);
-  int error = 0;
-  EXPECT_EQ(std::unique_ptr<OrvImage>(rectifier.GeoreferencePdfPage(page.get(), &error, nullptr)), nullptr);
-  EXPECT_EQ(error, kOrvErrorMalformed);
-  PdfSetCornerRegistration(installed);
 }
 
-// The picture's corners come from the registration of the page's method: a
-// page squeezed to half its height is no similarity of its plane, so the
-// affine and bilinear fits follow it exactly while the Helmert fit places
-// the tiles where the least-squares similarity of the corners puts them.
-TEST(PdfPageRectifier, TheTilesFollowTheFitOfThePagesMethod) {
+int g_waitBegun = 0, g_waitEnded = 0;
+
+// The wait cursor shows while a page is rectified, and only then.
+TEST(PdfPageRectifier, TheWaitCursorShowsWhileThePageIsRectified) {
+  const QyWaitCursorService previous =
+      QySetWaitCursorService({[] { ++g_waitBegun; }, [] { ++g_waitEnded; }});
+  g_waitBegun = g_waitEnded = 0;
+  PageProjection projection;
+  auto page = Page();
+  PdfPageRectifier rectifier;
+  Prepare(rectifier, &projection, 64, 64);
+  std::unique_ptr<OrvImage> out(rectifier.GeoreferencePdfPage(page.get(), nullptr, nullptr));
+  EXPECT_NE(out, nullptr);
+  EXPECT_EQ(g_waitBegun, 1);
+  EXPECT_EQ(g_waitEnded, 1);
+  EXPECT_EQ(rectifier.GeoreferencePdfPage(nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(g_waitBegun, 1) << "nothing to rectify: no wait cursor";
+  QySetWaitCursorService(previous);
+}
+
+// A page squeezed to half its height is no similarity of its plane: the
+// tiles follow the bilinear mapping of the page's plane corners onto its
+// picture corners.
+TEST(PdfPageRectifier, ASqueezedPageFollowsTheBilinearMappingOfItsCorners) {
   constexpr int kHeight = kSize / 2;
   auto page = std::make_unique<OrvImage>();
   QyDibFree(page->SetDib(test_support::MakeDib24(kSize, kHeight, [](int x, int y) {
@@ -188,51 +201,26 @@ TEST(PdfPageRectifier, TheTilesFollowTheFitOfThePagesMethod) {
     plane[i] = _FPOINT(p[0], p[1], 0);
     picture[i] = _FPOINT(pixel[i][0], pixel[i][1], 0);
   }
-  // The least-squares similarity x' = a x + b y + c, y' = -b x + a y + f of
-  // the corners, about their centroids.
-  _FPOINT ps(0, 0, 0), qs(0, 0, 0);
-  for (int i = 0; i < 4; ++i) ps.x += plane[i].x / 4, ps.y += plane[i].y / 4, qs.x += picture[i].x / 4, qs.y += picture[i].y / 4;
-  double sa = 0, sb = 0, ss = 0;
-  for (int i = 0; i < 4; ++i) {
-    const double x = plane[i].x - ps.x, y = plane[i].y - ps.y, X = picture[i].x - qs.x, Y = picture[i].y - qs.y;
-    sa += x * X + y * Y, sb += y * X - x * Y, ss += x * x + y * y;
-  }
-  const double a = sa / ss, b = sb / ss;
-  auto similarity = [&](const _FPOINT& p) {
-    const double x = p.x - ps.x, y = p.y - ps.y;
-    return _FPOINT(qs.x + a * x + b * y, qs.y - b * x + a * y, 0);
-  };
   QuadMapping mapping;
   mapping.SetCorners(plane);
-
-  struct Case {
-    const char* name;
-    int method;
-    bool similarity;
-  };
-  for (const Case& c : {Case{"affine", kPdfCornerFitAffine, false}, Case{"bilinear", kPdfCornerFitBilinear, false},
-                        Case{"Helmert", kPdfCornerFitHelmert, true}}) {
-    PdfPageRectifier rectifier;
-    Prepare(rectifier, &projection, 248, 248);
-    rectifier.SetCornerFit(c.method);
-    std::unique_ptr<OrvImage> out(rectifier.GeoreferencePdfPage(page.get(), nullptr, nullptr));
-    ASSERT_NE(out, nullptr) << c.name;
-    int far = 0, compared = 0;
-    for (int row = 0; row < 248; row += 3)
-      for (int col = 0; col < 248; col += 3) {
-        double p[2] = {kLon[0] + (col + 0.5) / 248, kLat[1] - (row + 0.5) / 248};
-        projection.ForwardInPlace(p);
-        _FPOINT at;
-        if (c.similarity) at = similarity(_FPOINT(p[0], p[1], 0));
-        else ASSERT_TRUE(mapping.MapPoint(_FPOINT(p[0], p[1], 0), picture, &at));
-        if (at.x < 2 || at.y < 2 || at.x > kSize - 2 || at.y > kHeight - 2) continue;
-        const uint8_t* q = DibRowFromTop(out->GetDib(), row) + 3 * col;
-        ++compared;
-        if (std::abs(q[2] - at.x) > 2.5 || std::abs(q[1] / 2.0 - at.y) > 2.5) ++far;
-      }
-    EXPECT_GT(compared, 0) << c.name;
-    EXPECT_EQ(far, 0) << c.name;
-  }
+  PdfPageRectifier rectifier;
+  Prepare(rectifier, &projection, 248, 248);
+  std::unique_ptr<OrvImage> out(rectifier.GeoreferencePdfPage(page.get(), nullptr, nullptr));
+  ASSERT_NE(out, nullptr);
+  int far = 0, compared = 0;
+  for (int row = 0; row < 248; row += 3)
+    for (int col = 0; col < 248; col += 3) {
+      double p[2] = {kLon[0] + (col + 0.5) / 248, kLat[1] - (row + 0.5) / 248};
+      projection.ForwardInPlace(p);
+      _FPOINT at;
+      ASSERT_TRUE(mapping.MapPoint(_FPOINT(p[0], p[1], 0), picture, &at));
+      if (at.x < 2 || at.y < 2 || at.x > kSize - 2 || at.y > kHeight - 2) continue;
+      const uint8_t* q = DibRowFromTop(out->GetDib(), row) + 3 * col;
+      ++compared;
+      if (std::abs(q[2] - at.x) > 2.5 || std::abs(q[1] / 2.0 - at.y) > 2.5) ++far;
+    }
+  EXPECT_GT(compared, 0);
+  EXPECT_EQ(far, 0);
 }
 
 }  // namespace

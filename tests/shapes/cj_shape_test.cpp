@@ -16,6 +16,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
+#include "project/orv_sketch_codec.h"
 #include "sketch_fixture.h"
 
 namespace {
@@ -204,13 +205,17 @@ TEST_F(WebDrawing, StylesCountOnlyOnceReadAndMissingFilesAnswerZero) {
   EXPECT_EQ(static_cast<CJShape::CJPoint*>(shape.GetElement(1))->Href, u"a.png");
   EXPECT_EQ(shape.OpenFile(plat::FromUtf8(dir.Path("none.kml")), nullptr, nullptr), 0);
   const std::vector<uint8_t> bytes = TestScratch::ReadBytes(path);
+  // The project's block of the layer, read through the temporary file.
+  const OrvSketchCodec codec = CJProjectDrawingCodec();
   CJShape fromBytes;
-  EXPECT_EQ(fromBytes.LoadFromBytes(bytes), 1);
+  EXPECT_EQ(codec.read(&fromBytes, 1, bytes), 1);
   EXPECT_EQ(fromBytes.GetElementCount(), 1);
+  EXPECT_EQ(fromBytes.ReadEndedEarly(), 0);
   // A cut block is no drawing: the project then keeps it as it was stored.
   const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
   CJShape fromCut;
-  EXPECT_EQ(fromCut.LoadFromBytes(cut), 0);
+  EXPECT_EQ(codec.read(&fromCut, 1, cut), 0);
+  EXPECT_EQ(fromCut.ReadEndedEarly(), 1);
   int endedEarly = 0;
   std::ofstream(dir.Path("cut.kml"), std::ios::binary).write(reinterpret_cast<const char*>(cut.data()),
                                                               static_cast<std::streamsize>(cut.size()));

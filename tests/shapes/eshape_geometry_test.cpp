@@ -85,6 +85,19 @@ TEST(EShapeGeometry, PickingEdgeCases) {
   EXPECT_EQ(closed->HitTest(inside), 4);
   ASSERT_EQ(inside.hits.size(), 1u);
   EXPECT_EQ(inside.hits[0].kind, 4);
+  // The inside of a closed polygon by the ray test: a vertex or the top
+  // edge is not inside, the bottom edge is; an all-flags pick at a vertex
+  // finds the vertex.
+  const struct {
+    double x, y;
+    int answer;
+  } insides[] = {{0, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, 0, 4}, {0, 5, 4}, {10, 5, 0}, {9.9, 9.9, 4}};
+  for (const auto& c : insides) {
+    EShapeHitTest areaPick = Pick(c.x, c.y, 0.5, EShapeHitTest::kInsides);
+    EXPECT_EQ(closed->HitTest(areaPick), c.answer) << c.x << "," << c.y;
+  }
+  EShapeHitTest atVertex = Pick(10, 10, 0.5, 7);
+  EXPECT_EQ(closed->HitTest(atVertex), 1);
   // An area-only pick of an open polyline.
   auto polyline = Make<OrvEShapeElmLine>({{0, 0}, {10, 0}, {10, 10}});
   EShapeHitTest areaOnly = Pick(9, 1, 0.5, EShapeHitTest::kInsides);

@@ -305,3 +305,23 @@ TEST_F(SketchCopies, BlockThroughATemporaryFile) {
   EXPECT_EQ(cut.LoadBlockViaTempFile(&file, bytes.size() + 1, nullptr, nullptr), 0);
   EXPECT_EQ(cut.GetCount(), 0);
 }
+
+// A stored item of kind 1 is read through a temporary file, any other kind
+// straight from its bytes; both give the sketch that was stored, and a cut
+// item of kind 1 gives none.
+TEST_F(SketchCopies, TheProjectCodecReadsFileItemsThroughATemporaryFile) {
+  ZQShape source;
+  source.AddElement(Point(u"杭", 139.25, 35.5));
+  source.AddElement(Line(u"線"));
+  std::vector<uint8_t> bytes;
+  source.SaveToBytes(&bytes);
+  const OrvSketchCodec codec = ZQProjectSketchCodec();
+  for (int32_t kind : {1, 0, 2}) {
+    SCOPED_TRACE(kind);
+    ZQShape read;
+    ASSERT_EQ(codec.read(&read, kind, bytes), 1);
+    EXPECT_EQ(Text(read), Text(source));
+  }
+  ZQShape empty;
+  EXPECT_EQ(codec.read(&empty, 1, std::vector<uint8_t>{}), 0) << "an empty item is no GeoJSON text";
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/qy_tidy_round.h"
+#include "geometry/qy_point_in_polygon.h"
 #include "geometry/qy_segment_relations.h"
 #include "render/symbology/line_symbol_geometry.h"
 
@@ -98,48 +99,6 @@ int WideSegmentsCross(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, c
   lengthen(a1, a2, b);
   lengthen(b1, b2, c);
   return SegmentsCross(a1, a2, b1, b2, pos);
-}
-
-int CountRayCrossings(double x, double y, double dx, double dy, const _FPOINT* p, int n) {
-  int count = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    const double ex = p[i + 1].x - p[i].x, ey = p[i + 1].y - p[i].y;
-    const double den = ey * dx - ex * dy;
-    if (den == 0) continue;
-    double u = ((y - p[i].y) * dx - (x - p[i].x) * dy) / den;
-    double v = (ex * (y - p[i].y) - ey * (x - p[i].x)) / den;
-    if (v > 0 && (u == 0 || u == 1)) {
-      // The ray meets a vertex: its start moves aside and stays moved.
-      x += 0.1 * dy;
-      y -= 0.1 * dx;
-      u = ((y - p[i].y) * dx - (x - p[i].x) * dy) / den;
-      v = (ex * (y - p[i].y) - ey * (x - p[i].x)) / den;
-    }
-    if (u > 0 && u < 1 && v > 0) ++count;
-  }
-  return count;
-}
-
-int PointInPolygon(const _FPOINT& pt, const _FPOINT* p, int n) {
-  int counted = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    if (SameXY(pt, p[i]) || SameXY(pt, p[i + 1])) return 0;
-    if (p[i].x == p[i + 1].x) {
-      if (pt.x != p[i].x) continue;
-      return CountRayCrossings(pt.x, pt.y, 0, 1, p, n) % 2;
-    }
-    const _FPOINT& a = p[i].x < p[i + 1].x ? p[i] : p[i + 1];
-    const _FPOINT& b = p[i].x < p[i + 1].x ? p[i + 1] : p[i];
-    if (!(a.x <= pt.x && pt.x < b.x)) continue;
-    if (pt.y > a.y && pt.y > b.y) continue;
-    if (pt.y < a.y && pt.y < b.y) {
-      ++counted;
-      continue;
-    }
-    const double edgeY = a.y + (b.y - a.y) * (pt.x - a.x) / (b.x - a.x);
-    if (pt.y < edgeY) ++counted;
-  }
-  return counted % 2;
 }
 
 double DistanceToLine(double a, double b, double c, double d, double e, double f, _FPOINT* foot, int segment) {

@@ -25,9 +25,6 @@ int SegmentsCross(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const
 int WideSegmentsCross(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& p3, const _FPOINT& p4,
                       const LinePosition* pos, double b, double c);
 int IsAwayFrom(const _FPOINT& p, const LinePosition* pos);
-// 1 inside; a vertex counts as outside; the list repeats its first point.
-int PointInPolygon(const _FPOINT& p, const _FPOINT* points, int n);
-int CountRayCrossings(double x, double y, double dx, double dy, const _FPOINT* points, int n);
 double DistanceToLine(double a, double b, double c, double d, double e, double f, _FPOINT* foot, int segment);
 double DistanceToSegment(const _FPOINT& p, const _FPOINT& a, const _FPOINT& b, _FPOINT* foot, int segment);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "geometry/qy_point_in_polygon.h"
 #include "render/symbology/line_symbol_overlap.h"
 #include "line_symbol_layout_fixture.h"
 
