@@ -463,6 +463,7 @@ TEST_F(WaiLayersPng, AUtmBackgroundPictureLiesWhereGdalinfoPutsItInZoneNine) {
     EXPECT_NE(At(at.x() - edge.dx, at.y() - edge.dy), 0xFFFFFFu) << "inside the edge at " << at.x() << "," << at.y();
     EXPECT_EQ(At(at.x() + edge.dx, at.y() + edge.dy), 0xFFFFFFu) << "outside the edge at " << at.x() << "," << at.y();
   }
+}
 
 namespace {
 
