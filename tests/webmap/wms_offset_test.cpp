@@ -12,6 +12,8 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "../support/plane_blocks.h"
+#include "crs/coord_info.h"
 #include "map_service_fixtures.h"
 #include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
@@ -220,4 +222,25 @@ TEST(WmsOffsetLayer, WmtsTilesOfTheStageMoveToo) {
     DeleteDC(dc);
   }
   QyResetProfileStore();
+}
+
+TEST(WmsOffsetLayer, AServiceInDegreesMovesByTheRunConvertedIntoDegrees) {
+  // A view in plane zone IX near Tokyo (x east, y north) and a service in
+  // longitude and latitude.
+  CoordInfo plane;
+  plane.SetBlock(TestPlaneBlock(-8000, -36000, -7800, -35900));
+  plane.Recompute();
+  CoordInfo degrees;
+  degrees.SetCoordType(kCoordDegrees);
+  const _FPOINT corners[4] = {_FPOINT(-8000, -35900), _FPOINT(-8000, -36000), _FPOINT(-7800, -36000),
+                              _FPOINT(-7800, -35900)};
+  _FPOINT moved[4];
+  for (int i = 0; i < 4; ++i) moved[i] = _FPOINT(corners[i].x - 10, corners[i].y);
+  const _FPOINT o = WmsOffsetInSystem(&plane, &degrees, corners, moved);
+  // 10 m west at about 35.4 degrees north: 10 / (111320 x cos 35.4) degrees.
+  _FPOINT centre(-7900, -35950), lonlat;
+  ASSERT_EQ(1, CoordInfo::ConvertPoints(plane, &centre, degrees, &lonlat, 1));
+  const double expected = -10 / (111320 * std::cos(lonlat.y * M_PI / 180));
+  EXPECT_NEAR(expected, o.x, std::fabs(expected) * 0.01);
+  EXPECT_NEAR(0, o.y, 1e-6);
 }
