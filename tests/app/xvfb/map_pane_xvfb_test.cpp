@@ -63,22 +63,31 @@ using xvfb_program::WaitFor;
 std::string ShotFolder() { return xvfb_program::ShotFolder(VELUNOR_E2E_SHOTS_DEFAULT); }
 void Screenshot(const std::string& name) { xvfb_program::Screenshot(ShotFolder(), name); }
 
-// Calls back with the column and row of every pixel close to a colour.
-void ForEachPixelOf(const QImage& image, QRgb colour, const std::function<void(int, int)>& visit) {
+bool CloseTo(QRgb p, QRgb colour) {
   constexpr int kTolerance = 40;
-  for (int row = 0; row < image.height(); ++row)
-    for (int col = 0; col < image.width(); ++col) {
-      const QRgb p = image.pixel(col, row);
-      if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-              std::abs(qBlue(p) - qBlue(colour)) <=
-          kTolerance)
-        visit(col, row);
-    }
+  return std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) + std::abs(qBlue(p) - qBlue(colour)) <=
+         kTolerance;
 }
 
+// Calls back with the column and row of every pixel close to a colour that
+// belongs to a line at least two pixels wide (a neighbour of the colour
+// beside it and one above or below it): the roads, not the hairline frame
+// the system palette draws around the layer's extent.
+void ForEachPixelOf(const QImage& image, QRgb colour, const std::function<void(int, int)>& visit) {
+  const auto is = [&](int col, int row) {
+    return col >= 0 && row >= 0 && col < image.width() && row < image.height() && CloseTo(image.pixel(col, row), colour);
+  };
+  for (int row = 0; row < image.height(); ++row)
+    for (int col = 0; col < image.width(); ++col)
+      if (is(col, row) && (is(col - 1, row) || is(col + 1, row)) && (is(col, row - 1) || is(col, row + 1)))
+        visit(col, row);
+}
+
+// Every pixel of the colour, thin ones too (texts).
 int CountColour(const QImage& image, QRgb colour) {
   int count = 0;
-  ForEachPixelOf(image, colour, [&](int, int) { ++count; });
+  for (int row = 0; row < image.height(); ++row)
+    for (int col = 0; col < image.width(); ++col) count += CloseTo(image.pixel(col, row), colour) ? 1 : 0;
   return count;
 }
 
