@@ -153,7 +153,7 @@ TEST_F(WrittenAccessFile, ATableLoadsWithTheValuesMdbExportPrints) {
 int ListAccess(const std::u16string& path, const std::u16string&, std::vector<std::u16string>& names) {
   return ListAccessTables(path, names);
 }
-OrvDb* ReadAccess(const std::u16string& path, const std::u16string& name, const std::u16string&) {
+OrvDb* ReadAccess(const std::u16string& path, const std::u16string& name, const std::u16string&, QyProgress*) {
   return ReadAccessTable(path, name);
 }
 
