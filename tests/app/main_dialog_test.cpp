@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QMenu>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -315,6 +317,27 @@ TEST_F(MainDialog, PopupNoticesShowTheIconOfTheirFlags) {
     notice->close();
     QApplication::processEvents();
   }
+  // The notice's menu entry copies its text through the dialog's 3199.
+  ASSERT_EQ(ShowPopupNotice(u"写真を保存しました", 0, 7), 1);
+  QLabel* notice = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "PopupNotice" && top->isVisible()) notice = qobject_cast<QLabel*>(top);
+  ASSERT_NE(notice, nullptr);
+  QGuiApplication::clipboard()->clear();
+  QString entry;
+  QTimer::singleShot(0, [&entry] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    entry = menu->actions()[0]->text();
+    menu->setActiveAction(menu->actions()[0]);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+  });
+  notice->customContextMenuRequested(QPoint(4, 4));
+  EXPECT_EQ(entry, QString::fromUtf16(u"クリップボードへコピー"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"写真を保存しました"));
+  notice->close();
   SetPopupNoticePresenter(previous);
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/gui/app_snapshot_print.h"
 #include "app/velunor_app.h"
-#include "ui/gui/qy_dialog_base.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -54,8 +53,6 @@ bool AppPrintKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (key->key()) {
     case Qt::Key_F1:
       if (key->isAutoRepeat() || held != Qt::NoModifier) return false;
-      // A dialog of the program shows the help of its own help id.
-      if (dynamic_cast<QyDialogBase*>(QApplication::activeWindow()) != nullptr) return false;
       return help_() != 0;
     case Qt::Key_F5:
       if (key->isAutoRepeat() || (held & Qt::AltModifier)) return false;

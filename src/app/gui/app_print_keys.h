@@ -8,8 +8,7 @@
 //   PrintScreen                 snapshot to the clipboard (mode 0)
 //   Pause                       snapshot printed by a child run (mode 2)
 //   Ctrl+P                      the same (mode 2)
-//   F1 (no modifier)            opens the program's manual; over a dialog of
-//                               the program, the dialog's help does
+//   F1 (no modifier)            opens the program's manual
 // The area comes from the modifiers held: Alt the active window, else Shift
 // the main window, else Ctrl the whole screen; PrintScreen and Pause without
 // one do nothing and go on as usual. A key is swallowed when its snapshot

@@ -1,7 +1,6 @@
 #include "app/gui/qt_message_box.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
@@ -24,6 +23,8 @@
 namespace {
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+constexpr int kNoticeCopyCommand = 3199;
 
 QMessageBox::Icon IconOf(unsigned flags) {
   switch (flags & mb::kIconMask) {
@@ -153,11 +154,13 @@ void ShowNotice(const PopupNoticeRequest& request) {
     notice->setWindowIcon(icon);
   }
   notice->setContextMenuPolicy(Qt::CustomContextMenu);
-  const std::u16string text = request.text;
-  QObject::connect(notice, &QWidget::customContextMenuRequested, notice, [notice, text](const QPoint& at) {
+  // Its one menu entry sends the main dialog's copy command, which copies
+  // the last notice's text.
+  QObject::connect(notice, &QWidget::customContextMenuRequested, notice, [notice](const QPoint& at) {
     QMenu menu;
     QAction* copy = menu.addAction(QString::fromUtf16(u"クリップボードへコピー"));
-    if (menu.exec(notice->mapToGlobal(at)) == copy) QGuiApplication::clipboard()->setText(Q(text));
+    if (menu.exec(notice->mapToGlobal(at)) != copy) return;
+    if (CVelunorDlg* main = GetVelunorDlg()) main->SendMessage(plat::WM_COMMAND, kNoticeCopyCommand, 0);
   });
   notice->adjustSize();
   if (iconLabel) iconLabel->move(12, (notice->height() - iconLabel->height()) / 2);
