@@ -412,6 +412,9 @@ int DecodeThroughProgram(QyWicCodec codec, const uint8_t* data, size_t size, Wic
     run.capture = true;
     run.wait = true;
     run.timeoutMs = kDecoderProgramMs;
+    // A hostile file may make the program spin or write without end.
+    run.limits.cpuSeconds = kDecoderProgramMs / 1000;
+    run.limits.fileSizeBytes = OrvPictureMemoryLimit() + (1u << 20);
     const plat::ProcessResult ran = plat::RunProcess(run);
     if (!ran.started || ran.timedOut || ran.exitCode != 0) return nullptr;
     bool opened = false;
