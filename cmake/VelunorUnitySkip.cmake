@@ -144,7 +144,7 @@ set(VELUNOR_UNITY_LATER_test_raster
   tests/raster/orv_metafile_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
   tests/raster/tiff_codec_test.cpp
-  tests/raster/orv_picture_test.cpp
+  tests/raster/orv_wmf_to_emf_test.cpp
   tests/raster/orv_wai_tile_store_test.cpp
 )
 
@@ -451,6 +451,7 @@ set(VELUNOR_UNITY_APART_test_project
 )
 
 set(VELUNOR_UNITY_APART_test_raster
+  tests/raster/orv_picture_test.cpp
   tests/raster/orv_wai_test.cpp
   tests/raster/orv_wimage_test.cpp
   tests/raster/orv_wtiff_region_test.cpp

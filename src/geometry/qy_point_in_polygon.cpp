@@ -5,13 +5,8 @@
 
 #include "geometry/qy_segment_relations.h"
 
-namespace {
-
-bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
-
-}  // namespace
-
 int PointInPolygon(const _FPOINT& p, const _FPOINT* points, int n) {
+  auto SameXY = [](const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; };
   if (points == nullptr || n <= 0) return 0;
   std::vector<_FPOINT> ring(points, points + n);
   for (size_t i = ring.size() - 1; i-- > 0;)

@@ -91,6 +91,7 @@ void SetCode(int* code, int value) {
 
 // The status word of a load from the program's own image files.
 constexpr int kOwnImageFile = 0xF000;
+constexpr int kHdPhotoHeicStorageCompression = 7;  // how HD Photo and HEIC pictures are stored
 
 // A copy of an indexed picture that came without a colour table, with the
 // 2^bits grey entries its depth implies inserted before the rows; null when
@@ -302,10 +303,18 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     result = ExtIs(ext, u".pcx") ? PcxReadDib(path, &read) : TgaReadDib(path, &read);
     route.readError = read.error;
     route.resolution = read.resolution;
-  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid") ||
-             ExtIs(ext, u".hdp") || ExtIs(ext, u".heic")) {
+  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid")) {
     // No decoder of these exists here: the load fails without a code.
     return 0;
+  } else if (ExtIs(ext, u".hdp") || ExtIs(ext, u".heic")) {
+    // Through the imaging component; a picture it cannot decode fails
+    // without a code.
+    QyWIC wic;
+    int code = 0;
+    if ((result = wic.LoadFile(path, &code)) == nullptr) return 0;
+    m_cmyk = wic.LastIsCmyk ? 1 : 0;
+    m_compress = kHdPhotoHeicStorageCompression;
+    route.sideFiles = true;
   } else if (ExtIs(ext, u".mpo")) {
     // A file without a decodable picture fails without a code; no side
     // files are looked up for it.

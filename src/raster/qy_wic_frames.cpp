@@ -15,6 +15,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_temp_name.h"
 #include "graphics/qy_gdi_lib.h"
+#include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image_gif.h"
@@ -379,11 +380,57 @@ int FrameFromDib(PackedDib* dib, WicFrame* frame) {
 
 bool LooksLike(QyWicCodec codec, const uint8_t* data, size_t size) {
   switch (codec) {
+    // JPEG XR (HD Photo): "II" and 0xBC; HEIF: a file-type box first.
+    case QyWicCodec::kHdp: return size >= 8 && data[0] == 'I' && data[1] == 'I' && data[2] == 0xBC;
+    case QyWicCodec::kHeic: return size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0;
     case QyWicCodec::kGif: return size >= 6 && std::memcmp(data, "GIF8", 4) == 0;
     case QyWicCodec::kBmp: return size >= 14 && data[0] == 'B' && data[1] == 'M';
     case QyWicCodec::kIco: return size >= 6 && data[0] == 0 && data[1] == 0 && data[2] == 1 && data[3] == 0;
     default: return false;
   }
+}
+
+constexpr int kDecoderProgramMs = 60000;  // a decoder program that runs longer is ended
+
+// HD Photo and HEIF through the decoder programs of their Debian packages
+// (JxrDecApp of libjxr-tools, heif-convert of libheif-examples): the bytes
+// go into a temporary file, the program writes a BMP (HD Photo) or PNG
+// (HEIF) of the first picture, which the readers here take. Without the
+// program: no codec.
+int DecodeThroughProgram(QyWicCodec codec, const uint8_t* data, size_t size, WicFrame* frame) {
+  const bool hdp = codec == QyWicCodec::kHdp;
+  const std::string program = plat::FindProgram(hdp ? "JxrDecApp" : "heif-convert");
+  if (program.empty()) return kWicNoCodec;
+  if (!LooksLike(codec, data, size)) return kWicCannotInitialise;
+  const std::u16string output = QyMakeUniquePath(u"wic", hdp ? u".bmp" : u".png");
+  if (output.empty()) return kWicCannotInitialise;
+  int answer = kWicFrameFailed;
+  ReadThroughFile(data, size, hdp ? u".hdp" : u".heic", [&](const std::u16string& input) -> PackedDib* {
+    plat::ProcessRun run;
+    run.argv = hdp ? std::vector<std::string>{program, "-i", plat::ToUtf8(input), "-o", plat::ToUtf8(output)}
+                   : std::vector<std::string>{program, plat::ToUtf8(input), plat::ToUtf8(output)};
+    run.capture = true;
+    run.wait = true;
+    run.timeoutMs = kDecoderProgramMs;
+    // A hostile file may make the program spin or write without end.
+    run.limits.cpuSeconds = kDecoderProgramMs / 1000;
+    run.limits.fileSizeBytes = OrvPictureMemoryLimit() + (1u << 20);
+    const plat::ProcessResult ran = plat::RunProcess(run);
+    if (!ran.started || ran.timedOut || ran.exitCode != 0) return nullptr;
+    bool opened = false;
+    const std::vector<uint8_t> picture = OrvReadWholeFile(output, &opened);
+    if (picture.empty()) return nullptr;
+    if (hdp) {
+      PackedDib* read = nullptr;
+      QyGdiLib::Instance()->LoadImageAsDib(output.c_str(), &read);
+      answer = FrameFromDib(read, frame);
+    } else {
+      answer = DecodePngFrame(picture.data(), picture.size(), frame);
+    }
+    return nullptr;
+  });
+  QyDeleteFile(output, 0);
+  return answer;
 }
 
 }  // namespace
@@ -414,7 +461,9 @@ int WicDecodeFrame(QyWicCodec codec, const uint8_t* data, size_t size, WicFrame*
     case QyWicCodec::kGif:
     case QyWicCodec::kBmp:
     case QyWicCodec::kIco: break;
-    default: return kWicNoCodec;  // HD Photo, HEIF
+    case QyWicCodec::kHdp:
+    case QyWicCodec::kHeic: return DecodeThroughProgram(codec, data, size, frame);
+    default: return kWicNoCodec;
   }
   if (!LooksLike(codec, data, size)) return kWicCannotInitialise;
   PackedDib* dib = nullptr;

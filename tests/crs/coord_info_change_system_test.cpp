@@ -11,7 +11,7 @@
 
 namespace {
 
-CoordBlock PlaneBlock(int zone, int datum, double x0, double y0, double x2, double y2) {
+CoordBlock ZoneExtentBlock(int zone, int datum, double x0, double y0, double x2, double y2) {
   CoordBlock b;
   GetBuiltinCoordBlock(&b);
   b.Type = kCoordPlane;
@@ -29,7 +29,7 @@ CoordBlock PlaneBlock(int zone, int datum, double x0, double y0, double x2, doub
   return b;
 }
 
-CoordInfo Info(const CoordBlock& block) {
+CoordInfo InfoOf(const CoordBlock& block) {
   CoordInfo ci;
   ci.SetBlock(block);
   ci.Recompute();
@@ -37,8 +37,8 @@ CoordInfo Info(const CoordBlock& block) {
 }
 
 // The system only: a block of the type, zone and datum with an extent of its own.
-CoordBlock System(int type, int zone, int utmZone, int datum) {
-  CoordBlock b = PlaneBlock(zone, datum, 0, 0, 10, 10);
+CoordBlock TargetSystem(int type, int zone, int utmZone, int datum) {
+  CoordBlock b = ZoneExtentBlock(zone, datum, 0, 0, 10, 10);
   b.Type = static_cast<uint8_t>(type);
   b.UtmZone = utmZone;
   return b;
@@ -55,17 +55,17 @@ TEST(ChangeSystem, TheExtentGoesIntoTheOtherSystemAsCs2csPutsIt) {
     bool latitudeFirst;  // the target's axis order in cs2cs: latitude or northing first
     double tolerance;
   } cases[] = {
-      {"degrees", 1, System(kCoordDegrees, 9, 0, 1), "EPSG:2451", "EPSG:4612", true, 1e-8},
-      {"zone 8", 1, System(kCoordPlane, 8, 0, 1), "EPSG:2451", "EPSG:2450", true, 1e-3},
-      {"UTM 54", 1, System(kCoordPlane, 0, 54, 1), "EPSG:2451", "EPSG:3100", false, 1e-3},
+      {"degrees", 1, TargetSystem(kCoordDegrees, 9, 0, 1), "EPSG:2451", "EPSG:4612", true, 1e-8},
+      {"zone 8", 1, TargetSystem(kCoordPlane, 8, 0, 1), "EPSG:2451", "EPSG:2450", true, 1e-3},
+      {"UTM 54", 1, TargetSystem(kCoordPlane, 0, 54, 1), "EPSG:2451", "EPSG:3100", false, 1e-3},
       // The datum shift: the program's grid or formula against PROJ's
       // Helmert shift, some metres apart at most.
-      {"Tokyo to JGD2000 degrees", 0, System(kCoordDegrees, 9, 0, 1), "EPSG:30169", "EPSG:4612", true, 1e-4},
+      {"Tokyo to JGD2000 degrees", 0, TargetSystem(kCoordDegrees, 9, 0, 1), "EPSG:30169", "EPSG:4612", true, 1e-4},
   };
   if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs is not installed";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CoordInfo info = Info(PlaneBlock(9, c.datum, -8000, -36000, -6000, -34500));
+    CoordInfo info = InfoOf(ZoneExtentBlock(9, c.datum, -8000, -36000, -6000, -34500));
     ASSERT_EQ(info.ChangeSystem(c.system), 1);
     EXPECT_EQ(info.GetBlock().Type, c.system.Type);
     EXPECT_EQ(info.GetBlock().JGD, c.system.JGD);
@@ -87,12 +87,12 @@ TEST(ChangeSystem, TheExtentGoesIntoTheOtherSystemAsCs2csPutsIt) {
 }
 
 TEST(ChangeSystem, PaperSheetsAndPlanesTurnIntoEachOther) {
-  CoordInfo sheet = Info(PlaneBlock(9, 1, -8000, -36000, -6000, -34500));
-  ASSERT_EQ(sheet.ChangeSystem(System(kCoordPaper, 0, 0, 1)), 1);
+  CoordInfo sheet = InfoOf(ZoneExtentBlock(9, 1, -8000, -36000, -6000, -34500));
+  ASSERT_EQ(sheet.ChangeSystem(TargetSystem(kCoordPaper, 0, 0, 1)), 1);
   ASSERT_TRUE(sheet.IsPaper());
   EXPECT_DOUBLE_EQ(double(sheet.GetBlock().PaperWidth), 800);  // 2000 m at 1:2500
   EXPECT_DOUBLE_EQ(double(sheet.GetBlock().PaperHeight), 600);
-  ASSERT_EQ(sheet.ChangeSystem(System(kCoordPlane, 9, 0, 1)), 1);
+  ASSERT_EQ(sheet.ChangeSystem(TargetSystem(kCoordPlane, 9, 0, 1)), 1);
   ASSERT_TRUE(sheet.IsCoordType(kCoordPlane));
   _FPOINT corners[4];
   ASSERT_EQ(sheet.GetCornerPoints(corners), 1);
@@ -102,7 +102,7 @@ TEST(ChangeSystem, PaperSheetsAndPlanesTurnIntoEachOther) {
   EXPECT_DOUBLE_EQ(corners[2].y, -34500);
   // The same system keeps the extent as it is.
   const CoordBlock before = sheet.GetBlock();
-  ASSERT_EQ(sheet.ChangeSystem(System(kCoordPlane, 9, 0, 1)), 1);
+  ASSERT_EQ(sheet.ChangeSystem(TargetSystem(kCoordPlane, 9, 0, 1)), 1);
   EXPECT_EQ(std::memcmp(&before.RectQP, &sheet.GetBlock().RectQP, sizeof before.RectQP), 0);
 }
 
@@ -111,18 +111,18 @@ TEST(ChangeSystem, AnExtentWithoutAPlaceThereStaysAsItWas) {
     const char* name;
     CoordBlock source, system;
   } cases[] = {
-      {"a plane without a zone to degrees", PlaneBlock(0, 1, 0, 0, 100, 100), System(kCoordDegrees, 0, 0, 1)},
-      {"to a type without an extent", PlaneBlock(9, 1, 0, 0, 100, 100), System(0, 9, 0, 1)},
-      {"to a projection of its own", PlaneBlock(9, 1, 0, 0, 100, 100),
+      {"a plane without a zone to degrees", ZoneExtentBlock(0, 1, 0, 0, 100, 100), TargetSystem(kCoordDegrees, 0, 0, 1)},
+      {"to a type without an extent", ZoneExtentBlock(9, 1, 0, 0, 100, 100), TargetSystem(0, 9, 0, 1)},
+      {"to a projection of its own", ZoneExtentBlock(9, 1, 0, 0, 100, 100),
        [] {
-         CoordBlock own = System(kCoordPlane, 0, 0, 1);
+         CoordBlock own = TargetSystem(kCoordPlane, 0, 0, 1);
          own.Projection = 2;
          return own;
        }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CoordInfo info = Info(c.source);
+    CoordInfo info = InfoOf(c.source);
     const CoordBlock before = info.GetBlock();
     EXPECT_EQ(info.ChangeSystem(c.system), 0);
     EXPECT_EQ(std::memcmp(&before, &info.GetBlock(), sizeof before), 0);

@@ -233,7 +233,7 @@ TEST_F(ImageFormats, DamagedFilesAreRefused) {
   }
 }
 
-// Types with no codec here (ECW, JPEG 2000, MrSID, HD Photo, HEIC) and PDF
+// Types with no codec here (ECW, JPEG 2000, MrSID) and HD Photo, HEIC, PDF
 // and MPO files without a picture fail without a code, unknown types with
 // 1009; saving them
 // fails and leaves an old file as it was.

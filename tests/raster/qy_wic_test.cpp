@@ -140,8 +140,11 @@ TEST_F(QyWicFiles, ExtensionsPickTheDecoderAndOthersAreTriedInOrder) {
   const std::string png = TestScratch::ReadFile(Path("rgb.png"));
   EXPECT_EQ(wic.DecodeStream(u".jpg", reinterpret_cast<const uint8_t*>(png.data()), png.size(), &code), nullptr);
   EXPECT_EQ(code, kWicCannotInitialise);
+  // PNG bytes named HD Photo or HEIC: no decoder program is started for them.
   EXPECT_EQ(wic.DecodeStream(u".hdp", reinterpret_cast<const uint8_t*>(png.data()), png.size(), &code), nullptr);
-  EXPECT_EQ(code, kWicNoCodec);
+  EXPECT_EQ(code, kWicCannotInitialise);
+  EXPECT_EQ(wic.DecodeStream(u".heic", reinterpret_cast<const uint8_t*>(png.data()), png.size(), &code), nullptr);
+  EXPECT_EQ(code, kWicCannotInitialise);
   // A cut file is damaged, not a picture with a grey rest.
   EXPECT_EQ(wic.DecodeStream(u".jpg", reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size() - 40, &code), nullptr);
   EXPECT_EQ(code, kWicCopyFailed);

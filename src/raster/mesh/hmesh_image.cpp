@@ -76,49 +76,6 @@ OrvImage* NewImage(const OrvHMesh& mesh, int bits) {
 uint32_t Load32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// Picture row `row` (0 at the top) of the image as 32-bit values: 32-bit
-// pixels as stored (blue lowest), 24-bit as red, green, blue from the top
-// byte down, palette pixels as their index or, with flag bit 0, their
-// entry's colour; flag bit 1 takes the first byte of a pixel as the most
-// significant.
-void ReadPictureRow(const OrvImage& image, int row, int flags, std::vector<uint32_t>* out) {
-  const PackedDib* dib = image.GetDib();
-  const int width = image.GetWidth(), height = image.GetHeight(), bits = image.GetBitCount();
-  const int memoryRow = dib->biHeight > 0 ? height - 1 - row : row;
-  const uint8_t* line = image.GetBits() + static_cast<size_t>(memoryRow) * static_cast<size_t>(image.GetRowBytes());
-  const uint8_t* table = QyDibColorTable(dib);
-  const uint32_t entries = dib->biClrUsed;
-  out->assign(static_cast<size_t>(width), 0);
-  for (int x = 0; x < width; ++x) {
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    int count = 0;
-    if (bits == 32) {
-      std::memcpy(bytes, line + 4 * x, 4), count = 4;
-    } else if (bits == 24) {
-      std::memcpy(bytes, line + 3 * x, 3), count = 3;
-    } else if (bits <= 8) {
-      const int perByte = 8 / bits;
-      const int shift = 8 - bits * (x % perByte + 1);
-      const uint32_t index = (line[x / perByte] >> shift) & ((1u << bits) - 1);
-      if ((flags & 1) && index < entries) {
-        std::memcpy(bytes, table + 4 * index, 3), count = 3;
-      } else {
-        (*out)[static_cast<size_t>(x)] = index;
-        continue;
-      }
-    } else {
-      continue;
-    }
-    uint32_t v = 0;
-    if (flags & 2) {
-      for (int k = 0; k < count; ++k) v = (v << 8) | bytes[k];
-    } else {
-      for (int k = count - 1; k >= 0; --k) v = (v << 8) | bytes[k];
-    }
-    (*out)[static_cast<size_t>(x)] = v;
-  }
-}
-
 }  // namespace
 
 OrvImage* OrvHMesh::ToImageData(int flags) {
@@ -215,11 +172,15 @@ int OrvHMesh::FromImage(OrvImage* image, double heightFactor, int flags) {
   const bool thirtyTwo = image->GetBitCount() == 32;
   // The codes, picture row 0 at the top; kCodeNoData marks no data.
   std::vector<int32_t> codes(static_cast<size_t>(rowsRead) * static_cast<size_t>(imageWidth));
-  std::vector<uint32_t> row;
+  // Every pixel as a 32-bit value, top picture row first: 24-bit pixels red,
+  // green, blue from the top byte down (flag bit 1: blue first), 32-bit with
+  // alpha on top, palette pixels their index or, with flag bit 0, colour.
+  std::vector<uint32_t> pixels;
+  if (!image->ReadAllPixels(&pixels, flags & 3)) return 0;
   for (int p = 0; p < rowsRead; ++p) {
-    ReadPictureRow(*image, p, flags & 3, &row);
+    const uint32_t* row = pixels.data() + static_cast<size_t>(p) * static_cast<size_t>(imageWidth);
     for (int x = 0; x < imageWidth; ++x) {
-      uint32_t k = row[static_cast<size_t>(x)];
+      uint32_t k = row[x];
       if (thirtyTwo) k = (k >> 24) == 0 ? kCodeNoData : (k & 0xFFFFFFu);
       else k &= 0xFFFFFFu;
       int32_t height24 = 0;

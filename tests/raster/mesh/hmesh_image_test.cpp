@@ -295,4 +295,31 @@ TEST(HMeshImages, RenderImageThenFromImageGivesBackTheHeightsBelowSeaLevelToo) {
   EXPECT_EQ(back.FromImage(nullptr, 1, 0), 0);
 }
 
+// A 32-bit picture of height codes: alpha 0 is no data, the rest loses its
+// alpha byte; flag bit 1 reads blue as the top byte of the code.
+TEST(HMeshImages, ThirtyTwoBitCodesTakeAlphaAsNoDataUnderEitherByteOrder) {
+  OrvImage image;
+  PackedDib* dib = QyDibAlloc(kDibHeaderSize + 16 * 16 * 4);
+  std::memset(dib, 0, kDibHeaderSize + 16 * 16 * 4);
+  dib->biSize = kDibHeaderSize;
+  dib->biWidth = 16, dib->biHeight = 16, dib->biPlanes = 1, dib->biBitCount = 32;
+  QyDibFree(image.SetDib(dib));
+  image.Refresh(1, 0);
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 16; ++c) SetPixelWord(image, c, r, 0xFF010203u);  // alpha, red 1, green 2, blue 3
+  SetPixelWord(image, 5, 15, 0x00010203u);  // picture row 0: transparent
+  const struct {
+    int flags;
+    int32_t code;
+  } cases[] = {{0, 0x010203}, {2, 0x030201}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    OrvHMesh mesh;
+    ASSERT_EQ(mesh.FromImage(&image, 1, c.flags), 1);
+    EXPECT_EQ(mesh.Cells[15 * 16 + 5], kHMeshNoData);
+    EXPECT_EQ(mesh.Cells[15 * 16 + 6], c.code);
+    EXPECT_EQ(mesh.Cells[0], c.code);
+  }
+}
+
 }  // namespace
