@@ -357,6 +357,10 @@ set(VELUNOR_UNITY_LATER_velunor_webmap
   src/webmap/wms_client.cpp
 )
 
+set(VELUNOR_UNITY_APART_velunor_project
+  src/project/orv_mgr_read_legacy.cpp
+)
+
 set(VELUNOR_UNITY_APART_test_app
   tests/app/new_project_tiles_png_test.cpp
   tests/app/gps_log_import_test.cpp
