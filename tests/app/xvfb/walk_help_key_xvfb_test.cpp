@@ -18,6 +18,8 @@ TEST_F(AcceptanceWalk, F1OpensTheManualBesideTheProgram) {
     std::string folder = plat::ToUtf8(app.GetProgramFolder());
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string manual = folder + plat::ToUtf8(app.GetFileTitle()) + ".html";
+    // A manual an interrupted walk left beside the program goes first.
+    std::filesystem::remove(manual);
     ASSERT_FALSE(std::filesystem::exists(manual)) << "a manual is already beside the program";
     EXPECT_EQ(GetVelunorApp().OpenHelpDocument(), 0);
     std::ofstream(manual) << "<html><body>Velunor</body></html>";
