@@ -126,6 +126,10 @@ set(VELUNOR_UNITY_LATER_velunor_project
   src/project/orv_mgr_read_v6.cpp
 )
 
+set(VELUNOR_UNITY_APART_velunor_project
+  src/project/orv_mgr_read_legacy.cpp
+)
+
 set(VELUNOR_UNITY_LATER_test_project
   tests/project/project_damage_test.cpp
   tests/project/project_version6_test.cpp

@@ -1,5 +1,6 @@
 // Carrying marks from the points of another layer onto the polygons of this
 // layer that contain them.
+#include <memory>
 #include <vector>
 
 #include "foundation/qy_progress.h"
@@ -7,12 +8,16 @@
 
 namespace {
 constexpr int kPairPointsWithPolygons = 2;
+constexpr uint32_t kNullWhenSystemsMatch = 2;
 }  // namespace
 
 int OrvLayer::SpatialSearch(uint32_t mask, int mode, const int64_t* /*value*/, int addMarks, OrvLayer* other,
                             int options, QyProgress* progress) {
   if (other == nullptr || mode != kPairPointsWithPolygons) return 0;
-  const bool convert = !IsSameBlock(other->GetBlock(), 0);
+  // A layer of another coordinate system is searched as a converted copy,
+  // which lives only during the call.
+  const std::unique_ptr<OrvLayer> converted(DupInCoordSystem(other, this, kNullWhenSystemsMatch, progress));
+  if (converted != nullptr) other = converted.get();
   const int total = other->GetCount(kOrvKindPoint, 1);
   const unsigned updateMask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total > 0 ? total : 1), 0) : 0;
   std::vector<int> found;
@@ -20,12 +25,7 @@ int OrvLayer::SpatialSearch(uint32_t mask, int mode, const int64_t* /*value*/, i
     if (progress && (static_cast<unsigned>(n) & updateMask) == 1 && progress->SetProgress(n, total)) break;
     const OrvPointRecord* point = other->GetPoint(n, 1);
     if (point == nullptr || point->Valid != 1 || !(point->Flag & mask)) continue;
-    _FPOINT at(point->P[0], point->P[1], point->P[2]);
-    if (convert) {
-      _FPOINT here;
-      if (!CoordInfo::ConvertPoints(*other, &at, *this, &here, 1)) continue;
-      at = here;
-    }
+    const _FPOINT at(point->P[0], point->P[1], point->P[2]);
     if (m_polType != 0) {
       // Polygons that may overlap: each one that holds the point inside its
       // outer ring and outside its holes counts.

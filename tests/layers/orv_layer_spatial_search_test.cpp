@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
 #include "attrdb/orv_db.h"
@@ -75,6 +76,31 @@ TEST(OrvLayerSpatialSearch, APointInAHoleOfOverlappingPolygonsIsOutsideThem) {
   m.points.SetRecordFlags(kOrvKindPoint, n, 0, kHit);
   EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, &m.points, 0, nullptr), 2);
   EXPECT_EQ(MarkedPolygons(squares), (std::vector<int>{1, 2}));
+}
+
+// Points in longitude and latitude mark the same polygons of a layer in
+// plane zone IX as points in the zone at the same places; the point layer
+// itself is left as it was.
+TEST(OrvLayerSpatialSearch, PointsOfAnotherSystemMarkThePolygonsAtTheirPlaces) {
+  OrvLayer squares;
+  BuildTwoSquares(squares);
+  CoordBlock zone = TestPlaneBlock(-100, -100, 100, 100);
+  zone.Tolerance = 1e-9;
+  zone.ToleranceFixed = 1;
+  squares.SetCoordBlock(zone);
+  // Zone IX's origin is 139°50'E, 36°N; a metre there is 1/90 063 of a
+  // degree of longitude and 1/110 946 of latitude (the places below sit
+  // well inside their squares, so these round figures do).
+  constexpr double kLon0 = 139.0 + 50.0 / 60.0, kLat0 = 36.0;
+  auto lonLat = [&](double x, double y) { return _FPOINT(kLon0 + x / 90063.0, kLat0 + y / 110946.0, 0); };
+  OrvLayer points;
+  points.SetCoordBlock(TestDegreeBlock(kLon0 - 0.01, kLat0 - 0.01, kLon0 + 0.01, kLat0 + 0.01));
+  for (const _FPOINT& at : {lonLat(3, 3), lonLat(15, 5), lonLat(7, 7)}) points.AddPoint(1, &at, 0);
+  for (int n : {1, 2}) points.SetRecordFlags(kOrvKindPoint, n, 0, kHit);
+  const double before = points.GetPoint(2, 1)->P[0];
+  EXPECT_EQ(squares.SpatialSearch(kHit, 2, nullptr, 0, &points, 0, nullptr), 2);
+  EXPECT_EQ(MarkedPolygons(squares), (std::vector<int>{2, 3}));
+  EXPECT_EQ(points.GetPoint(2, 1)->P[0], before);
 }
 
 TEST(OrvLayerSpatialSearch, KeptMarksStayAndANullLayerChangesNothing) {
