@@ -40,18 +40,22 @@ std::u16string FillLinkText(std::u16string pattern, std::initializer_list<std::u
 // The most characters of a link's query the question shows.
 constexpr size_t kShownQueryLength = 2000;
 
+// The SHA-1 of the bytes, in lower-case hexadecimal.
+std::u16string Sha1HexOf(const std::string& bytes) {
+  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string hex;
+  for (uint8_t b : digest) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return hex;
+}
+
 // What stands for a connection text with its password in a key: the
 // SHA-1 of the text, in hexadecimal.
 std::u16string PasswordMark(const std::string& connect) {
-  const std::string bytes = "link password" + std::string(1, '\0') + connect;
-  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
-  static const char16_t kHex[] = u"0123456789abcdef";
-  std::u16string mark;
-  for (uint8_t b : digest) {
-    mark += kHex[b >> 4];
-    mark += kHex[b & 15];
-  }
-  return mark;
+  return Sha1HexOf("link password" + std::string(1, '\0') + connect);
 }
 
 // The file's full path with links resolved, so that one file has one key
@@ -102,14 +106,7 @@ std::u16string OrvFileConsentKey(const std::u16string& path, std::initializer_li
     bytes += plat::ToUtf8(subject);
     bytes += '\0';
   }
-  const plat::Sha1Digest digest = plat::Sha1Of(bytes.data(), bytes.size());
-  static const char16_t kHex[] = u"0123456789abcdef";
-  std::u16string key;
-  for (uint8_t b : digest) {
-    key += kHex[b >> 4];
-    key += kHex[b & 15];
-  }
-  return key;
+  return Sha1HexOf(bytes);
 }
 
 std::u16string OrvConsentFileName() { return QyGetProfileFileName(u"Consent"); }

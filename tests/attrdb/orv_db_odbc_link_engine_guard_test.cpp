@@ -479,8 +479,11 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, ASqliteLoadStopsAtItsCapsNamingTheLinkAndTheCap
   };
   const CapSetting rows(u"LinkMaxRows", 200000);
   const CapSetting bytes(u"LinkMaxMegabytes", 64);
-  const CapSetting seconds(u"LinkTimeLimit", 1);
   for (const Case& c : cases) {
+    // The time limit only where it is the cap looked for: on a loaded
+    // machine a second can pass before the rows or bytes run out.
+    const bool timed = c.cap != nullptr && Has(c.cap, u"実行時間");
+    const CapSetting seconds(u"LinkTimeLimit", timed ? 1 : 120);
     asker.notices.clear();
     const PeakMemory peak;
     OrvDb table;

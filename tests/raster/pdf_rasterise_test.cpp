@@ -228,15 +228,16 @@ TEST_F(PdfRasterise, APageThatKeepsGhostscriptComputingIsEndedAndNotTriedAgain) 
   EXPECT_EQ(PdfGhostscriptCpuSeconds(1), 1);
   const std::string pdf = scratch.Write(
       "nested.pdf", TestScratch::ReadFile(std::string(VELUNOR_TEST_DATA_DIR) + "/pdf_pages/nested-forms.pdf"));
-  // The wait stays at a minute; the processor limit of 2 s ends the run.
+  // A wait of 16 s: its processor limit of 4 s ends the run, with room on
+  // a loaded machine for the quick page-count call before it.
   PdfRasteriseOutcome outcome = PdfRasteriseOutcome::kDrawn;
-  std::unique_ptr<OrvImage> page(PdfRasterisePage(plat::FromUtf8(pdf), 0, 8, &outcome));
+  std::unique_ptr<OrvImage> page(PdfRasterisePage(plat::FromUtf8(pdf), 0, 16, &outcome));
   EXPECT_EQ(page, nullptr);
   EXPECT_EQ(outcome, PdfRasteriseOutcome::kTimedOut);
   const std::string first = TestScratch::ReadFile(log);
   EXPECT_EQ(first.rfind("asked\ndrew ", 0), 0u) << first;
   // Again, through the image loader: nothing runs.
-  page.reset(PdfRasterisePage(plat::FromUtf8(pdf), 0, 8, &outcome));
+  page.reset(PdfRasterisePage(plat::FromUtf8(pdf), 0, 16, &outcome));
   EXPECT_EQ(outcome, PdfRasteriseOutcome::kSkipped);
   OrvImage image;
   int status = 0;
