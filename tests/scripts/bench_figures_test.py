@@ -2,8 +2,10 @@
 """scripts/bench-figures on made-up benchmark output: the rows it finds (one
 ratio, min / median / max, "ratios a and b", a counter "ratio=" that is not
 a row, pairs of Google Benchmark lines by name and by arguments, a counter
-named as a row), the marks of compare (kept, MOVED, new, gone) and record keeping the
-rows of benchmarks the run did not hold.
+named as a row), the join of a run on every core with the same run on one
+processor, the marks of compare (kept, MOVED on either column, new, gone) and
+record keeping the rows of benchmarks the run did not hold, with their
+one-core column.
 
 usage: bench_figures_test.py PATH_OF_BENCH_FIGURES
 """
@@ -71,7 +73,7 @@ with tempfile.TemporaryDirectory() as folder:
         f.write("# comment\na\tkept\t1.050\na\tmoved\t1.000\na\tdropped\t0.800\nb\tother\t0.700\n")
     table = run("compare", figures, now)
     lines = {line.split()[1]: line for line in table.splitlines() if line.startswith("a ")}
-    check(lines["kept"].split()[-1] == "1.050", "kept row: %r" % lines["kept"])
+    check(lines["kept"].split()[-2:] == ["1.050", "-"], "kept row: %r" % lines["kept"])
     check(lines["moved"].rstrip().endswith("MOVED"), "moved row: %r" % lines["moved"])
     check(lines["fresh"].rstrip().endswith("new"), "new row: %r" % lines["fresh"])
     check(lines["dropped"].rstrip().endswith("gone"), "gone row: %r" % lines["dropped"])
@@ -81,7 +83,33 @@ with tempfile.TemporaryDirectory() as folder:
     with open(figures, encoding="utf-8") as f:
         kept = [line.rstrip("\n").split("\t") for line in f if not line.startswith("#")]
     check(sorted(r[1] for r in kept) == ["fresh", "kept", "moved", "other"], "recorded rows: %r" % kept)
-    check(["a", "moved", "1.300"] in kept and ["b", "other", "0.700"] in kept, "recorded values: %r" % kept)
+    check(["a", "moved", "1.300", "-"] in kept and ["b", "other", "0.700", "-"] in kept,
+          "recorded values: %r" % kept)
+
+    # The same rows on one processor, joined beside the run on every core; a
+    # row that moved only on one core is marked too, and recorded with it.
+    wall = os.path.join(folder, "wall.tsv")
+    one = os.path.join(folder, "one.tsv")
+    with open(wall, "w", encoding="utf-8") as f:
+        f.write("a\tkept\t1.000\na\tmoved\t1.300\n")
+    with open(one, "w", encoding="utf-8") as f:
+        f.write("a\tkept\t1.900\na\tsingle\t0.400\n")
+    joined = run("join", wall, one)
+    check(joined.splitlines() == ["a\tkept\t1.000\t1.900", "a\tmoved\t1.300\t-", "a\tsingle\t-\t0.400"],
+          "joined: %r" % joined)
+    with open(now, "w", encoding="utf-8") as f:
+        f.write(joined)
+    with open(figures, "w", encoding="utf-8") as f:
+        f.write("a\tkept\t1.000\t1.000\na\tmoved\t1.300\t-\n")
+    table = run("compare", figures, now)
+    lines = {line.split()[1]: line for line in table.splitlines() if line.startswith("a ")}
+    check(lines["kept"].split()[2:] == ["1.000", "1.900", "1.000", "1.000", "MOVED"], "one core moved: %r" % lines["kept"])
+    check(lines["moved"].split()[2:] == ["1.300", "-", "1.300", "-"], "no one-core figure: %r" % lines["moved"])
+    run("record", figures, now)
+    with open(figures, encoding="utf-8") as f:
+        kept = [line.rstrip("\n").split("\t") for line in f if not line.startswith("#")]
+    check(["a", "kept", "1.000", "1.900"] in kept and ["a", "single", "-", "0.400"] in kept,
+          "recorded one-core values: %r" % kept)
 
 for failure in failures:
     print("FAIL:", failure)
