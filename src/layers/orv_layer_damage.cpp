@@ -25,7 +25,6 @@ std::vector<std::u16string> OrvLayerDamageTally::Texts() const {
   return texts;
 }
 
-bool OrvLayerDamageTally::IsDamagedRecord(uint8_t state, const uint8_t* bytes, size_t size) {
-  if (state > 1) return true;
+bool OrvLayerDamageTally::IsAllZero(const uint8_t* bytes, size_t size) {
   return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
 }

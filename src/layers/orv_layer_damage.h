@@ -19,7 +19,11 @@ class OrvLayerDamageTally {
   // kTables counts the layer's tables kept with only what could be read.
   std::vector<std::u16string> Texts() const;
 
-  static bool IsDamagedRecord(uint8_t state, const uint8_t* bytes, size_t size);
+  // `state` is the record's own stored state byte, one of `bytes`: a record
+  // in use (1) is never all zero, so only a deleted one is looked at whole.
+  static bool IsDamagedRecord(uint8_t state, const uint8_t* bytes, size_t size) {
+    return state != 0 ? state > 1 : IsAllZero(bytes, size);
+  }
   // A point of the block file is deleted only with its stamp set: one
   // without a state and without a stamp is damage too.
   static bool IsDamagedPoint(uint8_t state, int32_t stamp, const uint8_t* bytes, size_t size) {
@@ -27,5 +31,7 @@ class OrvLayerDamageTally {
   }
 
  private:
+  static bool IsAllZero(const uint8_t* bytes, size_t size);
+
   int counts_[kKinds] = {};
 };

@@ -745,9 +745,10 @@ class OrvLayerBinaryReader {
     image_.resize(static_cast<size_t>(count + 1) * size);
     SeekTo(file_, At(base_, entry.offset));
     if (!ReadChunked(file_, image_.data(), image_.size())) throw LoadFailure{kOrvErrorShortRead};
-    for (int n = 0; n <= count; ++n) records[n].LoadFrom(image_.data() + static_cast<size_t>(n) * size);
+    records[0].LoadFrom(image_.data());
     for (int n = 1; n <= count; ++n) {
       const uint8_t* stored = image_.data() + static_cast<size_t>(n) * size;
+      records[n].LoadFrom(stored);
       bool damaged;
       if constexpr (std::is_same_v<Record, OrvPointRecord>)
         damaged = OrvLayerDamageTally::IsDamagedPoint(records[n].Valid, records[n].TM, stored, size);
