@@ -13,6 +13,7 @@
 #include "foundation/qy_folder.h"
 #include "foundation/qy_numbered_name.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_replace_files.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_trace.h"
@@ -33,7 +34,12 @@ constexpr std::size_t kListLimit = 1 << 20;
 
 // The updater tool: module, staged file, wait in seconds. It waits while a
 // process runs the module, renames the staged file over it and removes the
-// staged file when it is still there.
+// staged file when it is still there. When the module stays in use, or the
+// rename keeps failing, for the whole wait, the question program beside the
+// module asks the user whether to go on: Yes waits again, No (or no answer)
+// gives the update up. A running program's file could be renamed over, but
+// then the program that still runs would not be the one installed: the
+// question comes before the rename.
 constexpr char kTool[] = R"(#!/bin/sh
 # Replaces a program file by its staged copy once no process runs it.
 module="$1"; staged="$2"; wait="$3"
@@ -47,10 +53,28 @@ in_use() {
   done
   return 1
 }
-n=0
-while in_use && [ "$n" -lt "$tries" ]; do sleep 0.1; n=$((n + 1)); done
-n=0
-until mv -f "$staged" "$module" 2>/dev/null || [ "$n" -ge "$tries" ]; do sleep 0.1; n=$((n + 1)); done
+ask() {
+  question="$(dirname "$module")/velunor-update-question"
+  [ -x "$question" ] && "$question" "$module"
+}
+while :; do
+  n=0
+  while in_use; do
+    n=$((n + 1))
+    [ "$n" -ge "$tries" ] && break
+    sleep 0.1
+  done
+  if [ "$n" -ge "$tries" ]; then ask && continue; break; fi
+  n=0
+  until mv -f "$staged" "$module" 2>/dev/null; do
+    n=$((n + 1))
+    [ "$n" -ge "$tries" ] && break
+    sleep 0.1
+  done
+  [ "$n" -lt "$tries" ] && break
+  ask && continue
+  break
+done
 [ -e "$staged" ] && { chmod u+w "$staged"; rm -f "$staged"; }
 exit 0
 )";
@@ -60,6 +84,13 @@ std::string Quoted(const std::u16string& text) {
   std::string out = "'";
   for (char c : plat::ToUtf8(text)) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// The words as one command line that the shell's quoting gives back.
+std::u16string QuotedCommandLine(const std::vector<std::u16string>& words) {
+  std::string line;
+  for (const std::u16string& word : words) line += (line.empty() ? "" : " ") + Quoted(word);
+  return plat::FromUtf8(line);
 }
 
 
@@ -132,13 +163,18 @@ bool VerifyStagedModule(const std::u16string& module, std::u16string* refusal) {
   return true;
 }
 
+std::u16string WriteModuleUpdaterTool(const std::u16string& folder) {
+  const std::u16string tool = folder + kToolName;
+  return plat::WritePrivateFile(tool, kTool, true) ? tool : std::u16string();
+}
+
 int StartModuleUpdater(const std::vector<std::u16string>& modules, const std::vector<std::u16string>& restartCommand) {
   const std::u16string running = QyGetProfileString(u"OrvApp", u"update", u"");
   if (!running.empty() && plat::PathExists(running)) return -1;
   if (modules.empty()) return 0;
   const std::u16string folder = QySplitPath(modules.front()).GetFolder();
-  const std::u16string tool = folder + kToolName;
-  if (!plat::WritePrivateFile(tool, kTool, true)) return 0;
+  const std::u16string tool = WriteModuleUpdaterTool(folder);
+  if (tool.empty()) return 0;
   std::u16string script;
   if (!QyMakeTimestampedName(script, folder, u".sh")) return 0;
   {
@@ -154,11 +190,7 @@ int StartModuleUpdater(const std::vector<std::u16string>& modules, const std::ve
           << "done\n"
           << "rm -f " << Quoted(StagedListPath(module)) << " " << Quoted(StagedSignaturePath(module)) << "\n";
     }
-    if (!restartCommand.empty()) {
-      std::string line;
-      for (const std::u16string& word : restartCommand) line += (line.empty() ? "" : " ") + Quoted(word);
-      out << line << " >/dev/null 2>&1 &\n";
-    }
+    if (!restartCommand.empty()) out << plat::ToUtf8(QuotedCommandLine(restartCommand)) << " >/dev/null 2>&1 &\n";
     out << "rm -f " << Quoted(tool) << "\n";
     out << "rm -f " << Quoted(script) << "\n";
     // The command line may carry an administrator code: for this user alone.
@@ -193,7 +225,21 @@ int UpdateStagedModules(const std::u16string& programPath, const std::u16string&
     QyTrace(u"Updating new module(s) done.");
     return 1;
   }
-  if (started < 0) QyTrace(u"すでに更新処理中...");
-  else QyTrace(u"Updating new module(s) failed !!!");
+  if (started < 0) {
+    QyTrace(u"すでに更新処理中...");
+    return 0;
+  }
+  // Without the updater the staged copies take their places at once (a
+  // running program's file can be renamed over) and the program starts again.
+  if (QyWriteReplaceScript(modules, QuotedCommandLine(restart).c_str(), 0) > 0) {
+    for (const std::u16string& module : modules) {
+      std::error_code ignored;
+      fs::remove(plat::ToUtf8(StagedListPath(module)), ignored);
+      fs::remove(plat::ToUtf8(StagedSignaturePath(module)), ignored);
+    }
+    QyTrace(u"Updating new module(s) done(2).");
+    return 1;
+  }
+  QyTrace(u"Updating new module(s) failed !!!");
   return 0;
 }

@@ -6,7 +6,12 @@
 // the executable (/proc/*/exe), renames the staged file over it, starts the
 // program again with "-wait" and removes itself and the tool. The script
 // repeats the command line (an administrator code with it), so it and the
-// tool are written for the user alone (modes 0600 and 0700).
+// tool are written for the user alone (modes 0600 and 0700). When the
+// module stays in use, or cannot be replaced, for the whole wait, the tool
+// asks through the program "velunor-update-question" beside the module
+// whether to go on. When the updater cannot be written or started, the
+// staged file takes the executable's place at once (a running program's
+// file can be renamed over) and the program is started again.
 //
 // A staged file is taken only when it is the one its maker signed: beside
 // it lie "<staged>.sha256", lines of SHA-256 sums in hexadecimal and file
@@ -31,6 +36,10 @@ bool VerifyStagedModule(const std::u16string& module, std::u16string* refusal);
 // The signed list of a staged file and its signature.
 std::u16string StagedListPath(const std::u16string& module);
 std::u16string StagedSignaturePath(const std::u16string& module);
+// Writes the updater tool into the folder (with its closing separator);
+// its path, or empty when it could not be written. The tool takes the
+// module, its staged file and the wait in seconds.
+std::u16string WriteModuleUpdaterTool(const std::u16string& folder);
 // 1 when the script was started, 0 when it was not written or not started,
 // -1 while the update script of the settings (OrvApp/update) still exists.
 int StartModuleUpdater(const std::vector<std::u16string>& modules, const std::vector<std::u16string>& restartCommand);

@@ -3,7 +3,9 @@
 // with numbered backups; a running update is left alone. The key, the list
 // and its signature are made by openssl and sha256sum; a staged file without
 // a key setting, without a list, under a broken signature or with another
-// sum is refused with a message and changes nothing.
+// sum is refused with a message and changes nothing. Without the updater the
+// staged file takes its place at once; an updater that waits in vain asks
+// the question program beside the module whether to go on.
 #include "app/module_update.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -219,6 +222,81 @@ TEST_F(ModuleUpdate, AStagedFileThatIsNotTheSignedOneIsRefused) {
     EXPECT_FALSE(fs::exists(scratch.Path("prog/bak"))) << c.name;
     EXPECT_FALSE(fs::exists(scratch.Path("prog/OrvUpTool.sh"))) << c.name;
     EXPECT_EQ(QyGetProfileString(u"OrvApp", u"update", u""), u"") << c.name;
+  }
+}
+
+// When the updater tool cannot be written the staged file is renamed over
+// the program at once, after its backup, and its signed list goes with it.
+TEST_F(ModuleUpdate, WithoutTheUpdaterTheStagedFileTakesItsPlaceAtOnce) {
+  SignStaged(MakeKey("key"));
+  const std::string before = Bytes(program), staged = Bytes(program + "-");
+  fs::create_directories(scratch.Path("prog/OrvUpTool.sh"));  // no tool can be written there
+  EXPECT_EQ(UpdateStagedModules(plat::FromUtf8(program), u"", false), 1);
+  EXPECT_EQ(Bytes(program), staged);
+  EXPECT_EQ(Bytes(scratch.Path("prog/bak/velunor$1")), before);
+  for (const char* gone : {"-", "-.sha256", "-.sha256.sig"}) EXPECT_FALSE(fs::exists(program + gone)) << gone;
+  EXPECT_EQ(QyGetProfileString(u"OrvApp", u"update", u""), u"") << "no update script ran";
+}
+
+// The tool waits a second for the running copy, then asks; the question
+// program's answers (a stub that logs each question) decide: Yes waits
+// again, No or no question program gives the update up and drops the
+// staged file; a copy that ends while the user answers is replaced.
+TEST_F(ModuleUpdate, TheUpdaterAsksWhetherToGoOnWhileTheModuleStaysInUse) {
+  const std::u16string tool = WriteModuleUpdaterTool(scratch.Wide("prog/"));
+  ASSERT_FALSE(tool.empty());
+  const std::string before = Bytes(program), staged = Bytes(program + "-");
+  struct Case {
+    const char* name;
+    const char* answers;  // one a line; "end" ends the running copy and answers Yes
+    bool questionProgram;
+    int asked;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"yes then no", "yes\nno\n", true, 2, false},
+      {"no", "no\n", true, 1, false},
+      {"no question program", "", false, 0, false},
+      {"the copy ends while asked", "end\n", true, 1, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(program);
+    fs::copy_file("/bin/sleep", program);
+    fs::remove(program + "-");
+    fs::copy_file("/bin/true", program + "-");
+    fs::remove(scratch.Path("asked"));
+    std::ofstream(scratch.Path("answers")) << c.answers;
+    const std::string question = scratch.Path("prog/velunor-update-question");
+    fs::remove(question);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+      execl(program.c_str(), "velunor", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_TRUE(Within(5, [&] {
+      std::error_code error;
+      return fs::read_symlink("/proc/" + std::to_string(running) + "/exe", error).string() == program;
+    }));
+    if (c.questionProgram) {
+      std::ofstream(question) << "#!/bin/sh\n"
+                              << "echo \"$1\" >> '" << scratch.Path("asked") << "'\n"
+                              << "answer=$(sed -n \"$(wc -l < '" << scratch.Path("asked") << "')p\" '"
+                              << scratch.Path("answers") << "')\n"
+                              << "[ \"$answer\" = end ] && { kill " << running << "; exit 0; }\n"
+                              << "[ \"$answer\" = yes ]\n";
+      fs::permissions(question, fs::perms::owner_all);
+    }
+    RunCommand("/bin/sh '" + plat::ToUtf8(tool) + "' '" + program + "' '" + program + "-' 1");
+    kill(running, SIGTERM);
+    waitpid(running, nullptr, 0);
+    const std::string asked = Bytes(scratch.Path("asked"));
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), '\n'), c.asked) << c.name << ": " << asked;
+    if (c.asked > 0) {
+      EXPECT_EQ(asked.substr(0, asked.find('\n')), program) << c.name;
+    }
+    EXPECT_EQ(Bytes(program), c.replaced ? staged : before) << c.name;
+    EXPECT_FALSE(fs::exists(program + "-")) << c.name;
   }
 }
 
