@@ -284,6 +284,9 @@ class CoordInfo {
 
   // System to longitude/latitude.
   int ToLonLat(const _FPOINT& in, _FPOINT& out);
+  // ToLonLat, then on a Tokyo-datum system (plane, UTM or degrees) moved to
+  // the world datum as FromWorldLonLat takes it: where a GPS position would be.
+  int ToWorldLonLat(const _FPOINT& in, _FPOINT& out);
   int ProjectedToLonLat(const _FPOINT& in, _FPOINT& out, double* convergence = nullptr);
   double GetConvergenceAt(const _FPOINT& point);
   int LocalTmToLonLat(const _FPOINT& in, _FPOINT& out);
@@ -291,6 +294,12 @@ class CoordInfo {
                                      double* convergence = nullptr);
   // Longitude/latitude to a system.
   int FromLonLat(const _FPOINT& in, _FPOINT& out, int& zone);
+  // A position in longitude and latitude of the world datum, as a GPS
+  // receiver or a photo's EXIF gives it (WGS 84, which the JGD datums follow
+  // to within centimetres), to this system: on a Tokyo-datum system (plane,
+  // UTM or degrees) it is moved to the Tokyo datum first (the TKY2JGD grid
+  // when one is found, else the geocentric shift), then FromLonLat.
+  int FromWorldLonLat(const _FPOINT& in, _FPOINT& out, int& zone);
   int LonLatToSystem(const _FPOINT& in, _FPOINT& out);
   static int LonLatToPlaneZone(const _FPOINT& in, int& zone, _FPOINT& out, int datum_flag);
   int LonLatToLocalTm(const _FPOINT& in, _FPOINT& out, double* convergence = nullptr);

@@ -208,6 +208,46 @@ int CoordInfo::FromLonLat(const _FPOINT& in, _FPOINT& out, int& zone) {
   return LonLatToPlaneZone(in, zone, out, GetDatumFlag());
 }
 
+namespace {
+
+// The Tokyo-datum systems whose longitudes and latitudes differ from the
+// world datum's.
+bool OnTokyoDatum(CoordInfo& system) {
+  return system.IsTokyoDatum() && (system.IsDegrees() || system.IsCoordType(kCoordPlane) || system.IsUtm());
+}
+
+// The shift between the world and the Tokyo datum: the TKY2JGD grid when
+// one is found, else the geocentric shift.
+const TokyoJgdTable& DatumShiftGrid() {
+  Convert2000& shift = GetConvert2000();
+  shift.LoadParameterFile();
+  return shift.Grid;
+}
+
+}  // namespace
+
+int CoordInfo::FromWorldLonLat(const _FPOINT& in, _FPOINT& out, int& zone) {
+  _FPOINT at = in;
+  if (OnTokyoDatum(*this) && Jgd2000ToTokyo(in, &at, DatumShiftGrid()) == kTokyoJgdInvalidPoint) {
+    MarkFailed(0, out, in);
+    return 0;
+  }
+  return FromLonLat(at, out, zone);
+}
+
+int CoordInfo::ToWorldLonLat(const _FPOINT& in, _FPOINT& out) {
+  _FPOINT lonLat;
+  if (!ToLonLat(in, lonLat)) return 0;
+  if (!OnTokyoDatum(*this)) {
+    out = lonLat;
+    return 1;
+  }
+  _FPOINT world;
+  if (TokyoToJgd2000(lonLat, &world, DatumShiftGrid()) == kTokyoJgdInvalidPoint) return 0;
+  out = world;
+  return 1;
+}
+
 int CoordInfo::LonLatToSystem(const _FPOINT& in, _FPOINT& out) {
   if (IsCoordType(kCoordPlane) && block_.Projection == 2) {
     UpdateProjectionConverters(0);

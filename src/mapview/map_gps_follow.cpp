@@ -132,7 +132,7 @@ int MapGpsFollow::FollowGps(unsigned flags) {
   if (layer == nullptr) return kNotAvailableNow;
   _FPOINT position;
   int zone = 0;
-  if (!layer->FromLonLat(fix.lonLat, position, zone)) return kNotAvailableNow;
+  if (!layer->FromWorldLonLat(fix.lonLat, position, zone)) return kNotAvailableNow;
 
   QyRotRect area;
   if (view_.GetViewRect(&area) && std::fabs(position.x - area.cx) < kSamePlace &&
@@ -178,7 +178,7 @@ void MapGpsFollow::SearchPoint(const _FPOINT& lonLat, int mode) {
   const int distance = RoundSearchDistance(hit.distance);
   SetPane0(PointSearchStatusText(name, distance), kSearchColour);
   _FPOINT pointLonLat;
-  if (layer->ToLonLat(hit.position, pointLonLat)) host_.ShowTargetMarker(&pointLonLat);
+  if (layer->ToWorldLonLat(hit.position, pointLonLat)) host_.ShowTargetMarker(&pointLonLat);
   if (!announcer_.Announce(name, distance, host_.TickCount(), speakIntervalMs_)) return;
   host_.PlayAlarm();
   if (mode > 1) host_.Speak(PointSearchSpeechText(name, distance));

@@ -9,7 +9,7 @@
 bool FindNearestSurveyPoint(OrvLayer& layer, const _FPOINT& lonLat, double sideMetres, MapSurveyPointHit* hit) {
   _FPOINT centre;
   int zone = 0;
-  if (!layer.FromLonLat(lonLat, centre, zone)) return false;
+  if (!layer.FromWorldLonLat(lonLat, centre, zone)) return false;
   double halfX = sideMetres / 2, halfY = sideMetres / 2;
   if (layer.IsDegrees()) {
     // Metres of one degree east-west and north-south at the position.

@@ -160,7 +160,7 @@ int MapSelectionCommands::OnGpsPnt(const std::vector<std::u16string>& args, cons
   if (!view_.MakeLayerCurrent(layer->GetObjectId())) return kNotAvailableNow;
   _FPOINT position;
   int zone = 0;
-  if (!layer->FromLonLat(lonLat, position, zone)) return kNotAvailableNow;
+  if (!layer->FromWorldLonLat(lonLat, position, zone)) return kNotAvailableNow;
   // The new attribute record copies record 0, the initial values.
   const int point = layer->AddPoint(1, &position, 0);
   if (point <= 0) return kNotAvailableNow;

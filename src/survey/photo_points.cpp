@@ -111,7 +111,7 @@ int RunJpegPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
     if (!shell.ReadPhotoGps(photos[i], &gps)) continue;
     _FPOINT at;
     int zone = 0;
-    layer->FromLonLat(_FPOINT(gps.longitude, gps.latitude, gps.altitude), at, zone);
+    layer->FromWorldLonLat(_FPOINT(gps.longitude, gps.latitude, gps.altitude), at, zone);
     ++added;
     const int record = layer->AddPoint(1, &at, 0);
     if (record <= 0) break;

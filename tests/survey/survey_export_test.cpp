@@ -555,8 +555,13 @@ TEST_F(SurveyExportTest, SaveCsvKmlAnswersForBothFiles) {
 // each datum a UTM layer holds (Tokyo on Bessel's ellipsoid, JGD2000,
 // JGD2011, WGS 84), at three places of the zone, exported as the pane's
 // Shapefile: each written point lies where cs2cs projects the photo's
-// position in the layer's zone, and GDAL, reading the .prj, takes it back
-// to that position, each within a millimetre.
+// position (WGS 84, as a camera's GPS gives it) in the layer's zone, and
+// GDAL, reading the .prj, takes it back to that position, each within a
+// millimetre. On the Tokyo datum the position is shifted to it first (the
+// geocentric shift, EPSG:15484, given to cs2cs as its parameters) and GDAL
+// takes the point back to the Tokyo longitude and latitude; within 1 cm, as
+// the shift keeps the point on the Tokyo ellipsoid where cs2cs keeps its
+// height above the world one (5-8 mm at the zones' far places).
 TEST_F(SurveyExportTest, PhotoPointsOfUtmLayersAreWrittenWhereCs2csPutsThem) {
   if (!OgrAvailable() || RunCommand("cs2cs 2>&1").empty()) GTEST_SKIP() << "GDAL or PROJ tools are not installed";
   const struct {
@@ -603,9 +608,16 @@ TEST_F(SurveyExportTest, PhotoPointsOfUtmLayersAreWrittenWhereCs2csPutsThem) {
       for (const char* extension : {".shp", ".shx", ".dbf", ".prj"}) std::filesystem::remove(Expected(extension));
       shell.notices.clear();
       ASSERT_EQ(Run({u"_SaveShp_"}), command_result::kDone);
+      const bool tokyo = datum.jgd == 0;
       const std::string ellipsoid = std::string(" +ellps=") + datum.ellipsoid;
-      std::istringstream projected(RunCommand("printf '" + input + "' | cs2cs -f %.6f +proj=longlat" + ellipsoid +
-                                              " +to +proj=utm +zone=" + std::to_string(zone) + ellipsoid));
+      const std::string photoSystem = tokyo ? std::string(" +datum=WGS84") : ellipsoid;
+      const std::string layerSystem = ellipsoid + (tokyo ? " +towgs84=-146.414,507.337,680.507" : "");
+      std::istringstream projected(RunCommand("printf '" + input + "' | cs2cs -f %.6f +proj=longlat" + photoSystem +
+                                              " +to +proj=utm +zone=" + std::to_string(zone) + layerSystem));
+      // The photos' positions on the layer's datum, where GDAL should take
+      // the points back.
+      std::istringstream onDatum(RunCommand("printf '" + input + "' | cs2cs -f %.9f +proj=longlat" + photoSystem +
+                                            " +to +proj=longlat" + layerSystem));
       const OgrTable written = ReadWithOgr(Expected(".shp"), scratch.Path("utm.csv"));
       ASSERT_TRUE(written.ok);
       ASSERT_EQ(written.rows.size(), photos.size());
@@ -620,15 +632,18 @@ TEST_F(SurveyExportTest, PhotoPointsOfUtmLayersAreWrittenWhereCs2csPutsThem) {
       for (size_t i = 0; i < photos.size(); ++i) {
         ++cases;
         double e = 0, n = 0, z = 0, x = 0, y = 0, lon = 0, lat = 0;
+        double datumLon = 0, datumLat = 0;
         projected >> e >> n >> z;
+        onDatum >> datumLon >> datumLat >> z;
         ASSERT_EQ(std::sscanf(written.rows[i].at("WKT").c_str(), "POINT (%lf %lf", &x, &y), 2);
         ASSERT_EQ(std::sscanf(lonLat[i + 1][0].c_str(), "POINT (%lf %lf", &lon, &lat), 2);
         const double apart = std::hypot(x - e, y - n);
-        const double metresBack = std::hypot((lon - photos[i].x) * std::cos(lat * M_PI / 180), lat - photos[i].y) * 111320;
-        misplaced += apart > 1e-3;
-        misread += metresBack > 1e-3;
-        EXPECT_LE(apart, 1e-3) << photos[i].x << " " << photos[i].y << ": " << x << " " << y << " for " << e << " " << n;
-        EXPECT_LE(metresBack, 1e-3) << photos[i].x << " " << photos[i].y << " read back " << lon << " " << lat;
+        const double metresBack = std::hypot((lon - datumLon) * std::cos(lat * M_PI / 180), lat - datumLat) * 111320;
+        const double within = tokyo ? 1e-2 : 1e-3;
+        misplaced += apart > within;
+        misread += metresBack > within;
+        EXPECT_LE(apart, within) << photos[i].x << " " << photos[i].y << ": " << x << " " << y << " for " << e << " " << n;
+        EXPECT_LE(metresBack, within) << datumLon << " " << datumLat << " read back " << lon << " " << lat;
       }
     }
   }

@@ -178,7 +178,7 @@ void CIndexMapWnd::MarkerTick() {
   OrvLayer* layer = view_ != nullptr ? view_->GetCurrentLayer() : nullptr;
   _FPOINT data;
   int zone = 0;
-  if (layer == nullptr || area.width <= 0 || area.height <= 0 || !layer->FromLonLat(markerPoint, data, zone)) {
+  if (layer == nullptr || area.width <= 0 || area.height <= 0 || !layer->FromWorldLonLat(markerPoint, data, zone)) {
     marker->Hide();
     return;
   }

@@ -569,7 +569,7 @@ void MapCtrlViewWidget::RunMarkerFrame(unsigned timerId) {
   _FPOINT data;
   int zone = 0;
   POINT client{};
-  if (layer == nullptr || !layer->FromLonLat(run.Point(), data, zone) || !view_->DataToClient(data, &client)) {
+  if (layer == nullptr || !layer->FromWorldLonLat(run.Point(), data, zone) || !view_->DataToClient(data, &client)) {
     marker->Hide();
     return;
   }
