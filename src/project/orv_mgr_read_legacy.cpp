@@ -58,8 +58,6 @@ constexpr int32_t kProjectHeaderSize = 2576;
 constexpr int kDirectoryAt = 528;
 constexpr int kSectionCount = 256;
 constexpr int32_t kListHeadSize = 528;
-constexpr int32_t kLayerHeadSize = 160;
-constexpr int32_t kTableHeadSize = 176;
 constexpr int32_t kReferenceHeadSize = 64;
 constexpr int32_t kMemberHeadSize = 160;
 constexpr int32_t kQuickShapeHeadSize = 64;
@@ -75,19 +73,13 @@ constexpr char kScrambledScriptMark[] = "Orvista/Vbsript";
 // Everything but the background projects of the project read.
 constexpr uint32_t kLegacyBackgroundMask = 0xFF7FFFFFu;
 
-int32_t I32(const uint8_t* b, int at) {
-  int32_t v;
-  std::memcpy(&v, b + at, 4);
-  return v;
-}
+using orv_project_read::I32;
+using orv_project_read::ReadExactly;
+
 double F64(const uint8_t* b, int at) {
   double v;
   std::memcpy(&v, b + at, 8);
   return v;
-}
-
-bool ReadExactly(CFile* file, void* buffer, size_t count) {
-  return file->Read(buffer, static_cast<unsigned>(count)) == count;
 }
 
 // An 8-bit text of the system code page, to its first zero byte.
@@ -103,6 +95,46 @@ struct LegacyEntry {
   int32_t size = 0;
   int64_t at = 0;  // the file position: the base added
 };
+
+class LegacyReader;
+
+// A kind of member kept in an item list (the layers of sections 1 and 2,
+// the tables of sections 8 and 9), a row a kind: its item list and folder
+// tree sections, the size of its item head (size at 0, status at 4, lock
+// mode at 8, the length of its stored path at 16, 0 when the member follows
+// the head inline), the word that names a lost one, whether the list head
+// holds the current member's index, its folder, what is set on a member
+// before it loads, its inline read, and what is done with one that loaded.
+template <class T>
+struct ListedKind {
+  int listSection;
+  int treeSection;
+  int32_t headSize;
+  const char16_t* lost;
+  bool current;
+  OrvFolder<T>* (OrvMgr::*folder)() const;
+  void (*prepare)(OrvMgr& project, T& member);
+  int (*readInline)(T& member, CFile* file, int* error, QyProgress* progress);
+  void (LegacyReader::*kept)(T& member, const uint8_t* head, int64_t at, int index, int error);
+};
+
+constexpr int kListedStatusAt = 4;
+constexpr int kListedLockAt = 8;
+constexpr int kListedPathLengthAt = 16;
+
+void PrepareLayer(OrvMgr& project, OrvLayer& layer) {
+  layer.SetPassword(project.GetPassword().c_str(), project.GetPasswordOptions());
+}
+int ReadLayerInline(OrvLayer& layer, CFile* file, int* error, QyProgress* progress) {
+  return layer.ReadLegacyAny(file, error, progress, -1);
+}
+void PrepareTable(OrvMgr& project, OrvDb& table) {
+  table.SetPathName(project.GetPathName().c_str());
+  table.SetOwnerProject(&project);
+}
+int ReadTableInline(OrvDb& table, CFile* file, int* error, QyProgress* progress) {
+  return table.ReadLegacyBody(file, error, progress, 0xFFFFFFFFu);
+}
 
 // The reader of the sections, its members by path through the shared
 // reader's steps.
@@ -201,35 +233,38 @@ class LegacyReader {
     queue.clear();
   }
 
-  // Sections 1 and 2; 0 when a layer read was cancelled.
-  int ReadLayers() {
-    OrvFolder<OrvLayer>* folder = project_.GetLayerFolder();
-    int32_t current = 0;
-    std::vector<OrvLayer*> queue;
-    const orv_project_read::QueueScope<OrvLayer> left{queue};
+  // The members of a listed kind, each by its head: kept in a file of its
+  // own (by path) or inline after the head, then placed by the kind's folder
+  // tree; 0 when a read was cancelled.
+  template <class T>
+  int ReadListed(const ListedKind<T>& kind) {
+    std::vector<T*> queue;
+    const orv_project_read::QueueScope<T> left{queue};
     int index = -1;
-    for (int64_t at : Items(1, false, orv_project_read::kLostLayer, &current)) {
+    for (int64_t at : Items(kind.listSection, false, kind.lost, kind.current ? &listCurrent_ : nullptr)) {
       ++index;
-      uint8_t head[kLayerHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kLayerHeadSize) {
-        shared_.Lost(orv_project_read::kLostLayer, index);
+      std::vector<uint8_t> bytes(static_cast<size_t>(kind.headSize));
+      const uint8_t* head = bytes.data();
+      if (!SeekTo(at) || !ReadExactly(file_, bytes.data(), bytes.size()) || I32(head, 0) != kind.headSize) {
+        shared_.Lost(kind.lost, index);
         continue;
       }
-      auto layer = std::make_unique<OrvLayer>();
-      layer->SetPassword(project_.GetPassword().c_str(), project_.GetPasswordOptions());
+      auto member = std::make_unique<T>();
+      kind.prepare(project_, *member);
       int error = 0;
       int loaded = 0;
-      if (I32(head, 16) > 0) {
-        loaded = ByPath(layer.get(), I32(head, 16), &error, progress_, orv_project_read::kLostLayer, index);
+      const int32_t pathLength = I32(head, kListedPathLengthAt);
+      if (pathLength > 0) {
+        loaded = ByPath(member.get(), pathLength, &error, progress_, kind.lost, index);
         if (loaded) {
-          layer->SetStatus(I32(head, 4));
-          if (!project_.IsNetworkProject()) Lock(layer.get(), I32(head, 8));
+          member->SetStatus(I32(head, kListedStatusAt));
+          if (!project_.IsNetworkProject()) Lock(member.get(), I32(head, kListedLockAt));
         }
       } else {
-        loaded = layer->ReadLegacyAny(file_, &error, progress_, -1);
+        loaded = kind.readInline(*member, file_, &error, progress_);
         if (loaded) {
-          layer->SetStatus(I32(head, 4));
-          layer->SetUntitled(1);
+          member->SetStatus(I32(head, kListedStatusAt));
+          member->SetUntitled(1);
         }
       }
       if (!loaded) {
@@ -237,14 +272,42 @@ class LegacyReader {
           if (code_) *code_ = kOrvErrorCancelled;
           return 0;
         }
-        if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostLayer, index);
+        if (pathLength <= 0) shared_.Lost(kind.lost, index);
         continue;
       }
-      layer->SetOwnerProject(&project_);
-      queue.push_back(layer.release());
+      (this->*kind.kept)(*member, head, at, index, error);
+      queue.push_back(member.release());
     }
-    PlaceLegacy(2, folder, queue);
-    project_.SetCurrentLayer(static_cast<uint32_t>(current), 1);
+    PlaceLegacy(kind.treeSection, (project_.*kind.folder)(), queue);
+    return 1;
+  }
+
+  // A layer read: it belongs to the project.
+  void KeepLayer(OrvLayer& layer, const uint8_t*, int64_t, int, int) { layer.SetOwnerProject(&project_); }
+
+  // A table read: named when it kept damage, and given its id blob when
+  // the head holds one (a flag at 32, its size at 36, its offset from the
+  // head at 40).
+  void KeepTable(OrvDb& table, const uint8_t* head, int64_t at, int index, int error) {
+    shared_.KeptDamaged(orv_project_read::kLostTable, index, error);
+    const int32_t blobSize = I32(head, 36);
+    if (I32(head, 32) != 0 && blobSize > 0 && SeekTo(at + I32(head, 40)))
+      if (QyMemFile* blob = ReadBlob(blobSize)) table.SetIdBlob(kIdBlobOfTheProject, blob);
+  }
+
+  static inline const ListedKind<OrvLayer> kListedLayers{
+      1, 2, 160, orv_project_read::kLostLayer, true, &OrvMgr::GetLayerFolder,
+      PrepareLayer, ReadLayerInline, &LegacyReader::KeepLayer};
+  static inline const ListedKind<OrvDb> kListedTables{
+      8, 9, 176, orv_project_read::kLostTable, false, &OrvMgr::GetDbFolder,
+      PrepareTable, ReadTableInline, &LegacyReader::KeepTable};
+
+  // Sections 1 and 2; 0 when a layer read was cancelled.
+  int ReadLayers() {
+    listCurrent_ = 0;
+    if (!ReadListed(kListedLayers)) return 0;
+    OrvFolder<OrvLayer>* folder = project_.GetLayerFolder();
+    project_.SetCurrentLayer(static_cast<uint32_t>(listCurrent_), 1);
     project_.RebuildLayerList();
     folder->SetTitle(project_.GetTitle().c_str());
     folder->SetModified(0, 0, kOrvFolderAllLevels);
@@ -321,51 +384,8 @@ class LegacyReader {
 
   // Sections 8 and 9; 0 when a table read was cancelled.
   int ReadTables() {
-    std::vector<OrvDb*> queue;
-    const orv_project_read::QueueScope<OrvDb> left{queue};
-    int index = -1;
-    for (int64_t at : Items(8, false, orv_project_read::kLostTable)) {
-      ++index;
-      uint8_t head[kTableHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kTableHeadSize) {
-        shared_.Lost(orv_project_read::kLostTable, index);
-        continue;
-      }
-      auto table = std::make_unique<OrvDb>();
-      table->SetPathName(project_.GetPathName().c_str());
-      table->SetOwnerProject(&project_);
-      int error = 0;
-      int loaded = 0;
-      if (I32(head, 16) > 0) {
-        loaded = ByPath(table.get(), I32(head, 16), &error, progress_, orv_project_read::kLostTable, index);
-        if (loaded) {
-          table->SetStatus(I32(head, 4));
-          if (!project_.IsNetworkProject()) Lock(table.get(), I32(head, 8));
-        }
-      } else {
-        loaded = table->ReadLegacyBody(file_, &error, progress_, 0xFFFFFFFFu);
-        if (loaded) {
-          table->SetStatus(I32(head, 4));
-          table->SetUntitled(1);
-        }
-      }
-      if (!loaded) {
-        if (error == kOrvErrorCancelled) {
-          if (code_) *code_ = kOrvErrorCancelled;
-          return 0;
-        }
-        if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostTable, index);
-        continue;
-      }
-      shared_.KeptDamaged(orv_project_read::kLostTable, index, error);
-      const int32_t blobSize = I32(head, 36);
-      if (I32(head, 32) != 0 && blobSize > 0 && SeekTo(at + I32(head, 40)))
-        if (QyMemFile* blob = ReadBlob(blobSize)) table->SetIdBlob(kIdBlobOfTheProject, blob);
-      queue.push_back(table.release());
-    }
-    OrvFolder<OrvDb>* folder = project_.GetDbFolder();
-    PlaceLegacy(9, folder, queue);
-    folder->SetModified(0, 0, kOrvFolderAllLevels);
+    if (!ReadListed(kListedTables)) return 0;
+    project_.GetDbFolder()->SetModified(0, 0, kOrvFolderAllLevels);
     return 1;
   }
 
@@ -620,6 +640,7 @@ class LegacyReader {
   int* code_;
   QyProgress* progress_;
   uint32_t mask_;
+  int32_t listCurrent_ = 0;  // the current member's index a list head held
   orv_project_read::Reader shared_;
   LegacyEntry dir_[kSectionCount];
 };
