@@ -663,6 +663,47 @@ int ReadLegacyProjectHead(OrvMgr& project, CFile* file, uint8_t* header, int* co
   return 0;
 }
 
+// The older layouts read from the base, for a head that is not of this
+// layout (`found` its code); their reader's answer.
+int ReadAsOlder(OrvMgr& project, CFile* file, int64_t base, int found, int* code, QyProgress* progress,
+                uint32_t mask) {
+  if (code) *code = found;
+  file->Seek(base, CFile::begin);
+  int olderCode = 0;
+  const int result = project.ReadOldBinaryProject(file, &olderCode, progress, mask);
+  if (code) *code = result ? 0 : olderCode;
+  return result;
+}
+
+// The legacy header and the project header at the file's position (the
+// base); the project takes the password the legacy header keeps before the
+// project header is read when takePassword. 1 with both of this layout;
+// otherwise 0 with the read's answer in *answer: a newer reader's or the
+// password's code ends the read, any other hands the file to the older
+// layouts (mask as ReadOldBinaryProject takes it).
+int ReadLegacyHeads(OrvMgr& project, CFile* file, int64_t base, bool takePassword, uint8_t* legacy,
+                    uint8_t* header, int* code, QyProgress* progress, uint32_t mask, int* answer) {
+  int headCode = 0;
+  if (!ReadLegacyProjectHead(project, file, legacy, &headCode)) {
+    if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
+      if (code) *code = headCode;
+      *answer = 0;
+      return 0;
+    }
+    *answer = ReadAsOlder(project, file, base, headCode, code, progress, mask);
+    return 0;
+  }
+  if (takePassword) {
+    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
+    project.OrvBase::SetPassword(password.c_str(), 0);
+  }
+  if (!ReadExactly(file, header, kProjectHeaderSize) || I32(header, 0) != kProjectHeaderSize) {
+    *answer = ReadAsOlder(project, file, base, kOrvErrorShortRead, code, progress, mask);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 void OrvLegacyEnvRecordToSysEnv(OrvSysEnv& env, const uint8_t* r) {
@@ -728,29 +769,12 @@ int OrvMgr::ReadLegacySections(CFile* file, int* code, QyProgress* progress, uin
   if (!file) return 0;
   SetPathName(file->GetFilePath().c_str());
   const int64_t base = static_cast<int64_t>(file->GetPosition());
-  auto older = [&](int found) {
-    if (code) *code = found;
-    file->Seek(base, CFile::begin);
-    int olderCode = 0;
-    const int result = ReadOldBinaryProject(file, &olderCode, progress, mask);
-    if (code) *code = result ? 0 : olderCode;
-    return result;
-  };
   try {
     uint8_t legacy[kLegacyHeaderSize];
-    int headCode = 0;
-    if (!ReadLegacyProjectHead(*this, file, legacy, &headCode)) {
-      if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
-        if (code) *code = headCode;
-        return 0;
-      }
-      return older(headCode);
-    }
-    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
-    OrvBase::SetPassword(password.c_str(), 0);
     uint8_t header[kProjectHeaderSize];
-    if (!ReadExactly(file, header, sizeof header) || I32(header, 0) != kProjectHeaderSize)
-      return older(kOrvErrorShortRead);
+    int answer = 0;
+    if (!ReadLegacyHeads(*this, file, base, true, legacy, header, code, progress, mask, &answer)) return answer;
+    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
     if (!password.empty()) {
       uint8_t proof[kProjectHeaderSize];
       const char* key = reinterpret_cast<const char*>(legacy + kLegacyPasswordAt);
@@ -821,27 +845,12 @@ int OrvMgr::ReadLegacyProjectFile(CFile* file, int* code, QyProgress* progress) 
   if (code) *code = 0;
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
-  auto older = [&](int found) {
-    if (code) *code = found;
-    file->Seek(base, CFile::begin);
-    int olderCode = 0;
-    const int result = ReadOldBinaryProject(file, &olderCode, progress, 0xFFFFFFFFu);
-    if (code) *code = result ? 0 : olderCode;
-    return result;
-  };
   try {
     uint8_t legacy[kLegacyHeaderSize];
-    int headCode = 0;
-    if (!ReadLegacyProjectHead(*this, file, legacy, &headCode)) {
-      if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
-        if (code) *code = headCode;
-        return 0;
-      }
-      return older(headCode);
-    }
     uint8_t header[kProjectHeaderSize];
-    if (!ReadExactly(file, header, sizeof header) || I32(header, 0) != kProjectHeaderSize)
-      return older(kOrvErrorShortRead);
+    int answer = 0;
+    if (!ReadLegacyHeads(*this, file, base, false, legacy, header, code, progress, 0xFFFFFFFFu, &answer))
+      return answer;
     const int32_t serverAt = I32(header, 20);
     if (serverAt == 0 && I32(header, 16) == 0) {
       file->Seek(base, CFile::begin);
