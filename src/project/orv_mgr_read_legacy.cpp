@@ -424,22 +424,33 @@ class LegacyReader {
   bool ReadMemberHead(int section, uint8_t* head) {
     return SeekToSection(section) && ReadExactly(file_, head, kMemberHeadSize) && I32(head, 0) == kMemberHeadSize;
   }
+  // The member of such a head, read inline or by its path, after prepare
+  // has been done on it; null when it did not load (a lost one is named).
+  template <class T, class Prepare>
+  std::unique_ptr<T> ReadMemberRecord(int section, const char16_t* lost, uint8_t* head,
+                                      int (T::*readInline)(CFile*, int*, QyProgress*), Prepare prepare) {
+    if (!ReadMemberHead(section, head)) {
+      shared_.Lost(lost, orv_project_read::Reader::kWholeSection);
+      return nullptr;
+    }
+    auto member = std::make_unique<T>();
+    prepare(*member);
+    int loaded = 0;
+    if (I32(head, kListedPathLengthAt) > 0) {
+      loaded = ByPath(member.get(), I32(head, kListedPathLengthAt), nullptr, nullptr, lost, 0);
+    } else {
+      loaded = ((*member).*readInline)(file_, nullptr, nullptr);
+      if (loaded) member->SetUntitled(1);
+      else shared_.Lost(lost, 0);
+    }
+    if (!loaded) return nullptr;
+    return member;
+  }
   void ReadMesh() {
     uint8_t head[kMemberHeadSize];
-    if (!ReadMemberHead(15, head)) {
-      shared_.Lost(orv_project_read::kLostMesh, orv_project_read::Reader::kWholeSection);
-      return;
-    }
-    auto manager = std::make_unique<OrvHMeshMgr>();
-    int loaded = 0;
-    if (I32(head, 16) > 0) {
-      loaded = ByPath(manager.get(), I32(head, 16), nullptr, nullptr, orv_project_read::kLostMesh, 0);
-    } else {
-      loaded = manager->LoadLegacy(file_, nullptr, nullptr);
-      if (loaded) manager->SetUntitled(1);
-      else shared_.Lost(orv_project_read::kLostMesh, 0);
-    }
-    if (!loaded) return;
+    std::unique_ptr<OrvHMeshMgr> manager =
+        ReadMemberRecord(15, orv_project_read::kLostMesh, head, &OrvHMeshMgr::LoadLegacy, [](OrvHMeshMgr&) {});
+    if (!manager) return;
     ScaleDispControl control;
     uint8_t block[ScaleDispControl::kSize];
     std::memcpy(block, head + 32, sizeof block);
@@ -450,21 +461,9 @@ class LegacyReader {
   }
   void ReadTin() {
     uint8_t head[kMemberHeadSize];
-    if (!ReadMemberHead(17, head)) {
-      shared_.Lost(orv_project_read::kLostTin, orv_project_read::Reader::kWholeSection);
-      return;
-    }
-    auto tin = std::make_unique<OrvTin>();
-    tin->SetOwnerProject(&project_);
-    int loaded = 0;
-    if (I32(head, 16) > 0) {
-      loaded = ByPath(tin.get(), I32(head, 16), nullptr, nullptr, orv_project_read::kLostTin, 0);
-    } else {
-      loaded = tin->LoadBinary(file_, nullptr, nullptr);
-      if (loaded) tin->SetUntitled(1);
-      else shared_.Lost(orv_project_read::kLostTin, 0);
-    }
-    if (!loaded) return;
+    std::unique_ptr<OrvTin> tin = ReadMemberRecord(17, orv_project_read::kLostTin, head, &OrvTin::LoadBinary,
+                                                   [this](OrvTin& t) { t.SetOwnerProject(&project_); });
+    if (!tin) return;
     tin->OrvBase::SetModified(0);
     project_.SetTin(tin.release());
   }
