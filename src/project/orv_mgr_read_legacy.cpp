@@ -705,45 +705,58 @@ int ReadLegacyHeads(OrvMgr& project, CFile* file, int64_t base, bool takePasswor
 
 }  // namespace
 
+namespace {
+
+// The environment record of this layout, a row a setting: its offset and
+// the setting it fills (32-bit integers, doubles, 32-byte texts of the
+// system code page); the arrays, the snap bits and the two byte flags
+// follow the rows.
+struct EnvIntField {
+  int at;
+  int32_t OrvSysEnv::*field;
+};
+struct EnvRealField {
+  int at;
+  double OrvSysEnv::*field;
+};
+struct EnvTextField {
+  int at;
+  std::u16string OrvSysEnv::*field;
+};
+constexpr EnvIntField kEnvInts[] = {
+    {8, &OrvSysEnv::CrossHair1},          {12, &OrvSysEnv::DrawAttrWnd},        {64, &OrvSysEnv::AttrInqMode},
+    {88, &OrvSysEnv::ApertureMode},       {92, &OrvSysEnv::DispAperture},       {104, &OrvSysEnv::RotSymbol},
+    {108, &OrvSysEnv::RotText},           {240, &OrvSysEnv::LengthDecimal},     {244, &OrvSysEnv::AreaDecimal},
+    {328, &OrvSysEnv::StatusBar1},        {332, &OrvSysEnv::StatusBar2},        {336, &OrvSysEnv::StatusBar1_Decimal},
+    {340, &OrvSysEnv::StatusBar2_Decimal}, {416, &OrvSysEnv::ImageDrawMode},    {420, &OrvSysEnv::CrossHair2},
+    {424, &OrvSysEnv::LengthRound},       {428, &OrvSysEnv::AreaRound},         {432, &OrvSysEnv::LupeWnd},
+    {436, &OrvSysEnv::AttrTip},           {440, &OrvSysEnv::AttrTipBk},
+};
+constexpr EnvRealField kEnvReals[] = {
+    {16, &OrvSysEnv::MinTextSize},         {24, &OrvSysEnv::MaxTextSize},        {72, &OrvSysEnv::MinScaleDenomi},
+    {80, &OrvSysEnv::MinScaleRate},        {96, &OrvSysEnv::ApertureSize},       {312, &OrvSysEnv::LengthUnit},
+    {320, &OrvSysEnv::AreaUnit},           {472, &OrvSysEnv::MinViewScaleDenomi}, {480, &OrvSysEnv::MaxViewScaleDenomi},
+};
+constexpr EnvTextField kEnvTexts[] = {
+    {32, &OrvSysEnv::Separator}, {248, &OrvSysEnv::LengthUnitText}, {280, &OrvSysEnv::AreaUnitText}};
+constexpr int kEnvTextSize = 32;
+constexpr int kEnvMarkSizesAt = 112;
+constexpr int kEnvSnapFlagAt = 408;
+constexpr int kEnvTipsAt = 444;
+constexpr int kEnvMinTextFixAt = 464;
+constexpr int kEnvMaxTextFixAt = 465;
+
+}  // namespace
+
 void OrvLegacyEnvRecordToSysEnv(OrvSysEnv& env, const uint8_t* r) {
-  auto text = [&](int at) { return AnsiText(r + at, 32); };
-  env.CrossHair1 = I32(r, 8);
-  env.DrawAttrWnd = I32(r, 12);
-  env.MinTextSize = F64(r, 16);
-  env.MaxTextSize = F64(r, 24);
-  env.Separator = text(32);
-  env.AttrInqMode = I32(r, 64);
-  env.MinScaleDenomi = F64(r, 72);
-  env.MinScaleRate = F64(r, 80);
-  env.ApertureMode = I32(r, 88);
-  env.DispAperture = I32(r, 92);
-  env.ApertureSize = F64(r, 96);
-  env.RotSymbol = I32(r, 104);
-  env.RotText = I32(r, 108);
-  for (int i = 0; i < OrvSysEnv::kMarkCount; ++i) env.markSizes[i] = F64(r, 112 + 8 * i);
-  env.LengthDecimal = I32(r, 240);
-  env.AreaDecimal = I32(r, 244);
-  env.LengthUnitText = text(248);
-  env.AreaUnitText = text(280);
-  env.LengthUnit = F64(r, 312);
-  env.AreaUnit = F64(r, 320);
-  env.StatusBar1 = I32(r, 328);
-  env.StatusBar2 = I32(r, 332);
-  env.StatusBar1_Decimal = I32(r, 336);
-  env.StatusBar2_Decimal = I32(r, 340);
-  env.SnapFlag = static_cast<uint32_t>(I32(r, 408));
-  env.ImageDrawMode = I32(r, 416);
-  env.CrossHair2 = I32(r, 420);
-  env.LengthRound = I32(r, 424);
-  env.AreaRound = I32(r, 428);
-  env.LupeWnd = I32(r, 432);
-  env.AttrTip = I32(r, 436);
-  env.AttrTipBk = I32(r, 440);
-  for (int i = 0; i < 4; ++i) env.tips[i] = I32(r, 444 + 4 * i);
-  env.MinTextFix = r[464];
-  env.MaxTextFix = r[465];
-  env.MinViewScaleDenomi = F64(r, 472);
-  env.MaxViewScaleDenomi = F64(r, 480);
+  for (const EnvIntField& f : kEnvInts) env.*f.field = I32(r, f.at);
+  for (const EnvRealField& f : kEnvReals) env.*f.field = F64(r, f.at);
+  for (const EnvTextField& f : kEnvTexts) env.*f.field = AnsiText(r + f.at, kEnvTextSize);
+  for (int i = 0; i < OrvSysEnv::kMarkCount; ++i) env.markSizes[i] = F64(r, kEnvMarkSizesAt + 8 * i);
+  env.SnapFlag = static_cast<uint32_t>(I32(r, kEnvSnapFlagAt));
+  for (int i = 0; i < 4; ++i) env.tips[i] = I32(r, kEnvTipsAt + 4 * i);
+  env.MinTextFix = r[kEnvMinTextFixAt];
+  env.MaxTextFix = r[kEnvMaxTextFixAt];
 }
 
 int OrvMgr::ReadScriptBlob(CFile* source, CFile* target, int, int* scrambled) {
