@@ -1,5 +1,6 @@
 #include "app/app_command_line.h"
 
+#include "foundation/qy_folder.h"
 #include "foundation/qy_tokenize.h"
 #include "platform/plat_fs.h"
 
@@ -102,7 +103,7 @@ AppOptions ParseCommandLine(std::u16string_view commandLine) {
     switch (found->option) {
       case Option::kPrmDir:
         if (!hasNext) return options;
-        if (plat::IsDirectory(tokens[++i])) options.settingsFolder = WithTrailingSeparator(tokens[i]);
+        if (QyIsDirectory(tokens[++i])) options.settingsFolder = WithTrailingSeparator(tokens[i]);
         break;
       case Option::kAdmin:
         if (!hasNext) return options;

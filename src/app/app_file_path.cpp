@@ -25,18 +25,10 @@ int ResolveAppFilePath(const std::u16string& name, std::u16string& out) {
   out = name;
   if (IsAddress(name)) return 1;
   if (name.empty()) return 0;
-  const std::u16string candidates[] = {
-      name,
-      QyResolvePath(name, FolderOf(QyGetProfileFileName())),
-      QyResolvePath(name, FolderOf(QyGetModulePath(nullptr, u".ini", 0))),
-      QyResolvePath(name, FolderOf(plat::GetModuleFileName())),
-  };
-  for (const std::u16string& candidate : candidates) {
-    if (candidate.empty() || !plat::PathExists(candidate)) continue;
-    out = plat::GetFullPathName(candidate);
-    return 1;
-  }
-  return 0;
+  return QyResolveInFolders(name,
+                            {FolderOf(QyGetProfileFileName()), FolderOf(QyGetModulePath(nullptr, u".ini", 0)),
+                             FolderOf(QyGetModulePath(nullptr, nullptr, 1))},
+                            out);
 }
 
 std::u16string ResolveAppResourceFile(const std::u16string& name) {

@@ -12,6 +12,7 @@
 #include "app/velunor_app.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_folder_tree.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
@@ -160,7 +161,7 @@ std::vector<InstallShortcut> InstallShortcutsOf(const InstallRequest& request) {
   const std::u16string folder = WithSlash(request.installFolder);
   const std::u16string program = folder + request.programName;
   const std::u16string tool = folder + install_names::kSettingsToolProgram;
-  const bool withTool = plat::PathExists(tool);
+  const bool withTool = QyPathExists(tool);
   const std::u16string product = install_names::kProduct, toolName = install_names::kSettingsTool;
   std::vector<InstallShortcut> shortcuts;
   auto add = [&](const std::u16string& place, const std::u16string& linkName, const std::u16string& target,
@@ -210,7 +211,7 @@ int InstallProgramFolder(const InstallRequest& request, QyProgress* progress) {
     if (!WriteShortcut(shortcut)) QyTrace(u"install: shortcut %s not written", shortcut.path.c_str());
   for (const char16_t* name : {u"ReadMe.pdf", u"ReadMe.txt", u"ReadMe.htm", u"ReadMe.html"}) {
     const std::u16string readMe = target + name;
-    if (plat::PathExists(readMe)) plat::ShellOpen(readMe);
+    if (QyPathExists(readMe)) plat::ShellOpen(readMe);
   }
   WriteUninstallEntry(install_names::kProduct, target + request.programName, 1);
   return 1;
@@ -267,7 +268,7 @@ bool UninstallProgramFolder(const std::u16string& programFolder, std::vector<std
       if (!fs::remove(plat::ToOsPath(*it), error)) fs::remove_all(plat::ToOsPath(*it), error);
     for (const auto& entry : fs::directory_iterator(plat::ToOsPath(folder), error)) fs::remove_all(entry.path(), error);
     for (const std::u16string& file : files)
-      if (plat::PathExists(file)) remaining.push_back(file);
+      if (QyPathExists(file)) remaining.push_back(file);
     filesRemoved = true;
   }
   const std::u16string product = install_names::kProduct, toolName = install_names::kSettingsTool;
@@ -281,7 +282,7 @@ bool UninstallProgramFolder(const std::u16string& programFolder, std::vector<std
     const std::u16string programs = ProgramsFolder(allUsers);
     if (programs.empty()) continue;
     for (const std::u16string& menu : {product, toolName})
-      if (plat::IsDirectory(programs + menu)) RemoveFolderEntries(programs + menu + u"/");
+      if (QyIsDirectory(programs + menu)) RemoveFolderEntries(programs + menu + u"/");
   }
   QyWriteProfileValue(UninstallKeyOf(product).c_str(), nullptr, nullptr, kRegistryStore);
   // The application's registry store is the product's own tree.

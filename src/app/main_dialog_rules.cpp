@@ -5,9 +5,9 @@
 #include "app/app_file_path.h"
 #include "app/app_message_box.h"
 #include "ui/command_defs.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_resources.h"
 #include "foundation/qy_trace.h"
-#include "platform/plat_fs.h"
 #include "platform/plat_wformat.h"
 
 std::u16string LoadCommandDefinitions(CommandDefs& defs, std::u16string& path) {
@@ -15,7 +15,7 @@ std::u16string LoadCommandDefinitions(CommandDefs& defs, std::u16string& path) {
   // comes before the one the program ships in its resources.
   if (!ResolveAppFilePath(u"Command.prm", path)) {
     const std::u16string shipped = QyResources::MainFolder() + u"Command.prm";
-    if (plat::PathExists(shipped)) path = shipped;
+    if (QyPathExists(shipped)) path = shipped;
   }
   if (defs.Load(path) < 0)
     return plat::Format(u"コマンド定義ファイル(%s)を開くことができませんでした", path.c_str());

@@ -12,6 +12,7 @@
 #include "app/app_command_line.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_numbered_name.h"
+#include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_replace_files.h"
 #include "foundation/qy_split_path.h"
@@ -170,7 +171,7 @@ std::u16string WriteModuleUpdaterTool(const std::u16string& folder) {
 
 int StartModuleUpdater(const std::vector<std::u16string>& modules, const std::vector<std::u16string>& restartCommand) {
   const std::u16string running = QyGetProfileString(u"OrvApp", u"update", u"");
-  if (!running.empty() && plat::PathExists(running)) return -1;
+  if (!running.empty() && QyPathExists(running)) return -1;
   if (modules.empty()) return 0;
   const std::u16string folder = QySplitPath(modules.front()).GetFolder();
   const std::u16string tool = WriteModuleUpdaterTool(folder);
@@ -204,7 +205,7 @@ int StartModuleUpdater(const std::vector<std::u16string>& modules, const std::ve
 int UpdateStagedModules(const std::u16string& programPath, const std::u16string& commandLine, bool checkOnly,
                         std::u16string* refusal) {
   const std::u16string staged = StagedModulePath(programPath);
-  if (!plat::PathExists(staged)) return 0;
+  if (!QyPathExists(staged)) return 0;
   if (!VerifyStagedModule(programPath, refusal)) return 0;
   if (checkOnly) return 1;
   const std::vector<std::u16string> modules{programPath};

@@ -114,7 +114,7 @@ void CVelunorApp::ChooseSettingsStore() {
   QySetProfileFile(settingsFile_.c_str());
   const int counter = QyGetProfileInt(u"App", u"InitInstance", 0) + 1;
   QyWriteProfileInt(u"App", u"InitInstance", counter);
-  settingsWritable_ = plat::PathExists(settingsFile_) && QyGetProfileInt(u"App", u"InitInstance", 0) == counter;
+  settingsWritable_ = QyPathExists(settingsFile_) && QyGetProfileInt(u"App", u"InitInstance", 0) == counter;
   if (!settingsWritable_) QySetProfileFile(u"@Reg");
 }
 
@@ -189,7 +189,7 @@ int CVelunorApp::InitInstance(std::u16string_view commandLine, AppShell& shell, 
   const AppMode mode = options_.Mode();
   if (options_.ShowsSplash()) {
     std::u16string image = settingsFolder_ + u"res/" + fileTitle_ + u".png";
-    if (!plat::PathExists(image)) image = u"velunor.png";
+    if (!QyPathExists(image)) image = u"velunor.png";
     shell.ShowSplash(image, std::u16string(kAppName) + u" (Splash)");
   }
 

@@ -90,21 +90,12 @@ std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table
   size_t begin = 0, end = 0;
   if (!FindDataFile(text, &begin, &end)) return text;
   std::u16string name = plat::ExpandEnvironmentStrings(text.substr(begin, end - begin));
-  if (!QyFileExists(name)) {
-    // Bases as QyResolvePath takes them: a file for its folder, a folder
-    // ending with its separator.
-    std::vector<std::u16string> folders;
-    if (table) folders.push_back(table->GetPathName());
-    if (!folder.empty()) folders.push_back(folder.back() == u'/' ? folder : folder + u'/');
-    for (const std::u16string& base : folders) {
-      if (base.empty()) continue;
-      const std::u16string tried = QyResolvePath(name, base);
-      if (!tried.empty() && QyFileExists(tried)) {
-        name = tried;
-        break;
-      }
-    }
-  }
+  // Bases as QyResolvePath takes them: a file for its folder, a folder
+  // ending with its separator.
+  std::vector<std::u16string> folders;
+  if (table && !table->GetPathName().empty()) folders.push_back(table->GetPathName());
+  if (!folder.empty()) folders.push_back(folder.back() == u'/' ? folder : folder + u'/');
+  if (std::u16string found = QyFindInFolders(name, folders); !found.empty()) name = found;
   text.replace(begin, end - begin, name);
   return text;
 }

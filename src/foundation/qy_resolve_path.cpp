@@ -179,6 +179,22 @@ std::u16string QyResolvePath(std::u16string_view name, std::u16string_view baseF
   return out;
 }
 
+std::u16string QyFindInFolders(std::u16string_view name, const std::vector<std::u16string>& bases) {
+  if (!name.empty() && QyPathExists(name)) return std::u16string(name);
+  for (const std::u16string& base : bases) {
+    std::u16string found = QyResolvePath(name, base);
+    if (!found.empty() && QyPathExists(found)) return found;
+  }
+  return {};
+}
+
+int QyResolveInFolders(std::u16string_view name, const std::vector<std::u16string>& bases, std::u16string& out) {
+  const std::u16string found = QyFindInFolders(name, bases);
+  if (found.empty()) return 0;
+  out = plat::GetFullPathName(found);
+  return 1;
+}
+
 std::u16string QyFindFilePath(std::u16string_view name, std::u16string_view base,
                               int tryAbsoluteFirst) {
   if (tryAbsoluteFirst) {

@@ -28,6 +28,16 @@ class QyTriedPaths {
 // at once unless bit 0x1 of the resolve options is set.
 std::u16string QyResolvePath(std::u16string_view name, std::u16string_view baseFolder);
 
+// The first place a name is found: the name as it stands (a relative one
+// against the current folder), else QyResolvePath (name, base) for each base
+// in turn. The path found, as found; empty when nothing exists.
+std::u16string QyFindInFolders(std::u16string_view name, const std::vector<std::u16string>& bases);
+
+// The full form (plat::GetFullPathName: "." and ".." resolved, Windows forms
+// kept) of QyFindInFolders (name, bases): 1 with it in out; 0 when nothing
+// exists, out untouched.
+int QyResolveInFolders(std::u16string_view name, const std::vector<std::u16string>& bases, std::u16string& out);
+
 // When tryAbsoluteFirst is set and the absolute form of the name against base
 // exists, that form; otherwise QyResolvePath (name, base).
 std::u16string QyFindFilePath(std::u16string_view name, std::u16string_view base,

@@ -58,8 +58,6 @@ constexpr int32_t kProjectHeaderSize = 2576;
 constexpr int kDirectoryAt = 528;
 constexpr int kSectionCount = 256;
 constexpr int32_t kListHeadSize = 528;
-constexpr int32_t kLayerHeadSize = 160;
-constexpr int32_t kTableHeadSize = 176;
 constexpr int32_t kReferenceHeadSize = 64;
 constexpr int32_t kMemberHeadSize = 160;
 constexpr int32_t kQuickShapeHeadSize = 64;
@@ -75,19 +73,13 @@ constexpr char kScrambledScriptMark[] = "Orvista/Vbsript";
 // Everything but the background projects of the project read.
 constexpr uint32_t kLegacyBackgroundMask = 0xFF7FFFFFu;
 
-int32_t I32(const uint8_t* b, int at) {
-  int32_t v;
-  std::memcpy(&v, b + at, 4);
-  return v;
-}
+using orv_project_read::I32;
+using orv_project_read::ReadExactly;
+
 double F64(const uint8_t* b, int at) {
   double v;
   std::memcpy(&v, b + at, 8);
   return v;
-}
-
-bool ReadExactly(CFile* file, void* buffer, size_t count) {
-  return file->Read(buffer, static_cast<unsigned>(count)) == count;
 }
 
 // An 8-bit text of the system code page, to its first zero byte.
@@ -103,6 +95,46 @@ struct LegacyEntry {
   int32_t size = 0;
   int64_t at = 0;  // the file position: the base added
 };
+
+class LegacyReader;
+
+// A kind of member kept in an item list (the layers of sections 1 and 2,
+// the tables of sections 8 and 9), a row a kind: its item list and folder
+// tree sections, the size of its item head (size at 0, status at 4, lock
+// mode at 8, the length of its stored path at 16, 0 when the member follows
+// the head inline), the word that names a lost one, whether the list head
+// holds the current member's index, its folder, what is set on a member
+// before it loads, its inline read, and what is done with one that loaded.
+template <class T>
+struct ListedKind {
+  int listSection;
+  int treeSection;
+  int32_t headSize;
+  const char16_t* lost;
+  bool current;
+  OrvFolder<T>* (OrvMgr::*folder)() const;
+  void (*prepare)(OrvMgr& project, T& member);
+  int (*readInline)(T& member, CFile* file, int* error, QyProgress* progress);
+  void (LegacyReader::*kept)(T& member, const uint8_t* head, int64_t at, int index, int error);
+};
+
+constexpr int kListedStatusAt = 4;
+constexpr int kListedLockAt = 8;
+constexpr int kListedPathLengthAt = 16;
+
+void PrepareLayer(OrvMgr& project, OrvLayer& layer) {
+  layer.SetPassword(project.GetPassword().c_str(), project.GetPasswordOptions());
+}
+int ReadLayerInline(OrvLayer& layer, CFile* file, int* error, QyProgress* progress) {
+  return layer.ReadLegacyAny(file, error, progress, -1);
+}
+void PrepareTable(OrvMgr& project, OrvDb& table) {
+  table.SetPathName(project.GetPathName().c_str());
+  table.SetOwnerProject(&project);
+}
+int ReadTableInline(OrvDb& table, CFile* file, int* error, QyProgress* progress) {
+  return table.ReadLegacyBody(file, error, progress, 0xFFFFFFFFu);
+}
 
 // The reader of the sections, its members by path through the shared
 // reader's steps.
@@ -201,35 +233,38 @@ class LegacyReader {
     queue.clear();
   }
 
-  // Sections 1 and 2; 0 when a layer read was cancelled.
-  int ReadLayers() {
-    OrvFolder<OrvLayer>* folder = project_.GetLayerFolder();
-    int32_t current = 0;
-    std::vector<OrvLayer*> queue;
-    const orv_project_read::QueueScope<OrvLayer> left{queue};
+  // The members of a listed kind, each by its head: kept in a file of its
+  // own (by path) or inline after the head, then placed by the kind's folder
+  // tree; 0 when a read was cancelled.
+  template <class T>
+  int ReadListed(const ListedKind<T>& kind) {
+    std::vector<T*> queue;
+    const orv_project_read::QueueScope<T> left{queue};
     int index = -1;
-    for (int64_t at : Items(1, false, orv_project_read::kLostLayer, &current)) {
+    for (int64_t at : Items(kind.listSection, false, kind.lost, kind.current ? &listCurrent_ : nullptr)) {
       ++index;
-      uint8_t head[kLayerHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kLayerHeadSize) {
-        shared_.Lost(orv_project_read::kLostLayer, index);
+      std::vector<uint8_t> bytes(static_cast<size_t>(kind.headSize));
+      const uint8_t* head = bytes.data();
+      if (!SeekTo(at) || !ReadExactly(file_, bytes.data(), bytes.size()) || I32(head, 0) != kind.headSize) {
+        shared_.Lost(kind.lost, index);
         continue;
       }
-      auto layer = std::make_unique<OrvLayer>();
-      layer->SetPassword(project_.GetPassword().c_str(), project_.GetPasswordOptions());
+      auto member = std::make_unique<T>();
+      kind.prepare(project_, *member);
       int error = 0;
       int loaded = 0;
-      if (I32(head, 16) > 0) {
-        loaded = ByPath(layer.get(), I32(head, 16), &error, progress_, orv_project_read::kLostLayer, index);
+      const int32_t pathLength = I32(head, kListedPathLengthAt);
+      if (pathLength > 0) {
+        loaded = ByPath(member.get(), pathLength, &error, progress_, kind.lost, index);
         if (loaded) {
-          layer->SetStatus(I32(head, 4));
-          if (!project_.IsNetworkProject()) Lock(layer.get(), I32(head, 8));
+          member->SetStatus(I32(head, kListedStatusAt));
+          if (!project_.IsNetworkProject()) Lock(member.get(), I32(head, kListedLockAt));
         }
       } else {
-        loaded = layer->ReadLegacyAny(file_, &error, progress_, -1);
+        loaded = kind.readInline(*member, file_, &error, progress_);
         if (loaded) {
-          layer->SetStatus(I32(head, 4));
-          layer->SetUntitled(1);
+          member->SetStatus(I32(head, kListedStatusAt));
+          member->SetUntitled(1);
         }
       }
       if (!loaded) {
@@ -237,14 +272,42 @@ class LegacyReader {
           if (code_) *code_ = kOrvErrorCancelled;
           return 0;
         }
-        if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostLayer, index);
+        if (pathLength <= 0) shared_.Lost(kind.lost, index);
         continue;
       }
-      layer->SetOwnerProject(&project_);
-      queue.push_back(layer.release());
+      (this->*kind.kept)(*member, head, at, index, error);
+      queue.push_back(member.release());
     }
-    PlaceLegacy(2, folder, queue);
-    project_.SetCurrentLayer(static_cast<uint32_t>(current), 1);
+    PlaceLegacy(kind.treeSection, (project_.*kind.folder)(), queue);
+    return 1;
+  }
+
+  // A layer read: it belongs to the project.
+  void KeepLayer(OrvLayer& layer, const uint8_t*, int64_t, int, int) { layer.SetOwnerProject(&project_); }
+
+  // A table read: named when it kept damage, and given its id blob when
+  // the head holds one (a flag at 32, its size at 36, its offset from the
+  // head at 40).
+  void KeepTable(OrvDb& table, const uint8_t* head, int64_t at, int index, int error) {
+    shared_.KeptDamaged(orv_project_read::kLostTable, index, error);
+    const int32_t blobSize = I32(head, 36);
+    if (I32(head, 32) != 0 && blobSize > 0 && SeekTo(at + I32(head, 40)))
+      if (QyMemFile* blob = ReadBlob(blobSize)) table.SetIdBlob(kIdBlobOfTheProject, blob);
+  }
+
+  static inline const ListedKind<OrvLayer> kListedLayers{
+      1, 2, 160, orv_project_read::kLostLayer, true, &OrvMgr::GetLayerFolder,
+      PrepareLayer, ReadLayerInline, &LegacyReader::KeepLayer};
+  static inline const ListedKind<OrvDb> kListedTables{
+      8, 9, 176, orv_project_read::kLostTable, false, &OrvMgr::GetDbFolder,
+      PrepareTable, ReadTableInline, &LegacyReader::KeepTable};
+
+  // Sections 1 and 2; 0 when a layer read was cancelled.
+  int ReadLayers() {
+    listCurrent_ = 0;
+    if (!ReadListed(kListedLayers)) return 0;
+    OrvFolder<OrvLayer>* folder = project_.GetLayerFolder();
+    project_.SetCurrentLayer(static_cast<uint32_t>(listCurrent_), 1);
     project_.RebuildLayerList();
     folder->SetTitle(project_.GetTitle().c_str());
     folder->SetModified(0, 0, kOrvFolderAllLevels);
@@ -321,51 +384,8 @@ class LegacyReader {
 
   // Sections 8 and 9; 0 when a table read was cancelled.
   int ReadTables() {
-    std::vector<OrvDb*> queue;
-    const orv_project_read::QueueScope<OrvDb> left{queue};
-    int index = -1;
-    for (int64_t at : Items(8, false, orv_project_read::kLostTable)) {
-      ++index;
-      uint8_t head[kTableHeadSize];
-      if (!SeekTo(at) || !ReadExactly(file_, head, sizeof head) || I32(head, 0) != kTableHeadSize) {
-        shared_.Lost(orv_project_read::kLostTable, index);
-        continue;
-      }
-      auto table = std::make_unique<OrvDb>();
-      table->SetPathName(project_.GetPathName().c_str());
-      table->SetOwnerProject(&project_);
-      int error = 0;
-      int loaded = 0;
-      if (I32(head, 16) > 0) {
-        loaded = ByPath(table.get(), I32(head, 16), &error, progress_, orv_project_read::kLostTable, index);
-        if (loaded) {
-          table->SetStatus(I32(head, 4));
-          if (!project_.IsNetworkProject()) Lock(table.get(), I32(head, 8));
-        }
-      } else {
-        loaded = table->ReadLegacyBody(file_, &error, progress_, 0xFFFFFFFFu);
-        if (loaded) {
-          table->SetStatus(I32(head, 4));
-          table->SetUntitled(1);
-        }
-      }
-      if (!loaded) {
-        if (error == kOrvErrorCancelled) {
-          if (code_) *code_ = kOrvErrorCancelled;
-          return 0;
-        }
-        if (I32(head, 16) <= 0) shared_.Lost(orv_project_read::kLostTable, index);
-        continue;
-      }
-      shared_.KeptDamaged(orv_project_read::kLostTable, index, error);
-      const int32_t blobSize = I32(head, 36);
-      if (I32(head, 32) != 0 && blobSize > 0 && SeekTo(at + I32(head, 40)))
-        if (QyMemFile* blob = ReadBlob(blobSize)) table->SetIdBlob(kIdBlobOfTheProject, blob);
-      queue.push_back(table.release());
-    }
-    OrvFolder<OrvDb>* folder = project_.GetDbFolder();
-    PlaceLegacy(9, folder, queue);
-    folder->SetModified(0, 0, kOrvFolderAllLevels);
+    if (!ReadListed(kListedTables)) return 0;
+    project_.GetDbFolder()->SetModified(0, 0, kOrvFolderAllLevels);
     return 1;
   }
 
@@ -404,22 +424,33 @@ class LegacyReader {
   bool ReadMemberHead(int section, uint8_t* head) {
     return SeekToSection(section) && ReadExactly(file_, head, kMemberHeadSize) && I32(head, 0) == kMemberHeadSize;
   }
+  // The member of such a head, read inline or by its path, after prepare
+  // has been done on it; null when it did not load (a lost one is named).
+  template <class T, class Prepare>
+  std::unique_ptr<T> ReadMemberRecord(int section, const char16_t* lost, uint8_t* head,
+                                      int (T::*readInline)(CFile*, int*, QyProgress*), Prepare prepare) {
+    if (!ReadMemberHead(section, head)) {
+      shared_.Lost(lost, orv_project_read::Reader::kWholeSection);
+      return nullptr;
+    }
+    auto member = std::make_unique<T>();
+    prepare(*member);
+    int loaded = 0;
+    if (I32(head, kListedPathLengthAt) > 0) {
+      loaded = ByPath(member.get(), I32(head, kListedPathLengthAt), nullptr, nullptr, lost, 0);
+    } else {
+      loaded = ((*member).*readInline)(file_, nullptr, nullptr);
+      if (loaded) member->SetUntitled(1);
+      else shared_.Lost(lost, 0);
+    }
+    if (!loaded) return nullptr;
+    return member;
+  }
   void ReadMesh() {
     uint8_t head[kMemberHeadSize];
-    if (!ReadMemberHead(15, head)) {
-      shared_.Lost(orv_project_read::kLostMesh, orv_project_read::Reader::kWholeSection);
-      return;
-    }
-    auto manager = std::make_unique<OrvHMeshMgr>();
-    int loaded = 0;
-    if (I32(head, 16) > 0) {
-      loaded = ByPath(manager.get(), I32(head, 16), nullptr, nullptr, orv_project_read::kLostMesh, 0);
-    } else {
-      loaded = manager->LoadLegacy(file_, nullptr, nullptr);
-      if (loaded) manager->SetUntitled(1);
-      else shared_.Lost(orv_project_read::kLostMesh, 0);
-    }
-    if (!loaded) return;
+    std::unique_ptr<OrvHMeshMgr> manager =
+        ReadMemberRecord(15, orv_project_read::kLostMesh, head, &OrvHMeshMgr::LoadLegacy, [](OrvHMeshMgr&) {});
+    if (!manager) return;
     ScaleDispControl control;
     uint8_t block[ScaleDispControl::kSize];
     std::memcpy(block, head + 32, sizeof block);
@@ -430,21 +461,9 @@ class LegacyReader {
   }
   void ReadTin() {
     uint8_t head[kMemberHeadSize];
-    if (!ReadMemberHead(17, head)) {
-      shared_.Lost(orv_project_read::kLostTin, orv_project_read::Reader::kWholeSection);
-      return;
-    }
-    auto tin = std::make_unique<OrvTin>();
-    tin->SetOwnerProject(&project_);
-    int loaded = 0;
-    if (I32(head, 16) > 0) {
-      loaded = ByPath(tin.get(), I32(head, 16), nullptr, nullptr, orv_project_read::kLostTin, 0);
-    } else {
-      loaded = tin->LoadBinary(file_, nullptr, nullptr);
-      if (loaded) tin->SetUntitled(1);
-      else shared_.Lost(orv_project_read::kLostTin, 0);
-    }
-    if (!loaded) return;
+    std::unique_ptr<OrvTin> tin = ReadMemberRecord(17, orv_project_read::kLostTin, head, &OrvTin::LoadBinary,
+                                                   [this](OrvTin& t) { t.SetOwnerProject(&project_); });
+    if (!tin) return;
     tin->OrvBase::SetModified(0);
     project_.SetTin(tin.release());
   }
@@ -620,6 +639,7 @@ class LegacyReader {
   int* code_;
   QyProgress* progress_;
   uint32_t mask_;
+  int32_t listCurrent_ = 0;  // the current member's index a list head held
   orv_project_read::Reader shared_;
   LegacyEntry dir_[kSectionCount];
 };
@@ -642,47 +662,101 @@ int ReadLegacyProjectHead(OrvMgr& project, CFile* file, uint8_t* header, int* co
   return 0;
 }
 
+// The older layouts read from the base, for a head that is not of this
+// layout (`found` its code); their reader's answer.
+int ReadAsOlder(OrvMgr& project, CFile* file, int64_t base, int found, int* code, QyProgress* progress,
+                uint32_t mask) {
+  if (code) *code = found;
+  file->Seek(base, CFile::begin);
+  int olderCode = 0;
+  const int result = project.ReadOldBinaryProject(file, &olderCode, progress, mask);
+  if (code) *code = result ? 0 : olderCode;
+  return result;
+}
+
+// The legacy header and the project header at the file's position (the
+// base); the project takes the password the legacy header keeps before the
+// project header is read when takePassword. 1 with both of this layout;
+// otherwise 0 with the read's answer in *answer: a newer reader's or the
+// password's code ends the read, any other hands the file to the older
+// layouts (mask as ReadOldBinaryProject takes it).
+int ReadLegacyHeads(OrvMgr& project, CFile* file, int64_t base, bool takePassword, uint8_t* legacy,
+                    uint8_t* header, int* code, QyProgress* progress, uint32_t mask, int* answer) {
+  int headCode = 0;
+  if (!ReadLegacyProjectHead(project, file, legacy, &headCode)) {
+    if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
+      if (code) *code = headCode;
+      *answer = 0;
+      return 0;
+    }
+    *answer = ReadAsOlder(project, file, base, headCode, code, progress, mask);
+    return 0;
+  }
+  if (takePassword) {
+    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
+    project.OrvBase::SetPassword(password.c_str(), 0);
+  }
+  if (!ReadExactly(file, header, kProjectHeaderSize) || I32(header, 0) != kProjectHeaderSize) {
+    *answer = ReadAsOlder(project, file, base, kOrvErrorShortRead, code, progress, mask);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The environment record of this layout, a row a setting: its offset and
+// the setting it fills (32-bit integers, doubles, 32-byte texts of the
+// system code page); the arrays, the snap bits and the two byte flags
+// follow the rows.
+struct EnvIntField {
+  int at;
+  int32_t OrvSysEnv::*field;
+};
+struct EnvRealField {
+  int at;
+  double OrvSysEnv::*field;
+};
+struct EnvTextField {
+  int at;
+  std::u16string OrvSysEnv::*field;
+};
+constexpr EnvIntField kEnvInts[] = {
+    {8, &OrvSysEnv::CrossHair1},          {12, &OrvSysEnv::DrawAttrWnd},        {64, &OrvSysEnv::AttrInqMode},
+    {88, &OrvSysEnv::ApertureMode},       {92, &OrvSysEnv::DispAperture},       {104, &OrvSysEnv::RotSymbol},
+    {108, &OrvSysEnv::RotText},           {240, &OrvSysEnv::LengthDecimal},     {244, &OrvSysEnv::AreaDecimal},
+    {328, &OrvSysEnv::StatusBar1},        {332, &OrvSysEnv::StatusBar2},        {336, &OrvSysEnv::StatusBar1_Decimal},
+    {340, &OrvSysEnv::StatusBar2_Decimal}, {416, &OrvSysEnv::ImageDrawMode},    {420, &OrvSysEnv::CrossHair2},
+    {424, &OrvSysEnv::LengthRound},       {428, &OrvSysEnv::AreaRound},         {432, &OrvSysEnv::LupeWnd},
+    {436, &OrvSysEnv::AttrTip},           {440, &OrvSysEnv::AttrTipBk},
+};
+constexpr EnvRealField kEnvReals[] = {
+    {16, &OrvSysEnv::MinTextSize},         {24, &OrvSysEnv::MaxTextSize},        {72, &OrvSysEnv::MinScaleDenomi},
+    {80, &OrvSysEnv::MinScaleRate},        {96, &OrvSysEnv::ApertureSize},       {312, &OrvSysEnv::LengthUnit},
+    {320, &OrvSysEnv::AreaUnit},           {472, &OrvSysEnv::MinViewScaleDenomi}, {480, &OrvSysEnv::MaxViewScaleDenomi},
+};
+constexpr EnvTextField kEnvTexts[] = {
+    {32, &OrvSysEnv::Separator}, {248, &OrvSysEnv::LengthUnitText}, {280, &OrvSysEnv::AreaUnitText}};
+constexpr int kEnvTextSize = 32;
+constexpr int kEnvMarkSizesAt = 112;
+constexpr int kEnvSnapFlagAt = 408;
+constexpr int kEnvTipsAt = 444;
+constexpr int kEnvMinTextFixAt = 464;
+constexpr int kEnvMaxTextFixAt = 465;
+
 }  // namespace
 
 void OrvLegacyEnvRecordToSysEnv(OrvSysEnv& env, const uint8_t* r) {
-  auto text = [&](int at) { return AnsiText(r + at, 32); };
-  env.CrossHair1 = I32(r, 8);
-  env.DrawAttrWnd = I32(r, 12);
-  env.MinTextSize = F64(r, 16);
-  env.MaxTextSize = F64(r, 24);
-  env.Separator = text(32);
-  env.AttrInqMode = I32(r, 64);
-  env.MinScaleDenomi = F64(r, 72);
-  env.MinScaleRate = F64(r, 80);
-  env.ApertureMode = I32(r, 88);
-  env.DispAperture = I32(r, 92);
-  env.ApertureSize = F64(r, 96);
-  env.RotSymbol = I32(r, 104);
-  env.RotText = I32(r, 108);
-  for (int i = 0; i < OrvSysEnv::kMarkCount; ++i) env.markSizes[i] = F64(r, 112 + 8 * i);
-  env.LengthDecimal = I32(r, 240);
-  env.AreaDecimal = I32(r, 244);
-  env.LengthUnitText = text(248);
-  env.AreaUnitText = text(280);
-  env.LengthUnit = F64(r, 312);
-  env.AreaUnit = F64(r, 320);
-  env.StatusBar1 = I32(r, 328);
-  env.StatusBar2 = I32(r, 332);
-  env.StatusBar1_Decimal = I32(r, 336);
-  env.StatusBar2_Decimal = I32(r, 340);
-  env.SnapFlag = static_cast<uint32_t>(I32(r, 408));
-  env.ImageDrawMode = I32(r, 416);
-  env.CrossHair2 = I32(r, 420);
-  env.LengthRound = I32(r, 424);
-  env.AreaRound = I32(r, 428);
-  env.LupeWnd = I32(r, 432);
-  env.AttrTip = I32(r, 436);
-  env.AttrTipBk = I32(r, 440);
-  for (int i = 0; i < 4; ++i) env.tips[i] = I32(r, 444 + 4 * i);
-  env.MinTextFix = r[464];
-  env.MaxTextFix = r[465];
-  env.MinViewScaleDenomi = F64(r, 472);
-  env.MaxViewScaleDenomi = F64(r, 480);
+  for (const EnvIntField& f : kEnvInts) env.*f.field = I32(r, f.at);
+  for (const EnvRealField& f : kEnvReals) env.*f.field = F64(r, f.at);
+  for (const EnvTextField& f : kEnvTexts) env.*f.field = AnsiText(r + f.at, kEnvTextSize);
+  for (int i = 0; i < OrvSysEnv::kMarkCount; ++i) env.markSizes[i] = F64(r, kEnvMarkSizesAt + 8 * i);
+  env.SnapFlag = static_cast<uint32_t>(I32(r, kEnvSnapFlagAt));
+  for (int i = 0; i < 4; ++i) env.tips[i] = I32(r, kEnvTipsAt + 4 * i);
+  env.MinTextFix = r[kEnvMinTextFixAt];
+  env.MaxTextFix = r[kEnvMaxTextFixAt];
 }
 
 int OrvMgr::ReadScriptBlob(CFile* source, CFile* target, int, int* scrambled) {
@@ -707,29 +781,12 @@ int OrvMgr::ReadLegacySections(CFile* file, int* code, QyProgress* progress, uin
   if (!file) return 0;
   SetPathName(file->GetFilePath().c_str());
   const int64_t base = static_cast<int64_t>(file->GetPosition());
-  auto older = [&](int found) {
-    if (code) *code = found;
-    file->Seek(base, CFile::begin);
-    int olderCode = 0;
-    const int result = ReadOldBinaryProject(file, &olderCode, progress, mask);
-    if (code) *code = result ? 0 : olderCode;
-    return result;
-  };
   try {
     uint8_t legacy[kLegacyHeaderSize];
-    int headCode = 0;
-    if (!ReadLegacyProjectHead(*this, file, legacy, &headCode)) {
-      if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
-        if (code) *code = headCode;
-        return 0;
-      }
-      return older(headCode);
-    }
-    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
-    OrvBase::SetPassword(password.c_str(), 0);
     uint8_t header[kProjectHeaderSize];
-    if (!ReadExactly(file, header, sizeof header) || I32(header, 0) != kProjectHeaderSize)
-      return older(kOrvErrorShortRead);
+    int answer = 0;
+    if (!ReadLegacyHeads(*this, file, base, true, legacy, header, code, progress, mask, &answer)) return answer;
+    const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
     if (!password.empty()) {
       uint8_t proof[kProjectHeaderSize];
       const char* key = reinterpret_cast<const char*>(legacy + kLegacyPasswordAt);
@@ -800,27 +857,12 @@ int OrvMgr::ReadLegacyProjectFile(CFile* file, int* code, QyProgress* progress) 
   if (code) *code = 0;
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
-  auto older = [&](int found) {
-    if (code) *code = found;
-    file->Seek(base, CFile::begin);
-    int olderCode = 0;
-    const int result = ReadOldBinaryProject(file, &olderCode, progress, 0xFFFFFFFFu);
-    if (code) *code = result ? 0 : olderCode;
-    return result;
-  };
   try {
     uint8_t legacy[kLegacyHeaderSize];
-    int headCode = 0;
-    if (!ReadLegacyProjectHead(*this, file, legacy, &headCode)) {
-      if (headCode == kOrvErrorNeedsNewerReader || headCode == kOrvErrorPassword) {
-        if (code) *code = headCode;
-        return 0;
-      }
-      return older(headCode);
-    }
     uint8_t header[kProjectHeaderSize];
-    if (!ReadExactly(file, header, sizeof header) || I32(header, 0) != kProjectHeaderSize)
-      return older(kOrvErrorShortRead);
+    int answer = 0;
+    if (!ReadLegacyHeads(*this, file, base, false, legacy, header, code, progress, 0xFFFFFFFFu, &answer))
+      return answer;
     const int32_t serverAt = I32(header, 20);
     if (serverAt == 0 && I32(header, 16) == 0) {
       file->Seek(base, CFile::begin);

@@ -1,7 +1,8 @@
 // The state and the shared steps of the binary project readers (the
 // current section reader and the version-6 one): the project, the file and
 // its base, the section directory, the codes, the progress objects, and the
-// opening of members kept in files of their own.
+// opening of members kept in files of their own; and the byte steps every
+// project reader's heads are read with.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_le.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_numbered_name.h"
 #include "foundation/qy_path.h"
@@ -33,6 +35,12 @@ namespace orv_project_read {
 extern int g_areaMapReadNesting;
 inline constexpr int kMaxAreaMapNesting = 5;
 extern int g_backgroundSectionNesting;
+
+// Reads count bytes at the file's position; false when the file ends first.
+bool ReadExactly(CFile* file, void* buffer, size_t count);
+
+// The little-endian int32 at byte `at` of a head read from the file.
+inline int32_t I32(const uint8_t* bytes, int at) { return orv_le::GetI32(bytes + at); }
 
 // Members read but not yet placed by their folder tree when the reader
 // stops early are deleted.

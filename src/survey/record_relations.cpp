@@ -307,12 +307,6 @@ bool ResolveRelationPath(const std::u16string& token, const OrvDb* table, const 
   }
   std::u16string expanded;
   QyExpandEnvironment(token, expanded);
-  auto found = [&](const std::u16string& candidate) {
-    if (candidate.empty() || !QyPathExists(candidate)) return false;
-    *path = plat::GetFullPathName(candidate);
-    return true;
-  };
-  if (found(expanded)) return true;
   Words bases;
   if (table != nullptr) {
     OrvDb* own = const_cast<OrvDb*>(table);
@@ -331,10 +325,8 @@ bool ResolveRelationPath(const std::u16string& token, const OrvDb* table, const 
   }
   bases.push_back(projectPath);
   bases.push_back(QyGetModulePath(u"", u"", 0));
-  for (const std::u16string& base : bases) {
-    if (base.empty()) continue;
-    if (found(QyResolvePath(expanded, base))) return true;
-  }
+  std::erase(bases, std::u16string());
+  if (QyResolveInFolders(expanded, bases, *path)) return true;
   *path = expanded;
   return false;
 }
