@@ -11,6 +11,11 @@
 // no web tiles (printed), so the map alone is the wheel step over the sample
 // project; with web tiles every step also plays the zoom transition, nine
 // frames paced to 25 ms, and the time beside the paced frames is printed too.
+// A third run adds 100,000 survey points packed in a square of 158 m around
+// the view's centre to the sample's survey layer, widens the view to hold
+// the square, and times the wheel steps (as above, from the collecting
+// timer's firing) and pans (the view moved by 120 x 80 pixels to the end of
+// its repaint) over them; VELUNOR_BENCH_PNG saves the view's last picture.
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
@@ -41,8 +46,11 @@
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_view_input.h"
 #include "platform/plat_utf8.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "render/backdraw/tile_support.h"
+#include "survey/db_list_wnd.h"
+#include "survey/gui/db_list_wnd_widget.h"
 
 namespace {
 
@@ -73,8 +81,16 @@ MapCtrlViewWidget* MainView(CVelunorDlg& dialog) {
   widget.repaint();
 }
 
+// A pan of the view by a few pixels to the end of its repaint.
+[[gnu::noinline]] void TimedPan(MapCtrlViewWidget& widget, const _FPOINT& centre) {
+  widget.View()->PanTo(centre, kPanRedraw);
+  widget.repaint();
+}
+
+enum class Case { kMap, kTiles, kPoints };
+
 struct Steps {
-  std::vector<double> ms;
+  std::vector<double> ms, pans;
   bool opened = false;
   // What the sample shows as it opens: its display mode's web-tile
   // selection (0: none), which the "DispCJ" command turns on.
@@ -95,7 +111,7 @@ std::string TilePng() {
 // Runs the timed steps inside the main dialog's loop, then closes it.
 class WheelShell : public AppShell {
  public:
-  WheelShell(int steps, bool webTiles) : steps_(steps), webTiles_(webTiles) {}
+  WheelShell(int steps, Case what) : steps_(steps), webTiles_(what == Case::kTiles), points_(what == Case::kPoints) {}
   Steps result;
   int RunMainDialog() override {
     CVelunorDlg dialog;
@@ -120,6 +136,7 @@ class WheelShell : public AppShell {
       if (dialog.GetMapCtrlWnd()->ExecuteCommand(1, on) != 1) return;
       WaitFor([] { return false; }, 1500);  // the first tiles come in
     }
+    if (points_ && !AddPoints(dialog, *widget)) return;
     result.opened = true;
     const int x = widget->width() / 2 + 40, y = widget->height() / 2 - 30;
     for (int step = 0; step < steps_; ++step) {
@@ -135,14 +152,50 @@ class WheelShell : public AppShell {
       result.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       QCoreApplication::processEvents();
     }
+    if (!points_) return;
+    for (int step = 0; step < steps_; ++step) {
+      _FPOINT centre;
+      const int dx = step % 2 == 0 ? -120 : 120, dy = step % 2 == 0 ? 80 : -80;
+      if (!view->ClientToData(widget->width() / 2 + dx, widget->height() / 2 + dy, &centre)) return;
+      const auto start = std::chrono::steady_clock::now();
+      TimedPan(*widget, centre);
+      const auto end = std::chrono::steady_clock::now();
+      if (view->paintPending != 0) return;
+      result.pans.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      QCoreApplication::processEvents();
+    }
+    if (const char* keep = std::getenv("VELUNOR_BENCH_PNG")) widget->Picture().save(keep);
+  }
+  // The 100,000 points, 316 a row half a metre apart, around the centre.
+  static bool AddPoints(CVelunorDlg& dialog, MapCtrlViewWidget& widget) {
+    if (dialog.GetDbListWnd() == nullptr) return false;
+    DbListWnd& pane = dialog.GetDbListWnd()->Pane();
+    if (!WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }, 20000)) return false;
+    OrvLayer* layer = pane.GetSurveyLayer();
+    _FPOINT middle;
+    if (!widget.View()->ClientToData(widget.width() / 2, widget.height() / 2, &middle)) return false;
+    constexpr int kSide = 316;
+    for (int n = 0; n < 100000; ++n) {
+      const _FPOINT at(middle.x + (n % kSide - kSide / 2) * 0.5, middle.y + (n / kSide - kSide / 2) * 0.5);
+      if (layer->AddPoint(1, &at, 0) <= 0) return false;
+    }
+    // The view holds the whole square.
+    QyRotRect area;
+    widget.View()->GetViewRect(&area);
+    const double fit = 180 / std::min(area.width, area.height);
+    area.width *= fit;
+    area.height *= fit;
+    widget.View()->SetViewRect(area, 0);
+    widget.View()->Redraw(kRedrawNow);
+    return WaitFor([&] { return widget.View()->runningPaint == nullptr && widget.View()->paintPending == 0; }, 20000);
   }
   int steps_;
-  bool webTiles_;
+  bool webTiles_, points_;
 };
 
 // The program over a fresh copy of the sample project; the settings point
 // the web-tile background at the loopback server.
-Steps RunSteps(int steps, bool webTiles, const TileTestServer& server) {
+Steps RunSteps(int steps, Case what, const TileTestServer& server) {
   std::string pattern = (std::filesystem::temp_directory_path() / "velunor-bench-wheel-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
   const std::filesystem::path scratch = pattern;
@@ -159,7 +212,7 @@ Steps RunSteps(int steps, bool webTiles, const TileTestServer& server) {
   QyWriteProfileString(u"CJBK", u"CacheFolder", Wide(scratch / "cache").c_str());
   QyResetProfileStore();
 
-  WheelShell shell(steps, webTiles);
+  WheelShell shell(steps, what);
   {
     CVelunorApp program;
     const std::u16string program_path = Wide(std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "velunor");
@@ -177,7 +230,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 21;
-  // A second argument "map" or "tiles" runs that case alone (for profiling).
+  // A second argument "map", "tiles" or "points" runs that case alone (for
+  // profiling).
   const std::string only = argc > 2 ? argv[2] : "";
   const std::filesystem::path sample = std::filesystem::path(VELUNOR_BENCH_BUILD_DIR) / "sample";
   if (!std::filesystem::exists(sample / "sample.orv")) {
@@ -188,24 +242,27 @@ int main(int argc, char** argv) {
   const std::string tile = TilePng();
   server.SetFallback([&](const std::string& path) { return path.rfind("/xyz/std/", 0) == 0 ? tile : std::string(); });
   int failed = 0;
-  for (const bool webTiles : {false, true}) {
-    if (!only.empty() && only != (webTiles ? "tiles" : "map")) continue;
-    const Steps result = RunSteps(steps, webTiles, server);
-    const char* what = webTiles ? "with web tiles" : "map alone";
-    if (!result.opened || result.ms.size() < 2) {
-      std::printf("%s: the sample project did not open in the program's view\n", what);
+  const std::pair<Case, const char*> cases[] = {{Case::kMap, "map"}, {Case::kTiles, "tiles"}, {Case::kPoints, "points"}};
+  for (const auto& [what, name] : cases) {
+    if (!only.empty() && only != name) continue;
+    const bool webTiles = what == Case::kTiles;
+    const Steps result = RunSteps(steps, what, server);
+    const char* title = what == Case::kMap ? "map alone" : webTiles ? "with web tiles" : "over 100,000 points";
+    if (!result.opened || result.ms.size() < 2 || (what == Case::kPoints && result.pans.size() < 2)) {
+      std::printf("%s: the sample project did not open in the program's view\n", title);
       failed = 1;
       continue;
     }
     const std::vector<double>& ms = result.ms;
     std::vector<double> warm(ms.begin() + 1, ms.end());
     std::sort(warm.begin(), warm.end());
-    if (!webTiles)
+    if (what == Case::kMap)
       std::printf("the sample project as it opens: its display mode's web-tile selection is %d (%s)\n",
                   result.webTileSelection, result.webTileSelection == 0 ? "no web tiles" : "web tiles");
     std::printf("wheel step over the sample project, %s: first %.1f ms, further %zu: fastest %.1f ms, "
-                "median %.1f ms, slowest %.1f ms (goal below 30 ms)\n",
-                what, ms.front(), warm.size(), warm.front(), warm[warm.size() / 2], warm.back());
+                "median %.1f ms, slowest %.1f ms%s\n",
+                title, ms.front(), warm.size(), warm.front(), warm[warm.size() / 2], warm.back(),
+                what == Case::kPoints ? "" : " (goal below 30 ms)");
     if (webTiles) {
       // The transition's frames hold each step at least this long.
       const double paced = kTransitionFrames * kTransitionFrameMs;
@@ -213,6 +270,13 @@ int main(int argc, char** argv) {
                   "median %.1f ms, slowest %.1f ms\n",
                   kTransitionFrames, kTransitionFrameMs, paced, ms.front() - paced, warm.front() - paced,
                   warm[warm.size() / 2] - paced, warm.back() - paced);
+    }
+    if (what == Case::kPoints) {
+      std::vector<double> pans(result.pans.begin() + 1, result.pans.end());
+      std::sort(pans.begin(), pans.end());
+      std::printf("pan over the sample project, %s: first %.1f ms, further %zu: fastest %.1f ms, median %.1f ms, "
+                  "slowest %.1f ms\n",
+                  title, result.pans.front(), pans.size(), pans.front(), pans[pans.size() / 2], pans.back());
     }
   }
   std::printf("tiles served: %d\n", server.TotalHits());

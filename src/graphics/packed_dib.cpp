@@ -136,35 +136,57 @@ PackedDib* QyDibTo24Bit(const PackedDib* dib, std::uint32_t background) {
   const bool compose = QyColorWordGiven(background);
   const int bgBlue = QyColorBlue(background), bgGreen = QyColorGreen(background),
             bgRed = QyColorRed(background);
+  // The blue, green and red bytes of each index (an index beyond the table
+  // has no colour: black).
+  std::uint8_t colours[256][4] = {};
+  if (IsIndexed(bits))
+    for (std::uint32_t i = 0; i < dib->biClrUsed && i < (1u << bits); ++i) std::memcpy(colours[i], table + 4 * i, 3);
   for (std::int32_t y = 0; y < height; ++y) {
     const std::uint8_t* in = inBits + std::size_t{inStride} * y;
     std::uint8_t* o = outBits + std::size_t{outStride} * y;
-    for (std::int32_t x = 0; x < width; ++x, o += 3) {
-      if (bits == 16 || fields) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, in + (bits / 8) * x, static_cast<std::size_t>(bits / 8));
-        o[0] = channel(v, masks[2]);
-        o[1] = channel(v, masks[1]);
-        o[2] = channel(v, masks[0]);
-      } else if (bits == 32) {
-        const std::uint8_t* p = in + 4 * x;
-        if (compose) {
-          const int a = p[3];
-          o[0] = static_cast<std::uint8_t>((p[0] * a + bgBlue * (255 - a)) / 255);
-          o[1] = static_cast<std::uint8_t>((p[1] * a + bgGreen * (255 - a)) / 255);
-          o[2] = static_cast<std::uint8_t>((p[2] * a + bgRed * (255 - a)) / 255);
-        } else {
-          std::memcpy(o, p, 3);
+    // The common forms a row at a time.
+    if (bits == 24) {
+      std::memcpy(o, in, rowBytes);
+    } else if (bits == 32 && !fields && !compose) {
+      for (std::int32_t x = 0; x < width; ++x, o += 3, in += 4) {
+        o[0] = in[0];
+        o[1] = in[1];
+        o[2] = in[2];
+      }
+    } else if (bits == 8) {
+      for (std::int32_t x = 0; x < width; ++x, o += 3) std::memcpy(o, &colours[in[x]], 3);
+    } else if (IsIndexed(bits)) {
+      // Indices most significant first.
+      const std::uint32_t mask = (1u << bits) - 1;
+      const std::uint8_t* byte = in;
+      int shift = 8 - bits;
+      for (std::int32_t x = 0; x < width; ++x, o += 3) {
+        std::memcpy(o, &colours[(*byte >> shift) & mask], 3);
+        shift -= bits;
+        if (shift < 0) {
+          shift = 8 - bits;
+          ++byte;
         }
-      } else if (bits == 24) {
-        std::memcpy(o, in + 3 * x, 3);
-      } else if (IsIndexed(bits)) {
-        const std::uint32_t index = GetIndex(in, x, bits);
-        // An index beyond the table has no colour; it stays black.
-        if (index < dib->biClrUsed)
-          std::memcpy(o, table + 4 * index, 3);
-        else
-          o[0] = o[1] = o[2] = 0;
+      }
+    } else {
+      for (std::int32_t x = 0; x < width; ++x, o += 3) {
+        if (bits == 16 || fields) {
+          std::uint32_t v = 0;
+          std::memcpy(&v, in + (bits / 8) * x, static_cast<std::size_t>(bits / 8));
+          o[0] = channel(v, masks[2]);
+          o[1] = channel(v, masks[1]);
+          o[2] = channel(v, masks[0]);
+        } else if (bits == 32) {
+          const std::uint8_t* p = in + 4 * x;
+          if (compose) {
+            const int a = p[3];
+            o[0] = static_cast<std::uint8_t>((p[0] * a + bgBlue * (255 - a)) / 255);
+            o[1] = static_cast<std::uint8_t>((p[1] * a + bgGreen * (255 - a)) / 255);
+            o[2] = static_cast<std::uint8_t>((p[2] * a + bgRed * (255 - a)) / 255);
+          } else {
+            std::memcpy(o, p, 3);
+          }
+        }
       }
     }
     if (writesEveryPixel) std::memset(outBits + std::size_t{outStride} * y + rowBytes, 0, outStride - rowBytes);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,6 +21,20 @@ uint64_t SaturatingMul(uint64_t a, uint64_t b) {
 }
 
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// The least the settings can set: a picture within these holds under any
+// setting, so its check reads none (a paint of map tiles checks dozens of
+// small pictures).
+constexpr uint64_t kLeastMemoryLimit = 1024ull * 1024ull;
+constexpr uint64_t kLeastMaxPixels = std::min<uint64_t>(1000000, kLeastMemoryLimit / kPictureBytesPerCappedPixel);
+
+// The pixel cap beside the memory limit `memory`.
+uint64_t MaxPixelsWithin(uint64_t memory) {
+  int64_t megaPixels = QyGetProfileInt64(u"SystemEnvMgr", u"PictureMaxMegaPixels", -1);
+  if (megaPixels == -1) return memory / kPictureBytesPerCappedPixel;
+  if (megaPixels < 1) megaPixels = 1;
+  return SaturatingMul(static_cast<uint64_t>(megaPixels), 1000000ull);
+}
 
 }  // namespace
 
@@ -46,16 +61,13 @@ uint64_t OrvPictureMemoryLimit() {
   return SaturatingMul(static_cast<uint64_t>(megabytes), 1024ull * 1024ull);
 }
 
-uint64_t OrvPictureMaxPixels() {
-  int64_t megaPixels = QyGetProfileInt64(u"SystemEnvMgr", u"PictureMaxMegaPixels", -1);
-  if (megaPixels == -1) return OrvPictureMemoryLimit() / kPictureBytesPerCappedPixel;
-  if (megaPixels < 1) megaPixels = 1;
-  return SaturatingMul(static_cast<uint64_t>(megaPixels), 1000000ull);
-}
+uint64_t OrvPictureMaxPixels() { return MaxPixelsWithin(OrvPictureMemoryLimit()); }
 
 int OrvCheckPictureClaim(uint64_t pixels, uint64_t pixelBytes, uint64_t maxUnpacked, uint64_t memoryBytes) {
   if (maxUnpacked != kUnboundedUnpack && pixelBytes > maxUnpacked) return kOrvErrorShortRead;
-  if (pixels > OrvPictureMaxPixels() || memoryBytes > OrvPictureMemoryLimit()) return kOrvErrorNoMemory;
+  if (pixels <= kLeastMaxPixels && memoryBytes <= kLeastMemoryLimit) return 0;
+  const uint64_t memory = OrvPictureMemoryLimit();
+  if (memoryBytes > memory || pixels > MaxPixelsWithin(memory)) return kOrvErrorNoMemory;
   return 0;
 }
 
@@ -76,7 +88,7 @@ std::vector<uint8_t> OrvReadWholeFile(const std::u16string& path, bool* opened) 
   *opened = file != nullptr;
   if (!file) return bytes;
   const uint64_t size = OrvFileBytes(fileno(file));
-  if (size <= OrvPictureMemoryLimit()) {
+  if (size <= kLeastMemoryLimit || size <= OrvPictureMemoryLimit()) {
     bytes.resize(static_cast<size_t>(size));
     if (size && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
   }

@@ -99,24 +99,28 @@ void TileComposite::Paste(const PackedDib* tile, long long left, long long top) 
   const uint8_t* table = QyDibColorTable(tile);
   const uint32_t colours = tile->biClrUsed != 0 ? tile->biClrUsed : 256u;
   uint8_t* out = QyDibBits(image_);
-  for (int ty = 0; ty < th; ++ty) {
+  // The tile's columns inside the composite.
+  const long long first = std::max(0LL, -left), last = std::min<long long>(tw, cw - left);
+  for (int ty = 0; ty < th && first < last; ++ty) {
     const long long cy = top + ty;  // rows from the top
     if (cy < 0 || cy >= ch) continue;
     const int sourceRow = tile->biHeight > 0 ? th - 1 - ty : ty;
     const uint8_t* s = in + static_cast<size_t>(sourceRow) * inStride;
     uint8_t* d = out + static_cast<size_t>(ch - 1 - cy) * outStride;
-    for (int tx = 0; tx < tw; ++tx) {
-      const long long cx = left + tx;
-      if (cx < 0 || cx >= cw) continue;
+    if (bits == 24) {
+      std::memcpy(d + (left + first) * 3, s + first * 3, static_cast<size_t>(last - first) * 3);
+      continue;
+    }
+    for (long long tx = first; tx < last; ++tx) {
       const uint8_t* px = nullptr;
       if (bits == 8) {
         if (s[tx] >= colours) continue;
         px = table + 4 * s[tx];
       } else {
-        px = s + static_cast<size_t>(tx) * (bits / 8);
-        if (bits == 32 && px[3] < 128) continue;
+        px = s + static_cast<size_t>(tx) * 4;
+        if (px[3] < 128) continue;
       }
-      std::memcpy(d + static_cast<size_t>(cx) * 3, px, 3);
+      std::memcpy(d + (left + tx) * 3, px, 3);
     }
   }
   received_ = true;

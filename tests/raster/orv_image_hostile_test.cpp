@@ -232,6 +232,44 @@ TEST(OrvImageHostile, ThePixelCapHoldsForEveryFormatFromItsHeader) {
   QyResetProfileStore();
 }
 
+// The claim check at the least the settings can set (one mebibyte, one
+// million pixels, and the cap the memory limit gives without a pixel
+// setting: 1 MiB / 3 = 349,525 pixels), a pixel or a byte either side.
+TEST(OrvImageHostile, ClaimsAtTheSmallestSettingsPassUpToTheCapsExactly) {
+  TestScratch dir;
+  QyResetProfileStore();
+  QySetProfileFile(dir.Wide("settings.ini").c_str());
+  constexpr uint64_t kMiB = 1024 * 1024;
+  struct Row {
+    int memoryMB, megaPixels;  // megaPixels 0: unset
+    uint64_t pixels, memoryBytes;
+    int expected;
+  } rows[] = {
+      {1, 0, 349525, kMiB, 0},
+      {1, 0, 349526, 1000, kOrvErrorNoMemory},
+      {1, 0, 1000, kMiB + 1, kOrvErrorNoMemory},
+      {1, 1, 1000000, kMiB, 0},
+      {1, 1, 1000001, 1000, kOrvErrorNoMemory},
+      {1, 1, 0, kMiB + 1, kOrvErrorNoMemory},
+      {0, 1, 349526, kMiB, 0},  // a setting under one mebibyte counts as one
+      {-5, 0, 349526, 1000, kOrvErrorNoMemory},
+      {2, 0, 349526, kMiB + 1, 0},
+      {2, 0, 699050, 1000, 0},
+      {2, 0, 699051, 1000, kOrvErrorNoMemory},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.memoryMB << " MiB, " << r.megaPixels << " Mpx, " << r.pixels << " px, "
+                                      << r.memoryBytes << " bytes");
+    ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMemoryMB", r.memoryMB), 1);
+    if (r.megaPixels > 0)
+      ASSERT_EQ(QyWriteProfileInt(u"SystemEnvMgr", u"PictureMaxMegaPixels", r.megaPixels), 1);
+    else
+      QyWriteProfileString(u"SystemEnvMgr", u"PictureMaxMegaPixels", nullptr);
+    EXPECT_EQ(OrvCheckPictureClaim(r.pixels, 0, kUnboundedUnpack, r.memoryBytes), r.expected);
+  }
+  QyResetProfileStore();
+}
+
 // ---- libpng errors ------------------------------------------------------------
 
 TEST(OrvImageHostile, DamagedPngsFailWithoutLeaking) {

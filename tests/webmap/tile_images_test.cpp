@@ -15,6 +15,7 @@
 #include "webmap/tile_adjust.h"
 #include "webmap/tile_image_loader.h"
 #include "webmap/tile_memory_cache.h"
+#include "webmap/tile_painting.h"
 
 namespace {
 
@@ -210,4 +211,71 @@ TEST(TileAdjust, GreyBrightenFadeTable) {
   QyDibFree(copy);
   QyDibFree(sixteen);
   EXPECT_EQ(127, FadeChannel(0, 50));
+}
+
+// A tile pasted into the composite at every kind of offset (inside, over
+// each edge, beyond it), in each depth the composite takes, bottom-up and
+// top-down: each composite pixel is the tile's pixel over it (white where a
+// palette index lies beyond the table or a 32-bit pixel is under half
+// alpha), and white elsewhere.
+TEST(TileImages, APastedTileCoversOnlyItsPixelsInsideTheComposite) {
+  constexpr int kW = 30, kH = 20, kTw = 7, kTh = 5;
+  const std::pair<long long, long long> offsets[] = {{0, 0},   {3, 4},     {-2, -1},  {26, 17}, {-6, 16},
+                                                     {25, -4}, {-7, 0},    {30, 2},   {5, -5},  {4, 20},
+                                                     {-3, 18}, {-100, -100}};
+  for (const int bits : {8, 24, 32})
+    for (const bool topDown : {false, true})
+      for (const auto& [left, top] : offsets) {
+        SCOPED_TRACE(::testing::Message() << bits << " bits, " << (topDown ? "top-down" : "bottom-up") << ", at "
+                                          << left << ", " << top);
+        PackedDib* tile = OrvAllocDib(kTw, kTh, bits, bits == 8 ? 3 : 0);
+        ASSERT_NE(tile, nullptr);
+        if (bits == 8)
+          for (int i = 0; i < 3; ++i) {
+            uint8_t* entry = QyDibColorTable(tile) + 4 * i;
+            entry[0] = static_cast<uint8_t>(10 + i), entry[1] = static_cast<uint8_t>(20 + i),
+            entry[2] = static_cast<uint8_t>(30 + i);
+          }
+        if (topDown) tile->biHeight = -kTh;
+        const uint32_t stride = QyDibStride(static_cast<uint64_t>(kTw) * bits);
+        // The expected blue, green and red of the tile's pixel at (x, y)
+        // from its top; -1 where it leaves the composite white.
+        auto expected = [&](int x, int y, int channel) {
+          const int v = x * 11 + y * 37;
+          if (bits == 8) return (v % 4) < 3 ? (10 * (channel + 1) + v % 4) : -1;
+          if (bits == 32 && v % 3 == 0) return -1;
+          return (v + 50 * channel) & 0xFF;
+        };
+        for (int y = 0; y < kTh; ++y) {
+          uint8_t* row = QyDibBits(tile) + static_cast<size_t>(topDown ? y : kTh - 1 - y) * stride;
+          for (int x = 0; x < kTw; ++x) {
+            const int v = x * 11 + y * 37;
+            if (bits == 8) {
+              row[x] = static_cast<uint8_t>(v % 4);  // 3: beyond the table
+            } else {
+              uint8_t* px = row + x * (bits / 8);
+              for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((v + 50 * c) & 0xFF);
+              if (bits == 32) px[3] = v % 3 == 0 ? 127 : 128;
+            }
+          }
+        }
+        TileComposite composite;
+        ASSERT_TRUE(composite.Open(kW, kH));
+        composite.Paste(tile, left, top);
+        const PackedDib* image = composite.Image();
+        const uint32_t outStride = QyDibHeaderStride(*image);
+        int wrong = 0;
+        for (int cy = 0; cy < kH; ++cy)
+          for (int cx = 0; cx < kW; ++cx) {
+            const uint8_t* px = QyDibBits(image) + static_cast<size_t>(kH - 1 - cy) * outStride + 3 * cx;
+            const long long tx = cx - left, ty = cy - top;
+            const bool over = tx >= 0 && tx < kTw && ty >= 0 && ty < kTh;
+            for (int c = 0; c < 3; ++c) {
+              const int want = over ? expected(static_cast<int>(tx), static_cast<int>(ty), c) : -1;
+              wrong += px[c] != (want < 0 ? 255 : want);
+            }
+          }
+        EXPECT_EQ(wrong, 0);
+        QyDibFree(tile);
+      }
 }
