@@ -583,6 +583,44 @@ TEST(ProjectDamageRound, CraftedCasesNameWhatTheyLost) {
       EXPECT_EQ(layer.GetDamagedObjects(), std::vector<std::u16string>{u"ポイント 5 個"});
     }
   }
+  // A version-4 project whose directory entry of the symbol-setting list
+  // was wiped to size 0 and offset 0 (what a project without the list
+  // holds): the list still lies in bytes no part of the file claims, and
+  // is named; a project that has no such list names nothing.
+  {
+    constexpr size_t kSymbolSetEntry = 496 + 524 + 8;
+    Bytes wiped = Version4Project();
+    std::fill_n(wiped.begin() + kSymbolSetEntry, 8, 0);
+    // (The title's entry before it too: the list follows bytes that no
+    // part claims either.)
+    Bytes titleToo = wiped;
+    std::fill_n(titleToo.begin() + kSymbolSetEntry - 8, 8, 0);
+    legacy_project::Version4 bare;
+    bare.title = u"版4";
+    legacy_project::Member layer;
+    layer.inlineBytes = legacy_layer::WriteV5(OlderLayer(u"埋め込み", 60));
+    bare.layers.push_back(layer);
+    struct Version4Case {
+      const char* name;
+      Bytes bytes;
+      std::vector<std::u16string> named;
+    } const version4[] = {
+        {"entry wiped", wiped, {u"シンボル設定 すべて"}},
+        {"title's entry too", titleToo, {u"シンボル設定 すべて"}},
+        {"no list", legacy_project::WriteVersion4(bare), {}},
+        {"whole", Version4Project(), {}},
+    };
+    for (const Version4Case& c : version4) {
+      SCOPED_TRACE(c.name);
+      TestScratch::WriteBytes(scratch.Path("v4"), c.bytes);
+      OrvMgr project(1);
+      int code = -1;
+      ASSERT_EQ(project.OpenFile(scratch.Wide("v4"), &code, nullptr), 1) << code;
+      EXPECT_EQ(project.GetLayerCount(), c.name == std::string("no list") ? 1 : 2);
+      EXPECT_EQ(project.GetRenderParamsFolder()->CountItems(9999), c.name == std::string("whole") ? 1 : 0);
+      EXPECT_EQ(project.GetDamagedMembers(), c.named);
+    }
+  }
   // The whole files name nothing.
   TestScratch::WriteBytes(scratch.Path("whole"), CurrentProject());
   OrvMgr whole(1);
