@@ -621,6 +621,54 @@ TEST(ProjectDamageRound, CraftedCasesNameWhatTheyLost) {
       EXPECT_EQ(project.GetDamagedMembers(), c.named);
     }
   }
+  // The older layer layouts hold the lists of whole records only: a node or
+  // a line whose state byte was damaged to "deleted" leaves its list in the
+  // list area, and is named; one the user deleted (stored without its list)
+  // names nothing.
+  {
+    // The stored node 1 and line 1 of the small layer, from their state
+    // byte on: state, flag, stamp, then the node's position and arc count,
+    // or the line's nodes, sides and vertex count.
+    const Bytes node1 = {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const Bytes line1 = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+                         0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0};
+    legacy_layer::Layer deleted = project_version6_test::SmallLayer(u"旧");
+    deleted.arcs[1].state = 0;
+    deleted.nodes[1].arcs.clear();
+    deleted.nodes[2].arcs.clear();
+    auto stateDamaged = [](Bytes bytes, const Bytes& record) {
+      const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+      EXPECT_NE(at, bytes.end());
+      if (at != bytes.end()) *at = 0;
+      return bytes;
+    };
+    struct ListCase {
+      const char* name;
+      Bytes bytes;
+      std::vector<std::u16string> named;
+    };
+    for (int layout : {5, 6}) {
+      auto write = [layout](const legacy_layer::Layer& l) {
+        return layout == 5 ? legacy_layer::WriteV5(l) : legacy_layer::WriteV6(l);
+      };
+      const Bytes whole = write(project_version6_test::SmallLayer(u"旧"));
+      const ListCase cases[] = {
+          {"line damaged to deleted", stateDamaged(whole, line1), {u"ライン 1 個"}},
+          {"node damaged to deleted", stateDamaged(whole, node1), {u"ノード 1 個"}},
+          {"line deleted", write(deleted), {}},
+          {"whole", whole, {}},
+      };
+      for (const ListCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in version " + std::to_string(layout));
+        TestScratch::WriteBytes(scratch.Path("lists"), c.bytes);
+        OrvLayer layer;
+        int code = 0;
+        ASSERT_EQ(layer.OpenFile(scratch.Wide("lists"), &code, nullptr), 1) << code;
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(layer.GetDamagedObjects(), c.named);
+      }
+    }
+  }
   // The whole files name nothing.
   TestScratch::WriteBytes(scratch.Path("whole"), CurrentProject());
   OrvMgr whole(1);
