@@ -247,6 +247,10 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   // Rows without binary columns are read from the cursor's bound buffers,
   // in blocks of "ADOBulk" rows or of the reader's own size; others row by row.
   plat::OdbcCursor& cursor = recordset.cursor;
+  // A load under a byte cap holds no more values read ahead of the table
+  // than one value may take.
+  if (connection.caps != nullptr && connection.caps->maxBytes > 0)
+    cursor.LimitHeldBytes(static_cast<size_t>(connection.caps->maxBytes / kOrvLinkValueShare));
   const bool bound = !hasBinary && cursor.CanReadBound();
   const bool blocks = bulk >= 1 && (bound || cursor.CanFetchArrays());
   const size_t blockRows = bulk >= 1 ? static_cast<size_t>(bulk) : kBoundBlockRows;

@@ -21,28 +21,13 @@ constexpr size_t kBufferSize = 0x10000;
 // How many full buffers a long list writes between two progress reports.
 constexpr unsigned kFlushesPerProgress = 8;
 
-// Tries the new capacities in turn; false when none can be had. The bytes
-// kept go over with one memcpy and the new ones are zeroed with one memset
-// (a vector of this allocator would move and fill them one at a time).
-bool GrowTo(PlatScratch<uint8_t>& data, const uint64_t* candidates, int count) {
+// Tries the new capacities in turn; false when none can be had. A big
+// block grows by moving its pages, without a copy, and the new bytes read
+// zero without a pass over them where they are fresh pages.
+bool GrowTo(PlatBigBuffer& data, const uint64_t* candidates, int count) {
   for (int i = 0; i < count; ++i) {
     if (candidates[i] > 0xFFFFFFFFull) continue;
-    const size_t size = static_cast<size_t>(candidates[i]);
-    try {
-      const size_t old = data.size();
-      if (size <= data.capacity()) {
-        data.resize(size);
-      } else {
-        PlatScratch<uint8_t> grown;
-        grown.reserve(size);
-        grown.resize(size);
-        if (old) std::memcpy(grown.data(), data.data(), old);
-        data.swap(grown);
-      }
-      if (size > old) std::memset(data.data() + old, 0, size - old);
-      return true;
-    } catch (const std::bad_alloc&) {
-    }
+    if (data.Resize(static_cast<size_t>(candidates[i]))) return true;
   }
   return false;
 }
@@ -99,7 +84,7 @@ uint64_t OrvRecordBuffer::EpochNumber::Next() {
 
 void OrvRecordBuffer::Reset() {
   m_epoch.value = EpochNumber::Next();
-  m_data.assign(16, 0);
+  m_data.Assign(16);
   m_used = 4;
   m_positions.clear();
   m_storedCount = 0;
@@ -107,7 +92,7 @@ void OrvRecordBuffer::Reset() {
 }
 
 bool OrvRecordBuffer::Grow(uint32_t needed) {
-  const uint64_t capacity = m_data.size();
+  const uint64_t capacity = m_data.Size();
   const uint64_t candidates[] = {capacity + m_used + needed + 1024, capacity + m_used / 4 + needed + 1024,
                                  capacity + m_used / 16 + needed + 1024, capacity + needed + 8192};
   return GrowTo(m_data, candidates, 4);
@@ -119,40 +104,40 @@ uint32_t OrvRecordBuffer::AppendString(const char16_t* text) {
   const uint64_t bytes = (static_cast<uint64_t>(units) + 1) * 2;
   if (m_used + bytes >= 0xFFFFFFFFull) return 0;
   const uint32_t size = static_cast<uint32_t>(bytes);
-  if (m_used + size >= m_data.size()) {
+  if (m_used + size >= m_data.Size()) {
     // A text inside the block would move with it: copy it aside first.
     const uint8_t* source = reinterpret_cast<const uint8_t*>(text);
-    const bool inside = source >= m_data.data() && source < m_data.data() + m_data.size();
+    const bool inside = source >= m_data.Data() && source < m_data.Data() + m_data.Size();
     std::u16string copy;
     if (inside) copy.assign(text, units);
     if (!Grow(size)) return 0;
     if (inside) text = copy.c_str();
     const uint32_t offset = m_used;
-    std::memcpy(m_data.data() + offset, text, 2 * units);
-    std::memset(m_data.data() + offset + 2 * units, 0, 2);
+    std::memcpy(m_data.Data() + offset, text, 2 * units);
+    std::memset(m_data.Data() + offset + 2 * units, 0, 2);
     m_used += size;
     return offset;
   }
   const uint32_t offset = m_used;
-  std::memmove(m_data.data() + offset, text, 2 * units);
-  std::memset(m_data.data() + offset + 2 * units, 0, 2);
+  std::memmove(m_data.Data() + offset, text, 2 * units);
+  std::memset(m_data.Data() + offset + 2 * units, 0, 2);
   m_used += size;
   return offset;
 }
 
 const char16_t* OrvRecordBuffer::PtrAt(uint32_t offset) const {
-  if (offset >= m_used || (offset & 1)) return nullptr;
-  return reinterpret_cast<const char16_t*>(m_data.data() + offset);
+  if (offset >= m_used || offset >= m_data.Size() || (offset & 1)) return nullptr;
+  return reinterpret_cast<const char16_t*>(m_data.Data() + offset);
 }
 
 bool OrvRecordBuffer::Reserve(uint32_t bytes) {
-  if (bytes <= m_data.size()) return true;
+  if (bytes <= m_data.Size()) return true;
   const uint64_t candidates[] = {static_cast<uint64_t>(bytes) + 1024};
   return GrowTo(m_data, candidates, 1);
 }
 
 void OrvRecordBuffer::SetUsed(uint32_t used) {
-  if (used > m_data.size() || used == m_used) return;
+  if (used > m_data.Size() || used == m_used) return;
   m_used = used;
   m_epoch.value = EpochNumber::Next();
 }
@@ -298,7 +283,7 @@ uint32_t OrvRecordBuffer::ReadValueAt(CFile* file, int index) {
 }
 
 void OrvBlobBuffer::Reset() {
-  m_data.assign(256, 0);
+  m_data.Assign(256);
   m_used = 16;
   m_positions.clear();
   m_storedCount = 0;
@@ -306,7 +291,7 @@ void OrvBlobBuffer::Reset() {
 }
 
 bool OrvBlobBuffer::Grow(uint32_t needed) {
-  const uint64_t capacity = m_data.size();
+  const uint64_t capacity = m_data.Size();
   const uint64_t candidates[] = {capacity + m_used + needed + 1024, capacity + needed + 8192};
   return GrowTo(m_data, candidates, 2);
 }
@@ -318,36 +303,38 @@ uint32_t SlotBytes(uint32_t length) { return (length + 4 + 15) & ~15u; }
 uint32_t OrvBlobBuffer::Add(const void* bytes, uint32_t length) {
   if (bytes == nullptr || length == 0 || length > 0xFFFFFF00u - m_used) return 0;
   const uint32_t size = SlotBytes(length);
-  if (m_used + size >= m_data.size()) {
+  if (m_used + size >= m_data.Size()) {
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> copy;
-    if (source >= m_data.data() && source < m_data.data() + m_data.size()) {
+    if (source >= m_data.Data() && source < m_data.Data() + m_data.Size()) {
       copy.assign(source, source + length);
       bytes = nullptr;
     }
     if (!Grow(size)) return 0;
     if (bytes == nullptr) bytes = copy.data();
     const uint32_t offset = m_used;
-    orv_le::PutU32(m_data.data() + offset, length);
-    std::memcpy(m_data.data() + offset + 4, bytes, length);
+    orv_le::PutU32(m_data.Data() + offset, length);
+    std::memcpy(m_data.Data() + offset + 4, bytes, length);
     m_used += size;
     return offset / 16;
   }
   const uint32_t offset = m_used;
-  orv_le::PutU32(m_data.data() + offset, length);
-  std::memmove(m_data.data() + offset + 4, bytes, length);
+  orv_le::PutU32(m_data.Data() + offset, length);
+  std::memmove(m_data.Data() + offset + 4, bytes, length);
   m_used += size;
   return offset / 16;
 }
 
 const uint8_t* OrvBlobBuffer::Get(uint32_t handle, uint32_t* length) const {
   if (length) *length = 0;
-  if (handle == 0 || static_cast<uint64_t>(handle) * 16 >= m_used) return nullptr;
+  // (A pool whose copy found no memory holds no bytes.)
+  if (handle == 0 || static_cast<uint64_t>(handle) * 16 >= m_used || static_cast<uint64_t>(handle) * 16 + 4 > m_data.Size())
+    return nullptr;
   const uint32_t offset = handle * 16;
-  const uint32_t stored = orv_le::GetU32(m_data.data() + offset);
-  if (stored == 0 || offset + 4ull + stored > m_used) return nullptr;
+  const uint32_t stored = orv_le::GetU32(m_data.Data() + offset);
+  if (stored == 0 || offset + 4ull + stored > m_used || offset + 4ull + stored > m_data.Size()) return nullptr;
   if (length) *length = stored;
-  return m_data.data() + offset + 4;
+  return m_data.Data() + offset + 4;
 }
 
 uint32_t OrvBlobBuffer::Set(uint32_t handle, const void* bytes, uint32_t length) {
@@ -355,8 +342,8 @@ uint32_t OrvBlobBuffer::Set(uint32_t handle, const void* bytes, uint32_t length)
   uint32_t current = 0;
   if (Get(handle, &current) != nullptr && current >= length) {
     const uint32_t offset = handle * 16;
-    orv_le::PutU32(m_data.data() + offset, length);
-    std::memmove(m_data.data() + offset + 4, bytes, length);
+    orv_le::PutU32(m_data.Data() + offset, length);
+    std::memmove(m_data.Data() + offset + 4, bytes, length);
     return handle;
   }
   return Add(bytes, length);

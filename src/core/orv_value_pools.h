@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_big_buffer.h"
 #include "platform/plat_big_memory.h"
 
 class CFile;
@@ -30,7 +31,7 @@ class OrvRecordBuffer {
   // Makes room for texts of this many bytes in all, in one step.
   bool Reserve(uint32_t bytes);
   uint32_t GetUsed() const { return m_used; }
-  uint32_t GetCapacity() const { return static_cast<uint32_t>(m_data.size()); }
+  uint32_t GetCapacity() const { return static_cast<uint32_t>(m_data.Size()); }
   // A number of this pool's offsets that no other pool shares and that
   // changes whenever an offset may come to hold another text (Reset, SetUsed,
   // a copy): the same epoch and offset are the same text.
@@ -55,8 +56,8 @@ class OrvRecordBuffer {
  private:
   bool Grow(uint32_t needed);
 
-  // Grown by GrowTo, which zeroes the new bytes in one pass.
-  PlatScratch<uint8_t> m_data;
+  // Grown by GrowTo; the new bytes read zero.
+  PlatBigBuffer m_data;
   uint32_t m_used = 0;
   std::vector<uint64_t> m_positions;
   int32_t m_storedCount = 0;
@@ -99,8 +100,8 @@ class OrvBlobBuffer {
  private:
   bool Grow(uint32_t needed);
 
-  // Grown by GrowTo, which zeroes the new bytes in one pass.
-  PlatScratch<uint8_t> m_data;
+  // Grown by GrowTo; the new bytes read zero.
+  PlatBigBuffer m_data;
   uint32_t m_used = 0;
   std::vector<uint64_t> m_positions;
   int32_t m_storedCount = 0;

@@ -622,6 +622,8 @@ class OrvLayerLegacyReader {
         : reader_(reader), area_(area), size_(areaSize), position_(filePosition) {}
     bool InMemory() const { return area_ != nullptr; }
     void SeekFile() { SeekTo(reader_.file_, position_); }
+    // The bytes of the area no list has taken.
+    int64_t Left() const { return area_ != nullptr ? size_ - cursor_ : 0; }
     // The next count elements of size bytes: a pointer into the area, or
     // (owned = true) a new allocation read from the file.
     uint8_t* Take(int64_t count, int size, bool* owned) {
@@ -657,12 +659,38 @@ class OrvLayerLegacyReader {
     *valid = 0;
   }
 
+  // A record that reads as deleted while its list counts are set, whose
+  // list the area would hold had the record been whole: the area holds
+  // only the lists of whole records, so bytes left in it once every list
+  // is taken are the lists of records damaged to "deleted" (already
+  // counted when their state was damage too).
+  struct Unlisted {
+    OrvLayerDamageTally::Kind kind;
+    int64_t bytes;
+    bool counted;
+  };
+  void NoteUnlisted(int n, bool valid, const uint8_t* raw, size_t size, OrvLayerDamageTally::Kind kind,
+                    int64_t bytes) {
+    if (n >= 1 && !valid && bytes > 0)
+      unlisted_.push_back({kind, bytes, OrvLayerDamageTally::IsDamagedRecord(raw[0], raw, size)});
+  }
+  // The bytes left in the list area, given to the records above in order.
+  void CountLeftLists(int64_t left) {
+    for (const Unlisted& record : unlisted_) {
+      if (left < record.bytes) break;
+      left -= record.bytes;
+      if (!record.counted) damage_.Note(record.kind);
+    }
+  }
+  std::vector<Unlisted> unlisted_;
+
   void Progress(int64_t done, int64_t total) {
     if (progress_ != nullptr && progress_->SetProgress(done, total) != 0) throw Failure{kOrvErrorCancelled};
   }
 
   void ReadRecords(const ArrayEntry* arrays, int64_t listOffset, int64_t listSize, int64_t packedSize) {
     layer_.ClearAll();
+    unlisted_.clear();
     layer_.SetSharedVertexBlock(nullptr, 0);
     int64_t total = 0;
     for (int i = 0; i < kArrayKinds; ++i)
@@ -695,6 +723,8 @@ class OrvLayerLegacyReader {
         const uint8_t* raw = image.data() + static_cast<size_t>(n) * kNodeSize;
         OrvLegacyNodeToRecord(raw, &layer_.m_nodes[n], &layer_);
         Check(n, raw, kNodeSize, OrvLayerDamageTally::kNodes, &layer_.m_nodes[n].Valid);
+        NoteUnlisted(n, layer_.m_nodes[n].Valid == 1, raw, kNodeSize, OrvLayerDamageTally::kNodes,
+                     int64_t{4} * std::max(0, layer_.m_nodes[n].ArcCount));
       }
       layer_.m_nodeCount = nodes;
       Progress(done += nodes, total);
@@ -707,6 +737,8 @@ class OrvLayerLegacyReader {
         std::memcpy(padded, image.data() + static_cast<size_t>(n) * arcSize, arcSize);
         OrvLegacyArcToRecord(padded, &layer_.m_arcs[n], &layer_);
         Check(n, padded, static_cast<size_t>(arcSize), OrvLayerDamageTally::kLines, &layer_.m_arcs[n].Valid);
+        NoteUnlisted(n, layer_.m_arcs[n].Valid == 1, padded, static_cast<size_t>(arcSize), OrvLayerDamageTally::kLines,
+                     int64_t{12} * std::max(0, layer_.m_arcs[n].PointCount));
       }
       layer_.m_arcCount = arcs;
       Progress(done += arcs, total);
@@ -719,6 +751,9 @@ class OrvLayerLegacyReader {
         std::memcpy(padded, image.data() + static_cast<size_t>(n) * polygonSize, polygonSize);
         OrvLegacyPolygonToRecord(padded, &layer_.m_polygons[n], &layer_);
         Check(n, padded, static_cast<size_t>(polygonSize), OrvLayerDamageTally::kPolygons, &layer_.m_polygons[n].Valid);
+        const OrvPolygonRecord& polygon = layer_.m_polygons[n];
+        NoteUnlisted(n, polygon.Valid == 1, padded, static_cast<size_t>(polygonSize), OrvLayerDamageTally::kPolygons,
+                     int64_t{4} * (std::max(0, polygon.BoundaryCount) + std::max(0, polygon.ChildCount)));
       }
       layer_.m_polygonCount = polygons;
       Progress(done += polygons, total);
@@ -805,6 +840,8 @@ class OrvLayerLegacyReader {
         const uint8_t* record = unionImage.data() + static_cast<size_t>(n) * kUnionSize;
         const int32_t memberCount = I32(record, 44);
         if (OrvLayerDamageTally::IsDamagedRecord(record[0], record, kUnionSize)) damage_.Note(OrvLayerDamageTally::kUnions);
+        NoteUnlisted(n, record[0] == 1, record, kUnionSize, OrvLayerDamageTally::kUnions,
+                     int64_t{kUnionMemberSize} * std::max(0, memberCount));
         if (record[0] != 1 || memberCount <= 0) continue;
         const uint8_t* entries;
         std::vector<uint8_t> direct;
@@ -832,6 +869,7 @@ class OrvLayerLegacyReader {
         onion.TM = I32(record, 8);
       }
     }
+    if (lists.Left() > 0) CountLeftLists(lists.Left());
   }
 
   // Every reference of a valid record must name a record that exists.

@@ -22,6 +22,9 @@ struct OdbcConnection::Handles {
   SQLHDBC dbc = SQL_NULL_HDBC;
   bool connected = false;
   bool inTransaction = false;
+  // A transaction begun by the engine's own BEGIN, with the driver left in
+  // autocommit (ended by the engine's COMMIT or ROLLBACK).
+  bool begunInSql = false;
   int loginTimeout = -1;
   int queryTimeout = 0;
   long long maxRows = 0;
@@ -140,37 +143,52 @@ std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement) {
   return columns;
 }
 
-// The column's value (text, or the bytes of a binary column); false at a
-// failed read. A long value is read in one more call once the driver has
-// told its length (in reads twice as large where it does not): drivers
-// that copy a value from its start at each call make many small reads
-// slow.
-bool ReadValue(SQLHSTMT statement, SQLUSMALLINT column, bool binary, std::optional<std::string>* value) {
-  std::string text;
-  std::vector<char> chunk(8192);
+// Appends the column's value (text, or the bytes of a binary column) to
+// `bytes`, the driver writing it straight into their end; `null` tells SQL
+// NULL (nothing appended). False at a failed read, `bytes` as they were. A
+// long value is read in one more call once the driver has told its length
+// (in reads twice as large where it does not): drivers that copy a value
+// from its start at each call make many small reads slow.
+bool AppendValue(SQLHSTMT statement, SQLUSMALLINT column, bool binary, std::string* bytes, bool* null) {
+  const size_t start = bytes->size();
   const SQLSMALLINT target = binary ? SQL_C_BINARY : SQL_C_CHAR;
   const size_t terminator = binary ? 0 : 1;
+  *null = false;
+  size_t room = 8192;
   for (;;) {
+    const size_t at = bytes->size();
+    bytes->resize(at + room);
     SQLLEN indicator = 0;
     const SQLRETURN r =
-        SQLGetData(statement, column, target, chunk.data(), static_cast<SQLLEN>(chunk.size()), &indicator);
-    if (r == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(r)) return false;
-    if (indicator == SQL_NULL_DATA) {
-      value->reset();
-      return true;
+        SQLGetData(statement, column, target, bytes->data() + at, static_cast<SQLLEN>(room), &indicator);
+    if (r == SQL_NO_DATA) {
+      bytes->resize(at);
+      break;
     }
-    const size_t room = chunk.size() - terminator;
+    if (!SQL_SUCCEEDED(r) || indicator == SQL_NULL_DATA) {
+      bytes->resize(start);
+      *null = SQL_SUCCEEDED(r);
+      return SQL_SUCCEEDED(r);
+    }
+    const size_t usable = room - terminator;
     const size_t got =
-        indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room) ? room : static_cast<size_t>(indicator);
-    text.append(chunk.data(), got);
+        indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(usable) ? usable : static_cast<size_t>(indicator);
+    bytes->resize(at + got);
     if (r == SQL_SUCCESS) break;
-    const size_t rest = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(got)
-                            ? static_cast<size_t>(indicator) - got + terminator
-                            : chunk.size() * 2;
-    if (rest > chunk.size()) chunk.assign(rest, 0);
+    room = indicator != SQL_NO_TOTAL && indicator > static_cast<SQLLEN>(got)
+               ? static_cast<size_t>(indicator) - got + terminator
+               : room * 2;
   }
-  *value = std::move(text);
+  return true;
+}
+
+// The column's value on its own; false at a failed read.
+bool ReadValue(SQLHSTMT statement, SQLUSMALLINT column, bool binary, std::optional<std::string>* value) {
+  std::string text;
+  bool null = false;
+  if (!AppendValue(statement, column, binary, &text, &null)) return false;
+  if (null) value->reset();
+  else *value = std::move(text);
   return true;
 }
 
@@ -399,7 +417,16 @@ bool OdbcConnection::BeginReadOnlySnapshot(OdbcError* error) {
   // Set for the session before the transaction starts: a driver that
   // wraps each statement in a savepoint (psqlODBC) refuses a transaction's
   // own SET TRANSACTION there.
-  if (dbms.find("SQLite") != std::string::npos && !Execute("PRAGMA query_only = 1", {}, error)) return false;
+  if (dbms.find("SQLite") != std::string::npos) {
+    // The SQLite driver reads every row of a statement into its memory
+    // when it executes it inside a transaction of its own, and steps
+    // through them as they are fetched only in autocommit: the transaction
+    // is the engine's own BEGIN.
+    if (!Execute("PRAGMA query_only = 1", {}, error) || !Execute("BEGIN", {}, error)) return false;
+    handles_->inTransaction = true;
+    handles_->begunInSql = true;
+    return true;
+  }
   if (dbms.find("PostgreSQL") != std::string::npos &&
       !Execute("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY", {}, error))
     return false;
@@ -417,6 +444,12 @@ bool OdbcConnection::CommitOnly(OdbcError* error) {
     Refuse(error, "08003", "not connected");
     return false;
   }
+  if (handles_->begunInSql) {
+    if (!Execute("COMMIT", {}, error)) return false;
+    handles_->begunInSql = false;
+    handles_->inTransaction = false;
+    return true;
+  }
   if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_COMMIT))) {
     TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
     return false;
@@ -430,6 +463,11 @@ bool OdbcConnection::Rollback(OdbcError* error) {
   if (!handles_->connected) {
     Refuse(error, "08003", "not connected");
     return false;
+  }
+  if (handles_->begunInSql) {
+    handles_->begunInSql = false;
+    handles_->inTransaction = false;
+    return Execute("ROLLBACK", {}, error);
   }
   const bool ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handles_->dbc, SQL_ROLLBACK));
   if (!ok) TakeError(SQL_HANDLE_DBC, handles_->dbc, error);
@@ -538,6 +576,9 @@ struct OdbcCursor::State {
   };
   bool boundRead = false;
   std::size_t fetchRows = 0;
+  // The most bytes of values a block holds (it ends after the row that
+  // passed them), and that the worker holds fetched ahead.
+  std::size_t heldLimit = kBoundSetBytes;
   // Whether the driver fills a whole block in one fetch; else a block is
   // filled by fetches of one row each.
   bool arrayFetch = false;
@@ -754,6 +795,10 @@ long long OdbcCursor::NextBlock(std::size_t count, std::vector<OdbcRow>* rows, O
   return static_cast<long long>(s.fetched);
 }
 
+void OdbcCursor::LimitHeldBytes(std::size_t bytes) {
+  if (!state_->boundRead) state_->heldLimit = std::clamp<std::size_t>(bytes, 1, kBoundSetBytes);
+}
+
 bool OdbcCursor::CanReadBound() const {
   const State& s = *state_;
   if (s.statement == SQL_NULL_HSTMT || s.columns.empty()) return false;
@@ -788,17 +833,12 @@ bool OdbcCursor::PackRow(State& s, std::size_t which, std::size_t arenaRow, std:
       return false;
     }
     positioned = true;
-    std::optional<std::string> whole;
-    if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole)) {
+    bool null = false;
+    if (!AppendValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &bytes, &null)) {
       TakeError(SQL_HANDLE_STMT, s.statement, &set.error);
       return false;
     }
-    if (whole) {
-      bytes += *whole;
-      span.length = static_cast<std::ptrdiff_t>(whole->size());
-    } else {
-      span.length = -1;
-    }
+    span.length = null ? -1 : static_cast<std::ptrdiff_t>(bytes.size() - span.at);
   }
   return true;
 }
@@ -821,7 +861,12 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
   set.fetched = 0;
   set.result = 0;
   set.bytes.resize(s.columns.size());
-  for (std::string& bytes : set.bytes) bytes.clear();
+  // A column that held values longer than its buffers gives their room
+  // back: each of the many sets would keep it.
+  for (size_t c = 0; c < set.bytes.size(); ++c) {
+    if (set.bytes[c].capacity() > 2 * s.fetchRows * static_cast<size_t>(s.widths[c])) std::string().swap(set.bytes[c]);
+    else set.bytes[c].clear();
+  }
   set.spans.resize(s.columns.size() * s.fetchRows);
   if (s.failurePending) {
     s.failurePending = false;
@@ -869,7 +914,7 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
         s.done = true;
         break;
       }
-      if (PackedBytes(set) > kBoundSetBytes) break;
+      if (PackedBytes(set) > s.heldLimit) break;
     }
     set.result = static_cast<long long>(set.fetched);
     return;
@@ -892,7 +937,7 @@ void OdbcCursor::FetchBoundSet(State& s, std::size_t which) {
       break;
     }
     set.fetched = i + 1;
-    if (PackedBytes(set) > kBoundSetBytes) break;
+    if (PackedBytes(set) > s.heldLimit) break;
   }
   set.result = static_cast<long long>(set.fetched);
 }
@@ -1105,8 +1150,10 @@ long long OdbcCursor::FetchInPlace(State& s, OdbcError* error) {
       // bound indicator as it reads it in parts, without the row's offset:
       // both are kept as they were.)
       const SQLLEN first = p.Indicator(c, 0);
-      std::optional<std::string> whole;
-      const bool read = ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &whole);
+      State::Span span;
+      span.at = p.cutBytes.size();
+      bool null = false;
+      const bool read = AppendValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), false, &p.cutBytes, &null);
       p.SetIndicator(c, 0, first);
       p.SetIndicator(c, row, indicator);
       if (!read) {
@@ -1114,15 +1161,13 @@ long long OdbcCursor::FetchInPlace(State& s, OdbcError* error) {
         failed = true;
         break;
       }
-      State::Span span;
-      span.at = p.cutBytes.size();
-      if (whole) {
-        p.cutBytes += *whole;
-        span.length = static_cast<std::ptrdiff_t>(whole->size());
+      if (!null) {
+        const size_t length = p.cutBytes.size() - span.at;
+        span.length = static_cast<std::ptrdiff_t>(length);
         // The column's buffer from the next block on: the next power of
         // two that holds the value, within its limit.
         SQLLEN width = p.widths[c];
-        while (width <= static_cast<SQLLEN>(whole->size()) && width < p.limits[c]) width *= 2;
+        while (width <= static_cast<SQLLEN>(length) && width < p.limits[c]) width *= 2;
         width = std::min(width, p.limits[c]);
         if (width > p.wanted[c]) {
           p.wanted[c] = width;
@@ -1131,7 +1176,7 @@ long long OdbcCursor::FetchInPlace(State& s, OdbcError* error) {
       }
       p.cuts.emplace_back(row * columns + c, span);
     }
-    if (!failed && p.cutBytes.size() > kInPlaceCutBytes) {
+    if (!failed && p.cutBytes.size() > std::min(kInPlaceCutBytes, s.heldLimit)) {
       // Long values enough for one block: the block ends with this row.
       p.fetched = row + 1;
       break;
@@ -1168,7 +1213,8 @@ void OdbcCursor::FetchAhead(State* state) {
     {
       std::unique_lock<std::mutex> hold(s.lock);
       s.changed.wait(hold, [&s] {
-        return s.stopWorker || (s.queued + 1 < s.sets.size() && (s.queued == 0 || s.heldBytes < kBoundAheadBytes));
+        return s.stopWorker ||
+               (s.queued + 1 < s.sets.size() && (s.queued == 0 || s.heldBytes < std::min(kBoundAheadBytes, s.heldLimit)));
       });
       if (s.stopWorker) break;
     }

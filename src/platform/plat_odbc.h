@@ -121,8 +121,9 @@ class OdbcConnection {
   bool BeginTrans(OdbcError* error);
   // A transaction that sees one snapshot and writes nothing: autocommit off
   // and, where the engine has them, repeatable-read, read-only transactions
-  // (PostgreSQL) or a query-only connection (SQLite), for the rest of the
-  // connection.
+  // (PostgreSQL), or a query-only connection (SQLite, whose transaction is
+  // its own BEGIN, the driver left in autocommit so that it steps through a
+  // statement's rows as they are fetched), for the rest of the connection.
   bool BeginReadOnlySnapshot(OdbcError* error);
   // Commits; a failed commit is rolled back.
   bool CommitTrans(OdbcError* error);
@@ -185,6 +186,10 @@ class OdbcCursor {
   // the end, -1 at an error (after the rows fetched before it). Only for
   // cursors that CanReadBound, and not mixed with Next or NextBlock.
   long long ReadBound(std::size_t count, OdbcError* error);
+  // The most bytes of values ReadBound holds in one block (which ends after
+  // the row that passed them) and fetches ahead of the caller: 64 MB, or
+  // less when set before the first ReadBound.
+  void LimitHeldBytes(std::size_t bytes);
   // Whether ReadBound serves this cursor: no binary column, and a driver
   // that reads a bound column's value again by SQLGetData.
   bool CanReadBound() const;

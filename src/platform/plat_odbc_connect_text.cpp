@@ -43,8 +43,10 @@ constexpr AllowedOdbcKey kAllowedOdbcKeys[] = {
     {"PORT", "Port"},       {"DATABASE", "Database"}, {"UID", "UID"},
     {"PWD", "PWD"},         {"TRUSTED_CONNECTION", "Trusted_Connection"},
     {"DBQ", "DBQ"},         {"READONLY", "ReadOnly"},
-    // Taken and written again as 1 for a driver that creates missing files.
+    // Taken and written again as 1 for a driver that creates missing files
+    // (which steps through rows only when told).
     {"NOCREAT", nullptr},
+    {"STEPAPI", nullptr},
 };
 
 const AllowedOdbcKey* FindAllowedOdbcKey(const std::string& upper) {
@@ -277,7 +279,7 @@ OdbcTextCheck RebuildOdbcConnectText(const std::string& text, OdbcCatalog& catal
     check.text += written;
     if (upper != "PWD") check.shown += written;
   }
-  if (source.fileDatabase) check.text += "NoCreat=1;";
+  if (source.fileDatabase) check.text += "NoCreat=1;StepAPI=1;";
   return check;
 }
 

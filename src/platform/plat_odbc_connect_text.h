@@ -13,7 +13,8 @@
 // SQLite drivers split at every ";") sees the same parts the driver manager
 // does. A database file a link names (DBQ, and Database for a driver that
 // keeps its database in a file) must exist, and such a driver is told not to
-// create one (NoCreat=1).
+// create one (NoCreat=1) and to step through a statement's rows as they are
+// fetched rather than read them all when it runs (StepAPI=1).
 #pragma once
 #include <cstddef>
 #include <string>
@@ -79,8 +80,8 @@ struct OdbcTextCheck {
   std::string subject;
   // The rebuilt text (empty when refused).
   std::string text;
-  // The rebuilt text without its password and without the NoCreat the
-  // rebuilding adds, for showing to the user.
+  // The rebuilt text without its password and without the NoCreat and
+  // StepAPI the rebuilding adds, for showing to the user.
   std::string shown;
   bool ok() const { return refusal == OdbcTextRefusal::kNone; }
 };

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace plat {
@@ -90,6 +92,84 @@ int AllowOnlyLinkReading(void* data, int action, const char* first, const char* 
   return SQLITE_DENY;
 }
 
+// printf and format of a reader, which SQLite's own answer with NULL,
+// silently, for a text over the length limit (and for a format that writes
+// nothing, such as ''): they run SQLite's printf on a database of their own
+// with the format behind a "%%", under a limit one byte longer, so that a
+// text of the limit and the percent sign still fit, an empty text gives
+// the sign alone, and a NULL is the limit, which fails the statement as
+// too big as the other functions do.
+class LimitedFormat {
+ public:
+  explicit LimitedFormat(int limit) {
+    // (The guard of opened databases sees this one too; it is not the
+    // driver's.)
+    sqlite3* opened = t_openedHere;
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+    t_openedHere = opened;
+    if (db_ != nullptr) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, limit < INT_MAX ? limit + 1 : limit);
+  }
+  ~LimitedFormat() {
+    for (auto& [arguments, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
+  LimitedFormat(const LimitedFormat&) = delete;
+  LimitedFormat& operator=(const LimitedFormat&) = delete;
+
+  static void Run(sqlite3_context* context, int count, sqlite3_value** values) {
+    if (count < 1 || sqlite3_value_type(values[0]) == SQLITE_NULL) return;  // NULL, as SQLite's own
+    auto* format = static_cast<LimitedFormat*>(sqlite3_user_data(context));
+    sqlite3_stmt* statement = format->Statement(count);
+    if (statement == nullptr) {
+      sqlite3_result_error_nomem(context);
+      return;
+    }
+    const std::string marked = std::string("%%") + reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    sqlite3_bind_text(statement, 1, marked.c_str(), static_cast<int>(marked.size()), SQLITE_STATIC);
+    for (int i = 1; i < count; ++i) sqlite3_bind_value(statement, i + 1, values[i]);
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+      sqlite3_result_error_toobig(context);
+    } else if (step == SQLITE_ROW) {
+      // (The text behind the sign; a NULL where it is empty, as SQLite's
+      // own.)
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      const int bytes = sqlite3_column_bytes(statement, 0);
+      if (text != nullptr && bytes > 1) sqlite3_result_text(context, text + 1, bytes - 1, SQLITE_TRANSIENT);
+    } else if (step == SQLITE_TOOBIG) {
+      sqlite3_result_error_toobig(context);
+    } else {
+      sqlite3_result_error(context, sqlite3_errmsg(format->db_), -1);
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+  static void Destroy(void* format) { delete static_cast<LimitedFormat*>(format); }
+
+ private:
+  // "SELECT printf(?1, ..., ?count)", prepared once for each count.
+  sqlite3_stmt* Statement(int count) {
+    if (db_ == nullptr) return nullptr;
+    sqlite3_stmt*& statement = statements_[count];
+    if (statement != nullptr) return statement;
+    std::string sql = "SELECT printf(";
+    for (int i = 1; i <= count; ++i) sql += (i > 1 ? ",?" : "?") + std::to_string(i);
+    sql += ")";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      statement = nullptr;
+    }
+    return statement;
+  }
+
+  sqlite3* db_ = nullptr;
+  std::map<int, sqlite3_stmt*> statements_;
+};
+
 // Stops the running statement once the deadline has passed.
 int StopAtDeadline(void* data) {
   auto* reader = static_cast<SqliteLinkReader*>(data);
@@ -145,6 +225,12 @@ void GuardSqliteLinkReader(void* handle, long long valueBytes, SqliteLinkReader*
     const int wanted = valueBytes < current ? static_cast<int>(valueBytes) : current;
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, wanted);
   }
+  // (Each registration owns its format's database, dropped with the
+  // connection or the next registration.)
+  const int limit = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+  for (const char* name : {"printf", "format"})
+    sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new LimitedFormat(limit),
+                               LimitedFormat::Run, nullptr, nullptr, LimitedFormat::Destroy);
   // (Every thousand steps of the engine.)
   sqlite3_progress_handler(db, 1000, StopAtDeadline, reader);
 }

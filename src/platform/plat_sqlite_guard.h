@@ -43,7 +43,9 @@ struct SqliteLinkReader {
 // everything else (ATTACH, DETACH, every write, pragmas that set or run
 // something, any other function); no attached database beyond its own;
 // no text or blob longer than `valueBytes` (SQLITE_LIMIT_LENGTH, at most
-// SQLite's own limit); and a progress handler that interrupts a statement
+// SQLite's own limit; printf and format, whose own forms give NULL past
+// it, fail the statement as too big as the other functions do); and a
+// progress handler that interrupts a statement
 // once the reader's deadline has passed. The reader must outlive the
 // database or the next call.
 void GuardSqliteLinkReader(void* db, long long valueBytes, SqliteLinkReader* reader);

@@ -114,8 +114,21 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       file->Seek(at, CFile::begin);
       return true;
     };
+    // The bytes each part of the file claims (from, to): a list whose
+    // directory entry was wiped to nothing is still found where no part
+    // claims the bytes.
+    std::vector<std::pair<int64_t, int64_t>> claimed;
+    auto position = [&] { return static_cast<int64_t>(file->GetPosition()); };
+    auto claim = [&](int64_t from, int64_t to) {
+      if (to > from) claimed.emplace_back(from, to);
+    };
+    // An entry's bytes: its size where that is a byte length, or as far
+    // as its reading went.
+    auto claimEntry = [&](const Entry& e) { claim(e.at, std::max<int64_t>(e.at + std::max(e.size, 0), position())); };
+    claim(0, position());
     auto text = [&](const Entry& e) {
       if (e.size <= 0 || !inside(e.at, e.size) || !seek(e.at)) return std::u16string();
+      claim(e.at, e.at + e.size);
       std::vector<uint8_t> bytes(std::max<size_t>(static_cast<size_t>(e.size), 256) + 4, 0);
       if (!V4Read(file, bytes.data(), static_cast<size_t>(e.size))) return std::u16string();
       return V4Text(bytes.data(), static_cast<size_t>(e.size));
@@ -150,6 +163,7 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       std::vector<OrvLayer*> queue;
       const orv_project_read::QueueScope<OrvLayer> left{queue};
       const int32_t count = V4I32(header, 8);
+      const int64_t layersAt = position();
       for (int32_t i = 0; i < count; ++i) {
         uint8_t entry[kV4EntrySize];
         if (!V4Read(file, entry, sizeof entry)) return fail(kOrvErrorShortRead);
@@ -175,8 +189,10 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
         layer->SetOwnerProject(this);
         queue.push_back(layer.release());
       }
+      claim(layersAt, position());
       if (dir[30].size > 0) {
         if (!seek(dir[30].at) || !m_layerFolder->LoadTree(file, queue)) return fail(kOrvErrorMalformed);
+        claimEntry(dir[30]);
       }
       for (OrvLayer* layer : queue)
         if (layer) m_layerFolder->AddItem(layer);
@@ -214,8 +230,10 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
         params->SetOwnerProject(this);
         queue.push_back(params.release());
       }
+      claimEntry(dir[1]);
       OrvFolder<RenderParams>* folder = GetRenderParamsFolder();
       if (dir[32].size > 0 && (!seek(dir[32].at) || !folder->LoadTree(file, queue))) return fail(kOrvErrorMalformed);
+      if (dir[32].size > 0) claimEntry(dir[32]);
       for (RenderParams* params : queue)
         if (params) folder->AddItem(params);
       queue.clear();
@@ -237,6 +255,7 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
           AddDisplayMode(mode.release(), 0);
         }
       }
+      claimEntry(dir[2]);
     }
     if ((mask & 0x2) && dir[5].size > 0) {
       std::vector<OrvDb*> queue;
@@ -304,7 +323,9 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
         table->SetOwnerProject(this);
         queue.push_back(table.release());
       }
+      claimEntry(dir[5]);
       if (dir[31].size > 0 && (!seek(dir[31].at) || !m_dbFolder->LoadTree(file, queue))) return fail(kOrvErrorMalformed);
+      if (dir[31].size > 0) claimEntry(dir[31]);
       for (OrvDb* table : queue)
         if (table) m_dbFolder->AddItem(table);
       queue.clear();
@@ -314,16 +335,21 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       auto read = std::make_unique<OrvImage>();
       int error = 0;
       const bool loaded = seek(e.at) && read->LoadBlockOld(file, 0, &error, nullptr);
+      if (loaded) claimEntry(e);
       if (index)
         SetIndexMap(loaded ? read.release() : nullptr);
       else
         SetThumbnail(loaded ? read.release() : nullptr);
     };
     if ((mask & 0x80) && dir[7].size > 0) image(dir[7], true);
-    if ((mask & 0x100) && dir[8].size > 0 && seek(dir[8].at)) GetWai()->LoadBinaryV1(file);
+    if ((mask & 0x100) && dir[8].size > 0 && seek(dir[8].at)) {
+      GetWai()->LoadBinaryV1(file);
+      claimEntry(dir[8]);
+    }
     if ((mask & 0x200) && dir[9].size > 0 && seek(dir[9].at) && m_waLine != nullptr) {
       m_waLine->LoadBinaryV400(file);
       m_waLine->SetOwnerProject(this);
+      claimEntry(dir[9]);
     }
     if ((mask & 0x400) && dir[10].size > 0) m_memo = text(dir[10]);
     // The mesh data and the TIN: the size is the path length, the offset
@@ -331,6 +357,7 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
     auto member = [&](const Entry& e, OrvBase* target, const char16_t* kind) {
       int loaded = -1;
       if (seek(e.at)) loaded = e.size <= 0 ? target->LoadBinary(file, nullptr, nullptr) : byPath(target, text(e), nullptr, nullptr);
+      if (loaded > 0 && e.size <= 0) claim(e.at, position());
       if (loaded < 0 || (loaded == 0 && e.size <= 0)) shared.Lost(kind, 0);
       return loaded > 0;
     };
@@ -344,17 +371,22 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       if (count < 0 || (count > 0 && !V4Read(file, offsets.data(), offsets.size())))
         shared.Lost(orv_project_read::kLostPicture, Reader::kWholeSection);
       else
+        claimEntry(dir[12]);
+      if (count >= 0)
         for (int32_t i = 0; i < count; ++i) {
           uint8_t entry[488];
-          if (!seek(V4I32(offsets.data(), 4 * i)) || !V4Read(file, entry, sizeof entry) || V4I32(entry, 0) != 488) {
+          const int64_t itemAt = V4I32(offsets.data(), 4 * i);
+          if (!seek(itemAt) || !V4Read(file, entry, sizeof entry) || V4I32(entry, 0) != 488) {
             shared.Lost(orv_project_read::kLostPicture, i);
             continue;
           }
+          claim(itemAt, position());
           auto picture = std::make_unique<OrvPicture>();
           picture->SetOwnerProject(this);
           if (V4I32(entry, 364) != 0) {
             int error = 0;
             if (picture->ReadBinary400(file, &error, nullptr)) {
+              claim(itemAt, position());
               picture->SetUntitled(1);
               AddPicture(picture.release());
             } else if (error == kOrvErrorCancelled) {
@@ -376,6 +408,48 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
       if (member(dir[13], tin.get(), orv_project_read::kLostTin)) SetTin(tin.release());
     }
     if ((mask & 0x10000) && dir[14].size > 0) image(dir[14], false);
+    // The sections not read, as they stand (their size a byte length).
+    for (int i = 3; i < kV4Sections; ++i)
+      if (i == 3 || i == 4 || i == 6 || (i >= 15 && (i < 30 || i > 32)))
+        claim(dir[i].at, dir[i].at + std::max(dir[i].size, 0));
+    // A list of rendering-parameter sets in bytes no part claims, while its
+    // entry reads as none (size and offset 0, as in a project without
+    // them), lost its entry: it starts where a gap starts (the part before
+    // it read) or at a head that holds its own size, 72, and a count,
+    // inside one (a part before it lost its entry too).
+    if ((mask & 0x5) == 0x5 && dir[1].size == 0 && dir[1].at == 0) {
+      std::sort(claimed.begin(), claimed.end());
+      std::vector<std::pair<int64_t, int64_t>> gaps;
+      int64_t reached = 0;
+      for (const auto& [from, to] : claimed) {
+        if (from > reached) gaps.emplace_back(reached, std::min(from, fileSize));
+        reached = std::max(reached, to);
+      }
+      if (reached < fileSize) gaps.emplace_back(reached, fileSize);
+      auto setsStartAt = [&](int64_t at) {
+        if (headCount(at, kV4ShortHead, false) <= 0) return false;
+        RenderParams first;
+        return first.LoadBinaryAnyVersion(file, nullptr, nullptr, 0) != 0;
+      };
+      bool found = false;
+      // (The gaps are read a megabyte at a time.)
+      constexpr int64_t kChunk = 1 << 20;
+      std::vector<uint8_t> bytes;
+      for (const auto& [from, to] : gaps) {
+        if (found || to - from < kV4ShortHead) continue;
+        found = setsStartAt(from);
+        for (int64_t chunk = from + 1; !found && chunk + kV4ShortHead <= to; chunk += kChunk) {
+          const int64_t length = std::min(kChunk + 8, to - chunk);
+          bytes.assign(static_cast<size_t>(length), 0);
+          if (!seek(chunk) || !V4Read(file, bytes.data(), bytes.size())) break;
+          for (int at = 0; !found && at + 8 <= length && at < kChunk; ++at)
+            if (V4I32(bytes.data(), at) == kV4ShortHead && V4I32(bytes.data(), at + 4) > 0 &&
+                chunk + at + kV4ShortHead <= to)
+              found = setsStartAt(chunk + at);
+        }
+      }
+      if (found) shared.Lost(orv_project_read::kLostSymbolSet, Reader::kWholeSection);
+    }
   } catch (const CException&) {
     return fail(kOrvErrorShortRead);
   }

@@ -464,47 +464,82 @@ TEST_F(OrvDbOdbcLinkSqliteGuard, ASqliteLoadStopsAtItsCapsNamingTheLinkAndTheCap
   const std::string path = scratch.Path("endless.ndv");
   struct Case {
     const char* sql;
-    const char16_t* cap;  // null: the load ends without one
+    const char16_t* cap;
+    long long peakMegabytes;  // the most the load may take above its start
   };
+  // (A value may take a sixteenth of the byte cap: 4 MB here.)
   const Case cases[] = {
-      {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c", u"行数の上限(200000行)"},
+      {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c", u"行数の上限(200000行)", 1024},
       {"WITH RECURSIVE c(n, s) AS (SELECT 1, printf('%.*c', 1000, 'x') UNION ALL SELECT n + 1, s FROM c) "
        "SELECT n, s FROM c",
-       u"データ量の上限(64MB)"},
-      // No value over a sixteenth of the byte cap: SQLite's own length limit,
-      // past which printf gives NULL and other functions fail.
-      {"SELECT printf('%.*c', 900000000, 'x') AS v", nullptr},
-      {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'xy') AS v", u"データ量の上限(64MB)"},
-      {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT count(*) FROM c", u"実行時間の上限(1秒)"},
+       u"データ量の上限(64MB)", 1024},
+      // Values just under what one value may take, row after row: the
+      // driver steps through them, and the table, the cursor and the
+      // engine hold a few times the cap at most.
+      {"WITH RECURSIVE c(n, s) AS (SELECT 1, printf('%.*c', 4000000, 'x') UNION ALL SELECT n + 1, s FROM c) "
+       "SELECT n, s FROM c",
+       u"データ量の上限(64MB)", 256},
+      // Past SQLite's own length limit printf gives NULL, silently; the
+      // reader's printf tells it.
+      {"SELECT printf('%.*c', 900000000, 'x') AS v", u"データ量の上限(64MB)", 256},
+      {"SELECT format('%s%.*c', 'a', 5000000, 'x') AS v", u"データ量の上限(64MB)", 256},
+      {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'xy') AS v", u"データ量の上限(64MB)", 1024},
+      {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT count(*) FROM c", u"実行時間の上限(1秒)",
+       1024},
   };
   const CapSetting rows(u"LinkMaxRows", 200000);
   const CapSetting bytes(u"LinkMaxMegabytes", 64);
   for (const Case& c : cases) {
     // The time limit only where it is the cap looked for: on a loaded
     // machine a second can pass before the rows or bytes run out.
-    const bool timed = c.cap != nullptr && Has(c.cap, u"実行時間");
-    const CapSetting seconds(u"LinkTimeLimit", timed ? 1 : 120);
+    const CapSetting seconds(u"LinkTimeLimit", Has(c.cap, u"実行時間") ? 1 : 120);
     asker.notices.clear();
     const PeakMemory peak;
     OrvDb table;
     int code = 0;
-    EXPECT_EQ(OpenQueryTable(path, connect, c.sql, &table, &code), c.cap ? 0 : 1) << c.sql;
-    if (c.cap) {
-      EXPECT_EQ(table.GetCount(0), 0);
-      ASSERT_EQ(asker.notices.size(), 1u) << c.sql;
-      EXPECT_TRUE(Has(asker.notices[0], u"「調査点」のデータベースリンクの読み込みは")) << plat::ToUtf8(asker.notices[0]);
-      EXPECT_TRUE(Has(asker.notices[0], c.cap)) << plat::ToUtf8(asker.notices[0]);
-    } else {
-      ASSERT_EQ(table.GetCount(0), 1);
-      char16_t value[8] = {};
-      table.GetCellText(table.FindField(u"v"), 1, value, 8, 0);
-      EXPECT_EQ(std::u16string(value), u"");
-    }
+    EXPECT_EQ(OpenQueryTable(path, connect, c.sql, &table, &code), 0) << c.sql;
+    EXPECT_EQ(table.GetCount(0), 0);
+    ASSERT_EQ(asker.notices.size(), 1u) << c.sql;
+    EXPECT_TRUE(Has(asker.notices[0], u"「調査点」のデータベースリンクの読み込みは")) << plat::ToUtf8(asker.notices[0]);
+    EXPECT_TRUE(Has(asker.notices[0], c.cap)) << plat::ToUtf8(asker.notices[0]);
     if (peak.Valid()) {
       std::printf("[ peak ] %s: %lld MB above the start\n", c.sql, static_cast<long long>(peak.Above() >> 20));
-      EXPECT_LT(peak.Above(), 1024LL << 20) << c.sql;
+      EXPECT_LT(peak.Above(), c.peakMegabytes << 20) << c.sql;
     }
   }
+  // Within the limit printf and format write what SQLite's own do, and a
+  // format that writes nothing still gives NULL.
+  asker.notices.clear();
+  OrvDb table;
+  int code = 0;
+  ASSERT_EQ(OpenQueryTable(path, connect,
+                           "SELECT printf('') IS NULL AS a, printf('%!') IS NULL AS b, "
+                           "length(printf('%.*c', 4000000, 'x')) AS c, format('%s-%03d-%s', 'a', 7, NULL) AS d, "
+                           "printf(NULL) IS NULL AS e, printf('%5.2f|%-4s|%q', 3.14159, 'ab', 'it''s') AS f",
+                           &table, &code),
+            1)
+      << code;
+  EXPECT_TRUE(asker.notices.empty());
+  ASSERT_EQ(table.GetCount(0), 1);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT printf('') IS NULL, printf('%!') IS NULL, length(printf('%.*c', 4000000, 'x')), "
+                               "format('%s-%03d-%s', 'a', 7, NULL), printf(NULL) IS NULL, "
+                               "printf('%5.2f|%-4s|%q', 3.14159, 'ab', 'it''s')",
+                               -1, &statement, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  for (int column = 0; column < 6; ++column) {
+    char16_t value[64] = {};
+    table.GetCellText(table.FindField(std::u16string(1, static_cast<char16_t>(u'a' + column)).c_str()), 1, value, 64,
+                      0);
+    EXPECT_EQ(plat::ToUtf8(value), reinterpret_cast<const char*>(sqlite3_column_text(statement, column)))
+        << "column " << column;
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
 }
 
 }  // namespace

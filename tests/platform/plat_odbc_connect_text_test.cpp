@@ -54,8 +54,8 @@ struct ConnectTextCase {
 TEST(OdbcConnectText, CraftedTextsAreRefusedAndLinksComeOutRebuilt) {
   const ConnectTextCase cases[] = {
       // Links of the program's own forms.
-      {"Driver=SQLite3;Database=/data/a.db;", "Driver={SQLite3};Database=/data/a.db;NoCreat=1;", OdbcTextRefusal::kNone, ""},
-      {"ODBC;driver={sqlite3};database=/data/a.db", "Driver={SQLite3};Database=/data/a.db;NoCreat=1;", OdbcTextRefusal::kNone, ""},
+      {"Driver=SQLite3;Database=/data/a.db;", "Driver={SQLite3};Database=/data/a.db;NoCreat=1;StepAPI=1;", OdbcTextRefusal::kNone, ""},
+      {"ODBC;driver={sqlite3};database=/data/a.db", "Driver={SQLite3};Database=/data/a.db;NoCreat=1;StepAPI=1;", OdbcTextRefusal::kNone, ""},
       {"odbc;DSN=Survey;UID=me;PWD=secret", "DSN=survey;UID=me;PWD=secret;", OdbcTextRefusal::kNone, ""},
       {"Driver={PostgreSQL Unicode};Server=db.local;Port=5432;Database=gis;Uid=u;Pwd=p;",
        "Driver={PostgreSQL Unicode};Server=db.local;Port=5432;Database=gis;UID=u;PWD=p;", OdbcTextRefusal::kNone, ""},
@@ -64,11 +64,15 @@ TEST(OdbcConnectText, CraftedTextsAreRefusedAndLinksComeOutRebuilt) {
       {"Driver={PostgreSQL Unicode};dbq=/data/b.xls;ReadOnly=false;",
        "Driver={PostgreSQL Unicode};DBQ=/data/b.xls;ReadOnly=false;", OdbcTextRefusal::kNone, ""},
       // Braces: a brace doubled inside stands for one; "=" inside is plain.
-      {"Driver={SQLite3};Database={/data/x}}y.db}", "Driver={SQLite3};Database=/data/x}y.db;NoCreat=1;", OdbcTextRefusal::kNone, ""},
-      {"Driver={SQLite3};Database={/data/a=b.db}  ;", "Driver={SQLite3};Database=/data/a=b.db;NoCreat=1;", OdbcTextRefusal::kNone, ""},
+      {"Driver={SQLite3};Database={/data/x}}y.db}", "Driver={SQLite3};Database=/data/x}y.db;NoCreat=1;StepAPI=1;", OdbcTextRefusal::kNone, ""},
+      {"Driver={SQLite3};Database={/data/a=b.db}  ;", "Driver={SQLite3};Database=/data/a=b.db;NoCreat=1;StepAPI=1;", OdbcTextRefusal::kNone, ""},
       {" ; DSN = survey ;; ", "DSN=survey;", OdbcTextRefusal::kNone, ""},
       // The database stays a file that exists: no creation.
-      {"DSN=local;NoCreat=0", "DSN=local;NoCreat=1;", OdbcTextRefusal::kNone, ""},
+      {"DSN=local;NoCreat=0", "DSN=local;NoCreat=1;StepAPI=1;", OdbcTextRefusal::kNone, ""},
+      // Rows are stepped through as they are fetched, never all read when
+      // the statement runs.
+      {"Driver=SQLite3;Database=/data/a.db;StepAPI=0;", "Driver={SQLite3};Database=/data/a.db;NoCreat=1;StepAPI=1;",
+       OdbcTextRefusal::kNone, ""},
       {"Driver=SQLite3;Database=/data/new.db", nullptr, OdbcTextRefusal::kMissingFile, "/data/new.db"},
       {"Driver=SQLite3;Database=", nullptr, OdbcTextRefusal::kMissingFile, ""},
       {"DSN=local;Database=/home/u/.bashrc.db", nullptr, OdbcTextRefusal::kMissingFile, "/home/u/.bashrc.db"},
@@ -166,7 +170,7 @@ TEST(OdbcConnectText, TheDriverManagerKnowsItsRegisteredDriversByName) {
   EXPECT_FALSE(system.FindDriver("libsqlite3odbc.so", &info));
   EXPECT_FALSE(system.FindDataSource("velunor-no-such-source", &info));
   EXPECT_EQ(plat::RebuildOdbcConnectText("Driver=sqlite3;Database=" + database, system).text,
-            "Driver={SQLite3};Database=" + database + ";NoCreat=1;");
+            "Driver={SQLite3};Database=" + database + ";NoCreat=1;StepAPI=1;");
   EXPECT_EQ(plat::RebuildOdbcConnectText("Driver=SQLite3;Database=" + scratch.Path("none.db"), system).refusal,
             OdbcTextRefusal::kMissingFile);
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("none.db")));
@@ -193,7 +197,7 @@ TEST(OdbcConnectText, DataSourcesAreKnownByNameAndTheirDriversKind) {
     EXPECT_FALSE(info.fileDatabase);
   }
   const plat::OdbcTextCheck check = plat::RebuildOdbcConnectText("dsn=velunor-probe", system);
-  EXPECT_EQ(check.text, "DSN=velunor-probe;NoCreat=1;");
+  EXPECT_EQ(check.text, "DSN=velunor-probe;NoCreat=1;StepAPI=1;");
   plat::OdbcConnection connection;
   plat::OdbcError error;
   ASSERT_TRUE(connection.Connect(check.text, &error)) << error.message;

@@ -583,6 +583,92 @@ TEST(ProjectDamageRound, CraftedCasesNameWhatTheyLost) {
       EXPECT_EQ(layer.GetDamagedObjects(), std::vector<std::u16string>{u"ポイント 5 個"});
     }
   }
+  // A version-4 project whose directory entry of the symbol-setting list
+  // was wiped to size 0 and offset 0 (what a project without the list
+  // holds): the list still lies in bytes no part of the file claims, and
+  // is named; a project that has no such list names nothing.
+  {
+    constexpr size_t kSymbolSetEntry = 496 + 524 + 8;
+    Bytes wiped = Version4Project();
+    std::fill_n(wiped.begin() + kSymbolSetEntry, 8, 0);
+    // (The title's entry before it too: the list follows bytes that no
+    // part claims either.)
+    Bytes titleToo = wiped;
+    std::fill_n(titleToo.begin() + kSymbolSetEntry - 8, 8, 0);
+    legacy_project::Version4 bare;
+    bare.title = u"版4";
+    legacy_project::Member layer;
+    layer.inlineBytes = legacy_layer::WriteV5(OlderLayer(u"埋め込み", 60));
+    bare.layers.push_back(layer);
+    struct Version4Case {
+      const char* name;
+      Bytes bytes;
+      std::vector<std::u16string> named;
+    } const version4[] = {
+        {"entry wiped", wiped, {u"シンボル設定 すべて"}},
+        {"title's entry too", titleToo, {u"シンボル設定 すべて"}},
+        {"no list", legacy_project::WriteVersion4(bare), {}},
+        {"whole", Version4Project(), {}},
+    };
+    for (const Version4Case& c : version4) {
+      SCOPED_TRACE(c.name);
+      TestScratch::WriteBytes(scratch.Path("v4"), c.bytes);
+      OrvMgr project(1);
+      int code = -1;
+      ASSERT_EQ(project.OpenFile(scratch.Wide("v4"), &code, nullptr), 1) << code;
+      EXPECT_EQ(project.GetLayerCount(), c.name == std::string("no list") ? 1 : 2);
+      EXPECT_EQ(project.GetRenderParamsFolder()->CountItems(9999), c.name == std::string("whole") ? 1 : 0);
+      EXPECT_EQ(project.GetDamagedMembers(), c.named);
+    }
+  }
+  // The older layer layouts hold the lists of whole records only: a node or
+  // a line whose state byte was damaged to "deleted" leaves its list in the
+  // list area, and is named; one the user deleted (stored without its list)
+  // names nothing.
+  {
+    // The stored node 1 and line 1 of the small layer, from their state
+    // byte on: state, flag, stamp, then the node's position and arc count,
+    // or the line's nodes, sides and vertex count.
+    const Bytes node1 = {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const Bytes line1 = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+                         0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0};
+    legacy_layer::Layer deleted = project_version6_test::SmallLayer(u"旧");
+    deleted.arcs[1].state = 0;
+    deleted.nodes[1].arcs.clear();
+    deleted.nodes[2].arcs.clear();
+    auto stateDamaged = [](Bytes bytes, const Bytes& record) {
+      const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+      EXPECT_NE(at, bytes.end());
+      if (at != bytes.end()) *at = 0;
+      return bytes;
+    };
+    struct ListCase {
+      const char* name;
+      Bytes bytes;
+      std::vector<std::u16string> named;
+    };
+    for (int layout : {5, 6}) {
+      auto write = [layout](const legacy_layer::Layer& l) {
+        return layout == 5 ? legacy_layer::WriteV5(l) : legacy_layer::WriteV6(l);
+      };
+      const Bytes whole = write(project_version6_test::SmallLayer(u"旧"));
+      const ListCase cases[] = {
+          {"line damaged to deleted", stateDamaged(whole, line1), {u"ライン 1 個"}},
+          {"node damaged to deleted", stateDamaged(whole, node1), {u"ノード 1 個"}},
+          {"line deleted", write(deleted), {}},
+          {"whole", whole, {}},
+      };
+      for (const ListCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in version " + std::to_string(layout));
+        TestScratch::WriteBytes(scratch.Path("lists"), c.bytes);
+        OrvLayer layer;
+        int code = 0;
+        ASSERT_EQ(layer.OpenFile(scratch.Wide("lists"), &code, nullptr), 1) << code;
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(layer.GetDamagedObjects(), c.named);
+      }
+    }
+  }
   // The whole files name nothing.
   TestScratch::WriteBytes(scratch.Path("whole"), CurrentProject());
   OrvMgr whole(1);
