@@ -111,6 +111,8 @@ void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value
       if (e != std::string_view::npos || f->Disp2 >= kExponentFromDecimals) f->DispFlags |= kOrvDispExponent;
     }
   }
+  // A plain number goes into its cell straight from its bytes.
+  if (table.SetCellPlainNumber(field, record, number, 0) >= 0) return;
   table.SetCellParsed(field, record, WidenInto(number, buffer), 0);
 }
 
