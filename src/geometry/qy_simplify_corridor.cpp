@@ -58,10 +58,17 @@ int QyRunHull::Add(int p) {
   }
   // The side of q against an edge, taken when first asked for and kept: a
   // point beyond the run's end sees one edge or two, found at the start.
+  // A short run's sides and new list stay on the stack.
   constexpr int kNotTaken = 2;
+  constexpr int kOnStack = 64;
   const int k = static_cast<int>(vertices.size());
-  sides.assign(static_cast<size_t>(k), kNotTaken);
-  int* const taken = sides.data();
+  int stackSides[kOnStack];
+  int* taken = stackSides;
+  if (k > kOnStack) {
+    sides.resize(static_cast<size_t>(k));
+    taken = sides.data();
+  }
+  for (int i = 0; i < k; ++i) taken[i] = kNotTaken;
   const int* const v = vertices.data();
   auto side = [&](int edge) {
     int& s = taken[edge];
@@ -85,16 +92,26 @@ int QyRunHull::Add(int p) {
   if (a < 0 || b < 0) return 0;
   // p, then b onward to a, leaving out an end that would sit in the middle of
   // a straight edge.
-  scratch.resize(static_cast<size_t>(k) + 1);
-  int* out = scratch.data();
+  int stackList[kOnStack + 1];
+  int* list = stackList;
+  if (k > kOnStack) {
+    scratch.resize(static_cast<size_t>(k) + 1);
+    list = scratch.data();
+  }
+  int* out = list;
   *out++ = p;
   for (int at = b;; at = NextOf(at, k)) {
     const bool skip = (at == b && bCollinear) || (at == a && aCollinear);
     if (!skip) *out++ = v[at];
     if (at == a) break;
   }
-  scratch.resize(static_cast<size_t>(out - scratch.data()));
-  vertices.swap(scratch);
+  const size_t made = static_cast<size_t>(out - list);
+  if (list == stackList) {
+    vertices.assign(list, out);
+  } else {
+    scratch.resize(made);
+    vertices.swap(scratch);
+  }
   return 1;
 }
 
