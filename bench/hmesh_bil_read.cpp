@@ -6,7 +6,10 @@
 // median / max of the seconds and ours over the peer's (goal below 0.9), the
 // same of the processor seconds (ours in process, the peer's as a child),
 // and the mesh's smallest and largest heights beside GDAL's (its minimum
-// counts the sea's 0).
+// counts the sea's 0). Then the whole process beside the whole process: this
+// program started again to do nothing but the read (`--read FILE`, the mesh
+// freed and the process ended as any reader's), three rounds alternating with
+// gdal_translate, wall and processor seconds of each child.
 //
 // VELUNOR_BENCH_BIL_SIZE sets the side (default 10,000 times the benchmarks'
 // scale).
@@ -75,7 +78,34 @@ std::string MakeBil(long side) {
 
 }  // namespace
 
-int main() {
+// The whole-process read: the file into a mesh, nothing else.
+int ReadOnly(const char* dem) {
+  OrvHMesh mesh;
+  return mesh.ImportFile(plat::FromUtf8(dem)) ? 0 : 1;
+}
+
+// Seconds and processor seconds of one child process running `command`.
+void TimeChild(const std::string& command, std::vector<double>& wall, std::vector<double>& cpu) {
+  const double childCpu = BenchChildCpuSeconds();
+  const auto began = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) std::printf("  %s failed\n", command.c_str());
+  wall.push_back(Seconds(began));
+  cpu.push_back(BenchChildCpuSeconds() - childCpu);
+}
+
+void PrintRounds(const char* what, const std::vector<double>& ours, const std::vector<double>& peer) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / peer[i]);
+  std::printf("  %s: ours %.3f / %.3f / %.3f s   gdal_translate -of MEM %.3f / %.3f / %.3f s   ours/peer %.2f / %.2f / "
+              "%.2f (goal below 0.9)\n",
+              what, *std::min_element(ours.begin(), ours.end()), Median(ours), *std::max_element(ours.begin(), ours.end()),
+              *std::min_element(peer.begin(), peer.end()), Median(peer), *std::max_element(peer.begin(), peer.end()),
+              *std::min_element(ratios.begin(), ratios.end()), Median(ratios),
+              *std::max_element(ratios.begin(), ratios.end()));
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--read") return ReadOnly(argv[2]);
   const long side = BenchSize("VELUNOR_BENCH_BIL_SIZE", 10000);
   const std::string dem = MakeBil(side);
   const std::u16string wide = plat::FromUtf8(dem);
@@ -113,6 +143,16 @@ int main() {
   std::printf("  processor seconds: ours %.3f, peer %.3f (medians), ours/peer %.2f / %.2f / %.2f\n", Median(oursCpu),
               Median(peerCpu), *std::min_element(cpuRatios.begin(), cpuRatios.end()), Median(cpuRatios),
               *std::max_element(cpuRatios.begin(), cpuRatios.end()));
+  {
+    std::vector<double> oursWall, oursCpu2, peerWall, peerCpu2;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    for (int round = 0; round < kRounds; ++round) {
+      TimeChild("'" + self + "' --read '" + dem + "'", oursWall, oursCpu2);
+      TimeChild("gdal_translate -q -of MEM '" + dem + "' mem > /dev/null 2>&1", peerWall, peerCpu2);
+    }
+    PrintRounds("whole process", oursWall, peerWall);
+    PrintRounds("whole process, processor seconds", oursCpu2, peerCpu2);
+  }
   std::printf("  mesh heights %d to %d; GDAL's band: %s", low, high,
               RunLine("gdalinfo -mm '" + dem + "' 2>/dev/null | grep -i 'computed min/max'").c_str());
   BenchRecordTime("bil read", Median(ours), static_cast<double>(side) * side);

@@ -84,7 +84,12 @@ void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value
   }
   const size_t last = value.find_last_not_of(" \0", std::string_view::npos, 2);
   const std::string_view number = value.substr(first, last + 1 - first);
-  if (f->Type == kOrvFieldInteger || f->Type == kOrvFieldInteger64) {
+  // Up to nine digits with a sign at most: a whole number an integer field
+  // holds as it is.
+  const size_t signs = !number.empty() && (number[0] == '-' || number[0] == '+') ? 1 : 0;
+  const bool shortWhole = number.size() > signs && number.size() - signs <= 9 &&
+                          number.find_first_not_of("0123456789", signs) == std::string_view::npos;
+  if ((f->Type == kOrvFieldInteger || f->Type == kOrvFieldInteger64) && !shortWhole) {
     // A plain number is read without a copy; anything else as the C library
     // reads it.
     const double v = IsPlainNumber(number) && number.size() < 128
@@ -111,6 +116,8 @@ void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value
       if (e != std::string_view::npos || f->Disp2 >= kExponentFromDecimals) f->DispFlags |= kOrvDispExponent;
     }
   }
+  // A plain number goes into its cell straight from its bytes.
+  if (table.SetCellPlainNumber(field, record, number, 0) >= 0) return;
   table.SetCellParsed(field, record, WidenInto(number, buffer), 0);
 }
 

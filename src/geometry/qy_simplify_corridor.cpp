@@ -1,5 +1,6 @@
 #include "geometry/qy_simplify_corridor.h"
 
+#include <algorithm>
 #include <cmath>
 
 double QyPointDist2(const _FPOINT& a, const _FPOINT& b) {
@@ -56,18 +57,11 @@ int QyRunHull::Add(int p) {
       vertices[0] = p;
     return 0;
   }
-  // The side of q against an edge, taken when first asked for and kept: a
-  // point beyond the run's end sees one edge or two, found at the start.
-  constexpr int kNotTaken = 2;
+  // The side of q against an edge. A point beyond the run's end sees one
+  // edge or two, found at the start: the look ends with them.
   const int k = static_cast<int>(vertices.size());
-  sides.assign(static_cast<size_t>(k), kNotTaken);
-  int* const taken = sides.data();
   const int* const v = vertices.data();
-  auto side = [&](int edge) {
-    int& s = taken[edge];
-    if (s == kNotTaken) s = Orientation(points[v[edge]], points[v[NextOf(edge, k)]], q);
-    return s;
-  };
+  auto side = [&](int edge) { return Orientation(points[v[edge]], points[v[NextOf(edge, k)]], q); };
   int a = -1, b = -1;
   bool aCollinear = false, bCollinear = false;
   for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
@@ -84,16 +78,22 @@ int QyRunHull::Add(int p) {
   }
   if (a < 0 || b < 0) return 0;
   // p, then b onward to a, leaving out an end that would sit in the middle of
-  // a straight edge.
-  scratch.resize(static_cast<size_t>(k) + 1);
-  int* out = scratch.data();
-  *out++ = p;
-  for (int at = b;; at = NextOf(at, k)) {
-    const bool skip = (at == b && bCollinear) || (at == a && aCollinear);
-    if (!skip) *out++ = v[at];
-    if (at == a) break;
+  // a straight edge: a run of the old list, copied in at most two pieces
+  // into the spare list, which then takes the old list's place.
+  int first = b, n = (a >= b ? a - b : a - b + k) + 1;
+  if (n == 1) {
+    if (aCollinear || bCollinear) n = 0;
+  } else {
+    if (bCollinear) first = NextOf(first, k), --n;
+    if (aCollinear) --n;
   }
-  scratch.resize(static_cast<size_t>(out - scratch.data()));
+  if (scratch.size() < static_cast<size_t>(k) + 1) scratch.resize(static_cast<size_t>(k) + 1);
+  int* const list = scratch.data();
+  list[0] = p;
+  const int piece = std::min(n, k - first);
+  for (int j = 0; j < piece; ++j) list[1 + j] = v[first + j];
+  for (int j = piece; j < n; ++j) list[1 + j] = v[j - piece];
+  scratch.resize(static_cast<size_t>(n) + 1);
   vertices.swap(scratch);
   return 1;
 }
@@ -177,16 +177,22 @@ bool FitsWidth(const QyRunHull& hull, double w) {
     const bool judged = std::isnormal(square) && std::isnormal(beyond) && std::isnormal(within);
     double farthest = 0;
     int far = -1;
-    bool wider = false;
-    for (int t = 0, j = lookFrom; t < k && !wider; ++t, j = NextOf(j, k)) {
-      const _FPOINT& q = hull.points[v[j]];
-      const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
-      if (cross >= farthest) {
-        farthest = cross;
-        far = j;
-        wider = judged && farthest * farthest > beyond;
+    // From lookFrom to the end, then from the start up to it. Only an edge
+    // judged by the squares is left early (no square exceeds infinity).
+    const double leaveAbove = judged ? beyond : HUGE_VAL;
+    auto look = [&](int begin, int end) {
+      for (int j = begin; j < end; ++j) {
+        const _FPOINT& q = hull.points[v[j]];
+        const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
+        if (cross >= farthest) {
+          farthest = cross;
+          far = j;
+          if (farthest * farthest > leaveAbove) return true;
+        }
       }
-    }
+      return false;
+    };
+    const bool wider = look(lookFrom, k) || look(0, lookFrom);
     if (far >= 0) lookFrom = far;
     if (far < 0 || wider) continue;
     const double farSquare = farthest * farthest;

@@ -20,7 +20,7 @@ _FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, doub
 // only lengthens along its line answers 0).
 struct QyRunHull {
   const _FPOINT* points = nullptr;
-  std::vector<int> vertices, scratch, sides;
+  std::vector<int> vertices, scratch;
   void Start(const _FPOINT* list, int first, int second);
   int Add(int p);
 };

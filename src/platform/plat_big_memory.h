@@ -15,6 +15,12 @@
 // when the block is large enough to profit; a no-op otherwise or where the
 // system has no such advice.
 void PlatAdviseHugePages(void* data, size_t bytes);
+// Maps the whole pages inside [data, data + bytes) for writing at once, where
+// the caller is about to write all of them: one call instead of a fault a
+// page. Only for blocks large enough to profit; false (nothing done) for a
+// smaller one or where the system has no such advice or refuses it. The
+// contents stay as they were.
+bool PlatPrefaultForWriting(void* data, size_t bytes);
 
 // Allocates `bytes` (nullptr on exhaustion) and frees what it allocated,
 // given the same size. Large blocks are mapped on huge-page boundaries and

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -92,6 +95,34 @@ TEST(PlatBigMemory, AReleasedBlockLeavesResidentMemory) {
   ASSERT_NE(small, nullptr);
   PlatBigRelease(small, 1000);
   PlatBigRelease(nullptr, size);
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// A large block mapped ahead of its writes keeps what it held and takes its
+// writes without a fault a page; a small one is left to the faults.
+TEST(PlatBigMemory, APrefaultedBlockKeepsItsBytesAndTakesWritesWithoutFaults) {
+  EXPECT_FALSE(PlatPrefaultForWriting(nullptr, 64 * kMB));
+  std::vector<uint8_t> small(64 * 1024, 5);
+  EXPECT_FALSE(PlatPrefaultForWriting(small.data(), small.size()));
+  EXPECT_EQ(small.back(), 5);
+  std::vector<int32_t> cells;
+  cells.reserve(16 * kMB);
+  cells.push_back(7);
+  if (!PlatPrefaultForWriting(cells.data(), cells.capacity() * sizeof(int32_t)))
+    GTEST_SKIP() << "the system maps no pages ahead";
+  EXPECT_EQ(cells.front(), 7);
+  const long before = MinorFaults();
+  cells.resize(cells.capacity(), 3);
+  const long faults = MinorFaults() - before;
+  EXPECT_EQ(cells.front(), 7);
+  EXPECT_EQ(cells.back(), 3);
+  // 64 MB are 16,384 pages of 4 KB.
+  EXPECT_LT(faults, 1000);
 }
 
 TEST(PlatBigMemory, ScratchVectorsHoldWhatIsWritten) {
