@@ -18,6 +18,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_fixed_record_io.h"
 #include "core/orv_key_pair.h"
 #include "core/orv_symbol_record_forms.h"
@@ -620,7 +621,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     return 0;
   }
   OrvChangeHookScope silent(0);
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Position(file);
     OrvBlockHeader container;
     int headerCode = 0;
@@ -700,15 +701,9 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
       if (!OrvDbLoadLinkedRecords(this, code, progress)) return 0;
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
-  }
-  SetModified(0);
-  return 1;
+    SetModified(0);
+    return 1;
+  });
 }
 
 // The field definition records, replacing the fields the table had. Answers

@@ -18,6 +18,7 @@
 #include "attrdb/orv_legacy_values.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_legacy_header.h"
 #include "core/orv_le.h"
 #include "foundation/qy_codepage.h"
@@ -174,7 +175,7 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
   auto damage = [&](int found) {
     if (damaged == kOrvErrorNone) damaged = found;
   };
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     uint8_t header[kOrvLegacyHeaderSize];
     if (!ReadExact(file, header, sizeof header)) return older(kOrvErrorShortRead);
     int checkCode = 0;
@@ -338,17 +339,11 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
         if (error.code == kDaoPasswordRefused) return 0;
       }
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
-  }
-  SetModified(0);
-  SetDataVersion(kBodyDataVersion);
-  if (*code == kOrvErrorNone) *code = damaged;
-  return 1;
+    SetModified(0);
+    SetDataVersion(kBodyDataVersion);
+    if (*code == kOrvErrorNone) *code = damaged;
+    return 1;
+  });
 }
 
 int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
@@ -363,7 +358,7 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
   int damaged = kOrvErrorNone;
   int64_t furthest = 0;
   auto note = [&] { furthest = std::max(furthest, static_cast<int64_t>(file->GetPosition())); };
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     uint8_t header[kOrvLegacyHeaderSize];
     if (!ReadExact(file, header, sizeof header)) {
       *code = kOrvErrorShortRead;
@@ -518,15 +513,9 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
       OrvDbErrorInfo error;
       OrvDbLoadDaoLink(this, &error);
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
-  }
-  SetModified(0);
-  SetDataVersion(kVersion4DataVersion);
-  if (*code == kOrvErrorNone) *code = damaged;
-  return 1;
+    SetModified(0);
+    SetDataVersion(kVersion4DataVersion);
+    if (*code == kOrvErrorNone) *code = damaged;
+    return 1;
+  });
 }

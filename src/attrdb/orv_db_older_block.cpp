@@ -16,6 +16,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_fixed_record_io.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_exception.h"
@@ -61,7 +62,7 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
     return 0;
   }
   OrvChangeHookScope silent(0);
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = static_cast<int64_t>(file->GetPosition());
     OrvBlockHeader header;
     header.InitV6(3);
@@ -287,14 +288,8 @@ int OrvDb::ReadOlderBlock(CFile* file, int* code, QyProgress* progress, uint32_t
         return 0;
       }
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
-  }
-  SetModified(0);
-  SetDataVersion(600);
-  return 1;
+    SetModified(0);
+    SetDataVersion(600);
+    return 1;
+  });
 }

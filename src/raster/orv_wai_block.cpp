@@ -8,6 +8,7 @@
 
 #include "core/orv_block_io.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "raster/orv_wai.h"
@@ -39,7 +40,7 @@ struct Directory {
 
 int OrvWaiLayer::SaveBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvWriteEdge(code, kOrvErrorWriteFailed, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kLayerHeadSize] = {};
     orv_le::PutU32(head + 0, kLayerHeadSize);
@@ -101,11 +102,8 @@ int OrvWaiLayer::SaveBinary(CFile* file, int* code, QyProgress*) {
     file->Seek(base, CFile::begin);
     file->Write(head, kLayerHeadSize);
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    if (code) *code = 111;
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
@@ -196,7 +194,7 @@ int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
 
 int OrvWai::SaveBinary(CFile* file, int* code, QyProgress* progress) {
   if (file == nullptr) return 0;
-  try {
+  return OrvWriteEdge(code, kOrvErrorWriteFailed, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSetHeadSize] = {};
     orv_le::PutU32(head + 0, kSetHeadSize);
@@ -220,11 +218,8 @@ int OrvWai::SaveBinary(CFile* file, int* code, QyProgress* progress) {
     file->Seek(base + kSetHeadSize, CFile::begin);
     file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    if (code) *code = 111;
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 int OrvWai::LoadBinary(CFile* file, int* code, QyProgress*) {
