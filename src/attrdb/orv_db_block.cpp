@@ -403,7 +403,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     *code = kOrvErrorWriteException;
     return 0;
   }
-  try {
+  if (!OrvWriteEdge(code, kOrvErrorWriteException, [&]() -> int {
     const int64_t base = Position(file);
     OrvBlockHeader container(kOrvKindTable);
     if (!container.WriteTo(file)) {
@@ -584,10 +584,9 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     SeekTo(file, headerPosition);
     OrvWriteFixedRecord(file, header);
     SeekTo(file, end);
-  } catch (const CException&) {
-    *code = kOrvErrorWriteException;
+    return 1;
+  }))
     return 0;
-  }
   // A table linked to SQL Server that asks for it sends its records there in
   // bulk after the block is complete; a failure fails the save.
   if (recordCount_ > 0 && OrvDbWritesLinkBack(*this)) {
