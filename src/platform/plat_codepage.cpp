@@ -241,6 +241,14 @@ class IconvTableSource {
   iconv_t enc_;
 };
 
+// A code page's tables, built on first use, once per process (a thread-safe
+// static).
+template <typename Tables, Tables* (*Build)()>
+const Tables& BuiltOnce() {
+  static Tables* tables = Build();
+  return *tables;
+}
+
 // UTF-16 to a Japanese code page through its tables (Cp932Tables,
 // EucJpTables): ASCII as it is, the standard variation selectors left out, a
 // character the tables have no bytes for (and a supplementary one, which
@@ -322,39 +330,21 @@ Cp932Tables* BuildCp932() {
   return &t;
 }
 
-const Cp932Tables& Cp932() {
-  static Cp932Tables* tables = BuildCp932();  // thread-safe one-time build
-  return *tables;
-}
+const Cp932Tables& Cp932() { return BuiltOnce<Cp932Tables, BuildCp932>(); }
 
-int DecodeCp932(const unsigned char* s, const unsigned char* e, bool strict, Sink<char16_t>& out) {
-  const Cp932Tables& t = Cp932();
-  if (!t.ok) return kErrorInvalidParameter;
-  while (s < e) {
-    unsigned b = *s;
-    char16_t u;
-    if (b < 0x80) {
-      u = static_cast<char16_t>(b);
-      ++s;
-    } else if (IsDbcsLeadByte(static_cast<unsigned char>(b))) {
-      if (s + 1 < e && IsDbcsTrailByte(s[1])) {
-        u = t.pair[b << 8 | s[1]];
-        s += 2;
-      } else {
-        u = kNoChar;  // lead without a trail: the next byte is read on its own
-        ++s;
-      }
-    } else {
-      u = t.single[b];
-      ++s;
-    }
-    if (u == kNoChar) {
-      if (strict) return kErrorNoUnicodeTranslation;
-      u = kJapaneseDefaultWide;
-    }
-    if (!out.Put(u)) return kErrorInsufficientBuffer;
+// The character of the Shift_JIS bytes at s (one, or a lead and its trail),
+// s moved past them; kNoChar for bytes no character has. A lead without a
+// trail is one byte: the next one is read on its own.
+char16_t NextCp932(const Cp932Tables& t, const unsigned char*& s, const unsigned char* e) {
+  const unsigned b = *s;
+  if (!IsDbcsLeadByte(static_cast<unsigned char>(b))) return t.single[*s++];
+  if (s + 1 < e && IsDbcsTrailByte(s[1])) {
+    const char16_t u = t.pair[b << 8 | s[1]];
+    s += 2;
+    return u;
   }
-  return kOk;
+  ++s;
+  return kNoChar;
 }
 
 // ---------------------------------------------------------------- iconv
@@ -495,35 +485,38 @@ EucJpTables* BuildEucJp() {
   return &t;
 }
 
-const EucJpTables& EucJp() {
-  static EucJpTables* tables = BuildEucJp();
-  return *tables;
+const EucJpTables& EucJp() { return BuiltOnce<EucJpTables, BuildEucJp>(); }
+
+// The character of the EUC-JP bytes at s (half-width katakana, a JIS X 0212
+// or a JIS X 0208 character, or a byte standing alone), s moved past them;
+// kNoChar for bytes no character has.
+char16_t NextEucJp(const EucJpTables& t, const unsigned char*& s, const unsigned char* e) {
+  const unsigned b = *s;
+  char16_t u = kNoChar;
+  const size_t left = static_cast<size_t>(e - s);
+  const size_t used = InvalidSpan(kCpEucJp, s, left);
+  if (b == 0x8E && left >= 2 && IsEucUpper(s[1])) {
+    u = t.kana[s[1] - kEucUpper];
+  } else if (b == 0x8F && used == 3) {
+    u = t.jis0212[(s[1] - kEucUpper) * 94 + (s[2] - kEucUpper)];
+  } else if (IsEucUpper(static_cast<unsigned char>(b)) && used == 2) {
+    u = t.jis0208[(b - kEucUpper) * 94 + (s[1] - kEucUpper)];
+  }
+  // A byte standing alone: a C1 control, as the encoder writes it.
+  if (u == kNoChar && used == 1) u = t.single[b - 0x80];
+  s += used;
+  return u;
 }
 
-int DecodeEucJp(const unsigned char* s, const unsigned char* e, bool strict, Sink<char16_t>& out) {
-  const EucJpTables& t = EucJp();
+// A Japanese code page to UTF-16 through its tables: ASCII as it is, the
+// other characters as next reads them (Cp932Tables, EucJpTables); bytes no
+// character has are refused when strict, else the default character.
+template <typename Tables, typename Next>
+int DecodeJapanese(const Tables& t, Next next, const unsigned char* s, const unsigned char* e, bool strict,
+                   Sink<char16_t>& out) {
   if (!t.ok) return kErrorInvalidParameter;
   while (s < e) {
-    unsigned b = *s;
-    if (b < 0x80) {
-      if (!out.Put(static_cast<char16_t>(b))) return kErrorInsufficientBuffer;
-      ++s;
-      continue;
-    }
-    char16_t u = kNoChar;
-    size_t left = static_cast<size_t>(e - s);
-    size_t used = InvalidSpan(kCpEucJp, s, left);
-    if (b == 0x8E && left >= 2 && IsEucUpper(s[1])) {
-      u = t.kana[s[1] - kEucUpper];
-
-    } else if (b == 0x8F && used == 3) {
-      u = t.jis0212[(s[1] - kEucUpper) * 94 + (s[2] - kEucUpper)];
-    } else if (IsEucUpper(static_cast<unsigned char>(b)) && used == 2) {
-      u = t.jis0208[(b - kEucUpper) * 94 + (s[1] - kEucUpper)];
-    }
-    // A byte standing alone: a C1 control, as the encoder writes it.
-    if (u == kNoChar && used == 1) u = t.single[b - 0x80];
-    s += used;
+    char16_t u = *s < 0x80 ? static_cast<char16_t>(*s++) : next(t, s, e);
     if (u == kNoChar) {
       if (strict) return kErrorNoUnicodeTranslation;
       u = kJapaneseDefaultWide;
@@ -618,8 +611,8 @@ int MultiByteToWide(unsigned codePage, unsigned flags, const char* bytes, int le
   int r;
   switch (cp) {
     case kCpUtf8: r = DecodeUtf8(s, e, strict, sink); break;
-    case kCpShiftJis: r = DecodeCp932(s, e, strict, sink); break;
-    case kCpEucJp: r = DecodeEucJp(s, e, strict, sink); break;
+    case kCpShiftJis: r = DecodeJapanese(Cp932(), NextCp932, s, e, strict, sink); break;
+    case kCpEucJp: r = DecodeJapanese(EucJp(), NextEucJp, s, e, strict, sink); break;
     case kCpUtf16Le: r = DecodeUtf16(s, e, false, strict, sink); break;
     case kCpUtf16Be: r = DecodeUtf16(s, e, true, strict, sink); break;
     default: r = IconvDecode(cp, s, e, strict, sink); break;
