@@ -110,7 +110,7 @@ int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
   if (file == nullptr) return 0;
   const int64_t base = Position(file);
   uint8_t head[kLayerHeadSize];
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const unsigned got = file->Read(head, kLayerHeadSize);
     if (got != kLayerHeadSize || orv_le::GetI32(head) != kLayerHeadSize || orv_le::GetI32(head + 4) < kVersion) {
       file->Seek(base, CFile::begin);
@@ -185,11 +185,9 @@ int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
       RegResoX = RegResoY = 0;
       RegResoUnit = 0;
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  OrvBase::SetModified(0);
-  return 1;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWai::SaveBinary(CFile* file, int* code, QyProgress* progress) {
@@ -226,7 +224,7 @@ int OrvWai::LoadBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
   const int64_t base = Position(file);
   uint8_t head[kSetHeadSize];
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const unsigned got = file->Read(head, kSetHeadSize);
     if (got != kSetHeadSize || orv_le::GetI32(head) != kSetHeadSize || orv_le::GetI32(head + 4) < kVersion) {
       file->Seek(base, CFile::begin);
@@ -257,10 +255,8 @@ int OrvWai::LoadBinary(CFile* file, int* code, QyProgress*) {
         m_layers.pop_back();
       }
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  m_formatVersion = kVersion;
-  OrvBase::SetModified(0);
-  return 1;
+    m_formatVersion = kVersion;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }

@@ -144,7 +144,7 @@ int OrvWvecSlot::SaveBinary(CFile* file, int* code, QyProgress*) {
 
 int OrvWvecSlot::LoadBinary(CFile* file, int*, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSlotHeadSize];
     if (file->Read(head, kSlotHeadSize) != kSlotHeadSize || orv_le::GetI32(head) != kSlotHeadSize) {
@@ -219,11 +219,9 @@ int OrvWvecSlot::LoadBinary(CFile* file, int*, QyProgress*) {
     m_textInScreen = head[33];
     m_layerSlave = head[34];
     m_orderKey = orv_le::GetI32(head + 20);
-  } catch (const CException&) {
-    return 0;
-  }
-  OrvBase::SetModified(0);
-  return 1;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWaLine::SaveBinary(CFile* file, int* code, QyProgress*) {
