@@ -5,6 +5,7 @@
 
 #include "app/project_session.h"
 #include "app/project_sketch_files.h"
+#include "core/orv_error_codes.h"
 #include "core/orv_split_save.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
@@ -128,7 +129,7 @@ bool ProjectDelayedSave::SaveProjectFile(OrvMgr& project, const std::u16string& 
     return true;
   }
   if (made == 0) {
-    QyTrace(u"project: delayed save of %s not made (%d)", path.c_str(), code);
+    QyTrace(u"project: delayed save of %s not made (%d %s)", path.c_str(), code, OrvErrorText(code).c_str());
     failure_ = path;
     return false;
   }
@@ -162,7 +163,8 @@ int ProjectDelayedSave::Collect() {
     OrvMgr* project = session_.GetProject();
     const bool same = project != nullptr && project->GetObjectId() == pending.projectId;
     if (result.target == BackgroundFileWriter::kNoTarget) {
-      QyTrace(u"project: delayed save of %s failed (%d)", pending.path.c_str(), result.code);
+      QyTrace(u"project: delayed save of %s failed (%d %s)", pending.path.c_str(), result.code,
+              OrvErrorText(result.code).c_str());
       failure_ = pending.path;
       ++failed;
       // The change waits for the next save.

@@ -196,7 +196,7 @@ void ProjectSession::LoadRoadNetwork(OrvMgr* project, const std::u16string& path
   auto network = std::make_unique<OrvLayer>();
   int code = 0;
   if (!network->OpenFile(networkPath, &code, nullptr)) {
-    QyTrace(u"project: road network %s not read (%d)", networkPath.c_str(), code);
+    QyTrace(u"project: road network %s not read (%d %s)", networkPath.c_str(), code, OrvErrorText(code).c_str());
     return;
   }
   network->SetTitle(kNetworkTitle);
@@ -208,7 +208,8 @@ void ProjectSession::LoadRoadNetwork(OrvMgr* project, const std::u16string& path
   if (MatchSurveyCoordinates(added, GetVelunorApp().GetSurveyLayer(project))) {
     code = 0;
     if (!added->SaveFileSafely(networkPath, nullptr, 0, &code, nullptr))
-      QyTrace(u"project: converted road network %s not written (%d)", networkPath.c_str(), code);
+      QyTrace(u"project: converted road network %s not written (%d %s)", networkPath.c_str(), code,
+              OrvErrorText(code).c_str());
   }
 }
 
@@ -361,7 +362,7 @@ void ProjectSession::SaveSurveyLayersApart(const std::u16string& target, bool ha
     if (layer->SaveFileSafely(apart, nullptr, protectedForm, &code, nullptr)) {
       layer->SetPathName(apart.c_str());
     } else {
-      QyTrace(u"project: survey layer %s not saved (%d)", apart.c_str(), code);
+      QyTrace(u"project: survey layer %s not saved (%d %s)", apart.c_str(), code, OrvErrorText(code).c_str());
     }
     layer->SetModified(1);
     project_->SetModified(1);
@@ -393,7 +394,7 @@ int ProjectSession::SaveProject(const std::u16string* path, int force, int flags
     } else {
       result = 0;
       saveError_ = plat::Format(u"%s (%d)", target.c_str(), code);
-      QyTrace(u"project: %s not saved (%d)", target.c_str(), code);
+      QyTrace(u"project: %s not saved (%d %s)", target.c_str(), code, OrvErrorText(code).c_str());
     }
   }
   return result;

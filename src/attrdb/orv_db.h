@@ -548,6 +548,24 @@ class OrvDb : public OrvBase {
   // The item of the located cell (null and 0 for an empty cell): 1 when
   // the located field is of kind 30 or 31, else 0.
   int LocateBlobCell(int field, int32_t record, int depth, const uint8_t** data, uint32_t* length);
+  // Steps of ReadOlderBlock (orv_db_older_block.cpp), one per part of the
+  // older block form; those that can end the read answer 0 or its code.
+  int ReadOlderFields(CFile* file, const OrvBlockEntry16* dir, int64_t base, int64_t fileLength);
+  int ReadOlderColumns(CFile* file, const OrvBlockEntry16& entry, int64_t base, int64_t fileLength,
+                       QyProgress* progress);
+  void ReadOlderSpecialRows(CFile* file, const OrvBlockEntry16& entry, int64_t base);
+  void ReadOlderParts(CFile* file, const OrvBlockEntry16* dir, int64_t base, int64_t fileLength, uint32_t mask);
+  // Steps of ReadLegacyBody (orv_db_legacy.cpp): 0 or the code that ends
+  // the read; the first damage that keeps what was read goes to damaged.
+  int ReadLegacyBodyColumns(CFile* file, int64_t base, int32_t n, std::vector<int>& textWidth, int& damaged,
+                            QyProgress* progress);
+  void ReadLegacyBodySpecialRows(CFile* file, int rows, std::vector<int>& textWidth, int& damaged);
+  // Steps of ReadLegacy (orv_db_legacy.cpp), the same way.
+  int ReadLegacyFields(CFile* file, int32_t fields, int32_t recordSize);
+  int ReadLegacyValues(CFile* file, int32_t n, int& damaged, QyProgress* progress);
+  // Steps of SaveBinary (orv_db_block.cpp).
+  bool SaveLinkDefinitions(CFile* file, OrvBlockEntry* dir, int64_t base);
+  void SaveTrailingBlocks(CFile* file, OrvBlockEntry* dir, int64_t base, uint32_t mask);
   // Steps of LoadBinary (orv_db_block.cpp), one per part of the block form.
   int LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength);
   int LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,

@@ -6,6 +6,7 @@
 // block). A part mask selects the optional parts.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
+#include "attrdb/orv_file_bytes.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_fixed_record_io.h"
 #include "core/orv_key_pair.h"
 #include "core/orv_symbol_record_forms.h"
@@ -102,6 +105,42 @@ void SeekAt(CFile* file, int64_t base, int64_t offset) { SeekTo(file, AddOffsets
 void WriteZeros(CFile* file, size_t count) {
   std::vector<uint8_t> zeros(count, 0);
   if (count) file->Write(zeros.data(), static_cast<unsigned>(count));
+}
+
+// A part written at the file's position by write, its directory entry then
+// holding the count given, the bytes written and where they begin.
+template <typename Write>
+void WriteEntryHere(CFile* file, OrvBlockEntry& entry, int64_t base, int32_t count, Write&& write) {
+  const int64_t start = Position(file);
+  write();
+  entry.count = count;
+  entry.length = Position(file) - start;
+  entry.offset = start - base;
+}
+
+// A part of items behind a sub-directory of one entry an item: the
+// sub-directory's place kept, each item written by writeItem (false: none
+// for that item, its entry left empty), then the sub-directory filled in.
+// The part's entry counts the items written.
+void WriteSubDirectory(CFile* file, OrvBlockEntry& entry, int items, int64_t base,
+                       const std::function<bool(int item, OrvBlockEntry& itemEntry)>& writeItem) {
+  const int64_t start = Position(file);
+  std::vector<uint8_t> sub(24 * static_cast<size_t>(items), 0);
+  WriteZeros(file, sub.size());
+  int written = 0;
+  for (int i = 0; i < items; ++i) {
+    OrvBlockEntry e;
+    if (!writeItem(i, e)) continue;
+    e.StoreTo(sub.data() + 24 * i);
+    ++written;
+  }
+  const int64_t end = Position(file);
+  SeekTo(file, start);
+  if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
+  SeekTo(file, end);
+  entry.count = written;
+  entry.length = end - start;
+  entry.offset = start - base;
 }
 
 bool ReadExact(CFile* file, void* buffer, size_t count) {
@@ -395,6 +434,85 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress) {
   return LoadBinary(file, code, progress, 0xFFFFFFFFu);
 }
 
+// The link records of a table linked, or kept linkable, to an outside
+// source (entries 8 and 9); true when a link is on, so that the table's
+// records are not written.
+bool OrvDb::SaveLinkDefinitions(CFile* file, OrvBlockEntry* dir, int64_t base) {
+  // The kept mode is 0 while the link is on, the link's Mode while it is
+  // kept off.
+  if (IsDaoLinked() || HasDaoLinkDef()) {
+    const int32_t kept = IsDaoLinked() ? 0 : daoLink_.Mode;
+    WriteLinkRecord(file, &dir[kEntryDaoLink], 8,
+                    {{nullptr, daoLink_.Mode, 0}, {&daoLink_.Title, 0, 0}, {&daoLink_.Path, 0, 0},
+                     {&daoLink_.Connect, 0, 1}, {&daoLink_.SQL, 0, 1}, {&daoLink_.TableName, 0, 0},
+                     {&daoLink_.QueryName, 0, 0}, {nullptr, kept, 0}},
+                    base);
+  }
+  if (IsAdoLinked() || HasAdoLinkDef()) {
+    const int32_t kept = IsAdoLinked() ? 0 : adoLink_.Mode;
+    WriteLinkRecord(file, &dir[kEntryAdoLink], 9,
+                    {{nullptr, adoLink_.Mode, 0}, {&adoLink_.Connect, 0, 1}, {&adoLink_.User, 0, 1},
+                     {&adoLink_.Password, 0, 1}, {&adoLink_.TableName, 0, 0}, {&adoLink_.SQL, 0, 1},
+                     {&adoLink_.ProcName, 0, 0}, {nullptr, kept, 0}, {nullptr, adoLink_.Options, 0}},
+                    base);
+  }
+  return IsDaoLinked() || IsAdoLinked();
+}
+
+// The parts after the attachments: the font, the script, settings, the
+// memo, the XML object, named texts, access rights, key pairs, row states,
+// the memory block, the outside source and the record lists.
+void OrvDb::SaveTrailingBlocks(CFile* file, OrvBlockEntry* dir, int64_t base, uint32_t mask) {
+  FontRecord fontRecord;
+  fontRecord.flags = fontFlags;
+  fontRecord.wordA = fontWordA;
+  fontRecord.wordB = fontWordB;
+  fontRecord.font = font;
+  uint8_t fontBytes[FontRecord::kSize] = {};
+  fontRecord.StoreTo(fontBytes);
+  OrvBlockWriteArray(file, &dir[kEntryFont], fontBytes, FontRecord::kSize, 1, base, 0);
+  if (mask & kPartScript) WriteEntryHere(file, dir[kEntryScript], base, 1, [&] { WriteScriptBlock(file); });
+  if (!GetKeyPairs().empty()) WriteParamsBlock(file, &dir[kEntryParams], base);
+  if (!m_memo.empty()) OrvBlockWriteString(file, &dir[kEntryMemo], &m_memo, base, 0);
+  if (GetXmlObject()) WriteXmlObjectBlock(file, &dir[kEntryXml], base);
+  if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir[kEntryNamedTexts], base);
+  WriteAccessBlock(file, &dir[kEntryAccess], base);
+  if (!keyPairs.empty()) {
+    std::vector<uint8_t> pairs(KeyPairRecord::kSize * keyPairs.size(), 0);
+    size_t at = 0;
+    for (const auto& [key, value] : keyPairs) {
+      KeyPairRecord{key, value}.StoreTo(pairs.data() + at);
+      at += KeyPairRecord::kSize;
+    }
+    OrvBlockWriteArray(file, &dir[kEntryKeyPairs], pairs.data(), KeyPairRecord::kSize,
+                       static_cast<int>(keyPairs.size()), base, 0);
+  }
+  std::vector<OrvRowStatus> tracked;
+  const bool writeTracked = HasRowStates() && externalSource.first == 0 && (mask & kPartRecords);
+  if (writeTracked) GiveRowStates(&tracked);
+  if (writeTracked || rowStatusValid || externalSource.first != 0) {
+    const std::vector<OrvRowStatus>& states = writeTracked ? tracked : rowStatus;
+    WriteEntryHere(file, dir[kEntryRowStatus], base, static_cast<int32_t>(states.size()), [&] {
+      if (!states.empty()) file->Write(states.data(), static_cast<unsigned>(24 * states.size()));
+    });
+  }
+  if (!memoryBlock.empty()) {
+    WriteEntryHere(file, dir[kEntryMemoryBlock], base, 1,
+                   [&] { file->Write(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size())); });
+  }
+  if (externalSource.first != 0) {
+    ExternalSourceRecord record;
+    record.first = externalSource.first;
+    record.valueA = externalSource.valueA;
+    record.valueB = externalSource.valueB;
+    uint8_t bytes[ExternalSourceRecord::kSize] = {};
+    record.StoreTo(bytes);
+    OrvBlockWriteArray(file, &dir[kEntryExternalSource], bytes, ExternalSourceRecord::kSize, 1, base, 0);
+  }
+  if ((mask & kPartSearch) && recordLists.GetCount() > 0)
+    WriteEntryHere(file, dir[kEntryRecordLists], base, 1, [&] { recordLists.WriteBlock(file); });
+}
+
 int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
   int localCode = 0;
   if (!code) code = &localCode;
@@ -402,7 +520,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     *code = kOrvErrorWriteException;
     return 0;
   }
-  try {
+  if (!OrvWriteEdge(code, kOrvErrorWriteException, [&]() -> int {
     const int64_t base = Position(file);
     OrvBlockHeader container(kOrvKindTable);
     if (!container.WriteTo(file)) {
@@ -420,48 +538,12 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
 
     // Entry 1: the field definition records through a sub-directory.
     const int fieldCount = GetFieldCount();
-    {
-      const int64_t start = Position(file);
-      std::vector<uint8_t> sub(24 * static_cast<size_t>(fieldCount), 0);
-      WriteZeros(file, sub.size());
-      for (int i = 0; i < fieldCount; ++i) {
-        OrvBlockEntry e;
-        const int64_t fieldStart = Position(file);
-        fields_[i]->Write(file);
-        e.count = 1;
-        e.offset = fieldStart - base;
-        e.length = Position(file) - fieldStart;
-        e.StoreTo(sub.data() + 24 * i);
-      }
-      const int64_t end = Position(file);
-      SeekTo(file, start);
-      if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
-      SeekTo(file, end);
-      dir.entry[kEntryFields].count = fieldCount;
-      dir.entry[kEntryFields].length = end - start;
-      dir.entry[kEntryFields].offset = start - base;
-    }
+    WriteSubDirectory(file, dir.entry[kEntryFields], fieldCount, base, [&](int i, OrvBlockEntry& e) {
+      WriteEntryHere(file, e, base, 1, [&] { fields_[i]->Write(file); });
+      return true;
+    });
     int32_t n = recordCount_;
-    // The records of a linked table live in its external source. The kept
-    // mode is 0 while the link is on, the link's Mode while it is kept off.
-    if (IsDaoLinked() || HasDaoLinkDef()) {
-      const int32_t kept = IsDaoLinked() ? 0 : daoLink_.Mode;
-      WriteLinkRecord(file, &dir.entry[kEntryDaoLink], 8,
-                      {{nullptr, daoLink_.Mode, 0}, {&daoLink_.Title, 0, 0}, {&daoLink_.Path, 0, 0},
-                       {&daoLink_.Connect, 0, 1}, {&daoLink_.SQL, 0, 1}, {&daoLink_.TableName, 0, 0},
-                       {&daoLink_.QueryName, 0, 0}, {nullptr, kept, 0}},
-                      base);
-      if (IsDaoLinked()) n = 0;
-    }
-    if (IsAdoLinked() || HasAdoLinkDef()) {
-      const int32_t kept = IsAdoLinked() ? 0 : adoLink_.Mode;
-      WriteLinkRecord(file, &dir.entry[kEntryAdoLink], 9,
-                      {{nullptr, adoLink_.Mode, 0}, {&adoLink_.Connect, 0, 1}, {&adoLink_.User, 0, 1},
-                       {&adoLink_.Password, 0, 1}, {&adoLink_.TableName, 0, 0}, {&adoLink_.SQL, 0, 1},
-                       {&adoLink_.ProcName, 0, 0}, {nullptr, kept, 0}, {nullptr, adoLink_.Options, 0}},
-                      base);
-      if (IsAdoLinked()) n = 0;
-    }
+    if (SaveLinkDefinitions(file, dir.entry, base)) n = 0;
     if (progress) progress->SetText(GetPathName().c_str());
     bool cancelled = false;
     if ((mask & kPartRecords) && capacity_ > 0) {
@@ -479,25 +561,12 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if ((mask & kPartRecords) && capacity_ > 0) {
       // Entry 5: the link-index columns of linked fields.
-      const int64_t start = Position(file);
-      std::vector<uint8_t> sub(24 * static_cast<size_t>(fieldCount), 0);
-      WriteZeros(file, sub.size());
-      int written = 0;
-      for (int i = 0; i < fieldCount; ++i) {
-        OrvDbField* f = fields_[i];
-        if (f->DbLinkStatus == 0 || static_cast<int32_t>(f->linkIndex.size()) < n + 1) continue;
-        OrvBlockEntry e;
+      WriteSubDirectory(file, dir.entry[kEntryLinkIndex], fieldCount, base, [&](int i, OrvBlockEntry& e) {
+        const OrvDbField* f = fields_[i];
+        if (f->DbLinkStatus == 0 || static_cast<int32_t>(f->linkIndex.size()) < n + 1) return false;
         OrvBlockWriteArray(file, &e, f->linkIndex.data(), 4, n + 1, base, 0);
-        e.StoreTo(sub.data() + 24 * i);
-        ++written;
-      }
-      const int64_t end = Position(file);
-      SeekTo(file, start);
-      if (!sub.empty()) file->Write(sub.data(), static_cast<unsigned>(sub.size()));
-      SeekTo(file, end);
-      dir.entry[kEntryLinkIndex].count = written;
-      dir.entry[kEntryLinkIndex].length = end - start;
-      dir.entry[kEntryLinkIndex].offset = start - base;
+        return true;
+      });
     }
     if ((mask & kPartSelection) && !selection_.empty())
       OrvBlockWriteArray(file, &dir.entry[kEntrySelection], selection_.data(), 4, static_cast<int>(selection_.size()), base, 0);
@@ -505,88 +574,18 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       WriteIdBlobsBlock(file, &dir.entry[kEntryIdBlobs], base);
       WriteNamedBlobsBlock(file, &dir.entry[kEntryNamedBlobs], base);
     }
-    if (mask & kPartSearch) {
-      // Entry 7: the search options as an XML document of their own.
-      const int64_t start = Position(file);
-      searchOptions.WriteBlock(file);
-      dir.entry[kEntrySearch].count = 1;
-      dir.entry[kEntrySearch].length = Position(file) - start;
-      dir.entry[kEntrySearch].offset = start - base;
-    }
-    FontRecord fontRecord;
-    fontRecord.flags = fontFlags;
-    fontRecord.wordA = fontWordA;
-    fontRecord.wordB = fontWordB;
-    fontRecord.font = font;
-    uint8_t fontBytes[FontRecord::kSize] = {};
-    fontRecord.StoreTo(fontBytes);
-    OrvBlockWriteArray(file, &dir.entry[kEntryFont], fontBytes, FontRecord::kSize, 1, base, 0);
-    if (mask & kPartScript) {
-      const int64_t start = Position(file);
-      WriteScriptBlock(file);
-      dir.entry[kEntryScript].count = 1;
-      dir.entry[kEntryScript].length = Position(file) - start;
-      dir.entry[kEntryScript].offset = start - base;
-    }
-    if (!GetKeyPairs().empty()) WriteParamsBlock(file, &dir.entry[kEntryParams], base);
-    if (!m_memo.empty()) OrvBlockWriteString(file, &dir.entry[kEntryMemo], &m_memo, base, 0);
-    if (GetXmlObject()) WriteXmlObjectBlock(file, &dir.entry[kEntryXml], base);
-    if (mask & kPartAttachments) WriteNamedTextsBlock(file, &dir.entry[kEntryNamedTexts], base);
-    WriteAccessBlock(file, &dir.entry[kEntryAccess], base);
-    if (!keyPairs.empty()) {
-      std::vector<uint8_t> pairs(KeyPairRecord::kSize * keyPairs.size(), 0);
-      size_t at = 0;
-      for (const auto& [key, value] : keyPairs) {
-        KeyPairRecord{key, value}.StoreTo(pairs.data() + at);
-        at += KeyPairRecord::kSize;
-      }
-      OrvBlockWriteArray(file, &dir.entry[kEntryKeyPairs], pairs.data(), KeyPairRecord::kSize,
-                         static_cast<int>(keyPairs.size()), base, 0);
-    }
-    std::vector<OrvRowStatus> tracked;
-    const bool writeTracked = HasRowStates() && externalSource.first == 0 && (mask & kPartRecords);
-    if (writeTracked) GiveRowStates(&tracked);
-    if (writeTracked || rowStatusValid || externalSource.first != 0) {
-      const std::vector<OrvRowStatus>& states = writeTracked ? tracked : rowStatus;
-      const int64_t start = Position(file);
-      if (!states.empty()) file->Write(states.data(), static_cast<unsigned>(24 * states.size()));
-      dir.entry[kEntryRowStatus].count = static_cast<int32_t>(states.size());
-      dir.entry[kEntryRowStatus].length = 24 * static_cast<int64_t>(states.size());
-      dir.entry[kEntryRowStatus].offset = start - base;
-    }
-    if (!memoryBlock.empty()) {
-      const int64_t start = Position(file);
-      file->Write(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));
-      dir.entry[kEntryMemoryBlock].count = 1;
-      dir.entry[kEntryMemoryBlock].length = static_cast<int64_t>(memoryBlock.size());
-      dir.entry[kEntryMemoryBlock].offset = start - base;
-    }
-    if (externalSource.first != 0) {
-      ExternalSourceRecord record;
-      record.first = externalSource.first;
-      record.valueA = externalSource.valueA;
-      record.valueB = externalSource.valueB;
-      uint8_t bytes[ExternalSourceRecord::kSize] = {};
-      record.StoreTo(bytes);
-      OrvBlockWriteArray(file, &dir.entry[kEntryExternalSource], bytes, ExternalSourceRecord::kSize, 1, base, 0);
-    }
-    if ((mask & kPartSearch) && recordLists.GetCount() > 0) {
-      const int64_t start = Position(file);
-      recordLists.WriteBlock(file);
-      dir.entry[kEntryRecordLists].count = 1;
-      dir.entry[kEntryRecordLists].length = Position(file) - start;
-      dir.entry[kEntryRecordLists].offset = start - base;
-    }
+    // Entry 7: the search options as an XML document of their own.
+    if (mask & kPartSearch) WriteEntryHere(file, dir.entry[kEntrySearch], base, 1, [&] { searchOptions.WriteBlock(file); });
+    SaveTrailingBlocks(file, dir.entry, base, mask);
     header.words = {lockField, dispMode, m_accessFlags, linkedFlag, headerValue};
     header.byteOption = byteOption;
     const int64_t end = Position(file);
     SeekTo(file, headerPosition);
     OrvWriteFixedRecord(file, header);
     SeekTo(file, end);
-  } catch (const CException&) {
-    *code = kOrvErrorWriteException;
+    return 1;
+  }))
     return 0;
-  }
   // A table linked to SQL Server that asks for it sends its records there in
   // bulk after the block is complete; a failure fails the save.
   if (recordCount_ > 0 && OrvDbWritesLinkBack(*this)) {
@@ -602,16 +601,6 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
   return 1;
 }
 
-namespace {
-
-// Counts that the file cannot hold are refused before anything is allocated
-// for them.
-bool Fits(int64_t fileLength, int64_t count, int64_t bytesEach) {
-  return count >= 0 && count <= fileLength / bytesEach;
-}
-
-}  // namespace
-
 int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
   int localCode = 0;
   if (!code) code = &localCode;
@@ -620,7 +609,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     return 0;
   }
   OrvChangeHookScope silent(0);
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Position(file);
     OrvBlockHeader container;
     int headerCode = 0;
@@ -700,15 +689,9 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if ((mask & kPartRecords) && (IsDaoLinked() || IsAdoLinked())) {
       if (!OrvDbLoadLinkedRecords(this, code, progress)) return 0;
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
-  }
-  SetModified(0);
-  return 1;
+    SetModified(0);
+    return 1;
+  });
 }
 
 // The field definition records, replacing the fields the table had. Answers
@@ -716,7 +699,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
 // beyond the block (102) or a record that does not parse (1003).
 int OrvDb::LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength) {
   if (entry.count <= 0) return 0;
-  if (!Fits(entry.length, entry.count, 24)) return kOrvErrorShortRead;
+  if (!OrvCountFits(entry.length, entry.count, 24)) return kOrvErrorShortRead;
   for (int i = GetFieldCount() - 1; i >= 0; --i) delete fields_[i];
   fields_.clear();
   // The sub-directory is read entry by entry, so that a damaged count costs
@@ -751,8 +734,8 @@ int OrvDb::LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base
   // More records than the file, or than the stored columns, can hold: the
   // count was damaged.
   const bool columns = fieldCount > 0 && (dir[kEntryRecords].offset > 0 || dir[kEntryRecords].length > 0);
-  if (!Fits(fileLength, static_cast<int64_t>(n) + 1, bytesPerRecord) ||
-      (columns && !Fits(dir[kEntryRecords].length, static_cast<int64_t>(n) + 1, bytesPerRecord))) {
+  if (!OrvCountFits(fileLength, static_cast<int64_t>(n) + 1, bytesPerRecord) ||
+      (columns && !OrvCountFits(dir[kEntryRecords].length, static_cast<int64_t>(n) + 1, bytesPerRecord))) {
     *code = kOrvErrorShortRead;
     return 0;
   }
@@ -860,7 +843,7 @@ void OrvDb::LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base) {
 // Selection, search options, the object's attachments, display font,
 // script, parameters, memo, XML object and named texts.
 void OrvDb::LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask) {
-  if ((mask & kPartSelection) && dir[kEntrySelection].count > 0 && Fits(fileLength, dir[kEntrySelection].count, 4)) {
+  if ((mask & kPartSelection) && dir[kEntrySelection].count > 0 && OrvCountFits(fileLength, dir[kEntrySelection].count, 4)) {
     std::vector<int32_t> selection(dir[kEntrySelection].count);
     if (OrvBlockReadArray(file, &dir[kEntrySelection], selection.data(), 4, dir[kEntrySelection].count, base, 0)) {
       selection_ = selection;
@@ -930,7 +913,7 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
                                int* code) {
   if (dir[kEntryAccess].count > 0) ReadAccessBlock(file, &dir[kEntryAccess], base);
   const OrvBlockEntry& status = dir[kEntryRowStatus];
-  if (status.count > 0 && status.length / 24 == status.count && Fits(fileLength, status.length, 1)) {
+  if (status.count > 0 && status.length / 24 == status.count && OrvCountFits(fileLength, status.length, 1)) {
     rowStatus.assign(static_cast<size_t>(dir[kEntryRowStatus].count), OrvRowStatus());
     SeekAt(file, base, dir[kEntryRowStatus].offset);
     rowStatusValid = ReadExact(file, rowStatus.data(), 24 * rowStatus.size());
@@ -943,7 +926,7 @@ void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t ba
       keyPairs[pair.key] = pair.value;
     }
   }
-  if (dir[kEntryMemoryBlock].count > 0 && Fits(fileLength, dir[kEntryMemoryBlock].length, 1)) {
+  if (dir[kEntryMemoryBlock].count > 0 && OrvCountFits(fileLength, dir[kEntryMemoryBlock].length, 1)) {
     memoryBlock.assign(static_cast<size_t>(dir[kEntryMemoryBlock].length), 0);
     SeekAt(file, base, dir[kEntryMemoryBlock].offset);
     size_t got = memoryBlock.empty() ? 0 : file->Read(memoryBlock.data(), static_cast<unsigned>(memoryBlock.size()));

@@ -18,6 +18,7 @@
 #include "attrdb/orv_legacy_values.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_legacy_header.h"
 #include "core/orv_le.h"
 #include "foundation/qy_codepage.h"
@@ -144,7 +145,105 @@ void StoreLegacyText(OrvDb* table, int field, int32_t record, const uint8_t* byt
   table->SetCellRaw(field, record, text.c_str(), 0);
 }
 
+// The first damage met is the one a read reports.
+void NoteDamage(int& damaged, int found) {
+  if (damaged == kOrvErrorNone) damaged = found;
+}
+
 }  // namespace
+
+// The record columns of a later body, from the file's position: n + 1 rows
+// of each field, text columns one after another, the others where their
+// offsets put them. The first damage that keeps what was read goes to
+// damaged; 0, or the code that ends the read (9 when the progress asks to
+// stop).
+int OrvDb::ReadLegacyBodyColumns(CFile* file, int64_t base, int32_t n, std::vector<int>& textWidth, int& damaged,
+                                 QyProgress* progress) {
+  const int fieldCount = GetFieldCount();
+  // Every stored value takes a byte at least: a count the file cannot
+  // hold is damage, not a reason to take the memory.
+  if (n >= static_cast<int64_t>(file->GetLength())) return kOrvErrorShortRead;
+  if (!EnsureCapacity(n + 1)) return kOrvErrorNoMemory;
+  SetRecordCount(n);
+  std::vector<uint8_t> offsets(4 * static_cast<size_t>(fieldCount), 0);
+  const bool haveOffsets = ReadExact(file, offsets.data(), offsets.size());
+  if (!haveOffsets) NoteDamage(damaged, kOrvErrorShortRead);
+  std::vector<uint8_t> values;
+  // Where the last column read ends (0 before the first).
+  int64_t columnEnd = 0;
+  for (int i = 0; i < fieldCount && haveOffsets; ++i) {
+    OrvDbField* f = fields_[i];
+    const int w = LegacyWidth(f, false);
+    const int kind = LegacyKind(f);
+    if (columnEnd == 0 && w > 0 && kind != 0)
+      columnEnd = static_cast<int64_t>(file->GetPosition());
+    if (w > 0 && kind == 0) {
+      // Text columns follow one another: one that ends early, or whose
+      // width the rest of the file cannot hold, ends the values.
+      if (!ValuesFit(file, w, static_cast<int64_t>(n) + 1)) {
+        NoteDamage(damaged, kOrvErrorShortRead);
+        if (w > Remaining(file)) break;
+      }
+      values.assign(static_cast<size_t>(w), 0);
+      bool whole = true;
+      for (int32_t r = 0; r <= n && whole; ++r) {
+        whole = ReadExact(file, values.data(), values.size());
+        if (whole) StoreLegacyText(this, i, r, values.data(), w);
+      }
+      textWidth[i] = w;
+      if (!whole) break;
+      columnEnd = static_cast<int64_t>(file->GetPosition());
+    } else if (w > 0 && SeekInside(file, base + GetI32(offsets.data() + 4 * i))) {
+      // The columns lie back to back (a text column is read where the one
+      // before it ends): a column that starts a row or more after that
+      // end, or inside it, tells of a record count that is not the
+      // file's.
+      const int64_t gap = base + GetI32(offsets.data() + 4 * i) - columnEnd;
+      if (columnEnd > 0 && (gap < 0 || gap >= std::max(w, kLeastColumnGap)))
+        NoteDamage(damaged, kOrvErrorMalformed);
+      const int64_t wanted = static_cast<int64_t>(w) * (static_cast<int64_t>(n) + 1);
+      const int64_t bytes = std::max<int64_t>(0, std::min(wanted, Remaining(file)));
+      values.assign(static_cast<size_t>(bytes), 0);
+      const size_t got = bytes > 0 ? file->Read(values.data(), static_cast<unsigned>(bytes)) : 0;
+      // A column shorter than its records.
+      if (static_cast<int64_t>(got) < wanted) NoteDamage(damaged, kOrvErrorShortRead);
+      for (size_t r = 0; (r + 1) * static_cast<size_t>(w) <= got; ++r)
+        OrvLegacyConvertValue(kind, f->CellWordPtr(static_cast<int32_t>(r)), values.data() + r * w);
+      columnEnd = static_cast<int64_t>(file->GetPosition());
+    } else if (w > 0) {
+      // A column whose offset lies outside the file.
+      NoteDamage(damaged, kOrvErrorShortRead);
+    }
+    if (progress && progress->SetProgress(i + 1, fieldCount)) return kOrvErrorCancelled;
+  }
+  return 0;
+}
+
+// The special rows of a later body (up to rows of them), from the file's
+// position, as far as the file holds them.
+void OrvDb::ReadLegacyBodySpecialRows(CFile* file, int rows, std::vector<int>& textWidth, int& damaged) {
+  const int fieldCount = GetFieldCount();
+  std::vector<uint8_t> value;
+  for (int i = 0; i < fieldCount; ++i) {
+    OrvDbField* f = fields_[i];
+    const int w = LegacyWidth(f, false);
+    if (w <= 0) continue;
+    if (!ValuesFit(file, w, rows)) {
+      NoteDamage(damaged, kOrvErrorShortRead);
+      break;
+    }
+    value.assign(static_cast<size_t>(w), 0);
+    for (int r = 1; r <= rows; ++r) {
+      if (!ReadExact(file, value.data(), value.size())) break;
+      if (LegacyKind(f) == 0) {
+        StoreLegacyText(this, i, -r, value.data(), w);
+        textWidth[i] = w;
+      } else {
+        OrvLegacyConvertValue(LegacyKind(f), f->CellWordPtr(-r), value.data());
+      }
+    }
+  }
+}
 
 int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t flags) {
   int localCode = 0;
@@ -171,10 +270,7 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
   // this code (102 values that end early or lie outside the file, 1003
   // columns that do not lie where the record count puts them).
   int damaged = kOrvErrorNone;
-  auto damage = [&](int found) {
-    if (damaged == kOrvErrorNone) damaged = found;
-  };
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     uint8_t header[kOrvLegacyHeaderSize];
     if (!ReadExact(file, header, sizeof header)) return older(kOrvErrorShortRead);
     int checkCode = 0;
@@ -211,97 +307,15 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
     std::vector<int> textWidth(static_cast<size_t>(fieldCount), 0);
     // Records the directory counts but the file does not reach.
     if ((flags & 0x01) && count[2] > 0 && !(offset[2] > base && SeekInside(file, offset[2])))
-      damage(kOrvErrorShortRead);
+      NoteDamage(damaged, kOrvErrorShortRead);
     if ((flags & 0x01) && count[2] >= 0 && offset[2] > base && SeekInside(file, offset[2])) {
-      const int32_t n = count[2];
-      // Every stored value takes a byte at least: a count the file cannot
-      // hold is damage, not a reason to take the memory.
-      if (n >= static_cast<int64_t>(file->GetLength())) {
-        *code = kOrvErrorShortRead;
+      if (const int stop = ReadLegacyBodyColumns(file, base, count[2], textWidth, damaged, progress)) {
+        *code = stop;
         return 0;
       }
-      if (!EnsureCapacity(n + 1)) {
-        *code = kOrvErrorNoMemory;
-        return 0;
-      }
-      SetRecordCount(n);
-      std::vector<uint8_t> offsets(4 * static_cast<size_t>(fieldCount), 0);
-      const bool haveOffsets = ReadExact(file, offsets.data(), offsets.size());
-      if (!haveOffsets) damage(kOrvErrorShortRead);
-      std::vector<uint8_t> values;
-      // Where the last column read ends (0 before the first).
-      int64_t columnEnd = 0;
-      for (int i = 0; i < fieldCount && haveOffsets; ++i) {
-        OrvDbField* f = fields_[i];
-        const int w = LegacyWidth(f, false);
-        const int kind = LegacyKind(f);
-        if (columnEnd == 0 && w > 0 && kind != 0)
-          columnEnd = static_cast<int64_t>(file->GetPosition());
-        if (w > 0 && kind == 0) {
-          // Text columns follow one another: one that ends early, or whose
-          // width the rest of the file cannot hold, ends the values.
-          if (!ValuesFit(file, w, static_cast<int64_t>(n) + 1)) {
-            damage(kOrvErrorShortRead);
-            if (w > Remaining(file)) break;
-          }
-          values.assign(static_cast<size_t>(w), 0);
-          bool whole = true;
-          for (int32_t r = 0; r <= n && whole; ++r) {
-            whole = ReadExact(file, values.data(), values.size());
-            if (whole) StoreLegacyText(this, i, r, values.data(), w);
-          }
-          textWidth[i] = w;
-          if (!whole) break;
-          columnEnd = static_cast<int64_t>(file->GetPosition());
-        } else if (w > 0 && SeekInside(file, base + GetI32(offsets.data() + 4 * i))) {
-          // The columns lie back to back (a text column is read where the one
-          // before it ends): a column that starts a row or more after that
-          // end, or inside it, tells of a record count that is not the
-          // file's.
-          const int64_t gap = base + GetI32(offsets.data() + 4 * i) - columnEnd;
-          if (columnEnd > 0 && (gap < 0 || gap >= std::max(w, kLeastColumnGap))) damage(kOrvErrorMalformed);
-          const int64_t wanted = static_cast<int64_t>(w) * (static_cast<int64_t>(n) + 1);
-          const int64_t bytes = std::max<int64_t>(0, std::min(wanted, Remaining(file)));
-          values.assign(static_cast<size_t>(bytes), 0);
-          const size_t got = bytes > 0 ? file->Read(values.data(), static_cast<unsigned>(bytes)) : 0;
-          // A column shorter than its records.
-          if (static_cast<int64_t>(got) < wanted) damage(kOrvErrorShortRead);
-          for (size_t r = 0; (r + 1) * static_cast<size_t>(w) <= got; ++r)
-            OrvLegacyConvertValue(kind, f->CellWordPtr(static_cast<int32_t>(r)), values.data() + r * w);
-          columnEnd = static_cast<int64_t>(file->GetPosition());
-        } else if (w > 0) {
-          // A column whose offset lies outside the file.
-          damage(kOrvErrorShortRead);
-        }
-        if (progress && progress->SetProgress(i + 1, fieldCount)) {
-          *code = kOrvErrorCancelled;
-          return 0;
-        }
-      }
     }
-    if ((flags & 0x10) && count[3] > 0 && offset[3] > base && SeekInside(file, offset[3])) {
-      const int rows = std::min(count[3], kBodySpecialRows);
-      std::vector<uint8_t> value;
-      for (int i = 0; i < fieldCount; ++i) {
-        OrvDbField* f = fields_[i];
-        const int w = LegacyWidth(f, false);
-        if (w <= 0) continue;
-        if (!ValuesFit(file, w, rows)) {
-          damage(kOrvErrorShortRead);
-          break;
-        }
-        value.assign(static_cast<size_t>(w), 0);
-        for (int r = 1; r <= rows; ++r) {
-          if (!ReadExact(file, value.data(), value.size())) break;
-          if (LegacyKind(f) == 0) {
-            StoreLegacyText(this, i, -r, value.data(), w);
-            textWidth[i] = w;
-          } else {
-            OrvLegacyConvertValue(LegacyKind(f), f->CellWordPtr(-r), value.data());
-          }
-        }
-      }
-    }
+    if ((flags & 0x10) && count[3] > 0 && offset[3] > base && SeekInside(file, offset[3]))
+      ReadLegacyBodySpecialRows(file, std::min(count[3], kBodySpecialRows), textWidth, damaged);
     for (int i = 0; i < fieldCount; ++i)
       if (textWidth[i] > 0) fields_[i]->CharSize = textWidth[i];
 
@@ -338,17 +352,101 @@ int OrvDb::ReadLegacyBody(CFile* file, int* code, QyProgress* progress, uint32_t
         if (error.code == kDaoPasswordRefused) return 0;
       }
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
+    SetModified(0);
+    SetDataVersion(kBodyDataVersion);
+    if (*code == kOrvErrorNone) *code = damaged;
+    return 1;
+  });
+}
+
+// The field records of a version-4 table (fields of them, each
+// recordSize bytes, the second layout when recordSize says so), from the
+// file's position; 0, or the code that ends the read.
+int OrvDb::ReadLegacyFields(CFile* file, int32_t fields, int32_t recordSize) {
+  const bool version2 = recordSize == kVersion4FieldV2;
+  std::vector<uint8_t> record(static_cast<size_t>(recordSize));
+  for (int32_t i = 0; i < fields; ++i) {
+    if (!ReadExact(file, record.data(), record.size())) return kOrvErrorShortRead;
+    const uint8_t* r = record.data();
+    const std::u16string name = AnsiText(r, 256), head = AnsiText(r + 256, 32), tail = AnsiText(r + 288, 32);
+    const std::u16string ref = AnsiText(r + 376, 256), db = AnsiText(r + 632, 256);
+    const std::u16string key = AnsiText(r + 888, 256), map = AnsiText(r + 1144, 256);
+    std::u16string calc;
+    if (version2 && GetI32(r + 1424) != 0) calc = AnsiText(r + 1436, 256);
+    _DBFIELD_DATA data;
+    data.name = name.c_str();
+    data.head = head.c_str();
+    data.tail = tail.c_str();
+    int32_t* words[8] = {&data.type, &data.align, &data.dispFlags, &data.modeEx,
+                         &data.charSize, &data.fieldSize, &data.disp1, &data.disp2};
+    for (int w = 0; w < 8; ++w) *words[w] = GetI32(r + 320 + 4 * w);
+    data.dispKeyF = r[352];
+    data.dispKeyB = r[353];
+    data.renderKey = r[354];
+    data.attachKey = r[355];
+    data.hide[0] = version2 ? r[360] : r[358];
+    data.dbLinkStatus = GetI32(r + 368);
+    data.dbLinkMode = GetI32(r + 372);
+    data.refField = ref.c_str();
+    data.dbName = db.c_str();
+    data.keyField = key.c_str();
+    data.mapField = map.c_str();
+    auto field = std::make_unique<OrvDbField>();
+    field->FromFieldData(data);
+    if (version2 && GetI32(r + 1424) != 0) {
+      field->SetFieldCalc(calc.c_str());
+      field->CalcMode = 1;
+    }
+    MapLegacyType(field.get());
+    if (!AttachField(field.release())) return kOrvErrorNoMemory;
   }
-  SetModified(0);
-  SetDataVersion(kBodyDataVersion);
-  if (*code == kOrvErrorNone) *code = damaged;
-  return 1;
+
+  return 0;
+}
+
+// The values of a version-4 table, n + 1 rows of each field one after
+// another from the file's position; values that end early keep what was
+// read and set damaged to 102. 0, or the code that ends the read (9 when the
+// progress asks to stop).
+int OrvDb::ReadLegacyValues(CFile* file, int32_t n, int& damaged, QyProgress* progress) {
+  if (n >= static_cast<int64_t>(file->GetLength())) return kOrvErrorShortRead;
+  if (!EnsureCapacity(n + 1)) return kOrvErrorNoMemory;
+  SetRecordCount(n);
+  const int fieldCount = GetFieldCount();
+  std::vector<uint8_t> value;
+  uint8_t circle[kOrvLegacyCircleSize];
+  for (int i = 0; i < fieldCount; ++i) {
+    OrvDbField* f = fields_[i];
+    const int w = LegacyWidth(f, true);
+    const int kind = LegacyKind(f);
+    if (w > 0) {
+      // Values that end early, or a width the rest of the file cannot
+      // hold, end the values: what was read is kept, the read answers 102.
+      if (!ValuesFit(file, w, static_cast<int64_t>(n) + 1)) {
+        damaged = kOrvErrorShortRead;
+        if (w > Remaining(file)) break;
+      }
+      value.assign(static_cast<size_t>(w), 0);
+      for (int32_t r = 0; r <= n; ++r) {
+        if (!ReadExact(file, value.data(), value.size())) {
+          damaged = kOrvErrorShortRead;
+          break;
+        }
+        if (kind == 0) {
+          StoreLegacyText(this, i, r, value.data(), w);
+        } else if (kind == 17) {
+          OrvLegacyWidenVersion4Circle(circle, value.data());
+          OrvLegacyConvertValue(kind, f->CellWordPtr(r), circle);
+        } else {
+          if (kind == 18) OrvLegacyPrepareVersion4ArcArrow(value.data());
+          OrvLegacyConvertValue(kind, f->CellWordPtr(r), value.data());
+        }
+      }
+      if (kind == 0) f->CharSize = w;
+    }
+    if (progress && progress->SetProgress(i + 1, fieldCount)) return kOrvErrorCancelled;
+  }
+  return 0;
 }
 
 int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
@@ -363,7 +461,7 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
   int damaged = kOrvErrorNone;
   int64_t furthest = 0;
   auto note = [&] { furthest = std::max(furthest, static_cast<int64_t>(file->GetPosition())); };
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     uint8_t header[kOrvLegacyHeaderSize];
     if (!ReadExact(file, header, sizeof header)) {
       *code = kOrvErrorShortRead;
@@ -384,7 +482,6 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
       *code = kOrvErrorMalformed;
       return 0;
     }
-    const bool version2 = fieldBlockSize == kVersion4FieldV2;
     int32_t length[kVersion4Entries];
     int64_t offset[kVersion4Entries];
     for (int i = 0; i < kVersion4Entries; ++i) {
@@ -392,98 +489,17 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
       offset[i] = GetI32(block + kVersion4Directory + 8 * i + 4);
     }
 
-    const int32_t fields = GetI32(block + 264);
-    std::vector<uint8_t> record(static_cast<size_t>(fieldBlockSize));
-    for (int32_t i = 0; i < fields; ++i) {
-      if (!ReadExact(file, record.data(), record.size())) {
-        *code = kOrvErrorShortRead;
-        return 0;
-      }
-      const uint8_t* r = record.data();
-      const std::u16string name = AnsiText(r, 256), head = AnsiText(r + 256, 32), tail = AnsiText(r + 288, 32);
-      const std::u16string ref = AnsiText(r + 376, 256), db = AnsiText(r + 632, 256);
-      const std::u16string key = AnsiText(r + 888, 256), map = AnsiText(r + 1144, 256);
-      std::u16string calc;
-      if (version2 && GetI32(r + 1424) != 0) calc = AnsiText(r + 1436, 256);
-      _DBFIELD_DATA data;
-      data.name = name.c_str();
-      data.head = head.c_str();
-      data.tail = tail.c_str();
-      int32_t* words[8] = {&data.type, &data.align, &data.dispFlags, &data.modeEx,
-                           &data.charSize, &data.fieldSize, &data.disp1, &data.disp2};
-      for (int w = 0; w < 8; ++w) *words[w] = GetI32(r + 320 + 4 * w);
-      data.dispKeyF = r[352];
-      data.dispKeyB = r[353];
-      data.renderKey = r[354];
-      data.attachKey = r[355];
-      data.hide[0] = version2 ? r[360] : r[358];
-      data.dbLinkStatus = GetI32(r + 368);
-      data.dbLinkMode = GetI32(r + 372);
-      data.refField = ref.c_str();
-      data.dbName = db.c_str();
-      data.keyField = key.c_str();
-      data.mapField = map.c_str();
-      auto field = std::make_unique<OrvDbField>();
-      field->FromFieldData(data);
-      if (version2 && GetI32(r + 1424) != 0) {
-        field->SetFieldCalc(calc.c_str());
-        field->CalcMode = 1;
-      }
-      MapLegacyType(field.get());
-      if (!AttachField(field.release())) {
-        *code = kOrvErrorNoMemory;
-        return 0;
-      }
+    if (const int stop = ReadLegacyFields(file, GetI32(block + 264), fieldBlockSize)) {
+      *code = stop;
+      return 0;
     }
 
     const int32_t n = GetI32(block + 276);
     if (progress) progress->SetLabel2(file->GetFileName().c_str());
     if (n >= 0 && length[1] == 0) {
-      if (n >= static_cast<int64_t>(file->GetLength())) {
-        *code = kOrvErrorShortRead;
+      if (const int stop = ReadLegacyValues(file, n, damaged, progress)) {
+        *code = stop;
         return 0;
-      }
-      if (!EnsureCapacity(n + 1)) {
-        *code = kOrvErrorNoMemory;
-        return 0;
-      }
-      SetRecordCount(n);
-      const int fieldCount = GetFieldCount();
-      std::vector<uint8_t> value;
-      uint8_t circle[kOrvLegacyCircleSize];
-      for (int i = 0; i < fieldCount; ++i) {
-        OrvDbField* f = fields_[i];
-        const int w = LegacyWidth(f, true);
-        const int kind = LegacyKind(f);
-        if (w > 0) {
-          // Values that end early, or a width the rest of the file cannot
-          // hold, end the values: what was read is kept, the read answers 102.
-          if (!ValuesFit(file, w, static_cast<int64_t>(n) + 1)) {
-            damaged = kOrvErrorShortRead;
-            if (w > Remaining(file)) break;
-          }
-          value.assign(static_cast<size_t>(w), 0);
-          for (int32_t r = 0; r <= n; ++r) {
-            if (!ReadExact(file, value.data(), value.size())) {
-              damaged = kOrvErrorShortRead;
-              break;
-            }
-            if (kind == 0) {
-              StoreLegacyText(this, i, r, value.data(), w);
-            } else if (kind == 17) {
-              OrvLegacyWidenVersion4Circle(circle, value.data());
-              OrvLegacyConvertValue(kind, f->CellWordPtr(r), circle);
-            } else {
-              if (kind == 18) OrvLegacyPrepareVersion4ArcArrow(value.data());
-              OrvLegacyConvertValue(kind, f->CellWordPtr(r), value.data());
-            }
-          }
-          if (kind == 0) f->CharSize = w;
-        }
-        if (progress && progress->SetProgress(i + 1, fieldCount)) {
-          *code = kOrvErrorCancelled;
-          return 0;
-        }
       }
     }
     note();
@@ -518,15 +534,9 @@ int OrvDb::ReadLegacy(CFile* file, int* code, QyProgress* progress) {
       OrvDbErrorInfo error;
       OrvDbLoadDaoLink(this, &error);
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
-    return 0;
-  } catch (const std::bad_alloc&) {
-    *code = kOrvErrorNoMemory;
-    return 0;
-  }
-  SetModified(0);
-  SetDataVersion(kVersion4DataVersion);
-  if (*code == kOrvErrorNone) *code = damaged;
-  return 1;
+    SetModified(0);
+    SetDataVersion(kVersion4DataVersion);
+    if (*code == kOrvErrorNone) *code = damaged;
+    return 1;
+  });
 }

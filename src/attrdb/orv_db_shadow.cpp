@@ -12,6 +12,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_open_mem_file.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
@@ -37,7 +38,7 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
     return 0;
   }
   OrvChangeHookScope silent(0);
-  try {
+  if (!OrvReadEdge(code, [&]() -> int {
     OrvBlockHeader container;
     int headerCode = 0;
     if (!container.ReadFrom(file.get(), &headerCode)) {
@@ -96,10 +97,9 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
         }
       }
     }
-  } catch (const CException&) {
-    *code = kOrvErrorShortRead;
+    return 1;
+  }))
     return 0;
-  }
   SetModified(0);
   SetPathName(path);
   pagedSource_ = std::move(file);
@@ -111,7 +111,7 @@ int OrvDb::LoadPagedRecord(int32_t record) {
   if (!pagedSource_ || GetFieldCount() == 0 || record > recordCount_ || record < 0) return 0;
   if (record == pagedRecord_) return 1;
   CFile* file = pagedSource_.get();
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     for (int i = 0; i < GetFieldCount(); ++i) {
       OrvDbField* f = fields_[i];
       const int width = f->GetValueSize();
@@ -142,9 +142,9 @@ int OrvDb::LoadPagedRecord(int32_t record) {
         if (!ReadExact(file, cell, static_cast<size_t>(width))) return 0;
       }
     }
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   pagedRecord_ = record;
   return 1;
 }

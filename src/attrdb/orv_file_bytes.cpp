@@ -41,3 +41,7 @@ bool OrvLoadFileBytes(const std::u16string& path, std::string* bytes) {
   }
   return OrvReadRestOfFile(file.get(), bytes);
 }
+
+bool OrvCountFits(int64_t fileLength, int64_t count, int64_t bytesEach) {
+  return count >= 0 && count <= fileLength / bytesEach;
+}

@@ -1,7 +1,9 @@
 // Result codes that the readers and writers of the framework's files report
 // through their optional integer output. The numbers are fixed: callers and
-// the messages shown to the user key on them.
+// the messages shown to the user key on them. Each has its text, for the
+// trace and for messages that name the cause.
 #pragma once
+#include <string>
 
 inline constexpr int kOrvErrorNone = 0;
 // The progress object asked to stop.
@@ -43,3 +45,8 @@ inline constexpr int kOrvErrorLinkedSource = 1012;
 inline constexpr int kOrvErrorBulkUpdate = 1013;
 inline constexpr int kOrvErrorDigest = 1015;
 inline constexpr int kOrvErrorFileInUse = 65637;
+
+// The text of a code: what the reader or writer met, in the user's words
+// ("ファイルが見つかりません"); for a number that is no code here,
+// "エラー (コード n)".
+std::u16string OrvErrorText(int code);

@@ -20,6 +20,7 @@
 #include "core/orv_block_data.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_split_save.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
@@ -56,10 +57,6 @@ std::recursive_mutex& SafeSaveMutex() {
 }  // namespace
 
 namespace {
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 // A file that holds a secret is made its user's alone, whatever mode the
 // process's mask or the file it replaces gave it.
@@ -150,7 +147,7 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
   if (!path.empty() && IsZippedPath(path)) source.reset(unzip.OpenEntryFile(path));
   if (!source && !path.empty()) source.reset(QyOpenMemFile(path));
   if (!source) {
-    SetCode(code, kOrvErrorFileNotFound);
+    OrvSetCode(code, kOrvErrorFileNotFound);
     return 0;
   }
   // A file of the program's file class is read where it lies, so that the
@@ -165,7 +162,7 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
       source->SeekToBegin();
       QyCopyFileData(source.get(), memory.get(), -1);
     } catch (const CException&) {
-      SetCode(code, kOrvErrorShortRead);
+      OrvSetCode(code, kOrvErrorShortRead);
       return 0;
     }
     CloseQuietly(source.get());
@@ -180,14 +177,14 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
     readable->SeekToBegin();
     result = LoadProtected(readable, m_password.c_str(), 0, code, progress);
   } catch (const CException&) {
-    SetCode(code, kOrvErrorShortRead);
+    OrvSetCode(code, kOrvErrorShortRead);
     return 0;
   } catch (const std::bad_alloc&) {
-    SetCode(code, kOrvErrorNoMemory);
+    OrvSetCode(code, kOrvErrorNoMemory);
     return 0;
   }
   if (result == -1 || result == -2) {
-    SetCode(code, kOrvErrorPassword);
+    OrvSetCode(code, kOrvErrorPassword);
     return 0;
   }
   if (result < 0) return 0;
@@ -196,10 +193,10 @@ int OrvBase::OpenFile(const std::u16string& path, int* code, QyProgress* progres
       readable->SeekToBegin();
       result = LoadBinary(readable, code, progress);
     } catch (const CException&) {
-      SetCode(code, kOrvErrorShortRead);
+      OrvSetCode(code, kOrvErrorShortRead);
       return 0;
     } catch (const std::bad_alloc&) {
-      SetCode(code, kOrvErrorNoMemory);
+      OrvSetCode(code, kOrvErrorNoMemory);
       return 0;
     }
     // A reader that refused the file without saying why: the file is not
@@ -226,7 +223,7 @@ int OrvBase::WriteToNewFile(const std::u16string& path, int flags, int* code, Qy
   if (flags & 1) return SaveProtected(path, flags, code, progress);
   std::unique_ptr<QyFile> file(QyCreateFile(path));
   if (!file) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   // Made private while still empty, before the secret is written.
@@ -237,7 +234,7 @@ int OrvBase::WriteToNewFile(const std::u16string& path, int flags, int* code, Qy
     result = SaveBinary(file.get(), code, progress);
     if (result) file->Close();
   } catch (const CException&) {
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     result = 0;
   }
   if (!result) {
@@ -253,14 +250,14 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
                             QyProgress* progress) {
   QySplitPath parts(path);
   if (path.empty() || parts.Name().empty()) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   // Another process holding the file makes the save wait for another time.
   const bool exists = QyFileExists(path) != 0;
   const bool ownLock = m_lockFile && QyIsSameFile(m_lockFile->m_strFileName, path);
   if (exists && !ownLock && HeldElsewhere(path)) {
-    SetCode(code, kOrvErrorFileInUse);
+    OrvSetCode(code, kOrvErrorFileInUse);
     return 0;
   }
   const std::lock_guard<std::recursive_mutex> oneAtATime(SafeSaveMutex());
@@ -268,7 +265,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   const bool zipped = IsZippedPath(path);
   const std::u16string tempName = zipped ? ZippedTempName(path) : OrvSafeSaveTempName(path);
   if (tempName.empty()) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   m_openedFileName = zipped ? path : tempName;
@@ -278,7 +275,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
   int written = (flags & 1) ? SaveProtected(tempName, flags, code, progress)
                             : WriteToNewFile(tempName, flags, code, progress);
   if (written && !SyncToDisk(tempName)) {
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     written = 0;
   }
   if (!written) {
@@ -310,7 +307,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
     }
   }
   if (zipped ? !QyZipSingleFile(tempName, path) : !QyMoveFile(tempName, path)) {
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     m_lockMode = lockMode;
     return 0;
   }
@@ -332,7 +329,7 @@ int OrvBase::SaveFileSafely(const std::u16string& path, int* backupNumber, int f
 int OrvBase::SaveSecurityCopy(const char16_t* path, int* code, QyProgress* progress) {
   const std::u16string copyPath = path ? std::u16string(path) : m_securityCopyPath;
   if (copyPath.empty()) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   const std::u16string tempName = OrvSafeSaveTempName(copyPath);
@@ -378,7 +375,7 @@ int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int
   const std::u16string tempName = OrvSafeSaveTempName(path);
   std::unique_ptr<QyFile> file(QyCreateOutputFile(tempName));
   if (!file) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   if (HoldsSecrets()) KeepPrivate(tempName);
@@ -413,7 +410,7 @@ int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int
     result = 0;
   }
   if (!result) {
-    SetCode(code, 0);
+    OrvSetCode(code, 0);
     CloseQuietly(file.get());
     file.reset();
     QyDeleteFile(tempName, 0);
@@ -421,7 +418,7 @@ int OrvBase::SaveXmlFile(const std::u16string& path, int* code, int options, int
   }
   file.reset();
   if (!QyMoveFile(tempName, path)) {
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     return 0;
   }
   return 1;
@@ -452,7 +449,7 @@ int OrvBase::LoadDeferred(int, QyProgress* progress) {
 
 bool OrvCanSplitSave(const OrvBase& object, const std::u16string& path, int* code, bool ownLockMoves) {
   if (path.empty() || QySplitPath(path).Name().empty()) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return false;
   }
   const bool locked = object.GetLockFile() != nullptr || object.GetLockModeValue() != 0;
@@ -460,7 +457,7 @@ bool OrvCanSplitSave(const OrvBase& object, const std::u16string& path, int* cod
   if (locked && !(ownLockMoves && ownLock)) return false;
   if (IsZippedPath(path) || OrvReplacedFileMode != 0) return false;
   if (QyFileExists(path) && !ownLock && HeldElsewhere(path)) {
-    SetCode(code, kOrvErrorFileInUse);
+    OrvSetCode(code, kOrvErrorFileInUse);
     return false;
   }
   return true;
@@ -489,7 +486,7 @@ int OrvMakeFileImage(OrvBase& object, int flags, OrvFileImage* image, int* code,
         image->size = length;
         made = QyReadFileFully(*back, image->data.get(), static_cast<uint32_t>(length)) == length;
       }
-      if (!made) SetCode(code, kOrvErrorShortRead);
+      if (!made) OrvSetCode(code, kOrvErrorShortRead);
     }
     QyDeleteFile(scratch, 0);
   } else {
@@ -498,14 +495,14 @@ int OrvMakeFileImage(OrvBase& object, int flags, OrvFileImage* image, int* code,
     const size_t capacity = std::max<size_t>(sizeHint + sizeHint / 8, 65536);
     auto* block = static_cast<uint8_t*>(std::malloc(capacity));
     if (!block) {
-      SetCode(code, kOrvErrorNoMemory);
+      OrvSetCode(code, kOrvErrorNoMemory);
       return 0;
     }
     QyMemFile memory(block, capacity, 65536, true);
     try {
       made = object.SaveBinary(&memory, code, progress);
     } catch (const CException&) {
-      SetCode(code, kOrvErrorWriteFailed);
+      OrvSetCode(code, kOrvErrorWriteFailed);
       made = 0;
     }
     if (made) {
@@ -525,7 +522,7 @@ int OrvMakeFileImage(OrvBase& object, int flags, OrvFileImage* image, int* code,
 
 int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, int* code) {
   if (path.empty() || QySplitPath(path).Name().empty()) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   const std::lock_guard<std::recursive_mutex> oneAtATime(SafeSaveMutex());
@@ -534,7 +531,7 @@ int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, i
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, image.secret ? 0600 : 0666);
   if (fd < 0 || (image.secret && fchmod(fd, 0600) != 0)) {
     if (fd >= 0) close(fd);
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   size_t done = 0;
@@ -548,13 +545,13 @@ int OrvWriteImageSafely(const std::u16string& path, const OrvFileImage& image, i
   const bool synced = done == image.size && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
   if (close(fd) != 0 || !synced) {
     unlink(temp.c_str());
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     return 0;
   }
   const plat::FileSecurity security = plat::ReadFileSecurity(path);
   if (!plat::MoveFileReplace(tempName, path)) {
     unlink(temp.c_str());
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     return 0;
   }
   SyncToDisk(QySplitPath(path).GetFolder());

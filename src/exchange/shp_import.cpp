@@ -113,17 +113,23 @@ int ShpImport2::HasZ() const {
   return shapeType_ == 11 || shapeType_ == 13 || shapeType_ == 15 || shapeType_ == 18 || shapeType_ == 31;
 }
 
+long long ShpReadInto(std::istream& in, uint64_t offset, void* out, size_t count) {
+  try {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in) return -1;
+    in.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+    return static_cast<long long>(in.gcount());
+  } catch (const std::ios_base::failure&) {
+    return -1;
+  }
+}
+
 bool ShpReadAt(std::istream& in, uint64_t offset, size_t count, std::string& bytes) {
   bytes.resize(count);
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  if (!in) {
-    bytes.clear();
-    return false;
-  }
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return true;
+  const long long got = ShpReadInto(in, offset, bytes.data(), count);
+  bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return got >= 0;
 }
 
 bool ShpImport2::OpenMain(const std::u16string& path) {
@@ -135,14 +141,11 @@ bool ShpImport2::OpenMain(const std::u16string& path) {
   const uint64_t length =
       std::filesystem::is_regular_file(file, failed) ? std::filesystem::file_size(file, failed) : 0;
   if (!failed && length > kMainWindow) {
-    try {
-      auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
-      if (*in) {
-        mainIn_ = std::move(in);
-        mainLength_ = length;
-        return true;
-      }
-    } catch (const std::ios_base::failure&) {
+    auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
+    if (*in) {
+      mainIn_ = std::move(in);
+      mainLength_ = length;
+      return true;
     }
   }
   if (!ShpLoadFile(path, main_)) return false;
@@ -155,34 +158,27 @@ bool ShpImport2::WindowMain(size_t bytes, void* out, bool* direct) {
   if (pos_ >= mainBase_ && pos_ - mainBase_ <= main_.size() && main_.size() - (pos_ - mainBase_) >= bytes)
     return true;
   if (!mainIn_) return false;
-  try {
-    if (bytes > kMainWindow / 2) {
-      // A large array goes straight to its place.
-      mainIn_->clear();
-      mainIn_->seekg(static_cast<std::streamoff>(pos_));
-      mainIn_->read(static_cast<char*>(out), static_cast<std::streamsize>(bytes));
-      *direct = true;
-      return *mainIn_ && static_cast<size_t>(mainIn_->gcount()) == bytes;
-    }
-    if (mainRead_ >= mainLength_) {
-      // Windows enough to have read the file once: the rest from all of it.
-      std::string whole;
-      if (!ShpReadAt(*mainIn_, 0, static_cast<size_t>(mainLength_), whole)) return false;
-      main_.swap(whole);
-      mainBase_ = 0;
-      mainIn_.reset();
-    } else {
-      const size_t count = static_cast<size_t>(std::min<uint64_t>(kMainWindow, mainLength_ - pos_));
-      // Only bytes the last window did not hold count towards a whole read:
-      // a plain front-to-back read re-reads each window's unused tail.
-      const uint64_t oldEnd = static_cast<uint64_t>(mainBase_) + main_.size();
-      const uint64_t overlap = pos_ >= mainBase_ && pos_ < oldEnd ? oldEnd - pos_ : 0;
-      if (!ShpReadAt(*mainIn_, pos_, count, main_)) return false;
-      mainBase_ = pos_;
-      mainRead_ += count > overlap ? count - overlap : 0;
-    }
-  } catch (const std::ios_base::failure&) {
-    return false;
+  if (bytes > kMainWindow / 2) {
+    // A large array goes straight to its place.
+    *direct = true;
+    return ShpReadInto(*mainIn_, pos_, out, bytes) == static_cast<long long>(bytes);
+  }
+  if (mainRead_ >= mainLength_) {
+    // Windows enough to have read the file once: the rest from all of it.
+    std::string whole;
+    if (!ShpReadAt(*mainIn_, 0, static_cast<size_t>(mainLength_), whole)) return false;
+    main_.swap(whole);
+    mainBase_ = 0;
+    mainIn_.reset();
+  } else {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kMainWindow, mainLength_ - pos_));
+    // Only bytes the last window did not hold count towards a whole read:
+    // a plain front-to-back read re-reads each window's unused tail.
+    const uint64_t oldEnd = static_cast<uint64_t>(mainBase_) + main_.size();
+    const uint64_t overlap = pos_ >= mainBase_ && pos_ < oldEnd ? oldEnd - pos_ : 0;
+    if (!ShpReadAt(*mainIn_, pos_, count, main_)) return false;
+    mainBase_ = pos_;
+    mainRead_ += count > overlap ? count - overlap : 0;
   }
   return pos_ >= mainBase_ && pos_ - mainBase_ <= main_.size() && main_.size() - (pos_ - mainBase_) >= bytes;
 }

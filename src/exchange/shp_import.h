@@ -25,8 +25,12 @@ class QyProgress;
 const char16_t* ShpTypeName(int type);
 // The whole file into bytes; false when it cannot be read.
 bool ShpLoadFile(const std::u16string& path, std::string& bytes);
-// Up to `count` bytes of the stream from `offset` into bytes (fewer at its
-// end); false when the stream fails before reading anything it should.
+// Up to `count` bytes of the stream from `offset` into out: how many came
+// (fewer at its end); -1 when the stream cannot go there or the system
+// refuses the read (a folder opens but cannot be read). The one place a
+// windowed read's stream failure stops.
+long long ShpReadInto(std::istream& in, uint64_t offset, void* out, size_t count);
+// The same into bytes, sized to what came; false, and bytes empty, on -1.
 bool ShpReadAt(std::istream& in, uint64_t offset, size_t count, std::string& bytes);
 
 class ShpImport2 {

@@ -75,16 +75,13 @@ OrvDb* ShpImport2::ReadDbf(const std::u16string& dbfPath, int* error) {
       std::filesystem::is_regular_file(file, failed) ? std::filesystem::file_size(file, failed) : 0;
   bool windowed = false;
   if (!failed && length > kWindowBytes) {
-    try {
-      auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
-      if (*in && ShpReadAt(*in, 0, kHeadBytes, dbf_) && dbf_.size() == kHeadBytes) {
-        int code = 0;
-        if (dbfFile_.Parse(dbf_, &code, length) && dbfFile_.DescriptorEnd() < dbf_.size()) {
-          dbfIn_ = std::move(in);
-          windowed = true;
-        }
+    auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
+    if (*in && ShpReadAt(*in, 0, kHeadBytes, dbf_) && dbf_.size() == kHeadBytes) {
+      int code = 0;
+      if (dbfFile_.Parse(dbf_, &code, length) && dbfFile_.DescriptorEnd() < dbf_.size()) {
+        dbfIn_ = std::move(in);
+        windowed = true;
       }
-    } catch (const std::ios_base::failure&) {
     }
   }
   if (!windowed) {
@@ -133,12 +130,7 @@ bool ShpImport2::ReadDbfWindow(uint64_t from) {
       from < length
           ? std::min<uint64_t>(length - from, std::max<uint64_t>(kWindowBytes, dbfFile_.RecordSpan()))
           : 0;
-  bool read = false;
-  try {
-    read = count > 0 && ShpReadAt(*dbfIn_, from, static_cast<size_t>(count), dbf_);
-  } catch (const std::ios_base::failure&) {
-    read = false;
-  }
+  const bool read = count > 0 && ShpReadAt(*dbfIn_, from, static_cast<size_t>(count), dbf_);
   if (!read) dbf_.clear();
   dbfFile_.SetWindow(dbf_, from);
   return !dbf_.empty();

@@ -19,6 +19,7 @@
 #include "core/orv_error_codes.h"
 #include "core/orv_fixed_record_io.h"
 #include "core/orv_key_pair.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
@@ -238,10 +239,6 @@ class ListSource {
   int64_t length_;
   int64_t cursor_ = 0;
   bool failed_ = false;
-};
-
-struct LoadFailure {
-  int code;
 };
 
 }  // namespace
@@ -552,7 +549,7 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress) {
 }
 
 // The sections of a layer block file read into a layer, one step per
-// section. A step that meets damage it cannot pass throws LoadFailure.
+// section. A step that meets damage it cannot pass throws OrvReadFailure.
 class OrvLayerBinaryReader {
  public:
   OrvLayerBinaryReader(OrvLayer& layer, CFile* file, QyProgress* progress, uint32_t what)
@@ -620,7 +617,7 @@ class OrvLayerBinaryReader {
   void RequireInside(const OrvBlockEntry& entry) const {
     if ((entry.offset != 0 || entry.length != 0) &&
         !OrvIsEntryInside(entry, base_, static_cast<uint64_t>(fileLength_)))
-      throw LoadFailure{kOrvErrorShortRead};
+      throw OrvReadFailure{kOrvErrorShortRead};
   }
 
   // Whether count records of size bytes could be stored in this file.
@@ -628,8 +625,8 @@ class OrvLayerBinaryReader {
 
   void ReadHead(OrvBlockEntry* dir) {
     HeadRecord head;
-    if (!OrvReadFixedRecord(file_, &head)) throw LoadFailure{kOrvErrorShortRead};
-    if (head.size != HeadRecord::kSize) throw LoadFailure{kOrvErrorMalformed};
+    if (!OrvReadFixedRecord(file_, &head)) throw OrvReadFailure{kOrvErrorShortRead};
+    if (head.size != HeadRecord::kSize) throw OrvReadFailure{kOrvErrorMalformed};
     std::copy(head.entry, head.entry + kHeadEntries, dir);
     // A layer cut short, or an entry pointing past the file's end.
     for (int i = 0; i < kHeadEntries; ++i) RequireInside(dir[i]);
@@ -650,7 +647,7 @@ class OrvLayerBinaryReader {
   // and the directory of the record arrays.
   ListStream ReadGeometry(const OrvBlockEntry& entry, OrvBlockEntry* arrays) {
     GeometryRecord geometry;
-    if (entry.length <= 0 || !ReadSizedRecord(file_, base_, entry, &geometry)) throw LoadFailure{kOrvErrorMalformed};
+    if (entry.length <= 0 || !ReadSizedRecord(file_, base_, entry, &geometry)) throw OrvReadFailure{kOrvErrorMalformed};
     layer_.SetBlock(geometry.block);
     layer_.m_polType = geometry.polType;
     layer_.m_polCPosType = geometry.polCPosType;
@@ -692,7 +689,7 @@ class OrvLayerBinaryReader {
     if (arrays[kArraySecondCoordBlock].count > 0) {
       SeekTo(file_, At(base_, arrays[kArraySecondCoordBlock].offset));
       CoordBlock second;
-      if (!ReadChunked(file_, &second, kCoordBlockSize)) throw LoadFailure{kOrvErrorShortRead};
+      if (!ReadChunked(file_, &second, kCoordBlockSize)) throw OrvReadFailure{kOrvErrorShortRead};
       layer_.m_secondCoordBlock = second;
     }
     lists_ = nullptr;
@@ -702,23 +699,23 @@ class OrvLayerBinaryReader {
   // The whole list stream in one block the layer keeps, when memory allows;
   // null to read the lists one by one.
   uint8_t* ReadListBlock(const ListStream& stream) {
-    if (stream.length < 0 || stream.length > fileLength_) throw LoadFailure{kOrvErrorShortRead};
+    if (stream.length < 0 || stream.length > fileLength_) throw OrvReadFailure{kOrvErrorShortRead};
     if (stream.length == 0) return nullptr;
     auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stream.length + kListSlack)));
     if (block == nullptr) return nullptr;
     layer_.SetSharedVertexBlock(block, static_cast<uint64_t>(stream.length + kListSlack));
     std::memset(block + stream.length, 0, kListSlack);
     SeekTo(file_, At(base_, stream.offset));
-    if (!ReadChunked(file_, block, static_cast<uint64_t>(stream.length))) throw LoadFailure{kOrvErrorShortRead};
+    if (!ReadChunked(file_, block, static_cast<uint64_t>(stream.length))) throw OrvReadFailure{kOrvErrorShortRead};
     return block;
   }
 
   void CancelCheck(int64_t count) {
-    if (counter_->Advance(count)) throw LoadFailure{kOrvErrorCancelled};
+    if (counter_->Advance(count)) throw OrvReadFailure{kOrvErrorCancelled};
   }
   void* TakeList(int64_t count, int size) {
     void* list = lists_->Take(count, size);
-    if (lists_->failed()) throw LoadFailure{kOrvErrorShortRead};
+    if (lists_->failed()) throw OrvReadFailure{kOrvErrorShortRead};
     return list;
   }
   // Records 0 to count of one array: the count is checked against the
@@ -732,19 +729,19 @@ class OrvLayerBinaryReader {
     const int count = entry.count;
     constexpr int size = Record::kStoredSize;
     if (count > 0 && (!Fits(static_cast<int64_t>(count) + 1, size) || count > INT32_MAX - 512))
-      throw LoadFailure{kOrvErrorShortRead};
+      throw OrvReadFailure{kOrvErrorShortRead};
     // The array's length is stored beside its count: one that does not
     // match is damage, not fewer records.
     if ((count > 0 || entry.length != 0 || entry.offset != 0) &&
         entry.length != (static_cast<int64_t>(count) + 1) * size)
-      throw LoadFailure{kOrvErrorMalformed};
+      throw OrvReadFailure{kOrvErrorMalformed};
     if (count <= 0) return false;
-    if (!reserve(count + 16)) throw LoadFailure{kOrvErrorNoMemory};
+    if (!reserve(count + 16)) throw OrvReadFailure{kOrvErrorNoMemory};
     // Read whole below (or the load fails), so it is not zeroed first.
     image_.clear();  // grown without copying what the last array left
     image_.resize(static_cast<size_t>(count + 1) * size);
     SeekTo(file_, At(base_, entry.offset));
-    if (!ReadChunked(file_, image_.data(), image_.size())) throw LoadFailure{kOrvErrorShortRead};
+    if (!ReadChunked(file_, image_.data(), image_.size())) throw OrvReadFailure{kOrvErrorShortRead};
     records[0].LoadFrom(image_.data());
     for (int n = 1; n <= count; ++n) {
       const uint8_t* stored = image_.data() + static_cast<size_t>(n) * size;
@@ -875,7 +872,7 @@ class OrvLayerBinaryReader {
       // A table of the layer that does not load is damage of the layer; one
       // whose linked source is out of reach keeps what it read.
       if (!table->LoadBinary(file_, &tableCode, progress_, parts) && tableCode != kOrvErrorLinkedSource)
-        throw LoadFailure{tableCode ? tableCode : kOrvErrorMalformed};
+        throw OrvReadFailure{tableCode ? tableCode : kOrvErrorMalformed};
       table->ClearModified();
       layer_.m_titleFixed[slot] = tables.titleFixed[slot];
     }
@@ -948,14 +945,14 @@ class OrvLayerBinaryReader {
   void ReadGrid(const OrvBlockEntry& entry) {
     GridRecord grid;
     SeekTo(file_, At(base_, entry.offset));
-    if (!OrvReadFixedRecord(file_, &grid)) throw LoadFailure{kOrvErrorShortRead};
+    if (!OrvReadFixedRecord(file_, &grid)) throw OrvReadFailure{kOrvErrorShortRead};
     const int32_t cells = grid.cells;
     if (cells < 0 || !Fits(cells, OrvGridCellRecord::kStoredSize) || cells > INT32_MAX - 8)
-      throw LoadFailure{kOrvErrorShortRead};
+      throw OrvReadFailure{kOrvErrorShortRead};
     std::vector<uint8_t> bytes(static_cast<size_t>(cells) * OrvGridCellRecord::kStoredSize);
-    if (!ReadChunked(file_, bytes.data(), bytes.size())) throw LoadFailure{kOrvErrorShortRead};
+    if (!ReadChunked(file_, bytes.data(), bytes.size())) throw OrvReadFailure{kOrvErrorShortRead};
     auto* array = static_cast<OrvGridCellRecord*>(std::calloc(static_cast<size_t>(cells) + 4, sizeof(OrvGridCellRecord)));
-    if (array == nullptr) throw LoadFailure{kOrvErrorNoMemory};
+    if (array == nullptr) throw OrvReadFailure{kOrvErrorNoMemory};
     for (int n = 1; n <= cells; ++n)
       array[n].LoadFrom(bytes.data() + static_cast<size_t>(n - 1) * OrvGridCellRecord::kStoredSize);
     OrvLayer::FreeRecords(layer_.m_gridCells, layer_.m_gridCapacity, sizeof(OrvGridCellRecord));
@@ -1006,7 +1003,7 @@ int OrvLayer::LoadBinary(CFile* file, int* code, QyProgress* progress, int flags
     }
     reader.ReadSections();
     m_damagedObjects = reader.DamagedTexts();
-  } catch (const LoadFailure& failure) {
+  } catch (const OrvReadFailure& failure) {
     OrvLayerBinaryReader::DropMissingLists(*this);
     if (failure.code != 0) *code = failure.code;
     return 0;

@@ -27,6 +27,7 @@
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_legacy_header.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
@@ -128,10 +129,6 @@ double F64(const uint8_t* b, int at) {
   std::memcpy(&v, b + at, 8);
   return v;
 }
-
-struct Failure {
-  int code;
-};
 
 int64_t Position(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
 void SeekTo(CFile* file, int64_t position) { file->Seek(position, CFile::begin); }
@@ -277,7 +274,7 @@ uint8_t* OrvReadChunk(CFile* file, int64_t count, int64_t* position) {
 }
 
 // The reading of one older layer file into a layer. A step that meets damage
-// it cannot pass throws Failure with the code.
+// it cannot pass throws OrvReadFailure with the code.
 class OrvLayerLegacyReader {
  public:
   enum Layout { kLegacy, kV5, kV6 };
@@ -299,7 +296,7 @@ class OrvLayerLegacyReader {
       return ok;
     }
     uint8_t head[kOrvLegacyHeaderSize];
-    if (file_->Read(head, sizeof head) != sizeof head) throw Failure{kOrvErrorShortRead};
+    if (file_->Read(head, sizeof head) != sizeof head) throw OrvReadFailure{kOrvErrorShortRead};
     int code = 0;
     bool ok = OrvLegacyHeaderCheck(head, &code, nullptr) && I32(head, 4) == kOrvLegacyLayer;
     if (ok && layout_ == kV5) ok = head[32] >= 5;
@@ -328,7 +325,7 @@ class OrvLayerLegacyReader {
   void ReadExact(void* data, int64_t count) {
     if (count <= 0) return;
     if (file_->Read(data, static_cast<unsigned>(count)) != static_cast<unsigned>(count))
-      throw Failure{kOrvErrorShortRead};
+      throw OrvReadFailure{kOrvErrorShortRead};
   }
   // Whether count bytes from the position lie inside the file.
   bool Inside(int64_t position, int64_t count) const {
@@ -337,7 +334,7 @@ class OrvLayerLegacyReader {
   // A block of count bytes at the position; throws 1003 when it cannot lie in
   // the file, 102 when it reads short.
   std::vector<uint8_t> BlockAt(int64_t position, int64_t count) {
-    if (!Inside(position, count)) throw Failure{kOrvErrorMalformed};
+    if (!Inside(position, count)) throw OrvReadFailure{kOrvErrorMalformed};
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
     SeekTo(file_, position);
     ReadExact(bytes.data(), count);
@@ -355,7 +352,7 @@ class OrvLayerLegacyReader {
   // larger of its length and least, plus 4.
   std::u16string Text(const Entry8& entry, int least) {
     if (!entry.present()) return {};
-    if (!Inside(entry.offset, entry.length)) throw Failure{kOrvErrorMalformed};
+    if (!Inside(entry.offset, entry.length)) throw OrvReadFailure{kOrvErrorMalformed};
     std::vector<char> buffer(static_cast<size_t>(std::max(entry.length, least)) + 4, '\0');
     SeekTo(file_, entry.offset);
     ReadExact(buffer.data(), entry.length);
@@ -378,7 +375,7 @@ class OrvLayerLegacyReader {
   void ReadLegacyLayout() {
     std::vector<uint8_t> info(kInfoSize);
     ReadExact(info.data(), kInfoSize);
-    if (I32(info.data(), 0) != kInfoSize) throw Failure{kOrvErrorMalformed};
+    if (I32(info.data(), 0) != kInfoSize) throw OrvReadFailure{kOrvErrorMalformed};
     const int32_t endPosition = I32(info.data(), kInfoEndAt);
     Entry8 dir[kInfoEntries];
     for (int i = 0; i < kInfoEntries; ++i) {
@@ -391,10 +388,10 @@ class OrvLayerLegacyReader {
     ReadScale(dir[kEntryScale]);
     TellTitle();
 
-    if (!dir[kEntryBody].present()) throw Failure{kOrvErrorMalformed};
+    if (!dir[kEntryBody].present()) throw OrvReadFailure{kOrvErrorMalformed};
     const std::vector<uint8_t> body = BlockAt(dir[kEntryBody].offset, kBodySize);
     const uint8_t* b = body.data();
-    if (I32(b, 0) != kBodySize) throw Failure{kOrvErrorMalformed};
+    if (I32(b, 0) != kBodySize) throw OrvReadFailure{kOrvErrorMalformed};
     CoordBlock block = layer_.GetBlock();
     OrvCopyCoordBlock(reinterpret_cast<uint8_t*>(&block), b + 4, nullptr);
     if (I32(b, 636) == 1) {
@@ -432,7 +429,7 @@ class OrvLayerLegacyReader {
   void ReadV5Layout() {
     std::vector<uint8_t> directory(kDirectorySizeV5);
     ReadExact(directory.data(), kDirectorySizeV5);
-    if (I32(directory.data(), 0) != kDirectorySizeV5) throw Failure{kOrvErrorMalformed};
+    if (I32(directory.data(), 0) != kDirectorySizeV5) throw OrvReadFailure{kOrvErrorMalformed};
     Entry8 dir[kDirectoryEntriesV5];
     for (int i = 0; i < kDirectoryEntriesV5; ++i) {
       dir[i].length = I32(directory.data(), kDirectoryEntryAtV5 + 8 * i);
@@ -441,10 +438,10 @@ class OrvLayerLegacyReader {
     layer_.m_title = Text(dir[kEntryTitle], 256);
     TellTitle();
 
-    if (!dir[kEntryBody].present()) throw Failure{kOrvErrorMalformed};
+    if (!dir[kEntryBody].present()) throw OrvReadFailure{kOrvErrorMalformed};
     const std::vector<uint8_t> body = BlockAt(dir[kEntryBody].offset, kBodySizeV5);
     const uint8_t* b = body.data();
-    if (I32(b, 0) != kBodySizeV5) throw Failure{kOrvErrorMalformed};
+    if (I32(b, 0) != kBodySizeV5) throw OrvReadFailure{kOrvErrorMalformed};
     CoordBlock block = layer_.GetBlock();
     const double zPair[2] = {F64(b, 424), F64(b, 432)};
     OrvCopyCoordBlock(reinterpret_cast<uint8_t*>(&block), b + 4, zPair);
@@ -488,7 +485,7 @@ class OrvLayerLegacyReader {
   void ReadV6Layout() {
     std::vector<uint8_t> info(kInfoSizeV6);
     ReadExact(info.data(), kInfoSizeV6);
-    if (I32(info.data(), 0) != kInfoSizeV6) throw Failure{kOrvErrorMalformed};
+    if (I32(info.data(), 0) != kInfoSizeV6) throw OrvReadFailure{kOrvErrorMalformed};
     layer_.m_accessFlags = I32(info.data(), 12);
     layer_.SetOrderValue(I32(info.data(), 16));
     OrvBlockEntry16 dir[kInfoEntriesV6];
@@ -503,7 +500,7 @@ class OrvLayerLegacyReader {
     if (dir[kEntryBody].length <= 0 ||
         !OrvBlockReadArrayV6(file_, &dir[kEntryBody], body.data(), kBodySizeV6, 1, start_, 0) ||
         I32(body.data(), 0) != kBodySizeV6)
-      throw Failure{kOrvErrorMalformed};
+      throw OrvReadFailure{kOrvErrorMalformed};
     const uint8_t* b = body.data();
     CoordBlock block;
     std::memcpy(&block, b + 4, kCoordBlockSize);
@@ -584,15 +581,15 @@ class OrvLayerLegacyReader {
   // shared block; null when there is none (or, in the block-file layout,
   // when the block cannot be had).
   uint8_t* ReadListArea(int64_t offset, int64_t size, int64_t packed) {
-    if (size < 0) throw Failure{kOrvErrorMalformed};
+    if (size < 0) throw OrvReadFailure{kOrvErrorMalformed};
     if (size == 0) return nullptr;
     const bool isPacked = layout_ != kV6 && packed > 0;
     if (isPacked ? !Inside(offset, packed) || size > packed * kMostInflation + kListSlack : !Inside(offset, size))
-      throw Failure{kOrvErrorMalformed};
+      throw OrvReadFailure{kOrvErrorMalformed};
     auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size + kListSlack), 1));
     if (block == nullptr) {
       if (layout_ == kV6) return nullptr;
-      throw Failure{kOrvErrorNoMemory};
+      throw OrvReadFailure{kOrvErrorNoMemory};
     }
     layer_.SetSharedVertexBlock(block, static_cast<uint64_t>(size + kListSlack));
     SeekTo(file_, offset);
@@ -601,7 +598,7 @@ class OrvLayerLegacyReader {
     } else {
       std::vector<uint8_t> bytes(static_cast<size_t>(packed));
       ReadExact(bytes.data(), packed);
-      if (QyInflateBytes(block, bytes.data(), packed, size, nullptr) != size) throw Failure{kOrvErrorMalformed};
+      if (QyInflateBytes(block, bytes.data(), packed, size, nullptr) != size) throw OrvReadFailure{kOrvErrorMalformed};
     }
     return block;
   }
@@ -610,7 +607,7 @@ class OrvLayerLegacyReader {
   // cannot lie in the file.
   std::vector<uint8_t> RecordImage(const ArrayEntry& entry, int size) {
     const int64_t records = static_cast<int64_t>(entry.count) + 1;
-    if (records > fileLength_ / size) throw Failure{kOrvErrorMalformed};
+    if (records > fileLength_ / size) throw OrvReadFailure{kOrvErrorMalformed};
     return BlockAt(entry.offset, records * size);
   }
 
@@ -627,18 +624,18 @@ class OrvLayerLegacyReader {
     // The next count elements of size bytes: a pointer into the area, or
     // (owned = true) a new allocation read from the file.
     uint8_t* Take(int64_t count, int size, bool* owned) {
-      if (count < 0) throw Failure{kOrvErrorMalformed};
+      if (count < 0) throw OrvReadFailure{kOrvErrorMalformed};
       *owned = false;
       if (count == 0) return nullptr;
       if (area_ != nullptr) {
-        if (count > (size_ - cursor_) / size) throw Failure{kOrvErrorMalformed};
+        if (count > (size_ - cursor_) / size) throw OrvReadFailure{kOrvErrorMalformed};
         uint8_t* at = area_ + cursor_;
         cursor_ += count * size;
         return at;
       }
-      if (count > reader_.fileLength_ / size) throw Failure{kOrvErrorMalformed};
+      if (count > reader_.fileLength_ / size) throw OrvReadFailure{kOrvErrorMalformed};
       uint8_t* chunk = OrvReadChunk(reader_.file_, count * size, &position_);
-      if (chunk == nullptr) throw Failure{kOrvErrorMalformed};
+      if (chunk == nullptr) throw OrvReadFailure{kOrvErrorMalformed};
       *owned = true;
       return chunk;
     }
@@ -685,7 +682,7 @@ class OrvLayerLegacyReader {
   std::vector<Unlisted> unlisted_;
 
   void Progress(int64_t done, int64_t total) {
-    if (progress_ != nullptr && progress_->SetProgress(done, total) != 0) throw Failure{kOrvErrorCancelled};
+    if (progress_ != nullptr && progress_->SetProgress(done, total) != 0) throw OrvReadFailure{kOrvErrorCancelled};
   }
 
   void ReadRecords(const ArrayEntry* arrays, int64_t listOffset, int64_t listSize, int64_t packedSize) {
@@ -705,7 +702,7 @@ class OrvLayerLegacyReader {
       for (int i = 0; i < kArrayKinds; ++i)
         if ((arrays[i].count > 0 || arrays[i].length > 0) &&
             static_cast<int64_t>(arrays[i].length) != (static_cast<int64_t>(arrays[i].count) + 1) * sizes[i])
-          throw Failure{kOrvErrorMalformed};
+          throw OrvReadFailure{kOrvErrorMalformed};
     }
 
     uint8_t* area = ReadListArea(listOffset, listSize, packedSize);
@@ -718,7 +715,7 @@ class OrvLayerLegacyReader {
     const int points = arrays[3].count, normals = arrays[4].count, unions = arrays[5].count;
     if (nodes > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[0], kNodeSize);
-      if (!layer_.ReserveNodes(nodes + 16)) throw Failure{kOrvErrorNoMemory};
+      if (!layer_.ReserveNodes(nodes + 16)) throw OrvReadFailure{kOrvErrorNoMemory};
       for (int n = 0; n <= nodes; ++n) {
         const uint8_t* raw = image.data() + static_cast<size_t>(n) * kNodeSize;
         OrvLegacyNodeToRecord(raw, &layer_.m_nodes[n], &layer_);
@@ -731,7 +728,7 @@ class OrvLayerLegacyReader {
     }
     if (arcs > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[1], arcSize);
-      if (!layer_.ReserveArcs(arcs + 16)) throw Failure{kOrvErrorNoMemory};
+      if (!layer_.ReserveArcs(arcs + 16)) throw OrvReadFailure{kOrvErrorNoMemory};
       for (int n = 0; n <= arcs; ++n) {
         std::memset(padded, 0, sizeof padded);
         std::memcpy(padded, image.data() + static_cast<size_t>(n) * arcSize, arcSize);
@@ -745,7 +742,7 @@ class OrvLayerLegacyReader {
     }
     if (polygons > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[2], polygonSize);
-      if (!layer_.ReservePolygons(polygons + 16)) throw Failure{kOrvErrorNoMemory};
+      if (!layer_.ReservePolygons(polygons + 16)) throw OrvReadFailure{kOrvErrorNoMemory};
       for (int n = 0; n <= polygons; ++n) {
         std::memset(padded, 0, sizeof padded);
         std::memcpy(padded, image.data() + static_cast<size_t>(n) * polygonSize, polygonSize);
@@ -760,7 +757,7 @@ class OrvLayerLegacyReader {
     }
     if (points > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[3], kPointSize);
-      if (!layer_.ReservePoints(points + 16)) throw Failure{kOrvErrorNoMemory};
+      if (!layer_.ReservePoints(points + 16)) throw OrvReadFailure{kOrvErrorNoMemory};
       for (int n = 0; n <= points; ++n) {
         const uint8_t* raw = image.data() + static_cast<size_t>(n) * kPointSize;
         OrvLegacyPointToRecord(raw, &layer_.m_points[n], &layer_);
@@ -771,7 +768,7 @@ class OrvLayerLegacyReader {
     }
     if (normals > 0) {
       const std::vector<uint8_t> image = RecordImage(arrays[4], kNormalPointSize);
-      if (!layer_.ReserveNormalPoints(normals + 16)) throw Failure{kOrvErrorNoMemory};
+      if (!layer_.ReserveNormalPoints(normals + 16)) throw OrvReadFailure{kOrvErrorNoMemory};
       for (int n = 0; n <= normals; ++n) {
         const uint8_t* raw = image.data() + static_cast<size_t>(n) * kNormalPointSize;
         OrvLegacyNormalPointToRecord(raw, &layer_.m_normalPoints[n], &layer_);
@@ -797,7 +794,7 @@ class OrvLayerLegacyReader {
         node.ArcCount = 0;
         continue;
       }
-      if (node.ArcCount > 0 && area == nullptr && !filesLists) throw Failure{kOrvErrorMalformed};
+      if (node.ArcCount > 0 && area == nullptr && !filesLists) throw OrvReadFailure{kOrvErrorMalformed};
       node.Arcs = reinterpret_cast<int32_t*>(lists.Take(node.ArcCount, 4, &owned));
       if (node.Arcs == nullptr) node.ArcCount = 0;
     }
@@ -807,12 +804,12 @@ class OrvLayerLegacyReader {
         if (arc.Valid == 1) arc.PointCount = 0;
         continue;
       }
-      if (area == nullptr && !filesLists) throw Failure{kOrvErrorMalformed};
+      if (area == nullptr && !filesLists) throw OrvReadFailure{kOrvErrorMalformed};
       const uint8_t* triples = lists.Take(arc.PointCount, 12, &owned);
       auto* vertices = static_cast<double*>(std::malloc(static_cast<size_t>(arc.PointCount) * 24));
       if (vertices == nullptr) {
         if (owned) std::free(const_cast<uint8_t*>(triples));
-        throw Failure{kOrvErrorNoMemory};
+        throw OrvReadFailure{kOrvErrorNoMemory};
       }
       for (int v = 0; v < arc.PointCount; ++v) StorePoint(ViewPoint(triples, 12 * v, &layer_), vertices + 3 * v);
       if (owned) std::free(const_cast<uint8_t*>(triples));
@@ -823,7 +820,7 @@ class OrvLayerLegacyReader {
       if (n > 0 && polygon.Valid != 1) continue;
       if (n == 0) polygon.BoundaryCount = 0;
       if ((polygon.BoundaryCount > 0 || polygon.ChildCount > 0) && area == nullptr && !filesLists)
-        throw Failure{kOrvErrorMalformed};
+        throw OrvReadFailure{kOrvErrorMalformed};
       if (n > 0) {
         polygon.PBA = reinterpret_cast<int32_t*>(lists.Take(polygon.BoundaryCount, 4, &owned));
         if (polygon.PBA == nullptr) polygon.BoundaryCount = 0;
@@ -848,7 +845,7 @@ class OrvLayerLegacyReader {
         if (area != nullptr || filesLists) {
           entries = lists.Take(memberCount, kUnionMemberSize, &owned);
         } else {
-          if (memberCount > fileLength_ / kUnionMemberSize) throw Failure{kOrvErrorMalformed};
+          if (memberCount > fileLength_ / kUnionMemberSize) throw OrvReadFailure{kOrvErrorMalformed};
           direct = BlockAt(Position(file_), static_cast<int64_t>(memberCount) * kUnionMemberSize);
           entries = direct.data();
           owned = false;
@@ -861,7 +858,7 @@ class OrvLayerLegacyReader {
           fits = members[static_cast<size_t>(i)] >= 1 && members[static_cast<size_t>(i)] <= counts[kind];
         }
         if (owned) std::free(const_cast<uint8_t*>(entries));
-        if (!fits) throw Failure{kOrvErrorMalformed};
+        if (!fits) throw OrvReadFailure{kOrvErrorMalformed};
         const int added = layer_.AddUnion(kind, 1, memberCount, members.data());
         if (added <= 0) continue;  // no memory for it: skipped
         OrvUnionRecord& onion = layer_.m_unions[OrvLayerKindSlot(kind)][added];
@@ -878,23 +875,23 @@ class OrvLayerLegacyReader {
     for (int n = 1; n <= nodes; ++n) {
       const OrvNodeRecord& node = layer_.m_nodes[n];
       for (int i = 0; i < node.ArcCount; ++i)
-        if (!signedArc(node.Arcs[i])) throw Failure{kOrvErrorMalformed};
+        if (!signedArc(node.Arcs[i])) throw OrvReadFailure{kOrvErrorMalformed};
     }
     for (int n = 1; n <= arcs; ++n) {
       const OrvArcRecord& arc = layer_.m_arcs[n];
       if (arc.Valid != 1) continue;
       if (arc.N1 < 0 || arc.N1 > nodes || arc.N2 < 0 || arc.N2 > nodes || arc.RA < 0 || arc.RA > polygons ||
           arc.LA < 0 || arc.LA > polygons)
-        throw Failure{kOrvErrorMalformed};
+        throw OrvReadFailure{kOrvErrorMalformed};
     }
     for (int n = 0; polygons > 0 && n <= polygons; ++n) {
       const OrvPolygonRecord& polygon = layer_.m_polygons[n];
       if (n > 0 && polygon.Valid != 1) continue;
-      if (n > 0 && (polygon.PAR < 0 || polygon.PAR > polygons)) throw Failure{kOrvErrorMalformed};
+      if (n > 0 && (polygon.PAR < 0 || polygon.PAR > polygons)) throw OrvReadFailure{kOrvErrorMalformed};
       for (int i = 0; i < polygon.BoundaryCount; ++i)
-        if (!signedArc(polygon.PBA[i])) throw Failure{kOrvErrorMalformed};
+        if (!signedArc(polygon.PBA[i])) throw OrvReadFailure{kOrvErrorMalformed};
       for (int i = 0; i < polygon.ChildCount; ++i)
-        if (polygon.PCH[i] < 1 || polygon.PCH[i] > polygons) throw Failure{kOrvErrorMalformed};
+        if (polygon.PCH[i] < 1 || polygon.PCH[i] > polygons) throw OrvReadFailure{kOrvErrorMalformed};
     }
   }
 
@@ -907,12 +904,12 @@ class OrvLayerLegacyReader {
       const int32_t offset = I32(block, 4 + 4 * slot);
       OrvDb* table = layer_.m_tables[slot];
       if (offset == 0 || table == nullptr) continue;
-      if (!Inside(base + offset, 1)) throw Failure{kOrvErrorMalformed};
+      if (!Inside(base + offset, 1)) throw OrvReadFailure{kOrvErrorMalformed};
       SeekTo(file_, base + offset);
       int code = 0;
       const int read = oldest ? table->ReadLegacy(file_, &code, progress_)
                               : table->ReadLegacyBody(file_, &code, progress_, 0xFFFFFFFFu);
-      if (!read) throw Failure{code ? code : kOrvErrorMalformed};
+      if (!read) throw OrvReadFailure{code ? code : kOrvErrorMalformed};
       if (code == kOrvErrorShortRead || code == kOrvErrorMalformed) damage_.Note(OrvLayerDamageTally::kTables);
       table->ClearModified();
       uint8_t keep = block[68 + slot];
@@ -942,11 +939,11 @@ class OrvLayerLegacyReader {
       table16.LoadFrom(block.data() + 20 + 16 * slot);
       OrvDb* table = layer_.m_tables[slot];
       if (table16.length <= 0 || table == nullptr) continue;
-      if (!Inside(start_ + table16.offset, 1)) throw Failure{kOrvErrorMalformed};
+      if (!Inside(start_ + table16.offset, 1)) throw OrvReadFailure{kOrvErrorMalformed};
       SeekTo(file_, start_ + table16.offset);
       int code = 0;
       if (!table->LoadBinary(file_, &code, progress_) && code != kOrvErrorLinkedSource)
-        throw Failure{code ? code : kOrvErrorMalformed};
+        throw OrvReadFailure{code ? code : kOrvErrorMalformed};
       table->ClearModified();
       layer_.m_titleFixed[slot] = block[4 + slot];
     }
@@ -972,7 +969,7 @@ class OrvLayerLegacyReader {
   }
 
   void ReadEmbeddedImage(int64_t offset) {
-    if (!Inside(offset, 1)) throw Failure{kOrvErrorMalformed};
+    if (!Inside(offset, 1)) throw OrvReadFailure{kOrvErrorMalformed};
     SeekTo(file_, offset);
     OrvReleaseLayerImage(layer_.m_image);
     layer_.m_image = OrvMakeLayerImage();
@@ -1003,7 +1000,7 @@ class OrvLayerLegacyReader {
   }
 
   void ReadCurves(int64_t position) {
-    if (!Inside(position, 1)) throw Failure{kOrvErrorMalformed};
+    if (!Inside(position, 1)) throw OrvReadFailure{kOrvErrorMalformed};
     SeekTo(file_, position);
     layer_.GetColorMap()->ReadConverted(file_, layer_);
     layer_.RemoveStaleColorMaps();
@@ -1038,7 +1035,7 @@ int RunLegacyReader(OrvLayer& layer, CFile* file, int* code, QyProgress* progres
     }
     *headMatched = true;
     reader.Read();
-  } catch (const Failure& failure) {
+  } catch (const OrvReadFailure& failure) {
     *code = failure.code;
   } catch (const CException&) {
     *code = kOrvErrorShortRead;

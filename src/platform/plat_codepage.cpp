@@ -27,7 +27,6 @@ int Fail(int error) {
 }
 
 constexpr char16_t kNoChar = 0xFFFF;       // table entry: no character here
-constexpr unsigned short kNoCode = 0xFFFF;  // table entry: no byte form
 constexpr char16_t kJapaneseDefaultWide = 0x30FB;  // "・", the 932 table's default
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -176,121 +175,87 @@ int EncodeUtf16(const char16_t* s, const char16_t* e, bool bigEndian, Sink<char>
   return kOk;
 }
 
-// ---------------------------------------------------------------- 932 tables
+// ---------------------------------------------------------------- tables asked of iconv
 
-// The Shift_JIS tables, asked of iconv once per process: every single byte,
-// every lead/trail pair and every BMP character. Conversions then cost one
-// table look-up per character.
-struct Cp932Tables {
-  char16_t single[256];     // kNoChar for lead bytes and unassigned bytes
-  char16_t pair[65536];     // lead << 8 | trail -> character, kNoChar when unassigned
-  unsigned short code[65536];  // character -> byte (< 0x100) or lead << 8 | trail
-  bool ok = false;
-};
+// The bytes of one character as an encoding table keeps them: their count in
+// the top byte, then the bytes, first byte highest; 0 for a character the
+// code page has no bytes for.
+using PackedCode = uint32_t;
 
-Cp932Tables* BuildCp932() {
-  static Cp932Tables tables;
-  Cp932Tables& t = tables;
-  std::fill(std::begin(t.single), std::end(t.single), kNoChar);
-  std::fill(std::begin(t.pair), std::end(t.pair), kNoChar);
-  std::fill(std::begin(t.code), std::end(t.code), kNoCode);
-  iconv_t dec = iconv_open(WideIconvName(), "CP932");
-  iconv_t enc = iconv_open("CP932", WideIconvName());
-  if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
-    if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
-    if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
-    return &t;
+PackedCode PackCode(const unsigned char* bytes, size_t n) {
+  PackedCode packed = 0;
+  for (size_t i = 0; i < n; ++i) packed = packed << 8 | bytes[i];
+  return static_cast<PackedCode>(n) << 24 | packed;
+}
+
+// The two iconv descriptors of one code page a table is built from, closed
+// when the build ends.
+class IconvTableSource {
+ public:
+  explicit IconvTableSource(const char* charset)
+      : dec_(iconv_open(WideIconvName(), charset)), enc_(iconv_open(charset, WideIconvName())) {}
+  ~IconvTableSource() {
+    if (dec_ != kBad) iconv_close(dec_);
+    if (enc_ != kBad) iconv_close(enc_);
   }
-  auto decode = [dec](const char* bytes, size_t n) -> char16_t {
+  IconvTableSource(const IconvTableSource&) = delete;
+  IconvTableSource& operator=(const IconvTableSource&) = delete;
+
+  bool Ok() const { return dec_ != kBad && enc_ != kBad; }
+
+  // The one BMP character the n bytes stand for, kNoChar when they are not
+  // exactly one.
+  char16_t Decode(const unsigned char* bytes, size_t n) {
     char16_t outUnits[4];
-    char* in = const_cast<char*>(bytes);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
     char* op = reinterpret_cast<char*>(outUnits);
     size_t inLeft = n, outLeft = sizeof outUnits;
-    iconv(dec, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(dec, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
+    iconv(dec_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(dec_, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
       return kNoChar;
     }
     return (sizeof outUnits - outLeft) == 2 ? outUnits[0] : kNoChar;
-  };
-  for (unsigned b = 0; b < 256; ++b) {
-    if (IsDbcsLeadByte(static_cast<unsigned char>(b))) continue;
-    char c = static_cast<char>(b);
-    t.single[b] = decode(&c, 1);
   }
-  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsDbcsLeadByte(static_cast<unsigned char>(lead))) continue;
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (!IsDbcsTrailByte(static_cast<unsigned char>(trail))) continue;
-      char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      t.pair[lead << 8 | trail] = decode(bytes, 2);
-    }
-  }
-  for (unsigned u = 0; u < 0x10000; ++u) {
-    if (u >= 0xD800 && u <= 0xDFFF) continue;
-    char16_t unit = static_cast<char16_t>(u);
-    unsigned char bytes[4];
-    char* in = reinterpret_cast<char*>(&unit);
-    char* op = reinterpret_cast<char*>(bytes);
-    size_t inLeft = 2, outLeft = sizeof bytes;
-    iconv(enc, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(enc, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1)) continue;
-    size_t n = sizeof bytes - outLeft;
-    if (n == 1) t.code[u] = bytes[0];
-    if (n == 2) t.code[u] = static_cast<unsigned short>(bytes[0] << 8 | bytes[1]);
-  }
-  iconv_close(dec);
-  iconv_close(enc);
-  // The single bytes that the Windows table of 932 maps and iconv does not.
-  const struct { unsigned char byte; char16_t unit; } extra[] = {
-      {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
-  for (const auto& x : extra) {
-    if (t.single[x.byte] == kNoChar && t.code[x.unit] == kNoCode) {
-      t.single[x.byte] = x.unit;
-      t.code[x.unit] = x.byte;
-    }
-  }
-  t.ok = true;
-  return &t;
-}
 
-const Cp932Tables& Cp932() {
-  static Cp932Tables* tables = BuildCp932();  // thread-safe one-time build
+  // Every BMP character's bytes (one to three of them), 0 for the surrogates
+  // and the characters the code page lacks.
+  void FillCodes(PackedCode* code) {
+    for (unsigned u = 0; u < 0x10000; ++u) {
+      code[u] = 0;
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      char16_t unit = static_cast<char16_t>(u);
+      unsigned char bytes[4];
+      char* in = reinterpret_cast<char*>(&unit);
+      char* op = reinterpret_cast<char*>(bytes);
+      size_t inLeft = 2, outLeft = sizeof bytes;
+      iconv(enc_, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(enc_, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1)) continue;
+      size_t n = sizeof bytes - outLeft;
+      if (n >= 1 && n <= 3) code[u] = PackCode(bytes, n);
+    }
+  }
+
+ private:
+  static inline const iconv_t kBad = reinterpret_cast<iconv_t>(-1);
+  iconv_t dec_;
+  iconv_t enc_;
+};
+
+// A code page's tables, built on first use, once per process (a thread-safe
+// static).
+template <typename Tables, Tables* (*Build)()>
+const Tables& BuiltOnce() {
+  static Tables* tables = Build();
   return *tables;
 }
 
-int DecodeCp932(const unsigned char* s, const unsigned char* e, bool strict, Sink<char16_t>& out) {
-  const Cp932Tables& t = Cp932();
-  if (!t.ok) return kErrorInvalidParameter;
-  while (s < e) {
-    unsigned b = *s;
-    char16_t u;
-    if (b < 0x80) {
-      u = static_cast<char16_t>(b);
-      ++s;
-    } else if (IsDbcsLeadByte(static_cast<unsigned char>(b))) {
-      if (s + 1 < e && IsDbcsTrailByte(s[1])) {
-        u = t.pair[b << 8 | s[1]];
-        s += 2;
-      } else {
-        u = kNoChar;  // lead without a trail: the next byte is read on its own
-        ++s;
-      }
-    } else {
-      u = t.single[b];
-      ++s;
-    }
-    if (u == kNoChar) {
-      if (strict) return kErrorNoUnicodeTranslation;
-      u = kJapaneseDefaultWide;
-    }
-    if (!out.Put(u)) return kErrorInsufficientBuffer;
-  }
-  return kOk;
-}
-
-int EncodeCp932(const char16_t* s, const char16_t* e, bool strict, char defaultByte,
-                bool* usedDefault, Sink<char>& out) {
-  const Cp932Tables& t = Cp932();
+// UTF-16 to a Japanese code page through its tables (Cp932Tables,
+// EucJpTables): ASCII as it is, the standard variation selectors left out, a
+// character the tables have no bytes for (and a supplementary one, which
+// neither code page has) as the default byte.
+template <typename Tables>
+int EncodeJapanese(const Tables& t, const char16_t* s, const char16_t* e, bool strict,
+                   char defaultByte, bool* usedDefault, Sink<char>& out) {
   if (!t.ok) return kErrorInvalidParameter;
   while (s < e) {
     char16_t u = *s++;
@@ -299,26 +264,87 @@ int EncodeCp932(const char16_t* s, const char16_t* e, bool strict, char defaultB
       continue;
     }
     if (IsStandardVariationSelector(u)) continue;
-    unsigned short code = kNoCode;
+    PackedCode code = 0;
     if (IsHigh(u) && s < e && IsLow(*s)) {
-      ++s;  // a supplementary character: 932 has none
+      ++s;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       if (strict) return kErrorNoUnicodeTranslation;
     } else {
       code = t.code[u];
     }
-    bool ok;
-    if (code == kNoCode) {
+    if (code == 0) {
       if (usedDefault) *usedDefault = true;
-      ok = out.Put(defaultByte);
-    } else if (code < 0x100) {
-      ok = out.Put(static_cast<char>(code));
-    } else {
-      ok = out.Put(static_cast<char>(code >> 8)) && out.Put(static_cast<char>(code & 0xFF));
+      if (!out.Put(defaultByte)) return kErrorInsufficientBuffer;
+      continue;
     }
-    if (!ok) return kErrorInsufficientBuffer;
+    for (int i = static_cast<int>(code >> 24) - 1; i >= 0; --i) {
+      if (!out.Put(static_cast<char>((code >> (8 * i)) & 0xFF))) return kErrorInsufficientBuffer;
+    }
   }
   return kOk;
+}
+
+// ---------------------------------------------------------------- 932 tables
+
+// The Shift_JIS tables, asked of iconv once per process: every single byte,
+// every lead/trail pair and every BMP character. Conversions then cost one
+// table look-up per character.
+struct Cp932Tables {
+  char16_t single[256];     // kNoChar for lead bytes and unassigned bytes
+  char16_t pair[65536];     // lead << 8 | trail -> character, kNoChar when unassigned
+  PackedCode code[65536];   // character -> its one or two bytes
+  bool ok = false;
+};
+
+Cp932Tables* BuildCp932() {
+  static Cp932Tables tables;
+  Cp932Tables& t = tables;
+  std::fill(std::begin(t.single), std::end(t.single), kNoChar);
+  std::fill(std::begin(t.pair), std::end(t.pair), kNoChar);
+  IconvTableSource source("CP932");
+  if (!source.Ok()) return &t;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (IsDbcsLeadByte(static_cast<unsigned char>(b))) continue;
+    const unsigned char one = static_cast<unsigned char>(b);
+    t.single[b] = source.Decode(&one, 1);
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsDbcsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsDbcsTrailByte(static_cast<unsigned char>(trail))) continue;
+      const unsigned char two[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      t.pair[lead << 8 | trail] = source.Decode(two, 2);
+    }
+  }
+  source.FillCodes(t.code);
+  // The single bytes that the Windows table of 932 maps and iconv does not.
+  const struct { unsigned char byte; char16_t unit; } extra[] = {
+      {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+  for (const auto& x : extra) {
+    if (t.single[x.byte] == kNoChar && t.code[x.unit] == 0) {
+      t.single[x.byte] = x.unit;
+      t.code[x.unit] = PackCode(&x.byte, 1);
+    }
+  }
+  t.ok = true;
+  return &t;
+}
+
+const Cp932Tables& Cp932() { return BuiltOnce<Cp932Tables, BuildCp932>(); }
+
+// The character of the Shift_JIS bytes at s (one, or a lead and its trail),
+// s moved past them; kNoChar for bytes no character has. A lead without a
+// trail is one byte: the next one is read on its own.
+char16_t NextCp932(const Cp932Tables& t, const unsigned char*& s, const unsigned char* e) {
+  const unsigned b = *s;
+  if (!IsDbcsLeadByte(static_cast<unsigned char>(b))) return t.single[*s++];
+  if (s + 1 < e && IsDbcsTrailByte(s[1])) {
+    const char16_t u = t.pair[b << 8 | s[1]];
+    s += 2;
+    return u;
+  }
+  ++s;
+  return kNoChar;
 }
 
 // ---------------------------------------------------------------- iconv
@@ -423,7 +449,7 @@ struct EucJpTables {
   char16_t jis0212[94 * 94];
   char16_t kana[94];
   char16_t single[128];  // the bytes 80-FF standing alone (the C1 controls)
-  uint32_t code[65536];  // byte count << 24 | the bytes, 0 when none
+  PackedCode code[65536];  // character -> its one to three bytes
   bool ok = false;
 };
 
@@ -437,126 +463,65 @@ EucJpTables* BuildEucJp() {
   std::fill(std::begin(t.jis0212), std::end(t.jis0212), kNoChar);
   std::fill(std::begin(t.kana), std::end(t.kana), kNoChar);
   std::fill(std::begin(t.single), std::end(t.single), kNoChar);
-  std::fill(std::begin(t.code), std::end(t.code), 0u);
-  iconv_t dec = iconv_open(WideIconvName(), "EUC-JP");
-  iconv_t enc = iconv_open("EUC-JP", WideIconvName());
-  if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
-    if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
-    if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
-    return &t;
-  }
-  auto decode = [dec](const unsigned char* bytes, size_t n) -> char16_t {
-    char16_t outUnits[4];
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
-    char* op = reinterpret_cast<char*>(outUnits);
-    size_t inLeft = n, outLeft = sizeof outUnits;
-    iconv(dec, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(dec, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-      return kNoChar;
-    }
-    return (sizeof outUnits - outLeft) == 2 ? outUnits[0] : kNoChar;
-  };
+  IconvTableSource source("EUC-JP");
+  if (!source.Ok()) return &t;
   for (unsigned b = 0x80; b < 0x100; ++b) {
     const unsigned char one = static_cast<unsigned char>(b);
-    t.single[b - 0x80] = decode(&one, 1);
+    t.single[b - 0x80] = source.Decode(&one, 1);
   }
   for (unsigned a = 0; a < 94; ++a) {
     unsigned char k[2] = {0x8E, static_cast<unsigned char>(kEucUpper + a)};
-    t.kana[a] = decode(k, 2);
+    t.kana[a] = source.Decode(k, 2);
     for (unsigned b = 0; b < 94; ++b) {
       unsigned char two[2] = {static_cast<unsigned char>(kEucUpper + a),
                               static_cast<unsigned char>(kEucUpper + b)};
       unsigned char three[3] = {0x8F, two[0], two[1]};
-      t.jis0208[a * 94 + b] = decode(two, 2);
-      t.jis0212[a * 94 + b] = decode(three, 3);
+      t.jis0208[a * 94 + b] = source.Decode(two, 2);
+      t.jis0212[a * 94 + b] = source.Decode(three, 3);
     }
   }
-  for (unsigned u = 0; u < 0x10000; ++u) {
-    if (u >= 0xD800 && u <= 0xDFFF) continue;
-    char16_t unit = static_cast<char16_t>(u);
-    unsigned char bytes[4];
-    char* in = reinterpret_cast<char*>(&unit);
-    char* op = reinterpret_cast<char*>(bytes);
-    size_t inLeft = 2, outLeft = sizeof bytes;
-    iconv(enc, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(enc, &in, &inLeft, &op, &outLeft) == static_cast<size_t>(-1)) continue;
-    size_t n = sizeof bytes - outLeft;
-    if (n < 1 || n > 3) continue;
-    uint32_t packed = 0;
-    for (size_t i = 0; i < n; ++i) packed = packed << 8 | bytes[i];
-    t.code[u] = static_cast<uint32_t>(n) << 24 | packed;
-  }
-  iconv_close(dec);
-  iconv_close(enc);
+  source.FillCodes(t.code);
   t.ok = true;
   return &t;
 }
 
-const EucJpTables& EucJp() {
-  static EucJpTables* tables = BuildEucJp();
-  return *tables;
+const EucJpTables& EucJp() { return BuiltOnce<EucJpTables, BuildEucJp>(); }
+
+// The character of the EUC-JP bytes at s (half-width katakana, a JIS X 0212
+// or a JIS X 0208 character, or a byte standing alone), s moved past them;
+// kNoChar for bytes no character has.
+char16_t NextEucJp(const EucJpTables& t, const unsigned char*& s, const unsigned char* e) {
+  const unsigned b = *s;
+  char16_t u = kNoChar;
+  const size_t left = static_cast<size_t>(e - s);
+  const size_t used = InvalidSpan(kCpEucJp, s, left);
+  if (b == 0x8E && left >= 2 && IsEucUpper(s[1])) {
+    u = t.kana[s[1] - kEucUpper];
+  } else if (b == 0x8F && used == 3) {
+    u = t.jis0212[(s[1] - kEucUpper) * 94 + (s[2] - kEucUpper)];
+  } else if (IsEucUpper(static_cast<unsigned char>(b)) && used == 2) {
+    u = t.jis0208[(b - kEucUpper) * 94 + (s[1] - kEucUpper)];
+  }
+  // A byte standing alone: a C1 control, as the encoder writes it.
+  if (u == kNoChar && used == 1) u = t.single[b - 0x80];
+  s += used;
+  return u;
 }
 
-int DecodeEucJp(const unsigned char* s, const unsigned char* e, bool strict, Sink<char16_t>& out) {
-  const EucJpTables& t = EucJp();
+// A Japanese code page to UTF-16 through its tables: ASCII as it is, the
+// other characters as next reads them (Cp932Tables, EucJpTables); bytes no
+// character has are refused when strict, else the default character.
+template <typename Tables, typename Next>
+int DecodeJapanese(const Tables& t, Next next, const unsigned char* s, const unsigned char* e, bool strict,
+                   Sink<char16_t>& out) {
   if (!t.ok) return kErrorInvalidParameter;
   while (s < e) {
-    unsigned b = *s;
-    if (b < 0x80) {
-      if (!out.Put(static_cast<char16_t>(b))) return kErrorInsufficientBuffer;
-      ++s;
-      continue;
-    }
-    char16_t u = kNoChar;
-    size_t left = static_cast<size_t>(e - s);
-    size_t used = InvalidSpan(kCpEucJp, s, left);
-    if (b == 0x8E && left >= 2 && IsEucUpper(s[1])) {
-      u = t.kana[s[1] - kEucUpper];
-
-    } else if (b == 0x8F && used == 3) {
-      u = t.jis0212[(s[1] - kEucUpper) * 94 + (s[2] - kEucUpper)];
-    } else if (IsEucUpper(static_cast<unsigned char>(b)) && used == 2) {
-      u = t.jis0208[(b - kEucUpper) * 94 + (s[1] - kEucUpper)];
-    }
-    // A byte standing alone: a C1 control, as the encoder writes it.
-    if (u == kNoChar && used == 1) u = t.single[b - 0x80];
-    s += used;
+    char16_t u = *s < 0x80 ? static_cast<char16_t>(*s++) : next(t, s, e);
     if (u == kNoChar) {
       if (strict) return kErrorNoUnicodeTranslation;
       u = kJapaneseDefaultWide;
     }
     if (!out.Put(u)) return kErrorInsufficientBuffer;
-  }
-  return kOk;
-}
-
-int EncodeEucJp(const char16_t* s, const char16_t* e, bool strict, char defaultByte,
-                bool* usedDefault, Sink<char>& out) {
-  const EucJpTables& t = EucJp();
-  if (!t.ok) return kErrorInvalidParameter;
-  while (s < e) {
-    char16_t u = *s++;
-    if (u < 0x80) {
-      if (!out.Put(static_cast<char>(u))) return kErrorInsufficientBuffer;
-      continue;
-    }
-    if (IsStandardVariationSelector(u)) continue;
-    uint32_t code = 0;
-    if (IsHigh(u) && s < e && IsLow(*s)) {
-      ++s;  // a supplementary character: EUC-JP has none
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      if (strict) return kErrorNoUnicodeTranslation;
-    } else {
-      code = t.code[u];
-    }
-    if (code == 0) {
-      if (usedDefault) *usedDefault = true;
-      if (!out.Put(defaultByte)) return kErrorInsufficientBuffer;
-      continue;
-    }
-    for (int i = static_cast<int>(code >> 24) - 1; i >= 0; --i) {
-      if (!out.Put(static_cast<char>((code >> (8 * i)) & 0xFF))) return kErrorInsufficientBuffer;
-    }
   }
   return kOk;
 }
@@ -646,8 +611,8 @@ int MultiByteToWide(unsigned codePage, unsigned flags, const char* bytes, int le
   int r;
   switch (cp) {
     case kCpUtf8: r = DecodeUtf8(s, e, strict, sink); break;
-    case kCpShiftJis: r = DecodeCp932(s, e, strict, sink); break;
-    case kCpEucJp: r = DecodeEucJp(s, e, strict, sink); break;
+    case kCpShiftJis: r = DecodeJapanese(Cp932(), NextCp932, s, e, strict, sink); break;
+    case kCpEucJp: r = DecodeJapanese(EucJp(), NextEucJp, s, e, strict, sink); break;
     case kCpUtf16Le: r = DecodeUtf16(s, e, false, strict, sink); break;
     case kCpUtf16Be: r = DecodeUtf16(s, e, true, strict, sink); break;
     default: r = IconvDecode(cp, s, e, strict, sink); break;
@@ -678,8 +643,8 @@ int WideToMultiByte(unsigned codePage, unsigned flags, const char16_t* text, int
   int r;
   switch (cp) {
     case kCpUtf8: r = EncodeUtf8(text, e, strict, sink); break;
-    case kCpShiftJis: r = EncodeCp932(text, e, strict, defaultByte, usedDefaultChar, sink); break;
-    case kCpEucJp: r = EncodeEucJp(text, e, strict, defaultByte, usedDefaultChar, sink); break;
+    case kCpShiftJis: r = EncodeJapanese(Cp932(), text, e, strict, defaultByte, usedDefaultChar, sink); break;
+    case kCpEucJp: r = EncodeJapanese(EucJp(), text, e, strict, defaultByte, usedDefaultChar, sink); break;
     case kCpUtf16Le: r = EncodeUtf16(text, e, false, sink); break;
     case kCpUtf16Be: r = EncodeUtf16(text, e, true, sink); break;
     default: r = IconvEncode(cp, text, e, strict, defaultByte, usedDefaultChar, sink); break;

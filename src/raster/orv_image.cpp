@@ -10,6 +10,7 @@
 #include "graphics/packed_dib_zeroed.h"
 #include "core/orv_le.h"
 #include "core/orv_object_registry.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
@@ -83,10 +84,6 @@ int WriteJpeg2000(const std::u16string& target, OrvImage& image) {
   const int started = gdal.ToJpeg2000(geoTiff, target, QyGDAL::kCapture, u"");
   QyDeleteFile(geoTiff, 0);
   return started == 1 && gdal.GetExitCode() == 0 && FileBytes(target) > 0 ? 1 : 0;
-}
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
 }
 
 // The status word of a load from the program's own image files.
@@ -247,22 +244,22 @@ int OrvImage::OpenFile(const std::u16string& path, int* code, QyProgress* progre
 }
 
 int OrvImage::LoadFileByType(const std::u16string& path, int* status, int options, QyProgress* progress) {
-  SetCode(status, 0);
+  OrvSetCode(status, 0);
   const QySplitPath parts(path);
   // The program's own forms: the block file and the XML file.
   if (ExtIs(parts.Ext(), u".nai") || ExtIs(parts.Ext(), u".pei") || ExtIs(parts.Ext(), u".naiex")) {
     const int read = ExtIs(parts.Ext(), u".naiex") ? ReadXmlPath(path, 0, 0, nullptr) && GetDib() != nullptr
                                                    : OrvBase::OpenFile(path, status, progress);
-    if (read) SetCode(status, kOwnImageFile);
+    if (read) OrvSetCode(status, kOwnImageFile);
     return read ? 1 : 0;
   }
   std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
   if (!file) {
-    SetCode(status, kOrvErrorFileNotFound);
+    OrvSetCode(status, kOrvErrorFileNotFound);
     return 0;
   }
   if (parts.Ext().empty()) {
-    SetCode(status, kOrvErrorUnsupportedImage);
+    OrvSetCode(status, kOrvErrorUnsupportedImage);
     return 0;
   }
   PackedDib* result = nullptr;
@@ -273,7 +270,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     int bmpStatus = 0;
     result = OrvImageFromBmpFile(file.get(), &bmpStatus, nullptr);
     if (!result) {
-      SetCode(status, bmpStatus ? bmpStatus : kOrvErrorUnsupportedImage);
+      OrvSetCode(status, bmpStatus ? bmpStatus : kOrvErrorUnsupportedImage);
       return 0;
     }
     route.resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
@@ -337,7 +334,7 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   if (result == nullptr) {
     // A picture refused for its size or damage keeps its code; nothing
     // decoded at all is 1009.
-    SetCode(status, route.readError == kOrvErrorNoMemory || route.readError == kOrvErrorShortRead ? route.readError
+    OrvSetCode(status, route.readError == kOrvErrorNoMemory || route.readError == kOrvErrorShortRead ? route.readError
                                                                                        : kOrvErrorUnsupportedImage);
     return 0;
   }
@@ -415,7 +412,7 @@ int OrvImage::SaveTiff(const std::u16string& temporary) {
 
 int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progress) {
   if (path.empty()) {
-    SetCode(code, kOrvErrorNotCreatable);
+    OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
   const QySplitPath parts(path);
@@ -468,13 +465,13 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
   if (!written) {
     QyDeleteFile(temporary, 0);
     // The block writer leaves its own code.
-    if (!ExtIs(parts.Ext(), u".nai")) SetCode(code, kOrvErrorMalformed);
+    if (!ExtIs(parts.Ext(), u".nai")) OrvSetCode(code, kOrvErrorMalformed);
     return 0;
   }
   // The new file replaces the old one in one rename: the old file stays
   // whole until the new one is complete.
   if (!QyMoveFile(temporary, path)) {
-    SetCode(code, kOrvErrorWriteFailed);
+    OrvSetCode(code, kOrvErrorWriteFailed);
     return 0;
   }
   SetModified(0);

@@ -14,6 +14,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_field_io.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_split_path.h"
@@ -100,10 +101,6 @@ bool ReadRecord(CFile* file, ImageRecord* record) {
   OrvFieldLoad load(bytes);
   RecordLayout(load, *record);
   return record->size == kRecordSize;
-}
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
 }
 
 bool AllGrey(const PackedDib* dib) {
@@ -220,13 +217,13 @@ int OrvImage::FinishBlockRead(PackedDib* dib, int formatNumber) {
 int OrvImage::LoadBinary(CFile* file, int* error, QyProgress* progress) { return ReadBlock(file, 0, error, progress); }
 
 int OrvImage::SaveBinary(CFile* file, int* error, QyProgress* progress) {
-  SetCode(error, 0);
+  OrvSetCode(error, 0);
   if (file == nullptr) {
-    SetCode(error, kOrvErrorWriteException);
+    OrvSetCode(error, kOrvErrorWriteException);
     return 0;
   }
   QyFile::ThrowException throwing(1);
-  try {
+  return OrvWriteEdge(error, kOrvErrorWriteException, [&]() -> int {
     const int64_t base = Pos(file);
     OrvBlockHeader header(kOrvKindImage);
     if (!header.WriteTo(file)) throw CFileException(CFileException::genericException, 0);
@@ -311,23 +308,17 @@ int OrvImage::SaveBinary(CFile* file, int* error, QyProgress* progress) {
     SeekTo(file, recordAt);
     WriteRecord(file, record);
     SeekTo(file, end);
-  } catch (const CException&) {
-    SetCode(error, kOrvErrorWriteException);
-    return 0;
-  }
-  SetModified(0);
-  return 1;
+    SetModified(0);
+    return 1;
+  });
 }
 
 int OrvImage::ReadBlock(CFile* file, int page, int* error, QyProgress* progress) {
-  SetCode(error, 0);
+  OrvSetCode(error, 0);
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(error, [&]() -> int {
     return ReadBlockFrom(file, page, error, progress);
-  } catch (const CException&) {
-    SetCode(error, kOrvErrorShortRead);
-    return 0;
-  }
+  });
 }
 
 int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progress) {
@@ -339,12 +330,12 @@ int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progr
     SeekTo(file, base);
     int oldCode = 0;
     const int result = LoadBlockOld(file, page, &oldCode, progress);
-    SetCode(error, oldCode);
+    OrvSetCode(error, oldCode);
     return result;
   }
   ImageRecord record;
   if (!ReadRecord(file, &record)) {
-    SetCode(error, kOrvErrorNotProject);
+    OrvSetCode(error, kOrvErrorNotProject);
     return 0;
   }
   const int64_t afterRecord = Pos(file);
@@ -401,7 +392,7 @@ int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progr
     const bool known = pixels.count == kKindRaw || pixels.count == kKindJpeg || pixels.count == kKindHdPhoto ||
                        pixels.count == kKindCoded || pixels.count == kKindDeflated;
     if (known && (size == 0 || pixels.offset < 0)) {
-      SetCode(error, kOrvErrorMalformed);
+      OrvSetCode(error, kOrvErrorMalformed);
       return 0;
     }
     switch (pixels.count) {
@@ -454,7 +445,7 @@ int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progr
         break;
     }
     if (code) {
-      SetCode(error, code);
+      OrvSetCode(error, code);
       return 0;
     }
   }

@@ -13,6 +13,7 @@
 #include "core/orv_field_io.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_codepage.h"
 #include "platform/plat_file.h"
 #include "raster/orv_image.h"
@@ -38,10 +39,6 @@ constexpr int kOldControlPointBytes = 64;
 constexpr int kEntries = 32;
 constexpr int kFormatLegacyV4 = 400, kFormatLegacy = 500, kFormatOlderBlock = 600;
 
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 int32_t I32(const uint8_t* b, int at) { return orv_le::GetI32(b + at); }
 
@@ -244,7 +241,7 @@ PackedDib* DecodeFileImage(CFile* file, int64_t stored, bool png, int* code) {
 }  // namespace
 
 int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* progress) {
-  SetCode(error, 0);
+  OrvSetCode(error, 0);
   if (file == nullptr) return 0;
   const int64_t base = Pos(file);
   OrvBlockHeader header;
@@ -255,13 +252,13 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
     SeekTo(file, base);
     int legacy = 0;
     const int result = LoadLegacyFile(file, subImage, &legacy, progress);
-    SetCode(error, result ? 0 : legacy);
+    OrvSetCode(error, result ? 0 : legacy);
     return result;
   }
   uint8_t record[kOlderRecordSize];
   if (file->Read(record, kOlderRecordSize) != static_cast<unsigned>(kOlderRecordSize) ||
       WordsOf(record).size != kOlderRecordSize) {
-    if (subImage >= 2) SetCode(error, kOrvErrorNotProject);
+    if (subImage >= 2) OrvSetCode(error, kOrvErrorNotProject);
     return 0;
   }
   const int64_t afterRecord = Pos(file);
@@ -359,7 +356,7 @@ int OrvImage::LoadBlockOld(CFile* file, int subImage, int* error, QyProgress* pr
       }
     }
     if (pixelCode) {
-      SetCode(error, pixelCode);
+      OrvSetCode(error, pixelCode);
       return 0;
     }
   }
@@ -395,7 +392,7 @@ int OrvImage::ReadBlockHeaderOld(CFile* file, BITMAPINFOHEADER* header) {
 }
 
 int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* progress) {
-  SetCode(status, 0);
+  OrvSetCode(status, 0);
   if (file == nullptr) return 0;
   const int64_t base = Pos(file);
   int code = 0;
@@ -406,7 +403,7 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
            WordsOf(record).size == kLegacyRecordSize;
   }
   if (!good) {
-    SetCode(status, kOrvErrorNotProject);
+    OrvSetCode(status, kOrvErrorNotProject);
     if (page >= 2) return 0;
     SeekTo(file, base);
     return LoadLegacyV4(file, status, progress);
@@ -443,7 +440,7 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
   };
   if (kind == 0) {
     if (byteSize < 0) {
-      SetCode(status, kOrvErrorMalformed);
+      OrvSetCode(status, kOrvErrorMalformed);
       return 0;
     }
     if (byteSize > 0) {
@@ -451,7 +448,7 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
       SeekTo(file, afterRecord);
       dib = ReadPackedPixels(file, pictureSize(), std::max(stored, 0), kOrvErrorMalformed, &pixelCode, progress);
       if (!dib) {
-        SetCode(status, pixelCode);
+        OrvSetCode(status, pixelCode);
         return 0;
       }
     }
@@ -505,7 +502,7 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
         break;
     }
     if (!dib) {
-      SetCode(status, pixelCode ? pixelCode : kOrvErrorMalformed);
+      OrvSetCode(status, pixelCode ? pixelCode : kOrvErrorMalformed);
       return 0;
     }
   }
@@ -513,20 +510,20 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
 }
 
 int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
-  SetCode(status, 0);
+  OrvSetCode(status, 0);
   if (file == nullptr) return 0;
   int code = 0;
   if (!ReadLegacyHead(file, false, &code)) {
-    SetCode(status, code);
+    OrvSetCode(status, code);
     return 0;
   }
   uint8_t record[kLegacyV4RecordSize];
   if (file->Read(record, kLegacyV4RecordSize) != static_cast<unsigned>(kLegacyV4RecordSize)) {
-    SetCode(status, kOrvErrorShortRead);
+    OrvSetCode(status, kOrvErrorShortRead);
     return 0;
   }
   if (WordsOf(record).size != kLegacyV4RecordSize) {
-    SetCode(status, kOrvErrorMalformed);
+    OrvSetCode(status, kOrvErrorMalformed);
     return 0;
   }
   const int64_t afterRecord = Pos(file);
@@ -552,7 +549,7 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
   const int32_t byteSize = WordsOf(record).byteSize;
   if (byteSize == 0) return 0;
   if (byteSize < 0) {
-    SetCode(status, kOrvErrorMalformed);
+    OrvSetCode(status, kOrvErrorMalformed);
     return 0;
   }
   const uint64_t size = PackedSizeOf(m_storedHeader);
@@ -560,7 +557,7 @@ int OrvImage::LoadLegacyV4(CFile* file, int* status, QyProgress* progress) {
   PackedDib* dib = ReadPackedPixels(file, static_cast<uint64_t>(byteSize) == size ? size : 0,
                                     std::max(WordsOf(record).stored, 0), kOrvErrorMalformed, &pixelCode, progress);
   if (!dib) {
-    SetCode(status, pixelCode);
+    OrvSetCode(status, pixelCode);
     return 0;
   }
   m_compress = kOrvCompressLz77;

@@ -5,6 +5,7 @@
 
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
@@ -18,10 +19,6 @@ constexpr unsigned kFileHeaderSize = 14;
 constexpr unsigned kV5HeaderSize = 124;
 constexpr unsigned kReadPiece = 262144;
 constexpr unsigned kWritePiece = 32768;
-
-void SetCode(int* status, int value) {
-  if (status) *status = value;
-}
 
 unsigned ReadFull(CFile* file, void* buffer, unsigned count) {
   try {
@@ -50,18 +47,18 @@ int ReadBmpInfo(CFile* file, BITMAPINFOHEADER* header) {
 }
 
 PackedDib* OrvImageFromBmpFile(CFile* file, int* status, QyProgress* progress) {
-  SetCode(status, 0);
+  OrvSetCode(status, 0);
   const uint64_t start = file->GetPosition();
   uint8_t head[kFileHeaderSize];
-  if (ReadFull(file, head, sizeof head) != sizeof head) return SetCode(status, kOrvErrorShortRead), nullptr;
-  if (Le16(head) != kBmpType) return SetCode(status, kOrvErrorMalformed), nullptr;
+  if (ReadFull(file, head, sizeof head) != sizeof head) return OrvSetCode(status, kOrvErrorShortRead), nullptr;
+  if (Le16(head) != kBmpType) return OrvSetCode(status, kOrvErrorMalformed), nullptr;
   const uint32_t rowsOffset = Le32(head + 10);
   BITMAPINFOHEADER info{};
-  if (ReadFull(file, &info, sizeof info) != sizeof info) return SetCode(status, kOrvErrorShortRead), nullptr;
+  if (ReadFull(file, &info, sizeof info) != sizeof info) return OrvSetCode(status, kOrvErrorShortRead), nullptr;
   if (info.biSize == kV5HeaderSize) {
     uint8_t v5[kV5HeaderSize];
     file->Seek(static_cast<int64_t>(start + kFileHeaderSize), CFile::begin);
-    if (ReadFull(file, v5, sizeof v5) != sizeof v5) return SetCode(status, kOrvErrorShortRead), nullptr;
+    if (ReadFull(file, v5, sizeof v5) != sizeof v5) return OrvSetCode(status, kOrvErrorShortRead), nullptr;
     BITMAPINFOHEADER plain{};
     plain.biSize = kDibHeaderSize;
     std::memcpy(&plain.biWidth, v5 + 4, 4);
@@ -74,28 +71,28 @@ PackedDib* OrvImageFromBmpFile(CFile* file, int* status, QyProgress* progress) {
     plain.biClrUsed = Le32(v5 + 32);
     info = plain;
   } else if (info.biSize != kDibHeaderSize) {
-    return SetCode(status, kOrvErrorMalformed), nullptr;
+    return OrvSetCode(status, kOrvErrorMalformed), nullptr;
   }
   const int bits = info.biBitCount;
   if (info.biCompression != 0 || info.biWidth <= 0 || info.biHeight == 0 ||
       (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-    return SetCode(status, kOrvErrorMalformed), nullptr;
+    return OrvSetCode(status, kOrvErrorMalformed), nullptr;
   }
   if (bits <= 8 && info.biClrUsed == 0) info.biClrUsed = 1u << bits;
-  if (info.biClrUsed > 256) return SetCode(status, kOrvErrorMalformed), nullptr;
+  if (info.biClrUsed > 256) return OrvSetCode(status, kOrvErrorMalformed), nullptr;
   const uint64_t height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(info.biHeight)));
   const uint64_t image = uint64_t{QyDibHeaderStride(info)} * height;
   // Uncompressed rows: the file must hold every byte of them.
   const uint64_t total = kDibHeaderSize + 4ull * info.biClrUsed + image;
-  if (const int code = OrvCheckPictureClaim(static_cast<uint64_t>(info.biWidth) * height, image, file->GetLength(), total)) return SetCode(status, code), nullptr;
+  if (const int code = OrvCheckPictureClaim(static_cast<uint64_t>(info.biWidth) * height, image, file->GetLength(), total)) return OrvSetCode(status, code), nullptr;
   info.biSizeImage = static_cast<uint32_t>(image);
   PackedDib* dib = QyDibAlloc(static_cast<size_t>(total));
-  if (!dib) return SetCode(status, kOrvErrorNoMemory), nullptr;
+  if (!dib) return OrvSetCode(status, kOrvErrorNoMemory), nullptr;
   std::memcpy(dib, &info, sizeof info);
   const unsigned tableBytes = 4 * info.biClrUsed;
   if (ReadFull(file, QyDibColorTable(dib), tableBytes) != tableBytes) {
     QyDibFree(dib);
-    return SetCode(status, kOrvErrorShortRead), nullptr;
+    return OrvSetCode(status, kOrvErrorShortRead), nullptr;
   }
   if (rowsOffset != 0) file->Seek(static_cast<int64_t>(start + rowsOffset), CFile::begin);
   uint8_t* rows = QyDibBits(dib);
@@ -103,7 +100,7 @@ PackedDib* OrvImageFromBmpFile(CFile* file, int* status, QyProgress* progress) {
   while (done < image) {
     if (progress && progress->OnProgress(static_cast<double>(done) / static_cast<double>(image))) {
       QyDibFree(dib);
-      return SetCode(status, kOrvErrorCancelled), nullptr;
+      return OrvSetCode(status, kOrvErrorCancelled), nullptr;
     }
     const unsigned piece = static_cast<unsigned>(std::min<uint64_t>(kReadPiece, image - done));
     const unsigned got = ReadFull(file, rows + done, piece);
@@ -112,13 +109,13 @@ PackedDib* OrvImageFromBmpFile(CFile* file, int* status, QyProgress* progress) {
   }
   if (done < image) {
     QyDibFree(dib);
-    return SetCode(status, kOrvErrorShortRead), nullptr;
+    return OrvSetCode(status, kOrvErrorShortRead), nullptr;
   }
   return dib;
 }
 
 int OrvImage::WriteBmp(CFile* file, int* error, QyProgress* progress) {
-  SetCode(error, 0);
+  OrvSetCode(error, 0);
   if (!m_dib) return 0;
   if (m_resolution > 0) m_dib->biXPelsPerMeter = m_dib->biYPelsPerMeter = OrvDpiToPelsPerMetre(m_resolution);
   const uint32_t colours = m_dib->biClrUsed;
@@ -136,7 +133,7 @@ int OrvImage::WriteBmp(CFile* file, int* error, QyProgress* progress) {
     file->Write(head, sizeof head);
     while (written < total) {
       if (progress && progress->SetProgress(static_cast<int64_t>(written), static_cast<int64_t>(total))) {
-        SetCode(error, kOrvErrorCancelled);
+        OrvSetCode(error, kOrvErrorCancelled);
         return 0;
       }
       const unsigned piece = static_cast<unsigned>(std::min<uint64_t>(kWritePiece, total - written));
@@ -146,7 +143,7 @@ int OrvImage::WriteBmp(CFile* file, int* error, QyProgress* progress) {
   } catch (const CException&) {
   }
   if (written < total) {
-    SetCode(error, kOrvErrorWriteException);
+    OrvSetCode(error, kOrvErrorWriteException);
     return 0;
   }
   return 1;

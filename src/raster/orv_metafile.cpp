@@ -12,6 +12,7 @@
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
 #include "core/orv_object_registry.h"
+#include "core/orv_read_edge.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
@@ -44,10 +45,6 @@ OrvObjectRegistry<OrvMetafile>& Registry() {
 }
 
 OrvBase* CreateMetafile() { return new OrvMetafile(); }
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 std::u16string Number(int value) {
   const std::string digits = std::to_string(value);
@@ -83,7 +80,7 @@ bool ReadHeadAndEmf(CFile* file, uint8_t* head, int headSize, std::vector<uint8_
   if (count <= 0) return false;
   emf->resize(static_cast<size_t>(count));
   if (!ReadExactly(file, emf->data(), static_cast<uint32_t>(count))) {
-    SetCode(code, kOrvErrorShortRead);
+    OrvSetCode(code, kOrvErrorShortRead);
     return false;
   }
   return true;
@@ -197,7 +194,7 @@ int OrvMetafile::SaveBinary(CFile* file, int* code, QyProgress*) {
   file->Seek(static_cast<int64_t>(base), CFile::begin);
   file->Write(head, kHeadSize);
   file->SeekToEnd();
-  SetCode(code, 0);
+  OrvSetCode(code, 0);
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
@@ -42,10 +43,6 @@ enum Entry : int {
   kXmlObject = 14,
   kParams = 15,
 };
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 int64_t Pos(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
 
@@ -190,11 +187,11 @@ void OrvPicture::TakeHead(const uint8_t* head) {
 
 int OrvPicture::SaveBinary(CFile* file, int* error, QyProgress* progress) {
   if (!file) {
-    SetCode(error, kOrvErrorWriteException);
+    OrvSetCode(error, kOrvErrorWriteException);
     return 0;
   }
   QyFile::ThrowException throwing(1);
-  try {
+  return OrvWriteEdge(error, kOrvErrorWriteException, [&]() -> int {
     const int64_t base = Pos(file);
     std::vector<uint8_t> head(kHeadSize);
     FillHead(head.data());
@@ -256,12 +253,9 @@ int OrvPicture::SaveBinary(CFile* file, int* error, QyProgress* progress) {
     file->Seek(base, CFile::begin);
     Put(file, head);
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    SetCode(error, kOrvErrorWriteException);
-    return 0;
-  }
-  SetCode(error, 0);
-  return 1;
+    OrvSetCode(error, 0);
+    return 1;
+  });
 }
 
 int OrvPicture::LoadBinary(CFile* file, int* error, QyProgress* progress) {
@@ -280,13 +274,13 @@ int OrvPicture::ReadInfo(CFile* file) {
 int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath,
                             bool infoOnly) {
   if (!file) return 0;
-  try {
+  return OrvReadEdge(error, [&]() -> int {
     const int64_t base = Pos(file);
     std::vector<uint8_t> head(kHeadSize);
     if (file->Read(head.data(), kHeadSize) != static_cast<unsigned>(kHeadSize) ||
         orv_le::GetI32(head.data()) != kHeadSize) {
       // An older head: the readers of the older versions take it.
-      SetCode(error, kOrvErrorNotProject);
+      OrvSetCode(error, kOrvErrorNotProject);
       file->Seek(base, CFile::begin);
       if (infoOnly) return ReadBinary600(file, nullptr, nullptr, std::u16string());
       return ReadBinary600(file, error, progress, sourcePath);
@@ -299,7 +293,7 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
     // A sub-block beyond the file's end: the block was cut short.
     for (const OrvBlockEntry& entry : e)
       if ((entry.offset != 0 || entry.length != 0) && !OrvIsEntryInside(entry, base, file->GetLength())) {
-        SetCode(error, kOrvErrorShortRead);
+        OrvSetCode(error, kOrvErrorShortRead);
         return 0;
       }
     OrvBlockReadString(file, &e[kTitle], &m_title, base, 0);
@@ -316,7 +310,7 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
     const OrvBlockEntry& content = e[kContent];
     if (!infoOnly && Present(content, true)) {
       if (!OrvIsEntryInside(content, base, file->GetLength())) {
-        SetCode(error, kOrvErrorShortRead);
+        OrvSetCode(error, kOrvErrorShortRead);
         return 0;
       }
       file->Seek(base + content.offset, CFile::begin);
@@ -332,7 +326,7 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
         if (file->Read(carriedContent.data(), static_cast<unsigned>(content.length)) !=
             static_cast<unsigned>(content.length)) {
           carriedContent.clear();
-          SetCode(error, kOrvErrorShortRead);
+          OrvSetCode(error, kOrvErrorShortRead);
           return 0;
         }
       }
@@ -379,14 +373,11 @@ int OrvPicture::ReadCurrent(CFile* file, int* error, QyProgress* progress, const
     for (const OrvBlockEntry& entry : e)
       if (entry.offset > 0 && entry.length > 0) end = std::max(end, base + entry.offset + entry.length);
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    SetCode(error, kOrvErrorShortRead);
-    return 0;
-  }
-  SetCode(error, 0);
-  if (infoOnly) return 1;
-  const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass ||
-                           Type == kOrvPictureKind201 || Type == kOrvPictureDb2 || Type == kOrvPicturePaletteSlave;
-  if (OrvBase::GetStoredPathName().empty() && !m_content && carriedContent.empty() && !standsAlone) return 0;
-  return 1;
+    OrvSetCode(error, 0);
+    if (infoOnly) return 1;
+    const bool standsAlone = Type == kOrvPictureScaleBar || Type == kOrvPictureCompass ||
+                             Type == kOrvPictureKind201 || Type == kOrvPictureDb2 || Type == kOrvPicturePaletteSlave;
+    if (OrvBase::GetStoredPathName().empty() && !m_content && carriedContent.empty() && !standsAlone) return 0;
+    return 1;
+  });
 }

@@ -18,6 +18,7 @@
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_resolve_path.h"
@@ -45,10 +46,6 @@ constexpr int kMark400Record = 932;
 constexpr int kTable600Size = 204;
 constexpr int kProject600Size = 312;
 constexpr size_t kLeastText = 256;
-
-void SetOldCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 bool ReadWhole(CFile* file, std::vector<uint8_t>& bytes) {
   return file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
@@ -100,7 +97,7 @@ bool ReadCarried(CFile* file, int64_t length, OrvPicture& picture, int* error) {
   picture.carriedContent.resize(static_cast<size_t>(length));
   if (ReadWhole(file, picture.carriedContent)) return true;
   picture.carriedContent.clear();
-  SetOldCode(error, kOrvErrorShortRead);
+  OrvSetCode(error, kOrvErrorShortRead);
   return false;
 }
 
@@ -111,7 +108,7 @@ bool IsMarkKind(int type) { return type == kOrvPictureScaleBar || type == kOrvPi
 // carried bytes, or a mark that needs none of them.
 int FinishOld(OrvPicture& picture, OldHead form, const OrvBase* content, int* error) {
   picture.SetDataVersion(kOldHeadVersion[form]);
-  SetOldCode(error, 0);
+  OrvSetCode(error, 0);
   return !picture.OrvBase::GetStoredPathName().empty() || content || !picture.carriedContent.empty() ||
                  IsMarkKind(picture.Type)
              ? 1
@@ -155,13 +152,13 @@ std::u16string ResolvedBeside(const std::u16string& stored, const std::u16string
 int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath) {
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
-  try {
+  return OrvReadEdge(error, [&]() -> int {
     std::vector<uint8_t> head;
     if (!TakeOldHead(file, kOld600, *this, head)) {
-      SetOldCode(error, kOrvErrorNotProject);
+      OrvSetCode(error, kOrvErrorNotProject);
       file->Seek(base, CFile::begin);
       const int read = ReadBinary500(file, error, progress, sourcePath);
-      if (read) SetOldCode(error, 0);
+      if (read) OrvSetCode(error, 0);
       return read;
     }
     const uint8_t* h = head.data();
@@ -233,17 +230,14 @@ int OrvPicture::ReadBinary600(CFile* file, int* error, QyProgress* progress, con
     for (const OrvBlockEntry16& entry : e)
       if (entry.offset > 0 && entry.length > 0 && inside(entry)) end = std::max(end, base + entry.offset + entry.length);
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    SetOldCode(error, kOrvErrorShortRead);
-    return 0;
-  }
-  return FinishOld(*this, kOld600, m_content, error);
+    return FinishOld(*this, kOld600, m_content, error);
+  });
 }
 
 int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, const std::u16string& sourcePath) {
   if (!file) return 0;
   const int64_t base = static_cast<int64_t>(file->GetPosition());
-  try {
+  return OrvReadEdge(error, [&]() -> int {
     std::vector<uint8_t> head;
     if (!TakeOldHead(file, kOld500, *this, head)) {
       file->Seek(base, CFile::begin);
@@ -283,19 +277,16 @@ int OrvPicture::ReadBinary500(CFile* file, int* error, QyProgress* progress, con
     for (int i = 0; i < kEntries500; ++i)
       if (length(i) > 0 && InsideOf(file, at(i), length(i))) end = std::max(end, at(i) + length(i));
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    SetOldCode(error, kOrvErrorShortRead);
-    return 0;
-  }
-  return FinishOld(*this, kOld500, m_content, error);
+    return FinishOld(*this, kOld500, m_content, error);
+  });
 }
 
 int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
   if (!file) return 0;
-  try {
+  if (!OrvReadEdge(error, [&]() -> int {
     std::vector<uint8_t> head;
     if (!TakeOldHead(file, kOld400, *this, head)) {
-      SetOldCode(error, kOrvErrorNotProject);
+      OrvSetCode(error, kOrvErrorNotProject);
       return 0;
     }
     if (Type == kOrvPictureImage) {
@@ -315,7 +306,7 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
     } else if (IsMarkKind(Type)) {
       std::vector<uint8_t> mark(kMark400Record);
       if (!ReadWhole(file, mark)) {
-        SetOldCode(error, kOrvErrorShortRead);
+        OrvSetCode(error, kOrvErrorShortRead);
         return 0;
       }
       SetType(Type, kOrvPictureReleaseOld);
@@ -327,14 +318,13 @@ int OrvPicture::ReadBinary400(CFile* file, int* error, QyProgress* progress) {
       if (!ReadOldestPalette(file, error, progress)) return 0;
     } else {
       // The other kinds have no block of this version.
-      SetOldCode(error, kOrvErrorNotProject);
+      OrvSetCode(error, kOrvErrorNotProject);
       return 0;
     }
-  } catch (const CException&) {
-    SetOldCode(error, kOrvErrorShortRead);
+    return 1;
+  }))
     return 0;
-  }
   SetDataVersion(kOldHeadVersion[kOld400]);
-  SetOldCode(error, 0);
+  OrvSetCode(error, 0);
   return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "core/orv_block_io.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "raster/orv_wai.h"
@@ -39,7 +40,7 @@ struct Directory {
 
 int OrvWaiLayer::SaveBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvWriteEdge(code, kOrvErrorWriteFailed, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kLayerHeadSize] = {};
     orv_le::PutU32(head + 0, kLayerHeadSize);
@@ -101,18 +102,15 @@ int OrvWaiLayer::SaveBinary(CFile* file, int* code, QyProgress*) {
     file->Seek(base, CFile::begin);
     file->Write(head, kLayerHeadSize);
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    if (code) *code = 111;
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
   if (file == nullptr) return 0;
   const int64_t base = Position(file);
   uint8_t head[kLayerHeadSize];
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const unsigned got = file->Read(head, kLayerHeadSize);
     if (got != kLayerHeadSize || orv_le::GetI32(head) != kLayerHeadSize || orv_le::GetI32(head + 4) < kVersion) {
       file->Seek(base, CFile::begin);
@@ -187,16 +185,14 @@ int OrvWaiLayer::LoadBinary(CFile* file, int*, QyProgress*) {
       RegResoX = RegResoY = 0;
       RegResoUnit = 0;
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  OrvBase::SetModified(0);
-  return 1;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWai::SaveBinary(CFile* file, int* code, QyProgress* progress) {
   if (file == nullptr) return 0;
-  try {
+  return OrvWriteEdge(code, kOrvErrorWriteFailed, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSetHeadSize] = {};
     orv_le::PutU32(head + 0, kSetHeadSize);
@@ -220,18 +216,15 @@ int OrvWai::SaveBinary(CFile* file, int* code, QyProgress* progress) {
     file->Seek(base + kSetHeadSize, CFile::begin);
     file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    if (code) *code = 111;
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 int OrvWai::LoadBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
   const int64_t base = Position(file);
   uint8_t head[kSetHeadSize];
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const unsigned got = file->Read(head, kSetHeadSize);
     if (got != kSetHeadSize || orv_le::GetI32(head) != kSetHeadSize || orv_le::GetI32(head + 4) < kVersion) {
       file->Seek(base, CFile::begin);
@@ -262,10 +255,8 @@ int OrvWai::LoadBinary(CFile* file, int* code, QyProgress*) {
         m_layers.pop_back();
       }
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  m_formatVersion = kVersion;
-  OrvBase::SetModified(0);
-  return 1;
+    m_formatVersion = kVersion;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }

@@ -8,6 +8,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_legacy_header.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_trace.h"
 #include "platform/plat_exception.h"
@@ -60,7 +61,7 @@ void OrvWaiLayer::AddOldEntry(const char* narrowPath, const uint8_t* oldCoord, c
 
 int OrvWaiLayer::LoadBinaryV6(CFile* file) {
   std::vector<uint8_t> head;
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     const int64_t base = Position(file);
     if (!ReadHead(file, &head, 556, 6)) return 0;
     const int32_t wide = orv_le::GetI32(&head[12]);
@@ -119,15 +120,15 @@ int OrvWaiLayer::LoadBinaryV6(CFile* file) {
       DispParams.Read(file, static_cast<uint64_t>(dir[3].length));
     }
     OrvBase::SetModified(converted ? 1 : 0);
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   return 1;
 }
 
 int OrvWaiLayer::LoadBinaryV5(CFile* file) {
   std::vector<uint8_t> head;
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const int64_t base = Position(file);
     if (!ReadHead(file, &head, 444, 5)) return LoadBinaryV1(file);
     Color = orv_le::GetU32(&head[16]);
@@ -159,17 +160,15 @@ int OrvWaiLayer::LoadBinaryV5(CFile* file) {
         AddOldEntry(reinterpret_cast<const char*>(r), r + 520, r + 940, orv_le::GetI32(r + 512));
       }
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  SortImages(1);
-  OrvBase::SetModified(0);
-  return 1;
+    SortImages(1);
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWaiLayer::LoadBinaryV1(CFile* file) {
   std::vector<uint8_t> head;
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     if (!ReadHead(file, &head, 1040, 1)) return 0;
     const int32_t count = orv_le::GetI32(&head[8]);
     Color = orv_le::GetU32(&head[12]);
@@ -188,9 +187,9 @@ int OrvWaiLayer::LoadBinaryV1(CFile* file) {
         AddOldEntry(reinterpret_cast<const char*>(r + 8), r + 268, r + 688, orv_le::GetI32(r + 728));
       }
     }
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   SortImages(1);
   OrvBase::SetModified(0);
   return 1;
@@ -198,7 +197,7 @@ int OrvWaiLayer::LoadBinaryV1(CFile* file) {
 
 int OrvWai::LoadBinaryV6(CFile* file) {
   std::vector<uint8_t> head;
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const int64_t base = Position(file);
     if (!ReadHead(file, &head, 292, 6)) return LoadBinaryV5(file);
     const int32_t count = orv_le::GetI32(&head[16]);
@@ -212,17 +211,15 @@ int OrvWai::LoadBinaryV6(CFile* file) {
         m_layers[static_cast<size_t>(i)]->LoadBinaryV6(file);
       }
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  OrvBase::SetModified(0);
-  m_formatVersion = 600;
-  return 1;
+    OrvBase::SetModified(0);
+    m_formatVersion = 600;
+    return 1;
+  });
 }
 
 int OrvWai::LoadBinaryV5(CFile* file) {
   std::vector<uint8_t> head;
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const int64_t base = Position(file);
     if (!ReadHead(file, &head, 1040, 5)) return LoadBinaryV1(file);
     const int32_t count = orv_le::GetI32(&head[8]);
@@ -236,24 +233,22 @@ int OrvWai::LoadBinaryV5(CFile* file) {
         m_layers[static_cast<size_t>(i)]->LoadBinaryV5(file);
       }
     }
-  } catch (const CException&) {
-    return 0;
-  }
-  m_formatVersion = 500;
-  OrvBase::SetModified(0);
-  return 1;
+    m_formatVersion = 500;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWai::LoadBinaryV1(CFile* file) {
   std::vector<uint8_t> head;
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     if (!ReadHead(file, &head, 1040, 1)) return 0;
     const int32_t count = orv_le::GetI32(&head[8]);
     m_cacheSizeMb = orv_le::GetI32(&head[12]);
     for (int32_t i = 0; i < count && i < GetLayerCount(); ++i) m_layers[static_cast<size_t>(i)]->LoadBinaryV1(file);
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   m_formatVersion = 400;
   OrvBase::SetModified(0);
   return 1;

@@ -6,16 +6,13 @@
 #include <new>
 #include <vector>
 
+#include "core/orv_read_edge.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_file.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture_limits.h"
 
 namespace {
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 // Appends the byte runs of one row.
 void PackRow(const uint8_t* row, size_t length, std::vector<uint8_t>* out) {
@@ -44,9 +41,9 @@ void PackRow(const uint8_t* row, size_t length, std::vector<uint8_t>* out) {
 }  // namespace
 
 int64_t QyRle1WriteDib(const PackedDib* dib, CFile* file, QyProgress* progress, int* code) {
-  SetCode(code, 0);
+  OrvSetCode(code, 0);
   if (dib == nullptr || dib->biSize != kDibHeaderSize || dib->biBitCount != 1) {
-    SetCode(code, -1);
+    OrvSetCode(code, -1);
     return 0;
   }
   const size_t head = kDibHeaderSize + 4ull * dib->biClrUsed;
@@ -66,45 +63,45 @@ int64_t QyRle1WriteDib(const PackedDib* dib, CFile* file, QyProgress* progress, 
 }
 
 PackedDib* QyRle1ReadDib(CFile* file, int64_t storedSize, QyProgress*, int* code) {
-  SetCode(code, 0);
+  OrvSetCode(code, 0);
   BITMAPINFOHEADER header{};
   if (storedSize < static_cast<int64_t>(kDibHeaderSize) || file->Read(&header, sizeof header) != sizeof header) {
-    SetCode(code, -2);
+    OrvSetCode(code, -2);
     return nullptr;
   }
   if (header.biSize != kDibHeaderSize || header.biBitCount != 1 || header.biWidth <= 0 || header.biHeight == 0 ||
       header.biClrUsed > 2) {
-    SetCode(code, -1);
+    OrvSetCode(code, -1);
     return nullptr;
   }
   const uint64_t total = DibTotalSize(&header);
   const uint64_t coded = static_cast<uint64_t>(storedSize) - kDibHeaderSize;
   // Each pair of coded bytes unpacks to at most 128 bytes.
   if (OrvCheckPictureClaim(0, total - kDibHeaderSize, coded * 64 + 4ull * header.biClrUsed, total)) {
-    SetCode(code, -2);
+    OrvSetCode(code, -2);
     return nullptr;
   }
   std::vector<uint8_t> data;
   try {
     data.resize(static_cast<size_t>(coded));
   } catch (const std::bad_alloc&) {
-    SetCode(code, kQyRle1NoMemory);
+    OrvSetCode(code, kQyRle1NoMemory);
     return nullptr;
   }
   if (coded && file->Read(data.data(), static_cast<unsigned>(coded)) != coded) {
-    SetCode(code, -2);
+    OrvSetCode(code, -2);
     return nullptr;
   }
   PackedDib* dib = QyDibAlloc(static_cast<size_t>(total));
   if (dib == nullptr) {
-    SetCode(code, kQyRle1NoMemory);
+    OrvSetCode(code, kQyRle1NoMemory);
     return nullptr;
   }
   std::memcpy(dib, &header, sizeof header);
   const size_t table = 4ull * header.biClrUsed;
   if (table > data.size()) {
     QyDibFree(dib);
-    SetCode(code, -2);
+    OrvSetCode(code, -2);
     return nullptr;
   }
   std::memcpy(QyDibColorTable(dib), data.data(), table);
@@ -128,7 +125,7 @@ PackedDib* QyRle1ReadDib(CFile* file, int64_t storedSize, QyProgress*, int* code
   }
   if (outAt != want) {
     QyDibFree(dib);
-    SetCode(code, -2);
+    OrvSetCode(code, -2);
     return nullptr;
   }
   return dib;

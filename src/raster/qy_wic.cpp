@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_split_path.h"
@@ -21,10 +22,6 @@ namespace {
 
 // The hints tried, in order, on bytes of no named kind.
 constexpr const char16_t* kTryOrder[] = {u".png", u".jpg", u".tif", u".gif", u".hdp", u".heic", u".ico", u".bmp"};
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 bool ReadWhole(CFile* file, std::vector<uint8_t>* bytes) {
   const uint64_t length = file->GetLength();
@@ -84,7 +81,7 @@ QyWicCodec QyWicCodecOfExtension(const std::u16string& extension) {
 PackedDib* QyWIC::DecodeWith(const std::vector<uint8_t>& stream, QyWicCodec decoder, int* code) {
   WicFrame frame;
   if (const int failed = WicDecodeFrame(decoder, stream.data(), stream.size(), &frame)) {
-    SetCode(code, failed);
+    OrvSetCode(code, failed);
     return nullptr;
   }
   const int bits = WicFormatBits(frame.format);
@@ -96,7 +93,7 @@ PackedDib* QyWIC::DecodeWith(const std::vector<uint8_t>& stream, QyWicCodec deco
   const uint64_t bytes = 40 + image + 4ull * colours + 8 * stride;
   PackedDib* dib = bytes > std::numeric_limits<uint32_t>::max() ? nullptr : QyDibAlloc(static_cast<size_t>(bytes));
   if (!dib) {
-    SetCode(code, kWicNoMemory);
+    OrvSetCode(code, kWicNoMemory);
     return nullptr;
   }
   std::memset(dib, 0, static_cast<size_t>(40 + image + 4ull * colours));
@@ -153,18 +150,18 @@ PackedDib* QyWIC::DecodeStream(const std::u16string& hint, const uint8_t* data, 
   }
   const QyWicCodec codec = QyWicCodecOfExtension(hint);
   if (codec == QyWicCodec::kNone) {
-    SetCode(code, kWicUnknownHint);
+    OrvSetCode(code, kWicUnknownHint);
     return nullptr;
   }
   std::vector<uint8_t> stream;
   try {
     stream.assign(data, data + size);
   } catch (const std::bad_alloc&) {
-    SetCode(code, kWicCannotOpen);
+    OrvSetCode(code, kWicCannotOpen);
     return nullptr;
   }
   PackedDib* dib = DecodeWith(stream, codec, code);
-  if (dib) SetCode(code, kWicOk);
+  if (dib) OrvSetCode(code, kWicOk);
   return dib;
 }
 
@@ -180,16 +177,16 @@ PackedDib* QyWIC::LoadFile(const std::u16string& path, int* code) {
   std::vector<uint8_t> bytes;
   if (codec != QyWicCodec::kNone) {
     if (!ReadFileBytes(path, &bytes)) {
-      SetCode(code, kWicCannotOpen);
+      OrvSetCode(code, kWicCannotOpen);
       return nullptr;
     }
     PackedDib* dib = DecodeWith(bytes, codec, code);
-    if (dib) SetCode(code, kWicOk);
+    if (dib) OrvSetCode(code, kWicOk);
     return dib;
   }
   std::unique_ptr<CFile> file(QyOpenMemFile(path));
   if (!file || !ReadWhole(file.get(), &bytes)) {
-    SetCode(code, kWicUnknownHint);
+    OrvSetCode(code, kWicUnknownHint);
     return nullptr;
   }
   file.reset();
@@ -198,7 +195,7 @@ PackedDib* QyWIC::LoadFile(const std::u16string& path, int* code) {
 
 int QyWIC::SaveDib(const PackedDib* image, const uint8_t* rows, std::vector<uint8_t>* stream, QyWicCodec encoder,
                    double quality, int* code) {
-  SetCode(code, kWicUnknownHint);
+  OrvSetCode(code, kWicUnknownHint);
   if (!image || !rows || !stream || image->biSize != kDibHeaderSize ||
       (image->biBitCount != 24 && image->biBitCount != 32))
     return 0;
@@ -213,7 +210,7 @@ int QyWIC::SaveDib(const PackedDib* image, const uint8_t* rows, std::vector<uint
   std::vector<uint8_t> encoded = WicEncodeFrame(encoder, width, height, image->biBitCount, topDown.data(), stride,
                                                 dpiX, dpiY, std::clamp(quality, 0.0, 1.0));
   if (encoded.empty()) {
-    SetCode(code, encoder == QyWicCodec::kHdp || encoder == QyWicCodec::kHeic ? kWicNoCodec : kWicFrameFailed);
+    OrvSetCode(code, encoder == QyWicCodec::kHdp || encoder == QyWicCodec::kHeic ? kWicNoCodec : kWicFrameFailed);
     return 0;
   }
   stream->insert(stream->end(), encoded.begin(), encoded.end());
@@ -230,22 +227,22 @@ int QyWIC::SaveBitsToFile(const PackedDib* image, const uint8_t* rows, const std
   if (!image || !rows || path.empty()) return 0;
   const QyWicCodec codec = QyWicCodecOfExtension(QySplitPath(path).Ext());
   if (codec == QyWicCodec::kNone || codec == QyWicCodec::kIco) {
-    SetCode(code, kWicNoEncoder);
+    OrvSetCode(code, kWicNoEncoder);
     return 0;
   }
   FILE* out = std::fopen(plat::ToUtf8(path).c_str(), "wb");
   if (!out) {
-    SetCode(code, kWicCannotOpen);
+    OrvSetCode(code, kWicCannotOpen);
     return 0;
   }
   std::vector<uint8_t> stream;
   int done = SaveDib(image, rows, &stream, codec, quality, code);
   if (done && std::fwrite(stream.data(), 1, stream.size(), out) != stream.size()) {
-    SetCode(code, kWicNoSize);  // committing the encoder failed
+    OrvSetCode(code, kWicNoSize);  // committing the encoder failed
     done = 0;
   }
   if (std::fclose(out) != 0 && done) {
-    SetCode(code, kWicNoSize);
+    OrvSetCode(code, kWicNoSize);
     done = 0;
   }
   return done;

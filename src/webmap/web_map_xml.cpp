@@ -10,12 +10,13 @@ namespace {
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 }  // namespace
 
-bool WebMapNamed(const COXParserElement* e, const char16_t* name) {
-  const char16_t* a = e->GetName();
-  for (; *a != 0 && *name != 0; ++a, ++name)
-    if (Lower(*a) != Lower(*name)) return false;
-  return *a == 0 && *name == 0;
+bool WebMapSameName(const char16_t* a, const char16_t* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b)
+    if (Lower(*a) != Lower(*b)) return false;
+  return *a == 0 && *b == 0;
 }
+
+bool WebMapNamed(const COXParserElement* e, const char16_t* name) { return WebMapSameName(e->GetName(), name); }
 
 std::u16string WebMapUpper(std::u16string text) {
   for (char16_t& c : text)
@@ -24,14 +25,13 @@ std::u16string WebMapUpper(std::u16string text) {
 }
 
 void WebMapReadScaleControl(const COXParserElement* e, ScaleDispControl& s) {
+  static constexpr WebMapAttributePart<ScaleDispControl> kAttributes[] = {
+      {u"Ctrl", WebMapAttrInt<&ScaleDispControl::Ctrl>},
+      {u"MinDenomi", WebMapAttrDouble<&ScaleDispControl::MinDenomi>},
+      {u"MaxDenomi", WebMapAttrDouble<&ScaleDispControl::MaxDenomi>},
+  };
   s = ScaleDispControl();
-  for (int i = 0; i < e->NumAttributes(); ++i) {
-    const COXAttribute* a = e->GetAttribute(i);
-    const std::u16string name = WebMapUpper(a->GetName());
-    if (name == u"CTRL") s.Ctrl = QyXmlAttrInt(a);
-    else if (name == u"MINDENOMI") s.MinDenomi = static_cast<float>(QyXmlAttrDouble(a));
-    else if (name == u"MAXDENOMI") s.MaxDenomi = static_cast<float>(QyXmlAttrDouble(a));
-  }
+  WebMapReadAttributes(e, kAttributes, s);
 }
 
 void WebMapEachChild(const COXParserElement* e, const std::function<void(const COXParserElement*)>& visit) {
@@ -56,6 +56,15 @@ void WebMapWritePassword(QyXmlWrite& w, int level, const std::u16string& key, in
   w.WriteLineAt(level, u"<Pass>");
   w.WriteBlob(password.data(), static_cast<int>(password.size() * 2), compress, key.c_str(), kLineWidth);
   w.WriteLineAt(level, u"</Pass>");
+}
+
+void WebMapBeginForm(QyXmlWrite& w, CFile* file, char16_t indent, const char16_t* rootName) {
+  w.SetFile(file);
+  w.SetIndentChar(indent);
+  w.SetIndentWidth(1);
+  w.SetEncoding(2);
+  w.WriteDeclaration();
+  w.WriteLineAt(0, u"<" + std::u16string(rootName) + u">");
 }
 
 void WebMapWriteText(QyXmlWrite& w, int level, const char16_t* name, const std::u16string& text) {

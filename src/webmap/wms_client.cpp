@@ -74,19 +74,16 @@ std::u16string ReadAnswerText(const std::u16string& path) {
 
 std::u16string Num(double v) { return QyFormatDouble(v, 8); }
 
+// "Options": its own text is the display value, then the attributes.
 void ReadOptions(const COXParserElement* e, OrvWMSclient& c) {
+  static constexpr WebMapAttributePart<OrvWMSclient> kAttributes[] = {
+      {u"display", WebMapAttrInt<&OrvWMSclient::display>}, {u"alpha", WebMapAttrInt<&OrvWMSclient::alpha>},
+      {u"alphalevel", WebMapAttrInt<&OrvWMSclient::alphalevel>}, {u"Tp", WebMapAttrInt<&OrvWMSclient::Tp>},
+      {u"TpCol", WebMapAttrColor<&OrvWMSclient::TpCol>}, {u"Aspect", WebMapAttrInt<&OrvWMSclient::Aspect>},
+  };
   const std::u16string own = QyXmlElementText(e);
   if (!own.empty()) c.display = std::atoi(std::string(own.begin(), own.end()).c_str());
-  for (int i = 0; i < e->NumAttributes(); ++i) {
-    const COXAttribute* a = e->GetAttribute(i);
-    const std::u16string name = WebMapUpper(a->GetName());
-    if (name == u"DISPLAY") c.display = QyXmlAttrInt(a);
-    else if (name == u"ALPHA") c.alpha = QyXmlAttrInt(a);
-    else if (name == u"ALPHALEVEL") c.alphalevel = static_cast<uint8_t>(QyXmlAttrInt(a) & 0xFF);
-    else if (name == u"TP") c.Tp = QyXmlAttrInt(a);
-    else if (name == u"TPCOL") c.TpCol = QyXmlAttrColor(a);
-    else if (name == u"ASPECT") c.Aspect = QyXmlAttrInt(a);
-  }
+  WebMapReadAttributes(e, kAttributes, c);
 }
 
 void Georeference(WebMapImage* image, double x1, double y1, double x2, double y2, const std::u16string& crs) {
@@ -96,18 +93,21 @@ void Georeference(WebMapImage* image, double x1, double y1, double x2, double y2
 
 // The text elements: read by name, written in this order when "always" is
 // set (the others only when not empty, after the layers).
-struct TextField {
-  const char16_t* name;
-  std::u16string OrvWMSclient::*field;
-  bool always;
-};
-constexpr TextField kTextFields[] = {
+constexpr WebMapTextField<OrvWMSclient> kTextFields[] = {
     {u"Title", &OrvWMSclient::Title, true},   {u"BaseUrl", &OrvWMSclient::BaseUrl, true},
     {u"Version", &OrvWMSclient::Version, true}, {u"SRS", &OrvWMSclient::SRS, true},
     {u"Format", &OrvWMSclient::Format, true}, {u"User", &OrvWMSclient::User, false},
     {u"Proxy", &OrvWMSclient::Proxy, false},
 };
 
+// The other parts of the form.
+constexpr WebMapElementPart<OrvWMSclient> kParts[] = {
+    {u"Pass", [](const COXParserElement* e, OrvWMSclient& c) { WebMapReadPassword(e, WmsPasswordKey(), 0, c.Pass); }},
+    {u"Options", ReadOptions},
+    {u"ScaleDispControl",
+     [](const COXParserElement* e, OrvWMSclient& c) { WebMapReadScaleControl(e, c.scaleDispControl); }},
+    {u"LayerName", WebMapTextAdded<&OrvWMSclient::LayerName>},
+};
 }  // namespace
 
 std::u16string WmsPasswordKey() { return QyGetProfileString(u"WMS", u"PassKey", u"VelunorWmsK1"); }
@@ -132,34 +132,13 @@ int OrvWMSclient::ReadFromFile(CFile* file, uint32_t length) {
 }
 
 int OrvWMSclient::ReadXml(const COXParserObject* node) {
-  if (node == nullptr || !node->IsElement()) return 0;
-  const auto* e = static_cast<const COXParserElement*>(node);
-  if (WebMapNamed(e, u"[Root]") || WebMapNamed(e, u"OrvWMSclient")) {
-    WebMapEachChild(e, [&](const COXParserElement* child) { ReadXml(child); });
-    return 1;
-  }
-  for (const TextField& f : kTextFields)
-    if (WebMapNamed(e, f.name)) {
-      this->*f.field = QyXmlElementText(e);
-      return 1;
-    }
-  if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmsPasswordKey(), 0, Pass);
-  else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
-  else if (WebMapNamed(e, u"ScaleDispControl")) WebMapReadScaleControl(e, scaleDispControl);
-  else if (WebMapNamed(e, u"LayerName")) LayerName.push_back(QyXmlElementText(e));
-  else return 0;
-  return 1;
+  return WebMapReadForm(node, u"OrvWMSclient", kTextFields, kParts, *this);
 }
 
 int OrvWMSclient::WriteXml(CFile* file) const {
   QyXmlWrite w;
-  w.SetFile(file);
-  w.SetIndentChar(u'\t');
-  w.SetIndentWidth(1);
-  w.SetEncoding(2);
-  w.WriteDeclaration();
-  w.WriteLineAt(0, u"<OrvWMSclient>");
-  for (const TextField& f : kTextFields)
+  WebMapBeginForm(w, file, u'\t', u"OrvWMSclient");
+  for (const auto& f : kTextFields)
     if (f.always) WebMapWriteText(w, 1, f.name, this->*f.field);
   w.WriteLine(1, u"<Options display=\"%d\" alpha=\"%d\" alphalevel=\"%d\" Tp=\"%d\" TpCol=\"%s\" Aspect=\"%d\"/>",
               display, alpha, static_cast<int>(alphalevel), Tp, QyColorToText(TpCol).c_str(), Aspect);

@@ -42,69 +42,69 @@ QyDRect ReadRect(const COXParserElement* e) {
   return QyDRect{AttrDouble(e, u"x0"), AttrDouble(e, u"y0"), AttrDouble(e, u"x1"), AttrDouble(e, u"y1")};
 }
 
-WmtsLayer ReadLayer(const COXParserElement* e) {
-  WmtsLayer layer;
-  WebMapEachChild(e, [&](const COXParserElement* c) {
-    if (WebMapNamed(c, u"Title")) layer.Title = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"id")) layer.id = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"style")) layer.style = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"template")) layer.templateUrl = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"Image")) layer.Image.push_back(QyXmlElementText(c));
-    else if (WebMapNamed(c, u"sid")) layer.sid.push_back(QyXmlElementText(c));
-    else if (WebMapNamed(c, u"Rect")) layer.Rect = ReadRect(c);
-    else if (WebMapNamed(c, u"RectWgs84")) layer.RectWgs84 = ReadRect(c);
-    else if (WebMapNamed(c, u"Limit")) {
-      WmtsTileLimit limit;
-      if (const COXAttribute* a = Attr(c, u"sid")) limit.sid = QyXmlUnescape(QyXmlAttrTextPtr(a));
-      limit.x0 = AttrInt(c, u"x0");
-      limit.y0 = AttrInt(c, u"y0");
-      limit.x1 = AttrInt(c, u"x1");
-      limit.y1 = AttrInt(c, u"y1");
-      layer.limits[limit.sid] = limit;
-    }
-  });
-  return layer;
+WmtsTileLimit ReadLimit(const COXParserElement* e) {
+  WmtsTileLimit limit;
+  if (const COXAttribute* a = Attr(e, u"sid")) limit.sid = QyXmlUnescape(QyXmlAttrTextPtr(a));
+  limit.x0 = AttrInt(e, u"x0");
+  limit.y0 = AttrInt(e, u"y0");
+  limit.x1 = AttrInt(e, u"x1");
+  limit.y1 = AttrInt(e, u"y1");
+  return limit;
 }
 
-WmtsTileMatrix ReadMatrix(const COXParserElement* e) {
-  WmtsTileMatrix m;
-  WebMapEachChild(e, [&](const COXParserElement* c) {
-    if (WebMapNamed(c, u"sid")) m.sid = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"wx")) m.wx = QyXmlElementInt(c);
-    else if (WebMapNamed(c, u"wy")) m.wy = QyXmlElementInt(c);
-    else if (WebMapNamed(c, u"nx")) m.nx = QyXmlElementInt(c);
-    else if (WebMapNamed(c, u"ny")) m.ny = QyXmlElementInt(c);
-    else if (WebMapNamed(c, u"topLeftCorner.x")) m.topLeftCorner.x = QyXmlElementDouble(c);
-    else if (WebMapNamed(c, u"topLeftCorner.y")) m.topLeftCorner.y = QyXmlElementDouble(c);
-    else if (WebMapNamed(c, u"ScaleDenominator")) m.ScaleDenominator = QyXmlElementDouble(c);
-  });
-  return m;
+// A rectangle element "<name x0 y0 x1 y1/>" kept in a member.
+template <auto Member>
+void RectPart(const COXParserElement* e, WebMapOwnerOf<Member>& owner) {
+  owner.*Member = ReadRect(e);
 }
 
-WmtsTileMatrixSet ReadTileSet(const COXParserElement* e) {
-  WmtsTileMatrixSet set;
-  WebMapEachChild(e, [&](const COXParserElement* c) {
-    if (WebMapNamed(c, u"sid")) set.sid = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"crs")) set.crs = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"scaleSet")) set.scaleSet = QyXmlElementText(c);
-    else if (WebMapNamed(c, u"Rect")) set.Rect = ReadRect(c);
-    else if (WebMapNamed(c, u"Tile")) set.matrices.push_back(ReadMatrix(c));
-  });
-  return set;
-}
+constexpr WebMapElementPart<WmtsLayer> kLayerParts[] = {
+    {u"Title", WebMapText<&WmtsLayer::Title>},
+    {u"id", WebMapText<&WmtsLayer::id>},
+    {u"style", WebMapText<&WmtsLayer::style>},
+    {u"template", WebMapText<&WmtsLayer::templateUrl>},
+    {u"Image", WebMapTextAdded<&WmtsLayer::Image>},
+    {u"sid", WebMapTextAdded<&WmtsLayer::sid>},
+    {u"Rect", RectPart<&WmtsLayer::Rect>},
+    {u"RectWgs84", RectPart<&WmtsLayer::RectWgs84>},
+    {u"Limit",
+     [](const COXParserElement* e, WmtsLayer& layer) {
+       WmtsTileLimit limit = ReadLimit(e);
+       layer.limits[limit.sid] = limit;
+     }},
+};
 
+constexpr WebMapElementPart<WmtsTileMatrix> kMatrixParts[] = {
+    {u"sid", WebMapText<&WmtsTileMatrix::sid>},
+    {u"wx", WebMapInt<&WmtsTileMatrix::wx>},
+    {u"wy", WebMapInt<&WmtsTileMatrix::wy>},
+    {u"nx", WebMapInt<&WmtsTileMatrix::nx>},
+    {u"ny", WebMapInt<&WmtsTileMatrix::ny>},
+    {u"topLeftCorner.x", [](const COXParserElement* e, WmtsTileMatrix& m) { m.topLeftCorner.x = QyXmlElementDouble(e); }},
+    {u"topLeftCorner.y", [](const COXParserElement* e, WmtsTileMatrix& m) { m.topLeftCorner.y = QyXmlElementDouble(e); }},
+    {u"ScaleDenominator", WebMapDouble<&WmtsTileMatrix::ScaleDenominator>},
+};
+
+constexpr WebMapElementPart<WmtsTileMatrixSet> kTileSetParts[] = {
+    {u"sid", WebMapText<&WmtsTileMatrixSet::sid>},
+    {u"crs", WebMapText<&WmtsTileMatrixSet::crs>},
+    {u"scaleSet", WebMapText<&WmtsTileMatrixSet::scaleSet>},
+    {u"Rect", RectPart<&WmtsTileMatrixSet::Rect>},
+    {u"Tile", WebMapAdded<&WmtsTileMatrixSet::matrices, kMatrixParts>},
+};
+
+// "Options": its own text is the display value, then the attributes.
 void ReadOptions(const COXParserElement* e, OrvWMTSclient& c) {
+  static constexpr WebMapAttributePart<OrvWMTSclient> kAttributes[] = {
+      {u"display", WebMapAttrInt<&OrvWMTSclient::display>},
+      {u"alpha", WebMapAttrInt<&OrvWMTSclient::alpha>},
+      {u"alphalevel", WebMapAttrInt<&OrvWMTSclient::alphalevel>},
+      {u"transparent", WebMapAttrInt<&OrvWMTSclient::transparent>},
+      {u"tpcolor", WebMapAttrColor<&OrvWMTSclient::tpcolor>},
+      {u"useGdiP", WebMapAttrInt<&OrvWMTSclient::useGdiP>},
+  };
   c.display = QyXmlElementInt(e);
-  for (int i = 0; i < e->NumAttributes(); ++i) {
-    const COXAttribute* a = e->GetAttribute(i);
-    const std::u16string name = WebMapUpper(a->GetName());
-    if (name == u"DISPLAY") c.display = QyXmlAttrInt(a);
-    else if (name == u"ALPHA") c.alpha = QyXmlAttrInt(a);
-    else if (name == u"ALPHALEVEL") c.alphalevel = static_cast<uint8_t>(QyXmlAttrInt(a) & 0xFF);
-    else if (name == u"TRANSPARENT") c.transparent = QyXmlAttrInt(a);
-    else if (name == u"USEGDIP") c.useGdiP = QyXmlAttrInt(a);
-    else if (name == u"TPCOLOR") c.tpcolor = QyXmlAttrColor(a);
-  }
+  WebMapReadAttributes(e, kAttributes, c);
 }
 
 void WriteRect(QyXmlWrite& w, int level, const char16_t* name, const QyDRect& r) {
@@ -115,14 +115,22 @@ void WriteRect(QyXmlWrite& w, int level, const char16_t* name, const QyDRect& r)
 
 // The text elements: the first four written at the top, "User" after the
 // layers, "CurImgType" at the end.
-struct TextField {
-  const char16_t* name;
-  std::u16string OrvWMTSclient::*field;
-};
-constexpr TextField kTextFields[] = {
+constexpr WebMapTextField<OrvWMTSclient> kTextFields[] = {
     {u"Title", &OrvWMTSclient::Title},     {u"BaseUrl", &OrvWMTSclient::BaseUrl},
     {u"GetTileUrl", &OrvWMTSclient::GetTileUrl}, {u"Version", &OrvWMTSclient::Version},
     {u"User", &OrvWMTSclient::User},       {u"CurImgType", &OrvWMTSclient::CurImgType},
+};
+
+// The other parts of the form.
+constexpr WebMapElementPart<OrvWMTSclient> kParts[] = {
+    {u"CurLayer", WebMapInt<&OrvWMTSclient::CurLayer>},
+    {u"CurTileSet", WebMapInt<&OrvWMTSclient::CurTileSet>},
+    {u"Pass", [](const COXParserElement* e, OrvWMTSclient& c) { WebMapReadPassword(e, WmtsPasswordKey(), 1, c.Pass); }},
+    {u"Options", ReadOptions},
+    {u"ScaleDispControl",
+     [](const COXParserElement* e, OrvWMTSclient& c) { WebMapReadScaleControl(e, c.scaleDispControl); }},
+    {u"Layer", WebMapAdded<&OrvWMTSclient::layers, kLayerParts>},
+    {u"TileSet", WebMapAdded<&OrvWMTSclient::tileSets, kTileSetParts>},
 };
 
 }  // namespace
@@ -152,35 +160,12 @@ int OrvWMTSclient::ReadFromFile(CFile* file, uint32_t length) {
 }
 
 int OrvWMTSclient::ReadXml(const COXParserObject* node) {
-  if (node == nullptr || !node->IsElement()) return 0;
-  const auto* e = static_cast<const COXParserElement*>(node);
-  if (WebMapNamed(e, u"[Root]") || WebMapNamed(e, u"OrvWMTSclient")) {
-    WebMapEachChild(e, [&](const COXParserElement* c) { ReadXml(c); });
-    return 1;
-  }
-  for (const TextField& f : kTextFields)
-    if (WebMapNamed(e, f.name)) {
-      this->*f.field = QyXmlElementText(e);
-      return 1;
-    }
-  if (WebMapNamed(e, u"CurLayer")) CurLayer = QyXmlElementInt(e);
-  else if (WebMapNamed(e, u"CurTileSet")) CurTileSet = QyXmlElementInt(e);
-  else if (WebMapNamed(e, u"Pass")) WebMapReadPassword(e, WmtsPasswordKey(), 1, Pass);
-  else if (WebMapNamed(e, u"Options")) ReadOptions(e, *this);
-  else if (WebMapNamed(e, u"ScaleDispControl")) WebMapReadScaleControl(e, scaleDispControl);
-  else if (WebMapNamed(e, u"Layer")) layers.push_back(ReadLayer(e));
-  else if (WebMapNamed(e, u"TileSet")) tileSets.push_back(ReadTileSet(e));
-  else return 0;
-  return 1;
+  return WebMapReadForm(node, u"OrvWMTSclient", kTextFields, kParts, *this);
 }
 
 int OrvWMTSclient::WriteXml(CFile* file) const {
   QyXmlWrite w;
-  w.SetFile(file);
-  w.SetIndentChar(u' ');
-  w.SetEncoding(2);
-  w.WriteDeclaration();
-  w.WriteLineAt(0, u"<OrvWMTSclient>");
+  WebMapBeginForm(w, file, u' ', u"OrvWMTSclient");
   for (int i = 0; i < 4; ++i) WebMapWriteText(w, 1, kTextFields[i].name, this->*kTextFields[i].field);
   w.WriteLineAt(1, u"<Options display=\"" + Int(display) + u"\" alpha=\"" + Int(alpha) + u"\" alphalevel=\"" +
                        Int(alphalevel) + u"\" transparent=\"" + Int(transparent) + u"\" tpcolor=\"" +

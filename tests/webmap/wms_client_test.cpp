@@ -365,3 +365,40 @@ TEST(WmsClient, XmlFormRoundTrips) {
   EXPECT_EQ(u"image/png", bare->Format);
   EXPECT_EQ(u"t", bare->Title);
 }
+
+// Every part of the XML form is found whatever the letter case of its name;
+// the Options element's own text is its display value, and its display
+// attribute, when present, wins.
+TEST(WmsClient, EveryPartOfTheXmlFormIsReadWhateverItsLetterCase) {
+  std::unique_ptr<OrvWMSclient> c = ReadClient<OrvWMSclient>(
+      "<orvwmsCLIENT><TITLE>地図</TITLE><baseurl>http://h/wms?</baseurl><Version>1.3.0</Version><srs>EPSG:6677</srs>"
+      "<FORMAT>image/jpeg</FORMAT><options ALPHA=\"1\" alphaLevel=\"300\" tp=\"1\" TPCOL=\"1,2,3\" aspect=\"1\">5"
+      "</options><scaledispcontrol ctrl=\"1\" mindenomi=\"500\" MAXDENOMI=\"2.5e4\"/><LayerName>a</LayerName>"
+      "<layername>b</layername><USER>u</USER><proxy>p:1</proxy><Other>x</Other></orvwmsCLIENT>");
+  auto n = [](double v) { return std::to_string(v); };
+  const struct {
+    const char* part;
+    std::string got, expected;
+  } rows[] = {
+      {"Title", U8(c->Title), "地図"},
+      {"BaseUrl", U8(c->BaseUrl), "http://h/wms?"},
+      {"Version", U8(c->Version), "1.3.0"},
+      {"SRS", U8(c->SRS), "EPSG:6677"},
+      {"Format", U8(c->Format), "image/jpeg"},
+      {"display", n(c->display), n(5)},
+      {"alpha", n(c->alpha), n(1)},
+      {"alphalevel", n(c->alphalevel), n(300 & 0xFF)},
+      {"Tp", n(c->Tp), n(1)},
+      {"TpCol", n(c->TpCol), n(0x030201)},
+      {"Aspect", n(c->Aspect), n(1)},
+      {"Ctrl", n(c->scaleDispControl.Ctrl), n(1)},
+      {"MinDenomi", n(c->scaleDispControl.MinDenomi), n(500)},
+      {"MaxDenomi", n(c->scaleDispControl.MaxDenomi), n(25000)},
+      {"LayerName", c->LayerName.size() == 2 ? U8(c->LayerName[0] + u"|" + c->LayerName[1]) : "", "a|b"},
+      {"User", U8(c->User), "u"},
+      {"Proxy", U8(c->Proxy), "p:1"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.got, row.expected) << row.part;
+  EXPECT_EQ(2, ReadClient<OrvWMSclient>("<OrvWMSclient><Options display=\"2\">5</Options></OrvWMSclient>")->display);
+  EXPECT_EQ(1, ReadClient<OrvWMSclient>("<OrvWMSclient><Options/></OrvWMSclient>")->display);
+}

@@ -206,6 +206,89 @@ TEST(WmtsSettings, XmlEdgeCases) {
   EXPECT_EQ("", RunCommand("xmllint --noout '" + scratch.Path("wmts.xml") + "' 2>&1"));
 }
 
+// Every part of the XML form, the layers', tile sets' and matrices' too, is
+// found whatever the letter case of its name; the Options element's own text
+// is its display value and its display attribute, when present, wins.
+TEST(WmtsSettings, EveryPartOfTheXmlFormIsReadWhateverItsLetterCase) {
+  std::unique_ptr<OrvWMTSclient> c = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><TITLE>背景</TITLE><baseurl>http://h/</baseurl><GETTILEURL>http://h/t</GETTILEURL>"
+      "<version>1.0.1</version><user>u</user><curimgtype>image/jpeg</curimgtype><CurLayer>1</CurLayer>"
+      "<curtileset>1</curtileset><options ALPHA=\"1\" alphalevel=\"128\" Transparent=\"1\" USEGDIP=\"1\" "
+      "TPCOLOR=\"1,2,3\">7</options><scaledispcontrol CTRL=\"3\" minDenomi=\"100\" maxdenomi=\"200\"/>"
+      "<Layer><title>L</title><ID>id1</ID><Style>s</Style><Template>http://x/{TileMatrix}</Template>"
+      "<image>image/png</image><IMAGE>image/jpeg</IMAGE><sid>m1</sid><SID>m2</SID>"
+      "<rect X0=\"1\" y0=\"2\" x1=\"3\" Y1=\"4\"/><rectwgs84 x0=\"5\" y0=\"6\" x1=\"7\" y1=\"8\"/>"
+      "<LIMIT SID=\"m1\" x0=\"1\" y0=\"2\" X1=\"3\" y1=\"4\"/><Limit sid=\"m2\" x1=\"9\"/><Other/></Layer>"
+      "<layer><id>second</id></layer>"
+      "<tileset><SID>set</SID><CRS>EPSG:3857</CRS><scaleset>GoogleMaps</scaleset>"
+      "<RECT x0=\"-1\" y0=\"-2\" x1=\"1\" y1=\"2\"/><tile><sid>0</sid><WX>512</WX><wy>128</wy><NX>2</NX>"
+      "<ny>3</ny><topleftcorner.X>-1.5</topleftcorner.X><TopLeftCorner.y>2.5</TopLeftCorner.y>"
+      "<scaledenominator>5000.5</scaledenominator></tile><Tile><sid>1</sid></Tile></tileset>"
+      "<Other>x</Other></OrvWMTSclient>");
+  ASSERT_EQ(2u, c->layers.size());
+  ASSERT_EQ(1u, c->tileSets.size());
+  ASSERT_EQ(2u, c->tileSets[0].matrices.size());
+  const WmtsLayer& l = c->layers[0];
+  const WmtsTileMatrixSet& set = c->tileSets[0];
+  const WmtsTileMatrix& m = set.matrices[0];
+  const WmtsTileMatrix& plain = set.matrices[1];
+  auto n = [](double v) { return std::to_string(v); };
+  auto rect = [&n](const QyDRect& r) { return n(r.x1) + " " + n(r.y1) + " " + n(r.x2) + " " + n(r.y2); };
+  auto list = [](const std::vector<std::u16string>& v) {
+    std::string s;
+    for (const std::u16string& t : v) s += plat::ToUtf8(t) + "|";
+    return s;
+  };
+  std::string limits;
+  for (const auto& [sid, limit] : l.limits)
+    limits += plat::ToUtf8(sid) + ":" + plat::ToUtf8(limit.sid) + " " + std::to_string(limit.x0) + " " +
+              std::to_string(limit.y0) + " " + std::to_string(limit.x1) + " " + std::to_string(limit.y1) + "|";
+  const struct {
+    const char* part;
+    std::string got, expected;
+  } rows[] = {
+      {"Title", plat::ToUtf8(c->Title), "背景"},
+      {"BaseUrl", plat::ToUtf8(c->BaseUrl), "http://h/"},
+      {"GetTileUrl", plat::ToUtf8(c->GetTileUrl), "http://h/t"},
+      {"Version", plat::ToUtf8(c->Version), "1.0.1"},
+      {"User", plat::ToUtf8(c->User), "u"},
+      {"CurImgType", plat::ToUtf8(c->CurImgType), "image/jpeg"},
+      {"CurLayer", n(c->CurLayer), n(1)},
+      {"CurTileSet", n(c->CurTileSet), n(1)},
+      {"display", n(c->display), n(7)},
+      {"alpha", n(c->alpha), n(1)},
+      {"alphalevel", n(c->alphalevel), n(128)},
+      {"transparent", n(c->transparent), n(1)},
+      {"useGdiP", n(c->useGdiP), n(1)},
+      {"tpcolor", n(c->tpcolor), n(0x030201)},
+      {"ctrl", n(c->scaleDispControl.Ctrl), n(3)},
+      {"MinDenomi", n(c->scaleDispControl.MinDenomi), n(100)},
+      {"MaxDenomi", n(c->scaleDispControl.MaxDenomi), n(200)},
+      {"Layer Title", plat::ToUtf8(l.Title), "L"},
+      {"Layer id", plat::ToUtf8(l.id), "id1"},
+      {"Layer style", plat::ToUtf8(l.style), "s"},
+      {"Layer template", plat::ToUtf8(l.templateUrl), "http://x/{TileMatrix}"},
+      {"Layer Image", list(l.Image), "image/png|image/jpeg|"},
+      {"Layer sid", list(l.sid), "m1|m2|"},
+      {"Layer Rect", rect(l.Rect), rect(QyDRect{1, 2, 3, 4})},
+      {"Layer RectWgs84", rect(l.RectWgs84), rect(QyDRect{5, 6, 7, 8})},
+      {"Layer Limit", limits, "m1:m1 1 2 3 4|m2:m2 0 0 9 0|"},
+      {"second Layer", plat::ToUtf8(c->layers[1].id), "second"},
+      {"TileSet sid", plat::ToUtf8(set.sid), "set"},
+      {"TileSet crs", plat::ToUtf8(set.crs), "EPSG:3857"},
+      {"TileSet scaleSet", plat::ToUtf8(set.scaleSet), "GoogleMaps"},
+      {"TileSet Rect", rect(set.Rect), rect(QyDRect{-1, -2, 1, 2})},
+      {"Tile sid", plat::ToUtf8(m.sid), "0"},
+      {"Tile size", n(m.wx) + " " + n(m.wy) + " " + n(m.nx) + " " + n(m.ny), n(512) + " " + n(128) + " " + n(2) + " " + n(3)},
+      {"Tile corner", n(m.topLeftCorner.x) + " " + n(m.topLeftCorner.y), n(-1.5) + " " + n(2.5)},
+      {"Tile ScaleDenominator", n(m.ScaleDenominator), n(5000.5)},
+      {"plain Tile", n(plain.wx) + " " + n(plain.wy) + " " + n(plain.nx) + " " + n(plain.ny) + " " + n(plain.ScaleDenominator),
+       n(256) + " " + n(256) + " " + n(1) + " " + n(1) + " " + n(1)},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.got, row.expected) << row.part;
+  EXPECT_EQ(2, ReadClient<OrvWMTSclient>("<OrvWMTSclient><Options display=\"2\">5</Options></OrvWMTSclient>")->display);
+}
+
 TEST(WmtsGeometry, EdgeCases) {
   // Web Mercator 1 x 1: the world in degrees.
   std::unique_ptr<OrvWMTSclient> wm = ReadClient<OrvWMTSclient>(

@@ -15,6 +15,7 @@
 #include "core/orv_key_pair.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_resolve_path.h"
@@ -44,10 +45,6 @@ constexpr int32_t kMeshRecordV6 = 280;
 constexpr int32_t kMeshRecordLegacy = 336;
 constexpr int32_t kLegacyParamsSize = 776;
 enum Section { kTitle = 0, kRamps = 2, kParams = 3, kCoord = 4, kCurrent = 5, kTiledPaths = 6, kScale = 7, kKeyList = 8 };
-
-void SetCode(int* error, int code) {
-  if (error != nullptr) *error = code;
-}
 
 int64_t Pos(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
 
@@ -165,13 +162,13 @@ int OrvHMeshMgr::SaveBinary(CFile* file, int* error, QyProgress* progress) {
 
 int OrvHMeshMgr::SaveBinaryImpl(CFile* file, int* error, QyProgress* progress, int raw) {
   if (file == nullptr) return 0;
-  try {
+  return OrvWriteEdge(error, kOrvErrorWriteException, [&]() -> int {
     const int64_t base = Pos(file);
     OrvBlockHeader blockHeader(kObjectKind);
     const std::u16string password = GetPassword();
     blockHeader.SetText4(password.c_str());
     if (!blockHeader.WriteTo(file)) {
-      SetCode(error, kOrvErrorWriteException);
+      OrvSetCode(error, kOrvErrorWriteException);
       return 0;
     }
     const int64_t h = Pos(file);
@@ -251,24 +248,21 @@ int OrvHMeshMgr::SaveBinaryImpl(CFile* file, int* error, QyProgress* progress, i
     file->Write(header, sizeof header);
     if (!meshDirectory.empty()) file->Write(meshDirectory.data(), static_cast<unsigned>(meshDirectory.size()));
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    SetCode(error, kOrvErrorWriteException);
-    return 0;
-  }
-  SetModified(0);
-  SetCode(error, 0);
-  return 1;
+    SetModified(0);
+    OrvSetCode(error, 0);
+    return 1;
+  });
 }
 
 // A header that is not this form's: 1002 stands until the older form's
 // reader answers, from the manager's first byte again.
 int OrvHMeshMgr::LoadOlderForm(CFile* file, int64_t base, int* error, QyProgress* progress,
                                int (OrvHMeshMgr::*older)(CFile*, int*, QyProgress*)) {
-  SetCode(error, kOrvErrorNotProject);
+  OrvSetCode(error, kOrvErrorNotProject);
   file->Seek(base, CFile::begin);
   int code = 0;
   const int result = (this->*older)(file, &code, progress);
-  SetCode(error, result ? 0 : code);
+  OrvSetCode(error, result ? 0 : code);
   return result;
 }
 
@@ -296,7 +290,7 @@ int OrvHMeshMgr::ReadSlotRecords(CFile* file, int64_t at, int count, bool ramps,
 
 int OrvHMeshMgr::LoadBinary(CFile* file, int* error, QyProgress* progress) {
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(error, [&]() -> int {
     const int64_t base = Pos(file);
     OrvBlockHeader blockHeader;
     int code = 0;
@@ -306,22 +300,22 @@ int OrvHMeshMgr::LoadBinary(CFile* file, int* error, QyProgress* progress) {
     }
     uint8_t header[kHeaderSize];
     if (file->Read(header, sizeof header) != sizeof header) {
-      SetCode(error, kOrvErrorShortRead);
+      OrvSetCode(error, kOrvErrorShortRead);
       return 0;
     }
     if (GetI32(header) != kHeaderSize) {
-      SetCode(error, kOrvErrorMalformed);
+      OrvSetCode(error, kOrvErrorMalformed);
       return 0;
     }
     const int32_t count = GetI32(header + 4);
     const uint64_t length = file->GetLength();
     if (count < 0 || static_cast<uint64_t>(count) * OrvBlockEntry::kSize > length - file->GetPosition()) {
-      SetCode(error, kOrvErrorShortRead);
+      OrvSetCode(error, kOrvErrorShortRead);
       return 0;
     }
     std::vector<uint8_t> directory(static_cast<size_t>(count) * OrvBlockEntry::kSize);
     if (!directory.empty() && file->Read(directory.data(), static_cast<unsigned>(directory.size())) != directory.size()) {
-      SetCode(error, kOrvErrorShortRead);
+      OrvSetCode(error, kOrvErrorShortRead);
       return 0;
     }
     OrvBlockEntry e[kEntries];
@@ -334,7 +328,7 @@ int OrvHMeshMgr::LoadBinary(CFile* file, int* error, QyProgress* progress) {
         (e[kParams].count > 0 && inside(e[kParams]) &&
          ReadSlotRecords(file, base + e[kParams].offset, e[kParams].count, false, false,
                          static_cast<uint64_t>(e[kParams].length)) < 0)) {
-      SetCode(error, kOrvErrorMalformed);
+      OrvSetCode(error, kOrvErrorMalformed);
       return 0;
     }
     if (e[kCoord].length == kCoordBlockSize && inside(e[kCoord])) {
@@ -389,7 +383,7 @@ int OrvHMeshMgr::LoadBinary(CFile* file, int* error, QyProgress* progress) {
     m_current = current.release();
     SetModified(0);
     if (!HasData()) {
-      SetCode(error, kOrvErrorMalformed);
+      OrvSetCode(error, kOrvErrorMalformed);
       return 0;
     }
     LayoutReader reader{header};
@@ -400,12 +394,9 @@ int OrvHMeshMgr::LoadBinary(CFile* file, int* error, QyProgress* progress) {
     if (modeSet == 0 && BlendLevel > 0) BlendMode = 1;
     Rebuild(0);
     SetDataVersion(700);
-  } catch (const CException&) {
-    SetCode(error, kOrvErrorShortRead);
-    return 0;
-  }
-  SetCode(error, 0);
-  return 1;
+    OrvSetCode(error, 0);
+    return 1;
+  });
 }
 
 int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
@@ -418,15 +409,15 @@ int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
     return LoadOlderForm(file, base, error, progress, &OrvHMeshMgr::LoadLegacy);
   }
   uint8_t header[kHeaderSizeV6];
-  if (file->Read(header, sizeof header) != sizeof header) return SetCode(error, kOrvErrorShortRead), 0;
-  if (GetI32(header) != kHeaderSizeV6) return SetCode(error, kOrvErrorMalformed), 0;
+  if (file->Read(header, sizeof header) != sizeof header) return OrvSetCode(error, kOrvErrorShortRead), 0;
+  if (GetI32(header) != kHeaderSizeV6) return OrvSetCode(error, kOrvErrorMalformed), 0;
   const int32_t count = GetI32(header + 4);
   const uint64_t length = file->GetLength();
   if (count < 0 || static_cast<uint64_t>(count) * OrvBlockEntry16::kSize > length - file->GetPosition())
-    return SetCode(error, kOrvErrorShortRead), 0;
+    return OrvSetCode(error, kOrvErrorShortRead), 0;
   std::vector<uint8_t> directory(static_cast<size_t>(count) * OrvBlockEntry16::kSize);
   if (!directory.empty() && file->Read(directory.data(), static_cast<unsigned>(directory.size())) != directory.size())
-    return SetCode(error, kOrvErrorShortRead), 0;
+    return OrvSetCode(error, kOrvErrorShortRead), 0;
   OrvBlockEntry16 e[kEntries];
   for (int i = 0; i < kEntries; ++i) e[i].LoadFrom(header + kDirectoryAt + i * OrvBlockEntry16::kSize);
   std::u16string title;
@@ -441,7 +432,7 @@ int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
       (e[kParams].count > 0 && inside(e[kParams]) &&
        ReadSlotRecords(file, base + e[kParams].offset, e[kParams].count, false, false,
                        static_cast<uint64_t>(e[kParams].length)) < 0))
-    return SetCode(error, kOrvErrorMalformed), 0;
+    return OrvSetCode(error, kOrvErrorMalformed), 0;
   if (e[kCoord].length == kCoordBlockSize && inside(e[kCoord])) {
     CoordBlock block;
     file->Seek(base + e[kCoord].offset, CFile::begin);
@@ -466,25 +457,25 @@ int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
   delete m_current;
   m_current = current.release();
   SetModified(0);
-  if (read == 0) return SetCode(error, kOrvErrorMalformed), 0;
+  if (read == 0) return OrvSetCode(error, kOrvErrorMalformed), 0;
   CompressMeshes = GetI32(header + 8), BlendLevel = GetI32(header + 16);
   KeyColorFlag = header[14], KeyColor = orv_le::GetU32(header + 20);
   if (header[13] == 1) Visible = header[12];
   Rebuild(0);
   SetDataVersion(600);
-  SetCode(error, 0);
+  OrvSetCode(error, 0);
   return 1;
 }
 
 int OrvHMeshMgr::LoadLegacy(CFile* file, int* error, QyProgress* progress) {
   uint8_t fileHeader[kLegacyFileHeader];
-  if (file->Read(fileHeader, sizeof fileHeader) != sizeof fileHeader) return SetCode(error, kOrvErrorShortRead), 0;
+  if (file->Read(fileHeader, sizeof fileHeader) != sizeof fileHeader) return OrvSetCode(error, kOrvErrorShortRead), 0;
   int code = 0;
   if (!OrvLegacyHeaderCheck(fileHeader, &code, nullptr) || GetI32(fileHeader + 4) != kObjectKind)
-    return SetCode(error, kOrvErrorNotProject), 0;
+    return OrvSetCode(error, kOrvErrorNotProject), 0;
   uint8_t block[kBlockSizeLegacy];
-  if (file->Read(block, sizeof block) != sizeof block) return SetCode(error, kOrvErrorShortRead), 0;
-  if (GetI32(block) != kBlockSizeLegacy) return SetCode(error, kOrvErrorMalformed), 0;
+  if (file->Read(block, sizeof block) != sizeof block) return OrvSetCode(error, kOrvErrorShortRead), 0;
+  if (GetI32(block) != kBlockSizeLegacy) return OrvSetCode(error, kOrvErrorMalformed), 0;
   const int32_t count = GetI32(block + 4);
   const uint64_t length = file->GetLength();
   auto entry = [&](int k, int32_t* size, int32_t* position) {
@@ -503,15 +494,15 @@ int OrvHMeshMgr::LoadLegacy(CFile* file, int* error, QyProgress* progress) {
   }
   entry(1, &size, &position);
   if (position <= 0 || count < 0 || static_cast<uint64_t>(position) + static_cast<uint64_t>(count) * 4 > length)
-    return SetCode(error, kOrvErrorMalformed), 0;
+    return OrvSetCode(error, kOrvErrorMalformed), 0;
   std::vector<uint8_t> positions(static_cast<size_t>(count) * 4);
   file->Seek(position, CFile::begin);
   if (!positions.empty() && file->Read(positions.data(), static_cast<unsigned>(positions.size())) != positions.size())
-    return SetCode(error, kOrvErrorShortRead), 0;
+    return OrvSetCode(error, kOrvErrorShortRead), 0;
   entry(2, &size, &position);
   if (size > 0 && position > 0 && static_cast<uint64_t>(position) < length &&
       ReadSlotRecords(file, position, size, true, true, 0) < 0)
-    return SetCode(error, kOrvErrorMalformed), 0;
+    return OrvSetCode(error, kOrvErrorMalformed), 0;
   entry(3, &size, &position);
   if (size > 0 && position > 0 && static_cast<uint64_t>(position) < length) {
     file->Seek(position, CFile::begin);
@@ -519,7 +510,7 @@ int OrvHMeshMgr::LoadLegacy(CFile* file, int* error, QyProgress* progress) {
       uint8_t number[4];
       if (file->Read(number, 4) != 4) break;
       const int32_t slot = GetI32(number);
-      if (slot < 0 || slot >= kSlots) return SetCode(error, kOrvErrorMalformed), 0;
+      if (slot < 0 || slot >= kSlots) return OrvSetCode(error, kOrvErrorMalformed), 0;
       auto params = std::make_unique<H3DParams>();
       if (!ReadLegacyParams(file, params.get())) break;
       SetH3DParams(slot, params.release());
@@ -536,11 +527,11 @@ int OrvHMeshMgr::LoadLegacy(CFile* file, int* error, QyProgress* progress) {
     if (progress != nullptr) progress->SetProgress(i + 1, count);
   }
   SetModified(0);
-  if (read == 0) return SetCode(error, kOrvErrorMalformed), 0;
+  if (read == 0) return OrvSetCode(error, kOrvErrorMalformed), 0;
   CompressMeshes = GetI32(block + 8);
   if (block[13] == 1) Visible = block[12];
   Rebuild(0);
   SetDataVersion(500);
-  SetCode(error, 0);
+  OrvSetCode(error, 0);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kDirectoryAt = 304;
 constexpr int kRampEntry = 2;
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 // The five values at their offsets; one description for both directions.
 template <class Io>
@@ -51,7 +48,7 @@ uint32_t TinColormap::DefaultRampColour(double z, double lowest, double highest)
 }
 
 int TinColormap::SaveBinary(CFile* file, int* code, QyProgress*) {
-  try {
+  return OrvWriteEdge(code, kOrvErrorWriteException, [&]() -> int {
     const uint64_t start = file->GetPosition();
     uint8_t record[kRecordSize] = {};
     orv_le::PutI32(record, kRecordSize);
@@ -69,24 +66,21 @@ int TinColormap::SaveBinary(CFile* file, int* code, QyProgress*) {
       file->Write(record, kRecordSize);
       file->Seek(static_cast<int64_t>(end), CFile::begin);
     }
-  } catch (const CException&) {
-    SetCode(code, kOrvErrorWriteException);
-    return 0;
-  }
-  SetModified(0);
-  return 1;
+    SetModified(0);
+    return 1;
+  });
 }
 
 int TinColormap::LoadBinary(CFile* file, int* code, QyProgress*) {
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const uint64_t start = file->GetPosition();
     uint8_t record[kRecordSize];
     if (file->Read(record, kRecordSize) != kRecordSize) {
-      SetCode(code, kOrvErrorShortRead);
+      OrvSetCode(code, kOrvErrorShortRead);
       return 0;
     }
     if (orv_le::GetI32(record) != kRecordSize) {
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     OrvBlockEntry entry;
@@ -94,21 +88,18 @@ int TinColormap::LoadBinary(CFile* file, int* code, QyProgress*) {
     std::vector<uint8_t> ramp;
     if (entry.count > 0) {
       if (!OrvIsEntryInside(entry, static_cast<int64_t>(start), file->GetLength()) || entry.length <= 0) {
-        SetCode(code, kOrvErrorMalformed);
+        OrvSetCode(code, kOrvErrorMalformed);
         return 0;
       }
       ramp.resize(static_cast<size_t>(entry.length));
       file->Seek(static_cast<int64_t>(start) + entry.offset, CFile::begin);
       if (file->Read(ramp.data(), static_cast<unsigned>(ramp.size())) != ramp.size()) {
-        SetCode(code, kOrvErrorShortRead);
+        OrvSetCode(code, kOrvErrorShortRead);
         return 0;
       }
       SetRampBlock(ramp);
     }
     VisitValues([&](int at, int32_t& v) { v = orv_le::GetI32(record + at); }, *this);
-  } catch (const CException&) {
-    SetCode(code, kOrvErrorShortRead);
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }

@@ -14,6 +14,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_exception.h"
@@ -40,10 +41,6 @@ constexpr int32_t kMinOldVersion = 1536;
 
 enum HeaderEntry : int { kTitleEntry = 0, kCoordEntry = 1, kPathEntry = 6 };
 enum CoordEntry : int { kPointEntry = 0, kTriangleEntry = 1 };
-
-void SetCode(int* code, int value) {
-  if (code) *code = value;
-}
 
 int64_t Pos(CFile* file) { return static_cast<int64_t>(file->GetPosition()); }
 
@@ -103,27 +100,27 @@ TinTriangle* ExpandCompactTriangles(CoordInfo* system, const _FPOINT* points, in
 }  // namespace
 
 int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Pos(file);
     OrvBlockHeader header(kOrvKindTin);
     if (!header.ReadFrom(file, code)) return 0;
     if (header.GetKind() != kOrvKindTin || header.GetVersion() < kMinVersion) {
-      SetCode(code, kOrvErrorNotProject);
+      OrvSetCode(code, kOrvErrorNotProject);
       return 0;
     }
     m_sawCurrentHeader = true;
     uint8_t head[kHeaderSize];
     if (!ReadExactly(file, head, kHeaderSize)) {
-      SetCode(code, kOrvErrorShortRead);
+      OrvSetCode(code, kOrvErrorShortRead);
       return 0;
     }
     if (orv_le::GetI32(head) != kHeaderSize) {
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     const int32_t form = orv_le::GetI32(head + 20);
     if (form != 0 && form != 1) {
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     OrvBlockEntry entries[kEntries];
@@ -137,7 +134,7 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
     if (entries[kCoordEntry].length <= 0 ||
         !OrvBlockReadArray(file, &entries[kCoordEntry], coord, kCoordRecordSize, 1, base, 0) ||
         orv_le::GetI32(coord) != kCoordRecordSize) {
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     OrvBlockEntry arrays[kEntries];
@@ -159,20 +156,20 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
     m_title = title;
     if (pointEntry.length > 0) {
       if (!plausible(pointEntry, sizeof(_FPOINT))) {
-        SetCode(code, kOrvErrorMalformed);
+        OrvSetCode(code, kOrvErrorMalformed);
         return 0;
       }
       const int c = pointEntry.count;
       if (!ReservePoints(c + 16)) {
-        SetCode(code, kOrvErrorNoMemory);
+        OrvSetCode(code, kOrvErrorNoMemory);
         return 0;
       }
       if (!OrvBlockReadArray(file, &pointEntry, m_points, sizeof(_FPOINT), c, base, 0)) {
-        SetCode(code, kOrvErrorShortRead);
+        OrvSetCode(code, kOrvErrorShortRead);
         return 0;
       }
       if (progress && progress->SetProgress(c, total)) {
-        SetCode(code, kOrvErrorCancelled);
+        OrvSetCode(code, kOrvErrorCancelled);
         return 0;
       }
       m_pointCount = c - 1;
@@ -180,16 +177,16 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
     if (triangleEntry.length > 0) {
       const int c = triangleEntry.count;
       if (!plausible(triangleEntry, form == 0 ? static_cast<int>(sizeof(TinTriangle)) : kCompactTriangleSize)) {
-        SetCode(code, kOrvErrorMalformed);
+        OrvSetCode(code, kOrvErrorMalformed);
         return 0;
       }
       if (form == 0) {
         if (!ReserveTriangles(c + 16)) {
-          SetCode(code, kOrvErrorNoMemory);
+          OrvSetCode(code, kOrvErrorNoMemory);
           return 0;
         }
         if (!OrvBlockReadArray(file, &triangleEntry, m_triangles, sizeof(TinTriangle), c, base, 0)) {
-          SetCode(code, kOrvErrorShortRead);
+          OrvSetCode(code, kOrvErrorShortRead);
           return 0;
         }
       } else {
@@ -197,11 +194,11 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
         try {
           compact.resize(static_cast<size_t>(c) * kCompactTriangleSize);
         } catch (const std::bad_alloc&) {
-          SetCode(code, kOrvErrorNoMemory);
+          OrvSetCode(code, kOrvErrorNoMemory);
           return 0;
         }
         if (!OrvBlockReadArray(file, &triangleEntry, compact.data(), kCompactTriangleSize, c, base, 0)) {
-          SetCode(code, kOrvErrorShortRead);
+          OrvSetCode(code, kOrvErrorShortRead);
           return 0;
         }
         CoordInfo system;
@@ -209,7 +206,7 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
         system.Recompute();
         TinTriangle* table = ExpandCompactTriangles(&system, m_points, m_pointCount, c - 1, compact.data());
         if (table == nullptr) {
-          SetCode(code, kOrvErrorNoMemory);
+          OrvSetCode(code, kOrvErrorNoMemory);
           return 0;
         }
         std::free(m_triangles);
@@ -217,7 +214,7 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
         m_triangleCapacity = c;  // records 0..c-1 are in use
       }
       if (progress && progress->SetProgress(total, total)) {
-        SetCode(code, kOrvErrorCancelled);
+        OrvSetCode(code, kOrvErrorCancelled);
         return 0;
       }
       m_triangleCount = c - 1;
@@ -226,7 +223,7 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
     // point table: such a file is refused.
     if (!CornersInRange()) {
       ReleaseData(3);
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     std::u16string stored;
@@ -246,29 +243,26 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
     SetModified(0);
     ReleaseData(4);
     return 1;
-  } catch (const CException&) {
-    SetCode(code, kOrvErrorShortRead);
-    return 0;
-  }
+  });
 }
 
 int OrvTin::ReadBlocksV6(CFile* file, int* code, QyProgress* progress) {
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Pos(file);
     OrvBlockHeader header;
     header.InitV6(kOrvKindTin);
     if (!header.ReadFromV6(file, code)) return 0;
     if (header.GetKind() != kOrvKindTin || header.GetVersion() < kMinOldVersion) {
-      SetCode(code, kOrvErrorNotProject);
+      OrvSetCode(code, kOrvErrorNotProject);
       return 0;
     }
     std::vector<uint8_t> head(kOldHeaderSize);
     if (!ReadExactly(file, head.data(), kOldHeaderSize)) {
-      SetCode(code, kOrvErrorShortRead);
+      OrvSetCode(code, kOrvErrorShortRead);
       return 0;
     }
     if (orv_le::GetI32(head.data()) != kOldHeaderSize) {
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     auto entryAt = [](const uint8_t* bytes, int index) {
@@ -286,7 +280,7 @@ int OrvTin::ReadBlocksV6(CFile* file, int* code, QyProgress* progress) {
     if (coordEntry.length <= 0 ||
         !OrvBlockReadArrayV6(file, &coordEntry, coord.data(), kOldCoordRecordSize, 1, base, 0) ||
         orv_le::GetI32(coord.data()) != kOldCoordRecordSize) {
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     const OrvBlockEntry16 pointEntry = entryAt(coord.data() + kOldCoordDirectoryAt, kPointEntry);
@@ -308,16 +302,16 @@ int OrvTin::ReadBlocksV6(CFile* file, int* code, QyProgress* progress) {
     auto readArray = [&](const OrvBlockEntry16& entry, int recordSize, bool points) {
       if (entry.length <= 0) return true;
       if (!plausible(entry, recordSize)) {
-        SetCode(code, kOrvErrorMalformed);
+        OrvSetCode(code, kOrvErrorMalformed);
         return false;
       }
       if (!(points ? ReservePoints(entry.count + 16) : ReserveTriangles(entry.count + 16))) {
-        SetCode(code, kOrvErrorNoMemory);
+        OrvSetCode(code, kOrvErrorNoMemory);
         return false;
       }
       void* table = points ? static_cast<void*>(m_points) : static_cast<void*>(m_triangles);
       if (!OrvBlockReadArrayV6(file, &entry, table, recordSize, entry.count, base, 0)) {
-        SetCode(code, kOrvErrorShortRead);
+        OrvSetCode(code, kOrvErrorShortRead);
         return false;
       }
       (points ? m_pointCount : m_triangleCount) = entry.count - 1;
@@ -326,7 +320,7 @@ int OrvTin::ReadBlocksV6(CFile* file, int* code, QyProgress* progress) {
     if (!readArray(pointEntry, sizeof(_FPOINT), true) || !readArray(triangleEntry, sizeof(TinTriangle), false)) return 0;
     if (!CornersInRange()) {
       ReleaseData(3);
-      SetCode(code, kOrvErrorMalformed);
+      OrvSetCode(code, kOrvErrorMalformed);
       return 0;
     }
     std::u16string stored;
@@ -359,10 +353,7 @@ int OrvTin::ReadBlocksV6(CFile* file, int* code, QyProgress* progress) {
     SetModified(0);
     ReleaseData(4);
     return 1;
-  } catch (const CException&) {
-    SetCode(code, kOrvErrorShortRead);
-    return 0;
-  }
+  });
 }
 
 int OrvTin::LoadBinary(CFile* file, int* code, QyProgress* progress) {
@@ -372,17 +363,16 @@ int OrvTin::LoadBinary(CFile* file, int* code, QyProgress* progress) {
     SetLoadTime(OrvCurrentOleDate());
     return 1;
   }
-  try {
+  if (!OrvReadEdge(code, [&]() -> int {
     file->Seek(static_cast<int64_t>(start), CFile::begin);
-  } catch (const CException&) {
-    SetCode(code, kOrvErrorShortRead);
+    return 1;
+  }))
     return 0;
-  }
   int older = 0;
   if (ReadBlocksV6(file, &older, progress)) return 1;
   // A block whose current header was read is a damaged current block: the
   // current reader's reason stands. Otherwise the older reader's is reported.
-  if (!m_sawCurrentHeader || code == nullptr || *code == 0) SetCode(code, older);
+  if (!m_sawCurrentHeader || code == nullptr || *code == 0) OrvSetCode(code, older);
   return 0;
 }
 
@@ -415,7 +405,7 @@ int OrvTin::WriteBlocksV7(CFile* file, int* code, QyProgress* progress) {
     OrvBlockEntry arrays[kEntries];
     auto cancelled = [&](int64_t done) {
       if (progress && progress->SetProgress(done, total)) {
-        SetCode(code, kOrvErrorCancelled);
+        OrvSetCode(code, kOrvErrorCancelled);
         if (progress) progress->End();
         return true;
       }
@@ -441,7 +431,7 @@ int OrvTin::WriteBlocksV7(CFile* file, int* code, QyProgress* progress) {
     file->Seek(endAt, CFile::begin);
     if (progress) progress->End();
   } catch (const CException&) {
-    SetCode(code, kOrvErrorWriteException);
+    OrvSetCode(code, kOrvErrorWriteException);
     if (progress) progress->End();
     return 0;
   }
@@ -456,7 +446,7 @@ int OrvTin::OpenFile(const std::u16string& path, int* code, QyProgress* progress
   if (IsExtension(path, u".ptnex")) {
     m_error &= ~kTinErrCornerRange;
     if (ReadXmlPath(path, 0, 0, nullptr) && (m_error & kTinErrCornerRange) == 0) return 1;
-    SetCode(code, kOrvErrorMalformed);
+    OrvSetCode(code, kOrvErrorMalformed);
     return 0;
   }
   if (IsExtension(path, u".txt") || IsExtension(path, u".csv")) return ImportTrianglesText(path, 0, progress);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/orv_read_edge.h"
 #include "crs/plane_converter.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
@@ -76,7 +77,7 @@ int OrvTin::ExportTrianglesText(const std::u16string& path, unsigned options, Qy
   const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(m), 0) : 0;
   std::string text;
   text.reserve(static_cast<size_t>(m) * 100);
-  try {
+  if (!OrvWriteEdge(nullptr, kOrvErrorWriteFailed, [&]() -> int {
     for (int i = 1; i <= m; ++i) {
       if (progress && (mask & 1) && progress->SetProgress(i, m)) {
         file->Write(text.data(), static_cast<unsigned>(text.size()));
@@ -98,9 +99,9 @@ int OrvTin::ExportTrianglesText(const std::u16string& path, unsigned options, Qy
     }
     file->Write(text.data(), static_cast<unsigned>(text.size()));
     file->Close();
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   if (IsPaper()) return 1;
   const std::string prj = TinBuildPrjText(*this);
   if (prj.empty()) return 1;

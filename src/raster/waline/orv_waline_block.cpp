@@ -10,6 +10,7 @@
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "raster/waline/orv_waline.h"
@@ -85,7 +86,7 @@ using namespace waline_form;
 
 int OrvWvecSlot::SaveBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSlotHeadSize] = {};
     orv_le::PutI32(head, kSlotHeadSize);
@@ -136,17 +137,14 @@ int OrvWvecSlot::SaveBinary(CFile* file, int* code, QyProgress*) {
     file->Seek(base, CFile::begin);
     file->Write(head, kSlotHeadSize);
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    if (code != nullptr) *code = kOrvErrorShortRead;
-    return 0;
-  }
-  OrvBase::SetModified(0);
-  return 1;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWvecSlot::LoadBinary(CFile* file, int*, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSlotHeadSize];
     if (file->Read(head, kSlotHeadSize) != kSlotHeadSize || orv_le::GetI32(head) != kSlotHeadSize) {
@@ -221,16 +219,14 @@ int OrvWvecSlot::LoadBinary(CFile* file, int*, QyProgress*) {
     m_textInScreen = head[33];
     m_layerSlave = head[34];
     m_orderKey = orv_le::GetI32(head + 20);
-  } catch (const CException&) {
-    return 0;
-  }
-  OrvBase::SetModified(0);
-  return 1;
+    OrvBase::SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWaLine::SaveBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSetHeadSize] = {};
     orv_le::PutI32(head, kSetHeadSize);
@@ -255,17 +251,14 @@ int OrvWaLine::SaveBinary(CFile* file, int* code, QyProgress*) {
     file->Seek(base + kSetHeadSize, CFile::begin);
     if (n > 0) file->Write(directory.data(), static_cast<unsigned>(directory.size()));
     file->Seek(end, CFile::begin);
-  } catch (const CException&) {
-    if (code != nullptr) *code = kOrvErrorShortRead;
-    return 0;
-  }
-  SetModified(0);
-  return 1;
+    SetModified(0);
+    return 1;
+  });
 }
 
 int OrvWaLine::LoadBinary(CFile* file, int* code, QyProgress*) {
   if (file == nullptr) return 0;
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     const int64_t base = Position(file);
     uint8_t head[kSetHeadSize];
     if (file->Read(head, kSetHeadSize) != kSetHeadSize || orv_le::GetI32(head) != kSetHeadSize ||
@@ -305,9 +298,6 @@ int OrvWaLine::LoadBinary(CFile* file, int* code, QyProgress*) {
       m_slots.push_back(std::move(slot));
     }
     m_layerOrder = orv_le::GetI32(head + 28);
-  } catch (const CException&) {
-    if (code != nullptr) *code = kOrvErrorShortRead;
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }

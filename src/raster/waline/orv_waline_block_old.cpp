@@ -11,6 +11,7 @@
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "core/orv_legacy_header.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_codepage.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_exception.h"
@@ -112,7 +113,7 @@ void OrvConvertLegacyLayerInfo(const uint8_t* legacy, _OrvLayerInfoSt* out) {
 
 int OrvWvecSlot::LoadBinaryV600(CFile* file) {
   const int64_t base = Position(file);
-  try {
+  return OrvReadEdge(nullptr, [&]() -> int {
     uint8_t head[kSlotHeadV600];
     if (file->Read(head, kSlotHeadV600) != kSlotHeadV600 || orv_le::GetI32(head) != kSlotHeadV600) {
       file->Seek(base, CFile::begin);
@@ -173,15 +174,13 @@ int OrvWvecSlot::LoadBinaryV600(CFile* file) {
     m_layerSlave = head[34];
     OrvBase::SetModified(rebuilt ? 1 : 0);
     SetDataVersion(600);
-  } catch (const CException&) {
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 int OrvWaLine::LoadBinaryV600(CFile* file, int* code) {
   const int64_t base = Position(file);
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     uint8_t head[kSetHeadSize];
     if (file->Read(head, kSetHeadSize) != kSetHeadSize || orv_le::GetI32(head) != kSetHeadSize ||
         orv_le::GetI32(head + 4) <= 5) {
@@ -209,17 +208,15 @@ int OrvWaLine::LoadBinaryV600(CFile* file, int* code) {
       GetSlot(i)->LoadBinary(file, nullptr, nullptr);
     }
     SetDataVersion(600);
-  } catch (const CException&) {
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 // ---- version 500 ----
 
 int OrvWvecSlot::LoadBinaryV500(CFile* file) {
   const int64_t base = Position(file);
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     uint8_t head[kLegacyHeadV500];
     if (file->Read(head, kLegacyHeadV500) != kLegacyHeadV500 || orv_le::GetI32(head) != kLegacyHeadV500) return 0;
     SetStatus(orv_le::GetI32(head + 4));
@@ -259,15 +256,15 @@ int OrvWvecSlot::LoadBinaryV500(CFile* file) {
     m_textInScreen = head[145];
     m_layerSlave = head[146];
     SetDataVersion(500);
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   return 1;
 }
 
 int OrvWaLine::LoadBinaryV500(CFile* file, int* code) {
   const int64_t base = Position(file);
-  try {
+  return OrvReadEdge(code, [&]() -> int {
     uint8_t legacy[kOrvLegacyHeaderSize];
     int check = 0;
     const bool headRead = file->Read(legacy, kOrvLegacyHeaderSize) == kOrvLegacyHeaderSize;
@@ -312,16 +309,14 @@ int OrvWaLine::LoadBinaryV500(CFile* file, int* code) {
       }
     }
     SetDataVersion(500);
-  } catch (const CException&) {
-    return 0;
-  }
-  return 1;
+    return 1;
+  });
 }
 
 // ---- version 400 ----
 
 int OrvWaLine::LoadBinaryV400(CFile* file) {
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     uint8_t head[kSetHeadV400];
     if (file->Read(head, kSetHeadV400) != kSetHeadV400 || orv_le::GetI32(head) != kSetHeadV400 ||
         orv_le::GetI32(head + 4) != 1)
@@ -343,8 +338,8 @@ int OrvWaLine::LoadBinaryV400(CFile* file) {
     }
     SetCacheLimit(cacheLimit);
     SetDataVersion(400);
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_le.h"
+#include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
 #include "geometry/qy_plane_geom.h"
@@ -73,7 +74,7 @@ int OrvWLayer::Open(const std::u16string& path, int) {
 
 int OrvWLayer::ReadFile(CFile* file) {
   if (file == nullptr) return 0;
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     OrvBlockHeader header;
     int code = 0;
     if (!header.ReadFrom(file, &code) || header.GetKind() != kKind || header.GetVersion() < kMinVersion) return 0;
@@ -117,9 +118,9 @@ int OrvWLayer::ReadFile(CFile* file) {
         m_disp[i].Read(file, LayerDisp::kRecordSize);
       }
     }
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   return 1;
 }
 

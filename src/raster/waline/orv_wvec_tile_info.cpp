@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/orv_read_edge.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_values.h"
 #include "net/qy_xml_write.h"
@@ -110,11 +111,11 @@ void OrvWvecTileInfo::ReadXmlElement(const COXParserElement* element) {
 int OrvWvecTileInfo::ReadXmlFrom(CFile* file, uint32_t length) {
   if (file == nullptr) return 0;
   std::vector<unsigned char> bytes(length);
-  try {
+  if (!OrvReadEdge(nullptr, [&]() -> int {
     if (length != 0 && file->Read(bytes.data(), length) != length) return 0;
-  } catch (const CException&) {
+    return 1;
+  }))
     return 0;
-  }
   QyXmlParser parser;
   if (length == 0 || parser.ParseBuffer(bytes.data(), length) == 0 || parser.GetRoot() == nullptr) return 0;
   OrvWvecTileInfo read = *this;
