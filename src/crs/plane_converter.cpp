@@ -284,8 +284,9 @@ namespace {
 // theorem with short series for a small step, else afresh.
 inline void TurnBy(double& phi, double& s, double& c, double d) {
   phi += d;
-  if (std::fabs(d) < 1e-3) {
-    // Taylor series to d^9 and d^10: far below rounding for such steps.
+  if (std::fabs(d) < 0.05) {
+    // Taylor series to d^9 and d^10: the first terms left out are below
+    // 2e-22 at 0.05 rad (300 km of meridian), far below rounding.
     double d2 = d * d;
     double sd = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42 * (1 - d2 / 72))));
     double cd = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30 * (1 - d2 / 56 * (1 - d2 / 90))));

@@ -1,11 +1,16 @@
 #include "net/xml_char_source.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/plat_utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 size_t XmlMemoryBytes::Read(void* dst, size_t n) {
   if (n > left_) n = left_;
@@ -131,6 +136,28 @@ size_t XmlDecodingSource::DecodeUtf8(char16_t* dst, size_t cap) {
   char16_t* out = dst;
   char16_t* out_end = dst + cap;
   while (p < end && out < out_end) {
+    // Runs of ASCII bytes with no zero among them, sixteen or eight at a time.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16 && out_end - out >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero))) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+      p += 16;
+      out += 16;
+    }
+#endif
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (end - p >= 8 && out_end - out >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (((word | ((word - kOnes) & ~word)) & kHighs) != 0) break;
+      for (int k = 0; k < 8; ++k) out[k] = static_cast<char16_t>(p[k]);
+      p += 8;
+      out += 8;
+    }
+    if (p >= end || out >= out_end) break;
     unsigned c = *p;
     if (c < 0x80) {
       if (c == 0) {

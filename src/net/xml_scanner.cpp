@@ -2,6 +2,28 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first unit at or after p that equals unit, or end.
+const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; end - p >= 8; p += 8) {
+    const int mask =
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+#endif
+  while (p < end && *p != unit) ++p;
+  return p;
+}
+
+}  // namespace
+
 XmlScanner::XmlScanner() : buffer_(new char16_t[kCapacity + 8]) { Reset(nullptr); }
 
 void XmlScanner::Reset(XmlCharSource* source) {
@@ -20,6 +42,16 @@ void XmlScanner::CountLines(const char16_t* upto) {
   const char16_t* p = counted_;
   const char16_t* last_lf = nullptr;
   int lines = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  for (; upto - p >= 8; p += 8) {
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    if (mask == 0) continue;
+    lines += __builtin_popcount(mask) / 2;
+    last_lf = p + (31 - __builtin_clz(mask)) / 2;
+  }
+#endif
   for (; p < upto; ++p) {
     if (*p == u'\n') {
       ++lines;
@@ -46,8 +78,7 @@ size_t XmlScanner::Normalise(char16_t* start, size_t count) {
     if (*read == u'\n') ++read;
     drop_lf_ = false;
   }
-  char16_t* first_cr = read;
-  while (first_cr < end && *first_cr != u'\r') ++first_cr;
+  char16_t* first_cr = const_cast<char16_t*>(FindUnit(read, end, u'\r'));
   if (first_cr == end) {
     if (read != start) std::memmove(start, read, (end - read) * sizeof(char16_t));
     return static_cast<size_t>(end - read);
@@ -60,18 +91,21 @@ size_t XmlScanner::Normalise(char16_t* start, size_t count) {
     write = first_cr;
   }
   read = first_cr;
+  // read is at a CR: it becomes an LF, and an LF right after it goes; the
+  // units up to the next CR move down as they are.
   while (read < end) {
-    char16_t c = *read++;
-    if (c == u'\r') {
-      *write++ = u'\n';
-      if (read < end) {
-        if (*read == u'\n') ++read;
-      } else {
-        drop_lf_ = true;  // an LF at the start of the next piece belongs to this CR
-      }
-    } else {
-      *write++ = c;
+    *write++ = u'\n';
+    ++read;
+    if (read == end) {
+      drop_lf_ = true;  // an LF at the start of the next piece belongs to this CR
+      break;
     }
+    if (*read == u'\n') ++read;
+    const char16_t* next = FindUnit(read, end, u'\r');
+    const size_t run = static_cast<size_t>(next - read);
+    if (run) std::memmove(write, read, run * sizeof(char16_t));
+    write += run;
+    read += run;
   }
   return static_cast<size_t>(write - start);
 }

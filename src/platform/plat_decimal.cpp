@@ -19,7 +19,7 @@ constexpr int kMostExactPower = 22;
 // The 15 significant digits of a positive value without printing it: the
 // value scaled into [1e14, 1e15) by one exact power of ten, which rounds
 // once, then rounded to an integer. False where that cannot be sure of the
-// correctly rounded digits (the scaled value lies near a half, or no exact
+// correctly rounded digits (the scaled value is a half, or no exact
 // power reaches), so that the printed form decides.
 bool FifteenDigits(double value, uint64_t* digits, int* exponent) {
   // The decimal exponent from the binary one (log10(2) below 0.30103), one
@@ -38,8 +38,10 @@ bool FifteenDigits(double value, uint64_t* digits, int* exponent) {
   if (scaled < 1e14 || scaled >= 1e15) return false;
   const double whole = std::floor(scaled);
   const double fraction = scaled - whole;
-  // The one rounding moved the scaled value by at most a sixteenth.
-  if (std::fabs(fraction - 0.5) < 0.1) return false;
+  // The one rounding keeps order, and every half lies on the doubles of
+  // this size: a scaled value below or above a half is the rounding of an
+  // exact product on the same side of it. Only a half itself cannot tell.
+  if (fraction == 0.5) return false;
   uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   if (n == 1000000000000000ULL) {
     n /= 10;

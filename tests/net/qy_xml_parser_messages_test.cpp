@@ -75,6 +75,37 @@ TEST(QyXmlParserMessages, LinesWithLineAndColumn) {
   EXPECT_EQ(LogText(log), "");
 }
 
+// Long documents whose lines end in CR LF, CR or LF, with lines of every
+// length from 1 to 71 (the line ends fall at every offset of the scanner's
+// blocks and of its 65,536-unit buffer): a stray end tag after them is
+// placed at the line and column the document was built with, and the text
+// keeps one LF for each line end.
+TEST(QyXmlParserMessages, LineAndColumnAfterLongLinesOfEachEnd) {
+  for (const char16_t* end : {u"\r\n", u"\r", u"\n"}) {
+    std::u16string text = u"<a>";
+    int lines = 1;
+    std::u16string expected_text;
+    for (int k = 0; k < 2500; ++k) {
+      const std::u16string line(static_cast<size_t>(k % 71 + 1), static_cast<char16_t>(u'a' + k % 26));
+      text += line + end;
+      expected_text += line + u"\n";
+      ++lines;
+    }
+    text += u"z</a>  </b>";
+    expected_text += u"z";
+    QyMemFile log;
+    QyXmlParser parser;
+    parser.SetMessageSink(&log);
+    EXPECT_EQ(parser.ParseText(text.c_str()), 1);
+    EXPECT_EQ(LogText(log), "XMLParser: Warning (201) at line " + std::to_string(lines) +
+                                ", col 8: Unexpected end tag 'b'.\r\n")
+        << plat::ToUtf8(end);
+    const auto* a = parser.GetRoot()->GetObject(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(XmlDump(a), "a(T'" + XmlDumpText(expected_text.c_str()) + "')") << plat::ToUtf8(end).size();
+  }
+}
+
 TEST(QyXmlParserMessages, ParseFileReadsOpenFile) {
   QyMemFile file;
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>東</a>";

@@ -66,6 +66,12 @@ TEST(PlatDecimal, AgreesWithPythonOnRandomDoubles) {
   std::uniform_int_distribution<int64_t> fifteen(100000000000000, 999999999999999);
   for (int i = 0; i < 1000; ++i)
     values.push_back((static_cast<double>(fifteen(rng)) + 0.5) * std::pow(10.0, exponent(rng) - 14));
+  // A few units in the last place of the scaled digits either side of those
+  // halves, at each binary magnitude the digits span.
+  for (double offset : {-0.0703125, -0.0625, -0.03125, -0.015625, -0.0078125, -0.00390625, 0.00390625, 0.0078125,
+                        0.015625, 0.03125, 0.0625, 0.0703125})
+    for (int i = 0; i < 60; ++i)
+      values.push_back((static_cast<double>(fifteen(rng)) + 0.5 + offset) * std::pow(10.0, exponent(rng) - 14));
   for (int e = -30; e <= 27; ++e)
     for (double near : {std::pow(10.0, e), std::nextafter(std::pow(10.0, e), 0.0), 9.999999999999995 * std::pow(10.0, e)})
       values.push_back(near);

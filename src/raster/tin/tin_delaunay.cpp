@@ -257,27 +257,41 @@ class EdgeExpansion {
     int32_t ci, cj;
     grid_.CellOf((a.x + b.x) / 2, (a.y + b.y) / 2, &ci, &cj);
     int32_t best = 0;
-    int32_t bi1 = 0, bi2 = 0, bj1 = 0, bj2 = 0;  // cells the best circle's open side covers
+    // The grid cells that the best circle's open side covers, and the same
+    // widened by a cell: the circles through a and b are nested on that
+    // side, so a cell outside the widened range cannot hold a better point
+    // once a best is known (the cell is a margin for rounding).
+    int32_t bi1 = 0, bi2 = 0, bj1 = 0, bj2 = 0;
+    int32_t si1 = 0, si2 = grid_.nx - 1, sj1 = 0, sj2 = grid_.ny - 1;
+    auto visit = [&](int32_t i, int32_t j) {
+      if (i < si1 || j < sj1 || i > si2 || j > sj2) return;
+      const int32_t count = grid_.CellCount(i, j);
+      if (count == 0 || CellLeftOf(a, b, i, j)) return;
+      const int32_t* items = grid_.CellItems(i, j);
+      for (int32_t e = 0; e < count; ++e) {
+        const int32_t d = items[e];
+        if (d == u || d == v) continue;
+        if (Orient(a, b, p_[d]) >= 0) continue;
+        if (best == 0 || TinInCircle(b, a, p_[best], p_[d], v, u, best, d) > 0) {
+          best = d;
+          CapCells(a, b, p_[best], &bi1, &bi2, &bj1, &bj2);
+          // No point lies outside the grid.
+          bi1 = std::max(bi1, 0), bj1 = std::max(bj1, 0);
+          bi2 = std::min(bi2, grid_.nx - 1), bj2 = std::min(bj2, grid_.ny - 1);
+          si1 = std::max(bi1 - 1, 0), sj1 = std::max(bj1 - 1, 0);
+          si2 = std::min(bi2 + 1, grid_.nx - 1), sj2 = std::min(bj2 + 1, grid_.ny - 1);
+        }
+      }
+    };
+    // Rings of cells about the midpoint's cell, each only where it meets the
+    // widened range.
     for (int32_t k = 0;; ++k) {
       const int32_t i1 = ci - k, i2 = ci + k, j1 = cj - k, j2 = cj + k;
-      auto visit = [&](int32_t i, int32_t j) {
-        if (i < 0 || j < 0 || i >= grid_.nx || j >= grid_.ny) return;
-        const int32_t count = grid_.CellCount(i, j);
-        if (count == 0 || CellLeftOf(a, b, i, j)) return;
-        const int32_t* items = grid_.CellItems(i, j);
-        for (int32_t e = 0; e < count; ++e) {
-          const int32_t d = items[e];
-          if (d == u || d == v) continue;
-          if (Orient(a, b, p_[d]) >= 0) continue;
-          if (best == 0 || TinInCircle(b, a, p_[best], p_[d], v, u, best, d) > 0) {
-            best = d;
-            CapCells(a, b, p_[best], &bi1, &bi2, &bj1, &bj2);
-          }
-        }
-      };
-      for (int32_t j = std::max(j1, 0); j <= std::min(j2, grid_.ny - 1); ++j) {
+      const int32_t jlo = std::max(j1, sj1), jhi = std::min(j2, sj2);
+      for (int32_t j = jlo; j <= jhi; ++j) {
         if (j == j1 || j == j2) {
-          for (int32_t i = std::max(i1, 0); i <= std::min(i2, grid_.nx - 1); ++i) visit(i, j);
+          const int32_t ilo = std::max(i1, si1), ihi = std::min(i2, si2);
+          for (int32_t i = ilo; i <= ihi; ++i) visit(i, j);
         } else {
           visit(i1, j);
           if (i2 != i1) visit(i2, j);

@@ -216,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScipyCase{"uniform1000", PointSetKind::kUniform, 1000, false},
                       ScipyCase{"uniform20000", PointSetKind::kUniform, 20000, false},
                       ScipyCase{"clustered20000", PointSetKind::kClustered, 20000, false},
+                      ScipyCase{"ring5000", PointSetKind::kRing, 5000, false},
                       ScipyCase{"grid10000", PointSetKind::kGrid, 10000, true}),
     [](const ::testing::TestParamInfo<ScipyCase>& info) { return std::string(info.param.what); });
 

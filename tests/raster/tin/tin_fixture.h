@@ -48,7 +48,9 @@ inline bool TinHasEdge(const OrvTin& tin, const _FPOINT& p, const _FPOINT& q) {
   return false;
 }
 
-enum class PointSetKind { kUniform, kClustered, kGrid };
+// kRing: a band 100 wide about a circle of radius 5000, whose inside triangles
+// are long and thin with circles far larger than the point spacing.
+enum class PointSetKind { kUniform, kClustered, kGrid, kRing };
 
 inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed) {
   std::mt19937_64 random(seed);
@@ -59,6 +61,13 @@ inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed
   if (kind == PointSetKind::kGrid) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
     for (int k = 0; k < n; ++k) points.emplace_back(10.0 * (k % side), 10.0 * (k / side), unit(random) * 50);
+    return points;
+  }
+  if (kind == PointSetKind::kRing) {
+    for (int k = 0; k < n; ++k) {
+      const double angle = unit(random) * 2 * M_PI, radius = 4950 + unit(random) * 100;
+      points.emplace_back(5000 + radius * std::cos(angle), 5000 + radius * std::sin(angle), unit(random) * 100);
+    }
     return points;
   }
   std::vector<_FPOINT> centres;
