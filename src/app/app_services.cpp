@@ -286,8 +286,9 @@ void VelunorInstallServices() {
   // schema.
   OrvSetImportSchemaApplier(&ApplyStoredImportSchema);
   // A project's wide-area image set asks its project whether its paths are
-  // relative to the project's folder.
-  OrvSetWaiProjectQueries({&OrvProjectUsesRelativePaths, nullptr});
+  // relative to the project's folder, whether it is a network project, and
+  // for its server's copies of the images.
+  OrvSetWaiProjectQueries(OrvProjectWaiQueries());
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
   SetOrvPictureContentServices(OrvProjectPictureContent());

@@ -31,9 +31,11 @@
 #include "project/folder_tree.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 #include "project/orv_mgr_db_tables.h"
 #include "project/orv_picture_content.h"
 #include "project/orv_sketch_codec.h"
+#include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 #include "shapes/cj_shape.h"
@@ -233,6 +235,10 @@ TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
   EXPECT_EQ(Installed(&QySetOffsetPolylineHook), &OrvOffsetPolyline);
   EXPECT_EQ(InstalledStruct(&OrvSetLayerImageService).open, OrvRasterLayerImages().open);
   EXPECT_EQ(InstalledStruct(&SetOrvPictureContentServices).readDb, OrvProjectPictureContent().readDb);
+  EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).isNetwork, OrvProjectWaiQueries().isNetwork);
+  EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).openNetworkFile, OrvProjectWaiQueries().openNetworkFile);
+  EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).copyNetworkFileToTemp, OrvProjectWaiQueries().copyNetworkFileToTemp);
+  EXPECT_NE(Installed(&OrvSetImportSchemaApplier), nullptr);
   EXPECT_EQ(GetDefaultBackgroundStages(), OrvWebTileStages());
   EXPECT_EQ(Installed(&OrvSetWebTileMaker), &OrvMakeWebTileBackground);
   EXPECT_EQ(Installed(&OrvSetPrintInfoMaker), &OrvMakePrintInfo);
