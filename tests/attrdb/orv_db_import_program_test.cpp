@@ -280,6 +280,25 @@ TEST(OrvDbImportProgram, ALinkWhoseConnectionFailsIsReadThroughTheProgram) {
   QyResetProfileStore();
 }
 
+// An import program that answers every DAO import with a table of `rows`
+// records (ids 41, 42, ...) of its own; its path.
+std::string WriteDaoImportProgram(TestScratch& scratch, int rows) {
+  OrvDb handed;
+  handed.AddFieldNamed(1, u"id", 0, 16);
+  handed.AppendRecords(rows, -99);
+  for (int r = 1; r <= rows; ++r) handed.SetCellInt(0, r, 40 + r);
+  {
+    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
+    int code = 0;
+    EXPECT_TRUE(handed.SaveBinary(&file, &code, nullptr));
+  }
+  return scratch.Write("good-dao-import",
+                       "#!/bin/sh\n"
+                       "[ \"$1\" = -DaoImport ] || exit 2\n"
+                       "result=$(sed -n 8p \"$3\" | tr -d '\\r')\n"
+                       "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+}
+
 // The schema text an applier was handed, and what it does to the table: the
 // first field renamed and the title changed (which the load puts back).
 std::string g_appliedSchema;
@@ -299,18 +318,7 @@ TEST(OrvDbImportProgram, AStoredImportSchemaMapsTheFieldsTheProgramRead) {
   TestScratch scratch;
   QyResetProfileStore();
   QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  {
-    OrvDb handed;
-    handed.AddFieldNamed(1, u"id", 0, 16);
-    handed.AppendRecords(2, -99);
-    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
-    int code = 0;
-    ASSERT_TRUE(handed.SaveBinary(&file, &code, nullptr));
-  }
-  const std::string good = scratch.Write("good-dao-import",
-                                         "#!/bin/sh\n"
-                                         "result=$(sed -n 8p \"$3\" | tr -d '\\r')\n"
-                                         "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+  const std::string good = WriteDaoImportProgram(scratch, 2);
   std::filesystem::permissions(good, std::filesystem::perms::owner_all);
   QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(good).c_str());
   OrvDaoLink link;
@@ -347,20 +355,7 @@ TEST(OrvDbImportProgram, ADaoLinkThatCannotBeOpenedIsReadThroughTheProgram) {
   TestScratch scratch;
   QyResetProfileStore();
   QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  {
-    OrvDb handed;
-    handed.AddFieldNamed(1, u"id", 0, 16);
-    handed.AppendRecords(3, -99);
-    for (int r = 1; r <= 3; ++r) handed.SetCellInt(0, r, 40 + r);
-    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
-    int code = 0;
-    ASSERT_TRUE(handed.SaveBinary(&file, &code, nullptr));
-  }
-  const std::string good = scratch.Write("good-dao-import",
-                                         "#!/bin/sh\n"
-                                         "[ \"$1\" = -DaoImport ] || exit 2\n"
-                                         "result=$(sed -n 8p \"$3\" | tr -d '\\r')\n"
-                                         "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+  const std::string good = WriteDaoImportProgram(scratch, 3);
   const std::string bad = scratch.Write("bad-dao-import", "#!/bin/sh\necho 'cannot open the database' >&2\nexit 1\n");
   for (const std::string& script : {good, bad})
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);

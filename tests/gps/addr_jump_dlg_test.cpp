@@ -100,6 +100,13 @@ TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
   EXPECT_EQ(AddrJumpWindow(), nullptr);
 }
 
+// Two records whose first field holds an address the test dictionary knows.
+void AddTwoAddresses(OrvDb& table) {
+  table.AppendRecords(2, -99);
+  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
+  table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
+}
+
 // Batch hooks that keep the messages (each answered 1) and the notices.
 GCoordHooks RecordingHooks(std::vector<std::u16string>& messages, std::vector<std::u16string>& notices) {
   GCoordHooks hooks;
@@ -116,9 +123,7 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   table.AddFieldNamed(0, u"住所", 0, 0);
   const std::u16string longName = u"調査票に記入された所在地（都道府県・市区町村・字・番地・建物名を含む全文）";
   table.AddFieldNamed(0, longName.c_str(), 0, 0);
-  table.AppendRecords(2, -99);
-  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
-  table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
+  AddTwoAddresses(table);
   std::vector<std::u16string> messages, notices;
   GCoordHooks hooks = RecordingHooks(messages, notices);
   hooks.dictionary = [this] { return &dictionary_; };
@@ -158,9 +163,7 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
 TEST_F(AddrJumpTest, TheBatchsProgressHoldsTheDialogWhileItRuns) {
   OrvDb table;
   table.AddFieldNamed(0, u"住所", 0, 0);
-  table.AppendRecords(2, -99);
-  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
-  table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
+  AddTwoAddresses(table);
   std::vector<std::u16string> messages, notices;
   GCoordHooks hooks = RecordingHooks(messages, notices);
   hooks.dictionary = [this] { return &dictionary_; };
