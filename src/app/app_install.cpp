@@ -16,6 +16,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_shell.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_trace.h"
@@ -72,7 +73,7 @@ std::u16string ProgramsFolder(bool allUsers) {
   return plat::GetShellFolderPath(allUsers ? plat::shell_folder::kCommonPrograms : plat::shell_folder::kPrograms);
 }
 
-bool IsSpecialFolder(const std::u16string& folder) { return plat::GetShellFolderId(folder) >= 0; }
+bool IsSpecialFolder(const std::u16string& folder) { return QyGetSpecialFolderId(folder) >= 0; }
 
 // Makes every file under the folder writable; a file that refuses is shown
 // with the system's text for the error and the install goes on.

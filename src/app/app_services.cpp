@@ -27,6 +27,7 @@
 #include "core/orv_base.h"
 #include "core/orv_offset_polyline.h"
 #include "core/orv_xml_write.h"
+#include "exchange/io_schema.h"
 #include "exchange/kml_export.h"
 #include "exchange/sketch_shp_export.h"
 #include "foundation/qy_progress_hooks.h"
@@ -104,6 +105,12 @@ OrvDb* ReadLinkedWorkbookSheet(const std::u16string& path, const std::u16string&
   ExcelDriver driver;
   if (!driver.Connect()) return nullptr;
   return driver.ReadSheetToDb(path, sheet, password, 1, nullptr);
+}
+// A linked table's stored import schema applied by the exchange formats'
+// schema reader.
+int ApplyStoredImportSchema(CFile* file, OrvDb* table) {
+  ImportSchema schema;
+  return schema.LoadForDbFromFile(file, table);
 }
 // Freed memory the program keeps for reuse: decoded map tiles and composite
 // images come and go by the hundred while the user pans.
@@ -275,9 +282,13 @@ void VelunorInstallServices() {
   OrvSetDbLinkAsker(&AppDbLinkAsker());
   // A table linked to a workbook reads its sheet with the workbook reader.
   OrvSetWorkbookSheetReader(&ReadLinkedWorkbookSheet);
+  // A linked table maps the fields it loads again through its stored import
+  // schema.
+  OrvSetImportSchemaApplier(&ApplyStoredImportSchema);
   // A project's wide-area image set asks its project whether its paths are
-  // relative to the project's folder.
-  OrvSetWaiProjectQueries({&OrvProjectUsesRelativePaths, nullptr});
+  // relative to the project's folder, whether it is a network project, and
+  // for its server's copies of the images.
+  OrvSetWaiProjectQueries(OrvProjectWaiQueries());
   // Legend pictures read their rendering parameters, and find the ones they
   // follow, through the project module.
   SetOrvPictureContentServices(OrvProjectPictureContent());

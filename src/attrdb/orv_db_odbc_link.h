@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+class CFile;
 class OrvDb;
 class OrvDbErrorInfo;
 class QyProgress;
@@ -98,6 +99,18 @@ using OrvWorkbookSheetReader = OrvDb* (*)(const std::u16string& path, const std:
                                           const std::u16string& password);
 // Installs the reader and answers the previous one.
 OrvWorkbookSheetReader OrvSetWorkbookSheetReader(OrvWorkbookSheetReader reader);
+
+// Applies the import schema held in an open file (rewound) to a table:
+// its field definitions, restrictions and title; 1 when it was applied.
+// The application installs the exchange formats' schema reader; without
+// one a stored schema is kept but not applied.
+using OrvImportSchemaApplier = int (*)(CFile* file, OrvDb* table);
+// Installs the applier and answers the previous one.
+OrvImportSchemaApplier OrvSetImportSchemaApplier(OrvImportSchemaApplier applier);
+// The table's stored import schema (its memory block) applied again after
+// an import or a refresh: 1 when applied, 0 when the table holds none or it
+// could not be applied.
+int OrvDbApplyStoredImportSchema(OrvDb* table);
 
 // The records of a linked table fetched after its block was read: a DAO
 // link through its source, then (but not after a refused password, 1005)

@@ -13,6 +13,7 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_guard.h"
 #include "attrdb/orv_db_odbc_link_import.h"
+#include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
@@ -23,6 +24,7 @@ constexpr const char16_t* kPagingSection = u"SystemEnvMgr";
 constexpr int kPagedTableLink = 1, kPagedSqlLink = 2, kPagedProcedureLink = 3;
 // Off in the import program itself, which must not hand a link on again.
 bool g_importProgramFallback = true;
+OrvImportSchemaApplier g_schemaApplier = nullptr;
 
 void Refuse(OrvDbErrorInfo* error, int kind, const std::u16string& message) {
   if (!error) return;
@@ -56,6 +58,7 @@ int ImportThroughTheProgram(OrvDb* table, const OrvAdoLink& link, const std::u16
   const std::u16string title = table->GetTitle();
   std::u16string message;
   if (ImportThroughAdo(program, copy, table, &message)) {
+    OrvDbApplyStoredImportSchema(table);
     table->SetAdoLink(link, 1, 1);
     table->SetTitle(title.c_str());
     if (error) error->Clear();
@@ -126,6 +129,20 @@ int ReadPgQueryBlocks(OrvDb* table, OrvAdoConnection& connection, QyProgress* pr
 
 void OrvDbSetImportProgramFallback(bool on) { g_importProgramFallback = on; }
 
+OrvImportSchemaApplier OrvSetImportSchemaApplier(OrvImportSchemaApplier applier) {
+  std::swap(applier, g_schemaApplier);
+  return applier;
+}
+
+int OrvDbApplyStoredImportSchema(OrvDb* table) {
+  if (table == nullptr || table->memoryBlock.empty() || g_schemaApplier == nullptr) return 0;
+  // A copy: applying the schema may change the table and its block.
+  std::vector<uint8_t> text = table->memoryBlock;
+  QyMemFile file(text.data(), text.size(), 0, false);
+  file.SeekToBegin();
+  return g_schemaApplier(&file, table) ? 1 : 0;
+}
+
 int OrvDbLoadDaoLink(OrvDb* table, OrvDbErrorInfo* error) {
   OrvDbErrorInfo own;
   if (error == nullptr) error = &own;
@@ -141,6 +158,7 @@ int OrvDbLoadDaoLink(OrvDb* table, OrvDbErrorInfo* error) {
   std::u16string message;
   if (ImportThroughDao(program, link, table, &message)) {
     table->SetDaoLinkLoaded(1);
+    OrvDbApplyStoredImportSchema(table);
     table->SetTitle(title.c_str());
     if (error) error->Clear();
     return 1;
@@ -348,14 +366,17 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       if (opened < 0) capStopped();
       return 0;
     }
+    if (!table->memoryBlock.empty()) table->DeleteAllFields();
     const int result = ReadPgQueryBlocks(table, connection, progress, error, types);
     connection.db.Rollback();
     if (result == 0) {
       capStopped();
+      OrvDbApplyStoredImportSchema(table);
       return 0;
     }
     table->ClearRecord(0);
     tellUnreadCells();
+    OrvDbApplyStoredImportSchema(table);
     return result;
   }
   std::unique_ptr<OrvAdoRecordset> recordset;
@@ -374,6 +395,9 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     return 0;
   }
 
+  // A table that holds an import schema takes its fields from the columns
+  // again; the schema then maps them (below).
+  if (!table->memoryBlock.empty()) table->DeleteAllFields();
   const std::u16string sourceName = link.Mode == kPagedTableLink ? link.TableName : std::u16string();
   int result = 0;
   if (pageSize < 2) {
@@ -434,5 +458,6 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
     if (!file.empty()) table->SetPathName(file.c_str());
     tellUnreadCells();
   }
+  OrvDbApplyStoredImportSchema(table);
   return result;
 }

@@ -48,6 +48,7 @@ void GeoTiffReadInfo::Reset() {
   UserDefinedZone = IsWgs84 = MercatorMetres = 0;
   ToWgs84Count = 0;
   std::memset(ToWgs84, 0, sizeof ToWgs84);
+  DatumShift = 0;
 }
 
 int GeoTiffReadInfo::GetOwnProjectionKind() const {
@@ -68,7 +69,7 @@ int GeoTiffReadInfo::ToLonLat(const _FPOINT& point, _FPOINT* out, int flags) con
     return 0;
   double lat = 0, lon = 0;
   converter.TransverseMercatorInverse(point.x, point.y, &lat, &lon);
-  if (kind == 2 && (flags & 1)) {
+  if (kind == 2 && ((flags & 1) || DatumShift == 1)) {
     // dx, dy, dz; the rotations in radians; the scale as a factor.
     double shifts[7] = {ToWgs84[0], ToWgs84[1], ToWgs84[2], 0, 0, 0, 1};
     const int count = ToWgs84Count >= 7 ? 7 : 3;
@@ -292,6 +293,7 @@ int GeoTiffReadInfo::ToCoordInfo(CoordInfo& info, int width, int height) {
     if (b.JGD == 0) b.JGD = static_cast<uint8_t>(d != 0 ? d : ProjectedCSType == 4612 ? 1 : 0);
     if (IsWgs84 && info.IsUtm()) b.Wgs84 = 1;
     info.Recompute();
+    DatumShift = GetOwnProjectionKind() == 2 ? 1 : 0;
     if (ModelType == 10 && applied == 0) return 0;
     return flags;
   }

@@ -30,8 +30,8 @@ class GeoTiffReadInfo {
   // at least three datum-shift values (GeogTOWGS84GeoKey).
   int GetOwnProjectionKind() const;
   // A point of that projection to longitude (x) and latitude (y) in
-  // degrees; with flags bit 0 and kind 2 moved onto GRS 80 by the shifts.
-  // 0 without a projection.
+  // degrees; with kind 2 moved onto GRS 80 by the shifts when flags bit 0
+  // is set or DatumShift is 1. 0 without a projection.
   int ToLonLat(const _FPOINT& point, _FPOINT* out, int flags) const;
 
   _FPOINT TieRaster, TieModel, PixelScale;
@@ -49,4 +49,7 @@ class GeoTiffReadInfo {
   // dx, dy, dz in metres; rx, ry, rz in arc-seconds; scale in parts per million.
   int ToWgs84Count;
   double ToWgs84[7];
+  // Set by ToCoordInfo for a plane system: 1 when the file's own projection
+  // lies on an ellipsoid other than GRS 80 with at least three shifts.
+  int DatumShift;
 };

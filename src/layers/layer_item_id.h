@@ -45,35 +45,6 @@ struct _MSCAN_LIST_ {
   _FPOINT position;
 };
 
-// The hits of an object pick under one point, nearest first within 0.1 %.
-class OrvPickList {
- public:
-  struct Hit {
-    int32_t kind = 0;
-    int32_t layer = 0;
-    int32_t number = 0;
-    int32_t extra = 0;
-    int32_t order = 0;  // insertion counter
-    double distance = 0;
-    _FPOINT point;
-  };
-  OrvPickList(double rx, double ry) : rx_(rx), ry_(ry) {}
-  double Rx() const { return rx_; }
-  double Ry() const { return ry_; }
-  // Refuses a hit farther than the best by more than 0.1 % of the best's
-  // distance; a hit nearer than the best by more than 0.1 % of its own
-  // distance empties the list first. 1 when the hit was listed.
-  int Add(int kind, int layer, int number, int extra, double distance, const _FPOINT& point);
-  const std::vector<Hit>& Hits() const { return hits_; }
-  int GetCount() const { return static_cast<int>(hits_.size()); }
-  void Clear() { hits_.clear(); }
-
- private:
-  double rx_, ry_;
-  std::vector<Hit> hits_;
-  int32_t counter_ = 0;
-};
-
 // Keeps a moving arc end from snapping to itself: mode 0 off, -1 the whole
 // own arc, 1 the near-node rules. Passed to each search by its caller.
 struct OrvSnapExclusion {

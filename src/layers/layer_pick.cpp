@@ -5,11 +5,11 @@
 #include "attrdb/orv_db.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/layer_view_service.h"
+#include "core/orv_hit_list.h"
 #include "layers/orv_layer.h"
 
 namespace {
 
-constexpr double kPickSlack = 0.001;  // hits within 0.1 % of the best stay
 constexpr uint32_t kHiddenFlag = 2;
 
 _FPOINT At(const double* p) { return _FPOINT(p[0], p[1], p[2]); }
@@ -20,23 +20,13 @@ bool InEllipse(double dx, double dy, double rx, double ry) {
   return std::sqrt(ex * ex + ey * ey) <= 1;
 }
 
+// An object of the layer as the hit list names it.
+OrvHitRef Ref(int kind, int layerId, int number) { return OrvHitRef{static_cast<uint8_t>(kind), layerId, number}; }
+
 }  // namespace
 
-int OrvPickList::Add(int kind, int layer, int number, int extra, double distance, const _FPOINT& point) {
-  if (!hits_.empty()) {
-    const double best = hits_.front().distance;
-    if (distance > best + best * kPickSlack) return 0;
-    if (distance < best - distance * kPickSlack) hits_.clear();
-  }
-  Hit hit{kind, layer, number, extra, counter_++, distance, point};
-  // The nearest hit stays at the front.
-  if (!hits_.empty() && distance < hits_.front().distance) hits_.insert(hits_.begin(), hit);
-  else hits_.push_back(hit);
-  return 1;
-}
-
-int OrvLayer::PickObjects(const _FPOINT& point, int kind, OrvPickList& list, double scale) const {
-  const double rx = list.Rx(), ry = list.Ry();
+int OrvLayer::PickObjects(const _FPOINT& point, int kind, OrvHitList& list, double scale) const {
+  const double rx = list.ToleranceX(), ry = list.ToleranceY();
   const QyDRect aperture(point.x - rx, point.y - ry, point.x + rx, point.y + ry);
   const double k = AspectFactor(point, rx);
   OrvBase* project = GetOwnerProject();
@@ -80,7 +70,7 @@ int OrvLayer::PickObjects(const _FPOINT& point, int kind, OrvPickList& list, dou
       const double dx = p[0] - point.x, dy = p[1] - point.y;
       if (elliptical && !InEllipse(dx, dy, rx, ry)) continue;
       if (!shown(n)) continue;
-      list.Add(kind, id, n, 0, std::sqrt(dx * dx + dy * dy), At(p));
+      list.AddNearest(Ref(kind, id, n), std::sqrt(dx * dx + dy * dy), At(p), 0);
     }
   } else if (kind == kOrvKindArc) {
     const int count = GetCount(kind, 1);
@@ -95,7 +85,7 @@ int OrvLayer::PickObjects(const _FPOINT& point, int kind, OrvPickList& list, dou
         if (elliptical ? !InEllipse(offset.x, offset.y, rx, ry) : QyOutcodePoint(foot, aperture) != 0) continue;
         if (passes < 0) passes = shown(a) ? 1 : 0;
         if (!passes) break;
-        list.Add(kind, id, a, 0, std::sqrt(offset.x * offset.x + offset.y * offset.y), foot);
+        list.AddNearest(Ref(kind, id, a), std::sqrt(offset.x * offset.x + offset.y * offset.y), foot, 0);
       }
     }
   } else if (kind == kOrvKindPolygon) {
@@ -106,7 +96,7 @@ int OrvLayer::PickObjects(const _FPOINT& point, int kind, OrvPickList& list, dou
       const OrvPolygonRecord* polygon = GetPolygon(p, 1);
       if (polygon == nullptr || polygon->Valid != 1 || hidden(polygon->Flag) || polygon->Flag == kOrvFlagHole) return;
       if (!PolygonBoxTest(point, p, 0)) return;
-      if (polygon->ChildCount == 0 || PolygonContainsPoint(point, p, 0) == p) list.Add(kind, id, p, 0, 0, point);
+      if (polygon->ChildCount == 0 || PolygonContainsPoint(point, p, 0) == p) list.AddNearest(Ref(kind, id, p), 0, point, 0);
     };
     if (GetPolType() != 0) {
       if (universe != nullptr && universe->ChildCount > 0 && universe->PCH != nullptr) {
@@ -117,13 +107,13 @@ int OrvLayer::PickObjects(const _FPOINT& point, int kind, OrvPickList& list, dou
     } else {
       const int w = FindPolygonAt(point, 0, 0);
       const OrvPolygonRecord* polygon = w > 0 ? GetPolygon(w, 0) : nullptr;
-      if (polygon != nullptr && !hidden(polygon->Flag)) list.Add(kind, id, w, 0, 0, point);
+      if (polygon != nullptr && !hidden(polygon->Flag)) list.AddNearest(Ref(kind, id, w), 0, point, 0);
     }
   } else if (kind == kOrvKindGridCell) {
     int column = 0, row = 0;
     if (CellOfPoint(point.x, point.y, &column, &row)) {
       const int cell = FindCell(column, row);
-      if (cell > 0) list.Add(kind, id, cell, 0, 0, point);
+      if (cell > 0) list.AddNearest(Ref(kind, id, cell), 0, point, 0);
     }
   }
   return list.GetCount();

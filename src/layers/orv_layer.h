@@ -38,6 +38,7 @@ struct QyLsqTransform;
 class OrvLayerCoverQuad;
 class QyProgress;
 class RenderParams;
+class OrvHitList;
 
 // The live layer registered under an object id, or null.
 class OrvLayer;
@@ -590,9 +591,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The nearest point (the lower number of equals), or 0.
   int NearestPoint(const _FPOINT& position, const _FPOINT& radius) const;
   // The objects of the kind (1 arc, 2 node, 3 polygon, 4 point, 5 grid
-  // cell) under the point within the list's aperture that the display
+  // cell) under the point within the list's tolerances that the display
   // shows at the scale denominator (0: every scale); answers the list size.
-  int PickObjects(const _FPOINT& point, int kind, OrvPickList& list, double scale) const;
+  int PickObjects(const _FPOINT& point, int kind, OrvHitList& list, double scale) const;
   // The symbology table named by the kind's render name, or null.
   RenderParams* FindKindNamedItem(int kind) const;
   // The kind's render key fields: main key, sub keys of number, colour and

@@ -1,14 +1,11 @@
 // Clicks on links in the attribute tip, the BLOB packages they open, and
 // photos dropped on the map (MapViewTips).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "attrdb/orv_blob_pack.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
@@ -25,7 +22,6 @@
 namespace {
 
 MapPhotoPositionReader g_photoReader = nullptr;
-MapBlobPackageReader g_blobReader = nullptr;
 bool DefaultShellOpen(const std::u16string& target) { return plat::ShellOpen(target); }
 MapShellOpener g_shellOpen = &DefaultShellOpen;
 
@@ -33,7 +29,6 @@ MapShellOpener g_shellOpen = &DefaultShellOpen;
 constexpr double kNeighbourMetres = 10.0;
 constexpr double kMetresPerDegree = 111319.49;
 constexpr size_t kBlobTextLength = 256;
-constexpr size_t kMaxSafeName = 120;
 
 std::u16string LowerText(std::u16string text) { return LowerAscii(std::move(text)); }
 bool IsPicture(const std::u16string& path) {
@@ -47,8 +42,6 @@ bool NamesFileReference(const std::u16string& lowered) {
   return false;
 }
 
-std::string Utf8(const std::u16string& text) { return plat::ToOsPath(text); }
-
 }  // namespace
 
 std::vector<std::u16string>& ExtractedBlobFiles() {
@@ -58,13 +51,25 @@ std::vector<std::u16string>& ExtractedBlobFiles() {
 
 namespace {
 
-// The files, then their folder, for deletion at exit.
+// The extracted files, for deletion at exit.
 void Register(const std::vector<std::u16string>& paths) {
-  if (paths.empty()) return;
   auto& registered = ExtractedBlobFiles();
   registered.insert(registered.end(), paths.begin(), paths.end());
-  const size_t slash = paths.front().find_last_of(u'/');
-  if (slash != std::u16string::npos) registered.push_back(paths.front().substr(0, slash));
+}
+
+// The files of a BLOB cell's package written into the temporary folder
+// (the process's own, which nobody else may enter), in package order;
+// empty for an empty cell, a package that does not read or one that holds
+// no file.
+std::vector<std::u16string> ExtractCellPackage(OrvDb* table, int field, int32_t record) {
+  OrvBlobPack package;
+  if (table == nullptr || table->GetCellBlob(field, record, &package, 1) != 1 || !package.IsValid()) return {};
+  std::vector<std::u16string> names;
+  std::vector<OrvBlobDataEntry> entries;
+  if (package.ListFiles(&names, &entries) == 0) return {};
+  std::vector<std::u16string> paths;
+  package.Extract(u"", &paths, 0, nullptr);
+  return paths;
 }
 
 }  // namespace
@@ -74,77 +79,20 @@ MapPhotoPositionReader SetMapPhotoPositionReader(MapPhotoPositionReader reader) 
   return reader;
 }
 MapPhotoPositionReader GetMapPhotoPositionReader() { return g_photoReader; }
-MapBlobPackageReader SetMapBlobPackageReader(MapBlobPackageReader reader) {
-  std::swap(reader, g_blobReader);
-  return reader;
-}
-MapBlobPackageReader GetMapBlobPackageReader() { return g_blobReader; }
 MapShellOpener SetMapShellOpener(MapShellOpener opener) {
   if (opener == nullptr) opener = &DefaultShellOpen;
   std::swap(opener, g_shellOpen);
   return opener;
 }
 
-std::u16string SafeBlobFileName(const std::u16string& name) {
-  // Only the last component of either separator counts.
-  const size_t slash = name.find_last_of(u"/\\");
-  std::u16string base = slash == std::u16string::npos ? name : name.substr(slash + 1);
-  std::u16string safe;
-  for (char16_t c : base) {
-    if (c < 0x20 || c == 0x7F || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
-        c == u'|')
-      safe += u'_';
-    else
-      safe += c;
-  }
-  while (!safe.empty() && (safe.front() == u'.' || safe.front() == u' ' || safe.front() == u'-')) safe.erase(0, 1);
-  while (!safe.empty() && (safe.back() == u' ' || safe.back() == u'.')) safe.pop_back();
-  if (safe.size() > kMaxSafeName) safe.erase(0, safe.size() - kMaxSafeName);
-  return safe.empty() ? std::u16string(u"file") : safe;
-}
-
-std::vector<std::u16string> ExtractBlobFiles(const std::vector<TipBlobFile>& files) {
-  std::vector<std::u16string> paths;
-  if (files.empty()) return paths;
-  // A private folder of its own: nobody else can put or swap files there.
-  std::string folder = Utf8(QyGetTempFolder()) + "velunor-blob-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) return paths;
-  const std::u16string dir = std::u16string(folder.begin(), folder.end()) + u"/";
-  std::vector<std::u16string> used;
-  for (const TipBlobFile& file : files) {
-    std::u16string name = SafeBlobFileName(file.name);
-    std::u16string candidate = name;
-    for (int n = 2; std::find(used.begin(), used.end(), LowerText(candidate)) != used.end(); ++n)
-      candidate = std::u16string(u"(") + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) + u")" + name;
-    used.push_back(LowerText(candidate));
-    const std::u16string path = dir + candidate;
-    // Owner read and write only: never executable.
-    const int fd = ::open(Utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0) continue;
-    size_t done = 0;
-    while (done < file.bytes.size()) {
-      const ssize_t wrote = ::write(fd, file.bytes.data() + done, file.bytes.size() - done);
-      if (wrote <= 0) break;
-      done += static_cast<size_t>(wrote);
-    }
-    ::close(fd);
-    paths.push_back(path);
-  }
-  return paths;
-}
-
 std::u16string ExtractBlobToTemp(OrvDb* table, int field, int32_t record) {
-  std::vector<TipBlobFile> files;
-  if (g_blobReader == nullptr || !g_blobReader(table, field, record, &files)) return {};
-  const std::vector<std::u16string> paths = ExtractBlobFiles(files);
+  const std::vector<std::u16string> paths = ExtractCellPackage(table, field, record);
   Register(paths);
   return paths.empty() ? std::u16string() : paths.front();
 }
 
 int OpenBlobFiles(OrvDb* table, int field, int32_t record) {
-  std::vector<TipBlobFile> files;
-  if (g_blobReader == nullptr || !g_blobReader(table, field, record, &files) || files.empty()) return 0;
-  const std::vector<std::u16string> paths = ExtractBlobFiles(files);
+  const std::vector<std::u16string> paths = ExtractCellPackage(table, field, record);
   for (size_t i = 0; i < paths.size(); ++i) {
     if (i > 0 && IsPicture(paths[i])) continue;
     if (IsRunnableFile(paths[i])) continue;

@@ -343,6 +343,18 @@ void MapCtrlView::SnapToWebTiles() {
     // Web Mercator layers choose two levels finer for the same span.
     const int zoom = WebTiles()->ChooseTileZoom(box.Width(), clientWidth, 1) + (IsLayerWebMercator(layer) ? 2 : 0);
     snapped = TileSnapSize(box, clientWidth, clientHeight, zoom, &size);
+    if (snapped && IsLayerWebMercator(layer)) {
+      // The tiles' height in degrees grows with the latitude on this view:
+      // the converter fits the snapped width to the client, then the height,
+      // and the width takes the fit's ratio.
+      const QyDRect snappedRect(viewArea.cx - size.width / 2, viewArea.cy - size.height / 2,
+                                viewArea.cx + size.width / 2, viewArea.cy + size.height / 2);
+      QyDRect byWidth, byHeight;
+      transform->Converter().FitScaleX(snappedRect, displayRect, byWidth, 1, 1);
+      const double factor = transform->Converter().FitScaleX(byWidth, displayRect, byHeight, 2, 1);
+      size.width = byHeight.Width() * factor;
+      size.height = byHeight.Height();
+    }
   }
   if (!snapped) return;
   viewArea.width = size.width;

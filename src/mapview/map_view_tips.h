@@ -27,31 +27,14 @@ using MapPhotoPositionReader = bool (*)(const std::u16string& path, double* long
 MapPhotoPositionReader SetMapPhotoPositionReader(MapPhotoPositionReader reader);
 MapPhotoPositionReader GetMapPhotoPositionReader();
 
-// One file of a BLOB package: its stored name and its bytes.
-struct TipBlobFile {
-  std::u16string name;
-  std::vector<uint8_t> bytes;
-};
-// Lists the files of a BLOB cell's package; false for an empty cell or a
-// package that does not read. The attribute tables' package reader.
-using MapBlobPackageReader = bool (*)(OrvDb* table, int field, int32_t record, std::vector<TipBlobFile>* files);
-MapBlobPackageReader SetMapBlobPackageReader(MapBlobPackageReader reader);
-MapBlobPackageReader GetMapBlobPackageReader();
-
 // Opens a document or a web address with the desktop's viewer; the view's
 // default is the platform's shell open.
 using MapShellOpener = bool (*)(const std::u16string& target);
 MapShellOpener SetMapShellOpener(MapShellOpener opener);
 
-// A name from a package as one safe file name: no folders, no leading dots,
-// no control characters; "file" when nothing is left.
-std::u16string SafeBlobFileName(const std::u16string& name);
-// Writes the package's files into a new private folder (owner only) inside
-// the temporary folder, each as a plain file that nobody may execute; the
-// written paths in order. Empty when the package has no file.
-std::vector<std::u16string> ExtractBlobFiles(const std::vector<TipBlobFile>& files);
-// The files of the package extracted for the application to delete at its
-// exit; the first file's path, empty when none.
+// The files of a BLOB cell's package extracted into the temporary folder
+// for the application to delete at its exit; the first file's path, empty
+// when the cell is empty, its package does not read or holds no file.
 std::u16string ExtractBlobToTemp(OrvDb* table, int field, int32_t record);
 // Extracts and hands to the viewer the first file and every further file
 // that is not a picture; 1 when the package held a file. Programs, scripts

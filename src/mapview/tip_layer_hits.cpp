@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/orv_hit_list.h"
 #include "foundation/qy_array.h"
 #include "layers/layer_item_id.h"
 #include "layers/orv_disp_mode.h"
@@ -35,9 +36,11 @@ void QueryTipLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, d
     // The layer's pick: the nearest arc within the box, or the polygon that
     // holds the point (an island rather than its outer polygon), as far as
     // the display shows them at the scale.
-    OrvPickList picks(hx, hy);
+    OrvHitList picks;
+    picks.SetTolerance(hx, hy);
     if (layer->PickObjects(p, kind, picks, scale) > 0) {
-      const OrvPickList::Hit& nearest = picks.Hits().front();
+      picks.Sort();
+      const OrvHitEntry& nearest = picks.Entries().front();
       hit.item.number = static_cast<uint32_t>(nearest.number);
       hit.at = kind == kOrvKindArc ? nearest.point : p;
       hit.distance = nearest.distance;

@@ -348,8 +348,8 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   // object's cancel.
   QyFile* OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress);
   // Why the last fetch from the server failed, in the user's words (empty
-  // after a fetch that came), and whether the last file fetched came from
-  // the cache without the server being asked.
+  // after a fetch that came), and whether the project's own file, when it
+  // was last fetched, came from the cache without the server being asked.
   const std::u16string& GetNetworkFailure() const { return m_netFailure; }
   int IsFromNetworkCache() const { return m_netFromCache; }
   // Copies the server's file into the temporary folder under its own file

@@ -164,7 +164,10 @@ int OrvMgr::IsServerOnly() const { return m_netConnect && m_netConnect->UseServe
 QyFile* OrvMgr::OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags, QyProgress* progress) {
   if (!IsNetworkProject()) return nullptr;
   m_netFailure.clear();
-  m_netFromCache = 0;
+  // Only the project's own file says whether the project came from the
+  // cache; its members' files (images, line layers) leave that as it is.
+  const bool ownFile = path == nullptr;
+  if (ownFile) m_netFromCache = 0;
   NetConnectParams& params = *m_netConnect;
   const std::u16string target = path != nullptr ? *path : params.HttpOrgPath;
   FetchRelay relay;
@@ -203,8 +206,8 @@ QyFile* OrvMgr::OpenNetworkFile(const std::u16string* path, uint32_t fetchFlags,
   }
   worker.join();
   if (fetched) {
-    m_netFromCache = params.lastFromCache ? 1 : 0;
-    if (m_netFromCache) QyTrace(u"project: %s came from the cache, the server was not asked", target.c_str());
+    if (ownFile) m_netFromCache = params.lastFromCache ? 1 : 0;
+    if (params.lastFromCache) QyTrace(u"project: %s came from the cache, the server was not asked", target.c_str());
     return fetched.release();
   }
   m_netFailure = NetFetchFailureCause(params, relay.Label(), cancelled || relay.Cancelled());

@@ -951,13 +951,13 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x8) r.ReadDispModes();
     r.Lap(5);
     if ((mask & 0x10) && r.Present(6) && r.SeekTo(6)) {
-      // The stored palette replaces the project's; one that does not read
-      // is named and the project keeps its own.
+      // The stored palette replaces the project's only when it holds a pen,
+      // a brush and a point pattern; one that does not read is named.
       auto palette = std::make_unique<RenderParams>();
       int error = 0;
       if (!palette->LoadBinary(file, &error, nullptr)) {
         r.Lost(orv_project_read::kLostSystemPalette, 0);
-      } else {
+      } else if (palette->GetArcPenCount() > 0 && palette->GetPolBrushCount() > 0 && palette->GetPntPatCount() > 0) {
         palette->ClearModified();
         SetSystemPalette(palette.release());
       }

@@ -8,6 +8,36 @@ int OrvProjectUsesRelativePaths(OrvBase* project) {
   return mgr != nullptr && mgr->GetRelativePathWord() != 0 ? 1 : 0;
 }
 
+int OrvProjectIsNetwork(OrvBase* project) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  return mgr != nullptr ? mgr->IsNetworkProject() : 0;
+}
+
+CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  return mgr != nullptr ? mgr->OpenNetworkFile(&path, 1, nullptr) : nullptr;
+}
+
+namespace {
+
+std::u16string CopyNetworkFileToTemp(OrvBase* project, const std::u16string& path) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  std::u16string copy;
+  if (mgr == nullptr || mgr->CopyNetworkFileToTemp(path, &copy, 1, nullptr) == 0) return {};
+  return copy;
+}
+
+}  // namespace
+
+OrvWaiProjectQueries OrvProjectWaiQueries() {
+  OrvWaiProjectQueries queries;
+  queries.relativePaths = &OrvProjectUsesRelativePaths;
+  queries.isNetwork = &OrvProjectIsNetwork;
+  queries.openNetworkFile = &OrvProjectOpenNetworkFile;
+  queries.copyNetworkFileToTemp = &CopyNetworkFileToTemp;
+  return queries;
+}
+
 OrvWai* OrvMakeProjectWai(OrvBase* project) {
   auto* set = new OrvWai();
   set->SetOwnerProject(project);

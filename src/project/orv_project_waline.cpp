@@ -4,6 +4,7 @@
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_waline_open.h"
 #include "raster/waline/orv_wvec_slot.h"
@@ -31,16 +32,6 @@ void CopyDisplay(OrvLayer* from, OrvLayer* to) {
   }
 }
 
-int IsNetworkProject(OrvBase* project) {
-  auto* mgr = dynamic_cast<OrvMgr*>(project);
-  return mgr != nullptr ? mgr->IsNetworkProject() : 0;
-}
-
-CFile* OpenNetworkFile(OrvBase* project, const std::u16string& path) {
-  auto* mgr = dynamic_cast<OrvMgr*>(project);
-  return mgr != nullptr ? mgr->OpenNetworkFile(&path, 1, nullptr) : nullptr;
-}
-
 }  // namespace
 
 OrvWaLineProjectQueries OrvProjectWaLineQueries() {
@@ -48,8 +39,8 @@ OrvWaLineProjectQueries OrvProjectWaLineQueries() {
   queries.findLayer = &FindLayer;
   queries.isCurrentLayer = &IsCurrentLayer;
   queries.copyDisplay = &CopyDisplay;
-  queries.isNetworkProject = &IsNetworkProject;
-  queries.openNetworkFile = &OpenNetworkFile;
+  queries.isNetworkProject = &OrvProjectIsNetwork;
+  queries.openNetworkFile = &OrvProjectOpenNetworkFile;
   return queries;
 }
 

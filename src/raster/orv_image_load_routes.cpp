@@ -45,12 +45,12 @@ void StoreToolTags(const std::u16string& path, OrvImage* image) {
 }
 
 // A TIFF in a transverse Mercator of its own on another ellipsoid, with
-// datum shifts: its corners are turned into degrees ("TMtoDegMode" bit 0
-// applies the shifts) and the image is placed by them in corner mode.
-void PlaceOwnProjectionInDegrees(const std::u16string& path, OrvImage* image) {
+// datum shifts: its corners are turned into degrees with "TMtoDegMode"
+// (the record placed for a plane system carries its datum shift whatever
+// the mode) and the image is placed by them in corner mode.
+void PlaceOwnProjectionInDegrees(const GeoTiffReadInfo& info, OrvImage* image) {
   if (image->GetGeoConversionKind(0) == 0) return;
-  GeoTiffReadInfo info;
-  if (!TiffReadGeoInfo(path, &info) || info.GetOwnProjectionKind() != 2) return;
+  if (info.GetOwnProjectionKind() != 2) return;
   const int mode = Setting(u"TMtoDegMode", 1);
   CoordBlock block = image->GetBlock();
   _FPOINT degrees[4];
@@ -162,7 +162,7 @@ PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progr
   route->geoFlags = facts.placement & (kWTiffGeoPlaced | kWTiffGeoDatum | kWTiffGeoSystem | kWTiffGeoScale);
   if (route->geoFlags) {
     SetGeoTiffOption(1);
-    PlaceOwnProjectionInDegrees(path, this);
+    PlaceOwnProjectionInDegrees(info, this);
   } else {
     route->sideFiles = true;
   }

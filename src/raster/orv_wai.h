@@ -69,6 +69,13 @@ struct WaiCacheEntry {
 struct OrvWaiProjectQueries {
   int (*relativePaths)(OrvBase* project) = nullptr;
   int (*isNetwork)(OrvBase* project) = nullptr;
+  // A network project's file from its server, rewound and owned by the
+  // caller; null when nothing came.
+  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path) = nullptr;
+  // A network project's file from its server copied into the temporary
+  // folder under its own name; the copy's path (the caller deletes it), or
+  // empty when nothing came.
+  std::u16string (*copyNetworkFileToTemp)(OrvBase* project, const std::u16string& path) = nullptr;
 };
 OrvWaiProjectQueries OrvSetWaiProjectQueries(const OrvWaiProjectQueries& queries);
 const OrvWaiProjectQueries& OrvGetWaiProjectQueries();

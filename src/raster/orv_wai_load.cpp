@@ -4,13 +4,17 @@
 // upkeep.
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "foundation/qy_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
+#include "raster/orv_image_jpeg.h"
+#include "raster/orv_image_png.h"
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_picture_limits.h"
 #include "raster/orv_wai.h"
@@ -20,8 +24,51 @@ namespace {
 
 bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
 
+// The most a picture file fetched from a server may hold.
+constexpr uint64_t kMaxNetworkImageBytes = uint64_t{1} << 31;
+
 std::u16string ResolveAgainst(OrvBase* project, const std::u16string& path) {
   return QyResolvePath(path, QySplitPath(project->GetPathName()).GetFolder());
+}
+
+// A whole image of a network project, from its server: JPEG and PNG data
+// decoded from memory, an image block read from the file's start, any other
+// kind opened from a temporary copy, which is deleted afterwards.
+PackedDib* ReadNetworkImage(OrvBase* project, const std::u16string& path) {
+  const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
+  const std::u16string ext = QySplitPath(path).Ext();
+  const bool jpeg = ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg"), png = ExtIs(ext, u".png");
+  if (jpeg || png || ExtIs(ext, u".nai")) {
+    if (queries.openNetworkFile == nullptr) return nullptr;
+    std::unique_ptr<CFile> file(queries.openNetworkFile(project, path));
+    if (!file) return nullptr;
+    file->SeekToBegin();
+    if (!jpeg && !png) {
+      OrvImage image;
+      image.SetPassword(project->GetPassword().c_str(), 0);
+      int error = 0;
+      if (!image.LoadBinary(file.get(), &error, nullptr)) return nullptr;
+      return image.DetachDib();
+    }
+    const uint64_t length = file->GetLength();
+    if (length == 0 || length > kMaxNetworkImageBytes) return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) != bytes.size()) return nullptr;
+    if (jpeg) {
+      JpegReadResult result;
+      return JpegDecodeMemory(bytes.data(), bytes.size(), &result);
+    }
+    PngReadResult result;
+    return PngDecodeMemory(bytes.data(), bytes.size(), &result);
+  }
+  if (queries.copyNetworkFileToTemp == nullptr) return nullptr;
+  const std::u16string copy = queries.copyNetworkFileToTemp(project, path);
+  if (copy.empty()) return nullptr;
+  OrvImage image;
+  image.SetPassword(project->GetPassword().c_str(), 0);
+  PackedDib* dib = image.OpenFile(copy, nullptr, nullptr) ? image.DetachDib() : nullptr;
+  QyDeleteFile(copy, 0);
+  return dib;
 }
 
 }  // namespace
@@ -100,6 +147,11 @@ PackedDib* OrvWai::GetWholeImage(const std::u16string& path) {
   }
   TrimCache(total, GetCacheLimit());
   OrvBase* project = GetOwnerProject();
+  if (project != nullptr && OrvWaiIsNetworkProject(project)) {
+    PackedDib* fetched = ReadNetworkImage(project, path);
+    if (fetched != nullptr) AddCacheEntry(fetched, path, nullptr, 0);
+    return fetched;
+  }
   auto open = [project](const std::u16string& name) -> PackedDib* {
     OrvImage image;
     if (project != nullptr) image.SetPassword(project->GetPassword().c_str(), 0);

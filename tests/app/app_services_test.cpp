@@ -14,6 +14,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_lookup.h"
+#include "attrdb/orv_db_odbc_link.h"
 #include "core/orv_base.h"
 #include "core/orv_offset_polyline.h"
 #include "core/orv_xml_write.h"
@@ -30,9 +31,11 @@
 #include "project/folder_tree.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 #include "project/orv_mgr_db_tables.h"
 #include "project/orv_picture_content.h"
 #include "project/orv_sketch_codec.h"
+#include "raster/orv_wai.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 #include "shapes/cj_shape.h"
@@ -232,6 +235,10 @@ TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
   EXPECT_EQ(Installed(&QySetOffsetPolylineHook), &OrvOffsetPolyline);
   EXPECT_EQ(InstalledStruct(&OrvSetLayerImageService).open, OrvRasterLayerImages().open);
   EXPECT_EQ(InstalledStruct(&SetOrvPictureContentServices).readDb, OrvProjectPictureContent().readDb);
+  EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).isNetwork, OrvProjectWaiQueries().isNetwork);
+  EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).openNetworkFile, OrvProjectWaiQueries().openNetworkFile);
+  EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).copyNetworkFileToTemp, OrvProjectWaiQueries().copyNetworkFileToTemp);
+  EXPECT_NE(Installed(&OrvSetImportSchemaApplier), nullptr);
   EXPECT_EQ(GetDefaultBackgroundStages(), OrvWebTileStages());
   EXPECT_EQ(Installed(&OrvSetWebTileMaker), &OrvMakeWebTileBackground);
   EXPECT_EQ(Installed(&OrvSetPrintInfoMaker), &OrvMakePrintInfo);
@@ -239,6 +246,24 @@ TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
   EXPECT_EQ(OrvGetWebDrawingCodec().make, CJProjectDrawingCodec().make);
   EXPECT_EQ(OrvGetQuickShapeCodec().write, ShapeQuickShapeCodec().write);
   EXPECT_EQ(OrvGetDrawingElementCodec().write, ShapeDrawingElementCodec().write);
+}
+
+// A linked table's stored import schema is applied by the exchange formats'
+// schema reader: its field renamed and typed as the schema says.
+TEST(VelunorInstallServices, ALinkedTablesStoredSchemaIsAppliedByTheSchemaReader) {
+  VelunorInstallServices();
+  OrvDb table;
+  ASSERT_EQ(table.AddFieldNamed(0, u"name", 0, 0), 1);
+  ASSERT_EQ(table.AddFieldNamed(0, u"code", 0, 0), 1);
+  const std::string schema =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Schema>"
+      "<FieldDef><OrgName>name</OrgName><OrvName>名称</OrvName></FieldDef>"
+      "<FieldDef><OrgName>code</OrgName><OrvName>番号</OrvName><FieldType>整数</FieldType></FieldDef></Schema>";
+  table.memoryBlock.assign(schema.begin(), schema.end());
+  ASSERT_EQ(OrvDbApplyStoredImportSchema(&table), 1);
+  EXPECT_EQ(std::u16string(table.GetFieldName(0)), u"名称");
+  EXPECT_EQ(std::u16string(table.GetFieldName(1)), u"番号");
+  EXPECT_EQ(table.GetField(1)->Type, 1);
 }
 
 // GyCode, GyName and GyCodeX of a table's calculated field answer from the

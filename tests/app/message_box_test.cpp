@@ -2,11 +2,14 @@
 // popup notices, answered through the test hook.
 #include <gtest/gtest.h>
 
+#include "app/app_geocoding_db.h"
 #include "app/app_message_box.h"
 #include "app/gui/app_map_shell.h"
 #include "app/program_update.h"
 #include "app/velunor_app.h"
 #include "foundation/qy_profile_store.h"
+#include "foundation/qy_profile_values.h"
+#include "../support/fake_opener.h"
 #include "../support/test_scratch.h"
 #include "platform/plat_utf8.h"
 
@@ -119,6 +122,39 @@ TEST(PopupNotices, DroppedWithoutMainDialogAndIconsFromFlags) {
   EXPECT_EQ(PopupNoticeIcon(mb::kIconHand), mb::kIconHand);
   EXPECT_EQ(PopupNoticeIcon(mb::kIconQuestion), mb::kIconQuestion);
   EXPECT_EQ(PopupNoticeIcon(0x50), mb::kIconInformation);
+}
+
+// A missing address dictionary asks whether to download it: No loads
+// nothing and asks again on the next use; Yes opens the download address of
+// the settings with the desktop's opener, or without one says where the
+// file belongs.
+TEST_F(MessageBoxes, AMissingAddressDictionaryOffersItsDownload) {
+  TestScratch settings;
+  QyResetProfileStore();
+  QySetProfileFile(settings.Wide("velunor.ini").c_str());
+  CVelunorApp app;
+  ResetGeocodingDb();
+  answer = mb::kIdNo;
+  EXPECT_EQ(GetGeocodingDb(), nullptr);
+  EXPECT_EQ(GetGeocodingDb(), nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  for (const MessageBoxRequest& r : shown) {
+    EXPECT_EQ(r.flags & 0xF, mb::kYesNo);
+    EXPECT_NE(r.text.find(u"を読み込めませんでした\r\n　ジオコーディングデータベースをダウンロードしますか ?"),
+              std::u16string::npos)
+        << plat::ToUtf8(r.text);
+  }
+  answer = mb::kIdYes;
+  EXPECT_EQ(GetGeocodingDb(), nullptr);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_NE(shown[3].text.find(u"を設定フォルダー"), std::u16string::npos);
+  FakeOpener opener;
+  const std::u16string address = u"https://example.org/data/OrvGC.zip";
+  QyWriteProfileString(kGcDownloadSection, kGcDownloadKey, address.c_str());
+  EXPECT_EQ(GetGeocodingDb(), nullptr);
+  EXPECT_EQ(opener.ReadArguments(), "xdg-open|" + plat::ToUtf8(address) + "|");
+  EXPECT_EQ(shown.size(), 5u);
+  QyResetProfileStore();
 }
 
 }  // namespace

@@ -416,6 +416,20 @@ TEST_F(ShellDialogs, ProgressPercentagesAndTheWaitWindow) {
   remembered.move(40, 50);
   remembered.Destroy();
   EXPECT_EQ(QyGetProfileInt(u"Settings", u"X", -1), 40);
+  // Owned by a control inside a window (a sheet's page), the window is
+  // centred over that control where it lies on the screen.
+  QWidget outer;
+  outer.setGeometry(100, 80, 800, 600);
+  auto* page = new QWidget(&outer);
+  page->setGeometry(420, 300, 300, 200);
+  outer.show();
+  CProgressWnd overPage;
+  overPage.Create(page, u"道路網の取り込み");
+  const QPoint pageCentre = page->mapToGlobal(QPoint(150, 100));
+  EXPECT_NEAR(overPage.frameGeometry().center().x(), pageCentre.x(), 2);
+  EXPECT_NEAR(overPage.frameGeometry().center().y(), pageCentre.y(), 2);
+  EXPECT_GT(pageCentre.x(), 520);
+  overPage.Destroy();
   // The wait window lives as long as the object.
   QPointer<CProgressWnd> shown;
   {

@@ -280,6 +280,72 @@ TEST(OrvDbImportProgram, ALinkWhoseConnectionFailsIsReadThroughTheProgram) {
   QyResetProfileStore();
 }
 
+// An import program that answers every DAO import with a table of `rows`
+// records (ids 41, 42, ...) of its own; its path.
+std::string WriteDaoImportProgram(TestScratch& scratch, int rows) {
+  OrvDb handed;
+  handed.AddFieldNamed(1, u"id", 0, 16);
+  handed.AppendRecords(rows, -99);
+  for (int r = 1; r <= rows; ++r) handed.SetCellInt(0, r, 40 + r);
+  {
+    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
+    int code = 0;
+    EXPECT_TRUE(handed.SaveBinary(&file, &code, nullptr));
+  }
+  return scratch.Write("good-dao-import",
+                       "#!/bin/sh\n"
+                       "[ \"$1\" = -DaoImport ] || exit 2\n"
+                       "result=$(sed -n 8p \"$3\" | tr -d '\\r')\n"
+                       "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+}
+
+// The schema text an applier was handed, and what it does to the table: the
+// first field renamed and the title changed (which the load puts back).
+std::string g_appliedSchema;
+int RenameFirstField(CFile* file, OrvDb* table) {
+  g_appliedSchema.clear();
+  char buffer[256];
+  for (unsigned got; (got = file->Read(buffer, sizeof buffer)) > 0;) g_appliedSchema.append(buffer, got);
+  table->SetFieldName(0, u"番号");
+  table->SetTitle(u"schema");
+  return 1;
+}
+
+// A table holding an import schema has it applied again, from its start,
+// after the import program has read its DAO link; the table keeps its
+// title. Without an applier the schema is kept and nothing is mapped.
+TEST(OrvDbImportProgram, AStoredImportSchemaMapsTheFieldsTheProgramRead) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  const std::string good = WriteDaoImportProgram(scratch, 2);
+  std::filesystem::permissions(good, std::filesystem::perms::owner_all);
+  QyWriteProfileString(u"Zadar", u"Path", plat::FromUtf8(good).c_str());
+  OrvDaoLink link;
+  link.Mode = 1;
+  link.Path = plat::FromUtf8(scratch.Path("gone.mdb"));
+  link.TableName = u"pts";
+  const std::string schema = "<FieldDef><OrgName>id</OrgName><OrvName>番号</OrvName></FieldDef>";
+  for (bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    OrvDb table;
+    table.SetTitle(u"杭");
+    table.SetDaoLink(link, 1, 1);
+    table.memoryBlock.assign(schema.begin(), schema.end());
+    g_appliedSchema.clear();
+    const OrvImportSchemaApplier previous = OrvSetImportSchemaApplier(installed ? &RenameFirstField : nullptr);
+    OrvDbErrorInfo error;
+    ASSERT_EQ(OrvDbLoadDaoLink(&table, &error), 1) << plat::ToUtf8(error.description);
+    OrvSetImportSchemaApplier(previous);
+    ASSERT_EQ(table.GetCount(0), 2);
+    EXPECT_EQ(plat::ToUtf8(table.GetField(0)->Name), installed ? "番号" : "id");
+    EXPECT_EQ(g_appliedSchema, installed ? schema : "");
+    EXPECT_EQ(table.GetTitle(), u"杭");
+    EXPECT_EQ(std::string(table.memoryBlock.begin(), table.memoryBlock.end()), schema);
+  }
+  QyResetProfileStore();
+}
+
 // A DAO link whose database cannot be opened here (the file is gone) is read
 // through the import program, whose parameter file names the result on its
 // eighth line; when the program fails too the error record holds kind 3 and
@@ -289,20 +355,7 @@ TEST(OrvDbImportProgram, ADaoLinkThatCannotBeOpenedIsReadThroughTheProgram) {
   TestScratch scratch;
   QyResetProfileStore();
   QySetProfileFile(scratch.Wide("velunor.ini").c_str());
-  {
-    OrvDb handed;
-    handed.AddFieldNamed(1, u"id", 0, 16);
-    handed.AppendRecords(3, -99);
-    for (int r = 1; r <= 3; ++r) handed.SetCellInt(0, r, 40 + r);
-    CFile file(scratch.Wide("handed.ndv"), CFile::modeCreate | CFile::modeWrite);
-    int code = 0;
-    ASSERT_TRUE(handed.SaveBinary(&file, &code, nullptr));
-  }
-  const std::string good = scratch.Write("good-dao-import",
-                                         "#!/bin/sh\n"
-                                         "[ \"$1\" = -DaoImport ] || exit 2\n"
-                                         "result=$(sed -n 8p \"$3\" | tr -d '\\r')\n"
-                                         "cp '" + scratch.Path("handed.ndv") + "' \"$result\"\n");
+  const std::string good = WriteDaoImportProgram(scratch, 3);
   const std::string bad = scratch.Write("bad-dao-import", "#!/bin/sh\necho 'cannot open the database' >&2\nexit 1\n");
   for (const std::string& script : {good, bad})
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);

@@ -72,6 +72,38 @@ class OrvDbOdbcLink : public ::testing::Test {
   FakeDbLinkAsker asker{true};
 };
 
+// The schema an applier was handed and the fields it then saw.
+std::string g_schemaSeen;
+int g_fieldsSeen = -1;
+int RenameSecondField(CFile* file, OrvDb* table) {
+  char buffer[256];
+  g_schemaSeen.clear();
+  for (unsigned got; (got = file->Read(buffer, sizeof buffer)) > 0;) g_schemaSeen.append(buffer, got);
+  g_fieldsSeen = table->GetFieldCount();
+  return table->SetFieldName(1, u"名称");
+}
+
+// A linked table that holds an import schema drops its fields before the
+// load, which defines them again from the columns, and has the schema
+// applied from its start after it.
+TEST_F(OrvDbOdbcLink, AStoredImportSchemaMapsTheColumnsOfEveryLoad) {
+  OrvDb table;
+  table.AddFieldNamed(0, u"古い欄", 0, 0);
+  const std::string schema = "<FieldDef><OrgName>name</OrgName><OrvName>名称</OrvName></FieldDef>";
+  table.memoryBlock.assign(schema.begin(), schema.end());
+  const OrvImportSchemaApplier previous = OrvSetImportSchemaApplier(&RenameSecondField);
+  OrvDbErrorInfo error;
+  const int loaded = OrvDbSelectPaged(&table, link, nullptr, &error);
+  OrvSetImportSchemaApplier(previous);
+  ASSERT_EQ(loaded, 1) << plat::ToUtf8(error.description);
+  EXPECT_EQ(g_schemaSeen, schema);
+  EXPECT_EQ(g_fieldsSeen, 4);
+  ASSERT_EQ(table.GetFieldCount(), 4);
+  EXPECT_EQ(std::u16string(table.GetFieldName(0)), u"id");
+  EXPECT_EQ(std::u16string(table.GetFieldName(1)), u"名称");
+  EXPECT_EQ(table.GetCount(0), 3);
+}
+
 TEST_F(OrvDbOdbcLink, ALinkedTableLoadsItsRowsAndARefreshTakesTheDatabasesChanges) {
   OrvDb table;
   OrvDbErrorInfo error;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crs/coord_info.h"
 #include "foundation/qy_point.h"
 
 namespace {
@@ -55,6 +56,51 @@ TEST(GeoTiffReadInfo, TheOriginInDegreesAndMovedByTheShifts) {
   ASSERT_EQ(info.ToLonLat(_FPOINT(0, 0), &shifted, 1), 1);
   EXPECT_NEAR(shifted.x, 137.99692422, 1e-7);
   EXPECT_NEAR(shifted.y, 35.50321307, 1e-7);
+}
+
+// Placing a plane system marks the datum shift of a file on another
+// ellipsoid with shifts; from then on its points move onto GRS 80 whatever
+// the flags. Without the mark, flags bit 0 alone moves them.
+TEST(GeoTiffReadInfo, APlacedPlaneSystemCarriesItsDatumShift) {
+  struct Case {
+    const char* what;
+    int shifts;      // datum-shift values in the file
+    bool placed;     // ToCoordInfo has run
+    int flags;
+    int datumShift;  // expected mark
+    bool moved;
+  } cases[] = {
+      {"placed, flags 0", 3, true, 0, 1, true},
+      {"placed, flags 1", 3, true, 1, 1, true},
+      {"not placed, flags 0", 3, false, 0, 0, false},
+      {"not placed, flags 1", 3, false, 1, 0, true},
+      {"placed without shifts", 0, true, 0, 0, false},
+  };
+  _FPOINT plain;
+  ASSERT_EQ(Bessel(3).ToLonLat(_FPOINT(0, 0), &plain, 0), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeoTiffReadInfo info = Bessel(c.shifts);
+    info.ModelType = 1;
+    info.TiePointRead = info.PixelScaleRead = 1;
+    info.TieModel = _FPOINT(0, 100, 0);
+    if (c.placed) {
+      CoordInfo system;
+      EXPECT_NE(info.ToCoordInfo(system, 100, 100), 0);
+    }
+    EXPECT_EQ(info.DatumShift, c.datumShift);
+    _FPOINT out;
+    ASSERT_EQ(info.ToLonLat(_FPOINT(0, 0), &out, c.flags), 1);
+    if (c.moved) {
+      // cs2cs: +proj=tmerc +lat_0=35.5 +lon_0=138 +k=0.9999 +ellps=bessel
+      // +towgs84=-146.414,507.337,680.507 +to +proj=longlat +datum=WGS84
+      EXPECT_NEAR(out.x, 137.99692422, 1e-7);
+      EXPECT_NEAR(out.y, 35.50321307, 1e-7);
+    } else {
+      EXPECT_NEAR(out.x, plain.x, 1e-12);
+      EXPECT_NEAR(out.y, plain.y, 1e-12);
+    }
+  }
 }
 
 }  // namespace

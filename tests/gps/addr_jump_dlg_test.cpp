@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,6 +100,13 @@ TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
   EXPECT_EQ(AddrJumpWindow(), nullptr);
 }
 
+// Two records whose first field holds an address the test dictionary knows.
+void AddTwoAddresses(OrvDb& table) {
+  table.AppendRecords(2, -99);
+  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
+  table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
+}
+
 // Batch hooks that keep the messages (each answered 1) and the notices.
 GCoordHooks RecordingHooks(std::vector<std::u16string>& messages, std::vector<std::u16string>& notices) {
   GCoordHooks hooks;
@@ -114,9 +123,7 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   table.AddFieldNamed(0, u"住所", 0, 0);
   const std::u16string longName = u"調査票に記入された所在地（都道府県・市区町村・字・番地・建物名を含む全文）";
   table.AddFieldNamed(0, longName.c_str(), 0, 0);
-  table.AppendRecords(2, -99);
-  table.SetCellParsed(0, 1, u"東京都千代田区霞が関３丁目１２－３", 0);
-  table.SetCellParsed(0, 2, u"東京都千代田区霞が関１丁目１２", 0);
+  AddTwoAddresses(table);
   std::vector<std::u16string> messages, notices;
   GCoordHooks hooks = RecordingHooks(messages, notices);
   hooks.dictionary = [this] { return &dictionary_; };
@@ -148,6 +155,53 @@ TEST_F(AddrJumpTest, TheBatchDialogAsksForAnAddressField) {
   EXPECT_EQ(notices, (std::vector<std::u16string>{u"2 レコードの住所変換を行いました"}));
   EXPECT_EQ(table.CellText(table.FindField(u"@経度"), 2), u"139.12");
   EXPECT_EQ(QyGetProfileInt(kGCoordSection, u"Check", 5), 0);
+}
+
+// While the batch runs, its progress holds the dialog: the bar (at the last
+// report, record 1 of 2) and its cancel button show, every other control but
+// the notice is off; when the run ends they come back.
+TEST_F(AddrJumpTest, TheBatchsProgressHoldsTheDialogWhileItRuns) {
+  OrvDb table;
+  table.AddFieldNamed(0, u"住所", 0, 0);
+  AddTwoAddresses(table);
+  std::vector<std::u16string> messages, notices;
+  GCoordHooks hooks = RecordingHooks(messages, notices);
+  hooks.dictionary = [this] { return &dictionary_; };
+  QWidget* dialog = nullptr;
+  struct Seen {
+    bool bar = false, cancelRun = false, ok = true, list = true, notice = false;
+    int value = -1;
+  } during, after;
+  auto look = [&dialog](Seen& seen) {
+    auto* bar = qobject_cast<QProgressBar*>(plat::FindDlgItem(dialog, 3801));
+    seen.bar = bar != nullptr && bar->isVisible();
+    seen.value = bar != nullptr ? bar->value() : -1;
+    seen.cancelRun = plat::FindDlgItem(dialog, 3303)->isVisible();
+    seen.ok = plat::FindDlgItem(dialog, plat::IDOK)->isEnabled();
+    seen.list = plat::FindDlgItem(dialog, 3501)->isEnabled();
+    seen.notice = plat::FindDlgItem(dialog, 3751)->isEnabled();
+  };
+  hooks.notice = [&](const std::u16string& text) {
+    notices.push_back(text);
+    look(during);
+  };
+  QTimer::singleShot(0, [&] {
+    dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    dynamic_cast<QyCheckListBox*>(plat::FindDlgItem(dialog, 3501))->SetCheck(0, 1);
+    QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::finished, dialog, [&] { look(after); });
+    qobject_cast<QPushButton*>(plat::FindDlgItem(dialog, plat::IDOK))->click();
+  });
+  EXPECT_TRUE(RunGCoordDlg(table, nullptr, hooks));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(during.bar);
+  EXPECT_EQ(during.value, 50);
+  EXPECT_TRUE(during.cancelRun);
+  EXPECT_FALSE(during.ok);
+  EXPECT_FALSE(during.list);
+  EXPECT_TRUE(during.notice);
+  EXPECT_TRUE(after.ok);
+  EXPECT_TRUE(after.list);
 }
 
 // Without a dictionary (its owner has told the user why) the batch closes

@@ -3,6 +3,8 @@
 // checked against brute force and shapely's `distance`.
 #include <gtest/gtest.h>
 
+#include "core/orv_hit_list.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -195,16 +197,37 @@ TEST(OrvLayerPick, NearestWithinATenthOfAPercent) {
   SetPlaneTolerance(layer, 1e-9);
   const _FPOINT nodes[] = {{1.0, 0}, {0, 1.0005}, {-1.01, 0}};
   for (const _FPOINT& p : nodes) layer.AddNode(1, 0, &p, 0);
-  OrvPickList list(2, 2);
+  OrvHitList list;
+  list.SetTolerance(2, 2);
   EXPECT_EQ(2, layer.PickObjects({0, 0}, kOrvKindNode, list, 0));
-  EXPECT_EQ(1, list.Hits()[0].number);
-  EXPECT_EQ(2, list.Hits()[1].number);
+  EXPECT_EQ(1, list.Entries()[0].number);
+  EXPECT_EQ(2, list.Entries()[1].number);
   // A nearer hit by more than 0.1 % clears the list.
-  OrvPickList direct(2, 2);
-  EXPECT_EQ(1, direct.Add(2, 0, 1, 0, 1.0, {}));
-  EXPECT_EQ(1, direct.Add(2, 0, 2, 0, 0.5, {}));
+  OrvHitList direct;
+  direct.SetTolerance(2, 2);
+  EXPECT_EQ(1, direct.AddNearest({2, 0, 1}, 1.0, {}, 0));
+  EXPECT_EQ(1, direct.AddNearest({2, 0, 2}, 0.5, {}, 0));
   EXPECT_EQ(1, direct.GetCount());
-  EXPECT_EQ(0, direct.Add(2, 0, 3, 0, 0.6, {}));
+  EXPECT_EQ(0, direct.AddNearest({2, 0, 3}, 0.6, {}, 0));
+}
+
+// An arc whose two segments meet nearest the point gives that vertex from
+// both: the second, the same object at the same point and distance, is not
+// listed again. Two arcs through the vertex are two hits.
+TEST(OrvLayerPick, TheSameHitFromTwoSegmentsIsListedOnce) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  AddLine(layer, {{-2, 0}, {0, 0}, {0, -2}});
+  OrvHitList corner;
+  corner.SetTolerance(2, 2);
+  EXPECT_EQ(1, layer.PickObjects({1, 1}, kOrvKindArc, corner, 0));
+  EXPECT_DOUBLE_EQ(std::sqrt(2.0), corner.Entries()[0].distance);
+  EXPECT_EQ(0.0, corner.Entries()[0].point.x);
+  EXPECT_EQ(0.0, corner.Entries()[0].point.y);
+  AddLine(layer, {{0, 0}, {-2, -2}});
+  OrvHitList two;
+  two.SetTolerance(2, 2);
+  EXPECT_EQ(2, layer.PickObjects({1, 1}, kOrvKindArc, two, 0));
 }
 
 TEST(OrvLayerPick, IslandsHiddenObjectsAndTheEllipticalAperture) {
@@ -212,12 +235,14 @@ TEST(OrvLayerPick, IslandsHiddenObjectsAndTheEllipticalAperture) {
   TestUndoProject project;
   OrvLayer layer;
   BuildTwoSquares(layer);
-  OrvPickList inIsland(0.1, 0.1);
+  OrvHitList inIsland;
+  inIsland.SetTolerance(0.1, 0.1);
   EXPECT_EQ(1, layer.PickObjects({3, 3}, kOrvKindPolygon, inIsland, 0));
-  EXPECT_EQ(3, inIsland.Hits()[0].number);
-  OrvPickList outside(0.1, 0.1);
+  EXPECT_EQ(3, inIsland.Entries()[0].number);
+  OrvHitList outside;
+  outside.SetTolerance(0.1, 0.1);
   EXPECT_EQ(1, layer.PickObjects({6, 6}, kOrvKindPolygon, outside, 0));
-  EXPECT_EQ(1, outside.Hits()[0].number);
+  EXPECT_EQ(1, outside.Entries()[0].number);
   // A node in the corner of the aperture is picked by the rectangle only.
   const _FPOINT corner(30.9, 30.9);
   const int node = layer.AddNode(1, 0, &corner, 0);
@@ -230,18 +255,22 @@ TEST(OrvLayerPick, IslandsHiddenObjectsAndTheEllipticalAperture) {
     layer.SetDispFields(kind, 0, disp);
   }
   g_aperture = 0;
-  OrvPickList box(1, 1);
+  OrvHitList box;
+  box.SetTolerance(1, 1);
   EXPECT_EQ(1, layer.PickObjects({30, 30}, kOrvKindNode, box, 0));
   g_aperture = 1;
-  OrvPickList ellipse(1, 1);
+  OrvHitList ellipse;
+  ellipse.SetTolerance(1, 1);
   EXPECT_EQ(0, layer.PickObjects({30, 30}, kOrvKindNode, ellipse, 0));
   g_aperture = 0;
   // Hidden (Flag bit 1) while a display mode is current.
   layer.SetRecordFlags(kOrvKindNode, node, 0, 2);
-  OrvPickList hidden(1, 1);
+  OrvHitList hidden;
+  hidden.SetTolerance(1, 1);
   EXPECT_EQ(0, layer.PickObjects({30, 30}, kOrvKindNode, hidden, 0));
   layer.SetOwnerProject(nullptr);
-  OrvPickList shown(1, 1);
+  OrvHitList shown;
+  shown.SetTolerance(1, 1);
   EXPECT_EQ(1, layer.PickObjects({30, 30}, kOrvKindNode, shown, 0));
 }
 
@@ -295,11 +324,13 @@ TEST(OrvLayerNearestArc, RandomLayersAgreeWithBruteForceAndShapely) {
     } else {
       EXPECT_EQ(0, vertexResult);
     }
-    OrvPickList pick(r, r);
+    OrvHitList pick;
+    pick.SetTolerance(r, r);
     layer.PickObjects(at, kOrvKindArc, pick, 0);
+    pick.Sort();
     if (bestSegment <= r) {
       ASSERT_GT(pick.GetCount(), 0);
-      EXPECT_NEAR(bestSegment, pick.Hits()[0].distance, 1e-9);
+      EXPECT_NEAR(bestSegment, pick.Entries()[0].distance, 1e-9);
     } else if (bestSegment > r * std::sqrt(2.0)) {
       EXPECT_EQ(0, pick.GetCount());
     }

@@ -9,6 +9,8 @@
 // the nearest lies within the half size or beyond the corner distance.
 #include <gtest/gtest.h>
 
+#include "core/orv_hit_list.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -40,11 +42,12 @@ TEST(OrvLayerPick, RandomLayersAgreeWithBruteForceAndShapely) {
     const _FPOINT at(coord(random), coord(random));
     std::fprintf(cursors, "%.17g %.17g\n", at.x, at.y);
 
-    OrvPickList polygons(r, r);
+    OrvHitList polygons;
+    polygons.SetTolerance(r, r);
     layer.PickObjects(at, kOrvKindPolygon, polygons, 0);
     ASSERT_LE(polygons.GetCount(), 1) << c;
     ours << "G " << c;
-    for (const auto& hit : polygons.Hits()) {
+    for (const auto& hit : polygons.Entries()) {
       ours << ' ' << hit.number;
       ++polygonHits;
       islandHits += layer.GetPolygon(hit.number, 0)->PAR > 0 ? 1 : 0;
@@ -53,8 +56,10 @@ TEST(OrvLayerPick, RandomLayersAgreeWithBruteForceAndShapely) {
 
     // Points: brute force over the square, the nearest and those within
     // 0.1 % of it.
-    OrvPickList points(r, r);
+    OrvHitList points;
+    points.SetTolerance(r, r);
     layer.PickObjects(at, kOrvKindPoint, points, 0);
+    points.Sort();
     double best = 1e300;
     for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n) {
       const OrvPointRecord* p = layer.GetPoint(n, 0);
@@ -65,15 +70,17 @@ TEST(OrvLayerPick, RandomLayersAgreeWithBruteForceAndShapely) {
       EXPECT_EQ(0, points.GetCount()) << c;
     } else {
       ASSERT_GT(points.GetCount(), 0) << c;
-      EXPECT_DOUBLE_EQ(best, points.Hits()[0].distance) << c;
-      ours << "P " << c << ' ' << points.Hits()[0].number << ' ' << std::hexfloat << best << std::defaultfloat << '\n';
+      EXPECT_DOUBLE_EQ(best, points.Entries()[0].distance) << c;
+      ours << "P " << c << ' ' << points.Entries()[0].number << ' ' << std::hexfloat << best << std::defaultfloat << '\n';
       ++pointHits;
     }
 
-    OrvPickList arcs(r, r);
+    OrvHitList arcs;
+    arcs.SetTolerance(r, r);
     layer.PickObjects(at, kOrvKindArc, arcs, 0);
+    arcs.Sort();
     ours << "A " << c << ' ' << (arcs.GetCount() > 0 ? 1 : 0) << ' ' << std::hexfloat
-         << (arcs.GetCount() > 0 ? arcs.Hits()[0].distance : 0.0) << std::defaultfloat << '\n';
+         << (arcs.GetCount() > 0 ? arcs.Entries()[0].distance : 0.0) << std::defaultfloat << '\n';
   }
   std::fclose(cursors);
   EXPECT_GT(polygonHits, 300);

@@ -9,6 +9,8 @@
 
 #include "map_view_test_host.h"
 #include "mapview/map_view_snapping.h"
+#include "crs/view_transform.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "project/orv_web_tile_member.h"
 
@@ -118,6 +120,29 @@ TEST(MapViewSnapping, TheUpdateOfADegreeLayerSnapsToTheMeshOrTheTiles) {
     v.view.SetViewRect(QyRotRect{139.765, 35.68, 0.025, 0.001, 0}, 0);
     EXPECT_NEAR(256, 360.0 / 32768 / v.view.viewArea.width * 799, 1e-6);
   }
+}
+
+// On a layer shown in Web Mercator the tiles are chosen two levels finer and
+// the snapped area keeps the client's aspect in Mercator units: its width
+// shows a tile at 256 pixels and its height the latitudes the client's
+// height covers at that scale.
+TEST(MapViewSnapping, AWebMercatorLayerSnapsThroughTheConverter) {
+  DegreeView v;
+  OrvLayer* layer = v.view.GetCurrentLayer();
+  ASSERT_NE(layer, nullptr);
+  layer->Block().Projection = 1;
+  layer->Recompute();
+  ASSERT_EQ(IsLayerWebMercator(layer), 1);
+  v.view.DisplaySwitches().BackgroundKind = 20;
+  v.view.SetViewRect(QyRotRect{139.765, 35.68, 0.007, 0.004, 0}, 0);
+  const double clientWidth = v.view.displayRect.Width(), clientHeight = v.view.displayRect.Height();
+  EXPECT_NEAR(256, 360.0 / std::ldexp(1.0, 17) / v.view.viewArea.width * clientWidth, 1e-6);
+  const auto mercatorY = [](double latitude) { return std::log(std::tan(M_PI / 4 + latitude * M_PI / 360)); };
+  const double south = v.view.viewArea.cy - v.view.viewArea.height / 2;
+  const double north = v.view.viewArea.cy + v.view.viewArea.height / 2;
+  const double mercatorHeight = mercatorY(north) - mercatorY(south);
+  const double mercatorWidth = v.view.viewArea.width * M_PI / 180;
+  EXPECT_NEAR(mercatorHeight / mercatorWidth, clientHeight / clientWidth, 1e-6);
 }
 
 TEST(MapViewSnapping, NoSnappingWhenItIsOffOrTheViewTurned) {

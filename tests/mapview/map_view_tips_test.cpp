@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "mapview/attribute_tips.h"
+#include "attrdb/orv_blob_pack.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "core/orv_sys_env.h"
 #include "platform/plat_mem_file.h"
 #include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_temp_name.h"
 #include "layers/orv_layer.h"
 #include "fake_tip_window.h"
 #include "map_view_test_host.h"
@@ -319,11 +322,6 @@ bool RecordOpen(const std::u16string& target) {
   g_opened.push_back(target);
   return true;
 }
-std::vector<TipBlobFile> g_package;
-bool FakePackage(OrvDb*, int, int32_t, std::vector<TipBlobFile>* files) {
-  *files = g_package;
-  return !files->empty();
-}
 double g_lon = 0, g_lat = 0;
 bool FakePhoto(const std::u16string& path, double* lon, double* lat) {
   if (path.find(u"nogps") != std::u16string::npos) return false;
@@ -336,14 +334,9 @@ struct Opener {
   Opener() {
     g_opened.clear();
     previous = SetMapShellOpener(&RecordOpen);
-    previousReader = SetMapBlobPackageReader(&FakePackage);
   }
-  ~Opener() {
-    SetMapShellOpener(previous);
-    SetMapBlobPackageReader(previousReader);
-  }
+  ~Opener() { SetMapShellOpener(previous); }
   MapShellOpener previous;
-  MapBlobPackageReader previousReader;
 };
 
 TEST(TipLinks, WebAddressesKeepTheirPathAndQuery) {
@@ -385,42 +378,65 @@ TEST(TipLinks, AClickedWebLinkReachesTheServerWithItsPathUnchanged) {
   EXPECT_EQ(g_fetched, "the photo");
 }
 
+// A BLOB cell holding a package of files (as the attribute tables store
+// it): the files come out into the program's own temporary folder under
+// their last names; the first and every document that is not a picture go
+// to the viewer, nothing that would run.
 TEST(TipLinks, APackageOpensItsDocumentsButNothingThatRuns) {
   Opener opener;
   TipView v;
-  const int blob = v.table->AddFieldNamed(kOrvFieldBlob, u"写真", 0, 0);
+  TestScratch scratch;
+  fs::create_directories(scratch.Path("a/b"));
+  fs::create_directories(scratch.Path("evil"));
+  const struct {
+    const char* path;
+    std::string bytes;
+  } files[] = {{"a/b/../../evil/photo.jpg", "\xFF\xD8\xFF"},
+               {"plan.pdf", "%PDF"},
+               {"map.png", "\x89PNG"},
+               {"run.sh", "#!/bin/sh\n"},
+               {"notes.txt", "#!x"},
+               {"launch.desktop", "[D]"}};
+  std::vector<std::u16string> paths;
+  for (const auto& f : files) {
+    std::ofstream(scratch.Path(f.path), std::ios::binary) << f.bytes;
+    paths.push_back(U16(scratch.Path(f.path)));
+  }
+  std::unique_ptr<OrvBlobPack> package(OrvBlobPack::FromFiles(paths));
+  ASSERT_NE(package, nullptr);
+  ASSERT_EQ(v.table->AddFieldNamed(kOrvFieldBlob, u"写真", 0, 0), 1);
+  const int blob = v.table->GetFieldCount() - 1;
   v.table->GetField(blob)->Qdisp = 1;
-  g_package = {{u"../../evil/photo.jpg", {0xFF, 0xD8, 0xFF}},
-               {u"plan.pdf", {'%', 'P', 'D', 'F'}},
-               {u"map.png", {0x89, 'P'}},
-               {u"run.sh", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}},
-               {u"notes.txt", {'#', '!', 'x'}},
-               {u"launch.desktop", {'[', 'D', ']'}}};
+  ASSERT_EQ(v.table->SetCellBlob(blob, 1, package->Data(), static_cast<uint32_t>(package->TotalSize()), 0), 1);
+  const size_t registered = ExtractedBlobFiles().size();
   EXPECT_EQ(OpenBlobFiles(v.table, blob, 1), 1);
   ASSERT_EQ(g_opened.size(), 2u);
   EXPECT_EQ(fs::path(Utf8(g_opened[0])).filename(), "photo.jpg");
   EXPECT_EQ(fs::path(Utf8(g_opened[1])).filename(), "plan.pdf");
-  // Each file lies in one private folder of its own, never executable.
+  // Every file lies in the program's temporary folder, which only its owner
+  // may enter, and none may be executed; all are listed for deletion.
   const fs::path folder = fs::path(Utf8(g_opened[0])).parent_path();
-  EXPECT_EQ(fs::path(Utf8(g_opened[1])).parent_path(), folder);
+  EXPECT_EQ(folder, fs::path(Utf8(QyGetTempFolder())).parent_path());
   EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    ++files;
-    EXPECT_EQ(entry.status().permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
+  ASSERT_EQ(ExtractedBlobFiles().size(), registered + 6);
+  for (size_t i = registered; i < ExtractedBlobFiles().size(); ++i) {
+    const fs::path extracted = Utf8(ExtractedBlobFiles()[i]);
+    EXPECT_EQ(extracted.parent_path(), folder);
+    EXPECT_EQ(fs::status(extracted).permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
               fs::perms::none);
   }
-  EXPECT_EQ(files, 6);
+  EXPECT_EQ(TestScratch::ReadFile((folder / "run.sh").string()), "#!/bin/sh\n");
   EXPECT_TRUE(IsRunnableFile((folder / "notes.txt").u16string()));  // an interpreter line
-  fs::remove_all(folder);
-  EXPECT_EQ(SafeBlobFileName(u"..\\..\\x\\.hidden"), u"hidden");
-  EXPECT_EQ(SafeBlobFileName(u"a/b/"), u"file");
-  EXPECT_EQ(SafeBlobFileName(u"写真 1.jpg"), u"写真 1.jpg");
-  // An empty package opens nothing.
-  g_package.clear();
+  for (size_t i = registered; i < ExtractedBlobFiles().size(); ++i) fs::remove(Utf8(ExtractedBlobFiles()[i]));
+  ExtractedBlobFiles().resize(registered);
+  // An empty cell or bytes that are no package open nothing.
   g_opened.clear();
-  EXPECT_EQ(OpenBlobFiles(v.table, blob, 1), 0);
+  EXPECT_EQ(OpenBlobFiles(v.table, blob, 2), 0);
+  const char foreign[] = "not a package at all, only text";
+  ASSERT_EQ(v.table->SetCellBlob(blob, 3, reinterpret_cast<const uint8_t*>(foreign), sizeof foreign, 0), 1);
+  EXPECT_EQ(OpenBlobFiles(v.table, blob, 3), 0);
   EXPECT_TRUE(g_opened.empty());
+  EXPECT_EQ(ExtractedBlobFiles().size(), registered);
 }
 
 TEST(DroppedPhotos, AJpegWithAPositionCentresTheViewWhereCs2csPutsIt) {

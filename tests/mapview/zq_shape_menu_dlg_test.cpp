@@ -23,6 +23,8 @@
 #include "mapview/gui/symbol_list_dlg.h"
 #include "platform/gui/plat_controls.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/system_palette_text.h"
+#include "platform/plat_image_list.h"
 #include "ui/gui/qy_color_dialogs.h"
 #include "../support/test_scratch.h"
 
@@ -206,6 +208,46 @@ TEST_F(SketchDialogsTest, TheSketchListShowsSketchSymbolsAtTwiceTheBaseSizeWithT
   EXPECT_EQ(current, 1);
   EXPECT_EQ(list.selectedCode, 2);
   EXPECT_EQ(list.selectedIndex, 1);
+}
+
+// Each row's icon is the symbol set's thumbnail of its pattern at the
+// chosen size (white as the transparent colour): the image list the set
+// makes at level 9 for the middle size.
+TEST_F(SketchDialogsTest, TheListsIconsAreTheSetsPointPatternThumbnails) {
+  std::string error;
+  RenderParams* symbols = ReadSystemPaletteText(
+      "symbol 1 赤線\n line FF0000 0 0,0 4,4\nsymbol 2 青線\n line 0000FF 0 0,0 4,2\n", &error);
+  ASSERT_NE(symbols, nullptr) << error;
+  std::unique_ptr<CImageList> expected(symbols->MakePntPatImageList(48, 48, 9, nullptr, 0));
+  ASSERT_NE(expected, nullptr);
+  CSymbolListDlg list;
+  list.SetSymbolList(symbols, -1);
+  std::vector<QImage> icons;
+  RunModal<CSymbolListDlg>(list, [&](CSymbolListDlg& d) {
+    for (int row = 0; row < d.List()->count(); ++row)
+      icons.push_back(d.List()->item(row)->icon().pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32));
+  });
+  ASSERT_EQ(icons.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(expected->GetImagePixels(i, &pixels));
+    ASSERT_EQ(icons[i].size(), QSize(48, 48));
+    int drawn = 0, differing = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const std::uint32_t want = pixels[static_cast<size_t>(y) * 48 + x];
+        const QRgb got = icons[i].pixel(x, y);
+        if (qAlpha(want) == 0) {
+          differing += qAlpha(got) != 0;
+          continue;
+        }
+        ++drawn;
+        differing += got != want;
+      }
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(SketchDialogsTest, TheStampListAndItsSizeRadios) {

@@ -433,7 +433,52 @@ RenderParams* PaletteOf(const std::string& text) {
   return palette;
 }
 
+struct PaletteCounts {
+  int pens, brushes, patterns;
+  bool operator==(const PaletteCounts&) const = default;
+};
+
+PaletteCounts CountsOf(OrvMgr& project) {
+  RenderParams* palette = project.GetSystemPaletteCached();
+  if (palette == nullptr) return {-1, -1, -1};
+  return {palette->GetArcPenCount(), palette->GetPolBrushCount(), palette->GetPntPatCount()};
+}
+
 }  // namespace
+
+// Section 6 replaces the project's system palette only when the stored one
+// holds an arc pen, a polygon brush and a point pattern; otherwise the
+// project keeps the palette it makes for itself.
+TEST(ProjectSystemPaletteSection, TakenOnlyWithAPenABrushAndAPattern) {
+  const std::string pen = "pen 12 道路 0 000000\n";
+  const std::string brush = "brush 12 区画 00FF00\n";
+  const std::string pattern = "symbol 12 杭\n line FF0000 0 0,0 1,1\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {"a pen, a brush and a pattern", pen + brush + pattern, true},
+      {"no point pattern", pen + pen + brush, false},
+      {"no arc pen", brush + pattern, false},
+      {"no polygon brush", pen + pattern, false},
+  };
+  OrvMgr fresh(1);
+  const PaletteCounts own = CountsOf(fresh);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvMgr source(1);
+    RenderParams* palette = PaletteOf(c.text);
+    ASSERT_NE(palette, nullptr);
+    const PaletteCounts stored{palette->GetArcPenCount(), palette->GetPolBrushCount(), palette->GetPntPatCount()};
+    source.SetSystemPalette(palette);
+    std::vector<uint8_t> image = ProjectImage(source);
+    std::unique_ptr<OrvMgr> read = ReadImage(image);
+    EXPECT_EQ(CountsOf(*read) == stored, c.taken);
+    if (!c.taken) EXPECT_TRUE(CountsOf(*read) == own);
+    EXPECT_TRUE(read->GetDamagedMembers().empty());
+  }
+}
 
 // An inline member of these sections that does not read (a palette-window
 // set, the area map, the system palette) is named and left out; the read

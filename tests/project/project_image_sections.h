@@ -16,6 +16,8 @@
 #include "project/orv_map_service_member.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/system_palette_text.h"
 #include "project_image.h"
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -63,7 +65,15 @@ inline std::unique_ptr<OrvMgr> ReadImage(std::vector<uint8_t>& image, const std:
 // in the two later images the sections are the same bytes (both written
 // within one second, the moment every block records; the items of a list
 // compared one by one, since their offsets count from the image's base).
+// The source gets a system palette of a pen, a brush and a point pattern
+// first (the least a stored palette needs to be taken back), so that the
+// whole image reads back the same.
 inline void ExpectStableSections(OrvMgr& source, const std::vector<int>& sections, const std::u16string& openedAs = u"") {
+  std::string error;
+  RenderParams* palette =
+      ReadSystemPaletteText("pen 1 線 0 000000\nbrush 1 面 00FF00\nsymbol 1 点\n line FF0000 0 0,0 1,1\n", &error);
+  ASSERT_NE(palette, nullptr) << error;
+  source.SetSystemPalette(palette);
   std::vector<uint8_t> second, third;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int64_t started = QyGetCurrentTime();

@@ -36,6 +36,8 @@
 #include "project/orv_mgr.h"
 #include "project/orv_mgr_xml.h"
 #include "project/project_file_layout.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/system_palette_text.h"
 
 namespace {
 
@@ -293,6 +295,15 @@ TEST_F(ServerTest, BackgroundProjectsInlineByFileAndFromAServerRoundTripByteForB
     back->ViewBlock()[0] = 100 * status;
     back->ViewBlock()[2] = -status;
     EXPECT_EQ(project.AddBackgroundProject(back), 1);
+  }
+  // A stored system palette is taken back only when it holds a pen, a
+  // brush and a point pattern.
+  for (OrvMgr* holder : {&project, inlineBack}) {
+    std::string error;
+    RenderParams* palette =
+        ReadSystemPaletteText("pen 1 道 0 000000\nbrush 1 面 00FF00\nsymbol 1 点\n line FF0000 0 0,0 1,1\n", &error);
+    ASSERT_NE(palette, nullptr) << error;
+    holder->SetSystemPalette(palette);
   }
   RoundTrip(project, [&](int read, int readCode, OrvMgr& copy, const std::vector<uint8_t>& first,
                          const std::vector<uint8_t>& second) {

@@ -215,8 +215,9 @@ TEST_F(LoadRoutes, AGeoTiffInAProjectionOfItsOwnWithDatumShiftsEndsInDegrees) {
   } cases[] = {
       {"shift3.tif", bessel + "+towgs84=-146.414,507.337,680.507", 1, "+proj=longlat +datum=WGS84"},
       {"shift7.tif", bessel + "+towgs84=-146.414,507.337,680.507,1.2,-0.8,2.5,3.1", 1, "+proj=longlat +datum=WGS84"},
-      // Mode 0 converts on the file's own ellipsoid, without the shifts.
-      {"noshift.tif", bessel + "+towgs84=-146.414,507.337,680.507", 0, "+proj=longlat " + bessel},
+      // A plane system placed from the keys carries its datum shift: mode 0
+      // moves the corners onto WGS 84 too.
+      {"mode0.tif", bessel + "+towgs84=-146.414,507.337,680.507", 0, "+proj=longlat +datum=WGS84"},
       // No shifts, or GRS 80 itself: the picture stays in its metres.
       {"bessel.tif", bessel, 1, ""},
       {"grs80.tif", "+ellps=GRS80 +towgs84=0,0,0", 1, ""},

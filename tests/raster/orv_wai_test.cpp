@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_split_path.h"
 #include "platform/plat_file.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_xml_files.h"
@@ -46,6 +49,7 @@ BITMAPINFOHEADER Header(int width, int height, int bits) {
 }
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::string Utf8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -530,6 +534,83 @@ TEST_F(WaiSet, TheCacheKeepsTheMostRecentImagesWithinItsSize) {
   EXPECT_EQ(set.GetCache().back().path, paths[1]) << "a hit moves to the end";
   EXPECT_EQ(again, set.GetCache().back().image);
   EXPECT_EQ(set.GetWholeImage(dir.Wide("missing.png")), nullptr);
+}
+
+// A network project's images come from its server: JPEG and PNG data
+// decoded from memory, an image block read from the file, a TIFF through a
+// temporary copy that is deleted afterwards; a file the server lacks gives
+// nothing, and nothing is read from a local file of the same name.
+struct FakeServer {
+  static OrvBase* project;
+  static OrvBase* Find(int id) { return project != nullptr && project->GetObjectId() == id ? project : nullptr; }
+  static std::string folder;
+  static std::vector<std::string> copies;
+  static int IsNetwork(OrvBase*) { return 1; }
+  static std::string Local(const std::u16string& path) { return folder + "/" + Utf8(QySplitPath(path).GetFileName()); }
+  static CFile* Open(OrvBase*, const std::u16string& path) {
+    std::ifstream in(Local(path), std::ios::binary);
+    if (!in) return nullptr;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    auto* file = new QyMemFile(true);
+    file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return file;
+  }
+  static std::u16string Copy(OrvBase*, const std::u16string& path) {
+    std::ifstream in(Local(path), std::ios::binary);
+    if (!in) return {};
+    const std::string copy = folder + "/copy-" + Utf8(QySplitPath(path).GetFileName());
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    copies.push_back(copy);
+    return Wide(copy);
+  }
+};
+OrvBase* FakeServer::project = nullptr;
+std::string FakeServer::folder;
+std::vector<std::string> FakeServer::copies;
+
+TEST_F(WaiSet, ANetworkProjectsImagesComeFromItsServer) {
+  FakeServer::folder = dir.Path("server");
+  std::filesystem::create_directories(FakeServer::folder);
+  FakeServer::copies.clear();
+  const char* names[] = {"a.jpg", "b.png", "c.nai", "d.tif"};
+  for (const char* name : names) {
+    OrvImage image;
+    image.ExchangeDib(SampleDib(40, 30, 24));
+    ASSERT_EQ(image.SaveFile(Wide(FakeServer::folder + "/" + name), nullptr, nullptr), 1) << name;
+  }
+  OrvWaiProjectQueries queries;
+  queries.isNetwork = &FakeServer::IsNetwork;
+  queries.openNetworkFile = &FakeServer::Open;
+  queries.copyNetworkFileToTemp = &FakeServer::Copy;
+  const OrvWaiProjectQueries previous = OrvSetWaiProjectQueries(queries);
+  OrvImage project;  // stands for the owner project
+  project.SetObjectId(4242);
+  FakeServer::project = &project;
+  const OrvProjectFinder previousFinder = OrvSetProjectFinder(&FakeServer::Find);
+  OrvWai set;
+  set.SetOwnerProject(&project);
+  ASSERT_EQ(set.GetOwnerProject(), &project);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    PackedDib* dib = set.GetWholeImage(std::u16string(u"images/") + Wide(name));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->biWidth, 40);
+    EXPECT_EQ(std::abs(dib->biHeight), 30);
+  }
+  EXPECT_EQ(set.GetCache().size(), 4u);
+  ASSERT_EQ(FakeServer::copies.size(), 1u);
+  EXPECT_NE(FakeServer::copies[0].find("d.tif"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(FakeServer::copies[0]));
+  // A file only on this machine is not read for a network project.
+  OrvImage local;
+  local.ExchangeDib(SampleDib(8, 8, 24));
+  ASSERT_EQ(local.SaveFile(dir.Wide("local.png"), nullptr, nullptr), 1);
+  EXPECT_EQ(set.GetWholeImage(dir.Wide("local.png")), nullptr);
+  EXPECT_EQ(set.GetWholeImage(u"images/missing.jpg"), nullptr);
+  set.SetOwnerProject(nullptr);
+  OrvSetProjectFinder(previousFinder);
+  FakeServer::project = nullptr;
+  OrvSetWaiProjectQueries(previous);
 }
 
 TEST_F(WaiSet, AddingFilesTakesTheReaderThatSuitsTheKind) {

@@ -33,6 +33,6 @@ inline void InstallProjectServices() {
   OrvSetLayerImageService(OrvRasterLayerImages());
   OrvSetLayerViewService(OrvProjectLayerView());
   SetOrvPictureContentServices(OrvProjectPictureContent());
-  OrvSetWaiProjectQueries({&OrvProjectUsesRelativePaths, nullptr});
+  OrvSetWaiProjectQueries(OrvProjectWaiQueries());
   OrvSetImageFileService(OrvRasterImageFileService());
 }

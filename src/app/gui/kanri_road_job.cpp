@@ -3,15 +3,12 @@
 // merged into one network without expressways, and the network is saved as
 // a ".nav" layer where the user says.
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
 
 #include <memory>
 
 #include "app/app_message_box.h"
 #include "app/gui/kanri_sheet.h"
+#include "app/gui/progress_wnd.h"
 #include "app/kanri_road_network.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
@@ -33,31 +30,6 @@ class WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The small captioned progress window of the run: its text and a bar over
-// the paths, without a cancel button.
-class RoadProgressWindow : public QDialog {
- public:
-  RoadProgressWindow(QWidget* owner, int paths) : QDialog(owner) {
-    setObjectName("KanriRoadProgress");
-    setWindowTitle(QStringLiteral("Velunor2"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf16(u"GML道路ネットワーク取り込み中..."), this));
-    bar_ = new QProgressBar(this);
-    bar_->setRange(0, paths);
-    layout->addWidget(bar_);
-    resize(390, 130);
-    show();
-    QApplication::processEvents();
-  }
-  void SetPosition(int position) {
-    bar_->setValue(position);
-    QApplication::processEvents();
-  }
-
- private:
-  QProgressBar* bar_;
 };
 
 // A picker proposing the stored name, in its folder.
@@ -90,11 +62,24 @@ void CKanriPage3::ImportRoadNetwork() {
   std::unique_ptr<OrvLayer> network;
   {
     WaitCursor wait;
-    std::unique_ptr<RoadProgressWindow> progress;
-    if (paths.size() > kQuietPaths) progress = std::make_unique<RoadProgressWindow>(this, static_cast<int>(paths.size()));
+    // The program's progress window over the paths: a running bar, no
+    // cancel button and no percentage.
+    std::unique_ptr<CProgressWnd> progress;
+    if (paths.size() > kQuietPaths) {
+      progress = std::make_unique<CProgressWnd>();
+      progress->showCancel = false;
+      progress->showPercent = false;
+      progress->barMode = 2;
+      progress->Create(this, u"Velunor2");
+      progress->SetText(u"GML道路ネットワーク取り込み中...");
+      progress->SetRange(0, static_cast<int>(paths.size()), 1);
+    }
     network.reset(KanriBuildRoadNetwork(paths, [&](int index) {
-                    if (progress) progress->SetPosition(index);
+                    if (!progress) return;
+                    progress->SetPos(index);
+                    QApplication::processEvents();
                   }).layer);
+    if (progress) progress->Destroy();
   }
   if (!network) {
     VelunorMessageBox(kReadFailed, mb::kIconInformation);

@@ -86,7 +86,11 @@ void CProgressWnd::Place(QWidget* owner) {
       return;
     }
   }
-  const QRect over = owner != nullptr ? owner->frameGeometry() : screen != nullptr ? screen->availableGeometry() : QRect();
+  // A window owner by its frame; a control inside a window (a sheet's
+  // page) by its place on the screen.
+  const QRect over = owner == nullptr      ? (screen != nullptr ? screen->availableGeometry() : QRect())
+                     : owner->isWindow() ? owner->frameGeometry()
+                                         : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
   move(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
 }
 

@@ -6,10 +6,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_progress.h"
+#include "foundation/qy_thread_wait.h"
 #include "gps/geocode/gc_batch.h"
 #include "platform/gui/plat_controls.h"
 #include "ui/gui/qy_dialog_base.h"
@@ -57,6 +60,43 @@ unsigned RegisterTemplate() {
 
 class CGCoordDlg : public QyDialogBase {
  public:
+  // The progress of a run, bound to the dialog: while it lasts the bar and
+  // its cancel button show and every other control but the notice is off.
+  class JProgress : public QyProgress {
+   public:
+    explicit JProgress(CGCoordDlg& dialog) : dialog_(dialog) {}
+    ~JProgress() override {
+      dialog_.progress_->hide();
+      dialog_.cancelRun_->hide();
+      for (QWidget* child : dialog_.findChildren<QWidget*>())
+        if (child->parentWidget() == &dialog_) child->setEnabled(true);
+    }
+    int Begin(int, int, int, int, int) override {
+      dialog_.progress_->setRange(0, 100);
+      dialog_.progress_->setValue(0);
+      dialog_.progress_->show();
+      dialog_.cancelRun_->show();
+      dialog_.cancelled_ = false;
+      for (QWidget* child : dialog_.findChildren<QWidget*>()) {
+        const int id = plat::ControlId(child);
+        if (child->parentWidget() == &dialog_ && id != kProgressId && id != kCancelRunId && id != kNoticeId)
+          child->setEnabled(false);
+      }
+      return 1;
+    }
+    int OnProgress(double fraction) override {
+      dialog_.progress_->setValue(static_cast<int>(std::lround(fraction * 100)));
+      QyPumpMessagesDefault();
+      return dialog_.cancelled_ ? 1 : 0;
+    }
+    // The text is not shown: the dialog has no place for it.
+    void SetText(const char16_t*) override { QyPumpMessagesDefault(); }
+    virtual int Report(int done, int total) { return OnProgress(static_cast<double>(done) / std::max(total, 1)); }
+
+   private:
+    CGCoordDlg& dialog_;
+  };
+
   CGCoordDlg(OrvDb& table, QWidget* parent, GCoordHooks hooks)
       : QyDialogBase(RegisterTemplate(), parent), table_(table), hooks_(std::move(hooks)) {
     setObjectName("GCoordDlg");
@@ -121,32 +161,20 @@ class CGCoordDlg : public QyDialogBase {
     cancelled_ = false;
     OrvGcDictionary* dictionary = hooks_.dictionary ? hooks_.dictionary() : nullptr;
     if (dictionary == nullptr) return false;
-    // While the batch runs only the bar, its cancel button and the notice
-    // are live.
     running_ = true;
-    for (QWidget* child : findChildren<QWidget*>()) {
-      const int id = plat::ControlId(child);
-      if (child->parentWidget() == this && id != kProgressId && id != kCancelRunId && id != kNoticeId)
-        child->setEnabled(false);
+    {
+      JProgress progress(*this);
+      progress.Begin(0, 0, 0, 0, 0);
+      progress.SetText(u"GC Point pass1...");
+      const GcBatchResult result = GcGeocodeTable(
+          table_, *dictionary, options, [&progress](int done, int total) { return progress.Report(done, total) != 0; });
+      const std::u16string summary = GcBatchSummary(result);
+      if (result.failed == 0) {
+        if (hooks_.notice) hooks_.notice(summary);
+      } else if (hooks_.message) {
+        hooks_.message(summary, kIconInformation);
+      }
     }
-    progress_->setValue(0);
-    progress_->show();
-    cancelRun_->show();
-    const GcBatchResult result = GcGeocodeTable(table_, *dictionary, options, [this](int done, int total) {
-      progress_->setValue(static_cast<int>(std::lround(100.0 * done / std::max(total, 1))));
-      QApplication::processEvents();
-      return cancelled_;
-    });
-    const std::u16string summary = GcBatchSummary(result);
-    if (result.failed == 0) {
-      if (hooks_.notice) hooks_.notice(summary);
-    } else if (hooks_.message) {
-      hooks_.message(summary, kIconInformation);
-    }
-    progress_->hide();
-    cancelRun_->hide();
-    for (QWidget* child : findChildren<QWidget*>())
-      if (child->parentWidget() == this) child->setEnabled(true);
     running_ = false;
     return true;
   }

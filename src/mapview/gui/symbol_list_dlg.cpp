@@ -1,11 +1,15 @@
 #include "mapview/gui/symbol_list_dlg.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QImage>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QResizeEvent>
 
 #include "foundation/qy_profile_values.h"
-#include "mapview/gui/sketch_symbol_image.h"
+#include "platform/plat_image_list.h"
 #include "render/symbology/render_params.h"
 #include "ui/qy_dialog_template.h"
 
@@ -14,8 +18,6 @@ namespace {
 constexpr char16_t kSection[] = u"SymbolListDlg";
 constexpr int kWidth = 635, kHeight = 392;
 constexpr int kRightColumn = 555, kButtonWidth = 72, kButtonHeight = 28;
-// The icon scale of a pattern: its natural size fills 20 pixels.
-constexpr double kNaturalIcon = 20.0;
 
 QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
@@ -111,7 +113,11 @@ bool CSymbolListDlg::OnCommand(int commandId) {
 }
 
 void CSymbolListDlg::OnSizeRadio() {
-  if (QListWidget* list = List()) list->setIconSize(QSize(IconSize(), IconSize()));
+  const int side = IconSize();
+  if (QListWidget* list = List()) list->setIconSize(QSize(side, side));
+  // The set draws its thumbnails at levels 8 to 10 for the three sizes.
+  images_.reset(symbols_ ? symbols_->MakePntPatImageList(side, side, 8 + std::clamp(sizeRadio, 0, 2), nullptr, 0)
+                         : nullptr);
   FillList();
 }
 
@@ -126,6 +132,14 @@ int CSymbolListDlg::FindSymbolIndex(int code) const {
   return -1;
 }
 
+QImage CSymbolListDlg::Thumbnail(int index, int side) const {
+  std::vector<std::uint32_t> pixels;
+  if (!images_ || images_->Width() != side || images_->Height() != side || !images_->GetImagePixels(index, &pixels) ||
+      pixels.size() != static_cast<size_t>(side) * side)
+    return QImage();
+  return QImage(reinterpret_cast<const uchar*>(pixels.data()), side, side, side * 4, QImage::Format_ARGB32).copy();
+}
+
 void CSymbolListDlg::FillList() {
   QListWidget* list = List();
   if (list == nullptr) return;
@@ -137,7 +151,7 @@ void CSymbolListDlg::FillList() {
   for (int i = 0; i < symbols_->GetPntPatCount(); ++i) {
     PntPatEntry* entry = symbols_->GetPntPatAt(i);
     if (entry == nullptr || !InKindRange(entry->Rec.Range0)) continue;
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(SketchSymbolImage(&entry->Rec, side, side / kNaturalIcon))),
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail(i, side))),
                                      QString::fromStdU16String(entry->Rec.Caption));
     item->setData(Qt::UserRole, i);
     list->addItem(item);

@@ -9,6 +9,8 @@
 
 #include "ui/gui/qy_dialog_base.h"
 
+class CImageList;
+class QImage;
 class QListWidget;
 class RenderParams;
 
@@ -52,11 +54,15 @@ class CSymbolListDlg : public QyDialogBase {
  private:
   void OnSizeRadio();
   void FillList();
+  // Thumbnail index of the image list at the side; null when there is none.
+  QImage Thumbnail(int index, int side) const;
   // The row of the pattern whose code range holds the code, -1 for none.
   int FindSymbolIndex(int code) const;
   bool InKindRange(int code) const { return kind <= 0 ? code < kStampCodes : code >= kStampCodes; }
 
   std::unique_ptr<RenderParams> symbols_;
+  // The set's point-pattern thumbnails at the chosen size, one per pattern.
+  std::unique_ptr<CImageList> images_;
   bool filled_ = false;
 };
 

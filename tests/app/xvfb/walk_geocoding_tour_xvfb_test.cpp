@@ -66,12 +66,16 @@ TEST_F(AcceptanceWalk, AddressSearchCentresTheMap) {
     QAbstractButton* tools = ButtonNamed(&dialog, QString::fromUtf16(u"ツール"));
     ASSERT_NE(tools, nullptr);
 
-    // Without the dictionary the user is told where the file belongs.
+    // Without the dictionary the user is asked whether to download it.
     boxes.texts.clear();
     EXPECT_TRUE(ChooseFromMenu(tools, QString::fromUtf16(u"住所検索")));
-    ASSERT_EQ(boxes.texts.size(), 1u);
+    // The walk answers yes; with no download address set the user is then
+    // told where the file belongs.
+    ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_TRUE(boxes.texts[0].starts_with(u"ジオコーディングデータベース ")) << plat::ToUtf8(boxes.texts[0]);
     EXPECT_NE(boxes.texts[0].find(u"OrvGC.orgc"), std::u16string::npos);
+    EXPECT_NE(boxes.texts[0].find(u"ダウンロードしますか"), std::u16string::npos);
+    EXPECT_NE(boxes.texts[1].find(u"OrvGC.orgc\" を設定フォルダー"), std::u16string::npos);
     EXPECT_EQ(AddrJumpWindow(), nullptr);
 
     // The dictionary holds a place a little north-east of the map's centre.
@@ -300,7 +304,7 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
         if (button->text().startsWith(QStringLiteral("緯度経度へ変換"))) sources = button;
       ASSERT_NE(sources, nullptr);
 
-      // Without the dictionary OK tells the user where the file belongs and
+      // Without the dictionary OK asks whether to download it and
       // the dialog closes; the table gains no coordinates.
       bool refused = false;
       boxes.texts.clear();
@@ -314,9 +318,10 @@ TEST_F(AcceptanceWalk, BatchGeocodingOfTheAttributeTable) {
         QWidget* modal = QApplication::activeModalWidget();
         return refused && (modal == nullptr || modal->objectName() != "GCoordDlg");
       }));
-      ASSERT_EQ(boxes.texts.size(), 1u);
+      ASSERT_EQ(boxes.texts.size(), 2u);
       EXPECT_TRUE(boxes.texts[0].starts_with(u"ジオコーディングデータベース ")) << plat::ToUtf8(boxes.texts[0]);
       EXPECT_NE(boxes.texts[0].find(u"OrvGC.orgc"), std::u16string::npos);
+      EXPECT_NE(boxes.texts[1].find(u"OrvGC.orgc\" を設定フォルダー"), std::u16string::npos);
       EXPECT_LT(column(u"@経度"), 0);
       EXPECT_LT(column(u"@マッチングレベル"), 0);
       ShotOfDialog(database, "geocode-2a-no-dictionary");

@@ -4,6 +4,9 @@
 // archive are merged without expressways and saved as a ".nav" layer; a
 // run of four paths shows its progress window, and a save that cannot be
 // written is reported. The saved layers are reopened.
+#include <QLabel>
+#include <QProgressBar>
+
 #include "../../support/basemap_road_files.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "walk_road_job.h"
@@ -51,8 +54,20 @@ TEST_F(AcceptanceWalk, RoadNetworkFromBasicMapGml) {
   progressWatch.setInterval(0);
   QObject::connect(&progressWatch, &QTimer::timeout, [&] {
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (top->objectName() == "KanriRoadProgress" && top->isVisible() && !progressSeen) {
+      if (top->objectName() == "CProgressWnd" && top->isVisible() && !progressSeen &&
+          top->windowTitle() == QStringLiteral("Velunor2")) {
+        // The program's progress window (once it has its text): a running
+        // bar, neither a cancel button nor a percentage.
+        auto* message = top->findChild<QLabel*>("ProgressMessage");
+        if (message == nullptr || message->text().isEmpty()) continue;
         progressSeen = true;
+        EXPECT_EQ(message->text(), QString::fromUtf16(u"GML道路ネットワーク取り込み中..."));
+        auto* bar = top->findChild<QProgressBar*>();
+        EXPECT_TRUE(bar != nullptr && bar->isVisible() && bar->maximum() == 0);
+        auto* cancel = top->findChild<QWidget*>("ProgressCancel");
+        EXPECT_TRUE(cancel != nullptr && !cancel->isVisible());
+        auto* percent = top->findChild<QWidget*>("ProgressPercent");
+        EXPECT_TRUE(percent != nullptr && !percent->isVisible());
         Shot("road-network-3-progress");
       }
   });
