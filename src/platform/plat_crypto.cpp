@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -38,19 +39,20 @@ Sha1Digest Sha1Of(const void* data, std::size_t size) {
   return hash.Final();
 }
 
-// RC4 is ours rather than nettle's: nettle keeps the permutation in bytes
-// and writes its output through a byte pointer that may alias them, so the
-// compiler reloads the table after every output byte and merges byte stores
-// into it. Here the permutation is held in 32-bit entries, copied into the
-// step's own array for the step, and eight key stream bytes are put together
-// before they meet the data: the same key stream at about 1.6 times the speed.
+// RC4 is ours rather than nettle's. A step works on a copy of the
+// permutation in its own array (bytes, which the compiler need not reload
+// after each output byte), reads the entry of the next byte's position
+// before this byte's swap is stored (taking the swapped value when the swap
+// wrote it), so that the next position's sum need not wait for the stores,
+// and puts eight key stream bytes together before they meet the data: the
+// same key stream at about 1.3 times nettle's speed.
 struct Rc4Key::State {
   std::vector<std::uint8_t> key;
-  std::uint32_t s[256];
+  std::uint8_t s[256];
   std::uint32_t i = 0;
   std::uint32_t j = 0;
   void Reset() {
-    for (std::uint32_t k = 0; k < 256; ++k) s[k] = k;
+    for (std::uint32_t k = 0; k < 256; ++k) s[k] = static_cast<std::uint8_t>(k);
     std::uint32_t at = 0;
     const std::size_t length = key.empty() ? 1 : key.size();  // an empty key counts as one zero byte
     for (std::size_t k = 0; k < 256; ++k) {
@@ -60,39 +62,96 @@ struct Rc4Key::State {
     i = 0;
     j = 0;
   }
-  void Crypt(std::uint8_t* data, std::size_t size);
+  void Crypt(const std::uint8_t* source, std::uint8_t* target, std::size_t size, sha1_ctx* hash,
+             Plain which);
 };
 
-void Rc4Key::State::Crypt(std::uint8_t* data, std::size_t size) {
-  std::uint32_t table[256];
-  std::memcpy(table, s, sizeof table);
-  std::uint32_t x = i, y = j;
-  // One key stream byte: the permutation's next swap and the entry it names.
-  const auto next = [&table, &x, &y]() -> std::uint64_t {
-    x = (x + 1) & 0xff;
-    const std::uint32_t sx = table[x];
-    y = (y + sx) & 0xff;
-    const std::uint32_t sy = table[y];
-    table[x] = sy;
-    table[y] = sx;
-    return table[(sx + sy) & 0xff] & 0xff;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
+namespace {
+
+constexpr std::size_t kSha1Block = SHA1_BLOCK_SIZE;
+
+// The key stream of one step over a copy of the permutation.
+class Rc4Stream {
+ public:
+  Rc4Stream(const std::uint8_t* s, std::uint32_t i, std::uint32_t j) : x_((i + 1) & 0xff), y_(j) {
+    std::memcpy(table_, s, sizeof table_);
+    sx_ = table_[x_];
+  }
+  void Save(std::uint8_t* s, std::uint32_t* i, std::uint32_t* j) const {
+    std::memcpy(s, table_, sizeof table_);
+    *i = (x_ - 1) & 0xff;
+    *j = y_;
+  }
+  // One key stream byte.
+  std::uint64_t Next() {
+    y_ = (y_ + sx_) & 0xff;
+    const std::uint32_t sy = table_[y_];
+    const std::uint32_t nextX = (x_ + 1) & 0xff;
+    std::uint32_t nextSx = table_[nextX];
+    table_[y_] = static_cast<std::uint8_t>(sx_);
+    table_[x_] = static_cast<std::uint8_t>(sy);
+    if (y_ == nextX) nextSx = sx_;
+    const std::uint64_t byte = table_[(sx_ + sy) & 0xff];
+    x_ = nextX;
+    sx_ = nextSx;
+    return byte;
+  }
+  // Eight bytes of source into target (which may be the same bytes).
+  void Word(const std::uint8_t* source, std::uint8_t* target) {
     std::uint64_t stream = 0;
     // Unrolled, so that each byte's shift is a constant (little-endian: the
     // byte at the lowest address first).
 #pragma GCC unroll 8
-    for (int b = 0; b < 64; b += 8) stream |= next() << b;
+    for (int b = 0; b < 64; b += 8) stream |= Next() << b;
     std::uint64_t word;
-    std::memcpy(&word, data + at, sizeof word);
+    std::memcpy(&word, source, sizeof word);
     word ^= stream;
-    std::memcpy(data + at, &word, sizeof word);
+    std::memcpy(target, &word, sizeof word);
   }
-  for (; at < size; ++at) data[at] ^= static_cast<std::uint8_t>(next());
-  std::memcpy(s, table, sizeof table);
-  i = x;
-  j = y;
+  void Bytes(const std::uint8_t* source, std::uint8_t* target, std::size_t size) {
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) Word(source + at, target + at);
+    for (; at < size; ++at) target[at] = static_cast<std::uint8_t>(source[at] ^ Next());
+  }
+
+ private:
+  std::uint8_t table_[256];
+  std::uint32_t x_, y_, sx_;
+};
+
+}  // namespace
+
+// Without a hash the bytes are ciphered in one run. With one, the bytes up
+// to the hash's next block boundary go through its update; then each whole
+// block is ciphered and compressed in turn (the plain text of an
+// enciphering step read before it is overwritten, of a deciphering step
+// after it is written), counted as the hash's update counts it; the rest
+// goes through the update again.
+void Rc4Key::State::Crypt(const std::uint8_t* source, std::uint8_t* target, std::size_t size, sha1_ctx* hash,
+                          Plain which) {
+  Rc4Stream stream(s, i, j);
+  if (hash == nullptr) {
+    stream.Bytes(source, target, size);
+    stream.Save(s, &i, &j);
+    return;
+  }
+  const bool plainFirst = which == Plain::kSource;
+  const auto part = [&](std::size_t at, std::size_t n) {
+    if (n == 0) return;
+    if (plainFirst) sha1_update(hash, n, source + at);
+    stream.Bytes(source + at, target + at, n);
+    if (!plainFirst) sha1_update(hash, n, target + at);
+  };
+  std::size_t at = hash->index == 0 ? 0 : std::min(size, kSha1Block - hash->index);
+  part(0, at);
+  for (; at + kSha1Block <= size; at += kSha1Block) {
+    if (plainFirst) nettle_sha1_compress(hash->state, source + at);
+    for (std::size_t k = 0; k < kSha1Block; k += 8) stream.Word(source + at + k, target + at + k);
+    if (!plainFirst) nettle_sha1_compress(hash->state, target + at);
+    ++hash->count;
+  }
+  part(at, size - at);
+  stream.Save(s, &i, &j);
 }
 
 std::unique_ptr<Rc4Key> Rc4Key::DeriveFromSha1(const Sha1Digest& digest) {
@@ -107,7 +166,13 @@ Rc4Key::Rc4Key(const std::uint8_t* key, std::size_t size) : state_(std::make_uni
 Rc4Key::~Rc4Key() = default;
 
 void Rc4Key::Crypt(bool final, std::uint8_t* data, std::size_t size) {
-  if (size > 0) state_->Crypt(data, size);
+  if (size > 0) state_->Crypt(data, data, size, nullptr, Plain::kSource);
+  if (final) state_->Reset();
+}
+
+void Rc4Key::CryptHashing(bool final, const std::uint8_t* source, std::uint8_t* target, std::size_t size,
+                          Sha1Hash* plain, Plain which) {
+  if (size > 0) state_->Crypt(source, target, size, plain ? &plain->state_->ctx : nullptr, which);
   if (final) state_->Reset();
 }
 
