@@ -12,7 +12,7 @@
 
 namespace {
 
-std::uint64_t Bits(double v) {
+std::uint64_t DecimalBits(double v) {
   std::uint64_t b;
   std::memcpy(&b, &v, sizeof b);
   return b;
@@ -26,7 +26,7 @@ TEST(QyToDoubleA, EqualsStrtodBitForBit) {
                          "999999999999999", "9999999999999999", "123456789012345.6", "0.000000000000001",
                          "1e3", "1e", "1.5E-2", "+7.25", "12abc", "  42.5"};
   for (const char* text : fixed)
-    EXPECT_EQ(Bits(qy_text::ToDoubleA(text)), Bits(std::strtod(text, nullptr))) << text;
+    EXPECT_EQ(DecimalBits(qy_text::ToDoubleA(text)), DecimalBits(std::strtod(text, nullptr))) << text;
   for (int i = 0; i < 200000; ++i) {
     const int count = 1 + static_cast<int>(rng() % 19);
     std::string digits;
@@ -35,7 +35,7 @@ TEST(QyToDoubleA, EqualsStrtodBitForBit) {
     std::string text = rng() % 4 == 0 ? "-" : "";
     text += point <= count ? digits.substr(0, point) + "." + digits.substr(point) : digits;
     if (rng() % 8 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
-    ASSERT_EQ(Bits(qy_text::ToDoubleA(text.c_str())), Bits(std::strtod(text.c_str(), nullptr))) << text;
+    ASSERT_EQ(DecimalBits(qy_text::ToDoubleA(text.c_str())), DecimalBits(std::strtod(text.c_str(), nullptr))) << text;
   }
 }
 
