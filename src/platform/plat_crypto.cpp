@@ -1,6 +1,8 @@
 #include "platform/plat_crypto.h"
 
+#include <cpuid.h>
 #include <fcntl.h>
+#include <immintrin.h>
 #include <nettle/eddsa.h>
 #include <nettle/sha1.h>
 #include <nettle/sha2.h>
@@ -119,14 +121,143 @@ class Rc4Stream {
   std::uint32_t x_, y_, sx_;
 };
 
+// Whether the processor has the SHA extensions (and SSSE3 and SSE4.1, which
+// their use needs).
+bool HasShaExtensions() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = (c & bit_SSSE3) != 0, sse41 = (c & bit_SSE4_1) != 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return ssse3 && sse41 && (b & bit_SHA) != 0;
+  }();
+  return has;
+}
+
+#pragma GCC push_options
+#pragma GCC target("sha,ssse3,sse4.1")
+
+// The SHA-1 compression of 64-byte blocks with the processor's SHA
+// instructions, in twenty groups of four rounds that a caller may spread
+// between other work: Begin reads the block whole (the words in big-endian
+// order), Group<0> to Group<19> are its rounds with the message schedule
+// beside them, End adds the block's result to the state.
+class Sha1Rounds {
+ public:
+  explicit Sha1Rounds(const std::uint32_t* state)
+      : abcd_(_mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B)),
+        e_{_mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0), _mm_setzero_si128()} {}
+  void Save(std::uint32_t* state) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd_, 0x1B));
+    state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e_[0], 3));
+  }
+  void Begin(const std::uint8_t* block) {
+    const __m128i order = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    savedAbcd_ = abcd_;
+    savedE_ = e_[0];
+    for (int k = 0; k < 4; ++k)
+      message_[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k)), order);
+  }
+  // Rounds 4i to 4i + 3. The message words of a group are finished two
+  // groups ahead (sha1msg1, then the exclusive or, then sha1msg2).
+  template <int Index>
+  void Group() {
+    constexpr int now = Index % 4, e = Index % 2;
+    if constexpr (Index == 0)
+      e_[0] = _mm_add_epi32(e_[0], message_[0]);
+    else
+      e_[e] = _mm_sha1nexte_epu32(e_[e], message_[now]);
+    e_[1 - e] = abcd_;
+    if constexpr (Index >= 3 && Index <= 18)
+      message_[(Index + 1) % 4] = _mm_sha1msg2_epu32(message_[(Index + 1) % 4], message_[now]);
+    abcd_ = _mm_sha1rnds4_epu32(abcd_, e_[e], Index / 5);
+    if constexpr (Index >= 1 && Index <= 16)
+      message_[(Index + 3) % 4] = _mm_sha1msg1_epu32(message_[(Index + 3) % 4], message_[now]);
+    if constexpr (Index >= 2 && Index <= 17)
+      message_[(Index + 2) % 4] = _mm_xor_si128(message_[(Index + 2) % 4], message_[now]);
+  }
+  void End() {
+    e_[0] = _mm_sha1nexte_epu32(e_[0], savedE_);
+    abcd_ = _mm_add_epi32(abcd_, savedAbcd_);
+  }
+  void Block(const std::uint8_t* block) {
+    Begin(block);
+    Rounds<0>();
+    End();
+  }
+
+ private:
+  template <int Index>
+  void Rounds() {
+    if constexpr (Index < 20) {
+      Group<Index>();
+      Rounds<Index + 1>();
+    }
+  }
+  __m128i abcd_, e_[2], message_[4], savedAbcd_, savedE_;
+};
+
+// Whole blocks ciphered and digested, the rounds of a block spread among
+// the key stream's eight words of a block: the two run side by side in the
+// processor. An enciphering step digests each block's source as it starts
+// the block (read whole before the block is written, so the target may be
+// the source); a deciphering one digests each block's target while it
+// ciphers the next, and the last after the loop.
+void CryptBlocksWithShaExtensions(Rc4Stream* stream, const std::uint8_t* source, std::uint8_t* target,
+                                  std::size_t blocks, std::uint32_t* state, bool plainFirst) {
+  Sha1Rounds sha(state);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t at = b * kSha1Block;
+    const bool digest = plainFirst || b > 0;
+    if (digest) sha.Begin(plainFirst ? source + at : target + at - kSha1Block);
+    const auto word = [&](std::size_t k) { stream->Word(source + at + 8 * k, target + at + 8 * k); };
+    if (digest) {
+      sha.Group<0>(); sha.Group<1>(); sha.Group<2>();
+    }
+    word(0);
+    if (digest) {
+      sha.Group<3>(); sha.Group<4>();
+    }
+    word(1);
+    if (digest) {
+      sha.Group<5>(); sha.Group<6>(); sha.Group<7>();
+    }
+    word(2);
+    if (digest) {
+      sha.Group<8>(); sha.Group<9>();
+    }
+    word(3);
+    if (digest) {
+      sha.Group<10>(); sha.Group<11>(); sha.Group<12>();
+    }
+    word(4);
+    if (digest) {
+      sha.Group<13>(); sha.Group<14>();
+    }
+    word(5);
+    if (digest) {
+      sha.Group<15>(); sha.Group<16>(); sha.Group<17>();
+    }
+    word(6);
+    if (digest) {
+      sha.Group<18>(); sha.Group<19>(); sha.End();
+    }
+    word(7);
+  }
+  if (!plainFirst && blocks > 0) sha.Block(target + (blocks - 1) * kSha1Block);
+  sha.Save(state);
+}
+
+#pragma GCC pop_options
+
 }  // namespace
 
 // Without a hash the bytes are ciphered in one run. With one, the bytes up
-// to the hash's next block boundary go through its update; then each whole
-// block is ciphered and compressed in turn (the plain text of an
-// enciphering step read before it is overwritten, of a deciphering step
-// after it is written), counted as the hash's update counts it; the rest
-// goes through the update again.
+// to the hash's next block boundary go through its update; then the whole
+// blocks are ciphered and compressed (the plain text of an enciphering step
+// read before it is overwritten, of a deciphering step after it is
+// written), counted as the hash's update counts them; the rest goes through
+// the update again.
 void Rc4Key::State::Crypt(const std::uint8_t* source, std::uint8_t* target, std::size_t size, sha1_ctx* hash,
                           Plain which) {
   Rc4Stream stream(s, i, j);
@@ -144,6 +275,12 @@ void Rc4Key::State::Crypt(const std::uint8_t* source, std::uint8_t* target, std:
   };
   std::size_t at = hash->index == 0 ? 0 : std::min(size, kSha1Block - hash->index);
   part(0, at);
+  const std::size_t blocks = (size - at) / kSha1Block;
+  if (blocks > 0 && HasShaExtensions()) {
+    CryptBlocksWithShaExtensions(&stream, source + at, target + at, blocks, hash->state, plainFirst);
+    at += blocks * kSha1Block;
+    hash->count += blocks;
+  }
   for (; at + kSha1Block <= size; at += kSha1Block) {
     if (plainFirst) nettle_sha1_compress(hash->state, source + at);
     for (std::size_t k = 0; k < kSha1Block; k += 8) stream.Word(source + at + k, target + at + k);
