@@ -1,13 +1,15 @@
 #include "platform/plat_crypto.h"
 
-#include <cpuid.h>
 #include <fcntl.h>
-#include <immintrin.h>
 #include <nettle/eddsa.h>
 #include <nettle/sha1.h>
 #include <nettle/sha2.h>
 #include <sys/random.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -120,6 +122,8 @@ class Rc4Stream {
   std::uint8_t table_[256];
   std::uint32_t x_, y_, sx_;
 };
+
+#if defined(__x86_64__)
 
 // Whether the processor has the SHA extensions (and SSSE3 and SSE4.1, which
 // their use needs).
@@ -249,6 +253,13 @@ void CryptBlocksWithShaExtensions(Rc4Stream* stream, const std::uint8_t* source,
 }
 
 #pragma GCC pop_options
+
+#else
+
+bool HasShaExtensions() { return false; }
+void CryptBlocksWithShaExtensions(Rc4Stream*, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint32_t*, bool) {}
+
+#endif
 
 }  // namespace
 
