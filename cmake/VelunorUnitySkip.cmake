@@ -59,6 +59,7 @@ set(VELUNOR_UNITY_LATER_test_exchange
 
 set(VELUNOR_UNITY_LATER_test_foundation
   tests/foundation/qy_crypt_test.cpp
+  tests/foundation/qy_folder_tree_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_geometry

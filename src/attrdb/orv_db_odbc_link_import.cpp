@@ -406,9 +406,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         return;
       }
       std::vector<std::optional<std::string_view>>& values = held[c].values;
-      values.assign(to - from, std::nullopt);
-      for (size_t r = from; r < to; ++r)
-        if (cursor.BoundValue(r, c, &value)) values[r - from] = value;
+      cursor.BoundColumn(c, from, to, &values);
       if (readOf[c] != ValueRead::kAsText) {
         // (An empty text of a date field is no value: the cell stays empty.)
         for (size_t r = 0; r < values.size(); ++r)
@@ -426,11 +424,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     while (ok && got > 0) {
       const size_t rows = static_cast<size_t>(got);
       if (caps != nullptr) {
-        long long bytes = 0;
-        std::string_view value;
-        for (size_t r = 0; r < rows; ++r)
-          for (size_t c = 0; c < columns.size(); ++c)
-            if (cursor.BoundValue(r, c, &value)) bytes += static_cast<long long>(value.size());
+        const auto bytes = static_cast<long long>(cursor.BoundBytes(rows));
         if (!withinCaps(static_cast<long long>(rows), bytes)) {
           ok = false;
           break;

@@ -17,6 +17,7 @@
 #include "foundation/qy_text_search.h"
 #include "platform/plat_big_memory.h"
 #include "platform/plat_collate.h"
+#include "platform/plat_machine_info.h"
 
 using namespace orv_value;
 
@@ -190,7 +191,7 @@ const char16_t kEmptyText[] = u"";
 // The workers that share a sort or the collation of many records.
 size_t SortWorkers(size_t records) {
   constexpr size_t kRecordsForWorkers = 20000;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = plat::UsableProcessors();
   return records < kRecordsForWorkers ? 1 : std::min<size_t>(cores, 4);
 }
 
@@ -586,7 +587,7 @@ std::u16string Unescape(const char16_t* text) {
 // (each touching only the stores of its fields).
 void RebuildTextStores(const std::vector<OrvDbField*>& fields, int32_t rows) {
   constexpr int32_t kRowsForWorkers = 20000;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = plat::UsableProcessors();
   const size_t workers = rows < kRowsForWorkers ? 1 : std::min<size_t>({fields.size(), cores, 4});
   if (workers <= 1) {
     for (OrvDbField* f : fields) f->RebuildTextStoreInRowOrder();

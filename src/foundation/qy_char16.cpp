@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace qy_text {
 
@@ -38,19 +39,43 @@ double ToDoubleA(const char* text) {
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
   const char* start = p;
   bool digits = false;
-  while (*p >= '0' && *p <= '9') { ++p; digits = true; }
+  // The digits as a whole number and the count of them after the point.
+  std::uint64_t mantissa = 0;
+  int count = 0, fraction = 0;
+  while (*p >= '0' && *p <= '9') {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    ++p;
+    ++count;
+    digits = true;
+  }
   if (*p == '.') {
     ++p;
-    while (*p >= '0' && *p <= '9') { ++p; digits = true; }
+    while (*p >= '0' && *p <= '9') {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      ++p;
+      ++count;
+      ++fraction;
+      digits = true;
+    }
   }
   if (!digits) return 0.0;
+  bool exponent = false;
   if (*p == 'e' || *p == 'E') {
     const char* e = p + 1;
     if (*e == '+' || *e == '-') ++e;
     if (*e >= '0' && *e <= '9') {
       while (*e >= '0' && *e <= '9') ++e;
       p = e;
+      exponent = true;
     }
+  }
+  if (!exponent && count <= 15) {
+    // Up to 15 digits are a whole number below 2^53 and the power of ten is
+    // exact, so the one division rounds as the full reading does.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(mantissa) / kPowers[fraction];
+    return negative ? -value : value;
   }
   double value = 0.0;
   const auto result = std::from_chars(start, p, value);

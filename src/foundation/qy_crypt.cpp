@@ -10,6 +10,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_scrambler.h"
+#include "platform/plat_machine_info.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr const char16_t* kInvalidParameterText = u"パラメーターが間違っています。";
 
 // Buffers from this size on have their plain text digested beside the cipher
-// steps, on a second thread, so that the digest costs no extra time.
+// steps, on a second thread where there is a second processor.
 constexpr int kConcurrentDigestBytes = 1 << 20;
 
 }  // namespace
@@ -56,6 +57,22 @@ void QyCrypt::Release() {
   keyFailed_ = false;
   errorText_.clear();
   scrambler_.reset();
+}
+
+bool QyCrypt::CipherStepHashing(Step step, bool final, const std::uint8_t* source, std::uint8_t* target,
+                                std::uint32_t length, plat::Sha1Hash* plain) {
+  if (keyFailed_ || (length > 0 && (source == nullptr || target == nullptr))) return false;
+  const auto which = step == Step::kEncrypt ? plat::Rc4Key::Plain::kSource : plat::Rc4Key::Plain::kTarget;
+  if (key_) {
+    key_->CryptHashing(final, source, target, length, plain, which);
+    return true;
+  }
+  if (plain && step == Step::kEncrypt) plain->Update(source, length);
+  if (source != target && length > 0) std::memmove(target, source, length);
+  std::uint32_t n = length;
+  if (!CipherStep(step, final, target, &n)) return false;
+  if (plain && step == Step::kDecrypt) plain->Update(target, n);
+  return true;
 }
 
 bool QyCrypt::CipherStep(Step step, bool final, std::uint8_t* bytes, std::uint32_t* length) {
@@ -147,10 +164,8 @@ std::int64_t QyCrypt::FileOperation(Step step, QyFile* source, QyFile* target, s
     }
     if (got == 0) break;
     done += chunk;
-    std::uint32_t n = got;
-    if (step == Step::kEncrypt) plainHash.Update(work_.get(), got);
-    if (!CipherStep(step, final, work_.get(), &n)) return 0;
-    if (step == Step::kDecrypt) plainHash.Update(work_.get(), n);
+    const std::uint32_t n = got;
+    if (!CipherStepHashing(step, final, work_.get(), work_.get(), n, &plainHash)) return 0;
     if (!WriteOut(target, work_.get(), n)) return 0;
     written += n;
     if (Report(progress, done, total)) return 0;
@@ -180,14 +195,19 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
   const auto* src = static_cast<const std::uint8_t*>(source);
   auto* dst = static_cast<std::uint8_t*>(target);
   plat::Sha1Hash plainHash;
-  // Enciphering reads its plain text from the source, so a large source that
-  // the output does not overwrite is digested whole on a second thread while
-  // the chunks are ciphered.
   const auto srcAt = reinterpret_cast<std::uintptr_t>(src);
   const auto dstAt = reinterpret_cast<std::uintptr_t>(dst);
   const bool separate = dstAt + static_cast<std::uintptr_t>(capacity) <= srcAt ||
                         srcAt + static_cast<std::uintptr_t>(length) <= dstAt;
-  bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes && separate;
+  // Chunks the target holds whole go from source to target in one pass
+  // that ciphers and digests them, where the target is the source itself or
+  // apart from it; others are ciphered in the work buffer and copied out.
+  const bool direct = separate || src == dst;
+  // With a second processor, enciphering digests a large source that the
+  // output does not overwrite whole on a second thread while the chunks are
+  // ciphered; on one, the one pass costs less than the two in turn.
+  bool concurrent = step == Step::kEncrypt && length >= kConcurrentDigestBytes && separate &&
+                    plat::UsableProcessors() >= 2;
   std::future<plat::Sha1Digest> plainDigest;
   if (concurrent) {
     try {
@@ -198,6 +218,7 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
       concurrent = false;  // no thread to be had: digest chunk by chunk
     }
   }
+  plat::Sha1Hash* const chunkHash = concurrent ? nullptr : &plainHash;
   int done = 0;
   int written = 0;
   bool ok = true;
@@ -205,18 +226,23 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
     const int rest = length - done;
     const bool final = rest <= kChunkSize;
     const int chunk = final ? rest : kChunkSize;
-    std::memcpy(work_.get(), src + done, static_cast<std::size_t>(chunk));
-    if (step == Step::kEncrypt && !concurrent) plainHash.Update(work_.get(), chunk);
-    std::uint32_t n = static_cast<std::uint32_t>(chunk);
-    if (!CipherStep(step, final, work_.get(), &n)) {
-      ok = false;
-      break;
-    }
-    if (step == Step::kDecrypt) plainHash.Update(work_.get(), n);
-    const int copy = std::min(static_cast<int>(n), capacity - written);
-    if (copy > 0) {
-      std::memcpy(dst + written, work_.get(), static_cast<std::size_t>(copy));
-      written += copy;
+    const auto n = static_cast<std::uint32_t>(chunk);
+    if (direct && written == done && capacity - written >= chunk) {
+      if (!CipherStepHashing(step, final, src + done, dst + done, n, chunkHash)) {
+        ok = false;
+        break;
+      }
+      written += chunk;
+    } else {
+      if (!CipherStepHashing(step, final, src + done, work_.get(), n, chunkHash)) {
+        ok = false;
+        break;
+      }
+      const int copy = std::min(chunk, capacity - written);
+      if (copy > 0) {
+        std::memcpy(dst + written, work_.get(), static_cast<std::size_t>(copy));
+        written += copy;
+      }
     }
     done += chunk;
     if (Report(progress, done, length)) {

@@ -84,6 +84,10 @@ class QyCrypt {
  private:
   enum class Step { kEncrypt, kDecrypt };
   bool CipherStep(Step step, bool final, std::uint8_t* bytes, std::uint32_t* length);
+  // A step from source into target (the same bytes, or apart), its plain
+  // text added to the hash when one is given.
+  bool CipherStepHashing(Step step, bool final, const std::uint8_t* source, std::uint8_t* target,
+                         std::uint32_t length, plat::Sha1Hash* plain);
   bool Report(QyProgress* progress, std::int64_t done, std::int64_t total);
   std::int64_t FileOperation(Step step, QyFile* source, QyFile* target, std::int64_t count,
                              QyProgress* progress);

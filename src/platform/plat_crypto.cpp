@@ -6,7 +6,12 @@
 #include <nettle/sha2.h>
 #include <sys/random.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -38,19 +43,20 @@ Sha1Digest Sha1Of(const void* data, std::size_t size) {
   return hash.Final();
 }
 
-// RC4 is ours rather than nettle's: nettle keeps the permutation in bytes
-// and writes its output through a byte pointer that may alias them, so the
-// compiler reloads the table after every output byte and merges byte stores
-// into it. Here the permutation is held in 32-bit entries, copied into the
-// step's own array for the step, and eight key stream bytes are put together
-// before they meet the data: the same key stream at about 1.6 times the speed.
+// RC4 is ours rather than nettle's. A step works on a copy of the
+// permutation in its own array (bytes, which the compiler need not reload
+// after each output byte), reads the entry of the next byte's position
+// before this byte's swap is stored (taking the swapped value when the swap
+// wrote it), so that the next position's sum need not wait for the stores,
+// and puts eight key stream bytes together before they meet the data: the
+// same key stream at about 1.3 times nettle's speed.
 struct Rc4Key::State {
   std::vector<std::uint8_t> key;
-  std::uint32_t s[256];
+  std::uint8_t s[256];
   std::uint32_t i = 0;
   std::uint32_t j = 0;
   void Reset() {
-    for (std::uint32_t k = 0; k < 256; ++k) s[k] = k;
+    for (std::uint32_t k = 0; k < 256; ++k) s[k] = static_cast<std::uint8_t>(k);
     std::uint32_t at = 0;
     const std::size_t length = key.empty() ? 1 : key.size();  // an empty key counts as one zero byte
     for (std::size_t k = 0; k < 256; ++k) {
@@ -60,39 +66,240 @@ struct Rc4Key::State {
     i = 0;
     j = 0;
   }
-  void Crypt(std::uint8_t* data, std::size_t size);
+  void Crypt(const std::uint8_t* source, std::uint8_t* target, std::size_t size, sha1_ctx* hash,
+             Plain which);
 };
 
-void Rc4Key::State::Crypt(std::uint8_t* data, std::size_t size) {
-  std::uint32_t table[256];
-  std::memcpy(table, s, sizeof table);
-  std::uint32_t x = i, y = j;
-  // One key stream byte: the permutation's next swap and the entry it names.
-  const auto next = [&table, &x, &y]() -> std::uint64_t {
-    x = (x + 1) & 0xff;
-    const std::uint32_t sx = table[x];
-    y = (y + sx) & 0xff;
-    const std::uint32_t sy = table[y];
-    table[x] = sy;
-    table[y] = sx;
-    return table[(sx + sy) & 0xff] & 0xff;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
+namespace {
+
+constexpr std::size_t kSha1Block = SHA1_BLOCK_SIZE;
+
+// The key stream of one step over a copy of the permutation.
+class Rc4Stream {
+ public:
+  Rc4Stream(const std::uint8_t* s, std::uint32_t i, std::uint32_t j) : x_((i + 1) & 0xff), y_(j) {
+    std::memcpy(table_, s, sizeof table_);
+    sx_ = table_[x_];
+  }
+  void Save(std::uint8_t* s, std::uint32_t* i, std::uint32_t* j) const {
+    std::memcpy(s, table_, sizeof table_);
+    *i = (x_ - 1) & 0xff;
+    *j = y_;
+  }
+  // One key stream byte.
+  std::uint64_t Next() {
+    y_ = (y_ + sx_) & 0xff;
+    const std::uint32_t sy = table_[y_];
+    const std::uint32_t nextX = (x_ + 1) & 0xff;
+    std::uint32_t nextSx = table_[nextX];
+    table_[y_] = static_cast<std::uint8_t>(sx_);
+    table_[x_] = static_cast<std::uint8_t>(sy);
+    if (y_ == nextX) nextSx = sx_;
+    const std::uint64_t byte = table_[(sx_ + sy) & 0xff];
+    x_ = nextX;
+    sx_ = nextSx;
+    return byte;
+  }
+  // Eight bytes of source into target (which may be the same bytes).
+  void Word(const std::uint8_t* source, std::uint8_t* target) {
     std::uint64_t stream = 0;
     // Unrolled, so that each byte's shift is a constant (little-endian: the
     // byte at the lowest address first).
 #pragma GCC unroll 8
-    for (int b = 0; b < 64; b += 8) stream |= next() << b;
+    for (int b = 0; b < 64; b += 8) stream |= Next() << b;
     std::uint64_t word;
-    std::memcpy(&word, data + at, sizeof word);
+    std::memcpy(&word, source, sizeof word);
     word ^= stream;
-    std::memcpy(data + at, &word, sizeof word);
+    std::memcpy(target, &word, sizeof word);
   }
-  for (; at < size; ++at) data[at] ^= static_cast<std::uint8_t>(next());
-  std::memcpy(s, table, sizeof table);
-  i = x;
-  j = y;
+  void Bytes(const std::uint8_t* source, std::uint8_t* target, std::size_t size) {
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) Word(source + at, target + at);
+    for (; at < size; ++at) target[at] = static_cast<std::uint8_t>(source[at] ^ Next());
+  }
+
+ private:
+  std::uint8_t table_[256];
+  std::uint32_t x_, y_, sx_;
+};
+
+#if defined(__x86_64__)
+
+// Whether the processor has the SHA extensions (and SSSE3 and SSE4.1, which
+// their use needs).
+bool HasShaExtensions() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = (c & bit_SSSE3) != 0, sse41 = (c & bit_SSE4_1) != 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return ssse3 && sse41 && (b & bit_SHA) != 0;
+  }();
+  return has;
+}
+
+#pragma GCC push_options
+#pragma GCC target("sha,ssse3,sse4.1")
+
+// The SHA-1 compression of 64-byte blocks with the processor's SHA
+// instructions, in twenty groups of four rounds that a caller may spread
+// between other work: Begin reads the block whole (the words in big-endian
+// order), Group<0> to Group<19> are its rounds with the message schedule
+// beside them, End adds the block's result to the state.
+class Sha1Rounds {
+ public:
+  explicit Sha1Rounds(const std::uint32_t* state)
+      : abcd_(_mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B)),
+        e_{_mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0), _mm_setzero_si128()} {}
+  void Save(std::uint32_t* state) const {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd_, 0x1B));
+    state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e_[0], 3));
+  }
+  void Begin(const std::uint8_t* block) {
+    const __m128i order = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    savedAbcd_ = abcd_;
+    savedE_ = e_[0];
+    for (int k = 0; k < 4; ++k)
+      message_[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k)), order);
+  }
+  // Rounds 4i to 4i + 3. The message words of a group are finished two
+  // groups ahead (sha1msg1, then the exclusive or, then sha1msg2).
+  template <int Index>
+  void Group() {
+    constexpr int now = Index % 4, e = Index % 2;
+    if constexpr (Index == 0)
+      e_[0] = _mm_add_epi32(e_[0], message_[0]);
+    else
+      e_[e] = _mm_sha1nexte_epu32(e_[e], message_[now]);
+    e_[1 - e] = abcd_;
+    if constexpr (Index >= 3 && Index <= 18)
+      message_[(Index + 1) % 4] = _mm_sha1msg2_epu32(message_[(Index + 1) % 4], message_[now]);
+    abcd_ = _mm_sha1rnds4_epu32(abcd_, e_[e], Index / 5);
+    if constexpr (Index >= 1 && Index <= 16)
+      message_[(Index + 3) % 4] = _mm_sha1msg1_epu32(message_[(Index + 3) % 4], message_[now]);
+    if constexpr (Index >= 2 && Index <= 17)
+      message_[(Index + 2) % 4] = _mm_xor_si128(message_[(Index + 2) % 4], message_[now]);
+  }
+  void End() {
+    e_[0] = _mm_sha1nexte_epu32(e_[0], savedE_);
+    abcd_ = _mm_add_epi32(abcd_, savedAbcd_);
+  }
+  void Block(const std::uint8_t* block) {
+    Begin(block);
+    Rounds<0>();
+    End();
+  }
+
+ private:
+  template <int Index>
+  void Rounds() {
+    if constexpr (Index < 20) {
+      Group<Index>();
+      Rounds<Index + 1>();
+    }
+  }
+  __m128i abcd_, e_[2], message_[4], savedAbcd_, savedE_;
+};
+
+// Whole blocks ciphered and digested, the rounds of a block spread among
+// the key stream's eight words of a block: the two run side by side in the
+// processor. An enciphering step digests each block's source as it starts
+// the block (read whole before the block is written, so the target may be
+// the source); a deciphering one digests each block's target while it
+// ciphers the next, and the last after the loop.
+void CryptBlocksWithShaExtensions(Rc4Stream* stream, const std::uint8_t* source, std::uint8_t* target,
+                                  std::size_t blocks, std::uint32_t* state, bool plainFirst) {
+  Sha1Rounds sha(state);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t at = b * kSha1Block;
+    const bool digest = plainFirst || b > 0;
+    if (digest) sha.Begin(plainFirst ? source + at : target + at - kSha1Block);
+    const auto word = [&](std::size_t k) { stream->Word(source + at + 8 * k, target + at + 8 * k); };
+    if (digest) {
+      sha.Group<0>(); sha.Group<1>(); sha.Group<2>();
+    }
+    word(0);
+    if (digest) {
+      sha.Group<3>(); sha.Group<4>();
+    }
+    word(1);
+    if (digest) {
+      sha.Group<5>(); sha.Group<6>(); sha.Group<7>();
+    }
+    word(2);
+    if (digest) {
+      sha.Group<8>(); sha.Group<9>();
+    }
+    word(3);
+    if (digest) {
+      sha.Group<10>(); sha.Group<11>(); sha.Group<12>();
+    }
+    word(4);
+    if (digest) {
+      sha.Group<13>(); sha.Group<14>();
+    }
+    word(5);
+    if (digest) {
+      sha.Group<15>(); sha.Group<16>(); sha.Group<17>();
+    }
+    word(6);
+    if (digest) {
+      sha.Group<18>(); sha.Group<19>(); sha.End();
+    }
+    word(7);
+  }
+  if (!plainFirst && blocks > 0) sha.Block(target + (blocks - 1) * kSha1Block);
+  sha.Save(state);
+}
+
+#pragma GCC pop_options
+
+#else
+
+bool HasShaExtensions() { return false; }
+void CryptBlocksWithShaExtensions(Rc4Stream*, const std::uint8_t*, std::uint8_t*, std::size_t, std::uint32_t*, bool) {}
+
+#endif
+
+}  // namespace
+
+// Without a hash the bytes are ciphered in one run. With one, the bytes up
+// to the hash's next block boundary go through its update; then the whole
+// blocks are ciphered and compressed (the plain text of an enciphering step
+// read before it is overwritten, of a deciphering step after it is
+// written), counted as the hash's update counts them; the rest goes through
+// the update again.
+void Rc4Key::State::Crypt(const std::uint8_t* source, std::uint8_t* target, std::size_t size, sha1_ctx* hash,
+                          Plain which) {
+  Rc4Stream stream(s, i, j);
+  if (hash == nullptr) {
+    stream.Bytes(source, target, size);
+    stream.Save(s, &i, &j);
+    return;
+  }
+  const bool plainFirst = which == Plain::kSource;
+  const auto part = [&](std::size_t at, std::size_t n) {
+    if (n == 0) return;
+    if (plainFirst) sha1_update(hash, n, source + at);
+    stream.Bytes(source + at, target + at, n);
+    if (!plainFirst) sha1_update(hash, n, target + at);
+  };
+  std::size_t at = hash->index == 0 ? 0 : std::min(size, kSha1Block - hash->index);
+  part(0, at);
+  const std::size_t blocks = (size - at) / kSha1Block;
+  if (blocks > 0 && HasShaExtensions()) {
+    CryptBlocksWithShaExtensions(&stream, source + at, target + at, blocks, hash->state, plainFirst);
+    at += blocks * kSha1Block;
+    hash->count += blocks;
+  }
+  for (; at + kSha1Block <= size; at += kSha1Block) {
+    if (plainFirst) nettle_sha1_compress(hash->state, source + at);
+    for (std::size_t k = 0; k < kSha1Block; k += 8) stream.Word(source + at + k, target + at + k);
+    if (!plainFirst) nettle_sha1_compress(hash->state, target + at);
+    ++hash->count;
+  }
+  part(at, size - at);
+  stream.Save(s, &i, &j);
 }
 
 std::unique_ptr<Rc4Key> Rc4Key::DeriveFromSha1(const Sha1Digest& digest) {
@@ -107,7 +314,13 @@ Rc4Key::Rc4Key(const std::uint8_t* key, std::size_t size) : state_(std::make_uni
 Rc4Key::~Rc4Key() = default;
 
 void Rc4Key::Crypt(bool final, std::uint8_t* data, std::size_t size) {
-  if (size > 0) state_->Crypt(data, size);
+  if (size > 0) state_->Crypt(data, data, size, nullptr, Plain::kSource);
+  if (final) state_->Reset();
+}
+
+void Rc4Key::CryptHashing(bool final, const std::uint8_t* source, std::uint8_t* target, std::size_t size,
+                          Sha1Hash* plain, Plain which) {
+  if (size > 0) state_->Crypt(source, target, size, plain ? &plain->state_->ctx : nullptr, which);
   if (final) state_->Reset();
 }
 

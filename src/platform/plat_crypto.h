@@ -34,6 +34,7 @@ class Sha1Hash {
   Sha1Digest Final();
 
  private:
+  friend class Rc4Key;  // digests the plain text of a step as it ciphers it
   struct State;
   std::unique_ptr<State> state_;
 };
@@ -55,6 +56,16 @@ class Rc4Key {
 
   // Enciphers or deciphers (the same operation) size bytes in place.
   void Crypt(bool final, std::uint8_t* data, std::size_t size);
+
+  // Which bytes of a step are its plain text: the source's when it
+  // enciphers, the target's when it deciphers.
+  enum class Plain { kSource, kTarget };
+  // The same from source into target (the same bytes, or bytes that do not
+  // overlap them), adding the step's plain text to the hash in the same pass
+  // over the bytes: the hash's blocks are computed between the key stream's,
+  // where the processor overlaps the two.
+  void CryptHashing(bool final, const std::uint8_t* source, std::uint8_t* target, std::size_t size,
+                    Sha1Hash* plain, Plain which);
 
  private:
   struct State;

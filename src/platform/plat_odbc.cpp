@@ -1274,4 +1274,54 @@ bool OdbcCursor::BoundValue(std::size_t row, std::size_t column, std::string_vie
   return true;
 }
 
+void OdbcCursor::BoundColumn(std::size_t column, std::size_t from, std::size_t to,
+                             std::vector<std::optional<std::string_view>>* values) const {
+  values->assign(to > from ? to - from : 0, std::nullopt);
+  const State& s = *state_;
+  if (column >= s.columns.size() || to <= from) return;
+  if (!s.place.on) {
+    for (std::size_t row = from; row < to; ++row) {
+      std::string_view value;
+      if (BoundValue(row, column, &value)) (*values)[row - from] = value;
+    }
+    return;
+  }
+  // In place: straight from the row-wise buffers, the cut values from the
+  // block's whole reads.
+  const State::Place& p = s.place;
+  const std::size_t end = std::min(to, p.fetched);
+  for (std::size_t row = from; row < end; ++row) {
+    const SQLLEN indicator = p.Indicator(column, row);
+    if (indicator == SQL_NULL_DATA) continue;
+    if (p.Fits(column, indicator)) {
+      (*values)[row - from] = std::string_view(p.Value(column, row), static_cast<size_t>(indicator));
+      continue;
+    }
+    std::string_view value;
+    if (BoundValue(row, column, &value)) (*values)[row - from] = value;
+  }
+}
+
+std::size_t OdbcCursor::BoundBytes(std::size_t rows) const {
+  const State& s = *state_;
+  std::size_t bytes = 0;
+  std::string_view value;
+  if (!s.place.on) {
+    for (std::size_t row = 0; row < rows; ++row)
+      for (std::size_t c = 0; c < s.columns.size(); ++c)
+        if (BoundValue(row, c, &value)) bytes += value.size();
+    return bytes;
+  }
+  const State::Place& p = s.place;
+  const std::size_t end = std::min(rows, p.fetched);
+  for (std::size_t row = 0; row < end; ++row)
+    for (std::size_t c = 0; c < s.columns.size(); ++c) {
+      const SQLLEN indicator = p.Indicator(c, row);
+      if (indicator == SQL_NULL_DATA) continue;
+      if (p.Fits(c, indicator)) bytes += static_cast<std::size_t>(indicator);
+      else if (BoundValue(row, c, &value)) bytes += value.size();
+    }
+  return bytes;
+}
+
 }  // namespace plat

@@ -196,6 +196,13 @@ class OdbcCursor {
   // The value of row `row` (from 0) and column `column` of the last
   // ReadBound; false for SQL NULL.
   bool BoundValue(std::size_t row, std::size_t column, std::string_view* value) const;
+  // The values of one column for rows [from, to) of the block into
+  // values[0 .. to - from) (std::nullopt for SQL NULL and rows past the
+  // block), as BoundValue gives them one by one.
+  void BoundColumn(std::size_t column, std::size_t from, std::size_t to,
+                   std::vector<std::optional<std::string_view>>* values) const;
+  // The bytes of the values of rows [0, rows) of the block, SQL NULL none.
+  std::size_t BoundBytes(std::size_t rows) const;
   void Close();
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <nettle/arcfour.h>
+#include <nettle/sha1.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,6 +138,47 @@ TEST(PlatRc4, KeyStreamsMatchNettleForEveryKeyLengthAndStepSize) {
     }
     ASSERT_EQ(data, expected) << "key of " << length << " bytes";
   }
+}
+
+// Steps that cipher and digest in one pass, against nettle's ARCFOUR and
+// SHA-1 of the same bytes: steps of uneven sizes (whole 64-byte blocks and
+// pieces of one, so that steps start inside the hash's block), enciphering
+// and deciphering, into the same bytes and into other bytes. Seed 124.
+TEST(PlatRc4, StepsThatDigestGiveNettlesStreamAndDigest) {
+  std::mt19937 rng(124);
+  const std::size_t sizes[] = {0, 1, 7, 63, 64, 65, 130, 1000, 4096};
+  for (const bool decipher : {false, true})
+    for (const bool inPlace : {false, true}) {
+      std::vector<std::uint8_t> key(16), data(20000);
+      for (auto& b : key) b = static_cast<std::uint8_t>(rng());
+      for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+      std::vector<std::uint8_t> expected(data.size());
+      arcfour_ctx reference;
+      arcfour_set_key(&reference, key.size(), key.data());
+      arcfour_crypt(&reference, data.size(), expected.data(), data.data());
+      // The plain text is the data when enciphering, the key stream's output
+      // when deciphering.
+      const auto& plainText = decipher ? expected : data;
+      sha1_ctx referenceHash;
+      sha1_init(&referenceHash);
+      sha1_update(&referenceHash, plainText.size(), plainText.data());
+      plat::Sha1Digest expectedDigest{};
+      sha1_digest(&referenceHash, expectedDigest.size(), expectedDigest.data());
+
+      plat::Rc4Key rc4(key.data(), key.size());
+      plat::Sha1Hash hash;
+      std::vector<std::uint8_t> out = inPlace ? data : std::vector<std::uint8_t>(data.size());
+      const std::uint8_t* from = inPlace ? out.data() : data.data();
+      std::size_t at = 0;
+      while (at < data.size()) {
+        const std::size_t n = std::min(data.size() - at, sizes[rng() % std::size(sizes)]);
+        rc4.CryptHashing(false, from + at, out.data() + at, n, &hash,
+                         decipher ? plat::Rc4Key::Plain::kTarget : plat::Rc4Key::Plain::kSource);
+        at += n;
+      }
+      EXPECT_EQ(out, expected) << decipher << inPlace;
+      EXPECT_EQ(ToHex(hash.Final()), ToHex(expectedDigest)) << decipher << inPlace;
+    }
 }
 
 TEST(PlatRc4, FinalStepRestartsTheKeyStream) {
