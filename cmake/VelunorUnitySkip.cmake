@@ -36,6 +36,7 @@ set(VELUNOR_UNITY_LATER_test_core
   tests/core/orv_block_io_test.cpp
   tests/core/orv_protected_file_test.cpp
   tests/core/orv_screen_overlay_test.cpp
+  tests/core/orv_xml_framework_test.cpp
 )
 
 set(VELUNOR_UNITY_LATER_test_crs
