@@ -11,8 +11,10 @@
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "graphics/packed_dib_fwd.h"
 
 struct PolBrush;
+class OrvImage;
 class OrvLayer;
 
 // The pen a device draws lines with.
@@ -87,6 +89,37 @@ class OrvAuxDev {
                           double /*height*/, double /*width*/, double /*pitch*/, int /*alignment*/,
                           double /*angle*/, uint32_t /*colour*/) {}
   virtual void OutputPointMark(const _FPOINT& /*point*/) {}
+  // A circle outlined with the pen, and one filled with the brush (centre
+  // in device units, radius in the caller's units).
+  virtual void OutputCircle(const _FPOINT& /*centre*/, double /*radius*/, const OrvAuxPen& /*pen*/) {}
+  virtual void OutputFillCircle(const _FPOINT& /*centre*/, double /*radius*/, const OrvAuxBrush& /*brush*/) {}
+  // Shapes the device draws itself, by kind: 2 a curve through the points,
+  // 10 a circle (centre, a point on it), 11 the circle through three
+  // points, 12 an arc (centre, start, end, a point of the arc in `extra`),
+  // 13 the arc through three points, 20 an ellipse (centre, ends of its two
+  // axes), 21 an elliptic arc (the ellipse, start, end, a point of the arc
+  // in `extra`). The base draws none (CanOutputShape answers 0), so callers
+  // draw the shape's points as a polyline instead.
+  virtual int CanOutputShape(int /*kind*/) const { return 0; }
+  virtual void OutputShape(int /*kind*/, const _FPOINT* /*points*/, int /*count*/, const OrvAuxPen& /*pen*/,
+                           const _FPOINT& /*extra*/) {}
+  // Images with their four corners (device units), a title and a file name:
+  // whether the device takes them (the base answers 0), and the image or
+  // the packed bitmap recorded (1) or not (0; the base takes none).
+  virtual int IsRasterEnabled() const { return 0; }
+  virtual int OutputImage(const OrvImage* /*image*/, const _FPOINT* /*corners*/, const std::u16string& /*title*/,
+                          const std::u16string& /*fileName*/) {
+    return 0;
+  }
+  virtual int OutputDib(const PackedDib* /*dib*/, const _FPOINT* /*corners*/, const std::u16string& /*title*/,
+                        const std::u16string& /*fileName*/) {
+    return 0;
+  }
+  // Frames and text groups of the drawing (kinds the device knows); the
+  // base keeps none.
+  virtual void BeginFrame(int /*kind*/) {}
+  virtual void BeginTextGroup(int /*kind*/) {}
+  virtual void EndTextGroup(int /*kind*/) {}
 
   // Takes the 712-byte fill style record (polygon-brush record) and its
   // companion value for the polygons that follow.
