@@ -58,6 +58,16 @@ class GeoJsonImport {
   // north), so that (0, 0) lands on the south-west corner. Called before
   // the file is read.
   void SetTileTransform(const QyDRect& rect, double extentX, double extentY);
+  // The reading of background layers (vector tiles and the GeoJSON files
+  // shown behind the map): "Feature" and the geometry type names compared
+  // without regard to case, the root's "name" titling the layer, only a
+  // feature's "properties" becoming attributes (null, array and object
+  // values as empty texts), a position element that is no number read as
+  // 0, a "crs" naming EPSG code 4326 read as latitude before longitude, and
+  // a progress object told the stages ("<name> loading...", "<name>
+  // parsing...", " constructing...") and every 256th feature. Set before
+  // the file is read.
+  void SetBackgroundReading(bool on) { backgroundReading_ = on; }
 
   // Opens the path or address with QyOpenMemFile and reads it; 0 when it
   // cannot be opened or yields no object.
@@ -116,6 +126,9 @@ class GeoJsonImport {
   int ParseAndWalk(std::string& text, QyProgress* progress);
   void WalkRoot(const simdjson::dom::element& root, QyProgress* progress);
   void CheckTopologyType(const simdjson::dom::element& type);
+  // The text value equals the name (ignoring case in the background layers'
+  // reading).
+  bool IsTypeName(const simdjson::dom::element& value, std::string_view name) const;
   void ReadCrs(const simdjson::dom::element& crs);
   void ReadFeatures(const simdjson::dom::element& features, QyProgress* progress);
   // The features of the stream, each parsed on its own; false when one is
@@ -201,6 +214,12 @@ class GeoJsonImport {
   // names by path are looked for (empty for a document from an address or a
   // stream without a file: then only icon addresses load).
   std::u16string documentFolder_;
+  // The background layers' reading (SetBackgroundReading): the switch, the
+  // axis swap of EPSG 4326, the root's name and the file's base name.
+  bool backgroundReading_ = false;
+  bool swapAxes_ = false;
+  std::u16string rootName_;
+  std::u16string sourceName_;
   // Tile mode (SetTileTransform).
   bool tileMode_ = false;
   QyDRect tileRect_;
