@@ -660,18 +660,19 @@ int GeoJsonImport::AddPolygonRings(const Rings& rings) {
 
 void GeoJsonImport::AddPolygon(const Rings& rings, const GeoJsonPropList& list) {
   const int outer = AddPolygonRings(rings);
-  if (outer > 0) WriteAttributes(layer_->GetKindDb(kOrvKindPolygon), outer, list);
+  if (outer > 0) WriteRecord(layer_->GetKindDb(kOrvKindPolygon), outer, list);
 }
 
 void GeoJsonImport::AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list) {
   OrvDb* table = layer_->GetKindDb(kOrvKindPolygon);
   std::vector<int> fields;
-  EnsureFields(table, list, fields);
+  if (!backgroundReading_) EnsureFields(table, list, fields);
   std::vector<int32_t> members;
   for (const Rings& rings : polygons) {
     const int outer = AddPolygonRings(rings);
     if (outer <= 0) continue;
-    WritePartAttributes(table, list, fields, outer);
+    if (backgroundReading_) WriteBackgroundAttributes(table, outer, list);
+    else WritePartAttributes(table, list, fields, outer);
     members.push_back(outer);
   }
   layer_->AddUnion(kOrvKindPolygon, 1, static_cast<int>(members.size()), members.data());
@@ -679,18 +680,19 @@ void GeoJsonImport::AddMultiPolygon(const std::vector<Rings>& polygons, const Ge
 
 void GeoJsonImport::AddLineString(const Ring& line, const GeoJsonPropList& list) {
   const int arc = layer_->AddArc(line.data(), static_cast<int>(line.size()), 0, 0);
-  if (arc > 0) WriteAttributes(layer_->GetKindDb(kOrvKindArc), arc, list);
+  if (arc > 0) WriteRecord(layer_->GetKindDb(kOrvKindArc), arc, list);
 }
 
 void GeoJsonImport::AddMultiLineString(const Rings& lines, const GeoJsonPropList& list) {
   OrvDb* table = layer_->GetKindDb(kOrvKindArc);
   std::vector<int> fields;
-  EnsureFields(table, list, fields);
+  if (!backgroundReading_) EnsureFields(table, list, fields);
   std::vector<int32_t> members;
   for (const Ring& line : lines) {
     const int arc = layer_->AddArc(line.data(), static_cast<int>(line.size()), 0, 0);
     if (arc <= 0) continue;
-    WritePartAttributes(table, list, fields, arc);
+    if (backgroundReading_) WriteBackgroundAttributes(table, arc, list);
+    else WritePartAttributes(table, list, fields, arc);
     members.push_back(arc);
   }
   layer_->AddUnion(kOrvKindArc, 1, static_cast<int>(members.size()), members.data());
@@ -698,18 +700,19 @@ void GeoJsonImport::AddMultiLineString(const Rings& lines, const GeoJsonPropList
 
 void GeoJsonImport::AddPoint(const _FPOINT& position, const GeoJsonPropList& list) {
   const int point = layer_->AddPoint(1, &position, 0);
-  if (point > 0) WriteAttributes(layer_->GetKindDb(kOrvKindPoint), point, list);
+  if (point > 0) WriteRecord(layer_->GetKindDb(kOrvKindPoint), point, list);
 }
 
 void GeoJsonImport::AddMultiPoint(const Ring& positions, const GeoJsonPropList& list) {
   OrvDb* table = layer_->GetKindDb(kOrvKindPoint);
   std::vector<int> fields;
-  EnsureFields(table, list, fields);
+  if (!backgroundReading_) EnsureFields(table, list, fields);
   std::vector<int32_t> members;
   for (const _FPOINT& position : positions) {
     const int point = layer_->AddPoint(1, &position, 0);
     if (point <= 0) continue;
-    WritePartAttributes(table, list, fields, point);
+    if (backgroundReading_) WriteBackgroundAttributes(table, point, list);
+    else WritePartAttributes(table, list, fields, point);
     members.push_back(point);
   }
   layer_->AddUnion(kOrvKindPoint, 1, static_cast<int>(members.size()), members.data());
@@ -867,6 +870,58 @@ void GeoJsonImport::WritePartAttributes(OrvDb* table, const GeoJsonPropList& lis
     if (n >= fields.size()) break;
     const int field = fields[n++];
     if (field >= 0) StoreValue(table, field, record, value);
+  }
+}
+
+void GeoJsonImport::WriteRecord(OrvDb* table, int32_t record, const GeoJsonPropList& list) {
+  if (backgroundReading_) WriteBackgroundAttributes(table, record, list);
+  else WriteAttributes(table, record, list);
+}
+
+std::u16string GeoJsonUnescapeText(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i >= text.size()) break;
+    if (text[i] == u'r') out += u'\r';
+    else if (text[i] == u'n') out += u'\n';
+    else if (text[i] == u'\\') out += u'\\';
+  }
+  return out;
+}
+
+void GeoJsonImport::WriteBackgroundAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list) {
+  if (!table) return;
+  std::map<std::u16string, int>& known = fieldIndexes_[table];
+  for (const GeoJsonPropValue& value : list) {
+    if (value.name.empty()) continue;
+    // Integers beyond 32 bits keep their low 32 bits.
+    const bool integer = value.kind == GeoJsonPropValue::kInteger || value.kind == GeoJsonPropValue::kUnsigned ||
+                         value.kind == GeoJsonPropValue::kInteger64;
+    const int32_t intValue = value.kind == GeoJsonPropValue::kInteger || value.kind == GeoJsonPropValue::kBoolean
+                                 ? value.intValue
+                                 : static_cast<int32_t>(static_cast<uint32_t>(value.wideValue));
+    auto found = known.find(value.name);
+    int field = found != known.end() ? found->second : table->FindField(value.name.c_str());
+    if (field < 0) {
+      // A new field takes the type of the value that makes it, its title
+      // unescaped and no marks of its own.
+      const int type = integer ? 1
+                       : value.kind == GeoJsonPropValue::kReal    ? 4
+                       : value.kind == GeoJsonPropValue::kBoolean ? 5
+                                                                  : 0;
+      field = table->GetFieldCount();
+      if (!table->AddField(type, 0, 1)) continue;
+      table->SetFieldTitle(field, GeoJsonUnescapeText(value.name).c_str());
+    }
+    if (found == known.end()) known.emplace(value.name, field);
+    if (integer || value.kind == GeoJsonPropValue::kBoolean) table->SetCellInt(field, record, intValue);
+    else if (value.kind == GeoJsonPropValue::kReal) table->SetCellDouble(field, record, value.doubleValue);
+    else table->SetCellParsed(field, record, GeoJsonUnescapeText(value.text).c_str(), 0);
   }
 }
 

@@ -46,6 +46,11 @@ struct GeoJsonPropValue {
 };
 using GeoJsonPropList = std::vector<GeoJsonPropValue>;
 
+// The text with backslash-r and backslash-n turned into CR and LF and a
+// doubled backslash into one; a backslash before anything else goes with
+// that character.
+std::u16string GeoJsonUnescapeText(const std::u16string& text);
+
 class GeoJsonImport {
  public:
   GeoJsonImport();
@@ -121,6 +126,15 @@ class GeoJsonImport {
   void AddPolygon(const Rings& rings, const GeoJsonPropList& list);
   void AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list);
   static void WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+  // The attributes of one object by the reading in force: the background
+  // layers' (below) or WriteAttributes.
+  void WriteRecord(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+  // The background layers' writing: a property's field found by its name as
+  // read (remembered for the document), else by the table's search ignoring
+  // case, else appended with the value's type and the name unescaped as its
+  // title; the field keeps its type, later values converted by it; texts
+  // unescaped.
+  void WriteBackgroundAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
 
  private:
   int ParseAndWalk(std::string& text, QyProgress* progress);
@@ -217,6 +231,7 @@ class GeoJsonImport {
   // The background layers' reading (SetBackgroundReading): the switch, the
   // axis swap of EPSG 4326, the root's name and the file's base name.
   bool backgroundReading_ = false;
+  std::map<const OrvDb*, std::map<std::u16string, int>> fieldIndexes_;
   bool swapAxes_ = false;
   std::u16string rootName_;
   std::u16string sourceName_;

@@ -308,6 +308,32 @@ TEST_F(VectorTiles, BackgroundGeoJsonTakesTypeNamesInAnyCaseItsNameAndOnlyThePro
   EXPECT_TRUE(TestScratch::Exists(file));
 }
 
+// Fields of a background GeoJSON file: found again ignoring case, keeping
+// the type of the value that made them, titles and texts unescaped, and no
+// marks of their own from their names.
+TEST_F(VectorTiles, BackgroundGeoJsonFieldsKeepTheirFirstTypeAndUnescapeTheirTexts) {
+  const std::string file = Put("local/fields.geojson", R"({"type":"FeatureCollection","features":[
+      {"type":"Feature","properties":{"Name":"東京","memo":"一\\n二\\t","url":"http://example.jp/","n":1,"a\\\\b":1},
+       "geometry":{"type":"Point","coordinates":[139.76,35.68]}},
+      {"type":"Feature","properties":{"name":"神田","n":2.75},
+       "geometry":{"type":"MultiPoint","coordinates":[[139.77,35.69],[139.78,35.7]]}}
+    ]})");
+  std::unique_ptr<OrvLayer> layer(PbfTileToGeoJson(plat::FromUtf8(file), kVectorTileLocalSource));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->GetCount(kOrvKindPoint, 0), 3);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  std::vector<std::u16string> fields;
+  for (int f = 0; f < points->GetFieldCount(); ++f) fields.push_back(FieldName(points, f));
+  EXPECT_EQ(fields, (std::vector<std::u16string>{u"Name", u"memo", u"url", u"n", u"a\\b", u"@Render", u"@Align"}));
+  EXPECT_EQ(Text(points, u"Name", 2), u"神田");
+  EXPECT_EQ(Text(points, u"Name", 3), u"神田") << "every part carries the whole record";
+  EXPECT_EQ(Text(points, u"memo", 1), u"一\n二");
+  EXPECT_EQ(points->GetField(points->FindField(u"n"))->Type, 1);
+  EXPECT_EQ(Int(points, u"n", 1), 1);
+  EXPECT_EQ(Int(points, u"n", 2), 3) << "a real in an integer field is converted by the field's type (rounded)";
+  EXPECT_EQ(points->GetField(points->FindField(u"url"))->DispFlags & kOrvDispRelation, 0);
+}
+
 // Records the stage texts and the progress reports of a read, answering
 // cancel from the report of `cancelAt` features on.
 class TileReadProgress : public QyProgress {
