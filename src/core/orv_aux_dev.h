@@ -74,6 +74,13 @@ class OrvAuxDev {
   // point; flag bytes may be null) filled with the current fill and
   // outlined with the current pen, clipped while clipping is on.
   virtual void DrawPolygon(const _FPOINT* points, int count, const uint8_t* flags);
+  // The ellipse inside the box (x1, y1)-(x2, y2): nothing while clipping is
+  // on and both corners lie beyond one side of the clip rectangle; a square
+  // box gives the circle of half its side about its centre, filled with the
+  // current fill unless that is hollow and outlined with the current pen
+  // unless that draws no line; any other box the ellipse's outline as a
+  // polygon of 360 sides.
+  virtual void DrawEllipse(double x1, double y1, double x2, double y2);
   // The outline of a polygon with the current pen, and its fill with the
   // current fill: the device's polyline and fill-polygon operations.
   virtual void DrawPolygonOutline(const _FPOINT* points, int count, const void* extra);
