@@ -44,6 +44,7 @@ constexpr char16_t kUninstallKeys[] = u"Windows\\CurrentVersion\\Uninstall";
 std::u16string UninstallSectionOf(const std::u16string& product) {
   return std::u16string(kUninstallKeys) + u'\\' + product;
 }
+
 constexpr char16_t kManagementSuffix[] = u" 管理ツール";
 constexpr char16_t kNewProjectSuffix[] = u" プロジェクト生成";
 constexpr char16_t kUninstallLinkPrefix[] = u"アンインストール ";
