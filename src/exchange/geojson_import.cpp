@@ -244,7 +244,8 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   layer_->SetCoordType(kCoordDegrees);
   layer_->SetDatum(1);
   layer_->SetTitle(BaseName(path, false).c_str());
-  layer_->SetParam(u"@GEOJSON", BaseName(path, true).c_str());
+  // The background layers' reading keeps the whole path the file reports.
+  layer_->SetParam(u"@GEOJSON", backgroundReading_ ? path.c_str() : BaseName(path, true).c_str());
   outOfRangeNumbers_ = 0;
   featuresWithoutGeometry_ = 0;
   sourceName_ = BaseName(path, false);

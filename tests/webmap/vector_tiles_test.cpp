@@ -286,6 +286,7 @@ TEST_F(VectorTiles, BackgroundGeoJsonTakesTypeNamesInAnyCaseItsNameAndOnlyThePro
   std::unique_ptr<OrvLayer> layer(PbfTileToGeoJson(plat::FromUtf8(file), kVectorTileLocalSource));
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(layer->GetTitle(), u"駅");
+  EXPECT_EQ(layer->GetParam(u"@GEOJSON"), plat::FromUtf8(file));
   ASSERT_EQ(layer->GetCount(kOrvKindPoint, 0), 2);
   const OrvPointRecord* tokyo = layer->GetPoint(1, 0);
   ASSERT_NE(tokyo, nullptr);
