@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "app/app_maker.h"
@@ -14,13 +15,12 @@
 #include "foundation/qy_folder_tree.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_store.h"
-#include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_reg_section.h"
 #include "foundation/qy_shell.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_trace.h"
-#include "platform/plat_desktop_entry.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_private_folder.h"
@@ -34,7 +34,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char16_t kRegistryStore[] = u"@Reg";
+// The registry store names its keys from the user's root, so the software
+// key is the first of the three levels; the uninstall entries lie in
+// Software\Microsoft\Windows\CurrentVersion\Uninstall.
+constexpr char16_t kSoftware[] = u"Software";
+constexpr char16_t kUninstallLevel1[] = u"Microsoft";
+constexpr char16_t kUninstallKeys[] = u"Windows\\CurrentVersion\\Uninstall";
+
+std::u16string UninstallSectionOf(const std::u16string& product) {
+  return std::u16string(kUninstallKeys) + u'\\' + product;
+}
+
 constexpr char16_t kManagementSuffix[] = u" 管理ツール";
 constexpr char16_t kNewProjectSuffix[] = u" プロジェクト生成";
 constexpr char16_t kUninstallLinkPrefix[] = u"アンインストール ";
@@ -88,18 +98,11 @@ void ClearReadOnlyTree(const std::u16string& folder) {
 }
 
 bool WriteShortcut(const InstallShortcut& shortcut) {
+  // The start-menu subfolders are made here; the shortcut takes its name
+  // from its file.
   std::error_code error;
   fs::create_directories(fs::path(plat::ToOsPath(shortcut.path)).parent_path(), error);
-  plat::DesktopEntry entry;
-  entry.name = shortcut.name;
-  entry.comment = shortcut.comment;
-  entry.program = shortcut.target;
-  entry.arguments = shortcut.arguments;
-  if (!plat::WriteDesktopEntry(shortcut.path, entry)) return false;
-  // Desktops start only entries their owner may run.
-  fs::permissions(plat::ToOsPath(shortcut.path), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add, error);
-  return true;
+  return QyCreateShellLink(shortcut.target, shortcut.path, shortcut.comment, shortcut.arguments, u"") == 1;
 }
 
 // Removes the entries of a folder from the last to the first, then the folder.
@@ -125,7 +128,7 @@ std::string Quoted(const std::u16string& path) {
 }  // namespace
 
 std::u16string UninstallKeyOf(const std::u16string& product) {
-  return u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
+  return QyRegSectionName(kSoftware, kUninstallLevel1, UninstallSectionOf(product));
 }
 
 std::u16string InstallFolderOf(std::u16string baseFolder) {
@@ -168,7 +171,7 @@ std::vector<InstallShortcut> InstallShortcutsOf(const InstallRequest& request) {
   auto add = [&](const std::u16string& place, const std::u16string& linkName, const std::u16string& target,
                  std::vector<std::u16string> arguments, const std::u16string& comment) {
     if (place.empty()) return;
-    shortcuts.push_back({LinkPath(place, linkName), linkName, comment, target, std::move(arguments)});
+    shortcuts.push_back({LinkPath(place, linkName), comment, target, std::move(arguments)});
   };
   if (request.desktop) {
     const std::u16string desktop = DesktopFolder(request.allUsers);
@@ -219,12 +222,11 @@ int InstallProgramFolder(const InstallRequest& request, QyProgress* progress) {
 }
 
 void WriteUninstallEntry(const std::u16string& name, const std::u16string& programPath, int withLinks) {
-  const std::u16string key = UninstallKeyOf(name);
-  const char16_t* section = key.c_str();
+  const std::u16string section = UninstallSectionOf(name);
   const std::u16string host = AppMakerHost();
   const std::u16string page = host + u"/Velu/";
   auto put = [&](const char16_t* value, const std::u16string& text) {
-    QyWriteProfileString(section, value, text.c_str(), kRegistryStore);
+    QyRegWriteString(kSoftware, kUninstallLevel1, section, value, text);
   };
   put(u"DisplayName", name);
   put(u"UninstallString", programPath + u" -UnSetup");
@@ -237,8 +239,8 @@ void WriteUninstallEntry(const std::u16string& name, const std::u16string& progr
   }
   put(u"DisplayName", name);
   put(u"DisplayVersion", GetVelunorApp().GetVersionText());
-  QyWriteProfileInt(section, u"NoModify", 1, kRegistryStore);
-  QyWriteProfileInt(section, u"NoRepair", 1, kRegistryStore);
+  QyRegWriteDword(kSoftware, kUninstallLevel1, section, u"NoModify", 1);
+  QyRegWriteDword(kSoftware, kUninstallLevel1, section, u"NoRepair", 1);
 }
 
 void ListFilesRecursive(const std::u16string& folder, std::vector<std::u16string>& list) {
@@ -285,7 +287,8 @@ bool UninstallProgramFolder(const std::u16string& programFolder, std::vector<std
     for (const std::u16string& menu : {product, toolName})
       if (QyIsDirectory(programs + menu)) RemoveFolderEntries(programs + menu + u"/");
   }
-  QyWriteProfileValue(UninstallKeyOf(product).c_str(), nullptr, nullptr, kRegistryStore);
+  const std::unique_ptr<QyRegSectionKey> uninstallKeys = QyRegOpenSection(kSoftware, kUninstallLevel1, kUninstallKeys);
+  QyRegDeleteTree(uninstallKeys.get(), product);
   // The application's registry store is the product's own tree.
   plat::DeleteFile(QyGetRegProfilePath());
   return filesRemoved;

@@ -52,10 +52,10 @@ struct InstallRequest {
 // stopped: a message was shown, or the copy was cancelled (no message).
 int InstallProgramFolder(const InstallRequest& request, QyProgress* progress);
 
-// One shortcut: a desktop entry "<folder><link name>.desktop".
+// One shortcut: a desktop entry "<folder><link name>.desktop", shown by its
+// link name.
 struct InstallShortcut {
   std::u16string path;
-  std::u16string name;
   std::u16string comment;
   std::u16string target;
   std::vector<std::u16string> arguments;

@@ -1,5 +1,6 @@
 #include "core/orv_aux_dev.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -144,6 +145,29 @@ void OrvAuxDev::DrawPolygon(const _FPOINT* points, int count, const uint8_t* /*f
   const int n = static_cast<int>(kept.size());
   if (brush.pattern != kNoFillPattern) FillPolygonWithData(kept.data(), n, nullptr);
   if ((pen.style & 0xF) != kNoLineStyle) DrawPolygonOutline(kept.data(), n, nullptr);
+}
+
+void OrvAuxDev::DrawEllipse(double x1, double y1, double x2, double y2) {
+  if (clipOn) {
+    const bool left = x1 < clipRect.x1 && x2 < clipRect.x1, right = x1 > clipRect.x2 && x2 > clipRect.x2;
+    const bool below = y1 < clipRect.y1 && y2 < clipRect.y1, above = y1 > clipRect.y2 && y2 > clipRect.y2;
+    if (left || right || below || above) return;
+  }
+  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+  const double rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
+  if (std::fabs(rx - ry) * 2 <= 1e-6) {
+    const _FPOINT centre(cx, cy, 0);
+    if (brush.pattern != kNoFillPattern) OutputFillCircle(centre, rx, brush);
+    if ((pen.style & 0xF) != kNoLineStyle) OutputCircle(centre, rx, pen);
+    return;
+  }
+  std::vector<_FPOINT> ring;
+  ring.reserve(361);
+  for (int a = 0; a <= 360; ++a) {
+    const double t = a * 3.14159265358979323846 / 180;
+    ring.emplace_back(cx + rx * std::cos(t), cy + ry * std::sin(t), 0);
+  }
+  DrawPolygon(ring.data(), static_cast<int>(ring.size()), nullptr);
 }
 
 void OrvAuxDev::DrawPolygonOutline(const _FPOINT* points, int count, const void* /*extra*/) {

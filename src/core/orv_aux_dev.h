@@ -11,8 +11,10 @@
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
+#include "graphics/packed_dib_fwd.h"
 
 struct PolBrush;
+class OrvImage;
 class OrvLayer;
 
 // The pen a device draws lines with.
@@ -72,6 +74,13 @@ class OrvAuxDev {
   // point; flag bytes may be null) filled with the current fill and
   // outlined with the current pen, clipped while clipping is on.
   virtual void DrawPolygon(const _FPOINT* points, int count, const uint8_t* flags);
+  // The ellipse inside the box (x1, y1)-(x2, y2): nothing while clipping is
+  // on and both corners lie beyond one side of the clip rectangle; a square
+  // box gives the circle of half its side about its centre, filled with the
+  // current fill unless that is hollow and outlined with the current pen
+  // unless that draws no line; any other box the ellipse's outline as a
+  // polygon of 360 sides.
+  virtual void DrawEllipse(double x1, double y1, double x2, double y2);
   // The outline of a polygon with the current pen, and its fill with the
   // current fill: the device's polyline and fill-polygon operations.
   virtual void DrawPolygonOutline(const _FPOINT* points, int count, const void* extra);
@@ -87,6 +96,37 @@ class OrvAuxDev {
                           double /*height*/, double /*width*/, double /*pitch*/, int /*alignment*/,
                           double /*angle*/, uint32_t /*colour*/) {}
   virtual void OutputPointMark(const _FPOINT& /*point*/) {}
+  // A circle outlined with the pen, and one filled with the brush (centre
+  // in device units, radius in the caller's units).
+  virtual void OutputCircle(const _FPOINT& /*centre*/, double /*radius*/, const OrvAuxPen& /*pen*/) {}
+  virtual void OutputFillCircle(const _FPOINT& /*centre*/, double /*radius*/, const OrvAuxBrush& /*brush*/) {}
+  // Shapes the device draws itself, by kind: 2 a curve through the points,
+  // 10 a circle (centre, a point on it), 11 the circle through three
+  // points, 12 an arc (centre, start, end, a point of the arc in `extra`),
+  // 13 the arc through three points, 20 an ellipse (centre, ends of its two
+  // axes), 21 an elliptic arc (the ellipse, start, end, a point of the arc
+  // in `extra`). The base draws none (CanOutputShape answers 0), so callers
+  // draw the shape's points as a polyline instead.
+  virtual int CanOutputShape(int /*kind*/) const { return 0; }
+  virtual void OutputShape(int /*kind*/, const _FPOINT* /*points*/, int /*count*/, const OrvAuxPen& /*pen*/,
+                           const _FPOINT& /*extra*/) {}
+  // Images with their four corners (device units), a title and a file name:
+  // whether the device takes them (the base answers 0), and the image or
+  // the packed bitmap recorded (1) or not (0; the base takes none).
+  virtual int IsRasterEnabled() const { return 0; }
+  virtual int OutputImage(const OrvImage* /*image*/, const _FPOINT* /*corners*/, const std::u16string& /*title*/,
+                          const std::u16string& /*fileName*/) {
+    return 0;
+  }
+  virtual int OutputDib(const PackedDib* /*dib*/, const _FPOINT* /*corners*/, const std::u16string& /*title*/,
+                        const std::u16string& /*fileName*/) {
+    return 0;
+  }
+  // Frames and text groups of the drawing (kinds the device knows); the
+  // base keeps none.
+  virtual void BeginFrame(int /*kind*/) {}
+  virtual void BeginTextGroup(int /*kind*/) {}
+  virtual void EndTextGroup(int /*kind*/) {}
 
   // Takes the 712-byte fill style record (polygon-brush record) and its
   // companion value for the polygons that follow.

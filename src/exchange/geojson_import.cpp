@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -174,6 +175,35 @@ std::u16string BaseName(const std::u16string& path, bool withExtension) {
 
 }  // namespace
 
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A geometry type name in its own spelling when it names one ignoring case.
+std::string_view CanonicalGeometryType(std::string_view type) {
+  for (std::string_view name :
+       {"MultiPolygon", "Polygon", "MultiLineString", "LineString", "MultiPoint", "Point", "GeometryCollection"})
+    if (EqualIgnoringCase(type, name)) return name;
+  return type;
+}
+
+}  // namespace
+
+bool GeoJsonImport::IsTypeName(const simdjson::dom::element& value, std::string_view name) const {
+  std::string_view text;
+  if (value.get(text) != simdjson::SUCCESS) return false;
+  return backgroundReading_ ? EqualIgnoringCase(text, name) : text == name;
+}
+
 GeoJsonImport::GeoJsonImport() = default;
 
 GeoJsonImport::~GeoJsonImport() { delete layer_; }
@@ -214,14 +244,18 @@ int GeoJsonImport::ImportStream(CFile* file, QyProgress* progress) {
   layer_->SetCoordType(kCoordDegrees);
   layer_->SetDatum(1);
   layer_->SetTitle(BaseName(path, false).c_str());
-  layer_->SetParam(u"@GEOJSON", BaseName(path, true).c_str());
+  // The background layers' reading keeps the whole path the file reports.
+  layer_->SetParam(u"@GEOJSON", backgroundReading_ ? path.c_str() : BaseName(path, true).c_str());
   outOfRangeNumbers_ = 0;
   featuresWithoutGeometry_ = 0;
+  sourceName_ = BaseName(path, false);
+  if (backgroundReading_ && progress) progress->SetTextF(u"%s loading...", sourceName_.c_str());
   if (!ReadDocument(file, progress)) {
     delete layer_;
     layer_ = nullptr;
     return 0;
   }
+  if (!rootName_.empty()) layer_->SetTitle(rootName_.c_str());
   TellWhatWasLeftOut(BaseName(path, true));
   FinishLayer();
   return layer_ ? 1 : 0;
@@ -244,6 +278,7 @@ int GeoJsonImport::ReadDocument(CFile* file, QyProgress* progress) {
   }
   featureStream_ = stream.HasFeatures() ? &stream : nullptr;
   featureFailed_ = false;
+  if (backgroundReading_ && progress) progress->SetTextF(u"%s parsing...", sourceName_.c_str());
   const int walked = ParseAndWalk(text, progress);
   featureStream_ = nullptr;
   return walked && !featureFailed_ ? 1 : 0;
@@ -273,7 +308,12 @@ int GeoJsonImport::ParseAndWalk(std::string& text, QyProgress* progress) {
 void GeoJsonImport::WalkRoot(const element& root, QyProgress* progress) {
   if (!root.is_object()) return;
   element value;
+  // The progress objects here carry no subject of their own to name.
+  if (backgroundReading_ && progress) progress->SetTextF(u"%s constructing...", u"");
   if (Member(root, "type", value)) CheckTopologyType(value);
+  std::string_view name;
+  if (backgroundReading_ && Member(root, "name", value) && value.get(name) == simdjson::SUCCESS)
+    rootName_ = FromUtf8(name);
   if (Member(root, "transform", value) && value.is_object()) ReadTransform(value);
   if (Member(root, "crs", value) && value.is_object()) ReadCrs(value);
   if (Member(root, "arcs", value) && value.is_array()) ReadArcs(value);
@@ -307,6 +347,15 @@ void GeoJsonImport::ReadCrs(const element& crs) {
   std::string_view text;
   if (!Member(properties, "name", name) || name.get(text) != simdjson::SUCCESS) return;
   TakeCrsName(text);
+  // "EPSG:4326" and "urn:ogc:def:crs:EPSG::4326" give latitude first.
+  const size_t epsg = text.find("EPSG");
+  if (!backgroundReading_ || epsg == std::string_view::npos) return;
+  std::string_view code = text.substr(epsg + 4);
+  const size_t colon = code.find_last_of(':');
+  if (colon != std::string_view::npos) code = code.substr(colon + 1);
+  int number = 0;
+  std::from_chars(code.data(), code.data() + code.size(), number);
+  swapAxes_ = number == 4326;
 }
 
 void GeoJsonImport::TakeCrsName(std::string_view text) { crsText_ = FromUtf8(text); }
@@ -317,9 +366,10 @@ void GeoJsonImport::ReadFeatures(const element& features, QyProgress* progress) 
   const int64_t count = static_cast<int64_t>(list.size());
   int64_t index = 0;
   for (element feature : list) {
-    if (progress && progress->SetProgress(index, count)) return;
+    if (!backgroundReading_ && progress && progress->SetProgress(index, count)) return;
     ReadFeature(feature);
     ++index;
+    if (backgroundReading_ && progress && index % 256 == 1 && progress->SetProgress(index, count)) return;
   }
 }
 
@@ -329,7 +379,7 @@ bool GeoJsonImport::ReadStreamedFeatures(QyProgress* progress) {
   int64_t index = 0;
   bool malformed = false;
   featureStream_->ForEachFeature([&](std::string& text) {
-    if (progress && progress->SetProgress(index, count)) return false;
+    if (!backgroundReading_ && progress && progress->SetProgress(index, count)) return false;
     ++index;
     BlankComments(text);
     text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
@@ -345,17 +395,17 @@ bool GeoJsonImport::ReadStreamedFeatures(QyProgress* progress) {
       return false;
     }
     ReadFeature(feature);
-    return true;
+    return !(backgroundReading_ && progress && index % 256 == 1 && progress->SetProgress(index, count));
   });
   return !malformed;
 }
 
 void GeoJsonImport::ReadFeature(const element& feature) {
   element type;
-  if (!Member(feature, "type", type) || !IsType(type, "Feature")) return;
+  if (!Member(feature, "type", type) || !IsTypeName(type, "Feature")) return;
   GeoJsonPropList list;
   element value;
-  if (Member(feature, "id", value)) ReadProperty(value, "id", list);
+  if (!backgroundReading_ && Member(feature, "id", value)) ReadProperty(value, "id", list);
   if (Member(feature, "properties", value)) ReadProperties(value, list, true);
   const int before = ObjectCount();
   if (Member(feature, "geometry", value) && value.is_object()) ReadGeometry(value, list);
@@ -385,10 +435,13 @@ void GeoJsonImport::ReadGeometry(const element& geometry, const GeoJsonPropList&
   element typeValue;
   std::string_view type;
   if (!Member(geometry, "type", typeValue) || typeValue.get(type) != simdjson::SUCCESS) return;
+  if (backgroundReading_) type = CanonicalGeometryType(type);
   GeoJsonPropList list = inherited;
-  ReadProperties(geometry, list, false);
   element value;
-  if (Member(geometry, "properties", value)) ReadProperties(value, list, true);
+  if (!backgroundReading_) {
+    ReadProperties(geometry, list, false);
+    if (Member(geometry, "properties", value)) ReadProperties(value, list, true);
+  }
   if (topology_ && Member(geometry, "arcs", value) && value.is_array()) QueueTopoArcs(type, value, list);
   if (type == "GeometryCollection") {
     ReadCollection(geometry, list);
@@ -455,6 +508,24 @@ void GeoJsonImport::ReadCollection(const element& collection, const GeoJsonPropL
 }
 
 int GeoJsonImport::ReadPosition(const array& position, _FPOINT& working) const {
+  if (backgroundReading_) {
+    // Two elements at least; one that is no number reads as 0.
+    if (position.size() < 2) return 0;
+    size_t at = 0;
+    for (element item : position) {
+      const double v = IsNumber(item) ? NumberOf(item) : 0;
+      if (at == 0) working.x = v;
+      else if (at == 1) working.y = v;
+      else if (at == 2) working.z = v;
+      if (++at > 2) break;
+    }
+    if (topology_) {
+      working.x = working.x * scale_.x + translate_.x;
+      working.y = working.y * scale_.y + translate_.y;
+    }
+    if (swapAxes_) std::swap(working.x, working.y);
+    return 1;
+  }
   size_t index = 0;
   bool hasX = false, hasY = false;
   for (element item : position) {
@@ -513,7 +584,16 @@ void GeoJsonImport::ReadProperties(const element& value, GeoJsonPropList& list, 
 
 void GeoJsonImport::ReadProperty(const element& value, std::string_view name, GeoJsonPropList& list) const {
   GeoJsonPropValue prop;
-  switch (value.type()) {
+  // The background layers' reading keeps null, arrays and objects as empty texts.
+  const element_type type = value.type();
+  if (backgroundReading_ && (type == element_type::NULL_VALUE || type == element_type::ARRAY ||
+                             type == element_type::OBJECT)) {
+    prop.kind = GeoJsonPropValue::kText;
+    prop.name = FromUtf8(name);
+    list.push_back(std::move(prop));
+    return;
+  }
+  switch (type) {
     case element_type::NULL_VALUE:
       return;
     case element_type::INT64:
@@ -581,18 +661,19 @@ int GeoJsonImport::AddPolygonRings(const Rings& rings) {
 
 void GeoJsonImport::AddPolygon(const Rings& rings, const GeoJsonPropList& list) {
   const int outer = AddPolygonRings(rings);
-  if (outer > 0) WriteAttributes(layer_->GetKindDb(kOrvKindPolygon), outer, list);
+  if (outer > 0) WriteRecord(layer_->GetKindDb(kOrvKindPolygon), outer, list);
 }
 
 void GeoJsonImport::AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list) {
   OrvDb* table = layer_->GetKindDb(kOrvKindPolygon);
   std::vector<int> fields;
-  EnsureFields(table, list, fields);
+  if (!backgroundReading_) EnsureFields(table, list, fields);
   std::vector<int32_t> members;
   for (const Rings& rings : polygons) {
     const int outer = AddPolygonRings(rings);
     if (outer <= 0) continue;
-    WritePartAttributes(table, list, fields, outer);
+    if (backgroundReading_) WriteBackgroundAttributes(table, outer, list);
+    else WritePartAttributes(table, list, fields, outer);
     members.push_back(outer);
   }
   layer_->AddUnion(kOrvKindPolygon, 1, static_cast<int>(members.size()), members.data());
@@ -600,18 +681,19 @@ void GeoJsonImport::AddMultiPolygon(const std::vector<Rings>& polygons, const Ge
 
 void GeoJsonImport::AddLineString(const Ring& line, const GeoJsonPropList& list) {
   const int arc = layer_->AddArc(line.data(), static_cast<int>(line.size()), 0, 0);
-  if (arc > 0) WriteAttributes(layer_->GetKindDb(kOrvKindArc), arc, list);
+  if (arc > 0) WriteRecord(layer_->GetKindDb(kOrvKindArc), arc, list);
 }
 
 void GeoJsonImport::AddMultiLineString(const Rings& lines, const GeoJsonPropList& list) {
   OrvDb* table = layer_->GetKindDb(kOrvKindArc);
   std::vector<int> fields;
-  EnsureFields(table, list, fields);
+  if (!backgroundReading_) EnsureFields(table, list, fields);
   std::vector<int32_t> members;
   for (const Ring& line : lines) {
     const int arc = layer_->AddArc(line.data(), static_cast<int>(line.size()), 0, 0);
     if (arc <= 0) continue;
-    WritePartAttributes(table, list, fields, arc);
+    if (backgroundReading_) WriteBackgroundAttributes(table, arc, list);
+    else WritePartAttributes(table, list, fields, arc);
     members.push_back(arc);
   }
   layer_->AddUnion(kOrvKindArc, 1, static_cast<int>(members.size()), members.data());
@@ -619,18 +701,19 @@ void GeoJsonImport::AddMultiLineString(const Rings& lines, const GeoJsonPropList
 
 void GeoJsonImport::AddPoint(const _FPOINT& position, const GeoJsonPropList& list) {
   const int point = layer_->AddPoint(1, &position, 0);
-  if (point > 0) WriteAttributes(layer_->GetKindDb(kOrvKindPoint), point, list);
+  if (point > 0) WriteRecord(layer_->GetKindDb(kOrvKindPoint), point, list);
 }
 
 void GeoJsonImport::AddMultiPoint(const Ring& positions, const GeoJsonPropList& list) {
   OrvDb* table = layer_->GetKindDb(kOrvKindPoint);
   std::vector<int> fields;
-  EnsureFields(table, list, fields);
+  if (!backgroundReading_) EnsureFields(table, list, fields);
   std::vector<int32_t> members;
   for (const _FPOINT& position : positions) {
     const int point = layer_->AddPoint(1, &position, 0);
     if (point <= 0) continue;
-    WritePartAttributes(table, list, fields, point);
+    if (backgroundReading_) WriteBackgroundAttributes(table, point, list);
+    else WritePartAttributes(table, list, fields, point);
     members.push_back(point);
   }
   layer_->AddUnion(kOrvKindPoint, 1, static_cast<int>(members.size()), members.data());
@@ -788,6 +871,58 @@ void GeoJsonImport::WritePartAttributes(OrvDb* table, const GeoJsonPropList& lis
     if (n >= fields.size()) break;
     const int field = fields[n++];
     if (field >= 0) StoreValue(table, field, record, value);
+  }
+}
+
+void GeoJsonImport::WriteRecord(OrvDb* table, int32_t record, const GeoJsonPropList& list) {
+  if (backgroundReading_) WriteBackgroundAttributes(table, record, list);
+  else WriteAttributes(table, record, list);
+}
+
+std::u16string GeoJsonUnescapeText(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i >= text.size()) break;
+    if (text[i] == u'r') out += u'\r';
+    else if (text[i] == u'n') out += u'\n';
+    else if (text[i] == u'\\') out += u'\\';
+  }
+  return out;
+}
+
+void GeoJsonImport::WriteBackgroundAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list) {
+  if (!table) return;
+  std::map<std::u16string, int>& known = fieldIndexes_[table];
+  for (const GeoJsonPropValue& value : list) {
+    if (value.name.empty()) continue;
+    // Integers beyond 32 bits keep their low 32 bits.
+    const bool integer = value.kind == GeoJsonPropValue::kInteger || value.kind == GeoJsonPropValue::kUnsigned ||
+                         value.kind == GeoJsonPropValue::kInteger64;
+    const int32_t intValue = value.kind == GeoJsonPropValue::kInteger || value.kind == GeoJsonPropValue::kBoolean
+                                 ? value.intValue
+                                 : static_cast<int32_t>(static_cast<uint32_t>(value.wideValue));
+    auto found = known.find(value.name);
+    int field = found != known.end() ? found->second : table->FindField(value.name.c_str());
+    if (field < 0) {
+      // A new field takes the type of the value that makes it, its title
+      // unescaped and no marks of its own.
+      const int type = integer ? 1
+                       : value.kind == GeoJsonPropValue::kReal    ? 4
+                       : value.kind == GeoJsonPropValue::kBoolean ? 5
+                                                                  : 0;
+      field = table->GetFieldCount();
+      if (!table->AddField(type, 0, 1)) continue;
+      table->SetFieldTitle(field, GeoJsonUnescapeText(value.name).c_str());
+    }
+    if (found == known.end()) known.emplace(value.name, field);
+    if (integer || value.kind == GeoJsonPropValue::kBoolean) table->SetCellInt(field, record, intValue);
+    else if (value.kind == GeoJsonPropValue::kReal) table->SetCellDouble(field, record, value.doubleValue);
+    else table->SetCellParsed(field, record, GeoJsonUnescapeText(value.text).c_str(), 0);
   }
 }
 

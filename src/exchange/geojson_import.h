@@ -46,6 +46,11 @@ struct GeoJsonPropValue {
 };
 using GeoJsonPropList = std::vector<GeoJsonPropValue>;
 
+// The text with backslash-r and backslash-n turned into CR and LF and a
+// doubled backslash into one; a backslash before anything else goes with
+// that character.
+std::u16string GeoJsonUnescapeText(const std::u16string& text);
+
 class GeoJsonImport {
  public:
   GeoJsonImport();
@@ -58,6 +63,16 @@ class GeoJsonImport {
   // north), so that (0, 0) lands on the south-west corner. Called before
   // the file is read.
   void SetTileTransform(const QyDRect& rect, double extentX, double extentY);
+  // The reading of background layers (vector tiles and the GeoJSON files
+  // shown behind the map): "Feature" and the geometry type names compared
+  // without regard to case, the root's "name" titling the layer, only a
+  // feature's "properties" becoming attributes (null, array and object
+  // values as empty texts), a position element that is no number read as
+  // 0, a "crs" naming EPSG code 4326 read as latitude before longitude, and
+  // a progress object told the stages ("<name> loading...", "<name>
+  // parsing...", " constructing...") and every 256th feature. Set before
+  // the file is read.
+  void SetBackgroundReading(bool on) { backgroundReading_ = on; }
 
   // Opens the path or address with QyOpenMemFile and reads it; 0 when it
   // cannot be opened or yields no object.
@@ -111,11 +126,23 @@ class GeoJsonImport {
   void AddPolygon(const Rings& rings, const GeoJsonPropList& list);
   void AddMultiPolygon(const std::vector<Rings>& polygons, const GeoJsonPropList& list);
   static void WriteAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+  // The attributes of one object by the reading in force: the background
+  // layers' (below) or WriteAttributes.
+  void WriteRecord(OrvDb* table, int32_t record, const GeoJsonPropList& list);
+  // The background layers' writing: a property's field found by its name as
+  // read (remembered for the document), else by the table's search ignoring
+  // case, else appended with the value's type and the name unescaped as its
+  // title; the field keeps its type, later values converted by it; texts
+  // unescaped.
+  void WriteBackgroundAttributes(OrvDb* table, int32_t record, const GeoJsonPropList& list);
 
  private:
   int ParseAndWalk(std::string& text, QyProgress* progress);
   void WalkRoot(const simdjson::dom::element& root, QyProgress* progress);
   void CheckTopologyType(const simdjson::dom::element& type);
+  // The text value equals the name (ignoring case in the background layers'
+  // reading).
+  bool IsTypeName(const simdjson::dom::element& value, std::string_view name) const;
   void ReadCrs(const simdjson::dom::element& crs);
   void ReadFeatures(const simdjson::dom::element& features, QyProgress* progress);
   // The features of the stream, each parsed on its own; false when one is
@@ -201,6 +228,13 @@ class GeoJsonImport {
   // names by path are looked for (empty for a document from an address or a
   // stream without a file: then only icon addresses load).
   std::u16string documentFolder_;
+  // The background layers' reading (SetBackgroundReading): the switch, the
+  // axis swap of EPSG 4326, the root's name and the file's base name.
+  bool backgroundReading_ = false;
+  std::map<const OrvDb*, std::map<std::u16string, int>> fieldIndexes_;
+  bool swapAxes_ = false;
+  std::u16string rootName_;
+  std::u16string sourceName_;
   // Tile mode (SetTileTransform).
   bool tileMode_ = false;
   QyDRect tileRect_;

@@ -197,7 +197,7 @@ void GeoJsonImport::AssembleTopology() {
     for (int32_t index : item.indices) {
       const int arc = arcOf(index);
       if (arc == 0) continue;
-      WriteAttributes(arcTable, arc, item.attributes);
+      WriteRecord(arcTable, arc, item.attributes);
       if (group > 0) members.push_back(arc);
     }
   }
@@ -219,7 +219,7 @@ void GeoJsonImport::AssembleTopology() {
       if (polygon <= 0) continue;
       if (r == 0) parent = polygon;
       else layer_->SetRecordFlags(kOrvKindPolygon, polygon, 0, kOrvFlagHole);
-      WriteAttributes(polygonTable, polygon, item.attributes);
+      WriteRecord(polygonTable, polygon, item.attributes);
       if (group > 0) members.push_back(polygon);
     }
   }

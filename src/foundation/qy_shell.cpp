@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_desktop_entry.h"
@@ -21,13 +23,27 @@ int QyGetSpecialFolderId(std::u16string_view path) { return path.empty() ? -1 : 
 int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
                       const std::vector<std::u16string>& arguments, std::u16string_view iconFile) {
   if (target.empty() || linkFile.empty()) return 0;
+  const std::u16string path(linkFile);
   plat::DesktopEntry entry;
-  entry.name = std::u16string(description.empty() ? target : description);
+  // Menus and desktops show a shortcut by its file name, the description as
+  // its comment.
+  std::u16string name = path.substr(path.find_last_of(u'/') + 1);
+  const std::u16string_view extension = u".desktop";
+  if (name.size() > extension.size() && std::u16string_view(name).substr(name.size() - extension.size()) == extension)
+    name.resize(name.size() - extension.size());
+  entry.name = name;
   entry.comment = std::u16string(description);
   entry.program = std::u16string(target);
   entry.arguments = arguments;
   entry.icon = std::u16string(iconFile);
-  return plat::WriteDesktopEntry(std::u16string(linkFile), entry) ? 1 : 0;
+  if (!plat::WriteDesktopEntry(path, entry)) return 0;
+  // Desktops start only entries their owner may run.
+  std::error_code error;
+  std::filesystem::permissions(plat::ToOsPath(path),
+                               std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                   std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add, error);
+  return 1;
 }
 
 namespace {

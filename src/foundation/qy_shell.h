@@ -13,8 +13,10 @@
 int QyGetSpecialFolderId(std::u16string_view path);
 
 // Writes a shortcut to the target program with its arguments (each word
-// passed unchanged), the description as its name and the icon file when not
-// empty; the working folder has no place in a desktop entry. 1 when written.
+// passed unchanged), named by the link file's name without ".desktop", the
+// description as its comment and the icon file when not empty, runnable by
+// its owner as desktops ask; the working folder has no place in a desktop
+// entry. 1 when written.
 int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
                       const std::vector<std::u16string>& arguments, std::u16string_view iconFile);
 

@@ -367,6 +367,7 @@ OrvLayer* GsiVectorTileLayers(const std::u16string& path, const char16_t* passwo
   }
   if (!TileFileHasExtension(path, u".geojson") && !TileFileHasExtension(path, u".topojson")) return nullptr;
   GeoJsonImport reader;
+  reader.SetBackgroundReading(true);
   if (reader.ImportFile(path, progress) <= 0) return nullptr;
   OrvLayer* layer = reader.DetachLayer();
   if (layer == nullptr) return nullptr;

@@ -63,6 +63,7 @@ OrvLayer* PbfTileToGeoJson(const std::u16string& path, int flags) {
     }
   }
   GeoJsonImport reader;
+  reader.SetBackgroundReading(true);
   reader.ImportFile(source, nullptr);
   OrvLayer* layer = reader.DetachLayer();
   if (layer != nullptr) delete reader.ApplyStyles(layer, nullptr, 1);

@@ -84,7 +84,11 @@ TEST_F(Installing, ShortcutsStartTheInstalledProgramAndTool) {
       {"home/.local/share/applications/Velunor設定管理ツール/アンインストール Velunor設定管理ツール.desktop",
        "アンインストール Velunor設定管理ツール\nVelunor設定管理ツール\n" + tool + "\n/UnSetup\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadDesktopEntry(scratch.Path(c.path)), "Application\n" + c.readBack) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadDesktopEntry(scratch.Path(c.path)), "Application\n" + c.readBack) << c.path;
+    // Desktops start only entries their owner may run.
+    EXPECT_EQ(access(scratch.Path(c.path).c_str(), X_OK), 0) << c.path;
+  }
   // Nothing in the folders shared by all users.
   EXPECT_FALSE(fs::exists(scratch.Path("system")));
 }

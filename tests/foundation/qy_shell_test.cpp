@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,7 +65,10 @@ TEST(QyCreateShellLink, WritesADesktopEntryThatDesktopFileValidateAccepts) {
   const std::string link = dir.Path("Velunor.desktop");
   ASSERT_EQ(QyCreateShellLink(u"/opt/velunor/velunor", plat::FromUtf8(link), u"Velunor 管理", {u"-Kanri", u"a b"}, u""), 1);
   const std::string text = TestScratch::ReadFile(link);
-  EXPECT_NE(text.find("Name=Velunor 管理"), std::string::npos) << text;
+  // Named by its file, the description its comment, runnable by its owner.
+  EXPECT_NE(text.find("Name=Velunor\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Comment=Velunor 管理\n"), std::string::npos) << text;
+  EXPECT_EQ(access(link.c_str(), X_OK), 0);
   EXPECT_NE(text.find("Exec=/opt/velunor/velunor -Kanri \"a b\""), std::string::npos) << text;
   EXPECT_EQ(text.find("Icon="), std::string::npos);  // an empty icon file leaves the default
   if (!RunCommand("command -v desktop-file-validate").empty())
@@ -74,7 +79,7 @@ TEST(QyCreateShellLink, WritesADesktopEntryThatDesktopFileValidateAccepts) {
 TEST(QyResolveShortcut, GivesBackTheProgramAndEveryArgumentWordForWord) {
   TestScratch dir;
   const std::vector<std::u16string> words = {u"a b", u"it's", u"$HOME", u"100%", u"", u"地図.orv", u"\"q\"", u"x\\y"};
-  const std::string link = dir.Path("tool.desktop");
+  const std::string link = dir.Path("Tool.desktop");
   ASSERT_EQ(QyCreateShellLink(u"/opt/velunor/tool one", plat::FromUtf8(link), u"Tool", words, u""), 1);
   // GLib, which desktops start entries with, reads the same words.
   std::string glib = "Application\nTool\nTool\n/opt/velunor/tool one\n";
@@ -82,8 +87,8 @@ TEST(QyResolveShortcut, GivesBackTheProgramAndEveryArgumentWordForWord) {
   EXPECT_EQ(ReadDesktopEntry(link), glib);
   std::u16string target, arguments;
   // Found by the name without its extension too.
-  dir.Write("tool", "not a shortcut");
-  for (const std::string& path : {link, dir.Path("tool")}) {
+  dir.Write("Tool", "not a shortcut");
+  for (const std::string& path : {link, dir.Path("Tool")}) {
     ASSERT_EQ(QyResolveShortcut(plat::FromUtf8(path), &target, &arguments), 1) << path;
     EXPECT_EQ(target, u"/opt/velunor/tool one");
     std::vector<std::string> split;

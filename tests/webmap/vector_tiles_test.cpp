@@ -16,6 +16,7 @@
 #include "../support/scoped_profile_file.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "foundation/qy_progress.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -267,6 +268,109 @@ TEST_F(VectorTiles, ALayerFileTileOpensThroughTheLayerFileOpenerWithItsPassword)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(u"plain", read->GetTitle());
   }
+}
+
+// A background GeoJSON file: type names in any case, the root's name as the
+// layer's title, only the features' "properties" as attributes (null and
+// array values as empty texts), and a "crs" of EPSG 4326 read latitude
+// first.
+TEST_F(VectorTiles, BackgroundGeoJsonTakesTypeNamesInAnyCaseItsNameAndOnlyTheProperties) {
+  const std::string file = Put("local/stations.geojson", R"({"type":"FeatureCollection","name":"駅",
+    "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4326"}},
+    "features":[
+      {"type":"feature","id":7,"properties":{"名称":"東京","note":null,"tags":[1,2]},
+       "geometry":{"type":"point","coordinates":[35.68,139.76],"properties":{"extra":1}}},
+      {"type":"FEATURE","properties":{"名称":"神田"},"geometry":{"type":"Point","coordinates":[35.69,139.77]}},
+      {"type":"Feature","properties":{"名称":"数でない"},"geometry":{"type":"LineString","coordinates":[[35.6,"x"],[35.7,139.8]]}}
+    ]})");
+  std::unique_ptr<OrvLayer> layer(PbfTileToGeoJson(plat::FromUtf8(file), kVectorTileLocalSource));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetTitle(), u"駅");
+  EXPECT_EQ(layer->GetParam(u"@GEOJSON"), plat::FromUtf8(file));
+  ASSERT_EQ(layer->GetCount(kOrvKindPoint, 0), 2);
+  const OrvPointRecord* tokyo = layer->GetPoint(1, 0);
+  ASSERT_NE(tokyo, nullptr);
+  EXPECT_DOUBLE_EQ(tokyo->P[0], 139.76);
+  EXPECT_DOUBLE_EQ(tokyo->P[1], 35.68);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  std::vector<std::u16string> fields;
+  for (int f = 0; f < points->GetFieldCount(); ++f) fields.push_back(FieldName(points, f));
+  // The style pass adds its class-code field.
+  EXPECT_EQ(fields, (std::vector<std::u16string>{u"名称", u"note", u"tags", u"@Render"}));
+  EXPECT_EQ(Text(points, u"名称", 2), u"神田");
+  EXPECT_EQ(Text(points, u"tags", 1), u"");
+  // An element that is no number reads as 0 (then swapped into y).
+  const OrvArcRecord* line = layer->GetArc(1, 0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->PointCount, 2);
+  EXPECT_EQ(line->AP[0], 0);
+  EXPECT_DOUBLE_EQ(line->AP[1], 35.6);
+  // The whole document's reading left the file where it was.
+  EXPECT_TRUE(TestScratch::Exists(file));
+}
+
+// Fields of a background GeoJSON file: found again ignoring case, keeping
+// the type of the value that made them, titles and texts unescaped, and no
+// marks of their own from their names.
+TEST_F(VectorTiles, BackgroundGeoJsonFieldsKeepTheirFirstTypeAndUnescapeTheirTexts) {
+  const std::string file = Put("local/fields.geojson", R"({"type":"FeatureCollection","features":[
+      {"type":"Feature","properties":{"Name":"東京","memo":"一\\n二\\t","url":"http://example.jp/","n":1,"a\\\\b":1},
+       "geometry":{"type":"Point","coordinates":[139.76,35.68]}},
+      {"type":"Feature","properties":{"name":"神田","n":2.75},
+       "geometry":{"type":"MultiPoint","coordinates":[[139.77,35.69],[139.78,35.7]]}}
+    ]})");
+  std::unique_ptr<OrvLayer> layer(PbfTileToGeoJson(plat::FromUtf8(file), kVectorTileLocalSource));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->GetCount(kOrvKindPoint, 0), 3);
+  OrvDb* points = layer->GetKindDb(kOrvKindPoint);
+  std::vector<std::u16string> fields;
+  for (int f = 0; f < points->GetFieldCount(); ++f) fields.push_back(FieldName(points, f));
+  EXPECT_EQ(fields, (std::vector<std::u16string>{u"Name", u"memo", u"url", u"n", u"a\\b", u"@Render", u"@Align"}));
+  EXPECT_EQ(Text(points, u"Name", 2), u"神田");
+  EXPECT_EQ(Text(points, u"Name", 3), u"神田") << "every part carries the whole record";
+  EXPECT_EQ(Text(points, u"memo", 1), u"一\n二");
+  EXPECT_EQ(points->GetField(points->FindField(u"n"))->Type, 1);
+  EXPECT_EQ(Int(points, u"n", 1), 1);
+  EXPECT_EQ(Int(points, u"n", 2), 3) << "a real in an integer field is converted by the field's type (rounded)";
+  EXPECT_EQ(points->GetField(points->FindField(u"url"))->DispFlags & kOrvDispRelation, 0);
+}
+
+// Records the stage texts and the progress reports of a read, answering
+// cancel from the report of `cancelAt` features on.
+class TileReadProgress : public QyProgress {
+ public:
+  void SetText(const char16_t* text) override { texts.push_back(text ? text : u""); }
+  int SetProgress(int64_t done, int64_t total) override {
+    if (total == kFeatures) reports.push_back(done);
+    cancelled = cancelled || (cancelAt > 0 && total == kFeatures && done >= cancelAt);
+    return cancelled ? 1 : 0;
+  }
+  int IsCancelled() override { return 0; }
+  static constexpr int64_t kFeatures = 600;
+  int64_t cancelAt = 0;
+  bool cancelled = false;
+  std::vector<std::u16string> texts;
+  std::vector<int64_t> reports;
+};
+
+TEST_F(VectorTiles, ATilesReadNamesItsStagesAndReportsEvery256thFeature) {
+  std::vector<std::string> features;
+  for (int i = 0; i < TileReadProgress::kFeatures; ++i)
+    features.push_back(Feature("\"n\":" + std::to_string(i), Line(139.7 + i * 1e-4, 35.6)));
+  const std::string file = Put("experimental_rdcl/16/1/2.geojson", Collection(features));
+  TileReadProgress progress;
+  std::unique_ptr<OrvLayer> layer(GsiVectorTileLayers(plat::FromUtf8(file), nullptr, 0, nullptr, &progress));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 600);
+  EXPECT_EQ(progress.texts, (std::vector<std::u16string>{u"2 loading...", u"2 parsing...", u" constructing..."}));
+  EXPECT_EQ(progress.reports, (std::vector<int64_t>{1, 257, 513}));
+  // A cancel asked while the 300th feature is read takes effect after the
+  // 513th: what was read stays in the layer.
+  TileReadProgress cancelling;
+  cancelling.cancelAt = 300;
+  layer.reset(GsiVectorTileLayers(plat::FromUtf8(file), nullptr, 0, nullptr, &cancelling));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 513);
 }
 
 TEST_F(VectorTiles, HostileGeoJsonTilesAreRefusedOrReadWithoutACrash) {

@@ -420,7 +420,8 @@ void SxfDev::OutputPolyline(const _FPOINT* source, int count, const SxfDevPen& p
 void SxfDev::OutputCircle(const _FPOINT& centre, double radius, const SxfDevPen& pen) {
   if (!isOpen || (skipNullPen && (pen.style & 0xF) == 5)) return;
   const PenEntries e = RegisterPen(pen);
-  circles.push_back(Circle{currentLayerId, e.colour, e.pen, e.width, centre.x, centre.y, radius, currentRef});
+  const _FPOINT at = ToMap(centre);
+  circles.push_back(Circle{currentLayerId, e.colour, e.pen, e.width, at.x, at.y, radius, currentRef});
 }
 
 void SxfDev::OutputFillCircle(const _FPOINT& centre, double radius, const SxfDevBrush& brush) {
@@ -648,8 +649,13 @@ void SxfDev::OutputShape(int kind, const _FPOINT* source, int count, const SxfDe
   // millimetres; the output multiplies it back.
   const double scale = mapMode && sheetFromExtent == 0 ? 1000.0 / scaleDenominator : 1.0;
   auto distance = [](const _FPOINT& a, const _FPOINT& b) { return std::hypot(b.x - a.x, b.y - a.y); };
-  const _FPOINT* p = source;
-  const _FPOINT& q = extra;
+  // The shapes are measured in map coordinates (z stays); a curve's points
+  // are mapped as they are stored.
+  std::vector<_FPOINT> mapped;
+  mapped.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) mapped.push_back(ToMap(source[i]));
+  const _FPOINT* p = mapped.data();
+  const _FPOINT q = ToMap(extra);
   if (kind == 2) {
     if (count < 2) return;
     const PenEntries e = RegisterPen(pen);

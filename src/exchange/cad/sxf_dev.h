@@ -85,32 +85,32 @@ class SxfDev : public OrvAuxDev {
   // DrawPolygon with the device's pen and fill) arrive here.
   void OutputPolyline(const _FPOINT* points, int count, const SxfDevPen& pen) override;
   void OutputFillPolygon(const _FPOINT* points, int count, const SxfDevBrush& brush) override;
-  void OutputCircle(const _FPOINT& centre, double radius, const SxfDevPen& pen);
-  void OutputFillCircle(const _FPOINT& centre, double radius, const SxfDevBrush& brush);
+  void OutputCircle(const _FPOINT& centre, double radius, const SxfDevPen& pen) override;
+  void OutputFillCircle(const _FPOINT& centre, double radius, const SxfDevBrush& brush) override;
   // One line of text (the device keeps texts on one line).
   void OutputText(const _FPOINT& anchor, const std::u16string& text, const std::u16string& face, double height,
                   double width, double pitch, int alignment, double angle, uint32_t colour) override;
   void OutputPointMark(const _FPOINT& point) override;
   // Frames 0 and 1: the elements drawn from here on belong to the frame's
   // section.
-  void BeginFrame(int kind);
+  void BeginFrame(int kind) override;
   // Kind 1 only: the texts drawn between them form one text group.
-  void BeginTextGroup(int kind);
-  void EndTextGroup(int kind);
-  int IsRasterEnabled() const { return rasterEnabled; }
+  void BeginTextGroup(int kind) override;
+  void EndTextGroup(int kind) override;
+  int IsRasterEnabled() const override { return rasterEnabled; }
   // An image with its four corners (map coordinates) written beside the
   // drawing; 1 when it was recorded, 0 when not.
   int OutputImage(const OrvImage* image, const _FPOINT corners[4], const std::u16string& title,
-                  const std::u16string& fileName);
+                  const std::u16string& fileName) override;
   int OutputDib(const PackedDib* dib, const _FPOINT corners[4], const std::u16string& title,
-                const std::u16string& fileName);
+                const std::u16string& fileName) override;
   // Shapes by kind: 2 a curve through the points, 10 a circle (centre, a
   // point on it), 11 the circle through three points, 12 an arc (centre,
   // start, end, a point of the arc in `extra`), 13 the arc through three
   // points, 20 an ellipse (centre, ends of its two axes), 21 an elliptic
   // arc (the ellipse, start, end, a point of the arc in `extra`).
-  int CanOutputShape(int kind) const;
-  void OutputShape(int kind, const _FPOINT* points, int count, const SxfDevPen& pen, const _FPOINT& extra);
+  int CanOutputShape(int kind) const override;
+  void OutputShape(int kind, const _FPOINT* points, int count, const SxfDevPen& pen, const _FPOINT& extra) override;
 
   // Entries of the device's tables.
   struct PenEntries {

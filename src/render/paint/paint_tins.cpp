@@ -28,6 +28,7 @@
 #include "render/paint/paint_draw_state.h"
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_stage_codes.h"
+#include "render/symbology/arc_pen_aurora.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/render_params.h"
@@ -189,11 +190,20 @@ int OrvPaint::DrawTinLayer(int index) {
     RenderParams* palette = project->GetSystemPaletteCached();
     // The TIN line pen of the edges: the "@TIN" set's, else the system
     // palette's; none draws no edges.
-    auto edgePen = [&]() -> HPEN {
+    auto edgeRecord = [&]() -> const ArcPen* {
       const ArcPen* pen = nullptr;
       if (RenderParams* own = project->FindRenderParamsInFolders(u"@TIN")) pen = own->FindArcPen(kTinPenCode, 1, &denominator);
       if (pen == nullptr && palette != nullptr) pen = palette->FindArcPen(kTinPenCode, 1, &denominator);
-      return pen != nullptr ? CreateArcPen(pen, dpi) : nullptr;
+      return pen;
+    };
+    // An aurora pen draws its bands along each line (device points), at its
+    // width in device pixels, through GDI+ when lines are drawn there.
+    auto drawAurora = [&](const ArcPen* pen, const POINT* line, int count) {
+      QyGdiLib* lib = QyGdiLib::Instance();
+      const bool plus = graphics != nullptr && lib != nullptr && lib->LineDrawEnabled() && (pen->GdiplusFlag & 1) == 0;
+      int width = QyRoundToLong(pen->Width / 25.4 * dpi);
+      if (width == 0) width = 1;
+      DrawAuroraArcPen(plus ? graphics : nullptr, dc, pen, line, count, width);
     };
     const TinTriangle* triangles = tin->GetTriangles();
     const _FPOINT* points = tin->GetPoints();
@@ -241,6 +251,7 @@ int OrvPaint::DrawTinLayer(int index) {
       const PolBrush* brush = palette != nullptr ? palette->FindPolBrush(kFlatBrushCode, 1, &denominator) : nullptr;
       if (brush != nullptr) {
         const ArcPen* line = palette->FindArcPen(kTinPenCode, 1, &denominator);
+        const bool auroraLine = line != nullptr && IsAuroraPen(line);
         std::vector<POINT> flat;  // three device points per flat triangle
         for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
           const TinTriangle& t = triangles[i];
@@ -257,7 +268,7 @@ int OrvPaint::DrawTinLayer(int index) {
         QyGdiLib* lib = QyGdiLib::Instance();
         const bool gdiplus =
             graphics != nullptr && lib != nullptr && lib->PolygonFillEnabled() && (brush->GdiplusFlag & 1) == 0;
-        HPEN pen = line != nullptr ? CreateArcPen(line, dpi) : nullptr;
+        HPEN pen = line != nullptr && !auroraLine ? CreateArcPen(line, dpi) : nullptr;
         HGDIOBJ oldPen = SelectObject(dc, pen != nullptr ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
         const int oldMode = SetBkMode(dc, TRANSPARENT);
         if (gdiplus) {
@@ -282,6 +293,11 @@ int OrvPaint::DrawTinLayer(int index) {
           SelectObject(dc, oldBrush);
           DeleteObject(fill);
         }
+        if (auroraLine)
+          for (size_t k = 0; k + 2 < flat.size(); k += 3) {
+            const POINT ring[4] = {flat[k], flat[k + 1], flat[k + 2], flat[k]};
+            drawAurora(line, ring, 4);
+          }
         SetBkMode(dc, oldMode);
         SelectObject(dc, oldPen != nullptr ? oldPen : GetStockObject(BLACK_PEN));
         if (pen != nullptr) DeleteObject(pen);
@@ -290,7 +306,32 @@ int OrvPaint::DrawTinLayer(int index) {
       if (CheckAbort()) {
         result = 0;
       } else {
-        HPEN pen = edgePen();
+        const ArcPen* record = edgeRecord();
+        if (record == nullptr) {
+          RestoreDrawState(*saved);
+          return result;
+        }
+        if (IsAuroraPen(record)) {
+          for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
+            const TinTriangle& t = triangles[i];
+            if (aborted(t.Number)) {
+              result = 0;
+              break;
+            }
+            if (t.Number <= 0 || !Visible(t, view)) continue;
+            for (int k = 0; k < 3; ++k) {
+              const int neighbour = t.Neighbor[k];
+              if (!(t.Number < neighbour || neighbour < 1)) continue;
+              const int from = k == 2 ? 0 : k, to = k == 0 ? 1 : 2;
+              POINT edge[2];
+              if (MapToDevicePoint(points[t.P[from]], edge[0]) && MapToDevicePoint(points[t.P[to]], edge[1]))
+                drawAurora(record, edge, 2);
+            }
+          }
+          RestoreDrawState(*saved);
+          return result;
+        }
+        HPEN pen = CreateArcPen(record, dpi);
         if (pen == nullptr) {
           RestoreDrawState(*saved);
           return result;

@@ -1,10 +1,12 @@
 // ArcArrow: the shapes of the line-end decorations and the GDI / GDI+
-// primitives they end in.
+// primitives they end in, and the same shapes on an output device.
 #include "render/symbology/arc_arrow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/orv_aux_dev.h"
 #include "foundation/qy_angles.h"
 #include "foundation/qy_color.h"
 #include "geometry/qy_arc_curves.h"
@@ -326,6 +328,197 @@ void ArcArrow::DrawOnDC(CDC* dc, double a, double x0, double y0, double x1, doub
       if (plain <= 0) break;
       const double ux = vx / plain, uy = vy / plain, f = 0.7 * a;
       canvas.Stroke({Truncated(x1 + f * (ux + uy), y1 + f * (uy - ux)), Truncated(x1 - f * (ux + uy), y1 - f * (uy - ux))});
+      break;
+    }
+    case 43: canvas.Stroke({E, nl, nr, E}); break;
+    default: break;
+  }
+}
+
+namespace {
+
+// The primitives of the device form: outlines with a solid pen of the exact
+// width, fills solid with no outline.
+class DeviceArrowCanvas {
+ public:
+  DeviceArrowCanvas(OrvAuxDev* device, int color, double width)
+      : m_device(device), m_color(static_cast<uint32_t>(color)), m_width(static_cast<float>(width)) {}
+
+  void Stroke(const std::vector<_FPOINT>& pts) {
+    if (pts.size() < 2) return;
+    Outline();
+    m_device->DrawPolyline(pts.data(), static_cast<int>(pts.size()));
+  }
+  void TwoStrokes(const _FPOINT& e, const _FPOINT& a, const _FPOINT& b) {
+    Outline();
+    const _FPOINT pts[4] = {e, a, e, b};
+    const int counts[2] = {2, 2};
+    m_device->DrawPolylines(pts, counts, 2);
+  }
+  void Fill(const std::vector<_FPOINT>& pts) {
+    if (pts.size() < 3) return;
+    Solid();
+    m_device->DrawPolygon(pts.data(), static_cast<int>(pts.size()), nullptr);
+  }
+  // Circle kinds: 0 filled, 1 white and outlined, 2 outlined and hollow.
+  void Ellipse(double x1, double y1, double x2, double y2, int kind) {
+    if (kind == 0) {
+      Solid();
+    } else {
+      OrvAuxBrush brush;
+      brush.colour = 0xFFFFFFu;
+      brush.pattern = kind == 1 ? 0 : kHollow;
+      m_device->SetBrush(brush);
+      Outline();
+    }
+    m_device->DrawEllipse(x1, y1, x2, y2);
+  }
+
+ private:
+  static constexpr uint8_t kHollow = 8;
+  static constexpr int kNoLine = 5;
+  void Outline() {
+    OrvAuxPen pen;
+    pen.style = 0;
+    pen.colour = m_color;
+    pen.width = m_width;
+    m_device->SetPen(pen);
+  }
+  void Solid() {
+    OrvAuxBrush brush;
+    brush.colour = m_color;
+    brush.pattern = 0;
+    m_device->SetBrush(brush);
+    OrvAuxPen none;
+    none.style = kNoLine;
+    none.colour = m_color;
+    none.width = 0;
+    m_device->SetPen(none);
+  }
+
+  OrvAuxDev* m_device;
+  uint32_t m_color;
+  float m_width;
+};
+
+std::vector<_FPOINT> HalfTurnPoints(double cx, double cy, double r, double a0) {
+  QyArray<_FPOINT, const _FPOINT&> arc;
+  QyArcPolyline(_FPOINT(cx, cy), r, 0, a0, a0 + kPi, arc);
+  std::vector<_FPOINT> pts;
+  for (ptrdiff_t i = 0; i < arc.GetSize(); ++i) pts.emplace_back(arc[i].x, arc[i].y, 0);
+  return pts;
+}
+
+}  // namespace
+
+void ArcArrow::DrawOnDevice(OrvAuxDev* device, double a, double x0, double y0, double x1, double y1, int position,
+                            double offset) {
+  (void)position;
+  if (device == nullptr) return;
+  if (offset != 0) {
+    const double L = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+    if (L > 0) {
+      const double mx = offset * (x0 - x1) / L, my = offset * (y0 - y1) / L;
+      x0 += mx;
+      x1 += mx;
+      y0 += my;
+      y1 += my;
+    }
+  }
+  const int style = m_style % 100;
+  if (style == 0 || !IsValidArrowStyle(style)) return;
+  DeviceArrowCanvas canvas(device, m_color, m_exactWidth);
+  const double vx = x1 - x0, vy = y1 - y0;
+  const double plain = std::sqrt(vx * vx + vy * vy);
+  const _FPOINT E(x1, y1, 0);
+  const double phi = QyDirectionAngle(vx, vy);
+  // The wide pair from the unrounded segment; the narrow one as on a device context.
+  const double k = a / std::sqrt(vx * vx + vy * vy + 1e-10);
+  const _FPOINT wl(x1 - k * (vx * kWideCos - vy * kWideSin), y1 - k * (vx * kWideSin + vy * kWideCos), 0);
+  const _FPOINT wr(x1 - k * (vx * kWideCos + vy * kWideSin), y1 - k * (-vx * kWideSin + vy * kWideCos), 0);
+  const Barbs narrow = MakeBarbs(a, vx, vy, x1, y1, kNarrowCos, kNarrowSin);
+  const _FPOINT nl(narrow.left.x, narrow.left.y, 0), nr(narrow.right.x, narrow.right.y, 0);
+  const double Vx = (wl.x - wr.x) / 2, Vy = (wl.y - wr.y) / 2;
+
+  auto arrowhead = [&](int kind) {
+    const _FPOINT M((wl.x + wr.x) / 2, (wl.y + wr.y) / 2, 0);
+    switch (kind) {
+      case 1: canvas.TwoStrokes(E, wl, wr); break;
+      case 2: canvas.Fill({E, wl, wr}); break;
+      case 3: canvas.Fill({E, wr, M}); break;
+      case 4: canvas.Fill({E, M, wl}); break;
+      default: break;
+    }
+  };
+  auto bar = [&] {
+    const double t = std::max(a / 10, m_exactWidth);
+    const double wx = Trunc(vx), wy = Trunc(vy);
+    const double d = std::sqrt(wx * wx + wy * wy + 1e-10);
+    const double Tx = t * wx / d / 2, Ty = t * wy / d / 2;
+    canvas.Fill({_FPOINT(x1 - Vx - Tx, y1 - Vy - Ty, 0), _FPOINT(x1 + Vx - Tx, y1 + Vy - Ty, 0),
+                 _FPOINT(x1 + Vx + Tx, y1 + Vy + Ty, 0), _FPOINT(x1 - Vx + Tx, y1 - Vy + Ty, 0)});
+  };
+  auto dot = [&] {
+    const double r = 0.6 * std::sqrt(Vx * Vx + Vy * Vy);
+    canvas.Ellipse(x1 - r, y1 - r, x1 + r, y1 + r, 0);
+  };
+  auto halfDisc = [&] { canvas.Fill(HalfTurnPoints(x1, y1, a / 2, phi + 3 * kPi / 2)); };
+  auto square = [&](std::vector<_FPOINT>& pts) {
+    if (plain <= 0) return false;
+    const double ux = vx / plain, uy = vy / plain, nx = uy, ny = -ux, h = a / 2;
+    pts = {_FPOINT(x1 + h * nx, y1 + h * ny, 0), _FPOINT(x1 - h * nx, y1 - h * ny, 0),
+           _FPOINT(x1 - h * nx - a * ux, y1 - h * ny - a * uy, 0), _FPOINT(x1 + h * nx - a * ux, y1 + h * ny - a * uy, 0),
+           _FPOINT(x1 + h * nx, y1 + h * ny, 0)};
+    return true;
+  };
+  // The circles' box: a / 2 about E, one unit wider towards +x and +y.
+  const double h = a / 2;
+
+  switch (style) {
+    case 1: case 2: case 3: case 4: arrowhead(style); break;
+    case 5: bar(); break;
+    case 6: dot(); break;
+    case 7: halfDisc(); break;
+    case 11: case 12: case 13: case 14: arrowhead(style - 10); bar(); break;
+    case 21: case 22: case 23: case 24: arrowhead(style - 20); dot(); break;
+    case 25: case 26: case 27: case 28: arrowhead(style - 24); halfDisc(); break;
+    case 31: canvas.Stroke(HalfTurnPoints(x1 - h * std::cos(phi), y1 - h * std::sin(phi), h, phi + 3 * kPi / 2)); break;
+    case 32: canvas.Stroke(HalfTurnPoints(x1 + h * std::cos(phi), y1 + h * std::sin(phi), h, phi + 5 * kPi / 2)); break;
+    case 33: canvas.Stroke({E, nl, nr, E}); break;
+    case 34: {
+      std::vector<_FPOINT> pts;
+      if (square(pts)) canvas.Stroke(pts);
+      break;
+    }
+    case 35: canvas.Ellipse(x1 - h, y1 - h, x1 + h + 1, y1 + h + 1, 1); break;
+    case 36: canvas.Ellipse(x1 - h, y1 - h, x1 + h + 1, y1 + h + 1, 2); break;
+    case 37: {
+      std::vector<_FPOINT> pts;
+      if (square(pts)) canvas.Fill(pts);
+      break;
+    }
+    case 38: canvas.Fill({E, nl, nr}); break;
+    case 39: canvas.Ellipse(x1 - h, y1 - h, x1 + h + 1, y1 + h + 1, 0); break;
+    case 40: {
+      if (plain <= 0) break;
+      const double ux = vx / plain, uy = vy / plain, nx = uy, ny = -ux, f = 0.7 * a;
+      const _FPOINT knots[5] = {
+          _FPOINT(x1 + f * (ux + nx), y1 + f * (uy + ny)),
+          _FPOINT(x1 + f * (0.15 * ux + 0.85 * nx), y1 + f * (0.15 * uy + 0.85 * ny)), _FPOINT(x1, y1),
+          _FPOINT(x1 - f * (0.15 * ux + 0.85 * nx), y1 - f * (0.15 * uy + 0.85 * ny)),
+          _FPOINT(x1 - f * (ux + nx), y1 - f * (uy + ny))};
+      QyArray<_FPOINT, const _FPOINT&> curve;
+      QySplineCurve(knots, 5, curve, 0, 16);
+      std::vector<_FPOINT> pts;
+      for (ptrdiff_t i = 0; i < curve.GetSize(); ++i) pts.emplace_back(curve[i].x, curve[i].y, 0);
+      canvas.Stroke(pts);
+      break;
+    }
+    case 41: canvas.TwoStrokes(E, nl, nr); break;
+    case 42: {
+      if (plain <= 0) break;
+      const double ux = vx / plain, uy = vy / plain, f = 0.7 * a;
+      canvas.Stroke({_FPOINT(x1 + f * (ux + uy), y1 + f * (uy - ux), 0), _FPOINT(x1 - f * (ux + uy), y1 - f * (uy - ux), 0)});
       break;
     }
     case 43: canvas.Stroke({E, nl, nr, E}); break;

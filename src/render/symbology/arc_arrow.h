@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CDC;
+class OrvAuxDev;
 class QyGdiGraphics;
 
 // 1 when the code (not reduced modulo 100) is one of the 33 decoration styles.
@@ -31,6 +32,18 @@ class ArcArrow {
   // Through GDI+ when a context is attached and line drawing is enabled.
   void DrawOnDC(CDC* dc, double size, double x0, double y0, double x1, double y1, int position,
                         double offset);
+
+  // The same decoration on an output device, through its pen, fill,
+  // polyline, polygon and ellipse operations, every coordinate unrounded:
+  // outlines with a solid pen of the exact width, fills solid without an
+  // outline. The half arrowheads keep the other barb (codes 3 and 4 lie on
+  // the other side of the line), the bar is the larger of a tenth of the
+  // size and the exact width thick, the triangles and squares of codes 33
+  // and 34 are outlines only, and the circles of codes 35 and 36 are drawn
+  // in the box one unit wider than their size: white inside for 35, hollow
+  // for 36.
+  void DrawOnDevice(OrvAuxDev* device, double size, double x0, double y0, double x1, double y1, int position,
+                    double offset);
 
   int Style() const { return m_style; }
   int Alpha() const { return m_alpha; }

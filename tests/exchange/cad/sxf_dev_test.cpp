@@ -572,4 +572,70 @@ TEST_F(SxfDevTest, TheBaseDevicesPolylinesAndPolygonsBecomeTheDevicesRecords) {
   EXPECT_EQ(device.GetErrorText(), u"");
 }
 
+// Shapes, circles, images and text groups reach the device through the
+// base device's operations; the base itself draws none of them. Their
+// points are device points, measured after mapping to map coordinates.
+TEST_F(SxfDevTest, ShapesCirclesImagesAndTextGroupsArriveThroughTheBaseDeviceInMapCoordinates) {
+  OrvAuxDev plain;
+  const _FPOINT corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  EXPECT_EQ(plain.CanOutputShape(10), 0);
+  EXPECT_EQ(plain.IsRasterEnabled(), 0);
+  EXPECT_EQ(plain.OutputDib(nullptr, corners, u"", u""), 0);
+  EXPECT_EQ(plain.OutputImage(nullptr, corners, u"", u""), 0);
+
+  std::unique_ptr<OrvMgr> project(OrvNewProject());
+  SxfDev device;
+  device.SetSheet(0, 420, 297);
+  const double rect[4] = {0, 0, 420, 297};
+  device.BeginOutput(rect, rect, project.get(), plat::FromUtf8(scratch.Path("shapes.sfc")));
+  ASSERT_EQ(device.isOpen, 1);
+  // A view of 1000 x 1000 m about (500, 500) on a 100 x 100 device: a
+  // device unit is 10 m, device y runs south.
+  OrvPaintAux view(&device);
+  view.transform->SetMapping(QyRotRect{500, 500, 1000, 1000, 0}, QyDRect{0, 0, 100, 100}, 1);
+  view.transform->UpdateInverse();
+  device.viewTransform = view.transform.get();
+  device.SetScale(0, 1000);
+  OrvAuxDev& base = device;
+  OrvAuxPen pen;
+  EXPECT_EQ(base.CanOutputShape(12), 1);
+  const _FPOINT circle[] = {{10, 10, 0}, {12, 10, 0}};
+  base.OutputShape(10, circle, 2, pen, _FPOINT());
+  // An arc about (50, 50) from its east through its south-east to its
+  // south: clockwise, ending at 270 degrees on the map (the unmapped device
+  // points, whose y runs the other way, would give 90 and counter-clockwise).
+  const double r2 = 2 * std::sqrt(0.5);
+  const _FPOINT arc[] = {{50, 50, 0}, {52, 50, 0}, {50, 52, 0}, {0, 0, 0}};
+  base.OutputShape(12, arc, 4, pen, _FPOINT(50 + r2, 50 + r2, 0));
+  base.OutputCircle(_FPOINT(10, 10, 0), 5, pen);
+  ASSERT_EQ(device.circles.size(), 2u);
+  EXPECT_NEAR(device.circles[0].x, 100, 1e-9);
+  EXPECT_NEAR(device.circles[0].y, 900, 1e-9);
+  EXPECT_NEAR(device.circles[0].radius, 20, 1e-9);
+  EXPECT_NEAR(device.circles[1].x, 100, 1e-9);
+  EXPECT_NEAR(device.circles[1].y, 900, 1e-9);
+  EXPECT_EQ(device.circles[1].radius, 5) << "a circle's radius is kept as given";
+  ASSERT_EQ(device.arcs.size(), 1u);
+  EXPECT_NEAR(device.arcs[0].x, 500, 1e-9);
+  EXPECT_NEAR(device.arcs[0].radius, 20, 1e-9);
+  EXPECT_NEAR(device.arcs[0].start, 0, 1e-9);
+  EXPECT_NEAR(device.arcs[0].end, 270, 1e-9);
+  EXPECT_EQ(device.arcs[0].direction, 1);
+  OrvAuxBrush brush;
+  base.OutputFillCircle(_FPOINT(50, 50, 0), 1, brush);
+  ASSERT_EQ(device.fills.size(), 1u);
+  EXPECT_EQ(device.outlines[static_cast<size_t>(device.fills[0].outer)].count, 361);
+  base.BeginTextGroup(1);
+  base.OutputText(_FPOINT(20, 20, 0), u"一", u"ＭＳ ゴシック", 5, 4, 4, 0, 0, 0);
+  base.OutputText(_FPOINT(20, 30, 0), u"二", u"ＭＳ ゴシック", 5, 4, 4, 0, 0, 0);
+  base.EndTextGroup(1);
+  EXPECT_EQ(device.textGroups.size(), 1u);
+  EXPECT_EQ(device.groupTexts.size(), 2u);
+  EXPECT_EQ(base.IsRasterEnabled(), 0);
+  device.rasterEnabled = 1;
+  EXPECT_EQ(base.IsRasterEnabled(), 1);
+  device.EndOutput();
+  EXPECT_EQ(device.isWritten, 1);
+}
+
 }  // namespace sxf_dev_test

@@ -159,6 +159,38 @@ TEST_F(PaintTins, TheSurfaceLiesOnTheTurnedExtentInTheColourMapsKind) {
   EXPECT_FALSE(Painted(170, 170));
 }
 
+// A TIN line pen of the aurora style draws its gradient band along every
+// edge and flat-triangle outline, not a line of its first colour.
+TEST_F(PaintTins, AnAuroraLinePenDrawsItsBandAlongTheEdges) {
+  auto bandRows = [&]() {
+    int rows = 0;
+    for (int y = 160; y <= 199; ++y) rows += Painted(100, y);
+    return rows;
+  };
+  Draw(paint_stage::kTin32);
+  const int plainRows = bandRows();
+  EXPECT_LE(plainRows, 2);
+  RenderParams aurora;
+  ArcPen pen{};
+  pen.Range0 = pen.Range1 = 143;
+  pen.Style = 6;
+  pen.Color = RGB(255, 0, 0);
+  pen.Color2 = RGB(0, 0, 255);
+  pen.Width = 2.0f;  // 8 pixels at 96 dpi
+  aurora.AppendArcPens(&pen, 1, 1);
+  project.palette = &aurora;
+  for (int code : {paint_stage::kTin32, paint_stage::kTin33}) {
+    FillBackground();
+    if (code == paint_stage::kTin33) AddSolidBrush(aurora, 203, RGB(0, 160, 0));
+    Draw(code);
+    EXPECT_GE(bandRows(), 6) << code;
+    // The band runs from red at the line to blue at its width.
+    int bluish = 0;
+    for (int y = 160; y <= 199; ++y) bluish += Painted(100, y) && ((GetPixel(dc, 100, y) >> 16) & 0xFF) > 100;
+    EXPECT_GE(bluish, 1) << code;
+  }
+}
+
 TEST_F(PaintTins, PointHeightsAreWritten) {
   Draw(paint_stage::kTin34);
   EXPECT_GT(PaintedCount(), 20);
