@@ -750,7 +750,7 @@ class OrvLayerLegacyReader {
         Check(n, padded, static_cast<size_t>(polygonSize), OrvLayerDamageTally::kPolygons, &layer_.m_polygons[n].Valid);
         const OrvPolygonRecord& polygon = layer_.m_polygons[n];
         NoteUnlisted(n, polygon.Valid == 1, padded, static_cast<size_t>(polygonSize), OrvLayerDamageTally::kPolygons,
-                     int64_t{4} * (std::max(0, polygon.BoundaryCount) + std::max(0, polygon.ChildCount)));
+                     int64_t{4} * (int64_t{std::max(0, polygon.BoundaryCount)} + std::max(0, polygon.ChildCount)));
       }
       layer_.m_polygonCount = polygons;
       Progress(done += polygons, total);

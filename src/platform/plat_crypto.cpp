@@ -138,8 +138,12 @@ bool HasShaExtensions() {
   return has;
 }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sha,ssse3,sse4.1"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("sha,ssse3,sse4.1")
+#endif
 
 // The SHA-1 compression of 64-byte blocks with the processor's SHA
 // instructions, in twenty groups of four rounds that a caller may spread
@@ -252,7 +256,11 @@ void CryptBlocksWithShaExtensions(Rc4Stream* stream, const std::uint8_t* source,
   sha.Save(state);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

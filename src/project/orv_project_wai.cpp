@@ -1,5 +1,6 @@
 #include "project/orv_project_wai.h"
 
+#include "foundation/qy_file.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_wai.h"
 
