@@ -20,6 +20,7 @@
 #include "layers/orv_layer.h"
 #include "platform/plat_gdi.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_tidy_round.h"
 #include "platform/plat_logfont.h"
 #include "raster/mesh/hcolor_map.h"
 #include "raster/tin/orv_tin.h"
