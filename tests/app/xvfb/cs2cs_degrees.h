@@ -9,15 +9,18 @@
 #include "../../support/test_scratch.h"
 
 // cs2cs of plane zone IX (easting, northing) to JGD2011 longitude and
-// latitude, as (longitude, latitude).
+// latitude, as (longitude, latitude); other EPSG codes of a plane zone and
+// a geographic system may be given (northing first in, latitude first out).
 inline std::vector<std::pair<double, double>> Cs2csToDegrees(const std::string& folder,
-                                                     const std::vector<std::pair<double, double>>& eastNorth) {
+                                                     const std::vector<std::pair<double, double>>& eastNorth,
+                                                     const std::string& plane = "EPSG:6677",
+                                                     const std::string& geographic = "EPSG:6668") {
   const std::string inputPath = folder + "/cs2cs-input.txt";
   std::string input;
   for (const auto& p : eastNorth) input += std::to_string(p.second) + " " + std::to_string(p.first) + "\n";
   TestScratch::WriteBytes(inputPath, input);
   // EPSG axis order: northing, easting in; latitude, longitude out.
-  const std::string command = "cs2cs -f %.9f EPSG:6677 EPSG:6668 < '" + inputPath + "'";
+  const std::string command = "cs2cs -f %.9f " + plane + " " + geographic + " < '" + inputPath + "'";
   std::vector<std::pair<double, double>> out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return out;

@@ -2,8 +2,11 @@
 // dialog opens a survey project, the GPS monitor and the log playback dialog
 // are opened by their map commands, the log walks towards survey point 1002,
 // and the point search names the point and its distance in the status bar
-// while the GPS marker and the search-target marker stand on the map. A
-// screenshot of the whole screen is written for a person to look at.
+// while the GPS marker and the search-target marker stand on the map. The
+// walk runs twice: on the survey layer's JGD2011 zone IX and on the same
+// layer put on the Tokyo datum, where the log's WGS 84 positions (cs2cs of
+// the same places from Tokyo zone IX) must be shifted to meet the same
+// point. A screenshot of the whole screen is written for a person to look at.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
 #include <gtest/gtest.h>
@@ -55,9 +58,7 @@ std::string NmeaAngle(double degrees, int width) {
   return text;
 }
 
-}  // namespace
-
-TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
+void WalkTowardsPoint1002(bool tokyoDatum) {
   TestScratch scratch;
   QyResetProfileStore();
   QySetProfileFile(scratch.Wide("velunor.ini").c_str());
@@ -85,6 +86,10 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
     project.SetTitle(u"Field 7");
     BuildRoadProject(project);
     OrvLayer* survey = survey_fixture::AddSurveyLayer(project);
+    if (tokyoDatum) {
+      survey->Block().JGD = 0;
+      survey->Recompute();
+    }
     OrvDb* table = survey->GetKindDb(kOrvKindPoint);
     for (int n = 1; n <= 3; ++n) table->SetCellInt(table->FindField(u"UID"), n, 1000 + n);
     survey_fixture::AddSurveyParams(project);
@@ -102,7 +107,9 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   for (int i = 0; i <= 4; ++i) walk.push_back(_FPOINT(point.x + 150 - 37.5 * i, point.y - 200 + 35 * i));
   std::vector<std::pair<double, double>> eastNorth;
   for (const _FPOINT& p : walk) eastNorth.emplace_back(p.x, p.y);
-  const auto degrees = Cs2csToDegrees(scratch.Path(""), eastNorth);
+  // The receiver's WGS 84 positions of those places of the layer's system.
+  const auto degrees = tokyoDatum ? Cs2csToDegrees(scratch.Path(""), eastNorth, "EPSG:30169", "EPSG:4326")
+                                  : Cs2csToDegrees(scratch.Path(""), eastNorth);
   ASSERT_EQ(walk.size(), degrees.size());
   std::string log;
   for (size_t i = 0; i < walk.size(); ++i) {
@@ -162,7 +169,7 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   // Both dialogs beside each other on the right, the map's middle free.
   GpsMonitorDlg()->setGeometry(880, 470, 370, 280);
   player->move(820, 60);
-  Screenshot("gps-playback-point-search");
+  Screenshot(tokyoDatum ? "gps-playback-point-search-tokyo-datum" : "gps-playback-point-search");
 
   // The record pane's map-picture button saves the map as shown into the
   // current record's folder.
@@ -188,6 +195,12 @@ TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) {
   QySetHomeFolder(nullptr);
   QyResetProfileStore();
 }
+
+}  // namespace
+
+TEST(GpsPlaybackUnderX, TheMapFollowsARecordedWalkAndNamesTheNearestPoint) { WalkTowardsPoint1002(false); }
+
+TEST(GpsPlaybackUnderX, OnATokyoDatumLayerTheWalksWorldPositionsMeetTheSamePoint) { WalkTowardsPoint1002(true); }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
