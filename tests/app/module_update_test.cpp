@@ -81,6 +81,24 @@ class ModuleUpdate : public ScratchHome {
     }
     return true;
   }
+  // The program file run as a process (a copy of sleep, for 30 s); its pid
+  // once the process runs it, else 0 (a started one is ended).
+  pid_t StartRunningCopy() const {
+    const pid_t running = fork();
+    if (running < 0) return 0;
+    if (running == 0) {
+      execl(program.c_str(), "velunor", "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (Within(5, [&] {
+          std::error_code error;
+          return fs::read_symlink("/proc/" + std::to_string(running) + "/exe", error).string() == program;
+        }))
+      return running;
+    kill(running, SIGTERM);
+    waitpid(running, nullptr, 0);
+    return 0;
+  }
   std::string program;
 };
 
@@ -133,16 +151,8 @@ TEST_F(ModuleUpdate, AStagedExecutableReplacesARunningCopyWithTheNextBackupNumbe
   SignStaged(MakeKey("key"));
   const std::string before = Bytes(program), staged = Bytes(program + "-");
   // The copy runs while the update starts.
-  const pid_t running = fork();
-  ASSERT_GE(running, 0);
-  if (running == 0) {
-    execl(program.c_str(), "velunor", "30", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ASSERT_TRUE(Within(5, [&] {
-    std::error_code error;
-    return fs::read_symlink("/proc/" + std::to_string(running) + "/exe", error).string() == program;
-  }));
+  const pid_t running = StartRunningCopy();
+  ASSERT_GT(running, 0);
   ASSERT_EQ(UpdateStagedModules(plat::FromUtf8(program), u"-prmdir x -admin 4321", false), 1);
   EXPECT_EQ(Bytes(scratch.Path("prog/bak/velunor$4")), before) << "the backup takes the next number";
   EXPECT_EQ(Bytes(scratch.Path("prog/bak/velunor$1")), "velunor$1") << "earlier backups stay";
@@ -268,16 +278,8 @@ TEST_F(ModuleUpdate, TheUpdaterAsksWhetherToGoOnWhileTheModuleStaysInUse) {
     std::ofstream(scratch.Path("answers")) << c.answers;
     const std::string question = scratch.Path("prog/velunor-update-question");
     fs::remove(question);
-    const pid_t running = fork();
-    ASSERT_GE(running, 0);
-    if (running == 0) {
-      execl(program.c_str(), "velunor", "30", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_TRUE(Within(5, [&] {
-      std::error_code error;
-      return fs::read_symlink("/proc/" + std::to_string(running) + "/exe", error).string() == program;
-    }));
+    const pid_t running = StartRunningCopy();
+    ASSERT_GT(running, 0);
     if (c.questionProgram) {
       std::ofstream(question) << "#!/bin/sh\n"
                               << "echo \"$1\" >> '" << scratch.Path("asked") << "'\n"
