@@ -312,23 +312,29 @@ int OrvPaint::DrawTinLayer(int index) {
           RestoreDrawState(*saved);
           return result;
         }
-        if (IsAuroraPen(record)) {
+        // Each edge of the visible triangles once (a shared edge by the
+        // triangle of the lower number); false when the drawing was aborted.
+        const auto eachEdge = [&](const auto& draw) {
           for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
             const TinTriangle& t = triangles[i];
-            if (aborted(t.Number)) {
-              result = 0;
-              break;
-            }
+            if (aborted(t.Number)) return false;
             if (t.Number <= 0 || !Visible(t, view)) continue;
             for (int k = 0; k < 3; ++k) {
               const int neighbour = t.Neighbor[k];
               if (!(t.Number < neighbour || neighbour < 1)) continue;
+              // Edge k joins corner k to the next; the third joins P2 to P0.
               const int from = k == 2 ? 0 : k, to = k == 0 ? 1 : 2;
-              POINT edge[2];
-              if (MapToDevicePoint(points[t.P[from]], edge[0]) && MapToDevicePoint(points[t.P[to]], edge[1]))
-                drawAurora(record, edge, 2);
+              draw(points[t.P[from]], points[t.P[to]]);
             }
           }
+          return true;
+        };
+        if (IsAuroraPen(record)) {
+          if (!eachEdge([&](const auto& from, const auto& to) {
+                POINT edge[2];
+                if (MapToDevicePoint(from, edge[0]) && MapToDevicePoint(to, edge[1])) drawAurora(record, edge, 2);
+              }))
+            result = 0;
           RestoreDrawState(*saved);
           return result;
         }
@@ -341,22 +347,11 @@ int OrvPaint::DrawTinLayer(int index) {
         SetBkMode(dc, TRANSPARENT);
         ClearPolyline();
         ResetCurrentPoint();
-        for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
-          const TinTriangle& t = triangles[i];
-          if (aborted(t.Number)) {
-            result = 0;
-            break;
-          }
-          if (t.Number <= 0 || !Visible(t, view)) continue;
-          for (int k = 0; k < 3; ++k) {
-            const int neighbour = t.Neighbor[k];
-            if (!(t.Number < neighbour || neighbour < 1)) continue;
-            // Edge k joins corner k to the next; the third joins P2 to P0.
-            const int from = k == 2 ? 0 : k, to = k == 0 ? 1 : 2;
-            MoveTo(points[t.P[from]]);
-            LineTo(points[t.P[to]]);
-          }
-        }
+        if (!eachEdge([&](const auto& from, const auto& to) {
+              MoveTo(from);
+              LineTo(to);
+            }))
+          result = 0;
         FlushPolyline();
         SelectObject(dc, oldPen != nullptr ? oldPen : GetStockObject(BLACK_PEN));
         DeleteObject(pen);
