@@ -177,22 +177,11 @@ std::u16string BaseName(const std::u16string& path, bool withExtension) {
 
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A geometry type name in its own spelling when it names one ignoring case.
 std::string_view CanonicalGeometryType(std::string_view type) {
   for (std::string_view name :
        {"MultiPolygon", "Polygon", "MultiLineString", "LineString", "MultiPoint", "Point", "GeometryCollection"})
-    if (EqualIgnoringCase(type, name)) return name;
+    if (QyEqualsAsciiNoCase(type, name)) return name;
   return type;
 }
 
@@ -201,7 +190,7 @@ std::string_view CanonicalGeometryType(std::string_view type) {
 bool GeoJsonImport::IsTypeName(const simdjson::dom::element& value, std::string_view name) const {
   std::string_view text;
   if (value.get(text) != simdjson::SUCCESS) return false;
-  return backgroundReading_ ? EqualIgnoringCase(text, name) : text == name;
+  return backgroundReading_ ? QyEqualsAsciiNoCase(text, name) : text == name;
 }
 
 GeoJsonImport::GeoJsonImport() = default;

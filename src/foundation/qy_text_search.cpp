@@ -278,3 +278,14 @@ int QyCompareSkipDash(const char16_t* a, const char16_t* b) {
   }
   return CompareNoCase(a, b, static_cast<size_t>(-1));
 }
+
+bool QyEqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}

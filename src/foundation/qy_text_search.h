@@ -1,5 +1,10 @@
 // Byte and text search, matching modes and locale-aware comparison.
 #pragma once
+#include <string_view>
+
+// Whether two byte texts are equal with the ASCII letters compared without
+// case (other bytes as they are), as names in files are compared.
+bool QyEqualsAsciiNoCase(std::string_view a, std::string_view b);
 
 // Boyer-Moore search (bad-character and good-suffix rules): offset of the
 // first match of the pattern in the data, or -1. An empty pattern matches at 0.

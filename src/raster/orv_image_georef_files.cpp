@@ -22,6 +22,7 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "foundation/qy_text_search.h"
 
 namespace {
 
@@ -78,14 +79,6 @@ std::vector<std::string> Tokens(const std::string& line) {
   }
   if (!current.empty()) tokens.push_back(current);
   return tokens;
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
 }
 
 // The width and height of the picture, else of the stored header.
@@ -321,7 +314,7 @@ int OrvImage::ReadMapInfoTab(const std::u16string& imagePath, std::u16string* fi
         pixelPoints->push_back(_FPOINT(DecimalValue(tokens[2]), DecimalValue(tokens[3])));
       }
       ++pointLines;
-    } else if (EqualsNoCase(tokens[0], "File")) {
+    } else if (QyEqualsAsciiNoCase(tokens[0], "File")) {
       if (tokens.size() > 1 && fileName) *fileName = plat::FromUtf8(tokens[1]);
     } else if (tokens[0] == "Type") {
       pointLines = 1;

@@ -22,7 +22,5 @@ std::vector<std::string_view> Tokens(std::string_view line, std::string_view sep
 // locale; integers as strtol reads them), 0 when none.
 double ToDouble(std::string_view token);
 long long ToInteger(std::string_view token);
-// Case-insensitive ASCII comparison.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 }  // namespace hmesh_text

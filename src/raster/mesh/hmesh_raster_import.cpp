@@ -15,6 +15,7 @@
 #include "platform/plat_file.h"
 #include "raster/mesh/hmesh_file_text.h"
 #include "raster/mesh/orv_hmesh.h"
+#include "foundation/qy_text_search.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool ReadSignedInteger(std::u16string_view text, long* out) {
 int OrvHMesh::ReadBilHeader(const std::u16string& path, QyDRect* rect) {
   std::u16string drive, folder, name, ext;
   QySplitPathParts(path, &drive, &folder, &name, &ext);
-  if (!hmesh_text::EqualsNoCase(std::string(ext.begin(), ext.end()), ".dem")) return 0;
+  if (!QyEqualsAsciiNoCase(std::string(ext.begin(), ext.end()), ".dem")) return 0;
   std::unique_ptr<CFile> header(QyOpenMemFile(drive + folder + name + u".HDR"));
   if (header == nullptr) header.reset(QyOpenMemFile(drive + folder + name + u".hdr"));
   if (header != nullptr) {
@@ -52,7 +53,7 @@ int OrvHMesh::ReadBilHeader(const std::u16string& path, QyDRect* rect) {
       const auto tokens = hmesh_text::Tokens(line, " \t,", 2);
       if (tokens.size() < 2) continue;
       for (int k = 0; k < 8; ++k) {
-        if (!hmesh_text::EqualsNoCase(tokens[0], kKeys[k])) continue;
+        if (!QyEqualsAsciiNoCase(tokens[0], kKeys[k])) continue;
         // Counts beyond 32 bits are no grid: held to that range, so that
         // the sizes below stay exact in a double and in 64 bits.
         values[k] = k < 4 ? static_cast<double>(std::clamp<long long>(hmesh_text::ToInteger(tokens[1]), -1, INT32_MAX))

@@ -9,8 +9,8 @@
 #include "attrdb/orv_db.h"
 #include "raster/mesh/hmesh_file_text.h"
 #include "raster/mesh/orv_hmesh.h"
+#include "foundation/qy_text_search.h"
 
-using hmesh_text::EqualsNoCase;
 using hmesh_text::Lines;
 using hmesh_text::ToDouble;
 using hmesh_text::ToInteger;
@@ -73,12 +73,12 @@ int OrvHMesh::ReadAsciiGrid(CFile* file) {
                                   : Tokens(lines[i].substr(key[0].data() - lines[i].data() + key[0].size()), " ", 1);
     if (key.empty() || rest.empty()) break;
     const std::string_view value = rest[0];
-    if (EqualsNoCase(key[0], "ncols")) width = ToInteger(value);
-    else if (EqualsNoCase(key[0], "nrows")) height = ToInteger(value);
-    else if (EqualsNoCase(key[0], "xllcorner")) x1 = ToDouble(value);
-    else if (EqualsNoCase(key[0], "yllcorner")) y1 = ToDouble(value);
-    else if (EqualsNoCase(key[0], "cellsize")) cellSize = ToDouble(value);
-    else if (EqualsNoCase(key[0], "NODATA_value")) {
+    if (QyEqualsAsciiNoCase(key[0], "ncols")) width = ToInteger(value);
+    else if (QyEqualsAsciiNoCase(key[0], "nrows")) height = ToInteger(value);
+    else if (QyEqualsAsciiNoCase(key[0], "xllcorner")) x1 = ToDouble(value);
+    else if (QyEqualsAsciiNoCase(key[0], "yllcorner")) y1 = ToDouble(value);
+    else if (QyEqualsAsciiNoCase(key[0], "cellsize")) cellSize = ToDouble(value);
+    else if (QyEqualsAsciiNoCase(key[0], "NODATA_value")) {
       noData = ToDouble(value);
       break;
     } else {
@@ -120,8 +120,8 @@ int OrvHMesh::ReadHgf(CFile* file) {
       break;
     }
     const std::string_view key = tokens[0].substr(1);
-    if (EqualsNoCase(key, "ROWS")) height = ToInteger(tokens[1]);
-    else if (EqualsNoCase(key, "COLS")) width = ToInteger(tokens[1]);
+    if (QyEqualsAsciiNoCase(key, "ROWS")) height = ToInteger(tokens[1]);
+    else if (QyEqualsAsciiNoCase(key, "COLS")) width = ToInteger(tokens[1]);
   }
   if (height < kMinGridSide || width < kMinGridSide) return 0;
   if (!HMeshDeclaredGridFits("ReadHgf", width, height, HMeshTextValuesHeld(BytesFrom(text, lines, dataStart))))
