@@ -48,7 +48,10 @@ int QyWriteReplaceScriptEx(const std::vector<std::u16string>& paths, int flags, 
       QyTrace(u"replace: %s could not be kept as a generation", path.c_str());
       return 0;
     }
-    if (!DeleteOld(path)) {
+    // A staged copy is renamed over the old file in one step, so that the
+    // path holds the old or the new file at every moment; without one, what
+    // is left of the old file is deleted.
+    if (!(flags & kQyReplaceStaged) && !DeleteOld(path)) {
       QyTrace(u"replace: %s could not be deleted", path.c_str());
       return 0;
     }

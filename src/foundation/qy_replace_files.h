@@ -15,9 +15,9 @@ inline constexpr int kQyReplaceBackup = 2;  // the old file is kept as its next 
 int QyWriteReplaceScript(const std::vector<std::u16string>& paths, const char16_t* finalCommand, int backup);
 // For each path in turn: with kQyReplaceStaged a path without its staged
 // copy stops the run, its old file untouched; with kQyReplaceBackup the old file is renamed to its
-// next numbered name; what is left of it is deleted (made writable first,
-// tried a bounded number of times); with kQyReplaceStaged "<path>-" is renamed
-// to the path. Then the final command, when not empty, is started at idle
+// next numbered name; with kQyReplaceStaged "<path>-" is renamed over the
+// path in one step, else what is left of the old file is deleted (made
+// writable first, tried a bounded number of times). Then the final command, when not empty, is started at idle
 // priority. 1 when every step was done and the command started, else 0 (the
 // steps after a failed one are not taken).
 int QyWriteReplaceScriptEx(const std::vector<std::u16string>& paths, int flags, const char16_t* finalCommand);
