@@ -111,7 +111,8 @@ int RunJpegPnt(DbListWnd& pane, int32_t, RecordCommandArgs&) {
     if (!shell.ReadPhotoGps(photos[i], &gps)) continue;
     _FPOINT at;
     int zone = 0;
-    layer->FromWorldLonLat(_FPOINT(gps.longitude, gps.latitude, gps.altitude), at, zone);
+    // A tag that names no place (a latitude past the pole, a NaN) makes no point.
+    if (!layer->FromWorldLonLat(_FPOINT(gps.longitude, gps.latitude, gps.altitude), at, zone)) continue;
     ++added;
     const int record = layer->AddPoint(1, &at, 0);
     if (record <= 0) break;

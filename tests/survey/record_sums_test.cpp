@@ -184,6 +184,35 @@ TEST_F(RecordCommandsTest, JpegPntMakesPointsFromTaggedPhotosInPlaneZoneNine) {
   EXPECT_EQ(edit.Pane().GetAttachmentQueue().count(2), 1u);
 }
 
+// A photo whose GPS tag names no place (a crafted latitude past the pole,
+// or not a number) makes no point; the tagged photo beside it does.
+TEST_F(RecordCommandsTest, JpegPntMakesNoPointOfATagThatNamesNoPlace) {
+  CoordBlock& block = edit.layer->Block();
+  block.Type = kCoordPlane;
+  block.JGD = 2;
+  block.RectKei = 9;
+  edit.layer->Recompute();
+  edit.table->SetParam(u"UIDBase", u"500");
+  edit.AddPoint(20);
+  const std::vector<PhotoGps> tags = {{95.0, 139.5, 0, false, 0}, {std::nan(""), 139.5, 0, false, 0},
+                                      {35.5, 139.5, 0, false, 0}};
+  for (size_t i = 0; i < tags.size(); ++i)
+    edit.rig.shell.chosenFiles.push_back(u"/no/such/photo/p" + plat::FromUtf8(std::to_string(i)));
+  edit.rig.shell.photoReader = [&tags](const std::u16string& path, PhotoGps* gps) {
+    *gps = tags.at(static_cast<size_t>(std::stoi(plat::ToUtf8(path.substr(path.rfind(u'p') + 1)))));
+    return true;
+  };
+  edit.Bind();
+  ASSERT_EQ(Run(u"JpegPnt"), command_result::kDone);
+  ASSERT_EQ(edit.layer->GetCount(kOrvKindPoint, 1), 2);
+  double easting = 0, northing = 0;
+  Cs2csZone9(139.5, 35.5, &easting, &northing);
+  const OrvPointRecord* point = edit.layer->GetPoint(2, 1);
+  EXPECT_NEAR(point->P[0], easting, 0.01);
+  EXPECT_NEAR(point->P[1], northing, 0.01);
+  EXPECT_EQ(edit.table->GetCellInt64(kNo, 2, 1), 501);
+}
+
 TEST_F(RecordCommandsTest, JpegPntCancelledOrWithoutSurveyLayer) {
   edit.Bind();
   EXPECT_EQ(Run(u"JpegPnt"), command_result::kCancelled);  // no file chosen
