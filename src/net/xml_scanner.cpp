@@ -22,6 +22,27 @@ const char16_t* FindUnit(const char16_t* p, const char16_t* end, char16_t unit) 
   return p;
 }
 
+// The first unit at or after p that is one of the count (1 to 4) ASCII
+// units of stops, or end.
+const char16_t* FindAnyUnit(const char16_t* p, const char16_t* end, const char* stops, size_t count) {
+#if defined(__SSE2__)
+  __m128i wanted[4];
+  for (size_t i = 0; i < 4; ++i)
+    wanted[i] = _mm_set1_epi16(static_cast<short>(static_cast<unsigned char>(stops[i < count ? i : count - 1])));
+  for (; end - p >= 8; p += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, wanted[0]), _mm_cmpeq_epi16(v, wanted[1])),
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, wanted[2]), _mm_cmpeq_epi16(v, wanted[3])));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+#endif
+  for (; p < end; ++p)
+    for (size_t i = 0; i < count; ++i)
+      if (*p == static_cast<unsigned char>(stops[i])) return p;
+  return p;
+}
+
 }  // namespace
 
 XmlScanner::XmlScanner() : buffer_(new char16_t[kCapacity + 8]) { Reset(nullptr); }
@@ -205,11 +226,9 @@ bool XmlScanner::ReadCDataSections(std::u16string& out) {
 }
 
 void XmlScanner::ReadUntilAny(const char* stops, std::u16string& out) {
-  bool table[128] = {};
-  for (const char* s = stops; *s; ++s) table[static_cast<unsigned char>(*s)] = true;
+  const size_t count = std::strlen(stops);
   for (;;) {
-    char16_t* p = cur_;
-    while (p < end_ && !(*p < 128 && table[*p])) ++p;
+    char16_t* p = const_cast<char16_t*>(FindAnyUnit(cur_, end_, stops, count));
     out.append(cur_, p);
     cur_ = p;
     if (p < end_ || !Refill(1)) return;

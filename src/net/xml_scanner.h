@@ -40,7 +40,8 @@ class XmlScanner {
   // around "]]>" and around each carriage return, which a section cannot
   // keep); false when the input ends inside a section.
   bool ReadCDataSections(std::u16string& out);
-  // Appends units up to (not including) any unit of the ASCII stop set.
+  // Appends units up to (not including) any unit of the ASCII stop set,
+  // which holds one to four units.
   void ReadUntilAny(const char* stops, std::u16string& out);
 
   // After a consumed '&': reads a reference up to its ';'. The five
