@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "platform/plat_decimal.h"
 
@@ -130,8 +129,3 @@ double QyRoundDecimals(double x, int32_t n, int32_t mode) {
   }
 }
 
-int32_t QyRoundToLong(double x) {
-  double y = x >= 0 ? x + 0.5 : x - 0.5;
-  if (!(y > -2147483649.0 && y < 2147483648.0)) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(y);
-}

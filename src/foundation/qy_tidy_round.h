@@ -46,4 +46,9 @@ double QyRoundHalfAway(double x, int32_t n);
 // x rounded half away from zero (x + 0.5 for x >= 0, x - 0.5 otherwise, then
 // truncated) to a 32-bit integer. Values beyond the 32-bit range and NaN give
 // INT32_MIN, the platform's "integer indefinite" value.
-int32_t QyRoundToLong(double x);
+// Inline: the renderer rounds every vertex it draws through it.
+inline int32_t QyRoundToLong(double x) {
+  const double y = x >= 0 ? x + 0.5 : x - 0.5;
+  if (!(y > -2147483649.0 && y < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(y);
+}

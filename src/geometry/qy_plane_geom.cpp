@@ -5,16 +5,6 @@
 
 #include "foundation/qy_angles.h"
 
-int QyOutcodeXY(double x, double y, const QyDRect& r) {
-  int code = 0;
-  if (x < r.x1) code |= 1;
-  if (x > r.x2) code |= 2;
-  if (y < r.y1) code |= 4;
-  if (y > r.y2) code |= 8;
-  return code;
-}
-
-int QyOutcodePoint(const _FPOINT& p, const QyDRect& r) { return QyOutcodeXY(p.x, p.y, r); }
 
 int QyOutcodePointInt(const tagPOINT& p, const tagRECT& r) {
   int code = 0;

@@ -14,8 +14,11 @@
 
 // Outcode bits: 1 x < xmin, 2 x > xmax, 4 y < ymin, 8 y > ymax (3-D also
 // 16 z < zmin, 32 z > zmax). Comparisons are strict; NaN sets no bit.
-int QyOutcodePoint(const _FPOINT& p, const QyDRect& r);
-int QyOutcodeXY(double x, double y, const QyDRect& r);
+// Inline: the renderer tests every vertex it draws.
+inline int QyOutcodeXY(double x, double y, const QyDRect& r) {
+  return (x < r.x1 ? 1 : 0) | (x > r.x2 ? 2 : 0) | (y < r.y1 ? 4 : 0) | (y > r.y2 ? 8 : 0);
+}
+inline int QyOutcodePoint(const _FPOINT& p, const QyDRect& r) { return QyOutcodeXY(p.x, p.y, r); }
 // Against left/right (x) and top/bottom (y) of an integer rectangle.
 int QyOutcodePointInt(const tagPOINT& p, const tagRECT& r);
 int QyOutcodeIntPoint(const tagPOINT& p, const QyDRect& r);

@@ -3,7 +3,9 @@
 #include "render/paint/arc_pen_resolver.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -122,6 +124,20 @@ int ComparePntPatStackLevel(const PntPat* a, const PntPat* b) {
   return a > b ? -1 : 1;
 }
 
+namespace {
+
+// A drawing copy of a palette pen carries no caption (it starts empty): the
+// caption is two thirds of a record, and every arc drawn makes a copy.
+void CopyPenWithoutCaption(ArcPen& to, const ArcPen& from) {
+  static_assert(std::is_trivially_copyable_v<ArcPen> && std::is_standard_layout_v<ArcPen>);
+  constexpr size_t start = offsetof(ArcPen, Range0);
+  to.Caption[0] = 0;
+  std::memcpy(reinterpret_cast<char*>(&to) + start, reinterpret_cast<const char*>(&from) + start,
+              sizeof(ArcPen) - start);
+}
+
+}  // namespace
+
 int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
   const uint32_t A = r.arc != nullptr ? r.arc->Flag : 0;
   const bool whiteOut = (A & kWhiteOut) != 0;
@@ -221,8 +237,7 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
   int count = 0;
   for (size_t i = 0; i < keptCount && count < kMaxPens; ++i) {
     ArcPen& pen = pens[count++];
-    pen = *kept[i];
-    pen.Caption[0] = 0;
+    CopyPenWithoutCaption(pen, *kept[i]);
     pen.Range0 = pen.Range1 = 0;
     OrvDbCellRef ref;
     if (cell(r.roles.widthField, &ref)) pen.Width = static_cast<float>(table->GetCellDouble(r.roles.widthField, r.arcNumber, 1));

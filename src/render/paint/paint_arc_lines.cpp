@@ -58,7 +58,9 @@ class ArcLinePass {
   int DrawAllArcs();
   // A selected arc's label point into the selection mark list.
   void NoteSelectedArc(int j, const OrvArcRecord& a);
-  void DrawPen(int j, const OrvArcRecord& a, ArcPen pen, int penCount);
+  // pen is the arc's own resolved pen, scaled to the view and recoloured in
+  // place (the stack is resolved afresh for every arc).
+  void DrawPen(int j, const OrvArcRecord& a, ArcPen& pen, int penCount);
   // Widths and dash lengths of a pen scaled from the layer's scale to the view's.
   void ScaleToView(ArcPen& pen) const;
   // The ways one pen draws; each answers true when it drew the arc.
@@ -85,13 +87,13 @@ class ArcLinePass {
   int noGdiplus = 0;  // the lines go through GDI
   int dupMode = 0;    // "@ArcDupDrawMode"
   HPEN defaultPen = nullptr;
-  ArcPen current{};   // what the selected pens draw like, when currentValid
+  ArcPenLook current{};  // what the selected pens draw like, when currentValid
   bool currentValid = true;
   HPEN realised = nullptr;
   // Pens put aside when another was realised, taken up again when an arc of
   // the same look comes: classes alternate from arc to arc.
-  std::vector<std::pair<ArcPen, HPEN>> spare;
-  ArcPen realisedFrom{};  // what `realised` was made from, when realisedKnown
+  std::vector<std::pair<ArcPenLook, HPEN>> spare;
+  ArcPenLook realisedFrom{};  // what `realised` was made from, when realisedKnown
   bool realisedKnown = false;
   // Double-line fills: (half width odd, colour with alpha) to arc numbers.
   std::multimap<uint64_t, int> fills;
@@ -113,7 +115,7 @@ int ArcLinePass::DrawsThroughGdi() const {
 
 int ArcLinePass::Run() {
   defaultPen = p.SelectArcPen(c.side == 0 ? 100 : 113);
-  current = c.resolver.defaultPen;
+  current = ArcPenLookOf(c.resolver.defaultPen);
   p.ClearPolyline();
   p.ResetCurrentPoint();
   SetBkMode(p.dc, TRANSPARENT);
@@ -166,7 +168,7 @@ void ArcLinePass::ScaleToView(ArcPen& pen) const {
       if (d > 0) d = static_cast<float>(d * r);
 }
 
-void ArcLinePass::DrawPen(int j, const OrvArcRecord& a, ArcPen pen, int penCount) {
+void ArcLinePass::DrawPen(int j, const OrvArcRecord& a, ArcPen& pen, int penCount) {
   const bool whiteOut = (a.Flag & kWhiteOut) != 0;
   if (p.FilterColor(pen.Color) || p.FilterPenWidth(pen.Width) || p.FilterLineStyle(pen.Style)) return;
   ScaleToView(pen);
@@ -335,11 +337,12 @@ void ArcLinePass::DrawGdiplusLine(const OrvArcRecord& a, const ArcPen& pen) {
     realised = gdiPen;
     realisedKnown = false;
   }
-  if (p.graphics->pen == nullptr || !currentValid || !ArcPensDrawAlike(current, pen)) {
+  const ArcPenLook look = ArcPenLookOf(pen);
+  if (p.graphics->pen == nullptr || !currentValid || !(current == look)) {
     p.FlushPolyline();
     GpPen* old = p.graphics->SwapPen(CreateArcPenGdiplus(pen, p.dpi, 1));
     if (old != nullptr) QyGdiDeletePen(old);
-    current = pen;
+    current = look;
     currentValid = true;
   }
   p.ResetCurrentPoint();
@@ -396,29 +399,36 @@ void ArcLinePass::DrawDoubleLineFills() {
 }
 
 void ArcLinePass::Realise(const ArcPen& pen) {
-  if (currentValid && ArcPensDrawAlike(current, pen)) return;
+  const ArcPenLook look = ArcPenLookOf(pen);
+  if (currentValid && current == look) return;
   p.FlushPolyline();
   p.ResetCurrentPoint();
   HPEN made = nullptr;
-  for (auto it = spare.begin(); it != spare.end(); ++it)
-    if (ArcPensDrawAlike(it->first, pen)) {
-      made = it->second;
-      spare.erase(it);
+  size_t taken = spare.size();  // the place of the pen taken up again
+  for (size_t i = 0; i < spare.size(); ++i)
+    if (spare[i].first == look) {
+      made = spare[i].second;
+      taken = i;
       break;
     }
   if (made == nullptr) made = CreateArcPen(&pen, p.dpi);
   if (made != nullptr) SelectObject(p.dc, made);
-  if (realised != nullptr) {
-    if (realisedKnown && spare.size() < kSparePens) {
-      spare.emplace_back(realisedFrom, realised);
+  // The pen selected until now is put aside in the place of the one taken
+  // up, or after the others while there is room.
+  if (realised != nullptr && realisedKnown && (taken < spare.size() || spare.size() < kSparePens)) {
+    if (taken < spare.size()) {
+      spare[taken] = {realisedFrom, realised};
     } else {
-      DeleteObject(realised);
+      spare.emplace_back(realisedFrom, realised);
     }
+  } else {
+    if (realised != nullptr) DeleteObject(realised);
+    if (taken < spare.size()) spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(taken));
   }
   realised = made;
-  realisedFrom = pen;
+  realisedFrom = look;
   realisedKnown = made != nullptr;
-  current = pen;
+  current = look;
   currentValid = true;
 }
 

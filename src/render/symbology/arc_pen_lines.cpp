@@ -132,14 +132,24 @@ int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const P
   return 1;
 }
 
-int ArcPensDrawAlike(const ArcPen& a, const ArcPen& b) {
-  if (a.Style != b.Style || a.Pattern != b.Pattern || a.Color != b.Color || a.Width != b.Width ||
-      a.DashCount != b.DashCount || a.DashOptions != b.DashOptions || a.Line2D != b.Line2D ||
-      a.PatternDib != b.PatternDib || a.VSymbol != b.VSymbol || a.VSymbolSize != b.VSymbolSize ||
-      a.Factor != b.Factor || a.VpatFlags != b.VpatFlags || a.FixSize != b.FixSize || a.WidthCtrl != b.WidthCtrl)
-    return 0;
-  for (int i = 0; i < a.DashCount && i < kDashStyleCount; ++i) {
-    if (a.DashStyle[i] != b.DashStyle[i]) return 0;
-  }
-  return 1;
+ArcPenLook ArcPenLookOf(const ArcPen& pen) {
+  ArcPenLook look;
+  look.Style = pen.Style;
+  look.Pattern = pen.Pattern;
+  look.Color = pen.Color;
+  look.Width = pen.Width;
+  look.DashCount = pen.DashCount;
+  look.DashOptions = pen.DashOptions;
+  look.FixSize = pen.FixSize;
+  look.WidthCtrl = pen.WidthCtrl;
+  look.Line2D = pen.Line2D;
+  look.PatternDib = pen.PatternDib;
+  look.VSymbol = pen.VSymbol;
+  look.VSymbolSize = pen.VSymbolSize;
+  look.Factor = pen.Factor;
+  look.VpatFlags = pen.VpatFlags;
+  for (int i = 0; i < pen.DashCount && i < kDashStyleCount; ++i) look.DashStyle[i] = pen.DashStyle[i];
+  return look;
 }
+
+int ArcPensDrawAlike(const ArcPen& a, const ArcPen& b) { return ArcPenLookOf(a) == ArcPenLookOf(b) ? 1 : 0; }

@@ -27,5 +27,28 @@ int FitDashPattern(double length, const double* dashes, int n, int k, DWORD* out
 // line; other pens go to DrawArcPenPolyline. 1 after drawing.
 int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi);
 
-// Whether two pens draw alike (attached blocks compared by identity).
+// What decides how a pen draws, and no more: two pens of one look draw alike
+// (attached blocks compared by identity). A tenth of a pen's size, so that a
+// drawing pass can keep one beside every pen it made and compare each arc's.
+struct ArcPenLook {
+  uint32_t Style = 0;
+  int32_t Pattern = 0;
+  uint32_t Color = 0;
+  float Width = 0;
+  uint8_t DashCount = 0;
+  uint8_t DashOptions = 0;
+  uint8_t FixSize = 0;
+  uint8_t WidthCtrl = 0;
+  int32_t Line2D = 0;
+  const uint8_t* PatternDib = nullptr;
+  const uint8_t* VSymbol = nullptr;
+  uint32_t VSymbolSize = 0;
+  float Factor = 0;
+  uint32_t VpatFlags = 0;
+  float DashStyle[kDashStyleCount] = {};  // the first DashCount lengths, the rest 0
+  bool operator==(const ArcPenLook&) const = default;
+};
+ArcPenLook ArcPenLookOf(const ArcPen& pen);
+
+// Whether two pens draw alike: their looks are the same.
 int ArcPensDrawAlike(const ArcPen& a, const ArcPen& b);
