@@ -267,6 +267,38 @@ TEST(QyXmlDetectCodePage, Codes) {
   EXPECT_EQ(QyXmlDetectCodePage(reinterpret_cast<const unsigned char*>(le.data()), 12), 1200);
 }
 
+// A value's end is found eight units at a time: the stop (a reference, the
+// end of a text, the quote, a tab or line end in a value) at every place of
+// such a block, after characters whose low byte is the stop's.
+TEST(QyXmlReader, ValuesEndAtTheirStopsAtEveryPlaceOfABlock) {
+  class ValueReader : public QyXmlReader {
+   public:
+    std::u16string text, value;
+    int OnElement() override { return GetAttribute(u"a", value), 0; }
+    int OnText() override { return text = GetValue(), 0; }
+  };
+  // 丼 U+4E3C, 〦 U+3026, 〢 U+3022, 〉 U+3009, 《 U+300A: low bytes '<', '&', '"', tab, line feed.
+  const std::string lookalikes[] = {"\xE4\xB8\xBC", "\xE3\x80\xA6", "\xE3\x80\xA2", "\xE3\x80\x89",
+                                    "\xE3\x80\x8A"};
+  TestScratch dir;
+  for (int before = 0; before < 20; ++before) {
+    std::string head;
+    for (int i = 0; i < before; ++i) head += lookalikes[i % 5];
+    const std::string tail = lookalikes[before % 5] + "z";
+    for (const auto& [in_value, read_value] : std::vector<std::pair<std::string, std::string>>{
+             {"&amp;", "&"}, {"\t", " "}, {"\n", " "}, {"&#9;", "\t"}}) {
+      const std::string doc = "<r a=\"" + head + in_value + tail + "\">" + head + "&lt;" + tail + "</r>";
+      const std::string path = dir.Write("v.xml", doc);
+      ValueReader reader;
+      ASSERT_EQ(reader.Init(), 1);
+      ASSERT_EQ(reader.Open(plat::FromUtf8(path)), 1);
+      ASSERT_EQ(reader.Parse(), 1) << doc;
+      EXPECT_EQ(plat::ToUtf8(reader.value), head + read_value + tail) << doc;
+      EXPECT_EQ(plat::ToUtf8(reader.text), head + "<" + tail) << doc;
+    }
+  }
+}
+
 TEST(QyXmlReader, LifecycleWithoutInput) {
   EXPECT_EQ(QyXmlReaderAvailable(), 1);
   QyXmlReader never_opened;
