@@ -13,9 +13,6 @@
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
 
-const char16_t kOrvNoAccessWriteText[] =
-    u"このシステムではAccessデータベース(.mdb, .accdb)への書き込みはできません。Excel または CSV で保存してください。";
-
 namespace {
 
 constexpr int kExportValueLength = 8192;
