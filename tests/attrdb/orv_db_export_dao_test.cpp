@@ -310,6 +310,11 @@ TEST_F(ExportDao, RefusalsLeaveFilesAsTheyWere) {
   EXPECT_EQ(wide.ExportToDatabase(plat::FromUtf8(tooWide), u"", u"t", 0, 0, nullptr, &error), 0);
   EXPECT_EQ(error.code, kOrvDaoTooManyFields);
   EXPECT_FALSE(std::filesystem::exists(tooWide));
+  // Keeping a table of a new database: the new file holds none to keep.
+  const std::string kept = scratch.Path("kept.mdb");
+  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(kept), u"", u"t", 0, kOrvExportKeepTable, nullptr, &error), 0);
+  EXPECT_EQ(error.code, kOrvDaoItemNotFound);
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 // 100,000 records of a long, a double, a date and a Japanese text: every
