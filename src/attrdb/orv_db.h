@@ -343,6 +343,10 @@ class OrvDb : public OrvBase {
   int SetCellInt(int field, int32_t record, int32_t v);
   int SetCellInt64(int field, int32_t record, int64_t v);
   int SetCellBlob(int field, int32_t record, const uint8_t* data, uint32_t length, int flags);
+  // SetCellBlob with a package's block and total length; a null package
+  // empties the cell; one whose head claims more than it holds stores
+  // nothing (0).
+  int SetCellBlobValue(int field, int32_t record, const OrvBlobPack* blob, int flags);
   int GetMemberRecords(int32_t record, std::vector<int32_t>* members);
   // After a stored change: marks the table modified and the record marked,
   // gives a tracked row's state the time of the change, stamps the owning

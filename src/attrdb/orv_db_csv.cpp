@@ -4,6 +4,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_codepage.h"
@@ -71,6 +72,9 @@ class PrecisionModeScope {
   bool saved_;
 };
 
+// The bit of the protection mask that leaves protected fields out.
+constexpr uint32_t kCsvProtectionHides = 2;
+
 std::vector<int> ColumnsOf(OrvDb& table, const std::vector<int>* fields, uint32_t flags) {
   std::vector<int> columns;
   if (fields && !fields->empty()) {
@@ -79,10 +83,17 @@ std::vector<int> ColumnsOf(OrvDb& table, const std::vector<int>* fields, uint32_
   } else {
     for (int i = 0; i < table.GetFieldCount(); ++i) columns.push_back(i);
   }
-  if (flags & kCsvSkipHiddenFields) {
+  // Hidden fields with the flag; protected fields (ExOpt1) while the
+  // program-wide protection mask hides them (its bit 1).
+  const bool skipProtected = (OrvDbProtectionMask & kCsvProtectionHides) != 0;
+  if ((flags & kCsvSkipHiddenFields) || skipProtected) {
     std::vector<int> shown;
-    for (int index : columns)
-      if (!table.GetField(index)->Hide[0]) shown.push_back(index);
+    for (int index : columns) {
+      const OrvDbField* field = table.GetField(index);
+      if ((flags & kCsvSkipHiddenFields) && field->Hide[0]) continue;
+      if (skipProtected && field->ExOpt1) continue;
+      shown.push_back(index);
+    }
     columns.swap(shown);
   }
   return columns;

@@ -23,8 +23,18 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
-const char16_t kOrvDaoExistingFileText[] =
-    u"既存のAccessデータベースには書き込めません。新しいファイル名で保存してください。";
+std::u16string OrvDaoExistingFileText(const std::u16string& path) {
+  return u"「" + path +
+         u"」は既にあるAccessデータベースのため書き込めません。このシステムは既存のAccessデータベースを読み戻せず、"
+         u"表の置き換えも既存の表への上書きもできません(書き直すと中の他の表やクエリが失われます)。"
+         u"新しいファイル名で保存してください。";
+}
+
+std::u16string OrvDaoConnectText(const std::u16string& path, const std::u16string& connect) {
+  return u"「" + path + u"」へ接続文字列「" + connect +
+         u"」で書き込むことはできません。このシステムにはDAOの接続先(ODBCデータソースや他形式のデータベース)を開く"
+         u"仕組みがなく、書き込めるのは新しいAccessファイル(.mdb)だけです。";
+}
 
 namespace {
 
@@ -208,10 +218,11 @@ int OrvDb::ExportDao(const std::u16string& databasePath, const std::u16string& c
     if (error != nullptr) error->FromDaoException(e);
     return 0;
   };
-  // Step 1: the database. A connection text names an installable format of
-  // DAO, which this system has not; an existing file is not read back.
-  if (!connect.empty()) return fail(DaoError(kOrvDaoCannotOpen, kOrvNoAccessWriteText));
-  if (plat::PathExists(databasePath)) return fail(DaoError(kOrvDaoCannotOpen, kOrvDaoExistingFileText));
+  // Step 1: the database. A connection text names an ODBC source or an
+  // installable format of DAO, which this system has not; an existing file
+  // is not read back.
+  if (!connect.empty()) return fail(DaoError(kOrvDaoCannotOpen, OrvDaoConnectText(databasePath, connect)));
+  if (plat::PathExists(databasePath)) return fail(DaoError(kOrvDaoCannotOpen, OrvDaoExistingFileText(databasePath)));
   // Opening answers 3024 (not found): the database is created in memory,
   // with the general sort order of the writer, and written at the commit.
   std::vector<jet4::Table> database;

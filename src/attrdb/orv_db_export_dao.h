@@ -3,9 +3,13 @@
 // database is built in memory (its table definitions and rows) and written
 // to its file when the transaction commits, page by page under a temporary
 // name that is then renamed onto the path, so that a failed export leaves
-// no file half written. A database file that already exists is not opened
-// (nothing here reads Jet pages back), so the export never drops the other
-// tables of such a file: it refuses it.
+// no file half written. A database file that already exists is not opened:
+// nothing here reads Jet pages back, and writing the file anew would drop
+// what it holds besides the target table (its other tables, queries,
+// indexes and relations), so the export refuses it, with its table
+// replaced or kept alike. A DAO connection text names an ODBC source or an
+// installable format of DAO's own engine, which this system has not: it is
+// refused too.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +44,11 @@ enum : int32_t {
 // The most columns a Jet table holds.
 constexpr std::size_t kOrvDaoMostColumns = 255;
 
-// The message of an Access database file that exists already.
-extern const char16_t kOrvDaoExistingFileText[];
+// The message of an Access database file that exists already, naming it.
+std::u16string OrvDaoExistingFileText(const std::u16string& path);
+// The message of an export through a DAO connection text, naming the text
+// and the file.
+std::u16string OrvDaoConnectText(const std::u16string& path, const std::u16string& connect);
 
 // A table-type recordset on a table definition: the current row (the end
 // when it is the row count).

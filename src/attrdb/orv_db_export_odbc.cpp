@@ -10,11 +10,9 @@
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
+#include "foundation/qy_wait_cursor.h"
 #include "platform/plat_odbc.h"
 #include "platform/plat_utf8.h"
-
-const char16_t kOrvNoAccessWriteText[] =
-    u"このシステムではAccessデータベース(.mdb, .accdb)への書き込みはできません。Excel または CSV で保存してください。";
 
 namespace {
 
@@ -140,9 +138,17 @@ int OrvDb::ExportOdbc(const std::u16string& connect, const std::u16string& table
     // IF EXISTS: a failed statement ends a PostgreSQL transaction, so a drop
     // of a table that is not there would make every later statement fail.
     db.Execute("DROP TABLE IF EXISTS " + quoted, {}, nullptr);
-    const std::u16string columns = OrvDbSqlTypeOf(this, linkSwitch, options, fields);
-    const std::string create = "CREATE TABLE " + quoted + " (\r\n " + plat::ToUtf8(columns) + ")";
-    if (!db.Execute(create, {}, &failure)) return fail(create);
+    std::string create;
+    bool created = false;
+    {
+      // The column list measures every value: the wait cursor shows while
+      // it is built and the table made.
+      QyWaitCursorScope wait;
+      const std::u16string columns = OrvDbSqlTypeOf(this, linkSwitch, options, fields);
+      create = "CREATE TABLE " + quoted + " (\r\n " + plat::ToUtf8(columns) + ")";
+      created = db.Execute(create, {}, &failure);
+    }
+    if (!created) return fail(create);
   } else {
     // A failed TRUNCATE ends a PostgreSQL transaction, whose engine has one:
     // the engines without it (SQLite) keep theirs open for the DELETE.

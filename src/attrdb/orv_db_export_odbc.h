@@ -18,10 +18,6 @@ enum : uint32_t {
   kOrvExportThroughLinks = 0x10,
   kOrvExportKeepTable = 0x1000,
 };
-// The message of an export to an Access database through a DAO connection
-// text: no installable format of DAO is on this system.
-extern const char16_t kOrvNoAccessWriteText[];
-
 // The fields an export writes: the list (or every field), without the
 // hidden ones with kOrvExportNoHidden.
 std::vector<int> OrvDbExportFields(OrvDb* table, uint32_t options, const std::vector<int>* fields);

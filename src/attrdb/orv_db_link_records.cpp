@@ -91,7 +91,9 @@ OrvDbProjectTables* OrvSetDbProjectTables(OrvDbProjectTables* tables) { return s
 // SQL Server's bulk-copy tool (bcp) does not exist here, so a bulk update
 // never happens and the save that asks for one fails with this message.
 int OrvDb::LinkUpdateBulk(std::u16string* message) {
-  if (message) *message = u"no bulk-copy tool";
+  if (message)
+    *message = u"SQL Serverのテーブル「" + GetAdoLink().TableName +
+               u"」へ一括更新できません。このシステムには一括コピーのツール(bcp)がありません。";
   return 0;
 }
 OrvDbProjectTables* OrvGetDbProjectTables() { return g_projectTables; }

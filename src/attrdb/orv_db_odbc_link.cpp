@@ -55,10 +55,11 @@ std::string Braced(const std::string& value) {
 }
 
 // The file a link names, or, when none is there, the one of its name found
-// beside the table's file or its project's (the last tried when none is).
+// beside the table's file, its project's, or the file the table was last
+// opened from (the last tried when none is).
 std::u16string ResolvedLinkFile(OrvDb* table, const std::u16string& name) {
   std::u16string path = name;
-  for (const std::u16string& base : {table->GetPathName(), OrvDbLinkOrigin(table)}) {
+  for (const std::u16string& base : {table->GetPathName(), OrvDbLinkOrigin(table), table->GetOpenedFileName()}) {
     if (QyFileExists(path) || base.empty()) continue;
     path = QyResolvePath(name, base);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attrdb/day_serial.h"
+#include "attrdb/orv_blob_pack.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
@@ -503,6 +504,16 @@ int OrvDb::SetCellBlob(int field, int32_t record, const uint8_t* data, uint32_t 
   f->SetBlob(record, data, data ? length : 0);
   StampRecordTime(record);
   return 1;
+}
+
+int OrvDb::SetCellBlobValue(int field, int32_t record, const OrvBlobPack* blob, int flags) {
+  if (blob == nullptr) return SetCellBlob(field, record, nullptr, 0, flags);
+  const uint64_t total = blob->TotalSize();
+  uint32_t payload = 0;
+  // A head that claims more bytes than the package holds, or more than a
+  // cell holds, stores nothing.
+  if (total > UINT32_MAX || (total != 0 && blob->GetPayload(&payload) == nullptr)) return 0;
+  return SetCellBlob(field, record, total != 0 ? blob->Data() : nullptr, static_cast<uint32_t>(total), flags);
 }
 
 int OrvDb::SetCellDouble(int field, int32_t record, double x) { return SetNumeric(field, record, 0, x, 0, 0); }

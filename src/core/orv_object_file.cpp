@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <cstdlib>
 
@@ -24,6 +25,7 @@
 #include "core/orv_split_save.h"
 #include "core/orv_xml_write.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_wait_cursor.h"
 #include "foundation/qy_file_query.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_mem_file.h"
@@ -435,8 +437,12 @@ int OrvBase::LoadDeferred(int, QyProgress* progress) {
     QySplitPath parts(base);
     path = QyFindMemberPath(path, parts.GetFolder(), 0);
   }
+  // Without a progress object the wait cursor shows while the file loads.
+  std::optional<QyWaitCursorScope> wait;
+  if (progress == nullptr) wait.emplace();
   m_loadState = 3;
   const int result = OpenFile(path, nullptr, progress);
+  wait.reset();
   if (result) {
     m_loadState = 2;
     SetParam(u"@ReadInfo", nullptr);

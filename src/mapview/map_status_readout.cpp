@@ -16,6 +16,7 @@
 #include "mapview/map_terrain_height.h"
 #include "mapview/staff_table.h"
 #include "project/orv_mgr.h"
+#include "render/paint/grid_steps.h"
 
 namespace {
 
@@ -63,16 +64,6 @@ std::u16string Pair(const std::u16string& a, const std::u16string& b, const char
 std::u16string LonLatText(const _FPOINT& lonlat, int decimals) {
   char16_t buffer[128] = {};
   return QyFormatLonLat(lonlat, static_cast<unsigned>(decimals) & kQyLonLatDecimalsMask, buffer);
-}
-
-// The MGRS latitude band letter: C to X in 8-degree bands from 80 S, X
-// reaching 84 N.
-char MgrsLatitudeBand(double latitude) {
-  static const char kBands[] = "CDEFGHJKLMNPQRSTUVWX";
-  if (latitude < -80 || latitude > 84) return 'Z';
-  int band = static_cast<int>(std::floor((latitude + 80) / 8));
-  if (band > 19) band = 19;
-  return kBands[band];
 }
 
 // A zone point of the layer moved between datums through longitude and

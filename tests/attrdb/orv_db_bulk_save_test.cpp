@@ -33,7 +33,7 @@ TEST(OrvDbBulkSave, OnlyTheSavesThatAskForABulkUpdateFail) {
     EXPECT_GT(file.GetLength(), 1636u);  // the block itself was written
     std::u16string message;
     EXPECT_EQ(0, db.LinkUpdateBulk(&message));
-    EXPECT_EQ(u"no bulk-copy tool", message);
+    EXPECT_EQ(u"SQL Serverのテーブル「t」へ一括更新できません。このシステムには一括コピーのツール(bcp)がありません。", message);
   }
   // Without the option bit, another driver or records, no bulk update runs.
   Link(db, u"Driver={SQL Server};Server=s", 0);

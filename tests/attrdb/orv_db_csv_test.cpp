@@ -13,6 +13,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_progress.h"
 #include "../support/run_command.h"
@@ -183,6 +184,23 @@ TEST(OrvDbCsv, FlagsChooseRowsColumnsAndQuotes) {
                                &code, nullptr),
             1);
   EXPECT_EQ(ReadBytes(scratch.Path("h.csv")), "C3,30,3.25,\r\n");
+  // A protected field (ExOpt1) is left out while bit 1 of the program-wide
+  // protection mask is set, whatever the flags; bit 0 alone keeps it.
+  struct Mask {
+    uint32_t mask;
+    const char* expected;
+  } masks[] = {{2, "C3,3.25,\r\n"}, {3, "C3,3.25,\r\n"}, {1, "C3,30,3.25,\r\n"}};
+  table.db.GetField(2)->ExOpt1 = 1;
+  for (const Mask& m : masks) {
+    const uint32_t saved = OrvDbProtectionMask;
+    OrvDbProtectionMask = m.mask;
+    ASSERT_EQ(OrvDbExportCsvFile(table.db, scratch.Wide("p.csv"), 0, 0,
+                                 kCsvUtf8 | kCsvNoByteOrderMark | kCsvSkipHiddenFields | kCsvSelectedRows, nullptr,
+                                 &code, nullptr),
+              1);
+    OrvDbProtectionMask = saved;
+    EXPECT_EQ(ReadBytes(scratch.Path("p.csv")), m.expected) << m.mask;
+  }
 }
 
 TEST(OrvDbCsv, AFailedWriteLeavesTheTargetAsItWas) {

@@ -291,11 +291,16 @@ TEST_F(ExportDao, RefusalsLeaveFilesAsTheyWere) {
   const auto before = std::filesystem::file_size(existing);
   OrvDbErrorInfo error;
   EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(existing), u"", u"t", 0, 0, nullptr, &error), 0);
-  EXPECT_EQ(error.message, kOrvDaoExistingFileText);
+  EXPECT_EQ(error.message, OrvDaoExistingFileText(plat::FromUtf8(existing)));
+  EXPECT_NE(error.message.find(plat::FromUtf8(existing)), std::u16string::npos);
+  // Keeping the table of an existing file is refused alike.
+  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(existing), u"", u"地点", 0, kOrvExportKeepTable, nullptr, &error), 0);
+  EXPECT_EQ(error.message, OrvDaoExistingFileText(plat::FromUtf8(existing)));
   EXPECT_EQ(std::filesystem::file_size(existing), before);
   EXPECT_EQ(RunCommand("mdb-tables -1 '" + existing + "'"), "地点\n道路\n");
   const std::string viaConnect = scratch.Path("connect.mdb");
   EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(viaConnect), u"dBASE IV", u"t", 0, 0, nullptr, &error), 0);
+  EXPECT_EQ(error.message, OrvDaoConnectText(plat::FromUtf8(viaConnect), u"dBASE IV"));
   EXPECT_FALSE(std::filesystem::exists(viaConnect));
   // Too many fields: the retry keeping the table finds none; the first
   // attempt's error is the caller's.
@@ -305,6 +310,11 @@ TEST_F(ExportDao, RefusalsLeaveFilesAsTheyWere) {
   EXPECT_EQ(wide.ExportToDatabase(plat::FromUtf8(tooWide), u"", u"t", 0, 0, nullptr, &error), 0);
   EXPECT_EQ(error.code, kOrvDaoTooManyFields);
   EXPECT_FALSE(std::filesystem::exists(tooWide));
+  // Keeping a table of a new database: the new file holds none to keep.
+  const std::string kept = scratch.Path("kept.mdb");
+  EXPECT_EQ(table.ExportToDatabase(plat::FromUtf8(kept), u"", u"t", 0, kOrvExportKeepTable, nullptr, &error), 0);
+  EXPECT_EQ(error.code, kOrvDaoItemNotFound);
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 // 100,000 records of a long, a double, a date and a Japanese text: every

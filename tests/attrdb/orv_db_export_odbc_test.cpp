@@ -16,6 +16,8 @@
 
 #include "attrdb/odbc_access.h"
 #include "attrdb/orv_db.h"
+#include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_wait_cursor.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_export_odbc.h"
 #include "attrdb/orv_db_field.h"
@@ -129,13 +131,20 @@ TEST(OrvDbExportOdbc, AnSqliteTableReadsBackAsTheTableAndAKeptOneIsEmptiedByDele
   MakeTable(table);
   OrvDbErrorInfo error;
   const std::u16string connect = plat::FromUtf8("Driver={SQLite3};Database=" + file + ";");
+  // A new table shows the wait cursor once, while its columns are measured
+  // and made; a kept one (below) shows none.
+  static int waitBegun = 0, waitEnded = 0;
+  QyScopedHook cursor(&QySetWaitCursorService, QyWaitCursorService{[] { ++waitBegun; }, [] { ++waitEnded; }});
   ASSERT_EQ(table.ExportOdbc(connect, u"境界 \"杭\"", 0, 0, nullptr, &error), 1) << plat::ToUtf8(error.description);
+  EXPECT_EQ(waitBegun, 1);
+  EXPECT_EQ(waitEnded, 1);
   const std::string query = "sqlite3 -separator '|' -nullvalue NULL '" + file +
                             "' 'SELECT * FROM \"境界 \"\"杭\"\"\" ORDER BY id;'";
   EXPECT_EQ(RunCommand(query), kSqliteExpected);
   // Kept: SQLite has no TRUNCATE, the DELETE empties the table.
   ASSERT_EQ(table.ExportOdbc(connect, u"main.境界 \"杭\"", 0, kOrvExportKeepTable, nullptr, &error), 1)
       << plat::ToUtf8(error.description);
+  EXPECT_EQ(waitBegun, 1);
   EXPECT_EQ(RunCommand(query), kSqliteExpected);
   // The selected rows only, without the hidden field.
   table.GetField(1)->Hide[0] = 1;

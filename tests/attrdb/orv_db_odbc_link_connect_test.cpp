@@ -17,11 +17,14 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_scoped_hook.h"
 #include "platform/plat_utf8.h"
 #include "../support/fake_db_link_asker.h"
 #include "../support/test_scratch.h"
 
 namespace {
+
+OrvBase* g_project = nullptr;
 
 TEST(OrvDbLinkConnectText, PasswordPartsAndTheirStrip) {
   struct Case {
@@ -157,13 +160,27 @@ TEST(OrvDbLinkConnectText, ADaoLinkedTablesLoadAndItsFallbacks) {
       const char* what;
       std::u16string path;
       int32_t kind;
+      bool openedFrom;  // only the file the table was opened from lies beside the database
     };
-    const Access access[] = {{"found beside the table, unreadable", u"broken.mdb", 3},
-                             {"nowhere", u"missing.mdb", 0}};
+    OrvBase project;
+    project.SetPathName(u"/elsewhere/survey.orv");
+    project.SetObjectId(4711);
+    QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, [](int) { return g_project; }};
+    g_project = &project;
+    const Access access[] = {{"found beside the table, unreadable", u"broken.mdb", 3, false},
+                             {"found beside the file the table was opened from", u"broken.mdb", 3, true},
+                             {"nowhere", u"missing.mdb", 0, false}};
     for (const Access& a : access) {
       SCOPED_TRACE(a.what);
       OrvDb linked;
-      linked.SetPathName(plat::FromUtf8(scratch.Path("points.ndv")).c_str());
+      if (a.openedFrom) {
+        // The table and its project name other folders.
+        linked.SetPathName(u"/nowhere/points.ndv");
+        linked.SetOwnerProject(&project);
+        linked.SetOpenedFileName(plat::FromUtf8(scratch.Path("points-.ndv")));
+      } else {
+        linked.SetPathName(plat::FromUtf8(scratch.Path("points.ndv")).c_str());
+      }
       OrvDbErrorInfo error;
       EXPECT_EQ(OrvDbOdbcRefreshDao(&linked, dao(1, ";PWD=x", a.path, u"t", u"", u""), &error), 0);
       EXPECT_EQ(error.kind, a.kind) << plat::ToUtf8(error.message);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_blob_pack.h"
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
@@ -443,4 +444,32 @@ TEST(OrvDbSetters, RawAndBlobCells) {
   EXPECT_EQ(code.db.SetCellBlob(0, 1, block, 16, 0), 0);
   Table notBlob(1);
   EXPECT_EQ(notBlob.db.SetCellBlob(0, 1, block, 16, 0), 0);
+}
+
+// A package goes into a cell as its block and total length; no package
+// empties the cell.
+TEST(OrvDbSetters, APackageIsStoredWholeAndNoPackageEmptiesTheCell) {
+  Table b(30);
+  std::vector<uint8_t> bytes(24, 7);
+  const uint32_t words[3] = {0x017E2FA7, 1, 12};  // the length after the 12-byte head
+  std::memcpy(bytes.data(), words, sizeof words);
+  OrvBlobPack package;
+  package.Attach(bytes.data(), 0, bytes.size());
+  EXPECT_EQ(b.db.SetCellBlobValue(0, 1, &package, 0), 1);
+  uint32_t length = 0;
+  const void* cell = b.f->CellPtr(1, &length);
+  ASSERT_EQ(length, 24u);
+  EXPECT_EQ(std::memcmp(cell, bytes.data(), 24), 0);
+  EXPECT_EQ(b.db.SetCellBlobValue(0, 1, &package, 0), 0);  // the same bytes again
+  EXPECT_EQ(b.db.SetCellBlobValue(0, 1, nullptr, 0), 1);
+  b.f->CellPtr(1, &length);
+  EXPECT_EQ(length, 0u);
+  Table notBlob(1);
+  EXPECT_EQ(notBlob.db.SetCellBlobValue(0, 1, &package, 0), 0);
+  // A head claiming more than the package holds: nothing is read or stored.
+  const uint32_t claim = 4096;
+  std::memcpy(bytes.data() + 8, &claim, 4);
+  EXPECT_EQ(b.db.SetCellBlobValue(0, 1, &package, 0), 0);
+  b.f->CellPtr(1, &length);
+  EXPECT_EQ(length, 0u);
 }

@@ -11,6 +11,7 @@
 #include "core/orv_change_hook.h"
 #include "core_test_util.h"
 #include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_wait_cursor.h"
 #include "../support/scoped_env.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_file_query.h"
@@ -22,7 +23,9 @@ namespace {
 
 struct SampleObject : OrvBase {
   core_test::SampleKind data;
+  void (*onRead)() = nullptr;  // called as the file is read
   int LoadBinary(CFile* file, int* code, QyProgress*) override {
+    if (onRead) onRead();
     const int result = data.Load(file);
     if (result != 0) {
       if (code) *code = result;
@@ -179,13 +182,25 @@ TEST(OrvObjectFile, DeferredLoadAgainstTheOwnerProject) {
   QyScopedHook callback(&OrvSetChangeCallback, &CountNotice);
   g_notices = 0;
 
+  // Without a progress object the wait cursor shows while the load runs.
+  static int waitShown = 0, waitBegun = 0;
+  QyScopedHook cursor(&QySetWaitCursorService, QyWaitCursorService{[] {
+                                                                      ++waitShown;
+                                                                      ++waitBegun;
+                                                                    },
+                                                                    [] { --waitShown; }});
   SampleObject deferred;
   deferred.SetOwnerProjectId(3);
   deferred.SetPathName(u"layer.nav");
   deferred.SetParam(u"@ReadInfo", u"1");
   EXPECT_EQ(deferred.LoadDeferred(0, nullptr), 0);  // load state 0: nothing
+  EXPECT_EQ(waitBegun, 0);
   deferred.SetLoadState(1);
+  deferred.onRead = [] { EXPECT_EQ(waitShown, 1) << "the cursor shows while the file is read"; };
   ASSERT_EQ(deferred.LoadDeferred(0, nullptr), 1);
+  deferred.onRead = nullptr;
+  EXPECT_EQ(waitBegun, 1);
+  EXPECT_EQ(waitShown, 0);
   EXPECT_EQ(deferred.GetLoadState(), 2);
   EXPECT_EQ(deferred.data.number, 555);
   EXPECT_EQ(deferred.GetParam(u"@ReadInfo", u"gone"), u"gone");

@@ -179,6 +179,20 @@ TEST(MapReadout, PlaneZoneAndUtmReadOutsAgreeWithCs2cs) {
   EXPECT_EQ(0u, Narrow(v.view.FormatReadout(data, v.project, 2, 3, nullptr).text).find("54S "));
 }
 
+// The UTM read-out names the MGRS latitude band of the point: none from
+// 84 N (cs2cs puts X 5,450 km of zone IX at 84.93 N, 5,300 km at 83.59 N).
+TEST(MapReadout, TheUtmReadOutHasNoBandFrom84North) {
+  AttachedView v;
+  struct Case {
+    double north;
+    const char* head;
+  } cases[] = {{5300000, "54X "}, {5450000, "54  "}};
+  for (const Case& c : cases) {
+    const std::string text = Narrow(v.view.FormatReadout(_FPOINT(0, c.north), v.project, 3, 0, nullptr).text);
+    EXPECT_EQ(0u, text.find(c.head)) << text;
+  }
+}
+
 TEST(MapStatusPanes, ARefreshWritesTheCoordinateTheScaleTheStaffAndTheSurveyLayer) {
   AttachedView v;
   RecordingPanes panes;

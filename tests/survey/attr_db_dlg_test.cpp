@@ -352,7 +352,7 @@ TEST_F(AttrDbDialog, SavingToAnAccessFileWritesItOrWarns) {
     EXPECT_EQ(open, existing);
     if (existing) {
       ASSERT_GE(shell.messages.size(), 2u);
-      EXPECT_EQ(shell.messages[1], kOrvDaoExistingFileText);
+      EXPECT_EQ(shell.messages[1], OrvDaoExistingFileText(target));
       EXPECT_EQ(shell.flags[1], 0x30u);
       std::ifstream in(plat::ToUtf8(target));
       std::string kept;

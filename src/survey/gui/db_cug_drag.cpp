@@ -399,7 +399,7 @@ void DbCugDrag::DropFiles(const QPoint& at, const std::vector<std::u16string>& p
       return;
   }
   if (!package || package->Data() == nullptr) return;
-  if (table->SetCellBlob(field, record, package->Data(), static_cast<uint32_t>(package->TotalSize()), 0) > 0) {
+  if (table->SetCellBlobValue(field, record, package.get(), 0) > 0) {
     grid_.Post(DbCugNotify::kCellWritten, field, record);
     grid_.UpdateCells();
   }
