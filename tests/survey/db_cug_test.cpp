@@ -48,6 +48,12 @@ TEST(DbCugCells, BackgroundsFollowTheCurrentRowSelectionFieldColourAndShading) {
       {"current row, colour set, over selection and field colour", rowColour, {true, false, true, true, 0x123456, 3}, 0x00AAFF},
       {"selected", defaults, {false, false, true, true, 0x123456, 3}, 0xFFFF80},
       {"field colour", defaults, {false, false, false, true, 0x123456, 4}, 0x123456},
+      {"the table's cell colour, over the current row", rowColour, {true, false, true, true, 0x123456, 3, true, 0x00C000},
+       0x00C000},
+      {"the table's cell colour, high bits dropped", defaults, {false, false, false, false, 0, 4, true, 0x0F00C000},
+       0x00C000},
+      {"a cell colour from 0x10000000 is passed over", rowColour, {true, false, false, false, 0, 4, true, 0x10000000},
+       0x00AAFF},
   };
   for (const Case& c : cases) EXPECT_EQ(DbCugCellBackground(c.colors, c.cell), c.background) << c.what;
   EXPECT_EQ(defaults.rowHeading, 0xC8E6FFu);
@@ -168,13 +174,41 @@ TEST_F(GridOnTable, CellsAreDrawnByTheirType) {
   // A blank required cell: the blue frame only with mark-blank on.
   const QRect blank = Cell(0, required);
   EXPECT_EQ(CountColour(Shot(), blank, qRgb(0, 0, 255)), 0);
-  grid->SetMarkBlank(true);
+  table.SetMarkBlank(1);
   const QImage marked = Shot();
   EXPECT_GT(CountColour(marked, blank, qRgb(0, 0, 255)), 2 * blank.width());
   EXPECT_EQ((marked.pixel(blank.center()) & 0xFFFFFF), 0xFFFFFFu) << "white inside the frame";
   // Rows alternate white and the light green.
   const QRect second = Cell(1, count);
   EXPECT_GT(CountColour(marked, second, qRgb(220, 255, 230)), second.width() * second.height() / 2);
+}
+
+TEST_F(GridOnTable, ACellColourOfTheTablePaintsThatCellAlone) {
+  table.SetCellColor(2, count, 0x00C000);  // record 2, a dark green
+  const QImage image = Shot();
+  const QRect coloured = Cell(1, count), beside = Cell(1, required), other = Cell(0, count);
+  EXPECT_GT(CountColour(image, coloured, qRgb(0, 192, 0)), coloured.width() * coloured.height() / 2);
+  EXPECT_EQ(CountColour(image, beside, qRgb(0, 192, 0)), 0);
+  EXPECT_EQ(CountColour(image, other, qRgb(0, 192, 0)), 0);
+  table.ClearCellColor(2, count);
+  EXPECT_EQ(CountColour(Shot(), coloured, qRgb(0, 192, 0)), 0);
+}
+
+TEST_F(GridOnTable, HeadingsAreMultiLineOnlyUnderTheTablesHeadingLines) {
+  table.SetFieldName(count, u"本数\r\n(本)");
+  QAbstractItemModel* cells = grid->model();
+  struct Case {
+    int lines;
+    QString text;
+    bool wraps;
+  } cases[] = {{0, QStringLiteral("本数 (本)"), false}, {2, QStringLiteral("本数\r\n(本)"), true}};
+  for (const Case& c : cases) {
+    table.SetHeadingLines(c.lines);
+    EXPECT_EQ(cells->headerData(count, Qt::Horizontal, Qt::DisplayRole).toString(), c.text) << c.lines;
+    const int flags = cells->headerData(count, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+    EXPECT_EQ((flags & Qt::TextWordWrap) != 0, c.wraps) << c.lines;
+    EXPECT_EQ((flags & Qt::TextSingleLine) != 0, !c.wraps) << c.lines;
+  }
 }
 
 TEST_F(GridOnTable, OutsideEveryCellTheGridIsWhite) {

@@ -68,6 +68,7 @@ DbCugColors ReadDbCugColors() {
 }
 
 uint32_t DbCugCellBackground(const DbCugColors& colors, const DbCugCellState& cell) {
+  if (cell.cellColorSet && cell.cellColor < 0x10000000u) return cell.cellColor & 0xFFFFFFu;
   if (cell.currentRow && colors.currentRowCell >= 0) return static_cast<uint32_t>(colors.currentRowCell);
   if (cell.currentColumn && colors.currentColumnCell >= 0) return static_cast<uint32_t>(colors.currentColumnCell);
   if (cell.selected) return colors.selection;
@@ -111,10 +112,20 @@ class DbCugModel : public QAbstractTableModel {
     OrvDb* table = grid_.Table();
     if (table == nullptr) return {};
     if (orientation == Qt::Horizontal) {
+      // A heading is multi-line only while the table's heading-lines
+      // setting is above 0; otherwise its line breaks show as spaces.
+      const bool multiLine = table->GetHeadingLines() > 0;
       if (role == Qt::DisplayRole) {
         const char16_t* name = table->GetFieldName(grid_.ColumnToField(section));
-        return QString::fromStdU16String(name != nullptr ? name : u"");
+        QString text = QString::fromStdU16String(name != nullptr ? name : u"");
+        if (!multiLine)
+          text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+              .replace(QLatin1Char('\n'), QLatin1Char(' '))
+              .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return text;
       }
+      if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignCenter) | (multiLine ? Qt::TextWordWrap : Qt::TextSingleLine);
       if (role == Qt::BackgroundRole && section == grid_.currentIndex().column()) return CugColor(grid_.Colors().columnHeading);
       return {};
     }
@@ -192,6 +203,7 @@ class DbCugDelegate : public QStyledItemDelegate {
     state.fieldColorSet = f->BackColorSet != 0;
     state.fieldColor = f->BackColor;
     state.record = record;
+    state.cellColorSet = table->GetCellColor(record, field, &state.cellColor) != 0;
     const QColor background = CugColor(DbCugCellBackground(grid_.Colors(), state));
     if (type == kOrvFieldColor) {
       uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 0)) & 0xFFFFFFu;
@@ -219,7 +231,7 @@ class DbCugDelegate : public QStyledItemDelegate {
       painter->drawText(after, CugAlignOf(f->Align) | Qt::TextSingleLine,
                         painter->fontMetrics().elidedText(shown, Qt::ElideRight, after.width()));
     } else if (text.empty()) {
-      if (f->MarkWhite && grid_.MarkBlank()) {
+      if (f->MarkWhite && table->GetMarkBlank()) {
         painter->fillRect(cell, CugColor(0xFF0000));
         if (cell.width() > 4 && cell.height() > 4) painter->fillRect(cell.adjusted(2, 2, -2, -2), Qt::white);
       } else {
@@ -370,11 +382,6 @@ bool DbCug::RowToRecord(int row, int32_t* record) const {
 void DbCug::Reload() {
   const int columns = BuildVisibleFieldList();
   model_->Reset(table_ != nullptr ? table_->GetCount(2) : 0, columns);
-}
-
-void DbCug::SetMarkBlank(bool on) {
-  markBlank_ = on;
-  UpdateCells();
 }
 
 bool DbCug::IsEditing() const { return state() == EditingState || (frozen_ != nullptr && frozen_->Editing()); }
