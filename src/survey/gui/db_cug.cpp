@@ -14,13 +14,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_linked_edits.h"
 #include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/circle_value_styles.h"
+#include "render/symbology/gdi_pens.h"
 #include "survey/gui/db_cug_drag.h"
 #include "survey/gui/db_cug_frozen.h"
 
@@ -47,6 +53,49 @@ std::u16string CugTextOf(OrvDb& table, int field, int32_t record, bool display, 
     table.GetCellText(field, record, buffer.data(), limit + 1, 0);
   buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
   return buffer;
+}
+
+// A circle-display cell: the value's circle in its own pen and brush at the
+// cell's left, its radius in metres after it; false for a value without
+// its size word (drawn as any other cell).
+bool DrawCircleCell(QPainter* painter, const QRect& cell, const uint8_t* value, const QColor& background) {
+  CircleValueStyles styles;
+  if (!ReadCircleValueStyles(value, &styles)) return false;
+  painter->fillRect(cell, background);
+  const QRect inner = cell.adjusted(3, 2, -3, -2);
+  const int d = std::min(inner.width(), inner.height());
+  if (d > 0) {
+    HDC dc = PlatCreateSurfaceDC(d + 1, d + 1, 96);
+    if (dc != nullptr) {
+      HBRUSH fill = CreateSolidBrush(RGB(background.red(), background.green(), background.blue()));
+      RECT all{0, 0, d + 1, d + 1};
+      FillRect(dc, &all, fill);
+      DeleteObject(fill);
+      HPEN pen = CreateArcPen(&styles.pen, 96);
+      HBRUSH brush = CreatePolBrush(&styles.brush, 0, 1.0);
+      const HGDIOBJ previousPen = SelectObject(dc, pen != nullptr ? pen : GetStockObject(NULL_PEN));
+      const HGDIOBJ previousBrush = SelectObject(dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
+      Ellipse(dc, 0, 0, d, d);
+      SelectObject(dc, previousPen);
+      SelectObject(dc, previousBrush);
+      if (pen != nullptr) DeleteObject(pen);
+      if (brush != nullptr) DeleteObject(brush);
+      std::vector<std::uint32_t> argb;
+      int w = 0, h = 0;
+      if (PlatDcReadPixels(dc, &argb, &w, &h) && w == d + 1 && h == d + 1) {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+          std::memcpy(image.scanLine(y), argb.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
+        painter->drawImage(QPoint(inner.left(), cell.center().y() - d / 2), image);
+      }
+      DeleteDC(dc);
+    }
+  }
+  painter->setPen(Qt::black);
+  const QRect after(QPoint(inner.left() + 3 * d / 2, cell.top()), cell.bottomRight());
+  painter->drawText(after, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QString::asprintf("%.1f(m)", styles.radius));
+  return true;
 }
 
 Qt::Alignment CugAlignOf(int align) {
@@ -205,7 +254,19 @@ class DbCugDelegate : public QStyledItemDelegate {
     state.record = record;
     state.cellColorSet = table->GetCellColor(record, field, &state.cellColor) != 0;
     const QColor background = CugColor(DbCugCellBackground(grid_.Colors(), state));
-    if (type == kOrvFieldColor) {
+    const OrvNoteDef* note = type == kOrvFieldTextAttribB ? f->GetNoteDef() : nullptr;
+    if (type == kOrvFieldCircle &&
+        DrawCircleCell(painter, cell, static_cast<const uint8_t*>(table->GetCellString(field, record, 0, nullptr)),
+                       background)) {
+    } else if (note != nullptr && note->HasField()) {
+      // The named field's text in dark green.
+      painter->fillRect(cell, background);
+      QString line = QString::fromStdU16String(CugTextOf(*table, note->Index[kOrvNoteText], record, true, kCugDisplayTextLength));
+      line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+      painter->setPen(CugColor(0x006400));
+      painter->drawText(cell, CugAlignOf(f->Align) | Qt::TextSingleLine,
+                        painter->fontMetrics().elidedText(line, Qt::ElideRight, cell.width()));
+    } else if (type == kOrvFieldColor) {
       uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 0)) & 0xFFFFFFu;
       if (f->CmykColor) c = OrvCmykToRgb(c) & 0xFFFFFFu;
       painter->fillRect(cell, CugColor(c));
