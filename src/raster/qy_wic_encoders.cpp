@@ -19,7 +19,6 @@
 #include "raster/orv_image_jpeg.h"
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_tiff.h"
-#include "raster/orv_picture_limits.h"
 #include "raster/qy_wic_frames.h"
 
 namespace {
@@ -34,8 +33,6 @@ std::vector<uint8_t> FileBytes(const std::u16string& path) {
   }
   return bytes;
 }
-
-constexpr int kEncoderProgramMs = 60000;  // an encoder program that runs longer is ended
 
 // The picture through JxrEncApp (quality 0..1, 1 lossless) or heif-enc
 // (quality 0..100); empty without the program or when it fails.
@@ -61,21 +58,15 @@ std::vector<uint8_t> EncodeThroughProgram(QyWicCodec codec, OrvImage& image, dou
   }
   if (written) {
     char level[16];
-    plat::ProcessRun run;
+    std::vector<std::string> argv;
     if (hdp) {
       std::snprintf(level, sizeof level, "%.2f", std::min(quality, 0.99));
-      run.argv = {program, "-i", plat::ToUtf8(input), "-o", plat::ToUtf8(output), "-q", quality >= 1.0 ? "1.0" : level};
+      argv = {program, "-i", plat::ToUtf8(input), "-o", plat::ToUtf8(output), "-q", quality >= 1.0 ? "1.0" : level};
     } else {
       std::snprintf(level, sizeof level, "%d", static_cast<int>(std::lround(quality * 100)));
-      run.argv = {program, "-q", level, plat::ToUtf8(input), "-o", plat::ToUtf8(output)};
+      argv = {program, "-q", level, plat::ToUtf8(input), "-o", plat::ToUtf8(output)};
     }
-    run.capture = true;
-    run.wait = true;
-    run.timeoutMs = kEncoderProgramMs;
-    run.limits.cpuSeconds = kEncoderProgramMs / 1000;
-    run.limits.fileSizeBytes = OrvPictureMemoryLimit() + (1u << 20);
-    const plat::ProcessResult ran = plat::RunProcess(run);
-    if (ran.started && !ran.timedOut && ran.exitCode == 0) bytes = FileBytes(output);
+    if (WicRunCodecProgram(argv)) bytes = FileBytes(output);
   }
   if (!input.empty()) QyDeleteFile(input, 0);
   if (!output.empty()) QyDeleteFile(output, 0);
