@@ -14,8 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
@@ -24,7 +22,7 @@
 #include "attrdb/orv_note_def.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
-#include "platform/plat_gdi.h"
+#include "platform/gui/plat_dc_image.h"
 #include "render/paint/circle_value_styles.h"
 #include "render/symbology/gdi_pens.h"
 #include "survey/gui/db_cug_drag.h"
@@ -80,14 +78,8 @@ bool DrawCircleCell(QPainter* painter, const QRect& cell, const uint8_t* value, 
       SelectObject(dc, previousBrush);
       if (pen != nullptr) DeleteObject(pen);
       if (brush != nullptr) DeleteObject(brush);
-      std::vector<std::uint32_t> argb;
-      int w = 0, h = 0;
-      if (PlatDcReadPixels(dc, &argb, &w, &h) && w == d + 1 && h == d + 1) {
-        QImage image(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-          std::memcpy(image.scanLine(y), argb.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
-        painter->drawImage(QPoint(inner.left(), cell.center().y() - d / 2), image);
-      }
+      const QImage image = PlatDcImage(dc);
+      if (!image.isNull()) painter->drawImage(QPoint(inner.left(), cell.center().y() - d / 2), image);
       DeleteDC(dc);
     }
   }
