@@ -247,6 +247,29 @@ int OrvDb::IsFieldComputed(int index) const {
   return f && f->CalcMode != 0 && f->Stored == 0 ? 1 : 0;
 }
 
+namespace {
+uint64_t CellColorKey(int32_t record, int field) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(record)) << 32) | static_cast<uint32_t>(field);
+}
+}  // namespace
+
+int OrvDb::GetCellColor(int32_t record, int field, uint32_t* colour) const {
+  const auto found = cellColors_.find(CellColorKey(record, field));
+  if (found == cellColors_.end()) return 0;
+  if (colour != nullptr) *colour = found->second;
+  return 1;
+}
+
+void OrvDb::SetCellColor(int32_t record, int field, uint32_t colour) { cellColors_[CellColorKey(record, field)] = colour; }
+
+void OrvDb::ClearCellColor(int32_t record, int field) { cellColors_.erase(CellColorKey(record, field)); }
+
+int OrvDb::IsStructureLocked() const {
+  if (IsDaoLinked() || IsAdoLinked()) return 1;
+  if (ownerLayer_ != nullptr && ownerLayer_->GetLoadState() == 1) return 1;
+  return layerLink_ != nullptr && layerLink_->IsDeferredSourceReady() ? 1 : 0;
+}
+
 int32_t OrvDb::GetCount(int mode) {
   switch (mode & 15) {
     case 0: return recordCount_;

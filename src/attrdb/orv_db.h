@@ -130,6 +130,23 @@ class OrvDb : public OrvBase {
     SetModified(1);
   }
   int32_t GetLockField() const { return lockField; }
+  // The grids' display settings: lines of a column heading and of a row (0
+  // one line), and whether blank cells of required fields are marked.
+  int32_t GetHeadingLines() const { return headingLines_; }
+  void SetHeadingLines(int32_t lines) { headingLines_ = lines; }
+  int32_t GetRowLines() const { return rowLines_; }
+  void SetRowLines(int32_t lines) { rowLines_ = lines; }
+  int GetMarkBlank() const { return markBlank_; }
+  void SetMarkBlank(int on) { markBlank_ = on != 0 ? 1 : 0; }
+  // The colour the table holds for one cell (the map's key joins the record
+  // and field numbers): non-zero with the colour when there is one.
+  int GetCellColor(int32_t record, int field, uint32_t* colour) const;
+  void SetCellColor(int32_t record, int field, uint32_t colour);
+  void ClearCellColor(int32_t record, int field);
+  // Whether fields and records must not be rearranged: a table linked to an
+  // outside database or server, or one of a layer loaded from a deferred
+  // source.
+  int IsStructureLocked() const;
   void SetDispMode(int32_t value) { dispMode = value; }
   int32_t GetDispMode() const { return dispMode; }
   // Copies every stored value of the source record onto the target; a source
@@ -549,6 +566,10 @@ class OrvDb : public OrvBase {
   plat::LogFontValue font{};
 
  private:
+  int32_t headingLines_ = 0, rowLines_ = 0;
+  int markBlank_ = 0;
+  std::map<uint64_t, uint32_t> cellColors_;
+
   // The item of the located cell (null and 0 for an empty cell): 1 when
   // the located field is of kind 30 or 31, else 0.
   int LocateBlobCell(int field, int32_t record, int depth, const uint8_t** data, uint32_t* length);

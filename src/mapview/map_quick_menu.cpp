@@ -7,6 +7,8 @@ constexpr int kMinWidth = 32;
 constexpr int kMinHeightAbove = 23;
 constexpr int kSmallHeight = 24;
 constexpr int kSingleGap = 2;
+constexpr int kEdgeAllowance = 32;
+constexpr int kMonitorInset = 50;
 }  // namespace
 
 QuickMenuButtonSize QuickMenuSizeFromTokens(const std::vector<std::u16string>& tokens, QuickMenuButtonSize size) {
@@ -29,4 +31,11 @@ std::vector<int> QuickMenuButtonTops(int count, int buttonHeight, int clientHeig
   }
   for (int i = 0, y = free / 2; i < count; ++i, y += buttonHeight + gap) tops.push_back(y);
   return tops;
+}
+
+QuickMenuPoint QuickMenuPlacement(int x, int y, int left, int top, int right, int bottom) {
+  if (x + kEdgeAllowance < left || y + kEdgeAllowance < top || x >= right - kEdgeAllowance ||
+      y >= bottom - kEdgeAllowance)
+    return {left + kMonitorInset, top + kMonitorInset};
+  return {x, y};
 }

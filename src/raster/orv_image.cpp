@@ -456,6 +456,11 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
       written = PcxWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".tga")) {
       written = TgaWriteImage(temporary, *this);
+    } else if (ExtIs(parts.Ext(), u".hdp") || ExtIs(parts.Ext(), u".heic")) {
+      // Through the imaging component, at the JPEG quality.
+      QyWIC wic;
+      int error = 0;
+      written = wic.SaveDibToFile(m_dib, temporary, GetJpegQuality() / 100.0, &error);
     } else if (ExtIs(parts.Ext(), u".webp")) {
       written = WebpWriteImage(temporary, *this);
     } else if (ExtIs(parts.Ext(), u".pdf")) {

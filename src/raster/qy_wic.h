@@ -5,8 +5,9 @@
 // decoder's palette); 24- and 32-bit pictures are written as PNG, JPEG, TIFF,
 // GIF or BMP. Formats the decoders do not deliver as one of the accepted
 // pixel formats (grey, 16 bits per channel, premultiplied alpha) are refused
-// with -8. HD Photo and HEIF are decoded by the programs of their Debian
-// packages (JxrDecApp, heif-convert), -2 without them; nothing encodes them.
+// with -8. HD Photo and HEIF are decoded and encoded by the programs of
+// their Debian packages (JxrDecApp and JxrEncApp, heif-convert and
+// heif-enc), -2 without them.
 #pragma once
 #include <cstddef>
 #include <cstdint>

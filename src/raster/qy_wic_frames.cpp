@@ -390,7 +390,7 @@ bool LooksLike(QyWicCodec codec, const uint8_t* data, size_t size) {
   }
 }
 
-constexpr int kDecoderProgramMs = 60000;  // a decoder program that runs longer is ended
+constexpr int kCodecProgramMs = 60000;  // a codec program that runs longer is ended
 
 // HD Photo and HEIF through the decoder programs of their Debian packages
 // (JxrDecApp of libjxr-tools, heif-convert of libheif-examples): the bytes
@@ -406,17 +406,9 @@ int DecodeThroughProgram(QyWicCodec codec, const uint8_t* data, size_t size, Wic
   if (output.empty()) return kWicCannotInitialise;
   int answer = kWicFrameFailed;
   ReadThroughFile(data, size, hdp ? u".hdp" : u".heic", [&](const std::u16string& input) -> PackedDib* {
-    plat::ProcessRun run;
-    run.argv = hdp ? std::vector<std::string>{program, "-i", plat::ToUtf8(input), "-o", plat::ToUtf8(output)}
-                   : std::vector<std::string>{program, plat::ToUtf8(input), plat::ToUtf8(output)};
-    run.capture = true;
-    run.wait = true;
-    run.timeoutMs = kDecoderProgramMs;
-    // A hostile file may make the program spin or write without end.
-    run.limits.cpuSeconds = kDecoderProgramMs / 1000;
-    run.limits.fileSizeBytes = OrvPictureMemoryLimit() + (1u << 20);
-    const plat::ProcessResult ran = plat::RunProcess(run);
-    if (!ran.started || ran.timedOut || ran.exitCode != 0) return nullptr;
+    if (!WicRunCodecProgram(hdp ? std::vector<std::string>{program, "-i", plat::ToUtf8(input), "-o", plat::ToUtf8(output)}
+                                : std::vector<std::string>{program, plat::ToUtf8(input), plat::ToUtf8(output)}))
+      return nullptr;
     bool opened = false;
     const std::vector<uint8_t> picture = OrvReadWholeFile(output, &opened);
     if (picture.empty()) return nullptr;
@@ -434,6 +426,18 @@ int DecodeThroughProgram(QyWicCodec codec, const uint8_t* data, size_t size, Wic
 }
 
 }  // namespace
+
+bool WicRunCodecProgram(const std::vector<std::string>& argv) {
+  plat::ProcessRun run;
+  run.argv = argv;
+  run.capture = true;
+  run.wait = true;
+  run.timeoutMs = kCodecProgramMs;
+  run.limits.cpuSeconds = kCodecProgramMs / 1000;
+  run.limits.fileSizeBytes = OrvPictureMemoryLimit() + (1u << 20);
+  const plat::ProcessResult ran = plat::RunProcess(run);
+  return ran.started && !ran.timedOut && ran.exitCode == 0;
+}
 
 int WicFormatBits(WicPixelFormat format) {
   switch (format) {

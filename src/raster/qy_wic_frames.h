@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "raster/qy_wic.h"
@@ -25,6 +26,11 @@ int WicFormatBits(WicPixelFormat format);
 // -3 not this container or a damaged header, -8 a format not accepted,
 // -9 no memory, -10 the pixels did not decode).
 int WicDecodeFrame(QyWicCodec codec, const uint8_t* data, size_t size, WicFrame* frame);
+// Runs a codec program of the HD Photo and HEIF packages on scratch files
+// (an argument vector, no shell) for at most 60 seconds, its CPU time and
+// the size of what it writes bounded: a hostile file may make it spin or
+// write without end. True when it ended with exit code 0.
+bool WicRunCodecProgram(const std::vector<std::string>& argv);
 // The encoded bytes of 24- or 32-bit blue-green-red(-alpha) top-down rows;
 // empty when the container has no encoder here or the encoder fails.
 std::vector<uint8_t> WicEncodeFrame(QyWicCodec codec, int width, int height, int bits, const uint8_t* rows,

@@ -161,6 +161,8 @@ CJShape::CJShape() {
   m_objectId = ++g_nextId;
   const std::string digits = std::to_string(m_objectId);
   m_title = u"CJShape-" + std::u16string(digits.begin(), digits.end());
+  m_undo = {this, &m_redo, 0, {}, {}};
+  m_redo = {this, &m_undo, 1, {}, {}};
 }
 
 CJShape::~CJShape() = default;

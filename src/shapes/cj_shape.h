@@ -149,6 +149,16 @@ class CJShape : public OrvBase {
 
   static const OrvRuntimeClass kRuntimeClass;
 
+  // The undo (kind 0) and redo (kind 1) history of a drawing layer: its
+  // object, the other history and two lists of steps. Edits of a drawing
+  // layer are not recorded, so both stay empty.
+  struct CJShapeHistory {
+    CJShape* owner = nullptr;
+    CJShapeHistory* partner = nullptr;
+    int kind = 0;
+    std::vector<std::vector<uint8_t>> steps, groups;
+  };
+
   CJShape();
   ~CJShape() override;
   const OrvRuntimeClass* GetRuntimeClass() const override;
@@ -185,7 +195,11 @@ class CJShape : public OrvBase {
   // image stays the layer's.
   PackedDib* GetIconImage(const std::u16string& path);
 
+  const CJShapeHistory& GetUndoHistory() const { return m_undo; }
+  const CJShapeHistory& GetRedoHistory() const { return m_redo; }
+
  private:
+  CJShapeHistory m_undo, m_redo;
   friend class CJKmlReader;
   std::vector<std::unique_ptr<CJElm>> m_elements;
   std::map<std::u16string, LabelStyle> m_labelStyles;

@@ -5,6 +5,9 @@
 namespace attr_db {
 
 bool ApplyGridDrop(OrvDb& table, GridDrop drop, int32_t target, int32_t dragged) {
+  // A table whose structure is locked keeps its fields and records where
+  // they are.
+  if (table.IsStructureLocked()) return false;
   const int fields = table.GetFieldCount();
   const int32_t records = table.GetCount(0);
   switch (drop) {

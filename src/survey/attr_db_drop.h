@@ -20,7 +20,7 @@ enum class GridDrop {
 
 // Carries the drop out on the table; true when the table changed. Fields
 // and records outside the table change nothing (a duplicate's target
-// excepted).
+// excepted), nor does any drop on a table whose structure is locked.
 bool ApplyGridDrop(OrvDb& table, GridDrop drop, int32_t target, int32_t dragged);
 
 }  // namespace attr_db

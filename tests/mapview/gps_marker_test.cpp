@@ -106,4 +106,25 @@ TEST(GpsMarker, SpriteWindowsTakeNoInput) {
   EXPECT_FALSE(marker.IsShown());
 }
 
+TEST(GpsMarker, TheSpriteLayerIsTwiceTheFramesAlphaAtMost250) {
+  QWidget view;
+  view.resize(300, 200);
+  SpriteWnd* sprite = CreateSpriteWnd(&view, 9999);
+  GpsMarker marker(sprite);
+  EXPECT_EQ(marker.SpriteAlpha(), 200);
+  view.show();
+  struct Case {
+    int alpha, layer;
+  } cases[] = {{1, 2}, {40, 80}, {124, 248}, {125, 250}, {129, 250}};
+  for (const Case& c : cases) {
+    marker.DrawFrame(100, 100, 9, 30, 0, c.alpha);
+    EXPECT_EQ(marker.SpriteAlpha(), c.layer) << c.alpha;
+    // The white core (alpha 200) over the disk (the frame's alpha) shows
+    // through the layer's alpha.
+    const double core = 200 + c.alpha * (255 - 200) / 255.0;
+    const QImage shot = sprite->grab().toImage();
+    EXPECT_NEAR(qAlpha(shot.pixel(100, 100)), core * c.layer / 255, 6) << c.alpha;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cmath>
 
 #include <QAction>
@@ -23,6 +26,7 @@
 #include "ui/command_defs.h"
 #include "ui/gui/qy_balloon_tip.h"
 #include "../support/test_scratch.h"
+#include "foundation/qy_profile_values.h"
 
 namespace {
 
@@ -246,6 +250,33 @@ TEST_F(MapWindow, QuickMenuWithoutSizeKeepsTheScaledDefault) {
   CQuickMenuFrame* frame = FindQuickMenu(121);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->Buttons()[0]->height(), 72);
+  frame->close();
+  Settle();
+}
+
+TEST_F(MapWindow, QuickMenuOpensAtItsStoredPlaceAndStoresItWhenClosed) {
+  Build("122,Quick,QuickMenu\n122,A,nop\n");
+  const QRect monitor = QGuiApplication::primaryScreen()->geometry();
+  QyWriteProfileInt(u"QuickMenuFrame", u"XPos", monitor.left() + 140);
+  QyWriteProfileInt(u"QuickMenuFrame", u"YPos", monitor.top() + 90);
+  window->Button(122)->click();
+  CQuickMenuFrame* frame = FindQuickMenu(122);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->frameGeometry().topLeft(), monitor.topLeft() + QPoint(140, 90));
+  frame->move(monitor.topLeft() + QPoint(160, 110));
+  const QSize size = frame->frameGeometry().size();
+  frame->close();
+  Settle();
+  EXPECT_EQ(QyGetProfileInt(u"QuickMenuFrame", u"XPos", -1), monitor.left() + 160);
+  EXPECT_EQ(QyGetProfileInt(u"QuickMenuFrame", u"YPos", -1), monitor.top() + 110);
+  EXPECT_EQ(QyGetProfileInt(u"QuickMenuFrame", u"XSize", -1), size.width());
+  EXPECT_EQ(QyGetProfileInt(u"QuickMenuFrame", u"YSize", -1), size.height());
+  // Far outside the monitor it opens 50 pixels in from its corner.
+  QyWriteProfileInt(u"QuickMenuFrame", u"XPos", monitor.left() - 500);
+  window->Button(122)->click();
+  frame = FindQuickMenu(122);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->frameGeometry().topLeft(), monitor.topLeft() + QPoint(50, 50));
   frame->close();
   Settle();
 }

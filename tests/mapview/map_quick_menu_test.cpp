@@ -34,4 +34,28 @@ TEST(QuickMenu, ButtonsSpreadOverTheClientHeight) {
   EXPECT_TRUE(QuickMenuButtonTops(0, 48, 100).empty());
 }
 
+TEST(QuickMenu, AStoredPlaceFarOutsideItsMonitorGoesFiftyPixelsIn) {
+  // A monitor from (100, 200) to (1380, 1000).
+  struct Case {
+    const char* what;
+    int x, y, atX, atY;
+  } cases[] = {
+      {"inside", 400, 300, 400, 300},
+      {"none stored", -1, -1, 150, 250},
+      {"32 outside the left edge", 68, 300, 68, 300},
+      {"33 outside the left edge", 67, 300, 150, 250},
+      {"32 outside the top edge", 400, 168, 400, 168},
+      {"33 outside the top edge", 400, 167, 150, 250},
+      {"33 inside the right edge", 1347, 300, 1347, 300},
+      {"32 inside the right edge", 1348, 300, 150, 250},
+      {"33 inside the bottom edge", 400, 967, 400, 967},
+      {"32 inside the bottom edge", 400, 968, 150, 250},
+  };
+  for (const Case& c : cases) {
+    const QuickMenuPoint at = QuickMenuPlacement(c.x, c.y, 100, 200, 1380, 1000);
+    EXPECT_EQ(at.x, c.atX) << c.what;
+    EXPECT_EQ(at.y, c.atY) << c.what;
+  }
+}
+
 }  // namespace

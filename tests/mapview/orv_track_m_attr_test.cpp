@@ -98,6 +98,15 @@ TEST_F(Chooser, TwoItemsStandAtTheTopAndTheBottomOfTheRing) {
   EXPECT_EQ(selectionHost.waits.size(), 8u);
 }
 
+TEST_F(Chooser, TheRightButtonHidesTheViewsTipAndEndsTheChooser) {
+  OrvTrackMAttr* tool = Start(2);
+  const int hides = selectionHost.tipHides;
+  tool->OnRButtonDown(&view, kMapKeyRight, At(10, 10));
+  EXPECT_EQ(selectionHost.tipHides, hides + 1);
+  EXPECT_EQ(selectionHost.capture, 0);
+  EXPECT_EQ(QyTrackGetCurrent(), nullptr);
+}
+
 TEST_F(Chooser, AClickNearerThanEightPixelsChoosesTheItem) {
   const struct {
     const char* name;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "../support/test_scratch.h"
@@ -81,6 +82,33 @@ TEST_F(SearchAllWindow, HistoryRowsAndWrappingSteps) {
   EXPECT_EQ(QyGetProfileString(u"SearchAllDlg", u"Key1", u""), u"12");
   EXPECT_EQ(QyGetProfileString(u"SearchAllDlg", u"Key2", u""), u"old");
   EXPECT_EQ(QyGetProfileString(u"SearchAllDlg", u"Key3", u"x"), u"");
+}
+
+TEST_F(SearchAllWindow, WhileItSearchesTheStopButtonShowsTheBusyCursorAndTheRestTheWaitCursor) {
+  OpenSearchAllDialog(&view);
+  CSearchAllDlg* dialog = SearchAllDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* combo = qobject_cast<QComboBox*>(dialog->GetDlgItem(CSearchAllDlg::kKeyId));
+  combo->lineEdit()->setText("12");
+  QWidget* stop = dialog->GetDlgItem(CSearchAllDlg::kSearchId);
+  Qt::CursorShape onDialog = Qt::ArrowCursor, onStop = Qt::ArrowCursor;
+  bool seen = false;
+  const Qt::CursorShape dialogBefore = dialog->cursor().shape(), stopBefore = stop->cursor().shape();
+  // Runs at the search's first pump, after its one hit.
+  QTimer::singleShot(0, dialog, [&] {
+    seen = true;
+    onDialog = dialog->cursor().shape();
+    onStop = stop->cursor().shape();
+  });
+  Press(dialog, CSearchAllDlg::kSearchId);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(onDialog, Qt::WaitCursor);
+  EXPECT_EQ(onStop, Qt::BusyCursor);
+  EXPECT_EQ(dialog->cursor().shape(), dialogBefore);
+  EXPECT_EQ(stop->cursor().shape(), stopBefore);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  dialog->close();
+  QApplication::processEvents();
 }
 
 }  // namespace

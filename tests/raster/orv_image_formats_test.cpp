@@ -249,6 +249,9 @@ TEST_F(ImageFormats, TypesWithoutCodecs) {
     EXPECT_EQ(status, claimed ? 0 : 1009);
     if (std::string(ext) == ".jp2") continue;  // written through GDAL when it is installed
     if (std::string(ext) == ".pdf") continue;  // read through Ghostscript, written by the program's own writer
+    // Written through the encoder programs of their Debian packages
+    // (HdpHeic.APictureSavedAsHdPhotoOrHeicIsWhatTheirDecodersRead).
+    if (std::string(ext) == ".hdp" || std::string(ext) == ".heic") continue;
     image.ExchangeDib(SampleDib(4, 4, 24));
     EXPECT_EQ(image.SaveFile(dir.Wide(name), nullptr, nullptr), 0);
     EXPECT_EQ(TestScratch::ReadBytes(dir.Path(name)), (std::vector<uint8_t>{'o', 'l', 'd'}));

@@ -1,10 +1,14 @@
 // HD Photo and HEIC files: made by the encoders of their Debian packages
 // (JxrEncApp lossless, heif-enc lossless) from a picture of Pillow's, loaded
-// by file type through the imaging component, stored as compression 7.
+// by file type through the imaging component, stored as compression 7; and
+// a picture saved by file type as .hdp or .heic, read back by the decoders
+// of those packages and Pillow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,54 @@ TEST_F(HdpHeic, ADamagedFileFailsWithoutACodeAndKeepsTheOldPicture) {
     EXPECT_EQ(image.LoadFileByType(dir.Wide(name), &status, 0, nullptr), 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(image.GetWidth(), 3);
+  }
+}
+
+// The largest difference of a channel between the file Pillow reads and
+// the test picture.
+int WorstAgainstPillow(const std::string& path) {
+  const std::string script =
+      "/usr/bin/python3 -c \"from PIL import Image\nimport sys\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+      "w = 0\nfor y in range(30):\n for x in range(40):\n  p = im.getpixel((x, y))\n"
+      "  e = ((x * 6) & 255, (y * 8) & 255, ((x + y) * 3) & 255)\n  w = max(w, max(abs(p[i] - e[i]) for i in range(3)))\n"
+      "print(w if im.size == (40, 30) else 999)\" '" + path + "'";
+  FILE* pipe = popen(script.c_str(), "r");
+  if (pipe == nullptr) return 999;
+  char line[32] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  return read ? std::atoi(line) : 999;
+}
+
+TEST_F(HdpHeic, APictureSavedAsHdPhotoOrHeicIsWhatTheirDecodersRead) {
+  OrvImage image;
+  int status = -1;
+  ASSERT_EQ(image.LoadFileByType(dir.Wide("src.png"), &status, 0, nullptr), 1);
+  image.SetJpegQuality(100);
+  const struct {
+    const char* name;
+    const char* decode;  // the package's decoder, into back.*
+    const char* back;
+    int tolerance;
+  } cases[] = {{"out.hdp", "JxrDecApp -i '%s' -o '%s' > /dev/null", "back.bmp", 2},
+               {"out.heic", "heif-convert '%s' '%s' > /dev/null", "back.png", 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    status = -1;
+    ASSERT_EQ(image.SaveFile(dir.Wide(c.name), &status, nullptr), 1);
+    char command[1024];
+    std::snprintf(command, sizeof command, c.decode, dir.Path(c.name).c_str(), dir.Path(c.back).c_str());
+    ASSERT_EQ(std::system(command), 0);
+    EXPECT_LE(WorstAgainstPillow(dir.Path(c.back)), c.tolerance);
+    std::remove(dir.Path(c.back).c_str());
+  }
+  // A picture of 8 bits is not encoded: the save fails and leaves nothing.
+  OrvImage palette;
+  palette.ExchangeDib(raster_test::SampleDib(3, 2, 8));
+  for (const char* name : {"pal.hdp", "pal.heic"}) {
+    EXPECT_EQ(palette.SaveFile(dir.Wide(name), &status, nullptr), 0) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(name).insert(3, "-")))) << name;
   }
 }
 

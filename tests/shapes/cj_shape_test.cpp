@@ -101,6 +101,20 @@ TEST_F(WebDrawing, ElementsCloseTheirRingsCountLiveOnesAndMoveCircles) {
   EXPECT_GT(box.y2, 35.25);
 }
 
+TEST(WebDrawingHistories, ALayerOwnsAnUndoAndARedoHistoryThatStayEmpty) {
+  CJShape layer;
+  const CJShape::CJShapeHistory& undo = layer.GetUndoHistory();
+  const CJShape::CJShapeHistory& redo = layer.GetRedoHistory();
+  EXPECT_EQ(undo.owner, &layer);
+  EXPECT_EQ(redo.owner, &layer);
+  EXPECT_EQ(undo.kind, 0);
+  EXPECT_EQ(redo.kind, 1);
+  EXPECT_EQ(undo.partner, &redo);
+  EXPECT_EQ(redo.partner, &undo);
+  layer.AddElement(std::make_unique<CJShape::CJPoint>());
+  EXPECT_TRUE(undo.steps.empty() && undo.groups.empty() && redo.steps.empty() && redo.groups.empty());
+}
+
 TEST_F(WebDrawing, TheByteFormKeepsEveryFieldButTheFillStyle) {
   CJShape shape;
   Fill(shape);

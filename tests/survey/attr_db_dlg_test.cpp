@@ -850,6 +850,31 @@ TEST_F(AttrDbDialog, TheFrozenHeadingsSortAndSizeTheirColumns) {
   });
 }
 
+TEST_F(AttrDbDialog, TheTablesHeadingAndRowLinesSetTheHeightsOfHeadingAndRows) {
+  CAttrDbDlg dialog;
+  WhileShown(dialog, [&] {
+    const QFontMetrics font = dialog.Grid()->fontMetrics();
+    const int h = font.height(), unit = std::min(3 * h / 2, h + 6);
+    struct Case {
+      int headingLines, rowLines, headingHeight, rowHeight;
+    } cases[] = {{0, 0, unit, unit},
+                 {2, 0, unit * 4 / 2, unit},
+                 {1, 0, unit * 3 / 2, unit},
+                 {0, 3, unit, 4 * (h + 4) + 4},
+                 {3, 1, unit * 5 / 2, 2 * (h + 4) + 4}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.headingLines << " " << c.rowLines);
+      auto table = TextTable({u"名前", u"住所"});
+      table->SetRecordCount(3);
+      table->SetHeadingLines(c.headingLines);
+      table->SetRowLines(c.rowLines);
+      dialog.SetTable(std::move(table));
+      EXPECT_EQ(dialog.Grid()->horizontalHeader()->height(), c.headingHeight);
+      for (int row = 0; row < 3; ++row) EXPECT_EQ(dialog.Grid()->rowHeight(row), c.rowHeight);
+    }
+  });
+}
+
 TEST_F(AttrDbDialog, TheRowHeadingHoldsItsWidestRecordNumber) {
   CAttrDbDlg dialog;
   WhileShown(dialog, [&] {

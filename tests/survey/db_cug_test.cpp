@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_links.h"
 #include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "survey/gui/db_cug.h"
@@ -48,6 +50,12 @@ TEST(DbCugCells, BackgroundsFollowTheCurrentRowSelectionFieldColourAndShading) {
       {"current row, colour set, over selection and field colour", rowColour, {true, false, true, true, 0x123456, 3}, 0x00AAFF},
       {"selected", defaults, {false, false, true, true, 0x123456, 3}, 0xFFFF80},
       {"field colour", defaults, {false, false, false, true, 0x123456, 4}, 0x123456},
+      {"the table's cell colour, over the current row", rowColour, {true, false, true, true, 0x123456, 3, true, 0x00C000},
+       0x00C000},
+      {"the table's cell colour, high bits dropped", defaults, {false, false, false, false, 0, 4, true, 0x0F00C000},
+       0x00C000},
+      {"a cell colour from 0x10000000 is passed over", rowColour, {true, false, false, false, 0, 4, true, 0x10000000},
+       0x00AAFF},
   };
   for (const Case& c : cases) EXPECT_EQ(DbCugCellBackground(c.colors, c.cell), c.background) << c.what;
   EXPECT_EQ(defaults.rowHeading, 0xC8E6FFu);
@@ -168,13 +176,97 @@ TEST_F(GridOnTable, CellsAreDrawnByTheirType) {
   // A blank required cell: the blue frame only with mark-blank on.
   const QRect blank = Cell(0, required);
   EXPECT_EQ(CountColour(Shot(), blank, qRgb(0, 0, 255)), 0);
-  grid->SetMarkBlank(true);
+  table.SetMarkBlank(1);
   const QImage marked = Shot();
   EXPECT_GT(CountColour(marked, blank, qRgb(0, 0, 255)), 2 * blank.width());
   EXPECT_EQ((marked.pixel(blank.center()) & 0xFFFFFF), 0xFFFFFFu) << "white inside the frame";
   // Rows alternate white and the light green.
   const QRect second = Cell(1, count);
   EXPECT_GT(CountColour(marked, second, qRgb(220, 255, 230)), second.width() * second.height() / 2);
+}
+
+TEST_F(GridOnTable, ACellColourOfTheTablePaintsThatCellAlone) {
+  table.SetCellColor(2, count, 0x00C000);  // record 2, a dark green
+  const QImage image = Shot();
+  const QRect coloured = Cell(1, count), beside = Cell(1, required), other = Cell(0, count);
+  EXPECT_GT(CountColour(image, coloured, qRgb(0, 192, 0)), coloured.width() * coloured.height() / 2);
+  EXPECT_EQ(CountColour(image, beside, qRgb(0, 192, 0)), 0);
+  EXPECT_EQ(CountColour(image, other, qRgb(0, 192, 0)), 0);
+  table.ClearCellColor(2, count);
+  EXPECT_EQ(CountColour(Shot(), coloured, qRgb(0, 192, 0)), 0);
+}
+
+TEST_F(GridOnTable, HeadingsAreMultiLineOnlyUnderTheTablesHeadingLines) {
+  table.SetFieldName(count, u"本数\r\n(本)");
+  QAbstractItemModel* cells = grid->model();
+  struct Case {
+    int lines;
+    QString text;
+    bool wraps;
+  } cases[] = {{0, QStringLiteral("本数 (本)"), false}, {2, QStringLiteral("本数\r\n(本)"), true}};
+  for (const Case& c : cases) {
+    table.SetHeadingLines(c.lines);
+    EXPECT_EQ(cells->headerData(count, Qt::Horizontal, Qt::DisplayRole).toString(), c.text) << c.lines;
+    const int flags = cells->headerData(count, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+    EXPECT_EQ((flags & Qt::TextWordWrap) != 0, c.wraps) << c.lines;
+    EXPECT_EQ((flags & Qt::TextSingleLine) != 0, !c.wraps) << c.lines;
+  }
+}
+
+// A circle-display value: red outline, green fill, the radius in metres.
+std::vector<uint8_t> CircleValue(double radius) {
+  std::vector<uint8_t> v(1528, 0);
+  auto u32 = [&](size_t at, uint32_t x) { std::memcpy(v.data() + at, &x, 4); };
+  u32(0, 1528);
+  u32(4 + 540, 0x0000FF);  // pen colour, red
+  const float width = 0.3f;
+  std::memcpy(v.data() + 4 + 544, &width, 4);
+  u32(788 + 532, 0x00FF00);  // brush colour, green, pattern 0 solid
+  std::memcpy(v.data() + 1500, &radius, 8);
+  return v;
+}
+
+TEST_F(GridOnTable, ACircleCellShowsItsCircleAndRadiusAndANoteCellItsNamedFieldInGreen) {
+  const auto add = [&](int type, const char16_t* name, int size) {
+    table.AddFieldNamed(type, name, 0, size);
+    return table.GetFieldCount() - 1;
+  };
+  const int circle = add(kOrvFieldCircle, u"円", 0);
+  const int note = add(kOrvFieldTextAttribB, u"注記", 0);
+  const int named = add(kOrvFieldString, u"名称", 16);
+  const std::vector<uint8_t> value = CircleValue(12.5);
+  table.SetCellRaw(circle, 1, value.data(), 0);
+  table.SetCellParsed(named, 1, u"北門", 0);
+  table.GetField(note)->noteDef = std::make_unique<OrvNoteDef>();
+  table.GetField(note)->noteDef->Index[kOrvNoteText] = named;
+  grid->AttachTable(&table);
+  grid->resize(1200, 300);
+  for (int c = 0; c < grid->model()->columnCount(); ++c) grid->setColumnWidth(c, 150);
+  const QImage image = Shot();
+  const QRect round = Cell(0, circle), plain = Cell(1, circle);
+  // Green inside, a red rim, at the cell's left; a record without a value
+  // shows neither.
+  const int d = std::min(round.width() - 6, round.height() - 4);
+  EXPECT_GT(CountColour(image, QRect(round.left() + 3, round.top(), d, round.height()), qRgb(0, 255, 0)), d * d / 3);
+  EXPECT_GT(CountColour(image, QRect(round.left() + 3, round.top(), d, round.height()), qRgb(255, 0, 0)), d);
+  EXPECT_EQ(CountColour(image, round.adjusted(3 + d, 0, 0, 0), qRgb(0, 255, 0)), 0);
+  EXPECT_EQ(CountColour(image, plain, qRgb(0, 255, 0)), 0);
+  // The radius follows in black text.
+  EXPECT_GT(CountColour(image, round.adjusted(3 * d / 2 + 3, 0, 0, 0), qRgb(0, 0, 0)), 10);
+  // The note cell: dark green text of the named field.
+  const QRect noted = Cell(0, note);
+  const auto darkGreen = [&](const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qGreen(p) >= 80 && qGreen(p) <= 140 && qRed(p) < 40 && qBlue(p) < 40) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(darkGreen(noted), 10);
+  EXPECT_EQ(darkGreen(Cell(1, note)), 0);
+  EXPECT_EQ(darkGreen(Cell(0, named)), 0) << "the field itself in black";
 }
 
 TEST_F(GridOnTable, OutsideEveryCellTheGridIsWhite) {

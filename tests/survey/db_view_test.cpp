@@ -149,7 +149,14 @@ TEST_F(RecordListView, DbView2SwapsTheFieldListForTheGridAndBack) {
   EXPECT_TRUE(Button(301)->isChecked()) << "the button shows the view on";
   DbViewCug* grid = window->RecordListView()->Grid();
   ASSERT_EQ(grid->model()->rowCount(), 30);
+  // A group's member heading: one line, or two under the table's heading
+  // lines.
+  EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("現況 良好"));
+  grid->Table()->SetHeadingLines(1);
   EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("現況\n良好"));
+  EXPECT_NE(grid->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::TextWordWrap, 0);
+  grid->Table()->SetHeadingLines(0);
+  EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::TextWordWrap, 0);
 
   // As a command string it goes back.
   EXPECT_EQ(pane.RunCommandString(0, u"DbView2"), 1);

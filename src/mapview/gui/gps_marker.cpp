@@ -5,6 +5,8 @@
 namespace {
 // Pixels around the ring that a frame touches.
 constexpr int kMargin = 5;
+// The sprite layer's alpha before its first frame.
+constexpr int kSpriteStartAlpha = 200;
 }  // namespace
 
 SpriteWnd::SpriteWnd(QWidget* parent, int id) : QWidget(parent) {
@@ -20,6 +22,8 @@ SpriteWnd::SpriteWnd(QWidget* parent, int id) : QWidget(parent) {
 void SpriteWnd::paintEvent(QPaintEvent*) {
   if (marker_ == nullptr) return;
   QPainter painter(this);
+  // The whole sprite is as opaque as its layer's alpha.
+  painter.setOpacity(marker_->SpriteAlpha() / 255.0);
   marker_->Paint(painter);
 }
 
@@ -95,6 +99,8 @@ void GpsMarker::Reset() {
   saved_ = false;
   if (shown_ && target_) target_->update();
 }
+
+int GpsMarker::SpriteAlpha() const { return shown_ ? std::min(2 * alpha_, 250) : kSpriteStartAlpha; }
 
 void GpsMarker::Paint(QPainter& painter) const {
   if (!shown_) return;

@@ -66,6 +66,9 @@ class GpsMarker {
   int RingRadius() const { return ring_; }
   int Alpha() const { return alpha_; }
 
+  // The alpha of the sprite window's whole layer: twice the frame's alpha,
+  // at most 250 (200 before the first frame).
+  int SpriteAlpha() const;
   // Draws the current frame (the sprite window's paint calls it).
   void Paint(QPainter& painter) const;
 

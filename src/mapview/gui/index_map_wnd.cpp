@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <cstring>
 #include <vector>
 
 #include "foundation/qy_profile_values.h"
@@ -13,6 +12,7 @@
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_markers.h"
 #include "mapview/map_status_panes.h"
+#include "platform/gui/plat_dc_image.h"
 #include "platform/plat_gdi.h"
 #include "project/orv_mgr.h"
 
@@ -67,11 +67,8 @@ void CIndexMapWnd::DrawOverview(QImage* image) {
   if (dc == nullptr) return;
   PatBlt(dc, 0, 0, width(), height(), WHITENESS);
   view_->RenderOverview(dc, g.area, QyDRect(0, 0, width() - 1, height() - 1), g.scale);
-  std::vector<uint32_t> argb;
-  int w = 0, h = 0;
-  if (PlatDcReadPixels(dc, &argb, &w, &h) && w == image->width() && h == image->height())
-    for (int y = 0; y < h; ++y)
-      std::memcpy(image->scanLine(y), argb.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
+  if (const QImage drawn = PlatDcImage(dc); drawn.size() == image->size())
+    *image = drawn.convertToFormat(image->format());
   DeleteDC(dc);
   QPainter p(image);
   p.setRenderHint(QPainter::Antialiasing);

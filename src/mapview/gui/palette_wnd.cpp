@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/qy_profile_values.h"
+#include "platform/gui/plat_dc_image.h"
 #include "mapview/gui/symbol_list_dlg.h"
 #include "mapview/palette_layout.h"
 #include "platform/plat_gdi.h"
@@ -51,14 +52,8 @@ QImage SymbolBox(const PntPat& pattern, int w, int h, double scale, int dpi) {
   DeleteObject(brush);
   QyGdiGraphics* graphics = nullptr;
   DrawPntPat(graphics, dc, &pattern, w / 2, h / 2, scale, dpi, 0, 1.0, -1, 0);
-  std::vector<std::uint32_t> argb;
-  int rw = 0, rh = 0;
-  QImage image;
-  if (PlatDcReadPixels(dc, &argb, &rw, &rh) && rw == w && rh == h) {
-    image = QImage(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-      std::memcpy(image.scanLine(y), argb.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
-  }
+  QImage image = PlatDcImage(dc);
+  if (image.width() != w || image.height() != h) image = QImage();
   DeleteDC(dc);
   return image;
 }

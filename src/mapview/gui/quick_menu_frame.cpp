@@ -1,10 +1,13 @@
 #include "mapview/gui/quick_menu_frame.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <map>
 
+#include "foundation/qy_profile_values.h"
 #include "mapview/gui/map_ctrl_wnd.h"
 #include "mapview/map_command_codes.h"
 #include "platform/plat_fs.h"
@@ -13,8 +16,8 @@ namespace {
 
 constexpr int kButtonSpacing = 2;
 constexpr int kFrameMargin = 1;
-constexpr int kPlacementInset = 50;
 constexpr char16_t kHideCommand[] = u"hide";
+constexpr char16_t kQuickMenuSection[] = u"QuickMenuFrame";
 
 std::map<int, QPointer<CQuickMenuFrame>>& Registry() {
   static std::map<int, QPointer<CQuickMenuFrame>> frames;
@@ -52,8 +55,34 @@ void CQuickMenuFrame::Open() {
   auto& frames = Registry();
   if (CQuickMenuFrame* old = FindQuickMenu(key_); old && old != this) old->close();
   frames[key_] = this;
-  if (map_) move(map_->mapToGlobal(QPoint(kPlacementInset, kPlacementInset)));
+  move(InitialPosition());
   show();
+}
+
+QPoint CQuickMenuFrame::InitialPosition() const {
+  // The stored top left on the monitor nearest to it, or on the main
+  // window's monitor when that is another one.
+  const QPoint stored(QyGetProfileInt(kQuickMenuSection, u"XPos", -1), QyGetProfileInt(kQuickMenuSection, u"YPos", -1));
+  QScreen* screen = QGuiApplication::screenAt(stored);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (map_ != nullptr && map_->window()->screen() != nullptr && map_->window()->screen() != screen)
+    screen = map_->window()->screen();
+  const QRect monitor = screen != nullptr ? screen->geometry() : QRect(0, 0, 1280, 800);
+  const QuickMenuPoint at = QuickMenuPlacement(stored.x(), stored.y(), monitor.left(), monitor.top(),
+                                               monitor.left() + monitor.width(), monitor.top() + monitor.height());
+  return {at.x, at.y};
+}
+
+void CQuickMenuFrame::closeEvent(QCloseEvent* event) {
+  // The last placement, unless minimised or maximised.
+  if (isVisible() && !isMinimized() && !isMaximized()) {
+    const QRect frame = frameGeometry();
+    QyWriteProfileInt(kQuickMenuSection, u"XPos", frame.left());
+    QyWriteProfileInt(kQuickMenuSection, u"YPos", frame.top());
+    QyWriteProfileInt(kQuickMenuSection, u"XSize", frame.width());
+    QyWriteProfileInt(kQuickMenuSection, u"YSize", frame.height());
+  }
+  QWidget::closeEvent(event);
 }
 
 void CQuickMenuFrame::UpdateButtons() {

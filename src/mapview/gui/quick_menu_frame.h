@@ -33,8 +33,12 @@ class CQuickMenuFrame : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Stores the placement ("QuickMenuFrame": XPos, YPos, XSize, YSize).
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The stored top left ("QuickMenuFrame": XPos, YPos) kept on its monitor.
+  QPoint InitialPosition() const;
   void OnButton(size_t index);
 
   int key_;

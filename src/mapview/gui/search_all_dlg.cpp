@@ -215,7 +215,11 @@ void CSearchAllDlg::SearchAll() {
   auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kKeyId));
   const std::u16string text = combo ? combo->currentText().toStdU16String() : key;
   if (text.empty()) return;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
+  // While it searches the dialog shows the wait cursor, its stop button the
+  // busy one.
+  QWidget* stop = GetDlgItem(kSearchId);
+  setCursor(Qt::WaitCursor);
+  if (stop != nullptr) stop->setCursor(Qt::BusyCursor);
   if (results_) results_->clear();
   items_.clear();
   SearchAllLayers search;
@@ -229,7 +233,8 @@ void CSearchAllDlg::SearchAll() {
     return stop_;
   };
   search.SearchAll(view_ != nullptr ? view_->GetProject() : nullptr);
-  QApplication::restoreOverrideCursor();
+  if (stop != nullptr) stop->unsetCursor();
+  unsetCursor();
 }
 
 void CSearchAllDlg::AddRow(const SearchAllHit& hit) {

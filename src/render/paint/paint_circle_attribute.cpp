@@ -6,18 +6,14 @@
 #include <cmath>
 
 #include "attrdb/orv_db.h"
-#include "attrdb/orv_value_bytes.h"
-#include "core/orv_le.h"
 #include "layers/orv_layer.h"
+#include "render/paint/circle_value_styles.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
 
-// Places inside the 1528-byte value: the outline pen record at 4, the fill
-// brush record at 788, then the radius and the marker kind.
-constexpr int kPenAt = 4, kBrushAt = 788, kRadiusAt = 1500, kMarkerAt = 1508;
 constexpr int kPaperMarker = 1;
 constexpr double kMetresPerDegreeOfLatitude = 111319.49079327357;
 
@@ -26,33 +22,23 @@ constexpr double kMetresPerDegreeOfLatitude = 111319.49079327357;
 int OrvPaint::DrawCircleAttribute(int record, const _FPOINT& at, OrvDb* table, int field,
                                   const PaintCircleOverrides* overrides) {
   if (table == nullptr) return 0;
-  const auto* v = static_cast<const uint8_t*>(table->GetCellString(field, record, 0, nullptr));
-  if (v == nullptr || orv_le::GetI32(v) != orv_value::kCircleSize) return 0;
-  using orv_le::GetF32;
-  using orv_le::GetU32;
-  ArcPen pen{};
-  pen.Style = GetU32(v + kPenAt + 532);
-  pen.Pattern = static_cast<int32_t>(GetU32(v + kPenAt + 536));
-  pen.Color = GetU32(v + kPenAt + 540);
-  pen.Width = GetF32(v + kPenAt + 544);
-  pen.Alpha = v[kPenAt + 551];
-  PolBrush brush{};
-  brush.Color = GetU32(v + kBrushAt + 532);
-  brush.ColorTP = GetU32(v + kBrushAt + 536);
-  brush.Pattern = v[kBrushAt + 540];
-  brush.Alpha = v[kBrushAt + 561];
+  CircleValueStyles styles;
+  if (!ReadCircleValueStyles(static_cast<const uint8_t*>(table->GetCellString(field, record, 0, nullptr)), &styles))
+    return 0;
+  ArcPen& pen = styles.pen;
+  PolBrush& brush = styles.brush;
   if (overrides != nullptr) {
     if (overrides->penColor != -1) pen.Color = static_cast<uint32_t>(overrides->penColor);
     if (overrides->penWidthMm != 0) pen.Width = static_cast<float>(overrides->penWidthMm);
     if (overrides->brushColor != -1) brush.Color = static_cast<uint32_t>(overrides->brushColor);
   }
-  const double radius = orv_le::GetF64(v + kRadiusAt);
+  const double radius = styles.radius;
   if (!(radius > 0)) return 0;
 
   POINT centre{};
   MapToDevicePoint(at, centre);
   double pixels = 0;
-  if (orv_le::GetI32(v + kMarkerAt) == kPaperMarker) {
+  if (styles.marker == kPaperMarker) {
     pixels = radius * dpi / 96.0;
   } else {
     // Metres on the ground; a layer in degrees takes them as degrees of latitude.

@@ -187,9 +187,12 @@ void CAttrDbDlg::RebuildGrid(bool refresh) {
   grid_->AttachTable(table_.get());
   const QFontMetrics font = grid_->fontMetrics();
   const int unit = std::min(3 * font.height() / 2, font.height() + 6);
-  grid_->horizontalHeader()->setFixedHeight(unit);
+  // Multi-line headings and rows by the table's heading and row lines.
+  const int headingLines = table_ ? table_->GetHeadingLines() : 0;
+  const int rowLines = table_ ? table_->GetRowLines() : 0;
+  grid_->horizontalHeader()->setFixedHeight(headingLines > 0 ? unit * (headingLines + 2) / 2 : unit);
   grid_->verticalHeader()->setMinimumSectionSize(1);
-  grid_->verticalHeader()->setDefaultSectionSize(unit);
+  grid_->verticalHeader()->setDefaultSectionSize(rowLines > 0 ? (rowLines + 1) * (font.height() + 4) + 4 : unit);
   const int records = table_ ? std::max(table_->GetCount(2), 1) : 1;
   const int average = font.averageCharWidth();
   const int digits = std::max(3, static_cast<int>(std::log10(static_cast<double>(records)) + 2));

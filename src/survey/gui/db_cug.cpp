@@ -19,8 +19,12 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_linked_edits.h"
 #include "attrdb/orv_field_types.h"
+#include "attrdb/orv_note_def.h"
 #include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/gui/plat_dc_image.h"
+#include "render/paint/circle_value_styles.h"
+#include "render/symbology/gdi_pens.h"
 #include "survey/gui/db_cug_drag.h"
 #include "survey/gui/db_cug_frozen.h"
 
@@ -49,6 +53,43 @@ std::u16string CugTextOf(OrvDb& table, int field, int32_t record, bool display, 
   return buffer;
 }
 
+// A circle-display cell: the value's circle in its own pen and brush at the
+// cell's left, its radius in metres after it; false for a value without
+// its size word (drawn as any other cell).
+bool DrawCircleCell(QPainter* painter, const QRect& cell, const uint8_t* value, const QColor& background) {
+  CircleValueStyles styles;
+  if (!ReadCircleValueStyles(value, &styles)) return false;
+  painter->fillRect(cell, background);
+  const QRect inner = cell.adjusted(3, 2, -3, -2);
+  const int d = std::min(inner.width(), inner.height());
+  if (d > 0) {
+    HDC dc = PlatCreateSurfaceDC(d + 1, d + 1, 96);
+    if (dc != nullptr) {
+      HBRUSH fill = CreateSolidBrush(RGB(background.red(), background.green(), background.blue()));
+      RECT all{0, 0, d + 1, d + 1};
+      FillRect(dc, &all, fill);
+      DeleteObject(fill);
+      HPEN pen = CreateArcPen(&styles.pen, 96);
+      HBRUSH brush = CreatePolBrush(&styles.brush, 0, 1.0);
+      const HGDIOBJ previousPen = SelectObject(dc, pen != nullptr ? pen : GetStockObject(NULL_PEN));
+      const HGDIOBJ previousBrush = SelectObject(dc, brush != nullptr ? brush : GetStockObject(NULL_BRUSH));
+      Ellipse(dc, 0, 0, d, d);
+      SelectObject(dc, previousPen);
+      SelectObject(dc, previousBrush);
+      if (pen != nullptr) DeleteObject(pen);
+      if (brush != nullptr) DeleteObject(brush);
+      const QImage image = PlatDcImage(dc);
+      if (!image.isNull()) painter->drawImage(QPoint(inner.left(), cell.center().y() - d / 2), image);
+      DeleteDC(dc);
+    }
+  }
+  painter->setPen(Qt::black);
+  const QRect after(QPoint(inner.left() + 3 * d / 2, cell.top()), cell.bottomRight());
+  painter->drawText(after, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QString::asprintf("%.1f(m)", styles.radius));
+  return true;
+}
+
 Qt::Alignment CugAlignOf(int align) {
   const int across = align & 0x0F;
   return (across == 1 ? Qt::AlignHCenter : across == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -68,6 +109,7 @@ DbCugColors ReadDbCugColors() {
 }
 
 uint32_t DbCugCellBackground(const DbCugColors& colors, const DbCugCellState& cell) {
+  if (cell.cellColorSet && cell.cellColor < 0x10000000u) return cell.cellColor & 0xFFFFFFu;
   if (cell.currentRow && colors.currentRowCell >= 0) return static_cast<uint32_t>(colors.currentRowCell);
   if (cell.currentColumn && colors.currentColumnCell >= 0) return static_cast<uint32_t>(colors.currentColumnCell);
   if (cell.selected) return colors.selection;
@@ -111,10 +153,20 @@ class DbCugModel : public QAbstractTableModel {
     OrvDb* table = grid_.Table();
     if (table == nullptr) return {};
     if (orientation == Qt::Horizontal) {
+      // A heading is multi-line only while the table's heading-lines
+      // setting is above 0; otherwise its line breaks show as spaces.
+      const bool multiLine = table->GetHeadingLines() > 0;
       if (role == Qt::DisplayRole) {
         const char16_t* name = table->GetFieldName(grid_.ColumnToField(section));
-        return QString::fromStdU16String(name != nullptr ? name : u"");
+        QString text = QString::fromStdU16String(name != nullptr ? name : u"");
+        if (!multiLine)
+          text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+              .replace(QLatin1Char('\n'), QLatin1Char(' '))
+              .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return text;
       }
+      if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignCenter) | (multiLine ? Qt::TextWordWrap : Qt::TextSingleLine);
       if (role == Qt::BackgroundRole && section == grid_.currentIndex().column()) return CugColor(grid_.Colors().columnHeading);
       return {};
     }
@@ -192,8 +244,21 @@ class DbCugDelegate : public QStyledItemDelegate {
     state.fieldColorSet = f->BackColorSet != 0;
     state.fieldColor = f->BackColor;
     state.record = record;
+    state.cellColorSet = table->GetCellColor(record, field, &state.cellColor) != 0;
     const QColor background = CugColor(DbCugCellBackground(grid_.Colors(), state));
-    if (type == kOrvFieldColor) {
+    const OrvNoteDef* note = type == kOrvFieldTextAttribB ? f->GetNoteDef() : nullptr;
+    if (type == kOrvFieldCircle &&
+        DrawCircleCell(painter, cell, static_cast<const uint8_t*>(table->GetCellString(field, record, 0, nullptr)),
+                       background)) {
+    } else if (note != nullptr && note->HasField()) {
+      // The named field's text in dark green.
+      painter->fillRect(cell, background);
+      QString line = QString::fromStdU16String(CugTextOf(*table, note->Index[kOrvNoteText], record, true, kCugDisplayTextLength));
+      line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+      painter->setPen(CugColor(0x006400));
+      painter->drawText(cell, CugAlignOf(f->Align) | Qt::TextSingleLine,
+                        painter->fontMetrics().elidedText(line, Qt::ElideRight, cell.width()));
+    } else if (type == kOrvFieldColor) {
       uint32_t c = static_cast<uint32_t>(table->GetCellInt(field, record, 0)) & 0xFFFFFFu;
       if (f->CmykColor) c = OrvCmykToRgb(c) & 0xFFFFFFu;
       painter->fillRect(cell, CugColor(c));
@@ -219,7 +284,7 @@ class DbCugDelegate : public QStyledItemDelegate {
       painter->drawText(after, CugAlignOf(f->Align) | Qt::TextSingleLine,
                         painter->fontMetrics().elidedText(shown, Qt::ElideRight, after.width()));
     } else if (text.empty()) {
-      if (f->MarkWhite && grid_.MarkBlank()) {
+      if (f->MarkWhite && table->GetMarkBlank()) {
         painter->fillRect(cell, CugColor(0xFF0000));
         if (cell.width() > 4 && cell.height() > 4) painter->fillRect(cell.adjusted(2, 2, -2, -2), Qt::white);
       } else {
@@ -370,11 +435,6 @@ bool DbCug::RowToRecord(int row, int32_t* record) const {
 void DbCug::Reload() {
   const int columns = BuildVisibleFieldList();
   model_->Reset(table_ != nullptr ? table_->GetCount(2) : 0, columns);
-}
-
-void DbCug::SetMarkBlank(bool on) {
-  markBlank_ = on;
-  UpdateCells();
 }
 
 bool DbCug::IsEditing() const { return state() == EditingState || (frozen_ != nullptr && frozen_->Editing()); }

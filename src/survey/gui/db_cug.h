@@ -91,6 +91,9 @@ struct DbCugCellState {
   bool currentRow = false, currentColumn = false, selected = false, fieldColorSet = false;
   uint32_t fieldColor = 0xFFFFFF;
   int64_t record = 0;
+  // The colour the table holds for this very cell, when it holds one.
+  bool cellColorSet = false;
+  uint32_t cellColor = 0;
 };
 uint32_t DbCugCellBackground(const DbCugColors& colors, const DbCugCellState& cell);
 
@@ -121,8 +124,6 @@ class DbCug : public QTableView {
   // The rows and columns again after the table changed its structure.
   void Reload();
   // Blank cells of fields with the required mark get a blue frame.
-  void SetMarkBlank(bool on);
-  bool MarkBlank() const { return markBlank_; }
   const DbCugColors& Colors() const { return colors_; }
   // Whether a cell is being edited in place.
   bool IsEditing() const;
@@ -185,7 +186,6 @@ class DbCug : public QTableView {
   DbCugDrag* drag_ = nullptr;
   OrvDb* table_ = nullptr;
   bool notifying_ = false;
-  bool markBlank_ = false;
   std::vector<int> visible_;
   DbCugColors colors_;
   std::u16string editText_;

@@ -44,11 +44,16 @@ class DbViewModel : public QAbstractTableModel {
     OrvDb* table = grid_.Table();
     if (table == nullptr) return {};
     if (orientation == Qt::Horizontal) {
+      // A heading breaks at its line breaks only while the table's
+      // heading-lines setting is above 0; otherwise it is one line.
+      const bool multiLine = table->GetHeadingLines() > 0;
       if (role == Qt::DisplayRole) {
         if (section >= static_cast<int>(grid_.Columns().size())) return QStringLiteral("*********");
         QString title = QString::fromStdU16String(grid_.Columns()[static_cast<size_t>(section)].title);
-        return title.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return title.replace(QStringLiteral("\r\n"), multiLine ? QStringLiteral("\n") : QStringLiteral(" "));
       }
+      if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignCenter) | (multiLine ? Qt::TextWordWrap : Qt::TextSingleLine);
       if (role == Qt::BackgroundRole && section == grid_.currentIndex().column())
         return ViewColor(grid_.Colors().currentColumnHeading);
       return {};

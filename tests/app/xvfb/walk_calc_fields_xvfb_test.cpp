@@ -49,13 +49,15 @@ QTableView* ToggleRecordList(CVelunorDlg& dialog) {
   return view != nullptr && view->isVisible() ? view->Grid() : nullptr;
 }
 
-// The column of the record list that shows the field: its heading's last
-// line is the name without its leading '@'.
+// The column of the record list that shows the field: its heading ends in
+// the name without its leading '@' (after the group title and a line break,
+// or a space while the heading is one line).
 int ListColumnNamed(QTableView* grid, const std::u16string& field) {
   const QString name = QString::fromStdU16String(field.starts_with(u"@") ? field.substr(1) : field);
   for (int c = 0; c < grid->model()->columnCount(); ++c) {
     const QString heading = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    if (heading.split(QLatin1Char('\n')).last().remove(QLatin1Char('\r')) == name) return c;
+    const QString last = heading.split(QLatin1Char('\n')).last().remove(QLatin1Char('\r'));
+    if (last == name || last.endsWith(QLatin1Char(' ') + name)) return c;
   }
   return -1;
 }

@@ -31,6 +31,8 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_clipboard.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_links.h"
+#include "core/orv_base.h"
 #include "attrdb/orv_value_text.h"
 #include "survey/attr_db_drop.h"
 #include "survey/gui/attr_db_dlg.h"
@@ -425,6 +427,58 @@ TEST(AttrDbGridDrop, FieldsAndRecordsOutsideTheTableChangeNothing) {
     EXPECT_EQ(table->GetFieldCount(), c.fields) << c.what;
     EXPECT_EQ(table->GetCount(0), c.records) << c.what;
     if (!c.changed) EXPECT_EQ(Column(*table, kText), before) << c.what;
+  }
+}
+
+// A layer link whose records come from a deferred source.
+class DeferredSourceLink : public OrvDbLayerLink {
+ public:
+  int GetMemberRecords(int, int32_t, std::vector<int32_t>* members) override {
+    members->clear();
+    return 0;
+  }
+  int IsObjectValid(int, int32_t) override { return 1; }
+  int32_t GetObjectCount(int) override { return kRecords; }
+  int IsDeferredSourceReady() override { return 1; }
+};
+
+TEST(AttrDbGridDrop, AStructureLockedTableRefusesEveryDrop) {
+  using attr_db::GridDrop;
+  DeferredSourceLink deferred;
+  OrvBase deferredLayer;
+  deferredLayer.SetLoadState(1);
+  struct Lock {
+    const char* what;
+    void (*apply)(OrvDb&, DeferredSourceLink&, OrvBase&);
+  } locks[] = {
+      {"linked to an Access table", [](OrvDb& t, DeferredSourceLink&, OrvBase&) { t.SetDaoLink(OrvDaoLink{}, 1, 1); }},
+      {"linked to a server table",
+       [](OrvDb& t, DeferredSourceLink&, OrvBase&) {
+         OrvAdoLink link;
+         link.Mode = 1;
+         t.SetAdoLink(link, 1, 1);
+       }},
+      {"of a layer from a deferred source", [](OrvDb& t, DeferredSourceLink& l, OrvBase&) { t.SetLayerLink(&l); }},
+      {"of a layer not yet loaded", [](OrvDb& t, DeferredSourceLink&, OrvBase& b) { t.SetOwnerLayer(&b, 4); }},
+  };
+  const struct {
+    GridDrop drop;
+    int32_t target, dragged;
+  } drops[] = {{GridDrop::kMoveField, 0, 2},       {GridDrop::kDuplicateField, -1, 0}, {GridDrop::kCopyRecord, 2, 5},
+               {GridDrop::kInsertRecordCopy, 1, 8}, {GridDrop::kMoveRecord, 8, 1}};
+  for (const Lock& lock : locks) {
+    for (const auto& d : drops) {
+      std::unique_ptr<OrvDb> table = DropTable();
+      EXPECT_EQ(table->IsStructureLocked(), 0);
+      lock.apply(*table, deferred, deferredLayer);
+      EXPECT_NE(table->IsStructureLocked(), 0) << lock.what;
+      const std::vector<std::u16string> before = Column(*table, kText);
+      EXPECT_FALSE(attr_db::ApplyGridDrop(*table, d.drop, d.target, d.dragged)) << lock.what;
+      EXPECT_EQ(table->GetFieldCount(), 6) << lock.what;
+      EXPECT_EQ(table->GetCount(0), kRecords) << lock.what;
+      EXPECT_EQ(Column(*table, kText), before) << lock.what;
+      table->SetOwnerLayer(nullptr, 0);
+    }
   }
 }
 
