@@ -407,3 +407,104 @@ TEST(QyToolTip, AClickOnALinkHandsItOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every "a" tag with href, msg or rel is listed with its kind and text and
+// becomes an anchor to its index; a rel link's text is the rest of its tag
+// as written.
+TEST(QyHtmlTags, LinksAreListedWithTheirKindAndText) {
+  struct Case {
+    const char* html;
+    const char* rich;
+    int kind;  // 0: no link
+    const char* text;
+  } const cases[] = {
+      {"<a href=http://h/a>x</a>", "<a href=\"0\">x</a>", kQyLinkHref, "http://h/a"},
+      {"<a exmode=1 href=\"u v\">x</a>", "<a href=\"0\">x</a>", kQyLinkHref, "u v"},
+      {"<a msg=\"note 1\">x</a>", "<a href=\"0\">x</a>", kQyLinkMsg, "note 1"},
+      {"<a rel=@{F1} target=\"x\">y</a>", "<a href=\"0\">y</a>", kQyLinkRel, "@{F1} target=\"x\""},
+      {"<a rel = \"spaced\">y</a>", "<a href=\"0\">y</a>", kQyLinkRel, "spaced"},
+      {"<a name=x>y</a>", "<a>y</a>", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const QyHtmlRichText rich = QyHtmlToRichText(QString::fromUtf8(c.html));
+    EXPECT_EQ(rich.html, QString::fromUtf8(c.rich));
+    if (c.kind == 0) {
+      EXPECT_TRUE(rich.links.empty());
+      continue;
+    }
+    ASSERT_EQ(rich.links.size(), 1u);
+    EXPECT_EQ(rich.links[0].kind, c.kind);
+    EXPECT_EQ(rich.links[0].text, QString::fromUtf8(c.text));
+  }
+}
+
+TEST(QyHtmlTags, LinkStylesAreTakenOutOfTheSheets) {
+  QyHtmlLinkStyles styles;
+  EXPECT_EQ(QyTakeLinkStyles(QStringLiteral("body {color:black} a:link {color: blue} a:hover { color: red }"), styles),
+            QStringLiteral("body {color:black}  "));
+  EXPECT_EQ(styles.link, QStringLiteral("color: blue"));
+  EXPECT_EQ(styles.hover, QStringLiteral("color: red"));
+  const QyHtmlRichText rich =
+      QyHtmlToRichText(QStringLiteral("<style>a:hover{font-weight:bold} td{}</style><a href=x>x</a>"));
+  EXPECT_EQ(rich.linkStyles.hover, QStringLiteral("font-weight:bold"));
+  EXPECT_TRUE(rich.linkStyles.link.isEmpty());
+  EXPECT_FALSE(rich.html.contains(QStringLiteral("a:hover")));
+}
+
+// A click on a msg or a rel link reaches the handler of its kind with its
+// text, never the href handler or the opener; without a handler it does
+// nothing.
+TEST(QyToolTip, MsgAndRelLinksGoToTheirOwnHandlers) {
+  QyToolTip tip;
+  std::vector<std::u16string> hrefs, msgs, rels;
+  tip.SetLinkHandler([&](const std::u16string& link) { return hrefs.push_back(link), true; });
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(),
+                         u"<a msg=M1>m</a> <a rel=@{R} x>r</a> <a href=H>h</a>"));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Links().size(), 3u);
+  for (int i = 0; i < 3; ++i) view->ActivateLinkAt(i);
+  EXPECT_EQ(hrefs, std::vector<std::u16string>{u"H"});
+  tip.SetMsgLinkHandler([&](const std::u16string& link) { msgs.push_back(link); });
+  tip.SetRelLinkHandler([&](const std::u16string& link) { rels.push_back(link); });
+  for (int i = 0; i < 3; ++i) view->ActivateLinkAt(i);
+  EXPECT_EQ(msgs, std::vector<std::u16string>{u"M1"});
+  EXPECT_EQ(rels, std::vector<std::u16string>{u"@{R} x"});
+  EXPECT_EQ(hrefs.size(), 2u);
+}
+
+// The link under the mouse is drawn in the "a:hover" style, every other
+// link in the "a:link" style; the hover callback hears the index, -2 once
+// the mouse is off the links.
+TEST(QyToolTip, TheLinkUnderTheMouseTakesTheHoverStyle) {
+  const QColor linkColour(0, 200, 0), hoverColour(255, 0, 0);
+  QyToolTip tip;
+  tip.SetStyleSheet(u"a:link {background-color: #00c800} a:hover {background-color: #ff0000}");
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(),
+                         u"<a href=x>XXXXXXXXXX</a><br><br>plain text far below"));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  std::vector<int> heard;
+  view->SetHoverHandler([&](int index) { heard.push_back(index); });
+  QImage shown = tip.Popup()->grab().toImage();
+  EXPECT_TRUE(HoldsColour(shown, linkColour));
+  EXPECT_FALSE(HoldsColour(shown, hoverColour));
+  const auto move = [&](QPointF at) {
+    QMouseEvent event(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+  };
+  move(QPointF(3, 3));
+  EXPECT_EQ(view->HoveredLink(), 0);
+  shown = tip.Popup()->grab().toImage();
+  EXPECT_TRUE(HoldsColour(shown, hoverColour));
+  EXPECT_FALSE(HoldsColour(shown, linkColour));
+  move(QPointF(3, view->height() - 2));
+  EXPECT_EQ(view->HoveredLink(), -2);
+  EXPECT_TRUE(HoldsColour(tip.Popup()->grab().toImage(), linkColour));
+  EXPECT_EQ(heard, (std::vector<int>{0, -2}));
+}
+
+}  // namespace

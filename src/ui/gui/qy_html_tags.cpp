@@ -102,6 +102,43 @@ QString QyStyleWithoutResources(QString css) {
   return css.replace(loads, QStringLiteral("_"));
 }
 
+QString QyTakeLinkStyles(const QString& css, QyHtmlLinkStyles& styles) {
+  static const QRegularExpression rule(QStringLiteral(R"re(\ba:(link|hover)\s*\{([^}]*)\}?)re"));
+  QString rest;
+  int from = 0;
+  for (auto match = rule.globalMatch(css); match.hasNext();) {
+    const auto m = match.next();
+    rest += css.mid(from, m.capturedStart() - from);
+    from = m.capturedEnd();
+    QString& into = m.captured(1) == QLatin1String("hover") ? styles.hover : styles.link;
+    QString declarations = m.captured(2).trimmed();
+    if (declarations.isEmpty()) continue;
+    if (!into.isEmpty() && !into.endsWith(';')) into += ';';
+    into += declarations;
+  }
+  rest += css.mid(from);
+  return rest;
+}
+
+namespace {
+
+// The link an "a" tag makes, or none (kind 0): href, msg or rel, the first
+// of them the tag holds.
+QyHtmlLink LinkOfTag(const QString& tag, const QString& inside) {
+  const Attributes a = ParseAttributes(inside);
+  if (a.count(QStringLiteral("href"))) return {kQyLinkHref, Get(a, "href")};
+  if (a.count(QStringLiteral("msg"))) return {kQyLinkMsg, Get(a, "msg")};
+  if (!a.count(QStringLiteral("rel"))) return {0, {}};
+  // Everything after "rel=" up to the end of the tag, as written.
+  const int at = tag.indexOf(QLatin1String("rel="));
+  if (at < 0) return {kQyLinkRel, Get(a, "rel")};
+  QString text = tag.mid(at + 4);
+  text.chop(1);  // the tag's '>'
+  return {kQyLinkRel, text};
+}
+
+}  // namespace
+
 QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sources) {
   QyHtmlRichText out;
   QString valign;
@@ -119,7 +156,9 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
   static const QRegularExpression tagPattern(QStringLiteral(R"re(<(/?)([A-Za-z_][A-Za-z0-9_]*)([^>]*)>)re"));
   int from = 0;
   bool inStyle = false;
-  const auto text = [&](const QString& part) { out.html += inStyle ? QyStyleWithoutResources(part) : part; };
+  const auto text = [&](const QString& part) {
+    out.html += inStyle ? QyStyleWithoutResources(QyTakeLinkStyles(part, out.linkStyles)) : part;
+  };
   for (auto match = tagPattern.globalMatch(html); match.hasNext();) {
     const auto m = match.next();
     text(html.mid(from, m.capturedStart() - from));
@@ -133,6 +172,20 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
         {"bold", "b"}, {"italic", "i"}, {"underline", "u"}, {"strike", "s"}, {"strikeout", "s"}};
     if (const auto r = renamed.find(name); r != renamed.end()) {
       out.html += "<" + slash + r->second + ">";
+      continue;
+    }
+    if (name == "a") {
+      if (closing) {
+        out.html += "</a>";
+        continue;
+      }
+      const QyHtmlLink link = LinkOfTag(m.captured(0), m.captured(3));
+      if (link.kind == 0) {
+        out.html += "<a>";
+        continue;
+      }
+      out.html += QString("<a href=\"%1\">").arg(out.links.size());
+      out.links.push_back(link);
       continue;
     }
     if (name == "new_line") {

@@ -12,15 +12,38 @@
 // Every other picture is left out, and nothing else in the text can make
 // Qt load a file: picture tags of any spelling are ours alone, "<link>"
 // tags are dropped and style sheets lose their url() and @import.
+//
+// Links: an "a" tag with href (kind 1), msg (kind 2) or rel (kind 3) is
+// listed with its kind and text and written as an anchor whose target is
+// its index in the list; the text of a rel link is everything after "rel="
+// up to the end of its tag, as written. The "a:link" and "a:hover" rules
+// of the style sheets are taken out of them and handed to the view, which
+// styles each link by whether it is under the mouse.
 #pragma once
 #include <QString>
 
 #include <string>
 #include <vector>
 
+enum QyHtmlLinkKind { kQyLinkHref = 1, kQyLinkMsg = 2, kQyLinkRel = 3 };
+
+struct QyHtmlLink {
+  int kind = kQyLinkHref;
+  QString text;
+};
+
+// The declarations of the link styles ("color: red; ..."), empty when no
+// sheet gives them.
+struct QyHtmlLinkStyles {
+  QString link;   // a:link
+  QString hover;  // a:hover
+};
+
 struct QyHtmlRichText {
   QString html;
   std::vector<std::u16string> pictureFiles;
+  std::vector<QyHtmlLink> links;  // anchor "N" is links[N]
+  QyHtmlLinkStyles linkStyles;
 };
 
 struct QyPictureSources {
@@ -32,3 +55,7 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
 
 // The style sheet without anything that loads a resource (url(), @import).
 QString QyStyleWithoutResources(QString css);
+
+// Takes the "a:link" and "a:hover" rules out of the sheet into `styles`
+// (a later rule adds to an earlier one) and answers what is left.
+QString QyTakeLinkStyles(const QString& css, QyHtmlLinkStyles& styles);

@@ -118,9 +118,15 @@ bool QyToolTip::ShowAgain() {
 void QyToolTip::Show() {
   if (!popup_) {
     popup_ = std::make_unique<QyToolTipPopup>();
-    popup_->label->SetLinkHandler([this](const QString& link) {
+    popup_->label->SetLinkHandler([this](int kind, const QString& link) {
       const std::u16string target = link.toStdU16String();
-      if (!linkHandler_ || !linkHandler_(target)) OpenLink(target);
+      if (kind == kQyLinkMsg) {
+        if (msgHandler_) msgHandler_(target);
+      } else if (kind == kQyLinkRel) {
+        if (relHandler_) relHandler_(target);
+      } else if (!linkHandler_ || !linkHandler_(target)) {
+        OpenLink(target);
+      }
     });
   }
   QyToolTipPopup& popup = *popup_;
@@ -146,13 +152,19 @@ void QyToolTip::Show() {
   sources.ownFiles = tempFiles_;
   QyHtmlRichText rich = QyHtmlToRichText(DisplayForm(text_), sources);
   pictureFiles_ = std::move(rich.pictureFiles);
-  QString html = rich.html;
-  if (!css_.empty())
-    html = QStringLiteral("<style>") + QyStyleWithoutResources(QString::fromStdU16String(css_)) +
-           QStringLiteral("</style>") + html;
+  if (!css_.empty()) {
+    // The sheet's link styles come first; the text's own add to them.
+    QyHtmlLinkStyles styles;
+    const QString sheet = QyTakeLinkStyles(QString::fromStdU16String(css_), styles);
+    QyTakeLinkStyles(QStringLiteral("a:link{") + rich.linkStyles.link + QStringLiteral("} a:hover{") +
+                         rich.linkStyles.hover + QStringLiteral("}"),
+                     styles);
+    rich.linkStyles = styles;
+    rich.html = QStringLiteral("<style>") + QyStyleWithoutResources(sheet) + QStringLiteral("</style>") + rich.html;
+  }
   // The text's document reads the pictures written for it and nothing
   // else, whatever the text names.
-  popup.label->SetHtml(html, pictureFiles_);
+  popup.label->SetRichText(rich, pictureFiles_);
   popup.setWindowOpacity(1.0 - transparency_ / 255.0);
   popup.adjustSize();
   QRect area = QGuiApplication::screenAt(point_)->availableGeometry();
