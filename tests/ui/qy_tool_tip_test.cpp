@@ -508,3 +508,31 @@ TEST(QyToolTip, TheLinkUnderTheMouseTakesTheHoverStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// An icon given with the text stands at its left; shown again, it comes
+// back with the text; its picture goes with the tip.
+TEST(QyToolTip, AnIconStandsAtTheLeftOfTheText) {
+  QImage icon(16, 16, QImage::Format_RGB32);
+  icon.fill(QColor(200, 20, 160));
+  QyToolTip tip;
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<b>杭 12</b>", icon));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Html().startsWith(QStringLiteral("<table><tr><td><img src=")));
+  EXPECT_TRUE(view->Html().contains(QStringLiteral("</td><td><b>杭 12</b></td></tr></table>")));
+  QImage shown = view->grab().toImage();
+  EXPECT_TRUE(HoldsColour(shown, QColor(200, 20, 160)));
+  ASSERT_EQ(tip.PictureFiles().size(), 1u);
+  const std::u16string picture = tip.PictureFiles()[0];
+  ASSERT_TRUE(tip.ShowAgain());
+  EXPECT_TRUE(HoldsColour(view->grab().toImage(), QColor(200, 20, 160)));
+  tip.HideTip();
+  EXPECT_FALSE(std::filesystem::exists(QString::fromStdU16String(picture).toStdString()));
+  // Without an icon the text stands alone.
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<b>杭 12</b>"));
+  EXPECT_EQ(view->Html(), QStringLiteral("<b>杭 12</b>"));
+}
+
+}  // namespace

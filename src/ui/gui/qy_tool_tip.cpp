@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -101,10 +103,11 @@ void QyToolTip::SetBaseFont(const std::u16string& face, int points, bool italic,
   fontColour_ = FromColorRef(colour);
 }
 
-bool QyToolTip::ShowAt(QPoint point, const std::u16string& text) {
+bool QyToolTip::ShowAt(QPoint point, const std::u16string& text, const QImage& icon) {
   if (text.empty() || QGuiApplication::screenAt(point) == nullptr) return false;
   text_ = text;
   point_ = point;
+  icon_ = icon;
   Show();
   return true;
 }
@@ -150,7 +153,22 @@ void QyToolTip::Show() {
   QyPictureSources sources;
   sources.folder = linkFolder_ ? linkFolder_() : std::u16string();
   sources.ownFiles = tempFiles_;
-  QyHtmlRichText rich = QyHtmlToRichText(DisplayForm(text_), sources);
+  QString shown = DisplayForm(text_);
+  std::u16string iconFile;
+  if (!icon_.isNull()) {
+    // The icon stands at the left of the text in a table of one row.
+    QTemporaryFile file(QDir::tempPath() + "/velunor-tip-icon-XXXXXX.png");
+    file.setAutoRemove(false);
+    if (file.open()) {
+      file.close();
+      icon_.save(file.fileName(), "PNG");
+      iconFile = file.fileName().toStdU16String();
+      sources.ownFiles.push_back(iconFile);
+      shown = QString("<table><tr><td><icon src=\"%1\"></td><td>%2</td></tr></table>").arg(file.fileName(), shown);
+    }
+  }
+  QyHtmlRichText rich = QyHtmlToRichText(shown, sources);
+  if (!iconFile.empty()) std::remove(plat::ToOsPath(iconFile).c_str());
   pictureFiles_ = std::move(rich.pictureFiles);
   if (!css_.empty()) {
     // The sheet's link styles come first; the text's own add to them.

@@ -10,6 +10,7 @@
 // text are white space, only HTML tags break lines.
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -28,11 +29,12 @@ class QyToolTip {
   QyToolTip(const QyToolTip&) = delete;
   QyToolTip& operator=(const QyToolTip&) = delete;
 
-  // Stores and shows the text at the screen point; false (nothing stored)
-  // for an empty text or a point on no screen.
-  bool ShowAt(QPoint point, const std::u16string& text);
-  // Shows the stored text again; false when it is empty or its point is on
-  // no screen any more.
+  // Stores and shows the text at the screen point, with the icon (when it
+  // is not null) at its left; false (nothing stored) for an empty text or a
+  // point on no screen.
+  bool ShowAt(QPoint point, const std::u16string& text, const QImage& icon = QImage());
+  // Shows the stored text and icon again; false when the text is empty or
+  // its point is on no screen any more.
   bool ShowAgain();
   // Deletes the temporary files, hides the tip and clears the stored text.
   void HideTip();
@@ -84,6 +86,7 @@ class QyToolTip {
   std::unique_ptr<QyToolTipPopup> popup_;
   std::u16string text_;
   QPoint point_;
+  QImage icon_;
   std::vector<std::u16string> tempFiles_;
   std::vector<std::u16string> pictureFiles_;
   int dpi_ = 96;
