@@ -129,7 +129,7 @@ TEST_F(FileDialog2Test, RememberedBoxesStartWhereTheLastChoiceWasMade) {
   answer(QString::fromStdString(scratch.Path("photos/p1.csv")));
   EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", kTypes, u"写真を開く", u"", u"TestDlg", u"PhotoFolder", 0, nullptr),
             scratch.Wide("photos/p1.csv"));
-  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"PhotoFolder", u""), scratch.Wide("photos"));
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"PhotoFolder", u""), scratch.Wide("photos/"));
   answer(QStringLiteral("p1.csv"));
   EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", kTypes, u"写真を開く", u"", u"TestDlg", u"PhotoFolder", 0, nullptr),
             scratch.Wide("photos/p1.csv"));

@@ -1,8 +1,11 @@
 // The file and folder pickers the browse fields open. Each answers the chosen
-// path or an empty text when cancelled. The remembered forms start in the
-// folder kept under (section, key) when no start folder is given (setting
-// "FileDialog"/"UIFolder", default 1, switches that on) and keep the chosen
-// folder there.
+// path or an empty text when cancelled; a chosen folder ends with a
+// separator. The remembered forms start in the folder kept under (section,
+// key), the current folder when none is kept, when no start folder is given
+// (setting "FileDialog"/"UIFolder", default 1, switches that on; a file
+// picker takes a kept file's folder and starts where the dialog chooses
+// when the kept place is no folder) and keep the chosen folder there, with
+// its separator.
 #pragma once
 #include <QString>
 
