@@ -536,3 +536,45 @@ TEST(QyToolTip, AnIconStandsAtTheLeftOfTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// An ilst tag draws one picture of a strip: "cx" wide (the strip's height
+// by default), the one at "index"; an index past the strip draws nothing.
+TEST(QyHtmlTags, AnImageStripTagDrawsTheIndexedPicture) {
+  TestScratch scratch;
+  QImage strip(48, 16, QImage::Format_RGB32);
+  const QColor colours[] = {QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250)};
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) strip.setPixelColor(16 * i + x, y, colours[i]);
+  const std::string path = scratch.Path("strip.png");
+  ASSERT_TRUE(strip.save(QString::fromStdString(path)));
+  QyPictureSources sources;
+  sources.ownFiles = {scratch.Wide("strip.png")};
+  struct Case {
+    const char* attributes;
+    int colour;  // -1: nothing drawn
+    int width;
+  } const cases[] = {
+      {"index=1", 1, 16}, {"index=2 width=32", 2, 32}, {"", 0, 16}, {"cx=24 index=1", 1, 24}, {"cx=24 index=2", -1, 0},
+      {"cx=8 index=5", 2, 8}, {"index=3", -1, 0}, {"index=-1", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const QyHtmlRichText rich =
+        QyHtmlToRichText(QString("<ilst src=\"%1\" %2>").arg(QString::fromStdString(path), c.attributes), sources);
+    if (c.colour < 0) {
+      EXPECT_TRUE(rich.pictureFiles.empty());
+      EXPECT_TRUE(rich.html.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(rich.pictureFiles.size(), 1u);
+    const QImage shown(QString::fromStdU16String(rich.pictureFiles[0]));
+    EXPECT_EQ(shown.pixelColor(2, 2), colours[c.colour]);
+    EXPECT_TRUE(rich.html.contains(QString("width=\"%1\" height=\"16\"").arg(c.width))) << rich.html.toStdString();
+    std::remove(QString::fromStdU16String(rich.pictureFiles[0]).toStdString().c_str());
+  }
+}
+
+}  // namespace

@@ -220,14 +220,27 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
       out.html += writePicture(symbol.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation), w, h);
       continue;
     }
-    if ((name == "img" || name == "bmp" || name == "icon") && !closing) {
+    if ((name == "img" || name == "bmp" || name == "icon" || name == "ilst") && !closing) {
       const Attributes a = ParseAttributes(m.captured(3));
       QString source = Get(a, "src");
       if (source.isEmpty()) source = Get(a, "file");
       source = AllowedSource(source, sources);
       if (!source.isEmpty()) {
-        const QImage picture = ReadPicture(source);
+        QImage picture = ReadPicture(source);
         if (picture.isNull()) continue;
+        if (name == "ilst") {
+          // One picture of a strip: pictures "cx" wide (square by
+          // default), the one at "index" from the left.
+          const int cell = Size(a, "cx", picture.height());
+          bool ok = false;
+          const int index = Get(a, "index").toInt(&ok);
+          const qint64 left = static_cast<qint64>(ok ? index : 0) * cell;
+          if (index < 0 || left + cell > picture.width()) continue;
+          picture = picture.copy(static_cast<int>(left), 0, cell, picture.height());
+          const int w = Size(a, "width", cell), h = Size(a, "height", picture.height());
+          out.html += writePicture(picture, w, h);
+          continue;
+        }
         const int w = Size(a, "width", Size(a, "cx", picture.width()));
         const int h = Size(a, "height", Size(a, "cy", picture.height()));
         out.html += writePicture(picture, w, h);
@@ -235,7 +248,7 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
       continue;
     }
     // Qt's own picture tag and any closing picture tag are never passed on.
-    if (name == "img" || name == "image" || name == "bmp" || name == "icon") continue;
+    if (name == "img" || name == "image" || name == "bmp" || name == "icon" || name == "ilst") continue;
     // Nor a background picture of a table, a cell or the body.
     static const QRegularExpression background(
         QStringLiteral(R"re(\bbackground\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))re"), QRegularExpression::CaseInsensitiveOption);
