@@ -578,3 +578,22 @@ TEST(QyHtmlTags, AnImageStripTagDrawsTheIndexedPicture) {
 }
 
 }  // namespace
+
+#include "foundation/qy_resources.h"
+
+namespace {
+
+// A string tag stands for a text of the string tables, escaped as text; an
+// unknown number or a tag without one gives nothing.
+TEST(QyHtmlTags, AStringTagShowsTheTextOfItsNumber) {
+  TestScratch folder;
+  folder.Write("STRING/strings.txt", "7101\t杭 <12> & 記録\n");
+  const std::u16string previous = QyResources::SetMainFolder(folder.Wide());
+  EXPECT_EQ(QyHtmlToRichText(QStringLiteral("a<string idres=7101>b")).html,
+            QString::fromUtf16(u"a杭 &lt;12&gt; &amp; 記録b"));
+  EXPECT_EQ(QyHtmlToRichText(QStringLiteral("a<string idres=7199>b")).html, QStringLiteral("ab"));
+  EXPECT_EQ(QyHtmlToRichText(QStringLiteral("a<string srcdll=x.dll>b</string>")).html, QStringLiteral("ab"));
+  QyResources::SetMainFolder(previous);
+}
+
+}  // namespace

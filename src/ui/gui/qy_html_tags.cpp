@@ -12,6 +12,7 @@
 
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path_inside.h"
+#include "foundation/qy_resources.h"
 #include "graphics/packed_dib.h"
 #include "platform/plat_file.h"
 #include "render/decor/qr_encoder.h"
@@ -186,6 +187,15 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
       }
       out.html += QString("<a href=\"%1\">").arg(out.links.size());
       out.links.push_back(link);
+      continue;
+    }
+    if (name == "string") {
+      // A text of the program's string tables, by its number.
+      if (closing) continue;
+      const Attributes a = ParseAttributes(m.captured(3));
+      bool ok = false;
+      const unsigned id = Get(a, "idres").toUInt(&ok);
+      if (ok) out.html += QString::fromStdU16String(QyResources::LoadStringById(id)).toHtmlEscaped();
       continue;
     }
     if (name == "new_line") {
