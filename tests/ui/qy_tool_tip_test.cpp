@@ -156,6 +156,8 @@ TEST(QyHtmlTags, OwnTagsBecomeRichText) {
       {"<qrcode>", ""},
       {"<qrcode width=64 height=64>", ""},
       {"<table border=1><tr><td>杭</td></tr></table>", "<table border=1><tr><td>杭</td></tr></table>"},
+      {"<right>12.5 m</right><left>杭</left>", "<div align=\"right\">12.5 m</div><div align=\"left\">杭</div>"},
+      {"<div style=\"font-face: Noto Sans; color: red\">x</div>", "<div style=\"font-family: Noto Sans; color: red\">x</div>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);

@@ -198,6 +198,11 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
       if (ok) out.html += QString::fromStdU16String(QyResources::LoadStringById(id)).toHtmlEscaped();
       continue;
     }
+    if (name == "left" || name == "right") {
+      // The horizontal alignment of the text that follows, to the closing tag.
+      out.html += closing ? QStringLiteral("</div>") : QString("<div align=\"%1\">").arg(name);
+      continue;
+    }
     if (name == "new_line") {
       out.html += "<br>";
       continue;
@@ -262,7 +267,10 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
     // Nor a background picture of a table, a cell or the body.
     static const QRegularExpression background(
         QStringLiteral(R"re(\bbackground\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))re"), QRegularExpression::CaseInsensitiveOption);
-    out.html += QyStyleWithoutResources(m.captured(0)).remove(background);
+    // The drawer's "font-face" in a style is the family of the font.
+    static const QRegularExpression fontFace(QStringLiteral(R"re(\bfont-face\s*:)re"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    out.html += QyStyleWithoutResources(m.captured(0)).remove(background).replace(fontFace, QStringLiteral("font-family:"));
   }
   text(html.mid(from));
   return out;

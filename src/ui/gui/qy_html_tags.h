@@ -1,7 +1,10 @@
 // The tip drawer's own tags turned into the rich text Qt lays out: bold,
-// italic, underline, strike/strikeout, new_line, t/tab, the vertical
-// alignments (baseline, top, middle, vcenter, bottom) of the pictures that
-// follow, qrcode symbols, and pictures read from files or web addresses.
+// italic, underline, strike/strikeout, new_line, t/tab, left and right (the
+// alignment of the text up to the closing tag), "font-face" in a style (the
+// font's family), the vertical alignments (baseline, top, middle, vcenter,
+// bottom) of the pictures that follow, qrcode symbols, pictures read from
+// files or web addresses (img, bmp, icon, and ilst: one picture of a
+// strip), and string: a text of the string tables by its number (idres).
 // Pictures are written as PNG files in the temporary folder, which the
 // caller owns and deletes; a downloaded source's own copy is deleted as
 // soon as it is read.
