@@ -156,6 +156,9 @@ TEST(QyHtmlTags, OwnTagsBecomeRichText) {
       {"<qrcode>", ""},
       {"<qrcode width=64 height=64>", ""},
       {"<table border=1><tr><td>杭</td></tr></table>", "<table border=1><tr><td>杭</td></tr></table>"},
+      {"<font color=red weight=700 bkgnd=#ffff00>x</font>", "<font color=red   style=\"font-weight:700;background-color:#ffff00;\">x</font>"},
+      {"<font bkgnd=transparent>x</font>", "<font  style=\"background-color:transparent;\">x</font>"},
+      {"<font color=blue>x</font>", "<font color=blue>x</font>"},
       {"<right>12.5 m</right><left>杭</left>", "<div align=\"right\">12.5 m</div><div align=\"left\">杭</div>"},
       {"<div style=\"font-face: Noto Sans; color: red\">x</div>", "<div style=\"font-family: Noto Sans; color: red\">x</div>"},
   };

@@ -198,6 +198,25 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
       if (ok) out.html += QString::fromStdU16String(QyResources::LoadStringById(id)).toHtmlEscaped();
       continue;
     }
+    if (name == "font" && !closing) {
+      // The drawer's weight and background of a font become its style.
+      const Attributes a = ParseAttributes(m.captured(3));
+      QString style;
+      bool ok = false;
+      const int weight = Get(a, "weight").toInt(&ok);
+      if (ok && weight > 0) style += QString("font-weight:%1;").arg(std::min(weight, 900));
+      static const QRegularExpression colour(QStringLiteral(R"re(^(#[0-9A-Fa-f]{3,8}|[A-Za-z]+)$)re"));
+      const QString background = Get(a, "bkgnd");
+      if (colour.match(background).hasMatch()) style += QString("background-color:%1;").arg(background);
+      if (!style.isEmpty()) {
+        static const QRegularExpression drawerOnly(QStringLiteral(R"re(\b(weight|bkgnd)\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))re"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QString tag = QyStyleWithoutResources(m.captured(0)).remove(drawerOnly);
+        tag.insert(tag.size() - 1, QString(" style=\"%1\"").arg(style));
+        out.html += tag;
+        continue;
+      }
+    }
     if (name == "left" || name == "right") {
       // The horizontal alignment of the text that follows, to the closing tag.
       out.html += closing ? QStringLiteral("</div>") : QString("<div align=\"%1\">").arg(name);

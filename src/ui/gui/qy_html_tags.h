@@ -1,5 +1,6 @@
 // The tip drawer's own tags turned into the rich text Qt lays out: bold,
-// italic, underline, strike/strikeout, new_line, t/tab, left and right (the
+// italic, underline, strike/strikeout, new_line, t/tab, a font's weight and
+// bkgnd (background colour) attributes, left and right (the
 // alignment of the text up to the closing tag), "font-face" in a style (the
 // font's family), the vertical alignments (baseline, top, middle, vcenter,
 // bottom) of the pictures that follow, qrcode symbols, pictures read from
