@@ -431,6 +431,7 @@ TEST(QyHtmlTags, LinksAreListedWithTheirKindAndText) {
       {"<a rel=@{F1} target=\"x\">y</a>", "<a href=\"0\">y</a>", kQyLinkRel, "@{F1} target=\"x\""},
       {"<a rel = \"spaced\">y</a>", "<a href=\"0\">y</a>", kQyLinkRel, "spaced"},
       {"<a name=x>y</a>", "<a>y</a>", 0, ""},
+      {"<a href=u title=t style=\"color: red\">y</a>", "<a href=\"0\" style=\"color: red\">y</a>", kQyLinkHref, "u"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);

@@ -185,7 +185,11 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
         out.html += "<a>";
         continue;
       }
-      out.html += QString("<a href=\"%1\">").arg(out.links.size());
+      // The tag's own style stays with the anchor; its other attributes go.
+      QString style = QyStyleWithoutResources(Get(ParseAttributes(m.captured(3)), "style"));
+      style.remove(QChar(u'"'));
+      out.html += style.isEmpty() ? QString("<a href=\"%1\">").arg(out.links.size())
+                                  : QString("<a href=\"%1\" style=\"%2\">").arg(out.links.size()).arg(style);
       out.links.push_back(link);
       continue;
     }

@@ -66,7 +66,7 @@ void QyTipTextView::Layout() {
   if (!links_.empty() && !(linkStyles_.link.isEmpty() && linkStyles_.hover.isEmpty())) {
     // Each listed anchor takes the style of its state, written as an
     // attribute without quotes of its own, so that it cannot end it.
-    static const QRegularExpression anchor(QStringLiteral(R"re(<a href="(\d+)">)re"));
+    static const QRegularExpression anchor(QStringLiteral(R"re(<a href="(\d+)"(?: style="([^"]*)")?>)re"));
     QString styled;
     int from = 0;
     for (auto match = anchor.globalMatch(html); match.hasNext();) {
@@ -75,8 +75,10 @@ void QyTipTextView::Layout() {
       from = m.capturedEnd();
       QString style = m.captured(1).toInt() == hovered_ ? linkStyles_.hover : linkStyles_.link;
       style.remove(QChar(u'"'));
-      styled += style.isEmpty() ? m.captured(0)
-                                : QString("<a href=\"%1\" style=\"%2\">").arg(m.captured(1), style.toHtmlEscaped());
+      // The state's style comes after the anchor's own, so it wins.
+      if (!m.captured(2).isEmpty()) style = m.captured(2) + QStringLiteral(";") + style.toHtmlEscaped();
+      else style = style.toHtmlEscaped();
+      styled += style.isEmpty() ? m.captured(0) : QString("<a href=\"%1\" style=\"%2\">").arg(m.captured(1), style);
     }
     html = styled + html.mid(from);
   }
