@@ -25,7 +25,7 @@ std::u16string DefaultPicker(QWidget* owner, const QyPickRequest& request) {
   // Files: the program's own dialog, which keeps a save box's name and type in step.
   const bool open = request.kind != QyPickKind::kSaveFile;
   QyFileDialog2 dialog(open, request.defaultExtension, request.proposedName, request.filter, owner,
-                       request.startFolder, request.title);
+                       request.startFolder, request.title, request.classic);
   if (request.kind == QyPickKind::kOpenFiles) {
     if (dialog.RunMultiSelect() != 1) return {};
     std::vector<std::u16string> paths;
@@ -81,11 +81,18 @@ QyPickerHook QySetPickerHook(QyPickerHook hook) {
   return previous;
 }
 
-std::u16string QyPick(QWidget* owner, const QyPickRequest& request) { return Picker()(owner, request); }
+int QyFileDialogMode() { return QyGetProfileInt(u"FileDialog", u"Mode", 1); }
+
+std::u16string QyPick(QWidget* owner, const QyPickRequest& request) {
+  QyPickRequest asked = request;
+  asked.classic = request.kind != QyPickKind::kFolder && QyFileDialogMode() == 0;
+  return Picker()(owner, asked);
+}
 
 std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request) {
   QyPickRequest several = request;
   several.kind = QyPickKind::kOpenFiles;
+  several.classic = QyFileDialogMode() == 0;
   const std::u16string lines = Picker()(owner, several);
   std::vector<std::u16string> paths;
   size_t start = 0;

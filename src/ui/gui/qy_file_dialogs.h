@@ -24,7 +24,13 @@ struct QyPickRequest {
   std::u16string filter;  // "Text (*.txt)|*.txt|All (*.*)|*.*||"
   std::u16string title;
   std::u16string defaultExtension;
+  // The classic form of the dialog (QyFileDialog2).
+  bool classic = false;
 };
+
+// The setting "FileDialog"/"Mode" (default 1), read anew on each call: 0
+// gives the pickers without a remembered folder the classic dialog.
+int QyFileDialogMode();
 
 // Runs the modal picker; the default uses QFileDialog, tests replace it.
 // Setting returns the previous. A picker of several files answers their
@@ -33,7 +39,8 @@ using QyPickerHook = std::function<std::u16string(QWidget*, const QyPickRequest&
 QyPickerHook QySetPickerHook(QyPickerHook hook);
 
 // The picker as asked, with no remembered folder: the chosen path, or for
-// kOpenFiles the chosen paths (empty when cancelled).
+// kOpenFiles the chosen paths (empty when cancelled); a file picker is
+// classic when QyFileDialogMode() is 0.
 std::u16string QyPick(QWidget* owner, const QyPickRequest& request);
 std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request);
 
