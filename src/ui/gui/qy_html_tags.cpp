@@ -66,6 +66,8 @@ QImage QrImage(const QString& text) {
   return image;
 }
 
+QyTipPictureReader g_pictureReader = nullptr;
+
 // A picture read from a file or a web address: the source is copied into
 // a file of its own name in the temporary folder, read, and that copy is
 // deleted at once.
@@ -80,7 +82,7 @@ QImage ReadPicture(const QString& source) {
   const unsigned read = file->Read(bytes.data(), static_cast<unsigned>(bytes.size()));
   copy.write(bytes.data(), read);
   copy.close();
-  QImage image(copy.fileName());
+  const QImage image = g_pictureReader ? g_pictureReader(copy.fileName().toStdU16String()) : QImage(copy.fileName());
   copy.remove();
   return image;
 }
@@ -96,6 +98,12 @@ QString AllowedSource(const QString& source, const QyPictureSources& sources) {
 }
 
 }  // namespace
+
+QyTipPictureReader QySetTipPictureReader(QyTipPictureReader reader) {
+  const QyTipPictureReader previous = g_pictureReader;
+  g_pictureReader = reader;
+  return previous;
+}
 
 QString QyStyleWithoutResources(QString css) {
   static const QRegularExpression loads(QStringLiteral(R"re(url\s*\(|@import)re"),

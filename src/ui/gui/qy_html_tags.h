@@ -24,6 +24,7 @@
 // of the style sheets are taken out of them and handed to the view, which
 // styles each link by whether it is under the mouse.
 #pragma once
+#include <QImage>
 #include <QString>
 
 #include <string>
@@ -56,6 +57,12 @@ struct QyPictureSources {
 };
 
 QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sources = {});
+
+// The reader of a picture file for the tips (by its extension, so that every
+// picture type the program reads shows), installed by the application;
+// without one, Qt's image readers. Setting returns the previous one.
+using QyTipPictureReader = QImage (*)(const std::u16string& path);
+QyTipPictureReader QySetTipPictureReader(QyTipPictureReader reader);
 
 // The style sheet without anything that loads a resource (url(), @import).
 QString QyStyleWithoutResources(QString css);
