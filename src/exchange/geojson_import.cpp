@@ -256,10 +256,13 @@ int GeoJsonImport::ReadDocument(CFile* file, QyProgress* progress) {
   GeoJsonFeatureStream stream(file, file->GetPosition());
   std::string text;
   try {
-    // Each piece read is reported; a cancel there builds nothing.
-    const GeoJsonFeatureStream::PieceHook piece = [progress](uint64_t done, uint64_t total) {
-      return progress == nullptr ||
-             progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total)) == 0;
+    // Each piece read is reported (in the background layers' reading each
+    // 16 MiB and the end); a cancel there builds nothing.
+    const bool background = backgroundReading_;
+    const GeoJsonFeatureStream::PieceHook piece = [progress, background](uint64_t done, uint64_t total) {
+      if (progress == nullptr) return true;
+      if (background && done % kBackgroundReadChunk != 0 && done != total) return true;
+      return progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total)) == 0;
     };
     if (!stream.Scan(piece) || !stream.ReadSkeleton(text)) return 0;
   } catch (const std::bad_alloc&) {
@@ -397,7 +400,9 @@ void GeoJsonImport::ReadFeature(const element& feature) {
   if (!backgroundReading_ && Member(feature, "id", value)) ReadProperty(value, "id", list);
   if (Member(feature, "properties", value)) ReadProperties(value, list, true);
   const int before = ObjectCount();
-  if (Member(feature, "geometry", value) && value.is_object()) ReadGeometry(value, list);
+  // The background layers' reading also takes an array of geometries.
+  if (Member(feature, "geometry", value) && (value.is_object() || (backgroundReading_ && value.is_array())))
+    ReadGeometry(value, list);
   // A layer object is a geometry: a feature whose geometry is null, empty
   // or unreadable has none to carry its attributes, and is counted.
   if (!topology_ && ObjectCount() == before) ++featuresWithoutGeometry_;

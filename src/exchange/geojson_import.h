@@ -53,6 +53,8 @@ std::u16string GeoJsonUnescapeText(const std::u16string& text);
 
 class GeoJsonImport {
  public:
+  static constexpr uint64_t kBackgroundReadChunk = 16u << 20;
+
   GeoJsonImport();
   virtual ~GeoJsonImport();
   GeoJsonImport(const GeoJsonImport&) = delete;
@@ -68,10 +70,11 @@ class GeoJsonImport {
   // without regard to case, the root's "name" titling the layer, only a
   // feature's "properties" becoming attributes (null, array and object
   // values as empty texts), a position element that is no number read as
-  // 0, a "crs" naming EPSG code 4326 read as latitude before longitude, and
-  // a progress object told the stages ("<name> loading...", "<name>
-  // parsing...", " constructing...") and every 256th feature. Set before
-  // the file is read.
+  // 0, a "crs" naming EPSG code 4326 read as latitude before longitude, a
+  // feature's "geometry" given as an array read as each of its geometries,
+  // and a progress object told the stages ("<name> loading...", "<name>
+  // parsing...", " constructing..."), every 16 MiB read and every 256th
+  // feature. Set before the file is read.
   void SetBackgroundReading(bool on) { backgroundReading_ = on; }
 
   // Opens the path or address with QyOpenMemFile and reads it; 0 when it

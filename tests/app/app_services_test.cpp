@@ -309,3 +309,40 @@ TEST(VelunorInstallServices, AnExternalScriptIsKeptInItsOwnFile) {
   EXPECT_EQ(1, read.IsScriptExternal());
   EXPECT_EQ(u"function 延長(a) { return a; }", read.GetScriptText());
 }
+
+#include <QColor>
+#include <QImage>
+
+#include "../support/test_scratch.h"
+#include "app/gui/app_window_services.h"
+#include "raster/gui/orv_image_qt.h"
+#include "raster/orv_image.h"
+#include "ui/gui/qy_html_tags.h"
+
+namespace {
+
+// A tip shows pictures of every type the program's image reader takes, a
+// block image (".nai") among them, which Qt's readers do not know.
+TEST(TipPictures, ATipShowsAPictureOfTheProgramsOwnImageFormat) {
+  TestScratch dir;
+  QImage picture(12, 10, QImage::Format_RGB32);
+  picture.fill(QColor(30, 160, 90));
+  std::unique_ptr<OrvImage> image(OrvImageFromQImage(picture, 96));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->SaveFile(dir.Wide("site.nai"), nullptr, nullptr), 1);
+  QyPictureSources sources;
+  sources.ownFiles = {dir.Wide("site.nai")};
+  const QString html = QString("<img src=\"%1\">").arg(QString::fromStdString(dir.Path("site.nai")));
+  const QyTipPictureReader previous = QySetTipPictureReader(nullptr);
+  EXPECT_TRUE(QyHtmlToRichText(html, sources).pictureFiles.empty()) << "Qt's readers know the block image";
+  VelunorInstallWindowServices();
+  const QyHtmlRichText rich = QyHtmlToRichText(html, sources);
+  ASSERT_EQ(rich.pictureFiles.size(), 1u);
+  const QImage shown(QString::fromStdU16String(rich.pictureFiles[0]));
+  EXPECT_EQ(shown.size(), QSize(12, 10));
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(30, 160, 90));
+  std::remove(QString::fromStdU16String(rich.pictureFiles[0]).toStdString().c_str());
+  QySetTipPictureReader(previous);
+}
+
+}  // namespace

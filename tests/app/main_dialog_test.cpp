@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QMenu>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QToolButton>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -338,6 +341,40 @@ TEST_F(MainDialog, PopupNoticesShowTheIconOfTheirFlags) {
   EXPECT_EQ(entry, QString::fromUtf16(u"クリップボードへコピー"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"写真を保存しました"));
   notice->close();
+  SetPopupNoticePresenter(previous);
+}
+
+// A notice slides up into its place over the main dialog and has a small
+// caption whose button closes it.
+TEST_F(MainDialog, PopupNoticesSlideInAndCloseFromTheirCaption) {
+  auto dialog = Open(1000, 700);
+  PopupNoticePresenter previous = SetPopupNoticePresenter(QtPopupNoticePresenter());
+  ASSERT_EQ(ShowPopupNotice(u"杭番号を保存しました", mb::kIconInformation, 7), 1);
+  QLabel* notice = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "PopupNotice" && top->isVisible()) notice = qobject_cast<QLabel*>(top);
+  ASSERT_NE(notice, nullptr);
+  auto* slide = notice->findChild<QPropertyAnimation*>("PopupNoticeSlide");
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->propertyName(), QByteArray("pos"));
+  const QPoint place = slide->endValue().toPoint();
+  const QRect frame = dialog->frameGeometry();
+  const int caption = frame.height() - dialog->geometry().height();
+  EXPECT_EQ(place.x(), frame.center().x() - notice->width() / 2);
+  EXPECT_EQ(place.y() + notice->height() - 1, frame.bottom() - caption - 1);
+  EXPECT_GE(slide->startValue().toPoint().y(), place.y());
+  EXPECT_EQ(slide->startValue().toPoint().x(), place.x());
+  slide->setCurrentTime(slide->duration());
+  EXPECT_EQ(notice->pos(), place);
+  // The text stands below the caption, whole.
+  EXPECT_LE(notice->heightForWidth(notice->width()), notice->height());
+  auto* close = notice->findChild<QToolButton*>("PopupNoticeClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_LT(close->geometry().bottom(), notice->contentsRect().top() + notice->margin() + 1);
+  QPointer<QLabel> shown(notice);
+  close->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(shown.isNull() || !shown->isVisible());
   SetPopupNoticePresenter(previous);
 }
 

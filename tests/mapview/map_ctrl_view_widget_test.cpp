@@ -449,3 +449,30 @@ TEST_F(MapViewWidget, CompassSitsInTheChosenCornerWhenThePaletteHasIt) {
 }
 
 }  // namespace
+
+#include "../support/fake_opener.h"
+#include "mapview/gui/map_tip_window.h"
+#include "ui/gui/qy_tip_text_view.h"
+
+namespace {
+
+// A msg link of the map's tip goes to the view's message-link handler,
+// which does nothing: it opens nothing, where an href link the view leaves
+// opens through the desktop.
+TEST_F(MapViewWidget, AMessageLinkOfTheTipDoesNothingWhereAnHrefLinkOpens) {
+  FakeOpener opener;
+  QyToolTip& tip = widget->TipWindow()->ToolTip();
+  ASSERT_TRUE(tip.ShowAt(widget->mapToGlobal(QPoint(10, 10)), u"<a msg=mailto:m@example.org>m</a> "
+                                                            u"<a href=mailto:h@example.org>h</a>"));
+  auto* text = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Links().size(), 2u);
+  EXPECT_EQ(text->Links()[0].kind, kQyLinkMsg);
+  text->ActivateLinkAt(0);
+  text->ActivateLinkAt(1);
+  // The first program the desktop started is the one for the href link.
+  EXPECT_EQ(opener.ReadArguments(), "xdg-open|mailto:h@example.org|");
+  tip.HideTip();
+}
+
+}  // namespace

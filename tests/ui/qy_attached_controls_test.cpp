@@ -420,19 +420,66 @@ TEST_F(AttachTest, BrowseButtonsOpenThePickerAndRememberTheFolder) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].startFolder, u"/srv/old");
   EXPECT_EQ(requests[0].title, u"記録フォルダ");
-  EXPECT_EQ(dirs->text(), QStringLiteral("/srv/survey"));
-  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"@FolderPath", u""), u"/srv/survey");
+  EXPECT_EQ(dirs->text(), QStringLiteral("/srv/survey/"));
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"@FolderPath", u""), u"/srv/survey/");
   EXPECT_EQ(requests[1].kind, QyPickKind::kOpenFile);
   EXPECT_EQ(requests[1].proposedName, u"");
   EXPECT_EQ(files->text(), QStringLiteral("/srv/p/a.jpg"));
   EXPECT_TRUE(files->isModified());
-  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"@FilePath", u""), u"/srv/p");
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"@FilePath", u""), u"/srv/p/");
   dialog.DestroyWindow();
 }
 
 TEST_F(AttachTest, FilterPairsBecomeQtFilters) {
   EXPECT_EQ(QyQtFileFilter(u"JPEG (*.jpg)|*.jpg|画像|*.png;*.bmp||"),
             QStringLiteral("JPEG (*.jpg);;画像 (*.png *.bmp)"));
+}
+
+}  // namespace
+
+#include "../support/test_scratch.h"
+
+namespace {
+
+// Where a remembered file picker starts without a folder of the caller's:
+// the kept folder, a kept file's folder, nowhere when the kept place is no
+// folder or folders are not remembered; the chosen folder is kept with its
+// separator either way. A folder picker starts in the current folder when
+// nothing is kept.
+TEST_F(AttachTest, RememberedPickersStartInTheKeptFolderOnlyWhenItIsOne) {
+  TestScratch scratch;
+  scratch.Write("kept/a.csv", "x");
+  std::vector<QyPickRequest> requests;
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    requests.push_back(request);
+    return request.kind == QyPickKind::kFolder ? scratch.Wide("kept") : scratch.Wide("kept/a.csv");
+  });
+  struct Case {
+    std::u16string kept;
+    int remember;
+    std::u16string start;
+  } const cases[] = {
+      {scratch.Wide("kept"), 1, scratch.Wide("kept")},
+      {scratch.Wide("kept/a.csv"), 1, scratch.Wide("kept/")},
+      {scratch.Wide("gone"), 1, u""},
+      {scratch.Wide("kept"), 0, u""},
+  };
+  for (const Case& c : cases) {
+    QyWriteProfileString(u"TestDlg", u"Kept", c.kept.c_str());
+    QyWriteProfileInt(u"FileDialog", u"UIFolder", c.remember);
+    requests.clear();
+    EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", u"CSV|*.csv||", u"", u"", u"TestDlg", u"Kept", 0, nullptr),
+              scratch.Wide("kept/a.csv"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].startFolder, c.start) << plat::ToUtf8(c.kept) << " " << c.remember;
+    EXPECT_EQ(QyGetProfileString(u"TestDlg", u"Kept", u""), scratch.Wide("kept/"));
+  }
+  QyWriteProfileInt(u"FileDialog", u"UIFolder", 1);
+  requests.clear();
+  EXPECT_EQ(QyBrowseForFolderRemembered(u"", u"", u"TestDlg", u"NothingKept", 0, nullptr), scratch.Wide("kept/"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].startFolder, QDir::currentPath().toStdU16String());
+  QySetPickerHook(previous);
 }
 
 }  // namespace

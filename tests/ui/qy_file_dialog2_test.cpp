@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 #include "ui/gui/qy_file_dialogs.h"
 
 namespace {
@@ -93,6 +95,67 @@ TEST_F(FileDialog2Test, TheProposedNamesTypeComesFirst) {
   EXPECT_EQ(open.Types()[0].first, u"CSV (*.csv)") << "open boxes keep the order";
 }
 
+// The type order of each form: the first pattern holding the name's
+// extension comes first (one that is first already leaves the order); the
+// classic form compares whole extensions and orders open boxes too.
+TEST_F(FileDialog2Test, EachFormPutsTheTypeOfTheNameFirst) {
+  constexpr char16_t kThree[] = u"A|*.a|Backup|*.bak|B|*.b;*.bb||";
+  struct Case {
+    bool open, classic;
+    const char16_t* types;
+    const char16_t* name;
+    const char16_t* first;
+  } const cases[] = {
+      {false, false, kThree, u"x.b", u"Backup"},  // a substring of "*.bak"
+      {false, true, kThree, u"x.b", u"B"},
+      {true, true, kThree, u"x.B", u"B"},
+      {true, false, kThree, u"x.b", u"A"},
+      {false, true, kThree, u"x.bb", u"B"},
+      {false, true, kThree, u"x.c", u"A"},
+      {false, false, u"T|*.txt|U|*.txt||", u"x.txt", u"T"},  // first already: no change
+  };
+  for (const Case& c : cases) {
+    QyFileDialog2 box(c.open, u"", c.name, c.types, nullptr, {}, {}, c.classic);
+    ASSERT_FALSE(box.Types().empty());
+    EXPECT_EQ(box.Types()[0].first, c.first) << c.open << c.classic << plat::ToUtf8(c.name);
+  }
+  QyFileDialog2 second(false, u"", u"x.txt", u"T|*.txt|U|*.txt||", nullptr);
+  EXPECT_EQ(second.Types()[1].first, u"U");
+}
+
+// The classic form makes a doubled separator of the proposed name's folder
+// one, so the box starts in that folder.
+TEST_F(FileDialog2Test, TheClassicFormCleansTheProposedFolder) {
+  const std::string doubled = scratch.Path("") + "//b.txt";
+  QyFileDialog2 box(true, u"txt", plat::FromUtf8(doubled), kTypes, nullptr, {}, {}, true);
+  EXPECT_EQ(QDir::cleanPath(box.Dialog()->directory().absolutePath()).toStdString(),
+            QDir::cleanPath(QString::fromStdString(scratch.Path(""))).toStdString());
+  EXPECT_EQ(box.Types()[0].first, u"Text (*.txt)");
+}
+
+// Pickers without a remembered folder are classic under "Mode" 0 only;
+// the remembered ones never are.
+TEST_F(FileDialog2Test, TheModeSettingMakesThePlainPickersClassic) {
+  std::vector<QyPickRequest> asked;
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked.push_back(request);
+    return std::u16string();
+  });
+  QyPickRequest open;
+  for (int mode : {1, 0, -1, 9}) {
+    QyWriteProfileInt(u"FileDialog", u"Mode", mode);
+    asked.clear();
+    QyPick(nullptr, open);
+    QyPickFiles(nullptr, open);
+    QyFileDialogRemembered(1, u"", u"", kTypes, u"", u"", u"TestDlg", u"Key", 0, nullptr);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].classic, mode == 0) << mode;
+    EXPECT_EQ(asked[1].classic, mode == 0) << mode;
+    EXPECT_FALSE(asked[2].classic) << mode;
+  }
+  QySetPickerHook(previous);
+}
+
 TEST_F(FileDialog2Test, AnOpenBoxKeepsItsNameAndTakesSeveralFiles) {
   QyFileDialog2 box(true, u"", u"", kTypes, nullptr, scratch.Wide(""));
   QFileDialog* dialog = box.Dialog();
@@ -129,7 +192,7 @@ TEST_F(FileDialog2Test, RememberedBoxesStartWhereTheLastChoiceWasMade) {
   answer(QString::fromStdString(scratch.Path("photos/p1.csv")));
   EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", kTypes, u"写真を開く", u"", u"TestDlg", u"PhotoFolder", 0, nullptr),
             scratch.Wide("photos/p1.csv"));
-  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"PhotoFolder", u""), scratch.Wide("photos"));
+  EXPECT_EQ(QyGetProfileString(u"TestDlg", u"PhotoFolder", u""), scratch.Wide("photos/"));
   answer(QStringLiteral("p1.csv"));
   EXPECT_EQ(QyFileDialogRemembered(1, u"csv", u"", kTypes, u"写真を開く", u"", u"TestDlg", u"PhotoFolder", 0, nullptr),
             scratch.Wide("photos/p1.csv"));

@@ -156,6 +156,11 @@ TEST(QyHtmlTags, OwnTagsBecomeRichText) {
       {"<qrcode>", ""},
       {"<qrcode width=64 height=64>", ""},
       {"<table border=1><tr><td>杭</td></tr></table>", "<table border=1><tr><td>杭</td></tr></table>"},
+      {"<font color=red weight=700 bkgnd=#ffff00>x</font>", "<font color=red   style=\"font-weight:700;background-color:#ffff00;\">x</font>"},
+      {"<font bkgnd=transparent>x</font>", "<font  style=\"background-color:transparent;\">x</font>"},
+      {"<font color=blue>x</font>", "<font color=blue>x</font>"},
+      {"<right>12.5 m</right><left>杭</left>", "<div align=\"right\">12.5 m</div><div align=\"left\">杭</div>"},
+      {"<div style=\"font-face: Noto Sans; color: red\">x</div>", "<div style=\"font-family: Noto Sans; color: red\">x</div>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
@@ -404,6 +409,197 @@ TEST(QyToolTip, AClickOnALinkHandsItOn) {
   QCoreApplication::sendEvent(view, &press);
   QCoreApplication::sendEvent(view, &release);
   EXPECT_EQ(clicked, u"http://h/a");
+}
+
+}  // namespace
+
+namespace {
+
+// Every "a" tag with href, msg or rel is listed with its kind and text and
+// becomes an anchor to its index; a rel link's text is the rest of its tag
+// as written.
+TEST(QyHtmlTags, LinksAreListedWithTheirKindAndText) {
+  struct Case {
+    const char* html;
+    const char* rich;
+    int kind;  // 0: no link
+    const char* text;
+  } const cases[] = {
+      {"<a href=http://h/a>x</a>", "<a href=\"0\">x</a>", kQyLinkHref, "http://h/a"},
+      {"<a exmode=1 href=\"u v\">x</a>", "<a href=\"0\">x</a>", kQyLinkHref, "u v"},
+      {"<a msg=\"note 1\">x</a>", "<a href=\"0\">x</a>", kQyLinkMsg, "note 1"},
+      {"<a rel=@{F1} target=\"x\">y</a>", "<a href=\"0\">y</a>", kQyLinkRel, "@{F1} target=\"x\""},
+      {"<a rel = \"spaced\">y</a>", "<a href=\"0\">y</a>", kQyLinkRel, "spaced"},
+      {"<a name=x>y</a>", "<a>y</a>", 0, ""},
+      {"<a href=u title=t style=\"color: red\">y</a>", "<a href=\"0\" style=\"color: red\">y</a>", kQyLinkHref, "u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const QyHtmlRichText rich = QyHtmlToRichText(QString::fromUtf8(c.html));
+    EXPECT_EQ(rich.html, QString::fromUtf8(c.rich));
+    if (c.kind == 0) {
+      EXPECT_TRUE(rich.links.empty());
+      continue;
+    }
+    ASSERT_EQ(rich.links.size(), 1u);
+    EXPECT_EQ(rich.links[0].kind, c.kind);
+    EXPECT_EQ(rich.links[0].text, QString::fromUtf8(c.text));
+  }
+}
+
+TEST(QyHtmlTags, LinkStylesAreTakenOutOfTheSheets) {
+  QyHtmlLinkStyles styles;
+  EXPECT_EQ(QyTakeLinkStyles(QStringLiteral("body {color:black} a:link {color: blue} a:hover { color: red }"), styles),
+            QStringLiteral("body {color:black}  "));
+  EXPECT_EQ(styles.link, QStringLiteral("color: blue"));
+  EXPECT_EQ(styles.hover, QStringLiteral("color: red"));
+  const QyHtmlRichText rich =
+      QyHtmlToRichText(QStringLiteral("<style>a:hover{font-weight:bold} td{}</style><a href=x>x</a>"));
+  EXPECT_EQ(rich.linkStyles.hover, QStringLiteral("font-weight:bold"));
+  EXPECT_TRUE(rich.linkStyles.link.isEmpty());
+  EXPECT_FALSE(rich.html.contains(QStringLiteral("a:hover")));
+}
+
+// A click on a msg or a rel link reaches the handler of its kind with its
+// text, never the href handler or the opener; without a handler it does
+// nothing.
+TEST(QyToolTip, MsgAndRelLinksGoToTheirOwnHandlers) {
+  QyToolTip tip;
+  std::vector<std::u16string> hrefs, msgs, rels;
+  tip.SetLinkHandler([&](const std::u16string& link) { return hrefs.push_back(link), true; });
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(),
+                         u"<a msg=M1>m</a> <a rel=@{R} x>r</a> <a href=H>h</a>"));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Links().size(), 3u);
+  for (int i = 0; i < 3; ++i) view->ActivateLinkAt(i);
+  EXPECT_EQ(hrefs, std::vector<std::u16string>{u"H"});
+  tip.SetMsgLinkHandler([&](const std::u16string& link) { msgs.push_back(link); });
+  tip.SetRelLinkHandler([&](const std::u16string& link) { rels.push_back(link); });
+  for (int i = 0; i < 3; ++i) view->ActivateLinkAt(i);
+  EXPECT_EQ(msgs, std::vector<std::u16string>{u"M1"});
+  EXPECT_EQ(rels, std::vector<std::u16string>{u"@{R} x"});
+  EXPECT_EQ(hrefs.size(), 2u);
+}
+
+// The link under the mouse is drawn in the "a:hover" style, every other
+// link in the "a:link" style; the hover callback hears the index, -2 once
+// the mouse is off the links.
+TEST(QyToolTip, TheLinkUnderTheMouseTakesTheHoverStyle) {
+  const QColor linkColour(0, 200, 0), hoverColour(255, 0, 0);
+  QyToolTip tip;
+  tip.SetStyleSheet(u"a:link {background-color: #00c800} a:hover {background-color: #ff0000}");
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(),
+                         u"<a href=x>XXXXXXXXXX</a><br><br>plain text far below"));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  std::vector<int> heard;
+  view->SetHoverHandler([&](int index) { heard.push_back(index); });
+  QImage shown = tip.Popup()->grab().toImage();
+  EXPECT_TRUE(HoldsColour(shown, linkColour));
+  EXPECT_FALSE(HoldsColour(shown, hoverColour));
+  const auto move = [&](QPointF at) {
+    QMouseEvent event(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+  };
+  move(QPointF(3, 3));
+  EXPECT_EQ(view->HoveredLink(), 0);
+  shown = tip.Popup()->grab().toImage();
+  EXPECT_TRUE(HoldsColour(shown, hoverColour));
+  EXPECT_FALSE(HoldsColour(shown, linkColour));
+  move(QPointF(3, view->height() - 2));
+  EXPECT_EQ(view->HoveredLink(), -2);
+  EXPECT_TRUE(HoldsColour(tip.Popup()->grab().toImage(), linkColour));
+  EXPECT_EQ(heard, (std::vector<int>{0, -2}));
+}
+
+}  // namespace
+
+namespace {
+
+// An icon given with the text stands at its left; shown again, it comes
+// back with the text; its picture goes with the tip.
+TEST(QyToolTip, AnIconStandsAtTheLeftOfTheText) {
+  QImage icon(16, 16, QImage::Format_RGB32);
+  icon.fill(QColor(200, 20, 160));
+  QyToolTip tip;
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<b>杭 12</b>", icon));
+  auto* view = tip.Popup()->findChild<QyTipTextView*>("QyToolTipText");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Html().startsWith(QStringLiteral("<table><tr><td><img src=")));
+  EXPECT_TRUE(view->Html().contains(QStringLiteral("</td><td><b>杭 12</b></td></tr></table>")));
+  QImage shown = view->grab().toImage();
+  EXPECT_TRUE(HoldsColour(shown, QColor(200, 20, 160)));
+  ASSERT_EQ(tip.PictureFiles().size(), 1u);
+  const std::u16string picture = tip.PictureFiles()[0];
+  ASSERT_TRUE(tip.ShowAgain());
+  EXPECT_TRUE(HoldsColour(view->grab().toImage(), QColor(200, 20, 160)));
+  tip.HideTip();
+  EXPECT_FALSE(std::filesystem::exists(QString::fromStdU16String(picture).toStdString()));
+  // Without an icon the text stands alone.
+  ASSERT_TRUE(tip.ShowAt(QGuiApplication::primaryScreen()->geometry().center(), u"<b>杭 12</b>"));
+  EXPECT_EQ(view->Html(), QStringLiteral("<b>杭 12</b>"));
+}
+
+}  // namespace
+
+namespace {
+
+// An ilst tag draws one picture of a strip: "cx" wide (the strip's height
+// by default), the one at "index"; an index past the strip draws nothing.
+TEST(QyHtmlTags, AnImageStripTagDrawsTheIndexedPicture) {
+  TestScratch scratch;
+  QImage strip(48, 16, QImage::Format_RGB32);
+  const QColor colours[] = {QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250)};
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) strip.setPixelColor(16 * i + x, y, colours[i]);
+  const std::string path = scratch.Path("strip.png");
+  ASSERT_TRUE(strip.save(QString::fromStdString(path)));
+  QyPictureSources sources;
+  sources.ownFiles = {scratch.Wide("strip.png")};
+  struct Case {
+    const char* attributes;
+    int colour;  // -1: nothing drawn
+    int width;
+  } const cases[] = {
+      {"index=1", 1, 16}, {"index=2 width=32", 2, 32}, {"", 0, 16}, {"cx=24 index=1", 1, 24}, {"cx=24 index=2", -1, 0},
+      {"cx=8 index=5", 2, 8}, {"index=3", -1, 0}, {"index=-1", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const QyHtmlRichText rich =
+        QyHtmlToRichText(QString("<ilst src=\"%1\" %2>").arg(QString::fromStdString(path), c.attributes), sources);
+    if (c.colour < 0) {
+      EXPECT_TRUE(rich.pictureFiles.empty());
+      EXPECT_TRUE(rich.html.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(rich.pictureFiles.size(), 1u);
+    const QImage shown(QString::fromStdU16String(rich.pictureFiles[0]));
+    EXPECT_EQ(shown.pixelColor(2, 2), colours[c.colour]);
+    EXPECT_TRUE(rich.html.contains(QString("width=\"%1\" height=\"16\"").arg(c.width))) << rich.html.toStdString();
+    std::remove(QString::fromStdU16String(rich.pictureFiles[0]).toStdString().c_str());
+  }
+}
+
+}  // namespace
+
+#include "foundation/qy_resources.h"
+
+namespace {
+
+// A string tag stands for a text of the string tables, escaped as text; an
+// unknown number or a tag without one gives nothing.
+TEST(QyHtmlTags, AStringTagShowsTheTextOfItsNumber) {
+  TestScratch folder;
+  folder.Write("STRING/strings.txt", "7101\t杭 <12> & 記録\n");
+  const std::u16string previous = QyResources::SetMainFolder(folder.Wide());
+  EXPECT_EQ(QyHtmlToRichText(QStringLiteral("a<string idres=7101>b")).html,
+            QString::fromUtf16(u"a杭 &lt;12&gt; &amp; 記録b"));
+  EXPECT_EQ(QyHtmlToRichText(QStringLiteral("a<string idres=7199>b")).html, QStringLiteral("ab"));
+  EXPECT_EQ(QyHtmlToRichText(QStringLiteral("a<string srcdll=x.dll>b</string>")).html, QStringLiteral("ab"));
+  QyResources::SetMainFolder(previous);
 }
 
 }  // namespace

@@ -373,6 +373,34 @@ TEST_F(VectorTiles, ATilesReadNamesItsStagesAndReportsEvery256thFeature) {
   EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 513);
 }
 
+// Every progress report of a read, as it comes.
+class AllReports : public QyProgress {
+ public:
+  int SetProgress(int64_t done, int64_t total) override { return reports.emplace_back(done, total), 0; }
+  std::vector<std::pair<int64_t, int64_t>> reports;
+};
+
+// A background file is reported after each 16 MiB read and at its end; a
+// feature's geometry given as an array reads as each of its geometries.
+TEST_F(VectorTiles, ABackgroundFileReportsEach16MiBReadAndTakesAnArrayOfGeometries) {
+  const std::string padding(17u << 20, 'x');
+  const std::string text = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"pad":")" +
+                           padding + R"("},"geometry":[)" + Point(139.70, 35.60) + "," + Line(139.71, 35.61) +
+                           "]}]}";
+  const std::string file = Put("local/big.geojson", text);
+  AllReports progress;
+  std::unique_ptr<OrvLayer> layer(GsiVectorTileLayers(plat::FromUtf8(file), nullptr, 0, nullptr, &progress));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetCount(kOrvKindPoint, 0), 1);
+  EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 1);
+  const int64_t size = static_cast<int64_t>(text.size());
+  ASSERT_GE(progress.reports.size(), 2u);
+  EXPECT_EQ(progress.reports[0], (std::pair<int64_t, int64_t>{16 << 20, size}));
+  EXPECT_EQ(progress.reports[1], (std::pair<int64_t, int64_t>{size, size}));
+  // Then the one feature's report.
+  EXPECT_EQ(progress.reports.size(), 3u);
+}
+
 TEST_F(VectorTiles, HostileGeoJsonTilesAreRefusedOrReadWithoutACrash) {
   std::string deep = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"a":)";
   deep += std::string(100000, '[') + std::string(100000, ']') + "},\"geometry\":" + Line(139.7, 35.6) + "}]}";

@@ -28,13 +28,30 @@
 #include "survey/gui/attr_db_dlg.h"
 #include "survey/gui/db_load_excel_dlg.h"
 #include "survey/record_search_ui.h"
+#include "raster/gui/orv_image_qt.h"
+#include "raster/orv_image.h"
 #include "ui/gui/qy_dialog_base.h"
+#include "ui/gui/qy_html_tags.h"
 #include "ui/gui/qy_screen_fit.h"
 #include "app/velunor_app.h"
 #include "ui/gui/qy_track_qt_host.h"
 #include "ui/qy_track.h"
 
+namespace {
+
+// A tip's picture through the program's image reader, by its extension.
+QImage ReadTipPicture(const std::u16string& path) {
+  OrvImage image;
+  int code = 0;
+  if (!image.OpenFile(path, &code, nullptr)) return QImage();
+  return QImageFromOrvImage(image);
+}
+
+}  // namespace
+
 void VelunorInstallWindowServices() {
+  // The tips read their pictures through the program's image reader.
+  QySetTipPictureReader(&ReadTipPicture);
   // Photos taken for a record get the position, height and direction of the
   // map window's GPS fix.
   SetPhotoGpsFixSource(&PhotoFixOfMainDialog);

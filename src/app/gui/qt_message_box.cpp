@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QStyle>
 #include <QIcon>
@@ -126,6 +129,10 @@ QIcon NoticeIcon(unsigned icon) {
   }
 }
 
+// The notice's small caption and the time it takes to slide into place.
+constexpr int kNoticeCaption = 14;
+constexpr int kNoticeSlideMs = 100;
+
 void ShowNotice(const PopupNoticeRequest& request) {
   CVelunorDlg* dialog = GetVelunorDlg();
   if (!dialog) return;
@@ -162,14 +169,34 @@ void ShowNotice(const PopupNoticeRequest& request) {
     if (menu.exec(notice->mapToGlobal(at)) != copy) return;
     if (CVelunorDlg* main = GetVelunorDlg()) main->SendMessage(plat::WM_COMMAND, kNoticeCopyCommand, 0);
   });
+  // A small caption along the top edge with its close button.
+  auto* close = new QToolButton(notice);
+  close->setObjectName("PopupNoticeClose");
+  close->setText(QString::fromUtf16(u"×"));
+  close->setAutoRaise(true);
+  close->setFixedSize(kNoticeCaption, kNoticeCaption);
+  QObject::connect(close, &QToolButton::clicked, notice, &QWidget::close);
+  const QMargins margins = notice->contentsMargins();
+  notice->setContentsMargins(margins.left(), margins.top() + kNoticeCaption, margins.right(), margins.bottom());
   notice->adjustSize();
-  if (iconLabel) iconLabel->move(12, (notice->height() - iconLabel->height()) / 2);
+  if (iconLabel) iconLabel->move(12, kNoticeCaption + (notice->height() - kNoticeCaption - iconLabel->height()) / 2);
+  close->move(notice->width() - kNoticeCaption - 1, 1);
   // Centred on the main dialog, its lower edge one caption height above the
   // dialog's lower edge.
   const QRect frame = dialog->frameGeometry();
   const int caption = dialog->frameGeometry().height() - dialog->geometry().height();
-  notice->move(frame.center().x() - notice->width() / 2, frame.bottom() - caption - notice->height());
+  const QPoint at(frame.center().x() - notice->width() / 2, frame.bottom() - caption - notice->height());
+  notice->move(at);
   notice->show();
+  // It slides up into its place from as far below as the screen allows.
+  const QScreen* screen = dialog->screen();
+  const int room = screen ? std::max(0, screen->geometry().bottom() - (at.y() + notice->height() - 1)) : 0;
+  auto* slide = new QPropertyAnimation(notice, "pos", notice);
+  slide->setObjectName("PopupNoticeSlide");
+  slide->setDuration(kNoticeSlideMs);
+  slide->setStartValue(at + QPoint(0, std::min(room, notice->height())));
+  slide->setEndValue(at);
+  slide->start();
   QTimer::singleShot(request.seconds * 1000, notice, &QWidget::close);
 }
 

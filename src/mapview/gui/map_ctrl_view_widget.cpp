@@ -217,6 +217,7 @@ MapCtrlViewWidget::MapCtrlViewWidget(MapCtrlView* view, QWidget* parent)
   tips_->hdpiScale = QyGetProfileInt(u"MapCtrlView", u"HDPIScale", 1);
   tipWindow_->ToolTip().SetLinkHandler(
       [this](const std::u16string& link) { return tips_->OnTipLinkClicked(link) != 0; });
+  tipWindow_->ToolTip().SetMsgLinkHandler([this](const std::u16string& link) { tips_->OnTipMessageLink(link); });
   tipWindow_->ToolTip().SetLinkFolder([this] { return tips_->TipLinkFolder(); });
   // The window paints every pixel itself.
   setAttribute(Qt::WA_OpaquePaintEvent);

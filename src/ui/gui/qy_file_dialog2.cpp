@@ -34,23 +34,49 @@ QString PatternExtension(const std::u16string& pattern) {
   return p.mid(dot, end < 0 ? -1 : end - dot);
 }
 
+// The classic form's cleaning of a proposed name: a doubled separator in
+// the folder part becomes one.
+std::u16string CleanProposedName(const std::u16string& name) {
+  const size_t cut = name.find_last_of(u"/\\");
+  if (cut == std::u16string::npos) return name;
+  std::u16string folder = name.substr(0, cut + 1);
+  for (size_t i = folder.size(); i-- > 1;)
+    if ((folder[i] == u'/' || folder[i] == u'\\') && folder[i - 1] == folder[i]) folder.erase(i, 1);
+  return folder + name.substr(cut + 1);
+}
+
+// Whether one of the pattern's extensions (each piece from a "." up to the
+// next ";") equals the extension, ignoring case.
+bool PatternHoldsExtension(const std::u16string& pattern, const QString& extension) {
+  const QString p = QString::fromStdU16String(pattern);
+  for (qsizetype dot = p.indexOf(QLatin1Char('.')); dot >= 0; dot = p.indexOf(QLatin1Char('.'), dot + 1)) {
+    const qsizetype end = p.indexOf(QLatin1Char(';'), dot);
+    if (p.mid(dot, end < 0 ? -1 : end - dot).compare(extension, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QyFileDialog2::QyFileDialog2(bool open, const std::u16string& defaultExtension, const std::u16string& proposedName,
                              const std::u16string& filter, QWidget* parent, const std::u16string& startFolder,
-                             const std::u16string& title)
+                             const std::u16string& title, bool classic)
     : open_(open), defaultExtension_(defaultExtension), types_(FilterPairs(filter)), dialog_(new QFileDialog(parent)) {
   dialog_->setObjectName("QyFileDialog2");
   dialog_->setOption(QFileDialog::DontUseNativeDialog);
   dialog_->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog_->setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!title.empty()) dialog_->setWindowTitle(QString::fromStdU16String(title));
-  const QFileInfo proposed(QString::fromStdU16String(proposedName));
-  // Save boxes list the proposed name's type first.
+  const std::u16string name = classic ? CleanProposedName(proposedName) : proposedName;
+  const QFileInfo proposed(QString::fromStdU16String(name));
+  // Save boxes list the proposed name's type first (the classic form open
+  // boxes too, by an equal extension).
   const QString extension = proposed.suffix().isEmpty() ? QString() : "." + proposed.suffix();
-  if (!open && !extension.isEmpty()) {
-    for (size_t i = 1; i < types_.size(); ++i)
-      if (QString::fromStdU16String(types_[i].second).contains(extension, Qt::CaseInsensitive)) {
+  if ((classic || !open) && !extension.isEmpty()) {
+    for (size_t i = 0; i < types_.size(); ++i)
+      if (classic ? PatternHoldsExtension(types_[i].second, extension)
+                  : QString::fromStdU16String(types_[i].second).contains(extension, Qt::CaseInsensitive)) {
+        if (i == 0) break;
         auto type = types_[i];
         types_.erase(types_.begin() + static_cast<long>(i));
         types_.insert(types_.begin(), type);
@@ -61,7 +87,7 @@ QyFileDialog2::QyFileDialog2(bool open, const std::u16string& defaultExtension, 
   for (const auto& type : types_) filters << QtFilter(type);
   if (!filters.isEmpty()) dialog_->setNameFilters(filters);
   QString folder = QString::fromStdU16String(startFolder);
-  if (folder.isEmpty() && proposedName.find_first_of(u"/\\") != std::u16string::npos) folder = proposed.absolutePath();
+  if (folder.isEmpty() && name.find_first_of(u"/\\") != std::u16string::npos) folder = proposed.absolutePath();
   if (!folder.isEmpty()) dialog_->setDirectory(folder);
   if (!proposed.fileName().isEmpty() && (!open || proposed.isFile())) dialog_->selectFile(proposed.fileName());
   if (!open) {

@@ -2,7 +2,10 @@
 // own dialog, not the desktop's, so that it behaves alike everywhere). In
 // save boxes a new file type changes the name's extension and a selected
 // file picks its type; the type of the proposed name comes first in the
-// list. Open boxes can take several files.
+// list. Open boxes can take several files. The classic form (the setting
+// "FileDialog"/"Mode" 0) cleans the proposed name (a doubled separator in
+// its folder made one) and lists the type whose pattern extension equals
+// the name's first in open boxes too.
 #pragma once
 #include <QString>
 
@@ -17,7 +20,7 @@ class QyFileDialog2 {
   // filter: "Text (*.txt)|*.txt|All (*.*)|*.*||"; proposedName may hold a folder.
   QyFileDialog2(bool open, const std::u16string& defaultExtension, const std::u16string& proposedName,
                 const std::u16string& filter, QWidget* parent, const std::u16string& startFolder = {},
-                const std::u16string& title = {});
+                const std::u16string& title = {}, bool classic = false);
   ~QyFileDialog2();
   QyFileDialog2(const QyFileDialog2&) = delete;
   QyFileDialog2& operator=(const QyFileDialog2&) = delete;

@@ -1,10 +1,13 @@
 #include "ui/gui/qy_file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
+#include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_split_path.h"
 #include "foundation/qy_profile_values.h"
 #include "ui/gui/qy_file_dialog2.h"
 
@@ -22,7 +25,7 @@ std::u16string DefaultPicker(QWidget* owner, const QyPickRequest& request) {
   // Files: the program's own dialog, which keeps a save box's name and type in step.
   const bool open = request.kind != QyPickKind::kSaveFile;
   QyFileDialog2 dialog(open, request.defaultExtension, request.proposedName, request.filter, owner,
-                       request.startFolder, request.title);
+                       request.startFolder, request.title, request.classic);
   if (request.kind == QyPickKind::kOpenFiles) {
     if (dialog.RunMultiSelect() != 1) return {};
     std::vector<std::u16string> paths;
@@ -43,11 +46,31 @@ QyPickerHook& Picker() {
 
 bool RememberFolders() { return QyGetProfileInt(u"FileDialog", u"UIFolder", 1) != 0; }
 
-std::u16string StartFolder(const std::u16string& startFolder, const std::u16string& section,
+// The folder kept under (section, key), the current folder when none is
+// kept or the section is empty.
+std::u16string KeptFolder(const std::u16string& section, const std::u16string& key) {
+  const std::u16string current = QDir::currentPath().toStdU16String();
+  if (section.empty()) return current;
+  return QyGetProfileString(section.c_str(), key.c_str(), current.c_str());
+}
+
+// A folder picker's start: the caller's folder when it exists, else the
+// kept one (when folders are remembered).
+std::u16string FolderStart(const std::u16string& startFolder, const std::u16string& section,
                            const std::u16string& key) {
   if (!startFolder.empty() && QyIsDirectory(startFolder)) return startFolder;
-  if (RememberFolders()) return QyGetProfileString(section.c_str(), key.c_str(), u"");
+  if (RememberFolders()) return KeptFolder(section, key);
   return std::u16string();
+}
+
+// A file picker's start without a folder of the caller's: the kept one
+// (when folders are remembered), a kept file giving its folder; none when
+// that is no existing folder.
+std::u16string FileStart(const std::u16string& section, const std::u16string& key) {
+  if (!RememberFolders()) return std::u16string();
+  std::u16string kept = KeptFolder(section, key);
+  if (!kept.empty() && !QyIsDirectory(kept) && QyFileExists(kept)) kept = QySplitPath(kept).GetFolder();
+  return !kept.empty() && QyIsDirectory(kept) ? kept : std::u16string();
 }
 
 }  // namespace
@@ -58,11 +81,18 @@ QyPickerHook QySetPickerHook(QyPickerHook hook) {
   return previous;
 }
 
-std::u16string QyPick(QWidget* owner, const QyPickRequest& request) { return Picker()(owner, request); }
+int QyFileDialogMode() { return QyGetProfileInt(u"FileDialog", u"Mode", 1); }
+
+std::u16string QyPick(QWidget* owner, const QyPickRequest& request) {
+  QyPickRequest asked = request;
+  asked.classic = request.kind != QyPickKind::kFolder && QyFileDialogMode() == 0;
+  return Picker()(owner, asked);
+}
 
 std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request) {
   QyPickRequest several = request;
   several.kind = QyPickKind::kOpenFiles;
+  several.classic = QyFileDialogMode() == 0;
   const std::u16string lines = Picker()(owner, several);
   std::vector<std::u16string> paths;
   size_t start = 0;
@@ -93,13 +123,16 @@ std::u16string QyBrowseForFolder(const std::u16string& startFolder, const std::u
   request.kind = QyPickKind::kFolder;
   request.startFolder = startFolder;
   request.title = title;
-  return Picker()(owner, request);
+  // A chosen folder ends with a separator.
+  std::u16string chosen = Picker()(owner, request);
+  QyAddBackslash(chosen);
+  return chosen;
 }
 
 std::u16string QyBrowseForFolderRemembered(const std::u16string& startFolder, const std::u16string& title,
                                            const std::u16string& section, const std::u16string& key, int flags,
                                            QWidget* owner) {
-  const std::u16string chosen = QyBrowseForFolder(StartFolder(startFolder, section, key), title, flags, owner);
+  const std::u16string chosen = QyBrowseForFolder(FolderStart(startFolder, section, key), title, flags, owner);
   if (!chosen.empty()) QyWriteProfileString(section.c_str(), key.c_str(), chosen.c_str());
   return chosen;
 }
@@ -111,14 +144,16 @@ std::u16string QyFileDialogRemembered(int openFlag, const std::u16string& defaul
                                       QWidget* owner) {
   QyPickRequest request;
   request.kind = openFlag ? QyPickKind::kOpenFile : QyPickKind::kSaveFile;
-  request.startFolder = startFolder.empty() ? StartFolder(startFolder, section, key) : startFolder;
+  request.startFolder = startFolder.empty() ? FileStart(section, key) : startFolder;
   request.proposedName = fileName;
   request.filter = filter;
   request.title = title;
   request.defaultExtension = defaultExtension;
   const std::u16string chosen = Picker()(owner, request);
   if (!chosen.empty() && !section.empty()) {
-    const std::u16string folder = QFileInfo(QString::fromStdU16String(chosen)).absolutePath().toStdU16String();
+    // The chosen file's folder, with its separator.
+    std::u16string folder = QFileInfo(QString::fromStdU16String(chosen)).absolutePath().toStdU16String();
+    QyAddBackslash(folder);
     QyWriteProfileString(section.c_str(), key.c_str(), folder.c_str());
   }
   return chosen;

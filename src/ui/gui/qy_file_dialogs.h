@@ -1,8 +1,11 @@
 // The file and folder pickers the browse fields open. Each answers the chosen
-// path or an empty text when cancelled. The remembered forms start in the
-// folder kept under (section, key) when no start folder is given (setting
-// "FileDialog"/"UIFolder", default 1, switches that on) and keep the chosen
-// folder there.
+// path or an empty text when cancelled; a chosen folder ends with a
+// separator. The remembered forms start in the folder kept under (section,
+// key), the current folder when none is kept, when no start folder is given
+// (setting "FileDialog"/"UIFolder", default 1, switches that on; a file
+// picker takes a kept file's folder and starts where the dialog chooses
+// when the kept place is no folder) and keep the chosen folder there, with
+// its separator.
 #pragma once
 #include <QString>
 
@@ -21,7 +24,13 @@ struct QyPickRequest {
   std::u16string filter;  // "Text (*.txt)|*.txt|All (*.*)|*.*||"
   std::u16string title;
   std::u16string defaultExtension;
+  // The classic form of the dialog (QyFileDialog2).
+  bool classic = false;
 };
+
+// The setting "FileDialog"/"Mode" (default 1), read anew on each call: 0
+// gives the pickers without a remembered folder the classic dialog.
+int QyFileDialogMode();
 
 // Runs the modal picker; the default uses QFileDialog, tests replace it.
 // Setting returns the previous. A picker of several files answers their
@@ -30,7 +39,8 @@ using QyPickerHook = std::function<std::u16string(QWidget*, const QyPickRequest&
 QyPickerHook QySetPickerHook(QyPickerHook hook);
 
 // The picker as asked, with no remembered folder: the chosen path, or for
-// kOpenFiles the chosen paths (empty when cancelled).
+// kOpenFiles the chosen paths (empty when cancelled); a file picker is
+// classic when QyFileDialogMode() is 0.
 std::u16string QyPick(QWidget* owner, const QyPickRequest& request);
 std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request);
 

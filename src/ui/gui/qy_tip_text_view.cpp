@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -46,8 +47,41 @@ QyTipTextView::QyTipTextView(QWidget* parent) : QWidget(parent), document_(std::
 QyTipTextView::~QyTipTextView() = default;
 
 void QyTipTextView::SetHtml(const QString& html, const std::vector<std::u16string>& pictures) {
-  html_ = html;
+  QyHtmlRichText rich;
+  rich.html = html;
+  SetRichText(rich, pictures);
+}
+
+void QyTipTextView::SetRichText(const QyHtmlRichText& rich, const std::vector<std::u16string>& pictures) {
+  html_ = rich.html;
+  links_ = rich.links;
+  linkStyles_ = rich.linkStyles;
+  hovered_ = -2;
   document_->Allow(pictures);
+  Layout();
+}
+
+void QyTipTextView::Layout() {
+  QString html = html_;
+  if (!links_.empty() && !(linkStyles_.link.isEmpty() && linkStyles_.hover.isEmpty())) {
+    // Each listed anchor takes the style of its state, written as an
+    // attribute without quotes of its own, so that it cannot end it.
+    static const QRegularExpression anchor(QStringLiteral(R"re(<a href="(\d+)"(?: style="([^"]*)")?>)re"));
+    QString styled;
+    int from = 0;
+    for (auto match = anchor.globalMatch(html); match.hasNext();) {
+      const auto m = match.next();
+      styled += html.mid(from, m.capturedStart() - from);
+      from = m.capturedEnd();
+      QString style = m.captured(1).toInt() == hovered_ ? linkStyles_.hover : linkStyles_.link;
+      style.remove(QChar(u'"'));
+      // The state's style comes after the anchor's own, so it wins.
+      if (!m.captured(2).isEmpty()) style = m.captured(2) + QStringLiteral(";") + style.toHtmlEscaped();
+      else style = style.toHtmlEscaped();
+      styled += style.isEmpty() ? m.captured(0) : QString("<a href=\"%1\" style=\"%2\">").arg(m.captured(1), style);
+    }
+    html = styled + html.mid(from);
+  }
   document_->setDefaultFont(font());
   document_->setHtml(html);
   document_->adjustSize();
@@ -58,7 +92,27 @@ void QyTipTextView::SetHtml(const QString& html, const std::vector<std::u16strin
 const std::vector<QString>& QyTipTextView::Refused() const { return document_->Refused(); }
 
 void QyTipTextView::ActivateLink(const QString& link) const {
-  if (linkHandler_) linkHandler_(link);
+  if (linkHandler_) linkHandler_(kQyLinkHref, link);
+}
+
+void QyTipTextView::ActivateLinkAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(links_.size())) return;
+  const QyHtmlLink& link = links_[static_cast<size_t>(index)];
+  if (linkHandler_) linkHandler_(link.kind, link.text);
+}
+
+void QyTipTextView::HoverLink(int index) {
+  if (index < 0 || index >= static_cast<int>(links_.size())) index = -2;
+  if (index == hovered_) return;
+  hovered_ = index;
+  if (linkStyles_.link != linkStyles_.hover) Layout();
+  if (hoverHandler_) hoverHandler_(hovered_);
+}
+
+int QyTipTextView::LinkAt(const QPoint& point) const {
+  bool ok = false;
+  const int index = AnchorAt(point).toInt(&ok);
+  return ok && index >= 0 && index < static_cast<int>(links_.size()) ? index : -2;
 }
 
 QSize QyTipTextView::sizeHint() const { return document_->size().toSize(); }
@@ -74,14 +128,21 @@ void QyTipTextView::paintEvent(QPaintEvent*) {
 QString QyTipTextView::AnchorAt(const QPoint& point) const { return document_->documentLayout()->anchorAt(point); }
 
 void QyTipTextView::mouseMoveEvent(QMouseEvent* event) {
-  if (AnchorAt(event->position().toPoint()).isEmpty()) unsetCursor();
+  const int link = LinkAt(event->position().toPoint());
+  if (link < 0) unsetCursor();
   else setCursor(Qt::PointingHandCursor);
+  HoverLink(link);
+}
+
+void QyTipTextView::leaveEvent(QEvent* event) {
+  HoverLink(-2);
+  QWidget::leaveEvent(event);
 }
 
 void QyTipTextView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const QString link = AnchorAt(event->position().toPoint());
-  if (!link.isEmpty()) ActivateLink(link);
+  const int link = LinkAt(event->position().toPoint());
+  if (link >= 0) ActivateLinkAt(link);
 }
 
 void QyTipTextView::changeEvent(QEvent* event) {

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -101,10 +103,11 @@ void QyToolTip::SetBaseFont(const std::u16string& face, int points, bool italic,
   fontColour_ = FromColorRef(colour);
 }
 
-bool QyToolTip::ShowAt(QPoint point, const std::u16string& text) {
+bool QyToolTip::ShowAt(QPoint point, const std::u16string& text, const QImage& icon) {
   if (text.empty() || QGuiApplication::screenAt(point) == nullptr) return false;
   text_ = text;
   point_ = point;
+  icon_ = icon;
   Show();
   return true;
 }
@@ -118,9 +121,15 @@ bool QyToolTip::ShowAgain() {
 void QyToolTip::Show() {
   if (!popup_) {
     popup_ = std::make_unique<QyToolTipPopup>();
-    popup_->label->SetLinkHandler([this](const QString& link) {
+    popup_->label->SetLinkHandler([this](int kind, const QString& link) {
       const std::u16string target = link.toStdU16String();
-      if (!linkHandler_ || !linkHandler_(target)) OpenLink(target);
+      if (kind == kQyLinkMsg) {
+        if (msgHandler_) msgHandler_(target);
+      } else if (kind == kQyLinkRel) {
+        if (relHandler_) relHandler_(target);
+      } else if (!linkHandler_ || !linkHandler_(target)) {
+        OpenLink(target);
+      }
     });
   }
   QyToolTipPopup& popup = *popup_;
@@ -144,15 +153,36 @@ void QyToolTip::Show() {
   QyPictureSources sources;
   sources.folder = linkFolder_ ? linkFolder_() : std::u16string();
   sources.ownFiles = tempFiles_;
-  QyHtmlRichText rich = QyHtmlToRichText(DisplayForm(text_), sources);
+  QString shown = DisplayForm(text_);
+  std::u16string iconFile;
+  if (!icon_.isNull()) {
+    // The icon stands at the left of the text in a table of one row.
+    QTemporaryFile file(QDir::tempPath() + "/velunor-tip-icon-XXXXXX.png");
+    file.setAutoRemove(false);
+    if (file.open()) {
+      file.close();
+      icon_.save(file.fileName(), "PNG");
+      iconFile = file.fileName().toStdU16String();
+      sources.ownFiles.push_back(iconFile);
+      shown = QString("<table><tr><td><icon src=\"%1\"></td><td>%2</td></tr></table>").arg(file.fileName(), shown);
+    }
+  }
+  QyHtmlRichText rich = QyHtmlToRichText(shown, sources);
+  if (!iconFile.empty()) std::remove(plat::ToOsPath(iconFile).c_str());
   pictureFiles_ = std::move(rich.pictureFiles);
-  QString html = rich.html;
-  if (!css_.empty())
-    html = QStringLiteral("<style>") + QyStyleWithoutResources(QString::fromStdU16String(css_)) +
-           QStringLiteral("</style>") + html;
+  if (!css_.empty()) {
+    // The sheet's link styles come first; the text's own add to them.
+    QyHtmlLinkStyles styles;
+    const QString sheet = QyTakeLinkStyles(QString::fromStdU16String(css_), styles);
+    QyTakeLinkStyles(QStringLiteral("a:link{") + rich.linkStyles.link + QStringLiteral("} a:hover{") +
+                         rich.linkStyles.hover + QStringLiteral("}"),
+                     styles);
+    rich.linkStyles = styles;
+    rich.html = QStringLiteral("<style>") + QyStyleWithoutResources(sheet) + QStringLiteral("</style>") + rich.html;
+  }
   // The text's document reads the pictures written for it and nothing
   // else, whatever the text names.
-  popup.label->SetHtml(html, pictureFiles_);
+  popup.label->SetRichText(rich, pictureFiles_);
   popup.setWindowOpacity(1.0 - transparency_ / 255.0);
   popup.adjustSize();
   QRect area = QGuiApplication::screenAt(point_)->availableGeometry();

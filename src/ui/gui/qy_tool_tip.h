@@ -2,12 +2,15 @@
 // a screen point, only when the point lies on a screen; it remembers the
 // last text so that it can show it again, owns a list of temporary files
 // (pictures written for the tip) that it deletes when the tip goes, and
-// draws at a pixel density of its own. A click on a link is handed to the
-// owner's link handler; what it leaves opens only when it is a web or mail
-// address or a file inside the owner's folder (QyTipLinkTarget); raw tabs, carriage returns and line feeds in the
+// draws at a pixel density of its own. A click on an href link is handed to
+// the owner's link handler; what it leaves opens only when it is a web or
+// mail address or a file inside the owner's folder (QyTipLinkTarget). A
+// click on a msg or rel link goes to the handler of its kind, and does
+// nothing without one. Raw tabs, carriage returns and line feeds in the
 // text are white space, only HTML tags break lines.
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -26,11 +29,12 @@ class QyToolTip {
   QyToolTip(const QyToolTip&) = delete;
   QyToolTip& operator=(const QyToolTip&) = delete;
 
-  // Stores and shows the text at the screen point; false (nothing stored)
-  // for an empty text or a point on no screen.
-  bool ShowAt(QPoint point, const std::u16string& text);
-  // Shows the stored text again; false when it is empty or its point is on
-  // no screen any more.
+  // Stores and shows the text at the screen point, with the icon (when it
+  // is not null) at its left; false (nothing stored) for an empty text or a
+  // point on no screen.
+  bool ShowAt(QPoint point, const std::u16string& text, const QImage& icon = QImage());
+  // Shows the stored text and icon again; false when the text is empty or
+  // its point is on no screen any more.
   bool ShowAgain();
   // Deletes the temporary files, hides the tip and clears the stored text.
   void HideTip();
@@ -57,8 +61,11 @@ class QyToolTip {
   void SetStyleSheet(const std::u16string& css);
   void SetBaseFont(const std::u16string& face, int points, bool italic, bool bold, unsigned colour);
 
-  // Who handles a clicked link (href or msg); it answers whether it did.
+  // Who handles a clicked href link; it answers whether it did.
   void SetLinkHandler(std::function<bool(const std::u16string&)> handler) { linkHandler_ = std::move(handler); }
+  // Who hears a clicked msg link and a clicked rel link.
+  void SetMsgLinkHandler(std::function<void(const std::u16string&)> handler) { msgHandler_ = std::move(handler); }
+  void SetRelLinkHandler(std::function<void(const std::u16string&)> handler) { relHandler_ = std::move(handler); }
   // The folder whose files a link the handler leaves may open (the folder
   // of the document the tip shows), asked at the click; without it only web
   // and mail addresses open.
@@ -79,6 +86,7 @@ class QyToolTip {
   std::unique_ptr<QyToolTipPopup> popup_;
   std::u16string text_;
   QPoint point_;
+  QImage icon_;
   std::vector<std::u16string> tempFiles_;
   std::vector<std::u16string> pictureFiles_;
   int dpi_ = 96;
@@ -90,5 +98,6 @@ class QyToolTip {
   bool italic_ = false, bold_ = false;
   QColor fontColour_ = Qt::black;
   std::function<bool(const std::u16string&)> linkHandler_;
+  std::function<void(const std::u16string&)> msgHandler_, relHandler_;
   std::function<std::u16string()> linkFolder_;
 };
