@@ -8,9 +8,9 @@
 // are exact, and ties among co-circular points are broken consistently by
 // the in-circle predicate, so no triangle overlaps another.
 //
-// The triangles go into the sorted triangle table as one set; the points
-// that no triangle uses are then dropped, the others keeping their order,
-// which leaves the table as a pass through a vector layer and back would.
+// The triangles go into the sorted triangle table as one set, which then
+// passes through a vector layer and back: the points that no triangle uses
+// go, the others keeping their order.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
