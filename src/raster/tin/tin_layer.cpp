@@ -3,9 +3,8 @@
 // three signed arcs; and the rebuild of points and triangles from such a
 // layer after checking that it consists of exactly that.
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "attrdb/orv_db.h"
