@@ -29,8 +29,10 @@ struct TinSegments {
   std::vector<int32_t> sides;  // right, left triangle of arc s, likewise
   std::vector<int32_t> ofSide;
 
-  // False when a corner names no point.
-  bool Build(const TinTriangle* triangles, int m, int n) {
+  // False when a corner names no point or step(i), told before each
+  // triangle position i of the second walk, answers false (a cancel).
+  template <class Step>
+  bool Build(const TinTriangle* triangles, int m, int n, Step step) {
     std::vector<int32_t> first(static_cast<size_t>(n) + 2, 0);
     for (int i = 1; i <= m; ++i) {
       const int32_t* p = triangles[i].P;
@@ -51,6 +53,7 @@ struct TinSegments {
     sides.reserve(static_cast<size_t>(m) * 3 + 16);
     ofSide.assign(static_cast<size_t>(m + 1) * 3, 0);
     for (int i = 1; i <= m; ++i) {
+      if (!step(i)) return false;
       const int32_t* p = triangles[i].P;
       for (int k = 0; k < 3; ++k) {
         const int32_t a = p[k], b = p[(k + 1) % 3];
@@ -88,17 +91,26 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   auto layer = std::make_unique<OrvLayer>();
   layer->SetBlock(GetBlock());
   layer->Recompute();
-  const int64_t total = 5LL * m + n;
-  const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total), 0) : 0;
+  // Two passes report: the sides over 5m + n steps, then the records over
+  // n + 2m + E steps of a new mask; a cancel in either gives no layer.
+  int64_t total = 5LL * m + n;
+  unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total), 0) : 0;
+  int64_t step = 0;
+  auto report = [&]() {
+    ++step;
+    return !progress || (static_cast<uint64_t>(step) & mask) != 1 || !progress->SetProgress(step, total);
+  };
   TinSegments segments;
   try {
-    if (!segments.Build(m_triangles, m, n)) return nullptr;
+    if (!segments.Build(m_triangles, m, n, [&](int) { return report(); })) return nullptr;
   } catch (const std::bad_alloc&) {
     m_error |= kTinErrMemory;
     return nullptr;
   }
-  if (progress && (static_cast<unsigned>(m) & mask) == 1 && progress->SetProgress(m, total)) return nullptr;
   const int e = static_cast<int>(segments.ends.size() / 2);
+  total = static_cast<int64_t>(n) + 2LL * m + e;
+  mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total), 0) : 0;
+  step = 0;
   if (!layer->ReserveNodes(n + 1) || !layer->ReserveArcs(e + 1) || !layer->ReservePolygons(m + 1)) {
     m_error |= kTinErrMemory;
     return nullptr;
@@ -121,6 +133,7 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   for (int s = 0; s < e; ++s) ++layer->GetNode(ends[2 * s], 1)->ArcCount, ++layer->GetNode(ends[2 * s + 1], 1)->ArcCount;
   int32_t* nextList = lists;
   for (int k = 1; k <= n; ++k) {
+    if (!report()) return nullptr;
     OrvNodeRecord& node = *layer->GetNode(k, 1);
     if (node.ArcCount == 0) continue;
     node.Valid = 1;
@@ -136,6 +149,7 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
     end.Arcs[end.ArcCount++] = -(s + 1);
   }
   for (int s = 0; s < e; ++s) {
+    if (!report()) return nullptr;
     OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
     const _FPOINT& p = m_points[ends[2 * s]];
     const _FPOINT& q = m_points[ends[2 * s + 1]];
@@ -158,7 +172,7 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   outer.ChildCount = m;
   for (int i = 1; i <= m; ++i) outer.PCH[i - 1] = i;
   for (int i = 1; i <= m; ++i) {
-    if (progress && (static_cast<unsigned>(m + i) & mask) == 1 && progress->SetProgress(m + i, total)) return nullptr;
+    if (!report()) return nullptr;
     OrvPolygonRecord& polygon = *layer->GetPolygon(i, 1);
     polygon.Valid = 1;
     polygon.BoundaryCount = 3;
@@ -185,7 +199,6 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
 }
 
 int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts) {
-  (void)progress;
   if (layer == nullptr) return 0;
   const int arcCount = layer->GetCount(kOrvKindArc, 1);
   const int polygonCount = layer->GetCount(kOrvKindPolygon, 1);
@@ -250,11 +263,13 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
     return number > 0 ? arc->N1 : arc->N2;
   };
   std::vector<int32_t> pointOfNode(static_cast<size_t>(std::max(nodeCount, 0)) + 1, 0);
-  std::vector<int32_t> corners;
+  std::vector<int32_t> corners, numbers;
   corners.reserve(static_cast<size_t>(polygonCount) * 3);
+  numbers.reserve(static_cast<size_t>(polygonCount));
   for (int i = 1; i <= polygonCount; ++i) {
     const OrvPolygonRecord* polygon = layer->GetPolygon(i, 1);
     if (polygon == nullptr || polygon->Valid != 1) continue;
+    numbers.push_back(i);
     for (int k = 0; k < 3; ++k) {
       const int32_t node = sideStart(polygon->PBA[k]);
       if (node < 1 || node > nodeCount) return 0;
@@ -273,7 +288,11 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
   }
   std::vector<int32_t> triples;
   triples.reserve(corners.size());
+  // The triangles are reported by polygon number; a cancel is not taken.
+  const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(polygonCount), 0) : 0;
   for (size_t c = 0; c + 2 < corners.size(); c += 3) {
+    const int32_t number = numbers[c / 3];
+    if (progress && (static_cast<unsigned>(number) & mask) == 1) progress->SetProgress(number, polygonCount);
     const int32_t a = pointOfNode[static_cast<size_t>(corners[c])];
     const int32_t b = pointOfNode[static_cast<size_t>(corners[c + 1])];
     const int32_t d = pointOfNode[static_cast<size_t>(corners[c + 2])];
