@@ -5,7 +5,7 @@
 //
 // Ours is timed twice: the kernel alone (point grid, edge expansion and the
 // sorted triangle and edge tables) and the whole triangulation step of the
-// builder, which adds the clean-up of unused points.
+// builder, which adds the pass through a vector layer and back.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -77,7 +77,7 @@ int main() {
   }
 
   OrvTin tin;
-  // The kernel alone, then the whole step with the clean-up.
+  // The kernel alone, then the whole step with the layer pass.
   Fill(tin, xy);
   PeakMemory kernelPeak;
   auto start = std::chrono::steady_clock::now();
@@ -101,7 +101,7 @@ int main() {
   std::printf("TIN triangulation of %ld uniform random points\n", kPoints);
   std::printf("  kernel:                %8.3f s  %8.1f MB  %d triangles%s\n", kernel, memoryKernel / 1048576.0,
               kernelTriangles, kernelOk ? "" : " (failed)");
-  std::printf("  with the clean-up:    %8.3f s  %8.1f MB  %d triangles%s\n", whole, memoryWhole / 1048576.0,
+  std::printf("  with the layer pass:  %8.3f s  %8.1f MB  %d triangles%s\n", whole, memoryWhole / 1048576.0,
               tin.GetTriangleCount(), wholeOk ? "" : " (failed)");
 
   const std::string command = "/usr/bin/python3 '" + folder + "/qhull.py' '" + folder + "/points.bin' '" + folder +
@@ -122,7 +122,7 @@ int main() {
   in >> key >> theirTriangles >> theirSeconds >> theirMemory;
   std::printf("  Qhull (scipy):         %8.3f s  %8.1f MB  %ld triangles\n", theirSeconds, theirMemory / 1048576.0,
               theirTriangles);
-  std::printf("  ours take %.3f (kernel) and %.3f (with the clean-up) of Qhull's time (goal below 1)\n",
+  std::printf("  ours take %.3f (kernel) and %.3f (with the layer pass) of Qhull's time (goal below 1)\n",
               kernel / theirSeconds, whole / theirSeconds);
   // The same triangles: the tin's table is sorted by its ascending corners,
   // and so is the peer's list.

@@ -202,9 +202,9 @@ int GpsCtrl::Start() {
     if (host_->StartLocation()) {
       bits |= 2;
       host_->SetTimer(kLocationTimer, static_cast<unsigned>(settings_.locationTimer));
-      StatusText(u"ロケーションデバイス（GPS） 検出しました");
+      StatusText(u"ロケーションデバイス（GPS) 検出しました");
     } else {
-      StatusText(u"ロケーションデバイス（GPS）を検出できませんでした");
+      StatusText(u"ロケーションデバイス（GPS)を検出できませんでした");
     }
   }
   OpenLog();
@@ -564,9 +564,9 @@ void GpsCtrl::OnTimer(unsigned id) {
     host_->StopLocation();
     if (host_->StartLocation()) {
       host_->SetTimer(kLocationTimer, static_cast<unsigned>(settings_.locationTimer));
-      StatusText(u"ロケーションデバイス（GPS） 再起動しました");
+      StatusText(u"ロケーションデバイス（GPS) 再起動しました");
     } else {
-      StatusText(u"ロケーションデバイス（GPS） 再起動失敗");
+      StatusText(u"ロケーションデバイス（GPS) 再起動失敗");
     }
   }
   watchdogTicks_ = 0;

@@ -91,8 +91,8 @@ TEST(GpsCtrl, TheWatchdogReportsFiveSilentSecondsAndRestartsTheLocationService) 
     int bits;
     const char16_t* started;
     const char16_t* restarted;
-  } cases[] = {{false, 0, u"ロケーションデバイス（GPS）を検出できませんでした", u"ロケーションデバイス（GPS） 再起動失敗"},
-               {true, 2, u"ロケーションデバイス（GPS） 検出しました", u"ロケーションデバイス（GPS） 再起動しました"}};
+  } cases[] = {{false, 0, u"ロケーションデバイス（GPS)を検出できませんでした", u"ロケーションデバイス（GPS) 再起動失敗"},
+               {true, 2, u"ロケーションデバイス（GPS) 検出しました", u"ロケーションデバイス（GPS) 再起動しました"}};
   for (const Case& c : cases) {
     FakeHost host;
     host.locationWorks = c.works;

@@ -19,8 +19,10 @@
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "media/gui/video_frame_source.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -231,6 +233,25 @@ TEST_F(CaptureDialog, TheShutterWritesTheShownFrameWithAFreshFix) {
   // The dialog closes after its one still.
   QApplication::processEvents();
   EXPECT_FALSE(dialog->isVisible());
+}
+
+// The shutter plays the program's own sound, a wave file that sox reads.
+TEST_F(CaptureDialog, TheShutterPlaysTheProgramsCameraSound) {
+  const std::u16string previous = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
+  Open();
+  std::vector<std::u16string> played;
+  dialog->SetSoundPlayer([&played](const std::u16string& path) {
+    played.push_back(path);
+    return true;
+  });
+  dialog->OnLiveViewTick();
+  dialog->OnCapture();
+  QyResources::SetMainFolder(previous);
+  ASSERT_EQ(played.size(), 1u);
+  const std::string path = plat::ToUtf8(played[0]);
+  EXPECT_NE(std::string::npos, path.find("WAVE/camera_wav")) << path;
+  EXPECT_EQ("wav\n", RunCommand("soxi -t '" + path + "' 2>&1"));
+  EXPECT_EQ(dialog->StillTaken(), 1);
 }
 
 TEST_F(CaptureDialog, AnOldFixGivesNoSideValuesAndAnUnwrittenStillIsNotTaken) {

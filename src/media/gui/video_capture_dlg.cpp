@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "foundation/qy_point.h"
 #include "media/gui/video_frame_source.h"
 #include "media/jpeg_info.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_sound.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "ui/qy_dialog_placement.h"
@@ -183,7 +185,10 @@ void CVideoCaptureDxDlg::OnCapture() {
   if (!view_ || view_->Frame().isNull()) return;
   // The frame last shown stays the still.
   if (timer_) timer_->stop();
-  QApplication::beep();
+  // The shutter's sound: the program's own "camera_wav" (type WAVE), else a beep.
+  const QyResourceData* sound = QyResources::FindResourceData(u"camera_wav", u"WAVE");
+  const SoundPlayer play = soundPlayer_ ? soundPlayer_ : SoundPlayer(&plat::PlaySoundFileAsync);
+  if (sound == nullptr || !play(sound->path)) QApplication::beep();
   std::unique_ptr<OrvImage> still(OrvImageFromQImage(view_->Frame(), 0));
   if (!still) return;
   int code = 0;

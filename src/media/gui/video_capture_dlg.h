@@ -60,6 +60,10 @@ class CVideoCaptureDxDlg : public QyDialogBase {
   void SetFixSource(FixSource source) { fixSource_ = std::move(source); }
   // The time of the still (milliseconds since 1970, UTC); tests replace it.
   void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+  // What plays the shutter's sound file without waiting (false: it did not
+  // play, and the dialog beeps); tests replace it.
+  using SoundPlayer = std::function<bool(const std::u16string& path)>;
+  void SetSoundPlayer(SoundPlayer player) { soundPlayer_ = std::move(player); }
 
   const std::u16string& FailureText() const { return failureText_; }
   const std::u16string& CurrentDevice() const { return currentDevice_; }
@@ -116,4 +120,5 @@ class CVideoCaptureDxDlg : public QyDialogBase {
   QTimer* timer_ = nullptr;
   FixSource fixSource_;
   std::function<int64_t()> clock_;
+  SoundPlayer soundPlayer_;
 };

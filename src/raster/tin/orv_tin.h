@@ -164,10 +164,9 @@ class OrvTin : public OrvBase, public CoordInfo {
   // The triangles by edge expansion into the sorted tables, without the
   // layer pass; 0 on a cancel or exhausted memory.
   int TriangulateByEdgeExpansion();
-  // The triangulation step of the builder: the kernel, then the points that
-  // no triangle uses dropped (numbers kept in order).
+  // The triangulation step of the builder: the kernel, then the layer pass
+  // (the points that no triangle uses go, the others keep their order).
   int Triangulate();
-  int DropUnusedPoints();
 
   // ---- Layer pass (tin_layer.cpp).
   OrvLayer* ToLayer(QyProgress* progress);

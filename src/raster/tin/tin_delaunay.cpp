@@ -8,9 +8,9 @@
 // are exact, and ties among co-circular points are broken consistently by
 // the in-circle predicate, so no triangle overlaps another.
 //
-// The triangles go into the sorted triangle table as one set; the points
-// that no triangle uses are then dropped, the others keeping their order,
-// which leaves the table as a pass through a vector layer and back would.
+// The triangles go into the sorted triangle table as one set, which then
+// passes through a vector layer and back: the points that no triangle uses
+// go, the others keeping their order.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_grid.h"
 #include "raster/tin/tin_predicates.h"
@@ -391,30 +392,6 @@ int OrvTin::TriangulateByEdgeExpansion() {
   return LoadTriangleSet(triples.data(), static_cast<int>(triples.size() / 3));
 }
 
-// The clean-up that a pass through a vector layer and back would give: the
-// points that no triangle uses go and the others keep their order. The
-// kernel's triangles already share their points and edges exactly, so the
-// tables are cleaned in place rather than through a layer, which would take
-// several times the triangulation's time and memory on large sets.
-int OrvTin::DropUnusedPoints() {
-  std::vector<int32_t> renumbered(static_cast<size_t>(m_pointCount) + 1, 0);
-  for (int i = 1; i <= m_triangleCount; ++i)
-    for (int32_t corner : m_triangles[i].P) renumbered[static_cast<size_t>(corner)] = 1;
-  int kept = 0;
-  for (int k = 1; k <= m_pointCount; ++k)
-    if (renumbered[static_cast<size_t>(k)]) {
-      renumbered[static_cast<size_t>(k)] = ++kept;
-      m_points[kept] = m_points[k];
-    }
-  if (kept == m_pointCount) return 1;
-  m_pointCount = kept;
-  std::vector<int32_t> triples;
-  triples.reserve(static_cast<size_t>(m_triangleCount) * 3);
-  for (int i = 1; i <= m_triangleCount; ++i)
-    for (int32_t corner : m_triangles[i].P) triples.push_back(renumbered[static_cast<size_t>(corner)]);
-  return LoadTriangleSet(triples.data(), m_triangleCount);
-}
-
 int OrvTin::Triangulate() {
   if (!TriangulateByEdgeExpansion()) return 0;
   if (m_triangleCount == 0) {
@@ -422,5 +399,13 @@ int OrvTin::Triangulate() {
     m_error |= kTinErrDegenerate;
     return 0;
   }
-  return DropUnusedPoints();
+  // The layer pass: through a topological vector layer and back, which
+  // admits only a clean triangle set; a set that fails its checks stays.
+  std::unique_ptr<OrvLayer> layer(ToLayer(nullptr));
+  if (layer == nullptr) {
+    ReleaseData(15);
+    return 0;
+  }
+  FromLayer(layer.get(), nullptr, nullptr);
+  return 1;
 }

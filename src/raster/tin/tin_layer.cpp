@@ -3,9 +3,8 @@
 // three signed arcs; and the rebuild of points and triangles from such a
 // layer after checking that it consists of exactly that.
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -15,21 +14,74 @@
 
 namespace {
 
-uint64_t PairKey(int32_t a, int32_t b) {
-  if (a > b) std::swap(a, b);
-  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
-}
-
-template <class T>
-T* NewList(OrvLayer& layer, size_t count) {
-  void* list = layer.ReallocVertexBuffer(nullptr, 0, count * sizeof(T));
-  if (list != nullptr) std::memset(list, 0, count * sizeof(T));
-  return static_cast<T*>(list);
-}
-
 void SetTableCount(OrvLayer& layer, int kind, int count) {
   if (OrvDb* table = layer.GetKindDb(kind)) table->SetRecordCount(count);
 }
+
+// The distinct sides of the triangles, numbered from 1 in the order their
+// first side appears, each with its ends as first met and the triangle on
+// its right (the side runs from its start) and on its left; and the arc of
+// every side (3 per triangle position, from position 1), negative when the
+// side runs against it. Sides are grouped by their lower point, whose few
+// slots are searched for the upper one.
+struct TinSegments {
+  std::vector<int32_t> ends;  // start, end of arc s at 2(s - 1), 2(s - 1) + 1
+  std::vector<int32_t> sides;  // right, left triangle of arc s, likewise
+  std::vector<int32_t> ofSide;
+
+  // False when a corner names no point or step(i), told before each
+  // triangle position i of the second walk, answers false (a cancel).
+  template <class Step>
+  bool Build(const TinTriangle* triangles, int m, int n, Step step) {
+    std::vector<int32_t> first(static_cast<size_t>(n) + 2, 0);
+    for (int i = 1; i <= m; ++i) {
+      const int32_t* p = triangles[i].P;
+      for (int k = 0; k < 3; ++k) {
+        if (p[k] < 1 || p[k] > n) return false;
+        ++first[static_cast<size_t>(std::min(p[k], p[(k + 1) % 3]))];
+      }
+    }
+    int32_t total = 0;
+    for (size_t v = 0; v < first.size(); ++v) {
+      const int32_t count = first[v];
+      first[v] = total;
+      total += count;
+    }
+    std::vector<int32_t> used(static_cast<size_t>(n) + 1, 0);
+    std::vector<int32_t> upper(static_cast<size_t>(total)), segment(static_cast<size_t>(total));
+    ends.reserve(static_cast<size_t>(m) * 3 + 16);
+    sides.reserve(static_cast<size_t>(m) * 3 + 16);
+    ofSide.assign(static_cast<size_t>(m + 1) * 3, 0);
+    for (int i = 1; i <= m; ++i) {
+      if (!step(i)) return false;
+      const int32_t* p = triangles[i].P;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t a = p[k], b = p[(k + 1) % 3];
+        const int32_t low = std::min(a, b), high = std::max(a, b);
+        const int32_t from = first[static_cast<size_t>(low)];
+        int32_t& count = used[static_cast<size_t>(low)];
+        int32_t found = -1;
+        for (int32_t slot = from; slot < from + count; ++slot)
+          if (upper[static_cast<size_t>(slot)] == high) {
+            found = segment[static_cast<size_t>(slot)];
+            break;
+          }
+        if (found < 0) {
+          found = static_cast<int32_t>(ends.size() / 2);
+          ends.push_back(a), ends.push_back(b);
+          sides.push_back(0), sides.push_back(0);
+          upper[static_cast<size_t>(from + count)] = high;
+          segment[static_cast<size_t>(from + count)] = found;
+          ++count;
+        }
+        const bool along = ends[static_cast<size_t>(found) * 2] == a;
+        sides[static_cast<size_t>(found) * 2 + (along ? 0 : 1)] = i;
+        ofSide[static_cast<size_t>(i) * 3 + k] = along ? found + 1 : -(found + 1);
+      }
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -39,100 +91,99 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   auto layer = std::make_unique<OrvLayer>();
   layer->SetBlock(GetBlock());
   layer->Recompute();
-  // Segments in the order their first side appears, first point as met.
-  struct Segment {
-    int32_t a, b;
+  // Two passes report: the sides over 5m + n steps, then the records over
+  // n + 2m + E steps of a new mask; a cancel in either gives no layer.
+  int64_t total = 5LL * m + n;
+  unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total), 0) : 0;
+  int64_t step = 0;
+  auto report = [&]() {
+    ++step;
+    return !progress || (static_cast<uint64_t>(step) & mask) != 1 || !progress->SetProgress(step, total);
   };
-  std::vector<Segment> segments;
-  std::vector<int32_t> sideSegment(static_cast<size_t>(m + 1) * 3, 0);
+  TinSegments segments;
   try {
-    segments.reserve(static_cast<size_t>(m) * 2 + 16);
-    std::unordered_map<uint64_t, int32_t> index;
-    index.reserve(static_cast<size_t>(m) * 2 + 16);
-    const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(5) * m + n, 0) : 0;
-    for (int i = 1; i <= m; ++i) {
-      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, 5LL * m + n)) return nullptr;
-      const int32_t* p = m_triangles[i].P;
-      const int32_t ends[3][2] = {{p[0], p[1]}, {p[1], p[2]}, {p[2], p[0]}};
-      for (int k = 0; k < 3; ++k) {
-        if (ends[k][0] < 1 || ends[k][0] > n || ends[k][1] < 1 || ends[k][1] > n) return nullptr;
-        auto [it, added] = index.try_emplace(PairKey(ends[k][0], ends[k][1]), static_cast<int32_t>(segments.size()));
-        if (added) segments.push_back({ends[k][0], ends[k][1]});
-        sideSegment[static_cast<size_t>(i) * 3 + k] = it->second;
-      }
-    }
+    if (!segments.Build(m_triangles, m, n, [&](int) { return report(); })) return nullptr;
   } catch (const std::bad_alloc&) {
     m_error |= kTinErrMemory;
     return nullptr;
   }
-  const int e = static_cast<int>(segments.size());
+  const int e = static_cast<int>(segments.ends.size() / 2);
+  total = static_cast<int64_t>(n) + 2LL * m + e;
+  mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total), 0) : 0;
+  step = 0;
   if (!layer->ReserveNodes(n + 1) || !layer->ReserveArcs(e + 1) || !layer->ReservePolygons(m + 1)) {
     m_error |= kTinErrMemory;
     return nullptr;
   }
+  // Every list in one block the layer adopts: the arcs' vertices, the
+  // nodes' arc lists, the polygons' arc lists and the outer region's list.
+  const size_t vertexBytes = static_cast<size_t>(e) * 6 * sizeof(double);
+  const size_t listCount = static_cast<size_t>(e) * 2 + static_cast<size_t>(m) * 4;
+  const size_t blockBytes = vertexBytes + listCount * sizeof(int32_t);
+  auto* block = static_cast<uint8_t*>(std::malloc(blockBytes));
+  if (block == nullptr) {
+    m_error |= kTinErrMemory;
+    return nullptr;
+  }
+  layer->SetSharedVertexBlock(block, blockBytes);
+  auto* vertices = reinterpret_cast<double*>(block);
+  auto* lists = reinterpret_cast<int32_t*>(block + vertexBytes);
   // Nodes: node k is point k; its arcs +s where the segment starts, -s where it ends.
-  std::vector<int32_t> degree(static_cast<size_t>(n) + 2, 0);
-  for (const Segment& s : segments) ++degree[static_cast<size_t>(s.a)], ++degree[static_cast<size_t>(s.b)];
+  const int32_t* ends = segments.ends.data();
+  for (int s = 0; s < e; ++s) ++layer->GetNode(ends[2 * s], 1)->ArcCount, ++layer->GetNode(ends[2 * s + 1], 1)->ArcCount;
+  int32_t* nextList = lists;
   for (int k = 1; k <= n; ++k) {
+    if (!report()) return nullptr;
     OrvNodeRecord& node = *layer->GetNode(k, 1);
-    std::memset(static_cast<void*>(&node), 0, sizeof node);
-    const int count = degree[static_cast<size_t>(k)];
-    if (count == 0) continue;
+    if (node.ArcCount == 0) continue;
     node.Valid = 1;
     node.P[0] = m_points[k].x, node.P[1] = m_points[k].y, node.P[2] = m_points[k].z;
-    node.Arcs = NewList<int32_t>(*layer, static_cast<size_t>(count));
-    if (node.Arcs == nullptr) return nullptr;
+    node.Arcs = nextList;
+    nextList += node.ArcCount;
+    node.ArcCount = 0;
   }
   for (int s = 0; s < e; ++s) {
-    OrvNodeRecord& start = *layer->GetNode(segments[static_cast<size_t>(s)].a, 1);
+    OrvNodeRecord& start = *layer->GetNode(ends[2 * s], 1);
     start.Arcs[start.ArcCount++] = s + 1;
-    OrvNodeRecord& end = *layer->GetNode(segments[static_cast<size_t>(s)].b, 1);
+    OrvNodeRecord& end = *layer->GetNode(ends[2 * s + 1], 1);
     end.Arcs[end.ArcCount++] = -(s + 1);
   }
   for (int s = 0; s < e; ++s) {
+    if (!report()) return nullptr;
     OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
-    std::memset(static_cast<void*>(&arc), 0, sizeof arc);
-    const _FPOINT& p = m_points[segments[static_cast<size_t>(s)].a];
-    const _FPOINT& q = m_points[segments[static_cast<size_t>(s)].b];
+    const _FPOINT& p = m_points[ends[2 * s]];
+    const _FPOINT& q = m_points[ends[2 * s + 1]];
     arc.Valid = 1;
-    arc.N1 = segments[static_cast<size_t>(s)].a;
-    arc.N2 = segments[static_cast<size_t>(s)].b;
+    arc.N1 = ends[2 * s];
+    arc.N2 = ends[2 * s + 1];
+    arc.RA = segments.sides[static_cast<size_t>(s) * 2];
+    arc.LA = segments.sides[static_cast<size_t>(s) * 2 + 1];
     arc.PointCount = 2;
-    arc.AP = NewList<double>(*layer, 6);
-    if (arc.AP == nullptr) return nullptr;
-    const double vertices[6] = {p.x, p.y, p.z, q.x, q.y, q.z};
-    std::memcpy(arc.AP, vertices, sizeof vertices);
+    arc.AP = vertices + static_cast<size_t>(s) * 6;
+    arc.AP[0] = p.x, arc.AP[1] = p.y, arc.AP[2] = p.z, arc.AP[3] = q.x, arc.AP[4] = q.y, arc.AP[5] = q.z;
     arc.Bounds[0] = std::min(p.x, q.x), arc.Bounds[1] = std::min(p.y, q.y);
     arc.Bounds[2] = std::max(p.x, q.x), arc.Bounds[3] = std::max(p.y, q.y);
     arc.CP[0] = (p.x + q.x) / 2, arc.CP[1] = (p.y + q.y) / 2, arc.CP[2] = (p.z + q.z) / 2;
   }
+  int32_t* sideLists = nextList;
   OrvPolygonRecord& outer = *layer->GetPolygon(0, 1);
   outer.Valid = 1;
-  outer.PCH = NewList<int32_t>(*layer, static_cast<size_t>(m));
-  if (outer.PCH == nullptr) return nullptr;
+  outer.PCH = sideLists + static_cast<size_t>(m) * 3;
   outer.ChildCount = m;
   for (int i = 1; i <= m; ++i) outer.PCH[i - 1] = i;
   for (int i = 1; i <= m; ++i) {
+    if (!report()) return nullptr;
     OrvPolygonRecord& polygon = *layer->GetPolygon(i, 1);
-    std::memset(static_cast<void*>(&polygon), 0, sizeof polygon);
     polygon.Valid = 1;
     polygon.BoundaryCount = 3;
-    polygon.PBA = NewList<int32_t>(*layer, 3);
-    if (polygon.PBA == nullptr) return nullptr;
+    polygon.PBA = sideLists + static_cast<size_t>(i - 1) * 3;
     const int32_t* corner = m_triangles[i].P;
     double box[4] = {1e300, 1e300, -1e300, -1e300};
     for (int k = 0; k < 3; ++k) {
-      const int s = sideSegment[static_cast<size_t>(i) * 3 + k];
-      OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
-      if (arc.N1 == corner[k]) {
-        polygon.PBA[k] = s + 1;
-        arc.RA = i;
-      } else {
-        polygon.PBA[k] = -(s + 1);
-        arc.LA = i;
-      }
-      box[0] = std::min(box[0], arc.Bounds[0]), box[1] = std::min(box[1], arc.Bounds[1]);
-      box[2] = std::max(box[2], arc.Bounds[2]), box[3] = std::max(box[3], arc.Bounds[3]);
+      polygon.PBA[k] = segments.ofSide[static_cast<size_t>(i) * 3 + k];
+      const _FPOINT& p = m_points[corner[k]];
+      box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+      box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
     }
     std::copy(box, box + 4, polygon.Bounds);
   }
@@ -148,7 +199,6 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
 }
 
 int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts) {
-  (void)progress;
   if (layer == nullptr) return 0;
   const int arcCount = layer->GetCount(kOrvKindArc, 1);
   const int polygonCount = layer->GetCount(kOrvKindPolygon, 1);
@@ -213,11 +263,13 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
     return number > 0 ? arc->N1 : arc->N2;
   };
   std::vector<int32_t> pointOfNode(static_cast<size_t>(std::max(nodeCount, 0)) + 1, 0);
-  std::vector<int32_t> corners;
+  std::vector<int32_t> corners, numbers;
   corners.reserve(static_cast<size_t>(polygonCount) * 3);
+  numbers.reserve(static_cast<size_t>(polygonCount));
   for (int i = 1; i <= polygonCount; ++i) {
     const OrvPolygonRecord* polygon = layer->GetPolygon(i, 1);
     if (polygon == nullptr || polygon->Valid != 1) continue;
+    numbers.push_back(i);
     for (int k = 0; k < 3; ++k) {
       const int32_t node = sideStart(polygon->PBA[k]);
       if (node < 1 || node > nodeCount) return 0;
@@ -236,7 +288,11 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
   }
   std::vector<int32_t> triples;
   triples.reserve(corners.size());
+  // The triangles are reported by polygon number; a cancel is not taken.
+  const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(polygonCount), 0) : 0;
   for (size_t c = 0; c + 2 < corners.size(); c += 3) {
+    const int32_t number = numbers[c / 3];
+    if (progress && (static_cast<unsigned>(number) & mask) == 1) progress->SetProgress(number, polygonCount);
     const int32_t a = pointOfNode[static_cast<size_t>(corners[c])];
     const int32_t b = pointOfNode[static_cast<size_t>(corners[c + 1])];
     const int32_t d = pointOfNode[static_cast<size_t>(corners[c + 2])];

@@ -176,6 +176,23 @@ TEST(TinDelaunay, GridOfOneHundredAndOnePoints) {
   ExpectWellFormed(*tin);
 }
 
+// The triangulation step hands its triangles through a vector layer and
+// back: the read-back stamps the TIN and links each triangle to the ones
+// across its sides.
+TEST(TinDelaunay, TheTrianglesComeBackThroughALayerStampedAndLinked) {
+  auto tin = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {});
+  tin->SetTimeStamp(1);
+  tin->SortAndMergePoints();
+  ASSERT_EQ(tin->BuildPointGrid(), 1);
+  ASSERT_EQ(tin->Triangulate(), 1);
+  ASSERT_EQ(tin->GetTriangleCount(), 2);
+  EXPECT_GT(tin->GetTimeStamp(), 1);
+  for (int i = 1; i <= 2; ++i) {
+    const TinTriangle& t = tin->GetTriangles()[i];
+    EXPECT_EQ(std::count(t.Neighbor, t.Neighbor + 3, 3 - i), 1) << "triangle " << i;
+  }
+}
+
 struct ScipyCase {
   const char* what;
   PointSetKind kind;

@@ -10,6 +10,7 @@
 
 #include "../../support/run_command.h"
 #include "../../support/test_scratch.h"
+#include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
 #include "tin_fixture.h"
 #include "tin_source_layers.h"
@@ -51,6 +52,41 @@ TEST(TinLayer, SharedEdgeIsOneArcWithBothSides) {
   EXPECT_EQ(back.GetTriangles()[1].Neighbor[2] > 0 || back.GetTriangles()[1].Neighbor[0] > 0 ||
                 back.GetTriangles()[1].Neighbor[1] > 0,
             true);
+}
+
+// A progress that records its reports (done of total) and answers cancel
+// from the report numbered cancelAt on (0: never).
+class RecordingProgress : public QyProgress {
+ public:
+  explicit RecordingProgress(size_t cancelAt = 0) : cancelAt_(cancelAt) {}
+  int SetProgress(int64_t done, int64_t total) override {
+    reports.emplace_back(done, total);
+    return cancelAt_ != 0 && reports.size() >= cancelAt_ ? 1 : 0;
+  }
+  std::vector<std::pair<int64_t, int64_t>> reports;
+
+ private:
+  size_t cancelAt_;
+};
+
+TEST(TinLayer, BothWaysReportAndOnlyTheWayOutTakesACancel) {
+  auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {50, 50, 5}}, {{1, 2, 3}, {1, 3, 4}});
+  // Out: the sides over 5m + n = 15 steps, then the records over n + 2m + E = 14.
+  RecordingProgress out;
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(&out));
+  ASSERT_TRUE(layer);
+  ASSERT_FALSE(out.reports.empty());
+  EXPECT_EQ(out.reports.front(), std::make_pair(int64_t{1}, int64_t{15}));
+  EXPECT_EQ(out.reports.back().second, 14);
+  for (size_t at : {size_t{1}, out.reports.size()}) {
+    RecordingProgress cancelling(at);
+    EXPECT_EQ(std::unique_ptr<OrvLayer>(tin->ToLayer(&cancelling)), nullptr) << "cancel at report " << at;
+  }
+  // Back: by polygon number, and a cancel changes nothing.
+  RecordingProgress back(1);
+  ASSERT_EQ(tin->FromLayer(layer.get(), &back, nullptr), 1);
+  EXPECT_EQ(back.reports, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}}));
+  EXPECT_EQ(tin->GetTriangleCount(), 2);
 }
 
 TEST(TinLayer, EveryTriangleSurvivesTheRoundTrip) {

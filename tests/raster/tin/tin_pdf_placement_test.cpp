@@ -270,7 +270,7 @@ TEST(TinPdfPlacement, PairsOutsideThePageSizeNoOutputBeyondIt) {
   }
 }
 
-TEST(TinPdfPlacement, TheInPlaceCleanUpEqualsTheLayerPass) {
+TEST(TinPdfPlacement, ABuiltTinComesBackWholeFromAnotherLayerPass) {
   std::mt19937 random(92);
   std::uniform_real_distribution<double> spread(-900, 900), near(-5, 5);
   std::vector<std::vector<_FPOINT>> sets(3);
