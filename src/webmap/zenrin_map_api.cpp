@@ -258,6 +258,7 @@ WmtsFetchResult ZenrinMapAPI::FetchTile(int x, int y, int z, int flags) {
     record.tileX = x;
     record.tileY = y;
     record.zoom = z;
+    record.firstRetryStep = 1;
     queue_.QueueDownloadRecord(record);
     return {1, nullptr};
   }
