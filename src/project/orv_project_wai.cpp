@@ -14,9 +14,9 @@ int OrvProjectIsNetwork(OrvBase* project) {
   return mgr != nullptr ? mgr->IsNetworkProject() : 0;
 }
 
-CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path) {
+CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path, uint32_t flags) {
   auto* mgr = dynamic_cast<OrvMgr*>(project);
-  return mgr != nullptr ? mgr->OpenNetworkFile(&path, 1, nullptr) : nullptr;
+  return mgr != nullptr ? mgr->OpenNetworkFile(&path, flags, nullptr) : nullptr;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // the project (its owner), read and written as section 12, and counted in the
 // project's modified state. Null sets are accepted everywhere.
 #pragma once
+#include <cstdint>
 #include <string>
 
 class CFile;
@@ -22,7 +23,7 @@ OrvWaiProjectQueries OrvProjectWaiQueries();
 // files (rewound, owned by the caller; null when nothing came). The image
 // and line sets both ask these.
 int OrvProjectIsNetwork(OrvBase* project);
-CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path);
+CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path, uint32_t flags);
 void OrvDeleteProjectWai(OrvWai* set);
 int OrvIsWaiModified(const OrvWai* set);
 void OrvClearWaiModified(OrvWai* set);

@@ -71,7 +71,8 @@ struct OrvWaiProjectQueries {
   int (*isNetwork)(OrvBase* project) = nullptr;
   // A network project's file from its server, rewound and owned by the
   // caller; null when nothing came.
-  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path) = nullptr;
+  // The flags go to the project's server access (1 for the set's images).
+  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path, uint32_t flags) = nullptr;
   // A network project's file from its server copied into the temporary
   // folder under its own name; the copy's path (the caller deletes it), or
   // empty when nothing came.
