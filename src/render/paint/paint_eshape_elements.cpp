@@ -15,7 +15,11 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_services.h"
 #include "render/labels/label_args.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_styles.h"
+#include "render/symbology/arc_pen_aurora.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
 
@@ -35,6 +39,9 @@ PaintEShapeCollector& Collector() {
 }
 
 COLORREF RgbOf(uint32_t word) { return word & 0xFFFFFF; }
+
+// The most points a pen-line drawing of an element takes.
+constexpr size_t kMaxPenLinePoints = 8192;
 
 // The pixels of a size in mm under the element's scale ratio.
 double Pixels(double mm, double ratio, int dpi) { return mm * ratio * dpi / kMmPerInch; }
@@ -263,11 +270,27 @@ void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& 
   shorten(device.front(), device[1], pack.arrowS, pack.arrowSS);
   shorten(device.back(), device[device.size() - 2], pack.arrowE, pack.arrowES);
   pen.Width = static_cast<float>(pack.width * ratio);
-  HPEN gdiPen = CreateArcPen(&pen, dpi);
-  HGDIOBJ oldPen = SelectObject(dc, gdiPen);
-  ::Polyline(dc, device.data(), static_cast<int>(device.size()));
-  SelectObject(dc, oldPen);
-  DeleteObject(gdiPen);
+  if (IsAuroraPen(&pen)) {
+    // The pen-line drawing of a kind-6 pen: its second colour white, at most
+    // the first kMaxPenLinePoints points, at least one pixel wide.
+    ArcPen band = pen;
+    band.Color2 = 0xFFFFFF;
+    band.Alpha2 = 255;
+    const int count = static_cast<int>(std::min<size_t>(device.size(), kMaxPenLinePoints));
+    const int width = std::max(1, static_cast<int>(std::lround(Pixels(pack.width, ratio, dpi))));
+    DrawAuroraArcPen(graphics, dc, &band, device.data(), count, width);
+  } else if (graphics != nullptr) {
+    if (GpPen* gdiplusPen = CreateArcPenGdiplus(pen, dpi, 1)) {
+      graphics->DrawLines(gdiplusPen, device.data(), static_cast<int>(device.size()));
+      QyGdiDeletePen(gdiplusPen);
+    }
+  } else {
+    HPEN gdiPen = CreateArcPen(&pen, dpi);
+    HGDIOBJ oldPen = SelectObject(dc, gdiPen);
+    ::Polyline(dc, device.data(), static_cast<int>(device.size()));
+    SelectObject(dc, oldPen);
+    DeleteObject(gdiPen);
+  }
   if (lineEnds) {
     const POINT firstShort = device.front(), lastShort = device.back();
     if (pack.arrowS != 0 && pack.arrowSS > 0) {

@@ -357,3 +357,34 @@ TEST_F(EShapeStageTest, TextsGoThroughTheLabelRendererWithTheirSwitchesLimitsAnd
   EXPECT_EQ(u"一\n二", labels.labels[0].text);
   view.paint.drawStr = nullptr;
 }
+
+// A line whose pen is of kind 6 goes through the pen-line drawing: a band on
+// one side of the line, from the element's colour to white, where a plain
+// pen of the same width lies on both sides.
+TEST_F(EShapeStageTest, AKindSixPenDrawsItsBandOnOneSideOfTheLine) {
+  project.eshape = &drawing;
+  ArcPen band{};
+  band.Range0 = band.Range1 = 2;
+  band.Color = RGB(0, 0, 0);
+  band.Style = 6;
+  band.Width = 3;
+  params.AppendArcPens(&band, 1, 0);
+  struct Row {
+    const char* what;
+    int penType;
+    bool above, below;  // ink found 3 pixels above and below the line
+  };
+  const Row rows[] = {{"plain pen", 1, true, true}, {"kind-6 pen", 2, false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+    PaintEShapeElement line = Line(1, _FPOINT(40, 120, 0), _FPOINT(200, 120, 0));
+    line.line.type = row.penType;
+    line.line.width = 3;
+    Records().elements = {line};
+    const std::vector<uint32_t> px = Paint();
+    const _FPOINT d = view.Device(120, 120);
+    EXPECT_EQ(row.above, view.At(px, d.x, d.y - 3) != kWhite);
+    EXPECT_EQ(row.below, view.At(px, d.x, d.y + 3) != kWhite);
+  }
+}
