@@ -105,6 +105,14 @@ void ZenrinMapAPI::DeleteInstance() {
   g_zenrinInstance = nullptr;
 }
 
+ZenrinMapCGI::ZenrinMapCGI() : Domain(ZenrinHostSetting(u"Domain")) {}
+
+ZenrinMapCGI::~ZenrinMapCGI() {
+  if (loggedIn != 1 || Domain.empty()) return;
+  int status = 0;
+  ZenrinGetIntoMemory(u"https://" + Domain + u"/cgi/auth_logout.cgi?aid=" + ZenrinEncoded(aid), &status);
+}
+
 ZenrinMapAPI::ZenrinMapAPI()
     : Domain(ZenrinHostSetting(u"Domain")),
       Domain2(ZenrinHostSetting(u"Domain2")),
