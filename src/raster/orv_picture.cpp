@@ -14,6 +14,7 @@
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_ui_language.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"
@@ -259,13 +260,7 @@ int32_t ContentKindOfPath(const std::u16string& path) {
 uint32_t ServerOpenFlag(int32_t kind) { return kind == kOrvPicturePalette ? 0 : 1; }
 
 bool StartsWithNoCase(const std::u16string& text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && plat::EqualIgnoreCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
 }
 
 // A file-name extension that names a file on every system the project

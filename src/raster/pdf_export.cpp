@@ -348,6 +348,16 @@ bool PDFExport::WriteDocument(QyProgress* progress) {
   return !failed_;
 }
 
+// The page's viewport over the whole page (points), georeferenced by the
+// measure object.
+void PDFExport::WriteViewport(double width, double height, int measure) {
+  Printf("/VP [ <<\r\n");
+  Printf("/Type /Viewport\r\n");
+  Printf("/BBox [ 0 %.2f %.2f 0 ]\r\n", height, width);
+  Printf("/Measure %d 0 R\r\n", measure);
+  Printf(">> ]\r\n");
+}
+
 bool PDFExport::WritePage(int index, int pageTree) {
   const PdfPageRecord& page = pages_[index];
   const bool georeferenced = PdfPageIsGeoreferenced(page);
@@ -360,13 +370,7 @@ bool PDFExport::WritePage(int index, int pageTree) {
   if (georeferenced && !geospatial_) Printf("/LGIDict %d 0 R\r\n", n + 5);
   Printf("/MediaBox [ 0 0 %.2f %.2f ]\r\n", width, height);
   Printf("/Contents %d 0 R\r\n", n + 4);
-  if (georeferenced && geospatial_) {
-    Printf("/VP [ <<\r\n");
-    Printf("/Type /Viewport\r\n");
-    Printf("/BBox [ 0 %.2f %.2f 0 ]\r\n", height, width);
-    Printf("/Measure %d 0 R\r\n", n + 5);
-    Printf(">> ]\r\n");
-  }
+  if (georeferenced && geospatial_) WriteViewport(width, height, n + 5);
   Printf(">>\r\n");
   Printf("endobj\r\n");
 
@@ -418,13 +422,7 @@ bool PDFExport::WriteLayeredPage(int pageTree, QyProgress* progress) {
   Printf("/ProcSet [ /PDF /Image%c ]\r\n", bits == 1 ? 'B' : bits <= 8 ? 'I' : 'C');
   Printf(">>\r\n");
   Printf("/Contents %d 0 R\r\n", n + 2 * count + 1);
-  if (georeferenced && geospatial_) {
-    Printf("/VP [ <<\r\n");
-    Printf("/Type /Viewport\r\n");
-    Printf("/BBox [ 0 %.2f %.2f 0 ]\r\n", height, width);
-    Printf("/Measure %d 0 R\r\n", n + 2 * count + 2);
-    Printf(">> ]\r\n");
-  }
+  if (georeferenced && geospatial_) WriteViewport(width, height, n + 2 * count + 2);
   Printf(">>\r\n");
   Printf("endobj\r\n");
 

@@ -81,6 +81,7 @@ class PDFExport {
   bool WriteDocument(QyProgress* progress);
   bool WritePage(int index, int pageTree);
   bool WriteLayeredPage(int pageTree, QyProgress* progress);
+  void WriteViewport(double width, double height, int measure);
   int64_t WriteImage(const PdfPageRecord& page, int index);
   int64_t WriteFlateData(const PdfPageRecord& page);
   int64_t WriteJpegData(const PdfPageRecord& page);

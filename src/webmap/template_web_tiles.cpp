@@ -223,11 +223,7 @@ class TemplateTilePass {
   void Drain() {
     TileDownload record;
     while (NextFinishedDownload(p_, cjbk_, &record)) {
-      std::u16string path;
-      if (record.targetFile != nullptr) {
-        path = record.targetFile->GetFilePath();
-        delete record.targetFile;
-      }
+      const std::u16string path = TakeDownloadFile(record);
       if (record.status == kOk && record.byteCount > 0) {
         Decoded(path, record.tag, record.tileX, record.tileY);
       } else if (record.status == kNotFound) {

@@ -100,6 +100,14 @@ int HttpDownloadToPath(const std::u16string& url, const std::u16string& path, co
   return http.Download(url, headers, path, 0, nullptr);
 }
 
+std::u16string TakeDownloadFile(TileDownload& record) {
+  if (record.targetFile == nullptr) return {};
+  std::u16string path = record.targetFile->GetFilePath();
+  delete record.targetFile;
+  record.targetFile = nullptr;
+  return path;
+}
+
 int TileDownloadWorker(TileDownload& r) {
   const std::u16string* headers = r.headers.empty() ? nullptr : &r.headers;
   int status = 0;

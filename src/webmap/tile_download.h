@@ -63,6 +63,10 @@ inline constexpr int kTileRetryJitterMask = 0xFFF;
 inline constexpr int kTileRetryAfter503Ms = 3000;
 inline constexpr int kTileRetryStepMs = 100;
 
+// The path of the record's target file, which is closed and freed (the
+// record's file becomes null); empty without a file.
+std::u16string TakeDownloadFile(TileDownload& record);
+
 // The pool task: runs the GETs of the record with its retries, then its
 // completion callback after a 200; answers the final status.
 int TileDownloadWorker(TileDownload& record);

@@ -180,11 +180,7 @@ class TilePass {
   void Drain() {
     TileDownload record;
     while (NextFinishedDownload(p_, cjbk_, &record)) {
-      std::u16string path;
-      if (record.targetFile != nullptr) {
-        path = record.targetFile->GetFilePath();
-        delete record.targetFile;
-      }
+      const std::u16string path = TakeDownloadFile(record);
       const int format = record.kind == kTileKindJpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
       Answer(record.url, path, record.tileX, record.tileY, format, record.status, record.byteCount, true);
     }

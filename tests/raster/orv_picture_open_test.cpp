@@ -63,6 +63,17 @@ struct ServerProject {
   OrvProjectFinder previousFinder = nullptr;
 };
 
+// An image picture of one of the web_pictures fixtures (12 pixels wide);
+// the palette one's transparent entry is #808080.
+void ExpectFixtureImage(OrvPicture& picture, int transparent) {
+  EXPECT_EQ(kOrvPictureImage, picture.Type);
+  OrvImage* image = picture.GetImage();
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(12, image->GetWidth());
+  EXPECT_EQ(transparent, picture.Transparent);
+  if (transparent) EXPECT_EQ(0x808080u, picture.TpColor);
+}
+
 }  // namespace
 
 TEST(PictureContentFiles, MetafilesOpenAsMetafilePicturesByTheirExtension) {
@@ -129,14 +140,7 @@ TEST(PictureContentFiles, AServerLinkedProjectsPicturesComeFromItsServer) {
     EXPECT_EQ(row.flags, FakeProjectServer::openFlags);
     ASSERT_EQ(row.copies, FakeProjectServer::copies.size());
     for (const std::string& copy : FakeProjectServer::copies) EXPECT_FALSE(std::filesystem::exists(copy));
-    if (row.opened == 0) continue;
-    EXPECT_EQ(kOrvPictureImage, picture.Type);
-    OrvImage* image = picture.GetImage();
-    ASSERT_NE(nullptr, image);
-    EXPECT_EQ(12, image->GetWidth());
-    EXPECT_EQ(row.transparent, picture.Transparent);
-    // The transparent entry of the palette is #808080.
-    if (row.transparent) EXPECT_EQ(0x808080u, picture.TpColor);
+    if (row.opened != 0) ExpectFixtureImage(picture, row.transparent);
   }
 }
 
@@ -196,11 +200,6 @@ TEST(PictureContentFiles, APictureAtAWebAddressOpensThroughATemporaryFile) {
       EXPECT_EQ(kOrvPictureNone, picture.Type);
       continue;
     }
-    EXPECT_EQ(kOrvPictureImage, picture.Type);
-    OrvImage* image = picture.GetImage();
-    ASSERT_NE(nullptr, image);
-    EXPECT_EQ(12, image->GetWidth());
-    EXPECT_EQ(row.transparent, picture.Transparent);
-    if (row.transparent) EXPECT_EQ(0x808080u, picture.TpColor);
+    ExpectFixtureImage(picture, row.transparent);
   }
 }
