@@ -441,7 +441,10 @@ OrvImage* OrvPicture::GetImage() {
     if (path.empty() || !OpenContentFile(path, nullptr, nullptr, kOrvPictureReleaseOld | kOrvPictureKeepFrame))
       return nullptr;
   }
-  auto* image = static_cast<OrvImage*>(m_content);
+  // A path of another kind (a metafile, a project) may have made content
+  // that is no image.
+  auto* image = dynamic_cast<OrvImage*>(m_content);
+  if (image == nullptr) return nullptr;
   image->SetRotation(Rotation);
   image->SetBlock(GetBlock());
   image->Recompute();

@@ -107,6 +107,16 @@ TEST(PictureContentFiles, MetafilesOpenAsMetafilePicturesByTheirExtension) {
   }
 }
 
+// An image picture whose stored path names a metafile loads the metafile as
+// its content on demand and answers no image (the picture keeps its kind).
+TEST(PictureContentFiles, AnImagePictureOfAMetafilePathAnswersNoImage) {
+  OrvPicture picture;
+  picture.SetType(kOrvPictureImage, kOrvPictureReleaseOld);
+  picture.OrvBase::SetPathName(Wide(kData + "/metafile_shapes.emf").c_str());
+  EXPECT_EQ(nullptr, picture.GetImage());
+  EXPECT_EQ(kOrvPictureImage, picture.Type);
+}
+
 TEST(PictureContentFiles, AServerLinkedProjectsPicturesComeFromItsServer) {
   TestScratch scratch;
   const std::string server = scratch.Path("server");
