@@ -5,6 +5,7 @@
 // style packs, each with a label of its key texts.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "crs/coord_info.h"
@@ -22,6 +23,7 @@
 #include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -248,6 +250,51 @@ void OrvPaint::DrawEShapeLineEnd(int kind, const POINT& inner, const POINT& end,
   DeleteObject(brush);
 }
 
+bool OrvPaint::DrawEShapeSymbolLine(const std::vector<_FPOINT>& points, const ArcPen& pen, double widthMm,
+                                    double ratio) {
+  // The symbol's height and length in its own units, scaled by the pen's
+  // factor and the element's ratio, or in height by the line width.
+  double rect[4];
+  std::memcpy(rect, pen.VSymbol + 8, sizeof rect);
+  const double symbolHeight = rect[3] - rect[1], symbolLength = rect[2] - rect[0];
+  const double factor = pen.Factor > 0 ? pen.Factor : 1;
+  const double sx = factor * ratio;
+  const double sy = pen.WidthCtrl && symbolHeight != 0 ? widthMm / symbolHeight : factor * ratio;
+  const int h = static_cast<int>(symbolHeight * sy * dpi / kMmPerInch);
+  const int l = static_cast<int>(symbolLength * sx * dpi / kMmPerInch);
+  if (h < 3 || l < 3) return false;
+  // The builder on the view, its window grown so that the symbols of a line
+  // just outside still reach in; the window and thinning are given back.
+  const QyDRect window = viewWindow;
+  const double units = mapUnitsPerPixel, tx = thinX, ty = thinY;
+  _FPOINT corners[5];
+  std::copy(viewCorners, viewCorners + 5, corners);
+  const QyDRect wideWindow = wideViewWindow;
+  FlushPolyline();
+  BindViewWindow();
+  symbolRecord = pen.VSymbol;
+  symbolScaleX = sx;
+  symbolScaleY = sy;
+  symbolFlags = pen.VpatFlags;
+  symbolLineOn = 1;
+  const double m = (h + l + 2) * mapUnitsPerPixel;
+  viewWindow = QyDRect(viewWindow.x1 - m, viewWindow.y1 - m, viewWindow.x2 + m, viewWindow.y2 + m);
+  ResetCurrentPoint();
+  gdiplusLinesOn = graphics != nullptr ? 1 : 0;
+  MoveTo(points.front());
+  for (size_t i = 1; i + 1 < points.size(); ++i) LineToThinned(points[i]);
+  LineTo(points.back());
+  FlushPolyline();
+  gdiplusLinesOn = 0;
+  symbolLineOn = 0;
+  symbolRecord = nullptr;
+  viewWindow = window;
+  wideViewWindow = wideWindow;
+  std::copy(corners, corners + 5, viewCorners);
+  mapUnitsPerPixel = units, thinX = tx, thinY = ty;
+  return true;
+}
+
 void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& element,
                                   const PaintEShapeLayer& layer, bool lineEnds, const QyDRect& view) {
   if (element.points.size() < 2) return;
@@ -269,8 +316,15 @@ void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& 
   const POINT first = device.front(), last = device.back();
   shorten(device.front(), device[1], pack.arrowS, pack.arrowSS);
   shorten(device.back(), device[device.size() - 2], pack.arrowE, pack.arrowES);
+  std::vector<_FPOINT> inView;
+  if (IsVectorLinePen(&pen)) {
+    inView.reserve(element.points.size());
+    for (const _FPOINT& point : element.points) inView.push_back(stage.InView(point));
+  }
   pen.Width = static_cast<float>(pack.width * ratio);
-  if (IsAuroraPen(&pen)) {
+  if (!inView.empty() && DrawEShapeSymbolLine(inView, pen, pack.width, ratio)) {
+    // The vector symbol stands along the line.
+  } else if (IsAuroraPen(&pen)) {
     // The pen-line drawing of a kind-6 pen: its second colour white, at most
     // the first kMaxPenLinePoints points, at least one pixel wide.
     ArcPen band = pen;
