@@ -21,9 +21,6 @@ constexpr int kEntrySlots = 16;
 constexpr std::size_t kEntriesAt = 48;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::uint32_t kMaxChars = 0x4000000;
-// Fetch flags of the file-service road: the file neither enciphered nor deflated.
-constexpr std::uint32_t kNetFetchPlain = 0x20;
-constexpr std::uint32_t kNetFetchUncompressed = 0x10;
 
 void Put32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));

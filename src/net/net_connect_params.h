@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// Fetch flags of the file-service road: the file neither enciphered (plain)
+// nor deflated (uncompressed) in transfer.
+inline constexpr std::uint32_t kNetFetchPlain = 0x20;
+inline constexpr std::uint32_t kNetFetchUncompressed = 0x10;
+
 class CFile;
 class QyFile;
 class QyHttpRequest;

@@ -43,21 +43,57 @@ OrvMgr* OrvReadPictureProject(OrvPicture& picture, OrvBase** owner) {
   return project;
 }
 
+OrvBase* OrvSetPicturePalette(OrvPicture& picture, RenderParams* params, uint32_t flags) {
+  if (flags & kOrvPictureSlave) {
+    // Whatever flag 2 says, the picture becomes a kind-13 legend without
+    // content that finds the parameters again by their id.
+    OrvBase* old = picture.SetType(kOrvPicturePaletteSlave, flags & ~kOrvPictureKeepFrame);
+    picture.MasterPaletteId = params != nullptr ? params->GetObjectId() : 0;
+    return old;
+  }
+  OrvBase* old = picture.AdoptContent(params, params, flags);
+  if (params != nullptr && !(flags & kOrvPictureKeepFrame)) {
+    picture.SetBlock(params->GetBlock());
+    picture.Recompute();
+    picture.OrvBase::SetTitle(params->GetTitle().c_str());
+  }
+  return old;
+}
+
+OrvBase* OrvSetPictureProject(OrvPicture& picture, OrvMgr* project, uint32_t flags) {
+  OrvBase* old = picture.AdoptContent(project, project, flags);
+  if (project == nullptr) return old;
+  if (!(flags & kOrvPictureKeepFrame)) {
+    if (OrvLayer* layer = project->GetCurrentLayer()) {
+      picture.SetBlock(layer->GetBlock());
+      picture.Recompute();
+    }
+    picture.OrvBase::SetTitle(project->GetTitle().c_str());
+  }
+  FitNestedView(picture, *project, (flags & kOrvPictureRefit) != 0);
+  return old;
+}
+
+OrvBase* OrvSetPictureDb(OrvPicture& picture, OrvDb* table, uint32_t flags) {
+  OrvBase* old = picture.AdoptContent(table, table, flags);
+  if (table == nullptr) return old;
+  if (!(flags & kOrvPictureKeepFrame)) {
+    picture.OrvBase::SetTitle(table->GetTitle().c_str());
+    OrvStoreLogFont(picture.LogFont, table->font);
+  }
+  table->RefreshFieldStates(0xFFFF);
+  return old;
+}
+
 int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16string& path, int* error,
                           QyProgress* progress, uint32_t flags) {
-  const bool takeFrame = (flags & kOrvPictureKeepFrame) == 0;
   if (kind == kOrvPicturePalette) {
     auto* params = new RenderParams();
     if (!params->OpenFile(path, error, progress)) {
       delete params;
       return 0;
     }
-    picture.AdoptContent(params, params, flags);
-    if (takeFrame) {
-      picture.SetBlock(params->GetBlock());
-      picture.Recompute();
-      picture.OrvBase::SetTitle(params->GetTitle().c_str());
-    }
+    picture.SetPalette(params, flags);
     return 1;
   }
   if (kind == kOrvPictureDb) {
@@ -66,12 +102,7 @@ int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16strin
       delete table;
       return 0;
     }
-    picture.AdoptContent(table, table, flags);
-    if (takeFrame) {
-      picture.OrvBase::SetTitle(table->GetTitle().c_str());
-      OrvStoreLogFont(picture.LogFont, table->font);
-    }
-    table->RefreshFieldStates(0xFFFF);
+    picture.SetDb(table, flags);
     return 1;
   }
   if (kind != kOrvPictureProject) return 0;
@@ -80,15 +111,28 @@ int OrvOpenPictureContent(OrvPicture& picture, int32_t kind, const std::u16strin
     delete project;
     return 0;
   }
-  picture.AdoptContent(project, project, flags);
-  if (takeFrame) {
-    if (OrvLayer* layer = project->GetCurrentLayer()) {
-      picture.SetBlock(layer->GetBlock());
-      picture.Recompute();
-    }
-    picture.OrvBase::SetTitle(project->GetTitle().c_str());
+  picture.SetProject(project, flags);
+  return 1;
+}
+
+int OrvLoadPictureContent(OrvPicture& picture, int32_t kind, CFile* stream, int* error, uint32_t flags) {
+  if (stream == nullptr) return 0;
+  if (kind == kOrvPicturePalette) {
+    auto params = std::make_unique<RenderParams>();
+    if (!params->LoadBinary(stream, error, nullptr)) return 0;
+    picture.SetPalette(params.release(), flags);
+    return 1;
   }
-  FitNestedView(picture, *project, (flags & kOrvPictureRefit) != 0);
+  if (kind == kOrvPictureDb) {
+    auto table = std::make_unique<OrvDb>();
+    if (!table->LoadBinary(stream, error, nullptr)) return 0;
+    picture.SetDb(table.release(), flags);
+    return 1;
+  }
+  if (kind != kOrvPictureProject) return 0;
+  auto project = std::make_unique<OrvMgr>(1);
+  if (!project->LoadBinary(stream, error, nullptr)) return 0;
+  picture.SetProject(project.release(), flags);
   return 1;
 }
 
@@ -176,5 +220,9 @@ OrvPictureContentServices OrvProjectPictureContent() {
   services.readProject = &OrvReadPictureProject;
   services.openContent = &OrvOpenPictureContent;
   services.readPaletteAt = &OrvReadPicturePaletteAt;
+  services.setPalette = &OrvSetPicturePalette;
+  services.setProject = &OrvSetPictureProject;
+  services.setDb = &OrvSetPictureDb;
+  services.loadContent = &OrvLoadPictureContent;
   return services;
 }

@@ -40,6 +40,22 @@ OrvMgr* OrvReadPictureProject(OrvPicture& picture, OrvBase** owner);
 // title, and the coordinate block of the parameters or of the project's
 // current layer; a project's view rectangle becomes its fit extent with
 // flag 4 or when it is empty. 1 when the file opened.
+// The setters of kinds 3, 101 and 102 (OrvPicture::SetPalette, SetProject,
+// SetDb). Unless flag 2 keeps the frame the picture takes the kind, the
+// content's title, and the coordinate block of the parameters or of the
+// project's current layer, or the table's font. Whatever flag 2 says: a
+// project's view rectangle becomes its fit extent with flag 4 or when it is
+// empty and the project refreshes its objects; a table refreshes its field
+// states; a palette with flag 0x1000 makes a kind-13 picture without content
+// whose MasterPaletteId is the parameters' id. The old content, or null when
+// it was released.
+OrvBase* OrvSetPicturePalette(OrvPicture& picture, RenderParams* params, uint32_t flags);
+OrvBase* OrvSetPictureProject(OrvPicture& picture, OrvMgr* project, uint32_t flags);
+OrvBase* OrvSetPictureDb(OrvPicture& picture, OrvDb* table, uint32_t flags);
+// Reads rendering parameters (kind 3), a project (101) or a table (102) from
+// the start of a stream of the project's server and makes it the picture's
+// content by the setter flags; 1 when it read.
+int OrvLoadPictureContent(OrvPicture& picture, int32_t kind, CFile* stream, int* error, uint32_t flags);
 // Reads the palette behind an oldest picture head at the file's position and
 // makes it the picture's content; 1 when it read.
 int OrvReadPicturePaletteAt(OrvPicture& picture, CFile* file, int* error, QyProgress* progress);

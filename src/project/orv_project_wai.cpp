@@ -1,6 +1,7 @@
 #include "project/orv_project_wai.h"
 
 #include "foundation/qy_file.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_wai.h"
 
@@ -14,9 +15,9 @@ int OrvProjectIsNetwork(OrvBase* project) {
   return mgr != nullptr ? mgr->IsNetworkProject() : 0;
 }
 
-CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path) {
+CFile* OrvProjectOpenNetworkFile(OrvBase* project, const std::u16string& path, uint32_t flags) {
   auto* mgr = dynamic_cast<OrvMgr*>(project);
-  return mgr != nullptr ? mgr->OpenNetworkFile(&path, 1, nullptr) : nullptr;
+  return mgr != nullptr ? mgr->OpenNetworkFile(&path, flags, nullptr) : nullptr;
 }
 
 namespace {
@@ -30,12 +31,23 @@ std::u16string CopyNetworkFileToTemp(OrvBase* project, const std::u16string& pat
 
 }  // namespace
 
+int OrvProjectSyncedLayerState(OrvBase* project, const std::u16string& title, const std::map<int, int32_t>* layers,
+                                double denominator) {
+  auto* mgr = dynamic_cast<OrvMgr*>(project);
+  OrvLayer* layer = mgr != nullptr ? mgr->FindLayer(title.c_str()) : nullptr;
+  if (layer == nullptr) return -1;
+  const auto state = layers != nullptr ? layers->find(layer->GetObjectId()) : std::map<int, int32_t>::const_iterator();
+  if (layers != nullptr && state != layers->end() ? state->second == 0 : layer->GetStatus() == 0) return 0;
+  return WaiIsShownAtScale(layer->GetScaleDispControl(), denominator) != 0 ? 1 : 0;
+}
+
 OrvWaiProjectQueries OrvProjectWaiQueries() {
   OrvWaiProjectQueries queries;
   queries.relativePaths = &OrvProjectUsesRelativePaths;
   queries.isNetwork = &OrvProjectIsNetwork;
   queries.openNetworkFile = &OrvProjectOpenNetworkFile;
   queries.copyNetworkFileToTemp = &CopyNetworkFileToTemp;
+  queries.syncedLayerState = &OrvProjectSyncedLayerState;
   return queries;
 }
 

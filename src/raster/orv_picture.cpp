@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "core/orv_object_registry.h"
 #include "foundation/qy_mem_file.h"
@@ -11,10 +14,20 @@
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_ui_language.h"
+#include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_metafile.h"
+#include "raster/orv_image_jpeg.h"
+#include "raster/orv_image_png.h"
+#include "raster/orv_image_tiff.h"
+#include "raster/orv_server_image.h"
+#include "raster/orv_wai.h"
+#include "foundation/qy_file.h"
+#include "foundation/qy_open_mem_file.h"
+#include "foundation/qy_mem_file.h"
+#include "foundation/qy_temp_name.h"
 
 namespace {
 
@@ -172,6 +185,31 @@ OrvImage* OrvPicture::SetImage(OrvImage* image, uint32_t flags) {
   return static_cast<OrvImage*>(old);
 }
 
+OrvBase* OrvPicture::SetMetafile(OrvMetafile* metafile, uint32_t flags) {
+  OrvBase* old = Adopt(kOrvPictureMetafile, metafile, flags);
+  if (metafile != nullptr && !(flags & kOrvPictureKeepFrame)) {
+    SetBlock(metafile->GetBlock());
+    Recompute();
+    OrvBase::SetTitle(metafile->GetTitle().c_str());
+  }
+  return old;
+}
+
+OrvBase* OrvPicture::SetPalette(RenderParams* params, uint32_t flags) {
+  const auto set = ContentServices().setPalette;
+  return set != nullptr ? set(*this, params, flags) : nullptr;
+}
+
+OrvBase* OrvPicture::SetProject(OrvMgr* project, uint32_t flags) {
+  const auto set = ContentServices().setProject;
+  return set != nullptr ? set(*this, project, flags) : nullptr;
+}
+
+OrvBase* OrvPicture::SetDb(OrvDb* table, uint32_t flags) {
+  const auto set = ContentServices().setDb;
+  return set != nullptr ? set(*this, table, flags) : nullptr;
+}
+
 OrvBase* OrvPicture::Adopt(int32_t kind, OrvBase* content, uint32_t flags) {
   OrvBase* old = SwapContent(content, flags);
   if (!(flags & kOrvPictureKeepFrame)) Type = kind;
@@ -211,12 +249,41 @@ int32_t ContentKindOfPath(const std::u16string& path) {
   for (char16_t& c : extension)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   if (extension == u".orp") return kOrvPicturePalette;
+  if (extension == u".emf" || extension == u".wmf") return kOrvPictureMetafile;
   if (extension == u".orv") return kOrvPictureProject;
   if (extension == u".ndv") return kOrvPictureDb;
   return kOrvPictureNone;
 }
 
+// The flag the project's server access is opened with for a content kind:
+// 0 for rendering parameters, 1 for the others.
+uint32_t ServerOpenFlag(int32_t kind) { return kind == kOrvPicturePalette ? 0 : 1; }
+
+bool StartsWithNoCase(const std::u16string& text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && plat::EqualIgnoreCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
+}
+
+// A file-name extension that names a file on every system the project
+// files travel to: none of the characters \ / : * ? " < > | and no control
+// character.
+bool PortableExtension(const std::u16string& ext) {
+  for (char16_t c : ext)
+    if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) return false;
+  return true;
+}
+
+bool WriteAll(CFile& file, const std::vector<uint8_t>& bytes) {
+  if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return file.GetLength() == bytes.size();
+}
+
 }  // namespace
+
+// A server-linked, connected owner project.
+OrvBase* OrvPicture::ServerProject() const {
+  OrvBase* project = GetOwnerProject();
+  return project != nullptr && OrvWaiIsNetworkProject(project) ? project : nullptr;
+}
 
 int OrvPicture::OpenContentFile(const std::u16string& path, int* error, QyProgress* progress, uint32_t flags) {
   std::u16string full = path;
@@ -224,18 +291,140 @@ int OrvPicture::OpenContentFile(const std::u16string& path, int* error, QyProgre
     const QySplitPath parts(project->GetPathName());
     full = QyFindMemberPath(path, parts.Drive() + parts.Folder(), 0);
   }
-  // Rendering parameters, projects and tables are read by their own
-  // modules; everything else, and what they cannot open, is tried as an
-  // image.
+  // Metafiles are this module's; rendering parameters, projects and tables
+  // are read by their own modules. What does not open, locally or from the
+  // project's server, is tried as an image.
   const int32_t kind = ContentKindOfPath(path);
-  const auto open = ContentServices().openContent;
-  if (kind != kOrvPictureNone && open != nullptr && open(*this, kind, full, error, progress, flags)) return 1;
-  auto* image = new OrvImage();
-  if (!image->OpenFile(full, error, progress)) {
-    delete image;
-    return 0;
+  if (kind == kOrvPictureMetafile) {
+    auto* metafile = new OrvMetafile();
+    if (metafile->OpenFile(full, error, progress)) {
+      SetMetafile(metafile, flags);
+      return 1;
+    }
+    delete metafile;
+  } else if (kind != kOrvPictureNone) {
+    const auto open = ContentServices().openContent;
+    if (open != nullptr && open(*this, kind, full, error, progress, flags)) return 1;
   }
-  SetImage(image, flags);
+  if (kind != kOrvPictureNone) {
+    if (OrvBase* project = ServerProject()) {
+      const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
+      std::unique_ptr<CFile> stream(queries.openNetworkFile != nullptr
+                                        ? queries.openNetworkFile(project, path, ServerOpenFlag(kind))
+                                        : nullptr);
+      if (stream) {
+        stream->SeekToBegin();
+        if (kind == kOrvPictureMetafile) {
+          auto* metafile = new OrvMetafile();
+          if (metafile->LoadBinary(stream.get(), error, nullptr)) {
+            SetMetafile(metafile, flags);
+            return 1;
+          }
+          delete metafile;
+          return 0;
+        }
+        const auto load = ContentServices().loadContent;
+        return load != nullptr && load(*this, kind, stream.get(), error, flags) ? 1 : 0;
+      }
+    }
+  }
+  return OpenImageFile(path, full, error, progress, flags);
+}
+
+int OrvPicture::OpenImageFile(const std::u16string& path, const std::u16string& full, int* error,
+                              QyProgress* progress, uint32_t flags) {
+  auto image = std::make_unique<OrvImage>();
+  // From a connected server: stream kinds decoded in memory, others opened
+  // from a temporary copy.
+  if (OrvBase* project = ServerProject()) {
+    if (!OrvIsServerStreamImage(path)) {
+      const auto copy = OrvGetWaiProjectQueries().copyNetworkFileToTemp;
+      const std::u16string temporary = copy != nullptr ? copy(project, path) : std::u16string();
+      if (!temporary.empty()) {
+        const int opened = image->OpenFile(temporary, nullptr, nullptr);
+        QyDeleteFile(temporary, 0);
+        if (opened) {
+          SetImage(image.release(), flags);
+          return 1;
+        }
+      }
+    } else {
+      PngReadResult png;
+      if (PackedDib* dib = OrvReadServerStreamImage(project, path, 0, &png)) {
+        image->ExchangeDib(dib);
+        if (png.transparent) {
+          image->SetTransparent(1);
+          image->SetTransparentColor(png.transparentColor);
+        }
+        SetImage(image.release(), flags);
+        return 1;
+      }
+    }
+  }
+  // A web address: the download goes through a temporary file named by the
+  // address's extension, or through a ".pic" file tried by every decoder.
+  if (StartsWithNoCase(path, u"http:") || StartsWithNoCase(path, u"https:")) {
+    if (std::unique_ptr<CMemFile> download{QyOpenHttpMemFile(path)}) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(download->GetLength()));
+      download->SeekToBegin();
+      if (!bytes.empty()) download->Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+      download.reset();
+      const std::u16string ext = QySplitPath(path).Ext();
+      if (PortableExtension(ext)) {
+        const std::u16string named = QyMakeUniquePath(u"pic", ext);
+        if (std::unique_ptr<QyFile> file{named.empty() ? nullptr : QyCreateOutputFile(named)}) {
+          const bool whole = WriteAll(*file, bytes);
+          file.reset();
+          const int opened = whole && image->OpenFile(named, error, progress);
+          QyDeleteFile(named, 0);
+          if (!opened) return 0;
+          image->SetPathName(path.c_str());
+          const int transparent = image->IsTransparent();
+          const uint32_t colour = image->GetTransparentColor();
+          SetImage(image.release(), flags);
+          Transparent = transparent;
+          TpColor = colour;
+          return 1;
+        }
+      }
+      const std::u16string sniffed = QyMakeUniquePath(u"pic", u".pic");
+      if (std::unique_ptr<QyFile> file{sniffed.empty() ? nullptr : QyCreateOutputFile(sniffed)}) {
+        const bool whole = WriteAll(*file, bytes);
+        file.reset();
+        Transparent = 0;
+        TransparentEx = 0;
+        TpColor = 0;
+        PackedDib* dib = nullptr;
+        PngReadResult png;
+        if (whole) dib = PngReadDib(sniffed, &png);
+        if (dib == nullptr) png = PngReadResult();
+        if (whole && dib == nullptr) {
+          JpegReadResult jpeg;
+          dib = JpegReadDib(sniffed, &jpeg);
+        }
+        if (whole && dib == nullptr) {
+          TiffReadResult tiff;
+          dib = TiffReadDib(sniffed, &tiff);
+        }
+        if (whole && dib == nullptr) {
+          // Any other kind the image reader knows by its content.
+          OrvImage other;
+          if (other.OpenFile(sniffed, nullptr, nullptr)) dib = other.DetachDib();
+        }
+        QyDeleteFile(sniffed, 0);
+        if (dib == nullptr) return 0;
+        image->ExchangeDib(dib);
+        SetImage(image.release(), flags);
+        if (png.transparent) {
+          Transparent = 1;
+          TpColor = png.transparentColor;
+        }
+        return 1;
+      }
+    }
+  }
+  if (!image->OpenFile(full, error, progress)) return 0;
+  SetImage(image.release(), flags);
   return 1;
 }
 
@@ -252,7 +441,10 @@ OrvImage* OrvPicture::GetImage() {
     if (path.empty() || !OpenContentFile(path, nullptr, nullptr, kOrvPictureReleaseOld | kOrvPictureKeepFrame))
       return nullptr;
   }
-  auto* image = static_cast<OrvImage*>(m_content);
+  // A path of another kind (a metafile, a project) may have made content
+  // that is no image.
+  auto* image = dynamic_cast<OrvImage*>(m_content);
+  if (image == nullptr) return nullptr;
   image->SetRotation(Rotation);
   image->SetBlock(GetBlock());
   image->Recompute();

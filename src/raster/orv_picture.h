@@ -118,6 +118,17 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // answer the old content, or null when it was released.
   OrvBase* SetType(int32_t kind, uint32_t flags);
   OrvImage* SetImage(OrvImage* image, uint32_t flags);
+  // Kind 2: unless flag 2 keeps the frame, the picture takes the metafile's
+  // coordinate block and title.
+  OrvBase* SetMetafile(OrvMetafile* metafile, uint32_t flags);
+  // Kinds 3, 101 and 102, whose classes live above this module: the content
+  // services' setters (setPalette, setProject, setDb) do the work; without
+  // them nothing changes and null is answered. A palette with flag 0x1000
+  // makes a kind-13 picture without content that follows the parameters by
+  // their id.
+  OrvBase* SetPalette(RenderParams* params, uint32_t flags);
+  OrvBase* SetProject(OrvMgr* project, uint32_t flags);
+  OrvBase* SetDb(OrvDb* table, uint32_t flags);
   // Deletes owned content (kinds 1, 2, 3, 101, 102); other kinds only forget it.
   void ReleaseContent();
   // Releases the content when MemFixMode is 1 (the picture cache's unload).
@@ -125,9 +136,14 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The content child, whatever its kind; null when none is loaded.
   OrvBase* GetContent() const { return m_content; }
   // Loads the content from a file by its extension (compared in any case):
-  // ".orp" rendering parameters, ".orv" a project and ".ndv" a table through
-  // the content services; any other file, or one of those that does not
-  // open, as an image. Flags as for the setters. 1 when content was loaded.
+  // ".emf" and ".wmf" a metafile, ".orp" rendering parameters, ".orv" a
+  // project and ".ndv" a table through the content services; one of those
+  // that does not open is read from a connected server-linked owner
+  // project's server. Any other file, or one the server did not give, as an
+  // image: from the server (".jpg", ".jpeg", ".png", ".nai" decoded in
+  // memory, others through a temporary copy), from a web address ("http:",
+  // "https:") through a temporary file, else from the file. Flags as for
+  // the setters. 1 when content was loaded.
   int OpenContentFile(const std::u16string& path, int* error, QyProgress* progress, uint32_t flags);
   // OpenContentFile with flags 1: the content gives the picture its kind,
   // title and coordinate block.
@@ -290,6 +306,11 @@ class OrvPicture : public OrvBase, public CoordInfo {
   // The metafile read from the stored content bytes or the file for
   // drawing; the stored bytes stay what the picture saves.
   OrvMetafile* m_metafile = nullptr;
+  // The owner project when it is server-linked and connected, else null.
+  OrvBase* ServerProject() const;
+  // The image branch of OpenContentFile: the given path and its full form.
+  int OpenImageFile(const std::u16string& path, const std::u16string& full, int* error, QyProgress* progress,
+                    uint32_t flags);
   bool m_headerCached = false;
   // The reduced copies by factor, owned; their bytes count in the
   // process-wide total.
@@ -329,6 +350,16 @@ struct OrvPictureContentServices {
   // holds it behind its head, of no stored length) and makes it the
   // picture's content; 1 when it read.
   int (*readPaletteAt)(OrvPicture& picture, CFile* file, int* error, QyProgress* progress) = nullptr;
+  // The setters of kinds 3, 101 and 102 (OrvPicture::SetPalette, SetProject,
+  // SetDb): make the object the content by the setter flags and answer the
+  // old content, or null when it was released.
+  OrvBase* (*setPalette)(OrvPicture& picture, RenderParams* params, uint32_t flags) = nullptr;
+  OrvBase* (*setProject)(OrvPicture& picture, OrvMgr* project, uint32_t flags) = nullptr;
+  OrvBase* (*setDb)(OrvPicture& picture, OrvDb* table, uint32_t flags) = nullptr;
+  // Reads content of the kind (3, 101 or 102) from a stream of the owner
+  // project's server at its start and makes it the content by the setter
+  // flags; 1 when it read.
+  int (*loadContent)(OrvPicture& picture, int32_t kind, CFile* stream, int* error, uint32_t flags) = nullptr;
 };
 OrvPictureContentServices SetOrvPictureContentServices(const OrvPictureContentServices& services);
 

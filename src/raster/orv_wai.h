@@ -71,11 +71,19 @@ struct OrvWaiProjectQueries {
   int (*isNetwork)(OrvBase* project) = nullptr;
   // A network project's file from its server, rewound and owned by the
   // caller; null when nothing came.
-  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path) = nullptr;
+  // The flags go to the project's server access (1 for the set's images).
+  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path, uint32_t flags) = nullptr;
   // A network project's file from its server copied into the temporary
   // folder under its own name; the copy's path (the caller deletes it), or
   // empty when nothing came.
   std::u16string (*copyNetworkFileToTemp)(OrvBase* project, const std::u16string& path) = nullptr;
+  // The project's vector layer of the title (by folder path, then by title
+  // at any depth) for a layer synchronised with it: -1 when there is none; 0
+  // when it is hidden (by the map's state for its object id when the map
+  // holds it, else by its own status) or its scale range leaves out the
+  // denominator; 1 when it shows.
+  int (*syncedLayerState)(OrvBase* project, const std::u16string& title, const std::map<int, int32_t>* layers,
+                          double denominator) = nullptr;
 };
 OrvWaiProjectQueries OrvSetWaiProjectQueries(const OrvWaiProjectQueries& queries);
 const OrvWaiProjectQueries& OrvGetWaiProjectQueries();
@@ -249,9 +257,13 @@ class OrvWai : public OrvBase {
   int ListLayersToDraw(const CoordBlock& view, double denominator, const std::map<int, int32_t>* visibility,
                        std::vector<int>* out, int flags);
   // The layer whose resolution fits a display of devicePixels across
-  // viewWidth view units best, or -1.
+  // viewWidth view units best, or -1. With a denominator above 0 a layer
+  // synchronised with a project vector layer of its title is a candidate
+  // only while that layer shows (projectLayers: the paint's states of the
+  // project's layers by object id, or null).
   int ChooseLayer(const CoordBlock& view, double viewWidth, double devicePixels, double denominator,
-                  const std::map<int, int32_t>* visibility, int typeCheck);
+                  const std::map<int, int32_t>* visibility, int typeCheck,
+                  const std::map<int, int32_t>* projectLayers = nullptr);
   int IsLayerEligible(int index, const CoordBlock& view, double denominator,
                       const std::map<int, int32_t>* visibility, int typeCheck) const;
 

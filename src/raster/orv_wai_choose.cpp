@@ -99,11 +99,19 @@ int OrvWai::ListLayersToDraw(const CoordBlock& view, double denominator, const s
 }
 
 int OrvWai::ChooseLayer(const CoordBlock& view, double viewWidth, double devicePixels, double denominator,
-                        const std::map<int, int32_t>* visibility, int typeCheck) {
+                        const std::map<int, int32_t>* visibility, int typeCheck,
+                        const std::map<int, int32_t>* projectLayers) {
   std::vector<int> candidates;
   if (denominator > 0) {
-    for (int i = 0; i < GetLayerCount(); ++i)
+    OrvBase* project = GetOwnerProject();
+    const auto synced = OrvGetWaiProjectQueries().syncedLayerState;
+    for (int i = 0; i < GetLayerCount(); ++i) {
+      const OrvWaiLayer* layer = GetLayer(i);
+      if (layer != nullptr && layer->DispSyncLayer != 0 && project != nullptr && synced != nullptr &&
+          synced(project, layer->GetTitle(), projectLayers, denominator) == 0)
+        continue;
       if (IsLayerEligible(i, view, denominator, visibility, typeCheck)) candidates.push_back(i);
+    }
     if (candidates.empty()) return -1;
     if (candidates.size() == 1) return candidates.front();
   } else {

@@ -17,15 +17,13 @@
 #include "raster/orv_image_png.h"
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_picture_limits.h"
+#include "raster/orv_server_image.h"
 #include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
 
 namespace {
 
 bool ExtIs(const std::u16string& ext, const char16_t* want) { return plat::EqualIgnoreCase(ext, want); }
-
-// The most a picture file fetched from a server may hold.
-constexpr uint64_t kMaxNetworkImageBytes = uint64_t{1} << 31;
 
 std::u16string ResolveAgainst(OrvBase* project, const std::u16string& path) {
   return QyResolvePath(path, QySplitPath(project->GetPathName()).GetFolder());
@@ -35,32 +33,8 @@ std::u16string ResolveAgainst(OrvBase* project, const std::u16string& path) {
 // decoded from memory, an image block read from the file's start, any other
 // kind opened from a temporary copy, which is deleted afterwards.
 PackedDib* ReadNetworkImage(OrvBase* project, const std::u16string& path) {
+  if (OrvIsServerStreamImage(path)) return OrvReadServerStreamImage(project, path, 1, nullptr);
   const OrvWaiProjectQueries& queries = OrvGetWaiProjectQueries();
-  const std::u16string ext = QySplitPath(path).Ext();
-  const bool jpeg = ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg"), png = ExtIs(ext, u".png");
-  if (jpeg || png || ExtIs(ext, u".nai")) {
-    if (queries.openNetworkFile == nullptr) return nullptr;
-    std::unique_ptr<CFile> file(queries.openNetworkFile(project, path));
-    if (!file) return nullptr;
-    file->SeekToBegin();
-    if (!jpeg && !png) {
-      OrvImage image;
-      image.SetPassword(project->GetPassword().c_str(), 0);
-      int error = 0;
-      if (!image.LoadBinary(file.get(), &error, nullptr)) return nullptr;
-      return image.DetachDib();
-    }
-    const uint64_t length = file->GetLength();
-    if (length == 0 || length > kMaxNetworkImageBytes) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (file->Read(bytes.data(), static_cast<unsigned>(bytes.size())) != bytes.size()) return nullptr;
-    if (jpeg) {
-      JpegReadResult result;
-      return JpegDecodeMemory(bytes.data(), bytes.size(), &result);
-    }
-    PngReadResult result;
-    return PngDecodeMemory(bytes.data(), bytes.size(), &result);
-  }
   if (queries.copyNetworkFileToTemp == nullptr) return nullptr;
   const std::u16string copy = queries.copyNetworkFileToTemp(project, path);
   if (copy.empty()) return nullptr;

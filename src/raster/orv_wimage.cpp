@@ -4,9 +4,15 @@
 #include "raster/orv_wimage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "foundation/qy_split_path.h"
+#include "net/net_connect_params.h"
 #include "platform/plat_file.h"
+#include "platform/plat_utf8.h"
 #include "raster/orv_wai.h"
 
 namespace {
@@ -44,25 +50,14 @@ OrvWImage::~OrvWImage() {
   QyDibFree(m_output);
 }
 
-int OrvWImage::Open(const std::u16string& path) {
-  if (path.empty() || m_file != nullptr) return 0;
-  // Stores beside a server-linked project are fetched from the server by
-  // byte range; no server reading exists here.
-  if (OrvWaiIsNetworkProject(GetOwnerProject())) return 0;
-  auto file = std::make_unique<CFile>();
-  if (!file->Open(path, CFile::modeRead | CFile::shareOthersRead | CFile::typeBinary | CFile::osRandomAccess))
-    return 0;
-  std::vector<uint8_t> header(kWImageHeaderSize);
-  unsigned got = 0;
-  try {
-    got = file->Read(header.data(), kWImageHeaderSize);
-  } catch (...) {
-    return 0;
-  }
-  const uint8_t* h = header.data();
-  if (got != kWImageHeaderSize || I32(h + kWImageHeaderSizeAt) != static_cast<int32_t>(kWImageHeaderSize) ||
+// The header values a store gives, whether read from its file or from its
+// server; false for a header of the wrong size or signature, a tile size of
+// 0 or less or tiles too large to hold. The fill byte and the title are the
+// caller's.
+bool OrvWImage::TakeHeader(const uint8_t* h) {
+  if (I32(h + kWImageHeaderSizeAt) != static_cast<int32_t>(kWImageHeaderSize) ||
       I32(h + kWImageSignatureAt) != kWImageSignature)
-    return 0;
+    return false;
   m_width = I32(h + kWImageWidthAt);
   m_height = I32(h + kWImageHeightAt);
   m_bitCount = I32(h + kWImageBitCountAt);
@@ -75,11 +70,10 @@ int OrvWImage::Open(const std::u16string& path) {
   m_compression = h[kWImageCompressionAt];
   m_compression1Bit = h[kWImageCompression1BitAt];
   m_cmyk = h[kWImageCmykAt];
-  m_fillByte = h[kWImageFillByteAt];
-  if (m_width < 0 || m_height < 0 || m_tileWidth <= 0 || m_tileHeight <= 0) return 0;
+  if (m_width < 0 || m_height < 0 || m_tileWidth <= 0 || m_tileHeight <= 0) return false;
   for (int level = 0; level < kWImageMaxLevels; ++level) {
     m_levels[level] = h[kWImageLevelsAt + level];
-    if (TileBufferBytes(level) > kMaxTileBytes) return 0;
+    if (TileBufferBytes(level) > kMaxTileBytes) return false;
   }
   CoordBlock block;
   std::memcpy(&block, h + kWImageCoordAt, sizeof block);
@@ -87,6 +81,26 @@ int OrvWImage::Open(const std::u16string& path) {
   std::memset(m_palette, 0, sizeof m_palette);
   const int entries = std::clamp(m_colorsUsed, 0, 256);
   std::memcpy(m_palette, h + kWImagePaletteAt, static_cast<size_t>(entries) * 4);
+  return true;
+}
+
+int OrvWImage::Open(const std::u16string& path) {
+  if (path.empty() || IsOpen()) return 0;
+  // A store beside a connected server project is read from its server.
+  if (OrvWaiIsNetworkProject(GetOwnerProject())) return OpenStore(path);
+  auto file = std::make_unique<CFile>();
+  if (!file->Open(path, CFile::modeRead | CFile::shareOthersRead | CFile::typeBinary | CFile::osRandomAccess))
+    return 0;
+  std::vector<uint8_t> header(kWImageHeaderSize);
+  unsigned got = 0;
+  try {
+    got = file->Read(header.data(), kWImageHeaderSize);
+  } catch (...) {
+    return 0;
+  }
+  const uint8_t* h = header.data();
+  if (got != kWImageHeaderSize || !TakeHeader(h)) return 0;
+  m_fillByte = h[kWImageFillByteAt];
   try {
     m_fileLength = file->GetLength();
   } catch (...) {
@@ -97,6 +111,54 @@ int OrvWImage::Open(const std::u16string& path) {
   ReadLevelIndex(h);
   SetPathName(path.c_str());
   return 1;
+}
+
+std::u16string OrvWImageServerEntryName(const std::u16string& path, uint64_t offset, uint32_t length) {
+  const QySplitPath parts(path);
+  char range[40];
+  std::snprintf(range, sizeof range, "$%llX$%X", static_cast<unsigned long long>(offset), length);
+  return parts.Drive() + parts.Folder() + parts.Name() + plat::FromUtf8(range) + parts.Ext();
+}
+
+// The bytes of one server entry, whole, or an empty vector.
+std::vector<uint8_t> OrvWImage::FetchServerRange(const std::u16string& path, uint64_t offset, uint32_t length) {
+  std::vector<uint8_t> bytes;
+  OrvBase* project = GetOwnerProject();
+  const auto open = OrvGetWaiProjectQueries().openNetworkFile;
+  if (project == nullptr || open == nullptr || path.empty() || length == 0) return bytes;
+  std::unique_ptr<CFile> fetched;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_readCount;
+    fetched.reset(open(project, OrvWImageServerEntryName(path, offset, length), kNetFetchPlain | kNetFetchUncompressed));
+  }
+  if (!fetched) return bytes;
+  bytes.resize(length);
+  try {
+    fetched->SeekToBegin();
+    if (fetched->Read(bytes.data(), length) != length) bytes.clear();
+  } catch (...) {
+    bytes.clear();
+  }
+  return bytes;
+}
+
+int OrvWImage::OpenStore(const std::u16string& path) {
+  const std::vector<uint8_t> header = FetchServerRange(path, 0, kWImageHeaderSize);
+  if (header.size() != kWImageHeaderSize || !TakeHeader(header.data())) return 0;
+  // The fill byte stays 255 and the title is not read.
+  m_fillByte = 255;
+  m_serverStore = true;
+  // The server answers every range it holds; no length bounds a read.
+  m_fileLength = UINT64_MAX;
+  SetPathName(path.c_str());
+  m_index.clear();
+  const DirEntry entry = DirectoryEntry(header.data(), kWImageDirLevelIndex);
+  if (entry.byteLength <= 0 || entry.count <= 0 || entry.offset <= 0) return 0;
+  const std::vector<uint8_t> index =
+      FetchServerRange(path, static_cast<uint64_t>(entry.offset), static_cast<uint32_t>(entry.byteLength));
+  if (index.empty()) return 0;
+  return ParseLevelIndex(index.data(), index.size(), entry.count) ? 1 : 0;
 }
 
 void OrvWImage::ReadTitle(const uint8_t* header) {
@@ -143,8 +205,35 @@ void OrvWImage::ReadLevelIndex(const uint8_t* header) {
   }
 }
 
+bool OrvWImage::ParseLevelIndex(const uint8_t* bytes, size_t size, int32_t levels) {
+  size_t at = 0;
+  for (int32_t level = 0; level < levels && level < kWImageMaxLevels; ++level) {
+    if (size - at < 4) return false;
+    const int32_t tiles = I32(bytes + at);
+    if (tiles < 1 || tiles > kWImageMaxTilesPerLevel) return false;
+    at += 4;
+    const size_t need = static_cast<size_t>(tiles) * 16;
+    if (size - at < need) return false;
+    std::vector<WImageTileEntry> entries(static_cast<size_t>(tiles));
+    for (int32_t i = 0; i < tiles; ++i) {
+      const uint8_t* e = bytes + at + 16 * static_cast<size_t>(i);
+      entries[i] = {I32(e), I32(e + 4), I64(e + 8)};
+    }
+    m_index.push_back(std::move(entries));
+    at += need;
+  }
+  return true;
+}
+
 bool OrvWImage::ReadBytes(int64_t offset, void* buffer, uint32_t length) {
-  if (m_file == nullptr || offset < 0) return false;
+  if (offset < 0) return false;
+  if (m_file == nullptr) {
+    if (!m_serverStore || !OrvWaiIsNetworkProject(GetOwnerProject())) return false;
+    const std::vector<uint8_t> bytes = FetchServerRange(GetPathName(), static_cast<uint64_t>(offset), length);
+    if (bytes.size() != length) return false;
+    if (length > 0) std::memcpy(buffer, bytes.data(), length);
+    return true;
+  }
   std::lock_guard<std::mutex> hold(m_lock);
   ++m_readCount;
   try {

@@ -87,6 +87,12 @@ struct WICache {
   std::vector<uint8_t> bytes;
 };
 
+// The name under which a server answers the byte range of the store at
+// path: drive, folder and base name, "$", the offset and "$", the length in
+// upper-case hexadecimal without leading zeros, then the extension
+// ("map.wnai", 0, 0xCFC: "map$0$CFC.wnai").
+std::u16string OrvWImageServerEntryName(const std::u16string& path, uint64_t offset, uint32_t length);
+
 class OrvWImage : public OrvBase, public CoordInfo {
  public:
   OrvWImage();
@@ -97,11 +103,16 @@ class OrvWImage : public OrvBase, public CoordInfo {
   // Opens the store: 1, or 0 for an empty path, a file that does not open, a
   // short header or a wrong header size or signature (also for a tile size
   // of 0 or less, or tiles too large to hold). Set the owner project first:
-  // a store of a connected server project is not opened (no server reading
-  // exists here). A level index that cannot be read whole leaves the levels
-  // read before the fault.
+  // the store of a connected server project is read from its server
+  // (OpenStore). A local level index that cannot be read whole leaves the
+  // levels read before the fault.
   int Open(const std::u16string& path);
-  int IsOpen() const { return m_file != nullptr; }
+  // The store through the owner project's server: each byte range fetched
+  // as an entry of its own (OrvWImageServerEntryName), plain and
+  // uncompressed: the header (fill byte 255, no title), then the level
+  // index, which must read whole. 1 when both came.
+  int OpenStore(const std::u16string& path);
+  int IsOpen() const { return m_file != nullptr || m_serverStore; }
 
   // A 40-byte header: size 40, width, height, planes 1, the bit count and
   // colours used, all else 0. Always 1.
@@ -174,7 +185,12 @@ class OrvWImage : public OrvBase, public CoordInfo {
   void TrimCache();
   PackedDib* RegionBlock(uint64_t bytes, unsigned flags);
 
+  bool TakeHeader(const uint8_t* header);
+  bool ParseLevelIndex(const uint8_t* bytes, size_t size, int32_t levels);
+  std::vector<uint8_t> FetchServerRange(const std::u16string& path, uint64_t offset, uint32_t length);
+
   std::unique_ptr<CFile> m_file;
+  bool m_serverStore = false;  // read through the owner project's server
   uint64_t m_fileLength = 0;
   int32_t m_width = 0, m_height = 0, m_bitCount = 0, m_colorsUsed = 0;
   int32_t m_tileColumns = 0, m_tileRows = 0;

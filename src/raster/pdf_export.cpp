@@ -236,7 +236,31 @@ bool PDFExport::WriteDocument(QyProgress* progress) {
   if (metadata) Printf("/Metadata %d 0 R\r\n", metadataObject);
   Printf("/Pages %d 0 R\r\n", pageTree);
   Printf("/ViewerPreferences << /FitWindow true /DisplayDocTitle true >>\r\n");
-  if (pages_.size() > 1) Printf("/PageMode /UseThumbs\r\n");
+  const int groups = layered_ ? static_cast<int>(pages_.size()) : 0;
+  if (layered_) {
+    // Every image on one page, each in its optional content group, all on.
+    auto references = [&] {
+      for (int k = 1; k <= groups; ++k) Printf("%d 0 R ", pageTree + k);
+    };
+    Printf("/PageMode /UseNone\r\n");
+    Printf("/PageLayout /SinglePage\r\n");
+    Printf("/OCProperties <<\r\n");
+    Printf("/OCGs [");
+    references();
+    Printf("]\r\n");
+    Printf("/D <<\r\n");
+    Printf("/Order [");
+    references();
+    Printf("]\r\n");
+    Printf("/ON [");
+    references();
+    Printf("]\r\n");
+    Printf("/OFF []\r\n");
+    Printf(">>\r\n");
+    Printf(">>\r\n");
+  } else if (pages_.size() > 1) {
+    Printf("/PageMode /UseThumbs\r\n");
+  }
   Printf(">>\r\n");
   Printf("endobj\r\n");
 
@@ -252,19 +276,37 @@ bool PDFExport::WriteDocument(QyProgress* progress) {
   Printf("%d 0 obj\n", NewObject());
   Printf("<< /Type /Pages\r\n");
   Printf("/Kids [\r\n");
-  int kid = pageTree + 1;
-  for (const PdfPageRecord& page : pages_) {
-    Printf(" %d 0 R\r\n", kid);
-    kid += ObjectsOfPage(page);
+  if (layered_) {
+    Printf(" %d 0 R\r\n", pageTree + groups + 1);
+  } else {
+    int kid = pageTree + 1;
+    for (const PdfPageRecord& page : pages_) {
+      Printf(" %d 0 R\r\n", kid);
+      kid += ObjectsOfPage(page);
+    }
   }
   Printf("]\r\n");
-  Printf("/Count %d\r\n", static_cast<int>(pages_.size()));
+  Printf("/Count %d\r\n", layered_ ? 1 : static_cast<int>(pages_.size()));
   Printf(">>\r\n");
   Printf("endobj\r\n");
 
-  for (size_t i = 0; i < pages_.size(); ++i) {
-    if (progress && progress->SetProgress(static_cast<int>(i), static_cast<int>(pages_.size()))) return false;
-    if (!WritePage(static_cast<int>(i), pageTree) || failed_) return false;
+  if (layered_) {
+    for (const PdfPageRecord& page : pages_) {
+      Printf("%d 0 obj\n", NewObject());
+      Printf("<< /Intent /View\r\n");
+      Printf("/Type /OCG\r\n");
+      Printf("/Name ");
+      WriteTextString(page.name);
+      Printf("\r\n");
+      Printf(">>\r\n");
+      Printf("endobj\r\n");
+    }
+    if (!WriteLayeredPage(pageTree, progress) || failed_) return false;
+  } else {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+      if (progress && progress->SetProgress(static_cast<int>(i), static_cast<int>(pages_.size()))) return false;
+      if (!WritePage(static_cast<int>(i), pageTree) || failed_) return false;
+    }
   }
 
   const int information = NewObject();
@@ -306,6 +348,16 @@ bool PDFExport::WriteDocument(QyProgress* progress) {
   return !failed_;
 }
 
+// The page's viewport over the whole page (points), georeferenced by the
+// measure object.
+void PDFExport::WriteViewport(double width, double height, int measure) {
+  Printf("/VP [ <<\r\n");
+  Printf("/Type /Viewport\r\n");
+  Printf("/BBox [ 0 %.2f %.2f 0 ]\r\n", height, width);
+  Printf("/Measure %d 0 R\r\n", measure);
+  Printf(">> ]\r\n");
+}
+
 bool PDFExport::WritePage(int index, int pageTree) {
   const PdfPageRecord& page = pages_[index];
   const bool georeferenced = PdfPageIsGeoreferenced(page);
@@ -318,13 +370,7 @@ bool PDFExport::WritePage(int index, int pageTree) {
   if (georeferenced && !geospatial_) Printf("/LGIDict %d 0 R\r\n", n + 5);
   Printf("/MediaBox [ 0 0 %.2f %.2f ]\r\n", width, height);
   Printf("/Contents %d 0 R\r\n", n + 4);
-  if (georeferenced && geospatial_) {
-    Printf("/VP [ <<\r\n");
-    Printf("/Type /Viewport\r\n");
-    Printf("/BBox [ 0 %.2f %.2f 0 ]\r\n", height, width);
-    Printf("/Measure %d 0 R\r\n", n + 5);
-    Printf(">> ]\r\n");
-  }
+  if (georeferenced && geospatial_) WriteViewport(width, height, n + 5);
   Printf(">>\r\n");
   Printf("endobj\r\n");
 
@@ -347,6 +393,58 @@ bool PDFExport::WritePage(int index, int pageTree) {
   Printf("endobj\r\n");
   if (georeferenced) WriteMeasure(page);
   return written > 0;
+}
+
+bool PDFExport::WriteLayeredPage(int pageTree, QyProgress* progress) {
+  // The first record gives the page's size, georeference and image kind.
+  const PdfPageRecord& first = pages_.front();
+  const int count = static_cast<int>(pages_.size());
+  const bool georeferenced = PdfPageIsGeoreferenced(first);
+  const double width = first.widthMm * kPointsPerMm, height = first.heightMm * kPointsPerMm;
+  const int n = NewObject();
+  Printf("%d 0 obj\r\n", n);
+  Printf("<< /Type /Page\r\n");
+  Printf("/Parent %d 0 R\r\n", pageTree);
+  Printf("/MediaBox [ 0 0 %.2f %.2f ]\r\n", width, height);
+  if (georeferenced && !geospatial_) Printf("/LGIDict %d 0 R\r\n", n + 2 * count + 2);
+  Printf("/Resources <<\r\n");
+  Printf("/Font <<\r\n");
+  Printf(">>\r\n");
+  Printf("/Pattern <<\r\n");
+  Printf(">>\r\n");
+  Printf("/XObject <<\r\n");
+  for (int k = 0; k < count; ++k) Printf("/Im%d %d 0 R\r\n", k, n + 2 * k + 1);
+  Printf(">>\r\n");
+  Printf("/Properties <<\r\n");
+  for (int k = 0; k < count; ++k) Printf("/oc%d %d 0 R\r\n", k + 1, pageTree + k + 1);
+  Printf(">>\r\n");
+  const int bits = first.dib->biBitCount;
+  Printf("/ProcSet [ /PDF /Image%c ]\r\n", bits == 1 ? 'B' : bits <= 8 ? 'I' : 'C');
+  Printf(">>\r\n");
+  Printf("/Contents %d 0 R\r\n", n + 2 * count + 1);
+  if (georeferenced && geospatial_) WriteViewport(width, height, n + 2 * count + 2);
+  Printf(">>\r\n");
+  Printf("endobj\r\n");
+
+  std::string contents;
+  bool whole = true;
+  for (int k = 0; k < count; ++k) {
+    if (progress && progress->SetProgress(k, count)) return false;
+    const PdfPageRecord& page = pages_[k];
+    if (WriteImage(page, k) <= 0) whole = false;
+    char drawing[256];
+    std::snprintf(drawing, sizeof drawing, "/OC /oc%d BDC\r\nq\r\n%.2f 0 0 %.2f 0 0 cm\r\n/Im%d Do\r\nQ\r\nEMC\r\n", k + 1,
+                  page.widthMm * kPointsPerMm, page.heightMm * kPointsPerMm, k);
+    contents += drawing;
+  }
+  Printf("%d 0 obj\r\n", NewObject());
+  Printf("<< /Length %d >>\r\n", static_cast<int>(contents.size()));
+  Printf("stream\r\n");
+  WriteRaw(contents);
+  Printf("\n\r\nendstream\r\n");
+  Printf("endobj\r\n");
+  if (georeferenced) WriteMeasure(first);
+  return whole;
 }
 
 int64_t PDFExport::WriteImage(const PdfPageRecord& page, int index) {

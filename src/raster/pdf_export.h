@@ -49,6 +49,10 @@ class PDFExport {
   void SetProducer(const std::u16string& text) { producer_ = text; }
   void SetRights(const std::u16string& text) { rights_ = text; }
   void SetGeospatial(int flag) { geospatial_ = flag; }
+  // 1: every image on one page, each in an optional content group named by
+  // its page name, all shown; 0 (after construction): one page an image.
+  void SetLayered(int flag) { layered_ = flag; }
+  int IsLayered() const { return layered_; }
   void SetVersion(int version) { version_ = version; }
 
   // A page of the picture at dpi (width and height in millimetres from its
@@ -76,6 +80,8 @@ class PDFExport {
 
   bool WriteDocument(QyProgress* progress);
   bool WritePage(int index, int pageTree);
+  bool WriteLayeredPage(int pageTree, QyProgress* progress);
+  void WriteViewport(double width, double height, int measure);
   int64_t WriteImage(const PdfPageRecord& page, int index);
   int64_t WriteFlateData(const PdfPageRecord& page);
   int64_t WriteJpegData(const PdfPageRecord& page);

@@ -244,13 +244,8 @@ void DrawGsiMeshTiles(OrvPaint& p) {
     if (multi > 1) {
       TileDownload record;
       while (NextFinishedDownload(p, *cjbk, &record)) {
-        std::u16string path;
-        int64_t length = 0;
-        if (record.targetFile != nullptr) {
-          path = record.targetFile->GetFilePath();
-          length = static_cast<int64_t>(record.targetFile->GetLength());
-          delete record.targetFile;
-        }
+        const int64_t length = record.targetFile != nullptr ? static_cast<int64_t>(record.targetFile->GetLength()) : 0;
+        const std::u16string path = TakeDownloadFile(record);
         if (record.status != 0 && length > 0 && pass.ShowFile(path, record.tileX, record.tileY, record.tag))
           continue;
         QyDeleteFile(path, 0);

@@ -18,7 +18,8 @@
 #include "webmap/service_urls.h"
 #include "webmap/tile_download.h"
 #include "webmap/tile_painting.h"
-#include "webmap/web_map_image.h"
+#include "graphics/packed_dib_scale.h"
+#include "webmap/tile_memory_cache.h"
 #include "webmap/web_tile_drawing.h"
 #include "webmap/tile_cache_file.h"
 
@@ -153,6 +154,148 @@ std::u16string WebTileAccessKey(const std::u16string& tmpl, long long nowMs) {
   return key.text;
 }
 
+namespace {
+
+// The tile format of a template's extension: ".jpg" JPEG, ".webp" WebP, any
+// other PNG (in any case).
+int FormatOfExtension(const std::u16string& extension) {
+  std::u16string lower = extension;
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  if (lower == u".jpg") return OrvCJBK::kFormatJpeg;
+  if (lower == u".webp") return OrvCJBK::kFormatWebP;
+  return OrvCJBK::kFormatPng;
+}
+
+// The tiles of one template layer at one zoom: from the memory cache, the
+// tile file or the server (at once, or through the download queue and
+// drawn as the downloads finish), drawn onto their longitude/latitude
+// rectangles and pasted into the composite when there is one.
+class TemplateTilePass {
+ public:
+  TemplateTilePass(OrvPaint& p, OrvCJBK& cjbk, int z, long long x0, long long y0, bool keyOn, uint32_t key,
+                   int opacityMode, int opacity, const std::u16string& cacheRoot)
+      : p_(p), cjbk_(cjbk), z_(z), x0_(x0), y0_(y0), keyOn_(keyOn), key_(key), opacityMode_(opacityMode),
+        opacity_(opacity), cacheRoot_(cacheRoot) {}
+
+  void OpenComposite(long long columns, long long rows, uint32_t fill) {
+    if (composite_.Open(columns * 256, rows * 256, fill)) fill_ = fill;
+  }
+
+  // One tile; false when the row is to stop (an abort after a failed
+  // download).
+  bool Tile(const std::u16string& url, const std::u16string& path, long long x, long long y, int format, bool isPath,
+            int multi) {
+    int32_t colour = 0;
+    PackedDib* image = cjbk_.LoadTileImage(path, isPath ? 0 : OrvCJBK::kLoadCacheFile, format, &colour);
+    if (image == kTileMissingMarker) return true;
+    if (image != nullptr) {
+      Show(image, colour, x, y);
+      return true;
+    }
+    if (isPath) return true;
+    // A link planted in the cache is refused, not written through.
+    QyFile* file = CreateTileCacheFile(cacheRoot_, path);
+    if (file == nullptr) return true;
+    if (multi >= 2) {
+      cjbk_.QueueTileDownload(url, file, static_cast<int>(x), static_cast<int>(y), format,
+                              format == OrvCJBK::kFormatJpeg ? kTileKindJpeg : kTileKindPng, nullptr);
+      return true;
+    }
+    int bytes = 0;
+    const int status = HttpRead(url, file, &bytes);
+    delete file;
+    if (status == kOk) {
+      Decoded(path, format, x, y);
+      return true;
+    }
+    if (status == kNotFound) {
+      OrvCJBK::PutTileImage(path, kTileMissingMarker, 0);
+      return true;
+    }
+    QyDeleteFile(path, 0);
+    return !p_.IsAborted();
+  }
+
+  // The queued downloads as they finish: a 200 of at least one byte is drawn,
+  // a 404 leaves its marker, any other answer is counted; their files are
+  // deleted unless drawn.
+  void Drain() {
+    TileDownload record;
+    while (NextFinishedDownload(p_, cjbk_, &record)) {
+      const std::u16string path = TakeDownloadFile(record);
+      if (record.status == kOk && record.byteCount > 0) {
+        Decoded(path, record.tag, record.tileX, record.tileY);
+      } else if (record.status == kNotFound) {
+        OrvCJBK::PutTileImage(path, kTileMissingMarker, 0);
+        QyDeleteFile(path, 0);
+      } else {
+        p_.CountHttpStatus(record.status);
+        QyDeleteFile(path, 0);
+      }
+    }
+    cjbk_.AbortDownloads();
+  }
+
+  // The composite over the range up to column x1 and row y1, keyed by its
+  // fill colour, when it received tiles.
+  void DrawComposite(long long x1, long long y1) {
+    if (!composite_.Exists() || !composite_.Received()) return;
+    TileLonLatRect first, last;
+    TileToLonLatRect(static_cast<int>(x0_), static_cast<int>(y0_), z_, &first);
+    TileToLonLatRect(static_cast<int>(x1), static_cast<int>(y1), z_, &last);
+    const _FPOINT corners[4] = {_FPOINT(first.x1, last.y1), _FPOINT(first.x1, first.y2), _FPOINT(last.x2, first.y2),
+                                _FPOINT(last.x2, last.y1)};
+    if (p_.DrawRasterImage(composite_.Image(), corners, fill_, 1, opacityMode_, opacity_)) ++drawn_;
+    composite_.Close();
+  }
+
+  int Drawn() const { return drawn_; }
+
+ private:
+  void Decoded(const std::u16string& path, int format, long long x, long long y) {
+    int32_t colour = 0;
+    PackedDib* image = cjbk_.LoadTileImage(path, OrvCJBK::kLoadCacheFile, format, &colour);
+    if (image != nullptr && image != kTileMissingMarker) Show(image, colour, x, y);
+  }
+
+  // Draws the tile straight onto the view unless a transition is held or a
+  // composite takes it with an opacity mode or a colour key, and pastes it
+  // into the composite (256 x 256, keyed when the key is on).
+  void Show(const PackedDib* image, int32_t colour, long long x, long long y) {
+    bool on = keyOn_;
+    uint32_t key = key_;
+    if ((static_cast<uint32_t>(colour) & 0x80000000u) != 0) on = true, key = static_cast<uint32_t>(colour) & 0xFFFFFF;
+    const bool composite = composite_.Exists();
+    if (p_.transitionDc == nullptr && !(composite && (opacityMode_ != 0 || on))) {
+      TileLonLatRect r;
+      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z_, &r);
+      const _FPOINT corners[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
+      if (p_.DrawRasterImage(image, corners, key, on ? 1 : 0, opacityMode_, opacity_)) ++drawn_;
+    }
+    if (!composite) return;
+    PackedDib* scaled = nullptr;
+    if (image->biWidth != 256 || std::abs(image->biHeight) != 256)
+      scaled = QyDibScaledSubImage(256, 256, 0, 0, image->biWidth, std::abs(image->biHeight), image);
+    composite_.Paste(scaled != nullptr ? scaled : image, (x - x0_) * 256, (y - y0_) * 256, on ? &key : nullptr);
+    QyDibFree(scaled);
+  }
+
+  OrvPaint& p_;
+  OrvCJBK& cjbk_;
+  int z_;
+  long long x0_, y0_;
+  bool keyOn_;
+  uint32_t key_;
+  int opacityMode_, opacity_;
+  std::u16string cacheRoot_;
+  TileComposite composite_;
+  uint32_t fill_ = 0xFFFFFF;
+  int drawn_ = 0;
+};
+
+}  // namespace
+
 void DrawWebTiles(OrvPaint& p, const WebTileLayer& layer) {
   OrvCJBK* cjbk = WebTileObjectOf(p);
   if (p.IsAborted() || cjbk == nullptr) return;
@@ -194,6 +337,9 @@ void DrawWebTiles(OrvPaint& p, const WebTileLayer& layer) {
   if (x1 - x0 > kMaxSpan || y1 - y0 > kMaxSpan || x1 < x0 || y1 < y0) return;
   const bool keyOn = (static_cast<uint32_t>(layer.word) & 0x80000000u) != 0;
   const uint32_t colourKey = keyOn ? static_cast<uint32_t>(layer.word) & 0xFFFFFF : 0xFFFFFF;
+  // Parallel downloads through the web-tile object's pool.
+  const int multi = QyGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
+  if (multi >= 2) cjbk->ResetDownloads(multi);
   std::u16string cacheRoot;
   TileCacheRoot(*cjbk, false, &cacheRoot);
   const std::u16string root = cacheRoot + u"CJ4Y/";
@@ -201,8 +347,13 @@ void DrawWebTiles(OrvPaint& p, const WebTileLayer& layer) {
                                     : WebTileAccessKey(tmpl, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                  std::chrono::steady_clock::now().time_since_epoch())
                                                                  .count());
+  const int format = FormatOfExtension(extension);
+  TemplateTilePass pass(p, *cjbk, z, x0, y0, keyOn, colourKey, opacityMode, opacity, cacheRoot);
+  // One composite of the range in the template budget, filled with the
+  // base colour, which is keyed out when it is drawn.
+  if (TilesWantComposite(p, z, x1 - x0 + 1, y1 - y0 + 1, u"CJMaxDibY", std::max(0, p.settings.cjBkGp), false))
+    pass.OpenComposite(x1 - x0 + 1, y1 - y0 + 1, QyGetProfileColor(u"CJTILE", u"BaseColor", 0xFEFFFE) & 0xFFFFFF);
   const long long n = 1LL << z;
-  int drawn = 0;
   for (long long y = std::max(0LL, y0); y <= std::min(y1, n - 1) && !p.IsAborted(); ++y)
     for (long long x = x0; x <= x1 && !p.IsAborted(); ++x) {
       const int wx = static_cast<int>(((x % n) + n) % n);
@@ -214,26 +365,11 @@ void DrawWebTiles(OrvPaint& p, const WebTileLayer& layer) {
         const std::u16string folder = root + name + u"/" + Dec(z) + u"/" + Dec(wx);
         path = folder + u"/" + Dec(y) + extension;
       }
-      std::unique_ptr<WebMapImage> tile(QyFileExists(path) ? LoadWebMapImageFile(path) : nullptr);
-      if (!tile && !isPath && cjbk->missingTileUrls.count(url) == 0) {
-        // A link planted in the cache is refused, not written through.
-        std::unique_ptr<QyFile> file(CreateTileCacheFile(cacheRoot, path));
-        const int status =
-            file ? HttpDownloadToFile(url, file.get(), nullptr, nullptr, nullptr, plat::TransferKind::kTile) : 0;
-        file.reset();
-        if (status == kNotFound) cjbk->missingTileUrls.insert(url);
-        if (status == kOk) tile.reset(LoadWebMapImageFile(path));
-        else QyDeleteFile(path, 0);
-      }
-      if (!tile) continue;
-      TileLonLatRect r;
-      TileToLonLatRect(static_cast<int>(x), static_cast<int>(y), z, &r);
-      const _FPOINT corners[4] = {_FPOINT(r.x1, r.y1), _FPOINT(r.x1, r.y2), _FPOINT(r.x2, r.y2), _FPOINT(r.x2, r.y1)};
-      bool on = keyOn;
-      uint32_t k = colourKey;
-      if ((tile->ownTransparent & 0x80000000u) != 0) on = true, k = tile->ownTransparent & 0xFFFFFF;
-      if (p.DrawRasterImage(tile->dib, corners, k, on ? 1 : 0, opacityMode, opacity)) ++drawn;
+      if (!pass.Tile(url, path, x, y, format, isPath, multi)) break;
     }
+  if (multi >= 2) pass.Drain();
+  pass.DrawComposite(x1, y1);
+  const int drawn = pass.Drawn();
   p.RestoreViewTransform();
   if (drawn > 0) {
     const bool blended = opacityMode != 0 && opacity != 0 && opacity != 255;

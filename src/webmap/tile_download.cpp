@@ -50,6 +50,7 @@ TileDownload& TileDownload::operator=(const TileDownload& o) {
   zoom = o.zoom;
   kind = o.kind;
   retries = o.retries;
+  firstRetryStep = o.firstRetryStep;
   status = o.status;
   byteCount = o.byteCount;
   onFinished = o.onFinished;
@@ -99,6 +100,14 @@ int HttpDownloadToPath(const std::u16string& url, const std::u16string& path, co
   return http.Download(url, headers, path, 0, nullptr);
 }
 
+std::u16string TakeDownloadFile(TileDownload& record) {
+  if (record.targetFile == nullptr) return {};
+  std::u16string path = record.targetFile->GetFilePath();
+  delete record.targetFile;
+  record.targetFile = nullptr;
+  return path;
+}
+
 int TileDownloadWorker(TileDownload& r) {
   const std::u16string* headers = r.headers.empty() ? nullptr : &r.headers;
   int status = 0;
@@ -121,7 +130,7 @@ int TileDownloadWorker(TileDownload& r) {
     if (k >= r.retries || Cancelled(r)) break;
     const int jitter = g_jitter.load()();
     if (status == kUnavailable) g_sleep.load()(jitter + kTileRetryAfter503Ms, &r.cancel);
-    g_sleep.load()(jitter + kTileRetryStepMs * k, &r.cancel);
+    g_sleep.load()(jitter + kTileRetryStepMs * (k + r.firstRetryStep), &r.cancel);
     if (Cancelled(r)) break;
   }
   if (r.targetFile != nullptr) r.byteCount = static_cast<int32_t>(r.targetFile->GetLength() & 0xFFFFFFFFu);

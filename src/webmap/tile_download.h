@@ -32,6 +32,10 @@ struct TileDownload {
   int32_t zoom = 0;
   int32_t kind = 0;
   int32_t retries = 2;
+  // The number of the first retry in the growing part of the wait: the
+  // background tile queue waits jitter + 100 x (retry - 1) ms (0 here), the
+  // web-map clients' downloads jitter + 100 x retry ms (1).
+  int32_t firstRetryStep = 0;
   int32_t status = 0;
   int32_t byteCount = 0;
   TileDownloadCallback onFinished = nullptr;
@@ -58,6 +62,10 @@ struct TileDownload {
 inline constexpr int kTileRetryJitterMask = 0xFFF;
 inline constexpr int kTileRetryAfter503Ms = 3000;
 inline constexpr int kTileRetryStepMs = 100;
+
+// The path of the record's target file, which is closed and freed (the
+// record's file becomes null); empty without a file.
+std::u16string TakeDownloadFile(TileDownload& record);
 
 // The pool task: runs the GETs of the record with its retries, then its
 // completion callback after a 200; answers the final status.

@@ -10,6 +10,7 @@
 #include "crs/view_transform.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_path_inside.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_private_folder.h"
 #include "platform/plat_crypto.h"
@@ -70,12 +71,37 @@ void DrawTileImage(OrvPaint& p, const PackedDib* tile, const TileLonLatRect& rec
 
 TileComposite::~TileComposite() { Close(); }
 
-bool TileComposite::Open(long long w, long long h) {
+bool TilesWantComposite(OrvPaint& p, int z, long long columns, long long rows, const char16_t* budgetKey, int gp,
+                        bool transitionRule) {
+  const long long budget = static_cast<long long>(QyGetProfileInt(u"SystemEnvMgr", budgetKey, 128)) * 1048576;
+  const long long bytes = columns * 256 * (rows * 256) * 3;
+  if (!(bytes < budget)) return false;
+  if (IsPrintingPaint(p) && gp <= 1) return false;
+  if (transitionRule ? gp > 0 : gp != 0) return true;
+  if (gp != 0) return transitionRule && p.transitionDc != nullptr;
+  int oneZoom = QyGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
+  if (p.viewCrs != nullptr && p.viewCrs->IsDegrees()) oneZoom = 0;
+  if (oneZoom > 0 && z >= oneZoom) return true;
+  if (p.viewTransform->WebMercatorMode() != 0) return true;
+  return transitionRule && p.transitionDc != nullptr;
+}
+
+bool TileComposite::Open(long long w, long long h, uint32_t fill) {
   Close();
   if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
   image_ = OrvAllocDib(static_cast<int>(w), static_cast<int>(h), 24, 0);
   if (image_ == nullptr) return false;
-  std::memset(QyDibBits(image_), 0xFF, static_cast<size_t>(QyDibHeaderStride(*image_)) * static_cast<size_t>(h));
+  const size_t stride = QyDibHeaderStride(*image_);
+  uint8_t* bits = QyDibBits(image_);
+  fill &= 0xFFFFFF;
+  if (fill == 0xFFFFFF) {
+    std::memset(bits, 0xFF, stride * static_cast<size_t>(h));
+    return true;
+  }
+  // Blue, green, red of the colour reference.
+  const uint8_t bgr[3] = {static_cast<uint8_t>(fill >> 16), static_cast<uint8_t>(fill >> 8), static_cast<uint8_t>(fill)};
+  for (size_t x = 0; x < static_cast<size_t>(w); ++x) std::memcpy(bits + 3 * x, bgr, 3);
+  for (long long y = 1; y < h; ++y) std::memcpy(bits + stride * static_cast<size_t>(y), bits, stride);
   return true;
 }
 
@@ -87,7 +113,7 @@ void TileComposite::Close() {
 
 long long TileComposite::Height() const { return image_ != nullptr ? std::abs(image_->biHeight) : 0; }
 
-void TileComposite::Paste(const PackedDib* tile, long long left, long long top) {
+void TileComposite::Paste(const PackedDib* tile, long long left, long long top, const uint32_t* key) {
   if (image_ == nullptr || tile == nullptr || tile == kTileMissingMarker) return;
   const int bits = tile->biBitCount;
   if (bits != 8 && bits != 24 && bits != 32) return;
@@ -107,7 +133,7 @@ void TileComposite::Paste(const PackedDib* tile, long long left, long long top) 
     const int sourceRow = tile->biHeight > 0 ? th - 1 - ty : ty;
     const uint8_t* s = in + static_cast<size_t>(sourceRow) * inStride;
     uint8_t* d = out + static_cast<size_t>(ch - 1 - cy) * outStride;
-    if (bits == 24) {
+    if (bits == 24 && key == nullptr) {
       std::memcpy(d + (left + first) * 3, s + first * 3, static_cast<size_t>(last - first) * 3);
       continue;
     }
@@ -116,10 +142,16 @@ void TileComposite::Paste(const PackedDib* tile, long long left, long long top) 
       if (bits == 8) {
         if (s[tx] >= colours) continue;
         px = table + 4 * s[tx];
+      } else if (bits == 24) {
+        px = s + static_cast<size_t>(tx) * 3;
       } else {
         px = s + static_cast<size_t>(tx) * 4;
         if (px[3] < 128) continue;
       }
+      // Blue, green, red against the key's red, green, blue.
+      if (key != nullptr && (static_cast<uint32_t>(px[2]) | static_cast<uint32_t>(px[1]) << 8 |
+                             static_cast<uint32_t>(px[0]) << 16) == (*key & 0xFFFFFF))
+        continue;
       std::memcpy(d + (left + tx) * 3, px, 3);
     }
   }

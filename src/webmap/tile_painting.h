@@ -26,8 +26,19 @@ bool IsPrintingPaint(const OrvPaint& renderer);
 void DrawTileImage(OrvPaint& renderer, const PackedDib* tile, const TileLonLatRect& rect, bool overlay, int blendMode,
                    int blendLevel);
 
+// Whether the columns x rows tiles of zoom z go into one composite image:
+// within the budget of the setting budgetKey (MiB, section "SystemEnvMgr",
+// default 128; 3 bytes a pixel), not while printing unless gp ("CJBKGP") is
+// above 1, and then by gp (above 0 with the transition rule, else any but
+// 0), at or above the zoom "CJBKOneZOOM" (not for geographic projects), in a
+// Web Mercator view, or (with the rule) while the renderer holds a zoom
+// transition.
+bool TilesWantComposite(OrvPaint& p, int z, long long columns, long long rows, const char16_t* budgetKey, int gp,
+                        bool transitionRule);
+
 // The composite picture of a pass: every tile pasted at its place in one
-// 24-bit picture that starts white, drawn once at the end.
+// 24-bit picture that starts white (or the fill colour given), drawn once at
+// the end.
 class TileComposite {
  public:
   TileComposite() = default;
@@ -35,16 +46,19 @@ class TileComposite {
   TileComposite(const TileComposite&) = delete;
   TileComposite& operator=(const TileComposite&) = delete;
 
-  // A white picture of the size in pixels; false (none) when it cannot be made.
-  bool Open(long long width, long long height);
+  // A white picture of the size in pixels (or one of the fill colour, a
+  // colour reference); false (none) when it cannot be made.
+  bool Open(long long width, long long height, uint32_t fill = 0xFFFFFF);
   void Close();
   bool Exists() const { return image_ != nullptr; }
   bool Received() const { return received_; }
   const PackedDib* Image() const { return image_; }
   long long Height() const;
   // Pastes a tile with its top-left corner at (left, top) pixels from the
-  // composite's top-left; pixels of a 32-bit tile under half alpha stay white.
-  void Paste(const PackedDib* tile, long long left, long long top);
+  // composite's top-left; pixels of a 32-bit tile under half alpha stay as
+  // they were, and with a key (a colour reference) so do the tile's pixels
+  // of that colour.
+  void Paste(const PackedDib* tile, long long left, long long top, const uint32_t* key = nullptr);
 
  private:
   PackedDib* image_ = nullptr;

@@ -96,18 +96,8 @@ struct TileSpan {
 bool WantsComposite(OrvPaint& p, int z, const TileSpan& span, bool transitionRule, bool legacyRule) {
   // The legacy paths: whenever "CJBKGP" is not 0, bounded only by the image.
   if (legacyRule) return p.settings.cjBkGp != 0;
-  const long long budget = static_cast<long long>(QyGetProfileInt(u"SystemEnvMgr", u"CJMaxDib", 128)) * 1048576;
-  const long long bytes = (span.x1 - span.x0 + 1) * 256 * ((span.y1 - span.y0 + 1) * 256) * 3;
-  if (!(bytes < budget)) return false;
-  const int gp = p.settings.cjBkGp;
-  if (IsPrintingPaint(p) && gp <= 1) return false;
-  if (transitionRule ? gp > 0 : gp != 0) return true;
-  if (gp != 0) return transitionRule && p.transitionDc != nullptr;
-  int oneZoom = QyGetProfileInt(u"CJTILE", u"CJBKOneZOOM", 18);
-  if (p.viewCrs != nullptr && p.viewCrs->IsDegrees()) oneZoom = 0;
-  if (oneZoom > 0 && z >= oneZoom) return true;
-  if (p.viewTransform->WebMercatorMode() != 0) return true;
-  return transitionRule && p.transitionDc != nullptr;
+  return TilesWantComposite(p, z, span.x1 - span.x0 + 1, span.y1 - span.y0 + 1, u"CJMaxDib", p.settings.cjBkGp,
+                            transitionRule);
 }
 
 PackedDib* CopyDib(const PackedDib* dib) {
@@ -190,11 +180,7 @@ class TilePass {
   void Drain() {
     TileDownload record;
     while (NextFinishedDownload(p_, cjbk_, &record)) {
-      std::u16string path;
-      if (record.targetFile != nullptr) {
-        path = record.targetFile->GetFilePath();
-        delete record.targetFile;
-      }
+      const std::u16string path = TakeDownloadFile(record);
       const int format = record.kind == kTileKindJpeg ? OrvCJBK::kFormatJpeg : OrvCJBK::kFormatPng;
       Answer(record.url, path, record.tileX, record.tileY, format, record.status, record.byteCount, true);
     }

@@ -239,6 +239,7 @@ WmtsFetchResult OrvWMTSclient::WmtsFetchTile(int c, int r, int m) {
   record.tileY = r;
   record.zoom = m;
   record.tag = jpeg ? 1 : 0;
+  record.firstRetryStep = 1;
   queue_->QueueDownloadRecord(record);
   return {1, nullptr};
 }

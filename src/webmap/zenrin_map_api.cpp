@@ -105,6 +105,14 @@ void ZenrinMapAPI::DeleteInstance() {
   g_zenrinInstance = nullptr;
 }
 
+ZenrinMapCGI::ZenrinMapCGI() : Domain(ZenrinHostSetting(u"Domain")) {}
+
+ZenrinMapCGI::~ZenrinMapCGI() {
+  if (loggedIn != 1 || Domain.empty()) return;
+  int status = 0;
+  ZenrinGetIntoMemory(u"https://" + Domain + u"/cgi/auth_logout.cgi?aid=" + ZenrinEncoded(aid), &status);
+}
+
 ZenrinMapAPI::ZenrinMapAPI()
     : Domain(ZenrinHostSetting(u"Domain")),
       Domain2(ZenrinHostSetting(u"Domain2")),
@@ -258,6 +266,7 @@ WmtsFetchResult ZenrinMapAPI::FetchTile(int x, int y, int z, int flags) {
     record.tileX = x;
     record.tileY = y;
     record.zoom = z;
+    record.firstRetryStep = 1;
     queue_.QueueDownloadRecord(record);
     return {1, nullptr};
   }

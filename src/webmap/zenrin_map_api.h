@@ -33,6 +33,22 @@ inline constexpr int kZenrinInBackground = 16;
 const char16_t* ZenrinDesignLayer(int design);
 const char16_t* ZenrinDesignTitle(int design);
 
+// The older client of the same service, which the program never makes: it
+// holds the host ("Domain" of the section), the access id and whether it is
+// logged in; its end logs out through the service's CGI address
+// ("cgi/auth_logout.cgi?aid=...") when the logged-in flag is 1.
+class ZenrinMapCGI {
+ public:
+  ZenrinMapCGI();
+  ~ZenrinMapCGI();
+  ZenrinMapCGI(const ZenrinMapCGI&) = delete;
+  ZenrinMapCGI& operator=(const ZenrinMapCGI&) = delete;
+
+  std::u16string Domain;
+  std::u16string aid;
+  int loggedIn = 0;
+};
+
 class ZenrinMapAPI {
  public:
   // The shared client, made on first use; null while the setting "Enable"

@@ -497,12 +497,17 @@ TEST_F(WaiLayersPng, ASynchronisedLayerDrawsOnlyWhileItsVectorLayerIsShownAndInR
     int sync, roadsShown, scaleCtrl;
     ScaleDispControl range;
     bool drawn;
+    int drawAll = 0;
   } cases[] = {
       {"not synchronised", u"roads", 0, 0, 1, far, true},
       {"shown and in range", u"roads", 1, 1, 1, near, true},
       {"vector layer hidden", u"roads", 1, 0, 1, near, false},
+      {"vector layer hidden, every layer drawn", u"roads", 1, 0, 1, near, false, 1},
       {"out of range with the scale control on", u"roads", 1, 1, 1, far, false},
-      {"out of range with the scale control off", u"roads", 1, 1, 0, far, true},
+      // The choice of the one best layer asks the vector layer's range
+      // whatever the scale control says; drawing every layer does not.
+      {"out of range with the scale control off", u"roads", 1, 1, 0, far, false},
+      {"out of range with the scale control off, every layer drawn", u"roads", 1, 1, 0, far, true, 1},
       {"no vector layer of the title", u"nowhere", 1, 0, 1, far, true},
   };
   const CoordBlock under = TestPlaneBlock(Mx(600), My(340), Mx(760), My(260));
@@ -517,6 +522,7 @@ TEST_F(WaiLayersPng, ASynchronisedLayerDrawsOnlyWhileItsVectorLayerIsShownAndInR
     layer->DispSyncLayer = c.sync;
     roads->SetStatus(c.roadsShown);
     roads->SetScaleDispControl(c.range);
+    project.GetWai()->DrawAllLayer = c.drawAll;
     // The display mode's background scale-control switch as the paint's mode
     // gives it.
     PaintOrvMgrProject adapter(&project);
@@ -532,4 +538,5 @@ TEST_F(WaiLayersPng, ASynchronisedLayerDrawsOnlyWhileItsVectorLayerIsShownAndInR
   }
   roads->SetStatus(1);
   roads->SetScaleDispControl(kept);
+  project.GetWai()->DrawAllLayer = 0;
 }

@@ -17,6 +17,7 @@
 #include "render/symbology/render_params.h"
 #include "project/project_file_layout.h"
 #include "raster/orv_image.h"
+#include "raster/orv_metafile.h"
 #include "raster/orv_picture.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
@@ -366,5 +367,84 @@ TEST(ProjectPictures, AProjectPictureLoadsItsProjectOnDemand) {
     EXPECT_DOUBLE_EQ(c.expected.width, picture.ProjectViewRect.width) << c.file;
     EXPECT_DOUBLE_EQ(c.expected.height, picture.ProjectViewRect.height) << c.file;
   }
+  SetOrvPictureContentServices(previous);
+}
+
+// The setters of legend, nested-project and table pictures, and of metafile
+// pictures: the content, the kind, the title and the placement taken unless
+// flag 2 keeps the frame; the old content answered or released.
+TEST(ProjectPictures, TheContentSettersTakeKindTitleAndFrameByTheirFlags) {
+  const OrvPictureContentServices previous = SetOrvPictureContentServices({});
+  SetOrvPictureContentServices(OrvProjectPictureContent());
+  CoordBlock placed{};
+  placed.Type = 1;
+  placed.RectKei = 9;
+
+  // Rendering parameters: kind 3 with their title and block.
+  OrvPicture legend;
+  legend.OrvBase::SetTitle(u"old");
+  auto* params = new RenderParams();
+  params->SetTitle(u"Legend");
+  params->SetBlock(placed);
+  EXPECT_EQ(nullptr, legend.SetPalette(params, kOrvPictureReleaseOld));
+  EXPECT_EQ(kOrvPicturePalette, legend.Type);
+  EXPECT_EQ(params, legend.GetContent());
+  EXPECT_EQ(std::u16string(u"Legend"), legend.GetTitle());
+  EXPECT_EQ(9, legend.GetBlock().RectKei);
+  // Flags 0x1001: the old content released, a kind-13 picture without
+  // content following the parameters by their id.
+  RenderParams master;
+  EXPECT_EQ(nullptr, legend.SetPalette(&master, kOrvPictureSlave | kOrvPictureReleaseOld));
+  EXPECT_EQ(kOrvPicturePaletteSlave, legend.Type);
+  EXPECT_EQ(nullptr, legend.GetContent());
+  EXPECT_EQ(master.GetObjectId(), legend.MasterPaletteId);
+  EXPECT_EQ(&master, legend.GetMasterPalette());
+  // 0x1000 with flag 2 still makes kind 13; without flag 1 the old content
+  // is answered.
+  OrvPicture kept;
+  auto* first = new RenderParams();
+  kept.SetPalette(first, kOrvPictureReleaseOld);
+  EXPECT_EQ(first, kept.SetPalette(&master, kOrvPictureSlave | kOrvPictureKeepFrame));
+  EXPECT_EQ(kOrvPicturePaletteSlave, kept.Type);
+  delete first;
+
+  // A table: kind 102, its title; flag 2 keeps the picture's title and kind.
+  OrvPicture table;
+  auto* db = new OrvDb();
+  db->SetTitle(u"Poles");
+  table.SetDb(db, kOrvPictureReleaseOld);
+  EXPECT_EQ(kOrvPictureDb, table.Type);
+  EXPECT_EQ(std::u16string(u"Poles"), table.GetTitle());
+  auto* second = new OrvDb();
+  second->SetTitle(u"Other");
+  EXPECT_EQ(db, table.SetDb(second, kOrvPictureKeepFrame));
+  EXPECT_EQ(std::u16string(u"Poles"), table.GetTitle());
+  EXPECT_EQ(second, table.GetContent());
+  delete db;
+
+  // A nested project: kind 101, its title, its current layer's block and,
+  // with an empty view, its fit extent; flag 4 refits a set view.
+  OrvPicture nested;
+  auto* project = new OrvMgr(1);
+  project->SetTitle(u"Nested");
+  auto* layer = new OrvLayer();
+  layer->SetBlock(placed);
+  project->SetCurrentLayer(project->AddLayer(layer), 0);
+  nested.SetProject(project, kOrvPictureReleaseOld);
+  EXPECT_EQ(kOrvPictureProject, nested.Type);
+  EXPECT_EQ(std::u16string(u"Nested"), nested.GetTitle());
+  EXPECT_EQ(9, nested.GetBlock().RectKei);
+  EXPECT_EQ(project, nested.GetContent());
+
+  // A metafile: kind 2 with its title and block.
+  OrvPicture drawing;
+  auto* metafile = new OrvMetafile();
+  metafile->SetTitle(u"Drawing");
+  metafile->SetBlock(placed);
+  drawing.SetMetafile(metafile, kOrvPictureReleaseOld);
+  EXPECT_EQ(kOrvPictureMetafile, drawing.Type);
+  EXPECT_EQ(std::u16string(u"Drawing"), drawing.GetTitle());
+  EXPECT_EQ(9, drawing.GetBlock().RectKei);
+  EXPECT_EQ(metafile, drawing.GetMetafile());
   SetOrvPictureContentServices(previous);
 }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_file.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_wai.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
 #include "../support/plane_blocks.h"
@@ -101,4 +104,58 @@ TEST(ProjectWai, PathsAreStoredRelativeToTheProjectAndFoundAgainstIt) {
   project.SetRelativePathWord(0);
   ASSERT_EQ(layer->AddImageFile(scratch.Wide("p/img/a.png").c_str(), &block, 0, 0), 2);
   EXPECT_EQ(std::u16string(layer->GetImagePath(layer->GetImage(1))), scratch.Wide("p/img/a.png"));
+}
+
+// The one layer that fits the view is chosen among the layers that show: a
+// layer synchronised with the project's vector layer of its title is left
+// out while that layer is hidden (by the paint's state for it, else by its
+// status) or outside its scale range; without such a vector layer it stays.
+TEST(ProjectWai, TheChosenLayerLeavesOutOneSynchronisedWithAHiddenVectorLayer) {
+  const OrvWaiProjectQueries previous = OrvSetWaiProjectQueries(OrvProjectWaiQueries());
+  OrvMgr project(1);
+  auto* roads = new OrvLayer();
+  roads->SetTitle(u"Roads");
+  project.AddLayer(roads);
+  OrvWai set;
+  set.SetOwnerProject(&project);
+  BITMAPINFOHEADER header{};
+  header.biSize = 40;
+  header.biWidth = header.biHeight = 100;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  CoordBlock block = TestPlaneBlock(0, 0, 100, 100);
+  block.RectScaleDenomi = 2500;
+  OrvWaiLayer* synced = set.GetLayer(0);
+  synced->SetTitle(u"Roads");
+  synced->DispSyncLayer = 1;
+  synced->AddImageRecord(u"a.png", block, header, 0);
+  const CoordBlock view = TestPlaneBlock(0, 0, 1, 1);
+  ScaleDispControl narrow;
+  narrow.Ctrl = 1;
+  narrow.MaxDenomi = 100;
+  narrow.MinDenomi = 500;
+  struct Row {
+    int status;
+    std::map<int, int32_t> states;
+    bool narrowRange;
+    const char16_t* title;
+    int chosen;
+  };
+  const Row rows[] = {
+      {1, {}, false, u"Roads", 0},
+      {0, {}, false, u"Roads", -1},
+      {0, {{roads->GetObjectId(), 1}}, false, u"Roads", 0},
+      {1, {{roads->GetObjectId(), 0}}, false, u"Roads", -1},
+      {1, {}, true, u"Roads", -1},
+      {0, {}, false, u"Rivers", 0},
+  };
+  for (const Row& row : rows) {
+    roads->SetStatus(row.status);
+    roads->SetScaleDispControl(row.narrowRange ? narrow : ScaleDispControl{});
+    synced->SetTitle(row.title);
+    EXPECT_EQ(row.chosen, set.ChooseLayer(view, 100, 100, 1000, nullptr, 0, &row.states))
+        << row.status << " " << row.states.size() << " " << row.narrowRange;
+  }
+  set.SetOwnerProject(nullptr);
+  OrvSetWaiProjectQueries(previous);
 }

@@ -24,6 +24,7 @@
 #include "raster/orv_image_xml_files.h"
 #include "raster/orv_wai.h"
 #include "raster_test_util.h"
+#include "../support/fake_project_server.h"
 #include "../support/plane_blocks.h"
 #include "../support/test_scratch.h"
 
@@ -540,33 +541,7 @@ TEST_F(WaiSet, TheCacheKeepsTheMostRecentImagesWithinItsSize) {
 // decoded from memory, an image block read from the file, a TIFF through a
 // temporary copy that is deleted afterwards; a file the server lacks gives
 // nothing, and nothing is read from a local file of the same name.
-struct FakeServer {
-  static OrvBase* project;
-  static OrvBase* Find(int id) { return project != nullptr && project->GetObjectId() == id ? project : nullptr; }
-  static std::string folder;
-  static std::vector<std::string> copies;
-  static int IsNetwork(OrvBase*) { return 1; }
-  static std::string Local(const std::u16string& path) { return folder + "/" + Utf8(QySplitPath(path).GetFileName()); }
-  static CFile* Open(OrvBase*, const std::u16string& path) {
-    std::ifstream in(Local(path), std::ios::binary);
-    if (!in) return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    auto* file = new QyMemFile(true);
-    file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
-    return file;
-  }
-  static std::u16string Copy(OrvBase*, const std::u16string& path) {
-    std::ifstream in(Local(path), std::ios::binary);
-    if (!in) return {};
-    const std::string copy = folder + "/copy-" + Utf8(QySplitPath(path).GetFileName());
-    std::ofstream(copy, std::ios::binary) << in.rdbuf();
-    copies.push_back(copy);
-    return Wide(copy);
-  }
-};
-OrvBase* FakeServer::project = nullptr;
-std::string FakeServer::folder;
-std::vector<std::string> FakeServer::copies;
+using FakeServer = FakeProjectServer;
 
 TEST_F(WaiSet, ANetworkProjectsImagesComeFromItsServer) {
   FakeServer::folder = dir.Path("server");

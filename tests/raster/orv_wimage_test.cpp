@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "core/orv_base.h"
+#include "foundation/qy_mem_file.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_tiff.h"
+#include "raster/orv_wai.h"
 #include "raster/orv_wimage.h"
 #include "raster_test_util.h"
 #include "wimage_test_writer.h"
@@ -574,3 +579,96 @@ TEST_F(WImageStore, RegionsEqualGdalsCutOfTheSamePictureAsATiff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that answers an entry "name$offset$length.ext" with exactly those
+// bytes of the store "name.ext" in its folder, and remembers what it was
+// asked, with which flags.
+struct RangeServer {
+  inline static std::string store;
+  inline static std::vector<std::string> asked;
+  inline static std::vector<uint32_t> flags;
+  static int IsNetwork(OrvBase*) { return 1; }
+  static CFile* Open(OrvBase*, const std::u16string& entry, uint32_t how) {
+    const std::string name = plat::ToUtf8(entry);
+    asked.push_back(name.substr(name.find_last_of('/') + 1));
+    flags.push_back(how);
+    const size_t second = name.rfind('$'), first = name.rfind('$', second - 1);
+    if (first == std::string::npos || second == std::string::npos) return nullptr;
+    const uint64_t offset = std::stoull(name.substr(first + 1, second - first - 1), nullptr, 16);
+    const size_t dot = name.find('.', second);
+    const uint64_t length = std::stoull(name.substr(second + 1, dot - second - 1), nullptr, 16);
+    std::ifstream in(store, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (offset + length > bytes.size()) return nullptr;
+    auto* file = new QyMemFile(true);
+    file->Write(bytes.data() + offset, static_cast<unsigned>(length));
+    return file;
+  }
+  static OrvBase* Find(int id);
+  inline static OrvBase* project = nullptr;
+};
+OrvBase* RangeServer::Find(int id) { return project != nullptr && project->GetObjectId() == id ? project : nullptr; }
+
+}  // namespace
+
+TEST(WImageServerEntries, NamesCarryTheRangeInUpperCaseHexadecimal) {
+  struct Row {
+    const char16_t* path;
+    uint64_t offset;
+    uint32_t length;
+    const char16_t* name;
+  };
+  const Row rows[] = {
+      {u"maps/area.wnai", 0, 0xCFC, u"maps/area$0$CFC.wnai"},
+      {u"/data/big.WNAI", 0x1234ABCDEF0ull, 16, u"/data/big$1234ABCDEF0$10.WNAI"},
+      {u"plain", 255, 1, u"plain$FF$1"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(std::u16string(row.name), OrvWImageServerEntryName(row.path, row.offset, row.length));
+}
+
+// A store beside a server-linked project is read range by range from the
+// server, plain and uncompressed, and gives the pixels of the local store;
+// its missing tiles draw with index 255.
+TEST_F(WImageStore, AStoreOfAServerProjectIsReadRangeByRangeFromItsServer) {
+  wimage_test::Store s = Make(raster_test::SampleDib(301, 203, 24), 2);
+  s.tileWidth = 48, s.tileHeight = 40;
+  RangeServer::store = Save(s, "area.wnai");
+  RangeServer::asked.clear();
+  RangeServer::flags.clear();
+  OrvWaiProjectQueries queries;
+  queries.isNetwork = &RangeServer::IsNetwork;
+  queries.openNetworkFile = &RangeServer::Open;
+  const OrvWaiProjectQueries previous = OrvSetWaiProjectQueries(queries);
+  OrvImage project;  // stands for the owner project
+  project.SetObjectId(5151);
+  RangeServer::project = &project;
+  const OrvProjectFinder previousFinder = OrvSetProjectFinder(&RangeServer::Find);
+  {
+    OrvWImage store;
+    store.SetOwnerProject(&project);
+    ASSERT_EQ(1, store.Open(u"pictures/area.wnai"));
+    EXPECT_EQ(1, store.IsOpen());
+    ASSERT_GE(RangeServer::asked.size(), 2u);
+    EXPECT_EQ("area$0$CFC.wnai", RangeServer::asked[0]);
+    for (uint32_t how : RangeServer::flags) EXPECT_EQ(0x30u, how) << "plain and uncompressed";
+    EXPECT_EQ(301, store.GetWidth());
+    int32_t rect[4] = {37, 29, 250, 170};
+    ExpectRegion(store.ReadRegion(rect, 1, 0, 0), s.levels[0], 37, 29, 214, 142);
+    int32_t half[4] = {0, 0, 300, 202};
+    ExpectRegion(store.ReadRegion(half, 0.5, 0, 0), s.levels[1], 0, 0, 151, 102);
+    for (const std::string& name : RangeServer::asked) EXPECT_EQ(0u, name.rfind("area$", 0)) << name;
+  }
+  // A store the server does not hold does not open.
+  {
+    RangeServer::store = dir.Path("gone.wnai");
+    OrvWImage store;
+    store.SetOwnerProject(&project);
+    EXPECT_EQ(0, store.Open(u"pictures/gone.wnai"));
+    EXPECT_EQ(0, store.IsOpen());
+  }
+  OrvSetProjectFinder(previousFinder);
+  OrvSetWaiProjectQueries(previous);
+  RangeServer::project = nullptr;
+}

@@ -223,6 +223,41 @@ TEST(PdfExport, ObjectLayout) {
        {"Catalog", "Pages", "Page", "Resources", "XObject", "Length", "Contents", "Page", "Resources", "XObject",
         "Length", "Contents", "Measure", "PROJCS", "Info"},
        {"/Kids [\r\n 3 0 R\r\n 8 0 R\r\n]\r\n/Count 2\r\n", "/PageMode /UseThumbs"}},
+      {"two images layered on one page",
+       [&](PDFExport& e) {
+         e.SetLayered(1);
+         e.AddImage(rgb.get(), nullptr, 72, nullptr, u"a", 0, 0, {});
+         e.AddImage(bilevel.get(), nullptr, 72, nullptr, u"b", 0, 0, {});
+       },
+       {"Catalog", "Pages", "OCG", "OCG", "Page", "XObject", "Length", "XObject", "Length", "Contents", "Info"},
+       {"/PageMode /UseNone\r\n/PageLayout /SinglePage\r\n/OCProperties <<\r\n/OCGs [3 0 R 4 0 R ]\r\n/D <<\r\n"
+        "/Order [3 0 R 4 0 R ]\r\n/ON [3 0 R 4 0 R ]\r\n/OFF []\r\n>>\r\n>>\r\n>>\r\n",
+        "/Kids [\r\n 5 0 R\r\n]\r\n/Count 1\r\n",
+        "3 0 obj\n<< /Intent /View\r\n/Type /OCG\r\n/Name <FEFF0061>\r\n>>\r\nendobj\r\n",
+        "/Resources <<\r\n/Font <<\r\n>>\r\n/Pattern <<\r\n>>\r\n/XObject <<\r\n/Im0 6 0 R\r\n/Im1 8 0 R\r\n>>\r\n"
+        "/Properties <<\r\n/oc1 3 0 R\r\n/oc2 4 0 R\r\n>>\r\n/ProcSet [ /PDF /ImageC ]\r\n>>\r\n/Contents 10 0 R\r\n",
+        "/OC /oc1 BDC\r\nq\r\n16.00 0 0 8.00 0 0 cm\r\n/Im0 Do\r\nQ\r\nEMC\r\n/OC /oc2 BDC\r\nq\r\n16.00 0 0 8.00 0 0 "
+        "cm\r\n/Im1 Do\r\nQ\r\nEMC\r\n",
+        " /Info 11 0 R"}},
+      {"layered, georeferenced by the first image, GEO form",
+       [&](PDFExport& e) {
+         e.SetLayered(1);
+         e.AddImage(rgb.get(), nullptr, 72, &plane, u"a", 0, 0, {});
+         e.AddImage(rgb.get(), nullptr, 72, nullptr, u"b", 0, 0, {});
+       },
+       {"Catalog", "Pages", "OCG", "OCG", "Page", "XObject", "Length", "XObject", "Length", "Contents", "Measure",
+        "PROJCS", "Info"},
+       {"/Contents 10 0 R\r\n/VP [ <<\r\n/Type /Viewport\r\n/BBox [ 0 8.00 16.00 0 ]\r\n/Measure 11 0 R\r\n", " /Info 13 0 R"}},
+      {"layered, georeferenced, LGIDict form",
+       [&](PDFExport& e) {
+         e.SetLayered(1);
+         e.SetGeospatial(0);
+         e.AddImage(rgb.get(), nullptr, 72, &plane, u"a", 0, 0, {});
+         e.AddImage(rgb.get(), nullptr, 72, nullptr, u"b", 0, 0, {});
+       },
+       {"Catalog", "Pages", "OCG", "OCG", "Page", "XObject", "Length", "XObject", "Length", "Contents", "LGIDict",
+        "Info"},
+       {"/MediaBox [ 0 0 16.00 8.00 ]\r\n/LGIDict 11 0 R\r\n", " /Info 12 0 R"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,3 +293,50 @@ TEST(PdfExport, TheXmpPacketParsesWithReservedCharacters) {
 }
 
 }  // namespace
+
+// The layered form as other readers see it: one page (pdfinfo), an optional
+// content group per image named by its page name and all of them on (qpdf's
+// JSON of the catalog), and the georeference of the first image read by
+// gdalinfo as from a file of that image alone.
+TEST(PdfExport, LayeredImagesShareOnePageInOptionalContentGroups) {
+  ScopedProfileFile profile;
+  std::unique_ptr<PackedDib, void (*)(PackedDib*)> rgb(raster_test::SampleDib(16, 8, 24), [](PackedDib* d) { QyDibFree(d); });
+  const CoordBlock plane = TestPlaneBlock(-1000, -800, -984, -792);
+  PDFExport single;
+  single.AddImage(rgb.get(), nullptr, 72, &plane, u"道路", 0, 0, {});
+  const std::string alone = profile.scratch.Write("alone.pdf", Written(single));
+  PDFExport layered;
+  layered.SetLayered(1);
+  layered.AddImage(rgb.get(), nullptr, 72, &plane, u"道路", 0, 0, {});
+  layered.AddImage(rgb.get(), nullptr, 72, nullptr, u"建物", 0, 75, {});
+  layered.AddImage(rgb.get(), nullptr, 72, nullptr, u"c", 0, 0, {});
+  const std::string path = profile.scratch.Write("layered.pdf", Written(layered));
+  EXPECT_NE(RunCommand("qpdf --check " + pdf_test::Quoted(path) + " 2>&1").find("No syntax or stream encoding errors"),
+            std::string::npos);
+  EXPECT_NE(RunCommand("pdfinfo " + pdf_test::Quoted(path)).find("Pages:           1\n"), std::string::npos);
+  const std::string groups = RunCommand(
+      "qpdf --json=2 " + pdf_test::Quoted(path) +
+      " | python3 -c \"import json,sys\n"
+      "o=json.load(sys.stdin)['qpdf'][1]\n"
+      "v=lambda r:o['obj:'+r]['value']\n"
+      "oc=v('1 0 R')['/OCProperties']\n"
+      "name=lambda r:v(r)['/Name'][2:]\n"
+      "print('|'.join(name(r) for r in oc['/OCGs']))\n"
+      "print('|'.join(name(r) for r in oc['/D']['/ON']), len(oc['/D']['/OFF']))\n"
+      "print(sorted(v('6 0 R')['/Resources']['/Properties']))\"");
+  EXPECT_EQ("道路|建物|c\n道路|建物|c 0\n['/oc1', '/oc2', '/oc3']\n", groups);
+  // The system and the corners (the pixel size is the reader's choice of
+  // resolution for the page).
+  auto georeference = [](const std::string& file) {
+    const std::string text = RunCommand("gdalinfo " + pdf_test::Quoted(file) + " 2>&1");
+    const size_t from = text.find("Coordinate System is:"), axes = text.find("Data axis");
+    const size_t corners = text.find("Corner Coordinates:"), to = text.find("Band 1");
+    if (from == std::string::npos || axes == std::string::npos || corners == std::string::npos ||
+        to == std::string::npos)
+      return std::string();
+    return text.substr(from, axes - from) + text.substr(corners, to - corners);
+  };
+  const std::string expected = georeference(alone);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected, georeference(path));
+}

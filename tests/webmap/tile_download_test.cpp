@@ -79,6 +79,42 @@ TEST_F(Downloads, RetriesWithJitteredWaitsAfter503) {
   EXPECT_EQ(7, r.byteCount);
 }
 
+// The growing wait starts at 0 for the background tile queue and at 100 ms
+// for the web-map clients' downloads; a 503 adds 3000 ms before it.
+TEST_F(Downloads, TheGrowingRetryWaitStartsAtTheRecordsFirstStep) {
+  struct Row {
+    int firstStep;
+    std::vector<int> answers;
+    int retries;
+    std::vector<int> sleeps;
+    int hits;
+  };
+  const Row rows[] = {
+      {0, {503, 503}, 2, {7 + 3000, 7 + 0, 7 + 3000, 7 + 100}, 3},
+      {1, {503, 503}, 2, {7 + 3000, 7 + 100, 7 + 3000, 7 + 200}, 3},
+      {1, {503}, 1, {7 + 3000, 7 + 100}, 2},
+      {1, {503, 503, 503}, 2, {7 + 3000, 7 + 100, 7 + 3000, 7 + 200}, 3},
+      {1, {}, 0, {}, 1},
+  };
+  int serial = 0;
+  for (const Row& row : rows) {
+    const std::string name = "s" + std::to_string(serial++) + ".png";
+    server.Put("/" + name, "PNGDATA");
+    if (!row.answers.empty()) server.Script("/" + name, row.answers);
+    g_sleeps.clear();
+    TileDownload r;
+    r.url = Url(name);
+    std::unique_ptr<QyFile> file(NewFile(name));
+    r.targetFile = file.get();
+    r.retries = row.retries;
+    r.firstRetryStep = row.firstStep;
+    const int expected = static_cast<int>(row.answers.size()) > row.retries ? 503 : 200;
+    EXPECT_EQ(expected, TileDownloadWorker(r)) << name;
+    EXPECT_EQ(row.hits, server.Hits("/" + name)) << name;
+    EXPECT_EQ(row.sleeps, g_sleeps) << name;
+  }
+}
+
 TEST_F(Downloads, A404IsNotRetriedAndA200IntoAPathNotRepeated) {
   TileDownload r;
   r.url = Url("none.png");

@@ -22,6 +22,7 @@
 #include "tile_test_server.h"
 #include "webmap/gsi_tile_catalogue.h"
 #include "webmap/orv_cjbk.h"
+#include "webmap/template_web_tiles.h"
 #include "crs/tile_arithmetic.h"
 #include "webmap/tile_cache_trim.h"
 #include "webmap/tile_memory_cache.h"
@@ -867,4 +868,56 @@ TEST_F(MeshTiles, ACoarserLevelLeavesAFailedMeshOut) {
   EXPECT_EQ(0xFFFFFFu, PixelOfMesh(failed) & 0xFFFFFF);
   meshes.erase(meshes.begin());
   ExpectMeshesDrawn();
+}
+
+// A layer of a URL template draws its tiles at once or through the download
+// queue ("CJMulti"), keeps them in memory, remembers a tile the server lacks,
+// and with "CJBKGP" above 0 draws the range once as a composite whose base
+// colour is keyed out: the view keeps its own pixels where a tile is missing.
+TEST_F(WebTileDrawing, ATemplateLayerDrawsQueuedOrAtOnceThroughTheMemoryAndTheComposite) {
+  WebTileLayer layer;
+  layer.title = u"template";
+  layer.source = server.Base() + u"xyz/std/{z}/{x}/{y}.png";
+  layer.parameter = u".png";
+  layer.pairOne[0] = layer.pairOne[1] = kZoom;
+  struct Row {
+    const char* what;
+    int multi, gp;
+  };
+  const Row rows[] = {{"at once", 1, 0}, {"queued", 4, 0}, {"queued, one composite", 4, 1},
+                      {"at once, one composite", 1, 1}};
+  int serial = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Every row its own cache folder and a cleared memory.
+    QyWriteProfileString(u"CJBK", u"CacheFolder",
+                         plat::FromUtf8(scratch.Path("template-cache-" + std::to_string(serial++))).c_str());
+    background = std::make_unique<OrvCJBK>();
+    paint.webTileObject = background.get();
+    TileMemoryCache::Instance()->Clear();
+    QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", row.multi);
+    paint.settings.cjBkGp = row.gp;
+    server.Script(TilePath(x1, y1), {404, 404, 404, 404});
+    const int lacking = server.Hits(TilePath(x1, y1));
+    // The view's own colour where nothing is drawn.
+    HBRUSH grey = CreateSolidBrush(RGB(10, 20, 30));
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, grey);
+    DeleteObject(grey);
+    DrawWebTiles(paint, layer);
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y)
+        if (x != x1 || y != y1) ExpectTileDrawn(x, y);
+    EXPECT_EQ(0x0A141Eu, PixelOfTile(x1, y1) & 0xFFFFFF) << "the missing tile leaves the view as it was";
+    EXPECT_EQ(lacking + 1, server.Hits(TilePath(x1, y1)));
+    EXPECT_EQ(u"template", paint.tileCreditText.substr(0, 8));
+    // Every tile is in the memory cache, the missing one as its marker.
+    EXPECT_EQ(static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1)), TileMemoryCache::Instance()->EntryCount());
+    // Again: every tile from memory, the missing one remembered.
+    const int hits = server.TotalHits();
+    DrawWebTiles(paint, layer);
+    EXPECT_EQ(hits, server.TotalHits());
+    ExpectTileDrawn(x0, y0);
+  }
+  paint.settings.cjBkGp = 0;
 }

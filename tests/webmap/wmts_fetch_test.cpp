@@ -202,12 +202,13 @@ TEST_F(WmtsFetch, PoolDownloadsWithRetriesOnTheInjectedClock) {
   EXPECT_EQ(2, server.Hits(Path(3, 0, 1)));
   EXPECT_EQ(1, server.Hits(Path(3, 0, 2)));
   {
-    // Each 503 waited j + 3000 ms and j + 100 x 0 ms before its retry (the
-    // record's one retry), the 404 nothing.
+    // Each 503 waited j + 3000 ms and j + 100 x 1 ms before its retry (the
+    // record's one retry, the first step of a web-map download), the 404
+    // nothing.
     std::lock_guard<std::mutex> lock(g_mutex);
     std::vector<int> sorted = g_sleeps;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ((std::vector<int>{11, 11, 3011, 3011}), sorted);
+    EXPECT_EQ((std::vector<int>{111, 111, 3011, 3011}), sorted);
   }
   // The tiles are now in the memory cache: answered at once.
   const WmtsFetchResult again = c->WmtsFetchTile(5, 5, 3);

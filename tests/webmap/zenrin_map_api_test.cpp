@@ -415,6 +415,25 @@ TEST_F(ZenrinMapApi, LogoutAsksOnceAndTheEndOfTheClientLogsOut) {
   EXPECT_EQ(service->Requests().back().path, "/api/auth/logout?aid=A1");
 }
 
+// The older client logs out through the CGI address at its end, and only
+// when it is logged in.
+TEST_F(ZenrinMapApi, TheOlderClientLogsOutThroughItsCgiAddressWhenLoggedIn) {
+  struct Row {
+    int loggedIn;
+    int logouts;
+  };
+  for (const Row row : {Row{1, 1}, Row{0, 0}, Row{2, 0}}) {
+    SCOPED_TRACE(row.loggedIn);
+    const int before = service->CountOf("/cgi/auth_logout.cgi?aid=C7");
+    {
+      ZenrinMapCGI client;
+      client.aid = u"C7";
+      client.loggedIn = row.loggedIn;
+    }
+    EXPECT_EQ(row.logouts, service->CountOf("/cgi/auth_logout.cgi?aid=C7") - before);
+  }
+}
+
 TEST_F(ZenrinMapApi, SetDesignChoosesTheDesignsByNumber) {
   ZenrinMapAPI client;
   const std::vector<std::pair<int, int>> table = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 4}, {9, 4}, {0, 4}, {-3, 4}};

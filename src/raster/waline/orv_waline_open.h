@@ -19,7 +19,7 @@ struct OrvWaLineProjectQueries {
   int (*isNetworkProject)(OrvBase* project) = nullptr;
   // The server's copy of a file named by the entry, owned by the caller;
   // null when nothing came.
-  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path) = nullptr;
+  CFile* (*openNetworkFile)(OrvBase* project, const std::u16string& path, uint32_t flags) = nullptr;
 };
 // Installs the queries and answers those installed before.
 OrvWaLineProjectQueries OrvSetWaLineProjectQueries(const OrvWaLineProjectQueries& queries);

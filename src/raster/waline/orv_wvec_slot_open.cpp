@@ -173,7 +173,7 @@ OrvLayer* OrvWvecSlot::OpenVectorFile(int n, const double* rect, OrvLoadErrorSin
                        g_queries.isNetworkProject(project) != 0;
   if (network) {
     // The server's copy of the file, through the project's connection.
-    std::unique_ptr<CFile> file(g_queries.openNetworkFile != nullptr ? g_queries.openNetworkFile(project, path)
+    std::unique_ptr<CFile> file(g_queries.openNetworkFile != nullptr ? g_queries.openNetworkFile(project, path, 1)
                                                                      : nullptr);
     if (file == nullptr) return nullptr;
     read = LoadFromFile(layer.get(), file.get(), &code);

@@ -19,15 +19,16 @@ OrvWai* WaiOf(OrvPaint& p) {
 }
 
 // The layers to draw: every eligible one in the order mode's order, or the
-// one that fits the view best; empty when none.
-std::vector<int> ChooseWaiLayers(OrvPaint& p, OrvWai& set, int order) {
+// one that fits the view best (with the paint's states of the project's
+// layers when asked); empty when none.
+std::vector<int> ChooseWaiLayers(OrvPaint& p, OrvWai& set, int order, bool withProjectLayers) {
   const CoordBlock view = p.viewCrs->GetBlock();
   std::vector<int> chosen;
   if (set.DrawAllLayer != 0) {
     set.ListLayersToDraw(view, p.scaleDenominator, &p.waiLayerVisibility, &chosen, order << 1);
   } else {
     const int best = set.ChooseLayer(view, p.viewArea.width, p.clientRect.x2 - p.clientRect.x1, p.scaleDenominator,
-                                     &p.waiLayerVisibility, 0);
+                                     &p.waiLayerVisibility, 0, withProjectLayers ? &p.layerVisibility : nullptr);
     if (best >= 0) chosen.push_back(best);
   }
   return chosen;
@@ -39,7 +40,7 @@ int PrefetchWaiTiles(OrvPaint& p) {
   if (p.CheckAbort()) return 1;
   OrvWai* set = WaiOf(p);
   if (set == nullptr || p.viewCrs == nullptr) return 0;
-  for (int index : ChooseWaiLayers(p, *set, 0)) {
+  for (int index : ChooseWaiLayers(p, *set, 0, false)) {
     OrvWaiLayer* layer = set->GetLayer(index);
     if (layer == nullptr) continue;
     for (int i = 0; i < layer->GetImageCount(); ++i) PrefetchWaiImageTiles(p, *layer, i);
@@ -103,7 +104,7 @@ int DrawWaiLayers(OrvPaint& p, int stage) {
   OrvWai* set = WaiOf(p);
   if (set == nullptr || p.viewCrs == nullptr) return 0;
   const int order = set->DrawAllLayer != 0 ? p.project->GetParamInt(u"@WaiLayerOrderMode", 0) : 0;
-  const std::vector<int> chosen = ChooseWaiLayers(p, *set, order);
+  const std::vector<int> chosen = ChooseWaiLayers(p, *set, order, true);
   if (chosen.empty()) return 0;
   p.ApplyOverprintMode(set, kWaiOverprintKind, 0);
   // The scale control of the pass is the display mode's background switch.

@@ -455,6 +455,10 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // A decoration of kind 1 (arrow), 2 (square), 3 (circle) or 4 (diamond)
   // of `size` pixels at the end point, pointing away from the inner point.
   void DrawEShapeLineEnd(int kind, const POINT& inner, const POINT& end, double size, COLORREF colour);
+  // A vector line symbol along the points (view system) through the
+  // polyline builder; false when the symbol would be under 3 pixels high
+  // or long.
+  bool DrawEShapeSymbolLine(const std::vector<_FPOINT>& points, const ArcPen& pen, double widthMm, double ratio);
   void DrawEShapeRing(const std::vector<POINT>& ring, const ArcPen* pen, const PolBrush* brush);
   bool EShapeStyles(EShapeStage& stage, const PaintEShapeElement& element, const PaintEShapeLayer& layer, ArcPen* pen,
                     bool* hasPen, PolBrush* brush, bool* hollow);

@@ -5,6 +5,7 @@
 // style packs, each with a label of its key texts.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "crs/coord_info.h"
@@ -15,9 +16,14 @@
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_services.h"
 #include "render/labels/label_args.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_styles.h"
+#include "render/symbology/arc_pen_aurora.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -35,6 +41,9 @@ PaintEShapeCollector& Collector() {
 }
 
 COLORREF RgbOf(uint32_t word) { return word & 0xFFFFFF; }
+
+// The most points a pen-line drawing of an element takes.
+constexpr size_t kMaxPenLinePoints = 8192;
 
 // The pixels of a size in mm under the element's scale ratio.
 double Pixels(double mm, double ratio, int dpi) { return mm * ratio * dpi / kMmPerInch; }
@@ -241,6 +250,51 @@ void OrvPaint::DrawEShapeLineEnd(int kind, const POINT& inner, const POINT& end,
   DeleteObject(brush);
 }
 
+bool OrvPaint::DrawEShapeSymbolLine(const std::vector<_FPOINT>& points, const ArcPen& pen, double widthMm,
+                                    double ratio) {
+  // The symbol's height and length in its own units, scaled by the pen's
+  // factor and the element's ratio, or in height by the line width.
+  double rect[4];
+  std::memcpy(rect, pen.VSymbol + 8, sizeof rect);
+  const double symbolHeight = rect[3] - rect[1], symbolLength = rect[2] - rect[0];
+  const double factor = pen.Factor > 0 ? pen.Factor : 1;
+  const double sx = factor * ratio;
+  const double sy = pen.WidthCtrl && symbolHeight != 0 ? widthMm / symbolHeight : factor * ratio;
+  const int h = static_cast<int>(symbolHeight * sy * dpi / kMmPerInch);
+  const int l = static_cast<int>(symbolLength * sx * dpi / kMmPerInch);
+  if (h < 3 || l < 3) return false;
+  // The builder on the view, its window grown so that the symbols of a line
+  // just outside still reach in; the window and thinning are given back.
+  const QyDRect window = viewWindow;
+  const double units = mapUnitsPerPixel, tx = thinX, ty = thinY;
+  _FPOINT corners[5];
+  std::copy(viewCorners, viewCorners + 5, corners);
+  const QyDRect wideWindow = wideViewWindow;
+  FlushPolyline();
+  BindViewWindow();
+  symbolRecord = pen.VSymbol;
+  symbolScaleX = sx;
+  symbolScaleY = sy;
+  symbolFlags = pen.VpatFlags;
+  symbolLineOn = 1;
+  const double m = (h + l + 2) * mapUnitsPerPixel;
+  viewWindow = QyDRect(viewWindow.x1 - m, viewWindow.y1 - m, viewWindow.x2 + m, viewWindow.y2 + m);
+  ResetCurrentPoint();
+  gdiplusLinesOn = graphics != nullptr ? 1 : 0;
+  MoveTo(points.front());
+  for (size_t i = 1; i + 1 < points.size(); ++i) LineToThinned(points[i]);
+  LineTo(points.back());
+  FlushPolyline();
+  gdiplusLinesOn = 0;
+  symbolLineOn = 0;
+  symbolRecord = nullptr;
+  viewWindow = window;
+  wideViewWindow = wideWindow;
+  std::copy(corners, corners + 5, viewCorners);
+  mapUnitsPerPixel = units, thinX = tx, thinY = ty;
+  return true;
+}
+
 void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& element,
                                   const PaintEShapeLayer& layer, bool lineEnds, const QyDRect& view) {
   if (element.points.size() < 2) return;
@@ -262,12 +316,35 @@ void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& 
   const POINT first = device.front(), last = device.back();
   shorten(device.front(), device[1], pack.arrowS, pack.arrowSS);
   shorten(device.back(), device[device.size() - 2], pack.arrowE, pack.arrowES);
+  std::vector<_FPOINT> inView;
+  if (IsVectorLinePen(&pen)) {
+    inView.reserve(element.points.size());
+    for (const _FPOINT& point : element.points) inView.push_back(stage.InView(point));
+  }
   pen.Width = static_cast<float>(pack.width * ratio);
-  HPEN gdiPen = CreateArcPen(&pen, dpi);
-  HGDIOBJ oldPen = SelectObject(dc, gdiPen);
-  ::Polyline(dc, device.data(), static_cast<int>(device.size()));
-  SelectObject(dc, oldPen);
-  DeleteObject(gdiPen);
+  if (!inView.empty() && DrawEShapeSymbolLine(inView, pen, pack.width, ratio)) {
+    // The vector symbol stands along the line.
+  } else if (IsAuroraPen(&pen)) {
+    // The pen-line drawing of a kind-6 pen: its second colour white, at most
+    // the first kMaxPenLinePoints points, at least one pixel wide.
+    ArcPen band = pen;
+    band.Color2 = 0xFFFFFF;
+    band.Alpha2 = 255;
+    const int count = static_cast<int>(std::min<size_t>(device.size(), kMaxPenLinePoints));
+    const int width = std::max(1, static_cast<int>(std::lround(Pixels(pack.width, ratio, dpi))));
+    DrawAuroraArcPen(graphics, dc, &band, device.data(), count, width);
+  } else if (graphics != nullptr) {
+    if (GpPen* gdiplusPen = CreateArcPenGdiplus(pen, dpi, 1)) {
+      graphics->DrawLines(gdiplusPen, device.data(), static_cast<int>(device.size()));
+      QyGdiDeletePen(gdiplusPen);
+    }
+  } else {
+    HPEN gdiPen = CreateArcPen(&pen, dpi);
+    HGDIOBJ oldPen = SelectObject(dc, gdiPen);
+    ::Polyline(dc, device.data(), static_cast<int>(device.size()));
+    SelectObject(dc, oldPen);
+    DeleteObject(gdiPen);
+  }
   if (lineEnds) {
     const POINT firstShort = device.front(), lastShort = device.back();
     if (pack.arrowS != 0 && pack.arrowSS > 0) {

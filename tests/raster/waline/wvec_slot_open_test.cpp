@@ -54,7 +54,7 @@ namespace {
 std::vector<uint8_t> g_served;
 OrvBase* g_networkProject = nullptr;
 
-CFile* Served(OrvBase* project, const std::u16string& path) {
+CFile* Served(OrvBase* project, const std::u16string& path, uint32_t) {
   if (project != g_networkProject) return nullptr;
   if (path != u"roads.nav" && path != u"broken.nav") return nullptr;
   auto* file = new QyMemFile();

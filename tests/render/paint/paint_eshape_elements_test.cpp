@@ -18,6 +18,7 @@
 #include "render/paint/paint_eshape.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/symbology/render_params.h"
+#include "../symbology/symbol_golden.h"
 
 namespace {
 
@@ -356,4 +357,101 @@ TEST_F(EShapeStageTest, TextsGoThroughTheLabelRendererWithTheirSwitchesLimitsAnd
   EXPECT_EQ(0x90000000u, labels.labels[0].effects);
   EXPECT_EQ(u"一\n二", labels.labels[0].text);
   view.paint.drawStr = nullptr;
+}
+
+// A line whose pen is of kind 6 goes through the pen-line drawing: a band on
+// one side of the line, from the element's colour to white, where a plain
+// pen of the same width lies on both sides.
+TEST_F(EShapeStageTest, AKindSixPenDrawsItsBandOnOneSideOfTheLine) {
+  project.eshape = &drawing;
+  ArcPen band{};
+  band.Range0 = band.Range1 = 2;
+  band.Color = RGB(0, 0, 0);
+  band.Style = 6;
+  band.Width = 3;
+  params.AppendArcPens(&band, 1, 0);
+  struct Row {
+    const char* what;
+    int penType;
+    bool above, below;  // ink found 3 pixels above and below the line
+  };
+  const Row rows[] = {{"plain pen", 1, true, true}, {"kind-6 pen", 2, false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+    PaintEShapeElement line = Line(1, _FPOINT(40, 120, 0), _FPOINT(200, 120, 0));
+    line.line.type = row.penType;
+    line.line.width = 3;
+    Records().elements = {line};
+    const std::vector<uint32_t> px = Paint();
+    const _FPOINT d = view.Device(120, 120);
+    EXPECT_EQ(row.above, view.At(px, d.x, d.y - 3) != kWhite);
+    EXPECT_EQ(row.below, view.At(px, d.x, d.y + 3) != kWhite);
+  }
+}
+
+namespace {
+
+struct FitterCall {
+  int count;
+  double sx, sy;
+};
+std::vector<FitterCall> g_fitterCalls;
+
+int RecordFitter(QyGdiGraphics*, HDC, const uint8_t*, const POINT*, int count, double sx, double sy, int, double*,
+                 uint32_t) {
+  g_fitterCalls.push_back({count, sx, sy});
+  return 1;
+}
+
+}  // namespace
+
+// A pen with a vector line symbol lays the symbol along the line through the
+// polyline builder, scaled by the pen's factor (or in height by the line
+// width); a symbol that would be under 3 pixels draws the plain pen.
+TEST_F(EShapeStageTest, AVectorSymbolPenLaysItsSymbolAlongTheLine) {
+  project.eshape = &drawing;
+  golden::OwnedPattern zigzag(golden::VSymbolBlock(4, 2, 5, RGB(0, 0, 0), RGB(0, 0, 255)));
+  struct Row {
+    const char* what;
+    float factor;
+    int widthCtrl;
+    bool symbol;
+    double sx, sy;
+  };
+  const Row rows[] = {{"by the factor", 3, 0, true, 3, 3},
+                      {"in height by the line width", 3, 1, true, 3, 1.5 / 2},
+                      {"too small: the plain pen", 0.1f, 0, false, 0, 0}};
+  int code = 10;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ArcPen pen{};
+    pen.Range0 = pen.Range1 = code;
+    pen.Color = RGB(0, 0, 0);
+    pen.Width = 0.3f;
+    pen.VSymbol = zigzag.Data();
+    pen.VSymbolSize = zigzag.p.PatternSize;
+    pen.VpatFlags = 0x10000000u | 2;
+    pen.Factor = row.factor;
+    pen.WidthCtrl = row.widthCtrl;
+    params.AppendArcPens(&pen, 1, 0);
+    PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+    PaintEShapeElement line = Line(1, _FPOINT(40, 120, 0), _FPOINT(200, 120, 0));
+    line.line.type = code++;
+    line.line.width = 1.5;
+    Records().elements = {line};
+    g_fitterCalls.clear();
+    view.paint.symbolFitter = &RecordFitter;
+    const std::vector<uint32_t> px = Paint();
+    view.paint.symbolFitter = nullptr;
+    ASSERT_EQ(row.symbol ? 1u : 0u, g_fitterCalls.size());
+    if (row.symbol) {
+      EXPECT_EQ(2, g_fitterCalls[0].count);
+      EXPECT_DOUBLE_EQ(row.sx, g_fitterCalls[0].sx);
+      EXPECT_DOUBLE_EQ(row.sy, g_fitterCalls[0].sy);
+      EXPECT_EQ(kWhite, At(px, 120, 120)) << "the symbol's fitter alone draws";
+    } else {
+      EXPECT_NE(kWhite, At(px, 120, 120));
+    }
+  }
 }
