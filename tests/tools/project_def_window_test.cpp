@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
 #include "exchange/cad/cad_converter.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "project_def_fixture.h"
 #include "raster/pdf_rasterise.h"
@@ -86,6 +88,38 @@ TEST(ProjectToolWindows, PathButtonsOpenTheFileDialogWithTheirFiltersAndTitles) 
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].filter, u"定義ファイル(*.txt)|*.txt||");
   EXPECT_EQ(asked[0].title, u"定義ファイル");
+
+  // 追加... of the update and merge windows: several projects, from the
+  // place last chosen, which the first chosen becomes.
+  for (const char16_t* section : {u"UpdatePrjDlg", u"PrjMrgDlg"}) {
+    SCOPED_TRACE(plat::ToUtf8(section));
+    QyWriteProfileString(section, u"Path", u"/work/last.orv");
+    QyPickRequest many;
+    QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+      many = request;
+      return std::u16string(u"/data/a.orv\n/data/b.orvs");
+    });
+    QStringList listed;
+    QTimer::singleShot(0, [&listed] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_TRUE(dialog);
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("追加...")) button->click();
+      for (QListWidget* list : dialog->findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      dialog->close();
+    });
+    if (std::u16string(section) == u"UpdatePrjDlg")
+      EXPECT_EQ(RunUpdateProjectWindow(*system, host), 0);
+    else
+      EXPECT_EQ(RunMergeProjectWindow(host), 0);
+    EXPECT_EQ(many.kind, QyPickKind::kOpenFiles);
+    EXPECT_EQ(many.filter, u"プロジェクトファイル(*.orv *.orvs)|*.orv;*.orvs||");
+    EXPECT_EQ(many.defaultExtension, u"orv");
+    EXPECT_EQ(many.proposedName, u"/work/last.orv");
+    EXPECT_TRUE(listed.contains("/data/a.orv") && listed.contains("/data/b.orvs")) << listed.join(",").toStdString();
+    EXPECT_EQ(QyGetProfileString(section, u"Path", u""), u"/data/a.orv");
+  }
 
   QySetPickerHook(previous);
   QyResetProfileStore();

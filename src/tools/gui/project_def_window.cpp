@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/cad/cad_converter.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_open.h"
 #include "raster/pdf_rasterise.h"
@@ -73,7 +73,8 @@ QLineEdit* AddPathRow(QFormLayout* form, const QString& label, const std::u16str
 // A list of project files with "追加..." and "解除".
 // The project list (a path list that accepts dropped files) with its 追加...
 // and 解除 buttons.
-QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths) {
+QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths,
+                              const char16_t* section) {
   layout->addWidget(new QLabel(label));
   auto* list = new QyPathListBox;
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -89,10 +90,18 @@ QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const s
   remove->setEnabled(false);
   QObject::connect(list, &QListWidget::itemSelectionChanged, remove,
                    [list, remove] { remove->setEnabled(!list->selectedItems().isEmpty()); });
-  QObject::connect(add, &QPushButton::clicked, list, [list] {
-    const QStringList chosen = QFileDialog::getOpenFileNames(
-        list, QString(), QString(), QStringLiteral("プロジェクトファイル(*.orv *.orvs)"));
-    for (const QString& file : chosen) list->AddString(file);
+  // Several projects at once, from where the last choice was made; the
+  // first chosen is remembered as that place.
+  QObject::connect(add, &QPushButton::clicked, list, [list, section] {
+    QyPickRequest request;
+    request.kind = QyPickKind::kOpenFiles;
+    request.filter = u"プロジェクトファイル(*.orv *.orvs)|*.orv;*.orvs||";
+    request.defaultExtension = u"orv";
+    request.proposedName = QyGetProfileString(section, u"Path", u"");
+    const std::vector<std::u16string> chosen = QyPickFiles(list, request);
+    if (chosen.empty()) return;
+    QyWriteProfileString(section, u"Path", chosen.front().c_str());
+    for (const std::u16string& file : chosen) list->AddString(Q(file));
   });
   QObject::connect(remove, &QPushButton::clicked, list, [list] { qDeleteAll(list->selectedItems()); });
   return list;
@@ -292,7 +301,8 @@ int RunUpdateProjectWindow(OrvMgr& systemProject, ProjectToolHost& host, QWidget
   layout->addLayout(form);
   QLineEdit* def = AddPathRow(form, QStringLiteral("編集された定義ファイル（テキスト形式）"), tool.defPath,
                               kDefinitionFilter, u"定義ファイル", false, kDefinitionEditId);
-  QyPathListBox* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths);
+  QyPathListBox* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths,
+                                       CUpdatePrjDlg::kSection);
   plat::SetControlId(list, kUpdateProjectListId);
   auto* passwordForm = new QFormLayout;
   auto* password = new QLineEdit;
@@ -315,7 +325,7 @@ int RunMergeProjectWindow(ProjectToolHost& host, QWidget* parent) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("作業済みプロジェクトファイルの統合"));
   auto* layout = new QVBoxLayout(&dialog);
-  QListWidget* list = AddProjectList(layout, QStringLiteral("作業済みプロジェクト"), tool.projectPaths);
+  QListWidget* list = AddProjectList(layout, QStringLiteral("作業済みプロジェクト"), tool.projectPaths, CPrjMrgDlg::kSection);
   auto* form = new QFormLayout;
   layout->addLayout(form);
   QLineEdit* out = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.outPath, kProjectSaveFilter, u"",
