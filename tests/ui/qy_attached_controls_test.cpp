@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -20,6 +21,7 @@
 #include "ui/gui/qy_browse_edits.h"
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_calc_edit.h"
+#include "ui/gui/qy_file_dialog2.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/gui/qy_script.h"
 #include "ui/gui/qy_static_controls.h"
@@ -527,6 +529,14 @@ TEST_F(AttachTest, BrowseButtonsOpenThePickerAndRememberTheFolder) {
 TEST_F(AttachTest, FilterPairsBecomeQtFilters) {
   EXPECT_EQ(QyQtFileFilter(u"JPEG (*.jpg)|*.jpg|画像|*.png;*.bmp||"),
             QStringLiteral("JPEG (*.jpg);;画像 (*.png *.bmp)"));
+  // A description in brackets of its own keeps them, and its patterns follow
+  // in the last brackets, where Qt reads them.
+  EXPECT_EQ(QyQtFileFilter(u"CADファイル(DXF/SXF)|*.dxf;*.sfc;*.p21|画像ファイル(TIFF/JPEG/PNG)|*.tif;*.jpg;*.png||"),
+            QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21);;画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)"));
+  EXPECT_EQ(QyQtFileFilter(u"KMLファイル(*.kml *.kmz)|*.kml;*.kmz||"), QStringLiteral("KMLファイル(*.kml *.kmz)"));
+  // The program's own file dialog offers the same filters.
+  QyFileDialog2 chooser(true, u"dxf", u"", u"CADファイル(DXF/SXF)|*.dxf;*.sfc;*.p21||", nullptr);
+  EXPECT_EQ(chooser.Dialog()->nameFilters(), QStringList{QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21)")});
 }
 
 }  // namespace
