@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_wformat.h"
 #include "ui/gui/qy_file_dialogs.h"
-#include "ui/gui/qy_popup_menu.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -58,11 +58,12 @@ CBkImageDlg::CBkImageDlg(QWidget* parent) : QyDialogBase((RegisterTemplate(), kT
     request.defaultExtension = u"tif";
     return QyPickFiles(this, request);
   };
-  // The zone menu sends the chosen zone's command to the window.
+  // The zone menu waits for its choice, which comes back as its command.
   trackMenu = [this](const std::vector<QyMenuItem>& items, QPoint at) {
-    auto* menu = new QyPopupMenu;
-    if (!menu->Show(this, at.x(), at.y(), items)) delete menu;
-    return 0;
+    QMenu menu(this);
+    for (const QyMenuItem& item : items) menu.addAction(ToQ(item.text))->setData(item.id);
+    const QAction* chosen = menu.exec(at);
+    return chosen ? chosen->data().toInt() : 0;
   };
   showMessage = [this](const std::u16string& text) {
     plat::MessageBox(this, ToQ(text), windowTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
@@ -165,8 +166,7 @@ bool CBkImageDlg::OnCommand(int commandId) {
       QWidget* button = GetDlgItem(kZone);
       const QPoint at = button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos();
       const int chosen = trackMenu ? trackMenu(items, at) : 0;
-      if (chosen > kZoneCommandBase && chosen <= kZoneCommandBase + kPlaneZones)
-        SetZoneOfSelected(chosen - kZoneCommandBase);
+      if (chosen != 0) OnCommand(chosen);
       return true;
     }
     case kZoneHint:
