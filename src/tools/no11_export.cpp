@@ -195,13 +195,12 @@ int No11ExcelExport(OrvMgr* project, ProjectToolHost& host) {
   if (!QyFileExists(script)) {
     host.Inform(u"サブプログラム:" + script + u" が見つかりません");
   } else {
-    host.SetProgressText(u"出力完了するまでお待ちください。");
-    host.PumpMessages();
+    host.ShowWaitWindow(u"Excelファイル出力中...", u"出力完了するまでお待ちください。");
     std::u16string result, error;
     RunScriptFile(script, u"Cmd", {No11DataText(*no11), templatePath, project ? project->GetTitle() : u""}, result,
                   1, error);
     Log(log, u"jop11 " + result + u" " + error + u"\r\n");
-    host.SetProgressText(u"");
+    host.CloseWaitWindow();
   }
   if (!log.IsEmpty()) host.Inform(log.GetText());
   return 1;

@@ -30,6 +30,10 @@ class ProjectToolHost {
   virtual bool Progress(long long /*done*/, long long /*total*/) { return false; }
   // Withdraws the user's request to stop (the run goes on).
   virtual void ClearCancel() {}
+  // A wait window over the main window, with its caption and text, shown
+  // until CloseWaitWindow.
+  virtual void ShowWaitWindow(const std::u16string& /*caption*/, const std::u16string& /*text*/) {}
+  virtual void CloseWaitWindow() {}
   // A file to open, chosen in a file dialog (default extension, filter as
   // "description|patterns||", title) that starts in the folder remembered
   // under (section, key) and keeps the chosen one there; empty when the

@@ -208,3 +208,94 @@ void QyBarChart::DrawCylinder(QyChartCanvas& canvas, const QyChartItem& item, in
   const QyChartFill cap = Gradient(item.color, tip, 1.2, 0.9);
   canvas.Ellipse(tip, &cap, &stroke);
 }
+
+// ---- The output device (doubles, y upwards) ---------------------------------
+
+int QyBarChart::DrawToDevice(OrvAuxDev* device, const _FPOINT& anchor, int flags) {
+  if (device == nullptr) return 0;
+  double bw, bh, negative;
+  MeasureExtent(&bw, &bh, &negative);
+  double x0, y0;
+  PlaceDeviceBox(anchor.x, anchor.y, bw, bh, flags, &x0, &y0);
+  const double step = barWidth + gap;
+  const auto bar = [&](const QyChartItem& item, double bx, double by) {
+    if (cylinder)
+      DeviceCylinder(*device, item, bx, by, barWidth, item.size, depth);
+    else
+      DeviceBox(*device, item, bx, by, barWidth, item.size, depth);
+  };
+  if (stacked) {
+    // From the box's left edge (bars) or bottom edge (columns).
+    double bx = x0, by = horizontal ? y0 + bh : y0;
+    for (const auto& item : items) {
+      if (item.size <= 0) continue;
+      bar(item, bx, by);
+      (horizontal ? bx : by) += item.size;
+    }
+    return 0;
+  }
+  double bx = horizontal ? x0 + negative : x0, by = horizontal ? y0 + bh : y0 + negative;
+  for (const auto& item : items) {
+    if (item.size > 0) bar(item, bx, by);
+    if (horizontal)
+      by -= step;
+    else
+      bx += step;
+  }
+  return 0;
+}
+
+void QyBarChart::DeviceBox(OrvAuxDev& device, const QyChartItem& item, double x, double y, double w, double l,
+                           double e) const {
+  std::vector<_FPOINT> front, top, side;
+  const auto ring = [](std::initializer_list<std::pair<double, double>> corners) {
+    std::vector<_FPOINT> points;
+    for (const auto& [px, py] : corners) points.emplace_back(px, py, 0);
+    points.push_back(points.front());
+    return points;
+  };
+  if (horizontal) {
+    front = ring({{x, y - e}, {x + l, y - e}, {x + l, y - e - w}, {x, y - e - w}});
+    top = ring({{x, y - e}, {x + e, y}, {x + l + e, y}, {x + l, y - e}});
+    side = ring({{x + l, y - e}, {x + l + e, y}, {x + l + e, y - w}, {x + l, y - e - w}});
+  } else {
+    front = ring({{x, y}, {x, y + l}, {x + w, y + l}, {x + w, y}});
+    top = ring({{x, y + l}, {x + e, y + l + e}, {x + w + e, y + l + e}, {x + w, y + l}});
+    side = ring({{x + w, y}, {x + w, y + l}, {x + w + e, y + l + e}, {x + w + e, y + e}});
+  }
+  std::vector<const std::vector<_FPOINT>*> faces;
+  if (e > 0) faces = {&top, &side};
+  faces.push_back(&front);
+  const std::uint32_t shaded = QyChartScaleColor(item.color, shade);
+  device.SetPen(NoDevicePen());
+  for (const auto* face : faces) QyChartFillDevicePolygon(device, *face, face == &front ? item.color : shaded);
+  if ((pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) return;
+  device.SetPen(devicePen);
+  for (const auto* face : faces) device.DrawPolyline(face->data(), static_cast<int>(face->size()));
+}
+
+void QyBarChart::DeviceCylinder(OrvAuxDev& device, const QyChartItem& item, double x, double y, double w, double l,
+                                double e) const {
+  // The body runs along the outer halves of both end ellipses (bars: the
+  // left halves; columns: the lower halves); the cap is the whole tip.
+  double tipX, tipY, baseX, baseY, rx, ry;
+  std::vector<_FPOINT> body;
+  if (horizontal) {
+    rx = e / 2, ry = w / 2;
+    baseX = x + rx, tipX = x + l + rx, baseY = tipY = y - ry;
+    QyChartAppendDeviceArc(tipX, tipY, rx, ry, 90, 180, &body);
+    QyChartAppendDeviceArc(baseX, baseY, rx, ry, 270, -180, &body);
+  } else {
+    rx = w / 2, ry = e / 2;
+    baseX = tipX = x + rx, baseY = y + ry, tipY = y + l + ry;
+    QyChartAppendDeviceArc(tipX, tipY, rx, ry, 180, 180, &body);
+    QyChartAppendDeviceArc(baseX, baseY, rx, ry, 360, -180, &body);
+  }
+  body.push_back(body.front());
+  device.SetPen(devicePen);
+  QyChartFillDevicePolygon(device, body, QyChartScaleColor(item.color, shade));
+  OrvAuxBrush cap;
+  cap.colour = item.color & 0xFFFFFFu;
+  device.SetBrush(cap);
+  device.DrawEllipse(tipX - rx, tipY - ry, tipX + rx, tipY + ry);
+}

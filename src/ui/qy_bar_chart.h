@@ -23,12 +23,18 @@ class QyBarChart : public QyBaseChart {
   int MeasurePixelExtent(int* width, int* height, int* negative) const;
   int Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, int flags) override;
   int DrawTo(QyChartCanvas& canvas, int x, int y, int flags) override;
+  int DrawToDevice(OrvAuxDev* device, const _FPOINT& anchor, int flags) override;
 
  private:
   void DrawBox(QyChartCanvas& canvas, const QyChartItem& item, int x, int y, int w, int l, int e) const;
   void DrawCylinder(QyChartCanvas& canvas, const QyChartItem& item, int x, int y, int w, int l, int d) const;
   // The outline of a face: the chart pen, or on the smooth canvas without
   // one a hairline in the face colour so that neighbouring faces show no seam.
+  // The device's bar at (x, y) (vertical: left and baseline; horizontal:
+  // baseline and row top) of thickness w, length l and depth e.
+  void DeviceBox(OrvAuxDev& device, const QyChartItem& item, double x, double y, double w, double l, double e) const;
+  void DeviceCylinder(OrvAuxDev& device, const QyChartItem& item, double x, double y, double w, double l,
+                      double e) const;
   bool FaceStroke(const QyChartCanvas& canvas, std::uint32_t colorRef, QyChartStroke* stroke) const;
 
   int horizontal = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/qy_circle_arcs.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "platform/plat_gdiplus.h"
 
@@ -67,7 +68,52 @@ void QyChartAppendArc(const RECT& box, double start, double sweep, std::vector<P
   }
 }
 
+_FPOINT QyChartDeviceEllipsePoint(double cx, double cy, double rx, double ry, double angle) {
+  const double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  // A flat ellipse is its axis: the point of the same direction on it.
+  if (!(rx > 0 && ry > 0)) return _FPOINT(cx + rx * c, cy + ry * s, 0);
+  const double r = 1.0 / std::sqrt(c * c / (rx * rx) + s * s / (ry * ry));
+  return _FPOINT(cx + r * c, cy + r * s, 0);
+}
+
+void QyChartAppendDeviceArc(double cx, double cy, double rx, double ry, double start, double sweep,
+                            std::vector<_FPOINT>* points) {
+  const _FPOINT from = QyChartDeviceEllipsePoint(cx, cy, rx, ry, start);
+  const _FPOINT to = QyChartDeviceEllipsePoint(cx, cy, rx, ry, start + sweep);
+  const _FPOINT through = QyChartDeviceEllipsePoint(cx, cy, rx, ry, start + sweep / 2);
+  if (!(rx > 0 && ry > 0)) {
+    // A flat ellipse: its arc is the straight run through the three points.
+    for (const _FPOINT& p : {from, through, to}) points->push_back(p);
+    return;
+  }
+  std::vector<_FPOINT> arc;
+  int orientation = kQyArcFollowPoints;
+  QyArcBetweenPoints(_FPOINT(cx, cy, 0), _FPOINT(cx + rx, cy, 0), _FPOINT(cx, cy + ry, 0), from, to, through, 0,
+                     arc, orientation);
+  points->insert(points->end(), arc.begin(), arc.end());
+}
+
+void QyChartFillDevicePolygon(OrvAuxDev& device, const std::vector<_FPOINT>& points, std::uint32_t color) {
+  OrvAuxBrush brush;
+  brush.colour = color & 0xFFFFFFu;
+  brush.pattern = 0;
+  device.SetBrush(brush);
+  device.DrawPolygon(points.data(), static_cast<int>(points.size()), nullptr);
+}
+
 // ---- The chart base --------------------------------------------------------
+
+OrvAuxPen QyBaseChart::NoDevicePen() {
+  OrvAuxPen none;
+  none.style = PS_NULL;
+  none.width = 0;
+  return none;
+}
+
+void QyBaseChart::PlaceDeviceBox(double x, double y, double w, double h, int flags, double* x0, double* y0) {
+  *x0 = (flags & 1) ? x - w / 2 : (flags & 2) ? x - w : x;
+  *y0 = (flags & 4) ? y - h / 2 : (flags & 8) ? y : y - h;
+}
 
 void QyBaseChart::SetItemCount(int n) { items.resize(std::max(0, n)); }
 

@@ -6,11 +6,14 @@
 // Drawing goes through a QyChartCanvas: polygons, ellipses and pies with a
 // fill (solid or a linear gradient) and an outline. Draw(dc, graphics, ...)
 // picks the device-context canvas (solid fills, whole pixels) or, with a
-// drawing context, the smooth one (gradients and alpha).
+// drawing context, the smooth one (gradients and alpha). DrawToDevice draws
+// the same chart in doubles, y growing upwards, onto an output device with
+// solid fills and the device pen.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "core/orv_aux_dev.h"
 #include "platform/plat_gdi.h"
 
 class QyGdiGraphics;
@@ -26,14 +29,6 @@ struct QyLogPen {
   UINT lopnStyle = PS_NULL;
   POINT lopnWidth{0, 0};
   COLORREF lopnColor = 0;
-};
-
-// The output device's line record the vector family outlines with.
-struct QyChartDevicePen {
-  std::int32_t style = PS_NULL;
-  COLORREF color = 0;
-  COLORREF convertedColor = 0;
-  double width = 0;
 };
 
 // A fill: solid, or a linear gradient over a rectangle at an angle with
@@ -87,6 +82,17 @@ QyChartFill QyChartGradientBrush(int red, int green, int blue, int alpha, const 
 void QyChartEllipsePoint(const RECT& box, double angle, double* x, double* y);
 void QyChartAppendArc(const RECT& box, double start, double sweep, std::vector<POINT>* points);
 
+// The output device's side of the charts (y upwards): the point of the
+// axis-parallel ellipse about (cx, cy) with semi-axes rx, ry at a true angle
+// (degrees counter-clockwise from 3 o'clock), and the points of its arc from
+// `start` over `sweep` (the ellipse's own arc points), appended.
+_FPOINT QyChartDeviceEllipsePoint(double cx, double cy, double rx, double ry, double angle);
+void QyChartAppendDeviceArc(double cx, double cy, double rx, double ry, double start, double sweep,
+                            std::vector<_FPOINT>* points);
+// A device polygon (closed on its first point) filled in the solid colour
+// (its high byte ignored) and outlined with the device's current pen.
+void QyChartFillDevicePolygon(OrvAuxDev& device, const std::vector<_FPOINT>& points, std::uint32_t color);
+
 class QyBaseChart {
  public:
   QyBaseChart() = default;
@@ -96,7 +102,7 @@ class QyBaseChart {
   void SetValue(int index, double value);
   void SetColor(int index, std::uint32_t color);
   void SetPen(const QyLogPen& logPen) { pen = logPen; }
-  void SetDevicePen(const QyChartDevicePen& record) { devicePen = record; }
+  void SetDevicePen(const OrvAuxPen& record) { devicePen = record; }
   void SetTransform(int mode, double offset) { transformMode = mode, transformOffset = offset; }
   void SetScale(double factor) { valueScale = factor; }
   void SetSortMode(int mode) { sortMode = mode; }
@@ -114,20 +120,30 @@ class QyBaseChart {
     (void)canvas, (void)x, (void)y, (void)flags;
     return 0;
   }
+  // The chart on an output device (y upwards) at the anchor, placed by the
+  // same flags.
+  virtual int DrawToDevice(OrvAuxDev* device, const _FPOINT& anchor, int flags) {
+    (void)device, (void)anchor, (void)flags;
+    return 0;
+  }
 
  protected:
   ~QyBaseChart() = default;
   // The box origin of a box of (w, h) anchored at (x, y) by the flags.
   static void PlaceBox(int x, int y, int w, int h, int flags, int* x0, int* y0);
   static void PlaceBox(double x, double y, double w, double h, int flags, double* x0, double* y0);
+  // The same for a y-up device: (x0, y0) is the box's lower left corner.
+  static void PlaceDeviceBox(double x, double y, double w, double h, int flags, double* x0, double* y0);
   // The outline of the chart pen, or none for the null pen.
   bool ChartStroke(QyChartStroke* stroke) const;
   // Runs the drawing on the canvas of the device context or drawing context.
   int DrawWithContext(HDC dc, QyGdiGraphics* graphics, int x, int y, int flags);
+  // The device pen of a new chart: no line, width and colour 0.
+  static OrvAuxPen NoDevicePen();
 
   std::vector<QyChartItem> items;
   QyLogPen pen;
-  QyChartDevicePen devicePen;
+  OrvAuxPen devicePen = NoDevicePen();
   int transformMode = 0;
   double transformOffset = 0;
   double valueScale = 0;

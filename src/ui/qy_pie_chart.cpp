@@ -81,7 +81,7 @@ int QyPieChart::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, int flags) {
   return 1;
 }
 
-std::vector<QyPieChart::Slice> QyPieChart::Slices(int cx, int ym, int width, int height) const {
+std::vector<QyPieChart::Slice> QyPieChart::Slices(int cx, int ym, double width, double height) const {
   std::vector<QyChartItem> order = items;
   if (sortMode != 0)
     std::stable_sort(order.begin(), order.end(), [&](const QyChartItem& a, const QyChartItem& b) {
@@ -110,6 +110,18 @@ std::vector<QyPieChart::Slice> QyPieChart::Slices(int cx, int ym, int width, int
   }
   std::stable_sort(slices.begin(), slices.end(), [](const Slice& x, const Slice& y) { return x.key < y.key; });
   return slices;
+}
+
+std::vector<std::pair<double, double>> QyPieChart::WallPieces(double m, double n, double sweep) {
+  if (m < 180 && m + sweep > 180) {
+    if (m + sweep > 360) return {{180, 360}, {360, n}, {m, 180}};
+    return {{180, n}, {m, 180}};
+  }
+  if (m < 360 && m + sweep > 360) {
+    if (m + sweep > 540) return {{540, n}, {m, 360}, {360, 540}};
+    return {{m, 360}, {360, n}};
+  }
+  return {{m, n}};
 }
 
 namespace {
@@ -162,20 +174,7 @@ int QyPieChart::DrawTo(QyChartCanvas& canvas, int x, int y, int flags) {
     }
     if (v > 0) {
       const std::uint32_t wall = QyChartScaleColor(color, shade);
-      std::vector<std::pair<double, double>> pieces;
-      if (m < 180 && m + sweep > 180) {
-        if (m + sweep > 360)
-          pieces = {{180, 360}, {360, n}, {m, 180}};
-        else
-          pieces = {{180, n}, {m, 180}};
-      } else if (m < 360 && m + sweep > 360) {
-        if (m + sweep > 540)
-          pieces = {{540, n}, {m, 360}, {360, 540}};
-        else
-          pieces = {{m, 360}, {360, n}};
-      } else {
-        pieces = {{m, n}};
-      }
+      const auto pieces = WallPieces(m, n, sweep);
       QyChartFill fill = SolidArgb(QyChartArgb(wall, alpha));
       if (canvas.Smooth()) {
         const std::uint32_t dim = QyChartArgb(QyChartScaleColor(wall, 3.0 / 5.0), alpha);
@@ -210,6 +209,59 @@ int QyPieChart::DrawTo(QyChartCanvas& canvas, int x, int y, int flags) {
       // The device-context pie runs clockwise from P(i) to P(i + 1).
       canvas.Pie(top, s.from - 90, sweep, &face, pen);
     }
+  }
+  return 1;
+}
+
+// ---- The output device (doubles, y upwards) ---------------------------------
+
+int QyPieChart::DrawToDevice(OrvAuxDev* device, const _FPOINT& anchor, int flags) {
+  if (device == nullptr) return 0;
+  double bw, bh, w, e;
+  MeasureExtent(&bw, &bh, &w, &e);
+  double x0, y0;
+  PlaceDeviceBox(anchor.x, anchor.y, bw, bh, flags, &x0, &y0);
+  // The top ellipse T spans from the box top down by its height; the bottom
+  // one B lies the wall's height below it.
+  const double top = y0 + bh, cx = x0 + bw / 2, rx = w / 2, ry = e / 2, ym = top - ry;
+  const double v = depth * std::sin(TiltRadians()), yb = ym - v;
+  // Screen angles (clockwise from 3 o'clock) become the device's
+  // counter-clockwise ones by their sign.
+  const auto arc = [&](double centreY, double from, double to, std::vector<_FPOINT>* points) {
+    QyChartAppendDeviceArc(cx, centreY, rx, ry, -from, from - to, points);
+  };
+  for (const Slice& s : Slices(0, 0, w, e)) {
+    if (!(s.item.value > 0)) continue;
+    double m = s.from - 90, n = s.to - 90, sweep = s.to - s.from;
+    if (sweep <= 0) sweep += 360;
+    if (m < 0) m += 360, n += 360;
+    m -= 0.00001;
+    n += 0.00001;
+    const std::uint32_t color = s.item.color;
+    device->SetPen(devicePen);
+    if (v > 0) {
+      const std::uint32_t wall = QyChartScaleColor(color, shade);
+      for (const auto& [from, to] : WallPieces(m, n, sweep)) {
+        std::vector<_FPOINT> piece;
+        arc(yb, from, to, &piece);
+        arc(ym, to, from, &piece);
+        piece.push_back(piece.front());
+        QyChartFillDevicePolygon(*device, piece, wall);
+      }
+    }
+    if (std::fabs(sweep - 360) < 0.001) {
+      OrvAuxBrush face;
+      face.colour = color & 0xFFFFFFu;
+      device->SetBrush(face);
+      device->DrawEllipse(cx - rx, top - e, cx + rx, top);
+      continue;
+    }
+    // The pie from P(i) to P(i + 1), clockwise as seen.
+    std::vector<_FPOINT> pie;
+    arc(ym, s.from - 90, s.from - 90 + sweep, &pie);
+    pie.emplace_back(cx, ym, 0);
+    pie.push_back(pie.front());
+    QyChartFillDevicePolygon(*device, pie, color);
   }
   return 1;
 }

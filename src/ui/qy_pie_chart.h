@@ -27,18 +27,23 @@ class QyPieChart : public QyBaseChart {
   int MeasurePixelExtent(int* width, int* height, int* ellipseWidth, int* ellipseHeight) const;
   int Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, int flags) override;
   int DrawTo(QyChartCanvas& canvas, int x, int y, int flags) override;
+  int DrawToDevice(OrvAuxDev* device, const _FPOINT& anchor, int flags) override;
 
   // One slice as drawn: its item, the boundary angles on screen (degrees
-  // clockwise from 12 o'clock, wrapped once) and its painter's key.
+  // clockwise from 12 o'clock, wrapped once), its painter's key
+  // and its boundary points.
   struct Slice {
     QyChartItem item;
     double from, to, key;
     POINT start, end;
   };
   // The slices in drawing order for a top ellipse (left, top, width, height).
-  std::vector<Slice> Slices(int cx, int ym, int width, int height) const;
+  std::vector<Slice> Slices(int cx, int ym, double width, double height) const;
 
  private:
+  // The wall pieces of a slice from m over sweep (screen angles clockwise
+  // from 3 o'clock), cut where the wall turns at the sides of the pie.
+  static std::vector<std::pair<double, double>> WallPieces(double m, double n, double sweep);
   double TiltRadians() const { return tilt * M_PI / 180.0; }
 
   int margin = 1;

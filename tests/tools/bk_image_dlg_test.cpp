@@ -14,6 +14,7 @@
 #include "platform/plat_utf8.h"
 #include "project_def_fixture.h"
 #include "raster/orv_image.h"
+#include "ui/gui/qy_file_dialogs.h"
 
 namespace {
 
@@ -94,4 +95,27 @@ TEST_F(BkImageWindow, EditsTheListAndOkStoresIt) {
   EXPECT_EQ(QyGetProfileInt(u"BkImageDlg", u"COORD1", -1), 9);
   EXPECT_EQ(QyGetProfileString(u"BkImageDlg", u"WPath2", u""), u"");
   EXPECT_EQ(QyGetProfileInt(u"BkImageDlg", u"Alpha", 0), 178);
+}
+
+TEST_F(BkImageWindow, AddingAsksTheFileDialogAndAZoneCommandSetsTheSelectedRows) {
+  CBkImageDlg dialog;
+  dialog.showMessage = [](const std::u16string&) {};
+  QyPickRequest asked;
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked = request;
+    return scratch.Wide("in/south.tif");
+  });
+  ASSERT_TRUE(dialog.Create(CBkImageDlg::kTemplateId));
+  dialog.OnCommand(CBkImageDlg::kAdd);
+  QySetPickerHook(previous);
+  EXPECT_EQ(asked.kind, QyPickKind::kOpenFiles);
+  EXPECT_EQ(asked.filter, u"座標付き画像ファイル|*.tif;*.png;*.jpg;*.nai;*.wnai||");
+  EXPECT_EQ(asked.defaultExtension, u"tif");
+  QTreeWidget* view = dialog.ListView();
+  ASSERT_EQ(view->topLevelItemCount(), 2);
+  // The zone menu's command 30000 + z reaches the window as a command.
+  dialog.SelectRows({0, 1});
+  EXPECT_TRUE(dialog.OnCommand(CBkImageDlg::kZoneCommandBase + 12));
+  EXPECT_EQ(view->topLevelItem(0)->text(2), QString::fromUtf16(u"12系"));
+  EXPECT_EQ(view->topLevelItem(1)->text(2), QString::fromUtf16(u"12系"));
 }

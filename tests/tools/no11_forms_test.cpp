@@ -52,8 +52,12 @@ class TemplateHost : public ProjectToolHost {
     return path;
   }
   void Inform(const std::u16string& text) override { informed.push_back(text); }
+  void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override {
+    waits.push_back(caption + u"|" + text);
+  }
+  void CloseWaitWindow() override { waits.push_back(u"closed"); }
   std::u16string path, asked;
-  std::vector<std::u16string> informed;
+  std::vector<std::u16string> informed, waits;
 };
 
 std::string ReadBytes(const std::string& path) {
@@ -349,6 +353,7 @@ TEST(No11Export, TheScriptGetsTheRowsTheTemplateAndTheTitle) {
   ASSERT_EQ(host.informed.size(), 2u);
   EXPECT_EQ(host.informed[0], u"サブプログラム:jop11.js が見つかりません");
   EXPECT_EQ(LogLines(host.informed[1]).size(), 4u);
+  EXPECT_TRUE(host.waits.empty()) << "no wait window without the sub-program";
 
   // The sub-program answers the first data line, the template and the title.
   scratch.Write("jop11.js",
@@ -359,6 +364,9 @@ TEST(No11Export, TheScriptGetsTheRowsTheTemplateAndTheTitle) {
   host.informed.clear();
   EXPECT_EQ(No11ExcelExport(project.get(), host), 1);
   ASSERT_EQ(host.informed.size(), 1u);
+  // The script runs under the wait window over the main window.
+  EXPECT_EQ(host.waits,
+            std::vector<std::u16string>({u"Excelファイル出力中...|出力完了するまでお待ちください。", u"closed"}));
   const std::vector<std::u16string> lines = LogLines(host.informed[0]);
   ASSERT_EQ(lines.size(), 5u);
   // Seven records and the empty text after the last LF; the first record

@@ -9,14 +9,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_resources.h"
+#include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_window.h"
+#include "ui/gui/qy_dialog_base_impl.h"
 #include "ui/gui/qy_browse_edits.h"
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_calc_edit.h"
+#include "ui/gui/qy_file_dialog2.h"
 #include "ui/gui/qy_file_dialogs.h"
 #include "ui/gui/qy_script.h"
 #include "ui/gui/qy_static_controls.h"
@@ -123,6 +128,97 @@ TEST_F(AttachTest, MenuButtonKeepsItsEntriesAndSeparators) {
   plain->click();
   EXPECT_EQ(dialog.commands, std::vector<int>({kBrowseButton}));
   dialog.DestroyWindow();
+}
+
+// The main window asked for a button's tooltip: the registered message's
+// help id and button.
+class TipQueryWindow : public QWidget, public plat::Window {
+ public:
+  TipQueryWindow() : plat::Window(this) {}
+  std::vector<std::pair<plat::WPARAM, plat::LPARAM>> asked;
+
+ protected:
+  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
+    if (message == plat::RegisterWindowMessage(u"QyDialogGetDlgButtonToolTipText")) asked.emplace_back(wParam, lParam);
+    return 0;
+  }
+};
+
+QRgb IconPixel(const QIcon& icon, QPoint at) {
+  const QList<QSize> sizes = icon.availableSizes();
+  if (sizes.isEmpty()) return 0;
+  return icon.pixmap(sizes.front()).toImage().convertToFormat(QImage::Format_ARGB32).pixel(at);
+}
+
+TEST_F(AttachTest, ShadeButtonsShowTheirImagesAndMenuButtonsTheirArrow) {
+  QDir().mkpath(QString::fromStdString(scratch.Path("res/BITMAP")));
+  const auto strip = [&](const char* name, QRgb first, QRgb second) {
+    QImage image(32, 16, QImage::Format_RGB32);
+    image.fill(first);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 16; x < 32; ++x) image.setPixel(x, y, second);
+    image.setPixel(16, 0, qRgb(255, 0, 255));
+    ASSERT_TRUE(image.save(QString::fromStdString(scratch.Path(name)), "BMP"));
+  };
+  strip("res/BITMAP/#101.bmp", qRgb(0, 180, 0), qRgb(0, 0, 180));
+  strip("res/BITMAP/#102.bmp", qRgb(180, 0, 0), qRgb(180, 180, 0));
+  QImage bitmap(6, 4, QImage::Format_RGB32);
+  bitmap.fill(QColor(192, 192, 192));
+  bitmap.setPixel(1, 1, qRgb(200, 0, 0));
+  ASSERT_TRUE(bitmap.save(QString::fromStdString(scratch.Path("res/BITMAP/#130.bmp")), "BMP"));
+  const std::u16string previous = QyResources::SetMainFolder(scratch.Wide("res") + u"/");
+
+  CShadeButtonST* icons = nullptr;
+  CShadeButtonST* picture = nullptr;
+  CShadeButtonST* arrow = nullptr;
+  Open([&](TestDialog* d) {
+    // The second icon of strip 101, paired with the second icon of strip 102.
+    icons = d->AttachButton(kBrowseButton, (2u << 24) | 101);
+    picture = d->AttachButton(kNote + 100, 0);
+    arrow = d->AttachMenuButton(kMenuButton, 0, {{2001, u"写真を追加"}});
+  });
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(IconPixel(icons->FirstIcon(), {8, 8}) & 0xFFFFFF, qRgb(0, 0, 180) & 0xFFFFFF);
+  EXPECT_EQ(IconPixel(icons->FirstIcon(), {0, 0}) >> 24, 0u) << "magenta is transparent";
+  EXPECT_EQ(IconPixel(icons->SecondIcon(), {8, 8}) & 0xFFFFFF, qRgb(180, 180, 0) & 0xFFFFFF);
+  EXPECT_EQ(picture, nullptr) << "no such item";
+  ASSERT_NE(arrow, nullptr);
+  const QImage drawn = arrow->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(drawn.size(), QSize(16, 16));
+  EXPECT_EQ(drawn.pixel(8, 6), qRgb(64, 64, 128)) << "inside the triangle";
+  EXPECT_EQ(drawn.pixel(1, 12) >> 24, 0u) << "the yellow ground is transparent";
+  EXPECT_EQ(arrow->layoutDirection(), Qt::RightToLeft) << "the arrow right of the text";
+  dialog.DestroyWindow();
+
+  Open([&](TestDialog* d) { picture = d->AttachButton(kBrowseButton, 130); });
+  ASSERT_NE(picture, nullptr);
+  const QImage shown = picture->icon().pixmap(picture->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(shown.isNull());
+  const double k = shown.width() / 6.0;  // scaled to the screen's resolution
+  EXPECT_EQ(shown.pixel(static_cast<int>(1.5 * k), static_cast<int>(1.5 * k)) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF);
+  EXPECT_EQ(shown.pixel(0, 0) >> 24, 0u) << "light grey is transparent";
+  dialog.DestroyWindow();
+  QyResources::SetMainFolder(previous);
+}
+
+TEST_F(AttachTest, AnImageButtonWithoutATooltipAsksTheMainWindowForOne) {
+  TipQueryWindow main;
+  QWidget* previous = plat::SetMainWindow(&main);
+  CBCGPButtonEx* asking = nullptr;
+  CBCGPButtonEx* told = nullptr;
+  QyDialogBaseImpl impl;
+  Open([&](TestDialog* d) {
+    asking = impl.AttachSvgButton(d, kBrowseButton, nullptr, 0, 0, nullptr, nullptr, 0);
+    told = impl.AttachSvgButton(d, kMenuButton, nullptr, 0, 0, u"色を拾う", nullptr, 0);
+  });
+  ASSERT_NE(asking, nullptr);
+  ASSERT_NE(told, nullptr);
+  ASSERT_EQ(main.asked.size(), 1u);
+  EXPECT_EQ(main.asked[0].first, kTestTemplate);
+  EXPECT_EQ(main.asked[0].second, reinterpret_cast<plat::LPARAM>(asking));
+  EXPECT_GE(plat::RegisterWindowMessage(u"QyDialogGetDlgButtonToolTipText"), 0xC000u);
+  dialog.DestroyWindow();
+  plat::SetMainWindow(previous);
 }
 
 TEST_F(AttachTest, StaticTextKeepsTheTextAndTakesScaleAndFormat) {
@@ -433,6 +529,14 @@ TEST_F(AttachTest, BrowseButtonsOpenThePickerAndRememberTheFolder) {
 TEST_F(AttachTest, FilterPairsBecomeQtFilters) {
   EXPECT_EQ(QyQtFileFilter(u"JPEG (*.jpg)|*.jpg|画像|*.png;*.bmp||"),
             QStringLiteral("JPEG (*.jpg);;画像 (*.png *.bmp)"));
+  // A description in brackets of its own keeps them, and its patterns follow
+  // in the last brackets, where Qt reads them.
+  EXPECT_EQ(QyQtFileFilter(u"CADファイル(DXF/SXF)|*.dxf;*.sfc;*.p21|画像ファイル(TIFF/JPEG/PNG)|*.tif;*.jpg;*.png||"),
+            QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21);;画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)"));
+  EXPECT_EQ(QyQtFileFilter(u"KMLファイル(*.kml *.kmz)|*.kml;*.kmz||"), QStringLiteral("KMLファイル(*.kml *.kmz)"));
+  // The program's own file dialog offers the same filters.
+  QyFileDialog2 chooser(true, u"dxf", u"", u"CADファイル(DXF/SXF)|*.dxf;*.sfc;*.p21||", nullptr);
+  EXPECT_EQ(chooser.Dialog()->nameFilters(), QStringList{QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21)")});
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 
 #include "app/app_message_box.h"
+#include "app/gui/progress_wnd.h"
 #include "app/gui/tool_progress_window.h"
 #include "app/status_panes.h"
 #include "app/velunor_dlg_progress.h"
+#include "platform/gui/plat_controls.h"
 #include "ui/gui/qy_file_dialogs.h"
 
 namespace {
@@ -81,6 +83,18 @@ bool AppProjectToolHost::Progress(long long done, long long total) {
   if (!progress_) return false;
   if (window_ && total > 0) window_->SetPercent(static_cast<int>(std::min(100LL, done * 100 / total)));
   return progress_->SetPosRatio(static_cast<double>(done), static_cast<double>(total)) != 0;
+}
+
+void AppProjectToolHost::ShowWaitWindow(const std::u16string& caption, const std::u16string& text) {
+  wait_ = std::make_unique<CProgressWnd>();
+  wait_->Create(plat::MainWindow(), caption);
+  wait_->SetText(text);
+  QCoreApplication::processEvents();
+}
+
+void AppProjectToolHost::CloseWaitWindow() {
+  if (wait_) wait_->Destroy();
+  wait_.reset();
 }
 
 ToolProgressWindow* AppProjectToolHost::ProgressWindow() const { return window_.get(); }

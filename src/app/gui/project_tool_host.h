@@ -6,6 +6,7 @@
 
 #include "tools/project_def_host.h"
 
+class CProgressWnd;
 class ToolProgressWindow;
 class VelunorDlgProgress;
 
@@ -29,10 +30,14 @@ class AppProjectToolHost : public ProjectToolHost {
   void EndProgress() override;
   void SetProgressText(const std::u16string& text) override;
   bool Progress(long long done, long long total) override;
+  // The program's progress window over the main window.
+  void ShowWaitWindow(const std::u16string& caption, const std::u16string& text) override;
+  void CloseWaitWindow() override;
   // The tool's own progress window while one is shown, else null.
   ToolProgressWindow* ProgressWindow() const;
 
  private:
   std::unique_ptr<VelunorDlgProgress> progress_;
   std::unique_ptr<ToolProgressWindow> window_;
+  std::unique_ptr<CProgressWnd> wait_;
 };

@@ -21,7 +21,10 @@ int DefaultMessageBox(QWidget* owner, const QString& text, const QString& captio
   QMessageBox box(owner);
   box.setText(text);
   box.setWindowTitle(caption);
-  box.setIcon((flags & MB_ICONEXCLAMATION) ? QMessageBox::Warning : QMessageBox::NoIcon);
+  const unsigned icon = flags & 0xF0;
+  box.setIcon(icon == MB_ICONEXCLAMATION   ? QMessageBox::Warning
+              : icon == MB_ICONINFORMATION ? QMessageBox::Information
+                                           : QMessageBox::NoIcon);
   box.exec();
   return IDOK;
 }

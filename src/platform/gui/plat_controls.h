@@ -17,6 +17,7 @@ constexpr int IDC_STATIC = -1;
 // Message-box flags and answers used by the program's dialogs.
 constexpr unsigned MB_OK = 0x0000;
 constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
+constexpr unsigned MB_ICONINFORMATION = 0x0040;
 
 void SetControlId(QWidget* widget, int id);
 // 0 for a widget without an id.

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/plat_clipboard.h"
 #include "platform/plat_queue_handover.h"
 
 namespace plat {
@@ -37,6 +38,8 @@ UINT CurrentKeyFlags() {
   if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
   return flags;
 }
+
+UINT RegisterWindowMessage(std::u16string_view name) { return RegisterClipboardFormat(name); }
 
 namespace {
 

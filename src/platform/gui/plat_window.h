@@ -78,6 +78,12 @@ class MessageEvent : public QEvent {
 // The key flags of the keyboard modifiers and mouse buttons held now.
 UINT CurrentKeyFlags();
 
+// The number of a window message registered by name (0xC000 and above):
+// the same name gives the same number for the rest of the run. Message and
+// clipboard format names share one table of numbers, as on the platform the
+// messages come from.
+UINT RegisterWindowMessage(std::u16string_view name);
+
 class WindowEventFilter;
 
 // A widget class lists its Qt base first and Window second, so that the

@@ -1,16 +1,16 @@
 #include "tools/gui/bk_image_dlg.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTreeWidget>
 
 #include <algorithm>
 
 #include "foundation/qy_split_path.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_wformat.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -52,19 +52,22 @@ CBkImageDlg::CBkImageDlg(QWidget* parent) : QyDialogBase((RegisterTemplate(), kT
   EnableResizeFromProfile(kSection);
   list_.Load();
   chooseFiles = [this] {
-    std::vector<std::u16string> paths;
-    for (const QString& file : QFileDialog::getOpenFileNames(this, QString(), QString(),
-                                                             u"座標付き画像ファイル (*.tif *.png *.jpg *.nai *.wnai)"_qs))
-      paths.push_back(file.toStdU16String());
-    return paths;
+    QyPickRequest request;
+    request.kind = QyPickKind::kOpenFiles;
+    request.filter = u"座標付き画像ファイル|*.tif;*.png;*.jpg;*.nai;*.wnai||";
+    request.defaultExtension = u"tif";
+    return QyPickFiles(this, request);
   };
+  // The zone menu waits for its choice, which comes back as its command.
   trackMenu = [this](const std::vector<QyMenuItem>& items, QPoint at) {
     QMenu menu(this);
     for (const QyMenuItem& item : items) menu.addAction(ToQ(item.text))->setData(item.id);
     const QAction* chosen = menu.exec(at);
     return chosen ? chosen->data().toInt() : 0;
   };
-  showMessage = [this](const std::u16string& text) { QMessageBox::information(this, windowTitle(), ToQ(text)); };
+  showMessage = [this](const std::u16string& text) {
+    plat::MessageBox(this, ToQ(text), windowTitle(), plat::MB_OK | plat::MB_ICONINFORMATION);
+  };
 }
 
 bool CBkImageDlg::OnInitDialog() {
@@ -163,8 +166,7 @@ bool CBkImageDlg::OnCommand(int commandId) {
       QWidget* button = GetDlgItem(kZone);
       const QPoint at = button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos();
       const int chosen = trackMenu ? trackMenu(items, at) : 0;
-      if (chosen > kZoneCommandBase && chosen <= kZoneCommandBase + kPlaneZones)
-        SetZoneOfSelected(chosen - kZoneCommandBase);
+      if (chosen != 0) OnCommand(chosen);
       return true;
     }
     case kZoneHint:
@@ -172,6 +174,10 @@ bool CBkImageDlg::OnCommand(int commandId) {
     case kHide:
       return true;
     default:
+      if (commandId > kZoneCommandBase && commandId <= kZoneCommandBase + kPlaneZones) {
+        SetZoneOfSelected(commandId - kZoneCommandBase);
+        return true;
+      }
       return QyDialogBase::OnCommand(commandId);
   }
 }

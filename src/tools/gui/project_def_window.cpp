@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/cad/cad_converter.h"
+#include "foundation/qy_profile_values.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_open.h"
 #include "raster/pdf_rasterise.h"
@@ -27,30 +27,44 @@
 #include "tools/new_project.h"
 #include "tools/project_def_host.h"
 #include "tools/update_project.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "ui/gui/qy_list_controls.h"
 
 namespace {
 
 // The update tool's list of project files.
 constexpr int kUpdateProjectListId = 3501;
+// The path edits of the tools' templates and their file filters.
+constexpr int kDefinitionEditId = 3110, kTargetEditId = 3111, kKmlEditId = 3112, kBaseEditId = 3115;
+constexpr int kMergeTargetEditId = 3101;
+constexpr char16_t kDefinitionFilter[] = u"定義ファイル(*.txt)|*.txt||";
+constexpr char16_t kProjectSaveFilter[] =
+    u"プロジェクト保存先(*.orv)|*.orv|パスワード保護プロジェクト保存先(*.orvs)|*.orvs||";
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 std::u16string U(const QString& text) { return text.toStdU16String(); }
 
-// A path edit with a file-choosing button.
-QLineEdit* AddPathRow(QFormLayout* form, const QString& label, const std::u16string& value, const QString& filter,
-                      bool save) {
+// A path edit (with its control id) and its file-choosing button: the
+// program's file dialog with the filter ("description|patterns|...||") and
+// the title, for a file to open or a place to save.
+QLineEdit* AddPathRow(QFormLayout* form, const QString& label, const std::u16string& value,
+                      const std::u16string& filter, const std::u16string& title, bool save, int controlId) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* edit = new QLineEdit(Q(value));
+  plat::SetControlId(edit, controlId);
   auto* browse = new QPushButton(QStringLiteral("..."));
   layout->addWidget(edit, 1);
   layout->addWidget(browse);
-  QObject::connect(browse, &QPushButton::clicked, edit, [edit, filter, save] {
-    const QString path = save ? QFileDialog::getSaveFileName(edit, QString(), edit->text(), filter)
-                              : QFileDialog::getOpenFileName(edit, QString(), edit->text(), filter);
-    if (!path.isEmpty()) edit->setText(path);
+  QObject::connect(browse, &QPushButton::clicked, edit, [edit, filter, title, save] {
+    QyPickRequest request;
+    request.kind = save ? QyPickKind::kSaveFile : QyPickKind::kOpenFile;
+    request.proposedName = U(edit->text());
+    request.filter = filter;
+    request.title = title;
+    const std::u16string path = QyPick(edit, request);
+    if (!path.empty()) edit->setText(Q(path));
   });
   form->addRow(label, row);
   return edit;
@@ -59,7 +73,8 @@ QLineEdit* AddPathRow(QFormLayout* form, const QString& label, const std::u16str
 // A list of project files with "追加..." and "解除".
 // The project list (a path list that accepts dropped files) with its 追加...
 // and 解除 buttons.
-QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths) {
+QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const std::vector<std::u16string>& paths,
+                              const char16_t* section) {
   layout->addWidget(new QLabel(label));
   auto* list = new QyPathListBox;
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -75,10 +90,18 @@ QyPathListBox* AddProjectList(QVBoxLayout* layout, const QString& label, const s
   remove->setEnabled(false);
   QObject::connect(list, &QListWidget::itemSelectionChanged, remove,
                    [list, remove] { remove->setEnabled(!list->selectedItems().isEmpty()); });
-  QObject::connect(add, &QPushButton::clicked, list, [list] {
-    const QStringList chosen = QFileDialog::getOpenFileNames(
-        list, QString(), QString(), QStringLiteral("プロジェクトファイル(*.orv *.orvs)"));
-    for (const QString& file : chosen) list->AddString(file);
+  // Several projects at once, from where the last choice was made; the
+  // first chosen is remembered as that place.
+  QObject::connect(add, &QPushButton::clicked, list, [list, section] {
+    QyPickRequest request;
+    request.kind = QyPickKind::kOpenFiles;
+    request.filter = u"プロジェクトファイル(*.orv *.orvs)|*.orv;*.orvs||";
+    request.defaultExtension = u"orv";
+    request.proposedName = QyGetProfileString(section, u"Path", u"");
+    const std::vector<std::u16string> chosen = QyPickFiles(list, request);
+    if (chosen.empty()) return;
+    QyWriteProfileString(section, u"Path", chosen.front().c_str());
+    for (const std::u16string& file : chosen) list->AddString(Q(file));
   });
   QObject::connect(remove, &QPushButton::clicked, list, [list] { qDeleteAll(list->selectedItems()); });
   return list;
@@ -161,14 +184,14 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
   auto* form = new QFormLayout;
   layout->addLayout(form);
   QLineEdit* def = AddPathRow(form, QStringLiteral("編集された定義ファイル（テキスト形式）"), tool.defPath,
-                              QStringLiteral("定義ファイル(*.txt)"), false);
+                              kDefinitionFilter, u"定義ファイル", false, kDefinitionEditId);
   auto* zone = new QComboBox;
   zone->addItem(QStringLiteral(" 経緯度座標"));
   for (int z = 1; z <= 19; ++z) zone->addItem(QString::asprintf(" %02d 系", z));
   zone->setCurrentIndex(tool.kei);
   form->addRow(QStringLiteral("座標系"), zone);
-  QLineEdit* target = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.targetPath,
-                                 QStringLiteral("プロジェクト保存先(*.orv);;パスワード保護プロジェクト保存先(*.orvs)"), true);
+  QLineEdit* target = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.targetPath, kProjectSaveFilter,
+                                 u"プロジェクトファイル保存先", true, kTargetEditId);
   auto* password = new QLineEdit;
   password->setEchoMode(QLineEdit::Password);
   form->addRow(QStringLiteral("パスワード"), password);
@@ -183,7 +206,8 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
     form->addRow(radio);
     if (i == tool.radio) radio->setChecked(true);
   }
-  QLineEdit* kml = AddPathRow(form, QStringLiteral("KML"), tool.kml, QStringLiteral("KMLファイル(*.kml *.kmz)"), false);
+  QLineEdit* kml = AddPathRow(form, QStringLiteral("KML"), tool.kml, u"KMLファイル(*.kml *.kmz)|*.kml;*.kmz||",
+                              u"初期表示位置KMLファイル", false, kKmlEditId);
   auto* url = new QLineEdit(Q(tool.mapUrl));
   form->addRow(QStringLiteral("URL"), url);
   // The GSI web map in the browser, to find the address of the area.
@@ -195,15 +219,15 @@ int RunNewProjectWindow(OrvMgr& systemProject, const std::u16string& systemProje
     QApplication::restoreOverrideCursor();
   });
   // DWG drawings are offered only when a converter program is configured.
-  const QString cadFilter = IsCadConverterAvailable()
-                                ? QStringLiteral("CADファイル(DXF/DWG/SXF)(*.dxf *.dwg *.sfc *.p21)")
-                                : QStringLiteral("CADファイル(DXF/SXF)(*.dxf *.sfc *.p21)");
+  const std::u16string cadFilter = IsCadConverterAvailable()
+                                       ? u"CADファイル(DXF/DWG/SXF)|*.dxf;*.dwg;*.sfc;*.p21|"
+                                       : u"CADファイル(DXF/SXF)|*.dxf;*.sfc;*.p21|";
   // PDF pages are offered only when Ghostscript is there to rasterise them.
-  const QString imageFilter = PdfIsGhostscriptAvailable()
-                                  ? QStringLiteral("画像ファイル(TIFF/JPEG/PNG/PDF)(*.tif *.jpg *.pdf *.png)")
-                                  : QStringLiteral("画像ファイル(TIFF/JPEG/PNG)(*.tif *.jpg *.png)");
-  QLineEdit* base = AddPathRow(form, QStringLiteral("CAD・画像"), tool.dxf, cadFilter + QStringLiteral(";;") + imageFilter,
-                               false);
+  const std::u16string imageFilter = PdfIsGhostscriptAvailable()
+                                         ? u"画像ファイル(TIFF/JPEG/PNG/PDF)|*.tif;*.jpg;*.pdf;*.png||"
+                                         : u"画像ファイル(TIFF/JPEG/PNG)|*.tif;*.jpg;*.png||";
+  QLineEdit* base = AddPathRow(form, QStringLiteral("CAD・画像"), tool.dxf, cadFilter + imageFilter, u"", false,
+                               kBaseEditId);
   auto* tiles = new QCheckBox(QStringLiteral("該当領域の地理院地図を予めダウンロードしておく"));
   auto* pyramid = new QCheckBox(QStringLiteral("（個別タイルではなく）ピラミッド型TIFFファイルに統合する"));
   auto* roads = new QCheckBox(QStringLiteral("該当領域の道路中心線タイルを予めダウンロードしておく"));
@@ -276,8 +300,9 @@ int RunUpdateProjectWindow(OrvMgr& systemProject, ProjectToolHost& host, QWidget
   auto* form = new QFormLayout;
   layout->addLayout(form);
   QLineEdit* def = AddPathRow(form, QStringLiteral("編集された定義ファイル（テキスト形式）"), tool.defPath,
-                              QStringLiteral("定義ファイル(*.txt)"), false);
-  QyPathListBox* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths);
+                              kDefinitionFilter, u"定義ファイル", false, kDefinitionEditId);
+  QyPathListBox* list = AddProjectList(layout, QStringLiteral("更新対象プロジェクトファイル"), tool.projectPaths,
+                                       CUpdatePrjDlg::kSection);
   plat::SetControlId(list, kUpdateProjectListId);
   auto* passwordForm = new QFormLayout;
   auto* password = new QLineEdit;
@@ -300,11 +325,11 @@ int RunMergeProjectWindow(ProjectToolHost& host, QWidget* parent) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("作業済みプロジェクトファイルの統合"));
   auto* layout = new QVBoxLayout(&dialog);
-  QListWidget* list = AddProjectList(layout, QStringLiteral("作業済みプロジェクト"), tool.projectPaths);
+  QListWidget* list = AddProjectList(layout, QStringLiteral("作業済みプロジェクト"), tool.projectPaths, CPrjMrgDlg::kSection);
   auto* form = new QFormLayout;
   layout->addLayout(form);
-  QLineEdit* out = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.outPath,
-                              QStringLiteral("プロジェクト保存先(*.orv);;パスワード保護プロジェクト保存先(*.orvs)"), true);
+  QLineEdit* out = AddPathRow(form, QStringLiteral("プロジェクトファイル保存先"), tool.outPath, kProjectSaveFilter, u"",
+                              true, kMergeTargetEditId);
   auto* password = new QLineEdit;
   password->setEchoMode(QLineEdit::Password);
   form->addRow(QStringLiteral("パスワード"), password);

@@ -1,7 +1,9 @@
 #include "ui/gui/qy_buttons.h"
 
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWidget>
 
 #include "platform/gui/plat_controls.h"
@@ -35,6 +37,33 @@ int CShadeButtonST::ShowMenu() {
   if (!shown) delete menu;
   setDown(false);
   return shown;
+}
+
+void CShadeButtonST::SetIcons(const QIcon& first, const QIcon& second) {
+  first_ = first;
+  second_ = second;
+  const QSize size = first.availableSizes().value(0, second.availableSizes().value(0));
+  if (size.isValid()) setIconSize(size);
+  ShowIcon(underMouse());
+}
+
+void CShadeButtonST::ShowIcon(bool over) { setIcon(over || second_.isNull() ? first_ : second_); }
+
+void CShadeButtonST::SetBitmap(const QImage& bitmap, bool rightOfText) {
+  first_ = second_ = QIcon();
+  setIcon(QIcon(QPixmap::fromImage(bitmap)));
+  setIconSize(bitmap.size());
+  if (rightOfText) setLayoutDirection(Qt::RightToLeft);
+}
+
+void CShadeButtonST::enterEvent(QEnterEvent* event) {
+  if (!first_.isNull()) ShowIcon(true);
+  QPushButton::enterEvent(event);
+}
+
+void CShadeButtonST::leaveEvent(QEvent* event) {
+  if (!first_.isNull()) ShowIcon(false);
+  QPushButton::leaveEvent(event);
 }
 
 void CShadeButtonST::keyPressEvent(QKeyEvent* event) {

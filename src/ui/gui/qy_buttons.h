@@ -2,6 +2,8 @@
 // item list (CShadeButtonST) and the kit button with the dialog writers' aid
 // (CBCGPButtonEx: Shift+Ctrl+click names the dialog and the button).
 #pragma once
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 
 #include <vector>
@@ -22,11 +24,24 @@ class CShadeButtonST : public QPushButton {
   const std::vector<QyMenuItem>& MenuItems() const { return items_; }
   // Opens the drop-down menu (a click, Space or Down); 1 when it opened.
   int ShowMenu();
+  // The button's pair of icons: the first shows while the mouse is over the
+  // button, the second otherwise (the first when there is no second).
+  void SetIcons(const QIcon& first, const QIcon& second);
+  const QIcon& FirstIcon() const { return first_; }
+  const QIcon& SecondIcon() const { return second_; }
+  // The button's bitmap (its transparent pixels already cleared), beside
+  // the text, or on the right of the text.
+  void SetBitmap(const QImage& bitmap, bool rightOfText = false);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  void ShowIcon(bool over);
+
+  QIcon first_, second_;
   int shadeStyle_ = 0;
   std::vector<QyMenuItem> items_;
 };

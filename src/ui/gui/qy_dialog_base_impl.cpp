@@ -1,6 +1,7 @@
 #include "ui/gui/qy_dialog_base_impl.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -11,10 +12,12 @@
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_bitmap_info.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_image_list.h"
 #include "platform/gui/plat_window.h"
 #include "ui/gui/qy_browse_edits.h"
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_calc_edit.h"
+#include "ui/gui/qy_dialog_base.h"
 #include "ui/gui/qy_static_controls.h"
 #include "ui/gui/qy_svg_image_list.h"
 
@@ -43,10 +46,10 @@ void RouteClicks(QPushButton* button, QWidget* parent) {
   });
 }
 
-// The bitmap resource of that number as an opaque image, unscaled; null
-// when there is none.
-QImage BitmapResourceImage(unsigned id) {
-  HBITMAP bitmap = QyResources::LoadBitmapHandle(id, 0);
+// The bitmap resource of that number as an opaque image, scaled to the
+// screen's resolution with flag 1; null when there is none.
+QImage BitmapResourceImage(unsigned id, int flags = 0) {
+  HBITMAP bitmap = QyResources::LoadBitmapHandle(id, flags);
   if (!bitmap) return {};
   BITMAP info{};
   GetObjectW(bitmap, sizeof info, &info);
@@ -73,20 +76,44 @@ QImage BitmapResourceImage(unsigned id) {
   return image;
 }
 
-// Image `index` (0-based) of a strip of 16-pixel images with magenta as the
-// transparent colour; a null icon when the strip or the image is missing.
-QIcon StripIcon(unsigned stripId, int index) {
+// Image `index` (1-based) of a strip of 16-pixel images with magenta as the
+// transparent colour, scaled to the screen's resolution with flag 1; a null
+// icon when the strip or the image is missing.
+QIcon StripIcon(unsigned stripId, int index, int flags = 0) {
   constexpr int kStripImageWidth = 16;
-  const QImage strip = BitmapResourceImage(stripId);
-  if (strip.isNull() || index < 0 || (index + 1) * kStripImageWidth > strip.width()) return {};
-  QImage image = strip.copy(index * kStripImageWidth, 0, kStripImageWidth, strip.height())
-                     .convertToFormat(QImage::Format_ARGB32);
+  CImageList strip;
+  std::vector<std::uint32_t> pixels;
+  if (!QyResources::LoadImageList(stripId, &strip, kStripImageWidth, RGB(255, 0, 255), flags) || index < 1 ||
+      !strip.GetImagePixels(index - 1, &pixels))
+    return {};
+  const QImage image(reinterpret_cast<const uchar*>(pixels.data()), strip.Width(), strip.Height(),
+                     QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// A bitmap with the pixels of its transparent colour cleared.
+QImage KeyedOut(const QImage& bitmap, QRgb key) {
+  QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x)
-      if ((row[x] & 0xFFFFFF) == 0xFF00FF) row[x] = 0;
+      if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
   }
-  return QIcon(QPixmap::fromImage(image));
+  return image;
+}
+
+// The drop-down arrow of a menu button without an image: a 16 x 16 bitmap
+// in yellow, its transparent colour, with a filled triangle pointing down.
+QImage MenuArrowBitmap() {
+  QImage bitmap(16, 16, QImage::Format_RGB32);
+  bitmap.fill(qRgb(255, 255, 0));
+  QPainter painter(&bitmap);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(64, 64, 128));
+  const QPoint corners[] = {{2, 3}, {8, 14}, {14, 3}};
+  painter.drawPolygon(corners, 3);
+  painter.end();
+  return KeyedOut(bitmap, qRgb(255, 255, 0));
 }
 
 template <typename T>
@@ -139,14 +166,21 @@ CShadeButtonST* QyDialogBaseImpl::AttachButton(QWidget* parent, int controlId, u
   return AttachShadeButton(parent, controlId, imageId, buttonKind_);
 }
 
-CShadeButtonST* QyDialogBaseImpl::AttachShadeButton(QWidget* parent, int controlId, uint32_t /*imageId*/,
+CShadeButtonST* QyDialogBaseImpl::AttachShadeButton(QWidget* parent, int controlId, uint32_t imageId,
                                                     int shadeStyle) {
   if (!parent) return nullptr;
   auto button = std::make_unique<CShadeButtonST>();
   if (!ReplaceItem(parent, controlId, button.get())) return nullptr;
   button->SetFlat(false);
-  // No image resources are registered in this program, so the image id finds
-  // no bitmap and the button is attached without one.
+  // An icon of a strip pairs the scaled strip's icon with the next strip's
+  // unscaled one; a bitmap is scaled, light grey transparent.
+  const QyImageRef ref = QyDecodeImageId(imageId);
+  if (ref.kind == QyImageRef::kStripIcon) {
+    button->SetIcons(StripIcon(ref.bitmapId, ref.stripIndex, 1), StripIcon(ref.bitmapId + 1, ref.stripIndex));
+  } else if (ref.kind == QyImageRef::kBitmap) {
+    const QImage bitmap = BitmapResourceImage(ref.bitmapId, 1);
+    if (!bitmap.isNull()) button->SetBitmap(KeyedOut(bitmap, qRgb(192, 192, 192)));
+  }
   button->SetShade(shadeStyle, 8, 10, 0, 0);
   RouteClicks(button.get(), parent);
   return Keep(shadeButtons_, std::move(button));
@@ -157,6 +191,7 @@ CShadeButtonST* QyDialogBaseImpl::AttachMenuButton(QWidget* parent, int controlI
   CShadeButtonST* button = AttachShadeButton(parent, controlId, imageId, std::clamp(buttonKind_, 0, 8));
   if (!button) return nullptr;
   button->SetMenuItems(items);
+  if (imageId == 0) button->SetBitmap(MenuArrowBitmap(), true);
   return button;
 }
 
@@ -205,8 +240,17 @@ CBCGPButtonEx* DressPictureButton(CBCGPButtonEx* button, const char16_t* listNam
 CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId, const char16_t* svgName,
                                                  int imageIndex, int size, const char16_t* tooltip,
                                                  const char16_t* description, unsigned flags) {
-  return DressPictureButton(AttachPlainButton(parent, controlId), svgName, imageIndex, size, &QySvgListPicture,
-                            tooltip, description, flags);
+  CBCGPButtonEx* button = DressPictureButton(AttachPlainButton(parent, controlId), svgName, imageIndex, size,
+                                             &QySvgListPicture, tooltip, description, flags);
+  // Without a tooltip of its own the main window is asked to give one, told
+  // the dialog's help id and the button.
+  if (button != nullptr && !(tooltip && *tooltip))
+    if (auto* main = dynamic_cast<plat::Window*>(plat::MainWindow())) {
+      const auto* dialog = dynamic_cast<const QyDialogBase*>(parent);
+      main->SendMessage(plat::RegisterWindowMessage(kQyButtonTooltipQuery), dialog ? dialog->TemplateId() : 0,
+                        reinterpret_cast<plat::LPARAM>(button));
+    }
+  return button;
 }
 
 CBCGPButtonEx* QyDialogBaseImpl::AttachImageListButton(QWidget* parent, int controlId, const char16_t* listName,
@@ -238,7 +282,7 @@ QyImageStatic* QyDialogBaseImpl::AttachImageStatic(QWidget* parent, int controlI
   if (ref.kind == QyImageRef::kBitmap)
     image->SetImageList(BitmapResourceImage(ref.bitmapId), 0, 0, maskColour);
   else if (ref.kind == QyImageRef::kStripIcon)
-    image->SetIcon(StripIcon(ref.bitmapId, ref.stripIndex - 1));
+    image->SetIcon(StripIcon(ref.bitmapId, ref.stripIndex));
   return Keep(imageStatics_, std::move(image));
 }
 

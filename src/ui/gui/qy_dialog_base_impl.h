@@ -36,6 +36,11 @@ struct QyImageRef {
 };
 QyImageRef QyDecodeImageId(uint32_t imageId);
 
+// The registered window message by which an image button without a tooltip
+// asks the main window for one (wParam the dialog's help id, lParam the
+// button).
+inline constexpr char16_t kQyButtonTooltipQuery[] = u"QyDialogGetDlgButtonToolTipText";
+
 class QyDialogBaseImpl {
  public:
   QyDialogBaseImpl() = default;

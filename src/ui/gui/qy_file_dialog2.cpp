@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "ui/gui/qy_file_dialogs.h"
+
 namespace {
 
 std::vector<std::pair<std::u16string, std::u16string>> FilterPairs(const std::u16string& filter) {
@@ -19,10 +21,7 @@ std::vector<std::pair<std::u16string, std::u16string>> FilterPairs(const std::u1
 }
 
 QString QtFilter(const std::pair<std::u16string, std::u16string>& type) {
-  const QString description = QString::fromStdU16String(type.first);
-  QString patterns = QString::fromStdU16String(type.second);
-  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-  return description.contains(QLatin1Char('(')) ? description : description + " (" + patterns + ")";
+  return QyQtFilterEntry(QString::fromStdU16String(type.first), QString::fromStdU16String(type.second));
 }
 
 // The extension of a pattern: from its first "." up to ";" (the rest when none).

@@ -105,14 +105,23 @@ std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& req
   return paths;
 }
 
+QString QyQtFilterEntry(const QString& description, const QString& patterns) {
+  QString spaced = patterns;
+  spaced.replace(QLatin1Char(';'), QLatin1Char(' '));
+  const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+  if (open >= 0 && description.endsWith(QLatin1Char(')'))) {
+    if (description.indexOf(QLatin1Char('*'), open) >= 0) return description;
+    return description + QLatin1Char('(') + spaced + QLatin1Char(')');
+  }
+  return description + QStringLiteral(" (") + spaced + QLatin1Char(')');
+}
+
 QString QyQtFileFilter(const std::u16string& filter) {
   const QStringList parts = QString::fromStdU16String(filter).split(QLatin1Char('|'));
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    filters << QyQtFilterEntry(parts[i], parts[i + 1]);
   }
   return filters.join(QStringLiteral(";;"));
 }

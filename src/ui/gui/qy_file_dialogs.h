@@ -56,3 +56,8 @@ std::u16string QyFileDialogRemembered(int openFlag, const std::u16string& defaul
                                       QWidget* owner);
 // The filter's "description|patterns|" pairs as Qt's "description (patterns);;..".
 QString QyQtFileFilter(const std::u16string& filter);
+// One pair in Qt's form: a description that ends in its own patterns in
+// brackets is kept; one that ends in other brackets, such as
+// "CADファイル(DXF/SXF)", gets its patterns in brackets directly after them
+// (Qt reads the last brackets as the patterns); any other gets " (patterns)".
+QString QyQtFilterEntry(const QString& description, const QString& patterns);
