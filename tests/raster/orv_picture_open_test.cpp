@@ -23,7 +23,7 @@ namespace {
 
 const std::string kData = VELUNOR_TEST_DATA_DIR;
 
-std::u16string Wide(const std::string& s) { return plat::FromUtf8(s); }
+std::u16string PathText(const std::string& s) { return plat::FromUtf8(s); }
 
 // The "pic" files in the temporary folder.
 std::vector<std::string> PicFiles() {
@@ -96,14 +96,14 @@ TEST(PictureContentFiles, MetafilesOpenAsMetafilePicturesByTheirExtension) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     OrvPicture picture;
-    EXPECT_EQ(row.opened, picture.OpenFile(Wide(row.path), nullptr, nullptr));
+    EXPECT_EQ(row.opened, picture.OpenFile(PathText(row.path), nullptr, nullptr));
     EXPECT_EQ(row.kind, picture.Type);
     if (row.opened == 0) continue;
     OrvMetafile* metafile = picture.GetMetafile();
     ASSERT_NE(nullptr, metafile);
     EXPECT_EQ(1, metafile->HasMetafile());
     EXPECT_EQ(metafile, picture.GetContent());
-    EXPECT_EQ(Wide(row.path), metafile->GetPathName());
+    EXPECT_EQ(PathText(row.path), metafile->GetPathName());
   }
 }
 
@@ -112,7 +112,7 @@ TEST(PictureContentFiles, MetafilesOpenAsMetafilePicturesByTheirExtension) {
 TEST(PictureContentFiles, AnImagePictureOfAMetafilePathAnswersNoImage) {
   OrvPicture picture;
   picture.SetType(kOrvPictureImage, kOrvPictureReleaseOld);
-  picture.OrvBase::SetPathName(Wide(kData + "/metafile_shapes.emf").c_str());
+  picture.OrvBase::SetPathName(PathText(kData + "/metafile_shapes.emf").c_str());
   EXPECT_EQ(nullptr, picture.GetImage());
   EXPECT_EQ(kOrvPictureImage, picture.Type);
 }
@@ -202,7 +202,7 @@ TEST(PictureContentFiles, APictureAtAWebAddressOpensThroughATemporaryFile) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    const std::u16string address = Wide(web.Url(row.path));
+    const std::u16string address = PathText(web.Url(row.path));
     OrvPicture picture;
     EXPECT_EQ(row.opened, picture.OpenFile(address, nullptr, nullptr));
     EXPECT_EQ(before, PicFiles()) << "no temporary file is left";
