@@ -30,7 +30,9 @@ TEST_F(WalkCadBase, WithoutAConverterNoDwgIsOfferedAndADroppedOneIsRefused) {
     ASSERT_NE(notice, nullptr) << "no notice on the screen";
     EXPECT_TRUE(notice->text().contains(QString::fromUtf16(u"変換するプログラムが設定されていません")));
     EXPECT_TRUE(notice->text().contains(dwg));
-    EXPECT_TRUE(window.frameGeometry().contains(notice->geometry())) << "the notice lies over the main window";
+    // It slides up into its place over the main window.
+    EXPECT_TRUE(WaitFor([&] { return window.frameGeometry().contains(notice->geometry()); }))
+        << "the notice lies over the main window";
     ASSERT_TRUE(WaitFor([&] { return notice->windowHandle() && notice->windowHandle()->isExposed(); }));
     Shot("cad-base-3-no-converter-message");
   });
