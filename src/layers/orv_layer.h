@@ -520,10 +520,6 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // describes the object found. 1 when found.
   int FindNearestObject(uint32_t flags, const _FPOINT& point, double toleranceX, double toleranceY, int elliptical,
                         _FPOINT* out, double* distance, struct OrvNearestRecord* record) const;
-  // The live objects of the kind (4 points, 1 node positions) inside the
-  // shape: its parts end at partEnds (one part when null), even-odd filled.
-  int QueryObjects(const QyArray<_FPOINT, const _FPOINT&>& shape, const QyArray<int>* partEnds, int kind,
-                   std::vector<int>& out) const;
   int DeleteArc(int arc);
   int DeletePoint(int point);
   void RemoveNodeArc(int node, int signedArc);
