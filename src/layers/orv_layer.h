@@ -853,6 +853,20 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // One polygon per closed arc (N1 = N2), selected arcs only with
   // selectedOnly; flags bit 0 label points. The new polygon count, 0 none.
   int BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats, QyProgress* progress);
+  // The same with flags 1 (label points) and no statistics.
+  int BuildPolygonsFromClosedArcsDefault(int selectedOnly, QyProgress* progress);
+  // The label points of all polygons in one pass (mode 0, level 0): entry n
+  // for polygon n, straight from the polygon's mask ring; holes, and with
+  // selectedOnly unselected polygons, are passed over; a polygon without a
+  // mask ring gets the error flag. Entry 0 stays empty. 1.
+  struct LabelPointEntry {
+    uint8_t found = 0;
+    _FPOINT point;
+  };
+  int ComputeLabelPoints(std::vector<LabelPointEntry>& out, int mode, int level, int selectedOnly,
+                         QyProgress* progress);
+  // The same as one point per polygon number, z 1 when found and 0 when not.
+  int ComputeLabelPointList(std::vector<_FPOINT>& out, int mode, int level, QyProgress* progress);
   // Appends one polygon per listed closed arc (an older polygon of that arc
   // alone goes), with records from the arc table, the universe listing all
   // polygons by area (polygon_closed_arcs.cpp). The polygons made.
