@@ -386,7 +386,7 @@ int Reader::ReadLayers() {
             if (error != kOrvErrorCancelled) project->AddUnloadedMember(resolved);
           }
         } else {
-          loaded = OpenResolved(layer, resolved, &error, progress);
+          loaded = OpenResolved(layer, resolved, &error, progress, true);
         }
         if (!loaded && top) top->LapF(u"OrvMgr::_Read  Layer[%d] %s failed.", i, resolved.c_str());
         if (loaded) {
