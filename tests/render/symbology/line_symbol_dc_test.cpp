@@ -185,3 +185,38 @@ TEST_F(LineSymbolDcTest, ThroughGdiPlusElementsWithoutOverrideTakeTheCallsColour
   EXPECT_EQ(0x0000FFu, Pixel(140, 60)) << "the circle in the call's colour";
   ExpectACoveringCircleFillsTheRectangle();
 }
+
+namespace {
+
+// The frame of the whole sample rectangle, in symbol mm: (20, 20)-(180, 100) on the device.
+std::vector<_FPOINT> SampleFrame(double halfX, double halfY) {
+  return {{-halfX, -halfY}, {-halfX, halfY}, {halfX, halfY}, {halfX, -halfY}, {-halfX, -halfY}};
+}
+
+}  // namespace
+
+// The frame mask on a legend's device context: filled in the mask colour,
+// its corners moved outward by the frame width; the frame line stroked alone.
+TEST_F(LineSymbolDcTest, FrameMasksFillTheWidenedFrameOrStrokeIt) {
+  const std::vector<_FPOINT> frame = SampleFrame(Mm(40), Mm(20));  // (60, 40)-(140, 80)
+  const uint32_t red = RGB(0xFF, 0, 0);
+  EXPECT_EQ(lib.DrawFrameMask(red, frame.data(), Mm(10), nullptr, 0x2, 0), 1);
+  EXPECT_EQ(PixelAt(dc, 100, 60), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dc, 52, 35), 0xFF0000u);  // widened by 10 pixels
+  EXPECT_EQ(PixelAt(dc, 45, 60), kWhite);
+  // The line alone: the frame's edge, not its inside.
+  SetUp();
+  const uint32_t blue = RGB(0, 0, 0xFF);
+  EXPECT_EQ(lib.DrawFrameMask(blue, frame.data(), 0, nullptr, 0x10, 3), 1);
+  EXPECT_EQ(PixelAt(dc, 60, 60), 0x0000FFu);
+  EXPECT_EQ(PixelAt(dc, 100, 60), kWhite);
+  // Through GDI+ the same places.
+  SetUp();
+  QyGdiLib::Instance()->Startup();
+  lib.SetUseGdiPlus(1);
+  EXPECT_EQ(lib.DrawFrameMask(red, frame.data(), Mm(10), nullptr, 0x2, 0), 1);
+  EXPECT_EQ(PixelAt(dc, 100, 60), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dc, 52, 35), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dc, 45, 60), kWhite);
+  lib.SetUseGdiPlus(0);
+}
