@@ -174,6 +174,10 @@ class CLineSymbol : public OrvBase {
   int DrawFrameMaskToDcGdiPlus(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
                                uint32_t bits, double lineWidth);
   int DrawOutlineMaskGdi(uint32_t colour, double width, const _FPOINT* offset);
+  // The outline mask on the bound device context, clipped to the device
+  // rectangle: every element widened by the width (mm) and filled.
+  int DrawOutlineMaskToDc(uint32_t colour, double width, const _FPOINT* offset);
+  int DrawOutlineMaskToDcGdiPlus(uint32_t colour, double width, const _FPOINT* offset);
   int DrawOutlineMaskGdiPlus(uint32_t colour, double width, const _FPOINT* offset);
 
   // ---- Output on the renderer shared by the element and mask forms ----

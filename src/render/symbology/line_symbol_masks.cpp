@@ -275,6 +275,7 @@ int CLineSymbol::DrawFrameMaskToDcGdiPlus(uint32_t colour, const _FPOINT* ring, 
 }
 
 int CLineSymbol::DrawOutlineMask(uint32_t colour, double width, const _FPOINT* offset) {
+  if (mode == kLineSymbolOnDc) return DrawOutlineMaskToDc(colour, width, offset);
   if (mode != kLineSymbolOnPaint) return 0;
   return DrawOutlineMaskGdi(colour, width, offset);
 }
