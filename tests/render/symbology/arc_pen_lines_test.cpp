@@ -13,6 +13,7 @@
 #include "render/symbology/arc_pen_lines.h"
 #include "render/symbology/symbol_records.h"
 #include "render/symbology/vpat_pen_line.h"
+#include "half_square_symbol.h"
 
 TEST(FitDashPattern, TableOfLinesAndRepetitions) {
   struct Case {
@@ -86,28 +87,27 @@ TEST(DrawUserDashLine, OtherPensAndShortLinesDrawPlainly) {
 
 namespace {
 
-template <class T>
-void PutAt(std::vector<uint8_t>& b, size_t at, T v) {
-  std::memcpy(b.data() + at, &v, sizeof v);
-}
-
-// A 4 x 2 mm vector symbol, frame (0, -1)-(4, 1): one red square part
-// (0, -1)-(2, 1).
-std::vector<uint8_t> SquareSymbol() {
-  const double pts[5][2] = {{0, -1}, {0, 1}, {2, 1}, {2, -1}, {0, -1}};
-  std::vector<uint8_t> b(56 + 116 + 24 * 5, 0);
-  PutAt<int32_t>(b, 0, 56);
-  PutAt<double>(b, 8, 0), PutAt<double>(b, 16, -1), PutAt<double>(b, 24, 4), PutAt<double>(b, 32, 1);
-  PutAt<int32_t>(b, 44, 1);
-  PutAt<int32_t>(b, 56, 2);
-  PutAt<int32_t>(b, 60, 5);
-  PutAt<uint32_t>(b, 64 + 40, RGB(0xE0, 0, 0));
-  for (int i = 0; i < 5; ++i) {
-    PutAt<double>(b, 172 + 24 * i, pts[i][0]);
-    PutAt<double>(b, 172 + 24 * i + 8, pts[i][1]);
+// A white surface of the size with a GDI+ context over it that draws
+// without smoothing, and a plain blue pen 0.3 mm wide.
+struct PlusSurface {
+  PlusSurface(int width, int height) : dc(PlatCreateSurfaceDC(width, height, 96)) {
+    QyGdiLib::Instance()->Startup();
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    g.reset(QyGdiLib::Instance()->CreateGraphics(dc));
+    if (g != nullptr) g->SetSmoothingMode(SmoothingModeNone);
+    pen.Style = PS_SOLID;
+    pen.Color = RGB(0, 0, 0xFF);
+    pen.Width = 0.3f;
   }
-  return b;
-}
+  ~PlusSurface() {
+    g.reset();
+    DeleteDC(dc);
+  }
+  HDC dc;
+  std::unique_ptr<QyGdiGraphics> g;
+  ArcPen pen{};
+};
 
 std::vector<uint32_t> Pixels(HDC dc) {
   std::vector<uint32_t> px;
@@ -148,21 +148,12 @@ TEST(DrawArcPenSample, APlainPenDrawsAcrossTheMiddleWithItsGdiPen) {
 // With a graphics context the sample goes through a GDI+ pen: the same place,
 // no GDI line.
 TEST(DrawArcPenSample, WithAGraphicsContextThroughAGdiplusPen) {
-  QyGdiLib* lib = QyGdiLib::Instance();
-  lib->Startup();
-  HDC dc = PlatCreateSurfaceDC(120, 20, 96);
-  RECT all{0, 0, 120, 20};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
-  ASSERT_NE(g, nullptr);
-  g->SetSmoothingMode(SmoothingModeNone);
-  ArcPen pen{};
-  pen.Style = PS_SOLID;
-  pen.Color = RGB(0, 0, 0xFF);
-  pen.Width = 0.3f;
+  PlusSurface s(120, 20);
+  ASSERT_NE(s.g, nullptr);
+  HDC dc = s.dc;
   PlatDcStartRecording(dc);
-  DrawArcPenSample(g.get(), dc, &pen, RECT{10, 0, 110, 20});
-  g->Flush();
+  DrawArcPenSample(s.g.get(), dc, &s.pen, RECT{10, 0, 110, 20});
+  s.g->Flush();
   EXPECT_TRUE(PlatDcRecordLines(dc, "LineTo").empty());
   const std::vector<uint32_t> px = Pixels(dc);
   auto blue = [&](int x) { return (px[10 * 120 + x] & 0xFF) > 0xC0 && ((px[10 * 120 + x] >> 16) & 0xFF) < 0x40; };
@@ -170,15 +161,13 @@ TEST(DrawArcPenSample, WithAGraphicsContextThroughAGdiplusPen) {
   EXPECT_TRUE(blue(100));
   EXPECT_FALSE(blue(12));
   EXPECT_FALSE(blue(106));
-  g.reset();
-  DeleteDC(dc);
 }
 
 // A vector-symbol pen's sample: from left + 12 to right - 12, its symbols at
 // the smallest of the fitting ratio, 2 and the pen's factor, as drawn by the
 // symbol line itself at that scale.
 TEST(DrawArcPenSample, AVectorPenRepeatsItsSymbolAtTheScaleThatFits) {
-  std::vector<uint8_t> symbol = SquareSymbol();
+  std::vector<uint8_t> symbol = symbology_test::HalfSquareSymbol();
   const struct {
     RECT rect;
     float factor;
@@ -215,23 +204,17 @@ TEST(DrawArcPenSample, AVectorPenRepeatsItsSymbolAtTheScaleThatFits) {
 // through a GDI+ pen when a graphics context is given and GDI+ line drawing is
 // on; without one through the GDI pen.
 TEST(DrawArcPenPolyline, ThroughGdiplusWhenAGraphicsContextDrawsLines) {
+  PlusSurface s(60, 20);
+  ASSERT_NE(s.g, nullptr);
   QyGdiLib* lib = QyGdiLib::Instance();
-  lib->Startup();
   const int lineDraw = lib->LineDraw;
   lib->LineDraw = 1;
-  HDC dc = PlatCreateSurfaceDC(60, 20, 96);
-  RECT all{0, 0, 60, 20};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
-  ASSERT_NE(g, nullptr);
-  g->SetSmoothingMode(SmoothingModeNone);
-  ArcPen pen{};
-  pen.Style = PS_SOLID;
-  pen.Color = RGB(0, 0, 0xFF);
-  pen.Width = 0.3f;
+  HDC dc = s.dc;
+  QyGdiGraphics* g = s.g.get();
+  const ArcPen& pen = s.pen;
   const POINT line[2] = {{5, 10}, {55, 10}};
   PlatDcStartRecording(dc);
-  EXPECT_EQ(DrawArcPenPolyline(g.get(), dc, &pen, line, 2, 96), 1);
+  EXPECT_EQ(DrawArcPenPolyline(g, dc, &pen, line, 2, 96), 1);
   g->Flush();
   EXPECT_TRUE(PlatDcRecordLines(dc, "Polyline").empty());
   const std::vector<uint32_t> px = Pixels(dc);
@@ -243,9 +226,7 @@ TEST(DrawArcPenPolyline, ThroughGdiplusWhenAGraphicsContextDrawsLines) {
   // GDI+ line drawing off: the GDI pen, graphics context or not.
   lib->LineDraw = 0;
   PlatDcStartRecording(dc);
-  EXPECT_EQ(DrawArcPenPolyline(g.get(), dc, &pen, line, 2, 96), 1);
+  EXPECT_EQ(DrawArcPenPolyline(g, dc, &pen, line, 2, 96), 1);
   EXPECT_EQ(PlatDcRecordLines(dc, "Polyline"), (std::vector<std::string>{"Polyline 2 5 10 55 10"}));
   lib->LineDraw = lineDraw;
-  g.reset();
-  DeleteDC(dc);
 }
