@@ -623,6 +623,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // Joins dangling arc ends to nodes and arcs within the tolerance (0: the
   // layer's); answers the connections made.
   int SnapArcEnds(uint32_t options, double tolerance, int extend, uint32_t selection, QyProgress* progress);
+  // The same without a field list (the form raster tracing calls).
+  int SnapArcEndsDefault(uint32_t options, double tolerance, int extend, uint32_t selection, QyProgress* progress);
   // ProcessArcShape over every valid arc (flags bit 0: only arcs whose Flag
   // has bit 0); 1 when an arc changed. A cancel from the progress ends it.
   int ProcessAllArcShapes(int type, double tolerance, double angle, int smoothing, uint32_t flags,
