@@ -1,10 +1,10 @@
 // Picking the survey point nearest a tap and selecting points by rectangle,
-// circle and polygon over 1 million points: the survey point grid of the map
-// selections (the circle: the layer's ellipse query, which the circle
-// selection uses) beside GEOS's STRtree (python3-shapely), which answers the same
-// queries on the same points in the same run. Each side's index is built
-// once and timed apart; the query times are the sums over all queries of a
-// kind. The STRtree's answers are refined where the tree gives only
+// circle and polygon over 1 million points, as the map runs them over the
+// survey layer (the layer's ellipse query, its query of the points inside a
+// ring, its points near a place), beside GEOS's STRtree (python3-shapely),
+// which answers the same queries on the same points in the same run. The
+// STRtree is built once and timed apart; the query times are the sums over
+// all queries of a kind. The STRtree's answers are refined where the tree gives only
 // bounding-box candidates (circle, polygon, tap), with numpy and shapely's
 // vectorised containment, as a user of the tree would.
 #include <chrono>
@@ -21,7 +21,7 @@
 #include "bench_scratch.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_selection_commands.h"
-#include "mapview/survey_point_index.h"
+#include "mapview/map_survey_pick.h"
 
 namespace {
 
@@ -35,17 +35,23 @@ struct Query {
   std::vector<double> values;
 };
 
+// One generated point: its place and its number in the layer.
+struct SitePoint {
+  double x = 0, y = 0;
+  int number = 0;
+};
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::vector<IndexedPoint> MakePoints() {
+std::vector<SitePoint> MakePoints() {
   std::mt19937_64 rng(20261216);
   std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), unit(0, 1);
   std::normal_distribution<double> spread(0, 400);
   std::vector<_FPOINT> towns;
   for (int i = 0; i < 12; ++i) towns.emplace_back(x(rng), y(rng));
-  std::vector<IndexedPoint> points;
+  std::vector<SitePoint> points;
   points.reserve(static_cast<size_t>(kPoints));
   for (long n = 1; n <= kPoints; ++n) {
     if (unit(rng) < 0.5) {
@@ -60,13 +66,13 @@ std::vector<IndexedPoint> MakePoints() {
 
 // Figures of the size a surveyor draws at 1:2500 to 1:5000, anywhere on the
 // site; taps with the 5 mm pick distance at 1:2500.
-std::vector<Query> MakeQueries(const std::vector<IndexedPoint>& points) {
+std::vector<Query> MakeQueries(const std::vector<SitePoint>& points) {
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> size(50, 400), angle(0, 2 * M_PI), radius(0.5, 1);
   std::uniform_int_distribution<size_t> anyPoint(0, points.size() - 1);
   std::vector<Query> queries;
   for (int i = 0; i < kQueriesPerKind; ++i) {
-    const IndexedPoint& at = points[anyPoint(rng)];
+    const SitePoint& at = points[anyPoint(rng)];
     const double w = size(rng), h = size(rng);
     queries.push_back({"rect", {at.x - w / 2, at.y - h / 2, at.x + w / 2, at.y + h / 2}});
     queries.push_back({"circle", {at.x, at.y, w / 2}});
@@ -83,10 +89,10 @@ std::vector<Query> MakeQueries(const std::vector<IndexedPoint>& points) {
   return queries;
 }
 
-void WriteInputs(const std::vector<IndexedPoint>& points, const std::vector<Query>& queries, const std::string& pointsPath,
+void WriteInputs(const std::vector<SitePoint>& points, const std::vector<Query>& queries, const std::string& pointsPath,
                  const std::string& queriesPath) {
   std::ofstream out(pointsPath, std::ios::binary);
-  for (const IndexedPoint& p : points) {
+  for (const SitePoint& p : points) {
     out.write(reinterpret_cast<const char*>(&p.x), sizeof p.x);
     out.write(reinterpret_cast<const char*>(&p.y), sizeof p.y);
   }
@@ -105,8 +111,7 @@ struct KindResult {
   int queries = 0;
 };
 
-std::map<std::string, KindResult> RunOurs(const SurveyPointIndex& index, const OrvLayer& layer,
-                                          const std::vector<Query>& queries) {
+std::map<std::string, KindResult> RunOurs(const OrvLayer& layer, const std::vector<Query>& queries) {
   std::map<std::string, KindResult> results;
   std::vector<int> out;
   for (const char* kind : {"rect", "circle", "polygon", "near"}) {
@@ -117,15 +122,15 @@ std::map<std::string, KindResult> RunOurs(const SurveyPointIndex& index, const O
       const std::vector<double>& v = q.values;
       out.clear();
       if (q.kind == "rect") {
-        index.InRect(v[0], v[1], v[2], v[3], out);
+        out = SurveyPointsInFigure(layer, kAreaRect, {_FPOINT(v[0], v[1]), _FPOINT(v[2], v[3])});
       } else if (q.kind == "circle") {
         out = SurveyPointsInFigure(layer, kAreaCircle, {_FPOINT(v[0], v[1]), _FPOINT(v[0] + v[2], v[1])});
       } else if (q.kind == "polygon") {
         std::vector<_FPOINT> ring;
         for (size_t k = 0; k + 1 < v.size(); k += 2) ring.emplace_back(v[k], v[k + 1]);
-        index.InPolygon(ring, out);
+        out = SurveyPointsInFigure(layer, kAreaPolygon, ring);
       } else {
-        out = index.Near(_FPOINT(v[0], v[1]), v[2], v[3]);
+        out = SurveyPointsNear(layer, _FPOINT(v[0], v[1]), v[2], v[3]);
       }
       r.found += static_cast<long>(out.size());
       ++r.queries;
@@ -156,37 +161,31 @@ std::map<std::string, KindResult> RunStrTree(const std::string& pointsPath, cons
 
 int main() {
   const std::string folder = BenchFolder();
-  const std::vector<IndexedPoint> points = MakePoints();
+  const std::vector<SitePoint> points = MakePoints();
   const std::vector<Query> queries = MakeQueries(points);
   const std::string pointsPath = folder + "/points.bin", queriesPath = folder + "/queries.txt";
   WriteInputs(points, queries, pointsPath, queriesPath);
 
-  auto start = std::chrono::steady_clock::now();
-  const SurveyPointIndex index(points);
-  const double build = Seconds(start);
-  // The same points as a survey layer, in the same numbers.
+  // The points as a survey layer, in the same numbers.
   OrvLayer layer;
-  for (const IndexedPoint& p : points) {
+  for (const SitePoint& p : points) {
     const _FPOINT at(p.x, p.y);
     layer.AddPoint(1, &at, -999);
   }
-  const std::map<std::string, KindResult> ours = RunOurs(index, layer, queries);
+  const std::map<std::string, KindResult> ours = RunOurs(layer, queries);
   const std::map<std::string, KindResult> theirs = RunStrTree(pointsPath, queriesPath);
 
   std::printf("%ld points, %d queries of each kind\n", kPoints, kQueriesPerKind);
-  std::printf("index build: grid %.3f s", build);
-  if (theirs.count("build")) std::printf(", STRtree %.3f s", theirs.at("build").seconds);
-  std::printf("\n");
-  BenchRecordTime("survey_point_grid_build", build, static_cast<double>(kPoints));
+  if (theirs.count("build")) std::printf("STRtree build %.3f s\n", theirs.at("build").seconds);
   bool agree = true;
   for (const char* kind : {"near", "rect", "circle", "polygon"}) {
     const KindResult& r = ours.at(kind);
-    std::printf("%-8s grid %9.3f ms (%8.2f us/query, %ld points found)", kind, r.seconds * 1e3,
+    std::printf("%-8s layer %9.3f ms (%8.2f us/query, %ld points found)", kind, r.seconds * 1e3,
                 r.seconds * 1e6 / r.queries, r.found);
-    BenchRecordTime((std::string("survey_point_grid_") + kind).c_str(), r.seconds, r.queries);
+    BenchRecordTime((std::string("survey_point_select_") + kind).c_str(), r.seconds, r.queries);
     if (theirs.count(kind)) {
       const KindResult& t = theirs.at(kind);
-      std::printf("  STRtree %9.3f ms (%8.2f us/query, %ld found): grid takes %.3f of STRtree's time (goal below 1)",
+      std::printf("  STRtree %9.3f ms (%8.2f us/query, %ld found): the layer takes %.3f of STRtree's time (goal below 1)",
                   t.seconds * 1e3, t.seconds * 1e6 / t.queries, t.found, r.seconds / t.seconds);
       if (t.found != r.found) agree = false;
     }

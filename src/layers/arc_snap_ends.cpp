@@ -151,3 +151,8 @@ int OrvLayer::SnapArcEnds(uint32_t options, double tolerance, int /*extend*/, ui
   }
   return connections;
 }
+
+int OrvLayer::SnapArcEndsDefault(uint32_t options, double tolerance, int extend, uint32_t selection,
+                                 QyProgress* progress) {
+  return SnapArcEnds(options, tolerance, extend, selection, progress);
+}

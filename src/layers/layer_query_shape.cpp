@@ -106,12 +106,25 @@ int OrvLayer::QueryObjects(const QyArray<_FPOINT, const _FPOINT&>& shape, const 
   const int count = GetCount(kind, 1);
 
   if (kind == kOrvKindPoint) {
-    for (int n = 1; n <= count; ++n) {
-      const OrvPointRecord* p = GetPoint(n, 1);
-      if (p == nullptr || p->Valid != 1) continue;
-      const _FPOINT at = At(p->P);
-      if (QyOutcodePoint(at, box) != 0) continue;
-      if (InsideRings(at, rings)) result.push_back(Item(kind, id, n));
+    // The point records in number order, read in place, each first against
+    // the shape box; the rings are closed once for the exact tests (the
+    // answers of QyPointInPolygon without a copy of the ring per point).
+    std::vector<std::vector<_FPOINT>> closed(rings.size());
+    for (size_t r = 0; r < rings.size(); ++r) {
+      const std::vector<_FPOINT> open(rings[r]->GetData(), rings[r]->GetData() + rings[r]->GetSize());
+      QyClosedRing(open, closed[r]);
+    }
+    const int points = m_points != nullptr ? std::min(count, m_pointCapacity - 1) : 0;
+    for (int n = 1; n <= points && !closed.empty(); ++n) {
+      const OrvPointRecord& p = m_points[n];
+      if (p.Valid != 1 || QyOutcodeXY(p.P[0], p.P[1], box) != 0) continue;
+      const _FPOINT at(p.P[0], p.P[1]);
+      bool inside = true;
+      for (size_t r = 0; r < closed.size() && inside; ++r) {
+        const int where = QyPointInClosedRing(at, closed[r].data(), static_cast<int>(closed[r].size()));
+        inside = r == 0 ? where == 1 : where == -1;
+      }
+      if (inside) result.push_back(Item(kind, id, n));
     }
   } else if (kind == kOrvKindArc) {
     for (int a = 1; a <= count; ++a) {

@@ -520,10 +520,6 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // describes the object found. 1 when found.
   int FindNearestObject(uint32_t flags, const _FPOINT& point, double toleranceX, double toleranceY, int elliptical,
                         _FPOINT* out, double* distance, struct OrvNearestRecord* record) const;
-  // The live objects of the kind (4 points, 1 node positions) inside the
-  // shape: its parts end at partEnds (one part when null), even-odd filled.
-  int QueryObjects(const QyArray<_FPOINT, const _FPOINT&>& shape, const QyArray<int>* partEnds, int kind,
-                   std::vector<int>& out) const;
   int DeleteArc(int arc);
   int DeletePoint(int point);
   void RemoveNodeArc(int node, int signedArc);
@@ -627,6 +623,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // Joins dangling arc ends to nodes and arcs within the tolerance (0: the
   // layer's); answers the connections made.
   int SnapArcEnds(uint32_t options, double tolerance, int extend, uint32_t selection, QyProgress* progress);
+  // The same without a field list (the form raster tracing calls).
+  int SnapArcEndsDefault(uint32_t options, double tolerance, int extend, uint32_t selection, QyProgress* progress);
   // ProcessArcShape over every valid arc (flags bit 0: only arcs whose Flag
   // has bit 0); 1 when an arc changed. A cancel from the progress ends it.
   int ProcessAllArcShapes(int type, double tolerance, double angle, int smoothing, uint32_t flags,
@@ -857,6 +855,20 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // One polygon per closed arc (N1 = N2), selected arcs only with
   // selectedOnly; flags bit 0 label points. The new polygon count, 0 none.
   int BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, BuildPolygonsStats* stats, QyProgress* progress);
+  // The same with flags 1 (label points) and no statistics.
+  int BuildPolygonsFromClosedArcsDefault(int selectedOnly, QyProgress* progress);
+  // The label points of all polygons in one pass (mode 0, level 0): entry n
+  // for polygon n, straight from the polygon's mask ring; holes, and with
+  // selectedOnly unselected polygons, are passed over; a polygon without a
+  // mask ring gets the error flag. Entry 0 stays empty. 1.
+  struct LabelPointEntry {
+    uint8_t found = 0;
+    _FPOINT point;
+  };
+  int ComputeLabelPoints(std::vector<LabelPointEntry>& out, int mode, int level, int selectedOnly,
+                         QyProgress* progress);
+  // The same as one point per polygon number, z 1 when found and 0 when not.
+  int ComputeLabelPointList(std::vector<_FPOINT>& out, int mode, int level, QyProgress* progress);
   // Appends one polygon per listed closed arc (an older polygon of that arc
   // alone goes), with records from the arc table, the universe listing all
   // polygons by area (polygon_closed_arcs.cpp). The polygons made.

@@ -13,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_progress.h"
+#include "geometry/poly_mask_op.h"
 #include "layers/orv_layer.h"
 
 namespace {
@@ -70,7 +71,8 @@ int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, Buil
   };
   std::vector<Made> made;
   for (int a = 1; a <= m_arcCount; ++a) {
-    if (progress && (static_cast<unsigned>(a) & mask) == 1 && progress->SetProgress(a, m_arcCount)) return 0;
+    // A cancel keeps the polygons made so far.
+    if (progress && (static_cast<unsigned>(a) & mask) == 1 && progress->SetProgress(a, m_arcCount)) break;
     OrvArcRecord& arc = m_arcs[a];
     if (arc.Valid != 1 || arc.N1 != arc.N2 || (selectedOnly && !(arc.Flag & kOrvFlagSelected))) continue;
     const int32_t self = a;
@@ -124,17 +126,56 @@ int OrvLayer::BuildPolygonsFromClosedArcs(int selectedOnly, uint32_t flags, Buil
     for (int i = 1; i <= count; ++i) m_polygons[i].TM = now;
   m_polCPosType = static_cast<int32_t>((static_cast<uint32_t>(m_polCPosType) & ~0xFu) | (flags & 0xFu));
   if (flags & 0x1) {
-    for (int i = 1; i <= count; ++i) {
-      _FPOINT label;
-      const int found = ComputeLabelPoint(i, &label, 0, 0);
-      m_polygons[i].CP[0] = found ? label.x : 0;
-      m_polygons[i].CP[1] = found ? label.y : 0;
-      m_polygons[i].CP[2] = found ? 1 : 0;
+    std::vector<_FPOINT> labels;
+    ComputeLabelPointList(labels, 0, 0, progress);
+    for (int i = 1; i <= count && i < static_cast<int>(labels.size()); ++i) {
+      m_polygons[i].CP[0] = labels[static_cast<size_t>(i)].x;
+      m_polygons[i].CP[1] = labels[static_cast<size_t>(i)].y;
+      m_polygons[i].CP[2] = labels[static_cast<size_t>(i)].z;
     }
   }
   LinkArcsToPolygons(0);
   SetModified(1);
   return count;
+}
+
+int OrvLayer::BuildPolygonsFromClosedArcsDefault(int selectedOnly, QyProgress* progress) {
+  return BuildPolygonsFromClosedArcs(selectedOnly, 1, nullptr, progress);
+}
+
+int OrvLayer::ComputeLabelPoints(std::vector<LabelPointEntry>& out, int mode, int level, int selectedOnly,
+                                 QyProgress* progress) {
+  out.assign(static_cast<size_t>(std::max(m_polygonCount, 0)) + 1, LabelPointEntry{});
+  const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(std::max(m_polygonCount, 0)), 0) : 0;
+  PolyMaskOp rasteriser;
+  rasteriser.SetPlacement(mode, level);
+  std::vector<_FPOINT> ring;
+  int last = m_polygonCount;
+  for (int p = 1; p <= last; ++p) {
+    if (progress && (static_cast<unsigned>(p) & mask) == 1 && progress->SetProgress(p, m_polygonCount)) last = p;
+    OrvPolygonRecord& polygon = m_polygons[p];
+    if (polygon.Valid != 1 || (polygon.Flag & kOrvFlagHole) || (selectedOnly && !(polygon.Flag & kOrvFlagSelected)))
+      continue;
+    if (!GetPolygonMaskRing(p, ring)) {
+      polygon.Flag |= kOrvFlagError;
+      continue;
+    }
+    _FPOINT found;
+    if (rasteriser.PlacedPointD(ring.data(), nullptr, static_cast<int>(ring.size()), &found, nullptr, 0)) {
+      out[static_cast<size_t>(p)].found = 1;
+      out[static_cast<size_t>(p)].point = _FPOINT(found.x, found.y, 0);
+    }
+  }
+  return 1;
+}
+
+int OrvLayer::ComputeLabelPointList(std::vector<_FPOINT>& out, int mode, int level, QyProgress* progress) {
+  std::vector<LabelPointEntry> entries;
+  const int result = ComputeLabelPoints(entries, mode, level, 0, progress);
+  out.resize(entries.size());
+  for (size_t n = 0; n < entries.size(); ++n)
+    out[n] = entries[n].found ? _FPOINT(entries[n].point.x, entries[n].point.y, 1) : _FPOINT(0, 0, 0);
+  return result;
 }
 
 int OrvLayer::MakeClosedArcPolygons(const std::vector<int32_t>& arcs, int /*options*/) {

@@ -9,7 +9,6 @@
 #include "mapview/map_command_codes.h"
 #include "mapview/map_gps_follow.h"
 #include "mapview/map_record_pane.h"
-#include "mapview/survey_point_index.h"
 #include "platform/plat_fs.h"
 
 using namespace command_result;
@@ -84,13 +83,16 @@ std::vector<int> SurveyPointsInFigure(const OrvLayer& layer, int kind, const std
     for (const _ITEMID& item : items) found.push_back(static_cast<int>(item.number));
     return found;
   }
-  const SurveyPointIndex index = SurveyPointIndex::FromLayer(layer);
-  if (kind == kAreaRect) {
-    index.InRect(figure[0].x, figure[0].y, figure[1].x, figure[1].y, found);
-  } else {
-    index.InPolygon(figure, found);
-  }
-  std::sort(found.begin(), found.end());
+  // The rectangle and the polygon: the layer's query of the points inside
+  // one ring, when the current display mode shows points. A point on the
+  // figure's edge is not inside.
+  const std::vector<_FPOINT> ring = kind == kAreaRect ? RectangleCorners(figure[0], figure[1]) : figure;
+  QyArray<_FPOINT, const _FPOINT&> shape;
+  shape.SetSize(static_cast<int>(ring.size()));
+  for (size_t i = 0; i < ring.size(); ++i) shape[static_cast<int>(i)] = ring[i];
+  std::vector<_ITEMID> items;
+  layer.QueryObjectsInRing(shape, kOrvKindPoint, items, 0, 1);
+  for (const _ITEMID& item : items) found.push_back(static_cast<int>(item.number));
   return found;
 }
 

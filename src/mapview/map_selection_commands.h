@@ -31,11 +31,13 @@ constexpr int kAreaSelectFirstMode = 30;
 // Bit 0 of the selection flags: the points shown before stay shown.
 constexpr int kAreaKeepShown = 0x1;
 
-// The valid points of the layer inside the figure: kind 0 the rectangle of
-// the first two points, kind 1 the circle around the first point through the
-// second (the layer's ellipse query, so only points the current display
-// mode shows), kind 2 the polygon of the points; ascending point numbers. Too
-// few points (two, two, three) give none.
+// The valid points of the layer inside the figure, only while the current
+// display mode shows points: kind 0 the rectangle of the first two points and
+// kind 2 the polygon of the points (the layer's query of the points strictly
+// inside one ring: a point on the edge is not inside), kind 1 the circle
+// around the first point through the second (the layer's ellipse query, the
+// rim included); ascending point numbers. Too few points (two, two, three)
+// give none.
 std::vector<int> SurveyPointsInFigure(const OrvLayer& layer, int kind, const std::vector<_FPOINT>& figure);
 
 // The figure drawn in one system, in the layer's: unchanged when both are the

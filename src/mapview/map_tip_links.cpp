@@ -145,7 +145,9 @@ int MapViewTips::OnTipLinkClicked(const std::u16string& link) {
       box.Add(_FPOINT(point->P[0] + hx, point->P[1] + hy));
       box.Add(_FPOINT(point->P[0] - hx, point->P[1] + hy));
       records.clear();
-      layer->QueryObjects(box, nullptr, kOrvKindPoint, records);
+      std::vector<_ITEMID> items;
+      layer->QueryObjects(box, {}, kOrvKindPoint, items, 0);
+      for (const _ITEMID& item : items) records.push_back(static_cast<int>(item.number));
     }
   }
   OrvDb* table = layer->GetKindDb(hit.kind);

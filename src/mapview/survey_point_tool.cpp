@@ -98,9 +98,11 @@ int FindSurveyPointAt(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& poi
   QyArray<_FPOINT, const _FPOINT&> outline;
   QyArray<int> partEnds;
   if (!polygons->BuildPolygonOutline(polygon, outline, &partEnds, 1, 0)) return 0;
-  std::vector<int> inside;
-  surveyLayer->QueryObjects(outline, &partEnds, kOrvKindPoint, inside);
-  return inside.size() == 1 ? inside.front() : 0;
+  std::vector<int> ringEnds;
+  for (int i = 0; i < partEnds.GetSize(); ++i) ringEnds.push_back(partEnds[i]);
+  std::vector<_ITEMID> inside;
+  surveyLayer->QueryObjects(outline, ringEnds, kOrvKindPoint, inside, 0);
+  return inside.size() == 1 ? static_cast<int>(inside.front().number) : 0;
 }
 
 void SetCompanionPolygonFlags(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, uint32_t clearMask,

@@ -22,9 +22,10 @@ void QueryTipLayerHits(OrvLayer* layer, int kind, const _FPOINT& p, double hx, d
     box.Add(_FPOINT(p.x + hx, p.y - hy));
     box.Add(_FPOINT(p.x + hx, p.y + hy));
     box.Add(_FPOINT(p.x - hx, p.y + hy));
-    std::vector<int> numbers;
-    layer->QueryObjects(box, nullptr, kOrvKindPoint, numbers);
-    for (int n : numbers) {
+    std::vector<_ITEMID> items;
+    layer->QueryObjects(box, {}, kOrvKindPoint, items, 0);
+    for (const _ITEMID& item : items) {
+      const int n = static_cast<int>(item.number);
       const OrvPointRecord* point = layer->GetPoint(n, 0);
       if (point == nullptr) continue;
       hit.item.number = static_cast<uint32_t>(n);

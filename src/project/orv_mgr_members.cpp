@@ -21,21 +21,6 @@ T* FindPathThenTitle(OrvFolder<T>* folder, const char16_t* text) {
   return folder->FindByName(text, 9999);
 }
 
-// A copy of a rendering-parameter set through its binary form.
-RenderParams* CopyRenderParams(RenderParams* source) {
-  if (!source) return nullptr;
-  QyMemFile memory;
-  if (!source->SaveBinary(&memory, nullptr, nullptr)) return nullptr;
-  memory.SeekToBegin();
-  RenderParams* copy = new RenderParams();
-  if (!copy->LoadBinary(&memory, nullptr, nullptr)) {
-    delete copy;
-    return nullptr;
-  }
-  copy->ClearModified();
-  return copy;
-}
-
 }  // namespace
 
 // ---- Layers ----
@@ -258,8 +243,12 @@ int OrvMgr::RemoveRenderParams(uint32_t key, int byIndex, int deleteParams) {
 RenderParams* OrvMgr::GetSystemPalette() {
   OrvMgr* active = OrvGetActiveProject();
   if (!m_systemPalette && active && active != this) {
-    m_systemPalette = CopyRenderParams(active->GetSystemPalette());
-    if (m_systemPalette) m_systemPalette->SetOwnerProject(this);
+    RenderParams* source = active->GetSystemPalette();
+    m_systemPalette = source != nullptr ? source->Clone() : nullptr;
+    if (m_systemPalette) {
+      m_systemPalette->SetOwnerProject(this);
+      m_systemPalette->ClearModified();
+    }
   } else if (m_systemPalette) {
     // The active project takes what the built-in palette adds, any other
     // project what the active project's palette adds.

@@ -111,6 +111,19 @@ void Reader::ReadDispModes() {
   std::vector<std::unique_ptr<OrvDispMode>> modes;
   bool modelled = true;
   for (size_t i = 1; i < items.size() && modelled; ++i) {
+    if (items[i].count == 2) {
+      // A mode kept in a file of its own: its path, opened as the other
+      // members are; a mode whose file does not open is left out.
+      if (!OrvSeekToItem(file, items[i], base)) continue;
+      std::u16string stored;
+      OrvReadCountedString(file, &stored, 0);
+      auto mode = std::make_unique<OrvDispMode>();
+      int error = 0;
+      if (!OpenMember(mode.get(), stored, &error, nullptr)) continue;
+      mode->ClearModified();
+      modes.push_back(std::move(mode));
+      continue;
+    }
     modelled = items[i].count == 1 && readItem(items[i], &bytes);
     if (!modelled) break;
     auto mode = std::make_unique<OrvDispMode>();
@@ -373,7 +386,7 @@ int Reader::ReadLayers() {
             if (error != kOrvErrorCancelled) project->AddUnloadedMember(resolved);
           }
         } else {
-          loaded = OpenResolved(layer, resolved, &error, progress);
+          loaded = OpenResolved(layer, resolved, &error, progress, true);
         }
         if (!loaded && top) top->LapF(u"OrvMgr::_Read  Layer[%d] %s failed.", i, resolved.c_str());
         if (loaded) {

@@ -81,6 +81,12 @@ struct Writer {
   int WriteLayers();
   int WriteTables();
   int WriteRenderParams(int section, const std::vector<RenderParams*>& sets, bool withPaths);
+  // One rendering-parameter set or display mode as an item: kind 1 inline
+  // (always so when inlineOnly), else kind 2 with the path, the member saved
+  // to its file first when modified. Failures are logged under the kind's
+  // name; an inline one fails the write when failInline.
+  int WriteMemberItem(OrvItemListWriter& items, int i, OrvBase* member, bool inlineOnly, const char16_t* kind,
+                      bool failInline);
   template <class T>
   void WriteFolderTree(int section, OrvFolder<T>* folder) {
     Begin(section);
@@ -237,32 +243,36 @@ int Writer::WriteTables() {
   return 1;
 }
 
+int Writer::WriteMemberItem(OrvItemListWriter& items, int i, OrvBase* member, bool inlineOnly, const char16_t* kind,
+                            bool failInline) {
+  const std::u16string path = inlineOnly ? std::u16string() : member->GetPathName();
+  items.BeginItem(i, path.empty() ? 1 : 2);
+  if (path.empty()) {
+    int error = 0;
+    if (!member->SaveBinary(file, &error, nullptr) && failInline) {
+      QyTrace(u"OrvMgr::_Write(%s) [%d] %s %u\n", kind, i, member->GetTitle().c_str(), error);
+      return Fail(error ? error : kOrvErrorWriteException);
+    }
+  } else {
+    if (member->IsModified()) {
+      int error = 0;
+      if (!member->SaveFile(path, &error, nullptr))
+        QyTrace(u"OrvMgr::Save(%s) [%d] %s %s failed[%d]\n", kind, i, member->GetTitle().c_str(), path.c_str(),
+                error);
+    }
+    const std::u16string stored = RelativeForm(path);
+    OrvWriteCountedString(file, &stored, 0);
+  }
+  items.EndItem(i);
+  return 1;
+}
+
 int Writer::WriteRenderParams(int section, const std::vector<RenderParams*>& sets, bool withPaths) {
   const int count = static_cast<int>(sets.size());
   Begin(section);
   OrvItemListWriter items(file, base, count);
-  for (int i = 0; i < count; ++i) {
-    RenderParams* params = sets[static_cast<size_t>(i)];
-    const std::u16string path = withPaths ? params->GetPathName() : std::u16string();
-    items.BeginItem(i, path.empty() ? 1 : 2);
-    if (path.empty()) {
-      int error = 0;
-      if (!params->SaveBinary(file, &error, nullptr) && section == 3) {
-        QyTrace(u"OrvMgr::_Write(RenderParams) [%d] %s %u\n", i, params->GetTitle().c_str(), error);
-        return Fail(error ? error : kOrvErrorWriteException);
-      }
-    } else {
-      if (params->IsModified()) {
-        int error = 0;
-        if (!params->SaveFile(path, &error, nullptr))
-          QyTrace(u"OrvMgr::Save(RenderParams) [%d] %s %s failed[%d]\n", i, params->GetTitle().c_str(),
-                  path.c_str(), error);
-      }
-      const std::u16string stored = RelativeForm(path);
-      OrvWriteCountedString(file, &stored, 0);
-    }
-    items.EndItem(i);
-  }
+  for (int i = 0; i < count; ++i)
+    if (!WriteMemberItem(items, i, sets[static_cast<size_t>(i)], !withPaths, u"RenderParams", section == 3)) return 0;
   items.Finish();
   End(section, count);
   return 1;
@@ -275,11 +285,23 @@ int Writer::WritePictures() {
   const int count = static_cast<int>(pictures.size());
   Begin(16);
   OrvItemListWriter items(file, base, count);
+  const std::u16string own = project->GetPathName();
   for (int i = 0; i < count; ++i) {
-    items.BeginItem(i, 0);
+    OrvPicture* picture = pictures[static_cast<size_t>(i)];
+    // A picture's stored path follows the project's relative-path option.
+    if (!picture->GetPathName().empty() && !own.empty()) {
+      if (project->GetRelativePathWord()) picture->MakePathRelative(own);
+      else {
+        const QySplitPath parts(own);
+        picture->MakePathAbsolute(parts.Drive() + parts.Folder());
+      }
+    }
+    items.BeginItem(i, 2);
     int error = 0;
-    if (!pictures[static_cast<size_t>(i)]->SaveBinary(file, &error, nullptr))
+    if (!picture->SaveBinary(file, &error, nullptr)) {
+      QyTrace(u"OrvMgr::_Write(OrvPicture) [%d] %s %d\n", i, picture->GetTitle().c_str(), error);
       return Fail(error ? error : kOrvErrorWriteException);
+    }
     items.EndItem(i);
   }
   items.Finish();
@@ -617,16 +639,9 @@ int Writer::WriteDispModes() {
   const int count = 1 + modes + static_cast<int>(members.size());
   Begin(5);
   OrvItemListWriter items(file, base, count);
-  items.BeginItem(0, 1);
-  int error = 0;
-  if (!project->GetDispMode()->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteFailed);
-  items.EndItem(0);
-  for (int i = 1; i <= modes; ++i) {
-    OrvDispMode* mode = project->GetDisplayModeAt(i - 1);
-    items.BeginItem(i, 1);
-    if (!mode->SaveBinary(file, &error, nullptr)) return Fail(error ? error : kOrvErrorWriteFailed);
-    items.EndItem(i);
-  }
+  if (!WriteMemberItem(items, 0, project->GetDispMode(), true, u"OrvDispMode", true)) return 0;
+  for (int i = 1; i <= modes; ++i)
+    if (!WriteMemberItem(items, i, project->GetDisplayModeAt(i - 1), false, u"OrvDispMode", true)) return 0;
   for (int i = 1 + modes; i < count; ++i) {
     OrvCarriedMember* member = members[static_cast<size_t>(i - 1 - modes)];
     if (member->GetKind() <= 0 && member->GetBytes().empty()) continue;

@@ -18,6 +18,7 @@
 #include "foundation/qy_progress.h"
 #include "foundation/qy_resolve_path.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_trace.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
@@ -136,12 +137,19 @@ struct Reader {
   }
 
   // A member kept in a file of its own, opened from its resolved path; 1 when
-  // loaded. A member that does not load keeps the path tried.
-  int OpenResolved(OrvBase* member, const std::u16string& resolved, int* error, QyProgress* sub) {
+  // loaded. A member that does not load keeps the path tried. A layer's
+  // fetch from the server is named in the trace and the progress log.
+  int OpenResolved(OrvBase* member, const std::u16string& resolved, int* error, QyProgress* sub,
+                   bool isLayer = false) {
     const std::u16string folder = OpenedFolder();
     if (project->IsNetworkProject()) {
       // A server project's members come from the server under their paths.
       std::unique_ptr<QyFile> fetched(project->OpenNetworkFile(&resolved, 0, sub));
+      if (isLayer) {
+        static constexpr char16_t kFetchText[] = u"OrvMgr::_Read& GetDataByNet path=<%s> return pFile=%p";
+        QyTrace(kFetchText, resolved.c_str(), static_cast<void*>(fetched.get()));
+        if (sub != nullptr) sub->AppendLogF(kFetchText, resolved.c_str(), static_cast<void*>(fetched.get()));
+      }
       if (fetched) {
         fetched->SeekToBegin();
         if (member->LoadBinary(fetched.get(), error, sub)) {

@@ -312,7 +312,7 @@ void MapSheetFrames(OrvLayer* layer) {
     const int arc = layer->AddArc(ring, 5, 0, 0);
     if (arc > 0) arcs->CopyRecordMapped(arc, n, points, map);
   }
-  layer->BuildPolygonsFromClosedArcs(0, 1, nullptr, nullptr);
+  layer->BuildPolygonsFromClosedArcsDefault(0, nullptr);
   MarkQuickDisplay(layer->GetKindDb(kOrvKindPolygon), 2);
 }
 

@@ -463,6 +463,14 @@ TEST(OrvLayerSnapArcEnds, AnEndExactlyOnASegmentSplitsItAndKeepsBothHalves) {
     EXPECT_EQ(c.crossed.front().x, layer.GetNode(first, 0)->P[0]);
     EXPECT_EQ(c.crossed.front().y, layer.GetNode(first, 0)->P[1]);
     EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+    // The default form (no field list) joins the same end the same way.
+    OrvLayer again;
+    SetPlaneTolerance(again, 1e-9);
+    again.AddArc(crossed.data(), static_cast<int>(crossed.size()), 0, 0);
+    AddLine(again, {{10, 10}, {10, 0}});
+    again.RebuildNodes(0, nullptr);
+    EXPECT_EQ(1, again.SnapArcEndsDefault(0x4002, 1e-9, 0, 0, nullptr));
+    EXPECT_EQ(3, ValidCount(again, kOrvKindArc));
   }
 }
 

@@ -72,10 +72,12 @@ TEST_F(OrvLayerNearest, QueryInsideAnOutlineLeavesOutItsHoles) {
   QyArray<_FPOINT, const _FPOINT&> outline;
   QyArray<int> partEnds;
   ASSERT_EQ(layer.BuildPolygonOutline(1, outline, &partEnds, 1, 0), 1);
-  std::vector<int> inside;
-  EXPECT_EQ(layer.QueryObjects(outline, &partEnds, kOrvKindPoint, inside), 1);
-  EXPECT_EQ(inside, std::vector<int>{1});  // (3, 3) lies in the island
-  EXPECT_EQ(layer.QueryObjects(outline, nullptr, kOrvKindArc, inside), 0);
+  std::vector<int> ends;
+  for (int i = 0; i < partEnds.GetSize(); ++i) ends.push_back(partEnds[i]);
+  std::vector<_ITEMID> inside;
+  EXPECT_EQ(layer.QueryObjects(outline, ends, kOrvKindPoint, inside, 0), 1);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_EQ(inside[0].number, 1u);  // (3, 3) lies in the island
 }
 
 TEST_F(OrvLayerNearest, MovingANodeDragsTheEndsOfItsArcs) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "foundation/qy_progress.h"
 #include "layer_test_network.h"
 #include "layer_topology_fixture.h"
 #include "layers/orv_layer.h"
@@ -112,4 +113,68 @@ TEST(PolygonRebuildAtArcs, RingTracingAnswers) {
   const int scrap = fx.Arc(scrapNode, scrapNode, {{41, 41}});
   all.push_back(1);
   EXPECT_EQ(layer.TraceRingInArcSet(scrap, scrapNode, all, ring), 2);
+}
+
+namespace {
+
+// Cancels at its second report.
+class CancelAtSecondReport : public QyProgress {
+ public:
+  int SetProgress(int64_t, int64_t) override { return ++reports >= 2 ? 1 : 0; }
+  int reports = 0;
+};
+
+// Closed squares side by side, 10 wide each.
+void ClosedSquares(OrvLayer& layer, int count = 3) {
+  LayerTopologyFixture fx(layer);
+  for (int i = 0; i < count; ++i) {
+    const double x = 20.0 * i;
+    const int n = fx.Node(x, 0);
+    fx.Arc(n, n, {{x, 10}, {x + 10, 10}, {x + 10, 0}});
+  }
+}
+
+}  // namespace
+
+// The batch label points come straight from each polygon's mask: inside every
+// square, none for a hole or (when asked) an unselected polygon, entry 0 empty.
+TEST(PolygonRebuildAtArcs, BatchLabelPointsSkipHolesAndUnselectedPolygons) {
+  OrvLayer layer;
+  ClosedSquares(layer);
+  ASSERT_EQ(layer.BuildPolygonsFromClosedArcsDefault(0, nullptr), 3);
+  for (int p = 1; p <= 3; ++p) {
+    const OrvPolygonRecord* polygon = layer.GetPolygon(p, 1);
+    EXPECT_EQ(polygon->CP[2], 1) << p;
+    EXPECT_EQ(std::abs(layer.FindPolygonAt(_FPOINT(polygon->CP[0], polygon->CP[1]), 0, 0)), p) << p;
+  }
+  layer.GetPolygon(2, 1)->Flag |= kOrvFlagHole;
+  layer.GetPolygon(3, 1)->Flag |= kOrvFlagSelected;
+  std::vector<OrvLayer::LabelPointEntry> all, selected;
+  ASSERT_EQ(layer.ComputeLabelPoints(all, 0, 0, 0, nullptr), 1);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ((std::vector<int>{all[0].found, all[1].found, all[2].found, all[3].found}), (std::vector<int>{0, 1, 0, 1}));
+  ASSERT_EQ(layer.ComputeLabelPoints(selected, 0, 0, 1, nullptr), 1);
+  EXPECT_EQ((std::vector<int>{selected[1].found, selected[2].found, selected[3].found}), (std::vector<int>{0, 0, 1}));
+  std::vector<_FPOINT> list;
+  ASSERT_EQ(layer.ComputeLabelPointList(list, 0, 0, nullptr), 1);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ((std::vector<double>{list[1].z, list[2].z, list[3].z}), (std::vector<double>{1, 0, 1}));
+  EXPECT_EQ(list[3].x, all[3].point.x);
+  EXPECT_EQ(list[3].y, all[3].point.y);
+}
+
+// A cancel during the walk over the arcs keeps the polygons made so far.
+TEST(PolygonRebuildAtArcs, ACancelKeepsTheClosedArcPolygonsMadeSoFar) {
+  OrvLayer layer;
+  ClosedSquares(layer, 400);
+  CancelAtSecondReport cancel;
+  const int made = layer.BuildPolygonsFromClosedArcs(0, 0, nullptr, &cancel);
+  ASSERT_EQ(cancel.reports, 2);
+  EXPECT_GT(made, 0);
+  EXPECT_LT(made, 400);
+  EXPECT_EQ(layer.GetCount(kOrvKindPolygon, 1), made);
+  // Without a cancel all of them.
+  OrvLayer whole;
+  ClosedSquares(whole, 400);
+  EXPECT_EQ(whole.BuildPolygonsFromClosedArcs(0, 0, nullptr, nullptr), 400);
 }

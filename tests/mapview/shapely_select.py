@@ -3,7 +3,7 @@
 Input: a line "points N", N lines "number x y", then one query a line:
 "rect x1 y1 x2 y2", "circle cx cy r" or "polygon x1 y1 x2 y2 ...".
 Output: for each query, the numbers of the points inside, ascending, on one
-line (an empty line for none). Rectangles and circles include their edge,
+line (an empty line for none). Circles include their rim; rectangles and
 polygons take the interior."""
 import sys
 
@@ -25,7 +25,7 @@ def main(path):
         if kind == "rect":
             x1, y1, x2, y2 = values
             shape = prep(box(min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)))
-            inside = [n for n, p in points if shape.covers(p)]
+            inside = [n for n, p in points if shape.contains(p)]
         elif kind == "circle":
             centre, radius = Point(values[0], values[1]), values[2]
             inside = [n for n, p in points if centre.distance(p) <= radius]

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "../support/test_scratch.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "foundation/qy_mem_file.h"
@@ -173,3 +176,30 @@ TEST(ProjectDispModes, ModesStoredAnotherWayStayCarriedAndComeBackUnchanged) {
 }
 
 }  // namespace
+
+// A saved mode with a file of its own is written as its path (item kind 2),
+// saved to that file first when it was changed, and read back from it.
+TEST(ProjectDispModes, AModeWithAFileOfItsOwnIsWrittenAsItsPath) {
+  TestScratch scratch;
+  const std::string file = scratch.Path("survey-mode.dmd");
+  const std::u16string path(file.begin(), file.end());
+  OrvMgr project(1);
+  AddLayer(project);
+  project.AddDisplayMode(Mode(u"測量", 1, kWebTileOff), 0);
+  OrvDispMode* filed = Mode(u"閲覧", 0, kWebTileCatalogue);
+  filed->SetPathName(path.c_str());
+  filed->SetModified(1);
+  project.AddDisplayMode(filed, 0);
+  std::vector<uint8_t> image = ProjectImage(project);
+  const auto items = ModeItems(image);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].first, 1);  // the current mode, always inline
+  EXPECT_EQ(items[1].first, 1);
+  EXPECT_EQ(items[2].first, 2);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  OrvMgr back(1);
+  ReadBack(image, back);
+  ASSERT_EQ(back.GetDisplayModeCount(), 2);
+  ASSERT_NE(back.FindDisplayMode(u"閲覧"), nullptr);
+  EXPECT_EQ(back.FindDisplayMode(u"閲覧")->GetSwitches().Get(kDmWebTileMode), kWebTileCatalogue);
+}

@@ -264,3 +264,22 @@ TEST(ProjectMembers, StoredPathOfAWorkingPath) {
 }
 
 }  // namespace
+
+// A project without a palette of its own takes a copy of the active
+// project's palette; taking it leaves the active palette as it was, a change
+// not yet saved included.
+TEST(ProjectObject, APaletteCopyLeavesTheActivePaletteAsItWas) {
+  ActiveProjectScope none(nullptr);
+  OrvMgr active;
+  ActiveProjectScope scope(&active);
+  RenderParams* palette = active.GetSystemPalette();
+  ASSERT_NE(palette, nullptr);
+  palette->SetModified(1);
+  OrvMgr other;
+  RenderParams* copy = other.GetSystemPalette();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, palette);
+  EXPECT_EQ(copy->GetArcPenCount(), palette->GetArcPenCount());
+  EXPECT_EQ(copy->IsModified(), 0);
+  EXPECT_EQ(palette->IsModified(), 1);
+}

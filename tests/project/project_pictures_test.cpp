@@ -80,6 +80,14 @@ TEST(ProjectPictures, PicturesAndTheirFoldersRoundTripThroughTheProjectImage) {
   }();
   EXPECT_EQ(header.sections[kOrvSectionPictures].count, 3);
   EXPECT_EQ(header.sections[kOrvSectionPictureFolders].count, 2);
+  {
+    // Every picture is an inline item of kind 2.
+    QyMemFile file(const_cast<uint8_t*>(image.data()), image.size(), 0, false);
+    std::vector<OrvSectionEntry> items;
+    ASSERT_EQ(OrvReadItemTable(&file, header.sections[kOrvSectionPictures], 0, &items), 1);
+    ASSERT_EQ(items.size(), 3u);
+    for (const OrvSectionEntry& item : items) EXPECT_EQ(item.count, 2);
+  }
 
   OrvMgr copy(1);
   Read(copy, image);

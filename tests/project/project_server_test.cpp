@@ -33,6 +33,7 @@
 #include "net/qy_http_form.h"
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
+#include "foundation/qy_trace.h"
 #include "project/orv_mgr.h"
 #include "project/orv_mgr_xml.h"
 #include "project/project_file_layout.h"
@@ -445,7 +446,14 @@ TEST_F(ServerTest, AServerLinkedFileOpensTheServersCopyAndItsLocalSections) {
   }
 
   OrvMgr opened(1);
+  ASSERT_EQ(QyTraceOpen(scratch.Wide("trace.log").c_str(), 0), 1);
   ASSERT_EQ(opened.OpenFile(scratch.Wide("site.orvl"), &code, nullptr), 1) << code;
+  QyTraceClose();
+  // The layer fetched from the server is named in the trace.
+  const std::string trace = TestScratch::ReadFile(scratch.Path("trace.log"));
+  const size_t fetch = trace.find("OrvMgr::_Read& GetDataByNet path=</srv/roads.nav> return pFile=");
+  ASSERT_NE(fetch, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("return pFile=(nil)", fetch), std::string::npos);
   EXPECT_EQ(opened.GetTitle(), u"手元");  // the local pass's title last
   ASSERT_EQ(opened.GetLayerCount(), 2);
   EXPECT_EQ(opened.GetLayerAt(1)->GetTitle(), u"道路");

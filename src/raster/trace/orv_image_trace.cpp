@@ -83,7 +83,7 @@ OrvLayer* OrvImage::TraceToLayer(int flags, double simplifyMm, double minLengthM
       layer->CleanArcNetwork(kNodeCrossingsAndOverlaps, 0, nullptr, nullptr, nullptr, progress);
       check();
     }
-    layer->SnapArcEnds(kSnapToNodesAndArcs, GroundLength(*layer, snapMm, 0.3 * snapMm), 0, 0, progress);
+    layer->SnapArcEndsDefault(kSnapToNodesAndArcs, GroundLength(*layer, snapMm, 0.3 * snapMm), 0, 0, progress);
     check();
     if (junctionFactor > 0) {
       if (shapeType == 2) layer->TidyJunctions(junctionFactor * simplifyGround, 0);

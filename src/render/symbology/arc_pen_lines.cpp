@@ -4,16 +4,24 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/orv_le.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
+#include "graphics/qy_gdi_styles.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/symbol_gdi_styles.h"
+#include "render/symbology/vpat_pen_line.h"
 
 namespace {
 
 int RoundHalfAway(double x) { return static_cast<int>(x >= 0 ? x + 0.5 : x - 0.5); }
 
 constexpr int kMaxUserDashes = 16;
+// The sample's line keeps this far from the rectangle's sides: a vector
+// symbol line, a plain line.
+constexpr int kVectorSampleInset = 12, kPlainSampleInset = 8;
+// Where a vector symbol's header holds its bounds in mm (x1, y1, x2, y2).
+constexpr uint32_t kSymbolBoundsAt = 8;
 
 }  // namespace
 
@@ -26,11 +34,57 @@ void PolylineWith(HDC dc, HPEN pen, const POINT* points, int count) {
   }
 }
 
-int DrawArcPenPolyline(QyGdiGraphics*, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi) {
+int DrawArcPenPolyline(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi) {
   if (!dc || !pen || !points || count <= 0) return 1;
+  if (graphics != nullptr && QyGdiLib::Instance() != nullptr && QyGdiLib::Instance()->LineDrawEnabled()) {
+    if (GpPen* plus = CreateArcPenGdiplus(*pen, dpi > 0 ? dpi : 96, pen->Alpha > 0)) {
+      graphics->DrawLines(plus, points, count);
+      QyGdiDeletePen(plus);
+    }
+    return 1;
+  }
   PolylineWith(dc, CreateArcPen(pen, dpi), points, count);
   return 1;
 }
+
+void DrawArcPenSample(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const RECT& r) {
+  if (dc == nullptr || pen == nullptr) return;
+  const int y = (r.top + r.bottom) / 2;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  if (IsVectorLinePen(pen)) {
+    // Symbols of natural size that fit the line, at most twice the natural
+    // size and at most the pen's factor.
+    if (pen->VSymbol == nullptr || pen->VSymbolSize < kSymbolBoundsAt + 32 || dpi <= 0) return;
+    const double x1 = orv_le::GetF64(pen->VSymbol + kSymbolBoundsAt), y1 = orv_le::GetF64(pen->VSymbol + kSymbolBoundsAt + 8);
+    const double x2 = orv_le::GetF64(pen->VSymbol + kSymbolBoundsAt + 16),
+                 y2 = orv_le::GetF64(pen->VSymbol + kSymbolBoundsAt + 24);
+    if (!(x2 - x1 > 0)) return;
+    const POINT line[2] = {{r.left + kVectorSampleInset, y}, {r.right - kVectorSampleInset, y}};
+    const double factor = pen->Factor > 0 ? pen->Factor : 1;
+    const double ratio = (line[1].x - line[0].x) / ((x2 - x1) / 25.4 * dpi);
+    const double scaleX = std::min({ratio, 2.0, factor});
+    const double scaleY = pen->WidthCtrl != 0 && y2 - y1 > 0 ? pen->Width / (y2 - y1) : scaleX;
+    double phase = 0;
+    DrawVpatPenLine(graphics, dc, pen->VSymbol, line, 2, scaleX, scaleY, dpi, &phase, pen->VpatFlags);
+    return;
+  }
+  if (graphics != nullptr) {
+    if (GpPen* plus = CreateArcPenGdiplus(*pen, dpi, 1)) {
+      graphics->DrawLine(plus, r.left + kPlainSampleInset, y, r.right - kPlainSampleInset, y);
+      QyGdiDeletePen(plus);
+    }
+    return;
+  }
+  HPEN gdiPen = CreateArcPen(pen, 96);
+  if (gdiPen == nullptr) return;
+  HGDIOBJ old = SelectObject(dc, gdiPen);
+  MoveToEx(dc, r.left + kPlainSampleInset, y, nullptr);
+  LineTo(dc, r.right - kPlainSampleInset, y);
+  SelectObject(dc, old);
+  DeleteObject(gdiPen);
+}
+
+void DrawArcPenSampleGdi(HDC dc, const ArcPen* pen, const RECT& rect) { DrawArcPenSample(nullptr, dc, pen, rect); }
 
 int FitDashPattern(double length, const double* dashes, int n, int k, DWORD* out, int* outCount) {
   if (outCount) *outCount = 0;

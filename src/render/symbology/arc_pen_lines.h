@@ -1,6 +1,6 @@
-// Plain arc-pen polylines, user-dash fitting and user-dash lines. Plain
-// polylines go through GDI; user-dash lines go through GDI+ when a graphics
-// context is given and GDI+ line drawing is on.
+// Plain arc-pen polylines, user-dash fitting, user-dash lines and pen
+// samples. Lines go through GDI+ when a graphics context is given and GDI+
+// line drawing is on, else through GDI.
 #pragma once
 #include <cstdint>
 
@@ -14,7 +14,9 @@ class QyGdiGraphics;
 // the pen.
 void PolylineWith(HDC dc, HPEN pen, const POINT* points, int count);
 
-// Draws the polyline with the record's GDI pen at the DPI. 1.
+// Draws the polyline with the record's pen at the DPI: through a GDI+ pen of
+// its line style when a graphics context is given and GDI+ line drawing is
+// on, else with its GDI pen. 1.
 int DrawArcPenPolyline(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi);
 
 // Fits the n dash lengths, repeated k + 1 times, to a line of length L: the
@@ -26,6 +28,16 @@ int FitDashPattern(double length, const double* dashes, int n, int k, DWORD* out
 // Draws a user-dash pen (style 7 with dashes) with its pattern fitted to the
 // line; other pens go to DrawArcPenPolyline. 1 after drawing.
 int DrawUserDashLine(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const POINT* points, int count, int dpi);
+
+// The pen's sample across the middle of the rectangle: a vector-symbol pen
+// from left + 12 to right - 12, its symbols at the scale that fits them (at
+// most twice their size and at most the pen's Factor; the height from the
+// pen's Width under WidthCtrl); another pen from left + 8 to right - 8, through
+// a GDI+ pen of its line style when a graphics context is given, else with its
+// GDI pen at 96 DPI (nothing when that cannot be made).
+void DrawArcPenSample(QyGdiGraphics* graphics, HDC dc, const ArcPen* pen, const RECT& rect);
+// The sample without a graphics context.
+void DrawArcPenSampleGdi(HDC dc, const ArcPen* pen, const RECT& rect);
 
 // What decides how a pen draws, and no more: two pens of one look draw alike
 // (attached blocks compared by identity). A tenth of a pen's size, so that a

@@ -165,7 +165,19 @@ class CLineSymbol : public OrvBase {
                        double lineWidth);
   int DrawFrameMaskGdiPlus(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
                            uint32_t bits, double lineWidth);
+  // The frame mask on the bound device context: a five-point frame moved
+  // outward by the width (mm) at its corners, filled (RCT) with a one-unit
+  // outline or stroked (LINE) with a pen of the frame-line width.
+  std::vector<POINT> FrameDevicePoints(const _FPOINT* ring, double width, const _FPOINT* offset) const;
+  int DrawFrameMaskToDc(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset, uint32_t bits,
+                        double lineWidth);
+  int DrawFrameMaskToDcGdiPlus(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
+                               uint32_t bits, double lineWidth);
   int DrawOutlineMaskGdi(uint32_t colour, double width, const _FPOINT* offset);
+  // The outline mask on the bound device context, clipped to the device
+  // rectangle: every element widened by the width (mm) and filled.
+  int DrawOutlineMaskToDc(uint32_t colour, double width, const _FPOINT* offset);
+  int DrawOutlineMaskToDcGdiPlus(uint32_t colour, double width, const _FPOINT* offset);
   int DrawOutlineMaskGdiPlus(uint32_t colour, double width, const _FPOINT* offset);
 
   // ---- Output on the renderer shared by the element and mask forms ----

@@ -1,15 +1,18 @@
 // Drawing the laid-out elements of a legend sample on the bound device
 // context: points from symbol millimetres to device units, elements culled
 // by the sample area, GDI pens and brushes made only when width, colour or
-// end caps change, or one GDI+ pen or brush per element.
+// end caps change, or one GDI+ pen or brush per element; and the outline
+// mask under them, every element widened and filled in the mask colour.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/qy_color.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_gdi_styles.h"
+#include "platform/plat_clip_region.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_gdi_pass.h"
 
@@ -232,5 +235,159 @@ int CLineSymbol::FlushBufferToDcGdiPlus(int kind, int colour, const _FPOINT* off
   if (pen != nullptr) QyGdiDeletePen(pen);
   if (brush != nullptr) QyGdiDeleteBrush(brush);
   delete g;
+  return 1;
+}
+
+namespace {
+
+// A solid pen of the colour, the length in device units rounded (at least 1).
+HPEN MaskPen(double units, COLORREF colour) {
+  return CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(units))), colour);
+}
+
+// Whether a line ends where it starts.
+bool IsClosedLine(const SymLineElem& e) {
+  const _FPOINT& first = e.points.front();
+  const _FPOINT& last = e.points[static_cast<size_t>(e.count - 1)];
+  return first.x == last.x && first.y == last.y;
+}
+
+}  // namespace
+
+int CLineSymbol::DrawOutlineMaskToDc(uint32_t colour, double width, const _FPOINT* offset) {
+  if (dc == nullptr) return 0;
+  if (UsesGdiPlus()) return DrawOutlineMaskToDcGdiPlus(colour, width, offset);
+  const _FPOINT o = offset != nullptr ? _FPOINT(offset->x, offset->y) : _FPOINT(0, 0);
+  const QyDRect area = SampleArea();
+  auto outside = [&](const double* box) { return IsRectOutsideAt(box, area, &o); };
+  // Clipped to the device rectangle for the call; the caller's clip comes back.
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const int hadClip = GetClipRgn(dc, saved);
+  IntersectClipRect(dc, static_cast<int>(deviceRect[0]), static_cast<int>(deviceRect[1]),
+                    static_cast<int>(deviceRect[2]), static_cast<int>(deviceRect[3]));
+  const COLORREF c = static_cast<COLORREF>(colour);
+  HBRUSH brush = CreateSolidBrush(c);
+  HPEN wide = MaskPen(MmToDcUnits(2 * width), c);
+  HGDIOBJ oldPen = SelectObject(dc, wide);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+
+  for (int i = 0; i < buffer->polygonElemCount; ++i) {
+    const SymPolygonElem& e = buffer->polygonElems[static_cast<size_t>(i)];
+    if (e.kind != kSymElemNormal || e.count <= 2 || outside(e.bbox)) continue;
+    const std::vector<POINT> d = DevicePoints(*this, e.points, e.count, o);
+    // Each ring closed within the element is filled as it closes.
+    std::vector<POINT> ring;
+    for (int k = 0; k < e.count; ++k) {
+      ring.push_back(d[static_cast<size_t>(k)]);
+      if (ring.size() > 2 && ring.back().x == ring.front().x && ring.back().y == ring.front().y) {
+        SelectObject(dc, brush);
+        Polygon(dc, ring.data(), static_cast<int>(ring.size()));
+        ring.clear();
+      }
+    }
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Polyline(dc, d.data(), e.count);
+    SelectObject(dc, brush);
+  }
+  for (int i = 0; i < buffer->circleElemCount; ++i) {
+    const SymCircleElem& e = buffer->circleElems[static_cast<size_t>(i)];
+    if (e.kind != kSymElemNormal || outside(e.bbox)) continue;
+    const bool filled = !(e.width > 0);
+    const double grow = (filled ? 0 : e.width / 2) + width;
+    // The grown disc alone, as on the renderer: no outline.
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, brush);
+    for (int k = 0; k < e.count; ++k) {
+      const RECT b = CircleBox(*this, e.points[static_cast<size_t>(k)], e.rx + grow, e.ry + grow, o);
+      if (filled && CoversTarget(*this, b)) {
+        const RECT t = TargetGrown(*this);
+        Rectangle(dc, t.left, t.top, t.right, t.bottom);
+      } else {
+        Ellipse(dc, b.left, b.top, b.right + 1, b.bottom + 1);
+      }
+    }
+  }
+  SelectObject(dc, wide);
+  for (int i = 0; i < buffer->lineElemCount; ++i) {
+    const SymLineElem& e = buffer->lineElems[static_cast<size_t>(i)];
+    if (e.kind != kSymElemNormal || e.count <= 1 || outside(e.bbox)) continue;
+    HPEN pen = MaskPen(MmToDcUnits(2 * width + e.width), c);
+    SelectObject(dc, pen);
+    const std::vector<POINT> d = DevicePoints(*this, e.points, e.count, o);
+    if (IsClosedLine(e)) {
+      SelectObject(dc, brush);
+      Polygon(dc, d.data(), e.count);
+    } else {
+      SelectObject(dc, GetStockObject(NULL_BRUSH));
+      Polyline(dc, d.data(), e.count);
+    }
+    SelectObject(dc, wide);
+    DeleteObject(pen);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(wide);
+  DeleteObject(brush);
+  SelectClipRgn(dc, hadClip == 1 ? saved : nullptr);
+  DeleteObject(saved);
+  return 1;
+}
+
+int CLineSymbol::DrawOutlineMaskToDcGdiPlus(uint32_t colour, double width, const _FPOINT* offset) {
+  if (dc == nullptr) return 0;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  std::unique_ptr<QyGdiGraphics> g(lib != nullptr ? lib->CreateGraphics(dc) : nullptr);
+  if (g == nullptr) return 0;
+  const _FPOINT o = offset != nullptr ? _FPOINT(offset->x, offset->y) : _FPOINT(0, 0);
+  const QyDRect area = SampleArea();
+  auto outside = [&](const double* box) { return IsRectOutsideAt(box, area, &o); };
+  g->SetClipRect(static_cast<int>(deviceRect[0]), static_cast<int>(deviceRect[1]),
+                 static_cast<int>(deviceRect[2] - deviceRect[0]), static_cast<int>(deviceRect[3] - deviceRect[1]),
+                 CombineModeIntersect);
+  const uint32_t argb = QyColorToArgb(colour, 255);
+  GpBrush* brush = QyGdiCreateSolidBrush(argb);
+  auto makePen = [&](double units) {
+    return QyGdiCreatePen(argb, static_cast<float>(std::max(1.0, units)), kSymPenGeometric);
+  };
+  GpPen* wide = makePen(MmToDcUnits(2 * width));
+  GpPen* oldPen = g->SwapPen(wide);
+  GpBrush* oldBrush = g->SwapBrush(brush);
+  for (int i = 0; i < buffer->polygonElemCount; ++i) {
+    const SymPolygonElem& e = buffer->polygonElems[static_cast<size_t>(i)];
+    if (e.kind != kSymElemNormal || e.count <= 2 || outside(e.bbox)) continue;
+    const std::vector<POINT> d = DevicePoints(*this, e.points, e.count, o);
+    g->FillPolygonCurrent(d.data(), e.count);
+    g->DrawLinesCurrent(d.data(), e.count);
+  }
+  for (int i = 0; i < buffer->circleElemCount; ++i) {
+    const SymCircleElem& e = buffer->circleElems[static_cast<size_t>(i)];
+    if (e.kind != kSymElemNormal || outside(e.bbox)) continue;
+    const bool filled = !(e.width > 0);
+    const double grow = (filled ? 0 : e.width / 2) + width;
+    for (int k = 0; k < e.count; ++k) {
+      const RECT b = CircleBox(*this, e.points[static_cast<size_t>(k)], e.rx + grow, e.ry + grow, o);
+      if (filled && CoversTarget(*this, b)) {
+        const RECT t = TargetGrown(*this);
+        g->FillRectangleCurrent(t.left, t.top, t.right - t.left, t.bottom - t.top);
+      } else {
+        g->FillEllipseCurrent(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
+      }
+    }
+  }
+  for (int i = 0; i < buffer->lineElemCount; ++i) {
+    const SymLineElem& e = buffer->lineElems[static_cast<size_t>(i)];
+    if (e.kind != kSymElemNormal || e.count <= 1 || outside(e.bbox)) continue;
+    GpPen* pen = makePen(MmToDcUnits(2 * width + e.width));
+    g->SwapPen(pen);
+    const std::vector<POINT> d = DevicePoints(*this, e.points, e.count, o);
+    g->DrawLinesCurrent(d.data(), e.count);
+    if (IsClosedLine(e)) g->FillPolygonCurrent(d.data(), e.count);
+    g->SwapPen(wide);
+    if (pen != nullptr) QyGdiDeletePen(pen);
+  }
+  g->SwapPen(oldPen);
+  g->SwapBrush(oldBrush);
+  if (wide != nullptr) QyGdiDeletePen(wide);
+  if (brush != nullptr) QyGdiDeleteBrush(brush);
   return 1;
 }

@@ -4,10 +4,12 @@
 // the elements of the definition's mask parts (USR).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/qy_color.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_gdi_styles.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_target.h"
@@ -18,6 +20,8 @@ constexpr uint32_t kMaskFrame = 0x2;
 constexpr uint32_t kMaskOutline = 0x4;
 constexpr uint32_t kMaskUser = 0x8;
 constexpr uint32_t kMaskFrameLine = 0x10;
+// A frame ring: its four corners and the first again.
+constexpr int kFramePoints = 5;
 
 bool SameXY(const _FPOINT& a, const _FPOINT& b) { return a.x == b.x && a.y == b.y; }
 
@@ -206,11 +210,72 @@ int CLineSymbol::DrawMasks(const LineSymbolDrawOptions* options, const _SYMDEF* 
 
 int CLineSymbol::DrawFrameMask(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
                                uint32_t bits, double lineWidth) {
-  if (mode != kLineSymbolOnPaint || ring == nullptr) return 0;
+  if (ring == nullptr) return 0;
+  if (mode == kLineSymbolOnDc) return DrawFrameMaskToDc(colour, ring, width, offset, bits, lineWidth);
+  if (mode != kLineSymbolOnPaint) return 0;
   return DrawFrameMaskGdi(colour, ring, width, offset, bits, lineWidth);
 }
 
+std::vector<POINT> CLineSymbol::FrameDevicePoints(const _FPOINT* ring, double width, const _FPOINT* offset) const {
+  // Corners outward: the first and last by (-w, -w), then (-w, +w), (+w, +w), (+w, -w).
+  static const int kSideX[kFramePoints] = {-1, -1, 1, 1, -1}, kSideY[kFramePoints] = {-1, 1, 1, -1, -1};
+  const _FPOINT o = offset != nullptr ? _FPOINT(offset->x, offset->y) : _FPOINT(0, 0);
+  std::vector<POINT> points(kFramePoints);
+  for (int k = 0; k < kFramePoints; ++k) {
+    _FPOINT p = ring[k];
+    if (width != 0) p.x += kSideX[k] * width, p.y += kSideY[k] * width;
+    points[static_cast<size_t>(k)] = SymbolToDevice(p, &o);
+  }
+  return points;
+}
+
+int CLineSymbol::DrawFrameMaskToDc(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
+                                   uint32_t bits, double lineWidth) {
+  if (dc == nullptr || ring == nullptr) return 0;
+  if (UsesGdiPlus()) return DrawFrameMaskToDcGdiPlus(colour, ring, width, offset, bits, lineWidth);
+  const std::vector<POINT> points = FrameDevicePoints(ring, width, offset);
+  HPEN outline = CreatePen(PS_SOLID, 1, colour);
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ oldPen = SelectObject(dc, outline);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  if (bits & kMaskFrame) Polygon(dc, points.data(), kFramePoints);
+  if (bits & kMaskFrameLine) {
+    HPEN line = CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(lineWidth))), colour);
+    SelectObject(dc, line);
+    Polyline(dc, points.data(), kFramePoints);
+    SelectObject(dc, outline);
+    DeleteObject(line);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(outline);
+  DeleteObject(brush);
+  return 1;
+}
+
+int CLineSymbol::DrawFrameMaskToDcGdiPlus(uint32_t colour, const _FPOINT* ring, double width, const _FPOINT* offset,
+                                          uint32_t bits, double lineWidth) {
+  if (dc == nullptr || ring == nullptr) return 0;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  std::unique_ptr<QyGdiGraphics> g(lib != nullptr ? lib->CreateGraphics(dc) : nullptr);
+  if (g == nullptr) return 0;
+  const std::vector<POINT> points = FrameDevicePoints(ring, width, offset);
+  GpBrush* brush = QyGdiCreateSolidBrush(QyColorToArgb(colour, 255));
+  GpPen* pen = QyGdiCreatePen(QyColorToArgb(colour, 255), static_cast<float>(std::max(1.0, lineWidth)),
+                              kSymPenGeometric);
+  GpBrush* oldBrush = g->SwapBrush(brush);
+  GpPen* oldPen = g->SwapPen(pen);
+  if (bits & kMaskFrame) g->FillPolygonCurrent(points.data(), kFramePoints);
+  if (bits & kMaskFrameLine) g->DrawLinesCurrent(points.data(), kFramePoints);
+  g->SwapBrush(oldBrush);
+  g->SwapPen(oldPen);
+  if (brush != nullptr) QyGdiDeleteBrush(brush);
+  if (pen != nullptr) QyGdiDeletePen(pen);
+  return 1;
+}
+
 int CLineSymbol::DrawOutlineMask(uint32_t colour, double width, const _FPOINT* offset) {
+  if (mode == kLineSymbolOnDc) return DrawOutlineMaskToDc(colour, width, offset);
   if (mode != kLineSymbolOnPaint) return 0;
   return DrawOutlineMaskGdi(colour, width, offset);
 }

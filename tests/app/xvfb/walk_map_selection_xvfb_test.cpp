@@ -16,7 +16,6 @@
 #include "mapview/orv_track_area_select.h"
 #include "mapview/orv_track_m_attr.h"
 #include "geometry/qy_segment_relations.h"
-#include "mapview/survey_point_index.h"
 
 namespace acceptance_walk {
 namespace {

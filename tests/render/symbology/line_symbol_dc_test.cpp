@@ -185,3 +185,75 @@ TEST_F(LineSymbolDcTest, ThroughGdiPlusElementsWithoutOverrideTakeTheCallsColour
   EXPECT_EQ(0x0000FFu, Pixel(140, 60)) << "the circle in the call's colour";
   ExpectACoveringCircleFillsTheRectangle();
 }
+
+namespace {
+
+// The frame of the whole sample rectangle, in symbol mm: (20, 20)-(180, 100) on the device.
+std::vector<_FPOINT> SampleFrame(double halfX, double halfY) {
+  return {{-halfX, -halfY}, {-halfX, halfY}, {halfX, halfY}, {halfX, -halfY}, {-halfX, -halfY}};
+}
+
+}  // namespace
+
+// The frame mask on a legend's device context: filled in the mask colour,
+// its corners moved outward by the frame width; the frame line stroked alone.
+TEST_F(LineSymbolDcTest, FrameMasksFillTheWidenedFrameOrStrokeIt) {
+  const std::vector<_FPOINT> frame = SampleFrame(Mm(40), Mm(20));  // (60, 40)-(140, 80)
+  const uint32_t red = RGB(0xFF, 0, 0);
+  EXPECT_EQ(lib.DrawFrameMask(red, frame.data(), Mm(10), nullptr, 0x2, 0), 1);
+  EXPECT_EQ(PixelAt(dc, 100, 60), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dc, 52, 35), 0xFF0000u);  // widened by 10 pixels
+  EXPECT_EQ(PixelAt(dc, 45, 60), kWhite);
+  // The line alone: the frame's edge, not its inside.
+  SetUp();
+  const uint32_t blue = RGB(0, 0, 0xFF);
+  EXPECT_EQ(lib.DrawFrameMask(blue, frame.data(), 0, nullptr, 0x10, 3), 1);
+  EXPECT_EQ(PixelAt(dc, 60, 60), 0x0000FFu);
+  EXPECT_EQ(PixelAt(dc, 100, 60), kWhite);
+  // Through GDI+ the same places.
+  SetUp();
+  QyGdiLib::Instance()->Startup();
+  lib.SetUseGdiPlus(1);
+  EXPECT_EQ(lib.DrawFrameMask(red, frame.data(), Mm(10), nullptr, 0x2, 0), 1);
+  EXPECT_EQ(PixelAt(dc, 100, 60), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dc, 52, 35), 0xFF0000u);
+  EXPECT_EQ(PixelAt(dc, 45, 60), kWhite);
+  lib.SetUseGdiPlus(0);
+}
+
+// The outline mask on a legend's device context: each element widened by the
+// mask width and filled in the mask colour, clipped to the device rectangle.
+TEST_F(LineSymbolDcTest, OutlineMasksWidenEveryElementWithinTheRectangle) {
+  const uint32_t red = RGB(0xFF, 0, 0);
+  // A square (90, 50)-(110, 70), a 4-pixel disc at (140, 60), an open line
+  // from (40, 90) to (60, 90), and a square reaching past the left edge.
+  Polygon({{-Mm(10), -Mm(10)}, {-Mm(10), Mm(10)}, {Mm(10), Mm(10)}, {Mm(10), -Mm(10)}, {-Mm(10), -Mm(10)}});
+  Circle(_FPOINT(Mm(40), 0), Mm(4), 0);
+  Line({{-Mm(60), -Mm(30)}, {-Mm(40), -Mm(30)}}, 0);
+  Polygon({{-Mm(90), Mm(30)}, {-Mm(90), Mm(35)}, {-Mm(70), Mm(35)}, {-Mm(70), Mm(30)}, {-Mm(90), Mm(30)}});
+  for (int plus : {0, 1}) {
+    SCOPED_TRACE(plus ? "GDI+" : "GDI");
+    if (plus) QyGdiLib::Instance()->Startup();
+    lib.SetUseGdiPlus(plus);
+    EXPECT_EQ(lib.DrawOutlineMask(red, Mm(3), nullptr), 1);
+    EXPECT_EQ(PixelAt(dc, 100, 60), 0xFF0000u);  // inside the square
+    EXPECT_EQ(PixelAt(dc, 88, 60), 0xFF0000u);   // 2 pixels beyond its edge, within the 3
+    EXPECT_EQ(PixelAt(dc, 84, 60), kWhite);
+    EXPECT_EQ(PixelAt(dc, 146, 60), 0xFF0000u);  // the disc grown from 4 to 7
+    EXPECT_EQ(PixelAt(dc, 149, 60), kWhite);
+    EXPECT_EQ(PixelAt(dc, 50, 92), 0xFF0000u);   // the line widened to 6
+    EXPECT_EQ(PixelAt(dc, 50, 96), kWhite);
+    EXPECT_EQ(PixelAt(dc, 21, 27), 0xFF0000u);   // the square cut at the rectangle's edge
+    EXPECT_EQ(PixelAt(dc, 18, 27), kWhite);
+    // The caller's clip is given back: drawing outside the rectangle works.
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 2, 2, 8, 8);
+    EXPECT_EQ(PixelAt(dc, 5, 5), 0u);
+    SetUp();
+    Polygon({{-Mm(10), -Mm(10)}, {-Mm(10), Mm(10)}, {Mm(10), Mm(10)}, {Mm(10), -Mm(10)}, {-Mm(10), -Mm(10)}});
+    Circle(_FPOINT(Mm(40), 0), Mm(4), 0);
+    Line({{-Mm(60), -Mm(30)}, {-Mm(40), -Mm(30)}}, 0);
+    Polygon({{-Mm(90), Mm(30)}, {-Mm(90), Mm(35)}, {-Mm(70), Mm(35)}, {-Mm(70), Mm(30)}, {-Mm(90), Mm(30)}});
+  }
+  lib.SetUseGdiPlus(0);
+}

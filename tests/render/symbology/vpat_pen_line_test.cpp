@@ -12,33 +12,15 @@
 #include "platform/plat_clip_region.h"
 #include "platform/plat_gdi.h"
 #include "render/symbology/vpat_pen_line.h"
+#include "half_square_symbol.h"
 
 namespace {
 
 constexpr double kPeriod = 4 / 25.4 * 96, kSquare = kPeriod / 2;
 constexpr uint32_t kRed = 0xE00000, kWhite = 0xFFFFFF;
 
-template <class T>
-void Put(std::vector<uint8_t>& b, size_t at, T v) {
-  std::memcpy(b.data() + at, &v, sizeof v);
-}
-
-// Frame (0, -1)-(4, 1) mm; one polygon part, the square (0, -1)-(2, 1).
-std::vector<uint8_t> HalfSquareSymbol() {
-  const double pts[5][2] = {{0, -1}, {0, 1}, {2, 1}, {2, -1}, {0, -1}};
-  std::vector<uint8_t> b(56 + 116 + 24 * 5, 0);
-  Put<int32_t>(b, 0, 56);
-  Put<double>(b, 8, 0), Put<double>(b, 16, -1), Put<double>(b, 24, 4), Put<double>(b, 32, 1);
-  Put<int32_t>(b, 44, 1);
-  Put<int32_t>(b, 56, 2);
-  Put<int32_t>(b, 60, 5);
-  Put<uint32_t>(b, 64 + 40, RGB(0xE0, 0, 0));
-  for (int i = 0; i < 5; ++i) {
-    Put<double>(b, 172 + 24 * i, pts[i][0]);
-    Put<double>(b, 172 + 24 * i + 8, pts[i][1]);
-  }
-  return b;
-}
+using symbology_test::HalfSquareSymbol;
+using symbology_test::PutAt;
 
 class VpatPenLine : public ::testing::Test {
  protected:
@@ -149,7 +131,7 @@ TEST_F(VpatPenLine, NothingWithoutPointsDeviceOrScale) {
 TEST_F(VpatPenLine, ASymbolOfNoWidthToSpeakOfEnds) {
   // A period far below a pixel (here 1e-300 mm) cannot be counted off along
   // a segment: nothing is drawn and the call ends.
-  Put<double>(symbol, 24, 1e-300);
+  PutAt<double>(symbol, 24, 1e-300);
   double phase = 0;
   EXPECT_EQ(1, Draw({10, 50}, {180, 50}, kVpatCapFlat, &phase));
   EXPECT_EQ(kWhite, At(50, 50));
@@ -186,8 +168,8 @@ std::vector<uint8_t> FullSquareSymbol() {
   std::vector<uint8_t> b = HalfSquareSymbol();
   const double pts[5][2] = {{0, -1}, {0, 1}, {4, 1}, {4, -1}, {0, -1}};
   for (int i = 0; i < 5; ++i) {
-    Put<double>(b, 172 + 24 * i, pts[i][0]);
-    Put<double>(b, 172 + 24 * i + 8, pts[i][1]);
+    PutAt<double>(b, 172 + 24 * i, pts[i][0]);
+    PutAt<double>(b, 172 + 24 * i + 8, pts[i][1]);
   }
   return b;
 }

@@ -1,7 +1,7 @@
-// The grid index of survey points and the area selections over a layer,
-// checked against shapely's predicates on the same points and figures.
-#include "mapview/survey_point_index.h"
-
+// The area selections over a survey layer, checked against shapely's
+// predicates on the same points and figures; the rectangle and the polygon
+// take the points strictly inside, and only while the display mode shows
+// points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "core/orv_base.h"
+#include "layers/layer_view_service.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_selection_commands.h"
 
@@ -97,9 +100,9 @@ std::vector<std::vector<int>> ShapelyAnswers(const std::vector<_FPOINT>& points,
   return answers;
 }
 
-class SurveyPointIndexTest : public ::testing::Test {
+class AreaSelectionTest : public ::testing::Test {
  protected:
-  SurveyPointIndexTest() : points(SamplePoints()) {
+  AreaSelectionTest() : points(SamplePoints()) {
     for (const _FPOINT& p : points) layer.AddPoint(1, &p, -999);
   }
   std::vector<_FPOINT> points;
@@ -107,7 +110,7 @@ class SurveyPointIndexTest : public ::testing::Test {
   TestScratch scratch;
 };
 
-TEST_F(SurveyPointIndexTest, SelectionsAgreeWithShapely) {
+TEST_F(AreaSelectionTest, SelectionsAgreeWithShapely) {
   const std::vector<std::vector<int>> expected = ShapelyAnswers(points, scratch);
   ASSERT_EQ(expected.size(), Figures().size()) << "python3-shapely did not answer";
   size_t total = 0;
@@ -120,7 +123,7 @@ TEST_F(SurveyPointIndexTest, SelectionsAgreeWithShapely) {
   EXPECT_GT(total, 1000u);
 }
 
-TEST_F(SurveyPointIndexTest, TooFewFigurePointsSelectNothing) {
+TEST_F(AreaSelectionTest, TooFewFigurePointsSelectNothing) {
   const struct {
     int kind;
     std::vector<_FPOINT> figure;
@@ -132,52 +135,72 @@ TEST_F(SurveyPointIndexTest, TooFewFigurePointsSelectNothing) {
       {7, {{0, 0}, {1000, 600}, {0, 600}}},
   };
   for (const auto& c : cases) EXPECT_TRUE(SurveyPointsInFigure(layer, c.kind, c.figure).empty()) << c.kind;
-  // A rectangle of no area holds only a point lying on it.
-  EXPECT_EQ(SurveyPointsInFigure(layer, kAreaRect, {points[5], points[5]}), std::vector<int>{6});
+  // A rectangle of no area has no inside: a point lying on it is on its edge.
+  EXPECT_TRUE(SurveyPointsInFigure(layer, kAreaRect, {points[5], points[5]}).empty());
 }
 
-TEST_F(SurveyPointIndexTest, NearestFirstWithinTheEllipseAsAScanFindsThem) {
-  const SurveyPointIndex index = SurveyPointIndex::FromLayer(layer);
-  ASSERT_EQ(index.Size(), points.size());
-  const struct {
-    _FPOINT at;
-    double halfX, halfY;
-  } cases[] = {{{410, 310}, 1.5, 1.0}, {{500, 300}, 12, 30}, {{-10, -10}, 15, 15}, {{3000, 3000}, 5, 5}};
-  for (const auto& c : cases) {
-    std::vector<std::pair<double, int>> scan;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const double dx = (points[i].x - c.at.x) / c.halfX, dy = (points[i].y - c.at.y) / c.halfY;
-      if (dx * dx + dy * dy <= 1) scan.push_back({dx * dx + dy * dy, static_cast<int>(i + 1)});
-    }
-    std::sort(scan.begin(), scan.end());
-    std::vector<int> expected;
-    for (const auto& hit : scan) expected.push_back(hit.second);
-    EXPECT_EQ(index.Near(c.at, c.halfX, c.halfY), expected) << c.at.x << "," << c.at.y;
-  }
+// A point on the edge of the rectangle or the polygon, or on a corner, is not
+// inside; a point a hair within is.
+TEST(AreaSelectionEdges, PointsOnTheFiguresEdgeAreNotInside) {
+  OrvLayer layer;
+  const _FPOINT places[] = {{10, 5}, {0, 0}, {5, 10}, {5, 5}, {9.999, 5}, {20, 20}};
+  for (const _FPOINT& p : places) layer.AddPoint(1, &p, -999);
+  EXPECT_EQ(SurveyPointsInFigure(layer, kAreaRect, {{0, 0}, {10, 10}}), (std::vector<int>{4, 5}));
+  EXPECT_EQ(SurveyPointsInFigure(layer, kAreaRect, {{10, 10}, {0, 0}}), (std::vector<int>{4, 5}));
+  EXPECT_EQ(SurveyPointsInFigure(layer, kAreaPolygon, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), (std::vector<int>{4, 5}));
 }
 
-TEST(SurveyPointIndexEdges, EmptyAndSinglePointIndexes) {
-  SurveyPointIndex empty;
-  std::vector<int> out;
-  empty.InRect(0, 0, 10, 10, out);
-  empty.InPolygon({{0, 0}, {10, 0}, {0, 10}}, out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(empty.Near({0, 0}, 1, 1).empty());
+// The display mode and the project of the visibility rules; the layer finds
+// its project through the project finder.
+OrvDispMode g_mode;
+OrvBase* g_project = nullptr;
+OrvBase* FindProject(int id) { return g_project != nullptr && g_project->GetObjectId() == id ? g_project : nullptr; }
+OrvDispMode* ModeOf(OrvBase* project) { return project != nullptr && project == g_project ? &g_mode : nullptr; }
+int IsCurrent(OrvBase*, const OrvLayer*) { return 1; }
+int Aperture(OrvBase*) { return 0; }
+
+// While the current display mode shows no points, the rectangle and the
+// polygon select nothing; the circle, the layer's ellipse query, neither.
+TEST_F(AreaSelectionTest, NothingIsSelectedWhileTheDisplayModeShowsNoPoints) {
+  OrvLayerViewServiceScope scope({&ModeOf, &IsCurrent, &Aperture, nullptr, nullptr});
+  const OrvProjectFinder previous = OrvSetProjectFinder(&FindProject);
+  OrvBase project;
+  project.SetObjectId(971234);
+  g_project = &project;
+  layer.SetOwnerProject(&project);
+  const std::vector<_FPOINT> rect = {{120.5, 80.25}, {610.75, 420.5}};
+  const std::vector<_FPOINT> polygon = {{100.3, 500.2}, {900.7, 550.9}, {300.1, 20.4}};
+  const std::vector<_FPOINT> circle = {{500.5, 300.5}, {640.25, 380.75}};
+  const size_t shownRect = SurveyPointsInFigure(layer, kAreaRect, rect).size();
+  EXPECT_GT(shownRect, 100u);
+  g_mode.GetSwitches().Set(kDmForeground + 8, 0);   // the points' shapes off
+  g_mode.GetSwitches().Set(kDmForeground + 11, 0);  // their attributes off
+  EXPECT_TRUE(SurveyPointsInFigure(layer, kAreaRect, rect).empty());
+  EXPECT_TRUE(SurveyPointsInFigure(layer, kAreaPolygon, polygon).empty());
+  EXPECT_TRUE(SurveyPointsInFigure(layer, kAreaCircle, circle).empty());
+  g_mode.GetSwitches().Set(kDmForeground + 8, 1);
+  EXPECT_EQ(SurveyPointsInFigure(layer, kAreaRect, rect).size(), shownRect);
+  layer.SetOwnerProject(nullptr);
+  g_project = nullptr;
+  OrvSetProjectFinder(previous);
+}
+
+TEST(AreaSelectionEdges, EmptyLayersAndStackedPoints) {
   OrvLayer none;
   EXPECT_TRUE(SurveyPointsInFigure(none, kAreaCircle, {{0, 0}, {10, 0}}).empty());
+  EXPECT_TRUE(SurveyPointsInFigure(none, kAreaRect, {{0, 0}, {10, 10}}).empty());
   // Every point at one place: a circle of radius 0 there takes them all.
-  const SurveyPointIndex same({{5, 5, 1}, {5, 5, 2}, {5, 5, 3}});
-  EXPECT_EQ(same.Near({5, 5}, 1, 1), (std::vector<int>{1, 2, 3}));
   OrvLayer stacked;
   const _FPOINT at(5, 5);
   for (int i = 0; i < 3; ++i) stacked.AddPoint(1, &at, -999);
   EXPECT_EQ(SurveyPointsInFigure(stacked, kAreaCircle, {at, at}), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(SurveyPointsInFigure(stacked, kAreaRect, {{0, 0}, {10, 10}}), (std::vector<int>{1, 2, 3}));
 }
 
 // The circle selection takes the points within the radius of the centre,
 // the ones on the rim included, as a plain scan over the layer finds them;
 // a deleted point is not among them.
-TEST_F(SurveyPointIndexTest, CircleSelectionIsEveryPointWithinTheRadius) {
+TEST_F(AreaSelectionTest, CircleSelectionIsEveryPointWithinTheRadius) {
   layer.DeletePoint(7);
   const struct {
     _FPOINT centre;
