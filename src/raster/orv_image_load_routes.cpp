@@ -12,6 +12,9 @@
 #include "foundation/qy_temp_name.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_utf8.h"
+#include "geometry/qy_plugin_raster.h"
+#include "raster/gdal_raster_info.h"
+#include "raster/jp2_gdal_decoder.h"
 #include "raster/jpeg_png_codecs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_jpeg.h"
@@ -106,6 +109,22 @@ int OrvImage::ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height) {
   if (!info.TransformationRead) SetRotation(info.GetRotation());
   if (!info.Citation.empty()) SetParam(u"GTCitationGeoKey", info.Citation.c_str());
   return 1 | (g & 2) | (g & 4) | (g & 8);
+}
+
+PackedDib* OrvImage::LoadJp2Route(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {
+  int code = 0;
+  std::unique_ptr<QyPluginRasterImage> decoded(QyPluginRasterLoad(path, nullptr, &code, progress));
+  if (!decoded) return nullptr;
+  PackedDib* dib = OrvPluginImageToDib(*decoded);
+  if (dib == nullptr) {
+    route->readError = kOrvErrorNoMemory;
+    return nullptr;
+  }
+  // The header's placement; a picture without one looks for side files.
+  EcwInfoRecord info;
+  if (EcwReadInfo(path, &info, nullptr)) route->geoFlags = ApplyWaveletInfo(info);
+  route->sideFiles = (route->geoFlags & 1) == 0;
+  return dib;
 }
 
 PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {

@@ -3,9 +3,12 @@
 // codec files through the same cache; tile stores from their own buffers.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/qy_split_path.h"
+#include "geometry/qy_plugin_raster.h"
 #include "platform/plat_fs.h"
+#include "raster/jp2_gdal_decoder.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_wai.h"
@@ -92,8 +95,17 @@ PackedDib* OrvWai::GetCodecRegion(const std::u16string& path, int32_t* rect, dou
   uint64_t total = 0;
   if (PackedDib* cached = FindCachedRegion(path, asked, rounded, rect, &total)) return cached;
   TrimCache(total, GetCacheLimit());
-  // The MrSID, ECW and JPEG 2000 region readers have no decoder here.
-  return nullptr;
+  // Through the plug-in decoder (JPEG 2000 when one is installed; MrSID and
+  // ECW have none): the window at the reduction the rounded scale names.
+  const int reduction = rounded < 1 ? static_cast<int>(std::lround(1 / rounded)) : 1;
+  tagRECT window{rect[0], rect[1], rect[2] + 1, rect[3] + 1};
+  int code = 0;
+  std::unique_ptr<QyPluginRasterImage> decoded(QyPluginRasterLoadWindow(path, &window, reduction, &code, nullptr));
+  PackedDib* image = decoded ? OrvPluginImageToDib(*decoded) : nullptr;
+  if (image == nullptr) return nullptr;
+  rect[0] = window.left, rect[1] = window.top, rect[2] = window.right - 1, rect[3] = window.bottom - 1;
+  AddCacheEntry(image, path, rect, rounded);
+  return image;
 }
 
 PackedDib* OrvWai::GetTiffRegion(const std::u16string& path, int32_t* rect, double scale) {
