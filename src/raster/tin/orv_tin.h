@@ -13,12 +13,15 @@
 // exceptions. A TIN is used on the user-interface thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/orv_base.h"
 #include "crs/coord_info.h"
 #include "foundation/qy_point.h"
 
+class LINEQuadTree;
 class OrvLayer;
 class QyProgress;
 class QyXmlWrite;
@@ -48,6 +51,12 @@ struct TinEdge {
 };
 
 // The counters of OrvTin::FromLayer's checks, in their order.
+// A distinct triangle side as the layer pass numbers it: its two point
+// numbers, the first as met.
+struct TinSegment {
+  int32_t a = 0, b = 0;
+};
+
 struct TinLayerCheckCounts {
   int32_t ArcVertexCount = 0;   // arcs whose vertex count is not 2
   int32_t ArcZeroLength = 0;    // arcs whose two vertices coincide
@@ -171,6 +180,14 @@ class OrvTin : public OrvBase, public CoordInfo {
 
   // ---- Layer pass (tin_layer.cpp).
   OrvLayer* ToLayer(QyProgress* progress);
+  // The distinct sides of the triangles (point numbers, first as met) and
+  // the segment of each side (3 per triangle position): through the edge
+  // index (1, the index kept for the node lists; 0 when it cannot be had; -1
+  // on a cancel or a corner out of range), or through a map of point pairs
+  // (1, or 0).
+  int IndexSides(QyProgress* progress, std::vector<TinSegment>* segments, std::vector<int32_t>* sideSegment,
+                 std::unique_ptr<LINEQuadTree>* index);
+  int MapSides(QyProgress* progress, std::vector<TinSegment>* segments, std::vector<int32_t>* sideSegment);
   int FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts);
 
   // ---- Construction from a layer (tin_build.cpp, tin_contours.cpp).

@@ -10,6 +10,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
+#include "geometry/line_quad_tree.h"
 #include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
 
@@ -33,62 +34,115 @@ void SetTableCount(OrvLayer& layer, int kind, int count) {
 
 }  // namespace
 
+int OrvTin::IndexSides(QyProgress* progress, std::vector<TinSegment>* segments, std::vector<int32_t>* sideSegment,
+                       std::unique_ptr<LINEQuadTree>* index) {
+  const int m = m_triangleCount, n = m_pointCount;
+  try {
+    auto tree = std::make_unique<LINEQuadTree>();
+    // Points 1..n; the tree numbers them from 0.
+    if (!tree->Init(n, m_points + 1, 3 * m, nullptr, 50)) return 0;
+    sideSegment->assign(static_cast<size_t>(m + 1) * 3, 0);
+    segments->clear();
+    segments->reserve(static_cast<size_t>(m) * 2 + 16);
+    const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(5) * m + n, 0) : 0;
+    for (int i = 1; i <= m; ++i) {
+      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, 5LL * m + n)) return -1;
+      const int32_t* p = m_triangles[i].P;
+      const int32_t ends[3][2] = {{p[0], p[1]}, {p[1], p[2]}, {p[2], p[0]}};
+      for (int k = 0; k < 3; ++k) {
+        if (ends[k][0] < 1 || ends[k][0] > n || ends[k][1] < 1 || ends[k][1] > n) return -1;
+        const int s = tree->FindOrAddSegment(m_points[ends[k][0]], m_points[ends[k][1]]);
+        if (s < 0 || s > static_cast<int>(segments->size())) return 0;
+        if (s == static_cast<int>(segments->size())) {
+          QySegmentRecord record;
+          if (!tree->GetSegment(s, nullptr, nullptr, &record)) return 0;
+          segments->push_back({record.p1 + 1, record.p2 + 1});
+        }
+        (*sideSegment)[static_cast<size_t>(i) * 3 + k] = s;
+      }
+    }
+    *index = std::move(tree);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int OrvTin::MapSides(QyProgress* progress, std::vector<TinSegment>* segments, std::vector<int32_t>* sideSegment) {
+  const int m = m_triangleCount, n = m_pointCount;
+  try {
+    sideSegment->assign(static_cast<size_t>(m + 1) * 3, 0);
+    segments->clear();
+    segments->reserve(static_cast<size_t>(m) * 2 + 16);
+    std::unordered_map<uint64_t, int32_t> index;
+    index.reserve(static_cast<size_t>(m) * 2 + 16);
+    const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(5) * m + n, 0) : 0;
+    for (int i = 1; i <= m; ++i) {
+      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, 5LL * m + n)) return 0;
+      const int32_t* p = m_triangles[i].P;
+      const int32_t ends[3][2] = {{p[0], p[1]}, {p[1], p[2]}, {p[2], p[0]}};
+      for (int k = 0; k < 3; ++k) {
+        if (ends[k][0] < 1 || ends[k][0] > n || ends[k][1] < 1 || ends[k][1] > n) return 0;
+        auto [it, added] = index.try_emplace(PairKey(ends[k][0], ends[k][1]), static_cast<int32_t>(segments->size()));
+        if (added) segments->push_back({ends[k][0], ends[k][1]});
+        (*sideSegment)[static_cast<size_t>(i) * 3 + k] = it->second;
+      }
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    m_error |= kTinErrMemory;
+    return 0;
+  }
+}
+
 OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   const int m = m_triangleCount, n = m_pointCount;
   if (m <= 0) return nullptr;
   auto layer = std::make_unique<OrvLayer>();
   layer->SetBlock(GetBlock());
   layer->Recompute();
-  // Segments in the order their first side appears, first point as met.
-  struct Segment {
-    int32_t a, b;
-  };
-  std::vector<Segment> segments;
-  std::vector<int32_t> sideSegment(static_cast<size_t>(m + 1) * 3, 0);
-  try {
-    segments.reserve(static_cast<size_t>(m) * 2 + 16);
-    std::unordered_map<uint64_t, int32_t> index;
-    index.reserve(static_cast<size_t>(m) * 2 + 16);
-    const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(5) * m + n, 0) : 0;
-    for (int i = 1; i <= m; ++i) {
-      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, 5LL * m + n)) return nullptr;
-      const int32_t* p = m_triangles[i].P;
-      const int32_t ends[3][2] = {{p[0], p[1]}, {p[1], p[2]}, {p[2], p[0]}};
-      for (int k = 0; k < 3; ++k) {
-        if (ends[k][0] < 1 || ends[k][0] > n || ends[k][1] < 1 || ends[k][1] > n) return nullptr;
-        auto [it, added] = index.try_emplace(PairKey(ends[k][0], ends[k][1]), static_cast<int32_t>(segments.size()));
-        if (added) segments.push_back({ends[k][0], ends[k][1]});
-        sideSegment[static_cast<size_t>(i) * 3 + k] = it->second;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    m_error |= kTinErrMemory;
-    return nullptr;
-  }
+  // Segments in the order their first side appears, first point as met:
+  // through the edge index, or, when it cannot be had, a map of point pairs.
+  std::vector<TinSegment> segments;
+  std::vector<int32_t> sideSegment;
+  std::unique_ptr<LINEQuadTree> edges;
+  const int indexed = IndexSides(progress, &segments, &sideSegment, &edges);
+  if (indexed < 0) return nullptr;  // a cancel or a damaged triangle
+  if (indexed == 0 && !MapSides(progress, &segments, &sideSegment)) return nullptr;
   const int e = static_cast<int>(segments.size());
   if (!layer->ReserveNodes(n + 1) || !layer->ReserveArcs(e + 1) || !layer->ReservePolygons(m + 1)) {
     m_error |= kTinErrMemory;
     return nullptr;
   }
-  // Nodes: node k is point k; its arcs +s where the segment starts, -s where it ends.
+  // Nodes: node k is point k; its arcs +s where the segment starts, -s where
+  // it ends. With the index, the segments ending at the point are found
+  // through it; else they are counted from the segments.
   std::vector<int32_t> degree(static_cast<size_t>(n) + 2, 0);
-  for (const Segment& s : segments) ++degree[static_cast<size_t>(s.a)], ++degree[static_cast<size_t>(s.b)];
+  for (const TinSegment& s : segments) ++degree[static_cast<size_t>(s.a)], ++degree[static_cast<size_t>(s.b)];
   for (int k = 1; k <= n; ++k) {
     OrvNodeRecord& node = *layer->GetNode(k, 1);
     std::memset(static_cast<void*>(&node), 0, sizeof node);
-    const int count = degree[static_cast<size_t>(k)];
+    QuadTreeResultList found;
+    const int count = edges ? edges->FindSegmentsAt(nullptr, m_points[k], 0, &found, 1e-10) : degree[static_cast<size_t>(k)];
     if (count == 0) continue;
     node.Valid = 1;
     node.P[0] = m_points[k].x, node.P[1] = m_points[k].y, node.P[2] = m_points[k].z;
     node.Arcs = NewList<int32_t>(*layer, static_cast<size_t>(count));
     if (node.Arcs == nullptr) return nullptr;
+    for (const QuadTreeItem* item = found.first; item; item = QuadTreeBase::NextResult(item)) {
+      const int s = item->number;
+      node.Arcs[node.ArcCount++] = segments[static_cast<size_t>(s)].a == k ? s + 1 : -(s + 1);
+    }
   }
-  for (int s = 0; s < e; ++s) {
-    OrvNodeRecord& start = *layer->GetNode(segments[static_cast<size_t>(s)].a, 1);
-    start.Arcs[start.ArcCount++] = s + 1;
-    OrvNodeRecord& end = *layer->GetNode(segments[static_cast<size_t>(s)].b, 1);
-    end.Arcs[end.ArcCount++] = -(s + 1);
+  if (!edges) {
+    for (int s = 0; s < e; ++s) {
+      OrvNodeRecord& start = *layer->GetNode(segments[static_cast<size_t>(s)].a, 1);
+      start.Arcs[start.ArcCount++] = s + 1;
+      OrvNodeRecord& end = *layer->GetNode(segments[static_cast<size_t>(s)].b, 1);
+      end.Arcs[end.ArcCount++] = -(s + 1);
+    }
   }
+  edges.reset();
   for (int s = 0; s < e; ++s) {
     OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
     std::memset(static_cast<void*>(&arc), 0, sizeof arc);

@@ -69,6 +69,35 @@ TEST(TinLayer, EveryTriangleSurvivesTheRoundTrip) {
   }
 }
 
+TEST(TinLayer, SidesAreMatchedByTheirEndsThroughTheEdgeIndex) {
+  // Point 5 lies on point 3: the side 1-5 is the side 3-1 turned, and 5-4 is
+  // 3-4, so the triangles share one arc and the second adds two; each node lists the arcs that
+  // end at its place, positive where the arc starts at it.
+  auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {10, 10, 3}}, {{1, 2, 3}, {1, 5, 4}});
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(nullptr));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(layer->GetCount(kOrvKindArc, 1), 5);
+  int diagonal = 0;
+  for (int a = 1; a <= 5; ++a) {
+    const OrvArcRecord* arc = layer->GetArc(a, 1);
+    EXPECT_NE(arc->N1, 5);
+    EXPECT_NE(arc->N2, 5);
+    if ((arc->N1 == 1 && arc->N2 == 3) || (arc->N1 == 3 && arc->N2 == 1)) diagonal = a;
+  }
+  ASSERT_NE(diagonal, 0);
+  EXPECT_NE(layer->GetArc(diagonal, 1)->LA, 0);
+  EXPECT_NE(layer->GetArc(diagonal, 1)->RA, 0);
+  // Nodes 3 and 5 share a place: both list its three arcs, with the sign
+  // of node 3 (where the arcs start or end), all negative at node 5.
+  const OrvNodeRecord* three = layer->GetNode(3, 1);
+  const OrvNodeRecord* five = layer->GetNode(5, 1);
+  ASSERT_EQ(three->ArcCount, 3);
+  ASSERT_EQ(five->ArcCount, 3);
+  int sumThree = 0, sumFive = 0;
+  for (int k = 0; k < 3; ++k) sumThree += std::abs(three->Arcs[k]), sumFive += five->Arcs[k];
+  EXPECT_EQ(sumFive, -sumThree);
+}
+
 TEST(TinLayer, MalformedLayersLeaveTheTinUnchanged) {
   auto source = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{1, 2, 3}, {1, 3, 4}});
   auto check = [](OrvLayer* layer, int TinLayerCheckCounts::*counter) {
