@@ -120,10 +120,10 @@ PackedDib* OrvImage::LoadJp2Route(const std::u16string& path, QyProgress* progre
     route->readError = kOrvErrorNoMemory;
     return nullptr;
   }
-  // The header's placement; a picture without one looks for side files.
+  // The header's placement, then the side files.
   EcwInfoRecord info;
   if (EcwReadInfo(path, &info, nullptr)) route->geoFlags = ApplyWaveletInfo(info);
-  route->sideFiles = (route->geoFlags & 1) == 0;
+  route->sideFiles = true;
   return dib;
 }
 
