@@ -440,10 +440,10 @@ class OrvImage : public OrvBase, public CoordInfo {
   PackedDib* LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
   PackedDib* LoadJpegRoute(const std::u16string& path, int options, QyProgress* progress, OrvLoadRoute* route);
   PackedDib* LoadPngRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
-  // The JPEG 2000 route: the picture through the plug-in raster decoder
-  // entry points, placed by its header and its side files; null when no
-  // decoder reads it.
-  PackedDib* LoadJp2Route(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
+  // The ECW and JPEG 2000 route: the picture through the outside-codec
+  // entry points, placed by their information record and its side files;
+  // null when no decoder reads it.
+  PackedDib* LoadWaveletRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
   // The place a wavelet picture's header record gives; its georeference
   // flags (1 position, 2 datum, 4 system).
   int ApplyWaveletInfo(const EcwInfoRecord& info);

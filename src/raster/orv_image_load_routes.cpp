@@ -1,6 +1,7 @@
 // OrvImage: the TIFF, JPEG and PNG routes of the load by file type, each a
 // chain of decoders in the order the settings of section "SystemEnvMgr"
 // give ("LibTIFF", "JpegByGDIP", "JpegByWIC", "LibPNG").
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -12,9 +13,8 @@
 #include "foundation/qy_temp_name.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_utf8.h"
-#include "geometry/qy_plugin_raster.h"
+#include "graphics/image_file_load.h"
 #include "raster/gdal_raster_info.h"
-#include "raster/jp2_gdal_decoder.h"
 #include "raster/jpeg_png_codecs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_jpeg.h"
@@ -111,18 +111,15 @@ int OrvImage::ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height) {
   return 1 | (g & 2) | (g & 4) | (g & 8);
 }
 
-PackedDib* OrvImage::LoadJp2Route(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {
+PackedDib* OrvImage::LoadWaveletRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {
+  QyCodecInfo info;
   int code = 0;
-  std::unique_ptr<QyPluginRasterImage> decoded(QyPluginRasterLoad(path, nullptr, &code, progress));
-  if (!decoded) return nullptr;
-  PackedDib* dib = OrvPluginImageToDib(*decoded);
-  if (dib == nullptr) {
-    route->readError = kOrvErrorNoMemory;
-    return nullptr;
-  }
-  // The header's placement, then the side files.
-  EcwInfoRecord info;
-  if (EcwReadInfo(path, &info, nullptr)) route->geoFlags = ApplyWaveletInfo(info);
+  PackedDib* dib = QyCodecLoad(path.c_str(), &info, &code, progress);
+  if (dib == nullptr) return nullptr;
+  // The information record places the picture; then the side files.
+  EcwInfoRecord record;
+  std::memcpy(&record, &info, sizeof record);
+  if (record.Width > 0) route->geoFlags = ApplyWaveletInfo(record);
   route->sideFiles = true;
   return dib;
 }

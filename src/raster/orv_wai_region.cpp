@@ -3,12 +3,10 @@
 // codec files through the same cache; tile stores from their own buffers.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "foundation/qy_split_path.h"
-#include "geometry/qy_plugin_raster.h"
+#include "graphics/image_file_load.h"
 #include "platform/plat_fs.h"
-#include "raster/jp2_gdal_decoder.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"
 #include "raster/orv_wai.h"
@@ -95,15 +93,11 @@ PackedDib* OrvWai::GetCodecRegion(const std::u16string& path, int32_t* rect, dou
   uint64_t total = 0;
   if (PackedDib* cached = FindCachedRegion(path, asked, rounded, rect, &total)) return cached;
   TrimCache(total, GetCacheLimit());
-  // Through the plug-in decoder (JPEG 2000 when one is installed; MrSID and
-  // ECW have none): the window at the reduction the rounded scale names.
-  const int reduction = rounded < 1 ? static_cast<int>(std::lround(1 / rounded)) : 1;
-  tagRECT window{rect[0], rect[1], rect[2] + 1, rect[3] + 1};
+  // Through the outside codec (JPEG 2000 when a decoder is installed; MrSID
+  // and ECW have none) at the rounded scale; `rect` ends as the region read.
   int code = 0;
-  std::unique_ptr<QyPluginRasterImage> decoded(QyPluginRasterLoadWindow(path, &window, reduction, &code, nullptr));
-  PackedDib* image = decoded ? OrvPluginImageToDib(*decoded) : nullptr;
+  PackedDib* image = QyCodecLoadRegion(path.c_str(), rect, rounded, &code, nullptr);
   if (image == nullptr) return nullptr;
-  rect[0] = window.left, rect[1] = window.top, rect[2] = window.right - 1, rect[3] = window.bottom - 1;
   AddCacheEntry(image, path, rect, rounded);
   return image;
 }

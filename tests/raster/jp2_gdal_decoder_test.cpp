@@ -1,7 +1,7 @@
-// JPEG 2000 pictures through the plug-in raster entry points and GDAL's
-// driver: windows at reduction factors as GDAL's own reader delivers them,
-// the header's placement, the picture loader and the background image
-// set's regions, and the refusals (no decoder, a damaged file, a window off
+// JPEG 2000 pictures through the outside-codec hooks, the plug-in raster
+// entry points and GDAL's driver: windows at reduction factors as GDAL's own
+// reader delivers them, the header's placement, the picture loader and the
+// background image set's regions, and the refusals (no decoder, a damaged file, a window off
 // the picture, a delivered size past the pixel cap).
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "raster/jp2_gdal_decoder.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
+#include "raster/plugin_codec_hooks.h"
 #include "../support/run_command.h"
 #include "../support/scoped_profile_file.h"
 
@@ -25,8 +26,14 @@ std::string Jp2Quote(const std::string& text) { return "'" + text + "'"; }
 
 class Jp2Decoder : public ::testing::Test {
  protected:
-  void SetUp() override { QyPluginRasterSetDecoders(OrvJp2GdalDecoder(), QyPluginRasterDecoder{}); }
-  void TearDown() override { QyPluginRasterSetDecoders(QyPluginRasterDecoder{}, QyPluginRasterDecoder{}); }
+  void SetUp() override {
+    QySetCodecHooks(OrvPluginCodecHooks());
+    QyPluginRasterSetDecoders(OrvJp2GdalDecoder(), QyPluginRasterDecoder{});
+  }
+  void TearDown() override {
+    QySetCodecHooks(QyCodecHooks{});
+    QyPluginRasterSetDecoders(QyPluginRasterDecoder{}, QyPluginRasterDecoder{});
+  }
   std::string Path(const std::string& name) const { return profile_.scratch.Path(name); }
   std::u16string Wide(const std::string& name) const { return plat::FromUtf8(Path(name)); }
   // A lossless width x height JPEG 2000 of gdal_translate's, its pixels a
