@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/plat_window.h"
+
 class QWidget;
 class CShadeButtonST;
 class CBCGPButtonEx;
@@ -35,6 +37,12 @@ struct QyImageRef {
   int stripIndex = 0;  // 1-based
 };
 QyImageRef QyDecodeImageId(uint32_t imageId);
+
+// The registered message "QyDialogGetDlgButtonToolTipText" that a picture
+// button attached without a tooltip sends to the main window (wParam the
+// dialog's template id for SVG buttons, the parent window for image-list
+// buttons; lParam the button), so that the main window can give its tooltip.
+plat::UINT DlgButtonToolTipMessage();
 
 class QyDialogBaseImpl {
  public:
