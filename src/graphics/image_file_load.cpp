@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,37 +140,44 @@ int QyCodecProgress(int percent) {
   return progress ? progress->SetProgress(percent, 100) : 0;
 }
 
-PackedDib* QyCodecLoadRegion(const char16_t* path, int32_t* rect, double scale, int* code, QyProgress* progress) {
+namespace {
+
+// A load through the wide hook, else the 8-bit one, with the call's progress:
+// -1 without a path, -9 without either hook, else the hook's code.
+template <class Wide, class Narrow>
+PackedDib* LoadThroughHooks(const char16_t* path, int* code, QyProgress* progress, Wide wide, Narrow narrow) {
   if (!HasPath(path)) {
     if (code) *code = kQyCodecNoPath;
     return nullptr;
   }
-  const QyCodecHooks hooks = Hooks();
   int answer = kQyCodecAbsent;
   PackedDib* image = nullptr;
-  if (hooks.LoadRegionW || hooks.LoadRegionA) {
+  if (wide || narrow) {
     ProgressScope scope(progress);
-    image = hooks.LoadRegionW ? hooks.LoadRegionW(path, rect, scale, &answer)
-                              : hooks.LoadRegionA(NarrowPath(path).c_str(), rect, scale, &answer);
+    image = wide ? wide(path, &answer) : narrow(NarrowPath(path).c_str(), &answer);
   }
   if (code) *code = answer;
   return image;
 }
 
-PackedDib* QyCodecLoad(const char16_t* path, QyCodecInfo* info, int* code, QyProgress* progress) {
-  if (!HasPath(path)) {
-    if (code) *code = kQyCodecNoPath;
-    return nullptr;
-  }
+}  // namespace
+
+PackedDib* QyCodecLoadRegion(const char16_t* path, int32_t* rect, double scale, int* code, QyProgress* progress) {
   const QyCodecHooks hooks = Hooks();
-  int answer = kQyCodecAbsent;
-  PackedDib* image = nullptr;
-  if (hooks.LoadW || hooks.LoadA) {
-    ProgressScope scope(progress);
-    image = hooks.LoadW ? hooks.LoadW(path, info, &answer) : hooks.LoadA(NarrowPath(path).c_str(), info, &answer);
-  }
-  if (code) *code = answer;
-  return image;
+  std::function<PackedDib*(const char16_t*, int*)> wide;
+  std::function<PackedDib*(const char*, int*)> narrow;
+  if (hooks.LoadRegionW) wide = [&](const char16_t* p, int* c) { return hooks.LoadRegionW(p, rect, scale, c); };
+  if (hooks.LoadRegionA) narrow = [&](const char* p, int* c) { return hooks.LoadRegionA(p, rect, scale, c); };
+  return LoadThroughHooks(path, code, progress, wide, narrow);
+}
+
+PackedDib* QyCodecLoad(const char16_t* path, QyCodecInfo* info, int* code, QyProgress* progress) {
+  const QyCodecHooks hooks = Hooks();
+  std::function<PackedDib*(const char16_t*, int*)> wide;
+  std::function<PackedDib*(const char*, int*)> narrow;
+  if (hooks.LoadW) wide = [&](const char16_t* p, int* c) { return hooks.LoadW(p, info, c); };
+  if (hooks.LoadA) narrow = [&](const char* p, int* c) { return hooks.LoadA(p, info, c); };
+  return LoadThroughHooks(path, code, progress, wide, narrow);
 }
 
 int QyCodecReadInfo(const char16_t* path, QyCodecInfo* info, BITMAPINFOHEADER* header) {

@@ -129,29 +129,11 @@ TEST_F(SvgButtonTest, ButtonsTakeThePictureTooltipAndFlags) {
   dialog.DestroyWindow();
 }
 
-// A main window that keeps the messages it is sent.
-class MessageKeeper : public QWidget, public plat::Window {
- public:
-  MessageKeeper() : plat::Window(this) {}
-  struct Sent {
-    plat::UINT message;
-    plat::WPARAM wParam;
-    plat::LPARAM lParam;
-  };
-  std::vector<Sent> sent;
-
- protected:
-  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
-    sent.push_back({message, wParam, lParam});
-    return 0;
-  }
-};
-
 TEST_F(SvgButtonTest, AButtonWithoutATooltipAsksTheMainWindowForOne) {
   EXPECT_GE(DlgButtonToolTipMessage(), 0xC000u);
   EXPECT_EQ(DlgButtonToolTipMessage(), plat::RegisterWindowMessage(u"qydialoggetdlgbuttontooltiptext"));
   EXPECT_NE(plat::RegisterWindowMessage(u"commdlg_FindReplace"), DlgButtonToolTipMessage());
-  MessageKeeper main;
+  RecordingWindow main;
   QWidget* previous = plat::SetMainWindow(&main);
   CBCGPButtonEx *svg = nullptr, *listed = nullptr, *tipped = nullptr;
   TestDialog dialog;
@@ -164,12 +146,12 @@ TEST_F(SvgButtonTest, AButtonWithoutATooltipAsksTheMainWindowForOne) {
   ASSERT_TRUE(dialog.Create(kTestTemplate));
   plat::SetMainWindow(previous);
   ASSERT_NE(tipped, nullptr);
-  ASSERT_EQ(main.sent.size(), 2u);
-  EXPECT_EQ(main.sent[0].message, DlgButtonToolTipMessage());
-  EXPECT_EQ(main.sent[0].wParam, static_cast<plat::WPARAM>(dialog.TemplateId()));
-  EXPECT_EQ(main.sent[0].lParam, reinterpret_cast<plat::LPARAM>(svg));
-  EXPECT_EQ(main.sent[1].wParam, reinterpret_cast<plat::WPARAM>(static_cast<QWidget*>(&dialog)));
-  EXPECT_EQ(main.sent[1].lParam, reinterpret_cast<plat::LPARAM>(listed));
+  ASSERT_EQ(main.messages.size(), 2u);
+  EXPECT_EQ(main.messages[0].message, DlgButtonToolTipMessage());
+  EXPECT_EQ(main.messages[0].wParam, static_cast<plat::WPARAM>(dialog.TemplateId()));
+  EXPECT_EQ(main.messages[0].lParam, reinterpret_cast<plat::LPARAM>(svg));
+  EXPECT_EQ(main.messages[1].wParam, reinterpret_cast<plat::WPARAM>(static_cast<QWidget*>(&dialog)));
+  EXPECT_EQ(main.messages[1].lParam, reinterpret_cast<plat::LPARAM>(listed));
   dialog.DestroyWindow();
 }
 
