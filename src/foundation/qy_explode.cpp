@@ -17,14 +17,23 @@ struct ExplodeRun {
   std::uint8_t* dest = nullptr;
   std::int64_t capacity = 0;
   std::int64_t produced = 0;
+  int readsPastEnd = 0;  // reads answered with nothing
   bool overflow = false;
   bool readFailed = false;
+  bool inputEnded = false;
 };
+
+// The decoder goes on reading zeros past the end of its input; a stream
+// that has not met its end code a few reads after that is cut short.
+constexpr int kReadsPastEnd = 4;
 
 size_t ReadBlock(void* buffer, size_t size, void* cookie) {
   auto* run = static_cast<ExplodeRun*>(cookie);
   const size_t asked = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), run->left));
-  if (asked == 0) return 0;
+  if (asked == 0) {
+    ++run->readsPastEnd;
+    return 0;
+  }
   unsigned got = 0;
   try {
     got = run->file->Read(buffer, static_cast<unsigned>(std::min<size_t>(asked, 1u << 20)));
@@ -32,12 +41,17 @@ size_t ReadBlock(void* buffer, size_t size, void* cookie) {
     run->readFailed = true;
     return 0;
   }
+  if (got == 0) ++run->readsPastEnd;
   run->left -= got;
   return got;
 }
 
 size_t WriteBlock(void* buffer, size_t size, void* cookie) {
   auto* run = static_cast<ExplodeRun*>(cookie);
+  if (run->readsPastEnd > kReadsPastEnd) {
+    run->inputEnded = true;
+    return 0;  // the decoder stops with a write error
+  }
   if (static_cast<std::int64_t>(size) > run->capacity - run->produced) {
     run->overflow = true;
     return 0;  // the decoder stops with a write error
@@ -63,7 +77,7 @@ std::int64_t QyExplodeFileToBuffer(CFile* source, std::int64_t stored, void* des
   run.capacity = capacity;
   int result = dynamite_explode(&ReadBlock, &WriteBlock, &run);
   if (run.overflow) result = DYNAMITE_WRITE_ERROR;
-  else if (run.readFailed) result = DYNAMITE_READ_ERROR;
+  else if (run.readFailed || run.inputEnded) result = DYNAMITE_READ_ERROR;
   if (status) *status = result;
   return result == DYNAMITE_SUCCESS ? run.produced : 0;
 }

@@ -35,7 +35,7 @@ TEST(QyExplode, ImplodedBlocksExplodeWithinTheirStoredSizeAndCapacity) {
        }(),
        3, 8, 64, 13, 0},
       {kExample, 0, 0, 12, 0, 5},   // one byte short of room
-      {kExample, 0, 5, 64, 0, -1},  // the stored size cuts the stream
+      {kExample, 0, 5, 64, 0, 4},  // the stored size cuts the stream
       {{0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}, 0, 0, 64, 0, -1},  // a zlib stream
       {{0x00, 0x09, 0x00}, 0, 0, 64, 0, -1},                                // no such dictionary size
   };
@@ -52,6 +52,17 @@ TEST(QyExplode, ImplodedBlocksExplodeWithinTheirStoredSizeAndCapacity) {
     if (c.produced > 0) EXPECT_EQ(std::string(out.begin(), out.begin() + c.produced), "AIAIAIAIAIAIA");
   }
   EXPECT_EQ(QyExplodeFileToBuffer(nullptr, 0, nullptr, 0, nullptr, nullptr), 0);
+}
+
+TEST(QyExplode, AStreamWithoutItsEndCodeStopsSoonAfterItsInput) {
+  // Literal-mode headers over a few bytes of noise: the decoder would go on
+  // turning the missing input into output until the room is full.
+  std::vector<uint8_t> bytes = {0x00, 0x06, 0x5a, 0xc3, 0x11, 0x99};
+  CMemFile file(bytes.data(), bytes.size());
+  std::vector<uint8_t> out(1 << 20, 0);
+  int status = 0;
+  EXPECT_EQ(QyExplodeFileToBuffer(&file, 0, out.data(), static_cast<int64_t>(out.size()), nullptr, &status), 0);
+  EXPECT_EQ(status, 4);
 }
 
 }  // namespace
