@@ -182,9 +182,9 @@ class OrvTin : public OrvBase, public CoordInfo {
   OrvLayer* ToLayer(QyProgress* progress);
   // The distinct sides of the triangles (point numbers, first as met) and
   // the segment of each side (3 per triangle position): through the edge
-  // index (1, the index kept for the node lists; 0 when it cannot be had; -1
-  // on a cancel or a corner out of range), or through a map of point pairs
-  // (1, or 0).
+  // index (1, the index kept for the node lists; 0 when it cannot be had, on
+  // a cancel or a corner out of range), or through a map of point pairs (1,
+  // or 0).
   int IndexSides(QyProgress* progress, std::vector<TinSegment>* segments, std::vector<int32_t>* sideSegment,
                  std::unique_ptr<LINEQuadTree>* index);
   int MapSides(QyProgress* progress, std::vector<TinSegment>* segments, std::vector<int32_t>* sideSegment);

@@ -46,11 +46,11 @@ int OrvTin::IndexSides(QyProgress* progress, std::vector<TinSegment>* segments, 
     segments->reserve(static_cast<size_t>(m) * 2 + 16);
     const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(5) * m + n, 0) : 0;
     for (int i = 1; i <= m; ++i) {
-      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, 5LL * m + n)) return -1;
+      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, 5LL * m + n)) return 0;
       const int32_t* p = m_triangles[i].P;
       const int32_t ends[3][2] = {{p[0], p[1]}, {p[1], p[2]}, {p[2], p[0]}};
       for (int k = 0; k < 3; ++k) {
-        if (ends[k][0] < 1 || ends[k][0] > n || ends[k][1] < 1 || ends[k][1] > n) return -1;
+        if (ends[k][0] < 1 || ends[k][0] > n || ends[k][1] < 1 || ends[k][1] > n) return 0;
         const int s = tree->FindOrAddSegment(m_points[ends[k][0]], m_points[ends[k][1]]);
         if (s < 0 || s > static_cast<int>(segments->size())) return 0;
         if (s == static_cast<int>(segments->size())) {
@@ -106,9 +106,12 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   std::vector<TinSegment> segments;
   std::vector<int32_t> sideSegment;
   std::unique_ptr<LINEQuadTree> edges;
-  const int indexed = IndexSides(progress, &segments, &sideSegment, &edges);
-  if (indexed < 0) return nullptr;  // a cancel or a damaged triangle
-  if (indexed == 0 && !MapSides(progress, &segments, &sideSegment)) return nullptr;
+  // Whatever stops the index (memory, a cancel, a damaged triangle), the map
+  // runs with the same progress object.
+  if (IndexSides(progress, &segments, &sideSegment, &edges) != 1) {
+    edges.reset();
+    if (!MapSides(progress, &segments, &sideSegment)) return nullptr;
+  }
   const int e = static_cast<int>(segments.size());
   if (!layer->ReserveNodes(n + 1) || !layer->ReserveArcs(e + 1) || !layer->ReservePolygons(m + 1)) {
     m_error |= kTinErrMemory;
