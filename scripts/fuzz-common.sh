@@ -9,7 +9,7 @@
 # Qt Widgets aside: the archives hold no GUI source. The test
 # fuzz_link_check (scripts/fuzz-link-check) links every object of those
 # modules with this list alone, so that a library missing here shows there.
-fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml Qt6Svg zlib nettle hogweed libtiff-4 minizip libpng libjpeg libgif libwebp
+fuzz_packages=(Qt6Gui Qt6PrintSupport Qt6Qml Qt6Svg zlib nettle hogweed libtiff-4 minizip libdynamite libpng libjpeg libgif libwebp
                libcurl proj simdjson odbc odbcinst sqlite3 icu-i18n icu-uc x11 xtst xfixes)
 fuzz_version=$(sed -n 's/^project(Velunor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 # (UBSan stops at its first report, so that the fuzzer keeps the input.)

@@ -85,16 +85,12 @@ std::u16string ProgramsFolder(bool allUsers) {
 
 bool IsSpecialFolder(const std::u16string& folder) { return QyGetSpecialFolderId(folder) >= 0; }
 
-// Makes every file under the folder writable; a file that refuses is shown
-// with the system's text for the error and the install goes on.
+// Makes every file and folder under the folder writable; one that refuses
+// is shown with the system's text for the error and the install goes on.
 void ClearReadOnlyTree(const std::u16string& folder) {
-  std::vector<std::u16string> files;
-  ListFilesRecursive(folder, files);
-  for (const std::u16string& file : files) {
-    if (plat::ClearReadOnly(file)) continue;
-    const int error = errno;
-    Warn(plat::FromUtf8(plat::ErrorText(error)) + u"   " + file);
-  }
+  QySetAttributesTree(folder, plat::kFileAttributeReadonly, 0, 1, [](const std::u16string& path, int error) {
+    Warn(plat::FromUtf8(plat::ErrorText(error)) + u"   " + path);
+  });
 }
 
 bool WriteShortcut(const InstallShortcut& shortcut) {

@@ -51,6 +51,8 @@
 #include "project/orv_print_info_member.h"
 #include "project/orv_sketch_codec.h"
 #include "project/orv_web_tile_member.h"
+#include "raster/jp2_gdal_decoder.h"
+#include "raster/plugin_codec_hooks.h"
 #include "raster/orv_picture.h"
 #include "raster/pdf_tin_placement.h"
 #include "raster/tin/tin_pdf_placement.h"
@@ -182,6 +184,11 @@ void VelunorInstallServices() {
   SetOrvPhotoTagReader(MediaPhotoTagReader());
   // Plain image files other than BMP load through the raster module's readers.
   SetImageKitFileLoader(&LoadImageKitFile);
+  // The outside codec of the wavelet pictures answers through the plug-in
+  // raster entry points, where JPEG 2000 pictures decode through an installed
+  // GDAL; other wavelet files have no decoder.
+  QySetCodecHooks(OrvPluginCodecHooks());
+  QyPluginRasterSetDecoders(OrvJp2GdalDecoder(), QyPluginRasterDecoder{});
   // Expressions of a layer's tables read their objects' geometry through
   // the layer module.
   static OrvLayerCalcGeometry layerGeometry;

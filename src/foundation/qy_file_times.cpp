@@ -1,5 +1,7 @@
 #include "foundation/qy_file_times.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <string>
 
@@ -47,7 +49,14 @@ int QyIsFileNewer(std::u16string_view path, const plat::FileTime& time) {
 
 int QyMoveFileAtReboot(std::u16string_view oldPath, std::u16string_view newPath) {
   if (oldPath.empty()) return 0;
-  if (newPath.empty()) return plat::DeleteFile(std::u16string(oldPath)) ? 1 : 0;
+  if (newPath.empty()) {
+    // A folder goes when it is empty, as the removal at a restart takes it.
+    std::error_code error;
+    const std::filesystem::path osPath(plat::ToOsPath(oldPath));
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(osPath, error)))
+      return std::filesystem::remove(osPath, error) ? 1 : 0;
+    return plat::DeleteFile(std::u16string(oldPath)) ? 1 : 0;
+  }
   return QyMoveFile(oldPath, newPath);
 }
 

@@ -26,9 +26,9 @@ int QyGetLastWriteTime(std::u16string_view path, plat::FileTime* time);
 // 64-bit comparison).
 int QyIsFileNewer(std::u16string_view path, const plat::FileTime& time);
 
-// Renames the file, or deletes it when the new path is empty. Nothing holds
-// a file here against renaming or deletion until a restart, so it is done
-// at once; 1 on success.
+// Renames the file, or deletes it (a folder: when it is empty) when the new
+// path is empty. Nothing holds a file here against renaming or deletion
+// until a restart, so it is done at once; 1 on success.
 int QyMoveFileAtReboot(std::u16string_view oldPath, std::u16string_view newPath);
 
 // size x count bytes (64-bit) in pieces of at most 64 MiB, SetProgress

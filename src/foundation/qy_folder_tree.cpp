@@ -1,6 +1,7 @@
 #include "foundation/qy_folder_tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "foundation/qy_progress.h"
@@ -262,12 +263,14 @@ int QySetFileAttributes(std::u16string_view path, unsigned clearMask, unsigned s
   return ((wanted & plat::kFileAttributeReadonly) ? plat::SetReadOnly(name) : plat::ClearReadOnly(name)) ? 1 : 0;
 }
 
-void QySetAttributesTree(std::u16string_view folder, unsigned clearMask, unsigned setMask, int recurse) {
+void QySetAttributesTree(std::u16string_view folder, unsigned clearMask, unsigned setMask, int recurse,
+                         const QyAttributeFailure& failed) {
   const std::u16string base = WithSeparator(folder);
   for (const Entry& entry : ReadFolder(base)) {
     if (entry.info.isLink) continue;  // the change would land on what it points to
     const std::u16string path = base + entry.name;
-    QySetFileAttributes(path, clearMask, setMask);
-    if (recurse && entry.info.isFolder) QySetAttributesTree(path, clearMask, setMask, recurse);
+    errno = 0;
+    if (!QySetFileAttributes(path, clearMask, setMask) && failed) failed(path, errno);
+    if (recurse && entry.info.isFolder) QySetAttributesTree(path, clearMask, setMask, recurse, failed);
   }
 }

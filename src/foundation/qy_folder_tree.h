@@ -8,6 +8,7 @@
 // copy makes the same link in the target, and an attribute change leaves
 // them alone.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,5 +61,9 @@ int QyDeleteFolderTree(std::u16string_view folder);
 // success, 0 when the path cannot be looked up or changed.
 int QySetFileAttributes(std::u16string_view path, unsigned clearMask, unsigned setMask);
 // QySetFileAttributes for every entry of the folder, descending into each
-// subfolder after changing it when recurse is set; failures are skipped.
-void QySetAttributesTree(std::u16string_view folder, unsigned clearMask, unsigned setMask, int recurse);
+// subfolder after changing it when recurse is set; failures are skipped,
+// each first told to `failed` (when given) with its path and the system's
+// error number.
+using QyAttributeFailure = std::function<void(const std::u16string& path, int error)>;
+void QySetAttributesTree(std::u16string_view folder, unsigned clearMask, unsigned setMask, int recurse,
+                         const QyAttributeFailure& failed = {});

@@ -42,6 +42,15 @@ int QyWinApi::AllowDropFiles(void* window) { return ChangeWindowMessageFilterEx(
 
 int QyWinApi::VarDecFromR8(double value, plat::PlatDecimal* out) { return plat::VarDecFromR8(value, out); }
 int QyWinApi::VarR8FromDec(const plat::PlatDecimal* value, double* out) { return plat::VarR8FromDec(value, out); }
+int QyWinApi::VarDecFromStr(const char16_t*, plat::PlatDecimal*) { return 1; }
+int QyWinApi::VarDecFromI4(std::int32_t, plat::PlatDecimal*) { return 1; }
+int QyWinApi::VarDecFromI8(std::int64_t, plat::PlatDecimal*) { return 1; }
+int QyWinApi::VarI4FromDec(const plat::PlatDecimal*, std::int32_t*) { return 1; }
+int QyWinApi::VarI8FromDec(const plat::PlatDecimal*, std::int64_t*) { return 1; }
+int QyWinApi::VarBstrFromDec(const plat::PlatDecimal*, std::u16string*) { return 1; }
+int QyWinApi::VarDecAdd(const plat::PlatDecimal*, const plat::PlatDecimal*, plat::PlatDecimal*) { return 1; }
+int QyWinApi::VarDecDiv(const plat::PlatDecimal*, const plat::PlatDecimal*, plat::PlatDecimal*) { return 1; }
+int QyWinApi::VarDecCmp(const plat::PlatDecimal*, const plat::PlatDecimal*) { return 1; }
 
 std::int32_t QyActivateStoreApp(const char16_t*, unsigned* processId) {
   if (processId) *processId = 0;

@@ -7,6 +7,7 @@
 // qy_screen_dpi.h, qy_ui_font.h and qy_popup_place.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/plat_decimal.h"
 
@@ -52,6 +53,17 @@ class QyWinApi {
 
   int VarDecFromR8(double value, plat::PlatDecimal* out);
   int VarR8FromDec(const plat::PlatDecimal* value, double* out);
+  // The other decimal functions have no stand-in here: each answers 1, the
+  // answer of a missing function, and leaves its output untouched.
+  int VarDecFromStr(const char16_t* text, plat::PlatDecimal* out);
+  int VarDecFromI4(std::int32_t value, plat::PlatDecimal* out);
+  int VarDecFromI8(std::int64_t value, plat::PlatDecimal* out);
+  int VarI4FromDec(const plat::PlatDecimal* value, std::int32_t* out);
+  int VarI8FromDec(const plat::PlatDecimal* value, std::int64_t* out);
+  int VarBstrFromDec(const plat::PlatDecimal* value, std::u16string* out);
+  int VarDecAdd(const plat::PlatDecimal* left, const plat::PlatDecimal* right, plat::PlatDecimal* out);
+  int VarDecDiv(const plat::PlatDecimal* left, const plat::PlatDecimal* right, plat::PlatDecimal* out);
+  int VarDecCmp(const plat::PlatDecimal* left, const plat::PlatDecimal* right);
 
  private:
   std::uint64_t idleTime_ = 0, kernelTime_ = 0, userTime_ = 0;

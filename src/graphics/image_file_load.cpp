@@ -1,8 +1,14 @@
 #include "graphics/image_file_load.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -28,6 +34,36 @@ std::u16string LowerExtension(const std::u16string& path) {
 uint32_t ReadU32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
 bool HasPath(const char16_t* path) { return path != nullptr && *path != 0; }
+
+std::mutex g_hooksLock;
+QyCodecHooks g_hooks;
+
+QyCodecHooks Hooks() {
+  std::lock_guard<std::mutex> hold(g_hooksLock);
+  return g_hooks;
+}
+
+// The progress object of the call in progress, for QyCodecProgress.
+struct ProgressScope {
+  explicit ProgressScope(QyProgress* progress) {
+    std::lock_guard<std::mutex> hold(g_hooksLock);
+    g_hooks.progress = progress;
+  }
+  ~ProgressScope() {
+    std::lock_guard<std::mutex> hold(g_hooksLock);
+    g_hooks.progress = nullptr;
+  }
+};
+
+// A path for the 8-bit hooks: the console code page, at most 259 bytes.
+std::string NarrowPath(const char16_t* path) {
+  const int needed = QyWideToAnsi(path, -1, nullptr, 0);
+  if (needed <= 0) return {};
+  std::string narrow(static_cast<size_t>(needed) + 1, '\0');
+  const int written = QyWideToAnsi(path, -1, narrow.data(), needed + 1);
+  narrow.resize(static_cast<size_t>(std::clamp(written, 0, 259)));
+  return narrow;
+}
 
 }  // namespace
 
@@ -88,16 +124,74 @@ PackedDib* LoadImageFileAsDib(const std::u16string& path) {
   return DibReadFromBmpFile(file.get(), ReadU32(fileHeader + 10));
 }
 
-PackedDib* QyCodecLoadRegion(const char16_t* path, int32_t*, double, int* code, QyProgress*) {
-  if (code) *code = HasPath(path) ? kQyCodecAbsent : kQyCodecNoPath;
-  return nullptr;
+void QySetCodecHooks(const QyCodecHooks& hooks) {
+  std::lock_guard<std::mutex> hold(g_hooksLock);
+  QyProgress* progress = g_hooks.progress;
+  g_hooks = hooks;
+  g_hooks.progress = progress;
 }
 
-PackedDib* QyCodecLoad(const char16_t* path, QyCodecInfo*, int* code, QyProgress*) {
-  if (code) *code = HasPath(path) ? kQyCodecAbsent : kQyCodecNoPath;
-  return nullptr;
+int QyCodecProgress(int percent) {
+  QyProgress* progress = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_hooksLock);
+    progress = g_hooks.progress;
+  }
+  return progress ? progress->SetProgress(percent, 100) : 0;
 }
 
-int QyCodecReadInfo(const char16_t*, QyCodecInfo*, BITMAPINFOHEADER*) { return 0; }
+namespace {
 
-int QyCodecSave(const char16_t*, const PackedDib*, const void*, QyProgress*) { return kQyCodecAbsent; }
+// A load through the wide hook, else the 8-bit one, with the call's progress:
+// -1 without a path, -9 without either hook, else the hook's code.
+template <class Wide, class Narrow>
+PackedDib* LoadThroughHooks(const char16_t* path, int* code, QyProgress* progress, Wide wide, Narrow narrow) {
+  if (!HasPath(path)) {
+    if (code) *code = kQyCodecNoPath;
+    return nullptr;
+  }
+  int answer = kQyCodecAbsent;
+  PackedDib* image = nullptr;
+  if (wide || narrow) {
+    ProgressScope scope(progress);
+    image = wide ? wide(path, &answer) : narrow(NarrowPath(path).c_str(), &answer);
+  }
+  if (code) *code = answer;
+  return image;
+}
+
+}  // namespace
+
+PackedDib* QyCodecLoadRegion(const char16_t* path, int32_t* rect, double scale, int* code, QyProgress* progress) {
+  const QyCodecHooks hooks = Hooks();
+  std::function<PackedDib*(const char16_t*, int*)> wide;
+  std::function<PackedDib*(const char*, int*)> narrow;
+  if (hooks.LoadRegionW) wide = [&](const char16_t* p, int* c) { return hooks.LoadRegionW(p, rect, scale, c); };
+  if (hooks.LoadRegionA) narrow = [&](const char* p, int* c) { return hooks.LoadRegionA(p, rect, scale, c); };
+  return LoadThroughHooks(path, code, progress, wide, narrow);
+}
+
+PackedDib* QyCodecLoad(const char16_t* path, QyCodecInfo* info, int* code, QyProgress* progress) {
+  const QyCodecHooks hooks = Hooks();
+  std::function<PackedDib*(const char16_t*, int*)> wide;
+  std::function<PackedDib*(const char*, int*)> narrow;
+  if (hooks.LoadW) wide = [&](const char16_t* p, int* c) { return hooks.LoadW(p, info, c); };
+  if (hooks.LoadA) narrow = [&](const char* p, int* c) { return hooks.LoadA(p, info, c); };
+  return LoadThroughHooks(path, code, progress, wide, narrow);
+}
+
+int QyCodecReadInfo(const char16_t* path, QyCodecInfo* info, BITMAPINFOHEADER* header) {
+  if (!HasPath(path)) return 0;
+  const QyCodecHooks hooks = Hooks();
+  if (hooks.ReadInfoW) return hooks.ReadInfoW(path, info, header);
+  if (hooks.ReadInfoA) return hooks.ReadInfoA(NarrowPath(path).c_str(), info, header);
+  return 0;
+}
+
+int QyCodecSave(const char16_t* path, const PackedDib* image, const void* options, QyProgress* progress) {
+  const QyCodecHooks hooks = Hooks();
+  if (hooks.Save == nullptr) return kQyCodecAbsent;
+  if (!HasPath(path)) return kQyCodecNoPath;
+  ProgressScope scope(progress);
+  return hooks.Save(path, image, options);
+}

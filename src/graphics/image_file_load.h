@@ -1,7 +1,8 @@
 // Plain image files into packed images by extension: BMP and DIB files read
 // here, the others (GIF, JPEG, PCX, TGA, PNG, TIFF) through the image kit
 // the application installs; and the outside-codec entry points of the
-// wavelet formats (ECW, JPEG 2000), for which no codec is installed.
+// wavelet formats (ECW, JPEG 2000), which call the codec hooks the
+// application installs (-9 where a hook is empty).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -33,6 +34,26 @@ struct QyCodecInfo {
   uint8_t Rest[76] = {};
 };
 static_assert(sizeof(QyCodecInfo) == 88, "the codec information record is 88 bytes");
+
+// The process-wide table of codec hooks, all empty at start: save, then
+// information, whole load and region load for 8-bit paths (console code
+// page, at most 259 bytes) and for wide paths. The wide hook of a kind is
+// asked first. `progress` is the progress object of the call in progress.
+struct QyCodecHooks {
+  int (*Save)(const char16_t* path, const PackedDib* image, const void* options) = nullptr;
+  int (*ReadInfoA)(const char* path, QyCodecInfo* info, BITMAPINFOHEADER* header) = nullptr;
+  PackedDib* (*LoadA)(const char* path, QyCodecInfo* info, int* code) = nullptr;
+  PackedDib* (*LoadRegionA)(const char* path, int32_t* rect, double scale, int* code) = nullptr;
+  int (*ReadInfoW)(const char16_t* path, QyCodecInfo* info, BITMAPINFOHEADER* header) = nullptr;
+  PackedDib* (*LoadW)(const char16_t* path, QyCodecInfo* info, int* code) = nullptr;
+  PackedDib* (*LoadRegionW)(const char16_t* path, int32_t* rect, double scale, int* code) = nullptr;
+  QyProgress* progress = nullptr;
+};
+// Installs the hooks (the progress member is ignored).
+void QySetCodecHooks(const QyCodecHooks& hooks);
+// Reports a percentage to the progress object of the call in progress
+// (done = percent, total = 100) and answers its answer; 0 without one.
+int QyCodecProgress(int percent);
 
 PackedDib* QyCodecLoadRegion(const char16_t* path, int32_t* rect, double scale, int* code, QyProgress* progress);
 PackedDib* QyCodecLoad(const char16_t* path, QyCodecInfo* info, int* code, QyProgress* progress);

@@ -21,6 +21,7 @@
 #include "core/orv_key_pair.h"
 #include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_file_times.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int kHeadEntries = HeadRecord::kEntries;
 constexpr int kDispCount = 10;
-constexpr uint64_t kChunk = 64u << 20;
 // Records stored at a time into the buffer a record array is written from.
 constexpr size_t kStoreRunBytes = 256u << 10;
 constexpr int64_t kListSlack = 1024;
@@ -99,27 +99,14 @@ int64_t At(int64_t base, int64_t offset) {
   return static_cast<int64_t>(static_cast<uint64_t>(base) + static_cast<uint64_t>(offset));
 }
 
-// Whole-image writes and reads in pieces of at most 64 MB.
+// Whole-image writes and reads in pieces of at most 64 MB; a read is whole
+// when every byte came.
 void WriteChunked(CFile* file, const void* data, uint64_t count) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  while (count > 0) {
-    const unsigned piece = static_cast<unsigned>(std::min(count, kChunk));
-    file->Write(bytes, piece);
-    bytes += piece;
-    count -= piece;
-  }
+  if (count > 0) QyWriteFileProgress(*file, data, count, 1, nullptr);
 }
 
 bool ReadChunked(CFile* file, void* data, uint64_t count) {
-  uint8_t* bytes = static_cast<uint8_t*>(data);
-  while (count > 0) {
-    const unsigned piece = static_cast<unsigned>(std::min(count, kChunk));
-    const unsigned got = file->Read(bytes, piece);
-    if (got != piece) return false;
-    bytes += piece;
-    count -= piece;
-  }
-  return true;
+  return count == 0 || QyReadFileProgress(*file, data, count, 1, nullptr) == count;
 }
 
 void WriteZeros(CFile* file, uint64_t count) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/qy_file_times.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
 #include "net/qy_http_cache_file.h"
@@ -161,7 +162,7 @@ bool QySetCacheAccessTime(const std::u16string& path, std::uint64_t accessed) {
   struct stat info{};
   if (::lstat(plat::ToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   const plat::FileTime access = plat::FileTimeFromTicks(accessed);
-  return plat::SetFileTimes(plat::ToUtf8(path), &access, nullptr);
+  return QySetFileTime(path, nullptr, &access, nullptr) == 1;
 }
 
 bool QyReadCacheBytes(const std::u16string& path, std::string& bytes) {

@@ -300,7 +300,11 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     result = ExtIs(ext, u".pcx") ? PcxReadDib(path, &read) : TgaReadDib(path, &read);
     route.readError = read.error;
     route.resolution = read.resolution;
-  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k") || ExtIs(ext, u".sid")) {
+  } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k")) {
+    // Through the outside codec; a picture it cannot decode fails without a
+    // code.
+    if ((result = LoadWaveletRoute(path, progress, &route)) == nullptr) return 0;
+  } else if (ExtIs(ext, u".sid")) {
     // No decoder of these exists here: the load fails without a code.
     return 0;
   } else if (ExtIs(ext, u".hdp") || ExtIs(ext, u".heic")) {

@@ -51,6 +51,7 @@ static_assert(sizeof(OrvControlPoint) == 76, "a control point is 76 bytes");
 class QuadMapping;
 struct OrvLoadRoute;
 class GeoTiffReadInfo;
+struct EcwInfoRecord;
 class OrvImage;
 class OrvLayer;
 // Output pixels added on each side of a warped area.
@@ -439,6 +440,13 @@ class OrvImage : public OrvBase, public CoordInfo {
   PackedDib* LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
   PackedDib* LoadJpegRoute(const std::u16string& path, int options, QyProgress* progress, OrvLoadRoute* route);
   PackedDib* LoadPngRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
+  // The ECW and JPEG 2000 route: the picture through the outside-codec
+  // entry points, placed by their information record and its side files;
+  // null when no decoder reads it.
+  PackedDib* LoadWaveletRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route);
+  // The place a wavelet picture's header record gives; its georeference
+  // flags (1 position, 2 datum, 4 system).
+  int ApplyWaveletInfo(const EcwInfoRecord& info);
   // The PDF route: page 1 rasterised through Ghostscript with its
   // georeference and control points, the document information as
   // parameters (orv_image_pdf.cpp).

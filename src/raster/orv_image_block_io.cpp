@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/orv_error_codes.h"
+#include "foundation/qy_explode.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_zlib_stream.h"
 #include "platform/plat_exception.h"
@@ -159,7 +160,15 @@ PackedDib* ReadPackedPixels(CFile* file, uint64_t size, int64_t stored, int shor
     good = ReadPieces(file, bytes, size, progress) == size;
     if (!good) *error = shortCode;
   } else {
+    const int64_t start = Pos(file);
     good = InflateFromFile(file, stored, bytes, static_cast<int64_t>(size), progress) == static_cast<int64_t>(size);
+    if (!good) {
+      // Older files' blocks may be imploded instead: from the data's start
+      // again, through the explode decompressor, within the stored size.
+      SeekTo(file, start);
+      good = QyExplodeFileToBuffer(file, stored, bytes, static_cast<int64_t>(size), progress, nullptr) ==
+             static_cast<int64_t>(size);
+    }
     if (!good) *error = kOrvErrorMalformed;
   }
   if (good && PackedSizeOf(*dib) != size) {

@@ -55,7 +55,8 @@ int64_t DeflateToFile(CFile* file, const uint8_t* from, int64_t length, QyProgre
 uint64_t PackedSizeOf(const BITMAPINFOHEADER& header);
 // A new PackedDib of `size` bytes read at the file's position: raw when
 // `stored` is 0 (fewer bytes: error shortCode), else inflated from `stored`
-// bytes (anything but `size` bytes: 1003). The block must be the picture its
+// bytes, or exploded from them when inflating does not give `size` bytes
+// (anything but `size` bytes: 1003). The block must be the picture its
 // own header describes (else 1003); 90 without memory. Claims beyond what
 // the file can give fail before anything is allocated.
 PackedDib* ReadPackedPixels(CFile* file, uint64_t size, int64_t stored, int shortCode, int* error,

@@ -74,6 +74,14 @@ int OrvImage::CoordFromFileName(const std::u16string& path, OrvImage* image) {
   return name.empty() ? 0 : image->SetFromMapSheetCode(name.c_str());
 }
 
+int OrvImage::ApplyWaveletInfo(const EcwInfoRecord& info) {
+  CoordBlock block = GetBlock();
+  const int placed = EcwInfoToCoordBlock(info, &block);
+  SetBlock(block);
+  SetWaveletRatio(info.CompressionRatio);
+  return (placed & 1 ? kGeoPositionFlag : 0) | (placed & 4 ? kGeoDatumFlag : 0) | (placed & 2 ? kGeoSystemFlag : 0);
+}
+
 int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, int* status) {
   const QySplitPath parts(path);
   const std::u16string ext = parts.Ext();
@@ -90,11 +98,7 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
   } else if (ExtIs(ext, u".ecw") || ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k")) {
     EcwInfoRecord info;
     if (!EcwReadInfo(path, &info, &m_storedHeader)) return 0;
-    CoordBlock block = GetBlock();
-    const int placed = EcwInfoToCoordBlock(info, &block);
-    SetBlock(block);
-    SetWaveletRatio(info.CompressionRatio);
-    flags |= (placed & 1 ? kGeoPositionFlag : 0) | (placed & 4 ? kGeoDatumFlag : 0) | (placed & 2 ? kGeoSystemFlag : 0);
+    flags |= ApplyWaveletInfo(info);
   } else if (ExtIs(ext, u".sid")) {
     double rect[4] = {};
     if (!MrSidReadInfo(path, &m_storedHeader, rect)) return 0;

@@ -1,6 +1,7 @@
 // OrvImage: the TIFF, JPEG and PNG routes of the load by file type, each a
 // chain of decoders in the order the settings of section "SystemEnvMgr"
 // give ("LibTIFF", "JpegByGDIP", "JpegByWIC", "LibPNG").
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +13,8 @@
 #include "foundation/qy_temp_name.h"
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_utf8.h"
+#include "graphics/image_file_load.h"
+#include "raster/gdal_raster_info.h"
 #include "raster/jpeg_png_codecs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_jpeg.h"
@@ -106,6 +109,19 @@ int OrvImage::ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height) {
   if (!info.TransformationRead) SetRotation(info.GetRotation());
   if (!info.Citation.empty()) SetParam(u"GTCitationGeoKey", info.Citation.c_str());
   return 1 | (g & 2) | (g & 4) | (g & 8);
+}
+
+PackedDib* OrvImage::LoadWaveletRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {
+  QyCodecInfo info;
+  int code = 0;
+  PackedDib* dib = QyCodecLoad(path.c_str(), &info, &code, progress);
+  if (dib == nullptr) return nullptr;
+  // The information record places the picture; then the side files.
+  EcwInfoRecord record;
+  std::memcpy(&record, &info, sizeof record);
+  if (record.Width > 0) route->geoFlags = ApplyWaveletInfo(record);
+  route->sideFiles = true;
+  return dib;
 }
 
 PackedDib* OrvImage::LoadTiffRoute(const std::u16string& path, QyProgress* progress, OrvLoadRoute* route) {

@@ -131,7 +131,7 @@ class OrvWaiLayer : public OrvBase {
   // inclusive) at `scale` delivered pixels per image pixel; the image is the
   // set's cache's (a tile store's own for ".wnai" files), and `rect` ends as
   // the rectangle it covers. Null when nothing is read (TIFF files and tile
-  // stores are read in regions here; no codec for ".sid", ".ecw", ".jp2").
+  // stores are read in regions here; ".jp2" through the plug-in decoder).
   PackedDib* LoadRegion(int index, int32_t* rect, double scale);
   // 1 when the whole image is loaded and referenced by the entry.
   int Fix16BitImage(int index);
@@ -237,8 +237,9 @@ class OrvWai : public OrvBase {
   void DropTiffReader(const char16_t* path);
   // A region of a file read by a codec (".sid", ".ecw", ".jp2") at the scale
   // rounded for codecs, from the cache when a cached region holds `rect`;
-  // `rect` ends as the cached region's rectangle. No such decoder exists
-  // here: files not in the cache yield null.
+  // `rect` ends as the cached region's rectangle (right and bottom
+  // inclusive). Regions not in the cache come from the plug-in raster
+  // decoder of the name; null without one.
   PackedDib* GetCodecRegion(const std::u16string& path, int32_t* rect, double scale);
   // Tiled image stores (".wnai"): one open store per canonical path, its tile
   // cache limited to half the set's cache limit; regions come from the

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/qy_split_path.h"
+#include "graphics/image_file_load.h"
 #include "platform/plat_fs.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_reduce_blend.h"
@@ -92,8 +93,13 @@ PackedDib* OrvWai::GetCodecRegion(const std::u16string& path, int32_t* rect, dou
   uint64_t total = 0;
   if (PackedDib* cached = FindCachedRegion(path, asked, rounded, rect, &total)) return cached;
   TrimCache(total, GetCacheLimit());
-  // The MrSID, ECW and JPEG 2000 region readers have no decoder here.
-  return nullptr;
+  // Through the outside codec (JPEG 2000 when a decoder is installed; MrSID
+  // and ECW have none) at the rounded scale; `rect` ends as the region read.
+  int code = 0;
+  PackedDib* image = QyCodecLoadRegion(path.c_str(), rect, rounded, &code, nullptr);
+  if (image == nullptr) return nullptr;
+  AddCacheEntry(image, path, rect, rounded);
+  return image;
 }
 
 PackedDib* OrvWai::GetTiffRegion(const std::u16string& path, int32_t* rect, double scale) {

@@ -22,6 +22,8 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_trace.h"
+#include "geometry/qy_plugin_raster.h"
+#include "graphics/image_file_load.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
 #include "layers/orv_layer.h"
@@ -246,6 +248,13 @@ TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
   EXPECT_EQ(OrvGetWebDrawingCodec().make, CJProjectDrawingCodec().make);
   EXPECT_EQ(OrvGetQuickShapeCodec().write, ShapeQuickShapeCodec().write);
   EXPECT_EQ(OrvGetDrawingElementCodec().write, ShapeDrawingElementCodec().write);
+  // The outside codec answers through the plug-in decoder: a JPEG 2000 name
+  // reaches a decoder (which finds no file), an ECW name none.
+  int code = 0;
+  EXPECT_EQ(QyCodecLoad(u"/nonexistent/sheet.jp2", nullptr, &code, nullptr), nullptr);
+  EXPECT_EQ(code, kQyPluginUnreadable);
+  EXPECT_EQ(QyCodecLoad(u"/nonexistent/sheet.ecw", nullptr, &code, nullptr), nullptr);
+  EXPECT_EQ(code, kQyCodecAbsent);
 }
 
 // A linked table's stored import schema is applied by the exchange formats'

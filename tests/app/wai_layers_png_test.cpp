@@ -6,7 +6,8 @@
 // repaint loads its visible tiles; a turned GeoTIFF lies where gdalwarp
 // puts it, a new project's background picture in UTM zone 54 lies where
 // gdalinfo's corners, taken into zone IX by cs2cs, put it, and the offset
-// layer's selected arc moves every image. The
+// layer's selected arc moves every image, and a JPEG 2000 picture is drawn
+// from regions decoded at a reduction. The
 // bitmap is written as a PNG
 // (VELUNOR_WAI_PNG when that names a file).
 #include <gtest/gtest.h>
@@ -200,6 +201,40 @@ TEST_F(WaiLayersPng, ATiledPyramidIsDrawnFromTheRegionOfItsReducedLevel) {
   for (const WaiCacheEntry& entry : project.GetWai()->GetCache()) {
     EXPECT_EQ(entry.scale, 0.0625);
     EXPECT_EQ(entry.image->biWidth, 100);
+  }
+}
+
+TEST_F(WaiLayersPng, AJpeg2000PictureIsDrawnFromARegionOfItsReducedDecode) {
+  if (std::system("command -v gdal_translate >/dev/null 2>&1") != 0) GTEST_SKIP() << "GDAL's tools are not installed";
+  // The same halves as a lossless JPEG 2000 of gdal_translate's in zone IX:
+  // shown at a tenth, its regions are decoded at an eighth.
+  OrvImage image;
+  image.CreateDib(1600, 800, 24, 0, nullptr, 0);
+  const int stride = image.GetRowBytes();
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1600; ++x) {
+      const uint32_t c = x < 800 ? 0x20C0C0 : 0xC0C020;
+      uint8_t* p = image.GetBits() + y * stride + 3 * x;
+      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+    }
+  const std::string source = scratch.Path("ortho-src.tif"), jp2 = scratch.Path("ortho.jp2");
+  ASSERT_EQ(image.SaveFile(plat::FromUtf8(source), nullptr, nullptr), 1);
+  char bounds[160];
+  std::snprintf(bounds, sizeof bounds, "%.6f %.6f %.6f %.6f", Mx(600), My(260), Mx(760), My(340));
+  ASSERT_EQ(std::system(("gdal_translate -q -of JP2OpenJPEG -co QUALITY=100 -co REVERSIBLE=YES -a_srs EPSG:6677 -a_ullr " +
+                         std::string(bounds) + " '" + source + "' '" + jp2 + "'")
+                            .c_str()),
+            0);
+  OrvWaiLayer* layer = project.GetWai()->GetLayer(0);
+  ASSERT_EQ(layer->AddImageFile(plat::FromUtf8(jp2).c_str(), nullptr, 0, 0), 1);
+  ASSERT_EQ(layer->GetLoadKind(0), 1);
+  Draw("jpeg2000");
+  ExpectHalvesBeneathTheRoad();
+  EXPECT_EQ(At(770, 280), 0xFFFFFFu) << "outside the image";
+  ASSERT_FALSE(project.GetWai()->GetCache().empty());
+  for (const WaiCacheEntry& entry : project.GetWai()->GetCache()) {
+    EXPECT_EQ(entry.scale, 0.128);
+    EXPECT_EQ(entry.image->biWidth, 200);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,13 @@ TEST(QyMoveFileAtReboot, RenamesOrDeletesAtOnce) {
   EXPECT_EQ(QyMoveFileAtReboot(dir.Wide("moved.dll"), u""), 1);
   EXPECT_FALSE(TestScratch::Exists(dir.Path("moved.dll")));
   EXPECT_EQ(QyMoveFileAtReboot(dir.Wide("moved.dll"), u""), 0);
+  // A folder goes only when it is empty.
+  dir.Write("program/left.txt", "x");
+  EXPECT_EQ(QyMoveFileAtReboot(dir.Wide("program"), u""), 0);
+  EXPECT_TRUE(TestScratch::Exists(dir.Path("program/left.txt")));
+  std::filesystem::remove(dir.Path("program/left.txt"));
+  EXPECT_EQ(QyMoveFileAtReboot(dir.Wide("program"), u""), 1);
+  EXPECT_FALSE(TestScratch::Exists(dir.Path("program")));
 }
 
 // A file that hands out as many bytes as asked, up to its length, counting

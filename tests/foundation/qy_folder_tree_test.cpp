@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -238,6 +239,19 @@ TEST(QySetAttributesTree, ClearsReadOnlyThroughTheTreeButNotThroughLinks) {
   EXPECT_EQ(QySetFileAttributes(tree.Wide("b.txt"), 0, 0x01), 1);
   EXPECT_EQ(RunCommand("stat -c %a " + Quote(tree.root + "/b.txt")), "444\n");
   EXPECT_EQ(QySetFileAttributes(tree.Wide("missing"), 0x01, 0), 0);
+  // Successes are not told; entries that refuse are, with the error number:
+  // the kernel's read-only status files refuse even their owner.
+  std::vector<std::pair<std::u16string, int>> failed;
+  QySetAttributesTree(tree.Wide(), 0x01, 0, 1, [&](const std::u16string& path, int error) {
+    failed.emplace_back(path, error);
+  });
+  EXPECT_TRUE(failed.empty());
+  QySetAttributesTree(u"/proc/sys/fs", 0x01, 0, 0, [&](const std::u16string& path, int error) {
+    failed.emplace_back(path, error);
+  });
+  ASSERT_FALSE(failed.empty());
+  EXPECT_NE(std::find(failed.begin(), failed.end(), std::pair<std::u16string, int>(u"/proc/sys/fs/file-nr", EPERM)),
+            failed.end());
 }
 
 TEST(QyMakeDirs, CreatesEveryLevelAndAgain) {

@@ -28,6 +28,25 @@ TEST(QyWinApi, MissingFunctionsGiveTheirNeutralAnswers) {
   EXPECT_EQ(kQyNotImplemented, QyActivateStoreApp(u"Microsoft.WindowsCamera_8wekyb3d8bbwe!App", &process));
   EXPECT_EQ(0u, process);
   EXPECT_EQ(kQyNotImplemented, QyActivateStoreApp(nullptr, nullptr));
+  // The decimal functions without a stand-in answer 1 and leave their outputs.
+  plat::PlatDecimal a{5, 0, false}, b{7, 0, false}, out{99, 2, true};
+  std::int32_t i4 = 3;
+  std::int64_t i8 = 4;
+  std::u16string text = u"kept";
+  EXPECT_EQ(1, api.VarDecAdd(&a, &b, &out));
+  EXPECT_EQ(1, api.VarDecDiv(&a, &b, &out));
+  EXPECT_EQ(1, api.VarDecFromStr(u"1.5", &out));
+  EXPECT_EQ(1, api.VarDecFromI4(8, &out));
+  EXPECT_EQ(1, api.VarDecFromI8(9, &out));
+  EXPECT_EQ(out.digits, 99u);
+  EXPECT_EQ(out.exponent, 2);
+  EXPECT_EQ(1, api.VarI4FromDec(&a, &i4));
+  EXPECT_EQ(1, api.VarI8FromDec(&a, &i8));
+  EXPECT_EQ(1, api.VarBstrFromDec(&a, &text));
+  EXPECT_EQ(1, api.VarDecCmp(&a, &b));
+  EXPECT_EQ(i4, 3);
+  EXPECT_EQ(i8, 4);
+  EXPECT_EQ(text, u"kept");
 }
 
 TEST(QyWinApi, TicksNeverGoBackAndDecimalsRoundTrip) {

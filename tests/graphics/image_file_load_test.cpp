@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qy_progress.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -170,6 +171,84 @@ TEST_F(ImageFiles, OtherTypesGoToTheKitAndOutsideCodecsAreAbsent) {
   EXPECT_EQ(code, kQyCodecNoPath);
   EXPECT_EQ(QyCodecSave(u"", nullptr, nullptr, nullptr), kQyCodecAbsent);
   EXPECT_EQ(QyCodecReadInfo(u"map.jp2", nullptr, nullptr), 0);
+}
+
+// Stand-in codec hooks that record what reached them.
+std::string g_narrow;
+int g_percentAnswer = 0;
+PackedDib* LoadNarrow(const char* path, QyCodecInfo* info, int* code) {
+  g_narrow = path;
+  if (info) info->Width = 3;
+  *code = 0;
+  return QyDibAlloc(64);
+}
+PackedDib* LoadWide(const char16_t*, QyCodecInfo* info, int* code) {
+  g_percentAnswer = QyCodecProgress(40);
+  if (info) info->Width = 4;
+  *code = 7;
+  return nullptr;
+}
+PackedDib* RegionNarrow(const char* path, int32_t* rect, double, int* code) {
+  g_narrow = path;
+  rect[2] = 9;
+  *code = 0;
+  return nullptr;
+}
+int InfoNarrow(const char* path, QyCodecInfo*, BITMAPINFOHEADER*) {
+  g_narrow = path;
+  return 1;
+}
+int SaveAny(const char16_t*, const PackedDib*, const void*) { return 1; }
+
+struct CountingProgress : QyProgress {
+  int SetProgress(int64_t done, int64_t total) override {
+    last = done * 1000 + total;
+    return 5;
+  }
+  int64_t last = 0;
+};
+
+TEST_F(ImageFiles, OutsideCodecEntryPointsCallTheInstalledHooks) {
+  QyCodecHooks hooks;
+  hooks.LoadA = &LoadNarrow;
+  hooks.LoadRegionA = &RegionNarrow;
+  hooks.ReadInfoA = &InfoNarrow;
+  QySetCodecHooks(hooks);
+  QyCodecInfo info;
+  int code = 99;
+  PackedDib* image = QyCodecLoad(u"/maps/sheet.jp2", &info, &code, nullptr);
+  ASSERT_NE(image, nullptr);
+  QyDibFree(image);
+  EXPECT_EQ(g_narrow, "/maps/sheet.jp2");
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(code, 0);
+  int32_t rect[4] = {0, 0, 1, 1};
+  EXPECT_EQ(QyCodecLoadRegion(u"/maps/r.ecw", rect, 0.5, &code, nullptr), nullptr);
+  EXPECT_EQ(rect[2], 9);
+  EXPECT_EQ(g_narrow, "/maps/r.ecw");
+  EXPECT_EQ(QyCodecReadInfo(u"/maps/i.j2k", &info, nullptr), 1);
+  EXPECT_EQ(g_narrow, "/maps/i.j2k");
+  // A path past 259 bytes reaches the 8-bit hook cut there.
+  std::u16string longPath(300, u'a');
+  EXPECT_EQ(QyCodecReadInfo(longPath.c_str(), &info, nullptr), 1);
+  EXPECT_EQ(g_narrow.size(), 259u);
+  EXPECT_EQ(QyCodecSave(u"", nullptr, nullptr, nullptr), kQyCodecAbsent);
+  // The wide hook is asked first; the progress of the call hears its reports.
+  hooks.LoadW = &LoadWide;
+  hooks.Save = &SaveAny;
+  QySetCodecHooks(hooks);
+  CountingProgress progress;
+  EXPECT_EQ(QyCodecLoad(u"/maps/w.jp2", &info, &code, &progress), nullptr);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(info.Width, 4);
+  EXPECT_EQ(progress.last, 40100);
+  EXPECT_EQ(g_percentAnswer, 5);
+  EXPECT_EQ(QyCodecProgress(50), 0);  // no call in progress
+  EXPECT_EQ(QyCodecSave(u"", nullptr, nullptr, nullptr), kQyCodecNoPath);
+  EXPECT_EQ(QyCodecSave(u"/maps/out.j2k", nullptr, nullptr, nullptr), 1);
+  QySetCodecHooks(QyCodecHooks{});
+  EXPECT_EQ(QyCodecLoad(u"/maps/w.jp2", &info, &code, nullptr), nullptr);
+  EXPECT_EQ(code, kQyCodecAbsent);
 }
 
 }  // namespace

@@ -21,24 +21,6 @@ namespace {
 
 using namespace ui_test;
 
-// A parent window that records the messages its children send.
-class RecordingWindow : public QWidget, public plat::Window {
- public:
-  RecordingWindow() : plat::Window(this) {}
-  struct Message {
-    plat::UINT message;
-    plat::WPARAM wParam;
-    plat::LPARAM lParam;
-  };
-  std::vector<Message> messages;
-
- protected:
-  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
-    messages.push_back({message, wParam, lParam});
-    return 0;
-  }
-};
-
 class ColorButtonTest : public ::testing::Test, public DialogFixtureBase {};
 
 TEST_F(ColorButtonTest, ColumnsComeFromTheSettingsWithinTenToForty) {

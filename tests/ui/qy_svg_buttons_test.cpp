@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <vector>
+
 #include "foundation/qy_resources.h"
+#include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_window.h"
 #include "platform/plat_utf8.h"
 #include "ui/gui/qy_buttons.h"
 #include "ui/gui/qy_dialog_base_impl.h"
@@ -122,6 +126,32 @@ TEST_F(SvgButtonTest, ButtonsTakeThePictureTooltipAndFlags) {
   EXPECT_EQ(listed.button->ImagePosition(), 1);
   svg.button->click();
   EXPECT_EQ(dialog.commands, std::vector<int>({kBrowseButton}));
+  dialog.DestroyWindow();
+}
+
+TEST_F(SvgButtonTest, AButtonWithoutATooltipAsksTheMainWindowForOne) {
+  EXPECT_GE(DlgButtonToolTipMessage(), 0xC000u);
+  EXPECT_EQ(DlgButtonToolTipMessage(), plat::RegisterWindowMessage(u"qydialoggetdlgbuttontooltiptext"));
+  EXPECT_NE(plat::RegisterWindowMessage(u"commdlg_FindReplace"), DlgButtonToolTipMessage());
+  RecordingWindow main;
+  QWidget* previous = plat::SetMainWindow(&main);
+  CBCGPButtonEx *svg = nullptr, *listed = nullptr, *tipped = nullptr;
+  TestDialog dialog;
+  dialog.init = [&](TestDialog* d) {
+    QyDialogBaseImpl& impl = d->Impl();
+    svg = impl.AttachSvgButton(d, kBrowseButton, u"test-strip.svg", 1, 0, nullptr, nullptr, 0);
+    listed = impl.AttachImageListButton(d, plat::IDOK, u"test-strip.svg", 0, 14, nullptr, nullptr, 0);
+    tipped = impl.AttachSvgButton(d, kMenuButton, nullptr, 0, 0, u"メニュー", nullptr, 0);
+  };
+  ASSERT_TRUE(dialog.Create(kTestTemplate));
+  plat::SetMainWindow(previous);
+  ASSERT_NE(tipped, nullptr);
+  ASSERT_EQ(main.messages.size(), 2u);
+  EXPECT_EQ(main.messages[0].message, DlgButtonToolTipMessage());
+  EXPECT_EQ(main.messages[0].wParam, static_cast<plat::WPARAM>(dialog.TemplateId()));
+  EXPECT_EQ(main.messages[0].lParam, reinterpret_cast<plat::LPARAM>(svg));
+  EXPECT_EQ(main.messages[1].wParam, reinterpret_cast<plat::WPARAM>(static_cast<QWidget*>(&dialog)));
+  EXPECT_EQ(main.messages[1].lParam, reinterpret_cast<plat::LPARAM>(listed));
   dialog.DestroyWindow();
 }
 

@@ -107,4 +107,23 @@ class DialogFixtureBase {
   plat::MessageBoxHook previousHook;
 };
 
+// A window that records the messages it is sent (a parent of controls, a
+// main window).
+class RecordingWindow : public QWidget, public plat::Window {
+ public:
+  RecordingWindow() : plat::Window(this) {}
+  struct Message {
+    plat::UINT message;
+    plat::WPARAM wParam;
+    plat::LPARAM lParam;
+  };
+  std::vector<Message> messages;
+
+ protected:
+  plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override {
+    messages.push_back({message, wParam, lParam});
+    return 0;
+  }
+};
+
 }  // namespace ui_test

@@ -8,6 +8,7 @@
 #include "app/app_install.h"
 #include "app/app_message_box.h"
 #include "app/velunor_app.h"
+#include "foundation/qy_file_times.h"
 #include "platform/gui/plat_controls.h"
 #include "platform/plat_shell_open.h"
 #include "platform/plat_wformat.h"
@@ -79,5 +80,12 @@ void CUnsetupDlg::Uninstall() {
                     mb::kOk | mb::kIconInformation);
   // The folder itself goes once this program has ended; never a root or a
   // special folder, whose files were left alone.
-  if (removed) RunSelfDeletingBatch(folder_, remaining);
+  if (removed) {
+    RunSelfDeletingBatch(folder_, remaining);
+    // And the folder is handed to the removal at a restart, which here
+    // removes it at once when it is already empty.
+    std::u16string folder = folder_;
+    while (folder.size() > 1 && (folder.back() == u'/' || folder.back() == u'\\')) folder.pop_back();
+    QyMoveFileAtReboot(folder, u"");
+  }
 }

@@ -1,5 +1,9 @@
 #include "platform/gui/plat_window.h"
 
+#include <mutex>
+
+#include <map>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,6 +25,16 @@ namespace plat {
 
 MessageEvent::MessageEvent(UINT message_in, WPARAM wParam_in, LPARAM lParam_in)
     : QEvent(EventType()), message(message_in), wParam(wParam_in), lParam(lParam_in) {}
+
+UINT RegisterWindowMessage(const char16_t* name) {
+  if (name == nullptr || *name == 0) return 0;
+  static std::mutex lock;
+  static std::map<QString, UINT> numbers;
+  const QString key = QString::fromStdU16String(name).toCaseFolded();
+  std::lock_guard<std::mutex> hold(lock);
+  auto [it, added] = numbers.try_emplace(key, static_cast<UINT>(0xC000 + numbers.size()));
+  return it->second;
+}
 
 QEvent::Type MessageEvent::EventType() {
   static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());

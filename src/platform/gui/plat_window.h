@@ -86,6 +86,10 @@ UINT RegisterWindowMessage(std::u16string_view name);
 
 class WindowEventFilter;
 
+// The number of a registered window message: the same for one name (letter
+// case aside) for the rest of the run, from 0xC000 up.
+UINT RegisterWindowMessage(const char16_t* name);
+
 // A widget class lists its Qt base first and Window second, so that the
 // widget exists when the window attaches to it and still exists when the
 // window detaches.

@@ -209,9 +209,18 @@ using PictureSource = const QImage* (*)(const std::u16string& name, int index, i
 
 // A kit button over the item with the list's picture, the tooltip and the
 // display settings of the flags.
+}  // namespace
+
+plat::UINT DlgButtonToolTipMessage() {
+  static const plat::UINT message = plat::RegisterWindowMessage(u"QyDialogGetDlgButtonToolTipText");
+  return message;
+}
+
+namespace {
+
 CBCGPButtonEx* DressPictureButton(CBCGPButtonEx* button, const char16_t* listName, int imageIndex, int size,
                                   PictureSource source, const char16_t* tooltip, const char16_t* description,
-                                  unsigned flags) {
+                                  unsigned flags, plat::WPARAM askWith) {
   if (button == nullptr) return nullptr;
   if (listName && *listName) {
     const int side = size > 0 ? size : button->contentsRect().height() * 2 / 3;
@@ -224,6 +233,9 @@ CBCGPButtonEx* DressPictureButton(CBCGPButtonEx* button, const char16_t* listNam
     QString tip = QString::fromStdU16String(tooltip);
     if (description && *description) tip += QStringLiteral("\n") + QString::fromStdU16String(description);
     button->setToolTip(tip);
+  } else if (auto* main = dynamic_cast<plat::Window*>(plat::MainWindow())) {
+    // The main window may give the button its tooltip.
+    main->SendMessage(DlgButtonToolTipMessage(), askWith, reinterpret_cast<plat::LPARAM>(button));
   }
   const int border = static_cast<int>(flags & 0xF);
   button->SetBorderStyle(border >= 1 && border <= 4 ? border : 3);
@@ -240,24 +252,18 @@ CBCGPButtonEx* DressPictureButton(CBCGPButtonEx* button, const char16_t* listNam
 CBCGPButtonEx* QyDialogBaseImpl::AttachSvgButton(QWidget* parent, int controlId, const char16_t* svgName,
                                                  int imageIndex, int size, const char16_t* tooltip,
                                                  const char16_t* description, unsigned flags) {
-  CBCGPButtonEx* button = DressPictureButton(AttachPlainButton(parent, controlId), svgName, imageIndex, size,
-                                             &QySvgListPicture, tooltip, description, flags);
-  // Without a tooltip of its own the main window is asked to give one, told
-  // the dialog's help id and the button.
-  if (button != nullptr && !(tooltip && *tooltip))
-    if (auto* main = dynamic_cast<plat::Window*>(plat::MainWindow())) {
-      const auto* dialog = dynamic_cast<const QyDialogBase*>(parent);
-      main->SendMessage(plat::RegisterWindowMessage(kQyButtonTooltipQuery), dialog ? dialog->TemplateId() : 0,
-                        reinterpret_cast<plat::LPARAM>(button));
-    }
-  return button;
+  // The main window is asked with the dialog's help id (its template id).
+  const auto* dialog = dynamic_cast<const QyDialogBase*>(parent);
+  return DressPictureButton(AttachPlainButton(parent, controlId), svgName, imageIndex, size, &QySvgListPicture,
+                            tooltip, description, flags, dialog ? dialog->TemplateId() : 0);
 }
 
 CBCGPButtonEx* QyDialogBaseImpl::AttachImageListButton(QWidget* parent, int controlId, const char16_t* listName,
                                                        int imageIndex, int size, const char16_t* tooltip,
                                                        const char16_t* title, unsigned flags) {
+  // The main window is asked with the parent window.
   return DressPictureButton(AttachPlainButton(parent, controlId), listName, imageIndex, size, &QyImageListBitmap,
-                            tooltip, title, flags);
+                            tooltip, title, flags, reinterpret_cast<plat::WPARAM>(parent));
 }
 
 QyStaticText* QyDialogBaseImpl::AttachStaticText(QWidget* parent, int controlId, double fontScale, int format) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/plat_window.h"
+
 class QWidget;
 class CShadeButtonST;
 class CBCGPButtonEx;
@@ -36,10 +38,11 @@ struct QyImageRef {
 };
 QyImageRef QyDecodeImageId(uint32_t imageId);
 
-// The registered window message by which an image button without a tooltip
-// asks the main window for one (wParam the dialog's help id, lParam the
-// button).
-inline constexpr char16_t kQyButtonTooltipQuery[] = u"QyDialogGetDlgButtonToolTipText";
+// The registered message "QyDialogGetDlgButtonToolTipText" that a picture
+// button attached without a tooltip sends to the main window (wParam the
+// dialog's template id for SVG buttons, the parent window for image-list
+// buttons; lParam the button), so that the main window can give its tooltip.
+plat::UINT DlgButtonToolTipMessage();
 
 class QyDialogBaseImpl {
  public:
