@@ -48,6 +48,8 @@ PackedDib* OrvImage::LoadPdfRoute(const std::u16string& path, OrvLoadRoute* rout
   SetParam(u"Company", info.GetCompany().c_str());
   SetParam(u"Title", info.GetTitle().c_str());
   SetParam(u"CopyRight", info.GetRights().c_str());
+  // A document title names the image; without one it keeps the file's name.
+  if (!info.GetTitle().empty()) route->title = info.GetTitle();
   return picture;
 }
 

@@ -319,22 +319,40 @@ struct TileView {
   bool online = true;
   TileLonLatRect box;
   int z = 0;
+  bool printing = false;
+  RECT clipBefore{};
 };
 
 // The scale range, the cache root and the view's tiles; false when nothing
-// is to be drawn.
+// is to be drawn. A print keeps its tiles inside the print frame's device
+// rectangle until the view is closed.
 bool OpenTileView(OrvPaint& p, OrvCJBK& cjbk, TileView* view) {
   if (!InScaleRange(p, cjbk.Scale)) return false;
   view->online = TileCacheRoot(cjbk, false, &view->root);
-  return ChooseViewTiles(p, cjbk, &view->box, &view->z);
+  if (!ChooseViewTiles(p, cjbk, &view->box, &view->z)) return false;
+  view->printing = IsPrintingPaint(p);
+  if (view->printing) {
+    view->clipBefore = p.clipBox;
+    p.ClipToDrawRect(1);
+  }
+  return true;
 }
 
-// Ends a tile drawing: the downloads, the blank tile, the view transform,
-// then the credit line.
-void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, PackedDib* blank) {
+// The view transform and the clip in force before the tile drawing.
+void RestoreTileView(OrvPaint& p, const TileView& view) {
+  p.RestoreViewTransform();
+  if (!view.printing) return;
+  const RECT& before = view.clipBefore;
+  if (before.right > before.left && before.bottom > before.top) p.SetDeviceClip(before);
+  else p.ResetClip();
+}
+
+// Ends a tile drawing: the downloads, the blank tile, the view transform
+// and the clip, then the credit line.
+void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, const TileView& view, PackedDib* blank) {
   cjbk.AbortDownloads();
   QyDibFree(blank);
-  p.RestoreViewTransform();
+  RestoreTileView(p, view);
   UpdateGsiCredit(p);
 }
 
@@ -477,7 +495,7 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
   cjbk->AbortDownloads();
   if (p.settings.cjBkGp == 0 && QyGetProfileInt(u"CJTILE", u"GRID", 0) != 0 && last.Usable())
     DrawCellOutlines(p, SpanCells(last, lastZ));
-  CloseTileView(p, *cjbk, blank);
+  CloseTileView(p, *cjbk, view, blank);
 }
 
 namespace {
@@ -569,7 +587,7 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
   TileView view;
   if (!OpenTileView(p, *cjbk, &view)) return;
   if (!SpanOf(view.box, view.z).Usable()) {
-    p.RestoreViewTransform();
+    RestoreTileView(p, view);
     return;
   }
   PackedDib* blank = LoadPngResource(u"BLANKTILE");
@@ -580,7 +598,7 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
   if ((style & kOldMapUnderBit) && (low == 2 || low == 3 || low == 4)) styles.push_back((style & ~0xFF) | 1);
   DrawPresetPasses(p, *cjbk, view, view.z, styles, kPassBlankOn404 | kPassNeedsBytes | kPassHoldInTransition,
                    cjbk->BlendMode, cjbk->BlendLevel, blank, &CatalogueTile);
-  CloseTileView(p, *cjbk, blank);
+  CloseTileView(p, *cjbk, view, blank);
 }
 
 void DrawGsiLegacyTiles(OrvPaint& p) {
@@ -609,7 +627,7 @@ void DrawGsiLegacyTiles(OrvPaint& p) {
       break;
     }
   }
-  CloseTileView(p, *cjbk, blank);
+  CloseTileView(p, *cjbk, view, blank);
 }
 
 namespace {

@@ -153,6 +153,30 @@ TEST_F(PdfImport, TheGeoreferenceReadWithoutPixels) {
   EXPECT_EQ(none.ReadGeoInfo(plat::FromUtf8(plain), nullptr, nullptr), 0);
 }
 
+// The document information of an opened PDF: its title names the image
+// and the texts become the image's parameters, as pdfinfo reads them; a
+// PDF without a title keeps the file's name.
+TEST_F(PdfImport, TheDocumentInformationTitlesTheImage) {
+  struct Case {
+    const char* name;
+    std::string info;
+    const char* title;
+  } cases[] = {
+      {"titled", "/Title (Sheet 12 north) /Author (Field team) /Producer (maker)", nullptr},
+      {"untitled", "/Author (Field team) /Producer (maker)", "untitled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = scratch.Write(std::string(c.name) + ".pdf", pdf_test::MinimalPdf(c.info, ""));
+    OrvImage image;
+    ASSERT_EQ(image.OpenFile(plat::FromUtf8(pdf), nullptr, nullptr), 1);
+    const std::string title = c.title ? c.title : pdf_test::PdfinfoField(pdf, "Title");
+    EXPECT_EQ(plat::ToUtf8(image.GetTitle()), title);
+    EXPECT_EQ(plat::ToUtf8(image.GetParam(u"Author", u"")), pdf_test::PdfinfoField(pdf, "Author"));
+    EXPECT_EQ(plat::ToUtf8(image.GetParam(u"Producer", u"")), pdf_test::PdfinfoField(pdf, "Producer"));
+  }
+}
+
 // A Lambert conformal conic page becomes a degree image: its pixels agree
 // with gdalwarp's warp of the source GeoTIFF onto the same grid within one
 // pixel.

@@ -263,6 +263,39 @@ TEST_F(WebTileDrawing, SynchronousDownloadsAndTheOverlayPassOverABaseMap) {
   EXPECT_TRUE(IsWhite(x0, y0));
 }
 
+// A print draws its tiles inside the print frame's device rectangle only,
+// and the clip in force before the tiles comes back after them.
+TEST_F(WebTileDrawing, APrintKeepsItsTilesInsideThePrintFrame) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  // A print at the tiles' own resolution: the same zoom as on the screen.
+  paint.dpi = 150;
+  paint.settings.cjBkDpiPrint = 150;
+  paint.drawRect = QyDRect(128, 64, 384, 192);
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  PlatDcReadPixels(dc, &pixels, &w, &h);
+  ASSERT_EQ(w, kWidth);
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
+  const struct {
+    int x, y;
+    bool inside;
+  } probes[] = {{10, 10, false}, {500, 250, false}, {127, 100, false}, {256, 63, false},
+                {128, 64, true},  {256, 128, true},  {383, 191, true}};
+  for (const auto& probe : probes)
+    EXPECT_EQ(at(probe.x, probe.y) != 0xFFFFFF, probe.inside) << probe.x << "," << probe.y;
+  RECT clip{};
+  paint.GetClipBox(&clip);
+  EXPECT_EQ(clip.right - clip.left, 0);
+  // A clip set before the print's tiles is the one in force after them.
+  paint.SetDeviceClip(RECT{0, 0, 200, 100});
+  GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+  paint.GetClipBox(&clip);
+  EXPECT_EQ(clip.left, 0);
+  EXPECT_EQ(clip.right, 200);
+  EXPECT_EQ(clip.bottom, 100);
+}
+
 // Links planted in the cache (a tile's folder leading to a folder outside,
 // a tile's file leading to a file outside) are refused: nothing is written
 // through them, and the other tiles are cached as ever.

@@ -59,8 +59,7 @@ bool SyncedLayerShown(OrvPaint& p, const OrvWaiLayer& layer) {
   const std::u16string title = layer.GetTitle();
   OrvLayer* twin = p.project->FindLayer(title.c_str());
   if (twin == nullptr) return true;
-  const auto shown = p.layerVisibility.find(twin->GetObjectId());
-  if (shown != p.layerVisibility.end() ? shown->second == 0 : twin->GetStatus() == 0) return false;
+  if (!p.IsLayerShown(*twin)) return false;
   return p.scaleControl == 0 || p.IsInScaleRange(twin->GetScaleDispControl()) != 0;
 }
 

@@ -203,6 +203,9 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   virtual int Paint();
   virtual void QuickRepaint();
   int CollectLayers(PaintProject* document, PaintLayerList& list, const std::map<int, int>& visibility);
+  // Whether the layer is shown in this paint: by the display mode's override
+  // of the layer when it has one, else by the layer's own status.
+  bool IsLayerShown(const OrvLayer& layer) const;
   void DrawWideImageStage();
   // What stands on top of the finished map, in the device rectangle (null:
   // clientRect): the screen overlays, the system environment's credit and

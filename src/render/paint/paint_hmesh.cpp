@@ -83,13 +83,17 @@ void DrawHMeshLayer(OrvPaint& p, OrvHMeshMgr* layer) {
   if (p.project->GetParamInt(u"@HMeshDispSyncLayer", 0) != 0) {
     const std::u16string title = layer->GetTitle();
     if (OrvLayer* twin = p.project->FindLayer(title.c_str())) {
-      const auto shown = p.layerVisibility.find(twin->GetObjectId());
-      if (shown != p.layerVisibility.end() && shown->second == 0) return;
+      if (!p.IsLayerShown(*twin)) return;
       synchronised = true;
     }
   }
   if (!layer->IsVisible() && !synchronised) return;
-  if (!p.IsInScaleRange(layer->GetScaleDispControl())) return;
+  // The layer's own range holds whether or not the paint controls scales.
+  const int scaleControl = p.scaleControl;
+  p.scaleControl = 1;
+  const bool inRange = p.IsInScaleRange(layer->GetScaleDispControl()) != 0;
+  p.scaleControl = scaleControl;
+  if (!inRange) return;
   QyDRect extent, view;
   if (!layer->GetExtent(&extent) || !HMeshViewRect(p, *layer, &view)) return;
   QyDRect request(std::max(view.x1, extent.x1), std::max(view.y1, extent.y1), std::min(view.x2, extent.x2),

@@ -200,8 +200,7 @@ bool MeshManagerLabelled(OrvPaint& p, OrvHMeshMgr* manager) {
   if (p.project->GetParamInt(u"@HMeshDispSyncLayer", 0) != 0) {
     const std::u16string title = manager->GetTitle();
     if (OrvLayer* twin = p.project->FindLayer(title.c_str())) {
-      const auto shown = p.layerVisibility.find(twin->GetObjectId());
-      if (shown != p.layerVisibility.end() && shown->second == 0) return false;
+      if (!p.IsLayerShown(*twin)) return false;
     }
   }
   const int scaleControl = p.scaleControl;

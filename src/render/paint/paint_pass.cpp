@@ -80,6 +80,12 @@ int OrvPaint::CollectLayers(PaintProject* document, PaintLayerList& list, const 
   return static_cast<int>(list.size());
 }
 
+bool OrvPaint::IsLayerShown(const OrvLayer& layer) const {
+  const auto it = layerVisibility.find(layer.GetObjectId());
+  if (it != layerVisibility.end() && it->second >= 0) return it->second != 0;
+  return layer.GetStatus() != 0;
+}
+
 void OrvPaint::DrawZoomTransitionFrame(double t) {
   const int kind = transitionKind & 0xFF;
   if (transitionDc == nullptr || transitionBitmap == nullptr || (kind != 1 && kind != 2)) return;

@@ -152,6 +152,31 @@ TEST_F(PaintHMeshLabels, EachCellGetsASquareAndItsHeightBelowItsCentre) {
   EXPECT_EQ(Count(Draw(), "Rectangle"), 0);
 }
 
+// With "@HMeshDispSyncLayer" a manager whose layer of the same title is
+// hidden, by its status or by the display mode's record, gets no labels.
+TEST_F(PaintHMeshLabels, AManagerWhoseSynchronisedLayerIsHiddenGetsNoLabels) {
+  OrvHMeshMgr* manager = AddLayer(4, 4, QyDRect(0, 0, 200, 200), [](int, int) { return 100; });
+  manager->SetTitle(u"heights");
+  OrvLayer twin;
+  twin.SetTitle(u"heights");
+  project.AddLayer(&twin);
+  project.options[u"@HMeshDispSyncLayer"] = u"1";
+  struct Case {
+    const char* name;
+    int layerStatus, modeRecord;  // modeRecord -1: none
+    int squares;
+  } cases[] = {{"hidden by its status", 0, -1, 0}, {"hidden by the mode", 1, 0, 0},
+               {"shown by the mode", 0, 1, 16}, {"shown", 1, -1, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    twin.SetStatus(c.layerStatus);
+    paint.layerVisibility.clear();
+    if (c.modeRecord >= 0) paint.layerVisibility[twin.GetObjectId()] = c.modeRecord;
+    EXPECT_EQ(Count(Draw(), "Rectangle"), c.squares);
+  }
+  paint.layerVisibility.clear();
+}
+
 TEST_F(PaintHMeshLabels, OverlappingLayersLabelAPlaceOnce) {
   AddLayer(4, 4, QyDRect(0, 0, 200, 200), [](int, int) { return 100; });
   AddLayer(4, 4, QyDRect(0.5, 0.5, 200.5, 200.5), [](int, int) { return 200; });

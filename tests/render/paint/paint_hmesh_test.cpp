@@ -155,6 +155,57 @@ TEST_F(PaintHMesh, AHiddenManagerOrOneOutsideTheViewDrawsNothing) {
     for (int x = 0; x < 200; x += 10) ASSERT_FALSE(Painted(x, y)) << x << "," << y;
 }
 
+// With "@HMeshDispSyncLayer" a manager follows the project's layer of its
+// title: hidden by the layer's status or by the display mode's record of the
+// layer, shown by either even when its own shown word is clear. Its own
+// scale range holds whether or not the paint controls scales.
+TEST_F(PaintHMesh, ASynchronisedManagerFollowsItsLayerAndItsOwnScaleRange) {
+  SetSystem(&view, kCoordPlane, 0);
+  AddMesh(10, 10, QyDRect(50, 50, 150, 150), kHMeshPlane, [](int c, int) { return 100 + 80 * c; });
+  manager.SetTitle(u"heights");
+  OrvLayer twin;
+  twin.SetTitle(u"heights");
+  project.AddLayer(&twin);
+  project.options[u"@HMeshDispSyncLayer"] = u"1";
+  struct Case {
+    const char* name;
+    int managerShown, layerStatus, modeRecord;  // modeRecord -1: none
+    bool drawn;
+  } cases[] = {
+      {"layer hidden by its status", 1, 0, -1, false}, {"layer hidden by the mode", 1, 1, 0, false},
+      {"layer shown by its status", 0, 1, -1, true},   {"layer shown by the mode", 0, 0, 1, true},
+      {"both shown", 1, 1, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+    manager.SetVisible(c.managerShown);
+    twin.SetStatus(c.layerStatus);
+    paint.layerVisibility.clear();
+    if (c.modeRecord >= 0) paint.layerVisibility[twin.GetObjectId()] = c.modeRecord;
+    paint.DrawHMesh();
+    EXPECT_EQ(Painted(100, 100), c.drawn);
+  }
+  // A range the view's scale lies outside of: nothing, also when the paint
+  // does not control scales.
+  paint.layerVisibility.clear();
+  manager.SetVisible(1);
+  ScaleDispControl range{};
+  range.Ctrl = 1;
+  range.MaxDenomi = 1e9f;
+  ASSERT_GT(paint.scaleDenominator, 0);
+  ASSERT_LT(paint.scaleUpper, 1e9);
+  manager.SetScaleDispControl(range);
+  for (int control : {0, 1}) {
+    SCOPED_TRACE(control);
+    PatBlt(dc, 0, 0, 200, 200, WHITENESS);
+    paint.scaleControl = control;
+    paint.DrawHMesh();
+    EXPECT_FALSE(Painted(100, 100));
+    EXPECT_EQ(paint.scaleControl, control);
+  }
+}
+
 TEST_F(PaintHMesh, ADegreeMeshFollowsTheMercatorRowsOfAWebMercatorView) {
   // The view: longitudes 127 to 147, latitudes 30 to 60, in Web Mercator.
   SetSystem(&view, kCoordDegrees, 1);
