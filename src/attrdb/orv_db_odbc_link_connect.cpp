@@ -84,19 +84,29 @@ std::u16string OrvStripConnectPassword(const std::u16string& connect) {
 }
 
 std::u16string OrvResolveConnectFile(const std::u16string& connect, OrvDb* table, const std::u16string& folder) {
-  // Only the data file's value is expanded: the rest of a text from a file
+  // Only the data files' values are expanded: the rest of a text from a file
   // never takes the user's environment to a server the file names.
   std::u16string text = connect;
-  size_t begin = 0, end = 0;
-  if (!FindDataFile(text, &begin, &end)) return text;
-  std::u16string name = plat::ExpandEnvironmentStrings(text.substr(begin, end - begin));
   // Bases as QyResolvePath takes them: a file for its folder, a folder
-  // ending with its separator.
+  // ending with its separator. The table's file, its project's, the folder.
   std::vector<std::u16string> folders;
   if (table && !table->GetPathName().empty()) folders.push_back(table->GetPathName());
+  if (table) {
+    OrvBase* project = table->GetOwnerProject();
+    if (project && project != table && !project->GetPathName().empty()) folders.push_back(project->GetPathName());
+  }
   if (!folder.empty()) folders.push_back(folder.back() == u'/' ? folder : folder + u'/');
-  if (std::u16string found = QyFindInFolders(name, folders); !found.empty()) name = found;
-  text.replace(begin, end - begin, name);
+  for (const std::u16string key : {u"DATA SOURCE=", u"DBQ="}) {
+    const size_t at = Upper(text).find(key);
+    if (at == std::u16string::npos) continue;
+    const size_t begin = at + key.size();
+    const size_t end = text.find(u';', begin);
+    if (end == std::u16string::npos) continue;
+    const std::u16string name = plat::ExpandEnvironmentStrings(text.substr(begin, end - begin));
+    // A file found keeps its value; a name found nowhere leaves the text as it was.
+    if (const std::u16string found = QyFindInFolders(name, folders); !found.empty())
+      text.replace(begin, end - begin, found);
+  }
   return text;
 }
 

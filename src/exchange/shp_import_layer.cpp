@@ -120,6 +120,8 @@ OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
           arcs->CopyRecordFrom(std::abs(polygon->PBA[b]), p, polygons);
   }
   SetupCoordinates(layer.get(), progress);
+  // Real fields show the decimals their smallest values need.
+  layer->FitRealDecimals(-1);
   layer->StampAllRecords(0);
   layer->SetMemo(std::u16string(prjText_.begin(), prjText_.end()));
   return layer.release();

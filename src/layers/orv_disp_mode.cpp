@@ -6,6 +6,7 @@
 
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "foundation/qy_mem_file.h"
@@ -14,6 +15,8 @@
 #include "platform/plat_file.h"
 
 namespace {
+
+constexpr int32_t kChangeKindDispMode = 13;
 
 OrvBase* CreateDispMode() { return new OrvDispMode(); }
 
@@ -52,6 +55,16 @@ OrvDispModeSwitches::OrvDispModeSwitches() {
 const OrvRuntimeClass OrvDispMode::kRuntimeClass = {"OrvDispMode", &CreateDispMode};
 
 OrvDispMode::OrvDispMode() { OrvBase::SetTitle(QyIsJapaneseUi() ? u"標準" : u"Standard"); }
+
+void OrvDispMode::SetModified(int modified) {
+  if (IsReadOnly()) return;
+  const int before = IsModified();
+  OrvBase::SetModified(modified);
+  if ((before != 0) != (IsModified() != 0)) {
+    OrvBase* project = GetOwnerProject();
+    OrvNotifyChange(kChangeKindDispMode, GetObjectId(), project ? project->GetObjectId() : 0, 1, 0, 0);
+  }
+}
 
 OrvDispMode::~OrvDispMode() = default;
 

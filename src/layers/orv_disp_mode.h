@@ -144,6 +144,10 @@ class OrvDispMode : public OrvBase {
   int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;
   // Clears the modified flag.
   void OnXmlReadEnd(OrvBaseParser* parser) override;
+  // Nothing on a read-only object; otherwise the base's, and a real change
+  // of the flag is reported to the change hook (kind 13, this id, the owner
+  // project's id, code 1).
+  void SetModified(int modified) override;
 
  private:
   OrvDispModeSwitches m_switches;

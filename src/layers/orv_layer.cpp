@@ -300,6 +300,13 @@ int64_t OrvLayer::GetLatestTimeStamp(int withTables) const {
   return latest;
 }
 
+int OrvLayer::FitRealDecimals(int field) {
+  int changed = 0;
+  for (OrvDb* table : m_tables)
+    if (table) changed += table->FitRealDecimals(field);
+  return changed;
+}
+
 OrvDb* OrvLayer::GetKindDb(int kind) const {
   const int slot = OrvLayerKindSlot(kind);
   return slot < 0 ? nullptr : m_tables[slot];

@@ -183,6 +183,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // Attribute tables of kinds 1 to 5 (null for every other kind).
   OrvDb* GetKindDb(int kind) const;
+  // OrvDb::FitRealDecimals (field, -1 for every real field) over the five
+  // kind tables; the number of fields changed.
+  int FitRealDecimals(int field);
   // Takes the template layer's settings: per node, arc, polygon and point
   // kind its table's field definitions (OrvDb::MergeFieldDefs), kind title
   // and both display-field sets; then its auxiliary value, status,

@@ -290,11 +290,12 @@ int OrvLayer::BuildAttributeTableHtml(int number, const _FPOINT* point, int with
 
   if (withId) writer.AppendItem(u"ID", FormatInt("%d", number));
   const OrvLayerTextFormatter* project = OrvLayerTextFormatterOf(GetOwnerProject());
-  // The point goes in as the layer keeps it; a paper layer's point is not
-  // converted into paper millimetres first (the coordinate system has no
-  // such conversion yet).
-  if (withXY && point != nullptr)
-    writer.AppendItem(u"XY", FormatCoordinate(*point, 0, project ? project->GetCoordinateDecimals() : 2, 0, 1));
+  // A paper layer's point is shown in millimetres on its sheet.
+  if (withXY && point != nullptr) {
+    _FPOINT shown = *point;
+    if (IsPaper()) CoordToPaperMm(*point, shown);
+    writer.AppendItem(u"XY", FormatCoordinate(shown, 0, project ? project->GetCoordinateDecimals() : 2, 0, 1));
+  }
   if (withZ && point != nullptr) writer.AppendItem(u"Z", FormatHeight(point->z, 0, 1));
   if (area != nullptr && project != nullptr) writer.AppendItem(u"面積", project->FormatArea(*area, 3));
   if (length != nullptr && project != nullptr) writer.AppendItem(u"長さ", project->FormatLength(*length, 3));

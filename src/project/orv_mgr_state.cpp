@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_change_hook.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
@@ -19,9 +20,18 @@
 #include "raster/tin/orv_tin.h"
 #include "render/symbology/render_params.h"
 
+namespace {
+
+constexpr int32_t kChangeKindProject = 1;
+
+}  // namespace
+
 void OrvMgr::SetModified(int modified) {
   if (IsReadOnly()) return;
+  const int before = OrvBase::IsModified();
   OrvBase::SetModified(modified);
+  // A real change of the project's own flag is reported to the change hook.
+  if ((before != 0) != (OrvBase::IsModified() != 0)) OrvNotifyChange(kChangeKindProject, GetObjectId(), 0, 1, 0, 0);
 }
 
 int OrvMgr::IsModified() const { return HasModifiedMarks(false); }

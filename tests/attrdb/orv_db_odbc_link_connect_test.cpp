@@ -95,6 +95,39 @@ TEST(OrvDbLinkConnectText, OnlyAccessFilesGetAnOdbcLink) {
   }
 }
 
+// The data files a text names are looked for beside the table's file, then
+// its project's, then the folder given; each of "Data Source=" and "Dbq=" on
+// its own, and a name found nowhere stays as the text wrote it.
+TEST(OrvDbLinkConnectText, EachDataFileIsLookedForBesideTheTableItsProjectAndTheFolder) {
+  TestScratch scratch;
+  const std::string projectFile = scratch.Write("proj/survey.orv", "x");
+  const std::string besideProject = scratch.Write("proj/台帳.mdb", "x");
+  const std::string inFolder = scratch.Write("dir/b.db", "x");
+  OrvBase project;
+  project.SetPathName(plat::FromUtf8(projectFile).c_str());
+  project.SetObjectId(4712);
+  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, [](int) { return g_project; }};
+  g_project = &project;
+  OrvDb table;
+  table.SetPathName(u"/nowhere/points.ndv");
+  table.SetOwnerProject(&project);
+  setenv("VELUNOR_TEST_GONE", "/gone", 1);
+  struct Case {
+    const char* what;
+    std::u16string text, resolved;
+  };
+  const Case cases[] = {
+      {"beside the project's file", u"DBQ=台帳.mdb;", u"DBQ=" + plat::FromUtf8(besideProject) + u";"},
+      {"both keys", u"Data Source=b.db;Dbq=台帳.mdb;",
+       u"Data Source=" + plat::FromUtf8(inFolder) + u";Dbq=" + plat::FromUtf8(besideProject) + u";"},
+      {"found nowhere: unchanged, unexpanded", u"DBQ=%VELUNOR_TEST_GONE%/x.mdb;", u"DBQ=%VELUNOR_TEST_GONE%/x.mdb;"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OrvResolveConnectFile(c.text, &table, plat::FromUtf8(scratch.Path("dir"))), c.resolved) << c.what;
+  unsetenv("VELUNOR_TEST_GONE");
+  g_project = nullptr;
+}
+
 int Reload(OrvDb& table, OrvDb* loaded, uint32_t mask = 0xFFFFFFFF) {
   QyMemFile file;
   int code = 0;

@@ -737,6 +737,37 @@ TEST_F(ShpHandMadeTest, DbfVariants) {
   EXPECT_EQ(ShpImport2().Open(Wide("bad"), 0, nullptr), 0);
 }
 
+// A real field shows the decimals its smallest value needs: a value written
+// in exponent form without a point gives the field no decimals of its own.
+TEST_F(ShpHandMadeTest, RealFieldsGetTheDecimalsOfTheirSmallestValue) {
+  WriteShp(Base("r"), 1, {PointContent(1, 1), PointContent(2, 2)});
+  std::string d(32, '\0');
+  d[0] = 3;
+  const int32_t count = 2;
+  std::memcpy(&d[4], &count, 4);
+  const uint16_t headerLength = 32 + 32 + 1, recordLength = 11;
+  std::memcpy(&d[8], &headerLength, 2);
+  std::memcpy(&d[10], &recordLength, 2);
+  std::string fd(32, '\0');
+  std::memcpy(&fd[0], "v", 1);
+  fd[11] = 'F';
+  fd[16] = 10;
+  d += fd;
+  d.push_back(0x0D);
+  d += "       12.5";  // the deletion mark, then the 10 bytes of the value
+  d += "      1e-05";
+  d.push_back(0x1A);
+  std::ofstream(Base("r") + ".dbf", std::ios::binary) << d;
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("r"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  const OrvDbField* field = layer->GetKindDb(kOrvKindPoint)->GetField(0);
+  EXPECT_EQ(field->Type, 4);
+  EXPECT_EQ(field->Disp2, 5);
+  EXPECT_NEAR(layer->GetKindDb(kOrvKindPoint)->GetCellDouble(0, 2, 1), 1e-5, 1e-18);
+}
+
 // A table of several megabytes whose fields claim more bytes than its
 // header's record length: each record's values run on into the records
 // after it, across the edge of a window too, and read as the file's bytes

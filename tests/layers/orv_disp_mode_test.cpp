@@ -6,8 +6,10 @@
 
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "foundation/qy_scoped_hook.h"
 #include "platform/plat_mem_file.h"
 
 namespace {
@@ -178,3 +180,40 @@ TEST(OrvDispMode, CopyFromTakesEverythingAndLeavesTheSourceFlag) {
   EXPECT_EQ(copy.GetDrawOrder().size(), 1u);
   EXPECT_EQ(source.IsModified(), 1);
 }
+
+namespace {
+
+struct DispModeNotice {
+  int kind, id, other, code;
+};
+std::vector<DispModeNotice> g_dispModeNotices;
+
+int RecordDispModeNotice(int32_t kind, int32_t id, int32_t other, int32_t code, int32_t, int32_t) {
+  g_dispModeNotices.push_back({kind, id, other, code});
+  return 0;
+}
+
+// A display mode reports each real change of its modified flag (kind 13),
+// and a read-only one neither changes nor reports.
+TEST(OrvDispMode, ChangesOfTheModifiedFlagAreAnnouncedOnce) {
+  OrvDispMode mode;
+  mode.OrvBase::SetModified(0);
+  QyScopedHook callback(&OrvSetChangeCallback, &RecordDispModeNotice);
+  OrvChangeHookScope scope(10);
+  g_dispModeNotices.clear();
+  mode.SetModified(1);
+  mode.SetModified(1);
+  ASSERT_EQ(g_dispModeNotices.size(), 1u);
+  EXPECT_EQ(g_dispModeNotices[0].kind, 13);
+  EXPECT_EQ(g_dispModeNotices[0].id, mode.GetObjectId());
+  EXPECT_EQ(g_dispModeNotices[0].other, 0);
+  EXPECT_EQ(g_dispModeNotices[0].code, 1);
+  mode.SetModified(0);
+  EXPECT_EQ(g_dispModeNotices.size(), 2u);
+  mode.SetReadOnly(1);
+  mode.SetModified(1);
+  EXPECT_EQ(g_dispModeNotices.size(), 2u);
+  EXPECT_EQ(mode.IsModified(), 0);
+}
+
+}  // namespace

@@ -385,4 +385,17 @@ TEST(OrvLayerAttrText, NumberPositionHeightAndMeasureItems) {
   EXPECT_EQ(text, u"5:6 c1234.5/141");
   layer.SetOwnerProject(nullptr);
   EXPECT_EQ(layer.BuildGridCellTip(1, &point, 0, 1, none, &hasHtml, u" ", &text), 0);
+
+  // A paper layer shows the point in millimetres on its sheet: 12.5 m east of
+  // the origin at 1:500 is 25 mm.
+  OrvLayer paper;
+  CoordBlock b = paper.GetBlock();
+  b.Type = kCoordPaper;
+  b.PaperScaleDenomi = 500;
+  b.PaperOrigin.x = 1222, b.PaperOrigin.y = 196.25;
+  paper.SetBlock(b);
+  paper.SetOwnerProject(&project);
+  paper.BuildAttributeTableHtml(3, &point, 0, 1, 0, nullptr, nullptr, nullptr, none, &hasHtml, nullptr, 0, &text);
+  EXPECT_EQ(text.substr(0, 4), u"c25/");
+  paper.SetOwnerProject(nullptr);
 }

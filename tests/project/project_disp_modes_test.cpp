@@ -14,6 +14,8 @@
 #include "../support/test_scratch.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
+#include "core/orv_change_hook.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_file.h"
 #include "layers/orv_disp_mode.h"
@@ -203,3 +205,39 @@ TEST(ProjectDispModes, AModeWithAFileOfItsOwnIsWrittenAsItsPath) {
   ASSERT_NE(back.FindDisplayMode(u"閲覧"), nullptr);
   EXPECT_EQ(back.FindDisplayMode(u"閲覧")->GetSwitches().Get(kDmWebTileMode), kWebTileCatalogue);
 }
+
+namespace {
+
+struct ProjectNotice {
+  int kind, id, other;
+};
+std::vector<ProjectNotice> g_projectNotices;
+
+int RecordProjectNotice(int32_t kind, int32_t id, int32_t other, int32_t, int32_t, int32_t) {
+  g_projectNotices.push_back({kind, id, other});
+  return 0;
+}
+
+// The project (kind 1) and its current display mode (kind 13, with the
+// project's id) report each real change of their own modified flags.
+TEST(ProjectDispModes, TheProjectAndItsModeAnnounceTheirChanges) {
+  OrvMgr project;
+  project.OrvBase::SetModified(0);
+  OrvDispMode* mode = project.GetDispMode();
+  ASSERT_NE(mode, nullptr);
+  mode->OrvBase::SetModified(0);
+  QyScopedHook callback(&OrvSetChangeCallback, &RecordProjectNotice);
+  OrvChangeHookScope scope(10);
+  g_projectNotices.clear();
+  project.SetModified(1);
+  project.SetModified(1);
+  mode->SetModified(1);
+  ASSERT_EQ(g_projectNotices.size(), 2u);
+  EXPECT_EQ(g_projectNotices[0].kind, 1);
+  EXPECT_EQ(g_projectNotices[0].id, project.GetObjectId());
+  EXPECT_EQ(g_projectNotices[1].kind, 13);
+  EXPECT_EQ(g_projectNotices[1].id, mode->GetObjectId());
+  EXPECT_EQ(g_projectNotices[1].other, project.GetObjectId());
+}
+
+}  // namespace
