@@ -17,6 +17,8 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "foundation/qy_profile_values.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -118,6 +120,35 @@ TEST_F(HusenKanri, AnExportReadBackByAnImportBringsEveryNoteIn) {
     EXPECT_EQ(shell.notices.back(), scratch.Wide("missing.husen") + u" からの取り込みに失敗しました");
   });
   EXPECT_EQ(project.GetPictureCount(), 7);
+}
+
+// Both buttons open the program's file dialog for ".husen" files, starting
+// at the path kept for each, and keep the chosen path.
+TEST_F(HusenKanri, ExportAndImportAskThroughTheProgramsFileDialog) {
+  const std::u16string path = scratch.Wide("picked.husen");
+  std::vector<QyPickRequest> asked;
+  QyPickerHook before = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked.push_back(request);
+    return path;
+  });
+  QyWriteProfileString(u"HusenKanriDlg", u"Export", u"");
+  QyWriteProfileString(u"HusenKanriDlg", u"Import", u"");
+  Run([&](CHusenKanriDlg& dialog) {
+    Click(dialog, CHusenKanriDlg::kSelectAll);
+    Click(dialog, CHusenKanriDlg::kExport);
+    EXPECT_EQ(shell.notices.back(), path + u" に付箋紙情報を出力しました");
+    Click(dialog, CHusenKanriDlg::kImport);
+  });
+  QySetPickerHook(before);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, QyPickKind::kSaveFile);
+  EXPECT_EQ(asked[1].kind, QyPickKind::kOpenFile);
+  for (const QyPickRequest& request : asked) {
+    EXPECT_EQ(request.filter, u"付箋紙情報|*.husen||");
+    EXPECT_EQ(request.defaultExtension, u"husen");
+  }
+  EXPECT_EQ(QyGetProfileString(u"HusenKanriDlg", u"Export", u""), path);
+  EXPECT_EQ(QyGetProfileString(u"HusenKanriDlg", u"Import", u""), path);
 }
 
 }  // namespace
