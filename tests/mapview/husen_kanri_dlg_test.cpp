@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QTimer>
 
 #include <cstdlib>
@@ -88,6 +89,24 @@ TEST_F(HusenKanri, RowsAreTheNotesAndTheButtonsFollowTheSelection) {
     // Kept for a look when asked for (VELUNOR_E2E_SHOTS names the folder).
     if (const char* folder = std::getenv("VELUNOR_E2E_SHOTS")) dialog.grab().save(QString(folder) + "/husen_manager.png");
   });
+}
+
+TEST_F(HusenKanri, TheCloseButtonShowsItsPicture) {
+  QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(scratch.Path("cancel.png")));
+  CHusenKanriDlg dialog(&project, nullptr, &shell);
+  std::vector<std::u16string> looked;
+  dialog.findImage = [&](const std::u16string& name) {
+    looked.push_back(name);
+    return scratch.Wide("cancel.png");
+  };
+  bool pictured = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    pictured = !qobject_cast<QAbstractButton*>(dialog.GetDlgItem(plat::IDCANCEL))->icon().isNull();
+    dialog.EndDialog(plat::IDCANCEL);
+  });
+  dialog.DoModal();
+  EXPECT_TRUE(pictured);
+  EXPECT_EQ(looked, std::vector<std::u16string>{u"cancel.png"});
 }
 
 TEST_F(HusenKanri, DeletingAsksWithTheCountAndIsOneUndoStep) {

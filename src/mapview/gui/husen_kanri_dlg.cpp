@@ -143,6 +143,10 @@ void CHusenKanriDlg::RegisterTemplate() {
 bool CHusenKanriDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   for (int id = kJump; id <= kImport; ++id) AttachPlainButton(id);
+  if (auto* close = qobject_cast<QAbstractButton*>(GetDlgItem(plat::IDCANCEL)); close && findImage) {
+    const int side = close->height() - 6;
+    SetCommandButtonImage(close, u"cancel.png", findImage, QSize(side, side));
+  }
   AddLayoutAnchor(kList, 0, 3);
   for (int id = kJump; id <= kImport; ++id) AddLayoutAnchor(id, 1, 0);
   AddLayoutAnchor(plat::IDCANCEL, 3, 0);

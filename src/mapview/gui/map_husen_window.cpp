@@ -49,6 +49,7 @@ QDialogButtonBox* OkCancel(QDialog& dialog) {
 
 void MapCtrlWnd::RunStickyNoteManager() {
   CHusenKanriDlg dialog(GetProject(), GetView(), &shell_, this);
+  dialog.findImage = findImage_;
   dialog.DoModal();
   UpdateButtonStates();
 }
