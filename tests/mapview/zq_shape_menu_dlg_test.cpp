@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPushButton>
 #include <QLineEdit>
@@ -171,6 +173,51 @@ TEST_F(SketchDialogsTest, TheStampChooserListsTheStampsAsLargeIcons) {
   EXPECT_EQ(code, 10002);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(palette->GetPntPatCount(), 3);  // the chooser worked on a copy
+}
+
+// The keyboard check shows the on-screen keyboard; the first time the
+// dialog goes to the top of its monitor's work area, and closing the dialog
+// hides the keyboard again. OK, Cancel and the check show their pictures.
+TEST_F(SketchDialogsTest, TheKeyboardCheckShowsTheKeyboardAndTheButtonsTheirPictures) {
+  QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(scratch.Path("p.png")));
+  const struct {
+    int oskBefore, keyboardAnswer;
+    bool moved;
+    int oskAfter;
+  } cases[] = {{0, 1, true, 1}, {1, 1, false, 1}, {0, 0, false, 0}};
+  for (const auto& c : cases) {
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"OSKCheck", 1);
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"OSK", c.oskBefore);
+    // The dialog opens lower down, where it was last placed.
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"XPos", 100);
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"YPos", 200);
+    std::vector<int> calls;
+    std::vector<std::u16string> pictures;
+    int top = -1, workTop = -2;
+    bool pictured = false;
+    {
+      CZQShapeMenuDlg dialog;
+      dialog.kind = ZQShape::kLine;
+      dialog.showKeyboard = [&](int show) {
+        calls.push_back(show);
+        return show ? c.keyboardAnswer : 0;
+      };
+      dialog.findImage = [&](const std::u16string& name) {
+        pictures.push_back(name);
+        return scratch.Wide("p.png");
+      };
+      RunModal<CZQShapeMenuDlg>(dialog, [&](CZQShapeMenuDlg& d) {
+        top = d.frameGeometry().top();
+        workTop = QGuiApplication::primaryScreen()->availableGeometry().top();
+        pictured = !qobject_cast<QPushButton*>(d.GetDlgItem(plat::IDOK))->icon().isNull();
+      });
+    }
+    EXPECT_EQ(top == workTop, c.moved) << c.oskBefore << c.keyboardAnswer;
+    EXPECT_EQ(calls, (std::vector<int>{1, 0})) << c.oskBefore << c.keyboardAnswer;
+    EXPECT_EQ(QyGetProfileInt(u"ZQShapeMenuDlg", u"OSK", -1), c.oskAfter);
+    EXPECT_TRUE(pictured);
+    EXPECT_EQ(pictures, (std::vector<std::u16string>{u"ok.png", u"cancel.png", u"03.png"}));
+  }
 }
 
 TEST_F(SketchDialogsTest, FillControlsShowForPolygonsOnly) {
