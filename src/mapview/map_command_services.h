@@ -15,6 +15,7 @@ class OrvLayer;
 class OrvMgr;
 class OrvWai;
 class OrvWebTileMember;
+class RenderParams;
 class MapCommandShell;
 struct GpsTracePoint;
 class ZQShape;
@@ -236,9 +237,9 @@ class MapCommandWindow {
   virtual void RunStickyNoteManager() {}
   // The image editor on a white picture of the size; true when closed with OK.
   virtual bool RunImageEditor(int /*width*/, int /*height*/) { return false; }
-  // The stamp chooser over the class codes offered; true with the chosen
-  // code and size choice (0, 1, 2) on OK.
-  virtual bool ChooseStamp(const std::vector<int>& /*codes*/, int& /*code*/, int& /*sizeChoice*/) { return false; }
+  // The stamp chooser over the palette's stamps (class codes from 10000 up);
+  // true with the chosen code and size choice (0, 1, 2) on OK.
+  virtual bool ChooseStamp(RenderParams& /*palette*/, int& /*code*/, int& /*sizeChoice*/) { return false; }
 };
 
 // The application and its main dialog.

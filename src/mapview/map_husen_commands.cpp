@@ -35,7 +35,6 @@ constexpr int kContentLeft = 140, kContentTop = 20, kContentWidth = 420, kConten
 constexpr double kPasteShare = 0.2;
 // The picture level the renderer draws last.
 constexpr int32_t kTopPictureLevel = 3;
-constexpr int kFirstStampCode = 10000;
 constexpr const char16_t* kStampPalette = u"@Velunor";
 
 struct Colour {
@@ -361,13 +360,7 @@ int MapHusenCommands::OnStamp(const std::vector<std::u16string>& args) {
       continuing = true;
   }
   int sizeChoice = 0;
-  if (code == 0) {
-    std::vector<int> codes;
-    for (int i = 0; i < palette->GetPntPatCount(); ++i)
-      if (PntPatEntry* entry = palette->GetPntPatAt(i); entry && entry->Rec.Range0 >= kFirstStampCode)
-        codes.push_back(entry->Rec.Range0);
-    if (!window_.ChooseStamp(codes, code, sizeChoice)) return kCancelled;
-  }
+  if (code == 0 && !window_.ChooseStamp(*palette, code, sizeChoice)) return kCancelled;
   if (!palette->FindPntPat(code, 1, nullptr)) return kNotAvailableNow;
   constexpr double kSizes[] = {1.0, 2.0, 4.0};
   const double size = sizeChoice >= 0 && sizeChoice < 3 ? kSizes[sizeChoice] : 1.0;

@@ -5,6 +5,7 @@
 #include "project/orv_mgr.h"
 #include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
+#include "survey/db_list_shell_progress.h"
 #include "survey/register_state.h"
 
 void DbListWnd::RegisterStateDeleter::operator()(RegisterState* state) const { delete state; }
@@ -92,7 +93,8 @@ void DbListWnd::HandOverSaveImage() {
     // A layer that only saves whole is saved here, after the writes before it.
     WaitForBackgroundSaves(delayed_save::kCloseWaitMs);
     shell_.StatusProgress(0, kSavingText, kSavingColour);
-    const SurveyLayerWrite outcome = WriteSurveyLayer(project, layer, nullptr);
+    DbListShellProgress progress(shell_);
+    const SurveyLayerWrite outcome = WriteSurveyLayer(project, layer, &progress);
     if (outcome.written) state.queues.Clear();
     if (state.pendingWrites.empty()) shell_.StatusProgress(0, u"", 0);
     if (!outcome.written) ShowSaveFailure(outcome.drive);
@@ -136,8 +138,10 @@ bool DbListWnd::CollectBackgroundSaves() {
       failures.push_back(pending.drive);
       continue;
     }
-    if (project && layer)
-      CompleteSurveyLayerWrite(project, layer, pending.targets[static_cast<size_t>(result.target)], nullptr);
+    if (project && layer) {
+      DbListShellProgress progress(shell_);
+      CompleteSurveyLayerWrite(project, layer, pending.targets[static_cast<size_t>(result.target)], &progress);
+    }
     state.queues.Remove(pending.edited, pending.attachments);
   }
   const bool done = state.pendingWrites.empty();

@@ -60,7 +60,10 @@ std::vector<std::u16string> SaveTargets(OrvMgr* project, OrvLayer* layer) {
 }
 
 // The project refers to the layer's file: it is written again whenever the
-// layer's path changed.
+// layer's path changed, with its progress shown (an Escape press asks before
+// it cancels).
+constexpr int kProjectSaveProgressFlags = 17;
+
 bool SaveProjectIfLayerMoved(OrvMgr* project, OrvLayer* layer, const std::u16string& pathBefore,
                              QyProgress* progress) {
   if (layer->GetPathName() == pathBefore) return false;
@@ -68,7 +71,9 @@ bool SaveProjectIfLayerMoved(OrvMgr* project, OrvLayer* layer, const std::u16str
   // changes of the layer made after its image stay marked.
   const bool layerModified = layer->IsModified() != 0;
   int code = 0;
+  if (progress) progress->Begin(kProjectSaveProgressFlags, 0, 0, 0, 0);
   const bool saved = project->SaveFile(project->GetPathName(), &code, progress) != 0;
+  if (progress) progress->End();
   if (saved) project->ClearModified();
   if (layerModified) layer->SetModified(1);
   return saved;
@@ -87,7 +92,7 @@ SurveyLayerWrite WriteSurveyLayer(OrvMgr* project, OrvLayer* layer, QyProgress* 
   const std::u16string pathBefore = layer->GetPathName();
   for (const std::u16string& target : SaveTargets(project, layer)) {
     int code = 0;
-    outcome.written = layer->SaveFileSafely(target, nullptr, protectedForm, &code, progress) != 0;
+    outcome.written = layer->SaveFileSafely(target, nullptr, protectedForm, &code, nullptr) != 0;
     if (outcome.written) break;
   }
   if (!outcome.written) return outcome;

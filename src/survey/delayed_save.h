@@ -71,7 +71,7 @@ struct SurveyLayerWrite {
 // that fails) to the file beside the project, which becomes its path. The
 // layer is written in the project's protected form when the project has a
 // password. Whenever the layer's path changed, the project is saved again to
-// its own path so that it refers to the new file.
+// its own path so that it refers to the new file, shown by the progress.
 SurveyLayerWrite WriteSurveyLayer(OrvMgr* project, OrvLayer* layer, QyProgress* progress);
 
 // The survey layer's save split for the background writer: its file image,
@@ -91,6 +91,6 @@ SurveyLayerImage MakeSurveyLayerImage(OrvMgr* project, OrvLayer* layer, QyProgre
 
 // After the image reached the target: the layer takes the target as its path
 // and, when that path changed, the project is saved again, as WriteSurveyLayer
-// does (written is true).
+// does (written is true), shown by the progress.
 SurveyLayerWrite CompleteSurveyLayerWrite(OrvMgr* project, OrvLayer* layer, const std::u16string& target,
                                           QyProgress* progress);

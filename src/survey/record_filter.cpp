@@ -32,8 +32,9 @@ using pane_mb::kIconInformation;
 constexpr int kClosedWithoutChoice = command_result::kCancelled;
 constexpr int kNoLayer = command_result::kEmptyOrOutOfRange;
 constexpr int kFieldNotFound = command_result::kNotAvailableNow;
-// The default GUI font's height in pixels at 96 dpi.
+// The default GUI font's height in pixels and its weight at 96 dpi.
 constexpr int kDefaultGuiFontHeight = 11;
+constexpr int kDefaultGuiFontWeight = 400;
 
 
 }  // namespace
@@ -106,7 +107,8 @@ int DbListWnd::OnSelDisp(int32_t flags, const std::vector<std::u16string>& /*arg
   RecordSearchUi* ui = GetRecordSearchUi();
   const int dpi = host_.GetScreenDpi();
   const int fontHeight = static_cast<int>((dpi * kDefaultGuiFontHeight) / 96 * 2.5);
-  const int chosen = ui ? ui->TrackFilterMenu(*this, flags, fontHeight, items) : 0;
+  const int fontWeight = dpi * kDefaultGuiFontWeight / 96;
+  const int chosen = ui ? ui->TrackFilterMenu(*this, flags, fontHeight, fontWeight, items) : 0;
   switch (chosen) {
     case kMenuNotSurveyed:
       return FilterBySurveyStatus(0);

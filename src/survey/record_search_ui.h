@@ -22,8 +22,9 @@ class RecordSearchUi {
  public:
   virtual ~RecordSearchUi() = default;
   // Opens the menu at the pane's command button of that id, with the font
-  // of that height; the chosen id, 0 when closed without a choice.
-  virtual int TrackFilterMenu(DbListWnd& pane, int buttonId, int fontHeight,
+  // of that pixel height and weight; the chosen id, 0 when closed without a
+  // choice.
+  virtual int TrackFilterMenu(DbListWnd& pane, int buttonId, int fontHeight, int fontWeight,
                               const std::vector<FilterMenuItem>& items) = 0;
   // The attribute search dialog over the form; 1 when closed with 検索.
   virtual int RunAttributeSearch(DbListWnd& pane, AttributeSearchForm& form) = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QTimer>
 
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "project/orv_mgr.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "ui/gui/qy_file_dialogs.h"
+#include "foundation/qy_profile_values.h"
 #include "../support/test_scratch.h"
 
 namespace {
@@ -88,6 +91,24 @@ TEST_F(HusenKanri, RowsAreTheNotesAndTheButtonsFollowTheSelection) {
   });
 }
 
+TEST_F(HusenKanri, TheCloseButtonShowsItsPicture) {
+  QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(scratch.Path("cancel.png")));
+  CHusenKanriDlg dialog(&project, nullptr, &shell);
+  std::vector<std::u16string> looked;
+  dialog.findImage = [&](const std::u16string& name) {
+    looked.push_back(name);
+    return scratch.Wide("cancel.png");
+  };
+  bool pictured = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    pictured = !qobject_cast<QAbstractButton*>(dialog.GetDlgItem(plat::IDCANCEL))->icon().isNull();
+    dialog.EndDialog(plat::IDCANCEL);
+  });
+  dialog.DoModal();
+  EXPECT_TRUE(pictured);
+  EXPECT_EQ(looked, std::vector<std::u16string>{u"cancel.png"});
+}
+
 TEST_F(HusenKanri, DeletingAsksWithTheCountAndIsOneUndoStep) {
   Run([&](CHusenKanriDlg& dialog) {
     dialog.List().Widget()->item(0)->setSelected(true);
@@ -118,6 +139,35 @@ TEST_F(HusenKanri, AnExportReadBackByAnImportBringsEveryNoteIn) {
     EXPECT_EQ(shell.notices.back(), scratch.Wide("missing.husen") + u" からの取り込みに失敗しました");
   });
   EXPECT_EQ(project.GetPictureCount(), 7);
+}
+
+// Both buttons open the program's file dialog for ".husen" files, starting
+// at the path kept for each, and keep the chosen path.
+TEST_F(HusenKanri, ExportAndImportAskThroughTheProgramsFileDialog) {
+  const std::u16string path = scratch.Wide("picked.husen");
+  std::vector<QyPickRequest> asked;
+  QyPickerHook before = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked.push_back(request);
+    return path;
+  });
+  QyWriteProfileString(u"HusenKanriDlg", u"Export", u"");
+  QyWriteProfileString(u"HusenKanriDlg", u"Import", u"");
+  Run([&](CHusenKanriDlg& dialog) {
+    Click(dialog, CHusenKanriDlg::kSelectAll);
+    Click(dialog, CHusenKanriDlg::kExport);
+    EXPECT_EQ(shell.notices.back(), path + u" に付箋紙情報を出力しました");
+    Click(dialog, CHusenKanriDlg::kImport);
+  });
+  QySetPickerHook(before);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, QyPickKind::kSaveFile);
+  EXPECT_EQ(asked[1].kind, QyPickKind::kOpenFile);
+  for (const QyPickRequest& request : asked) {
+    EXPECT_EQ(request.filter, u"付箋紙情報|*.husen||");
+    EXPECT_EQ(request.defaultExtension, u"husen");
+  }
+  EXPECT_EQ(QyGetProfileString(u"HusenKanriDlg", u"Export", u""), path);
+  EXPECT_EQ(QyGetProfileString(u"HusenKanriDlg", u"Import", u""), path);
 }
 
 }  // namespace

@@ -66,8 +66,11 @@ struct HusenWindow : FakeWindow {
     editorSize = {width, height};
     return editorOk;
   }
-  bool ChooseStamp(const std::vector<int>& codes, int& code, int& sizeChoice) override {
-    offered = codes;
+  bool ChooseStamp(RenderParams& palette, int& code, int& sizeChoice) override {
+    offered.clear();
+    for (int i = 0; i < palette.GetPntPatCount(); ++i)
+      if (PntPatEntry* entry = palette.GetPntPatAt(i); entry && entry->Rec.Range0 >= 10000)
+        offered.push_back(entry->Rec.Range0);
     if (!chooserOk) return false;
     code = chosenCode, sizeChoice = chosenSize;
     return true;

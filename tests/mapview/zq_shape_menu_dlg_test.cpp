@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QImage>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +131,93 @@ TEST_F(SketchDialogsTest, TheStyleLockLeavesOnlyTheTextsAndTheIconName) {
   EXPECT_EQ(dialog.point.TextColor, 0x12345678u);
   EXPECT_EQ(dialog.point.Name, u"杭");
   EXPECT_EQ(dialog.point.Url, u"12");
+}
+
+// The stamp command's chooser: the stamps of the palette only, as 64-pixel
+// icons on light green, the sizes fixed at the first, OK and Cancel with
+// their pictures; OK answers the selected stamp's code.
+TEST_F(SketchDialogsTest, TheStampChooserListsTheStampsAsLargeIcons) {
+  std::unique_ptr<RenderParams> palette(Symbols({5, 10001, 10002}));
+  const std::string picture = scratch.Path("ok.png");
+  QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(picture));
+  std::vector<std::u16string> looked;
+  const CommandImageFinder find = [&](const std::u16string& name) {
+    looked.push_back(name);
+    return scratch.Wide("ok.png");
+  };
+  QStringList rows;
+  int iconSide = 0;
+  bool radiosShown = true, okHasPicture = false;
+  QString caption, background;
+  QTimer::singleShot(0, [&] {
+    auto* list = dynamic_cast<CSymbolListDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(list, nullptr);
+    caption = list->windowTitle();
+    for (int r = 0; r < list->List()->count(); ++r) rows << list->List()->item(r)->text();
+    iconSide = list->List()->iconSize().width();
+    background = list->List()->styleSheet();
+    radiosShown = list->GetDlgItem(CSymbolListDlg::kSmallId)->isVisible();
+    okHasPicture = !qobject_cast<QPushButton*>(list->GetDlgItem(plat::IDOK))->icon().isNull();
+    list->List()->setCurrentRow(1);
+    qobject_cast<QPushButton*>(list->GetDlgItem(plat::IDOK))->click();
+  });
+  int code = 0, size = -1;
+  ASSERT_TRUE(ChooseStampSymbol(nullptr, *palette, find, &code, &size));
+  EXPECT_EQ(caption, QStringLiteral("スタンプ"));
+  EXPECT_EQ(rows, (QStringList{"S10001", "S10002"}));
+  EXPECT_EQ(iconSide, 64);
+  EXPECT_TRUE(background.contains("#c8ffc8")) << background.toStdString();
+  EXPECT_FALSE(radiosShown);
+  EXPECT_TRUE(okHasPicture);
+  EXPECT_EQ(looked, (std::vector<std::u16string>{u"ok.png", u"cancel.png"}));
+  EXPECT_EQ(code, 10002);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(palette->GetPntPatCount(), 3);  // the chooser worked on a copy
+}
+
+// The keyboard check shows the on-screen keyboard; the first time the
+// dialog goes to the top of its monitor's work area, and closing the dialog
+// hides the keyboard again. OK, Cancel and the check show their pictures.
+TEST_F(SketchDialogsTest, TheKeyboardCheckShowsTheKeyboardAndTheButtonsTheirPictures) {
+  QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(scratch.Path("p.png")));
+  const struct {
+    int oskBefore, keyboardAnswer;
+    bool moved;
+    int oskAfter;
+  } cases[] = {{0, 1, true, 1}, {1, 1, false, 1}, {0, 0, false, 0}};
+  for (const auto& c : cases) {
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"OSKCheck", 1);
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"OSK", c.oskBefore);
+    // The dialog opens lower down, where it was last placed.
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"XPos", 100);
+    QyWriteProfileInt(u"ZQShapeMenuDlg", u"YPos", 200);
+    std::vector<int> calls;
+    std::vector<std::u16string> pictures;
+    int top = -1, workTop = -2;
+    bool pictured = false;
+    {
+      CZQShapeMenuDlg dialog;
+      dialog.kind = ZQShape::kLine;
+      dialog.showKeyboard = [&](int show) {
+        calls.push_back(show);
+        return show ? c.keyboardAnswer : 0;
+      };
+      dialog.findImage = [&](const std::u16string& name) {
+        pictures.push_back(name);
+        return scratch.Wide("p.png");
+      };
+      RunModal<CZQShapeMenuDlg>(dialog, [&](CZQShapeMenuDlg& d) {
+        top = d.frameGeometry().top();
+        workTop = QGuiApplication::primaryScreen()->availableGeometry().top();
+        pictured = !qobject_cast<QPushButton*>(d.GetDlgItem(plat::IDOK))->icon().isNull();
+      });
+    }
+    EXPECT_EQ(top == workTop, c.moved) << c.oskBefore << c.keyboardAnswer;
+    EXPECT_EQ(calls, (std::vector<int>{1, 0})) << c.oskBefore << c.keyboardAnswer;
+    EXPECT_EQ(QyGetProfileInt(u"ZQShapeMenuDlg", u"OSK", -1), c.oskAfter);
+    EXPECT_TRUE(pictured);
+    EXPECT_EQ(pictures, (std::vector<std::u16string>{u"ok.png", u"cancel.png", u"03.png"}));
+  }
 }
 
 TEST_F(SketchDialogsTest, FillControlsShowForPolygonsOnly) {

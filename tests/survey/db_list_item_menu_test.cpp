@@ -80,3 +80,19 @@ TEST_F(ItemMenuWindow, InTheLowerHalfPatternMenusEndAtTheCentreAndTheRestoreMenu
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(restore.bottom() + 1, button->mapToGlobal(QPoint(0, 0)).y());
 }
+
+TEST_F(ItemMenuWindow, TheItemsTakeTheInterfaceFontAtTwiceItsSize) {
+  rig.shell.uiFontFace = u"Noto Sans";
+  rig.shell.uiFontHeight = 13;
+  Open(0);
+  QFont shown;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    shown = menu->font();
+    menu->close();
+  });
+  EXPECT_EQ(pane->TrackItemMenu({u"  パターン1"}, kButton, 0), -1);
+  EXPECT_EQ(shown.family(), QStringLiteral("Noto Sans"));
+  EXPECT_EQ(shown.pixelSize(), 26);
+}

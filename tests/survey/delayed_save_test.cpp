@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,13 @@ TEST(DelayedSave, TheProjectIsWrittenAgainOnlyWhenTheLayerPathChanges) {
   // so that it refers to the file.
   EXPECT_EQ(r.Path("field_pts.nav"), r.survey.layer->GetPathName());
   ASSERT_TRUE(std::filesystem::exists(projectFile));
+  // The project's save shows the progress display, an Escape press asking
+  // before it cancels (flags 17), and takes it away at the end.
+  ASSERT_FALSE(r.rig.shell.progress.empty());
+  EXPECT_EQ(-17, r.rig.shell.progress.front());
+  EXPECT_EQ(0, r.rig.shell.progress.back());
+  EXPECT_EQ(1, std::count(r.rig.shell.progress.begin(), r.rig.shell.progress.end(), -17));
+  r.rig.shell.progress.clear();
   {
     OrvMgr reopened;
     int code = 0;
@@ -93,8 +101,9 @@ TEST(DelayedSave, TheProjectIsWrittenAgainOnlyWhenTheLayerPathChanges) {
   std::filesystem::remove(projectFile);
   r.pane->QueueRecordSave(2);
   r.pane->SaveChangedDataAndWait(10000);
-  // Later saves write only the layer file.
+  // Later saves write only the layer file, with no progress display.
   EXPECT_FALSE(std::filesystem::exists(projectFile));
+  EXPECT_TRUE(r.rig.shell.progress.empty());
 }
 
 TEST(DelayedSave, ALayerWhoseOwnPathFailsMovesBesideTheProjectAndTheProjectFollows) {

@@ -69,6 +69,24 @@ TEST(TenKeyDialog, KeysEditTheTextAtItsEnd) {
   EXPECT_EQ(dialog.text, u"13.05");
 }
 
+// The keys take the interface font at 1.5 times its height, the edit at
+// twice that again.
+TEST(TenKeyDialog, TheKeysAndTheEditTakeTheInterfaceFont) {
+  FakeShell shell;
+  shell.uiFontFace = u"Noto Sans";
+  shell.uiFontHeight = 10;
+  CTenKeyDlg dialog(shell, nullptr);
+  RunWith(dialog, [&] {
+    for (int id : {3301, CTenKeyDlg::kClearKey, CTenKeyDlg::kPointKey, static_cast<int>(plat::IDOK)}) {
+      EXPECT_EQ(dialog.GetDlgItem(id)->font().family(), QStringLiteral("Noto Sans")) << id;
+      EXPECT_EQ(dialog.GetDlgItem(id)->font().pixelSize(), 15) << id;
+    }
+    EXPECT_EQ(dialog.GetDlgItem(CTenKeyDlg::kEditId)->font().family(), QStringLiteral("Noto Sans"));
+    EXPECT_EQ(dialog.GetDlgItem(CTenKeyDlg::kEditId)->font().pixelSize(), 30);
+    Press(&dialog, plat::IDCANCEL);
+  });
+}
+
 TEST(TenKeyDialog, IntegersHaveNoPointAndClearEmpties) {
   FakeShell shell;
   CTenKeyDlg dialog(shell, nullptr);

@@ -121,6 +121,13 @@ TEST(RecordFilter, TheMenuFiltersBySurveyStatusAndShowsAllAgain) {
   EXPECT_EQ(r.ui.menuItems[3].id, 0);
   EXPECT_EQ(r.ui.menuItems[4].text, u"すべて表示");
   EXPECT_EQ(r.ui.menuFontHeight, 27);  // 11 pixels at 96 dpi, times 2.5
+  EXPECT_EQ(r.ui.menuFontWeight, 400);
+  // At 144 dpi the height and the weight both grow with the screen.
+  r.rig.host.dpi = 144;
+  r.ui.menuChoice = 0;
+  r.Run(u"SelDisp", 307);
+  EXPECT_EQ(r.ui.menuFontHeight, 40);  // 144 * 11 / 96 = 16 in whole pixels, times 2.5
+  EXPECT_EQ(r.ui.menuFontWeight, 600);
 }
 
 TEST(RecordFilter, NotSurveyedOnlyEmptiesAListOfSurveyedRecordsAndAMissingStatusReadsAsNotSurveyed) {

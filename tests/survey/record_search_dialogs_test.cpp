@@ -109,4 +109,34 @@ TEST(UidFindDialog, TheKeypadTypesIntoTheComboAndOkKeepsTheText) {
   EXPECT_EQ(form.text, u"13");
 }
 
+// Both search dialogs dress their buttons in the interface font: the UID
+// dialog at its size, the attribute search at 1.5 times it.
+TEST(SearchDialogFonts, TheButtonsTakeTheInterfaceFont) {
+  pane_fixture::FakeShell shell;
+  shell.uiFontFace = u"Noto Sans";
+  shell.uiFontHeight = 14;
+  UidFindForm uidForm(shell);
+  CUidFindDlg uid(nullptr, uidForm, shell);
+  RunWith(uid, [&] {
+    for (int id : {plat::IDOK, plat::IDCANCEL, 3301, kUidKeypadClear}) {
+      EXPECT_EQ(Button(&uid, id)->font().family(), QStringLiteral("Noto Sans")) << id;
+      EXPECT_EQ(Button(&uid, id)->font().pixelSize(), 14) << id;
+    }
+    Button(&uid, plat::IDCANCEL)->click();
+  });
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldString, u"#Name", 0, 16);
+  table.SetRecordCount(1);
+  AttributeSearchForm form(shell, &table, 1, 0, 0, 0);
+  form.Load();
+  CFindByAttrMDlg search(nullptr, form, shell);
+  RunWith(search, [&] {
+    for (int id : {plat::IDOK, plat::IDCANCEL, static_cast<int>(CFindByAttrMDlg::kKeyboard)}) {
+      EXPECT_EQ(Button(&search, id)->font().family(), QStringLiteral("Noto Sans")) << id;
+      EXPECT_EQ(Button(&search, id)->font().pixelSize(), 21) << id;
+    }
+    Button(&search, plat::IDCANCEL)->click();
+  });
+}
+
 }  // namespace

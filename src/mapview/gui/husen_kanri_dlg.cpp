@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -17,6 +16,7 @@
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
 #include "raster/orv_picture.h"
+#include "ui/gui/qy_file_dialogs.h"
 #include "ui/qy_dialog_template.h"
 
 namespace {
@@ -24,7 +24,7 @@ namespace {
 using Kind = QyDialogItemKind;
 
 constexpr const char16_t* kSection = u"HusenKanriDlg";
-constexpr const char* kFilter = "付箋紙情報 (*.husen)";
+constexpr char16_t kFilter[] = u"付箋紙情報|*.husen||";
 constexpr int kNoticeSeconds = 7;
 constexpr int kWidth = 420, kHeight = 440, kButtonWidth = 110, kButtonHeight = 28;
 constexpr int kThumbnailRole = Qt::UserRole + 1;
@@ -143,6 +143,10 @@ void CHusenKanriDlg::RegisterTemplate() {
 bool CHusenKanriDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   for (int id = kJump; id <= kImport; ++id) AttachPlainButton(id);
+  if (auto* close = qobject_cast<QAbstractButton*>(GetDlgItem(plat::IDCANCEL)); close && findImage) {
+    const int side = close->height() - 6;
+    SetCommandButtonImage(close, u"cancel.png", findImage, QSize(side, side));
+  }
   AddLayoutAnchor(kList, 0, 3);
   for (int id = kJump; id <= kImport; ++id) AddLayoutAnchor(id, 1, 0);
   AddLayoutAnchor(plat::IDCANCEL, 3, 0);
@@ -223,8 +227,8 @@ void CHusenKanriDlg::AfterChange() {
 
 void CHusenKanriDlg::OnExport() {
   if (list_.SelectedRows().empty()) return;
-  const QString path =
-      QFileDialog::getSaveFileName(this, QString(), ToQ(QyGetProfileString(kSection, u"Export", u"")), kFilter);
+  const QString path = ToQ(QyFileDialogRemembered(0, u"husen", QyGetProfileString(kSection, u"Export", u""), kFilter,
+                                                  u"", u"", u"", u"", 0, this));
   if (path.isEmpty()) return;
   ExportTo(path.endsWith(".husen", Qt::CaseInsensitive) ? path.toStdU16String() : (path + ".husen").toStdU16String());
 }
@@ -241,10 +245,10 @@ void CHusenKanriDlg::ExportTo(const std::u16string& path) {
 }
 
 void CHusenKanriDlg::OnImport() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QString(), ToQ(QyGetProfileString(kSection, u"Import", u"")), kFilter);
-  if (path.isEmpty()) return;
-  ImportFrom(path.toStdU16String());
+  const std::u16string path = QyFileDialogRemembered(1, u"husen", QyGetProfileString(kSection, u"Import", u""), kFilter,
+                                                     u"", u"", u"", u"", 0, this);
+  if (path.empty()) return;
+  ImportFrom(path);
 }
 
 void CHusenKanriDlg::ImportFrom(const std::u16string& path) {

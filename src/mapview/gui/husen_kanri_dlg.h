@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/gui/command_button.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class MapCommandShell;
@@ -47,6 +48,9 @@ class CHusenKanriDlg : public QyDialogBase {
   // asks, notices and marks the project changed.
   CHusenKanriDlg(OrvMgr* project, MapCtrlView* view, MapCommandShell* shell, QWidget* parent = nullptr);
   static void RegisterTemplate();
+
+  // Finds the close button's picture ("cancel.png"); none: text only.
+  CommandImageFinder findImage;
 
   HusenListBox& List() { return list_; }
   void UpdateButtons();

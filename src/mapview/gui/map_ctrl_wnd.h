@@ -100,7 +100,7 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   // (map_husen_window.cpp).
   void RunStickyNoteManager() override;
   bool RunImageEditor(int width, int height) override;
-  bool ChooseStamp(const std::vector<int>& codes, int& code, int& sizeChoice) override;
+  bool ChooseStamp(RenderParams& palette, int& code, int& sizeChoice) override;
 
   // A notice of the GPS window (WM_USER + 341): kind 1 a fix from the
   // source, 2 reception stopped. The "GpsMenu" buttons change their picture

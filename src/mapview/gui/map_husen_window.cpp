@@ -1,17 +1,14 @@
 // The map window's dialogs of the sticky-note and stamp commands: the note
 // manager, the image editor of "Husen@@@@" and the stamp chooser.
-#include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "mapview/gui/husen_kanri_dlg.h"
 #include "mapview/gui/map_ctrl_wnd.h"
+#include "mapview/gui/symbol_list_dlg.h"
 #include "mapview/map_ctrl_view.h"
 
 namespace {
@@ -52,6 +49,7 @@ QDialogButtonBox* OkCancel(QDialog& dialog) {
 
 void MapCtrlWnd::RunStickyNoteManager() {
   CHusenKanriDlg dialog(GetProject(), GetView(), &shell_, this);
+  dialog.findImage = findImage_;
   dialog.DoModal();
   UpdateButtonStates();
 }
@@ -65,28 +63,6 @@ bool MapCtrlWnd::RunImageEditor(int width, int height) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool MapCtrlWnd::ChooseStamp(const std::vector<int>& codes, int& code, int& sizeChoice) {
-  QDialog dialog(this);
-  dialog.setWindowTitle(QString::fromUtf16(u"スタンプ"));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* list = new QListWidget(&dialog);
-  for (int value : codes) list->addItem(QString::number(value));
-  if (list->count() > 0) list->setCurrentRow(0);
-  list->setStyleSheet("QListWidget { background: rgb(200, 255, 200); }");
-  layout->addWidget(list);
-  auto* sizes = new QHBoxLayout;
-  auto* group = new QButtonGroup(&dialog);
-  const char16_t* labels[] = {u"小", u"中", u"大"};
-  for (int i = 0; i < 3; ++i) {
-    auto* choice = new QRadioButton(QString::fromUtf16(labels[i]), &dialog);
-    choice->setChecked(i == 0);
-    group->addButton(choice, i);
-    sizes->addWidget(choice);
-  }
-  layout->addLayout(sizes);
-  layout->addWidget(OkCancel(dialog));
-  if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return false;
-  code = list->currentItem()->text().toInt();
-  sizeChoice = group->checkedId();
-  return true;
+bool MapCtrlWnd::ChooseStamp(RenderParams& palette, int& code, int& sizeChoice) {
+  return ChooseStampSymbol(this, palette, findImage_, &code, &sizeChoice);
 }

@@ -22,6 +22,8 @@ int SketchWindowDialogs::RunElementMenu(RenderParams* symbols, int styleLock, in
   dialog.symbols = symbols;
   dialog.styleLock = styleLock;
   dialog.kind = kind;
+  dialog.findImage = findImage_;
+  dialog.showKeyboard = showKeyboard_;
   switch (kind) {
     case ZQShape::kPoint: dialog.point = static_cast<ZQShape::ZQPoint&>(element); break;
     case ZQShape::kLine: dialog.line = static_cast<ZQShape::ZQLine&>(element); break;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QResizeEvent>
 
 #include "foundation/qy_profile_values.h"
+#include "platform/gui/plat_controls.h"
 #include "platform/plat_image_list.h"
 #include "render/symbology/render_params.h"
 #include "ui/qy_dialog_template.h"
@@ -81,6 +83,13 @@ bool CSymbolListDlg::OnInitDialog() {
   AddLayoutAnchor(kListId, 0, 3);
   AddLayoutAnchor(1, 1, 0);
   AddLayoutAnchor(2, 1, 0);
+  if (findImage) {
+    for (const auto& [id, name] : {std::pair{plat::IDOK, u"ok.png"}, std::pair{plat::IDCANCEL, u"cancel.png"}})
+      if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id))) {
+        const int side = button->height() - 6;
+        SetCommandButtonImage(button, name, findImage, QSize(side, side));
+      }
+  }
   if (!title.empty()) setWindowTitle(ToQ(title));
   if (QListWidget* list = List()) {
     list->setViewMode(QListView::IconMode);
@@ -185,4 +194,22 @@ void CSymbolListDlg::OnOK() {
     if (PntPatEntry* entry = symbols_->GetPntPatAt(selectedIndex)) selectedCode = entry->Rec.Range0;
   }
   QyDialogBase::OnOK();
+}
+
+bool ChooseStampSymbol(QWidget* parent, RenderParams& palette, const CommandImageFinder& findImage, int* code,
+                       int* sizeChoice) {
+  CSymbolListDlg::RegisterTemplate();
+  CSymbolListDlg dialog(parent);
+  dialog.title = u"スタンプ";
+  dialog.kind = 1;
+  dialog.baseIconSize = 64;
+  dialog.listBackground = 0xC8FFC8;
+  dialog.sizeRadio = 0;
+  dialog.showSizeRadios = 0;
+  dialog.findImage = findImage;
+  dialog.SetSymbolList(CloneSymbolSet(palette), -1);
+  if (dialog.DoModal() != plat::IDOK) return false;
+  *code = dialog.selectedCode;
+  *sizeChoice = dialog.sizeRadio;
+  return true;
 }

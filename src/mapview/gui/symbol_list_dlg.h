@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/gui/command_button.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class CImageList;
@@ -38,6 +39,8 @@ class CSymbolListDlg : public QyDialogBase {
   int selectedIndex = -1;
   int sizeRadio = 1;
   int showSizeRadios = 0;
+  // Finds the pictures of OK and Cancel ("ok.png", "cancel.png"); none: text only.
+  CommandImageFinder findImage;
 
   // The icon size the list shows now.
   int IconSize() const;
@@ -68,3 +71,10 @@ class CSymbolListDlg : public QyDialogBase {
 
 // A copy of the point patterns of a symbol set (the caller owns it).
 RenderParams* CloneSymbolSet(RenderParams& symbols);
+
+// The stamp chooser: the dialog titled "スタンプ" over a copy of the palette,
+// listing its stamps (codes from 10000 up) as 64-pixel icons on light green,
+// the size choice fixed at the first (radios hidden). True on OK, with the
+// chosen class code (0 when none was selected) and size choice.
+bool ChooseStampSymbol(QWidget* parent, RenderParams& palette, const CommandImageFinder& findImage, int* code,
+                       int* sizeChoice);

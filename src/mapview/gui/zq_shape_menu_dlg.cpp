@@ -1,10 +1,13 @@
 #include "mapview/gui/zq_shape_menu_dlg.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <cctype>
 #include <cstdio>
@@ -215,6 +218,15 @@ bool CZQShapeMenuDlg::OnInitDialog() {
   }
   widthCombo_->show();
   for (int data = 1; data <= 4; ++data) widthCombo_->AddWidthItem(data);
+  if (findImage) {
+    const std::pair<int, const char16_t*> pictures[] = {
+        {plat::IDOK, u"ok.png"}, {plat::IDCANCEL, u"cancel.png"}, {kKeyboard, u"03.png"}};
+    for (const auto& [id, name] : pictures)
+      if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id))) {
+        const int side = button->height() - 6;
+        SetCommandButtonImage(button, name, findImage, QSize(side, side));
+      }
+  }
   if (auto* preview = qobject_cast<QLabel*>(GetDlgItem(kIconPreview))) {
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameShape(QFrame::Box);
@@ -368,9 +380,38 @@ void CZQShapeMenuDlg::OnKeyboard() {
   if (check == nullptr) return;
   oskCheck_ = check->isChecked() ? 1 : 0;
   QyWriteProfileInt(kSection, u"OSKCheck", oskCheck_);
-  // No on-screen keyboard is started here: the dialog stays where it is and
-  // OSK keeps its value.
+  if (oskCheck_ && showKeyboard && showKeyboard(1) != 0) {
+    // The first time, the dialog goes to the top of its monitor's work area
+    // so that the keyboard below leaves it free.
+    if (osk_ == 0) {
+      if (isVisible())
+        MoveToWorkAreaTop();
+      else
+        moveToTop_ = true;
+    }
+    osk_ = 1;
+    QyWriteProfileInt(kSection, u"OSK", osk_);
+  }
   if (QWidget* name = GetDlgItem(kName)) name->setFocus();
+}
+
+void CZQShapeMenuDlg::MoveToWorkAreaTop() {
+  const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) move(frameGeometry().x(), screen->availableGeometry().top());
+}
+
+void CZQShapeMenuDlg::OnShowWindow(bool show) {
+  QyDialogBase::OnShowWindow(show);
+  if (show && moveToTop_) {
+    moveToTop_ = false;
+    MoveToWorkAreaTop();
+  }
+}
+
+void CZQShapeMenuDlg::OnDestroy() {
+  QyDialogBase::OnDestroy();
+  if (showKeyboard) showKeyboard(0);
 }
 
 bool CZQShapeMenuDlg::OnCommand(int commandId) {

@@ -6,6 +6,7 @@
 // colour beside. A style lock hides the style controls, so that only the
 // name, the description and a point's icon name change.
 #pragma once
+#include <functional>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -13,6 +14,7 @@
 
 #include "shapes/zq_shape.h"
 #include "ui/gui/qy_color_button.h"
+#include "ui/gui/command_button.h"
 #include "ui/gui/qy_dialog_base.h"
 
 class QLabel;
@@ -66,6 +68,12 @@ class CZQShapeMenuDlg : public QyDialogBase {
   ZQShape::ZQLine line;
   ZQShape::ZQMLine mline;
   ZQShape::ZQPolygon polygon;
+  // Finds the pictures of OK, Cancel and the keyboard check ("ok.png",
+  // "cancel.png", "03.png"); none: text only.
+  CommandImageFinder findImage;
+  // Shows (1) or hides (0) the on-screen keyboard; non-zero when shown.
+  // None: the keyboard check only remembers its state.
+  std::function<int(int)> showKeyboard;
 
   int SymbolNumber() const { return symbolNumber_; }
   void SetSymbolNumber(int number);
@@ -79,8 +87,12 @@ class CZQShapeMenuDlg : public QyDialogBase {
   bool OnInitDialog() override;
   bool OnCommand(int commandId) override;
   void OnOK() override;
+  void OnDestroy() override;
+  void OnShowWindow(bool show) override;
 
  private:
+  // To the top of the monitor's work area, keeping the left edge.
+  void MoveToWorkAreaTop();
   void LoadFromElement();
   void SaveToElement();
   void UpdateIconPreview();
@@ -93,6 +105,9 @@ class CZQShapeMenuDlg : public QyDialogBase {
   int symbolNumber_ = 0;
   int osk_ = 0;
   int oskCheck_ = 0;
+  // The keyboard came up before the dialog was shown: it moves once shown,
+  // after its stored placement.
+  bool moveToTop_ = false;
   CPenWidthComboBox* widthCombo_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "survey/gui/db_list_wnd_widget.h"
+#include "survey/gui/field_dialog_kit.h"
 #include "ui/gui/qy_balloon_tip.h"
 
 namespace {
@@ -17,9 +18,8 @@ int DbListWndWidget::TrackItemMenu(const std::vector<std::u16string>& items, int
   balloon_->Hide();
   QMenu menu(this);
   menu.setObjectName("ItemMenu");
-  QFont font = menu.font();
-  font.setPointSizeF(font.pointSizeF() * kMenuFontFactor);
-  menu.setFont(font);
+  // The items in the interface font, twice its size.
+  menu.setFont(field_dialog_kit::UiFont(shell_, kMenuFontFactor, menu.font()));
   for (size_t i = 0; i < items.size(); ++i)
     menu.addAction(QString::fromStdU16String(items[i]))->setData(static_cast<int>(i));
   QWidget* button = Child(callerId);

@@ -104,8 +104,8 @@ void CFindByAttrMDlg::DoDataExchange(QyDataExchange* pDX) {
 
 bool CFindByAttrMDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
-  QFont large = QApplication::font();
-  large.setPointSizeF(large.pointSizeF() * 1.5);
+  // The interface font at 1.5 times its size.
+  const QFont large = field_dialog_kit::UiFont(shell_, 1.5, QApplication::font());
   const std::pair<int, const char16_t*> images[] = {{1, u"find.png"}, {2, u"cancel.png"}, {kKeyboard, u"03.png"}};
   for (const auto& [id, image] : images) {
     auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));

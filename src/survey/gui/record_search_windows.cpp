@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
+
 #include "platform/gui/plat_controls.h"
 #include "survey/db_list_wnd.h"
 #include "survey/gui/db_list_wnd_widget.h"
@@ -18,13 +20,14 @@ QWidget* PaneWidget(DbListWnd& pane) { return dynamic_cast<QWidget*>(&pane.Host(
 
 }  // namespace
 
-int RecordSearchWindows::TrackFilterMenu(DbListWnd& pane, int buttonId, int fontHeight,
+int RecordSearchWindows::TrackFilterMenu(DbListWnd& pane, int buttonId, int fontHeight, int fontWeight,
                                          const std::vector<FilterMenuItem>& items) {
   QWidget* owner = PaneWidget(pane);
   QMenu menu(owner);
   menu.setObjectName("FilterMenu");
   QFont font = menu.font();
   font.setPixelSize(std::max(fontHeight, 1));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(fontWeight, 100, 900)));
   menu.setFont(font);
   for (const FilterMenuItem& item : items) {
     if (item.id == 0) {

@@ -6,7 +6,7 @@
 
 class RecordSearchWindows : public RecordSearchUi {
  public:
-  int TrackFilterMenu(DbListWnd& pane, int buttonId, int fontHeight,
+  int TrackFilterMenu(DbListWnd& pane, int buttonId, int fontHeight, int fontWeight,
                       const std::vector<FilterMenuItem>& items) override;
   int RunAttributeSearch(DbListWnd& pane, AttributeSearchForm& form) override;
   int RunUidFind(DbListWnd& pane, UidFindForm& form) override;

@@ -45,11 +45,8 @@ bool CTenKeyDlg::OnInitDialog() {
   field_dialog_kit::DecorateOkCancel(shell_, this, keyFont);
   for (int id = kFirstKey; id <= kPointKey; ++id)
     if (QWidget* key = GetDlgItem(id)) key->setFont(keyFont);
-  if (QWidget* edit = GetDlgItem(kEditId)) {
-    QFont editFont = keyFont;
-    editFont.setPointSizeF(keyFont.pointSizeF() > 0 ? keyFont.pointSizeF() * 2 : 24);
-    edit->setFont(editFont);
-  }
+  // The edit: the keys' font at twice its height.
+  if (QWidget* edit = GetDlgItem(kEditId)) edit->setFont(field_dialog_kit::UiFont(shell_, 2 * kKeyFontFactor, font()));
   if (QWidget* point = GetDlgItem(kPointKey)) point->setEnabled(!integerOnly);
   setWindowTitle(QString::fromStdU16String(title));
   return true;

@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "platform/plat_logfont.h"
 #include "survey/db_list_shell.h"
 #include "survey/gui/button_image.h"
+#include "survey/gui/field_dialog_kit.h"
 #include "survey/uid_find.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
@@ -65,9 +65,7 @@ void CUidFindDlg::DoDataExchange(QyDataExchange* pDX) {
 
 bool CUidFindDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
-  QFont font = this->font();
-  LOGFONTW logFont{};
-  if (shell_.GetUiFont(&logFont, 1.0) && logFont.lfHeight != 0) font.setPixelSize(std::abs(logFont.lfHeight));
+  const QFont font = field_dialog_kit::UiFont(shell_, 1.0, this->font());
   for (int id = 1; id <= 2; ++id) {
     auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
     if (button == nullptr) continue;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/plat_utf8.h"
+#include "platform/plat_logfont.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -164,6 +165,16 @@ class FakeShell : public DbListShell {
   bool ReadPhotoGps(const std::u16string& path, PhotoGps* gps) override {
     return photoReader ? photoReader(path, gps) : false;
   }
+  // The interface font when a face is set, its height times the scale.
+  int GetUiFont(LOGFONTW* font, double scale) override {
+    if (uiFontFace.empty() || font == nullptr) return 0;
+    *font = LOGFONTW{};
+    font->lfHeight = -static_cast<int>(uiFontHeight * scale);
+    for (size_t i = 0; i < uiFontFace.size() && i + 1 < plat::kLfFaceSize; ++i) font->lfFaceName[i] = uiFontFace[i];
+    return 1;
+  }
+  std::u16string uiFontFace;
+  int uiFontHeight = 12;
   void BeginProgress(int flags) override { progress.push_back(-flags); }
   bool StepProgress(int done, int) override {
     progress.push_back(done);

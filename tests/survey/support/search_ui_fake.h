@@ -12,9 +12,11 @@
 #include "survey/uid_find.h"
 
 struct FakeSearchUi : RecordSearchUi {
-  int TrackFilterMenu(DbListWnd&, int buttonId, int fontHeight, const std::vector<FilterMenuItem>& items) override {
+  int TrackFilterMenu(DbListWnd&, int buttonId, int fontHeight, int fontWeight,
+                      const std::vector<FilterMenuItem>& items) override {
     menuButtons.push_back(buttonId);
     menuFontHeight = fontHeight;
+    menuFontWeight = fontWeight;
     menuItems = items;
     return menuChoice;
   }
@@ -48,7 +50,7 @@ struct FakeSearchUi : RecordSearchUi {
 
   bool cancelWaits = false;
   std::vector<std::u16string> waits;
-  int menuChoice = 0, menuFontHeight = 0, attributeDialogs = 0, shownRows = 0;
+  int menuChoice = 0, menuFontHeight = 0, menuFontWeight = 0, attributeDialogs = 0, shownRows = 0;
   std::vector<int> menuButtons;
   std::vector<FilterMenuItem> menuItems;
   std::function<int(AttributeSearchForm&)> editAttributes;
