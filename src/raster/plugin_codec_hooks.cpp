@@ -21,7 +21,7 @@ int ReadInfo(const char16_t* path, QyCodecInfo* info, BITMAPINFOHEADER* header) 
   return 1;
 }
 
-PackedDib* Load(const char16_t* path, QyCodecInfo* info, int* code) {
+PackedDib* LoadThroughDecoders(const char16_t* path, QyCodecInfo* info, int* code) {
   int answer = 0;
   std::unique_ptr<QyPluginRasterImage> decoded(QyPluginRasterLoad(path, nullptr, &answer, nullptr));
   if (!decoded) {
@@ -64,7 +64,7 @@ PackedDib* LoadRegion(const char16_t* path, int32_t* rect, double scale, int* co
 QyCodecHooks OrvPluginCodecHooks() {
   QyCodecHooks hooks;
   hooks.ReadInfoW = &ReadInfo;
-  hooks.LoadW = &Load;
+  hooks.LoadW = &LoadThroughDecoders;
   hooks.LoadRegionW = &LoadRegion;
   return hooks;
 }
