@@ -183,6 +183,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // Attribute tables of kinds 1 to 5 (null for every other kind).
   OrvDb* GetKindDb(int kind) const;
+  // Raises the decimals of the real fields (of one field index, or all for
+  // -1) of the five kind tables so that each field's largest absolute value
+  // shows its leading digit; the number of fields changed.
+  int AdjustRealDecimals(int field);
   // Takes the template layer's settings: per node, arc, polygon and point
   // kind its table's field definitions (OrvDb::MergeFieldDefs), kind title
   // and both display-field sets; then its auxiliary value, status,
