@@ -437,6 +437,39 @@ TEST_F(ShpExportTest, OwnTransverseMercatorIsOneWellFormedSystem) {
   EXPECT_NE(proj.find("+k=0.9999"), std::string::npos) << proj;
 }
 
+TEST_F(ShpExportTest, PaperLayersBoxTheirSheetFromItsOriginInMillimetres) {
+  struct Case {
+    uint32_t options;
+    double far[2];  // the header box is 0, 0 and this corner
+  } cases[] = {
+      {0, {420, 297}},              // the whole sheet
+      {kShpKindBox, {31.25, 15.625}},  // the points' far corner, 1:2000 from the origin (-50, -25)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    OrvLayer layer;
+    layer.SetCoordType(kCoordPaper);
+    CoordBlock& block = layer.Block();
+    block.PaperWidth = 420;
+    block.PaperHeight = 297;
+    block.PaperScaleDenomi = 2000;
+    block.PaperOrigin.x = -50;
+    block.PaperOrigin.y = -25;
+    for (_FPOINT p : {_FPOINT(10, 5), _FPOINT(12.5, 6.25)}) ASSERT_GT(layer.AddPoint(1, &p, 0), 0);
+    ASSERT_EQ(Export(&layer, "paper.shp", kShpPoints | kShpSingleKindNaming | c.options), 1);
+    for (const char* name : {"paper.shp", "paper.shx"}) {
+      const std::string bytes = ReadBytes(scratch.Path(name));
+      ASSERT_GE(bytes.size(), 100u);
+      double box[4];
+      std::memcpy(box, bytes.data() + 36, sizeof box);
+      EXPECT_EQ(box[0], 0) << name;
+      EXPECT_EQ(box[1], 0) << name;
+      EXPECT_DOUBLE_EQ(box[2], c.far[0]) << name;
+      EXPECT_DOUBLE_EQ(box[3], c.far[1]) << name;
+    }
+  }
+}
+
 TEST_F(ShpExportTest, PaperLayersHaveNoProjectionText) {
   OrvLayer layer;
   layer.SetCoordType(kCoordPaper);
