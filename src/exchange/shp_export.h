@@ -143,7 +143,7 @@ class ShpExport {
   void WriteHeaders(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType, int kind, double zMin,
                     double zMax);
   bool ProgressCancelled(int number, int count);
-  int DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint32_t flags, std::string& out) const;
+  int DbfTextOf(OrvDb* table, int field, int32_t record, uint32_t flags, std::string& out) const;
   std::string ToFileBytes(const std::u16string& text) const;
 
   int writeEmpty_ = 0;

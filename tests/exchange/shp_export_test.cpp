@@ -261,7 +261,7 @@ TEST_F(ShpExportTest, AttributeLayoutFollowsTheFieldTypes) {
   struct Descriptor {
     char type;
     int length, decimals;
-  } expected[] = {{'N', 4, 0}, {'C', 7, 0}, {'N', 1, 1}, {'L', 1, 0}};
+  } expected[] = {{'N', 4, 0}, {'C', 7, 0}, {'N', 3, 1}, {'L', 1, 0}};
   for (int i = 0; i < 4; ++i) {
     const char* fd = dbf.data() + 32 + 32 * i;
     EXPECT_EQ(fd[11], expected[i].type) << i;
@@ -270,9 +270,10 @@ TEST_F(ShpExportTest, AttributeLayoutFollowsTheFieldTypes) {
   }
   EXPECT_EQ(dbf[32 + 32 * 4], '\x0D');
   const size_t first = 32 + 32 * 4 + 1;
-  // Record 1: deletion flag, "   5", "abcdefg", the real cut to its length, "T".
-  EXPECT_EQ(dbf.substr(first, 1 + 4 + 7), " " + std::string("   5") + "abcdefg");
-  EXPECT_EQ(dbf.substr(first + 1 + 4 + 7 + 1, 1), "T");
+  // Record 1: deletion flag, "   5", "abcdefg", the real rounded to its
+  // field's no decimals and written with one, "T".
+  EXPECT_EQ(dbf.substr(first, 1 + 4 + 7 + 3), " " + std::string("   5") + "abcdefg" + "3.0");
+  EXPECT_EQ(dbf.substr(first + 1 + 4 + 7 + 3, 1), "T");
   EXPECT_EQ(dbf.back(), '\x1A');
 }
 
