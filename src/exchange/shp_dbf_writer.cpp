@@ -27,6 +27,7 @@ constexpr uint8_t kShiftJisDriverId = 0x13;
 
 // Formatter flags.
 constexpr uint32_t kLinkedValues = 0x01;
+constexpr uint32_t kRoundByField = 0x20;
 constexpr uint32_t kZeroAsNull = 0x40;
 // Cell reads: the stored value, or the value at the end of a chain of links
 // (a code's text in its list).
@@ -154,12 +155,13 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
   std::vector<Column> columns;
   std::vector<_DBF_FD> written;
   const uint32_t flags = kZeroAsNull | (linkedValues ? kLinkedValues : 0) | (textMode_ != kNarrow ? 0x10 : 0) |
-                         (textMode_ == kUtf8Units ? 0x80 : 0);
+                         (textMode_ == kUtf8Units ? 0x80 : 0) | (rounding_ ? kRoundByField : 0);
   std::string text;
   int recordLength = 1;
   for (int i = 0; i < table->GetFieldCount(); ++i) {
     OrvDbField* f = table->GetField(i);
     if (!f || !IsWritten(f, filter)) continue;
+    if (blankZeros_) f->ZeroNul = 1;
     // With linked values a linked field takes the type of the field its link
     // leads to, and an enumeration's list texts are written as text.
     Column column{i, table->GetCellType(i, 0, linkedValues ? kLinkDepth : kStoredDepth), {}};
@@ -273,7 +275,9 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
     for (const Column& column : columns) {
       const size_t width = column.fd.Length;
       std::string cell(width, ' ');
-      if (DbfTextOf(table, column.field, rows[i], flags, text)) {
+      const int hasText = DbfTextOf(table, column.field, rows[i], flags, text);
+      if (!hasText && starFill_ && column.fd.Type == 'N') cell.assign(width, '*');
+      if (hasText) {
         switch (column.type) {
           case kInteger:
           case kLongInteger:

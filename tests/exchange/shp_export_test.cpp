@@ -277,6 +277,43 @@ TEST_F(ShpExportTest, AttributeLayoutFollowsTheFieldTypes) {
   EXPECT_EQ(dbf.back(), '\x1A');
 }
 
+TEST_F(ShpExportTest, BlankZerosAndStarFillLayOutNumericCells) {
+  struct Case {
+    int blankZeros, starFill;
+    const char* cells;  // the two records' one-byte cells of "n"
+    bool zeroNulAfter;
+  } cases[] = {
+      {0, 0, "07", false},
+      {1, 0, " 7", true},
+      {1, 1, "*7", true},
+      {0, 1, "07", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    OrvLayer layer;
+    layer.SetCoordType(kCoordDegrees);
+    _FPOINT a(1, 1), b(2, 2);
+    ASSERT_GT(layer.AddPoint(1, &a, 0), 0);
+    ASSERT_GT(layer.AddPoint(1, &b, 0), 0);
+    OrvDb* db = layer.GetKindDb(kOrvKindPoint);
+    db->AddFieldNamed(1, u"n", 0, 16);
+    db->GetField(0)->Disp1 = 0;
+    db->SetCellInt(0, 1, 0);
+    db->SetCellInt(0, 2, 7);
+    ShpExport writer;
+    writer.SetZOutput(0);
+    writer.SetBlankZeros(c.blankZeros);
+    writer.SetStarFill(c.starFill);
+    ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("Z.shp")), &layer, kShpPoints | kShpSingleKindNaming), 1);
+    const std::string dbf = ReadBytes(scratch.Path("Z.dbf"));
+    const size_t first = 32 + 32 + 1;
+    ASSERT_GE(dbf.size(), first + 4);
+    EXPECT_EQ(uint8_t(dbf[32 + 16]), 1) << "the field's length";
+    EXPECT_EQ(std::string() + dbf[first + 1] + dbf[first + 3], c.cells);
+    EXPECT_EQ(db->GetField(0)->ZeroNul != 0, c.zeroNulAfter);
+  }
+}
+
 TEST_F(ShpExportTest, LongTextsAreCutAtWholeCharacters) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   std::string kanji;
