@@ -2,6 +2,7 @@
 // file, the names of the sets, and what GDAL reads back (features, geometry,
 // field names, types and values, the .prj's coordinate system).
 #include "exchange/shp_export.h"
+#include "exchange/shp_import.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,23 @@ TEST_F(ShpExportTest, PaperLayersBoxTheirSheetFromItsOriginInMillimetres) {
       EXPECT_DOUBLE_EQ(box[3], c.far[1]) << name;
     }
   }
+}
+
+TEST_F(ShpExportTest, AnImportedSetsMetadataIsWrittenBack) {
+  auto layer = LayerFromGeoJson(PointFeature(139, 35, R"({"n":1})"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "first.shp", kShpPoints | kShpSingleKindNaming), 1);
+  EXPECT_FALSE(Exists("first.shp.xml")) << "a layer without metadata writes none";
+  std::ofstream(scratch.Path("first.shp.xml"), std::ios::binary)
+      << "<metadata><idinfo><citation>測量成果</citation></idinfo></metadata>";
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(plat::FromUtf8(scratch.Path("first.shp")), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> imported(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(imported);
+  ASSERT_EQ(Export(imported.get(), "second.shp", kShpPoints | kShpSingleKindNaming), 1);
+  const std::string xml = ReadBytes(scratch.Path("second.shp.xml"));
+  EXPECT_NE(xml.find("<citation>測量成果</citation>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<metadata>"), std::string::npos) << xml;
 }
 
 TEST_F(ShpExportTest, PaperLayersHaveNoProjectionText) {
