@@ -361,10 +361,12 @@ int ShpImport2::ParsePoint(int32_t ordinal, int z, int m) {
     if (!Room(8) || !Read(&zv, 8)) return 0;
     const bool hasM = measures_ && Room(8) && Read(&mv, 8);
     rec.p.z = Value(measureAsZ_ && hasM ? mv : zv);
-  } else if (m) {
+  } else if (m && measures_) {
+    // Without measures in the header a PointM is a plain point, whether or
+    // not its record holds an M.
     double mv = 0;
     if (!Room(8) || !Read(&mv, 8)) return 0;
-    rec.p.z = measures_ ? Value(mv) : 0.0;
+    rec.p.z = Value(mv);
   }
   points_.push_back(rec);
   return 1;

@@ -1038,6 +1038,40 @@ TEST_F(ShpHandMadeTest, PointZCutShortBeforeItsZFails) {
   }
 }
 
+// A PointM takes its measure as z only when the header gives a measure
+// range; without one it is a plain point, with or without an M in its record.
+TEST_F(ShpHandMadeTest, PointMTakesItsMeasureOnlyWhenTheHeaderHasMeasures) {
+  auto pointM = [](double m, bool withM) {
+    std::string s;
+    Put32(s, 21);
+    PutD(s, 4);
+    PutD(s, 5);
+    if (withM) PutD(s, m);
+    return s;
+  };
+  struct Case {
+    double mMin;  // the header's M range (both ends)
+    double m;
+    bool withM;
+    int points;
+    double z;
+  } cases[] = {
+      {0, 12.5, true, 1, 12.5},
+      {0, -1e39, true, 1, 0},      // no data
+      {-1e39, 12.5, true, 1, 0},   // no measures in the header
+      {-1e39, 0, false, 1, 0},     // no measures and no M in the record
+      {0, 0, false, 0, 0},         // measures promised, the record cut short
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mMin << " " << c.m << " " << c.withM);
+    WriteShp(Base("m"), 21, {pointM(c.m, c.withM)}, true, c.mMin);
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide("m"), 0, nullptr), c.points);
+    ASSERT_EQ(reader.Points().size(), static_cast<size_t>(c.points));
+    if (c.points) EXPECT_EQ(reader.Points()[0].p.z, c.z);
+  }
+}
+
 // A text field declared 254 long in a table whose header record length is
 // 200 bytes more than the fields declare: with "C254" the field takes the
 // surplus and its long values arrive whole; without it they end at 254.
