@@ -9,6 +9,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_codepage.h"
@@ -71,6 +72,7 @@ size_t WholeCharacterPrefix(const std::string& bytes, size_t limit, int textMode
 bool IsWritten(OrvDbField* f, int filter) {
   if ((filter & 2) && f->Hide[0]) return false;
   if ((filter & 4) && f->Name[0] == u'@') return false;
+  if (f->ExOpt1 && (OrvDbProtectionMask & kOrvDbHideEncipheredFields)) return false;
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "crs/coord_info.h"
 #include "exchange/geojson_import.h"
 #include "foundation/qy_profile_values.h"
@@ -313,6 +314,34 @@ TEST_F(ShpExportTest, BlankZerosAndStarFillLayOutNumericCells) {
     EXPECT_EQ(std::string() + dbf[first + 1] + dbf[first + 3], c.cells);
     EXPECT_EQ(db->GetField(0)->ZeroNul != 0, c.zeroNulAfter);
   }
+}
+
+TEST_F(ShpExportTest, EncipheredFieldsStayOutWhileTheTablesHideThem) {
+  struct Case {
+    uint32_t mask;
+    int fields;  // descriptors written
+  } cases[] = {{0, 2}, {2, 1}, {1, 2}};
+  const uint32_t saved = OrvDbProtectionMask;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    OrvDbProtectionMask = c.mask;
+    OrvLayer layer;
+    layer.SetCoordType(kCoordDegrees);
+    _FPOINT a(1, 1);
+    ASSERT_GT(layer.AddPoint(1, &a, 0), 0);
+    OrvDb* db = layer.GetKindDb(kOrvKindPoint);
+    db->AddFieldNamed(0, u"open", 0, 16);
+    db->AddFieldNamed(0, u"secret", 0, 16);
+    db->GetField(1)->ExOpt1 = 1;
+    ASSERT_EQ(Export(&layer, "E.shp", kShpPoints | kShpSingleKindNaming), 1);
+    const std::string dbf = ReadBytes(scratch.Path("E.dbf"));
+    ASSERT_GE(dbf.size(), 32u);
+    uint16_t headerLength = 0;
+    std::memcpy(&headerLength, dbf.data() + 8, 2);
+    EXPECT_EQ((headerLength - 33) / 32, c.fields);
+    EXPECT_EQ(dbf.substr(32, 4), std::string("open", 4));
+  }
+  OrvDbProtectionMask = saved;
 }
 
 TEST_F(ShpExportTest, LongTextsAreCutAtWholeCharacters) {
