@@ -298,8 +298,10 @@ class OrvDb : public OrvBase {
   // (size at most 8192), by the options of OrvDbfValueOptions.
   void FormatDbfValue(int field, int32_t record, char* buffer, int size, int options);
   // Raises the decimals of a real field (every real field for -1) to what
-  // its smallest non-zero value needs; the number of fields changed.
-  int FitRealDecimals(int field);
+  // its smallest non-zero value needs (with byLargest: what its largest
+  // absolute value needs to show its leading digit), at most 15, ten and
+  // more shown as exponents; the number of fields changed.
+  int FitRealDecimals(int field, bool byLargest = false);
   // Table files by extension (orv_db_table_files.cpp). OpenFile imports
   // ".csv" and ".txt" as CSV and ".dbf" as DBF, reads ".ndvex" as the XML
   // form and any other name (the legacy ".ndb" included) as the object

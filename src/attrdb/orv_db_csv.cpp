@@ -72,9 +72,6 @@ class PrecisionModeScope {
   bool saved_;
 };
 
-// The bit of the protection mask that leaves protected fields out.
-constexpr uint32_t kCsvProtectionHides = 2;
-
 std::vector<int> ColumnsOf(OrvDb& table, const std::vector<int>* fields, uint32_t flags) {
   std::vector<int> columns;
   if (fields && !fields->empty()) {
@@ -85,7 +82,7 @@ std::vector<int> ColumnsOf(OrvDb& table, const std::vector<int>* fields, uint32_
   }
   // Hidden fields with the flag; protected fields (ExOpt1) while the
   // program-wide protection mask hides them (its bit 1).
-  const bool skipProtected = (OrvDbProtectionMask & kCsvProtectionHides) != 0;
+  const bool skipProtected = (OrvDbProtectionMask & kOrvDbHideEncipheredFields) != 0;
   if ((flags & kCsvSkipHiddenFields) || skipProtected) {
     std::vector<int> shown;
     for (int index : columns) {

@@ -113,17 +113,17 @@ int OrvDb::DetectDbfCodePage(const char16_t* path) {
   return 0;
 }
 
-int OrvDb::FitRealDecimals(int field) {
+int OrvDb::FitRealDecimals(int field, bool byLargest) {
   int changed = 0;
   for (int i = 0; i < GetFieldCount(); ++i) {
     if (field >= 0 && i != field) continue;
     OrvDbField* f = GetField(i);
     if (f->Type != kOrvFieldReal || f->GetValueSize() <= 0) continue;
-    double smallest = -1;
+    double smallest = -1;  // the value the decimals are fitted to
     for (int32_t r = 1; r <= recordCount_; ++r) {
       if (!IsRecordLive(r) || f->IsNull(r)) continue;
       const double v = std::abs(GetCellDouble(i, r, 1));
-      if (std::isfinite(v) && (smallest < 0 || v < smallest)) smallest = v;
+      if (std::isfinite(v) && (smallest < 0 || (byLargest ? v > smallest : v < smallest))) smallest = v;
     }
     if (smallest <= 0) continue;
     const int decimals = -static_cast<int>(std::floor(std::log10(smallest)));

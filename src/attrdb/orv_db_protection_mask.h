@@ -5,3 +5,6 @@
 #include <cstdint>
 
 extern uint32_t OrvDbProtectionMask;
+// The mask's bit that keeps enciphered fields out of field lists and of
+// exported files.
+constexpr uint32_t kOrvDbHideEncipheredFields = 2;

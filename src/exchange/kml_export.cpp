@@ -849,8 +849,9 @@ std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
     return db->GetCellText(field, record, text.data(), static_cast<int>(text.size()), 1) ? std::u16string(text.data())
                                                                                         : std::u16string();
   };
-  auto row = [&](bool first, const OrvDbField* f, const std::u16string& value) {
-    const char* align = f->Align == kAlignRight ? R"( align="right")" : "";
+  // Only the table of all fields aligns the values of right-aligned fields.
+  auto row = [&](bool first, const OrvDbField* f, const std::u16string& value, bool aligned) {
+    const char* align = aligned && f->Align == kAlignRight ? R"( align="right")" : "";
     std::u16string html;
     if (first && texts.width1 >= 1 && texts.width2 >= 1)
       html = plat::FromUtf8(Fmt(R"(<tr><td style="width:%dpx;">)", texts.width1)) + HtmlCell(f->Name) +
@@ -861,24 +862,24 @@ std::u16string KMLExport::DescriptionOf(const KindTexts& texts, int record) {
              u"</td></tr>\r\n";
     return html;
   };
-  auto table = [&](const std::vector<int>& fields) {
+  auto table = [&](const std::vector<int>& fields, bool aligned) {
     std::u16string rows;
     for (int field : fields) {
       const OrvDbField* f = db->GetField(field);
       if (!f || SkippedInTable(f)) continue;
-      rows += row(rows.empty(), f, value(field));
+      rows += row(rows.empty(), f, value(field), aligned);
     }
     return rows;
   };
   if (texts.allFields) {
     std::vector<int> every;
     for (int i = 0; i < db->GetFieldCount(); ++i) every.push_back(i);
-    const std::u16string rows = table(every);
+    const std::u16string rows = table(every, true);
     if (!rows.empty()) description = u"\r\n<table>\r\n" + rows + u"</table>\r\n";
   } else if (texts.descFields.size() == 1) {
     description = value(texts.descFields[0]);
   } else if (texts.descFields.size() > 1 && descTable == 1) {
-    description = u"<table>\r\n" + table(texts.descFields) + u"</table>";
+    description = u"<table>\r\n" + table(texts.descFields, false) + u"</table>";
   } else {
     for (int field : texts.descFields)
       description += std::u16string(db->GetField(field)->Name) + u"=" + value(field) + u"\r\n";

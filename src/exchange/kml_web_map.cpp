@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kValueUnits = 4096;
-constexpr uint32_t kHideEnciphered = 2;  // the tables' protection bit that hides enciphered fields
 
 std::string Rgb(uint32_t color) {
   char buffer[40];
@@ -95,7 +94,7 @@ void KmlClassifyFields(OrvDb* table, std::vector<int>* list, int* nameField, int
     } else {
       const int kind = table->GetCellType(i, 1, 1);
       // Enciphered fields stay out while the tables hide them.
-      const bool hidden = field->ExOpt1 && (OrvDbProtectionMask & kHideEnciphered);
+      const bool hidden = field->ExOpt1 && (OrvDbProtectionMask & kOrvDbHideEncipheredFields);
       if ((kind == 0 || kind == 1 || kind == 4) && !field->Hide[0] && !hidden) list->push_back(i);
     }
   }

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <memory>
 
-#include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "exchange/exchange_file.h"
 #include "exchange/shp_export.h"
 #include "foundation/qy_codepage.h"
@@ -28,6 +28,7 @@ constexpr uint8_t kShiftJisDriverId = 0x13;
 
 // Formatter flags.
 constexpr uint32_t kLinkedValues = 0x01;
+constexpr uint32_t kRoundByField = 0x20;
 constexpr uint32_t kZeroAsNull = 0x40;
 // Cell reads: the stored value, or the value at the end of a chain of links
 // (a code's text in its list).
@@ -71,6 +72,7 @@ size_t WholeCharacterPrefix(const std::string& bytes, size_t limit, int textMode
 bool IsWritten(OrvDbField* f, int filter) {
   if ((filter & 2) && f->Hide[0]) return false;
   if ((filter & 4) && f->Name[0] == u'@') return false;
+  if (f->ExOpt1 && (OrvDbProtectionMask & kOrvDbHideEncipheredFields)) return false;
   return true;
 }
 
@@ -131,55 +133,17 @@ std::string ShpExport::ToFileBytes(const std::u16string& text) const {
   return QyWideToMultiByteStr(text, kShiftJis);
 }
 
-// The 8-bit text of one cell as the record holds it, or with linked values
-// the value its link leads to: empty for a null value (and for a zero when
-// the field shows zeros as null).
-int ShpExport::DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint32_t flags, std::string& out) const {
+// The 8-bit text of one cell as the table formats it for a DBF file (with
+// linked values the value its link leads to): empty for a null value (and
+// for a zero when the field shows zeros as null).
+int ShpExport::DbfTextOf(OrvDb* table, int field, int32_t record, uint32_t flags, std::string& out) const {
   out.clear();
   OrvDbField* f = table->GetField(field);
   if (!f || f->IsNull(record)) return 0;
-  const int depth = (flags & kLinkedValues) ? kLinkDepth : kStoredDepth;
-  char buffer[64];
-  switch (type) {
-    case kInteger:
-    case kLongInteger: {
-      const int64_t v = table->GetCellInt64(field, record, depth);
-      if (v == 0 && f->ZeroNul && (flags & kZeroAsNull)) return 0;
-      std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v));
-      out = buffer;
-      return 1;
-    }
-    case kReal:
-    case kRotation:
-    case kDecimalNumber: {
-      const double v = table->GetCellDouble(field, record, depth);
-      if (!std::isfinite(v)) return 0;
-      if (v == 0 && f->ZeroNul && (flags & kZeroAsNull)) return 0;
-      std::snprintf(buffer, sizeof buffer, "%*.*f", std::clamp(f->Disp1, 0, 40), std::clamp(f->Disp2, 0, 15), v);
-      out = buffer;
-      return 1;
-    }
-    case kBool:
-      out = table->GetCellInt(field, record, depth) ? "1" : "0";
-      return 1;
-    case kDateTime:
-      if (DateWithoutTime(f)) {
-        const double serial = table->GetCellDouble(field, record, depth);
-        if (!std::isfinite(serial) || !OrvDateIsValid(serial)) return 0;
-        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", OrvDateYear(serial), OrvDateMonth(serial),
-                      OrvDateDay(serial));
-        out = buffer;
-        return 1;
-      }
-      [[fallthrough]];
-    default: {
-      // Not cleared first: the text read always ends with a zero.
-      const auto text = std::make_unique_for_overwrite<char16_t[]>(kCellTextLength);
-      table->GetCellTextAtDepth(field, record, text.get(), kCellTextLength, depth);
-      out = ToFileBytes(text.get());
-      return out.empty() ? 0 : 1;
-    }
-  }
+  const auto text = std::make_unique_for_overwrite<char[]>(kCellTextLength);
+  table->FormatDbfValue(field, record, text.get(), kCellTextLength, static_cast<int>(flags));
+  out = text.get();
+  return out.empty() ? 0 : 1;
 }
 
 int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int32_t>& rows, int linkedValues,
@@ -193,12 +157,13 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
   std::vector<Column> columns;
   std::vector<_DBF_FD> written;
   const uint32_t flags = kZeroAsNull | (linkedValues ? kLinkedValues : 0) | (textMode_ != kNarrow ? 0x10 : 0) |
-                         (textMode_ == kUtf8Units ? 0x80 : 0);
+                         (textMode_ == kUtf8Units ? 0x80 : 0) | (rounding_ ? kRoundByField : 0);
   std::string text;
   int recordLength = 1;
   for (int i = 0; i < table->GetFieldCount(); ++i) {
     OrvDbField* f = table->GetField(i);
     if (!f || !IsWritten(f, filter)) continue;
+    if (blankZeros_) f->ZeroNul = 1;
     // With linked values a linked field takes the type of the field its link
     // leads to, and an enumeration's list texts are written as text.
     Column column{i, table->GetCellType(i, 0, linkedValues ? kLinkDepth : kStoredDepth), {}};
@@ -237,7 +202,7 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
     auto measure = [&]() {
       size_t longest = 1;
       for (int32_t r : rows)
-        if (DbfTextOf(table, i, column.type, r, flags, text)) longest = std::max(longest, text.size());
+        if (DbfTextOf(table, i, r, flags, text)) longest = std::max(longest, text.size());
       return static_cast<int>(std::min<size_t>(std::max<size_t>(longest, std::max(f->Disp1, 0)), kMaxFieldLength));
     };
     switch (column.type) {
@@ -312,7 +277,9 @@ int ShpExport::WriteDbf(ExchangeFile& file, OrvDb* table, const std::vector<int3
     for (const Column& column : columns) {
       const size_t width = column.fd.Length;
       std::string cell(width, ' ');
-      if (DbfTextOf(table, column.field, column.type, rows[i], flags, text)) {
+      const int hasText = DbfTextOf(table, column.field, rows[i], flags, text);
+      if (!hasText && starFill_ && column.fd.Type == 'N') cell.assign(width, '*');
+      if (hasText) {
         switch (column.type) {
           case kInteger:
           case kLongInteger:

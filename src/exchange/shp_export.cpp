@@ -70,19 +70,20 @@ void ShpExport::TransformPoint(const _FPOINT& in, _FPOINT& out) const {
 void ShpExport::GetFileBox(OrvLayer* layer, double box[8], int kind) const {
   std::fill(box, box + 8, 0.0);
   QyDRect rect;
-  bool have = false;
-  bool transform = true;
-  if (kind != 0 && layer->GetBoundingRect(kind, 0, 0, rect) > 0) {
-    have = true;
-  } else if (layer->CoordInfo::GetBoundingRect(&rect)) {
-    have = true;
+  const bool ofKind = kind != 0 && layer->GetBoundingRect(kind, 0, 0, rect) > 0;
+  // A paper layer's box runs from the sheet's origin, in millimetres: to
+  // the objects' far corner, else over the whole sheet.
+  if (layer->IsPaper()) {
+    _FPOINT far(layer->GetBlock().PaperWidth, layer->GetBlock().PaperHeight);
+    if (ofKind && !layer->CoordToPaperMm(_FPOINT(rect.x2, rect.y2), far)) far = _FPOINT(rect.x2, rect.y2);
+    box[2] = far.x;
+    box[3] = far.y;
+    return;
   }
-  if (!have) return;
-  _FPOINT low(rect.x1, rect.y1), high(rect.x2, rect.y2);
-  if (transform) {
-    TransformPoint(_FPOINT(rect.x1, rect.y1), low);
-    TransformPoint(_FPOINT(rect.x2, rect.y2), high);
-  }
+  if (!ofKind && !layer->CoordInfo::GetBoundingRect(&rect)) return;
+  _FPOINT low, high;
+  TransformPoint(_FPOINT(rect.x1, rect.y1), low);
+  TransformPoint(_FPOINT(rect.x2, rect.y2), high);
   box[0] = low.x;
   box[1] = low.y;
   box[2] = high.x;

@@ -74,6 +74,12 @@ class ShpExport {
   // then named after the schema's layer title.
   void SetSchemaPath(const std::u16string& path) { schemaPath_ = path; }
   void SetFieldRenames(const std::map<std::u16string, std::u16string>& renames) { renames_ = renames; }
+  // Attribute options: reals rounded by each field's own rounding mode;
+  // zeros written as blanks (the fields keep their zero-as-null flag set);
+  // an empty numeric value written as stars.
+  void SetRounding(int on) { rounding_ = on; }
+  void SetBlankZeros(int on) { blankZeros_ = on; }
+  void SetStarFill(int on) { starFill_ = on; }
 
   // Writes the kinds the options ask for; 1 when at least one was written.
   // A layer of longitudes and latitudes with a coordinate out of their
@@ -143,7 +149,7 @@ class ShpExport {
   void WriteHeaders(ExchangeFile& main, ExchangeFile& index, OrvLayer* layer, int shapeType, int kind, double zMin,
                     double zMax);
   bool ProgressCancelled(int number, int count);
-  int DbfTextOf(OrvDb* table, int field, int type, int32_t record, uint32_t flags, std::string& out) const;
+  int DbfTextOf(OrvDb* table, int field, int32_t record, uint32_t flags, std::string& out) const;
   std::string ToFileBytes(const std::u16string& text) const;
 
   int writeEmpty_ = 0;
@@ -162,6 +168,7 @@ class ShpExport {
   std::unique_ptr<MercatorConverter> mercator_;
   int textMode_ = kNarrow;
   int codePageChoice_ = 0;
+  int rounding_ = 0, blankZeros_ = 0, starFill_ = 0;
   int scale_ = 1;
   std::string mercatorPrj_;
   std::u16string schemaPath_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_system_info.h"
 #include "foundation/qy_temp_name.h"
 #include "platform/plat_utf8.h"
+#include "net/qy_xml_object.h"
 #include "raster/qy_gdal.h"
 
 namespace {
@@ -216,8 +219,11 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
       path = copy;
     }
   }
+  errno = 0;
   if (!OpenMain(path)) {
-    errorText_ = path + u"\t\n" + u"ファイルを開けません";
+    // The system's own words for why, when it gives any.
+    std::u16string cause = errno != 0 ? QyGetSystemErrorText(errno) : std::u16string();
+    errorText_ = path + u"\t\n" + (cause.empty() ? std::u16string(u"ファイルを開けません") : cause);
     return 0;
   }
   // The main file is closed whether or not its records could be read, so
@@ -225,6 +231,9 @@ int ShpImport2::Open(const std::u16string& input, uint32_t flags, QyProgress* pr
   const bool parsed = ReadMain(path, progress);
   CloseMain();
   if (!parsed) return 0;
+  // The metadata beside the set given (a reprojected copy has none).
+  shpXml_ = std::make_unique<QyXmlObject>(u"SHP");
+  if (!shpXml_->LoadXmlFile(QySplitPath(input).WithExt(u".shp.xml"))) shpXml_.reset();
   if (mercator_) ConvertMercator();
   else if (polar_) ConvertPolarStereographic();
   else if (proj_.primeLon != 0) ShiftToGreenwich();
@@ -352,10 +361,12 @@ int ShpImport2::ParsePoint(int32_t ordinal, int z, int m) {
     if (!Room(8) || !Read(&zv, 8)) return 0;
     const bool hasM = measures_ && Room(8) && Read(&mv, 8);
     rec.p.z = Value(measureAsZ_ && hasM ? mv : zv);
-  } else if (m) {
+  } else if (m && measures_) {
+    // Without measures in the header a PointM is a plain point, whether or
+    // not its record holds an M.
     double mv = 0;
     if (!Room(8) || !Read(&mv, 8)) return 0;
-    rec.p.z = measures_ ? Value(mv) : 0.0;
+    rec.p.z = Value(mv);
   }
   points_.push_back(rec);
   return 1;

@@ -20,6 +20,7 @@
 class OrvDb;
 class OrvLayer;
 class QyProgress;
+class QyXmlObject;
 
 // The name of a shape type ("Point", "PolyLineZ", ...; "Unknown" otherwise).
 const char16_t* ShpTypeName(int type);
@@ -176,6 +177,11 @@ class ShpImport2 {
   void CloseGroup(OrvLayer* layer, int kind, std::vector<int32_t>& group);
 
   std::u16string errorText_;
+  // The set's ".shp.xml" metadata, named "SHP"; BuildLayer hands it to
+  // the layer. Null when there is none or it does not read.
+  std::unique_ptr<QyXmlObject> shpXml_;
+  // Hands the metadata to the layer, a copy to its main kind's table.
+  void AttachMetadata(OrvLayer* layer);
   // Why the .prj's system cannot be placed (a projection with no
   // conversion), naming it; empty when it can.
   std::u16string prjRefusal_;

@@ -1,6 +1,6 @@
 // Shapefile reader: the layer built from the point and line lists, the
 // attribute records by ordinal, the unions of multi-part shapes and the
-// layer parameters of the file's shape type.
+// layer parameters of the file's shape type, and the set's metadata.
 #include <memory>
 #include <span>
 
@@ -10,6 +10,7 @@
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "net/qy_xml_object.h"
 
 void ShpImport2::SetAttributes(OrvLayer* layer, int kind, int number, int32_t ordinal) {
   OrvDb* table = layer->GetKindDb(kind);
@@ -91,6 +92,23 @@ void ShpImport2::AddLines(OrvLayer* layer, QyProgress* progress) {
   if (jnode_) layer->RebuildNodes(1, nullptr);
 }
 
+void ShpImport2::AttachMetadata(OrvLayer* layer) {
+  if (!shpXml_) return;
+  auto holder = std::make_unique<QyXmlObject>(u"ESRI_SHP");
+  holder->AddChild(shpXml_.release());
+  // The table of the layer's main kind: polygons when an outer one is
+  // there, else arcs, else points.
+  OrvDb* table = nullptr;
+  for (int p = 1; !table && p <= layer->GetCount(kOrvKindPolygon, 1); ++p)
+    if (layer->IsValidObject(kOrvKindPolygon, p, 0) && !(layer->GetPolygon(p, 0)->Flag & kOrvFlagHole))
+      table = layer->GetKindDb(kOrvKindPolygon);
+  for (int kind : {kOrvKindArc, kOrvKindPoint})
+    for (int n = 1; !table && n <= layer->GetCount(kind, 1); ++n)
+      if (layer->IsValidObject(kind, n, 0)) table = layer->GetKindDb(kind);
+  if (table) table->SetXmlObject(holder->Clone());
+  layer->SetXmlObject(holder.release());
+}
+
 OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
   if (points_.empty() && lines_.empty() && rings_.empty()) return nullptr;
   auto layer = std::make_unique<OrvLayer>();
@@ -119,9 +137,9 @@ OrvLayer* ShpImport2::BuildLayer(QyProgress* progress) {
         for (int b = 0; b < polygon->BoundaryCount; ++b)
           arcs->CopyRecordFrom(std::abs(polygon->PBA[b]), p, polygons);
   }
+  AttachMetadata(layer.get());
   SetupCoordinates(layer.get(), progress);
-  // Real fields show the decimals their smallest values need.
-  layer->FitRealDecimals(-1);
+  layer->AdjustRealDecimals(-1);
   layer->StampAllRecords(0);
   layer->SetMemo(std::u16string(prjText_.begin(), prjText_.end()));
   return layer.release();

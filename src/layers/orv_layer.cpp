@@ -312,6 +312,13 @@ OrvDb* OrvLayer::GetKindDb(int kind) const {
   return slot < 0 ? nullptr : m_tables[slot];
 }
 
+int OrvLayer::AdjustRealDecimals(int field) {
+  int changed = 0;
+  for (OrvDb* table : m_tables)
+    if (table != nullptr) changed += table->FitRealDecimals(field, true);
+  return changed;
+}
+
 int OrvLayer::SetKindDb(int kind, OrvDb* db, int flags) {
   const int slot = OrvLayerKindSlot(kind);
   if (slot < 0) return 0;

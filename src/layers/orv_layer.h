@@ -186,6 +186,10 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // OrvDb::FitRealDecimals (field, -1 for every real field) over the five
   // kind tables; the number of fields changed.
   int FitRealDecimals(int field);
+  // Raises the decimals of the real fields (of one field index, or all for
+  // -1) of the five kind tables so that each field's largest absolute value
+  // shows its leading digit; the number of fields changed.
+  int AdjustRealDecimals(int field);
   // Takes the template layer's settings: per node, arc, polygon and point
   // kind its table's field definitions (OrvDb::MergeFieldDefs), kind title
   // and both display-field sets; then its auxiliary value, status,

@@ -371,4 +371,29 @@ TEST(FitRealDecimals, RaisesTheDecimalsToTheSmallestValue) {
   }
 }
 
+TEST(FitRealDecimals, ByTheLargestValueShowsItsLeadingDigit) {
+  struct Case {
+    std::vector<double> values;
+    int disp2;
+    int expected;
+    bool exponent;
+  } cases[] = {
+      {{0.00031, 0.0123}, 0, 2, false},   // the largest, 0.0123, needs two
+      {{-0.004, 0.0001}, 1, 3, false},    // by absolute value
+      {{0, 3e-11}, 0, 11, true},          // a zero does not stop it
+      {{3e-20}, 0, 15, true},             // at most 15
+      {{12.5, 0.00031}, 1, 1, false},     // a value of 1 or more needs none
+  };
+  for (const Case& c : cases) {
+    OrvDb table;
+    table.AddFieldNamed(kOrvFieldReal, u"V", 0, 1);
+    table.GetField(0)->Disp2 = c.disp2;
+    table.SetRecordCount(static_cast<int32_t>(c.values.size()));
+    for (size_t i = 0; i < c.values.size(); ++i) table.SetCellDouble(0, static_cast<int32_t>(i + 1), c.values[i]);
+    EXPECT_EQ(table.FitRealDecimals(-1, true), c.expected != c.disp2 ? 1 : 0) << c.values[0];
+    EXPECT_EQ(table.GetField(0)->Disp2, c.expected) << c.values[0];
+    EXPECT_EQ((table.GetField(0)->DispFlags & kOrvDispExponent) != 0, c.exponent) << c.values[0];
+  }
+}
+
 }  // namespace

@@ -162,11 +162,20 @@ TEST_F(KmlExportTest, DescriptionFromTwoFieldsAsLinesOrTable) {
   EXPECT_NE(ReadText(scratch.Path("lines.kml")).find("<description>kind=k1&#13;\nheight=3&#13;\n</description>"),
             std::string::npos);
   db->SetParamInt(u"FieldDesc2", 1);
+  // A right-aligned field is aligned only in the table of all fields.
+  db->GetField(db->FindField(u"height"))->Align = 2;
   KMLExport table;
   ASSERT_EQ(Save(table, "table.kml"), 1);
-  EXPECT_NE(ReadText(scratch.Path("table.kml"))
-                .find("&lt;tr&gt;&lt;td style=&quot;width:200px;&quot;&gt;kind&lt;/td&gt;&lt;td "
+  const std::string text = ReadText(scratch.Path("table.kml"));
+  EXPECT_NE(text.find("&lt;tr&gt;&lt;td style=&quot;width:200px;&quot;&gt;kind&lt;/td&gt;&lt;td "
                       "style=&quot;width:350px;&quot;&gt;k1&lt;/td&gt;&lt;/tr&gt;"),
+            std::string::npos);
+  EXPECT_NE(text.find("&lt;tr&gt;&lt;td&gt;height&lt;/td&gt;&lt;td&gt;3&lt;/td&gt;&lt;/tr&gt;"), std::string::npos)
+      << text;
+  KMLExport all;
+  all.SetAttributeTable(1);
+  ASSERT_EQ(Save(all, "all.kml"), 1);
+  EXPECT_NE(ReadText(scratch.Path("all.kml")).find("&lt;td align=&quot;right&quot;&gt;3&lt;/td&gt;"),
             std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 // file, the names of the sets, and what GDAL reads back (features, geometry,
 // field names, types and values, the .prj's coordinate system).
 #include "exchange/shp_export.h"
+#include "exchange/shp_import.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_protection_mask.h"
 #include "crs/coord_info.h"
 #include "exchange/geojson_import.h"
 #include "foundation/qy_profile_values.h"
@@ -261,7 +263,7 @@ TEST_F(ShpExportTest, AttributeLayoutFollowsTheFieldTypes) {
   struct Descriptor {
     char type;
     int length, decimals;
-  } expected[] = {{'N', 4, 0}, {'C', 7, 0}, {'N', 1, 1}, {'L', 1, 0}};
+  } expected[] = {{'N', 4, 0}, {'C', 7, 0}, {'N', 3, 1}, {'L', 1, 0}};
   for (int i = 0; i < 4; ++i) {
     const char* fd = dbf.data() + 32 + 32 * i;
     EXPECT_EQ(fd[11], expected[i].type) << i;
@@ -270,10 +272,76 @@ TEST_F(ShpExportTest, AttributeLayoutFollowsTheFieldTypes) {
   }
   EXPECT_EQ(dbf[32 + 32 * 4], '\x0D');
   const size_t first = 32 + 32 * 4 + 1;
-  // Record 1: deletion flag, "   5", "abcdefg", the real cut to its length, "T".
-  EXPECT_EQ(dbf.substr(first, 1 + 4 + 7), " " + std::string("   5") + "abcdefg");
-  EXPECT_EQ(dbf.substr(first + 1 + 4 + 7 + 1, 1), "T");
+  // Record 1: deletion flag, "   5", "abcdefg", the real rounded to its
+  // field's no decimals and written with one, "T".
+  EXPECT_EQ(dbf.substr(first, 1 + 4 + 7 + 3), " " + std::string("   5") + "abcdefg" + "3.0");
+  EXPECT_EQ(dbf.substr(first + 1 + 4 + 7 + 3, 1), "T");
   EXPECT_EQ(dbf.back(), '\x1A');
+}
+
+TEST_F(ShpExportTest, BlankZerosAndStarFillLayOutNumericCells) {
+  struct Case {
+    int blankZeros, starFill;
+    const char* cells;  // the two records' one-byte cells of "n"
+    bool zeroNulAfter;
+  } cases[] = {
+      {0, 0, "07", false},
+      {1, 0, " 7", true},
+      {1, 1, "*7", true},
+      {0, 1, "07", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    OrvLayer layer;
+    layer.SetCoordType(kCoordDegrees);
+    _FPOINT a(1, 1), b(2, 2);
+    ASSERT_GT(layer.AddPoint(1, &a, 0), 0);
+    ASSERT_GT(layer.AddPoint(1, &b, 0), 0);
+    OrvDb* db = layer.GetKindDb(kOrvKindPoint);
+    db->AddFieldNamed(1, u"n", 0, 16);
+    db->GetField(0)->Disp1 = 0;
+    db->SetCellInt(0, 1, 0);
+    db->SetCellInt(0, 2, 7);
+    ShpExport writer;
+    writer.SetZOutput(0);
+    writer.SetBlankZeros(c.blankZeros);
+    writer.SetStarFill(c.starFill);
+    ASSERT_EQ(writer.Export(plat::FromUtf8(scratch.Path("Z.shp")), &layer, kShpPoints | kShpSingleKindNaming), 1);
+    const std::string dbf = ReadBytes(scratch.Path("Z.dbf"));
+    const size_t first = 32 + 32 + 1;
+    ASSERT_GE(dbf.size(), first + 4);
+    EXPECT_EQ(uint8_t(dbf[32 + 16]), 1) << "the field's length";
+    EXPECT_EQ(std::string() + dbf[first + 1] + dbf[first + 3], c.cells);
+    EXPECT_EQ(db->GetField(0)->ZeroNul != 0, c.zeroNulAfter);
+  }
+}
+
+TEST_F(ShpExportTest, EncipheredFieldsStayOutWhileTheTablesHideThem) {
+  struct Case {
+    uint32_t mask;
+    int fields;  // descriptors written
+  } cases[] = {{0, 2}, {2, 1}, {1, 2}};
+  const uint32_t saved = OrvDbProtectionMask;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    OrvDbProtectionMask = c.mask;
+    OrvLayer layer;
+    layer.SetCoordType(kCoordDegrees);
+    _FPOINT a(1, 1);
+    ASSERT_GT(layer.AddPoint(1, &a, 0), 0);
+    OrvDb* db = layer.GetKindDb(kOrvKindPoint);
+    db->AddFieldNamed(0, u"open", 0, 16);
+    db->AddFieldNamed(0, u"secret", 0, 16);
+    db->GetField(1)->ExOpt1 = 1;
+    ASSERT_EQ(Export(&layer, "E.shp", kShpPoints | kShpSingleKindNaming), 1);
+    const std::string dbf = ReadBytes(scratch.Path("E.dbf"));
+    ASSERT_GE(dbf.size(), 32u);
+    uint16_t headerLength = 0;
+    std::memcpy(&headerLength, dbf.data() + 8, 2);
+    EXPECT_EQ((headerLength - 33) / 32, c.fields);
+    EXPECT_EQ(dbf.substr(32, 4), std::string("open", 4));
+  }
+  OrvDbProtectionMask = saved;
 }
 
 TEST_F(ShpExportTest, LongTextsAreCutAtWholeCharacters) {
@@ -435,6 +503,56 @@ TEST_F(ShpExportTest, OwnTransverseMercatorIsOneWellFormedSystem) {
   EXPECT_NE(proj.find("+lat_0=36.5"), std::string::npos) << proj;
   EXPECT_NE(proj.find("+lon_0=140.25"), std::string::npos) << proj;
   EXPECT_NE(proj.find("+k=0.9999"), std::string::npos) << proj;
+}
+
+TEST_F(ShpExportTest, PaperLayersBoxTheirSheetFromItsOriginInMillimetres) {
+  struct Case {
+    uint32_t options;
+    double far[2];  // the header box is 0, 0 and this corner
+  } cases[] = {
+      {0, {420, 297}},              // the whole sheet
+      {kShpKindBox, {31.25, 15.625}},  // the points' far corner, 1:2000 from the origin (-50, -25)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    OrvLayer layer;
+    layer.SetCoordType(kCoordPaper);
+    CoordBlock& block = layer.Block();
+    block.PaperWidth = 420;
+    block.PaperHeight = 297;
+    block.PaperScaleDenomi = 2000;
+    block.PaperOrigin.x = -50;
+    block.PaperOrigin.y = -25;
+    for (_FPOINT p : {_FPOINT(10, 5), _FPOINT(12.5, 6.25)}) ASSERT_GT(layer.AddPoint(1, &p, 0), 0);
+    ASSERT_EQ(Export(&layer, "paper.shp", kShpPoints | kShpSingleKindNaming | c.options), 1);
+    for (const char* name : {"paper.shp", "paper.shx"}) {
+      const std::string bytes = ReadBytes(scratch.Path(name));
+      ASSERT_GE(bytes.size(), 100u);
+      double box[4];
+      std::memcpy(box, bytes.data() + 36, sizeof box);
+      EXPECT_EQ(box[0], 0) << name;
+      EXPECT_EQ(box[1], 0) << name;
+      EXPECT_DOUBLE_EQ(box[2], c.far[0]) << name;
+      EXPECT_DOUBLE_EQ(box[3], c.far[1]) << name;
+    }
+  }
+}
+
+TEST_F(ShpExportTest, AnImportedSetsMetadataIsWrittenBack) {
+  auto layer = LayerFromGeoJson(PointFeature(139, 35, R"({"n":1})"));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(Export(layer.get(), "first.shp", kShpPoints | kShpSingleKindNaming), 1);
+  EXPECT_FALSE(Exists("first.shp.xml")) << "a layer without metadata writes none";
+  std::ofstream(scratch.Path("first.shp.xml"), std::ios::binary)
+      << "<metadata><idinfo><citation>測量成果</citation></idinfo></metadata>";
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(plat::FromUtf8(scratch.Path("first.shp")), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> imported(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(imported);
+  ASSERT_EQ(Export(imported.get(), "second.shp", kShpPoints | kShpSingleKindNaming), 1);
+  const std::string xml = ReadBytes(scratch.Path("second.shp.xml"));
+  EXPECT_NE(xml.find("<citation>測量成果</citation>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<metadata>"), std::string::npos) << xml;
 }
 
 TEST_F(ShpExportTest, PaperLayersHaveNoProjectionText) {

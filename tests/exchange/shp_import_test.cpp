@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +23,10 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/shp_import.h"
+#include "foundation/qy_system_info.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
+#include "net/qy_xml_object.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -739,7 +742,10 @@ TEST_F(ShpHandMadeTest, DbfVariants) {
 
 // A real field shows the decimals its smallest value needs: a value written
 // in exponent form without a point gives the field no decimals of its own.
-TEST_F(ShpHandMadeTest, RealFieldsGetTheDecimalsOfTheirSmallestValue) {
+// The layer's fit of real decimals (each field to what its smallest value
+// needs), run here over an imported layer; the import itself raises them to
+// the largest value's leading digit (below).
+TEST_F(ShpHandMadeTest, TheLayersFitOfRealDecimalsTakesTheirSmallestValue) {
   WriteShp(Base("r"), 1, {PointContent(1, 1), PointContent(2, 2)});
   std::string d(32, '\0');
   d[0] = 3;
@@ -762,6 +768,7 @@ TEST_F(ShpHandMadeTest, RealFieldsGetTheDecimalsOfTheirSmallestValue) {
   ASSERT_EQ(reader.Open(Wide("r"), 0, nullptr), 1);
   std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
   ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->FitRealDecimals(-1), 1);
   const OrvDbField* field = layer->GetKindDb(kOrvKindPoint)->GetField(0);
   EXPECT_EQ(field->Type, 4);
   EXPECT_EQ(field->Disp2, 5);
@@ -878,6 +885,96 @@ std::vector<std::filesystem::path> OpenFiles() {
 // the file is read whole or (above a megabyte) a window at a time: not for
 // a .prj of a system it cannot place, nor for a header that is not a
 // Shapefile's.
+TEST_F(ShpHandMadeTest, TheMetadataBesideTheSetGoesToTheLayerAndItsMainTable) {
+  const char kMetadata[] = "<metadata xml:lang=\"ja\"><idinfo><citation>道路中心線</citation></idinfo></metadata>";
+  struct Case {
+    const char* name;
+    int type;
+    const char* xml;  // null: no .shp.xml
+    int tableKind;    // the kind whose table carries the copy, 0 none
+  } cases[] = {
+      {"points", 1, kMetadata, kOrvKindPoint},
+      {"polygons", 5, kMetadata, kOrvKindPolygon},
+      {"lines", 3, kMetadata, kOrvKindArc},
+      {"none", 1, nullptr, 0},
+      {"broken", 1, "<metadata><idinfo>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> records;
+    if (c.type == 1) records = {PointContent(1, 1), PointContent(2, 2)};
+    else if (c.type == 5) records = {PolygonContent({Square(0, 0, 10, true), Square(2, 2, 2, false)})};
+    else {
+      std::string line = PolygonContent({{{0, 0}, {1, 1}}});
+      const int32_t polyline = 3;
+      std::memcpy(&line[0], &polyline, 4);
+      records = {line};
+    }
+    WriteShp(Base(c.name), c.type, records);
+    if (c.xml) std::ofstream(Base(c.name) + ".shp.xml", std::ios::binary) << c.xml;
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide(c.name), 0, nullptr), 1);
+    std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+    ASSERT_TRUE(layer);
+    QyXmlObject* holder = layer->GetXmlObject();
+    for (int kind : {kOrvKindArc, kOrvKindPolygon, kOrvKindPoint})
+      EXPECT_EQ(layer->GetKindDb(kind)->GetXmlObject() != nullptr, kind == c.tableKind) << kind;
+    if (c.tableKind == 0) {
+      EXPECT_EQ(holder, nullptr);
+      continue;
+    }
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetName(), u"ESRI_SHP");
+    ASSERT_EQ(holder->GetChildCount(), 1);
+    const QyXmlObject* idinfo = holder->GetChild(0)->FindChild(u"idinfo");
+    ASSERT_NE(idinfo, nullptr);
+    ASSERT_NE(idinfo->FindChild(u"citation"), nullptr);
+    EXPECT_EQ(idinfo->FindChild(u"citation")->GetData(), u"道路中心線");
+    const QyXmlObject* copy = layer->GetKindDb(c.tableKind)->GetXmlObject();
+    EXPECT_NE(copy, holder) << "the table holds a copy of its own";
+    EXPECT_EQ(copy->GetName(), u"ESRI_SHP");
+    EXPECT_EQ(copy->GetChildCount(), 1);
+  }
+}
+
+TEST_F(ShpHandMadeTest, AMainFileThatCannotBeOpenedIsNamedWithTheSystemsCause) {
+  ShpImport2 reader;
+  const std::u16string path = Wide("absent");
+  EXPECT_EQ(reader.Open(path, 0, nullptr), 0);
+  EXPECT_EQ(reader.ErrorText(), path + u"\t\n" + QyGetSystemErrorText(ENOENT));
+  EXPECT_FALSE(QyGetSystemErrorText(ENOENT).empty());
+}
+
+TEST_F(ShpHandMadeTest, RealFieldsShowTheLeadingDigitOfTheirLargestValue) {
+  WriteShp(Base("small"), 1, {PointContent(1, 1), PointContent(2, 2)});
+  // A numeric field "v" of width 12 and one decimal, holding 0.0004 and 0.0012 written as exponents.
+  std::string d(32, '\0');
+  d[0] = 3;
+  const int32_t count = 2;
+  std::memcpy(&d[4], &count, 4);
+  const uint16_t headerLength = 32 + 32 + 1, recordLength = 13;
+  std::memcpy(&d[8], &headerLength, 2);
+  std::memcpy(&d[10], &recordLength, 2);
+  std::string fd(32, '\0');
+  fd[0] = 'v';
+  fd[11] = 'N';
+  fd[16] = 12;
+  fd[17] = 1;
+  d += fd;
+  d.push_back(0x0D);
+  d += "      4.0E-04";  // each record: the deletion mark, then the field
+  d += "      1.2E-03";
+  d.push_back(0x1A);
+  std::ofstream(Base("small") + ".dbf", std::ios::binary) << d;
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("small"), 0, nullptr), 1);
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(nullptr));
+  ASSERT_TRUE(layer);
+  OrvDbField* field = layer->GetKindDb(kOrvKindPoint)->GetField(0);
+  ASSERT_EQ(field->Type, kOrvFieldReal);
+  EXPECT_EQ(field->Disp2, 3) << "0.0012 shows its leading digit";
+}
+
 TEST_F(ShpHandMadeTest, ATurnedAwaySetLeavesNoFileOpen) {
   const char kAlbers[] =
       R"(PROJCS["Albers test",GEOGCS["GCS_JGD_2011",DATUM["D_JGD_2011",SPHEROID["GRS_1980",6378137.0,)"
@@ -973,6 +1070,40 @@ TEST_F(ShpHandMadeTest, PointZCutShortBeforeItsZFails) {
     EXPECT_EQ(reader.Points()[1].p.x, 3);
     EXPECT_EQ(reader.Points()[1].p.z, 7);
     EXPECT_EQ(reader.Points()[1].ordinal, 3);
+  }
+}
+
+// A PointM takes its measure as z only when the header gives a measure
+// range; without one it is a plain point, with or without an M in its record.
+TEST_F(ShpHandMadeTest, PointMTakesItsMeasureOnlyWhenTheHeaderHasMeasures) {
+  auto pointM = [](double m, bool withM) {
+    std::string s;
+    Put32(s, 21);
+    PutD(s, 4);
+    PutD(s, 5);
+    if (withM) PutD(s, m);
+    return s;
+  };
+  struct Case {
+    double mMin;  // the header's M range (both ends)
+    double m;
+    bool withM;
+    int points;
+    double z;
+  } cases[] = {
+      {0, 12.5, true, 1, 12.5},
+      {0, -1e39, true, 1, 0},      // no data
+      {-1e39, 12.5, true, 1, 0},   // no measures in the header
+      {-1e39, 0, false, 1, 0},     // no measures and no M in the record
+      {0, 0, false, 0, 0},         // measures promised, the record cut short
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mMin << " " << c.m << " " << c.withM);
+    WriteShp(Base("m"), 21, {pointM(c.m, c.withM)}, true, c.mMin);
+    ShpImport2 reader;
+    ASSERT_EQ(reader.Open(Wide("m"), 0, nullptr), c.points);
+    ASSERT_EQ(reader.Points().size(), static_cast<size_t>(c.points));
+    if (c.points) EXPECT_EQ(reader.Points()[0].p.z, c.z);
   }
 }
 
