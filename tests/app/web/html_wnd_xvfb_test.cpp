@@ -76,7 +76,7 @@ TEST_F(HtmlPaneTest, APageAskedForBeforeTheBrowserExistsIsRetriedEverySecondUnti
   EXPECT_EQ(pane_->NavigationCount(), 0);
   ShowPane();
   ASSERT_NE(pane_->Browser(), nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return pane_->IsPageLoaded(); }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return pane_->IsPageLoaded(); }));  // the browser's first page: the longest wait
   EXPECT_EQ(pane_->NavigationCount(), 1);
   EXPECT_FALSE(pane_->HasTimer(HtmlWnd::kRetryTimer));
   EXPECT_EQ(pane_->Browser()->title(), "early");
