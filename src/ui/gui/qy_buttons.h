@@ -20,8 +20,13 @@ class CShadeButtonST : public QPushButton {
   // its bottom-left corner, and the chosen command goes to the parent.
   void SetMenuItems(const std::vector<QyMenuItem>& items);
   const std::vector<QyMenuItem>& MenuItems() const { return items_; }
-  // Opens the drop-down menu (a click, Space or Down); 1 when it opened.
+  // The drop-down opens at the button's top-right corner instead.
+  void SetMenuToRight(bool right) { menuToRight_ = right; }
+  // Opens the drop-down menu (a click, Space or Down); 1 when it opened,
+  // 0 without entries or while it is open already. The button is drawn
+  // pressed while it is open.
   int ShowMenu();
+  bool MenuOpen() const { return menuOpen_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -29,6 +34,8 @@ class CShadeButtonST : public QPushButton {
  private:
   int shadeStyle_ = 0;
   std::vector<QyMenuItem> items_;
+  bool menuToRight_ = false;
+  bool menuOpen_ = false;
 };
 
 class CBCGPButtonEx : public QPushButton {
