@@ -257,6 +257,7 @@ set(VELUNOR_UNITY_LATER_velunor_layers
 
 set(VELUNOR_UNITY_LATER_velunor_mapview
   src/mapview/map_measure.cpp
+  src/mapview/map_point_commands.cpp
   src/mapview/map_sketch_commands.cpp
   src/mapview/map_sticky_notes.cpp
 )

@@ -45,6 +45,12 @@ int NextDbPaneSize(const PaneSizeStep& s) {
 
 bool CanShrinkDbPane(int current, int minimum, int extent) { return current >= minimum + extent / 10; }
 
+int KeptWindowState(int old, int current, bool noRestore, bool noMinimize) {
+  if (noMinimize && (current & kWindowMinimised) && !(old & kWindowMinimised)) return old;
+  if (noRestore && !(current & (kWindowMinimised | kWindowMaximised))) return current | kWindowMaximised;
+  return current;
+}
+
 std::u16string ExitQuestion(const std::u16string& editingUid) {
   std::u16string text = u"終了します、よろしいですか？";
   if (!editingUid.empty()) text += plat::Format(u"\r\nUID[%s] が編集中です、この編集分も破棄されます", editingUid.c_str());

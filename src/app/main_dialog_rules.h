@@ -34,6 +34,15 @@ int NextDbPaneSize(const PaneSizeStep& step);
 // True when the pane is at least its minimum plus a tenth of the extent.
 bool CanShrinkDbPane(int current, int minimum, int extent);
 
+// The main window's states as the rule below sees them.
+constexpr int kWindowMinimised = 1;
+constexpr int kWindowMaximised = 2;
+// The state the main window is put back into after its state went from old
+// to current: with App/NORESTORESIZE it always shows maximised (a restore is
+// undone), with App/NOMINIMIZE a minimise is undone. current when the change
+// stands.
+int KeptWindowState(int old, int current, bool noRestore, bool noMinimize);
+
 // The exit question, with the note on a record being edited.
 std::u16string ExitQuestion(const std::u16string& editingUid);
 

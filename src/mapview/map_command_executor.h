@@ -57,6 +57,7 @@ class MapCommandExecutor {
   const MapZoomCommands& ZoomCommands() const { return zoom_; }
   const MapDisplayCommands& DisplayCommands() const { return display_; }
   MapSelectionCommands& SelectionCommands() { return selection_; }
+  MapLayerMenus& LayerMenus() { return menus_; }
   const MapHusenCommands& HusenCommands() const { return husen_; }
 
  private:

@@ -89,13 +89,19 @@ int MapLayerMenus::OnSurveyChange() {
   for (const OrvLayer* layer : layers) titles.push_back(layer->GetTitle());
   const int current = shell_.GetSurveyLayerIndex();
   const int chosen = ChooseEntry(titles, current, u"調査対象レイヤー選択");
-  if (chosen < 0 || chosen == current) return kDone;
-  if (records_ != nullptr && records_->ConfirmDiscardEdit() == 0) return kDone;
-  if (shell_.SetSurveyLayerIndex(chosen)) shell_.SetProjectModified();
-  shell_.ReloadSurveyLayer();
-  view_.MakeLayerCurrent(layers[static_cast<size_t>(chosen)]->GetObjectId());
-  window_.ReloadRecordList();
+  if (chosen >= 0) SwitchSurveyLayer(chosen);
   return kDone;
+}
+
+bool MapLayerMenus::SwitchSurveyLayer(int index) {
+  const std::vector<OrvLayer*> layers = shell_.CollectSurveyLayers();
+  if (index < 0 || static_cast<size_t>(index) >= layers.size() || index == shell_.GetSurveyLayerIndex()) return false;
+  if (records_ != nullptr && records_->ConfirmDiscardEdit() == 0) return false;
+  if (shell_.SetSurveyLayerIndex(index)) shell_.SetProjectModified();
+  shell_.ReloadSurveyLayer();
+  view_.MakeLayerCurrent(layers[static_cast<size_t>(index)]->GetObjectId());
+  window_.ReloadRecordList();
+  return true;
 }
 
 int MapLayerMenus::OnStaffChange() {

@@ -37,6 +37,12 @@ class MapLayerMenus {
   // dialog "調査対象レイヤー選択". A new choice becomes the record pane's
   // survey layer and the current layer. Answers 1.
   int OnSurveyChange();
+  // Makes the survey layer at index (among CollectSurveyLayers) the one
+  // surveyed, once the record pane agrees to leave its record: the record
+  // pane and the record views show it and it becomes the current layer.
+  // False when the index is the current one, out of range or the pane keeps
+  // its input.
+  bool SwitchSurveyLayer(int index);
 
  private:
   // The display menu over the entries that list() answers; a chosen entry

@@ -12,17 +12,17 @@ constexpr int kMaxToolsEnded = 10;
 constexpr unsigned kConvertAreaFlags = 256;
 constexpr int kStatusShownActive = 1;
 
-// Ends running tools until one that stays with a new current layer.
-void EndToolsForLayerChange() {
+}  // namespace
+
+void EndToolsForLayerChange(const std::function<void()>& afterEach) {
   for (int i = 0; i < kMaxToolsEnded; ++i) {
     QyTrack* current = QyTrackGetCurrent();
     if (!current) return;
     if (auto* tool = dynamic_cast<OrvTrack*>(current); tool && tool->IsResident()) return;
     QyTrackPop();
+    if (afterEach) afterEach();
   }
 }
-
-}  // namespace
 
 int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex, int endTools) {
   OrvMgr* project = view.GetProject();

@@ -2,6 +2,7 @@
 // that were current before a sketch command made its own layer current.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class MapCtrlView;
@@ -14,6 +15,10 @@ class MapCtrlView;
 // redrawn when that conversion succeeds. 1 when the layer changed. With
 // endTools 0 the tools stay (a tool that gives its layer back as it ends).
 int MakeLayerCurrent(MapCtrlView& view, uint32_t key, int byIndex, int endTools = 1);
+
+// Ends the running mouse tools one by one, at most 10, stopping at the first
+// that stays with a new current layer; afterEach runs after every end.
+void EndToolsForLayerChange(const std::function<void()>& afterEach = {});
 
 class MapLayerStack {
  public:

@@ -2,6 +2,7 @@
 
 #include "layers/orv_layer.h"
 #include "mapview/map_command_codes.h"
+#include "mapview/map_layer_stack.h"
 #include "mapview/map_record_pane.h"
 #include "mapview/survey_point_tool.h"
 #include "platform/plat_fs.h"
@@ -9,9 +10,6 @@
 using namespace command_result;
 
 namespace {
-
-// Map commands clear at most this many tools that are not resident.
-constexpr int kMaxToolsCleared = 10;
 
 // Removes every occurrence of the option (without regard to case), scanning
 // from the last argument; true when there was one.
@@ -30,15 +28,6 @@ OrvTrackDrawPt* CurrentPointTool(int mode) {
   return tool != nullptr && tool->Mode() == mode ? tool : nullptr;
 }
 
-void ClearToolsAboveResident() {
-  for (int i = 0; i < kMaxToolsCleared; ++i) {
-    QyTrack* current = QyTrackGetCurrent();
-    if (current == nullptr) return;
-    if (auto* tool = dynamic_cast<OrvTrack*>(current); tool != nullptr && tool->IsResident()) return;
-    QyTrackPop();
-  }
-}
-
 }  // namespace
 
 int SurveyPointToolState(int mode) {
@@ -50,7 +39,7 @@ bool MapPointCommands::PrepareSurveyLayer() {
   if (view_.Project() == nullptr || !view_.IsWindowVisible() || records_ == nullptr) return false;
   OrvLayer* survey = records_->GetSurveyLayer();
   if (survey == nullptr || !view_.MakeLayerCurrent(survey->GetObjectId())) return false;
-  ClearToolsAboveResident();
+  EndToolsForLayerChange();
   return true;
 }
 

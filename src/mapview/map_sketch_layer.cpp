@@ -1,5 +1,6 @@
 #include "mapview/map_sketch_layer.h"
 
+#include "foundation/qy_thread_wait.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/map_layer_stack.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int kJgd2000 = 1;
-constexpr int kMaxToolsEnded = 10;
 
 // The number of the point pattern of the project's sketch symbols named so;
 // the name itself when none is.
@@ -25,16 +25,6 @@ std::u16string IconByName(OrvMgr& project, const std::u16string& name) {
     }
   }
   return name;
-}
-
-// Ends the running tools, up to 10, until one that stays with a new current layer.
-void EndToolsBeforeSketch() {
-  for (int i = 0; i < kMaxToolsEnded; ++i) {
-    auto* tool = dynamic_cast<OrvTrack*>(QyTrackGetCurrent());
-    if (QyTrackGetCurrent() == nullptr || (tool != nullptr && tool->IsResident())) return;
-    QyTrackPop();
-    QyTrackDeleteFinished();
-  }
 }
 
 }  // namespace
@@ -65,7 +55,11 @@ int EnsureSketchLayer(MapCtrlView& view, MapLayerStack& stack) {
 int StartSketchToolOn(MapCtrlView& view, MapLayerStack* stack, const SketchToolStart& start) {
   OrvMgr* project = view.GetProject();
   if (project == nullptr) return -2;
-  if (start.clearTools) EndToolsBeforeSketch();
+  // The window events are pumped after each tool that ends.
+  if (start.clearTools) EndToolsForLayerChange([] {
+    QyTrackDeleteFinished();
+    QyPumpMessagesDefault();
+  });
   // A running tool of the sketch tool's kind would be replaced by the push
   // below and give its layer back after the new one was made current; it
   // ends first.

@@ -11,6 +11,31 @@
 
 namespace {
 
+// NORESTORESIZE keeps the window maximised, NOMINIMIZE keeps it on the
+// screen; without them every change stands.
+TEST(MainDialogRules, RestoreAndMinimiseRequestsAgainstTheSettingsAreUndone) {
+  constexpr int kNormal = 0, kMin = kWindowMinimised, kMax = kWindowMaximised;
+  const struct {
+    int old, current;
+    bool noRestore, noMinimize;
+    int kept;
+  } cases[] = {
+      {kMax, kNormal, true, false, kMax},       // restore of the maximised window
+      {kMax, kNormal, false, false, kNormal},   // allowed without the setting
+      {kNormal, kMax, true, false, kMax},       // maximising stands
+      {kMax, kMax | kMin, true, false, kMax | kMin},  // minimising is still allowed
+      {kMax | kMin, kNormal, true, false, kMax},      // back from the task bar: maximised
+      {kMax, kMax | kMin, false, true, kMax},   // minimise undone
+      {kNormal, kMin, false, true, kNormal},
+      {kNormal, kMin, false, false, kMin},
+      {kMin, kNormal, false, true, kNormal},    // leaving the minimised state stands
+      {kMax, kMin, true, true, kMax},           // both settings
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KeptWindowState(c.old, c.current, c.noRestore, c.noMinimize), c.kept)
+        << c.old << " " << c.current << " " << c.noRestore << c.noMinimize;
+}
+
 TEST(MainDialogRules, CommandDefinitionsMissingOrInvalid) {
   TestScratch scratch;
   QyResetProfileStore();

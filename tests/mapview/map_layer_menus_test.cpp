@@ -204,6 +204,40 @@ TEST_F(SurveyLayerMenus, SurveyChangeUsesAMenuUpToTenLayersThenTheListDialog) {
   }
 }
 
+// The switch the status bar's survey-layer pane also uses: a new index
+// fills the record pane and the record views and makes the layer current,
+// once the record pane lets go of its record.
+TEST_F(SurveyLayerMenus, SwitchingTheSurveyLayerAsksTheRecordPaneFirst) {
+  struct Case {
+    int index;
+    int discard;
+    bool switched;
+  };
+  const Case cases[] = {
+      {2, 1, true},    // another layer
+      {0, 1, true},    // the first one
+      {1, 1, false},   // the current one
+      {3, 1, false},   // past the list
+      {-1, 1, false},  // before it
+      {2, 0, false},   // the record pane keeps its input
+  };
+  for (const Case& c : cases) {
+    MakeSurveyLayers(3);
+    view.currentLayerIds.clear();
+    records.discardAnswer = c.discard;
+    const int reloads = shell.surveyReloads, listReloads = window.reloads, modified = shell.modified;
+    EXPECT_EQ(executor.LayerMenus().SwitchSurveyLayer(c.index), c.switched) << c.index;
+    EXPECT_EQ(shell.surveyIndex, c.switched ? c.index : 1) << c.index;
+    EXPECT_EQ(shell.surveyReloads - reloads, c.switched ? 1 : 0) << c.index;
+    EXPECT_EQ(window.reloads - listReloads, c.switched ? 1 : 0) << c.index;
+    EXPECT_EQ(shell.modified - modified, c.switched ? 1 : 0) << c.index;
+    ASSERT_EQ(view.currentLayerIds.size(), c.switched ? 1u : 0u) << c.index;
+    if (c.switched) {
+      EXPECT_EQ(view.currentLayerIds[0], layers[static_cast<size_t>(c.index)]->GetObjectId());
+    }
+  }
+}
+
 TEST_F(SurveyLayerMenus, StaffChangeOpensTheListDialogAboveTenStaff) {
   for (int i = 0; i < 11; ++i) project.staff.push_back({900 + i, u"調査員" + plat::FromUtf8(std::to_string(i))});
   shell.staffId = 903;

@@ -63,6 +63,32 @@ TEST_F(PopupMenuTest, ARightClickOnAnItemRunsItsCommandInTheOwner) {
   dialog.DestroyWindow();
 }
 
+// While its drop-down is open the button is drawn pressed and does not open
+// a second one; with the menu to the right it opens at the upper right.
+TEST_F(PopupMenuTest, TheOpenDropDownKeepsTheButtonPressedAndOpensOnlyOnce) {
+  TestDialog dialog;
+  CShadeButtonST* button = nullptr;
+  dialog.init = [&](TestDialog* d) { button = d->AttachMenuButton(kMenuButton, 0, {{2001, u"写真を追加"}}); };
+  ASSERT_TRUE(dialog.Create(kTestTemplate));
+  QCoreApplication::processEvents();
+  QyPopupMenu* menu = OpenMenuOf(button);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(button->MenuOpen());
+  EXPECT_TRUE(button->isDown());
+  EXPECT_EQ(button->ShowMenu(), 0) << "a second drop-down opened";
+  menu->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(button->MenuOpen());
+  EXPECT_FALSE(button->isDown());
+  button->SetMenuToRight(true);
+  menu = OpenMenuOf(button);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(button->width(), 0)));
+  menu->close();
+  QCoreApplication::processEvents();
+  dialog.DestroyWindow();
+}
+
 TEST_F(PopupMenuTest, ClosingWithoutAChoiceSendsNothingAndACommandAfterTheOwnerIsGoneIsDropped) {
   auto* dialog = new TestDialog;
   CShadeButtonST* button = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,65 @@ TEST(QyURLLinkButton, WithoutAnAddressAClickPostsACommandToTheWindowAbove) {
   button->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(sink.received.size(), 2u);
+}
+
+// Pixels of the button's picture near each of the three text colours, and
+// the longest run of the hover colour along one row (the underline).
+struct LinkPixels {
+  int blue = 0, red = 0, grey = 0, longestRedRun = 0;
+};
+LinkPixels CountLinkPixels(const QImage& image) {
+  LinkPixels count;
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const bool red = c.red() > 150 && c.green() < 80 && c.blue() < 80;
+      if (c.blue() > 140 && c.red() < 70 && c.green() < 70) ++count.blue;
+      if (red) ++count.red;
+      if (std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() > 100 && c.red() < 170)
+        ++count.grey;
+      run = red ? run + 1 : 0;
+      count.longestRedRun = std::max(count.longestRedRun, run);
+    }
+  }
+  return count;
+}
+
+TEST(QyURLLinkButton, TheTextIsBlueRedAndUnderlinedUnderTheMouseAndGreyWhenDisabled) {
+  QWidget parent;
+  parent.setStyleSheet(QStringLiteral("background: white"));
+  auto* button = new QyURLLinkButton(&parent);
+  QFont face = button->font();
+  face.setPixelSize(20);
+  button->setFont(face);
+  button->setText(QStringLiteral("HHHH"));
+  button->setGeometry(0, 0, 200, 40);
+  parent.resize(200, 40);
+  parent.show();
+  const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+
+  const LinkPixels normal = CountLinkPixels(button->grab().toImage());
+  EXPECT_GT(normal.blue, 0);
+  EXPECT_EQ(normal.red, 0);
+
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(button, &enter);
+  const LinkPixels hover = CountLinkPixels(button->grab().toImage());
+  EXPECT_GT(hover.red, 0);
+  EXPECT_EQ(hover.blue, 0);
+  EXPECT_GE(hover.longestRedRun, textWidth * 9 / 10) << "no underline under the mouse";
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_LT(CountLinkPixels(button->grab().toImage()).longestRedRun, 1);
+
+  button->setEnabled(false);
+  QApplication::sendEvent(button, &enter);
+  const LinkPixels disabled = CountLinkPixels(button->grab().toImage());
+  EXPECT_GT(disabled.grey, 0);
+  EXPECT_EQ(disabled.blue, 0);
+  EXPECT_EQ(disabled.red, 0) << "a disabled button is drawn grey, without underline";
 }
 
 TEST(QyURLLinkButton, SizeToContentFitsTheTextWithThreePixelsAround) {

@@ -546,8 +546,9 @@ void CVelunorDlg::OnStatusCommand(int id) {
     const int chosen = ChooseFrom(this, SurveyLayerChoiceWay(titles.size(), app.IsJopMode()), titles,
                                   app.GetSurveyLayerIndex(), QString::fromUtf16(u"調査対象レイヤー選択"), 2,
                                   app.IsJopMode());
-    if (chosen < 0 || chosen == app.GetSurveyLayerIndex()) return;
-    if (app.SetSurveyLayerIndex(GetProject(), chosen)) SetProjectModified(true);
+    // The record pane is asked to leave its record; the new layer then fills
+    // the record pane and the record views and becomes the current layer.
+    if (chosen >= 0 && map_ != nullptr) map_->SwitchSurveyLayer(chosen);
   } else if (id == 3199 && !LastPopupNoticeText().empty()) {
     QGuiApplication::clipboard()->setText(QString::fromStdU16String(LastPopupNoticeText()));
   }
@@ -629,4 +630,28 @@ void CVelunorDlg::resizeEvent(QResizeEvent* event) {
   if (isMinimized()) return;
   CSplitDialog::resizeEvent(event);
   if (initialised_ && width() > 0 && height() > 0) PostStep(kArrange);
+}
+
+namespace {
+
+int RuleState(Qt::WindowStates states) {
+  return (states & Qt::WindowMinimized ? kWindowMinimised : 0) | (states & Qt::WindowMaximized ? kWindowMaximised : 0);
+}
+
+}  // namespace
+
+void CVelunorDlg::changeEvent(QEvent* event) {
+  CSplitDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !initialised_) return;
+  // App/NORESTORESIZE keeps the window maximised, App/NOMINIMIZE keeps it on
+  // the screen: a request against them is undone.
+  const int old = RuleState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+  const int current = RuleState(windowState());
+  const int kept = KeptWindowState(old, current, QyGetProfileInt(u"App", u"NORESTORESIZE", 0) != 0,
+                                   QyGetProfileInt(u"App", u"NOMINIMIZE", 0) != 0);
+  if (kept == current) return;
+  Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (kept & kWindowMinimised) states |= Qt::WindowMinimized;
+  if (kept & kWindowMaximised) states |= Qt::WindowMaximized;
+  QTimer::singleShot(0, this, [this, states] { setWindowState(states); });
 }

@@ -126,6 +126,7 @@ class CVelunorDlg : public CSplitDialog, public CommandTokenSource, public Proje
   void accept() override {}
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void OnPaneShareChanged() override { SavePaneShare(true); }
 
  public:

@@ -227,6 +227,8 @@ void MapCtrlWnd::AttachSlaveProject(OrvMgr* project) {
 
 void MapCtrlWnd::MakeLayerCurrent(uint32_t key, int byIndex) { ::MakeLayerCurrent(*main_, key, byIndex); }
 
+bool MapCtrlWnd::SwitchSurveyLayer(int index) { return executor_->LayerMenus().SwitchSurveyLayer(index); }
+
 void MapCtrlWnd::PushCurrentLayer(uint32_t layerId) { layerStack_.Push(*main_, layerId); }
 
 void MapCtrlWnd::PopCurrentLayer() { layerStack_.Pop(*main_); }

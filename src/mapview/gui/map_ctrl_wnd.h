@@ -77,6 +77,9 @@ class MapCtrlWnd : public QWidget, public MapCommandWindow {
   void PushCurrentLayer(uint32_t layerId);
   void PopCurrentLayer();
   void RefreshRecordViews() { ReloadRecordList(); }
+  // Makes the survey layer at index the one surveyed (the record pane
+  // asked first); false when nothing changed.
+  bool SwitchSurveyLayer(int index);
 
   // MapCommandWindow.
   void LayoutChildren() override;

@@ -14,7 +14,9 @@
 CShadeButtonST::CShadeButtonST(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   connect(this, &QPushButton::pressed, this, [this] {
-    if (!items_.empty()) ShowMenu();
+    if (items_.empty() || menuOpen_) return;
+    setFocus();
+    ShowMenu();
   });
 }
 
@@ -28,14 +30,27 @@ void CShadeButtonST::SetShade(int style, int /*granularity*/, int /*highlight*/,
 void CShadeButtonST::SetMenuItems(const std::vector<QyMenuItem>& items) { items_ = items; }
 
 int CShadeButtonST::ShowMenu() {
-  // The drop-down opens below the button's lower left corner and sends the
-  // chosen entry's command to the dialog that holds the button.
+  if (items_.empty() || menuOpen_) return 0;
+  // The drop-down opens below the button's lower left corner (or at its
+  // upper right one) and sends the chosen entry's command to the dialog
+  // that holds the button.
   auto* window = dynamic_cast<plat::Window*>(parentWidget());
-  const QPoint corner = mapToGlobal(QPoint(0, height()));
+  const QPoint corner = mapToGlobal(menuToRight_ ? QPoint(width(), 0) : QPoint(0, height()));
   auto* menu = new QyPopupMenu;
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    menuOpen_ = false;
+    setDown(false);
+    repaint();
+  });
+  menuOpen_ = true;
+  setDown(true);
+  repaint();
   const int shown = menu->Show(window, corner.x(), corner.y(), items_);
-  if (!shown) delete menu;
-  setDown(false);
+  if (!shown) {
+    delete menu;
+    menuOpen_ = false;
+    setDown(false);
+  }
   return shown;
 }
 
@@ -67,7 +82,7 @@ void CShadeButtonST::leaveEvent(QEvent* event) {
 }
 
 void CShadeButtonST::keyPressEvent(QKeyEvent* event) {
-  if (!items_.empty() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Down)) {
+  if (!items_.empty() && !menuOpen_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Down)) {
     ShowMenu();
     return;
   }

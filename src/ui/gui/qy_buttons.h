@@ -22,7 +22,11 @@ class CShadeButtonST : public QPushButton {
   // its bottom-left corner, and the chosen command goes to the parent.
   void SetMenuItems(const std::vector<QyMenuItem>& items);
   const std::vector<QyMenuItem>& MenuItems() const { return items_; }
-  // Opens the drop-down menu (a click, Space or Down); 1 when it opened.
+  // The drop-down opens at the button's top-right corner instead.
+  void SetMenuToRight(bool right) { menuToRight_ = right; }
+  // Opens the drop-down menu (a click, Space or Down); 1 when it opened,
+  // 0 without entries or while it is open already. The button is drawn
+  // pressed while it is open.
   int ShowMenu();
   // The button's pair of icons: the first shows while the mouse is over the
   // button, the second otherwise (the first when there is no second).
@@ -32,6 +36,7 @@ class CShadeButtonST : public QPushButton {
   // The button's bitmap (its transparent pixels already cleared), beside
   // the text, or on the right of the text.
   void SetBitmap(const QImage& bitmap, bool rightOfText = false);
+  bool MenuOpen() const { return menuOpen_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -44,6 +49,8 @@ class CShadeButtonST : public QPushButton {
   QIcon first_, second_;
   int shadeStyle_ = 0;
   std::vector<QyMenuItem> items_;
+  bool menuToRight_ = false;
+  bool menuOpen_ = false;
 };
 
 class CBCGPButtonEx : public QPushButton {

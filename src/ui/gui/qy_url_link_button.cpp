@@ -1,5 +1,9 @@
 #include "ui/gui/qy_url_link_button.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+
 #include "platform/gui/plat_controls.h"
 #include "platform/gui/plat_window.h"
 #include "platform/plat_shell_open.h"
@@ -7,13 +11,15 @@
 namespace {
 
 constexpr int kLinkModeWithoutText = 273;
+const QColor kNormalColour(0, 0, 192);
+const QColor kHoverColour(220, 0, 0);
+const QColor kDisabledColour(128, 128, 128);
 
 }  // namespace
 
 QyURLLinkButton::QyURLLinkButton(QWidget* parent) : QPushButton(parent) {
   setFlat(true);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; text-align: left; }"));
   connect(this, &QPushButton::clicked, this, [this] {
     if (!isEnabled()) return;
     if (linkMode_ != 0) {
@@ -26,7 +32,10 @@ QyURLLinkButton::QyURLLinkButton(QWidget* parent) : QPushButton(parent) {
       }
       return;
     }
-    if (!address_.empty()) plat::ShellOpen(address_);
+    if (address_.empty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    plat::ShellOpen(address_);
+    QApplication::restoreOverrideCursor();
   });
 }
 
@@ -53,4 +62,28 @@ void QyURLLinkButton::SetLinkText(const char16_t* text) {
   } else if (linkMode_ == 0) {
     linkMode_ = kLinkModeWithoutText;
   }
+}
+
+bool QyURLLinkButton::event(QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    hovered_ = event->type() == QEvent::Enter;
+    update();
+  }
+  return QPushButton::event(event);
+}
+
+void QyURLLinkButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!icon().isNull()) {
+    const QSize size = iconSize();
+    icon().paint(&painter, QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+                 Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  }
+  const bool hover = hovered_ && isEnabled();
+  QFont face = font();
+  face.setUnderline(hover);
+  painter.setFont(face);
+  painter.setPen(!isEnabled() ? kDisabledColour : hover ? kHoverColour : kNormalColour);
+  const int horizontal = (format_ & 0x3) == 1 ? Qt::AlignHCenter : (format_ & 0x3) == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  painter.drawText(rect(), horizontal | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }

@@ -63,5 +63,21 @@ TEST_F(AcceptanceWalk, ThePaneComesBackTheOverviewShowsTheSurroundingsAndThePane
   });
 }
 
+// With App/NORESTORESIZE the window stays maximised when asked to restore;
+// with App/NOMINIMIZE it stays on the screen when asked to minimise.
+TEST_F(AcceptanceWalk, TheWindowKeepsItsSizeUnderNoRestoreAndNoMinimize) {
+  QyWriteProfileInt(u"App", u"NORESTORESIZE", 1);
+  QyWriteProfileInt(u"App", u"NOMINIMIZE", 1);
+  RunProgram([&](CVelunorDlg& dialog) {
+    ASSERT_TRUE(WaitFor([&] { return dialog.isMaximized(); })) << "the window did not open maximised";
+    dialog.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitFor([&] { return dialog.isMaximized(); })) << "a restore made the window smaller";
+    dialog.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitFor([&] { return !dialog.isMinimized() && dialog.isMaximized(); })) << "the window was minimised";
+  });
+}
+
 }  // namespace walk_layout
 }  // namespace acceptance_walk
