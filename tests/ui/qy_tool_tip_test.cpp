@@ -133,8 +133,13 @@ TEST(QyToolTip, LeftLinksOpenOnlyAddressesAndFilesInsideTheFolder) {
 
 #include <QDir>
 #include <QImage>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 
+#include <algorithm>
 #include <iterator>
+#include <random>
 
 #include "../support/loopback_http_server.h"
 #include "../support/run_command.h"
@@ -281,6 +286,75 @@ TEST(QyHtmlTags, PicturesComeOnlyFromTheFolderTheTipsOwnFilesAndTheWeb) {
   // Without a folder no local file is drawn.
   EXPECT_TRUE(QyHtmlToRichText(QString::fromStdString("<img src=\"" + inside + "\">")).pictureFiles.empty());
   EXPECT_EQ(QyStyleWithoutResources(QStringLiteral("a { background: url(x.png) }")), QStringLiteral("a { background: _x.png) }"));
+}
+
+// A document that notes every resource its layout asks for.
+class ResourceRecorder : public QTextDocument {
+ public:
+  QStringList asked;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override {
+    asked << name.toString();
+    return QTextDocument::loadResource(type, name);
+  }
+};
+
+// Tips spliced together from pieces of tags at random (cut anywhere, nested,
+// unclosed, repeated, in any case), as a crafted field value or KML
+// description may hold them: Qt's reading of each rich text asks for no
+// resource but the tip's own copies of pictures inside the folder, and only
+// links of the three kinds are listed.
+TEST(QyHtmlTags, SplicedTipsNameNothingOutsideAndListOnlyTheirLinks) {
+  TestScratch scratch;
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(QColor(10, 200, 30));
+  std::filesystem::create_directories(scratch.Path("project"));
+  ASSERT_TRUE(picture.save(QString::fromStdString(scratch.Path("project/p.png"))));
+  ASSERT_TRUE(picture.save(QString::fromStdString(scratch.Path("outside.png"))));
+  const std::string outside = scratch.Path("outside.png");
+  QyPictureSources sources;
+  sources.folder = scratch.Wide("project");
+  const std::string pieces[] = {
+      "<img src=\"p.png\">", "<img src=\"" + outside + "\">", "<IMG SRC=", outside, "\"", "'", ">", "<", "</",
+      "<ilst src=\"p.png\" index=3 width=2>", "<ilst index=-7>", "<string idres=", "999999999999", "-1>",
+      "<a href=\"http://x/\">", "<a msg=\"m\">", "<a rel=", "</a>", "<style>", "</style>", "a:hover{color:red}",
+      "a:link{background:url(" + outside + ")}", "@import \"" + outside + "\";", "<font weight=900 bkgnd=#zz>",
+      "<font style=\"font-face:", "</font>", "<left>", "<right>", "</left>", "<b><i><u>", "<new_line>", "<t>",
+      "<qrcode>", "</qrcode>", "<bmp src=../outside.png>", "<icon src=file://" + outside + ">", "&amp;", "&#x;",
+      "<table background=" + outside + "><tr><td>", "<link rel=stylesheet href=" + outside + ">", "東京", "x"};
+  std::mt19937 random(20261231);
+  std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 24), cut(0, 3);
+  for (int round = 0; round < 1500; ++round) {
+    std::string html;
+    for (int n = length(random); n > 0; --n) {
+      std::string p = pieces[piece(random)];
+      if (cut(random) == 0 && p.size() > 1) p.resize(p.size() / 2);  // a piece cut short
+      html += p;
+    }
+    SCOPED_TRACE(html);
+    const QyHtmlRichText rich = QyHtmlToRichText(QString::fromStdString(html), sources);
+    // Every resource Qt's own reading of the rich text asks for (a picture,
+    // a background, a style sheet) is one of the tip's own pictures; the
+    // outside path may stand as text.
+    ResourceRecorder document;
+    document.setHtml(rich.html);
+    document.documentLayout();  // lays the pictures out, which loads them
+    for (const QString& named : document.asked) {
+      const QString path = named.startsWith(QStringLiteral("file://")) ? named.mid(7) : named;
+      const bool own = std::any_of(rich.pictureFiles.begin(), rich.pictureFiles.end(),
+                                   [&](const std::u16string& f) { return path == QString::fromStdU16String(f); });
+      EXPECT_TRUE(own) << named.toStdString() << " in " << rich.html.toStdString();
+    }
+    for (const QyHtmlLink& link : rich.links) EXPECT_TRUE(link.kind >= kQyLinkHref && link.kind <= kQyLinkRel);
+    for (const std::u16string& file : rich.pictureFiles) {
+      const std::string path = plat::ToUtf8(file);
+      EXPECT_EQ(path.find(scratch.Path("")), std::string::npos) << path << ": a picture of its own, not the file";
+      std::remove(path.c_str());
+    }
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

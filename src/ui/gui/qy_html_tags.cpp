@@ -165,7 +165,12 @@ QyHtmlRichText QyHtmlToRichText(const QString& html, const QyPictureSources& sou
   static const QRegularExpression tagPattern(QStringLiteral(R"re(<(/?)([A-Za-z_][A-Za-z0-9_]*)([^>]*)>)re"));
   int from = 0;
   bool inStyle = false;
-  const auto text = [&](const QString& part) {
+  // Between the tags read here, a '<' that Qt would take for the start of a
+  // tag (one left open to the end of the text, as "<img src") is written as
+  // text: every tag Qt gets is one of those read here.
+  static const QRegularExpression openTag(QStringLiteral("<(?=/?[A-Za-z_])"));
+  const auto text = [&](QString part) {
+    part.replace(openTag, QStringLiteral("&lt;"));
     out.html += inStyle ? QyStyleWithoutResources(QyTakeLinkStyles(part, out.linkStyles)) : part;
   };
   for (auto match = tagPattern.globalMatch(html); match.hasNext();) {
