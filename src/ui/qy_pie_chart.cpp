@@ -81,6 +81,22 @@ int QyPieChart::Draw(HDC dc, QyGdiGraphics* graphics, int x, int y, int flags) {
   return 1;
 }
 
+namespace {
+
+// A slice's screen angles from 3 o'clock clockwise, the first and last
+// widened by a hair so that neighbouring walls meet, and its sweep.
+struct SliceAngles {
+  double m, n, sweep;
+};
+SliceAngles AnglesOf(const QyPieChart::Slice& s) {
+  double m = s.from - 90, n = s.to - 90, sweep = s.to - s.from;
+  if (sweep <= 0) sweep += 360;
+  if (m < 0) m += 360, n += 360;
+  return {m - 0.00001, n + 0.00001, sweep};
+}
+
+}  // namespace
+
 std::vector<QyPieChart::Slice> QyPieChart::Slices(int cx, int ym, double width, double height) const {
   std::vector<QyChartItem> order = items;
   if (sortMode != 0)
@@ -158,11 +174,8 @@ int QyPieChart::DrawTo(QyChartCanvas& canvas, int x, int y, int flags) {
   const bool outlined = ChartStroke(&chartStroke);
   for (const Slice& s : Slices(cx, ym, w, e)) {
     if (!(s.item.value > 0)) continue;
-    double m = s.from - 90, n = s.to - 90, sweep = s.to - s.from;
-    if (sweep <= 0) sweep += 360;
-    if (m < 0) m += 360, n += 360;
-    m -= 0.00001;
-    n += 0.00001;
+    const SliceAngles angles = AnglesOf(s);
+    const double m = angles.m, n = angles.n, sweep = angles.sweep;
     const std::uint32_t color = s.item.color, alpha = color >> 24;
     QyChartStroke stroke = chartStroke;
     const QyChartStroke* pen = outlined ? &chartStroke : nullptr;
@@ -232,11 +245,8 @@ int QyPieChart::DrawToDevice(OrvAuxDev* device, const _FPOINT& anchor, int flags
   };
   for (const Slice& s : Slices(0, 0, w, e)) {
     if (!(s.item.value > 0)) continue;
-    double m = s.from - 90, n = s.to - 90, sweep = s.to - s.from;
-    if (sweep <= 0) sweep += 360;
-    if (m < 0) m += 360, n += 360;
-    m -= 0.00001;
-    n += 0.00001;
+    const SliceAngles angles = AnglesOf(s);
+    const double m = angles.m, n = angles.n, sweep = angles.sweep;
     const std::uint32_t color = s.item.color;
     device->SetPen(devicePen);
     if (v > 0) {
