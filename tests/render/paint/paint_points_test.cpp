@@ -2,6 +2,8 @@
 // roles), the point marks and the labels handed to the label renderer.
 #include <gtest/gtest.h>
 
+#include "core/orv_le.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -618,6 +620,23 @@ TEST_F(PointSymbolModeTest, TheRotationModeTurnsWithTheMapOrKeepsUpright) {
     const int w = box.right - box.left, h = box.bottom - box.top;
     ASSERT_GT(w, 0);
     EXPECT_EQ(w > h, c.upright) << w << " x " << h;
+  }
+}
+
+// The symbol is drawn at its angle once, in place of its stored rotation: a
+// 20 x 4 mm symbol turned by 45 degrees covers a square box (turned twice, by
+// 90 degrees, it would stand upright).
+TEST_F(PointSymbolModeTest, ASymbolTurnsByItsAngleOnce) {
+  paint.rotationDeg = 45;
+  Pattern()->RotationMode = 1;
+  for (float stored : {0.0f, 30.0f}) {
+    SCOPED_TRACE(stored);
+    if (Pattern()->PatternSize > 44) orv_le::PutF32(Pattern()->PatternData + 40, stored);
+    const RECT box = DrawBox();
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    ASSERT_GT(w, 0);
+    EXPECT_NEAR(w, h, 4) << w << " x " << h;
+    EXPECT_GT(w, 40) << "turned by 45 degrees, not standing upright";
   }
 }
 
