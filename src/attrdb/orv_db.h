@@ -598,7 +598,7 @@ class OrvDb : public OrvBase {
   int LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
                         int* code, QyProgress* progress);
   void LoadSpecialRows(CFile* file, const OrvBlockEntry* dir, int64_t base, int* code);
-  void LoadLinkIndex(CFile* file, const OrvBlockEntry& entry, int64_t base);
+  void LoadLinkIndex(CFile* file, int64_t offset, int entrySize, size_t columns, int64_t base);
   void LoadDaoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
   void LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
   void LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);

@@ -674,7 +674,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
       return 0;
     }
     if ((mask & kPartRecords) && (mask & kPartLinkIndex) && dir[kEntryLinkIndex].count > 0 && !fields_.empty())
-      LoadLinkIndex(file, dir[kEntryLinkIndex], base);
+      LoadLinkIndex(file, dir[kEntryLinkIndex].offset, OrvBlockEntry::kSize, fields_.size(), base);
     if (dir[kEntryDaoLink].count > 0 && dir[kEntryDaoLink].length == 384) LoadDaoLink(file, dir[kEntryDaoLink], base);
     LoadAttachments(file, dir, base, fileLength, mask);
     if (dir[kEntryAdoLink].count > 0 && dir[kEntryAdoLink].length == 384) LoadAdoLink(file, dir[kEntryAdoLink], base);
@@ -810,22 +810,29 @@ void OrvDb::LoadSpecialRows(CFile* file, const OrvBlockEntry* dir, int64_t base,
   }
 }
 
-// The link-index columns.
-void OrvDb::LoadLinkIndex(CFile* file, const OrvBlockEntry& entry, int64_t base) {
-  const size_t fieldCount = fields_.size();
-  std::vector<uint8_t> bytes(24 * fieldCount);
-  SeekAt(file, base, entry.offset);
-  if (ReadExact(file, bytes.data(), bytes.size())) {
-    for (size_t i = 0; i < fieldCount; ++i) {
-      OrvBlockEntry e;
-      e.LoadFrom(bytes.data() + 24 * i);
-      if (e.count <= 0) continue;
-      OrvDbField* f = fields_[i];
-      f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
-      SeekAt(file, base, e.offset);
-      const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
-      ReadExact(file, f->linkIndex.data(), 4 * values);
+// The link-index columns: `columns` directory entries (of the 24-byte or
+// the older 16-byte form) from `offset`, each naming one field's column; a
+// column gives at most its own count of values, and no more than the rows.
+void OrvDb::LoadLinkIndex(CFile* file, int64_t offset, int entrySize, size_t columns, int64_t base) {
+  columns = std::min(columns, fields_.size());
+  std::vector<uint8_t> bytes(static_cast<size_t>(entrySize) * columns);
+  SeekAt(file, base, offset);
+  if (!ReadExact(file, bytes.data(), bytes.size())) return;
+  for (size_t i = 0; i < columns; ++i) {
+    OrvBlockEntry e;
+    if (entrySize == OrvBlockEntry16::kSize) {
+      OrvBlockEntry16 older;
+      older.LoadFrom(bytes.data() + OrvBlockEntry16::kSize * i);
+      OrvBlockEntryFrom16(older, &e);
+    } else {
+      e.LoadFrom(bytes.data() + OrvBlockEntry::kSize * i);
     }
+    if (e.count <= 0) continue;
+    OrvDbField* f = fields_[i];
+    f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
+    SeekAt(file, base, e.offset);
+    const size_t values = std::min<size_t>(static_cast<size_t>(recordCount_) + 1, static_cast<size_t>(e.count));
+    ReadExact(file, f->linkIndex.data(), 4 * values);
   }
 }
 

@@ -164,21 +164,8 @@ void OrvDb::ReadOlderParts(CFile* file, const OrvBlockEntry16* e, int64_t base, 
     SeekAt(file, base, e[4].offset);
     if (ReadLinkTexts(file, &link.Mode, texts, scrambled)) SetDaoLink(link, 1, 1);
   }
-  if ((mask & 0x01) && (mask & 0x04) && e[5].count > 0 && e[5].count <= fieldCount) {
-    std::vector<uint8_t> sub(16 * static_cast<size_t>(e[5].count));
-    SeekAt(file, base, e[5].offset);
-    if (ReadExact(file, sub.data(), sub.size())) {
-      for (int32_t i = 0; i < e[5].count; ++i) {
-        OrvBlockEntry16 entry;
-        entry.LoadFrom(sub.data() + 16 * i);
-        if (entry.count <= 0) continue;
-        OrvDbField* f = fields_[i];
-        f->linkIndex.assign(static_cast<size_t>(capacity_), 0);
-        SeekAt(file, base, entry.offset);
-        ReadExact(file, f->linkIndex.data(), 4 * (static_cast<size_t>(recordCount_) + 1));
-      }
-    }
-  }
+  if ((mask & 0x01) && (mask & 0x04) && e[5].count > 0 && e[5].count <= fieldCount)
+    LoadLinkIndex(file, e[5].offset, OrvBlockEntry16::kSize, static_cast<size_t>(e[5].count), base);
   if ((mask & 0x02) && e[6].count > 0 && OrvCountFits(fileLength, e[6].count, 4)) {
     std::vector<int32_t> selection(static_cast<size_t>(e[6].count));
     SeekAt(file, base, e[6].offset);

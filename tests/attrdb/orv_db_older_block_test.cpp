@@ -163,6 +163,32 @@ void PutI32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy
 
 }  // namespace
 
+// A link-index column of the older form gives no more values than its own
+// count: what follows it in the file is not taken for the rows after.
+TEST(OrvDbOlderBlock, ALinkIndexColumnGivesOnlyItsOwnValues) {
+  std::vector<uint8_t> bytes = OlderTable();
+  const size_t columnAt = bytes.size();
+  for (int32_t v : {7, 8, 99}) bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+  const size_t directoryAt = bytes.size();
+  bytes.resize(bytes.size() + 16, 0);
+  PutI32(bytes, directoryAt, 8);      // the code field's column: 2 values
+  PutI32(bytes, directoryAt + 4, 2);
+  const int64_t column = static_cast<int64_t>(columnAt), directory = static_cast<int64_t>(directoryAt);
+  std::memcpy(&bytes[directoryAt + 8], &column, 8);
+  PutI32(bytes, OlderEntry(5), 16);
+  PutI32(bytes, OlderEntry(5) + 4, 1);
+  std::memcpy(&bytes[OlderEntry(5) + 8], &directory, 8);
+  QyMemFile file(bytes.data(), bytes.size(), 0, false);
+  OrvDb db;
+  int code = -1;
+  ASSERT_EQ(db.LoadBinary(&file, &code, nullptr), 1);
+  const std::vector<int32_t>& index = db.GetField(0)->linkIndex;
+  ASSERT_GE(index.size(), 3u);
+  EXPECT_EQ(index[0], 7);
+  EXPECT_EQ(index[1], 8);
+  EXPECT_EQ(index[2], 0) << "the value after the column is not the third row's";
+}
+
 TEST(OrvDbOlderBlock, CutCountsAndWidthsBeyondTheFileFailInBoundedMemory) {
   const std::vector<uint8_t> good = OlderTable();
   // The text field "name" is the second field record.
