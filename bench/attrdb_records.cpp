@@ -5,7 +5,9 @@
 // inserted and deleted. The text search runs on the records as filled and
 // again after the sorts. Every sorted order is checked against SQLite's
 // whole (the key sequences and the rows' contents) and every found set
-// against SQLite's rows.
+// against SQLite's rows. Two text sorts: by names that share their first
+// letter ("P" and seven digits) and by varied labels (three capital letters
+// and seven digits), whose collation order is SQLite's byte order.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -36,16 +38,19 @@ constexpr int kCodeSought = 4242;
 struct Data {
   std::vector<int32_t> code;
   std::vector<double> height;
-  std::vector<std::string> name;
-  Data() : code(kRecords + 1), height(kRecords + 1), name(kRecords + 1) {
+  std::vector<std::string> name, label;
+  Data() : code(kRecords + 1), height(kRecords + 1), name(kRecords + 1), label(kRecords + 1) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> codes(0, 99999), cents(0, 999999), numbers(0, 9999999);
+    std::uniform_int_distribution<int> codes(0, 99999), cents(0, 999999), numbers(0, 9999999), letters(0, 25);
     char text[32];
     for (int r = 1; r <= kRecords; ++r) {
       code[r] = codes(random);
       height[r] = cents(random) / 100.0;
       std::snprintf(text, sizeof text, "P%07d", numbers(random));
       name[r] = text;
+      std::snprintf(text, sizeof text, "%c%c%c%07d", 'A' + letters(random), 'A' + letters(random),
+                    'A' + letters(random), numbers(random));
+      label[r] = text;
     }
   }
 };
@@ -57,13 +62,14 @@ const Data& TheData() {
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Fields: code (integer), height (real), name (text).
+// Fields: code (integer), height (real), name (text), label (text).
 OrvDb& Table() {
   static OrvDb* table = [] {
     auto* db = new OrvDb;
     db->AddFieldNamed(1, u"code", 0, 16);
     db->AddFieldNamed(4, u"height", 0, 16);
     db->AddFieldNamed(0, u"name", 0, 16);
+    db->AddFieldNamed(0, u"label", 0, 16);
     db->undoEnabled = false;
     const Data& data = TheData();
     db->AppendRecords(kRecords, -99);
@@ -71,6 +77,7 @@ OrvDb& Table() {
       db->SetCellInt(0, r, data.code[r]);
       db->SetCellDouble(1, r, data.height[r]);
       db->SetCellParsed(2, r, Wide(data.name[r]).c_str(), 0);
+      db->SetCellParsed(3, r, Wide(data.label[r]).c_str(), 0);
     }
     return db;
   }();
@@ -79,12 +86,14 @@ OrvDb& Table() {
 
 sqlite3* Database() {
   static sqlite3* db = BenchSqliteTable(
-      "CREATE TABLE t (code INTEGER, height REAL, name TEXT)", "INSERT INTO t VALUES (?, ?, ?)", kRecords,
+      "CREATE TABLE t (code INTEGER, height REAL, name TEXT, label TEXT)", "INSERT INTO t VALUES (?, ?, ?, ?)",
+      kRecords,
       [](sqlite3_stmt* insert, int r) {
         const Data& data = TheData();
         sqlite3_bind_int(insert, 1, data.code[r]);
         sqlite3_bind_double(insert, 2, data.height[r]);
         sqlite3_bind_text(insert, 3, data.name[r].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, data.label[r].c_str(), -1, SQLITE_STATIC);
       });
   return db;
 }
@@ -93,6 +102,7 @@ sqlite3* Database() {
 enum Op {
   kSortNumbers,
   kSortText,
+  kSortLabel,
   kSearchTextBefore,
   kSearchText,
   kSearchCode,
@@ -102,6 +112,7 @@ enum Op {
 };
 const char* const kOpNames[kOps] = {"sort by code, height desc",
                                     "sort by name",
+                                    "sort by label",
                                     "search name contains 1234, before sorts",
                                     "search name contains 1234, after sorts",
                                     "search code = 4242",
@@ -154,23 +165,30 @@ std::string RowText(int code, double height, const std::string& name) {
 }
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
+// The key of a sort's sequence: the code and height, or a text column.
+enum class SortBy { kNumbers, kName, kLabel };
+uint64_t SequenceWord(SortBy by, int code, double height, const std::string& name, const std::string& label) {
+  if (by == SortBy::kName) return std::hash<std::string>()(name);
+  if (by == SortBy::kLabel) return std::hash<std::string>()(label);
+  return static_cast<uint64_t>(code) * 100000007 + static_cast<uint64_t>(std::llround(height * 100));
+}
+
 // The key sequence and the rows of the table as it stands.
-Result TableOrder(OrvDb& db, bool text) {
+Result TableOrder(OrvDb& db, SortBy by) {
   Result result;
   for (int r = 1; r <= kRecords; ++r) {
     const int code = db.GetCellInt(0, r, 1);
     const double height = db.GetCellDouble(1, r, 1);
-    const std::string name = Narrow(db.CellText(2, r));
-    result.sequence = Mix(result.sequence, text ? std::hash<std::string>()(name)
-                                                : static_cast<uint64_t>(code) * 100000007 +
-                                                      static_cast<uint64_t>(std::llround(height * 100)));
-    result.rows += RowHash(code, height, name);
+    const std::string name = Narrow(db.CellText(2, r)), label = Narrow(db.CellText(3, r));
+    result.sequence = Mix(result.sequence, SequenceWord(by, code, height, name, label));
+    result.rows += RowHash(code, height, name) * 7 + std::hash<std::string>()(label);
   }
   return result;
 }
 
-// The same of SQLite's rows in the order of a query.
-Result SqliteOrder(sqlite3* db, const char* sql, bool text) {
+// The same of SQLite's rows in the order of a query (of code, height, name
+// and label).
+Result SqliteOrder(sqlite3* db, const char* sql, SortBy by) {
   Result result;
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
@@ -178,10 +196,9 @@ Result SqliteOrder(sqlite3* db, const char* sql, bool text) {
     const int code = sqlite3_column_int(select, 0);
     const double height = sqlite3_column_double(select, 1);
     const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-    result.sequence = Mix(result.sequence, text ? std::hash<std::string>()(name)
-                                                : static_cast<uint64_t>(code) * 100000007 +
-                                                      static_cast<uint64_t>(std::llround(height * 100)));
-    result.rows += RowHash(code, height, name);
+    const std::string label = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+    result.sequence = Mix(result.sequence, SequenceWord(by, code, height, name, label));
+    result.rows += RowHash(code, height, name) * 7 + std::hash<std::string>()(label);
     result.found.push_back(RowText(code, height, name));
   }
   sqlite3_finalize(select);
@@ -197,36 +214,42 @@ void Shuffle(OrvDb& db, std::mt19937& random) {
   db.ApplyRecordOrder(1, kRecords, order.data());
 }
 
+// Arg 0: by code and height descending, 1: by name, 2: by label.
+Op SortOp(int arg) { return arg == 0 ? kSortNumbers : arg == 1 ? kSortText : kSortLabel; }
+SortBy SortKind(int arg) { return arg == 0 ? SortBy::kNumbers : arg == 1 ? SortBy::kName : SortBy::kLabel; }
+const char* SortSql(int arg) {
+  return arg == 0   ? "SELECT code, height, name, label FROM t ORDER BY code, height DESC"
+         : arg == 1 ? "SELECT code, height, name, label FROM t ORDER BY name"
+                    : "SELECT code, height, name, label FROM t ORDER BY label";
+}
+
 void BM_TableSort(benchmark::State& state) {
   OrvDb& db = Table();
   std::mt19937 random(11);
-  const bool text = state.range(0) == 1;
+  const int arg = static_cast<int>(state.range(0));
   const int numberKeys[] = {0, 1};
   const int numberDescending[] = {0, 1};
-  const int textKeys[] = {2};
+  const int textKeys[] = {arg == 2 ? 3 : 2};
   for (auto _ : state) {
     state.PauseTiming();
     Shuffle(db, random);
     state.ResumeTiming();
     const Timer start;
-    if (text)
+    if (arg != 0)
       db.SortRecords(textKeys, nullptr, 1);
     else
       db.SortRecords(numberKeys, numberDescending, 2);
-    Keep(text ? kSortText : kSortNumbers, 0, start);
+    Keep(SortOp(arg), 0, start);
   }
-  g_result[text ? kSortText : kSortNumbers][0] = TableOrder(db, text);
+  g_result[SortOp(arg)][0] = TableOrder(db, SortKind(arg));
   state.counters["work"] = kRecords * std::log2(static_cast<double>(kRecords));
 }
 
 void BM_SqliteSort(benchmark::State& state) {
   sqlite3* db = Database();
-  const bool text = state.range(0) == 1;
+  const int arg = static_cast<int>(state.range(0));
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db,
-                     text ? "SELECT code, height, name FROM t ORDER BY name"
-                          : "SELECT code, height, name FROM t ORDER BY code, height DESC",
-                     -1, &select, nullptr);
+  sqlite3_prepare_v2(db, SortSql(arg), -1, &select, nullptr);
   for (auto _ : state) {
     const Timer start;
     long long codes = 0;
@@ -234,18 +257,16 @@ void BM_SqliteSort(benchmark::State& state) {
       codes += sqlite3_column_int(select, 0);
       benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
       benchmark::DoNotOptimize(sqlite3_column_text(select, 2));
+      benchmark::DoNotOptimize(sqlite3_column_text(select, 3));
     }
     sqlite3_reset(select);
     benchmark::DoNotOptimize(codes);
-    Keep(text ? kSortText : kSortNumbers, 1, start);
+    Keep(SortOp(arg), 1, start);
   }
   sqlite3_finalize(select);
-  Result order = SqliteOrder(db,
-                             text ? "SELECT code, height, name FROM t ORDER BY name"
-                                  : "SELECT code, height, name FROM t ORDER BY code, height DESC",
-                             text);
+  Result order = SqliteOrder(db, SortSql(arg), SortKind(arg));
   order.found.clear();
-  g_result[text ? kSortText : kSortNumbers][1] = order;
+  g_result[SortOp(arg)][1] = order;
   state.counters["work"] = kRecords * std::log2(static_cast<double>(kRecords));
 }
 
@@ -294,7 +315,8 @@ void SqliteSearch(benchmark::State& state, Op op) {
     Keep(op, 1, start);
   }
   sqlite3_finalize(select);
-  Result result = SqliteOrder(db, (std::string("SELECT code, height, name FROM t") + where).c_str(), false);
+  Result result =
+      SqliteOrder(db, (std::string("SELECT code, height, name, label FROM t") + where).c_str(), SortBy::kNumbers);
   result.sequence = result.rows = 0;
   std::sort(result.found.begin(), result.found.end());
   g_result[op][1] = result;
@@ -330,6 +352,7 @@ void BM_TableRecords(benchmark::State& state) {
         db.SetCellInt(0, i, data.code[i]);
         db.SetCellDouble(1, i, data.height[i]);
         db.SetCellParsed(2, i, Wide(data.name[i]).c_str(), 0);
+        db.SetCellParsed(3, i, Wide(data.label[i]).c_str(), 0);
       }
       db.DeleteRecords(1, kInserted, 0);
     } else {
@@ -339,6 +362,7 @@ void BM_TableRecords(benchmark::State& state) {
         db.SetCellInt(0, r, data.code[i]);
         db.SetCellDouble(1, r, data.height[i]);
         db.SetCellParsed(2, r, Wide(data.name[i]).c_str(), 0);
+        db.SetCellParsed(3, r, Wide(data.label[i]).c_str(), 0);
       }
       db.DeleteRecords(kRecords + 1, kAppended, 0);
     }
@@ -355,7 +379,7 @@ void BM_SqliteRecords(benchmark::State& state) {
   const int count = insert ? kInserted : kAppended;
   const Data& data = TheData();
   sqlite3_stmt* add = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?)", -1, &add, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &add, nullptr);
   sqlite3_stmt* remove = nullptr;
   sqlite3_prepare_v2(db, "DELETE FROM t WHERE rowid > ?", -1, &remove, nullptr);
   sqlite3_stmt* counter = nullptr;
@@ -366,6 +390,7 @@ void BM_SqliteRecords(benchmark::State& state) {
       sqlite3_bind_int(add, 1, data.code[i]);
       sqlite3_bind_double(add, 2, data.height[i]);
       sqlite3_bind_text(add, 3, data.name[i].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(add, 4, data.label[i].c_str(), -1, SQLITE_STATIC);
       sqlite3_step(add);
       sqlite3_reset(add);
     }
@@ -390,8 +415,8 @@ void BM_SqliteRecords(benchmark::State& state) {
 // of before and after the sorts.
 BENCHMARK(BM_TableSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteSearchBeforeSorts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TableSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_SqliteSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_TableSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SqliteSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_TableSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Three rounds after the first one (which is timed apart): at the front

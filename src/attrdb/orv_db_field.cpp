@@ -537,6 +537,11 @@ OrvDbField::TextKeyWords* OrvDbField::KeptTextKeys(int32_t rows, unsigned collat
   return textKeys_.data();
 }
 
+unsigned OrvDbField::KeptTextKeysCollation() const {
+  if (!textStore_ || textKeys_.empty() || textKeysEpoch_ != textStore_->Epoch()) return 0;
+  return textKeysCollation_;
+}
+
 void OrvDbField::PermuteTextKeys(int32_t first, int32_t last, const int32_t* permutation) {
   if (textKeys_.empty() || first < 0 || last < first) return;
   const TextKeyWords stale{{0, 0}, 0, kStaleTextKey};

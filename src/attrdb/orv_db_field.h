@@ -262,9 +262,13 @@ class OrvDbField {
   };
   static constexpr uint32_t kStaleTextKey = 1;  // text offsets are even
   // The kept words of rows 0 to rows - 1 for the current text store and the
-  // collation of that generation (entries grown or gone stale marked so);
-  // null for a field without a text store.
+  // collation number given (the sort's: its generation and key form; a
+  // different number drops the kept words; entries grown or gone stale
+  // marked so); null for a field without a text store.
   TextKeyWords* KeptTextKeys(int32_t rows, unsigned collation);
+  // The collation number the kept words hold for the current text store, 0
+  // when none are kept.
+  unsigned KeptTextKeysCollation() const;
   // The kept words of rows first..last move with the rows (the permutation
   // names the old row of each new one, as ApplyRecordOrder's does).
   void PermuteTextKeys(int32_t first, int32_t last, const int32_t* permutation);

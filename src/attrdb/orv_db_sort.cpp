@@ -53,6 +53,14 @@ KeyKind KindOf(const OrvDbField* f, bool* computed) {
 
 constexpr size_t kPrefixBytes = 20;
 
+// A text's collation key in one of two forms: ICU's, or, for a column of
+// ASCII texts alone, the collation's own ASCII key (the same order, a
+// fraction of the work; 0 for a text outside ASCII). The keys of one sort
+// are all of one form.
+size_t KeyBytes(bool ascii, const char16_t* text, uint8_t* out, size_t size) {
+  return ascii ? plat::CollationAsciiKey(text, out, size) : plat::CollationKeyPrefix(text, out, size);
+}
+
 // Whole collation keys of records, each zero-terminated (a key holds no zero
 // byte before its end, so two compare as C strings of unsigned bytes in the
 // collation's order). They sit in chunks that never move, filled by pools
@@ -69,8 +77,10 @@ class FullKeys {
     size_t used = kChunk;
   };
 
-  void Reset(size_t records) {
+  void Reset(size_t records, bool ascii) {
+    ascii_ = ascii;
     at_.assign(records, nullptr);
+    adopted_.clear();
     own_ = Pool();
     total_ = 0;
   }
@@ -104,12 +114,12 @@ class FullKeys {
     if (const uint8_t* key = at_[static_cast<size_t>(r)]) return key;
     if (total_.load(std::memory_order_relaxed) >= kKeyBytes) return nullptr;
     uint8_t small[256];
-    const size_t length = plat::CollationKeyPrefix(text, small, sizeof small);
+    const size_t length = KeyBytes(ascii_, text, small, sizeof small);
     if (length == 0) return nullptr;
     std::vector<uint8_t> big;
     if (length > sizeof small) {
       big.resize(length);
-      if (plat::CollationKeyPrefix(text, big.data(), length) != length) return nullptr;
+      if (KeyBytes(ascii_, text, big.data(), length) != length) return nullptr;
     }
     // The workers of a sort each ask for the keys of their own records; the
     // pool these go to is shared.
@@ -119,6 +129,7 @@ class FullKeys {
 
  private:
   std::vector<const uint8_t*> at_;
+  bool ascii_ = false;
   Pool own_;
   std::mutex ownMutex_;
   std::vector<std::unique_ptr<uint8_t[]>> adopted_;
@@ -209,35 +220,33 @@ void WordsOfKey(const uint8_t* bytes, uint64_t* prefix, uint64_t* prefix2, uint3
 }
 
 // Collates the text of record r once: its prefix words, and its whole key
-// when that is longer than the words.
-void CollateRecord(SortKey* key, int32_t r, FullKeys::Pool* pool) {
+// when that is longer than the words. False when the ASCII form was asked
+// for and the text is not ASCII.
+bool CollateRecord(SortKey* key, int32_t r, FullKeys::Pool* pool, bool ascii) {
   const char16_t* text = key->texts[r];
   uint8_t small[256];
-  const size_t length = plat::CollationKeyPrefix(text, small, sizeof small);
+  const size_t length = KeyBytes(ascii, text, small, sizeof small);
+  if (ascii && length == 0) return false;
   WordsOfKey(small, &key->prefixes[r], &key->prefixes2[r], &key->tails[r]);
-  if (length <= kPrefixBytes) return;
+  if (length <= kPrefixBytes) return true;
   if (length <= sizeof small) {
     key->full.Put(r, small, length, pool);
-    return;
+    return true;
   }
   std::vector<uint8_t> big(length);
-  if (plat::CollationKeyPrefix(text, big.data(), length) == length) key->full.Put(r, big.data(), length, pool);
+  if (KeyBytes(ascii, text, big.data(), length) == length) key->full.Put(r, big.data(), length, pool);
+  return true;
 }
 
-// The collation keys of a text key for records 1 to n: the leading words of
-// each, and the whole keys that are longer. Each text is collated once,
-// among a few workers for many records (each collator is its thread's own).
-// A stored field keeps the words from sort to sort while its texts and the
-// collation stay the same: a kept entry holds the words of the text at its
-// offset in the field's store, and such a record's whole key is collated
-// only when a comparison needs it.
-void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
+// One pass of TextKeyWordsOf in one key form; false when the ASCII form
+// met a text outside ASCII (the words are then to be taken again in ICU's).
+bool CollateTexts(OrvDbField* f, int32_t n, SortKey* key, bool ascii, unsigned form) {
   const size_t size = static_cast<size_t>(n) + 1;
   key->prefixes.assign(size, 0);
   key->prefixes2.assign(size, 0);
   key->tails.assign(size, 0);
-  key->full.Reset(size);
-  OrvDbField::TextKeyWords* kept = f ? f->KeptTextKeys(n + 1, plat::CollationGeneration()) : nullptr;
+  key->full.Reset(size, ascii);
+  OrvDbField::TextKeyWords* kept = f ? f->KeptTextKeys(n + 1, form) : nullptr;
   std::vector<uint32_t> handles;
   std::vector<int32_t> todo;
   todo.reserve(kept ? 0 : static_cast<size_t>(n));
@@ -262,21 +271,44 @@ void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
   }
   const size_t workers = SortWorkers(todo.size());
   std::vector<FullKeys::Pool> pools(workers);
+  std::atomic<bool> outside{false};
   auto work = [&](size_t w) {
     const size_t begin = todo.size() * w / workers, end = todo.size() * (w + 1) / workers;
-    for (size_t i = begin; i < end; ++i) CollateRecord(key, todo[i], &pools[w]);
+    for (size_t i = begin; i < end && !outside.load(std::memory_order_relaxed); ++i)
+      if (!CollateRecord(key, todo[i], &pools[w], ascii)) outside.store(true, std::memory_order_relaxed);
   };
   std::vector<std::thread> threads;
   for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
   work(0);
   for (std::thread& t : threads) t.join();
   for (FullKeys::Pool& pool : pools) key->full.Adopt(&pool);
-  if (!kept) return;
+  if (outside.load()) return false;
+  if (!kept) return true;
   for (int32_t r : todo) {
     const uint32_t handle = handles[static_cast<size_t>(r)];
     if (handle != OrvDbField::kStaleTextKey)
       kept[r] = OrvDbField::TextKeyWords{{key->prefixes[r], key->prefixes2[r]}, key->tails[r], handle};
   }
+  return true;
+}
+
+// The collation keys of a text key for records 1 to n: the leading words of
+// each, and the whole keys that are longer. Each text is collated once,
+// among a few workers for many records (each collator is its thread's own).
+// A stored field keeps the words from sort to sort while its texts and the
+// collation stay the same: a kept entry holds the words of the text at its
+// offset in the field's store, and such a record's whole key is collated
+// only when a comparison needs it.
+void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
+  // The kept words of a field are of one key form, told by the collation
+  // number they were kept under.
+  const unsigned generation = plat::CollationGeneration();
+  auto formNumber = [generation](bool ascii) { return generation * 2 + (ascii ? 1u : 0u); };
+  // The ASCII form is tried first unless the field's kept words say that
+  // its texts needed ICU's.
+  const bool ascii = plat::CollationHasAsciiKeys() && !(f && f->KeptTextKeysCollation() == formNumber(false));
+  if (ascii && CollateTexts(f, n, key, true, formNumber(true))) return;
+  CollateTexts(f, n, key, false, formNumber(false));
 }
 
 void Extract(OrvDb& db, int field, int32_t n, SortKey* key) {

@@ -21,6 +21,22 @@ int CollateCompare(const char16_t* a, const char16_t* b);
 // (terminator included), 0 on failure.
 size_t CollationKeyPrefix(const char16_t* text, uint8_t* out, size_t size);
 
+// Keys of our own for texts of ASCII characters alone, in the order of
+// CollateCompare, when the collation orders such texts by single weights a
+// character (no contraction, expansion or prefix rule takes an ASCII
+// character, punctuation is not ignorable, letter case is the third level's
+// and digits are not read as numbers): the characters' first-level ranks
+// (2 and up, completely ignorable characters left out), a byte 1, their
+// third-level ranks seven bits a byte (high bit set), and a terminating 0.
+// Two such keys compare as unsigned bytes as their texts collate; they are
+// not comparable with CollationKeyPrefix's. Whether this thread's collation
+// has them:
+bool CollationHasAsciiKeys();
+// The first `size` bytes of the text's own key, zero after its end, and the
+// whole key's length (terminator included); 0 when the text holds a
+// character outside ASCII or the collation has no such keys.
+size_t CollationAsciiKey(const char16_t* text, uint8_t* out, size_t size);
+
 // The locale name the collation uses ("" for the root collation).
 std::string CollationLocale();
 

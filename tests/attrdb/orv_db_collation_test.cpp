@@ -245,4 +245,55 @@ TEST(OrvDbCollation, KeyPrefixesAreTheFirstBytesOfIcuSortKeys) {
   }
 }
 
+// A column of ASCII texts sorts by the collation's own ASCII keys: the
+// order is ICU's comparison's, ties in their old order; a text outside
+// ASCII put in afterwards turns the next sort to ICU's keys (the words kept
+// from the last sort are of the other form and must not mix), and back.
+TEST(OrvDbCollation, AsciiColumnsSortAsTheCollatorAlsoWhenATextLeavesAscii) {
+  ScopedLocale locale("ja_JP.UTF-8");
+  ASSERT_TRUE(plat::CollationHasAsciiKeys());
+  std::mt19937 random(5);
+  const char16_t pieces[][6] = {u"a", u"A", u"b", u"B", u"z", u"Z", u"0", u"9", u"-", u" ",
+                                u"_", u".", u"\x01", u"P1", u"p1", u"ab", u"AB", u"Ab", u"~", u"#"};
+  std::uniform_int_distribution<int> piece(0, 19), count(0, 14);
+  constexpr int kRows = 4000;
+  OrvDb db;
+  db.AddFieldNamed(0, u"name", 0, 16);
+  db.AddFieldNamed(1, u"row", 0, 16);
+  db.undoEnabled = false;
+  db.AppendRecords(kRows, -99);
+  for (int r = 1; r <= kRows; ++r) {
+    std::u16string text;
+    for (int k = count(random); k > 0; --k) text += pieces[piece(random)];
+    db.SetCellParsed(0, r, text.c_str(), 0);
+    db.SetCellInt(1, r, r);
+  }
+  const int byName[] = {0};
+  auto expectOrdered = [&](const char* when) {
+    for (int r = 2; r <= kRows; ++r) {
+      const std::u16string a = db.CellText(0, r - 1), b = db.CellText(0, r);
+      const int c = plat::CollateCompare(a.c_str(), b.c_str());
+      ASSERT_LE(c, 0) << when << " row " << r;
+      if (c == 0) {
+        ASSERT_LT(db.GetCellInt(1, r - 1, 1), db.GetCellInt(1, r, 1)) << when << " row " << r;
+      }
+    }
+  };
+  auto renumber = [&] {
+    for (int r = 1; r <= kRows; ++r) db.SetCellInt(1, r, r);
+  };
+  ASSERT_EQ(db.SortRecords(byName, nullptr, 1), 1);
+  expectOrdered("ASCII texts");
+  renumber();
+  db.SetCellParsed(0, kRows / 2, u"\u6771\u4eac P1", 0);
+  db.SetCellParsed(0, 7, u"caf\u00e9", 0);
+  ASSERT_EQ(db.SortRecords(byName, nullptr, 1), 1);
+  expectOrdered("with texts outside ASCII");
+  renumber();
+  for (int r = 1; r <= kRows; ++r)
+    if (db.CellText(0, r).find_first_of(u"\u6771\u00e9") != std::u16string::npos) db.SetCellParsed(0, r, u"Ab", 0);
+  ASSERT_EQ(db.SortRecords(byName, nullptr, 1), 1);
+  expectOrdered("ASCII again");
+}
+
 }  // namespace
