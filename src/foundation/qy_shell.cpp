@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/qy_dib_row_bytes.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_desktop_entry.h"
 #include "platform/plat_fs.h"
@@ -92,7 +93,7 @@ int QyResolveShortcut(std::u16string_view path, std::u16string* target, std::u16
 std::uint8_t* QyGetShellImage(std::u16string_view path, int size) {
   plat::Thumbnail picture;
   if (path.empty() || !plat::ReadThumbnail(std::u16string(path), size, &picture)) return nullptr;
-  const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * 24 + 31) / 32 * 4;
+  const std::size_t rowBytes = QyDibRowBytes(static_cast<std::uint64_t>(picture.width), 24);
   const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(picture.height);
   auto* block = static_cast<std::uint8_t*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + imageBytes));
   if (block == nullptr) return nullptr;
