@@ -22,7 +22,8 @@ constexpr char16_t kRegistryStore[] = u"@Reg";
 int QyGetSpecialFolderId(std::u16string_view path) { return path.empty() ? -1 : plat::GetShellFolderId(path); }
 
 int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
-                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile) {
+                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile,
+                      std::u16string_view workingFolder) {
   if (target.empty() || linkFile.empty()) return 0;
   const std::u16string path(linkFile);
   plat::DesktopEntry entry;
@@ -37,6 +38,7 @@ int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, 
   entry.program = std::u16string(target);
   entry.arguments = arguments;
   entry.icon = std::u16string(iconFile);
+  entry.workingFolder = std::u16string(workingFolder);
   if (!plat::WriteDesktopEntry(path, entry)) return 0;
   // Desktops start only entries their owner may run.
   std::error_code error;
