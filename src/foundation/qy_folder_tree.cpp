@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "foundation/qy_file_times.h"
 #include "foundation/qy_progress.h"
 #include "foundation/qy_shell.h"
 #include "foundation/qy_split_path.h"
@@ -78,7 +79,8 @@ int ListLevel(std::u16string_view pattern, std::vector<std::u16string>& list, bo
       if (!withFolders) continue;
       if (depth > 0) {
         const std::u16string below = base + entry.name;
-        ListLevel(WithSeparator(below) + u"*.*", list, true, depth - 1);
+        // Below, a level collects its folders only while depth remains.
+        ListLevel(WithSeparator(below) + u"*.*", list, depth - 1 > 0, depth - 1);
       }
     }
     level.push_back(std::move(entry));
@@ -171,17 +173,18 @@ bool CopyLevel(const std::u16string& source, const std::u16string& target, int d
   return true;
 }
 
-bool RemoveFile(const std::u16string& path, bool force) {
+bool RemoveFile(const std::u16string& path, bool atRestart) {
   if (plat::DeleteFile(path)) return true;
-  // Nothing on this system holds a file against removal until a restart:
-  // what was to go at the next start goes now.
-  return force && plat::ClearReadOnly(path) && plat::DeleteFile(path);
+  // What cannot go now is handed to the removal at a restart, which takes a
+  // read-only file too.
+  return atRestart && plat::ClearReadOnly(path) && QyMoveFileAtReboot(path, u"") != 0;
 }
 
-bool RemoveFolderItself(const std::u16string& folder) {
+bool RemoveFolderItself(const std::u16string& folder, bool atRestart) {
   std::u16string path(folder);
   while (path.size() > 1 && QyIsPathSeparator(path.back())) path.pop_back();
-  return plat::RemoveEmptyFolder(plat::ToOsPath(path));
+  if (plat::RemoveEmptyFolder(plat::ToOsPath(path))) return true;
+  return atRestart && QyMoveFileAtReboot(path, u"") != 0;
 }
 
 bool DeleteLevel(const std::u16string& folder, int flags, bool* allFilesGone) {
@@ -193,7 +196,7 @@ bool DeleteLevel(const std::u16string& folder, int flags, bool* allFilesGone) {
       if (!RemoveFile(path, (flags & kQyDeleteAtRestart) != 0)) *allFilesGone = false;
     }
   }
-  return RemoveFolderItself(folder);
+  return RemoveFolderItself(folder, (flags & kQyDeleteAtRestart) != 0);
 }
 
 }  // namespace

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "foundation/qy_builtin_keys.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
+#include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_private_profile.h"
 #include "foundation/qy_profile_file_io.h"
 #include "foundation/qy_profile_file_lock.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
+#include "platform/plat_exception.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
@@ -68,6 +72,25 @@ int WriteIni(const char16_t* section, const char16_t* key, const char16_t* value
     default:
       return QyWritePrivateProfileString(section, key, value, file);
   }
+}
+
+// The profile file's bytes through the one opener by name (QyOpenMemFile);
+// nothing when it does not open or cannot be read whole.
+std::optional<std::string> LoadWhole(const std::u16string& path) {
+  std::unique_ptr<CFile> file(QyOpenMemFile(path));
+  if (!file) return std::nullopt;
+  std::string bytes;
+  try {
+    const uint64_t length = file->GetLength();
+    if (length >= 0x80000000ULL) return std::nullopt;
+    bytes.resize(static_cast<size_t>(length));
+    if (length && QyReadFileFully(*file, bytes.data(), static_cast<uint32_t>(length)) != length) {
+      return std::nullopt;
+    }
+  } catch (CException&) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 // Set once a settings file has been chosen; from then on the built-in key
@@ -219,7 +242,7 @@ int QyPrepareProfileFile(const char16_t* path_text, int utf16) {
   if (!file_lock) return -1;
 
   std::vector<std::u16string> lines;
-  std::optional<std::string> bytes = QyProfileLoadFile(path);
+  std::optional<std::string> bytes = LoadWhole(path);
   if (bytes) {
     const std::string& b = *bytes;
     bool utf8_mark = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;

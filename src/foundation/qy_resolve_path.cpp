@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "foundation/qy_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_fs.h"
@@ -111,7 +112,7 @@ std::u16string Unquoted(std::u16string_view name) {
 int QyResolveInFolder(std::u16string_view nameIn, std::u16string_view baseIn, std::u16string& out,
                       QyTriedPaths& tried) {
   const bool relative = QyIsRelativePath(nameIn);
-  if (!relative && (QyGetPathKind(nameIn) >= 2 || QyPathExists(nameIn))) {
+  if (!relative && (QyGetPathKind(nameIn) >= 2 || QyFileExists(std::u16string(nameIn), 0))) {
     out = QyToLongPath(nameIn);
     return 1;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/qy_dib_row_bytes.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_path.h"
@@ -285,7 +286,7 @@ std::uint8_t* QyResources::LoadDib(const QyResName& name, const QyResName& type)
     return nullptr;
   if (header.biWidth <= 0 || header.biHeight == 0 || header.biBitCount == 0 || header.biBitCount > 32)
     return nullptr;
-  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+  const std::uint64_t rowBytes = QyDibRowBytes(static_cast<std::uint64_t>(header.biWidth), header.biBitCount);
   const std::uint64_t height = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(header.biHeight)));
   const std::uint64_t imageSize = rowBytes * height;
   if (header.biClrUsed == 0 && header.biBitCount <= 8) header.biClrUsed = 1u << header.biBitCount;
@@ -369,7 +370,7 @@ HBITMAP QyResources::LoadBitmapHandle(unsigned id, int flags) {
   HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, &bits,
                                     nullptr, 0);
   if (bitmap && bits) {
-    const std::size_t rowBytes = (static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    const std::size_t rowBytes = QyDibRowBytes(static_cast<std::uint64_t>(header.biWidth), header.biBitCount);
     const std::size_t rows = static_cast<std::size_t>(std::abs(header.biHeight));
     std::memcpy(bits, dib + 40 + 4 * header.biClrUsed, rowBytes * rows);
   }

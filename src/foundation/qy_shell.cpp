@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/qy_dib_row_bytes.h"
 #include "foundation/qy_profile_store.h"
 #include "platform/plat_desktop_entry.h"
 #include "platform/plat_fs.h"
@@ -21,7 +22,8 @@ constexpr char16_t kRegistryStore[] = u"@Reg";
 int QyGetSpecialFolderId(std::u16string_view path) { return path.empty() ? -1 : plat::GetShellFolderId(path); }
 
 int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
-                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile) {
+                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile,
+                      std::u16string_view workingFolder) {
   if (target.empty() || linkFile.empty()) return 0;
   const std::u16string path(linkFile);
   plat::DesktopEntry entry;
@@ -36,6 +38,7 @@ int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, 
   entry.program = std::u16string(target);
   entry.arguments = arguments;
   entry.icon = std::u16string(iconFile);
+  entry.workingFolder = std::u16string(workingFolder);
   if (!plat::WriteDesktopEntry(path, entry)) return 0;
   // Desktops start only entries their owner may run.
   std::error_code error;
@@ -92,7 +95,7 @@ int QyResolveShortcut(std::u16string_view path, std::u16string* target, std::u16
 std::uint8_t* QyGetShellImage(std::u16string_view path, int size) {
   plat::Thumbnail picture;
   if (path.empty() || !plat::ReadThumbnail(std::u16string(path), size, &picture)) return nullptr;
-  const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * 24 + 31) / 32 * 4;
+  const std::size_t rowBytes = QyDibRowBytes(static_cast<std::uint64_t>(picture.width), 24);
   const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(picture.height);
   auto* block = static_cast<std::uint8_t*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + imageBytes));
   if (block == nullptr) return nullptr;

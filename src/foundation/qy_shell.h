@@ -14,11 +14,12 @@ int QyGetSpecialFolderId(std::u16string_view path);
 
 // Writes a shortcut to the target program with its arguments (each word
 // passed unchanged), named by the link file's name without ".desktop", the
-// description as its comment and the icon file when not empty, runnable by
-// its owner as desktops ask; the working folder has no place in a desktop
-// entry. 1 when written.
+// description as its comment, the icon file and the working folder when not
+// empty, runnable by its owner as desktops ask. A desktop entry has no icon
+// index: the file names its one icon. 1 when written.
 int QyCreateShellLink(std::u16string_view target, std::u16string_view linkFile, std::u16string_view description,
-                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile);
+                      const std::vector<std::u16string>& arguments, std::u16string_view iconFile,
+                      std::u16string_view workingFolder = {});
 
 // The program and the arguments of a shortcut file (a desktop entry); the
 // arguments as one command line whose words the program-start calls cut back

@@ -7,6 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include "foundation/qy_progress.h"
 #include "platform/plat_input_pump.h"
 #include "platform/plat_process.h"
@@ -27,20 +31,52 @@ constexpr int kProcessStepMs = 50;
 
 }  // namespace
 
-int QyRunThreadWait(QyThreadProc procedure, void* parameter, QyThreadCancel cancel, size_t /*stackSize*/,
+namespace {
+
+struct ThreadStart {
+  std::shared_ptr<ThreadState> state;
+  QyThreadProc procedure;
+  void* parameter;
+};
+
+void* RunThreadStart(void* argument) {
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
+  const unsigned code = start->procedure(start->parameter);
+  std::lock_guard<std::mutex> lock(start->state->mutex);
+  start->state->exitCode = code;
+  start->state->done = true;
+  start->state->ended.notify_all();
+  return nullptr;
+}
+
+// Starts the thread, with the given stack size when one is given (raised to
+// the system's least); false when no thread could be made.
+bool StartThread(ThreadStart* start, size_t stackSize, pthread_t* thread) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  bool ok = true;
+  if (stackSize != 0) {
+    const size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t size = stackSize < least ? least : stackSize;
+    if (page > 0) size = (size + page - 1) / page * page;
+    ok = pthread_attr_setstacksize(&attributes, size) == 0;
+  }
+  ok = ok && pthread_create(thread, &attributes, RunThreadStart, start) == 0;
+  pthread_attr_destroy(&attributes);
+  return ok;
+}
+
+}  // namespace
+
+int QyRunThreadWait(QyThreadProc procedure, void* parameter, QyThreadCancel cancel, size_t stackSize,
                     unsigned /*flags*/) {
   if (procedure == nullptr) return kQyThreadNotStarted;
   auto state = std::make_shared<ThreadState>();
-  std::thread worker;
-  try {
-    worker = std::thread([state, procedure, parameter] {
-      const unsigned code = procedure(parameter);
-      std::lock_guard<std::mutex> lock(state->mutex);
-      state->exitCode = code;
-      state->done = true;
-      state->ended.notify_all();
-    });
-  } catch (const std::system_error&) {
+  auto* start = new ThreadStart{state, procedure, parameter};
+  pthread_t worker;
+  if (!StartThread(start, stackSize, &worker)) {
+    delete start;
     return kQyThreadNotStarted;
   }
   QyProgress progress;
@@ -53,7 +89,9 @@ int QyRunThreadWait(QyThreadProc procedure, void* parameter, QyThreadCancel canc
       if (answer == 0) {
         progress.SetCancelled(0);
       } else if (answer == 1 || answer == 2) {
-        worker.detach();
+        // A thread cannot be ended from outside without leaving its locks
+        // held: it is given up and ends by itself.
+        pthread_detach(worker);
         return kQyThreadAbandoned;
       } else {
         break;
@@ -69,8 +107,8 @@ int QyRunThreadWait(QyThreadProc procedure, void* parameter, QyThreadCancel canc
     std::lock_guard<std::mutex> lock(state->mutex);
     if (state->done) lastCode = static_cast<int>(state->exitCode);
   }
-  if (state->done) worker.join();
-  else worker.detach();
+  if (state->done) pthread_join(worker, nullptr);
+  else pthread_detach(worker);
   return lastCode;
 }
 

@@ -67,6 +67,16 @@ bool NameIsFolder(const std::u16string& name) {
   return QyIsDirectory(name) != 0;
 }
 
+// The log's line ends are CR LF, also those inside a message.
+std::string WithCrLf(const char* text) {
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n') out += '\r';
+    out += *c;
+  }
+  return out;
+}
+
 bool TraceActive(TraceState& state) {
   std::lock_guard<std::mutex> guard(state.lock);
   return !state.file.empty() && kTraceLevel >= state.threshold;
@@ -116,9 +126,9 @@ int QyTraceWrite(const char* utf8_text) {
   if (state.file.empty()) return 0;  // closed meanwhile
   FILE* f = OpenForAppend(state.file);
   if (!f) return 0;
-  std::fprintf(f, "[%05d] %04d/%02d/%02d %02d:%02d:%02d  %s\n", static_cast<int>(getpid()),
+  std::fprintf(f, "[%05d] %04d/%02d/%02d %02d:%02d:%02d  %s\r\n", static_cast<int>(getpid()),
                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-               local.tm_sec, utf8_text ? utf8_text : "");
+               local.tm_sec, WithCrLf(utf8_text ? utf8_text : "").c_str());
   std::fclose(f);
   return 1;
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/qy_dib_row_bytes.h"
 #include "graphics/packed_dib_fwd.h"
 #include "platform/plat_bitmap_info.h"
 
@@ -27,9 +28,7 @@
 inline constexpr std::uint32_t kDibHeaderSize = 40;
 
 // Bytes per bitmap row of the given bits: ((bits + 31) >> 5) x 4.
-constexpr std::uint32_t QyDibStride(std::uint64_t bits) {
-  return static_cast<std::uint32_t>(((bits + 31) >> 5) * 4);
-}
+constexpr std::uint32_t QyDibStride(std::uint64_t bits) { return static_cast<std::uint32_t>(QyDibRowBytes(bits, 1)); }
 
 // QyDibStride of width x bits per pixel.
 std::uint32_t QyDibHeaderStride(const BITMAPINFOHEADER& header);

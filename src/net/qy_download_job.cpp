@@ -29,7 +29,9 @@ int QyDownloadUrlToFile(const std::u16string& url, CFile* file, std::u16string* 
   plat::HttpGetOptions options;
   options.userAgent = kBrowserAgent;
   options.limit = QyHttpLimitForTarget(plat::TransferKind::kDownload, file);
-  options.acceptInvalidCertificates = QyInvalidCertificatesAccepted();
+  // The background downloader checks every certificate, whatever the
+  // settings of the other HTTP clients say.
+  options.acceptInvalidCertificates = false;
   bool writeFailed = false;
   const long status = plat::HttpGet(address, options, [&](const void* data, std::size_t size) {
     writeFailed = !QyWriteFileBlock(*file, data, size);

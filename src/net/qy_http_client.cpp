@@ -154,9 +154,7 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
   if (!initialised_ || url.empty()) return nullptr;
   std::u16string filePath = requestedPath;
   if (filePath.empty()) {
-    // The short questions before the file take the progress too, so that a
-    // server that hangs on them can be left by a cancel.
-    std::unique_ptr<QyFile> answer(Fetch(url, user, password, kDefaultFileQuery, u"", u"", u"", 1, progress, status));
+    std::unique_ptr<QyFile> answer(Fetch(url, user, password, kDefaultFileQuery, u"", u"", u"", 1, nullptr, nullptr));
     if (!answer) return nullptr;
     const std::string bytes = QyReadWholeFile(*answer);
     QyAnsiToCString(filePath, bytes.c_str());
@@ -181,7 +179,7 @@ QyFile* QyHttpClient::RequestFile(const std::u16string& url, const std::u16strin
         return file;
       }
     } else {
-      std::unique_ptr<QyFile> info(Fetch(url, user, password, kFileInfoQuery, filePath, refPath, comment, 1, progress, nullptr));
+      std::unique_ptr<QyFile> info(Fetch(url, user, password, kFileInfoQuery, filePath, refPath, comment, 1, nullptr, nullptr));
       if (info) {
         const std::string bytes = QyReadWholeFile(*info);
         const std::uint32_t word = bytes.size() >= 4 ? Word(bytes, 0) : 0;

@@ -77,9 +77,13 @@ int QyHttpTransfer::Execute() {
   std::int64_t received = 0;
   bool ended = false;
   bool writeFailed = false;
+  bool endGiven = false;  // End is called once for a body of no announced length
   const auto sink = [&](const void* data, std::size_t size) {
     if (output == nullptr) return true;
-    if (progress != nullptr && received == 0 && length <= 0) progress->End();
+    if (progress != nullptr && !endGiven && length <= 0) {
+      endGiven = true;
+      progress->End();
+    }
     if (!QyWriteFileBlock(*output, data, size)) {
       writeFailed = true;
       return false;
@@ -102,6 +106,8 @@ int QyHttpTransfer::Execute() {
     return true;
   };
   long answer = plat::HttpGet(address, options, sink, nullptr);
+  // An empty body of no announced length still gets its one End.
+  if (answer == 200 && output != nullptr && progress != nullptr && !endGiven && length <= 0) progress->End();
   if (abandoned) return 0;
   if (stopped && received > 0) ended = true;
   if (ended) answer = 200;

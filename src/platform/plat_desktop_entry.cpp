@@ -120,6 +120,7 @@ bool WriteDesktopEntry(const std::u16string& path, const DesktopEntry& entry) {
   if (!entry.comment.empty()) out << "Comment=" << Value(ToUtf8(entry.comment)) << "\n";
   out << "Exec=" << Value(DesktopExecLine(entry.program, entry.arguments)) << "\n";
   if (!entry.icon.empty()) out << "Icon=" << Value(ToUtf8(entry.icon)) << "\n";
+  if (!entry.workingFolder.empty()) out << "Path=" << Value(ToUtf8(entry.workingFolder)) << "\n";
   out << "Terminal=false\n";
   out.close();
   return !out.fail();
@@ -148,6 +149,7 @@ bool ReadDesktopEntry(const std::u16string& path, DesktopEntry* entry) {
     if (key == "Name") read.name = FromUtf8(value);
     else if (key == "Comment") read.comment = FromUtf8(value);
     else if (key == "Icon") read.icon = FromUtf8(value);
+    else if (key == "Path") read.workingFolder = FromUtf8(value);
     else if (key == "Exec") exec = value;
   }
   std::vector<std::string> words;

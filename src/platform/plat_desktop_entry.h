@@ -13,6 +13,7 @@ struct DesktopEntry {
   std::u16string program;  // full path
   std::vector<std::u16string> arguments;
   std::u16string icon;  // a file path or an icon name; empty for none
+  std::u16string workingFolder;  // the folder the program starts in; empty for the launcher's
 };
 
 // The Exec value: each word quoted where the entry rules ask for it (a

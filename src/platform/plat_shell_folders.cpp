@@ -57,6 +57,7 @@ std::string FolderOf(int id) {
     case sf::kPersonal: return UserDir("XDG_DOCUMENTS_DIR", "Documents");
     case sf::kMusic: return UserDir("XDG_MUSIC_DIR", "Music");
     case sf::kVideo: return UserDir("XDG_VIDEOS_DIR", "Videos");
+    case sf::kDesktop:
     case sf::kDesktopDirectory: return UserDir("XDG_DESKTOP_DIR", "Desktop");
     case sf::kTemplates: return UserDir("XDG_TEMPLATES_DIR", "Templates");
     case sf::kPictures: return UserDir("XDG_PICTURES_DIR", "Pictures");
@@ -72,11 +73,16 @@ std::string FolderOf(int id) {
   }
 }
 
-constexpr int kIds[] = {shell_folder::kPrograms,       shell_folder::kPersonal,        shell_folder::kMusic,
-                        shell_folder::kVideo,          shell_folder::kDesktopDirectory, shell_folder::kTemplates,
-                        shell_folder::kCommonPrograms, shell_folder::kAppData,          shell_folder::kLocalAppData,
-                        shell_folder::kWindows,        shell_folder::kSystem,           shell_folder::kProgramFiles,
-                        shell_folder::kPictures,       shell_folder::kProfile,          shell_folder::kCommonDocuments,
+// Tested in this order, the first match wins: the desktop (0) before its
+// folder (0x10), the start menu's programs (2) before the start menu (0x0B)
+// that is the same folder here. The downloads folder, which the shell's
+// numbers lack, comes last.
+constexpr int kIds[] = {shell_folder::kDesktop,          shell_folder::kPrograms,         shell_folder::kPersonal,
+                        shell_folder::kStartMenu,        shell_folder::kMusic,            shell_folder::kVideo,
+                        shell_folder::kDesktopDirectory, shell_folder::kTemplates,        shell_folder::kCommonStartMenu,
+                        shell_folder::kCommonPrograms,   shell_folder::kAppData,          shell_folder::kLocalAppData,
+                        shell_folder::kWindows,          shell_folder::kSystem,           shell_folder::kProgramFiles,
+                        shell_folder::kPictures,         shell_folder::kProfile,          shell_folder::kCommonDocuments,
                         shell_folder::kDownloads};
 
 }  // namespace

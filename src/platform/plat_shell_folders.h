@@ -12,7 +12,7 @@
 namespace plat {
 
 namespace shell_folder {
-constexpr int kPrograms = 0x02, kPersonal = 0x05, kStartMenu = 0x0B, kMusic = 0x0D, kVideo = 0x0E,
+constexpr int kDesktop = 0x00, kPrograms = 0x02, kPersonal = 0x05, kStartMenu = 0x0B, kMusic = 0x0D, kVideo = 0x0E,
               kDesktopDirectory = 0x10, kTemplates = 0x15, kCommonStartMenu = 0x16, kCommonPrograms = 0x17,
               kCommonDesktop = 0x19, kAppData = 0x1A, kLocalAppData = 0x1C, kWindows = 0x24, kSystem = 0x25,
               kProgramFiles = 0x26, kPictures = 0x27, kProfile = 0x28, kCommonDocuments = 0x2E,

@@ -101,6 +101,18 @@ TEST(QyListFilesDeep, ListsDeepestFirstAndDescendsOnlyThroughMatchingFolders) {
   EXPECT_EQ(QyListFilesDeep(dir.Wide("d/*.*"), list, 0), 2);  // depth 0: files only
 }
 
+// The last level reached lists its files alone, as `find -maxdepth` with
+// files below it: a folder is named only where depth remains to enter it.
+TEST(QyListFilesDeep, TheLastLevelReachedNamesNoFolders) {
+  TestScratch dir;
+  dir.Write("d/a.txt");
+  dir.Write("d/sub/x.txt");
+  dir.Write("d/sub/deeper/y.txt");
+  std::vector<std::u16string> list;
+  EXPECT_EQ(QyListFilesDeep(dir.Wide("d/*.*"), list, 1), 2);
+  EXPECT_EQ(list, (std::vector<std::u16string>{dir.Wide("d/sub/x.txt"), dir.Wide("d/a.txt"), dir.Wide("d/sub")}));
+}
+
 TEST(QyListFilesDeep, NamesWhatFindNamesAndNeverLeavesTheTree) {
   ProjectTree tree;
   std::vector<std::u16string> list;

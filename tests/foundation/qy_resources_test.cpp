@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qy_dib_row_bytes.h"
 #include "foundation/qy_screen_dpi.h"
 #include "foundation/qy_zlib_stream.h"
 #include "platform/plat_bitmap_info.h"
@@ -127,6 +128,15 @@ TEST_F(QyResourcesTest, AddedModulesComeFirstAndNumbersAreNamesToo) {
   // A numeric type is never a compressed one and gets no "-CPZ" try.
   main_.Write("#301-CPZ/#1", Deflated("x"));
   EXPECT_EQ(nullptr, QyResources::OpenResourceFile(1u, 301u));
+}
+
+// Rows as a BMP file stores them: padded to four bytes.
+TEST(QyDibRowBytes, RowsArePaddedToFourBytes) {
+  struct Case {
+    std::uint64_t width, bits, bytes;
+  } const cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {3, 4, 4}, {9, 4, 8}, {5, 8, 8},
+                     {4, 8, 4}, {5, 24, 16}, {4, 24, 12}, {3, 32, 12}, {0, 24, 0}};
+  for (const Case& c : cases) EXPECT_EQ(QyDibRowBytes(c.width, c.bits), c.bytes) << c.width << "x" << c.bits;
 }
 
 TEST_F(QyResourcesTest, BitmapsLoadAsPackedDibsOnlyInTheirPlainForm) {

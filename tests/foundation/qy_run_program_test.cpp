@@ -1,6 +1,10 @@
 #include "foundation/qy_run_program.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -52,6 +56,31 @@ TEST(QyRunProgramEx, AProgramThatCannotStartGivesTheSystemText) {
   EXPECT_EQ(QyRunProgram(u"/bin/true", 0, 0), 1);
 }
 
+// When the pipe for the output cannot be made, the program is not run blind:
+// its caller would take the empty text for the program's answer.
+TEST(QyRunProgramEx, NoPipeForTheOutputRunsNothingAndSaysWhy) {
+  TestScratch dir;
+  const std::string marker = dir.Path("ran");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No descriptor left for a pipe: the lowest free one becomes the limit.
+    const int lowest = ::dup(0);
+    if (lowest < 0) ::_exit(3);
+    ::close(lowest);
+    const rlimit limit{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(3);
+    std::u16string output;
+    const int result = QyRunProgramArgs({u"/usr/bin/touch", plat::FromUtf8(marker)}, kQyRunCapture, 0, &output);
+    ::_exit(result == 0 && !output.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(TestScratch::Exists(marker));
+}
+
 TEST(QyRunProgramEx, ATimeOutEndsACapturedProgram) {
   std::u16string output;
   ASSERT_EQ(QyRunProgramEx(u"/bin/sh -c 'echo begun; exec sleep 30'", kQyRunCapture, 100, &output), 1);
@@ -94,6 +123,23 @@ int CancelAtOnce(int phase, void* parameter) {
 TEST(QyRunThreadWait, AnswersTheThreadsExitCode) {
   EXPECT_EQ(QyRunThreadWait(Answer42, nullptr, nullptr, 0, 0), 42);
   EXPECT_EQ(QyRunThreadWait(nullptr, nullptr, nullptr, 0, 0), kQyThreadNotStarted);
+}
+
+// The thread's stack in MB, as the thread library reports it.
+unsigned StackMegabytes(void*) {
+  pthread_attr_t attributes;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  pthread_attr_getstacksize(&attributes, &size);
+  pthread_attr_destroy(&attributes);
+  return static_cast<unsigned>(size >> 20);
+}
+
+// Sizes above the default of 8 MB; the thread library may hand out a larger
+// stack it keeps from an ended thread, never a smaller one.
+TEST(QyRunThreadWait, TheThreadGetsTheStackSizeAskedFor) {
+  EXPECT_GE(QyRunThreadWait(StackMegabytes, nullptr, nullptr, 17u << 20, 0), 17);
+  EXPECT_GE(QyRunThreadWait(StackMegabytes, nullptr, nullptr, 33u << 20, 0), 33);
 }
 
 TEST(QyRunThreadWait, ACancelAnsweredZeroKeepsWaitingForTheEnd) {

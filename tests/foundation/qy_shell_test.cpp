@@ -54,8 +54,8 @@ TEST(QyGetSpecialFolderId, KnowsTheUsersFolders) {
   ScopedEnv config("XDG_CONFIG_HOME", dir.Path("config"));
   const std::u16string desktop = plat::GetShellFolderPath(plat::shell_folder::kDesktopDirectory);
   ASSERT_FALSE(desktop.empty());
-  EXPECT_EQ(QyGetSpecialFolderId(desktop), plat::shell_folder::kDesktopDirectory);
-  EXPECT_EQ(QyGetSpecialFolderId(desktop.substr(0, desktop.size() - 1)), plat::shell_folder::kDesktopDirectory);
+  EXPECT_EQ(QyGetSpecialFolderId(desktop), 0);  // the desktop gives 0
+  EXPECT_EQ(QyGetSpecialFolderId(desktop.substr(0, desktop.size() - 1)), 0);
   EXPECT_EQ(QyGetSpecialFolderId(dir.Wide("data")), -1);
   EXPECT_EQ(QyGetSpecialFolderId(u""), -1);
 }
@@ -73,7 +73,18 @@ TEST(QyCreateShellLink, WritesADesktopEntryThatDesktopFileValidateAccepts) {
   EXPECT_EQ(text.find("Icon="), std::string::npos);  // an empty icon file leaves the default
   if (!RunCommand("command -v desktop-file-validate").empty())
     EXPECT_EQ(RunCommand("desktop-file-validate '" + link + "' 2>&1 | grep -i error"), "");
+  EXPECT_EQ(text.find("Path="), std::string::npos);  // no working folder: the launcher's
   EXPECT_EQ(QyCreateShellLink(u"", plat::FromUtf8(link), u"x", {}, u""), 0);
+}
+
+TEST(QyCreateShellLink, TheWorkingFolderIsTheEntrysPath) {
+  TestScratch dir;
+  const std::string link = dir.Path("Tool.desktop");
+  ASSERT_EQ(QyCreateShellLink(u"/opt/velunor/velunor", plat::FromUtf8(link), u"Tool", {}, u"", u"/srv/測量 data"), 1);
+  const std::string text = TestScratch::ReadFile(link);
+  EXPECT_NE(text.find("Path=/srv/測量 data\n"), std::string::npos) << text;
+  if (!RunCommand("command -v desktop-file-validate").empty())
+    EXPECT_EQ(RunCommand("desktop-file-validate '" + link + "' 2>&1 | grep -i error"), "");
 }
 
 TEST(QyResolveShortcut, GivesBackTheProgramAndEveryArgumentWordForWord) {

@@ -41,7 +41,7 @@ TEST_F(TraceLog, LineFormatIsExact) {
   EXPECT_EQ(QyTrace(u"%s start %d", u"OrvMgr::_Read", 7), 1);
   std::time_t after = std::time(nullptr);
   std::string text = TestScratch::ReadFile(scratch_.Path("t.log"));
-  std::string tail = "OrvMgr::_Read start 7\n";
+  std::string tail = "OrvMgr::_Read start 7\r\n";
   bool matches = false;
   for (std::time_t t = before; t <= after; ++t) matches |= text == PrefixAt(t) + tail;
   EXPECT_TRUE(matches) << text;
@@ -53,7 +53,7 @@ TEST_F(TraceLog, JapaneseIsStoredAsUtf8AndLineBreaksStartBareLines) {
   std::string text = TestScratch::ReadFile(scratch_.Path("t.log"));
   size_t prefix = PrefixAt(std::time(nullptr)).size();
   ASSERT_GT(text.size(), prefix);
-  EXPECT_EQ(text.substr(prefix), "\xE6\xB8\xAC\xE9\x87\x8F\n\xE4\xBA\x8C\xE8\xA1\x8C\xE7\x9B\xAE\n");
+  EXPECT_EQ(text.substr(prefix), "\xE6\xB8\xAC\xE9\x87\x8F\r\n\xE4\xBA\x8C\xE8\xA1\x8C\xE7\x9B\xAE\r\n");
   EXPECT_EQ(text.compare(0, 1, "["), 0);
 }
 
@@ -113,6 +113,8 @@ TEST_F(TraceLog, LinesOfThreadsNeverMix) {
   int count = 0;
   while (std::getline(lines, line)) {
     ++count;
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
     ASSERT_EQ(line.size(), PrefixAt(0).size() + std::string("thread 0 line 000 payload-payload-payload").size())
         << line;
     EXPECT_EQ(line.substr(line.size() - 23), "payload-payload-payload");

@@ -41,6 +41,8 @@ TEST_F(ZipSingleFileTest, EntryNamesFollowTheArchiveExtension) {
 
 TEST_F(ZipSingleFileTest, FailuresKeepTheSource) {
   EXPECT_EQ(QyZipSingleFile(Scratch("missing.tmp"), Scratch("m.zip")), 0);
+  // No archive without its entry is left behind for a reader to take as whole.
+  EXPECT_FALSE(Exists(std::filesystem::path(scratch_.Path()) / "m.zip"));
   TestScratch::WriteBytes(scratch_.Path("s.tmp"), "s");
   EXPECT_EQ(QyZipSingleFile(Scratch("s.tmp"), Scratch("no/such/folder/s.zip")), 0);
   EXPECT_TRUE(Exists(std::filesystem::path(scratch_.Path()) / "s.tmp"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "foundation/qy_profile_values.h"
 #include "form_test_server.h"
 #include "net/qy_download_job.h"
 #include "platform/plat_utf8.h"
@@ -67,4 +68,20 @@ TEST(QyDownloadJob, WorkerReportsThroughItsFlags) {
   Fill(badUrl.targetPath, scratch.Wide("c.bin"));
   EXPECT_EQ(QyDownloadThread(&badUrl), 0);
   EXPECT_EQ(badUrl.done.load(), 1);
+}
+
+TEST(QyDownloadJob, CertificatesAreCheckedWhateverTheSettingSays) {
+  TestScratch scratch;
+  std::string cert, key;
+  ASSERT_TRUE(MakeSelfSignedCertificate(scratch.Path(), &cert, &key));
+  FormTestServer server([](const FormRequest&) { return FormReply{200, "secure"}; }, cert, key);
+  QyWriteProfileInt(u"QyHttpEx", u"EnableInvalidCert", 1);
+  QyDownloadJob job;
+  Fill(job.url, server.Url("/s"));
+  Fill(job.targetPath, scratch.Wide("s.bin"));
+  EXPECT_EQ(QyDownloadThread(&job), 0);
+  QyWriteProfileInt(u"QyHttpEx", u"EnableInvalidCert", 0);
+  EXPECT_EQ(job.done.load(), 1);
+  EXPECT_EQ(FileText(scratch.Path("s.bin")), "");
+  EXPECT_EQ(server.Count(), 0);
 }

@@ -312,6 +312,13 @@ TEST(QyHttpCache, RequestFileUsesYoungCopiesAndAsksForTimes) {
       found.ftLastWriteTime.dwLowDateTime | (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32);
   g_now = written + kSecond;
   EXPECT_EQ(request(0), "v1");                  // young: from the cache
+  {
+    int status = 0;
+    std::unique_ptr<QyFile> young(f.client.RequestFile(server.Url("/svc"), u"u", u"p", 0, u"a.orv", u"/proj/p.orv",
+                                                       u"", nullptr, nullptr, &status));
+    ASSERT_TRUE(young);
+    EXPECT_EQ(status, kQyHttpFromCache);  // the project reader tells a copy from the cache by it
+  }
   EXPECT_EQ(request(kQyHttpTickStamp), "v2");   // 0x2 skips the lookup, still stores
   EXPECT_EQ(request(0), "v2");
   auto reply = [&](std::uint32_t word, std::uint64_t time, std::size_t size = 12) {

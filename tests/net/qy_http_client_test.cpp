@@ -133,6 +133,21 @@ TEST(QyHttpClient, UnknownLengthReportsKilobytesAfterOneEnd) {
   EXPECT_TRUE(progress.progress.empty());
 }
 
+TEST(QyHttpClient, EmptyBodyOfUnknownLengthGetsItsOneEnd) {
+  FormTestServer server([&](const FormRequest&) {
+    FormReply reply{200, ""};
+    reply.sendLength = false;
+    return reply;
+  });
+  ClientFixture f;
+  RecordingProgress progress;
+  int status = 0;
+  std::unique_ptr<QyFile> file(f.Fetch(server.Url("/empty"), 0, &status, &progress));
+  EXPECT_FALSE(file);  // an empty answer is no file
+  EXPECT_EQ(progress.ends, 1);
+  EXPECT_TRUE(progress.details.empty());
+}
+
 TEST(QyHttpClient, KnownLengthReportsProgressAndCanBeAbandoned) {
   const std::string body(2000000, 'p');
   FormTestServer server([&](const FormRequest&) { return FormReply{200, body}; });

@@ -129,6 +129,14 @@ TEST(QyXmlObject, PlainDialectForms) {
       << out;
 }
 
+TEST(QyXmlObject, PlainDialectAttributeNameAddsNoMarkup) {
+  QyXmlObject a(u"a");
+  a.AddAttr(QyXmlAttr(u"k\"><x", u"1"));
+  const std::string out = SavePlain(a);
+  EXPECT_EQ(out.find("<x"), std::string::npos) << out;
+  EXPECT_NE(out.find("<a k&quot;&gt;&lt;x=\"1\"></a>"), std::string::npos) << out;
+}
+
 TEST(QyXmlObject, PlainDialectFileRoundTrip) {
   TestScratch dir;
   QyXmlObject meta(u"metadata");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -240,6 +242,20 @@ TEST(QyXmlReader, EncodingsOfInput) {
     EXPECT_EQ(reader.ReadText(text), 1) << c.name;
     EXPECT_EQ(text, u"東京") << c.name;
   }
+}
+
+// A declared encoding the reader has no decoder for is refused by its name,
+// as xmllint refuses it, rather than read as another encoding.
+TEST(QyXmlReader, UnknownDeclaredEncodingIsRefusedByName) {
+  TestScratch dir;
+  const std::string path = dir.Write("odd.xml", "<?xml version=\"1.0\" encoding=\"x-nonesuch\"?><a>b</a>");
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_NE(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0);
+  }
+  QyXmlReader reader;
+  reader.Init();
+  EXPECT_EQ(reader.Open(plat::FromUtf8(path)), 0);
+  EXPECT_EQ(reader.GetErrorText(), u"宣言された文字コード「x-nonesuch」は読めません");
 }
 
 TEST(QyXmlDetectCodePage, Codes) {

@@ -37,8 +37,10 @@ TEST_F(ShellFolders, UserFoldersComeFromUserDirsWithDefaultsUnderHome) {
 }
 
 TEST_F(ShellFolders, APathNamesASpecialFolderOnlyExactly) {
-  EXPECT_EQ(plat::GetShellFolderId(scratch.Wide("home/Desktop")), sf::kDesktopDirectory);
-  EXPECT_EQ(plat::GetShellFolderId(scratch.Wide("home/Desktop//")), sf::kDesktopDirectory);
+  // The desktop is tested before its folder, which names the same place.
+  EXPECT_EQ(plat::GetShellFolderId(scratch.Wide("home/Desktop")), sf::kDesktop);
+  EXPECT_EQ(plat::GetShellFolderId(scratch.Wide("home/Desktop//")), sf::kDesktop);
+  EXPECT_EQ(plat::GetShellFolderPath(sf::kDesktop), plat::GetShellFolderPath(sf::kDesktopDirectory));
   EXPECT_EQ(plat::GetShellFolderId(scratch.Wide("home")), sf::kProfile);
   EXPECT_EQ(plat::GetShellFolderId(u"/opt"), sf::kProgramFiles);
   EXPECT_EQ(plat::GetShellFolderId(scratch.Wide("home/Desktop/Velunor2")), -1);
