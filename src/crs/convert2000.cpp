@@ -9,6 +9,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_resolve_path.h"
+#include "foundation/qy_wait_cursor.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -84,7 +85,12 @@ int Convert2000::LoadParameterFile(const std::u16string& given) {
   int64_t time = ModificationTime(path);
   if (!Grid.records.empty() && path == LoadedPath && time == LoadedTime) return 1;
   std::u16string version;
-  if (ReadTokyoJgdParameterFile(path, Grid, &version) <= 0) {
+  int count;
+  {
+    QyWaitCursorScope wait;
+    count = ReadTokyoJgdParameterFile(path, Grid, &version);
+  }
+  if (count <= 0) {
     LastLoadFailure = TickCount();
     if (LastLoadFailure == 0) LastLoadFailure = 1;
     return 0;

@@ -19,7 +19,8 @@ int CoordInfo::ChangeSystem(const CoordBlock& system) {
       } else if (toUtm) {
         changed = (work.IsUtm() && work.GetUtmZone() == system.UtmZone) || work.ConvertDegreesToUtm(system.UtmZone);
       } else {
-        changed = (!work.IsUtm() || work.ConvertPlaneToDegrees()) && work.ConvertDegreesToPlane(system.RectKei);
+        // A plane without a zone is no place for a UTM extent.
+        changed = (system.RectKei > 0 || !work.IsUtm()) && work.ConvertDegreesToPlane(system.RectKei);
         if (changed && work.GetBlock().RectKei != system.RectKei) changed = 0;
       }
       break;

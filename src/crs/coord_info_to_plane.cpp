@@ -26,6 +26,13 @@ int CoordInfo::ConvertDegreesToPlane(int zone) {
   const int datum = GetDatumFlag();
   if (b.Type == kCoordPlane) {
     if (zone <= 0 || zone == b.RectKei) return 1;
+    if (b.RectKei < 1 || b.RectKei > 19) {
+      // UTM and the own projection reach the zone through their degrees.
+      CoordInfo work(*this);
+      if (!work.ConvertPlaneToDegrees() || !work.ConvertDegreesToPlane(zone)) return 0;
+      SetBlock(work.GetBlock());
+      return 1;
+    }
     for (CoordPoint& corner : b.RectQP) {
       _FPOINT lonLat, plane;
       if (!PlaneZoneToLonLatStatic(b.RectKei, corner, lonLat, datum)) return 0;

@@ -149,6 +149,10 @@ bool LoadNode(CFile& file, QyCoverQuad::QyCoverQuadNode& node, int64_t* consumed
       if (!LoadNode(file, *child, consumed)) return false;
     return true;
   }
+  // The entries must fit in what is left of the file.
+  const uint64_t length = file.GetLength(), position = file.GetPosition();
+  const uint64_t left = length > position ? length - position : 0;
+  if (static_cast<uint64_t>(record[1]) * QyCoverQuad::kEntrySize > left) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(record[1]) * QyCoverQuad::kEntrySize);
   if (!bytes.empty() && !ReadExact(file, bytes.data(), static_cast<uint32_t>(bytes.size()), consumed))
     return false;

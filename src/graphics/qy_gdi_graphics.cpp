@@ -567,7 +567,8 @@ int QyGdiGraphics::DrawDibKeyed(const PackedDib* dib, int x, int y, int width, i
     const int reduced = Reduce(this, dib, x, y, width, height, sx, sy, sw, sh, W, H, alpha, key, ink);
     if (reduced > 0) return reduced;
   }
-  if (!CopyFirstFor(dib, sx, sy, sw, sh, QyGdiLib::CopyFirst() || t > 0)) {
+  // A tolerance always copies first, so that the copy takes the near colours out.
+  if (!CopyFirstFor(dib, sx, sy, sw, sh, QyGdiLib::CopyFirst()) && t == 0) {
     const int r = QyGdiDrawDibPixels(this, dib, x, y, width, height, sx, sy, sw, sh, alpha, key, ink);
     if (r) return r;
   }

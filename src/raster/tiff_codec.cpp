@@ -120,6 +120,14 @@ int RoundedDepth(uint32_t product, bool keepAbove16) {
   return 24;
 }
 
+// The depths the image kit's descriptor check accepts.
+bool IsKitDepth(int depth) {
+  switch (depth) {
+    case 1: case 4: case 8: case 16: case 24: case 32: case 48: return true;
+    default: return false;
+  }
+}
+
 // The directory a page number names: -1 (and 0) the first, n the one after
 // n others.
 bool IsFirstPage(int page) { return page <= 0; }
@@ -190,6 +198,7 @@ int Load(const std::u16string& path, ImageKitDesc* desc, TiffProgress progress, 
   if (const int code = ReadHeader(path, page, &header, resolution, geo, &cmyk, !into, &sampleBits)) return code;
   if (into && IsFirstPage(page) && facts.compression == COMPRESSION_JPEG) return kTiffNeedsOtherDecoder;
   if (progress != nullptr) progress(-1, header.biHeight);
+  if (!into && !IsKitDepth(header.biBitCount)) return kTiffDepthMismatch;
   PackedDib* dib = nullptr;
   int kind = 0;
   if (!IsFirstPage(page) || sampleBits == 16) {

@@ -86,6 +86,33 @@ TEST(ChangeSystem, TheExtentGoesIntoTheOtherSystemAsCs2csPutsIt) {
   }
 }
 
+// A UTM extent asked into a plane zone goes there through its degrees.
+TEST(ConvertDegreesToPlane, AUtmExtentGoesIntoTheZoneAsCs2csPutsIt) {
+  if (!Cs2csAvailable()) GTEST_SKIP() << "cs2cs is not installed";
+  CoordBlock utm = ZoneExtentBlock(0, 1, 380000, 3940000, 382000, 3941500);
+  utm.UtmZone = 54;
+  CoordInfo info = InfoOf(utm);
+  ASSERT_TRUE(info.IsUtm());
+  const std::vector<CoordPair> eastingFirst = {{380000, 3940000}, {380000, 3941500}, {382000, 3941500}, {382000, 3940000}};
+  ASSERT_EQ(info.ConvertDegreesToPlane(9), 1);
+  EXPECT_EQ(info.GetBlock().Type, kCoordPlane);
+  EXPECT_EQ(info.GetBlock().RectKei, 9);
+  EXPECT_FALSE(info.IsUtm());
+  const auto expected = RunCs2cs("EPSG:3100", "EPSG:2451", eastingFirst);  // zone 9 answers northing first
+  ASSERT_EQ(expected.size(), 4u);
+  _FPOINT corners[4];
+  ASSERT_EQ(info.GetCornerPoints(corners), 1);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i].x, expected[i].second, 1e-3) << i;
+    EXPECT_NEAR(corners[i].y, expected[i].first, 1e-3) << i;
+  }
+  // A plane without a zone, UTM or projection of its own has no degrees to go through.
+  CoordBlock bare = ZoneExtentBlock(0, 1, 0, 0, 10, 10);
+  CoordInfo none = InfoOf(bare);
+  EXPECT_EQ(none.ConvertDegreesToPlane(9), 0);
+  EXPECT_EQ(none.GetBlock().RectKei, 0);
+}
+
 TEST(ChangeSystem, PaperSheetsAndPlanesTurnIntoEachOther) {
   CoordInfo sheet = InfoOf(ZoneExtentBlock(9, 1, -8000, -36000, -6000, -34500));
   ASSERT_EQ(sheet.ChangeSystem(TargetSystem(kCoordPaper, 0, 0, 1)), 1);

@@ -74,6 +74,13 @@ TEST(GeoKeyCodes, CodesOfEachDatumAndSetting) {
       {1, 0, 1, 0, 2451, 6612, "Transverse Mercator; Japan Geodetic Datum 2000; GRS80|"},
       {1, 1, 1, 0, 6677, 1128, "Transverse Mercator; Japan Geodetic Datum 2011; GRS80|"},
       {0, 0, 1, 0, 30169, 6301, ""},
+      // The JGD2024 setting takes a JGD2000 system to the JGD2011 codes with
+      // their datum, and leaves a Tokyo-datum system on its own codes.
+      {1, 0, 1, 1, 6677, 1128, "Transverse Mercator; Japan Geodetic Datum 2024; GRS80|"},
+      {0, 0, 1, 1, 30169, 6301, ""},
+      // Without the 6668 codes JGD2024 goes out with the JGD2000 zone beside
+      // the JGD2000 datum.
+      {3, 0, 0, 0, 2451, 6612, "Transverse Mercator; Japan Geodetic Datum 2024; GRS80|"},
   };
   for (const auto& p : planes) {
     b.JGD = static_cast<uint8_t>(p.jgd);
@@ -93,7 +100,10 @@ TEST(GeoKeyCodes, CodesOfEachDatumAndSetting) {
     double north;
     int code, south;
   } utms[] = {{3, 3900000, 6691, 0}, {2, 3900000, 6691, 0}, {1, 3900000, 3100, 0}, {0, 3900000, 3095, 0},
-              {1, 1100000, 32654, 0}, {1, -1000000, 32754, 1}, {2, -1000000, 32754, 1}};
+              {1, 1100000, 32654, 0}, {1, -1000000, 32754, 1}, {2, -1000000, 32754, 1},
+              {3, -1000000, 32754, 1},
+              // The Tokyo datum outside Japan: the zone's own projection on it.
+              {0, 1100000, kGeoTiffUserDefined, 0}};
   for (const auto& u : utms) {
     b.JGD = static_cast<uint8_t>(u.jgd);
     for (int i = 0; i < 4; ++i) b.RectQP[i] = _FPOINT(400000 + (i >= 2) * 1000, u.north + (i == 1 || i == 2) * 1000);
@@ -102,6 +112,10 @@ TEST(GeoKeyCodes, CodesOfEachDatumAndSetting) {
     ASSERT_EQ(GeoTiffCodesOf(ci.GetBlock(), 0, 0, 1, 0, &codes), 1);
     EXPECT_EQ(codes.CrsCode, u.code) << u.jgd << " " << u.north;
     EXPECT_EQ(codes.South, u.south) << u.jgd << " " << u.north;
+    if (u.jgd == 3)
+      EXPECT_EQ(codes.Citation, std::string("PCS Name = JGD_2024_UTM_Zone_54") + (u.south ? "S" : "N") +
+                                    "|GCS Name = GCS_JGD_2024|Datum = JGD_2024| Ellipsoid = GRS_1980|Primem = "
+                                    "Greenwich||");
   }
 }
 

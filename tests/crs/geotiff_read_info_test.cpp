@@ -104,3 +104,44 @@ TEST(GeoTiffReadInfo, APlacedPlaneSystemCarriesItsDatumShift) {
 }
 
 }  // namespace
+
+// A file that gives a model transformation but no model type is placed as
+// one with a tie point and a scale is, when its codes name the system (the
+// corners are those of GDAL's geotransform 1000, 2, 0, 5000, 0, -2); a
+// transformation that maps a pixel axis onto a point, or a transformation
+// without any code, places nothing.
+TEST(GeoTiffReadInfo, ATransformationWithoutAModelTypePlacesByItsCode) {
+  const struct {
+    const char* what;
+    double m4, m5;  // the second row's pixel terms
+    int code;
+    bool placed;
+  } cases[] = {{"north-up with its code", 0, -2, 6677, true},
+               {"without a code", 0, -2, 0, false},
+               {"a zero row", 0, 0, 6677, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeoTiffReadInfo info;
+    info.ModelType = 0;
+    info.TransformationRead = 1;
+    const double m[16] = {2, 0, 0, 1000, c.m4, c.m5, 0, 5000, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::copy(std::begin(m), std::end(m), info.Transformation);
+    info.ProjectedCSType = c.code;
+    CoordInfo system;
+    const int flags = info.ToCoordInfo(system, 40, 30);
+    EXPECT_EQ(flags != 0, c.placed);
+    if (!c.placed) continue;
+    const CoordBlock& b = system.GetBlock();
+    EXPECT_EQ(b.Type, kCoordPlane);
+    EXPECT_EQ(b.RectKei, 9);
+    EXPECT_EQ(b.JGD, 2);
+    EXPECT_NEAR(b.RectQP[1].x, 1000, 1e-9);
+    EXPECT_NEAR(b.RectQP[1].y, 5000, 1e-9);
+    EXPECT_NEAR(b.RectQP[3].x, 1080, 1e-9);
+    EXPECT_NEAR(b.RectQP[3].y, 4940, 1e-9);
+  }
+  // Neither tie point, scale nor transformation: nothing for an image.
+  GeoTiffReadInfo bare;
+  CoordInfo system;
+  EXPECT_EQ(bare.ToCoordInfo(system, 40, 30), 0);
+}

@@ -14,6 +14,8 @@
 
 #include "crs/convert2000.h"
 #include "crs/plane_converter.h"
+#include "foundation/qy_scoped_hook.h"
+#include "foundation/qy_wait_cursor.h"
 #include "cs2cs_runner.h"
 #include "platform/plat_utf8.h"
 
@@ -254,6 +256,32 @@ TEST_F(GridFiles, Convert2000CountsAndLoadsOnce) {
   EXPECT_EQ(c.LoadParameterFile(path), 1);
   EXPECT_EQ(c.Grid.records.size(), 4u);
   Convert2000::TickCount = real_clock;
+  Convert2000::LastLoadFailure = 0;
+}
+
+namespace {
+int g_gridWaitBegins = 0;
+int g_gridWaitEnds = 0;
+}  // namespace
+
+TEST_F(GridFiles, Convert2000ShowsTheWaitCursorWhileItReadsTheFile) {
+  g_gridWaitBegins = g_gridWaitEnds = 0;
+  QyScopedHook cursor(&QySetWaitCursorService,
+                      QyWaitCursorService{+[] { ++g_gridWaitBegins; }, +[] { ++g_gridWaitEnds; }});
+  Convert2000::LastLoadFailure = 0;
+  Convert2000 c;
+  std::u16string path = Write("TKY2JGD.par", FourCorners());
+  ASSERT_EQ(c.LoadParameterFile(path), 1);
+  EXPECT_EQ(g_gridWaitBegins, 1);
+  EXPECT_EQ(g_gridWaitEnds, 1);
+  ASSERT_EQ(c.LoadParameterFile(path), 1);  // unchanged file: no read, no cursor
+  EXPECT_EQ(g_gridWaitBegins, 1);
+  EXPECT_EQ(c.LoadParameterFile(Write("bad.par", FourCorners(), "nothing")), 0);
+  EXPECT_EQ(g_gridWaitBegins, 2);  // a failed read shows it too, and ends it
+  EXPECT_EQ(g_gridWaitEnds, 2);
+  Convert2000::LastLoadFailure = Convert2000::TickCount();  // a failure just now blocks loads
+  EXPECT_EQ(c.LoadParameterFile(path), 0);  // blocked: no file access, no cursor
+  EXPECT_EQ(g_gridWaitBegins, 2);
   Convert2000::LastLoadFailure = 0;
 }
 

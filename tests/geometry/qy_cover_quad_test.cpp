@@ -153,6 +153,22 @@ TEST(QyCoverQuad, SaveAndLoadRoundTripTheArchiveForm) {
     EXPECT_EQ(loaded.Load(&file), 0);
   }
   EXPECT_EQ(loaded.Root()->entries.size(), 3u);
+  // A body cut short, or one whose entry count claims more than the file
+  // holds, is not taken either: the present tree stays whole.
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 150);
+  std::vector<uint8_t> claims = bytes;
+  claims[108] = 0xFF;
+  claims[109] = 0xFF;
+  claims[110] = 0xFF;
+  claims[111] = 0x7F;
+  for (const auto& [name, damaged] : {std::pair{"cut.bin", cut}, std::pair{"claims.bin", claims}}) {
+    TestScratch::WriteBytes(scratch.Path(name), damaged);
+    CFile file(scratch.Wide(name), CFile::modeRead);
+    EXPECT_EQ(loaded.Load(&file), 0) << name;
+    ASSERT_TRUE(loaded.Root() && loaded.Root()->IsLeaf()) << name;
+    EXPECT_EQ(loaded.Root()->entries.size(), 3u) << name;
+    EXPECT_EQ(loaded.Root()->entries[2].id, 9) << name;
+  }
   EXPECT_EQ(loaded.Save(nullptr), 0);
   EXPECT_EQ(loaded.Load(nullptr), 0);
 }

@@ -195,6 +195,62 @@ TEST_F(TiffFixtures, EveryLayoutLoadsAsTiff2RgbaShowsIt) {
   }
 }
 
+// Palettes and grey tables as tiff2rgba shows them: a ColorMap of 16-bit
+// values gives its high bytes, one whose values all fit a byte gives them as
+// they are; greys run from black to white over every depth; min-is-white
+// greys turn the table round.
+TEST_F(TiffFixtures, PalettesAndGreyTablesAsTiff2RgbaShowsThem) {
+  if (!available_) GTEST_SKIP() << "libtiff-tools or gdal-bin missing";
+  const struct {
+    const char* name;
+    int bits;
+    int photometric;
+    int colourScale;  // ColorMap value per colour step: 257 (16-bit) or 1 (8-bit values)
+  } cases[] = {{"palette8-wide", 8, PHOTOMETRIC_PALETTE, 257},  {"palette8-narrow", 8, PHOTOMETRIC_PALETTE, 1},
+               {"palette4-wide", 4, PHOTOMETRIC_PALETTE, 257},  {"grey4", 4, PHOTOMETRIC_MINISBLACK, 0},
+               {"grey4-white", 4, PHOTOMETRIC_MINISWHITE, 0},   {"grey8-white", 8, PHOTOMETRIC_MINISWHITE, 0},
+               {"grey8", 8, PHOTOMETRIC_MINISBLACK, 0}};
+  const int w = 40, h = 9;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path(std::string(c.name) + ".tif");
+    TIFF* t = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    const int n = 1 << c.bits;
+    std::vector<uint16_t> red(n), green(n), blue(n);
+    for (int i = 0; i < n; ++i) {
+      red[i] = static_cast<uint16_t>(((i * 7) % 256) * c.colourScale);
+      green[i] = static_cast<uint16_t>((255 - i % 256) * c.colourScale);
+      blue[i] = static_cast<uint16_t>(((i * 31 + 5) % 256) * c.colourScale);
+    }
+    if (c.photometric == PHOTOMETRIC_PALETTE) TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    std::vector<uint8_t> row((w * c.bits + 7) / 8);
+    for (int y = 0; y < h; ++y) {
+      for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 13 + y * 29);
+      TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    TIFFClose(t);
+    uint32_t ew = 0, eh = 0;
+    const std::vector<uint32_t> expected = Tiff2Rgba(file, &ew, &eh);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(w * h));
+    ImageKitDesc desc;
+    ASSERT_EQ(TiffLoadImage(plat::FromUtf8(file), &desc, nullptr, nullptr, nullptr, kTiffFirstPage, nullptr),
+              kTiffOk);
+    ASSERT_NE(desc.Dib, nullptr);
+    int differences = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) differences += DibPixel(desc.Dib, x, y) != expected[y * w + x];
+    EXPECT_EQ(differences, 0);
+    QyDibFree(desc.Dib);
+  }
+}
+
 // The samples of row y (from the top) of a page as libtiff decodes them.
 std::vector<uint16_t> LibtiffWords(const std::string& file, uint32_t y) {
   TIFF* t = TIFFOpen(file.c_str(), "r");
@@ -254,6 +310,48 @@ TEST_F(TiffFixtures, SixteenBitSamplesComeBackAsTheyAreStored) {
       QyDibFree(desc.Dib);
     }
   }
+}
+
+// The first loader accepts only the depths its image kit draws (1, 4, 8, 16,
+// 24, 32, 48 bits); the raster image's loader keeps the others.
+TEST_F(TiffFixtures, TheFirstLoaderRefusesDepthsItsKitCannotHold) {
+  if (!available_) GTEST_SKIP() << "libtiff-tools or gdal-bin missing";
+  ASSERT_TRUE(Shell("gdal_translate -q -of GTiff -co NBITS=6 -scale 0 255 0 63 " + Path("base.ppm") + " " + Path("rgb6.tif")));
+  ASSERT_TRUE(Shell("gdal_translate -q -of GTiff -ot UInt16 -b 1 -b 2 -b 3 -b 1 -co ALPHA=YES " + Path("base.ppm") +
+                    " " + Path("rgba16.tif")));
+  ASSERT_TRUE(Shell("gdal_translate -q -of GTiff -b 1 -b 2 " + Path("base.ppm") + " " + Path("two.tif")));
+  const struct {
+    const char* file;
+    int depth;  // as TiffReadInfo reports it (18 bits rounded to 24)
+    int first;  // TiffLoadImage's answer (18 bits kept, refused)
+  } cases[] = {{"rgb6.tif", 24, kTiffDepthMismatch},
+               {"rgba16.tif", 64, kTiffDepthMismatch},
+               {"two.tif", 16, kTiffOk},
+               {"rgb.tif", 24, kTiffOk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::u16string path = plat::FromUtf8(Path(c.file));
+    BITMAPINFOHEADER header{};
+    ASSERT_EQ(TiffReadInfo(path, &header, nullptr, kTiffFirstPage, nullptr, nullptr), kTiffOk);
+    EXPECT_EQ(header.biBitCount, c.depth);
+    ImageKitDesc desc;
+    int rows = 0;
+    static int* seen = nullptr;
+    seen = &rows;
+    EXPECT_EQ(TiffLoadImage(path, &desc, [](int a, int b) { if (a == -1) *seen = b; return 0; }, nullptr, nullptr,
+                            kTiffFirstPage, nullptr),
+              c.first);
+    EXPECT_EQ(rows, 61) << "the progress hears the length before the check";
+    if (c.first != kTiffOk) EXPECT_EQ(desc.Dib, nullptr);
+    QyDibFree(desc.Dib);
+  }
+  ImageKitDesc desc;
+  ASSERT_EQ(TiffLoadImageInto(plat::FromUtf8(Path("rgba16.tif")), &desc, nullptr, nullptr, nullptr, kTiffFirstPage,
+                              nullptr),
+            kTiffOk);
+  ASSERT_NE(desc.Dib, nullptr);
+  EXPECT_EQ(desc.Dib->biBitCount, 64);
+  QyDibFree(desc.Dib);
 }
 
 TEST_F(TiffFixtures, APageArgumentChoosesTheDirectory) {

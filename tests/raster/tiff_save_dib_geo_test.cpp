@@ -321,6 +321,53 @@ TEST_F(TiffWriter, EveryDepthAndCompressionReadsBackThroughLibtiff) {
   }
 }
 
+// A colour table shorter than the depth holds is written as the full
+// ColorMap of 2^depth entries that libtiff requires (it drops a shorter one
+// and reads the picture as greys).
+TEST_F(TiffWriter, AShortColourTableIsWrittenAsTheWholeColorMap) {
+  for (const auto& [depth, colours] : {std::pair{8, 20}, std::pair{4, 5}, std::pair{8, 256}}) {
+    SCOPED_TRACE(testing::Message() << "depth " << depth << " colours " << colours);
+    const int w = 37, h = 11;
+    DibPtr dib(OrvAllocDib(w, h, depth, colours));
+    std::uint8_t* table = QyDibColorTable(dib.get());
+    for (int i = 0; i < colours; ++i) {
+      table[4 * i] = static_cast<std::uint8_t>(i * 11);
+      table[4 * i + 1] = static_cast<std::uint8_t>(200 - i);
+      table[4 * i + 2] = static_cast<std::uint8_t>(i * 3 + 40);
+    }
+    const std::uint32_t stride = QyDibHeaderStride(*dib);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int index = (x + 3 * y) % colours;
+        std::uint8_t& byte = QyDibBits(dib.get())[y * stride + x * depth / 8];
+        if (depth == 8) byte = static_cast<std::uint8_t>(index);
+        else byte = static_cast<std::uint8_t>(x % 2 ? (byte & 0xF0) | index : (byte & 0x0F) | index << 4);
+      }
+    }
+    const std::string path = Path("short-table.tif");
+    ASSERT_EQ(Save("short-table.tif", dib.get(), 0), kTiffOk);
+    const std::string info = Output("tiffinfo -D " + path + " >/dev/null");
+    EXPECT_EQ(info, "") << info;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue), 1);
+    std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * h);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(tiff, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0), 1);
+    TIFFClose(tiff);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t want = raster_test::PixelColour(dib.get(), x, h - 1 - y);
+        const std::uint32_t got = rgba[static_cast<std::size_t>(y) * w + x];
+        wrong += (TIFFGetB(got) | TIFFGetG(got) << 8 | TIFFGetR(got) << 16) != (want & 0xFFFFFF);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(TiffWriter, SixteenBitSamplesAreStoredAsTheyStand) {
   DibPtr dib(raster_test::SampleDib(33, 9, 16));
   ASSERT_EQ(Save("sixteen.tif", dib.get(), 0), kTiffOk);
