@@ -136,6 +136,7 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
   std::vector<Ring> shape;
   std::vector<int> outers, holes, followers;
   std::vector<int32_t> union_;
+  int counted = 0;  // ring records taken so far
   for (int first = 0; first < n;) {
     if (progress && progress->IsCancelled()) break;
     // The blocks of the shapes the layer holds now are not needed any more.
@@ -143,7 +144,11 @@ void ShpImport2::AddPolygons(OrvLayer* layer, QyProgress* progress) {
     int last = first;
     while (last < n && rings_[last].ordinal == rings_[first].ordinal) ++last;
     shape.clear();
-    for (int i = first; i < last; ++i) shape.push_back(MakeRing(rings_[i], last - first > 1));
+    // A progress answer that asks to stop ends the shape at that ring.
+    for (int i = first; i < last; ++i) {
+      if (progress && (++counted & 4095) == 1 && progress->SetProgress(counted, n)) break;
+      shape.push_back(MakeRing(rings_[i], last - first > 1));
+    }
     first = last;
 
     // Mode 0 holes follow an outer polygon and start as its holes.

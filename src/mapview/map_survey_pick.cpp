@@ -10,6 +10,7 @@
 #include "mapview/map_view_host.h"
 #include "mapview/orv_track.h"
 #include "mapview/orv_track_m_attr.h"
+#include "mapview/survey_point_tool.h"
 #include "project/orv_mgr.h"
 
 namespace {
@@ -18,24 +19,6 @@ constexpr double kToleranceMm = 5;
 // MapCtrlView/MAttr: what several points under the cursor do.
 constexpr int kChooseNearest = 0;
 constexpr int kChooser = 1;
-
-// The one survey point inside the companion polygon under the point, or 0.
-int PointInCompanionPolygon(OrvMgr& project, const OrvLayer& survey, const _FPOINT& at) {
-  OrvLayer* polygons = project.FindLayer((survey.GetTitle() + u"_POL").c_str());
-  if (polygons == nullptr) return 0;
-  const int polygon = polygons->FindPolygonAt(at, 0, 0);
-  if (polygon <= 0) return 0;
-  int found = 0;
-  const int count = survey.GetCount(kOrvKindPoint, 1);
-  for (int n = 1; n <= count; ++n) {
-    const OrvPointRecord* point = survey.GetPoint(n, 0);
-    if (point == nullptr || !point->Valid) continue;
-    if (polygons->FindPolygonAt(_FPOINT(point->P[0], point->P[1]), 0, 0) != polygon) continue;
-    if (found != 0) return 0;  // more than one
-    found = n;
-  }
-  return found;
-}
 
 // The chooser of overlapping points over the view, listing the points in
 // their order with the names the record pane shows; false when the tool
@@ -124,7 +107,7 @@ int PickSurveyPoint(MapCtrlView& view, unsigned flags, int x, int y) {
       return 1;
   }
   if ((flags & kPickSkipPolygon) == 0) {
-    if (const int point = PointInCompanionPolygon(*project, *survey, at)) {
+    if (const int point = SurveyPointInCompanionPolygon(project, survey, at)) {
       pane->GoToRecord(point);
       return 1;
     }

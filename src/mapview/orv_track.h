@@ -18,6 +18,7 @@
 
 class MapCtrlView;
 class OrvMgr;
+class OrvDispMode;
 class OrvLayer;
 class OrvImage;
 struct OrvNearestRecord;
@@ -199,9 +200,11 @@ class OrvTrack : public QyTrack {
   int SnapToRaster(OrvImage* image, _FPOINT* point, double toleranceX, double toleranceY, int elliptical);
 
  protected:
-  // One project of the snap search; 1 with point replaced when found.
-  int SnapSearch(OrvMgr* project, MapCtrlView* view, double toleranceX, double toleranceY, int elliptical,
-                 _FPOINT* point, uint32_t flags, OrvNearestRecord* record);
+  // One project of the snap search under the display mode (which decides
+  // whether the background vector lines are searched); 1 with point
+  // replaced when found.
+  int SnapSearch(OrvMgr* project, const OrvDispMode* display, MapCtrlView* view, double toleranceX,
+                 double toleranceY, int elliptical, _FPOINT* point, uint32_t flags, OrvNearestRecord* record);
   // The scanned drawings the flags name, in turn: the current layer's
   // image, the images of the layers whose extent holds the point, the
   // 1-bit entries of the background image sets; 1 at the first snap.

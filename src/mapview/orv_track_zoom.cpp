@@ -33,7 +33,11 @@ void OrvTrackZoom::Activate() {
     Quit();
     return;
   }
-  if (mode == kOrvTrackZoomCentre && !arguments.empty() && EqualsNoCase(arguments[0], "repeat")) repeat_ = 1;
+  if (mode == kOrvTrackZoomCentre) {
+    if (!arguments.empty() && EqualsNoCase(arguments[0], "repeat")) repeat_ = 1;
+    if (view != nullptr && view->GetHost() != nullptr)
+      view->GetHost()->ShowTrackFixDlg(1, kOrvTrackZoomPanelKind, kOrvTrackZoomPanelCaption);
+  }
   if (arguments.size() >= 2) {
     _FPOINT p;
     if (GetArgPoint(0, &p)) {
@@ -58,6 +62,10 @@ void OrvTrackZoom::Activate() {
 
 void OrvTrackZoom::End() {
   SetPrompt(u"");
+  // Only the panel this tool showed: a drag over another tool leaves that
+  // tool's panel standing.
+  if (flags == kOrvTrackZoomCentre && view != nullptr && view->GetHost() != nullptr)
+    view->GetHost()->ShowTrackFixDlg(0, 0, std::u16string());
   if (indirectSaved_ && view != nullptr && view->GetProject() != nullptr)
     view->DisplaySwitches().IndirectDraw = savedIndirectDraw_;
   indirectSaved_ = 0;

@@ -2,7 +2,8 @@
 // mouse-like pan gesture) over the empty map to drag the view; the map
 // commands start it to centre the view on a click.
 //   mode 2: a click centres the view on the clicked point (with the first
-//           argument "repeat" the tool stays for the next click);
+//           argument "repeat" the tool stays for the next click); the
+//           confirmation panel "ZOOM" ends it;
 //   mode 3: drags a snapshot of the view with the pointer (the strips it
 //           uncovers white) and moves the view at the release; resting the
 //           pointer shows the real map at the new place;
@@ -23,6 +24,9 @@ constexpr int kOrvTrackZoomCentre = 2;
 constexpr int kOrvTrackZoomDragSnapshot = 3;
 constexpr int kOrvTrackZoomDragLive = 5;
 constexpr int kOrvTrackZoomSearchWindow = 101;
+// The confirmation panel of the centring mode.
+constexpr int kOrvTrackZoomPanelKind = 1;
+constexpr char16_t kOrvTrackZoomPanelCaption[] = u"ZOOM";
 // A drag shorter than this along both axes (view-plane pixels) moves nothing.
 constexpr double kOrvTrackZoomMinDrag = 4;
 
@@ -35,6 +39,8 @@ class OrvTrackZoom : public OrvTrack {
   void End() override;
   int GetToolId() override { return kOrvTrackZoomId; }
   void StepBack() override;
+  // Either button of the confirmation panel ends the tool.
+  void OnFixPanel(int /*button*/) override { StepBack(); }
   void AfterViewPaint() override;
   int IsIdle() override;
   void MouseMoveSnapped(MapCtrlView* view, unsigned flags, const _FPOINT& point) override;

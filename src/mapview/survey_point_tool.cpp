@@ -91,6 +91,11 @@ int FindSurveyPointAt(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& poi
                       double toleranceY) {
   if (surveyLayer == nullptr) return 0;
   if (int n = surveyLayer->FindNearestPoint(point, toleranceX, toleranceY, 1, 0, nullptr)) return n;
+  return SurveyPointInCompanionPolygon(project, surveyLayer, point);
+}
+
+int SurveyPointInCompanionPolygon(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point) {
+  if (surveyLayer == nullptr) return 0;
   OrvLayer* polygons = FindCompanionPolygonLayer(project, surveyLayer);
   if (polygons == nullptr) return 0;
   const int polygon = polygons->FindPolygonAt(point, 0, 0);

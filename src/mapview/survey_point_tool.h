@@ -99,6 +99,10 @@ class OrvTrackDrawPt : public OrvTrack {
 // under the map point; 0 when none.
 int FindSurveyPointAt(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, double toleranceX,
                       double toleranceY);
+// The only point of the survey layer inside the companion polygon (the
+// polygon's outline with its holes) under the map point; 0 when there is no
+// companion layer or polygon there, or not exactly one point inside.
+int SurveyPointInCompanionPolygon(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point);
 // Applies the masks to the companion polygon under the map point.
 void SetCompanionPolygonFlags(OrvMgr* project, OrvLayer* surveyLayer, const _FPOINT& point, uint32_t clearMask,
                               uint32_t setMask);

@@ -1,15 +1,20 @@
 // Snapping of a map tool's point to the features of the view's project: the
-// nearest node, vertex, segment point or point of the searched layers, and
-// the crossings of arcs near the point, by distance in metres; then the
-// background projects and the scanned drawings.
+// nearest node, vertex, segment point or point of the searched layers and of
+// the background vector-line files near the point, and the crossings of arcs
+// near the point, by distance in metres; then the background projects and
+// the scanned drawings.
 #include <cmath>
 #include <vector>
 
+#include "core/orv_scale_disp_control.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/orv_track.h"
 #include "project/orv_mgr.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
+#include "render/paint/paint_vector_slots.h"
 
 namespace {
 
@@ -27,15 +32,60 @@ double OffsetMetres(OrvLayer& layer, double dx, double dy, const _FPOINT& at) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// An arc near the point, kept by its vertices (a background file's layer
+// may leave the file cache while others open) and the ground metres of one
+// unit along x and y at the point.
 struct CandidateArc {
-  OrvLayer* layer;
-  int arc;
+  std::vector<_FPOINT> vertices;
+  double metresX = 1, metresY = 1;
 };
+
+bool Overlap(const QyDRect& a, const QyDRect& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+
+// Whether the background line slot takes part in the search: judged by the
+// project layer it is drawn under (LayerSlave and a layer of its title), or
+// by itself; never with attribute inquiry off.
+bool SlotSearched(OrvMgr& project, OrvWvecSlot& slot, bool scaleControl, double scale) {
+  if (slot.GetNoAttrInq() != 0) return false;
+  OrvLayer* master = slot.GetLayerSlave() != 0 ? project.FindLayerInFolders(slot.GetTitle().c_str()) : nullptr;
+  if (master != nullptr) return master->GetStatus() != 0 && (!scaleControl || master->IsShownAtScale(scale));
+  return slot.GetStatus() != 0 && (!scaleControl || ScaleDispControl::IsShownAt(slot.GetScaleDispControl(), scale));
+}
+
+// The vector layers of the background line files near the point: the
+// slots from the last to the first, their entries from the last to the
+// first, each entry shown (status on, not a "$" entry, in its scale range)
+// whose extent and whose opened layer meet the search box.
+std::vector<OrvLayer*> BackgroundLineLayers(OrvMgr& project, const QyDRect& box, bool scaleControl, double scale) {
+  std::vector<OrvLayer*> layers;
+  OrvWaLine* set = project.GetWaLine();
+  if (set == nullptr) return layers;
+  const double rect[4] = {box.x1, box.y1, box.x2, box.y2};
+  for (int s = set->GetSlotCount() - 1; s >= 0; --s) {
+    OrvWvecSlot* slot = set->GetSlot(s);
+    if (slot == nullptr || slot->GetLayerCount() == 0 || !SlotSearched(project, *slot, scaleControl, scale)) continue;
+    for (int n = slot->GetLayerCount() - 1; n >= 0; --n) {
+      const _OrvLayerInfoSt* entry = slot->GetLayerInfo(n);
+      if (entry == nullptr || entry->Status == 0) continue;
+      std::u16string path;
+      slot->GetLayerPath(n, &path);
+      if (!path.empty() && path[0] == u'$') continue;
+      if (scaleControl && !slot->IsLayerVisibleAtScale(n, scale)) continue;
+      QyDRect extent;
+      if (!GetCoordBlockExtent(entry->coord, &extent) || !Overlap(extent, box)) continue;
+      OrvLayer* layer = slot->OpenVectorFile(n, rect, nullptr);
+      QyDRect bounds;
+      if (layer != nullptr && layer->GetBoundingRect(&bounds) && Overlap(bounds, box)) layers.push_back(layer);
+    }
+  }
+  return layers;
+}
 
 }  // namespace
 
-int OrvTrack::SnapSearch(OrvMgr* project, MapCtrlView* v, double toleranceX, double toleranceY, int elliptical,
-                         _FPOINT* point, uint32_t snapFlags, OrvNearestRecord* record) {
+int OrvTrack::SnapSearch(OrvMgr* project, const OrvDispMode* display, MapCtrlView* v, double toleranceX,
+                         double toleranceY, int elliptical, _FPOINT* point, uint32_t snapFlags,
+                         OrvNearestRecord* record) {
   if (project == nullptr || !(snapFlags & kSnapObjectBits)) return 0;
   const _FPOINT p0 = *point;
   double best = kNoDistance;
@@ -63,8 +113,12 @@ int OrvTrack::SnapSearch(OrvMgr* project, MapCtrlView* v, double toleranceX, dou
     }
     if (snapFlags & kSnapCrossings) {
       OrvNearestRecord fresh;
-      if (layer->FindNearestObject(kOrvNearSegment, p0, toleranceX, toleranceY, elliptical, nullptr, nullptr, &fresh))
-        candidates.push_back({layer, fresh.number});
+      if (layer->FindNearestObject(kOrvNearSegment, p0, toleranceX, toleranceY, elliptical, nullptr, nullptr, &fresh)) {
+        CandidateArc arc;
+        layer->GetArcVertices(fresh.number, arc.vertices);
+        if (layer->IsDegrees()) layer->DegreeSpanToMetres(1.0, &arc.metresX, &arc.metresY, &p0);
+        candidates.push_back(std::move(arc));
+      }
     }
   };
 
@@ -91,19 +145,20 @@ int OrvTrack::SnapSearch(OrvMgr* project, MapCtrlView* v, double toleranceX, dou
     if (search) searchLayer(layer);
   }
 
-  // The vector-line background slots (kSnapBackgroundLines) are searched
-  // only where a project holds such slots; no project here does, so that
-  // bit finds nothing.
+  // The background vector lines, while the display mode draws them.
+  if ((snapFlags & kSnapBackgroundLines) && display != nullptr && display->GetSwitches().Get(kDmWaLine) != 0) {
+    const QyDRect box(p0.x - toleranceX, p0.y - toleranceY, p0.x + toleranceX, p0.y + toleranceY);
+    for (OrvLayer* layer : BackgroundLineLayers(*project, box, scaleControl, scale)) searchLayer(layer);
+  }
 
   if ((snapFlags & kSnapCrossings) && candidates.size() >= 2) {
     for (size_t a = 0; a < candidates.size(); ++a) {
       for (size_t b = a + 1; b < candidates.size(); ++b) {
-        std::vector<_FPOINT> first, second, crossings;
-        candidates[a].layer->GetArcVertices(candidates[a].arc, first);
-        candidates[b].layer->GetArcVertices(candidates[b].arc, second);
-        if (!QyPolylineIntersections(first, second, crossings)) continue;
+        std::vector<_FPOINT> crossings;
+        if (!QyPolylineIntersections(candidates[a].vertices, candidates[b].vertices, crossings)) continue;
         for (const _FPOINT& c : crossings) {
-          const double metres = OffsetMetres(*candidates[b].layer, c.x - p0.x, c.y - p0.y, p0);
+          const double dx = (c.x - p0.x) * candidates[b].metresX, dy = (c.y - p0.y) * candidates[b].metresY;
+          const double metres = std::sqrt(dx * dx + dy * dy);
           if (metres < best) {
             best = metres;
             result = c;
@@ -129,15 +184,17 @@ int OrvTrack::SnapPoint(MapCtrlView* v, _FPOINT* point, uint32_t snapFlags, int 
     double tx = 0, ty = 0;
     if (GetSnapTolerance(v, &tx, &ty)) {
       OrvMgr* project = v->GetProject();
-      found = SnapSearch(project, v, std::fabs(tx), std::fabs(ty), elliptical, point, snapFlags, record);
-      // The background projects, while the display mode shows them.
       OrvDispMode* display = project != nullptr ? project->GetDispMode() : nullptr;
-      const bool backgroundShown = display != nullptr && (display->GetSwitches().Get(kDmBackProject) & 1) != 0;
-      if (!found && (snapFlags & kSnapBackgroundProjects) && backgroundShown) {
+      found = SnapSearch(project, display, v, std::fabs(tx), std::fabs(ty), elliptical, point, snapFlags, record);
+      // The background projects, while the display mode shows them, each
+      // under its own display mode when the switch's second bit says so.
+      const int backProject = display != nullptr ? display->GetSwitches().Get(kDmBackProject) : 0;
+      if (!found && (snapFlags & kSnapBackgroundProjects) && (backProject & 1) != 0) {
         for (int i = 0; i < project->GetBackgroundProjectCount() && !found; ++i) {
           OrvMgr* background = project->GetBackgroundProject(i);
           if (background == nullptr || background->GetStatus() == 0 || background->GetLayerCount() == 0) continue;
-          found = SnapSearch(background, v, std::fabs(tx), std::fabs(ty), elliptical, point,
+          const OrvDispMode* own = (backProject & 2) != 0 ? background->GetDispMode() : display;
+          found = SnapSearch(background, own, v, std::fabs(tx), std::fabs(ty), elliptical, point,
                              snapFlags & ~kSnapBackgroundOnlyBits, record);
         }
       }

@@ -84,6 +84,18 @@ TEST(KmlRead, FolderIdsNeverRepeatAcrossReaders) {
   EXPECT_GT(b.reader.folders[0].id, a.reader.folders[0].id);
 }
 
+TEST(KmlRead, AFileOfSeveralTopLevelElementsIsReadWhole) {
+  TestScratch scratch;
+  const std::string path = scratch.Write("two.kml",
+                                         "<Document><name>first</name></Document>\n"
+                                         "<Document><name>second</name></Document>\n");
+  KmlReader reader;
+  ASSERT_EQ(reader.ReadFile(plat::FromUtf8(path), nullptr), 1);
+  ASSERT_EQ(reader.folders.size(), 2u);
+  EXPECT_EQ(reader.folders[0].name, u"first");
+  EXPECT_EQ(reader.folders[1].name, u"second");
+}
+
 TEST(KmlRead, PlacemarksOutsideContainersAreNotRead) {
   Read r("<Placemark><name>loose</name><Point><coordinates>139,35</coordinates></Point></Placemark>");
   EXPECT_EQ(r.result, 1);

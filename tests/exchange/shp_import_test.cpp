@@ -23,6 +23,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "exchange/shp_import.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_system_info.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
@@ -626,6 +627,34 @@ TEST_F(ShpHandMadeTest, ClockwiseHoleUnderEveryFixPolMode) {
     }
     EXPECT_EQ(holes, c.holes);
   }
+}
+
+// The ring records report their progress (the first, then every 4096th);
+// a stop asked there ends that shape, and the next shapes are read.
+TEST_F(ShpHandMadeTest, AStopAnsweredAtARingEndsItsShape) {
+  WriteShp(Base("two"), 5,
+           {PolygonContent({Square(0, 0, 10, true), Square(2, 2, 2, false)}),
+            PolygonContent({Square(20, 0, 10, true), Square(22, 2, 2, false)})});
+  class StopAtFirst : public QyProgress {
+   public:
+    int SetProgress(int64_t done, int64_t total) override {
+      calls.push_back({done, total});
+      return calls.size() == 1 ? 1 : 0;
+    }
+    std::vector<std::pair<int64_t, int64_t>> calls;
+  };
+  ShpImport2 reader;
+  ASSERT_EQ(reader.Open(Wide("two"), 0, nullptr), 1);
+  StopAtFirst progress;
+  std::unique_ptr<OrvLayer> layer(reader.BuildLayer(&progress));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(progress.calls.size(), 1u);
+  EXPECT_EQ(progress.calls[0], (std::pair<int64_t, int64_t>(1, 4)));
+  // The first shape ended before its first ring; the second is whole.
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), 2);
+  int holes = 0;
+  for (int p = 1; p <= 2; ++p) holes += (layer->GetPolygon(p, 0)->Flag & kOrvFlagHole) ? 1 : 0;
+  EXPECT_EQ(holes, 1);
 }
 
 // Rings of one record in the published orientation: separate outer rings

@@ -54,6 +54,14 @@ class FakeViewHost : public MapViewHost {
     ++cursorMoves;
   }
   void SyncSlaveView(int isSlave) override { syncs.push_back(isSlave); }
+  struct Panel {
+    int show, kind;
+    std::u16string caption;
+  };
+  void ShowTrackFixDlg(int show, int kind, const std::u16string& caption) override {
+    panels.push_back({show, kind, caption});
+  }
+  std::vector<Panel> panels;
   void RepaintIndexMap() override { ++indexRepaints; }
   int PlaceIndexMap() override {
     pendingWhilePlacing = view != nullptr ? view->paintPending : -1;

@@ -11,6 +11,8 @@
 #include "project/orv_layer_images.h"
 #include "raster/orv_image.h"
 #include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
+#include "raster/waline/orv_wvec_slot.h"
 #include "track_fixture.h"
 
 namespace {
@@ -355,6 +357,54 @@ TEST_F(OrvTrackTest, BackgroundProjectsAreSearchedWhenShownAndNothingNearerWasFo
     _FPOINT p{west.x + 4 * px, west.y};
     EXPECT_EQ(tool->SnapPoint(&view, &p, c.flags, kSnapSilent, nullptr), c.found) << c.name;
     EXPECT_DOUBLE_EQ(p.x, c.found ? west.x : west.x + 4 * px) << c.name;
+  }
+}
+
+// The background vector lines: the node of an arc in a line file of the
+// project's wide-area line set is snapped to while the display mode draws
+// the lines, not when it hides them, when the flags leave them out, when the
+// slot is hidden or refuses attribute inquiry, or when the entry is off.
+TEST_F(OrvTrackTest, BackgroundVectorLinesAreSnappedToWhileTheyAreDrawn) {
+  OrvWaLine* set = project->GetWaLine();
+  ASSERT_NE(set, nullptr);
+  ASSERT_GT(set->GetSlotCount(), 0);
+  OrvWvecSlot* slot = set->GetSlot(0);
+  auto* lines = new OrvLayer;
+  lines->Block() = survey->Block();
+  lines->Recompute();
+  lines->SetTitle(u"lines");
+  lines->SetPathName(u"/bk/lines.nav");
+  const _FPOINT node{kSurveyCx - 30, kSurveyCy - 20};
+  const _FPOINT line[2] = {node, _FPOINT(kSurveyCx - 130, kSurveyCy - 120, 0)};
+  lines->AddArc(line, 2, 0, 0);
+  lines->UpdateBounds();
+  ASSERT_EQ(slot->AddLayer(lines, 1), 0);
+  OrvDispMode* display = project->GetDispMode();
+  ASSERT_NE(display, nullptr);
+  BandTool* tool = Start();
+  const double px = MetresPerPixel();
+  const uint32_t flags = kOrvNearNode | kSnapBackgroundLines;
+  const struct {
+    const char* name;
+    int drawn, slotShown, inquiry, entryOn;
+    uint32_t flags;
+    int found;
+  } cases[] = {
+      {"drawn", 1, 1, 1, 1, flags, 1},
+      {"the display mode hides them", 0, 1, 1, 1, flags, 0},
+      {"without the background-line bit", 1, 1, 1, 1, kOrvNearNode | kSnapLayerCurrent, 0},
+      {"the slot hidden", 1, 0, 1, 1, flags, 0},
+      {"no attribute inquiry", 1, 1, 0, 1, flags, 0},
+      {"the entry off", 1, 1, 1, 0, flags, 0},
+  };
+  for (const auto& c : cases) {
+    display->GetSwitches().Set(kDmWaLine, c.drawn);
+    slot->SetStatus(c.slotShown);
+    slot->SetNoAttrInq(c.inquiry ? 0 : 1);
+    slot->GetLayerInfo(0)->Status = c.entryOn;
+    _FPOINT p{node.x + 4 * px, node.y};
+    EXPECT_EQ(tool->SnapPoint(&view, &p, c.flags, kSnapSilent, nullptr), c.found) << c.name;
+    EXPECT_DOUBLE_EQ(p.x, c.found ? node.x : node.x + 4 * px) << c.name;
   }
 }
 

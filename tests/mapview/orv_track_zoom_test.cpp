@@ -70,6 +70,32 @@ TEST_F(ViewTool, RepeatingCentreStaysForTheNextClickUntilTheRightButton) {
   EXPECT_EQ(nullptr, OrvTrackGetCurrent());
 }
 
+// The centring mode shows the confirmation panel "ZOOM" while it runs; a
+// panel button ends the tool and the panel goes with it. A drag shows none.
+TEST_F(ViewTool, CentringShowsTheZoomPanelWhoseButtonsEndIt) {
+  for (int button : {1, 2}) {
+    v.host.panels.clear();
+    EXPECT_EQ(4, v.view.StartTrack([] { return static_cast<OrvTrack*>(new OrvTrackZoom); }, {u"repeat"},
+                                   kOrvTrackZoomCentre));
+    ASSERT_NE(nullptr, Tool());
+    ASSERT_EQ(v.host.panels.size(), 1u);
+    EXPECT_EQ(v.host.panels[0].show, 1);
+    EXPECT_EQ(v.host.panels[0].kind, 1);
+    EXPECT_EQ(v.host.panels[0].caption, u"ZOOM");
+    Tool()->OnFixPanel(button);
+    EXPECT_EQ(nullptr, OrvTrackGetCurrent()) << button;
+    ASSERT_EQ(v.host.panels.size(), 2u);
+    EXPECT_EQ(v.host.panels[1].show, 0);
+  }
+  v.host.panels.clear();
+  const _FPOINT p = At(400, 300);
+  EXPECT_EQ(4, OrvTrackZoomStart(&v.view, p, kOrvTrackZoomDragSnapshot));
+  ASSERT_NE(nullptr, Tool());
+  Tool()->OnLButtonUp(&v.view, 0, At(300, 300));
+  EXPECT_EQ(nullptr, OrvTrackGetCurrent());
+  EXPECT_TRUE(v.host.panels.empty());
+}
+
 TEST_F(ViewTool, DragWithinThreePixelsMovesNothing) {
   QyRotRect before;
   v.view.GetViewRect(&before);
