@@ -714,15 +714,17 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
   const int32_t d = last - first + 1;
   // The permutation must name each record of the run once: anything else
   // would duplicate cells (and their pool handles) or read outside the run.
+  // newNumber[old - first] is the old record's new number plus one (0: not
+  // named yet, also for a run that starts at record 0).
   std::vector<int32_t, PlatBigAllocator<int32_t>> newNumber(static_cast<size_t>(d), 0);
   for (int32_t m = 0; m < d; ++m) {
     const int32_t old = permutation[m];
     if (old < first || old > last || newNumber[old - first] != 0) return 0;
-    newNumber[old - first] = first + m;
+    newNumber[old - first] = first + m + 1;
   }
   auto renumber = [&](std::vector<int32_t>& list) {
     for (int32_t& r : list)
-      if (r >= first && r <= last) r = newNumber[r - first];
+      if (r >= first && r <= last) r = newNumber[r - first] - 1;
     std::sort(list.begin(), list.end());
   };
   renumber(selection_);

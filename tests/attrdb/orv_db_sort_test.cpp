@@ -95,6 +95,10 @@ TEST(OrvDbSort, ApplyRecordOrderRefusesWhatIsNoPermutationOfTheRun) {
   EXPECT_EQ(t.db.ApplyRecordOrder(1, 3, outside), 0);
   EXPECT_EQ(t.db.ApplyRecordOrder(3, 1, outside), 0);
   EXPECT_EQ(t.db.ApplyRecordOrder(0, t.db.GetCapacity(), outside), 0);
+  // A run from record 0 that names record 0 twice is no permutation either.
+  const int32_t zeroTwice[] = {0, 0, 1};
+  EXPECT_EQ(t.db.ApplyRecordOrder(0, 2, zeroTwice), 0);
+  EXPECT_EQ(t.db.GetCellInt(1, 1, 1), 0);
   const int32_t rotate[] = {4, 2, 3};
   ASSERT_EQ(t.db.ApplyRecordOrder(2, 4, rotate), 1);
   EXPECT_EQ(t.db.GetCellInt(1, 2, 1), 3);
