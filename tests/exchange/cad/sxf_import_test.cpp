@@ -558,4 +558,36 @@ TEST_F(SxfImportTest, ACancelWhileTheTextsBecomePointsDropsTheSheet) {
   EXPECT_EQ(journal.substr(journal.size() - 6), "close\n");
 }
 
+// A cancel flag raised during the build without a stopping answer (as the
+// progress window's button does) is looked at after the rasters: the sheet
+// is dropped.
+class FlagAt : public QyProgress {
+ public:
+  explicit FlagAt(int64_t position) : flag_(position) {}
+  int SetProgress(int64_t done, int64_t total) override {
+    QyProgress::SetProgress(done, total);
+    if (done >= flag_) SetCancelled(1);
+    return 0;
+  }
+
+ private:
+  int64_t flag_;
+};
+
+TEST_F(SxfImportTest, ACancelFlaggedDuringTheBuildIsSeenAfterTheRasters) {
+  fake.Table(kSxfTableLayers, 1, Layer("T", 1));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+  fake.Feature("LINE", 1, Line(1, 1, 1, 1, 0, 0, 1, 1));
+  for (int i = 0; i < 300; ++i) fake.Feature("TEXT", 2 + i, Text(1, 1, 0, "A", i, 0, 1, 1, 0, 0, 1, 1));
+  for (const int64_t at : {int64_t{150}, INT64_MAX}) {
+    SCOPED_TRACE(at);
+    SxfImport reader;
+    FlagAt progress(at);
+    const int read = reader.Read(plat::FromUtf8(drawing), u"", &progress);
+    EXPECT_EQ(read, at == INT64_MAX ? 1 : 0);
+    EXPECT_EQ(reader.projects.size(), at == INT64_MAX ? 1u : 0u);
+    EXPECT_EQ(reader.buildCancelled, at == INT64_MAX ? 0 : 1);
+  }
+}
+
 }  // namespace

@@ -112,4 +112,44 @@ TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   EXPECT_NEAR(arc->AP[4], 0.5, 1e-9);
 }
 
+// A map-sheet placement: a sheet code that names a sheet gives the frame
+// its zone, scale and corner; one that names none leaves the rectangle and
+// scale written in the name.
+TEST_F(SxfPartialFigureFrame, AMapSheetPlacementTakesItsSheetFromTheCode) {
+  const struct {
+    const char* name;
+    double scale, originX, originY;
+    int zone;
+  } cases[] = {
+      // 10JE904: the south-east quarter of sheet 10JE90, x 2000..4000, y 0..1500 of zone 10
+      // (placed at 100, 50 mm of the sheet).
+      {"plan_DM_2500_5_6_7_8_10JE904", 2500, 2000 - 0.1, 0 - 0.05, 10},
+      // No sheet of that code: the name's corner (easting 6, northing 5) in metres.
+      {"plan_DM_1000_5_6_7_8_10JE90X", 1000, 0.006 - 0.1, 0.005 - 0.05, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.Reset();
+    fake.Table(kSxfTableLayers, 1, Layer("L", 1));
+    fake.Assembly(kSxfAssemblyFigure, 2, Figure(c.name, 1));
+    fake.Feature("LINE", 21, Line(1, 1, 1, 1, 0, 0, 1000, 500));
+    fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 9, 0, 400, 300));
+    // On a layer of no element, so that no layer frame replaces the main
+    // one; a line of the sheet makes layer L.
+    fake.Feature("SFIG_LOCATE", 31, Locate(2, c.name, 100, 50, 0, 1, 1));
+    fake.Feature("LINE", 32, Line(1, 1, 1, 1, 0, 0, 10, 10));
+    SxfImport reader;
+    reader.SetUsePlacements(1);
+    ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+    std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+    OrvLayer* layer = project->FindLayerInFolders(u"L");
+    ASSERT_NE(layer, nullptr);
+    const CoordBlock block = layer->GetBlock();
+    EXPECT_DOUBLE_EQ(double(block.PaperScaleDenomi), c.scale);
+    EXPECT_NEAR(block.PaperOrigin.x, c.originX, 1e-9);
+    EXPECT_NEAR(block.PaperOrigin.y, c.originY, 1e-9);
+    EXPECT_EQ(block.RectKei, c.zone);
+  }
+}
+
 }  // namespace
