@@ -11,6 +11,7 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_arc_curve_set.h"
 #include "crs/coord_info.h"
 #include "crs/map_sheet_codes.h"
 #include "exchange/cad/sxf_import.h"
@@ -291,6 +292,41 @@ bool RasterFrame(BuildState& s, const _LineSt& line) {
   return true;
 }
 
+// The curve kind of an element kind with construction points; 0 for none.
+int CurveKindOf(int elementKind) {
+  switch (elementKind) {
+    case kSxfCircle: return kOrvCurveCircle;
+    case kSxfArc: return kOrvCurveThreePoint;
+    case kSxfEllipse: return kOrvCurveEllipse;
+    case kSxfEllipseArc: return kOrvCurveEllipticArc;
+    case kSxfSpline: return kOrvCurveSpline;
+    default: return 0;
+  }
+}
+
+// The element's construction points, converted as its vertices are, become
+// the arc's curve definition with the arc's time stamp.
+void StoreCurveDefinition(BuildState& s, OrvLayer* layer, int arc, const _LineSt& line) {
+  const int kind = CurveKindOf(line.kind);
+  if (kind == 0 || line.parameterCount <= 0) return;
+  QyArray<_FPOINT> parameters;
+  s.reader->ReadPoints(line.firstParameter, line.parameterCount, parameters);
+  std::vector<_FPOINT> points;
+  points.reserve(static_cast<size_t>(parameters.GetSize()));
+  for (int i = 0; i < parameters.GetSize(); ++i) {
+    _FPOINT point = parameters[i];
+    if (s.partTransform) {
+      s.reader->SheetToPartPoint(parameters[i], point);
+    } else {
+      layer->PaperMmToCoord(parameters[i], point);
+    }
+    points.push_back(point);
+  }
+  const OrvArcRecord* record = layer->GetArc(arc, 0);
+  if (record == nullptr || points.empty()) return;
+  layer->GetColorMap()->Set(arc, std::move(points), kind, static_cast<uint32_t>(record->TM));
+}
+
 // Lines become arcs of their layer with the arc fields.
 bool ConvertLines(BuildState& s) {
   SxfImport& r = *s.reader;
@@ -330,6 +366,7 @@ bool ConvertLines(BuildState& s) {
       SetArrowCell(r, table, arc, line);
     } else {
       layer->UpdateArcBounds(record);
+      StoreCurveDefinition(s, layer, arc, line);
     }
   }
   return true;
