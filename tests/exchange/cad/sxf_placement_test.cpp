@@ -88,7 +88,18 @@ TEST_F(SxfPlacement, APlacementInsideAFigureAddsNoPlacement) {
 
 // A sheet whose partial figure sets the frame: the layers are plane
 // rectangles of the figure's own coordinates.
-class SxfPartialFigureFrame : public SxfFakeTest {};
+class SxfPartialFigureFrame : public SxfFakeTest {
+ protected:
+  // Reads the fed drawing with placements and keeps its project; its layer L.
+  OrvLayer* ReadLayerL() {
+    SxfImport reader;
+    reader.SetUsePlacements(1);
+    EXPECT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+    project.reset(reader.BuildProject(0));
+    return project ? project->FindLayerInFolders(u"L") : nullptr;
+  }
+  std::unique_ptr<OrvMgr> project;
+};
 
 TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   fake.Table(kSxfTableLayers, 1, Layer("L", 1));
@@ -96,11 +107,7 @@ TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   fake.Feature("LINE", 21, Line(1, 1, 1, 1, 0, 0, 1000, 500));
   fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 9, 0, 400, 300));
   fake.Feature("SFIG_LOCATE", 31, Locate(1, "PLAN", 100, 50, 0, 0.01, 0.01));
-  SxfImport reader;
-  reader.SetUsePlacements(1);
-  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
-  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
-  OrvLayer* layer = project->FindLayerInFolders(u"L");
+  OrvLayer* layer = ReadLayerL();
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->IsCoordType(kCoordPlane));
   EXPECT_DOUBLE_EQ(double(layer->GetBlock().RectScaleDenomi), 100);
@@ -138,11 +145,7 @@ TEST_F(SxfPartialFigureFrame, AMapSheetPlacementTakesItsSheetFromTheCode) {
     // one; a line of the sheet makes layer L.
     fake.Feature("SFIG_LOCATE", 31, Locate(2, c.name, 100, 50, 0, 1, 1));
     fake.Feature("LINE", 32, Line(1, 1, 1, 1, 0, 0, 10, 10));
-    SxfImport reader;
-    reader.SetUsePlacements(1);
-    ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
-    std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
-    OrvLayer* layer = project->FindLayerInFolders(u"L");
+    OrvLayer* layer = ReadLayerL();
     ASSERT_NE(layer, nullptr);
     const CoordBlock block = layer->GetBlock();
     EXPECT_DOUBLE_EQ(double(block.PaperScaleDenomi), c.scale);
