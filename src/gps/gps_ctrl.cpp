@@ -326,15 +326,17 @@ void GpsCtrl::NotifyPosition(int kind) {
   host_->PostToParent(gps_message::kPosition, 1, kind);
 }
 
-template <class Update>
-bool GpsCtrl::Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update) {
+template <class Update, class Before>
+bool GpsCtrl::Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update,
+                     Before beforeNotify) {
   if (!Throttle()) return false;
-  Take(kind, position, speed, course, time, update);
+  Take(kind, position, speed, course, time, update, beforeNotify);
   return true;
 }
 
-template <class Update>
-void GpsCtrl::Take(int kind, const _FPOINT& position, double speed, double course, int time, Update update) {
+template <class Update, class Before>
+void GpsCtrl::Take(int kind, const _FPOINT& position, double speed, double course, int time, Update update,
+                   Before beforeNotify) {
   if (acceptedCount_ == 0 || position.x != lastPos_.x || position.y != lastPos_.y) {
     update();
     track_.push_back(position);
@@ -347,6 +349,7 @@ void GpsCtrl::Take(int kind, const _FPOINT& position, double speed, double cours
   lastCourse_ = course;
   lastTime_ = time;
   ++acceptedCount_;
+  beforeNotify();
   NotifyPosition(kind);
 }
 
@@ -465,14 +468,18 @@ int GpsCtrl::OnGarminPvt(const GarminPacket& packet) {
   if (!GarminPvtToFix(packet, &position, &local, &speed, &course, &fixType)) return 0;
   const int time = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
   const int date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-  const bool accepted = Accept(gps_source::kGarmin, position, speed, course, time, [&] {
-    SetPlainFix(fix_, position, speed, course, time, date);
-    fix_.quality = fixType > 3 ? 2 : fixType >= 2 ? 1 : 0;
-  });
-  if (!accepted) return 0;
-  std::string line;
-  if (GarminPvtToText(packet, &line)) LogLine(line);
-  return 1;
+  const bool accepted = Accept(
+      gps_source::kGarmin, position, speed, course, time,
+      [&] {
+        SetPlainFix(fix_, position, speed, course, time, date);
+        fix_.quality = fixType > 3 ? 2 : fixType >= 2 ? 1 : 0;
+      },
+      [&] {
+        // The packet's text line goes to the log before the position is announced.
+        std::string line;
+        if (GarminPvtToText(packet, &line)) LogLine(line);
+      });
+  return accepted ? 1 : 0;
 }
 
 int GpsCtrl::OnDataMessage(int kind, const std::string& line) {
@@ -541,7 +548,7 @@ void GpsCtrl::OnLocationTimer() {
   const int date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
   if (!inaccurate) {
     Take(gps_source::kLocation, position, speed, course, time,
-         [&] { SetPlainFix(fix_, position, speed, course, time, date); });
+         [&] { SetPlainFix(fix_, position, speed, course, time, date); }, NoStep{});
     lastFixTime_ = fixUtc;
   }
   char line[256];

@@ -181,13 +181,21 @@ class GpsCtrl {
   int TakeSerialLine();
   int OnNmeaLine(const char* sentence, int checkSum);
   int OnLogLine(const std::string& line);
+  // Nothing to do before the position is announced.
+  struct NoStep {
+    void operator()() const {}
+  };
   // The steps every source ends in. `update` writes the source's values into
-  // the fix record when the position moved. False when throttled.
-  template <class Update>
-  bool Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update);
+  // the fix record when the position moved; `beforeNotify` runs after the
+  // values are kept and before the position is announced. False when
+  // throttled.
+  template <class Update, class Before = NoStep>
+  bool Accept(int kind, const _FPOINT& position, double speed, double course, int time, Update update,
+              Before beforeNotify = {});
   // The steps after the throttle.
-  template <class Update>
-  void Take(int kind, const _FPOINT& position, double speed, double course, int time, Update update);
+  template <class Update, class Before>
+  void Take(int kind, const _FPOINT& position, double speed, double course, int time, Update update,
+            Before beforeNotify);
   bool Throttle();
   // Timer 100: the kept location report becomes a position once.
   void OnLocationTimer();

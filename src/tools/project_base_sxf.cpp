@@ -2,6 +2,7 @@
 // of the new-project tool, the first sheet's layers merged into the
 // project's layers of the same title or added, and the SXF symbology with
 // the drawing's own line types.
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -131,7 +132,14 @@ int ImportSxfDrawing(OrvMgr* target, const std::u16string& path, int zone, std::
   const std::u16string errorList = QyMakeUniquePath(u"ORV", u"");
   const std::string errorListFile = QyWideToMultiByteStr(errorList, kUtf8CodePage);
   std::ofstream(errorListFile, std::ios::binary).close();
-  const int read = reader->Read(path, errorList, nullptr);
+  // An exception out of the reading (memory running out) counts as a failed
+  // read; the error list is deleted all the same.
+  int read = 0;
+  try {
+    read = reader->Read(path, errorList, nullptr);
+  } catch (const std::exception&) {
+    read = 0;
+  }
   std::error_code ignored;
   std::filesystem::remove(errorListFile, ignored);
   if (!read) {

@@ -54,18 +54,19 @@ TEST(FindAppImageFile, BareNamesTryPngAndJpgAndTheResFolder) {
   QyResetProfileStore();
   QySetProfileFile(scratch.Wide("velunor.ini").c_str());
   QySetHomeFolder(scratch.Wide("velunor").c_str());
-  EXPECT_EQ(FindAppImageFile(u"ok"), u"");
+  // A name the program ships no picture of.
+  EXPECT_EQ(FindAppImageFile(u"memo"), u"");
   // The pictures of the program's resources, then a res/ folder beside it.
   scratch.Write("resources/res/up.png");
   EXPECT_EQ(FindAppImageFile(u"up"), scratch.Wide("resources/res/up.png"));
-  scratch.Write("res/ok.jpg");
-  EXPECT_EQ(FindAppImageFile(u"ok"), scratch.Wide("res/ok.jpg"));
-  scratch.Write("ok.png");
-  EXPECT_EQ(FindAppImageFile(u"ok"), scratch.Wide("ok.png"));
-  scratch.Write("ok");
-  EXPECT_EQ(FindAppImageFile(u"ok"), scratch.Wide("ok"));
+  scratch.Write("res/memo.jpg");
+  EXPECT_EQ(FindAppImageFile(u"memo"), scratch.Wide("res/memo.jpg"));
+  scratch.Write("memo.png");
+  EXPECT_EQ(FindAppImageFile(u"memo"), scratch.Wide("memo.png"));
+  scratch.Write("memo");
+  EXPECT_EQ(FindAppImageFile(u"memo"), scratch.Wide("memo"));
   // With an extension the name is taken as it is.
-  EXPECT_EQ(FindAppImageFile(u"ok.gif"), u"");
+  EXPECT_EQ(FindAppImageFile(u"memo.gif"), u"");
   EXPECT_EQ(LoadAppDib(u"none", 0), nullptr);
   QySetHomeFolder(nullptr);
   QyResetProfileStore();

@@ -15,15 +15,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QCheckBox>
+#include <QImage>
+
+#include <map>
 
 #include "../support/gc_dictionary_writer.h"
 #include "../support/test_scratch.h"
 #include "attrdb/orv_db.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_ui_font.h"
 #include "gps/geocode/orv_gc_dictionary.h"
 #include "gps/gui/gcoord_dlg.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/plat_logfont.h"
+#include "ui/gui/qy_log_font.h"
 #include "ui/gui/qy_list_controls.h"
 
 namespace {
@@ -98,6 +105,50 @@ TEST_F(AddrJumpTest, ASearchCentresTheMapOrTellsTheUser) {
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(AddrJumpWindow(), nullptr);
+}
+
+// The three buttons show their pictures with magenta drawn transparent and
+// take the UI font; without a picture a button keeps its text only.
+TEST_F(AddrJumpTest, TheButtonsShowTheirPicturesInTheUiFont) {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 255));
+  for (int x = 4; x < 12; ++x)
+    for (int y = 4; y < 12; ++y) picture.setPixelColor(x, y, QColor(0, 128, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(scratch_.Path("find.png"))));
+  ASSERT_TRUE(picture.save(QString::fromStdString(scratch_.Path("03.png"))));
+  std::vector<std::u16string> asked;
+  AddrJumpHooks hooks;
+  hooks.dictionary = [this] { return &dictionary_; };
+  hooks.findImage = [&](const std::u16string& name) {
+    asked.push_back(name);
+    return name == u"cancel.png" ? std::u16string() : scratch_.Wide(QString::fromStdU16String(name).toStdString());
+  };
+  ASSERT_EQ(ShowAddrJumpDlg(nullptr, hooks), 4);
+  QWidget* window = AddrJumpWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::u16string>{u"find.png", u"cancel.png", u"03.png"}));
+  LOGFONTW uiFont{};
+  QyGetUiFont(&uiFont);
+  const QString face = QyFontFromLogFont(uiFont).family();
+  std::map<QString, QAbstractButton*> byText;
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) byText[button->text()] = button;
+  const struct {
+    const char16_t* text;
+    bool picture;
+  } rows[] = {{u"検索", true}, {u"閉じる", false}, {u"キーボード", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(QString::fromUtf16(row.text).toStdString());
+    QAbstractButton* button = byText[QString::fromUtf16(row.text)];
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->font().family(), face);
+    EXPECT_EQ(button->icon().isNull(), !row.picture);
+    if (!row.picture) continue;
+    const QImage shown = button->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(QColor(shown.pixel(8, 8)), QColor(0, 128, 0));
+  }
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Two records whose first field holds an address the test dictionary knows.

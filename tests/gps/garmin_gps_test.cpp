@@ -11,9 +11,11 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <fstream>
 #include <mutex>
 
 #include "../support/scoped_env.h"
+#include "../support/test_scratch.h"
 #include "gps/gps_ctrl.h"
 #include "gps_ctrl_fake_host.h"
 
@@ -89,6 +91,51 @@ TEST(GarminPvt, TheTimeIsTheReceiversInstantInLocalTime) {
     EXPECT_EQ(local.tm_min, 0) << c.zone;
     EXPECT_EQ(local.tm_sec, 0) << c.zone;
   }
+}
+
+// A host that reads the log's last line at the moment a position is
+// announced.
+class LogWatchingHost : public FakeHost {
+ public:
+  void PostToParent(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+    if (message == gps_message::kPosition && !logPath.empty()) {
+      std::ifstream in(logPath);
+      std::string line, last;
+      while (std::getline(in, line)) last = line;
+      lastLogLineAtPosition.push_back(last);
+    }
+    FakeHost::PostToParent(message, wParam, lParam);
+  }
+  std::string logPath;
+  std::vector<std::string> lastLogLineAtPosition;
+};
+
+// An accepted PVT packet's text line is in the log before its position is
+// announced; a throttled one writes none.
+TEST(GarminPvt, TheLogLineIsWrittenBeforeThePositionIsAnnounced) {
+  TimeZone zone("JST-9");
+  TestScratch scratch;
+  LogWatchingHost host;
+  GpsCtrlSettings s = Quiet();
+  s.logFile = scratch.Wide("track.txt");
+  GpsCtrl gps(&host, s);
+  gps.Start();
+  host.logPath = std::string(gps.LogPath().begin(), gps.LogPath().end());
+  ASSERT_FALSE(host.logPath.empty());
+  PvtValues v;
+  std::string expected;
+  ASSERT_EQ(GarminPvtToText(Pvt(v), &expected), 1);
+  host.tick += 3000;
+  ASSERT_EQ(gps.OnGarminPvt(Pvt(v)), 1);
+  EXPECT_EQ(host.lastLogLineAtPosition, std::vector<std::string>{expected});
+  v.lonDeg += 0.001;
+  EXPECT_EQ(gps.OnGarminPvt(Pvt(v)), 0);  // throttled
+  gps.Stop();
+  std::ifstream in(host.logPath);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) ++lines;
+  EXPECT_EQ(lines, 1);
 }
 
 TEST(GarminPvt, TheLogLineAndBack) {

@@ -82,6 +82,29 @@ TEST(GcParseAddress, ParsedAddressesAreFoundInTheDictionary) {
   }
 }
 
+// A county name that matched is kept: a second name is looked for only
+// among that county's cities, never in a later county that happens to hold
+// a city of that name.
+TEST(GcParseAddress, ASecondNameIsSoughtOnlyInTheCountyThatMatched) {
+  TestScratch scratch;
+  GcTestCity okutama{u"西多摩郡", u"奥多摩町", 13308, {{u"氷川", {{0, {{210, 0, 139.1, 35.81}}}}}}};
+  GcTestCity hinohara{u"南多摩郡", u"檜原村", 13307, {{u"本宿", {{0, {{100, 0, 139.15, 35.72}}}}}}};
+  TestScratch::WriteBytes(scratch.Path("OrvGC.orgc"),
+                          GcDictionaryWriter().Build({{13, u"東京都", {okutama, hinohara}}}));
+  OrvGcDictionary dictionary;
+  ASSERT_EQ(dictionary.Open(scratch.Wide("OrvGC.orgc")), 1);
+  const ParseCase cases[] = {
+      {u"東京都南多摩郡檜原村本宿１００", 4, {u"東京都", u"南多摩郡", u"檜原村", u"本宿", u"", u"１００", u""}},
+      {u"東京都西多摩郡檜原村本宿１００", 0, {u"東京都"}},
+  };
+  for (const ParseCase& c : cases) {
+    OrvGcAddress address;
+    EXPECT_EQ(dictionary.ParseAddress(c.text, address), c.result) << U8(c.text);
+    for (int slot = 0; slot < 8; ++slot)
+      EXPECT_EQ(U8(address.Get(slot)), U8(c.slots[slot])) << U8(c.text) << " slot " << slot;
+  }
+}
+
 TEST(GcText, KanjiNumeralsBecomeDigits) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"二十三", u"２３"}, {u"三十", u"３０"},         {u"十五", u"１５"},       {u"十", u"１０"},

@@ -25,9 +25,12 @@
 
 #include "../support/scoped_profile_file.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "platform/gui/plat_controls.h"
+#include "platform/gui/plat_qt_icon.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
+#include "ui/gui/qy_buttons.h"
 
 namespace {
 
@@ -181,6 +184,7 @@ QPushButton* Button(CBoardPhotoDlg& dialog, int id) { return qobject_cast<QPushB
 TEST_F(BoardPhotoDialog, TheButtonsTheListAndTheThreeWaysOut) {
   QyWriteProfileInt(kBoardPhotoSection, u"Alpha", 229);
   QyWriteProfileDouble(kBoardPhotoSection, u"Factor", 0.75);
+  const std::u16string previousFolder = QyResources::SetMainFolder(plat::FromUtf8(VELUNOR_SOURCE_DIR "/resources/"));
   {
     CBoardPhotoDlg dialog(nullptr);
     dialog.SetPhoto(photo.get());
@@ -188,6 +192,13 @@ TEST_F(BoardPhotoDialog, TheButtonsTheListAndTheThreeWaysOut) {
     dialog.SetSheet(u"/opt/velunor/情報シートA.xlsx");
     const int answer = RunDialog(dialog, [&](CBoardPhotoDlg& d) {
       EXPECT_EQ(d.windowTitle(), QStringLiteral("情報シートのはめ込み"));
+      // The four buttons have the kit's look; the icon is the program's.
+      for (int id : {CBoardPhotoDlg::kLarger, CBoardPhotoDlg::kSmaller, CBoardPhotoDlg::kConfirm,
+                     CBoardPhotoDlg::kCancelButton})
+        EXPECT_NE(dynamic_cast<CShadeButtonST*>(d.GetDlgItem(id)), nullptr) << id;
+      HICON icon = QyResources::LoadIconById(kQyAppIconId);
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(d.windowIcon().pixmap(32, 32).toImage(), plat::QtIcon(icon).pixmap(32, 32).toImage());
       auto* list = qobject_cast<QComboBox*>(d.GetDlgItem(CBoardPhotoDlg::kAlphaList));
       ASSERT_NE(list, nullptr);
       EXPECT_EQ(list->count(), 10);
@@ -215,6 +226,7 @@ TEST_F(BoardPhotoDialog, TheButtonsTheListAndTheThreeWaysOut) {
     EXPECT_EQ(result->GetWidth(), 400);
     EXPECT_EQ(result->GetJpegQuality(), 95);
   }
+  QyResources::SetMainFolder(previousFolder);
   EXPECT_EQ(QyGetProfileInt(kBoardPhotoSection, u"Auto", 0), 1) << "確定 takes the check box over";
   EXPECT_EQ(QyGetProfileString(kBoardPhotoSection, u"Xls", u""), u"/opt/velunor/情報シートA.xlsx");
   // The close box leaves Auto as it was, whatever the check box shows.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -88,8 +90,15 @@ TEST_F(SoundDialog, OnlyRecIsUsableUntilARecordingIsSaved) {
   EXPECT_EQ((Row{false, false, true, false, false}), Buttons());
   EXPECT_TRUE(dialog->ProgressBar()->isHidden());
 
+  const std::time_t before = std::time(nullptr);
   Press(CSoundDlg::kRec);
+  const std::time_t after = std::time(nullptr);
   EXPECT_EQ(CSoundDlg::kRecording, dialog->GetState());
+  // The local start of the recording is noted.
+  std::tm started = dialog->RecordStartTime();
+  const std::time_t noted = std::mktime(&started);
+  EXPECT_GE(noted, before);
+  EXPECT_LE(noted, after);
   EXPECT_EQ((Row{false, true, false, false, false}), Buttons());
   EXPECT_EQ(u"ボイスメモ 録音中", Caption());
   EXPECT_FALSE(dialog->ProgressBar()->isHidden());

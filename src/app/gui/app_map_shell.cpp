@@ -263,6 +263,7 @@ int AppMapShell::ShowAddressSearch() {
     }
     return keyboard.Show(QyGetProfileString(u"App", u"OSK", u"onboard"));
   };
+  hooks.findImage = &FindAppImageFile;
   return ShowAddrJumpDlg(window, std::move(hooks));
 }
 

@@ -87,7 +87,8 @@ int SafReader::Read(const std::u16string& filePath, QyProgress* progressObject) 
       break;
     }
     if (reader->GetNodeType() != QyXmlReaderElement) continue;
-    const bool going = Is(u"Figure") ? ReadFigure() : Is(u"SxfAttributeXML") ? ReadRoot() : SkipElement();
+    // Any other element is read into, so that the figures inside it are read.
+    const bool going = Is(u"Figure") ? ReadFigure() : Is(u"SxfAttributeXML") ? ReadRoot() : true;
     if (!going) {
       complete = false;
       break;
@@ -153,12 +154,19 @@ bool SafReader::ReadRoot() {
   sxfFile = Attribute(u"sxfFile");
   version = Attribute(u"version");
   application = Attribute(u"application");
+  return ReadRootChildren();
+}
+
+bool SafReader::ReadRootChildren() {
   if (reader->IsEmptyElement()) return !stopFlag;
   for (;;) {
     const int next = NextChild(nullptr);
     if (next < 0) return false;
     if (next == 0) return true;
-    const bool going = Is(u"Figure") ? ReadFigure() : Is(u"AttributeSet") ? ReadSetDefinition() : SkipElement();
+    // Figures and set definitions are found inside other elements as well.
+    const bool going = Is(u"Figure")         ? ReadFigure()
+                       : Is(u"AttributeSet") ? ReadSetDefinition()
+                                             : ReadRootChildren();
     if (!going) return false;
   }
 }

@@ -75,6 +75,9 @@ class SafReader {
   // Each reads the element the reader stands on to its end; false when
   // reading must end (an error, the end of the input or a stop).
   bool ReadRoot();
+  // The root's children, and the children of an element inside it that is
+  // neither a figure nor a set definition.
+  bool ReadRootChildren();
   bool ReadSetDefinition();
   bool ReadFigure();
   bool ReadAttributeSet(SafFigure& figure);

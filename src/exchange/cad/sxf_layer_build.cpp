@@ -11,11 +11,14 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
+#include "core/orv_arc_curve_set.h"
 #include "crs/coord_info.h"
+#include "crs/map_sheet_codes.h"
 #include "exchange/cad/sxf_import.h"
 #include "exchange/cad/sxf_layer_build.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_rect.h"
 #include "foundation/qy_split_path.h"
 #include "layers/orv_layer.h"
 #include "net/qy_xml_object.h"
@@ -184,7 +187,8 @@ OrvLayer* LayerOfSxfLayer(BuildState& s, int layerNumber, LayerUse use) {
   }
   if (OrvLayer* found = s.project->FindLayerInFolders(title.c_str())) return found;
   const bool forLine = use != LayerUse::kText;
-  if (forLine) {
+  // Only line and arrow layers take a placement's scale and origin.
+  if (use == LayerUse::kLine || use == LayerUse::kArrow) {
     for (const Sfigloc_StructDF& placement : r.placements) {
       if (placement.layer != layerNumber) continue;
       s.frame.RectScaleDenomi = s.frame.PaperScaleDenomi = 1 / placement.ratioX;
@@ -288,6 +292,41 @@ bool RasterFrame(BuildState& s, const _LineSt& line) {
   return true;
 }
 
+// The curve kind of an element kind with construction points; 0 for none.
+int CurveKindOf(int elementKind) {
+  switch (elementKind) {
+    case kSxfCircle: return kOrvCurveCircle;
+    case kSxfArc: return kOrvCurveThreePoint;
+    case kSxfEllipse: return kOrvCurveEllipse;
+    case kSxfEllipseArc: return kOrvCurveEllipticArc;
+    case kSxfSpline: return kOrvCurveSpline;
+    default: return 0;
+  }
+}
+
+// The element's construction points, converted as its vertices are, become
+// the arc's curve definition with the arc's time stamp.
+void StoreCurveDefinition(BuildState& s, OrvLayer* layer, int arc, const _LineSt& line) {
+  const int kind = CurveKindOf(line.kind);
+  if (kind == 0 || line.parameterCount <= 0) return;
+  QyArray<_FPOINT> parameters;
+  s.reader->ReadPoints(line.firstParameter, line.parameterCount, parameters);
+  std::vector<_FPOINT> points;
+  points.reserve(static_cast<size_t>(parameters.GetSize()));
+  for (int i = 0; i < parameters.GetSize(); ++i) {
+    _FPOINT point = parameters[i];
+    if (s.partTransform) {
+      s.reader->SheetToPartPoint(parameters[i], point);
+    } else {
+      layer->PaperMmToCoord(parameters[i], point);
+    }
+    points.push_back(point);
+  }
+  const OrvArcRecord* record = layer->GetArc(arc, 0);
+  if (record == nullptr || points.empty()) return;
+  layer->GetColorMap()->Set(arc, std::move(points), kind, static_cast<uint32_t>(record->TM));
+}
+
 // Lines become arcs of their layer with the arc fields.
 bool ConvertLines(BuildState& s) {
   SxfImport& r = *s.reader;
@@ -327,6 +366,7 @@ bool ConvertLines(BuildState& s) {
       SetArrowCell(r, table, arc, line);
     } else {
       layer->UpdateArcBounds(record);
+      StoreCurveDefinition(s, layer, arc, line);
     }
   }
   return true;
@@ -498,11 +538,20 @@ CoordBlock MainFrame(BuildState& s, double paperWidth, double paperHeight) {
       std::u16string sheetCode;
       const double ratio = placement.ratioX;
       if (SxfImport::ParseDmName(FromAnsi(placement.name), rect, &scale, &sheetCode)) {
-        // Map-sheet codes are not resolved here: the rectangle and scale
-        // written in the name stand.
-        block.PaperScaleDenomi = block.RectScaleDenomi = scale;
-        block.PaperOrigin = _FPOINT(rect[0] / r.unitFactor - placement.x / ratio / r.unitFactor,
-                                    rect[1] / r.unitFactor - placement.y / ratio / r.unitFactor);
+        // The sheet the code names gives the rectangle, zone and scale; a
+        // code that names no sheet leaves those written in the name.
+        QyDRect sheet;
+        int sheetZone = 0, sheetLevel = static_cast<int>(scale);
+        if (QySheetCodeRect(sheetCode, &sheet, &sheetZone, &sheetLevel)) {
+          block.PaperScaleDenomi = block.RectScaleDenomi = sheetLevel;
+          block.PaperOrigin = _FPOINT(sheet.x1 - placement.x / ratio / r.unitFactor,
+                                      sheet.y1 - placement.y / ratio / r.unitFactor);
+          block.RectKei = sheetZone;
+        } else {
+          block.PaperScaleDenomi = block.RectScaleDenomi = scale;
+          block.PaperOrigin = _FPOINT(rect[0] / r.unitFactor - placement.x / ratio / r.unitFactor,
+                                      rect[1] / r.unitFactor - placement.y / ratio / r.unitFactor);
+        }
       } else {
         block.PaperScaleDenomi = block.RectScaleDenomi = 1 / ratio;
         block.PaperOrigin = _FPOINT(-placement.x / ratio / r.unitFactor, -placement.y / ratio / r.unitFactor);
@@ -653,7 +702,11 @@ OrvMgr* SxfImport::BuildLayers(SxfFigure* sheet, QyProgress* progress) {
   if (going)
     for (OrvLayer* layer : s.layerList) layer->RebuildNodes(0, nullptr);
   going = going && ConvertTexts(s) && ConvertPoints(s) && ConvertAreas(s);
-  if (going) PlaceRasters(s);
+  if (going) {
+    PlaceRasters(s);
+    // A cancel asked for while the pictures were placed.
+    going = progress == nullptr || progress->IsCancelled() == 0;
+  }
   if (!going) {
     buildCancelled = 1;
     delete s.project;

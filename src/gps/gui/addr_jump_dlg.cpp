@@ -14,7 +14,11 @@
 
 #include "foundation/qy_point.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_ui_font.h"
 #include "gps/geocode/orv_gc_dictionary.h"
+#include "platform/plat_logfont.h"
+#include "ui/gui/command_button.h"
+#include "ui/gui/qy_log_font.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ class CAddrJumpDlg : public QDialog {
     row->addWidget(search_);
     row->addWidget(close_);
     layout->addLayout(row);
+    DecorateButtons();
     search_->setDefault(true);
     connect(search_, &QPushButton::clicked, this, [this] { OnSearch(); });
     connect(close_, &QPushButton::clicked, this, [this] { close(); });
@@ -56,6 +61,19 @@ class CAddrJumpDlg : public QDialog {
   }
 
  protected:
+  // The buttons in the UI font, with their pictures, magenta transparent.
+  void DecorateButtons() {
+    LOGFONTW uiFont{};
+    QyGetUiFont(&uiFont);
+    const QFont font = QyFontFromLogFont(uiFont);
+    const std::pair<QAbstractButton*, const char16_t*> buttons[] = {
+        {search_, u"find.png"}, {close_, u"cancel.png"}, {keyboard_, u"03.png"}};
+    for (const auto& [button, image] : buttons) {
+      button->setFont(font);
+      SetCommandButtonImage(button, image, hooks_.findImage, QSize(32, 32));
+    }
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
       OnSearch();

@@ -23,6 +23,9 @@ struct AddrJumpHooks {
   std::function<void(const std::u16string&)> notice;
   // Shows (true) or hides the on-screen keyboard; true when shown.
   std::function<bool(bool show)> keyboard;
+  // The file of a button picture ("find.png", ...), empty when none; the
+  // buttons keep their texts only without it.
+  std::function<std::u16string(const std::u16string& name)> findImage;
 };
 
 // The stored history, newest first.

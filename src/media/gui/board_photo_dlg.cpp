@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resources.h"
 #include "platform/gui/plat_controls.h"
 #include "raster/gui/orv_image_qt.h"
 #include "raster/orv_image.h"
@@ -310,6 +311,8 @@ CBoardPhotoDlg::~CBoardPhotoDlg() {
 bool CBoardPhotoDlg::OnInitDialog() {
   QyDialogBase::OnInitDialog();
   for (int id : {kLarger, kSmaller, kConfirm, kCancelButton}) {
+    // The kit's button look.
+    AttachButton(id, 0);
     if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
       // Enter presses no button.
       button->setAutoDefault(false);
@@ -324,6 +327,7 @@ bool CBoardPhotoDlg::OnInitDialog() {
     QObject::connect(list, &QComboBox::currentIndexChanged, this, [this](int item) { OnAlphaChange(item); });
   }
   if (auto* check = qobject_cast<QCheckBox*>(GetDlgItem(kAutoCheck))) check->setChecked(auto_ != 0);
+  SetDialogIcon(kQyAppIconId);
   caption_ = windowTitle().toStdU16String();
   // The view takes the place of its template item.
   if (QWidget* place = GetDlgItem(kView)) {

@@ -48,10 +48,20 @@ constexpr char kPausedStyle[] = "QProgressBar { background: rgb(220,220,220); bo
 
 }  // namespace
 
+namespace {
+
+void NoteLocalTime(std::tm* out) {
+  const std::time_t now = std::time(nullptr);
+  localtime_r(&now, out);
+}
+
+}  // namespace
+
 CSoundDlg::CSoundDlg(QWidget* parent, plat::AudioDevices& devices)
     : QyDialogBase((RegisterTemplate(), kTemplateId), parent), audio_(devices) {
   setObjectName("CSoundDlg");
   SetPlacementMode(kQyPlacePosition, kSection);
+  NoteLocalTime(&recordStarted_);
 }
 
 CSoundDlg::~CSoundDlg() { audio_.CloseAll(); }
@@ -143,6 +153,7 @@ void CSoundDlg::OnRecord() {
     audio_.CloseRecord();
     return;
   }
+  NoteLocalTime(&recordStarted_);
   state_ = kRecording;
   SetButtons(false, true, false, false);
   GetDlgItem(kSaveClose)->hide();

@@ -4,6 +4,7 @@
 // Pause and Stop play the saved file back. The dialog ends with OK only
 // through "保存して閉じる"; Enter does nothing, Escape and "キャンセル" cancel.
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "platform/plat_wave_audio.h"
@@ -31,6 +32,9 @@ class CSoundDlg : public QyDialogBase {
   bool RecordingSaved() const { return saved_ != 0; }
   int SavedLengthMs() const { return savedLengthMs_; }
   int GetState() const { return state_; }
+  // The local time when recording last started (the dialog's construction
+  // before the first recording).
+  const std::tm& RecordStartTime() const { return recordStarted_; }
   bool IsPaused() const { return paused_ != 0; }
   QProgressBar* ProgressBar() const { return progress_; }
   QyWaveAudio& Audio() { return audio_; }
@@ -59,6 +63,7 @@ class CSoundDlg : public QyDialogBase {
   std::u16string waveFile_;
   int saved_ = 0;
   int savedLengthMs_ = 0;
+  std::tm recordStarted_{};
   std::u16string baseCaption_;
   QyWaveAudio audio_;
   QProgressBar* progress_ = nullptr;

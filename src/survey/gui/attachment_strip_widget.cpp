@@ -162,8 +162,10 @@ QImage AttachmentStripWidget::MakeThumbnail(const AttachmentItem& item) const {
       if (!picture.isNull()) return picture;
     }
   }
-  QImage thumbnail = ReadScaledPicture(item);
-  if (thumbnail.isNull()) return thumbnail;
+  bool resized = false;
+  QImage thumbnail = ReadScaledPicture(item, &resized);
+  // A full picture (its resize failed) serves but is not kept on disk.
+  if (thumbnail.isNull() || !resized) return thumbnail;
   // Kept on disk for the next time; a thumbnail that cannot be written is
   // made again then.
   std::unique_ptr<OrvImage> saved(OrvImageFromQImage(thumbnail, 96));
@@ -172,21 +174,24 @@ QImage AttachmentStripWidget::MakeThumbnail(const AttachmentItem& item) const {
   return thumbnail;
 }
 
-QImage AttachmentStripWidget::ReadScaledPicture(const AttachmentItem& item) {
+QImage AttachmentStripWidget::ReadScaledPicture(const AttachmentItem& item, bool* resized) {
+  *resized = true;
   // The program's own image reading and smooth resize, longer side 256 and
   // small pictures enlarged the same way; a picture it cannot read goes
   // through Qt's readers.
   OrvImage image;
   if (image.OpenFile(item.path, nullptr, nullptr) && image.GetDib() && image.GetWidth() > 0 && image.GetHeight() > 0) {
     const double s = std::max(image.GetWidth() / double(kThumbnailSide), image.GetHeight() / double(kThumbnailSide));
-    std::unique_ptr<OrvImage> resized(image.Resize(static_cast<int>(image.GetWidth() / s + 0.5),
+    std::unique_ptr<OrvImage> smaller(image.Resize(static_cast<int>(image.GetWidth() / s + 0.5),
                                                    static_cast<int>(image.GetHeight() / s + 0.5), 1, nullptr));
-    return QImageFromOrvImage(resized ? *resized : image);
+    *resized = smaller != nullptr;
+    return QImageFromOrvImage(smaller ? *smaller : image);
   }
   QImageReader reader(QString::fromStdU16String(item.path));
   reader.setAutoTransform(true);
   const QSize size = reader.size();
-  if (size.isValid() && size.width() > 0 && size.height() > 0) {
+  *resized = size.isValid() && size.width() > 0 && size.height() > 0;
+  if (*resized) {
     // Longer side 256, small pictures enlarged the same way.
     const double s = std::max(size.width() / double(kThumbnailSide), size.height() / double(kThumbnailSide));
     reader.setScaledSize(QSize(static_cast<int>(size.width() / s + 0.5), static_cast<int>(size.height() / s + 0.5)));

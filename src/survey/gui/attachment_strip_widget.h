@@ -65,7 +65,9 @@ class AttachmentStripWidget : public QWidget {
   // written to that file; a null image when the image does not decode.
   QImage MakeThumbnail(const AttachmentItem& item) const;
   // The image decoded with 256 pixels on its longer side.
-  static QImage ReadScaledPicture(const AttachmentItem& item);
+  // `resized` tells whether the picture is the resized one (false: the
+  // full picture, the resize failed).
+  static QImage ReadScaledPicture(const AttachmentItem& item, bool* resized);
   void Highlight(int item);
   // The mouse rested: the item under it is named and its arc marked.
   void OnHover();

@@ -91,6 +91,12 @@ TEST_F(AcceptanceWalk, AddressSearchCentresTheMap) {
     QWidget* search = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (search = AddrJumpWindow()) != nullptr && search->isVisible(); }));
     EXPECT_EQ(search->windowTitle(), QString::fromUtf16(u"住所検索"));
+    // The buttons show the pictures the program ships.
+    for (const char16_t* caption : {u"検索", u"閉じる", u"キーボード"}) {
+      QAbstractButton* button = ButtonNamed(search, QString::fromUtf16(caption));
+      ASSERT_NE(button, nullptr) << plat::ToUtf8(caption);
+      EXPECT_FALSE(button->icon().isNull()) << plat::ToUtf8(caption);
+    }
     auto* text = search->findChild<QComboBox*>("AddressText");
     ASSERT_NE(text, nullptr);
     text->lineEdit()->setFocus();

@@ -134,6 +134,35 @@ TEST_F(SafReaderTest, FiguresFillTheRecordsThatNameThem) {
   EXPECT_EQ(table->GetParam(u"AttrGroupName"), u"構造");
 }
 
+// Figures and set definitions inside elements of other names, at the top
+// or inside the root, are read as well.
+TEST_F(SafReaderTest, FiguresInsideOtherElementsAreRead) {
+  const std::string wrapped = scratch.Write("wrapped.saf", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Export>
+  <SxfAttributeXML date="2024-06-01" sxfFile="w.sfc" version="1.0" application="W">
+    <Definitions><AttributeSet name="包まれた定義" version="4" designedBy="z">7</AttributeSet></Definitions>
+    <Figures>
+      <Figure id="17" name="中の図形"><AttrSetRef id="7"><Attr name="形式">箱桁</Attr></AttrSetRef></Figure>
+    </Figures>
+  </SxfAttributeXML>
+  <Other><Figure id="5" name="外の図形"><AttributeSet name="A"><Attr name="材質">鋼</Attr></AttributeSet></Figure></Other>
+</Export>
+)");
+  int status = -1;
+  const std::string said = RunCommand("xmllint --noout '" + wrapped + "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << said;
+  SafReader reader;
+  ASSERT_EQ(reader.Read(plat::FromUtf8(wrapped), nullptr), kSafRead);
+  ASSERT_EQ(reader.figures.size(), 2u);
+  reader.ApplyToProject(&project);
+  EXPECT_EQ(project.GetParam(u"SxfAttributeXML_application"), u"W");
+  EXPECT_EQ(Cell(1, u"Name"), u"中の図形");
+  EXPECT_EQ(Cell(1, u"形式"), u"箱桁");
+  EXPECT_EQ(Cell(2, u"Name"), u"外の図形");
+  EXPECT_EQ(Cell(2, u"材質"), u"鋼");
+  EXPECT_EQ(table->GetParam(u"AttributeSetName"), u"包まれた定義");
+}
+
 TEST_F(SafReaderTest, MissingAndBrokenFiles) {
   SafReader missing;
   EXPECT_EQ(missing.Read(scratch.Wide("none.saf"), nullptr), kSafNotRead);

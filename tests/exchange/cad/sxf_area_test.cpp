@@ -213,6 +213,29 @@ TEST_F(SxfAreaTest, AFigurePlacedTwiceGivesTwoIndependentAreas) {
   EXPECT_EQ(r.figures[0]->areas.GetSize(), 1) << "the definition keeps its ring";
 }
 
+// An area layer is made in the main frame: a placement on its SXF layer
+// sets the scale and origin of line layers only.
+TEST_F(SxfAreaTest, AnAreaLayerKeepsTheMainFrameWhateverThePlacementsOfItsLayer) {
+  fake.Reset();
+  FeedCurves(fake);
+  fake.Assembly(kSxfAssemblyFigure, 8, Figure("PART", 1));
+  fake.Assembly(kSxfAssemblySheet, 9, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("SFIG_LOCATE", 91, Locate(1, "PART", 100, 50, 0, 0.01, 0.01));
+  fake.Feature("FILL_AREA_STYLE_COLOUR", 90, ColourFill(1, 4, 5, {}));
+  SxfImport r;
+  r.SetCoordinateSettings(1000, 1e-5, 0, 0, 0, 9);
+  r.SetErrorPassDefault(1);
+  ASSERT_EQ(r.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  ASSERT_EQ(r.placements.size(), 1u);
+  std::unique_ptr<OrvMgr> built(r.BuildProject(0));
+  ASSERT_NE(built, nullptr);
+  OrvLayer* layer = built->FindLayerInFolders(u"L-POL");
+  ASSERT_NE(layer, nullptr);
+  const CoordBlock block = layer->GetBlock();
+  EXPECT_NE(double(block.PaperScaleDenomi), 100) << "not the placement's 1 / 0.01";
+  EXPECT_NE(block.PaperOrigin.x, -10) << "not the placement's origin";
+}
+
 // Areas are faces of the layer's arcs: an area drawn inside another (not as
 // its hole) is an island of it, and the outer polygon holds only what lies
 // outside the inner one; each keeps its own fill.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_arc_curve_set.h"
 #include "exchange/cad/sxf_import.h"
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_progress.h"
@@ -556,6 +557,73 @@ TEST_F(SxfImportTest, ACancelWhileTheTextsBecomePointsDropsTheSheet) {
   EXPECT_EQ(reader.buildCancelled, 1);
   const std::string journal = fake.Journal();
   EXPECT_EQ(journal.substr(journal.size() - 6), "close\n");
+}
+
+// Circles, arcs and splines keep their construction points as curve
+// definitions of their arcs, converted as the vertices are; a polyline has
+// none.
+TEST_F(SxfImportTest, CurvesKeepTheirConstructionPointsAsCurveDefinitions) {
+  fake.Table(kSxfTableLayers, 1, Layer("L", 1));
+  fake.Assembly(kSxfAssemblySheet, 9, Sheet("S", 3, 1, 0, 0));
+  fake.Feature("ARC", 11, Arc(1, 100, 100, 50, 1, 0, 90));
+  fake.Feature("POLYLINE", 12, Polyline(1, 3, {0, 10, 20}, {0, 5, 0}));
+  SxfImport reader;
+  Configure(reader);
+  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
+  OrvLayer* layer = project->FindLayerInFolders(u"L");
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->GetCount(kOrvKindArc, 0), 2);
+  const OrvArcCurve* curve = layer->GetColorMap()->Find(1);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->kind, kOrvCurveThreePoint);
+  EXPECT_EQ(curve->time, static_cast<uint32_t>(layer->GetArc(1, 0)->TM));
+  ASSERT_EQ(curve->points.size(), 3u);
+  const OrvArcRecord* arc = layer->GetArc(1, 0);
+  const int last = arc->PointCount - 1;
+  EXPECT_NEAR(curve->points[0].x, arc->AP[0], 1e-9);
+  EXPECT_NEAR(curve->points[0].y, arc->AP[1], 1e-9);
+  EXPECT_NEAR(curve->points[2].x, arc->AP[3 * last], 1e-9);
+  EXPECT_NEAR(curve->points[2].y, arc->AP[3 * last + 1], 1e-9);
+  // The middle point lies on the circle, half way round.
+  _FPOINT centre, onCircle;
+  layer->PaperMmToCoord(_FPOINT(100, 100), centre);
+  layer->PaperMmToCoord(_FPOINT(150, 100), onCircle);
+  const double radius = std::hypot(onCircle.x - centre.x, onCircle.y - centre.y);
+  EXPECT_NEAR(std::hypot(curve->points[1].x - centre.x, curve->points[1].y - centre.y), radius, 1e-9);
+  EXPECT_EQ(layer->GetColorMap()->Find(2), nullptr);
+}
+
+// A cancel flag raised during the build without a stopping answer (as the
+// progress window's button does) is looked at after the rasters: the sheet
+// is dropped.
+class FlagAt : public QyProgress {
+ public:
+  explicit FlagAt(int64_t position) : flag_(position) {}
+  int SetProgress(int64_t done, int64_t total) override {
+    QyProgress::SetProgress(done, total);
+    if (done >= flag_) SetCancelled(1);
+    return 0;
+  }
+
+ private:
+  int64_t flag_;
+};
+
+TEST_F(SxfImportTest, ACancelFlaggedDuringTheBuildIsSeenAfterTheRasters) {
+  fake.Table(kSxfTableLayers, 1, Layer("T", 1));
+  fake.Assembly(kSxfAssemblySheet, 1, Sheet("S", 4, 0, 0, 0));
+  fake.Feature("LINE", 1, Line(1, 1, 1, 1, 0, 0, 1, 1));
+  for (int i = 0; i < 300; ++i) fake.Feature("TEXT", 2 + i, Text(1, 1, 0, "A", i, 0, 1, 1, 0, 0, 1, 1));
+  for (const int64_t at : {int64_t{150}, INT64_MAX}) {
+    SCOPED_TRACE(at);
+    SxfImport reader;
+    FlagAt progress(at);
+    const int read = reader.Read(plat::FromUtf8(drawing), u"", &progress);
+    EXPECT_EQ(read, at == INT64_MAX ? 1 : 0);
+    EXPECT_EQ(reader.projects.size(), at == INT64_MAX ? 1u : 0u);
+    EXPECT_EQ(reader.buildCancelled, at == INT64_MAX ? 0 : 1);
+  }
 }
 
 }  // namespace

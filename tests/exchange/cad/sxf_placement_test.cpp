@@ -88,7 +88,18 @@ TEST_F(SxfPlacement, APlacementInsideAFigureAddsNoPlacement) {
 
 // A sheet whose partial figure sets the frame: the layers are plane
 // rectangles of the figure's own coordinates.
-class SxfPartialFigureFrame : public SxfFakeTest {};
+class SxfPartialFigureFrame : public SxfFakeTest {
+ protected:
+  // Reads the fed drawing with placements and keeps its project; its layer L.
+  OrvLayer* ReadLayerL() {
+    SxfImport reader;
+    reader.SetUsePlacements(1);
+    EXPECT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
+    project.reset(reader.BuildProject(0));
+    return project ? project->FindLayerInFolders(u"L") : nullptr;
+  }
+  std::unique_ptr<OrvMgr> project;
+};
 
 TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   fake.Table(kSxfTableLayers, 1, Layer("L", 1));
@@ -96,11 +107,7 @@ TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   fake.Feature("LINE", 21, Line(1, 1, 1, 1, 0, 0, 1000, 500));
   fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 9, 0, 400, 300));
   fake.Feature("SFIG_LOCATE", 31, Locate(1, "PLAN", 100, 50, 0, 0.01, 0.01));
-  SxfImport reader;
-  reader.SetUsePlacements(1);
-  ASSERT_EQ(reader.Read(plat::FromUtf8(drawing), u"", nullptr), 1);
-  std::unique_ptr<OrvMgr> project(reader.BuildProject(0));
-  OrvLayer* layer = project->FindLayerInFolders(u"L");
+  OrvLayer* layer = ReadLayerL();
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->IsCoordType(kCoordPlane));
   EXPECT_DOUBLE_EQ(double(layer->GetBlock().RectScaleDenomi), 100);
@@ -110,6 +117,42 @@ TEST_F(SxfPartialFigureFrame, ElementsAreInTheFiguresCoordinates) {
   const OrvArcRecord* arc = layer->GetArc(1, 0);
   EXPECT_NEAR(arc->AP[3], 1.0, 1e-9);
   EXPECT_NEAR(arc->AP[4], 0.5, 1e-9);
+}
+
+// A map-sheet placement: a sheet code that names a sheet gives the frame
+// its zone, scale and corner; one that names none leaves the rectangle and
+// scale written in the name.
+TEST_F(SxfPartialFigureFrame, AMapSheetPlacementTakesItsSheetFromTheCode) {
+  const struct {
+    const char* name;
+    double scale, originX, originY;
+    int zone;
+  } cases[] = {
+      // 10JE904: the south-east quarter of sheet 10JE90, x 2000..4000, y 0..1500 of zone 10
+      // (placed at 100, 50 mm of the sheet).
+      {"plan_DM_2500_5_6_7_8_10JE904", 2500, 2000 - 0.1, 0 - 0.05, 10},
+      // No sheet of that code: the name's corner (easting 6, northing 5) in metres.
+      {"plan_DM_1000_5_6_7_8_10JE90X", 1000, 0.006 - 0.1, 0.005 - 0.05, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.Reset();
+    fake.Table(kSxfTableLayers, 1, Layer("L", 1));
+    fake.Assembly(kSxfAssemblyFigure, 2, Figure(c.name, 1));
+    fake.Feature("LINE", 21, Line(1, 1, 1, 1, 0, 0, 1000, 500));
+    fake.Assembly(kSxfAssemblySheet, 3, Sheet("S", 9, 0, 400, 300));
+    // On a layer of no element, so that no layer frame replaces the main
+    // one; a line of the sheet makes layer L.
+    fake.Feature("SFIG_LOCATE", 31, Locate(2, c.name, 100, 50, 0, 1, 1));
+    fake.Feature("LINE", 32, Line(1, 1, 1, 1, 0, 0, 10, 10));
+    OrvLayer* layer = ReadLayerL();
+    ASSERT_NE(layer, nullptr);
+    const CoordBlock block = layer->GetBlock();
+    EXPECT_DOUBLE_EQ(double(block.PaperScaleDenomi), c.scale);
+    EXPECT_NEAR(block.PaperOrigin.x, c.originX, 1e-9);
+    EXPECT_NEAR(block.PaperOrigin.y, c.originY, 1e-9);
+    EXPECT_EQ(block.RectKei, c.zone);
+  }
 }
 
 }  // namespace
