@@ -306,7 +306,15 @@ void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
   auto formNumber = [generation](bool ascii) { return generation * 2 + (ascii ? 1u : 0u); };
   // The ASCII form is tried first unless the field's kept words say that
   // its texts needed ICU's.
-  const bool ascii = plat::CollationHasAsciiKeys() && !(f && f->KeptTextKeysCollation() == formNumber(false));
+  // A column whose first texts already leave ASCII goes to ICU's at once.
+  auto leadingTextsAscii = [key, n] {
+    for (int32_t r = 1; r <= std::min<int32_t>(n, 4096); ++r)
+      for (const char16_t* p = key->texts[r]; *p; ++p)
+        if (*p >= 0x80) return false;
+    return true;
+  };
+  const bool ascii = plat::CollationHasAsciiKeys() && !(f && f->KeptTextKeysCollation() == formNumber(false)) &&
+                     leadingTextsAscii();
   if (ascii && CollateTexts(f, n, key, true, formNumber(true))) return;
   CollateTexts(f, n, key, false, formNumber(false));
 }
