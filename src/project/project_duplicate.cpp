@@ -3,7 +3,6 @@
 // The transfer file lives in the temporary folder under a name of its own
 // (made new, owner-only), holds the image without the project's password,
 // and is deleted whatever the copy's outcome.
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -20,10 +19,9 @@
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_exception.h"
-#include "platform/plat_temp.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
-#include "project/project_duplicate.h"
+#include "foundation/qy_temp_file.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -111,24 +109,6 @@ OrvFolderBase* CopyFolderShape(OrvFolderBase* source, std::vector<OrvBase*>& cop
 
 }  // namespace
 
-CFile* OrvOpenTransferFile(std::u16string* name) {
-  name->clear();
-  std::u16string made;
-  const unsigned ids = static_cast<unsigned>(::getpid()) + static_cast<unsigned>(::gettid());
-  std::u16string prefix = u"ORV";
-  for (char c : std::to_string(ids)) prefix.push_back(static_cast<char16_t>(c));
-  // The name is made new (never an existing file or link) with owner-only
-  // permissions, and opened as it is: it is not removed and made again.
-  if (!plat::GetTempFileName(QyGetTempFolder(), prefix, 0, &made)) return nullptr;
-  auto file = std::make_unique<QyFile>(QyFile::kPlain);
-  if (!file->Open(made, CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) {
-    QyDeleteFile(made, 0);
-    return nullptr;
-  }
-  *name = made;
-  return file.release();
-}
-
 OrvMgr* OrvMgr::Duplicate(uint32_t mask) { return DuplicateWithRetry(mask, 2); }
 
 OrvMgr* OrvMgr::DuplicateWithMode(int selfContained, uint32_t mask) {
@@ -138,7 +118,8 @@ OrvMgr* OrvMgr::DuplicateWithMode(int selfContained, uint32_t mask) {
 OrvMgr* OrvMgr::DuplicateWithRetry(uint32_t mask, int mode) {
   const std::u16string title = GetTitle();
   std::u16string name;
-  if (CFile* file = OrvOpenTransferFile(&name)) {
+  // A file in the temporary folder, or a memory file when none can be made.
+  if (CFile* file = QyCreateTempMemFile(name, 0)) {
     OrvMgr* copy = nullptr;
     try {
       copy = DuplicateThroughFile(mask, mode, file);
