@@ -9,19 +9,21 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_dup_mode.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_temp_file.h"
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_trace.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_exception.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
-#include "foundation/qy_temp_file.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -29,6 +31,7 @@ namespace {
 constexpr uint32_t kMaskLayers = 0x1;
 constexpr uint32_t kMaskTables = 0x2;
 constexpr uint32_t kMaskRenderParams = 0x4;
+constexpr uint32_t kMaskDispModes = 0x8;
 constexpr int kModeSelfContained = 0x1;
 constexpr int kModeCopyObjects = 0x2;
 
@@ -44,38 +47,6 @@ void CollectMembers(const OrvFolder<T>* folder, std::vector<OrvBase*>& members) 
   std::vector<T*> items;
   folder->CollectItems(items);
   for (T* item : items) members.push_back(item);
-}
-
-// The structure of a table (fields, settings, special rows) without its
-// records, through its block form.
-OrvDb* CopyTableStructure(OrvDb* table) {
-  if (table == nullptr) return nullptr;
-  const int wasModified = table->IsModified();
-  const int32_t records = table->GetCount(0);
-  QyMemFile memory;
-  auto copy = std::make_unique<OrvDb>();
-  int written = 0;
-  try {
-    table->SetRecordCount(0);
-    int code = 0;
-    written = table->SaveBinary(&memory, &code, nullptr);
-  } catch (const CException&) {
-    written = 0;
-  }
-  table->SetRecordCount(records);
-  table->SetModified(wasModified);
-  if (!written) return nullptr;
-  try {
-    memory.SeekToBegin();
-    int code = 0;
-    if (!copy->LoadBinary(&memory, &code, nullptr)) return nullptr;
-  } catch (const CException&) {
-    return nullptr;
-  }
-  copy->SetTitle(table->GetTitle().c_str());
-  copy->SetOwnerProject(table->GetOwnerProject());
-  copy->SetStatus(table->GetStatus());
-  return copy.release();
 }
 
 // A new folder tree shaped like the source's, holding the copies in the
@@ -196,7 +167,11 @@ OrvMgr* OrvMgr::DuplicateThroughFile(uint32_t mask, int mode, CFile* file) {
     std::vector<OrvDb*> tables;
     m_dbFolder->CollectItems(tables);
     std::vector<OrvBase*> copies;
-    for (OrvDb* table : tables) copies.push_back(CopyTableStructure(table));
+    for (OrvDb* table : tables) {
+      OrvDb* made = OrvDb::Dup(table, kDupStructure);
+      if (made) made->SetTitle(table->GetTitle().c_str());
+      copies.push_back(made);
+    }
     OrvFolderBase* folder = CopyFolderShape(m_dbFolder, copies, copy.get());
     if (folder == nullptr) {
       for (OrvBase* made : copies) delete made;
@@ -214,6 +189,7 @@ int OrvMgr::WriteDuplicateImage(CFile* file, int selfContained, uint32_t mask) {
   if (mask & kMaskLayers) CollectMembers(m_layerFolder, members);
   if (mask & kMaskTables) CollectMembers(m_dbFolder, members);
   if (mask & kMaskRenderParams) CollectMembers(m_renderFolder, members);
+  if (mask & kMaskDispModes) CollectMembers(m_dispModeFolder, members);
   const std::u16string projectPath = GetPathName();
   std::vector<KeptMember> kept;
   kept.reserve(members.size());

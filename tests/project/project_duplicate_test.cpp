@@ -14,6 +14,7 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_trace.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
@@ -139,9 +140,18 @@ TEST_F(ProjectDuplicate, ModeOneWritesLayersKeptInFilesInline) {
   OrvLayer* roads = source.FindLayer(u"Roads");
   int code = 0;
   ASSERT_EQ(roads->SaveFile(scratch.Wide("roads.nav"), &code, nullptr), 1) << code;
+  // A saved display mode kept in a file of its own travels inline too.
+  auto* mode = new OrvDispMode();
+  mode->SetTitle(u"閲覧");
+  mode->SetPathName(scratch.Wide("view.dmd").c_str());
+  mode->SetModified(1);
+  source.AddDisplayMode(mode, 0);
   ASSERT_EQ(source.SaveFile(scratch.Wide("p.orv"), &code, nullptr), 1) << code;
   std::unique_ptr<OrvMgr> copy(source.DuplicateWithMode(1, 0xFFFFFFFFu));
   ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->FindDisplayMode(u"閲覧"), nullptr);
+  EXPECT_EQ(copy->FindDisplayMode(u"閲覧")->GetPathName(), u"");
+  EXPECT_EQ(mode->GetPathName(), scratch.Wide("view.dmd"));
   OrvLayer* copied = copy->FindLayer(u"Roads");
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->GetPathName(), u"");
