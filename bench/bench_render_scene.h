@@ -220,6 +220,9 @@ class ScenePaintProject : public PaintProject {
       if (static_cast<uint32_t>(l.layer->GetObjectId()) == id) return l.layer;
     return nullptr;
   }
+  OrvLayer* GetLayerAt(int index) override {
+    return index >= 0 && index < static_cast<int>(layers_.size()) ? layers_[static_cast<size_t>(index)].layer : nullptr;
+  }
   PaintLayerServices* GetLayerServices(OrvLayer* layer) override {
     for (const SceneLayer& l : layers_)
       if (l.layer == layer) return l.services;

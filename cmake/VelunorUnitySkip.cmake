@@ -412,6 +412,10 @@ set(VELUNOR_UNITY_APART_test_geometry
   tests/geometry/qy_smooth_curves_scipy_test.cpp
 )
 
+set(VELUNOR_UNITY_APART_test_layers
+  tests/layers/orv_disp_mode_older_test.cpp
+)
+
 set(VELUNOR_UNITY_APART_test_mapview
   tests/mapview/map_view_tips_test.cpp
   tests/mapview/map_view_wheel_test.cpp

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr uint32_t kLeaveHidden = 2, kLinkedTexts = 8, kBigAsFloat = 0x80000000u;
+constexpr int kMostLinkSteps = 10;
 
 std::u16string QuotedName(const char16_t* name) {
   std::u16string out = u"\"";
@@ -41,12 +43,27 @@ int OrvDbAverageCharWidth(OrvDb* table) {
 }
 
 
+namespace {
+
+std::u16string SqlTypes(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
+                        int averageCharWidth, bool measureTable);
+
+}  // namespace
+
 std::u16string OrvDbSqlTypeOf(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields) {
-  return OrvDbSqlTypeOfWidth(table, formatting, flags, fields, OrvDbAverageCharWidth(table));
+  return SqlTypes(table, formatting, flags, fields, OrvDbAverageCharWidth(table), true);
 }
 
+// A linked table's width is the same fixed width here.
 std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
                                    int averageCharWidth) {
+  return SqlTypes(table, formatting, flags, fields, averageCharWidth, false);
+}
+
+namespace {
+
+std::u16string SqlTypes(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
+                        int averageCharWidth, bool measureTable) {
   std::vector<int> list;
   if (fields) list = *fields;
   else
@@ -61,10 +78,22 @@ std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags,
     if ((flags & kLeaveHidden) && field->Hide[0]) continue;
     if (!out.empty()) out += u",\r\n";
     out += QuotedName(table->GetFieldName(index)) + u" ";
-    int32_t t = field->GetTypeStorage();
-    if (formatting && field->Type == kOrvFieldEnum) t = kOrvFieldEnum;
-    if (field->DispFlags & (kOrvDispHex | kOrvDispCurrency)) t = 0;
-    if (field->Type == kOrvFieldDateTime || field->Type == kOrvFieldDegree) t = field->Type;
+    // With formatting, a field that links to a field of another table is
+    // typed and measured by that field (through at most 10 links), in the
+    // linked table's font.
+    OrvDbField* typed = field;
+    int charWidth = averageCharWidth;
+    if (formatting && field->DbLinkStatus != 0) {
+      OrvDbCellRef ref;
+      if (table->ResolveCellField(index, &ref, kMostLinkSteps) && ref.field != nullptr) {
+        typed = ref.field;
+        if (ref.table != nullptr && ref.table != table && measureTable) charWidth = OrvDbAverageCharWidth(ref.table);
+      }
+    }
+    int32_t t = typed->GetTypeStorage();
+    if (formatting && typed->Type == kOrvFieldEnum) t = kOrvFieldEnum;
+    if (typed->DispFlags & (kOrvDispHex | kOrvDispCurrency)) t = 0;
+    if (typed->Type == kOrvFieldDateTime || typed->Type == kOrvFieldDegree) t = typed->Type;
     if (t == 1 || t == 2) {
       out += u"INTEGER";
     } else if (t == 3) {
@@ -72,12 +101,13 @@ std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags,
     } else if (t == 4 || t == 16) {
       out += u"FLOAT";
     } else if (t == kOrvFieldDateTime) {
-      out += (field->DateTimeType & 0x0F) == 0 ? u"DATE" : field->DateTimeType > 15 ? u"TIMESTAMP" : u"TIME";
+      out += (typed->DateTimeType & 0x0F) == 0 ? u"DATE" : typed->DateTimeType > 15 ? u"TIMESTAMP" : u"TIME";
     } else {
-      int width = field->FieldSize / averageCharWidth + (addOne ? 1 : 0);
+      int width = typed->FieldSize / std::max(1, charWidth) + (addOne ? 1 : 0);
       for (int32_t r = 1; r <= table->GetCount(0); ++r) {
         buffer[0] = 0;
-        table->GetCellText(index, r, buffer.data(), static_cast<int>(buffer.size()), (flags & kLinkedTexts) ? 1 : 0);
+        table->GetCellText(index, r, buffer.data(), static_cast<int>(buffer.size()),
+                           (formatting || (flags & kLinkedTexts)) ? 1 : 0);
         width = std::max(width, static_cast<int>(std::char_traits<char16_t>::length(buffer.data())));
       }
       out += u"VARCHAR(" + plat::FromUtf8(std::to_string(width)) + u")";
@@ -85,3 +115,5 @@ std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags,
   }
   return out;
 }
+
+}  // namespace

@@ -17,9 +17,20 @@ std::u16string Decimal(unsigned value) {
   return out;
 }
 
-CFile* OpenByMode(std::u16string& path, int mode) {
+// The file that the temporary-name service has just made (new, owner-only,
+// never an existing file or link) is opened as it is, not removed and made
+// again; a name that does not open is deleted.
+QyFile* OpenMadeFile(const std::u16string& path) {
+  auto* file = new QyFile(QyFile::kPlain);
+  if (file->Open(path, CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) return file;
+  delete file;
+  QyDeleteFile(path, 0);
+  return nullptr;
+}
+
+CFile* OpenByMode(std::u16string& path, int mode, bool made) {
   QyFile* file = nullptr;
-  if (!path.empty()) file = mode < 0 ? QyCreateDeleteOnCloseFile(path) : QyCreateOutputFile(path);
+  if (!path.empty()) file = mode < 0 ? QyCreateDeleteOnCloseFile(path) : made ? OpenMadeFile(path) : QyCreateOutputFile(path);
   if (file) return file;
   path.clear();
   return new QyMemFile(true);
@@ -32,13 +43,13 @@ CFile* QyCreateTempMemFile(std::u16string& path, int mode) {
   const std::u16string prefix = u"ORV" + Decimal(ids);
   path.clear();
   if (!plat::GetTempFileName(QyGetTempFolder(), prefix, 0, &path)) path.clear();
-  return OpenByMode(path, mode);
+  return OpenByMode(path, mode, true);
 }
 
 CFile* QyCreateUniqueTempFile(std::u16string_view base, std::u16string_view ext,
                               std::u16string& path, int mode) {
   path = QyMakeUniquePath(base, ext);
-  return OpenByMode(path, mode);
+  return OpenByMode(path, mode, false);
 }
 
 QyFile* QyCreateDeleteOnCloseFile(std::u16string_view path) {

@@ -28,7 +28,9 @@ bool ReadExactly(CFile* file, uint8_t* bytes, unsigned count) { return file->Rea
 
 // ---- LayerDispField ----
 
-int LayerDispField::Read(CFile* file, uint64_t) {
+int LayerDispField::Read(CFile* file, uint64_t) { return ReadForm(file, false); }
+
+int LayerDispField::ReadForm(CFile* file, bool previous) {
   if (file == nullptr) return 0;
   const int64_t start = Position(file);
   uint8_t head[kHeadSize];
@@ -40,7 +42,10 @@ int LayerDispField::Read(CFile* file, uint64_t) {
   OrvBlockEntry16 name;
   name.LoadFrom(head + kNameAt);
   Name.clear();
-  if (!name.IsEmpty()) OrvBlockReadString16(file, &name, &Name, start, 0);
+  if (!name.IsEmpty()) {
+    if (previous) OrvBlockReadStringV6(file, &name, &Name, start, 0);
+    else OrvBlockReadString16(file, &name, &Name, start, 0);
+  }
   return 1;
 }
 
@@ -68,7 +73,11 @@ int LayerDispMode::Read(CFile* file, uint64_t) {
   if (file == nullptr) return 0;
   const int64_t start = Position(file);
   uint8_t head[kHeadSize];
-  if (!ReadExactly(file, head, kHeadSize) || orv_le::GetI32(head) != kHeadSize) return 0;
+  if (!ReadExactly(file, head, kHeadSize)) return 0;
+  if (orv_le::GetI32(head) != kHeadSize) {
+    file->Seek(start, CFile::begin);
+    return ReadPrevious(file, start);
+  }
   layerId = 0;
   LayerStatus = orv_le::GetI32(head + kStatusAt);
   PolFillLevel = orv_le::GetI32(head + kPolFillAt);
@@ -101,6 +110,51 @@ int LayerDispMode::Read(CFile* file, uint64_t) {
     for (int i = 0; i < entry.count; ++i) {
       LayerDispField field;
       if (field.Read(file, LayerDispField::kHeadSize)) fields[slot].push_back(field);
+    }
+  }
+  return 1;
+}
+
+// The previous generation's 640-byte head: the layer id at 8, the values at
+// 16 to 63 as in the current head, the five texts, the background image, at
+// most four display pairs and four field lists (node, arc, polygon, point).
+int LayerDispMode::ReadPrevious(CFile* file, int64_t start) {
+  uint8_t head[kPreviousHeadSize];
+  if (!ReadExactly(file, head, kPreviousHeadSize) || orv_le::GetI32(head) != kPreviousHeadSize) return 0;
+  layerId = orv_le::GetI32(head + 8);
+  LayerStatus = orv_le::GetI32(head + kStatusAt);
+  PolFillLevel = orv_le::GetI32(head + kPolFillAt);
+  fourthValue = head[kFourthAt];
+  NoTextAlign = head[kNoTextAlignAt];
+  TextInScreen = head[kTextInScreenAt];
+  scaleControl.LoadFrom(head + kScaleAt);
+  constexpr int kPreviousSlots = 4;
+  auto text = [&](int at, std::u16string* out) {
+    OrvBlockEntry16 entry;
+    entry.LoadFrom(head + at);
+    out->clear();
+    if (!entry.IsEmpty()) OrvBlockReadStringV6(file, &entry, out, start, 0);
+  };
+  text(kTitleAt, &LayerTitle);
+  for (int slot = 0; slot < kLayerDispSlotCount; ++slot) renderTitles[slot].clear();
+  for (int slot = 0; slot < kPreviousSlots; ++slot) text(kTitleAt + 16 * (slot + 1), &renderTitles[slot]);
+  OrvBlockEntry16 entry;
+  entry.LoadFrom(head + kBkImageAt);
+  if (!entry.IsEmpty()) OrvBlockReadRecordV6(file, &entry, &backgroundImage, start, 0);
+  entry.LoadFrom(head + kDisplaysAt);
+  if (entry.count > 0) {
+    file->Seek(start + entry.offset, CFile::begin);
+    const int pairs = entry.count < kPreviousSlots ? entry.count : kPreviousSlots;
+    for (int i = 0; i < 2 * pairs; ++i) displays[i].Read(file, LayerDisp::kRecordSize);
+  }
+  for (int slot = 0; slot < kLayerDispSlotCount; ++slot) fields[slot].clear();
+  for (int slot = 0; slot < kPreviousSlots; ++slot) {
+    entry.LoadFrom(head + kFieldsAt + 16 * slot);
+    if (entry.count <= 0) continue;
+    file->Seek(start + entry.offset, CFile::begin);
+    for (int i = 0; i < entry.count; ++i) {
+      LayerDispField field;
+      if (field.ReadForm(file, true)) fields[slot].push_back(field);
     }
   }
   return 1;

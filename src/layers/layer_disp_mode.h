@@ -26,6 +26,8 @@ class LayerDispField : public OrvBlockData {
 
   // 1 when the 48-byte head (length field 48) and the name were read.
   int Read(CFile* file, uint64_t length) override;
+  // The same; previous: the name is a text of the previous block generation.
+  int ReadForm(CFile* file, bool previous);
   void Write(CFile* file) const override;
 
   std::u16string Name;
@@ -42,12 +44,15 @@ class OrvLayer;
 class LayerDispMode : public OrvBlockData {
  public:
   static constexpr int kHeadSize = 672;
+  static constexpr int kPreviousHeadSize = 640;
   LayerDispMode() = default;
   LayerDispMode(const LayerDispMode&) = default;
   LayerDispMode& operator=(const LayerDispMode&) = default;
 
-  // The 672-byte form; 0 when the head is short or of another length. The
-  // layer id is not stored and reads as 0.
+  // The 672-byte form, whose layer id is not stored and reads as 0; a head
+  // of another length is read as the previous generation's 640-byte form
+  // (its layer id, four slots, texts of that generation). 0 when the head is
+  // short or neither.
   int Read(CFile* file, uint64_t length) override;
   void Write(CFile* file) const override;
 
@@ -69,4 +74,7 @@ class LayerDispMode : public OrvBlockData {
   int32_t TextInScreen = 0;
   int32_t fourthValue = 0;
   ScaleDispControl scaleControl;
+
+ private:
+  int ReadPrevious(CFile* file, int64_t start);
 };

@@ -1,5 +1,6 @@
 // OrvDispMode: the switch block with its defaults, and the block form.
 #include "layers/orv_disp_mode.h"
+#include "layers/orv_disp_mode_older.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr int kLayersEntryAt = 48;
 constexpr int kDrawOrderEntryAt = 64;
 constexpr int kDrawStepSize = 4;
 constexpr int kSwitchLayoutVersion = 5;
+// The first format version of the previous block generation.
+constexpr int kV6Version = 1536;
 // The switch bytes of a new display mode that are not 0.
 constexpr int kOnByDefault[] = {kDmWai,       kDmWaLine,     kDmBkPicture, kDmGridCoord, kDmGridAuto,
                                 kDmSemiCoordConv, kDmUnion, kDmQuickShape, kDmTinDraw, kDmSketchDisp};
@@ -146,10 +149,44 @@ int OrvDispMode::LoadBinary(CFile* file, int* code, QyProgress*) {
   };
   try {
     const int64_t start = Position(file);
-    const uint64_t fileLength = file->GetLength();
     OrvBlockHeader head;
     int error = 0;
-    if (!head.ReadFrom(file, &error)) return fail(error != 0 ? error : kOrvErrorMalformed);
+    const bool current = head.ReadFrom(file, &error) != 0;
+    if (current && head.GetKind() == kOrvKindDispMode && head.GetVersion() >= OrvBlockHeader::kVersion)
+      return LoadBlockBody(file, start, false, code);
+    // An earlier form: 102 until one of them reads.
+    if (code != nullptr) *code = kOrvErrorShortRead;
+    if (!current) {
+      file->Seek(start, CFile::begin);
+      OrvBlockHeader older;
+      older.InitV6(0);
+      int olderCode = 0;
+      if (older.ReadFromV6(file, &olderCode) && older.GetKind() == kOrvKindDispMode && older.GetVersion() >= kV6Version)
+        return LoadBlockBody(file, start, true, code);
+    }
+    file->Seek(start, CFile::begin);
+    if (LoadLegacyForm(file, start)) {
+      if (code != nullptr) *code = 0;
+      return 1;
+    }
+    file->Seek(start, CFile::begin);
+    if (LoadOldestForm(file, start)) {
+      if (code != nullptr) *code = 0;
+      return 1;
+    }
+    return 0;
+  } catch (const CException&) {
+    return fail(kOrvErrorShortRead);
+  }
+}
+
+int OrvDispMode::LoadBlockBody(CFile* file, int64_t start, bool previous, int* code) {
+  auto fail = [code](int error) {
+    if (code != nullptr) *code = error;
+    return 0;
+  };
+  try {
+    const uint64_t fileLength = file->GetLength();
     uint8_t record[kRecordSize];
     if (!ReadExactly(file, record, kRecordSize)) return fail(kOrvErrorShortRead);
     if (orv_le::GetI32(record) != kRecordSize) return fail(kOrvErrorMalformed);
@@ -166,7 +203,10 @@ int OrvDispMode::LoadBinary(CFile* file, int* code, QyProgress*) {
       if (!e->IsEmpty() && !inside(*e)) return fail(kOrvErrorShortRead);
 
     std::u16string text;
-    if (!title.IsEmpty()) OrvBlockReadString16(file, &title, &text, start, 0);
+    if (!title.IsEmpty()) {
+      if (previous) OrvBlockReadStringV6(file, &title, &text, start, 0);
+      else OrvBlockReadString16(file, &title, &text, start, 0);
+    }
     OrvDispModeSwitches block;
     if (!switches.IsEmpty()) {
       // A shorter stored block leaves the rest at the defaults; a longer one
@@ -189,6 +229,8 @@ int OrvDispMode::LoadBinary(CFile* file, int* code, QyProgress*) {
         std::vector<uint8_t> bytes(static_cast<size_t>(entry.length));
         file->Seek(start + entry.offset, CFile::begin);
         if (!bytes.empty() && !ReadExactly(file, bytes.data(), bytes.size())) return fail(kOrvErrorShortRead);
+        // A record of the previous generation is kept in the current form.
+        if (previous && !OrvDispModeRecordToCurrent(&bytes)) continue;
         records.push_back(std::move(bytes));
       }
     }
@@ -212,6 +254,7 @@ int OrvDispMode::LoadBinary(CFile* file, int* code, QyProgress*) {
   } catch (const CException&) {
     return fail(kOrvErrorShortRead);
   }
+  if (code != nullptr) *code = 0;
   OrvBase::SetModified(0);
   return 1;
 }

@@ -106,8 +106,10 @@ class OrvDispMode : public OrvBase {
 
   // The block form: a block-file head of kind 13, the 272-byte display-mode
   // record, the title, the switch block, the per-layer records and the draw
-  // order. LoadBinary reads that form only (0 with 1003 for another layout)
-  // and clears the modified flag.
+  // order. LoadBinary also reads the earlier forms (the previous block
+  // generation, the legacy 496-byte-head file and the oldest 528-byte
+  // record; orv_disp_mode_older.cpp): a fall-back sets 102 first and 0 when
+  // that form reads. A read clears the modified flag.
   int SaveBinary(CFile* file, int* code, QyProgress* progress) override;
   int LoadBinary(CFile* file, int* code, QyProgress* progress) override;
   // Makes this display mode equal to the source through its block form.
@@ -150,6 +152,12 @@ class OrvDispMode : public OrvBase {
   void SetModified(int modified) override;
 
  private:
+  // The current form after its head (previous: the previous block
+  // generation, whose texts and per-layer records are of that generation).
+  int LoadBlockBody(CFile* file, int64_t start, bool previous, int* code);
+  // The legacy forms; 1 when read.
+  int LoadLegacyForm(CFile* file, int64_t start);
+  int LoadOldestForm(CFile* file, int64_t start);
   OrvDispModeSwitches m_switches;
   std::vector<DrawStep> m_drawOrder;
   std::vector<std::vector<uint8_t>> m_layerRecords;

@@ -220,7 +220,15 @@ int OrvUndoBuffer::SaveArc(int layerId, int arc) {
   if (record == nullptr) return 0;
   const bool valid = record->Valid == 1;
   const int32_t vertices = valid ? std::max(0, record->PointCount) : 0;
-  const int64_t size = kHeaderSize + kArcBytes + (valid ? 24LL * vertices + 4 : 0);
+  // The arc's colour map (its curve definition) in packed form.
+  std::vector<uint8_t> packed;
+  if (valid)
+    if (const OrvArcCurve* curve = layer->GetColorMap()->Find(arc)) {
+      packed.resize(curve->StoredSize());
+      packed.resize(curve->ToBuffer(packed.data()));
+    }
+  const int64_t size =
+      kHeaderSize + kArcBytes + (valid ? 24LL * vertices + 4 + static_cast<int64_t>(packed.size()) : 0);
   if (!AppendHeader(kArc, layerId, 0, arc, size)) return 0;
   uint8_t bytes[kArcBytes] = {};
   record->StoreTo(bytes);
@@ -231,9 +239,10 @@ int OrvUndoBuffer::SaveArc(int layerId, int arc) {
       for (int c = 0; c < 3; ++c) PutF64(vertex + 8 * c, record->AP ? record->AP[3 * i + c] : 0.0);
       AppendPayload(vertex, 24);
     }
-    // The arc's curve record in packed form: the layer keeps none here.
     uint8_t length[4] = {};
+    PutI32(length, static_cast<int32_t>(packed.size()));
     AppendPayload(length, 4);
+    if (!packed.empty()) AppendPayload(packed.data(), packed.size());
   }
   return 1;
 }
@@ -493,6 +502,17 @@ int OrvUndoBuffer::RestoreRecord(const uint8_t* record, OrvUndoBuffer* other) {
         if (arc->AP != nullptr)
           for (int32_t i = 0; i < 3 * count; ++i) arc->AP[i] = GetF64(payload + kArcBytes + 8 * i);
       }
+      if (arc->Valid == 1) {
+        // The recorded colour map replaces the arc's present one; without one
+        // the arc keeps what it has.
+        const int64_t at = kArcBytes + 24LL * std::max(0, arc->PointCount);
+        const int64_t payloadSize = size - kHeaderSize;
+        const int32_t length = at + 4 <= payloadSize ? GetI32(payload + at) : 0;
+        OrvArcCurve curve;
+        if (length > 0 && at + 4 + length <= payloadSize &&
+            curve.FromBuffer(payload + at + 4, static_cast<size_t>(length)))
+          layer->GetColorMap()->Add(curve.SetArcNumber(number));
+      }
       break;
     }
     case kPoint: {
@@ -572,6 +592,7 @@ int OrvUndoBuffer::RestoreRecord(const uint8_t* record, OrvUndoBuffer* other) {
         arc->AP = nullptr;
         arc->Valid = 0;
         arc->PointCount = 0;
+        layer->GetColorMap()->Remove(number);
       }
       break;
     }

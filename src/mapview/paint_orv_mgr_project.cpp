@@ -272,6 +272,10 @@ OrvLayer* PaintOrvMgrProject::GetLayerById(uint32_t id) {
   return m_project != nullptr ? m_project->GetLayerById(id) : nullptr;
 }
 
+OrvLayer* PaintOrvMgrProject::GetLayerAt(int index) {
+  return m_project != nullptr && index >= 0 ? m_project->GetLayerAt(index) : nullptr;
+}
+
 OrvLayer* PaintOrvMgrProject::FindLayer(const char16_t* text) {
   return m_project != nullptr && text != nullptr ? m_project->FindLayer(text) : nullptr;
 }

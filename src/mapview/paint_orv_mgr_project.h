@@ -105,6 +105,7 @@ class PaintOrvMgrProject : public PaintProject {
   uint32_t ValidateCurrentLayer() override;
   int GetLayerIdList(std::vector<uint32_t>& ids) override;
   OrvLayer* GetLayerById(uint32_t id) override;
+  OrvLayer* GetLayerAt(int index) override;
   OrvLayer* FindLayer(const char16_t* text) override;
   PaintDisplayMode* GetDispMode() override { return &m_dispMode; }
   RenderParams* GetSystemPaletteCached() override;

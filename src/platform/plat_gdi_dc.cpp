@@ -506,6 +506,20 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
   p->color = brush->lbStyle == BS_NULL ? 0 : brush->lbColor & 0xFFFFFF;
   if (brush->lbStyle == BS_NULL) p->style = (p->style & ~PS_STYLE_MASK) | PS_NULL;
   if (user) p->dashes.assign(styles, styles + styleCount);
+  // A geometric pen strokes with its brush: a hatch or a bitmap pattern.
+  if (p->Geometric() && brush->lbStyle == BS_HATCHED && brush->lbHatch <= HS_DIAGCROSS) {
+    p->brushStyle = BS_HATCHED;
+    p->hatch = static_cast<int>(brush->lbHatch);
+  } else if (p->Geometric() && brush->lbStyle == BS_PATTERN) {
+    auto* source = As<PlatBitmap>(reinterpret_cast<HBITMAP>(brush->lbHatch), PlatGdiObject::Kind::Bitmap);
+    if (source == nullptr) {
+      delete p;
+      return nullptr;
+    }
+    p->brushStyle = BS_PATTERN;
+    p->pattern = Surface(source)->copy();
+    p->monoPattern = source->IsMono();
+  }
   return p;
 }
 

@@ -146,14 +146,21 @@ class DcPainter {
 
   QBrush Brush() const {
     const PlatBrush& b = *dc_->brush;
-    if (b.style == BS_SOLID) return QBrush(MixColour(dc_->rop2, b.color));
+    return BrushOf(b.style, b.color, b.hatch, b.pattern, b.monoPattern);
+  }
+
+  // A brush of a solid colour, a hatch (gaps in the background colour in
+  // opaque mode) or a pattern (a monochrome one in the text and background
+  // colours).
+  QBrush BrushOf(UINT style, COLORREF color, int hatch, const QImage& pattern, bool mono) const {
+    if (style == BS_SOLID) return QBrush(MixColour(dc_->rop2, color));
     QImage cell;
-    if (b.style == BS_HATCHED) {
+    if (style == BS_HATCHED) {
       const QRgb gap = dc_->bkMode == OPAQUE ? ToQRgb(dc_->bkColor) : 0u;
-      cell = HatchCell(b.hatch, MixColour(dc_->rop2, b.color).rgb(), gap);
+      cell = HatchCell(hatch, MixColour(dc_->rop2, color).rgb(), gap);
     } else {
-      cell = b.pattern.convertToFormat(QImage::Format_ARGB32);
-      if (b.monoPattern)
+      cell = pattern.convertToFormat(QImage::Format_ARGB32);
+      if (mono)
         for (int y = 0; y < cell.height(); ++y) {
           auto* row = reinterpret_cast<QRgb*>(cell.scanLine(y));
           for (int x = 0; x < cell.width(); ++x)
@@ -172,6 +179,7 @@ class DcPainter {
     const bool geometric = pen.Geometric() || pen.width > 1;
     const qreal width = geometric ? std::max(1, pen.width) : 1;
     QPen q(MixColour(dc_->rop2, pen.color));
+    if (pen.brushStyle != BS_SOLID) q.setBrush(BrushOf(pen.brushStyle, pen.color, pen.hatch, pen.pattern, pen.monoPattern));
     q.setWidthF(width);
     q.setCosmetic(!geometric);
     if (geometric) {

@@ -70,6 +70,12 @@ struct PlatPen : PlatGdiObject {
   int width = 1;
   COLORREF color = 0;
   std::vector<DWORD> dashes;  // PS_USERSTYLE
+  // A geometric pen's brush when it is not solid: BS_HATCHED with its hatch,
+  // or BS_PATTERN with the bitmap's pixels (monochrome: black and white).
+  UINT brushStyle = BS_SOLID;
+  int hatch = 0;
+  QImage pattern;
+  bool monoPattern = false;
   int Style() const { return style & PS_STYLE_MASK; }
   bool Geometric() const { return (style & PS_TYPE_MASK) == PS_GEOMETRIC; }
 };

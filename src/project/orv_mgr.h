@@ -655,8 +655,6 @@ class OrvMgr : public OrvBase, public OrvLayerTextFormatter, public OrvUndoRecor
   int WriteDuplicateImage(CFile* file, int selfContained, uint32_t mask);
 
  private:
-  // Display modes made by the XML reader until their container ends.
-  std::vector<std::unique_ptr<OrvDispMode>> m_xmlReadDispModes;
   // A completed <BkProject>: the project its file holds, with its status
   // and current display mode, added to the background folder.
   void ReadBackgroundProjectXml(const COXParserElement* element, OrvBaseParser* parser);

@@ -990,13 +990,13 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     std::vector<OrvHMeshMgr*> meshes;
     const QueueScope<OrvHMeshMgr> meshesLeft{meshes};
     if (mask & 0x800) r.ReadFirstHMeshMgr(meshes);
-    r.Lap(15);
+    r.Lap(15, r.TitleOrNg(meshes.empty() ? nullptr : meshes.front()));
     if (mask & 0x1000) r.ReadPictures();
-    r.Lap(16);
+    r.Lap(16, GetPictureCount() == r.Entry(16).count ? u"" : u"NG");
     std::vector<OrvTin*> tins;
     const QueueScope<OrvTin> tinsLeft{tins};
     if (mask & 0x2000) r.ReadFirstTin(tins);
-    r.Lap(17);
+    r.Lap(17, r.TitleOrNg(tins.empty() ? nullptr : tins.front()));
     if (mask & 0x10000) r.ReadImageSection(kOrvSectionThumbnail);
     r.Lap(18);
     if (mask & 0x4000) r.ReadPaletteWindow();

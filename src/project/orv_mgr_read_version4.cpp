@@ -344,6 +344,7 @@ int OrvMgr::ReadOldBinaryProject(CFile* file, int* code, QyProgress* progress, u
     if ((mask & 0x80) && dir[7].size > 0) image(dir[7], true);
     if ((mask & 0x100) && dir[8].size > 0 && seek(dir[8].at)) {
       GetWai()->LoadBinaryV1(file);
+      GetWai()->SetOwnerProject(this);
       claimEntry(dir[8]);
     }
     if ((mask & 0x200) && dir[9].size > 0 && seek(dir[9].at) && m_waLine != nullptr) {

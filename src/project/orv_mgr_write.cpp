@@ -113,7 +113,12 @@ struct Writer {
   void WriteMapServices(int section);
   void WriteShadowTables();
   void WriteSysEnv();
-  int WriteDispModes();
+  void WriteNetConnect(const NetConnectParams& params) {
+    Begin(kOrvSectionNetConnect);
+    params.WriteBlock(file);
+    End(kOrvSectionNetConnect, 1);
+  }
+  int WriteDispModes(bool linked);
   void WriteAreaMap();
   void WriteBackgroundProjects();
   // An object section: the object's binary form, or without the object
@@ -628,8 +633,10 @@ int Writer::WriteDrawingMember(int section, const OrvSketchCodec& codec, OrvBase
 }
 
 // Section 5: the current display mode as item 0 (inline), then the modes of
-// the display-mode folder (inline) and the carried ones.
-int Writer::WriteDispModes() {
+// the display-mode folder (inline, or by path when they have a file of their
+// own) and the carried ones. The server-linked form writes every mode inline
+// and leaves the modes and their folder unmodified.
+int Writer::WriteDispModes(bool linked) {
   if (project->IsDispModeCarried()) {
     WriteCarried(5);
     return 1;
@@ -641,7 +648,7 @@ int Writer::WriteDispModes() {
   OrvItemListWriter items(file, base, count);
   if (!WriteMemberItem(items, 0, project->GetDispMode(), true, u"OrvDispMode", true)) return 0;
   for (int i = 1; i <= modes; ++i)
-    if (!WriteMemberItem(items, i, project->GetDisplayModeAt(i - 1), false, u"OrvDispMode", true)) return 0;
+    if (!WriteMemberItem(items, i, project->GetDisplayModeAt(i - 1), linked, u"OrvDispMode", true)) return 0;
   for (int i = 1 + modes; i < count; ++i) {
     OrvCarriedMember* member = members[static_cast<size_t>(i - 1 - modes)];
     if (member->GetKind() <= 0 && member->GetBytes().empty()) continue;
@@ -651,6 +658,11 @@ int Writer::WriteDispModes() {
   }
   items.Finish();
   End(5, count);
+  if (linked) {
+    project->GetDispModeFolder()->SetModified(0, 0, kOrvFolderAllLevels);
+    for (int i = 0; i < modes; ++i) project->GetDisplayModeAt(i)->SetModified(0);
+    if (project->GetDispMode()) project->GetDispMode()->SetModified(0);
+  }
   return 1;
 }
 
@@ -710,6 +722,8 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
         OrvWriteProjectImageHead(file, m_markBytes, m_markWord, m_password.c_str(), w.header);
     if (!headerAt) return w.Fail(kOrvErrorWriteException);
 
+    // The server-linked form leads with its connection parameters.
+    if (linked) w.WriteNetConnect(*m_netConnect);
     OrvBlockWriteString(file, &w.Entry(0), &m_title, w.base, 0);
 
     if (mask & 0x1) {
@@ -722,7 +736,7 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
       if (!w.WriteRenderParams(3, sets, true)) return 0;
       w.WriteFolderTree(4, m_renderFolder);
     }
-    if ((mask & 0x8) && !w.WriteDispModes()) return 0;
+    if ((mask & 0x8) && !w.WriteDispModes(linked)) return 0;
     if ((mask & 0x10) && m_systemPalette) {
       w.Begin(6);
       m_systemPalette->SaveBinary(file, nullptr, nullptr);
@@ -779,11 +793,7 @@ int OrvMgr::WriteSectionsOfLayout(CFile* file, int* code, QyProgress* progress, 
     if ((mask & 0x400000) && !w.WriteDrawingMember(kOrvSectionQShape, OrvGetQuickShapeCodec(), GetQShape()))
       return 0;
     if (mask & 0x800000) w.WriteBackgroundProjects();
-    if (m_netConnect) {
-      w.Begin(kOrvSectionNetConnect);
-      m_netConnect->WriteBlock(file);
-      w.End(kOrvSectionNetConnect, 1);
-    }
+    if (m_netConnect && !linked) w.WriteNetConnect(*m_netConnect);
     if ((mask & 0x400) && !m_keyList.empty()) WriteParamsBlock(file, &w.Entry(33), w.base);
     if ((mask & 0x100000) && !linked) WriteNamedTextsBlock(file, &w.Entry(34), w.base);
     if ((mask & 0x400) && m_xmlObject) WriteXmlObjectBlock(file, &w.Entry(35), w.base);

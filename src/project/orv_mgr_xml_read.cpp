@@ -128,8 +128,9 @@ void OrvMgr::OnXmlChildElement(COXParserElement* element, OrvBaseParser* parser)
     parser->PushTarget(params);
   } else if (Is(name, u"OrvDispMode")) {
     if (!parser->IsInside(u"OrvProject", 2)) return;
-    m_xmlReadDispModes.push_back(std::make_unique<OrvDispMode>());
-    parser->PushTarget(m_xmlReadDispModes.back().get());
+    auto* mode = new OrvDispMode();
+    AddDisplayMode(mode, 0);
+    parser->PushTarget(mode);
   } else if (Is(name, u"IndexMap") || Is(name, u"ThumbnailImage")) {
     auto* image = new OrvImage();
     if (Is(name, u"IndexMap"))
@@ -224,10 +225,13 @@ int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
     return 1;
   }
   if (Is(name, u"OrvDispModes")) {
-    // The first mode is the current one; the saved modes have no folder of
-    // their own in this project model yet and are not kept.
-    if (!m_xmlReadDispModes.empty()) m_dispMode->CopyFrom(m_xmlReadDispModes.front().get());
-    m_xmlReadDispModes.clear();
+    // The first mode is the current one; the others stay saved modes.
+    if (OrvDispMode* first = GetDisplayModeAt(0)) {
+      RemoveDisplayMode(0, 1, 0);
+      SetDisplayMode(first);
+      delete first;
+    }
+    m_dispModeFolder->SetModified(0, 0, kOrvFolderAllLevels);
     return 1;
   }
   if (Is(name, u"SystemEnvParams")) {
@@ -277,7 +281,6 @@ int OrvMgr::ReadXml(COXParserElement* element, OrvBaseParser* parser) {
 void OrvMgr::OnXmlChildBegin(COXParserElement*, OrvBaseParser*) {}
 
 void OrvMgr::OnXmlReadEnd(OrvBaseParser*) {
-  m_xmlReadDispModes.clear();
   RebuildLayerList();
   if (m_systemPalette) m_systemPalette->SetModified(0);
   // What the reader put into the folders is as read, not changed.

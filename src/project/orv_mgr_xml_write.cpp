@@ -227,6 +227,8 @@ int OrvMgr::WriteXml(OrvXmlWrite* writer, int level, int) {
   if (!writer->GetOption(u"NoDispMode")) {
     writer->WriteLine(L + 1, u"<OrvDispModes>");
     WriteDispModeCopy(writer, L + 2, m_dispMode);
+    for (int m = 0; m < GetDisplayModeCount(); ++m)
+      if (OrvDispMode* mode = GetDisplayModeAt(m)) mode->WriteXml(writer, L + 2, 0);
     writer->WriteLine(L + 1, u"</OrvDispModes>\r\n");
   }
   if (!writer->GetOption(u"NoSysPal")) {

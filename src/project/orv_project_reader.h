@@ -197,11 +197,14 @@ struct Reader {
   }
 
   // The section's log lap, after a section that was selected.
-  void Lap(int section) {
+  void Lap(int section, const std::u16string& extra = std::u16string()) {
     if (!top || !OrvIsProjectSectionSelected(section, mask)) return;
     const char16_t* name = OrvGetProjectSectionInfo(section).name;
-    OrvMgr::LogSectionLap(top, header, section, name ? name : u"", u"");
+    OrvMgr::LogSectionLap(top, header, section, name ? name : u"", extra.c_str());
   }
+  // The extra text of a member section's lap: the member's title, or "NG"
+  // when none was read.
+  static std::u16string TitleOrNg(const OrvBase* member) { return member ? member->GetTitle() : u"NG"; }
 
   // Fails the read with the damage found; what was read stays in the project.
   int Fail() {

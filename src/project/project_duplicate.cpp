@@ -3,27 +3,27 @@
 // The transfer file lives in the temporary folder under a name of its own
 // (made new, owner-only), holds the image without the project's password,
 // and is deleted whatever the copy's outcome.
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_dup_mode.h"
 #include "core/orv_change_hook.h"
 #include "core/orv_error_codes.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_temp_file.h"
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_trace.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_exception.h"
-#include "platform/plat_temp.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
-#include "project/project_duplicate.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -31,6 +31,7 @@ namespace {
 constexpr uint32_t kMaskLayers = 0x1;
 constexpr uint32_t kMaskTables = 0x2;
 constexpr uint32_t kMaskRenderParams = 0x4;
+constexpr uint32_t kMaskDispModes = 0x8;
 constexpr int kModeSelfContained = 0x1;
 constexpr int kModeCopyObjects = 0x2;
 
@@ -46,38 +47,6 @@ void CollectMembers(const OrvFolder<T>* folder, std::vector<OrvBase*>& members) 
   std::vector<T*> items;
   folder->CollectItems(items);
   for (T* item : items) members.push_back(item);
-}
-
-// The structure of a table (fields, settings, special rows) without its
-// records, through its block form.
-OrvDb* CopyTableStructure(OrvDb* table) {
-  if (table == nullptr) return nullptr;
-  const int wasModified = table->IsModified();
-  const int32_t records = table->GetCount(0);
-  QyMemFile memory;
-  auto copy = std::make_unique<OrvDb>();
-  int written = 0;
-  try {
-    table->SetRecordCount(0);
-    int code = 0;
-    written = table->SaveBinary(&memory, &code, nullptr);
-  } catch (const CException&) {
-    written = 0;
-  }
-  table->SetRecordCount(records);
-  table->SetModified(wasModified);
-  if (!written) return nullptr;
-  try {
-    memory.SeekToBegin();
-    int code = 0;
-    if (!copy->LoadBinary(&memory, &code, nullptr)) return nullptr;
-  } catch (const CException&) {
-    return nullptr;
-  }
-  copy->SetTitle(table->GetTitle().c_str());
-  copy->SetOwnerProject(table->GetOwnerProject());
-  copy->SetStatus(table->GetStatus());
-  return copy.release();
 }
 
 // A new folder tree shaped like the source's, holding the copies in the
@@ -111,24 +80,6 @@ OrvFolderBase* CopyFolderShape(OrvFolderBase* source, std::vector<OrvBase*>& cop
 
 }  // namespace
 
-CFile* OrvOpenTransferFile(std::u16string* name) {
-  name->clear();
-  std::u16string made;
-  const unsigned ids = static_cast<unsigned>(::getpid()) + static_cast<unsigned>(::gettid());
-  std::u16string prefix = u"ORV";
-  for (char c : std::to_string(ids)) prefix.push_back(static_cast<char16_t>(c));
-  // The name is made new (never an existing file or link) with owner-only
-  // permissions, and opened as it is: it is not removed and made again.
-  if (!plat::GetTempFileName(QyGetTempFolder(), prefix, 0, &made)) return nullptr;
-  auto file = std::make_unique<QyFile>(QyFile::kPlain);
-  if (!file->Open(made, CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) {
-    QyDeleteFile(made, 0);
-    return nullptr;
-  }
-  *name = made;
-  return file.release();
-}
-
 OrvMgr* OrvMgr::Duplicate(uint32_t mask) { return DuplicateWithRetry(mask, 2); }
 
 OrvMgr* OrvMgr::DuplicateWithMode(int selfContained, uint32_t mask) {
@@ -138,7 +89,8 @@ OrvMgr* OrvMgr::DuplicateWithMode(int selfContained, uint32_t mask) {
 OrvMgr* OrvMgr::DuplicateWithRetry(uint32_t mask, int mode) {
   const std::u16string title = GetTitle();
   std::u16string name;
-  if (CFile* file = OrvOpenTransferFile(&name)) {
+  // A file in the temporary folder, or a memory file when none can be made.
+  if (CFile* file = QyCreateTempMemFile(name, 0)) {
     OrvMgr* copy = nullptr;
     try {
       copy = DuplicateThroughFile(mask, mode, file);
@@ -215,7 +167,11 @@ OrvMgr* OrvMgr::DuplicateThroughFile(uint32_t mask, int mode, CFile* file) {
     std::vector<OrvDb*> tables;
     m_dbFolder->CollectItems(tables);
     std::vector<OrvBase*> copies;
-    for (OrvDb* table : tables) copies.push_back(CopyTableStructure(table));
+    for (OrvDb* table : tables) {
+      OrvDb* made = OrvDb::Dup(table, kDupStructure);
+      if (made) made->SetTitle(table->GetTitle().c_str());
+      copies.push_back(made);
+    }
     OrvFolderBase* folder = CopyFolderShape(m_dbFolder, copies, copy.get());
     if (folder == nullptr) {
       for (OrvBase* made : copies) delete made;
@@ -233,6 +189,7 @@ int OrvMgr::WriteDuplicateImage(CFile* file, int selfContained, uint32_t mask) {
   if (mask & kMaskLayers) CollectMembers(m_layerFolder, members);
   if (mask & kMaskTables) CollectMembers(m_dbFolder, members);
   if (mask & kMaskRenderParams) CollectMembers(m_renderFolder, members);
+  if (mask & kMaskDispModes) CollectMembers(m_dispModeFolder, members);
   const std::u16string projectPath = GetPathName();
   std::vector<KeptMember> kept;
   kept.reserve(members.size());

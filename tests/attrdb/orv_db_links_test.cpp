@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_db_calc_table.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_link_map.h"
@@ -328,4 +329,19 @@ TEST(OrvDbCalcTable, RankFieldsAndSuspendedCalculationsStoreTheirValues) {
   db.SetCellDouble(height, 1, 100);  // the stored value does not follow
   EXPECT_DOUBLE_EQ(db.GetCellDouble(stored, 1, 1), 6);
   EXPECT_EQ(db.RefreshStoredCalcField(height, nullptr), 0);
+}
+
+// The column type of a link field for an outside database: with formatting
+// the linked field types it and its linked values measure it; without, its
+// own type stands.
+TEST(OrvDbLinks, ALinkFieldsColumnTypeFollowsTheLinkWhenFormatting) {
+  Linked linked(u"LinkCodesSql");
+  OrvDb db;
+  const int key = AddLink(db, 1, u"code", u"LinkCodesSql", 0);
+  linked.table.GetField(1)->FieldSize = 16;
+  db.AppendRecords(1, -99);
+  db.SetCellInt(key, 1, 3);
+  const std::vector<int> one = {key};
+  EXPECT_EQ(OrvDbSqlTypeOfWidth(&db, 0, 0, &one, 8), u"\"code\" INTEGER");
+  EXPECT_EQ(OrvDbSqlTypeOfWidth(&db, 1, 0, &one, 8), u"\"code\" VARCHAR(5)");  // "three"
 }

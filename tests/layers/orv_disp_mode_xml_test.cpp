@@ -385,8 +385,15 @@ TEST(LayerDispModeRecord, TheHeadHoldsItsValuesAtTheirPlacesAndReadsBack) {
   EXPECT_EQ(9, copy.fourthValue);
   EXPECT_EQ(3, copy.backgroundImage.Disp);
 
-  // Another length field, or a short head, does not read.
+  // A length field of 640 is the previous generation's head; any other
+  // length, or a short head, does not read.
   orv_le::PutI32(bytes.data(), 640);
+  QyMemFile previous;
+  previous.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  previous.Seek(0, CFile::begin);
+  LayerDispMode older;
+  EXPECT_EQ(1, older.Read(&previous, bytes.size()));
+  orv_le::PutI32(bytes.data(), 600);
   QyMemFile other;
   other.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
   other.Seek(0, CFile::begin);

@@ -258,3 +258,42 @@ TEST_F(OrvUndoBufferTest, RestoringADroppedPolygonReplacesTheListsItStillOwns) {
   ASSERT_NE(nullptr, polygon);
   EXPECT_EQ(boundary, std::vector<int32_t>(polygon->PBA, polygon->PBA + polygon->BoundaryCount));
 }
+
+// An arc's colour map (its curve definition) travels with the arc: a
+// restored arc takes back the map it had, and undoing an added arc takes
+// its map away.
+TEST_F(OrvUndoBufferTest, AnArcsColourMapIsRecordedRestoredAndRemovedWithIt) {
+  const int id = layer.GetObjectId();
+  const _FPOINT first[2] = {_FPOINT(1, 1), _FPOINT(2, 1)};
+  const _FPOINT second[2] = {_FPOINT(5, 5), _FPOINT(9, 5)};
+  ASSERT_TRUE(layer.GetColorMap()->Set(8, first, 2, kOrvCurveCircle, 1000));
+  const int arcPoints = layer.GetArc(8, 0)->PointCount;
+  project.BeginStep(u"curve");
+  ASSERT_EQ(1, project.undo.SaveArc(id, 8));
+  EXPECT_EQ(116 + 24 * arcPoints + 4 + 32 + 2 * 24, LastHeader(project.undo).size);
+  ASSERT_TRUE(layer.GetColorMap()->Set(8, second, 2, kOrvCurveCircle, 2000));
+  EXPECT_GT(project.Undo(), 0);
+  const OrvArcCurve* restored = layer.GetColorMap()->Find(8);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(1, restored->points[0].x);
+  EXPECT_EQ(1000u, restored->time);
+  EXPECT_GT(project.Redo(), 0);
+  ASSERT_NE(layer.GetColorMap()->Find(8), nullptr);
+  EXPECT_EQ(5, layer.GetColorMap()->Find(8)->points[0].x);
+
+  // An arc recorded without a map keeps the one it has now.
+  layer.GetColorMap()->Remove(7);
+  project.BeginStep(u"no curve");
+  ASSERT_EQ(1, project.undo.SaveArc(id, 7));
+  ASSERT_TRUE(layer.GetColorMap()->Set(7, first, 2, kOrvCurveCircle, 3000));
+  EXPECT_GT(project.Undo(), 0);
+  EXPECT_NE(layer.GetColorMap()->Find(7), nullptr);
+
+  project.BeginStep(u"new arc");
+  const _FPOINT line[2] = {_FPOINT(0, 0), _FPOINT(3, 4)};
+  const int added = layer.AddArc(line, 2, 0, 0);
+  ASSERT_GT(added, 0);
+  ASSERT_TRUE(layer.GetColorMap()->Set(added, first, 2, kOrvCurveCircle, 0));
+  EXPECT_GT(project.Undo(), 0);
+  EXPECT_EQ(nullptr, layer.GetColorMap()->Find(added));
+}

@@ -13,12 +13,14 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_trace.h"
+#include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
-#include "project/project_duplicate.h"
+#include "foundation/qy_temp_file.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_temp_name.h"
 
@@ -138,9 +140,18 @@ TEST_F(ProjectDuplicate, ModeOneWritesLayersKeptInFilesInline) {
   OrvLayer* roads = source.FindLayer(u"Roads");
   int code = 0;
   ASSERT_EQ(roads->SaveFile(scratch.Wide("roads.nav"), &code, nullptr), 1) << code;
+  // A saved display mode kept in a file of its own travels inline too.
+  auto* mode = new OrvDispMode();
+  mode->SetTitle(u"閲覧");
+  mode->SetPathName(scratch.Wide("view.dmd").c_str());
+  mode->SetModified(1);
+  source.AddDisplayMode(mode, 0);
   ASSERT_EQ(source.SaveFile(scratch.Wide("p.orv"), &code, nullptr), 1) << code;
   std::unique_ptr<OrvMgr> copy(source.DuplicateWithMode(1, 0xFFFFFFFFu));
   ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->FindDisplayMode(u"閲覧"), nullptr);
+  EXPECT_EQ(copy->FindDisplayMode(u"閲覧")->GetPathName(), u"");
+  EXPECT_EQ(mode->GetPathName(), scratch.Wide("view.dmd"));
   OrvLayer* copied = copy->FindLayer(u"Roads");
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->GetPathName(), u"");
@@ -171,8 +182,9 @@ TEST_F(ProjectDuplicate, ModeZeroGivesAbsolutePathsAndKeepsTheSourcesRelativeOne
 
 TEST_F(ProjectDuplicate, TheTransferFileIsOwnerOnlyWithOneSafeNameAndGoesAway) {
   std::u16string name;
-  std::unique_ptr<CFile> file(OrvOpenTransferFile(&name));
+  std::unique_ptr<CFile> file(QyCreateTempMemFile(name, 0));
   ASSERT_NE(file, nullptr);
+  ASSERT_FALSE(name.empty());
   const fs::path path(plat::ToUtf8(name));
   EXPECT_EQ(path.parent_path(), fs::path(ProgramTemp()));
   const std::string leaf = path.filename().string();
@@ -198,12 +210,17 @@ TEST_F(ProjectDuplicate, TheTransferFileIsOwnerOnlyWithOneSafeNameAndGoesAway) {
 TEST_F(ProjectDuplicate, ATemporaryFolderThatTakesNoFileCopiesThroughMemory) {
   TempFolderScope missing(scratch.Path("no-such-folder"));
   std::u16string name = u"x";
-  EXPECT_EQ(OrvOpenTransferFile(&name), nullptr);
+  std::unique_ptr<CFile> memory(QyCreateTempMemFile(name, 0));
+  ASSERT_NE(dynamic_cast<QyMemFile*>(memory.get()), nullptr);
   EXPECT_EQ(name, u"");
+  // The first try already goes through memory: nothing is retried.
+  ASSERT_EQ(QyTraceOpen(scratch.Wide("trace.log").c_str(), 0), 1);
   std::unique_ptr<OrvMgr> copy(source.DuplicateWithMode(1, 0xFFFFFFFFu));
+  QyTraceClose();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetLayerCount(), 2);
   EXPECT_FALSE(fs::exists(scratch.Path("no-such-folder")));
+  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("trace.log")).find("retry"), std::string::npos);
 }
 
 // A file that hands back other bytes than were written to it.
@@ -241,8 +258,14 @@ TEST_F(ProjectDuplicate, AnImageThatCannotBeWrittenFailsBothTriesAndLeavesNoFile
   layer->SetTitle(u"Broken");
   source.AddLayer(layer);
   source.ClearModified();
+  ASSERT_EQ(QyTraceOpen(scratch.Wide("trace.log").c_str(), 0), 1);
   EXPECT_EQ(source.DuplicateWithMode(1, 0xFFFFFFFFu), nullptr);
+  QyTraceClose();
   EXPECT_EQ(FileCount(ProgramTemp()), 0u);
+  const std::string trace = TestScratch::ReadFile(scratch.Path("trace.log"));
+  EXPECT_NE(trace.find(") failed & retry."), std::string::npos) << trace;
+  EXPECT_NE(trace.find("OrvMgr::Dup(") , std::string::npos) << trace;
+  EXPECT_NE(trace.find(") failed [QyMemFile]"), std::string::npos) << trace;
   EXPECT_EQ(source.GetPassword(), u"secret");
   EXPECT_EQ(source.IsModified(), 0);
 }

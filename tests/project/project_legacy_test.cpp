@@ -24,6 +24,7 @@
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
 #include "raster/orv_picture.h"
+#include "raster/orv_wai.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
 #include "render/symbology/render_params.h"
@@ -346,6 +347,7 @@ TEST(ProjectLegacy, VersionFourFilesGoToTheOldestReader) {
   EXPECT_EQ(project.GetTitle(), u"版4の計画");
   EXPECT_EQ(project.GetMemo(), u"版4");
   EXPECT_EQ(project.GetSerialWord(), 99);
+  EXPECT_EQ(project.GetWai()->GetOwnerProject(), &project);
   ASSERT_EQ(project.GetLayerCount(), 2);
   ASSERT_NE(project.GetCurrentLayer(), nullptr);
   EXPECT_EQ(project.GetCurrentLayer()->GetTitle(), u"道路");

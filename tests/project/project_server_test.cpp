@@ -491,6 +491,44 @@ TEST_F(ServerTest, AServerLinkedFileOpensTheServersCopyAndItsLocalSections) {
   EXPECT_EQ(plainOpened.GetLayerCount(), 1);
 }
 
+// The server-linked file leads with the connection parameters, then the
+// title; every saved display mode goes inline, also one with a file of its
+// own (that file is not written), and the modes are left unmodified.
+TEST_F(ServerTest, TheServerLinkedFileLeadsWithTheLinkAndKeepsEveryModeInline) {
+  OrvMgr local(1);
+  local.SetTitle(u"手元");
+  local.SetNetConnectParams(server.Params("/srv/site.orv", u"alice"));
+  auto* filed = new OrvDispMode();
+  filed->SetTitle(u"閲覧");
+  const std::string modeFile = scratch.Path("viewing.dmd");
+  filed->SetPathName(std::u16string(modeFile.begin(), modeFile.end()).c_str());
+  filed->SetModified(1);
+  local.AddDisplayMode(filed, 0);
+  int code = 0;
+  ASSERT_EQ(local.SaveFile(scratch.Wide("order.orvl"), &code, nullptr), 1) << code;
+  EXPECT_FALSE(std::filesystem::exists(modeFile));
+  EXPECT_EQ(filed->IsModified(), 0);
+  EXPECT_EQ(local.GetDispMode()->IsModified(), 0);
+  const std::string bytes = TestScratch::ReadFile(scratch.Path("order.orvl"));
+  std::vector<uint8_t> image(bytes.begin(), bytes.end());
+  QyMemFile file(image.data(), image.size(), 0, false);
+  OrvBlockHeader block;
+  OrvProjectHeader header;
+  ASSERT_EQ(OrvReadProjectImageHead(&file, &block, &header, &code), 1);
+  EXPECT_LT(header.sections[kOrvSectionNetConnect].offset, header.sections[0].offset);
+  EXPECT_LT(header.sections[0].offset, header.sections[kOrvSectionDispModes].offset);
+  std::vector<OrvSectionEntry> items;
+  ASSERT_EQ(OrvReadItemTable(&file, header.sections[kOrvSectionDispModes], 0, &items), 1);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].count, 1);
+  EXPECT_EQ(items[1].count, 1);
+  file.Seek(0, CFile::begin);
+  OrvMgr opened(1);
+  ASSERT_EQ(opened.ReadProjectSections(&file, &code, nullptr, kOrvLinkedLocalSections), 1) << code;
+  ASSERT_EQ(opened.GetDisplayModeCount(), 1);
+  EXPECT_EQ(opened.GetDisplayModeAt(0)->GetTitle(), u"閲覧");
+}
+
 // Area maps kept in files of their own, each naming the next: the reader
 // follows five of them and skips the sixth level's without error. Background
 // projects read inside a background-project section skip their own.

@@ -12,6 +12,8 @@
 #include "project/project_file_layout.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
+#include "platform/plat_utf8.h"
+#include "foundation/qy_progress.h"
 #include "../raster/tin/tin_fixture.h"
 
 namespace {
@@ -198,6 +200,33 @@ TEST(ProjectTins, ADamagedFirstTinIsDroppedAndTheRestOfTheImageReads) {
   Read(copy, image, kTinSections);
   EXPECT_EQ(copy.GetTinCount(), 2);
   ASSERT_NE(copy.GetTinColormap(), nullptr);
+}
+
+// The TIN section's lap names the first TIN read, or says "NG" when it did
+// not read.
+TEST(ProjectTins, TheTinLapNamesTheFirstTinOrSaysNg) {
+  OrvMgr source;
+  FillProject(source);
+  source.GetFirstTin()->SetTitle(u"地形面");
+  std::vector<uint8_t> image = Write(source, kTinSections);
+  const OrvProjectHeader header = HeaderOf(image);
+  const std::u16string lap = u"OrvMgr::_Read  OrvTin <1> <" + plat::FromUtf8(std::to_string(header.sections[kOrvSectionTin].length)) + u"> ";
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged);
+    if (damaged) {
+      const size_t at = static_cast<size_t>(header.sections[kOrvSectionTin].offset) + OrvTinRecord::kSize;
+      for (size_t i = at; i < at + 8; ++i) image[i] ^= 0xFF;
+    }
+    QyMemFile file(image.data(), image.size(), 0, false);
+    struct LapLog : QyProgress {
+      LapLog() { StartTiming(); }
+    } log;
+    OrvMgr copy(1);
+    int code = 0;
+    copy.ReadProjectSections(&file, &code, &log, kTinSections);
+    const std::u16string text = log.GetLog();
+    EXPECT_NE(text.find(u"\r\n" + lap + (damaged ? u"NG" : u"地形面")), std::u16string::npos) << plat::ToUtf8(text);
+  }
 }
 
 }  // namespace

@@ -180,6 +180,27 @@ TEST(ProjectXml, EveryCarriedMemberComesBackToTheSameBinarySection) {
            EXPECT_EQ(x->GetDrawOrder()[i].skip, y->GetDrawOrder()[i].skip);
          }
        }},
+      {"saved display modes after the current one",
+       [](OrvMgr& p) {
+         p.GetDispMode()->SetTitle(u"現在");
+         for (const char16_t* title : {u"測量", u"閲覧"}) {
+           auto* mode = new OrvDispMode();
+           mode->SetTitle(title);
+           mode->GetSwitches().Set(kDmGrid, title[0] == u'測' ? 1 : 0);
+           p.AddDisplayMode(mode, 0);
+         }
+       },
+       {},
+       [](OrvMgr& a, OrvMgr& b) {
+         EXPECT_EQ(b.GetDispMode()->GetTitle(), u"現在");
+         ASSERT_EQ(b.GetDisplayModeCount(), 2);
+         for (int i = 0; i < 2; ++i) {
+           EXPECT_EQ(b.GetDisplayModeAt(i)->GetTitle(), a.GetDisplayModeAt(i)->GetTitle());
+           EXPECT_EQ(b.GetDisplayModeAt(i)->GetSwitches().Get(kDmGrid), a.GetDisplayModeAt(i)->GetSwitches().Get(kDmGrid));
+           EXPECT_EQ(b.GetDisplayModeAt(i)->GetOwnerProject(), &b);
+         }
+         EXPECT_EQ(b.GetDispModeFolder()->IsModified(0), 0);
+       }},
       {"plain script", [](OrvMgr& p) { p.SetScriptText(u"function OnOpen() {\r\n  return \"]]>\";\r\n}", 0); },
        {kOrvSectionScript}},
       {"encoded script", [](OrvMgr& p) { p.SetScriptText(u"var 点 = 1;\r\nvar b = '<x/>';", 1); }, {},

@@ -129,6 +129,8 @@ class PaintProject {
   // The ordered ids of every layer.
   virtual int GetLayerIdList(std::vector<uint32_t>& ids) = 0;
   virtual OrvLayer* GetLayerById(uint32_t id) = 0;
+  // The layer at a depth-first place of the layer folders (0 to count - 1).
+  virtual OrvLayer* GetLayerAt(int index) = 0;
   // By folder path, then by title at any depth.
   virtual OrvLayer* FindLayer(const char16_t* text) = 0;
   virtual PaintDisplayMode* GetDispMode() = 0;

@@ -36,12 +36,10 @@ OrvLayer* ScreenMarkProject::ChooseLayer(const QyDRect& target, int dpi, double 
   if (project == nullptr) return nullptr;
   const double a = target.Width() / 3, b = target.Height() / 3;
   const double s = PrintScale(dpi, scaleDenominator);
-  std::vector<uint32_t> ids;
-  project->GetLayerIdList(ids);
   OrvLayer* kept = nullptr;
   double best = 0;
-  for (int i = static_cast<int>(ids.size()) - 1; i >= 0; --i) {
-    OrvLayer* layer = project->GetLayerById(ids[static_cast<size_t>(i)]);
+  for (int i = project->GetLayerCount() - 1; i >= 0; --i) {
+    OrvLayer* layer = project->GetLayerAt(i);
     if (layer == nullptr || !layer->IsShownAtScale(scaleDenominator)) continue;
     QyDRect extent;
     if (!ExtentOf(layer, &extent)) continue;

@@ -27,8 +27,9 @@ HBITMAP ScreenBitmap(int width, int height) {
   return bitmap;
 }
 
-// A pattern brush of a packed DIB, drawn into a screen-compatible bitmap.
-HBRUSH DibPatternBrush(const uint8_t* dib) {
+// A packed DIB drawn into a screen-compatible bitmap; null when it has no
+// pixels.
+HBITMAP DibBitmap(const uint8_t* dib) {
   const int width = orv_le::GetI32(dib + 4);
   const int height = std::abs(orv_le::GetI32(dib + 8));
   if (width <= 0 || height <= 0) return nullptr;
@@ -40,6 +41,13 @@ HBRUSH DibPatternBrush(const uint8_t* dib) {
                 reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
+  return bitmap;
+}
+
+// A pattern brush of a packed DIB.
+HBRUSH DibPatternBrush(const uint8_t* dib) {
+  HBITMAP bitmap = DibBitmap(dib);
+  if (!bitmap) return nullptr;
   HBRUSH brush = CreatePatternBrush(bitmap);
   DeleteObject(bitmap);
   return brush;
@@ -311,15 +319,18 @@ HPEN CreateArcPen(const ArcPen* pen, int dpi) {
   ArcPenSpec spec;
   BuildArcPenSpec(*pen, dpi, &spec);
   if (!spec.geometric) return CreatePen(static_cast<int>(spec.style), spec.width, pen->Color);
+  HBITMAP pattern = nullptr;
   if (spec.brush.lbStyle == kBrushStyleDibPatternPt) {
-    // The stand-in's pens take solid and hatch brushes; a bitmap-patterned
-    // pen is drawn in its colour.
-    spec.brush.lbStyle = BS_SOLID;
-    spec.brush.lbColor = pen->Color;
-    spec.brush.lbHatch = 0;
+    // The pen strokes with the DIB's pixels, handed over as a bitmap.
+    pattern = DibBitmap(reinterpret_cast<const uint8_t*>(spec.brush.lbHatch));
+    if (!pattern) return nullptr;
+    spec.brush.lbStyle = BS_PATTERN;
+    spec.brush.lbHatch = reinterpret_cast<std::uintptr_t>(pattern);
   }
-  return ExtCreatePen(spec.style, static_cast<DWORD>(spec.width), &spec.brush, static_cast<DWORD>(spec.dashCount),
-                      spec.dashCount ? spec.dashes : nullptr);
+  HPEN made = ExtCreatePen(spec.style, static_cast<DWORD>(spec.width), &spec.brush,
+                           static_cast<DWORD>(spec.dashCount), spec.dashCount ? spec.dashes : nullptr);
+  if (pattern) DeleteObject(pattern);
+  return made;
 }
 
 HBRUSH CreatePolBrush(const PolBrush* brush, int flags, double scale) {

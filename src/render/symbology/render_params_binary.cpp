@@ -226,7 +226,7 @@ int RenderParams::WriteBinary(CFile* file, int* error, QyProgress*, uint32_t fla
   return 1;
 }
 
-int RenderParams::ReadBinary(CFile* file, int* error, QyProgress*, uint32_t flags) {
+int RenderParams::ReadBinary(CFile* file, int* error, QyProgress* progress, uint32_t flags) {
   if (!file) return 0;
   const uint64_t start = file->GetPosition();
   OrvBlockHeader blockHeader(0);
@@ -236,7 +236,7 @@ int RenderParams::ReadBinary(CFile* file, int* error, QyProgress*, uint32_t flag
     // The older layouts; a stream that matches none of them is no
     // symbology table.
     file->Seek(static_cast<int64_t>(start), CFile::begin);
-    return ReadBinary600(file, error, nullptr, flags);
+    return ReadBinary600(file, error, progress, flags);
   }
   uint8_t header[kHeaderSize];
   if (file->Read(header, kHeaderSize) < static_cast<unsigned>(kHeaderSize)) {

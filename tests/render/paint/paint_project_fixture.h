@@ -68,7 +68,11 @@ class FakeProject : public PaintProject {
   int GetLayerIdList(std::vector<uint32_t>& ids) override {
     ids.clear();
     for (OrvLayer* l : layers) ids.push_back(static_cast<uint32_t>(l->GetObjectId()));
+    if (!idList.empty()) ids = idList;
     return static_cast<int>(ids.size());
+  }
+  OrvLayer* GetLayerAt(int index) override {
+    return index >= 0 && index < static_cast<int>(layers.size()) ? layers[static_cast<size_t>(index)] : nullptr;
   }
   OrvLayer* GetLayerById(uint32_t id) override {
     for (OrvLayer* l : layers)
@@ -122,6 +126,7 @@ class FakeProject : public PaintProject {
   }
 
   std::vector<OrvLayer*> layers;
+  std::vector<uint32_t> idList;  // when set, the ordered ids (a drawing order other than the places)
   int current = 0;
   PaintDisplayMode* mode = nullptr;
   OrvBase* eshape = nullptr;  // the drawing object handed to the drawing-element stage

@@ -68,6 +68,10 @@ TEST(ScreenMarkProject, TheLayerNearestAThirdOfTheTargetAndTheLaterOnATie) {
   EXPECT_EQ(nullptr, mark.ChooseLayer(QyDRect(0, 0, 300, 150), 96, 1000));
   mark.project = &project;
   EXPECT_EQ(&narrow, mark.ChooseLayer(QyDRect(0, 0, 300, 150), 96, 1000));
+  // The tie goes by the layers' places in the project, whatever their
+  // drawing order.
+  for (OrvLayer* layer : {&huge, &narrow, &wide}) project.idList.push_back(static_cast<uint32_t>(layer->GetObjectId()));
+  EXPECT_EQ(&narrow, mark.ChooseLayer(QyDRect(0, 0, 300, 150), 96, 1000));
   // A layer not shown at the scale is passed over.
   ScaleDispControl hidden;
   hidden.Ctrl = 3;

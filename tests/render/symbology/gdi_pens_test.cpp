@@ -3,6 +3,7 @@
 // the calls through the recording backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,51 @@ TEST(CreateArcPen, LineThicknessFollowsTheDeviceResolution) {
     EXPECT_EQ(dark, dpi == 96 ? 1 : 7) << dpi;
   }
   EXPECT_EQ(CreateArcPen(nullptr, 96), nullptr);
+}
+
+// A geometric pen strokes with its brush: the colours of a DIB pattern, or
+// a hatch whose gaps stay unpainted on a transparent background.
+TEST(CreateArcPen, AGeometricPenStrokesWithItsPatternOrHatch) {
+  // Two pixels, red then blue (24 bits, bottom-up, rows padded to 4 bytes).
+  std::vector<uint8_t> dib(48, 0);
+  const int32_t head[4] = {40, 2, 1, 0};
+  std::memcpy(dib.data(), head, sizeof head);
+  dib[12] = 1;   // planes
+  dib[14] = 24;  // bits
+  const uint8_t pixels[6] = {0, 0, 255, 255, 0, 0};
+  std::memcpy(dib.data() + 40, pixels, sizeof pixels);
+  struct Case {
+    const char* name;
+    int32_t pattern;
+    std::vector<uint32_t> colours;  // 0xRRGGBB seen under the stroke
+  } cases[] = {
+      {"DIB pattern", 1, {0xFF0000u, 0x0000FFu}},
+      {"cross hatch", 5, {0x000000u, 0xFFFFFFu}},
+      {"solid", 0, {0x000000u}},
+  };
+  for (const Case& c : cases) {
+    Surface s(40, 40);
+    PatBlt(s.dc, 0, 0, 40, 40, WHITENESS);
+    SetBkMode(s.dc, TRANSPARENT);
+    ArcPen pen = Pen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3.0f);  // 11 pixels
+    pen.Pattern = c.pattern;
+    pen.PatternDib = c.pattern == 1 ? dib.data() : nullptr;
+    HPEN made = CreateArcPen(&pen, 96);
+    ASSERT_NE(made, nullptr) << c.name;
+    HGDIOBJ old = SelectObject(s.dc, made);
+    MoveToEx(s.dc, 5, 20, nullptr);
+    LineTo(s.dc, 35, 20);
+    SelectObject(s.dc, old);
+    DeleteObject(made);
+    std::vector<uint32_t> seen;
+    for (int y = 17; y <= 23; ++y)
+      for (int x = 10; x < 30; ++x)
+        if (std::find(seen.begin(), seen.end(), s.At(x, y)) == seen.end()) seen.push_back(s.At(x, y));
+    std::sort(seen.begin(), seen.end());
+    std::vector<uint32_t> expected = c.colours;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected) << c.name;
+  }
 }
 
 TEST(CreatePolBrush, DitherDensityFollowsTheColour) {

@@ -254,6 +254,13 @@ TEST(LineSymbolXml, TheReadersFormAndItsRefusals) {
     EXPECT_EQ(c.lists, lib.ListCount()) << c.what;
   }
 
+  // A well-formed file that adds no symbol list is no symbol file: the
+  // start-up then falls back to the built-in set.
+  TestScratch::WriteBytes(dir.Path("in.xml"), Doc(ArcList("")));
+  CLineSymbol empty;
+  EXPECT_EQ(0, empty.LoadParameterPath(dir.Wide("in.xml")));
+  EXPECT_EQ(0, empty.ListCount());
+
   TestScratch::WriteBytes(dir.Path("in.xml"), Doc(ArcList(OneDef(good))));
   CLineSymbol lib;
   ASSERT_EQ(1, lib.LoadParameterPath(dir.Wide("in.xml")));

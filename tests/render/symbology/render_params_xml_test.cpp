@@ -203,6 +203,10 @@ TEST_F(RenderParamsXml, IdListsAndAttributeNamesAsTheReaderTakesThem) {
   ASSERT_EQ(1, Read(boxes, "<RenderParams>\n<TextBoxes>\n<PntPat Range0=\"2\" Range1=\"2\" />\n</TextBoxes>\n"
                            "</RenderParams>\n"));
   EXPECT_EQ(1, boxes.GetTextBoxCount());
+  // Only the table's own Title names it, not one inside another element.
+  RenderParams titled;
+  ASSERT_EQ(1, Read(titled, "<RenderParams>\n<Title>道路</Title>\n<Note><Title>別</Title></Note>\n</RenderParams>\n"));
+  EXPECT_EQ(u"道路", titled.GetTitle());
 }
 
 TEST_F(RenderParamsXml, SavingByExtension) {
