@@ -364,4 +364,39 @@ TEST_F(LoadRoutes, ATiffOfAMissingCodecIsRewrittenThroughGdalAndReadAgain) {
   EXPECT_FALSE(std::filesystem::exists(Path("arguments.txt")));
 }
 
+// The completion's projection file without a world file or .tab, and the
+// file's name as a map sheet when nothing else placed the picture.
+TEST_F(LoadRoutes, AProjectionFileAloneGivesTheSystemAndANameAMapSheet) {
+  OrvImage picture;
+  picture.SetDib(raster_test::SampleDib(8, 8, 24));
+  for (const char* name : {"zoned.png", "5339.png", "other.png"}) ASSERT_EQ(picture.SaveFile(Wide(name), nullptr, nullptr), 1);
+  // GDAL's text of JGD2011 / Japan Plane Rectangular CS IX.
+  const std::string wkt = RunCommand("gdalsrsinfo -o wkt1 EPSG:6677");
+  ASSERT_NE(wkt.find("JGD2011"), std::string::npos) << wkt;
+  std::ofstream(Path("zoned.prj")) << wkt;
+  OrvImage zoned;
+  int status = 0;
+  ASSERT_EQ(zoned.LoadFileByType(Wide("zoned.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x1000, 0);  // no position
+  EXPECT_NE(status & 0x4000, 0);  // the system
+  EXPECT_NE(status & 0x2000, 0);  // and its datum
+  EXPECT_EQ(zoned.GetBlock().Type, kCoordPlane);
+  EXPECT_EQ(zoned.GetBlock().RectKei, 9);
+
+  // A map-sheet name places the picture only when the setting allows it.
+  OrvImage sheet;
+  ASSERT_EQ(sheet.LoadFileByType(Wide("5339.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x5000, 0);
+  Set(u"NoCoordFromName", 0);
+  ASSERT_EQ(sheet.LoadFileByType(Wide("5339.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x5000, 0x5000);
+  QyDRect box;
+  ASSERT_TRUE(sheet.GetBoundingRect(&box));
+  EXPECT_NEAR(box.x1, 139.0, 1e-9);  // the first mesh 5339: 139-140 E, 35.333-36 N
+  EXPECT_NEAR(box.y1, 53.0 / 1.5, 1e-9);
+  OrvImage other;
+  ASSERT_EQ(other.LoadFileByType(Wide("other.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x5000, 0);
+}
+
 }  // namespace
