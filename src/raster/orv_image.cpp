@@ -18,6 +18,7 @@
 #include "platform/plat_gdi.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_ui_language.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
@@ -164,9 +165,8 @@ OrvImage::OrvImage() : m_points(4) {
     Recompute();
   }
   m_objectId = Registry().Register(this);
-  // The user interface is Japanese.
   const std::string digits = std::to_string(m_objectId);
-  m_title = u"ビットマップ-" + std::u16string(digits.begin(), digits.end());
+  m_title = (QyIsJapaneseUi() ? u"ビットマップ-" : u"Bitmap-") + std::u16string(digits.begin(), digits.end());
 }
 
 OrvImage::~OrvImage() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/qy_progress.h"
+#include "foundation/qy_ui_language.h"
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
 #include "../support/run_command.h"
@@ -268,7 +269,8 @@ TEST(OrvImageFiles, TheSaveMakesItsTemporaryFileShowsTheTargetAndKeepsTheLock) {
 TEST(OrvImage, PictureOwnershipAndResolution) {
   OrvImage image;
   EXPECT_TRUE(OrvImage::IsLive(&image));
-  EXPECT_EQ(image.GetTitle(), u"ビットマップ-" + plat::FromUtf8(std::to_string(image.GetObjectId())));
+  EXPECT_EQ(image.GetTitle(), (QyIsJapaneseUi() ? u"ビットマップ-" : u"Bitmap-") +
+                                  plat::FromUtf8(std::to_string(image.GetObjectId())));
   EXPECT_EQ(image.GetResolutionDpi(), 72);
   EXPECT_EQ(image.GetTransparentColor(), 0xC0C0C0u);
   EXPECT_EQ(image.IsTransparent(), 0);
