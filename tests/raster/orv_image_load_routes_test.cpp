@@ -302,12 +302,38 @@ TEST_F(LoadRoutes, TiffThroughTheKitTakesResolutionAndLeavesJpegToTheImagingComp
   EXPECT_NEAR(geo.GetBlock().RectQP[0].y, 1993, 1e-6);
   EXPECT_NEAR(geo.GetBlock().RectQP[2].x, -977, 1e-6);
   EXPECT_NEAR(geo.GetBlock().RectQP[2].y, 2000, 1e-6);
+  EXPECT_EQ(geo.GetGeoTiffOption(), 1);
 
   OrvImage jpeg;
   ASSERT_EQ(jpeg.LoadFileByType(Wide("jpeg.tif"), &status, 0, nullptr), 1);
   EXPECT_EQ(jpeg.GetDib()->biBitCount, 24);
   EXPECT_EQ(jpeg.GetCompress(), 1) << "stored as JPEG, as the imaging component read it";
   EXPECT_EQ(jpeg.IsCmyk(), 0);
+}
+
+// Through the GeoTIFF layer, a page in Web Mercator metres is placed in
+// degrees and marked "WebMercatorConv"; one in a plane zone is not marked.
+TEST_F(LoadRoutes, AWebMercatorGeoTiffIsMarkedAsConverted) {
+  const struct {
+    const char* name;
+    const char* srs;
+    const char* extent;
+    const char16_t* mark;
+  } cases[] = {
+      {"web.tif", "EPSG:3857", "15540000 4260000 15541000 4259000", u"1"},
+      {"zone.tif", "EPSG:6677", "-1000 2000 -977 1993", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("gdal_translate -q -a_srs " + std::string(c.srs) + " -a_ullr " + c.extent + " " +
+                           Quote(Path("rgb.tif")) + " " + Quote(Path(c.name)) + " 2>/dev/null").c_str()),
+              0);
+    OrvImage image;
+    int status = 0;
+    ASSERT_EQ(image.LoadFileByType(Wide(c.name), &status, 0, nullptr), 1);
+    EXPECT_NE(status & 0x1000, 0);
+    EXPECT_EQ(image.GetParam(u"WebMercatorConv", u""), c.mark);
+  }
 }
 
 // A TIFF whose compression this libtiff lacks: its messages ask for GDAL,
