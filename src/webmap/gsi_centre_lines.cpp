@@ -89,9 +89,17 @@ bool AddTile(OrvWvecSlot& slot, const std::u16string& path, const std::u16string
   return true;
 }
 
-// The slot of the kind's title in the project's set, added when missing.
+// The slot of the kind's title in the project's set; without one the first
+// slot without layers takes the title, and only when every slot has layers
+// is a slot of that title appended.
 OrvWvecSlot& SlotFor(OrvWaLine& set, const std::u16string& title) {
   int index = set.FindSlotByTitle(title);
+  for (int i = 0; index < 0 && i < set.GetSlotCount(); ++i) {
+    if (set.GetSlot(i)->GetLayerCount() == 0) {
+      set.GetSlot(i)->SetTitle(title.c_str());
+      index = i;
+    }
+  }
   if (index < 0) index = set.AddSlot(title) - 1;
   return *set.GetSlot(index);
 }

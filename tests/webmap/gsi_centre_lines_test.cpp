@@ -137,8 +137,11 @@ TEST_F(CentreLines, EachSwitchedKindFillsItsSlotAndCachedTilesNeedNoRequest) {
     DrawGsiCentreLines(paint);
     const int tiles = Tiles();
     ASSERT_GE(tiles, 2);
-    // The kinds' slots follow the set's four default slots.
-    ASSERT_EQ(project.set->GetSlotCount(), 4 + 2);
+    // The kinds take the first of the set's four default slots, which have
+    // no layers.
+    ASSERT_EQ(project.set->GetSlotCount(), 4);
+    EXPECT_EQ(project.set->FindSlotByTitle(u"道路中心線"), 0);
+    EXPECT_EQ(project.set->FindSlotByTitle(u"河川中心線"), 1);
     EXPECT_EQ(project.set->FindSlotByTitle(u"鉄道中心線"), -1);
     OrvWvecSlot* roads = project.Slot(u"道路中心線");
     OrvWvecSlot* rivers = project.Slot(u"河川中心線");
@@ -209,7 +212,10 @@ TEST_F(CentreLines, MissingTilesAreRememberedAndEmptyAnswersLoadNothing) {
   EXPECT_FALSE(TestScratch::Exists(scratch.Path("cache/CJ4/rdcl.geojson/16/58211/rdcl.geojson_16_58211_25806.geojson")));
 }
 
-TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrAppendedAfterTheSetsSlots) {
+// A kind's slot: the slot of its title, else the first slot without
+// layers, which takes the title; only when every slot has layers is one
+// appended.
+TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrTheFirstEmptySlotOrAppended) {
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
   background.CentreLineLayers = 1;
   project.set->GetSlot(3)->SetTitle(u"道路中心線");
@@ -218,8 +224,15 @@ TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrAppendedAfterTheSetsSlots) {
   EXPECT_EQ(project.set->GetSlot(3)->GetLayerCount(), Tiles());
   background.CentreLineLayers = 4;
   DrawGsiCentreLines(paint);
+  ASSERT_EQ(project.set->GetSlotCount(), 4);
+  EXPECT_EQ(project.set->GetSlot(0)->GetTitle(), u"河川中心線");
+  EXPECT_EQ(project.set->GetSlot(0)->GetLayerCount(), Tiles());
+  // Every slot holding layers: the next kind's slot is appended.
+  for (int i = 1; i <= 2; ++i) project.set->GetSlot(i)->AddOrReplaceLayerInfo(_OrvLayerInfoSt{});
+  background.CentreLineLayers = 2;
+  DrawGsiCentreLines(paint);
   ASSERT_EQ(project.set->GetSlotCount(), 5);
-  EXPECT_EQ(project.set->GetSlot(4)->GetTitle(), u"河川中心線");
+  EXPECT_EQ(project.set->GetSlot(4)->GetTitle(), u"鉄道中心線");
 }
 
 TEST_F(CentreLines, StageFortyFiveDrawsTheRenderersOwnImagesOnly) {
