@@ -12,6 +12,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resolve_path.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
@@ -128,7 +129,10 @@ void LoadKind(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, const CentreLineKind& 
       if (known >= 0) {
         std::u16string path;
         slot.GetLayerPath(known, &path);
-        if (set.CacheFind(path) != nullptr || (!path.empty() && QyFileExists(path))) {
+        // The file as stored, or resolved against the project's folder.
+        const bool exists = !path.empty() && (QyFileExists(path) ||
+                                              QyFileExists(QyResolvePath(path, OrvWvecSlotProjectFolder(&slot))));
+        if (set.CacheFind(path) != nullptr || exists) {
           slot.GetLayerInfo(known)->Status = 1;
           continue;
         }

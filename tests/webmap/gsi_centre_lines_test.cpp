@@ -235,6 +235,39 @@ TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrTheFirstEmptySlotOrAppended) {
   EXPECT_EQ(project.set->GetSlot(4)->GetTitle(), u"鉄道中心線");
 }
 
+// A tile whose entry names a file relative to the project's folder that
+// exists there is not asked for again.
+TEST_F(CentreLines, AnEntryFileFoundAgainstTheProjectFolderNeedsNoRequest) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  background.CentreLineLayers = 1;
+  TileLonLatRect box{paint.viewArea.cx - paint.viewArea.width / 2, paint.viewArea.cy - paint.viewArea.height / 2,
+                     paint.viewArea.cx + paint.viewArea.width / 2, paint.viewArea.cy + paint.viewArea.height / 2};
+  double a, b, c, d;
+  RectToTileRange(box, 16, &a, &b, &c, &d);
+  const int x = static_cast<int>(std::min(a, c)), y = static_cast<int>(std::min(b, d));
+  scratch.Write("project/tiles/first.geojson", TileLine(x, y, R"("rdCtg":"国道")"));
+  // The slot's owner project, found by its id while the test runs.
+  static OrvBase owner;
+  owner.SetObjectId(4711);
+  owner.SetPathName(plat::FromUtf8(scratch.Path("project/site.orv")).c_str());
+  const OrvProjectFinder previous = OrvSetProjectFinder([](int id) { return id == 4711 ? &owner : nullptr; });
+  OrvWvecSlot* slot = project.set->GetSlot(0);
+  slot->SetOwnerProject(&owner);
+  slot->SetTitle(u"道路中心線");
+  _OrvLayerInfoSt entry{};
+  entry.Path = static_cast<int32_t>(slot->InternText(u"tiles/first.geojson"));
+  const std::u16string key = u"rdcl.geojson_16_" + plat::FromUtf8(std::to_string(x)) + u"_" + plat::FromUtf8(std::to_string(y));
+  entry.title = static_cast<int32_t>(slot->InternText(key.c_str()));
+  slot->AddOrReplaceLayerInfo(entry);
+  server.ClearRequests();
+  DrawGsiCentreLines(paint);
+  EXPECT_EQ(static_cast<int>(server.Requests().size()), Tiles() - 1);
+  for (const std::string& request : server.Requests())
+    EXPECT_EQ(request.find("/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson"), std::string::npos) << request;
+  slot->SetOwnerProject(nullptr);
+  OrvSetProjectFinder(previous);
+}
+
 TEST_F(CentreLines, StageFortyFiveDrawsTheRenderersOwnImagesOnly) {
   PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
   EXPECT_EQ(DrawPaintImages(paint), 0);
