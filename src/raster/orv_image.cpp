@@ -12,13 +12,18 @@
 #include "core/orv_object_registry.h"
 #include "core/orv_read_edge.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_file_times.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_gdi.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_ui_language.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
+#include "crs/shp_prj.h"
+#include "raster/orv_geotiff.h"
 #include "raster/orv_image_bmp.h"
 #include "raster/orv_image_gif.h"
 #include "raster/orv_image_jpeg.h"
@@ -160,9 +165,8 @@ OrvImage::OrvImage() : m_points(4) {
     Recompute();
   }
   m_objectId = Registry().Register(this);
-  // The user interface is Japanese.
   const std::string digits = std::to_string(m_objectId);
-  m_title = u"ビットマップ-" + std::u16string(digits.begin(), digits.end());
+  m_title = (QyIsJapaneseUi() ? u"ビットマップ-" : u"Bitmap-") + std::u16string(digits.begin(), digits.end());
 }
 
 OrvImage::~OrvImage() {
@@ -268,12 +272,22 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
   const std::u16string& ext = parts.Ext();
   if (ExtIs(ext, u".bmp") || ExtIs(ext, u".dib")) {
     int bmpStatus = 0;
-    result = OrvImageFromBmpFile(file.get(), &bmpStatus, nullptr);
-    if (!result) {
-      OrvSetCode(status, bmpStatus ? bmpStatus : kOrvErrorUnsupportedImage);
-      return 0;
+    result = OrvImageFromBmpFile(file.get(), &bmpStatus, progress);
+    OrvSetCode(status, bmpStatus);
+    // A form the direct reader does not take (another header size or
+    // compression) goes to the image kit's reader. A short file, a picture
+    // over the cap or a cancelled read stops here: that reader would fill
+    // lost rows with nothing.
+    if (!result && bmpStatus == kOrvErrorMalformed) {
+      const int kit = ImageKitLoadBmpFile(path, &result);
+      if (kit != 0) {
+        OrvSetCode(status, kit == kImageKitUnknownFormat ? kOrvErrorUnsupportedImage : ImageKitErrorToCode(kit));
+        return 0;
+      }
+      OrvSetCode(status, 0);
     }
-    route.resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
+    if (!result) return 0;
+    if (result->biXPelsPerMeter > 0) route.resolution = OrvPelsPerMetreToDpi(result->biXPelsPerMeter);
     route.sideFiles = true;
   }
   file.reset();
@@ -355,7 +369,24 @@ int OrvImage::LoadFileByType(const std::u16string& path, int* status, int option
     SetResolution(m_resolution);
   }
   if (route.sideFiles) {
-    if (ReadWorldFile(path, this, 0) || ApplyMapInfoTab(path, nullptr, this)) route.geoFlags |= 1;
+    const bool worldFile = ReadWorldFile(path, this, 0) != 0;
+    if (worldFile || ApplyMapInfoTab(path, nullptr, this)) route.geoFlags |= kGeoPosition;
+    // The projection file of the same name: the system known, with an
+    // answer of 2 the datum too. The world-file reader has put its system
+    // (and any corners it turns into degrees) into the block already.
+    ShpPrj prj;
+    CoordInfo info;
+    info.SetBlock(GetBlock());
+    const int answer = prj.ReadPrjFile(parts.Drive() + parts.Folder() + parts.Name() + u".prj", &info);
+    if (answer > 0) {
+      if (!worldFile) SetBlock(info.GetBlock());
+      route.geoFlags |= kGeoSystem | (answer == 2 ? kGeoDatum : 0);
+    }
+  }
+  // Nothing known: the file's name as a map-sheet code (when the setting
+  // allows it).
+  if ((route.geoFlags & (kGeoPosition | kGeoDatum | kGeoSystem)) == 0 && CoordFromFileName(path, this)) {
+    route.geoFlags |= kGeoPosition | kGeoSystem;
   }
   SetTitle(route.title.c_str());
   Refresh(1, (options & 1) ? 1 : 0);
@@ -419,76 +450,98 @@ int OrvImage::SaveFile(const std::u16string& path, int* code, QyProgress* progre
     OrvSetCode(code, kOrvErrorNotCreatable);
     return 0;
   }
+  // The object's own lock on its file is let go, so that the old file can
+  // be replaced; its mode is taken again after the save.
+  const int lockMode = GetLockModeValue();
+  m_lockFile.reset();
   const QySplitPath parts(path);
-  if (ExtIs(parts.Ext(), u".naiex")) return SaveXmlFile(path, code, 0, 0);
-  const std::u16string temporary = parts.Drive() + parts.Folder() + parts.Name() + u"-" + parts.Ext();
-  // The writers below open the name by path: whatever stands there (a link
-  // planted under the scratch name, say) is removed first, never written
-  // through.
+  const std::u16string& ext = parts.Ext();
+  if (ExtIs(ext, u".naiex")) return SaveXmlFile(path, code, 0, 0);
+  const std::u16string temporary = parts.Drive() + parts.Folder() + parts.Name() + u"-" + ext;
+  // The temporary file is made afresh: whatever stands under its name (a
+  // link planted there, say) is removed first, never written through.
   plat::DeleteFile(temporary);
+  std::unique_ptr<QyFile> out(QyCreateOutputFile(temporary));
+  if (!out) {
+    OrvSetCode(code, kOrvErrorNotCreatable);
+    LockFile(lockMode);
+    return 0;
+  }
+  if (progress) progress->SetText(path.c_str());
+  // The block, BMP, MrSID, ECW, HD Photo/HEIC, PDF and WebP writers leave
+  // their own status when they fail; the others give 1003.
+  bool ownStatus = true;
   int written = 0;
-  if (ExtIs(parts.Ext(), u".nai")) {
-    CFile out;
-    if (out.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
-      written = SaveBinary(&out, code, progress);
-      out.Close();
-    }
-  } else if (m_dib) {
-    if (ExtIs(parts.Ext(), u".bmp")) {
-      CFile out;
-      if (out.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
-        int error = 0;
-        written = WriteBmp(&out, &error, nullptr);
-        out.Close();
-      }
-    } else if (ExtIs(parts.Ext(), u".png") || ExtIs(parts.Ext(), u".pns")) {
-      written = PngWriteImage(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".tif") || ExtIs(parts.Ext(), u".tiff")) {
-      written = SaveTiff(temporary);
-    } else if (IsJpegName(parts.Ext())) {
-      written = JpegWriteImage(temporary, *this);
-      // A photo saved again keeps its position, times and copyright.
-      const bool tagged = !GetParam(u"GPS-POS", u"").empty() || !GetParam(u"MeasureDateTime", u"").empty() ||
-                          !GetParam(u"CopyRight", u"").empty();
-      if (written && tagged)
-        if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->WritePhotoTags(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".jp2") || ExtIs(parts.Ext(), u".j2k")) {
-      written = WriteJpeg2000(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".gif")) {
-      written = GifWriteImage(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".pcx")) {
-      written = PcxWriteImage(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".tga")) {
-      written = TgaWriteImage(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".hdp") || ExtIs(parts.Ext(), u".heic")) {
+  if (ExtIs(ext, u".nai")) {
+    written = SaveBinary(out.get(), code, progress);
+  } else if (ExtIs(ext, u".bmp")) {
+    written = m_dib ? WriteBmp(out.get(), code, progress) : 0;
+  } else if (ExtIs(ext, u".sid") || ExtIs(ext, u".ecw")) {
+    // Neither is written here.
+  } else {
+    // The writers below write by name.
+    out->Close();
+    out.reset();
+    if (!m_dib) {
+      ownStatus = false;
+    } else if (ExtIs(ext, u".hdp") || ExtIs(ext, u".heic")) {
       // Through the imaging component, at the JPEG quality.
       QyWIC wic;
-      int error = 0;
-      written = wic.SaveDibToFile(m_dib, temporary, GetJpegQuality() / 100.0, &error);
-    } else if (ExtIs(parts.Ext(), u".webp")) {
+      written = wic.SaveDibToFile(m_dib, temporary, GetJpegQuality() / 100.0, code);
+    } else if (ExtIs(ext, u".webp")) {
       written = WebpWriteImage(temporary, *this);
-    } else if (ExtIs(parts.Ext(), u".pdf")) {
+    } else if (ExtIs(ext, u".pdf")) {
       written = SavePdf(temporary);
+    } else {
+      ownStatus = false;
+      if (ExtIs(ext, u".png") || ExtIs(ext, u".pns")) {
+        written = PngWriteImage(temporary, *this);
+      } else if (ExtIs(ext, u".tif") || ExtIs(ext, u".tiff")) {
+        written = SaveTiff(temporary);
+      } else if (IsJpegName(ext)) {
+        written = JpegWriteImage(temporary, *this);
+        // A photo saved again keeps its position, times and copyright.
+        const bool tagged = !GetParam(u"GPS-POS", u"").empty() || !GetParam(u"MeasureDateTime", u"").empty() ||
+                            !GetParam(u"CopyRight", u"").empty();
+        if (written && tagged)
+          if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->WritePhotoTags(temporary, *this);
+      } else if (ExtIs(ext, u".jp2") || ExtIs(ext, u".j2k")) {
+        written = WriteJpeg2000(temporary, *this);
+      } else if (ExtIs(ext, u".gif")) {
+        written = GifWriteImage(temporary, *this);
+      } else if (ExtIs(ext, u".pcx")) {
+        written = PcxWriteImage(temporary, *this);
+      } else if (ExtIs(ext, u".tga")) {
+        written = TgaWriteImage(temporary, *this);
+      }
     }
   }
+  if (out) out->Close();
+  out.reset();
   if (!written) {
     QyDeleteFile(temporary, 0);
-    // The block writer leaves its own code.
-    if (!ExtIs(parts.Ext(), u".nai")) OrvSetCode(code, kOrvErrorMalformed);
+    if (!ownStatus) OrvSetCode(code, kOrvErrorMalformed);
+    LockFile(lockMode);
     return 0;
   }
   // The new file replaces the old one in one rename: the old file stays
   // whole until the new one is complete.
+  LockFile(0);
   if (!QyMoveFile(temporary, path)) {
     OrvSetCode(code, kOrvErrorWriteFailed);
+    SetLockModeValue(lockMode);
+    LockFile(lockMode);
     return 0;
   }
   SetModified(0);
   SetPathName(path.c_str());
+  QyTouchFile(path);
   SetWatchedFile(path.c_str());
   // A photo saved again keeps its panorama tags, when "JpegInfoEx" asks
   // for the metadata tool.
-  if (IsJpegName(parts.Ext()) && QyGetProfileInt(u"SystemEnvMgr", u"JpegInfoEx", 0) > 0)
+  if (IsJpegName(ext) && QyGetProfileInt(u"SystemEnvMgr", u"JpegInfoEx", 0) > 0)
     if (OrvPhotoTagReader* reader = GetOrvPhotoTagReader()) reader->WriteToolTags(path, *this);
+  SetLockModeValue(lockMode);
+  LockFile(lockMode);
   return 1;
 }

@@ -30,6 +30,7 @@
 #include "raster/orv_image_fields.h"
 #include "raster/orv_image_jpeg.h"
 #include "raster/qy_rle1.h"
+#include "raster/qy_wic.h"
 
 using namespace orv_image_block;
 
@@ -275,7 +276,7 @@ int OrvImage::SaveBinary(CFile* file, int* error, QyProgress* progress) {
       const int64_t at = Pos(file);
       pixels.offset = at - base;
       if (kind == kKindJpeg) {
-        const std::vector<uint8_t> jpeg = JpegEncodeMemory(m_dib, m_jpegQuality, m_resolution);
+        const std::vector<uint8_t> jpeg = JpegEncodeMemory(m_dib, m_jpegQuality, m_resolution, m_jpegMode & 3);
         if (jpeg.empty()) {
           kind = kKindRaw;
         } else {
@@ -283,9 +284,17 @@ int OrvImage::SaveBinary(CFile* file, int* error, QyProgress* progress) {
           record.storedSize = static_cast<int64_t>(jpeg.size());
         }
       } else if (kind == kKindHdPhoto) {
-        // No HD Photo encoder exists here: the picture is stored raw, as
-        // after any encoder failure.
-        kind = kKindRaw;
+        // HD Photo bytes through the imaging component at the JPEG quality;
+        // an encoder failure stores the picture raw.
+        QyWIC wic;
+        std::vector<uint8_t> stream;
+        int wicCode = 0;
+        if (!wic.SaveDibToStream(m_dib, &stream, QyWicCodec::kHdp, m_jpegQuality / 100.0, &wicCode) || stream.empty()) {
+          kind = kKindRaw;
+        } else {
+          WritePieces(file, stream.data(), stream.size(), nullptr);
+          record.storedSize = static_cast<int64_t>(stream.size());
+        }
       } else if (kind == kKindCoded || kind == kKindDeflated) {
         const int64_t packed = kind == kKindCoded ? QyRle1WriteDib(m_dib, file, progress, nullptr)
                                                   : DeflateToFile(file, block, static_cast<int64_t>(raw), progress);
@@ -417,10 +426,24 @@ int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progr
         m_compress = kOrvCompressJpeg;
         break;
       }
-      case kKindHdPhoto:
-        // No HD Photo decoder exists here: the image stays without pixels.
+      case kKindHdPhoto: {
+        const int64_t stored = record.storedSize;
+        if (stored <= 0 || static_cast<uint64_t>(stored) > BytesLeft(file, Pos(file))) {
+          code = kOrvErrorMalformed;
+          break;
+        }
+        std::vector<uint8_t> bytes(static_cast<size_t>(stored));
+        if (ReadPieces(file, bytes.data(), bytes.size(), nullptr) != bytes.size()) {
+          code = kOrvErrorMalformed;
+          break;
+        }
+        QyWIC wic;
+        int wicCode = 0;
+        dib = wic.DecodeWith(bytes, QyWicCodec::kHdp, &wicCode);
+        if (!dib) code = kOrvErrorMalformed;
         m_compress = kOrvCompressHdPhoto;
         break;
+      }
       case kKindCoded:
         if (record.storedSize != 0) {
           int rleCode = 0;

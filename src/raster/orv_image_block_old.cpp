@@ -486,7 +486,7 @@ int OrvImage::LoadLegacyFile(CFile* file, int page, int* status, QyProgress* pro
     switch (kind) {
       case 1:
         dib = ReadPackedPixels(file, pictureSize(), std::max(stored, 0), kOrvErrorMalformed, &pixelCode, progress);
-        m_compress = kOrvCompressLz77;
+        m_compress = kOrvCompressZlib;
         break;
       case 2:
         dib = DecodeFileImage(file, stored, true, &pixelCode);

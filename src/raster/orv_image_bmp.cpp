@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
 #include "core/orv_read_edge.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
+#include "graphics/qy_gdi_lib.h"
+#include "platform/plat_gdiplus.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "raster/orv_image.h"
@@ -17,6 +21,7 @@ namespace {
 constexpr uint16_t kBmpType = 0x4D42;  // "BM"
 constexpr unsigned kFileHeaderSize = 14;
 constexpr unsigned kV5HeaderSize = 124;
+constexpr uint32_t kBitFields = 3;
 constexpr unsigned kReadPiece = 262144;
 constexpr unsigned kWritePiece = 32768;
 
@@ -65,7 +70,10 @@ PackedDib* OrvImageFromBmpFile(CFile* file, int* status, QyProgress* progress) {
     std::memcpy(&plain.biHeight, v5 + 8, 4);
     std::memcpy(&plain.biPlanes, v5 + 12, 2);
     std::memcpy(&plain.biBitCount, v5 + 14, 2);
-    plain.biCompression = Le32(v5 + 16);
+    // The bit fields are not used: their rows read as plain ones. Other
+    // compressions stay, refused below, for the image kit's reader.
+    const uint32_t v5Compression = Le32(v5 + 16);
+    plain.biCompression = v5Compression == kBitFields ? 0 : v5Compression;
     std::memcpy(&plain.biXPelsPerMeter, v5 + 24, 4);
     std::memcpy(&plain.biYPelsPerMeter, v5 + 28, 4);
     plain.biClrUsed = Le32(v5 + 32);
@@ -185,6 +193,25 @@ int ImageFileKind(CFile* file) {
   }
   if (b[0] == 96 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[4] == 4 && b[16] == 0x1A && b[17] == 4) return 9;
   return 0;
+}
+
+int ImageKitLoadBmpFile(const std::u16string& path, PackedDib** out) {
+  *out = nullptr;
+  // The header's claim is bounded before the reader allocates anything.
+  std::unique_ptr<QyFile> file(QyOpenFile(path, 0));
+  if (!file) return kImageKitFileNotFound;
+  uint8_t head[26] = {};
+  if (ReadFull(file.get(), head, sizeof head) == sizeof head && Le16(head) == kBmpType && Le32(head + 14) >= 40) {
+    const uint64_t width = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(head + 18)))));
+    const uint64_t height = static_cast<uint64_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(Le32(head + 22)))));
+    if (OrvCheckPictureClaim(width * height, width * height, kUnboundedUnpack, OrvDibBytesFor(width, height, 32, 0))) {
+      return kImageKitNoMemory;
+    }
+  }
+  file.reset();
+  QyGdiLib* reader = QyGdiLib::Instance();
+  if (reader->LoadImageAsDib(path.c_str(), out) != 0 && *out != nullptr) return 0;
+  return reader->LastStatus() == FileNotFound ? kImageKitFileNotFound : kImageKitUnknownFormat;
 }
 
 int ImageKitErrorToCode(int code) {

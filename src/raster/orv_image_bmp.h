@@ -3,6 +3,7 @@
 // byte for byte; and the sniffing of an image file's kind.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "graphics/packed_dib.h"
 
@@ -23,5 +24,13 @@ PackedDib* DibReadFromFile(CFile* file);
 // 1 BMP, 2 PNG, 3 TIFF or JPEG, 9 the program's own image block file, 0
 // other; the position is kept.
 int ImageFileKind(CFile* file);
+// The image kit's BMP reader (the drawing layer's image readers: other
+// header sizes, compressions and bit fields): 0 with a new 24- or 32-bit
+// picture in `out`, else the kit's code (-4 no file, -21 a header claiming
+// more than the pixel cap, -999 not read).
+int ImageKitLoadBmpFile(const std::u16string& path, PackedDib** out);
+inline constexpr int kImageKitFileNotFound = -4;
+inline constexpr int kImageKitNoMemory = -21;
+inline constexpr int kImageKitUnknownFormat = -999;
 // The image kit's codes as the program's error codes.
 int ImageKitErrorToCode(int code);

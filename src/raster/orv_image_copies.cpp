@@ -9,10 +9,6 @@
 
 namespace {
 
-struct QuadFractions {
-  double left, bottom, right, top;
-};
-
 void SetError(int* error, int value) {
   if (error) *error = value;
 }
@@ -89,24 +85,15 @@ OrvImage* OrvImage::CropCopy(int x1, int y1, int x2, int y2) const {
     uint8_t* target = DibRowFromTop(result->m_dib, y - y1);
     for (int x = std::max(x1, 0); x <= x2 && x < width; ++x) DibCopyPixel(row, x, target, x - x1, bits);
   }
-  // The georeference narrowed to the fractions of the source the crop covers.
-  CoordBlock block = result->GetBlock();
-  CoordPoint* c = block.Type == kCoordDegrees ? block.DegQP : block.RectQP;
-  const QuadFractions f = {static_cast<double>(x1) / width, 1 - static_cast<double>(y2 + 1) / height,
-                           static_cast<double>(x2 + 1) / width, 1 - static_cast<double>(y1) / height};
-  const _FPOINT old[4] = {c[0], c[1], c[2], c[3]};
-  auto at = [&old](double u, double v) {
-    // Bilinear over lower left, upper left, upper right, lower right.
-    const double bx = (1 - u) * old[0].x + u * old[3].x, by = (1 - u) * old[0].y + u * old[3].y;
-    const double tx = (1 - u) * old[1].x + u * old[2].x, ty = (1 - u) * old[1].y + u * old[2].y;
-    return _FPOINT((1 - v) * bx + v * tx, (1 - v) * by + v * ty);
-  };
-  c[0] = at(f.left, f.bottom), c[1] = at(f.left, f.top), c[2] = at(f.right, f.top), c[3] = at(f.right, f.bottom);
-  if (block.Type == kCoordPaper) {
-    block.PaperWidth *= f.right - f.left;
-    block.PaperHeight *= f.top - f.bottom;
-  }
-  result->SetBlock(block);
+  // The georeference narrowed to the fractions of the source the crop
+  // covers; a paper placement is cropped as plane and turned back into
+  // paper (one without a paper scale has no plane form: cropped as it is).
+  const double left = static_cast<double>(x1) / width, bottom = 1 - static_cast<double>(y2 + 1) / height;
+  const double right = static_cast<double>(x2 + 1) / width, top = 1 - static_cast<double>(y1) / height;
+  const bool paper = result->GetBlock().Type == kCoordPaper && result->GetBlock().PaperScaleDenomi > 0;
+  if (paper) result->ConvertDegreesToPlane(0);
+  result->CropExtent(left, bottom, right, top);
+  if (paper) result->ConvertToPaper();
   result->SetResolution(m_resolution);
   result->Refresh(1, 0);
   return result;

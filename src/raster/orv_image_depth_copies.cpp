@@ -5,9 +5,12 @@
 #include <memory>
 
 #include "core/orv_error_codes.h"
+#include "foundation/qy_file.h"
 #include "foundation/qy_progress.h"
+#include "foundation/qy_temp_name.h"
 #include "raster/dib_pixels.h"
 #include "raster/orv_image.h"
+#include "raster/qy_wic.h"
 
 namespace {
 
@@ -65,6 +68,37 @@ OrvImage* OrvImage::Convert1To4Bit(int* error, QyProgress* progress) const {
 OrvImage* OrvImage::ConvertCmykTo24Bit(int* error) const {
   SetError(error, 0);
   if (!m_cmyk || GetBitCount() != 32) return nullptr;
+  // Through the imaging component: the pixels saved as a CMYK TIFF and
+  // decoded with CMYK turned into colours.
+  const std::u16string path = QyMakeUniquePath(u"cmyk", u".tif");
+  if (!path.empty()) {
+    OrvImage carrier;
+    carrier.m_dib = m_dib;
+    carrier.m_cmyk = 1;
+    const int saved = carrier.SaveFile(path, nullptr, nullptr);
+    carrier.m_dib = nullptr;  // the pixels stay this image's
+    PackedDib* decoded = nullptr;
+    if (saved) {
+      QyWIC wic;
+      wic.ConvertCmyk = 1;
+      int code = 0;
+      decoded = wic.LoadFile(path, &code);
+    }
+    QyDeleteFile(path, 0);
+    if (decoded != nullptr && decoded->biBitCount == 32) {
+      if (PackedDib* flat = QyDibTo24Bit(decoded, 0xFFFFFFFFu)) {
+        QyDibFree(decoded);
+        decoded = flat;
+      }
+    }
+    if (decoded != nullptr) {
+      OrvImage* result = Duplicate(0);
+      result->m_cmyk = 0;
+      result->SetDib(decoded);
+      return result;
+    }
+  }
+  // Without it, the image's own CMYK pixels by the formula.
   const int width = GetWidth(), height = GetHeight();
   PackedDib* dib = OrvAllocDib(width, height, 24, 0);
   if (!dib) {

@@ -12,6 +12,7 @@
 #include "platform/plat_utf8.h"
 #include "raster/gdal_raster_info.h"
 #include "raster/orv_image.h"
+#include "raster/orv_wimage.h"
 #include "raster/orv_image_bmp.h"
 #include "raster/orv_image_tiff.h"
 #include "raster/orv_wtiff.h"
@@ -119,6 +120,15 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
     if (zone >= 1 && zone <= 19 && ConvertDegreesToPlane(zone)) Recompute();
     flags |= kPlacedFlags;
     sideFiles = false;
+  } else if (ExtIs(ext, u".wnai")) {
+    // The tiled store: its header and place, no pixels.
+    OrvWImage store;
+    if (!store.Open(path)) return 0;
+    store.GetInfoHeader(&m_storedHeader);
+    SetBlock(store.GetBlock());
+    SetCmyk(store.IsCmyk());
+    flags = kPlacedFlags;
+    sideFiles = false;
   } else if (ExtIs(ext, u".jpg") || ExtIs(ext, u".jpeg")) {
     int width = 0, height = 0, components = 0;
     if (!JpegFrameSize(path, &width, &height, &components)) return 0;
@@ -127,10 +137,8 @@ int OrvImage::ReadGeoInfo(const std::u16string& path, BITMAPINFOHEADER* header, 
     // The GeoTIFF layer object reads the header and georeference; a file it
     // cannot open is loaded whole.
     const int word = OrvWTiffReadGeoInfo(path, this, nullptr);
-    if (word == 0) {
-      if (!OpenFile(path, nullptr, nullptr)) return 0;
-      m_storedHeader = *m_dib;
-    } else {
+    if (word == 0) return 0;
+    {
       flags |= word & 0xFF;
       sideFiles = (word & kWTiffGeoNoGeoTiff) != 0;
       if (!sideFiles) SetGeoTiffOption(1);

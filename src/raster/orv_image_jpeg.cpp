@@ -164,6 +164,7 @@ struct JpegWriteState {
   const PackedDib* dib = nullptr;
   int quality = 92;
   int dpi = 0;
+  int mode = 0;       // bit 0 progressive, bit 1 arithmetic coding
   bool grey = false;  // an 8-bit picture of greys, coded as one component
   uint8_t* line = nullptr;  // from malloc
 };
@@ -188,6 +189,8 @@ int WriteJpegFrom(JpegWriteState* s) {
   codec.in_color_space = s->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(&codec);
   jpeg_set_quality(&codec, s->quality, TRUE);
+  if (s->mode & 1) jpeg_simple_progression(&codec);
+  if (s->mode & 2) codec.arith_code = TRUE;
   codec.write_JFIF_header = TRUE;
   if (s->dpi > 1) {
     codec.density_unit = 1;
@@ -312,7 +315,7 @@ bool HasGreyTable(const PackedDib* dib) {
 
 }  // namespace
 
-std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi) {
+std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi, int mode) {
   std::vector<uint8_t> bytes;
   if (!dib || dib->biSize != kDibHeaderSize) return bytes;
   const int bits = dib->biBitCount;
@@ -331,6 +334,7 @@ std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi
   state.dib = dib;
   state.quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
   state.dpi = dpi;
+  state.mode = mode & 3;
   state.grey = grey;
   state.line = static_cast<uint8_t*>(std::malloc(3 * static_cast<size_t>(dib->biWidth)));
   char* buffer = nullptr;

@@ -31,7 +31,8 @@ PackedDib* JpegReadDib(const std::u16string& path, JpegReadResult* result);
 int JpegWriteImage(const std::u16string& path, const OrvImage& image);
 // The JPEG bytes of a 24- or 32-bit picture, or of an 8-bit picture whose
 // colour table holds only greys (coded as one grey component, so that it
-// decodes to 8 bits again); empty when the picture cannot be coded.
-std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi);
+// decodes to 8 bits again); empty when the picture cannot be coded. Mode
+// bit 0 codes it progressive, bit 1 with arithmetic coding.
+std::vector<uint8_t> JpegEncodeMemory(const PackedDib* dib, int quality, int dpi, int mode = 0);
 // A new picture from JPEG bytes held in memory, or null.
 PackedDib* JpegDecodeMemory(const uint8_t* bytes, size_t size, JpegReadResult* result);

@@ -106,7 +106,9 @@ int OrvImage::ApplyKitGeoTiff(GeoTiffReadInfo& info, int width, int height) {
   const int g = info.ToCoordInfo(system, width, height);
   if (g == 0) return 0;
   SetBlock(system.GetBlock());
-  if (!info.TransformationRead) SetRotation(info.GetRotation());
+  // Free corners carry the turn themselves.
+  if (system.GetBlock().Rotated != 1) SetRotation(info.GetRotation());
+  SetGeoTiffOption(1);
   if (!info.Citation.empty()) SetParam(u"GTCitationGeoKey", info.Citation.c_str());
   return 1 | (g & 2) | (g & 4) | (g & 8);
 }

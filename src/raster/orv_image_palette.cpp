@@ -439,13 +439,17 @@ OrvImage* OrvImage::ConvertTo1Bit(int method, int threshold, int* error, QyProgr
   // Grey values of a row, padded to whole bytes of the result.
   const int padded = (width + 7) / 8 * 8;
   std::vector<int> grey(static_cast<size_t>(padded) + 256, 0);
-  // Error diffusion: one run of three rows after four zero values.
-  std::vector<int> store(method == 2 ? 4 + 3 * static_cast<size_t>(padded) : 0, 0);
+  // Error diffusion: one run of three rows of the width after four zero
+  // values, so that taps past a row's ends read the rows beside it; the
+  // pixels past the width that fill the last byte write into spare values
+  // behind the run, which nothing reads.
+  std::vector<int> store(method == 2 ? 4 + 3 * static_cast<size_t>(width) + 8 : 0, 0);
   const unsigned mask = ProgressMask(progress, height);
   const uint32_t stride = QyDibHeaderStride(*result->m_dib);
   for (int y = 0; y < height; ++y) {
     if (Cancelled(progress, mask, y, y, height)) return nullptr;
-    const uint8_t* row = DibRowFromTop(m_dib, y);
+    // Rows in storage order: stored row y of the source gives stored row y.
+    const uint8_t* row = QyDibBits(m_dib) + static_cast<size_t>(QyDibHeaderStride(*m_dib)) * y;
     for (int x = 0; x < width; ++x) {
       if (bits <= 8) {
         grey[x] = tableGrey[DibIndexAt(row, x, bits)];
@@ -454,17 +458,17 @@ OrvImage* OrvImage::ConvertTo1Bit(int method, int threshold, int* error, QyProgr
         grey[x] = static_cast<int>(GreyOf(row[step * x], row[step * x + 1], row[step * x + 2]));
       }
     }
-    uint8_t* target = DibRowFromTop(result->m_dib, y);
+    uint8_t* target = QyDibBits(result->m_dib) + static_cast<size_t>(stride) * y;
     std::memset(target, 0, stride);
     if (method == 0) {
       for (int x = 0; x < width; ++x)
         if (static_cast<unsigned>(grey[x]) > limit) target[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     } else if (method == 2) {
-      // Rows two up, one up and the current one, each padded wide.
+      // Rows two up, one up and the current one.
       int* base = store.data() + 4;
       int* up2 = base;
-      int* up1 = base + padded;
-      int* cur = base + 2 * padded;
+      int* up1 = base + width;
+      int* cur = base + 2 * width;
       for (int x = 0; x < padded; ++x) {
         // Taps left of the row read the end of the row before, and right of
         // it the start of the next, as one continuous run.
@@ -481,8 +485,7 @@ OrvImage* OrvImage::ConvertTo1Bit(int method, int threshold, int* error, QyProgr
         }
       }
       // The last two rows move up by one.
-      std::memmove(up2, up1, 2 * static_cast<size_t>(padded) * sizeof(int));
-      std::fill(cur, cur + padded, 0);
+      std::memmove(up2, up1, 2 * static_cast<size_t>(width) * sizeof(int));
     } else {
       for (int x = 0; x < width; ++x) {
         const int entry = kBayer[y & 7][x & 7] * 4 * static_cast<int>(limit) / 128;

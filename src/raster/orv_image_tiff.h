@@ -25,6 +25,7 @@ struct TiffReadResult {
   int geoFlags = 0;
   CoordBlock geo{};
   double rotation = 0;
+  std::u16string citation;  // the GeoTIFF citation text of a placed page
   int error = 0;         // on failure: 102 more pixels than the file holds, 90 no memory, 1003 unreadable
 };
 
@@ -37,7 +38,8 @@ int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, TiffReadR
 // transformation, citation); 0 when the file is no readable TIFF.
 int TiffReadGeoInfo(const std::u16string& path, GeoTiffReadInfo* info);
 // The GeoTIFF placement of a read into the image (type, datum, zones,
-// corners, corner mode; the rotation when the corners are not free).
+// corners, corner mode; the rotation when the corners are not free), its
+// option word 1 and a citation as the parameter "GTCitationGeoKey".
 void OrvApplyTiffPlacement(OrvImage* image, const TiffReadResult& result);
 // A new picture from the first page, or null.
 PackedDib* TiffReadDib(const std::u16string& path, TiffReadResult* result);

@@ -1,6 +1,7 @@
 // The header and GeoTIFF placement of a TIFF's first page without its pixels.
 #include <cstring>
 
+#include "crs/geotiff_read_info.h"
 #include "foundation/qy_codepage.h"
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
@@ -22,6 +23,10 @@ int TiffReadInfo(const std::u16string& path, BITMAPINFOHEADER* header, TiffReadR
     result->resolution = OrvClampDpi(unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes);
   }
   result->geoFlags = ReadGeoTiffKeys(tiff.get(), shape.width, shape.height, &result->geo, &result->rotation);
+  if (result->geoFlags) {
+    GeoTiffReadInfo keys;
+    if (ReadGeoTiffInfo(tiff.get(), &keys) == 0) result->citation = keys.Citation;
+  }
   char* pageName = nullptr;
   if (TIFFGetField(tiff.get(), TIFFTAG_PAGENAME, &pageName) && pageName && *pageName) QyAnsiToCString(result->pageName, pageName);
   if (cmyk) *cmyk = shape.photometric == PHOTOMETRIC_SEPARATED;
@@ -54,4 +59,5 @@ void OrvApplyTiffPlacement(OrvImage* image, const TiffReadResult& tiff) {
   std::memcpy(block.DegQP, tiff.geo.DegQP, sizeof block.DegQP);
   if (block.Rotated != 1) image->SetRotation(tiff.rotation);
   image->SetGeoTiffOption(1);
+  if (!tiff.citation.empty()) image->SetParam(u"GTCitationGeoKey", tiff.citation.c_str());
 }

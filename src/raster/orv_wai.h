@@ -211,8 +211,9 @@ class OrvWai : public OrvBase {
   int LoadBinaryV6(CFile* file);
   int LoadBinaryV5(CFile* file);
   int LoadBinaryV1(CFile* file);
-  // The format version the set was last read in (700, 600, 500, 400).
-  int GetFormatVersion() const { return m_formatVersion; }
+  // The format version the set was last read in (700, 600, 500, 400): the
+  // object's version value.
+  int GetFormatVersion() const { return GetDataVersion(); }
 
   // ---- The decoded-image cache ----
   PackedDib* GetWholeImage(const std::u16string& path);
@@ -286,7 +287,6 @@ class OrvWai : public OrvBase {
   std::list<WaiCacheEntry> m_cache;
   std::vector<OrvWTiff*> m_tiffReaders;  // owned
   std::vector<OrvWImage*> m_tileStores;  // owned
-  int m_formatVersion = 700;
 };
 
 // The scale a TIFF region is read at: 2, 4, 8, ... (the first not below) from

@@ -255,7 +255,7 @@ int OrvWai::LoadBinary(CFile* file, int* code, QyProgress*) {
         m_layers.pop_back();
       }
     }
-    m_formatVersion = kVersion;
+    SetDataVersion(kVersion);
     OrvBase::SetModified(0);
     return 1;
   });

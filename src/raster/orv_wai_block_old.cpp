@@ -1,6 +1,7 @@
 // The older block forms of the wide-area image set and its layers, read
 // only: set forms 6, 5 and 1 and layer forms 6, 5 and 1. Each reader checks
 // its head and passes a block it does not know on to the next older reader.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ bool ReadHead(CFile* file, std::vector<uint8_t>* head, int32_t size, int32_t ver
     return true;
   file->Seek(base, CFile::begin);
   return false;
+}
+
+// Whether `bytes` bytes from `at` lie inside the file: a size or count read
+// from a file is bounded by what the file holds before anything is
+// allocated for it.
+bool Holds(CFile* file, int64_t at, uint64_t bytes) {
+  const uint64_t size = file->GetLength();
+  return at >= 0 && static_cast<uint64_t>(at) <= size && bytes <= size - static_cast<uint64_t>(at);
 }
 
 std::u16string Narrow(const char* text, size_t capacity) {
@@ -82,11 +91,15 @@ int OrvWaiLayer::LoadBinaryV6(CFile* file) {
     ClearImages();
     bool converted = false;
     if (dir[1].count > 0) {
-      std::vector<uint8_t> records(static_cast<size_t>(dir[1].count) * kV6EntrySize);
+      // A count beyond the file keeps the whole records it holds.
+      const int64_t at = base + dir[1].offset;
+      const uint64_t held = Holds(file, at, 0) ? (file->GetLength() - static_cast<uint64_t>(at)) / kV6EntrySize : 0;
+      std::vector<uint8_t> records(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(dir[1].count), held)) * kV6EntrySize);
       file->Seek(base + dir[1].offset, CFile::begin);
       const unsigned got = file->Read(records.data(), static_cast<unsigned>(records.size()));
       const size_t count = got / kV6EntrySize;
-      std::vector<uint8_t> pool(dir[2].length > 0 ? static_cast<size_t>(dir[2].length) : 0);
+      const bool poolHeld = dir[2].length > 0 && Holds(file, base + dir[2].offset, static_cast<uint64_t>(dir[2].length));
+      std::vector<uint8_t> pool(poolHeld ? static_cast<size_t>(dir[2].length) : 0);
       file->Seek(base + dir[2].offset, CFile::begin);
       if (!pool.empty()) pool.resize(file->Read(pool.data(), static_cast<unsigned>(pool.size())));
       if (wide == 0) {
@@ -120,6 +133,7 @@ int OrvWaiLayer::LoadBinaryV6(CFile* file) {
       DispParams.Read(file, static_cast<uint64_t>(dir[3].length));
     }
     OrvBase::SetModified(converted ? 1 : 0);
+    SetDataVersion(600);
     return 1;
   }))
     return 0;
@@ -143,7 +157,7 @@ int OrvWaiLayer::LoadBinaryV5(CFile* file) {
     const int32_t titleAt = orv_le::GetI32(&head[64]);
     const int32_t count = orv_le::GetI32(&head[68]);
     const int32_t entriesAt = orv_le::GetI32(&head[72]);
-    if (titleLength > 0) {
+    if (titleLength > 0 && Holds(file, base + titleAt, static_cast<uint64_t>(titleLength))) {
       std::vector<char> text(static_cast<size_t>(titleLength < 256 ? 256 : titleLength) + 1, 0);
       file->Seek(base + titleAt, CFile::begin);
       file->Read(text.data(), static_cast<unsigned>(titleLength));
@@ -152,7 +166,10 @@ int OrvWaiLayer::LoadBinaryV5(CFile* file) {
     m_images.clear();
     m_pool.Reset();
     if (count > 0) {
-      std::vector<uint8_t> records(static_cast<size_t>(count) * kV5EntrySize);
+      // A count beyond the file keeps the whole records it holds.
+      const int64_t at = base + entriesAt;
+      const uint64_t held = Holds(file, at, 0) ? (file->GetLength() - static_cast<uint64_t>(at)) / kV5EntrySize : 0;
+      std::vector<uint8_t> records(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), held)) * kV5EntrySize);
       file->Seek(base + entriesAt, CFile::begin);
       const size_t whole = file->Read(records.data(), static_cast<unsigned>(records.size())) / kV5EntrySize;
       for (size_t i = 0; i < whole; ++i) {
@@ -162,6 +179,7 @@ int OrvWaiLayer::LoadBinaryV5(CFile* file) {
     }
     SortImages(1);
     OrvBase::SetModified(0);
+    SetDataVersion(500);
     return 1;
   });
 }
@@ -180,7 +198,9 @@ int OrvWaiLayer::LoadBinaryV1(CFile* file) {
     m_images.clear();
     m_pool.Reset();
     if (count > 0) {
-      std::vector<uint8_t> records(static_cast<size_t>(count) * kV1EntrySize);
+      const int64_t at = Position(file);
+      const uint64_t held = (file->GetLength() - std::min<uint64_t>(file->GetLength(), static_cast<uint64_t>(at))) / kV1EntrySize;
+      std::vector<uint8_t> records(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), held)) * kV1EntrySize);
       const size_t whole = file->Read(records.data(), static_cast<unsigned>(records.size())) / kV1EntrySize;
       for (size_t i = 0; i < whole; ++i) {
         const uint8_t* r = &records[i * kV1EntrySize];
@@ -192,6 +212,7 @@ int OrvWaiLayer::LoadBinaryV1(CFile* file) {
     return 0;
   SortImages(1);
   OrvBase::SetModified(0);
+  SetDataVersion(400);
   return 1;
 }
 
@@ -212,7 +233,7 @@ int OrvWai::LoadBinaryV6(CFile* file) {
       }
     }
     OrvBase::SetModified(0);
-    m_formatVersion = 600;
+    SetDataVersion(600);
     return 1;
   });
 }
@@ -233,7 +254,7 @@ int OrvWai::LoadBinaryV5(CFile* file) {
         m_layers[static_cast<size_t>(i)]->LoadBinaryV5(file);
       }
     }
-    m_formatVersion = 500;
+    SetDataVersion(500);
     OrvBase::SetModified(0);
     return 1;
   });
@@ -249,7 +270,7 @@ int OrvWai::LoadBinaryV1(CFile* file) {
     return 1;
   }))
     return 0;
-  m_formatVersion = 400;
+  SetDataVersion(400);
   OrvBase::SetModified(0);
   return 1;
 }

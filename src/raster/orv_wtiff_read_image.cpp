@@ -219,6 +219,8 @@ int OrvWTiff::ReadImage(OrvImage* image, int page, GeoTiffReadInfo* infoOut, QyP
     if (!info.PageName.empty()) image->SetTitle(info.PageName.c_str());
     if (!info.TransformationRead) image->SetRotation(info.GetRotation());
     if (!info.Citation.empty()) image->SetParam(u"GTCitationGeoKey", info.Citation.c_str());
+    // Web Mercator metres were turned into degrees.
+    if (info.MercatorMetres) image->SetParam(u"WebMercatorConv", u"1");
     if (info.ProjectedCSType > 0) m_projectedCode = info.ProjectedCSType;
   } else {
     // Unplaced: paper sized from the resolution, unless a world file places it.

@@ -19,6 +19,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
+#include "foundation/qy_trace.h"
 #include "platform/plat_file.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_private_folder.h"
@@ -383,7 +384,16 @@ OrvImage* PdfRasterisePage(const std::u16string& pdf, int dpi, int wait, PdfRast
   run.limits.addressSpaceBytes = kGhostscriptAddressSpace;
   run.limits.fileSizeBytes = OrvDibBytesFor(columns, rows, 24, 0) + kBmpSlackBytes;
   run.limits.cpuSeconds = cpuSeconds;
+  // The trace shows the command line: "[...]" for a conversion started,
+  // "{...}" for one that could not be.
+  std::u16string line;
+  for (const std::string& word : run.argv) {
+    if (!line.empty()) line += u' ';
+    const std::u16string wide = plat::FromUtf8(word);
+    line += wide.find(u' ') != std::u16string::npos ? u"\"" + wide + u"\"" : wide;
+  }
   const plat::ProcessResult ran = plat::RunProcess(run);
+  QyTrace(ran.started ? u"[%s]" : u"{%s}", line.c_str());
 
   // A Ghostscript ended at a limit leaves a half-written picture.
   if (PassedLimit(ran)) return limited();

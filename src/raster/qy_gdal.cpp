@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "foundation/qy_file.h"
 #include "foundation/qy_temp_name.h"
+#include "foundation/qy_thread_wait.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_process.h"
@@ -36,26 +36,26 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
-// Sets the tools' variables for the whole process; PATH is rebuilt from the
-// search path the process started with (kept in PATH00), so locating again
-// does not lengthen it.
-void SetToolEnvironment(const std::string& root) {
-  const char* saved = std::getenv("PATH00");
-  if (saved == nullptr || *saved == '\0') {
-    const char* path = std::getenv("PATH");
-    ::setenv("PATH00", path ? path : "", 1);
-  }
-  const std::string start = std::getenv("PATH00");
+}  // namespace
+
+// PATH is rebuilt from the search path the process started with (kept in
+// PATH00), so locating again does not lengthen it.
+void QySetGdalEnvironment(const std::string& root, bool searchPath) {
   ::setenv("SDK_ROOT", root.c_str(), 1);
   ::setenv("GDAL_DATA", (root + "gdal-data").c_str(), 1);
   ::setenv("GEOTIFF_CSV", (root + "gdal-data").c_str(), 1);
   ::setenv("GDAL_DRIVER_PATH", (root + "gdalplugins").c_str(), 1);
   ::setenv("PROJ_LIB", (root + "projlib").c_str(), 1);
   ::setenv("PYTHONPATH", (root + "python").c_str(), 1);
+  if (!searchPath) return;
+  const char* saved = std::getenv("PATH00");
+  if (saved == nullptr || *saved == '\0') {
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH00", path ? path : "", 1);
+  }
+  const std::string start = std::getenv("PATH00");
   ::setenv("PATH", (root + ":" + start).c_str(), 1);
 }
-
-}  // namespace
 
 QyGDAL::QyGDAL() { Locate(); }
 
@@ -73,7 +73,7 @@ int QyGDAL::Locate() {
     if (!IsFolder(root)) root = ProgramFolder() + root;
     if (!IsFolder(root)) return 0;
     if (root.back() != '/') root += '/';
-    SetToolEnvironment(root);
+    QySetGdalEnvironment(root, true);
   }
   m_commonOptions = Words(QyGetProfileString(kSection, u"OpCommon", u""));
   m_geoJsonOptions = Words(QyGetProfileString(kSection, u"OpMVTtoGeoJSON", u""));
@@ -111,16 +111,29 @@ int QyGDAL::RunTool(const std::u16string& tool, const std::vector<std::u16string
   return 1;
 }
 
+namespace {
+
+struct ToolJob {
+  QyGDAL* gdal;
+  const std::u16string* tool;
+  const std::vector<std::u16string>* arguments;
+  int flags, timeoutMs;
+};
+
+unsigned RunToolJob(void* parameter) {
+  const auto* job = static_cast<const ToolJob*>(parameter);
+  return static_cast<unsigned>(job->gdal->RunTool(*job->tool, *job->arguments, job->flags, job->timeoutMs));
+}
+
+}  // namespace
+
 int QyGDAL::RunToolWithProgress(const std::u16string& tool, const std::vector<std::u16string>& arguments, int flags,
                                 int timeoutMs) {
-  int answer = 0;
-  try {
-    std::thread worker([&] { answer = RunTool(tool, arguments, flags, timeoutMs); });
-    worker.join();
-  } catch (const std::system_error&) {
-    return -9999;
-  }
-  return answer;
+  // The calling thread keeps pumping its window events while the tool runs;
+  // no cancelling is offered.
+  ToolJob job{this, &tool, &arguments, flags, timeoutMs};
+  const int answer = QyRunThreadWait(RunToolJob, &job, nullptr, 0, 0);
+  return answer == kQyThreadNotStarted ? -9999 : answer;
 }
 
 int QyGDAL::ToJpeg2000(const std::u16string& source, const std::u16string& destination, int flags,

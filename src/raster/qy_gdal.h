@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+// Sets the variables an installation in `root` (ending in '/') needs for
+// the whole process: SDK_ROOT, GDAL_DATA, GEOTIFF_CSV, GDAL_DRIVER_PATH,
+// PROJ_LIB, PYTHONPATH, and with `searchPath` the root in front of PATH.
+void QySetGdalEnvironment(const std::string& root, bool searchPath);
+
 class QyGDAL {
  public:
   // Run flags.

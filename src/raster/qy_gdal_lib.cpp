@@ -10,6 +10,7 @@
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
+#include "raster/qy_gdal.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ void* QyGDALLib::FindDll(const std::u16string& folder, std::vector<std::u16strin
 }
 
 QyGDALLib::QyGDALLib() : entry_(new Entries) {
+  // The runner locates the installation and prepares its environment.
+  runner_ = std::make_unique<QyGDAL>();
+  const std::u16string root = QyGetProfileString(u"GDAL", u"Root", u"");
+  const bool installation = !root.empty() && !plat::EqualIgnoreCase(root, u"Conda");
   const std::string name = plat::ToUtf8(QyGetProfileString(u"GDAL", u"DLL", u"libgdal.so.32"));
   if (IsLibraryName(name)) module_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module_) {
@@ -82,7 +87,15 @@ QyGDALLib::QyGDALLib() : entry_(new Entries) {
     const size_t slash = program.find_last_of(u'/');
     if (slash != std::u16string::npos) module_ = FindDll(program.substr(0, slash));
   }
+  if (!module_ && installation) module_ = FindDll(root);
   if (module_) {
+    // The installation's variables from the root as the settings give it;
+    // without an installation folder the system's own data are left alone.
+    if (installation) {
+      std::string folder = plat::ToUtf8(root);
+      if (folder.back() != '/') folder += '/';
+      QySetGdalEnvironment(folder, false);
+    }
     version_ = VersionOf(module_);
     Bind();
   }

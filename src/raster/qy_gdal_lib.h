@@ -5,13 +5,18 @@
 // traditional GIS order (longitude or easting first), so points go in and
 // come out that way and nothing is swapped.
 //
-// The library is loaded by its file name only, through the system's library
+// The library is loaded by its file name, through the system's library
 // search: the setting "GDAL"/"DLL" (default "libgdal.so.32") when it is a
 // plain "libgdal*.so*" name, else the newest "libgdal*.so*" beside the
-// program. No folder from the settings is searched.
+// program, else the newest in the installation folder "GDAL"/"Root", whose
+// variables (GDAL_DATA, PROJ_LIB, ...) are then set. A runner of the tools
+// (QyGDAL) lives with the object.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
+
+class QyGDAL;
 
 struct QyGdalTransform {
   void* transform = nullptr;
@@ -52,6 +57,7 @@ class QyGDALLib {
  private:
   void Bind();
 
+  std::unique_ptr<QyGDAL> runner_;
   void* module_ = nullptr;
   int version_ = 0;
   int calls_ = 0;

@@ -6,11 +6,15 @@
 #include <cstdlib>
 
 #include "foundation/qy_number_parse.h"
+#include "foundation/qy_progress.h"
 #include "net/qy_xml_values.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 
 namespace {
+
+// The deepest end tags that report progress.
+constexpr int kProgressDepth = 6;
 
 bool Is(const std::u16string& name, const char16_t* want) { return plat::EqualIgnoreCase(name, want); }
 
@@ -23,7 +27,7 @@ double Number(const std::u16string& text) { return std::strtod(plat::ToUtf8(text
 // read to its end).
 class Walk {
  public:
-  explicit Walk(QyXmlReader& reader) : r_(reader) {}
+  explicit Walk(CJShape::GsiCJImport& reader) : r_(reader) {}
 
   // The text of the leaf element the reader stands on; *closed tells
   // whether its end tag went with it.
@@ -46,6 +50,7 @@ class Walk {
       if (kind < 0) return false;
       const std::u16string name = r_.GetLocalName();
       if (kind == 2) {
+        r_.ReportProgress();
         if (!Is(name, container.c_str())) continue;
         if (depth == 0) return true;
         --depth;
@@ -57,7 +62,7 @@ class Walk {
   }
 
  private:
-  QyXmlReader& r_;
+  CJShape::GsiCJImport& r_;
 };
 
 int BrushCode(const std::u16string& t, int current) {
@@ -97,7 +102,7 @@ void ReadCrs(const std::u16string& text, CJDrawingGeometry* g) {
 
 class LayerReader {
  public:
-  explicit LayerReader(QyXmlReader& reader) : r_(reader), walk_(reader) {}
+  explicit LayerReader(CJShape::GsiCJImport& reader) : r_(reader), walk_(reader) {}
 
   bool Feature(CJDrawingFeature* f) {
     return walk_.Inside(u"layer", [&](const std::u16string& name) {
@@ -221,6 +226,12 @@ double CJParseDrawingSize(const std::u16string& text, int* dynamic) {
     return number / 25000.0 * 1000.0;
   }
   return number;
+}
+
+void CJShape::GsiCJImport::ReportProgress() {
+  const uint64_t size = GetStreamSize();
+  if (m_progress == nullptr || GetDepth() > kProgressDepth || size == 0) return;
+  if (m_progress->OnProgress(static_cast<double>(GetPosition()) / static_cast<double>(size)) != 0) Cancelled = 1;
 }
 
 int CJShape::GsiCJImport::ReadLayer() {

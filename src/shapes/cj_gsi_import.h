@@ -48,6 +48,8 @@ struct CJDrawingFeature {
   std::vector<std::unique_ptr<CJDrawingGeometry>> Geometries;
 };
 
+class QyProgress;
+
 class CJShape::GsiCJImport : public QyXmlReader {
  public:
   GsiCJImport() = default;
@@ -58,9 +60,18 @@ class CJShape::GsiCJImport : public QyXmlReader {
   // At a start element: -1 without a name, 0 for an element not named
   // "layer", 1 after reading the layer into a new feature.
   int ReadLayer();
+  // The progress object told the byte position over the input's size at
+  // every end tag of a layer's elements down to depth 6; a cancel answer
+  // is remembered in Cancelled.
+  void SetProgress(QyProgress* progress) { m_progress = progress; }
+  void ReportProgress();
 
+  int Cancelled = 0;
   std::vector<std::unique_ptr<CJDrawingFeature>> Features;
   std::u16string Text;
+
+ private:
+  QyProgress* m_progress = nullptr;
 };
 
 // A size text: the first number; "n,dynamic" gives n / 25000 x 1000 and sets

@@ -49,13 +49,9 @@ double ReadDouble(const char16_t* key, double fallback) { return QyGetProfileDou
 uint32_t ReadHex(const char16_t* key, uint32_t fallback) {
   return static_cast<uint32_t>(QyGetProfileHex(kSection, key, static_cast<int>(fallback)));
 }
-// A key read under its correct spelling first, else under the misspelt one
-// that older settings carry.
-double ReadDouble2(const char16_t* key, const char16_t* oldKey, double fallback) {
-  return ReadDouble(key, ReadDouble(oldKey, fallback));
-}
-uint32_t ReadHex2(const char16_t* key, const char16_t* oldKey, uint32_t fallback) {
-  return ReadHex(key, ReadHex(oldKey, fallback));
+// Decimal text read wide, so that an opaque colour above 2^31 keeps its bits.
+uint32_t ReadDecimal(const char16_t* key, uint32_t fallback) {
+  return static_cast<uint32_t>(QyGetProfileInt64(kSection, key, fallback));
 }
 
 // Copies the prototype's style fields into a new element of its class.
@@ -122,8 +118,8 @@ void ZQShape::LoadStyleDefaults() {
   p.point.TextFactor = ReadDouble(u"SYM_TextFactor", 1.0);
   p.point.TextColor = ReadHex(u"SYM_TextColor", 0xddaa0000u);
   p.line.Width = ReadDouble(u"LINE_Width", 5.0);
-  // Hexadecimal like every other colour of the section.
-  p.line.Color = ReadHex(u"LINE_Color", 0x7f0000ffu);
+  // The one colour of the section stored as decimal text.
+  p.line.Color = ReadDecimal(u"LINE_Color", 0x7f0000ffu);
   p.multiLine.WidthF = ReadDouble(u"MLINE_WidthF", 5.0);
   p.multiLine.WidthB = ReadDouble(u"MLINE_WidthB", 0.0);
   p.multiLine.ColorF = ReadHex(u"MLINE_ColorF", 0x7f0000ffu);
@@ -136,9 +132,10 @@ void ZQShape::LoadStyleDefaults() {
   p.circle.FillColor = ReadHex(u"CIRCLE_FillColor", 0x7f00ff00u);
   p.circle.Radial = ReadDouble(u"CIRCLE_Radial", 1000.0);
   p.marker.Width = ReadDouble(u"CIRCLEMARKER_Width", 5.0);
-  p.marker.LineColor = ReadHex2(u"CIRCLEMARKER_LineColor", u"CIRCLEARKER_LineColor", 0x7f0000ffu);
-  p.marker.FillColor = ReadHex2(u"CIRCLEMARKER_FillColor", u"CIRCLEARKER_FillColor", 0x7f00ff00u);
-  p.marker.Radial = ReadDouble2(u"CIRCLEMARKER_Radial", u"CIRCLEARKER_Radial", 100.0);
+  // The marker's colour and radius keys are stored as "CIRCLEARKER_".
+  p.marker.LineColor = ReadHex(u"CIRCLEARKER_LineColor", 0x7f0000ffu);
+  p.marker.FillColor = ReadHex(u"CIRCLEARKER_FillColor", 0x7f00ff00u);
+  p.marker.Radial = ReadDouble(u"CIRCLEARKER_Radial", 1000.0);
   // A circle marker takes its dash type from the circle.
   p.marker.DashType = p.circle.DashType;
   g_stylesLoaded = true;

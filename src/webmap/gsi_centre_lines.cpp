@@ -12,6 +12,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_folder.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_resolve_path.h"
 #include "foundation/qy_trace.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_utf8.h"
@@ -89,9 +90,17 @@ bool AddTile(OrvWvecSlot& slot, const std::u16string& path, const std::u16string
   return true;
 }
 
-// The slot of the kind's title in the project's set, added when missing.
+// The slot of the kind's title in the project's set; without one the first
+// slot without layers takes the title, and only when every slot has layers
+// is a slot of that title appended.
 OrvWvecSlot& SlotFor(OrvWaLine& set, const std::u16string& title) {
   int index = set.FindSlotByTitle(title);
+  for (int i = 0; index < 0 && i < set.GetSlotCount(); ++i) {
+    if (set.GetSlot(i)->GetLayerCount() == 0) {
+      set.GetSlot(i)->SetTitle(title.c_str());
+      index = i;
+    }
+  }
   if (index < 0) index = set.AddSlot(title) - 1;
   return *set.GetSlot(index);
 }
@@ -120,7 +129,10 @@ void LoadKind(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, const CentreLineKind& 
       if (known >= 0) {
         std::u16string path;
         slot.GetLayerPath(known, &path);
-        if (set.CacheFind(path) != nullptr || (!path.empty() && QyFileExists(path))) {
+        // The file as stored, or resolved against the project's folder.
+        const bool exists = !path.empty() && (QyFileExists(path) ||
+                                              QyFileExists(QyResolvePath(path, OrvWvecSlotProjectFolder(&slot))));
+        if (set.CacheFind(path) != nullptr || exists) {
           slot.GetLayerInfo(known)->Status = 1;
           continue;
         }

@@ -88,7 +88,7 @@ PackedDib* DecodeDownloadedImage(const std::u16string& path, int32_t* colour) {
   int paletteIndex = -1;
   PackedDib* image = DecodePngTile(path, &transparent, &paletteIndex);
   if (image == nullptr) {
-    image = DecodeJpegTile(path);
+    LoadJpegTile(nullptr, path, &image);
     transparent = 0;
   }
   if (image == nullptr) return nullptr;

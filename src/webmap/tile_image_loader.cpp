@@ -184,7 +184,7 @@ PackedDib* OrvCJBK::LoadTileImage(const std::u16string& path, int flags, int for
   if (format == kFormatWebP) {
     image = nullptr;  // no WebP decoder on this platform
   } else if (format == kFormatJpeg) {
-    image = DecodeJpegTile(path);
+    LoadJpegTile(nullptr, path, &image);
   } else {
     image = DecodePngTile(path, &transparent, &paletteIndex);
   }

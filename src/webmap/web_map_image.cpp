@@ -31,9 +31,9 @@ WebMapImage* LoadWebMapImageFile(const std::u16string& path) {
   uint32_t transparent = 0;
   PackedDib* dib = nullptr;
   if (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N')
-    dib = DecodePngTile(path, &transparent, nullptr);
+    LoadPngTile(nullptr, path, &dib, &transparent);
   else if (head[0] == 0xFF && head[1] == 0xD8)
-    dib = DecodeJpegTile(path);
+    LoadJpegTile(nullptr, path, &dib);
   if (dib == nullptr) return nullptr;
   auto* image = new WebMapImage;
   image->dib = dib;

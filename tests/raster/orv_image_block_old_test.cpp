@@ -124,9 +124,10 @@ std::vector<uint8_t> LegacyHead(int version) {
 }
 
 // A legacy file with the 888-byte record: the pixels raw right after the
-// record (storage kind 0), a narrow title, one control point, nested
-// images in block form.
-std::vector<uint8_t> Legacy888(const PackedDib* dib, const std::vector<std::vector<uint8_t>>& nested) {
+// record (storage kind 0, or kind 1 with a stored size of 0 and entry 31
+// pointing at them), a narrow title, one control point, nested images in
+// block form.
+std::vector<uint8_t> Legacy888(const PackedDib* dib, const std::vector<std::vector<uint8_t>>& nested, int kind = 0) {
   std::vector<uint8_t> out = LegacyHead(5);
   const size_t record = out.size();
   out.resize(record + 888, 0);
@@ -161,7 +162,7 @@ std::vector<uint8_t> Legacy888(const PackedDib* dib, const std::vector<std::vect
     for (size_t i = 0; i < nested.size(); ++i) PutI32(out, static_cast<size_t>(tableAt) + 4 * i, static_cast<int32_t>(append(nested[i])));
     entry(4, static_cast<int32_t>(nested.size()), tableAt);
   }
-  entry(31, 0, 0);
+  entry(31, kind, kind == 0 ? 0 : static_cast<int64_t>(record + 888));
   return out;
 }
 
@@ -288,6 +289,13 @@ TEST(OlderImageLayouts, LegacyFileWithNestedImages) {
   EXPECT_EQ(double(image.GetControlPoint(0)->map[0]), 7.5);
 
   EXPECT_EQ(ImageBlockPageCount(MemoryFile(bytes).get()), 1);
+
+  // Storage kind 1 (the picture deflated, or raw with a stored size of 0)
+  // leaves the image stored as ZLIB.
+  OrvImage kindOne;
+  ASSERT_EQ(Load(&kindOne, Legacy888(dib.get(), {}, 1), 0, &error), 1);
+  ExpectSamePicture(dib.get(), kindOne.GetDib());
+  EXPECT_EQ(kindOne.GetCompress(), 6);
   OrvImage page2;
   ASSERT_EQ(Load(&page2, bytes, 2, &error), 1);
   EXPECT_EQ(page2.GetTitle(), u"nested");

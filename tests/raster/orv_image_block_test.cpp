@@ -108,7 +108,7 @@ TEST(ImageBlock, StorageKindFollowsDepthAndCompression) {
       {"24-bit 1000 bytes LZ77 raw", 40, 8, 24, kSample, 0, 2, false, 2, false},
       {"24-bit LZ77 deflated", 64, 64, 24, kFlat, 0, 6, true, 6, false},
       {"24-bit NONE", 64, 64, 24, kFlat, 2, 2, false, 2, false},
-      {"24-bit HD Photo raw", 64, 64, 24, kSample, 7, 2, false, 2, false},
+      {"24-bit HD Photo", 64, 32, 24, kSmooth, 7, 7, true, 7, true},
       {"8-bit colours JPEG deflated", 64, 64, 8, kSample, 1, 6, true, 6, false},
       {"8-bit greys JPEG", 64, 64, 8, kGrey, 1, 1, true, 1, true},
       {"4-bit ZPPK deflated", 100, 40, 4, kFlat, 9, 6, true, 6, false},
@@ -144,6 +144,35 @@ TEST(ImageBlock, StorageKindFollowsDepthAndCompression) {
     } else {
       ExpectSamePicture(dib, back->GetDib());
     }
+  }
+}
+
+// A picture stored as JPEG is coded by the image's JPEG mode: bit 0
+// progressive, bit 1 arithmetic; the frame marker names the coding.
+TEST(ImageBlock, AJpegPictureIsCodedByTheImagesJpegMode) {
+  const struct {
+    int mode;
+    uint8_t frame;  // the SOFn marker's second byte
+  } cases[] = {{0, 0xC0}, {1, 0xC2}, {2, 0xC9}, {3, 0xCA}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    PackedDib* dib = SmoothDib(64, 32);
+    auto image = ImageOf(dib);
+    image->SetCompress(1);
+    image->SetJpegMode(c.mode);
+    const std::vector<uint8_t> bytes = SavedBlock(*image);
+    EXPECT_EQ(EntryAt(bytes, kPixelEntry).count, 1);
+    int frame = -1;
+    for (size_t i = 0; i + 1 < bytes.size() && frame < 0; ++i) {
+      const uint8_t m = bytes[i + 1];
+      if (bytes[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) frame = m;
+    }
+    EXPECT_EQ(frame, c.frame);
+    int error = -1, answer = 0;
+    auto back = ReadBack(bytes, &error, &answer);
+    ASSERT_EQ(answer, 1);
+    ASSERT_NE(back->GetDib(), nullptr);
+    EXPECT_LE(MaxChannelDifference(dib, back->GetDib()), 40);
   }
 }
 

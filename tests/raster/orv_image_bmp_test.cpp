@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -77,16 +78,93 @@ TEST(OrvImageBmp, DamagedAndHostileHeaders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.Write(c.name, c.bytes);
+    std::unique_ptr<QyFile> in(QyOpenFile(dir.Wide(c.name), 0));
+    int code = 0;
+    EXPECT_EQ(OrvImageFromBmpFile(in.get(), &code, nullptr), nullptr);
+    EXPECT_EQ(code, c.code);
+  }
+  // The loader: a short file keeps its code; a form the direct reader
+  // refuses goes to the image kit's reader, whose "not read" is 1009.
+  const std::vector<std::pair<const char*, int>> loads = {
+      {"cut.bmp", kOrvErrorShortRead},
+      {"huge.bmp", kOrvErrorShortRead},
+      {"not.bmp", kOrvErrorUnsupportedImage},
+  };
+  for (const auto& [name, expected] : loads) {
+    SCOPED_TRACE(name);
     OrvImage read;
     int code = 0;
-    EXPECT_EQ(read.OpenFile(dir.Wide(c.name), &code, nullptr), 0);
-    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(read.OpenFile(dir.Wide(name), &code, nullptr), 0);
+    EXPECT_EQ(code, expected);
   }
   std::unique_ptr<QyFile> file(QyOpenFile(dir.Wide("whole.bmp"), 0));
   BITMAPINFOHEADER header{};
   ASSERT_EQ(ReadBmpInfo(file.get(), &header), 1);
   EXPECT_EQ(header.biWidth, 64);
   EXPECT_EQ(header.biSizeImage, 64u * 192u);
+}
+
+// One ImageMagick picture in several BMP forms: each loads to
+// the pixels of the plain 40-byte form. The 108-byte form is the 124-byte
+// one cut to its first 108 header bytes.
+TEST(OrvImageBmp, EveryHeaderFormLoadsThroughTheReaderThatTakesIt) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
+  TestScratch dir;
+  auto make = [&](const std::string& args, const std::string& name, const std::string& form = "") {
+    const std::string command = "convert -size 7x5 gradient:red-blue " + args + " '" + form + dir.Path(name) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  make("", "plain.bmp", "BMP3:");
+  make("-type Palette", "palette.bmp", "BMP3:");
+  make("-type Palette -compress RLE", "rle8.bmp", "BMP3:");
+  make("", "v5.bmp");
+  make("-type TrueColorAlpha", "v5-fields.bmp");
+  std::string v5 = TestScratch::ReadFile(dir.Path("v5.bmp"));
+  ASSERT_GT(v5.size(), 14u + 124u);
+  ASSERT_EQ(static_cast<uint8_t>(v5[14]), 124);
+  std::string v4 = v5.substr(0, 14 + 108) + v5.substr(14 + 124);
+  v4[14] = 108;
+  uint32_t offset = 0;
+  std::memcpy(&offset, v5.data() + 10, 4);
+  offset -= 16;
+  std::memcpy(&v4[10], &offset, 4);
+  dir.Write("v4.bmp", v4);
+  struct Case {
+    const char* name;
+    const char* sameAs;
+    int direct;  // the direct reader's status
+  };
+  const std::vector<Case> cases = {
+      {"v5.bmp", "plain.bmp", 0},
+      {"v5-fields.bmp", "plain.bmp", 0},  // bit fields read as plain rows
+      {"v4.bmp", "plain.bmp", kOrvErrorMalformed},
+      {"rle8.bmp", "palette.bmp", kOrvErrorMalformed},
+  };
+  OrvImage plain;
+  ASSERT_EQ(plain.OpenFile(dir.Wide("plain.bmp"), nullptr, nullptr), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QyFile> in(QyOpenFile(dir.Wide(c.name), 0));
+    int direct = -1;
+    PackedDib* dib = OrvImageFromBmpFile(in.get(), &direct, nullptr);
+    EXPECT_EQ(direct, c.direct);
+    QyDibFree(dib);
+    OrvImage expected;
+    ASSERT_EQ(expected.OpenFile(dir.Wide(c.sameAs), nullptr, nullptr), 1);
+    OrvImage read;
+    int code = -1;
+    ASSERT_EQ(read.OpenFile(dir.Wide(c.name), &code, nullptr), 1);
+    EXPECT_EQ(code & 0xFFF, 0) << code;
+    ASSERT_EQ(read.GetWidth(), 7);
+    ASSERT_EQ(read.GetHeight(), 5);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        EXPECT_EQ(raster_test::PixelColour(read.GetDib(), x, y) & 0xFFFFFF,
+                  raster_test::PixelColour(expected.GetDib(), x, y) & 0xFFFFFF)
+            << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(OrvImageBmp, KindsAndBarePictures) {

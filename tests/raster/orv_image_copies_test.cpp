@@ -111,6 +111,26 @@ TEST(OrvImageCopies, CropsNarrowThePlacement) {
   EXPECT_EQ(Raw(edge->GetDib(), 1, 1), Raw(image.GetDib(), 39, 19));
   EXPECT_EQ(Raw(edge->GetDib(), 0, 0), Raw(image.GetDib(), 38, 18));
   EXPECT_EQ(Raw(edge->GetDib(), 0, 3), Raw(edge->GetDib(), 3, 0));  // both outside: the fill
+
+  // A paper placement: the crop's sheet is its share of the paper, its
+  // origin moved to the crop's lower left corner on the ground.
+  OrvImage sheet;
+  sheet.SetDib(raster_test::SampleDib(40, 20, 8));
+  CoordBlock onPaper = sheet.GetBlock();
+  onPaper.Type = kCoordPaper;
+  onPaper.PaperWidth = 400, onPaper.PaperHeight = 200;  // mm
+  onPaper.PaperScaleDenomi = 1000;
+  onPaper.PaperOrigin = _FPOINT(5000, 7000);
+  sheet.SetBlock(onPaper);
+  sheet.Refresh(1, 1);
+  std::unique_ptr<OrvImage> part(sheet.CropCopy(10, 0, 29, 9));  // columns 10-29, the top half
+  ASSERT_NE(part, nullptr);
+  const CoordBlock& got = part->GetBlock();
+  EXPECT_EQ(got.Type, kCoordPaper);
+  EXPECT_NEAR(got.PaperWidth, 200, 1e-9);
+  EXPECT_NEAR(got.PaperHeight, 100, 1e-9);
+  EXPECT_NEAR(got.PaperOrigin.x, 5000 + 100, 1e-9);  // 100 mm on the sheet at 1:1000
+  EXPECT_NEAR(got.PaperOrigin.y, 7000 + 100, 1e-9);
 }
 
 TEST(OrvImageCopies, DepthCopies) {

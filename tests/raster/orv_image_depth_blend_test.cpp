@@ -51,7 +51,13 @@ TEST(DepthCopies, WideningKeepsEveryIndexAndPutsTheTableFirst) {
 uint8_t CmykFormula(int v, int k) {
   return static_cast<uint8_t>(static_cast<int>(255 * std::max(0.0, 1 - (1 - k / 255.0) * v / 255.0 - k / 255.0) + 0.5));
 }
+// What the imaging component makes of a CMYK TIFF's pixel: the product of
+// the two inks' complements, truncated.
+uint8_t CmykDecoded(int v, int k) { return static_cast<uint8_t>((255 - v) * (255 - k) / 255); }
 
+// The colours come through the imaging component (the pixels saved as a
+// CMYK TIFF and decoded), within a level of the formula the image falls
+// back to.
 TEST(DepthCopies, CmykFollowsTheFormulaAndItsNamedPixels) {
   auto image = Sample(16, 9, 32);
   image->SetCmyk(1);
@@ -69,9 +75,10 @@ TEST(DepthCopies, CmykFollowsTheFormulaAndItsNamedPixels) {
     for (int x = 0; x < 16; ++x) {
       const uint8_t* p = PixelAt(*image, x, y);
       const uint8_t* q = PixelAt(*rgb, x, y);
-      EXPECT_EQ(q[0], CmykFormula(p[0], p[3]));
-      EXPECT_EQ(q[1], CmykFormula(p[1], p[3]));
-      EXPECT_EQ(q[2], CmykFormula(p[2], p[3]));
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(q[c], CmykDecoded(p[c], p[3])) << x << "," << y;
+        EXPECT_LE(std::abs(q[c] - CmykFormula(p[c], p[3])), 1) << x << "," << y;
+      }
     }
   EXPECT_EQ(Sample(4, 4, 32)->ConvertCmykTo24Bit(nullptr), nullptr);
   // The 32-bit copy of a CMYK picture goes through the same colours.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qy_progress.h"
+#include "foundation/qy_ui_language.h"
 #include "raster/orv_image.h"
 #include "raster_test_util.h"
 #include "../support/run_command.h"
@@ -217,10 +219,58 @@ TEST(OrvImageFiles, FailuresLeaveNoFiles) {
   EXPECT_EQ(reader.GetDib(), nullptr);
 }
 
+// The save's own steps: a temporary file that cannot be made is 101, the
+// progress shows the target, the writers that keep their own status leave
+// it, and a lock on the file is let go for the save and taken again.
+TEST(OrvImageFiles, TheSaveMakesItsTemporaryFileShowsTheTargetAndKeepsTheLock) {
+  TestScratch dir;
+  OrvImage image;
+  image.SetDib(raster_test::SampleDib(6, 4, 24));
+  struct Case {
+    const char* path;  // in the scratch folder
+    int result;
+    int code;          // the status after a start of -5
+  };
+  const std::vector<Case> cases = {
+      {"no-folder/a.png", 0, 101},
+      {"no-folder/a.xyz", 0, 101},
+      {"a.xyz", 0, 1003},
+      {"a.sid", 0, -5},  // MrSID is not written: the status is left
+      {"a.ecw", 0, -5},
+      {"a.png", 1, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int code = -5;
+    EXPECT_EQ(image.SaveFile(dir.Wide(c.path), &code, nullptr), c.result);
+    EXPECT_EQ(code, c.code);
+  }
+  struct Shown : QyProgress {
+    void SetText(const char16_t* text) override { shown = text; }
+    std::u16string shown;
+  } progress;
+  ASSERT_EQ(image.SaveFile(dir.Wide("b.bmp"), nullptr, &progress), 1);
+  EXPECT_EQ(progress.shown, dir.Wide("b.bmp"));
+
+  ASSERT_EQ(image.LockFile(2), 1);
+  ASSERT_NE(image.GetLockFile(), nullptr);
+  image.SetDib(raster_test::SampleDib(9, 3, 24));
+  ASSERT_EQ(image.SaveFile(dir.Wide("b.bmp"), nullptr, nullptr), 1);
+  EXPECT_EQ(image.GetLockMode(0), 2);
+  ASSERT_NE(image.GetLockFile(), nullptr);
+  OrvImage back;
+  EXPECT_EQ(back.OpenFile(dir.Wide("b.bmp"), nullptr, nullptr), 0);  // the new file is held
+  ASSERT_EQ(image.UnlockFile(), 1);
+  ASSERT_EQ(back.OpenFile(dir.Wide("b.bmp"), nullptr, nullptr), 1);
+  EXPECT_EQ(back.GetWidth(), 9);
+  EXPECT_FALSE(TestScratch::Exists(dir.Path("b-.bmp")));
+}
+
 TEST(OrvImage, PictureOwnershipAndResolution) {
   OrvImage image;
   EXPECT_TRUE(OrvImage::IsLive(&image));
-  EXPECT_EQ(image.GetTitle(), u"ビットマップ-" + plat::FromUtf8(std::to_string(image.GetObjectId())));
+  EXPECT_EQ(image.GetTitle(), (QyIsJapaneseUi() ? u"ビットマップ-" : u"Bitmap-") +
+                                  plat::FromUtf8(std::to_string(image.GetObjectId())));
   EXPECT_EQ(image.GetResolutionDpi(), 72);
   EXPECT_EQ(image.GetTransparentColor(), 0xC0C0C0u);
   EXPECT_EQ(image.IsTransparent(), 0);

@@ -31,6 +31,14 @@ TEST(OrvImageCreate, TablesAndFills) {
   EXPECT_EQ(image.GetBits()[0], 0xFF);  // entry 1 sets every bit
   ASSERT_EQ(image.CreateDibFilled(3, 2, 4, 2, two, 1, 0x00FF0000u), 1);
   EXPECT_EQ(image.GetBits()[0], 0x11);
+  // Without a table the display's stand-in rows: a grey ramp (black and
+  // white at 1 bit), the nearest entry filling.
+  ASSERT_EQ(image.CreateDibFilled(3, 2, 8, 0, nullptr, 1, 0x00808080u), 1);
+  EXPECT_EQ(image.GetBits()[0], 128);
+  ASSERT_EQ(image.CreateDibFilled(3, 2, 1, 0, nullptr, 1, 0x00F0F0F0u), 1);
+  EXPECT_EQ(image.GetBits()[0], 0xFF);
+  ASSERT_EQ(image.CreateDibFilled(3, 2, 4, 0, nullptr, 1, 0x00000000u), 1);
+  EXPECT_EQ(image.GetBits()[0], 0x00);
 
   struct Direct {
     int bits;

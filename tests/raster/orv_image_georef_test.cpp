@@ -12,6 +12,7 @@
 #include "core/orv_error_codes.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_utf8.h"
 #include "raster/orv_geotiff.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_georef_files.h"
@@ -340,6 +341,25 @@ TEST_F(ImageGeoref, ReadGeoInfoPlacesFilesAsGdalinfoWithoutReadingPixels) {
   OrvImage none;
   EXPECT_EQ(none.ReadGeoInfo(dir.Wide("w.ecw"), nullptr, nullptr), 0);
   EXPECT_EQ(none.ReadGeoInfo(dir.Wide("missing.tif"), nullptr, nullptr), 0);
+  // Through the GeoTIFF layer ("LibTIFF" 1, the default) and through the
+  // kit's reader (0), a placed page keeps its citation, the whole
+  // GeoAsciiParams text as tiffinfo prints it; what the layer cannot open as
+  // a TIFF answers 0.
+  const std::string listed = RunCommand("tiffinfo " + Quote(dir.Path("geo.tif")) + " 2>/dev/null");
+  const size_t at = listed.find("Tag 34737: ");
+  ASSERT_NE(at, std::string::npos) << listed;
+  const size_t end = listed.find('\n', at);
+  const std::u16string citation = plat::FromUtf8(listed.substr(at + 11, end - at - 11));
+  dir.Write("text.tif", "not a TIFF");
+  for (int libTiff : {1, 0}) {
+    SCOPED_TRACE(libTiff);
+    QyWriteProfileInt(u"SystemEnvMgr", u"LibTIFF", libTiff);
+    OrvImage placed;
+    ASSERT_EQ(placed.ReadGeoInfo(dir.Wide("geo.tif"), nullptr, nullptr), 1);
+    EXPECT_EQ(placed.GetParam(u"GTCitationGeoKey", u""), citation);
+    EXPECT_EQ(placed.GetGeoTiffOption(), 1);
+    EXPECT_EQ(none.ReadGeoInfo(dir.Wide("text.tif"), nullptr, nullptr), 0);
+  }
 }
 
 // The name as a map-sheet code, only when the setting allows it.

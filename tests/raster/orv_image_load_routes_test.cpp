@@ -302,12 +302,38 @@ TEST_F(LoadRoutes, TiffThroughTheKitTakesResolutionAndLeavesJpegToTheImagingComp
   EXPECT_NEAR(geo.GetBlock().RectQP[0].y, 1993, 1e-6);
   EXPECT_NEAR(geo.GetBlock().RectQP[2].x, -977, 1e-6);
   EXPECT_NEAR(geo.GetBlock().RectQP[2].y, 2000, 1e-6);
+  EXPECT_EQ(geo.GetGeoTiffOption(), 1);
 
   OrvImage jpeg;
   ASSERT_EQ(jpeg.LoadFileByType(Wide("jpeg.tif"), &status, 0, nullptr), 1);
   EXPECT_EQ(jpeg.GetDib()->biBitCount, 24);
   EXPECT_EQ(jpeg.GetCompress(), 1) << "stored as JPEG, as the imaging component read it";
   EXPECT_EQ(jpeg.IsCmyk(), 0);
+}
+
+// Through the GeoTIFF layer, a page in Web Mercator metres is placed in
+// degrees and marked "WebMercatorConv"; one in a plane zone is not marked.
+TEST_F(LoadRoutes, AWebMercatorGeoTiffIsMarkedAsConverted) {
+  const struct {
+    const char* name;
+    const char* srs;
+    const char* extent;
+    const char16_t* mark;
+  } cases[] = {
+      {"web.tif", "EPSG:3857", "15540000 4260000 15541000 4259000", u"1"},
+      {"zone.tif", "EPSG:6677", "-1000 2000 -977 1993", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("gdal_translate -q -a_srs " + std::string(c.srs) + " -a_ullr " + c.extent + " " +
+                           Quote(Path("rgb.tif")) + " " + Quote(Path(c.name)) + " 2>/dev/null").c_str()),
+              0);
+    OrvImage image;
+    int status = 0;
+    ASSERT_EQ(image.LoadFileByType(Wide(c.name), &status, 0, nullptr), 1);
+    EXPECT_NE(status & 0x1000, 0);
+    EXPECT_EQ(image.GetParam(u"WebMercatorConv", u""), c.mark);
+  }
 }
 
 // A TIFF whose compression this libtiff lacks: its messages ask for GDAL,
@@ -362,6 +388,41 @@ TEST_F(LoadRoutes, ATiffOfAMissingCodecIsRewrittenThroughGdalAndReadAgain) {
   ScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
   EXPECT_EQ(image.LoadFileByType(Wide("cut.tif"), &status, 0, nullptr), 0);
   EXPECT_FALSE(std::filesystem::exists(Path("arguments.txt")));
+}
+
+// The completion's projection file without a world file or .tab, and the
+// file's name as a map sheet when nothing else placed the picture.
+TEST_F(LoadRoutes, AProjectionFileAloneGivesTheSystemAndANameAMapSheet) {
+  OrvImage picture;
+  picture.SetDib(raster_test::SampleDib(8, 8, 24));
+  for (const char* name : {"zoned.png", "5339.png", "other.png"}) ASSERT_EQ(picture.SaveFile(Wide(name), nullptr, nullptr), 1);
+  // GDAL's text of JGD2011 / Japan Plane Rectangular CS IX.
+  const std::string wkt = RunCommand("gdalsrsinfo -o wkt1 EPSG:6677");
+  ASSERT_NE(wkt.find("JGD2011"), std::string::npos) << wkt;
+  std::ofstream(Path("zoned.prj")) << wkt;
+  OrvImage zoned;
+  int status = 0;
+  ASSERT_EQ(zoned.LoadFileByType(Wide("zoned.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x1000, 0);  // no position
+  EXPECT_NE(status & 0x4000, 0);  // the system
+  EXPECT_NE(status & 0x2000, 0);  // and its datum
+  EXPECT_EQ(zoned.GetBlock().Type, kCoordPlane);
+  EXPECT_EQ(zoned.GetBlock().RectKei, 9);
+
+  // A map-sheet name places the picture only when the setting allows it.
+  OrvImage sheet;
+  ASSERT_EQ(sheet.LoadFileByType(Wide("5339.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x5000, 0);
+  Set(u"NoCoordFromName", 0);
+  ASSERT_EQ(sheet.LoadFileByType(Wide("5339.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x5000, 0x5000);
+  QyDRect box;
+  ASSERT_TRUE(sheet.GetBoundingRect(&box));
+  EXPECT_NEAR(box.x1, 139.0, 1e-9);  // the first mesh 5339: 139-140 E, 35.333-36 N
+  EXPECT_NEAR(box.y1, 53.0 / 1.5, 1e-9);
+  OrvImage other;
+  ASSERT_EQ(other.LoadFileByType(Wide("other.png"), &status, 0, nullptr), 1);
+  EXPECT_EQ(status & 0x5000, 0);
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ Colour Cut5(Colour c) {
 }
 
 bool BitAt(const OrvImage& image, int x, int y) { return DibIndexAt(DibRowFromTop(image.GetDib(), y), x, 1) != 0; }
+// The bit of pixel x of stored row s (storage order: the bottom row first).
+bool StoredBitAt(const OrvImage& image, int x, int s) {
+  const PackedDib* dib = image.GetDib();
+  return DibIndexAt(QyDibBits(dib) + static_cast<size_t>(QyDibHeaderStride(*dib)) * s, x, 1) != 0;
+}
 
 class StopAtOnce : public QyProgress {
  public:
@@ -211,8 +216,9 @@ TEST(OrvImageOneBit, ThresholdOrderedAndDiffusedBlackAndWhite) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) set += BitAt(*ordered, x, y);
   EXPECT_EQ(set, 32);
+  // The matrix row is that of the stored row (storage order).
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 19; ++x) EXPECT_EQ(BitAt(*ordered, x, y), kBayer[y][x & 7] < 32) << x << "," << y;
+    for (int x = 0; x < 19; ++x) EXPECT_EQ(StoredBitAt(*ordered, x, y), kBayer[y][x & 7] < 32) << x << "," << y;
 
   // Error diffusion: flat black stays black, a flat grey of 128 is close to
   // half white.
@@ -229,6 +235,32 @@ TEST(OrvImageOneBit, ThresholdOrderedAndDiffusedBlackAndWhite) {
     }
   EXPECT_EQ(blackSet, 0);
   EXPECT_NEAR(halfSet, 19 * 16 / 2, 19 * 16 / 10);
+
+  // The diffusion's store as the layout gives it: three rows of the width
+  // (13 here, not whole bytes) in one run after four zeros, rows in storage
+  // order, taps past a row's ends reading the rows beside it, the pixels
+  // that fill the last byte computed too.
+  const int w = 13, h = 6;
+  auto wide = Painted(w, h, 24, [](int x, int y) { return Rgb(x * 19 + y * 7, x * 19 + y * 7, x * 19 + y * 7); });
+  std::unique_ptr<OrvImage> diffused(wide->ConvertTo1Bit(2, 100, nullptr, nullptr));
+  ASSERT_NE(diffused, nullptr);
+  std::vector<int> run(4 + 3 * w + 16, 0);
+  const int padded = (w + 7) / 8 * 8;
+  for (int s = 0; s < h; ++s) {
+    const uint8_t* row = QyDibBits(wide->GetDib()) + static_cast<size_t>(QyDibHeaderStride(*wide->GetDib())) * s;
+    int* up2 = run.data() + 4;
+    int* up1 = up2 + w;
+    int* cur = up1 + w;
+    for (int x = 0; x < padded; ++x) {
+      const int grey = x < w ? static_cast<int>(row[3 * x]) : 0;
+      const int sum = up2[x - 2] + 3 * up2[x - 1] + 5 * up2[x] + 3 * up2[x + 1] + up2[x + 2] + 3 * up1[x - 2] +
+                      5 * up1[x - 1] + 7 * up1[x] + 5 * up1[x + 1] + 3 * up1[x + 2] + 5 * cur[x - 2] + 7 * cur[x - 1];
+      const int value = grey + sum / 48;
+      cur[x] = value > 100 ? value - 200 : value;
+      if (x < w) EXPECT_EQ(StoredBitAt(*diffused, x, s), value > 100) << x << "," << s;
+    }
+    std::copy(up1, up1 + 2 * w, up2);
+  }
 
   // A picture of one bit is refused.
   EXPECT_EQ(cut->ConvertTo1Bit(0, 128, nullptr, nullptr), nullptr);

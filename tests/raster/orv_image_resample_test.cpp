@@ -107,6 +107,27 @@ TEST(ResizeTest, NearestHalvingTakesTheOddSourcePixelsAndKeepsTheGeoreference) {
   EXPECT_EQ(0, std::memcmp(&half->GetBlock(), &image->GetBlock(), sizeof(CoordBlock)));
 }
 
+// A smooth resize of an 8-bit picture whose table is not a grey ramp
+// interpolates no indices (an index between two entries is another
+// colour): every pixel keeps one of the source's entries.
+TEST(ResizeTest, ASmoothResizeOfAColourTableKeepsItsEntries) {
+  OrvImage image;
+  uint8_t table[256 * 4] = {};
+  table[0 * 4 + 2] = 255;    // entry 0 red
+  table[200 * 4 + 0] = 255;  // entry 200 blue; the others black
+  ASSERT_EQ(image.CreateDib(8, 8, 8, 256, table, 0), 1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) DibRowFromTop(image.GetDib(), y)[x] = (x + y) % 2 ? 200 : 0;
+  std::unique_ptr<OrvImage> bigger(image.Resize(13, 11, 1, nullptr));
+  ASSERT_TRUE(bigger);
+  ASSERT_EQ(bigger->GetBitCount(), 8);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const uint8_t index = DibRowFromTop(bigger->GetDib(), y)[x];
+      EXPECT_TRUE(index == 0 || index == 200) << x << "," << y << ": " << int(index);
+    }
+}
+
 TEST(WarpCopyTest, CornersPartlyOutsideGiveTheBackgroundThere) {
   auto image = Image24(10, 10, Noise);
   const _FPOINT corners[4] = {_FPOINT(-5, 0), _FPOINT(5, 0), _FPOINT(5, 10), _FPOINT(-5, 10)};

@@ -442,6 +442,16 @@ TEST_F(WaiSet, VersionSixBlocksLoadNarrowPathsAndOnlyTheLayersTheSetHolds) {
   EXPECT_NE(read->GetImage(0)->f.pathOffset, read->GetImage(1)->f.pathOffset) << "two separate paths";
   EXPECT_EQ(read->GetImage(0)->f.state, 0);
   EXPECT_TRUE(read->IsModified()) << "converted paths leave the layer to be saved";
+  EXPECT_EQ(read->GetDataVersion(), 600);
+
+  // A count of entries far beyond the block keeps the whole records it
+  // holds, allocating nothing more.
+  std::vector<uint8_t> claimed = layer;
+  orv_le::PutU32(&claimed[44 + 16 + 4], 0x7FFFFFFFu);
+  OrvWaiLayer hostile;
+  Load(file, claimed);
+  ASSERT_EQ(hostile.LoadBinaryV6(&file), 1);
+  EXPECT_EQ(hostile.GetImageCount(), 2);
 }
 
 TEST_F(WaiSet, VersionFiveLayerEntriesAreSortedByTypeAndPosition) {
@@ -481,6 +491,13 @@ TEST_F(WaiSet, VersionFiveLayerEntriesAreSortedByTypeAndPosition) {
   const char16_t* order[] = {u"a.tif", u"c.tif", u"b.tif", u"d.tif"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(std::u16string(layer.GetImagePath(layer.GetImage(i))), order[i]) << i;
   EXPECT_EQ(layer.GetImage(0)->f.WE, 9);
+  EXPECT_EQ(layer.GetDataVersion(), 500);
+  // A count far beyond the block keeps the four whole records.
+  orv_le::PutU32(&block[68], 0x7FFFFFFFu);
+  OrvWaiLayer hostile;
+  Load(file, block);
+  ASSERT_EQ(hostile.LoadBinaryV5(&file), 1);
+  EXPECT_EQ(hostile.GetImageCount(), 4);
 }
 
 TEST_F(WaiSet, ScaleRangeVisibilityAndLayerOrder) {

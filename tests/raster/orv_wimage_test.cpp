@@ -151,6 +151,32 @@ TEST_F(WImageStore, OpensAndAnswersItsHeader) {
   EXPECT_EQ(header.biSizeImage, 0u);
 }
 
+// An image placed from a store without its pixels: the store's header,
+// place and CMYK flag, all three georeference flags, no side files.
+TEST_F(WImageStore, AnImageReadsTheStoresHeaderAndPlaceWithoutPixels) {
+  wimage_test::Store s = Make(raster_test::SampleDib(300, 200, 24), 2);
+  s.cmyk = 1;
+  s.coord.Type = kCoordPlane;
+  s.coord.RectKei = 9;
+  s.coord.RectQP[0] = _FPOINT(-1000.5, 2000.25, 0);
+  s.coord.RectQP[2] = _FPOINT(-500.5, 2300.25, 0);
+  const std::string path = Save(s, "t.wnai");
+  OrvImage image;
+  BITMAPINFOHEADER header{};
+  int status = 0;
+  ASSERT_EQ(image.ReadGeoInfo(plat::FromUtf8(path), &header, &status), 1);
+  EXPECT_EQ(status, 0x7000);
+  EXPECT_EQ(header.biWidth, 300);
+  EXPECT_EQ(header.biHeight, 200);
+  EXPECT_EQ(header.biBitCount, 24);
+  EXPECT_EQ(header.biXPelsPerMeter, 0);
+  EXPECT_EQ(image.GetDib(), nullptr);
+  EXPECT_EQ(image.IsCmyk(), 1);
+  EXPECT_EQ(image.GetBlock().RectKei, 9);
+  EXPECT_EQ(double(image.GetBlock().RectQP[2].x), -500.5);
+  EXPECT_EQ(image.ReadGeoInfo(plat::FromUtf8(dir.Path("missing.wnai")), nullptr, nullptr), 0);
+}
+
 TEST_F(WImageStore, RegionsOfEveryDepthAndLevelAreTheStoredPixels) {
   struct Case {
     int bits;

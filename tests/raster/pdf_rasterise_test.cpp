@@ -4,6 +4,10 @@
 // without a registration.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "foundation/qy_trace.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -251,6 +255,21 @@ TEST_F(PdfRasterise, APageThatKeepsGhostscriptComputingIsEndedAndNotTriedAgain) 
 
 // Texts of the document's information that hold a page line of their own
 // (a title or author with line breaks) leave the page its own size.
+// The trace shows the conversion's command line in brackets once it has
+// started.
+TEST_F(PdfRasterise, TheTraceShowsTheConversionCommandLine) {
+  const std::string log = scratch.Path("trace.log");
+  ASSERT_EQ(QyTraceOpen(plat::FromUtf8(log).c_str(), 0), 1);
+  std::unique_ptr<OrvImage> page(PdfRasterisePage(plat::FromUtf8(GeoPdf("traced.pdf", 50, 40)), 0, 0, nullptr));
+  QyTraceClose();
+  ASSERT_NE(page, nullptr);
+  const std::string text = TestScratch::ReadFile(log);
+  const size_t at = text.find("[/");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find(" -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bmp16m -r72 ", at), std::string::npos) << text;
+  EXPECT_NE(text.find("orvpdf.pdf]", at), std::string::npos) << text;
+}
+
 TEST_F(PdfRasterise, APageLineInTheTitleDoesNotSizeThePage) {
   struct Case {
     const char* name;

@@ -10,12 +10,15 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/run_command.h"
+#include "../support/scoped_env.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_values.h"
 #include "platform/plat_utf8.h"
@@ -147,6 +150,45 @@ TEST(QyGDALLib, TheNewestQualifyingLibraryOfAFolderIsTriedFirst) {
   tried.clear();
   EXPECT_EQ(QyGDALLib::FindDll(scratch.Wide(""), &tried), nullptr);  // only the 1.x library
   EXPECT_EQ(tried.size(), 1u);
+}
+
+// Not found by name nor beside the program, the library is taken from the
+// installation folder "Root", whose variables are then set from that root
+// as the settings give it; the search path is left alone.
+TEST(QyGDALLib, TheInstallationFolderIsSearchedAndItsVariablesSet) {
+  TestScratch scratch;
+  // An installation: the library, its data and PROJ's.
+  std::filesystem::create_symlink(kGdalSoname, scratch.Path("libgdal.so.32"));
+  std::filesystem::create_directory_symlink("/usr/share/gdal", scratch.Path("gdal-data"));
+  std::filesystem::create_directory_symlink("/usr/share/proj", scratch.Path("projlib"));
+  const char* names[] = {"SDK_ROOT", "GDAL_DATA", "GEOTIFF_CSV", "GDAL_DRIVER_PATH", "PROJ_LIB", "PYTHONPATH"};
+  std::vector<std::unique_ptr<ScopedEnv>> kept;
+  for (const char* name : names) kept.push_back(std::make_unique<ScopedEnv>(name, std::getenv(name) ? std::getenv(name) : ""));
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string root = scratch.Path("");
+  const std::string slashless = root.back() == '/' ? root.substr(0, root.size() - 1) : root;
+  QyWriteProfileString(u"GDAL", u"DLL", u"libgdal-missing.so.99");
+  QyWriteProfileString(u"GDAL", u"Root", plat::FromUtf8(slashless).c_str());
+  {
+    QyGDALLib gdal;
+    EXPECT_EQ(gdal.IsAvailable(), 1);
+    std::u16string wkt;
+    EXPECT_EQ(gdal.EpsgToWkt(4326, &wkt), 1);  // PROJ's data through the installation's projlib
+    const struct {
+      const char* name;
+      std::string value;
+    } expected[] = {{"SDK_ROOT", slashless + "/"},
+                    {"GDAL_DATA", slashless + "/gdal-data"},
+                    {"GEOTIFF_CSV", slashless + "/gdal-data"},
+                    {"GDAL_DRIVER_PATH", slashless + "/gdalplugins"},
+                    {"PROJ_LIB", slashless + "/projlib"},
+                    {"PYTHONPATH", slashless + "/python"}};
+    for (const auto& e : expected) EXPECT_EQ(std::string(std::getenv(e.name) ? std::getenv(e.name) : "?"), e.value) << e.name;
+  }
+  QyWriteProfileString(u"GDAL", u"Root", nullptr);
+  QyWriteProfileString(u"GDAL", u"DLL", nullptr);
+  // The runner put the root in front of the search path: it goes back.
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST(QyGDALLib, AMissingLibraryLeavesItUnavailable) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
+
+#include "foundation/qy_progress.h"
 
 #include "sketch_fixture.h"
 
@@ -75,4 +79,24 @@ TEST(CJGsiImport, LayersStylesAndGeometries) {
   EXPECT_EQ(curve.Parts[0].size(), 2u);
   EXPECT_EQ(curve.Parts[1][0].x, 4);
   EXPECT_EQ(CJShape::GsiCJImport().ReadFile(dir.Wide("missing.xml")), 0);
+
+  // With a progress object: the byte position over the size at the end
+  // tags, rising to the end; a cancel answer is remembered, the read goes on.
+  struct Recorder : QyProgress {
+    int OnProgress(double fraction) override {
+      fractions.push_back(fraction);
+      return fractions.size() == 3 ? 1 : 0;
+    }
+    std::vector<double> fractions;
+  } progress;
+  CJShape::GsiCJImport watched;
+  watched.SetProgress(&progress);
+  ASSERT_EQ(watched.ReadFile(dir.Wide("draw.xml")), 1);
+  EXPECT_EQ(watched.Features.size(), 2u);
+  EXPECT_EQ(watched.Cancelled, 1);
+  ASSERT_GT(progress.fractions.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+  EXPECT_GT(progress.fractions.front(), 0.0);
+  EXPECT_LE(progress.fractions.back(), 1.0);
+  EXPECT_EQ(reader.Cancelled, 0);
 }

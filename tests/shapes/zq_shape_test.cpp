@@ -29,31 +29,41 @@ std::u16string Order(const ZQShape& shape) {
 }
 
 TEST_F(SketchTest, BuiltInDefaultsAndTheSettings) {
+  Shape::ZQCircleMarker marker;
+  EXPECT_EQ(marker.Radial, 100.0);  // built in, until the first sketch loads the defaults
   ZQShape shape;
   const std::string id = std::to_string(shape.GetObjectId());
   EXPECT_EQ(shape.GetTitle(), u"ZQShape-" + std::u16string(id.begin(), id.end()));
   EXPECT_EQ(ZQFindShapeById(shape.GetObjectId()), &shape);
-  Shape::ZQCircleMarker marker;
-  EXPECT_EQ(marker.Radial, 100.0);  // the built-in value, not 1000
+  EXPECT_EQ(Shape::ZQCircleMarker().Radial, 1000.0);
   Shape::ZQLine line;
   EXPECT_EQ(line.Color, 0x7f0000ffu);
   Shape::ZQPoint point;
   EXPECT_EQ(point.TextColor, 0xddaa0000u);
   EXPECT_EQ(point.Alpha, 255);
 
-  // Settings: colours in hexadecimal, "LINE_Color" included; the marker's
-  // correctly spelt keys before the misspelt ones of older settings.
+  // Settings: colours in hexadecimal but "LINE_Color" in decimal; the
+  // marker's colour and radius keys spelt "CIRCLEARKER_", its radius 1000
+  // pixels once the defaults are loaded.
   ZQShape::ResetStyleDefaults();
   ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"LINE_Color", u"7f00ff00"), 1);
-  ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"CIRCLEARKER_Radial", u"250"), 1);
   ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"CIRCLEARKER_LineColor", u"ff000001"), 1);
   ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"CIRCLEMARKER_LineColor", u"ff000002"), 1);
+  ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"CIRCLEMARKER_Radial", u"250"), 1);
   ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"SYM_Alpha", u"128"), 1);
+  {
+    ZQShape configured;
+    EXPECT_EQ(Shape::ZQLine().Color, 7u);
+    EXPECT_EQ(Shape::ZQCircleMarker().Radial, 1000.0);
+    EXPECT_EQ(Shape::ZQCircleMarker().LineColor, 0xff000001u);
+    EXPECT_EQ(Shape::ZQPoint().Alpha, 128);
+  }
+  ZQShape::ResetStyleDefaults();
+  ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"LINE_Color", u"4278190335"), 1);  // 0xff0000ff
+  ASSERT_EQ(QyWriteProfileString(u"ZQShape", u"CIRCLEARKER_Radial", u"250"), 1);
   ZQShape configured;
-  EXPECT_EQ(Shape::ZQLine().Color, 0x7f00ff00u);
+  EXPECT_EQ(Shape::ZQLine().Color, 0xff0000ffu);
   EXPECT_EQ(Shape::ZQCircleMarker().Radial, 250.0);
-  EXPECT_EQ(Shape::ZQCircleMarker().LineColor, 0xff000002u);
-  EXPECT_EQ(Shape::ZQPoint().Alpha, 128);
   EXPECT_EQ(Shape::ZQCircle().Radial, 1000.0);
 }
 

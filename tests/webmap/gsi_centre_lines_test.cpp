@@ -137,8 +137,11 @@ TEST_F(CentreLines, EachSwitchedKindFillsItsSlotAndCachedTilesNeedNoRequest) {
     DrawGsiCentreLines(paint);
     const int tiles = Tiles();
     ASSERT_GE(tiles, 2);
-    // The kinds' slots follow the set's four default slots.
-    ASSERT_EQ(project.set->GetSlotCount(), 4 + 2);
+    // The kinds take the first of the set's four default slots, which have
+    // no layers.
+    ASSERT_EQ(project.set->GetSlotCount(), 4);
+    EXPECT_EQ(project.set->FindSlotByTitle(u"道路中心線"), 0);
+    EXPECT_EQ(project.set->FindSlotByTitle(u"河川中心線"), 1);
     EXPECT_EQ(project.set->FindSlotByTitle(u"鉄道中心線"), -1);
     OrvWvecSlot* roads = project.Slot(u"道路中心線");
     OrvWvecSlot* rivers = project.Slot(u"河川中心線");
@@ -209,7 +212,10 @@ TEST_F(CentreLines, MissingTilesAreRememberedAndEmptyAnswersLoadNothing) {
   EXPECT_FALSE(TestScratch::Exists(scratch.Path("cache/CJ4/rdcl.geojson/16/58211/rdcl.geojson_16_58211_25806.geojson")));
 }
 
-TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrAppendedAfterTheSetsSlots) {
+// A kind's slot: the slot of its title, else the first slot without
+// layers, which takes the title; only when every slot has layers is one
+// appended.
+TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrTheFirstEmptySlotOrAppended) {
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
   background.CentreLineLayers = 1;
   project.set->GetSlot(3)->SetTitle(u"道路中心線");
@@ -218,8 +224,48 @@ TEST_F(CentreLines, AKindsSlotIsFoundByTitleOrAppendedAfterTheSetsSlots) {
   EXPECT_EQ(project.set->GetSlot(3)->GetLayerCount(), Tiles());
   background.CentreLineLayers = 4;
   DrawGsiCentreLines(paint);
+  ASSERT_EQ(project.set->GetSlotCount(), 4);
+  EXPECT_EQ(project.set->GetSlot(0)->GetTitle(), u"河川中心線");
+  EXPECT_EQ(project.set->GetSlot(0)->GetLayerCount(), Tiles());
+  // Every slot holding layers: the next kind's slot is appended.
+  for (int i = 1; i <= 2; ++i) project.set->GetSlot(i)->AddOrReplaceLayerInfo(_OrvLayerInfoSt{});
+  background.CentreLineLayers = 2;
+  DrawGsiCentreLines(paint);
   ASSERT_EQ(project.set->GetSlotCount(), 5);
-  EXPECT_EQ(project.set->GetSlot(4)->GetTitle(), u"河川中心線");
+  EXPECT_EQ(project.set->GetSlot(4)->GetTitle(), u"鉄道中心線");
+}
+
+// A tile whose entry names a file relative to the project's folder that
+// exists there is not asked for again.
+TEST_F(CentreLines, AnEntryFileFoundAgainstTheProjectFolderNeedsNoRequest) {
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 1);
+  background.CentreLineLayers = 1;
+  TileLonLatRect box{paint.viewArea.cx - paint.viewArea.width / 2, paint.viewArea.cy - paint.viewArea.height / 2,
+                     paint.viewArea.cx + paint.viewArea.width / 2, paint.viewArea.cy + paint.viewArea.height / 2};
+  double a, b, c, d;
+  RectToTileRange(box, 16, &a, &b, &c, &d);
+  const int x = static_cast<int>(std::min(a, c)), y = static_cast<int>(std::min(b, d));
+  scratch.Write("project/tiles/first.geojson", TileLine(x, y, R"("rdCtg":"国道")"));
+  // The slot's owner project, found by its id while the test runs.
+  static OrvBase owner;
+  owner.SetObjectId(4711);
+  owner.SetPathName(plat::FromUtf8(scratch.Path("project/site.orv")).c_str());
+  const OrvProjectFinder previous = OrvSetProjectFinder([](int id) { return id == 4711 ? &owner : nullptr; });
+  OrvWvecSlot* slot = project.set->GetSlot(0);
+  slot->SetOwnerProject(&owner);
+  slot->SetTitle(u"道路中心線");
+  _OrvLayerInfoSt entry{};
+  entry.Path = static_cast<int32_t>(slot->InternText(u"tiles/first.geojson"));
+  const std::u16string key = u"rdcl.geojson_16_" + plat::FromUtf8(std::to_string(x)) + u"_" + plat::FromUtf8(std::to_string(y));
+  entry.title = static_cast<int32_t>(slot->InternText(key.c_str()));
+  slot->AddOrReplaceLayerInfo(entry);
+  server.ClearRequests();
+  DrawGsiCentreLines(paint);
+  EXPECT_EQ(static_cast<int>(server.Requests().size()), Tiles() - 1);
+  for (const std::string& request : server.Requests())
+    EXPECT_EQ(request.find("/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson"), std::string::npos) << request;
+  slot->SetOwnerProject(nullptr);
+  OrvSetProjectFinder(previous);
 }
 
 TEST_F(CentreLines, StageFortyFiveDrawsTheRenderersOwnImagesOnly) {

@@ -110,6 +110,9 @@ void OrvWvecTileInfo::ReadXmlElement(const COXParserElement* element) {
 
 int OrvWvecTileInfo::ReadXmlFrom(CFile* file, uint32_t length) {
   if (file == nullptr) return 0;
+  // A length read from the file is bounded by what the file still holds.
+  const uint64_t position = file->GetPosition(), size = file->GetLength();
+  if (length > (size > position ? size - position : 0)) return 0;
   std::vector<unsigned char> bytes(length);
   if (!OrvReadEdge(nullptr, [&]() -> int {
     if (length != 0 && file->Read(bytes.data(), length) != length) return 0;

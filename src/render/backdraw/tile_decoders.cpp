@@ -12,6 +12,7 @@
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
 #include "raster/orv_image_png.h"
+#include "raster/qy_wic.h"
 
 namespace {
 
@@ -107,15 +108,27 @@ PackedDib* DecodeJpegTile(const std::u16string& path) {
   return dib;
 }
 
+// The renderer's imaging component is a codec without state: one made here
+// stands for it.
 int LoadPngTile(OrvPaint*, const std::u16string& path, PackedDib** image, uint32_t* transparent) {
   uint32_t colour = 0;
   *image = DecodePngTile(path, &colour, nullptr);
-  if (*image == nullptr) return -1;
-  if (transparent != nullptr) *transparent = colour;
-  return 0;
+  if (*image != nullptr) {
+    if (transparent != nullptr) *transparent = colour;
+    return 0;
+  }
+  // What the PNG reader refuses the imaging component may read; the
+  // transparent colour is then left as it was.
+  QyWIC wic;
+  int code = 0;
+  *image = wic.LoadFile(path, &code);
+  return *image != nullptr ? 0 : -1;
 }
 
 int LoadJpegTile(OrvPaint*, const std::u16string& path, PackedDib** image) {
+  QyWIC wic;
+  int code = 0;
+  if ((*image = wic.LoadFile(path, &code)) != nullptr) return 0;
   *image = DecodeJpegTile(path);
   return *image != nullptr ? 0 : -1;
 }

@@ -17,7 +17,10 @@ PackedDib* DecodePngTile(const std::u16string& path, uint32_t* transparent, int*
 // A JPEG tile as a 24-bit image (grey files too), or null.
 PackedDib* DecodeJpegTile(const std::u16string& path);
 
-// 0 and the image (with the transparent colour when asked), or -1 and null.
+// 0 and the image, or -1 and null. A PNG comes with its transparent colour
+// when asked; one the PNG reader refuses is tried by the imaging component
+// (the colour then left unchanged). A JPEG goes to the imaging component
+// first, then to the JPEG reader.
 int LoadPngTile(OrvPaint* renderer, const std::u16string& path, PackedDib** image, uint32_t* transparent);
 int LoadJpegTile(OrvPaint* renderer, const std::u16string& path, PackedDib** image);
 // A PNG image among the program's resources ("resources/IMAGEPNG/<name>.png"

@@ -90,6 +90,10 @@ struct OrvPaintPassState {
   uint32_t lastPeekTick = 0;
   // The target is a printer (set by Setup from the device).
   int printer = 0;
+  // Non-zero when only the foreground is redrawn over a saved background:
+  // the background stages draw nothing; 2 also leaves the other layers out
+  // of the layer pass. A full paint keeps 0.
+  int partialRepaint = 0;
   // Set by the map view for its quick redraws: decorations are left out.
   int reducedDrawing = 0;
   int noCredits = 0;

@@ -201,7 +201,7 @@ bool BackgroundPasses::Bind(int i, PaintLayerList& list) {
 }
 
 void BackgroundPasses::Dispatch(const PaintLayerList& list) {
-  if (paint.dispMode != nullptr && paint.dispMode->GetSwitches().DrawLayerMode)
+  if (paint.dispMode != nullptr && paint.dispMode->GetSwitches().DrawLayerMode && paint.partialRepaint == 0)
     paint.DispatchStageAll(list);
   else
     paint.DispatchStage(list);
@@ -313,7 +313,7 @@ int OrvPaint::Paint() {
       continue;
     }
     currentStageCode = element.ID;
-    if (modeSwitches.DrawLayerMode)
+    if (modeSwitches.DrawLayerMode && partialRepaint == 0)
       DispatchStageAll(layers);
     else
       DispatchStage(layers);

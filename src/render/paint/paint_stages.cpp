@@ -73,6 +73,11 @@ namespace {
 // is one of them.
 bool RunOnceStage(OrvPaint& p, int code, const PaintDispModeSwitches& s) {
   PaintBackgroundStages* bg = p.backgroundStages;
+  // Over a saved background the background stages draw nothing.
+  const bool background = code == kWideImages || code == kWideImagesSecond || code == kMesh || code == kTin32 ||
+                          code == kTin33 || code == kTin34 || code == kTin35 || code == kWmsLayer ||
+                          code == kWebTiles || code == kWmtsLayer || code == kEmpty44 || code == kAuxImages;
+  if (background && p.partialRepaint != 0) return true;
   switch (code) {
     case kGrids:
       if (s.Grid || s.Grid2) p.DrawGrids(p.dispMode);
@@ -149,12 +154,15 @@ void PlaceLabels(OrvPaint& p) {
 
 // The layers of a walk: the list from last to first without the current
 // layer, then the current layer (index -1).
+// A partial repaint of mode 2 leaves the other layers out; a print leaves
+// out the layers whose parameter "NoPrint" is above 0.
 template <typename Visit>
-void WalkLayers(const PaintLayerList& layers, OrvLayer* current, Visit visit) {
+void WalkLayers(const OrvPaint& p, const PaintLayerList& layers, OrvLayer* current, Visit visit) {
   for (int d = static_cast<int>(layers.size()) - 1; d >= -1; --d) {
     OrvLayer* layer = d < 0 ? current : layers[static_cast<size_t>(d)].first;
     if (layer == nullptr) continue;
-    if (d >= 0 && (layer == current || layers[static_cast<size_t>(d)].second == 0)) continue;
+    if (d >= 0 && (layer == current || layers[static_cast<size_t>(d)].second == 0 || p.partialRepaint == 2)) continue;
+    if (p.printer && layer->GetParamInt(u"NoPrint", 0) > 0) continue;
     if (!visit(layer, d < 0 ? 0 : 1)) break;
   }
 }
@@ -207,7 +215,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
   RunOnceStage(*this, code, s);
   BindLayer(project->GetCurrentLayer());
   if (code >= kWideVectorFirst && code <= kWideVectorLast) {
-    if (!s.WaLine) return;
+    if (!s.WaLine || partialRepaint != 0) return;
     if (backgroundStages != nullptr && (backgroundStages->GetCentreLineBits(*this) & 7))
       backgroundStages->DrawGsiCentreLines(*this);
     if (vectorTilesDrawn == 0) {
@@ -223,7 +231,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
     return;
   }
   OrvLayer* current = project->GetCurrentLayer();
-  WalkLayers(layers, current, [&](OrvLayer* layer, int side) {
+  WalkLayers(*this, layers, current, [&](OrvLayer* layer, int side) {
     const bool currentOnly = code >= kCurrentLayerFirst && code <= kCurrentLayerLast;
     if ((side == 0) != currentOnly) return true;
     const int sub = currentOnly ? code - kStageCurrentLayer : code;
@@ -254,8 +262,12 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
       case kPoints: if (pnt[0]) DrawPoints(pnt, side, sub); break;
       case kPointSymbols: case kPointTexts: if (pnt[3]) DrawPoints(pnt, side, sub); break;
       case kPointCharts: DrawPointCharts(pnt, side); break;
-      case kMapServiceImages: case kMapServiceImagesSecond: DrawMapServiceImage(image, side, sub); break;
-      case kGridCellLabels: DrawGridCellLabels(r, side, sub); break;
+      case kMapServiceImages: case kMapServiceImagesSecond:
+        if (partialRepaint == 0) DrawMapServiceImage(image, side, sub);
+        break;
+      case kGridCellLabels:
+        if (partialRepaint == 0) DrawGridCellLabels(r, side, sub);
+        break;
       case kMarkLists23: case kMarkLists01: case kMarkLists45: case kMarkLists67: RunMarkLists(*this, sub); break;
       case kGcpMarks - kStageCurrentLayer:
       case kGcpMarksSecond - kStageCurrentLayer:
@@ -272,7 +284,8 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
   ResyncPreviewDc();
   const PaintDispModeSwitches s = dispMode != nullptr ? dispMode->GetSwitches() : PaintDispModeSwitches{};
   const int code = currentStageCode;
-  RunOnceStage(*this, code, s);
+  // Layer by layer, stage 35 draws no TIN surface.
+  if (code != kTin35) RunOnceStage(*this, code, s);
   if (code >= kWideVectorFirst && code <= kWideVectorLast) {
     if (!s.WaLine) return;
     if (backgroundStages != nullptr && s.WebTileKind >= 40) backgroundStages->DrawGsiCentreLines(*this);
@@ -286,7 +299,7 @@ void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {
   }
   if (code != kLayerComplete) return;
   OrvLayer* current = project->GetCurrentLayer();
-  WalkLayers(layers, current, [&](OrvLayer* layer, int side) {
+  WalkLayers(*this, layers, current, [&](OrvLayer* layer, int side) {
     bool stop = false;
     const uint8_t* r = PrepareLayer(*this, layer, side, &stop);
     if (stop) return false;

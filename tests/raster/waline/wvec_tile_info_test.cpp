@@ -104,4 +104,9 @@ TEST(WvecTileInfo, TheDocumentIsWellFormedAndReadsBackWhileMissingFieldsKeepThei
   EXPECT_EQ(0, read.ReadXmlFrom(&memory, static_cast<uint32_t>(broken.size())));
   EXPECT_EQ(9, read.ZoomMax);
   EXPECT_EQ(0, read.ReadXmlFrom(nullptr, 10));
+  // A length beyond what the file holds is refused before anything is taken.
+  LoadBytes(memory, std::vector<uint8_t>(partial.begin(), partial.end()));
+  EXPECT_EQ(0, read.ReadXmlFrom(&memory, 0xFFFFFFF0u));
+  EXPECT_EQ(0, read.ReadXmlFrom(&memory, static_cast<uint32_t>(partial.size()) + 1));
+  EXPECT_EQ(9, read.ZoomMax);
 }

@@ -114,6 +114,58 @@ TEST(PaintLayerImages, TheAttachedImageIsDrawnAtTheStageItsSwitchesChoose) {
   OrvSetLayerImageService(previous);
 }
 
+// The layer pass and the background stages: a print leaves out a layer
+// whose "NoPrint" is above 0 (the screen shows it), and over a saved
+// background (a partial repaint) the map-service image is not drawn, nor
+// the background stages.
+TEST(PaintLayerImages, PrintsLeaveOutNoPrintLayersAndPartialRepaintsTheBackground) {
+  const OrvLayerImageService previous = OrvSetLayerImageService(HeldImages());
+  const struct {
+    const char* name;
+    int printer, noPrint, partial;
+    bool drawn;
+  } cases[] = {
+      {"screen", 0, 0, 0, true},          {"screen, NoPrint", 0, 1, 0, true},
+      {"print", 1, 0, 0, true},           {"print, NoPrint", 1, 1, 0, false},
+      {"partial repaint", 0, 0, 1, false}, {"partial repaint 2", 0, 0, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvLayer layer;
+    layer.SetTitle(u"sheet");
+    paint_scene::SetZoneIX(layer);
+    CoordPoint* corners = layer.Block().RectQP;
+    corners[0] = _FPOINT(50, 50), corners[1] = _FPOINT(50, 150);
+    corners[2] = _FPOINT(150, 150), corners[3] = _FPOINT(150, 50);
+    layer.Recompute();
+    auto* image = new OrvImage;
+    ASSERT_EQ(image->CreateDibFilled(10, 10, 24, 0, nullptr, 1, kRed), 1);
+    layer.SetImage(image, u"", 1);
+    layer.GetLayerBkImage().Disp = 1;
+    if (c.noPrint) layer.SetParam(u"NoPrint", u"1");
+    FakeDisplayMode mode;
+    OrvPaint::FillDefaultDrawOrder(mode.order);
+    for (auto& side : mode.sides) side[kSwImage] = 1;
+    FakeProject project;
+    project.mode = &mode;
+    project.AddLayer(&layer);
+    HDC dc = PlatCreateSurfaceDC(kSize, kSize, 96);
+    OrvPaint paint;
+    const QyDRect client(0, 0, kSize, kSize);
+    paint.Setup(nullptr, dc, {&project}, QyRotRect{100, 100, kSize, kSize, 0}, client, client, 0, 0,
+                1.0 / (0.0254 / 96));
+    paint.printer = c.printer;
+    paint.partialRepaint = c.partial;
+    paint.Paint();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
+    DeleteDC(dc);
+    EXPECT_EQ((px[static_cast<size_t>(100 * w + 100)] & 0xFFFFFF) == 0xFF0000, c.drawn);
+  }
+  OrvSetLayerImageService(previous);
+}
+
 }  // namespace
 
 namespace {

@@ -225,6 +225,22 @@ TEST_F(PaintTins, SurfaceIsColouredFromBlueToRed) {
   EXPECT_FALSE(Painted(5, 5));
 }
 
+// Through the stage dispatcher: stage 35 draws the surface, but not in the
+// layer-by-layer dispatch of the display mode's "DrawLayerMode".
+TEST_F(PaintTins, TheLayerByLayerDispatchDrawsNoSurfaceAtStage35) {
+  colormap.DisplayFlags = TinColormap::kDrawSurface;
+  colormap.Opacity = 255;
+  paint.currentStageCode = paint_stage::kTin35;
+  paint.DispatchStageAll({});
+  EXPECT_EQ(PaintedCount(), 0);
+  paint.DispatchStage({});
+  EXPECT_GT(PaintedCount(), 0);
+  FillBackground();
+  paint.currentStageCode = paint_stage::kTin32;
+  paint.DispatchStageAll({});
+  EXPECT_GT(PaintedCount(), 0);  // the edges still
+}
+
 // The first surface gives the colour map the default ramp over the TIN's
 // heights, kept and marked for saving; a stored ramp colours the surface.
 TEST_F(PaintTins, TheSurfaceKeepsTheDefaultRampAndUsesAStoredOne) {
