@@ -153,3 +153,46 @@ print([i.ref.getvalue()[:4] == b'\x89PNG' if hasattr(i.ref, 'getvalue') else Tru
   EXPECT_EQ(RunPython(scratch, check, "'" + scratch.Path("shaped.xlsx") + "'"),
             "after [(1, 2), (3, 1)]\n[True, True]\n");
 }
+
+TEST(ExcelDrv, DeletesTheLastSheetsAndFindsSheetsByName) {
+  TestScratch scratch;
+  const std::string make = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = 'S1'
+for i in range(2, 6): wb.create_sheet('S%d' % i)
+wb.save(sys.argv[1])
+)";
+  const std::string five = scratch.Path("five.xlsx");
+  ASSERT_EQ(RunPython(scratch, make, "'" + five + "'"), "");
+  const struct {
+    int n;
+    const char* kept;  // the sheet names openpyxl reads back after the deletion
+  } cases[] = {{1, "['S1', 'S2', 'S3', 'S4', 'S5']"}, {3, "['S1', 'S2', 'S3']"}, {0, "['S1']"},
+               {-2, "['S1']"}, {9, "['S1']"}};
+  for (const auto& c : cases) {
+    excel_drv driver;
+    ASSERT_NE(driver.OpenTemplate(plat::FromUtf8(five), 1), nullptr);
+    ExcelToolDeleteLastSheets(driver.workbook.get(), c.n);
+    std::u16string error;
+    ASSERT_EQ(driver.SaveOutput(driver.workbook.get(), 0, scratch.Wide("cut"), &error), 1);
+    EXPECT_EQ(RunPython(scratch, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).sheetnames)\n",
+                        "'" + scratch.Path("cut.xlsx") + "'"),
+              std::string(c.kept) + "\n")
+        << c.n;
+  }
+  excel_drv driver;
+  ASSERT_NE(driver.OpenTemplate(plat::FromUtf8(five), 9), nullptr);
+  EXPECT_EQ(driver.sheet, nullptr);  // beyond the sheet count
+  EXPECT_EQ(driver.shapeSheet, nullptr);
+  ASSERT_NE(ExcelToolFindSheet(driver.workbook.get(), u"S4"), nullptr);
+  EXPECT_EQ(ExcelToolFindSheet(driver.workbook.get(), u"S4")->name, "S4");
+  EXPECT_EQ(ExcelToolFindSheet(driver.workbook.get(), u"S6"), nullptr);
+  EXPECT_EQ(ExcelToolFindSheet(nullptr, u"S1"), nullptr);
+  ExcelToolDeleteLastSheets(nullptr, 3);
+  driver.Close();
+  EXPECT_EQ(driver.open, 0);
+  EXPECT_EQ(driver.workbook, nullptr);
+  driver.Close();  // a second close does nothing
+  EXPECT_EQ(driver.open, 0);
+}
