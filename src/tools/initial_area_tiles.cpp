@@ -357,21 +357,26 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
     RegisterTileImage(it->second.layer, path, it->second.rect);
     pending.erase(it);
   };
+  // The progress text: the tiles done of the estimate and the zoom at work.
+  const auto report = [&](int z) {
+    host.SetProgressText(plat::Format(u"Tile[%lld/%lld] Zoom %2d 処理中...　", static_cast<long long>(done),
+                                      static_cast<long long>(total), z));
+    cancelled = host.Progress(done, total);
+    stoppedByUser = cancelled;
+    return cancelled;
+  };
   for (size_t j = 0; j < jobs.size() && !cancelled; ++j) {
     const TileJob& job = jobs[j];
     const int z = job.zoom;
+    // Each zoom starts with a report, so that its number shows at once and a
+    // cancel is seen before its first tile.
+    if ((j == 0 || jobs[j - 1].zoom != z) && report(z)) break;
     OrvWaiLayer* imageLayer = nullptr;
     const TileRange range = TileRangeOf(area, z);
     std::u16string folder;
     for (int y = range.y0; y < range.y1 && !cancelled; ++y) {
       for (int x = range.x0; x < range.x1 && !cancelled; ++x) {
-        if (++done % kProgressEvery == 0) {
-          host.SetProgressText(plat::Format(u"Tile[%lld/%lld] Zoom %2d 処理中...　", static_cast<long long>(done),
-                                            static_cast<long long>(total), z));
-          cancelled = host.Progress(done, total);
-          stoppedByUser = cancelled;
-          if (cancelled) break;
-        }
+        if (++done % kProgressEvery == 0 && report(z)) break;
         TileAddress address;
         if (!AddressOf(job, pool, bandSelect, x, y, &address)) continue;
         const std::u16string tileFolder = plat::Format(u"%s%s/%d", downloads.c_str(), address.id.c_str(), z);

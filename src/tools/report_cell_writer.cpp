@@ -292,10 +292,11 @@ int excel_drv::WriteCells(const std::vector<std::u16string>& list, WorkbookSheet
       index += 7;
     } else if (code == u"100") {
       if (!need(4)) return fail(u"セルリストが途中で終わっています");
-      const long arguments = list[index + 2].empty() || list[index + 3].empty() ? 0 : ReadInt(list[index + 3]);
+      const long arguments = list[index + 3].empty() ? 0 : ReadInt(list[index + 3]);
       index += 4;
       // Every argument the entry carries is read past, also beyond the 30 a
-      // macro call could take, so that the next entry starts where it should.
+      // macro call could take and when the entry names no macro, so that the
+      // next entry starts where it should.
       if (arguments > 0) {
         if (!need(static_cast<size_t>(arguments))) return fail(u"セルリストが途中で終わっています");
         index += static_cast<size_t>(arguments);
@@ -306,5 +307,7 @@ int excel_drv::WriteCells(const std::vector<std::u16string>& list, WorkbookSheet
       index += 3;
     }
   }
+  // The written sheet opens with its first cell selected.
+  target->SelectCell(1, 1);
   return 1;
 }

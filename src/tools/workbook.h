@@ -75,6 +75,10 @@ class WorkbookSheet {
   // other text becomes a string; the cell's format stays.
   void SetCellText(int col, int row, std::string_view text);
 
+  // Makes the cell the selected and active one of every view of the sheet
+  // (a view without panes' selections gets one).
+  void SelectCell(int col, int row);
+
   // The print area's text ("$A$1:$H$40" without the sheet name), or empty.
   std::string PrintArea() const;
   void SetPrintArea(std::string_view area);

@@ -176,6 +176,41 @@ void WorkbookSheet::SetPrintArea(std::string_view area) {
   }
 }
 
+void WorkbookSheet::SelectCell(int col, int row) {
+  const std::string cell = XlsxColumnLetters(col) + std::to_string(row);
+  auto& kids = root->children;
+  XlsxNode* views = root->Child("sheetViews");
+  if (!views) {
+    const int rank = XlsxWorksheetRank("sheetViews");
+    auto at = std::find_if(kids.begin(), kids.end(), [&](const auto& kid) {
+      return kid->kind == XlsxNode::kElement && XlsxWorksheetRank(kid->LocalName()) > rank;
+    });
+    views = kids.insert(at, XlsxNode::Element("sheetViews"))->get();
+  }
+  if (!views->Child("sheetView")) views->Append(XlsxNode::Element("sheetView")).SetAttr("workbookViewId", "0");
+  for (XlsxNode* view : views->Children("sheetView")) {
+    // The selections of split or frozen panes go with the pane choice: one
+    // selection of the cell stands after the pane, before pivot selections
+    // and extensions.
+    auto& items = view->children;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const auto& item) {
+                                 return item->kind == XlsxNode::kElement && item->LocalName() == "selection";
+                               }),
+                items.end());
+    auto at = std::find_if(items.begin(), items.end(), [](const auto& item) {
+      return item->kind == XlsxNode::kElement && item->LocalName() != "pane";
+    });
+    auto selection = XlsxNode::Element("selection");
+    if (const XlsxNode* pane = view->Child("pane")) {
+      const std::string active = pane->Attr("activePane");
+      selection->SetAttr("pane", active.empty() ? "bottomRight" : active);
+    }
+    selection->SetAttr("activeCell", cell).SetAttr("sqref", cell);
+    items.insert(at, std::move(selection));
+  }
+}
+
 double WorkbookSheet::DefaultRowHeight() const {
   if (XlsxNode* format = root->Child("sheetFormatPr")) {
     const std::string height = format->Attr("defaultRowHeight");

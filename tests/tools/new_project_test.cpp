@@ -524,11 +524,64 @@ TEST_F(NewProject, AShadedMapWordFetchesItsColourMapInASecondPass) {
   EXPECT_NE(std::find(titles.begin(), titles.end(), u"在来版標準地図（2500）_18_2"), titles.end());
 }
 
-// Cancels at the first progress report.
+// Cancels at the first progress report once a tile is done.
 class CancellingHost : public project_def_fixture::RecordingHost {
  public:
-  bool Progress(long long, long long) override { return true; }
+  bool Progress(long long done, long long) override { return done > 0; }
 };
+
+// Records the progress texts; cancels at the report of that number (0: never).
+class ProgressRecordingHost : public project_def_fixture::RecordingHost {
+ public:
+  void SetProgressText(const std::u16string& text) override { texts.push_back(text); }
+  bool Progress(long long, long long) override { return ++reports == cancelAt; }
+  std::vector<std::u16string> texts;
+  int reports = 0, cancelAt = 0;
+};
+
+// Every zoom starts with a report that names it, so that a small area's
+// progress shows its zooms and a cancel is seen before the zoom's first tile.
+TEST_F(NewProject, EachZoomOfATileRunStartsWithItsProgressReport) {
+  LoopbackHttpServer server;
+  server.Start();
+  QyWriteProfileString(u"CJBK", u"UrlBase43", plat::FromUtf8(server.Url("/none/")).c_str());
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 1);
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+  tool.wai = 1;
+  const struct {
+    int cancelAt;
+    std::vector<std::u16string> texts;
+    int requests;
+  } cases[] = {
+      // One tile a zoom: ten zoom reports, and the tenth tile's own.
+      {0,
+       {u"Tile[0/10] Zoom  9 処理中...　", u"Tile[1/10] Zoom 10 処理中...　", u"Tile[2/10] Zoom 11 処理中...　",
+        u"Tile[3/10] Zoom 12 処理中...　", u"Tile[4/10] Zoom 13 処理中...　", u"Tile[5/10] Zoom 14 処理中...　",
+        u"Tile[6/10] Zoom 15 処理中...　", u"Tile[7/10] Zoom 16 処理中...　", u"Tile[8/10] Zoom 17 処理中...　",
+        u"Tile[9/10] Zoom 18 処理中...　", u"Tile[10/10] Zoom 18 処理中...　"},
+       10},
+      // Cancelled at the first report: no tile is asked for.
+      {1, {u"Tile[0/10] Zoom  9 処理中...　", u"キャンセル処理中..."}, 0},
+      // Cancelled as zoom 11 starts: the tiles of zooms 9 and 10 only.
+      {3,
+       {u"Tile[0/10] Zoom  9 処理中...　", u"Tile[1/10] Zoom 10 処理中...　", u"Tile[2/10] Zoom 11 処理中...　",
+        u"キャンセル処理中..."},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancelAt);
+    ProgressRecordingHost recording;
+    recording.cancelAt = c.cancelAt;
+    const int before = server.Requests();
+    std::filesystem::remove_all(scratch.Path("out"));
+    std::filesystem::create_directories(scratch.Path("out"));
+    ASSERT_EQ(tool.OnCreate(*system, scratch.Wide("velunor.orv"), recording), 1) << plat::ToUtf8(recording.informed);
+    EXPECT_EQ(recording.texts, c.texts);
+    EXPECT_EQ(server.Requests() - before, c.requests);
+    EXPECT_TRUE(TestScratch::Exists(scratch.Path("out/site.orv")));
+  }
+}
 
 TEST_F(NewProject, ACancelledPyramidRunLeavesNoUnfinishedGeoTiff) {
   // 4 x 4 tiles at zoom 18: more than ten tiles, so the progress is asked.

@@ -153,3 +153,93 @@ print([i.ref.getvalue()[:4] == b'\x89PNG' if hasattr(i.ref, 'getvalue') else Tru
   EXPECT_EQ(RunPython(scratch, check, "'" + scratch.Path("shaped.xlsx") + "'"),
             "after [(1, 2), (3, 1)]\n[True, True]\n");
 }
+
+TEST(ExcelDrv, DeletesTheLastSheetsAndFindsSheetsByName) {
+  TestScratch scratch;
+  const std::string make = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = 'S1'
+for i in range(2, 6): wb.create_sheet('S%d' % i)
+wb.save(sys.argv[1])
+)";
+  const std::string five = scratch.Path("five.xlsx");
+  ASSERT_EQ(RunPython(scratch, make, "'" + five + "'"), "");
+  const struct {
+    int n;
+    const char* kept;  // the sheet names openpyxl reads back after the deletion
+  } cases[] = {{1, "['S1', 'S2', 'S3', 'S4', 'S5']"}, {3, "['S1', 'S2', 'S3']"}, {0, "['S1']"},
+               {-2, "['S1']"}, {9, "['S1']"}};
+  for (const auto& c : cases) {
+    excel_drv driver;
+    ASSERT_NE(driver.OpenTemplate(plat::FromUtf8(five), 1), nullptr);
+    ExcelToolDeleteLastSheets(driver.workbook.get(), c.n);
+    std::u16string error;
+    ASSERT_EQ(driver.SaveOutput(driver.workbook.get(), 0, scratch.Wide("cut"), &error), 1);
+    EXPECT_EQ(RunPython(scratch, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).sheetnames)\n",
+                        "'" + scratch.Path("cut.xlsx") + "'"),
+              std::string(c.kept) + "\n")
+        << c.n;
+  }
+  excel_drv driver;
+  ASSERT_NE(driver.OpenTemplate(plat::FromUtf8(five), 9), nullptr);
+  EXPECT_EQ(driver.sheet, nullptr);  // beyond the sheet count
+  EXPECT_EQ(driver.shapeSheet, nullptr);
+  ASSERT_NE(ExcelToolFindSheet(driver.workbook.get(), u"S4"), nullptr);
+  EXPECT_EQ(ExcelToolFindSheet(driver.workbook.get(), u"S4")->name, "S4");
+  EXPECT_EQ(ExcelToolFindSheet(driver.workbook.get(), u"S6"), nullptr);
+  EXPECT_EQ(ExcelToolFindSheet(nullptr, u"S1"), nullptr);
+  ExcelToolDeleteLastSheets(nullptr, 3);
+  driver.Close();
+  EXPECT_EQ(driver.open, 0);
+  EXPECT_EQ(driver.workbook, nullptr);
+  driver.Close();  // a second close does nothing
+  EXPECT_EQ(driver.open, 0);
+}
+
+// A macro entry that names no macro is read past whole, its arguments
+// included, and the written sheet opens with A1 selected whatever the
+// template had selected (openpyxl reads the views back).
+TEST(ExcelDrvWriteCells, AnUnnamedMacroIsReadPastAndTheSheetOpensAtA1) {
+  TestScratch scratch;
+  const std::string make = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+plain = wb.active
+plain.title = 'plain'
+plain.sheet_view.selection[0].activeCell = 'C5'
+plain.sheet_view.selection[0].sqref = 'C5'
+frozen = wb.create_sheet('frozen')
+frozen.freeze_panes = 'B3'
+bare = wb.create_sheet('bare')
+wb.save(sys.argv[1])
+)";
+  const std::string templ = scratch.Path("views.xlsx");
+  ASSERT_EQ(RunPython(scratch, make, "'" + templ + "'"), "");
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    excel_drv driver;
+    ASSERT_NE(driver.OpenTemplate(plat::FromUtf8(templ), sheet), nullptr);
+    // The bare sheet's views are taken away, as a template may have none.
+    if (sheet == 3) driver.sheet->root->children.erase(
+        std::remove_if(driver.sheet->root->children.begin(), driver.sheet->root->children.end(),
+                       [](const auto& kid) { return kid->LocalName() == "sheetViews"; }),
+        driver.sheet->root->children.end());
+    std::u16string error;
+    ASSERT_EQ(driver.WriteCells(List({"E1", "100", "", "2", "B7", "x", "D2", "0", "after"}), driver.sheet, nullptr, 0,
+                                &error),
+              1)
+        << plat::ToUtf8(error);
+    ASSERT_EQ(driver.SaveOutput(driver.workbook.get(), 0, scratch.Wide("out"), &error), 1);
+    const std::string check = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[int(sys.argv[2]) - 1]
+print(ws['D2'].value, ws['B7'].value, ws['E1'].value)
+print([(s.activeCell, s.sqref, s.pane) for s in ws.sheet_view.selection], ws.freeze_panes)
+)";
+    const char* expected[] = {"[('A1', 'A1', None)] None\n", "[('A1', 'A1', 'bottomRight')] B3\n",
+                              "[('A1', 'A1', None)] None\n"};
+    EXPECT_EQ(RunPython(scratch, check, "'" + scratch.Path("out.xlsx") + "' " + std::to_string(sheet)),
+              std::string("after None None\n") + expected[sheet - 1])
+        << sheet;
+  }
+}
