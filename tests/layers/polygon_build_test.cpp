@@ -600,6 +600,25 @@ TEST(PolygonBuild, CopySelectedBringsRingsWhole) {
   EXPECT_EQ(layer.CountFlagged(kOrvKindNode, kOrvFlagSelected), 0);
 }
 
+// A selected arc's current curve comes along under the arc's new number; a
+// stale one (older than its arc) does not.
+TEST(PolygonBuild, CopySelectedTakesCurrentCurvesOnly) {
+  OrvLayer layer;
+  BuildTwoSquares(layer);
+  const _FPOINT circle[] = {{3, 3}, {4, 3}};
+  const uint32_t time = static_cast<uint32_t>(layer.GetArc(8, 0)->TM);
+  ASSERT_TRUE(layer.GetColorMap()->Set(8, circle, 2, kOrvCurveCircle, time));
+  ASSERT_TRUE(layer.GetColorMap()->Set(1, circle, 2, kOrvCurveCircle, time));
+  layer.GetArc(1, 0)->TM = static_cast<int32_t>(time + 100);
+  layer.GetArc(1, 0)->Flag |= kOrvFlagSelected;
+  layer.GetArc(8, 0)->Flag |= kOrvFlagSelected;
+  std::unique_ptr<OrvLayer> copy(layer.CopySelectedToNewLayer());
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(2, copy->GetCount(kOrvKindArc, 1));
+  EXPECT_EQ(1, copy->GetColorMap()->GetCount());
+  EXPECT_NE(nullptr, copy->GetColorMap()->Find(2));  // arc 8 is the copy's second
+}
+
 // Duplicating the selection with the polygons built again: the copy's
 // polygons come from its arcs and take over the source polygon each lies
 // in, its record with it; the island, whose source polygon was not
