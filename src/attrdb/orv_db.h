@@ -704,6 +704,9 @@ int OrvFieldProtectionMismatches();
 
 // The process-wide DbLinkSearchEx setting (-999 until the first table reads it).
 int OrvDbLinkSearchEx();
+// The class word of a table's default title ("%s-%u" with the object id):
+// "属性データベース" under a Japanese user interface, else "DB".
+const char16_t* OrvDbTitleWord();
 void OrvSetDbLinkSearchEx(int value);
 
 // Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
