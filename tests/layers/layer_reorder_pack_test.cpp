@@ -208,18 +208,15 @@ TEST(OrvLayerReorder, AReorderEmptiesTheUndoHistory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestUndoProject project;
-    OrvLayer layer;
-    layer.SetOwnerProject(&project);
-    BuildTwoSquares(layer);
+    TwoSquaresInAProject edited;
     const _FPOINT a(1, 1), b(2, 2);
-    layer.AddPoint(1, &a, 0);
-    layer.AddPoint(1, &b, 0);
-    ASSERT_EQ(1, project.BeginStep(u"move"));
-    ASSERT_EQ(1, layer.MovePoint(1, _FPOINT(3, 3)));
-    ASSERT_EQ(1, project.undo.GetStepCount());
-    EXPECT_EQ(1, c.reorder(layer));
-    EXPECT_EQ(0, project.undo.GetStepCount());
+    edited.layer.AddPoint(1, &a, 0);
+    edited.layer.AddPoint(1, &b, 0);
+    ASSERT_EQ(1, edited.project.BeginStep(u"move"));
+    ASSERT_EQ(1, edited.layer.MovePoint(1, _FPOINT(3, 3)));
+    ASSERT_EQ(1, edited.project.undo.GetStepCount());
+    EXPECT_EQ(1, c.reorder(edited.layer));
+    EXPECT_EQ(0, edited.project.undo.GetStepCount());
   }
 }
 

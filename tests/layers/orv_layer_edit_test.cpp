@@ -281,10 +281,9 @@ TEST(OrvLayerEditTest, MoveNodeComparesAndMovesInTheDimensionsItsFlagsName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestUndoProject project;
-    OrvLayer layer;
-    layer.SetOwnerProject(&project);
-    BuildTwoSquares(layer);
+    TwoSquaresInAProject moved;
+    OrvLayer& layer = moved.layer;
+    TestUndoProject& project = moved.project;
     const int node = layer.GetArc(2, 0)->N1;
     layer.ClearModified();
     ASSERT_EQ(1, project.BeginStep(u"move"));
