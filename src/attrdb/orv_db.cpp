@@ -13,6 +13,7 @@
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_system_info.h"
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
@@ -68,6 +69,7 @@ OrvDb::OrvDb() {
   undoDepth = QyGetProfileInt(u"SystemEnvMgr", u"UndoDbNum", 50);
   if (undoDepth < 0) undoDepth = 0;
   undoEnabled = undoDepth > 0;
+  rowSerial_ = (QyMakeRandom64() << 20) + 100000000;
   if (OrvDbLinkSearchEx() == -999) OrvSetDbLinkSearchEx(QyGetProfileInt(u"SystemEnvMgr", u"DbLinkSearchEx", 1));
 }
 

@@ -658,7 +658,9 @@ class OrvDb : public OrvBase {
   OrvRecordMarks marks_;
   int32_t trackedRows_ = 0;
   std::vector<OrvDbRowState> rowStates_;
-  uint64_t rowSerial_ = 1;
+  // Started at a random 64-bit value << 20 plus 100000000 (constructor), so
+  // that the rows of two tables seldom share a serial.
+  uint64_t rowSerial_ = 0;
   OrvBase* ownerLayer_ = nullptr;
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;
