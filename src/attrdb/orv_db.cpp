@@ -13,6 +13,8 @@
 #include "core/orv_change_hook.h"
 #include "core/orv_object_registry.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_system_info.h"
+#include "foundation/qy_ui_language.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_file.h"
 #include "platform/plat_logfont.h"
@@ -44,10 +46,12 @@ void OrvDbRegistryForEach(std::vector<OrvDb*>* tables) {
   Registry().ForEach([tables](OrvDb* table) { tables->push_back(table); });
 }
 
+const char16_t* OrvDbTitleWord() { return QyIsJapaneseUi() ? u"属性データベース" : u"DB"; }
+
 OrvDb::OrvDb() {
   m_objectId = Registry().Register(this);
   searchOptions.table = this;
-  m_title = plat::Format(u"%s-%u", u"属性データベース", static_cast<unsigned>(m_objectId));
+  m_title = plat::Format(u"%s-%u", OrvDbTitleWord(), static_cast<unsigned>(m_objectId));
   marks_.Assign(capacity_);
   ring_ = std::make_unique<OrvCalcRing>();
   // The display font: the user-interface font with the table settings.
@@ -65,6 +69,7 @@ OrvDb::OrvDb() {
   undoDepth = QyGetProfileInt(u"SystemEnvMgr", u"UndoDbNum", 50);
   if (undoDepth < 0) undoDepth = 0;
   undoEnabled = undoDepth > 0;
+  rowSerial_ = (QyMakeRandom64() << 20) + 100000000;
   if (OrvDbLinkSearchEx() == -999) OrvSetDbLinkSearchEx(QyGetProfileInt(u"SystemEnvMgr", u"DbLinkSearchEx", 1));
 }
 

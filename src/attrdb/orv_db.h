@@ -658,7 +658,9 @@ class OrvDb : public OrvBase {
   OrvRecordMarks marks_;
   int32_t trackedRows_ = 0;
   std::vector<OrvDbRowState> rowStates_;
-  uint64_t rowSerial_ = 1;
+  // Started at a random 64-bit value << 20 plus 100000000 (constructor), so
+  // that the rows of two tables seldom share a serial.
+  uint64_t rowSerial_ = 0;
   OrvBase* ownerLayer_ = nullptr;
   int objectKind_ = 0;
   OrvDbLayerLink* layerLink_ = nullptr;
@@ -704,6 +706,9 @@ int OrvFieldProtectionMismatches();
 
 // The process-wide DbLinkSearchEx setting (-999 until the first table reads it).
 int OrvDbLinkSearchEx();
+// The class word of a table's default title ("%s-%u" with the object id):
+// "属性データベース" under a Japanese user interface, else "DB".
+const char16_t* OrvDbTitleWord();
 void OrvSetDbLinkSearchEx(int value);
 
 // Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is

@@ -57,23 +57,22 @@ class Albers : public geoTrans {
   double false_easting_ = 0, false_northing_ = 0;
 };
 
-// The latitude (radians) whose conformal term tan(pi/4 - phi/2)
-// ((1 + e sin phi)/(1 - e sin phi))^(e/2) is t: the inverse of Lambert2::T,
-// shared by the conformal conic and the Mercator inverses.
-double LatitudeFromConformalT(double t, double e);
-
 class Lambert2 : public geoTrans {
  public:
   Lambert2() = default;
   // The Lambert conformal conic projection with two standard parallels:
   // parallels and origin (x longitude, y latitude) in degrees; the scale
-  // value plays no part; flatteningOrMinor is the flattening when below 1,
-  // else the semi-minor axis.
+  // value is the sheet's for the paper form; flatteningOrMinor is the
+  // flattening when below 1, else the semi-minor axis.
   Lambert2(double parallel1, double parallel2, const _FPOINT& origin, double scaleValue, double semiMajor,
-           double flatteningOrMinor, double falseEasting, double falseNorthing);
-  // Longitude/latitude degrees to projected x, y; answer 0.
+           double flatteningOrMinor, double falseNorthing, double falseEasting);
+  // Paper form: longitude/latitude degrees to millimetres on the sheet of
+  // the scale value, without false offsets; answer 0.
   int Forward(const double* in, double* out) override;
+  // Longitude/latitude degrees to plane x, y in metres; answer 0.
   int ForwardPoint(const _FPOINT& in, _FPOINT& out) override;
+  // Plane x, y to longitude/latitude degrees; answer 1.
+  int InversePoint(const _FPOINT& in, _FPOINT& out) override;
   // Sets e and e / 2.
   void SetEccentricity(double e);
   // cos phi / sqrt(1 - (e sin phi)^2).
@@ -85,6 +84,8 @@ class Lambert2 : public geoTrans {
   double half_e_ = 0;
 
  private:
-  double a_ = 0, n_ = 1, big_f_ = 0, rho0_ = 0, lambda0_ = 0;
-  double false_easting_ = 0, false_northing_ = 0;
+  // rho sin theta and rho cos theta of a longitude/latitude pair (degrees).
+  void Project(const double* in, double* rhoSinTheta, double* rhoCosTheta) const;
+  double a_ = 0, scale_ = 0, n_ = 1, t_c_ = 1, rho_c_ = 0, lambda0_ = 0;
+  double false_easting_ = 0, false_northing_ = 0, false_northing_c_ = 0;
 };

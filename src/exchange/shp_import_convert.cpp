@@ -52,42 +52,6 @@ void VisitCovered(OrvLayer* layer, const std::function<void(int kind, bool first
       visit(kOrvKindPolygon, true, r->CP);
 }
 
-// Lambert conformal conic with two standard parallels, inverse (Snyder),
-// over the conic formulas of the coordinate kit.
-class LambertConicInverse {
- public:
-  LambertConicInverse(double parallel1, double parallel2, double lon0, double lat0, double a, double f,
-                      double falseEasting, double falseNorthing)
-      : a_(a), lon0_(lon0 * kRadPerDeg), fe_(falseEasting), fn_(falseNorthing) {
-    e_ = std::sqrt(std::max(0.0, 2 * f - f * f));
-    formulas_.SetEccentricity(e_);
-    const double p1 = parallel1 * kRadPerDeg, p2 = parallel2 * kRadPerDeg;
-    const double m1 = M(p1), m2 = M(p2), t1 = T(p1), t2 = T(p2);
-    n_ = std::abs(p1 - p2) > 1e-12 ? std::log(m1 / m2) / std::log(t1 / t2) : std::sin(p1);
-    F_ = m1 / (n_ * std::pow(t1, n_));
-    rho0_ = a_ * F_ * std::pow(T(lat0 * kRadPerDeg), n_);
-  }
-  bool Inverse(double& x, double& y) const {
-    const double dx = x - fe_, dy = rho0_ - (y - fn_);
-    double rho = std::copysign(std::hypot(dx, dy), n_);
-    if (rho == 0) {
-      x = lon0_ * kDegPerRad, y = std::copysign(90.0, n_);
-      return true;
-    }
-    const double theta = n_ > 0 ? std::atan2(dx, dy) : std::atan2(-dx, -dy);
-    const double t = std::pow(rho / (a_ * F_), 1 / n_);
-    x = (theta / n_ + lon0_) * kDegPerRad;
-    y = LatitudeFromConformalT(t, e_) * kDegPerRad;
-    return std::isfinite(x) && std::isfinite(y);
-  }
-
- private:
-  double M(double phi) const { return Lambert2::M(std::cos(phi), e_ * std::sin(phi)); }
-  double T(double phi) const { return formulas_.T(phi, e_ * std::sin(phi)); }
-  Lambert2 formulas_;
-  double a_, e_ = 0, lon0_, fe_, fn_, n_ = 1, F_ = 1, rho0_ = 0;
-};
-
 // Lambert azimuthal equal-area on a sphere, inverse.
 struct LaeaSphere {
   double radius, lon0, lat0, sinLat0, cosLat0, falseEasting, falseNorthing;
@@ -215,9 +179,15 @@ int ShpImport2::SetupCoordinates(OrvLayer* layer, QyProgress* progress) {
 
 int ShpImport2::ConvertLambertConformal(OrvLayer* layer, QyProgress* progress) {
   const Projection& p = proj_;
-  const LambertConicInverse lambert(std::max(p.parallel1, p.parallel2), std::min(p.parallel1, p.parallel2),
-                                    p.centralMeridian, p.latOrigin, p.a, p.f, p.falseEasting, p.falseNorthing);
-  if (!ConvertCovered(layer, [&](double& x, double& y) { return lambert.Inverse(x, y); }, progress)) return 0;
+  Lambert2 lambert(std::max(p.parallel1, p.parallel2), std::min(p.parallel1, p.parallel2),
+                   _FPOINT(p.centralMeridian, p.latOrigin, 0), 0, p.a, p.f, p.falseNorthing, p.falseEasting);
+  auto inverse = [&](double& x, double& y) {
+    _FPOINT lonLat;
+    lambert.InversePoint(_FPOINT(x, y, 0), lonLat);
+    x = lonLat.x, y = lonLat.y;
+    return std::isfinite(x) && std::isfinite(y);
+  };
+  if (!ConvertCovered(layer, inverse, progress)) return 0;
   FinishLayer(layer);
   return 1;
 }

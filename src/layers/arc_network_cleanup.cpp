@@ -164,7 +164,7 @@ int OrvLayer::RemoveDuplicateArcs(uint32_t options, int mark, QyProgress* progre
   const int degenerate = RemoveDegenerateArcs((options & kDupFirstSelected) ? 1 : 0, mark, progress);
   if (degenerate != 0 && degenerate != ~0) {
     CheckArcsResult ignored;
-    CheckArcs(1, &ignored, nullptr);
+    CheckArcs(-1, &ignored, nullptr);
   }
   if (degenerate < 0 || (progress && progress->IsCancelled())) return degenerate < 0 ? degenerate : ~degenerate;
 

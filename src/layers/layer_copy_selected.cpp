@@ -79,6 +79,8 @@ OrvLayer* OrvLayer::CopySelectedToNewLayer() {
     nodeMap[static_cast<size_t>(n)] = m;
     CopyAttributes(*this, *copy, kOrvKindNode, n, m);
   }
+  // Only a curve still current for its arc travels with it.
+  RemoveStaleColorMaps();
   std::vector<int32_t> arcMap(static_cast<size_t>(m_arcCount) + 1, 0);
   for (int a = 1; a <= m_arcCount; ++a) {
     const OrvArcRecord& arc = m_arcs[a];

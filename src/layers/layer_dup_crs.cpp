@@ -151,6 +151,8 @@ namespace orv_layer_crs {
 // Converts every coordinate and the curve records, or nothing: 1 when all
 // converted, else 0 with the failing object.
 int Apply(OrvLayer& layer, const Transform& transform, QyProgress* progress, std::pair<int, int>* failed) {
+  // Curves of deleted or since-edited arcs are dropped, not converted.
+  layer.RemoveStaleColorMaps();
   std::vector<double> converted;
   CoordinateWalk walk(layer);
   const bool ok = walk.Run(

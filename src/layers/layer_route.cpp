@@ -86,7 +86,8 @@ class RouteSearch {
     return true;
   }
 
-  // Runs the search; false when it met a record it cannot trust.
+  // Runs the search; false when it met a record it cannot trust and ended
+  // there.
   bool Run(int start, int target, std::vector<double>& distance, std::vector<int32_t>& predecessor) {
     const int nodes = layer_.GetCount(kOrvKindNode, 1);
     distance.assign(static_cast<size_t>(nodes) + 1, kUnreached);
@@ -168,7 +169,9 @@ int OrvLayer::FindRoute(int start, int target, std::vector<int32_t>& nodes, doub
   RouteSearch search(*this, costField, costMode, arcFilter, nodeFilter, direction, limit);
   std::vector<double> distance;
   std::vector<int32_t> predecessor;
-  if (!search.Run(start, target, distance, predecessor)) return 0;
+  // A record the search cannot trust ends it; a route found by then to the
+  // target still counts.
+  search.Run(start, target, distance, predecessor);
   if (!(distance[static_cast<size_t>(target)] < kUnreached) || predecessor[static_cast<size_t>(target)] == 0) return 0;
   std::vector<int32_t> route;
   for (int n = target, steps = 0; steps <= m_nodeCount + 1; ++steps) {

@@ -332,7 +332,9 @@ void OrvLayer::ClearUnions(int memberKind) {
     return;
   }
   const int slot = memberKind >= 1 && memberKind <= 4 ? OrvLayerKindSlot(memberKind) : -1;
-  if (slot >= 0) ReleaseUnionLists(slot);
+  if (slot < 0) return;
+  ReleaseUnionLists(slot);
+  SetModified(1);
 }
 
 void OrvLayer::ClearNormalPoints() {

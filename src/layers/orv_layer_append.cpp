@@ -450,6 +450,8 @@ void OrvLayer::Appender::AppendNodes() {
 
 void OrvLayer::Appender::AppendArcs() {
   OrvDb* table = dst.GetKindDb(kOrvKindArc);
+  // Only a curve still current for its arc travels with it.
+  src.RemoveStaleColorMaps();
   for (int n = 1; n <= srcArcs; ++n) {
     const OrvArcRecord& from = src.m_arcs[n];
     if (from.Valid != 1) continue;
@@ -466,6 +468,19 @@ void OrvLayer::Appender::AppendArcs() {
     if (flags & kCopyFlag) to.Flag = from.Flag;
     arcMap[static_cast<size_t>(n)] = added;
     if (flags & kCopyTime) to.TM = from.TM;
+    // The copy of the arc's curve is stamped with the appended arc's time,
+    // which is the source's with 0x20000000: stamped with the source's time
+    // below a newer arc it would be stale at once and dropped.
+    if (const OrvArcCurve* curve = src.m_curveDefinitions.Find(n)) {
+      OrvArcCurve copy = *curve;
+      for (_FPOINT& point : copy.points) {
+        double xyz[3] = {point.x, point.y, point.z};
+        ConvertXy(xyz);
+        point = _FPOINT(xyz[0], xyz[1], xyz[2]);
+      }
+      copy.time = static_cast<uint32_t>(dst.m_arcs[added].TM);
+      dst.m_curveDefinitions.Add(copy.SetArcNumber(added));
+    }
   }
   CopyAttributes(src.GetKindDb(kOrvKindArc), table, arcFields, arcMap);
 }

@@ -191,30 +191,45 @@ int OrvLayer::MovePoint(int n, const _FPOINT& position) {
   return 1;
 }
 
-int OrvLayer::MoveNode(int n, const _FPOINT& position, int /*flags*/) {
+// Flags 4 compare and move in three dimensions; 8 (with 4) moves the arc ends
+// in x and y only. A node already at the position, with every arc end there
+// too, is left alone and nothing is recorded.
+int OrvLayer::MoveNode(int n, const _FPOINT& position, int flags) {
   OrvNodeRecord* node = GetNode(n, 0);
   if (node == nullptr || n < 1) return 0;
-  UndoSaveNode(n);
-  node->P[0] = position.x;
-  node->P[1] = position.y;
-  node->P[2] = position.z;
-  node->TM = NowStamp();
+  const int32_t stamp = NowStamp();
+  const bool threeD = (flags & 4) != 0;
+  const bool endsThreeD = threeD && (flags & 8) == 0;
+  const double target[3] = {position.x, position.y, position.z};
+  const auto differs = [&target](const double* p, bool withZ) {
+    return p[0] != target[0] || p[1] != target[1] || (withZ && p[2] != target[2]);
+  };
+  int moved = 0;
+  if (differs(node->P, threeD)) {
+    UndoSaveNode(n);
+    node = GetNode(n, 0);
+    for (int k = 0; k < (threeD ? 3 : 2); ++k) node->P[k] = target[k];
+    node->TM = stamp;
+    moved = 1;
+  }
   // Each arc that starts here moves its first vertex, each that ends here its last.
   for (int i = 0; i < node->ArcCount && node->Arcs != nullptr; ++i) {
     const int signedArc = node->Arcs[i];
     const int a = signedArc < 0 ? -signedArc : signedArc;
     OrvArcRecord* arc = GetArc(a, 0);
     if (arc == nullptr || arc->PointCount < 1 || arc->AP == nullptr) continue;
+    if (!differs(arc->AP + 3 * (signedArc > 0 ? 0 : arc->PointCount - 1), threeD)) continue;
     UndoSaveArc(a);
     OrvUndoSaveSidePolygons(*this, a);
+    arc = GetArc(a, 0);
     double* vertex = arc->AP + 3 * (signedArc > 0 ? 0 : arc->PointCount - 1);
-    vertex[0] = position.x;
-    vertex[1] = position.y;
-    arc->TM = NowStamp();
+    for (int k = 0; k < (endsThreeD ? 3 : 2); ++k) vertex[k] = target[k];
+    arc->TM = stamp;
     OnArcChanged(a, 1);
+    moved = 1;
   }
-  SetModified(1);
-  return 1;
+  if (moved) SetModified(1);
+  return moved;
 }
 
 int OrvLayer::DeletePoint(int n) {
@@ -258,6 +273,7 @@ int OrvLayer::DeleteArc(int a) {
   arc->Valid = 0;
   FreeVertexBuffer(arc->AP);
   arc->AP = nullptr;
+  m_curveDefinitions.Remove(a);
 
   int bordered = 0;
   for (int p = 1; p <= m_polygonCount && bordered < 2; ++p) {

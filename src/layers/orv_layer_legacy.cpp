@@ -923,7 +923,7 @@ class OrvLayerLegacyReader {
   // default layer title kept its own title in the oldest layout.
   static bool KeepsTitleByName(const std::u16string& title) {
     const bool japanese = QyIsJapaneseUi() != 0;
-    const std::u16string prefixes[2] = {japanese ? u"属性データベース" : u"DB", japanese ? u"レイヤー" : u"Layer"};
+    const std::u16string prefixes[2] = {OrvDbTitleWord(), japanese ? u"レイヤー" : u"Layer"};
     for (const std::u16string& prefix : prefixes)
       if (title.size() > prefix.size() && title.compare(0, prefix.size(), prefix) == 0) return true;
     return false;

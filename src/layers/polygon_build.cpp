@@ -13,11 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_progress.h"
+#include "geometry/poly_mask_ex.h"
 #include "geometry/poly_mask_op.h"
+#include "geometry/qy_plane_geom.h"
 #include "geometry/qy_poly_label.h"
 #include "geometry/qy_ring_inner_point.h"
 #include "layers/orv_layer.h"
@@ -150,6 +153,23 @@ struct NetworkSnapshot {
     }
   }
 };
+
+// A layer fed from a deferred source tells new polygons by their
+// "@TimeStamp@" values: each record whose 8-byte value is unset (all zero)
+// gets the current local date and time as a day serial. A set serial may
+// have a zero low word (46000.25, or a whole second in every 675), so the
+// whole value is tested.
+void StampUnsetPolygonTimes(OrvDb* table) {
+  OrvDbField* field = table != nullptr ? table->GetField(table->FindField(u"@TimeStamp@")) : nullptr;
+  if (field == nullptr || field->GetValueSize() != 8) return;
+  const double serial = OrvDateFromTimeT(OrvCurrentTime());
+  for (int32_t r = table->GetCount(0); r >= 1; --r) {
+    uint8_t* cell = field->CellWordPtr(r);
+    double value = 0;
+    if (cell == nullptr || (std::memcpy(&value, cell, sizeof value), value != 0)) continue;
+    std::memcpy(cell, &serial, sizeof serial);
+  }
+}
 
 // A polygon found by pass 1.
 struct TracedRing {
@@ -437,6 +457,8 @@ int OrvLayer::BuildPolygons(int /*options*/, int /*acceptErrors*/, int quietDead
     finder.SetPrecision(precision);
     PolyMaskOp rasteriser;
     rasteriser.SetPlacement(5, 0);
+    PolyMaskToPnt pointFinder;
+    pointFinder.SetKeepRings(false);
     QyPolyLabel::Polygon rings4;
     std::vector<_FPOINT> outline;
     for (int t = 1; t <= count; ++t) {
@@ -471,7 +493,21 @@ int OrvLayer::BuildPolygons(int /*options*/, int /*acceptErrors*/, int quietDead
           ++st.LabelSkipped;
           continue;
         }
-        ok = rasteriser.PlacedPointD(outline.data(), nullptr, static_cast<int>(outline.size()), &found, nullptr, 0);
+        const int n = static_cast<int>(outline.size());
+        if (r.ChildCount <= 0) {
+          // Without islands the area centroid, when it lies in the polygon;
+          // else a point of the trapezoid scan (its centre for large rings).
+          _FPOINT centroid;
+          if (QyPolygonCentroidPts(outline.data(), n - 1, &centroid) &&
+              cover.FindPolygonAt(centroid, coverMask.data(), 0x8000) == t) {
+            found = centroid;
+            ok = 1;
+          } else {
+            ok = pointFinder.FindPointD(outline.data(), nullptr, n, n >= 10001 ? 0 : 5, &found, nullptr, fx, fy);
+          }
+        } else {
+          ok = rasteriser.PlacedPointD(outline.data(), nullptr, n, &found, nullptr, 0);
+        }
         if (ok && cover.FindPolygonAt(found, coverMask.data(), 0x8000) != t) {
           _FPOINT retry;
           if (ComputeLabelPoint(t, &retry, 11, 0)) found = retry;
@@ -490,6 +526,8 @@ int OrvLayer::BuildPolygons(int /*options*/, int /*acceptErrors*/, int quietDead
     copy->SetTitle(table->GetTitle().c_str());
     copy->EnsureCapacity(count);
     copy->SetRecordCount(count);
+    const int32_t suppressed = copy->SuppressStamp;
+    copy->SuppressStamp = 1;
     copy->CopyRecordFrom(0, 0, table);
     const int32_t oldCount = table->GetCount(0);
     for (int i = 1; i <= count; ++i) {
@@ -498,6 +536,7 @@ int OrvLayer::BuildPolygons(int /*options*/, int /*acceptErrors*/, int quietDead
     }
     SetKindDb(kOrvKindPolygon, copy, 3);
     copy->RenumberAutoFields();
+    copy->SuppressStamp = suppressed;
   } else if (table != nullptr) {
     table->EnsureCapacity(count);
     table->SetRecordCount(count);
@@ -526,6 +565,7 @@ int OrvLayer::BuildPolygons(int /*options*/, int /*acceptErrors*/, int quietDead
     if (p > 0) m_polygons[p].Flag |= kOrvFlagHole;
   }
   ClearUnions(kOrvKindPolygon);
+  if (IsDeferredSourceReady() || HasDeferredRecord()) StampUnsetPolygonTimes(m_tables[2]);
   SetModified(1);
   m_polType = 0;
   announce(u"");

@@ -428,20 +428,30 @@ TEST(ExprRowStates, RowSerialsAndStampsOfATrackedTable) {
   ASSERT_NE(table.GetRowState(3), nullptr);
   EXPECT_EQ(table.GetRowState(4), nullptr);  // past the records
   EXPECT_EQ(table.GetRowState(-1), nullptr);
-  // The template row takes serial 1, records 1 to 3 the serials after it.
+  // The template row takes the table's first serial s (a random start, far
+  // above 100000000), records 1 to 3 the serials after it.
+  const uint64_t s = table.GetRowState(0)->Serial;
+  auto text = [](uint64_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  // The number is the serial itself: less the serial written out, nothing
+  // is left.
+  const std::u16string lessItself = u"$DID - " + text(s + 3) + u" + 10";
   const struct {
-    const char16_t* expression;
+    std::u16string expression;
     int record;
-    const char16_t* expected;
+    std::u16string expected;
   } cases[] = {
-      {u"$DID", 1, u"2"},
-      {u"$DID", 3, u"4"},
-      {u"$DID + 10", 3, u"14"},  // the number is the serial itself
-      {u"$DID", 2, u"3"},
+      {u"$DID", 1, text(s + 1)},
+      {u"$DID", 3, text(s + 3)},
+      {lessItself, 3, u"10"},
+      {u"$DID", 2, text(s + 2)},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(read(c.expression, c.record), c.expected) << plat::ToUtf8(c.expression) << " of record " << c.record;
-  EXPECT_EQ(table.NextRowSerial(), 5u);
+    EXPECT_EQ(read(c.expression.c_str(), c.record), c.expected)
+        << plat::ToUtf8(c.expression) << " of record " << c.record;
+  EXPECT_EQ(table.NextRowSerial(), s + 4);
 
   // 1700000000 is 2023-11-14 22:13:20 UTC; its local day serial from Python.
   table.GetRowState(2)->Time = 1700000000;

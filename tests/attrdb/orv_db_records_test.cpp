@@ -10,6 +10,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_value_text.h"
+#include "foundation/qy_ui_language.h"
 #include "platform/plat_logfont.h"
 
 namespace {
@@ -69,7 +70,9 @@ TEST(OrvDbRecords, TableIdentityAndFields) {
   OrvDb a, b;
   EXPECT_EQ(b.GetObjectId(), a.GetObjectId() + 1);
   std::string idText = std::to_string(b.GetObjectId());
-  EXPECT_EQ(b.GetTitle(), u"属性データベース-" + std::u16string(idText.begin(), idText.end()));
+  // The class word follows the user-interface language.
+  const std::u16string word = QyIsJapaneseUi() ? u"属性データベース" : u"DB";
+  EXPECT_EQ(b.GetTitle(), word + u"-" + std::u16string(idText.begin(), idText.end()));
   EXPECT_EQ(OrvFindDbById(a.GetObjectId()), &a);
   EXPECT_EQ(OrvDb::IsRegistered(&a), 1);
   int old = a.GetObjectId();

@@ -38,6 +38,18 @@ struct Tracked {
   }
 };
 
+// Each table starts its serials at a random 64-bit value shifted left by 20
+// bits plus 100000000: the low 20 bits are 100000000's, and two tables start
+// apart.
+TEST(OrvDbTrackedRows, EachTableStartsItsSerialsAtARandomPlace) {
+  OrvDb first, second;
+  const uint64_t a = first.NextRowSerial(), b = second.NextRowSerial();
+  EXPECT_EQ(a & 0xFFFFF, 100000000u & 0xFFFFF);
+  EXPECT_EQ(b & 0xFFFFF, 100000000u & 0xFFFFF);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(first.NextRowSerial(), a + 1);
+}
+
 TEST(OrvDbTrackedRows, MovesCarryValuesAndStatesBothWays) {
   struct Case {
     int32_t destination, source, count;

@@ -196,6 +196,40 @@ TEST(Ellipsoids, TableRecords) {
 
 namespace {
 
+// The Lambert conformal conic of two parallels against PROJ: cs2cs +proj=lcc
+// +lat_1=38 +lat_2=33 +lat_0=30 +lon_0=140 +x_0=100000 +y_0=200000
+// +ellps=GRS80 gives these metres; the inverse gives the degrees back. The
+// paper form is the same without false offsets, with the origin at the
+// middle parallel, in millimetres at the scale value.
+TEST(SeriesAndConics, LambertConformalConicAgreesWithProj) {
+  struct Row {
+    double lon, lat, x, y;
+  };
+  const Row rows[] = {{139.5, 35.2, 54509.922164, 777161.188801},
+                      {141.2, 31.0, 214841.710721, 311870.620068},
+                      {140, 30, 100000, 200000},
+                      {135, 40, -327712.796828, 1320646.632198}};
+  Lambert2 lcc(38, 33, _FPOINT(140, 30, 0), 25000, 6378137, 1 / 298.257222101, 200000, 100000);
+  const double origin[2] = {140, 30};
+  double paperOrigin[2];
+  lcc.Forward(origin, paperOrigin);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.lon);
+    _FPOINT plane, back;
+    EXPECT_EQ(0, lcc.ForwardPoint(_FPOINT(r.lon, r.lat, 0), plane));
+    EXPECT_NEAR(r.x, plane.x, 1e-4);
+    EXPECT_NEAR(r.y, plane.y, 1e-4);
+    EXPECT_EQ(1, lcc.InversePoint(_FPOINT(r.x, r.y, 0), back));
+    EXPECT_NEAR(r.lon, back.x, 1e-9);
+    EXPECT_NEAR(r.lat, back.y, 1e-9);
+    const double lonLat[2] = {r.lon, r.lat};
+    double paper[2];
+    EXPECT_EQ(0, lcc.Forward(lonLat, paper));
+    EXPECT_NEAR((r.x - 100000) / 25, paper[0], 1e-5);
+    EXPECT_NEAR((r.y - 200000) / 25, paper[1] - paperOrigin[1], 1e-5);
+  }
+}
+
 TEST(SeriesAndConics, EllipsoidSetUpAndFormulas) {
   TmSeries grs;
   grs.SetEllipsoid(6378.137, 6356.75231);

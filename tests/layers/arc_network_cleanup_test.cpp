@@ -16,6 +16,7 @@
 #include "foundation/qy_progress.h"
 #include "layer_saved_bytes.h"
 #include "layer_test_network.h"
+#include "layer_topology_check.h"
 #include "layers/orv_layer.h"
 #include "layers/trace_cleanup_geometry.h"
 
@@ -108,6 +109,18 @@ TEST(ArcNetworkCleanup, DuplicatesEitherWayRoundAndClosedScraps) {
     EXPECT_EQ(layer.RemoveDegenerateArcs(0, 1, nullptr), 1);
     EXPECT_TRUE(layer.GetArc(1, 1)->Flag & kDefect);
   }
+}
+
+// An arc whose vertices all coincide dies in the vertex clean-up without
+// leaving its nodes' lists; the repair that follows takes it out, so the
+// network the clean-up leaves is whole (nodes list no dead arc).
+TEST(ArcNetworkCleanup, AnArcThatCollapsesLeavesNoEntryInItsNodesLists) {
+  OrvLayer layer;
+  Network(layer, {{{0, 0}, {10, 0}}, {{10, 0}, {10, 0}, {10, 0}, {10, 0}}, {{10, 0}, {20, 5}}});
+  int32_t count = -1;
+  EXPECT_EQ(layer.CleanArcNetwork(0, 0, nullptr, nullptr, &count, nullptr), 1);
+  EXPECT_FALSE(ArcValid(layer, 2));
+  EXPECT_TRUE(CheckLayerTopology(layer).empty()) << CheckLayerTopology(layer).front();
 }
 
 TEST(ArcNetworkCleanup, PointInsideSegment) {

@@ -368,4 +368,16 @@ TEST(LayerDupCrs, AFailedPointOrZoneLeavesTheLayerAndNamesTheObject) {
   EXPECT_EQ(layer->ConvertDegreesToPlane(nine.GetBlock()), 1);
 }
 
+// A curve record of an arc the layer does not hold is stale: it is dropped
+// before the conversion, so its point off the earth fails nothing.
+TEST(LayerDupCrs, StaleCurveRecordsAreDroppedNotConverted) {
+  auto layer = LayerWithPoints({{139.7, 35.6}, {139.9, 35.7}});
+  SetDegrees(*layer, kJgd2011, 139, 35, 140, 36);
+  const _FPOINT offEarth[] = {{139.8, 95.0}, {139.9, 95.0}};
+  ASSERT_TRUE(layer->GetColorMap()->Set(5, offEarth, 2, kOrvCurveCircle, 0));
+  const CoordInfo nine = Plane(9, kJgd2011);
+  EXPECT_EQ(layer->ConvertCoordSystem(&nine, nullptr), 1);
+  EXPECT_EQ(0, layer->GetColorMap()->GetCount());
+}
+
 }  // namespace

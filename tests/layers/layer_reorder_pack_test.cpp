@@ -5,6 +5,8 @@
 // rendering lookups.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <sstream>
 #include <string>
@@ -190,6 +192,32 @@ TEST(OrvLayerReorder, TheTablesOfALayerWithADeferredSourceAreNotSorted) {
   EXPECT_EQ(plain.HasRecordTracking(), 0);
   plain.m_stateInt = 1;
   EXPECT_EQ(plain.HasRecordTracking(), 0);
+}
+
+// Undo items name records by number; a reorder renumbers them, so the
+// history that named the old numbers goes with every kind's reorder.
+TEST(OrvLayerReorder, AReorderEmptiesTheUndoHistory) {
+  struct Case {
+    const char* what;
+    std::function<int(OrvLayer&)> reorder;
+  };
+  const Case cases[] = {
+      {"arcs", [](OrvLayer& l) { const int32_t order[] = {2, 1}; return l.ReorderArcs(1, 2, order); }},
+      {"nodes", [](OrvLayer& l) { const int32_t order[] = {2, 1}; return l.ReorderNodes(1, 2, order); }},
+      {"points", [](OrvLayer& l) { const int32_t order[] = {2, 1}; return l.ReorderPoints(1, 2, order); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TwoSquaresInAProject edited;
+    const _FPOINT a(1, 1), b(2, 2);
+    edited.layer.AddPoint(1, &a, 0);
+    edited.layer.AddPoint(1, &b, 0);
+    ASSERT_EQ(1, edited.project.BeginStep(u"move"));
+    ASSERT_EQ(1, edited.layer.MovePoint(1, _FPOINT(3, 3)));
+    ASSERT_EQ(1, edited.project.undo.GetStepCount());
+    EXPECT_EQ(1, c.reorder(edited.layer));
+    EXPECT_EQ(0, edited.project.undo.GetStepCount());
+  }
 }
 
 TEST(OrvLayerReorder, AnOrderThatIsNoPermutationIsRefused) {

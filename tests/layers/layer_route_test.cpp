@@ -229,6 +229,15 @@ TEST(LayerRoute, EdgeCasesOfCostsDirectionsAndFilters) {
   bf.Arc(y, z);
   broken.GetNode(y, 1)->Valid = 0;
   EXPECT_EQ(broken.FindRoute(x, z, route, &cost, -1, 0, 0, 0, 0, 0), 0);
+  // A neighbour whose record is not valid ends the search under the node
+  // filter, and the route found by then is the answer: from y, the arc to x
+  // comes first and reaches x before the arc to the broken z ends it.
+  broken.GetNode(y, 1)->Valid = 1;
+  broken.GetNode(z, 1)->Valid = 0;
+  route.clear();
+  ASSERT_EQ(broken.FindRoute(y, x, route, &cost, -1, 0, 0, -1, 0, 0), 1);
+  EXPECT_EQ(route, (std::vector<int32_t>{y, x}));
+  EXPECT_NEAR(cost, 10, 1e-12);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/orv_base.h"
+#include "layers/orv_layer.h"
 #include "layers/orv_undo_buffer.h"
 #include "layers/orv_undo_recorder.h"
+#include "layer_test_network.h"
 
 // A project holding an undo and a redo buffer; layers whose owner it is
 // record their edits in it.
@@ -37,4 +39,15 @@ class TestUndoProject : public OrvBase, public OrvUndoRecorder {
   OrvUndoBuffer undo;
   OrvUndoBuffer redo;
   int clearCount = 0;
+};
+
+// The two squares of the test network in a layer owned by a test project,
+// so that its edits are recorded; the layer goes before its project.
+struct TwoSquaresInAProject {
+  TwoSquaresInAProject() {
+    layer.SetOwnerProject(&project);
+    BuildTwoSquares(layer);
+  }
+  TestUndoProject project;
+  OrvLayer layer;
 };

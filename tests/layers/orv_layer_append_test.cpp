@@ -9,6 +9,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "layer_test_coords.h"
+#include "layer_test_network.h"
 #include "layer_topology_check.h"
 #include "layer_topology_fixture.h"
 #include "layers/orv_layer.h"
@@ -291,6 +292,35 @@ TEST(OrvLayerAppend, GridCellsTakeTheSourceCellSizeOverTheGrownExtent) {
   SetPlane(other, 9, 1, 0, 0, 200, 100);
   ASSERT_EQ(other.AppendLayer(&source, 0xFFF, nullptr), 1);
   EXPECT_EQ(other.GetCount(kOrvKindGridCell, 0), 0);
+}
+
+// A current curve record travels with its arc under the arc's new number,
+// current for it, with or without the arcs' times; a stale one stays behind.
+TEST(OrvLayerAppend, CurveRecordsFollowTheirArcsAndStaleOnesStay) {
+  for (const uint32_t flags : {0xFFFu, 0xFFFu | 0x20000000u}) {
+    SCOPED_TRACE(flags);
+    OrvLayer source, destination;
+    BuildTwoSquares(source);
+    SetPlaneTolerance(destination, 1e-9);
+    AddLine(destination, {{100, 100}, {110, 100}});
+    destination.RebuildNodes(0, nullptr);
+    const _FPOINT circle[] = {{3, 3}, {4, 3}};
+    const uint32_t ringTime = static_cast<uint32_t>(source.GetArc(8, 0)->TM);
+    ASSERT_TRUE(source.GetColorMap()->Set(8, circle, 2, kOrvCurveCircle, ringTime));
+    ASSERT_TRUE(source.GetColorMap()->Set(1, circle, 2, kOrvCurveCircle, ringTime));
+    source.GetArc(1, 0)->TM = static_cast<int32_t>(ringTime + 100);  // its curve is stale
+    ASSERT_EQ(1, destination.AppendLayer(&source, flags, nullptr));
+    ASSERT_EQ(9, destination.GetCount(kOrvKindArc, 1));
+    int ring = 0;
+    for (int a = 2; a <= 9; ++a)
+      if (destination.GetArc(a, 0)->PointCount == 5) ring = a;
+    ASSERT_GT(ring, 0);
+    const OrvArcCurve* curve =
+        destination.GetColorMap()->FindCurrent(ring, static_cast<uint32_t>(destination.GetArc(ring, 0)->TM));
+    ASSERT_NE(nullptr, curve);
+    EXPECT_EQ(4, curve->points[1].x);
+    EXPECT_EQ(1, destination.GetColorMap()->GetCount());
+  }
 }
 
 }  // namespace

@@ -261,4 +261,52 @@ TEST(OrvLayerEditTest, LayerOutsideAProjectRecordsNothing) {
   EXPECT_EQ(0, layer.UndoSaveArc(1));
 }
 
+// A node move compares and copies x and y, or all three with flags 4; with
+// flags 4 | 8 the arc ends take x and y only. A move that changes nothing
+// answers 0, records nothing and leaves the layer unmodified.
+TEST(OrvLayerEditTest, MoveNodeComparesAndMovesInTheDimensionsItsFlagsName) {
+  struct Case {
+    const char* name;
+    _FPOINT to;
+    int flags;
+    int answer;
+    double nodeZ, arcEndZ;  // the node's z and arc 2's first vertex z afterwards
+  };
+  const Case cases[] = {
+      {"own place", _FPOINT(10, 0, 7), 0, 0, 0, 0},
+      {"own place in 3D", _FPOINT(10, 0, 0), 4, 0, 0, 0},
+      {"plane move keeps z", _FPOINT(11, 1, 7), 0, 1, 0, 0},
+      {"3D move", _FPOINT(10, 0, 7), 4, 1, 7, 7},
+      {"3D node, plane ends", _FPOINT(10, 0, 7), 4 | 8, 1, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoSquaresInAProject moved;
+    OrvLayer& layer = moved.layer;
+    TestUndoProject& project = moved.project;
+    const int node = layer.GetArc(2, 0)->N1;
+    layer.ClearModified();
+    ASSERT_EQ(1, project.BeginStep(u"move"));
+    EXPECT_EQ(c.answer, layer.MoveNode(node, c.to, c.flags));
+    EXPECT_EQ(c.answer, layer.IsModified() ? 1 : 0);
+    EXPECT_EQ(c.to.x, layer.GetNode(node, 0)->P[0]);
+    EXPECT_EQ(c.nodeZ, layer.GetNode(node, 0)->P[2]);
+    EXPECT_EQ(c.to.x, layer.GetArc(2, 0)->AP[0]);
+    EXPECT_EQ(c.arcEndZ, layer.GetArc(2, 0)->AP[2]);
+    EXPECT_EQ(c.answer, project.Undo() > 0 ? 1 : 0);
+  }
+}
+
+// A deleted arc takes its curve record with it; the other arcs keep theirs.
+TEST(OrvLayerEditTest, DeleteArcDropsTheArcsCurveRecord) {
+  OrvLayer layer;
+  BuildTwoSquares(layer);
+  const _FPOINT circle[] = {{3, 3}, {4, 3}};
+  ASSERT_TRUE(layer.GetColorMap()->Set(8, circle, 2, kOrvCurveCircle, 0));
+  ASSERT_TRUE(layer.GetColorMap()->Set(1, circle, 2, kOrvCurveCircle, 0));
+  EXPECT_EQ(1, layer.DeleteArc(8));
+  EXPECT_EQ(nullptr, layer.GetColorMap()->Find(8));
+  EXPECT_NE(nullptr, layer.GetColorMap()->Find(1));
+}
+
 }  // namespace

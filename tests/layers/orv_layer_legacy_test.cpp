@@ -691,6 +691,26 @@ TEST_F(LayerLegacyTest, KindsThatAreAbsentStayEmpty) {
   }
 }
 
+// Read into a layer that already holds records, a file's kinds replace
+// them whole: a kind the file lacks does not keep the old layer's records,
+// whose lists would name nodes and arcs the file has replaced.
+TEST_F(LayerLegacyTest, AReadIntoAUsedLayerKeepsNoRecordOfTheOldOne) {
+  for (Form form : {Form::kLegacy, Form::kV5, Form::kV6}) {
+    Layer withPolygons = SampleLayer();
+    Layer l = SampleLayer();
+    l.polygons.clear();
+    for (auto& arc : l.arcs) arc.ra = arc.la = 0;
+    std::vector<uint8_t> first = Write(form, withPolygons), second = Write(form, l);
+    OrvLayer layer;
+    int code = -1;
+    ASSERT_EQ(LoadDirect(form, layer, first, &code), 1) << code;
+    ASSERT_GT(layer.GetCount(kOrvKindPolygon, 1), 0);
+    ASSERT_EQ(LoadDirect(form, layer, second, &code), 1) << code;
+    EXPECT_EQ(layer.GetCount(kOrvKindPolygon, 1), 0);
+    EXPECT_EQ(layer.GetCount(kOrvKindArc, 1), 2);
+  }
+}
+
 TEST_F(LayerLegacyTest, ConvertersWithoutALayerCopyTheNumbers) {
   const std::vector<uint8_t> bytes = legacy_layer::NormalPointBytes({1, 3, 5, 6, {-7, 8, 9}, {1, 2, 3}, 4});
   OrvNormalPointRecord record;

@@ -49,6 +49,22 @@ TEST(OrvLayerUnionsTest, AddAndFind) {
   EXPECT_EQ(1, pilot);  // a single member counts as the pilot
 }
 
+// Clearing one kind's unions empties that kind only and marks the layer.
+TEST(OrvLayerUnionsTest, ClearUnionsEmptiesOneKindAndMarksTheLayer) {
+  OrvLayer layer;
+  BuildTwoSquares(layer);
+  AddPoints(layer, 3);
+  const int32_t members[] = {1, 2};
+  ASSERT_EQ(1, layer.AddUnion(kOrvKindPoint, 1, 2, members));
+  ASSERT_EQ(1, layer.AddUnion(kOrvKindArc, 1, 2, members));
+  layer.ClearModified();
+  layer.ClearUnions(kOrvKindPoint);
+  EXPECT_EQ(1, layer.IsModified());
+  EXPECT_EQ(0, layer.GetCount(kOrvKindPointUnion, 1));
+  EXPECT_EQ(1, layer.GetCount(kOrvKindArcUnion, 1));
+  EXPECT_EQ(0, layer.FindLinkRecord(kOrvKindPoint, 1, nullptr));
+}
+
 TEST(OrvLayerUnionsTest, MembersPilotFirstAndValidOnly) {
   OrvLayer layer;
   AddPoints(layer, 5);

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "../support/test_scratch.h"
+#include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "layer_saved_bytes.h"
@@ -335,6 +337,46 @@ TEST(PolygonBuild, AttributesAndStampsComeFromTheFormerPolygonOfMostArcs) {
   EXPECT_GT(layer.GetPolygon(1, 1)->TM, 3);  // a time stamp without 0x80000000
 }
 
+// In a layer fed from a ready deferred source, the rebuilt polygons whose
+// "@TimeStamp@" is unset get the current local time; a value taken from the
+// former polygon stays. Other layers leave unset values unset.
+TEST(PolygonBuild, DeferredSourceLayersStampUnsetPolygonTimes) {
+  constexpr double kStoredSerial = 46000.25;
+  for (const bool ready : {false, true}) {
+    SCOPED_TRACE(ready ? "ready source" : "no source");
+    OrvLayer layer;
+    BuildTwoSquares(layer);
+    if (ready) {
+      layer.m_stateInt = 1;
+      layer.SetPathName(u"/data/街区.nav");
+    }
+    OrvDb* table = layer.GetKindDb(kOrvKindPolygon);
+    {
+      const OrvDbStampPause pause(table);
+      table->AddFieldNamed(23, u"@TimeStamp@", 0, 16);
+      table->SetRecordCount(3);
+      std::memcpy(table->GetField(0)->CellWordPtr(1), &kStoredSerial, 8);
+    }
+    const double before = OrvDateFromTimeT(OrvCurrentTime());
+    ASSERT_EQ(1, layer.BuildPolygons(0, 1, 1, nullptr, 0x80000000u | 0x8000000, nullptr));
+    const double after = OrvDateFromTimeT(OrvCurrentTime());
+    OrvDb* rebuilt = layer.GetKindDb(kOrvKindPolygon);
+    ASSERT_EQ(3, layer.GetCount(kOrvKindPolygon, 1));
+    for (int p = 1; p <= 3; ++p) {
+      double serial = -1;
+      std::memcpy(&serial, rebuilt->GetField(rebuilt->FindField(u"@TimeStamp@"))->CellWordPtr(p), 8);
+      if (layer.GetPolygon(p, 1)->TM == 1) {
+        EXPECT_EQ(kStoredSerial, serial) << p;
+      } else if (ready) {
+        EXPECT_GE(serial, before) << p;
+        EXPECT_LE(serial, after) << p;
+      } else {
+        EXPECT_EQ(0, serial) << p;
+      }
+    }
+  }
+}
+
 // Stops the build at the pass whose word the text carries.
 // The update mask 1 reports at the first index of every loop.
 class CancelAtPass : public QyProgress {
@@ -403,6 +445,34 @@ TEST(PolygonBuild, LabelPointModes) {
     ASSERT_EQ(layer.ComputeLabelPoint(outer, &at, mode, 1), 1) << mode;
     EXPECT_EQ(layer.FindPolygonAt(at, 0, 0x8000), outer) << mode;
   }
+}
+
+// Without the pole search (mode 0x100000), a polygon without islands takes
+// its area centroid when that lies inside it: 3.875, 3.875 for the L below,
+// as shapely's centroid gives it; a C, whose centroid lies outside, gets a
+// point inside itself.
+TEST(PolygonBuild, LabelPointsWithoutThePoleSearchTakeTheCentroidOfAnIslandFreePolygon) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  AddLine(layer, {{0, 0}, {0, 10}, {4, 10}, {4, 4}, {10, 4}, {10, 0}, {0, 0}});
+  AddLine(layer, {{20, 0}, {20, 10}, {30, 10}, {30, 8}, {22, 8}, {22, 2}, {30, 2}, {30, 0}, {20, 0}});
+  layer.RebuildNodes(0, nullptr);
+  ASSERT_EQ(1, layer.BuildPolygons(0, 1, 0, nullptr, 0x1 | 0x100000, nullptr));
+  ASSERT_EQ(2, layer.GetCount(kOrvKindPolygon, 1));
+  int checked = 0;
+  for (int p = 1; p <= 2; ++p) {
+    const OrvPolygonRecord* r = layer.GetPolygon(p, 0);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(1, r->CP[2]);
+    const _FPOINT at(r->CP[0], r->CP[1]);
+    EXPECT_EQ(p, layer.FindPolygonAt(at, 0, 0x8000)) << p;
+    if (r->Bounds[2] <= 10) {
+      EXPECT_NEAR(3.875, at.x, 1e-9);
+      EXPECT_NEAR(3.875, at.y, 1e-9);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(1, checked);
 }
 
 TEST(PolygonBuild, IslandTreeEdits) {
@@ -528,6 +598,25 @@ TEST(PolygonBuild, CopySelectedBringsRingsWhole) {
   // The source keeps its selection of arcs and nodes.
   EXPECT_EQ(layer.CountFlagged(kOrvKindArc, kOrvFlagSelected), 0);
   EXPECT_EQ(layer.CountFlagged(kOrvKindNode, kOrvFlagSelected), 0);
+}
+
+// A selected arc's current curve comes along under the arc's new number; a
+// stale one (older than its arc) does not.
+TEST(PolygonBuild, CopySelectedTakesCurrentCurvesOnly) {
+  OrvLayer layer;
+  BuildTwoSquares(layer);
+  const _FPOINT circle[] = {{3, 3}, {4, 3}};
+  const uint32_t time = static_cast<uint32_t>(layer.GetArc(8, 0)->TM);
+  ASSERT_TRUE(layer.GetColorMap()->Set(8, circle, 2, kOrvCurveCircle, time));
+  ASSERT_TRUE(layer.GetColorMap()->Set(1, circle, 2, kOrvCurveCircle, time));
+  layer.GetArc(1, 0)->TM = static_cast<int32_t>(time + 100);
+  layer.GetArc(1, 0)->Flag |= kOrvFlagSelected;
+  layer.GetArc(8, 0)->Flag |= kOrvFlagSelected;
+  std::unique_ptr<OrvLayer> copy(layer.CopySelectedToNewLayer());
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(2, copy->GetCount(kOrvKindArc, 1));
+  EXPECT_EQ(1, copy->GetColorMap()->GetCount());
+  EXPECT_NE(nullptr, copy->GetColorMap()->Find(2));  // arc 8 is the copy's second
 }
 
 // Duplicating the selection with the polygons built again: the copy's
