@@ -483,33 +483,43 @@ TEST_P(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
   EXPECT_EQ(static_cast<OrvLayer*>(folder->GetItemAt(0))->GetTitle(), u"軌道の中心線_2");
 }
 
-// Objects read after the start of the update section end in a second layer.
+// Objects read after the start of the update section end in a second layer,
+// at either level titled once with the level's suffix.
 TEST_P(FgdImport, TheUpdateSectionSplitsALayer) {
-  std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0);
-  std::string text = fgd_test::GmlDocument({rail[0]});
-  const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
-                              "<更新 uuidref=\"u-1\" typeName=\"RailCL\"><更新属性>名称</更新属性></更新>\n"
-                              "<削除 uuidref=\"u-2\" typeName=\"RailCL\"><deletionDate><gml:timePosition>2020-04-01</gml:timePosition></deletionDate></削除>\n"
-                              "<削除 uuidref=\"u-3\" typeName=\"RailCL\"/>\n";
-  text.insert(text.rfind("</Dataset>"), section);
-  fgd_test::FgdImported run;
-  run.Run({{"diff.xml", text}});
-  ASSERT_NE(run.Project(), nullptr);
-  OrvLayer* before = run.Project()->FindLayer(u"軌道の中心線");
-  ASSERT_NE(before, nullptr);
-  EXPECT_EQ(before->GetCount(kOrvKindArc, 0), 1);
-  OrvFolder<OrvLayer>* folder = run.Project()->GetLayerFolder()->FindSubfolder(u"2500_2", 9999);
-  ASSERT_NE(folder, nullptr);
-  auto* after = static_cast<OrvLayer*>(folder->GetItemAt(0));
-  EXPECT_EQ(after->GetTitle(), u"軌道の中心線_2");
-  EXPECT_EQ(after->GetCount(kOrvKindArc, 0), 1);
-  OrvDb* deleted = run.Project()->FindDb(u"削除リスト");
-  ASSERT_NE(deleted, nullptr);
-  ASSERT_EQ(deleted->GetCount(0), 1);
-  EXPECT_EQ(deleted->GetCellInt(2, 1, 1), 20200401);
-  OrvDb* updated = run.Project()->FindDb(u"更新属性リスト");
-  ASSERT_NE(updated, nullptr);
-  EXPECT_EQ(fgd_test::FgdCellText(updated, 2, 1), u"名称");
+  struct Row {
+    const char* level;
+    const char16_t *title, *folder, *secondTitle;
+  };
+  for (const Row& row : {Row{"2500", u"軌道の中心線", u"2500_2", u"軌道の中心線_2"},
+                         Row{"25000", u"軌道の中心線25000", u"25000_2", u"軌道の中心線25000_2"}}) {
+    SCOPED_TRACE(row.level);
+    std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0, row.level);
+    std::string text = fgd_test::GmlDocument({rail[0]});
+    const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
+                                "<更新 uuidref=\"u-1\" typeName=\"RailCL\"><更新属性>名称</更新属性></更新>\n"
+                                "<削除 uuidref=\"u-2\" typeName=\"RailCL\"><deletionDate><gml:timePosition>2020-04-01</gml:timePosition></deletionDate></削除>\n"
+                                "<削除 uuidref=\"u-3\" typeName=\"RailCL\"/>\n";
+    text.insert(text.rfind("</Dataset>"), section);
+    fgd_test::FgdImported run;
+    run.Run({{"diff.xml", text}});
+    ASSERT_NE(run.Project(), nullptr);
+    OrvLayer* before = run.Project()->FindLayer(row.title);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetCount(kOrvKindArc, 0), 1);
+    OrvFolder<OrvLayer>* folder = run.Project()->GetLayerFolder()->FindSubfolder(row.folder, 9999);
+    ASSERT_NE(folder, nullptr);
+    auto* after = static_cast<OrvLayer*>(folder->GetItemAt(0));
+    EXPECT_EQ(after->GetTitle(), row.secondTitle);
+    EXPECT_EQ(after->GetCount(kOrvKindArc, 0), 1);
+    EXPECT_EQ(after->GetOrderValue(), before->GetOrderValue() - 1) << "one step below the layer it came from";
+    OrvDb* deleted = run.Project()->FindDb(u"削除リスト");
+    ASSERT_NE(deleted, nullptr);
+    ASSERT_EQ(deleted->GetCount(0), 1);
+    EXPECT_EQ(deleted->GetCellInt(2, 1, 1), 20200401);
+    OrvDb* updated = run.Project()->FindDb(u"更新属性リスト");
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(fgd_test::FgdCellText(updated, 2, 1), u"名称");
+  }
 }
 
 // The exchange metadata: a hyphenated date gives its eight digits, a second
