@@ -286,6 +286,20 @@ TEST_P(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 1, n)), gdalFeature.fields.at("fid"));
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 5, n)), gdalFeature.fields.at("orgGILvl"));
       fgd_test::ExpectGeometryAsGdal(layer, kind, n, gdalFeature);
+      if (kind == kOrvKindPolygon) {
+        // The ring's joint is one node, at its last vertex, that both ends
+        // of the ring's arc share.
+        const OrvPolygonRecord* polygon = layer->GetPolygon(n, 0);
+        ASSERT_TRUE(polygon && polygon->BoundaryCount == 1);
+        const OrvArcRecord* arc = layer->GetArc(std::abs(polygon->PBA[0]), 0);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(arc->N1, arc->N2);
+        const OrvNodeRecord* node = layer->GetNode(arc->N2, 0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ArcCount, 2);
+        EXPECT_EQ(node->P[0], arc->AP[3 * (arc->PointCount - 1)]);
+        EXPECT_EQ(node->P[1], arc->AP[3 * (arc->PointCount - 1) + 1]);
+      }
       for (const fgd_test::FgdAttrCase& attr : type.attrs) {
         SCOPED_TRACE(attr.element);
         const int field = db->FindField(fgd_test::U(attr.field).c_str());
