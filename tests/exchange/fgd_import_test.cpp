@@ -775,6 +775,40 @@ TEST_P(FgdImportGeometry, ClipRectangleAndCheckMode) {
   EXPECT_EQ(log.find("ID=east"), std::string::npos);
 }
 
+// In the extended check mode a line of two separate segments is noted in the
+// check log, whether it goes into the layer or to the spool of the mesh cells.
+TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
+  const std::string contour =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Dataset xmlns:jps=\"http://www.gsi.go.jp/GIS/jpgis/standardSchemas\">\n"
+      "<Cntr id=\"C1\" uuid=\"u1\"><出典地図情報レベル>2500</出典地図情報レベル><種別>主曲線</種別>"
+      "<場所><jps:GM_Curve><jps:CRS uuidref=\"fguuid:jgd2011.bl\"/>"
+      "<jps:GM_LineString><jps:column><jps:coordinate>35 139</jps:coordinate></jps:column>"
+      "<jps:column><jps:coordinate>35.001 139</jps:coordinate></jps:column></jps:GM_LineString>"
+      "<jps:GM_LineString><jps:column><jps:coordinate>35.002 139.002</jps:coordinate></jps:column>"
+      "<jps:column><jps:coordinate>35.003 139.002</jps:coordinate></jps:column></jps:GM_LineString>"
+      "</jps:GM_Curve></場所><標高値>10</標高値></Cntr>\n"
+      "</Dataset>\n";
+  for (bool spooled : {false, true}) {
+    SCOPED_TRACE(spooled ? "spooled" : "in the layer");
+    fgd_test::FgdImported run;
+    FgdFolderOptions options;
+    options.extendedMode = 1;
+    options.checkMode = 1;
+    options.checkLogPath = plat::FromUtf8(run.scratch.Path("check.log"));
+    if (spooled) options.outputFolder = plat::FromUtf8(run.scratch.Path("cells"));
+    run.Run({{"cntr.xml", contour}}, options);
+    run.importer.reset();  // closes the log
+    std::ifstream in(run.scratch.Path("check.log"), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "ID=C1 UUID=u1 複数セグメントで構成される線" in Shift_JIS.
+    EXPECT_NE(log.find("ID=C1 UUID=u1 \x95\xa1\x90\x94\x83\x5a\x83\x4f\x83\x81\x83\x93\x83\x67\x82\xc5\x8d\x5c\x90\xac"
+                       "\x82\xb3\x82\xea\x82\xe9\x90\xfc\r\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
 namespace fgd_test {
 
 inline std::string FgdCaseBytes(const char* name) {

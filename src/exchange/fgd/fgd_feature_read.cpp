@@ -314,9 +314,8 @@ int FGDImport::ReadCurveFeature(OrvLayer* layer, const FgdFeatureDef& def) {
     const int r = ReadCurveGeometry(segments);
     if (r < 0) return r;
     if (segments.empty()) return r;
-    if (!extendedMode || spool) {
-      // The plain mode, and a spooled line, keep one arc of all segments
-      // one after another.
+    if (!extendedMode) {
+      // The plain mode keeps one arc of all segments one after another.
       if (r > 0 || spool) {
         ConcatSegments(segments);
         if (FgdStoreVertices(layer, record, segments[0]))
@@ -324,8 +323,11 @@ int FGDImport::ReadCurveFeature(OrvLayer* layer, const FgdFeatureDef& def) {
       }
       return r;
     }
+    // A spooled line is one arc of all its segments; a line in the layer
+    // gets an extra arc for each further segment.
+    if (spool) ConcatSegments(segments);
     FgdStoreVertices(layer, record, segments[0]);
-    for (size_t k = 1; k < segments.size(); ++k) {
+    for (size_t k = 1; !spool && k < segments.size(); ++k) {
       if (segments[k].size() <= 1) continue;
       const int extra = layer->AddArcBuffer(1, 0, 0, 0, 0);
       if (extra <= 0) continue;
