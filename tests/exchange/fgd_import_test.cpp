@@ -775,10 +775,11 @@ TEST_P(FgdImportGeometry, ClipRectangleAndCheckMode) {
   EXPECT_EQ(log.find("ID=east"), std::string::npos);
 }
 
-// In the extended check mode a line of two separate segments is noted in the
-// check log, whether it goes into the layer or to the spool of the mesh cells.
-TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
-  const std::string contour =
+namespace fgd_test {
+
+// An extended-mode JPGIS contour of two separate segments.
+inline std::string FgdExtendedTwoSegmentContour() {
+  return
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Dataset xmlns:jps=\"http://www.gsi.go.jp/GIS/jpgis/standardSchemas\">\n"
       "<Cntr id=\"C1\" uuid=\"u1\"><出典地図情報レベル>2500</出典地図情報レベル><種別>主曲線</種別>"
@@ -789,6 +790,14 @@ TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
       "<jps:column><jps:coordinate>35.003 139.002</jps:coordinate></jps:column></jps:GM_LineString>"
       "</jps:GM_Curve></場所><標高値>10</標高値></Cntr>\n"
       "</Dataset>\n";
+}
+
+}  // namespace fgd_test
+
+// In the extended check mode a line of two separate segments is noted in the
+// check log, whether it goes into the layer or to the spool of the mesh cells.
+TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
+  const std::string contour = fgd_test::FgdExtendedTwoSegmentContour();
   for (bool spooled : {false, true}) {
     SCOPED_TRACE(spooled ? "spooled" : "in the layer");
     fgd_test::FgdImported run;
@@ -807,6 +816,25 @@ TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
               std::string::npos)
         << log;
   }
+}
+
+// A line outside the clip rectangle comes neither into the layer nor into
+// the mesh cells, in either mode.
+TEST_P(FgdImportGeometry, ALineOutsideTheClipRectangleIsLeftOutWithOrWithoutASpool) {
+  const std::string plain = fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0));
+  for (bool extended : {false, true})
+    for (bool spooled : {false, true}) {
+      SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (spooled ? ", spooled" : ", in the layer"));
+      fgd_test::FgdImported run;
+      run.importer->clipEnabled = 1;
+      const double far[4] = {130.0, 30.0, 130.1, 30.1};
+      std::copy(far, far + 4, run.importer->clipRect);
+      FgdFolderOptions options;
+      options.extendedMode = extended;
+      if (spooled) options.outputFolder = plat::FromUtf8(run.scratch.Path("cells"));
+      run.Run({{"cntr.xml", extended ? fgd_test::FgdExtendedTwoSegmentContour() : plain}}, options);
+      EXPECT_EQ(run.Project(), nullptr) << "no contour placed, no mesh-cell file written";
+    }
 }
 
 namespace fgd_test {

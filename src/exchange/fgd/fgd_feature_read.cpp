@@ -312,15 +312,14 @@ int FGDImport::ReadCurveFeature(OrvLayer* layer, const FgdFeatureDef& def) {
   auto geometry = [&] {
     std::vector<FgdRing> segments;
     const int r = ReadCurveGeometry(segments);
-    if (r < 0) return r;
-    if (segments.empty()) return r;
+    // A line outside the clip rectangle (0) goes neither into the layer
+    // nor to the spool.
+    if (r <= 0 || segments.empty()) return r;
     if (!extendedMode) {
       // The plain mode keeps one arc of all segments one after another.
-      if (r > 0 || spool) {
-        ConcatSegments(segments);
-        if (FgdStoreVertices(layer, record, segments[0]))
-          if (OrvArcRecord* arc = layer->GetArc(record, 1)) arc->Valid = 1;
-      }
+      ConcatSegments(segments);
+      if (FgdStoreVertices(layer, record, segments[0]))
+        if (OrvArcRecord* arc = layer->GetArc(record, 1)) arc->Valid = 1;
       return r;
     }
     // A spooled line is one arc of all its segments; a line in the layer
