@@ -818,6 +818,53 @@ TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
   }
 }
 
+// In the extended check mode a ring made of several line strings is noted,
+// the outer ring as a hole is.
+TEST_P(FgdImportGeometry, ARingOfSeveralLineStringsIsNoted) {
+  auto coordinate = [](const char* text) {
+    return std::string("<jps:column><jps:coordinate>") + text + "</jps:coordinate></jps:column>";
+  };
+  auto lineString = [&](std::initializer_list<const char*> points) {
+    std::string out = "<jps:GM_LineString>";
+    for (const char* p : points) out += coordinate(p);
+    return out + "</jps:GM_LineString>";
+  };
+  const std::string whole = lineString({"35 139", "35 139.1", "35.1 139.1", "35 139"});
+  const std::string halves = lineString({"35 139", "35 139.1", "35.1 139.1"}) + lineString({"35.1 139.1", "35 139"});
+  const std::string wholeHole = lineString({"35.01 139.01", "35.01 139.02", "35.02 139.02", "35.01 139.01"});
+  const std::string halvedHole =
+      lineString({"35.01 139.01", "35.01 139.02", "35.02 139.02"}) + lineString({"35.02 139.02", "35.01 139.01"});
+  struct Row {
+    const char* name;
+    std::string exterior, hole;
+  };
+  for (const Row& row : {Row{"outer ring", halves, wholeHole}, Row{"hole", whole, halvedHole}}) {
+    SCOPED_TRACE(row.name);
+    const std::string water =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Dataset xmlns:jps=\"http://www.gsi.go.jp/GIS/jpgis/standardSchemas\">\n"
+        "<WA id=\"W1\" uuid=\"u1\"><種別>海</種別><範囲><jps:GM_Surface><jps:GM_Polygon>"
+        "<jps:exterior><jps:generator>" + row.exterior + "</jps:generator></jps:exterior>"
+        "<jps:interior><jps:generator>" + row.hole + "</jps:generator></jps:interior>"
+        "</jps:GM_Polygon></jps:GM_Surface></範囲></WA>\n"
+        "</Dataset>\n";
+    fgd_test::FgdImported run;
+    FgdFolderOptions options;
+    options.extendedMode = 1;
+    options.checkMode = 1;
+    options.checkLogPath = plat::FromUtf8(run.scratch.Path("check.log"));
+    run.Run({{"wa.xml", water}}, options);
+    run.importer.reset();  // closes the log
+    std::ifstream in(run.scratch.Path("check.log"), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "ID=W1 UUID=u1 複数セグメントで構成されたリング" in Shift_JIS.
+    EXPECT_NE(log.find("ID=W1 UUID=u1 \x95\xa1\x90\x94\x83\x5a\x83\x4f\x83\x81\x83\x93\x83\x67\x82\xc5\x8d\x5c\x90\xac"
+                       "\x82\xb3\x82\xea\x82\xbd\x83\x8a\x83\x93\x83\x4f\r\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
 // A line outside the clip rectangle comes neither into the layer nor into
 // the mesh cells, in either mode.
 TEST_P(FgdImportGeometry, ALineOutsideTheClipRectangleIsLeftOutWithOrWithoutASpool) {
