@@ -124,6 +124,7 @@ TEST_P(FgdDem, HeightsAtEveryCellCentreAreGdals) {
         }
       }
     EXPECT_DOUBLE_EQ(mesh->GetCellSize(), 5);
+    EXPECT_DOUBLE_EQ(mesh->GetCellSizeXY(nullptr), 5) << "the manager keeps the cell size of the DEM kind";
     std::u16string title;
     mesh->GetTitle(&title);
     EXPECT_EQ(title, plat::FromUtf8(gml ? "FG-GML-5339-46-DEM5A-20161001" : "FG-JPS-5339-46-DEM5A-20161001"));

@@ -286,6 +286,20 @@ TEST_P(FgdImport, EveryTypeReadsAsGdalsGmlDriverReadsIt) {
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 1, n)), gdalFeature.fields.at("fid"));
       EXPECT_EQ(plat::ToUtf8(fgd_test::FgdCellText(db, 5, n)), gdalFeature.fields.at("orgGILvl"));
       fgd_test::ExpectGeometryAsGdal(layer, kind, n, gdalFeature);
+      if (kind == kOrvKindPolygon) {
+        // The ring's joint is one node, at its last vertex, that both ends
+        // of the ring's arc share.
+        const OrvPolygonRecord* polygon = layer->GetPolygon(n, 0);
+        ASSERT_TRUE(polygon && polygon->BoundaryCount == 1);
+        const OrvArcRecord* arc = layer->GetArc(std::abs(polygon->PBA[0]), 0);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(arc->N1, arc->N2);
+        const OrvNodeRecord* node = layer->GetNode(arc->N2, 0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ArcCount, 2);
+        EXPECT_EQ(node->P[0], arc->AP[3 * (arc->PointCount - 1)]);
+        EXPECT_EQ(node->P[1], arc->AP[3 * (arc->PointCount - 1) + 1]);
+      }
       for (const fgd_test::FgdAttrCase& attr : type.attrs) {
         SCOPED_TRACE(attr.element);
         const int field = db->FindField(fgd_test::U(attr.field).c_str());
@@ -483,33 +497,43 @@ TEST_P(FgdImport, ImportNumberOnePlacesLayersInTheSecondFolder) {
   EXPECT_EQ(static_cast<OrvLayer*>(folder->GetItemAt(0))->GetTitle(), u"軌道の中心線_2");
 }
 
-// Objects read after the start of the update section end in a second layer.
+// Objects read after the start of the update section end in a second layer,
+// at either level titled once with the level's suffix.
 TEST_P(FgdImport, TheUpdateSectionSplitsALayer) {
-  std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0);
-  std::string text = fgd_test::GmlDocument({rail[0]});
-  const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
-                              "<更新 uuidref=\"u-1\" typeName=\"RailCL\"><更新属性>名称</更新属性></更新>\n"
-                              "<削除 uuidref=\"u-2\" typeName=\"RailCL\"><deletionDate><gml:timePosition>2020-04-01</gml:timePosition></deletionDate></削除>\n"
-                              "<削除 uuidref=\"u-3\" typeName=\"RailCL\"/>\n";
-  text.insert(text.rfind("</Dataset>"), section);
-  fgd_test::FgdImported run;
-  run.Run({{"diff.xml", text}});
-  ASSERT_NE(run.Project(), nullptr);
-  OrvLayer* before = run.Project()->FindLayer(u"軌道の中心線");
-  ASSERT_NE(before, nullptr);
-  EXPECT_EQ(before->GetCount(kOrvKindArc, 0), 1);
-  OrvFolder<OrvLayer>* folder = run.Project()->GetLayerFolder()->FindSubfolder(u"2500_2", 9999);
-  ASSERT_NE(folder, nullptr);
-  auto* after = static_cast<OrvLayer*>(folder->GetItemAt(0));
-  EXPECT_EQ(after->GetTitle(), u"軌道の中心線_2");
-  EXPECT_EQ(after->GetCount(kOrvKindArc, 0), 1);
-  OrvDb* deleted = run.Project()->FindDb(u"削除リスト");
-  ASSERT_NE(deleted, nullptr);
-  ASSERT_EQ(deleted->GetCount(0), 1);
-  EXPECT_EQ(deleted->GetCellInt(2, 1, 1), 20200401);
-  OrvDb* updated = run.Project()->FindDb(u"更新属性リスト");
-  ASSERT_NE(updated, nullptr);
-  EXPECT_EQ(fgd_test::FgdCellText(updated, 2, 1), u"名称");
+  struct Row {
+    const char* level;
+    const char16_t *title, *folder, *secondTitle;
+  };
+  for (const Row& row : {Row{"2500", u"軌道の中心線", u"2500_2", u"軌道の中心線_2"},
+                         Row{"25000", u"軌道の中心線25000", u"25000_2", u"軌道の中心線25000_2"}}) {
+    SCOPED_TRACE(row.level);
+    std::vector<fgd_test::Feature> rail = fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[12], 0, row.level);
+    std::string text = fgd_test::GmlDocument({rail[0]});
+    const std::string section = "<更新区間/>\n" + fgd_test::GmlFeature(rail[1]) +
+                                "<更新 uuidref=\"u-1\" typeName=\"RailCL\"><更新属性>名称</更新属性></更新>\n"
+                                "<削除 uuidref=\"u-2\" typeName=\"RailCL\"><deletionDate><gml:timePosition>2020-04-01</gml:timePosition></deletionDate></削除>\n"
+                                "<削除 uuidref=\"u-3\" typeName=\"RailCL\"/>\n";
+    text.insert(text.rfind("</Dataset>"), section);
+    fgd_test::FgdImported run;
+    run.Run({{"diff.xml", text}});
+    ASSERT_NE(run.Project(), nullptr);
+    OrvLayer* before = run.Project()->FindLayer(row.title);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetCount(kOrvKindArc, 0), 1);
+    OrvFolder<OrvLayer>* folder = run.Project()->GetLayerFolder()->FindSubfolder(row.folder, 9999);
+    ASSERT_NE(folder, nullptr);
+    auto* after = static_cast<OrvLayer*>(folder->GetItemAt(0));
+    EXPECT_EQ(after->GetTitle(), row.secondTitle);
+    EXPECT_EQ(after->GetCount(kOrvKindArc, 0), 1);
+    EXPECT_EQ(after->GetOrderValue(), before->GetOrderValue() - 1) << "one step below the layer it came from";
+    OrvDb* deleted = run.Project()->FindDb(u"削除リスト");
+    ASSERT_NE(deleted, nullptr);
+    ASSERT_EQ(deleted->GetCount(0), 1);
+    EXPECT_EQ(deleted->GetCellInt(2, 1, 1), 20200401);
+    OrvDb* updated = run.Project()->FindDb(u"更新属性リスト");
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(fgd_test::FgdCellText(updated, 2, 1), u"名称");
+  }
 }
 
 // The exchange metadata: a hyphenated date gives its eight digits, a second
@@ -749,6 +773,115 @@ TEST_P(FgdImportGeometry, ClipRectangleAndCheckMode) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("ID=east"), std::string::npos);
+}
+
+namespace fgd_test {
+
+// An extended-mode JPGIS contour of two separate segments.
+inline std::string FgdExtendedTwoSegmentContour() {
+  return
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Dataset xmlns:jps=\"http://www.gsi.go.jp/GIS/jpgis/standardSchemas\">\n"
+      "<Cntr id=\"C1\" uuid=\"u1\"><出典地図情報レベル>2500</出典地図情報レベル><種別>主曲線</種別>"
+      "<場所><jps:GM_Curve><jps:CRS uuidref=\"fguuid:jgd2011.bl\"/>"
+      "<jps:GM_LineString><jps:column><jps:coordinate>35 139</jps:coordinate></jps:column>"
+      "<jps:column><jps:coordinate>35.001 139</jps:coordinate></jps:column></jps:GM_LineString>"
+      "<jps:GM_LineString><jps:column><jps:coordinate>35.002 139.002</jps:coordinate></jps:column>"
+      "<jps:column><jps:coordinate>35.003 139.002</jps:coordinate></jps:column></jps:GM_LineString>"
+      "</jps:GM_Curve></場所><標高値>10</標高値></Cntr>\n"
+      "</Dataset>\n";
+}
+
+}  // namespace fgd_test
+
+// In the extended check mode a line of two separate segments is noted in the
+// check log, whether it goes into the layer or to the spool of the mesh cells.
+TEST_P(FgdImportGeometry, ALineOfSeveralSegmentsIsNotedWithOrWithoutASpool) {
+  const std::string contour = fgd_test::FgdExtendedTwoSegmentContour();
+  for (bool spooled : {false, true}) {
+    SCOPED_TRACE(spooled ? "spooled" : "in the layer");
+    fgd_test::FgdImported run;
+    FgdFolderOptions options;
+    options.extendedMode = 1;
+    options.checkMode = 1;
+    options.checkLogPath = plat::FromUtf8(run.scratch.Path("check.log"));
+    if (spooled) options.outputFolder = plat::FromUtf8(run.scratch.Path("cells"));
+    run.Run({{"cntr.xml", contour}}, options);
+    run.importer.reset();  // closes the log
+    std::ifstream in(run.scratch.Path("check.log"), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "ID=C1 UUID=u1 複数セグメントで構成される線" in Shift_JIS.
+    EXPECT_NE(log.find("ID=C1 UUID=u1 \x95\xa1\x90\x94\x83\x5a\x83\x4f\x83\x81\x83\x93\x83\x67\x82\xc5\x8d\x5c\x90\xac"
+                       "\x82\xb3\x82\xea\x82\xe9\x90\xfc\r\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
+// In the extended check mode a ring made of several line strings is noted,
+// the outer ring as a hole is.
+TEST_P(FgdImportGeometry, ARingOfSeveralLineStringsIsNoted) {
+  auto coordinate = [](const char* text) {
+    return std::string("<jps:column><jps:coordinate>") + text + "</jps:coordinate></jps:column>";
+  };
+  auto lineString = [&](std::initializer_list<const char*> points) {
+    std::string out = "<jps:GM_LineString>";
+    for (const char* p : points) out += coordinate(p);
+    return out + "</jps:GM_LineString>";
+  };
+  const std::string whole = lineString({"35 139", "35 139.1", "35.1 139.1", "35 139"});
+  const std::string halves = lineString({"35 139", "35 139.1", "35.1 139.1"}) + lineString({"35.1 139.1", "35 139"});
+  const std::string wholeHole = lineString({"35.01 139.01", "35.01 139.02", "35.02 139.02", "35.01 139.01"});
+  const std::string halvedHole =
+      lineString({"35.01 139.01", "35.01 139.02", "35.02 139.02"}) + lineString({"35.02 139.02", "35.01 139.01"});
+  struct Row {
+    const char* name;
+    std::string exterior, hole;
+  };
+  for (const Row& row : {Row{"outer ring", halves, wholeHole}, Row{"hole", whole, halvedHole}}) {
+    SCOPED_TRACE(row.name);
+    const std::string water =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Dataset xmlns:jps=\"http://www.gsi.go.jp/GIS/jpgis/standardSchemas\">\n"
+        "<WA id=\"W1\" uuid=\"u1\"><種別>海</種別><範囲><jps:GM_Surface><jps:GM_Polygon>"
+        "<jps:exterior><jps:generator>" + row.exterior + "</jps:generator></jps:exterior>"
+        "<jps:interior><jps:generator>" + row.hole + "</jps:generator></jps:interior>"
+        "</jps:GM_Polygon></jps:GM_Surface></範囲></WA>\n"
+        "</Dataset>\n";
+    fgd_test::FgdImported run;
+    FgdFolderOptions options;
+    options.extendedMode = 1;
+    options.checkMode = 1;
+    options.checkLogPath = plat::FromUtf8(run.scratch.Path("check.log"));
+    run.Run({{"wa.xml", water}}, options);
+    run.importer.reset();  // closes the log
+    std::ifstream in(run.scratch.Path("check.log"), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "ID=W1 UUID=u1 複数セグメントで構成されたリング" in Shift_JIS.
+    EXPECT_NE(log.find("ID=W1 UUID=u1 \x95\xa1\x90\x94\x83\x5a\x83\x4f\x83\x81\x83\x93\x83\x67\x82\xc5\x8d\x5c\x90\xac"
+                       "\x82\xb3\x82\xea\x82\xbd\x83\x8a\x83\x93\x83\x4f\r\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
+// A line outside the clip rectangle comes neither into the layer nor into
+// the mesh cells, in either mode.
+TEST_P(FgdImportGeometry, ALineOutsideTheClipRectangleIsLeftOutWithOrWithoutASpool) {
+  const std::string plain = fgd_test::GmlDocument(fgd_test::FgdFeaturesOf(fgd_test::FgdGdalTypes()[5], 0));
+  for (bool extended : {false, true})
+    for (bool spooled : {false, true}) {
+      SCOPED_TRACE(std::string(extended ? "extended" : "plain") + (spooled ? ", spooled" : ", in the layer"));
+      fgd_test::FgdImported run;
+      run.importer->clipEnabled = 1;
+      const double far[4] = {130.0, 30.0, 130.1, 30.1};
+      std::copy(far, far + 4, run.importer->clipRect);
+      FgdFolderOptions options;
+      options.extendedMode = extended;
+      if (spooled) options.outputFolder = plat::FromUtf8(run.scratch.Path("cells"));
+      run.Run({{"cntr.xml", extended ? fgd_test::FgdExtendedTwoSegmentContour() : plain}}, options);
+      EXPECT_EQ(run.Project(), nullptr) << "no contour placed, no mesh-cell file written";
+    }
 }
 
 namespace fgd_test {

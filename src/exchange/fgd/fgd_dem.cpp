@@ -360,8 +360,7 @@ OrvHMeshMgr* FGDImport::BuildDemMeshMgr() {
   _FGDDem* mesh = TakeDemMesh();
   if (!mesh) return nullptr;
   auto* manager = new OrvHMeshMgr();
-  if (HColorMap* ramp = manager->GetColorMap(0))
-    for (uint8_t& channel : ramp->TintColor) channel = 255;
+  if (HColorMap* ramp = manager->GetColorMap(0)) ramp->NoDataColor = ramp->BackColorTop = ramp->BackColorBottom = 0xFFFFFF;
   StoreMetadataParams(manager);
   manager->AddMesh(mesh);
   // Bit 0 keeps the cell size of the DEM kind.

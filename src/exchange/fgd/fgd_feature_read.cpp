@@ -312,20 +312,21 @@ int FGDImport::ReadCurveFeature(OrvLayer* layer, const FgdFeatureDef& def) {
   auto geometry = [&] {
     std::vector<FgdRing> segments;
     const int r = ReadCurveGeometry(segments);
-    if (r < 0) return r;
-    if (segments.empty()) return r;
-    if (!extendedMode || spool) {
-      // The plain mode, and a spooled line, keep one arc of all segments
-      // one after another.
-      if (r > 0 || spool) {
-        ConcatSegments(segments);
-        if (FgdStoreVertices(layer, record, segments[0]))
-          if (OrvArcRecord* arc = layer->GetArc(record, 1)) arc->Valid = 1;
-      }
+    // A line outside the clip rectangle (0) goes neither into the layer
+    // nor to the spool.
+    if (r <= 0 || segments.empty()) return r;
+    if (!extendedMode) {
+      // The plain mode keeps one arc of all segments one after another.
+      ConcatSegments(segments);
+      if (FgdStoreVertices(layer, record, segments[0]))
+        if (OrvArcRecord* arc = layer->GetArc(record, 1)) arc->Valid = 1;
       return r;
     }
+    // A spooled line is one arc of all its segments; a line in the layer
+    // gets an extra arc for each further segment.
+    if (spool) ConcatSegments(segments);
     FgdStoreVertices(layer, record, segments[0]);
-    for (size_t k = 1; k < segments.size(); ++k) {
+    for (size_t k = 1; !spool && k < segments.size(); ++k) {
       if (segments[k].size() <= 1) continue;
       const int extra = layer->AddArcBuffer(1, 0, 0, 0, 0);
       if (extra <= 0) continue;

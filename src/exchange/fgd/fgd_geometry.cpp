@@ -261,7 +261,9 @@ int FGDImport::ReadSurfaceRings(FgdRing& exterior, std::vector<FgdRing>& holes) 
       if (ring) {
         result = ReadRing(holes.empty() ? exterior : holes.back());
         if (result < 0) return -1;
-        if (!holes.empty() && result > 1) ++severalSegments;
+        // A ring of several line strings, outer or hole (only JPGIS rings
+        // count theirs).
+        if (result > 1) ++severalSegments;
       }
       continue;
     }

@@ -241,10 +241,8 @@ OrvLayer* FGDImport::SplitOffNewObjects(OrvLayer* layer) {
 void FGDImport::PlaceLayer(OrvMgr* project, OrvLayer* layer, int importNumber) {
   if (!layer) return;
   if (importNumber <= 0) {
-    if (OrvLayer* split = SplitOffNewObjects(layer)) {
-      SetUpLayer(split);
-      PlaceLayer(project, split, 1);
-    }
+    // The split layer is a copy of the finished layer, set up with it.
+    if (OrvLayer* split = SplitOffNewObjects(layer)) PlaceLayer(project, split, 1);
     project->AddLayer(layer);
   } else {
     const std::u16string name =

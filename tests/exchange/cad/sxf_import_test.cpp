@@ -16,6 +16,7 @@
 #include "layers/orv_layer.h"
 #include "net/qy_xml_object.h"
 #include "project/orv_mgr.h"
+#include "render/symbology/arc_arrow.h"
 #include "render/symbology/render_params.h"
 #include "sxf_fake_drawing.h"
 
@@ -477,6 +478,9 @@ TEST_F(SxfImportTest, DimensionLinesWithArrowsGoToArrowLayersWithTheirArrowCells
   EXPECT_EQ(arrows->GetArc(3, 0)->AP[0], 50) << "20 mm at the default scale 2500";
   EXPECT_EQ(Arrow(table, 3, 0).size, 15.0f);
   EXPECT_EQ(Arrow(table, 3, 0).style, 0);
+  // Every style written is a built-in line-end decoration, so the arrows
+  // draw without an arc-arrow record in any symbology set.
+  for (int style : {start.style, end.style, Arrow(table, 2, 0).style}) EXPECT_EQ(IsValidArrowStyle(style), 1) << style;
 }
 
 TEST_F(SxfImportTest, WithAZoneTheLayersArePlaneRectanglesOfThatZone) {
