@@ -5,6 +5,7 @@
 
 #include "crs/coord_info.h"
 #include "foundation/qy_tidy_round.h"
+#include "geometry/poly_mask_op.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_engine.h"
 #include "render/symbology/line_symbol_target.h"
@@ -23,23 +24,21 @@ class PatternRandom {
   uint32_t state_ = 1;
 };
 
-// A point inside the polygon from which the lattice is anchored: the centre
-// of its box when that lies in it, else the first point of a finer and finer
-// grid over the box that does.
-bool InsidePoint(LineSymbolPaintTarget& target, int polygon, const QyDRect& box, _FPOINT* out) {
-  for (int n = 1; n <= 64; n *= 2) {
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) {
-        const _FPOINT p(box.x1 + (i + 0.5) * box.Width() / n, box.y1 + (j + 0.5) * box.Height() / n);
-        if (target.PolygonAt(p, polygon) == polygon) {
-          *out = p;
-          return true;
-        }
-      }
-    }
-  }
-  return false;
+// The point inside the polygon from which the lattice is anchored: the
+// rasteriser's label point of its outline; false when it finds none.
+bool InsidePoint(const std::vector<_FPOINT>& outline, _FPOINT* out) {
+  // One rasteriser for every polygon: it keeps its work arrays between calls.
+  static PolyMaskOp rasteriser;
+  _FPOINT found;
+  if (!rasteriser.LabelPointD(outline.data(), nullptr, static_cast<int>(outline.size()), &found, nullptr, 0))
+    return false;
+  *out = _FPOINT(found.x, found.y);
+  return true;
 }
+
+// Random candidates that miss the polygon end the search after this many
+// per wanted placement, so a polygon that no copy fits in stops.
+constexpr int kMissesPerPlacement = 100;
 }  // namespace
 
 const _SYMDEF* LineSymbolEngine::LayOutAreaSymbol(CLineSymbol* library, uint32_t code, int polygon, double angle,
@@ -79,7 +78,7 @@ int LineSymbolEngine::PatternPointsInPolygon(LineSymbolPaintTarget& target, cons
   std::vector<_FPOINT> outline;
   QyDRect box;
   _FPOINT r;
-  if (!target.PolygonOutline(polygon, &outline, &box) || outline.empty() || !InsidePoint(target, polygon, box, &r))
+  if (!target.PolygonOutline(polygon, &outline, &box) || outline.empty() || !InsidePoint(outline, &r))
     return 0;
   if (mode == 2) {
     out.push_back(r);
@@ -94,10 +93,15 @@ int LineSymbolEngine::PatternPointsInPolygon(LineSymbolPaintTarget& target, cons
     const int target_count = QyRoundToLong(dx / dy * std::fabs(area) / unit) - 1;
     PatternRandom random;
     int added = 0, failures = 0;
+    const double missLimit = kMissesPerPlacement * (static_cast<double>(target_count) + 1);
+    double misses = 0;
     while (added < target_count && failures <= target_count) {
       const double x = random.Next() * std::fabs(box.x2 - box.x1) / 32767 + box.x1;
       const double y = random.Next() * std::fabs(box.y2 - box.y1) / 32767 + box.y1;
-      if (!FitsInPolygon(target, extent, x, y, polygon)) continue;
+      if (!FitsInPolygon(target, extent, x, y, polygon)) {
+        if (++misses > missLimit) break;
+        continue;
+      }
       if (IsFarFromPoints(extent, out, x, y)) {
         out.emplace_back(x, y);
         ++added;
