@@ -98,6 +98,8 @@ int OrvDb::ReadOlderColumns(CFile* file, const OrvBlockEntry16& entry, int64_t b
   SeekAt(file, base, entry.offset);
   if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) return kOrvErrorShortRead;
   std::vector<uint8_t> column;
+  // Loaded values are no change: no record is stamped or marked.
+  OrvDbStampPause pause(this);
   for (int i = 0; i < fieldCount; ++i) {
     OrvDbField* f = fields_[i];
     const int width = OlderWidth(f);
@@ -134,6 +136,7 @@ void OrvDb::ReadOlderSpecialRows(CFile* file, const OrvBlockEntry16& entry, int6
   const int fieldCount = GetFieldCount();
   SeekAt(file, base, entry.offset);
   std::vector<uint8_t> cell;
+  OrvDbStampPause pause(this);
   for (int index = 0; index < fieldCount; ++index) {
     OrvDbField* f = fields_[index];
     const int width = OlderWidth(f);

@@ -98,6 +98,11 @@ TEST(OrvDbOlderBlock, TheBlockLoadFallsBackToTheOlderForm) {
   EXPECT_EQ(db.GetCellInt(0, 2, 1), -22);
   EXPECT_EQ(db.CellText(1, 1), u"あい");
   EXPECT_EQ(db.CellText(1, 2), u"uvwxy");
+  // Loading texts marks no record as changed.
+  if (const uint8_t* marks = db.GetMarks()) {
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], 0);
+  }
   EXPECT_EQ(db.GetLockField(), 3);
   EXPECT_EQ(db.GetDispMode(), 2);
   EXPECT_EQ(db.headerValue, 100);
