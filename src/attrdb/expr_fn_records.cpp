@@ -239,6 +239,8 @@ std::u16string LookUp(OrvDb* table, const std::u16string& keyField, const std::u
     ~Guard() { --active_lookups; }
   } guard;
   if (active_lookups > kMostLookups) return {};
+  // A table still to be loaded is loaded first.
+  table->LoadDeferred(0, nullptr);
   const int keyIndex = table->FindField(keyField.c_str());
   const int resultIndex = table->FindField(resultField.c_str());
   if (keyIndex < 0 || resultIndex < 0) return {};

@@ -169,6 +169,8 @@ int OrvDb::ReadLegacyBodyColumns(CFile* file, int64_t base, int32_t n, std::vect
   const bool haveOffsets = ReadExact(file, offsets.data(), offsets.size());
   if (!haveOffsets) NoteDamage(damaged, kOrvErrorShortRead);
   std::vector<uint8_t> values;
+  // Loaded values are no change: no record is stamped or marked.
+  OrvDbStampPause pause(this);
   // Where the last column read ends (0 before the first).
   int64_t columnEnd = 0;
   for (int i = 0; i < fieldCount && haveOffsets; ++i) {
@@ -224,6 +226,7 @@ int OrvDb::ReadLegacyBodyColumns(CFile* file, int64_t base, int32_t n, std::vect
 void OrvDb::ReadLegacyBodySpecialRows(CFile* file, int rows, std::vector<int>& textWidth, int& damaged) {
   const int fieldCount = GetFieldCount();
   std::vector<uint8_t> value;
+  OrvDbStampPause pause(this);
   for (int i = 0; i < fieldCount; ++i) {
     OrvDbField* f = fields_[i];
     const int w = LegacyWidth(f, false);
@@ -415,6 +418,7 @@ int OrvDb::ReadLegacyValues(CFile* file, int32_t n, int& damaged, QyProgress* pr
   const int fieldCount = GetFieldCount();
   std::vector<uint8_t> value;
   uint8_t circle[kOrvLegacyCircleSize];
+  OrvDbStampPause pause(this);
   for (int i = 0; i < fieldCount; ++i) {
     OrvDbField* f = fields_[i];
     const int w = LegacyWidth(f, true);

@@ -234,6 +234,8 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
   if (cancelled) *cancelled = false;
   const int skip = table->GetParamInt(u"@ADOSkipRecNum", 0);
   const int skipNames = table->GetParamInt(u"@ADOSkipRecFieldName", 0);
+  // A cancel asked for during the load is confirmed with the user first.
+  if (progress) progress->SetConfirmCancel(1);
   const std::vector<plat::OdbcColumn>& columns = recordset.cursor.Columns();
   if (columns.empty()) return 0;
   const bool noDecimal = QyGetProfileInt(kImportSection, u"NoDecimal", 0) != 0;

@@ -13,6 +13,7 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_file_bytes.h"
+#include "attrdb/orv_legacy_values.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_change_hook.h"
@@ -27,7 +28,7 @@ using orv_db_block::OlderTableRecord;
 
 namespace {
 
-constexpr int kOlderCircle = 444;
+constexpr int kOlderCircle = kOrvOlderBlockCircleSize;
 constexpr int kFontRecord = 236;
 
 bool ReadExact(CFile* file, void* data, size_t count) {
@@ -98,6 +99,8 @@ int OrvDb::ReadOlderColumns(CFile* file, const OrvBlockEntry16& entry, int64_t b
   SeekAt(file, base, entry.offset);
   if (fieldCount > 0 && !ReadExact(file, offsets.data(), 8 * offsets.size())) return kOrvErrorShortRead;
   std::vector<uint8_t> column;
+  // Loaded values are no change: no record is stamped or marked.
+  OrvDbStampPause pause(this);
   for (int i = 0; i < fieldCount; ++i) {
     OrvDbField* f = fields_[i];
     const int width = OlderWidth(f);
@@ -118,8 +121,14 @@ int OrvDb::ReadOlderColumns(CFile* file, const OrvBlockEntry16& entry, int64_t b
           text[static_cast<size_t>(width) / 2] = 0;
           SetCellRaw(i, r, text.data(), 0);
         }
-      } else if (f->GetStorageType() != 17 && width == f->GetValueSize()) {
-        // The older circle records are not converted; those cells stay empty.
+      } else if (f->GetStorageType() == 17) {
+        // Each older circle record made current.
+        std::vector<uint8_t> circle(kOrvCurrentCircleSize);
+        for (int32_t r = 0; r <= n; ++r) {
+          OrvOlderBlockCircleToCurrent(circle.data(), column.data() + static_cast<size_t>(r) * width);
+          SetCellRaw(i, r, circle.data(), 0);
+        }
+      } else if (width == f->GetValueSize()) {
         std::memcpy(f->CellWordPtr(0), column.data(), bytes);
       }
     }
@@ -134,6 +143,7 @@ void OrvDb::ReadOlderSpecialRows(CFile* file, const OrvBlockEntry16& entry, int6
   const int fieldCount = GetFieldCount();
   SeekAt(file, base, entry.offset);
   std::vector<uint8_t> cell;
+  OrvDbStampPause pause(this);
   for (int index = 0; index < fieldCount; ++index) {
     OrvDbField* f = fields_[index];
     const int width = OlderWidth(f);
@@ -145,7 +155,11 @@ void OrvDb::ReadOlderSpecialRows(CFile* file, const OrvBlockEntry16& entry, int6
         std::vector<char16_t> text(static_cast<size_t>(width) / 2 + 1, 0);
         std::memcpy(text.data(), cell.data(), cell.size());
         SetCellRaw(index, r, text.data(), 0);
-      } else if (f->GetStorageType() != 17 && width == f->GetValueSize()) {
+      } else if (f->GetStorageType() == 17) {
+        uint8_t circle[kOrvCurrentCircleSize];
+        OrvOlderBlockCircleToCurrent(circle, cell.data());
+        SetCellRaw(index, r, circle, 0);
+      } else if (width == f->GetValueSize()) {
         if (uint8_t* to = f->CellWordPtr(r)) std::memcpy(to, cell.data(), cell.size());
       }
     }

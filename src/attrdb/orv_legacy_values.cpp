@@ -145,3 +145,38 @@ void OrvLegacyPrepareVersion4ArcArrow(uint8_t* legacy) {
     if (GetI32(at) == 0) std::memset(at + 8, 0, 4);
   }
 }
+
+namespace {
+
+// A part's caption: wide text of at most 64 units (128 bytes) up to its
+// first zero, into the current part's caption, left zero-ended.
+void CopyCaption(uint8_t* to, const uint8_t* from) {
+  constexpr int kUnits = 64;
+  for (int i = 0; i < kUnits; ++i) {
+    if (from[2 * i] == 0 && from[2 * i + 1] == 0) break;
+    to[2 * i] = from[2 * i];
+    to[2 * i + 1] = from[2 * i + 1];
+  }
+}
+
+// {source offset, target offset, bytes} within the pen and the brush parts.
+constexpr int kOlderPenMoves[][3] = {{128, 524, 24}, {152, 548, 1}, {153, 549, 1}, {155, 551, 1},
+                                     {156, 552, 48}, {204, 600, 4}, {212, 608, 4}, {216, 612, 4},
+                                     {220, 616, 4}};
+constexpr int kOlderBrushMoves[][3] = {{128, 524, 20}, {148, 544, 5}, {160, 556, 4}, {164, 560, 3},
+                                       {168, 564, 8},  {176, 572, 4}, {180, 576, 4}, {184, 580, 4}};
+
+}  // namespace
+
+void OrvOlderBlockCircleToCurrent(uint8_t* current, const uint8_t* older) {
+  std::memset(current, 0, kOrvCurrentCircleSize);
+  if (GetI32(older) != kOrvOlderBlockCircleSize) return;
+  PutI32(current, kOrvCurrentCircleSize);
+  constexpr int kOlderPen = 4, kOlderBrush = 228, kPen = 4, kBrush = 788;
+  CopyCaption(current + kPen, older + kOlderPen);
+  for (const auto& move : kOlderPenMoves) Copy(current, kPen + move[1], older, kOlderPen + move[0], move[2]);
+  CopyCaption(current + kBrush, older + kOlderBrush);
+  for (const auto& move : kOlderBrushMoves) Copy(current, kBrush + move[1], older, kOlderBrush + move[0], move[2]);
+  Copy(current, 1500, older, 416, 8);
+  Copy(current, 1508, older, 424, 4);
+}

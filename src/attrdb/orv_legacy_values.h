@@ -16,6 +16,7 @@ inline constexpr int kOrvLegacyFontSize = 68, kOrvCurrentFontSize = 108;
 inline constexpr int kOrvLegacyTextSizeSize = 32, kOrvCurrentTextSizeSize = 40;
 inline constexpr int kOrvLegacyCircleSize = 320, kOrvCurrentCircleSize = 1528;
 inline constexpr int kOrvVersion4CircleSize = 304;
+inline constexpr int kOrvOlderBlockCircleSize = 444;
 inline constexpr int kOrvLegacyArcArrowSize = 104, kOrvCurrentArcArrowSize = 140;
 inline constexpr int kOrvLegacyTextBoxSize = 68, kOrvCurrentTextBoxSize = 104;
 inline constexpr int kOrvLegacyTextAttribSize = 232, kOrvCurrentTextAttribSize = 316;
@@ -38,6 +39,13 @@ void OrvLegacyConvertCircle(uint8_t* current, const uint8_t* legacy);
 void OrvLegacyConvertArcArrow(uint8_t* current, const uint8_t* legacy);
 void OrvLegacyConvertTextBox(uint8_t* current, const uint8_t* legacy);
 void OrvLegacyConvertTextAttrib(uint8_t* current, const uint8_t* legacy);
+
+// A 444-byte circle record of the older table block form into the current
+// 1528-byte one: its pen part (at 4) and brush part (at 228) into the
+// current pen (at 4) and brush (at 788) records, each part's wide caption
+// (64 units at most) first, then its members at their current places, and
+// the double at 416 and the word at 424 into 1500 and 1508.
+void OrvOlderBlockCircleToCurrent(uint8_t* current, const uint8_t* older);
 
 // Widens a 304-byte circle value of the version-4 file into the 320-byte
 // form that OrvLegacyConvertCircle takes; a value whose size word is not

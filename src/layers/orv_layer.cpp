@@ -10,6 +10,7 @@
 #include "layers/orv_layer_image.h"
 #include "foundation/qy_ui_language.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_ui_font.h"
 #include "platform/plat_default_font.h"
 #include "platform/plat_logfont.h"
 
@@ -139,8 +140,12 @@ OrvLayer::OrvLayer() : m_tableLink(std::make_unique<TableLink>(this)) {
 }
 
 void OrvLayer::BuildLayerFont(LOGFONTW* font) const {
-  // The user-interface font and the stock GUI font are one font here.
-  plat::GetDefaultGuiFont(font);
+  // The user-interface font (which takes the configured face), or the stock
+  // GUI font.
+  if (QyGetProfileInt(u"SystemEnvMgr", u"LayerFontNew", 1) != 0)
+    QyGetUiFont(font);
+  else
+    plat::GetDefaultGuiFont(font);
   const int size = QyGetProfileInt(u"SystemEnvMgr", u"LayerFontSize", -10);
   if (size != 0) {
     font->lfHeight = -(std::abs(size) * 96 / 72);

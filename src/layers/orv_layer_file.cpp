@@ -432,6 +432,13 @@ int OrvLayer::SaveBinary(CFile* file, int* code, QyProgress* progress, int flags
       const int64_t imagePosition = WriteRecordFirst(file, imageRecord);
       OrvBlockWriteRecord(file, &imageRecord.settings, &m_bkImage, base, 0);
       OrvBase* embedded = OrvLayerImageWithPixels(m_image);
+      // A changed image of a file of its own is saved to that file first;
+      // one that cannot be is held in the layer instead, so that the change
+      // is not lost.
+      if (embedded && !m_bkImage.ImageInLayer && !m_bkImage.ImagePath.empty() && embedded->IsModified()) {
+        QyFile::OpenWriteMode overwrite(1);
+        if (!embedded->SaveFile(m_bkImage.ImagePath, nullptr, nullptr)) m_bkImage.ImageInLayer = 1;
+      }
       if (embedded && (m_bkImage.ImageInLayer || m_bkImage.ImagePath.empty())) {
         const int64_t at = Position(file);
         if (embedded->SaveBinary(file, code, progress)) {

@@ -2,7 +2,6 @@
 
 #include "foundation/qy_file.h"
 #include "layers/orv_layer.h"
-#include "layers/orv_layer_records.h"
 #include "project/orv_mgr.h"
 #include "project/orv_project_wai.h"
 #include "raster/waline/orv_waline.h"
@@ -23,13 +22,11 @@ int IsCurrentLayer(OrvBase* project, OrvLayer* layer) {
              : 0;
 }
 
-// The display records of every kind and both sets.
+// The project layer's settings onto the layer loaded for the slot: field
+// definitions, kind titles, display records, status, scale display, access
+// flags, scale and datum.
 void CopyDisplay(OrvLayer* from, OrvLayer* to) {
-  for (int index = 0; index < 5; ++index) {
-    const int kind = OrvLayerKindFromIndex(index);
-    for (int set = 0; set < 2; ++set)
-      if (const LayerDisp* record = from->GetDispFields(kind, set)) to->SetDispFields(kind, set, *record);
-  }
+  if (to != nullptr) to->CopySettingsFrom(from);
 }
 
 }  // namespace

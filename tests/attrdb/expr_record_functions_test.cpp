@@ -227,6 +227,28 @@ TEST_F(ExprRecordFunctionsTest, DbLookupFindsTheFirstMatchAsASqliteJoinDoes) {
   EXPECT_EQ(Text(u"DBLookup('Owners', 'Code', 'Owner', 7)"), u"");
 }
 
+// A table of the project that is still to be loaded is loaded for the lookup.
+TEST_F(ExprRecordFunctionsTest, DbLookupLoadsADeferredTableFirst) {
+  TestScratch scratch;
+  OrvDb saved;
+  saved.SetTitle(u"Later");
+  const int key = AddField(saved, 1, u"Code");
+  const int owner = AddField(saved, 0, u"Owner");
+  saved.SetRecordCount(1);
+  saved.SetCellInt(key, 1, 7);
+  saved.SetCellParsed(owner, 1, u"鈴木", 0);
+  int code = -1;
+  ASSERT_EQ(saved.SaveFile(scratch.Wide("later.ndv"), &code, nullptr), 1);
+  OrvDb later;
+  later.SetTitle(u"Later");
+  later.SetOwnerProject(&project);
+  later.SetPathName(scratch.Wide("later.ndv").c_str());
+  later.SetLoadState(1);
+  tables.tables.push_back(&later);
+  EXPECT_EQ(Text(u"DBLookup('Later', 'Code', 'Owner', 7)"), u"鈴木");
+  tables.tables.pop_back();
+}
+
 // The linked values of two link fields over a table of grades, one value
 // at a time from either end, their count and their sum, against SQLite
 // reading the same rows in the same order. A tree without grades has no

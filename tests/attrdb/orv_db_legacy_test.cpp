@@ -88,6 +88,11 @@ TEST(OrvDbLegacyBody, ReadsFieldsValuesSelectionAndSettings) {
   EXPECT_EQ(db.GetCount(0), 2);
   EXPECT_EQ(db.CellText(0, 1), u"東京");
   EXPECT_EQ(db.CellText(0, 2), u"abcdefghijklmnopqrstuvwx");
+  // Loading texts marks no record as changed.
+  if (const uint8_t* marks = db.GetMarks()) {
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], 0);
+  }
   // A text field of character size 20 reads 24 bytes a record and keeps 24.
   EXPECT_EQ(db.GetField(0)->CharSize, 24);
   EXPECT_EQ(db.GetCellInt(1, 1, 1), 7);
@@ -329,6 +334,7 @@ TEST(OrvDbLegacyTable, ReadsVersion2FieldBlocksWithCalculations) {
   ASSERT_EQ(db.ReadLegacy(&file, &code, nullptr), 1);
   ASSERT_EQ(db.GetFieldCount(), 4);
   EXPECT_EQ(db.CellText(0, 1), u"横浜市");
+  if (const uint8_t* marks = db.GetMarks()) EXPECT_EQ(marks[1], 0);
   // CharSize 10 stores 12 bytes a record and becomes 12.
   EXPECT_EQ(db.GetField(0)->CharSize, 12);
   EXPECT_EQ(db.GetField(1)->CalcMode, 1);

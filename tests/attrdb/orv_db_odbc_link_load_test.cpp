@@ -66,7 +66,9 @@ class PageWatch : public QyProgress {
     return onPage ? onPage(done) : 0;
   }
   int CheckCancel() override { return cancelAfterCalls >= 0 && ++calls > cancelAfterCalls ? 1 : 0; }
+  void SetConfirmCancel(int confirm) override { confirmCancel = confirm; }
   std::vector<int64_t> pages;
+  int confirmCancel = 0;
   int calls = 0;
 };
 
@@ -468,6 +470,8 @@ TEST_F(OrvDbOdbcLinkLoad, PageSizesAndCancels) {
     OrvDbErrorInfo error;
     EXPECT_EQ(OrvDbSelectPaged(&table, PgLink(c.table), &watch, &error), c.result) << plat::ToUtf8(error.message);
     EXPECT_EQ(table.GetCount(0), c.records);
+    // Reading rows, the load asks the user to confirm a cancel.
+    if (c.records > 0) EXPECT_EQ(watch.confirmCancel, 1);
     const std::string log = server->Log().substr(before);
     if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     if (c.table == u"exact") EXPECT_EQ(log.find("LIMIT"), std::string::npos) << log;

@@ -24,6 +24,13 @@ void PutText(std::vector<uint8_t>& b, size_t at, const std::u16string& text) {
   }
 }
 
+void PutTextAt(uint8_t* at, const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    at[2 * i] = static_cast<uint8_t>(text[i]);
+    at[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+  }
+}
+
 // An older field record (3124 bytes, no variable parts).
 std::vector<uint8_t> OlderField(const std::u16string& name, int32_t type, int32_t charSize) {
   std::vector<uint8_t> f(3124, 0);
@@ -82,7 +89,100 @@ std::vector<uint8_t> OlderTable() {
   return image.data;
 }
 
+// An older table of one field whose column holds the given records 0 to
+// count.
+std::vector<uint8_t> OlderOneColumnTable(const std::vector<uint8_t>& field, int32_t count,
+                                         const std::vector<uint8_t>& column) {
+  Bytes image;
+  image.Raw(core_test::OlderHeader(3, 1538));
+  const size_t recordAt = image.size();
+  image.Zeros(1628);
+  image.PutI32At(recordAt, 1628);
+  auto entry = [&](int index, int32_t length, int32_t entryCount, int64_t offset) {
+    const size_t at = recordAt + 604 + 16 * index;
+    image.PutI32At(at, length);
+    image.PutI32At(at + 4, entryCount);
+    for (int i = 0; i < 8; ++i) image.data[at + 8 + i] = static_cast<uint8_t>(static_cast<uint64_t>(offset) >> (8 * i));
+  };
+  size_t at = image.size();
+  image.Raw(field);
+  entry(1, static_cast<int32_t>(field.size()), 1, static_cast<int64_t>(at));
+  const size_t offsetsAt = image.size();
+  image.Zeros(8);
+  const size_t columnAt = image.size();
+  image.Raw(column);
+  for (int i = 0; i < 8; ++i) image.data[offsetsAt + i] = static_cast<uint8_t>(static_cast<uint64_t>(columnAt) >> (8 * i));
+  entry(2, 8, count, static_cast<int64_t>(offsetsAt));
+  return image.data;
+}
+
 }  // namespace
+
+// An older circle record (444 bytes) reads into the current circle: the pen
+// and brush captions and members at their current places, and the size
+// and mode values at the end; a record of another size reads as an empty
+// cell.
+TEST(OrvDbOlderBlock, OlderCircleRecordsBecomeCurrentCircles) {
+  std::vector<uint8_t> column(2 * 444, 0);
+  uint8_t* c = column.data() + 444;  // record 1
+  auto put32 = [](uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); };
+  put32(c, 444);
+  PutTextAt(c + 4, u"赤線");
+  for (int w = 0; w < 6; ++w) put32(c + 4 + 128 + 4 * w, 100 + w);  // pen words
+  c[4 + 152] = 7, c[4 + 153] = 8, c[4 + 155] = 9;
+  for (int k = 0; k < 48; ++k) c[4 + 156 + k] = static_cast<uint8_t>(k + 1);
+  put32(c + 4 + 204, 0x2D2D2D2D);
+  put32(c + 4 + 212, 11), put32(c + 4 + 216, 12), put32(c + 4 + 220, 13);
+  PutTextAt(c + 228, u"塗り");
+  for (int w = 0; w < 5; ++w) put32(c + 228 + 128 + 4 * w, 200 + w);  // brush words
+  for (int b = 0; b < 5; ++b) c[228 + 148 + b] = static_cast<uint8_t>(30 + b);
+  put32(c + 228 + 160, 41);
+  c[228 + 164] = 42, c[228 + 165] = 43, c[228 + 166] = 44;
+  put32(c + 228 + 168, 45), put32(c + 228 + 172, 46), put32(c + 228 + 176, 47), put32(c + 228 + 180, 48);
+  put32(c + 228 + 184, 49);
+  const double size = 12.5;
+  std::memcpy(c + 416, &size, 8);
+  put32(c + 424, 3);
+  std::vector<uint8_t> bytes = OlderOneColumnTable(OlderField(u"円", 17, 16), 1, column);
+  QyMemFile file(bytes.data(), bytes.size(), 0, false);
+  OrvDb db;
+  int code = -1;
+  ASSERT_EQ(db.LoadBinary(&file, &code, nullptr), 1);
+  EXPECT_EQ(code, 0);
+  const uint8_t* cell = db.GetField(0)->CellWordPtr(1);
+  ASSERT_NE(cell, nullptr);
+  auto get32 = [&](int at) {
+    uint32_t v;
+    std::memcpy(&v, cell + at, 4);
+    return v;
+  };
+  EXPECT_EQ(get32(0), 1528u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(cell + 4)), u"赤線");
+  for (int w = 0; w < 6; ++w) EXPECT_EQ(get32(4 + 524 + 4 * w), 100u + w);
+  EXPECT_EQ(cell[4 + 548], 7);
+  EXPECT_EQ(cell[4 + 549], 8);
+  EXPECT_EQ(cell[4 + 551], 9);
+  for (int k = 0; k < 48; ++k) EXPECT_EQ(cell[4 + 552 + k], k + 1);
+  EXPECT_EQ(get32(4 + 600), 0x2D2D2D2Du);
+  EXPECT_EQ(get32(4 + 608), 11u);
+  EXPECT_EQ(get32(4 + 616), 13u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(cell + 788)), u"塗り");
+  for (int w = 0; w < 5; ++w) EXPECT_EQ(get32(788 + 524 + 4 * w), 200u + w);
+  for (int b = 0; b < 5; ++b) EXPECT_EQ(cell[788 + 544 + b], 30 + b);
+  EXPECT_EQ(get32(788 + 556), 41u);
+  EXPECT_EQ(cell[788 + 562], 44);
+  EXPECT_EQ(get32(788 + 564), 45u);
+  EXPECT_EQ(get32(788 + 568), 46u);
+  EXPECT_EQ(get32(788 + 580), 49u);
+  double read = 0;
+  std::memcpy(&read, cell + 1500, 8);
+  EXPECT_DOUBLE_EQ(read, 12.5);
+  EXPECT_EQ(get32(1508), 3u);
+  // Record 0, of size word 0, is an empty cell.
+  const uint8_t* empty = db.GetField(0)->CellWordPtr(0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(empty, empty + 1528), std::vector<uint8_t>(1528, 0));
+}
 
 TEST(OrvDbOlderBlock, TheBlockLoadFallsBackToTheOlderForm) {
   std::vector<uint8_t> bytes = OlderTable();
@@ -98,6 +198,11 @@ TEST(OrvDbOlderBlock, TheBlockLoadFallsBackToTheOlderForm) {
   EXPECT_EQ(db.GetCellInt(0, 2, 1), -22);
   EXPECT_EQ(db.CellText(1, 1), u"あい");
   EXPECT_EQ(db.CellText(1, 2), u"uvwxy");
+  // Loading texts marks no record as changed.
+  if (const uint8_t* marks = db.GetMarks()) {
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], 0);
+  }
   EXPECT_EQ(db.GetLockField(), 3);
   EXPECT_EQ(db.GetDispMode(), 2);
   EXPECT_EQ(db.headerValue, 100);

@@ -264,6 +264,17 @@ TEST(OrvDbSetters, DateTimeInTheFieldsSeparators) {
   EXPECT_EQ(t.undo.pushes, 1);
 }
 
+// An empty date marks the cell null and a date given later clears the mark,
+// so that the date is not lost to a reader that honours the flag.
+TEST(OrvDbSetters, AnEmptyDateIsNullAndADateGivenLaterIsNot) {
+  Table t(23);
+  EXPECT_EQ(t.db.SetCellParsed(0, 2, u"", 0), 1);
+  EXPECT_EQ(t.f->IsNull(2), 1);
+  EXPECT_EQ(t.db.SetCellParsed(0, 2, u"2024/5/6", 0), 1);
+  EXPECT_EQ(t.f->IsNull(2), 0);
+  EXPECT_DOUBLE_EQ(t.F64(2), OrvDateFromParts(2024, 5, 6, 0, 0, 0));
+}
+
 TEST(OrvDbSetters, TextStoreSemantics) {
   Table t(0, false);
   EXPECT_EQ(t.db.SetCellRaw(0, 1, u"abc", 1), 1);

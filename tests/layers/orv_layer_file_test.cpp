@@ -22,6 +22,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_progress.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_image.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
 #include "layer_file_target.h"
@@ -940,6 +941,60 @@ TEST_F(LayerFileTest, PathFormsAndDuplication) {
 
 // Inputs that the layer-file fuzzer keeps must be read without a fault (the
 // sanitizer build shows any); the seed is the body of the sample layer.
+// An attached image with pixels, as the image service hands it to the layer:
+// its own save answers as told and is counted.
+struct SavedImage : OrvBase {
+  int saves = 0;
+  int answer = 1;
+  std::u16string savedTo;
+  int SaveFile(const std::u16string& path, int*, QyProgress*) override {
+    ++saves;
+    savedTo = path;
+    if (answer) SetModified(0);
+    return answer;
+  }
+};
+
+OrvLayerImageService SavedImageService() {
+  OrvLayerImageService service;
+  service.hasPixels = [](const OrvImage*) { return 1; };
+  service.object = [](OrvImage* image) { return static_cast<OrvBase*>(reinterpret_cast<SavedImage*>(image)); };
+  service.release = [](OrvImage*) {};
+  return service;
+}
+
+// Saving a layer saves its changed image to the image's own file; an image
+// that cannot be saved there is held in the layer.
+TEST(LayerFileImageTest, AChangedImageIsSavedToItsFileOrHeldInTheLayer) {
+  const OrvLayerImageService previous = OrvSetLayerImageService(SavedImageService());
+  struct Case {
+    const char* what;
+    int modified, answer;
+    int saves, inLayer;
+  };
+  const Case cases[] = {
+      {"unchanged: not saved", 0, 1, 0, 0},
+      {"changed: saved to its file", 1, 1, 1, 0},
+      {"changed and refused: held in the layer", 1, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedImage image;
+    image.SetModified(c.modified);
+    image.answer = c.answer;
+    OrvLayer layer;
+    layer.SetImage(reinterpret_cast<OrvImage*>(&image), u"/tmp/picture.tif", 0);
+    QyMemFile file;
+    int code = 0;
+    EXPECT_EQ(layer.SaveBinary(&file, &code, nullptr, -1), 1);
+    EXPECT_EQ(image.saves, c.saves);
+    if (c.saves) EXPECT_EQ(image.savedTo, u"/tmp/picture.tif");
+    EXPECT_EQ(layer.GetLayerBkImage().ImageInLayer, c.inLayer);
+    layer.SetImage(nullptr, u"", 0);
+  }
+  OrvSetLayerImageService(previous);
+}
+
 TEST(LayerFileFuzzCases, ReplaysTheFuzzerCases) {
   const std::filesystem::path folder = std::filesystem::path(VELUNOR_TEST_DATA_DIR) / "layer_file_cases";
   const int files = ReplayCases(folder, [](const uint8_t* data, size_t size) { layers_test::RunLayerFileReader(data, size); });

@@ -9,10 +9,12 @@
 
 #include "attrdb/orv_db.h"
 #include "core/orv_change_hook.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_logfont.h"
 #include "../support/japanese_rerun.h"
+#include "../support/scoped_profile_file.h"
 
 namespace {
 
@@ -135,6 +137,23 @@ TEST(OrvLayerTest, SetKindDbDeletesOrKeepsTheOldTableAndCanExchangeIds) {
   ASSERT_EQ(1, layer.SetKindDb(4, replaced, 0));
   EXPECT_EQ(kept, before);
   delete kept;  // the caller still owns a table it replaced without flag 1
+}
+
+// The layer font starts from the user-interface font, which takes the
+// configured face, unless the setting asks for the stock GUI font; a layer
+// face of its own wins over both.
+TEST(OrvLayerTest, TheLayerFontFollowsItsSettings) {
+  ScopedProfileFile profile;
+  QyWriteProfileString(u"SystemEnvMgr", u"FontFace", u"IPAGothic");
+  auto face = [] {
+    OrvLayer layer;
+    return std::u16string(reinterpret_cast<const char16_t*>(layer.GetDispFields(1, 0)->Font->lfFaceName));
+  };
+  EXPECT_EQ(face(), u"IPAGothic");
+  QyWriteProfileInt(u"SystemEnvMgr", u"LayerFontNew", 0);
+  EXPECT_EQ(face(), u"MS UI Gothic");
+  QyWriteProfileString(u"SystemEnvMgr", u"LayerFontFace", u"Noto Sans CJK JP");
+  EXPECT_EQ(face(), u"Noto Sans CJK JP");
 }
 
 TEST(OrvLayerTest, DisplayDefaults) {

@@ -11,7 +11,10 @@
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_file.h"
 #include "platform/plat_utf8.h"
+#include "attrdb/orv_db.h"
+#include "layers/orv_layer.h"
 #include "project/orv_mgr.h"
+#include "project/orv_project_waline.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
 #include "../support/test_scratch.h"
@@ -87,4 +90,25 @@ TEST(ProjectWaLine, TheProjectXmlHoldsTheSlotsWithEntries) {
   ASSERT_EQ(1, back.ReadXmlPath(path, 0, 0, nullptr));
   ASSERT_EQ(5, back.GetWaLine()->GetSlotCount());
   EXPECT_EQ(1, back.GetWaLine()->GetSlot(4)->GetLayerCount());
+}
+
+// A layer loaded for a slot entry whose title names a project layer takes
+// that layer's settings: its kinds' fields and titles, display records,
+// status and the coordinate block's scale and datum.
+TEST(ProjectWaLine, ALayerLoadedForAnEntryTakesTheProjectLayersSettings) {
+  OrvLayer loaded, own;
+  own.GetKindDb(kOrvKindArc)->AddFieldNamed(0, u"路線名", 0, 24);
+  own.SetKindTitle(kOrvKindArc, u"道路");
+  own.SetStatus(2);
+  own.Block().RectScaleDenomi = 5000;
+  own.Block().JGD = 2;
+  loaded.Block().JGD = 1;
+  OrvProjectWaLineQueries().copyDisplay(&own, &loaded);
+  ASSERT_EQ(loaded.GetKindDb(kOrvKindArc)->GetFieldCount(), 1);
+  EXPECT_EQ(std::u16string(loaded.GetKindDb(kOrvKindArc)->GetFieldName(0)), u"路線名");
+  ASSERT_NE(loaded.GetKindTitle(kOrvKindArc), nullptr);
+  EXPECT_EQ(*loaded.GetKindTitle(kOrvKindArc), u"道路");
+  EXPECT_EQ(loaded.GetStatus(), 2);
+  EXPECT_EQ(double(loaded.GetBlock().RectScaleDenomi), 5000);
+  EXPECT_EQ(loaded.GetBlock().JGD, 2);
 }
