@@ -567,8 +567,9 @@ void Reader::ReadRenderParams() {
 
 // Section 16: each item is a picture's block, or (kind 1) the counted path
 // of a picture file; section 41 places them in the picture folders. A
-// picture that does not read inline is named and left out, one whose file
-// does not open is dropped; the read goes on.
+// picture that does not read inline is named and left out; one whose file
+// does not open is kept with its path in a local project (so that saving
+// keeps it) and dropped in a server project; the read goes on.
 void Reader::ReadPictures() {
   std::vector<OrvPicture*> queue;
   if (Present(16)) {
@@ -586,6 +587,7 @@ void Reader::ReadPictures() {
           std::u16string stored;
           OrvReadCountedString(file, &stored, 0);
           loaded = OpenMember(picture, stored, &error, nullptr);
+          if (!loaded && !project->IsNetworkProject()) loaded = 1;
         } else {
           loaded = picture->ReadBinary(file, &error, nullptr, project->GetOpenedFileName());
           if (!loaded) Lost(kLostPicture, static_cast<int>(i));
