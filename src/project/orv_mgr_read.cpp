@@ -724,7 +724,8 @@ void Reader::ReadHMeshMgrs(std::vector<OrvHMeshMgr*>& queue) {
 // A TIN record, the project's TIN words (taken from the first TIN's record
 // only), then the counted path of the TIN's file or the TIN inline, at the
 // file's position. Null when the record does not read or the TIN does not
-// load; a TIN whose file does not open is dropped.
+// load; a TIN whose file does not open is kept as a read-only placeholder
+// or dropped as the BrokenLinkMode setting says.
 OrvTin* Reader::ReadTinItem(bool first) {
   OrvTinRecord record;
   if (!OrvReadFixedRecord(file, &record)) return nullptr;
@@ -738,6 +739,10 @@ OrvTin* Reader::ReadTinItem(bool first) {
     std::u16string stored;
     OrvReadCountedString(file, &stored, 0);
     loaded = OpenMember(tin, stored, &error, progress);
+    if (!loaded && OrvBrokenLinkMode > 0) {
+      tin->SetReadOnly(1);
+      loaded = 1;
+    }
   } else {
     loaded = tin->LoadBinary(file, &error, progress);
     if (loaded) tin->SetUntitled(1);
