@@ -323,7 +323,11 @@ void Reader::ReadWebDrawings() {
                  [](OrvMgr* p, OrvBase* o) { return p->AddCJShape(o) != 0; });
 }
 
-// Sections 28 and 38: the project's quick shapes and drawing elements, read
+// Sections 28 and 38: the project's quick shapes and drawing elements. A
+// record that names a file of their own (its path length at +4, in both
+// records) opens the object from that file; one that does not open is a
+// read-only placeholder with BrokenLinkMode above 0, else the section stays
+// carried so that a save keeps the reference. Otherwise the section is read
 // by the installed codec; a section it does not read stays carried.
 void Reader::ReadDrawingMember(int section, const OrvSketchCodec& codec) {
   if (!codec.make || !codec.read) {
@@ -332,6 +336,25 @@ void Reader::ReadDrawingMember(int section, const OrvSketchCodec& codec) {
   }
   if (!Present(section)) return;
   const OrvSectionEntry& entry = Entry(section);
+  OrvQShapeRecord record;
+  if (SeekTo(section) && OrvReadFixedRecord(file, &record) && record.pathLength > 0) {
+    std::u16string stored;
+    std::unique_ptr<OrvBase> object(codec.make());
+    if (!object || !OrvReadCountedString(file, &stored, 0) || stored.empty()) {
+      Carry(section);
+      return;
+    }
+    if (!OpenMember(object.get(), stored, nullptr, nullptr)) {
+      if (OrvBrokenLinkMode <= 0) {
+        Carry(section);
+        return;
+      }
+      object->SetReadOnly(1);
+    }
+    object->ClearModified();
+    project->SetDrawingMember(section, object.release(), {});
+    return;
+  }
   std::unique_ptr<OrvCarriedMember> stored(
       OrvCarriedMember::ReadFrom(file, base, entry.offset, entry.length, section, entry.count, false, -1));
   std::unique_ptr<OrvBase> object(stored ? codec.make() : nullptr);
