@@ -323,7 +323,11 @@ void Reader::ReadWebDrawings() {
                  [](OrvMgr* p, OrvBase* o) { return p->AddCJShape(o) != 0; });
 }
 
-// Sections 28 and 38: the project's quick shapes and drawing elements, read
+// Sections 28 and 38: the project's quick shapes and drawing elements. A
+// record that names a file of their own (its path length at +4, in both
+// records) opens the object from that file; one that does not open is a
+// read-only placeholder with BrokenLinkMode above 0, else the section stays
+// carried so that a save keeps the reference. Otherwise the section is read
 // by the installed codec; a section it does not read stays carried.
 void Reader::ReadDrawingMember(int section, const OrvSketchCodec& codec) {
   if (!codec.make || !codec.read) {
@@ -332,6 +336,25 @@ void Reader::ReadDrawingMember(int section, const OrvSketchCodec& codec) {
   }
   if (!Present(section)) return;
   const OrvSectionEntry& entry = Entry(section);
+  OrvQShapeRecord record;
+  if (SeekTo(section) && OrvReadFixedRecord(file, &record) && record.pathLength > 0) {
+    std::u16string stored;
+    std::unique_ptr<OrvBase> object(codec.make());
+    if (!object || !OrvReadCountedString(file, &stored, 0) || stored.empty()) {
+      Carry(section);
+      return;
+    }
+    if (!OpenMember(object.get(), stored, nullptr, nullptr)) {
+      if (OrvBrokenLinkMode <= 0) {
+        Carry(section);
+        return;
+      }
+      object->SetReadOnly(1);
+    }
+    object->ClearModified();
+    project->SetDrawingMember(section, object.release(), {});
+    return;
+  }
   std::unique_ptr<OrvCarriedMember> stored(
       OrvCarriedMember::ReadFrom(file, base, entry.offset, entry.length, section, entry.count, false, -1));
   std::unique_ptr<OrvBase> object(stored ? codec.make() : nullptr);
@@ -567,8 +590,9 @@ void Reader::ReadRenderParams() {
 
 // Section 16: each item is a picture's block, or (kind 1) the counted path
 // of a picture file; section 41 places them in the picture folders. A
-// picture that does not read inline is named and left out, one whose file
-// does not open is dropped; the read goes on.
+// picture that does not read inline is named and left out; one whose file
+// does not open is kept with its path in a local project (so that saving
+// keeps it) and dropped in a server project; the read goes on.
 void Reader::ReadPictures() {
   std::vector<OrvPicture*> queue;
   if (Present(16)) {
@@ -586,6 +610,7 @@ void Reader::ReadPictures() {
           std::u16string stored;
           OrvReadCountedString(file, &stored, 0);
           loaded = OpenMember(picture, stored, &error, nullptr);
+          if (!loaded && !project->IsNetworkProject()) loaded = 1;
         } else {
           loaded = picture->ReadBinary(file, &error, nullptr, project->GetOpenedFileName());
           if (!loaded) Lost(kLostPicture, static_cast<int>(i));
@@ -722,7 +747,8 @@ void Reader::ReadHMeshMgrs(std::vector<OrvHMeshMgr*>& queue) {
 // A TIN record, the project's TIN words (taken from the first TIN's record
 // only), then the counted path of the TIN's file or the TIN inline, at the
 // file's position. Null when the record does not read or the TIN does not
-// load; a TIN whose file does not open is dropped.
+// load; a TIN whose file does not open is kept as a read-only placeholder
+// or dropped as the BrokenLinkMode setting says.
 OrvTin* Reader::ReadTinItem(bool first) {
   OrvTinRecord record;
   if (!OrvReadFixedRecord(file, &record)) return nullptr;
@@ -736,6 +762,10 @@ OrvTin* Reader::ReadTinItem(bool first) {
     std::u16string stored;
     OrvReadCountedString(file, &stored, 0);
     loaded = OpenMember(tin, stored, &error, progress);
+    if (!loaded && OrvBrokenLinkMode > 0) {
+      tin->SetReadOnly(1);
+      loaded = 1;
+    }
   } else {
     loaded = tin->LoadBinary(file, &error, progress);
     if (loaded) tin->SetUntitled(1);

@@ -358,11 +358,10 @@ class LegacyReader {
     folder->SetModified(0, 0, kOrvFolderAllLevels);
   }
 
-  // Section 5: the first mode is the current one, the others join the
-  // folder. Entries that are not of the display mode's block form fail to
-  // read and are dropped.
+  // Section 5: the mode of item 0 is the current one, the others join the
+  // folder (a lost item 0 leaves the current mode as it was). Entries that
+  // are not of the display mode's block form fail to read and are dropped.
   void ReadDispModes() {
-    bool first = true;
     int index = -1;
     for (int64_t at : Items(5, false, orv_project_read::kLostDisplayMode)) {
       ++index;
@@ -371,9 +370,8 @@ class LegacyReader {
         shared_.Lost(orv_project_read::kLostDisplayMode, index);
         continue;
       }
-      if (first) {
+      if (index == 0) {
         project_.SetDisplayMode(mode.get());
-        first = false;
       } else {
         project_.AddDisplayMode(mode.release(), 0);
       }
@@ -468,7 +466,7 @@ class LegacyReader {
     project_.SetTin(tin.release());
   }
 
-  // Sections 22 and 23: print settings in their older block; the first is
+  // Sections 22 and 23: print settings in their older block; item 0 is
   // copied into the current one, the others placed by their folder tree.
   void ReadPrintInfos() {
     OrvPrintInfoMember* current = project_.GetPrintInfo();
@@ -476,14 +474,14 @@ class LegacyReader {
     if (current == nullptr || folder == nullptr) return;
     std::vector<OrvPrintInfoMember*> queue;
     const orv_project_read::QueueScope<OrvPrintInfoMember> left{queue};
-    bool first = true;
+    int index = -1;
     for (int64_t at : Items(22, false, nullptr)) {
+      ++index;
       std::unique_ptr<OrvPrintInfoMember> setting(OrvMakePrintInfoMember());
       int error = 0;
       if (!setting || !SeekTo(at) || !setting->ReadOldBlock(file_, &error)) continue;
-      if (first) {
+      if (index == 0) {
         project_.SetPrintInfo(setting.get());
-        first = false;
         continue;
       }
       setting->SetOwnerProject(&project_);
@@ -789,12 +787,14 @@ int OrvMgr::ReadLegacySections(CFile* file, int* code, QyProgress* progress, uin
     const std::u16string password = AnsiText(legacy + kLegacyPasswordAt, kLegacyHeaderSize - kLegacyPasswordAt);
     if (!password.empty()) {
       uint8_t proof[kProjectHeaderSize];
+      // The key as stored: to its first zero byte, within the header.
       const char* key = reinterpret_cast<const char*>(legacy + kLegacyPasswordAt);
+      const size_t keyLength = strnlen(key, kLegacyHeaderSize - kLegacyPasswordAt);
       if (!ReadExactly(file, proof, sizeof proof)) {
         if (code) *code = kOrvErrorLegacyHeader;
         return 0;
       }
-      QyUnscrambleBytes(proof, sizeof proof, key, std::strlen(key));
+      QyUnscrambleBytes(proof, sizeof proof, key, keyLength);
       if (std::memcmp(proof, header, sizeof proof) != 0) {
         if (code) *code = kOrvErrorLegacyHeader;
         return 0;

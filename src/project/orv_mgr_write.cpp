@@ -611,12 +611,27 @@ int Writer::WriteWebDrawings() {
                          [](OrvMgr* p, int i) { return p->GetCJShape(i); });
 }
 
-// Sections 28 and 38: the project's quick shapes and drawing elements,
-// written back as they were read while unmodified, else by the codec; a
-// carried section (one the codec did not read) is written back as it was.
+// Sections 28 and 38: the project's quick shapes and drawing elements, by
+// the path of their own file when they have one, else written back as they
+// were read while unmodified, else by the codec; a carried section (one
+// that was not read) is written back as it was.
 int Writer::WriteDrawingMember(int section, const OrvSketchCodec& codec, OrvBase* object) {
   if (!object || !codec.write || !project->GetCarriedSection(section).empty()) {
     WriteCarried(section);
+    return 1;
+  }
+  // Kept in a file of its own: the record with the path's length (at +4 in
+  // both records), the path as the object gives it, and the object saved
+  // there when modified.
+  const std::u16string path = object->GetPathName();
+  if (!path.empty()) {
+    Begin(section);
+    OrvQShapeRecord record;
+    record.pathLength = static_cast<int32_t>(path.size());
+    OrvWriteFixedRecord(file, record);
+    OrvWriteCountedString(file, &path, 0);
+    End(section, 1);
+    if (object->IsModified()) object->SaveFile(path, nullptr, nullptr);
     return 1;
   }
   std::vector<uint8_t> bytes = project->GetDrawingMemberImage(section);

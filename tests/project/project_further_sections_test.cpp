@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "point_cloud_index_writer.h"
 #include "project_image.h"
 #include "project_image_sections.h"
+#include "project/orv_sketch_codec.h"
+#include "quick_shapes_stub.h"
 
 namespace {
 
@@ -518,4 +521,65 @@ TEST(ProjectFurtherSectionsDamage, AnInlineMemberThatDoesNotReadIsNamedAndTheRea
   const std::vector<std::u16string> expected = {u"システムパレット 1 番目", u"パレットウィンドウのシンボル設定 2 番目",
                                                 u"エリアマップ 1 番目"};
   EXPECT_EQ(named, expected);
+}
+
+// Section 28 with quick shapes kept in a file of their own: the record names
+// the file, the shapes are saved there when modified and read back from it.
+// When the file is gone the section stays as stored (a save keeps the
+// reference), or with BrokenLinkMode above 0 the shapes are a read-only
+// placeholder that keeps the path.
+TEST(ProjectQuickShapesByPath, ShapesInAFileOfTheirOwnComeBackFromIt) {
+  const OrvSketchCodec before = OrvSetQuickShapeCodec(StubQuickShapes::Codec());
+  TestScratch scratch;
+  const std::u16string path = scratch.Wide("shapes.qsh");
+  OrvMgr source;
+  auto* shapes = new StubQuickShapes();
+  shapes->Shapes = u"別ファイルの図形";
+  shapes->SetPathName(path.c_str());
+  source.SetDrawingMember(kOrvSectionQShape, shapes, {});
+  shapes->SetModified(1);
+  std::vector<uint8_t> image = ProjectImage(source);
+  const OrvProjectHeader header = ProjectHeaderOf(image);
+  ASSERT_GT(header.sections[kOrvSectionQShape].count, 0);
+  const size_t at = static_cast<size_t>(header.sections[kOrvSectionQShape].offset);
+  EXPECT_EQ(I32(image, at), 64);
+  EXPECT_EQ(I32(image, at + 4), static_cast<int32_t>(path.size()));
+  EXPECT_EQ(CountedString(image, at + 64), path);
+  ASSERT_TRUE(std::filesystem::exists(scratch.Path("shapes.qsh")));
+
+  struct Case {
+    const char* what;
+    bool gone;
+    int brokenLinkMode;
+    const char16_t* shapes;  // null: none read (the project's own, empty, if any)
+    int readOnly;
+  } cases[] = {
+      {"the file is there", false, 0, u"別ファイルの図形", 0},
+      {"the file is gone", true, 0, nullptr, 0},
+      {"the file is gone, placeholder", true, 1, u"", 1},
+  };
+  const std::vector<uint8_t> saved = TestScratch::ReadBytes(scratch.Path("shapes.qsh"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.gone) std::filesystem::remove(scratch.Path("shapes.qsh"));
+    OrvBrokenLinkMode = c.brokenLinkMode;
+    std::unique_ptr<OrvMgr> copy = ReadImage(image);
+    OrvBrokenLinkMode = 0;
+    auto* read = dynamic_cast<StubQuickShapes*>(copy->GetQShape());
+    if (!c.shapes) {
+      EXPECT_TRUE(read == nullptr || (read->Shapes.empty() && read->GetPathName().empty()));
+    } else {
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->Shapes, c.shapes);
+      EXPECT_EQ(read->GetPathName(), path);
+      EXPECT_EQ(read->IsReadOnly(), c.readOnly);
+    }
+    // Saved again, the section still names the file.
+    std::vector<uint8_t> again = ProjectImage(*copy);
+    const OrvProjectHeader againHeader = ProjectHeaderOf(again);
+    ASSERT_GT(againHeader.sections[kOrvSectionQShape].count, 0);
+    EXPECT_EQ(CountedString(again, static_cast<size_t>(againHeader.sections[kOrvSectionQShape].offset) + 64), path);
+    TestScratch::WriteBytes(scratch.Path("shapes.qsh"), saved);
+  }
+  OrvSetQuickShapeCodec(before);
 }

@@ -236,6 +236,54 @@ TEST(ProjectLegacy, PrintSettingsAndTheirFolders) {
   }
 }
 
+// The current display mode and print setting are those of item 0 of their
+// lists; when item 0 does not read, the current one stays as it was and the
+// later items still join their folders.
+TEST(ProjectLegacy, TheCurrentModeAndPrintSettingAreItemZero) {
+  TestScratch scratch;
+  auto mode = [](const std::u16string& title) {
+    OrvDispMode m;
+    m.SetTitle(title.c_str());
+    return Saved(m);
+  };
+  auto setting = [](const std::u16string& title) {
+    FakePrintInfo print;
+    print.SetTitle(title.c_str());
+    return Saved(print);
+  };
+  const Bytes broken(64, 0xEE);
+  struct Case {
+    const char* what;
+    bool firstBroken;
+    const char16_t* currentMode;   // null: the project's own, untouched
+    const char16_t* currentPrint;  // null: the project's own, untouched
+  } cases[] = {
+      {"both items read", false, u"一番目", u"一番目"},
+      {"item 0 does not read", true, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    legacy_project::Project p = SampleLegacy();
+    p.dispModes = {c.firstBroken ? broken : mode(u"一番目"), mode(u"二番目")};
+    p.printInfos = {c.firstBroken ? broken : setting(u"一番目"), setting(u"二番目")};
+    OrvMgr fresh(1);
+    const std::u16string ownMode = fresh.GetDispMode()->GetTitle();
+    const std::u16string ownPrint = fresh.GetPrintInfo()->GetTitle();
+    OrvMgr project(1);
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
+    EXPECT_EQ(project.GetDispMode()->GetTitle(), c.currentMode ? c.currentMode : ownMode);
+    EXPECT_EQ(project.GetPrintInfo()->GetTitle(), c.currentPrint ? c.currentPrint : ownPrint);
+    std::vector<OrvDispMode*> modes;
+    project.GetDispModeFolder()->CollectItems(modes);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]->GetTitle(), u"二番目");
+    OrvFolder<OrvPrintInfoMember>* prints = project.GetPrintInfoFolder();
+    ASSERT_EQ(prints->CountItems(9999), 1);
+    EXPECT_EQ(prints->GetItem(0, 1)->GetTitle(), u"二番目");
+  }
+}
+
 TEST(ProjectLegacy, PasswordProofScriptMarkAndCodes) {
   struct Case {
     const char* what;
@@ -250,6 +298,8 @@ TEST(ProjectLegacy, PasswordProofScriptMarkAndCodes) {
          p.damageProof = true;
        },
        0, 1001},
+      {"a password that fills its field to the header's end",
+       [](legacy_project::Project& p) { p.password.assign(256, u'k'); }, 1, 0},
       {"no layers", [](legacy_project::Project& p) { p.layers.clear(); }, 0, 1010},
       {"a scrambled script is not taken", [](legacy_project::Project& p) { p.script = "Orvista/VbsriptXYZ"; }, 1, 0},
   };
@@ -482,6 +532,40 @@ TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDispl
   EXPECT_EQ(none.OpenFile(WriteLegacySample(scratch, linked), &code, nullptr), 0);
   EXPECT_EQ(code, 102);
   EXPECT_NE(none.GetNetConnectParams(), nullptr);
+}
+
+// An area map by path owns its tables (its table folders' flag word 1),
+// opened from a file or fetched from the server.
+TEST_F(ProjectLegacyServer, AnAreaMapByPathOwnsItsTablesFromAFileAndFromTheServer) {
+  legacy_project::Project map = SampleLegacy();
+  map.title = u"区域図";
+  map.layers.resize(1);
+  legacy_project::Project local = SampleLegacy();
+  local.layers.resize(1);
+  local.areaMapPath = u"map.orv";
+  TestScratch::WriteBytes(scratch.Path("map.orv"), legacy_project::Write(map));
+  OrvMgr fromFile(1);
+  int code = -1;
+  ASSERT_EQ(fromFile.OpenFile(WriteLegacySample(scratch, local), &code, nullptr), 1) << code;
+  ASSERT_NE(fromFile.GetAreaMap(), nullptr);
+  EXPECT_EQ(fromFile.GetAreaMap()->GetTitle(), u"区域図");
+  EXPECT_EQ(fromFile.GetAreaMap()->GetDbFolder()->GetFlagWord(), 1);
+
+  server.Put("/srv/map.orv", legacy_project::Write(map));
+  legacy_project::Project onServer = local;
+  onServer.title = u"サーバーの計画";
+  onServer.areaMapPath = u"/srv/map.orv";
+  server.Put("/srv/project.orv", legacy_project::Write(onServer));
+  std::unique_ptr<NetConnectParams> params(server.Params("/srv/project.orv", u"調査員"));
+  legacy_project::Project linked = SampleLegacy();
+  linked.server = {params->Url, params->UserName, params->Password, params->HttpOrgPath};
+  OrvMgr project(1);
+  ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, linked), &code, nullptr), 1) << code;
+  EXPECT_EQ(project.GetTitle(), u"サーバーの計画");
+  ASSERT_NE(project.GetAreaMap(), nullptr);
+  EXPECT_EQ(project.GetAreaMap()->GetTitle(), u"区域図");
+  EXPECT_EQ(project.GetAreaMap()->GetDbFolder()->GetFlagWord(), 1);
+  ASSERT_EQ(project.GetAreaMap()->GetDbCount(), 1);
 }
 
 // Damaged legacy and version-4 projects: cut and flipped, read through the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/orv_block_header.h"
+#include "core/orv_block_io.h"
 #include "foundation/qy_mem_file.h"
 #include "platform/plat_utf8.h"
 #include "layers/orv_layer.h"
@@ -111,6 +112,50 @@ TEST(ProjectPictures, PicturesAndTheirFoldersRoundTripThroughTheProjectImage) {
   EXPECT_EQ(OrvFindPicture(id), nullptr);
   EXPECT_EQ(copy.GetPictureCount(), 2);
   EXPECT_EQ(copy.RemovePicture(static_cast<uint32_t>(id), 1), 0);
+}
+
+// An image whose section 16 holds one item of kind 1: the counted path of
+// a picture file.
+std::vector<uint8_t> ImageWithPicturePath(const std::u16string& path) {
+  QyMemFile file;
+  OrvProjectHeader header;
+  const uint8_t marks[4] = {};
+  const uint64_t headerAt = OrvWriteProjectImageHead(&file, marks, 0, u"", header);
+  OrvSectionEntry& pictures = header.sections[kOrvSectionPictures];
+  OrvBeginSection(&file, 0, &pictures);
+  {
+    OrvItemListWriter items(&file, 0, 1);
+    items.BeginItem(0, 1);
+    OrvWriteCountedString(&file, &path, 0);
+    items.EndItem(0);
+    items.Finish();
+  }
+  OrvEndSection(&file, 0, &pictures, 1);
+  file.Seek(static_cast<int64_t>(headerAt), CFile::begin);
+  header.WriteTo(&file);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return bytes;
+}
+
+// A picture kept in a file of its own that is not there stays in the
+// project with its path, named among the members that did not load, and
+// saving the project keeps it.
+TEST(ProjectPictures, APictureWhoseFileIsMissingIsKeptWithItsPath) {
+  TestScratch scratch;
+  const std::u16string gone = scratch.Wide("gone.png");
+  OrvMgr project(1);
+  Read(project, ImageWithPicturePath(gone));
+  ASSERT_EQ(project.GetPictureCount(), 1);
+  EXPECT_EQ(project.GetPicture(0)->GetPathName(), gone);
+  EXPECT_EQ(project.GetPicture(0)->GetOwnerProject(), &project);
+  EXPECT_EQ(project.GetUnloadedMembers().size(), 1u);
+
+  OrvMgr again(1);
+  Read(again, Write(project));
+  ASSERT_EQ(again.GetPictureCount(), 1);
+  EXPECT_EQ(again.GetPicture(0)->GetPathName(), gone);
 }
 
 TEST(ProjectPictures, APictureOfAFileLoadsWhenTheCacheIsTouched) {

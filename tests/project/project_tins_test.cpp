@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/plat_utf8.h"
 #include "foundation/qy_progress.h"
 #include "../raster/tin/tin_fixture.h"
+#include "../support/test_scratch.h"
 
 namespace {
 
@@ -204,6 +206,47 @@ TEST(ProjectTins, ADamagedFirstTinIsDroppedAndTheRestOfTheImageReads) {
 
 // The TIN section's lap names the first TIN read, or says "NG" when it did
 // not read.
+// TINs kept in files of their own (the first in its section, the second in
+// the further list): one whose file is gone is named as not loaded and kept
+// as a read-only placeholder with BrokenLinkMode above 0, dropped with 0.
+TEST(ProjectTins, ATinWhoseFileIsGoneIsAPlaceholderOrDropped) {
+  struct Case {
+    const char* what;
+    int brokenLinkMode;
+    bool gone;
+    int tins;
+  } cases[] = {
+      {"both files there", 0, false, 2},
+      {"files gone, dropped", 0, true, 0},
+      {"files gone, placeholders", 1, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestScratch scratch;
+    const std::u16string paths[] = {scratch.Wide("first.ptn"), scratch.Wide("second.ptn")};
+    OrvMgr source;
+    for (const std::u16string& path : paths) {
+      OrvTin* tin = SquareTin(10);
+      ASSERT_EQ(tin->SaveFile(path, nullptr, nullptr), 1);
+      source.AddTin(tin);
+    }
+    const std::vector<uint8_t> image = Write(source, kTinSections);
+    ASSERT_TRUE(std::filesystem::exists(scratch.Path("second.ptn")));
+    if (c.gone)
+      for (const char* name : {"first.ptn", "second.ptn"}) std::filesystem::remove(scratch.Path(name));
+    OrvBrokenLinkMode = c.brokenLinkMode;
+    OrvMgr copy(1);
+    Read(copy, image, kTinSections);
+    OrvBrokenLinkMode = 0;
+    ASSERT_EQ(copy.GetTinCount(), c.tins);
+    EXPECT_EQ(copy.GetUnloadedMembers().size(), c.gone ? 2u : 0u);
+    for (int i = 0; i < c.tins; ++i) {
+      EXPECT_EQ(copy.GetTin(i)->GetPathName(), paths[i]);
+      EXPECT_EQ(copy.GetTin(i)->IsReadOnly(), c.gone ? 1 : 0);
+    }
+  }
+}
+
 TEST(ProjectTins, TheTinLapNamesTheFirstTinOrSaysNg) {
   OrvMgr source;
   FillProject(source);
