@@ -404,19 +404,21 @@ int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progr
       OrvSetCode(error, kOrvErrorMalformed);
       return 0;
     }
+    // The stored bytes of a coded picture, bounded by what the file holds.
+    auto readStored = [&](std::vector<uint8_t>* bytes) {
+      const int64_t stored = record.storedSize;
+      if (stored <= 0 || static_cast<uint64_t>(stored) > BytesLeft(file, Pos(file))) return false;
+      bytes->resize(static_cast<size_t>(stored));
+      return ReadPieces(file, bytes->data(), bytes->size(), nullptr) == bytes->size();
+    };
     switch (pixels.count) {
       case kKindRaw:
         dib = ReadPackedPixels(file, size, 0, kOrvErrorShortRead, &code, progress);
         m_compress = kOrvCompressNone;
         break;
       case kKindJpeg: {
-        const int64_t stored = record.storedSize;
-        if (stored <= 0 || static_cast<uint64_t>(stored) > BytesLeft(file, Pos(file))) {
-          code = kOrvErrorMalformed;
-          break;
-        }
-        std::vector<uint8_t> bytes(static_cast<size_t>(stored));
-        if (ReadPieces(file, bytes.data(), bytes.size(), nullptr) != bytes.size()) {
+        std::vector<uint8_t> bytes;
+        if (!readStored(&bytes)) {
           code = kOrvErrorMalformed;
           break;
         }
@@ -427,13 +429,8 @@ int OrvImage::ReadBlockFrom(CFile* file, int page, int* error, QyProgress* progr
         break;
       }
       case kKindHdPhoto: {
-        const int64_t stored = record.storedSize;
-        if (stored <= 0 || static_cast<uint64_t>(stored) > BytesLeft(file, Pos(file))) {
-          code = kOrvErrorMalformed;
-          break;
-        }
-        std::vector<uint8_t> bytes(static_cast<size_t>(stored));
-        if (ReadPieces(file, bytes.data(), bytes.size(), nullptr) != bytes.size()) {
+        std::vector<uint8_t> bytes;
+        if (!readStored(&bytes)) {
           code = kOrvErrorMalformed;
           break;
         }

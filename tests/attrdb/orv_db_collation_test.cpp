@@ -16,29 +16,9 @@
 #include "attrdb/orv_db_field.h"
 #include "platform/plat_collate.h"
 #include "platform/plat_utf8.h"
+#include "../support/scoped_collation_locale.h"
 
 namespace {
-
-// The locale of the test, put back afterwards.
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const char* name) {
-    const char* old = std::getenv("LC_ALL");
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    ::setenv("LC_ALL", name, 1);
-    plat::ReloadCollationLocale();
-  }
-  ~ScopedLocale() {
-    if (had_) ::setenv("LC_ALL", old_.c_str(), 1);
-    else ::unsetenv("LC_ALL");
-    plat::ReloadCollationLocale();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 // PyICU's order of the rows (indices from 0) for each request line
 // "locale keys..." where a key is a column and "d" for descending: the
@@ -131,7 +111,7 @@ TEST(OrvDbCollation, SortsLikePyIcuForTheLocale) {
   for (size_t q = 0; q < std::size(requests); ++q) {
     const Request& r = requests[q];
     // "" stands for the root collation, as the C locale gives it.
-    ScopedLocale locale(*r.locale ? (std::string(r.locale) + ".UTF-8").c_str() : "C");
+    ScopedCollationLocale locale(*r.locale ? (std::string(r.locale) + ".UTF-8").c_str() : "C");
     EXPECT_EQ(plat::CollationLocale(), r.locale);
     OrvDb db;
     FillTable(db);
@@ -171,7 +151,7 @@ TEST(OrvDbCollation, LongTextsThatDifferLateSortLikePyIcu) {
   ASSERT_EQ(lines.size(), std::size(requests)) << "PyICU (python3-icu) did not answer";
   for (size_t q = 0; q < std::size(requests); ++q) {
     const Request& r = requests[q];
-    ScopedLocale locale(*r.locale ? (std::string(r.locale) + ".UTF-8").c_str() : "C");
+    ScopedCollationLocale locale(*r.locale ? (std::string(r.locale) + ".UTF-8").c_str() : "C");
     OrvDb db;
     db.AddFieldNamed(0, u"name", 0, 16);
     db.AddFieldNamed(0, u"group", 0, 16);
@@ -193,7 +173,7 @@ TEST(OrvDbCollation, LongTextsThatDifferLateSortLikePyIcu) {
 TEST(OrvDbCollation, LowerCaseBSortsBetweenUpperCaseAAndC) {
   const char* locales[] = {"ja_JP.UTF-8", "en_US.UTF-8", "C", "POSIX"};
   for (const char* name : locales) {
-    ScopedLocale locale(name);
+    ScopedCollationLocale locale(name);
     OrvDb db;
     db.AddFieldNamed(0, u"name", 0, 16);
     for (const char16_t* text : {u"C", u"b", u"A"}) {
@@ -214,7 +194,7 @@ TEST(OrvDbCollation, LowerCaseBSortsBetweenUpperCaseAAndC) {
 // The key prefixes the sort compares first are the first bytes of ICU's own
 // sort keys.
 TEST(OrvDbCollation, KeyPrefixesAreTheFirstBytesOfIcuSortKeys) {
-  ScopedLocale locale("ja_JP.UTF-8");
+  ScopedCollationLocale locale("ja_JP.UTF-8");
   const char16_t* texts[] = {u"東京都千代田区丸の内一丁目", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"b", u""};
   std::ostringstream input;
   for (const char16_t* t : texts) input << plat::ToUtf8(t) << '\n';
@@ -250,7 +230,7 @@ TEST(OrvDbCollation, KeyPrefixesAreTheFirstBytesOfIcuSortKeys) {
 // ASCII put in afterwards turns the next sort to ICU's keys (the words kept
 // from the last sort are of the other form and must not mix), and back.
 TEST(OrvDbCollation, AsciiColumnsSortAsTheCollatorAlsoWhenATextLeavesAscii) {
-  ScopedLocale locale("ja_JP.UTF-8");
+  ScopedCollationLocale locale("ja_JP.UTF-8");
   ASSERT_TRUE(plat::CollationHasAsciiKeys());
   std::mt19937 random(5);
   const char16_t pieces[][6] = {u"a", u"A", u"b", u"B", u"z", u"Z", u"0", u"9", u"-", u" ",

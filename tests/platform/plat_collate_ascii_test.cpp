@@ -13,28 +13,9 @@
 #include <vector>
 
 #include "platform/plat_collate.h"
+#include "../support/scoped_collation_locale.h"
 
 namespace {
-
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const char* name) {
-    const char* old = std::getenv("LC_ALL");
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    ::setenv("LC_ALL", name, 1);
-    plat::ReloadCollationLocale();
-  }
-  ~ScopedLocale() {
-    if (had_) ::setenv("LC_ALL", old_.c_str(), 1);
-    else ::unsetenv("LC_ALL");
-    plat::ReloadCollationLocale();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 std::vector<uint8_t> KeyOf(const std::u16string& text) {
   std::vector<uint8_t> key(plat::CollationAsciiKey(text.c_str(), nullptr, 0));
@@ -98,7 +79,7 @@ TEST(PlatCollateAscii, KeysOrderAsTheCollatorInEveryLocaleThatHasThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    ScopedLocale locale(c.locale);
+    ScopedCollationLocale locale(c.locale);
     ASSERT_EQ(plat::CollationHasAsciiKeys(), c.keys);
     if (!c.keys) {
       EXPECT_EQ(plat::CollationAsciiKey(u"abc", nullptr, 0), 0u);
@@ -122,7 +103,7 @@ TEST(PlatCollateAscii, KeysOrderAsTheCollatorInEveryLocaleThatHasThem) {
 }
 
 TEST(PlatCollateAscii, APrefixIsTheKeysFirstBytesAndOtherTextsHaveNone) {
-  ScopedLocale locale("ja_JP.UTF-8");
+  ScopedCollationLocale locale("ja_JP.UTF-8");
   ASSERT_TRUE(plat::CollationHasAsciiKeys());
   const std::u16string text = u"Survey point 12-b";
   const std::vector<uint8_t> whole = KeyOf(text);

@@ -33,6 +33,15 @@ namespace {
 constexpr int kSize = 200;
 constexpr uint32_t kRed = 0x0000FF;  // as a GDI colour
 
+// A picture layer over the extent (50, 50)-(150, 150) of the view's map square.
+void PlaceOnTheViewsSquare(OrvLayer& layer) {
+  paint_scene::SetZoneIX(layer);
+  CoordPoint* corners = layer.Block().RectQP;
+  corners[0] = _FPOINT(50, 50), corners[1] = _FPOINT(50, 150);
+  corners[2] = _FPOINT(150, 150), corners[3] = _FPOINT(150, 50);
+  layer.Recompute();
+}
+
 // Attached images held by the layer and released through the service.
 OrvLayerImageService HeldImages() {
   OrvLayerImageService service;
@@ -67,12 +76,7 @@ TEST(PaintLayerImages, TheAttachedImageIsDrawnAtTheStageItsSwitchesChoose) {
     SCOPED_TRACE(c.name);
     OrvLayer layer;
     layer.SetTitle(u"sheet");
-    paint_scene::SetZoneIX(layer);
-    // The extent (50, 50)-(150, 150) of the view's map square.
-    CoordPoint* corners = layer.Block().RectQP;
-    corners[0] = _FPOINT(50, 50), corners[1] = _FPOINT(50, 150);
-    corners[2] = _FPOINT(150, 150), corners[3] = _FPOINT(150, 50);
-    layer.Recompute();
+    PlaceOnTheViewsSquare(layer);
     auto* image = new OrvImage;
     ASSERT_EQ(image->CreateDibFilled(10, 10, 24, 0, nullptr, 1, kRed), 1);
     layer.SetImage(image, u"", 1);
@@ -133,11 +137,7 @@ TEST(PaintLayerImages, PrintsLeaveOutNoPrintLayersAndPartialRepaintsTheBackgroun
     SCOPED_TRACE(c.name);
     OrvLayer layer;
     layer.SetTitle(u"sheet");
-    paint_scene::SetZoneIX(layer);
-    CoordPoint* corners = layer.Block().RectQP;
-    corners[0] = _FPOINT(50, 50), corners[1] = _FPOINT(50, 150);
-    corners[2] = _FPOINT(150, 150), corners[3] = _FPOINT(150, 50);
-    layer.Recompute();
+    PlaceOnTheViewsSquare(layer);
     auto* image = new OrvImage;
     ASSERT_EQ(image->CreateDibFilled(10, 10, 24, 0, nullptr, 1, kRed), 1);
     layer.SetImage(image, u"", 1);
@@ -185,11 +185,7 @@ BoardDrawing DrawBoard(uint8_t zoomPixels, int ultraFine, uint8_t grey) {
   QyWriteProfileInt(u"SystemEnvMgr", u"ImageUltraFine", ultraFine);
   OrvLayer layer;
   layer.SetTitle(u"board");
-  paint_scene::SetZoneIX(layer);
-  CoordPoint* corners = layer.Block().RectQP;
-  corners[0] = _FPOINT(50, 50), corners[1] = _FPOINT(50, 150);
-  corners[2] = _FPOINT(150, 150), corners[3] = _FPOINT(150, 50);
-  layer.Recompute();
+  PlaceOnTheViewsSquare(layer);
   auto* image = new OrvImage;
   if (image->CreateDibFilled(4, 4, 24, 0, nullptr, 1, kRed) != 1) return out;
   uint8_t* bits = QyDibBits(image->GetDib());
