@@ -174,6 +174,19 @@ TEST_F(PaintPassTest, SetupRoundsTheScaleAndBindsTheView) {
   EXPECT_EQ(0, q.printDpiRate);
 }
 
+TEST(PaintScaleBounds, RoundedByTheSizeOfTheDenominator) {
+  struct Row {
+    double denominator, rounded;
+  } rows[] = {{2500.4, 2500}, {2500.5, 2501}, {10, 10}, {9.96, 10}, {7.46, 7.5}, {1, 1}, {0.46, 0.46}, {0.123, 0.123}};
+  for (const Row& row : rows) {
+    OrvPaint p;
+    p.SetScaleBounds(row.denominator);
+    EXPECT_NEAR(row.rounded - 0.000001, p.scaleLower, 1e-12) << row.denominator;
+    EXPECT_NEAR(row.rounded + 0.000001, p.scaleUpper, 1e-12) << row.denominator;
+    EXPECT_EQ(row.denominator, p.scaleDenominator2);
+  }
+}
+
 TEST_F(PaintPassTest, SetupReadsTheColourFilterTable) {
   OrvDb filter;
   for (int i = 0; i < 9; ++i) filter.AddFieldNamed(kOrvFieldInteger, U16("f" + std::to_string(i)).c_str(), 0, 0);
@@ -428,6 +441,25 @@ TEST_F(PaintPassTest, ZoomFrameStretchesTheOldPictureAndSkipsTheBackgroundFill) 
   EXPECT_EQ(1, p.transitionDrawn);
   EXPECT_TRUE(PlatDcRecordLines(dc, "PatBlt").empty());
   // The renderer owns the transition context and bitmap and frees them.
+}
+
+TEST_F(PaintPassTest, PanFrameCopiesTheOldPictureInPlaceWhiteOverTheClientArea) {
+  mode.order = OnlyStages({});
+  OrvPaint p;
+  HDC screen = PlatCreateSurfaceDC(1000, 800, 96);
+  Setup(p);
+  p.transitionKind = 2;
+  p.transitionDc = screen;
+  p.transitionBitmap = CreateCompatibleBitmap(screen, 300, 200);
+  p.transitionFrom = RECT{40, 30, 340, 230};
+  p.transitionTo = RECT{100, 80, 600, 480};
+  PlatDcStartRecording(screen);
+  EXPECT_EQ(1, p.Paint());
+  // Client rectangle of Setup: 100 by 100; WHITENESS is 0x00FF0062.
+  EXPECT_EQ(std::vector<std::string>{"PatBlt 0 0 100 100 16711778"}, PlatDcRecordLines(screen, "PatBlt"));
+  EXPECT_EQ(std::vector<std::string>{"BitBlt 40 30 300 200 0 0 13369376"}, PlatDcRecordLines(screen, "BitBlt"));
+  EXPECT_TRUE(PlatDcRecordLines(screen, "StretchBlt").empty());
+  EXPECT_EQ(1, p.transitionDrawn);
 }
 
 TEST_F(PaintPassTest, LabelsArePlacedAt9999OnlyWhileCollecting) {
