@@ -114,6 +114,7 @@ int ArcLinePass::DrawsThroughGdi() const {
 }
 
 int ArcLinePass::Run() {
+  p.ResyncPreviewDc();
   defaultPen = p.SelectArcPen(c.side == 0 ? 100 : 113);
   current = ArcPenLookOf(c.resolver.defaultPen);
   p.ClearPolyline();

@@ -169,6 +169,7 @@ void DrawUnionLabels(OrvPaint& paint) {
 // labels, then the union labels. False when aborted.
 bool DrawPolygonLabelPass(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp) {
   PolygonDrawContext& w = paint.fillWork;
+  paint.ResyncPreviewDc();
   w.cutHoles = 1;
   w.fill = 0;
   w.labelPoint = 1;
@@ -178,6 +179,7 @@ bool DrawPolygonLabelPass(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp) {
   HFONT gdiFont = CreateFontIndirectW(&font);
   HGDIOBJ oldFont = gdiFont != nullptr ? SelectObject(paint.dc, gdiFont) : nullptr;
   SetTextColor(paint.dc, disp->FontColor & 0xFFFFFFu);
+  SetTextAlign(paint.dc, TA_LEFT);
   SetBkMode(paint.dc, TRANSPARENT);
   w.font = font;
   w.labelCounter = 0;
@@ -258,6 +260,7 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   if (w.keepLabelsOnScreen && drawStr != nullptr) drawStr->SetClipRect(clipRect);
 
   w.cutHoles = (labelsOn || special || LayerNeedsHoleCuts(*this, layer, n, side)) ? 1 : 0;
+  ResyncPreviewDc();
   if (layerServices != nullptr) {
     FindPolygonStyleFields(w.table, layerServices->GetFieldRenderFlags(kOrvKindPolygon), &w.classField,
                            &w.colorField, &w.alphaField);

@@ -150,10 +150,11 @@ void PlaceLabels(OrvPaint& p) {
 // The layers of a walk: the list from last to first without the current
 // layer, then the current layer (index -1).
 template <typename Visit>
-void WalkLayers(const PaintLayerList& layers, OrvLayer* current, Visit visit) {
+void WalkLayers(const PaintLayerList& layers, OrvLayer* current, Visit visit, int* drawingLayerId = nullptr) {
   for (int d = static_cast<int>(layers.size()) - 1; d >= -1; --d) {
     OrvLayer* layer = d < 0 ? current : layers[static_cast<size_t>(d)].first;
     if (layer == nullptr) continue;
+    if (drawingLayerId != nullptr) *drawingLayerId = layer->GetObjectId();
     if (d >= 0 && (layer == current || layers[static_cast<size_t>(d)].second == 0)) continue;
     if (!visit(layer, d < 0 ? 0 : 1)) break;
   }
@@ -227,7 +228,6 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
     const bool currentOnly = code >= kCurrentLayerFirst && code <= kCurrentLayerLast;
     if ((side == 0) != currentOnly) return true;
     const int sub = currentOnly ? code - kStageCurrentLayer : code;
-    drawingLayerId = layer->GetObjectId();
     bool stop = false;
     const uint8_t* r = PrepareLayer(*this, layer, side, &stop);
     if (stop) return false;
@@ -264,7 +264,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
       default: break;
     }
     return true;
-  });
+  }, &drawingLayerId);
 }
 
 void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {

@@ -14,6 +14,7 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_logfont.h"
 #include "render/symbology/line_symbol.h"
@@ -214,6 +215,24 @@ TEST_F(PaintArcsTest, DoubleLineBandsAreFilledAfterEveryLineOfTheLayer) {
   EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110",
                                       "Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110"}),
             Calls());
+}
+
+TEST_F(PaintArcsTest, OnAPreviewDeviceTheLinesPassRemakesTheContext) {
+  Add(Pen(1, 1, 0xFF));
+  Arc({P(10, 50), P(110, 50)}, 1);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  for (int preview : {0, 1}) {
+    paint.callerGraphics = paint.graphics = g.get();
+    PlatMarkPreviewDc(dc, preview);
+    paint.DrawArcs(linesOnly, 0, 101);
+    EXPECT_EQ(preview != 0, paint.graphics != g.get()) << preview;
+    if (paint.graphics != g.get()) delete paint.graphics;
+  }
+  PlatMarkPreviewDc(dc, 0);
+  paint.callerGraphics = paint.graphics = nullptr;
 }
 
 TEST_F(PaintArcsTest, CentreMarksGoThroughGdiplusWhenTheLinesDoNot) {

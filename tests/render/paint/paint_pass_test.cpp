@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "../../support/scoped_profile_file.h"
@@ -14,7 +15,10 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "paint_project_fixture.h"
+#include "platform/plat_clip_region.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -249,6 +253,47 @@ TEST_F(PaintPassTest, LayerLoopDrawsOtherLayersThenTheCurrentOneBySide) {
   for (const std::string& line : paint.log)
     if (line.rfind("polygons", 0) == 0 || line.rfind("arcs", 0) == 0) got.push_back(line);
   EXPECT_EQ(want, got);
+}
+
+TEST_F(PaintPassTest, EachLayerOfTheWalkIsTheDrawingLayerTheCurrentOneLast) {
+  // A stage of the other layers, and one of the current layer whose walk
+  // passes the other layers over: the current layer is the last one either way.
+  for (int code : {101, 1101}) {
+    mode.order = OnlyStages({code});
+    StageLogPaint p;
+    Setup(p);
+    p.Paint();
+    EXPECT_EQ(b.GetObjectId(), p.drawingLayerId) << code;
+  }
+  ASSERT_NE(a.GetObjectId(), b.GetObjectId());
+}
+
+TEST_F(PaintPassTest, OnAPreviewDeviceTheDrawingContextIsMadeAgain) {
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  std::unique_ptr<QyGdiGraphics> caller(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, caller);
+  OrvPaint p;
+  p.Setup(caller.get(), dc, {&project}, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 100, 100),
+          QyDRect(0, 0, 100, 100), 0, 0, 1000);
+  EXPECT_EQ(0, p.ResyncPreviewDc());  // a window's device
+  EXPECT_EQ(caller.get(), p.graphics);
+  PlatMarkPreviewDc(dc, 1);
+  EXPECT_EQ(1, p.ResyncPreviewDc());
+  QyGdiGraphics* first = p.graphics;
+  EXPECT_NE(nullptr, first);
+  EXPECT_NE(caller.get(), first);
+  EXPECT_EQ(1, p.ResyncPreviewDc());  // the renderer's own context is replaced in turn
+  EXPECT_NE(nullptr, p.graphics);
+  EXPECT_NE(caller.get(), p.graphics);
+  PlatMarkPreviewDc(dc, 0);
+  // Without a context none is made.
+  OrvPaint q;
+  Setup(q);
+  PlatMarkPreviewDc(dc, 1);
+  EXPECT_EQ(1, q.ResyncPreviewDc());
+  EXPECT_EQ(nullptr, q.graphics);
+  PlatMarkPreviewDc(dc, 0);
 }
 
 TEST_F(PaintPassTest, HiddenAndOutOfScaleLayersAreSkippedButTheCurrentOneIsNot) {

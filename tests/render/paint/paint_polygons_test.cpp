@@ -5,7 +5,14 @@
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_logfont.h"
 
 namespace {
@@ -150,6 +157,34 @@ TEST_F(PaintPolygonsTest, AlphaFieldZeroMakesThePolygonHollowButKeepsItsLabel) {
   EXPECT_EQ(30, sink.labels[0].anchor.x);
   EXPECT_EQ(170, sink.labels[0].anchor.y);
   EXPECT_EQ(5, sink.labels[0].align);  // device anchors centre their labels
+}
+
+TEST_F(PaintPolygonsTest, OnAPreviewDeviceBothPassesRemakeTheContextAndLabelsAlignLeft) {
+  const int n = Polygon(Square(10, 10, 60, 60), 1);
+  layer.GetDispFields(kOrvKindPolygon, 0)->LDAttrib[7] = 1;  // record numbers
+  layer.GetDispFields(kOrvKindPolygon, 0)->Font->lfHeight = -16;
+  (void)n;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  std::unique_ptr<QyGdiGraphics> caller(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, caller);
+  PlatMarkPreviewDc(dc, 1);
+  for (const uint8_t* switches : {fill, labels}) {
+    paint.callerGraphics = paint.graphics = caller.get();
+    SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+    PlatDcStartRecording(dc);
+    paint.DrawPolygons(switches, 0, switches == fill ? 301 : 321);
+    EXPECT_NE(caller.get(), paint.graphics);
+    EXPECT_NE(nullptr, paint.graphics);
+    if (switches == labels) {
+      const std::vector<std::string> aligns = PlatDcRecordLines(dc, "SetTextAlign");
+      ASSERT_FALSE(aligns.empty());
+      EXPECT_EQ("SetTextAlign 0", aligns.front());  // TA_LEFT | TA_TOP
+    }
+    delete paint.graphics;
+  }
+  paint.callerGraphics = paint.graphics = nullptr;
+  PlatMarkPreviewDc(dc, 0);
 }
 
 TEST_F(PaintPolygonsTest, ALineSymbolFillWithABrokenBoundaryIsSkippedNotDeleted) {
