@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kWhiteOut = 0x10000000u;
-constexpr int kMaxPens = 100;
 
 _FPOINT Vertex(const OrvArcRecord& a, int i) { return _FPOINT(a.AP[3 * i], a.AP[3 * i + 1], a.AP[3 * i + 2]); }
 
@@ -42,7 +41,7 @@ ArcStageContext::ArcStageContext(OrvPaint& p, OrvLayer* l, LayerDisp* d, int s)
       aaoptLine(s == 1 ? l->GetParamInt(u"@AAOPTkLine", 0) : 0),
       palette(p.layerServices != nullptr ? p.layerServices->GetKindRenderParams(kOrvKindArc) : nullptr),
       table(l->GetKindDb(kOrvKindArc)),
-      stack(kMaxPens),
+      stack(kArcPenStackCapacity),
       resolveFlags(p.currentStageCode == paint_stage::kWideVectorGeometry ? 2 : 0),
       lib(QyGdiLib::Instance()),
       lineDrawEnabled(lib != nullptr && lib->LineDrawEnabled()),

@@ -463,6 +463,29 @@ TEST_F(PaintLineSymbolArcsTest, UnknownSymbolsAndSmallScalesFallBackToThePensLin
   EXPECT_EQ(0xFF0000u, PixelAt(dc, 27, 150));
 }
 
+TEST_F(PaintLineSymbolArcsTest, WhiteOutAndSelectedArcsDrawTheirSymbols) {
+  // The selection pen names no symbol of its own; a selected arc draws the
+  // symbol of its class pen in the selection pen's colour.
+  system.GetArcPenAt(1)->Rec.Color = RGB(0, 0, 255);  // pen 101
+  system.GetArcPenAt(1)->Rec.Line2D = 1;
+  AddSymbolPen(1, 1);
+  Arc({P(10, 100), P(90, 100)}, 1, 0x1);
+  Arc({P(10, 50), P(90, 50)}, 1, 0x10000000);
+  RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ(0x0000FFu, PixelAt(dc, 12, 100));
+  EXPECT_EQ(0x000000u, PixelAt(dc, 27, 100));  // the gap between two dashes
+  // The white-out arc: the symbol's dashes in the white-out colour.
+  EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 12, 150));
+  EXPECT_EQ(0x000000u, PixelAt(dc, 27, 150));
+  // A selected arc whose class pen names no symbol keeps its selection line.
+  Arc({P(10, 20), P(90, 20)}, 2, 0x1);
+  Add(Pen(2, 2, RGB(255, 0, 0)));
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ(0x0000FFu, PixelAt(dc, 27, 180));
+}
+
 TEST_F(PaintLineSymbolArcsTest, FilledTrianglesStandOnTheLine) {
   AddSymbolPen(1, 2);
   Arc({P(20, 100), P(110, 100), P(180, 170)}, 1);
