@@ -60,6 +60,7 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
     HFONT font = CreateFontIndirectW(disp->Font.get());
     HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, disp->FontColor & 0xFFFFFFu);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     SetBkMode(dc, TRANSPARENT);
     // Texts along the arcs: curved annotations, else the line-text mode.
     int curvedFields[3];

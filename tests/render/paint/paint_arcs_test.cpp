@@ -163,6 +163,22 @@ TEST_F(PaintArcsTest, HiddenAndOutOfScaleArcsAreNotDrawn) {
   EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(PaintArcsTest, TheLabelPassAlignsLeftTop) {
+  Add(Pen(1, 1, 0xFF));
+  const int n = Arc({P(10, 20), P(110, 20)}, 1);
+  services.labelPoints[n] = P(60, 20);
+  services.labelFields = {0};
+  layer.GetDispFields(kOrvKindArc, 0)->Font->lfHeight = -16;
+  SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+  PlatDcStartRecording(dc);
+  const uint8_t attributes[4] = {0, 0, 0, 1};
+  paint.DrawArcs(attributes, 0, 121);
+  const std::vector<std::string> aligns = Calls("SetTextAlign");
+  ASSERT_FALSE(aligns.empty());
+  EXPECT_EQ("SetTextAlign 0", aligns.front());
+  EXPECT_EQ(1u, sink.labels.size());
+}
+
 TEST_F(PaintArcsTest, LabelsGoToTheLabelRendererAndUnionsGetOneFullLabel) {
   Add(Pen(1, 1, 0xFF));
   for (int i = 0; i < 3; ++i) {
