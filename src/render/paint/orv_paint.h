@@ -50,6 +50,7 @@ class ScreenMarkProject;
 class CoordInfo;
 struct PaintSketchElement;
 class CLineSymbol;
+struct LineSymbolDrawOptions;
 class LineSymbolPaintTarget;
 struct OrvArcRecord;
 struct OrvDbCellRef;
@@ -640,9 +641,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // code draws no symbol here (the caller draws the arc its own way).
   int DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t colour);
   // Draws a point pattern whose ExPat names a line symbol at the map point,
-  // turned by the angle (degrees); a plain RGB field colour replaces the
-  // class colour. 0 when the library does not draw it.
-  int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour);
+  // turned by the angle (degrees), with the style (null: none); the
+  // pattern's transparent colour (tpMode 1) or a plain RGB field colour
+  // replaces the class colour. 0 when the library does not draw it.
+  int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour,
+                          const LineSymbolDrawOptions* style = nullptr);
+  // The styles of line-symbol patterns on points and nodes: the highlight of
+  // selected ones (a frame line in the colour of system pen 101) and the
+  // mask of masked ones (a frame line in the background brush's colour).
+  void BuildLineSymbolStyles(LineSymbolDrawOptions* highlight, LineSymbolDrawOptions* mask) const;
   // Fills the bound layer's polygon with the polygon line symbol of the
   // code; the colour as GetClassColor takes it. 0 when nothing was drawn.
   int DrawPolygonLineSymbol(uint32_t code, int polygon, uint32_t colour);

@@ -21,6 +21,7 @@
 #include "render/paint/paint_stage_codes.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/point_symbols.h"
+#include "render/symbology/line_symbol_model.h"
 
 namespace {
 
@@ -281,6 +282,30 @@ class PointFrameTest : public PointLayerTest {
   RenderParams palette;
 };
 
+TEST_F(PointFrameTest, APatternOfNeitherKindShowsTheSelectionMark) {
+  // A pattern naming a line symbol no library draws, without a bitmap or
+  // vector symbol of its own.
+  RenderParams symbols;
+  uint8_t block[8] = {7};
+  PntPat pattern{};
+  pattern.PatternData = block;
+  pattern.PatternSize = sizeof block;
+  pattern.ExPat = static_cast<int32_t>(kLineSymbolPoint | 2u << 20 | 29999);
+  pattern.Range0 = pattern.Range1 = 12;
+  symbols.AppendPntPats(&pattern, 1, 0);
+  services.arcParams = &symbols;
+  services.arcFlags = {1};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;
+  table->SetCellInt(0, AddPoint(50, 150, 0x1), 12);  // device (50, 50), selected
+  table->SetCellInt(0, AddPoint(150, 150), 12);      // not selected
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0x00FFFFu, Pixel(50, 50)) << "the cross of the selection mark in pen 103 (other layers)";
+  EXPECT_EQ(DarkAround(150, 50, 8), 0);
+}
+
 TEST_F(PointFrameTest, RotatedRectanglesAreOutlinesOrCornerBrackets) {
   struct Case {
     int drawPatRect;
@@ -428,6 +453,23 @@ TEST_F(PointLayerTest, UnionsOfPointsAreJoinedByLines) {
   EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 50, 55));
 }
 
+
+TEST_F(PointLayerTest, AUnionAfterARemovedOneIsStillJoined) {
+  const int a = AddPoint(50, 150), b = AddPoint(150, 150), c = AddPoint(100, 20);
+  const int32_t gone[] = {a, c};
+  const int32_t pair[] = {a, b};
+  ASSERT_GT(layer.AddUnion(kOrvKindPoint, 1, 2, gone), 0);
+  ASSERT_GT(layer.AddUnion(kOrvKindPoint, 1, 2, pair), 0);
+  layer.GetAuxRecord(kOrvKindPoint, 1, 1)->Valid = 0;
+  ASSERT_EQ(1, layer.GetCount(kOrvKindPointUnion, 1));  // the valid unions, whatever the flag
+  layer.SetParamInt(u"@UnionLine", 1);
+  Clear();
+  paint.currentLayer = &layer;
+  const uint8_t entries[4] = {1, 0, 0, 1};
+  paint.DrawPoints(entries, 1, paint_stage::kPointSymbols);
+  EXPECT_EQ(0xFFC0C0u, test_support::PixelAt(dc, 100, 50)) << "union 2 is drawn";
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 75, 115)) << "union 1 is not";
+}
 
 TEST(SymbolSizeLimitsTest, SymbolsBeyondTheLimitsAreHiddenOrBroughtToThem) {
   const double minPx = 3 / 25.4 * 96 + 0.5, maxPx = 10 / 25.4 * 96 + 0.5;  // 3 mm and 10 mm at 96 dpi
@@ -638,6 +680,35 @@ TEST_F(PointSymbolModeTest, ASymbolTurnsByItsAngleOnce) {
     EXPECT_NEAR(w, h, 4) << w << " x " << h;
     EXPECT_GT(w, 40) << "turned by 45 degrees, not standing upright";
   }
+}
+
+TEST_F(PointSymbolModeTest, ATextSizeFieldGivesTheSymbolsWidthAndHeight) {
+  const RECT plain = DrawBox();
+  EXPECT_NEAR(plain.right - plain.left, 20 / 25.4 * 96, 2);
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldTextSize, u"size", 0, 0);
+  services.arcFlags = {1, 2};
+  std::vector<uint8_t> value(40, 0);
+  const int32_t word = 40;
+  const double height = 8, width = 10;
+  std::memcpy(value.data(), &word, 4);
+  std::memcpy(value.data() + 16, &height, 8);
+  std::memcpy(value.data() + 24, &width, 8);
+  table->SetCellRaw(1, 1, value.data(), 0);
+  const RECT sized = DrawBox();
+  EXPECT_NEAR(sized.right - sized.left, width / 25.4 * 96, 2);
+  EXPECT_NEAR(sized.bottom - sized.top, height / 25.4 * 96, 2);
+}
+
+TEST_F(PointSymbolModeTest, TheSymbolsOwnLineColourGoesThroughTheColourFilter) {
+  // The symbol's colour is that of its last part, the green fill
+  // (GetPntPatLineColor): another colour hidden keeps the symbol.
+  ASSERT_GT(DrawBox().right, 0);
+  paint.colorFilterColor[RGB(0, 0, 255)] = 0x02000000u;
+  ASSERT_GT(DrawBox().right, 0);
+  paint.colorFilterColor[RGB(0, 255, 0)] = 0x02000000u;
+  const RECT hidden = DrawBox();
+  EXPECT_LE(hidden.right - hidden.left, 0) << "the pattern is not drawn";
 }
 
 TEST_F(PointSymbolModeTest, AGroundSizeSymbolShrinksWithTheScale) {
