@@ -52,8 +52,8 @@ int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map
   if (table == nullptr) return 0;
   OrvDispFieldMap m;
   std::vector<int> listed(static_cast<size_t>(table->GetFieldCount()) + 1, -1);
-  const int n = layer()->MapDispFields(kind, &m, listed.data(), static_cast<int>(listed.size()), side == 0 ? 0 : 1,
-                                       nullptr, 0, -1);
+  const int role = side == 0 ? 0 : side == kLabelFieldsThirdSwitch ? 2 : 1;
+  const int n = layer()->MapDispFields(kind, &m, listed.data(), static_cast<int>(listed.size()), role, nullptr, 0, -1);
   if (map != nullptr) {
     map->fontField = m.Font;
     map->sizeField = m.TextSize;

@@ -97,6 +97,13 @@ class OrvDrawStr {
   int SetHtmlSizeAdjust(int mode);
   void SetPointerTarget(int mode, int x, int y);
   void AddObstacleRect(const QyDRect& rect) { obstacles_.push_back(rect); }
+  // Remembers the feature whose labels follow (record number, device x, y).
+  void SetLabelAnchor(int record, int x, int y) {
+    anchorRecord = record;
+    anchorX = x;
+    anchorY = y;
+  }
+  int anchorRecord = 0, anchorX = 0, anchorY = 0;
   // Resets the string pool and empties the deferred labels and the obstacles.
   void ClearLabels();
 

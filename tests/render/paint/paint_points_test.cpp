@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/layer_disp.h"
 #include "../../support/dc_pixels.h"
@@ -217,6 +218,43 @@ TEST_F(PointLayerTest, LabelsGoToTheLabelRendererAtEachPoint) {
   const uint8_t entries[4] = {1, 0, 0, 0};
   paint.DrawPoints(entries, 1, paint_stage::kPointTexts);
   EXPECT_TRUE(sink.labels.empty());
+}
+
+TEST_F(PointLayerTest, AnHtmlAttributeTableAndTheLabelAnchors) {
+  AddPoint(50, 150);
+  services.labelFields = {0};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  table->AddFieldNamed(kOrvFieldTextAlign, u"align", 0, 0);
+  services.labelMap.alignField = 1;
+  layer.SetParam(u"@HtmlAttr", u"@HtmlTable2@Size=80@BG=ff0000");
+  layer.GetDispFields(4, 1)->SizeFix = 0;
+  paint.layerScaleDenominator = 500;
+  paint.SetScaleBounds(1000);
+  SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+  PlatDcStartRecording(dc);
+  Draw(paint_stage::kPointTexts);
+  ASSERT_EQ(1u, sink.labels.size());
+  // The alignment field is not shown by the third switch: the side's fields.
+  EXPECT_EQ(std::vector<int>{1}, services.labelSides);
+  // The table's width follows the scale: 80 x 500 / 1000.
+  ASSERT_FALSE(services.separators.empty());
+  EXPECT_EQ(u"@HtmlTable2@Size=40@BG=ff0000", services.separators[0]);
+  EXPECT_EQ("SetTextAlign 0", Calls("SetTextAlign").front());
+  EXPECT_EQ((std::vector<std::array<int, 3>>{{0, 50, 50}}), sink.anchors);
+  // Shown by the third switch: its fields; fixed sizes keep the text as it is.
+  table->GetField(1)->Qdisp = 1;
+  layer.GetDispFields(4, 1)->SizeFix = 1;
+  services.labelSides.clear();
+  services.separators.clear();
+  Draw(paint_stage::kPointTexts);
+  EXPECT_EQ(std::vector<int>{kLabelFieldsThirdSwitch}, services.labelSides);
+  EXPECT_EQ(u"@HtmlTable2@Size=80@BG=ff0000", services.separators.at(0));
+  // Without an alignment field the separator stays the plain one.
+  services.labelMap.alignField = -1;
+  services.separators.clear();
+  Draw(paint_stage::kPointTexts);
+  EXPECT_EQ(u"", services.separators.at(0));
 }
 
 TEST_F(PointLayerTest, TheDuplicateCheckKeepsTheLaterOfTwoClosePoints) {
@@ -709,6 +747,29 @@ TEST_F(PointSymbolModeTest, TheSymbolsOwnLineColourGoesThroughTheColourFilter) {
   paint.colorFilterColor[RGB(0, 255, 0)] = 0x02000000u;
   const RECT hidden = DrawBox();
   EXPECT_LE(hidden.right - hidden.left, 0) << "the pattern is not drawn";
+}
+
+TEST_F(PointSymbolModeTest, LabelOffsetsKeepToTheSymbolSizeLimitsAndAnchorTheRecord) {
+  services.labelFields = {0};
+  layer.GetKindDb(4)->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  LayerDisp* d = layer.GetDispFields(4, 1);
+  d->LDShape[1] = 1;
+  d->LDShape[3] = 1;
+  paint.sysEnv.symbolSize.size = 96;
+  paint.sysEnv.symbolSize.maximum = 10;  // mm: the 20 x 4 mm symbol is not above it in both
+  auto offsetOf = [&] {
+    sink.labels.clear();
+    sink.anchors.clear();
+    Draw(paint_stage::kPointTexts);
+    return sink.labels.empty() ? -1 : std::abs(sink.labels[0].anchor.x - 100);
+  };
+  EXPECT_EQ(static_cast<int>(20 / 25.4 * 96) / 2, offsetOf());
+  EXPECT_EQ((std::vector<std::array<int, 3>>{{0, 100, 100}, {1, 100, 100}}), sink.anchors);
+  paint.sysEnv.symbolSize.minimum = 30;  // both below: both become the minimum
+  paint.sysEnv.symbolSize.maximum = 0;
+  EXPECT_EQ(static_cast<int>(30 / 25.4 * 96 + 0.5) / 2, offsetOf());
+  paint.sysEnv.symbolSize.hideBelowMinimum = 1;  // or nothing at all
+  EXPECT_EQ(0, offsetOf());
 }
 
 TEST_F(PointSymbolModeTest, AGroundSizeSymbolShrinksWithTheScale) {
