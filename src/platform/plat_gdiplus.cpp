@@ -417,6 +417,20 @@ GpStatus GdipSetClipHrgn(GpGraphics* g, HRGN region, int mode) {
   return Ok;
 }
 
+GpStatus GdipSaveGraphics(GpGraphics* g, unsigned* state) {
+  if (g == nullptr || state == nullptr) return InvalidParameter;
+  g->saved.emplace_back(g->world, g->clip);
+  *state = static_cast<unsigned>(g->saved.size());
+  return Ok;
+}
+GpStatus GdipRestoreGraphics(GpGraphics* g, unsigned state) {
+  if (g == nullptr || state == 0 || state > g->saved.size()) return InvalidParameter;
+  g->world = g->saved[state - 1].first;
+  g->clip = g->saved[state - 1].second;
+  g->saved.resize(state - 1);
+  return Ok;
+}
+
 GpStatus GdipCreatePath(int fillMode, GpPath** path) {
   if (path == nullptr) return InvalidParameter;
   *path = new GpPath;

@@ -16,6 +16,7 @@
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdi.h"
 #include "render/labels/orv_draw_str.h"
 #include "render/labels/text_box_geometry.h"
@@ -240,6 +241,44 @@ TEST_F(BoxLabelTest, TheLeaderStopsAtTheFrameUnlessClipLineIsOff) {
     if (clipLine) EXPECT_EQ(inside, RGB(255, 255, 255));
     else EXPECT_EQ(inside, RGB(255, 0, 0));
   }
+}
+
+TEST_F(BoxLabelTest, TheFrameIsCutFromTheCallersClipWhichComesBackAfter) {
+  Box box;
+  box.leaderCount = 1;
+  box.dx[0] = 0, box.dy[0] = 20;
+  box.lineWidth = 1.0f;
+  const std::vector<uint8_t> record = Record(box);
+  const POINT anchor{200, 250};
+  const POINT text{anchor.x, anchor.y - MmPixels(20)};
+  const std::vector<POINT> c = Grown(u"\u3000", text, 5);
+  const RECT all{0, 0, 400, 300};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  // The caller clips the lower part of the leader away.
+  const int cut = (c[0].y + anchor.y) / 2;
+  HRGN callers = CreateRectRgn(0, 0, 400, cut);
+  SelectClipRgn(dc, callers);
+  OrvDrawStrSettings settings;
+  settings.clipLine = 1;
+  OrvDrawStr own(settings);
+  own.SetGdiGraphics(graphics.get());
+  LabelArgs args = Args(u"\u3000", record, anchor);
+  args.align = 5;
+  ASSERT_EQ(own.DrawLabel(dc, args), 1);
+  EXPECT_EQ(GetPixel(dc, text.x, (c[0].y + cut) / 2), RGB(255, 0, 0)) << "inside the caller's clip";
+  EXPECT_EQ(GetPixel(dc, text.x, (cut + anchor.y) / 2), RGB(255, 255, 255)) << "the caller's clip holds";
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(1, GetClipRgn(dc, after));
+  RECT bounds{};
+  GetRgnBox(after, &bounds);
+  EXPECT_EQ(0, bounds.left);
+  EXPECT_EQ(cut, bounds.bottom);
+  EXPECT_EQ(400, bounds.right);
+  DeleteObject(after);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(callers);
 }
 
 TEST_F(BoxLabelTest, ADisplacedLabelKeepsItsLeaderAtItsOwnAnchor) {
