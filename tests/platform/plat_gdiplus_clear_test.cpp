@@ -45,6 +45,31 @@ TEST(GdiplusClear, SetsEveryPixelOrTheClippedOnes) {
   EXPECT_EQ(InvalidParameter, GdipGraphicsClear(nullptr, 0));
 }
 
+TEST(GdiplusClear, CuttingFromNoClipLeavesTheRestOfTheSurface) {
+  PlatStartDrawing();
+  GpBitmap* bitmap = nullptr;
+  ASSERT_EQ(Ok, GdipCreateBitmapFromScan0(30, 20, 0, PixelFormat32bppARGB, nullptr, &bitmap));
+  GpGraphics* g = nullptr;
+  ASSERT_EQ(Ok, GdipGetImageGraphicsContext(bitmap, &g));
+  const struct {
+    int mode, cleared;
+  } rows[] = {{CombineModeExclude, 575}, {CombineModeXor, 575}, {CombineModeComplement, 0}, {CombineModeUnion, 600}};
+  for (const auto& row : rows) {
+    GdipResetClip(g);
+    GdipSetClipRectI(g, 0, 0, 5, 5, row.mode);
+    GdipGraphicsClear(g, 0xFF000000u);
+    GdipGraphicsClear(g, 0xFF0000FFu);
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) n += PixelAt(bitmap, x, y) == 0xFF0000FFu;
+    GdipResetClip(g);
+    GdipGraphicsClear(g, 0xFFFFFFFFu);
+    EXPECT_EQ(row.cleared, n) << row.mode;
+  }
+  GdipDeleteGraphics(g);
+  GdipDisposeImage(bitmap);
+}
+
 TEST(GdiplusClear, ASavedStateGivesBackTheClipAndTransform) {
   PlatStartDrawing();
   GpBitmap* bitmap = nullptr;

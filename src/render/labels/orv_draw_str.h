@@ -153,6 +153,10 @@ class OrvDrawStr {
   // the text in passes 0 and 2.
   int DrawBoxLabel(HDC dc, const LabelArgs& label, const TextBoxRecord& box, POINT corners[4], POINT textPoint);
   // Box offset i turned by the map angle, in pixels (y down) from the anchor.
+  // The leader's end symbol from the rendering parameters' arrow list:
+  // at `end` pulled back toward `from`, turned along the segment.
+  void DrawLeaderEndSymbol(HDC dc, RenderParams* params, const TextBoxRecord& box, POINT from, POINT end, double back,
+                           double k);
   POINT BoxOffsetPixels(const TextBoxRecord& box, int i, const LabelArgs& label) const;
   // DrawTextBlock, which with `clipTest` draws nothing and answers -1 when the
   // block's corners are not all inside the clip rectangle; the test and the
