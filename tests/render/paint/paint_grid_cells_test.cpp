@@ -158,6 +158,24 @@ TEST_F(GridDrawTest, AutomaticUtmSpacingAtOneTo25000IsAKilometre) {
   EXPECT_DOUBLE_EQ(1000, settings.UsedSpace[0]);
 }
 
+TEST_F(GridDrawTest, TheUtmLabelFontIsFittedToTheFirstLabelWritten) {
+  // 1000 m cells of 67 pixels: the references are written in a font
+  // shrunk to the cell. Across the equator the first points have no text
+  // (negative northings); the font is fitted to the first reference written
+  // all the same.
+  Utm(54);
+  View(500000, 30000, 12000);
+  paint.DrawUtmGridZones(settings, 1000, 2, style);
+  ASSERT_FALSE(paint.texts.empty());
+  const int fitted = paint.texts.front().fontHeight;
+  EXPECT_LT(fitted, 14) << "the default font shrunk to the cell";
+  paint.texts.clear();
+  View(500000, 0, 12000);
+  paint.DrawUtmGridZones(settings, 1000, 2, style);
+  ASSERT_FALSE(paint.texts.empty());
+  for (const GridText& t : paint.texts) EXPECT_EQ(fitted, t.fontHeight) << t.text;
+}
+
 TEST_F(GridDrawTest, AWhiteLabelColourTurnsTheUtmGridOff) {
   Utm(54);
   View(386884, 3949176, 8000);
