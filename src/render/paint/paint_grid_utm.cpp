@@ -303,6 +303,8 @@ void OrvPaint::DrawWebMercatorTileGrid(GridSettings& s, const GridPassStyle& sty
     finish();
     return;
   }
+  if (settings.cjBkFixLevel > 0 && backgroundStages != nullptr)
+    zoom = backgroundStages->ClampWebTileZoom(*this, zoom, settings.cjBkFixLevel);
   if (s.GridAuto) {
     s.UsedSpace[0] = zoom;
   } else {
