@@ -14,8 +14,12 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
+#include "foundation/qy_color.h"
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
+#include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
@@ -663,8 +667,13 @@ void OrvPaint::DrawPolygonCentreMarks(int side) {
   const PolBrush* white = FindSystemPolBrush(200);
   const COLORREF normal = pen != nullptr ? pen->Color & 0xFFFFFFu : 0;
   const COLORREF highlight = white != nullptr ? white->Color & 0xFFFFFFu : 0xFFFFFFu;
+  // Through GDI+ when the pen allows it and GDI+ draws lines.
+  QyGdiLib* lib = QyGdiLib::Instance();
+  const bool gdiplus = graphics != nullptr && pen != nullptr && !(pen->GdiplusFlag & 1) && lib != nullptr &&
+                       lib->LineDrawEnabled() != 0;
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   HBRUSH brush = nullptr;
+  GpBrush* fill = nullptr;
   COLORREF current = 0xFFFFFFFFu;
   const int n = layer->GetCount(kOrvKindPolygon, 1);
   for (int i = 1; i <= n; ++i) {
@@ -675,16 +684,23 @@ void OrvPaint::DrawPolygonCentreMarks(int side) {
     if (QyOutcodePoint(c, viewWindow) != 0) continue;
     const COLORREF colour = (p->Flag & kWhiteOut) ? highlight : normal;
     if (colour != current) {
-      HBRUSH next = CreateSolidBrush(colour);
-      SelectObject(dc, next);
-      if (brush != nullptr) DeleteObject(brush);
-      brush = next;
+      if (gdiplus) {
+        if (fill != nullptr) QyGdiDeleteBrush(fill);
+        fill = QyGdiCreateSolidBrush(QyColorRefToArgb(colour));
+      } else {
+        HBRUSH next = CreateSolidBrush(colour);
+        SelectObject(dc, next);
+        if (brush != nullptr) DeleteObject(brush);
+        brush = next;
+      }
       current = colour;
     }
     POINT d{};
     MapToDevicePoint(c, d);
-    Ellipse(dc, d.x - r, d.y - r, d.x + r + 1, d.y + r + 1);
+    if (gdiplus) graphics->FillEllipse(fill, d.x - r, d.y - r, 2 * r, 2 * r);
+    else Ellipse(dc, d.x - r, d.y - r, d.x + r + 1, d.y + r + 1);
   }
+  if (fill != nullptr) QyGdiDeleteBrush(fill);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   if (brush != nullptr) DeleteObject(brush);
   SelectObject(dc, oldPen);

@@ -3,6 +3,8 @@
 // untouched by a broken boundary.
 #include <gtest/gtest.h>
 
+#include "../../support/dc_pixels.h"
+
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include <memory>
@@ -217,6 +219,34 @@ TEST_F(PaintPolygonsTest, CentreDiscsOnPlacedCentresOnly) {
   layer.GetDispFields(kOrvKindPolygon, 0)->LDShape[3] = 1;
   paint.DrawPolygonCentreMarks(0);
   EXPECT_EQ((std::vector<std::string>{"Ellipse 16 176 25 185"}), Calls());
+}
+
+TEST_F(PaintPolygonsTest, CentreDiscsGoThroughGdiplusWhenThePenAllowsIt) {
+  const int a = Polygon(Square(10, 10, 60, 60), 1);
+  layer.GetPolygon(a, 1)->CP[0] = 20;
+  layer.GetPolygon(a, 1)->CP[1] = 20;
+  layer.GetPolygon(a, 1)->CP[2] = 1;
+  ArcPen mark{};
+  mark.Range0 = mark.Range1 = 112;
+  mark.Color = RGB(0, 0, 255);
+  system.AppendArcPens(&mark, 1, 0);
+  paint.sysEnv.centreMarkMetric = 2.0;
+  layer.GetDispFields(kOrvKindPolygon, 0)->LDShape[3] = 1;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  const int saved = lib->LineDraw;
+  lib->LineDraw = 1;
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  paint.graphics = g.get();
+  for (int gdiOnly : {0, 1}) {
+    system.FindArcPen(112, 1, nullptr)->GdiplusFlag = static_cast<uint8_t>(gdiOnly);
+    PlatDcStartRecording(dc);
+    paint.DrawPolygonCentreMarks(0);
+    EXPECT_EQ(gdiOnly == 1, !Calls("Ellipse").empty()) << gdiOnly;
+    EXPECT_EQ(0x0000FFu, test_support::PixelAt(dc, 20, 180)) << gdiOnly;
+  }
+  paint.graphics = nullptr;
+  lib->LineDraw = saved;
 }
 
 TEST_F(PaintPolygonsTest, EveryRendererKeepsItsOwnPolygonState) {
