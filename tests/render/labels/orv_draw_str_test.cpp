@@ -15,6 +15,7 @@
 
 #include "../../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
+#include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -152,6 +153,20 @@ TEST_F(LabelRendererTest, PlacementDrawsDeferredLabelsApartAndRestoresTheState) 
   renderer.GetFontOffset(&x, &y);
   EXPECT_EQ(0.25, x);
   EXPECT_EQ(0, renderer.pass);
+}
+
+// Escape pressed while the leaders are drawn stops that pass; the texts'
+// pass still starts, the key being up by then.
+TEST_F(LabelRendererTest, EscapeStopsThePassItIsSeenIn) {
+  static int polls = 0;
+  polls = 0;
+  const QyEscapePoller previous = QySetEscapePoller([]() { return ++polls == 2 ? 0x0001 : 0; });
+  for (int i = 0; i < 3; ++i) renderer.DrawLabel(dc, Args(u"AB", 40 + 60 * i, 100, 0));
+  PlatDcStartRecording(dc);
+  renderer.PlaceAndDrawLabels(dc, 1);
+  QySetEscapePoller(previous);
+  EXPECT_EQ(4, polls) << "before each pass and at the second label of each";
+  EXPECT_EQ(3u, PlatDcRecordLines(dc, "TextOutW").size());
 }
 
 TEST_F(LabelRendererTest, ModeTwoNeitherMovesNorDropsFixedLabels) {
