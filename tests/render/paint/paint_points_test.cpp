@@ -801,6 +801,32 @@ std::vector<uint8_t> CircleValue(double radius, int marker) {
   return v;
 }
 
+TEST_F(PointLayerTest, ADatabaseCircleOfScreenPixelsOnAPrinterAndOneOffTheView) {
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldCircle, u"circle", 0, 0);
+  const int paper = AddPoint(100, 100);
+  const int ground = AddPoint(100, 100);
+  const std::vector<uint8_t> a = CircleValue(10, 1), b = CircleValue(20, 0);
+  table->SetRecordCount(3);
+  table->SetCellRaw(0, paper, a.data(), 0);
+  table->SetCellRaw(0, ground, b.data(), 0);
+  paint.currentLayer = &layer;
+  // Radius 10 of a 96-dpi screen on a 600-dpi print: 62 pixels.
+  Clear();
+  paint.dpi = 600;
+  ASSERT_EQ(1, paint.DrawCircleAttribute(paper, _FPOINT(100, 100), table, 0, nullptr));
+  paint.dpi = 96;
+  const RECT box = test_support::DarkBox(dc);
+  const int outline = static_cast<int>(std::lround(0.3 / 25.4 * 600));  // the value's 0.3 mm pen
+  EXPECT_NEAR(62 * 2, box.right - box.left - outline, 1);
+  // 20 m round a point 30 m left of the view: nothing drawn, and 1.
+  Clear();
+  EXPECT_EQ(1, paint.DrawCircleAttribute(ground, _FPOINT(-30, 100), table, 0, nullptr));
+  EXPECT_LE(test_support::DarkBox(dc).right - test_support::DarkBox(dc).left, 0);
+  // No circle in the cell: 0.
+  EXPECT_EQ(0, paint.DrawCircleAttribute(3, _FPOINT(100, 100), table, 0, nullptr));
+}
+
 TEST_F(PointLayerTest, AttributeCirclesDrawTheirValueAtThePoint) {
   OrvDb* table = layer.GetKindDb(4);
   table->AddFieldNamed(kOrvFieldCircle, u"circle", 0, 0);
