@@ -49,7 +49,7 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
   if (layer == nullptr || layerServices == nullptr) return;
   LabelFieldMap map;
   std::vector<int> fields;
-  const int fieldCount = layerServices->MapLabelFields(kOrvKindArc, side, &map, &fields);
+  const int fieldCount = MapLabelFields(layer, kOrvKindArc, side, &map, &fields);
   const bool run = disp->LDAttrib[7] || disp->LDAttrib[2] ||
                    ((fieldCount > 0 || !map.noteFields.empty() || !map.noteDefFields.empty()) &&
                     IsLabelSizeVisible(map, disp->SizeFix, disp->Font));

@@ -44,7 +44,7 @@ int OrvPaint::DrawArcVertexTexts(ArcStageContext& context) {
   SetBkMode(dc, TRANSPARENT);
   LabelFieldMap map;
   std::vector<int> fields;
-  layerServices->MapLabelFields(kOrvKindArc, side, &map, &fields);
+  MapLabelFields(layer, kOrvKindArc, side, &map, &fields);
   const int digits = sysEnv.lengthDecimal;
   const int n = layer->GetCount(kOrvKindArc, 1);
   int finished = 1;

@@ -39,7 +39,7 @@ ArcStageContext::ArcStageContext(OrvPaint& p, OrvLayer* l, LayerDisp* d, int s)
       side(s),
       count(l->GetCount(kOrvKindArc, 1)),
       aaoptLine(s == 1 ? l->GetParamInt(u"@AAOPTkLine", 0) : 0),
-      palette(p.layerServices != nullptr ? p.layerServices->GetKindRenderParams(kOrvKindArc) : nullptr),
+      palette(p.layerServices != nullptr ? p.GetKindRenderParams(l, kOrvKindArc) : nullptr),
       table(l->GetKindDb(kOrvKindArc)),
       stack(kArcPenStackCapacity),
       resolveFlags(p.currentStageCode == paint_stage::kWideVectorGeometry ? 2 : 0),
@@ -49,7 +49,7 @@ ArcStageContext::ArcStageContext(OrvPaint& p, OrvLayer* l, LayerDisp* d, int s)
   const ArcPen* sysDefault =
       p.systemPalette != nullptr ? p.systemPalette->FindArcPen(s == 0 ? 100 : 113, 1, nullptr) : nullptr;
   resolver.Init(palette, table, sysDefault, s, s == 1 && p.bkColor, d->NoMark);
-  if (p.layerServices != nullptr) resolver.SetFieldRoles(p.layerServices->GetFieldRenderFlags(kOrvKindArc));
+  if (p.layerServices != nullptr) resolver.SetFieldRoles(p.GetFieldRenderFlags(l, kOrvKindArc));
 }
 
 void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {

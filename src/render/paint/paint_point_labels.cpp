@@ -162,7 +162,7 @@ void LabelSubPass(PointPass& pass) {
     }
   LabelFieldMap map;
   std::vector<int> fields;
-  const int fieldCount = p.layerServices->MapLabelFields(pass.kind, selector, &map, &fields);
+  const int fieldCount = p.MapLabelFields(pass.layer, pass.kind, selector, &map, &fields);
   const OffsetLimits limits(p.sysEnv.symbolSize, p.dpi);
   std::vector<int> list = fields;
   list.push_back(-1);

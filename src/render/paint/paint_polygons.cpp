@@ -205,7 +205,7 @@ void BindPolygonDisplay(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp, int s
   w.stage = stage;
   w.side = side;
   w.renderParams =
-      paint.layerServices != nullptr ? paint.layerServices->GetKindRenderParams(kOrvKindPolygon) : nullptr;
+      paint.layerServices != nullptr ? paint.GetKindRenderParams(layer, kOrvKindPolygon) : nullptr;
   w.table = layer->GetKindDb(kOrvKindPolygon);
   w.fields = fields;
   w.fields.push_back(-1);
@@ -250,7 +250,7 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   const bool special = fillStage && layer->AnyPolygonFlagged(0x30020001u);
   std::vector<int> fields;
   const int fieldCount =
-      layerServices != nullptr ? layerServices->MapLabelFields(kOrvKindPolygon, side, &w.labelMap, &fields) : 0;
+      layerServices != nullptr ? MapLabelFields(layer, kOrvKindPolygon, side, &w.labelMap, &fields) : 0;
   const LabelFieldMap& map = w.labelMap;
   const bool styleField = map.fontField >= 0 || map.sizeField >= 0 || map.angleField >= 0 || map.maskField >= 0 ||
                           map.alignField >= 0 || map.colorField >= 0 || map.textBoxField >= 0 || map.scaleField >= 0;
@@ -266,7 +266,7 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   w.cutHoles = (labelsOn || special || LayerNeedsHoleCuts(*this, layer, n, side)) ? 1 : 0;
   ResyncPreviewDc();
   if (layerServices != nullptr) {
-    FindPolygonStyleFields(w.table, layerServices->GetFieldRenderFlags(kOrvKindPolygon), &w.classField,
+    FindPolygonStyleFields(w.table, GetFieldRenderFlags(layer, kOrvKindPolygon), &w.classField,
                            &w.colorField, &w.alphaField);
   }
   SelectObject(dc, GetStockObject(NULL_PEN));

@@ -38,6 +38,13 @@ class PaintLayerServices {
   // (0 the front switches, 1 the back ones, kLabelFieldsThirdSwitch the
   // fields' third display switch); answers the number of displayed fields.
   virtual int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) = 0;
+  // The same with the fields chosen by a byte per field of the table
+  // (non-zero: the field takes part) in place of the side's switches.
+  virtual int MapLabelFieldsSelected(int kind, int side, const uint8_t* select, LabelFieldMap* map,
+                                     std::vector<int>* fields) {
+    (void)select;
+    return MapLabelFields(kind, side, map, fields);
+  }
   // The polygon's boundary in map units; 0 when it cannot be built.
   virtual int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) = 0;
   // The hole rings of the polygon (outlines of its children).

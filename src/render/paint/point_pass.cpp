@@ -131,10 +131,10 @@ bool BeginPass(PointPass& pass) {
   if (p.layerDispAux == nullptr) p.layerDisp = nullptr;
   else p.layerDisp = pass.IsNode() ? &p.layerDispAux->node : &p.layerDispAux->point;
   pass.table = layer->GetKindDb(pass.kind);
-  pass.params = p.layerServices != nullptr ? p.layerServices->GetKindRenderParams(pass.kind) : nullptr;
+  pass.params = p.layerServices != nullptr ? p.GetKindRenderParams(pass.layer, pass.kind) : nullptr;
   SetBkMode(p.dc, TRANSPARENT);
   if (p.layerServices != nullptr)
-    FindSymbolFieldRoles(pass.table, p.layerServices->GetFieldRenderFlags(pass.kind), &pass.roles);
+    FindSymbolFieldRoles(pass.table, p.GetFieldRenderFlags(pass.layer, pass.kind), &pass.roles);
   return true;
 }
 
@@ -344,7 +344,7 @@ void AttributeCircles(PointPass& pass) {
   if (p.layerServices == nullptr || pass.table == nullptr) return;
   LabelFieldMap map;
   std::vector<int> fields;
-  const int fieldCount = p.layerServices->MapLabelFields(pass.kind, pass.side, &map, &fields);
+  const int fieldCount = p.MapLabelFields(pass.layer, pass.kind, pass.side, &map, &fields);
   if (map.circleFields.empty()) return;
   // A colour option that is not set keeps the circle's own colour.
   auto colour = [&](const char16_t* key) -> int64_t {

@@ -17,7 +17,9 @@
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
+#include "layers/layer_disp_mode.h"
 #include "paint_project_fixture.h"
+#include "render/paint/layer_paint_services.h"
 #include "platform/plat_clip_region.h"
 #include "render/symbology/render_params.h"
 
@@ -189,6 +191,72 @@ TEST(PaintScaleBounds, RoundedByTheSizeOfTheDenominator) {
     EXPECT_NEAR(row.rounded + 0.000001, p.scaleUpper, 1e-12) << row.denominator;
     EXPECT_EQ(row.denominator, p.scaleDenominator2);
   }
+}
+
+TEST_F(PaintPassTest, SystemRenderingParametersAreTheActiveProjectsWhenOneAnswers) {
+  static RenderParams active;
+  const PaintActiveParamsFinder previous = SetPaintActiveParamsFinder(
+      [](const char16_t* title) -> RenderParams* { return std::u16string(title) == u"System" ? &active : nullptr; });
+  OrvPaint p;
+  EXPECT_EQ(&active, p.systemRenderParams) << "looked up at construction";
+  Setup(p);
+  EXPECT_EQ(&active, p.systemRenderParams) << "not the drawn project's";
+  EXPECT_EQ(&active, FindActiveProjectRenderParams(u"System"));
+  EXPECT_EQ(nullptr, FindActiveProjectRenderParams(u"Other"));
+  SetPaintActiveParamsFinder(previous);
+  OrvPaint q;
+  EXPECT_EQ(nullptr, q.systemRenderParams) << "no active project";
+}
+
+TEST_F(PaintPassTest, ALayersDisplayModeRecordChoosesItsParametersKeysAndLabelFields) {
+  // The layer's own answers, and the mask the record's keys make.
+  class Services : public LayerPaintServices {
+   public:
+    using LayerPaintServices::LayerPaintServices;
+    int MapLabelFieldsSelected(int kind, int side, const uint8_t* select, LabelFieldMap* map,
+                               std::vector<int>* fields) override {
+      selected.assign(select, select + 3);
+      return LayerPaintServices::MapLabelFields(kind, side, map, fields);
+    }
+    std::vector<uint8_t> selected;
+  } services(&a);
+  static RenderParams own, roads;
+  services.renderParams[kOrvKindArc] = &own;
+  services.renderFlags[kOrvKindArc] = {2, 1, 0};
+  OrvDb* arcs = new OrvDb;
+  for (const char16_t* name : {u"f0", u"f1", u"f2"}) arcs->AddFieldNamed(kOrvFieldInteger, name, 0, 0);
+  a.SetKindDb(kOrvKindArc, arcs, 1);
+  const PaintActiveParamsFinder previous = SetPaintActiveParamsFinder(
+      [](const char16_t* title) -> RenderParams* { return std::u16string(title) == u"Roads" ? &roads : nullptr; });
+  OrvPaint p;
+  Setup(p);
+  p.currentLayer = &a;
+  p.layerServices = &services;
+  // Without a record (or with the mode not given explicitly): the layer's own.
+  EXPECT_EQ(&own, p.GetKindRenderParams(&a, kOrvKindArc));
+  EXPECT_EQ((std::vector<uint8_t>{2, 1, 0}), p.GetFieldRenderFlags(&a, kOrvKindArc));
+  LayerDispMode& record = mode.layerRecords[u"a"];
+  record.renderTitles[kSlotArc] = u"Roads";
+  record.fields[kSlotArc].resize(3);
+  record.fields[kSlotArc][0].RenderKey = 1;
+  record.fields[kSlotArc][1].RenderSubKey = 1;
+  record.fields[kSlotArc][1].DispKeyF = 1;
+  record.fields[kSlotArc][2].DispKeyB = 1;
+  p.dispMode = &mode;
+  p.dispModeIsExplicit = 1;
+  EXPECT_EQ(&roads, p.GetKindRenderParams(&a, kOrvKindArc)) << "the record's title, found in the active project";
+  EXPECT_EQ((std::vector<uint8_t>{1, 2, 0}), p.GetFieldRenderFlags(&a, kOrvKindArc));
+  LabelFieldMap map;
+  std::vector<int> fields;
+  p.MapLabelFields(&a, kOrvKindArc, 0, &map, &fields);
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 0}), services.selected) << "the front keys";
+  p.MapLabelFields(&a, kOrvKindArc, 1, &map, &fields);
+  EXPECT_EQ((std::vector<uint8_t>{0, 0, 1}), services.selected) << "the back keys";
+  // A field list of another length leaves the table's own keys.
+  record.fields[kSlotArc].resize(2);
+  EXPECT_EQ((std::vector<uint8_t>{2, 1, 0}), p.GetFieldRenderFlags(&a, kOrvKindArc));
+  SetPaintActiveParamsFinder(previous);
+  mode.layerRecords.clear();
 }
 
 TEST_F(PaintPassTest, SetupReadsTheColourFilterTable) {
