@@ -281,6 +281,10 @@ OrvLayer* PaintOrvMgrProject::FindLayer(const char16_t* text) {
   return m_project != nullptr && text != nullptr ? m_project->FindLayer(text) : nullptr;
 }
 
+OrvLayer* PaintOrvMgrProject::FindLayerInFolders(const char16_t* title) {
+  return m_project != nullptr && title != nullptr ? m_project->FindLayerInFolders(title) : nullptr;
+}
+
 RenderParams* PaintOrvMgrProject::GetSystemPaletteCached() {
   return m_project != nullptr ? m_project->GetSystemPaletteCached() : nullptr;
 }

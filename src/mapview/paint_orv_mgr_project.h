@@ -109,6 +109,7 @@ class PaintOrvMgrProject : public PaintProject {
   int GetLayerIdList(std::vector<uint32_t>& ids) override;
   OrvLayer* GetLayerById(uint32_t id) override;
   OrvLayer* FindLayer(const char16_t* text) override;
+  OrvLayer* FindLayerInFolders(const char16_t* title) override;
   PaintDisplayMode* GetDispMode() override { return &m_dispMode; }
   RenderParams* GetSystemPaletteCached() override;
   RenderParams* FindRenderParamsInFolders(const char16_t* title) override;

@@ -131,6 +131,8 @@ class PaintProject {
   virtual OrvLayer* GetLayerById(uint32_t id) = 0;
   // By folder path, then by title at any depth.
   virtual OrvLayer* FindLayer(const char16_t* text) = 0;
+  // By title at any depth only.
+  virtual OrvLayer* FindLayerInFolders(const char16_t* title) { return FindLayer(title); }
   virtual PaintDisplayMode* GetDispMode() = 0;
   virtual RenderParams* GetSystemPaletteCached() = 0;
   virtual RenderParams* FindRenderParamsInFolders(const char16_t* title) = 0;
