@@ -164,6 +164,8 @@ class OrvDrawStr {
   int LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
   // The same for a label with HTML flags: laid out by the HTML drawer
   // (html_label.cpp).
+  // The opaque background of one line on the anti-aliased path.
+  void FillLineBackground(HDC dc, const std::u16string& text, POINT at, double s, double c, bool vertical);
   int DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
   void DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockParams& params, const TextBlockLayout& layout,
                       TextMeasure& measure);

@@ -276,6 +276,38 @@ HDC DrawJapaneseLabels(bool antiAliased, int haloRadius) {
   return dc;
 }
 
+// An opaque background mode paints the line's extent in the background
+// colour under an anti-aliased run.
+TEST(LabelPictures, AnOpaqueAntiAliasedLineGetsItsBackgroundPainted) {
+  HDC dc = PlatCreateSurfaceDC(300, 120, 96);
+  PatBlt(dc, 0, 0, 300, 120, WHITENESS);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  lib->SetAntiAliasFont(1);
+  std::unique_ptr<QyGdiGraphics> graphics(lib->CreateGraphics(dc));
+  OrvDrawStr renderer{OrvDrawStrSettings{}};
+  renderer.SetGdiGraphics(graphics.get());
+  LabelArgs a;
+  a.anchor = POINT{20, 30};
+  a.text = u"東京駅";
+  a.font = Font(u"IPAGothic", 32, 0);
+  HFONT font = CreateFontIndirectW(a.font.get());
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 0));
+  SetBkMode(dc, OPAQUE);
+  PlatDcStartRecording(dc);
+  renderer.DrawLabel(dc, a);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  int yellow = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 300; ++x) yellow += GetPixel(dc, x, y) == RGB(255, 255, 0);
+  EXPECT_GT(yellow, 300);
+  EXPECT_EQ(0u, PlatDcRecordLines(dc, "TextOutW").size()) << "the run itself is composited";
+  DeleteDC(dc);
+}
+
 TEST(LabelPictures, JapaneseLabelsWithHaloAndShadow) {
   for (bool antiAliased : {false, true}) {
     HDC dc = DrawJapaneseLabels(antiAliased, 3);
