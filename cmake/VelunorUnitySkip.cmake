@@ -74,6 +74,10 @@ set(VELUNOR_UNITY_LATER_test_graphics
   tests/graphics/image_file_load_test.cpp
 )
 
+set(VELUNOR_UNITY_LATER_test_labels
+  tests/render/labels/text_block_layout_test.cpp
+)
+
 set(VELUNOR_UNITY_LATER_test_layers
   tests/layers/orv_layer_edit_test.cpp
   tests/layers/orv_layer_island_rebuild_test.cpp

@@ -147,6 +147,12 @@ std::u16string ExpandMapText(const std::u16string& text, PaintProject* project, 
   return PrintFrameTextExpand(text, adapter != nullptr ? adapter->GetOrvMgr() : nullptr, scaleDenominator, nullptr);
 }
 
+// The rendering parameters of a title in the active project's folders.
+RenderParams* FindActiveParams(const char16_t* title) {
+  OrvMgr* active = OrvGetActiveProject();
+  return active != nullptr ? active->FindRenderParamsInFolders(title) : nullptr;
+}
+
 // The pages of a TIFF: its directories.
 int TiffPageCount(const std::u16string& path) {
   OrvWTiff tiff;
@@ -217,6 +223,8 @@ void VelunorInstallServices() {
   // The renderer reaches the web-tile background (stage 42) through the
   // background stages of the web-map module.
   SetDefaultBackgroundStages(OrvWebTileStages());
+  // The renderer finds rendering parameters in the active project by title.
+  SetPaintActiveParamsFinder(&FindActiveParams);
   // Every project holds its web-tile background as the web-map module's object.
   OrvSetWebTileMaker(&OrvMakeWebTileBackground);
   // Every project holds its WMS and WMTS sources as the web-map module's clients.

@@ -278,6 +278,14 @@ int QyGdiGraphics::SetRotation(float angle, float cx, float cy, int order) {
 
 int QyGdiGraphics::ResetClip() { return graphics ? Keep(GdipResetClip(graphics)) : 0; }
 
+unsigned QyGdiGraphics::Save() {
+  unsigned state = 0;
+  if (graphics == nullptr || !Keep(GdipSaveGraphics(graphics, &state))) return 0;
+  return state;
+}
+
+int QyGdiGraphics::Restore(unsigned state) { return graphics ? Keep(GdipRestoreGraphics(graphics, state)) : 0; }
+
 int QyGdiGraphics::SetClipRect(int x, int y, int width, int height, int mode) {
   return graphics ? Keep(GdipSetClipRectI(graphics, x, y, width, height, mode)) : 0;
 }

@@ -47,6 +47,9 @@ class QyGdiGraphics {
   int SetWorldMatrix(float m11, float m12, float m21, float m22, float dx, float dy);
   int SetRotation(float angle, float cx, float cy, int order);
   int ResetClip();
+  // The world transform and clip kept, and given back (0 when it fails).
+  unsigned Save();
+  int Restore(unsigned state);
   int SetClipRect(int x, int y, int width, int height, int mode);
   int SetClipPolygon(const tagPOINT* points, int count, int mode);
   int SetClipRegion(HRGN region, int mode);

@@ -66,8 +66,10 @@ int MapCtrlView::RenderOverview(HDC dc, const QyRotRect& area, const QyDRect& cl
     paint->Setup(nullptr, dc, map, area, client, client, 0, 0, scale);
     // The display mode's own layer switches would show the layers again.
     paint->layerVisibility.clear();
-    // No screen overlays and no attribution texts in the small picture.
+    // No screen overlays and no attribution texts in the small picture;
+    // web tiles drawn one by one (CJBKGP 1).
     paint->noCredits = 1;
+    paint->settings.cjBkGp = 1;
     paint->Paint();
   }
   for (auto it = statuses.rbegin(); it != statuses.rend(); ++it) it->first->SetStatus(it->second);

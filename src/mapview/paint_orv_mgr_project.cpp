@@ -46,14 +46,19 @@ std::vector<uint8_t> PaintOrvLayerServices::GetFieldRenderFlags(int kind) {
 }
 
 int PaintOrvLayerServices::MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) {
+  return MapLabelFieldsSelected(kind, side, nullptr, map, fields);
+}
+
+int PaintOrvLayerServices::MapLabelFieldsSelected(int kind, int side, const uint8_t* select, LabelFieldMap* map,
+                                                  std::vector<int>* fields) {
   if (map != nullptr) map->Clear();
   if (fields != nullptr) fields->clear();
   OrvDb* table = layer() != nullptr ? layer()->GetKindDb(kind) : nullptr;
   if (table == nullptr) return 0;
   OrvDispFieldMap m;
   std::vector<int> listed(static_cast<size_t>(table->GetFieldCount()) + 1, -1);
-  const int n = layer()->MapDispFields(kind, &m, listed.data(), static_cast<int>(listed.size()), side == 0 ? 0 : 1,
-                                       nullptr, 0, -1);
+  const int role = side == 0 ? 0 : side == kLabelFieldsThirdSwitch ? 2 : 1;
+  const int n = layer()->MapDispFields(kind, &m, listed.data(), static_cast<int>(listed.size()), role, select, 0, -1);
   if (map != nullptr) {
     map->fontField = m.Font;
     map->sizeField = m.TextSize;
@@ -278,6 +283,10 @@ OrvLayer* PaintOrvMgrProject::GetLayerAt(int index) {
 
 OrvLayer* PaintOrvMgrProject::FindLayer(const char16_t* text) {
   return m_project != nullptr && text != nullptr ? m_project->FindLayer(text) : nullptr;
+}
+
+OrvLayer* PaintOrvMgrProject::FindLayerInFolders(const char16_t* title) {
+  return m_project != nullptr && title != nullptr ? m_project->FindLayerInFolders(title) : nullptr;
 }
 
 RenderParams* PaintOrvMgrProject::GetSystemPaletteCached() {

@@ -41,6 +41,9 @@ class PaintOrvLayerServices : public LayerPaintServices {
   std::vector<uint8_t> GetFieldRenderFlags(int kind) override;
   // From the layer's display-field map of the kind (side 0 front, 1 back).
   int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) override;
+  // With a byte per field choosing the fields in place of the side's keys.
+  int MapLabelFieldsSelected(int kind, int side, const uint8_t* select, LabelFieldMap* map,
+                             std::vector<int>* fields) override;
 
  private:
   OrvMgr* m_project;
@@ -107,6 +110,7 @@ class PaintOrvMgrProject : public PaintProject {
   OrvLayer* GetLayerById(uint32_t id) override;
   OrvLayer* GetLayerAt(int index) override;
   OrvLayer* FindLayer(const char16_t* text) override;
+  OrvLayer* FindLayerInFolders(const char16_t* title) override;
   PaintDisplayMode* GetDispMode() override { return &m_dispMode; }
   RenderParams* GetSystemPaletteCached() override;
   RenderParams* FindRenderParamsInFolders(const char16_t* title) override;

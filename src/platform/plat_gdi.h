@@ -99,7 +99,7 @@ struct LOGBRUSH {
 // ---- Stock objects --------------------------------------------------------
 inline constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3,
                      BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8,
-                     DEFAULT_PALETTE = 15;
+                     SYSTEM_FONT = 13, DEFAULT_PALETTE = 15;
 inline constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_PAL = 5, OBJ_FONT = 6, OBJ_BITMAP = 7;
 
 // ---- Bitmaps --------------------------------------------------------------

@@ -316,6 +316,7 @@ HGDIOBJ GetStockObject(int which) {
   if (which >= WHITE_BRUSH && which <= NULL_BRUSH) return StockBrush(which);
   if (which >= WHITE_PEN && which <= NULL_PEN) return StockPen(which);
   if (which == DEFAULT_PALETTE) return StockPalette();
+  if (which == SYSTEM_FONT) return StockFont();  // the font a new device context holds
   return nullptr;
 }
 

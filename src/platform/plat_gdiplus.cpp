@@ -114,10 +114,18 @@ QPainterPath PiePath(int x, int y, int w, int h, REAL start, REAL sweep) {
 
 std::optional<QPainterPath> Combine(const std::optional<QPainterPath>& current, const QPainterPath& next,
                                     int mode) {
-  if (mode == CombineModeReplace || !current) {
-    if (mode == CombineModeReplace || mode == CombineModeIntersect || mode == CombineModeUnion) return next;
+  // No clip is the infinite region: joined to anything it stays so, and
+  // what is cut from it leaves the rest of the plane, here a square far
+  // beyond any device.
+  if (mode == CombineModeReplace || (!current && mode == CombineModeIntersect)) return next;
+  if (!current && mode == CombineModeUnion) return std::nullopt;
+  QPainterPath base;
+  if (current) {
+    base = *current;
+  } else {
+    constexpr double kReach = 1e7;
+    base.addRect(-kReach, -kReach, 2 * kReach, 2 * kReach);
   }
-  const QPainterPath base = current ? *current : QPainterPath();
   switch (mode) {
     case CombineModeIntersect: return base.intersected(next);
     case CombineModeUnion: return base.united(next);
@@ -414,6 +422,20 @@ GpStatus GdipSetClipHrgn(GpGraphics* g, HRGN region, int mode) {
   QPainterPath p;
   p.addRegion(static_cast<PlatRegion*>(region)->region);
   g->clip = Combine(g->clip, p, mode);
+  return Ok;
+}
+
+GpStatus GdipSaveGraphics(GpGraphics* g, unsigned* state) {
+  if (g == nullptr || state == nullptr) return InvalidParameter;
+  g->saved.emplace_back(g->world, g->clip);
+  *state = static_cast<unsigned>(g->saved.size());
+  return Ok;
+}
+GpStatus GdipRestoreGraphics(GpGraphics* g, unsigned state) {
+  if (g == nullptr || state == 0 || state > g->saved.size()) return InvalidParameter;
+  g->world = g->saved[state - 1].first;
+  g->clip = g->saved[state - 1].second;
+  g->saved.resize(state - 1);
   return Ok;
 }
 

@@ -163,6 +163,10 @@ GpStatus GdipResetClip(GpGraphics* graphics);
 GpStatus GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, int mode);
 GpStatus GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, int mode);
 GpStatus GdipSetClipHrgn(GpGraphics* graphics, HRGN region, int mode);
+// Keeps the world transform and the clip under a state number; restoring a
+// state gives them back and forgets it and every state kept after it.
+GpStatus GdipSaveGraphics(GpGraphics* graphics, unsigned* state);
+GpStatus GdipRestoreGraphics(GpGraphics* graphics, unsigned state);
 
 // Paths and regions.
 GpStatus GdipCreatePath(int fillMode, GpPath** path);

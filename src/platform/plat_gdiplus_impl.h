@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/plat_gdiplus.h"
@@ -94,6 +95,8 @@ struct GpGraphics {
   int compositing = CompositingQualityDefault;
   int textHint = TextRenderingHintSystemDefault;
   int pageUnit = UnitPixel;
+  // The states GdipSaveGraphics kept: the world transform and the clip.
+  std::vector<std::pair<QTransform, std::optional<QPainterPath>>> saved;
 };
 
 

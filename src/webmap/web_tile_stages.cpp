@@ -36,6 +36,11 @@ int WebTileStages::GetCentreLineBits(OrvPaint& paint) {
   return cjbk != nullptr ? cjbk->CentreLineLayers : 0;
 }
 
+int WebTileStages::ClampWebTileZoom(OrvPaint& paint, int zoom, int offset) {
+  OrvCJBK* cjbk = WebTileObjectOf(paint);
+  return cjbk != nullptr ? cjbk->ClampZoom(zoom, offset) : zoom;
+}
+
 void WebTileStages::ResetDrawnTiles(OrvPaint& paint) {
   // What this pass draws names its tile set, zoom and caption afresh.
   if (OrvCJBK* cjbk = WebTileObjectOf(paint)) {

@@ -22,6 +22,7 @@ class WebTileStages : public PaintBackgroundStages {
   // (and draws the slots when no centre-line switch is on).
   void DrawVectorTiles(OrvPaint& paint) override;
   int GetCentreLineBits(OrvPaint& paint) override;
+  int ClampWebTileZoom(OrvPaint& paint, int zoom, int offset) override;
   void ResetDrawnTiles(OrvPaint& paint) override;
   std::u16string ExternalMapLink(int kind, double longitude, double latitude, int zoom) override;
   // Stages 511 and 512 of a layer with both keys of the map-image service.

@@ -242,6 +242,7 @@ TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
   EXPECT_EQ(InstalledStruct(&OrvSetWaiProjectQueries).copyNetworkFileToTemp, OrvProjectWaiQueries().copyNetworkFileToTemp);
   EXPECT_NE(Installed(&OrvSetImportSchemaApplier), nullptr);
   EXPECT_EQ(GetDefaultBackgroundStages(), OrvWebTileStages());
+  EXPECT_NE(Installed(&SetPaintActiveParamsFinder), nullptr);
   EXPECT_EQ(Installed(&OrvSetWebTileMaker), &OrvMakeWebTileBackground);
   EXPECT_EQ(Installed(&OrvSetPrintInfoMaker), &OrvMakePrintInfo);
   EXPECT_EQ(OrvGetSketchCodec().make, ZQProjectSketchCodec().make);

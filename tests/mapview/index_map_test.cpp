@@ -13,6 +13,9 @@
 #include "foundation/qy_profile_values.h"
 #include "mapview/gui/index_map_wnd.h"
 #include "map_view_test_host.h"
+#include "platform/plat_gdi.h"
+#include "render/paint/orv_paint.h"
+#include "../support/null_background_stages.h"
 
 namespace {
 
@@ -107,6 +110,29 @@ TEST(IndexMapGeometry, ButtonsAndDragPan) {
   const POINT target = IndexMapPanTarget(QyDRect(0, 0, 800, 600), 16, 10, -5);
   EXPECT_EQ(target.x, 400 + 160);
   EXPECT_EQ(target.y, 300 - 80);
+}
+
+TEST(IndexMapWindow, TheOverviewRendererDrawsNoCreditsAndTilesOneByOne) {
+  // What the renderer of the overview holds once its pass starts.
+  class SeenStages : public NullBackgroundStages {
+   public:
+    SeenStages() { previous = SetDefaultBackgroundStages(this); }
+    ~SeenStages() override { SetDefaultBackgroundStages(previous); }
+    void ResetDrawnTiles(OrvPaint& p) override {
+      cjBkGp = p.settings.cjBkGp;
+      noCredits = p.noCredits;
+    }
+    int cjBkGp = -1, noCredits = -1;
+    PaintBackgroundStages* previous = nullptr;
+  } stages;
+  AttachedView v;
+  QyRotRect area;
+  v.view.GetViewRect(&area);
+  HDC dc = PlatCreateSurfaceDC(150, 150, 96);
+  v.view.RenderOverview(dc, area, QyDRect(0, 0, 149, 149), 5000);
+  DeleteDC(dc);
+  EXPECT_EQ(1, stages.cjBkGp);  // the setting's default is 2
+  EXPECT_EQ(1, stages.noCredits);
 }
 
 TEST(IndexMapWindow, CollapseStoresShowAndADragPansTheView) {

@@ -374,6 +374,15 @@ TEST_F(WebTileDrawing, CatalogueSelectionDrawsThePresetStyleAndNamesItsCredit) {
   GetDefaultBackgroundStages()->DrawWebTileStage(paint);
   EXPECT_EQ(u"新版標準地図（100万）", background->GetMapSetTitle());
 
+  // The tile grid's zoom raised within the background's deepest zoom.
+  const int deepest = background->MaxZoom;
+  background->MaxZoom = 16;
+  EXPECT_EQ(16, GetDefaultBackgroundStages()->ClampWebTileZoom(paint, 15, 2));
+  EXPECT_EQ(14, GetDefaultBackgroundStages()->ClampWebTileZoom(paint, 12, 2));
+  background->MaxZoom = 0;  // none known: as it is
+  EXPECT_EQ(15, GetDefaultBackgroundStages()->ClampWebTileZoom(paint, 15, 2));
+  background->MaxZoom = deepest;
+
   // Whitening 100 draws nothing.
   background->Alpha = 100;
   PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);

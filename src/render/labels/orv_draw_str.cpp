@@ -283,6 +283,34 @@ bool OrvDrawStr::WantsAntiAliasedRun(const LabelArgs& label, bool vertical, bool
   return wanted && !variation;
 }
 
+void OrvDrawStr::FillLineBackground(HDC dc, const std::u16string& text, POINT at, double s, double c,
+                                    bool vertical) {
+  // The line's extent along and across it, painted in the background colour
+  // without an outline; a vertical font's box is the turned extent, a tenth
+  // taller and starting a fifth of its width back.
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  double along = extent.cx, across = extent.cy, back = 0;
+  if (vertical) {
+    along = extent.cy;
+    across = extent.cx * 1.1;
+    back = 0.2 * along;
+  }
+  const double ax = c, ay = -s, dx = s, dy = c;  // along the line and down across it
+  const double x0 = at.x - back * ax, y0 = at.y - back * ay;
+  POINT box[4] = {{RoundHalfAway(x0), RoundHalfAway(y0)},
+                  {RoundHalfAway(x0 + along * ax), RoundHalfAway(y0 + along * ay)},
+                  {RoundHalfAway(x0 + along * ax + across * dx), RoundHalfAway(y0 + along * ay + across * dy)},
+                  {RoundHalfAway(x0 + across * dx), RoundHalfAway(y0 + across * dy)}};
+  HBRUSH brush = CreateSolidBrush(GetBkColor(dc));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  Polygon(dc, box, 4);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+}
+
 void OrvDrawStr::DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockParams& params,
                                 const TextBlockLayout& layout, TextMeasure& measure) {
   const COLORREF textColour = GetTextColor(dc);
@@ -316,7 +344,10 @@ void OrvDrawStr::DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockP
         x -= RoundHalfAway(H * s / 40 - 1);
         y -= RoundHalfAway(H * c / 40 - 1);
       }
-      drawRun(line.text.data(), static_cast<int>(line.text.size()), x, y, HasVariationSequence(line.text));
+      const bool variation = HasVariationSequence(line.text);
+      if (GetBkMode(dc) == OPAQUE && WantsAntiAliasedRun(label, vertical, variation))
+        FillLineBackground(dc, line.text, POINT{x, y}, s, c, vertical);
+      drawRun(line.text.data(), static_cast<int>(line.text.size()), x, y, variation);
       continue;
     }
     for (const CharPlacement& place : LayoutLineUnits(line, layout, params, settings_.tateHan, measure)) {

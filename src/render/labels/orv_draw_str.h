@@ -97,6 +97,13 @@ class OrvDrawStr {
   int SetHtmlSizeAdjust(int mode);
   void SetPointerTarget(int mode, int x, int y);
   void AddObstacleRect(const QyDRect& rect) { obstacles_.push_back(rect); }
+  // Remembers the feature whose labels follow (record number, device x, y).
+  void SetLabelAnchor(int record, int x, int y) {
+    anchorRecord = record;
+    anchorX = x;
+    anchorY = y;
+  }
+  int anchorRecord = 0, anchorX = 0, anchorY = 0;
   // Resets the string pool and empties the deferred labels and the obstacles.
   void ClearLabels();
 
@@ -146,6 +153,10 @@ class OrvDrawStr {
   // the text in passes 0 and 2.
   int DrawBoxLabel(HDC dc, const LabelArgs& label, const TextBoxRecord& box, POINT corners[4], POINT textPoint);
   // Box offset i turned by the map angle, in pixels (y down) from the anchor.
+  // The leader's end symbol from the rendering parameters' arrow list:
+  // at `end` pulled back toward `from`, turned along the segment.
+  void DrawLeaderEndSymbol(HDC dc, RenderParams* params, const TextBoxRecord& box, POINT from, POINT end, double back,
+                           double k);
   POINT BoxOffsetPixels(const TextBoxRecord& box, int i, const LabelArgs& label) const;
   // DrawTextBlock, which with `clipTest` draws nothing and answers -1 when the
   // block's corners are not all inside the clip rectangle; the test and the
@@ -153,6 +164,8 @@ class OrvDrawStr {
   int LayOutAndDrawBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
   // The same for a label with HTML flags: laid out by the HTML drawer
   // (html_label.cpp).
+  // The opaque background of one line on the anti-aliased path.
+  void FillLineBackground(HDC dc, const std::u16string& text, POINT at, double s, double c, bool vertical);
   int DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT corners[4], bool clipTest);
   void DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockParams& params, const TextBlockLayout& layout,
                       TextMeasure& measure);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/orv_le.h"
 #include "foundation/qy_color.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -18,6 +19,9 @@
 #include "render/labels/text_block_layout.h"
 #include "render/labels/text_frame_clip.h"
 #include "render/symbology/arc_arrow.h"
+#include "render/symbology/point_patterns.h"
+#include "render/symbology/render_params.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
@@ -48,6 +52,31 @@ void DrawLeaderGdiPlus(QyGdiGraphics* graphics, const TextBoxRecord& box, int wi
 }
 
 }  // namespace
+
+void OrvDrawStr::DrawLeaderEndSymbol(HDC dc, RenderParams* params, const TextBoxRecord& box, POINT from, POINT end,
+                                     double back, double k) {
+  // The arrow of the rendering parameters under the box's decoration code,
+  // when it is a vector point symbol.
+  PntPat* found[1] = {};
+  if (params->CollectArcArrows(box.decoration, found, 1, nullptr) < 1 || found[0] == nullptr) return;
+  if ((GetPntPatKind(found[0]) & 3) != 2) return;
+  // Its own rotation cleared: it turns to the segment alone.
+  PntPat pattern = *found[0];
+  constexpr size_t kRotationAt = 40;
+  std::vector<uint8_t> block(pattern.PatternData, pattern.PatternData + pattern.PatternSize);
+  if (block.size() >= kRotationAt + 4) orv_le::PutF32(block.data() + kRotationAt, 0.0f);
+  pattern.PatternData = block.data();
+  const POINT at = PullBack(from, end, back);
+  const double angle = std::atan2(static_cast<double>(from.y - end.y), static_cast<double>(end.x - from.x));
+  const bool ownColour = settings_.arcArrowOrgColor != 0 || (box.colour >> 24) != 0;
+  ArcPen pen{};
+  PolBrush brush{};
+  pen.Color = box.colour;
+  pen.Width = static_cast<float>(box.lineWidth * k);
+  brush.Color = box.colour;
+  DrawVectorSymbol(graphics_, dc, &pattern, at.x, at.y, box.decorationSize * k, angle, ownColour ? nullptr : &pen,
+                   ownColour ? nullptr : &brush, static_cast<int>(dpi_), 0, 0, 1.0);
+}
 
 POINT OrvDrawStr::BoxOffsetPixels(const TextBoxRecord& box, int i, const LabelArgs& label) const {
   const double a = label.mapAngle * M_PI / 180.0;
@@ -99,6 +128,8 @@ int OrvDrawStr::DrawBoxLabel(HDC dc, const LabelArgs& label, const TextBoxRecord
           CDC cdc(dc);
           arrow.DrawOnDC(&cdc, Pixels(box.decorationSize, dpi_) * k, v[other].x, v[other].y, v[end].x, v[end].y, 0,
                          -back);
+        } else if (label.renderParams != nullptr) {
+          DrawLeaderEndSymbol(dc, label.renderParams, box, v[other], v[end], back, k);
         }
       }
       if (graphics_ != nullptr && lib->LineDrawEnabled() != 0)

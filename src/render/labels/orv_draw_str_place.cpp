@@ -34,18 +34,15 @@ void OrvDrawStr::PlaceAndDrawLabels(HDC dc, int checkEsc) {
   plat::LOGFONTW current{};
   HFONT created = nullptr;
   HGDIOBJ previousFont = nullptr;
-  bool stopped = false;
   // Mode 1 draws every leader first (pass 1), then every text (pass 2), so
-  // that texts lie above leaders; mode 2 draws each label whole.
+  // that texts lie above leaders; mode 2 draws each label whole. Escape
+  // stops the pass it is seen in; a pass starts unless the key is down.
   const int firstPass = rectangles ? 0 : 1, lastPass = rectangles ? 0 : 2;
-  for (int p = firstPass; p <= lastPass && !stopped; ++p) {
+  for (int p = firstPass; p <= lastPass; ++p) {
     if (!rectangles && (QyPollEscape() & 0x8000)) break;
     pass = p;
     for (size_t i = 0; i < deferred_.size(); ++i) {
-      if (checkEsc && (i & 31) == 1 && (QyPollEscape() & kEscapeMask)) {
-        stopped = true;
-        break;
-      }
+      if (checkEsc && (i & 31) == 1 && (QyPollEscape() & kEscapeMask)) break;
       DeferredLabel& d = deferred_[i];
       if (d.stringHandle < 0) continue;
       if (std::memcmp(&d.font, &current, sizeof current) != 0) {

@@ -2,7 +2,7 @@
 // of the device's clip (and of the GDI+ context's when one is given), so that
 // a leader line drawn meanwhile stops at the frame. The frame makes the
 // outline in its region mode at the box's corners; afterwards both clips are
-// removed altogether and the region deleted.
+// as they were before and the region is deleted.
 #pragma once
 #include "platform/plat_gdi.h"
 
@@ -21,4 +21,6 @@ class FrameClipExclusion {
   HDC dc_;
   QyGdiGraphics* graphics_;
   HRGN excluded_ = nullptr;
+  HRGN saved_ = nullptr;        // the device's clip before, null when it had none
+  unsigned graphicsState_ = 0;  // the context's clip and transform before
 };

@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kSelectedBits = 0x1u | 0x20000u;
 constexpr uint32_t kWhiteOut = 0x10000000u;
-constexpr int kMaxPens = 100;
 
 // Vector-symbol rectangle (x1, y1, x2, y2 in mm) of a pen's symbol block.
 bool SymbolRect(const ArcPen& pen, double* y1, double* y2) {
@@ -189,12 +188,12 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
   int code = 0;
   if (!GetFeatureClassCode(r.table, r.roles.classField, r.arcNumber, &code)) return defaultPen();
   r.classCode = code;
-  ArcPen* collected[kMaxPens];
-  const int n = r.palette->CollectArcPens(code, collected, kMaxPens, nullptr);
+  ArcPen* collected[kArcPenStackCapacity];
+  const int n = r.palette->CollectArcPens(code, collected, kArcPenStackCapacity, nullptr);
   if (n <= 0) return defaultPen();
   // Step 5: the scale filter. The lists stay on the stack: every arc drawn
   // and every arc labelled comes here.
-  ArcPen* kept[kMaxPens];
+  ArcPen* kept[kArcPenStackCapacity];
   size_t keptCount = 0;
   for (int i = 0; i < n; ++i) {
     if (IsInScaleRange(collected[i]->ScaleDispControl)) kept[keptCount++] = collected[i];
@@ -235,7 +234,7 @@ int OrvPaint::ResolveArcPens(ArcPen* pens, ArcPenResolver& r, int flags) {
            !ref->isNull;
   };
   int count = 0;
-  for (size_t i = 0; i < keptCount && count < kMaxPens; ++i) {
+  for (size_t i = 0; i < keptCount && count < kArcPenStackCapacity; ++i) {
     ArcPen& pen = pens[count++];
     CopyPenWithoutCaption(pen, *kept[i]);
     pen.Range0 = pen.Range1 = 0;

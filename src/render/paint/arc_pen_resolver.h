@@ -45,6 +45,9 @@ class ArcPenResolver {
 };
 
 // The pen array of the arc stages: n zeroed records.
+// The most pens one arc resolves to.
+constexpr int kArcPenStackCapacity = 100;
+
 class _ArcPenStack {
  public:
   explicit _ArcPenStack(int n = 0) { Resize(n); }

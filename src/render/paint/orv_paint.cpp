@@ -29,6 +29,7 @@ int64_t Color(const char16_t* key, uint32_t def) {
 OrvPaint::OrvPaint() {
   runEndX = runEndY = -999999999.0;
   ReadSettings();
+  systemRenderParams = FindActiveProjectRenderParams(u"System");
   labelRenderer = std::make_unique<OrvDrawStr>();
   labelRendererSink = std::make_unique<OrvDrawStrSink>(*labelRenderer);
   drawStr = labelRendererSink.get();

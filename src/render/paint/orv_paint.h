@@ -50,6 +50,7 @@ class ScreenMarkProject;
 class CoordInfo;
 struct PaintSketchElement;
 class CLineSymbol;
+struct LineSymbolDrawOptions;
 class LineSymbolPaintTarget;
 struct OrvArcRecord;
 struct OrvDbCellRef;
@@ -142,6 +143,13 @@ struct PaintMapSettings {
 // name none; the start-up installs them. Setting answers the previous ones.
 PaintBackgroundStages* SetDefaultBackgroundStages(PaintBackgroundStages* stages);
 PaintBackgroundStages* GetDefaultBackgroundStages();
+
+// The rendering parameters of a title in the active project's folders; the
+// start-up installs the finder. Setting answers the previous one; without
+// one the lookup answers null.
+using PaintActiveParamsFinder = RenderParams* (*)(const char16_t* title);
+PaintActiveParamsFinder SetPaintActiveParamsFinder(PaintActiveParamsFinder finder);
+RenderParams* FindActiveProjectRenderParams(const char16_t* title);
 
 // The zoom level of the QR map link at a scale denominator: 18 up to 1:1000,
 // one less for every doubling, never below 5.
@@ -345,6 +353,22 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // colour in the settings, a copy of them in that colour, valid until the
   // next call.
   LayerDisp* GetWvecLayerDisplay(OrvLayer* layer, int kind, int side);
+  // The kind's rendering parameters (kind 1 arc, 2 node, 3 polygon, 4
+  // point): with a display-mode record, those of its render title in the
+  // drawn project, else in the active one; without, the slot master's (in a
+  // slot stage) or the layer's own.
+  RenderParams* GetKindRenderParams(OrvLayer* layer, int kind);
+  // One byte per field of the kind's table (bit 0 render key, bit 1
+  // sub-key): the slot master's table in a slot stage; else the record's
+  // field list when it has as many entries as the table has fields; else
+  // the table's own field keys.
+  std::vector<uint8_t> GetFieldRenderFlags(OrvLayer* layer, int kind);
+  // The label field map and displayed fields of the kind and side; the
+  // record's display keys choose the fields where the display mode has one.
+  int MapLabelFields(OrvLayer* layer, int kind, int side, LabelFieldMap* map, std::vector<int>* fields);
+  // The layer services of a layer: the bound layer's, else the project's
+  // for that layer.
+  PaintLayerServices* ServicesOf(OrvLayer* layer);
   // Stage 2: the display mode's two grids, pass 0 then pass 1
   // (paint_grid_stage.cpp and the grid drawers beside it).
   virtual void DrawGrids(PaintDisplayMode* mode);
@@ -640,9 +664,15 @@ class OrvPaint : public OrvPaintState, public OrvPaintPassState {
   // code draws no symbol here (the caller draws the arc its own way).
   int DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t colour);
   // Draws a point pattern whose ExPat names a line symbol at the map point,
-  // turned by the angle (degrees); a plain RGB field colour replaces the
-  // class colour. 0 when the library does not draw it.
-  int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour);
+  // turned by the angle (degrees), with the style (null: none); the
+  // pattern's transparent colour (tpMode 1) or a plain RGB field colour
+  // replaces the class colour. 0 when the library does not draw it.
+  int DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour,
+                          const LineSymbolDrawOptions* style = nullptr);
+  // The styles of line-symbol patterns on points and nodes: the highlight of
+  // selected ones (a frame line in the colour of system pen 101) and the
+  // mask of masked ones (a frame line in the background brush's colour).
+  void BuildLineSymbolStyles(LineSymbolDrawOptions* highlight, LineSymbolDrawOptions* mask) const;
   // Fills the bound layer's polygon with the polygon line symbol of the
   // code; the colour as GetClassColor takes it. 0 when nothing was drawn.
   int DrawPolygonLineSymbol(uint32_t code, int polygon, uint32_t colour);

@@ -175,7 +175,7 @@ void ArcArrowPass::FindArrowField(int side) {
   if (paint.layerServices != nullptr) {
     LabelFieldMap map;
     std::vector<int> shown;
-    paint.layerServices->MapLabelFields(kOrvKindArc, side, &map, &shown);
+    paint.MapLabelFields(layer, kOrvKindArc, side, &map, &shown);
     arrowField = map.arcArrowField;
   }
   paint.ClearPolyline();

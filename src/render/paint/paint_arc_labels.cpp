@@ -49,7 +49,7 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
   if (layer == nullptr || layerServices == nullptr) return;
   LabelFieldMap map;
   std::vector<int> fields;
-  const int fieldCount = layerServices->MapLabelFields(kOrvKindArc, side, &map, &fields);
+  const int fieldCount = MapLabelFields(layer, kOrvKindArc, side, &map, &fields);
   const bool run = disp->LDAttrib[7] || disp->LDAttrib[2] ||
                    ((fieldCount > 0 || !map.noteFields.empty() || !map.noteDefFields.empty()) &&
                     IsLabelSizeVisible(map, disp->SizeFix, disp->Font));
@@ -60,6 +60,7 @@ void OrvPaint::DrawArcLabels(ArcStageContext& context, int lineTextOn) {
     HFONT font = CreateFontIndirectW(disp->Font.get());
     HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, disp->FontColor & 0xFFFFFFu);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     SetBkMode(dc, TRANSPARENT);
     // Texts along the arcs: curved annotations, else the line-text mode.
     int curvedFields[3];

@@ -24,6 +24,7 @@
 #include "render/symbology/arc_pen_aurora.h"
 #include "render/symbology/arc_pen_lines.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/line_symbol.h"
 #include "render/symbology/symbol_gdi_styles.h"
 
 namespace {
@@ -61,6 +62,9 @@ class ArcLinePass {
   // pen is the arc's own resolved pen, scaled to the view and recoloured in
   // place (the stack is resolved afresh for every arc).
   void DrawPen(int j, const OrvArcRecord& a, ArcPen& pen, int penCount);
+  // The pen's line symbol (a selected arc's from its pens when not
+  // selected); true when the symbol was drawn or its colour is filtered out.
+  bool DrawLineSymbol(int j, const OrvArcRecord& a, ArcPen& pen);
   // Widths and dash lengths of a pen scaled from the layer's scale to the view's.
   void ScaleToView(ArcPen& pen) const;
   // The ways one pen draws; each answers true when it drew the arc.
@@ -114,6 +118,7 @@ int ArcLinePass::DrawsThroughGdi() const {
 }
 
 int ArcLinePass::Run() {
+  p.ResyncPreviewDc();
   defaultPen = p.SelectArcPen(c.side == 0 ? 100 : 113);
   current = ArcPenLookOf(c.resolver.defaultPen);
   p.ClearPolyline();
@@ -180,13 +185,7 @@ void ArcLinePass::DrawPen(int j, const OrvArcRecord& a, ArcPen& pen, int penCoun
   }
   SmoothingGuard restore{p.graphics, savedSmoothing};
   if (!whiteOut && (DrawSymbolLine(a, pen) || DrawAuroraLine(a, pen) || DrawDashedLine(a, pen))) return;
-  if (c.disp->LDAttrib[3] && pen.Line2D > 0) {
-    // A pen whose code names a line symbol draws the arc through the
-    // line-symbol library; the pen's own line stands in when it cannot.
-    const uint32_t colour = p.GetClassColor(pen.Line2D, pen.Color);
-    if (!whiteOut && p.DrawArcLineSymbol(static_cast<uint32_t>(pen.Line2D), a, colour)) return;
-    pen.Color = colour;
-  }
+  if (c.disp->LDAttrib[3] && pen.Line2D > 0 && DrawLineSymbol(j, a, pen)) return;
   if (!whiteOut && (DrawDoubleLine(j, a, pen, gdiPath) || DrawOffsetLine(a, pen, gdiPath))) return;
   if (c.aaoptLine == 1) {
     DrawReversedInnerLine(a, pen);
@@ -195,6 +194,39 @@ void ArcLinePass::DrawPen(int j, const OrvArcRecord& a, ArcPen& pen, int penCoun
   } else {
     DrawGdiplusLine(a, pen);
   }
+}
+
+bool ArcLinePass::DrawLineSymbol(int j, const OrvArcRecord& a, ArcPen& pen) {
+  // A selected arc draws the symbol of the pen it has when not selected, in
+  // the colour of the selection pen.
+  if (c.side == 0 && c.resolver.noMark == 0 && (a.Flag & kSelectedBits)) {
+    OrvArcRecord plain = a;
+    plain.Flag &= ~kSelectedBits;
+    _ArcPenStack unselected(kArcPenStackCapacity);
+    c.resolver.arcNumber = j;
+    c.resolver.arc = &plain;
+    const int k = p.ResolveArcPens(unselected.Data(), c.resolver, c.resolveFlags);
+    c.resolver.arc = &a;
+    CLineSymbol* library = p.BindLineSymbols();
+    if (k >= 1 && library != nullptr && library->IsSymbolPen(static_cast<uint32_t>(unselected.At(0)->Line2D)) == 1) {
+      uint32_t colour = p.GetClassColor(pen.Line2D, pen.Color);
+      if (p.FilterColor(colour)) return true;
+      if (p.DrawArcLineSymbol(static_cast<uint32_t>(unselected.At(0)->Line2D), a, colour)) {
+        currentValid = false;
+        return true;
+      }
+      return false;
+    }
+  }
+  // A pen whose code names a line symbol draws the arc through the
+  // line-symbol library; the pen's own line stands in when it cannot.
+  const uint32_t colour = p.GetClassColor(pen.Line2D, pen.Color);
+  if (p.DrawArcLineSymbol(static_cast<uint32_t>(pen.Line2D), a, colour)) {
+    currentValid = false;
+    return true;
+  }
+  pen.Color = colour;
+  return false;
 }
 
 bool ArcLinePass::DrawSymbolLine(const OrvArcRecord& a, const ArcPen& pen) {

@@ -44,10 +44,11 @@ int OrvPaint::DrawArcVertexTexts(ArcStageContext& context) {
   SetBkMode(dc, TRANSPARENT);
   LabelFieldMap map;
   std::vector<int> fields;
-  layerServices->MapLabelFields(kOrvKindArc, side, &map, &fields);
+  MapLabelFields(layer, kOrvKindArc, side, &map, &fields);
   const int digits = sysEnv.lengthDecimal;
   const int n = layer->GetCount(kOrvKindArc, 1);
   int finished = 1;
+  const bool paper = layer->IsPaper();
   for (int j = 1; j <= n; ++j) {
     if ((j & 1023) == 1 && CheckAbort()) {
       finished = 0;
@@ -68,7 +69,12 @@ int OrvPaint::DrawArcVertexTexts(ArcStageContext& context) {
       const _FPOINT v(a->AP[3 * i], a->AP[3 * i + 1], a->AP[3 * i + 2]);
       if (QyOutcodePoint(v, viewWindow) != 0) continue;
       std::u16string text;
-      if (coordinates) text = layerServices->FormatCoordinate(v, 0, digits, 0, 1);
+      if (coordinates) {
+        // Paper layers write the sheet's millimetres.
+        _FPOINT shown = v;
+        if (paper) layer->CoordToPaperMm(v, shown);
+        text = layerServices->FormatCoordinate(shown, 0, digits, 0, 1);
+      }
       if (heights) {
         if (!text.empty()) text += u' ';
         text += layerServices->FormatHeight(v.z, 0, 1);

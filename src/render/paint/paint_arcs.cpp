@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kWhiteOut = 0x10000000u;
-constexpr int kMaxPens = 100;
 
 _FPOINT Vertex(const OrvArcRecord& a, int i) { return _FPOINT(a.AP[3 * i], a.AP[3 * i + 1], a.AP[3 * i + 2]); }
 
@@ -40,9 +39,9 @@ ArcStageContext::ArcStageContext(OrvPaint& p, OrvLayer* l, LayerDisp* d, int s)
       side(s),
       count(l->GetCount(kOrvKindArc, 1)),
       aaoptLine(s == 1 ? l->GetParamInt(u"@AAOPTkLine", 0) : 0),
-      palette(p.layerServices != nullptr ? p.layerServices->GetKindRenderParams(kOrvKindArc) : nullptr),
+      palette(p.layerServices != nullptr ? p.GetKindRenderParams(l, kOrvKindArc) : nullptr),
       table(l->GetKindDb(kOrvKindArc)),
-      stack(kMaxPens),
+      stack(kArcPenStackCapacity),
       resolveFlags(p.currentStageCode == paint_stage::kWideVectorGeometry ? 2 : 0),
       lib(QyGdiLib::Instance()),
       lineDrawEnabled(lib != nullptr && lib->LineDrawEnabled()),
@@ -50,7 +49,7 @@ ArcStageContext::ArcStageContext(OrvPaint& p, OrvLayer* l, LayerDisp* d, int s)
   const ArcPen* sysDefault =
       p.systemPalette != nullptr ? p.systemPalette->FindArcPen(s == 0 ? 100 : 113, 1, nullptr) : nullptr;
   resolver.Init(palette, table, sysDefault, s, s == 1 && p.bkColor, d->NoMark);
-  if (p.layerServices != nullptr) resolver.SetFieldRoles(p.layerServices->GetFieldRenderFlags(kOrvKindArc));
+  if (p.layerServices != nullptr) resolver.SetFieldRoles(p.GetFieldRenderFlags(l, kOrvKindArc));
 }
 
 void OrvPaint::DrawArcs(const uint8_t* switches, int side, int stage) {

@@ -2,10 +2,14 @@
 // type 17) holds for a record, centred on the record's map point: outline
 // pen and fill brush from the value (the overrides of the point table
 // replace their colours and the pen width), radius either fixed on paper
-// (pixels of a 96-dpi screen) or a length on the ground in metres.
+// (pixels of the screen) or a length on the ground in metres, drawn with
+// the styled ellipse drawer.
+#include <algorithm>
 #include <cmath>
 
 #include "attrdb/orv_db.h"
+#include "foundation/qy_screen_dpi.h"
+#include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "render/paint/circle_value_styles.h"
 #include "render/paint/orv_paint.h"
@@ -15,7 +19,6 @@
 namespace {
 
 constexpr int kPaperMarker = 1;
-constexpr double kMetresPerDegreeOfLatitude = 111319.49079327357;
 
 }  // namespace
 
@@ -29,35 +32,33 @@ int OrvPaint::DrawCircleAttribute(int record, const _FPOINT& at, OrvDb* table, i
   PolBrush& brush = styles.brush;
   if (overrides != nullptr) {
     if (overrides->penColor != -1) pen.Color = static_cast<uint32_t>(overrides->penColor);
-    if (overrides->penWidthMm != 0) pen.Width = static_cast<float>(overrides->penWidthMm);
+    if (overrides->penWidthMm > 0) pen.Width = static_cast<float>(overrides->penWidthMm);
     if (overrides->brushColor != -1) brush.Color = static_cast<uint32_t>(overrides->brushColor);
   }
   const double radius = styles.radius;
-  if (!(radius > 0)) return 0;
-
   POINT centre{};
   MapToDevicePoint(at, centre);
-  double pixels = 0;
   if (styles.marker == kPaperMarker) {
-    pixels = radius * dpi / 96.0;
-  } else {
-    // Metres on the ground; a layer in degrees takes them as degrees of latitude.
-    const bool degrees = currentLayer != nullptr && currentLayer->IsDegrees();
-    const _FPOINT rim(at.x, at.y + (degrees ? radius / kMetresPerDegreeOfLatitude : radius), at.z);
-    POINT edge{};
-    MapToDevicePoint(rim, edge);
-    pixels = std::hypot(static_cast<double>(edge.x - centre.x), static_cast<double>(edge.y - centre.y));
+    // Pixels of the screen, as many on the device as its resolution gives.
+    int screen = QyGetScreenDpi();
+    if (screen <= 0) screen = GetDeviceCaps(dc, LOGPIXELSX);
+    if (screen <= 0) return 0;
+    const int r = static_cast<int>(dpi * radius / screen);
+    return DrawStyledEllipse(centre.x - r, centre.y - r, centre.x + r, centre.y + r, &brush, &pen);
   }
-  const int r = static_cast<int>(pixels + 0.5);
-  if (r < 1) return 1;
-  HPEN gdiPen = CreateArcPen(&pen, dpi);
-  HBRUSH gdiBrush = CreatePolBrush(&brush, 0, 1.0);
-  const HGDIOBJ previousPen = SelectObject(dc, gdiPen != nullptr ? gdiPen : GetStockObject(NULL_PEN));
-  const HGDIOBJ previousBrush = SelectObject(dc, gdiBrush != nullptr ? gdiBrush : GetStockObject(NULL_BRUSH));
-  Ellipse(dc, centre.x - r, centre.y - r, centre.x + r + 1, centre.y + r + 1);
-  SelectObject(dc, previousPen);
-  SelectObject(dc, previousBrush);
-  if (gdiPen != nullptr) DeleteObject(gdiPen);
-  if (gdiBrush != nullptr) DeleteObject(gdiBrush);
-  return 1;
+  // Metres on the ground as coordinate spans at the point.
+  double dx = 0, dy = 0;
+  if (currentLayer == nullptr || !currentLayer->MetresToDegreeSpan(radius, &dx, &dy, &at)) return 0;
+  const _FPOINT upperLeft(at.x - dx, at.y + dy, at.z), lowerRight(at.x + dx, at.y - dy, at.z);
+  if ((QyOutcodePoint(upperLeft, viewWindow) & QyOutcodePoint(lowerRight, viewWindow)) != 0) return 1;
+  POINT a{}, b{};
+  MapToDevicePoint(upperLeft, a);
+  MapToDevicePoint(lowerRight, b);
+  if (rotation != 0) {
+    const int r = static_cast<int>(std::hypot(static_cast<double>(b.x - centre.x), static_cast<double>(b.y - centre.y)) /
+                                   std::sqrt(2.0));
+    return DrawStyledEllipse(centre.x - r, centre.y - r, centre.x + r, centre.y + r, &brush, &pen);
+  }
+  return DrawStyledEllipse(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), &brush,
+                           &pen);
 }

@@ -94,7 +94,7 @@ void OrvPaint::DrawFeatureCharts(int kind, const uint8_t* switches, int side) {
   int labelCount = 0;
   if (kind != kOrvKindPolygon && layerServices != nullptr) {
     std::vector<int> labelFields;
-    labelCount = std::min(layerServices->MapLabelFields(kind, side, &labelMap, &labelFields), kMaxLabelFields);
+    labelCount = std::min(MapLabelFields(layer, kind, side, &labelMap, &labelFields), kMaxLabelFields);
   }
   for (size_t c = 0; c < fields.size(); ++c) {
     const OrvChartDef* def = refs[c].field->GetChartDef();

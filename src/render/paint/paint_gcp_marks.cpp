@@ -4,6 +4,7 @@
 // second writes each point's coordinates and name beside it.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,11 +166,15 @@ void OrvPaint::DrawGcpSkewGrid(const PntPat* pattern) {
   if (segments.empty()) return;
   HPEN pen = CreatePen(PS_DOT, 1, kDottedRed);
   GpPen* gpPen = nullptr;
+  // With GDI+ line drawing on, the lines go through a context of their own
+  // over the device.
+  std::unique_ptr<QyGdiGraphics> lines;
   if (const ArcPen* style = systemPalette->FindArcPen(kSkewGridPen, 1, nullptr)) {
     DeleteObject(pen);
     pen = CreateArcPen(style, 96);
     QyGdiLib* lib = QyGdiLib::Instance();
-    if (graphics != nullptr && lib != nullptr && lib->LineDrawEnabled()) gpPen = CreateArcPenGdiplus(*style, 96, 1);
+    if (lib != nullptr && lib->LineDrawEnabled()) lines.reset(lib->CreateGraphics(dc));
+    if (lines != nullptr) gpPen = CreateArcPenGdiplus(*style, 96, 1);
   }
   SelectObject(dc, pen);
   SetBkMode(dc, TRANSPARENT);
@@ -178,13 +183,14 @@ void OrvPaint::DrawGcpSkewGrid(const PntPat* pattern) {
     MapToDevicePoint(segments[i], a);
     MapToDevicePoint(segments[i + 1], b);
     if (gpPen != nullptr) {
-      graphics->DrawLine(gpPen, a.x, a.y, b.x, b.y);
+      lines->DrawLine(gpPen, a.x, a.y, b.x, b.y);
     } else {
       ::MoveToEx(dc, a.x, a.y, nullptr);
       ::LineTo(dc, b.x, b.y);
     }
   }
   if (gpPen != nullptr) QyGdiDeletePen(gpPen);
+  lines.reset();
   SelectObject(dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);
   for (const OrvNormalPointRecord& point : points) {
@@ -206,7 +212,7 @@ void OrvPaint::DrawGcpLabels() {
   logical.lfWidth = 0;
   if (fontSize > 0) logical.lfHeight = -static_cast<int>(fontSize * 96.0 / 72.0 * dpi / 96.0);
   HFONT font = CreateFontIndirectW(&logical);
-  HGDIOBJ previous = SelectObject(dc, font);
+  SelectObject(dc, font);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetBkMode(dc, TRANSPARENT);
   ForEachShownGcp(*this, [&](const OrvNormalPointRecord& record, const POINT& at) {
@@ -214,7 +220,7 @@ void OrvPaint::DrawGcpLabels() {
     SetTextColor(dc, (record.Flag & kFlagWhite) != 0 ? RGB(255, 255, 255) : textColour);
     TextOutW(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
   });
-  SelectObject(dc, previous);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
   SetTextColor(dc, 0);
 }

@@ -55,7 +55,7 @@ void OrvPaint::DrawGridCellLabels(const uint8_t* record, int side, int code) {
   std::vector<int> fields;
   if (layerServices != nullptr) {
     LabelFieldMap map;
-    layerServices->MapLabelFields(kOrvKindGridCell, side, &map, &fields);
+    MapLabelFields(layer, kOrvKindGridCell, side, &map, &fields);
   }
   if (fields.size() > kCellLabelMostFields) fields.resize(kCellLabelMostFields);
   const int withCellNumber = disp->LDAttrib[7] != 0 ? 1 : 0;

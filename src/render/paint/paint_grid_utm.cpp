@@ -172,6 +172,9 @@ void OrvPaint::DrawUtmGrid(GridSettings& s, int secondZone, int zone, int spacin
       if (labelStyle == 0) text = MgrsFormatDashed(zone, band, e, n, spacing);
       else if (labelStyle == 2) text = MgrsFormat(zone, band, e, n, spacing);
       else text = MgrsFormatShort(zone, band, e, n, spacing);
+      // The font is fitted to the first label written (points without a
+      // text, off the grid's positive quadrant, write none).
+      if (text.empty()) continue;
       if (!fontTried) {
         fontTried = true;
         if (!FitLabelFont(dc, static_cast<int>(cellW), text, style.font, &fitted)) {
@@ -180,7 +183,6 @@ void OrvPaint::DrawUtmGrid(GridSettings& s, int secondZone, int zone, int spacin
         }
         previousFont = SelectObject(dc, fitted);
       }
-      if (text.empty()) continue;
       int code = s.LabelCorner;
       double ae = e, an = n;
       UtmLabel label;
@@ -301,6 +303,8 @@ void OrvPaint::DrawWebMercatorTileGrid(GridSettings& s, const GridPassStyle& sty
     finish();
     return;
   }
+  if (settings.cjBkFixLevel > 0 && backgroundStages != nullptr)
+    zoom = backgroundStages->ClampWebTileZoom(*this, zoom, settings.cjBkFixLevel);
   if (s.GridAuto) {
     s.UsedSpace[0] = zoom;
   } else {

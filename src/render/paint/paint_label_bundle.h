@@ -24,6 +24,8 @@ struct OrvPaint::NoteLabelOptions {
   bool fixedNoteDefScale = true;  // definitions always scale-tested by their own NoteScaleCtrl
   int defaultAlign = 0;            // alignment of a definition without one
   bool stopOnAbort = false;        // a -1 stops the remaining note labels
+  // Joins the values of a database-link note text (null: a line feed).
+  const char16_t* separator = nullptr;
 };
 
 struct OrvPaint::LabelBundle {

@@ -1,6 +1,7 @@
 #include "render/paint/paint_label_cells.h"
 
 #include <cstring>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_cell_ref.h"
@@ -24,10 +25,23 @@ const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* tab
 }
 
 // The text of a note label: the cell shown for display (at most 3968
-// characters) with every backslash-n pair turned into a line feed.
-std::u16string NoteText(OrvDb* table, int field, int record) {
-  std::u16string text = table->CellDisplayText(field, record);
-  if (text.size() > 3968) text.resize(3968);
+// characters; a database-link field of several values joins them with the
+// separator, a line feed without one) with every backslash-n pair turned
+// into a line feed.
+std::u16string NoteText(OrvDb* table, int field, int record, const char16_t* separator) {
+  constexpr int kNoteTextLength = 3968;
+  constexpr int kJoinedLinks = 2;  // the link's mode bit for joined values
+  const OrvDbField* f = table->GetField(field);
+  std::u16string text;
+  if (f != nullptr && f->DbLinkStatus == 2 && (f->DbLinkMode & kJoinedLinks)) {
+    std::vector<char16_t> buffer(kNoteTextLength + 1, 0);
+    table->GetCellDisplayTextAtDepth(field, record, buffer.data(), kNoteTextLength + 1, 10,
+                                     separator != nullptr ? separator : u"\n");
+    text = buffer.data();
+  } else {
+    text = table->CellDisplayText(field, record);
+  }
+  if (text.size() > kNoteTextLength) text.resize(kNoteTextLength);
   for (size_t p = text.find(u"\\n"); p != std::u16string::npos; p = text.find(u"\\n", p + 1)) text.replace(p, 2, u"\n");
   return text;
 }

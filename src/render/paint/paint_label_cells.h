@@ -49,6 +49,6 @@ int ClassCodeOf(OrvDb* table, int field, int record);
 const ClassLabelEntry* FindClassEntry(const LayerElmDispEntry* entry, OrvDb* table, int record);
 // The text of a note label: the cell shown for display (at most 3968
 // characters) with every backslash-n pair turned into a line feed.
-std::u16string NoteText(OrvDb* table, int field, int record);
+std::u16string NoteText(OrvDb* table, int field, int record, const char16_t* separator);
 
 }  // namespace paint_label_cells

@@ -30,6 +30,7 @@ class OrvDrawStrSink : public PaintLabelSink {
   int PlaceAndDrawLabels(HDC dc, int checkEsc) override;
   void ClearLabels() override { renderer_.ClearLabels(); }
   void AddObstacleRect(const QyDRect& rect) override { renderer_.AddObstacleRect(rect); }
+  void SetLabelAnchor(int record, int x, int y) override { renderer_.SetLabelAnchor(record, x, y); }
 
  private:
   OrvDrawStr& renderer_;

@@ -18,6 +18,7 @@
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_logfont.h"
+#include "render/labels/text_box_geometry.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_label_bundle.h"
 #include "render/paint/paint_label_cells.h"
@@ -126,7 +127,7 @@ int OrvPaint::DrawFeatureLabel(int record, const _FPOINT& anchor, int showRecord
   const NoteLabelOptions o{anchor, params, font, fixedSize, white, noRotation, anchorIsDevice, noAlign, noGdiplus,
                            pixelOffset, fineOffsets, /*filterFonts=*/true, /*hiddenTest=*/true,
                            /*haloAndMode=*/true, /*fixedNoteDefScale=*/false, settings.defaultTextAlign,
-                           /*stopOnAbort=*/true};
+                           /*stopOnAbort=*/true, separator};
   return DrawNoteLabels(record, table, map, o, total);
 }
 
@@ -201,11 +202,19 @@ std::optional<int> NoteLabels::DrawAttributeNote(int field, bool* hidden) {
     *hidden = true;
     return std::nullopt;
   }
-  const std::u16string text = NoteText(table, textField, record);
+  const std::u16string text = NoteText(table, textField, record, o.separator);
   if (text.empty()) return std::nullopt;
   SetBkMode(paint.dc, note[296] ? OPAQUE : TRANSPARENT);
   double angle = 0;
   std::memcpy(&angle, note + 284, 8);
+  // On an arc table three angles follow the arc's label direction.
+  if (angle == -9997 || angle == -9998 || angle == -9999) {
+    OrvLayer* layer = paint.currentLayer;
+    double direction = 0;
+    if (layer != nullptr && layer->GetKindDb(kOrvKindArc) == table &&
+        layer->GetArcLabelDirection(record, &direction, static_cast<int>(-9997 - angle)))
+      angle = direction * 180 / kPi;
+  }
   int32_t align = 0, boxWord = 0;
   std::memcpy(&align, note + 292, 4);
   std::memcpy(&boxWord, note + 168, 4);
@@ -322,7 +331,7 @@ std::optional<int> NoteLabels::DrawDefinitionNote(int field) {
   const int textField = slot[kOrvNoteText];
   OrvDbField* tf = table->GetField(textField);
   if (tf == nullptr) return std::nullopt;
-  const std::u16string text = NoteText(table, textField, record);
+  const std::u16string text = NoteText(table, textField, record, nullptr);
   if (text.empty()) return std::nullopt;
   OrvPaint::LabelBundle b;
   Finish(b);
@@ -707,7 +716,8 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
   }
   double boxFactor = 1.0, textFactor = 1.0;
   if (b.textBox != nullptr && scaleDenominator > 0 && layerScaleDenominator > 0) {
-    boxFactor = layerScaleDenominator / scaleDenominator;
+    TextBoxRecord box;
+    if (!TextBoxRecord::Read(b.textBox, &box) || !box.paperUnits) boxFactor = layerScaleDenominator / scaleDenominator;
     if (!b.fixedSize) textFactor = layerScaleDenominator / scaleDenominator;
   }
   if (drawStr != nullptr) {
@@ -762,7 +772,7 @@ int OrvPaint::DrawLabelText(const LabelBundle& b) {
                     .htmlFlags = b.textFlags,
                     .lineSpacing = b.extra,
                     .opacity = b.alpha,
-                    .exactHeight = std::fabs(height)};
+                    .exactHeight = height};
     static thread_local std::u16string keptText;
     const bool kept = b.text.size() > label.text.capacity();
     if (kept) {

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_clip_region.h"
 #include "render/paint/orv_paint.h"
 
 void OrvPaint::BindLayer(OrvLayer* layer) {
@@ -70,8 +72,21 @@ void OrvPaint::DrawProjectWithin(PaintProject* document) {
   savedViewWindow = viewWindow;
 }
 
-// The stand-in's device contexts have no print-preview kind.
-int OrvPaint::ResyncPreviewDc() { return 0; }
+// On a print-preview device the drawing context is made again for the
+// device, so that it follows the preview's scaling (the stand-in's devices
+// keep one mapping mode, so there is none to set again).
+int OrvPaint::ResyncPreviewDc() {
+  if (dc == nullptr || PlatIsPreviewDc(dc) == 0) return 0;
+  if (graphics != nullptr && QyGdiLib::Instance() != nullptr) {
+    QyGdiGraphics* fresh = QyGdiLib::Instance()->CreateGraphics(dc);
+    if (fresh != nullptr) {
+      if (graphics != callerGraphics) delete graphics;
+      graphics = fresh;
+      ownsGraphics = 1;
+    }
+  }
+  return 1;
+}
 
 int OrvPaint::GetOverprintViewWindow(QyDRect& out, OrvLayer* layer, int) {
   out = viewWindow;

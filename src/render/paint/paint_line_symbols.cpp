@@ -7,6 +7,7 @@
 #include "render/paint/orv_paint.h"
 #include "render/symbology/line_symbol.h"
 #include "render/symbology/line_symbol_target.h"
+#include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 
 namespace {
@@ -97,7 +98,8 @@ int OrvPaint::DrawArcLineSymbol(uint32_t code, const OrvArcRecord& arc, uint32_t
   return library->DrawPolyline(code, arc.PointCount, points.data(), static_cast<int>(colour & 0xFFFFFFu));
 }
 
-int OrvPaint::DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour) {
+int OrvPaint::DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, double angle, int64_t fieldColour,
+                                  const LineSymbolDrawOptions* style) {
   if (!(GetPntPatKind(&pattern) & 0x20) || pattern.ExPat <= 0) return 0;
   const uint32_t code = static_cast<uint32_t>(pattern.ExPat);
   CLineSymbol* library = BindLineSymbols();
@@ -107,8 +109,30 @@ int OrvPaint::DrawPointLineSymbol(const PntPat& pattern, const _FPOINT& at, doub
   if (QyRectOutside(QyDRect(rect[0], rect[1], rect[2], rect[3]), viewWindow)) return 0;
   // The class colour of the "SymColor" settings; without one the symbol's own.
   int64_t colour = static_cast<int32_t>(GetClassColor(pattern.ExPat, static_cast<uint32_t>(-2)));
+  if (pattern.tpMode == 1 && pattern.ColorTP != 0) colour = pattern.ColorTP;
   if (fieldColour >= 0 && (fieldColour >> 24) == 0) colour = fieldColour;
-  return library->DrawSymbolAt(code, at, angle, nullptr, static_cast<int>(colour));
+  return library->DrawSymbolAt(code, at, angle, style, static_cast<int>(colour));
+}
+
+void OrvPaint::BuildLineSymbolStyles(LineSymbolDrawOptions* highlight, LineSymbolDrawOptions* mask) const {
+  constexpr int32_t kFrameLineMask = 16;
+  const ArcPen* pen = systemPalette != nullptr ? systemPalette->FindArcPen(101, 1, nullptr) : nullptr;
+  const PolBrush* brush = systemPalette != nullptr ? systemPalette->FindPolBrush(200, 1, nullptr) : nullptr;
+  LineSymbolDrawOptions style;
+  style.drawColor = -1;
+  style.frameMaskWidth = 0.0;
+  style.outlineMaskWidth = -1.0;
+  style.frameLineWidth = pen != nullptr ? pen->Width / 25.4 * dpi + 0.1 : 3.0;
+  if (highlight != nullptr) {
+    *highlight = style;
+    highlight->maskMode = kFrameLineMask;
+    highlight->maskColor = pen != nullptr ? static_cast<int32_t>(pen->Color & 0xFFFFFFu) : 0xFF00FF;
+  }
+  if (mask != nullptr) {
+    *mask = style;
+    mask->maskMode = 0;
+    mask->maskColor = brush != nullptr ? static_cast<int32_t>(brush->Color & 0xFFFFFFu) : 0xFFFFFF;
+  }
 }
 
 int OrvPaint::DrawPolygonLineSymbol(uint32_t code, int polygon, uint32_t colour) {

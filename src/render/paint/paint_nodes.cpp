@@ -65,6 +65,7 @@ int PatternSubPass(PointPass& pass, NodeSwitches on) {
   frame.record = p.systemPalette != nullptr ? p.systemPalette->FindArcPen(selectionCode, 1, nullptr) : nullptr;
   const NodeMarkSize size(pass);
   pass.sizeLimits.Init(&p.sysEnv.symbolSize, p.dpi, QyGetProfileInt(u"SystemEnvMgr", u"SymSizeCtrl", 0));
+  p.BuildLineSymbolStyles(&pass.highlightStyle, nullptr);
   p.ClearPolyline();
   p.ResetCurrentPoint();
   auto selectionMark = [&](const Feature& node, const POINT& P) {

@@ -123,9 +123,32 @@ void OrvPaint::DrawWideImageStage() {
 
 namespace {
 
-// The first zoom-transition frame, before the stages.
+// The first zoom-transition frame, before the stages: the zoom frame a tenth
+// of the way to the new rectangle; the pan frame the old picture unscaled at
+// its old place, white around it over the view's client area.
 void DrawTransitionFrame(OrvPaint& p) {
-  p.DrawZoomTransitionFrame(0.1);
+  const int kind = p.transitionKind & 0xFF;
+  if (kind == 1) p.DrawZoomTransitionFrame(0.1);
+  if (kind == 2 && p.transitionDc != nullptr && p.transitionBitmap != nullptr) {
+    const RECT& f = p.transitionFrom;
+    const int w = f.right - f.left, h = f.bottom - f.top;
+    HRGN outer = CreateRectRgn(0, 0, f.right - 1, f.bottom - 1);
+    HRGN inner = CreateRectRgn(f.left, f.top, f.left + w - 1, f.top + h - 1);
+    HRGN margin = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(margin, outer, inner, RGN_XOR);
+    SelectClipRgn(p.transitionDc, margin);
+    PatBlt(p.transitionDc, 0, 0, static_cast<int>(p.clientRect.x2 - p.clientRect.x1),
+           static_cast<int>(p.clientRect.y2 - p.clientRect.y1), WHITENESS);
+    SelectClipRgn(p.transitionDc, nullptr);
+    DeleteObject(outer);
+    DeleteObject(inner);
+    DeleteObject(margin);
+    HDC memory = CreateCompatibleDC(p.transitionDc);
+    HGDIOBJ old = SelectObject(memory, p.transitionBitmap);
+    BitBlt(p.transitionDc, f.left, f.top, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
   p.transitionDrawn = 1;
 }
 

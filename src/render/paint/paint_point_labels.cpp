@@ -15,6 +15,9 @@
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
 #include "geometry/qy_segment_relations.h"
+#include "attrdb/orv_db_field.h"
+#include "attrdb/orv_field_types.h"
+#include "layers/html_table_params.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 #include "render/paint/arc_pen_resolver.h"
@@ -53,7 +56,32 @@ bool MarksDrawn(const PointPass& pass) {
 
 // The label offset (half-extents in pixels) of a feature's mark or symbol
 // and, for points, the fine offsets of its pattern's caption.
-void LabelOffsets(PointPass& pass, int n, const POINT& P, int markRadius, int offset[2], double fine[4]) {
+// The limits of a symbol's extent for its label offset, in whole pixels:
+// off, clamped to the limit, or (with the hide flag) no extent at all.
+struct OffsetLimits {
+  int minimum = 0, maximum = 0;
+  bool minimumOn = false, maximumOn = false, hideBelow = false, hideAbove = false;
+  OffsetLimits(const SymbolSizeBlock& block, int dpi) {
+    if (block.size != 96) return;
+    if (block.minimum > 0) {
+      minimum = static_cast<int>(block.minimum / 25.4 * dpi + 0.5);
+      minimumOn = true;
+      hideBelow = block.hideBelowMinimum != 0;
+    }
+    if (block.maximum > 0) {
+      maximum = static_cast<int>(block.maximum / 25.4 * dpi + 0.5);
+      maximumOn = true;
+      hideAbove = block.hideAboveMaximum != 0;
+    }
+  }
+  void Apply(int* w, int* h) const {
+    if (minimumOn && *w < minimum && *h < minimum) *w = *h = hideBelow ? 0 : minimum;
+    if (maximumOn && *w > maximum && *h > maximum) *w = *h = hideAbove ? 0 : maximum;
+  }
+};
+
+void LabelOffsets(PointPass& pass, int n, const POINT& P, int markRadius, const OffsetLimits& limits, int offset[2],
+                  double fine[4]) {
   OrvPaint& p = pass.p;
   offset[0] = offset[1] = 0;
   if (MarksDrawn(pass)) offset[0] = offset[1] = std::max(0, markRadius);
@@ -62,8 +90,9 @@ void LabelOffsets(PointPass& pass, int n, const POINT& P, int markRadius, int of
   if (!patterns || !pass.HasPatterns()) return;
   const PntPat* pattern = p.FindPntPatForFeature(pass.table, pass.roles.classField, n, pass.params);
   if (pattern == nullptr || GetPntPatKind(pattern) == 0 || !p.IsInScaleRange(pattern->ScaleDispControl)) return;
-  double size = 0, height = 0;
-  if (pass.roles.sizeField >= 0) size = pass.table->GetCellDouble(pass.roles.sizeField, n, 1);
+  PointValues values;
+  ReadPointValues(pass, n, &values);
+  const double size = values.size, height = values.height;
   const std::u16string_view caption(pattern->Caption);
   if (!pass.IsNode() && caption.find(u'@') != std::u16string_view::npos) {
     const double pxPerMm = p.dpi / 25.4;
@@ -101,6 +130,7 @@ void LabelOffsets(PointPass& pass, int n, const POINT& P, int markRadius, int of
     w = static_cast<int>(W / 2) * 2;
     h = static_cast<int>(H / 2) * 2;
   }
+  limits.Apply(&w, &h);
   offset[0] = std::max(offset[0], w / 2);
   offset[1] = std::max(offset[1], h / 2);
   const double margin = pass.table->GetParamDouble(u"TextOffsetMargin", 0);
@@ -115,9 +145,25 @@ void LabelSubPass(PointPass& pass) {
   LayerDisp* disp = pass.disp;
   OrvLayer* layer = pass.layer;
   if (p.layerServices == nullptr) return;
+  const bool node = pass.IsNode();
+  // Points: an HTML attribute table whose quadrant is 1 takes the fields of
+  // the third display switch when an alignment field is shown by it.
+  const std::u16string htmlAttr = node ? std::u16string() : layer->GetParam(u"@HtmlAttr", u"");
+  HtmlTableParams html;
+  HtmlTableParams::Parse(htmlAttr.c_str(), &html);
+  int selector = pass.side;
+  if (html.Quadrant == 1 && pass.table != nullptr)
+    for (int i = pass.table->GetFieldCount() - 1; i >= 0; --i) {
+      const OrvDbField* field = pass.table->GetField(i);
+      if (field != nullptr && field->Type == kOrvFieldTextAlign && field->Qdisp != 0) {
+        selector = kLabelFieldsThirdSwitch;
+        break;
+      }
+    }
   LabelFieldMap map;
   std::vector<int> fields;
-  const int fieldCount = p.layerServices->MapLabelFields(pass.kind, pass.side, &map, &fields);
+  const int fieldCount = p.MapLabelFields(pass.layer, pass.kind, selector, &map, &fields);
+  const OffsetLimits limits(p.sysEnv.symbolSize, p.dpi);
   std::vector<int> list = fields;
   list.push_back(-1);
   const bool run = disp->LDAttrib[7] || disp->LDAttrib[0] || disp->LDAttrib[1] ||
@@ -129,12 +175,23 @@ void LabelSubPass(PointPass& pass) {
   }
   if (layer->m_textInScreen && p.clipRectOn && p.drawStr != nullptr) p.drawStr->SetClipRect(p.clipRect);
   const char16_t* separator = disp->Horzontal ? p.attrSeparator.c_str() : nullptr;
+  // Points with an alignment field: the HTML attribute table request, its
+  // width following the scale unless sizes are fixed.
+  std::u16string htmlText;
+  if (!node && map.alignField >= 0 && !htmlAttr.empty()) {
+    htmlText = htmlAttr;
+    if (!disp->SizeFix && p.scaleDenominator2 > 0 && html.Size != 0) {
+      html.Size = static_cast<int32_t>(static_cast<uint32_t>(html.Size) * p.layerScaleDenominator / p.scaleDenominator2);
+      htmlText = HtmlTableParams::Format(html);
+    }
+    separator = htmlText.c_str();
+  }
   HFONT font = CreateFontIndirectW(disp->Font.get());
   HGDIOBJ oldFont = font != nullptr ? SelectObject(p.dc, font) : nullptr;
   SetTextColor(p.dc, disp->FontColor & 0xFFFFFFu);
+  SetTextAlign(p.dc, TA_LEFT | TA_TOP);
   SetBkMode(p.dc, TRANSPARENT);
   const bool grouping = disp->LDAttrib[6] && p.unionSwitch && layer->HasAuxRecords(pass.kind);
-  const bool node = pass.IsNode();
   const int noAlign = layer->GetParamInt(node ? u"@NoNodeTextAlign" : u"@NoPntTextAlign", layer->m_noTextAlign);
   const double yOffset = !node && pass.table != nullptr ? pass.table->GetParamDouble(u"@@YOFFSET", 0) : 0;
   const int markRadius = pass.MarkRadius();
@@ -166,9 +223,13 @@ void LabelSubPass(PointPass& pass) {
         (QyOutcodePoint(at, p.viewWindow) != 0 ||
          (p.viewCorners[0].z > 0 && QyPointInPolygonPts(at, p.viewCorners, 5) < 0)))
       continue;
+    if (!node && p.drawStr != nullptr) p.drawStr->SetLabelAnchor(0, P.x, P.y);
     int offset[2] = {0, 0};
     double fine[4] = {0, 0, 0, 0};
-    if (disp->LDShape[3]) LabelOffsets(pass, n, P, markRadius, offset, fine);
+    if (disp->LDShape[3]) {
+      LabelOffsets(pass, n, P, markRadius, limits, offset, fine);
+      if (!node && p.drawStr != nullptr) p.drawStr->SetLabelAnchor(n, P.x, P.y);
+    }
     int primary = 0;
     const int u = grouping ? p.layerServices->FindLinkRecord(pass.kind, n, &primary) : 0;
     if (u > 0) {

@@ -130,6 +130,7 @@ int PatternSubPass(PointPass& pass) {
   const int r = pass.MarkRadius(), c = static_cast<int>(r * 0.705);
   const int exMark = pass.layer->GetParamInt(u"@PntExMark", 0);
   pass.sizeLimits.Init(&p.sysEnv.symbolSize, p.dpi, QyGetProfileInt(u"SystemEnvMgr", u"SymSizeCtrl", 0));
+  p.BuildLineSymbolStyles(&pass.highlightStyle, &pass.maskStyle);
   pass.dupGrid.Reset();
   p.ClearPolyline();
   p.ResetCurrentPoint();
@@ -166,7 +167,13 @@ int PatternSubPass(PointPass& pass) {
     int extent = 5 * c;
     const bool white = (point.flag & kWhiteOut) != 0;
     frame.selected = selected;
-    DrawFeaturePatterns(pass, n, at, P, patterns, found, v, white, sizeFactor, frame, &extent);
+    // A pattern of neither kind shows the selection mark in its place.
+    if (DrawFeaturePatterns(pass, n, at, P, patterns, found, v, white, sizeFactor, frame, &extent) > 0 && selected) {
+      SelectObject(p.dc, GetStockObject(NULL_BRUSH));
+      SelectObject(p.dc, selectionPen);
+      AddMark(p, P, r, c);
+      p.FlushPolyline();
+    }
     if (exMark == 1 && (point.flag & kSelected))
       DrawExMarkFrame(p, P, std::max(extent + c, 5 * c), framePen, systemPen, white);
   }

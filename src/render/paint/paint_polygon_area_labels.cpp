@@ -21,6 +21,7 @@
 #include "geometry/qy_segment_relations.h"
 #include "geometry/qy_simplify_polyline.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_html_drawer.h"
 #include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_label_bundle.h"
@@ -362,8 +363,14 @@ void AreaLabel::TakeRings(Ring outlineRing) {
 }
 
 SIZE AreaLabel::Measure(const plat::LOGFONTW& f, const std::u16string& s) {
-  // HTML text is measured like plain text here: the HTML drawer's
-  // measurement is not available to the renderer.
+  // An HTML text takes the size the HTML drawer lays it out in, at the
+  // renderer's resolution with the font as its base font.
+  if (bundle.textFlags != 0) {
+    PlatHtmlDrawer drawer;
+    drawer.SetResolution(paint.dpi);
+    drawer.SetDefaultFont(f);
+    return drawer.Measure(s);
+  }
   SIZE extent{};
   HFONT h = CreateFontIndirectW(&f);
   HGDIOBJ previous = h != nullptr ? SelectObject(paint.dc, h) : nullptr;

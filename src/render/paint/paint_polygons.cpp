@@ -14,8 +14,12 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_text.h"
+#include "foundation/qy_color.h"
 #include "foundation/qy_tidy_round.h"
 #include "geometry/qy_plane_geom.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
+#include "graphics/qy_gdi_styles.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_logfont.h"
 #include "render/paint/orv_paint.h"
@@ -169,6 +173,7 @@ void DrawUnionLabels(OrvPaint& paint) {
 // labels, then the union labels. False when aborted.
 bool DrawPolygonLabelPass(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp) {
   PolygonDrawContext& w = paint.fillWork;
+  paint.ResyncPreviewDc();
   w.cutHoles = 1;
   w.fill = 0;
   w.labelPoint = 1;
@@ -178,6 +183,7 @@ bool DrawPolygonLabelPass(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp) {
   HFONT gdiFont = CreateFontIndirectW(&font);
   HGDIOBJ oldFont = gdiFont != nullptr ? SelectObject(paint.dc, gdiFont) : nullptr;
   SetTextColor(paint.dc, disp->FontColor & 0xFFFFFFu);
+  SetTextAlign(paint.dc, TA_LEFT);
   SetBkMode(paint.dc, TRANSPARENT);
   w.font = font;
   w.labelCounter = 0;
@@ -199,7 +205,7 @@ void BindPolygonDisplay(OrvPaint& paint, OrvLayer* layer, LayerDisp* disp, int s
   w.stage = stage;
   w.side = side;
   w.renderParams =
-      paint.layerServices != nullptr ? paint.layerServices->GetKindRenderParams(kOrvKindPolygon) : nullptr;
+      paint.layerServices != nullptr ? paint.GetKindRenderParams(layer, kOrvKindPolygon) : nullptr;
   w.table = layer->GetKindDb(kOrvKindPolygon);
   w.fields = fields;
   w.fields.push_back(-1);
@@ -244,7 +250,7 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   const bool special = fillStage && layer->AnyPolygonFlagged(0x30020001u);
   std::vector<int> fields;
   const int fieldCount =
-      layerServices != nullptr ? layerServices->MapLabelFields(kOrvKindPolygon, side, &w.labelMap, &fields) : 0;
+      layerServices != nullptr ? MapLabelFields(layer, kOrvKindPolygon, side, &w.labelMap, &fields) : 0;
   const LabelFieldMap& map = w.labelMap;
   const bool styleField = map.fontField >= 0 || map.sizeField >= 0 || map.angleField >= 0 || map.maskField >= 0 ||
                           map.alignField >= 0 || map.colorField >= 0 || map.textBoxField >= 0 || map.scaleField >= 0;
@@ -258,8 +264,9 @@ void OrvPaint::DrawPolygons(const uint8_t* switches, int side, int stage) {
   if (w.keepLabelsOnScreen && drawStr != nullptr) drawStr->SetClipRect(clipRect);
 
   w.cutHoles = (labelsOn || special || LayerNeedsHoleCuts(*this, layer, n, side)) ? 1 : 0;
+  ResyncPreviewDc();
   if (layerServices != nullptr) {
-    FindPolygonStyleFields(w.table, layerServices->GetFieldRenderFlags(kOrvKindPolygon), &w.classField,
+    FindPolygonStyleFields(w.table, GetFieldRenderFlags(layer, kOrvKindPolygon), &w.classField,
                            &w.colorField, &w.alphaField);
   }
   SelectObject(dc, GetStockObject(NULL_PEN));
@@ -660,8 +667,13 @@ void OrvPaint::DrawPolygonCentreMarks(int side) {
   const PolBrush* white = FindSystemPolBrush(200);
   const COLORREF normal = pen != nullptr ? pen->Color & 0xFFFFFFu : 0;
   const COLORREF highlight = white != nullptr ? white->Color & 0xFFFFFFu : 0xFFFFFFu;
+  // Through GDI+ when the pen allows it and GDI+ draws lines.
+  QyGdiLib* lib = QyGdiLib::Instance();
+  const bool gdiplus = graphics != nullptr && pen != nullptr && !(pen->GdiplusFlag & 1) && lib != nullptr &&
+                       lib->LineDrawEnabled() != 0;
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   HBRUSH brush = nullptr;
+  GpBrush* fill = nullptr;
   COLORREF current = 0xFFFFFFFFu;
   const int n = layer->GetCount(kOrvKindPolygon, 1);
   for (int i = 1; i <= n; ++i) {
@@ -672,16 +684,23 @@ void OrvPaint::DrawPolygonCentreMarks(int side) {
     if (QyOutcodePoint(c, viewWindow) != 0) continue;
     const COLORREF colour = (p->Flag & kWhiteOut) ? highlight : normal;
     if (colour != current) {
-      HBRUSH next = CreateSolidBrush(colour);
-      SelectObject(dc, next);
-      if (brush != nullptr) DeleteObject(brush);
-      brush = next;
+      if (gdiplus) {
+        if (fill != nullptr) QyGdiDeleteBrush(fill);
+        fill = QyGdiCreateSolidBrush(QyColorRefToArgb(colour));
+      } else {
+        HBRUSH next = CreateSolidBrush(colour);
+        SelectObject(dc, next);
+        if (brush != nullptr) DeleteObject(brush);
+        brush = next;
+      }
       current = colour;
     }
     POINT d{};
     MapToDevicePoint(c, d);
-    Ellipse(dc, d.x - r, d.y - r, d.x + r + 1, d.y + r + 1);
+    if (gdiplus) graphics->FillEllipse(fill, d.x - r, d.y - r, 2 * r, 2 * r);
+    else Ellipse(dc, d.x - r, d.y - r, d.x + r + 1, d.y + r + 1);
   }
+  if (fill != nullptr) QyGdiDeleteBrush(fill);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   if (brush != nullptr) DeleteObject(brush);
   SelectObject(dc, oldPen);

@@ -133,6 +133,8 @@ class PaintProject {
   virtual OrvLayer* GetLayerAt(int index) = 0;
   // By folder path, then by title at any depth.
   virtual OrvLayer* FindLayer(const char16_t* text) = 0;
+  // By title at any depth only.
+  virtual OrvLayer* FindLayerInFolders(const char16_t* title) { return FindLayer(title); }
   virtual PaintDisplayMode* GetDispMode() = 0;
   virtual RenderParams* GetSystemPaletteCached() = 0;
   virtual RenderParams* FindRenderParamsInFolders(const char16_t* title) = 0;
@@ -225,6 +227,12 @@ class PaintBackgroundStages {
   virtual int GetCentreLineBits(OrvPaint& paint) = 0;
   // The web-tile background forgets what the previous paint drew.
   virtual void ResetDrawnTiles(OrvPaint& paint) = 0;
+  // A tile zoom raised by offset within the web-tile background's deepest
+  // zoom; the zoom as it is where no background answers.
+  virtual int ClampWebTileZoom(OrvPaint& paint, int zoom, int offset) {
+    (void)paint, (void)offset;
+    return zoom;
+  }
   // Stages 511 and 512 of a layer that names the map-image service by both
   // its keys: the service's map of the view under the bound layer; nothing
   // where no background subsystem draws it.

@@ -35,6 +35,10 @@ int OrvPaint::DrawRasterImage(const PackedDib* image, const _FPOINT corners[4], 
                               const PlaneColorRecord* planes, int keyMode, uint32_t keyColor, int type, int alpha,
                               int flags) {
   if (image == nullptr || dc == nullptr) return 0;
+  // Only an image of the 40-byte information header and of a sensible size.
+  if (image->biSize != kDibHeaderSize || image->biWidth < 1 || image->biWidth > kMaxImageSide ||
+      image->biHeight == 0 || std::abs(image->biHeight) > kMaxImageSide)
+    return 0;
   // A colour the filter hides draws nothing; one it substitutes is the ink.
   RasterLook look;
   int drawn = 0;

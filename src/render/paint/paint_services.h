@@ -23,6 +23,10 @@ class OrvDb;
 class QyGdiGraphics;
 struct PntPat;
 
+// The side argument of PaintLayerServices::MapLabelFields that selects the
+// fields by their third display switch.
+constexpr int kLabelFieldsThirdSwitch = 2;
+
 class PaintLayerServices {
  public:
   virtual ~PaintLayerServices() = default;
@@ -30,9 +34,17 @@ class PaintLayerServices {
   virtual RenderParams* GetKindRenderParams(int kind) = 0;
   // One byte per field of the kind's table: bit 0 render key, bit 1 sub-key.
   virtual std::vector<uint8_t> GetFieldRenderFlags(int kind) = 0;
-  // Fills the label field map and the displayed fields of the kind and side;
-  // answers the number of displayed fields.
+  // Fills the label field map and the displayed fields of the kind and side
+  // (0 the front switches, 1 the back ones, kLabelFieldsThirdSwitch the
+  // fields' third display switch); answers the number of displayed fields.
   virtual int MapLabelFields(int kind, int side, LabelFieldMap* map, std::vector<int>* fields) = 0;
+  // The same with the fields chosen by a byte per field of the table
+  // (non-zero: the field takes part) in place of the side's switches.
+  virtual int MapLabelFieldsSelected(int kind, int side, const uint8_t* select, LabelFieldMap* map,
+                                     std::vector<int>* fields) {
+    (void)select;
+    return MapLabelFields(kind, side, map, fields);
+  }
   // The polygon's boundary in map units; 0 when it cannot be built.
   virtual int GetPolygonOutline(int polygon, std::vector<_FPOINT>* out) = 0;
   // The hole rings of the polygon (outlines of its children).
@@ -110,4 +122,7 @@ class PaintLabelSink {
   virtual void ClearLabels() {}
   // A device rectangle that a symbol covers: labels placed later keep off it.
   virtual void AddObstacleRect(const QyDRect& rect) { (void)rect; }
+  // The feature whose labels follow: its record number (0 while unknown)
+  // and device position.
+  virtual void SetLabelAnchor(int record, int x, int y) { (void)record, (void)x, (void)y; }
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/orv_le.h"
 #include "crs/coord_info.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "layers/orv_layer.h"
@@ -24,11 +25,12 @@
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/symbol_gdi_styles.h"
+#include "render/symbology/symbol_records.h"
 
 namespace {
 
 constexpr double kPixelsPerInchOfSketch = 96.0;
-constexpr double kIconPixels = 20.0;  // an icon's side at scale 1, in 96-dpi pixels
+constexpr double kIconPixels = 20.0;  // a vector icon's side at scale 1, in 96-dpi pixels
 
 uint8_t AlphaOf(uint32_t colour) { return static_cast<uint8_t>(colour >> 24); }
 
@@ -65,44 +67,49 @@ void DrawSketchPoint(OrvPaint& paint, PaintSketch* sketch, const PaintSketchElem
   POINT at{};
   if (!paint.MapToDevicePoint(e.position, at)) return;
   const double pixelScale = paint.dpi / kPixelsPerInchOfSketch;
-  bool iconDrawn = false;
+  // The drawn icon's width in 96-dpi pixels, 0 without one.
+  double iconWidth = 0;
   if (!e.icon.empty()) {
     if (const PntPat* pattern = sketch->GetIconPattern(e.icon)) {
       DrawPntPat(paint.graphics, paint.dc, pattern, at.x, at.y, e.iconScale, paint.dpi, 0, 1.0, -1, 0);
-      iconDrawn = true;
+      const int bitmapWidth =
+          (GetPntPatKind(pattern) & 3) == 1 ? orv_le::GetI32(pattern->PatternData + 4) : static_cast<int>(kIconPixels);
+      iconWidth = std::abs(bitmapWidth) * e.iconScale;
     }
   }
   plat::LOGFONTW font{};
   plat::GetDefaultGuiFont(&font);
   font.lfHeight = -std::max(2L, std::lround(paint.dpi * e.textFactor * 10 / kPixelsPerInchOfSketch));
   font.lfWidth = 0;
-  if (!e.html.empty()) {
-    if (paint.drawStr == nullptr) return;
-    paint.drawStr->SetDpi(paint.dpi);
-    LabelArgs label;
-    label.anchor = at;
-    label.text = e.html;
-    label.font = font;
-    label.align = 4;  // centred vertically
-    label.htmlFlags = 1;
-    label.drawNow = 1;
-    paint.drawStr->DrawText(paint.dc, label);
-    return;
-  }
-  if ((display & 2) == 0 || e.name.empty() || std::abs(font.lfHeight) <= 2) return;
-  HFONT handle = CreateFontIndirectW(&font);
-  HGDIOBJ savedFont = SelectObject(paint.dc, handle);
+  // The element's text colour on a transparent background, for its HTML
+  // label as for its name.
   const COLORREF savedColour = SetTextColor(paint.dc, e.textColor & 0xFFFFFFu);
   const int savedMode = SetBkMode(paint.dc, TRANSPARENT);
-  SIZE size{};
-  GetTextExtentPoint32W(paint.dc, e.name.c_str(), static_cast<int>(e.name.size()), &size);
-  int x = at.x + 2;
-  if (iconDrawn) x += static_cast<int>((kIconPixels * e.iconScale / 2 + 4) * pixelScale);
-  TextOutW(paint.dc, x, at.y - size.cy / 2, e.name.c_str(), static_cast<int>(e.name.size()));
+  if (!e.html.empty()) {
+    if (paint.drawStr != nullptr) {
+      paint.drawStr->SetDpi(paint.dpi);
+      LabelArgs label;
+      label.anchor = at;
+      label.text = e.html;
+      label.font = font;
+      label.align = 4;  // centred vertically
+      label.htmlFlags = 1;
+      label.drawNow = 1;
+      paint.drawStr->DrawText(paint.dc, label);
+    }
+  } else if ((display & 2) != 0 && !e.name.empty() && std::abs(font.lfHeight) > 2) {
+    HFONT handle = CreateFontIndirectW(&font);
+    HGDIOBJ savedFont = SelectObject(paint.dc, handle);
+    SIZE size{};
+    GetTextExtentPoint32W(paint.dc, e.name.c_str(), static_cast<int>(e.name.size()), &size);
+    int x = at.x + 2;
+    if (iconWidth > 0) x += static_cast<int>((iconWidth / 2 + 4) * pixelScale);
+    TextOutW(paint.dc, x, at.y - size.cy / 2, e.name.c_str(), static_cast<int>(e.name.size()));
+    SelectObject(paint.dc, savedFont);
+    DeleteObject(handle);
+  }
   SetBkMode(paint.dc, savedMode);
   SetTextColor(paint.dc, savedColour);
-  SelectObject(paint.dc, savedFont);
-  DeleteObject(handle);
 }
 
 void DrawSketchElement(OrvPaint& paint, PaintSketch* sketch, const PaintSketchElement& e, int display) {

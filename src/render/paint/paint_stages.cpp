@@ -155,12 +155,15 @@ void PlaceLabels(OrvPaint& p) {
 // The layers of a walk: the list from last to first without the current
 // layer, then the current layer (index -1).
 // A partial repaint of mode 2 leaves the other layers out; a print leaves
-// out the layers whose parameter "NoPrint" is above 0.
+// out the layers whose parameter "NoPrint" is above 0. `drawingLayerId`,
+// when given, names each layer the walk comes to.
 template <typename Visit>
-void WalkLayers(const OrvPaint& p, const PaintLayerList& layers, OrvLayer* current, Visit visit) {
+void WalkLayers(const OrvPaint& p, const PaintLayerList& layers, OrvLayer* current, Visit visit,
+                int* drawingLayerId = nullptr) {
   for (int d = static_cast<int>(layers.size()) - 1; d >= -1; --d) {
     OrvLayer* layer = d < 0 ? current : layers[static_cast<size_t>(d)].first;
     if (layer == nullptr) continue;
+    if (drawingLayerId != nullptr) *drawingLayerId = layer->GetObjectId();
     if (d >= 0 && (layer == current || layers[static_cast<size_t>(d)].second == 0 || p.partialRepaint == 2)) continue;
     if (p.printer && layer->GetParamInt(u"NoPrint", 0) > 0) continue;
     if (!visit(layer, d < 0 ? 0 : 1)) break;
@@ -235,7 +238,6 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
     const bool currentOnly = code >= kCurrentLayerFirst && code <= kCurrentLayerLast;
     if ((side == 0) != currentOnly) return true;
     const int sub = currentOnly ? code - kStageCurrentLayer : code;
-    drawingLayerId = layer->GetObjectId();
     bool stop = false;
     const uint8_t* r = PrepareLayer(*this, layer, side, &stop);
     if (stop) return false;
@@ -276,7 +278,7 @@ void OrvPaint::DispatchStage(const PaintLayerList& layers) {
       default: break;
     }
     return true;
-  });
+  }, &drawingLayerId);
 }
 
 void OrvPaint::DispatchStageAll(const PaintLayerList& layers) {

@@ -66,9 +66,11 @@ int OrvPaint::DrawSymbolText(const std::u16string& text, const POINT& position, 
   PaintSymbolText spec;
   if (!ParseSymbolText(text, &spec)) return 0;
   const double angle = SymbolTextAngle(spec.letter, bundleAngle, noRotation, labelAngle);
+  // The drawn project's, else the active project's; where no active project
+  // answers, those of the project the map shows (a background project's
+  // symbol text may name them).
   RenderParams* params = project != nullptr ? project->FindRenderParamsInFolders(spec.title.c_str()) : nullptr;
-  // A background project's symbol text may name rendering parameters of the
-  // project the map shows.
+  if (params == nullptr) params = FindActiveProjectRenderParams(spec.title.c_str());
   if (params == nullptr && mapSettings.project != nullptr)
     params = mapSettings.project->FindRenderParamsInFolders(spec.title.c_str());
   if (params == nullptr) return 0;

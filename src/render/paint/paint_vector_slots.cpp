@@ -143,7 +143,10 @@ struct SlotWalk {
     *master = nullptr;
     p.wvecSlotTitle = slot->GetTitle();
     p.wvecSlaveFlags = 0;
-    OrvLayer* own = slot->GetLayerSlave() != 0 ? p.project->FindLayer(p.wvecSlotTitle.c_str()) : nullptr;
+    // The layer-order walk finds the master by title only.
+    OrvLayer* own = slot->GetLayerSlave() == 0 ? nullptr
+                    : titleOnly             ? p.project->FindLayerInFolders(p.wvecSlotTitle.c_str())
+                                            : p.project->FindLayer(p.wvecSlotTitle.c_str());
     if (own != nullptr) {
       auto override = p.layerVisibility.find(own->GetObjectId());
       if (titleOnly || override == p.layerVisibility.end()) {

@@ -42,7 +42,12 @@ QyDRect& ScaleRectAboutCenter(QyDRect& rect, double factor) {
 void OrvPaint::SetScaleBounds(double denominator) {
   scaleDenominator = denominator;
   scaleDenominator2 = denominator;
-  double rounded = denominator >= 10 ? std::floor(denominator + 0.5) : std::floor(denominator * 10 + 0.5) / 10;
+  // Whole numbers from 10 up, one decimal from 1 to 10, a smaller one as it is.
+  double rounded = denominator;
+  if (denominator >= 10)
+    rounded = std::floor(denominator + 0.5);
+  else if (denominator >= 1)
+    rounded = std::floor(denominator * 10 + 0.5) / 10;
   scaleUpper = rounded + 0.000001;
   scaleLower = rounded - 0.000001;
 }

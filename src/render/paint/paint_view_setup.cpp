@@ -40,7 +40,10 @@ int OrvPaint::Setup(QyGdiGraphics* callerContext, HDC target, const PaintMapSett
   backgroundStages = map.backgroundStages != nullptr ? map.backgroundStages : GetDefaultBackgroundStages();
   webTileObject = map.webTileObject;
   symbolFitter = map.symbolFitter;
-  systemRenderParams = project != nullptr ? project->FindRenderParamsInFolders(u"System") : nullptr;
+  // "System" of the active project, found at construction; the drawn
+  // project's where no active project answered.
+  if (systemRenderParams == nullptr && project != nullptr)
+    systemRenderParams = project->FindRenderParamsInFolders(u"System");
   if (drawStr != nullptr) drawStr->SetGraphics(graphics);
   printer = dc != nullptr && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER ? 1 : 0;
   deviceDpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
@@ -153,6 +156,20 @@ PaintBackgroundStages* SetDefaultBackgroundStages(PaintBackgroundStages* stages)
 }
 
 PaintBackgroundStages* GetDefaultBackgroundStages() { return g_defaultBackgroundStages; }
+
+namespace {
+PaintActiveParamsFinder g_activeParamsFinder = nullptr;
+}
+
+PaintActiveParamsFinder SetPaintActiveParamsFinder(PaintActiveParamsFinder finder) {
+  PaintActiveParamsFinder previous = g_activeParamsFinder;
+  g_activeParamsFinder = finder;
+  return previous;
+}
+
+RenderParams* FindActiveProjectRenderParams(const char16_t* title) {
+  return g_activeParamsFinder != nullptr ? g_activeParamsFinder(title) : nullptr;
+}
 
 OrvBase* OrvPaint::GetWebTileLayer() const {
   if (webTileObject != nullptr) return webTileObject;

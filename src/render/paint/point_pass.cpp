@@ -19,6 +19,7 @@
 #include "layers/orv_layer_records.h"
 #include "render/paint/arc_pen_resolver.h"
 #include "render/paint/orv_paint.h"
+#include "render/paint/paint_label_cells.h"
 #include "render/paint/paint_project.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/paint/point_pass.h"
@@ -130,10 +131,10 @@ bool BeginPass(PointPass& pass) {
   if (p.layerDispAux == nullptr) p.layerDisp = nullptr;
   else p.layerDisp = pass.IsNode() ? &p.layerDispAux->node : &p.layerDispAux->point;
   pass.table = layer->GetKindDb(pass.kind);
-  pass.params = p.layerServices != nullptr ? p.layerServices->GetKindRenderParams(pass.kind) : nullptr;
+  pass.params = p.layerServices != nullptr ? p.GetKindRenderParams(pass.layer, pass.kind) : nullptr;
   SetBkMode(p.dc, TRANSPARENT);
   if (p.layerServices != nullptr)
-    FindSymbolFieldRoles(pass.table, p.layerServices->GetFieldRenderFlags(pass.kind), &pass.roles);
+    FindSymbolFieldRoles(pass.table, p.GetFieldRenderFlags(pass.layer, pass.kind), &pass.roles);
   return true;
 }
 
@@ -144,6 +145,13 @@ bool ReadPointValues(PointPass& pass, int n, PointValues* v) {
   if (roles.angleField >= 0) v->angle = t->GetCellDouble(roles.angleField, n, 1);
   if (roles.maskField >= 0) v->mask = t->GetCellInt(roles.maskField, n, 1);
   if (roles.colorField >= 0) v->colour = static_cast<uint32_t>(t->GetCellInt(roles.colorField, n, 1));
+  // A text size gives the symbol's width and height in mm.
+  if (const uint8_t* cell = PaintSizedCell(t, roles.textSizeField, n, static_cast<int32_t>(sizeof(TextSizeAttr)))) {
+    TextSizeAttr textSize;
+    std::memcpy(&textSize, cell, sizeof textSize);
+    v->size = textSize.width;
+    v->height = textSize.height;
+  }
   if (roles.alphaField >= 0) {
     v->alpha = QyRoundToLong(t->GetCellDouble(roles.alphaField, n, 1) * 255 / 100);
     if (v->alpha < 1) return false;
@@ -168,8 +176,11 @@ int DrawFeaturePatterns(PointPass& pass, int n, const _FPOINT& at, const POINT& 
   // that does not turn symbols.
   const double symbolAngle = v.angle - (p.rotSymbol ? 0 : p.rotationDeg);
   int undrawn = 0;
+  const LineSymbolDrawOptions* style = frame.selected                  ? &pass.highlightStyle
+                                       : !pass.IsNode() && v.mask == 0 ? &pass.maskStyle
+                                                                       : nullptr;
   for (int i = 0; i < found; ++i) {
-    if (pass.disp->LDAttrib[3] && p.DrawPointLineSymbol(*patterns[i], at, symbolAngle, v.colour)) continue;
+    if (pass.disp->LDAttrib[3] && p.DrawPointLineSymbol(*patterns[i], at, symbolAngle, v.colour, style)) continue;
     if ((GetPntPatKind(patterns[i]) & 3) == 0) {
       ++undrawn;
       continue;
@@ -232,6 +243,20 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, int record, const PO
   // A ground-size pattern is as large on the ground at every scale: its
   // millimetres are those of the map at 1:1000.
   const bool ground = copy.GroundSize != 0;
+  int64_t colourValue = v.colour;
+  if (kind == 2 && (colourValue < 0 || (colourValue >> 24) != 0)) {
+    // Without a plain field colour the symbol's own line colour goes
+    // through the colour filter.
+    const uint32_t given = static_cast<uint32_t>(colourValue);
+    uint32_t own = GetPntPatLineColor(&copy, given);
+    if (own != given) {
+      if (p.FilterColor(own)) return;
+      if (p.colorFilterMode) {
+        colourValue = own;
+        copy.RecolorFlags |= 1;
+      }
+    }
+  }
   if (kind == 2) {
     const double zoom = !fixed && !ground && p.scaleDenominator > 0 ? pass.Zoom() : 1;
     double sx = 0, sy = 0;
@@ -262,7 +287,7 @@ void DrawOnePattern(PointPass& pass, const PntPat& pattern, int record, const PO
       orv_le::PutF32(pass.turned.data() + kRotationAt, static_cast<float>(angle));
       copy.PatternData = pass.turned.data();
     }
-    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, scale, p.dpi, white ? 1 : 0, drawZoom, v.colour, angle);
+    DrawPntPat(graphics, p.dc, &copy, P.x, P.y, scale, p.dpi, white ? 1 : 0, drawZoom, colourValue, angle);
     DrawSelectionFrame(p, graphics, frame, P, limited, angle);
     AddOccupied(pass, limited);
   } else if (kind == 1) {
@@ -319,7 +344,7 @@ void AttributeCircles(PointPass& pass) {
   if (p.layerServices == nullptr || pass.table == nullptr) return;
   LabelFieldMap map;
   std::vector<int> fields;
-  const int fieldCount = p.layerServices->MapLabelFields(pass.kind, pass.side, &map, &fields);
+  const int fieldCount = p.MapLabelFields(pass.layer, pass.kind, pass.side, &map, &fields);
   if (map.circleFields.empty()) return;
   // A colour option that is not set keeps the circle's own colour.
   auto colour = [&](const char16_t* key) -> int64_t {

@@ -10,6 +10,7 @@
 #include "layers/layer_disp.h"
 #include "platform/plat_gdi.h"
 #include "render/paint/point_symbols.h"
+#include "render/symbology/line_symbol.h"
 
 class OrvDb;
 class OrvLayer;
@@ -67,6 +68,8 @@ struct PointPass {
   SymbolSizeLimits sizeLimits;
   // A vector symbol's block with the drawing angle as its rotation.
   std::vector<uint8_t> turned;
+  // The line-symbol styles of selected and (points only) masked features.
+  LineSymbolDrawOptions highlightStyle, maskStyle;
 
   bool IsNode() const;
   bool HasPatterns() const { return params != nullptr && roles.classField >= 0; }

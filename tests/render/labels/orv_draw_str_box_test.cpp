@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "../../support/test_scratch.h"
+#include "../symbology/symbol_golden.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdi.h"
 #include "render/labels/orv_draw_str.h"
 #include "render/labels/text_box_geometry.h"
@@ -240,6 +242,80 @@ TEST_F(BoxLabelTest, TheLeaderStopsAtTheFrameUnlessClipLineIsOff) {
     if (clipLine) EXPECT_EQ(inside, RGB(255, 255, 255));
     else EXPECT_EQ(inside, RGB(255, 0, 0));
   }
+}
+
+TEST_F(BoxLabelTest, ADecorationCodeOfTheArrowListDrawsItsSymbolAtTheLeadersEnd) {
+  // Code 60 is no built-in arrow style: the arrow list's vector symbol (a
+  // 4 x 4 mm square) stands at the anchor in the box colour.
+  golden::OwnedPattern square(golden::VSymbolBlock(4, 4, 4, RGB(0, 0, 255), RGB(0, 255, 0)));
+  square.p.Range0 = square.p.Range1 = 60;
+  Box box;
+  box.leaderCount = 1;
+  box.dx[0] = 0, box.dy[0] = 20;
+  std::vector<uint8_t> record = Record(box);
+  record[85] = 60;  // decoration code
+  record[86] = 1;   // at the anchor
+  const float size = 4;
+  std::memcpy(record.data() + 88, &size, 4);
+  const POINT anchor{200, 250};
+  auto redAround = [&] {
+    int n = 0;
+    for (int y = anchor.y - 12; y <= anchor.y + 12; ++y)
+      for (int x = anchor.x - 12; x <= anchor.x + 12; ++x) n += GetPixel(dc, x, y) == RGB(255, 0, 0);
+    return n;
+  };
+  int counts[2] = {};
+  for (int withArrow : {0, 1}) {
+    const RECT all{0, 0, 400, 300};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    RenderParams arrows;
+    if (withArrow) arrows.AppendArcArrows(&square.p, 1, 0);
+    LabelArgs args = Args(u"A", record, anchor);
+    args.renderParams = &arrows;
+    ASSERT_EQ(renderer.DrawLabel(dc, args), 1);
+    counts[withArrow] = redAround();
+  }
+  EXPECT_GT(counts[1], counts[0] + 40) << counts[0] << " " << counts[1];
+}
+
+TEST_F(BoxLabelTest, TheFrameIsCutFromTheCallersClipWhichComesBackAfter) {
+  Box box;
+  box.leaderCount = 1;
+  box.dx[0] = 0, box.dy[0] = 20;
+  box.lineWidth = 1.0f;
+  const std::vector<uint8_t> record = Record(box);
+  const POINT anchor{200, 250};
+  const POINT text{anchor.x, anchor.y - MmPixels(20)};
+  const std::vector<POINT> c = Grown(u"\u3000", text, 5);
+  const RECT all{0, 0, 400, 300};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  // The caller clips the lower part of the leader away.
+  const int cut = (c[0].y + anchor.y) / 2;
+  HRGN callers = CreateRectRgn(0, 0, 400, cut);
+  SelectClipRgn(dc, callers);
+  OrvDrawStrSettings settings;
+  settings.clipLine = 1;
+  OrvDrawStr own(settings);
+  own.SetGdiGraphics(graphics.get());
+  LabelArgs args = Args(u"\u3000", record, anchor);
+  args.align = 5;
+  ASSERT_EQ(own.DrawLabel(dc, args), 1);
+  EXPECT_EQ(GetPixel(dc, text.x, (c[0].y + cut) / 2), RGB(255, 0, 0)) << "inside the caller's clip";
+  EXPECT_EQ(GetPixel(dc, text.x, (cut + anchor.y) / 2), RGB(255, 255, 255)) << "the caller's clip holds";
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(1, GetClipRgn(dc, after));
+  RECT bounds{};
+  GetRgnBox(after, &bounds);
+  EXPECT_EQ(0, bounds.left);
+  EXPECT_EQ(cut, bounds.bottom);
+  EXPECT_EQ(400, bounds.right);
+  DeleteObject(after);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(callers);
 }
 
 TEST_F(BoxLabelTest, ADisplacedLabelKeepsItsLeaderAtItsOwnAnchor) {

@@ -15,6 +15,7 @@
 
 #include "../../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
+#include "foundation/qy_progress_hooks.h"
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -154,6 +155,20 @@ TEST_F(LabelRendererTest, PlacementDrawsDeferredLabelsApartAndRestoresTheState) 
   EXPECT_EQ(0, renderer.pass);
 }
 
+// Escape pressed while the leaders are drawn stops that pass; the texts'
+// pass still starts, the key being up by then.
+TEST_F(LabelRendererTest, EscapeStopsThePassItIsSeenIn) {
+  static int polls = 0;
+  polls = 0;
+  const QyEscapePoller previous = QySetEscapePoller([]() { return ++polls == 2 ? 0x0001 : 0; });
+  for (int i = 0; i < 3; ++i) renderer.DrawLabel(dc, Args(u"AB", 40 + 60 * i, 100, 0));
+  PlatDcStartRecording(dc);
+  renderer.PlaceAndDrawLabels(dc, 1);
+  QySetEscapePoller(previous);
+  EXPECT_EQ(4, polls) << "before each pass and at the second label of each";
+  EXPECT_EQ(3u, PlatDcRecordLines(dc, "TextOutW").size());
+}
+
 TEST_F(LabelRendererTest, ModeTwoNeitherMovesNorDropsFixedLabels) {
   TestScratch scratch;
   QyResetProfileStore();
@@ -259,6 +274,38 @@ HDC DrawJapaneseLabels(bool antiAliased, int haloRadius) {
   }
   if (graphics) graphics->Flush();
   return dc;
+}
+
+// An opaque background mode paints the line's extent in the background
+// colour under an anti-aliased run.
+TEST(LabelPictures, AnOpaqueAntiAliasedLineGetsItsBackgroundPainted) {
+  HDC dc = PlatCreateSurfaceDC(300, 120, 96);
+  PatBlt(dc, 0, 0, 300, 120, WHITENESS);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  lib->SetAntiAliasFont(1);
+  std::unique_ptr<QyGdiGraphics> graphics(lib->CreateGraphics(dc));
+  OrvDrawStr renderer{OrvDrawStrSettings{}};
+  renderer.SetGdiGraphics(graphics.get());
+  LabelArgs a;
+  a.anchor = POINT{20, 30};
+  a.text = u"東京駅";
+  a.font = Font(u"IPAGothic", 32, 0);
+  HFONT font = CreateFontIndirectW(a.font.get());
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 0));
+  SetBkMode(dc, OPAQUE);
+  PlatDcStartRecording(dc);
+  renderer.DrawLabel(dc, a);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  int yellow = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 300; ++x) yellow += GetPixel(dc, x, y) == RGB(255, 255, 0);
+  EXPECT_GT(yellow, 300);
+  EXPECT_EQ(0u, PlatDcRecordLines(dc, "TextOutW").size()) << "the run itself is composited";
+  DeleteDC(dc);
 }
 
 TEST(LabelPictures, JapaneseLabelsWithHaloAndShadow) {

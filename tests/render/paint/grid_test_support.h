@@ -19,12 +19,14 @@
 #include "render/paint/orv_paint.h"
 #include "render/symbology/symbol_records.h"
 
-// A grid text as it went out: position, text, colour and alignment.
+// A grid text as it went out: position, text, colour, alignment and the
+// height of its font (pixels).
 struct GridText {
   int x, y;
   std::string text;
   COLORREF colour;
   UINT align;
+  int fontHeight = 0;
 };
 
 class GridRecordingPaint : public OrvPaint {
@@ -32,7 +34,9 @@ class GridRecordingPaint : public OrvPaint {
   void GridTextOut(int x, int y, const std::u16string& text) override {
     std::string narrow;
     for (char16_t c : text) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    texts.push_back({x, y, narrow, GetTextColor(dc), GetTextAlign(dc)});
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    texts.push_back({x, y, narrow, GetTextColor(dc), GetTextAlign(dc), static_cast<int>(metrics.tmHeight)});
     OrvPaint::GridTextOut(x, y, text);
   }
   std::vector<GridText> texts;

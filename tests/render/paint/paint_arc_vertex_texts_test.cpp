@@ -21,6 +21,7 @@ class PaintArcVertexTextsTest : public PaintFixture {
     disp = layer.GetDispFields(kOrvKindArc, 0);
     disp->Font->lfHeight = -16;
     disp->FontColor = RGB(1, 2, 3);
+    layer.SetCoordType(kCoordPlane);  // a new layer is a paper one
   }
   RenderParams system;
   LayerDisp* disp = nullptr;
@@ -74,4 +75,17 @@ TEST_F(PaintArcVertexTextsTest, SwitchesAndTheViewChooseWhatIsWritten) {
   layer.GetArc(1, 1)->Flag = 0x2;
   paint.DrawArcs(attributes, 0, 121);
   EXPECT_TRUE(sink.labels.empty());
+}
+
+TEST_F(PaintArcVertexTextsTest, PaperLayersWriteTheSheetsMillimetres) {
+  // 1 mm on the paper is 10 map units at 1:10000.
+  layer.SetCoordType(kCoordPaper);
+  layer.SetScaleDenominator(10000);
+  AddArc({_FPOINT(10, 20, 5), _FPOINT(110, 70, 7)});
+  disp->LDAttrib[0] = 1;
+  paint.sysEnv.lengthDecimal = 3;
+  paint.DrawArcs(attributes, 0, 121);
+  ASSERT_EQ(2u, sink.labels.size());
+  EXPECT_EQ(u"1/2/3", sink.labels[0].text);
+  EXPECT_EQ(u"11/7/3", sink.labels[1].text);
 }

@@ -14,6 +14,7 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_logfont.h"
 #include "render/symbology/line_symbol.h"
@@ -162,6 +163,22 @@ TEST_F(PaintArcsTest, HiddenAndOutOfScaleArcsAreNotDrawn) {
   EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(PaintArcsTest, TheLabelPassAlignsLeftTop) {
+  Add(Pen(1, 1, 0xFF));
+  const int n = Arc({P(10, 20), P(110, 20)}, 1);
+  services.labelPoints[n] = P(60, 20);
+  services.labelFields = {0};
+  layer.GetDispFields(kOrvKindArc, 0)->Font->lfHeight = -16;
+  SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+  PlatDcStartRecording(dc);
+  const uint8_t attributes[4] = {0, 0, 0, 1};
+  paint.DrawArcs(attributes, 0, 121);
+  const std::vector<std::string> aligns = Calls("SetTextAlign");
+  ASSERT_FALSE(aligns.empty());
+  EXPECT_EQ("SetTextAlign 0", aligns.front());
+  EXPECT_EQ(1u, sink.labels.size());
+}
+
 TEST_F(PaintArcsTest, LabelsGoToTheLabelRendererAndUnionsGetOneFullLabel) {
   Add(Pen(1, 1, 0xFF));
   for (int i = 0; i < 3; ++i) {
@@ -214,6 +231,24 @@ TEST_F(PaintArcsTest, DoubleLineBandsAreFilledAfterEveryLineOfTheLayer) {
   EXPECT_EQ((std::vector<std::string>{"Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110",
                                       "Polyline 2 10 150 190 150", "Polyline 2 10 110 190 110"}),
             Calls());
+}
+
+TEST_F(PaintArcsTest, OnAPreviewDeviceTheLinesPassRemakesTheContext) {
+  Add(Pen(1, 1, 0xFF));
+  Arc({P(10, 50), P(110, 50)}, 1);
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, g);
+  for (int preview : {0, 1}) {
+    paint.callerGraphics = paint.graphics = g.get();
+    PlatMarkPreviewDc(dc, preview);
+    paint.DrawArcs(linesOnly, 0, 101);
+    EXPECT_EQ(preview != 0, paint.graphics != g.get()) << preview;
+    if (paint.graphics != g.get()) delete paint.graphics;
+  }
+  PlatMarkPreviewDc(dc, 0);
+  paint.callerGraphics = paint.graphics = nullptr;
 }
 
 TEST_F(PaintArcsTest, CentreMarksGoThroughGdiplusWhenTheLinesDoNot) {
@@ -442,6 +477,29 @@ TEST_F(PaintLineSymbolArcsTest, UnknownSymbolsAndSmallScalesFallBackToThePensLin
   paint.SetScaleBounds(10000);
   paint.DrawArcs(linesOnly, 0, 101);
   EXPECT_EQ(0xFF0000u, PixelAt(dc, 27, 150));
+}
+
+TEST_F(PaintLineSymbolArcsTest, WhiteOutAndSelectedArcsDrawTheirSymbols) {
+  // The selection pen names no symbol of its own; a selected arc draws the
+  // symbol of its class pen in the selection pen's colour.
+  system.GetArcPenAt(1)->Rec.Color = RGB(0, 0, 255);  // pen 101
+  system.GetArcPenAt(1)->Rec.Line2D = 1;
+  AddSymbolPen(1, 1);
+  Arc({P(10, 100), P(90, 100)}, 1, 0x1);
+  Arc({P(10, 50), P(90, 50)}, 1, 0x10000000);
+  RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ(0x0000FFu, PixelAt(dc, 12, 100));
+  EXPECT_EQ(0x000000u, PixelAt(dc, 27, 100));  // the gap between two dashes
+  // The white-out arc: the symbol's dashes in the white-out colour.
+  EXPECT_EQ(0xFFFFFFu, PixelAt(dc, 12, 150));
+  EXPECT_EQ(0x000000u, PixelAt(dc, 27, 150));
+  // A selected arc whose class pen names no symbol keeps its selection line.
+  Arc({P(10, 20), P(90, 20)}, 2, 0x1);
+  Add(Pen(2, 2, RGB(255, 0, 0)));
+  paint.DrawArcs(linesOnly, 0, 101);
+  EXPECT_EQ(0x0000FFu, PixelAt(dc, 27, 180));
 }
 
 TEST_F(PaintLineSymbolArcsTest, FilledTrianglesStandOnTheLine) {

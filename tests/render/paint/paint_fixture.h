@@ -2,6 +2,7 @@
 // square (0, 0)-(200, 200) one map unit per pixel, y up on the map and down on
 // the device; layer services and a label sink that record what they get.
 #pragma once
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,8 @@ class FakePaintServices : public PaintLayerServices {
  public:
   RenderParams* GetKindRenderParams(int kind) override { return kind == 3 ? polygonParams : arcParams; }
   std::vector<uint8_t> GetFieldRenderFlags(int kind) override { return kind == 3 ? polygonFlags : arcFlags; }
-  int MapLabelFields(int, int, LabelFieldMap* map, std::vector<int>* fields) override {
+  int MapLabelFields(int, int side, LabelFieldMap* map, std::vector<int>* fields) override {
+    labelSides.push_back(side);
     *map = labelMap;
     *fields = labelFields;
     return static_cast<int>(labelFields.size());
@@ -46,7 +48,8 @@ class FakePaintServices : public PaintLayerServices {
     return 1;
   }
   int BuildLabelText(int, int record, const _FPOINT*, int, int, int, const double*, const double*, OrvDb*,
-                     const int* fields, int* textFlags, const char16_t*, std::u16string* text) override {
+                     const int* fields, int* textFlags, const char16_t* separator, std::u16string* text) override {
+    separators.push_back(separator != nullptr ? separator : u"");
     *textFlags = 0;
     *text = u"R" + std::u16string(1, static_cast<char16_t>(u'0' + record % 10));
     if (fields == nullptr) *text += u"-";
@@ -85,6 +88,8 @@ class FakePaintServices : public PaintLayerServices {
   RenderParams* polygonParams = nullptr;
   std::vector<uint8_t> arcFlags, polygonFlags;
   LabelFieldMap labelMap;
+  std::vector<int> labelSides;             // the side of each MapLabelFields call
+  std::vector<std::u16string> separators;  // the separator of each label text built
   std::vector<int> labelFields;
   std::map<int, std::vector<_FPOINT>> outlines;
   std::map<int, _FPOINT> labelPoints;
@@ -136,6 +141,8 @@ class RecordingLabelSink : public PaintLabelSink {
   }
 
   void AddObstacleRect(const QyDRect& rect) override { obstacles.push_back(rect); }
+  void SetLabelAnchor(int record, int x, int y) override { anchors.push_back({record, x, y}); }
+  std::vector<std::array<int, 3>> anchors;
 
   // The label renderer's settings in force when a label was drawn.
   struct State {

@@ -13,7 +13,9 @@
 #include "../../support/dc_pixels.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_ui_language.h"
+#include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
+#include "platform/plat_logfont.h"
 #include "render/paint/gcp_skew_grid.h"
 #include "render/paint/paint_stage_codes.h"
 #include "render/symbology/system_palette_text.h"
@@ -158,6 +160,36 @@ TEST_F(GcpMarksTest, WhatHidesMarksAndLabels) {
   OrvLayer empty;
   paint.currentLayer = &empty;
   EXPECT_EQ(0u, labelCount());
+}
+
+TEST_F(GcpMarksTest, WithGdiplusLinesTheSkewGridHasAContextOfItsOwn) {
+  Add({Gcp(4, 20, 100, 0, 10, 0, 1), Gcp(4, 180, 100, 0, 10, 0, 2)});
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  const int saved = lib->LineDraw;
+  lib->LineDraw = 1;
+  ASSERT_EQ(nullptr, paint.graphics);  // the renderer draws without one
+  PlatDcStartRecording(dc);
+  paint.DrawGcpMarks(paint_stage::kGcpMarks);
+  lib->LineDraw = saved;
+  EXPECT_TRUE(Calls("LineTo").empty()) << "not through the device's own lines";
+  int red = 0;
+  for (int x = 40; x < 160; ++x) red += PixelAt(dc, x, 100) != 0xFFFFFF ? 1 : 0;
+  EXPECT_GT(red, 10);
+}
+
+TEST_F(GcpMarksTest, AfterTheLabelsTheSystemFontAndBlackTextAreSet) {
+  Add({Gcp(1, 50, 150, 0, 0, 0, 1)});
+  plat::LOGFONTW big{};
+  big.lfHeight = -40;
+  HFONT own = CreateFontIndirectW(&big);
+  SelectObject(dc, own);
+  SetTextColor(dc, RGB(1, 2, 3));
+  paint.DrawGcpMarks(paint_stage::kGcpMarksSecond);
+  EXPECT_EQ(GetStockObject(SYSTEM_FONT), GetCurrentObject(dc, OBJ_FONT));
+  EXPECT_EQ(0u, GetTextColor(dc));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(own);
 }
 
 TEST_F(GcpMarksTest, TheSkewGridJoinsItsLinesAndMarksTheirCrossing) {

@@ -2,6 +2,7 @@
 // checked against the codes of known places, against GeographicLib's
 // GeoConvert for MGRS, and cell corners placed through PROJ's cs2cs.
 #include "grid_test_support.h"
+#include "../../support/null_background_stages.h"
 
 #include <set>
 
@@ -158,6 +159,24 @@ TEST_F(GridDrawTest, AutomaticUtmSpacingAtOneTo25000IsAKilometre) {
   EXPECT_DOUBLE_EQ(1000, settings.UsedSpace[0]);
 }
 
+TEST_F(GridDrawTest, TheUtmLabelFontIsFittedToTheFirstLabelWritten) {
+  // 1000 m cells of 67 pixels: the references are written in a font
+  // shrunk to the cell. Across the equator the first points have no text
+  // (negative northings); the font is fitted to the first reference written
+  // all the same.
+  Utm(54);
+  View(500000, 30000, 12000);
+  paint.DrawUtmGridZones(settings, 1000, 2, style);
+  ASSERT_FALSE(paint.texts.empty());
+  const int fitted = paint.texts.front().fontHeight;
+  EXPECT_LT(fitted, 14) << "the default font shrunk to the cell";
+  paint.texts.clear();
+  View(500000, 0, 12000);
+  paint.DrawUtmGridZones(settings, 1000, 2, style);
+  ASSERT_FALSE(paint.texts.empty());
+  for (const GridText& t : paint.texts) EXPECT_EQ(fitted, t.fontHeight) << t.text;
+}
+
 TEST_F(GridDrawTest, AWhiteLabelColourTurnsTheUtmGridOff) {
   Utm(54);
   View(386884, 3949176, 8000);
@@ -185,6 +204,28 @@ TEST_F(GridDrawTest, TileLabelsGiveZoomThenColumnThenRow) {
   settings.GridSpace[0] = zoom + 4;  // more than three levels finer than the automatic zoom
   paint.DrawWebMercatorTileGrid(settings, style);
   EXPECT_TRUE(paint.texts.empty());
+}
+
+TEST_F(GridDrawTest, CjBkFixLevelRaisesTheTileZoomWithinTheBackgroundsDeepest) {
+  // A web-tile background whose deepest zoom is 15.
+  class Deepest15 : public NullBackgroundStages {
+   public:
+    int ClampWebTileZoom(OrvPaint&, int zoom, int offset) override { return std::min(zoom + offset, 15); }
+  } stages;
+  Degrees();
+  View(139.76, 35.68, 2.4);
+  settings.GridAuto = 1;
+  paint.backgroundStages = nullptr;
+  paint.DrawWebMercatorTileGrid(settings, style);
+  const int plain = static_cast<int>(settings.UsedSpace[0]);
+  ASSERT_LT(plain, 13);
+  paint.backgroundStages = &stages;
+  for (int level : {0, 2, 9}) {
+    paint.settings.cjBkFixLevel = level;
+    paint.DrawWebMercatorTileGrid(settings, style);
+    EXPECT_EQ(level > 0 ? std::min(plain + level, 15) : plain, static_cast<int>(settings.UsedSpace[0])) << level;
+  }
+  paint.backgroundStages = nullptr;
 }
 
 TEST_F(GridDrawTest, TilesOverAPlaneLayerStandOnTheirCorners) {

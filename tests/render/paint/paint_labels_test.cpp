@@ -5,12 +5,16 @@
 
 #include <cstring>
 #include <iterator>
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_note_def.h"
+#include "foundation/qy_tidy_round.h"
 #include "paint_fixture.h"
 #include "platform/plat_logfont.h"
 #include "render/paint/paint_label_bundle.h"
@@ -41,6 +45,21 @@ TEST_F(PaintLabelsTest, HeightFollowsDpiAndTheLayerToViewScale) {
   b.fixedSize = 1;
   ASSERT_EQ(1, paint.DrawLabelText(b));
   EXPECT_EQ(-16, sink.labels[2].font->lfHeight);
+}
+
+TEST_F(PaintLabelsTest, TheBoxFactorHoldsUnlessTheBoxIsOfFixedSizeAndTheHeightKeepsItsSign) {
+  paint.layerScaleDenominator = 2000;  // the view at 1:1000
+  uint8_t box[104] = {104};
+  OrvPaint::LabelBundle b = Bundle();
+  b.textBox = box;
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(2.0, sink.labels.at(0).scale);
+  EXPECT_EQ(2.0, sink.labels.at(0).lineScale);
+  EXPECT_LT(sink.labels.at(0).exactHeight, 0) << "the signed height of the font";
+  box[76] = 1;  // the box's own fixed-size switch
+  ASSERT_EQ(1, paint.DrawLabelText(b));
+  EXPECT_EQ(1.0, sink.labels.at(1).scale);
+  EXPECT_EQ(2.0, sink.labels.at(1).lineScale);
 }
 
 TEST_F(PaintLabelsTest, TextSizeAttributesInMillimetres) {
@@ -318,4 +337,114 @@ TEST_F(PaintLabelsTest, NoteAttributeAndNoteDefinitionLabels) {
   paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, nullptr, font, 0, 0, 0,
                          nullptr, 0, 0, 0, nullptr, nullptr);
   EXPECT_EQ(1u, sink.labels.size());
+}
+
+namespace {
+
+// A note attribute whose text is in field textField, at the given angle.
+std::vector<uint8_t> NoteValue(int32_t textField, double angle) {
+  std::vector<uint8_t> note(316, 0);
+  const int32_t size = 316;
+  std::memcpy(note.data(), &size, 4);
+  std::memcpy(note.data() + 8, &textField, 4);
+  FontAttr fa;
+  fa.font->lfHeight = -20;
+  std::memcpy(note.data() + 16, &fa, sizeof fa);
+  std::memcpy(note.data() + 284, &angle, 8);
+  return note;
+}
+
+void SetName(char16_t* to, const std::u16string& text) {
+  std::fill(to, to + 256, u'\0');
+  std::copy(text.begin(), text.end(), to);
+}
+
+}  // namespace
+
+TEST_F(PaintLabelsTest, ANoteOfSeveralLinkedValuesJoinsThemWithTheSeparator) {
+  OrvDb linked;
+  linked.SetTitle(u"PaintNoteLinked");
+  linked.AddFieldNamed(1, u"code", 0, 16);
+  linked.AddFieldNamed(0, u"label", 0, 16);
+  linked.AppendRecords(2, -99);
+  for (int r : {1, 2}) {
+    linked.SetCellInt(0, r, 1);
+    linked.SetCellParsed(1, r, r == 1 ? u"A" : u"B", 0);
+  }
+  OrvDb table;
+  auto* many = new OrvDbField(1);
+  SetName(many->Name, u"many");
+  many->DbLinkStatus = 1;
+  many->DbLinkMode = 2;  // every linked record
+  SetName(many->DbName, u"PaintNoteLinked");
+  SetName(many->KeyField, u"code");
+  SetName(many->MapField, u"label");
+  table.AttachField(many);
+  ASSERT_EQ(2, table.GetField(0)->DbLinkStatus);
+  table.AddFieldNamed(kOrvFieldTextAttrib, u"note", 0, 0);
+  table.AppendRecords(1, -99);
+  table.SetCellInt(0, 1, 1);
+  const std::vector<uint8_t> note = NoteValue(0, 0);
+  ASSERT_EQ(1, table.SetCellRaw(1, 1, note.data(), 0));
+  LabelFieldMap map;
+  map.noteFields = {1};
+  plat::LOGFONTW font{};
+  font.lfHeight = -16;
+  // The separator is read as one comma-separated field: "/" joins with a
+  // slash, ", " leaves an empty field, which becomes a blank.
+  const struct {
+    const char16_t* separator;
+    const char16_t* text;
+  } rows[] = {{u"/", u"A/B"}, {u" - ", u"A- B"}, {u", ", u"A B"}};  // blanks before the field are skipped
+  for (const auto& row : rows) {
+    sink.labels.clear();
+    paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &table, nullptr, map, 0, row.separator, font, 0,
+                           0, 0, nullptr, 0, 1, 0, nullptr, nullptr);
+    ASSERT_FALSE(sink.labels.empty());
+    EXPECT_EQ(std::u16string(row.text), sink.labels.back().text);
+  }
+}
+
+TEST_F(PaintLabelsTest, ArcNotesAtTheThreeSpecialAnglesFollowTheArc) {
+  // An arc from (10, 10) north-east to (110, 110): its label direction is 45 degrees.
+  const int arc = AddArc({P(10, 10), P(110, 110)});
+  OrvDb* table = new OrvDb;
+  table->AddFieldNamed(kOrvFieldString, u"name", 0, 20);
+  table->AddFieldNamed(kOrvFieldTextAttrib, u"note", 0, 0);
+  layer.SetKindDb(kOrvKindArc, table, 1);
+  table->SetRecordCount(arc + 1);
+  table->SetCellParsed(0, arc, u"x", 0);
+  LabelFieldMap map;
+  map.noteFields = {1};
+  plat::LOGFONTW font{};
+  font.lfHeight = -16;
+  paint.currentLayer = &layer;
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode);
+    double direction = 0;
+    ASSERT_TRUE(layer.GetArcLabelDirection(arc, &direction, mode));
+    const std::vector<uint8_t> note = NoteValue(0, -9997 - mode);
+    ASSERT_EQ(1, table->SetCellRaw(1, arc, note.data(), 0));
+    sink.labels.clear();
+    paint.DrawFeatureLabel(arc, P(50, 50), 0, 0, 0, nullptr, nullptr, table, nullptr, map, 0, nullptr, font, 0, 0, 0,
+                           nullptr, 0, 1, 0, nullptr, nullptr);
+    ASSERT_FALSE(sink.labels.empty());
+    EXPECT_EQ(QyRoundToLong(direction * 180 / M_PI * 10), sink.labels.back().font->lfEscapement);
+  }
+  double direction = 0;
+  layer.GetArcLabelDirection(arc, &direction, 0);
+  EXPECT_NEAR(45, direction * 180 / M_PI, 1e-9);
+  // The same angle on a table of another kind is an angle.
+  OrvDb other;
+  other.AddFieldNamed(kOrvFieldString, u"name", 0, 20);
+  other.AddFieldNamed(kOrvFieldTextAttrib, u"note", 0, 0);
+  other.SetRecordCount(2);
+  other.SetCellParsed(0, 1, u"x", 0);
+  const std::vector<uint8_t> note = NoteValue(0, -9998);
+  ASSERT_EQ(1, other.SetCellRaw(1, 1, note.data(), 0));
+  sink.labels.clear();
+  paint.DrawFeatureLabel(1, P(50, 50), 0, 0, 0, nullptr, nullptr, &other, nullptr, map, 0, nullptr, font, 0, 0, 0,
+                         nullptr, 0, 1, 0, nullptr, nullptr);
+  ASSERT_FALSE(sink.labels.empty());
+  EXPECT_EQ(QyRoundToLong(-9998.0 * 10), sink.labels.back().font->lfEscapement);
 }

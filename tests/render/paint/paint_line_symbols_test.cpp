@@ -9,6 +9,7 @@
 #include "paint_fixture.h"
 #include "platform/plat_utf8.h"
 #include "render/symbology/line_symbol.h"
+#include "render/symbology/render_params.h"
 #include "render/symbology/symbol_records.h"
 
 using test_support::PixelAt;
@@ -89,6 +90,64 @@ TEST_F(PaintLineSymbolsTest, PointPatternsNamingASymbolAreDrawnByTheLibrary) {
   EXPECT_EQ(0, paint.DrawPointLineSymbol(pattern, _FPOINT(100, 100), 0, -1));
   pattern.ExPat = 5;
   EXPECT_EQ(0, paint.DrawPointLineSymbol(pattern, _FPOINT(100, 100), 0, -1));
+}
+
+TEST_F(PaintLineSymbolsTest, SelectedAndMaskedPatternsGetTheirStyles) {
+  RenderParams system;
+  ArcPen selection{};
+  selection.Range0 = selection.Range1 = 101;
+  selection.Color = RGB(0, 200, 0);
+  selection.Width = 0.5f;
+  system.AppendArcPens(&selection, 1, 0);
+  PolBrush background{};
+  background.Range0 = background.Range1 = 200;
+  background.Color = RGB(10, 20, 30);
+  system.AppendPolBrushes(&background, 1, 0);
+  paint.systemPalette = &system;
+  paint.dpi = 96;
+  LineSymbolDrawOptions highlight, mask;
+  paint.BuildLineSymbolStyles(&highlight, &mask);
+  EXPECT_EQ(16, highlight.maskMode);
+  EXPECT_EQ(RGB(0, 200, 0), static_cast<uint32_t>(highlight.maskColor));
+  EXPECT_EQ(0, mask.maskMode);
+  EXPECT_EQ(RGB(10, 20, 30), static_cast<uint32_t>(mask.maskColor));
+  for (const LineSymbolDrawOptions* o : {&highlight, &mask}) {
+    EXPECT_EQ(-1, o->drawColor);
+    EXPECT_EQ(0.0, o->frameMaskWidth);
+    EXPECT_EQ(-1.0, o->outlineMaskWidth);
+    EXPECT_NEAR(0.5 / 25.4 * 96 + 0.1, o->frameLineWidth, 1e-9);
+  }
+  // Without the palette's records: magenta, white and 3 pixels.
+  paint.systemPalette = nullptr;
+  LineSymbolDrawOptions bare, bareMask;
+  paint.BuildLineSymbolStyles(&bare, &bareMask);
+  EXPECT_EQ(0xFF00FF, bare.maskColor);
+  EXPECT_EQ(0xFFFFFF, bareMask.maskColor);
+  EXPECT_EQ(3.0, bare.frameLineWidth);
+  // The highlight draws a frame line round the symbol in the selection colour.
+  uint8_t block[56] = {56};
+  PntPat pattern{};
+  pattern.PatternData = block;
+  pattern.PatternSize = sizeof block;
+  pattern.ExPat = static_cast<int32_t>(kPoint1000 | 20110);
+  auto green = [&] {
+    int n = 0;
+    for (int y = 70; y < 130; ++y)
+      for (int x = 70; x < 130; ++x) n += PixelAt(dc, x, y) == RGB(200, 0, 0) ? 0 : PixelAt(dc, x, y) == 0x00C800u;
+    return n;
+  };
+  ASSERT_EQ(1, paint.DrawPointLineSymbol(pattern, _FPOINT(100, 100), 0, RGB(0, 0, 255), nullptr));
+  EXPECT_EQ(0, green());
+  PatBlitWhite();
+  ASSERT_EQ(1, paint.DrawPointLineSymbol(pattern, _FPOINT(100, 100), 0, RGB(0, 0, 255), &highlight));
+  EXPECT_GT(green(), 20);
+  EXPECT_EQ(0x0000FFu, PixelAt(dc, 100, 100));
+  // A transparent-colour pattern (tpMode 1) draws in that colour.
+  PatBlitWhite();
+  pattern.tpMode = 1;
+  pattern.ColorTP = RGB(255, 0, 0);
+  ASSERT_EQ(1, paint.DrawPointLineSymbol(pattern, _FPOINT(100, 100), 0, -1, nullptr));
+  EXPECT_EQ(0xFF0000u, PixelAt(dc, 100, 100));
 }
 
 TEST_F(PaintLineSymbolsTest, TheBuiltInSymbolsAsAPicture) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "../../support/scoped_profile_file.h"
@@ -14,7 +15,12 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
+#include "layers/layer_disp_mode.h"
 #include "paint_project_fixture.h"
+#include "render/paint/layer_paint_services.h"
+#include "platform/plat_clip_region.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -174,6 +180,85 @@ TEST_F(PaintPassTest, SetupRoundsTheScaleAndBindsTheView) {
   EXPECT_EQ(0, q.printDpiRate);
 }
 
+TEST(PaintScaleBounds, RoundedByTheSizeOfTheDenominator) {
+  struct Row {
+    double denominator, rounded;
+  } rows[] = {{2500.4, 2500}, {2500.5, 2501}, {10, 10}, {9.96, 10}, {7.46, 7.5}, {1, 1}, {0.46, 0.46}, {0.123, 0.123}};
+  for (const Row& row : rows) {
+    OrvPaint p;
+    p.SetScaleBounds(row.denominator);
+    EXPECT_NEAR(row.rounded - 0.000001, p.scaleLower, 1e-12) << row.denominator;
+    EXPECT_NEAR(row.rounded + 0.000001, p.scaleUpper, 1e-12) << row.denominator;
+    EXPECT_EQ(row.denominator, p.scaleDenominator2);
+  }
+}
+
+TEST_F(PaintPassTest, SystemRenderingParametersAreTheActiveProjectsWhenOneAnswers) {
+  static RenderParams active;
+  const PaintActiveParamsFinder previous = SetPaintActiveParamsFinder(
+      [](const char16_t* title) -> RenderParams* { return std::u16string(title) == u"System" ? &active : nullptr; });
+  OrvPaint p;
+  EXPECT_EQ(&active, p.systemRenderParams) << "looked up at construction";
+  Setup(p);
+  EXPECT_EQ(&active, p.systemRenderParams) << "not the drawn project's";
+  EXPECT_EQ(&active, FindActiveProjectRenderParams(u"System"));
+  EXPECT_EQ(nullptr, FindActiveProjectRenderParams(u"Other"));
+  SetPaintActiveParamsFinder(previous);
+  OrvPaint q;
+  EXPECT_EQ(nullptr, q.systemRenderParams) << "no active project";
+}
+
+TEST_F(PaintPassTest, ALayersDisplayModeRecordChoosesItsParametersKeysAndLabelFields) {
+  // The layer's own answers, and the mask the record's keys make.
+  class Services : public LayerPaintServices {
+   public:
+    using LayerPaintServices::LayerPaintServices;
+    int MapLabelFieldsSelected(int kind, int side, const uint8_t* select, LabelFieldMap* map,
+                               std::vector<int>* fields) override {
+      selected.assign(select, select + 3);
+      return LayerPaintServices::MapLabelFields(kind, side, map, fields);
+    }
+    std::vector<uint8_t> selected;
+  } services(&a);
+  static RenderParams own, roads;
+  services.renderParams[kOrvKindArc] = &own;
+  services.renderFlags[kOrvKindArc] = {2, 1, 0};
+  OrvDb* arcs = new OrvDb;
+  for (const char16_t* name : {u"f0", u"f1", u"f2"}) arcs->AddFieldNamed(kOrvFieldInteger, name, 0, 0);
+  a.SetKindDb(kOrvKindArc, arcs, 1);
+  const PaintActiveParamsFinder previous = SetPaintActiveParamsFinder(
+      [](const char16_t* title) -> RenderParams* { return std::u16string(title) == u"Roads" ? &roads : nullptr; });
+  OrvPaint p;
+  Setup(p);
+  p.currentLayer = &a;
+  p.layerServices = &services;
+  // Without a record (or with the mode not given explicitly): the layer's own.
+  EXPECT_EQ(&own, p.GetKindRenderParams(&a, kOrvKindArc));
+  EXPECT_EQ((std::vector<uint8_t>{2, 1, 0}), p.GetFieldRenderFlags(&a, kOrvKindArc));
+  LayerDispMode& record = mode.layerRecords[u"a"];
+  record.renderTitles[kSlotArc] = u"Roads";
+  record.fields[kSlotArc].resize(3);
+  record.fields[kSlotArc][0].RenderKey = 1;
+  record.fields[kSlotArc][1].RenderSubKey = 1;
+  record.fields[kSlotArc][1].DispKeyF = 1;
+  record.fields[kSlotArc][2].DispKeyB = 1;
+  p.dispMode = &mode;
+  p.dispModeIsExplicit = 1;
+  EXPECT_EQ(&roads, p.GetKindRenderParams(&a, kOrvKindArc)) << "the record's title, found in the active project";
+  EXPECT_EQ((std::vector<uint8_t>{1, 2, 0}), p.GetFieldRenderFlags(&a, kOrvKindArc));
+  LabelFieldMap map;
+  std::vector<int> fields;
+  p.MapLabelFields(&a, kOrvKindArc, 0, &map, &fields);
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 0}), services.selected) << "the front keys";
+  p.MapLabelFields(&a, kOrvKindArc, 1, &map, &fields);
+  EXPECT_EQ((std::vector<uint8_t>{0, 0, 1}), services.selected) << "the back keys";
+  // A field list of another length leaves the table's own keys.
+  record.fields[kSlotArc].resize(2);
+  EXPECT_EQ((std::vector<uint8_t>{2, 1, 0}), p.GetFieldRenderFlags(&a, kOrvKindArc));
+  SetPaintActiveParamsFinder(previous);
+  mode.layerRecords.clear();
+}
+
 TEST_F(PaintPassTest, SetupReadsTheColourFilterTable) {
   OrvDb filter;
   for (int i = 0; i < 9; ++i) filter.AddFieldNamed(kOrvFieldInteger, U16("f" + std::to_string(i)).c_str(), 0, 0);
@@ -236,6 +321,47 @@ TEST_F(PaintPassTest, LayerLoopDrawsOtherLayersThenTheCurrentOneBySide) {
   for (const std::string& line : paint.log)
     if (line.rfind("polygons", 0) == 0 || line.rfind("arcs", 0) == 0) got.push_back(line);
   EXPECT_EQ(want, got);
+}
+
+TEST_F(PaintPassTest, EachLayerOfTheWalkIsTheDrawingLayerTheCurrentOneLast) {
+  // A stage of the other layers, and one of the current layer whose walk
+  // passes the other layers over: the current layer is the last one either way.
+  for (int code : {101, 1101}) {
+    mode.order = OnlyStages({code});
+    StageLogPaint p;
+    Setup(p);
+    p.Paint();
+    EXPECT_EQ(b.GetObjectId(), p.drawingLayerId) << code;
+  }
+  ASSERT_NE(a.GetObjectId(), b.GetObjectId());
+}
+
+TEST_F(PaintPassTest, OnAPreviewDeviceTheDrawingContextIsMadeAgain) {
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  std::unique_ptr<QyGdiGraphics> caller(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, caller);
+  OrvPaint p;
+  p.Setup(caller.get(), dc, {&project}, QyRotRect{50, 50, 100, 100, 0}, QyDRect(0, 0, 100, 100),
+          QyDRect(0, 0, 100, 100), 0, 0, 1000);
+  EXPECT_EQ(0, p.ResyncPreviewDc());  // a window's device
+  EXPECT_EQ(caller.get(), p.graphics);
+  PlatMarkPreviewDc(dc, 1);
+  EXPECT_EQ(1, p.ResyncPreviewDc());
+  QyGdiGraphics* first = p.graphics;
+  EXPECT_NE(nullptr, first);
+  EXPECT_NE(caller.get(), first);
+  EXPECT_EQ(1, p.ResyncPreviewDc());  // the renderer's own context is replaced in turn
+  EXPECT_NE(nullptr, p.graphics);
+  EXPECT_NE(caller.get(), p.graphics);
+  PlatMarkPreviewDc(dc, 0);
+  // Without a context none is made.
+  OrvPaint q;
+  Setup(q);
+  PlatMarkPreviewDc(dc, 1);
+  EXPECT_EQ(1, q.ResyncPreviewDc());
+  EXPECT_EQ(nullptr, q.graphics);
+  PlatMarkPreviewDc(dc, 0);
 }
 
 TEST_F(PaintPassTest, HiddenAndOutOfScaleLayersAreSkippedButTheCurrentOneIsNot) {
@@ -428,6 +554,25 @@ TEST_F(PaintPassTest, ZoomFrameStretchesTheOldPictureAndSkipsTheBackgroundFill) 
   EXPECT_EQ(1, p.transitionDrawn);
   EXPECT_TRUE(PlatDcRecordLines(dc, "PatBlt").empty());
   // The renderer owns the transition context and bitmap and frees them.
+}
+
+TEST_F(PaintPassTest, PanFrameCopiesTheOldPictureInPlaceWhiteOverTheClientArea) {
+  mode.order = OnlyStages({});
+  OrvPaint p;
+  HDC screen = PlatCreateSurfaceDC(1000, 800, 96);
+  Setup(p);
+  p.transitionKind = 2;
+  p.transitionDc = screen;
+  p.transitionBitmap = CreateCompatibleBitmap(screen, 300, 200);
+  p.transitionFrom = RECT{40, 30, 340, 230};
+  p.transitionTo = RECT{100, 80, 600, 480};
+  PlatDcStartRecording(screen);
+  EXPECT_EQ(1, p.Paint());
+  // Client rectangle of Setup: 100 by 100; WHITENESS is 0x00FF0062.
+  EXPECT_EQ(std::vector<std::string>{"PatBlt 0 0 100 100 16711778"}, PlatDcRecordLines(screen, "PatBlt"));
+  EXPECT_EQ(std::vector<std::string>{"BitBlt 40 30 300 200 0 0 13369376"}, PlatDcRecordLines(screen, "BitBlt"));
+  EXPECT_TRUE(PlatDcRecordLines(screen, "StretchBlt").empty());
+  EXPECT_EQ(1, p.transitionDrawn);
 }
 
 TEST_F(PaintPassTest, LabelsArePlacedAt9999OnlyWhileCollecting) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +221,21 @@ TEST_F(PictureFurnitureTest, AnAsymmetricSnappedCompassGetsTheBoxOfItsTurnedSymb
   ASSERT_TRUE(picture.GetExtent(&turned));
   EXPECT_NEAR(200 - symmetric.cx, 75.6 / 2, 0.5);
   EXPECT_NEAR(200 - turned.cx, 75.6 * std::sqrt(2.0) / 2, 0.5);
+}
+
+// The palette's arrow is shared with every point of class 321: a turned
+// compass draws a turned copy and leaves the stored symbol's rotation alone.
+TEST_F(PictureFurnitureTest, ATurnedCompassLeavesThePalettesSymbolAsStored) {
+  float stored = 0;
+  std::memcpy(&stored, arrow->p.PatternData + 40, 4);
+  OrvPicture picture;
+  Place(picture, kOrvPictureCompass, 20, 20, 180, 180);
+  picture.SetRotation(M_PI / 3);
+  paint.DrawPicture(&picture);
+  EXPECT_GT(test_support::DarkBox(dc).right, 0);
+  float after = -1;
+  std::memcpy(&after, arrow->p.PatternData + 40, 4);
+  EXPECT_EQ(stored, after);
 }
 
 TEST_F(PictureFurnitureTest, TheCompassNeedsAVectorArrowAndMayBeBacked) {

@@ -205,6 +205,21 @@ class PictureLegendTest : public PaintFixture {
 // A pen, a brush of a range and one of one code (the lists sorted by code):
 // 360 x 96 units in a box of 180 x 96 pixels. Columns 10-46 (sample),
 // 46-118 (caption), 118-190 (range); rows 64-88 (pen), 88-124, 124-160.
+TEST_F(PictureLegendTest, APictureWithoutWidthOrHeightIsNotDrawn) {
+  AddBrush(7, 7, kRed, u"Paddy");
+  project.pictures = {&picture};
+  for (auto [x2, y2] : {std::pair{10.0, 136.0}, {190.0, 40.0}}) {
+    PlacePalette(10, 40, x2, y2);
+    PlatDcStartRecording(dc);
+    paint.DrawPicturesOfLevel(0);
+    EXPECT_TRUE(PlatDcRecords(dc).empty()) << x2 << "," << y2;
+  }
+  PlacePalette(10, 40, 190, 136);
+  PlatDcStartRecording(dc);
+  paint.DrawPicturesOfLevel(0);
+  EXPECT_FALSE(PlatDcRecords(dc).empty());
+}
+
 TEST_F(PictureLegendTest, APaletteDrawsItsEntriesInTheGridOfItsLayout) {
   AddPen(kRangeAllLow, kRangeAllHigh, kGreen, 0.5f, u"Road");
   AddBrush(7, 7, kRed, u"Paddy");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_field.h"
 #include "attrdb/orv_field_types.h"
 #include "layers/layer_disp.h"
 #include "../../support/dc_pixels.h"
@@ -21,6 +22,7 @@
 #include "render/paint/paint_stage_codes.h"
 #include "render/paint/orv_paint_state.h"
 #include "render/paint/point_symbols.h"
+#include "render/symbology/line_symbol_model.h"
 
 namespace {
 
@@ -218,6 +220,43 @@ TEST_F(PointLayerTest, LabelsGoToTheLabelRendererAtEachPoint) {
   EXPECT_TRUE(sink.labels.empty());
 }
 
+TEST_F(PointLayerTest, AnHtmlAttributeTableAndTheLabelAnchors) {
+  AddPoint(50, 150);
+  services.labelFields = {0};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  table->AddFieldNamed(kOrvFieldTextAlign, u"align", 0, 0);
+  services.labelMap.alignField = 1;
+  layer.SetParam(u"@HtmlAttr", u"@HtmlTable2@Size=80@BG=ff0000");
+  layer.GetDispFields(4, 1)->SizeFix = 0;
+  paint.layerScaleDenominator = 500;
+  paint.SetScaleBounds(1000);
+  SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+  PlatDcStartRecording(dc);
+  Draw(paint_stage::kPointTexts);
+  ASSERT_EQ(1u, sink.labels.size());
+  // The alignment field is not shown by the third switch: the side's fields.
+  EXPECT_EQ(std::vector<int>{1}, services.labelSides);
+  // The table's width follows the scale: 80 x 500 / 1000.
+  ASSERT_FALSE(services.separators.empty());
+  EXPECT_EQ(u"@HtmlTable2@Size=40@BG=ff0000", services.separators[0]);
+  EXPECT_EQ("SetTextAlign 0", Calls("SetTextAlign").front());
+  EXPECT_EQ((std::vector<std::array<int, 3>>{{0, 50, 50}}), sink.anchors);
+  // Shown by the third switch: its fields; fixed sizes keep the text as it is.
+  table->GetField(1)->Qdisp = 1;
+  layer.GetDispFields(4, 1)->SizeFix = 1;
+  services.labelSides.clear();
+  services.separators.clear();
+  Draw(paint_stage::kPointTexts);
+  EXPECT_EQ(std::vector<int>{kLabelFieldsThirdSwitch}, services.labelSides);
+  EXPECT_EQ(u"@HtmlTable2@Size=80@BG=ff0000", services.separators.at(0));
+  // Without an alignment field the separator stays the plain one.
+  services.labelMap.alignField = -1;
+  services.separators.clear();
+  Draw(paint_stage::kPointTexts);
+  EXPECT_EQ(u"", services.separators.at(0));
+}
+
 TEST_F(PointLayerTest, TheDuplicateCheckKeepsTheLaterOfTwoClosePoints) {
   AddPoint(100, 100);
   AddPoint(102, 100);  // 2 pixels away, same 16-pixel square
@@ -280,6 +319,30 @@ class PointFrameTest : public PointLayerTest {
   uint32_t Pixel(int x, int y) { return test_support::PixelAt(dc, x, y); }
   RenderParams palette;
 };
+
+TEST_F(PointFrameTest, APatternOfNeitherKindShowsTheSelectionMark) {
+  // A pattern naming a line symbol no library draws, without a bitmap or
+  // vector symbol of its own.
+  RenderParams symbols;
+  uint8_t block[8] = {7};
+  PntPat pattern{};
+  pattern.PatternData = block;
+  pattern.PatternSize = sizeof block;
+  pattern.ExPat = static_cast<int32_t>(kLineSymbolPoint | 2u << 20 | 29999);
+  pattern.Range0 = pattern.Range1 = 12;
+  symbols.AppendPntPats(&pattern, 1, 0);
+  services.arcParams = &symbols;
+  services.arcFlags = {1};
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
+  layer.GetDispFields(4, 1)->LDShape[0] = 0;
+  table->SetCellInt(0, AddPoint(50, 150, 0x1), 12);  // device (50, 50), selected
+  table->SetCellInt(0, AddPoint(150, 150), 12);      // not selected
+  Clear();
+  Draw(paint_stage::kPoints);
+  EXPECT_EQ(0x00FFFFu, Pixel(50, 50)) << "the cross of the selection mark in pen 103 (other layers)";
+  EXPECT_EQ(DarkAround(150, 50, 8), 0);
+}
 
 TEST_F(PointFrameTest, RotatedRectanglesAreOutlinesOrCornerBrackets) {
   struct Case {
@@ -428,6 +491,23 @@ TEST_F(PointLayerTest, UnionsOfPointsAreJoinedByLines) {
   EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 50, 55));
 }
 
+
+TEST_F(PointLayerTest, AUnionAfterARemovedOneIsStillJoined) {
+  const int a = AddPoint(50, 150), b = AddPoint(150, 150), c = AddPoint(100, 20);
+  const int32_t gone[] = {a, c};
+  const int32_t pair[] = {a, b};
+  ASSERT_GT(layer.AddUnion(kOrvKindPoint, 1, 2, gone), 0);
+  ASSERT_GT(layer.AddUnion(kOrvKindPoint, 1, 2, pair), 0);
+  layer.GetAuxRecord(kOrvKindPoint, 1, 1)->Valid = 0;
+  ASSERT_EQ(1, layer.GetCount(kOrvKindPointUnion, 1));  // the valid unions, whatever the flag
+  layer.SetParamInt(u"@UnionLine", 1);
+  Clear();
+  paint.currentLayer = &layer;
+  const uint8_t entries[4] = {1, 0, 0, 1};
+  paint.DrawPoints(entries, 1, paint_stage::kPointSymbols);
+  EXPECT_EQ(0xFFC0C0u, test_support::PixelAt(dc, 100, 50)) << "union 2 is drawn";
+  EXPECT_EQ(0xFFFFFFu, test_support::PixelAt(dc, 75, 115)) << "union 1 is not";
+}
 
 TEST(SymbolSizeLimitsTest, SymbolsBeyondTheLimitsAreHiddenOrBroughtToThem) {
   const double minPx = 3 / 25.4 * 96 + 0.5, maxPx = 10 / 25.4 * 96 + 0.5;  // 3 mm and 10 mm at 96 dpi
@@ -640,6 +720,58 @@ TEST_F(PointSymbolModeTest, ASymbolTurnsByItsAngleOnce) {
   }
 }
 
+TEST_F(PointSymbolModeTest, ATextSizeFieldGivesTheSymbolsWidthAndHeight) {
+  const RECT plain = DrawBox();
+  EXPECT_NEAR(plain.right - plain.left, 20 / 25.4 * 96, 2);
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldTextSize, u"size", 0, 0);
+  services.arcFlags = {1, 2};
+  std::vector<uint8_t> value(40, 0);
+  const int32_t word = 40;
+  const double height = 8, width = 10;
+  std::memcpy(value.data(), &word, 4);
+  std::memcpy(value.data() + 16, &height, 8);
+  std::memcpy(value.data() + 24, &width, 8);
+  table->SetCellRaw(1, 1, value.data(), 0);
+  const RECT sized = DrawBox();
+  EXPECT_NEAR(sized.right - sized.left, width / 25.4 * 96, 2);
+  EXPECT_NEAR(sized.bottom - sized.top, height / 25.4 * 96, 2);
+}
+
+TEST_F(PointSymbolModeTest, TheSymbolsOwnLineColourGoesThroughTheColourFilter) {
+  // The symbol's colour is that of its last part, the green fill
+  // (GetPntPatLineColor): another colour hidden keeps the symbol.
+  ASSERT_GT(DrawBox().right, 0);
+  paint.colorFilterColor[RGB(0, 0, 255)] = 0x02000000u;
+  ASSERT_GT(DrawBox().right, 0);
+  paint.colorFilterColor[RGB(0, 255, 0)] = 0x02000000u;
+  const RECT hidden = DrawBox();
+  EXPECT_LE(hidden.right - hidden.left, 0) << "the pattern is not drawn";
+}
+
+TEST_F(PointSymbolModeTest, LabelOffsetsKeepToTheSymbolSizeLimitsAndAnchorTheRecord) {
+  services.labelFields = {0};
+  layer.GetKindDb(4)->AddFieldNamed(kOrvFieldString, u"Text", 0, 0);
+  LayerDisp* d = layer.GetDispFields(4, 1);
+  d->LDShape[1] = 1;
+  d->LDShape[3] = 1;
+  paint.sysEnv.symbolSize.size = 96;
+  paint.sysEnv.symbolSize.maximum = 10;  // mm: the 20 x 4 mm symbol is not above it in both
+  auto offsetOf = [&] {
+    sink.labels.clear();
+    sink.anchors.clear();
+    Draw(paint_stage::kPointTexts);
+    return sink.labels.empty() ? -1 : std::abs(sink.labels[0].anchor.x - 100);
+  };
+  EXPECT_EQ(static_cast<int>(20 / 25.4 * 96) / 2, offsetOf());
+  EXPECT_EQ((std::vector<std::array<int, 3>>{{0, 100, 100}, {1, 100, 100}}), sink.anchors);
+  paint.sysEnv.symbolSize.minimum = 30;  // both below: both become the minimum
+  paint.sysEnv.symbolSize.maximum = 0;
+  EXPECT_EQ(static_cast<int>(30 / 25.4 * 96 + 0.5) / 2, offsetOf());
+  paint.sysEnv.symbolSize.hideBelowMinimum = 1;  // or nothing at all
+  EXPECT_EQ(0, offsetOf());
+}
+
 TEST_F(PointSymbolModeTest, AGroundSizeSymbolShrinksWithTheScale) {
   paint.layerScaleDenominator = 1000;
   paint.scaleDenominator = 1000;
@@ -667,6 +799,32 @@ std::vector<uint8_t> CircleValue(double radius, int marker) {
   std::memcpy(v.data() + 1500, &radius, 8);
   u32(1508, static_cast<uint32_t>(marker));
   return v;
+}
+
+TEST_F(PointLayerTest, ADatabaseCircleOfScreenPixelsOnAPrinterAndOneOffTheView) {
+  OrvDb* table = layer.GetKindDb(4);
+  table->AddFieldNamed(kOrvFieldCircle, u"circle", 0, 0);
+  const int paper = AddPoint(100, 100);
+  const int ground = AddPoint(100, 100);
+  const std::vector<uint8_t> a = CircleValue(10, 1), b = CircleValue(20, 0);
+  table->SetRecordCount(3);
+  table->SetCellRaw(0, paper, a.data(), 0);
+  table->SetCellRaw(0, ground, b.data(), 0);
+  paint.currentLayer = &layer;
+  // Radius 10 of a 96-dpi screen on a 600-dpi print: 62 pixels.
+  Clear();
+  paint.dpi = 600;
+  ASSERT_EQ(1, paint.DrawCircleAttribute(paper, _FPOINT(100, 100), table, 0, nullptr));
+  paint.dpi = 96;
+  const RECT box = test_support::DarkBox(dc);
+  const int outline = static_cast<int>(std::lround(0.3 / 25.4 * 600));  // the value's 0.3 mm pen
+  EXPECT_NEAR(62 * 2, box.right - box.left - outline, 1);
+  // 20 m round a point 30 m left of the view: nothing drawn, and 1.
+  Clear();
+  EXPECT_EQ(1, paint.DrawCircleAttribute(ground, _FPOINT(-30, 100), table, 0, nullptr));
+  EXPECT_LE(test_support::DarkBox(dc).right - test_support::DarkBox(dc).left, 0);
+  // No circle in the cell: 0.
+  EXPECT_EQ(0, paint.DrawCircleAttribute(3, _FPOINT(100, 100), table, 0, nullptr));
 }
 
 TEST_F(PointLayerTest, AttributeCirclesDrawTheirValueAtThePoint) {

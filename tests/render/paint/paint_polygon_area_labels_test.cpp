@@ -20,6 +20,7 @@
 #include "geometry/qy_simplify_polyline.h"
 #include "paint_fixture.h"
 #include "../../support/test_scratch.h"
+#include "platform/plat_html_drawer.h"
 #include "platform/plat_logfont.h"
 
 namespace {
@@ -37,12 +38,13 @@ class AreaServices : public FakePaintServices {
   }
   int BuildLabelText(int, int, const _FPOINT*, int, int, int, const double*, const double*, OrvDb*, const int*,
                      int* textFlags, const char16_t*, std::u16string* out) override {
-    *textFlags = 0;
+    *textFlags = flags;
     *out = text;
     return 1;
   }
   std::map<int, std::vector<std::vector<_FPOINT>>> rings;
   std::u16string text = u"Label";
+  int flags = 0;  // the text flags the label text comes with (1: HTML)
 };
 
 // Map points of a ring given in device coordinates (the fixture's view maps
@@ -354,6 +356,24 @@ TEST_F(PaintAreaLabelsTest, SmallFontAndCutTextWhenTheFullTextDoesNotFit) {
     EXPECT_EQ(c.fontHeight, sink.labels[0].font->lfHeight);
     EXPECT_DOUBLE_EQ(0, sink.labels[0].angle);
   }
+}
+
+TEST_F(PaintAreaLabelsTest, AnHtmlTextIsFittedAtTheSizeTheHtmlDrawerGivesIt) {
+  paint.settings.aaDebug = 1;
+  area.text = u"<b>Name</b>";
+  area.flags = 1;
+  PlatHtmlDrawer drawer;
+  drawer.SetResolution(paint.dpi);
+  drawer.SetDefaultFont(font);
+  const SIZE html = drawer.Measure(area.text);
+  const double plain = FitWidth(area.text, -16);
+  const double fit = html.cx + static_cast<int>(html.cy * 0.75);
+  ASSERT_LT(fit + 8, FitWidth(area.text, -12)) << "the markup measured as text would not fit even small";
+  ASSERT_LT(fit, plain);
+  const int n = AddDevicePolygon(DeviceRect(30, 60, 30 + fit + 2, 120));
+  ASSERT_EQ(1, Draw(n, 0));
+  ASSERT_EQ(1u, sink.labels.size());
+  EXPECT_EQ(-16, sink.labels[0].font->lfHeight) << "the normal size fits";
 }
 
 TEST_F(PaintAreaLabelsTest, TheCutTextIsFittedWhenTheWholeFitsAtNeitherSize) {

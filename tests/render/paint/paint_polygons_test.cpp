@@ -3,9 +3,18 @@
 // untouched by a broken boundary.
 #include <gtest/gtest.h>
 
+#include "../../support/dc_pixels.h"
+
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_lib.h"
 #include "paint_fixture.h"
+#include "platform/plat_clip_region.h"
 #include "platform/plat_logfont.h"
 
 namespace {
@@ -152,6 +161,34 @@ TEST_F(PaintPolygonsTest, AlphaFieldZeroMakesThePolygonHollowButKeepsItsLabel) {
   EXPECT_EQ(5, sink.labels[0].align);  // device anchors centre their labels
 }
 
+TEST_F(PaintPolygonsTest, OnAPreviewDeviceBothPassesRemakeTheContextAndLabelsAlignLeft) {
+  const int n = Polygon(Square(10, 10, 60, 60), 1);
+  layer.GetDispFields(kOrvKindPolygon, 0)->LDAttrib[7] = 1;  // record numbers
+  layer.GetDispFields(kOrvKindPolygon, 0)->Font->lfHeight = -16;
+  (void)n;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  std::unique_ptr<QyGdiGraphics> caller(lib->CreateGraphics(dc));
+  ASSERT_NE(nullptr, caller);
+  PlatMarkPreviewDc(dc, 1);
+  for (const uint8_t* switches : {fill, labels}) {
+    paint.callerGraphics = paint.graphics = caller.get();
+    SetTextAlign(dc, TA_BOTTOM | TA_RIGHT);
+    PlatDcStartRecording(dc);
+    paint.DrawPolygons(switches, 0, switches == fill ? 301 : 321);
+    EXPECT_NE(caller.get(), paint.graphics);
+    EXPECT_NE(nullptr, paint.graphics);
+    if (switches == labels) {
+      const std::vector<std::string> aligns = PlatDcRecordLines(dc, "SetTextAlign");
+      ASSERT_FALSE(aligns.empty());
+      EXPECT_EQ("SetTextAlign 0", aligns.front());  // TA_LEFT | TA_TOP
+    }
+    delete paint.graphics;
+  }
+  paint.callerGraphics = paint.graphics = nullptr;
+  PlatMarkPreviewDc(dc, 0);
+}
+
 TEST_F(PaintPolygonsTest, ALineSymbolFillWithABrokenBoundaryIsSkippedNotDeleted) {
   PolBrush symbol = Brush(4, RGB(1, 2, 3));
   symbol.ExBrush = 0x10000005;
@@ -182,6 +219,34 @@ TEST_F(PaintPolygonsTest, CentreDiscsOnPlacedCentresOnly) {
   layer.GetDispFields(kOrvKindPolygon, 0)->LDShape[3] = 1;
   paint.DrawPolygonCentreMarks(0);
   EXPECT_EQ((std::vector<std::string>{"Ellipse 16 176 25 185"}), Calls());
+}
+
+TEST_F(PaintPolygonsTest, CentreDiscsGoThroughGdiplusWhenThePenAllowsIt) {
+  const int a = Polygon(Square(10, 10, 60, 60), 1);
+  layer.GetPolygon(a, 1)->CP[0] = 20;
+  layer.GetPolygon(a, 1)->CP[1] = 20;
+  layer.GetPolygon(a, 1)->CP[2] = 1;
+  ArcPen mark{};
+  mark.Range0 = mark.Range1 = 112;
+  mark.Color = RGB(0, 0, 255);
+  system.AppendArcPens(&mark, 1, 0);
+  paint.sysEnv.centreMarkMetric = 2.0;
+  layer.GetDispFields(kOrvKindPolygon, 0)->LDShape[3] = 1;
+  QyGdiLib* lib = QyGdiLib::Instance();
+  lib->Startup();
+  const int saved = lib->LineDraw;
+  lib->LineDraw = 1;
+  std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
+  paint.graphics = g.get();
+  for (int gdiOnly : {0, 1}) {
+    system.FindArcPen(112, 1, nullptr)->GdiplusFlag = static_cast<uint8_t>(gdiOnly);
+    PlatDcStartRecording(dc);
+    paint.DrawPolygonCentreMarks(0);
+    EXPECT_EQ(gdiOnly == 1, !Calls("Ellipse").empty()) << gdiOnly;
+    EXPECT_EQ(0x0000FFu, test_support::PixelAt(dc, 20, 180)) << gdiOnly;
+  }
+  paint.graphics = nullptr;
+  lib->LineDraw = saved;
 }
 
 TEST_F(PaintPolygonsTest, EveryRendererKeepsItsOwnPolygonState) {

@@ -206,4 +206,22 @@ TEST(RasterRows, ImagesOutsideTheViewDrawNothing) {
   QyDibFree(image);
 }
 
+// Only an image of the 40-byte information header is drawn, and nothing
+// else, not even the corner frame.
+TEST(RasterRows, AnImageOfAnotherHeaderDrawsNothing) {
+  PackedDib* image = test_support::MakeDib24(8, 8, Ramp);
+  const _FPOINT corners[4] = {{20, 20, 0}, {20, 200, 0}, {200, 200, 0}, {200, 20, 0}};
+  for (uint32_t header : {40u, 108u, 12u}) {
+    PictureView view;
+    Stripe(view.dc);
+    const std::vector<uint32_t> before = view.Pixels();
+    image->biSize = header;
+    const int drawn = view.paint.DrawRasterImage(image, corners, 0, nullptr, 0, 0, 0, 0, 0);
+    EXPECT_EQ(header == 40 ? 1 : 0, drawn) << header;
+    EXPECT_EQ(header != 40, before == view.Pixels()) << header;
+  }
+  image->biSize = 40;
+  QyDibFree(image);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "../../support/dc_pixels.h"
 #include "../../support/run_command.h"
+#include "../symbology/symbol_golden.h"
 #include "crs/coord_info.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -48,8 +49,9 @@ class FakeSketch : public PaintSketch {
   }
   const PntPat* GetIconPattern(const std::u16string& icon) override {
     icons.push_back(icon);
-    return nullptr;
+    return iconPattern;
   }
+  const PntPat* iconPattern = nullptr;  // the icon the sketch gives, none by default
   // Appends the element with its bounds from its points; answers its number.
   int Add(Element e) {
     if (e.kind == Element::kPoint || e.kind == Element::kCircleMarker) {
@@ -306,6 +308,8 @@ TEST_F(SketchStageTest, PointNamesNeedDisplayBitOneAndHtmlPointsGoToTheLabelRend
   EXPECT_EQ(1, label.htmlFlags);
   EXPECT_EQ(1, label.drawNow);
   EXPECT_EQ(-10, label.font->lfHeight);
+  EXPECT_EQ(0x0000ffu, label.color) << "the element's text colour";
+  EXPECT_FALSE(label.opaque);
 }
 
 TEST_F(SketchStageTest, APointIconIsAskedOfTheSketchAndAMissingOneLeavesTheName) {
@@ -314,6 +318,20 @@ TEST_F(SketchStageTest, APointIconIsAskedOfTheSketchAndAMissingOneLeavesTheName)
   sketch.Add(e);
   EXPECT_EQ(std::vector<std::string>{"TextOutW 102"}, Draw());
   EXPECT_EQ(std::vector<std::u16string>{u"301"}, sketch.icons);
+}
+
+TEST_F(SketchStageTest, ANameStandsClearOfItsIconByTheIconsWidth) {
+  golden::Bytes dib = golden::DibBlock(40, 8, 24, 0);
+  golden::OwnedPattern icon(dib);
+  sketch.iconPattern = &icon.p;
+  Element e = Point(100, 100, u"P");
+  e.icon = u"301";
+  e.iconScale = 1;
+  sketch.Add(e);
+  mode.switches.SketchDisp = 3;
+  // 2 pixels, then half the 40-pixel icon and 4 more.
+  EXPECT_EQ(std::vector<std::string>{"TextOutW 126"}, Draw());
+  sketch.iconPattern = nullptr;
 }
 
 TEST_F(SketchStageTest, MarkersGrowWithTheResolutionAndCirclesAreRings) {

@@ -19,7 +19,16 @@ namespace {
 class WaLineProject : public FakeProject {
  public:
   OrvWaLine* GetWaLine() override { return &set; }
+  // A name that FindLayer takes as a folder path; FindLayerInFolders knows
+  // titles only.
+  OrvLayer* FindLayer(const char16_t* text) override {
+    if (pathed != nullptr && path == text) return pathed;
+    return FakeProject::FindLayer(text);
+  }
+  OrvLayer* FindLayerInFolders(const char16_t* title) override { return FakeProject::FindLayer(title); }
   OrvWaLine set;
+  std::u16string path;
+  OrvLayer* pathed = nullptr;
 };
 
 // A layer of one arc with a path; its background arc record shows lines.
@@ -226,6 +235,21 @@ TEST_F(VectorSlotStages, WithTheLayerOrderFlagEachLayerTakesTheWholeDrawOrderAt8
   EXPECT_EQ("arcs 821 101 P slave", log[1]);
   EXPECT_TRUE(Has(log, "arcs 821 121 P roads"));
   EXPECT_TRUE(Has(log, "points 821 401 P roads"));
+}
+
+TEST_F(VectorSlotStages, TheLayerOrderWalkFindsASlotsMasterByTitleOnly) {
+  // The slave slot named by the master's folder path: the plain walk finds
+  // the hidden master and passes the slot over; the layer-order walk knows
+  // no layer of that title and draws the slot as an ordinary one.
+  project.set.GetSlot(3)->SetTitle(u"/folder/SLOT-1");
+  project.path = u"/folder/SLOT-1";
+  project.pathed = &master;
+  master.SetStatus(0);
+  EXPECT_FALSE(Has(Run(821), "arcs 821 101 P slave"));
+  project.set.SetLayerOrder(1);
+  mode.SetOrder({101});
+  paint.drawOrder = mode.order;
+  EXPECT_TRUE(Has(Run(821), "arcs 821 101 P slave"));
 }
 
 TEST(VectorSlotExtents, BlocksGiveTheirRectanglesByType) {
