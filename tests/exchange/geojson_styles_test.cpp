@@ -124,7 +124,8 @@ TEST_F(GeoJsonStylesTest, CircleMarkersAndAnchors) {
 }
 
 // A styled circle marker reads back as the attribute table shows it and
-// draws in its own colours: red outline, green fill, radius 10 pixels.
+// draws in its own colours: red outline, green fill at half opacity, radius
+// 10 pixels.
 TEST_F(GeoJsonStylesTest, CircleMarkersDrawInTheirOwnColours) {
   Run(Point(R"({"_markerType":"CircleMarker","_radius":10,"_color":"#FF0000","_weight":3,"_opacity":1,)"
             R"("_fillColor":"#00FF00","_fillOpacity":0.5})"));
@@ -153,7 +154,8 @@ TEST_F(GeoJsonStylesTest, CircleMarkersDrawInTheirOwnColours) {
   paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
   paint.BindViewWindow();
   EXPECT_EQ(paint.DrawCircleAttribute(1, _FPOINT(1, 2), db, circle, nullptr), 1);
-  EXPECT_EQ(test_support::PixelAt(dc, 30, 30), 0x00FF00u) << "the fill";
+  // The fill at its alpha, 127 of 255 (fill opacity 0.5), over the white ground.
+  EXPECT_EQ(test_support::PixelAt(dc, 30, 30), 0x80FF80u) << "the fill";
   EXPECT_EQ(test_support::PixelAt(dc, 30, 20), 0xFF0000u) << "the outline";
   EXPECT_EQ(test_support::PixelAt(dc, 30, 16), 0xFFFFFFu) << "outside the circle";
   DeleteDC(dc);
