@@ -90,6 +90,20 @@ void DrawTextRunAlongLine(HDC dc, const char16_t* text, int length, COLORREF tex
   TextOutW(dc, x, y, text, length);
 }
 
+void DrawTextUnitAlongWriting(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y,
+                              double s, double c, bool haloed, const TextRunEffects& effects) {
+  DrawShadow(dc, text, length, x, y, effects);
+  int r = effects.haloRadius;
+  if (haloed && r > 0) {
+    if (length == 1 && (text[0] == u'一' || text[0] == u'―')) r *= 2;
+    SetTextColor(dc, effects.haloColour);
+    for (int k = -r; k <= r; ++k)
+      TextOutW(dc, x + static_cast<int>(k * c), y - static_cast<int>(k * s), text, length);
+  }
+  SetTextColor(dc, textColour);
+  TextOutW(dc, x, y, text, length);
+}
+
 std::vector<POINT> StrikeLinePoints(POINT start, double s, double c, int w, int h, bool vertical, int count) {
   std::vector<POINT> points;
   const int lines = count & 3;

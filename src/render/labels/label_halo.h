@@ -57,6 +57,12 @@ void DrawTextRunGdiCopies(HDC dc, const char16_t* text, int length, COLORREF tex
 void DrawTextRunAlongLine(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y,
                           bool vertical, const TextRunEffects& effects);
 
+// A character unit of a halo mode 3 label: the shadow copies, then, when
+// `haloed` (the unit lies between a full-width "（" and its "）"), copies at
+// (x + k c, y - k s) for k from -r to r in steps of 1, r doubled for "一"
+// and "―"; then the unit in the text colour.
+void DrawTextUnitAlongWriting(HDC dc, const char16_t* text, int length, COLORREF textColour, int x, int y,
+                              double s, double c, bool haloed, const TextRunEffects& effects);
 // One to three lines across a run (count AND 3): the run's box from `start`
 // along (c, -s) for its width and along (s, c) for its height (width and
 // height exchanged, and the start moved back by 0.2 of the height, for a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "foundation/qy_kana_width.h"
@@ -350,27 +351,65 @@ void OrvDrawStr::DrawBlockLines(HDC dc, const LabelArgs& label, const TextBlockP
       drawRun(line.text.data(), static_cast<int>(line.text.size()), x, y, variation);
       continue;
     }
+    bool inParentheses = false;  // between a full-width "（" and its "）"
     for (const CharPlacement& place : LayoutLineUnits(line, layout, params, settings_.tateHan, measure)) {
       const char16_t* unit = line.text.data() + place.unit.start;
+      const int length = place.unit.length;
+      const std::u16string_view held(unit, static_cast<size_t>(length));
+      if (held.find(u'（') != std::u16string_view::npos) inParentheses = true;
+      const bool haloed = inParentheses;
+      if (held.find(u'）') != std::u16string_view::npos) inParentheses = false;
       int x = RoundHalfAway(place.x), y = RoundHalfAway(place.y);
-      if (vertical && settings_.tateHan && !place.unit.wide &&
-          !WantsAntiAliasedRun(label, vertical, place.unit.variation)) {
-        // A half-width unit of a vertical font stands upright: drawn with
-        // the horizontal face turned a quarter further.
-        plat::LOGFONTW turned = label.font;
-        DropVerticalMark(&turned);
-        turned.lfEscapement = (turned.lfEscapement + 900) % 3600;
-        turned.lfOrientation = (turned.lfOrientation + 900) % 3600;
-        HFONT font = CreateFontIndirectW(&turned);
-        HGDIOBJ previous = SelectObject(dc, font);
-        x += RoundHalfAway(H * s / 4);
-        y += RoundHalfAway(H * c / 4);
-        DrawTextRunGdiCopies(dc, unit, place.unit.length, textColour, x, y, fx);
-        SelectObject(dc, previous);
-        DeleteObject(font);
+      if (WantsAntiAliasedRun(label, vertical, place.unit.variation)) {
+        // The unit's cell is painted first: a space of its width drawn
+        // with the device's own background.
+        if (GetBkMode(dc) == OPAQUE) TextOutW(dc, x, y, place.unit.wide ? u"　" : u" ", 1);
+        drawRun(unit, length, x, y, place.unit.variation);
         continue;
       }
-      drawRun(unit, place.unit.length, x, y, place.unit.variation);
+      std::u16string drawn(held);
+      HFONT turnedFont = nullptr;
+      if (vertical) {
+        // The horizontal face a quarter further: half-width units upright,
+        // and the parentheses and long dashes of italic vertical text.
+        plat::LOGFONTW turned = label.font;
+        DropVerticalMark(&turned);
+        turned.lfEscapement = turned.lfOrientation = (turned.lfOrientation + 900) % 3600;
+        bool turn = false;
+        if (settings_.tateHan && !place.unit.wide) {
+          turn = true;
+        } else if (label.font->lfItalic && settings_.tateItalic) {
+          if (drawn.find_first_of(u"（）()") != std::u16string::npos) {
+            turn = true;
+            turned.lfEscapement -= 750;
+            y += RoundHalfAway(H * s / 6);
+          } else if (std::any_of(drawn.begin(), drawn.end(), [](char16_t ch) { return IsLongDashChar(ch) != 0; })) {
+            turn = true;
+            for (char16_t& ch : drawn)
+              if (IsLongDashChar(ch)) ch = u'ｌ';
+            x += RoundHalfAway(H * s);
+            y += RoundHalfAway(H * c);
+          }
+        }
+        if (turn) {
+          turnedFont = CreateFontIndirectW(&turned);
+          x += RoundHalfAway(H * s / 4);
+          y += RoundHalfAway(H * c / 4);
+        }
+      }
+      HGDIOBJ previous = turnedFont != nullptr ? SelectObject(dc, turnedFont) : nullptr;
+      const int drawnLength = static_cast<int>(drawn.size());
+      if (blockHaloMode_ == kHaloAlongLine)
+        DrawTextUnitAlongWriting(dc, drawn.c_str(), drawnLength, textColour, x, y, s, c, haloed, fx);
+      else
+        DrawTextRunGdiCopies(dc, drawn.c_str(), drawnLength, textColour, x, y, fx);
+      if (strikeLines & 3)
+        DrawStrikeLines(dc, drawn.c_str(), drawnLength, POINT{x, y}, s, c, label.font,
+                        DecodeLabelEffect(label.effects).haloColour, strikeLines);
+      if (turnedFont != nullptr) {
+        SelectObject(dc, previous);
+        DeleteObject(turnedFont);
+      }
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "graphics/qy_gdi_lib.h"
 #include "platform/plat_gdiplus.h"
 #include "render/labels/orv_draw_str.h"
+#include "render/labels/text_block_layout.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ ARGB HaloArgb(COLORREF colour) {
   return ArgbOf(colour & 0xFFFFFF, alpha == 0 ? 255 : alpha);
 }
 
-// The long-dash characters a turned italic run writes as "ｌ".
-bool IsLongDash(char16_t c) { return c == u'ー' || c == u'―' || c == u'—' || c == u'─'; }
 bool IsParenthesis(char16_t c) { return c == u'（' || c == u'）' || c == u'(' || c == u')'; }
 
 }  // namespace
@@ -63,20 +62,20 @@ void OrvDrawStr::DrawTurnedVerticalRun(HDC memory, const char16_t* text, int len
   if (whole.find_first_of(u"（）()") == std::u16string::npos) {
     std::u16string drawn = whole;
     for (char16_t& ch : drawn)
-      if (IsLongDash(ch)) ch = u'ｌ';
+      if (IsLongDashChar(ch)) ch = u'ｌ';
     DrawTextRunGdi(memory, drawn.c_str(), static_cast<int>(drawn.size()), textColour, static_cast<int>(x0),
                    static_cast<int>(y0), haloRadius, shadowCount, haloColour);
   } else {
-    // Character by character, each 1.1 times the previous one's width on.
+    // Character by character, each 1.1 times the previous one's width on,
+    // every character as it stands.
     plat::LOGFONTW paren = turned;
     paren.lfItalic = place.italicParentheses ? 1 : 0;
     paren.lfOrientation = place.italicParentheses ? 190 : -50;
     HFONT parenFont = CreateFontIndirectW(&paren);
     double x = x0;
     for (int i = 0; i < length; ++i) {
-      char16_t ch = text[i];
+      const char16_t ch = text[i];
       const bool isParen = IsParenthesis(ch);
-      if (!isParen && IsLongDash(ch)) ch = u'ｌ';
       SelectObject(memory, isParen ? parenFont : turnedFont);
       SIZE one{};
       GetTextExtentPoint32W(memory, &ch, 1, &one);
