@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kMaxTileSpan = 1000;
+constexpr int kMaxTileSpan = 1000;  // most columns, and most rows, of one pass
 constexpr long long kTilePixels = 256;
 constexpr int kRedecodeWaitMs = 1000;
 constexpr int kOldMapUnderBit = 0x10000000;
@@ -82,9 +82,10 @@ constexpr int kPassTransitionRule = 4;    // a held zoom transition asks for the
 constexpr int kPassHoldInTransition = 8;  // tiles drawn during a transition wait until it has played
 constexpr int kPassLegacyComposite = 16;  // the composite whenever "CJBKGP" is not 0
 
+// Columns x0..x1 and rows y0..y1, both inclusive.
 struct TileSpan {
   long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 <= kMaxTileSpan && y1 - y0 <= kMaxTileSpan; }
+  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 + 1 <= kMaxTileSpan && y1 - y0 + 1 <= kMaxTileSpan; }
 };
 
 // Whether the tiles of the span go into one composite image: within the

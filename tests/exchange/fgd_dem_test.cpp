@@ -4,6 +4,7 @@
 // gdallocationinfo reads there. The kinds, point types and edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "ogr_table.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
+#include "raster/mesh/hcolor_map.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 
 FGD_TEST_SUITE_IN_BOTH_MODES(FgdDem);
@@ -131,6 +133,14 @@ TEST_P(FgdDem, HeightsAtEveryCellCentreAreGdals) {
     OrvHMeshMgr* manager = read.result.project->GetHMeshMgr(0);
     EXPECT_EQ(manager->GetTitle(), u"メッシュデータ（DEM5A）");
     EXPECT_EQ(manager->GetBlock().JGD, 2);
+    // The ramp runs from GDAL's lowest to its highest height.
+    double low = 1e300, high = -1e300;
+    for (double v : expected)
+      if (v != -9999.0) low = std::min(low, v), high = std::max(high, v);
+    const std::vector<HColorEntry>& ramp = manager->GetColorMap(0)->GetEntries();
+    ASSERT_EQ(ramp.size(), 2u);
+    EXPECT_NEAR(ramp.front().Height, low, 1e-9);
+    EXPECT_NEAR(ramp.back().Height, high, 1e-9);
     EXPECT_NE(read.result.project->FindLayer(u"標高メッシュデータ"), nullptr);
   }
 }

@@ -263,6 +263,40 @@ TEST_F(WebTileDrawing, SynchronousDownloadsAndTheOverlayPassOverABaseMap) {
   EXPECT_TRUE(IsWhite(x0, y0));
 }
 
+// One pass draws at most 1000 columns: a strip of the view one tile row high
+// from the centre of tile k to the centre of tile k + n - 1 at zoom 18 spans
+// n columns; 1000 are fetched, 1001 are refused before any download.
+TEST_F(WebTileDrawing, APassOfMoreThanAThousandColumnsFetchesNothing) {
+  constexpr int kTop = 18, kStripWidth = 4096;
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
+  background->TileLayers[0].ids[kTop] = {u"std-1"};
+  background->MaxZoom = kTop;
+  paint.settings.cjBkFixLevel = kTop;  // raised to the top zoom
+  HDC strip = PlatCreateSurfaceDC(kStripWidth, 1, 96);
+  paint.dc = strip;
+  paint.clientRect = QyDRect(0, 0, kStripWidth, 1);
+  paint.drawRect = paint.clientRect;
+  const int k = 232000, row = 103000;
+  for (const int columns : {1000, 1001}) {
+    SCOPED_TRACE(columns);
+    TileLonLatRect first, last;
+    TileToLonLatRect(k, row, kTop, &first);
+    TileToLonLatRect(k + columns - 1, row, kTop, &last);
+    const double west = (first.x1 + first.x2) / 2, east = (last.x1 + last.x2) / 2;
+    const double width = east - west;
+    paint.viewArea = QyRotRect{(west + east) / 2, (first.y1 + first.y2) / 2, width, width / kStripWidth, 0};
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+    const std::string path = "/xyz/std/18/" + std::to_string(k) + "/" + std::to_string(row) + ".png";
+    const int before = server.TotalHits(), firstBefore = server.Hits(path);
+    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    EXPECT_EQ(server.Hits(path) - firstBefore, columns == 1000 ? 1 : 0);
+    EXPECT_EQ(server.TotalHits() - before, columns == 1000 ? 1000 : 0);
+  }
+  paint.dc = dc;
+  DeleteDC(strip);
+}
+
 // A print draws its tiles inside the print frame's device rectangle only,
 // and the clip in force before the tiles comes back after them.
 TEST_F(WebTileDrawing, APrintKeepsItsTilesInsideThePrintFrame) {

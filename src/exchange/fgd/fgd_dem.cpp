@@ -365,6 +365,7 @@ OrvHMeshMgr* FGDImport::BuildDemMeshMgr() {
   manager->AddMesh(mesh);
   // Bit 0 keeps the cell size of the DEM kind.
   manager->Rebuild(1);
+  manager->FitColorMapToHeights();
   if (IsJgd2011()) manager->SetDatum(2);
   if (IsJgd2024()) manager->SetDatum(3);
   manager->SetParamInt(u"JGD2011", IsJgd2011());

@@ -264,6 +264,22 @@ void OrvHMeshMgr::Rebuild(int flags) {
   Recompute();
 }
 
+void OrvHMeshMgr::FitColorMapToHeights() {
+  HColorMap* ramp = GetColorMap(0);
+  if (ramp == nullptr || m_meshes.empty() || ramp->GetEntries().empty()) return;
+  double low = m_meshes[0]->GetMinHeight(), high = m_meshes[0]->GetMaxHeight();
+  for (const OrvHMesh* mesh : m_meshes) {
+    low = std::min(low, mesh->GetMinHeight());
+    high = std::max(high, mesh->GetMaxHeight());
+  }
+  std::vector<HColorEntry> entries = ramp->GetEntries();
+  const double first = entries.front().Height, span = entries.back().Height - first;
+  for (HColorEntry& e : entries)
+    e.Height = span != 0 ? low + (e.Height - first) / span * (high - low) : low;
+  entries.back().Height = span != 0 ? high : low;
+  ramp->SetEntries(entries.data(), static_cast<int>(entries.size()));
+}
+
 void OrvHMeshMgr::SortForDrawing() {
   if (m_meshes.size() > 1) {
     for (size_t i = 0; i < m_meshes.size(); ++i) m_meshes[i]->SetSortKey(-static_cast<double>(i + 1));

@@ -83,6 +83,10 @@ class OrvHMeshMgr : public OrvBase, public CoordInfo {
   int GetExtentLocal(QyDRect* out) const;
   double MaxCellSize(double* cellHeight) const;
   void Rebuild(int flags);
+  // Spreads the entries of ramp 0 linearly so that its first entry lies at
+  // the lowest and its last at the highest height of the meshes (their
+  // Min and Max as the last Rebuild left them); nothing without a mesh.
+  void FitColorMapToHeights();
   void SortForDrawing();
 
   // ---- Height ----

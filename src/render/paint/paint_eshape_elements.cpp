@@ -20,6 +20,7 @@
 #include "graphics/qy_gdi_styles.h"
 #include "render/symbology/arc_pen_aurora.h"
 #include "render/symbology/gdi_pens.h"
+#include "render/symbology/line_symbol.h"
 #include "render/symbology/symbol_gdi_styles.h"
 #include "render/symbology/point_patterns.h"
 #include "render/symbology/render_params.h"
@@ -295,6 +296,34 @@ bool OrvPaint::DrawEShapeSymbolLine(const std::vector<_FPOINT>& points, const Ar
   return true;
 }
 
+// The line symbol of the code along the points (the view's system) in the
+// colour, the element's layer standing for the layer the library measures
+// its scale against; 0 when the library does not draw it.
+static int DrawEShapeLineSymbol(OrvPaint& p, uint32_t code, const std::vector<_FPOINT>& points, uint32_t colour,
+                                const PaintEShapeLayer& layer) {
+  if (CLineSymbol::Instance() == nullptr) return 0;
+  // The builder's window on the view while the library draws; the window,
+  // thinning and layer scale are given back.
+  const QyDRect window = p.viewWindow, wideWindow = p.wideViewWindow;
+  _FPOINT corners[5];
+  std::copy(p.viewCorners, p.viewCorners + 5, corners);
+  const double units = p.mapUnitsPerPixel, tx = p.thinX, ty = p.thinY, layerScale = p.layerScaleDenominator;
+  p.FlushPolyline();
+  p.BindViewWindow();
+  if (layer.refScale > 0) p.layerScaleDenominator = layer.refScale;
+  CLineSymbol* library = p.BindLineSymbols();
+  library->layer = p.viewCrs;
+  int drawn = 0;
+  if (library->IsSymbolPen(code))
+    drawn = library->DrawPolyline(code, static_cast<int>(points.size()), points.data(),
+                                  static_cast<int>(colour & 0xFFFFFFu));
+  p.FlushPolyline();
+  p.viewWindow = window, p.wideViewWindow = wideWindow;
+  std::copy(corners, corners + 5, p.viewCorners);
+  p.mapUnitsPerPixel = units, p.thinX = tx, p.thinY = ty, p.layerScaleDenominator = layerScale;
+  return drawn;
+}
+
 void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& element,
                                   const PaintEShapeLayer& layer, bool lineEnds, const QyDRect& view) {
   if (element.points.size() < 2) return;
@@ -317,12 +346,12 @@ void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& 
   shorten(device.front(), device[1], pack.arrowS, pack.arrowSS);
   shorten(device.back(), device[device.size() - 2], pack.arrowE, pack.arrowES);
   std::vector<_FPOINT> inView;
-  if (IsVectorLinePen(&pen)) {
+  if (IsVectorLinePen(&pen) || pen.Line2D > 0) {
     inView.reserve(element.points.size());
     for (const _FPOINT& point : element.points) inView.push_back(stage.InView(point));
   }
   pen.Width = static_cast<float>(pack.width * ratio);
-  if (!inView.empty() && DrawEShapeSymbolLine(inView, pen, pack.width, ratio)) {
+  if (IsVectorLinePen(&pen) && DrawEShapeSymbolLine(inView, pen, pack.width, ratio)) {
     // The vector symbol stands along the line.
   } else if (IsAuroraPen(&pen)) {
     // The pen-line drawing of a kind-6 pen: its second colour white, at most
@@ -333,6 +362,9 @@ void OrvPaint::DrawEShapePolyline(EShapeStage& stage, const PaintEShapeElement& 
     const int count = static_cast<int>(std::min<size_t>(device.size(), kMaxPenLinePoints));
     const int width = std::max(1, static_cast<int>(std::lround(Pixels(pack.width, ratio, dpi))));
     DrawAuroraArcPen(graphics, dc, &band, device.data(), count, width);
+  } else if (pen.Line2D > 0 &&
+             DrawEShapeLineSymbol(*this, static_cast<uint32_t>(pen.Line2D), inView, RgbOf(pack.col), layer)) {
+    // The line-symbol library laid its symbol along the line.
   } else if (graphics != nullptr) {
     if (GpPen* gdiplusPen = CreateArcPenGdiplus(pen, dpi, 1)) {
       graphics->DrawLines(gdiplusPen, device.data(), static_cast<int>(device.size()));

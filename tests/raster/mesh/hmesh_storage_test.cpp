@@ -289,6 +289,49 @@ TEST(HMeshManager, MembershipOrderAndHeightLookup) {
   EXPECT_EQ(manager.IsModified(), before);
 }
 
+// Ramp 0 spread over the meshes' heights: the first entry at the lowest,
+// the last at the highest, the inner entries kept at their fractions.
+TEST(HMeshManager, RampFitsTheMeshesHeightRange) {
+  struct Case {
+    const char* name;
+    std::vector<double> entries;  // heights of ramp 0 before fitting
+    std::vector<int32_t> lows, highs;  // stored heights of each mesh (factor 0.1)
+    std::vector<double> fitted;
+  };
+  const Case cases[] = {
+      {"default ramp, one mesh", {0, 1000}, {125}, {3875}, {12.5, 387.5}},
+      {"three entries, two meshes", {0, 250, 1000}, {-200, 400}, {100, 4000}, {-20, 85, 400}},
+      {"reversed ramp", {1000, 0}, {0}, {100}, {0, 10}},
+      {"one entry", {500}, {50}, {60}, {5}},
+      {"flat mesh", {0, 1000}, {70}, {70}, {7, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvHMeshMgr manager;
+    std::vector<HColorEntry> entries(c.entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].Color = 0x102030u * static_cast<uint32_t>(i + 1), entries[i].Height = c.entries[i];
+    manager.GetColorMap(0)->SetEntries(entries.data(), static_cast<int>(entries.size()));
+    for (size_t m = 0; m < c.lows.size(); ++m) {
+      auto* mesh = new OrvHMesh();
+      const int32_t low = c.lows[m], high = c.highs[m];
+      mesh_test::FillMesh(mesh, 2, 1, QyDRect(0, 0, 20, 10), kHMeshPlane, 0.1,
+                          [low, high](int col, int) { return col == 0 ? low : high; });
+      manager.AddMesh(mesh);
+    }
+    manager.Rebuild(1);
+    manager.FitColorMapToHeights();
+    const std::vector<HColorEntry>& fitted = manager.GetColorMap(0)->GetEntries();
+    ASSERT_EQ(fitted.size(), c.fitted.size());
+    for (size_t i = 0; i < fitted.size(); ++i) {
+      EXPECT_NEAR(fitted[i].Height, c.fitted[i], 1e-9) << i;
+      EXPECT_EQ(fitted[i].Color, entries[i].Color) << i;
+    }
+  }
+  OrvHMeshMgr empty;  // no mesh: the ramp keeps its heights
+  empty.FitColorMapToHeights();
+  EXPECT_DOUBLE_EQ(empty.GetColorMap(0)->GetEntries().back().Height, 1000);
+}
+
 TEST(HMeshManager, MergedSizeFollowsTheFinestMesh) {
   OrvHMeshMgr manager;
   auto* coarse = new OrvHMesh();

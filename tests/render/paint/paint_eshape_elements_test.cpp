@@ -12,8 +12,10 @@
 
 #include "../../support/dc_pixels.h"
 #include "core/orv_base.h"
+#include "crs/coord_info.h"
 #include "platform/plat_logfont.h"
 #include "paint_project_fixture.h"
+#include "paint_symbol_lists.h"
 #include "picture_view.h"
 #include "render/paint/paint_eshape.h"
 #include "render/paint/paint_stage_codes.h"
@@ -454,4 +456,50 @@ TEST_F(EShapeStageTest, AVectorSymbolPenLaysItsSymbolAlongTheLine) {
       EXPECT_NE(kWhite, At(px, 120, 120));
     }
   }
+}
+
+// A pen naming a line symbol the library holds draws that symbol along the
+// line in the element's colour: 1.5 mm dashes and 0.5 mm gaps, 1 mm being 10
+// map units on paper at 1:10000; a symbol the library lacks draws the plain pen.
+TEST_F(EShapeStageTest, ALineSymbolPenDrawsTheLibrarysSymbolInTheElementsColour) {
+  project.eshape = &drawing;
+  CLineSymbol symbols;
+  CLineSymbol* previousSymbols = CLineSymbol::SetInstance(&symbols);
+  symbols.AppendList(paint_symbols::PaintSymbols());
+  symbols.SetUseGdiPlus(0);
+  CoordInfo paper;
+  paper.SetCoordType(kCoordPaper);
+  paper.SetScaleDenominator(10000);
+  Records().crs = paper.GetBlock();
+  view.paint.viewCrs = &paper;
+  struct Row {
+    const char* what;
+    int number;
+    bool symbol;
+  };
+  const Row rows[] = {{"dashes of the library", 1, true}, {"no such symbol: the plain pen", 9, false}};
+  int code = 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ArcPen pen{};
+    pen.Range0 = pen.Range1 = code;
+    pen.Color = RGB(255, 0, 0);
+    pen.Width = 0.3f;
+    pen.Line2D = paint_symbols::kSymbolCode | row.number;
+    params.AppendArcPens(&pen, 1, 0);
+    PatBlt(view.dc, 0, 0, kPictureView, kPictureView, WHITENESS);
+    PaintEShapeElement line = Line(1, _FPOINT(40, 120, 0), _FPOINT(200, 120, 0));
+    line.line.type = code++;
+    Records().elements = {line};
+    const std::vector<uint32_t> px = Paint();
+    for (double x : {47.0, 67.0, 87.0}) EXPECT_EQ(kInkRgb, At(px, x, 120) & 0xFFFFFF) << x;
+    // The dashes are 0.5 mm wide (ink 2 units beside the line, where the
+    // 0.3 mm pen leaves none) and broken by gaps.
+    EXPECT_EQ(row.symbol, (At(px, 67, 118) & 0xFFFFFF) == kInkRgb);
+    int gaps = 0;
+    for (int x = 45; x < 195; ++x) gaps += (At(px, x, 118) & 0xFFFFFF) == kWhite && At(px, x - 1, 118) != At(px, x, 118);
+    EXPECT_EQ(row.symbol, gaps > 0) << gaps;
+  }
+  view.paint.viewCrs = nullptr;
+  CLineSymbol::SetInstance(previousSymbols);
 }
