@@ -23,6 +23,7 @@
 #include "attrdb/orv_db_link_consent.h"
 #include "attrdb/orv_db_odbc_link.h"
 #include "attrdb/orv_db_lookup.h"
+#include "attrdb/orv_legacy_values.h"
 #include "tools/excel_driver.h"
 #include "core/orv_base.h"
 #include "core/orv_offset_polyline.h"
@@ -78,6 +79,7 @@
 #include "render/symbology/render_params.h"
 #include "survey/photo_intake.h"
 #include "raster/orv_wtiff.h"
+#include "render/paint/circle_value_styles.h"
 #include "render/paint/paint_chart_symbol.h"
 #include "render/paint/paint_eshape.h"
 #include "shapes/cj_shape.h"
@@ -129,6 +131,10 @@ int ReadScriptFileHook(const std::u16string& path, std::u16string* text, int* mo
   return QyReadScriptFile(path, text, mode) ? 1 : 0;
 }
 
+int ReadScriptTextHook(CFile* file, std::u16string* text, int* mode) {
+  return QyReadScriptText(file, text, mode) ? 1 : 0;
+}
+
 int WriteScriptFileHook(const std::u16string& path, const std::u16string& text, int mode) {
   return QyWriteScriptFile(path, text, mode) ? 1 : 0;
 }
@@ -174,6 +180,9 @@ void VelunorInstallServices() {
   OrvSetDbNameContext(OrvProjectDbNames());
   // Expressions reach other layers and projects through the project registry.
   OrvCalcSetProjects(OrvProjectCalcProjects());
+  // Circle values of older table files take their pen and brush through the
+  // older symbol record converters.
+  OrvSetLegacyCircleStyleConverter(&ConvertOlderCircleStyles);
   // The graphics library draws offset and double lines with the object
   // model's polyline offsetting.
   QySetOffsetPolylineHook(&OrvOffsetPolyline);
@@ -282,7 +291,7 @@ void VelunorInstallServices() {
   QyGdiLib::SetTraceHook([](const char* text) { QyTraceWrite(text); });
   // Objects with an external script read and write its file through the
   // widget library's script files (marks, scrambling, temporary-file writes).
-  OrvSetScriptFileHooks({&ReadScriptFileHook, &WriteScriptFileHook});
+  OrvSetScriptFileHooks({&ReadScriptFileHook, &WriteScriptFileHook, &ReadScriptTextHook});
   // The renderer's scale-bar pictures are drawn by the widget library's
   // scale-bar control.
   SetPaintScaleBarDrawer(&DrawFittedScaleBar);

@@ -22,7 +22,15 @@ void Begin(uint8_t* current, int currentSize, const uint8_t* legacy, int legacyS
   PutI32(current, GetI32(legacy) == legacySize ? currentSize : 0);
 }
 
+OrvLegacyCircleStyleConverter g_circleStyleConverter = nullptr;
+
 }  // namespace
+
+OrvLegacyCircleStyleConverter OrvSetLegacyCircleStyleConverter(OrvLegacyCircleStyleConverter converter) {
+  const OrvLegacyCircleStyleConverter previous = g_circleStyleConverter;
+  g_circleStyleConverter = converter;
+  return previous;
+}
 
 void OrvLegacyNarrowFont(const uint8_t* narrow, plat::LOGFONTW* wide) {
   plat::LOGFONTA a{};
@@ -117,9 +125,7 @@ void OrvLegacyConvertCircle(uint8_t* current, const uint8_t* legacy) {
   std::memset(current, 0, kOrvCurrentCircleSize);
   if (GetI32(legacy) != kOrvLegacyCircleSize) return;
   PutI32(current, kOrvCurrentCircleSize);
-  // The pen (at 4) and brush (at 788) records belong to the symbol records
-  // of the renderer; the legacy pen and brush parts are not carried over and
-  // those records stay empty.
+  if (g_circleStyleConverter != nullptr) g_circleStyleConverter(legacy + 4, legacy + 164, current + 4, current + 788);
   Copy(current, 1500, legacy, 288, 8);
   Copy(current, 1508, legacy, 296, 4);
 }

@@ -40,6 +40,15 @@ void OrvLegacyConvertArcArrow(uint8_t* current, const uint8_t* legacy);
 void OrvLegacyConvertTextBox(uint8_t* current, const uint8_t* legacy);
 void OrvLegacyConvertTextAttrib(uint8_t* current, const uint8_t* legacy);
 
+// The converter of a 320-byte circle value's styles: its older pen part
+// (160 bytes, at 4) into the current pen record (at 4) and its older brush
+// part (124 bytes, at 164) into the current brush record (at 788) of the
+// 1528-byte cell. The symbology module's is installed at start-up; with none
+// installed the two records stay empty. Setting it answers the one before.
+using OrvLegacyCircleStyleConverter = void (*)(const uint8_t* olderPen, const uint8_t* olderBrush, uint8_t* pen,
+                                               uint8_t* brush);
+OrvLegacyCircleStyleConverter OrvSetLegacyCircleStyleConverter(OrvLegacyCircleStyleConverter converter);
+
 // A 444-byte circle record of the older table block form into the current
 // 1528-byte one: its pen part (at 4) and brush part (at 228) into the
 // current pen (at 4) and brush (at 788) records, each part's wide caption

@@ -9,6 +9,7 @@
 // plain process-wide value.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -218,8 +219,14 @@ class OrvBase {
   // The script block, written and read at the file's position: a 160-byte
   // head, the text (or the file name of an external script) as a counted
   // text, then the options. The reader also takes the older 128-byte form.
+  // An external script's name is resolved against base (a storing file or
+  // its folder; none: the name as stored) with tryAbsoluteFirst as a
+  // member's file is; with fetch given (a server object), the script is read
+  // from the file fetch answers for the stored name instead (null: nothing
+  // came; the caller's file is deleted here).
   int WriteScriptBlock(CFile* file) const;
-  int ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16string* storedName, int search);
+  int ReadScriptBlock(CFile* file, const char16_t* base, std::u16string* storedName, int tryAbsoluteFirst,
+                      const std::function<CFile*(const std::u16string& name)>& fetch = {});
   void SetScriptText(const char16_t* text, int flags);
   int GetScriptOption(int key) const;
   void SetScriptOption(int key, int value);
@@ -343,9 +350,12 @@ class OrvReplacedFileModeScope {
 // external script is stored inside the block and a script file is not read.
 using OrvScriptFileReader = int (*)(const std::u16string& path, std::u16string* text, int* mode);
 using OrvScriptFileWriter = int (*)(const std::u16string& path, const std::u16string& text, int mode);
+// Decodes a script text file from the file's position (a server's copy).
+using OrvScriptTextReader = int (*)(CFile* file, std::u16string* text, int* mode);
 struct OrvScriptFileHooks {
   OrvScriptFileReader reader = nullptr;
   OrvScriptFileWriter writer = nullptr;
+  OrvScriptTextReader textReader = nullptr;
 };
-// Installs both functions and answers the pair installed before.
+// Installs the functions and answers those installed before.
 OrvScriptFileHooks OrvSetScriptFileHooks(OrvScriptFileHooks hooks);

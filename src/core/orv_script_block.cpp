@@ -1,6 +1,7 @@
 // The script block of framework objects: the script text, or the file name
 // of an external script, and the script options.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/orv_base.h"
@@ -69,8 +70,8 @@ void ReadOptions(CFile* file, int32_t count, std::map<int, int>* options) {
 
 }  // namespace
 
-int OrvBase::ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16string* storedName,
-                             int search) {
+int OrvBase::ReadScriptBlock(CFile* file, const char16_t* base, std::u16string* storedName, int tryAbsoluteFirst,
+                             const std::function<CFile*(const std::u16string& name)>& fetch) {
   if (file == nullptr) return 0;
   try {
     const uint64_t start = file->GetPosition();
@@ -98,10 +99,15 @@ int OrvBase::ReadScriptBlock(CFile* file, const char16_t* baseFolder, std::u16st
       std::u16string name;
       OrvReadCountedString(file, &name, 0);
       if (storedName) *storedName = name;
-      const std::u16string found = baseFolder ? QyFindMemberPath(name, baseFolder, search) : name;
+      const std::u16string found = base && !fetch ? QyFindMemberPath(name, base, tryAbsoluteFirst) : name;
       std::u16string text;
       int mode = 0;
-      result = g_scriptFiles.reader ? g_scriptFiles.reader(found, &text, &mode) : 0;
+      if (fetch) {
+        std::unique_ptr<CFile> fetched(name.empty() ? nullptr : fetch(name));
+        result = fetched && g_scriptFiles.textReader ? g_scriptFiles.textReader(fetched.get(), &text, &mode) : 0;
+      } else {
+        result = g_scriptFiles.reader ? g_scriptFiles.reader(found, &text, &mode) : 0;
+      }
       if (result) {
         m_scriptText = text;
         m_scriptFlags |= mode;

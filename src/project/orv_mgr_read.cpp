@@ -25,6 +25,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "net/net_connect_params.h"
+#include "net/qy_http_form.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_file.h"
 #include "project/folder_tree.h"
@@ -1043,8 +1044,17 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     if (mask & 0x20000) r.ReadPrintInfos();
     r.Lap(22);
     if ((mask & 0x40000) && r.Present(24) && r.SeekTo(24)) {
+      // A script kept in a file of its own resolves as a member's file does;
+      // a server project's comes from the server under its stored name.
       std::u16string storedName;
-      ReadScriptBlock(file, r.OpenedFolder().c_str(), &storedName, 1);
+      if (IsNetworkProject()) {
+        ReadScriptBlock(file, nullptr, &storedName, GetRelativePathWord(),
+                        [&](const std::u16string& name) -> CFile* {
+                          return OpenNetworkFile(&name, kQyHttpCompress, progress);
+                        });
+      } else {
+        ReadScriptBlock(file, GetOpenedFileName().c_str(), &storedName, GetRelativePathWord());
+      }
     }
     r.Lap(24);
     if (mask & 0x80000) r.ReadAreaMap();

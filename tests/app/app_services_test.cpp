@@ -12,6 +12,7 @@
 
 #include "attrdb/expr_project_services.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_legacy_values.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_lookup.h"
 #include "attrdb/orv_db_odbc_link.h"
@@ -38,6 +39,7 @@
 #include "project/orv_picture_content.h"
 #include "project/orv_sketch_codec.h"
 #include "raster/orv_wai.h"
+#include "render/paint/circle_value_styles.h"
 #include "render/paint/orv_paint.h"
 #include "render/symbology/render_params.h"
 #include "shapes/cj_shape.h"
@@ -234,6 +236,11 @@ TEST(VelunorInstallServices, PutsEachModulesServiceInItsSlot) {
   EXPECT_EQ(OrvGetDbProjectTables(), OrvProjectDbTables());
   EXPECT_EQ(OrvGetDbNameContext(), OrvProjectDbNames());
   EXPECT_EQ(Installed(&OrvCalcSetProjects), OrvProjectCalcProjects());
+  EXPECT_EQ(Installed(&OrvSetLegacyCircleStyleConverter), &ConvertOlderCircleStyles);
+  const OrvScriptFileHooks scripts = Installed(&OrvSetScriptFileHooks);
+  EXPECT_NE(scripts.reader, nullptr);
+  EXPECT_NE(scripts.writer, nullptr);
+  EXPECT_NE(scripts.textReader, nullptr);
   EXPECT_EQ(Installed(&QySetOffsetPolylineHook), &OrvOffsetPolyline);
   EXPECT_EQ(InstalledStruct(&OrvSetLayerImageService).open, OrvRasterLayerImages().open);
   EXPECT_EQ(InstalledStruct(&SetOrvPictureContentServices).readDb, OrvProjectPictureContent().readDb);

@@ -24,6 +24,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_temp_name.h"
 #include "foundation/qy_zlib_stream.h"
 #include "layers/orv_disp_mode.h"
@@ -713,4 +714,67 @@ TEST(ProjectLinkRecord, TheRecordTravelsWithTheProjectAndBothFormsRead) {
   EXPECT_EQ(refused.Read(&cut, 0), 0);
   project.SetGLLink(nullptr);
   EXPECT_EQ(project.GetGLLink(), nullptr);
+}
+
+namespace {
+
+// Script files as the tests see them: writing answers that the file was
+// written, a local read names the path asked for, and a server's copy is
+// read as it came.
+std::vector<std::u16string> g_localScriptReads;
+int WriteNoScriptFile(const std::u16string&, const std::u16string&, int) { return 1; }
+int ReadLocalScriptFile(const std::u16string& path, std::u16string* text, int* mode) {
+  g_localScriptReads.push_back(path);
+  *text = u"local";
+  *mode = 0;
+  return 1;
+}
+int ReadFetchedScript(CFile* file, std::u16string* text, int* mode) {
+  const std::vector<uint8_t> bytes = Bytes(*file);
+  if (bytes.empty()) return 0;
+  text->assign(bytes.begin(), bytes.end());
+  *mode = 0;
+  return 1;
+}
+
+}  // namespace
+
+// A script kept in a file of its own: a local project resolves its name
+// beside the file it was opened from; a server project fetches it from its
+// server under the stored name and never reads a local file of that name.
+TEST_F(ServerTest, AServerProjectsScriptFileComesFromItsServer) {
+  QyScopedHook scripts(&OrvSetScriptFileHooks,
+                       OrvScriptFileHooks{&ReadLocalScriptFile, &WriteNoScriptFile, &ReadFetchedScript});
+  server.Put("/srv/macro.vbs", {'M', 's', 'g', 'B', 'o', 'x', ' ', '1'});
+  scratch.Write("site/macro.vbs", "MsgBox 2");
+  struct Row {
+    const char16_t* stored;
+    bool onServer;
+    std::u16string name, text;
+    size_t localReads;
+  };
+  const Row rows[] = {
+      {u"macro.vbs", false, scratch.Wide("site/macro.vbs"), u"local", 1},
+      {u"/srv/macro.vbs", true, u"/srv/macro.vbs", u"MsgBox 1", 0},
+      {u"/srv/gone.vbs", true, u"/srv/gone.vbs", u"", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(plat::ToUtf8(row.stored));
+    g_localScriptReads.clear();
+    OrvMgr source(1);
+    source.AddLayer(PointLayer(u"現況", 10));
+    source.SetScriptText(u"placeholder", 0);
+    source.SetScriptFile(1, row.stored);
+    const std::vector<uint8_t> image = Image(source);
+    g_localScriptReads.clear();
+    OrvMgr project(1);
+    if (row.onServer) project.SetNetConnectParams(server.Params("/srv/site.orv", u"alice"));
+    else project.SetOpenedFileName(scratch.Wide("site/site.orv"));
+    int code = 0;
+    ASSERT_EQ(ReadImage(project, image, &code), 1) << code;
+    EXPECT_EQ(project.IsScriptExternal(), 1);
+    EXPECT_EQ(project.GetScriptFileName(), row.name);
+    EXPECT_EQ(project.GetScriptText(), row.text);
+    EXPECT_EQ(g_localScriptReads.size(), row.localReads);
+  }
 }
