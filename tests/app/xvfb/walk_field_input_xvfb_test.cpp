@@ -402,6 +402,8 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
   // What each item kind holds: the Shapefile the stored values (a code
   // list's code, a staff code), the CSV the values as the pane shows them.
   const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+  // A date and time kept as text has its month and day unpadded ("2027/1/1").
+  const std::string todayText = QDate::currentDate().toString(QStringLiteral("yyyy/M/d")).toStdString();
   struct Held {
     const char* item;
     std::string shp, csv;
@@ -414,7 +416,7 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
       {"text", "所見 (String) = 支柱に傾きあり\n", "@所見 (String) = 支柱に傾きあり\n"},
       {"number", "幅員m (Real) = 5.50\n", "@幅員m (Real) = 5.50\n"},
       {"date", "点検日 (Date) = " + today + "\n", "@点検日 (Date) = " + today + "\n"},
-      {"date and time", "点検日時 (String) = " + today + " ", "@点検日時 (DateTime) = " + today + " "},
+      {"date and time", "点検日時 (String) = " + todayText + " ", "@点検日時 (DateTime) = " + today + " "},
       {"colour", "塗装色 (String) = 0:   0: 255\n", "@塗装色 (String) =   0:   0: 255\n"},
       {"dictionary", "種別 (Integer) = 2\n", "@種別 (String) = 街灯\n"},
       {"dictionary", "樹種 (Integer) = 3\n", "@樹種 (String) = ケヤキ\n"},
