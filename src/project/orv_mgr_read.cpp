@@ -931,6 +931,22 @@ void Reader::ReadImageSection(int section) {
     project->SetThumbnail(image.release());
 }
 
+// Section 24: the project's script block at the file's position. A script
+// kept in a file of its own resolves as a member's file does (beside the
+// file the project was opened from, by its relative-path word); a server
+// project's comes from the server under its stored name.
+void Reader::ReadScript() {
+  std::u16string storedName;
+  if (project->IsNetworkProject()) {
+    project->ReadScriptBlock(file, nullptr, &storedName, project->GetRelativePathWord(),
+                             [&](const std::u16string& name) -> CFile* {
+                               return project->OpenNetworkFile(&name, kQyHttpCompress, top);
+                             });
+  } else {
+    project->ReadScriptBlock(file, project->GetOpenedFileName().c_str(), &storedName, project->GetRelativePathWord());
+  }
+}
+
 // Section 31: new connection parameters in place of the project's.
 void Reader::ReadNetConnect() {
   if (!Present(kOrvSectionNetConnect) || !SeekTo(kOrvSectionNetConnect)) return;
@@ -1043,19 +1059,7 @@ int OrvMgr::ReadProjectSections(CFile* file, int* code, QyProgress* progress, ui
     r.Lap(20);
     if (mask & 0x20000) r.ReadPrintInfos();
     r.Lap(22);
-    if ((mask & 0x40000) && r.Present(24) && r.SeekTo(24)) {
-      // A script kept in a file of its own resolves as a member's file does;
-      // a server project's comes from the server under its stored name.
-      std::u16string storedName;
-      if (IsNetworkProject()) {
-        ReadScriptBlock(file, nullptr, &storedName, GetRelativePathWord(),
-                        [&](const std::u16string& name) -> CFile* {
-                          return OpenNetworkFile(&name, kQyHttpCompress, progress);
-                        });
-      } else {
-        ReadScriptBlock(file, GetOpenedFileName().c_str(), &storedName, GetRelativePathWord());
-      }
-    }
+    if ((mask & 0x40000) && r.Present(24) && r.SeekTo(24)) r.ReadScript();
     r.Lap(24);
     if (mask & 0x80000) r.ReadAreaMap();
     r.Lap(25);

@@ -762,10 +762,7 @@ int OrvMgr::ReadVersion6Sections(CFile* file, int* code, QyProgress* progress, u
     if (mask & 0x4000) v6.ReadPaletteWindow();
     v6.ReadBackgroundFileList();
     if (mask & 0x20000) v6.ReadPrintInfos();
-    if ((mask & 0x40000) && v6.SeekToSection(24)) {
-      std::u16string storedName;
-      ReadScriptBlock(file, r.OpenedFolder().c_str(), &storedName, 1);
-    }
+    if ((mask & 0x40000) && v6.SeekToSection(24)) r.ReadScript();
     if (mask & 0x80000) v6.ReadAreaMap();
     if ((mask & 0x100000) && v6.Present(26)) ReadIdBlobsBlock16(file, &header.entries[26], base);
     if ((mask & 0x100000) && v6.Present(27)) ReadNamedBlobsBlock16(file, &header.entries[27], base);

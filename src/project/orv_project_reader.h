@@ -242,6 +242,7 @@ struct Reader {
   void ReadBackgroundProjects();
   void ReadImageSection(int section);
   void ReadNetConnect();
+  void ReadScript();
   template <class T>
   void ReadTree(int section, OrvFolder<T>* folder, std::vector<T*>& queue) {
     bool placed = false;

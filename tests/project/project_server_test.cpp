@@ -40,6 +40,7 @@
 #include "project/project_file_layout.h"
 #include "render/symbology/render_params.h"
 #include "render/symbology/system_palette_text.h"
+#include "version6_project_sample.h"
 
 namespace {
 
@@ -742,6 +743,7 @@ int ReadFetchedScript(CFile* file, std::u16string* text, int* mode) {
 // A script kept in a file of its own: a local project resolves its name
 // beside the file it was opened from; a server project fetches it from its
 // server under the stored name and never reads a local file of that name.
+// Both the current layout and the version-6 one read it so.
 TEST_F(ServerTest, AServerProjectsScriptFileComesFromItsServer) {
   QyScopedHook scripts(&OrvSetScriptFileHooks,
                        OrvScriptFileHooks{&ReadLocalScriptFile, &WriteNoScriptFile, &ReadFetchedScript});
@@ -766,15 +768,35 @@ TEST_F(ServerTest, AServerProjectsScriptFileComesFromItsServer) {
     source.SetScriptText(u"placeholder", 0);
     source.SetScriptFile(1, row.stored);
     const std::vector<uint8_t> image = Image(source);
-    g_localScriptReads.clear();
-    OrvMgr project(1);
-    if (row.onServer) project.SetNetConnectParams(server.Params("/srv/site.orv", u"alice"));
-    else project.SetOpenedFileName(scratch.Wide("site/site.orv"));
-    int code = 0;
-    ASSERT_EQ(ReadImage(project, image, &code), 1) << code;
-    EXPECT_EQ(project.IsScriptExternal(), 1);
-    EXPECT_EQ(project.GetScriptFileName(), row.name);
-    EXPECT_EQ(project.GetScriptText(), row.text);
-    EXPECT_EQ(g_localScriptReads.size(), row.localReads);
+    // The version-6 layout: an inline layer and the script block of section 24.
+    v6_project::Project older;
+    older.title = u"版6";
+    v6_project::Item layer;
+    layer.inlineBytes = legacy_layer::WriteV6(project_version6_test::SmallLayer(u"旧層"));
+    older.layers.push_back(layer);
+    {
+      QyMemFile block;
+      ASSERT_EQ(source.WriteScriptBlock(&block), 1);
+      older.sections[24].bytes = Bytes(block);
+    }
+    const std::vector<uint8_t> olderImage = v6_project::Write(older);
+    for (const bool version6 : {false, true}) {
+      SCOPED_TRACE(version6 ? "version 6" : "current");
+      g_localScriptReads.clear();
+      OrvMgr project(1);
+      if (row.onServer) project.SetNetConnectParams(server.Params("/srv/site.orv", u"alice"));
+      else project.SetOpenedFileName(scratch.Wide("site/site.orv"));
+      int code = 0;
+      if (version6) {
+        QyMemFile file(const_cast<uint8_t*>(olderImage.data()), olderImage.size(), 0, false);
+        ASSERT_EQ(project.ReadVersion6Sections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
+      } else {
+        ASSERT_EQ(ReadImage(project, image, &code), 1) << code;
+      }
+      EXPECT_EQ(project.IsScriptExternal(), 1);
+      EXPECT_EQ(project.GetScriptFileName(), row.name);
+      EXPECT_EQ(project.GetScriptText(), row.text);
+      EXPECT_EQ(g_localScriptReads.size(), row.localReads);
+    }
   }
 }
