@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kZoom = 16;
-constexpr long long kMaxSpan = 1000;
 constexpr int kStatusOk = 200, kStatusNotFound = 404;
 
 struct CentreLineKind {
@@ -210,12 +209,10 @@ void DrawGsiCentreLines(OrvPaint& p) {
   }
   int threads = QyGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
   if (threads > 1) cjbk->ResetDownloads(threads);
-  double fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
-  RectToTileRange(box, kZoom, &fx0, &fy0, &fx1, &fy1);
-  const long long x0 = static_cast<long long>(std::floor(fx0)), x1 = static_cast<long long>(std::floor(fx1));
-  const long long y0 = static_cast<long long>(std::floor(fy0)), y1 = static_cast<long long>(std::floor(fy1));
+  const TileSpan span = TileSpanOf(box, kZoom);
+  const long long x0 = span.x0, x1 = span.x1, y0 = span.y0, y1 = span.y1;
   if (online) MakeTileCacheFolder(root, root + Dec(kZoom) + u"/");
-  if (x1 < x0 || y1 < y0 || x1 - x0 > kMaxSpan || y1 - y0 > kMaxSpan) {
+  if (!span.Usable()) {
     p.RestoreViewTransform();
     return;
   }

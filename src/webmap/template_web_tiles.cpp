@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kTemplateLayerNumber = 66;
-constexpr int kMaxSpan = 1000;
 constexpr long long kKeyRefreshMs = 39600000;  // 11 hours
 constexpr int kNotFound = 404;
 constexpr int kOk = 200;
@@ -330,11 +329,9 @@ void DrawWebTiles(OrvPaint& p, const WebTileLayer& layer) {
     if (z < minZoom - 2) return;
     z = minZoom;
   }
-  double fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
-  RectToTileRange(box, z, &fx0, &fy0, &fx1, &fy1);
-  const long long x0 = static_cast<long long>(std::floor(fx0)), x1 = static_cast<long long>(std::floor(fx1));
-  const long long y0 = static_cast<long long>(std::floor(fy0)), y1 = static_cast<long long>(std::floor(fy1));
-  if (x1 - x0 > kMaxSpan || y1 - y0 > kMaxSpan || x1 < x0 || y1 < y0) return;
+  const TileSpan span = TileSpanOf(box, z);
+  if (!span.Usable()) return;
+  const long long x0 = span.x0, x1 = span.x1, y0 = span.y0, y1 = span.y1;
   const bool keyOn = (static_cast<uint32_t>(layer.word) & 0x80000000u) != 0;
   const uint32_t colourKey = keyOn ? static_cast<uint32_t>(layer.word) & 0xFFFFFF : 0xFFFFFF;
   // Parallel downloads through the web-tile object's pool.

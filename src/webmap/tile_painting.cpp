@@ -236,6 +236,17 @@ double ViewTilePixels(OrvPaint& p) {
   return TilePixelWidth(p.clientRect.x1, p.clientRect.x2, p.dpi, tileDpi);
 }
 
+TileSpan TileSpanOf(const TileLonLatRect& box, int z) {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  TileSpan s;
+  if (!RectToTileRange(box, z, &minX, &minY, &maxX, &maxY)) return s;
+  // A box that is no number covers no tile.
+  if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) return s;
+  s.x0 = static_cast<long long>(std::floor(minX)), s.x1 = static_cast<long long>(std::floor(maxX));
+  s.y0 = static_cast<long long>(std::floor(minY)), s.y1 = static_cast<long long>(std::floor(maxY));
+  return s;
+}
+
 void DrawCellOutlines(OrvPaint& p, const std::vector<TileLonLatRect>& cells) {
   if (p.dc == nullptr) return;
   // The polyline clips to the view window of the longitude/latitude frame;

@@ -1,7 +1,8 @@
 // What the tile drawings of the web-tile background share: drawing a tile
 // picture onto its longitude/latitude rectangle, the composite picture of a
-// pass, the cache root, the view's box in degrees, the outlines of the
-// cells, the next finished download, and the SHA-1 names of cache files.
+// pass, the cache root, the view's box in degrees, the tiles a box covers,
+// the outlines of the cells, the next finished download, and the SHA-1
+// names of cache files.
 #pragma once
 #include <string>
 #include <vector>
@@ -90,6 +91,20 @@ bool BindViewLonLat(OrvPaint& renderer, TileLonLatRect* box);
 bool BindViewCrs(OrvPaint& renderer, CoordInfo* crs, QyDRect* box);
 // The view's width in tile pixels at the tile resolution of the paint.
 double ViewTilePixels(OrvPaint& renderer);
+
+// The most columns, and the most rows, of tiles one pass draws.
+inline constexpr long long kMaxTileSpan = 1000;
+
+// The tiles of a box at a zoom: columns x0..x1 and rows y0..y1, both
+// inclusive (the floors of the box's fractional tile range).
+struct TileSpan {
+  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+  long long Columns() const { return x1 - x0 + 1; }
+  long long Rows() const { return y1 - y0 + 1; }
+  // At least one tile, and no more than kMaxTileSpan columns or rows.
+  bool Usable() const { return Columns() >= 1 && Rows() >= 1 && Columns() <= kMaxTileSpan && Rows() <= kMaxTileSpan; }
+};
+TileSpan TileSpanOf(const TileLonLatRect& box, int z);
 
 // The closed outline of every cell, with the stock black pen.
 void DrawCellOutlines(OrvPaint& renderer, const std::vector<TileLonLatRect>& cells);

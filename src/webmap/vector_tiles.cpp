@@ -32,7 +32,8 @@
 
 namespace {
 
-constexpr long long kMaxSpan = 1000, kMaxTiles = 10000;
+// The most tiles of one pass.
+constexpr long long kMaxTiles = 10000;
 
 std::u16string Dec(long long value) { return plat::FromUtf8(std::to_string(value)); }
 
@@ -124,12 +125,9 @@ void LoadSlot(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, OrvWvecSlot& slot) {
                            static_cast<int>(source.ZoomMax));
   int threads = QyGetProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
   cjbk.ResetDownloads(threads <= 1 ? 2 : threads);
-  double fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
-  RectToTileRange(box, z, &fx0, &fy0, &fx1, &fy1);
-  const long long x0 = static_cast<long long>(std::floor(fx0)), x1 = static_cast<long long>(std::floor(fx1));
-  const long long y0 = static_cast<long long>(std::floor(fy0)), y1 = static_cast<long long>(std::floor(fy1));
-  if (x1 < x0 || y1 < y0 || x1 - x0 > kMaxSpan || y1 - y0 > kMaxSpan || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxTiles)
-    return;
+  const TileSpan span = TileSpanOf(box, z);
+  if (!span.Usable() || span.Columns() * span.Rows() > kMaxTiles) return;
+  const long long x0 = span.x0, x1 = span.x1, y0 = span.y0, y1 = span.y1;
   if (source.VecType == 1) {
     QyGDAL* gdal = PbfRunner();
     if (!gdal->IsReady()) return;

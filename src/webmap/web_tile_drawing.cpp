@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kMaxTileSpan = 1000;  // most columns, and most rows, of one pass
 constexpr long long kTilePixels = 256;
 constexpr int kRedecodeWaitMs = 1000;
 constexpr int kOldMapUnderBit = 0x10000000;
@@ -81,12 +80,6 @@ constexpr int kPassNeedsBytes = 2;        // a queued 200 counts only with bytes
 constexpr int kPassTransitionRule = 4;    // a held zoom transition asks for the composite
 constexpr int kPassHoldInTransition = 8;  // tiles drawn during a transition wait until it has played
 constexpr int kPassLegacyComposite = 16;  // the composite whenever "CJBKGP" is not 0
-
-// Columns x0..x1 and rows y0..y1, both inclusive.
-struct TileSpan {
-  long long x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-  bool Usable() const { return x1 >= x0 && y1 >= y0 && x1 - x0 + 1 <= kMaxTileSpan && y1 - y0 + 1 <= kMaxTileSpan; }
-};
 
 // Whether the tiles of the span go into one composite image: within the
 // "CJMaxDib" budget (3 bytes a pixel), not while printing unless "CJBKGP" is
@@ -357,15 +350,6 @@ void CloseTileView(OrvPaint& p, OrvCJBK& cjbk, const TileView& view, PackedDib* 
   UpdateGsiCredit(p);
 }
 
-TileSpan SpanOf(const TileLonLatRect& box, int z) {
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  RectToTileRange(box, z, &minX, &minY, &maxX, &maxY);
-  TileSpan s;
-  s.x0 = static_cast<long long>(std::floor(minX)), s.x1 = static_cast<long long>(std::floor(maxX));
-  s.y0 = static_cast<long long>(std::floor(minY)), s.y1 = static_cast<long long>(std::floor(maxY));
-  return s;
-}
-
 // The longitude/latitude rectangles of the tiles of the span.
 std::vector<TileLonLatRect> SpanCells(const TileSpan& span, int z) {
   std::vector<TileLonLatRect> cells;
@@ -454,7 +438,7 @@ void DrawGsiTiles(OrvPaint& p, int e, int flags) {
     const bool overlay = (flags & kGsiOverlayPass) || position > 0;
     ++position;
     entry.FollowZoomRedirects(&id, &z);
-    const TileSpan span = SpanOf(view.box, z);
+    const TileSpan span = TileSpanOf(view.box, z);
     last = span;
     lastZ = z;
     if (!span.Usable()) continue;
@@ -515,7 +499,7 @@ using PresetTileSource = bool (*)(OrvCJBK& cjbk, const TileView& view, int style
 // source leaves in the background is kept for the caption.
 bool DrawPresetPasses(OrvPaint& p, OrvCJBK& cjbk, const TileView& view, int z, const std::vector<int>& styles,
                       int variant, int blendMode, int blendLevel, PackedDib* blank, PresetTileSource source) {
-  const TileSpan span = SpanOf(view.box, z);
+  const TileSpan span = TileSpanOf(view.box, z);
   if (!span.Usable()) return false;
   bool drawn = false;
   for (size_t i = 0; i < styles.size() && !p.CheckAbort(); ++i) {
@@ -587,7 +571,7 @@ void DrawGsiCatalogueTiles(OrvPaint& p) {
   if (cjbk == nullptr || cjbk->Alpha == 100) return;
   TileView view;
   if (!OpenTileView(p, *cjbk, &view)) return;
-  if (!SpanOf(view.box, view.z).Usable()) {
+  if (!TileSpanOf(view.box, view.z).Usable()) {
     RestoreTileView(p, view);
     return;
   }

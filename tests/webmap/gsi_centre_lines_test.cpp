@@ -418,6 +418,51 @@ TEST_F(CentreLines, ACacheFolderOutsideTheProjectAndTheUsersCacheTakesNoFiles) {
   }
 }
 
+// A view at zoom 16 or above, one tile row high, from the centre of tile k
+// to the centre of tile k + n - 1 at zoom 16 spans n columns: the centre
+// lines and a vector-tile source ask for the 1000 tiles of 1000 columns,
+// and for nothing at all when there are 1001.
+TEST_F(CentreLines, AViewOfMoreThanAThousandColumnsAsksForNothing) {
+  constexpr int kStripWidth = 400000;  // pixels enough for zoom 16 over 1001 tiles
+  const int row = 25806;
+  int k = 54000;
+  QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
+  project.set->GetSlot(0)->SetTitle(u"sheets");
+  OrvWvecTileInfo& source = project.Slot(u"sheets")->GetTileInfo();
+  source.BaseUrl = server.Base() + u"none/{z}/{x}/{y}.geojson";
+  source.ZoomMin = source.ZoomMax = 16;
+  source.MaxTileOneTime = 2000;
+  source.CacheFolder = plat::FromUtf8(scratch.Path("xdg/velunor/sheets"));
+  std::filesystem::create_directories(scratch.Path("xdg/velunor/sheets"));
+  for (const bool vectorSource : {false, true})
+    for (const int columns : {1000, 1001}) {
+      SCOPED_TRACE(vectorSource ? "vector-tile source" : "centre lines");
+      SCOPED_TRACE(columns);
+      // The server has no tile of either: each is asked for once and missing.
+      background.CentreLineLayers = vectorSource ? 0 : 2;
+      source.Ready = vectorSource ? 1 : 0;
+      k += 2000;  // tiles not asked for before, none remembered missing
+      TileLonLatRect first, last;
+      TileToLonLatRect(k, row, 16, &first);
+      TileToLonLatRect(k + columns - 1, row, 16, &last);
+      const double west = (first.x1 + first.x2) / 2, east = (last.x1 + last.x2) / 2;
+      paint.viewArea = QyRotRect{(west + east) / 2, (first.y1 + first.y2) / 2, east - west,
+                                 (east - west) / kStripWidth, 0};
+      paint.clientRect = QyDRect(0, 0, kStripWidth, 1);
+      paint.drawRect = paint.clientRect;
+      paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+      paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+      server.ClearRequests();
+      if (vectorSource) DrawVectorTiles(paint);
+      else DrawGsiCentreLines(paint);
+      const std::vector<std::string> asked = server.Requests();
+      EXPECT_EQ(asked.size(), columns == 1000 ? 1000u : 0u);
+      const std::string firstPath = (vectorSource ? "/none/16/" : "/xyz/experimental_railcl/16/") +
+                                    std::to_string(k) + "/" + std::to_string(row) + ".geojson";
+      EXPECT_EQ(std::count(asked.begin(), asked.end(), firstPath), columns == 1000 ? 1 : 0);
+    }
+}
+
 TEST_F(CentreLines, AServerSourceOfMapboxTilesLoadsOnceAndRemembersMissingTiles) {
   if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin is not installed";
   scratch.Write("roads.geojson",

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "../support/test_scratch.h"
 #include "platform/plat_utf8.h"
@@ -278,4 +279,43 @@ TEST(TileImages, APastedTileCoversOnlyItsPixelsInsideTheComposite) {
         EXPECT_EQ(wrong, 0);
         QyDibFree(tile);
       }
+}
+
+// The tiles a box covers at a zoom, against the tile arithmetic: the column
+// and row of each corner, both inclusive; a box of n columns is usable up
+// to 1000 columns or rows; a box that is no number, or a zoom outside the
+// grid, covers no tile.
+TEST(TileSpans, ColumnsAndRowsInclusiveUpToAThousand) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // The box from the centre of tile (k, r) to the centre of (k + c - 1, r + rows - 1) at zoom 18.
+  auto box = [](int k, int r, int columns, int rows) {
+    TileLonLatRect first, last;
+    TileToLonLatRect(k, r, 18, &first);
+    TileToLonLatRect(k + columns - 1, r + rows - 1, 18, &last);
+    return TileLonLatRect{(first.x1 + first.x2) / 2, (last.y1 + last.y2) / 2, (last.x1 + last.x2) / 2,
+                          (first.y1 + first.y2) / 2};
+  };
+  struct Row {
+    const char* what;
+    TileLonLatRect box;
+    int z;
+    long long columns, rows;
+    bool usable;
+  };
+  const Row rows[] = {
+      {"one tile", box(232000, 103000, 1, 1), 18, 1, 1, true},
+      {"1000 columns", box(232000, 103000, 1000, 1), 18, 1000, 1, true},
+      {"1001 columns", box(232000, 103000, 1001, 1), 18, 1001, 1, false},
+      {"1000 rows", box(232000, 103000, 2, 1000), 18, 2, 1000, true},
+      {"1001 rows", box(232000, 103000, 2, 1001), 18, 2, 1001, false},
+      {"no number", TileLonLatRect{nan, 35, 140, 36}, 18, 0, 0, false},
+      {"zoom beyond the grid", box(232000, 103000, 1, 1), kTileMaxZoom + 1, 0, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TileSpan span = TileSpanOf(row.box, row.z);
+    EXPECT_EQ(span.Columns(), row.columns);
+    EXPECT_EQ(span.Rows(), row.rows);
+    EXPECT_EQ(span.Usable(), row.usable);
+  }
 }

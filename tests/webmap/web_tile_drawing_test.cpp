@@ -265,20 +265,33 @@ TEST_F(WebTileDrawing, SynchronousDownloadsAndTheOverlayPassOverABaseMap) {
 
 // One pass draws at most 1000 columns: a strip of the view one tile row high
 // from the centre of tile k to the centre of tile k + n - 1 at zoom 18 spans
-// n columns; 1000 are fetched, 1001 are refused before any download.
+// n columns; 1000 are fetched, 1001 are refused before any download. So in
+// the list pass and in a template layer's.
 TEST_F(WebTileDrawing, APassOfMoreThanAThousandColumnsFetchesNothing) {
   constexpr int kTop = 18, kStripWidth = 4096;
   QyWriteProfileInt(u"SystemEnvMgr", u"CJMulti", 50);
   background->TileLayers[0].ids[kTop] = {u"std-1"};
   background->MaxZoom = kTop;
   paint.settings.cjBkFixLevel = kTop;  // raised to the top zoom
+  WebTileLayer layer;
+  layer.title = u"template";
+  layer.source = server.Base() + u"xyz/std/{z}/{x}/{y}.png";
+  layer.parameter = u".png";
+  layer.pairOne[0] = layer.pairOne[1] = kTop;
   HDC strip = PlatCreateSurfaceDC(kStripWidth, 1, 96);
   paint.dc = strip;
   paint.clientRect = QyDRect(0, 0, kStripWidth, 1);
   paint.drawRect = paint.clientRect;
   const int k = 232000, row = 103000;
+  int serial = 0;
+  for (const bool templateLayer : {false, true})
   for (const int columns : {1000, 1001}) {
+    SCOPED_TRACE(templateLayer ? "template layer" : "list pass");
     SCOPED_TRACE(columns);
+    // Every pass its own cache folder and a cleared memory.
+    QyWriteProfileString(u"CJBK", u"CacheFolder",
+                         plat::FromUtf8(scratch.Path("wide-cache-" + std::to_string(serial++))).c_str());
+    TileMemoryCache::Instance()->Clear();
     TileLonLatRect first, last;
     TileToLonLatRect(k, row, kTop, &first);
     TileToLonLatRect(k + columns - 1, row, kTop, &last);
@@ -289,7 +302,8 @@ TEST_F(WebTileDrawing, APassOfMoreThanAThousandColumnsFetchesNothing) {
     paint.savedViewTransform->CopyFrom(*paint.viewTransform);
     const std::string path = "/xyz/std/18/" + std::to_string(k) + "/" + std::to_string(row) + ".png";
     const int before = server.TotalHits(), firstBefore = server.Hits(path);
-    GetDefaultBackgroundStages()->DrawWebTileStage(paint);
+    if (templateLayer) DrawWebTiles(paint, layer);
+    else GetDefaultBackgroundStages()->DrawWebTileStage(paint);
     EXPECT_EQ(server.Hits(path) - firstBefore, columns == 1000 ? 1 : 0);
     EXPECT_EQ(server.TotalHits() - before, columns == 1000 ? 1000 : 0);
   }
