@@ -79,9 +79,9 @@ struct CountingProgress : QyProgress {
 
 }  // namespace fgd_dem_test
 
-// GML and JPGIS DEMs of one grid against GDAL: at every cell centre the
-// height of the mesh equals gdallocationinfo's of the GeoTIFF; no data where
-// GDAL has none.
+// GML and JPGIS DEMs of one grid against GDAL: the mesh's corners are
+// gdalinfo's of the GeoTIFF, and at every cell centre the height of the mesh
+// equals gdallocationinfo's; no data where GDAL has none.
 TEST_P(FgdDem, HeightsAtEveryCellCentreAreGdals) {
   if (!OgrAvailable()) GTEST_SKIP() << "GDAL is not installed";
   const fgd_dem_test::Grid grid = fgd_dem_test::Sample(12, 9);
@@ -102,6 +102,13 @@ TEST_P(FgdDem, HeightsAtEveryCellCentreAreGdals) {
   std::vector<double> expected;
   for (double v; gdal >> v;) expected.push_back(v);
   ASSERT_EQ(expected.size(), static_cast<size_t>(grid.nx * grid.ny));
+  // The grid's corners as gdalinfo reports them: west, south, east, north.
+  std::istringstream corners(RunCommand(
+      "gdalinfo -json '" + scratch.Path("grid.tif") +
+      "' | python3 -c \"import json,sys; c=json.load(sys.stdin)['cornerCoordinates'];"
+      " print(repr(c['lowerLeft'][0]), repr(c['lowerLeft'][1]), repr(c['upperRight'][0]), repr(c['upperRight'][1]))\""));
+  double gdalWest = 0, gdalSouth = 0, gdalEast = 0, gdalNorth = 0;
+  ASSERT_TRUE(corners >> gdalWest >> gdalSouth >> gdalEast >> gdalNorth);
 
   for (const bool gml : {true, false}) {
     SCOPED_TRACE(gml ? "GML" : "JPGIS");
@@ -112,6 +119,12 @@ TEST_P(FgdDem, HeightsAtEveryCellCentreAreGdals) {
     ASSERT_NE(mesh, nullptr) << plat::ToUtf8(read.result.messages);
     EXPECT_EQ(mesh->GetWidth(), grid.nx);
     EXPECT_EQ(mesh->GetHeight(), grid.ny);
+    QyDRect extent{};
+    mesh->GetExtent(&extent);
+    EXPECT_NEAR(extent.x1, gdalWest, 1e-9);
+    EXPECT_NEAR(extent.y1, gdalSouth, 1e-9);
+    EXPECT_NEAR(extent.x2, gdalEast, 1e-9);
+    EXPECT_NEAR(extent.y2, gdalNorth, 1e-9);
     size_t i = 0;
     for (int r = 0; r < grid.ny; ++r)
       for (int c = 0; c < grid.nx; ++c, ++i) {
@@ -267,4 +280,66 @@ TEST_P(FgdDem, GeoidFactorAndHeightsBeyondTheRange) {
   EXPECT_EQ(mesh->GetCells()[0], 123456);
   EXPECT_EQ(mesh->GetCells()[1], kHMeshNoData);
   EXPECT_EQ(mesh->GetCells()[2], kHMeshNoData);
+}
+
+// The DEM's header in either mode: its id (and, in the JPGIS encoding, its
+// uuid) from the attributes of its encoding, in the GML encoding the uuid
+// from "fid", the start date from
+// "lfSpanFr", the end date from "devDate", the level from "orgGILvl" (and
+// into the data set's levels) and the source from "orgMDId".
+TEST_P(FgdDem, TheHeaderGivesItsIdDatesLevelAndSource) {
+  for (const bool gml : {true, false}) {
+    SCOPED_TRACE(gml ? "GML" : "JPGIS");
+    std::string text = gml ? fgd_dem_test::GmlDem(fgd_dem_test::Sample(3, 2))
+                           : fgd_dem_test::JpgisDem(fgd_dem_test::Sample(3, 2));
+    const std::string header =
+        gml ? "<devDate gml:id=\"DEM001-2\"><gml:timePosition>2016-10-01</gml:timePosition></devDate>\n"
+              "<orgGILvl>0</orgGILvl>\n"
+            : "<type>";
+    const std::string mine =
+        gml ? "<devDate gml:id=\"DEM001-2\"><gml:timePosition>2017-03-15</gml:timePosition></devDate>\n"
+              "<orgGILvl>2500</orgGILvl>\n<orgMDId>H28-DEM5A</orgMDId>\n"
+            : "<lfSpanFr><jps:date8601>2015-04-01</jps:date8601></lfSpanFr>"
+              "<devDate><jps:date8601>2017-03-15</jps:date8601></devDate>"
+              "<orgGILvl>25000</orgGILvl><orgMDId>H27-DEM5A</orgMDId><type>";
+    text.replace(text.find(header), header.size(), mine);
+    fgd_dem_test::Read read;
+    read.Run("dem.xml", text);
+    ASSERT_NE(read.Mesh(), nullptr) << plat::ToUtf8(read.result.messages);
+    const FgdDemInfo& info = read.importer.demInfo;
+    EXPECT_EQ(info.demId, gml ? u"DEM001" : u"D1");
+    EXPECT_EQ(info.demUuid, gml ? u"fgoid:dem-1" : u"u-dem");
+    EXPECT_EQ(info.demStartDate, gml ? 20161001 : 20150401);
+    EXPECT_EQ(info.demEndDate, 20170315);
+    EXPECT_EQ(info.demLevel, gml ? u"2500" : u"25000");
+    EXPECT_EQ(info.demSource, gml ? u"H28-DEM5A" : u"H27-DEM5A");
+    EXPECT_EQ(read.importer.HasLevel(gml ? 2500 : 25000), 1);
+    EXPECT_EQ(read.importer.HasLevel(2017), 0) << "no date is taken for a level";
+  }
+}
+
+// A DEM5C file named in small letters: cell size 5.000000002 and the DEM5C
+// title in either mode, so that one file gives one mesh however it is read;
+// a DEM5B file 5.000000001.
+TEST_P(FgdDem, TheDem5cVariantInSmallLettersInEitherMode) {
+  struct Case {
+    const char* file;
+    double size;
+    const char16_t* title;
+  };
+  const Case cases[] = {
+      {"FG-GML-5339-46-dem5c-20161001.xml", 5.000000002, u"メッシュデータ（DEM5C）"},
+      {"FG-GML-5339-46-dem5b-20161001.xml", 5.000000001, u"メッシュデータ（DEM5B）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fgd_dem_test::Grid g = fgd_dem_test::Sample(4, 3);
+    g.type = "5mメッシュ（数値地形）";
+    fgd_dem_test::Read read;
+    read.Run(c.file, fgd_dem_test::GmlDem(g));
+    OrvHMesh* mesh = read.Mesh();
+    ASSERT_NE(mesh, nullptr) << plat::ToUtf8(read.result.messages);
+    EXPECT_DOUBLE_EQ(mesh->GetCellSize(), c.size);
+    EXPECT_EQ(read.result.project->GetHMeshMgr(0)->GetTitle(), c.title);
+  }
 }
