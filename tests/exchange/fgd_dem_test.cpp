@@ -343,3 +343,18 @@ TEST_P(FgdDem, TheDem5cVariantInSmallLettersInEitherMode) {
     EXPECT_EQ(read.result.project->GetHMeshMgr(0)->GetTitle(), c.title);
   }
 }
+
+// A JPGIS value without its point type leaves the types and the heights of
+// different lengths: the grid is refused, and the refusal reported with the
+// file, in either mode.
+TEST_P(FgdDem, AJpgisValueWithoutItsTypeRefusesTheGrid) {
+  std::string text = fgd_dem_test::JpgisDem(fgd_dem_test::Sample(3, 2));
+  const std::string type = "<type>地表面</type><alti>";
+  const size_t at = text.find(type);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, type.size(), "<alti>");
+  fgd_dem_test::Read read;
+  read.Run("untyped.xml", text);
+  EXPECT_EQ(read.Mesh(), nullptr);
+  EXPECT_NE(read.result.messages.find(u"untyped.xml: DEM"), std::u16string::npos) << plat::ToUtf8(read.result.messages);
+}
