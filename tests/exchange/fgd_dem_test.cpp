@@ -56,11 +56,13 @@ struct Read {
   FGDImport importer;
   FgdFolderResult result;
   std::string path;
+  int extended = 0;  // the importer's extended mode
   void Run(const std::string& name, const std::string& text, QyProgress* progress = nullptr) {
     path = scratch.Path(name);
     fgd_test::WriteFile(path, text);
     FgdFolderOptions options;
     options.treeMode = fgd_test::ReadMode();
+    options.extendedMode = extended;
     result = FgdReadFiles({plat::FromUtf8(path)}, options, progress, &importer);
   }
   OrvHMesh* Mesh() const {
@@ -357,4 +359,21 @@ TEST_P(FgdDem, AJpgisValueWithoutItsTypeRefusesTheGrid) {
   read.Run("untyped.xml", text);
   EXPECT_EQ(read.Mesh(), nullptr);
   EXPECT_NE(read.result.messages.find(u"untyped.xml: DEM"), std::u16string::npos) << plat::ToUtf8(read.result.messages);
+}
+
+// In the extended mode the header elements of the DEM are passed over (no
+// dates, no level) and its grid is read as in the plain mode.
+TEST_P(FgdDem, TheExtendedModePassesTheHeaderOverAndReadsTheGrid) {
+  std::string text = fgd_dem_test::GmlDem(fgd_dem_test::Sample(3, 2));
+  const std::string level = "<orgGILvl>0</orgGILvl>";
+  text.replace(text.find(level), level.size(), "<orgGILvl>2500</orgGILvl>");
+  fgd_dem_test::Read read;
+  read.extended = 1;
+  read.Run("dem.xml", text);
+  ASSERT_NE(read.Mesh(), nullptr) << plat::ToUtf8(read.result.messages);
+  EXPECT_EQ(read.Mesh()->GetWidth(), 3);
+  EXPECT_EQ(read.Mesh()->GetHeight(), 2);
+  EXPECT_EQ(read.importer.demInfo.demStartDate, 0);
+  EXPECT_EQ(read.importer.demInfo.demLevel, u"");
+  EXPECT_EQ(read.importer.HasLevel(2500), 0);
 }
