@@ -208,10 +208,8 @@ class TemplateTilePass {
       Decoded(path, format, x, y);
       return true;
     }
-    if (status == kNotFound) {
-      OrvCJBK::PutTileImage(path, kTileMissingMarker, 0);
-      return true;
-    }
+    // Any other answer leaves no file; a 404 is remembered as no tile.
+    if (status == kNotFound) OrvCJBK::PutTileImage(path, kTileMissingMarker, 0);
     QyDeleteFile(path, 0);
     return !p_.IsAborted();
   }

@@ -980,8 +980,8 @@ TEST_F(WebTileDrawing, ATemplateLayerDrawsQueuedOrAtOnceThroughTheMemoryAndTheCo
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     // Every row its own cache folder and a cleared memory.
-    QyWriteProfileString(u"CJBK", u"CacheFolder",
-                         plat::FromUtf8(scratch.Path("template-cache-" + std::to_string(serial++))).c_str());
+    const std::string cacheFolder = scratch.Path("template-cache-" + std::to_string(serial++));
+    QyWriteProfileString(u"CJBK", u"CacheFolder", plat::FromUtf8(cacheFolder).c_str());
     background = std::make_unique<OrvCJBK>();
     paint.webTileObject = background.get();
     TileMemoryCache::Instance()->Clear();
@@ -1000,6 +1000,17 @@ TEST_F(WebTileDrawing, ATemplateLayerDrawsQueuedOrAtOnceThroughTheMemoryAndTheCo
         if (x != x1 || y != y1) ExpectTileDrawn(x, y);
     EXPECT_EQ(0x0A141Eu, PixelOfTile(x1, y1) & 0xFFFFFF) << "the missing tile leaves the view as it was";
     EXPECT_EQ(lacking + 1, server.Hits(TilePath(x1, y1)));
+    // The cache keeps the tiles that came and no file of the missing one.
+    const std::string missing = "/" + std::to_string(kZoom) + "/" + std::to_string(x1) + "/" + std::to_string(y1) + ".png";
+    int cached = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(cacheFolder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string file = entry.path().string();
+      EXPECT_FALSE(file.size() >= missing.size() && file.compare(file.size() - missing.size(), missing.size(), missing) == 0)
+          << file;
+      if (entry.path().extension() == ".png") ++cached;
+    }
+    EXPECT_EQ(cached, (x1 - x0 + 1) * (y1 - y0 + 1) - 1);
     EXPECT_EQ(u"template", paint.tileCreditText.substr(0, 8));
     // Every tile is in the memory cache, the missing one as its marker.
     EXPECT_EQ(static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1)), TileMemoryCache::Instance()->EntryCount());
