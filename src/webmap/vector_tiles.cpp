@@ -146,7 +146,8 @@ void LoadSlot(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, OrvWvecSlot& slot) {
   const std::u16string schema = source.UseSchema != 0 && !source.SchemaPath.empty()
                                     ? QyResolvePath(source.SchemaPath, OrvWvecSlotProjectFolder(&slot))
                                     : std::u16string();
-  const long long wanted = std::min<long long>((x1 - x0 + 1) * (y1 - y0 + 1), source.MaxTileOneTime);
+  // The tiles to fetch, one less for each tile found at hand.
+  long long wanted = std::min<long long>((x1 - x0 + 1) * (y1 - y0 + 1), source.MaxTileOneTime);
   if (p.progress != nullptr) p.progress->Begin(0, 0, 0, 0, 0);
 
   g_vectorTileFetchRunning = 1;
@@ -155,7 +156,10 @@ void LoadSlot(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, OrvWvecSlot& slot) {
   for (long long y = y0; y <= y1 && !p.IsAborted() && requested < source.MaxTileOneTime; ++y)
     for (long long x = x0; x <= x1 && !p.IsAborted() && requested < source.MaxTileOneTime; ++x) {
       const std::u16string key = Dec(z) + u"-" + Dec(x) + u"-" + Dec(y);
-      if (ShowKnownTile(set, slot, key)) continue;
+      if (ShowKnownTile(set, slot, key)) {
+        --wanted;
+        continue;
+      }
       const std::u16string nav = folder + key + u".nav";
       if (source.NoSaveNav == 0 && QyFileExists(nav)) {
         std::unique_ptr<OrvLayer> layer(new OrvLayer());

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support/run_command.h"
 #include "../support/scoped_env.h"
@@ -15,6 +17,7 @@
 #include "attrdb/orv_db.h"
 #include "crs/coord_info.h"
 #include "crs/tile_arithmetic.h"
+#include "foundation/qy_progress.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "layers/orv_layer.h"
@@ -378,6 +381,75 @@ TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
   paint.wvecSlotVisibility.clear();
   DrawVectorTiles(paint);
   for (int n = 0; n < tiles; ++n) EXPECT_EQ(slot.GetLayerInfo(n)->Status, 1);
+}
+
+// The progress of a slot's fetch: each tile asked for is reported against
+// the tiles to fetch, which drop by one for each tile already shown.
+class FetchProgress : public QyProgress {
+ public:
+  int SetProgress(int64_t done, int64_t total) override {
+    reports.emplace_back(done, total);
+    return 0;
+  }
+  std::vector<std::pair<int64_t, int64_t>> reports;
+};
+
+TEST_F(CentreLines, AFetchReportsTheTilesAskedForAgainstTheTilesToFetch) {
+  // Tiles of zoom 14 in a folder; a first view over one of them, then a view
+  // over a block around it.
+  TileLonLatRect box{139.7671 - 0.025, 35.6812 - 0.0125, 139.7671 + 0.025, 35.6812 + 0.0125};
+  double a, b, c, d;
+  RectToTileRange(box, 14, &a, &b, &c, &d);
+  const int xa = static_cast<int>(a), ya = static_cast<int>(b);
+  for (int x = xa - 1; x <= xa + 2; ++x)
+    for (int y = ya - 1; y <= ya + 2; ++y) {
+      TileLonLatRect r;
+      TileToLonLatRect(x, y, 14, &r);
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":%d},)"
+                    R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}}]})",
+                    x, r.x1, r.y1, r.x2, r.y2);
+      scratch.Write("local/14/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson", text);
+    }
+  background.CentreLineLayers = 0;
+  project.set->GetSlot(0)->SetTitle(u"sheets");
+  OrvWvecSlot& slot = *project.Slot(u"sheets");
+  OrvWvecTileInfo& source = slot.GetTileInfo();
+  source.Ready = 1;
+  source.BaseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
+  source.ZoomMin = source.ZoomMax = 14;
+  source.CacheFolder = plat::FromUtf8(scratch.Path("xdg/velunor/sheets"));
+  std::filesystem::create_directories(scratch.Path("xdg/velunor/sheets"));
+  FetchProgress progress;
+  paint.progress = &progress;
+  // The view over the centre of one tile, then over the centres of the 3 x 3
+  // tiles around it (in file order: rows from the north, columns from the west).
+  auto viewOver = [&](int x, int y, int columns, int rows) {
+    TileLonLatRect first, last;
+    TileToLonLatRect(x, y, 14, &first);
+    TileToLonLatRect(x + columns - 1, y + rows - 1, 14, &last);
+    const double west = (first.x1 + first.x2) / 2, east = (last.x1 + last.x2) / 2;
+    const double north = (first.y1 + first.y2) / 2, south = (last.y1 + last.y2) / 2;
+    paint.viewArea = QyRotRect{(west + east) / 2, (north + south) / 2, std::max(east - west, 1e-6),
+                               std::max(north - south, 1e-6), 0};
+    paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
+    paint.savedViewTransform->CopyFrom(*paint.viewTransform);
+  };
+  viewOver(xa, ya, 1, 1);
+  DrawVectorTiles(paint);
+  ASSERT_EQ(slot.GetLayerCount(), 1);
+  EXPECT_EQ(progress.reports, (std::vector<std::pair<int64_t, int64_t>>{{1, 1}}));
+  progress.reports.clear();
+  viewOver(xa - 1, ya - 1, 3, 3);
+  DrawVectorTiles(paint);
+  EXPECT_EQ(slot.GetLayerCount(), 9);
+  // Nine tiles to fetch; the centre one (the fifth) is shown already, so
+  // from the fifth tile on the reports count against eight.
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{1, 9}, {2, 9}, {3, 9}, {4, 9},
+                                                              {5, 8}, {6, 8}, {7, 8}, {8, 8}};
+  EXPECT_EQ(progress.reports, expected);
+  paint.progress = nullptr;
 }
 
 // A cache folder the project names outside its folder and the user's cache
