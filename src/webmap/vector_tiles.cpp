@@ -173,8 +173,11 @@ void LoadSlot(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, OrvWvecSlot& slot) {
       const std::u16string url =
           FillTileUrl(base, z, static_cast<int>(x), static_cast<int>(y), extension, server ? 0 : 1, u"");
       ++requested;
-      if (p.progress != nullptr) p.progress->SetProgress(requested, wanted);
       if (cjbk.IsMissingVectorTile(url)) continue;
+      // The tile asked for, reported once it is converted or queued.
+      auto report = [&]() {
+        if (p.progress != nullptr) p.progress->SetProgress(requested, wanted);
+      };
       TileDownload job;
       job.url = url;
       job.headers = source.RequestHeader;
@@ -189,15 +192,18 @@ void LoadSlot(OrvPaint& p, OrvCJBK& cjbk, OrvWaLine& set, OrvWvecSlot& slot) {
       job.options = (source.NoSaveNav != 0 ? kVectorTileNoSaveNav : 0) | (server ? 0 : kVectorTileLocalSource);
       if (!server) {
         job.targetPath = url;
-        if (!QyFileExists(url)) continue;
-        if (VectorTileToLayer(job) == kVectorTileBuilt) AddTileLayer(slot, static_cast<OrvLayer*>(job.result));
-        else cjbk.AddMissingVectorTile(url);
+        if (QyFileExists(url)) {
+          if (VectorTileToLayer(job) == kVectorTileBuilt) AddTileLayer(slot, static_cast<OrvLayer*>(job.result));
+          else cjbk.AddMissingVectorTile(url);
+        }
+        report();
         continue;
       }
       job.targetPath = folder + key + extension;
       QyDeleteFile(job.targetPath, 0);
       queued[url] = nav;
       cjbk.QueueDownloadRecord(job);
+      report();
     }
   TileDownload done;
   int finished = 0;

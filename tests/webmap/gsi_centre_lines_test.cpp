@@ -33,6 +33,7 @@
 #include "webmap/gsi_centre_lines.h"
 #include "webmap/orv_cjbk.h"
 #include "webmap/paint_images.h"
+#include "webmap/template_web_tiles.h"
 #include "webmap/vector_tiles.h"
 
 namespace {
@@ -383,8 +384,10 @@ TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
   for (int n = 0; n < tiles; ++n) EXPECT_EQ(slot.GetLayerInfo(n)->Status, 1);
 }
 
-// The progress of a slot's fetch: each tile asked for is reported against
-// the tiles to fetch, which drop by one for each tile already shown.
+// The progress of a slot's fetch: each tile asked for is reported, once
+// converted or queued, against the tiles to fetch, which drop by one for
+// each tile already shown; a tile whose address failed before is counted as
+// asked for and not reported.
 class FetchProgress : public QyProgress {
  public:
   int SetProgress(int64_t done, int64_t total) override {
@@ -441,12 +444,17 @@ TEST_F(CentreLines, AFetchReportsTheTilesAskedForAgainstTheTilesToFetch) {
   ASSERT_EQ(slot.GetLayerCount(), 1);
   EXPECT_EQ(progress.reports, (std::vector<std::pair<int64_t, int64_t>>{{1, 1}}));
   progress.reports.clear();
+  // The second tile's address is one that failed before: asked for, not
+  // fetched, not reported.
+  std::u16string base, name, extension;
+  source.GetUrlParts(&base, &name, &extension);
+  background.AddMissingVectorTile(FillTileUrl(base, 14, xa, ya - 1, extension, 1, u""));
   viewOver(xa - 1, ya - 1, 3, 3);
   DrawVectorTiles(paint);
-  EXPECT_EQ(slot.GetLayerCount(), 9);
+  EXPECT_EQ(slot.GetLayerCount(), 8);
   // Nine tiles to fetch; the centre one (the fifth) is shown already, so
   // from the fifth tile on the reports count against eight.
-  const std::vector<std::pair<int64_t, int64_t>> expected = {{1, 9}, {2, 9}, {3, 9}, {4, 9},
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{1, 9}, {3, 9}, {4, 9},
                                                               {5, 8}, {6, 8}, {7, 8}, {8, 8}};
   EXPECT_EQ(progress.reports, expected);
   paint.progress = nullptr;
