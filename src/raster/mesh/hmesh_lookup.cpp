@@ -1,10 +1,13 @@
 // Heights out of the grid (one cell, or any point by lookup mode with the
 // bilinear blend of the four cell centres around it) and the transfer of
 // cells between grids: resampling into a grid of doubles, building a mesh
-// from one, and copying cells into a cell block under the marker rules.
+// from one, and copying cells into a cell block under the marker rules, the
+// cells' attribute records following them where both grids have a table.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
@@ -39,6 +42,27 @@ struct Corner {
 };
 
 int64_t CellNumber(const Corner& c, int64_t width) { return std::max<int64_t>(c.column + c.row * width + 1, 1); }
+
+// The attribute records that follow cells from one grid to another: the
+// fields of the target table mapped by name from the source's, when both
+// tables exist. Record numbers beyond either table are left alone.
+class RecordCopier {
+ public:
+  RecordCopier(OrvDb* source, OrvDb* target) : source_(source), target_(target) {
+    mapped_ = source_ != nullptr && target_ != nullptr && target_->MapFieldsByName(source_, &map_) != 0;
+  }
+  void Copy(int64_t sourceRecord, int64_t targetRecord) {
+    if (!mapped_ || sourceRecord < 1 || targetRecord < 1 || sourceRecord > INT32_MAX || targetRecord > INT32_MAX)
+      return;
+    target_->CopyRecordMapped(static_cast<int32_t>(targetRecord), static_cast<int32_t>(sourceRecord), source_, map_);
+  }
+
+ private:
+  OrvDb* source_;
+  OrvDb* target_;
+  std::vector<int> map_;
+  bool mapped_ = false;
+};
 
 }  // namespace
 
@@ -104,7 +128,7 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   return 0;
 }
 
-int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight, const QyDRect& area,
+int OrvHMesh::ResampleToGrid(double* grid, OrvDb* targetDb, int gridWidth, int gridHeight, const QyDRect& area,
                              int options) const {
   const int64_t left = HMeshRound(area.x1), bottom = HMeshRound(area.y1);
   const int64_t right = HMeshRound(area.x2), top = HMeshRound(area.y2);
@@ -112,6 +136,7 @@ int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight
   const double sx = static_cast<double>(Width) / static_cast<double>(right - left);
   const double sy = static_cast<double>(Height) / static_cast<double>(top - bottom);
   auto cell = [this](int64_t c, int64_t r) { return Cells[static_cast<size_t>(r * Width + c)]; };
+  RecordCopier records(AttrDb, targetDb);
   for (int64_t i = std::max<int64_t>(bottom, 0); i < std::min<int64_t>(top, gridHeight); ++i) {
     const double fy = static_cast<double>(i - bottom) * sy;
     const int64_t y0 = std::min<int64_t>(static_cast<int64_t>(std::floor(fy)), Height - 1);
@@ -126,19 +151,19 @@ int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight
       const int32_t h00 = cell(x0, y0);
       if (h00 == kHMeshNoData) continue;
       if (h00 == kHMeshSea) {
-        if (value == kHMeshGridNoData) value = kHMeshGridSea;
-        continue;
-      }
-      if ((options & 1) != 0) {
+        if (value != kHMeshGridNoData) continue;
+        value = kHMeshGridSea;
+      } else if ((options & 1) != 0) {
         value = h00 * HeightFactor;
-        continue;
+      } else {
+        int32_t h10 = cell(x1, y0), h01 = cell(x0, y1), h11 = cell(x1, y1);
+        if (IsHMeshMarker(h10)) h10 = h00;
+        if (IsHMeshMarker(h01)) h01 = h00;
+        if (IsHMeshMarker(h11)) h11 = h01;
+        const double a = (1 - ty) * h00 + ty * h01, b = (1 - ty) * h10 + ty * h11;
+        value = ((1 - tx) * a + tx * b) * HeightFactor;
       }
-      int32_t h10 = cell(x1, y0), h01 = cell(x0, y1), h11 = cell(x1, y1);
-      if (IsHMeshMarker(h10)) h10 = h00;
-      if (IsHMeshMarker(h01)) h01 = h00;
-      if (IsHMeshMarker(h11)) h11 = h01;
-      const double a = (1 - ty) * h00 + ty * h01, b = (1 - ty) * h10 + ty * h11;
-      value = ((1 - tx) * a + tx * b) * HeightFactor;
+      records.Copy(y0 * Width + x0 + 1, i * gridWidth + j + 1);
     }
   }
   return 1;
@@ -147,11 +172,13 @@ int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight
 int OrvHMesh::FromHeightGrid(int coordType, const QyDRect& rect, double heightFactor, double upp,
                              const double* grid, int width, int height, OrvDb* attrDb) {
   CoordType = coordType, Rect = rect, HeightFactor = heightFactor, UPP = upp;
-  if (attrDb != nullptr) {
+  const bool allocated = Allocate(width, height, 0) != 0;
+  if (attrDb != AttrDb) {
     delete AttrDb;
     AttrDb = attrDb;
   }
-  if (!Allocate(width, height, 0)) return 0;
+  if (AttrDb != nullptr) AttrDb->SetRecordCount(static_cast<int32_t>(std::min<int64_t>(int64_t{width} * height, INT32_MAX)));
+  if (!allocated) return 0;
   if (grid == nullptr) {
     std::fill(Cells.begin(), Cells.end(), kHMeshNoData);
     return 1;
@@ -172,6 +199,7 @@ int OrvHMesh::CopyToBuffer(const int64_t* cells, OrvHMeshBuffer* buffer, int col
   const int64_t left = std::max<int64_t>(cells[0], 0), top = std::max<int64_t>(cells[1], 0);
   const int64_t right = std::min<int64_t>(cells[2], Width - 1), bottom = std::min<int64_t>(cells[3], Height - 1);
   const int64_t capacity = buffer->Capacity();
+  RecordCopier records(AttrDb, buffer->AttrDb);
   for (int64_t r = top; r <= bottom; ++r) {
     if (progress != nullptr && r % 32 == 1 &&
         progress->SetProgress(static_cast<int>(r - top), static_cast<int>(std::max<int64_t>(bottom - top, 1))))
@@ -183,13 +211,12 @@ int OrvHMesh::CopyToBuffer(const int64_t* cells, OrvHMeshBuffer* buffer, int col
       if (target < 0 || target >= capacity) continue;
       const int32_t s = Cells[static_cast<size_t>(r * Width + l)];
       int32_t& t = buffer->Cells[static_cast<size_t>(target)];
-      if (s == kHMeshNoData) {
-        if (t == kHMeshUnset) t = s;
-      } else if (s == kHMeshSea) {
-        if (t == kHMeshUnset || t == kHMeshNoData || t == kHMeshSea) t = s;
-      } else {
-        t = s;
-      }
+      const bool write = s == kHMeshNoData ? t == kHMeshUnset
+                         : s == kHMeshSea  ? t == kHMeshUnset || t == kHMeshNoData || t == kHMeshSea
+                                           : true;
+      if (!write) continue;
+      t = s;
+      records.Copy(r * Width + l + 1, target + 1);
     }
   }
   return 1;

@@ -28,6 +28,10 @@ class OrvHMeshBuffer;
 class OrvHWMesh;
 class QyXmlWrite;
 
+// The manager registered under an object id, null when none is.
+class OrvHMeshMgr;
+OrvHMeshMgr* OrvFindHMeshMgrById(int id);
+
 class OrvHMeshMgr : public OrvBase, public CoordInfo {
  public:
   static const OrvRuntimeClass kRuntimeClass;
@@ -55,6 +59,8 @@ class OrvHMeshMgr : public OrvBase, public CoordInfo {
   void DiscardCurrentMesh(int keep);
   int HasData() const { return !m_meshes.empty() || !m_tiled.empty(); }
   size_t GetCapacity() const { return m_capacity; }
+  // 1 when the manager registered under this manager's id is this manager.
+  int IsRegistered() const;
 
   // ---- Ramps and parameters ----
   void SetColorMap(int slot, HColorMap* ramp);
