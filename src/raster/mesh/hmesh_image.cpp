@@ -25,8 +25,8 @@ constexpr int32_t kOffsetCodeBase = 0x10000;
 constexpr int kImageSideStep = 16;
 
 // The mesh's extent into the image's block: corners 0 and 2 at (x1, y1) and
-// (x2, y2) and, so that a new image has a whole extent, corners 1 and 3 at
-// the other two corners of the rectangle.
+// (x2, y2); putting the block back rebuilds corners 1 and 3 of an unrotated
+// block from them.
 void WriteGeoreference(const OrvHMesh& mesh, OrvImage* image, bool withProjection) {
   CoordBlock block = image->GetBlock();
   const bool degrees = mesh.CoordType == kHMeshDegrees;
@@ -38,9 +38,7 @@ void WriteGeoreference(const OrvHMesh& mesh, OrvImage* image, bool withProjectio
   CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
   const QyDRect& r = mesh.Rect;
   corners[0] = _FPOINT(r.x1, r.y1, 0);
-  corners[1] = _FPOINT(r.x1, r.y2, 0);
   corners[2] = _FPOINT(r.x2, r.y2, 0);
-  corners[3] = _FPOINT(r.x2, r.y1, 0);
   image->SetBlock(block);
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "core/orv_le.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_write.h"
@@ -214,6 +215,95 @@ TEST(HMeshManagerBlock, BlendModeAndVisibleFlagsOfOlderFiles) {
   ASSERT_EQ(read.LoadBinary(&file, nullptr, nullptr), 1);
   EXPECT_EQ(read.GetBlendMode(), 1);
   EXPECT_EQ(read.IsVisible(), 1);
+}
+
+// The header fields both older mesh records share: a 3 x 2 plane mesh of
+// raw cells 1 to 6, zone 9.
+std::vector<uint8_t> OlderMeshHeader(int32_t size) {
+  std::vector<uint8_t> h(static_cast<size_t>(size), 0);
+  orv_le::PutI32(&h[0], size);
+  orv_le::PutI32(&h[4], 3), orv_le::PutI32(&h[8], 2), orv_le::PutI32(&h[12], kHMeshPlane);
+  orv_le::PutI32(&h[20], 1), orv_le::PutI32(&h[24], 6);
+  const double rect[4] = {0, 0, 30, 20};
+  for (int i = 0; i < 4; ++i) orv_le::PutF64(&h[static_cast<size_t>(128 + 8 * i)], rect[i]);
+  orv_le::PutF64(&h[160], 1.0), orv_le::PutF64(&h[168], 10.0);
+  h[176] = 9, h[178] = 2;
+  return h;
+}
+
+void AppendCells(std::vector<uint8_t>* bytes) {
+  for (int32_t v = 1; v <= 6; ++v) {
+    uint8_t word[4];
+    orv_le::PutI32(word, v);
+    bytes->insert(bytes->end(), word, word + 4);
+  }
+}
+
+// A mesh record of the older block form keeps its attribute table (entry at
+// byte 243: count at 247, offset from the record at 251); a table that does
+// not read is dropped and the mesh still reads.
+TEST(HMeshManagerBlock, OlderMeshRecordsReadTheirAttributeTable) {
+  OrvDb table;
+  const int field = table.EnsureField(u"属性", 1, 0, 1);
+  table.SetRecordCount(6);
+  for (int r = 1; r <= 6; ++r) table.SetCellInt(field, r, 100 + r);
+  CMemFile tableFile;
+  int code = 0;
+  ASSERT_EQ(table.SaveBinary(&tableFile, &code, nullptr), 1);
+  const std::vector<uint8_t> tableBytes = Bytes(tableFile);
+  struct Case {
+    const char* what;
+    int32_t count;
+    bool damaged;
+    bool hasTable;
+  } cases[] = {{"a table", 1, false, true}, {"count 0: none", 0, false, false}, {"a damaged table", 1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> record = OlderMeshHeader(280);
+    orv_le::PutI64(&record[235], 280);  // cells right after the header
+    orv_le::PutI32(&record[247], c.count);
+    orv_le::PutI64(&record[251], 280 + 24);
+    AppendCells(&record);
+    std::vector<uint8_t> stored = tableBytes;
+    if (c.damaged) std::fill(stored.begin(), stored.begin() + 64, 0xEE);
+    record.insert(record.end(), stored.begin(), stored.end());
+    std::vector<uint8_t> file(40, 0);  // the record is found at its own offset
+    file.insert(file.end(), record.begin(), record.end());
+    CMemFile memory;
+    Load(memory, file);
+    memory.Seek(40, CFile::begin);
+    std::unique_ptr<OrvHMesh> mesh(OrvHMeshMgr::ReadMeshV6(&memory));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->Cells, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(mesh->AttrDb != nullptr, c.hasTable);
+    if (c.hasTable) {
+      EXPECT_EQ(mesh->AttrDb->GetCount(0), 6);
+      for (int r = 1; r <= 6; ++r) EXPECT_EQ(mesh->AttrDb->GetCellInt(0, r, 0), 100 + r) << r;
+    }
+  }
+}
+
+// A legacy mesh record's title fills bytes 208 to 335: all 128 of them, or
+// up to the first NUL.
+TEST(HMeshManagerBlock, LegacyMeshTitlesRunToByte335) {
+  struct Case {
+    const char* what;
+    int length;  // characters before the NUL, 128 for none
+  } cases[] = {{"128 bytes", 128}, {"127 bytes", 127}, {"10 bytes", 10}, {"empty", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> record = OlderMeshHeader(336);
+    for (int i = 0; i < c.length; ++i) record[static_cast<size_t>(208 + i)] = static_cast<uint8_t>('A' + i % 26);
+    AppendCells(&record);
+    CMemFile memory;
+    Load(memory, record);
+    std::unique_ptr<OrvHMesh> mesh(OrvHMeshMgr::ReadLegacyMesh(&memory));
+    ASSERT_NE(mesh, nullptr);
+    std::u16string expected;
+    for (int i = 0; i < c.length; ++i) expected += static_cast<char16_t>(u'A' + i % 26);
+    EXPECT_EQ(mesh->Title, expected);
+    EXPECT_EQ(mesh->Cells, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  }
 }
 
 TEST(HMeshManagerBlock, CutAndAlteredFilesAnswerTheirCodes) {
