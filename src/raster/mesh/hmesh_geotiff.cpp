@@ -1,6 +1,7 @@
 // GeoTIFF heights: one-band TIFF pages of 8-, 16-, 32- or 64-bit samples
 // read into a mesh in millimetres, with their GeoTIFF placement and no-data
-// value, and a mesh written as a 16-bit GeoTIFF of its stored values.
+// value, and a mesh written as a GeoTIFF through the image writer (signed
+// 16-bit stored values, or 32-bit float heights).
 #include <sys/stat.h>
 #include <tiffio.h>
 

@@ -41,6 +41,10 @@ struct Corner {
   double height = 0;
 };
 
+// The heights the cell-under-the-point modes give for the markers.
+constexpr double kLookupNoData = -9999;
+constexpr double kLookupSea = -9998;
+
 int64_t CellNumber(const Corner& c, int64_t width) { return std::max<int64_t>(c.column + c.row * width + 1, 1); }
 
 // The attribute records that follow cells from one grid to another: the
@@ -70,8 +74,12 @@ class RecordCopier {
 // cell must hold a height, then the blend of the four centres around the
 // point, an invalid corner taking an edge neighbour's height; 19 as 1 with
 // fractions within 1e-7 of a whole number snapped; 2 as 1 without the
-// containing-cell test and with sea corners counting as height 0; any other
-// mode as 1 without the containing-cell test.
+// containing-cell test and with sea corners counting as height 0; 3 and 13
+// the blend of four valid corners, else the cell under the point (-9999 for
+// a marker; 13 snaps as 19); 4 as 3 with -9998 for a sea cell; 8 the highest
+// valid corner; 9 and 90 the cell under the point (-9999 no data, -9998 sea;
+// 9 gives a marker cell's marker itself); any other mode as 1 without the
+// containing-cell test.
 int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   if (Width <= 0 || Height <= 0 || Cells.empty() || !(Rect.x2 != Rect.x1) || !(Rect.y2 != Rect.y1)) return 0;
   double fx = (x - Rect.x1) / (Rect.x2 - Rect.x1), fy = (y - Rect.y1) / (Rect.y2 - Rect.y1);
@@ -79,6 +87,16 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   fx += 1e-10, fy += 1e-10;
   double scratch = 0;
   double* target = out != nullptr ? out : &scratch;
+  // The cell under the point, markers given as the mode's values.
+  auto cellUnder = [&](double noData, double sea, bool markerItself) -> int64_t {
+    const auto c = static_cast<int64_t>(std::floor(Width * fx)), r = static_cast<int64_t>(std::floor(Height * fy));
+    if (c < 0 || c >= Width || r < 0 || r >= Height) return 0;
+    const int32_t v = Cells[static_cast<size_t>(r * Width + c)];
+    if (IsHMeshMarker(v) && markerItself) *target = v;
+    else *target = v == kHMeshNoData ? noData : v == kHMeshSea ? sea : v * HeightFactor;
+    return r * Width + c + 1;
+  };
+  if (mode == 9 || mode == 90) return cellUnder(kLookupNoData, kLookupSea, mode == 9);
   const int64_t column = static_cast<int64_t>(std::floor(Width * fx + 1e-10));
   const int64_t row = static_cast<int64_t>(std::floor(Height * fy + 1e-10));
   const bool containing = mode == 0 || mode == 1 || mode == 19;
@@ -100,6 +118,15 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
       c.valid = true, c.height = 0;
     }
   }
+  const bool allValid = n[0].valid && n[1].valid && n[2].valid && n[3].valid;
+  if (mode == 8) {
+    bool any = false;
+    for (const Corner& c : n)
+      if (c.valid && (!any || c.height > *target)) *target = c.height, any = true;
+    return any ? 1 : 0;
+  }
+  if ((mode == 3 || mode == 13 || mode == 4) && !allValid)
+    return cellUnder(kLookupNoData, mode == 4 ? kLookupSea : kLookupNoData, false);
   // Each corner's edge neighbours, judged by the validity before replacing.
   static constexpr int kFirst[4] = {1, 0, 3, 2};
   static constexpr int kSecond[4] = {3, 2, 1, 0};
@@ -111,7 +138,7 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   }
   if (n[0].valid && n[1].valid && n[2].valid && n[3].valid) {
     double tx = gx - x0, ty = gy - y0;
-    if (mode == 19) {
+    if (mode == 19 || mode == 13) {
       for (double* t : {&tx, &ty}) {
         if (std::fabs(*t) < 1e-7) *t = 0;
         else if (std::fabs(*t - 1) < 1e-7) *t = 1;

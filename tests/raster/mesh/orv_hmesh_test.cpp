@@ -79,6 +79,43 @@ TEST(OrvHMesh, HeightAtBlendsNeighbouringCellCentres) {
   EXPECT_DOUBLE_EQ(h, 42);
 }
 
+// The further lookup modes on a 4 x 4 mesh over (0, 0, 40, 40) of heights
+// column + 10 x row metres, cell (1, 1) without data and cell (2, 2) sea.
+TEST(OrvHMesh, FurtherLookupModesAnswerAsTheirRules) {
+  OrvHMesh mesh;
+  mesh_test::FillMesh(&mesh, 4, 4, QyDRect(0, 0, 40, 40), kHMeshPlane, 0.1, [](int c, int r) {
+    return c == 1 && r == 1 ? kHMeshNoData : c == 2 && r == 2 ? kHMeshSea : c * 10 + r * 100;
+  });
+  struct Case {
+    const char* what;
+    double x, y;
+    int mode;
+    int64_t answer;
+    double height;
+  } cases[] = {
+      {"9: a no-data cell gives its marker", 15, 15, 9, 6, kHMeshNoData},
+      {"90: a no-data cell gives -9999", 15, 15, 90, 6, -9999},
+      {"9: a sea cell gives its marker", 25, 25, 9, 11, kHMeshSea},
+      {"90: a sea cell gives -9998", 25, 25, 90, 11, -9998},
+      {"9: a height", 30, 10, 9, 8, 13},
+      {"9: outside the grid", -2, 5, 9, 0, 0},
+      {"3: an invalid corner gives the cell under the point", 15, 15, 3, 6, -9999},
+      {"3: sea under the point gives -9999", 25, 25, 3, 11, -9999},
+      {"4: sea under the point gives -9998", 25, 25, 4, 11, -9998},
+      {"3: four valid corners blend", 30, 10, 3, 3, 7.5},
+      {"13: four valid corners blend", 30, 10, 13, 3, 7.5},
+      {"4: four valid corners blend", 30, 10, 4, 3, 7.5},
+      {"8: the highest valid corner", 15, 15, 8, 1, 21},
+      {"8: the highest of four", 30, 10, 8, 1, 13},
+      {"1: no data under the point", 15, 15, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double h = 0;
+    EXPECT_EQ(mesh.HeightAt(c.x, c.y, &h, c.mode), c.answer) << c.what;
+    if (c.answer != 0) EXPECT_NEAR(h, c.height, 1e-6) << c.what;  // the point is nudged by 1e-10 of the extent
+  }
+}
+
 TEST(OrvHMesh, ResampleFromGridAndCopyToBufferKeepTheMarkerRules) {
   OrvHMesh small;
   mesh_test::FillMesh(&small, 2, 2, QyDRect(0, 0, 2, 2), kHMeshPlane, 0.5, [](int c, int r) { return 10 * r + c; });
