@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "core/orv_legacy_header.h"
 #include "core/orv_le.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_write.h"
@@ -303,6 +304,69 @@ TEST(HMeshManagerBlock, LegacyMeshTitlesRunToByte335) {
     for (int i = 0; i < c.length; ++i) expected += static_cast<char16_t>(u'A' + i % 26);
     EXPECT_EQ(mesh->Title, expected);
     EXPECT_EQ(mesh->Cells, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+// A legacy manager file: the 496-byte head of kind 5 with its checksum, the
+// 512-byte block (Visible 0 stored), the title, the position table and the
+// mesh records at absolute positions, the second mesh in degrees.
+std::vector<uint8_t> LegacyManagerFile(int32_t kind, bool withTable) {
+  std::vector<uint8_t> out(496, 0);
+  orv_le::PutI32(&out[0], 496);
+  orv_le::PutI32(&out[4], kind);
+  std::memcpy(&out[16], "Orvista Ver5", 12);
+  out[32] = 5;
+  orv_le::PutI32(&out[8], static_cast<int32_t>(OrvLegacyHeaderSum(&out[16], 480)));
+  const size_t block = out.size();
+  out.resize(block + 512, 0);
+  orv_le::PutI32(&out[block], 512);
+  orv_le::PutI32(&out[block + 4], 3);
+  orv_le::PutI32(&out[block + 8], 0);
+  out[block + 12] = 0, out[block + 13] = 1;
+  const std::string title = "legacy";
+  orv_le::PutI32(&out[block + 256], static_cast<int32_t>(title.size()));
+  orv_le::PutI32(&out[block + 260], static_cast<int32_t>(out.size()));
+  out.insert(out.end(), title.begin(), title.end());
+  const size_t table = out.size();
+  if (withTable) orv_le::PutI32(&out[block + 268], static_cast<int32_t>(table));
+  out.resize(table + 12, 0);
+  const int types[3] = {kHMeshPlane, kHMeshDegrees, kHMeshPlane};
+  for (int i = 0; i < 3; ++i) {
+    orv_le::PutI32(&out[table + 4 * static_cast<size_t>(i)], static_cast<int32_t>(out.size()));
+    std::vector<uint8_t> record = OlderMeshHeader(336);
+    orv_le::PutI32(&record[12], types[i]);
+    AppendCells(&record);
+    out.insert(out.end(), record.begin(), record.end());
+  }
+  return out;
+}
+
+// The legacy form, reached through the current and older readers: meshes of
+// mesh 0's coordinate type only, the stored Visible, format generation 500;
+// a wrong kind or a missing position table answers its code.
+TEST(HMeshManagerBlock, LegacyFilesLoadThroughTheOlderReaders) {
+  CMemFile file;
+  Load(file, LegacyManagerFile(OrvHMeshMgr::kObjectKind, true));
+  OrvHMeshMgr read;
+  int error = -1;
+  ASSERT_EQ(read.LoadBinary(&file, &error, nullptr), 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(read.GetCount(), 2);
+  EXPECT_EQ(read.GetTitle(), u"legacy");
+  EXPECT_EQ(read.IsVisible(), 0);
+  EXPECT_EQ(read.GetDataVersion(), 500);
+  EXPECT_EQ(read.IsModified(), 0);
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool withTable;
+    int error;
+  } cases[] = {{"another kind", 3, true, 1002}, {"no position table", OrvHMeshMgr::kObjectKind, false, 1003}};
+  for (const Case& c : cases) {
+    Load(file, LegacyManagerFile(c.kind, c.withTable));
+    OrvHMeshMgr refused;
+    EXPECT_EQ(refused.LoadBinary(&file, &error, nullptr), 0) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
   }
 }
 
