@@ -9,6 +9,10 @@
 
 namespace {
 
+// The map tools' lookup: the containing cell must hold a height, then the
+// blend of the four cell centres around the point.
+constexpr int kMapToolMeshLookup = 1;
+
 // The point in the surface's system; false when it cannot be converted (the
 // conversion leaves such a point without coordinates).
 bool ToSystem(CoordInfo& layer, const _FPOINT& point, CoordInfo& surface, _FPOINT* there) {
@@ -29,7 +33,7 @@ bool MeshHeight(OrvMgr& project, CoordInfo& layer, const _FPOINT& point, double*
     if (meshes == nullptr) continue;
     _FPOINT there;
     if (!ToSystem(layer, point, *meshes, &there)) continue;
-    if (meshes->HeightAt(there, height, 0, nullptr) != nullptr) return true;
+    if (meshes->HeightAt(there, height, kMapToolMeshLookup, nullptr) != nullptr) return true;
   }
   return false;
 }

@@ -9,10 +9,13 @@
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 
-// Mesh folders have default attribute objects and no registry.
+// Mesh managers are live while the manager registry maps their id to them;
+// mesh folders have default attribute objects.
 template <>
 OrvFolderClass& OrvFolderClassOf<OrvHMeshMgr>() {
-  static OrvFolderClass record(nullptr, &OrvNewFolderAttribute<OrvHMeshMgr>, &OrvNewFolderOf<OrvHMeshMgr>);
+  static OrvFolderClass record(
+      [](const OrvBase* item, int id) -> int { return static_cast<const OrvBase*>(OrvFindHMeshMgrById(id)) == item; },
+      &OrvNewFolderAttribute<OrvHMeshMgr>, &OrvNewFolderOf<OrvHMeshMgr>);
   return record;
 }
 

@@ -147,7 +147,8 @@ class OrvWTiff : public OrvBase, public CoordInfo {
   int WriteGeoTiff(OrvImage* image, int page, int pageCount, int flags);
   int Close();
   // What a writer sets before WriteGeoTiff: whether the Software tag goes
-  // out, a sample format (3 for a float grid), the no-data text.
+  // out, a sample format (3 for a float grid, 2 for signed 16-bit samples),
+  // the no-data text (written with a sample format).
   void SetWriteSoftware(int on) { m_writeSoftware = on; }
   void SetSampleFormat(int format) { m_sampleFormat = format; }
   void SetNoDataText(const std::u16string& text) { m_noData = text; }

@@ -69,8 +69,12 @@ int OrvWTiff::WriteGeoTiff(OrvImage* image, int page, int pageCount, int flags) 
   // Depths without a TIFF form are refused: a page without pixels is no page.
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
   uint16_t samples = bits == 24 ? 3 : bits == 32 ? 4 : 1;
+  // A sample format makes a page of one sample: a 32-bit float grid, or
+  // signed 16-bit heights (whose negative values an unsigned page would
+  // turn into large ones). Other depths write none.
+  const bool signedDeep = bits == 16 && m_sampleFormat == SAMPLEFORMAT_INT;
   if (m_sampleFormat != 0) {
-    if (bits <= 24) m_sampleFormat = 0;
+    if (bits <= 24 && !signedDeep) m_sampleFormat = 0;
     else samples = 1;
   }
   const uint16_t bitsPerSample = static_cast<uint16_t>(bits / samples);
@@ -86,6 +90,8 @@ int OrvWTiff::WriteGeoTiff(OrvImage* image, int page, int pageCount, int flags) 
                       : TiffBilevelPhotometric(entries, colours);
   } else if (bits == 4 || bits == 8) {
     photometric = colours == 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
+  } else if (bits == 16) {
+    photometric = signedDeep ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
   } else if (bits == 24) {
     photometric = PHOTOMETRIC_RGB;
   } else if (bits == 32) {

@@ -1,7 +1,7 @@
 // Terrain heights under points of the survey layer (plane zone IX): a TIN in
 // another plane zone and an elevation mesh in degrees, each asked in its own
-// system; the mesh's heights are those gdallocationinfo reads from the same
-// grid written as a GeoTIFF.
+// system; the mesh's heights are GDAL's bilinear values between the cell
+// centres of the same grid written as a GeoTIFF.
 #include "mapview/map_terrain_height.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +53,16 @@ class TerrainHeightTest : public TrackFixture {
     manager->Rebuild(0);
     ASSERT_TRUE(manager->IsDegrees());
   }
+  // GDAL's bilinear heights between the cell centres around the points:
+  // the map tools' lookup blends the four centres around a point.
   std::vector<double> GdalHeights(const std::vector<_FPOINT>& points) {
-    std::vector<std::pair<double, double>> lonlat;
+    std::vector<double> heights;
     for (const _FPOINT& p : points) {
       _FPOINT l;
       survey->ToLonLat(p, l);
-      lonlat.emplace_back(l.x, l.y);
+      heights.push_back(mesh_test::GdalBilinearAt(tif, l.x, l.y, scratch.Path("point.tif")));
     }
-    return mesh_test::GdalValuesAt(tif, lonlat);
+    return heights;
   }
 
   TestScratch scratch;

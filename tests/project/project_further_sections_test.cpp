@@ -583,3 +583,24 @@ TEST(ProjectQuickShapesByPath, ShapesInAFileOfTheirOwnComeBackFromIt) {
   }
   OrvSetQuickShapeCodec(before);
 }
+
+// An elevation layer is live in the project's mesh folder while the manager
+// registry maps its id to it: a manager destroyed outside the folder leaves
+// an entry that answers no item and is not destroyed a second time.
+TEST(ProjectMeshFolder, AnEntryWhoseManagerIsGoneAnswersNoItem) {
+  auto* kept = new OrvHMeshMgr();
+  auto* gone = new OrvHMeshMgr();
+  EXPECT_EQ(kept->IsRegistered(), 1);
+  EXPECT_EQ(OrvFindHMeshMgrById(kept->GetObjectId()), kept);
+  {
+    OrvMgr project(0);
+    project.AddHMeshMgr(gone);
+    project.AddHMeshMgr(kept);
+    ASSERT_EQ(project.GetHMeshMgr(0), gone);
+    const int goneId = gone->GetObjectId();
+    delete gone;
+    EXPECT_EQ(OrvFindHMeshMgrById(goneId), nullptr);
+    EXPECT_EQ(project.GetHMeshMgr(0), nullptr);
+    EXPECT_EQ(project.GetHMeshMgr(1), kept);
+  }
+}

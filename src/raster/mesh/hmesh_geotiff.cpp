@@ -1,6 +1,7 @@
 // GeoTIFF heights: one-band TIFF pages of 8-, 16-, 32- or 64-bit samples
 // read into a mesh in millimetres, with their GeoTIFF placement and no-data
-// value, and a mesh written as a 16-bit GeoTIFF of its stored values.
+// value, and a mesh written as a GeoTIFF through the image writer (signed
+// 16-bit stored values, or 32-bit float heights).
 #include <sys/stat.h>
 #include <tiffio.h>
 
@@ -17,10 +18,15 @@
 #include "platform/plat_utf8.h"
 #include "raster/mesh/orv_hmesh.h"
 #include "raster/orv_geotiff.h"
+#include "raster/orv_image.h"
+#include "raster/orv_wtiff.h"
 
 namespace {
 
 constexpr int32_t kNoDataDefault = -9998;
+// The image's compression code for an uncompressed page (TIFF compression 1).
+constexpr int kTiffNoCompression = 0;
+constexpr char16_t kHMeshTiffNoDataText[] = u"-9998";
 
 // The GDAL no-data text of the page, when there is one.
 bool ReadNoData(TIFF* tiff, double* value) {
@@ -213,31 +219,33 @@ bool OrvHMesh::FitsTiff16() const {
 
 int OrvHMesh::WriteTiffFloat(const std::u16string& path, int scale, int options) const {
   if (Width <= 0 || Height <= 0 || Cells.empty() || Width > INT32_MAX || Height > INT32_MAX) return 0;
-  const bool big = Width * 4 * Height > INT32_MAX;
-  TiffPtr tiff(OpenQuietTiff(path, big ? "w8" : "w"));
-  if (!tiff) return 0;
-  const auto width = static_cast<uint32_t>(Width), height = static_cast<uint32_t>(Height);
-  TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
-  // Option bit 1 or 2: 32-bit floats, with scale 1 the heights in metres.
+  // Option bit 1 or 2: 32-bit floats, with scale 1 the heights in metres;
+  // otherwise signed 16-bit samples of the stored values (scaled by 10 or
+  // 100 with scale 2 or 3).
   const bool floats = (options & 6) != 0;
   const double factor = scale == 1 ? HeightFactor : scale == 2 ? HeightFactor * 10 : scale == 3 ? HeightFactor * 100 : 1;
-  TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, floats ? 32 : 16);
-  TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff.get(), TIFFTAG_SAMPLEFORMAT, floats ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_INT);
-  TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff.get(), 0));
-  TIFFSetField(tiff.get(), TIFFTAG_SOFTWARE, "ORV(0)");
-  // The no-data value where GDAL's readers look for it; libtiff learns the
-  // tag when it does not know it.
-  if (TIFFFindField(tiff.get(), TIFFTAG_GDAL_NODATA, TIFF_ANY) == nullptr) {
-    static const TIFFFieldInfo kNoDataField[] = {
-        {TIFFTAG_GDAL_NODATA, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALNoDataValue")}};
-    TIFFMergeFieldInfo(tiff.get(), kNoDataField, 1);
+  const auto width = static_cast<int>(Width), height = static_cast<int>(Height);
+  auto image = std::make_unique<OrvImage>();
+  if (!image->CreateDib(width, height, floats ? 32 : 16, 0, nullptr, 0)) return 0;
+  // Mesh row r fills DIB row r: the DIB is bottom-up, row 0 its bottom.
+  uint8_t* bits = image->GetBits();
+  const size_t stride = static_cast<size_t>(image->GetRowBytes());
+  const bool bottomUp = image->GetDib()->biHeight > 0;
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = bits + static_cast<size_t>(bottomUp ? r : height - 1 - r) * stride;
+    const int32_t* cells = Cells.data() + static_cast<size_t>(r) * width;
+    for (int c = 0; c < width; ++c) {
+      const int32_t v = cells[c];
+      if (floats) {
+        const float f = static_cast<float>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : v * factor);
+        std::memcpy(row + 4 * static_cast<size_t>(c), &f, 4);
+      } else {
+        const int32_t scaled = factor == 1 ? v : static_cast<int32_t>(HMeshRound(v * factor));
+        const auto sample = static_cast<int16_t>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : scaled);
+        std::memcpy(row + 2 * static_cast<size_t>(c), &sample, 2);
+      }
+    }
   }
-  TIFFSetField(tiff.get(), TIFFTAG_GDAL_NODATA, "-9998");
   CoordInfo info;
   CoordBlock& block = info.Block();
   // A TIFF pixel stands for its area, centred on its sample: samples at the
@@ -262,23 +270,20 @@ int OrvHMesh::WriteTiffFloat(const std::u16string& path, int scale, int options)
   block.JGD = static_cast<uint8_t>(JGD);
   block.Projection = PROJECTION;
   info.Recompute();
-  WriteGeoTiffKeys(tiff.get(), width, height, info.GetBlock());
-  std::vector<int16_t> row(floats ? 0 : width);
-  std::vector<float> floatRow(floats ? width : 0);
-  for (uint32_t y = 0; y < height; ++y) {
-    const int32_t* cells = Cells.data() + static_cast<size_t>(height - 1 - y) * width;
-    for (uint32_t c = 0; c < width; ++c) {
-      const int32_t v = cells[c];
-      if (floats) {
-        floatRow[c] = static_cast<float>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : v * factor);
-      } else {
-        const int32_t scaled = factor == 1 ? v : static_cast<int32_t>(HMeshRound(v * factor));
-        row[c] = static_cast<int16_t>(v == kHMeshNoData ? kHMeshTextNoData : v == kHMeshSea ? kHMeshTextSea : scaled);
-      }
-    }
-    void* data = floats ? static_cast<void*>(floatRow.data()) : static_cast<void*>(row.data());
-    if (TIFFWriteScanline(tiff.get(), data, y, 0) < 0) return 0;
+  const bool big = Width * 4 * Height > INT32_MAX;
+  image->SetTiffCompression(kTiffNoCompression);
+  image->SetBlock(info.GetBlock());
+  image->SetTitle(u"");
+  // Signed 16-bit samples or IEEE floats, with the no-data marker's value
+  // as GDAL's no-data value.
+  OrvWTiff writer;
+  writer.SetSampleFormat(floats ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_INT);
+  writer.SetNoDataText(kHMeshTiffNoDataText);
+  int result = 0;
+  if (writer.OpenForWrite(path, big ? OrvWTiff::kWriteBigTiff : 0)) {
+    // The system goes out by its EPSG code, which GDAL names as such.
+    result = writer.WriteGeoTiff(image.get(), 0, 0, 0) == 1 ? 1 : 0;
+    writer.Close();
   }
-  if (!TIFFWriteDirectory(tiff.get())) return 0;
-  return 1;
+  return result;
 }

@@ -25,8 +25,8 @@ constexpr int32_t kOffsetCodeBase = 0x10000;
 constexpr int kImageSideStep = 16;
 
 // The mesh's extent into the image's block: corners 0 and 2 at (x1, y1) and
-// (x2, y2) and, so that a new image has a whole extent, corners 1 and 3 at
-// the other two corners of the rectangle.
+// (x2, y2); putting the block back rebuilds corners 1 and 3 of an unrotated
+// block from them.
 void WriteGeoreference(const OrvHMesh& mesh, OrvImage* image, bool withProjection) {
   CoordBlock block = image->GetBlock();
   const bool degrees = mesh.CoordType == kHMeshDegrees;
@@ -38,9 +38,7 @@ void WriteGeoreference(const OrvHMesh& mesh, OrvImage* image, bool withProjectio
   CoordPoint* corners = degrees ? block.DegQP : block.RectQP;
   const QyDRect& r = mesh.Rect;
   corners[0] = _FPOINT(r.x1, r.y1, 0);
-  corners[1] = _FPOINT(r.x1, r.y2, 0);
   corners[2] = _FPOINT(r.x2, r.y2, 0);
-  corners[3] = _FPOINT(r.x2, r.y1, 0);
   image->SetBlock(block);
 }
 
@@ -170,8 +168,14 @@ int OrvHMesh::FromImage(OrvImage* image, double heightFactor, int flags) {
   const bool points = (imageWidth % 2 == 1) && (imageHeight % 2 == 1);
   const int rowsRead = points ? height + 1 : height;
   const bool thirtyTwo = image->GetBitCount() == 32;
-  // The codes, picture row 0 at the top; kCodeNoData marks no data.
+  // The 24-bit codes, picture row 0 at the top; kCodeNoData marks no data.
   std::vector<int32_t> codes(static_cast<size_t>(rowsRead) * static_cast<size_t>(imageWidth));
+  const bool offsetCodes = (flags & 0x10) != 0;
+  auto decode = [offsetCodes](int32_t k) -> int32_t {
+    if (k == static_cast<int32_t>(kCodeNoData)) return kHMeshNoData;
+    if (offsetCodes) return k - kOffsetCodeBase;
+    return (k & 0x800000) ? k - 0x1000000 : k;
+  };
   // Every pixel as a 32-bit value, top picture row first: 24-bit pixels red,
   // green, blue from the top byte down (flag bit 1: blue first), 32-bit with
   // alpha on top, palette pixels their index or, with flag bit 0, colour.
@@ -183,11 +187,7 @@ int OrvHMesh::FromImage(OrvImage* image, double heightFactor, int flags) {
       uint32_t k = row[x];
       if (thirtyTwo) k = (k >> 24) == 0 ? kCodeNoData : (k & 0xFFFFFFu);
       else k &= 0xFFFFFFu;
-      int32_t height24 = 0;
-      if (k == kCodeNoData) height24 = kHMeshNoData;
-      else if (flags & 0x10) height24 = static_cast<int32_t>(k) - kOffsetCodeBase;
-      else height24 = (k & 0x800000u) ? static_cast<int32_t>(k) - 0x1000000 : static_cast<int32_t>(k);
-      codes[static_cast<size_t>(p) * static_cast<size_t>(imageWidth) + static_cast<size_t>(x)] = height24;
+      codes[static_cast<size_t>(p) * static_cast<size_t>(imageWidth) + static_cast<size_t>(x)] = static_cast<int32_t>(k);
     }
   }
   if (!Allocate(width, height, kHMeshNoData)) return 0;
@@ -198,15 +198,20 @@ int OrvHMesh::FromImage(OrvImage* image, double heightFactor, int flags) {
     int32_t* meshRow = Cells.data() + static_cast<size_t>(height - 1 - p) * static_cast<size_t>(width);
     for (int c = 0; c < width; ++c) {
       if (!points) {
-        meshRow[c] = at(c, p);
+        meshRow[c] = decode(at(c, p));
         continue;
       }
+      // The points' heights summed without those that have no data (the
+      // signed codes through AddHeightCode24).
       int64_t sum = 0;
       int count = 0;
       for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
-        const int32_t v = at(c + dx, p + dy);
-        if (v == kHMeshNoData) continue;
-        sum += v, ++count;
+        const int32_t k = at(c + dx, p + dy);
+        if (!offsetCodes) {
+          AddHeightCode24(k, &sum, &count);
+        } else if (k != static_cast<int32_t>(kCodeNoData)) {
+          sum += decode(k), ++count;
+        }
       }
       meshRow[c] = count > 0 ? static_cast<int32_t>(sum / count) : kHMeshNoData;
     }

@@ -1,10 +1,13 @@
 // Heights out of the grid (one cell, or any point by lookup mode with the
 // bilinear blend of the four cell centres around it) and the transfer of
 // cells between grids: resampling into a grid of doubles, building a mesh
-// from one, and copying cells into a cell block under the marker rules.
+// from one, and copying cells into a cell block under the marker rules, the
+// cells' attribute records following them where both grids have a table.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
@@ -38,7 +41,32 @@ struct Corner {
   double height = 0;
 };
 
+// The heights the cell-under-the-point modes give for the markers.
+constexpr double kLookupNoData = -9999;
+constexpr double kLookupSea = -9998;
+
 int64_t CellNumber(const Corner& c, int64_t width) { return std::max<int64_t>(c.column + c.row * width + 1, 1); }
+
+// The attribute records that follow cells from one grid to another: the
+// fields of the target table mapped by name from the source's, when both
+// tables exist. Record numbers beyond either table are left alone.
+class RecordCopier {
+ public:
+  RecordCopier(OrvDb* source, OrvDb* target) : source_(source), target_(target) {
+    mapped_ = source_ != nullptr && target_ != nullptr && target_->MapFieldsByName(source_, &map_) != 0;
+  }
+  void Copy(int64_t sourceRecord, int64_t targetRecord) {
+    if (!mapped_ || sourceRecord < 1 || targetRecord < 1 || sourceRecord > INT32_MAX || targetRecord > INT32_MAX)
+      return;
+    target_->CopyRecordMapped(static_cast<int32_t>(targetRecord), static_cast<int32_t>(sourceRecord), source_, map_);
+  }
+
+ private:
+  OrvDb* source_;
+  OrvDb* target_;
+  std::vector<int> map_;
+  bool mapped_ = false;
+};
 
 }  // namespace
 
@@ -46,8 +74,12 @@ int64_t CellNumber(const Corner& c, int64_t width) { return std::max<int64_t>(c.
 // cell must hold a height, then the blend of the four centres around the
 // point, an invalid corner taking an edge neighbour's height; 19 as 1 with
 // fractions within 1e-7 of a whole number snapped; 2 as 1 without the
-// containing-cell test and with sea corners counting as height 0; any other
-// mode as 1 without the containing-cell test.
+// containing-cell test and with sea corners counting as height 0; 3 and 13
+// the blend of four valid corners, else the cell under the point (-9999 for
+// a marker; 13 snaps as 19); 4 as 3 with -9998 for a sea cell; 8 the highest
+// valid corner; 9 and 90 the cell under the point (-9999 no data, -9998 sea;
+// 9 gives a marker cell's marker itself); any other mode as 1 without the
+// containing-cell test.
 int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   if (Width <= 0 || Height <= 0 || Cells.empty() || !(Rect.x2 != Rect.x1) || !(Rect.y2 != Rect.y1)) return 0;
   double fx = (x - Rect.x1) / (Rect.x2 - Rect.x1), fy = (y - Rect.y1) / (Rect.y2 - Rect.y1);
@@ -55,6 +87,16 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   fx += 1e-10, fy += 1e-10;
   double scratch = 0;
   double* target = out != nullptr ? out : &scratch;
+  // The cell under the point, markers given as the mode's values.
+  auto cellUnder = [&](double noData, double sea, bool markerItself) -> int64_t {
+    const auto c = static_cast<int64_t>(std::floor(Width * fx)), r = static_cast<int64_t>(std::floor(Height * fy));
+    if (c < 0 || c >= Width || r < 0 || r >= Height) return 0;
+    const int32_t v = Cells[static_cast<size_t>(r * Width + c)];
+    if (IsHMeshMarker(v) && markerItself) *target = v;
+    else *target = v == kHMeshNoData ? noData : v == kHMeshSea ? sea : v * HeightFactor;
+    return r * Width + c + 1;
+  };
+  if (mode == 9 || mode == 90) return cellUnder(kLookupNoData, kLookupSea, mode == 9);
   const int64_t column = static_cast<int64_t>(std::floor(Width * fx + 1e-10));
   const int64_t row = static_cast<int64_t>(std::floor(Height * fy + 1e-10));
   const bool containing = mode == 0 || mode == 1 || mode == 19;
@@ -76,6 +118,15 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
       c.valid = true, c.height = 0;
     }
   }
+  const bool allValid = n[0].valid && n[1].valid && n[2].valid && n[3].valid;
+  if (mode == 8) {
+    bool any = false;
+    for (const Corner& c : n)
+      if (c.valid && (!any || c.height > *target)) *target = c.height, any = true;
+    return any ? 1 : 0;
+  }
+  if ((mode == 3 || mode == 13 || mode == 4) && !allValid)
+    return cellUnder(kLookupNoData, mode == 4 ? kLookupSea : kLookupNoData, false);
   // Each corner's edge neighbours, judged by the validity before replacing.
   static constexpr int kFirst[4] = {1, 0, 3, 2};
   static constexpr int kSecond[4] = {3, 2, 1, 0};
@@ -87,7 +138,7 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   }
   if (n[0].valid && n[1].valid && n[2].valid && n[3].valid) {
     double tx = gx - x0, ty = gy - y0;
-    if (mode == 19) {
+    if (mode == 19 || mode == 13) {
       for (double* t : {&tx, &ty}) {
         if (std::fabs(*t) < 1e-7) *t = 0;
         else if (std::fabs(*t - 1) < 1e-7) *t = 1;
@@ -104,7 +155,7 @@ int64_t OrvHMesh::HeightAt(double x, double y, double* out, int mode) const {
   return 0;
 }
 
-int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight, const QyDRect& area,
+int OrvHMesh::ResampleToGrid(double* grid, OrvDb* targetDb, int gridWidth, int gridHeight, const QyDRect& area,
                              int options) const {
   const int64_t left = HMeshRound(area.x1), bottom = HMeshRound(area.y1);
   const int64_t right = HMeshRound(area.x2), top = HMeshRound(area.y2);
@@ -112,6 +163,7 @@ int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight
   const double sx = static_cast<double>(Width) / static_cast<double>(right - left);
   const double sy = static_cast<double>(Height) / static_cast<double>(top - bottom);
   auto cell = [this](int64_t c, int64_t r) { return Cells[static_cast<size_t>(r * Width + c)]; };
+  RecordCopier records(AttrDb, targetDb);
   for (int64_t i = std::max<int64_t>(bottom, 0); i < std::min<int64_t>(top, gridHeight); ++i) {
     const double fy = static_cast<double>(i - bottom) * sy;
     const int64_t y0 = std::min<int64_t>(static_cast<int64_t>(std::floor(fy)), Height - 1);
@@ -126,19 +178,19 @@ int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight
       const int32_t h00 = cell(x0, y0);
       if (h00 == kHMeshNoData) continue;
       if (h00 == kHMeshSea) {
-        if (value == kHMeshGridNoData) value = kHMeshGridSea;
-        continue;
-      }
-      if ((options & 1) != 0) {
+        if (value != kHMeshGridNoData) continue;
+        value = kHMeshGridSea;
+      } else if ((options & 1) != 0) {
         value = h00 * HeightFactor;
-        continue;
+      } else {
+        int32_t h10 = cell(x1, y0), h01 = cell(x0, y1), h11 = cell(x1, y1);
+        if (IsHMeshMarker(h10)) h10 = h00;
+        if (IsHMeshMarker(h01)) h01 = h00;
+        if (IsHMeshMarker(h11)) h11 = h01;
+        const double a = (1 - ty) * h00 + ty * h01, b = (1 - ty) * h10 + ty * h11;
+        value = ((1 - tx) * a + tx * b) * HeightFactor;
       }
-      int32_t h10 = cell(x1, y0), h01 = cell(x0, y1), h11 = cell(x1, y1);
-      if (IsHMeshMarker(h10)) h10 = h00;
-      if (IsHMeshMarker(h01)) h01 = h00;
-      if (IsHMeshMarker(h11)) h11 = h01;
-      const double a = (1 - ty) * h00 + ty * h01, b = (1 - ty) * h10 + ty * h11;
-      value = ((1 - tx) * a + tx * b) * HeightFactor;
+      records.Copy(y0 * Width + x0 + 1, i * gridWidth + j + 1);
     }
   }
   return 1;
@@ -147,11 +199,13 @@ int OrvHMesh::ResampleToGrid(double* grid, OrvDb*, int gridWidth, int gridHeight
 int OrvHMesh::FromHeightGrid(int coordType, const QyDRect& rect, double heightFactor, double upp,
                              const double* grid, int width, int height, OrvDb* attrDb) {
   CoordType = coordType, Rect = rect, HeightFactor = heightFactor, UPP = upp;
-  if (attrDb != nullptr) {
+  const bool allocated = Allocate(width, height, 0) != 0;
+  if (attrDb != AttrDb) {
     delete AttrDb;
     AttrDb = attrDb;
   }
-  if (!Allocate(width, height, 0)) return 0;
+  if (AttrDb != nullptr) AttrDb->SetRecordCount(static_cast<int32_t>(std::min<int64_t>(int64_t{width} * height, INT32_MAX)));
+  if (!allocated) return 0;
   if (grid == nullptr) {
     std::fill(Cells.begin(), Cells.end(), kHMeshNoData);
     return 1;
@@ -172,6 +226,7 @@ int OrvHMesh::CopyToBuffer(const int64_t* cells, OrvHMeshBuffer* buffer, int col
   const int64_t left = std::max<int64_t>(cells[0], 0), top = std::max<int64_t>(cells[1], 0);
   const int64_t right = std::min<int64_t>(cells[2], Width - 1), bottom = std::min<int64_t>(cells[3], Height - 1);
   const int64_t capacity = buffer->Capacity();
+  RecordCopier records(AttrDb, buffer->AttrDb);
   for (int64_t r = top; r <= bottom; ++r) {
     if (progress != nullptr && r % 32 == 1 &&
         progress->SetProgress(static_cast<int>(r - top), static_cast<int>(std::max<int64_t>(bottom - top, 1))))
@@ -183,13 +238,12 @@ int OrvHMesh::CopyToBuffer(const int64_t* cells, OrvHMeshBuffer* buffer, int col
       if (target < 0 || target >= capacity) continue;
       const int32_t s = Cells[static_cast<size_t>(r * Width + l)];
       int32_t& t = buffer->Cells[static_cast<size_t>(target)];
-      if (s == kHMeshNoData) {
-        if (t == kHMeshUnset) t = s;
-      } else if (s == kHMeshSea) {
-        if (t == kHMeshUnset || t == kHMeshNoData || t == kHMeshSea) t = s;
-      } else {
-        t = s;
-      }
+      const bool write = s == kHMeshNoData ? t == kHMeshUnset
+                         : s == kHMeshSea  ? t == kHMeshUnset || t == kHMeshNoData || t == kHMeshSea
+                                           : true;
+      if (!write) continue;
+      t = s;
+      records.Copy(r * Width + l + 1, target + 1);
     }
   }
   return 1;

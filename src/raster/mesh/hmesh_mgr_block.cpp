@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "attrdb/orv_db.h"
 #include "core/orv_block_header.h"
 #include "core/orv_block_io.h"
 #include "core/orv_error_codes.h"
@@ -43,6 +44,9 @@ constexpr int kEntries = 16;
 constexpr int32_t kOldestVersion = 1535;
 constexpr int32_t kMeshRecordV6 = 280;
 constexpr int32_t kMeshRecordLegacy = 336;
+constexpr int kLegacyTitleAt = 208;
+constexpr int kLegacyTitleBytes = kMeshRecordLegacy - kLegacyTitleAt;  // to byte 335
+constexpr int kMeshTableEntryV6 = 243;
 constexpr int32_t kLegacyParamsSize = 776;
 enum Section { kTitle = 0, kRamps = 2, kParams = 3, kCoord = 4, kCurrent = 5, kTiledPaths = 6, kScale = 7, kKeyList = 8 };
 
@@ -109,7 +113,8 @@ int ReadLegacyParams(CFile* file, H3DParams* p) {
   return 1;
 }
 
-// A mesh record of the older forms: the header, the title and the cells.
+// A mesh record of the older forms: the header, the title, the cells and,
+// in the older block form, the attribute table.
 OrvHMesh* ReadOlderMesh(CFile* file, bool legacy) {
   const int32_t size = legacy ? kMeshRecordLegacy : kMeshRecordV6;
   const int64_t m = Pos(file);
@@ -125,15 +130,18 @@ OrvHMesh* ReadOlderMesh(CFile* file, bool legacy) {
   mesh->KEI = h[176], mesh->UtmZone = h[177], mesh->JGD = h[178];
   if (mesh->KEI <= 0 && mesh->UtmZone <= 0) mesh->KEI = 9, mesh->UtmZone = 0;
   if (mesh->Width <= 0 || mesh->Height <= 0) return nullptr;
+  OrvBlockEntry16 table;
   if (legacy) {
-    std::vector<char16_t> wide(129);
-    const int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(&h[208]), 127));
-    const int got = QyAnsiToWide(reinterpret_cast<const char*>(&h[208]), n, wide.data(), 129);
+    // Bytes 208 to 335, ending at the first NUL or with the record's header.
+    std::vector<char16_t> wide(kLegacyTitleBytes + 1);
+    const int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(&h[kLegacyTitleAt]), kLegacyTitleBytes));
+    const int got = QyAnsiToWide(reinterpret_cast<const char*>(&h[kLegacyTitleAt]), n, wide.data(), kLegacyTitleBytes + 1);
     mesh->Title.assign(wide.data(), static_cast<size_t>(std::max(got, 0)));
   } else {
     OrvBlockEntry16 title, cells;
     title.LoadFrom(&h[211]);
     cells.LoadFrom(&h[227]);
+    table.LoadFrom(&h[kMeshTableEntryV6]);
     std::u16string text;
     if (OrvBlockReadString16(file, &title, &text, m, 0)) mesh->Title = text;
     else mesh->Title.clear();
@@ -151,10 +159,22 @@ OrvHMesh* ReadOlderMesh(CFile* file, bool legacy) {
   } else if (!HMeshReadFully(file, mesh->Cells.data(), bytes)) {
     return nullptr;
   }
+  if (table.count > 0 && table.offset > 0 && static_cast<uint64_t>(m + table.offset) < file->GetLength()) {
+    // A table that does not read is dropped; the mesh still counts as read.
+    file->Seek(m + table.offset, CFile::begin);
+    auto db = std::make_unique<OrvDb>();
+    int code = 0;
+    delete mesh->AttrDb;
+    mesh->AttrDb = db->LoadBinary(file, &code, nullptr) ? db.release() : nullptr;
+  }
   return mesh.release();
 }
 
 }  // namespace
+
+OrvHMesh* OrvHMeshMgr::ReadMeshV6(CFile* file) { return ReadOlderMesh(file, false); }
+
+OrvHMesh* OrvHMeshMgr::ReadLegacyMesh(CFile* file) { return ReadOlderMesh(file, true); }
 
 int OrvHMeshMgr::SaveBinary(CFile* file, int* error, QyProgress* progress) {
   return SaveBinaryImpl(file, error, progress, 0);
@@ -441,7 +461,7 @@ int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
   std::unique_ptr<OrvHMesh> current;
   if (e[kCurrent].count == 1 && inside(e[kCurrent])) {
     file->Seek(base + e[kCurrent].offset, CFile::begin);
-    current.reset(ReadOlderMesh(file, false));
+    current.reset(ReadMeshV6(file));
   }
   int read = 0;
   for (int i = 0; i < count; ++i) {
@@ -449,7 +469,7 @@ int OrvHMeshMgr::LoadBinaryV6(CFile* file, int* error, QyProgress* progress) {
     entry.LoadFrom(&directory[static_cast<size_t>(i) * OrvBlockEntry16::kSize]);
     if (entry.count != 0 && entry.offset >= 0 && static_cast<uint64_t>(base + entry.offset) < length) {
       file->Seek(base + entry.offset, CFile::begin);
-      std::unique_ptr<OrvHMesh> mesh(ReadOlderMesh(file, false));
+      std::unique_ptr<OrvHMesh> mesh(ReadMeshV6(file));
       if (mesh != nullptr && AddMeshChecked(mesh.get())) mesh.release(), ++read;
     }
     if (progress != nullptr) progress->SetProgress(i + 1, count);
@@ -521,7 +541,7 @@ int OrvHMeshMgr::LoadLegacy(CFile* file, int* error, QyProgress* progress) {
     const int32_t at = GetI32(&positions[static_cast<size_t>(i) * 4]);
     if (at > 0 && static_cast<uint64_t>(at) < length) {
       file->Seek(at, CFile::begin);
-      std::unique_ptr<OrvHMesh> mesh(ReadOlderMesh(file, true));
+      std::unique_ptr<OrvHMesh> mesh(ReadLegacyMesh(file));
       if (mesh != nullptr && AddMeshChecked(mesh.get())) mesh.release(), ++read;
     }
     if (progress != nullptr) progress->SetProgress(i + 1, count);

@@ -86,9 +86,11 @@ OrvHMeshBuffer* OrvHMeshMgr::ExtractCells(const QyDRect& input) const {
   if (AlignRectToCells(&rect, &columns, &rows) == 0) return nullptr;
   const double cw = (rect.x2 - rect.x1) / columns, ch = (rect.y2 - rect.y1) / rows;
   auto buffer = std::make_unique<OrvHMeshBuffer>();
-  const double factor = !m_meshes.empty() ? (working != nullptr ? working : m_meshes.back())->HeightFactor
-                                          : m_tiled.front()->GetHeightFactor();
-  if (!buffer->Init(columns, rows, rect, factor, nullptr)) return nullptr;
+  // The block takes the factor and the attribute table of the working mesh
+  // (else the last mesh); from tiled meshes the factor only.
+  const OrvHMesh* source = m_meshes.empty() ? nullptr : working != nullptr ? working : m_meshes.back();
+  const double factor = source != nullptr ? source->HeightFactor : m_tiled.front()->GetHeightFactor();
+  if (!buffer->Init(columns, rows, rect, factor, source != nullptr ? source->AttrDb : nullptr)) return nullptr;
   std::vector<const OrvHMesh*> meshes;
   if (working != nullptr) meshes.push_back(working);
   else meshes.assign(m_meshes.begin(), m_meshes.end());

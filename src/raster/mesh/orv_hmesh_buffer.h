@@ -1,6 +1,7 @@
 // OrvHMeshBuffer: a cell-aligned block of stored heights gathered from every
-// mesh of a manager (for cell-value labels), row 0 at the y1 edge. Cells that
-// no mesh wrote hold kHMeshUnset. Room is reserved for four times the padded
+// mesh of a manager (for cell-value labels), row 0 at the y1 edge, with the
+// attribute records of the cells where the source mesh has a table. Cells
+// that no mesh wrote hold kHMeshUnset. Room is reserved for four times the padded
 // cell count, so a range rounded one cell beyond the block still lands inside.
 #pragma once
 #include <cstdint>
@@ -17,9 +18,10 @@ class OrvHMeshBuffer {
   OrvHMeshBuffer(const OrvHMeshBuffer&) = delete;
   OrvHMeshBuffer& operator=(const OrvHMeshBuffer&) = delete;
 
-  // 1 when the cells were allocated. The source's attribute table is not
-  // copied: the block carries heights only.
-  int Init(int columns, int rows, const QyDRect& rect, double heightFactor, const OrvDb* sourceDb);
+  // 1 when the cells were allocated, every value unset. With a source
+  // table, AttrDb becomes a copy of its fields and settings (no records)
+  // holding one empty record per value of the cells.
+  int Init(int columns, int rows, const QyDRect& rect, double heightFactor, OrvDb* sourceDb);
   // The number of values the cells hold.
   int64_t Capacity() const { return static_cast<int64_t>(Cells.size()); }
 

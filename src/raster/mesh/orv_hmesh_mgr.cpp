@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "core/orv_object_registry.h"
 #include "crs/utm_converter.h"
@@ -51,6 +52,10 @@ OrvHMeshMgr::~OrvHMeshMgr() {
   for (OrvHWMesh* tiled : m_tiled) delete tiled;
 }
 
+OrvHMeshMgr* OrvFindHMeshMgrById(int id) { return Registry().Find(id); }
+
+int OrvHMeshMgr::IsRegistered() const { return OrvFindHMeshMgrById(m_registeredId) == this ? 1 : 0; }
+
 OrvHMesh* OrvHMeshMgr::GetMesh(int index) const {
   return index >= 0 && index < GetCount() ? m_meshes[static_cast<size_t>(index)] : nullptr;
 }
@@ -62,8 +67,14 @@ OrvHWMesh* OrvHMeshMgr::GetTiledMesh(int index) const {
 int OrvHMeshMgr::AddMesh(OrvHMesh* mesh) {
   if (mesh == nullptr) return 0;
   if (m_meshes.size() >= m_capacity) {
-    m_capacity = m_capacity * 2 + 1024;
-    m_meshes.reserve(m_capacity);
+    // An array that cannot grow refuses the mesh, which stays the caller's.
+    const size_t grown = m_capacity * 2 + 1024;
+    try {
+      m_meshes.reserve(grown);
+    } catch (const std::exception&) {
+      return 0;
+    }
+    m_capacity = grown;
   }
   m_meshes.push_back(mesh);
   mesh->Owner = this;

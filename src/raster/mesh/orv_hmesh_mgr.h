@@ -28,6 +28,10 @@ class OrvHMeshBuffer;
 class OrvHWMesh;
 class QyXmlWrite;
 
+// The manager registered under an object id, null when none is.
+class OrvHMeshMgr;
+OrvHMeshMgr* OrvFindHMeshMgrById(int id);
+
 class OrvHMeshMgr : public OrvBase, public CoordInfo {
  public:
   static const OrvRuntimeClass kRuntimeClass;
@@ -55,6 +59,8 @@ class OrvHMeshMgr : public OrvBase, public CoordInfo {
   void DiscardCurrentMesh(int keep);
   int HasData() const { return !m_meshes.empty() || !m_tiled.empty(); }
   size_t GetCapacity() const { return m_capacity; }
+  // 1 when the manager registered under this manager's id is this manager.
+  int IsRegistered() const;
 
   // ---- Ramps and parameters ----
   void SetColorMap(int slot, HColorMap* ramp);
@@ -111,6 +117,12 @@ class OrvHMeshMgr : public OrvBase, public CoordInfo {
   int LoadBinary(CFile* file, int* error, QyProgress* progress) override;
   int LoadBinaryV6(CFile* file, int* error, QyProgress* progress);
   int LoadLegacy(CFile* file, int* error, QyProgress* progress);
+  // One mesh record of the older block form (280-byte header, title, cells
+  // and attribute table by their entries from the record's first byte) or
+  // of the legacy form (336-byte header with its title, the cells behind
+  // it), read at the file's position; null when it does not read.
+  static OrvHMesh* ReadMeshV6(CFile* file);
+  static OrvHMesh* ReadLegacyMesh(CFile* file);
   // The XML element: title, system and meshes (hmesh_xml.cpp).
   int WriteXml(OrvXmlWrite* writer, int level, int options) override;
   int ReadXml(COXParserElement* element, OrvBaseParser* parser) override;

@@ -1,8 +1,8 @@
 // The measuring tool's slope line over the terrain: with the slope switched
 // on in the tool's settings, 計測 over a TIN of the survey layer and over an
 // elevation mesh in degrees beneath the plane-zone survey layer shows in its
-// balloon the slope of the last leg; the heights of the mesh's leg are those
-// gdallocationinfo reads from the same grid at the leg's ends. Without a
+// balloon the slope of the last leg; the heights of the mesh's leg are
+// GDAL's bilinear values of the same grid at the leg's ends. Without a
 // surface, and with the cursor on the last point, there is no slope line.
 //
 // Run by ctest through xvfb-run; the screenshots go to VELUNOR_E2E_SHOTS.
@@ -178,8 +178,11 @@ TEST_F(AcceptanceWalk, TheSlopeLineOverAMeshInDegreesBeneathAPlaneZoneLayer) {
     ASSERT_TRUE(map->View()->ClientToData(b.x(), b.y(), &pb));
     ASSERT_EQ(layer->ToLonLat(pa, la), 1);
     ASSERT_EQ(layer->ToLonLat(pb, lb), 1);
-    const std::vector<double> heights = mesh_test::GdalValuesAt(tif, {{la.x, la.y}, {lb.x, lb.y}});
-    ASSERT_FALSE(std::isnan(heights[0]) || std::isnan(heights[1])) << "gdallocationinfo read no heights";
+    // The tool's heights blend the four cell centres around each end, as
+    // GDAL's bilinear resampling does.
+    const std::vector<double> heights = {mesh_test::GdalBilinearAt(tif, la.x, la.y, scratch.Path("a.tif")),
+                                         mesh_test::GdalBilinearAt(tif, lb.x, lb.y, scratch.Path("b.tif"))};
+    ASSERT_FALSE(std::isnan(heights[0]) || std::isnan(heights[1])) << "gdalwarp read no heights";
     const double leg = tool->LastMeasurement().lastLeg;
     EXPECT_NE(heights[0], heights[1]);
     EXPECT_EQ(text, Line(project->FormatLength(leg, 3) + u"\n" + RangeSlopeLine(heights[0], heights[1], leg)));

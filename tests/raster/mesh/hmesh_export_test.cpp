@@ -35,8 +35,10 @@ TEST_F(MeshExport, GeoTiffOpensInGdalWithExtentCodeAndHeights) {
                {kHMeshDegrees, 1, 0, QyDRect(139, 35, 139.23, 35.17), "4612"}};
   for (const Case& c : cases) {
     OrvHMesh mesh;
-    mesh_test::FillMesh(&mesh, 23, 17, c.rect, c.coordType, 1,
-                        [](int x, int y) { return x == 2 && y == 3 ? kHMeshNoData : x * 7 - y * 3 + 100; });
+    // Heights below sea level too, a no-data cell and a sea cell.
+    mesh_test::FillMesh(&mesh, 23, 17, c.rect, c.coordType, 1, [](int x, int y) {
+      return x == 2 && y == 3 ? kHMeshNoData : x == 5 && y == 8 ? kHMeshSea : x * 7 - y * 3 - 20;
+    });
     mesh.JGD = c.jgd, mesh.KEI = c.kei;
     const std::string tif = dir.Path("e" + std::string(c.epsg) + ".tif");
     ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(tif)), 1);
@@ -52,11 +54,17 @@ TEST_F(MeshExport, GeoTiffOpensInGdalWithExtentCodeAndHeights) {
       for (int y = 0; y < 17; y += 4) {
         const double cw = (c.rect.x2 - c.rect.x1) / 23, ch = (c.rect.y2 - c.rect.y1) / 17;
         points.emplace_back(c.rect.x1 + (x + 0.5) * cw, c.rect.y1 + (y + 0.5) * ch);
-        expected.push_back(mesh.Cells[static_cast<size_t>(y * 23 + x)]);
+        const int32_t v = mesh.Cells[static_cast<size_t>(y * 23 + x)];
+        expected.push_back(v == kHMeshNoData ? -9998 : v == kHMeshSea ? -9999 : v);
       }
+    points.emplace_back(c.rect.x1 + 2.5 * (c.rect.x2 - c.rect.x1) / 23, c.rect.y1 + 3.5 * (c.rect.y2 - c.rect.y1) / 17);
+    expected.push_back(-9998);
+    points.emplace_back(c.rect.x1 + 5.5 * (c.rect.x2 - c.rect.x1) / 23, c.rect.y1 + 8.5 * (c.rect.y2 - c.rect.y1) / 17);
+    expected.push_back(-9999);
     const std::vector<double> values = mesh_test::GdalValuesAt(tif, points);
     for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(values[i], expected[i]) << i;
-    // The no-data cell carries GDAL's no-data value.
+    // Signed 16-bit samples; the no-data cell carries GDAL's no-data value.
+    EXPECT_NE(corners.find("Type=Int16"), std::string::npos) << corners;
     EXPECT_NE(corners.find("NoData Value=-9998"), std::string::npos);
   }
 }

@@ -106,6 +106,35 @@ TEST(HMeshImages, RoundTripsOfStoredValuesAndFloatHeights) {
   EXPECT_EQ(empty.RenderImage(1), nullptr);
 }
 
+// The image's block holds the mesh's extent at all four corners: corners 0
+// and 2 written, 1 and 3 rebuilt from them, for plane and degree meshes and
+// for both image writers.
+TEST(HMeshImages, TheImagesFourCornersAreTheMeshsRectangle) {
+  struct Case {
+    const char* what;
+    int coordType;
+    bool rendered;
+  } cases[] = {{"plane data", kHMeshPlane, false}, {"plane codes", kHMeshPlane, true},
+               {"degree data", kHMeshDegrees, false}, {"degree codes", kHMeshDegrees, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto mesh = SmallMesh({1, 2, 3, 4, 5, 6}, 1);
+    const QyDRect r = c.coordType == kHMeshDegrees ? QyDRect(139.5, 35.25, 139.625, 35.3125) : mesh->Rect;
+    mesh->SetExtent(r, c.coordType);
+    std::unique_ptr<OrvImage> image(c.rendered ? mesh->RenderImage(1) : mesh->ToImageData(0));
+    ASSERT_NE(image, nullptr);
+    const CoordBlock& block = image->GetBlock();
+    EXPECT_EQ(block.Type, c.coordType == kHMeshDegrees ? kCoordDegrees : kCoordPlane);
+    const CoordPoint* q = c.coordType == kHMeshDegrees ? block.DegQP : block.RectQP;
+    const double expected[4][2] = {{r.x1, r.y1}, {r.x1, r.y2}, {r.x2, r.y2}, {r.x2, r.y1}};
+    for (int i = 0; i < 4; ++i) {
+      const double x = q[i].x, y = q[i].y;
+      EXPECT_DOUBLE_EQ(x, expected[i][0]) << "corner " << i;
+      EXPECT_DOUBLE_EQ(y, expected[i][1]) << "corner " << i;
+    }
+  }
+}
+
 TEST(HMeshImages, AFloatImageWrittenAsGeoTiffReadsInGdalWithTheMeshsExtentAndHeights) {
   if (!mesh_test::HaveGdal()) GTEST_SKIP() << "no GDAL tools";
   TestScratch scratch;

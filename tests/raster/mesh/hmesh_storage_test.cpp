@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "attrdb/orv_db.h"
+#include "core/orv_legacy_header.h"
 #include "core/orv_le.h"
 #include "net/qy_xml_parser.h"
 #include "net/qy_xml_write.h"
@@ -214,6 +216,158 @@ TEST(HMeshManagerBlock, BlendModeAndVisibleFlagsOfOlderFiles) {
   ASSERT_EQ(read.LoadBinary(&file, nullptr, nullptr), 1);
   EXPECT_EQ(read.GetBlendMode(), 1);
   EXPECT_EQ(read.IsVisible(), 1);
+}
+
+// The header fields both older mesh records share: a 3 x 2 plane mesh of
+// raw cells 1 to 6, zone 9.
+std::vector<uint8_t> OlderMeshHeader(int32_t size) {
+  std::vector<uint8_t> h(static_cast<size_t>(size), 0);
+  orv_le::PutI32(&h[0], size);
+  orv_le::PutI32(&h[4], 3), orv_le::PutI32(&h[8], 2), orv_le::PutI32(&h[12], kHMeshPlane);
+  orv_le::PutI32(&h[20], 1), orv_le::PutI32(&h[24], 6);
+  const double rect[4] = {0, 0, 30, 20};
+  for (int i = 0; i < 4; ++i) orv_le::PutF64(&h[static_cast<size_t>(128 + 8 * i)], rect[i]);
+  orv_le::PutF64(&h[160], 1.0), orv_le::PutF64(&h[168], 10.0);
+  h[176] = 9, h[178] = 2;
+  return h;
+}
+
+void AppendCells(std::vector<uint8_t>* bytes) {
+  for (int32_t v = 1; v <= 6; ++v) {
+    uint8_t word[4];
+    orv_le::PutI32(word, v);
+    bytes->insert(bytes->end(), word, word + 4);
+  }
+}
+
+// A mesh record of the older block form keeps its attribute table (entry at
+// byte 243: count at 247, offset from the record at 251); a table that does
+// not read is dropped and the mesh still reads.
+TEST(HMeshManagerBlock, OlderMeshRecordsReadTheirAttributeTable) {
+  OrvDb table;
+  const int field = table.EnsureField(u"属性", 1, 0, 1);
+  table.SetRecordCount(6);
+  for (int r = 1; r <= 6; ++r) table.SetCellInt(field, r, 100 + r);
+  CMemFile tableFile;
+  int code = 0;
+  ASSERT_EQ(table.SaveBinary(&tableFile, &code, nullptr), 1);
+  const std::vector<uint8_t> tableBytes = Bytes(tableFile);
+  struct Case {
+    const char* what;
+    int32_t count;
+    bool damaged;
+    bool hasTable;
+  } cases[] = {{"a table", 1, false, true}, {"count 0: none", 0, false, false}, {"a damaged table", 1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> record = OlderMeshHeader(280);
+    orv_le::PutI64(&record[235], 280);  // cells right after the header
+    orv_le::PutI32(&record[247], c.count);
+    orv_le::PutI64(&record[251], 280 + 24);
+    AppendCells(&record);
+    std::vector<uint8_t> stored = tableBytes;
+    if (c.damaged) std::fill(stored.begin(), stored.begin() + 64, 0xEE);
+    record.insert(record.end(), stored.begin(), stored.end());
+    std::vector<uint8_t> file(40, 0);  // the record is found at its own offset
+    file.insert(file.end(), record.begin(), record.end());
+    CMemFile memory;
+    Load(memory, file);
+    memory.Seek(40, CFile::begin);
+    std::unique_ptr<OrvHMesh> mesh(OrvHMeshMgr::ReadMeshV6(&memory));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->Cells, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(mesh->AttrDb != nullptr, c.hasTable);
+    if (c.hasTable) {
+      EXPECT_EQ(mesh->AttrDb->GetCount(0), 6);
+      for (int r = 1; r <= 6; ++r) EXPECT_EQ(mesh->AttrDb->GetCellInt(0, r, 0), 100 + r) << r;
+    }
+  }
+}
+
+// A legacy mesh record's title fills bytes 208 to 335: all 128 of them, or
+// up to the first NUL.
+TEST(HMeshManagerBlock, LegacyMeshTitlesRunToByte335) {
+  struct Case {
+    const char* what;
+    int length;  // characters before the NUL, 128 for none
+  } cases[] = {{"128 bytes", 128}, {"127 bytes", 127}, {"10 bytes", 10}, {"empty", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> record = OlderMeshHeader(336);
+    for (int i = 0; i < c.length; ++i) record[static_cast<size_t>(208 + i)] = static_cast<uint8_t>('A' + i % 26);
+    AppendCells(&record);
+    CMemFile memory;
+    Load(memory, record);
+    std::unique_ptr<OrvHMesh> mesh(OrvHMeshMgr::ReadLegacyMesh(&memory));
+    ASSERT_NE(mesh, nullptr);
+    std::u16string expected;
+    for (int i = 0; i < c.length; ++i) expected += static_cast<char16_t>(u'A' + i % 26);
+    EXPECT_EQ(mesh->Title, expected);
+    EXPECT_EQ(mesh->Cells, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+// A legacy manager file: the 496-byte head of kind 5 with its checksum, the
+// 512-byte block (Visible 0 stored), the title, the position table and the
+// mesh records at absolute positions, the second mesh in degrees.
+std::vector<uint8_t> LegacyManagerFile(int32_t kind, bool withTable) {
+  std::vector<uint8_t> out(496, 0);
+  orv_le::PutI32(&out[0], 496);
+  orv_le::PutI32(&out[4], kind);
+  std::memcpy(&out[16], "Orvista Ver5", 12);
+  out[32] = 5;
+  orv_le::PutI32(&out[8], static_cast<int32_t>(OrvLegacyHeaderSum(&out[16], 480)));
+  const size_t block = out.size();
+  out.resize(block + 512, 0);
+  orv_le::PutI32(&out[block], 512);
+  orv_le::PutI32(&out[block + 4], 3);
+  orv_le::PutI32(&out[block + 8], 0);
+  out[block + 12] = 0, out[block + 13] = 1;
+  const std::string title = "legacy";
+  orv_le::PutI32(&out[block + 256], static_cast<int32_t>(title.size()));
+  orv_le::PutI32(&out[block + 260], static_cast<int32_t>(out.size()));
+  out.insert(out.end(), title.begin(), title.end());
+  const size_t table = out.size();
+  if (withTable) orv_le::PutI32(&out[block + 268], static_cast<int32_t>(table));
+  out.resize(table + 12, 0);
+  const int types[3] = {kHMeshPlane, kHMeshDegrees, kHMeshPlane};
+  for (int i = 0; i < 3; ++i) {
+    orv_le::PutI32(&out[table + 4 * static_cast<size_t>(i)], static_cast<int32_t>(out.size()));
+    std::vector<uint8_t> record = OlderMeshHeader(336);
+    orv_le::PutI32(&record[12], types[i]);
+    AppendCells(&record);
+    out.insert(out.end(), record.begin(), record.end());
+  }
+  return out;
+}
+
+// The legacy form, reached through the current and older readers: meshes of
+// mesh 0's coordinate type only, the stored Visible, format generation 500;
+// a wrong kind or a missing position table answers its code.
+TEST(HMeshManagerBlock, LegacyFilesLoadThroughTheOlderReaders) {
+  CMemFile file;
+  Load(file, LegacyManagerFile(OrvHMeshMgr::kObjectKind, true));
+  OrvHMeshMgr read;
+  int error = -1;
+  ASSERT_EQ(read.LoadBinary(&file, &error, nullptr), 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(read.GetCount(), 2);
+  EXPECT_EQ(read.GetTitle(), u"legacy");
+  EXPECT_EQ(read.IsVisible(), 0);
+  EXPECT_EQ(read.GetDataVersion(), 500);
+  EXPECT_EQ(read.IsModified(), 0);
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool withTable;
+    int error;
+  } cases[] = {{"another kind", 3, true, 1002}, {"no position table", OrvHMeshMgr::kObjectKind, false, 1003}};
+  for (const Case& c : cases) {
+    Load(file, LegacyManagerFile(c.kind, c.withTable));
+    OrvHMeshMgr refused;
+    EXPECT_EQ(refused.LoadBinary(&file, &error, nullptr), 0) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
 }
 
 TEST(HMeshManagerBlock, CutAndAlteredFilesAnswerTheirCodes) {

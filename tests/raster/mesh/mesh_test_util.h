@@ -1,5 +1,6 @@
 // Helpers of the mesh tests: grids written as ESRI ASCII grids, GDAL's tools
-// run on them, and meshes filled from a function.
+// run on them (values at points, nearest and bilinear), and meshes filled
+// from a function.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -56,6 +57,22 @@ inline std::vector<double> GdalValuesAt(const std::string& path, const std::vect
 }
 
 inline double GdalValueAt(const std::string& path, double x, double y) { return GdalValuesAt(path, {{x, y}})[0]; }
+
+// GDAL's bilinear value between the pixel centres around the point: the
+// raster warped onto one tiny pixel centred there (written to `scratch`,
+// removed again); NAN where GDAL gives nothing.
+inline double GdalBilinearAt(const std::string& path, double x, double y, const std::string& scratch) {
+  const double d = 1e-9 * (std::fabs(x) + std::fabs(y) + 1);
+  char window[160];
+  std::snprintf(window, sizeof window, "%.12f %.12f %.12f %.12f", x - d, y - d, x + d, y + d);
+  const std::string text = RunCommand("gdalwarp -q -overwrite -r bilinear -ot Float64 -dstnodata -99999 -te " +
+                                      std::string(window) + " -ts 1 1 " + Quote(path) + " " + Quote(scratch) +
+                                      " 2>/dev/null && gdallocationinfo -valonly " + Quote(scratch) +
+                                      " 0 0 2>/dev/null; rm -f " + Quote(scratch));
+  if (text.empty()) return NAN;
+  const double value = std::strtod(text.c_str(), nullptr);
+  return value == -99999 ? NAN : value;
+}
 
 // A mesh of the size over the rectangle with stored values from the function.
 inline void FillMesh(OrvHMesh* mesh, int width, int height, const QyDRect& rect, int coordType, double factor,

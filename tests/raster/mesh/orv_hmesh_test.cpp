@@ -79,6 +79,43 @@ TEST(OrvHMesh, HeightAtBlendsNeighbouringCellCentres) {
   EXPECT_DOUBLE_EQ(h, 42);
 }
 
+// The further lookup modes on a 4 x 4 mesh over (0, 0, 40, 40) of heights
+// column + 10 x row metres, cell (1, 1) without data and cell (2, 2) sea.
+TEST(OrvHMesh, FurtherLookupModesAnswerAsTheirRules) {
+  OrvHMesh mesh;
+  mesh_test::FillMesh(&mesh, 4, 4, QyDRect(0, 0, 40, 40), kHMeshPlane, 0.1, [](int c, int r) {
+    return c == 1 && r == 1 ? kHMeshNoData : c == 2 && r == 2 ? kHMeshSea : c * 10 + r * 100;
+  });
+  struct Case {
+    const char* what;
+    double x, y;
+    int mode;
+    int64_t answer;
+    double height;
+  } cases[] = {
+      {"9: a no-data cell gives its marker", 15, 15, 9, 6, kHMeshNoData},
+      {"90: a no-data cell gives -9999", 15, 15, 90, 6, -9999},
+      {"9: a sea cell gives its marker", 25, 25, 9, 11, kHMeshSea},
+      {"90: a sea cell gives -9998", 25, 25, 90, 11, -9998},
+      {"9: a height", 30, 10, 9, 8, 13},
+      {"9: outside the grid", -2, 5, 9, 0, 0},
+      {"3: an invalid corner gives the cell under the point", 15, 15, 3, 6, -9999},
+      {"3: sea under the point gives -9999", 25, 25, 3, 11, -9999},
+      {"4: sea under the point gives -9998", 25, 25, 4, 11, -9998},
+      {"3: four valid corners blend", 30, 10, 3, 3, 7.5},
+      {"13: four valid corners blend", 30, 10, 13, 3, 7.5},
+      {"4: four valid corners blend", 30, 10, 4, 3, 7.5},
+      {"8: the highest valid corner", 15, 15, 8, 1, 21},
+      {"8: the highest of four", 30, 10, 8, 1, 13},
+      {"1: no data under the point", 15, 15, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double h = 0;
+    EXPECT_EQ(mesh.HeightAt(c.x, c.y, &h, c.mode), c.answer) << c.what;
+    if (c.answer != 0) EXPECT_NEAR(h, c.height, 1e-6) << c.what;  // the point is nudged by 1e-10 of the extent
+  }
+}
+
 TEST(OrvHMesh, ResampleFromGridAndCopyToBufferKeepTheMarkerRules) {
   OrvHMesh small;
   mesh_test::FillMesh(&small, 2, 2, QyDRect(0, 0, 2, 2), kHMeshPlane, 0.5, [](int c, int r) { return 10 * r + c; });
@@ -120,6 +157,86 @@ TEST(OrvHMesh, ResampleFromGridAndCopyToBufferKeepTheMarkerRules) {
   EXPECT_EQ(AddHeightCode24(0x800000, &sum, &count), 0);
   EXPECT_EQ(sum, 8388606);
   EXPECT_EQ(count, 2);
+}
+
+// A table of one record per cell: "名前" the text "c<cell number>" and "番号"
+// the cell number; records 1 to count.
+OrvDb* CellTable(int count) {
+  auto* table = new OrvDb();
+  const int name = table->EnsureField(u"名前", 0, 0, 1), number = table->EnsureField(u"番号", 1, 0, 1);
+  table->SetRecordCount(count);
+  for (int r = 1; r <= count; ++r) {
+    const std::u16string text = u"c" + plat::FromUtf8(std::to_string(r));
+    table->SetCellParsed(name, r, text.c_str(), 0);
+    table->SetCellInt(number, r, r);
+  }
+  return table;
+}
+
+// The cell numbers that the target's "番号" field holds, 0 where a record
+// took nothing; the "名前" texts agree with them.
+std::vector<int> CopiedNumbers(OrvDb* table, int count) {
+  std::vector<int> numbers;
+  const int name = table->FindField(u"名前"), number = table->FindField(u"番号");
+  for (int r = 1; r <= count; ++r) {
+    const int n = table->GetCellInt(number, r, 0);
+    numbers.push_back(n);
+    EXPECT_EQ(table->CellText(name, r), n == 0 ? u"" : u"c" + plat::FromUtf8(std::to_string(n))) << r;
+  }
+  return numbers;
+}
+
+// Attribute records follow their cells: into a cell block (only where the
+// cell was written under the marker rules), into a resampled grid's table
+// (the record of the cell each grid value came from) and into a mesh built
+// from a grid, which gets one record per cell.
+TEST(OrvHMesh, AttributeRecordsFollowTheirCells) {
+  // 3 x 2: row 0 = (5, no data, sea), row 1 = (8, 9, 10).
+  OrvHMesh mesh;
+  const int32_t values[6] = {5, kHMeshNoData, kHMeshSea, 8, 9, 10};
+  mesh_test::FillMesh(&mesh, 3, 2, QyDRect(0, 0, 3, 2), kHMeshPlane, 1, [&](int c, int r) { return values[r * 3 + c]; });
+  mesh.AttrDb = CellTable(6);
+  std::unique_ptr<OrvDb> source(CellTable(1));  // the fields to copy, in another table
+  OrvHMeshBuffer buffer;
+  ASSERT_EQ(buffer.Init(3, 2, QyDRect(0, 0, 3, 2), 1, source.get()), 1);
+  ASSERT_NE(buffer.AttrDb, nullptr);
+  EXPECT_EQ(buffer.AttrDb->GetCount(0), buffer.Capacity());
+  EXPECT_EQ(buffer.AttrDb->GetFieldCount(), 2);
+  EXPECT_EQ(buffer.AttrDb->GetCellInt(1, 1, 0), 0) << "the copy holds no records of the source";
+  // A height already in the block's cell 1 keeps its record against no data.
+  buffer.Cells[1] = 77;
+  const int64_t cells[4] = {0, 0, 2, 1};
+  ASSERT_EQ(mesh.CopyToBuffer(cells, &buffer, 0, 0, nullptr), 1);
+  EXPECT_EQ(buffer.Cells[1], 77);
+  EXPECT_EQ(CopiedNumbers(buffer.AttrDb, 6), (std::vector<int>{1, 0, 3, 4, 5, 6}));
+  // Without a table on either side nothing is mapped.
+  OrvHMeshBuffer bare;
+  ASSERT_EQ(bare.Init(3, 2, QyDRect(0, 0, 3, 2), 1, nullptr), 1);
+  EXPECT_EQ(bare.AttrDb, nullptr);
+  EXPECT_EQ(mesh.CopyToBuffer(cells, &bare, 0, 0, nullptr), 1);
+
+  // Resampling 3 x 2 onto 6 x 4 with option 1: each grid value comes from
+  // cell (j / 2, i / 2); no-data cells write nothing and take no record.
+  std::unique_ptr<OrvDb> target(CellTable(1));
+  target->SetRecordCount(24);
+  target->SetCellInt(1, 1, 0);
+  target->SetCellParsed(0, 1, u"", 0);
+  std::vector<double> grid(24, kHMeshGridNoData);
+  ASSERT_EQ(mesh.ResampleToGrid(grid.data(), target.get(), 6, 4, QyDRect(0, 0, 6, 4), 1), 1);
+  std::vector<int> expected;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const int cell = (i / 2) * 3 + j / 2;
+      expected.push_back(values[cell] == kHMeshNoData ? 0 : cell + 1);
+    }
+  EXPECT_EQ(CopiedNumbers(target.get(), 24), expected);
+
+  // A mesh built from a 3 x 2 grid with a table gets 6 records.
+  OrvHMesh built;
+  const double heights[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(built.FromHeightGrid(kHMeshPlane, QyDRect(0, 0, 3, 2), 1, 1, heights, 3, 2, new OrvDb()), 1);
+  ASSERT_NE(built.AttrDb, nullptr);
+  EXPECT_EQ(built.AttrDb->GetCount(0), 6);
 }
 
 TEST(OrvHMesh, NamedTilesAndHeadersGiveTheirExtents) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_field_types.h"
 #include "paint_project_fixture.h"
 #include "raster/mesh/orv_hmesh.h"
+#include "raster/mesh/orv_hmesh_buffer.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "render/paint/paint_hmesh.h"
 
@@ -219,6 +221,32 @@ TEST_F(PaintHMeshLabels, MeshByMeshATooDenseMeshIsPassedOverAndTablesGiveASecond
   EXPECT_EQ(Count(records, "Rectangle"), 4 + 8);
   // One line each without a table, two with one.
   EXPECT_EQ(Count(records, "TextOutW"), 4 + 2 * 8);
+}
+
+// The cells gathered into one grid keep the working mesh's table: each cell
+// of the block carries its mesh cell's record, so a table's field gives the
+// second line there too.
+TEST_F(PaintHMeshLabels, TheGatheredGridCarriesTheMeshsRecordsForTheSecondLine) {
+  mode.switches.MeshText = 3;  // heights and field 0
+  OrvHMeshMgr* manager = AddLayer(4, 4, QyDRect(0, 0, 200, 200), [](int c, int r) { return 100 + 4 * r + c; });
+  manager->GetMesh(0)->AttrDb = HMeshCellTable(16, false);
+  const std::vector<PlatDcRecord> records = Draw();
+  EXPECT_EQ(Count(records, "Rectangle"), 16);
+  EXPECT_EQ(Count(records, "TextOutW"), 2 * 16);
+  // The block over the right half: cell (column, row) of the block is mesh
+  // cell (column + 2, row), whose "code" is 40 + its cell number.
+  std::unique_ptr<OrvHMeshBuffer> block(manager->ExtractCells(QyDRect(100, 0, 200, 200)));
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->AttrDb, nullptr);
+  ASSERT_EQ(block->Width, 2);
+  ASSERT_EQ(block->Height, 4);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 2; ++column) {
+      const int cell = row * block->Width + column;
+      EXPECT_EQ(block->Cells[static_cast<size_t>(cell)], 100 + 4 * row + column + 2);
+      EXPECT_EQ(block->AttrDb->GetCellInt(0, cell + 1, 0), 40 + row * 4 + column + 2 + 1) << column << "," << row;
+      EXPECT_EQ(block->AttrDb->CellText(1, cell + 1), u"B");
+    }
 }
 
 TEST_F(PaintHMeshLabels, FortyColumnsOnAThousandPixelsDrawNoLabel) {
