@@ -12,15 +12,20 @@
 #include <vector>
 
 #include "../support/run_command.h"
+#include "../support/scoped_profile_file.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
 #include "graphics/packed_dib.h"
 #include "map_service_fixtures.h"
+#include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
+#include "render/paint/orv_paint.h"
 #include "raster/qy_wic.h"
 #include "tile_test_server.h"
 #include "webmap/tile_download.h"
+#include "webmap/map_service_layers.h"
 #include "webmap/tile_download_queue.h"
 #include "webmap/web_map_requests.h"
 #include "webmap/wmts_client.h"
@@ -291,6 +296,38 @@ TEST_F(WmtsFetch, EndAsyncCancelsHangingDownloadsAndFreesWaitingOnes) {
   EXPECT_EQ(0, c->PendingJobs());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   server.Stop();
+}
+
+// The renderer's wait for pooled tiles is bounded by "WMTSWaitMs" of
+// "SystemEnvMgr": a server that never answers holds the drawing only that
+// long (not for the transfer limit of every queued tile, during which the
+// paint could not be cancelled); the tile that came is drawn.
+TEST_F(WmtsFetch, TheRenderersWaitForPooledTilesEndsAtItsBound) {
+  ScopedProfileFile profile;
+  QyWriteProfileInt(u"SystemEnvMgr", u"WMTSWaitMs", 300);
+  server.Put(Path(1, 0, 0), MakePng(256, 256, 0x00AA00));
+  server.Hang(Path(1, 0, 1));
+  server.Hang(Path(1, 1, 0));
+  server.Hang(Path(1, 1, 1));
+  std::unique_ptr<OrvWMTSclient> c = MercatorClient(server.Base());
+  c->BeginAsync(4);
+  c->Queue()->abortPasses = 2;
+  constexpr int kSide = 512;
+  HDC dc = PlatCreateSurfaceDC(kSide, kSide, 96);
+  OrvPaint paint;
+  paint.dc = dc;
+  paint.dpi = paint.deviceDpi = 96;
+  paint.clientRect = QyDRect(0, 0, kSide, kSide);
+  paint.drawRect = paint.clientRect;
+  const auto start = std::chrono::steady_clock::now();
+  const int drawn = DrawWmtsClientTiles(paint, *c, QyDRect{-180, -85, 180, 85}, 4, _FPOINT(0, 0));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(1, drawn);
+  EXPECT_LT(seconds, 10.0);  // the transfer limit of a tile is 60 s
+  EXPECT_EQ(0, c->PendingJobs());
+  DeleteDC(dc);
+  server.Stop();
+  QyDeleteFile(WmtsCacheFileName(plat::FromUtf8(server.BaseUtf8() + Path(1, 0, 0).substr(1)), u".png"), 0);
 }
 
 TEST_F(WmtsFetch, MemoryCacheEvictsTheOldestAtCacheMB) {
