@@ -520,8 +520,9 @@ TEST(WmtsGeometry, SameTilesAsGdal) {
   {
     // The layer covers only part of what the matrices cover: the matrix of
     // the view's resolution comes from the scale denominators and the tiles
-    // from the matrix's own corner, as GDAL's driver takes them (the
-X
+    // from the matrix's own corner, as GDAL's driver takes them: level 1,
+    // columns 3 to 5 (the layer's share of a matrix would give level 0 and
+    // columns 0 to 2, tiles that GetTileRect places elsewhere).
     SCOPED_TRACE("JGD2011 plane zone IX, a layer inside the matrices");
     TileSetCase c{"jgd9part", "urn:ogc:def:crs:EPSG::6677", "EPSG:6677", {}, true,
                   "<Rect x0=\"-9700\" y0=\"-30800\" x1=\"-9200\" y1=\"-30300\"/>"};
