@@ -149,6 +149,18 @@ int QyThreadPool::ReleaseIfDone(QyTaskHandle handle) {
   return 1;
 }
 
+int QyThreadPool::ReleaseTask(QyTaskHandle handle) {
+  auto it = workers_.find(handle);
+  if (it == workers_.end()) return -1;
+  Worker& w = *it->second;
+  // The worker takes an assigned task under this mutex, so a task seen
+  // assigned here has not started and never will.
+  std::lock_guard<std::mutex> lock(w.mutex);
+  if (w.state.load(std::memory_order_acquire) == kQyTaskRunning) return 0;
+  w.MakeIdle();
+  return 1;
+}
+
 int QyThreadPool::ReleaseWhenDone(QyTaskHandle handle) {
   auto it = workers_.find(handle);
   if (it == workers_.end()) return -1;

@@ -39,6 +39,10 @@ class QyThreadPool {
   // -1 for an unknown handle; 0 while the task is assigned or running;
   // otherwise the worker becomes idle and the answer is 1.
   int ReleaseIfDone(QyTaskHandle handle);
+  // -1 for an unknown handle; 0 while the task runs; otherwise the worker
+  // becomes idle and the answer is 1, so that a task still assigned is
+  // withdrawn and never runs (its data is the owner's again at once).
+  int ReleaseTask(QyTaskHandle handle);
   // The worker releases itself when its running task ends (for a task whose
   // owner stops watching it). 1 when that was arranged or the worker was
   // released at once, -1 for an unknown handle.

@@ -72,7 +72,7 @@ int QyHttpImpl::Download(const std::u16string& url, const std::u16string* header
   if (!plat::IsHttpUrl(plat::ToUtf8(url))) return kHttpNothingSent;
   if (IsHttps(url) && QyUseHttpsHelper()) return kHttpNothingSent;
   std::unique_ptr<QyFile> file(QyCreateOutputFile(path));
-  if (!file) return kHttpCannotCreateTarget;
+  if (!file) return kHttpNothingSent;
   const int status = Get(*this, url, headers, file.get(), byteCount);
   try {
     file->Close();

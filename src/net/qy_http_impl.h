@@ -2,8 +2,8 @@
 // tile and map downloads. Made on the caller's stack for each download; many
 // may run at once on worker threads (their connections come from the
 // process's shared pool). Results: the HTTP status (200 success), 0 when
-// nothing was sent, a negative transport error code, or -4 when the target
-// file cannot be created.
+// nothing was sent (no URL, not http or https, no file, or a target file
+// that cannot be created), or a negative transport error code.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -14,7 +14,6 @@
 class CFile;
 
 inline constexpr int kHttpNothingSent = 0;
-inline constexpr int kHttpCannotCreateTarget = -4;
 
 class QyHttpImpl {
  public:

@@ -19,6 +19,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_temp_name.h"
+#include "foundation/qy_thread_pool.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_fs.h"
@@ -44,6 +45,10 @@ constexpr int kLastZoom = 18;
 constexpr int kRoadZoom = 16;
 constexpr int kDefaultWorkers = 32;
 constexpr int kDownloadRetries = 20;
+// The waits between two looks at the pooled downloads: while MULTI tiles
+// are queued, and while the last ones are drained.
+constexpr int kQueueFullPollMs = 10;
+constexpr int kDrainPollMs = 100;
 constexpr int kDefaultTileLimit = 0x20000;
 constexpr int kDefaultRoadTileLimit = 8192;
 // Joining road ends: nodes to nodes, else to arc vertices and segments,
@@ -100,12 +105,15 @@ bool FindTileSet(const std::u16string& id, int zoom, GsiTileSet* set) {
   return false;
 }
 
-// Takes back one finished pooled download; false when none has finished.
-// A successful download's file goes to the handler.
-bool TakeFinished(OrvCJBK& pool, int& queued, const std::function<void(const std::u16string&)>& downloaded) {
+// What one look at the pooled downloads found.
+enum class Taken { kOne, kNoneFinished, kNoneRunning };
+
+// Takes back one finished pooled download: its file goes to the handler
+// after a success and is deleted otherwise.
+Taken TakeFinished(OrvCJBK& pool, int& queued, const std::function<void(const std::u16string&)>& downloaded) {
   TileDownload finished;
   int busy = 0;
-  if (!pool.TakeFinishedDownload(&finished, &busy)) return false;
+  if (!pool.TakeFinishedDownload(&finished, &busy)) return busy < 1 ? Taken::kNoneRunning : Taken::kNoneFinished;
   --queued;
   const std::u16string path = finished.targetFile ? finished.targetFile->GetFilePath() : finished.targetPath;
   if (finished.targetFile) {
@@ -114,7 +122,15 @@ bool TakeFinished(OrvCJBK& pool, int& queued, const std::function<void(const std
   }
   if (finished.status != kHttpOk) RemoveFile(path);
   else if (downloaded) downloaded(path);
-  return true;
+  return Taken::kOne;
+}
+
+// The wait between two looks while downloads run: the window's messages,
+// then at most the interval (less when a download ends first).
+void WaitForDownloads(OrvCJBK& pool, ProjectToolHost& host, int milliseconds) {
+  const std::uint64_t seen = pool.downloadPool != nullptr ? pool.downloadPool->DoneGeneration() : 0;
+  host.PumpMessages();
+  if (pool.downloadPool != nullptr) pool.downloadPool->WaitForDone(seen, milliseconds);
 }
 
 // The road sections of one tile, or null: the tile read as the GSI serves
@@ -411,7 +427,14 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
           else downloaded(file);
           continue;
         }
-        while (queued >= workers && !TakeFinished(pool, queued, downloaded)) host.PumpMessages();
+        // Finished downloads are taken while there are any; with none
+        // finished the tile waits only while MULTI are queued and one runs.
+        while (queued > 0) {
+          const Taken taken = TakeFinished(pool, queued, downloaded);
+          if (taken == Taken::kOne) continue;
+          if (queued < workers || taken == Taken::kNoneRunning) break;
+          WaitForDownloads(pool, host, kQueueFullPollMs);
+        }
         pool.QueueTileDownload(address.url, out, x, y, 0, address.extension == u"jpg" ? kTileKindJpeg : kTileKindPng,
                                nullptr);
         ++queued;
@@ -419,8 +442,11 @@ int CNewPrjDlg::AddMapTiles(OrvMgr& project, const LonLatRect& area, ProjectTool
     }
   }
   if (cancelled) host.SetProgressText(u"キャンセル処理中...");
-  while (pool.PendingDownloadCount() >= 1)
-    if (!TakeFinished(pool, queued, downloaded)) host.PumpMessages();
+  while (pool.PendingDownloadCount() >= 1) {
+    const Taken taken = TakeFinished(pool, queued, downloaded);
+    if (taken == Taken::kNoneRunning) break;
+    if (taken == Taken::kNoneFinished) WaitForDownloads(pool, host, kDrainPollMs);
+  }
   if (pyramidMode) {
     std::error_code ignored;
     std::filesystem::remove_all(plat::ToOsPath(downloads), ignored);

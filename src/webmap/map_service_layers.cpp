@@ -16,6 +16,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
 #include "project/project_file_layout.h"
+#include "raster/qy_wic.h"
 #include "render/backdraw/offset_layer.h"
 #include "render/paint/orv_paint.h"
 #include "render/paint/paint_draw_state.h"
@@ -196,7 +197,8 @@ bool WmtsViewTiles(const OrvWMTSclient& c, const QyDRect& box, int matrix, WmtsT
   return true;
 }
 
-int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers, const _FPOINT& shift) {
+int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int workers, const _FPOINT& shift,
+                        QyWIC* decoder) {
   if (c.GetCurLayer() == nullptr || c.IsOutside(box) != 0) return 0;
   const int matrix = c.ChooseTileMatrix(box.x2 - box.x1, WebMapViewPixels(p));
   if (matrix < 0) return 0;
@@ -208,7 +210,7 @@ int DrawWmtsClientTiles(OrvPaint& p, OrvWMTSclient& c, const QyDRect& box, int w
   const int rowFrom = tiles.rowFrom, rowTo = tiles.rowTo, colFrom = tiles.colFrom, colTo = tiles.colTo;
   if (workers < 2) {
     for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
-      for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) DrawTile(p, c, c.WmtsLoadTile(col, row, matrix), shift, &drawn);
+      for (int col = colFrom; col <= colTo && !p.IsAborted(); ++col) DrawTile(p, c, c.WmtsLoadTile(col, row, matrix, decoder), shift, &drawn);
   } else {
     c.BeginAsync(workers);
     for (int row = rowFrom; row <= rowTo && !p.IsAborted(); ++row)
@@ -298,6 +300,7 @@ void DrawWmsLayers(OrvPaint& p) {
   }
   p.RestoreDrawState(*state);
   const int workers = QyGetProfileInt(u"SystemEnvMgr", u"WMTSMulti", 1);
+  QyWIC decoder;
   for (size_t i = wmts.size(); i-- > 0 && !p.IsAborted();) {
     OrvWMTSclient& c = *wmts[i];
     if (c.display == 0 || !InScale(p, c.scaleDispControl)) continue;
@@ -309,7 +312,7 @@ void DrawWmsLayers(OrvPaint& p) {
       o = WmsOffsetInSystem(viewCrs, c.crs.get(), corners, shifted);
       WidenByOffset(&box, o);
     }
-    DrawWmtsClientTiles(p, c, box, workers, o);
+    DrawWmtsClientTiles(p, c, box, workers, o, &decoder);
   }
   p.RestoreDrawState(*state);
   if (streetMap > 0 && !p.IsAborted()) {

@@ -13,6 +13,7 @@ class OrvPaint;
 class PaintProject;
 class OrvWMSclient;
 class OrvWMTSclient;
+class QyWIC;
 class CoordInfo;
 struct QyDRect;
 
@@ -53,10 +54,11 @@ bool WmtsViewTiles(const OrvWMTSclient& client, const QyDRect& box, int matrix, 
 // Draws one WMTS client's tiles of the view box (in the client's system):
 // the matrix of the view's resolution, the tile range (nothing above 65536
 // tiles), each tile from the caches, now or through the pool with the given
-// number of workers, each tile moved by shift (in the client's system).
-// Answers the number of tiles drawn.
+// number of workers, each tile moved by shift (in the client's system);
+// tiles fetched now that have no extension go to the decoder when one is
+// given. Answers the number of tiles drawn.
 int DrawWmtsClientTiles(OrvPaint& renderer, OrvWMTSclient& client, const QyDRect& box, int workers,
-                        const _FPOINT& shift);
+                        const _FPOINT& shift, QyWIC* decoder = nullptr);
 
 // The shift o of the images in a service's system: the view's corners and
 // the corners moved by -v, converted from the view's system into the

@@ -1,8 +1,6 @@
 #include "webmap/tile_download_queue.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "foundation/qy_file.h"
 
@@ -102,44 +100,31 @@ void TileDownloadQueue::AbortDownloads() {
     delete it->second->targetFile;
     runningDownloads.erase(it);
   };
+  // Passes of 50 ms: a download not yet started is withdrawn, a finished one
+  // discarded; one still running is waited for, and over the last passes
+  // told to stop, so that the whole wait stays within the passes.
+  const int cancelFrom = std::max(0, abortPasses - kCancelPasses);
   for (int pass = 0; pass < abortPasses && downloadPool != nullptr; ++pass) {
     bool running = false;
     for (QyTaskHandle& handle : startedDownloads) {
       if (handle == 0) continue;
-      if (downloadPool->ReleaseIfDone(handle) == 0) {
+      if (downloadPool->ReleaseTask(handle) == 0) {
         running = true;
+        auto it = runningDownloads.find(handle);
+        if (pass >= cancelFrom && it != runningDownloads.end())
+          it->second->cancel.store(1, std::memory_order_release);
         continue;
       }
       discard(handle);
       handle = 0;
     }
     if (!running) break;
-    if (pass + 1 < abortPasses) {
-      const std::uint64_t seen = downloadPool->DoneGeneration();
-      downloadPool->WaitForDone(seen, kAbortPassMs);
-    }
+    if (pass + 1 < abortPasses) downloadPool->WaitForDone(downloadPool->DoneGeneration(), kAbortPassMs);
   }
-  // Whatever still runs is cancelled and given a bounded time to stop; a
-  // worker that still holds its record after that frees it itself and
-  // releases itself, so that no record or worker is lost.
+  // A download still running after the last pass is no longer tracked: its
+  // worker frees the record and its file and becomes idle when it ends, so
+  // that no record or worker is lost.
   if (downloadPool != nullptr) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWaitMs);
-    for (;;) {
-      bool running = false;
-      for (QyTaskHandle& handle : startedDownloads) {
-        if (handle == 0) continue;
-        if (runningDownloads.count(handle) != 0)
-          runningDownloads[handle]->cancel.store(1, std::memory_order_release);
-        if (downloadPool->ReleaseIfDone(handle) == 0) {
-          running = true;
-          continue;
-        }
-        discard(handle);
-        handle = 0;
-      }
-      if (!running || std::chrono::steady_clock::now() >= until) break;
-      downloadPool->WaitForDone(downloadPool->DoneGeneration(), kAbortPassMs);
-    }
     for (QyTaskHandle handle : startedDownloads) {
       if (handle == 0) continue;
       auto it = runningDownloads.find(handle);
@@ -149,6 +134,7 @@ void TileDownloadQueue::AbortDownloads() {
       }
       TileDownload* record = it->second.release();
       runningDownloads.erase(it);
+      record->cancel.store(1, std::memory_order_release);
       downloadPool->ReleaseWhenDone(handle);
       if (record->orphaned.exchange(kTileOrphaned, std::memory_order_acq_rel) == kTileWorkerDone) {
         // The worker ended in between: the record is ours to free.

@@ -2,8 +2,9 @@
 // web-tile background and the WMTS layers. Records are offered to an idle
 // worker or wait in order; finished ones are taken on the user-interface
 // thread, which starts the next waiting record; URLs that answered 404 are
-// remembered; the bounded abort at the end of a pass cancels what still runs
-// and leaves a record whose worker is still busy for that worker to free.
+// remembered; the abort at the end of a pass withdraws what has not started,
+// waits at most 5 s for what runs, cancelling it over the last 2 s, and
+// leaves a record whose worker is still busy for that worker to free.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -38,12 +39,12 @@ class TileDownloadQueue {
   int IsMissingTile(const std::u16string& url) const { return missingTileUrls.count(url) != 0 ? 1 : 0; }
   void SetDownloadRetries(int count) { downloadRetries = count; }
   void AbortDownloads();
-  // Bounds of AbortDownloads: passes and the wait between them, then the
-  // time a cancelled transfer is given to stop before its worker is left to
-  // free it.
+  // Bounds of AbortDownloads: passes and the wait between them (5 s in
+  // all), and the last passes, in which a download still running is told to
+  // stop before its worker is left to free it.
   static constexpr int kAbortPasses = 100;
   static constexpr int kAbortPassMs = 50;
-  static constexpr int kCancelWaitMs = 2000;
+  static constexpr int kCancelPasses = 40;
   // The passes of the first, patient wait (kAbortPasses unless changed).
   int abortPasses = kAbortPasses;
 

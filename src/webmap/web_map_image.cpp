@@ -5,6 +5,7 @@
 
 #include "crs/coord_info.h"
 #include "foundation/qy_file.h"
+#include "raster/qy_wic.h"
 #include "render/backdraw/tile_decoders.h"
 
 WebMapImage::WebMapImage() : crs(std::make_unique<CoordInfo>()) {}
@@ -38,5 +39,14 @@ WebMapImage* LoadWebMapImageFile(const std::u16string& path) {
   auto* image = new WebMapImage;
   image->dib = dib;
   image->ownTransparent = transparent;
+  return image;
+}
+
+WebMapImage* DecodeWebMapImageFile(QyWIC& decoder, const std::u16string& path) {
+  int code = 0;
+  PackedDib* dib = decoder.LoadFile(path, &code);
+  if (dib == nullptr) return nullptr;
+  auto* image = new WebMapImage;
+  image->dib = dib;
   return image;
 }

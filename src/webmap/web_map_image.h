@@ -10,6 +10,7 @@
 #include "graphics/packed_dib.h"
 
 class CoordInfo;
+class QyWIC;
 
 struct WebMapImage {
   WebMapImage();
@@ -29,3 +30,7 @@ struct WebMapImage {
 // Decodes a PNG or JPEG file (by its first bytes, whatever its name) into a
 // new image without a georeference; null when it is neither or broken.
 WebMapImage* LoadWebMapImageFile(const std::u16string& path);
+// Decodes a file through the imaging decoder (every format it reads; a name
+// without an extension by its content, GIF included) into a new image
+// without a georeference; null when the decoder cannot read it.
+WebMapImage* DecodeWebMapImageFile(QyWIC& decoder, const std::u16string& path);

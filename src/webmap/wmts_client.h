@@ -24,6 +24,7 @@ class CFile;
 class COXParserObject;
 class CoordInfo;
 class QyThreadPool;
+class QyWIC;
 struct TileDownload;
 class TileDownloadQueue;
 
@@ -97,7 +98,9 @@ class OrvWMTSclient {
   bool IsDegreeSystem() const;
 
   // ---- tile fetching ----
-  WebMapImage* WmtsLoadTile(int column, int row, int matrix);
+  // With a decoder, a tile without an extension is decoded by it (and its
+  // file kept when that fails); otherwise every tile is read as PNG or JPEG.
+  WebMapImage* WmtsLoadTile(int column, int row, int matrix, QyWIC* decoder = nullptr);
   WmtsFetchResult WmtsFetchTile(int column, int row, int matrix);
   void ReleaseTile(WebMapImage* image);
   void BeginAsync(int workers);
@@ -117,7 +120,7 @@ class OrvWMTSclient {
   // The address and cache name of a tile (after the checks that need neither
   // disk nor network); false for no tile. sync: the rules of WmtsLoadTile.
   bool PrepareTile(int column, int row, int matrix, bool sync, std::u16string* url, std::u16string* secureUrl,
-                   std::u16string* cacheName, bool* jpeg, bool* commercial);
+                   std::u16string* cacheName, bool* jpeg, bool* commercial, std::u16string* extension = nullptr);
   void PlaceImage(WebMapImage* image, int column, int row, int matrix) const;
 
   int32_t enableInvalidCert = 0;

@@ -90,7 +90,7 @@ bool OrvWMTSclient::ObtainAuthorizationKey(const std::u16string& validateUrl) {
 }
 
 bool OrvWMTSclient::PrepareTile(int c, int r, int m, bool sync, std::u16string* url, std::u16string* secureUrl,
-                                std::u16string* cacheName, bool* jpeg, bool* commercial) {
+                                std::u16string* cacheName, bool* jpeg, bool* commercial, std::u16string* extensionOut) {
   if (c < 0 || r < 0 || layers.empty() || tileSets.empty()) return false;
   const WmtsLayer* layer = GetCurLayer();
   if (layer->Image.empty()) return false;
@@ -161,6 +161,7 @@ bool OrvWMTSclient::PrepareTile(int c, int r, int m, bool sync, std::u16string* 
     *url = u;
   }
   *cacheName = WmtsCacheFileName(keyless.empty() ? *url : keyless, extension);
+  if (extensionOut != nullptr) *extensionOut = extension;
   return true;
 }
 
@@ -171,18 +172,23 @@ void OrvWMTSclient::PlaceImage(WebMapImage* image, int c, int r, int m) const {
   image->crs->SetBlock(crs->GetBlock());
 }
 
-WebMapImage* OrvWMTSclient::WmtsLoadTile(int c, int r, int m) {
-  std::u16string url, secure, name;
+WebMapImage* OrvWMTSclient::WmtsLoadTile(int c, int r, int m, QyWIC* decoder) {
+  std::u16string url, secure, name, extension;
   bool jpeg = false, commercial = false;
-  if (!PrepareTile(c, r, m, true, &url, &secure, &name, &jpeg, &commercial)) return nullptr;
+  if (!PrepareTile(c, r, m, true, &url, &secure, &name, &jpeg, &commercial, &extension)) return nullptr;
   if (WebMapImage* cached = FindInMemCache(name)) return cached;
+  // A tile with an extension, or without a decoder, is read as PNG or JPEG
+  // and its file deleted when that fails; one without an extension goes to
+  // the decoder, and its file stays when the decoder cannot read it.
+  const bool byType = !extension.empty() || decoder == nullptr;
+  auto decode = [&]() { return byType ? LoadWebMapImageFile(name) : DecodeWebMapImageFile(*decoder, name); };
   if (QyFileExists(name)) {
-    if (WebMapImage* image = LoadWebMapImageFile(name)) {
+    if (WebMapImage* image = decode()) {
       PlaceImage(image, c, r, m);
       AddToMemCache(image, name);
       return image;
     }
-    QyDeleteFile(name, 0);
+    if (byType) QyDeleteFile(name, 0);
   }
   if (failedDownloads.count(name) != 0) return nullptr;
   // A link planted in the cache is refused, not written through.
@@ -204,9 +210,9 @@ WebMapImage* OrvWMTSclient::WmtsLoadTile(int c, int r, int m) {
     QyDeleteFile(name, 0);
     return nullptr;
   }
-  WebMapImage* image = LoadWebMapImageFile(name);
+  WebMapImage* image = decode();
   if (image == nullptr) {
-    QyDeleteFile(name, 0);
+    if (byType) QyDeleteFile(name, 0);
     return nullptr;
   }
   PlaceImage(image, c, r, m);

@@ -16,6 +16,8 @@ namespace {
 constexpr double kPixelMetres = 0.28e-3;
 constexpr double kWorldEdgeTolerance = 1.0;
 constexpr double kInitialBestError = 1e10;
+// The datum of the WGS 84 rectangle's degrees (JGD2011, one with WGS 84 here).
+constexpr int kWorldDatum = 2;
 
 bool Positive(const QyDRect& r) { return r.x2 - r.x1 > 0 && r.y2 - r.y1 > 0; }
 
@@ -94,18 +96,13 @@ int OrvWMTSclient::SetupCoordinateSystem() {
       source = webMercator ? kProjected : kGeographic;
     }
   } else if (Positive(layer.RectWgs84)) {
-    const _FPOINT corners[4] = {{layer.RectWgs84.x1, layer.RectWgs84.y1, 0}, {layer.RectWgs84.x1, layer.RectWgs84.y2, 0},
-                                {layer.RectWgs84.x2, layer.RectWgs84.y2, 0}, {layer.RectWgs84.x2, layer.RectWgs84.y1, 0}};
-    QyDRect box{1e300, 1e300, -1e300, -1e300};
-    bool ok = true;
-    for (const _FPOINT& c : corners) {
-      _FPOINT p;
-      int zone = 0;
-      if (!crs->FromLonLat(c, p, zone)) ok = false;
-      box.x1 = std::min(box.x1, p.x), box.y1 = std::min(box.y1, p.y);
-      box.x2 = std::max(box.x2, p.x), box.y2 = std::max(box.y2, p.y);
-    }
-    if (ok) {
+    // The rectangle's four corners from world-datum degrees into the
+    // system (through the datum shift for a Tokyo-datum system).
+    CoordInfo degrees;
+    degrees.SetCoordType(kCoordDegrees);
+    degrees.SetDatum(kWorldDatum);
+    QyDRect box;
+    if (degrees.TransformRect(layer.RectWgs84, *crs, box) && Positive(box)) {
       crsBounds = extent = box;
       source = kProjected;
     }

@@ -63,3 +63,50 @@ TEST(QyThreadPool, IdleWorkersTakeTasksAndFinishedOnesWaitForTheirRelease) {
   EXPECT_EQ(3, pool->WorkerCount());
   QyThreadPool::Destroy();
 }
+
+// Releasing a task that is still assigned withdraws it: it never runs, and
+// the worker takes the next task. A running task is not released. (Whether
+// the worker has picked the task up by the release is a race; every
+// withdrawn one is checked never to run.)
+TEST(QyThreadPool, ReleaseTaskWithdrawsAnAssignedTaskAndKeepsARunningOne) {
+  QyThreadPool::Destroy();
+  QyThreadPool* pool = QyThreadPool::Instance(1);
+  std::atomic<int> runs{0};
+  auto count = [](void* d) { ++*static_cast<std::atomic<int>*>(d); };
+  int withdrawn = 0, ran = 0;
+  for (int i = 0; i < 200; ++i) {
+    const QyTaskHandle h = pool->Run(count, &runs);
+    ASSERT_NE(0u, h);
+    const int answer = pool->ReleaseTask(h);
+    if (answer == 1) {
+      // Released: either it had already finished (and counted) or it was
+      // withdrawn, and then it must never count.
+      const int seen = runs.load();
+      if (seen == ran) ++withdrawn;
+      ran = seen;
+      // The worker is idle: a marker task runs on it, and a withdrawn task
+      // still has not run once the marker is done.
+      const QyTaskHandle m = pool->Run(count, &runs);
+      ASSERT_EQ(h, m);
+      WaitUntil(pool, m, kQyTaskDone);
+      ASSERT_EQ(1, pool->ReleaseTask(m));
+      ++ran;
+    } else {
+      WaitUntil(pool, h, kQyTaskDone);
+      ASSERT_EQ(1, pool->ReleaseTask(h));
+      ++ran;
+    }
+    ASSERT_EQ(ran, runs.load()) << i;
+  }
+  EXPECT_GT(withdrawn, 0);
+  // A running task is kept: the release answers 0 until it ends.
+  g_gate = 0;
+  const QyTaskHandle h = pool->Run(&WaitAtGate, nullptr);
+  WaitUntil(pool, h, kQyTaskRunning);
+  EXPECT_EQ(0, pool->ReleaseTask(h));
+  g_gate = 1;
+  WaitUntil(pool, h, kQyTaskDone);
+  EXPECT_EQ(1, pool->ReleaseTask(h));
+  EXPECT_EQ(-1, pool->ReleaseTask(9999));
+  QyThreadPool::Destroy();
+}

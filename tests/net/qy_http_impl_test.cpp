@@ -67,7 +67,7 @@ TEST(QyHttpImpl, FailuresAndCutBodiesAreNever200) {
   EXPECT_NE(http.Download(server.Url("/cut"), nullptr, target, 0, &bytes), 200);
   EXPECT_EQ(http.Download(u"", nullptr, target, 0, &bytes), kHttpNothingSent);
   EXPECT_EQ(http.Download(server.Url("/missing"), nullptr, plat::FromUtf8(folder.Path("no/such/t.png")), 0, &bytes),
-            kHttpCannotCreateTarget);
+            kHttpNothingSent);
 }
 
 }  // namespace

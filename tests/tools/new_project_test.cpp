@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/orv_bookmark.h"
 
@@ -13,6 +16,7 @@
 #include "../support/run_command.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_thread_pool.h"
 #include "platform/plat_wformat.h"
 #include "project_def_fixture.h"
 #include "report_test_support.h"
@@ -473,6 +477,46 @@ TEST_F(NewProject, DownloadedTilesBecomeImagesOfALayerPerZoom) {
     EXPECT_NEAR(f.coord.DegQP[2].y, std::max(tile.y1, tile.y2), 1e-9);
     EXPECT_EQ(f.header.biWidth, 256);
   }
+}
+
+// Downloads that find every worker of the process's pool held elsewhere (by
+// downloads an earlier drawing left to their workers) wait; with none of
+// the run's own running, the run stops waiting for them instead of polling
+// for ever, and the project is made without those tiles.
+std::atomic<int> g_workersHeld{1};
+
+TEST_F(NewProject, ATileRunWhoseDownloadsFindNoFreeWorkerEnds) {
+  const LonLatRect area{kWest, kSouth, kEast, kNorth};
+  LoopbackHttpServer server;
+  for (int z = 9; z <= 18; ++z) {
+    const TileRange range = TileRangeOf(area, z);
+    server.Route(plat::ToUtf8(plat::Format(u"/xyz/std/%d/%d/%d.png", z, range.x0, range.y0)),
+                 {200, "", PngTile(QColor(10 * z, 0, 0))});
+  }
+  server.Start();
+  QyWriteProfileString(u"CJBK", u"UrlBase43", plat::FromUtf8(server.Url("/xyz/")).c_str());
+  QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
+  QyThreadPool* pool = QyThreadPool::Instance(4);
+  g_workersHeld = 1;
+  auto hold = [](void*) {
+    while (g_workersHeld.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::vector<QyTaskHandle> held;
+  for (QyTaskHandle h = pool->Run(hold, nullptr); h != 0; h = pool->Run(hold, nullptr)) held.push_back(h);
+  ASSERT_EQ(static_cast<size_t>(pool->WorkerCount()), held.size());
+  tool.radio = CNewPrjDlg::kAreaFromKml;
+  tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
+  tool.wai = 1;
+  const int created = tool.OnCreate(*system, scratch.Wide("velunor.orv"), host);
+  g_workersHeld = 0;
+  for (QyTaskHandle h : held)
+    while (pool->ReleaseIfDone(h) != 1) pool->WaitForDone(pool->DoneGeneration(), 50);
+  ASSERT_EQ(created, 1) << plat::ToUtf8(host.informed);
+  EXPECT_EQ(server.Requests(), 0);
+  std::unique_ptr<OrvMgr> project = Reopen();
+  ASSERT_TRUE(project);
+  const OrvWai* images = project->GetWai();
+  for (int i = 0; i < images->GetLayerCount(); ++i) EXPECT_EQ(images->GetLayer(i)->GetImageCount(), 0);
 }
 
 // Without compositions the web-tile background's map word chooses the map

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "../support/test_scratch.h"
@@ -231,7 +232,7 @@ TEST_F(Downloads, AbortIsBoundedCancelsStuckTransfersAndFreesTheirWorkers) {
   const auto start = std::chrono::steady_clock::now();
   b.AbortDownloads();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 10.0);  // the bound: 5 s of passes and 2 s of cancelling
+  EXPECT_LT(seconds, 10.0);  // the bound: 5 s of passes, the last 2 s cancelling
   EXPECT_EQ(0, b.PendingDownloadCount());
   EXPECT_TRUE(b.runningDownloads.empty());
   EXPECT_TRUE(b.waitingDownloads.empty());
@@ -248,6 +249,50 @@ TEST_F(Downloads, AbortIsBoundedCancelsStuckTransfersAndFreesTheirWorkers) {
   EXPECT_EQ(workers, ran.load());
 }
 
+// A worker that cannot be stopped (its completion callback holds it) does not
+// stretch the abort past its passes: the record is left to the worker, which
+// frees it and becomes idle when it ends. A download not yet started is
+// withdrawn, never run.
+std::atomic<int> g_callbackEntered{0};
+std::atomic<int> g_callbackGate{0};
+
+TEST_F(Downloads, AbortStaysWithinItsPassesWhenAWorkerCannotBeStopped) {
+  OrvCJBK b;
+  b.ResetDownloads(1);
+  server.Put("/held.pbf", "vector");
+  g_callbackEntered = 0;
+  g_callbackGate = 0;
+  TileDownload r;
+  r.url = Url("held.pbf");
+  r.targetFile = NewFile("held.pbf");
+  r.onFinished = [](TileDownload&) {
+    g_callbackEntered = 1;
+    while (g_callbackGate.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 2000;
+  };
+  b.QueueDownloadRecord(r);
+  ASSERT_EQ(1u, b.startedDownloads.size());
+  const QyTaskHandle held = b.startedDownloads[0];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (g_callbackEntered.load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(1, g_callbackEntered.load());
+  b.abortPasses = 4;  // 150 ms of waiting
+  const auto start = std::chrono::steady_clock::now();
+  b.AbortDownloads();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // No wait after the passes (a further cancel wait would add 2 s here).
+  EXPECT_LT(seconds, 1.5);
+  EXPECT_TRUE(b.startedDownloads.empty());
+  EXPECT_TRUE(b.runningDownloads.empty());
+  EXPECT_EQ(kQyTaskRunning, b.downloadPool->GetState(held));
+  g_callbackGate = 1;
+  const auto idle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (b.downloadPool->GetState(held) != kQyTaskIdle && std::chrono::steady_clock::now() < idle)
+    b.downloadPool->WaitForDone(b.downloadPool->DoneGeneration(), 50);
+  EXPECT_EQ(kQyTaskIdle, b.downloadPool->GetState(held));
+}
+
 TEST_F(Downloads, HttpImplWritesOnlyTheBodyOfA200) {
   server.Put("/body", "0123456789");
   QyHttpImpl http;
@@ -261,7 +306,7 @@ TEST_F(Downloads, HttpImplWritesOnlyTheBodyOfA200) {
   EXPECT_EQ(0, bytes);
   EXPECT_EQ(0u, other->GetLength());
   EXPECT_EQ(0, http.DownloadToFile(u"ftp://127.0.0.1/body", other.get(), 0, &bytes));
-  EXPECT_EQ(kHttpCannotCreateTarget,
+  EXPECT_EQ(kHttpNothingSent,
             http.Download(Url("body"), nullptr, plat::FromUtf8(scratch.Path("no/such/folder/f")), 0, nullptr));
   // A refused connection is a transport failure: a negative code.
   TileTestServer closed;

@@ -518,6 +518,33 @@ TEST(WmtsGeometry, SameTilesAsGdal) {
     }
   }
   {
+    // The layer covers only part of what the matrices cover: the matrix of
+    // the view's resolution comes from the scale denominators and the tiles
+    // from the matrix's own corner, as GDAL's driver takes them: level 1,
+    // columns 3 to 5 (the layer's share of a matrix would give level 0 and
+    // columns 0 to 2, tiles that GetTileRect places elsewhere).
+    SCOPED_TRACE("JGD2011 plane zone IX, a layer inside the matrices");
+    TileSetCase c{"jgd9part", "urn:ogc:def:crs:EPSG::6677", "EPSG:6677", {}, true,
+                  "<Rect x0=\"-9700\" y0=\"-30800\" x1=\"-9200\" y1=\"-30300\"/>"};
+    for (int k = 0; k < 3; ++k)
+      c.matrices.push_back(Matrix{"L" + std::to_string(k), (1.0 / (1 << k)) / 0.00028, -30000, -10000, 4 << k, 4 << k});
+    const double res = 0.5, ulx = -9600.3, uly = -30350.7;
+    const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + 500 * res, uly - 300 * res, 500, 300);
+    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, false));
+    ASSERT_TRUE(client->IsOwnProjected());
+    int matrix = -1;
+    const std::set<Tile> ours = OurTiles(*client, QyDRect{ulx, uly - 300 * res, ulx + 500 * res, uly}, 500, &matrix);
+    EXPECT_EQ(1, matrix);
+    EXPECT_FALSE(gdal.empty());
+    EXPECT_EQ(gdal, ours);
+    for (const Tile& t : ours) {
+      QyDRect m;
+      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &m, 0));
+      EXPECT_NEAR(-10000 + std::get<2>(t) * 128.0, m.x1, 1e-9);
+      EXPECT_NEAR(-30000 - std::get<1>(t) * 128.0, m.y2, 1e-9);
+    }
+  }
+  {
     SCOPED_TRACE("degrees");
     TileSetCase c{"crs84", "urn:ogc:def:crs:EPSG::4326", "EPSG:4326", {}, true,
                   "<RectWgs84 x0=\"-180\" y0=\"-90\" x1=\"180\" y1=\"90\"/>"};
@@ -539,6 +566,89 @@ TEST(WmtsGeometry, SameTilesAsGdal) {
       EXPECT_NEAR(90 - std::get<1>(t) * 180.0 / 16, d.y2, 1e-12);
     }
   }
+}
+
+// The layer's rectangles become the client's extent in its own system: a
+// Web Mercator layer's in degrees (its WGS 84 rectangle as it is, its metre
+// rectangle through the inverse projection), a plane zone's WGS 84
+// rectangle through its four corners, on a Tokyo-datum zone through the
+// datum shift too; cs2cs gives the expected corners (the Tokyo datum's to a
+// few metres: its transformation is not the shift grid).
+TEST(WmtsGeometry, LayerRectanglesBecomeTheExtentInTheClientsSystem) {
+  struct Row {
+    const char* name;
+    const char* crs;
+    const char* rects;
+    // cs2cs from (EPSG code of the points, the points in its axis order),
+    // empty: the extent is the WGS 84 rectangle itself.
+    const char* from;
+    const char* to;
+    double tolerance;
+  };
+  const Row rows[] = {
+      {"Web Mercator, both rectangles", "EPSG:3857",
+       "<Rect x0=\"15000000\" y0=\"4000000\" x1=\"16000000\" y1=\"4500000\"/>"
+       "<RectWgs84 x0=\"134.5\" y0=\"33.5\" x1=\"143.5\" y1=\"37.5\"/>",
+       "", "", 1e-12},
+      {"Web Mercator, metres only", "EPSG:3857",
+       "<Rect x0=\"15000000\" y0=\"4000000\" x1=\"16000000\" y1=\"4500000\"/>", "EPSG:3857", "EPSG:4326", 1e-8},
+      {"JGD2011 zone IX", "EPSG:6677", "<RectWgs84 x0=\"139.5\" y0=\"35.5\" x1=\"140\" y1=\"36\"/>", "EPSG:4326",
+       "EPSG:6677", 1e-3},
+      {"Tokyo zone IX", "EPSG:30169", "<RectWgs84 x0=\"139.5\" y0=\"35.5\" x1=\"140\" y1=\"36\"/>", "EPSG:4326",
+       "EPSG:30169", 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<OrvWMTSclient> c = ReadClient<OrvWMTSclient>(
+        std::string("<OrvWMTSclient><Layer><id>l</id><Image>image/png</Image>") + row.rects +
+        "</Layer><TileSet><sid>s</sid><Tile><sid>0</sid></Tile><crs>" + row.crs + "</crs></TileSet></OrvWMTSclient>");
+    const WmtsLayer& layer = *c->GetCurLayer();
+    QyDRect expected = layer.RectWgs84;
+    if (std::string(row.from) == "EPSG:3857") {
+      const std::vector<_FPOINT> d = Cs2cs(row.from, row.to, {_FPOINT(layer.Rect.x1, layer.Rect.y1, 0),
+                                                              _FPOINT(layer.Rect.x2, layer.Rect.y2, 0)});
+      ASSERT_EQ(2u, d.size());
+      expected = QyDRect{d[0].x, d[0].y, d[1].x, d[1].y};
+    } else if (std::string(row.from) == "EPSG:4326") {
+      // Latitude first in, northing first out.
+      const QyDRect& g = layer.RectWgs84;
+      TestScratch scratch;
+      {
+        std::ofstream in(scratch.Path("in.txt"));
+        for (const _FPOINT& p : {_FPOINT(g.x1, g.y1), _FPOINT(g.x1, g.y2), _FPOINT(g.x2, g.y2), _FPOINT(g.x2, g.y1)})
+          in << Fixed(p.y) << " " << Fixed(p.x) << "\n";
+      }
+      std::istringstream out(RunCommand(std::string("cs2cs -f %.6f ") + row.from + " " + row.to + " < '" +
+                                        scratch.Path("in.txt") + "'"));
+      expected = QyDRect{1e300, 1e300, -1e300, -1e300};
+      double north, east, z;
+      int n = 0;
+      while (out >> north >> east >> z) {
+        ++n;
+        expected.x1 = std::min(expected.x1, east), expected.x2 = std::max(expected.x2, east);
+        expected.y1 = std::min(expected.y1, north), expected.y2 = std::max(expected.y2, north);
+      }
+      ASSERT_EQ(4, n);
+    }
+    ASSERT_EQ(1, c->SetupCoordinateSystem());
+    EXPECT_NEAR(expected.x1, c->extent.x1, row.tolerance);
+    EXPECT_NEAR(expected.y1, c->extent.y1, row.tolerance);
+    EXPECT_NEAR(expected.x2, c->extent.x2, row.tolerance);
+    EXPECT_NEAR(expected.y2, c->extent.y2, row.tolerance);
+    // A view inside the extent is drawn.
+    const QyDRect inside{(c->extent.x1 * 3 + c->extent.x2) / 4, (c->extent.y1 * 3 + c->extent.y2) / 4,
+                         (c->extent.x1 + c->extent.x2 * 3) / 4, (c->extent.y1 + c->extent.y2 * 3) / 4};
+    EXPECT_EQ(0, c->IsOutside(inside));
+  }
+  // A WGS 84 rectangle whose west edge is not a number the zone can take,
+  // and nothing else: no extent (the corner pairs share that edge, so no
+  // two of the corners make one either).
+  std::unique_ptr<OrvWMTSclient> endless = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>l</id><Image>image/png</Image><RectWgs84 x0=\"-1e400\" y0=\"35.5\" x1=\"140\" "
+      "y1=\"36\"/></Layer><TileSet><sid>s</sid><Tile><sid>0</sid></Tile><crs>EPSG:6677</crs></TileSet>"
+      "</OrvWMTSclient>");
+  ASSERT_TRUE(std::isinf(endless->GetCurLayer()->RectWgs84.x1));
+  EXPECT_EQ(0, endless->SetupCoordinateSystem());
 }
 
 // Points and tiles of a Web Mercator set go through the spherical converter:

@@ -5,16 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
+#include "../support/run_command.h"
+#include "../support/scoped_profile_file.h"
+#include "../support/test_scratch.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_thread_pool.h"
 #include "graphics/packed_dib.h"
 #include "map_service_fixtures.h"
+#include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
+#include "render/paint/orv_paint.h"
+#include "raster/qy_wic.h"
 #include "tile_test_server.h"
 #include "webmap/tile_download.h"
+#include "webmap/map_service_layers.h"
 #include "webmap/tile_download_queue.h"
 #include "webmap/web_map_requests.h"
 #include "webmap/wmts_client.h"
@@ -181,6 +192,59 @@ TEST_F(WmtsFetch, FormatsLimitsAndTemplates) {
   EXPECT_EQ(1, server.Hits("/rest/gm/z1/0/1.png"));
 }
 
+// A layer that offers only GIF: the tile is asked without an extension. The
+// renderer's decoder reads it by its content (a GIF that gdal_translate made)
+// and the cached file serves the next client; without a decoder (a tile of
+// the "@WMTS" entry) it is read as PNG or JPEG only, fails and its file is
+// deleted; a body the decoder cannot read gives no tile and its file stays.
+TEST_F(WmtsFetch, ATileWithoutAnExtensionGoesToTheDecoderAndItsFileStays) {
+  TestScratch scratch;
+  {
+    std::ofstream png(scratch.Path("grey.png"), std::ios::binary);
+    png << MakePng(256, 256, 0x3366CC);
+  }
+  RunCommand("gdal_translate -q -of GIF -b 1 '" + scratch.Path("grey.png") + "' '" + scratch.Path("grey.gif") + "'");
+  std::ifstream in(scratch.Path("grey.gif"), std::ios::binary);
+  const std::string gif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ("GIF8", gif.substr(0, 4));
+  server.Put(Path(1, 0, 0, "image/gif"), gif);
+  server.Put(Path(1, 0, 1, "image/gif"), gif);
+  server.Put(Path(1, 1, 0, "image/gif"), "not a picture");
+  auto cacheName = [&](int row, int col) {
+    return WmtsCacheFileName(plat::FromUtf8(server.BaseUtf8() + Path(1, row, col, "image/gif").substr(1)), u"");
+  };
+  std::unique_ptr<OrvWMTSclient> c = MercatorClient(server.Base(), "", "<Image>image/gif</Image>");
+  c->CurImgType = u"image/gif";
+  QyWIC decoder;
+  WebMapImage* tile = c->WmtsLoadTile(0, 0, 1, &decoder);
+  ASSERT_NE(nullptr, tile);
+  EXPECT_EQ(256, tile->dib->biWidth);
+  EXPECT_EQ(256, std::abs(tile->dib->biHeight));
+  PackedDib* rgb = QyDibTo24Bit(tile->dib, 0);
+  ASSERT_NE(nullptr, rgb);
+  const uint8_t* pixel = QyDibBits(rgb);
+  EXPECT_EQ(0x33, pixel[0]);
+  EXPECT_EQ(0x33, pixel[1]);
+  EXPECT_EQ(0x33, pixel[2]);
+  QyDibFree(rgb);
+  EXPECT_NEAR(-180, tile->rect.x1, 1e-9);
+  EXPECT_TRUE(QyFileExists(cacheName(0, 0)));
+  // A second client reads the cached file through its decoder.
+  std::unique_ptr<OrvWMTSclient> other = MercatorClient(server.Base(), "", "<Image>image/gif</Image>");
+  other->CurImgType = u"image/gif";
+  ASSERT_NE(nullptr, other->WmtsLoadTile(0, 0, 1, &decoder));
+  EXPECT_EQ(1, server.Hits(Path(1, 0, 0, "image/gif")));
+  // Without a decoder: no tile, the file deleted.
+  EXPECT_EQ(nullptr, c->WmtsLoadTile(1, 0, 1));
+  EXPECT_EQ(1, server.Hits(Path(1, 0, 1, "image/gif")));
+  EXPECT_FALSE(QyFileExists(cacheName(0, 1)));
+  // What the decoder cannot read: no tile, the file kept.
+  EXPECT_EQ(nullptr, c->WmtsLoadTile(0, 1, 1, &decoder));
+  EXPECT_TRUE(QyFileExists(cacheName(1, 0)));
+  QyDeleteFile(cacheName(0, 0), 0);
+  QyDeleteFile(cacheName(1, 0), 0);
+}
+
 TEST_F(WmtsFetch, PoolDownloadsWithRetriesOnTheInjectedClock) {
   std::unique_ptr<OrvWMTSclient> c = MercatorClient(server.Base());
   for (int row = 0; row < 8; ++row)
@@ -232,6 +296,38 @@ TEST_F(WmtsFetch, EndAsyncCancelsHangingDownloadsAndFreesWaitingOnes) {
   EXPECT_EQ(0, c->PendingJobs());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   server.Stop();
+}
+
+// The renderer's wait for pooled tiles is bounded by "WMTSWaitMs" of
+// "SystemEnvMgr": a server that never answers holds the drawing only that
+// long (not for the transfer limit of every queued tile, during which the
+// paint could not be cancelled); the tile that came is drawn.
+TEST_F(WmtsFetch, TheRenderersWaitForPooledTilesEndsAtItsBound) {
+  ScopedProfileFile profile;
+  QyWriteProfileInt(u"SystemEnvMgr", u"WMTSWaitMs", 300);
+  server.Put(Path(1, 0, 0), MakePng(256, 256, 0x00AA00));
+  server.Hang(Path(1, 0, 1));
+  server.Hang(Path(1, 1, 0));
+  server.Hang(Path(1, 1, 1));
+  std::unique_ptr<OrvWMTSclient> c = MercatorClient(server.Base());
+  c->BeginAsync(4);
+  c->Queue()->abortPasses = 2;
+  constexpr int kSide = 512;
+  HDC dc = PlatCreateSurfaceDC(kSide, kSide, 96);
+  OrvPaint paint;
+  paint.dc = dc;
+  paint.dpi = paint.deviceDpi = 96;
+  paint.clientRect = QyDRect(0, 0, kSide, kSide);
+  paint.drawRect = paint.clientRect;
+  const auto start = std::chrono::steady_clock::now();
+  const int drawn = DrawWmtsClientTiles(paint, *c, QyDRect{-180, -85, 180, 85}, 4, _FPOINT(0, 0));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(1, drawn);
+  EXPECT_LT(seconds, 10.0);  // the transfer limit of a tile is 60 s
+  EXPECT_EQ(0, c->PendingJobs());
+  DeleteDC(dc);
+  server.Stop();
+  QyDeleteFile(WmtsCacheFileName(plat::FromUtf8(server.BaseUtf8() + Path(1, 0, 0).substr(1)), u".png"), 0);
 }
 
 TEST_F(WmtsFetch, MemoryCacheEvictsTheOldestAtCacheMB) {
