@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "attrdb/orv_chart_def.h"
+#include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "platform/plat_mfc_gdi.h"
@@ -33,6 +34,8 @@ PaintChartMaker SetPaintChartMaker(PaintChartMaker maker) {
 }
 
 PaintChartMaker GetPaintChartMaker() { return g_chartMaker; }
+
+uint32_t OrvDevRgbToCmyk(uint32_t rgb) { return OrvRgbToCmyk(rgb); }
 
 void OrvPaint::ChartDrawer::Init() {
   chart_.reset();
@@ -64,6 +67,7 @@ int OrvPaint::ChartDrawer::Configure(const OrvChartDef& def, double dpi, double 
   s.penWidthMm = def.TextSize * f1;
   s.penColor = static_cast<uint32_t>(def.TextValue);
   s.colors = def.Colors;
+  for (const uint32_t colour : s.colors) s.colorsCmyk.push_back(OrvDevRgbToCmyk(colour));
   s.valueScale = def.LineScale * d;
   s.transformMode = def.InitValue;
   s.transformOffset = def.InitDouble;
