@@ -14,6 +14,7 @@
 #include "render/labels/text_box_geometry.h"
 #include "render/labels/text_frame_clip.h"
 #include "render/symbology/arc_arrow.h"
+#include "render/symbology/text_frame_symbology.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void OrvPaint::ChartDrawer::Init() {
   leader_.clear();
   frame_.ReleaseRegion();
   frame_.SetBuildRegion(0);
+  frame_.SetSymbology(TextFrameSymbology());
 }
 
 int OrvPaint::ChartDrawer::Configure(const OrvChartDef& def, double dpi, double f1, double f2, double rotationDeg,
