@@ -25,6 +25,11 @@ constexpr int kArcSegments = 16;
 // Points of a round end closer than this to the last one kept are dropped.
 constexpr double kRoundEndMinStep = 2.0;
 
+// The resolution given, or the context's horizontal dots per inch for 0.
+double Resolution(HDC dc, double dotsPerInch) {
+  return dotsPerInch != 0 ? dotsPerInch : (dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96.0);
+}
+
 double Distance(const POINT& a, const POINT& b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); }
 
 POINT Truncated(double x, double y) { return POINT{static_cast<int32_t>(x), static_cast<int32_t>(y)}; }
@@ -135,10 +140,6 @@ HRGN OrvTextFrame::DetachRegion() {
   return held;
 }
 
-static double OrvTextFrameResolution(HDC dc, double dotsPerInch) {
-  return dotsPerInch != 0 ? dotsPerInch : (dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96.0);
-}
-
 void OrvTextFrame::DrawSymbolFrame(HDC dc, const POINT p[4], double dotsPerInch) {
   if (symbology == nullptr || symbology->findVectorTextBox == nullptr || renderParams == nullptr ||
       orv_le::GetI32(style) != kOrvTextBoxRecordSize)
@@ -146,7 +147,7 @@ void OrvTextFrame::DrawSymbolFrame(HDC dc, const POINT p[4], double dotsPerInch)
   OrvSymbolFrameCall call;
   call.textBox = symbology->findVectorTextBox(renderParams, kind);
   if (call.textBox == nullptr) return;
-  const double R = OrvTextFrameResolution(dc, dotsPerInch);
+  const double R = Resolution(dc, dotsPerInch);
   resolution = R;
   call.graphics = graphics;
   call.dc = dc;
@@ -180,7 +181,7 @@ void OrvTextFrame::Draw(HDC dc, const POINT p[4], double dotsPerInch) {
     DrawSymbolFrame(dc, p, dotsPerInch);
     return;
   }
-  const double R = OrvTextFrameResolution(dc, dotsPerInch);
+  const double R = Resolution(dc, dotsPerInch);
   resolution = R;
   const double d = gap / 25.4 * R;
   const int shape = kind > kOrvFramePointedEnds ? kind - kOrvFrameDoubleOffset : kind;
