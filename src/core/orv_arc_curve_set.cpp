@@ -7,6 +7,7 @@
 
 #include "core/orv_error_codes.h"
 #include "core/orv_le.h"
+#include "geometry/qy_arc_curves.h"
 #include "platform/plat_file.h"
 
 int OrvArcCurve::MinimumPoints(int kind) {
@@ -32,6 +33,10 @@ int OrvArcCurve::MinimumPoints(int kind) {
 bool OrvArcCurve::IsValid() const {
   const int least = MinimumPoints(kind);
   return least > 0 && points.size() >= static_cast<size_t>(least);
+}
+
+int OrvArcCurve::Interpolate(QyArray<_FPOINT, const _FPOINT&>& out, double step, int segments) const {
+  return QySplineCurve(points.data(), static_cast<int>(points.size()), out, step, segments);
 }
 
 namespace {
@@ -234,7 +239,9 @@ bool OrvArcCurveSet::Read(CFile* file, int* code) {
     if (curve.Read(file, &cut)) {
       m_curves[curve.arc] = std::move(curve);
     } else if (cut) {
-      return fail(kOrvErrorShortRead);
+      // The set ends here: every later curve would come short too.
+      if (code) *code = kOrvErrorShortRead;
+      break;
     }
   }
   return true;

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/qy_array.h"
 #include "foundation/qy_point.h"
 
 class CFile;
@@ -44,6 +45,11 @@ struct OrvArcCurve {
     return *this;
   }
   bool IsValid() const;
+  // The chord-length spline through the curve's points into `out` (emptied
+  // first): QySplineCurve with the tolerance `step` and `segments` steps per
+  // span. Answers what it answers (0, with the points unchanged in `out`,
+  // for fewer than 4 distinct points).
+  int Interpolate(QyArray<_FPOINT, const _FPOINT&>& out, double step, int segments) const;
 
   // The stored form: a 32-byte head (magic 38476223, arc, kind, time, point
   // count, flag, 8 reserved bytes), then x, y and z of every point.
@@ -101,10 +107,11 @@ class OrvArcCurveSet {
   // ascending arc number.
   static constexpr int kSetHeadSize = 96;
   bool Write(CFile* file) const;
-  // Clears the set and reads it. A curve with a foreign magic is passed
-  // over; a set that ends early keeps the curves read before and answers
-  // false with code 102 (a short head too, with nothing kept; a foreign
-  // head, or one whose first curve would lie inside or before it, 1003).
+  // Clears the set and reads it; true once the head was accepted. A curve
+  // with a foreign magic is passed over; a set that ends early keeps the
+  // curves read before and sets code 102. A short head answers false with
+  // 102, a foreign head, or one whose first curve would lie inside or before
+  // it, false with 1003; nothing is kept then.
   bool Read(CFile* file, int* code = nullptr);
   // Read, then every point rounded to whole view units and converted into
   // coordinates by the converter's ViewToCoordInt (the layer's coordinate

@@ -6,7 +6,11 @@
 
 #include "core/orv_le.h"
 #include "core/orv_offset_polyline.h"
+#include "foundation/qy_angles.h"
 #include "foundation/qy_array.h"
+#include "foundation/qy_color.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_styles.h"
 #include "geometry/qy_circle_arcs.h"
 
 namespace {
@@ -20,6 +24,11 @@ constexpr uint32_t kNoFill = 0x80000000u;
 constexpr int kArcSegments = 16;
 // Points of a round end closer than this to the last one kept are dropped.
 constexpr double kRoundEndMinStep = 2.0;
+
+// The resolution given, or the context's horizontal dots per inch for 0.
+double Resolution(HDC dc, double dotsPerInch) {
+  return dotsPerInch != 0 ? dotsPerInch : (dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96.0);
+}
 
 double Distance(const POINT& a, const POINT& b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); }
 
@@ -131,9 +140,48 @@ HRGN OrvTextFrame::DetachRegion() {
   return held;
 }
 
+void OrvTextFrame::DrawSymbolFrame(HDC dc, const POINT p[4], double dotsPerInch) {
+  if (symbology == nullptr || symbology->findVectorTextBox == nullptr || renderParams == nullptr ||
+      orv_le::GetI32(style) != kOrvTextBoxRecordSize)
+    return;
+  OrvSymbolFrameCall call;
+  call.textBox = symbology->findVectorTextBox(renderParams, kind);
+  if (call.textBox == nullptr) return;
+  const double R = Resolution(dc, dotsPerInch);
+  resolution = R;
+  call.graphics = graphics;
+  call.dc = dc;
+  call.dpi = R;
+  const uint32_t lineStyle = orv_le::GetU32(style + 8);
+  if ((lineStyle >> 24) == 0) {
+    call.lineOverride = true;
+    call.line = OrvFrameLine{lineStyle & 0xFFFFFFu, orv_le::GetU32(style + 12),
+                             static_cast<float>(orv_le::GetF32(style + 16) * scale)};
+  }
+  if ((fillColor >> 24) == 0) {
+    call.fillOverride = true;
+    call.fillColor = fillColor;
+    call.fillAlpha = fillAlpha;
+  }
+  call.centre = POINT{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
+  call.widthMm = Distance(p[0], p[1]) * 25.4 / R;
+  call.heightMm = Distance(p[0], p[3]) * 25.4 / R;
+  if (style[78] != 0) call.widthMm = call.heightMm = std::max(call.widthMm, call.heightMm);
+  call.marginMm = orv_le::GetF32(style + 24) * scale;
+  call.angle = -QyDirectionAngle(double(p[1].x) - p[0].x, double(p[1].y) - p[0].y);
+  if (regionMode) {
+    if (symbology->symbolFrameRegion != nullptr) region = symbology->symbolFrameRegion(call);
+  } else if (symbology->drawSymbolFrame != nullptr && dc != nullptr) {
+    symbology->drawSymbolFrame(call);
+  }
+}
+
 void OrvTextFrame::Draw(HDC dc, const POINT p[4], double dotsPerInch) {
-  if (kind < kOrvFrameNone || kind > kOrvFrameLastShape) return;  // vector-symbol frames: the symbology's
-  const double R = dotsPerInch != 0 ? dotsPerInch : (dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96.0);
+  if (kind < kOrvFrameNone || kind > kOrvFrameLastShape) {
+    DrawSymbolFrame(dc, p, dotsPerInch);
+    return;
+  }
+  const double R = Resolution(dc, dotsPerInch);
   resolution = R;
   const double d = gap / 25.4 * R;
   const int shape = kind > kOrvFramePointedEnds ? kind - kOrvFrameDoubleOffset : kind;
@@ -162,47 +210,101 @@ void OrvTextFrame::Draw(HDC dc, const POINT p[4], double dotsPerInch) {
     return;
   }
 
-  // The pen and brush of this drawing, released before returning.
+  // The pen and brush of this drawing, released before returning: GDI+
+  // ones current in the context when there is one, else GDI ones selected.
   float width;
   std::memcpy(&width, linePen + kPenWidthAt, 4);
-  const uint32_t penStyle = orv_le::GetU32(linePen + kPenStyleAt) & 0x0F;
-  const int pixels = std::max(1, static_cast<int>(std::lround(width * scale / 25.4 * R)));
-  HPEN pen = CreatePen(static_cast<int>(penStyle), pixels, orv_le::GetU32(linePen + kPenColorAt) & 0xFFFFFFu);
-  HBRUSH brush = (fillColor & kNoFill) ? nullptr : CreateSolidBrush(fillColor & 0xFFFFFFu);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
-  auto polygon = [dc](const std::vector<POINT>& ring) { Polygon(dc, ring.data(), static_cast<int>(ring.size())); };
+  const OrvFrameLine line{orv_le::GetU32(linePen + kPenStyleAt), orv_le::GetU32(linePen + kPenColorAt),
+                          static_cast<float>(width * scale)};
+  const bool filled = (fillColor & kNoFill) == 0;
+  GpPen* gpPen = nullptr;
+  GpBrush* gpBrush = nullptr;
+  GpPen* heldPen = nullptr;
+  GpBrush* heldBrush = nullptr;
+  HPEN pen = nullptr;
+  HBRUSH brush = nullptr;
+  HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
+  if (graphics != nullptr) {
+    if ((line.style & 0x0F) != kNullPenStyle) {
+      QyGdiLineStyle lineStyle;
+      lineStyle.PenStyle = line.style;
+      lineStyle.Color = line.color;
+      lineStyle.Width = line.widthMm;
+      gpPen = QyGdiCreatePenFromLineStyle(lineStyle, R, 0);
+    }
+    if (filled) gpBrush = QyGdiCreateSolidBrush(QyColorToArgb(fillColor & 0xFFFFFFu, fillAlpha));
+    heldPen = graphics->SwapPen(gpPen);
+    heldBrush = graphics->SwapBrush(gpBrush);
+  } else {
+    pen = symbology != nullptr && symbology->createArcPen != nullptr ? symbology->createArcPen(line, R) : nullptr;
+    brush = filled ? CreateSolidBrush(fillColor & 0xFFFFFFu) : nullptr;
+    oldPen = SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
+    oldBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+  }
+  QyGdiGraphics* g = graphics;
+  // A ring filled (when asked and a brush is current) and outlined, closed.
+  auto polygon = [&](const std::vector<POINT>& ring, bool fill) {
+    if (ring.size() < 2) return;
+    if (g == nullptr) {
+      Polygon(dc, ring.data(), static_cast<int>(ring.size()));
+      return;
+    }
+    if (fill && gpBrush != nullptr) g->FillPolygonCurrent(ring.data(), static_cast<int>(ring.size()));
+    if (gpPen == nullptr) return;
+    std::vector<POINT> closed(ring);
+    closed.push_back(ring.front());
+    g->DrawLinesCurrent(closed.data(), static_cast<int>(closed.size()));
+  };
+  auto circle = [&](const POINT& c, int e, bool fill) {
+    if (g == nullptr) {
+      Ellipse(dc, c.x - e, c.y - e, c.x + e, c.y + e);
+      return;
+    }
+    if (fill && gpBrush != nullptr) g->FillEllipseCurrent(c.x - e, c.y - e, 2 * e, 2 * e);
+    if (gpPen != nullptr) g->DrawEllipseCurrent(c.x - e, c.y - e, 2 * e, 2 * e);
+  };
+  auto polyline = [&](const tagPOINT* points, int count) {
+    if (g == nullptr) {
+      Polyline(dc, points, count);
+    } else if (gpPen != nullptr) {
+      g->DrawLinesCurrent(points, count);
+    }
+  };
 
   if (shape == kOrvFrameUnderline) {
-    MoveToEx(dc, p[3].x, p[3].y, nullptr);
-    LineTo(dc, p[2].x, p[2].y);
+    const tagPOINT under[2] = {p[3], p[2]};
+    polyline(under, 2);
     if (twice) {
-      const tagPOINT line[2] = {p[3], p[2]};
       QyArray<tagPOINT> shifted;
-      if (OrvOffsetPolyline(line, 2, -static_cast<int>(d), -static_cast<int>(d), &shifted, 0) >= 2)
-        Polyline(dc, shifted.GetData(), static_cast<int>(shifted.GetSize()));
+      if (OrvOffsetPolyline(under, 2, -static_cast<int>(d), -static_cast<int>(d), &shifted, 0) >= 2)
+        polyline(shifted.GetData(), static_cast<int>(shifted.GetSize()));
     }
   } else if (shape == kOrvFrameCircle) {
     const POINT c{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
     const int e = static_cast<int>(Distance(p[0], p[2]) / 2 + 1);
-    if (twice) {
-      const int outer = static_cast<int>(e + d + 0.5);
-      Ellipse(dc, c.x - outer, c.y - outer, c.x + outer, c.y + outer);
-    }
-    Ellipse(dc, c.x - e, c.y - e, c.x + e, c.y + e);
+    if (twice) circle(c, static_cast<int>(e + d + 0.5), true);
+    circle(c, e, !twice);
   } else if (shape == kOrvFrameRoundEnds && twice) {
     POINT q[4];
     Lengthened(p, d, q);
-    polygon(OrvTextFrameRing(shape, q));
-    polygon(OrvTextFrameRing(shape, p));
+    polygon(OrvTextFrameRing(shape, q), true);
+    polygon(OrvTextFrameRing(shape, p), false);
   } else {
     const std::vector<POINT> ring = OrvTextFrameRing(shape, p);
-    if (twice) polygon(Outer(ring, static_cast<int>(d)));
-    polygon(ring);
+    if (twice) polygon(Outer(ring, static_cast<int>(d)), true);
+    polygon(ring, !twice);
   }
 
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  if (brush) DeleteObject(brush);
+  if (g != nullptr) {
+    g->SwapPen(heldPen);
+    g->SwapBrush(heldBrush);
+    QyGdiDeletePen(gpPen);
+    QyGdiDeleteBrush(gpBrush);
+  } else {
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    if (pen) DeleteObject(pen);
+    if (brush) DeleteObject(brush);
+  }
 }
+

@@ -1,9 +1,11 @@
 // OrvTextFrame: the frame around a label's text box (a line under it, a
 // rectangle, a circle, a box with round or pointed ends, each single or
-// double), drawn from the four corners of the possibly rotated text box in
-// device pixels, or made into a clipping region instead. The style comes
-// from a 104-byte text-box record. Frames of vector symbols belong to the
-// symbology; without its rendering parameters they draw nothing.
+// double, or a vector symbol of the rendering parameters stretched over the
+// box), drawn from the four corners of the possibly rotated text box in
+// device pixels through GDI or a GDI+ context, or made into a clipping
+// region instead. The style comes from a 104-byte text-box record. The
+// symbology the frame needs (the GDI pen of its line, the vector-symbol text
+// boxes and their drawing) comes from its owner, the renderer.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -27,6 +29,43 @@ enum OrvTextFrameKind : int32_t {
 
 inline constexpr int kOrvTextBoxRecordSize = 104;
 inline constexpr int kOrvFramePenSize = 784;
+
+// A frame line as the symbology's arc pen takes it: style word, colour,
+// width in millimetres.
+struct OrvFrameLine {
+  uint32_t style = 0;
+  uint32_t color = 0;
+  float widthMm = 0;
+};
+
+// One vector-symbol frame: the text box found, where and how large its
+// symbol is drawn (centre in device pixels, sizes and margin in
+// millimetres, angle in radians counter-clockwise on the device), and the
+// line and fill that replace the symbol's own when the style gives them.
+struct OrvSymbolFrameCall {
+  const void* textBox = nullptr;
+  QyGdiGraphics* graphics = nullptr;
+  HDC dc = nullptr;
+  POINT centre{0, 0};
+  double widthMm = 0, heightMm = 0, angle = 0, dpi = 96, marginMm = 0;
+  bool lineOverride = false;
+  OrvFrameLine line;
+  bool fillOverride = false;
+  uint32_t fillColor = 0;
+  uint8_t fillAlpha = 0;
+};
+
+// What the frame asks of the symbology.
+struct OrvTextFrameSymbology {
+  // The GDI pen of the line at the resolution; the caller deletes it.
+  HPEN (*createArcPen)(const OrvFrameLine& line, double dpi);
+  // The text box of the class code in the rendering parameters when it
+  // carries a vector symbol, else null.
+  const void* (*findVectorTextBox)(const void* renderParams, int32_t code);
+  void (*drawSymbolFrame)(const OrvSymbolFrameCall& call);
+  // The region of the same frame, owned by the caller; null for none.
+  HRGN (*symbolFrameRegion)(const OrvSymbolFrameCall& call);
+};
 
 class OrvTextFrame {
  public:
@@ -56,6 +95,7 @@ class OrvTextFrame {
   // The factor on the line widths.
   void SetScale(double factor) { scale = factor; }
   void SetGdiGraphics(QyGdiGraphics* context) { graphics = context; }
+  void SetSymbology(const OrvTextFrameSymbology* functions) { symbology = functions; }
 
   int32_t kind = 0;
   uint8_t linePen[kOrvFramePenSize] = {};
@@ -68,7 +108,11 @@ class OrvTextFrame {
   uint8_t style[kOrvTextBoxRecordSize] = {};
   HRGN region = nullptr;
   int32_t regionMode = 0;
-  QyGdiGraphics* graphics = nullptr;  // not owned; frames draw through GDI here
+  QyGdiGraphics* graphics = nullptr;  // not owned; when set, frames draw through it
+  const OrvTextFrameSymbology* symbology = nullptr;  // not owned
+
+ private:
+  void DrawSymbolFrame(HDC dc, const POINT corners[4], double dotsPerInch);
 };
 
 // The rings a frame of kinds 2, 4 and 5 outlines (single form), from the

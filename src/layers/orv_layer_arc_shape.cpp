@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/orv_arc_curve_set.h"
 #include "crs/plane_converter.h"
 #include "foundation/qy_angles.h"
-#include "geometry/qy_arc_curves.h"
 #include "geometry/qy_curve_fit.h"
 #include "geometry/qy_simplify_polyline.h"
 #include "geometry/qy_simplify_to_array.h"
@@ -156,10 +156,14 @@ bool Smooth(std::vector<_FPOINT>& points, int smoothing, double tolerance) {
   if (smoothing == kSmoothRing) {
     if (!QySmoothClosedRing(points, kSmoothSamplesPerSpan, curve) || curve.size() < 2) return false;
   } else {
+    // The vertices as the fitted curve they are kept as, interpolated.
+    OrvArcCurve fitted;
+    fitted.kind = kOrvCurveFitted;
+    fitted.points.swap(points);
     QyArray<_FPOINT, const _FPOINT&> out;
-    if (!QySplineCurve(points.data(), static_cast<int>(points.size()), out, 0.5 * tolerance, kSmoothSamplesPerSpan) ||
-        out.GetSize() < 2)
-      return false;
+    const int made = fitted.Interpolate(out, 0.5 * tolerance, kSmoothSamplesPerSpan);
+    fitted.points.swap(points);
+    if (!made || out.GetSize() < 2) return false;
     curve.assign(out.GetData(), out.GetData() + out.GetSize());
   }
   points.swap(curve);

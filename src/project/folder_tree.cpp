@@ -146,16 +146,17 @@ uint32_t OrvFolderBase::AddSubfolder(OrvFolderBase* folder) {
   }
   folder->m_flagWord = m_flagWord;
   folder->m_parent = this;
-  folder->SetOwnerProject(m_project);
+  folder->SetProject(m_project);
   m_subfolders.push_back(folder);
   made.release();
   m_modified = 1;
   return folder->m_folderId;
 }
 
-void OrvFolderBase::SetOwnerProject(OrvBase* project) {
+int32_t OrvFolderBase::SetProject(OrvBase* project) {
   m_project = project;
   for (const Entry& entry : m_entries)
     if (IsLiveEntry(entry)) entry.item->SetOwnerProject(project);
-  for (OrvFolderBase* subfolder : m_subfolders) subfolder->SetOwnerProject(project);
+  for (OrvFolderBase* subfolder : m_subfolders) subfolder->SetProject(project);
+  return static_cast<int32_t>(m_subfolders.size());
 }

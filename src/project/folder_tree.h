@@ -138,7 +138,9 @@ class OrvFolderBase {
   int32_t RenewItemId(OrvBase* item);
 
   void SetFlagWord(int32_t value, int32_t depth);
-  void SetOwnerProject(OrvBase* project);
+  // Hands the project to every live item and subfolder, recursively;
+  // answers the number of direct subfolders.
+  int32_t SetProject(OrvBase* project);
 
   // Modified state.
   int32_t IsModified(int32_t depth) const;

@@ -67,42 +67,42 @@ OrvMgr::OrvMgr(int tableOwnership) {
   m_redoBuffer = new OrvUndoBuffer(this);
 
   m_layerFolder = new OrvFolder<OrvLayer>(0);
-  m_layerFolder->SetOwnerProject(this);
+  m_layerFolder->SetProject(this);
   m_layerFolder->SetTitle(m_title.c_str());
 
   m_dbFolder = new OrvFolder<OrvDb>(0);
-  m_dbFolder->SetOwnerProject(this);
+  m_dbFolder->SetProject(this);
   m_dbFolder->SetTitle(m_title.c_str());
   m_dbFolder->SetFlagWord(tableOwnership, 9999);
   m_shadowDbFolder = new OrvFolder<OrvDb>(0);
-  m_shadowDbFolder->SetOwnerProject(this);
+  m_shadowDbFolder->SetProject(this);
   m_renderFolder = new OrvFolder<RenderParams>(0);
-  m_renderFolder->SetOwnerProject(this);
+  m_renderFolder->SetProject(this);
   m_renderFolder->SetTitle(m_title.c_str());
   m_backgroundFolder = new OrvFolder<OrvMgr>(1);
-  m_backgroundFolder->SetOwnerProject(this);
+  m_backgroundFolder->SetProject(this);
   m_pictureFolder = new OrvFolder<OrvPicture>(kOrvFolderNoAttributeObject);
-  m_pictureFolder->SetOwnerProject(this);
+  m_pictureFolder->SetProject(this);
   m_tinFolder = new OrvFolder<OrvTin>(0);
-  m_tinFolder->SetOwnerProject(this);
+  m_tinFolder->SetProject(this);
   m_tinFolder->SetFlagWord(1, 9999);  // the folders own their TINs
   m_cloudFolder = new OrvFolder<OrvWClp>(0);
-  m_cloudFolder->SetOwnerProject(this);
+  m_cloudFolder->SetProject(this);
   m_cloudFolder->SetFlagWord(1, 9999);  // the folders own their clouds
   m_meshFolder = new OrvFolder<OrvHMeshMgr>(0);
-  m_meshFolder->SetOwnerProject(this);
+  m_meshFolder->SetProject(this);
   m_meshFolder->SetFlagWord(1, 9999);  // the folders own their managers
   m_dispMode = new OrvDispMode();
   m_dispMode->SetOwnerProject(this);
   m_dispModeFolder = new OrvFolder<OrvDispMode>(0);
-  m_dispModeFolder->SetOwnerProject(this);
+  m_dispModeFolder->SetProject(this);
   m_dispModeFolder->SetFlagWord(1, 9999);  // the folders own their modes
   m_webTile = OrvMakeWebTileMember();
   if (m_webTile) m_webTile->SetOwnerProject(this);
   m_printInfo = OrvMakePrintInfoMember();
   if (m_printInfo) m_printInfo->SetOwnerProject(this);
   m_printInfoFolder = new OrvFolder<OrvPrintInfoMember>(0);
-  m_printInfoFolder->SetOwnerProject(this);
+  m_printInfoFolder->SetProject(this);
   m_printInfoFolder->SetFlagWord(1, 9999);
   m_bookmarks = new OrvBookMarkList();
   m_3dBookmarks = new Orv3DBookMarkList();

@@ -72,7 +72,7 @@ OrvFolderBase* CopyFolderShape(OrvFolderBase* source, std::vector<OrvBase*>& cop
   for (OrvBase* copy : copies)
     if (copy && folder->FindFolderOfItem(static_cast<uint32_t>(copy->GetObjectId())) == nullptr) folder->AddItem(copy);
   folder->SetTitleOnly(source->GetTitle());
-  folder->SetOwnerProject(owner);
+  folder->SetProject(owner);
   folder->SetFlagWord(1, kOrvFolderAllLevels);
   folder->SetModified(0, 0, kOrvFolderAllLevels);
   return folder.release();

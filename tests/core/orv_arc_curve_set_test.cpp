@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <vector>
 
 #include "core/orv_arc_curve_set.h"
 #include "core/orv_le.h"
 #include "foundation/qy_mem_file.h"
+#include "geometry/qy_arc_curves.h"
 
 namespace {
 
@@ -183,17 +185,17 @@ TEST(OrvArcCurveSetStored, DamagedSetsKeepWhatWasReadAndEndingEarlyReports102) {
   std::vector<uint8_t> offsetBeyond = bytes;
   orv_le::PutI32(offsetBeyond.data() + 20, 1 << 20);
   const Case cases[] = {
-      {"cut inside the third curve", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10), false, 102, {2, 5}},
+      {"cut inside the third curve", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10), true, 102, {2, 5}},
       {"cut inside the head", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 50), false, 102, {}},
       {"a foreign head", badHead, false, 1003, {}},
       // Reading goes on after the foreign head, inside that curve's points,
       // for the stored count of curves.
       {"a curve with a foreign magic", foreignMagic, true, 0, {2}},
-      {"a point count beyond the file", hugeCount, false, 102, {2}},
+      {"a point count beyond the file", hugeCount, true, 102, {2}},
       {"a file of another kind", otherKind, false, 1003, {}},
       {"a first curve before the head", offsetBefore, false, 1003, {}},
       {"a first curve inside the head", offsetInside, false, 1003, {}},
-      {"a first curve beyond the file", offsetBeyond, false, 102, {}},
+      {"a first curve beyond the file", offsetBeyond, true, 102, {}},
   };
   for (const Case& c : cases) {
     QyMemFile damaged(const_cast<uint8_t*>(c.image.data()), c.image.size(), 0, false);
@@ -205,6 +207,80 @@ TEST(OrvArcCurveSetStored, DamagedSetsKeepWhatWasReadAndEndingEarlyReports102) {
     for (const auto& [arc, curve] : back.All()) arcs.push_back(arc);
     EXPECT_EQ(arcs, c.arcs) << c.what;
   }
+}
+
+// The older layer files keep curves in view units: the converted read turns
+// every point kept into coordinates, also when the set ends early.
+TEST(OrvArcCurveSetStored, AConvertedReadConvertsWhatItKeeps) {
+  struct HalfViewUnits {
+    int ViewToCoordInt(const int32_t* view, _FPOINT& out) const {
+      out = _FPOINT(view[0] * 0.5, view[1] * 0.5 + 100, view[2]);
+      return 1;
+    }
+  };
+  OrvArcCurveSet set;
+  const std::vector<_FPOINT> circle = {{10.4, 20.6, 3}, {30, 20, 3}};
+  set.Set(1, circle.data(), 2, kOrvCurveCircle, 5);
+  set.Set(2, circle.data(), 2, kOrvCurveCircle, 5);
+  QyMemFile file;
+  set.Write(&file);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+  bytes.resize(bytes.size() - 8);  // the second curve cut short
+  QyMemFile cut(bytes.data(), bytes.size(), 0, false);
+  OrvArcCurveSet back;
+  int code = 0;
+  ASSERT_TRUE(back.ReadConverted(&cut, HalfViewUnits{}, &code));
+  EXPECT_EQ(code, 102);
+  ASSERT_EQ(back.GetCount(), 1);
+  const OrvArcCurve* kept = back.Find(1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_DOUBLE_EQ(kept->points[0].x, 5.0);    // 10.4 -> 10 view units
+  EXPECT_DOUBLE_EQ(kept->points[0].y, 110.5);  // 20.6 -> 21
+  EXPECT_DOUBLE_EQ(kept->points[1].x, 15.0);
+  EXPECT_DOUBLE_EQ(kept->points[1].z, 3.0);
+}
+
+// A curve's points interpolated: the chord-length spline through them with
+// the given tolerance and steps per span; too few distinct points give 0
+// and the points as they are.
+TEST(OrvArcCurve, InterpolateRunsTheSplineThroughItsPoints) {
+  OrvArcCurve curve;
+  curve.kind = kOrvCurveFitted;
+  curve.points = {{0, 0, 0}, {10, 5, 0}, {20, -5, 1}, {30, 0, 2}, {40, 8, 2}};
+  struct Row {
+    double step;
+    int segments;
+  };
+  for (const Row row : {Row{0, 20}, Row{0, 4}, Row{0.5, 20}, Row{0, 0}}) {
+    SCOPED_TRACE(row.segments * 10 + row.step);
+    QyArray<_FPOINT, const _FPOINT&> out, direct;
+    const int made = curve.Interpolate(out, row.step, row.segments);
+    EXPECT_EQ(made, QySplineCurve(curve.points.data(), 5, direct, row.step, row.segments));
+    ASSERT_GT(made, 0);
+    ASSERT_EQ(out.GetSize(), direct.GetSize());
+    for (int i = 0; i < out.GetSize(); ++i) {
+      EXPECT_EQ(out[i].x, direct[i].x) << i;
+      EXPECT_EQ(out[i].y, direct[i].y) << i;
+    }
+    if (row.step == 0) {
+      // Unthinned, the curve runs through every defining point.
+      for (const _FPOINT& point : curve.points) {
+        bool met = false;
+        for (int i = 0; i < out.GetSize(); ++i)
+          met = met || (std::fabs(out[i].x - point.x) < 1e-9 && std::fabs(out[i].y - point.y) < 1e-9);
+        EXPECT_TRUE(met) << point.x;
+      }
+    }
+  }
+  OrvArcCurve few;
+  few.kind = kOrvCurveCircle;
+  few.points = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+  QyArray<_FPOINT, const _FPOINT&> out;
+  EXPECT_EQ(few.Interpolate(out, 0, 20), 0);
+  ASSERT_EQ(out.GetSize(), 3);
+  EXPECT_EQ(out[1].x, 1);
 }
 
 TEST(OrvArcCurveSetStored, RenumberingStaleCurvesAndTimes) {

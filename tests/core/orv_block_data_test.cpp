@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core_test_util.h"
 #include "foundation/qy_mem_file.h"
@@ -39,6 +44,37 @@ std::vector<uint8_t> RecordBytes(const OrvBlockData& record) {
   memory.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
   return bytes;
 }
+
+// The changes of one folder's entries, in order, as the kernel reports
+// them: ("delete", name), ("from", name), ("to", name), ("create", name).
+struct FolderWatch {
+  int fd = -1;
+  explicit FolderWatch(const std::string& folder) {
+    fd = ::inotify_init1(IN_NONBLOCK);
+    if (fd >= 0) ::inotify_add_watch(fd, folder.c_str(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE);
+  }
+  ~FolderWatch() {
+    if (fd >= 0) ::close(fd);
+  }
+  std::vector<std::pair<std::string, std::string>> Events() const {
+    std::vector<std::pair<std::string, std::string>> events;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len ? event->name : "";
+        if (event->mask & IN_DELETE) events.emplace_back("delete", name);
+        if (event->mask & IN_MOVED_FROM) events.emplace_back("from", name);
+        if (event->mask & IN_MOVED_TO) events.emplace_back("to", name);
+        if (event->mask & IN_CREATE) events.emplace_back("create", name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return events;
+  }
+};
 
 }  // namespace
 
@@ -143,4 +179,64 @@ TEST(OrvBlockData, SaveKilledHalfWayLeavesThePreviousFile) {
   core_test::SampleRecord back;
   ASSERT_EQ(back.LoadFromFile(path), 1);
   EXPECT_EQ(back.number, 5678);
+}
+
+// The target is never taken away before the new file takes its place: no
+// deletion of it and no rename away from it; the one rename of the new file
+// onto the target replaces the old one. The numbered backup is a second name
+// of the old file made while the target still holds it.
+TEST(OrvBlockData, TheTargetNameAlwaysHoldsAFile) {
+  struct Row {
+    bool withBackup;
+    std::vector<std::pair<std::string, std::string>> expected;
+  };
+  const Row rows[] = {
+      {false, {{"create", "data-.set"}, {"from", "data-.set"}, {"to", "data.set"}}},
+      {true, {{"create", "data-.set"}, {"create", "data$1.set"}, {"from", "data-.set"}, {"to", "data.set"}}},
+  };
+  for (const Row& row : rows) {
+    TestScratch dir;
+    const std::u16string path = dir.Wide("data.set");
+    core_test::WriteAllBytes(path, {'o', 'l', 'd'});
+    FolderWatch watch(dir.Path());
+    ASSERT_GE(watch.fd, 0);
+    core_test::SampleRecord record;
+    record.number = 31;
+    unsigned number = 0;
+    ASSERT_EQ(record.SaveToFileSafely(path, row.withBackup ? &number : nullptr), 1);
+    EXPECT_EQ(watch.Events(), row.expected) << row.withBackup;
+    EXPECT_EQ(core_test::ReadAllBytes(path), RecordBytes(record));
+    if (row.withBackup) EXPECT_EQ(core_test::ReadAllBytes(dir.Wide("data$1.set")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+}
+
+// A write that fails (here past a file-size limit, as on a full disk) is a
+// failed write, not a written file; the safe save then keeps the target as
+// it was instead of putting the short file in its place.
+TEST(OrvBlockData, AFailedWriteIsNeverReportedAsWritten) {
+  core_test::SampleRecord record;
+  record.number = 8;
+  ASSERT_GT(RecordBytes(record).size(), 4u);
+  TestScratch dir;
+  const std::u16string path = dir.Wide("data.set");
+  core_test::WriteAllBytes(path, {'o', 'l', 'd'});
+  // The limit holds in a child process only: past 4 bytes every write fails.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int written = record.WriteToFile(dir.Wide("plain.set"));
+    unsigned number = 0;
+    const int saved = record.SaveToFileSafely(path, &number);
+    ::_exit(10 + written * 2 + saved);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10) << "both the write and the save answer 0";
+  EXPECT_EQ(core_test::ReadAllBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/data$1.set"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/data-.set"));
 }

@@ -2,11 +2,14 @@
 // their rings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/orv_le.h"
 #include "core/orv_text_frame.h"
+#include "graphics/qy_gdi_graphics.h"
+#include "platform/plat_gdiplus.h"
 #include "platform/plat_bitmap_info.h"
 
 namespace {
@@ -59,7 +62,43 @@ std::vector<uint8_t> Record(int32_t kind, uint32_t style, COLORREF line, float w
 
 const POINT kBox[4] = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
 
+// A stand-in for the renderer's symbology: the pens it is asked for (a
+// plain GDI pen of the line), and the vector-symbol frames it is handed.
+struct SymbologyLog {
+  std::vector<OrvFrameLine> pens;
+  std::vector<OrvSymbolFrameCall> drawn, regions;
+  bool hasVectorBox = true;
+  int32_t askedCode = 0;
+  const void* askedParams = nullptr;
+};
+SymbologyLog* g_log = nullptr;
+const int kTextBoxTag = 0;
+
+HPEN LoggedPen(const OrvFrameLine& line, double dpi) {
+  if (g_log) g_log->pens.push_back(line);
+  const int width = std::max(1, static_cast<int>(std::lround(line.widthMm / 25.4 * dpi)));
+  return CreatePen(static_cast<int>(line.style & 15), width, line.color & 0xFFFFFFu);
+}
+const void* LoggedFind(const void* params, int32_t code) {
+  g_log->askedParams = params;
+  g_log->askedCode = code;
+  return g_log->hasVectorBox ? &kTextBoxTag : nullptr;
+}
+void LoggedDraw(const OrvSymbolFrameCall& call) { g_log->drawn.push_back(call); }
+HRGN LoggedRegion(const OrvSymbolFrameCall& call) {
+  g_log->regions.push_back(call);
+  return CreateRectRgn(0, 0, 1, 1);
+}
+const OrvTextFrameSymbology kLogged{&LoggedPen, &LoggedFind, &LoggedDraw, &LoggedRegion};
+
+struct LogScope {
+  SymbologyLog log;
+  LogScope() { g_log = &log; }
+  ~LogScope() { g_log = nullptr; }
+};
+
 RECT RegionBox(OrvTextFrame& frame, int32_t kind) {
+  frame.SetSymbology(&kLogged);
   frame.SetStyle(Record(kind, 0, kRed, 0.3f, kBlue, 1.5f).data());
   frame.regionMode = 1;
   frame.Draw(nullptr, kBox, 96);
@@ -136,6 +175,7 @@ TEST(OrvTextFrame, PensAndFillsAsTheStyleSays) {
   for (const Case& c : cases) {
     Canvas canvas;
     OrvTextFrame frame;
+    frame.SetSymbology(&kLogged);
     frame.SetStyle(Record(c.kind, c.style, kRed, 0.3f, c.fill, 1.5f).data());
     frame.Draw(canvas.dc, kBox, 96);
     EXPECT_EQ(canvas.Count(kRed) > 0, c.lines) << c.what;
@@ -145,6 +185,7 @@ TEST(OrvTextFrame, PensAndFillsAsTheStyleSays) {
   // A double underline draws a second line below the first.
   Canvas canvas;
   OrvTextFrame frame;
+  frame.SetSymbology(&kLogged);
   frame.SetStyle(Record(6, 0, kRed, 0.3f, kBlue, 1.5f).data());
   frame.Draw(canvas.dc, kBox, 96);
   EXPECT_EQ(GetPixel(canvas.dc, 40, 50), kRed);
@@ -177,4 +218,154 @@ TEST(OrvTextFrame, PointedAndRoundEndsReachHalfTheHeightBeyondTheEnds) {
     reachesRight |= std::hypot(round[i].x - pointed[3].x, round[i].y - pointed[3].y) <= 2.0;
   }
   EXPECT_TRUE(reachesRight);
+}
+
+// Through GDI the line is the symbology's arc pen: the record's style,
+// colour and width times the frame's scale.
+TEST(OrvTextFrame, TheGdiLineIsTheSymbologysArcPen) {
+  LogScope scope;
+  Canvas canvas;
+  OrvTextFrame frame;
+  frame.SetSymbology(&kLogged);
+  frame.SetStyle(Record(2, 2, kRed, 0.25f, kBlue, 1.5f).data());
+  frame.SetScale(2.0);
+  frame.Draw(canvas.dc, kBox, 96);
+  ASSERT_EQ(scope.log.pens.size(), 1u);
+  EXPECT_EQ(scope.log.pens[0].style, 2u);
+  EXPECT_EQ(scope.log.pens[0].color, kRed);
+  EXPECT_FLOAT_EQ(scope.log.pens[0].widthMm, 0.5f);
+  // Without a symbology there is no pen to draw the line with: fill only.
+  Canvas bare;
+  OrvTextFrame plain;
+  plain.SetStyle(Record(2, 0, kRed, 0.25f, kBlue, 1.5f).data());
+  plain.Draw(bare.dc, kBox, 96);
+  EXPECT_EQ(bare.Count(kRed), 0);
+  EXPECT_EQ(GetPixel(bare.dc, 40, 35), kBlue);
+}
+
+// With a graphics context the frame draws through it: the fill takes the
+// record's fill alpha, the inner ring of a double frame is outlined only
+// (the fill is laid once), and no GDI pen is made.
+TEST(OrvTextFrame, AGraphicsContextDrawsWithTheFillAlpha) {
+  struct Row {
+    int32_t kind;
+    uint8_t alpha;
+    COLORREF inside;  // the middle of the box
+  };
+  const Row rows[] = {{2, 0, kBlue}, {2, 128, RGB(127, 127, 255)}, {7, 128, RGB(127, 127, 255)},
+                      {3, 128, RGB(127, 127, 255)}, {8, 128, RGB(127, 127, 255)}, {10, 128, RGB(127, 127, 255)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind * 1000 + row.alpha);
+    LogScope scope;
+    Canvas canvas;
+    GpGraphics* native = nullptr;
+    ASSERT_EQ(0, GdipCreateFromHDC(canvas.dc, &native));
+    QyGdiGraphics graphics;
+    graphics.Init(native);
+    OrvTextFrame frame;
+    frame.SetSymbology(&kLogged);
+    std::vector<uint8_t> record = Record(row.kind, 0, kRed, 0.3f, kBlue, 1.5f);
+    record[84] = row.alpha;
+    frame.SetStyle(record.data());
+    frame.SetGdiGraphics(&graphics);
+    frame.Draw(canvas.dc, kBox, 96);
+    graphics.Flush();
+    EXPECT_TRUE(scope.log.pens.empty());
+    const COLORREF got = GetPixel(canvas.dc, 40, 35);
+    EXPECT_NEAR(GetRValue(got), GetRValue(row.inside), 2);
+    EXPECT_NEAR(GetGValue(got), GetGValue(row.inside), 2);
+    EXPECT_NEAR(GetBValue(got), GetBValue(row.inside), 2);
+    EXPECT_GT(canvas.Count(kRed), 0);
+    EXPECT_EQ(GetPixel(canvas.dc, 5, 5), kWhite);
+  }
+}
+
+// A kind outside 0 to 10 names a vector-symbol text box of the rendering
+// parameters: the symbology is handed the box's centre, its size and angle
+// in the frame's terms, and the record's line and fill when their top bytes
+// are clear.
+TEST(OrvTextFrame, VectorSymbolFramesHandTheBoxToTheSymbology) {
+  int params = 0;
+  // A box turned by 30 degrees (y down: clockwise on the screen), 80 x 40
+  // pixels at 96 dpi.
+  const double a = 30 * 3.14159265358979323846 / 180;
+  const POINT p0{100, 100};
+  const POINT p1{static_cast<int32_t>(100 + 80 * std::cos(a)), static_cast<int32_t>(100 + 80 * std::sin(a))};
+  const POINT p3{static_cast<int32_t>(100 - 40 * std::sin(a)), static_cast<int32_t>(100 + 40 * std::cos(a))};
+  const POINT p2{p1.x + p3.x - p0.x, p1.y + p3.y - p0.y};
+  const POINT turned[4] = {p0, p1, p2, p3};
+  struct Row {
+    const char* what;
+    uint32_t lineStyle, fill;
+    uint8_t square;
+    int regionMode;
+    bool withParams, hasVectorBox;
+  };
+  const Row rows[] = {
+      {"drawn with the record's line and fill", 1, kBlue, 0, 0, true, true},
+      {"the symbol's own line and fill", 0xFF000000u, 0x80000000u, 0, 0, true, true},
+      {"square", 1, kBlue, 1, 0, true, true},
+      {"region", 1, kBlue, 0, 1, true, true},
+      {"no rendering parameters", 1, kBlue, 0, 0, false, true},
+      {"a text box without a vector symbol", 1, kBlue, 0, 0, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LogScope scope;
+    scope.log.hasVectorBox = row.hasVectorBox;
+    Canvas canvas;
+    OrvTextFrame frame;
+    frame.SetSymbology(&kLogged);
+    std::vector<uint8_t> record = Record(23, row.lineStyle, kRed, 0.5f, row.fill, 1.25f);
+    record[78] = row.square;
+    record[84] = 77;
+    if (row.withParams)
+      frame.SetStyleWithParams(record.data(), &params);
+    else
+      frame.SetStyle(record.data());
+    frame.SetScale(2.0);
+    frame.SetBuildRegion(row.regionMode);
+    frame.Draw(canvas.dc, turned, 0);
+    HRGN region = frame.DetachRegion();
+    EXPECT_EQ(region != nullptr, row.regionMode && row.withParams && row.hasVectorBox);
+    if (region) DeleteObject(region);
+    EXPECT_EQ(canvas.Count(kWhite), 120 * 100) << "the frame itself draws nothing";
+    const auto& calls = row.regionMode ? scope.log.regions : scope.log.drawn;
+    EXPECT_TRUE((row.regionMode ? scope.log.drawn : scope.log.regions).empty());
+    if (!row.withParams) {
+      EXPECT_EQ(scope.log.askedParams, nullptr);
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    EXPECT_EQ(scope.log.askedParams, &params);
+    EXPECT_EQ(scope.log.askedCode, 23);
+    if (!row.hasVectorBox) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    const OrvSymbolFrameCall& call = calls[0];
+    EXPECT_EQ(call.textBox, &kTextBoxTag);
+    EXPECT_EQ(call.dc, canvas.dc);
+    EXPECT_EQ(call.centre.x, (p0.x + p2.x) / 2);
+    EXPECT_EQ(call.centre.y, (p0.y + p2.y) / 2);
+    const double w = std::hypot(p1.x - p0.x, p1.y - p0.y) * 25.4 / 96;
+    const double h = std::hypot(p3.x - p0.x, p3.y - p0.y) * 25.4 / 96;
+    EXPECT_DOUBLE_EQ(call.widthMm, w);
+    EXPECT_DOUBLE_EQ(call.heightMm, row.square ? w : h);
+    if (row.square) EXPECT_DOUBLE_EQ(call.widthMm, std::max(w, h));
+    EXPECT_DOUBLE_EQ(call.dpi, 96);  // the context's
+    EXPECT_DOUBLE_EQ(call.marginMm, 2.5);
+    EXPECT_NEAR(call.angle, -std::atan2(double(p1.y - p0.y), double(p1.x - p0.x)), 1e-12);
+    const bool own = row.lineStyle >> 24 != 0;
+    EXPECT_EQ(call.lineOverride, !own);
+    EXPECT_EQ(call.fillOverride, !own);
+    if (!own) {
+      EXPECT_EQ(call.line.style, 1u);
+      EXPECT_EQ(call.line.color, kRed);
+      EXPECT_FLOAT_EQ(call.line.widthMm, 1.0f);
+      EXPECT_EQ(call.fillColor, kBlue);
+      EXPECT_EQ(call.fillAlpha, 77);
+    }
+  }
 }

@@ -123,7 +123,7 @@ TEST(FolderTreeTest, DeadEntryKeepsItsPositionAndIsPassedOver) {
   EXPECT_EQ(tree.root.CountItems(0), 3);
   std::vector<RegItem*> live;
   EXPECT_EQ(tree.root.CollectItems(live), 3);
-  tree.root.SetOwnerProject(nullptr);  // must not reach the destroyed item
+  tree.root.SetProject(nullptr);  // must not reach the destroyed item
   EXPECT_EQ(tree.root.IsModified(kOrvFolderAllLevels), 1);
   tree.root.SetModified(0, 1, kOrvFolderAllLevels);
   tree.root.ClearModified();
@@ -388,13 +388,22 @@ TEST(FolderTreeTest, OwnerProjectGoesToItemsAndNewSubfolders) {
   PlainFolder root;
   PlainItem* before = new PlainItem(u"before");
   root.AddItem(before);
-  root.SetOwnerProject(&project);
+  EXPECT_EQ(root.SetProject(&project), 0);
   EXPECT_EQ(before->GetOwnerProjectId(), 4242);
   PlainItem* after = new PlainItem(u"after");
   root.AddItem(after);
   EXPECT_EQ(after->GetOwnerProjectId(), 4242);
   PlainFolder* sub = root.GetSubfolder(root.AddSubfolder(nullptr), 0);
   EXPECT_EQ(sub->GetOwnerProject(), &project);
+  // The answer counts the direct subfolders only; the hand-over reaches
+  // the deeper ones.
+  PlainFolder* deeper = sub->GetSubfolder(sub->AddSubfolder(nullptr), 0);
+  ASSERT_NE(root.GetSubfolder(root.AddSubfolder(nullptr), 0), nullptr);
+  PlainItem deeperProject;
+  EXPECT_EQ(root.SetProject(&deeperProject), 2);
+  EXPECT_EQ(deeper->GetOwnerProject(), &deeperProject);
+  EXPECT_EQ(sub->SetProject(&project), 1);
+  EXPECT_EQ(root.SetProject(&project), 2);
   // The attribute object is not told.
   EXPECT_EQ(root.GetAttributeObject()->GetOwnerProjectId(), 0);
   // Replacing does not hand the new item the project; removing keeps it.

@@ -15,6 +15,7 @@
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 #include "render/labels/text_block_layout.h"
+#include "render/symbology/text_frame_symbology.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ OrvDrawStr::OrvDrawStr() : OrvDrawStr(ReadOrvDrawStrSettings()) {}
 OrvDrawStr::OrvDrawStr(const OrvDrawStrSettings& settings) : settings_(settings) {
   shadowStep_ = settings_.shadowFactor * 0.02;
   verticalMode = settings_.tateFontMode;
+  frame_.SetSymbology(TextFrameSymbology());
 }
 
 OrvDrawStr::~OrvDrawStr() {

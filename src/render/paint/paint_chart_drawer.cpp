@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "attrdb/orv_chart_def.h"
+#include "attrdb/orv_value_text.h"
 #include "foundation/qy_profile_values.h"
 #include "geometry/qy_plane_geom.h"
 #include "platform/plat_mfc_gdi.h"
@@ -13,6 +14,7 @@
 #include "render/labels/text_box_geometry.h"
 #include "render/labels/text_frame_clip.h"
 #include "render/symbology/arc_arrow.h"
+#include "render/symbology/text_frame_symbology.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ PaintChartMaker SetPaintChartMaker(PaintChartMaker maker) {
 
 PaintChartMaker GetPaintChartMaker() { return g_chartMaker; }
 
+uint32_t OrvDevRgbToCmyk(uint32_t rgb) { return OrvRgbToCmyk(rgb); }
+
 void OrvPaint::ChartDrawer::Init() {
   chart_.reset();
   shape_ = PaintChartShape();
@@ -45,6 +49,7 @@ void OrvPaint::ChartDrawer::Init() {
   leader_.clear();
   frame_.ReleaseRegion();
   frame_.SetBuildRegion(0);
+  frame_.SetSymbology(TextFrameSymbology());
 }
 
 int OrvPaint::ChartDrawer::Configure(const OrvChartDef& def, double dpi, double f1, double f2, double rotationDeg,
@@ -64,6 +69,7 @@ int OrvPaint::ChartDrawer::Configure(const OrvChartDef& def, double dpi, double 
   s.penWidthMm = def.TextSize * f1;
   s.penColor = static_cast<uint32_t>(def.TextValue);
   s.colors = def.Colors;
+  for (const uint32_t colour : s.colors) s.colorsCmyk.push_back(OrvDevRgbToCmyk(colour));
   s.valueScale = def.LineScale * d;
   s.transformMode = def.InitValue;
   s.transformOffset = def.InitDouble;

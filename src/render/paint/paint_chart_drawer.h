@@ -19,6 +19,11 @@
 class OrvChartDef;
 class QyGdiGraphics;
 
+// The packed CMYK value (cyan, magenta, yellow, black percentages from the
+// top byte down) of a 32-bit RGB colour, red in the low byte; any top byte is
+// not read. The chart set-up keeps this form of each series colour beside it.
+uint32_t OrvDevRgbToCmyk(uint32_t rgb);
+
 class OrvPaint::ChartDrawer {
  public:
   ChartDrawer() { Init(); }

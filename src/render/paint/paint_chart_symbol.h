@@ -22,6 +22,7 @@ struct PaintChartShape {
   double penWidthMm = 0;
   uint32_t penColor = 0;
   std::vector<uint32_t> colors;  // one per series, alpha in the top byte
+  std::vector<uint32_t> colorsCmyk;  // the packed CMYK form of each (OrvDevRgbToCmyk)
   double valueScale = 0;         // pixels per value unit
   int transformMode = 0;
   double transformOffset = 0;

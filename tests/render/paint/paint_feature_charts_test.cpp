@@ -105,6 +105,25 @@ std::unique_ptr<OrvChartDef> TwoSeries(int type) {
   return def;
 }
 
+// The CMYK form of a colour: c, m, y, k percentages packed from the top
+// byte down, the top byte of the colour not read; values as the colour
+// pickers' CMYK readouts give them (k = 1 - max, c = (1 - r - k) / (1 - k)).
+TEST(ChartDrawer, SeriesColoursAsCmyk) {
+  struct Row {
+    uint32_t rgb, cmyk;
+  };
+  const Row rows[] = {
+      {0xFFFFFFu, 0x00000000u},   // white
+      {0x000000u, 0x00000064u},   // black: k 100
+      {0xFF000000u, 0x00000064u}, // black with an alpha byte
+      {0xFF0000u, 0x64640000u},   // blue: c 100, m 100
+      {0x00FFFFu, 0x00006400u},   // yellow: y 100
+      {0x808080u, 0x00000031u},   // grey 128: k 49.8, whole percent 49
+      {0x3366CCu, 0x00324B14u},   // r 0xCC g 0x66 b 0x33: c 0, m 50, y 75, k 20
+  };
+  for (const Row& row : rows) EXPECT_EQ(OrvDevRgbToCmyk(row.rgb), row.cmyk) << std::hex << row.rgb;
+}
+
 // One chart box drawn at (x, y) on a white 300 x 200 surface: the drawer's
 // answer, its leader and the pixels.
 struct DrawnBox {
@@ -159,6 +178,10 @@ TEST(ChartDrawer, TheDefinitionSetsUpItsSymbolInPixels) {
   EXPECT_DOUBLE_EQ(p.pieReferenceValue, 100);
   EXPECT_DOUBLE_EQ(p.pieUnitFactor, d);
   EXPECT_EQ(p.pieMargin, 0) << "the PaintChart / Compat default";
+  // Each series colour keeps its CMYK form beside it: red is 0 % cyan,
+  // 100 % magenta and yellow, 0 % black; green 100 % cyan and yellow.
+  EXPECT_EQ(p.colors, (std::vector<uint32_t>{0xFF0000FFu, 0xFF00FF00u}));
+  EXPECT_EQ(p.colorsCmyk, (std::vector<uint32_t>{0x00646400u, 0x64006400u}));
 
   auto bar = TwoSeries(2);
   bar->Size = 2, bar->BarDimension1 = 5, bar->BarDimension2 = 1, bar->BarOption1 = 1, bar->BarOption3 = 0;
