@@ -544,7 +544,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     });
     int32_t n = recordCount_;
     if (SaveLinkDefinitions(file, dir.entry, base)) n = 0;
-    if (progress) progress->SetText(GetPathName().c_str());
+    if (progress) progress->SetText(file->GetFileName().c_str());
     bool cancelled = false;
     if ((mask & kPartRecords) && capacity_ > 0) {
       WriteColumnBlock(file, &dir.entry[kEntryRecords], n, fields_, 0, n + 1, base, progress, &cancelled);
@@ -570,12 +570,12 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if ((mask & kPartSelection) && !selection_.empty())
       OrvBlockWriteArray(file, &dir.entry[kEntrySelection], selection_.data(), 4, static_cast<int>(selection_.size()), base, 0);
+    // Entry 7: the search options as an XML document of their own.
+    if (mask & kPartSearch) WriteEntryHere(file, dir.entry[kEntrySearch], base, 1, [&] { searchOptions.WriteBlock(file); });
     if (mask & kPartAttachments) {
       WriteIdBlobsBlock(file, &dir.entry[kEntryIdBlobs], base);
       WriteNamedBlobsBlock(file, &dir.entry[kEntryNamedBlobs], base);
     }
-    // Entry 7: the search options as an XML document of their own.
-    if (mask & kPartSearch) WriteEntryHere(file, dir.entry[kEntrySearch], base, 1, [&] { searchOptions.WriteBlock(file); });
     SaveTrailingBlocks(file, dir.entry, base, mask);
     header.words = {lockField, dispMode, m_accessFlags, linkedFlag, headerValue};
     header.byteOption = byteOption;
