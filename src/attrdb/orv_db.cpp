@@ -231,6 +231,10 @@ int OrvDb::SetFieldName(int index, const char16_t* name) {
 
 int OrvDb::IsRecordLive(int32_t record) {
   if (ownerLayer_ && layerLink_) return layerLink_->IsObjectValid(objectKind_, record) ? 1 : 0;
+  if (HasRowStates()) {
+    const OrvDbRowState* row = GetRowState(record);
+    return row != nullptr && row->State == 1 ? 1 : 0;
+  }
   if (externalSource.first != 0 && !rowStatus.empty()) {
     if (record < 0 || record >= static_cast<int32_t>(rowStatus.size())) return 0;
     return rowStatus[record].bytes[0] == 1 ? 1 : 0;

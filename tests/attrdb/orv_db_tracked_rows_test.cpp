@@ -289,3 +289,17 @@ TEST(OrvDbTrackedRows, TheFieldStatePassRebuildsTheRowListAndTheSelection) {
   t.db.GetSelectionVector(&selection);
   EXPECT_EQ(selection, (std::vector<int32_t>{2}));
 }
+
+TEST(OrvDbTrackedRows, ADeletedRowIsNotLive) {
+  Tracked t(4);
+  ASSERT_EQ(t.db.DeleteTrackedRows(3, 1), 1);
+  const int expected[] = {1, 1, 1, 0, 1};  // records 0 to 4
+  for (int32_t r = 0; r <= 4; ++r) EXPECT_EQ(t.db.IsRecordLive(r), expected[r]) << r;
+  EXPECT_EQ(t.db.IsRecordLive(5), 0);  // beyond the row states
+  // A search skips it.
+  int32_t record = 2;
+  EXPECT_EQ(t.db.FindRecord(&record, 0, 1, u"3", 0), 0);
+  record = 2;
+  EXPECT_EQ(t.db.FindRecord(&record, 0, 1, u"4", 0), 1);
+  EXPECT_EQ(record, 4);
+}
