@@ -728,3 +728,40 @@ TEST(OrvDbBlock, ColumnsCutShortOrOverlappingFailTheLoadWith102) {
     EXPECT_EQ(code, 102);
   }
 }
+
+namespace {
+// Answers "cancel" at its call number `at` (1 for the first); counts calls.
+class CancelAtCall : public QyProgress {
+ public:
+  explicit CancelAtCall(int at) : at_(at) {}
+  int calls = 0;
+  int SetProgress(int64_t, int64_t) override { return ++calls == at_ ? 1 : 0; }
+
+ private:
+  int at_;
+};
+}  // namespace
+
+TEST(OrvDbBlock, TheSaveAsksTheProgressBeforeEachNullFlagColumnToo) {
+  // Two integer fields with null flags: the record columns ask three times
+  // (each field, then the end), the null flags twice more.
+  OrvDb db;
+  for (int i = 0; i < 2; ++i) {
+    auto* f = new OrvDbField(1);
+    f->fieldFlags = 1;
+    db.AttachField(f);
+  }
+  db.SetRecordCount(3);
+  CancelAtCall never(0);
+  QyMemFile whole;
+  int code = -1;
+  ASSERT_EQ(db.SaveBinary(&whole, &code, &never, 0xFFFFFFFF), 1);
+  EXPECT_EQ(never.calls, 5);
+  for (int at = 1; at <= 5; ++at) {
+    CancelAtCall cancel(at);
+    QyMemFile file;
+    code = -1;
+    EXPECT_EQ(db.SaveBinary(&file, &code, &cancel, 0xFFFFFFFF), 0) << at;
+    EXPECT_EQ(code, 9) << at;
+  }
+}
