@@ -117,6 +117,40 @@ void OrvDb::SetModified(int modified) {
   }
 }
 
+void OrvDb::SetStatus(int status) {
+  if (status == GetStatus()) return;
+  OrvBase::SetStatus(status);
+  if (OrvBase* project = GetOwnerProject()) project->SetModified(1);
+}
+
+int OrvDb::OwnersPass(int userLevel, int (OrvBase::*test)(int) const) const {
+  if (m_accessOptions & 1) return 1;
+  if (ownerLayer_ != nullptr && !(ownerLayer_->*test)(userLevel)) return 0;
+  const OrvBase* project = GetOwnerProject();
+  return project == nullptr || (project->*test)(userLevel) ? 1 : 0;
+}
+
+int OrvDb::TestAccessA(int userLevel) const {
+  if (!MeetsAccessLevel2(userLevel) || !OwnersPass(userLevel, &OrvBase::TestAccessA)) return 0;
+  if (m_accessFlags & 1) return 0;
+  return linkedFlag != 0 && !linkWritable_ ? 0 : 1;
+}
+int OrvDb::TestAccessB(int userLevel) const {
+  return OwnersPass(userLevel, &OrvBase::TestAccessB) ? OrvBase::TestAccessB(userLevel) : 0;
+}
+int OrvDb::MeetsAccessLevel1(int userLevel) const {
+  return OwnersPass(userLevel, &OrvBase::MeetsAccessLevel1) ? OrvBase::MeetsAccessLevel1(userLevel) : 0;
+}
+int OrvDb::MeetsAccessLevel2(int userLevel) const {
+  return OwnersPass(userLevel, &OrvBase::MeetsAccessLevel2) ? OrvBase::MeetsAccessLevel2(userLevel) : 0;
+}
+int OrvDb::MeetsAccessLevel3(int userLevel) const {
+  return OwnersPass(userLevel, &OrvBase::MeetsAccessLevel3) ? OrvBase::MeetsAccessLevel3(userLevel) : 0;
+}
+int OrvDb::MeetsAccessLevel4(int userLevel) const {
+  return OwnersPass(userLevel, &OrvBase::MeetsAccessLevel4) ? OrvBase::MeetsAccessLevel4(userLevel) : 0;
+}
+
 void OrvDb::SetOwnerLayer(OrvBase* layer, int kind) {
   ownerLayer_ = layer;
   objectKind_ = kind;
@@ -197,6 +231,10 @@ int OrvDb::SetFieldName(int index, const char16_t* name) {
 
 int OrvDb::IsRecordLive(int32_t record) {
   if (ownerLayer_ && layerLink_) return layerLink_->IsObjectValid(objectKind_, record) ? 1 : 0;
+  if (HasRowStates()) {
+    const OrvDbRowState* row = GetRowState(record);
+    return row != nullptr && row->State == 1 ? 1 : 0;
+  }
   if (externalSource.first != 0 && !rowStatus.empty()) {
     if (record < 0 || record >= static_cast<int32_t>(rowStatus.size())) return 0;
     return rowStatus[record].bytes[0] == 1 ? 1 : 0;
@@ -281,7 +319,10 @@ int32_t OrvDb::GetCount(int mode) {
     case 1: return CountValidSelected();
     case 2:
       if (HasRowStates() && !(ownerLayer_ && layerLink_)) {
-        if (!(mode & 16)) CollectLiveRows(&rows_, &selection_);
+        // Rebuilt every time (bit 4 asks this of a layer's table only): a
+        // count of the live rows cannot tell a row deleted and one appended
+        // since the last rebuild from an unchanged list.
+        CollectLiveRows(&rows_, &selection_);
         return static_cast<int32_t>(rows_.size());
       }
       if (!ownerLayer_ || !layerLink_) return recordCount_;

@@ -95,6 +95,17 @@ class OrvDb : public OrvBase {
 
   void SetObjectId(int id) override;
   void SetModified(int modified) override;
+  // A changed status marks the owner project modified.
+  void SetStatus(int status) override;
+  // The access tests ask the owner layer and the owner project first (unless
+  // bit 0 of the access options is set); test A also fails for a table
+  // linked to an external table that may not be written.
+  int TestAccessA(int userLevel) const override;
+  int TestAccessB(int userLevel) const override;
+  int MeetsAccessLevel1(int userLevel) const override;
+  int MeetsAccessLevel2(int userLevel) const override;
+  int MeetsAccessLevel3(int userLevel) const override;
+  int MeetsAccessLevel4(int userLevel) const override;
   static int IsRegistered(const OrvDb* table);
 
   // Owner.
@@ -572,6 +583,9 @@ class OrvDb : public OrvBase {
   int markBlank_ = 0;
   std::map<uint64_t, uint32_t> cellColors_;
 
+  // Whether the owner layer and the owner project pass the access test
+  // (always, with bit 0 of the access options).
+  int OwnersPass(int userLevel, int (OrvBase::*test)(int) const) const;
   // The item of the located cell (null and 0 for an empty cell): 1 when
   // the located field is of kind 30 or 31, else 0.
   int LocateBlobCell(int field, int32_t record, int depth, const uint8_t** data, uint32_t* length);

@@ -307,13 +307,20 @@ void WriteColumnBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const st
   FinishOffsetTable(file, entry, count, start, offsets, base);
 }
 
+// A null-flag block: F int64 offsets (0 for a field without null flags),
+// then each flagged field's bytes; with a progress object, asked before each
+// field as the column block does.
 void WriteNullBlock(CFile* file, OrvBlockEntry* entry, int32_t count, const std::vector<OrvDbField*>& fields,
-                    int32_t row, int cells, int64_t base) {
+                    int32_t row, int cells, int64_t base, QyProgress* progress, bool* cancelled) {
   const int64_t start = Position(file);
   const size_t n = fields.size();
   std::vector<int64_t> offsets(n, 0);
   WriteZeros(file, 8 * n);
   for (size_t j = 0; j < n; ++j) {
+    if (progress && progress->SetProgress(static_cast<int64_t>(j), static_cast<int64_t>(n))) {
+      *cancelled = true;
+      return;
+    }
     uint8_t* flags = fields[j]->NullFlagsPtr(row);
     if (!flags) continue;
     offsets[j] = Position(file) - base;
@@ -544,7 +551,7 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     });
     int32_t n = recordCount_;
     if (SaveLinkDefinitions(file, dir.entry, base)) n = 0;
-    if (progress) progress->SetText(GetPathName().c_str());
+    if (progress) progress->SetText(file->GetFileName().c_str());
     bool cancelled = false;
     if ((mask & kPartRecords) && capacity_ > 0) {
       WriteColumnBlock(file, &dir.entry[kEntryRecords], n, fields_, 0, n + 1, base, progress, &cancelled);
@@ -552,12 +559,16 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         *code = kOrvErrorCancelled;
         return 0;
       }
-      WriteNullBlock(file, &dir.entry[kEntryRecordNulls], n, fields_, 0, n + 1, base);
+      WriteNullBlock(file, &dir.entry[kEntryRecordNulls], n, fields_, 0, n + 1, base, progress, &cancelled);
+      if (cancelled) {
+        *code = kOrvErrorCancelled;
+        return 0;
+      }
     }
     if (mask & kPartSpecial) {
       WriteColumnBlock(file, &dir.entry[kEntrySpecialRows], kOrvSpecialRows, fields_, -1, kOrvSpecialRows, base, nullptr,
                        &cancelled);
-      WriteNullBlock(file, &dir.entry[kEntrySpecialNulls], n, fields_, -1, kOrvSpecialRows, base);
+      WriteNullBlock(file, &dir.entry[kEntrySpecialNulls], n, fields_, -1, kOrvSpecialRows, base, nullptr, &cancelled);
     }
     if ((mask & kPartRecords) && capacity_ > 0) {
       // Entry 5: the link-index columns of linked fields.
@@ -570,12 +581,12 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     }
     if ((mask & kPartSelection) && !selection_.empty())
       OrvBlockWriteArray(file, &dir.entry[kEntrySelection], selection_.data(), 4, static_cast<int>(selection_.size()), base, 0);
+    // Entry 7: the search options as an XML document of their own.
+    if (mask & kPartSearch) WriteEntryHere(file, dir.entry[kEntrySearch], base, 1, [&] { searchOptions.WriteBlock(file); });
     if (mask & kPartAttachments) {
       WriteIdBlobsBlock(file, &dir.entry[kEntryIdBlobs], base);
       WriteNamedBlobsBlock(file, &dir.entry[kEntryNamedBlobs], base);
     }
-    // Entry 7: the search options as an XML document of their own.
-    if (mask & kPartSearch) WriteEntryHere(file, dir.entry[kEntrySearch], base, 1, [&] { searchOptions.WriteBlock(file); });
     SaveTrailingBlocks(file, dir.entry, base, mask);
     header.words = {lockField, dispMode, m_accessFlags, linkedFlag, headerValue};
     header.byteOption = byteOption;

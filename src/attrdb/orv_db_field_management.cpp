@@ -3,6 +3,7 @@
 // pass over render keys, and the lists of visible fields.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,11 @@ int OrvDb::ReplaceFieldDef(int index, const OrvDbField* definition, QyProgress* 
   fields_.erase(fields_.begin() + added);
   fields_[index] = fresh;
   delete old;
+  // Only a field of a value class the drawing takes as a key stays a main key.
+  static const int keyClasses[] = {1, 4, 7, 8, 9, 10, 12, 16};
+  if (fresh->RenderKey && std::find(std::begin(keyClasses), std::end(keyClasses), GetFieldValueClass(index)) ==
+                              std::end(keyClasses))
+    fresh->RenderKey = 0;
   const uint8_t renderKey = fresh->RenderKey;
   RefreshFieldStates(0xFFFF);
   fresh->RenderKey = renderKey;
@@ -211,11 +217,14 @@ void OrvDb::ResolveFieldLinks(int index) {
     OrvDbProjectTables* tables = OrvGetDbProjectTables();
     int result = 0;
     if (project && tables) result = ResolveLinkAgainst(tables->FindDb(project, f->DbName), index);
-    const int searchEx = OrvDbLinkSearchEx();
-    if (result != 2 && searchEx > 0 && (searchEx & 1)) {
+    // The tables of every project, by name; a link the project's table left
+    // unresolved (1) may still be found in the project's table folders.
+    if (result != 2 && (OrvDbLinkSearchEx() & 1)) {
       if (OrvDb* found = OrvFindDbByName(f->DbName, GetObjectId(), 0)) {
+        const int fromProject = result;
         result = ResolveLinkAgainst(found, index);
-        if (result != 2 && project && tables) ResolveLinkAgainst(tables->FindDbInFolders(project, f->DbName), index);
+        if (fromProject == 1 && result != 2 && project && tables)
+          ResolveLinkAgainst(tables->FindDbInFolders(project, f->DbName), index);
       }
     }
   }
@@ -265,6 +274,8 @@ void OrvDb::RefreshFieldStates(uint32_t flags) {
       f->RenderSubKey = 1;
     }
   }
+  // Tracked rows: the row list and the selection follow the live rows.
+  if (HasRowStates() && !(ownerLayer_ && layerLink_)) CollectLiveRows(&rows_, &selection_);
   if (ownerLayer_ && layerLink_) {
     if (recordCount_ >= 1) SetRecordCount(layerLink_->GetObjectCount(objectKind_));
     GetCount(2);  // the row list of the layer's live objects

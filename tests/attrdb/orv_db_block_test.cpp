@@ -12,6 +12,7 @@
 #include "attrdb/orv_value_text.h"
 #include "core/orv_block_header.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_progress.h"
 #include "platform/plat_logfont.h"
 
 namespace {
@@ -667,3 +668,100 @@ TEST(TableBlockFuzzCases, ReplaysTheFuzzerCases) {
 }
 
 }  // namespace
+
+namespace {
+// Records the status texts a save shows.
+class TextWatch : public QyProgress {
+ public:
+  std::vector<std::u16string> texts;
+  void SetText(const char16_t* text) override { texts.push_back(text ? text : u""); }
+};
+}  // namespace
+
+TEST(OrvDbBlock, TheSaveShowsTheFilesNameAndWritesTheSearchOptionsBeforeTheObjectsBlocks) {
+  OrvDb db;
+  Build(db);
+  db.SetPathName(u"/data/tables/地点表.ndv");
+  auto* idBlob = new QyMemFile();
+  idBlob->Write("abc", 3);
+  db.SetIdBlob(5, idBlob);
+  auto* namedBlob = new QyMemFile();
+  namedBlob->Write("de", 2);
+  db.SetNamedBlob(u"n", namedBlob);
+  QyMemFile file;
+  file.SetFilePath(u"/work/out/保存先.orv");
+  TextWatch watch;
+  int code = -1;
+  ASSERT_EQ(db.SaveBinary(&file, &code, &watch, 0xFFFFFFFF), 1);
+  EXPECT_EQ(watch.texts, (std::vector<std::u16string>{u"保存先.orv"}));
+  const size_t length = static_cast<size_t>(file.GetLength());
+  uint8_t* bytes = file.Detach();
+  std::vector<uint8_t> image(bytes, bytes + length);
+  std::free(bytes);
+  const size_t headerAt = image.size() - Body(image).size();
+  auto offset = [&](int entry) { return At64(image, headerAt + 100 + 24 * entry + 16); };
+  // Entries 5 to 10 in the order they are written: link index, selection,
+  // search options, the object's id and named blocks, the display font.
+  for (int entry = 5; entry < 10; ++entry) {
+    ASSERT_GT(offset(entry), 0) << entry;
+    EXPECT_LT(offset(entry), offset(entry + 1)) << entry;
+  }
+}
+
+TEST(OrvDbBlock, ColumnsCutShortOrOverlappingFailTheLoadWith102) {
+  OrvDb db;
+  Build(db);
+  const std::vector<uint8_t> image = Save(db);
+  const size_t headerAt = image.size() - Body(image).size();
+  const size_t records = static_cast<size_t>(At64(image, headerAt + 100 + 24 * 2 + 16));
+  const int64_t recordsLength = At64(image, headerAt + 100 + 24 * 2 + 8);
+  std::vector<uint8_t> cut(image.begin(), image.begin() + static_cast<long>(records + recordsLength / 2));
+  // The integer field's column (field 1) ends where field 2's begins: one
+  // byte in, too short for its cells.
+  std::vector<uint8_t> overlapping = image;
+  const int64_t third = At64(image, records + 8) + 1;
+  std::memcpy(overlapping.data() + records + 16, &third, 8);
+  for (const auto* bad : {&cut, &overlapping}) {
+    OrvDb t;
+    int code = 0;
+    EXPECT_EQ(Load(t, *bad, 0xFFFFFFFF, 0, &code), 0);
+    EXPECT_EQ(code, 102);
+  }
+}
+
+namespace {
+// Answers "cancel" at its call number `at` (1 for the first); counts calls.
+class CancelAtCall : public QyProgress {
+ public:
+  explicit CancelAtCall(int at) : at_(at) {}
+  int calls = 0;
+  int SetProgress(int64_t, int64_t) override { return ++calls == at_ ? 1 : 0; }
+
+ private:
+  int at_;
+};
+}  // namespace
+
+TEST(OrvDbBlock, TheSaveAsksTheProgressBeforeEachNullFlagColumnToo) {
+  // Two integer fields with null flags: the record columns ask three times
+  // (each field, then the end), the null flags twice more.
+  OrvDb db;
+  for (int i = 0; i < 2; ++i) {
+    auto* f = new OrvDbField(1);
+    f->fieldFlags = 1;
+    db.AttachField(f);
+  }
+  db.SetRecordCount(3);
+  CancelAtCall never(0);
+  QyMemFile whole;
+  int code = -1;
+  ASSERT_EQ(db.SaveBinary(&whole, &code, &never, 0xFFFFFFFF), 1);
+  EXPECT_EQ(never.calls, 5);
+  for (int at = 1; at <= 5; ++at) {
+    CancelAtCall cancel(at);
+    QyMemFile file;
+    code = -1;
+    EXPECT_EQ(db.SaveBinary(&file, &code, &cancel, 0xFFFFFFFF), 0) << at;
+    EXPECT_EQ(code, 9) << at;
+  }
+}

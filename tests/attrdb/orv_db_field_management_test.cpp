@@ -138,3 +138,24 @@ TEST(OrvDbFieldManagement, RenderKeysAndVisibleFields) {
   EXPECT_EQ(list, (std::vector<int>{2, 3}));
   EXPECT_EQ(db.GetField(1)->SearchKey, 0);
 }
+
+TEST(OrvDbFieldManagement, ARebuiltFieldStaysAMainKeyOnlyForAKeyValueClass) {
+  // An integer main key redefined (its column rebuilt) as each type: value
+  // classes 1, 4, 7, 8, 9, 10, 12 and 16 keep the key, the others lose it.
+  const struct {
+    int type;
+    uint8_t key;
+  } cases[] = {{0, 0}, {3, 0}, {4, 1}, {6, 0}, {8, 1}, {9, 1}, {10, 1}, {12, 1}, {16, 1}, {23, 0}};
+  for (const auto& c : cases) {
+    OrvDb db;
+    db.AddFieldNamed(1, u"K", 0, 16);
+    db.SetRecordCount(2);
+    db.SetCellInt(0, 1, 3);
+    db.GetField(0)->RenderKey = 1;
+    std::unique_ptr<OrvDbField> def(db.GetField(0)->Clone());
+    def->Type = c.type;
+    ASSERT_EQ(db.ReplaceFieldDef(0, def.get(), nullptr), 1);
+    ASSERT_EQ(db.GetField(0)->Type, c.type);
+    EXPECT_EQ(db.GetField(0)->RenderKey, c.key) << c.type;
+  }
+}

@@ -299,3 +299,24 @@ TEST(OrvDbFieldRecord, ImpossibleSectionLengths) {
   g.LoadFromBuffer(negative.data(), static_cast<uint32_t>(negative.size()));
   EXPECT_EQ(g.TextA, u"");
 }
+
+TEST(OrvDbFieldRecord, AChartOrNoteDefinitionThatRefusesItsBytesFailsTheField) {
+  // Dropped, the definition would be gone from the file at the next save:
+  // the field record fails instead (and with it the table's load, 1003).
+  OrvDbField f;
+  Fill(f);
+  const std::vector<uint8_t> b = Bytes(f);
+  OrvDbField whole;
+  ASSERT_EQ(whole.LoadFromBuffer(b.data(), static_cast<uint32_t>(b.size())), 1);
+  ASSERT_NE(whole.chartDef, nullptr);
+  ASSERT_NE(whole.noteDef, nullptr);
+  for (int part : {2, 3}) {
+    size_t at = 3076;
+    for (int i = 0; i < part; ++i) at += static_cast<size_t>(At32(b, 2948 + 8 * i));
+    std::vector<uint8_t> bad = b;
+    const int32_t wrongSize = At32(b, at) - 1;  // the definition's own size word
+    std::memcpy(bad.data() + at, &wrongSize, 4);
+    OrvDbField g;
+    EXPECT_EQ(g.LoadFromBuffer(bad.data(), static_cast<uint32_t>(bad.size())), 0) << part;
+  }
+}

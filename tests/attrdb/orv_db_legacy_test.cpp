@@ -599,3 +599,31 @@ TEST(OrvDbLegacyTable, OpeningALegacyTableFileReadsItAndNamesTheNdvFile) {
   EXPECT_EQ(db.GetCellInt(0, 1, 1), 8);
   EXPECT_EQ(db.GetPathName(), scratch.Wide("OLD.ndv"));
 }
+
+TEST(OrvDbLegacyBody, TheBlockLoadKeepsTheCodeOfALegacyTableKeptWithWhatItHas) {
+  // Read through the block load (no container header: the older forms),
+  // a table kept with part of its values, or without its linked source,
+  // answers 1 and keeps its code, so that it is not taken as read whole.
+  Body cutBody = SampleBody();
+  cutBody.selection.clear();
+  std::vector<uint8_t> cut = cutBody.Bytes();
+  cut.resize(cut.size() - 3 * 32 - 8);
+  Body linked = SampleBody();
+  linked.dao = legacy_fixture::DaoBlock(28, 0, {u"", u"/no/such.mdb", u"", u"", u"t", u""});
+  linked.linked = 1;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int code;
+  } cases[] = {{"values cut short", cut, 102}, {"linked database missing", linked.Bytes(), 1012}, {"whole", SampleBody().Bytes(), 0}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> copy = c.bytes;
+    QyMemFile file(copy.data(), copy.size(), 0, false);
+    OrvDb db;
+    int code = -1;
+    EXPECT_EQ(db.LoadBinary(&file, &code, nullptr), 1) << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(db.GetFieldCount(), 4) << c.what;
+    EXPECT_EQ(db.CellText(0, 1), u"東京") << c.what;
+  }
+}

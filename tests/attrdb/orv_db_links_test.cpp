@@ -12,6 +12,8 @@
 #include "attrdb/orv_db_calc_table.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_link_map.h"
+#include "core/orv_base.h"
+#include "foundation/qy_scoped_hook.h"
 
 namespace {
 
@@ -344,4 +346,77 @@ TEST(OrvDbLinks, ALinkFieldsColumnTypeFollowsTheLinkWhenFormatting) {
   const std::vector<int> one = {key};
   EXPECT_EQ(OrvDbSqlTypeOfWidth(&db, 0, 0, &one, 8), u"\"code\" INTEGER");
   EXPECT_EQ(OrvDbSqlTypeOfWidth(&db, 1, 0, &one, 8), u"\"code\" VARCHAR(5)");  // "three"
+}
+
+namespace {
+// The project's table by name and the table in its table folders, as the
+// project module answers them; the folder search counts its calls.
+struct FolderTables : OrvDbProjectTables {
+  OrvDb* inProject = nullptr;
+  OrvDb* inFolders = nullptr;
+  int folderCalls = 0;
+  OrvDb* FindDb(OrvBase*, const char16_t*) override { return inProject; }
+  OrvDb* FindDbInFolders(OrvBase*, const char16_t*) override {
+    ++folderCalls;
+    return inFolders;
+  }
+};
+OrvBase* g_linkProject = nullptr;
+OrvBase* FindLinkProject(int id) { return g_linkProject && id == g_linkProject->GetObjectId() ? g_linkProject : nullptr; }
+}  // namespace
+
+TEST(OrvDbLinks, TheTableFoldersAreAskedOnlyAfterTheProjectsTableLeftTheLinkUnresolved) {
+  OrvBase project;
+  project.SetObjectId(7101);
+  g_linkProject = &project;
+  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, FindLinkProject};
+  FolderTables tables;
+  QyScopedHook<OrvDbProjectTables*> hook{&OrvSetDbProjectTables, &tables};
+  const int saved = OrvDbLinkSearchEx();
+  OrvSetDbLinkSearchEx(1);
+  Linked good(u"LinkCodesGood");
+  OrvDb broken;  // the named table, without the value field: status 1
+  broken.SetTitle(u"LinkCodesH");
+  AddNamed(broken, 1, u"code");
+  OrvDb otherBroken;
+  otherBroken.SetTitle(u"LinkCodesHx");
+  AddNamed(otherBroken, 1, u"code");
+  tables.inFolders = &good.table;
+  // A key-lookup field whose key field is itself resolves to 1 against any
+  // table with the key and value fields; an own-value link to a table
+  // without the value field resolves to 0.
+  const struct {
+    const char* what;
+    OrvDb* inProject;
+    int mode;
+    int folderCalls;
+  } cases[] = {
+      {"no table in the project (result 0)", nullptr, 0, 0},
+      {"the project's table lacks the value field (result 0)", &otherBroken, 0, 0},
+      {"the project's table leaves the key on itself (result 1)", &good.table, 1, 1},
+  };
+  for (const auto& c : cases) {
+    tables.inProject = c.inProject;
+    tables.folderCalls = 0;
+    OrvDb db;
+    db.SetOwnerProject(&project);
+    const int key = AddLink(db, 1, u"code", u"LinkCodesH", c.mode, c.mode ? u"code" : u"");
+    EXPECT_EQ(tables.folderCalls, c.folderCalls) << c.what;
+    EXPECT_EQ(db.GetField(key)->DbLinkStatus, 1) << c.what;
+  }
+  OrvSetDbLinkSearchEx(saved);
+  g_linkProject = nullptr;
+}
+
+TEST(OrvDbLinks, ANegativeDbLinkSearchExWithBitZeroStillAsksTheNameLookup) {
+  Linked linked(u"LinkCodesI");
+  const int saved = OrvDbLinkSearchEx();
+  OrvSetDbLinkSearchEx(-1);
+  OrvDb db;
+  const int key = AddLink(db, 1, u"code", u"LinkCodesI", 0);
+  EXPECT_EQ(db.GetField(key)->DbLinkStatus, 2);
+  OrvSetDbLinkSearchEx(-2);
+  db.ResolveFieldLinks(key);
+  EXPECT_EQ(db.GetField(key)->DbLinkStatus, 1);
+  OrvSetDbLinkSearchEx(saved);
 }

@@ -99,3 +99,22 @@ TEST(OrvDbRecordStamp, TextStampFieldsSpecialRowsAndSuppressedStampsAreLeftAlone
   EXPECT_EQ(db.IsModified(), 0);
   EXPECT_EQ(layer.stamped.size(), 1u);
 }
+
+TEST(OrvDbRecordStamp, EveryStoredChangeIsStampedAgainWhateverTheModifiedMark) {
+  // No stamp-once marker: a change after the table was marked, cleared or
+  // marked again stamps its record each time.
+  FakeLayer layer;
+  OrvDb db;
+  db.SetOwnerLayer(nullptr, 4);
+  db.SetLayerLink(&layer);
+  db.AddFieldNamed(1, u"n", 0, 16);
+  ASSERT_EQ(db.AppendRecords(1, -99), 1);
+  layer.stamped.clear();
+  ASSERT_EQ(db.SetCellInt(0, 1, 1), 1);
+  ASSERT_EQ(db.SetCellInt(0, 1, 2), 1);
+  db.SetModified(0);
+  ASSERT_EQ(db.SetCellInt(0, 1, 3), 1);
+  db.SetModified(1);
+  ASSERT_EQ(db.SetCellInt(0, 1, 4), 1);
+  EXPECT_EQ(layer.stamped, (std::vector<std::pair<int, int32_t>>(4, {4, 1})));
+}

@@ -10,6 +10,8 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_value_text.h"
+#include "core/orv_base.h"
+#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_logfont.h"
 
@@ -533,4 +535,86 @@ TEST(OrvDbRecords, FrontInsertsInALargeTableKeepEveryCell) {
   ASSERT_GT(t.db.GetCount(3), capacity);
   model.Insert(static_cast<int32_t>(model.rows.size()), appended, 2);
   ExpectSameLarge(t, model, "appended past the capacity");
+}
+
+namespace {
+// The one project the project registry knows, under id 7001.
+OrvBase* g_accessProject = nullptr;
+OrvBase* FindAccessProject(int id) { return g_accessProject && id == g_accessProject->GetObjectId() ? g_accessProject : nullptr; }
+}  // namespace
+
+TEST(OrvDbRecords, AccessTestsAskTheOwnerLayerAndProjectFirst) {
+  // Thresholds are the second byte (level 2 tests and test A) of each object.
+  struct Case {
+    const char* what;
+    uint8_t layerLevel, projectLevel, tableLevel;
+    int options, flags, linked, linkMode;
+    int level, a, meets2;
+  } cases[] = {
+      {"all pass", 1, 1, 1, 0, 0, 0, 0, 5, 1, 1},
+      {"the layer refuses", 9, 1, 1, 0, 0, 0, 0, 5, 0, 0},
+      {"the project refuses", 1, 9, 1, 0, 0, 0, 0, 5, 0, 0},
+      {"the table refuses", 1, 1, 9, 0, 0, 0, 0, 5, 0, 0},
+      {"owners not asked (option bit 0)", 9, 9, 1, 1, 0, 0, 0, 5, 1, 1},
+      {"only the low byte of the level counts", 1, 1, 6, 0, 0, 0, 0, 0x105, 0, 0},
+      {"access flag bit 0", 1, 1, 1, 0, 1, 0, 0, 5, 0, 1},
+      {"linked, not writable", 1, 1, 1, 0, 0, 1, 0, 5, 0, 1},
+      {"linked in mode 1", 1, 1, 1, 0, 0, 1, 1, 5, 1, 1},
+  };
+  OrvBase project;
+  project.SetObjectId(7001);
+  g_accessProject = &project;
+  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, FindAccessProject};
+  for (const Case& c : cases) {
+    OrvBase layer;
+    layer.SetAccessThreshold(1, c.layerLevel);
+    project.SetAccessThreshold(1, c.projectLevel);
+    OrvDb db;
+    db.SetOwnerLayer(&layer, 4);
+    db.SetOwnerProject(&project);
+    db.SetAccessThreshold(1, c.tableLevel);
+    db.SetAccessOptions(c.options);
+    db.OrvBase::SetAccessFlags(255, c.flags);
+    if (c.linked) {
+      OrvDaoLink link;
+      link.Mode = c.linkMode;
+      db.SetDaoLink(link, 1, 1);
+    }
+    EXPECT_EQ(db.TestAccessA(c.level), c.a) << c.what;
+    EXPECT_EQ(db.MeetsAccessLevel2(c.level), c.meets2) << c.what;
+  }
+  // Test B and levels 1, 3 and 4 ask the owners the same way.
+  project.SetAccessThreshold(1, 0);
+  for (int i = 0; i < 4; ++i) {
+    OrvDb db;
+    db.SetOwnerProject(&project);
+    project.SetAccessThreshold(i, 9);
+    const int meets[] = {db.MeetsAccessLevel1(5), db.MeetsAccessLevel2(5), db.MeetsAccessLevel3(5),
+                         db.MeetsAccessLevel4(5)};
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(meets[j], j == i ? 0 : 1) << i << " " << j;
+    EXPECT_EQ(db.TestAccessB(5), i == 2 ? 0 : 1) << i;
+    db.SetAccessOptions(1);
+    EXPECT_EQ(db.TestAccessB(5), 1) << i;
+    project.SetAccessThreshold(i, 0);
+  }
+  g_accessProject = nullptr;
+}
+
+TEST(OrvDbRecords, AChangedStatusMarksTheOwnerProjectModified) {
+  OrvBase project;
+  project.SetObjectId(7001);
+  g_accessProject = &project;
+  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, FindAccessProject};
+  OrvDb db;
+  db.SetOwnerProject(&project);
+  project.SetModified(0);
+  db.SetStatus(db.GetStatus());
+  EXPECT_EQ(project.IsModified(), 0);  // the same status
+  db.SetStatus(0);
+  EXPECT_EQ(db.GetStatus(), 0);
+  EXPECT_EQ(project.IsModified(), 1);
+  OrvDb alone;
+  alone.SetStatus(0);  // no project: only the status changes
+  EXPECT_EQ(alone.GetStatus(), 0);
+  g_accessProject = nullptr;
 }

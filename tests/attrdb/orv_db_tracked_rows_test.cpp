@@ -259,3 +259,47 @@ TEST(OrvDbTrackedRows, TheBlockFileKeepsTheRowStatesAndLoadingTracksTheTable) {
 }
 
 }  // namespace
+
+TEST(OrvDbTrackedRows, TheRowListFollowsTheLiveRowsEvenWhenTheirCountStays) {
+  // One record deleted and one appended leave five live rows, not the old list.
+  for (int mode : {2, 2 | 16}) {
+    Tracked t(5);
+    ASSERT_EQ(t.db.GetCount(2), 5);
+    ASSERT_EQ(t.db.DeleteRecords(3, 1, 0), 1);
+    ASSERT_EQ(t.db.AppendRecords(1, -9999), 1);
+    EXPECT_EQ(t.db.GetCount(mode), 5) << mode;
+    std::vector<int32_t> shown;
+    int32_t record = 0;
+    for (int32_t row = 0; t.db.GetRowRecord(row, &record); ++row) shown.push_back(record);
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 4, 5, 6})) << mode;
+  }
+}
+
+TEST(OrvDbTrackedRows, TheFieldStatePassRebuildsTheRowListAndTheSelection) {
+  Tracked t(5);
+  ASSERT_EQ(t.db.GetCount(2), 5);
+  ASSERT_EQ(t.db.DeleteTrackedRows(3, 1), 1);
+  t.db.SetSelection({2, 3});
+  t.db.RefreshFieldStates(0);
+  std::vector<int32_t> shown;
+  int32_t record = 0;
+  for (int32_t row = 0; t.db.GetRowRecord(row, &record); ++row) shown.push_back(record);
+  EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 4, 5}));
+  std::vector<int32_t> selection;
+  t.db.GetSelectionVector(&selection);
+  EXPECT_EQ(selection, (std::vector<int32_t>{2}));
+}
+
+TEST(OrvDbTrackedRows, ADeletedRowIsNotLive) {
+  Tracked t(4);
+  ASSERT_EQ(t.db.DeleteTrackedRows(3, 1), 1);
+  const int expected[] = {1, 1, 1, 0, 1};  // records 0 to 4
+  for (int32_t r = 0; r <= 4; ++r) EXPECT_EQ(t.db.IsRecordLive(r), expected[r]) << r;
+  EXPECT_EQ(t.db.IsRecordLive(5), 0);  // beyond the row states
+  // A search skips it.
+  int32_t record = 2;
+  EXPECT_EQ(t.db.FindRecord(&record, 0, 1, u"3", 0), 0);
+  record = 2;
+  EXPECT_EQ(t.db.FindRecord(&record, 0, 1, u"4", 0), 1);
+  EXPECT_EQ(record, 4);
+}
