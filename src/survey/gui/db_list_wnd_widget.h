@@ -23,6 +23,7 @@ class CommandDefs;
 class DbListShell;
 class DbListWnd;
 class QAbstractButton;
+class COwnerDrawMenu;
 class QMenu;
 class QTimer;
 class QyBalloonTip;
@@ -72,7 +73,7 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void OnCommandButton(int id);
   // The menu of a command button with several entries, built and not shown
   // (null for a button with fewer than two entries). Item data: the item id.
-  QMenu* BuildPopupMenu(int id);
+  COwnerDrawMenu* BuildPopupMenu(int id);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
