@@ -153,6 +153,8 @@ int DbListWnd::IntakeRecentCameraFiles(const std::u16string& uid, int record, co
 int DbListWnd::StartCameraWatch(const std::u16string& uid, const std::u16string& folder) {
   RegisterState& state = *register_;
   host_.KillTimer(photo_intake::kCameraWatchTimer);
+  host_.KillTimer(photo_intake::kCameraQuietTimer);
+  state.quietWait = false;
   state.notice.reset();
   state.watchStartMs = host_.NowMs();
   state.cameraFolder = folder;
@@ -176,11 +178,15 @@ void DbListWnd::EndCameraWatch() {
   state.watchedUid.clear();
   host_.KillTimer(photo_intake::kCameraWatchTimer);
   state.watchTimer = false;
+  host_.KillTimer(photo_intake::kCameraQuietTimer);
+  state.quietWait = false;
   state.notice.reset();
 }
 
 void DbListWnd::OnCameraWatchTick() {
   RegisterState& state = *register_;
+  // The ticks rest while the wait for quiet runs.
+  if (state.quietWait) return;
   if (state.watchedUid.empty() || !plat::EqualIgnoreCase(GetCurrentUid(), state.watchedUid)) return EndCameraWatch();
   if (++state.watchTicks > state.tickLimit) return EndCameraWatch();
   // With a change notice the scan waits for a change, then for one quiet
@@ -190,8 +196,26 @@ void DbListWnd::OnCameraWatchTick() {
   state.watchTicks = 0;
   if (++state.settleCount <= 1) return;
   state.settleCount = 0;
-  if (state.notice && state.notice->Signalled()) return;
+  if (!state.notice) return TakeInWatchedFiles();
+  // The notices arrive through the event loop: the wait runs on a timer of
+  // its own, and the scan follows when nothing changed within it.
+  state.quietWait = true;
+  host_.SetTimer(photo_intake::kCameraQuietTimer, photo_intake::kQuietWaitMs);
+}
 
+void DbListWnd::OnCameraQuietWaitEnd() {
+  RegisterState& state = *register_;
+  host_.KillTimer(photo_intake::kCameraQuietTimer);
+  if (!state.quietWait) return;
+  state.quietWait = false;
+  // The files go to the watched record only.
+  if (state.watchedUid.empty() || !plat::EqualIgnoreCase(GetCurrentUid(), state.watchedUid)) return EndCameraWatch();
+  if (state.notice && state.notice->Signalled()) return;
+  TakeInWatchedFiles();
+}
+
+void DbListWnd::TakeInWatchedFiles() {
+  RegisterState& state = *register_;
   CameraFileMap files;
   ScanCameraFolder(state.cameraFolder, files, state.watchStartMs, 0);
   const bool noDateTime = GetCameraNoDateTime() != 0;

@@ -14,6 +14,10 @@ namespace photo_intake {
 // Pane timers of the camera-folder watch and of the clipboard watch.
 constexpr unsigned kCameraWatchTimer = 900;
 constexpr unsigned kClipboardWatchTimer = 901;
+// The watch's wait for quiet after a change: a further change within it
+// postpones the scan to a later tick.
+constexpr unsigned kCameraQuietTimer = 902;
+constexpr int kQuietWaitMs = 100;
 constexpr int kPeriodWithNotice = 250;
 constexpr int kPeriodPolling = 1000;
 // A GPS fix at least this old is not used for a photo.

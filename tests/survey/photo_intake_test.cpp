@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 
 #include <chrono>
 #include <filesystem>
@@ -72,6 +73,11 @@ struct Camera : RegisterRig {
     return names;
   }
   void Tick() { pane->OnTimer(photo_intake::kCameraWatchTimer); }
+  bool QuietWait() const { return rig.host.timers.count(photo_intake::kCameraQuietTimer) != 0; }
+  // The wait for quiet before a scan runs out (timer 902), when it runs.
+  void EndQuietWait() {
+    if (QuietWait()) pane->OnTimer(photo_intake::kCameraQuietTimer);
+  }
   bool WatchTimer() const { return rig.host.timers.count(photo_intake::kCameraWatchTimer) != 0; }
 
   static int pauses;
@@ -254,12 +260,53 @@ TEST(PhotoIntake, ChangeNoticesStartTheScan) {
   for (int i = 0; i < 100 && c.Files(c.record).empty(); ++i) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     c.Tick();
+    // The scan waits 100 ms for quiet on timer 902 first.
+    if (c.QuietWait()) EXPECT_EQ(100u, c.rig.host.timers.at(photo_intake::kCameraQuietTimer));
+    c.EndQuietWait();
   }
   EXPECT_EQ(1u, c.Files(c.record).size());
+  EXPECT_FALSE(c.QuietWait());
   // With notices the watch goes on after an intake and ends after quiet ticks.
   EXPECT_TRUE(c.WatchTimer());
   for (int i = 0; i < 9; ++i) c.Tick();
   EXPECT_FALSE(c.WatchTimer());
+}
+
+// A change within the wait for quiet postpones the scan: photos arriving
+// one after the other are taken in together once the folder is quiet.
+TEST(PhotoIntake, AChangeWithinTheQuietWaitPostponesTheScan) {
+  Camera c;
+  c.rig.shell.ints[u"App/CameraWatchMode"] = 1;
+  c.rig.shell.texts[u"App/CameraApp"] = u"/bin/true";
+  c.pane->TakePhoto(-1, -1);
+  QFileSystemWatcher probe({QString::fromStdString(c.cam)});
+  bool changed = false;
+  QObject::connect(&probe, &QFileSystemWatcher::directoryChanged, [&changed] { changed = true; });
+  // Waits until the folder's change has reached the event loop.
+  auto seeChange = [&] {
+    for (int i = 0; i < 100 && !changed; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+    changed = false;
+  };
+  c.rig.host.now += 2'000;
+  c.Drop("a.jpg");
+  seeChange();
+  for (int i = 0; i < 3 && !c.QuietWait(); ++i) c.Tick();
+  ASSERT_TRUE(c.QuietWait());
+  // The ticks rest meanwhile; a second photo arrives within the wait.
+  c.Tick();
+  c.Drop("b.jpg");
+  seeChange();
+  c.EndQuietWait();
+  EXPECT_FALSE(c.QuietWait());
+  EXPECT_TRUE(c.Files(c.record).empty());
+  EXPECT_TRUE(c.WatchTimer());
+  // Quiet now: the next wait ends in a scan that takes both.
+  for (int i = 0; i < 4 && !c.QuietWait(); ++i) c.Tick();
+  ASSERT_TRUE(c.QuietWait());
+  c.EndQuietWait();
+  EXPECT_EQ((std::vector<std::string>{"12-" + c.Stamp() + "-1.jpg", "12-" + c.Stamp() + "-2.jpg"}),
+            c.Files(c.record));
 }
 
 TEST(PhotoIntake, TheCameraProgramMustBeNamedByItsFullPath) {
