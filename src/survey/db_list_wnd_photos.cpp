@@ -16,6 +16,7 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
+#include "survey/db_list_controls.h"
 #include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
 #include "survey/record_edit_commands.h"
@@ -102,7 +103,9 @@ bool DbListWnd::TakeInCameraFile(const std::u16string& path, int64_t /*writeTime
     return false;
   }
   if (!IsJpegExtension(QySplitPath(path).Ext())) return true;
-  ApplyPhotoSideValues(destination, host_.NowMs());
+  // The immediate intake stores the picture upright; the watch keeps it as
+  // the camera wrote it.
+  ApplyPhotoSideValues(destination, host_.NowMs(), !watch);
 
   OrvLayer* layer = GetSurveyLayer();
   OrvDb* table = layer ? layer->GetKindDb(kPointKind) : nullptr;
@@ -384,6 +387,7 @@ int DbListWnd::OnSetCameraFHD(const std::vector<std::u16string>& args) {
       state.photoTag = arg;
     }
   }
+  host_.SetToolTip(kPhotoButton, GetPhotoButtonTip());
   if (take) TakePhoto(-1, -1);
   return 1;
 }

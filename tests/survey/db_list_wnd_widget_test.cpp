@@ -159,6 +159,16 @@ TEST_F(PaneWindow, ACommandButtonsPictureTakesTheButtonAlignment) {
   EXPECT_EQ(Button(302)->layoutDirection(), Qt::LeftToRight);
 }
 
+// The photo-name tag shows in the photo button's tooltip.
+TEST_F(PaneWindow, ThePhotoNameTagShowsInThePhotoButtonsTooltip) {
+  Open(kPrm);
+  EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る");
+  window->Pane().OnSetCameraFHD({u"FHD"});
+  EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る FHD");
+  window->Pane().OnSetCameraFHD({});
+  EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る ");
+}
+
 TEST(DbListWndButtons, NavigationAndAttachmentButtons) {
   PaneRig rig;
   TestPane& pane = rig.Make();

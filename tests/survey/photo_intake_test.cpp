@@ -348,6 +348,7 @@ struct FakeServices : PhotoServices {
   PhotoGpsFix fix;
   int writes = 0;
   bool wroteFix = false;
+  std::vector<bool> upright;  // whether each write turned the picture upright
   std::u16string utc, measured;
   bool ReadPhotoExif(const std::u16string&, PhotoExifState* s) override {
     *s = state;
@@ -358,8 +359,9 @@ struct FakeServices : PhotoServices {
     return haveFix;
   }
   bool WritePhotoSideValues(const std::u16string&, const PhotoGpsFix* f, const std::u16string& u,
-                            const std::u16string& m) override {
+                            const std::u16string& m, bool turn) override {
     ++writes;
+    upright.push_back(turn);
     wroteFix = f != nullptr;
     utc = u;
     measured = m;
@@ -382,14 +384,16 @@ TEST(PhotoIntake, SideValuesUseOnlyARecentFixAndKeepAPhotosOwnPosition) {
     int orientation;
     bool haveFix;
     unsigned age;
-    bool written, withFix;
+    bool upright;  // asked to store the picture upright
+    bool written, withFix, turned;
   };
   const Case cases[] = {
-      {true, 1, true, 0, false, false},      // own position, upright: left alone
-      {false, 0, true, 29'999, true, true},  // a fix younger than 30 s
-      {false, 0, true, 30'000, false, false},
-      {false, 6, false, 0, true, false},     // turned, no fix: only the times
-      {true, 6, true, 0, true, false},       // own position kept
+      {true, 1, true, 0, true, false, false, false},      // own position, upright: left alone
+      {false, 0, true, 29'999, true, true, true, false},  // a fix younger than 30 s; nothing to turn
+      {false, 0, true, 30'000, true, false, false, false},
+      {false, 6, false, 0, true, true, false, true},      // turned, no fix: the times, stored upright
+      {false, 6, false, 0, false, true, false, false},    // the watch keeps the picture as it is
+      {true, 6, true, 0, true, true, false, true},        // own position kept
   };
   for (const Case& k : cases) {
     FakeServices services;
@@ -398,11 +402,12 @@ TEST(PhotoIntake, SideValuesUseOnlyARecentFixAndKeepAPhotosOwnPosition) {
     services.fix.ageMs = k.age;
     PhotoServices* previous = SetPhotoServices(&services);
     // 2023-11-14 22:13:20 UTC.
-    EXPECT_EQ(k.written, ApplyPhotoSideValues(u"p.jpg", 1'700'000'000'000));
+    EXPECT_EQ(k.written, ApplyPhotoSideValues(u"p.jpg", 1'700'000'000'000, k.upright));
     SetPhotoServices(previous);
     EXPECT_EQ(k.written ? 1 : 0, services.writes);
     EXPECT_EQ(k.withFix, services.wroteFix);
     if (k.written) EXPECT_EQ(u"22:13:20", services.utc);
+    if (k.written) EXPECT_EQ(std::vector<bool>{k.turned}, services.upright);
   }
 }
 
@@ -410,15 +415,27 @@ TEST(PhotoIntake, TakenPhotosAreTagged) {
   Camera c;
   FakeServices services;
   services.haveFix = true;
+  services.state.orientation = 6;
   PhotoServices* previous = SetPhotoServices(&services);
   c.rig.shell.ints[u"App/CameraAppN"] = 1;
   c.Drop("t.jpg", 1'000);
   c.Drop("t.mov", 1'000);
   c.pane->TakePhoto(-1, -1);
-  SetPhotoServices(previous);
   EXPECT_EQ(2u, c.Files(c.record).size());
   EXPECT_EQ(1, services.writes);  // the JPEG only
   EXPECT_TRUE(services.wroteFix);
+  // The immediate intake stores a turned photo upright, the watch does not.
+  c.rig.shell.ints[u"App/CameraAppN"] = 0;
+  c.rig.shell.texts[u"App/CameraApp"] = u"/bin/true";
+  c.pane->TakePhoto(-1, -1);
+  ASSERT_TRUE(c.WatchTimer());
+  c.rig.host.now += 2'000;
+  c.Drop("w.jpg");
+  c.Tick();
+  c.Tick();
+  SetPhotoServices(previous);
+  EXPECT_EQ(3u, c.Files(c.record).size());
+  EXPECT_EQ((std::vector<bool>{true, false}), services.upright);
 }
 
 TEST(PhotoIntake, InTheAdministratorModeATakenPhotoIsStampedInPlace) {

@@ -441,10 +441,14 @@ void DbListWndWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), FromColorRef(defs_.BackgroundColor()));
 }
 
+std::u16string DbListWndWidget::ToolTipText(int id) const {
+  return PaneToolTipText(tooltips_, id, shell_.IsMapToolActive());
+}
+
 bool DbListWndWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const int id = watched->property(kControlIdProperty).toInt();
-    const std::u16string text = PaneToolTipText(tooltips_, id, shell_.IsMapToolActive());
+    const std::u16string text = ToolTipText(id);
     if (text.empty()) {
       QToolTip::hideText();
     } else {

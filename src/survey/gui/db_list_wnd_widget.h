@@ -63,6 +63,9 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void ClearAttachmentStrip() override;
   void ShowRecordFolder(const std::u16string& folder) override;
   void RepaintAttachmentStrip() override;
+  void SetToolTip(int id, const std::u16string& text) override { tooltips_[id] = text; }
+  // The tooltip a control shows now (none while a map tool runs).
+  std::u16string ToolTipText(int id) const;
   FieldInputUi* GetFieldInputUi() override;
   // The pattern and restore menus (db_list_item_menu.cpp).
   int TrackItemMenu(const std::vector<std::u16string>& items, int callerId, int placement) override;
