@@ -95,8 +95,8 @@ int OrvTrack::SnapSearch(OrvMgr* project, const OrvDispMode* display, MapCtrlVie
   OrvNearestRecord bestRecord;
   // The display mode's foreground scale control: only what shows at the
   // view's scale is searched.
-  const bool scaleControl =
-      v != nullptr && display != nullptr && display->GetSwitches().Get(kDmForeground + kSwScaleCtrl) != 0;
+  const int scaleSwitch = static_cast<int>(kDmForeground) + kSwScaleCtrl;
+  const bool scaleControl = v != nullptr && display != nullptr && display->GetSwitches().Get(scaleSwitch) != 0;
   const double scale = scaleControl ? v->GetScaleDenominator() : 0;
   OrvLayer* current = project->GetCurrentLayer();
   std::vector<CandidateArc> candidates;

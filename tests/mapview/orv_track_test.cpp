@@ -268,7 +268,7 @@ TEST_F(OrvTrackTest, TheDisplayModesScaleControlLeavesOutLayersNotShownAtTheScal
   OrvDispMode* display = project->GetDispMode();
   ASSERT_NE(display, nullptr);
   for (const int on : {0, 1}) {
-    display->GetSwitches().Set(kDmForeground + kSwScaleCtrl, static_cast<uint8_t>(on));
+    display->GetSwitches().Set(static_cast<int>(kDmForeground) + kSwScaleCtrl, static_cast<uint8_t>(on));
     _FPOINT p{kPoints[0].x + 2.5, kPoints[0].y};
     EXPECT_EQ(tool->SnapPoint(&view, &p, kOrvNearPoint | kSnapLayerShown, kSnapSilent, nullptr), on ? 0 : 1) << on;
     EXPECT_DOUBLE_EQ(p.x, on ? kPoints[0].x + 2.5 : near.x) << on;
