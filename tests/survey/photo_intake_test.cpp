@@ -261,7 +261,9 @@ TEST(PhotoIntake, ChangeNoticesStartTheScan) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     c.Tick();
     // The scan waits 100 ms for quiet on timer 902 first.
-    if (c.QuietWait()) EXPECT_EQ(100u, c.rig.host.timers.at(photo_intake::kCameraQuietTimer));
+    if (c.QuietWait()) {
+      EXPECT_EQ(100u, c.rig.host.timers.at(photo_intake::kCameraQuietTimer));
+    }
     c.EndQuietWait();
   }
   EXPECT_EQ(1u, c.Files(c.record).size());
@@ -407,7 +409,9 @@ TEST(PhotoIntake, SideValuesUseOnlyARecentFixAndKeepAPhotosOwnPosition) {
     EXPECT_EQ(k.written ? 1 : 0, services.writes);
     EXPECT_EQ(k.withFix, services.wroteFix);
     if (k.written) EXPECT_EQ(u"22:13:20", services.utc);
-    if (k.written) EXPECT_EQ(std::vector<bool>{k.turned}, services.upright);
+    if (k.written) {
+      EXPECT_EQ(std::vector<bool>{k.turned}, services.upright);
+    }
   }
 }
 
