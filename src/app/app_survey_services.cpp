@@ -4,6 +4,7 @@
 #include "media/jpeg_check_values.h"
 #include "media/jpeg_info.h"
 #include "platform/plat_utf8.h"
+#include "raster/orv_image.h"
 #include "survey/photo_intake.h"
 
 namespace {
@@ -28,7 +29,8 @@ class MediaPhotoServices : public PhotoServices {
     return source && source(fix);
   }
   bool WritePhotoSideValues(const std::u16string& path, const PhotoGpsFix* fix, const std::u16string& gpsUtc,
-                            const std::u16string& measureDateTime) override {
+                            const std::u16string& measureDateTime, bool upright) override {
+    if (upright && !SaveUpright(path)) return false;
     _FPOINT position;
     if (fix) position = _FPOINT(fix->longitude, fix->latitude, fix->altitude);
     return JpegWriteGpsExif(path, fix ? &position : nullptr, fix ? fix->direction : 0, gpsUtc.c_str(),
@@ -36,6 +38,16 @@ class MediaPhotoServices : public PhotoServices {
   }
   int AddCheckValues(const std::u16string& photo, const std::u16string& target) override {
     return JpegAddCheckValues(plat::ToUtf8(photo).c_str(), plat::ToUtf8(target).c_str());
+  }
+
+ private:
+  // The image reads a JPEG turned upright as its EXIF orientation says and
+  // keeps its position, times and copyright; saved again, the picture is
+  // stored upright with no orientation of its own.
+  static bool SaveUpright(const std::u16string& path) {
+    OrvImage image;
+    int code = 0;
+    return image.OpenFile(path, &code, nullptr) != 0 && image.SaveFile(path, &code, nullptr) != 0;
   }
 };
 

@@ -113,6 +113,9 @@ class MapCtrlView {
   int PixelsToDataSize(double pixels, double* alongX, double* alongY) const;
   double DataLengthToView(double length, int alongX) const;
   int RotRectToView(const QyRotRect& area, _FPOINT out[4]) const;
+  // A point as the two texts a tool reads back (OrvTrack::ParsePointText):
+  // the current layer's own notation ("%18.8f"), a paper layer's point as
+  // sheet millimetres ("%10.3f"); 0 without a current layer.
   int FormatPointText(const _FPOINT& point, std::u16string* x, std::u16string* y) const;
   // dpi of 0 or less: the screen's.
   double ComputeScale(const QyRotRect& area, const QyDRect& client, int dpi) const;

@@ -39,7 +39,6 @@ struct MapDisplaySwitches {
   int GridOn = 0;
   double GridIntervalX = 0, GridIntervalY = 0;
   int GridUnitKind = 0;   // 1 m (y twice), 2 d-m-s, 3 m, 4 paper, else 2 decimals
-  int ScaleCtrl = 0;      // the foreground scale control: layers show by scale
   int SketchDisplay = 0;  // 0 hides the project's sketches, 3 shows them
 };
 

@@ -97,11 +97,15 @@ int MapCtrlView::RotRectToView(const QyRotRect& area, _FPOINT out[4]) const {
 
 int MapCtrlView::FormatPointText(const _FPOINT& point, std::u16string* x, std::u16string* y) const {
   OrvLayer* layer = GetCurrentLayer();
-  const char* pattern = layer != nullptr && layer->IsPaper() ? "%10.3f" : "%18.8f";
+  if (layer == nullptr) return 0;
+  if (!layer->IsPaper()) return layer->FormatPoint(point, x, y, u"%18.8f");
+  // A paper layer's point as millimetres on the sheet.
+  _FPOINT mm;
+  if (!layer->CoordToPaperMm(point, mm)) return 0;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, point.x);
+  std::snprintf(buffer, sizeof buffer, "%10.3f", mm.x);
   *x = Ascii(buffer);
-  std::snprintf(buffer, sizeof buffer, pattern, point.y);
+  std::snprintf(buffer, sizeof buffer, "%10.3f", mm.y);
   *y = Ascii(buffer);
   return 1;
 }

@@ -46,13 +46,6 @@ COLORREF InvertedPaletteColor(OrvMgr* project, int classCode) {
   return (~color) & 0xFFFFFF;
 }
 
-bool ParseNumber(const std::u16string& text, double* out) {
-  const std::string narrow(text.begin(), text.end());
-  char* end = nullptr;
-  *out = std::strtod(narrow.c_str(), &end);
-  return !narrow.empty() && end != narrow.c_str();
-}
-
 }  // namespace
 
 uint32_t (*OrvTrack::clock)() = SteadyTicks;
@@ -193,8 +186,12 @@ std::u16string OrvTrack::GetArg(int n) const {
 }
 
 int OrvTrack::ParsePointText(const std::u16string& x, const std::u16string& y, _FPOINT* out) const {
+  // The texts in the current layer's own notation; a paper layer's are
+  // millimetres on the sheet.
+  const OrvLayer* layer = GetCurrentLayer();
   _FPOINT p;
-  if (!ParseNumber(x, &p.x) || !ParseNumber(y, &p.y)) return 0;
+  if (layer == nullptr || !layer->ParsePoint(x.c_str(), y.c_str(), p)) return 0;
+  if (layer->IsPaper() && !layer->PaperMmToCoord(_FPOINT(p), p)) return 0;
   *out = p;
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "project/orv_mgr.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
+#include "render/paint/paint_project.h"
 #include "render/paint/paint_vector_slots.h"
 
 namespace {
@@ -92,7 +93,10 @@ int OrvTrack::SnapSearch(OrvMgr* project, const OrvDispMode* display, MapCtrlVie
   bool found = false;
   _FPOINT result = p0;
   OrvNearestRecord bestRecord;
-  const bool scaleControl = v != nullptr && v->DisplaySwitches().ScaleCtrl != 0;
+  // The display mode's foreground scale control: only what shows at the
+  // view's scale is searched.
+  const int scaleSwitch = static_cast<int>(kDmForeground) + kSwScaleCtrl;
+  const bool scaleControl = v != nullptr && display != nullptr && display->GetSwitches().Get(scaleSwitch) != 0;
   const double scale = scaleControl ? v->GetScaleDenominator() : 0;
   OrvLayer* current = project->GetCurrentLayer();
   std::vector<CandidateArc> candidates;

@@ -23,6 +23,7 @@ constexpr int kPinnedListId = 1003;
 constexpr int kFirstNavigationButton = 1010;
 constexpr int kAttachmentStripId = 1020;
 constexpr int kFirstAttachmentButton = 1030;
+constexpr int kPhotoButton = kFirstAttachmentButton;  // the first: take a photo
 constexpr int kRecordListViewId = 1300;
 // Popup-menu item ids are this plus the entry's index.
 constexpr int kPopupItemBase = 10000;

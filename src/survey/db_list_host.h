@@ -43,6 +43,8 @@ class DbListHost {
   virtual void ShowRecordFolder(const std::u16string& /*folder*/) {}
   // Paints the attachment strip again (its photos' direction frames).
   virtual void RepaintAttachmentStrip() {}
+  // Sets the tooltip text of a control.
+  virtual void SetToolTip(int /*id*/, const std::u16string& /*text*/) {}
   // The input dialogs and menus of the field list; null without a window.
   virtual FieldInputUi* GetFieldInputUi() { return nullptr; }
   // A popup menu of the texts (font factor 2) under the left and bottom

@@ -279,6 +279,8 @@ class DbListWnd : public MapRecordPane {
                         bool watch);
   void EndCameraWatch();
   void OnCameraWatchTick();
+  void OnCameraQuietWaitEnd();
+  void TakeInWatchedFiles();
   void OnClipboardWatchTick();
   void EndClipboardWatch() override;
   void ShowSaveFailure(const std::u16string& drive);

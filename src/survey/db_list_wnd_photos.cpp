@@ -16,6 +16,7 @@
 #include "platform/plat_fs.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
+#include "survey/db_list_controls.h"
 #include "survey/db_list_host.h"
 #include "survey/db_list_shell.h"
 #include "survey/record_edit_commands.h"
@@ -102,7 +103,9 @@ bool DbListWnd::TakeInCameraFile(const std::u16string& path, int64_t /*writeTime
     return false;
   }
   if (!IsJpegExtension(QySplitPath(path).Ext())) return true;
-  ApplyPhotoSideValues(destination, host_.NowMs());
+  // The immediate intake stores the picture upright; the watch keeps it as
+  // the camera wrote it.
+  ApplyPhotoSideValues(destination, host_.NowMs(), !watch);
 
   OrvLayer* layer = GetSurveyLayer();
   OrvDb* table = layer ? layer->GetKindDb(kPointKind) : nullptr;
@@ -153,6 +156,8 @@ int DbListWnd::IntakeRecentCameraFiles(const std::u16string& uid, int record, co
 int DbListWnd::StartCameraWatch(const std::u16string& uid, const std::u16string& folder) {
   RegisterState& state = *register_;
   host_.KillTimer(photo_intake::kCameraWatchTimer);
+  host_.KillTimer(photo_intake::kCameraQuietTimer);
+  state.quietWait = false;
   state.notice.reset();
   state.watchStartMs = host_.NowMs();
   state.cameraFolder = folder;
@@ -176,11 +181,15 @@ void DbListWnd::EndCameraWatch() {
   state.watchedUid.clear();
   host_.KillTimer(photo_intake::kCameraWatchTimer);
   state.watchTimer = false;
+  host_.KillTimer(photo_intake::kCameraQuietTimer);
+  state.quietWait = false;
   state.notice.reset();
 }
 
 void DbListWnd::OnCameraWatchTick() {
   RegisterState& state = *register_;
+  // The ticks rest while the wait for quiet runs.
+  if (state.quietWait) return;
   if (state.watchedUid.empty() || !plat::EqualIgnoreCase(GetCurrentUid(), state.watchedUid)) return EndCameraWatch();
   if (++state.watchTicks > state.tickLimit) return EndCameraWatch();
   // With a change notice the scan waits for a change, then for one quiet
@@ -190,8 +199,26 @@ void DbListWnd::OnCameraWatchTick() {
   state.watchTicks = 0;
   if (++state.settleCount <= 1) return;
   state.settleCount = 0;
-  if (state.notice && state.notice->Signalled()) return;
+  if (!state.notice) return TakeInWatchedFiles();
+  // The notices arrive through the event loop: the wait runs on a timer of
+  // its own, and the scan follows when nothing changed within it.
+  state.quietWait = true;
+  host_.SetTimer(photo_intake::kCameraQuietTimer, photo_intake::kQuietWaitMs);
+}
 
+void DbListWnd::OnCameraQuietWaitEnd() {
+  RegisterState& state = *register_;
+  host_.KillTimer(photo_intake::kCameraQuietTimer);
+  if (!state.quietWait) return;
+  state.quietWait = false;
+  // The files go to the watched record only.
+  if (state.watchedUid.empty() || !plat::EqualIgnoreCase(GetCurrentUid(), state.watchedUid)) return EndCameraWatch();
+  if (state.notice && state.notice->Signalled()) return;
+  TakeInWatchedFiles();
+}
+
+void DbListWnd::TakeInWatchedFiles() {
+  RegisterState& state = *register_;
   CameraFileMap files;
   ScanCameraFolder(state.cameraFolder, files, state.watchStartMs, 0);
   const bool noDateTime = GetCameraNoDateTime() != 0;
@@ -360,6 +387,7 @@ int DbListWnd::OnSetCameraFHD(const std::vector<std::u16string>& args) {
       state.photoTag = arg;
     }
   }
+  host_.SetToolTip(kPhotoButton, GetPhotoButtonTip());
   if (take) TakePhoto(-1, -1);
   return 1;
 }

@@ -199,6 +199,9 @@ void DbListWnd::OnTimer(unsigned id) {
     case photo_intake::kCameraWatchTimer:
       OnCameraWatchTick();
       break;
+    case photo_intake::kCameraQuietTimer:
+      OnCameraQuietWaitEnd();
+      break;
     case photo_intake::kClipboardWatchTimer:
       OnClipboardWatchTick();
       break;

@@ -122,7 +122,7 @@ bool StampPhotoCheckValues(const std::u16string& path) {
   return QyMoveFile(target, path) != 0;
 }
 
-bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs) {
+bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs, bool upright) {
   PhotoServices* services = g_photoServices;
   if (!services) return false;
   PhotoExifState state;
@@ -139,7 +139,8 @@ bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs) {
   const std::u16string measured = Format("%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                                          local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   const std::u16string gpsUtc = Format("%02d:%02d:%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
-  return services->WritePhotoSideValues(path, usable ? &fix : nullptr, gpsUtc, measured);
+  return services->WritePhotoSideValues(path, usable ? &fix : nullptr, gpsUtc, measured,
+                                       upright && state.orientation > 1);
 }
 
 bool StartCameraProgram(const std::u16string& commandLine) {

@@ -14,6 +14,10 @@ namespace photo_intake {
 // Pane timers of the camera-folder watch and of the clipboard watch.
 constexpr unsigned kCameraWatchTimer = 900;
 constexpr unsigned kClipboardWatchTimer = 901;
+// The watch's wait for quiet after a change: a further change within it
+// postpones the scan to a later tick.
+constexpr unsigned kCameraQuietTimer = 902;
+constexpr int kQuietWaitMs = 100;
 constexpr int kPeriodWithNotice = 250;
 constexpr int kPeriodPolling = 1000;
 // A GPS fix at least this old is not used for a photo.
@@ -73,9 +77,11 @@ class PhotoServices {
   // False when GPS is off or has no position.
   virtual bool GetGpsFix(PhotoGpsFix* fix) = 0;
   // Writes the side values into the photo's EXIF (position null: the photo's
-  // own is kept); false when the photo was left unchanged.
+  // own is kept), first turning the picture upright as its EXIF orientation
+  // says when asked; false when the photo was left unchanged.
   virtual bool WritePhotoSideValues(const std::u16string& path, const PhotoGpsFix* fix,
-                                    const std::u16string& gpsUtc, const std::u16string& measureDateTime) = 0;
+                                    const std::u16string& gpsUtc, const std::u16string& measureDateTime,
+                                    bool upright) = 0;
   // Writes the copy of the photo stamped with its check values to the target,
   // which must not exist; 0 when written, else the stamp's negative code.
   virtual int AddCheckValues(const std::u16string& /*photo*/, const std::u16string& /*target*/) { return -900; }
@@ -87,9 +93,10 @@ PhotoServices* GetPhotoServices();
 // Writes the side values of a freshly taken JPEG photo: the measuring time
 // and GPS time from now, and the position, height and direction of a GPS fix
 // younger than 30 s when the photo has no position of its own. A photo with
-// its own position and an upright orientation is left alone. True when the
-// photo was rewritten.
-bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs);
+// its own position and an upright orientation is left alone. With `upright`
+// a photo stored turned (EXIF orientation 2 to 8) is saved upright. True
+// when the photo was rewritten.
+bool ApplyPhotoSideValues(const std::u16string& path, int64_t nowMs, bool upright);
 
 // Stamps the photo with its check values: the stamped copy is written beside
 // it with "--" after its name and moved over it. True when the photo carries

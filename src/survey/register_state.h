@@ -51,6 +51,7 @@ struct DbListWnd::RegisterState {
   int watchTicks = 0;
   int tickLimit = 0;
   int settleCount = 0;
+  bool quietWait = false;     // timer 902 runs the wait for quiet before a scan
   int targetField = -1;       // field that a photo taken for a field goes into
   int targetRecord = -1;
 

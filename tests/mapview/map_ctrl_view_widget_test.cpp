@@ -475,4 +475,17 @@ TEST_F(MapViewWidget, AMessageLinkOfTheTipDoesNothingWhereAnHrefLinkOpens) {
   tip.HideTip();
 }
 
+// A paint that draws the map anew first hides the tip, even one that is not
+// hidden by mouse moves; a repaint that only shows the picture keeps it.
+TEST_F(MapViewWidget, ANewPaintOfTheMapHidesTheTipFirst) {
+  MapTipToolTip* tip = widget->TipWindow();
+  tip->SetAutoHide(false);
+  ASSERT_TRUE(tip->ShowAt(widget->mapToGlobal(QPoint(10, 10)).x(), widget->mapToGlobal(QPoint(10, 10)).y(),
+                          u"\u5730\u756a 12"));
+  widget->repaint();
+  EXPECT_TRUE(tip->IsShowing());
+  view.Redraw(kRedrawNow);
+  EXPECT_FALSE(tip->IsShowing());
+}
+
 }  // namespace

@@ -248,16 +248,30 @@ TEST(MapViewGeometry, NarrowRectanglesAreWidenedToTheMinimumScalesSize) {
   }
 }
 
+// The texts a tool reads a point back from: the layer's own notation
+// (plane northing first, degrees as E/N degree-minute-second texts) with
+// eight decimals, a paper layer's point as sheet millimetres.
 TEST(MapViewGeometry, PointTextsOfTheZoomTool) {
   AttachedView v;
-  std::u16string x, y;
-  ASSERT_EQ(1, v.view.FormatPointText(_FPOINT(-5900.125, 12.5), &x, &y));
-  EXPECT_EQ(u"    -5900.12500000", x);
-  EXPECT_EQ(u"       12.50000000", y);
-  v.view.GetCurrentLayer()->Block().Type = kCoordPaper;
-  ASSERT_EQ(1, v.view.FormatPointText(_FPOINT(12.3456, -1), &x, &y));
-  EXPECT_EQ(u"    12.346", x);
-  EXPECT_EQ(u"    -1.000", y);
+  CoordBlock& block = v.view.GetCurrentLayer()->Block();
+  const struct {
+    int type;
+    _FPOINT point;
+    const char16_t *x, *y;
+  } cases[] = {
+      {kCoordPlane, _FPOINT(-5900.125, 12.5), u"       12.50000000", u"    -5900.12500000"},
+      {kCoordDegrees, _FPOINT(139.7671, -35.6812), u"E139:46:01.56000000", u"S35:40:52.32000000"},
+      {kCoordPaper, _FPOINT(110, 205), u"    20.000", u"    10.000"},
+  };
+  block.PaperOrigin = _FPOINT(100, 200);
+  block.PaperScaleDenomi = 500;
+  for (const auto& c : cases) {
+    block.Type = c.type;
+    std::u16string x, y;
+    ASSERT_EQ(1, v.view.FormatPointText(c.point, &x, &y)) << c.type;
+    EXPECT_EQ(std::u16string(c.x), x) << c.type;
+    EXPECT_EQ(std::u16string(c.y), y) << c.type;
+  }
 }
 
 TEST(MapViewGeometry, TheUpdateHoldsTheScaleBetweenTheLimits) {

@@ -13,6 +13,7 @@
 #include "raster/orv_wai.h"
 #include "raster/waline/orv_waline.h"
 #include "raster/waline/orv_wvec_slot.h"
+#include "render/paint/paint_project.h"
 #include "track_fixture.h"
 
 namespace {
@@ -244,6 +245,35 @@ TEST_F(OrvTrackTest, LayerChoiceBitsDecideWhichLayersAreSearched) {
         << std::hex << c.layerBits << " shown " << c.surveyShown;
     EXPECT_DOUBLE_EQ(p.x, c.x) << std::hex << c.layerBits << " shown " << c.surveyShown;
   }
+}
+
+// With the display mode's foreground scale control on, a layer that does not
+// show at the view's scale is not searched; with it off, it is.
+TEST_F(OrvTrackTest, TheDisplayModesScaleControlLeavesOutLayersNotShownAtTheScale) {
+  BandTool* tool = Start();
+  auto* other = new OrvLayer;
+  other->SetTitle(u"other");
+  other->Block() = survey->Block();
+  other->Recompute();
+  const _FPOINT near{kPoints[0].x + 2, kPoints[0].y};
+  other->AddPoint(1, &near, -999);
+  ScaleDispControl control;
+  control.Ctrl = 1;
+  control.MinDenomi = static_cast<float>(view.GetScaleDenominator() / 10);  // shown only when zoomed far in
+  other->SetScaleDispControl(control);
+  ASSERT_FALSE(other->IsShownAtScale(view.GetScaleDenominator()));
+  project->AddLayer(other);
+  project->RebuildLayerList();
+  survey->SetStatus(0);  // every shown layer: the other layer alone
+  OrvDispMode* display = project->GetDispMode();
+  ASSERT_NE(display, nullptr);
+  for (const int on : {0, 1}) {
+    display->GetSwitches().Set(static_cast<int>(kDmForeground) + kSwScaleCtrl, static_cast<uint8_t>(on));
+    _FPOINT p{kPoints[0].x + 2.5, kPoints[0].y};
+    EXPECT_EQ(tool->SnapPoint(&view, &p, kOrvNearPoint | kSnapLayerShown, kSnapSilent, nullptr), on ? 0 : 1) << on;
+    EXPECT_DOUBLE_EQ(p.x, on ? kPoints[0].x + 2.5 : near.x) << on;
+  }
+  survey->SetStatus(1);
 }
 
 TEST_F(OrvTrackTest, CrossingOfTwoArcsWinsWhenNearerThanEveryNode) {

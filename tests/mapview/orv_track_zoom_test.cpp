@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "map_view_test_host.h"
 #include "mapview/map_ctrl_view.h"
+#include "platform/plat_utf8.h"
 #include "ui/qy_track.h"
 
 namespace {
@@ -54,6 +57,52 @@ TEST_F(ViewTool, CentreWithAPointCentresAtOnceAndEnds) {
   v.view.GetViewRect(&area);
   EXPECT_NEAR(area.cx, p.x, 1e-3);
   EXPECT_NEAR(area.cy, p.y, 1e-3);
+}
+
+// The two point texts are read in the current layer's own notation: a plane
+// layer's northing first, a paper layer's sheet millimetres; the view's own
+// texts of a point read back to it.
+TEST_F(ViewTool, CentreReadsThePointInTheLayersOwnNotation) {
+  CoordBlock& block = v.view.GetCurrentLayer()->Block();
+  const _FPOINT p = At(600, 100);
+  const CoordBlock saved = block;
+  QyRotRect start;
+  v.view.GetViewRect(&start);
+  // A plane layer: X (northing) then Y (easting).
+  const std::u16string north = u"  " + plat::FromUtf8(std::to_string(p.y)), east = plat::FromUtf8(std::to_string(p.x));
+  const _FPOINT paperMm((p.x - 100) / 500 * 1000, (p.y - 200) / 500 * 1000);
+  const struct {
+    const char* name;
+    int type;
+    std::u16string x, y;
+  } cases[] = {
+      {"plane", kCoordPlane, north, east},
+      {"paper", kCoordPaper, plat::FromUtf8(std::to_string(paperMm.x)), plat::FromUtf8(std::to_string(paperMm.y))},
+  };
+  for (const auto& c : cases) {
+    block = saved;
+    block.Type = c.type;
+    block.PaperOrigin = _FPOINT(100, 200);
+    block.PaperScaleDenomi = 500;
+    v.view.SetViewRect(start, 0);
+    EXPECT_EQ(4, v.view.StartTrack([] { return static_cast<OrvTrack*>(new OrvTrackZoom); }, {c.x, c.y},
+                                   kOrvTrackZoomCentre))
+        << c.name;
+    QyRotRect area;
+    v.view.GetViewRect(&area);
+    EXPECT_NEAR(area.cx, p.x, 1e-3) << c.name;
+    EXPECT_NEAR(area.cy, p.y, 1e-3) << c.name;
+    // The view's own texts of the point.
+    std::u16string x, y;
+    ASSERT_EQ(1, v.view.FormatPointText(p, &x, &y));
+    v.view.SetViewRect(start, 0);
+    EXPECT_EQ(4, v.view.StartTrack([] { return static_cast<OrvTrack*>(new OrvTrackZoom); }, {x, y},
+                                   kOrvTrackZoomCentre));
+    v.view.GetViewRect(&area);
+    EXPECT_NEAR(area.cx, p.x, 1e-3) << c.name;
+    EXPECT_NEAR(area.cy, p.y, 1e-3) << c.name;
+  }
+  block = saved;
 }
 
 TEST_F(ViewTool, RepeatingCentreStaysForTheNextClickUntilTheRightButton) {

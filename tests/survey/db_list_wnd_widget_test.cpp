@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QMenu>
+
+#include <algorithm>
 
 #include "mapview/map_command_codes.h"
 #include "support/pane_fixture.h"
 #include "survey/db_list_controls.h"
+#include "survey/gui/list_font.h"
+#include "ui/gui/owner_draw_menu.h"
 
 using namespace pane_fixture;
 
@@ -119,6 +124,49 @@ TEST_F(PaneWindow, AMenuWithEveryItemDisabledIsEmpty) {
   std::unique_ptr<QMenu> menu(window->BuildPopupMenu(320));
   ASSERT_TRUE(menu);
   EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+// The menu is the touch menu, its items measured in the interface font at
+// twice its size (12 pixels here, so 24).
+TEST_F(PaneWindow, APopupMenuIsTheTouchMenuInTwiceTheInterfaceFont) {
+  rig.shell.uiFontFace = u"DejaVu Sans";
+  Open(kPrm);
+  std::unique_ptr<COwnerDrawMenu> menu(window->BuildPopupMenu(310));
+  ASSERT_TRUE(menu);
+  LOGFONTW twice{};
+  twice.lfHeight = -24;
+  std::copy_n(u"DejaVu Sans", 12, twice.lfFaceName);
+  COwnerDrawMenu reference;
+  reference.AppendItem(10001);
+  reference.AppendItem(10002);
+  reference.MeasureItems(ListFontOf(twice, true, QFont()), {{10001, u"Sort"}, {10002, u"Register"}});
+  EXPECT_EQ(menu->ItemHeight(), reference.ItemHeight());
+  EXPECT_EQ(menu->ItemWidth(), reference.ItemWidth());
+  EXPECT_EQ(COwnerDrawMenu::ItemId(menu->actions()[1]), 10002);
+}
+
+// A command button with a picture takes the definitions' alignment; one
+// without a picture keeps its own layout.
+TEST_F(PaneWindow, ACommandButtonsPictureTakesTheButtonAlignment) {
+  TestScratch scratch;
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(scratch.Path("fit.png"))));
+  rig.shell.imageFiles[u"fit"] = scratch.Wide("fit.png");
+  Open("@ButtonAlign,2\n301,Fit,ZoomFit,fit\n302,Save,DoUpdate\n");
+  ASSERT_FALSE(Button(301)->icon().isNull());
+  EXPECT_EQ(Button(301)->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(Button(302)->layoutDirection(), Qt::LeftToRight);
+}
+
+// The photo-name tag shows in the photo button's tooltip.
+TEST_F(PaneWindow, ThePhotoNameTagShowsInThePhotoButtonsTooltip) {
+  Open(kPrm);
+  EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る");
+  window->Pane().OnSetCameraFHD({u"FHD"});
+  EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る FHD");
+  window->Pane().OnSetCameraFHD({});
+  EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る ");
 }
 
 TEST(DbListWndButtons, NavigationAndAttachmentButtons) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 
 #include <chrono>
 #include <filesystem>
@@ -72,6 +73,11 @@ struct Camera : RegisterRig {
     return names;
   }
   void Tick() { pane->OnTimer(photo_intake::kCameraWatchTimer); }
+  bool QuietWait() const { return rig.host.timers.count(photo_intake::kCameraQuietTimer) != 0; }
+  // The wait for quiet before a scan runs out (timer 902), when it runs.
+  void EndQuietWait() {
+    if (QuietWait()) pane->OnTimer(photo_intake::kCameraQuietTimer);
+  }
   bool WatchTimer() const { return rig.host.timers.count(photo_intake::kCameraWatchTimer) != 0; }
 
   static int pauses;
@@ -254,12 +260,55 @@ TEST(PhotoIntake, ChangeNoticesStartTheScan) {
   for (int i = 0; i < 100 && c.Files(c.record).empty(); ++i) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     c.Tick();
+    // The scan waits 100 ms for quiet on timer 902 first.
+    if (c.QuietWait()) {
+      EXPECT_EQ(100u, c.rig.host.timers.at(photo_intake::kCameraQuietTimer));
+    }
+    c.EndQuietWait();
   }
   EXPECT_EQ(1u, c.Files(c.record).size());
+  EXPECT_FALSE(c.QuietWait());
   // With notices the watch goes on after an intake and ends after quiet ticks.
   EXPECT_TRUE(c.WatchTimer());
   for (int i = 0; i < 9; ++i) c.Tick();
   EXPECT_FALSE(c.WatchTimer());
+}
+
+// A change within the wait for quiet postpones the scan: photos arriving
+// one after the other are taken in together once the folder is quiet.
+TEST(PhotoIntake, AChangeWithinTheQuietWaitPostponesTheScan) {
+  Camera c;
+  c.rig.shell.ints[u"App/CameraWatchMode"] = 1;
+  c.rig.shell.texts[u"App/CameraApp"] = u"/bin/true";
+  c.pane->TakePhoto(-1, -1);
+  QFileSystemWatcher probe({QString::fromStdString(c.cam)});
+  bool changed = false;
+  QObject::connect(&probe, &QFileSystemWatcher::directoryChanged, [&changed] { changed = true; });
+  // Waits until the folder's change has reached the event loop.
+  auto seeChange = [&] {
+    for (int i = 0; i < 100 && !changed; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+    changed = false;
+  };
+  c.rig.host.now += 2'000;
+  c.Drop("a.jpg");
+  seeChange();
+  for (int i = 0; i < 3 && !c.QuietWait(); ++i) c.Tick();
+  ASSERT_TRUE(c.QuietWait());
+  // The ticks rest meanwhile; a second photo arrives within the wait.
+  c.Tick();
+  c.Drop("b.jpg");
+  seeChange();
+  c.EndQuietWait();
+  EXPECT_FALSE(c.QuietWait());
+  EXPECT_TRUE(c.Files(c.record).empty());
+  EXPECT_TRUE(c.WatchTimer());
+  // Quiet now: the next wait ends in a scan that takes both.
+  for (int i = 0; i < 4 && !c.QuietWait(); ++i) c.Tick();
+  ASSERT_TRUE(c.QuietWait());
+  c.EndQuietWait();
+  EXPECT_EQ((std::vector<std::string>{"12-" + c.Stamp() + "-1.jpg", "12-" + c.Stamp() + "-2.jpg"}),
+            c.Files(c.record));
 }
 
 TEST(PhotoIntake, TheCameraProgramMustBeNamedByItsFullPath) {
@@ -301,6 +350,7 @@ struct FakeServices : PhotoServices {
   PhotoGpsFix fix;
   int writes = 0;
   bool wroteFix = false;
+  std::vector<bool> upright;  // whether each write turned the picture upright
   std::u16string utc, measured;
   bool ReadPhotoExif(const std::u16string&, PhotoExifState* s) override {
     *s = state;
@@ -311,8 +361,9 @@ struct FakeServices : PhotoServices {
     return haveFix;
   }
   bool WritePhotoSideValues(const std::u16string&, const PhotoGpsFix* f, const std::u16string& u,
-                            const std::u16string& m) override {
+                            const std::u16string& m, bool turn) override {
     ++writes;
+    upright.push_back(turn);
     wroteFix = f != nullptr;
     utc = u;
     measured = m;
@@ -335,14 +386,16 @@ TEST(PhotoIntake, SideValuesUseOnlyARecentFixAndKeepAPhotosOwnPosition) {
     int orientation;
     bool haveFix;
     unsigned age;
-    bool written, withFix;
+    bool upright;  // asked to store the picture upright
+    bool written, withFix, turned;
   };
   const Case cases[] = {
-      {true, 1, true, 0, false, false},      // own position, upright: left alone
-      {false, 0, true, 29'999, true, true},  // a fix younger than 30 s
-      {false, 0, true, 30'000, false, false},
-      {false, 6, false, 0, true, false},     // turned, no fix: only the times
-      {true, 6, true, 0, true, false},       // own position kept
+      {true, 1, true, 0, true, false, false, false},      // own position, upright: left alone
+      {false, 0, true, 29'999, true, true, true, false},  // a fix younger than 30 s; nothing to turn
+      {false, 0, true, 30'000, true, false, false, false},
+      {false, 6, false, 0, true, true, false, true},      // turned, no fix: the times, stored upright
+      {false, 6, false, 0, false, true, false, false},    // the watch keeps the picture as it is
+      {true, 6, true, 0, true, true, false, true},        // own position kept
   };
   for (const Case& k : cases) {
     FakeServices services;
@@ -351,11 +404,14 @@ TEST(PhotoIntake, SideValuesUseOnlyARecentFixAndKeepAPhotosOwnPosition) {
     services.fix.ageMs = k.age;
     PhotoServices* previous = SetPhotoServices(&services);
     // 2023-11-14 22:13:20 UTC.
-    EXPECT_EQ(k.written, ApplyPhotoSideValues(u"p.jpg", 1'700'000'000'000));
+    EXPECT_EQ(k.written, ApplyPhotoSideValues(u"p.jpg", 1'700'000'000'000, k.upright));
     SetPhotoServices(previous);
     EXPECT_EQ(k.written ? 1 : 0, services.writes);
     EXPECT_EQ(k.withFix, services.wroteFix);
     if (k.written) EXPECT_EQ(u"22:13:20", services.utc);
+    if (k.written) {
+      EXPECT_EQ(std::vector<bool>{k.turned}, services.upright);
+    }
   }
 }
 
@@ -363,15 +419,27 @@ TEST(PhotoIntake, TakenPhotosAreTagged) {
   Camera c;
   FakeServices services;
   services.haveFix = true;
+  services.state.orientation = 6;
   PhotoServices* previous = SetPhotoServices(&services);
   c.rig.shell.ints[u"App/CameraAppN"] = 1;
   c.Drop("t.jpg", 1'000);
   c.Drop("t.mov", 1'000);
   c.pane->TakePhoto(-1, -1);
-  SetPhotoServices(previous);
   EXPECT_EQ(2u, c.Files(c.record).size());
   EXPECT_EQ(1, services.writes);  // the JPEG only
   EXPECT_TRUE(services.wroteFix);
+  // The immediate intake stores a turned photo upright, the watch does not.
+  c.rig.shell.ints[u"App/CameraAppN"] = 0;
+  c.rig.shell.texts[u"App/CameraApp"] = u"/bin/true";
+  c.pane->TakePhoto(-1, -1);
+  ASSERT_TRUE(c.WatchTimer());
+  c.rig.host.now += 2'000;
+  c.Drop("w.jpg");
+  c.Tick();
+  c.Tick();
+  SetPhotoServices(previous);
+  EXPECT_EQ(3u, c.Files(c.record).size());
+  EXPECT_EQ((std::vector<bool>{true, false}), services.upright);
 }
 
 TEST(PhotoIntake, InTheAdministratorModeATakenPhotoIsStampedInPlace) {

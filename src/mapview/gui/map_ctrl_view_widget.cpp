@@ -472,6 +472,9 @@ void MapCtrlViewWidget::PaintSurface() {
     // A paint that starts while the left button is held (a drag) shows no cancel button.
     if (cancelButton && (QGuiApplication::mouseButtons() & Qt::LeftButton)) view_->cancelButton = 0;
     const RECT update{0, 0, surfaceWidth_, surfaceHeight_};
+    // A tip shown over the earlier picture would point at what may have
+    // moved: it goes before the map is drawn anew.
+    if (tips_ != nullptr) tips_->HideAttributeTip(1);
     view_->PaintMap(dc, &update, 0);
     if (OrvMgr* project = view_->GetProject()) {
       if (project->GetParamInt(u"CenterMarker", 1) != 0) DrawCenterMarker(dc);

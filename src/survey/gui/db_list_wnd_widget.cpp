@@ -23,6 +23,7 @@
 #include "survey/gui/attachment_strip_widget.h"
 #include "survey/delayed_save.h"
 #include "survey/gui/db_list_box_widget.h"
+#include "survey/gui/field_dialog_kit.h"
 #include "survey/gui/field_input_dialogs.h"
 #include "survey/gui/list_font.h"
 #include "survey/gui/uid_list_box_widget.h"
@@ -30,11 +31,13 @@
 #include "ui/command_defs.h"
 #include "ui/gui/color_ref.h"
 #include "ui/gui/command_button.h"
+#include "ui/gui/owner_draw_menu.h"
 #include "ui/gui/qy_balloon_tip.h"
 
 namespace {
 constexpr const char* kControlIdProperty = "controlId";
 constexpr uint32_t kBalloonBackground = 0xFAFAFA;
+constexpr double kPopupFontFactor = 2.0;
 // The slots of the definitions' list colours that fill the lists and the strip.
 constexpr int kRecordListBackSlot = 0;
 constexpr int kFieldListBackSlot = 6;
@@ -99,6 +102,7 @@ void DbListWndWidget::CreateChildren() {
     QAbstractButton* button = MakeButton(spec, buttonFont);
     if (!spec.separator) {
       button->setText(QString::fromStdU16String(spec.caption));
+      if (!button->icon().isNull()) SetCommandButtonAlign(static_cast<QPushButton*>(button), defs_.ButtonAlign());
       const int slot = spec.slot;
       connect(button, &QAbstractButton::clicked, this, [this, slot] { OnCommandButton(slot); });
     }
@@ -352,28 +356,32 @@ bool DbListWndWidget::IsRecordListViewShown() const {
   return view && !view->isHidden();
 }
 
-QMenu* DbListWndWidget::BuildPopupMenu(int id) {
+COwnerDrawMenu* DbListWndWidget::BuildPopupMenu(int id) {
   if (defs_.EntriesOf(id).size() < 2) return nullptr;
   popupCommands_.clear();
-  auto* menu = new QMenu(this);
+  auto* menu = new COwnerDrawMenu(this);
   menu->setObjectName("PopupMenu");
+  std::map<int, std::u16string> texts;
+  std::map<int, QPixmap> images;
   for (const PanePopupItem& item : PlanPopupMenu(*pane_, id)) {
     if (item.separator) {
-      menu->addSeparator();
+      menu->AppendItem(0);
       continue;
     }
-    QAction* action = menu->addAction(QString::fromStdU16String(item.caption));
-    action->setData(item.itemId);
-    action->setCheckable(item.checked);
-    action->setChecked(item.checked);
+    menu->AppendItem(item.itemId, item.checked);
+    texts[item.itemId] = item.caption;
     if (!item.image.empty()) {
       const std::u16string file = shell_.FindImageFile(item.image);
-      if (!file.empty()) action->setIcon(QIcon(QString::fromStdU16String(file)));
+      const QPixmap picture(QString::fromStdU16String(file));
+      if (!file.empty() && !picture.isNull()) images[item.itemId] = picture;
     }
     popupCommands_[item.itemId] = item.command;
     tooltips_.erase(item.itemId);
     if (!item.tooltip.empty()) tooltips_[item.itemId] = item.tooltip;
   }
+  // Touch-sized items: measured in the interface font at twice its size.
+  menu->MeasureItems(field_dialog_kit::UiFont(shell_, kPopupFontFactor, font()), texts);
+  menu->SetItemImages(images);
   connect(menu, &QMenu::hovered, this, [this, menu](QAction* action) { OnMenuHovered(menu, action); });
   connect(menu, &QMenu::aboutToHide, this, [this] { balloon_->Hide(); });
   return menu;
@@ -386,7 +394,7 @@ void DbListWndWidget::OnCommandButton(int id) {
     pane_->RunCommandString(id, entries[0]->command);
     return;
   }
-  QMenu* menu = BuildPopupMenu(id);
+  COwnerDrawMenu* menu = BuildPopupMenu(id);
   QWidget* button = Child(id);
   QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint(0, 0));
   // A button in the lower half opens its menu upwards from its top.
@@ -394,8 +402,7 @@ void DbListWndWidget::OnCommandButton(int id) {
       button->mapTo(window(), QPoint(0, button->height())).y() > window()->height() / 2) {
     at = button->mapToGlobal(QPoint(0, 0 - menu->sizeHint().height()));
   }
-  QAction* chosen = menu->exec(at);
-  const int itemId = chosen ? chosen->data().toInt() : 0;
+  const int itemId = COwnerDrawMenu::ItemId(menu->exec(at));
   menu->deleteLater();
   auto command = popupCommands_.find(itemId);
   if (itemId >= kPopupItemBase && command != popupCommands_.end()) pane_->RunCommandString(id, command->second);
@@ -434,10 +441,14 @@ void DbListWndWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), FromColorRef(defs_.BackgroundColor()));
 }
 
+std::u16string DbListWndWidget::ToolTipText(int id) const {
+  return PaneToolTipText(tooltips_, id, shell_.IsMapToolActive());
+}
+
 bool DbListWndWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const int id = watched->property(kControlIdProperty).toInt();
-    const std::u16string text = PaneToolTipText(tooltips_, id, shell_.IsMapToolActive());
+    const std::u16string text = ToolTipText(id);
     if (text.empty()) {
       QToolTip::hideText();
     } else {

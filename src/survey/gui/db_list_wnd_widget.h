@@ -23,6 +23,7 @@ class CommandDefs;
 class DbListShell;
 class DbListWnd;
 class QAbstractButton;
+class COwnerDrawMenu;
 class QMenu;
 class QTimer;
 class QyBalloonTip;
@@ -62,6 +63,9 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void ClearAttachmentStrip() override;
   void ShowRecordFolder(const std::u16string& folder) override;
   void RepaintAttachmentStrip() override;
+  void SetToolTip(int id, const std::u16string& text) override { tooltips_[id] = text; }
+  // The tooltip a control shows now (none while a map tool runs).
+  std::u16string ToolTipText(int id) const;
   FieldInputUi* GetFieldInputUi() override;
   // The pattern and restore menus (db_list_item_menu.cpp).
   int TrackItemMenu(const std::vector<std::u16string>& items, int callerId, int placement) override;
@@ -72,7 +76,7 @@ class DbListWndWidget : public QWidget, public DbListHost {
   void OnCommandButton(int id);
   // The menu of a command button with several entries, built and not shown
   // (null for a button with fewer than two entries). Item data: the item id.
-  QMenu* BuildPopupMenu(int id);
+  COwnerDrawMenu* BuildPopupMenu(int id);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -49,7 +49,8 @@ CommandButtonBar::CommandButtonBar(const CommandDefs& defs, int firstId, int las
       button->setFlat(true);
     } else {
       button->setText(QString::fromStdU16String(entry.caption));
-      SetCommandButtonImage(button, entry.image, find, QSize(width - 8, height - 8));
+      if (SetCommandButtonImage(button, entry.image, find, QSize(width - 8, height - 8)))
+        SetCommandButtonAlign(button, defs.ButtonAlign());
       button->setToolTip(QString::fromStdU16String(entry.help));
       button->setCheckable(entry.check != 0);
       SetCommandButtonColors(button, entry);

@@ -8,6 +8,13 @@
 // done by clicks on the pane's button and on the items of its menus.
 #include "acceptance_walk.h"
 
+#include "app/app_images.h"
+#include "platform/plat_logfont.h"
+#include "survey/db_list_controls.h"
+#include "survey/gui/db_list_wnd_widget.h"
+#include "ui/gui/owner_draw_menu.h"
+#include "ui/gui/qy_log_font.h"
+
 namespace acceptance_walk {
 namespace {
 
@@ -24,6 +31,7 @@ class FirstItemOfPopup {
       QAction* first = menu->actions().front();
       firstText = first->text();
       itemCount = static_cast<int>(menu->actions().size());
+      if (auto* touch = dynamic_cast<COwnerDrawMenu*>(menu)) touchItemHeight = touch->ItemHeight();
       Shot(shot_);
       Click(menu, menu->actionGeometry(first).center());
     });
@@ -31,6 +39,7 @@ class FirstItemOfPopup {
   }
   QString firstText;
   int itemCount = 0;
+  int touchItemHeight = 0;  // the item height of a touch menu, 0 for another menu
 
  private:
   QString name_;
@@ -73,6 +82,17 @@ TEST_F(AcceptanceWalk, DeletingRestoringAndDuplicatingAPointThroughTheEditMenu) 
     FirstItemOfPopup menu("PopupMenu", "record-edit-0-menu");
     Click(edit);
     EXPECT_EQ(menu.firstText, QStringLiteral("調査点を削除"));
+    // A touch menu whose items are measured in the interface font at twice
+    // its size: higher than the touch menu's least item height.
+    {
+      LOGFONTW twice{};
+      ASSERT_NE(GetVelunorUiFont(&twice, 2.0), 0);
+      COwnerDrawMenu reference;
+      reference.AppendItem(10001);
+      reference.MeasureItems(QyFontFromLogFont(twice), {{10001, u"調査点を削除"}});
+      EXPECT_EQ(menu.touchItemHeight, reference.ItemHeight());
+      EXPECT_GT(menu.touchItemHeight, 40);
+    }
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_EQ(boxes.texts.back(), u"現在のポイント(UID=" + uid + u") を削除します\r\n　よろしいですか？");
     EXPECT_EQ(LiveCount(layer), live - 1);
@@ -143,6 +163,23 @@ TEST_F(AcceptanceWalk, DeletingRestoringAndDuplicatingAPointThroughTheEditMenu) 
     EXPECT_TRUE(ChooseFromMenu(edit, QStringLiteral("調査状況の集計")));
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_EQ(boxes.texts.back().rfind(u"未調査  ", 0), 0u) << plat::ToUtf8(boxes.texts.back());
+  });
+}
+
+// The photo-name tag, set by a command of the record pane, becomes the photo
+// button's tooltip (the shipped resources hold no picture for the button, so
+// it stays hidden; its tooltip entry is what a picture would show).
+TEST_F(AcceptanceWalk, ThePhotoNameTagShowsInThePhotoButtonsTooltip) {
+  RunProgram([&](CVelunorDlg& dialog) {
+    DbListWndWidget* window = dialog.GetDbListWnd();
+    DbListWnd& pane = window->Pane();
+    ASSERT_TRUE(WaitFor([&] { return pane.GetSurveyLayer() != nullptr; }));
+    ASSERT_NE(window->Child(kPhotoButton), nullptr);
+    EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る");
+    pane.RunCommandString(kPhotoButton, u"SetCameraFHD 全景");
+    EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る 全景");
+    pane.RunCommandString(kPhotoButton, u"SetCameraFHD");
+    EXPECT_EQ(window->ToolTipText(kPhotoButton), u"写真を撮る ");
   });
 }
 

@@ -175,6 +175,12 @@ class FakeShell : public DbListShell {
   }
   std::u16string uiFontFace;
   int uiFontHeight = 12;
+  // Picture names and the files they are found in.
+  std::u16string FindImageFile(const std::u16string& name) override {
+    const auto found = imageFiles.find(name);
+    return found == imageFiles.end() ? std::u16string() : found->second;
+  }
+  std::map<std::u16string, std::u16string> imageFiles;
   void BeginProgress(int flags) override { progress.push_back(-flags); }
   bool StepProgress(int done, int) override {
     progress.push_back(done);
