@@ -418,6 +418,7 @@ set(VELUNOR_UNITY_APART_test_geometry
 
 set(VELUNOR_UNITY_APART_test_layers
   tests/layers/orv_disp_mode_older_test.cpp
+  tests/layers/orv_layer_arc_shape_test.cpp
 )
 
 set(VELUNOR_UNITY_APART_test_mapview
@@ -571,6 +572,7 @@ set(VELUNOR_UNITY_APART_velunor_gps_gui
 )
 
 set(VELUNOR_UNITY_APART_velunor_layers
+  src/layers/polygon_build.cpp
   src/layers/layer_nearest_arc.cpp
   src/layers/layer_pick.cpp
   src/layers/layer_query_shape.cpp

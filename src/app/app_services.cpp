@@ -61,6 +61,7 @@
 #include "print/print_frame_text.h"
 #include "graphics/qy_gdi_lib.h"
 #include "graphics/qy_offset_polyline_hook.h"
+#include "layers/layer_db_selection.h"
 #include "layers/orv_layer_calc_geometry.h"
 #include "layers/orv_undo_buffer.h"
 #include "platform/plat_desktop_clipboard.h"
@@ -208,6 +209,9 @@ void VelunorInstallServices() {
   // the layer module.
   static OrvLayerCalcGeometry layerGeometry;
   OrvCalcSetGeometry(&layerGeometry);
+  // A table's copy of its owner layer's selected objects asks the layer.
+  static OrvLayerDbSelection layerSelection;
+  OrvSetDbLayerSelection(&layerSelection);
   // Long work reads the Escape key and keeps the windows alive through the
   // platform's input pump.
   QySetEscapePoller(&plat::PollEscapeKey);

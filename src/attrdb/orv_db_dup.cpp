@@ -8,6 +8,7 @@
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_dup_mode.h"
 #include "attrdb/orv_db_field.h"
+#include "attrdb/orv_db_layer_selection.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_trace.h"
@@ -54,10 +55,22 @@ OrvDb* OrvDb::DupThrough(int mode, CFile* file) {
   const int modified = IsModified();
   const int64_t stamp = GetTimeStamp();
   const int32_t count = recordCount_;
-  // The owner layer's selection is not reachable from the table: its copy is
-  // a full one, as for a table without a layer.
-  if (m == kDupLayerSelected) m = kDupFull;
   const std::vector<int32_t> keptSelection = selection_;
+  // The owner layer's selected objects of the table's kind become the
+  // selection for the copy (put back below); without an owner layer (or
+  // without the layers' service) everything is copied.
+  std::vector<int32_t> copiedRecords = keptSelection;
+  if (m == kDupLayerSelected) {
+    OrvDbLayerSelection* layers = OrvGetDbLayerSelection();
+    std::vector<int32_t> objects;
+    if (ownerLayer_ != nullptr && layers != nullptr && layers->SelectedObjects(ownerLayer_, objectKind_, &objects)) {
+      selection_ = objects;
+      copiedRecords = std::move(objects);
+      m = kDupSelected;
+    } else {
+      m = kDupFull;
+    }
+  }
 
   bool ok = false;
   try {
@@ -112,10 +125,10 @@ OrvDb* OrvDb::DupThrough(int mode, CFile* file) {
       copy->SetFieldName(k, GetFieldName(k));
       std::vector<char16_t> text(kCellTextUnits);
       const bool bySelection =
-          m == kDupSelected && keptSelection.size() == static_cast<size_t>(copy->GetCount(0));
+          m == kDupSelected && copiedRecords.size() == static_cast<size_t>(copy->GetCount(0));
       const int32_t last = copy->GetCount(0);
       for (int32_t r = bySelection ? 1 : 0; r <= last; ++r) {
-        const int32_t source = bySelection ? keptSelection[static_cast<size_t>(r - 1)] : r;
+        const int32_t source = bySelection ? copiedRecords[static_cast<size_t>(r - 1)] : r;
         text[0] = 0;
         if (!GetCellText(k, source, text.data(), kCellTextUnits, 1)) text[0] = 0;
         copy->SetCellParsed(k, r, text.data(), 0);

@@ -94,15 +94,9 @@ bool GeoJsonFeatureStream::Scan(const PieceHook& hook) {
   JsonLexer lexer;
   int depth = 0;
   bool keyExpected = false, inKey = false, afterColon = false, inFeatures = false, valueExpected = false;
-  bool stopped = false;
+  stopped_ = false;
   std::string key;
-  const bool read = ReadBytes(file_, start_, end_, [&](char c, uint64_t at) {
-    // The end of each piece read, and of the document, is reported.
-    const uint64_t done = at + 1 - start_;
-    if (hook && (done % kPieceBytes == 0 || at + 1 == end_) && !hook(done, end_ - start_)) {
-      stopped = true;
-      return false;
-    }
+  const auto take = [&](char c, uint64_t at) {
     if (inKey) {
       if (lexer.Code(c) || !lexer.InString()) {
         inKey = false;
@@ -157,8 +151,21 @@ bool GeoJsonFeatureStream::Scan(const PieceHook& hook) {
       }
     }
     return true;
+  };
+  const uint64_t length = end_ - start_;
+  const bool read = ReadBytes(file_, start_, end_, [&](char c, uint64_t at) {
+    take(c, at);
+    // The end of each piece read, and of the document, is reported; a stop
+    // keeps what was read as the document.
+    const uint64_t done = at + 1 - start_;
+    if (hook && (done % kPieceBytes == 0 || at + 1 == end_) && !hook(done, length)) {
+      stopped_ = true;
+      end_ = at + 1;
+      return false;
+    }
+    return true;
   });
-  return read && !stopped;
+  return read && !stopped_;
 }
 
 bool GeoJsonFeatureStream::ReadRange(uint64_t from, uint64_t to, std::string& out) {

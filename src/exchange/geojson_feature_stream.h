@@ -21,8 +21,10 @@ class GeoJsonFeatureStream {
   using PieceHook = std::function<bool(uint64_t done, uint64_t total)>;
 
   // Reads the document once, piece by piece. False when it could not be
-  // read or the hook stopped it.
+  // read or the hook stopped it; a stop leaves the document at the bytes
+  // read so far (Stopped).
   bool Scan(const PieceHook& hook);
+  bool Stopped() const { return stopped_; }
   // Whether the root object's last "features" member is an array.
   bool HasFeatures() const { return featuresFound_; }
   // The array's object and array elements (progress counts them).
@@ -41,6 +43,7 @@ class GeoJsonFeatureStream {
   CFile* file_;
   uint64_t start_;
   uint64_t end_ = 0;
+  bool stopped_ = false;
   bool featuresFound_ = false;
   uint64_t featuresBegin_ = 0;  // the '[' of the array
   uint64_t featuresEnd_ = 0;    // one past its ']'

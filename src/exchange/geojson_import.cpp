@@ -257,14 +257,16 @@ int GeoJsonImport::ReadDocument(CFile* file, QyProgress* progress) {
   std::string text;
   try {
     // Each piece read is reported (in the background layers' reading each
-    // 16 MiB and the end); a cancel there builds nothing.
+    // 16 MiB and the end); a cancel there builds nothing, another stop
+    // takes the text read so far.
     const bool background = backgroundReading_;
     const GeoJsonFeatureStream::PieceHook piece = [progress, background](uint64_t done, uint64_t total) {
       if (progress == nullptr) return true;
       if (background && done % kBackgroundReadChunk != 0 && done != total) return true;
       return progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total)) == 0;
     };
-    if (!stream.Scan(piece) || !stream.ReadSkeleton(text)) return 0;
+    if (!stream.Scan(piece) && !(stream.Stopped() && progress != nullptr && !progress->IsCancelled())) return 0;
+    if (!stream.ReadSkeleton(text)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "foundation/qy_file.h"
 #include "foundation/qy_http_limits.h"
 #include "foundation/qy_profile_values.h"
+#include "net/qy_https_helper.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_http_get.h"
 #include "platform/plat_utf8.h"
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr char16_t kSection[] = u"QyHttpEx";
-
-// The HTTPS client program needs a runtime of the desktop platform that this
-// platform lacks, so it is never available; a forced "HttpsEx" finds no
-// program to start, and such a download sends nothing.
-int HttpsHelperAvailable() { return 0; }
 
 int Get(const QyHttpImpl& impl, const std::u16string& url, const std::u16string* headers, CFile* file,
         std::int64_t* byteCount) {
@@ -48,20 +44,24 @@ bool IsHttps(const std::u16string& url) {
   return url.size() >= 6 && (url[4] == u's' || url[4] == u'S') && url[5] == u':';
 }
 
+int HelperMode(const QyHttpImpl& impl) {
+  return kHttpsHelperReadStatus | (impl.acceptInvalidCert != 0 ? kHttpsHelperAcceptInvalidCert : 0);
+}
+
 }  // namespace
 
 bool QyInvalidCertificatesAccepted() { return QyGetProfileInt(kSection, u"EnableInvalidCert", 0) != 0; }
 
 QyHttpImpl::QyHttpImpl() : acceptInvalidCert(QyInvalidCertificatesAccepted() ? 1 : 0) {}
 
-int QyUseHttpsHelper() { return QyGetProfileInt(kSection, u"HttpsEx", HttpsHelperAvailable()) != 0 ? 1 : 0; }
+int QyUseHttpsHelper() { return QyGetProfileInt(kSection, u"HttpsEx", QyHttpsHelperAvailable()) != 0 ? 1 : 0; }
 
 int QyHttpImpl::DownloadToFile(const std::u16string& url, const std::u16string* headers, CFile* file, int,
                                std::int64_t* byteCount) {
   if (byteCount != nullptr) *byteCount = 0;
   if (url.empty() || file == nullptr) return kHttpNothingSent;
   if (!plat::IsHttpUrl(plat::ToUtf8(url))) return kHttpNothingSent;
-  if (IsHttps(url) && QyUseHttpsHelper()) return kHttpNothingSent;
+  if (IsHttps(url) && QyUseHttpsHelper()) return QyRunHttpsHelperToFile(url, file, HelperMode(*this), byteCount);
   return Get(*this, url, headers, file, byteCount);
 }
 
@@ -70,7 +70,7 @@ int QyHttpImpl::Download(const std::u16string& url, const std::u16string* header
   if (byteCount != nullptr) *byteCount = 0;
   if (url.empty() || path.empty()) return kHttpNothingSent;
   if (!plat::IsHttpUrl(plat::ToUtf8(url))) return kHttpNothingSent;
-  if (IsHttps(url) && QyUseHttpsHelper()) return kHttpNothingSent;
+  if (IsHttps(url) && QyUseHttpsHelper()) return QyRunHttpsHelper(url, path, HelperMode(*this), byteCount);
   std::unique_ptr<QyFile> file(QyCreateOutputFile(path));
   if (!file) return kHttpNothingSent;
   const int status = Get(*this, url, headers, file.get(), byteCount);

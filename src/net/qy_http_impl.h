@@ -42,10 +42,9 @@ class QyHttpImpl {
   plat::TransferKind kind = plat::TransferKind::kDocument;
 };
 
-// Whether HTTPS goes through the maker's outside HTTPS client program: the
-// setting "HttpsEx" of section "QyHttpEx", by default whether that program
-// lies beside the executable and its runtime is present (never on this
-// platform, which has no such runtime).
+// Whether HTTPS goes through the outside HTTPS client program
+// (net/qy_https_helper.h): the setting "HttpsEx" of section "QyHttpEx", by
+// default whether that program lies beside the executable.
 int QyUseHttpsHelper();
 
 // Whether certificates of an unknown authority, a wrong name or date are

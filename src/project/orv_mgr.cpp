@@ -13,6 +13,7 @@
 #include "attrdb/orv_db.h"
 #include "foundation/qy_char16.h"
 #include "foundation/qy_mem_file.h"
+#include "foundation/qy_profile_values.h"
 #include "foundation/qy_ui_language.h"
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
@@ -28,12 +29,19 @@
 #include "project/orv_web_tile_member.h"
 #include "project/orv_wclp.h"
 #include "raster/orv_image.h"
+#include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
 #include "raster/orv_picture.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_colormap.h"
 #include "render/symbology/render_params.h"
 
 namespace {
+
+// The cache sizes a new project's wide-area image and line sets take.
+constexpr char16_t kNewProjectCacheSection[] = u"SystemEnvMgr";
+constexpr int kNewProjectWaiCacheMb = 128;
+constexpr int kNewProjectWalineCache = 16;
 
 std::u16string DefaultTitle(int id) {
   const std::u16string word = QyIsJapaneseUi() ? u"プロジェクト" : u"Project";
@@ -293,6 +301,15 @@ OrvMgr* OrvNewProject() {
   OrvMgr* active = OrvGetActiveProject();
   if (!OrvMgr::IsRegistered(active)) return new OrvMgr(0);
   // The new project starts with the active project's system palette and
-  // environment (the constructor copies both).
-  return new OrvMgr(0);
+  // environment (the constructor copies both) and its current display mode,
+  // but none of its layers or tables: its callers, the importers, fill it
+  // with what they read, and the active project's objects would come along
+  // into the imported project.
+  auto* project = new OrvMgr(0);
+  if (active->GetDispMode() != nullptr) project->SetDisplayMode(active->GetDispMode());
+  if (OrvWai* images = project->GetWai())
+    images->SetCacheSize(QyGetProfileInt(kNewProjectCacheSection, u"WaiCache", kNewProjectWaiCacheMb));
+  if (OrvWaLine* lines = project->GetWaLine())
+    lines->SetCacheLimit(QyGetProfileInt(kNewProjectCacheSection, u"WalineCache", kNewProjectWalineCache));
+  return project;
 }

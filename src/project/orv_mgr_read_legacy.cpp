@@ -61,6 +61,8 @@ constexpr int32_t kListHeadSize = 528;
 constexpr int32_t kReferenceHeadSize = 64;
 constexpr int32_t kMemberHeadSize = 160;
 constexpr int32_t kQuickShapeHeadSize = 64;
+// The fetch flags word a server-linked file's quick shapes are asked for with.
+constexpr uint32_t kQuickShapeFetchFlags = 1;
 constexpr int32_t kConnectionBlockSize = 400;
 constexpr int kConnectionTextsAt = 16;
 constexpr int kEnvRecordSize = 936;
@@ -594,8 +596,20 @@ class LegacyReader {
       return;
     if (I32(head, 4) > 0) {
       std::unique_ptr<OrvBase> shapes(codec.make());
-      if (shapes && ByPath(shapes.get(), I32(head, 4), nullptr, nullptr, u"クイック図形", 0))
-        project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
+      if (!shapes) return;
+      if (project_.IsNetworkProject()) {
+        // A server-linked file keeps its quick shapes on the server.
+        const std::u16string stored = Text(I32(head, 4));
+        std::unique_ptr<QyFile> fetched(stored.empty() ? nullptr
+                                                       : project_.OpenNetworkFile(&stored, kQuickShapeFetchFlags, nullptr));
+        if (!fetched) return;
+        fetched->SeekToBegin();
+        if (!shapes->LoadBinary(fetched.get(), nullptr, nullptr)) return;
+        if (codec.markFetched) codec.markFetched(shapes.get());
+      } else if (!ByPath(shapes.get(), I32(head, 4), nullptr, nullptr, u"クイック図形", 0)) {
+        return;
+      }
+      project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
       return;
     }
     const int32_t inlineLength = I32(head, 8);

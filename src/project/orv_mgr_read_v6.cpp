@@ -560,8 +560,10 @@ class V6Reader {
       std::u16string stored;
       OrvReadCountedStringV6(r_.file, &stored, 0);
       std::unique_ptr<OrvBase> shapes(stored.empty() ? nullptr : codec.make());
-      if (shapes && r_.OpenResolved(shapes.get(), r_.ResolvePath(stored), nullptr, nullptr))
+      if (shapes && r_.OpenResolved(shapes.get(), r_.ResolvePath(stored), nullptr, nullptr)) {
+        if (r_.project->IsNetworkProject() && codec.markFetched) codec.markFetched(shapes.get());
         r_.project->SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
+      }
       return;
     }
     const int32_t inlineLength = I32(record, 8);

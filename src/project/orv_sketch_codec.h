@@ -17,6 +17,8 @@ struct OrvSketchCodec {
   int (*read)(OrvBase* sketch, int32_t kind, const std::vector<uint8_t>& bytes) = nullptr;
   // The sketch's stored item; 1 on success.
   int (*write)(const OrvBase* sketch, std::vector<uint8_t>* bytes) = nullptr;
+  // Marks a sketch read from a file fetched from the project's server.
+  void (*markFetched)(OrvBase* sketch) = nullptr;
 };
 
 // Puts the codec into its slot and answers the one it held.

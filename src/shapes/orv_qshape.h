@@ -234,6 +234,9 @@ class OrvQShape : public OrvBase {
   int32_t Type = 0;
   int32_t Kei = 0;
   int32_t Zone = 0;
+  // 1 when the project readers read the object from a file fetched from a
+  // server.
+  int32_t fetchedFromServer = 0;
 
  private:
   std::vector<std::unique_ptr<QShapeElm>> m_elements;

@@ -61,6 +61,9 @@ int LoadStored(OrvBase* object, const uint8_t* data, size_t length) {
 }
 
 OrvBase* MakeQShape() { return new OrvQShape(); }
+void MarkQShapeFetched(OrvBase* object) {
+  if (auto* shapes = dynamic_cast<OrvQShape*>(object)) shapes->fetchedFromServer = 1;
+}
 OrvBase* MakeEShape() { return new OrvEShape(); }
 
 int ReadQShape(OrvBase* object, int32_t, const std::vector<uint8_t>& section) {
@@ -138,6 +141,6 @@ int ShapeDeflate(const std::vector<uint8_t>& data, std::vector<uint8_t>* out) {
   return 1;
 }
 
-OrvSketchCodec ShapeQuickShapeCodec() { return {&MakeQShape, &ReadQShape, &WriteQShape}; }
+OrvSketchCodec ShapeQuickShapeCodec() { return {&MakeQShape, &ReadQShape, &WriteQShape, &MarkQShapeFetched}; }
 
 OrvSketchCodec ShapeDrawingElementCodec() { return {&MakeEShape, &ReadEShape, &WriteEShape}; }

@@ -534,6 +534,50 @@ TEST_F(ProjectLegacyServer, ALinkedLegacyFileReadsTheServersCopyAndKeepsItsDispl
   EXPECT_NE(none.GetNetConnectParams(), nullptr);
 }
 
+// The quick shapes of a server-linked legacy file, kept under a path of
+// their own, come from the server and are marked as fetched from it; the
+// same shapes inline are not.
+TEST_F(ProjectLegacyServer, QuickShapesByPathComeFromTheServerMarkedAsFetched) {
+  const OrvSketchCodec before = OrvSetQuickShapeCodec(StubQuickShapes::Codec());
+  v6_project::Project onServer = SampleProject();
+  onServer.layers.resize(1);
+  server.Put("/srv/project.orv", v6_project::Write(onServer));
+  server.Put("/srv/shapes.qsh", StubQuickShapes::Bytes(u"サーバーの図形"));
+  std::unique_ptr<NetConnectParams> params(server.Params("/srv/project.orv", u"調査員"));
+  const struct {
+    const char* name;
+    std::u16string path;
+    Bytes inlineBytes;
+    std::u16string expected;
+    int fetched;
+  } cases[] = {
+      {"by path", u"/srv/shapes.qsh", {}, u"サーバーの図形", 1},
+      {"inline", u"", StubQuickShapes::Bytes(u"手元の図形"), u"手元の図形", 0},
+      {"by a path the server lacks", u"/srv/gone.qsh", {}, u"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    legacy_project::Project linked = SampleLegacy();
+    linked.server = {params->Url, params->UserName, params->Password, params->HttpOrgPath};
+    linked.quickShapesPath = c.path;
+    linked.quickShapesInline = c.inlineBytes;
+    OrvMgr project(1);
+    int code = -1;
+    ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, linked), &code, nullptr), 1) << code;
+    auto* shapes = dynamic_cast<StubQuickShapes*>(project.GetQShape());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(shapes == nullptr || shapes->Shapes.empty());
+      continue;
+    }
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->Shapes, c.expected);
+    EXPECT_EQ(shapes->fetchedFromServer, c.fetched);
+    EXPECT_EQ(shapes->GetOwnerProject(), &project);
+    EXPECT_FALSE(project.IsModified());
+  }
+  OrvSetQuickShapeCodec(before);
+}
+
 // An area map by path owns its tables (its table folders' flag word 1),
 // opened from a file or fetched from the server.
 TEST_F(ProjectLegacyServer, AnAreaMapByPathOwnsItsTablesFromAFileAndFromTheServer) {

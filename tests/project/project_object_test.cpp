@@ -10,6 +10,10 @@
 #include "layers/orv_layer.h"
 #include "project/folder_tree.h"
 #include "project/orv_mgr.h"
+#include "raster/orv_wai.h"
+#include "raster/waline/orv_waline.h"
+#include "foundation/qy_profile_values.h"
+#include "../support/scoped_profile_file.h"
 #include "render/symbology/render_params.h"
 
 namespace {
@@ -104,6 +108,35 @@ TEST(ProjectObject, ActiveProjectAndNewProject) {
   EXPECT_EQ(derived->MeasureSettings().LengthDecimal, 4);
   EXPECT_NE(derived->GetSystemPaletteCached(), fresh->GetSystemPaletteCached());
   EXPECT_EQ(OrvMgr::IsActiveProject(derived.get()), 0);
+}
+
+// A project derived from the active one for an import takes its current
+// display mode and the cache sizes of the settings, but none of its layers
+// (the importer's layers alone make the imported project).
+TEST(ProjectObject, ANewProjectTakesTheDisplayModeAndCacheSettingsButNoLayers) {
+  ScopedProfileFile settings;
+  ActiveProjectScope none(nullptr);
+  OrvMgr active(0);
+  ActiveProjectScope scope(&active);
+  auto* layer = new OrvLayer;
+  layer->SetTitle(u"調査");
+  active.AddLayer(layer);
+  active.GetDispMode()->SetTitle(u"現場表示");
+  const struct {
+    int waiCache, walineCache;  // 0: not set
+    int32_t images, lines;
+  } cases[] = {{0, 0, 128, 16}, {64, 40, 64, 40}};
+  for (const auto& c : cases) {
+    if (c.waiCache) QyWriteProfileInt(u"SystemEnvMgr", u"WaiCache", c.waiCache);
+    if (c.walineCache) QyWriteProfileInt(u"SystemEnvMgr", u"WalineCache", c.walineCache);
+    std::unique_ptr<OrvMgr> derived(OrvNewProject());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived->GetLayerCount(), 0);
+    EXPECT_EQ(derived->GetDispMode()->GetTitle(), u"現場表示");
+    EXPECT_EQ(derived->GetWai()->GetCacheSize(), c.images);
+    EXPECT_EQ(derived->GetWaLine()->GetCacheLimit(), c.lines);
+    EXPECT_EQ(derived->GetTitle(), TitleFor(derived->GetObjectId()));
+  }
 }
 
 TEST(ProjectMembers, CurrentLayerFallsBackAndFollowsRemoval) {

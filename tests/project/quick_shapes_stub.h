@@ -12,6 +12,7 @@
 class StubQuickShapes : public OrvBase {
  public:
   std::u16string Shapes;
+  int fetchedFromServer = 0;
   int LoadBinary(CFile* file, int*, QyProgress*) override {
     FakeMemberRecord record;
     if (!record.Load(file)) return 0;
@@ -31,10 +32,11 @@ class StubQuickShapes : public OrvBase {
     file.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
     return bytes;
   }
-  static OrvSketchCodec Codec() { return {&Make, &Read, &Write}; }
+  static OrvSketchCodec Codec() { return {&Make, &Read, &Write, &MarkFetched}; }
 
  private:
   static OrvBase* Make() { return new StubQuickShapes(); }
+  static void MarkFetched(OrvBase* object) { static_cast<StubQuickShapes*>(object)->fetchedFromServer = 1; }
   // The section's image: the 64-byte record, then the stored form.
   static int Read(OrvBase* object, int32_t, const std::vector<uint8_t>& image) {
     if (image.size() < 64) return 0;

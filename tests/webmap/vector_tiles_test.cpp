@@ -401,6 +401,46 @@ TEST_F(VectorTiles, ABackgroundFileReportsEach16MiBReadAndTakesAnArrayOfGeometri
   EXPECT_EQ(progress.reports.size(), 3u);
 }
 
+// A report answered with a stop ends the reading: after a cancel nothing is
+// built; otherwise the text read so far is taken, whole when the stop came
+// at its end and not a document when it came after the first 16 MiB.
+class StopAtReport : public QyProgress {
+ public:
+  StopAtReport(size_t stopAt, int cancelled) : stopAt_(stopAt), cancelled_(cancelled) {}
+  int SetProgress(int64_t, int64_t) override { return ++reports_ == stopAt_ ? 1 : 0; }
+  int IsCancelled() override { return cancelled_; }
+
+ private:
+  size_t stopAt_, reports_ = 0;
+  int cancelled_;
+};
+
+TEST_F(VectorTiles, AStoppedBackgroundReadTakesTheTextReadSoFarUnlessCancelled) {
+  const std::string small = Collection({Feature(R"("name":"a")", Line(139.71, 35.61))});
+  const std::string big = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"pad":")" +
+                          std::string(17u << 20, 'x') + R"("},"geometry":)" + Line(139.71, 35.61) + "}]}";
+  const struct {
+    const char* name;
+    const std::string& text;
+    size_t stopAt;
+    int cancelled;
+    bool built;
+  } cases[] = {
+      {"stopped at the end", small, 1, 0, true},
+      {"cancelled at the end", small, 1, 1, false},
+      {"stopped after 16 MiB", big, 1, 0, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Put("local/stopped" + std::to_string(n++) + ".geojson", c.text);
+    StopAtReport progress(c.stopAt, c.cancelled);
+    std::unique_ptr<OrvLayer> layer(GsiVectorTileLayers(plat::FromUtf8(file), nullptr, 0, nullptr, &progress));
+    EXPECT_EQ(layer != nullptr, c.built);
+    if (layer) EXPECT_EQ(layer->GetCount(kOrvKindArc, 0), 1);
+  }
+}
+
 TEST_F(VectorTiles, HostileGeoJsonTilesAreRefusedOrReadWithoutACrash) {
   std::string deep = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"a":)";
   deep += std::string(100000, '[') + std::string(100000, ']') + "},\"geometry\":" + Line(139.7, 35.6) + "}]}";

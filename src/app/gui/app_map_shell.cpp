@@ -155,6 +155,14 @@ int AppMapShell::PrintSnapshotImage(int mode, int area) { return ::PrintSnapshot
 
 int AppMapShell::ShowUrlQrCode(const std::u16string& text) { return ShowUrlQrWindow(GetVelunorDlg(), text) ? 1 : 0; }
 
+std::u16string AppMapShell::WebPaneAddress() const {
+  CVelunorDlg* dialog = GetVelunorDlg();
+  if (dialog == nullptr) return {};
+  const QWidget* pane = dialog->findChild<QWidget*>(QStringLiteral("HtmlWnd"));
+  if (pane == nullptr || pane->isHidden()) return {};
+  return dialog->GetHtmlPaneUrl();
+}
+
 void AppMapShell::RestoreWebPane() {
   if (CVelunorDlg* dialog = GetVelunorDlg()) dialog->ShowHtmlPane(false);
 }

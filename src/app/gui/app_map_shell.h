@@ -29,9 +29,9 @@ class AppMapShell : public MapCommandShell {
   bool AskYesNo(const std::u16string& text) override;
   void ApplyDisplaySettings(bool splitterChanged) override;
   int ShowUrlQrCode(const std::u16string& text) override;
-  // The main dialog's HTML pane shows no web page of its own here: the web
-  // maps open in the desktop's browser.
-  std::u16string WebPaneAddress() const override { return {}; }
+  // The address the main dialog's HTML pane shows while it is shown in the
+  // place of the record pane; empty otherwise.
+  std::u16string WebPaneAddress() const override;
   void RestoreWebPane() override;
   // Through the PATH when argv[0] has no folder.
   bool StartProgram(const std::vector<std::u16string>& argv) override;

@@ -19,6 +19,7 @@
 #include "acceptance_walk.h"
 #include "media/gui/image_show_frame.h"
 #include "app/gui/command_pad_dlg.h"
+#include "app/gui/html_pane.h"
 #include "cs2cs_degrees.h"
 #include "gps/gui/magnet_compass_dlg.h"
 #include "mapview/map_web_link.h"
@@ -37,6 +38,20 @@ struct RecordingOpener {
   RecordingOpener() : previous(MapSetWebOpener(&RecordOpening)) { g_opened.clear(); }
   ~RecordingOpener() { MapSetWebOpener(previous); }
   MapWebOpener previous;
+};
+
+// The main dialog's HTML pane as a page of a web map would leave it: its
+// address only, no browser.
+std::u16string g_paneAddress;
+struct AddressPane : HtmlPane {
+  using HtmlPane::HtmlPane;
+  std::u16string GetUrl() const override { return g_paneAddress; }
+};
+HtmlPane* MakeAddressPane(QWidget* parent) { return new AddressPane(parent); }
+struct AddressPaneMaker {
+  AddressPaneMaker() : previous(SetHtmlPaneMaker(&MakeAddressPane)) {}
+  ~AddressPaneMaker() { SetHtmlPaneMaker(previous); }
+  HtmlPaneMaker previous;
 };
 
 QWidget* TopLevelNamed(const char* name) {
@@ -59,6 +74,7 @@ void ChooseNextPopupItem(const QString& item) {
 TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
   ScopedEnv home("HOME", scratch.Path("home"));
   fs::create_directories(scratch.Path("home"));
+  AddressPaneMaker paneMaker;
   RunProgram([&](CVelunorDlg& dialog) {
     RecordingOpener opener;
     MapCtrlViewWidget* map = MainViewWidget(dialog);
@@ -117,6 +133,35 @@ TEST_F(AcceptanceWalk, MapLinksToursLabelsAndBackup) {
     Key(pad->Combo()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor([] { return g_opened.size() == 2; }));
     EXPECT_TRUE(g_opened.back().starts_with(u"https://www.mapion.co.jp/m2/"));
+    // "MapView" while the HTML pane shows a page of Bing puts the record pane
+    // back and opens nothing; a page of another site, or the pane hidden,
+    // and it opens Bing's address of the view.
+    QWidget* pane = dialog.findChild<QWidget*>("HtmlWnd");
+    ASSERT_NE(dynamic_cast<AddressPane*>(pane), nullptr);
+    const struct {
+      std::u16string shown;
+      bool paneShown;
+      std::size_t opened;
+    } mapViews[] = {
+        {u"https://WWW.BING.COM/maps/?v=2&cp=35~139", true, 2},
+        {u"https://www.bing.co/maps/?v=2", true, 3},
+        {u"https://www.bing.com/maps/?v=2", false, 4},
+    };
+    for (const auto& c : mapViews) {
+      g_paneAddress = c.shown;
+      dialog.ShowHtmlPane(c.paneShown);
+      pad->Combo()->lineEdit()->setText("MapView");
+      Key(pad->Combo()->lineEdit(), Qt::Key_Return);
+      QApplication::processEvents();
+      if (c.opened == 2) {
+        ASSERT_TRUE(WaitFor([&] { return pane->isHidden(); })) << "the record pane was not put back";
+      } else {
+        ASSERT_TRUE(WaitFor([&] { return g_opened.size() == c.opened; }));
+        EXPECT_TRUE(g_opened.back().starts_with(u"https://www.bing.com/maps/?v=2&cp="));
+      }
+      EXPECT_EQ(g_opened.size(), c.opened);
+    }
+    dialog.ShowHtmlPane(false);
     pad->close();
 
     // The point labels of every layer go off and come back.

@@ -439,6 +439,32 @@ TEST(DxfReader, HatchEdgePathsBecomePolygonsWithTheirIsland) {
   EXPECT_NEAR(std::stod(area), 84, 1e-9);
 }
 
+// A polyline boundary path's bulges are arcs of the area, as GDAL reads
+// them: a square whose top side is a half circle (bulge -1).
+TEST(DxfReader, AHatchPolylinePathTakesItsBulgesAsArcs) {
+  const DxfText drawing = Entities([&](DxfText& d) {
+    d.G(0, "HATCH").G(5, "3A").G(8, "B").G(62, "5").G(10, 0.0).G(20, 0.0).G(2, "SOLID").G(70, "1").G(71, "0");
+    d.G(91, "1").G(92, "2").G(72, "1").G(73, "1").G(93, "4");
+    d.G(10, 0.0).G(20, 0.0).G(42, 0.0);
+    d.G(10, 10.0).G(20, 0.0).G(42, 0.0);
+    d.G(10, 10.0).G(20, 10.0).G(42, -1.0);
+    d.G(10, 0.0).G(20, 10.0).G(42, 0.0);
+    d.G(97, "0").G(75, "0").G(76, "1").G(98, "0");
+  });
+  Read r(drawing);
+  ASSERT_EQ(r.result, 1);
+  OrvLayer* layer = r.Layer(u"B");
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 0), 1);
+  const double ours = layer->GetPolygonArea(1, 1, 0);
+  EXPECT_GT(std::fabs(ours - 100), 30) << "the bulge was drawn as a straight side";
+  if (!OgrAvailable()) return;
+  const std::string area = RunCommand("ogrinfo -ro -q -sql \"SELECT OGR_GEOM_AREA AS a FROM entities WHERE Layer = 'B'\" '" +
+                                      r.scratch.Path("d.dxf") + "' | sed -n 's/^ *a (Real) = //p'");
+  ASSERT_FALSE(area.empty()) << "ogrinfo gave no area";
+  EXPECT_NEAR(ours, std::stod(area), 0.005 * std::stod(area));
+}
+
 TEST(DxfReader, GroupsNameTheirMembers) {
   DxfText d;
   d.Section("ENTITIES");
