@@ -31,7 +31,9 @@ _FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, doub
 
 void QyRunHull::Start(const _FPOINT* list, int first, int second) {
   points = list;
-  vertices.assign({first, second});
+  vertices.clear();
+  vertices.push_back(first);
+  vertices.push_back(second);
 }
 
 int QyRunHull::Add(int p) {
@@ -87,13 +89,13 @@ int QyRunHull::Add(int p) {
     if (bCollinear) first = NextOf(first, k), --n;
     if (aCollinear) --n;
   }
-  if (scratch.size() < static_cast<size_t>(k) + 1) scratch.resize(static_cast<size_t>(k) + 1);
-  int* const list = scratch.data();
-  list[0] = p;
+  // The old list stays whole in the spare list until the next growth.
+  scratch.clear();
+  scratch.reserve(static_cast<size_t>(k) + 1);
+  scratch.push_back(p);
   const int piece = std::min(n, k - first);
-  for (int j = 0; j < piece; ++j) list[1 + j] = v[first + j];
-  for (int j = piece; j < n; ++j) list[1 + j] = v[j - piece];
-  scratch.resize(static_cast<size_t>(n) + 1);
+  for (int j = 0; j < piece; ++j) scratch.push_back(v[first + j]);
+  for (int j = piece; j < n; ++j) scratch.push_back(v[j - piece]);
   vertices.swap(scratch);
   return 1;
 }
@@ -108,45 +110,76 @@ namespace {
 constexpr double kSurelyWider = 1 + 1e-9;
 constexpr double kSurelyNarrower = 1 - 1e-9;
 
-// The strip's minimum width over the hull edges, and its centre line (origin
-// and direction) when the width is measured.
-double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double* dx, double* dy) {
-  const std::vector<int>& v = hull.vertices;
-  const int k = static_cast<int>(v.size());
+// The width of the strip along one hull edge (the edge into vertex e): its
+// farthest vertex's distance over the edge's length, with that vertex. False
+// when the edge has no length or its farthest vertex lies surely beyond
+// `best` already by the squares of the distances (an edge that cannot narrow
+// the strip is left as soon as that shows, before its exact length is taken;
+// only normal numbers, whose rounding is known, are judged so, any other edge
+// is measured whole).
+bool EdgeWidth(const _FPOINT* points, const int* v, int k, int e, double best, double* width, int* farVertex) {
+  const _FPOINT& from = points[v[PreviousOf(e, k)]];
+  const _FPOINT& to = points[v[e]];
+  const double ex = to.x - from.x, ey = to.y - from.y;
+  const double square = ex * ex + ey * ey;
+  const double beyond = best * best * square * kSurelyWider;
+  const double leaveAbove = std::isnormal(square) && std::isnormal(beyond) ? beyond : HUGE_VAL;
+  double farthest = 0;
+  int far = -1;
+  for (int j = 0; j < k; ++j) {
+    const _FPOINT& q = points[v[j]];
+    const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
+    if (cross >= farthest) {
+      farthest = cross;
+      far = j;
+      if (farthest * farthest > leaveAbove) return false;
+    }
+  }
+  const double length = std::hypot(ex, ey);
+  if (!(length > 0)) return false;
+  *width = farthest / length;
+  *farVertex = far;
+  return true;
+}
+
+// The strip's minimum width over the hull edges below `start`, and its centre
+// line (origin and direction) when the width is measured: the first edge in
+// the list's order with the least width. The longer of the newest vertex's
+// two edges (the run's chord, mostly the narrowest) is measured first, so
+// that the other edges are left at their first far vertex; an edge before it
+// of the same width still comes first.
+double MinimumWidth(const _FPOINT* points, const int* v, int k, double start, _FPOINT* origin, double* dx,
+                    double* dy) {
+  auto square = [&](int e) {
+    const _FPOINT& from = points[v[PreviousOf(e, k)]];
+    const _FPOINT& to = points[v[e]];
+    return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+  };
+  const int first = k >= 2 && square(1) > square(0) ? 1 : 0;
   double best = start;
+  int chosen = -1, chosenFar = -1;
+  double width = 0;
+  int far = -1;
+  if (k > 0 && EdgeWidth(points, v, k, first, best, &width, &far) && width < best && far >= 0) {
+    best = width;
+    chosen = first;
+    chosenFar = far;
+  }
   for (int e = 0; e < k; ++e) {
-    const _FPOINT& from = hull.points[v[PreviousOf(e, k)]];
-    const _FPOINT& to = hull.points[v[e]];
-    const double ex = to.x - from.x, ey = to.y - from.y;
-    // An edge whose farthest point already lies beyond the best width (by
-    // the rough length) cannot narrow the strip: it is left as soon as that
-    // shows, before its exact length is taken. Only normal numbers, whose
-    // rounding is known, are judged so; any other edge is measured whole.
-    const double square = ex * ex + ey * ey;
-    const double beyond = std::isnormal(square) ? best * std::sqrt(square) * kSurelyWider : 0;
-    const bool judged = std::isnormal(beyond);
-    double farthest = 0;
-    int far = -1;
-    for (int j = 0; j < k; ++j) {
-      const _FPOINT& q = hull.points[v[j]];
-      const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
-      if (cross >= farthest) {
-        farthest = cross;
-        far = j;
-      }
-      if (judged && farthest > beyond) break;
-    }
-    if (judged && farthest > beyond) continue;
-    const double length = std::hypot(ex, ey);
-    if (!(length > 0)) continue;
-    const double width = farthest / length;
-    if (width < best && far >= 0) {
+    if (e == first || !EdgeWidth(points, v, k, e, best, &width, &far) || far < 0) continue;
+    if (width < best || (width == best && chosen == first && e < first)) {
       best = width;
-      const _FPOINT& q = hull.points[v[far]];
-      *origin = _FPOINT((q.x + to.x) / 2, (q.y + to.y) / 2);
-      *dx = ex;
-      *dy = ey;
+      chosen = e;
+      chosenFar = far;
     }
+  }
+  if (chosen >= 0) {
+    const _FPOINT& from = points[v[PreviousOf(chosen, k)]];
+    const _FPOINT& to = points[v[chosen]];
+    const _FPOINT& q = points[v[chosenFar]];
+    *origin = _FPOINT((q.x + to.x) / 2, (q.y + to.y) / 2);
+    *dx = to.x - from.x;
+    *dy = to.y - from.y;
   }
   return best;
 }
@@ -158,21 +191,24 @@ double MinimumWidth(const QyRunHull& hull, double start, _FPOINT* origin, double
 // without a root; one near the bound is measured as MinimumWidth measures
 // it.
 //
-// Whether an edge is wider depends only on its farthest vertex, not on the
-// order the vertices are looked at: each edge's look starts at the farthest
-// vertex of the edge before it (the next edge's farthest lies at or soon
-// after it on a convex hull), so that an edge far wider than w is left at
-// its first vertex.
+// Whether an edge fits depends only on its farthest vertex, not on the order
+// the vertices or the edges are looked at. The longer of the newest vertex's
+// two edges (the run's chord, which mostly fits) is looked at first. Each
+// edge's look starts at the farthest vertex of the edge before it (the next
+// edge's farthest lies at or soon after it on a convex hull), so that an
+// edge far wider than w is left at its first vertex.
 bool FitsWidth(const QyRunHull& hull, double w) {
-  const std::vector<int>& v = hull.vertices;
-  const int k = static_cast<int>(v.size());
+  const _FPOINT* const points = hull.points;
+  const int* const v = hull.vertices.data();
+  const int k = static_cast<int>(hull.vertices.size());
+  const double w2 = w * w;
   int lookFrom = 0;
-  for (int e = 0; e < k; ++e) {
-    const _FPOINT& from = hull.points[v[PreviousOf(e, k)]];
-    const _FPOINT& to = hull.points[v[e]];
+  auto fits = [&](int e) {
+    const _FPOINT& from = points[v[PreviousOf(e, k)]];
+    const _FPOINT& to = points[v[e]];
     const double ex = to.x - from.x, ey = to.y - from.y;
     const double square = ex * ex + ey * ey;
-    const double bound = w * w * square;
+    const double bound = w2 * square;
     const double beyond = bound * kSurelyWider, within = bound * kSurelyNarrower;
     const bool judged = std::isnormal(square) && std::isnormal(beyond) && std::isnormal(within);
     double farthest = 0;
@@ -182,7 +218,7 @@ bool FitsWidth(const QyRunHull& hull, double w) {
     const double leaveAbove = judged ? beyond : HUGE_VAL;
     auto look = [&](int begin, int end) {
       for (int j = begin; j < end; ++j) {
-        const _FPOINT& q = hull.points[v[j]];
+        const _FPOINT& q = points[v[j]];
         const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
         if (cross >= farthest) {
           farthest = cross;
@@ -194,13 +230,21 @@ bool FitsWidth(const QyRunHull& hull, double w) {
     };
     const bool wider = look(lookFrom, k) || look(0, lookFrom);
     if (far >= 0) lookFrom = far;
-    if (far < 0 || wider) continue;
+    if (far < 0 || wider) return false;
     const double farSquare = farthest * farthest;
     if (judged && (farthest == 0 || std::isnormal(farSquare)) && farSquare < within) return true;
     const double length = std::hypot(ex, ey);
-    if (!(length > 0)) continue;
-    if (farthest / length <= w) return true;
-  }
+    return length > 0 && farthest / length <= w;
+  };
+  auto square = [&](int e) {
+    const _FPOINT& from = points[v[PreviousOf(e, k)]];
+    const _FPOINT& to = points[v[e]];
+    return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+  };
+  const int first = k >= 2 && square(1) > square(0) ? 1 : 0;
+  if (k > 0 && fits(first)) return true;
+  for (int e = 0; e < k; ++e)
+    if (e != first && fits(e)) return true;
   return false;
 }
 
@@ -219,7 +263,8 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   // ends (every list is at most as long as q's room).
   struct Lists {
     std::vector<_FPOINT> q, result;
-    QyRunHull hull, fitted;
+    QyRunHull hull;
+    std::vector<int> fittedSegment;
   };
   thread_local Lists lists;
   struct Trim {
@@ -231,7 +276,7 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   std::vector<_FPOINT>& q = lists.q;
   std::vector<_FPOINT>& result = lists.result;
   QyRunHull& hull = lists.hull;
-  QyRunHull& fitted = lists.fitted;
+  std::vector<int>& fittedSegment = lists.fittedSegment;
   q.clear();
   result.clear();
   q.reserve(static_cast<size_t>(count));
@@ -249,17 +294,27 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
     _FPOINT origin = q[static_cast<size_t>(s)];
     double dx = q[static_cast<size_t>(i)].x - origin.x, dy = q[static_cast<size_t>(i)].y - origin.y;
     // The run grows while its hull fits the strip; the centre line is that
-    // of the last hull that fitted, measured once the run ends.
-    bool anyFitted = false;
+    // of the last hull that fitted, measured once the run ends. A hull of
+    // three or more vertices changes only as it grows, into its spare list,
+    // where the old list stays: the last that fitted is the hull itself at
+    // the end of the line, else the spare list. A segment may lengthen in
+    // place: one that fitted is kept aside.
+    bool anyFitted = false, grewTooWide = false, segmentFitted = false;
     for (;;) {
       if (++i >= m) break;
       if (!QyHullAddPoint(hull, i)) continue;
-      if (!FitsWidth(hull, w)) break;
-      fitted.points = hull.points;
-      fitted.vertices.assign(hull.vertices.begin(), hull.vertices.end());
+      if (!FitsWidth(hull, w)) {
+        grewTooWide = true;
+        break;
+      }
       anyFitted = true;
+      segmentFitted = hull.vertices.size() == 2;
+      if (segmentFitted) fittedSegment = hull.vertices;
     }
-    if (anyFitted) MinimumWidth(fitted, w + 1, &origin, &dx, &dy);
+    if (anyFitted) {
+      const std::vector<int>& last = segmentFitted ? fittedSegment : grewTooWide ? hull.scratch : hull.vertices;
+      MinimumWidth(hull.points, last.data(), static_cast<int>(last.size()), w + 1, &origin, &dx, &dy);
+    }
     const _FPOINT first = QyProjectOnLine(q[static_cast<size_t>(s)], origin, dx, dy);
     if (result.empty()) {
       result.push_back(first);
