@@ -31,6 +31,7 @@ _FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, doub
 
 void QyRunHull::Start(const _FPOINT* list, int first, int second) {
   points = list;
+  lastGrowth = kNoGrowth;
   vertices.clear();
   vertices.push_back(first);
   vertices.push_back(second);
@@ -43,10 +44,12 @@ int QyRunHull::Add(int p) {
     const int o = Orientation(h0, h1, q);
     if (o > 0) {
       vertices.push_back(p);
+      lastGrowth = kGrewAtEnd;
       return 1;
     }
     if (o < 0) {
       vertices.insert(vertices.begin() + 1, p);
+      lastGrowth = kGrewInside;
       return 1;
     }
     // Collinear: the segment may only lengthen.
@@ -89,7 +92,25 @@ int QyRunHull::Add(int p) {
     if (bCollinear) first = NextOf(first, k), --n;
     if (aCollinear) --n;
   }
-  // The old list stays whole in the spare list until the next growth.
+  // Two growths keep the list where it is: p between the last vertex and
+  // the first (the list turns by one: p, 1 ... k-1, 0), as along a
+  // counter-clockwise curve, and p before the first, as along a clockwise
+  // one.
+  if (n == k && first == 1) {
+    const int wasFirst = v[0];
+    vertices.push_back(wasFirst);
+    vertices[0] = p;
+    lastGrowth = kTurned;
+    return 1;
+  }
+  if (n == k && first == 0) {
+    vertices.insert(vertices.begin(), p);
+    lastGrowth = kPrepended;
+    return 1;
+  }
+  // Otherwise the old list stays whole in the spare list until the next
+  // growth.
+  lastGrowth = kCopied;
   scratch.clear();
   scratch.reserve(static_cast<size_t>(k) + 1);
   scratch.push_back(p);
@@ -98,6 +119,34 @@ int QyRunHull::Add(int p) {
   for (int j = piece; j < n; ++j) scratch.push_back(v[j - piece]);
   vertices.swap(scratch);
   return 1;
+}
+
+void QyRunHull::PreviousList(std::vector<int>& out) const {
+  const size_t k = vertices.size();
+  const int* const v = vertices.data();
+  out.clear();
+  switch (lastGrowth) {
+    case kCopied:
+      out.assign(scratch.begin(), scratch.end());
+      break;
+    case kTurned:
+      out.push_back(v[k - 1]);
+      out.insert(out.end(), v + 1, v + k - 1);
+      break;
+    case kPrepended:
+      out.assign(v + 1, v + k);
+      break;
+    case kGrewAtEnd:
+      out.assign(v, v + 2);
+      break;
+    case kGrewInside:
+      out.push_back(v[0]);
+      out.push_back(v[2]);
+      break;
+    default:
+      out.assign(v, v + k);
+      break;
+  }
 }
 
 int QyHullAddPoint(QyRunHull& hull, int p) { return hull.Add(p); }
@@ -264,7 +313,7 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   struct Lists {
     std::vector<_FPOINT> q, result;
     QyRunHull hull;
-    std::vector<int> fittedSegment;
+    std::vector<int> fittedSegment, previous;
   };
   thread_local Lists lists;
   struct Trim {
@@ -277,6 +326,7 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   std::vector<_FPOINT>& result = lists.result;
   QyRunHull& hull = lists.hull;
   std::vector<int>& fittedSegment = lists.fittedSegment;
+  std::vector<int>& previous = lists.previous;
   q.clear();
   result.clear();
   q.reserve(static_cast<size_t>(count));
@@ -295,10 +345,10 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
     double dx = q[static_cast<size_t>(i)].x - origin.x, dy = q[static_cast<size_t>(i)].y - origin.y;
     // The run grows while its hull fits the strip; the centre line is that
     // of the last hull that fitted, measured once the run ends. A hull of
-    // three or more vertices changes only as it grows, into its spare list,
-    // where the old list stays: the last that fitted is the hull itself at
-    // the end of the line, else the spare list. A segment may lengthen in
-    // place: one that fitted is kept aside.
+    // three or more vertices changes only as it grows: the last that fitted
+    // is the hull itself at the end of the line, else the list before the
+    // growth that did not fit. A segment may lengthen in place: one that
+    // fitted is kept aside.
     bool anyFitted = false, grewTooWide = false, segmentFitted = false;
     for (;;) {
       if (++i >= m) break;
@@ -312,7 +362,8 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
       if (segmentFitted) fittedSegment = hull.vertices;
     }
     if (anyFitted) {
-      const std::vector<int>& last = segmentFitted ? fittedSegment : grewTooWide ? hull.scratch : hull.vertices;
+      if (!segmentFitted && grewTooWide) hull.PreviousList(previous);
+      const std::vector<int>& last = segmentFitted ? fittedSegment : grewTooWide ? previous : hull.vertices;
       MinimumWidth(hull.points, last.data(), static_cast<int>(last.size()), w + 1, &origin, &dx, &dy);
     }
     const _FPOINT first = QyProjectOnLine(q[static_cast<size_t>(s)], origin, dx, dy);
