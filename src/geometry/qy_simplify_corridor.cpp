@@ -309,38 +309,41 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   // The working lists of a thread stay with it from call to call: a reader
   // thins hundreds of thousands of short curves one after another. A long
   // line's lists are not kept for the short ones after it, however the call
-  // ends (every list is at most as long as q's room).
+  // ends (every list is at most as long as the line).
   struct Lists {
-    std::vector<_FPOINT> q, result;
+    std::vector<_FPOINT> result;
     QyRunHull hull;
     std::vector<int> fittedSegment, previous;
   };
   thread_local Lists lists;
   struct Trim {
     Lists& lists;
+    bool longLine;
     ~Trim() {
-      if (lists.q.capacity() > kKeptScratchPoints) lists = Lists();
+      if (longLine) lists = Lists();
     }
-  } trim{lists};
-  std::vector<_FPOINT>& q = lists.q;
+  } trim{lists, static_cast<size_t>(count) > kKeptScratchPoints};
   std::vector<_FPOINT>& result = lists.result;
   QyRunHull& hull = lists.hull;
   std::vector<int>& fittedSegment = lists.fittedSegment;
   std::vector<int>& previous = lists.previous;
-  q.clear();
   result.clear();
-  q.reserve(static_cast<size_t>(count));
-  q.push_back(points[0]);
+  // The points without consecutive repeats, written over the output (which
+  // may be the input: a point is written at or before its own place, after
+  // it was compared); the runs read them there, and the thinned line is
+  // written over them at the end.
+  _FPOINT* const q = out;
+  int m = 1;
+  q[0] = points[0];
   for (int i = 1; i < count; ++i)
-    if (!SameXY(points[i], points[i - 1])) q.push_back(points[i]);
-  const int m = static_cast<int>(q.size());
+    if (!SameXY(points[i], points[i - 1])) q[m++] = points[i];
   if (m <= 1) return 0;
   const double w = 2 * tolerance;
   result.reserve(static_cast<size_t>(m));
   _FPOINT end;
   int s = 0, i = 1;
   while (i < m) {
-    hull.Start(q.data(), s, i);
+    hull.Start(q, s, i);
     _FPOINT origin = q[static_cast<size_t>(s)];
     double dx = q[static_cast<size_t>(i)].x - origin.x, dy = q[static_cast<size_t>(i)].y - origin.y;
     // The run grows while its hull fits the strip; the centre line is that
