@@ -159,6 +159,10 @@ namespace {
 constexpr double kSurelyWider = 1 + 1e-9;
 constexpr double kSurelyNarrower = 1 - 1e-9;
 
+// The edge looked at t-th when edge `first` is looked at before the others,
+// which follow in the list's order.
+inline int EdgeInTurn(int t, int first) { return t == 0 ? first : t - 1 < first ? t - 1 : t; }
+
 // The width of the strip along one hull edge (the edge into vertex e): its
 // farthest vertex's distance over the edge's length, with that vertex. False
 // when the edge has no length or its farthest vertex lies surely beyond
@@ -209,13 +213,9 @@ double MinimumWidth(const _FPOINT* points, const int* v, int k, double start, _F
   int chosen = -1, chosenFar = -1;
   double width = 0;
   int far = -1;
-  if (k > 0 && EdgeWidth(points, v, k, first, best, &width, &far) && width < best && far >= 0) {
-    best = width;
-    chosen = first;
-    chosenFar = far;
-  }
-  for (int e = 0; e < k; ++e) {
-    if (e == first || !EdgeWidth(points, v, k, e, best, &width, &far) || far < 0) continue;
+  for (int t = 0; t < k; ++t) {
+    const int e = EdgeInTurn(t, first);
+    if (!EdgeWidth(points, v, k, e, best, &width, &far) || far < 0) continue;
     if (width < best || (width == best && chosen == first && e < first)) {
       best = width;
       chosen = e;
@@ -291,9 +291,8 @@ bool FitsWidth(const QyRunHull& hull, double w) {
     return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
   };
   const int first = k >= 2 && square(1) > square(0) ? 1 : 0;
-  if (k > 0 && fits(first)) return true;
-  for (int e = 0; e < k; ++e)
-    if (e != first && fits(e)) return true;
+  for (int t = 0; t < k; ++t)
+    if (fits(EdgeInTurn(t, first))) return true;
   return false;
 }
 
