@@ -11,14 +11,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void AppendUnlessRepeat(QyArray<_FPOINT, const _FPOINT&>& out, const _FPOINT& p) {
-  if (out.GetSize() > 0) {
-    const _FPOINT& last = out[out.GetSize() - 1];
-    if (last.x == p.x && last.y == p.y) return;
-  }
-  out.Add(p);
-}
-
 // The spline over the knots (z differences taken as 0); false with fewer than
 // 4 distinct knots. A knot in the plane place of the one before is merged
 // into it even when its height differs: the spans are measured in the plane,
@@ -92,11 +84,19 @@ int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0,
     if (n < 16) n = 16;
     if (n > 1440) n = 1440;
   }
+  // Room for every point at once; a point in the plane place of the one
+  // before is left out, and the list ends at the last point written.
+  out.SetSize(n + 1);
+  _FPOINT* const list = out.GetData();
+  int written = 0;
   for (int k = 0; k <= n; ++k) {
     const double a = a0 + k * (a1 - a0) / n;
-    AppendUnlessRepeat(out, _FPOINT(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z));
+    const _FPOINT p(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z);
+    if (written > 0 && list[written - 1].x == p.x && list[written - 1].y == p.y) continue;
+    list[written++] = p;
   }
-  return static_cast<int>(out.GetSize());
+  out.SetSize(written);
+  return written;
 }
 
 namespace {

@@ -17,12 +17,21 @@ _FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, doub
 
 // The convex hull of a run as a counter-clockwise list of point numbers
 // into `points`. Adding a point answers 1 when the hull grew (a segment that
-// only lengthens along its line answers 0).
+// only lengthens along its line answers 0); PreviousList gives the list as
+// it was before the last growth.
 struct QyRunHull {
   const _FPOINT* points = nullptr;
   std::vector<int> vertices, scratch;
   void Start(const _FPOINT* list, int first, int second);
   int Add(int p);
+  void PreviousList(std::vector<int>& out) const;
+
+ private:
+  // How the last growth changed the list: into the spare list, turned by one
+  // with the new point first, with the new point before the old first, or a
+  // segment's new point at its end or between its ends.
+  enum Growth { kNoGrowth, kCopied, kTurned, kPrepended, kGrewAtEnd, kGrewInside };
+  Growth lastGrowth = kNoGrowth;
 };
 int QyHullAddPoint(QyRunHull& hull, int p);
 

@@ -57,8 +57,8 @@ double OrvVertexAngle(const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2, u
 namespace {
 
 // A thinning result that leaves the arc without length is refused.
-bool KeepsLength(const OrvLayer& layer, const std::vector<_FPOINT>& points) {
-  return points.size() > 2 || (points.size() == 2 && !layer.IsSamePoint(points[0], points[1]));
+bool KeepsLength(const OrvLayer& layer, const _FPOINT* points, size_t count) {
+  return count > 2 || (count == 2 && !layer.IsSamePoint(points[0], points[1]));
 }
 
 // The working lists of a thread, kept from shape to shape (a reader thins
@@ -89,14 +89,15 @@ class ShapeRoomLease {
 };
 
 // The points thinned through `room`; false, with the points as they were,
-// when the result would leave the arc without length.
+// when the result would leave the arc without length. The room only grows
+// (its points are written by the simplification, never read before).
 bool Thin(const OrvLayer& layer, std::vector<_FPOINT>& points, std::vector<_FPOINT>& room, double tolerance,
           int (*simplify)(const _FPOINT*, int, double, _FPOINT*)) {
-  room.resize(points.size());
+  if (room.size() < points.size()) room.resize(points.size());
   const int kept = simplify(points.data(), static_cast<int>(points.size()), tolerance, room.data());
-  room.resize(kept < 0 ? 0 : static_cast<size_t>(kept));
-  if (!KeepsLength(layer, room)) return false;
-  points.swap(room);
+  const size_t count = kept < 0 ? 0 : static_cast<size_t>(kept);
+  if (!KeepsLength(layer, room.data(), count)) return false;
+  points.assign(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count));
   return true;
 }
 
@@ -203,8 +204,9 @@ void OrvLayer::WorkOutShape(const double* vertices, int count, int type, double 
   const ShapeRoomLease lease;
   std::vector<_FPOINT>& points = (*lease).points;
   std::vector<_FPOINT>& room = (*lease).thinned;
-  points.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) points[i] = _FPOINT(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+  points.clear();
+  points.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) points.emplace_back(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
   const _FPOINT first = points.front(), last = points.back();
   // A failed smoothing leaves the arc's own vertices to be thinned.
   if (smoothing != kSmoothNone && count > 3) {

@@ -279,3 +279,36 @@ TEST(QyHullAddPoint, GrowsCounterClockwiseAndDropsStraightMiddles) {
   EXPECT_EQ(QyPointDist({0, 0}, {3, 4}), 5);
   EXPECT_EQ(QyPointDist2({0, 0}, {3, 4}), 25);
 }
+
+// Every growth of a run's hull, whichever way the list changes (turned by
+// one along a counter-clockwise curve, the new point first along a clockwise
+// one, copied anew otherwise), leaves the list it had before to be asked for.
+TEST(QyHullAddPoint, ThePreviousListIsTheListBeforeEachGrowth) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> jitter(-1, 1);
+  const struct {
+    const char* name;
+    double step;  // radians along a circle; 0 for scattered points
+  } cases[] = {{"counter-clockwise arc", 0.05}, {"clockwise arc", -0.05}, {"scattered", 0}};
+  for (const auto& c : cases) {
+    Line p;
+    for (int i = 0; i < 60; ++i)
+      p.push_back(c.step != 0 ? _FPOINT(10 * std::cos(i * c.step), 10 * std::sin(i * c.step))
+                              : _FPOINT(jitter(random) * 10, jitter(random) * 10));
+    QyRunHull hull;
+    hull.Start(p.data(), 0, 1);
+    int growths = 0;
+    for (int i = 2; i < static_cast<int>(p.size()); ++i) {
+      const std::vector<int> before = hull.vertices;
+      if (!QyHullAddPoint(hull, i)) {
+        if (before.size() > 2) EXPECT_EQ(hull.vertices, before) << c.name << " " << i;
+        continue;
+      }
+      ++growths;
+      std::vector<int> previous;
+      hull.PreviousList(previous);
+      EXPECT_EQ(previous, before) << c.name << " " << i;
+    }
+    EXPECT_GT(growths, 10) << c.name;
+  }
+}
