@@ -14,6 +14,7 @@
 #include "attrdb/orv_db_link_map.h"
 #include "core/orv_base.h"
 #include "foundation/qy_scoped_hook.h"
+#include "found_project.h"
 
 namespace {
 
@@ -361,15 +362,10 @@ struct FolderTables : OrvDbProjectTables {
     return inFolders;
   }
 };
-OrvBase* g_linkProject = nullptr;
-OrvBase* FindLinkProject(int id) { return g_linkProject && id == g_linkProject->GetObjectId() ? g_linkProject : nullptr; }
 }  // namespace
 
 TEST(OrvDbLinks, TheTableFoldersAreAskedOnlyAfterTheProjectsTableLeftTheLinkUnresolved) {
-  OrvBase project;
-  project.SetObjectId(7101);
-  g_linkProject = &project;
-  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, FindLinkProject};
+  FoundProject project(7101);
   FolderTables tables;
   QyScopedHook<OrvDbProjectTables*> hook{&OrvSetDbProjectTables, &tables};
   const int saved = OrvDbLinkSearchEx();
@@ -405,7 +401,6 @@ TEST(OrvDbLinks, TheTableFoldersAreAskedOnlyAfterTheProjectsTableLeftTheLinkUnre
     EXPECT_EQ(db.GetField(key)->DbLinkStatus, 1) << c.what;
   }
   OrvSetDbLinkSearchEx(saved);
-  g_linkProject = nullptr;
 }
 
 TEST(OrvDbLinks, ANegativeDbLinkSearchExWithBitZeroStillAsksTheNameLookup) {

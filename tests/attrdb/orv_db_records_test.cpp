@@ -11,9 +11,9 @@
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_value_text.h"
 #include "core/orv_base.h"
-#include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_ui_language.h"
 #include "platform/plat_logfont.h"
+#include "found_project.h"
 
 namespace {
 
@@ -537,11 +537,6 @@ TEST(OrvDbRecords, FrontInsertsInALargeTableKeepEveryCell) {
   ExpectSameLarge(t, model, "appended past the capacity");
 }
 
-namespace {
-// The one project the project registry knows, under id 7001.
-OrvBase* g_accessProject = nullptr;
-OrvBase* FindAccessProject(int id) { return g_accessProject && id == g_accessProject->GetObjectId() ? g_accessProject : nullptr; }
-}  // namespace
 
 TEST(OrvDbRecords, AccessTestsAskTheOwnerLayerAndProjectFirst) {
   // Thresholds are the second byte (level 2 tests and test A) of each object.
@@ -561,10 +556,7 @@ TEST(OrvDbRecords, AccessTestsAskTheOwnerLayerAndProjectFirst) {
       {"linked, not writable", 1, 1, 1, 0, 0, 1, 0, 5, 0, 1},
       {"linked in mode 1", 1, 1, 1, 0, 0, 1, 1, 5, 1, 1},
   };
-  OrvBase project;
-  project.SetObjectId(7001);
-  g_accessProject = &project;
-  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, FindAccessProject};
+  FoundProject project(7001);  // the one project the project registry knows
   for (const Case& c : cases) {
     OrvBase layer;
     layer.SetAccessThreshold(1, c.layerLevel);
@@ -597,14 +589,10 @@ TEST(OrvDbRecords, AccessTestsAskTheOwnerLayerAndProjectFirst) {
     EXPECT_EQ(db.TestAccessB(5), 1) << i;
     project.SetAccessThreshold(i, 0);
   }
-  g_accessProject = nullptr;
 }
 
 TEST(OrvDbRecords, AChangedStatusMarksTheOwnerProjectModified) {
-  OrvBase project;
-  project.SetObjectId(7001);
-  g_accessProject = &project;
-  QyScopedHook<OrvProjectFinder> finder{&OrvSetProjectFinder, FindAccessProject};
+  FoundProject project(7001);  // the one project the project registry knows
   OrvDb db;
   db.SetOwnerProject(&project);
   project.SetModified(0);
@@ -616,5 +604,4 @@ TEST(OrvDbRecords, AChangedStatusMarksTheOwnerProjectModified) {
   OrvDb alone;
   alone.SetStatus(0);  // no project: only the status changes
   EXPECT_EQ(alone.GetStatus(), 0);
-  g_accessProject = nullptr;
 }

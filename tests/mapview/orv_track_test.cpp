@@ -43,6 +43,17 @@ class OrvTrackTest : public TrackFixture {
     EXPECT_EQ(view.StartTrack([tool] { return tool; }, {}, 0), 4);
     return tool;
   }
+  // A second layer, "other", of the survey layer's block with one point 2 m
+  // east of the first survey point; not yet in the project.
+  OrvLayer* LayerBesideTheFirstPoint() {
+    auto* other = new OrvLayer;
+    other->SetTitle(u"other");
+    other->Block() = survey->Block();
+    other->Recompute();
+    const _FPOINT near{kPoints[0].x + 2, kPoints[0].y};
+    other->AddPoint(1, &near, -999);
+    return other;
+  }
 };
 
 TEST_F(OrvTrackTest, PromptWithSecondTextShowsTheFirstForTwoSecondsThenTheSecond) {
@@ -216,13 +227,8 @@ TEST_F(OrvTrackTest, TheProjectsOwnSnapFlagAndApertureReachTheTools) {
 TEST_F(OrvTrackTest, LayerChoiceBitsDecideWhichLayersAreSearched) {
   BandTool* tool = Start();
   // A second, shown layer with one point beside the first survey point.
-  auto* other = new OrvLayer;
-  other->SetTitle(u"other");
-  other->Block() = survey->Block();
-  other->Recompute();
   const _FPOINT near{kPoints[0].x + 2, kPoints[0].y};
-  other->AddPoint(1, &near, -999);
-  project->AddLayer(other);
+  project->AddLayer(LayerBesideTheFirstPoint());
   project->RebuildLayerList();
   const _FPOINT click{kPoints[0].x + 2.5, kPoints[0].y};
   struct Case {
@@ -251,12 +257,8 @@ TEST_F(OrvTrackTest, LayerChoiceBitsDecideWhichLayersAreSearched) {
 // show at the view's scale is not searched; with it off, it is.
 TEST_F(OrvTrackTest, TheDisplayModesScaleControlLeavesOutLayersNotShownAtTheScale) {
   BandTool* tool = Start();
-  auto* other = new OrvLayer;
-  other->SetTitle(u"other");
-  other->Block() = survey->Block();
-  other->Recompute();
+  OrvLayer* other = LayerBesideTheFirstPoint();
   const _FPOINT near{kPoints[0].x + 2, kPoints[0].y};
-  other->AddPoint(1, &near, -999);
   ScaleDispControl control;
   control.Ctrl = 1;
   control.MinDenomi = static_cast<float>(view.GetScaleDenominator() / 10);  // shown only when zoomed far in

@@ -90,6 +90,23 @@ std::u16string WriteLegacySample(TestScratch& scratch, const legacy_project::Pro
   return scratch.Wide("legacy.orv");
 }
 
+// The quick shapes of an opened project: none, or none drawn, when
+// expected is empty; else the shapes expected, owned by the project, which
+// reading them left unmodified, and (when fetched is not -1) marked as
+// fetched from the server or not.
+void ExpectQuickShapes(OrvMgr& project, const std::u16string& expected, int fetched = -1) {
+  auto* shapes = dynamic_cast<StubQuickShapes*>(project.GetQShape());
+  if (expected.empty()) {
+    EXPECT_TRUE(shapes == nullptr || shapes->Shapes.empty());
+    return;
+  }
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(shapes->Shapes, expected);
+  if (fetched != -1) EXPECT_EQ(shapes->fetchedFromServer, fetched);
+  EXPECT_EQ(shapes->GetOwnerProject(), &project);
+  EXPECT_FALSE(project.IsModified());
+}
+
 TEST(ProjectLegacy, OpensWithItsMembersAndSettings) {
   TestScratch scratch;
   const std::u16string path = WriteLegacySample(scratch, SampleLegacy());
@@ -178,15 +195,7 @@ TEST(ProjectLegacy, QuickShapesInlineAndByPath) {
     int code = -1;
     ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, p), &code, nullptr), 1) << code;
     EXPECT_EQ(project.GetDataVersion(), 500);
-    auto* shapes = dynamic_cast<StubQuickShapes*>(project.GetQShape());
-    if (c.expected.empty()) {
-      EXPECT_TRUE(shapes == nullptr || shapes->Shapes.empty());
-      continue;
-    }
-    ASSERT_NE(shapes, nullptr);
-    EXPECT_EQ(shapes->Shapes, c.expected);
-    EXPECT_EQ(shapes->GetOwnerProject(), &project);
-    EXPECT_FALSE(project.IsModified());
+    ASSERT_NO_FATAL_FAILURE(ExpectQuickShapes(project, c.expected));
   }
   OrvSetQuickShapeCodec(before);
 }
@@ -564,16 +573,7 @@ TEST_F(ProjectLegacyServer, QuickShapesByPathComeFromTheServerMarkedAsFetched) {
     OrvMgr project(1);
     int code = -1;
     ASSERT_EQ(project.OpenFile(WriteLegacySample(scratch, linked), &code, nullptr), 1) << code;
-    auto* shapes = dynamic_cast<StubQuickShapes*>(project.GetQShape());
-    if (c.expected.empty()) {
-      EXPECT_TRUE(shapes == nullptr || shapes->Shapes.empty());
-      continue;
-    }
-    ASSERT_NE(shapes, nullptr);
-    EXPECT_EQ(shapes->Shapes, c.expected);
-    EXPECT_EQ(shapes->fetchedFromServer, c.fetched);
-    EXPECT_EQ(shapes->GetOwnerProject(), &project);
-    EXPECT_FALSE(project.IsModified());
+    ASSERT_NO_FATAL_FAILURE(ExpectQuickShapes(project, c.expected, c.fetched));
   }
   OrvSetQuickShapeCodec(before);
 }

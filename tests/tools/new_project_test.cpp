@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "core/orv_bookmark.h"
@@ -425,19 +426,28 @@ print(' '.join(colour(l) for l in range(int(sys.argv[2]))))
   EXPECT_EQ(images->GetLoadKind(0), 2);
 }
 
+// The server started with the standard map's first tile over the area at
+// each zoom from 9 to 18, the body bodyOf(zoom), and the settings' GSI tile
+// address on its "/xyz/" folder.
+void ServeOneStdTilePerZoom(LoopbackHttpServer& server, const LonLatRect& area,
+                            const std::function<std::string(int)>& bodyOf) {
+  for (int z = 9; z <= 18; ++z) {
+    const TileRange range = TileRangeOf(area, z);
+    server.Route(plat::ToUtf8(plat::Format(u"/xyz/std/%d/%d/%d.png", z, range.x0, range.y0)), {200, "", bodyOf(z)});
+  }
+  server.Start();
+  QyWriteProfileString(u"CJBK", u"UrlBase43", plat::FromUtf8(server.Url("/xyz/")).c_str());
+}
+
 // Outside pyramid mode each downloaded tile that decodes becomes a ".nai"
 // image in longitude and latitude over its tile, in a layer of its zoom; a
 // tile that does not decode stays as it came.
 TEST_F(NewProject, DownloadedTilesBecomeImagesOfALayerPerZoom) {
   const LonLatRect area{kWest, kSouth, kEast, kNorth};
   LoopbackHttpServer server;
-  for (int z = 9; z <= 18; ++z) {
-    const TileRange range = TileRangeOf(area, z);
-    server.Route(plat::ToUtf8(plat::Format(u"/xyz/std/%d/%d/%d.png", z, range.x0, range.y0)),
-                 {200, "", z >= 17 ? PngTile(QColor(10 * z, 0, 0)) : "zoom " + std::to_string(z)});
-  }
-  server.Start();
-  QyWriteProfileString(u"CJBK", u"UrlBase43", plat::FromUtf8(server.Url("/xyz/")).c_str());
+  ServeOneStdTilePerZoom(server, area, [](int z) {
+    return z >= 17 ? PngTile(QColor(10 * z, 0, 0)) : "zoom " + std::to_string(z);
+  });
   QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
   tool.radio = CNewPrjDlg::kAreaFromKml;
   tool.kml = plat::FromUtf8(scratch.Write("area.kml", AreaKml()));
@@ -488,13 +498,7 @@ std::atomic<int> g_workersHeld{1};
 TEST_F(NewProject, ATileRunWhoseDownloadsFindNoFreeWorkerEnds) {
   const LonLatRect area{kWest, kSouth, kEast, kNorth};
   LoopbackHttpServer server;
-  for (int z = 9; z <= 18; ++z) {
-    const TileRange range = TileRangeOf(area, z);
-    server.Route(plat::ToUtf8(plat::Format(u"/xyz/std/%d/%d/%d.png", z, range.x0, range.y0)),
-                 {200, "", PngTile(QColor(10 * z, 0, 0))});
-  }
-  server.Start();
-  QyWriteProfileString(u"CJBK", u"UrlBase43", plat::FromUtf8(server.Url("/xyz/")).c_str());
+  ServeOneStdTilePerZoom(server, area, [](int z) { return PngTile(QColor(10 * z, 0, 0)); });
   QyWriteProfileInt(CNewPrjDlg::kSection, u"MULTI", 4);
   QyThreadPool* pool = QyThreadPool::Instance(4);
   g_workersHeld = 1;

@@ -18,6 +18,17 @@ struct Box {
   bool Empty() const { return right < 0; }
 };
 
+// A 140 x 80 button, white with a grey border, of the text "WWWW" in black
+// and a red 16 x 16 picture.
+void Dress(QPushButton& button) {
+  button.setStyleSheet("QPushButton { background-color: white; color: black; border: 1px solid #a0a0a0; }");
+  button.setText("WWWW");
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  button.setIcon(QIcon(red));
+  button.resize(140, 80);
+}
+
 // The red picture's pixels and the dark text's pixels of the painted button.
 void Measure(QPushButton& button, Box* picture, Box* text) {
   const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -37,13 +48,8 @@ TEST(CommandButtonAlign, ThePictureStandsWhereTheAlignmentSays) {
   } cases[] = {{0, kLeft}, {1, kAbove}, {2, kRight}, {3, kUnder}, {7, kLeft}, {-1, kLeft}};
   for (const auto& c : cases) {
     QPushButton button;
-    button.setStyleSheet("QPushButton { background-color: white; color: black; border: 1px solid #a0a0a0; }");
-    button.setText("WWWW");
-    QPixmap red(16, 16);
-    red.fill(Qt::red);
-    button.setIcon(QIcon(red));
+    Dress(button);
     button.setIconSize(QSize(16, 16));
-    button.resize(140, 80);
     SetCommandButtonAlign(&button, c.align);
     Box picture, text;
     Measure(button, &picture, &text);
@@ -71,12 +77,7 @@ TEST(CommandButtonAlign, ThePictureStandsWhereTheAlignmentSays) {
 // A later alignment replaces an earlier one.
 TEST(CommandButtonAlign, ASecondAlignmentReplacesTheFirst) {
   QPushButton button;
-  button.setStyleSheet("QPushButton { background-color: white; color: black; border: 1px solid #a0a0a0; }");
-  button.setText("WWWW");
-  QPixmap red(16, 16);
-  red.fill(Qt::red);
-  button.setIcon(QIcon(red));
-  button.resize(140, 80);
+  Dress(button);
   SetCommandButtonAlign(&button, 1);
   SetCommandButtonAlign(&button, 2);
   Box picture, text;

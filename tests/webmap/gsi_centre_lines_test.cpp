@@ -119,6 +119,47 @@ class CentreLines : public ::testing::Test {
     RectToTileRange(box, 16, &a, &b, &c, &d);
     return (static_cast<int>(c) - static_cast<int>(a) + 1) * (static_cast<int>(d) - static_cast<int>(b) + 1);
   }
+  // The zoom-14 tiles under a view of 0.05 degrees across over Tokyo station.
+  static void ZoomFourteenRange(int* x0, int* y0, int* x1, int* y1) {
+    TileLonLatRect box{139.7671 - 0.025, 35.6812 - 0.0125, 139.7671 + 0.025, 35.6812 + 0.0125};
+    double a, b, c, d;
+    RectToTileRange(box, 14, &a, &b, &c, &d);
+    *x0 = static_cast<int>(a), *y0 = static_cast<int>(b), *x1 = static_cast<int>(c), *y1 = static_cast<int>(d);
+  }
+  // A GeoJSON file of zoom 14 under "local/" for each tile from (x0, y0) to
+  // (x1, y1), each a line from its north-west to its south-east corner with
+  // its column as attribute n; the count of files.
+  int WriteLocalTiles(int x0, int y0, int x1, int y1) {
+    int tiles = 0;
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y, ++tiles) {
+        TileLonLatRect r;
+        TileToLonLatRect(x, y, 14, &r);
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":%d},)"
+                      R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}}]})",
+                      x, r.x1, r.y1, r.x2, r.y2);
+        scratch.Write("local/14/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson", text);
+      }
+    return tiles;
+  }
+  // The first slot, titled "sheets", as a ready source of the tiles under
+  // "local/" from zoomMin to zoomMax, caching in the scratch folder given;
+  // the centre lines switched off.
+  OrvWvecSlot& LocalSheets(int zoomMin, int zoomMax, const std::string& cacheFolder) {
+    background.CentreLineLayers = 0;
+    project.set->GetSlot(0)->SetTitle(u"sheets");
+    OrvWvecSlot& slot = *project.Slot(u"sheets");
+    OrvWvecTileInfo& source = slot.GetTileInfo();
+    source.Ready = 1;
+    source.BaseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
+    source.ZoomMin = zoomMin;
+    source.ZoomMax = zoomMax;
+    source.CacheFolder = plat::FromUtf8(scratch.Path(cacheFolder));
+    std::filesystem::create_directories(scratch.Path(cacheFolder));
+    return slot;
+  }
   static constexpr int kWidth = 512, kHeight = 256;
   TestScratch scratch;
   // The user's cache, where a source's own cache folder may lie.
@@ -329,32 +370,11 @@ TEST(VectorTileSources, AddressesGiveTheirNameAndExtension) {
 TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
   // The view would choose zoom 13; the source's range starts at 14.
   View(0.05);
-  TileLonLatRect box{139.7671 - 0.025, 35.6812 - 0.0125, 139.7671 + 0.025, 35.6812 + 0.0125};
-  double a, b, c, d;
-  RectToTileRange(box, 14, &a, &b, &c, &d);
-  int tiles = 0;
-  for (int x = static_cast<int>(a); x <= static_cast<int>(c); ++x)
-    for (int y = static_cast<int>(b); y <= static_cast<int>(d); ++y, ++tiles) {
-      TileLonLatRect r;
-      TileToLonLatRect(x, y, 14, &r);
-      char text[400];
-      std::snprintf(text, sizeof text,
-                    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":%d},)"
-                    R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}}]})",
-                    x, r.x1, r.y1, r.x2, r.y2);
-      scratch.Write("local/14/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson", text);
-    }
+  int a, b, c, d;
+  ZoomFourteenRange(&a, &b, &c, &d);
+  const int tiles = WriteLocalTiles(a, b, c, d);
   ASSERT_GE(tiles, 2);
-  background.CentreLineLayers = 0;
-  project.set->GetSlot(0)->SetTitle(u"sheets");
-  OrvWvecSlot& slot = *project.Slot(u"sheets");
-  OrvWvecTileInfo& source = slot.GetTileInfo();
-  source.Ready = 1;
-  source.BaseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
-  source.ZoomMin = 14;
-  source.ZoomMax = 16;
-  source.CacheFolder = plat::FromUtf8(scratch.Path("xdg/velunor/sheets"));
-  std::filesystem::create_directories(scratch.Path("xdg/velunor/sheets"));
+  OrvWvecSlot& slot = LocalSheets(14, 16, "xdg/velunor/sheets");
   DrawVectorTiles(paint);
   ASSERT_EQ(slot.GetLayerCount(), tiles);
   for (int n = 0; n < slot.GetLayerCount(); ++n) {
@@ -366,8 +386,7 @@ TEST_F(CentreLines, ALocalGeoJsonSourceShowsTheTilesOfTheViewAtItsZoom) {
     EXPECT_TRUE(TestScratch::Exists(scratch.Path("xdg/velunor/sheets/local-14/" + plat::ToUtf8(title) + ".nav")));
   }
   // The tiles of the source stay where they are.
-  EXPECT_TRUE(TestScratch::Exists(scratch.Path("local/14/" + std::to_string(static_cast<int>(a)) + "/" +
-                                               std::to_string(static_cast<int>(b)) + ".geojson")));
+  EXPECT_TRUE(TestScratch::Exists(scratch.Path("local/14/" + std::to_string(a) + "/" + std::to_string(b) + ".geojson")));
   // A view elsewhere hides them; back again, they show without reading.
   paint.viewArea.cx += 1.0;
   paint.viewTransform->SetMappingRotated(paint.viewArea, paint.clientRect, 0, 1);
@@ -400,30 +419,11 @@ class FetchProgress : public QyProgress {
 TEST_F(CentreLines, AFetchReportsTheTilesAskedForAgainstTheTilesToFetch) {
   // Tiles of zoom 14 in a folder; a first view over one of them, then a view
   // over a block around it.
-  TileLonLatRect box{139.7671 - 0.025, 35.6812 - 0.0125, 139.7671 + 0.025, 35.6812 + 0.0125};
-  double a, b, c, d;
-  RectToTileRange(box, 14, &a, &b, &c, &d);
-  const int xa = static_cast<int>(a), ya = static_cast<int>(b);
-  for (int x = xa - 1; x <= xa + 2; ++x)
-    for (int y = ya - 1; y <= ya + 2; ++y) {
-      TileLonLatRect r;
-      TileToLonLatRect(x, y, 14, &r);
-      char text[400];
-      std::snprintf(text, sizeof text,
-                    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":%d},)"
-                    R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}}]})",
-                    x, r.x1, r.y1, r.x2, r.y2);
-      scratch.Write("local/14/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson", text);
-    }
-  background.CentreLineLayers = 0;
-  project.set->GetSlot(0)->SetTitle(u"sheets");
-  OrvWvecSlot& slot = *project.Slot(u"sheets");
+  int xa, ya, c, d;
+  ZoomFourteenRange(&xa, &ya, &c, &d);
+  WriteLocalTiles(xa - 1, ya - 1, xa + 2, ya + 2);
+  OrvWvecSlot& slot = LocalSheets(14, 14, "xdg/velunor/sheets");
   OrvWvecTileInfo& source = slot.GetTileInfo();
-  source.Ready = 1;
-  source.BaseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
-  source.ZoomMin = source.ZoomMax = 14;
-  source.CacheFolder = plat::FromUtf8(scratch.Path("xdg/velunor/sheets"));
-  std::filesystem::create_directories(scratch.Path("xdg/velunor/sheets"));
   FetchProgress progress;
   paint.progress = &progress;
   // The view over the centre of one tile, then over the centres of the 3 x 3
@@ -465,30 +465,10 @@ TEST_F(CentreLines, AFetchReportsTheTilesAskedForAgainstTheTilesToFetch) {
 // there; the tiles go to the tile cache's own "WVec/" folder.
 TEST_F(CentreLines, ACacheFolderOutsideTheProjectAndTheUsersCacheTakesNoFiles) {
   View(0.05);
-  TileLonLatRect box{139.7671 - 0.025, 35.6812 - 0.0125, 139.7671 + 0.025, 35.6812 + 0.0125};
-  double a, b, c, d;
-  RectToTileRange(box, 14, &a, &b, &c, &d);
-  for (int x = static_cast<int>(a); x <= static_cast<int>(c); ++x)
-    for (int y = static_cast<int>(b); y <= static_cast<int>(d); ++y) {
-      TileLonLatRect r;
-      TileToLonLatRect(x, y, 14, &r);
-      char text[400];
-      std::snprintf(text, sizeof text,
-                    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":%d},)"
-                    R"("geometry":{"type":"LineString","coordinates":[[%.9f,%.9f],[%.9f,%.9f]]}}]})",
-                    x, r.x1, r.y1, r.x2, r.y2);
-      scratch.Write("local/14/" + std::to_string(x) + "/" + std::to_string(y) + ".geojson", text);
-    }
-  background.CentreLineLayers = 0;
-  project.set->GetSlot(0)->SetTitle(u"sheets");
-  OrvWvecSlot& slot = *project.Slot(u"sheets");
-  OrvWvecTileInfo& source = slot.GetTileInfo();
-  source.Ready = 1;
-  source.BaseUrl = plat::FromUtf8(scratch.Path("local")) + u"/{z}/{x}/{y}.geojson";
-  source.ZoomMin = 14;
-  source.ZoomMax = 16;
-  source.CacheFolder = plat::FromUtf8(scratch.Path("outside"));
-  std::filesystem::create_directories(scratch.Path("outside"));
+  int a, b, c, d;
+  ZoomFourteenRange(&a, &b, &c, &d);
+  WriteLocalTiles(a, b, c, d);
+  OrvWvecSlot& slot = LocalSheets(14, 16, "outside");
   DrawVectorTiles(paint);
   ASSERT_GE(slot.GetLayerCount(), 2);
   EXPECT_TRUE(std::filesystem::is_empty(scratch.Path("outside")));

@@ -425,6 +425,35 @@ TEST(WmtsGeometry, ReplaysTheFuzzerCases) {
 
 // The matrix, the tile numbers and rectangles agree with what GDAL's WMTS
 // driver requests for the same view, and the corners with cs2cs.
+// Zone IX's three levels of 4, 8 and 16 tiles square from (-10000, -30000),
+// 256 pixels of 1, 1/2 and 1/4 m, under a layer of the rectangle given and
+// viewed 500 x 300 pixels of 0.5 m from (ulx, uly): GDAL's driver and our
+// client ask for the same tiles, of level 1, each 128 m square from the
+// matrix's corner. The client and its tiles' rectangles in metres.
+void ZoneNineTilesAgreeWithGdal(TileTestServer& server, const TestScratch& scratch, const char* name,
+                                const std::string& layerRect, double ulx, double uly,
+                                std::unique_ptr<OrvWMTSclient>* client, std::vector<QyDRect>* rects) {
+  TileSetCase c{name, "urn:ogc:def:crs:EPSG::6677", "EPSG:6677", {}, true, layerRect};
+  for (int k = 0; k < 3; ++k)
+    c.matrices.push_back(Matrix{"L" + std::to_string(k), (1.0 / (1 << k)) / 0.00028, -30000, -10000, 4 << k, 4 << k});
+  const double res = 0.5;
+  const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + 500 * res, uly - 300 * res, 500, 300);
+  *client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, false));
+  ASSERT_TRUE((*client)->IsOwnProjected());
+  int matrix = -1;
+  const std::set<Tile> ours = OurTiles(**client, QyDRect{ulx, uly - 300 * res, ulx + 500 * res, uly}, 500, &matrix);
+  EXPECT_EQ(1, matrix);
+  EXPECT_FALSE(gdal.empty());
+  EXPECT_EQ(gdal, ours);
+  for (const Tile& t : ours) {
+    QyDRect m;
+    ASSERT_TRUE((*client)->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &m, 0));
+    EXPECT_NEAR(-10000 + std::get<2>(t) * 128.0, m.x1, 1e-9);
+    EXPECT_NEAR(-30000 - std::get<1>(t) * 128.0, m.y2, 1e-9);
+    rects->push_back(m);
+  }
+}
+
 TEST(WmtsGeometry, SameTilesAsGdal) {
   TileTestServer& server = TileServer();
   TestScratch scratch;
@@ -485,25 +514,13 @@ TEST(WmtsGeometry, SameTilesAsGdal) {
   }
   {
     SCOPED_TRACE("JGD2011 plane zone IX");
-    TileSetCase c{"jgd9", "urn:ogc:def:crs:EPSG::6677", "EPSG:6677", {}, true,
-                  "<Rect x0=\"-10000\" y0=\"-31024\" x1=\"-8976\" y1=\"-30000\"/>"};
-    for (int k = 0; k < 3; ++k)
-      c.matrices.push_back(Matrix{"L" + std::to_string(k), (1.0 / (1 << k)) / 0.00028, -30000, -10000, 4 << k, 4 << k});
-    const double res = 0.5, ulx = -9800.3, uly = -30100.7;
-    const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + 500 * res, uly - 300 * res, 500, 300);
-    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, false));
-    ASSERT_TRUE(client->IsOwnProjected());
-    int matrix = -1;
-    const std::set<Tile> ours = OurTiles(*client, QyDRect{ulx, uly - 300 * res, ulx + 500 * res, uly}, 500, &matrix);
-    EXPECT_EQ(1, matrix);
-    EXPECT_FALSE(gdal.empty());
-    EXPECT_EQ(gdal, ours);
+    std::unique_ptr<OrvWMTSclient> client;
+    std::vector<QyDRect> tiles;
+    ASSERT_NO_FATAL_FAILURE(ZoneNineTilesAgreeWithGdal(
+        server, scratch, "jgd9", "<Rect x0=\"-10000\" y0=\"-31024\" x1=\"-8976\" y1=\"-30000\"/>", -9800.3,
+        -30100.7, &client, &tiles));
     std::vector<_FPOINT> corners, lonlat;
-    for (const Tile& t : ours) {
-      QyDRect m;
-      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &m, 0));
-      EXPECT_NEAR(-10000 + std::get<2>(t) * 128.0, m.x1, 1e-9);
-      EXPECT_NEAR(-30000 - std::get<1>(t) * 128.0, m.y2, 1e-9);
+    for (const QyDRect& m : tiles) {
       // cs2cs takes the zone's points northing first.
       corners.push_back(_FPOINT(m.y2, m.x1, 0));
       _FPOINT ll;
@@ -524,25 +541,11 @@ TEST(WmtsGeometry, SameTilesAsGdal) {
     // columns 3 to 5 (the layer's share of a matrix would give level 0 and
     // columns 0 to 2, tiles that GetTileRect places elsewhere).
     SCOPED_TRACE("JGD2011 plane zone IX, a layer inside the matrices");
-    TileSetCase c{"jgd9part", "urn:ogc:def:crs:EPSG::6677", "EPSG:6677", {}, true,
-                  "<Rect x0=\"-9700\" y0=\"-30800\" x1=\"-9200\" y1=\"-30300\"/>"};
-    for (int k = 0; k < 3; ++k)
-      c.matrices.push_back(Matrix{"L" + std::to_string(k), (1.0 / (1 << k)) / 0.00028, -30000, -10000, 4 << k, 4 << k});
-    const double res = 0.5, ulx = -9600.3, uly = -30350.7;
-    const std::set<Tile> gdal = GdalTiles(server, scratch, c, ulx, uly, ulx + 500 * res, uly - 300 * res, 500, 300);
-    std::unique_ptr<OrvWMTSclient> client = ReadClient<OrvWMTSclient>(ClientXml(server.BaseUtf8(), c, false));
-    ASSERT_TRUE(client->IsOwnProjected());
-    int matrix = -1;
-    const std::set<Tile> ours = OurTiles(*client, QyDRect{ulx, uly - 300 * res, ulx + 500 * res, uly}, 500, &matrix);
-    EXPECT_EQ(1, matrix);
-    EXPECT_FALSE(gdal.empty());
-    EXPECT_EQ(gdal, ours);
-    for (const Tile& t : ours) {
-      QyDRect m;
-      ASSERT_TRUE(client->GetTileRect(std::get<2>(t), std::get<1>(t), matrix, &m, 0));
-      EXPECT_NEAR(-10000 + std::get<2>(t) * 128.0, m.x1, 1e-9);
-      EXPECT_NEAR(-30000 - std::get<1>(t) * 128.0, m.y2, 1e-9);
-    }
+    std::unique_ptr<OrvWMTSclient> client;
+    std::vector<QyDRect> tiles;
+    ASSERT_NO_FATAL_FAILURE(ZoneNineTilesAgreeWithGdal(
+        server, scratch, "jgd9part", "<Rect x0=\"-9700\" y0=\"-30800\" x1=\"-9200\" y1=\"-30300\"/>",
+        -9600.3, -30350.7, &client, &tiles));
   }
   {
     SCOPED_TRACE("degrees");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../../support/dc_pixels.h"
 #include "crs/view_transform.h"
 #include "platform/plat_gdi.h"
 #include "render/paint/orv_paint.h"
@@ -27,13 +28,7 @@ struct PictureView {
   PictureView(const PictureView&) = delete;
   PictureView& operator=(const PictureView&) = delete;
   // The surface's pixels as 0xRRGGBB, rows from the top.
-  std::vector<uint32_t> Pixels() const {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    PlatDcReadPixels(dc, &px, &w, &h);
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    return px;
-  }
+  std::vector<uint32_t> Pixels() const { return test_support::PixelsOf(dc); }
   uint32_t At(const std::vector<uint32_t>& px, double x, double y) const {
     const long ix = std::lround(x), iy = std::lround(y);
     if (ix < 0 || iy < 0 || ix >= kPictureView || iy >= kPictureView) return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../../support/dc_pixels.h"
 #include "platform/plat_gdi.h"
 #include "render/symbology/gdi_pens.h"
 #include "render/symbology/symbol_blocks.h"
@@ -19,19 +20,8 @@ struct Surface {
   int w, h;
   Surface(int width, int height, int dpi = 96) : dc(PlatCreateSurfaceDC(width, height, dpi)), w(width), h(height) {}
   ~Surface() { DeleteDC(dc); }
-  uint32_t At(int x, int y) const {
-    std::vector<uint32_t> px;
-    int pw = 0, ph = 0;
-    PlatDcReadPixels(dc, &px, &pw, &ph);
-    return px[static_cast<size_t>(y) * pw + x] & 0xFFFFFF;
-  }
-  std::vector<uint32_t> Pixels() const {
-    std::vector<uint32_t> px;
-    int pw = 0, ph = 0;
-    PlatDcReadPixels(dc, &px, &pw, &ph);
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    return px;
-  }
+  uint32_t At(int x, int y) const { return test_support::PixelAt(dc, x, y); }
+  std::vector<uint32_t> Pixels() const { return test_support::PixelsOf(dc); }
 };
 
 ArcPen Pen(uint32_t style, float width) {

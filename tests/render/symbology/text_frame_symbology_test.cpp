@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../../support/dc_pixels.h"
 #include "core/orv_le.h"
 #include "core/orv_text_frame.h"
 #include "platform/plat_gdi.h"
@@ -29,13 +30,7 @@ struct Page {
     DeleteObject(white);
   }
   ~Page() { DeleteDC(dc); }
-  std::vector<uint32_t> Pixels() const {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    PlatDcReadPixels(dc, &px, &w, &h);
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    return px;
-  }
+  std::vector<uint32_t> Pixels() const { return test_support::PixelsOf(dc); }
 };
 
 std::vector<uint8_t> Record(int32_t kind, uint32_t lineStyle, COLORREF line, float width, uint32_t fill,
