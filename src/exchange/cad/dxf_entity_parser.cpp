@@ -46,7 +46,52 @@ void Append(std::u16string& to, const std::u16string& value, size_t max) {
 
 }  // namespace
 
-void _DXFENTITY::Reset() { *this = _DXFENTITY(); }
+// The texts keep their room and only the clip vertices the last entity could
+// have touched (those counted and the one after) are cleared; every other
+// member goes back to its value in a fresh record.
+void _DXFENTITY::Reset() {
+  static_assert(sizeof(_DXFENTITY) == 2040, "a member added to _DXFENTITY is cleared here too");
+  const _DXFENTITY& fresh = Fresh();
+  const int touched = std::min(std::max(clipCount, 0) + 1, 64);
+  std::fill(clipVertices, clipVertices + touched, _FPOINT{});
+  for (std::u16string* field : {&handle, &layerName, &name, &styleName, &text, &imageDefHandle, &remark}) field->clear();
+  kind = fresh.kind;
+  presence = fresh.presence;
+  color = fresh.color;
+  lineType = fresh.lineType;
+  value40 = fresh.value40;
+  angle50 = fresh.angle50;
+  angle51 = fresh.angle51;
+  elevation = fresh.elevation;
+  lineWeight = fresh.lineWeight;
+  std::copy(fresh.points, fresh.points + 4, points);
+  extrusion = fresh.extrusion;
+  value41 = fresh.value41;
+  value42 = fresh.value42;
+  value43 = fresh.value43;
+  value44 = fresh.value44;
+  value45 = fresh.value45;
+  closed = fresh.closed;
+  fitFlag = fresh.fitFlag;
+  textHAlign = fresh.textHAlign;
+  textVAlign = fresh.textVAlign;
+  flags70 = fresh.flags70;
+  value71 = fresh.value71;
+  value72 = fresh.value72;
+  value73 = fresh.value73;
+  value74 = fresh.value74;
+  value75 = fresh.value75;
+  attribsFollow = fresh.attribsFollow;
+  clipCount = fresh.clipCount;
+  meshM = fresh.meshM;
+  meshN = fresh.meshN;
+  polyfaceMarker = fresh.polyfaceMarker;
+}
+
+const _DXFENTITY& _DXFENTITY::Fresh() {
+  static const _DXFENTITY fresh;
+  return fresh;
+}
 
 void DxfImport::ReadEntities(const _DXFINSERT* insert) {
   _DXFENTITY record;

@@ -184,6 +184,9 @@ struct _DXFENTITY {
   // Cleared as at the start of a new entity (colour, line type, width and
   // scales at their "absent" values).
   void Reset();
+
+ private:
+  static const _DXFENTITY& Fresh();
 };
 
 struct _DXFINSERT {
