@@ -71,15 +71,19 @@ int DxfToInt(const std::u16string& text) {
   return static_cast<int>(v);
 }
 
+// A text without control characters (nearly every value) is only looked at.
 void DxfStripControlChars(std::u16string& text) {
   size_t w = 0;
-  for (size_t r = 0; r < text.size(); ++r)
+  while (w < text.size() && text[w] >= 32) ++w;
+  for (size_t r = w; r < text.size(); ++r)
     if (text[r] >= 32) text[w++] = text[r];
   text.resize(w);
 }
 
 void DxfDecodeUnicodeEscapes(std::u16string& text) {
-  if (text.find(u"\\U+") == std::u16string::npos) return;
+  // A text without a backslash (nearly every value) has no escape.
+  const size_t slash = text.find(u'\\');
+  if (slash == std::u16string::npos || text.find(u"\\U+", slash) == std::u16string::npos) return;
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
