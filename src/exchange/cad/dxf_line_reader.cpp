@@ -169,18 +169,16 @@ bool DxfLineReader::ReadLine(std::u16string& out) {
 }
 
 void DxfLineReader::DecodeLine(std::string_view line, std::u16string& out, unsigned codePage) {
+  // An ASCII line (nearly every one) is widened in place as it is looked at.
+  out.resize(line.size());
+  size_t i = 0;
+  for (; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c >= 0x80) break;
+    out[i] = static_cast<char16_t>(c);
+  }
+  if (i == line.size()) return;
   out.clear();
-  bool ascii = true;
-  for (const char c : line) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
-    out.assign(line.begin(), line.end());
-    return;
-  }
   if (AppendUtf8(line, out)) return;
   out.resize(line.size() + 1);
   const int n = QyMultiByteToWide(line.data(), static_cast<int>(line.size()), out.data(),
