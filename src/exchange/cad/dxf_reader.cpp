@@ -53,6 +53,20 @@ long ParseCode(std::string_view line) {
   return negative ? -value : value;
 }
 
+// Widens a value line of plain ASCII (no control character, no backslash:
+// nearly every one) into out as it is: such a value has nothing to decode,
+// strip or unescape. False for any other line (out then holds nothing of
+// use).
+bool WidenPlainValue(std::string_view line, std::u16string& out) {
+  out.resize(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 32 || c >= 0x80 || c == '\\') return false;
+    out[i] = static_cast<char16_t>(c);
+  }
+  return true;
+}
+
 }  // namespace
 
 DxfImport::DxfImport() {
@@ -195,9 +209,11 @@ int DxfImport::ReadGroup(std::u16string& value) {
     endOfFile = 1;
     return -1;
   }
-  DxfLineReader::DecodeLine(valueLine, value, codePage);
-  DxfStripControlChars(value);
-  DxfDecodeUnicodeEscapes(value);
+  if (!WidenPlainValue(valueLine, value)) {
+    DxfLineReader::DecodeLine(valueLine, value, codePage);
+    DxfStripControlChars(value);
+    DxfDecodeUnicodeEscapes(value);
+  }
   return code;
 }
 
