@@ -273,7 +273,7 @@ TEST(DateDialog, TodayStaysOpenAndOkStoresIt) {
   EXPECT_NEAR(dialog.value, Now(), 2.0 / 86400);
 }
 
-TEST(DateDialog, TheCalendarPopupOffersItsButtonsInJapanese) {
+TEST(DateDialog, TheCalendarPopupOffersOkCancelAndToday) {
   FakeShell shell;
   CDbDateDlg dialog(kDateDialogTemplate, shell, nullptr);
   dialog.value = 40000.0;
@@ -287,12 +287,12 @@ TEST(DateDialog, TheCalendarPopupOffersItsButtonsInJapanese) {
       for (QPushButton* b : popup->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("今日")) b->click();
       for (QPushButton* b : popup->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("決定")) b->click();
+        if (b->text() == QStringLiteral("OK")) b->click();
     });
     dialog.Control()->ShowCalendar();
     Press(&dialog, plat::IDOK);
   });
-  EXPECT_EQ(captions, (QStringList{QStringLiteral("決定"), QStringLiteral("キャンセル"), QStringLiteral("今日")}));
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("今日")}));
   EXPECT_EQ(std::floor(dialog.value), std::floor(Now()));
 }
 

@@ -118,9 +118,9 @@ void CDbDateDlg::dateTimeCtrl::ShowCalendar() {
   auto* rows = new QVBoxLayout(&popup);
   rows->addWidget(calendar);
   auto* buttons = new QHBoxLayout;
-  // Worded as the date dialog's own buttons.
-  auto* ok = new QPushButton(QStringLiteral("決定"), &popup);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), &popup);
+  // The drop-down calendar keeps the kit's own OK and Cancel beside 今日.
+  auto* ok = new QPushButton(QStringLiteral("OK"), &popup);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &popup);
   auto* today = new QPushButton(QStringLiteral("今日"), &popup);
   for (QPushButton* b : {ok, cancel, today}) buttons->addWidget(b);
   rows->addLayout(buttons);
