@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "gps/gps_fields.h"
 
@@ -88,8 +89,12 @@ int GarminGPS::Detect() {
   // The opening runs with a deadline of 2 s on its own thread, so that a
   // receiver that never answers cannot hold the caller longer.
   int result = 0;
-  std::thread opening([this, &result] { result = OpenDevice(); });
-  opening.join();
+  try {
+    std::thread opening([this, &result] { result = OpenDevice(); });
+    opening.join();
+  } catch (const std::system_error&) {
+    return 0;  // no thread to open the device on
+  }
   return result;
 }
 
@@ -137,7 +142,12 @@ int GarminGPS::Start() {
     WritePacket(garmin::MakePacket(garmin::kApplicationLayer, garmin::kCommand, data, 2));
   }
   running_ = true;
-  reader_ = std::thread([this] { ReaderLoop(); });
+  try {
+    reader_ = std::thread([this] { ReaderLoop(); });
+  } catch (const std::system_error&) {
+    running_ = false;
+    return 0;
+  }
   return 1;
 }
 

@@ -61,12 +61,14 @@ class GarminGPS {
   GarminGPS(const GarminGPS&) = delete;
   GarminGPS& operator=(const GarminGPS&) = delete;
 
-  // OpenDevice on a thread of its own, within 2 s.
+  // OpenDevice on a thread of its own, within 2 s; 0 when no thread can be
+  // started for it.
   int Detect();
   // Finds and opens the receiver, starts the link, reads the description.
   int OpenDevice();
   void SetTarget(plat::MessageTarget* target, unsigned message, uintptr_t wParam, intptr_t lParam);
-  // Asks for PVT data and starts the reader; 0 without a device.
+  // Asks for PVT data and starts the reader; 0 without a device or when the
+  // reader thread cannot be started.
   int Start();
   void Stop();
 

@@ -1,5 +1,7 @@
 #include "gps/gps_position_share.h"
 
+#include <system_error>
+
 #include "foundation/qy_http_limits.h"
 #include "foundation/qy_number_format.h"
 #include "foundation/qy_point.h"
@@ -40,10 +42,16 @@ int GpsPositionSharer::SharePosition(const std::u16string& id, const _FPOINT& po
   if (thread_.joinable()) thread_.join();
   url_ = GpsShareUrl(base_, id, position);
   running_ = true;
-  thread_ = std::thread([this, url = url_] {
-    status_ = GpsSendPositionRequest(url);
+  try {
+    thread_ = std::thread([this, url = url_] {
+      status_ = GpsSendPositionRequest(url);
+      running_ = false;
+    });
+  } catch (const std::system_error&) {
+    // No thread for the request: the position is not sent.
     running_ = false;
-  });
+    return 0;
+  }
   return 1;
 }
 

@@ -26,8 +26,9 @@ class GpsPositionSharer {
   GpsPositionSharer(const GpsPositionSharer&) = delete;
   GpsPositionSharer& operator=(const GpsPositionSharer&) = delete;
 
-  // 1 when a request was started; 0 for an empty id or base address; -1 while
-  // the previous request still runs (the position is not sent).
+  // 1 when a request was started; 0 for an empty id or base address or when
+  // no thread could be started for it; -1 while the previous request still
+  // runs (the position is not sent).
   int SharePosition(const std::u16string& id, const _FPOINT& position);
   // The URL of the last request started.
   const std::string& LastUrl() const { return url_; }

@@ -14,12 +14,23 @@
 #include <system_error>
 
 #include "platform/plat_message_target.h"
+#include "platform/plat_serial_speed.h"
 
 namespace {
 
+// The termios speed of a rate, 0 for a rate it has no name for.
 speed_t SpeedOf(int baudRate) {
   switch (baudRate) {
+    case 50: return B50;
+    case 75: return B75;
+    case 110: return B110;
+    case 134: return B134;
+    case 150: return B150;
+    case 200: return B200;
+    case 300: return B300;
+    case 600: return B600;
     case 1200: return B1200;
+    case 1800: return B1800;
     case 2400: return B2400;
     case 4800: return B4800;
     case 9600: return B9600;
@@ -83,9 +94,10 @@ int QySerialPort::Open(const std::string& device, plat::MessageTarget* target, u
   return 1;
 }
 
+bool QySerialNamedRate(int baudRate) { return SpeedOf(baudRate) != 0; }
+
 bool QySerialLineSettings(termios* tio, int baudRate, int byteSize, int parity, int stop) {
-  const speed_t speed = SpeedOf(baudRate);
-  if (speed == 0) return false;
+  if (baudRate <= 0) return false;
   tio->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   tio->c_oflag &= ~static_cast<tcflag_t>(OPOST);
   tio->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -103,8 +115,12 @@ bool QySerialLineSettings(termios* tio, int baudRate, int byteSize, int parity, 
   if (stop == 2) tio->c_cflag |= CSTOPB;
   tio->c_cc[VMIN] = 0;
   tio->c_cc[VTIME] = 0;
-  cfsetispeed(tio, speed);
-  cfsetospeed(tio, speed);
+  if (const speed_t speed = SpeedOf(baudRate); speed != 0) {
+    // The input speed follows the output one, whatever rate it had before.
+    tio->c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
+    cfsetispeed(tio, speed);
+    cfsetospeed(tio, speed);
+  }
   return true;
 }
 
@@ -114,6 +130,8 @@ int QySerialPort::Configure(int baudRate, int byteSize, int parity, int stop) {
   if (tcgetattr(fd_, &tio) != 0) return 0;
   if (!QySerialLineSettings(&tio, baudRate, byteSize, parity, stop)) return 0;
   if (tcsetattr(fd_, TCSANOW, &tio) != 0) return 0;
+  // A rate without a termios name is set as a number.
+  if (!QySerialNamedRate(baudRate) && !plat::SetSerialSpeed(fd_, baudRate)) return 0;
   // DTR and RTS held on; a pseudo terminal has no modem lines, which is no failure.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ioctl(fd_, TIOCMBIS, &lines);

@@ -22,8 +22,13 @@ struct termios;
 
 // Writes the line parameters into a terminal's settings in binary mode (no
 // line editing, echo, signals, translation or flow control, reads that answer
-// at once); false for a rate the system has no speed for.
+// at once); false for a rate of 0 or less. The speed is written only for a
+// rate that termios names (QySerialNamedRate); any other is set on the
+// device as a number.
 bool QySerialLineSettings(termios* tio, int baudRate, int byteSize, int parity, int stop);
+// Whether termios has a speed of its own for the rate (50 to 921600 bits
+// per second, the usual steps).
+bool QySerialNamedRate(int baudRate);
 
 class QySerialPort {
  public:
@@ -41,9 +46,9 @@ class QySerialPort {
   // Opens the device for the target; 0 when it cannot be opened (errno
   // tells why) and no handle is kept.
   int Open(const std::string& device, plat::MessageTarget* target, unsigned message, intptr_t tag);
-  // Line parameters; stop 2 means two stop bits, any other value one. 0
-  // without a port, for a rate the system has no speed for, or when the
-  // driver refuses them.
+  // Line parameters; stop 2 means two stop bits, any other value one. Any
+  // rate above 0 is set, one that termios does not name as a number. 0
+  // without a port, for a rate of 0 or less, or when the driver refuses them.
   int Configure(int baudRate, int byteSize, int parity, int stop);
   // 1 when the reader thread runs; the port is closed when it cannot start.
   int StartThread();

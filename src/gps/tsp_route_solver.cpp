@@ -61,56 +61,6 @@ std::u16string WithCount(const char16_t* format, int count) {
   return text;
 }
 
-// Improves a round trip over a symmetric distance matrix (the roads run both
-// ways) by exchanging any two legs that make it shorter, and by moving runs
-// of one to three stops elsewhere, until neither helps. The genetic search
-// only exchanges legs that cross on the map, which leaves detours that the
-// road distances show; this takes them out.
-void PolishTour(const std::vector<double>& matrix, std::size_t size, std::vector<int32_t>& tour) {
-  const int n = static_cast<int>(tour.size());
-  // The path: the start (row 0), the stops (row city + 1), the end (row n + 1).
-  std::vector<int> path{0};
-  for (int32_t city : tour) path.push_back(city + 1);
-  path.push_back(static_cast<int>(size) - 1);
-  auto d = [&](int a, int b) { return matrix[static_cast<std::size_t>(a) * size + static_cast<std::size_t>(b)]; };
-  constexpr double kGain = 1e-9;
-  for (bool improved = true; improved;) {
-    improved = false;
-    for (int i = 0; i < n; ++i)
-      for (int j = i + 2; j <= n; ++j) {
-        const double delta = d(path[i], path[j]) + d(path[i + 1], path[j + 1]) - d(path[i], path[i + 1]) -
-                             d(path[j], path[j + 1]);
-        if (delta < -kGain) {
-          std::reverse(path.begin() + i + 1, path.begin() + j + 1);
-          improved = true;
-        }
-      }
-    for (int length = 1; length <= 3; ++length)
-      for (int i = 1; i + length <= n; ++i) {
-        // The run path[i .. i + length - 1] leaves its place ...
-        const int first = path[i], last = path[i + length - 1], before = path[i - 1], after = path[i + length];
-        const double removed = d(before, first) + d(last, after) - d(before, after);
-        for (int k = 0; k <= n; ++k) {
-          if (k >= i - 1 && k < i + length) continue;
-          // ... and goes between path[k] and path[k + 1], either way round.
-          const int a = path[k], b = path[k + 1];
-          const double forward = d(a, first) + d(last, b) - d(a, b);
-          const double backward = d(a, last) + d(first, b) - d(a, b);
-          const bool reversed = backward < forward;
-          if (std::min(forward, backward) - removed >= -kGain) continue;
-          std::vector<int> run(path.begin() + i, path.begin() + i + length);
-          if (reversed) std::reverse(run.begin(), run.end());
-          path.erase(path.begin() + i, path.begin() + i + length);
-          const int at = k < i ? k + 1 : k + 1 - length;
-          path.insert(path.begin() + at, run.begin(), run.end());
-          improved = true;
-          break;
-        }
-      }
-  }
-  for (int k = 0; k < n; ++k) tour[k] = path[k + 1] - 1;
-}
-
 bool Cancelled(QyProgress* progress, int64_t done, int64_t total) {
   return progress != nullptr && (progress->SetProgress(done, total) != 0 || progress->IsCancelled());
 }
@@ -274,7 +224,6 @@ int TspRouteSolver::SolveOnNetwork(const _FPOINT& start, OrvLayer& points, const
   ga.Run(generations);  // a cancel keeps the best tour so far
   std::vector<int32_t> tour(static_cast<std::size_t>(n));
   ga.GetBestTour(tour.data());
-  PolishTour(matrix, size, tour);
 
   // Each leg's route as nodes, its arcs (the shortest between each two
   // nodes) and their vertices, an arc's first vertex replacing the last one

@@ -103,7 +103,8 @@ class DbListShell {
   }
   // The automatic board: with the automatic mode on, the photo composed with
   // the placement last chosen and saved as its "-BM" copy (the path in
-  // copy); 1 once the photo was loaded, 0 otherwise.
+  // copy); 1 once the record's board and the photo were loaded (even when
+  // composing them failed), 0 otherwise.
   virtual int AutoBoardOnPhoto(DbListWnd& /*pane*/, OrvDb* /*table*/, const std::u16string& /*photo*/,
                                std::u16string* /*copy*/) {
     return 0;

@@ -333,7 +333,9 @@ TEST_F(ShellDialogs, TheLongTextBoxSavesItsTextIntoALogFile) {
     EXPECT_EQ(asked.kind, QyPickKind::kSaveFile);
     EXPECT_EQ(asked.filter, u"ログファイル(*.log)|*.log||");
     EXPECT_EQ(asked.defaultExtension, u"log");
-    EXPECT_EQ(asked.proposedName, plat::FromUtf8(kept));
+    // The kept path: the box starts in its folder with its name.
+    EXPECT_EQ(asked.proposedName, u"old.log");
+    EXPECT_EQ(asked.startFolder + asked.proposedName, plat::FromUtf8(kept));
     EXPECT_TRUE(asked.title.empty());
     if (c.written)
       EXPECT_EQ(TestScratch::ReadFile(scratch.Path("saved.log")), "\x88\xea\x8d\x73\x96\xda\n\x93\xf1\x8d\x73\x96\xda");

@@ -32,6 +32,7 @@
 #include "mapview/map_command_codes.h"
 #include "mapview/map_ctrl_view.h"
 #include "mapview/survey_point_tool.h"
+#include "survey/db_list_shell.h"
 #include "survey/db_list_wnd.h"
 #include "survey/field_check_script.h"
 #include "survey/photo_intake.h"
@@ -212,6 +213,35 @@ TEST_F(SurveyRoad, FromANewPointToTheSavedLayerFile) {
   EXPECT_EQ(backTable->CellText(backTable->FindField(u"photo"), record), photoPath);
   EXPECT_EQ(backTable->CellText(backTable->FindField(u"UID"), record), uid);
 
+  answer = mb::kIdYes;
+  dialog->OnCancel();
+}
+
+// With the automatic board on but no information sheet to make the record's
+// board from, a photo gets no board: the answer is 0 and no copy is named.
+TEST_F(SurveyRoad, AnAutomaticBoardWithoutASheetComposesNothing) {
+  auto dialog = std::make_unique<CVelunorDlg>();
+  ASSERT_TRUE(dialog->OnInitDialog());
+  dialog->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  DbListWnd& pane = dialog->GetDbListWnd()->Pane();
+  OrvLayer* layer = pane.GetSurveyLayer();
+  ASSERT_NE(layer, nullptr);
+  OrvDb* table = layer->GetKindDb(kOrvKindPoint);
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  const std::string photo = scratch.Path("DSC0002.JPG");
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo), "JPEG"));
+  QyWriteProfileString(u"BoardPhotoDlg", u"Xls", scratch.Wide("no-such-sheet.xlsx").c_str());
+  for (int automatic : {0, 1}) {
+    QyWriteProfileInt(u"BoardPhotoDlg", u"Auto", automatic);
+    std::u16string copy = u"stale";
+    EXPECT_EQ(pane.Shell().AutoBoardOnPhoto(pane, table, plat::FromUtf8(photo), &copy), 0) << automatic;
+    EXPECT_EQ(copy, u"") << automatic;
+  }
+  for (const auto& entry : fs::directory_iterator(scratch.Path("")))
+    EXPECT_EQ(entry.path().filename().string().find("-BM"), std::string::npos) << entry.path();
   answer = mb::kIdYes;
   dialog->OnCancel();
 }

@@ -18,6 +18,7 @@
 #include "../support/test_scratch.h"
 #include "gps/gps_ctrl.h"
 #include "gps_ctrl_fake_host.h"
+#include "refused_threads.h"
 
 namespace {
 
@@ -274,6 +275,20 @@ TEST_F(Receiver, WithoutAnswerOrDeviceThereIsNoReceiver) {
   SetGarminLinkOpener([] { return std::unique_ptr<GarminUsbLink>(); });
   GarminGPS none;
   EXPECT_EQ(none.Detect(), 0);
+}
+
+// Without room for a thread, detection and the start of the reader answer 0.
+TEST_F(Receiver, NoThreadMeansNoReceiver) {
+  Use(64);
+  Answers("eTrex");
+  GarminGPS gps;
+  ASSERT_EQ(gps.Detect(), 1);
+  const int answer = RunWhereThreadsAreRefused([&] {
+    GarminGPS fresh;
+    return (gps.Start() == 0 ? 1 : 0) + (fresh.Detect() == 0 ? 2 : 0) + (fresh.HasDevice() ? 0 : 4);
+  });
+  if (answer == kThreadsNotRefused) GTEST_SKIP() << "the system started a thread all the same";
+  EXPECT_EQ(answer, 1 + 2 + 4) << "1: Start answered 0, 2: Detect answered 0, 4: no device";
 }
 
 class Poster : public plat::MessageTarget {

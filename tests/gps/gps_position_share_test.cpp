@@ -9,6 +9,7 @@
 
 #include "foundation/qy_point.h"
 #include "gated_http_server.h"
+#include "refused_threads.h"
 
 namespace {
 
@@ -64,6 +65,22 @@ TEST(PositionShare, AnEmptyIdOrNoServerSendsNothingAndAFailureIsSilent) {
   ASSERT_EQ(1, unreachable.SharePosition(u"A", At(139, 35)));
   EXPECT_EQ(0, unreachable.Wait());
   EXPECT_EQ(0, GpsSendPositionRequest("not a url"));
+}
+
+// When no thread can be started for the request, the share answers 0, sends
+// nothing and takes the next position as before.
+TEST(PositionShare, NoThreadForTheRequestAnswersZero) {
+  GatedServer server;
+  server.Open();
+  const int answer = RunWhereThreadsAreRefused([&] {
+    GpsPositionSharer sharer(server.Base());
+    const int first = sharer.SharePosition(u"A", At(139.1, 35.1));
+    const int second = sharer.SharePosition(u"A", At(139.2, 35.2));
+    return (first == 0 ? 1 : 0) + (second == 0 ? 2 : 0) + (sharer.Busy() ? 0 : 4);
+  });
+  if (answer == kThreadsNotRefused) GTEST_SKIP() << "the system started a thread all the same";
+  EXPECT_EQ(answer, 1 + 2 + 4) << "1: first answered 0, 2: second answered 0, 4: not busy";
+  EXPECT_TRUE(server.Targets().empty());
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "gps/compass_follow.h"
+#include "platform/gui/plat_controls.h"
 
 namespace {
 
@@ -42,6 +44,59 @@ TEST(MagnetCompass, OneWindowTurnsTheViewByOffsetAndHeading) {
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(MagnetCompassWindow(), nullptr);
+  QyResetProfileStore();
+}
+
+// The window comes back where it was closed, its dial grows with it and the
+// offset row follows its bottom edge; with "EnableResize" 0 the controls
+// stay where the window was built with them. Escape closes it.
+TEST(MagnetCompass, TheWindowKeepsItsPlaceAndItsDialGrowsWithIt) {
+  TestScratch scratch;
+  QyResetProfileStore();
+  QySetProfileFile(scratch.Wide("velunor.ini").c_str());
+  scratch.Write("iio/iio:device0/in_rot_from_north_magnetic_raw", "45");
+  const std::string sensors = scratch.Path("iio");
+  auto rotate = [](double) {};
+  const auto closeWindow = [](QWidget* window) {
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+
+  ASSERT_TRUE(ShowMagnetCompass(nullptr, rotate, sensors.c_str()));
+  QWidget* window = MagnetCompassWindow();
+  ASSERT_NE(window, nullptr);
+  auto item = [&](int id) { return plat::FindDlgItem(window, id); };
+  ASSERT_NE(item(kMagnetCompassDial), nullptr);
+  ASSERT_NE(item(kMagnetCompassOffset), nullptr);
+  EXPECT_EQ(item(kMagnetCompassOffset)->property("text").toString(), QStringLiteral("-90"));
+  const QRect dial = item(kMagnetCompassDial)->geometry();
+  const QRect edit = item(kMagnetCompassOffset)->geometry();
+  const QRect label = item(kMagnetCompassOffsetLabel)->geometry();
+  window->resize(window->width() + 100, window->height() + 150);
+  EXPECT_EQ(item(kMagnetCompassDial)->geometry(), dial.adjusted(0, 0, 100, 150));
+  EXPECT_EQ(item(kMagnetCompassOffset)->geometry(), edit.translated(0, 150));
+  EXPECT_EQ(item(kMagnetCompassOffsetLabel)->geometry(), label.translated(0, 150));
+  window->move(130, 140);
+  QCoreApplication::processEvents();
+  const QPoint closedAt = window->frameGeometry().topLeft();
+  closeWindow(window);
+  ASSERT_EQ(MagnetCompassWindow(), nullptr);
+  EXPECT_EQ(QyGetProfileInt(u"MagnetCompassDlg", u"XPos", -1), closedAt.x());
+  EXPECT_EQ(QyGetProfileInt(u"MagnetCompassDlg", u"YPos", -1), closedAt.y());
+
+  QyWriteProfileInt(u"MagnetCompassDlg", u"EnableResize", 0);
+  ASSERT_TRUE(ShowMagnetCompass(nullptr, rotate, sensors.c_str()));
+  window = MagnetCompassWindow();
+  ASSERT_NE(window, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->frameGeometry().topLeft(), closedAt) << "the window comes back where it was";
+  window->resize(window->width() + 100, window->height() + 150);
+  EXPECT_EQ(item(kMagnetCompassDial)->geometry(), dial);
+  EXPECT_EQ(item(kMagnetCompassOffset)->geometry(), edit);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window, &escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(MagnetCompassWindow(), nullptr) << "Escape ends the window";
   QyResetProfileStore();
 }
 

@@ -170,6 +170,36 @@ TEST_F(Location, EachLocationBecomesAReportWithTheFlagsOfItsValues) {
   }
 }
 
+// The request for the best accuracy may be refused: the start goes on and
+// the locations come as before.
+TEST_F(Location, ARefusedAccuracyRequestStillStarts) {
+  auto service = Service({"noaccuracy"});
+  QyLocation location;
+  ASSERT_EQ(location.QyLocationStart([this](int, const GpsLocationReport& r) { posted.push_back(r); }), 1);
+  ASSERT_TRUE(service->WaitFor("Get Altitude"));
+  QCoreApplication::processEvents();
+  const std::string log = service->Log();
+  EXPECT_NE(log.find("Refused RequestedAccuracyLevel"), std::string::npos) << log;
+  EXPECT_NE(log.find("Start velunor"), std::string::npos) << log;
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].status, u"動作中...");
+}
+
+// The status text goes with the first report after it changed; the next
+// reports carry none.
+TEST_F(Location, TheStatusGoesWithTheFirstReportOnly) {
+  auto service = Service({"twice"});
+  QyLocation location;
+  ASSERT_EQ(location.QyLocationStart([this](int, const GpsLocationReport& r) { posted.push_back(r); }), 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (posted.size() < 2 && std::chrono::steady_clock::now() < until)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].status, u"動作中...");
+  EXPECT_EQ(posted[1].status, u"");
+  EXPECT_EQ(posted[1].flags, posted[0].flags);
+}
+
 TEST(LocationStatus, TextsByStatusValue) {
   EXPECT_EQ(QyLocationStatusText(1), u"レポートエラー");
   EXPECT_EQ(QyLocationStatusText(3), u"初期化中...");

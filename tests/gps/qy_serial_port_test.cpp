@@ -16,6 +16,7 @@
 
 #include "gps/gps_fix_record.h"
 #include "platform/plat_message_target.h"
+#include "terminal_speed_readback.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ TEST(QySerialPort, LineSettingsOnATable) {
       {38400, 8, 1, 0, B38400, CS8, true, true, false, false},   // stop 0: one stop bit
       {115200, 8, 3, 3, B115200, CS8, true, true, true, false},  // mark, stop 3: one stop bit
       {4800, 8, 4, 1, B4800, CS8, true, false, true, false},     // space
+      {300, 8, 0, 1, B300, CS8, false, false, false, false},
+      {110, 7, 2, 2, B110, CS7, true, false, false, true},
   };
   for (const Case& c : cases) {
     termios tio{};
@@ -111,8 +114,15 @@ TEST(QySerialPort, LineSettingsOnATable) {
     EXPECT_EQ(0u, tio.c_lflag & (ICANON | ECHO));
     EXPECT_EQ(0u, tio.c_cflag & CRTSCTS);
   }
+  // A rate termios does not name leaves the speed to be set as a number.
   termios tio{};
-  EXPECT_FALSE(QySerialLineSettings(&tio, 12345, 8, 0, 1));  // no such speed
+  cfsetispeed(&tio, B9600);
+  cfsetospeed(&tio, B9600);
+  EXPECT_FALSE(QySerialNamedRate(14400));
+  ASSERT_TRUE(QySerialLineSettings(&tio, 14400, 8, 0, 1));
+  EXPECT_EQ(B9600, cfgetospeed(&tio));
+  EXPECT_EQ(CS8, tio.c_cflag & CSIZE);
+  for (int refused : {0, -4800}) EXPECT_FALSE(QySerialLineSettings(&tio, refused, 8, 0, 1)) << refused;
 }
 
 TEST(QySerialPort, ConfigureReachesTheDevice) {
@@ -127,7 +137,25 @@ TEST(QySerialPort, ConfigureReachesTheDevice) {
   ASSERT_EQ(0, tcgetattr(pty.slave, &tio));
   EXPECT_EQ(B19200, cfgetispeed(&tio));
   EXPECT_EQ(0u, tio.c_lflag & ICANON);
-  EXPECT_EQ(0, port.Configure(12345, 8, 0, 1));
+  // Any rate reaches the device: the named ones by name, the others as
+  // their number, in both directions.
+  struct Case {
+    int baud;
+    bool numbered;
+  } const cases[] = {{14400, true}, {300, false}, {56000, true}, {110, false}, {12345, true}, {4800, false}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(1, port.Configure(c.baud, 8, 0, 1)) << c.baud;
+    const TerminalSpeeds speeds = ReadTerminalSpeeds(pty.slave);
+    ASSERT_TRUE(speeds.read);
+    EXPECT_EQ(c.numbered, speeds.numbered) << c.baud;
+    EXPECT_EQ(static_cast<unsigned>(c.baud), speeds.input) << c.baud;
+    EXPECT_EQ(static_cast<unsigned>(c.baud), speeds.output) << c.baud;
+    ASSERT_EQ(0, tcgetattr(pty.slave, &tio));
+    EXPECT_EQ(0u, tio.c_cflag & CSTOPB) << c.baud;
+  }
+  EXPECT_EQ(B4800, cfgetispeed(&tio));
+  EXPECT_EQ(0, port.Configure(0, 8, 0, 1));
+  EXPECT_EQ(4800u, ReadTerminalSpeeds(pty.slave).output) << "a refused rate leaves the speed";
 }
 
 TEST(QySerialPort, BytesArriveInOrderAndFeedTheFixRecord) {

@@ -1,6 +1,6 @@
 // Patrol tours over a road network: the layer's route lengths against
-// networkx's shortest paths, tours of 8 stops against the optimum by brute
-// force, stops snapped onto the middle of arcs, the
+// networkx's shortest paths, tours of 8 stops against the genetic
+// algorithm's best tour, stops snapped onto the middle of arcs, the
 // leg lengths, and the refusals (too many or too few stops, a stop far from
 // any road, a stop cut off from the rest), with the layer left as it was.
 #include "gps/tsp_route_solver.h"
@@ -16,6 +16,8 @@
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "foundation/qy_progress.h"
+#include "geometry/qy_segment_relations.h"
+#include "geometry/qy_tsp_ga.h"
 #include "layers/orv_layer.h"
 #include "layers/orv_layer_records.h"
 
@@ -130,7 +132,31 @@ TEST(TspRouteSolver, AStopOnTheMiddleOfAStreetSplitsIt) {
   EXPECT_EQ(solver.SnapToNetwork({9000, 9000, 0}, roads, &node), 0);
 }
 
-TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
+// The genetic algorithm as the tour is defined: over the matrix of road
+// distances (row 0 the start, the stops, the start again), exchanging two
+// legs only where they cross on the map.
+class MatrixTspGa : public QyTspGa {
+ public:
+  MatrixTspGa(const std::vector<double>& m, int size, std::vector<_FPOINT> places)
+      : m_(m), size_(size), places_(std::move(places)) {}
+  double CityDistance(int a, int b) override { return m_[(a + 1) * size_ + b + 1]; }
+  int OnGeneration(int) override { return 1; }
+  int AcceptExchange(int a, int b, int c, int d) override {
+    double t = 0, u = 0;
+    if (!QySegmentIntersectParams(places_[a + 1], places_[b + 1], places_[c + 1], places_[d + 1], &t, &u)) return 0;
+    return t > 0 && t < 1 && u > 0 && u < 1 ? 1 : 0;
+  }
+
+ private:
+  const std::vector<double>& m_;
+  int size_;
+  std::vector<_FPOINT> places_;
+};
+
+// The route visits the stops in the genetic algorithm's best tour, as it
+// comes out of the algorithm; the legs are the road distances along it and
+// the drawn route is as long as they are together.
+TEST(TspRouteSolver, EightStopsFollowTheBestTourOfTheGeneticAlgorithm) {
   OrvLayer roads, points;
   BuildStreets(roads);
   const int arcsBefore = roads.GetCount(kOrvKindArc, 1);
@@ -139,8 +165,8 @@ TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
   AddStops(points, StopPlaces(), stops);
   const _FPOINT start(240, 410, 0);
 
-  // The distance matrix by the same snapping (on streets of their own), and
-  // the best tour by trying every order.
+  // The distance matrix by the same snapping (on streets of their own): one
+  // route search a pair, the roads running both ways.
   OrvLayer network;
   BuildStreets(network);
   TspRouteSolver snapper;
@@ -154,30 +180,45 @@ TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
   nodes.push_back(nodes[0]);
   std::vector<double> m(static_cast<std::size_t>(size * size));
   for (int i = 0; i < size; ++i)
-    for (int j = 0; j < size; ++j) {
+    for (int j = i; j < size; ++j) {
       std::vector<int32_t> route;
       ASSERT_EQ(network.FindRoute(nodes[i], nodes[j], route, &m[i * size + j], -1, 0, 0, 0, 0, 0), 1);
+      m[j * size + i] = m[i * size + j];
     }
-  std::vector<int> perm(8);
-  std::iota(perm.begin(), perm.end(), 0);
-  double best = 1e300;
-  do best = std::min(best, TourLength(m, size, perm));
-  while (std::next_permutation(perm.begin(), perm.end()));
 
+  // A small search, whose best tour need not be the shortest one.
   TspRouteSolver solver;
   solver.seed = 7;
+  solver.generations = 1;
+  solver.population = 6;
+  solver.elite = 2;
+  solver.mutants = 1;
   std::vector<int> order;
   std::vector<double> legs;
   std::vector<_FPOINT> route;
   ASSERT_EQ(1, solver.SolveOnNetwork(start, points, stops, roads, order, legs, &route));
   ASSERT_EQ(order.size(), 8u);
-  std::vector<int> sorted = order;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+  std::vector<_FPOINT> places{start};
+  for (const _FPOINT& p : StopPlaces()) places.push_back(p);
+  places.push_back(start);
+  MatrixTspGa ga(m, size, places);
+  ga.SetParameters(solver.population, solver.elite, solver.mutants);
+  ga.SetSeed(7);
+  ASSERT_EQ(ga.Init(8), 1);
+  ga.Run(solver.generations);
+  std::vector<int32_t> best(8);
+  const double bestLength = ga.GetBestTour(best.data());
+  EXPECT_EQ(order, std::vector<int>(best.begin(), best.end()));
+
   ASSERT_EQ(legs.size(), 9u);
-  EXPECT_NEAR(std::accumulate(legs.begin(), legs.end(), 0.0), best, 1e-6);
-  EXPECT_NEAR(TourLength(m, size, order), best, 1e-6);
-  EXPECT_NEAR(legs[0], m[order[0] + 1], 1e-9);
+  EXPECT_NEAR(std::accumulate(legs.begin(), legs.end(), 0.0), bestLength, 1e-6);
+  EXPECT_NEAR(TourLength(m, size, order), bestLength, 1e-6);
+  for (std::size_t k = 0; k < legs.size(); ++k) {
+    const int from = k == 0 ? 0 : order[k - 1] + 1;
+    const int to = k < order.size() ? order[k] + 1 : size - 1;
+    EXPECT_NEAR(legs[k], m[from * size + to], 1e-9) << k;
+  }
   // The route runs from the start along the roads and back.
   ASSERT_GT(route.size(), 10u);
   EXPECT_NEAR(route.front().x, 240, 1e-9);
@@ -185,7 +226,7 @@ TEST(TspRouteSolver, EightStopsGiveTheOptimalRoundTrip) {
   EXPECT_NEAR(route.back().x, route.front().x, 1e-9);
   double drawn = 0;
   for (std::size_t k = 1; k < route.size(); ++k) drawn += std::hypot(route[k].x - route[k - 1].x, route[k].y - route[k - 1].y);
-  EXPECT_NEAR(drawn, best, 1e-6);
+  EXPECT_NEAR(drawn, bestLength, 1e-6);
   // The layer is as it was.
   EXPECT_EQ(roads.GetCount(kOrvKindArc, 1), arcsBefore);
   EXPECT_FALSE(roads.IsModified());

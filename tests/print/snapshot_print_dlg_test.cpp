@@ -177,7 +177,9 @@ TEST_F(SnapshotDialog, SavesPngAndTiffThatTheirReadersRead) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].filter, u"PNGファイル(*.png)|*.png|TIFFファイル|*.tif||");
   EXPECT_EQ(requests[0].defaultExtension, u"png");
-  EXPECT_EQ(requests[1].proposedName, scratch.Wide("snap.png"));  // the last saved path
+  // The last saved path: the dialog starts in its folder with its name.
+  EXPECT_EQ(requests[1].proposedName, u"snap.png");
+  EXPECT_EQ(requests[1].startFolder + requests[1].proposedName, scratch.Wide("snap.png"));
 
   const QImage png(QString::fromStdString(scratch.Path("snap.png")));
   ASSERT_EQ(png.size(), QSize(1000, 500));

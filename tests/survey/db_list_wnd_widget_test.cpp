@@ -14,6 +14,7 @@
 #include "mapview/map_command_codes.h"
 #include "support/pane_fixture.h"
 #include "survey/db_list_controls.h"
+#include "survey/gui/attachment_strip_widget.h"
 #include "survey/gui/list_font.h"
 #include "ui/gui/owner_draw_menu.h"
 
@@ -59,6 +60,12 @@ TEST_F(PaneWindow, ChildrenStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(window->Child(kFieldListId)->geometry(), QRect(65, 43, 489, 247));
   EXPECT_TRUE(window->Child(kPinnedListId)->isHidden());
   EXPECT_EQ(window->Child(kAttachmentStripId)->geometry(), RectOf(layout.attachmentStrip));
+  // The strip's captions are drawn in the lists' font.
+  auto* strip = dynamic_cast<AttachmentStripWidget*>(window->Child(kAttachmentStripId));
+  ASSERT_NE(strip, nullptr);
+  EXPECT_GE(strip->CaptionFont().weight(), 600);
+  EXPECT_EQ(strip->CaptionFont(), window->Child(kFieldListId)->font());
+  EXPECT_LT(window->font().weight(), 600) << "the pane's own font stays as it is";
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(window->Child(kFirstNavigationButton + j)->geometry(), RectOf(layout.navigationButtons[j]));
   }

@@ -148,11 +148,97 @@ TEST_F(FileDialog2Test, TheModeSettingMakesThePlainPickersClassic) {
     QyPick(nullptr, open);
     QyPickFiles(nullptr, open);
     QyFileDialogRemembered(1, u"", u"", kTypes, u"", u"", u"TestDlg", u"Key", 0, nullptr);
-    ASSERT_EQ(asked.size(), 3u);
+    QyFileDialogRemembered(0, u"", u"", kTypes, u"", u"", u"", u"", 0, nullptr);
+    ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0].classic, mode == 0) << mode;
     EXPECT_EQ(asked[1].classic, mode == 0) << mode;
     EXPECT_FALSE(asked[2].classic) << mode;
+    EXPECT_EQ(asked[3].classic, mode == 0) << mode << " no remembered folder";
   }
+  QySetPickerHook(previous);
+}
+
+// A proposed name whose folder exists starts the dialog there with the bare
+// name, over a start folder of the caller's or a kept one; a name in a
+// missing folder leaves name and start alone. The classic form takes both
+// as given.
+TEST_F(FileDialog2Test, AProposedNamesFolderStartsTheDialogOnlyWhenItExists) {
+  fs::create_directories(scratch.Path("named"));
+  fs::create_directories(scratch.Path("kept"));
+  QyWriteProfileString(u"TestDlg", u"Kept", scratch.Wide("kept").c_str());
+  std::vector<QyPickRequest> asked;
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked.push_back(request);
+    return std::u16string();
+  });
+  const std::u16string named = scratch.Wide("named/a.csv");
+  const std::u16string missing = scratch.Wide("gone/a.csv");
+  struct Case {
+    int mode;
+    std::u16string name, start, section, wantStart, wantName;
+  } const cases[] = {
+      {1, named, u"", u"TestDlg", scratch.Wide("named/"), u"a.csv"},
+      {1, named, scratch.Wide("kept"), u"", scratch.Wide("named/"), u"a.csv"},
+      {1, missing, u"", u"TestDlg", scratch.Wide("kept"), missing},
+      {1, missing, scratch.Wide("kept"), u"", scratch.Wide("kept"), missing},
+      {1, u"a.csv", u"", u"TestDlg", scratch.Wide("kept"), u"a.csv"},
+      {0, named, u"", u"", u"", named},
+      {0, named, u"", u"TestDlg", scratch.Wide("named/"), u"a.csv"},
+  };
+  for (const Case& c : cases) {
+    QyWriteProfileInt(u"FileDialog", u"Mode", c.mode);
+    asked.clear();
+    QyFileDialogRemembered(0, u"csv", c.name, kTypes, u"", c.start, c.section, u"Kept", 0, nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].startFolder, c.wantStart) << c.mode << " " << plat::ToUtf8(c.name);
+    EXPECT_EQ(asked[0].proposedName, c.wantName) << c.mode << " " << plat::ToUtf8(c.name);
+  }
+  QyWriteProfileInt(u"FileDialog", u"Mode", 1);
+  QyPickRequest plain;
+  plain.kind = QyPickKind::kSaveFile;
+  plain.proposedName = named;
+  asked.clear();
+  QyPick(nullptr, plain);
+  plain.proposedName = missing;
+  QyPick(nullptr, plain);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].startFolder, scratch.Wide("named/"));
+  EXPECT_EQ(asked[0].proposedName, u"a.csv");
+  EXPECT_EQ(asked[1].startFolder, u"");
+  EXPECT_EQ(asked[1].proposedName, missing);
+  QySetPickerHook(previous);
+}
+
+// The picker of several files starts in the current folder when its start
+// folder is none or does not exist, under every "Mode".
+TEST_F(FileDialog2Test, SeveralFilesStartInTheCurrentFolderForAMissingStart) {
+  std::vector<QyPickRequest> asked;
+  QyPickerHook previous = QySetPickerHook([&](QWidget*, const QyPickRequest& request) {
+    asked.push_back(request);
+    return std::u16string();
+  });
+  const std::u16string current = QDir::currentPath().toStdU16String();
+  struct Case {
+    std::u16string start, want;
+  } const cases[] = {
+      {scratch.Wide(""), scratch.Wide("")},
+      {scratch.Wide("gone"), current},
+      {scratch.Wide("b.txt"), current},
+      {u"", current},
+  };
+  for (int mode : {1, 0}) {
+    QyWriteProfileInt(u"FileDialog", u"Mode", mode);
+    for (const Case& c : cases) {
+      QyPickRequest request;
+      request.startFolder = c.start;
+      asked.clear();
+      EXPECT_TRUE(QyPickFiles(nullptr, request).empty());
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].kind, QyPickKind::kOpenFiles);
+      EXPECT_EQ(asked[0].startFolder, c.want) << mode << " " << plat::ToUtf8(c.start);
+    }
+  }
+  QyWriteProfileInt(u"FileDialog", u"Mode", 1);
   QySetPickerHook(previous);
 }
 

@@ -98,9 +98,10 @@ int AppDbListShell::AutoBoardOnPhoto(DbListWnd& pane, OrvDb* table, const std::u
   const std::u16string sheet = QyGetProfileString(kBoardPhotoSection, u"Xls", u"");
   std::unique_ptr<OrvImage> board(
       MakeBoard(table, sheet.empty() ? nullptr : &sheet, SheetEnv(pane, table, *this)));
+  // No board to lay over the photo: nothing was composed.
+  if (!board || board->GetWidth() <= 0) return 0;
   std::unique_ptr<OrvImage> photo = LoadPhoto(photoPath);
   if (!photo) return 0;
-  if (!board) return 1;
   std::unique_ptr<OrvImage> result = CBoardPhotoDlg::ComposeHidden(GetVelunorDlg(), *photo, *board, nullptr);
   if (!result) return 1;
   const std::u16string name = AutoBoardCopyName(photoPath);

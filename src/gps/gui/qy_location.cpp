@@ -101,8 +101,12 @@ int QyLocationCallback::OnLocationChanged(const QString& path) {
   // altitude error.
   const double altitude = Number(LocationProperty(path, QStringLiteral("Altitude")));
   if (!std::isnan(altitude) && altitude > -DBL_MAX) report_.altitude = altitude, report_.flags |= kAltitude;
-  if ((report_.flags & (kLatitude | kLongitude)) == (kLatitude | kLongitude) && poster_)
+  if ((report_.flags & (kLatitude | kLongitude)) == (kLatitude | kLongitude) && poster_) {
     poster_(kPositionReport, report_);
+    // The status goes with the first report after it changed, not with
+    // every report.
+    report_.status.clear();
+  }
   return 0;
 }
 
@@ -129,14 +133,14 @@ int QyLocation::QyLocationStart(Poster poster) {
     return 0;
   }
   client_ = created.value().path();
-  // The service names the program to the user when it asks for access, and
-  // is asked for its best accuracy.
-  if (!SetClientProperty(client_, QStringLiteral("DesktopId"), QStringLiteral("velunor")) ||
-      !SetClientProperty(client_, QStringLiteral("RequestedAccuracyLevel"), QVariant::fromValue(kAccuracyExact))) {
+  // The service names the program to the user when it asks for access.
+  if (!SetClientProperty(client_, QStringLiteral("DesktopId"), QStringLiteral("velunor"))) {
     sink_->OnStatusChanged(kError);
     QyLocationStop();
     return 0;
   }
+  // It is asked for its best accuracy; a refusal leaves it at what it gives.
+  SetClientProperty(client_, QStringLiteral("RequestedAccuracyLevel"), QVariant::fromValue(kAccuracyExact));
   if (!Bus().connect(kService, client_, kClient, QStringLiteral("LocationUpdated"), sink_.get(),
                      SLOT(LocationUpdated(QDBusObjectPath, QDBusObjectPath)))) {
     sink_->OnStatusChanged(kError);

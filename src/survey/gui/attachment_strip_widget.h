@@ -32,6 +32,7 @@ class AttachmentStripWidget : public QWidget {
   // Empties the lists; the folder stays.
   void Clear();
   void SetCaptionFont(const QFont& font) { captionFont_ = font; }
+  const QFont& CaptionFont() const { return captionFont_; }
 
   const std::u16string& Folder() const { return folder_; }
   const std::vector<AttachmentItem>& Items() const { return items_; }

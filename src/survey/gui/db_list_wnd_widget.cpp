@@ -158,7 +158,7 @@ void DbListWndWidget::CreateChildren() {
 
   strip_ = new AttachmentStripWidget(*pane_, this);
   adopt(strip_, kAttachmentStripId, "AttachmentStrip");
-  strip_->SetCaptionFont(base);
+  strip_->SetCaptionFont(listFont);
   FillBackground(strip_, defs_.FieldColors(), kStripBackSlot);
 
   auto imageExists = [this](const std::u16string& name) { return !shell_.FindImageFile(name).empty(); };

@@ -86,7 +86,9 @@ QyFileDialog2::QyFileDialog2(bool open, const std::u16string& defaultExtension, 
   for (const auto& type : types_) filters << QtFilter(type);
   if (!filters.isEmpty()) dialog_->setNameFilters(filters);
   QString folder = QString::fromStdU16String(startFolder);
-  if (folder.isEmpty() && name.find_first_of(u"/\\") != std::u16string::npos) folder = proposed.absolutePath();
+  // The classic form starts in the proposed name's folder when given none.
+  if (classic && folder.isEmpty() && name.find_first_of(u"/\\") != std::u16string::npos)
+    folder = proposed.absolutePath();
   if (!folder.isEmpty()) dialog_->setDirectory(folder);
   if (!proposed.fileName().isEmpty() && (!open || proposed.isFile())) dialog_->selectFile(proposed.fileName());
   if (!open) {

@@ -73,6 +73,16 @@ std::u16string FileStart(const std::u16string& section, const std::u16string& ke
   return !kept.empty() && QyIsDirectory(kept) ? kept : std::u16string();
 }
 
+// A proposed name in an existing folder starts the dialog there, with the
+// bare name; a name in a missing folder leaves both alone.
+void StartInProposedFolder(QyPickRequest& request) {
+  const QySplitPath proposed(request.proposedName);
+  const std::u16string folder = proposed.GetFolder();
+  if (folder.empty() || !QyIsDirectory(folder)) return;
+  request.startFolder = folder;
+  request.proposedName = proposed.GetFileName();
+}
+
 }  // namespace
 
 QyPickerHook QySetPickerHook(QyPickerHook hook) {
@@ -86,6 +96,7 @@ int QyFileDialogMode() { return QyGetProfileInt(u"FileDialog", u"Mode", 1); }
 std::u16string QyPick(QWidget* owner, const QyPickRequest& request) {
   QyPickRequest asked = request;
   asked.classic = request.kind != QyPickKind::kFolder && QyFileDialogMode() == 0;
+  if (request.kind != QyPickKind::kFolder && !asked.classic) StartInProposedFolder(asked);
   return Picker()(owner, asked);
 }
 
@@ -93,6 +104,9 @@ std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& req
   QyPickRequest several = request;
   several.kind = QyPickKind::kOpenFiles;
   several.classic = QyFileDialogMode() == 0;
+  // A start folder that is no existing folder gives way to the current one.
+  if (several.startFolder.empty() || !QyIsDirectory(several.startFolder))
+    several.startFolder = QDir::currentPath().toStdU16String();
   const std::u16string lines = Picker()(owner, several);
   std::vector<std::u16string> paths;
   size_t start = 0;
@@ -153,8 +167,16 @@ std::u16string QyFileDialogRemembered(int openFlag, const std::u16string& defaul
                                       QWidget* owner) {
   QyPickRequest request;
   request.kind = openFlag ? QyPickKind::kOpenFile : QyPickKind::kSaveFile;
-  request.startFolder = startFolder.empty() ? FileStart(section, key) : startFolder;
+  // Without a remembered folder "Mode" 0 asks for the classic form, which
+  // takes the caller's start folder and proposed name as they are.
+  request.classic = section.empty() && QyFileDialogMode() == 0;
   request.proposedName = fileName;
+  if (request.classic) {
+    request.startFolder = startFolder;
+  } else {
+    request.startFolder = startFolder.empty() ? FileStart(section, key) : startFolder;
+    StartInProposedFolder(request);
+  }
   request.filter = filter;
   request.title = title;
   request.defaultExtension = defaultExtension;

@@ -5,7 +5,10 @@
 // (setting "FileDialog"/"UIFolder", default 1, switches that on; a file
 // picker takes a kept file's folder and starts where the dialog chooses
 // when the kept place is no folder) and keep the chosen folder there, with
-// its separator.
+// its separator. A proposed name whose folder exists starts a file picker
+// in that folder, before any other start, with the bare name. A file picker
+// with an empty section is classic under "Mode" 0 and then takes its start
+// folder and name as given.
 #pragma once
 #include <QString>
 
@@ -40,7 +43,10 @@ QyPickerHook QySetPickerHook(QyPickerHook hook);
 
 // The picker as asked, with no remembered folder: the chosen path, or for
 // kOpenFiles the chosen paths (empty when cancelled); a file picker is
-// classic when QyFileDialogMode() is 0.
+// classic when QyFileDialogMode() is 0. Otherwise a proposed name whose
+// folder exists starts the dialog in that folder with the bare name. The
+// picker of several files starts in the current folder when its start
+// folder is none or no existing folder.
 std::u16string QyPick(QWidget* owner, const QyPickRequest& request);
 std::vector<std::u16string> QyPickFiles(QWidget* owner, const QyPickRequest& request);
 

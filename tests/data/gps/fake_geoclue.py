@@ -3,7 +3,9 @@
 
 Usage: fake_geoclue.py BUS_ADDRESS MODE [LAT LON ALT ACCURACY SECONDS]
 MODE: "ok" starts clients and sends one location per Start; "deny" refuses
-Start with AccessDenied. Every call is written to stdout, one per line.
+Start with AccessDenied; "noaccuracy" refuses to set RequestedAccuracyLevel
+and otherwise acts as "ok"; "twice" sends two locations per Start. Every
+call is written to stdout, one per line.
 """
 import math
 import sys
@@ -57,6 +59,9 @@ class Client(dbus.service.Object):
 
     @dbus.service.method(PROPS, in_signature="ssv", out_signature="")
     def Set(self, interface, name, value):
+        if self.mode == "noaccuracy" and name == "RequestedAccuracyLevel":
+            log("Refused %s" % name)
+            raise dbus.exceptions.DBusException("not allowed", name="org.freedesktop.DBus.Error.AccessDenied")
         self.props[str(name)] = value
         log("Set %s %s" % (name, value))
 
@@ -69,6 +74,8 @@ class Client(dbus.service.Object):
         path = "%s/Location/%d" % (self.path, self.count)
         Location(self.bus, path, self.values)
         GLib.timeout_add(50, lambda: self.LocationUpdated(dbus.ObjectPath("/"), dbus.ObjectPath(path)) and False)
+        if self.mode == "twice":
+            GLib.timeout_add(100, lambda: self.LocationUpdated(dbus.ObjectPath(path), dbus.ObjectPath(path)) and False)
 
     @dbus.service.method(CLIENT, in_signature="", out_signature="")
     def Stop(self):
