@@ -35,7 +35,11 @@ struct OrvAdoConnection {
 struct OrvAdoRecordset {
   plat::OdbcCursor cursor;
   std::string query;
+  plat::OdbcValues values;  // bound to the query's ? markers
   plat::OdbcError last;
+  // Whether running the query again gives its rows from the first (not so
+  // for a fetch from a server's cursor, which goes on where it stopped).
+  bool rereadable = true;
 };
 
 // A name quoted by the driver's quote character with that character
