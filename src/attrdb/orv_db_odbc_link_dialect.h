@@ -96,9 +96,6 @@ long long OrvDbCountAdoRows(OrvAdoConnection& connection, const std::string& tab
 // VARCHAR is as wide as the field's display width in characters of the
 // table's font (plus 1 unless "NoAddLSize"), or its longest value.
 std::u16string OrvDbSqlTypeOf(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields);
-// The average character width of the table's display font on the screen
-// (8 when it cannot be measured).
-int OrvDbAverageCharWidth(OrvDb* table);
 // The same with the font's average character width given.
 std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
                                    int averageCharWidth);
