@@ -727,6 +727,11 @@ int OrvDbLinkSearchEx();
 // "属性データベース" under a Japanese user interface, else "DB".
 const char16_t* OrvDbTitleWord();
 void OrvSetDbLinkSearchEx(int value);
+// The process-wide DbLinkIndexMode setting (-1 until the first search of
+// linked records reads it): 1 trusts a field's link index, so that a row
+// whose entry is empty has no linked record.
+int OrvDbLinkIndexMode();
+void OrvSetDbLinkIndexMode(int value);
 
 // Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
 // missing or the kind cannot be compared.
