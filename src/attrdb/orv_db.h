@@ -607,6 +607,9 @@ class OrvDb : public OrvBase {
   // Steps of SaveBinary (orv_db_block.cpp).
   bool SaveLinkDefinitions(CFile* file, OrvBlockEntry* dir, int64_t base);
   void SaveTrailingBlocks(CFile* file, OrvBlockEntry* dir, int64_t base, uint32_t mask);
+  // LoadBinary's reading; a shadow open (asShadow) skips the title test, the
+  // further value of the header and every trailing block but the access block.
+  int LoadBlock(CFile* file, int* code, QyProgress* progress, uint32_t mask, bool asShadow);
   // Steps of LoadBinary (orv_db_block.cpp), one per part of the block form.
   int LoadFieldDefinitions(CFile* file, const OrvBlockEntry& entry, int64_t base, int64_t fileLength);
   int LoadRecordColumns(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
@@ -617,7 +620,7 @@ class OrvDb : public OrvBase {
   void LoadAttachments(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask);
   void LoadAdoLink(CFile* file, const OrvBlockEntry& entry, int64_t base);
   void LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
-                          int* code);
+                          bool accessOnly, int* code);
   void LoadHeaderWords(const uint8_t* header);
 
   bool InRange(int field, int32_t record) const;
@@ -724,6 +727,11 @@ int OrvDbLinkSearchEx();
 // "属性データベース" under a Japanese user interface, else "DB".
 const char16_t* OrvDbTitleWord();
 void OrvSetDbLinkSearchEx(int value);
+// The process-wide DbLinkIndexMode setting (-1 until the first search of
+// linked records reads it): 1 trusts a field's link index, so that a row
+// whose entry is empty has no linked record.
+int OrvDbLinkIndexMode();
+void OrvSetDbLinkIndexMode(int value);
 
 // Comparison of two values of a storage kind: -1, 0, 1, or -2 when a value is
 // missing or the kind cannot be compared.

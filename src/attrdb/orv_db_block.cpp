@@ -613,6 +613,10 @@ int OrvDb::SaveBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
 }
 
 int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mask) {
+  return LoadBlock(file, code, progress, mask, false);
+}
+
+int OrvDb::LoadBlock(CFile* file, int* code, QyProgress* progress, uint32_t mask, bool asShadow) {
   int localCode = 0;
   if (!code) code = &localCode;
   if (!file) {
@@ -656,10 +660,10 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
         return 0;
       }
     }
-    furtherValue = header.furtherValue;
+    if (!asShadow) furtherValue = header.furtherValue;
     std::u16string title;
     OrvBlockReadString(file, &dir[kEntryTitle], &title, base, 0);
-    const std::u16string wanted = GetParam(u"_@tmpdbsel@_", u"");
+    const std::u16string wanted = asShadow ? std::u16string() : GetParam(u"_@tmpdbsel@_", u"");
     if (!wanted.empty() && wanted != title) return 0;
     m_title = title;
 
@@ -689,7 +693,7 @@ int OrvDb::LoadBinary(CFile* file, int* code, QyProgress* progress, uint32_t mas
     if (dir[kEntryDaoLink].count > 0 && dir[kEntryDaoLink].length == 384) LoadDaoLink(file, dir[kEntryDaoLink], base);
     LoadAttachments(file, dir, base, fileLength, mask);
     if (dir[kEntryAdoLink].count > 0 && dir[kEntryAdoLink].length == 384) LoadAdoLink(file, dir[kEntryAdoLink], base);
-    LoadTrailingBlocks(file, dir, base, fileLength, mask, &damage);
+    LoadTrailingBlocks(file, dir, base, fileLength, mask, asShadow, &damage);
     LoadHeaderWords(headerBytes);
     if (damage) {
       *code = damage;
@@ -926,10 +930,11 @@ void OrvDb::LoadHeaderWords(const uint8_t* bytes) {
 }
 
 // Access block, row status, key pairs, memory block, external source and
-// record lists.
+// record lists; only the access block when accessOnly.
 void OrvDb::LoadTrailingBlocks(CFile* file, const OrvBlockEntry* dir, int64_t base, int64_t fileLength, uint32_t mask,
-                               int* code) {
+                               bool accessOnly, int* code) {
   if (dir[kEntryAccess].count > 0) ReadAccessBlock(file, &dir[kEntryAccess], base);
+  if (accessOnly) return;
   const OrvBlockEntry& status = dir[kEntryRowStatus];
   if (status.count > 0 && status.length / 24 == status.count && OrvCountFits(fileLength, status.length, 1)) {
     rowStatus.assign(static_cast<size_t>(dir[kEntryRowStatus].count), OrvRowStatus());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_average_char_width.h"
 #include "attrdb/orv_db_csv.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_dbf_file.h"
@@ -18,7 +19,6 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_split_path.h"
 #include "platform/plat_file.h"
-#include "platform/plat_logfont.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ constexpr size_t kCpgBytes = 255;
 constexpr int32_t kDetectRecords = 255;
 constexpr int kUtf8Verdict = 2, kShiftJisVerdict = 1;
 constexpr int kEncodingUtf8 = 2, kEncodingDoubleByte = 3;
-constexpr int kDefaultCharWidth = 8;
 constexpr int kMostDecimals = 15;
 constexpr int kExponentFromDecimals = 10;
 
@@ -36,13 +35,6 @@ bool ReadCpg(const std::u16string& dbfPath, std::string& text) {
   if (text.size() > kCpgBytes) text.resize(kCpgBytes);
   return true;
 }
-
-int AverageCharWidth(const OrvDb& table) {
-  if (table.font->lfWidth != 0) return std::abs(table.font->lfWidth);
-  if (table.font->lfHeight != 0) return std::max(1, std::abs(table.font->lfHeight) / 2);
-  return kDefaultCharWidth;
-}
-
 
 }  // namespace
 
@@ -62,7 +54,7 @@ int OrvDb::ImportDbf(const char16_t* path, int* code) {
   // The fields are new and their template row empty: a zeroed record is
   // its copy.
   const bool freshFields = GetFieldCount() == 0 && recordCount_ == 0;
-  dbf.DefineFields(*this, codePage, AverageCharWidth(*this), 0);
+  dbf.DefineFields(*this, codePage, OrvDbAverageCharWidth(this), 0);
 
   for (int32_t n = 1;; ++n) {
     size_t at = 0;

@@ -110,9 +110,12 @@ OrvDb* OrvDb::DupThrough(int mode, CFile* file) {
   copy->SetStatus(GetStatus());
   if (mode & kDupMaterialise) {
     for (int k = 0; k < copy->GetFieldCount() && k < GetFieldCount(); ++k) {
-      if (copy->GetField(k)->GetValueSize() > 0) continue;
+      // Calculated, rank and key-lookup fields store nothing; a link field
+      // whose own value is the key stores only its key. Both become plain.
+      if (copy->GetField(k)->GetValueSize() > 0 && copy->GetField(k)->DbLinkStatus == 0) continue;
       OrvDbCellRef ref;
-      if (ResolveCellField(k, &ref, kMostLinkSteps) && ref.field && ref.field->GetValueSize() > 0) {
+      if (ResolveCellField(k, &ref, kMostLinkSteps) && ref.field && ref.field->GetValueSize() > 0 &&
+          ref.field->DbLinkStatus == 0) {
         copy->ReplaceFieldDef(k, ref.field, nullptr);
       } else {
         std::unique_ptr<OrvDbField> plain(copy->GetField(k)->Clone());

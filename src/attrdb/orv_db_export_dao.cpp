@@ -13,6 +13,7 @@
 
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_average_char_width.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_export_odbc.h"
 #include "attrdb/orv_db_field.h"

@@ -151,7 +151,7 @@ int ImportThroughAdo(const OrvImportProgram& program, const OrvAdoLink& link, Or
 }
 
 int OrvRunProcess(const std::vector<std::u16string>& argv, int wait, int timeoutMs, int* exitCode,
-                  std::string* errorOutput) {
+                  std::string* errorOutput, int* waitError) {
   if (argv.empty()) return 0;
   plat::ProcessRun run;
   for (const std::u16string& word : argv) run.argv.push_back(plat::ToUtf8(word));
@@ -162,6 +162,7 @@ int OrvRunProcess(const std::vector<std::u16string>& argv, int wait, int timeout
   const plat::ProcessResult outcome = plat::RunProcess(run);
   if (exitCode != nullptr) *exitCode = outcome.exitCode;
   if (errorOutput != nullptr) *errorOutput = outcome.output;
+  if (waitError != nullptr) *waitError = outcome.waitError;
   return outcome.started ? 1 : 0;
 }
 
@@ -171,15 +172,17 @@ int OrvRunHelperProgram(const std::vector<std::u16string>& command, int* exitCod
   argv.push_back(QyGetProfileFileName());
   std::string errors;
   int code = -1;
-  if (!OrvRunProcess(argv, 1, 0, &code, &errors)) {
+  int waitError = 0;
+  if (!OrvRunProcess(argv, 1, 0, &code, &errors, &waitError)) {
     if (message != nullptr) *message += u"the import program could not be started\r\n";
     return 0;
   }
   if (exitCode != nullptr) *exitCode = code;
+  // (Without its end read, the program's result is not trusted.)
+  if (waitError != 0 && message != nullptr) *message = plat::FromUtf8(plat::ErrorText(waitError));
   while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) errors.pop_back();
-  if (errors.empty()) return 1;
-  if (message != nullptr) *message += plat::FromUtf8(errors) + u"\r\n";
-  return 0;
+  if (!errors.empty() && message != nullptr) *message += plat::FromUtf8(errors) + u"\r\n";
+  return waitError == 0 && errors.empty() ? 1 : 0;
 }
 
 bool OrvReadImportParameters(const std::u16string& path, bool ado, OrvImportParameters* out) {

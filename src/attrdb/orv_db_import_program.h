@@ -41,15 +41,19 @@ int ImportThroughDao(const OrvImportProgram& program, const OrvDaoLink& link, Or
 int ImportThroughAdo(const OrvImportProgram& program, const OrvAdoLink& link, OrvDb* table, std::u16string* message);
 
 // Runs the program (the argument list, "-ini" and the profile file added)
-// in the temporary folder and waits for it; its standard error, when not
-// empty, goes to `message` followed by CR LF. Non-zero when it started and
-// left no error text (its exit code decides nothing).
+// in the temporary folder and waits for it; when its exit code cannot be
+// read, `message` becomes the system's text of the error; its standard
+// error, when not empty, goes to `message` followed by CR LF. Non-zero when
+// it started, its end was read and it left no error text (its exit code
+// decides nothing).
 int OrvRunHelperProgram(const std::vector<std::u16string>& command, int* exitCode, std::u16string* message);
 // Starts the program of the argument list in the temporary folder (waiting,
 // when asked, timeoutMs or without limit for 0); whether it started. With
-// `errorOutput` its standard error is read (and the wait implied).
+// `errorOutput` its standard error is read (and the wait implied);
+// `waitError` receives the errno of a wait that could not read the exit
+// code (0 when it could).
 int OrvRunProcess(const std::vector<std::u16string>& argv, int wait, int timeoutMs, int* exitCode = nullptr,
-                  std::string* errorOutput = nullptr);
+                  std::string* errorOutput = nullptr, int* waitError = nullptr);
 
 // The import program's side: the parameter file read back (ado selects the
 // form; false for a file of too few lines), and the import it asks for run

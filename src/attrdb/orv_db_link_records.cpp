@@ -2,6 +2,7 @@
 // values match a record of this table through a field's link, with the
 // link-index column tried first, and the resolution of a field's link
 // against a linked table.
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,12 +18,7 @@ using namespace orv_value;
 namespace {
 
 OrvDbProjectTables* g_projectTables = nullptr;
-int g_linkIndexMode = -1;  // DbLinkIndexMode, read once
-
-int LinkIndexMode() {
-  if (g_linkIndexMode < 0) g_linkIndexMode = QyGetProfileInt(u"OrvSystem", u"DbLinkIndexMode", 0);
-  return g_linkIndexMode;
-}
+std::atomic<int> g_linkIndexMode{-1};  // DbLinkIndexMode, read once
 
 bool IsComputed(const OrvDbField* f) { return f->CalcMode != 0 && f->Stored == 0; }
 
@@ -156,6 +152,14 @@ int32_t OrvDb::FindLinkedRecordFrom(int field, int32_t record, int32_t first, in
   return match;
 }
 
+int OrvDbLinkIndexMode() {
+  if (g_linkIndexMode.load(std::memory_order_relaxed) < 0)
+    g_linkIndexMode.store(QyGetProfileInt(u"OrvSystem", u"DbLinkIndexMode", 0), std::memory_order_relaxed);
+  return g_linkIndexMode.load(std::memory_order_relaxed);
+}
+
+void OrvSetDbLinkIndexMode(int value) { g_linkIndexMode.store(value, std::memory_order_relaxed); }
+
 int32_t OrvDb::FindLinkedRecord(int field, int32_t record, int32_t* runEnd) {
   if (runEnd) *runEnd = 0;
   OrvDbField* f = GetField(field);
@@ -171,9 +175,8 @@ int32_t OrvDb::FindLinkedRecord(int field, int32_t record, int32_t* runEnd) {
       DropLinkCache(field);
       return FindLinkedRecordFrom(field, record, 1, runEnd);
     }
-    if (LinkIndexMode() == 1) return 0;
-  } else if (LinkIndexMode() == 1) {
-    return 0;
+    // A trusted index without an entry for the row: no linked record.
+    if (OrvDbLinkIndexMode() == 1) return 0;
   }
   const int32_t match = FindLinkedRecordFrom(field, record, 1, runEnd);
   if (match > 0 && record >= 0 && record < static_cast<int32_t>(f->linkIndex.size())) f->linkIndex[record] = match;

@@ -26,6 +26,7 @@ std::unique_ptr<OrvAdoRecordset> Open(OrvAdoConnection& connection, const std::s
                                       const plat::OdbcValues& values, plat::OdbcError* failure) {
   auto recordset = std::make_unique<OrvAdoRecordset>();
   recordset->query = sql;
+  recordset->values = values;
   if (!recordset->cursor.Open(connection.db, sql, values, &recordset->last)) {
     *failure = recordset->last;
     return nullptr;

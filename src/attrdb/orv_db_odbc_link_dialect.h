@@ -35,7 +35,11 @@ struct OrvAdoConnection {
 struct OrvAdoRecordset {
   plat::OdbcCursor cursor;
   std::string query;
+  plat::OdbcValues values;  // bound to the query's ? markers
   plat::OdbcError last;
+  // Whether running the query again gives its rows from the first (not so
+  // for a fetch from a server's cursor, which goes on where it stopped).
+  bool rereadable = true;
 };
 
 // A name quoted by the driver's quote character with that character
@@ -92,9 +96,6 @@ long long OrvDbCountAdoRows(OrvAdoConnection& connection, const std::string& tab
 // VARCHAR is as wide as the field's display width in characters of the
 // table's font (plus 1 unless "NoAddLSize"), or its longest value.
 std::u16string OrvDbSqlTypeOf(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields);
-// The average character width of the table's display font on the screen
-// (8 when it cannot be measured).
-int OrvDbAverageCharWidth(OrvDb* table);
 // The same with the font's average character width given.
 std::u16string OrvDbSqlTypeOfWidth(OrvDb* table, int formatting, uint32_t flags, const std::vector<int>* fields,
                                    int averageCharWidth);

@@ -231,7 +231,9 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
                    OrvAdoRecordset& recordset, QyProgress* progress, OrvDbErrorInfo* error, int mode,
                    bool* cancelled, OrvColumnTypes types) {
   const bool dao = types == OrvColumnTypes::kDao;
-  if (cancelled) *cancelled = false;
+  bool cancelledHere = false;
+  if (!cancelled) cancelled = &cancelledHere;
+  *cancelled = false;
   const int skip = table->GetParamInt(u"@ADOSkipRecNum", 0);
   const int skipNames = table->GetParamInt(u"@ADOSkipRecFieldName", 0);
   // A cancel asked for during the load is confirmed with the user first.
@@ -341,6 +343,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     else StoreRead(table, fieldOf[c], record, *value, readOf[c], &unread[c].cells);
   };
   if (mode != 2) table->SetRecordCount(0);
+  const int32_t recordsBefore = table->GetCount(0);
   // A whole table over the MDBTools driver may come as one CSV export.
   if (!dao && mode == 0 && OrvDbImportBulkCsv(table, connection.connect, tableName, fieldOf, progress)) return 1;
 
@@ -354,12 +357,13 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
     if (now - tick <= std::chrono::milliseconds(1500)) return false;
     tick = now;
     if (!progress->CheckCancel()) return false;
-    if (cancelled) *cancelled = true;
+    *cancelled = true;
     return true;
   };
   // The rows read and their values counted against the load's caps: false
   // once a cap is passed.
   OrvLinkLoadCaps* caps = connection.caps;
+  const OrvLinkLoadCaps capsBefore = caps != nullptr ? *caps : OrvLinkLoadCaps();
   auto withinCaps = [&](long long rows, long long bytes) {
     return caps == nullptr || caps->Charge(rows, bytes, rows * static_cast<long long>(columns.size()));
   };
@@ -369,22 +373,33 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
       if (value) bytes += static_cast<long long>(value->size());
     return bytes;
   };
-  // A row of the source is counted as skipped (the last row skipped gives
-  // the fields their titles when asked) or becomes a new record: the
-  // record's number, 0 for a skipped row, -1 when the user cancelled.
+  // Whether a row of the source is one of the rows to skip, counted as
+  // skipped (the last row skipped gives the fields their titles when asked).
   // `valueOf(column, &value)` reads the row's value of a column.
+  auto skipRow = [&](auto&& valueOf) {
+    if (skipped >= skip) return false;
+    std::string_view value;
+    if (skipNames && skipped == skip - 1)
+      for (size_t c = 0; c < columns.size(); ++c)
+        if (fieldOf[c] >= 0 && !binary[c] && valueOf(c, &value)) {
+          const std::u16string title = CutTrailingSpace(plat::FromUtf8(value));
+          table->SetFieldTitle(fieldOf[c], title.c_str());
+        }
+    ++skipped;
+    return true;
+  };
+  // The reader of a row's values for skipRow.
+  auto valuesOf = [](const plat::OdbcRow& row) {
+    return [&row](size_t c, std::string_view* value) {
+      if (!row[c]) return false;
+      *value = *row[c];
+      return true;
+    };
+  };
+  // A row of the source is skipped or becomes a new record: the record's
+  // number, 0 for a skipped row, -1 when the user cancelled.
   auto startRow = [&](auto&& valueOf) -> int32_t {
-    if (skipped < skip) {
-      std::string_view value;
-      if (skipNames && skipped == skip - 1)
-        for (size_t c = 0; c < columns.size(); ++c)
-          if (fieldOf[c] >= 0 && !binary[c] && valueOf(c, &value)) {
-            const std::u16string title = CutTrailingSpace(plat::FromUtf8(value));
-            table->SetFieldTitle(fieldOf[c], title.c_str());
-          }
-      ++skipped;
-      return 0;
-    }
+    if (skipRow(valueOf)) return 0;
     table->AppendRecords(1, -9999);
     const int32_t record = table->GetCount(0);
     return cancelNow() ? -1 : record;
@@ -498,11 +513,7 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         ok = false;
         break;
       }
-      const int32_t record = startRow([&](size_t c, std::string_view* value) {
-        if (!row[c]) return false;
-        *value = *row[c];
-        return true;
-      });
+      const int32_t record = startRow(valuesOf(row));
       if (record < 0) {
         ok = false;
         break;
@@ -512,11 +523,57 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         if (fieldOf[c] >= 0) store(c, record, row[c], true);
     }
   }
-  for (const ColumnUnread& column : unread) connection.unreadCells.Merge(column.cells);
-  if (!ok && !(cancelled && *cancelled) && error) {
+  // The pass after a failed read: the records it read removed, the query
+  // run again and its rows read from the first (the rows to skip skipped
+  // again, so that they never become records), a cell that cannot be read
+  // left empty with its error in the error record (the last one stays).
+  auto readAgain = [&](OrvDbErrorInfo* record) {
+    table->SetRecordCount(recordsBefore);
+    for (ColumnUnread& column : unread) column.cells = OrvLinkUnreadCells();
+    if (caps != nullptr) {
+      caps->rows = capsBefore.rows;
+      caps->bytes = capsBefore.bytes;
+    }
+    skipped = 0;
+    if (!cursor.Open(connection.db, recordset.query, recordset.values, &recordset.last)) {
+      OrvDbErrorFromAdoRecordset(recordset, record);
+      return false;
+    }
+    for (;;) {
+      plat::OdbcRow row;
+      size_t failedCells = 0;
+      plat::OdbcError cellError;
+      const int r = cursor.NextPastFailedCells(&row, &failedCells, &cellError, &failure);
+      if (r == 0) return true;
+      if (r < 0 || !withinCaps(1, rowBytes(row))) {
+        recordset.last = r < 0 ? failure : plat::OdbcError();
+        OrvDbErrorFromAdoRecordset(recordset, record);
+        return false;
+      }
+      if (failedCells > 0) {
+        recordset.last = cellError;
+        OrvDbErrorFromAdoRecordset(recordset, record);
+      }
+      if (skipRow(valuesOf(row))) continue;
+      table->AppendRecords(1, -9999);
+      const int32_t at = table->GetCount(0);
+      for (size_t c = 0; c < columns.size() && c < row.size(); ++c)
+        if (fieldOf[c] >= 0) store(c, at, row[c], true);
+    }
+  };
+  // A read that failed is read once more, unless the user stopped it, the
+  // memory ran out, a cap or the reader's guard stopped it, or its rows
+  // cannot be read again from the first.
+  if (!ok && !*cancelled) {
+    OrvDbErrorInfo own;
+    OrvDbErrorInfo* record = error ? error : &own;
     recordset.last = failure;
-    OrvDbErrorFromAdoRecordset(recordset, error);
+    OrvDbErrorFromAdoRecordset(recordset, record);
+    if (!failure.IsOutOfMemory() && recordset.rereadable && connection.db.LinkReaderRefused().empty() &&
+        OrvDbLinkStopOfFailure(connection, record) == OrvLinkLoadCaps::Stop::kNone)
+      ok = readAgain(record);
   }
+  for (const ColumnUnread& column : unread) connection.unreadCells.Merge(column.cells);
   if (skip > 0) {
     table->SetParamInt(u"@ADOSkipRecNum", skip);
     table->SetParamInt(u"@ADOSkipRecFieldName", skipNames);

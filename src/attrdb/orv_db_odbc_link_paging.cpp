@@ -374,7 +374,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
       OrvDbApplyStoredImportSchema(table);
       return 0;
     }
-    table->ClearRecord(0);
+    table->ClearMarks();
     tellUnreadCells();
     OrvDbApplyStoredImportSchema(table);
     return result;
@@ -453,7 +453,7 @@ int OrvDbSelectPaged(OrvDb* table, const OrvAdoLink& link, QyProgress* progress,
   connection.db.Rollback();
   if (result == 0 && capStopped()) return 0;
   if (result != 0) {
-    table->ClearRecord(0);
+    table->ClearMarks();
     const std::u16string file = OrvGetConnectFile(resolved.Connect);
     if (!file.empty()) table->SetPathName(file.c_str());
     tellUnreadCells();

@@ -468,5 +468,7 @@ int OrvDbOpenCheckedPgQuery(OrvAdoConnection& connection, const std::string& con
 
 std::unique_ptr<OrvAdoRecordset> OrvDbFetchPgQueryRows(OrvAdoConnection& connection, long long rows,
                                                        OrvDbErrorInfo* error) {
-  return OrvDbOpenAdoQuery(connection, "FETCH FORWARD " + std::to_string(rows) + " FROM velunor_link", error);
+  auto recordset = OrvDbOpenAdoQuery(connection, "FETCH FORWARD " + std::to_string(rows) + " FROM velunor_link", error);
+  if (recordset) recordset->rereadable = false;
+  return recordset;
 }

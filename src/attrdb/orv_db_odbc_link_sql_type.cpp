@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_average_char_width.h"
 #include "attrdb/orv_db_cell_ref.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_odbc_link_dialect.h"
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_profile_values.h"
-#include "platform/plat_gdi.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -27,21 +27,6 @@ std::u16string QuotedName(const char16_t* name) {
 }
 
 }  // namespace
-
-// The average character width of the table's display font on the screen.
-int OrvDbAverageCharWidth(OrvDb* table) {
-  HDC dc = GetDC(nullptr);
-  if (!dc) return 8;
-  HFONT font = CreateFontIndirectW(table->font.get());
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  TEXTMETRICW metrics{};
-  const int width = GetTextMetricsW(dc, &metrics) && metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 8;
-  if (old) SelectObject(dc, old);
-  if (font) DeleteObject(font);
-  ReleaseDC(nullptr, dc);
-  return width;
-}
-
 
 namespace {
 

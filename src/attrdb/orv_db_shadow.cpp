@@ -63,9 +63,11 @@ int OrvDb::OpenShadowFile(const char16_t* path, int* code) {
     OrvBlockEntry records, nulls;
     records.LoadFrom(header + kDirectory + 24 * 2);
     nulls.LoadFrom(header + kDirectory + 24 * 21);
-    // Everything but the records, as a load of the block reads it.
+    // Everything but the records, as a load of the block reads it, without
+    // the title test, the header's further value and the trailing blocks
+    // other than the access block.
     file->Seek(0, CFile::begin);
-    if (!LoadBinary(file.get(), code, nullptr, 0xFFFFFFFEu)) return 0;
+    if (!LoadBlock(file.get(), code, nullptr, 0xFFFFFFFEu, true)) return 0;
     *code = 0;
     const int fieldCount = GetFieldCount();
     pagedOffsets_.assign(static_cast<size_t>(fieldCount), 0);

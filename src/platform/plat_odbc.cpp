@@ -713,6 +713,21 @@ int OdbcCursor::Next(OdbcRow* row, OdbcError* error) {
     *row = std::move(one.front());
     return 1;
   }
+  return FetchRow(row, nullptr, nullptr, error);
+}
+
+int OdbcCursor::NextPastFailedCells(OdbcRow* row, std::size_t* failedCells, OdbcError* cellError, OdbcError* error) {
+  State& s = *state_;
+  *failedCells = 0;
+  row->clear();
+  if (s.statement == SQL_NULL_HSTMT || s.done) return 0;
+  // (Rows of bound arrays come whole.)
+  if (s.boundRows > 0) return Next(row, error);
+  return FetchRow(row, failedCells, cellError, error);
+}
+
+int OdbcCursor::FetchRow(OdbcRow* row, std::size_t* failedCells, OdbcError* cellError, OdbcError* error) {
+  State& s = *state_;
   const SQLRETURN r = SQLFetch(s.statement);
   if (r == SQL_NO_DATA) {
     s.done = true;
@@ -723,12 +738,18 @@ int OdbcCursor::Next(OdbcRow* row, OdbcError* error) {
     return -1;
   }
   row->resize(s.columns.size());
-  for (size_t c = 0; c < s.columns.size(); ++c)
-    if (!ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), s.columns[c].type == OdbcColumnClass::kBinary,
-                   &(*row)[c])) {
+  for (size_t c = 0; c < s.columns.size(); ++c) {
+    if (ReadValue(s.statement, static_cast<SQLUSMALLINT>(c + 1), s.columns[c].type == OdbcColumnClass::kBinary,
+                  &(*row)[c]))
+      continue;
+    if (failedCells == nullptr) {
       TakeError(SQL_HANDLE_STMT, s.statement, error);
       return -1;
     }
+    TakeError(SQL_HANDLE_STMT, s.statement, cellError);
+    (*row)[c] = std::string();
+    ++*failedCells;
+  }
   return 1;
 }
 

@@ -168,6 +168,11 @@ class OdbcCursor {
   const std::vector<OdbcColumn>& Columns() const;
   // The next row: 1, 0 at the end, -1 at an error.
   int Next(OdbcRow* row, OdbcError* error);
+  // The next row as Next reads it, where a value that cannot be read fails
+  // only its cell: the cell comes back as an empty value, `failedCells`
+  // counts it and `cellError` holds the error of the last one. -1 when the
+  // row cannot be fetched.
+  int NextPastFailedCells(OdbcRow* row, std::size_t* failedCells, OdbcError* cellError, OdbcError* error);
   // Up to `count` rows appended to `rows`, fetched as one array when every
   // column is bounded (else row by row): the number appended, -1 at an error.
   long long NextBlock(std::size_t count, std::vector<OdbcRow>* rows, OdbcError* error);
@@ -207,6 +212,9 @@ class OdbcCursor {
 
  private:
   struct State;
+  // One row fetched and its values read: a failed value fails the row, or,
+  // with `failedCells`, only its cell.
+  int FetchRow(OdbcRow* row, std::size_t* failedCells, OdbcError* cellError, OdbcError* error);
   // One block of ReadBound into set `which`, and one row of it.
   static void FetchBoundSet(State& s, std::size_t which);
   static bool PackRow(State& s, std::size_t which, std::size_t arenaRow, std::size_t row, bool positioned);

@@ -300,6 +300,7 @@ ProcessResult RunProcess(const ProcessRun& run) {
       while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
       }
       if (done == pid) result.exitCode = ExitCodeOf(status);
+      else result.waitError = errno;
       break;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -309,6 +310,7 @@ ProcessResult RunProcess(const ProcessRun& run) {
       ended = true;
       result.exitCode = ExitCodeOf(status);
     } else if (done < 0 && errno != EINTR) {
+      result.waitError = errno;
       break;
     } else if (timeUp()) {
       EndGroup(pid, &status);

@@ -28,6 +28,7 @@ struct ProcessResult {
   int startError = 0;      // errno of a failed start
   bool timedOut = false;   // ended at the time limit
   int exitCode = -1;       // when waited for and it exited
+  int waitError = 0;       // errno of a wait that could not read the exit code
   int pid = 0;             // the process id once started
   std::string output;
 };

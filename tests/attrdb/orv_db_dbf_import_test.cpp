@@ -9,12 +9,14 @@
 #include "../support/test_scratch.h"
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_average_char_width.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_dbf_value.h"
 #include "attrdb/orv_field_types.h"
 #include "dbf_fixture.h"
 #include "ogrinfo_features.h"
 #include "foundation/qy_profile_values.h"
+#include "platform/plat_logfont.h"
 #include "platform/plat_utf8.h"
 
 namespace {
@@ -87,6 +89,25 @@ TEST_F(DbfImportTest, RecordsEndAtTheEndMarkAndDeletedOnesAreSkippedWithoutShift
   EXPECT_EQ(table.GetTitle(), u"t");
   EXPECT_EQ(table.GetField(0)->CharSize, 8);
   EXPECT_EQ(table.GetField(0)->Disp1, 8);
+}
+
+TEST_F(DbfImportTest, AFieldIsAsWideAsItsCharactersInTheTableFontOnTheScreen) {
+  DbfFixture d = TextTable({"first"});
+  d.fields.push_back({"CODE", 'N', 5});
+  d.records = {d.Record(' ', {"first", "   12"})};
+  int previous = 0;
+  for (int32_t height : {-13, -40}) {
+    SCOPED_TRACE(height);
+    OrvDb table;
+    table.font->lfHeight = height;
+    table.font->lfWidth = 0;
+    const int measured = OrvDbAverageCharWidth(&table);
+    ASSERT_EQ(Import(d, table, nullptr), 1);
+    EXPECT_EQ(table.GetField(0)->FieldSize, 8 * measured);
+    EXPECT_EQ(table.GetField(1)->FieldSize, 5 * measured);
+    EXPECT_GT(measured, previous) << "a taller font is wider";
+    previous = measured;
+  }
 }
 
 TEST_F(DbfImportTest, ANulAfterTheTerminatorStillLeavesTheDeletionMarkInEveryRecord) {

@@ -1,6 +1,7 @@
 // Table copies, description reads and record compaction.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,71 @@ TEST(OrvDbDup, MaterialisingTurnsACalculatedFieldIntoStoredValues) {
   EXPECT_EQ(std::u16string(copy->GetFieldName(calc)), u"twice");
   EXPECT_EQ(copy->GetCellInt(calc, 2, 1), 40);
   EXPECT_EQ(copy->GetCellInt(calc, 3, 1), 60);
+}
+
+// A link field whose own integer value is the key of the table titled
+// linkedTitle, showing its field "label" for the matching "code".
+OrvDbField* OwnKeyLink(const char16_t* name, const char16_t* linkedTitle) {
+  auto* f = new OrvDbField(kOrvFieldInteger);
+  auto put = [](char16_t* to, const char16_t* text) {
+    std::memcpy(to, text, std::char_traits<char16_t>::length(text) * 2);
+  };
+  put(f->Name, name);
+  put(f->DbName, linkedTitle);
+  put(f->KeyField, u"code");
+  put(f->MapField, u"label");
+  f->DbLinkStatus = 1;
+  f->DbLinkMode = 0;
+  return f;
+}
+
+TEST(OrvDbDup, MaterialisingTurnsALinkFieldThatStoresItsKeyIntoTheLinkedTexts) {
+  OrvDb linked;
+  linked.SetTitle(u"DupLinkedCodes");
+  linked.AddFieldNamed(kOrvFieldInteger, u"code", 0, 1);
+  linked.AddFieldNamed(kOrvFieldString, u"label", 0, 16);
+  linked.SetRecordCount(2);
+  linked.SetCellInt(0, 1, 7);
+  linked.SetCellParsed(1, 1, u"seven", 0);
+  linked.SetCellInt(0, 2, 8);
+  linked.SetCellParsed(1, 2, u"eight", 0);
+
+  auto table = Numbered(3);
+  table->AttachField(OwnKeyLink(u"kind", u"DupLinkedCodes"));
+  table->AttachField(OwnKeyLink(u"lost", u"DupNoSuchTable"));
+  const int kind = 2, lost = 3;
+  ASSERT_EQ(table->GetField(kind)->DbLinkStatus, 2);
+  ASSERT_EQ(table->GetField(lost)->DbLinkStatus, 1);
+  ASSERT_GT(table->GetField(kind)->GetValueSize(), 0) << "the field stores its key";
+  const int32_t keys[] = {7, 8, 9};
+  for (int32_t r = 1; r <= 3; ++r) {
+    table->SetCellInt(kind, r, keys[r - 1]);
+    table->SetCellInt(lost, r, keys[r - 1]);
+  }
+
+  std::unique_ptr<OrvDb> plain(OrvDb::Dup(table.get(), kDupFull));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->GetField(kind)->DbLinkStatus, 2) << "a copy that is not materialised keeps its links";
+
+  std::unique_ptr<OrvDb> copy(OrvDb::Dup(table.get(), kDupFull | kDupMaterialise));
+  ASSERT_TRUE(copy);
+  struct Case {
+    int field;
+    int32_t record;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {kind, 1, u"seven"}, {kind, 2, u"eight"}, {kind, 3, u"9"},  // no linked record: the key stands
+      {lost, 1, u"7"},     {lost, 3, u"9"},                       // an unresolved link keeps its keys
+  };
+  for (int field : {kind, lost}) {
+    EXPECT_EQ(copy->GetField(field)->DbLinkStatus, 0) << field;
+    EXPECT_EQ(copy->GetFieldLinkStatus(field), 0) << field;
+  }
+  EXPECT_EQ(copy->GetField(kind)->Type, kOrvFieldString) << "the linked value field's definition";
+  EXPECT_EQ(std::u16string(copy->GetFieldName(kind)), u"kind");
+  for (const Case& c : cases) EXPECT_EQ(copy->CellText(c.field, c.record), c.text) << c.field << " " << c.record;
+  EXPECT_EQ(table->GetField(kind)->DbLinkStatus, 2) << "the source keeps its link";
 }
 
 TEST(OrvDbReadInfo, ReadsTheFieldsWithoutTheRecords) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "attrdb/orv_db.h"
+#include "attrdb/orv_db_average_char_width.h"
 #include "attrdb/orv_db_error_info.h"
 #include "attrdb/orv_db_export_dao.h"
 #include "attrdb/orv_db_export_odbc.h"

@@ -6,6 +6,8 @@
 // link whose connection fails is read through the program.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_temp_name.h"
+#include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
 #include "foundation/qy_mem_file.h"
 #include "legacy_table_fixture.h"
@@ -210,6 +213,38 @@ TEST(OrvDbImportProgram, TheParameterFileIsPrivateAndAlwaysRemoved) {
   EXPECT_EQ(ImportThroughAdo(program, ado, &table, &message), 0);
   EXPECT_FALSE(message.empty());
   EXPECT_TRUE(ScratchFiles().empty());
+}
+
+// A program whose end cannot be read (its exit collected by nobody while
+// SIGCHLD is ignored) fails with the system's text of the wait's error,
+// even though it wrote no error text.
+TEST(OrvDbImportProgram, AProgramWhoseEndCannotBeReadFailsWithTheSystemsText) {
+  TestScratch scratch;
+  const std::string script = scratch.Write("quiet-import", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  struct Case {
+    const char* what;
+    bool ignoreChildren;
+    int result, exitCode;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"its end read", false, 1, 0, u"before"},
+      {"its end not read", true, 0, -1, plat::FromUtf8(plat::ErrorText(ECHILD))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct sigaction ignore {}, kept {};
+    ignore.sa_handler = SIG_IGN;
+    if (c.ignoreChildren) ASSERT_EQ(sigaction(SIGCHLD, &ignore, &kept), 0);
+    int exitCode = 7;
+    std::u16string message = u"before";
+    const int result = OrvRunHelperProgram({plat::FromUtf8(script)}, &exitCode, &message);
+    if (c.ignoreChildren) sigaction(SIGCHLD, &kept, nullptr);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(message, c.message);
+  }
 }
 
 // A link whose direct connection fails (a PostgreSQL socket folder that does

@@ -172,6 +172,41 @@ TEST(OrvDbLinks, LinkIndexEntriesAreTriedFirstAndStaleOnesDropped) {
   EXPECT_TRUE(f->linkIndex.empty());
 }
 
+TEST(OrvDbLinks, ATrustedLinkIndexAnswersOnlyForRowsItHasEntriesFor) {
+  Linked linked(u"LinkCodesI");
+  OrvDb db;
+  const int key = AddLink(db, 1, u"code", u"LinkCodesI", 0);
+  db.AppendRecords(2, -99);
+  db.SetCellInt(key, 1, 3);
+  db.SetCellInt(key, 2, 1);
+  db.SetCellInt(key, -3, 3);
+  const int saved = OrvDbLinkIndexMode();
+  OrvSetDbLinkIndexMode(1);
+  OrvDbField* f = db.GetField(key);
+  struct Case {
+    const char* what;
+    bool withIndex;
+    int32_t record;
+    int32_t match;
+  };
+  const Case cases[] = {
+      {"a field without a link index is searched", false, 1, 4},
+      {"a special row never uses the link index", true, -3, 4},
+      {"a row with an entry takes it", true, 2, 1},
+      {"a row whose entry is empty has no linked record", true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f->linkIndex.clear();
+    if (c.withIndex) {
+      f->linkIndex.assign(db.GetCapacity(), 0);
+      f->linkIndex[2] = 1;
+    }
+    EXPECT_EQ(db.FindLinkedRecord(key, c.record, nullptr), c.match);
+  }
+  OrvSetDbLinkIndexMode(saved);
+}
+
 TEST(OrvDbLinks, FurtherMappingEntriesNarrowTheMatches) {
   Linked linked(u"LinkCodesE");
   const int second = AddNamed(linked.table, 0, u"side");

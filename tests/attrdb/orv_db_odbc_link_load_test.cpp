@@ -764,6 +764,7 @@ TEST(OrvDbOdbcLinkLoadSqlite, ColumnTypesBlocksAndAppendedPages) {
   ASSERT_EQ(OrvDbSelectPaged(&table, link, nullptr, &error), 1) << plat::ToUtf8(error.message);
   ASSERT_EQ(table.GetFieldCount(), static_cast<int>(std::size(cases)));
   ASSERT_EQ(table.GetCount(0), 2);
+  EXPECT_EQ(table.GetCount(6), 0) << "the load leaves no record marked as changed";
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const OrvDbField* f = table.GetField(static_cast<int>(i));

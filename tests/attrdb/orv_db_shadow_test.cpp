@@ -75,3 +75,50 @@ TEST(OrvDbShadow, RecordsAreReadIntoRowZeroOnDemand) {
   EXPECT_EQ(other.OpenShadowFile(scratch.Wide("short.ndv").c_str(), &code), 0);
   EXPECT_EQ(other.IsShadowTable(), 0);
 }
+
+TEST(OrvDbShadow, TheOpenLeavesOutTheTrailingBlocksAndTheFurtherValueAndTakesAnyTitle) {
+  TestScratch scratch;
+  OrvDb source;
+  source.SetTitle(u"影の表");
+  source.AddFieldNamed(1, u"id", 0, 16);
+  source.AppendRecords(2, -99);
+  source.SetCellInt(0, 1, 5);
+  source.SetCellInt(0, 2, 6);
+  source.keyPairs[(uint64_t(3) << 32) | 4] = 12;
+  source.memoryBlock = {1, 2, 3};
+  OrvDbRecordList list;
+  list.name = u"kept";
+  list.records = {1, 2};
+  source.recordLists.lists.push_back(list);
+  source.externalSource.first = 7;
+  source.furtherValue = 9;
+  source.byteOption = 4;
+  source.SetAccessOptions(3);
+  scratch.Write("trailing.ndv", Image(source));
+
+  OrvDb shadow;
+  shadow.SetParam(u"_@tmpdbsel@_", u"another title");
+  int code = -1;
+  ASSERT_EQ(shadow.OpenShadowFile(scratch.Wide("trailing.ndv").c_str(), &code), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shadow.GetTitle(), u"影の表");
+  EXPECT_EQ(shadow.GetCount(0), 2);
+  EXPECT_EQ(shadow.GetCellInt(0, 2, 1), 6);
+  EXPECT_TRUE(shadow.keyPairs.empty());
+  EXPECT_TRUE(shadow.memoryBlock.empty());
+  EXPECT_EQ(shadow.recordLists.GetCount(), 0);
+  EXPECT_EQ(shadow.externalSource.first, 0);
+  EXPECT_TRUE(shadow.rowStatus.empty());
+  EXPECT_EQ(shadow.furtherValue, 0);
+  EXPECT_EQ(shadow.byteOption, 4) << "the header's byte option is taken";
+  EXPECT_EQ(shadow.GetAccessOptions(), 3) << "the access block is read";
+
+  // The same file loaded as a block has them all.
+  OrvDb loaded;
+  ASSERT_EQ(loaded.OpenFile(scratch.Wide("trailing.ndv"), &code, nullptr), 1);
+  EXPECT_EQ(loaded.keyPairs.size(), 1u);
+  EXPECT_EQ(loaded.memoryBlock.size(), 3u);
+  EXPECT_EQ(loaded.recordLists.GetCount(), 1);
+  EXPECT_EQ(loaded.externalSource.first, 7);
+  EXPECT_EQ(loaded.furtherValue, 9);
+}
