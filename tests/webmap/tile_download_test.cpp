@@ -306,7 +306,7 @@ TEST_F(Downloads, HttpImplWritesOnlyTheBodyOfA200) {
   EXPECT_EQ(0, bytes);
   EXPECT_EQ(0u, other->GetLength());
   EXPECT_EQ(0, http.DownloadToFile(u"ftp://127.0.0.1/body", other.get(), 0, &bytes));
-  EXPECT_EQ(kHttpNothingSent,
+  EXPECT_EQ(kHttpCannotCreateTarget,
             http.Download(Url("body"), nullptr, plat::FromUtf8(scratch.Path("no/such/folder/f")), 0, nullptr));
   // A refused connection is a transport failure: a negative code.
   TileTestServer closed;
