@@ -196,7 +196,12 @@ int CoordInfo::FromLonLat(const _FPOINT& in, _FPOINT& out, int& zone) {
     UtmConverter* utm = GetUtmConverter();
     utm->SetZoneFromLongitude(UtmCentralMeridian(*this));
     double e = 0, n = 0;
-    utm->LonLatToUtm(in.x, in.y, &e, &n, 0, GetDatumFlag());
+    // South of the zones' reach (80.5 degrees south) the converter gives
+    // no place either.
+    if (!utm->LonLatToUtm(in.x, in.y, &e, &n, 0, GetDatumFlag())) {
+      MarkFailed(0, out, in);
+      return 0;
+    }
     out = _FPOINT(e, n, in.z);
     return 1;
   }

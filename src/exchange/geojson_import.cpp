@@ -256,13 +256,13 @@ int GeoJsonImport::ReadDocument(CFile* file, QyProgress* progress) {
   GeoJsonFeatureStream stream(file, file->GetPosition());
   std::string text;
   try {
-    // Each piece read is reported (in the background layers' reading each
-    // 16 MiB and the end); a cancel there builds nothing, another stop
-    // takes the text read so far.
+    // The background layers' reading reports each 16 MiB read and the end; a
+    // cancel there builds nothing, another stop takes the text read so far.
+    // The other reading reports only its features.
     const bool background = backgroundReading_;
     const GeoJsonFeatureStream::PieceHook piece = [progress, background](uint64_t done, uint64_t total) {
-      if (progress == nullptr) return true;
-      if (background && done % kBackgroundReadChunk != 0 && done != total) return true;
+      if (progress == nullptr || !background) return true;
+      if (done % kBackgroundReadChunk != 0 && done != total) return true;
       return progress->SetProgress(static_cast<int64_t>(done), static_cast<int64_t>(total)) == 0;
     };
     if (!stream.Scan(piece) && !(stream.Stopped() && progress != nullptr && !progress->IsCancelled())) return 0;

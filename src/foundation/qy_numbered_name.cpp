@@ -14,18 +14,21 @@
 
 namespace {
 
-// The number after the last "$" of a base name, when only digits follow it.
-unsigned NumberAfterDollar(std::u16string_view name) {
-  const size_t dollar = name.rfind(u'$');
-  if (dollar == std::u16string_view::npos || dollar + 1 >= name.size()) return 0;
+// The decimal number at the start of name[from...], read up to the first
+// non-digit; 0 when no digit is there or the value passes 32 bits.
+unsigned LeadingNumber(std::u16string_view name, size_t from) {
   unsigned long long value = 0;
-  for (size_t i = dollar + 1; i < name.size(); ++i) {
-    const char16_t c = name[i];
-    if (c < u'0' || c > u'9') return 0;
-    value = value * 10 + static_cast<unsigned>(c - u'0');
+  for (size_t i = from; i < name.size() && name[i] >= u'0' && name[i] <= u'9'; ++i) {
+    value = value * 10 + static_cast<unsigned>(name[i] - u'0');
     if (value > 0xFFFFFFFFull) return 0;
   }
   return static_cast<unsigned>(value);
+}
+
+// The number after the last "$" of a base name.
+unsigned NumberAfterDollar(std::u16string_view name) {
+  const size_t dollar = name.rfind(u'$');
+  return dollar == std::u16string_view::npos ? 0 : LeadingNumber(name, dollar + 1);
 }
 
 // Each generation of the path in its folder: its full path and number.
@@ -44,8 +47,8 @@ void ForEachGeneration(std::u16string_view path, Visit visit) {
     if (!plat::EqualIgnoreCase(itemExt, ext)) continue;
     if (itemName.size() <= name.size() || itemName[name.size()] != u'$') continue;
     if (!plat::EqualIgnoreCase(std::u16string_view(itemName).substr(0, name.size()), name)) continue;
-    const unsigned number = NumberAfterDollar(itemName);
-    if (number > 0 && itemName.rfind(u'$') == name.size()) visit(drive + folder + fileName, number);
+    const unsigned number = LeadingNumber(itemName, name.size() + 1);
+    if (number > 0) visit(drive + folder + fileName, number);
   }
 }
 

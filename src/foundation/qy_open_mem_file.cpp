@@ -10,6 +10,7 @@
 #include "foundation/qy_codepage.h"
 #include "foundation/qy_encoding_detect.h"
 #include "foundation/qy_file.h"
+#include "foundation/qy_http_agent.h"
 #include "foundation/qy_http_limits.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_wait_cursor.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr char kUserAgent[] = "Velunor";
 constexpr unsigned kGrowBytes = 1024;
 
 bool HasPrefix(std::u16string_view text, std::u16string_view prefix) {
@@ -87,7 +87,7 @@ CMemFile* QyOpenHttpMemFile(std::u16string_view address) {
   if (!HasPrefix(address, u"http:") && !HasPrefix(address, u"https:")) return nullptr;
   const QyWaitCursorScope waiting;
   const plat::Download download =
-      plat::DownloadHttp(plat::ToUtf8(address), kUserAgent, QyHttpLimit(plat::TransferKind::kDocument));
+      plat::DownloadHttp(plat::ToUtf8(address), kQyHttpAgent, QyHttpLimit(plat::TransferKind::kDocument));
   if (!download.transferred || download.status != 200) return nullptr;
   return ToMemFile(download);
 }
@@ -96,7 +96,7 @@ CMemFile* QyOpenFtpMemFile(std::u16string_view address) {
   if (!HasPrefix(address, u"ftp:")) return nullptr;
   const QyWaitCursorScope waiting;
   const plat::Download download =
-      plat::DownloadFtp(plat::ToUtf8(address), kUserAgent, QyHttpLimit(plat::TransferKind::kDocument));
+      plat::DownloadFtp(plat::ToUtf8(address), kQyHttpAgent, QyHttpLimit(plat::TransferKind::kDocument));
   if (!download.transferred) return nullptr;
   return ToMemFile(download);
 }

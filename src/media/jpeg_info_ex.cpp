@@ -1,14 +1,20 @@
 #include "media/jpeg_info_ex.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <utility>
 
 #include "core/orv_base.h"
 #include "core/orv_key_pair.h"
+#include "foundation/qy_codepage.h"
+#include "foundation/qy_encoding_detect.h"
 #include "foundation/qy_file.h"
 #include "foundation/qy_path.h"
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_temp_name.h"
+#include "foundation/qy_text_file.h"
+#include "platform/plat_codepage.h"
 #include "platform/plat_fs.h"
 #include "platform/plat_process.h"
 #include "platform/plat_utf8.h"
@@ -25,6 +31,62 @@ constexpr const char16_t* kPanoramaTags[] = {
     u"ProjectionType",         u"UsePanoramaViewer",     u"CroppedAreaImageWidthPixels", u"CroppedAreaImageHeightPixels",
     u"FullPanoWidthPixels",    u"FullPanoHeightPixels",  u"CroppedAreaLeftPixels",       u"CroppedAreaTopPixels",
     u"PosePitchDegrees",       u"PoseRollDegrees"};
+
+// The bytes the text reader looks at to tell UTF-8 from the OEM code page.
+constexpr size_t kSniffBytes = 16384;
+
+// The lines of a text (split at line feeds, a carriage return before one
+// dropped), each cut at kLineUnits; decode turns one line's units into text.
+template <class Text, class Decode>
+void SplitLines(const Text& text, Decode decode, std::vector<std::u16string>* lines) {
+  using Unit = typename Text::value_type;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(Unit('\n'), start);
+    if (end == Text::npos) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[end - 1] == Unit('\r')) --length;
+    std::u16string line = decode(text.substr(start, length));
+    if (line.size() > kLineUnits) line.resize(kLineUnits);
+    lines->push_back(std::move(line));
+    start = end + 1;
+  }
+}
+
+// The tool's output lines: UTF-16 after its byte-order mark; otherwise
+// UTF-8 when it carries the UTF-8 mark (dropped) or its bytes read as
+// UTF-8, else the OEM code page, a line that is not valid there being read
+// as UTF-8, as the text reader does.
+std::vector<std::u16string> OutputLines(const std::string& bytes) {
+  std::vector<std::u16string> lines;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+    const bool little = byte(0) == 0xFF;
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text.push_back(static_cast<char16_t>(little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1)));
+    SplitLines(text, [](std::u16string line) { return line; }, &lines);
+    return lines;
+  }
+  std::string_view text(bytes);
+  bool utf8 = false;
+  if (text.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    text.remove_prefix(3);
+    utf8 = true;
+  } else {
+    const int sniffed = static_cast<int>(std::min<size_t>(text.size(), kSniffBytes));
+    utf8 = QyIsUtf8Text(text.data(), sniffed) == QyTextFile::kUtf8;
+  }
+  SplitLines(
+      text,
+      [utf8](std::string_view line) {
+        if (utf8) return plat::FromUtf8(line);
+        std::u16string wide = QyMultiByteToWideStr(line, static_cast<int>(plat::kCpOemCp));
+        return wide.empty() && !line.empty() ? plat::FromUtf8(line) : wide;
+      },
+      &lines);
+  return lines;
+}
 
 std::u16string Trimmed(const std::u16string& text) {
   const size_t first = text.find_first_not_of(u" \t");
@@ -74,23 +136,15 @@ int JpegInfoEx::RunWords(const std::u16string& photo, std::vector<std::string> w
   if (error) return 0;
   run.argv.push_back(file.string());
   run.capture = true;
+  run.workingFolder = plat::ToUtf8(QyGetTempFolder());
   run.timeoutMs = kToolTimeoutMs;
   run.keepBytes = kOutputBytes;
   run.limits = plat::ToolChildLimits();
   const plat::ProcessResult result = plat::RunProcess(run);
   if (!result.started) return 0;
-  const std::u16string text = plat::FromUtf8(result.output);
-  int count = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find(u'\n', start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == u'\r') line.pop_back();
-    if (line.size() > kLineUnits) line.resize(kLineUnits);
-    if (lines) lines->push_back(line);
-    ++count;
-    start = end + 1;
-  }
+  std::vector<std::u16string> read = OutputLines(result.output);
+  const int count = static_cast<int>(read.size());
+  if (lines) lines->insert(lines->end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   return count + 1;
 }
 

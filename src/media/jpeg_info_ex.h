@@ -15,9 +15,11 @@ class JpegInfoEx {
   explicit JpegInfoEx(const char16_t* photo = nullptr);
   virtual ~JpegInfoEx() = default;
 
-  // Runs the tool on the photo with the argument text (blank-separated, as
-  // a shell would split it, but no shell runs); the output lines go to
-  // `lines`. The number of lines plus 1 when the tool ran, 0 when not (no
+  // Runs the tool, in the temporary folder, on the photo with the argument
+  // text (blank-separated, as a shell would split it, but no shell runs);
+  // the output lines go to `lines`, read as UTF-16 or UTF-8 after a
+  // byte-order mark, else as UTF-8 when the bytes read so, else in the OEM
+  // code page. The number of lines plus 1 when the tool ran, 0 when not (no
   // tool, no photo, no start). The tag map and order are emptied first.
   int RunExifTool(const std::u16string& photo, const std::u16string& arguments, int copyBack,
                   std::vector<std::u16string>* lines);

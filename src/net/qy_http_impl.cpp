@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/qy_file.h"
+#include "foundation/qy_http_agent.h"
 #include "foundation/qy_http_limits.h"
 #include "foundation/qy_profile_values.h"
 #include "net/qy_https_helper.h"
@@ -18,6 +19,7 @@ int Get(const QyHttpImpl& impl, const std::u16string& url, const std::u16string*
         std::int64_t* byteCount) {
   plat::HttpGetOptions options;
   options.limit = QyHttpLimitForTarget(impl.kind, file);
+  options.userAgent = kQyHttpAgent;
   if (headers != nullptr) options.headers = plat::ToUtf8(*headers);
   options.acceptInvalidCertificates = impl.acceptInvalidCert != 0;
   options.cancel = impl.cancel;
@@ -72,7 +74,7 @@ int QyHttpImpl::Download(const std::u16string& url, const std::u16string* header
   if (!plat::IsHttpUrl(plat::ToUtf8(url))) return kHttpNothingSent;
   if (IsHttps(url) && QyUseHttpsHelper()) return QyRunHttpsHelper(url, path, HelperMode(*this), byteCount);
   std::unique_ptr<QyFile> file(QyCreateOutputFile(path));
-  if (!file) return kHttpNothingSent;
+  if (!file) return kHttpCannotCreateTarget;
   const int status = Get(*this, url, headers, file.get(), byteCount);
   try {
     file->Close();

@@ -1,9 +1,10 @@
 // QyHttpImpl: one plain GET of an http or https address into a file, for the
 // tile and map downloads. Made on the caller's stack for each download; many
 // may run at once on worker threads (their connections come from the
-// process's shared pool). Results: the HTTP status (200 success), 0 when
-// nothing was sent (no URL, not http or https, no file, or a target file
-// that cannot be created), or a negative transport error code.
+// process's shared pool). Requests carry the application's name as their
+// agent. Results: the HTTP status (200 success), 0 when nothing was sent (no
+// URL, not http or https, no file), a negative transport error code, or -4
+// when the target file cannot be created.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 class CFile;
 
 inline constexpr int kHttpNothingSent = 0;
+inline constexpr int kHttpCannotCreateTarget = -4;
 
 class QyHttpImpl {
  public:
@@ -29,7 +31,8 @@ class QyHttpImpl {
     return DownloadToFile(url, nullptr, file, reserved, byteCount);
   }
   // GET into a file created (replaced) at the path; an answer other than 200
-  // leaves the file empty.
+  // leaves the file empty. A file that cannot be created answers
+  // kHttpCannotCreateTarget, and nothing is sent.
   int Download(const std::u16string& url, const std::u16string* headers, const std::u16string& path, int reserved,
                std::int64_t* byteCount);
 

@@ -51,6 +51,7 @@ TileDownload& TileDownload::operator=(const TileDownload& o) {
   kind = o.kind;
   retries = o.retries;
   firstRetryStep = o.firstRetryStep;
+  stopOnAnyContent = o.stopOnAnyContent;
   status = o.status;
   byteCount = o.byteCount;
   onFinished = o.onFinished;
@@ -126,6 +127,7 @@ int TileDownloadWorker(TileDownload& r) {
       status = HttpDownloadToPath(r.url, r.targetPath, headers, &r.cancel);
     }
     if (status == kNotFound) break;
+    if (r.stopOnAnyContent != 0 && r.targetFile != nullptr && r.targetFile->GetLength() > 0) break;
     if (status == kOk && (r.targetFile == nullptr || r.targetFile->GetLength() > 0)) break;
     if (k >= r.retries || Cancelled(r)) break;
     const int jitter = g_jitter.load()();

@@ -36,6 +36,11 @@ struct TileDownload {
   // background tile queue waits jitter + 100 x (retry - 1) ms (0 here), the
   // web-map clients' downloads jitter + 100 x retry ms (1).
   int32_t firstRetryStep = 0;
+  // Non-zero (the web-map clients' downloads): the retries end once the
+  // target file holds any bytes, whatever the status of that attempt; a body
+  // that broke off keeps its status and is not fetched again. Otherwise
+  // only a 200 with content ends them, and a retry starts the file afresh.
+  int32_t stopOnAnyContent = 0;
   int32_t status = 0;
   int32_t byteCount = 0;
   TileDownloadCallback onFinished = nullptr;

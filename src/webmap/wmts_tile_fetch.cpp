@@ -246,6 +246,7 @@ WmtsFetchResult OrvWMTSclient::WmtsFetchTile(int c, int r, int m) {
   record.zoom = m;
   record.tag = jpeg ? 1 : 0;
   record.firstRetryStep = 1;
+  record.stopOnAnyContent = 1;
   queue_->QueueDownloadRecord(record);
   return {1, nullptr};
 }

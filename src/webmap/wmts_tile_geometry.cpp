@@ -121,6 +121,18 @@ int OrvWMTSclient::SetupCoordinateSystem() {
     webMercator = 1;
     source = kProjected;
   }
+  if ((source == kNone || !(extent.x2 - extent.x1 > 0)) && Positive(layer.RectWgs84)) {
+    // The four corners gave no box (one of them has no place in the system
+    // once the datum is shifted): the rectangle's two corners, taken into
+    // the system as they are, span the extent.
+    _FPOINT a, b;
+    int zoneA = 0, zoneB = 0;
+    if (crs->FromLonLat(_FPOINT(layer.RectWgs84.x1, layer.RectWgs84.y1, 0), a, zoneA) &&
+        crs->FromLonLat(_FPOINT(layer.RectWgs84.x2, layer.RectWgs84.y2, 0), b, zoneB)) {
+      crsBounds = QyDRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      source = kProjected;
+    }
+  }
   if (source == kNone) return 0;
   if (source == kProjected && webMercator) extent = crsBounds = MetresToDegrees(sphericalMercator, extent);
   if (!(extent.x2 - extent.x1 > 0)) extent = crsBounds;

@@ -267,6 +267,7 @@ WmtsFetchResult ZenrinMapAPI::FetchTile(int x, int y, int z, int flags) {
     record.tileY = y;
     record.zoom = z;
     record.firstRetryStep = 1;
+  record.stopOnAnyContent = 1;
     queue_.QueueDownloadRecord(record);
     return {1, nullptr};
   }

@@ -77,6 +77,15 @@ TEST(CoordInvalidInput, LatitudesBeyondTheProjectionAreRefused) {
     int unused = 0;
     EXPECT_EQ(utm.FromLonLat(in, out, unused), 0);
   }
+  // South of the UTM zones' reach the system gives no place for a
+  // longitude and latitude either.
+  {
+    int unused = 0;
+    _FPOINT out(1, 2);
+    EXPECT_EQ(utm.FromLonLat(_FPOINT(141, -85), out, unused), 0);
+    EXPECT_TRUE(NoCoordinates(out));
+    EXPECT_EQ(utm.FromLonLat(_FPOINT(141, -80), out, unused), 1);
+  }
   // 89.9 still goes there and back.
   _FPOINT in(141, 89.9), out, back;
   CoordInfo::ConvertPoints(degrees, &in, utm, &out, 1);

@@ -366,36 +366,48 @@ TEST_F(GeoJsonImportTest, CancelKeepsTheFeaturesReadSoFar) {
   EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 9);
 }
 
-// The file is read in pieces reported as bytes read of the file's length;
-// a cancel there builds nothing.
+// The file is read without a report: the progress object hears of the
+// features only, before each one.
 class PieceProgress : public QyProgress {
  public:
-  explicit PieceProgress(bool cancel) : cancel_(cancel) {}
+  // Answers a cancel at report number cancelAt (from 1; 0: never).
+  explicit PieceProgress(size_t cancelAt) : cancelAt_(cancelAt) {}
   int SetProgress(int64_t done, int64_t total) override {
     reports.emplace_back(done, total);
-    return cancel_ && reports.size() == 1 ? (cancelled_ = true, 1) : 0;
+    return reports.size() == cancelAt_ ? (cancelled_ = true, 1) : 0;
   }
   int IsCancelled() override { return cancelled_; }
   std::vector<std::pair<int64_t, int64_t>> reports;
 
  private:
-  bool cancel_;
+  size_t cancelAt_;
   bool cancelled_ = false;
 };
 
-TEST_F(GeoJsonImportTest, ReadingReportsItsPiecesAndACancelBuildsNothing) {
-  const std::string text = Collection(Feature(R"({"type":"Point","coordinates":[139,35]})"));
-  PieceProgress counting(false);
+TEST_F(GeoJsonImportTest, ReadingReportsOnlyItsFeaturesAndACancelKeepsTheFeaturesBefore) {
+  std::string features;
+  for (int i = 0; i < 3; ++i) {
+    if (i) features += ",";
+    features += Feature("{\"type\":\"Point\",\"coordinates\":[" + std::to_string(139 + i) + ",35]}");
+  }
+  const std::string text = Collection(features);
+  const std::vector<std::pair<int64_t, int64_t>> featureReports = {{0, 3}, {1, 3}, {2, 3}};
+  PieceProgress counting(0);
   auto in = ImportText(text, &counting);
   ASSERT_EQ(in.result, 1);
-  ASSERT_FALSE(counting.reports.empty());
-  const int64_t size = static_cast<int64_t>(text.size());
-  EXPECT_EQ(counting.reports.front(), std::make_pair(size, size));
-  PieceProgress cancelling(true);
-  auto cancelled = ImportText(text, &cancelling);
-  EXPECT_EQ(cancelled.result, 0);
-  EXPECT_FALSE(cancelled.layer);
-  EXPECT_EQ(cancelling.reports.size(), 1u);
+  EXPECT_EQ(in.layer->GetCount(kOrvKindPoint, 0), 3);
+  EXPECT_EQ(counting.reports, featureReports);
+  // A cancel before the first feature builds nothing; before the second it
+  // keeps the first.
+  PieceProgress first(1);
+  auto none = ImportText(text, &first);
+  EXPECT_EQ(none.result, 0);
+  EXPECT_EQ(first.reports.size(), 1u);
+  PieceProgress second(2);
+  auto one = ImportText(text, &second);
+  ASSERT_EQ(one.result, 1);
+  EXPECT_EQ(one.layer->GetCount(kOrvKindPoint, 0), 1);
+  EXPECT_EQ(second.reports.size(), 2u);
 }
 
 // Tile mode: tile units 0 to 4096 land on the tile's rectangle, (0, 0) on

@@ -27,7 +27,10 @@ TEST(QyNumberedName, NamesNumbersAndStripping) {
     unsigned number;
   } strips[] = {{u"/d/a$12.orv", u"/d/a.orv", 12}, {u"/d/$12.orv", u"/d/$12.orv", 12},
                 {u"/d/a$b.orv", u"/d/a$b.orv", 0}, {u"/d/a$0.orv", u"/d/a$0.orv", 0},
-                {u"/d/a.orv", u"/d/a.orv", 0},     {u"", u"", 0}};
+                {u"/d/a.orv", u"/d/a.orv", 0},     {u"", u"", 0},
+                // The digits right after the last "$" count, up to the first other character.
+                {u"/d/a$12x.orv", u"/d/a.orv", 12}, {u"/d/a$1$2.orv", u"/d/a$1.orv", 2},
+                {u"/d/a$1$x.orv", u"/d/a$1$x.orv", 0}};
   for (const Strip& s : strips) {
     EXPECT_EQ(s.stripped, QyStripNumberedName(s.path)) << plat::ToUtf8(s.path);
     EXPECT_EQ(s.number, QyGetNameNumber(s.path)) << plat::ToUtf8(s.path);
@@ -40,23 +43,30 @@ TEST(QyNumberedName, GenerationsInTheFolder) {
   EXPECT_EQ(1u, QyNextNumberedName(path));
   std::vector<plat::FindData> list;
   EXPECT_EQ(0, QyListNumberedFiles(path, list));
-  for (const char* name : {"a$1.orv", "a$7.orv", "a$x.orv", "a$0.orv", "ab$9.orv", "a$3.txt", "A$5.ORV"})
+  // A generation's number is the digits right after the name's "$", whatever follows them.
+  for (const char* name : {"a$1.orv", "a$7.orv", "a$x.orv", "a$0.orv", "ab$9.orv", "a$3.txt", "A$5.ORV",
+                           "a$12x.orv", "a$1$2.orv", "a$0$9.orv"})
     dir.Write(name);
   ::mkdir(dir.Path("a$20.orv").c_str(), 0700);  // a folder is no generation
   // Oldest first, by last-write time as touch sets it.
   ASSERT_EQ(0, std::system(("touch -d '2020-01-01 00:00:00' '" + dir.Path("a$7.orv") + "' && touch -d '2021-01-01' '" +
-                            dir.Path("A$5.ORV") + "' && touch -d '2022-01-01' '" + dir.Path("a$1.orv") + "'")
+                            dir.Path("A$5.ORV") + "' && touch -d '2022-01-01' '" + dir.Path("a$1.orv") +
+                            "' && touch -d '2023-01-01' '" + dir.Path("a$12x.orv") + "' && touch -d '2024-01-01' '" +
+                            dir.Path("a$1$2.orv") + "'")
                                .c_str()));
-  EXPECT_EQ(8u, QyNextNumberedName(path));
-  ASSERT_EQ(3, QyListNumberedFiles(path, list));
+  EXPECT_EQ(13u, QyNextNumberedName(path));
+  ASSERT_EQ(5, QyListNumberedFiles(path, list));
   EXPECT_EQ(u"a$7.orv", std::u16string(list[0].cFileName));
   EXPECT_EQ(u"A$5.ORV", std::u16string(list[1].cFileName));
   EXPECT_EQ(u"a$1.orv", std::u16string(list[2].cFileName));
+  EXPECT_EQ(u"a$12x.orv", std::u16string(list[3].cFileName));
+  EXPECT_EQ(u"a$1$2.orv", std::u16string(list[4].cFileName));
   // The first existing generation from a number upwards, else the path.
   EXPECT_EQ(dir.Wide("a$7.orv"), QyMakeNumberedName(path, 6, true));
   EXPECT_EQ(dir.Wide("a$1.orv"), QyMakeNumberedName(path, 1, true));
   EXPECT_EQ(path, QyMakeNumberedName(path, 8, true));
   EXPECT_EQ(dir.Wide("a$8.orv"), QyMakeNumberedName(path, 8, false));
+  EXPECT_EQ(dir.Wide("a$13.orv"), QyMakeNumberedName(path, QyNextNumberedName(path)));
   EXPECT_EQ(0, QyListNumberedFiles(u"", list));
   EXPECT_TRUE(list.empty());
 }

@@ -4,6 +4,7 @@
 #include "media/raster_photo_tags.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "foundation/qy_profile_values.h"
+#include "foundation/qy_temp_name.h"
 #include "media/jpeg_info_ex.h"
 #include "platform/plat_utf8.h"
 #include "raster/orv_image.h"
@@ -130,6 +132,40 @@ TEST_F(RasterPhotoTags, TheMetadataToolsLinesAndItsAbsence) {
   EXPECT_EQ(none.ApplyTags(&untouched), 0);
   EXPECT_EQ(MediaPhotoTagReader()->StoreToolTags(profile_.scratch.Wide("pano.jpg"), &untouched), 0);
   EXPECT_EQ(Param(untouched, u"Projection Type"), u"");
+}
+
+// A stand-in for the tool prints its lines: it runs in the temporary folder,
+// and its output is read by its byte-order mark, else as UTF-8 when its
+// bytes read so, else in the OEM code page (Shift_JIS); iconv makes the bytes.
+TEST_F(RasterPhotoTags, TheToolRunsInTheTemporaryFolderAndItsOutputIsReadByItsEncoding) {
+  struct Row {
+    const char* name;
+    const char* mark;     // printf's octal escapes
+    const char* encoder;  // the command the lines go through
+  };
+  const Row rows[] = {
+      {"UTF-8 mark", "\\357\\273\\277", "cat"},
+      {"UTF-8 unmarked", "", "cat"},
+      {"Shift_JIS", "", "iconv -f UTF-8 -t CP932"},
+      {"UTF-16LE mark", "\\377\\376", "iconv -f UTF-8 -t UTF-16LE"},
+      {"UTF-16BE mark", "\\376\\377", "iconv -f UTF-8 -t UTF-16BE"},
+  };
+  const std::string tool = Path("tool/exiftool");
+  ASSERT_EQ(QyWriteProfileString(u"exiftool", u"Path", plat::FromUtf8(tool).c_str()), 1);
+  const std::filesystem::path temporary = std::filesystem::canonical(plat::ToUtf8(QyGetTempFolder()));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    profile_.scratch.Write("tool/exiftool", std::string("#!/bin/sh\nprintf '") + row.mark +
+                                                "'\n{ printf '名前\\t測量 値\\r\\n'; printf 'Folder\\t'; pwd -P; } | " +
+                                                row.encoder + "\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    JpegInfoEx info(profile_.scratch.Wide("photo.jpg").c_str());
+    ASSERT_TRUE(info.Found());
+    OrvImage image;
+    EXPECT_EQ(info.ApplyTags(&image), 2);
+    EXPECT_EQ(Param(image, u"名前"), u"測量 値");
+    EXPECT_EQ(plat::ToUtf8(Param(image, u"Folder")), temporary.string());
+  }
 }
 
 TEST_F(RasterPhotoTags, AGeotaggedPhotoSavedAgainAsJpegKeepsItsPositionTimesAndCopyright) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "foundation/qy_file.h"
 
 #include "../support/test_scratch.h"
 #include "form_test_server.h"
@@ -67,7 +70,19 @@ TEST(QyHttpImpl, FailuresAndCutBodiesAreNever200) {
   EXPECT_NE(http.Download(server.Url("/cut"), nullptr, target, 0, &bytes), 200);
   EXPECT_EQ(http.Download(u"", nullptr, target, 0, &bytes), kHttpNothingSent);
   EXPECT_EQ(http.Download(server.Url("/missing"), nullptr, plat::FromUtf8(folder.Path("no/such/t.png")), 0, &bytes),
-            kHttpNothingSent);
+            kHttpCannotCreateTarget);
+}
+
+TEST(QyHttpImpl, RequestsCarryTheApplicationsNameAsTheirAgent) {
+  TestScratch folder;
+  FormTestServer server([](const FormRequest&) { return FormReply{200, "tile"}; });
+  QyHttpImpl http;
+  EXPECT_EQ(http.Download(server.Url("/path"), nullptr, plat::FromUtf8(folder.Path("a.png")), 0, nullptr), 200);
+  std::unique_ptr<QyFile> file(QyCreateOutputFile(plat::FromUtf8(folder.Path("b.png"))));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(http.DownloadToFile(server.Url("/file"), file.get(), 0, nullptr), 200);
+  ASSERT_EQ(server.Requests().size(), 2u);
+  for (const FormRequest& request : server.Requests()) EXPECT_EQ(request.Header("User-Agent"), "Velunor") << request.path;
 }
 
 }  // namespace

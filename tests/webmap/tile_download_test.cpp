@@ -81,21 +81,31 @@ TEST_F(Downloads, RetriesWithJitteredWaitsAfter503) {
 }
 
 // The growing wait starts at 0 for the background tile queue and at 100 ms
-// for the web-map clients' downloads; a 503 adds 3000 ms before it.
+// for the web-map clients' downloads; a 503 adds 3000 ms before it. The
+// clients' downloads end once the file holds any bytes, so a body that broke
+// off keeps its failure; the queue's start the file again and retry.
 TEST_F(Downloads, TheGrowingRetryWaitStartsAtTheRecordsFirstStep) {
+  constexpr int kCut = TileTestServer::kCutBody;
+  constexpr int kTransportError = -1;  // any negative code
   struct Row {
     int firstStep;
+    int stopOnAnyContent;
     std::vector<int> answers;
     int retries;
     std::vector<int> sleeps;
     int hits;
+    int status;
+    std::string file;
   };
   const Row rows[] = {
-      {0, {503, 503}, 2, {7 + 3000, 7 + 0, 7 + 3000, 7 + 100}, 3},
-      {1, {503, 503}, 2, {7 + 3000, 7 + 100, 7 + 3000, 7 + 200}, 3},
-      {1, {503}, 1, {7 + 3000, 7 + 100}, 2},
-      {1, {503, 503, 503}, 2, {7 + 3000, 7 + 100, 7 + 3000, 7 + 200}, 3},
-      {1, {}, 0, {}, 1},
+      {0, 0, {503, 503}, 2, {7 + 3000, 7 + 0, 7 + 3000, 7 + 100}, 3, 200, "PNGDATA"},
+      {1, 1, {503, 503}, 2, {7 + 3000, 7 + 100, 7 + 3000, 7 + 200}, 3, 200, "PNGDATA"},
+      {1, 1, {503}, 1, {7 + 3000, 7 + 100}, 2, 200, "PNGDATA"},
+      {1, 1, {503, 503, 503}, 2, {7 + 3000, 7 + 100, 7 + 3000, 7 + 200}, 3, 503, ""},
+      {1, 1, {}, 0, {}, 1, 200, "PNGDATA"},
+      {1, 1, {kCut}, 2, {}, 1, kTransportError, "PNG"},
+      {1, 1, {503, kCut}, 2, {7 + 3000, 7 + 100}, 2, kTransportError, "PNG"},
+      {0, 0, {kCut}, 2, {7 + 0}, 2, 200, "PNGDATA"},
   };
   int serial = 0;
   for (const Row& row : rows) {
@@ -109,10 +119,15 @@ TEST_F(Downloads, TheGrowingRetryWaitStartsAtTheRecordsFirstStep) {
     r.targetFile = file.get();
     r.retries = row.retries;
     r.firstRetryStep = row.firstStep;
-    const int expected = static_cast<int>(row.answers.size()) > row.retries ? 503 : 200;
-    EXPECT_EQ(expected, TileDownloadWorker(r)) << name;
+    r.stopOnAnyContent = row.stopOnAnyContent;
+    const int status = TileDownloadWorker(r);
+    if (row.status == kTransportError) EXPECT_LT(status, 0) << name;
+    else EXPECT_EQ(row.status, status) << name;
     EXPECT_EQ(row.hits, server.Hits("/" + name)) << name;
     EXPECT_EQ(row.sleeps, g_sleeps) << name;
+    EXPECT_EQ(static_cast<int>(row.file.size()), r.byteCount) << name;
+    file.reset();
+    EXPECT_EQ(row.file, TestScratch::ReadFile(scratch.Path(name))) << name;
   }
 }
 
@@ -306,7 +321,7 @@ TEST_F(Downloads, HttpImplWritesOnlyTheBodyOfA200) {
   EXPECT_EQ(0, bytes);
   EXPECT_EQ(0u, other->GetLength());
   EXPECT_EQ(0, http.DownloadToFile(u"ftp://127.0.0.1/body", other.get(), 0, &bytes));
-  EXPECT_EQ(kHttpNothingSent,
+  EXPECT_EQ(kHttpCannotCreateTarget,
             http.Download(Url("body"), nullptr, plat::FromUtf8(scratch.Path("no/such/folder/f")), 0, nullptr));
   // A refused connection is a transport failure: a negative code.
   TileTestServer closed;

@@ -123,6 +123,7 @@ void TileTestServer::Serve(int fd) {
     std::string body;
     bool hang = false;
     bool generate = false;
+    bool cut = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++hits_[path];
@@ -133,6 +134,10 @@ void TileTestServer::Serve(int fd) {
       if (script != scripts_.end() && !script->second.empty()) {
         status = script->second.front();
         script->second.erase(script->second.begin());
+      }
+      if (status == kCutBody) {
+        status = 200;
+        cut = true;
       }
       if (status == 200) {
         auto it = bodies_.find(path);
@@ -167,7 +172,7 @@ void TileTestServer::Serve(int fd) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") + challenge +
                        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
-    head += body;
+    head += cut ? body.substr(0, body.size() / 2) : body;
     size_t sent = 0;
     while (sent < head.size()) {
       const ssize_t n = send(fd, head.data() + sent, head.size() - sent, MSG_NOSIGNAL);
@@ -177,7 +182,7 @@ void TileTestServer::Serve(int fd) {
       }
       sent += static_cast<size_t>(n);
     }
-    if (stopping_) {
+    if (stopping_ || cut) {
       close(fd);
       return;
     }

@@ -1,8 +1,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the tile tests: it serves bodies
 // put in by path, answers 404 for anything else, and can be told to answer a
-// path with a scripted list of statuses first (503, 500, ...), to wait a
-// while before each answer, or to hang until it is stopped. Connections are
-// kept alive, one thread per connection.
+// path with a scripted list of statuses first (503, 500, a body cut off,
+// ...), to wait a while before each answer, or to hang until it is stopped.
+// Connections are kept alive, one thread per connection.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -25,7 +25,9 @@ class TileTestServer {
   // Makes the body of a path that was not put (an empty body answers 404);
   // set it before the first request.
   void SetFallback(std::function<std::string(const std::string& path)> make) { fallback_ = std::move(make); }
-  // The statuses answered, one per request, before the body is served.
+  // The statuses answered, one per request, before the body is served;
+  // kCutBody answers 200 and closes the connection halfway through the body.
+  static constexpr int kCutBody = -200;
   void Script(const std::string& path, std::vector<int> statuses);
   void SetLatencyMs(int ms) { latencyMs_ = ms; }
   // Every request without "Authorization: Basic <token>" is answered 401

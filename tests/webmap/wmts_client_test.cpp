@@ -19,6 +19,7 @@
 #include "../support/run_command.h"
 #include "../support/test_scratch.h"
 #include "crs/coord_info.h"
+#include "crs/epsg_crs_info.h"
 #include "foundation/qy_file.h"
 #include "graphics/packed_dib.h"
 #include "map_service_fixtures.h"
@@ -652,6 +653,43 @@ TEST(WmtsGeometry, LayerRectanglesBecomeTheExtentInTheClientsSystem) {
       "</OrvWMTSclient>");
   ASSERT_TRUE(std::isinf(endless->GetCurLayer()->RectWgs84.x1));
   EXPECT_EQ(0, endless->SetupCoordinateSystem());
+  // A Tokyo-datum UTM layer reaching to 89.989 degrees north: shifted to the
+  // Tokyo datum, its corners at longitude 100 pass the latitude UTM takes,
+  // so the four corners give no box; the two corners (x1, y1) and (x2, y2)
+  // taken into the system as they are span the extent.
+  std::unique_ptr<OrvWMTSclient> polar = ReadClient<OrvWMTSclient>(
+      "<OrvWMTSclient><Layer><id>l</id><Image>image/png</Image><RectWgs84 x0=\"100\" y0=\"89.9\" x1=\"160\" "
+      "y1=\"89.989\"/></Layer><TileSet><sid>s</sid><Tile><sid>0</sid></Tile><crs>EPSG:3095</crs></TileSet>"
+      "</OrvWMTSclient>");
+  const QyDRect wgs84 = polar->GetCurLayer()->RectWgs84;
+  {
+    CoordInfo worldDegrees, tokyoDegrees, tokyoUtm;
+    worldDegrees.SetCoordType(kCoordDegrees);
+    worldDegrees.SetDatum(2);
+    tokyoDegrees.SetCoordType(kCoordDegrees);
+    EpsgCrsInfo(u"EPSG:3095").ApplyTo(tokyoUtm);
+    ASSERT_TRUE(tokyoUtm.IsUtm());
+    ASSERT_TRUE(tokyoUtm.IsTokyoDatum());
+    QyDRect box;
+    ASSERT_EQ(0, worldDegrees.TransformRect(wgs84, tokyoUtm, box));
+    ASSERT_EQ(1, tokyoDegrees.TransformRect(wgs84, tokyoUtm, box));
+  }
+  // Cs2cs reads its answers northing first: these come easting first.
+  std::vector<_FPOINT> corners = Cs2cs("+proj=longlat +ellps=bessel +to", "+proj=utm +zone=54 +ellps=bessel",
+                                       {_FPOINT(wgs84.x1, wgs84.y1, 0), _FPOINT(wgs84.x2, wgs84.y2, 0)});
+  ASSERT_EQ(2u, corners.size());
+  for (_FPOINT& p : corners) std::swap(p.x, p.y);
+  ASSERT_EQ(1, polar->SetupCoordinateSystem());
+  const QyDRect spanned{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                        std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+  // Within a centimetre: the zone's series 60 degrees of longitude from its
+  // meridian, though only 11 km from the pole.
+  for (const QyDRect& got : {polar->extent, polar->crsBounds}) {
+    EXPECT_NEAR(spanned.x1, got.x1, 1e-2);
+    EXPECT_NEAR(spanned.y1, got.y1, 1e-2);
+    EXPECT_NEAR(spanned.x2, got.x2, 1e-2);
+    EXPECT_NEAR(spanned.y2, got.y2, 1e-2);
+  }
 }
 
 // Points and tiles of a Web Mercator set go through the spherical converter:

@@ -252,6 +252,8 @@ TEST_F(WmtsFetch, PoolDownloadsWithRetriesOnTheInjectedClock) {
   server.Script(Path(3, 0, 0), {503});  // answered on the retry
   server.Script(Path(3, 0, 1), {503, 503});  // fails after one retry
   server.Script(Path(3, 0, 2), {404});
+  // A body that breaks off is a failed tile, not fetched again.
+  server.Script(Path(3, 0, 3), {TileTestServer::kCutBody});
   c->BeginAsync(4);
   int queued = 0;
   for (int row = 0; row < 8; ++row)
@@ -260,11 +262,12 @@ TEST_F(WmtsFetch, PoolDownloadsWithRetriesOnTheInjectedClock) {
   std::vector<WebMapImage*> images;
   EXPECT_EQ(64, Drain(*c, &images));
   c->EndAsync();
-  EXPECT_EQ(62u, images.size());
-  EXPECT_EQ(2u, c->failedDownloads.size());
+  EXPECT_EQ(61u, images.size());
+  EXPECT_EQ(3u, c->failedDownloads.size());
   EXPECT_EQ(2, server.Hits(Path(3, 0, 0)));
   EXPECT_EQ(2, server.Hits(Path(3, 0, 1)));
   EXPECT_EQ(1, server.Hits(Path(3, 0, 2)));
+  EXPECT_EQ(1, server.Hits(Path(3, 0, 3)));
   {
     // Each 503 waited j + 3000 ms and j + 100 x 1 ms before its retry (the
     // record's one retry, the first step of a web-map download), the 404

@@ -352,18 +352,21 @@ TEST_F(ZenrinMapApi, TheMemoryLimitDeletesTheLeastRecentlyUsedTilesFirst) {
 TEST_F(ZenrinMapApi, BackgroundDownloadsAreTakenWhenTheyFinish) {
   for (int column = 0; column < 4; ++column) service->PutTile(6, 9, column, FormReply{200, MakePng(256, 256, 0x00AA00)});
   service->PutTile(6, 9, 4, FormReply{200, "GIF89a not a png at all"});
-  // Column 5 is missing (404).
+  // Column 5 is missing (404); column 6's body breaks off.
+  FormReply cut{200, MakePng(256, 256, 0x00AA00)};
+  cut.claimExtra = 100;
+  service->PutTile(6, 9, 6, cut);
   ZenrinMapAPI client;
   ASSERT_EQ(client.Login(), 1);
   client.SetDesign(1);
   client.SetWorkers(3);
   EXPECT_EQ(client.workers(), 3);
-  for (int column = 0; column < 6; ++column) {
+  for (int column = 0; column < 7; ++column) {
     const WmtsFetchResult r = client.FetchTileAsync(column, 9, 6);
     EXPECT_EQ(r.queued, 1);
     EXPECT_EQ(r.image, nullptr);
   }
-  EXPECT_EQ(client.PendingCount(), 6);
+  EXPECT_EQ(client.PendingCount(), 7);
   std::vector<int> drawn, none;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (client.PendingCount() > 0 && std::chrono::steady_clock::now() < until) {
@@ -383,17 +386,20 @@ TEST_F(ZenrinMapApi, BackgroundDownloadsAreTakenWhenTheyFinish) {
   std::sort(drawn.begin(), drawn.end());
   std::sort(none.begin(), none.end());
   EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(none, (std::vector<int>{4, 5}));
+  EXPECT_EQ(none, (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(client.PendingCount(), 0);
   EXPECT_EQ(client.MemoryCacheSize(), 4u);
   EXPECT_TRUE(fs::exists(CacheFile(0, 6, 9, 0)));
   EXPECT_FALSE(fs::exists(CacheFile(0, 6, 9, 4)));
   EXPECT_FALSE(fs::exists(CacheFile(0, 6, 9, 5)));
-  // Every tile was asked once (one retry for an empty answer only), and
-  // the missing one is not asked again.
-  for (int column = 0; column < 6; ++column) EXPECT_EQ(service->TileRequests(6, 9, column), 1) << column;
+  EXPECT_FALSE(fs::exists(CacheFile(0, 6, 9, 6)));
+  // Every tile was asked once (a body that broke off is not retried), and
+  // neither the missing tile nor the broken one is asked again.
+  for (int column = 0; column < 7; ++column) EXPECT_EQ(service->TileRequests(6, 9, column), 1) << column;
   EXPECT_EQ(client.FetchTileAsync(5, 9, 6).queued, 0);
+  EXPECT_EQ(client.FetchTileAsync(6, 9, 6).queued, 0);
   EXPECT_EQ(service->TileRequests(6, 9, 5), 1);
+  EXPECT_EQ(service->TileRequests(6, 9, 6), 1);
   // The memory's tiles come at once.
   EXPECT_NE(client.FetchTileAsync(2, 9, 6).image, nullptr);
 }
