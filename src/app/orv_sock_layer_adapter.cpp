@@ -110,14 +110,14 @@ void OrvSockLayerAdapter::UpdatePoint(int number, const OrvSockVertex& at) {
   });
 }
 
-void OrvSockLayerAdapter::SetArcVertices(int a, const std::vector<OrvSockVertex>& vertices, bool nodePass) {
+bool OrvSockLayerAdapter::SetArcVertices(int a, const std::vector<OrvSockVertex>& vertices, bool nodePass) {
   OrvArcRecord* arc = layer_->GetArc(a, 0);
-  if (arc == nullptr || vertices.empty()) return;
+  if (arc == nullptr || vertices.empty()) return false;
   const std::size_t oldBytes = static_cast<std::size_t>(std::max(arc->PointCount, 0)) * 3 * sizeof(double);
   const std::size_t newBytes = vertices.size() * 3 * sizeof(double);
   if (newBytes > oldBytes || arc->AP == nullptr) {
     void* grown = layer_->ReallocVertexBuffer(arc->AP, oldBytes, newBytes);
-    if (grown == nullptr) return;
+    if (grown == nullptr) return false;
     arc->AP = static_cast<double*>(grown);
   }
   for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -130,6 +130,7 @@ void OrvSockLayerAdapter::SetArcVertices(int a, const std::vector<OrvSockVertex>
   layer_->UpdateArcBounds(arc);
   layer_->SetModified(1);
   if (nodePass) layer_->RebuildNodes(kNodePassFlags, nullptr);
+  return true;
 }
 
 void OrvSockLayerAdapter::ReplaceArc(int arc, const std::vector<OrvSockVertex>& vertices, bool nodePass) {
@@ -145,7 +146,13 @@ void OrvSockLayerAdapter::MoveArc(int a, double dx, double dy) {
     if (!layer_->GetArcVertices(a, points)) return 0;
     std::vector<OrvSockVertex> moved;
     for (const _FPOINT& p : points) moved.push_back({p.x + dx, p.y + dy, p.z});
-    SetArcVertices(a, moved, true);
+    // The arc's curve goes along and takes the arc's new time stamp, unless
+    // the arc was already reshaped since the curve was made: such a curve
+    // stays out of date.
+    const bool curveCurrent = layer_->GetArcColorMap(a, 0) != nullptr;
+    if (!SetArcVertices(a, moved, true)) return 0;
+    const OrvArcRecord* arc = layer_->GetArc(a, 0);
+    if (curveCurrent && arc != nullptr) layer_->GetColorMap()->Offset(a, dx, dy, static_cast<std::uint32_t>(arc->TM));
     return 1;
   });
 }

@@ -46,7 +46,8 @@ class OrvSockLayerAdapter : public OrvSockLayer {
  private:
   template <class Result, class Work>
   Result Run(Work work);
-  void SetArcVertices(int arc, const std::vector<OrvSockVertex>& vertices, bool nodePass);
+  // False when the arc is missing, the list empty or no room came.
+  bool SetArcVertices(int arc, const std::vector<OrvSockVertex>& vertices, bool nodePass);
 
   OrvLayer* layer_;
   std::unique_ptr<OrvLayer> owned_;

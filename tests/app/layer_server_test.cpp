@@ -169,6 +169,58 @@ TEST(LayerServer, EditsALayerFileFromPythonAndSavesIt) {
   EXPECT_EQ(arc.back().y, 130);
 }
 
+// A moved arc takes its curve along, stamped as new as the arc, so that the
+// curve still counts when the layer is opened again; a curve the arc had
+// already outgrown is not brought back to date by the move.
+TEST(LayerServer, AMovedArcTakesItsCurveAlong) {
+  LayerServer f;
+  // Both arcs and their circles as made a while ago.
+  const std::int64_t made = 1700000000;
+  int code = 0;
+  bool saved = false;
+  f.server.WithLayers([&](std::vector<OrvSockServer::Served>&) {
+    OrvLayer layer;
+    if (!layer.OpenFile(plat::FromUtf8(f.path), &code, nullptr)) return;
+    const _FPOINT circle1[] = {{5, 0, 0}, {10, 0, 0}};
+    const _FPOINT circle2[] = {{10, 5, 0}, {10, 10, 0}};
+    layer.StampRecord(kOrvKindArc, 1, made);
+    layer.StampRecord(kOrvKindArc, 2, made);
+    layer.GetColorMap()->Set(1, circle1, 2, kOrvCurveCircle, static_cast<std::uint32_t>(made));
+    layer.GetColorMap()->Set(2, circle2, 2, kOrvCurveCircle, static_cast<std::uint32_t>(made));
+    saved = layer.SaveFile(plat::FromUtf8(f.path), &code, nullptr) != 0;
+  });
+  ASSERT_TRUE(saved) << code;
+  const auto lines = FirstWordLines(f.Python("movearcs roads 5 -5"));
+  f.server.Stop();
+  for (const char* name : {"UPDATEITEM-arc2", "UPDATEITEM-move1", "UPDATEITEM-move2", "SAVE"})
+    EXPECT_EQ(lines.count(name) ? lines.at(name) : "(missing)", "1 0 0 0 0 0 0 0") << name;
+
+  OrvLayer reopened;
+  ASSERT_TRUE(reopened.OpenFile(plat::FromUtf8(f.path), &code, nullptr)) << code;
+  const OrvArcRecord* arc = reopened.GetArc(1, 0);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_GT(arc->TM, made);
+  const OrvArcCurve* curve = reopened.GetArcColorMap(1, 0);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->time, static_cast<std::uint32_t>(arc->TM));
+  EXPECT_EQ(curve->kind, kOrvCurveCircle);
+  ASSERT_EQ(curve->points.size(), 2u);
+  const _FPOINT want[] = {{10, -5, 0}, {15, -5, 0}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(curve->points[i].x, want[i].x) << i;
+    EXPECT_EQ(curve->points[i].y, want[i].y) << i;
+  }
+  std::vector<_FPOINT> vertices;
+  ASSERT_TRUE(reopened.GetArcVertices(1, vertices));
+  EXPECT_EQ(vertices.back().x, 15);
+  // Arc 2 was reshaped before its move: its circle no longer describes it.
+  vertices.clear();
+  ASSERT_TRUE(reopened.GetArcVertices(2, vertices));
+  ASSERT_EQ(vertices.size(), 3u);
+  EXPECT_EQ(vertices[1].x, 15);
+  EXPECT_EQ(reopened.GetColorMap()->Find(2), nullptr);
+}
+
 TEST(LayerServer, FuzzedMessagesLeaveARealLayerIntact) {
   LayerServer f;
   OrvLayer before;

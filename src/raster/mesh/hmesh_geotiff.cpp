@@ -281,8 +281,9 @@ int OrvHMesh::WriteTiffFloat(const std::u16string& path, int scale, int options)
   writer.SetNoDataText(kHMeshTiffNoDataText);
   int result = 0;
   if (writer.OpenForWrite(path, big ? OrvWTiff::kWriteBigTiff : 0)) {
-    // The system goes out by its EPSG code, which GDAL names as such.
-    result = writer.WriteGeoTiff(image.get(), 0, 0, 0) == 1 ? 1 : 0;
+    // A plane zone goes out as its Transverse Mercator (origin, scale
+    // 0.9999) on the zone's datum; other systems by their EPSG codes.
+    result = writer.WriteGeoTiff(image.get(), 0, 0, OrvWTiff::kWriteProjectedCodes) == 1 ? 1 : 0;
     writer.Close();
   }
   return result;

@@ -177,19 +177,35 @@ int OrvDrawStr::DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT co
     return 1;
   }
   if (dc == nullptr) return 0;
-  // The text at its own size, or its picture stretched to the adjusted size.
-  auto drawInto = [&](const RECT& target) {
+  // The text at its own size, or its picture stretched to the adjusted size:
+  // upright through the GDI+ context when there is one, which smooths the
+  // scaled text, else by a stretching copy (which also follows the device's
+  // world transform of a turned label).
+  auto drawInto = [&](const RECT& target, bool upright) {
     if (!sizeAdjust) {
       drawer.Draw(dc, label.text, target);
       return;
     }
+    const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP picture = CreateCompatibleBitmap(dc, std::max<int>(own.cx, 1), std::max<int>(own.cy, 1));
     HGDIOBJ old = SelectObject(memory, picture);
     PatBlt(memory, 0, 0, own.cx, own.cy, WHITENESS);
     drawer.Draw(memory, label.text, RECT{0, 0, own.cx, own.cy});
-    StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory, 0, 0,
-               own.cx, own.cy, SRCCOPY);
+    GpBitmap* image = nullptr;
+    if (upright && graphics_ != nullptr) {
+      // The picture is read out of its device context.
+      SelectObject(memory, old);
+      if (GdipCreateBitmapFromHBITMAP(picture, nullptr, &image) != Ok) image = nullptr;
+      old = SelectObject(memory, picture);
+    }
+    if (image != nullptr) {
+      graphics_->DrawImageRect(image, static_cast<float>(target.left), static_cast<float>(target.top),
+                               static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+      GdipDisposeImage(image);
+    } else {
+      StretchBlt(dc, target.left, target.top, targetWidth, targetHeight, memory, 0, 0, own.cx, own.cy, SRCCOPY);
+    }
     SelectObject(memory, old);
     DeleteObject(picture);
     DeleteDC(memory);
@@ -224,7 +240,7 @@ int OrvDrawStr::DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT co
         }
       }
     }
-    drawInto(rect);
+    drawInto(rect, true);
     return 1;
   }
   // Turned: drawn at (0, 0) under a world transform about the anchor.
@@ -235,7 +251,7 @@ int OrvDrawStr::DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT co
   const XFORM turn{static_cast<float>(c), static_cast<float>(-s), static_cast<float>(s), static_cast<float>(c),
                    static_cast<float>(origin.x), static_cast<float>(origin.y)};
   SetWorldTransform(dc, &turn);
-  drawInto(RECT{0, 0, width, height});
+  drawInto(RECT{0, 0, width, height}, false);
   SetWorldTransform(dc, &previous);
   SetGraphicsMode(dc, savedMode);
   return 1;

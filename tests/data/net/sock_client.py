@@ -159,6 +159,21 @@ elif MODE == "movepoint":
     answer("LOCKITEM", message(5, layer=0, name=name, kind=4, number=number))
     answer("UPDATEITEM", message(7, layer=0, name=name, kind=4, number=number, record=point_record(x, y, 0)))
     answer("UNLOCKITEM", message(6, layer=0, name=name, kind=4, number=number))
+elif MODE == "movearcs":
+    # argv: name dx dy. The layer loaded; arcs 1 and 2 locked; arc 2
+    # reshaped to (10, 0), (10, 5), (10, 10); both moved by (dx, dy); the
+    # layer saved.
+    name, dx, dy = sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+    answer("GETLAYERDATA", message(3, layer=0, name=name))
+    for number in (1, 2):
+        answer("LOCKITEM-%d" % number, message(5, layer=0, name=name, kind=1, number=number))
+    answer("UPDATEITEM-arc2", message(7, layer=0, name=name, kind=1, number=2, record=arc_record(3),
+                                      vertices=[(10, 0, 0), (10, 5, 0), (10, 10, 0)]))
+    for number in (1, 2):
+        answer("UPDATEITEM-move%d" % number, message(7, layer=0, name=name, kind=1, number=number,
+                                                     record=arc_record(0),
+                                                     extra=[(64, "<i", 1), (72, "<d", dx), (80, "<d", dy)]))
+    answer("SAVE", message(10, layer=0, name=name))
 elif MODE == "fuzz":
     rng = random.Random(int(sys.argv[3]))
     closed = answered = 0

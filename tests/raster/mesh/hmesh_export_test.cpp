@@ -25,14 +25,58 @@ class MeshExport : public ::testing::Test {
   TestScratch dir;
 };
 
+// How PROJ (through pyproj) reads the system of a GeoTIFF (its WKT as GDAL
+// gives it) against an EPSG system: whether the datum and the conversion's
+// method agree, how far each parameter of the EPSG conversion lies from the
+// file's, and how far apart (in degrees) the two systems put the point (x, y)
+// on the EPSG system's geographic system.
+constexpr const char* kSameSystemScript = R"PY(
+import sys
+from osgeo import gdal
+from pyproj import CRS, Transformer
+path, code, x, y = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+found = CRS.from_wkt(gdal.Open(path).GetProjection())
+epsg = CRS.from_epsg(code)
+print('datum', 'same' if found.datum == epsg.datum else 'differs %s' % found.datum.name)
+if epsg.coordinate_operation is not None:
+    got = found.coordinate_operation
+    print('method', 'same' if got is not None and got.method_name == epsg.coordinate_operation.method_name else 'differs')
+    values = {p.name: p.value for p in got.params} if got is not None else {}
+    for p in epsg.coordinate_operation.params:
+        print('param', p.name.replace(' ', '_'), abs(values.get(p.name, float('inf')) - p.value))
+def place(crs):
+    return Transformer.from_crs(crs, epsg.geodetic_crs, always_xy=True).transform(x, y)
+a, b = place(found), place(epsg)
+print('place', max(abs(a[0] - b[0]), abs(a[1] - b[1])))
+)PY";
+
+// The script's answer for the file, one line per first word.
+std::vector<std::pair<std::string, std::string>> SameSystemAs(const TestScratch& dir, const std::string& tif,
+                                                              const char* epsg, double x, double y) {
+  const std::string script = dir.Write("same_system.py", kSameSystemScript);
+  char point[64];
+  std::snprintf(point, sizeof point, " %.17g %.17g", x, y);
+  std::istringstream out(RunCommand("/usr/bin/python3 " + mesh_test::Quote(script) + " " + mesh_test::Quote(tif) +
+                                    " " + epsg + point));
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::string word, rest;
+  while (out >> word && std::getline(out, rest)) lines.emplace_back(word, rest.substr(rest.empty() ? 0 : 1));
+  return lines;
+}
+
+// A plane zone is written as a Transverse Mercator of its own (origin, scale
+// 0.9999) on the zone's datum, which PROJ reads as the zone's EPSG system;
+// degrees keep their EPSG code.
 TEST_F(MeshExport, GeoTiffOpensInGdalWithExtentCodeAndHeights) {
   if (!mesh_test::HaveGdal()) GTEST_SKIP() << "gdal-bin is not installed";
   struct Case {
     int coordType, jgd, kei;
     QyDRect rect;
     const char* epsg;
-  } cases[] = {{kHMeshPlane, 2, 9, QyDRect(-3000, 12000, -2770, 12170), "6677"},
-               {kHMeshDegrees, 1, 0, QyDRect(139, 35, 139.23, 35.17), "4612"}};
+    const char* written;  // how gdalinfo names what the file holds
+  } cases[] = {{kHMeshPlane, 2, 9, QyDRect(-3000, 12000, -2770, 12170), "6677",
+                "PROJCRS[\"Transverse Mercator; Japan Geodetic Datum 2011; GRS80\","},
+               {kHMeshDegrees, 1, 0, QyDRect(139, 35, 139.23, 35.17), "4612", "ID[\"EPSG\",4612]]"}};
   for (const Case& c : cases) {
     OrvHMesh mesh;
     // Heights below sea level too, a no-data cell and a sea cell.
@@ -44,7 +88,14 @@ TEST_F(MeshExport, GeoTiffOpensInGdalWithExtentCodeAndHeights) {
     ASSERT_EQ(mesh.ExportFile(plat::FromUtf8(tif)), 1);
     const std::string corners = RunCommand("gdalinfo " + mesh_test::Quote(tif));
     EXPECT_NE(corners.find("Size is 23, 17"), std::string::npos) << corners;
-    EXPECT_NE(corners.find("ID[\"EPSG\"," + std::string(c.epsg) + "]]"), std::string::npos) << corners;
+    EXPECT_NE(corners.find(c.written), std::string::npos) << corners;
+    const auto same = SameSystemAs(dir, tif, c.epsg, c.rect.x1, c.rect.y1);
+    ASSERT_FALSE(same.empty()) << "pyproj gave no answer";
+    for (const auto& [what, answer] : same) {
+      SCOPED_TRACE(what + " " + answer);
+      if (what == "datum" || what == "method") EXPECT_EQ(answer, "same");
+      else EXPECT_LT(std::fabs(std::stod(answer.substr(answer.rfind(' ') + 1))), 1e-9);
+    }
     char lowerLeft[64];
     std::snprintf(lowerLeft, sizeof lowerLeft, c.coordType == kHMeshPlane ? "%.3f" : "%.7f", c.rect.x1);
     EXPECT_NE(corners.find(lowerLeft), std::string::npos) << corners;

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "graphics/qy_gdi_graphics.h"
 #include "platform/plat_gdi.h"
+#include "platform/plat_gdiplus.h"
 #include "render/labels/html_label.h"
 #include "render/labels/label_args.h"
 #include "render/labels/orv_draw_str.h"
+#include "../../support/dc_pixels.h"
 
 namespace {
 
@@ -163,4 +167,65 @@ TEST(HtmlLabel, TurnedLabelsAreMeasuredFivePercentAndTwoPixelsWider) {
   renderer.DrawTextBlock(dc, exact, 0, fitted);
   EXPECT_NEAR(w, Side(fitted[1], fitted[2]), 1.0);
   DeleteDC(dc);
+}
+
+// A size-adjusted label is its picture at its own size stretched to the
+// adjusted size. Through a GDI+ context the stretch is smoothed, so the seam
+// of two blank cells of blue and yellow shows colours of neither; a
+// stretching copy only repeats the picture's own colours.
+TEST(HtmlLabel, ASizeAdjustedLabelIsSmoothedThroughGdiPlus) {
+  const std::u16string table =
+      u"<table><tr><td bgcolor=\"#0000ff\">&nbsp;&nbsp;&nbsp;&nbsp;</td>"
+      u"<td bgcolor=\"#ffff00\">&nbsp;&nbsp;&nbsp;&nbsp;</td></tr></table>";
+  OrvDrawStrSettings settings;
+  // A fixed cell size grows the label beyond its picture at 96 dpi.
+  settings.htmlCss = u"td {font-size: 20pt}\r\n";
+  const auto draw = [&](int sizeAdjust, bool withGraphics, std::vector<uint32_t>* pixels, double angle = 0) {
+    HDC dc = PlatCreateSurfaceDC(400, 300, 96);
+    PatBlt(dc, 0, 0, 400, 300, WHITENESS);
+    settings.htmlSizeAdjust = sizeAdjust;
+    OrvDrawStr renderer{settings};
+    QyGdiGraphics graphics;
+    if (withGraphics) {
+      GpGraphics* native = nullptr;
+      EXPECT_EQ(Ok, GdipCreateFromHDC(dc, &native));
+      graphics.Init(native);
+      renderer.SetGdiGraphics(&graphics);
+    }
+    LabelArgs label = HtmlLabel(table, 1);
+    label.angle = angle;
+    EXPECT_EQ(1, renderer.DrawTextBlock(dc, label, 1, nullptr));
+    graphics.Flush();
+    const RECT box = test_support::DarkBox(dc);
+    *pixels = test_support::PixelsOf(dc);
+    DeleteDC(dc);
+    return box;
+  };
+  std::vector<uint32_t> own, copied, smoothed;
+  const RECT ownBox = draw(0, true, &own);
+  const std::set<uint32_t> ownColours(own.begin(), own.end());
+  const auto foreign = [&](const std::vector<uint32_t>& pixels) {
+    int count = 0;
+    for (uint32_t p : pixels) count += ownColours.count(p) == 0 ? 1 : 0;
+    return count;
+  };
+  const RECT copiedBox = draw(1, false, &copied);
+  const RECT smoothedBox = draw(1, true, &smoothed);
+  // Both stretch the picture into the same, larger rectangle.
+  EXPECT_GT(copiedBox.right - copiedBox.left, (ownBox.right - ownBox.left) * 11 / 10);
+  EXPECT_GT(copiedBox.bottom - copiedBox.top, ownBox.bottom - ownBox.top);
+  EXPECT_NEAR(copiedBox.left, smoothedBox.left, 1);
+  EXPECT_NEAR(copiedBox.top, smoothedBox.top, 1);
+  EXPECT_NEAR(copiedBox.right, smoothedBox.right, 1);
+  EXPECT_NEAR(copiedBox.bottom, smoothedBox.bottom, 1);
+  EXPECT_EQ(0, foreign(copied));
+  // At least a column of blended pixels down the seam.
+  EXPECT_GT(foreign(smoothed), ownBox.bottom - ownBox.top);
+  // A turned label is stretched by the copy under the device's turn, with
+  // or without a GDI+ context.
+  const RECT turnedCopy = draw(1, false, &copied, 90), turnedSmoothed = draw(1, true, &smoothed, 90);
+  EXPECT_EQ(turnedCopy.left, turnedSmoothed.left);
+  EXPECT_EQ(turnedCopy.top, turnedSmoothed.top);
+  EXPECT_EQ(turnedCopy.right, turnedSmoothed.right);
+  EXPECT_EQ(turnedCopy.bottom, turnedSmoothed.bottom);
 }

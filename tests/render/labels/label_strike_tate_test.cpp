@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/anti_alias_font_scope.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
 
@@ -284,7 +285,7 @@ TEST(LabelPicturesPerCharacter, AnOpaqueAntiAliasedUnitGetsItsCellPainted) {
   PatBlt(dc, 0, 0, 300, 120, WHITENESS);
   QyGdiLib* lib = QyGdiLib::Instance();
   lib->Startup();
-  lib->SetAntiAliasFont(1);
+  const test_support::AntiAliasFontScope antiAliasFont(1);
   std::unique_ptr<QyGdiGraphics> graphics(lib->CreateGraphics(dc));
   OrvDrawStr renderer{OrvDrawStrSettings{}};
   renderer.SetGdiGraphics(graphics.get());
@@ -323,7 +324,7 @@ TEST(LabelPictures, ASupersampledVerticalRunKeepsItsWholeHalo) {
   PatBlt(dc, 0, 0, 200, 300, WHITENESS);
   QyGdiLib* lib = QyGdiLib::Instance();
   lib->Startup();
-  lib->SetAntiAliasFont(1);
+  const test_support::AntiAliasFontScope antiAliasFont(1);
   std::unique_ptr<QyGdiGraphics> graphics(lib->CreateGraphics(dc));
   OrvDrawStrSettings settings;
   settings.antiAliasFactor = 4;
@@ -374,7 +375,7 @@ std::vector<int> HaloedGlyphBox(bool antiAliased, const char16_t* face, double a
   PatBlt(dc, 0, 0, 240, 300, WHITENESS);
   QyGdiLib* lib = QyGdiLib::Instance();
   lib->Startup();
-  lib->SetAntiAliasFont(1);
+  const test_support::AntiAliasFontScope antiAliasFont(1);
   std::unique_ptr<QyGdiGraphics> graphics(antiAliased ? lib->CreateGraphics(dc) : nullptr);
   OrvDrawStr renderer{OrvDrawStrSettings{}};
   renderer.SetGdiGraphics(graphics.get());

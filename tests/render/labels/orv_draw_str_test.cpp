@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/anti_alias_font_scope.h"
 #include "../../support/test_scratch.h"
 #include "foundation/qy_profile_store.h"
 #include "foundation/qy_progress_hooks.h"
@@ -240,7 +241,7 @@ HDC DrawJapaneseLabels(bool antiAliased, int haloRadius) {
   QyGdiLib* lib = QyGdiLib::Instance();
   lib->Startup();
   // The switch as the application's start-up leaves it.
-  lib->SetAntiAliasFont(1);
+  const test_support::AntiAliasFontScope antiAliasFont(1);
   std::unique_ptr<QyGdiGraphics> graphics(antiAliased ? lib->CreateGraphics(dc) : nullptr);
   OrvDrawStr renderer{OrvDrawStrSettings{}};
   renderer.SetGdiGraphics(graphics.get());
@@ -283,7 +284,7 @@ TEST(LabelPictures, AnOpaqueAntiAliasedLineGetsItsBackgroundPainted) {
   PatBlt(dc, 0, 0, 300, 120, WHITENESS);
   QyGdiLib* lib = QyGdiLib::Instance();
   lib->Startup();
-  lib->SetAntiAliasFont(1);
+  const test_support::AntiAliasFontScope antiAliasFont(1);
   std::unique_ptr<QyGdiGraphics> graphics(lib->CreateGraphics(dc));
   OrvDrawStr renderer{OrvDrawStrSettings{}};
   renderer.SetGdiGraphics(graphics.get());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/anti_alias_font_scope.h"
 #include "../../support/dc_pixels.h"
 #include "graphics/qy_gdi_graphics.h"
 #include "graphics/qy_gdi_lib.h"
@@ -174,8 +175,7 @@ TEST_F(LineTextDrawerTest, KeyColourAvoidsTheTextColourAndTheBitmapHoldsALargeId
 TEST_F(LineTextDrawerTest, AntiAliasedPathDrawsThroughGdiplusWithoutTextOnTheDevice) {
   QyGdiLib* lib = QyGdiLib::Instance();
   lib->Startup();
-  const int saved = lib->AntiAliasFontEnabled();
-  lib->SetAntiAliasFont(1);
+  const test_support::AntiAliasFontScope antiAliasFont(1);
   std::unique_ptr<QyGdiGraphics> g(lib->CreateGraphics(dc));
   ASSERT_NE(nullptr, g);
   font.lfHeight = -24;
@@ -206,7 +206,6 @@ TEST_F(LineTextDrawerTest, AntiAliasedPathDrawsThroughGdiplusWithoutTextOnTheDev
     for (int x = 30; x < 170; ++x)
       if (test_support::PixelAt(dc, x, y) == 0xFEFEFEu) ++keyed;
   EXPECT_EQ(0, keyed);
-  lib->SetAntiAliasFont(saved);
 }
 
 }  // namespace
