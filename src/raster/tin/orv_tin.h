@@ -169,6 +169,8 @@ class OrvTin : public OrvBase, public CoordInfo {
 
   // ---- Triangulation (tin_grid.cpp, tin_delaunay.cpp).
   int BuildPointGrid();
+  // The point grid while a build keeps it, else null.
+  const TinPointGrid* GetPointGrid() const { return m_grid; }
   // Seeds triangles on the pairs of points that share a grid cell; 0 on a
   // cancel or exhausted memory.
   int SeedTriangles();
@@ -202,7 +204,11 @@ class OrvTin : public OrvBase, public CoordInfo {
   int Triangulate();
 
   // ---- Layer pass (tin_layer.cpp).
+  // The triangles as a new layer: through the side index, or when that
+  // fails (memory or a cancel) through the side map with the same progress;
+  // null when both fail or there is no triangle.
   OrvLayer* ToLayer(QyProgress* progress);
+  OrvLayer* ToLayerIndexed(QyProgress* progress);
   int FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts);
 
   // ---- Construction from a layer (tin_build.cpp, tin_contours.cpp).
@@ -230,6 +236,7 @@ class OrvTin : public OrvBase, public CoordInfo {
   int GrowPoints(int n);
   int FlipDiagonal(int t1, int t2);
   int SegmentCrossesEdge(int edge, const _FPOINT& s1, const _FPOINT& s2) const;
+  OrvLayer* ToLayerByEdgeMap(QyProgress* progress);
   void StageStart(int64_t total);
 
   OrvBase* m_owner = nullptr;
