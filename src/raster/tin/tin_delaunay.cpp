@@ -94,6 +94,7 @@ void CellsWithin(double low, double high, double origin, double size, int32_t co
 
 int OrvTin::FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int limit) {
   out.clear();
+  if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
   const _FPOINT& a = m_points[p];
   const _FPOINT& b = m_points[q];
@@ -215,6 +216,7 @@ int OrvTin::CrossesExistingEdge(int a, int b, int c) const {
 }
 
 int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius) {
+  if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
   const _FPOINT& pa = m_points[a];
   const _FPOINT& pb = m_points[b];
@@ -333,6 +335,7 @@ int OrvTin::TryEdge(int a, int b, const TinCandidate* candidates, int count, std
 }
 
 int OrvTin::SeedTriangles() {
+  if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
   std::vector<TinCandidate> candidates;
   for (int32_t i = 0; i < grid.nx; ++i)
@@ -373,6 +376,7 @@ int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
 
 int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& next, int limited) {
   next.clear();
+  if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
   std::unordered_set<uint64_t> listed;
   listed.reserve(list.size() * 2);
