@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/orv_base.h"
 #include "crs/coord_info.h"
@@ -45,6 +46,13 @@ struct TinEdge {
   int32_t tri[4];
   int32_t pad;
   double box[4];  // xmin, ymin, xmax, ymax
+};
+
+// A third point offered to an edge: its number and its squared distance to
+// the edge's midpoint.
+struct TinCandidate {
+  int32_t point;
+  double distance2;
 };
 
 // The counters of OrvTin::FromLayer's checks, in their order.
@@ -159,17 +167,48 @@ class OrvTin : public OrvBase, public CoordInfo {
   // duplicates dropped): the sorted table with numbers 1..m and its edges.
   int LoadTriangleSet(const int32_t* triples, int count);
 
-  // ---- Triangulation (tin_delaunay.cpp).
+  // ---- Triangulation (tin_grid.cpp, tin_delaunay.cpp).
   int BuildPointGrid();
-  // The triangles by edge expansion into the sorted tables, without the
-  // layer pass; 0 on a cancel or exhausted memory.
+  // The point grid while a build keeps it, else null.
+  const TinPointGrid* GetPointGrid() const { return m_grid; }
+  // Seeds triangles on the pairs of points that share a grid cell; 0 on a
+  // cancel or exhausted memory.
+  int SeedTriangles();
+  // The points inside the search rectangle of the pair p, q, nearest to its
+  // midpoint first (ties by point number); 0, and none, when a positive
+  // limit is reached.
+  int FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int limit);
+  // Adds the triangles on the edge a, b whose circles hold no other point,
+  // trying the count candidates in order (all points by number when count
+  // is 0 or less) until the edge has two; the third points of the added
+  // triangles go to thirds when given. Answers how many were added.
+  int TryEdge(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds);
+  // 1 when no point lies inside the circle through a, b, c; a point on the
+  // circle (within the coordinate tolerance) counts only when the triangle
+  // would cross an edge of the table.
+  int IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius);
+  // 1 when a side of the triangle a, b, c properly crosses an edge of the
+  // edge table.
+  int CrossesExistingEdge(int a, int b, int c) const;
+  // The edges with fewer than two triangles, in table order; their count.
+  int CollectOpenEdges(std::vector<TinEdge>& out) const;
+  // Expands every edge of the list by its nearest candidates (within the
+  // square root of two times its length of its midpoint when limited);
+  // next receives the edges the new triangles opened. 0 on failure.
+  int ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& next, int limited);
+  // Seeding and expansion into the sorted tables, without the layer pass;
+  // 0 on a failure (its bit in the error word).
   int TriangulateByEdgeExpansion();
   // The triangulation step of the builder: the kernel, then the layer pass
   // (the points that no triangle uses go, the others keep their order).
   int Triangulate();
 
   // ---- Layer pass (tin_layer.cpp).
+  // The triangles as a new layer: through the side index, or when that
+  // fails (memory or a cancel) through the side map with the same progress;
+  // null when both fail or there is no triangle.
   OrvLayer* ToLayer(QyProgress* progress);
+  OrvLayer* ToLayerIndexed(QyProgress* progress);
   int FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts);
 
   // ---- Construction from a layer (tin_build.cpp, tin_contours.cpp).
@@ -197,6 +236,7 @@ class OrvTin : public OrvBase, public CoordInfo {
   int GrowPoints(int n);
   int FlipDiagonal(int t1, int t2);
   int SegmentCrossesEdge(int edge, const _FPOINT& s1, const _FPOINT& s2) const;
+  OrvLayer* ToLayerByEdgeMap(QyProgress* progress);
   void StageStart(int64_t total);
 
   OrvBase* m_owner = nullptr;

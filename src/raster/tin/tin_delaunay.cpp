@@ -1,409 +1,468 @@
 // The triangulation kernel of the TIN builder: Delaunay triangles found by
-// edge expansion over the point grid. A first triangle is seeded on an edge
-// of the convex hull; then every open edge (one with a triangle on one side
-// only, not on the hull) is expanded by the point on its open side whose
-// circle through the edge's ends holds no other point. Candidates are looked
-// up in the grid cells in rings around the edge's midpoint, until the rings
-// cover the part of the best circle that lies on the open side. The tests
-// are exact, and ties among co-circular points are broken consistently by
-// the in-circle predicate, so no triangle overlaps another.
+// edge expansion over the point grid. Triangles are first seeded on the
+// pairs of points that share a grid cell; then every edge with fewer than two
+// triangles is expanded, pass after pass, by the points nearest to its
+// midpoint whose circle through the edge's ends holds no other point: first
+// by the points within the square root of two times the edge's length of the
+// midpoint, then by all points. An edge never gets more than two triangles.
 //
-// The triangles go into the sorted triangle table as one set, which then
-// passes through a vector layer and back: the points that no triangle uses
-// go, the others keeping their order.
+// A point within the coordinate tolerance of a circle lies on it, and keeps
+// the triangle out only when the triangle would cross an edge already made;
+// elsewhere the exact in-circle sign decides, so that rounding in the circle's
+// centre never lets a point inside pass nor keeps out a triangle whose circle
+// is empty.
+//
+// Every triangle enters the sorted triangle table through AddTriangle. The
+// set then passes through a vector layer and back: the points that no
+// triangle uses go, the others keeping their order.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "foundation/qy_angles.h"
+#include "foundation/qy_rect.h"
+#include "geometry/qy_circle_arcs.h"
+#include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_grid.h"
 #include "raster/tin/tin_predicates.h"
 
-bool TinPointGrid::CellOf(double x, double y, int32_t* i, int32_t* j) const {
-  const double u = (x - x0) / dx;
-  const double v = (y - y0) / dy;
-  // Kept inside the grid while still doubles (not a number counts as below
-  // it): a point far off, or one that is no number, must not overflow the
-  // casts.
-  auto cell = [](double at, int64_t cells) -> int64_t {
-    if (!(at >= 0)) return 0;
-    if (at >= static_cast<double>(cells)) return cells - 1;
-    return std::min<int64_t>(static_cast<int64_t>(std::round(at)), cells - 1);
-  };
-  const int64_t ci = cell(u, nx), cj = cell(v, ny);
-  *i = static_cast<int32_t>(ci);
-  *j = static_cast<int32_t>(cj);
-  return u >= 0 && u < nx && v >= 0 && v < ny;
-}
-
-int OrvTin::BuildPointGrid() {
-  delete m_grid;
-  m_grid = nullptr;
-  const int n = m_pointCount;
-  if (n < 3) {
-    m_error |= kTinErrDegenerate;
-    return 0;
-  }
-  double xmin = m_points[1].x, xmax = xmin, ymin = m_points[1].y, ymax = ymin;
-  for (int k = 2; k <= n; ++k) {
-    xmin = std::min(xmin, m_points[k].x);
-    xmax = std::max(xmax, m_points[k].x);
-    ymin = std::min(ymin, m_points[k].y);
-    ymax = std::max(ymax, m_points[k].y);
-  }
-  xmin -= 10.0, ymin -= 10.0, xmax += 10.0, ymax += 10.0;
-  if (xmin == xmax || ymin == ymax) {
-    m_error |= kTinErrDegenerate;
-    return 0;
-  }
-  auto grid = std::make_unique<TinPointGrid>();
-  grid->x0 = xmin;
-  grid->y0 = ymin;
-  grid->width = xmax - xmin;
-  grid->height = ymax - ymin;
-  if (n <= 100) {
-    grid->nx = grid->ny = 1;
-  } else {
-    const int s = static_cast<int>(std::sqrt(static_cast<double>(n)) + 1);
-    const int b = (s > 5 ? s : 5) + 2;
-    if (grid->width > grid->height) {
-      grid->nx = b;
-      grid->ny = static_cast<int>(b * grid->height / grid->width + 1);
-    } else {
-      grid->ny = b;
-      grid->nx = static_cast<int>(b * grid->width / grid->height + 1);
-    }
-  }
-  const double inf = std::numeric_limits<double>::infinity();
-  grid->dx = grid->nx > 1 ? grid->width / (grid->nx - 1) : inf;
-  grid->dy = grid->ny > 1 ? grid->height / (grid->ny - 1) : inf;
-  const size_t cells = static_cast<size_t>(grid->nx) * static_cast<size_t>(grid->ny);
-  try {
-    grid->start.assign(cells + 1, 0);
-    grid->items.resize(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    m_error |= kTinErrMemory;
-    return 0;
-  }
-  std::vector<int32_t> cellOf(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) {
-    int32_t i, j;
-    if (!grid->CellOf(m_points[k].x, m_points[k].y, &i, &j)) {
-      m_error |= kTinErrDegenerate;
-      return 0;
-    }
-    cellOf[static_cast<size_t>(k)] = i + j * grid->nx;
-    ++grid->start[static_cast<size_t>(cellOf[static_cast<size_t>(k)]) + 1];
-  }
-  for (size_t c = 0; c < cells; ++c) grid->start[c + 1] += grid->start[c];
-  std::vector<int32_t> fill(grid->start.begin(), grid->start.end() - 1);
-  for (int k = 1; k <= n; ++k) grid->items[static_cast<size_t>(fill[static_cast<size_t>(cellOf[static_cast<size_t>(k)])]++)] = k;
-  m_grid = grid.release();
-  return 1;
-}
-
 namespace {
 
-// The orientation sign, decided in floating point where its error bound
-// allows and exactly otherwise.
-inline int Orient(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
-  const double left = (a.x - c.x) * (b.y - c.y);
-  const double right = (a.y - c.y) * (b.x - c.x);
-  const double det = left - right;
-  const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
-  if (det > bound) return 1;
-  if (-det > bound) return -1;
-  return TinOrient(a, b, c);
+// A pair whose search rectangle holds this many other points seeds nothing.
+constexpr int kSeedCandidateLimit = 10;
+// The half width of a pair's search rectangle over twice the pair's length.
+constexpr double kSearchWidth = 1.8;
+// The distance, in coordinate units, beyond which a corner of the circle's
+// outer square widens its cell range by one cell.
+constexpr double kCellSlack = 1.0;
+
+bool CandidateBefore(const TinCandidate& u, const TinCandidate& v) {
+  return u.distance2 != v.distance2 ? u.distance2 < v.distance2 : u.point < v.point;
 }
 
-// A set of directed edges (u, v), u and v point numbers from 1, by open
-// addressing on the 64-bit key u << 32 | v.
-class HalfEdgeSet {
- public:
-  explicit HalfEdgeSet(size_t expected) {
-    size_t size = 1024;
-    while (size < expected + expected / 2) size <<= 1;
-    keys_.assign(size, 0);
-    mask_ = size - 1;
-  }
-  static uint64_t Key(int32_t u, int32_t v) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(u)) << 32) | static_cast<uint32_t>(v);
-  }
-  bool Contains(uint64_t key) const {
-    for (size_t at = Slot(key);; at = (at + 1) & mask_) {
-      if (keys_[at] == key) return true;
-      if (keys_[at] == 0) return false;
-    }
-  }
-  // False when the key was there already.
-  bool Insert(uint64_t key) {
-    if ((count_ + 1) * 10 > keys_.size() * 7) Grow();
-    for (size_t at = Slot(key);; at = (at + 1) & mask_) {
-      if (keys_[at] == key) return false;
-      if (keys_[at] == 0) {
-        keys_[at] = key;
-        ++count_;
-        return true;
-      }
-    }
-  }
+uint64_t EdgeKey(int32_t a, int32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
 
- private:
-  size_t Slot(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
-  void Grow() {
-    std::vector<uint64_t> old;
-    old.swap(keys_);
-    keys_.assign(old.size() * 2, 0);
-    mask_ = keys_.size() - 1;
-    count_ = 0;
-    for (uint64_t key : old)
-      if (key != 0) Insert(key);
-  }
-  std::vector<uint64_t> keys_;
-  size_t mask_ = 0;
-  size_t count_ = 0;
-};
+double Distance2(const _FPOINT& p, double x, double y) {
+  const double dx = p.x - x, dy = p.y - y;
+  return dx * dx + dy * dy;
+}
 
-class EdgeExpansion {
- public:
-  EdgeExpansion(const _FPOINT* points, int n, const TinPointGrid& grid)
-      : p_(points), n_(n), grid_(grid), edges_(static_cast<size_t>(n) * 6 + 16) {}
+// (x, y) turned by the angle f about m.
+_FPOINT RotateAbout(const _FPOINT& m, double x, double y, double f) {
+  const double r = std::hypot(x - m.x, y - m.y);
+  const double g = QyDirectionAngle(x - m.x, y - m.y);
+  return _FPOINT(m.x + r * std::cos(g + f), m.y + r * std::sin(g + f), 0);
+}
 
-  // The triangles as counter-clockwise triples; false when the points span
-  // no triangle. tick is called with the triangle count after every
-  // triangle (the builder's progress masks the count, so that it reports
-  // now and then) and answers false to stop.
-  template <class Tick>
-  bool Run(std::vector<int32_t>& out, Tick tick) {
-    std::vector<int32_t> hull;
-    if (!ConvexHull(hull)) return false;
-    const size_t h = hull.size();
-    for (size_t k = 0; k < h; ++k) hull_.insert(HalfEdgeSet::Key(hull[k], hull[(k + 1) % h]));
-    // Seed: the triangle inside the first hull edge.
-    const int32_t a = hull[0], b = hull[1];
-    const int32_t c = FindThird(b, a);
-    if (c == 0) return false;
-    AddTriangle(a, b, c, out);
-    while (!open_.empty()) {
-      const uint64_t key = open_.back();
-      open_.pop_back();
-      const int32_t u = static_cast<int32_t>(key >> 32), v = static_cast<int32_t>(key & 0xFFFFFFFFu);
-      if (edges_.Contains(HalfEdgeSet::Key(v, u))) continue;
-      const int32_t w = FindThird(u, v);
-      if (w == 0) continue;
-      AddTriangle(v, u, w, out);
-      if (!tick(static_cast<int>(out.size() / 3))) return false;
-    }
-    return true;
-  }
+// The circle through a, b and c, worked out about a so that large
+// coordinates keep their precision; false when the three lie on one line.
+bool CircleThrough(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, _FPOINT* centre, double* radius) {
+  if (TinOrient(a, b, c) == 0) return false;
+  _FPOINT local;
+  if (!QyCircleThrough3Points(_FPOINT(0, 0, 0), _FPOINT(b.x - a.x, b.y - a.y, 0), _FPOINT(c.x - a.x, c.y - a.y, 0),
+                              &local, radius))
+    return false;
+  *centre = _FPOINT(a.x + local.x, a.y + local.y, 0);
+  return true;
+}
 
- private:
-  // The convex hull counter-clockwise, collinear points on its sides kept;
-  // false when every point lies on one line.
-  bool ConvexHull(std::vector<int32_t>& hull) {
-    std::vector<int32_t> order;
-    order.reserve(static_cast<size_t>(n_));
-    for (int k = 1; k <= n_; ++k) order.push_back(k);
-    std::sort(order.begin(), order.end(), [&](int32_t s, int32_t t) {
-      return p_[s].x != p_[t].x ? p_[s].x < p_[t].x : p_[s].y < p_[t].y;
-    });
-    // Exact duplicates in x and y take no part.
-    order.erase(std::unique(order.begin(), order.end(),
-                            [&](int32_t s, int32_t t) { return p_[s].x == p_[t].x && p_[s].y == p_[t].y; }),
-                order.end());
-    if (order.size() < 3) return false;
-    bool flat = true;
-    for (size_t k = 2; k < order.size() && flat; ++k) flat = TinOrient(p_[order[0]], p_[order[1]], p_[order[k]]) == 0;
-    if (flat) return false;
-    std::vector<int32_t> lower, upper;
-    for (int32_t k : order) {
-      while (lower.size() >= 2 && TinOrient(p_[lower[lower.size() - 2]], p_[lower.back()], p_[k]) < 0) lower.pop_back();
-      lower.push_back(k);
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      while (upper.size() >= 2 && TinOrient(p_[upper[upper.size() - 2]], p_[upper.back()], p_[*it]) < 0)
-        upper.pop_back();
-      upper.push_back(*it);
-    }
-    hull.assign(lower.begin(), lower.end() - 1);
-    hull.insert(hull.end(), upper.begin(), upper.end() - 1);
-    return hull.size() >= 3;
-  }
-
-  void AddTriangle(int32_t a, int32_t b, int32_t c, std::vector<int32_t>& out) {
-    const uint64_t sides[3] = {HalfEdgeSet::Key(a, b), HalfEdgeSet::Key(b, c), HalfEdgeSet::Key(c, a)};
-    for (uint64_t key : sides)
-      if (edges_.Contains(key)) return;  // would overlap a triangle already made
-    out.push_back(a);
-    out.push_back(b);
-    out.push_back(c);
-    for (uint64_t key : sides) edges_.Insert(key);
-    for (uint64_t key : sides) {
-      const int32_t u = static_cast<int32_t>(key >> 32), v = static_cast<int32_t>(key & 0xFFFFFFFFu);
-      if (edges_.Contains(HalfEdgeSet::Key(v, u)) || hull_.count(key) != 0) continue;
-      open_.push_back(key);
-    }
-  }
-
-  // The point to the right of u -> v whose circle with u and v holds no
-  // other point on that side; 0 when there is none.
-  int32_t FindThird(int32_t u, int32_t v) {
-    const _FPOINT& a = p_[u];
-    const _FPOINT& b = p_[v];
-    int32_t ci, cj;
-    grid_.CellOf((a.x + b.x) / 2, (a.y + b.y) / 2, &ci, &cj);
-    int32_t best = 0;
-    // The grid cells that the best circle's open side covers, and the same
-    // widened by a cell: the circles through a and b are nested on that
-    // side, so a cell outside the widened range cannot hold a better point
-    // once a best is known (the cell is a margin for rounding).
-    int32_t bi1 = 0, bi2 = 0, bj1 = 0, bj2 = 0;
-    int32_t si1 = 0, si2 = grid_.nx - 1, sj1 = 0, sj2 = grid_.ny - 1;
-    auto visit = [&](int32_t i, int32_t j) {
-      if (i < si1 || j < sj1 || i > si2 || j > sj2) return;
-      const int32_t count = grid_.CellCount(i, j);
-      if (count == 0 || CellLeftOf(a, b, i, j)) return;
-      const int32_t* items = grid_.CellItems(i, j);
-      for (int32_t e = 0; e < count; ++e) {
-        const int32_t d = items[e];
-        if (d == u || d == v) continue;
-        if (Orient(a, b, p_[d]) >= 0) continue;
-        if (best == 0 || TinInCircle(b, a, p_[best], p_[d], v, u, best, d) > 0) {
-          best = d;
-          CapCells(a, b, p_[best], &bi1, &bi2, &bj1, &bj2);
-          // No point lies outside the grid.
-          bi1 = std::max(bi1, 0), bj1 = std::max(bj1, 0);
-          bi2 = std::min(bi2, grid_.nx - 1), bj2 = std::min(bj2, grid_.ny - 1);
-          si1 = std::max(bi1 - 1, 0), sj1 = std::max(bj1 - 1, 0);
-          si2 = std::min(bi2 + 1, grid_.nx - 1), sj2 = std::min(bj2 + 1, grid_.ny - 1);
-        }
-      }
-    };
-    // Rings of cells about the midpoint's cell, each only where it meets the
-    // widened range.
-    for (int32_t k = 0;; ++k) {
-      const int32_t i1 = ci - k, i2 = ci + k, j1 = cj - k, j2 = cj + k;
-      const int32_t jlo = std::max(j1, sj1), jhi = std::min(j2, sj2);
-      for (int32_t j = jlo; j <= jhi; ++j) {
-        if (j == j1 || j == j2) {
-          const int32_t ilo = std::max(i1, si1), ihi = std::min(i2, si2);
-          for (int32_t i = ilo; i <= ihi; ++i) visit(i, j);
-        } else {
-          visit(i1, j);
-          if (i2 != i1) visit(i2, j);
-        }
-      }
-      const bool all = i1 <= 0 && j1 <= 0 && i2 >= grid_.nx - 1 && j2 >= grid_.ny - 1;
-      if (all) break;
-      if (best != 0 && i1 <= bi1 && i2 >= bi2 && j1 <= bj1 && j2 >= bj2) break;
-    }
-    return best;
-  }
-
-  // True when the whole cell (i, j), widened by a hundredth of a cell, lies
-  // strictly to the left of a -> b, so that none of its points can be taken.
-  bool CellLeftOf(const _FPOINT& a, const _FPOINT& b, int32_t i, int32_t j) const {
-    if (grid_.nx == 1 || grid_.ny == 1) return false;
-    const double x0 = grid_.x0 + (i - 0.51) * grid_.dx, x1 = grid_.x0 + (i + 0.51) * grid_.dx;
-    const double y0 = grid_.y0 + (j - 0.51) * grid_.dy, y1 = grid_.y0 + (j + 0.51) * grid_.dy;
-    const double bx = b.x - a.x, by = b.y - a.y;
-    const double margin = 1e-9 * (std::fabs(bx) + std::fabs(by)) * (grid_.dx + grid_.dy + std::fabs(a.x) + std::fabs(a.y));
-    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    for (const auto& c : corners)
-      if (bx * (c[1] - a.y) - by * (c[0] - a.x) <= margin) return false;
-    return true;
-  }
-
-  // The cell ranges covering the part of the circle
-  // through a, b, c that lies to the right of a -> b.
-  void CapCells(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, int32_t* i1, int32_t* i2, int32_t* j1,
-                int32_t* j2) const {
-    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
-    const double d = 2 * (bx * cy - by * cx);
-    double xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x);
-    double ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
-    auto widen = [&](double x, double y) {
-      xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-      ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-    };
-    widen(c.x, c.y);
-    if (d != 0) {
-      const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-      const double ox = a.x + (cy * b2 - by * c2) / d, oy = a.y + (bx * c2 - cx * b2) / d;
-      const double r = std::hypot(ox - a.x, oy - a.y) * (1 + 1e-9) + 1e-12 * (std::fabs(ox) + std::fabs(oy));
-      const double extremes[4][2] = {{ox - r, oy}, {ox + r, oy}, {ox, oy - r}, {ox, oy + r}};
-      const double scale = std::fabs(bx) + std::fabs(by);
-      for (const auto& e : extremes) {
-        // Right of a -> b, or close enough to the line to matter.
-        const double side = bx * (e[1] - a.y) - by * (e[0] - a.x);
-        if (side <= 1e-9 * scale * (scale + r)) widen(e[0], e[1]);
-      }
-    } else {
-      xmin = ymin = -std::numeric_limits<double>::infinity();
-      xmax = ymax = std::numeric_limits<double>::infinity();
-    }
-    auto cell = [](double value, double origin, double size, int32_t count) {
-      const double u = (value - origin) / size;
-      if (!(u > -1e9)) return int32_t{-1};
-      if (!(u < 1e9)) return count;
-      return static_cast<int32_t>(std::round(u));
-    };
-    // Cells are taken by rounding, which keeps order: the points of the box
-    // lie in the cells of its corners and between.
-    *i1 = cell(xmin, grid_.x0, grid_.dx, grid_.nx);
-    *i2 = cell(xmax, grid_.x0, grid_.dx, grid_.nx);
-    *j1 = cell(ymin, grid_.y0, grid_.dy, grid_.ny);
-    *j2 = cell(ymax, grid_.y0, grid_.dy, grid_.ny);
-  }
-
-  const _FPOINT* p_;
-  int n_;
-  const TinPointGrid& grid_;
-  HalfEdgeSet edges_;
-  std::unordered_set<uint64_t> hull_;
-  std::vector<uint64_t> open_;
-};
+// The cells whose points all lie within [low, high] on one axis: a cell
+// holds the points that round to it, half a cell either side of its centre,
+// and the last cell also those beyond. Empty (first > last) on an axis of
+// one cell.
+void CellsWithin(double low, double high, double origin, double size, int32_t count, int32_t* first,
+                 int32_t* last) {
+  const double from = std::ceil((low - origin) / size + 0.5);
+  const double to = std::floor((high - origin) / size - 0.5);
+  *first = 0, *last = -1;
+  if (!(from <= to)) return;
+  *first = from > 0 ? static_cast<int32_t>(std::min<double>(from, count)) : 0;
+  *last = to < count - 2 ? static_cast<int32_t>(std::max(to, -1.0)) : count - 2;
+}
 
 }  // namespace
 
+int OrvTin::FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int limit) {
+  out.clear();
+  if (m_grid == nullptr) return 0;
+  const TinPointGrid& grid = *m_grid;
+  const _FPOINT& a = m_points[p];
+  const _FPOINT& b = m_points[q];
+  // The search rectangle: from p to q, reaching 1.8 times twice their
+  // distance to either side.
+  const _FPOINT mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+  const double dx = 2 * (b.x - a.x), dy = 2 * (b.y - a.y);
+  const double t = QyDirectionAngle(dx, dy);
+  const double w = kSearchWidth * std::hypot(dx, dy);
+  const double left = t + kQyHalfPi, right = t - kQyHalfPi;
+  const _FPOINT corners[4] = {{a.x + w * std::cos(left), a.y + w * std::sin(left), 0},
+                              {a.x + w * std::cos(right), a.y + w * std::sin(right), 0},
+                              {b.x + w * std::cos(right), b.y + w * std::sin(right), 0},
+                              {b.x + w * std::cos(left), b.y + w * std::sin(left), 0}};
+  QyDRect box(corners[0], corners[0]), turned;
+  for (int k = 0; k < 4; ++k) {
+    const _FPOINT& c = corners[k];
+    box.x1 = std::min(box.x1, c.x), box.y1 = std::min(box.y1, c.y);
+    box.x2 = std::max(box.x2, c.x), box.y2 = std::max(box.y2, c.y);
+    const _FPOINT r = RotateAbout(mid, c.x, c.y, -t);
+    if (k == 0) turned = QyDRect(r, r);
+    turned.x1 = std::min(turned.x1, r.x), turned.y1 = std::min(turned.y1, r.y);
+    turned.x2 = std::max(turned.x2, r.x), turned.y2 = std::max(turned.y2, r.y);
+  }
+  // Whether a point turned into the pair's frame lies in the rectangle: a
+  // point clearly in or out is told by a plain rotation, one near the
+  // border by the turn through its direction angle.
+  const double cosT = std::cos(t), sinT = std::sin(t);
+  auto inRectangle = [&](const _FPOINT& at) {
+    const double ux = at.x - mid.x, uy = at.y - mid.y;
+    const double x = mid.x + ux * cosT + uy * sinT, y = mid.y - ux * sinT + uy * cosT;
+    const double margin = 1e-9 * (w + std::fabs(ux) + std::fabs(uy) + std::fabs(mid.x) + std::fabs(mid.y));
+    if (x < turned.x1 - margin || x > turned.x2 + margin || y < turned.y1 - margin || y > turned.y2 + margin)
+      return false;
+    if (x > turned.x1 + margin && x < turned.x2 - margin && y > turned.y1 + margin && y < turned.y2 - margin)
+      return true;
+    return QyOutcodePoint(RotateAbout(mid, at.x, at.y, -t), turned) == 0;
+  };
+  int32_t i1, j1, i2, j2;
+  grid.CellOf(box.x1, box.y1, &i1, &j1);
+  grid.CellOf(box.x2, box.y2, &i2, &j2);
+  if (i1 > i2) std::swap(i1, i2);
+  if (j1 > j2) std::swap(j1, j2);
+  for (int32_t i = i1; i <= i2; ++i)
+    for (int32_t j = j1; j <= j2; ++j) {
+      const int32_t count = grid.CellCount(i, j);
+      const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
+      for (int32_t e = 0; e < count; ++e) {
+        const int32_t k = items[e];
+        if (k == p || k == q) continue;
+        if (inRectangle(m_points[k])) out.push_back({k, 0});
+        if (limit > 0 && static_cast<int>(out.size()) >= limit) {
+          out.clear();
+          return 0;
+        }
+      }
+    }
+  if (out.size() > 2) {
+    for (TinCandidate& c : out) c.distance2 = Distance2(m_points[c.point], mid.x, mid.y);
+    std::sort(out.begin(), out.end(), CandidateBefore);
+  }
+  return static_cast<int>(out.size());
+}
+
+int OrvTin::CrossesExistingEdge(int a, int b, int c) const {
+  const int sides[3][2] = {{a, b}, {b, c}, {c, a}};
+  QyDRect sideBox[3];
+  QyDRect triangle;
+  for (int k = 0; k < 3; ++k) {
+    const _FPOINT& p = m_points[sides[k][0]];
+    const _FPOINT& q = m_points[sides[k][1]];
+    sideBox[k] = QyDRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
+    if (k == 0)
+      triangle = sideBox[0];
+    else
+      triangle.Union(sideBox[k]);
+  }
+  auto crosses = [&](const TinEdge& edge) {
+    const QyDRect edgeBox(edge.box[0], edge.box[1], edge.box[2], edge.box[3]);
+    if (QyRectOutside(edgeBox, triangle)) return false;
+    for (int k = 0; k < 3; ++k) {
+      if (QyRectOutside(edgeBox, sideBox[k])) continue;
+      const int u = sides[k][0], v = sides[k][1];
+      if ((edge.a == u && edge.b == v) || (edge.a == v && edge.b == u)) continue;
+      if (SegmentsIntersect(m_points[u], m_points[v], m_points[edge.a], m_points[edge.b], nullptr) == -1) return true;
+    }
+    return false;
+  };
+  // An edge whose box meets the triangle's has its lower-numbered end
+  // within the widest edge's reach of that box: while the grid knows that
+  // reach, the edges of the points there are all that need asking, unless
+  // that region takes in a good part of the grid.
+  if (m_grid != nullptr) {
+    const TinPointGrid& grid = *m_grid;
+    int32_t i1, j1, i2, j2;
+    grid.CellOf(triangle.x1 - grid.edgeWidth, triangle.y1 - grid.edgeHeight, &i1, &j1);
+    grid.CellOf(triangle.x2 + grid.edgeWidth, triangle.y2 + grid.edgeHeight, &i2, &j2);
+    const int64_t cells = int64_t{i2 - i1 + 1} * (j2 - j1 + 1);
+    if (cells * 4 < int64_t{grid.nx} * grid.ny) {
+      const TinEdge* first = m_edges + 1;
+      const TinEdge* end = m_edges + 1 + m_edgeCount;
+      for (int32_t i = i1; i <= i2; ++i)
+        for (int32_t j = j1; j <= j2; ++j) {
+          const int32_t count = grid.CellCount(i, j);
+          const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
+          for (int32_t e = 0; e < count; ++e) {
+            const int32_t u = items[e];
+            auto at = std::lower_bound(first, end, u, [](const TinEdge& edge, int32_t v) { return edge.a < v; });
+            for (; at != end && at->a == u; ++at)
+              if (crosses(*at)) return 1;
+          }
+        }
+      return 0;
+    }
+  }
+  for (int e = 1; e <= m_edgeCount; ++e)
+    if (crosses(m_edges[e])) return 1;
+  return 0;
+}
+
+int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius) {
+  if (m_grid == nullptr) return 0;
+  const TinPointGrid& grid = *m_grid;
+  const _FPOINT& pa = m_points[a];
+  const _FPOINT& pb = m_points[b];
+  const _FPOINT& pc = m_points[c];
+  const int turn = TinOrient(pa, pb, pc);
+  const double tolerance = GetTolerance();
+  const double r2 = radius * radius;
+  // Within this of r2 a squared distance may lie within the tolerance of
+  // the circle (a margin over rounding), and the distance itself is taken.
+  const double band = tolerance * (2 * radius + tolerance);
+  // Whether a point lies on the circle: it keeps the triangle out only when
+  // the triangle crosses an edge, which is asked once no point inside has.
+  bool onCircleSeen = false;
+  auto blocks = [&](int32_t t) {
+    if (t == a || t == b || t == c) return false;
+    const _FPOINT& p = m_points[t];
+    const double dx = p.x - centre.x, dy = p.y - centre.y, d2 = dx * dx + dy * dy;
+    bool onCircle = std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, std::hypot(dx, dy), 0) == 0;
+    int inside = 0;
+    if (!onCircle) {
+      inside = turn * TinInCircleExact(pa, pb, pc, p);
+      onCircle = inside == 0;
+    }
+    onCircleSeen = onCircleSeen || onCircle;
+    return inside > 0;
+  };
+  // The cells that lie beyond the tolerance outside the circle hold no
+  // point that could keep the triangle out: the span of a column's cells
+  // that can.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double reach2 = (radius + tolerance) * (radius + tolerance) * (1 + 1e-12);
+  auto rowsNear = [&](int32_t i, int32_t* first, int32_t* last) {
+    const double xlow = i == 0 ? -inf : grid.x0 + (i - 0.5) * grid.dx;
+    const double xhigh = i == grid.nx - 1 ? inf : grid.x0 + (i + 0.5) * grid.dx;
+    const double dx = centre.x < xlow ? xlow - centre.x : centre.x > xhigh ? centre.x - xhigh : 0;
+    *first = 0, *last = -1;
+    if (!(dx * dx <= reach2)) return;
+    const double h = std::sqrt(reach2 - dx * dx);
+    int32_t column;
+    grid.CellOf(centre.x, centre.y - h, &column, first);
+    grid.CellOf(centre.x, centre.y + h, &column, last);
+  };
+  auto cellBlocks = [&](int32_t i, int32_t j) {
+    const int32_t count = grid.CellCount(i, j);
+    const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
+    for (int32_t e = 0; e < count; ++e)
+      if (blocks(items[e])) return true;
+    return false;
+  };
+  // The cells about those of a, b and c first: where a point keeps a
+  // triangle out, one mostly lies there.
+  int32_t i1, i2, j1, j2;
+  for (const int corner : {a, b, c}) {
+    int32_t ci, cj;
+    grid.CellOf(m_points[corner].x, m_points[corner].y, &ci, &cj);
+    for (int32_t i = std::max(ci - 1, 0); i <= std::min(ci + 1, grid.nx - 1); ++i) {
+      rowsNear(i, &j1, &j2);
+      for (int32_t j = std::max({cj - 1, j1, 0}); j <= std::min({cj + 1, j2, grid.ny - 1}); ++j)
+        if (cellBlocks(i, j)) return 0;
+    }
+  }
+  // The quick answer: the cells that lie wholly inside the square inscribed
+  // in the circle hold only points inside it.
+  const double e = radius / std::sqrt(2.0);
+  CellsWithin(centre.x - e, centre.x + e, grid.x0, grid.dx, grid.nx, &i1, &i2);
+  CellsWithin(centre.y - e, centre.y + e, grid.y0, grid.dy, grid.ny, &j1, &j2);
+  for (int32_t i = i1; i <= i2; ++i)
+    for (int32_t j = j1; j <= j2; ++j)
+      if (cellBlocks(i, j)) return 0;
+  // Every point under the circle's outer square.
+  const _FPOINT low(centre.x - radius, centre.y - radius, 0), high(centre.x + radius, centre.y + radius, 0);
+  grid.CellOf(low.x, low.y, &i1, &j1);
+  if (std::fabs(low.x - (grid.x0 + i1 * grid.dx)) > kCellSlack) --i1;
+  if (std::fabs(low.y - (grid.y0 + j1 * grid.dy)) > kCellSlack) --j1;
+  grid.CellOf(high.x, high.y, &i2, &j2);
+  if (std::fabs(high.x - (grid.x0 + (i2 + 1) * grid.dx)) > kCellSlack) ++i2;
+  if (std::fabs(high.y - (grid.y0 + (j2 + 1) * grid.dy)) > kCellSlack) ++j2;
+  i1 = std::max(i1, 0), j1 = std::max(j1, 0);
+  i2 = std::min(i2, grid.nx - 1), j2 = std::min(j2, grid.ny - 1);
+  for (int32_t i = i1; i <= i2; ++i) {
+    int32_t first, last;
+    rowsNear(i, &first, &last);
+    for (int32_t j = std::max(j1, first); j <= std::min(j2, last); ++j)
+      if (cellBlocks(i, j)) return 0;
+  }
+  return onCircleSeen && CrossesExistingEdge(a, b, c) == 1 ? 0 : 1;
+}
+
+int OrvTin::TryEdge(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds) {
+  int found = 0, added = 0;
+  const int tries = count > 0 ? count : m_pointCount;
+  for (int k = 0; k < tries; ++k) {
+    const int c = count > 0 ? candidates[k].point : k + 1;
+    if (c == a || c == b) continue;
+    TinTriangle key{};
+    key.P[0] = a, key.P[1] = b, key.P[2] = c;
+    std::sort(key.P, key.P + 3);
+    const int at = FindTriangle(&key);
+    if (at < 0 && m_triangles[-at].Number >= 0) {
+      if (++found >= 2) break;
+      continue;
+    }
+    _FPOINT centre;
+    double radius = 0;
+    if (!CircleThrough(m_points[a], m_points[b], m_points[c], &centre, &radius)) continue;
+    if (IsCircleEmpty(a, b, c, centre, radius) != 1) continue;
+    if (AddTriangle(a, b, c, 1) > 0) {
+      if (thirds != nullptr) thirds->push_back(c);
+      ++added;
+    } else if (m_error & kTinErrMemory) {
+      return added;
+    }
+    if (++found >= 2) break;
+  }
+  return added;
+}
+
+int OrvTin::SeedTriangles() {
+  if (m_grid == nullptr) return 0;
+  const TinPointGrid& grid = *m_grid;
+  std::vector<TinCandidate> candidates;
+  for (int32_t i = 0; i < grid.nx; ++i)
+    for (int32_t j = 0; j < grid.ny; ++j) {
+      const int32_t count = grid.CellCount(i, j);
+      if (count <= 1) continue;
+      const int32_t* items = grid.CellItems(i, j);
+      for (int32_t k = 0; k < count; ++k)
+        for (int32_t l = k + 1; l < count; ++l) {
+          const int m = FindEdgeCandidates(items[k], items[l], candidates, kSeedCandidateLimit);
+          if (m > 0) TryEdge(items[k], items[l], candidates.data(), m, nullptr);
+          if (m_error & kTinErrMemory) return 0;
+        }
+      if (!ReportProgress(m_triangleCount)) return 0;
+    }
+  // Points that never share a cell (a regular grid coarser than the cells)
+  // seed nothing. The first point and its nearest neighbour are an edge of
+  // every Delaunay triangulation, and seed instead.
+  if (m_triangleCount == 0) {
+    int nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int t = 2; t <= m_pointCount; ++t) {
+      const double d2 = Distance2(m_points[t], m_points[1].x, m_points[1].y);
+      if (d2 < best) best = d2, nearest = t;
+    }
+    if (nearest != 0) TryEdge(1, nearest, nullptr, 0, nullptr);
+    if (m_error & kTinErrMemory) return 0;
+  }
+  return 1;
+}
+
+int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
+  out.clear();
+  for (int e = 1; e <= m_edgeCount; ++e)
+    if (m_edges[e].count < 2) out.push_back(m_edges[e]);
+  return static_cast<int>(out.size());
+}
+
+int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& next, int limited) {
+  next.clear();
+  if (m_grid == nullptr) return 0;
+  const TinPointGrid& grid = *m_grid;
+  std::unordered_set<uint64_t> listed;
+  listed.reserve(list.size() * 2);
+  for (const TinEdge& edge : list) listed.insert(EdgeKey(edge.a, edge.b));
+  std::vector<TinCandidate> candidates;
+  std::vector<int32_t> thirds;
+  for (const TinEdge& edge : list) {
+    const int a = edge.a, b = edge.b;
+    const _FPOINT& pa = m_points[a];
+    const _FPOINT& pb = m_points[b];
+    const double limit = 2 * Distance2(pa, pb.x, pb.y);
+    const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2;
+    candidates.clear();
+    if (limited) {
+      // The points closer than the limit, through the cells that cover
+      // that disc (a hair wider, so that rounding loses none).
+      const double reach = std::sqrt(limit) * (1 + 1e-9);
+      int32_t i1, j1, i2, j2;
+      grid.CellOf(mx - reach, my - reach, &i1, &j1);
+      grid.CellOf(mx + reach, my + reach, &i2, &j2);
+      for (int32_t i = i1; i <= i2; ++i)
+        for (int32_t j = j1; j <= j2; ++j) {
+          const int32_t count = grid.CellCount(i, j);
+          const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
+          for (int32_t e = 0; e < count; ++e) {
+            const double d2 = Distance2(m_points[items[e]], mx, my);
+            if (d2 < limit) candidates.push_back({items[e], d2});
+          }
+        }
+    } else {
+      for (int t = 1; t <= m_pointCount; ++t) candidates.push_back({t, Distance2(m_points[t], mx, my)});
+    }
+    thirds.clear();
+    if (!candidates.empty()) {
+      std::sort(candidates.begin(), candidates.end(), CandidateBefore);
+      TryEdge(a, b, candidates.data(), static_cast<int>(candidates.size()), &thirds);
+      if (m_error & kTinErrMemory) return 0;
+    }
+    for (const int32_t c : thirds)
+      for (const int32_t end : {a, b}) {
+        const int at = FindEdge(end, c);
+        if (at >= 0) {
+          m_error |= kTinErrMissingEdge;
+          return 0;
+        }
+        const TinEdge& opened = m_edges[-at];
+        if (opened.count >= 2) continue;
+        // Each edge goes into the next list once.
+        if (!listed.insert(EdgeKey(opened.a, opened.b)).second) continue;
+        next.push_back(opened);
+      }
+    if (!ReportProgress(m_triangleCount)) return 0;
+  }
+  return 1;
+}
+
 int OrvTin::TriangulateByEdgeExpansion() {
   if (m_grid == nullptr && !BuildPointGrid()) return 0;
-  std::vector<int32_t> triples;
   try {
-    triples.reserve(static_cast<size_t>(m_pointCount) * 6);
-    EdgeExpansion expansion(m_points, m_pointCount, *m_grid);
-    bool cancelled = false;
-    const bool spanned = expansion.Run(triples, [&](int count) {
-      if (ReportProgress(count)) return true;
-      cancelled = true;
-      return false;
-    });
-    if (cancelled) return 0;
-    if (!spanned) triples.clear();
+    if (!SeedTriangles()) return 0;
+    std::vector<TinEdge> list, next;
+    for (const int limited : {1, 0}) {
+      CollectOpenEdges(list);
+      while (!list.empty()) {
+        if (!ExpandEdges(list, next, limited)) return 0;
+        list.swap(next);
+      }
+    }
   } catch (const std::bad_alloc&) {
     m_error |= kTinErrMemory;
     return 0;
   }
-  return LoadTriangleSet(triples.data(), static_cast<int>(triples.size() / 3));
+  return 1;
 }
 
 int OrvTin::Triangulate() {
   if (!TriangulateByEdgeExpansion()) return 0;
-  if (m_triangleCount == 0) {
-    ReleaseData(15);
-    m_error |= kTinErrDegenerate;
-    return 0;
-  }
   // The layer pass: through a topological vector layer and back, which
   // admits only a clean triangle set; a set that fails its checks stays.
+  // No layer (no triangle, or memory exhausted) leaves the TIN empty, the
+  // reason kept.
   std::unique_ptr<OrvLayer> layer(ToLayer(nullptr));
   if (layer == nullptr) {
+    const int32_t reason = m_triangleCount == 0 ? kTinErrDegenerate : m_error;
     ReleaseData(15);
+    m_error = reason;
     return 0;
   }
   FromLayer(layer.get(), nullptr, nullptr);

@@ -1,5 +1,6 @@
 // The point grid of a TIN build: nx x ny cells over the points' box widened
-// by 10 units, cell (i, j) at index i + j * nx, each listing its points.
+// by 10 units, cell (i, j) at index i + j * nx, each listing its points. A
+// point belongs to the cell its position rounds to.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,11 @@ struct TinPointGrid {
   // items[start[c]] .. items[start[c + 1] - 1].
   std::vector<int32_t> start;
   std::vector<int32_t> items;
+  // The widest and the tallest box of the edges made while the grid is
+  // kept, so that an edge whose box meets a rectangle is found through the
+  // points near it.
+  double edgeWidth = 0;
+  double edgeHeight = 0;
 
   // The cell column and row of a point (clamped into the grid); false when
   // the point lies outside it.

@@ -1,10 +1,14 @@
 // The TIN as a topological vector layer and back: each point a node, each
 // distinct triangle side one arc of two vertices, each triangle a polygon of
 // three signed arcs; and the rebuild of points and triangles from such a
-// layer after checking that it consists of exactly that.
+// layer after checking that it consists of exactly that. The layer is made
+// through an index of the sides, or, when that fails, through a map of the
+// sides whose nodes the layer then rebuilds from the arcs' ends.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -86,6 +90,12 @@ struct TinSegments {
 }  // namespace
 
 OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
+  if (m_triangleCount <= 0) return nullptr;
+  if (OrvLayer* layer = ToLayerIndexed(progress)) return layer;
+  return ToLayerByEdgeMap(progress);
+}
+
+OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   const int m = m_triangleCount, n = m_pointCount;
   if (m <= 0) return nullptr;
   auto layer = std::make_unique<OrvLayer>();
@@ -192,6 +202,87 @@ OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
   layer->SetCount(kOrvKindPolygon, m);
   SetTableCount(*layer, kOrvKindArc, e);
   SetTableCount(*layer, kOrvKindPolygon, m);
+  layer->StampAllRecords(0);
+  const std::u16string title = u"TinLayer[" + GetTitle() + u"]";
+  layer->SetTitle(title.c_str());
+  return layer.release();
+}
+
+OrvLayer* OrvTin::ToLayerByEdgeMap(QyProgress* progress) {
+  const int m = m_triangleCount;
+  if (m <= 0) return nullptr;
+  auto layer = std::make_unique<OrvLayer>();
+  layer->SetBlock(GetBlock());
+  layer->Recompute();
+  const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(m), 0) : 0;
+  if (!layer->ReserveArcs(3 * m + 256) || !layer->ReservePolygons(m + 256)) {
+    m_error |= kTinErrMemory;
+    return nullptr;
+  }
+  // One block the layer adopts: two vertices for each arc, three arcs for
+  // each polygon and the outer region's list of every polygon.
+  const size_t vertexBytes = 144 * static_cast<size_t>(m) + 6144;
+  const size_t sideBytes = 12 * static_cast<size_t>(m) + 1024;
+  const size_t blockBytes = vertexBytes + sideBytes + static_cast<size_t>(m) * sizeof(int32_t);
+  auto* block = static_cast<uint8_t*>(std::calloc(blockBytes, 1));
+  if (block == nullptr) {
+    m_error |= kTinErrMemory;
+    return nullptr;
+  }
+  layer->SetSharedVertexBlock(block, blockBytes);
+  auto* vertices = reinterpret_cast<double*>(block);
+  auto* sideLists = reinterpret_cast<int32_t*>(block + vertexBytes);
+  auto* islands = reinterpret_cast<int32_t*>(block + vertexBytes + sideBytes);
+  // The arc of each side, keyed by its start point in the high half and its
+  // end in the low half; a side met the other way round takes it negated.
+  std::unordered_map<uint64_t, int32_t> arcOf;
+  int arcs = 0, polygons = 0;
+  auto key = [](int32_t from, int32_t to) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32) | static_cast<uint32_t>(to);
+  };
+  auto edge = [&](int32_t from, int32_t to) {
+    if (auto back = arcOf.find(key(to, from)); back != arcOf.end()) return -back->second;
+    if (auto along = arcOf.find(key(from, to)); along != arcOf.end()) return along->second;
+    OrvArcRecord& arc = *layer->GetArc(++arcs, 1);
+    const _FPOINT& p = m_points[from];
+    const _FPOINT& q = m_points[to];
+    arc.Valid = 1;
+    arc.PointCount = 2;
+    arc.AP = vertices + static_cast<size_t>(arcs - 1) * 6;
+    arc.AP[0] = p.x, arc.AP[1] = p.y, arc.AP[2] = p.z, arc.AP[3] = q.x, arc.AP[4] = q.y, arc.AP[5] = q.z;
+    arc.Bounds[0] = std::min(p.x, q.x), arc.Bounds[1] = std::min(p.y, q.y);
+    arc.Bounds[2] = std::max(p.x, q.x), arc.Bounds[3] = std::max(p.y, q.y);
+    arcOf.emplace(key(from, to), arcs);
+    return arcs;
+  };
+  try {
+    arcOf.reserve(static_cast<size_t>(m) * 2);
+    for (int i = 1; i <= m; ++i) {
+      if (progress && (static_cast<unsigned>(i) & mask) == 1 && progress->SetProgress(i, m)) return nullptr;
+      const TinTriangle& t = m_triangles[i];
+      if (t.Number <= 0) continue;
+      OrvPolygonRecord& polygon = *layer->GetPolygon(++polygons, 1);
+      polygon.Valid = 1;
+      polygon.BoundaryCount = 3;
+      polygon.PBA = sideLists + static_cast<size_t>(polygons - 1) * 3;
+      polygon.PBA[0] = edge(t.P[0], t.P[1]);
+      polygon.PBA[1] = edge(t.P[1], t.P[2]);
+      polygon.PBA[2] = edge(t.P[2], t.P[0]);
+    }
+  } catch (const std::bad_alloc&) {
+    m_error |= kTinErrMemory;
+    return nullptr;
+  }
+  layer->SetCount(kOrvKindArc, arcs);
+  layer->SetCount(kOrvKindPolygon, polygons);
+  SetTableCount(*layer, kOrvKindArc, arcs);
+  SetTableCount(*layer, kOrvKindPolygon, polygons);
+  for (int i = 1; i <= polygons; ++i) layer->UpdatePolygonBounds(layer->GetPolygon(i, 1));
+  OrvPolygonRecord& outer = *layer->GetPolygon(0, 1);
+  outer.PCH = islands;
+  outer.ChildCount = polygons;
+  for (int i = 1; i <= polygons; ++i) islands[i - 1] = i;
+  layer->RebuildNodes(0, nullptr);
   layer->StampAllRecords(0);
   const std::u16string title = u"TinLayer[" + GetTitle() + u"]";
   layer->SetTitle(title.c_str());

@@ -5,7 +5,6 @@
 
 #include <gmp.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "foundation/qy_point.h"
@@ -139,29 +138,4 @@ int TinInCircleExact(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const
   if (det > bound) return 1;
   if (-det > bound) return -1;
   return InCircleExactSlow(a, b, c, d);
-}
-
-int TinInCircle(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d, int32_t ia,
-                int32_t ib, int32_t ic, int32_t id) {
-  const int exact = TinInCircleExact(a, b, c, d);
-  if (exact != 0) return exact;
-  // Each point's lifted height is raised by an infinitesimal whose order
-  // follows its number (the highest number the largest); the sign is that of
-  // the first non-zero coefficient in that order.
-  struct Term {
-    int32_t number;
-    int which;
-  } terms[4] = {{ia, 0}, {ib, 1}, {ic, 2}, {id, 3}};
-  std::sort(terms, terms + 4, [](const Term& u, const Term& v) { return u.number > v.number; });
-  for (const Term& term : terms) {
-    int s = 0;
-    switch (term.which) {
-      case 3: s = -TinOrient(a, b, c); break;
-      case 2: s = TinOrient(a, b, d); break;
-      case 1: s = TinOrient(a, d, c); break;
-      default: s = TinOrient(d, b, c); break;
-    }
-    if (s != 0) return s;
-  }
-  return 0;
 }

@@ -1,9 +1,6 @@
 // Exact orientation and in-circle tests on points given as doubles: a fast
 // floating-point answer where its error bound allows, exact integer
-// arithmetic otherwise. The in-circle test breaks exact ties by a symbolic
-// perturbation keyed by the point numbers, so that every decision agrees
-// with one perturbed point set and a triangulation built from them is
-// consistent even where four or more points lie on one circle.
+// arithmetic otherwise.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +12,3 @@ int TinOrient(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c);
 // Exact sign of the in-circle determinant: for a counter-clockwise a, b, c,
 // 1 when d lies inside their circle, -1 outside, 0 on it.
 int TinInCircleExact(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d);
-// The in-circle sign with ties broken: ia..id are the points' numbers.
-// Never 0 while a, b, c are not collinear.
-int TinInCircle(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d, int32_t ia,
-                int32_t ib, int32_t ic, int32_t id);

@@ -9,6 +9,7 @@
 
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_geometry.h"
+#include "raster/tin/tin_grid.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ int OrvTin::LinkEdge(int a, int b, int t) {
   record.box[1] = std::min(p.y, q.y);
   record.box[2] = std::max(p.x, q.x);
   record.box[3] = std::max(p.y, q.y);
+  if (m_grid != nullptr) {
+    m_grid->edgeWidth = std::max(m_grid->edgeWidth, record.box[2] - record.box[0]);
+    m_grid->edgeHeight = std::max(m_grid->edgeHeight, record.box[3] - record.box[1]);
+  }
   std::memmove(&m_edges[at + 1], &m_edges[at], static_cast<size_t>(m_edgeCount + 1 - at) * sizeof(TinEdge));
   m_edges[at] = record;
   ++m_edgeCount;

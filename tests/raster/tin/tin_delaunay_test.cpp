@@ -198,13 +198,14 @@ struct ScipyCase {
   PointSetKind kind;
   int n;
   bool ties;
+  double side = 10000;
 };
 
 class TinAgainstScipy : public ::testing::TestWithParam<ScipyCase> {};
 
 TEST_P(TinAgainstScipy, SameTrianglesEmptyCirclesAndEuler) {
   const ScipyCase& c = GetParam();
-  auto tin = TriangulatedTin(RandomPoints(c.kind, c.n, 7u + static_cast<unsigned>(c.n)));
+  auto tin = TriangulatedTin(RandomPoints(c.kind, c.n, 7u + static_cast<unsigned>(c.n), c.side));
   ASSERT_GT(tin->GetTriangleCount(), 0);
   ExpectWellFormed(*tin);
   EXPECT_EQ(EmptyCircleCheck(*tin).Violations(), 0);
@@ -232,6 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScipyCase{"uniform10", PointSetKind::kUniform, 10, false},
                       ScipyCase{"uniform1000", PointSetKind::kUniform, 1000, false},
                       ScipyCase{"uniform20000", PointSetKind::kUniform, 20000, false},
+                      // Cells of 0.83 units: circles whose square reaches
+                      // into cells beyond the circle are still found empty.
+                      ScipyCase{"uniform20000in100", PointSetKind::kUniform, 20000, false, 100},
                       ScipyCase{"clustered20000", PointSetKind::kClustered, 20000, false},
                       ScipyCase{"ring5000", PointSetKind::kRing, 5000, false},
                       ScipyCase{"grid10000", PointSetKind::kGrid, 10000, true}),

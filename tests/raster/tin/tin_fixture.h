@@ -52,7 +52,8 @@ inline bool TinHasEdge(const OrvTin& tin, const _FPOINT& p, const _FPOINT& q) {
 // are long and thin with circles far larger than the point spacing.
 enum class PointSetKind { kUniform, kClustered, kGrid, kRing };
 
-inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed) {
+// Uniform points spread over a square of the side given.
+inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed, double side = 10000) {
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::normal_distribution<double> normal(0.0, 1.0);
@@ -74,7 +75,7 @@ inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed
   for (int c = 0; c < 8; ++c) centres.emplace_back(unit(random) * 10000, unit(random) * 10000);
   for (int k = 0; k < n; ++k) {
     if (kind == PointSetKind::kUniform) {
-      points.emplace_back(unit(random) * 10000, unit(random) * 10000, unit(random) * 100);
+      points.emplace_back(unit(random) * side, unit(random) * side, unit(random) * 100);
     } else {
       const _FPOINT& c = centres[static_cast<size_t>(k) % centres.size()];
       points.emplace_back(c.x + normal(random) * 150, c.y + normal(random) * 150, unit(random) * 100);

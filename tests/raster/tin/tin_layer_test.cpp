@@ -2,8 +2,11 @@
 // arcs with the contour refinements, and heights against gdal_grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,18 +58,21 @@ TEST(TinLayer, SharedEdgeIsOneArcWithBothSides) {
 }
 
 // A progress that records its reports (done of total) and answers cancel
-// from the report numbered cancelAt on (0: never).
+// from the report numbered cancelAt on (0: never), or with once at that
+// report only.
 class RecordingProgress : public QyProgress {
  public:
-  explicit RecordingProgress(size_t cancelAt = 0) : cancelAt_(cancelAt) {}
+  explicit RecordingProgress(size_t cancelAt = 0, bool once = false) : cancelAt_(cancelAt), once_(once) {}
   int SetProgress(int64_t done, int64_t total) override {
     reports.emplace_back(done, total);
-    return cancelAt_ != 0 && reports.size() >= cancelAt_ ? 1 : 0;
+    if (cancelAt_ == 0) return 0;
+    return (once_ ? reports.size() == cancelAt_ : reports.size() >= cancelAt_) ? 1 : 0;
   }
   std::vector<std::pair<int64_t, int64_t>> reports;
 
  private:
   size_t cancelAt_;
+  bool once_;
 };
 
 TEST(TinLayer, BothWaysReportAndOnlyTheWayOutTakesACancel) {
@@ -78,9 +84,35 @@ TEST(TinLayer, BothWaysReportAndOnlyTheWayOutTakesACancel) {
   ASSERT_FALSE(out.reports.empty());
   EXPECT_EQ(out.reports.front(), std::make_pair(int64_t{1}, int64_t{15}));
   EXPECT_EQ(out.reports.back().second, 14);
+  // A cancel of the indexed way hands over to the edge map with the same
+  // progress, which reports by triangle (of m = 2) and takes a cancel too.
   for (size_t at : {size_t{1}, out.reports.size()}) {
     RecordingProgress cancelling(at);
     EXPECT_EQ(std::unique_ptr<OrvLayer>(tin->ToLayer(&cancelling)), nullptr) << "cancel at report " << at;
+    EXPECT_EQ(cancelling.reports.back(), std::make_pair(int64_t{1}, int64_t{2})) << "cancel at report " << at;
+    RecordingProgress once(at, true);
+    std::unique_ptr<OrvLayer> mapped(tin->ToLayer(&once));
+    ASSERT_TRUE(mapped) << "one cancel at report " << at;
+    EXPECT_EQ(once.reports.size(), at + 1);
+    EXPECT_EQ(once.reports.back(), std::make_pair(int64_t{1}, int64_t{2}));
+    // The edge map's layer: five arcs without sides, nodes rebuilt from
+    // their ends, and the same two triangles back.
+    EXPECT_EQ(mapped->GetCount(kOrvKindArc, 1), 5);
+    EXPECT_EQ(mapped->GetCount(kOrvKindPolygon, 1), 2);
+    EXPECT_EQ(mapped->GetCount(kOrvKindNode, 1), 4);
+    EXPECT_EQ(mapped->GetArc(1, 1)->RA, 0);
+    EXPECT_EQ(mapped->GetPolygon(0, 1)->ChildCount, 2);
+    EXPECT_EQ(mapped->GetTitle(), u"TinLayer[" + tin->GetTitle() + u"]");
+    OrvTin back;
+    ASSERT_EQ(back.FromLayer(mapped.get(), nullptr, nullptr), 1);
+    ASSERT_EQ(back.GetPointCount(), 4);
+    ASSERT_EQ(back.GetTriangleCount(), 2);
+    for (int i = 1; i <= 2; ++i) {
+      double z[3];
+      for (int k = 0; k < 3; ++k) z[k] = back.GetPoints()[back.GetTriangles()[i].P[k]].z;
+      std::sort(z, z + 3);
+      EXPECT_TRUE((z[0] == 1 && z[1] == 2 && z[2] == 3) || (z[0] == 1 && z[1] == 3 && z[2] == 4)) << i;
+    }
   }
   // Back: by polygon number, and a cancel changes nothing.
   RecordingProgress back(1);
@@ -103,6 +135,34 @@ TEST(TinLayer, EveryTriangleSurvivesTheRoundTrip) {
     std::sort(b, b + 3);
     ASSERT_TRUE(std::equal(a, a + 3, b)) << i;
   }
+}
+
+// The triangles as sets of their corners' positions.
+std::set<std::array<double, 6>> CornerPositions(const OrvTin& tin) {
+  std::set<std::array<double, 6>> out;
+  for (int i = 1; i <= tin.GetTriangleCount(); ++i) {
+    std::array<std::pair<double, double>, 3> corners;
+    for (int k = 0; k < 3; ++k) {
+      const _FPOINT& p = tin.GetPoints()[tin.GetTriangles()[i].P[k]];
+      corners[k] = {p.x, p.y};
+    }
+    std::sort(corners.begin(), corners.end());
+    out.insert({corners[0].first, corners[0].second, corners[1].first, corners[1].second, corners[2].first,
+                corners[2].second});
+  }
+  return out;
+}
+
+TEST(TinLayer, TheEdgeMapGivesTheTrianglesTheIndexGives) {
+  auto tin = TriangulatedTin(RandomPoints(PointSetKind::kUniform, 3000, 11));
+  RecordingProgress once(1, true);
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(&once));
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(once.reports.back().second, tin->GetTriangleCount());
+  OrvTin back;
+  ASSERT_EQ(back.FromLayer(layer.get(), nullptr, nullptr), 1);
+  EXPECT_EQ(back.GetPointCount(), tin->GetPointCount());
+  EXPECT_EQ(CornerPositions(back), CornerPositions(*tin));
 }
 
 TEST(TinLayer, MalformedLayersLeaveTheTinUnchanged) {
