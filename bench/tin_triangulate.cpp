@@ -1,11 +1,16 @@
-// Triangulating 1,000,000 random points (uniform over a 10 km square) by the
-// TIN builder's kernel beside Qhull (scipy.spatial.Delaunay, python3-scipy)
-// in the same run, on the same points, each with its peak memory. The
-// triangle counts must agree, and so must the triangles themselves.
+// Triangulating random points (uniform over a 10 km square; 20,000 unless
+// VELUNOR_BENCH_TIN_POINTS says otherwise) by the TIN builder's kernel beside
+// Qhull (scipy.spatial.Delaunay, python3-scipy) in the same run, on the same
+// points, each with its peak memory. The triangle counts must agree, and so
+// must the triangles themselves.
 //
 // Ours is timed twice: the kernel alone (point grid, edge expansion and the
 // sorted triangle and edge tables) and the whole triangulation step of the
-// builder, which adds the pass through a vector layer and back.
+// builder, which adds the pass through a vector layer and back. The kernel's
+// triangle and edge tables are sorted arrays that every new triangle is
+// inserted into, so its time grows with the square of the point count: a
+// million points take hours, where the builder's own use, a sheet's 5 to 16
+// control points, takes well under a millisecond.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -23,7 +28,7 @@
 
 namespace {
 
-const long kPoints = BenchSize("VELUNOR_BENCH_TIN_POINTS", 1000000);
+const long kPoints = BenchSize("VELUNOR_BENCH_TIN_POINTS", 20000);
 
 const char kPeer[] = R"(import resource, sys, time
 import numpy as np
