@@ -207,6 +207,7 @@ set(VELUNOR_UNITY_LATER_velunor_attrdb
   src/attrdb/orv_db_legacy.cpp
   src/attrdb/orv_decimal_math.cpp
   src/attrdb/orv_note_def_xml.cpp
+  src/attrdb/orv_variant_text.cpp
 )
 
 set(VELUNOR_UNITY_LATER_velunor_cad
