@@ -2,9 +2,12 @@
 // distinct triangle side one arc of two vertices, each triangle a polygon of
 // three signed arcs; and the rebuild of points and triangles from such a
 // layer after checking that it consists of exactly that. The layer is made
-// through an index of the sides, or, when that fails, through a map of the
-// sides whose nodes the layer then rebuilds from the arcs' ends.
+// through a quadtree of the sides, which finds a shared side again and
+// takes points within 1e-10 of each other for one, or, when that fails,
+// through a map of the sides by their point numbers, whose nodes the layer
+// then rebuilds from the arcs' ends.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -13,6 +16,7 @@
 
 #include "attrdb/orv_db.h"
 #include "foundation/qy_progress.h"
+#include "geometry/line_quad_tree.h"
 #include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
 
@@ -22,70 +26,10 @@ void SetTableCount(OrvLayer& layer, int kind, int count) {
   if (OrvDb* table = layer.GetKindDb(kind)) table->SetRecordCount(count);
 }
 
-// The distinct sides of the triangles, numbered from 1 in the order their
-// first side appears, each with its ends as first met and the triangle on
-// its right (the side runs from its start) and on its left; and the arc of
-// every side (3 per triangle position, from position 1), negative when the
-// side runs against it. Sides are grouped by their lower point, whose few
-// slots are searched for the upper one.
-struct TinSegments {
-  std::vector<int32_t> ends;  // start, end of arc s at 2(s - 1), 2(s - 1) + 1
-  std::vector<int32_t> sides;  // right, left triangle of arc s, likewise
-  std::vector<int32_t> ofSide;
-
-  // False when a corner names no point or step(i), told before each
-  // triangle position i of the second walk, answers false (a cancel).
-  template <class Step>
-  bool Build(const TinTriangle* triangles, int m, int n, Step step) {
-    std::vector<int32_t> first(static_cast<size_t>(n) + 2, 0);
-    for (int i = 1; i <= m; ++i) {
-      const int32_t* p = triangles[i].P;
-      for (int k = 0; k < 3; ++k) {
-        if (p[k] < 1 || p[k] > n) return false;
-        ++first[static_cast<size_t>(std::min(p[k], p[(k + 1) % 3]))];
-      }
-    }
-    int32_t total = 0;
-    for (size_t v = 0; v < first.size(); ++v) {
-      const int32_t count = first[v];
-      first[v] = total;
-      total += count;
-    }
-    std::vector<int32_t> used(static_cast<size_t>(n) + 1, 0);
-    std::vector<int32_t> upper(static_cast<size_t>(total)), segment(static_cast<size_t>(total));
-    ends.reserve(static_cast<size_t>(m) * 3 + 16);
-    sides.reserve(static_cast<size_t>(m) * 3 + 16);
-    ofSide.assign(static_cast<size_t>(m + 1) * 3, 0);
-    for (int i = 1; i <= m; ++i) {
-      if (!step(i)) return false;
-      const int32_t* p = triangles[i].P;
-      for (int k = 0; k < 3; ++k) {
-        const int32_t a = p[k], b = p[(k + 1) % 3];
-        const int32_t low = std::min(a, b), high = std::max(a, b);
-        const int32_t from = first[static_cast<size_t>(low)];
-        int32_t& count = used[static_cast<size_t>(low)];
-        int32_t found = -1;
-        for (int32_t slot = from; slot < from + count; ++slot)
-          if (upper[static_cast<size_t>(slot)] == high) {
-            found = segment[static_cast<size_t>(slot)];
-            break;
-          }
-        if (found < 0) {
-          found = static_cast<int32_t>(ends.size() / 2);
-          ends.push_back(a), ends.push_back(b);
-          sides.push_back(0), sides.push_back(0);
-          upper[static_cast<size_t>(from + count)] = high;
-          segment[static_cast<size_t>(from + count)] = found;
-          ++count;
-        }
-        const bool along = ends[static_cast<size_t>(found) * 2] == a;
-        sides[static_cast<size_t>(found) * 2 + (along ? 0 : 1)] = i;
-        ofSide[static_cast<size_t>(i) * 3 + k] = along ? found + 1 : -(found + 1);
-      }
-    }
-    return true;
-  }
-};
+// Whether a and b are one place within the tolerance in x and in y.
+bool SamePlace(const _FPOINT& a, const _FPOINT& b, double tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
 
 }  // namespace
 
@@ -110,14 +54,32 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
     ++step;
     return !progress || (static_cast<uint64_t>(step) & mask) != 1 || !progress->SetProgress(step, total);
   };
-  TinSegments segments;
+  // The edge index over points 1..n (numbered from 0 in the index) with
+  // room for every side: each side is found again when a triangle before
+  // shares it, in either direction, its ends merged with any point within
+  // the tolerance. The segment of side k of triangle position i is at 3i + k.
+  auto edges = std::make_unique<LINEQuadTree>();
+  std::vector<int32_t> sideEdge;
   try {
-    if (!segments.Build(m_triangles, m, n, [&](int) { return report(); })) return nullptr;
+    sideEdge.assign(static_cast<size_t>(m + 1) * 3, 0);
+    if (!edges->Init(n, m_points + 1, 3 * m, nullptr, 50)) return nullptr;
+    for (int i = 1; i <= m; ++i) {
+      if (!report()) return nullptr;
+      const int32_t* p = m_triangles[i].P;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t a = p[k], b = p[(k + 1) % 3];
+        if (a < 1 || a > n || b < 1 || b > n) return nullptr;
+        const int s = edges->FindOrAddSegment(m_points[a], m_points[b]);
+        if (s < 0) return nullptr;  // the index is full or cannot place an end
+        sideEdge[static_cast<size_t>(i) * 3 + k] = s;
+      }
+    }
   } catch (const std::bad_alloc&) {
     m_error |= kTinErrMemory;
     return nullptr;
   }
-  const int e = static_cast<int>(segments.ends.size() / 2);
+  const int e = edges->SegmentCount();
+  const double tolerance = edges->Tolerance();
   total = static_cast<int64_t>(n) + 2LL * m + e;
   mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(total), 0) : 0;
   step = 0;
@@ -138,36 +100,47 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   layer->SetSharedVertexBlock(block, blockBytes);
   auto* vertices = reinterpret_cast<double*>(block);
   auto* lists = reinterpret_cast<int32_t*>(block + vertexBytes);
-  // Nodes: node k is point k; its arcs +s where the segment starts, -s where it ends.
-  const int32_t* ends = segments.ends.data();
-  for (int s = 0; s < e; ++s) ++layer->GetNode(ends[2 * s], 1)->ArcCount, ++layer->GetNode(ends[2 * s + 1], 1)->ArcCount;
+  // The point numbers of a segment's ends, from 1.
+  auto endsOf = [&](int s, int32_t* first, int32_t* second) {
+    QySegmentRecord record;
+    edges->GetSegment(s, nullptr, nullptr, &record);
+    *first = record.p1 + 1, *second = record.p2 + 1;
+  };
+  // Nodes: node k is point k, listing the segments that the index finds
+  // ending at its place: +s where the segment starts at point k, -s where
+  // it ends there (both for a side whose two ends are one point). A point
+  // merged into another within the tolerance ends no segment of its own
+  // and, like a point no triangle uses, leaves an invalid node, so node
+  // numbers stay point numbers and every arc is listed at its two end nodes
+  // only.
   int32_t* nextList = lists;
   for (int k = 1; k <= n; ++k) {
     if (!report()) return nullptr;
     OrvNodeRecord& node = *layer->GetNode(k, 1);
-    if (node.ArcCount == 0) continue;
+    QuadTreeResultList found;
+    if (edges->FindSegmentsAt(nullptr, m_points[k], 0, &found, tolerance) == 0) continue;
+    node.Arcs = nextList;
+    for (const QuadTreeItem* item = found.first; item; item = QuadTreeBase::NextResult(item)) {
+      int32_t first = 0, second = 0;
+      endsOf(item->number, &first, &second);
+      if (first == k) node.Arcs[node.ArcCount++] = item->number + 1;
+      if (second == k) node.Arcs[node.ArcCount++] = -(item->number + 1);
+    }
+    if (node.ArcCount == 0) {
+      node.Arcs = nullptr;
+      continue;
+    }
     node.Valid = 1;
     node.P[0] = m_points[k].x, node.P[1] = m_points[k].y, node.P[2] = m_points[k].z;
-    node.Arcs = nextList;
     nextList += node.ArcCount;
-    node.ArcCount = 0;
-  }
-  for (int s = 0; s < e; ++s) {
-    OrvNodeRecord& start = *layer->GetNode(ends[2 * s], 1);
-    start.Arcs[start.ArcCount++] = s + 1;
-    OrvNodeRecord& end = *layer->GetNode(ends[2 * s + 1], 1);
-    end.Arcs[end.ArcCount++] = -(s + 1);
   }
   for (int s = 0; s < e; ++s) {
     if (!report()) return nullptr;
     OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
-    const _FPOINT& p = m_points[ends[2 * s]];
-    const _FPOINT& q = m_points[ends[2 * s + 1]];
+    _FPOINT p, q;
+    edges->GetSegment(s, &p, &q, nullptr);
+    endsOf(s, &arc.N1, &arc.N2);
     arc.Valid = 1;
-    arc.N1 = ends[2 * s];
-    arc.N2 = ends[2 * s + 1];
-    arc.RA = segments.sides[static_cast<size_t>(s) * 2];
-    arc.LA = segments.sides[static_cast<size_t>(s) * 2 + 1];
     arc.PointCount = 2;
     arc.AP = vertices + static_cast<size_t>(s) * 6;
     arc.AP[0] = p.x, arc.AP[1] = p.y, arc.AP[2] = p.z, arc.AP[3] = q.x, arc.AP[4] = q.y, arc.AP[5] = q.z;
@@ -181,6 +154,10 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   outer.PCH = sideLists + static_cast<size_t>(m) * 3;
   outer.ChildCount = m;
   for (int i = 1; i <= m; ++i) outer.PCH[i - 1] = i;
+  // Polygons: side k runs along its arc when the arc starts at corner k's
+  // place (the arc's start may be a point merged with the corner), and the
+  // triangle is then on the arc's right; otherwise the arc is negated and
+  // the triangle is on its left.
   for (int i = 1; i <= m; ++i) {
     if (!report()) return nullptr;
     OrvPolygonRecord& polygon = *layer->GetPolygon(i, 1);
@@ -190,13 +167,21 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
     const int32_t* corner = m_triangles[i].P;
     double box[4] = {1e300, 1e300, -1e300, -1e300};
     for (int k = 0; k < 3; ++k) {
-      polygon.PBA[k] = segments.ofSide[static_cast<size_t>(i) * 3 + k];
-      const _FPOINT& p = m_points[corner[k]];
-      box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
-      box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+      const int32_t s = sideEdge[static_cast<size_t>(i) * 3 + k];
+      OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
+      const _FPOINT start(arc.AP[0], arc.AP[1], arc.AP[2]);
+      const bool along = arc.N1 == corner[k] || SamePlace(start, m_points[corner[k]], tolerance);
+      polygon.PBA[k] = along ? s + 1 : -(s + 1);
+      (along ? arc.RA : arc.LA) = i;
+      for (int v = 0; v < 2; ++v) {
+        const double* vertex = arc.AP + v * 3;
+        box[0] = std::min(box[0], vertex[0]), box[1] = std::min(box[1], vertex[1]);
+        box[2] = std::max(box[2], vertex[0]), box[3] = std::max(box[3], vertex[1]);
+      }
     }
     std::copy(box, box + 4, polygon.Bounds);
   }
+  edges.reset();
   layer->SetCount(kOrvKindNode, n);
   layer->SetCount(kOrvKindArc, e);
   layer->SetCount(kOrvKindPolygon, m);

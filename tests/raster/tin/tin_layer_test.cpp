@@ -75,6 +75,104 @@ class RecordingProgress : public QyProgress {
   bool once_;
 };
 
+// Each arc listed at its two end nodes only, +a where it starts and -a
+// where it ends; each polygon side starting at its corner's place, with the
+// polygon on the arc's right when the side runs along it and on its left
+// when against it.
+void ExpectConsistentTopology(const OrvTin& tin, OrvLayer& layer) {
+  const int arcs = layer.GetCount(kOrvKindArc, 1), nodes = layer.GetCount(kOrvKindNode, 1);
+  std::multiset<std::pair<int, int>> listed, expected;
+  for (int k = 1; k <= nodes; ++k) {
+    const OrvNodeRecord* node = layer.GetNode(k, 1);
+    if (node->Valid != 1) continue;
+    for (int j = 0; j < node->ArcCount; ++j) listed.insert({k, node->Arcs[j]});
+  }
+  for (int a = 1; a <= arcs; ++a) {
+    const OrvArcRecord* arc = layer.GetArc(a, 1);
+    expected.insert({arc->N1, a});
+    expected.insert({arc->N2, -a});
+  }
+  EXPECT_EQ(listed, expected);
+  const double tolerance = 1e-10;
+  for (int i = 1; i <= layer.GetCount(kOrvKindPolygon, 1); ++i) {
+    const OrvPolygonRecord* polygon = layer.GetPolygon(i, 1);
+    ASSERT_EQ(polygon->BoundaryCount, 3);
+    for (int k = 0; k < 3; ++k) {
+      const int signedArc = polygon->PBA[k];
+      const OrvArcRecord* arc = layer.GetArc(std::abs(signedArc), 1);
+      const double* start = signedArc > 0 ? arc->AP : arc->AP + 3;
+      const _FPOINT& corner = tin.GetPoints()[tin.GetTriangles()[i].P[k]];
+      EXPECT_NEAR(start[0], corner.x, tolerance) << "polygon " << i << " side " << k;
+      EXPECT_NEAR(start[1], corner.y, tolerance) << "polygon " << i << " side " << k;
+      EXPECT_EQ(signedArc > 0 ? arc->RA : arc->LA, i) << "polygon " << i << " side " << k;
+    }
+  }
+}
+
+TEST(TinLayer, PointsWithinTheToleranceAreOneNode) {
+  // Point 5 beside point 3 (same height): within 1e-10 in x and y the index
+  // takes it for point 3, so a side from or to point 5 is a side of point 3
+  // (the diagonal 1-3 met again, or a new side that starts or ends at 3);
+  // 2e-10 away it is a point of its own.
+  const std::vector<TinCorner> fiveLast = {{1, 2, 3}, {1, 5, 4}}, fiveFirst = {{1, 3, 4}, {1, 2, 5}};
+  const struct {
+    double offset;
+    std::vector<TinCorner> triangles;
+    int arcs, points;
+  } cases[] = {{5e-11, fiveLast, 5, 4}, {-5e-11, fiveLast, 5, 4}, {5e-11, fiveFirst, 5, 4},
+               {2e-10, fiveLast, 6, 5}, {2e-10, fiveFirst, 6, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " with triangle " << c.triangles[1].a << "-" << c.triangles[1].b
+                                    << "-" << c.triangles[1].c);
+    auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {10 + c.offset, 10 - c.offset, 3}},
+                       c.triangles);
+    RecordingProgress progress;
+    std::unique_ptr<OrvLayer> layer(tin->ToLayer(&progress));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(progress.reports.back().second, 5 + 2 * 2 + c.arcs);  // the index's records pass
+    ASSERT_EQ(layer->GetCount(kOrvKindArc, 1), c.arcs);
+    ExpectConsistentTopology(*tin, *layer);
+    // One of two points in one place keeps its node, the other none.
+    const int valid = layer->GetNode(3, 1)->Valid + layer->GetNode(5, 1)->Valid;
+    EXPECT_EQ(valid, c.points == 4 ? 1 : 2);
+    OrvTin back;
+    ASSERT_EQ(back.FromLayer(layer.get(), nullptr, nullptr), 1);
+    EXPECT_EQ(back.GetPointCount(), c.points);
+    ASSERT_EQ(back.GetTriangleCount(), 2);
+    std::multiset<std::array<double, 3>> heights;
+    for (int i = 1; i <= 2; ++i) {
+      std::array<double, 3> z;
+      for (int k = 0; k < 3; ++k) z[static_cast<size_t>(k)] = back.GetPoints()[back.GetTriangles()[i].P[k]].z;
+      std::sort(z.begin(), z.end());
+      heights.insert(z);
+    }
+    EXPECT_EQ(heights, (std::multiset<std::array<double, 3>>{{1, 2, 3}, {1, 3, 4}}));
+  }
+}
+
+TEST(TinLayer, TopologyOfATriangulationIsConsistent) {
+  auto tin = TriangulatedTin(RandomPoints(PointSetKind::kClustered, 2000, 5));
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(nullptr));
+  ASSERT_TRUE(layer);
+  // Euler's formula for a triangulated disc: V - E + F = 1 (F without the
+  // outer region).
+  EXPECT_EQ(tin->GetPointCount() - layer->GetCount(kOrvKindArc, 1) + tin->GetTriangleCount(), 1);
+  ExpectConsistentTopology(*tin, *layer);
+}
+
+TEST(TinLayer, AnEndTheIndexCannotPlaceSendsTheTrianglesThroughTheSideMap) {
+  // A point without a place (x not a number) is in no quadrant of the index.
+  auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {std::nan(""), 5, 5}}, {{1, 2, 3}, {1, 3, 4}});
+  tin->AppendTriangle(4, 3, 5);
+  RecordingProgress progress;
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(&progress));
+  ASSERT_TRUE(layer);
+  // The side map's reports are by triangle, and its arcs carry no sides.
+  EXPECT_EQ(progress.reports.back().second, 3);
+  ASSERT_EQ(layer->GetCount(kOrvKindArc, 1), 7);
+  for (int a = 1; a <= 7; ++a) EXPECT_EQ(layer->GetArc(a, 1)->RA, 0) << a;
+}
+
 TEST(TinLayer, BothWaysReportAndOnlyTheWayOutTakesACancel) {
   auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {50, 50, 5}}, {{1, 2, 3}, {1, 3, 4}});
   // Out: the sides over 5m + n = 15 steps, then the records over n + 2m + E = 14.
