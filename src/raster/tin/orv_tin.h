@@ -205,8 +205,9 @@ class OrvTin : public OrvBase, public CoordInfo {
 
   // ---- Layer pass (tin_layer.cpp).
   // The triangles as a new layer: through the side index, or when that
-  // fails (memory or a cancel) through the side map with the same progress;
-  // null when both fail or there is no triangle.
+  // fails (memory, a cancel, or an end the index cannot place) through the
+  // side map with the same progress; null when both fail or there is no
+  // triangle.
   OrvLayer* ToLayer(QyProgress* progress);
   OrvLayer* ToLayerIndexed(QyProgress* progress);
   int FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts);
