@@ -2,7 +2,9 @@
 // on the bitmaps' pixels: BitBlt, StretchBlt, PatBlt, MaskBlt, StretchDIBits
 // and the alpha blend. Stretches sample the nearest source pixel. BitBlt,
 // StretchBlt, PatBlt, MaskBlt and StretchDIBits lay their destination
-// rectangle on the device through the destination's world transform.
+// rectangle on the device through the destination's world transform, and
+// BitBlt, StretchBlt and MaskBlt read their source rectangle through the
+// source's.
 #include <QPainter>
 
 #include <algorithm>
@@ -143,6 +145,39 @@ const QTransform* DestinationTurn(HDC dest, int* x, int* y) {
     return nullptr;
   }
   return &world;
+}
+
+// A source rectangle is in the source's logical units: under the source's
+// world transform its cells are read where the transform lays them on the
+// source's device, into the upright picture `upright` that the blit then
+// copies from (cells off the device read as clear black). False when the
+// picture would be too large to make.
+bool ReadSourceThroughTurn(HDC source, SourceSampler* s, QImage* upright) {
+  const QTransform& world = source->world;
+  if (world.isIdentity()) return true;
+  if (world.type() == QTransform::TxTranslate && world.dx() == std::floor(world.dx()) &&
+      world.dy() == std::floor(world.dy())) {
+    s->sx += static_cast<int>(world.dx());
+    s->sy += static_cast<int>(world.dy());
+    return true;
+  }
+  if (static_cast<long long>(s->sw) * s->sh > 0x10000000LL) return false;
+  const QImage& device = *s->image;
+  *upright = QImage(s->sw, s->sh, device.format());
+  if (upright->isNull()) return false;
+  upright->fill(0);
+  for (int j = 0; j < s->sh; ++j) {
+    auto* row = reinterpret_cast<QRgb*>(upright->scanLine(j));
+    for (int i = 0; i < s->sw; ++i) {
+      const QPointF at = world.map(QPointF(s->sx + i + 0.5, s->sy + j + 0.5));
+      const int px = static_cast<int>(std::floor(at.x())), py = static_cast<int>(std::floor(at.y()));
+      if (px >= 0 && py >= 0 && px < device.width() && py < device.height())
+        row[i] = reinterpret_cast<const QRgb*>(device.constScanLine(py))[px];
+    }
+  }
+  s->image = upright;
+  s->sx = s->sy = 0;
+  return true;
 }
 
 // One destination pixel of the blit: the source pixel `s` (raw, as the
@@ -341,6 +376,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   PlatBitmap* sb = SelectedBitmap(source);
   if (sb == nullptr) return 0;
   SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, width, height, width, height};
+  QImage upright;
+  if (!ReadSourceThroughTurn(source, &s, &upright)) return 0;
   return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0, turn);
 }
 
@@ -359,6 +396,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   Normalise(&sx, &sw, &flipX);
   Normalise(&sy, &sh, &flipY);
   SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, sw, sh, width, height, flipX, flipY};
+  QImage upright;
+  if (!ReadSourceThroughTurn(source, &s, &upright)) return 0;
   return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0, turn);
 }
 
@@ -394,6 +433,8 @@ BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, 
   PlatBitmap* sb = SelectedBitmap(source);
   if (sb == nullptr) return 0;
   SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, width, height, width, height};
+  QImage upright;
+  if (!ReadSourceThroughTurn(source, &s, &upright)) return 0;
   return RunBlit(dest, x, y, width, height, &s, fore, mask ? back : fore, maskImage, mx, my, turn);
 }
 

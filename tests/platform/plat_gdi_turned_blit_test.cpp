@@ -86,8 +86,8 @@ struct TwoColourSource {
 struct TurnCase {
   const char* name;
   XFORM xform;
-  // Edge pixels whose centres lie within the fill's sub-pixel precision of
-  // an edge, which the two may settle differently.
+  // Pixels along the parallelogram's edges, where a fill and a copy or read
+  // by nearest pixel may settle a pixel differently.
   int allowed;
 };
 void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
@@ -186,9 +186,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"HalfPixelShift", Turn(0, 1, 1, 20.5, 10.5), 0},
                       TurnCase{"DoubledAndShifted", Turn(0, 2, 3, 5, -40), 0},
                       TurnCase{"Mirrored", Turn(0, -1, 1, 90, 0), 0},
-                      TurnCase{"ThirtyDegrees", Turn(30, 1, 1, 40, 10), 0},
+                      TurnCase{"ThirtyDegrees", Turn(30, 1, 1, 40, 10), 2},
                       TurnCase{"ThirtyDegreesEnlarged", Turn(-30, 2.5, 2.5, 20, 30), 4}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+// A source rectangle is read where the source's transform lays it: the
+// rectangle filled red and blue under a turn reads back as the upright
+// two-colour picture, and putting it back under the same turn leaves the
+// device as it was.
+TEST_P(TurnedBlit, ASourceIsReadWhereItsTransformLaysIt) {
+  const TurnCase& turn = GetParam();
+  HDC device = WhiteDevice();
+  FillUnder(device, turn.xform, 10, 20, 20, 30, kRed);
+  FillUnder(device, turn.xform, 20, 20, 30, 30, kBlue);
+  HDC before = WhiteDevice();
+  BitBlt(before, 0, 0, kSize, kSize, device, 0, 0, SRCCOPY);
+  SetGraphicsMode(device, GM_ADVANCED);
+  SetWorldTransform(device, &turn.xform);
+  TwoColourSource read;
+  BitBlt(read.dc, 0, 0, 20, 10, device, 10, 20, SRCCOPY);
+  HDC upright = WhiteDevice();
+  BitBlt(upright, 0, 0, 20, 10, read.dc, 0, 0, SRCCOPY);
+  const int misplaced = 200 - Count(upright, kRedPixel) - Count(upright, kBluePixel);
+  EXPECT_LE(misplaced, turn.allowed);
+  EXPECT_EQ(kRedPixel, test_support::PixelAt(upright, 4, 5));
+  EXPECT_EQ(kBluePixel, test_support::PixelAt(upright, 15, 5));
+  // The copy back, as a composing draw puts its result back.
+  BitBlt(device, 10, 20, 20, 10, read.dc, 0, 0, SRCCOPY);
+  ModifyWorldTransform(device, nullptr, MWT_IDENTITY);
+  EXPECT_LE(Differences(device, before), turn.allowed);
+  DeleteDC(upright);
+  DeleteDC(before);
+  DeleteDC(device);
+}
 
 // Under no transform the copy is the plain one, pixel for pixel, and after
 // the transform is put back a copy lands unturned again.
