@@ -1,10 +1,10 @@
 // Raster-operation blits of the device-context stand-in, done pixel by pixel
 // on the bitmaps' pixels: BitBlt, StretchBlt, PatBlt, MaskBlt, StretchDIBits
 // and the alpha blend. Stretches sample the nearest source pixel. BitBlt,
-// StretchBlt, PatBlt, MaskBlt and StretchDIBits lay their destination
-// rectangle on the device through the destination's world transform, and
-// BitBlt, StretchBlt and MaskBlt read their source rectangle through the
-// source's.
+// StretchBlt, PatBlt, MaskBlt, StretchDIBits and the alpha blend lay their
+// destination rectangle on the device through the destination's world
+// transform, and BitBlt, StretchBlt and MaskBlt read their source rectangle
+// through the source's.
 #include <QPainter>
 
 #include <algorithm>
@@ -200,15 +200,15 @@ struct PixelRop {
   }
 };
 
-// The blit of the logical rectangle (x, y, w, h) laid on the device by
-// `turn`: every device pixel whose centre falls inside the rectangle's
-// parallelogram takes the rectangle's cell under it (source, mask and
-// operation as for an unturned blit). A centre on an edge counts as lying
-// above and left of it, as for the device's polygon fills, so a copy covers
-// the pixels a fill of its rectangle under the same transform covers.
-void RunTurnedBlit(QImage* img, const QRegion& drawable, const QTransform& turn, int x, int y, int w, int h,
-                   const SourceSampler* source, std::uint8_t foreRop, std::uint8_t backRop, const QImage* mask,
-                   int mx, int my, const PixelRop& apply) {
+// Every drawable device pixel of the logical rectangle (x, y, w, h) laid on
+// the device by `turn`, handed to `cell` with the rectangle's cell (i, j)
+// under it: the pixels whose centres fall inside the rectangle's
+// parallelogram. A centre on an edge counts as lying above and left of it,
+// as for the device's polygon fills, so a copy covers the pixels a fill of
+// its rectangle under the same transform covers.
+template <typename Cell>
+void ForTurnedCells(QImage* img, const QRegion& drawable, const QTransform& turn, int x, int y, int w, int h,
+                    Cell cell) {
   bool invertible = false;
   const QTransform back = turn.inverted(&invertible);
   if (!invertible) return;
@@ -220,21 +220,31 @@ void RunTurnedBlit(QImage* img, const QRegion& drawable, const QTransform& turn,
       for (int px = r.left(); px <= r.right(); ++px) {
         const QPointF at = back.map(QPointF(px + kCentre, py + kCentre));
         const int i = static_cast<int>(std::floor(at.x())) - x, j = static_cast<int>(std::floor(at.y())) - y;
-        if (i < 0 || j < 0 || i >= w || j >= h) continue;
-        std::uint32_t s = 0;
-        if (source != nullptr) {
-          const int srcX = source->MapX(i), srcY = source->MapY(j);
-          if (srcX < 0 || srcX >= source->image->width() || srcY < 0 || srcY >= source->image->height()) continue;
-          s = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY))[srcX];
-        }
-        const std::uint8_t code =
-            mask == nullptr || (reinterpret_cast<const QRgb*>(mask->constScanLine(my + j))[mx + i] & 0xFF) >= 128
-                ? foreRop
-                : backRop;
-        if (code != 0xAA) apply(row + px, px, py, s, code);
+        if (i >= 0 && j >= 0 && i < w && j < h) cell(row + px, px, py, i, j);
       }
     }
   }
+}
+
+// The blit of the logical rectangle (x, y, w, h) laid on the device by
+// `turn`: each pixel takes the rectangle's cell under it (source, mask and
+// operation as for an unturned blit).
+void RunTurnedBlit(QImage* img, const QRegion& drawable, const QTransform& turn, int x, int y, int w, int h,
+                   const SourceSampler* source, std::uint8_t foreRop, std::uint8_t backRop, const QImage* mask,
+                   int mx, int my, const PixelRop& apply) {
+  ForTurnedCells(img, drawable, turn, x, y, w, h, [&](QRgb* pixel, int px, int py, int i, int j) {
+    std::uint32_t s = 0;
+    if (source != nullptr) {
+      const int srcX = source->MapX(i), srcY = source->MapY(j);
+      if (srcX < 0 || srcX >= source->image->width() || srcY < 0 || srcY >= source->image->height()) return;
+      s = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY))[srcX];
+    }
+    const std::uint8_t code =
+        mask == nullptr || (reinterpret_cast<const QRgb*>(mask->constScanLine(my + j))[mx + i] & 0xFF) >= 128
+            ? foreRop
+            : backRop;
+    if (code != 0xAA) apply(pixel, px, py, s, code);
+  });
 }
 
 // The core loop: for every drawable destination pixel of (x, y, w, h),
@@ -696,8 +706,16 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, in
   const int sca = blend.SourceConstantAlpha;
   const bool keepAlpha = img->format() == QImage::Format_ARGB32;
   SourceSampler map{src, false, 0, sx, sy, sw, sh, width, height};
-  const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
   const auto& product = Products255();
+  if (const QTransform* turn = DestinationTurn(dest, &x, &y)) {
+    ForTurnedCells(img, DrawableRegion(dest), *turn, x, y, width, height, [&](QRgb* pixel, int, int, int i, int j) {
+      const QRgb s = reinterpret_cast<const QRgb*>(src->constScanLine(map.MapY(j)))[map.MapX(i)];
+      *pixel = BlendPixel(s, *pixel, perPixel, sca, keepAlpha, product);
+    });
+    Commit(tb);
+    return 1;
+  }
+  const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
   // The source column of every target column, worked out once for all rows.
   std::vector<int> columns(static_cast<size_t>(width));
   for (int i = 0; i < width; ++i) columns[static_cast<size_t>(i)] = map.MapX(i);

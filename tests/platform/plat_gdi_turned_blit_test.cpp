@@ -1,8 +1,8 @@
 // Copies under the destination's world transform: the destination rectangle
-// of BitBlt, StretchBlt, PatBlt, MaskBlt and StretchDIBits is laid on the
-// device by the transform, landing on the pixels the device's own polygon
-// fill of the same rectangle under the same transform covers, with the
-// source's picture turned along.
+// of BitBlt, StretchBlt, PatBlt, MaskBlt, the alpha blend and StretchDIBits
+// is laid on the device by the transform, landing on the pixels the device's
+// own polygon fill of the same rectangle under the same transform covers,
+// with the source's picture turned along; a source is read through its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +131,9 @@ std::vector<NamedOperation> Operations() {
          MaskBlt(d, 10, 20, 20, 10, s, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, PATCOPY));
          DeleteObject(mask);
        },
+       true},
+      {"AlphaBlend",
+       [](HDC d, HDC s) { GdiAlphaBlend(d, 10, 20, 20, 10, s, 0, 0, 20, 10, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}); },
        true},
       {"StretchDIBits",
        [](HDC d, HDC) {
