@@ -1,6 +1,10 @@
 // Raster-operation blits of the device-context stand-in, done pixel by pixel
 // on the bitmaps' pixels: BitBlt, StretchBlt, PatBlt, MaskBlt, StretchDIBits
-// and the alpha blend. Stretches sample the nearest source pixel.
+// and the alpha blend. Stretches sample the nearest source pixel. BitBlt,
+// StretchBlt, PatBlt, MaskBlt, StretchDIBits and the alpha blend lay their
+// destination rectangle on the device through the destination's world
+// transform, and BitBlt, StretchBlt and MaskBlt read their source rectangle
+// through the source's.
 #include <QPainter>
 
 #include <algorithm>
@@ -128,11 +132,129 @@ void Normalise(int* x, int* w, bool* flip) {
   }
 }
 
+// The world transform under which a blit's destination rectangle is laid
+// on the device: none when the rectangle is in device pixels already,
+// after moving (x, y) by a whole-pixel translation.
+const QTransform* DestinationTurn(HDC dest, int* x, int* y) {
+  const QTransform& world = dest->world;
+  if (world.isIdentity()) return nullptr;
+  if (world.type() == QTransform::TxTranslate && world.dx() == std::floor(world.dx()) &&
+      world.dy() == std::floor(world.dy())) {
+    *x += static_cast<int>(world.dx());
+    *y += static_cast<int>(world.dy());
+    return nullptr;
+  }
+  return &world;
+}
+
+// A source rectangle is in the source's logical units: under the source's
+// world transform its cells are read where the transform lays them on the
+// source's device, into the upright picture `upright` that the blit then
+// copies from (cells off the device read as clear black). False when the
+// picture would be too large to make.
+bool ReadSourceThroughTurn(HDC source, SourceSampler* s, QImage* upright) {
+  const QTransform& world = source->world;
+  if (world.isIdentity()) return true;
+  if (world.type() == QTransform::TxTranslate && world.dx() == std::floor(world.dx()) &&
+      world.dy() == std::floor(world.dy())) {
+    s->sx += static_cast<int>(world.dx());
+    s->sy += static_cast<int>(world.dy());
+    return true;
+  }
+  if (static_cast<long long>(s->sw) * s->sh > 0x10000000LL) return false;
+  const QImage& device = *s->image;
+  *upright = QImage(s->sw, s->sh, device.format());
+  if (upright->isNull()) return false;
+  upright->fill(0);
+  for (int j = 0; j < s->sh; ++j) {
+    auto* row = reinterpret_cast<QRgb*>(upright->scanLine(j));
+    for (int i = 0; i < s->sw; ++i) {
+      const QPointF at = world.map(QPointF(s->sx + i + 0.5, s->sy + j + 0.5));
+      const int px = static_cast<int>(std::floor(at.x())), py = static_cast<int>(std::floor(at.y()));
+      if (px >= 0 && py >= 0 && px < device.width() && py < device.height())
+        row[i] = reinterpret_cast<const QRgb*>(device.constScanLine(py))[px];
+    }
+  }
+  s->image = upright;
+  s->sx = s->sy = 0;
+  return true;
+}
+
+// One destination pixel of the blit: the source pixel `s` (raw, as the
+// source holds it) combined with the pattern and the target pixel by `code`.
+struct PixelRop {
+  const SourceSampler* source;
+  const std::optional<PatternSource>& pattern;
+  bool monoTarget, keepAlpha;
+  QRgb textColor, bkColor;
+  void operator()(QRgb* pixel, int px, int py, std::uint32_t s, std::uint8_t code) const {
+    if (source != nullptr) {
+      if (source->mono && !monoTarget) s = (s & 0xFF) >= 128 ? bkColor : textColor;
+      else if (!source->mono && monoTarget) s = ToMono(s, source->sourceBk);
+    }
+    const std::uint32_t p = pattern ? pattern->At(px, py) : 0;
+    std::uint32_t result = Rop3(code, p, s, *pixel);
+    if (monoTarget) result = (result & 0xFF) >= 128 ? kWhite : kBlack;
+    else if (!keepAlpha) result |= 0xFF000000u;
+    *pixel = result;
+  }
+};
+
+// Every drawable device pixel of the logical rectangle (x, y, w, h) laid on
+// the device by `turn`, handed to `cell` with the rectangle's cell (i, j)
+// under it: the pixels whose centres fall inside the rectangle's
+// parallelogram. A centre on an edge counts as lying above and left of it,
+// as for the device's polygon fills, so a copy covers the pixels a fill of
+// its rectangle under the same transform covers.
+template <typename Cell>
+void ForTurnedCells(QImage* img, const QRegion& drawable, const QTransform& turn, int x, int y, int w, int h,
+                    Cell cell) {
+  bool invertible = false;
+  const QTransform back = turn.inverted(&invertible);
+  if (!invertible) return;
+  const QRegion area = drawable.intersected(turn.mapRect(QRectF(x, y, w, h)).toAlignedRect());
+  constexpr double kCentre = 0.5 - 1.0 / 256;
+  for (const QRect& r : area) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<QRgb*>(img->scanLine(py));
+      for (int px = r.left(); px <= r.right(); ++px) {
+        const QPointF at = back.map(QPointF(px + kCentre, py + kCentre));
+        const int i = static_cast<int>(std::floor(at.x())) - x, j = static_cast<int>(std::floor(at.y())) - y;
+        if (i >= 0 && j >= 0 && i < w && j < h) cell(row + px, px, py, i, j);
+      }
+    }
+  }
+}
+
+// The blit of the logical rectangle (x, y, w, h) laid on the device by
+// `turn`: each pixel takes the rectangle's cell under it (source, mask and
+// operation as for an unturned blit).
+void RunTurnedBlit(QImage* img, const QRegion& drawable, const QTransform& turn, int x, int y, int w, int h,
+                   const SourceSampler* source, std::uint8_t foreRop, std::uint8_t backRop, const QImage* mask,
+                   int mx, int my, const PixelRop& apply) {
+  ForTurnedCells(img, drawable, turn, x, y, w, h, [&](QRgb* pixel, int px, int py, int i, int j) {
+    std::uint32_t s = 0;
+    if (source != nullptr) {
+      const int srcX = source->MapX(i), srcY = source->MapY(j);
+      if (srcX < 0 || srcX >= source->image->width() || srcY < 0 || srcY >= source->image->height()) return;
+      s = reinterpret_cast<const QRgb*>(source->image->constScanLine(srcY))[srcX];
+    }
+    const std::uint8_t code =
+        mask == nullptr || (reinterpret_cast<const QRgb*>(mask->constScanLine(my + j))[mx + i] & 0xFF) >= 128
+            ? foreRop
+            : backRop;
+    if (code != 0xAA) apply(pixel, px, py, s, code);
+  });
+}
+
 // The core loop: for every drawable destination pixel of (x, y, w, h),
 // result = rop(P, S, D), S from `source` (null: none), with an optional mask
-// choosing between the foreground and background operations.
+// choosing between the foreground and background operations. Under a world
+// transform `turn` (null: none) the rectangle is the transform's
+// parallelogram on the device.
 bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
-             std::uint8_t foreRop, std::uint8_t backRop, const QImage* mask, int mx, int my) {
+             std::uint8_t foreRop, std::uint8_t backRop, const QImage* mask, int mx, int my,
+             const QTransform* turn = nullptr) {
   PlatBitmap* target = SelectedBitmap(dest);
   if (target == nullptr) return dest != nullptr && dest->kind == PlatDc::Kind::Screen;
   QImage* img = Surface(target);
@@ -142,6 +264,12 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
   std::optional<PatternSource> pattern;
   if (needPattern) pattern.emplace(dest, monoTarget);
   const QRgb textColor = ToQRgb(dest->textColor), bkColor = ToQRgb(dest->bkColor);
+  const PixelRop apply{source, pattern, monoTarget, keepAlpha, textColor, bkColor};
+  if (turn != nullptr) {
+    RunTurnedBlit(img, DrawableRegion(dest), *turn, x, y, w, h, source, foreRop, backRop, mask, mx, my, apply);
+    Commit(target);
+    return true;
+  }
   const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, w, h));
   if (source == nullptr && mask == nullptr && foreRop == backRop && foreRop != 0xAA && (!pattern || pattern->Solid())) {
     // Without source, mask or pattern cells, an operation that does not read
@@ -236,17 +364,10 @@ bool RunBlit(HDC dest, int x, int y, int w, int h, const SourceSampler* source,
           const int srcX = source->MapX(px - x);
           if (srcX < 0 || srcX >= source->image->width()) continue;
           s = srcRow[srcX];
-          if (source->mono && !monoTarget) s = (s & 0xFF) >= 128 ? bkColor : textColor;
-          else if (!source->mono && monoTarget) s = ToMono(s, source->sourceBk);
         }
         const std::uint8_t code =
             maskRow == nullptr || (maskRow[mx + px - x] & 0xFF) >= 128 ? foreRop : backRop;
-        if (code == 0xAA) continue;
-        const std::uint32_t p = pattern ? pattern->At(px, py) : 0;
-        std::uint32_t result = Rop3(code, p, s, row[px]);
-        if (monoTarget) result = (result & 0xFF) >= 128 ? kWhite : kBlack;
-        else if (!keepAlpha) result |= 0xFF000000u;
-        row[px] = result;
+        if (code != 0xAA) apply(row + px, px, py, s, code);
       }
     }
   }
@@ -260,11 +381,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   Record(dest, "BitBlt", {x, y, width, height, sx, sy, static_cast<long long>(rop)});
   if (dest == nullptr) return 0;
   const std::uint8_t code = (rop >> 16) & 0xFF;
-  if (!UsesSource(code)) return RunBlit(dest, x, y, width, height, nullptr, code, code, nullptr, 0, 0);
+  const QTransform* turn = DestinationTurn(dest, &x, &y);
+  if (!UsesSource(code)) return RunBlit(dest, x, y, width, height, nullptr, code, code, nullptr, 0, 0, turn);
   PlatBitmap* sb = SelectedBitmap(source);
   if (sb == nullptr) return 0;
   SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, width, height, width, height};
-  return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0);
+  QImage upright;
+  if (!ReadSourceThroughTurn(source, &s, &upright)) return 0;
+  return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0, turn);
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
@@ -275,13 +399,16 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   bool flipX = false, flipY = false;
   Normalise(&x, &width, &flipX);
   Normalise(&y, &height, &flipY);
-  if (!UsesSource(code)) return RunBlit(dest, x, y, width, height, nullptr, code, code, nullptr, 0, 0);
+  const QTransform* turn = DestinationTurn(dest, &x, &y);
+  if (!UsesSource(code)) return RunBlit(dest, x, y, width, height, nullptr, code, code, nullptr, 0, 0, turn);
   PlatBitmap* sb = SelectedBitmap(source);
   if (sb == nullptr || sw == 0 || sh == 0) return 0;
   Normalise(&sx, &sw, &flipX);
   Normalise(&sy, &sh, &flipY);
   SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, sw, sh, width, height, flipX, flipY};
-  return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0);
+  QImage upright;
+  if (!ReadSourceThroughTurn(source, &s, &upright)) return 0;
+  return RunBlit(dest, x, y, width, height, &s, code, code, nullptr, 0, 0, turn);
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
@@ -292,7 +419,8 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   bool flip = false;
   Normalise(&x, &width, &flip);
   Normalise(&y, &height, &flip);
-  return RunBlit(dc, x, y, width, height, nullptr, code, code, nullptr, 0, 0);
+  const QTransform* turn = DestinationTurn(dc, &x, &y);
+  return RunBlit(dc, x, y, width, height, nullptr, code, code, nullptr, 0, 0, turn);
 }
 
 BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
@@ -309,11 +437,15 @@ BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, 
     if (mx < 0 || my < 0 || mx + width > maskImage->width() || my + height > maskImage->height()) return 0;
   }
   const bool needSource = UsesSource(fore) || (mask != nullptr && UsesSource(back));
-  if (!needSource) return RunBlit(dest, x, y, width, height, nullptr, fore, mask ? back : fore, maskImage, mx, my);
+  const QTransform* turn = DestinationTurn(dest, &x, &y);
+  if (!needSource)
+    return RunBlit(dest, x, y, width, height, nullptr, fore, mask ? back : fore, maskImage, mx, my, turn);
   PlatBitmap* sb = SelectedBitmap(source);
   if (sb == nullptr) return 0;
   SourceSampler s{Surface(sb), sb->IsMono(), source->bkColor, sx, sy, width, height, width, height};
-  return RunBlit(dest, x, y, width, height, &s, fore, mask ? back : fore, maskImage, mx, my);
+  QImage upright;
+  if (!ReadSourceThroughTurn(source, &s, &upright)) return 0;
+  return RunBlit(dest, x, y, width, height, &s, fore, mask ? back : fore, maskImage, mx, my, turn);
 }
 
 namespace {
@@ -463,13 +595,15 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   Normalise(&sy, &sh, &flipY);
   if (static_cast<long long>(sw) * sh > 0x10000000LL) return 0;
   const std::uint8_t copyCode = (rop >> 16) & 0xFF;
-  if (copyCode == 0xCC && CopyDirectBits(dc, x, y, width, height, sx, sy, sw, sh, bits, info, flipX, flipY))
+  const QTransform* turn = DestinationTurn(dc, &x, &y);
+  if (copyCode == 0xCC && turn == nullptr &&
+      CopyDirectBits(dc, x, y, width, height, sx, sy, sw, sh, bits, info, flipX, flipY))
     return sh;
   const QImage picture = DibRectangle(bits, info, sx, sy, sw, sh);
   if (picture.isNull()) return 0;
   const std::uint8_t code = (rop >> 16) & 0xFF;
   SourceSampler s{&picture, false, dc->bkColor, 0, 0, sw, sh, width, height, flipX, flipY};
-  if (!RunBlit(dc, x, y, width, height, &s, code, code, nullptr, 0, 0)) return 0;
+  if (!RunBlit(dc, x, y, width, height, &s, code, code, nullptr, 0, 0, turn)) return 0;
   return sh;
 }
 
@@ -572,8 +706,16 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, in
   const int sca = blend.SourceConstantAlpha;
   const bool keepAlpha = img->format() == QImage::Format_ARGB32;
   SourceSampler map{src, false, 0, sx, sy, sw, sh, width, height};
-  const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
   const auto& product = Products255();
+  if (const QTransform* turn = DestinationTurn(dest, &x, &y)) {
+    ForTurnedCells(img, DrawableRegion(dest), *turn, x, y, width, height, [&](QRgb* pixel, int, int, int i, int j) {
+      const QRgb s = reinterpret_cast<const QRgb*>(src->constScanLine(map.MapY(j)))[map.MapX(i)];
+      *pixel = BlendPixel(s, *pixel, perPixel, sca, keepAlpha, product);
+    });
+    Commit(tb);
+    return 1;
+  }
+  const QRegion area = DrawableRegion(dest).intersected(QRect(x, y, width, height));
   // The source column of every target column, worked out once for all rows.
   std::vector<int> columns(static_cast<size_t>(width));
   for (int i = 0; i < width; ++i) columns[static_cast<size_t>(i)] = map.MapX(i);

@@ -196,8 +196,7 @@ void OrvPaint::DrawNestedProject(OrvPicture* picture, PaintProject* nested, cons
   } restore{*this, place};
   if (!place.visible) return;
   const bool turned = place.mode == paint_picture::kTurnsWithMap;
-  // Turning with the map needs the GDI+ surface: the plain blits do not
-  // follow the device's world transform.
+  // A picture turning with the map is drawn only through the GDI+ surface.
   if (turned && graphics == nullptr) return;
 
   double fx0 = place.fx0, fy0 = place.fy0, fx1 = place.fx1, fy1 = place.fy1;

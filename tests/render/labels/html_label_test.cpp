@@ -229,3 +229,50 @@ TEST(HtmlLabel, ASizeAdjustedLabelIsSmoothedThroughGdiPlus) {
   EXPECT_EQ(turnedCopy.right, turnedSmoothed.right);
   EXPECT_EQ(turnedCopy.bottom, turnedSmoothed.bottom);
 }
+
+// A turned, size-adjusted label is its picture stretched under the device's
+// turn about the anchor: like the same label drawn at its own size, its
+// top-left corner lies at the anchor and the text runs along the turn, only
+// longer and taller.
+TEST(HtmlLabel, ATurnedSizeAdjustedLabelLiesOverItsAnchor) {
+  const std::u16string table =
+      u"<table><tr><td bgcolor=\"#0000ff\">&nbsp;&nbsp;&nbsp;&nbsp;</td>"
+      u"<td bgcolor=\"#ffff00\">&nbsp;&nbsp;&nbsp;&nbsp;</td></tr></table>";
+  OrvDrawStrSettings settings;
+  // A fixed cell size grows the label beyond its picture at 96 dpi.
+  settings.htmlCss = u"td {font-size: 20pt}\r\n";
+  const auto draw = [&](int sizeAdjust, double angle) {
+    HDC dc = PlatCreateSurfaceDC(400, 300, 96);
+    PatBlt(dc, 0, 0, 400, 300, WHITENESS);
+    settings.htmlSizeAdjust = sizeAdjust;
+    OrvDrawStr renderer{settings};
+    LabelArgs label = HtmlLabel(table, 1);
+    label.angle = angle;
+    EXPECT_EQ(1, renderer.DrawTextBlock(dc, label, 1, nullptr));
+    const RECT box = test_support::DarkBox(dc);
+    DeleteDC(dc);
+    return box;
+  };
+  // The device corner of the block's top-left for each turn: a quarter turn
+  // to the left runs the text up from the anchor, one to the right down.
+  struct Case {
+    double angle;
+    POINT (*topLeft)(const RECT&);
+  };
+  const Case cases[] = {{90, [](const RECT& r) { return POINT{r.left, r.bottom}; }},
+                        {-90, [](const RECT& r) { return POINT{r.right, r.top}; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    const RECT own = draw(0, c.angle), adjusted = draw(1, c.angle);
+    ASSERT_LT(own.left, own.right);
+    ASSERT_LT(adjusted.left, adjusted.right);
+    // The anchor is (200, 150); the table's cells start a few pixels inside the block.
+    for (const RECT* box : {&own, &adjusted}) {
+      const POINT corner = c.topLeft(*box);
+      EXPECT_NEAR(corner.x, 200, 5);
+      EXPECT_NEAR(corner.y, 150, 5);
+    }
+    EXPECT_GT(adjusted.bottom - adjusted.top, (own.bottom - own.top) * 11 / 10);
+    EXPECT_GT(adjusted.right - adjusted.left, own.right - own.left);
+  }
+}
