@@ -281,9 +281,21 @@ TEST_F(AcceptanceWalk, FillingEveryFieldOfAPointOnTheSpot) {
     EXPECT_EQ(table->GetCellInt(field(u"@塗装色"), kEditRowRecord, 0), 0xFF0000);
     EXPECT_EQ(QyGetProfileColor(u"ColorCustom", u"History1", ~0u), 0xFF0000u) << "the history keeps the choice";
 
-    // The date: "今日"; the date and time: "現在の日時".
+    // The date: its calendar offers OK, Cancel and 今日; then the dialog's
+    // "今日"; the date and time: "現在の日時".
     WhenShown([](QWidget* date) {
       EXPECT_EQ(date->windowTitle(), QStringLiteral("点検日"));
+      auto* drop = date->findChild<QAbstractButton*>(QStringLiteral("CalendarButton"));
+      ASSERT_NE(drop, nullptr);
+      WhenShown([](QWidget* calendar) {
+        QStringList captions;
+        for (QPushButton* b : calendar->findChildren<QPushButton*>()) captions << b->text();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("今日")}));
+        Shot("field-7a-date-calendar");
+        Click(ButtonNamed(calendar, QStringLiteral("今日")));
+        Click(ButtonNamed(calendar, QStringLiteral("OK")));
+      });
+      Click(drop);
       Click(Item(date, 3302));
       Shot("field-7-date");
       Click(Item(date, 1));
