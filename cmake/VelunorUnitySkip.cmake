@@ -125,6 +125,7 @@ set(VELUNOR_UNITY_LATER_test_paint
 set(VELUNOR_UNITY_LATER_test_platform
   tests/platform/plat_big_memory_test.cpp
   tests/platform/plat_gdi_held_text_test.cpp
+  tests/platform/plat_gdiplus_clear_test.cpp
   tests/platform/plat_gdiplus_string_through_test.cpp
 )
 
