@@ -174,9 +174,9 @@ class OrvTin : public OrvBase, public CoordInfo {
   // Seeds triangles on the pairs of points that share a grid cell; 0 on a
   // cancel or exhausted memory.
   int SeedTriangles();
-  // The points inside the search rectangle of the pair p, q, nearest to its
-  // midpoint first (ties by point number); 0, and none, when a positive
-  // limit is reached.
+  // The points inside the search rectangle of the pair p, q; more than two
+  // are sorted nearest to its midpoint first (ties by point number); 0, and
+  // none, when a positive limit is reached.
   int FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int limit);
   // Adds the triangles on the edge a, b whose circles hold no other point,
   // trying the count candidates in order (all points by number when count
@@ -209,7 +209,6 @@ class OrvTin : public OrvBase, public CoordInfo {
   // side map with the same progress; null when both fail or there is no
   // triangle.
   OrvLayer* ToLayer(QyProgress* progress);
-  OrvLayer* ToLayerIndexed(QyProgress* progress);
   int FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts* counts);
 
   // ---- Construction from a layer (tin_build.cpp, tin_contours.cpp).
@@ -237,6 +236,7 @@ class OrvTin : public OrvBase, public CoordInfo {
   int GrowPoints(int n);
   int FlipDiagonal(int t1, int t2);
   int SegmentCrossesEdge(int edge, const _FPOINT& s1, const _FPOINT& s2) const;
+  OrvLayer* ToLayerIndexed(QyProgress* progress);
   OrvLayer* ToLayerByEdgeMap(QyProgress* progress);
   void StageStart(int64_t total);
 

@@ -34,8 +34,12 @@ bool SamePlace(const _FPOINT& a, const _FPOINT& b, double tolerance) {
 }  // namespace
 
 OrvLayer* OrvTin::ToLayer(QyProgress* progress) {
-  if (m_triangleCount <= 0) return nullptr;
+  // Both ways read the corners' points unchecked.
+  if (m_triangleCount <= 0 || !CornersInRange()) return nullptr;
+  const int error = m_error;
   if (OrvLayer* layer = ToLayerIndexed(progress)) return layer;
+  // The side map answers for itself: what stopped the index is not its fault.
+  m_error = error;
   return ToLayerByEdgeMap(progress);
 }
 
@@ -68,7 +72,6 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
       const int32_t* p = m_triangles[i].P;
       for (int k = 0; k < 3; ++k) {
         const int32_t a = p[k], b = p[(k + 1) % 3];
-        if (a < 1 || a > n || b < 1 || b > n) return nullptr;
         const int s = edges->FindOrAddSegment(m_points[a], m_points[b]);
         if (s < 0) return nullptr;  // the index is full or cannot place an end
         sideEdge[static_cast<size_t>(i) * 3 + k] = s;
