@@ -274,13 +274,11 @@ void OrvDb::RefreshFieldStates(uint32_t flags) {
       f->RenderSubKey = 1;
     }
   }
-  // Tracked rows: the row list and the selection follow the live rows.
-  if (HasRowStates() && !(ownerLayer_ && layerLink_)) CollectLiveRows(&rows_, &selection_);
-  if (ownerLayer_ && layerLink_) {
-    if (recordCount_ >= 1) SetRecordCount(layerLink_->GetObjectCount(objectKind_));
-    GetCount(2);  // the row list of the layer's live objects
-    CountValidSelected();
-  }
+  // The row list (and a tracked table's selection) follows the live rows or
+  // the layer's live objects.
+  if (ownerLayer_ && layerLink_ && recordCount_ >= 1) SetRecordCount(layerLink_->GetObjectCount(objectKind_));
+  GetCount(2);
+  if (ownerLayer_ && layerLink_) CountValidSelected();
   SortSelection();
   if (!selection_.empty() && (selection_.front() <= 0 || selection_.back() > recordCount_)) selection_.clear();
 }

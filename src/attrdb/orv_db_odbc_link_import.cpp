@@ -554,9 +554,9 @@ int OrvDbImportAdo(OrvDb* table, OrvAdoConnection& connection, const std::u16str
         recordset.last = cellError;
         OrvDbErrorFromAdoRecordset(recordset, record);
       }
-      if (skipRow(valuesOf(row))) continue;
-      table->AppendRecords(1, -9999);
-      const int32_t at = table->GetCount(0);
+      const int32_t at = startRow(valuesOf(row));
+      if (at < 0) return false;
+      if (at == 0) continue;
       for (size_t c = 0; c < columns.size() && c < row.size(); ++c)
         if (fieldOf[c] >= 0) store(c, at, row[c], true);
     }
