@@ -160,10 +160,9 @@ bool Smooth(std::vector<_FPOINT>& points, int smoothing, double tolerance) {
     // The vertices as the fitted curve they are kept as, interpolated.
     OrvArcCurve fitted;
     fitted.kind = kOrvCurveFitted;
-    fitted.points.swap(points);
+    fitted.points = points;
     QyArray<_FPOINT, const _FPOINT&> out;
     const int made = fitted.Interpolate(out, 0.5 * tolerance, kSmoothSamplesPerSpan);
-    fitted.points.swap(points);
     if (!made || out.GetSize() < 2) return false;
     curve.assign(out.GetData(), out.GetData() + out.GetSize());
   }
