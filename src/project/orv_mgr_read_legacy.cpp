@@ -31,6 +31,7 @@
 #include "layers/orv_disp_mode.h"
 #include "layers/orv_layer.h"
 #include "net/net_connect_params.h"
+#include "net/qy_http_form.h"
 #include "platform/plat_exception.h"
 #include "platform/plat_wformat.h"
 #include "project/folder_tree.h"
@@ -61,8 +62,6 @@ constexpr int32_t kListHeadSize = 528;
 constexpr int32_t kReferenceHeadSize = 64;
 constexpr int32_t kMemberHeadSize = 160;
 constexpr int32_t kQuickShapeHeadSize = 64;
-// The fetch flags word a server-linked file's quick shapes are asked for with.
-constexpr uint32_t kQuickShapeFetchFlags = 1;
 constexpr int32_t kConnectionBlockSize = 400;
 constexpr int kConnectionTextsAt = 16;
 constexpr int kEnvRecordSize = 936;
@@ -208,13 +207,14 @@ class LegacyReader {
   // A member by path: opened from its resolved path, or from the server.
   // A path that cannot be read loses the member (the `index`-th of `kind`);
   // a file that does not open is told as a file that did not load.
-  int ByPath(OrvBase* member, int32_t pathLength, int* error, QyProgress* sub, const char16_t* kind, int index) {
+  int ByPath(OrvBase* member, int32_t pathLength, int* error, QyProgress* sub, const char16_t* kind, int index,
+             uint32_t fetchFlags = 0) {
     const std::u16string stored = Text(pathLength);
     if (stored.empty()) {
       shared_.Lost(kind, index);
       return 0;
     }
-    return shared_.OpenResolved(member, shared_.ResolvePath(stored), error, sub);
+    return shared_.OpenResolved(member, shared_.ResolvePath(stored), error, sub, false, fetchFlags);
   }
 
   static void Lock(OrvBase* member, int32_t lockMode) {
@@ -597,18 +597,10 @@ class LegacyReader {
     if (I32(head, 4) > 0) {
       std::unique_ptr<OrvBase> shapes(codec.make());
       if (!shapes) return;
-      if (project_.IsNetworkProject()) {
-        // A server-linked file keeps its quick shapes on the server.
-        const std::u16string stored = Text(I32(head, 4));
-        std::unique_ptr<QyFile> fetched(stored.empty() ? nullptr
-                                                       : project_.OpenNetworkFile(&stored, kQuickShapeFetchFlags, nullptr));
-        if (!fetched) return;
-        fetched->SeekToBegin();
-        if (!shapes->LoadBinary(fetched.get(), nullptr, nullptr)) return;
-        if (codec.markFetched) codec.markFetched(shapes.get());
-      } else if (!ByPath(shapes.get(), I32(head, 4), nullptr, nullptr, u"クイック図形", 0)) {
-        return;
-      }
+      // A server-linked file keeps its quick shapes on the server, asked for
+      // compressed.
+      if (!ByPath(shapes.get(), I32(head, 4), nullptr, nullptr, u"クイック図形", 0, kQyHttpCompress)) return;
+      if (project_.IsNetworkProject() && codec.markFetched) codec.markFetched(shapes.get());
       project_.SetDrawingMember(kOrvSectionQShape, shapes.release(), {});
       return;
     }

@@ -138,13 +138,14 @@ struct Reader {
 
   // A member kept in a file of its own, opened from its resolved path; 1 when
   // loaded. A member that does not load keeps the path tried. A layer's
-  // fetch from the server is named in the trace and the progress log.
+  // fetch from the server is named in the trace and the progress log; a
+  // server fetch asks with `fetchFlags` (the HTTP form's flags).
   int OpenResolved(OrvBase* member, const std::u16string& resolved, int* error, QyProgress* sub,
-                   bool isLayer = false) {
+                   bool isLayer = false, uint32_t fetchFlags = 0) {
     const std::u16string folder = OpenedFolder();
     if (project->IsNetworkProject()) {
       // A server project's members come from the server under their paths.
-      std::unique_ptr<QyFile> fetched(project->OpenNetworkFile(&resolved, 0, sub));
+      std::unique_ptr<QyFile> fetched(project->OpenNetworkFile(&resolved, fetchFlags, sub));
       if (isLayer) {
         static constexpr char16_t kFetchText[] = u"OrvMgr::_Read& GetDataByNet path=<%s> return pFile=%p";
         QyTrace(kFetchText, resolved.c_str(), static_cast<void*>(fetched.get()));
