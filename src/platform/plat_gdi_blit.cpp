@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,15 +136,23 @@ void Normalise(int* x, int* w, bool* flip) {
 // The world transform under which a blit's destination rectangle is laid
 // on the device: none when the rectangle is in device pixels already,
 // after moving (x, y) by a whole-pixel translation.
+// Whether the transform only moves by whole pixels, within a range where
+// the moved coordinates stay integers; then moves (x, y) by it.
+bool MovedByWholePixels(const QTransform& world, int* x, int* y) {
+  constexpr double kRange = 1 << 24;
+  const double dx = world.dx(), dy = world.dy();
+  if (world.type() != QTransform::TxTranslate || dx != std::floor(dx) || dy != std::floor(dy) ||
+      std::fabs(dx) > kRange || std::fabs(dy) > kRange || std::abs(*x) > (1 << 30) - (1 << 24) ||
+      std::abs(*y) > (1 << 30) - (1 << 24))
+    return false;
+  *x += static_cast<int>(dx);
+  *y += static_cast<int>(dy);
+  return true;
+}
+
 const QTransform* DestinationTurn(HDC dest, int* x, int* y) {
   const QTransform& world = dest->world;
-  if (world.isIdentity()) return nullptr;
-  if (world.type() == QTransform::TxTranslate && world.dx() == std::floor(world.dx()) &&
-      world.dy() == std::floor(world.dy())) {
-    *x += static_cast<int>(world.dx());
-    *y += static_cast<int>(world.dy());
-    return nullptr;
-  }
+  if (world.isIdentity() || MovedByWholePixels(world, x, y)) return nullptr;
   return &world;
 }
 
@@ -154,13 +163,7 @@ const QTransform* DestinationTurn(HDC dest, int* x, int* y) {
 // picture would be too large to make.
 bool ReadSourceThroughTurn(HDC source, SourceSampler* s, QImage* upright) {
   const QTransform& world = source->world;
-  if (world.isIdentity()) return true;
-  if (world.type() == QTransform::TxTranslate && world.dx() == std::floor(world.dx()) &&
-      world.dy() == std::floor(world.dy())) {
-    s->sx += static_cast<int>(world.dx());
-    s->sy += static_cast<int>(world.dy());
-    return true;
-  }
+  if (world.isIdentity() || MovedByWholePixels(world, &s->sx, &s->sy)) return true;
   if (static_cast<long long>(s->sw) * s->sh > 0x10000000LL) return false;
   const QImage& device = *s->image;
   *upright = QImage(s->sw, s->sh, device.format());

@@ -12,6 +12,7 @@
 
 #include "foundation/qy_profile_values.h"
 #include "graphics/qy_gdi_graphics.h"
+#include "graphics/qy_gdi_styles.h"
 #include "platform/plat_gdiplus.h"
 #include "platform/plat_html_drawer.h"
 #include "render/labels/orv_draw_str.h"
@@ -196,13 +197,13 @@ int OrvDrawStr::DrawHtmlBlock(HDC dc, const LabelArgs& label, int mode, POINT co
     if (upright && graphics_ != nullptr) {
       // The picture is read out of its device context.
       SelectObject(memory, old);
-      if (GdipCreateBitmapFromHBITMAP(picture, nullptr, &image) != Ok) image = nullptr;
+      image = QyGdiBitmapFromHBitmap(picture, nullptr);
       old = SelectObject(memory, picture);
     }
     if (image != nullptr) {
       graphics_->DrawImageRect(image, static_cast<float>(target.left), static_cast<float>(target.top),
                                static_cast<float>(targetWidth), static_cast<float>(targetHeight));
-      GdipDisposeImage(image);
+      QyGdiDeleteBitmap(image);
     } else {
       StretchBlt(dc, target.left, target.top, targetWidth, targetHeight, memory, 0, 0, own.cx, own.cy, SRCCOPY);
     }
