@@ -5,10 +5,10 @@
 
 #include "foundation/qy_profile_values.h"
 #include "gps/compass_follow.h"
-#include "platform/gui/plat_controls.h"
 #include "platform/plat_sensor_compass.h"
 #include "ui/gui/qy_compass_ctrl.h"
 #include "ui/gui/qy_dialog_base.h"
+#include "ui/gui/qy_dialog_base_impl.h"
 #include "ui/qy_dialog_placement.h"
 #include "ui/qy_dialog_template.h"
 
@@ -58,13 +58,11 @@ class CMagnetCompassDlg : public QyDialogBase {
   bool OnInitDialog() override {
     QyDialogBase::OnInitDialog();
     // The dial takes the place and id of its template item.
-    if (QWidget* place = GetDlgItem(kMagnetCompassDial)) {
-      dial_ = new QyCompassCtrl(QyCompassCtrl::kStyleDial, this);
-      dial_->setGeometry(place->geometry());
-      delete place;
-      plat::SetControlId(dial_, kMagnetCompassDial);
-      dial_->show();
-    }
+    auto* dial = new QyCompassCtrl(QyCompassCtrl::kStyleDial, this);
+    if (QyDialogBaseImpl::ReplaceItem(this, kMagnetCompassDial, dial))
+      dial_ = dial;
+    else
+      delete dial;
     // The dial grows with the window; the offset row moves with its bottom.
     AddLayoutAnchor(kMagnetCompassDial, 0, 3);
     for (int id : {kMagnetCompassOffsetLabel, kMagnetCompassOffset, kMagnetCompassDegreeLabel})
