@@ -74,7 +74,10 @@ TEST(QyThreadPool, ReleaseTaskWithdrawsAnAssignedTaskAndKeepsARunningOne) {
   std::atomic<int> runs{0};
   auto count = [](void* d) { ++*static_cast<std::atomic<int>*>(d); };
   int withdrawn = 0, ran = 0;
-  for (int i = 0; i < 200; ++i) {
+  // At least 200 rounds, and more (up to 5,000) until one release came
+  // before the worker took its task: on a busy machine the worker may win
+  // many races in a row.
+  for (int i = 0; i < 200 || (withdrawn == 0 && i < 5000); ++i) {
     const QyTaskHandle h = pool->Run(count, &runs);
     ASSERT_NE(0u, h);
     const int answer = pool->ReleaseTask(h);

@@ -21,6 +21,10 @@ inline int RunWhereThreadsAreRefused(const std::function<int()>& job) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
+    // A child forked from a process with threads may deadlock on a lock one
+    // of them held: it is ended after 20 s, and the test fails instead of
+    // waiting for ever.
+    alarm(20);
     constexpr size_t kStack = size_t{256} << 20;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
