@@ -199,10 +199,6 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
   const auto dstAt = reinterpret_cast<std::uintptr_t>(dst);
   const bool separate = dstAt + static_cast<std::uintptr_t>(capacity) <= srcAt ||
                         srcAt + static_cast<std::uintptr_t>(length) <= dstAt;
-  // Chunks the target holds whole go from source to target in one pass
-  // that ciphers and digests them, where the target is the source itself or
-  // apart from it; others are ciphered in the work buffer and copied out.
-  const bool direct = separate || src == dst;
   // With a second processor, enciphering digests a large source that the
   // output does not overwrite whole on a second thread while the chunks are
   // ciphered; on one, the one pass costs less than the two in turn.
@@ -227,22 +223,17 @@ int QyCrypt::BufferOperation(Step step, const void* source, int length, void* ta
     const bool final = rest <= kChunkSize;
     const int chunk = final ? rest : kChunkSize;
     const auto n = static_cast<std::uint32_t>(chunk);
-    if (direct && written == done && capacity - written >= chunk) {
-      if (!CipherStepHashing(step, final, src + done, dst + done, n, chunkHash)) {
-        ok = false;
-        break;
-      }
-      written += chunk;
-    } else {
-      if (!CipherStepHashing(step, final, src + done, work_.get(), n, chunkHash)) {
-        ok = false;
-        break;
-      }
-      const int copy = std::min(chunk, capacity - written);
-      if (copy > 0) {
-        std::memcpy(dst + written, work_.get(), static_cast<std::size_t>(copy));
-        written += copy;
-      }
+    // Each chunk is copied into the work buffer, ciphered (and digested)
+    // there in place, and copied out as far as the target has room.
+    std::memcpy(work_.get(), src + done, n);
+    if (!CipherStepHashing(step, final, work_.get(), work_.get(), n, chunkHash)) {
+      ok = false;
+      break;
+    }
+    const int copy = std::min(chunk, capacity - written);
+    if (copy > 0) {
+      std::memcpy(dst + written, work_.get(), static_cast<std::size_t>(copy));
+      written += copy;
     }
     done += chunk;
     if (Report(progress, done, length)) {
