@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "crs/small_angle_series.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -287,9 +289,8 @@ inline void TurnBy(double& phi, double& s, double& c, double d) {
   if (std::fabs(d) < 0.05) {
     // Taylor series to d^9 and d^10: the first terms left out are below
     // 2e-22 at 0.05 rad (300 km of meridian), far below rounding.
-    double d2 = d * d;
-    double sd = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42 * (1 - d2 / 72))));
-    double cd = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30 * (1 - d2 / 56 * (1 - d2 / 90))));
+    const double d2 = d * d;
+    const double sd = SmallAngleSine(d, d2), cd = SmallAngleCosine(d2);
     double ns = s * cd + c * sd;
     c = c * cd - s * sd;
     s = ns;

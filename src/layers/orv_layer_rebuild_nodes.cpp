@@ -3,6 +3,7 @@
 // share one node. Existing nodes are reused where an arc end lies on them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -16,41 +17,73 @@
 // Buckets of node numbers keyed by a rounded position: milli-arc-seconds of
 // degree systems, millimetres of the others. Positions that coincide within
 // the tolerance but round differently land in different buckets. A bucket
-// is a chain through the nodes in the order they joined it: its first and
-// last node, and each node's next.
+// is a list of its nodes in the order they joined it, each beside the whole
+// key of its position, so that a walk through a long bucket reads one block
+// and looks at a node's record only where the keys lie close enough for
+// the two positions to coincide.
 struct OrvLayer::NodeHash {
-  std::vector<int32_t> first, last, next;
+  // A key of UINT32_MAX: an axis out of the 32-bit range (the sum of two
+  // rounded magnitudes is at most UINT32_MAX - 1 otherwise).
+  static constexpr uint32_t kUnboundedKey = UINT32_MAX;
+  struct Entry {
+    int32_t node;
+    uint32_t key;
+  };
+  struct Bucket {
+    int32_t count = 0, capacity = 0;
+    Entry* list = nullptr;
+  };
+  std::vector<Bucket> buckets;
   uint32_t mask = 0;
   double scale = 1000;
+  // Two positions within the tolerance have keys at most this far apart
+  // (each axis rounds to within tolerance x scale + 1); a negative reach
+  // compares every node of the bucket.
+  int64_t reach = -1;
 
-  NodeHash(int nodeCount, bool degrees) : scale(degrees ? 3600000.0 : 1000.0) {
+  NodeHash(int nodeCount, bool degrees, double tolerance) : scale(degrees ? 3600000.0 : 1000.0) {
     size_t size = 4096;
     while (size < static_cast<size_t>(std::max(0, nodeCount))) {
       size *= 2;
       if (size > 1048576) break;
     }
-    first.assign(size, 0);
-    last.assign(size, 0);
-    next.assign(static_cast<size_t>(std::max(0, nodeCount)) + 1, 0);
+    buckets.resize(size);
     mask = static_cast<uint32_t>(size - 1);
+    const double span = 2 * tolerance * scale * (1 + 1e-12);
+    if (span < 1e9) reach = static_cast<int64_t>(std::ceil(std::max(0.0, span))) + 4;
   }
-  uint32_t BucketOf(const double* p) const {
-    const uint32_t key = static_cast<uint32_t>(QyRoundToLong(std::fabs(p[0]) * scale)) +
-                         static_cast<uint32_t>(QyRoundToLong(std::fabs(p[1]) * scale));
+  ~NodeHash() { Release(); }
+  NodeHash(const NodeHash&) = delete;
+  NodeHash& operator=(const NodeHash&) = delete;
+
+  // The bucket's key (the two rounded magnitudes added as 32-bit integers)
+  // and the whole key for the comparison of keys.
+  uint32_t BucketOf(const double* p, uint32_t* whole = nullptr) const {
+    const int32_t kx = QyRoundToLong(std::fabs(p[0]) * scale), ky = QyRoundToLong(std::fabs(p[1]) * scale);
+    const uint32_t key = static_cast<uint32_t>(kx) + static_cast<uint32_t>(ky);
+    if (whole != nullptr) *whole = kx == INT32_MIN || ky == INT32_MIN ? kUnboundedKey : key;
     return key & mask;
   }
+  // Whether the positions of the two keys may coincide.
+  bool MayCoincide(uint32_t a, uint32_t b) const {
+    if (reach < 0 || a == kUnboundedKey || b == kUnboundedKey) return true;
+    return std::llabs(static_cast<int64_t>(a) - static_cast<int64_t>(b)) <= reach;
+  }
   void Release() {
-    std::vector<int32_t>().swap(first);
-    std::vector<int32_t>().swap(last);
-    std::vector<int32_t>().swap(next);
+    for (Bucket& bucket : buckets) std::free(bucket.list);
+    std::vector<Bucket>().swap(buckets);
   }
   void Add(int n, const double* p) {
-    if (static_cast<size_t>(n) >= next.size()) next.resize(std::max(next.size() * 2, static_cast<size_t>(n) + 1), 0);
-    const uint32_t b = BucketOf(p);
-    next[static_cast<size_t>(n)] = 0;
-    if (first[b] == 0) first[b] = n;
-    else next[static_cast<size_t>(last[b])] = n;
-    last[b] = n;
+    uint32_t whole = 0;
+    Bucket& bucket = buckets[BucketOf(p, &whole)];
+    if (bucket.count == bucket.capacity) {
+      const int32_t capacity = bucket.capacity * 2 + 10;
+      auto* grown = static_cast<Entry*>(std::realloc(bucket.list, sizeof(Entry) * static_cast<size_t>(capacity)));
+      if (grown == nullptr) return;
+      bucket.list = grown;
+      bucket.capacity = capacity;
+    }
+    bucket.list[bucket.count++] = Entry{n, whole};
   }
 };
 
@@ -110,7 +143,11 @@ int OrvLayer::AttachArcEnd(int e, NodeHash& hash, uint32_t flags) {
   // arc's own node when it is one of those there.
   const int own = e > 0 ? arc->N1 : arc->N2;
   int chosen = 0;
-  for (int n = hash.first[hash.BucketOf(end)]; n != 0; n = hash.next[static_cast<size_t>(n)]) {
+  uint32_t whole = 0;
+  const NodeHash::Bucket& bucket = hash.buckets[hash.BucketOf(end, &whole)];
+  for (int32_t i = 0; i < bucket.count; ++i) {
+    if (!hash.MayCoincide(bucket.list[i].key, whole)) continue;
+    const int n = bucket.list[i].node;
     const _FPOINT at = PointOf(m_nodes[n].P);
     const bool same = (flags & 1) ? IsSamePoint3D(at, position) : IsSamePoint(at, position);
     if (!same) continue;
@@ -153,7 +190,7 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
 
   // The old lists go; a node that is not valid keeps none from the block of
   // lists given back below.
-  NodeHash hash(m_nodeCount, IsDegrees() != 0);
+  NodeHash hash(m_nodeCount, IsDegrees() != 0, GetTolerance());
   const int nodes = m_nodeCount;
   for (int n = 1; n <= nodes; ++n) {
     report(n, nodes);

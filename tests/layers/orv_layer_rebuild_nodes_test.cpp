@@ -66,6 +66,44 @@ TEST(OrvLayerRebuildNodesTest, HalfMillimetreRoundingKeepsEndsApart) {
   EXPECT_NE(layer.GetArc(1, 0)->N2, layer.GetArc(2, 0)->N1);
 }
 
+// Ends in one bucket whose keys lie far apart (a multiple of the 4096
+// buckets, or both out of the 32-bit range) still join where the tolerance
+// reaches them, and stay apart where it does not.
+TEST(OrvLayerRebuildNodesTest, WideToleranceJoinsEndsOfDistantKeysInOneBucket) {
+  struct Case {
+    const char* name;
+    int type;
+    double tolerance;
+    _FPOINT end, start;
+    bool joined;
+  };
+  const double mas = 1 / 3600000.0;
+  const Case cases[] = {
+      {"plane, keys 4096 apart", kCoordPlane, 5, {0, 0}, {4.096, 0}, true},
+      {"plane, keys 8192 apart, both axes", kCoordPlane, 5, {1, 2}, {5.096, 6.096}, true},
+      {"plane, keys 4096 apart beyond the tolerance", kCoordPlane, 4, {0, 0}, {4.096, 0}, false},
+      {"plane, beyond the 32-bit keys", kCoordPlane, 1, {3e6, 5e6}, {3e6 + 0.75, 5e6 - 0.5}, true},
+      {"plane, one axis beyond the 32-bit keys", kCoordPlane, 5, {3e6, 0}, {3e6 + 0.75, 4.096}, true},
+      {"degrees, keys 4096 apart", kCoordDegrees, 2e-3, {135, 35}, {135 + 4096 * mas, 35}, true},
+      {"degrees, keys 4096 apart beyond the tolerance", kCoordDegrees, 1e-3, {135, 35}, {135 + 4096 * mas, 35},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvLayer layer;
+    SetPlaneTolerance(layer, c.tolerance);
+    layer.Block().Type = static_cast<uint8_t>(c.type);
+    const _FPOINT away(c.end.x - 3 * c.tolerance, c.end.y - 7 * c.tolerance);
+    const _FPOINT beyond(c.start.x + 11 * c.tolerance, c.start.y + 13 * c.tolerance);
+    AddLine(layer, {away, c.end});
+    AddLine(layer, {c.start, beyond});
+    EXPECT_EQ(1, layer.RebuildNodes(0, nullptr));
+    EXPECT_EQ(c.joined ? 3 : 4, layer.GetCount(kOrvKindNode, 0));
+    EXPECT_EQ(c.joined, layer.GetArc(1, 0)->N2 == layer.GetArc(2, 0)->N1);
+    if (c.joined) EXPECT_EQ(c.end.x, layer.GetArc(2, 0)->AP[0]);
+  }
+}
+
 TEST(OrvLayerRebuildNodesTest, NodeWithoutArcsIsDeleted) {
   OrvLayer layer;
   SetPlaneTolerance(layer, 1e-9);
