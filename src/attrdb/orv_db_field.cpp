@@ -590,6 +590,15 @@ int OrvDbField::IsNull(int32_t row) const {
   return -row <= static_cast<int32_t>(spareNull_.size()) ? spareNull_[-row - 1] : 0;
 }
 
+bool OrvDbField::SameCell(int32_t a, int32_t b, int* aNull) const {
+  const int null = IsNull(a);
+  if (aNull) *aNull = null;
+  const int32_t width = GetValueSize();
+  const uint8_t* cellA = CellAddress(a, width);
+  const uint8_t* cellB = CellAddress(b, width);
+  return cellA && cellB && std::memcmp(cellA, cellB, static_cast<size_t>(width)) == 0 && null == IsNull(b);
+}
+
 const char16_t* OrvDbField::BoolLabel(int32_t value) const {
   if (value == 1) return OnLabel;
   if (value == 0) return OffLabel;

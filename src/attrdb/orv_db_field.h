@@ -215,6 +215,11 @@ class OrvDbField {
   // -1 to -20 in the special-row array), null without null flags.
   uint8_t* NullFlagsPtr(int32_t row);
   int IsNull(int32_t row) const;
+  // Whether rows `a` and `b` both have cells of the same bytes and the same
+  // null flag; *aNull (when given) is row a's flag either way. One working
+  // out of the width for both cells, for copies of records that mostly
+  // change nothing.
+  bool SameCell(int32_t a, int32_t b, int* aNull) const;
 
   bool MeetsAccessLevel(int level) const { return (level & 0xFF) >= ViewLevel; }
   bool MeetsEditLevel(int level) const { return (level & 0xFF) >= EditLevel; }
@@ -369,8 +374,9 @@ class OrvDbField {
   uint8_t* CellAddress(int32_t row) {
     return const_cast<uint8_t*>(static_cast<const OrvDbField*>(this)->CellAddress(row));
   }
-  const uint8_t* CellAddress(int32_t row) const {
-    const int32_t width = GetValueSize();
+  const uint8_t* CellAddress(int32_t row) const { return CellAddress(row, GetValueSize()); }
+  // The cell of a row in a field of values `width` bytes wide.
+  const uint8_t* CellAddress(int32_t row, int32_t width) const {
     if (width <= 0) return nullptr;
     if (row >= 0) {
       if (column_.Empty() || row >= cells_) return nullptr;

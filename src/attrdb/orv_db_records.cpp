@@ -96,13 +96,8 @@ void OrvDb::CopyCellValue(int field, int32_t target, OrvDbField* sf, int32_t sou
   // clears the flag and sets it again (a change stamped); so is a blob, whose
   // handle is not shared between records.
   if (sf == f && kind != 30 && kind != 31) {
-    const uint8_t* from = f->CellWordPtr(source);
-    const uint8_t* to = f->CellWordPtr(target);
-    const int size = f->GetValueSize();
-    const int null = f->IsNull(target);
-    if (from && to && size > 0 && std::memcmp(from, to, static_cast<size_t>(size)) == 0 &&
-        null == f->IsNull(source) && (kind == 0 || !null))
-      return;
+    int null = 0;
+    if (f->SameCell(target, source, &null) && (kind == 0 || !null)) return;
   }
   uint32_t length = 0;
   const void* value = sf->CellPtr(source, &length);

@@ -49,6 +49,28 @@ const char16_t* WidenInto(std::string_view ascii, std::u16string& buffer) {
   return buffer.data();
 }
 
+// The scans of a cell's bytes below go byte by byte: a cell is a few bytes
+// long, and the library's searches for one of several bytes look each byte up
+// in the set with a call of their own.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first position from `from` on whose byte `skip` does not accept; npos
+// when there is none.
+template <class Skip>
+size_t FirstNot(std::string_view text, size_t from, Skip skip) {
+  for (size_t i = from; i < text.size(); ++i)
+    if (!skip(text[i])) return i;
+  return std::string_view::npos;
+}
+
+// The last position whose byte `skip` does not accept; npos when there is none.
+template <class Skip>
+size_t LastNot(std::string_view text, Skip skip) {
+  for (size_t i = text.size(); i > 0; --i)
+    if (!skip(text[i - 1])) return i - 1;
+  return std::string_view::npos;
+}
+
 // Whether the bytes are a plain decimal number: a sign, digits with at most
 // one point. Such a number reads alike through every reader of numbers
 // here, whatever the process's locale.
@@ -76,19 +98,19 @@ OrvDbField* Retype(OrvDb& table, int field, int type) {
 void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value, int numericType,
                  std::u16string& buffer) {
   OrvDbField* f = table.GetField(field);
-  const size_t first = value.find_first_not_of(" *");
+  const size_t first = FirstNot(value, 0, [](char c) { return c == ' ' || c == '*'; });
   if (first == std::string_view::npos) {  // nothing but blanks: the field shows its zeros empty
     f->ZeroNul = 1;
     table.SetCellParsed(field, record, u"", 0);
     return;
   }
-  const size_t last = value.find_last_not_of(" \0", std::string_view::npos, 2);
+  const size_t last = LastNot(value, [](char c) { return c == ' ' || c == '\0'; });
   const std::string_view number = value.substr(first, last + 1 - first);
   // Up to nine digits with a sign at most: a whole number an integer field
   // holds as it is.
   const size_t signs = !number.empty() && (number[0] == '-' || number[0] == '+') ? 1 : 0;
   const bool shortWhole = number.size() > signs && number.size() - signs <= 9 &&
-                          number.find_first_not_of("0123456789", signs) == std::string_view::npos;
+                          FirstNot(number, signs, IsDigit) == std::string_view::npos;
   if ((f->Type == kOrvFieldInteger || f->Type == kOrvFieldInteger64) && !shortWhole) {
     // A plain number is read without a copy; anything else as the C library
     // reads it.
@@ -108,7 +130,7 @@ void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value
   }
   const size_t dot = number.find('.');
   if (dot != std::string_view::npos) {
-    const size_t e = number.find_first_of("eE");
+    const size_t e = FirstNot(number, 0, [](char c) { return c != 'e' && c != 'E'; });
     int decimals = static_cast<int>(number.size() - dot - 1);
     if (e != std::string_view::npos) decimals -= static_cast<int>(number.size() - e);
     if (decimals > 0) {
@@ -125,7 +147,8 @@ void StoreNumber(OrvDb& table, int field, int32_t record, std::string_view value
 // date are no date: the cell stays empty.
 void StoreDate(OrvDb& table, int field, int32_t record, std::string_view value) {
   char16_t text[11] = {};
-  if (value.size() >= 8 && value.substr(0, 8).find_first_not_of(std::string_view(" \0" "0", 3)) != std::string_view::npos) {
+  if (value.size() >= 8 &&
+      FirstNot(value.substr(0, 8), 0, [](char c) { return c == ' ' || c == '\0' || c == '0'; }) != std::string_view::npos) {
     // yyyy/mm/dd; a NUL among the digits ends the text there, as it ends any text.
     const int from[10] = {0, 1, 2, 3, -1, 4, 5, -1, 6, 7};
     for (int i = 0; i < 10; ++i) text[i] = from[i] < 0 ? u'/' : static_cast<char16_t>(value[static_cast<size_t>(from[i])]);

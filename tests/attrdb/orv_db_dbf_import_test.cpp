@@ -152,6 +152,10 @@ TEST_F(DbfImportTest, NumbersWidenTheirFieldAndGiveItTheirDecimals) {
       {"signs, a trailing point, an exponent", 'N', 12, 0, {"          +7", "          -0", "         12.", "         1e3"},
        kOrvFieldInteger, 0, false, false},
       {"a leading point", 'N', 12, 0, {"           7", "          .5"}, kOrvFieldReal, 1, false, false},
+      {"stars and blanks", 'N', 8, 0, {"********", "  ** *  "}, kOrvFieldInteger, 0, false, true},
+      {"NULs after the digits", 'N', 8, 0, {std::string("  42\0\0\0\0", 8), std::string(" -7 \0 \0 ", 8)},
+       kOrvFieldInteger, 0, false, false},
+      {"a capital exponent", 'F', 12, 0, {"    2.5E-01", "     1.0E+2"}, kOrvFieldReal, 1, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

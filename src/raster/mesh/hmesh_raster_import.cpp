@@ -12,6 +12,7 @@
 #include "foundation/qy_open_mem_file.h"
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_utf8.h"
+#include "platform/plat_big_memory.h"
 #include "platform/plat_file.h"
 #include "raster/mesh/hmesh_file_text.h"
 #include "raster/mesh/orv_hmesh.h"
@@ -122,6 +123,8 @@ void ConvertBilRow(const uint8_t* __restrict in, int64_t width, int32_t* __restr
 
 // Rows read at once when the file is read from its end.
 constexpr size_t kBilChunkBytes = size_t(1) << 20;
+// Mesh cells whose pages are mapped at once ahead of the rows written.
+constexpr size_t kBilPrefaultCells = (size_t(4) << 20) / sizeof(int32_t);
 
 }  // namespace
 
@@ -148,6 +151,7 @@ int OrvHMesh::ReadBilData(CFile* file) {
     const int64_t rowsPerChunk = std::max<int64_t>(1, static_cast<int64_t>(kBilChunkBytes / rowBytes));
     std::vector<uint8_t> chunk(static_cast<size_t>(std::min(rowsPerChunk, std::max<int64_t>(rowsInFile, 1))) * rowBytes);
     std::vector<int32_t> row(static_cast<size_t>(width));
+    size_t faulted = Cells.size();
     for (int64_t end = rowsInFile; end > 0 && whole;) {
       const int64_t begin = std::max<int64_t>(0, end - rowsPerChunk);
       const size_t bytes = static_cast<size_t>(end - begin) * rowBytes;
@@ -155,6 +159,15 @@ int OrvHMesh::ReadBilData(CFile* file) {
       if (file->Read(chunk.data(), static_cast<unsigned>(bytes)) < bytes) {
         whole = false;
         break;
+      }
+      // The pages the chunk's rows go to are mapped just before they are
+      // written, a window of them in one call rather than a fault each, and
+      // while their zeros are still in the cache.
+      const size_t need = Cells.size() + static_cast<size_t>(end - begin) * static_cast<size_t>(width);
+      if (need > faulted) {
+        const size_t upTo = std::min(Cells.capacity(), std::max(need, faulted + kBilPrefaultCells));
+        PlatPrefaultForWriting(Cells.data() + faulted, (upTo - faulted) * sizeof(int32_t));
+        faulted = upTo;
       }
       for (int64_t i = end - 1; i >= begin; --i) {
         ConvertBilRow(chunk.data() + static_cast<size_t>(i - begin) * rowBytes, width, row.data(), &low, &high);

@@ -18,7 +18,6 @@
 #include "foundation/qy_split_path.h"
 #include "foundation/qy_trace.h"
 #include "foundation/qy_ui_language.h"
-#include "platform/plat_big_memory.h"
 #include "platform/plat_file.h"
 
 namespace {
@@ -104,9 +103,6 @@ int OrvHMesh::Reserve(int64_t width, int64_t height) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  // The reader writes every cell once: the pages are mapped in one call
-  // rather than a fault each.
-  PlatPrefaultForWriting(Cells.data(), Cells.capacity() * sizeof(int32_t));
   Width = width, Height = height;
   return 1;
 }
