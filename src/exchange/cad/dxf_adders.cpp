@@ -204,6 +204,10 @@ void DxfImport::ThinArc(OrvLayer* layer, int n) {
   if (!arc || arc->Valid != 1 || arc->AP == nullptr || arc->PointCount <= 2) return;
   double length = 0;
   if (!layer->PaperMmToLength(curveTolerance, &length, 1) || !(length > 0)) return;
+  if (thinAtOnce_) {
+    DxfThinBatch::ThinAtOnce(layer, n, length);
+    return;
+  }
   // A full batch is handed on before the next arc joins the new one, so that
   // the curve definition stored after this call finds the arc last in the
   // batch being filled.

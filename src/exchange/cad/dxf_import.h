@@ -461,6 +461,10 @@ class DxfImport {
   std::vector<DxfPendingThin> pendingThins_;
   std::unique_ptr<DxfThinBatch> thinning_;
   static constexpr size_t kThinBatch = 4096;
+  // Set by Read when no helper thread could share a batch (one usable
+  // processor): each arc is then thinned as it is made, while its vertices
+  // are still at hand, rather than waiting for a batch to fill.
+  bool thinAtOnce_ = false;
   // A full batch goes to the helpers, once the one before it is in place.
   void HandOnThinning();
   // The batch with the helpers put in place (after they are done with it).

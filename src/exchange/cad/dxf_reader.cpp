@@ -291,6 +291,7 @@ int DxfImport::Read(const std::u16string& filePath, int* errorCode, QyProgress* 
   codePage = DxfLineReader::kDefaultCodePage;
   readFailed = 0;
   DropThinning();
+  thinAtOnce_ = DxfThinBatch::HelpersFor(kThinBatch, false) == 0;
   delete project;
   layerCache_.clear();
   project = OrvNewProject();

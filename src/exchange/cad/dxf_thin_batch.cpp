@@ -39,6 +39,14 @@ unsigned DxfThinBatch::HelpersFor(size_t arcs, bool callerHelps) {
   return static_cast<unsigned>(callerHelps && threads > 0 ? threads - 1 : threads);
 }
 
+void DxfThinBatch::ThinAtOnce(OrvLayer* layer, int arc, double tolerance) {
+  const OrvArcRecord* record = layer->GetArc(arc, 0);
+  if (record == nullptr) return;
+  OrvLayer::ArcShape shape;
+  layer->WorkOutShape(record->AP, record->PointCount, kThinShape, tolerance, 0.0, 0, shape);
+  layer->PlaceArcShape(arc, shape);
+}
+
 void DxfThinBatch::WorkOut(size_t i) {
   const DxfPendingThin& thin = arcs_[i];
   thin.layer->WorkOutShape(thin.vertices, thin.count, kThinShape, thin.tolerance, 0.0, 0, shapes_[i]);

@@ -38,6 +38,9 @@ class DxfThinBatch {
   // calling thread, when the calling thread helps (works on with the batch)
   // or not (goes on reading).
   static unsigned HelpersFor(size_t arcs, bool callerHelps);
+  // Thins one arc of the layer and puts its shape in place at once, as a
+  // batch would: for a reader that has no processor to share a batch with.
+  static void ThinAtOnce(OrvLayer* layer, int arc, double tolerance);
   size_t Size() const { return arcs_.size(); }
   // Starts up to `helpers` threads on the batch and returns; fewer when the
   // system gives fewer.
