@@ -10,6 +10,7 @@
 #include "layers/orv_layer_attr_text.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -62,11 +63,13 @@ bool IsMultiLinkField(const OrvDbField* field) {
 }
 
 // The display text of a located value by the displayed field's settings, at
-// most limit characters.
+// most limit characters. The formatter always ends its text with a zero
+// inside the buffer, so the buffer is not cleared first: a label drawn for
+// every point of a large layer would clear 16 KB each time.
 std::u16string DisplayText(const OrvDbField* shown, const OrvDbCellRef& ref, int limit) {
-  std::vector<char16_t> buffer(static_cast<size_t>(limit) + 1, 0);
-  shown->FormatForDisplay(ref.field, ref.value, buffer.data(), limit + 1);
-  return buffer.data();
+  const auto buffer = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(limit) + 1);
+  shown->FormatForDisplay(ref.field, ref.value, buffer.get(), limit + 1);
+  return buffer.get();
 }
 
 void Unescape(std::u16string* text) {

@@ -224,6 +224,16 @@ TEST(OrvLayerAttrText, PlainFormJoinsItemsBySeparatorOrLineFeed) {
   EXPECT_EQ(Build(layer, 1, &t.db, {0, -5, 1}, u"|").text, u"<A&B>");
 }
 
+TEST(OrvLayerAttrText, ValuesAreCutAtTheFieldTextLimitAndShorterOnesAfterThemStayWhole) {
+  OrvLayer layer;
+  const std::u16string longValue(9000, u'x');
+  Table t({u"long", u"short"}, {{longValue, u"ab"}, {u"cd", u""}});
+  EXPECT_EQ(Build(layer, 1, &t.db, {0}, u";").text, std::u16string(8192, u'x'));
+  // A value formatted after a longer one shows nothing of the longer one.
+  EXPECT_EQ(Build(layer, 1, &t.db, {0, 1}, u";").text, std::u16string(8192, u'x') + u";ab");
+  EXPECT_EQ(Build(layer, 2, &t.db, {0}, u";").text, u"cd");
+}
+
 TEST(OrvLayerAttrText, ExOpt1FieldsAreLeftOutForPrintPurposesAndHtmlFieldsAreFlagged) {
   OrvLayer layer;
   Table t({u"a", u"b"}, {{u"A", u"B"}});
