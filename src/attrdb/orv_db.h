@@ -467,6 +467,8 @@ class OrvDb : public OrvBase {
   int GetCellType(int field, int normalise, int depth);
   int GetFieldValueClass(int field);
   int32_t GetCellInt(int field, int32_t record, int depth);
+  // The integer GetCellInt reads from a cell LocateCell found (0 without a value).
+  static int32_t CellIntOf(const OrvDbCellRef& ref);
   int32_t GetCellIntRaw(int field, int32_t record, int depth);
   int64_t GetCellInt64(int field, int32_t record, int depth);
   double GetCellDouble(int field, int32_t record, int depth);

@@ -334,7 +334,12 @@ int OrvDb::GetFieldValueClass(int field) {
 
 int32_t OrvDb::GetCellInt(int field, int32_t record, int depth) {
   OrvDbCellRef ref;
-  if (!LocateCell(field, record, &ref, depth) || !ref.value) return 0;
+  if (!LocateCell(field, record, &ref, depth)) return 0;
+  return CellIntOf(ref);
+}
+
+int32_t OrvDb::CellIntOf(const OrvDbCellRef& ref) {
+  if (!ref.value) return 0;
   const uint8_t* v = static_cast<const uint8_t*>(ref.value);
   switch (ValueKind(ref.field)) {
     case 1: case 12: return I32(v, 0);

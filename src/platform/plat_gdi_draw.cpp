@@ -212,7 +212,38 @@ class DcPainter {
     painter_->drawPath(path);
   }
 
+  // One ring filled as a polygon: the raster engine closes it and scans the
+  // same outline a closed path of its points gives, without a path being
+  // built and converted for every small polygon. False, with nothing drawn,
+  // for a ring the engine may take for an upright rectangle and fill by its
+  // own rounding: the caller fills that one as a path.
+  bool FillRing(const POINT* points, int count, int fillMode) {
+    if (UprightRectangle(points, count)) return false;
+    if (!HasBrush() || count < 2) return true;
+    thread_local QPolygonF ring;
+    ring.clear();
+    for (int k = 0; k < count; ++k) ring << QPointF(points[k].x, points[k].y);
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(Brush());
+    painter_->drawPolygon(ring.constData(), count, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    return true;
+  }
+
  private:
+  // Four corners joined by upright and level sides, closed again or not:
+  // the raster engine draws some of these as rectangles when handed as a
+  // polygon (all of them go the path's way here).
+  static bool UprightRectangle(const POINT* p, int count) {
+    if (count == 5 && (p[4].x != p[0].x || p[4].y != p[0].y)) return false;
+    if (count != 4 && count != 5) return false;
+    for (int i = 0; i < 4; ++i) {
+      const POINT& a = p[i];
+      const POINT& b = p[(i + 1) % 4];
+      if (a.x != b.x && a.y != b.y) return false;
+    }
+    return true;
+  }
+
   void Binarise() {
     for (int y = 0; y < image_->height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
@@ -338,7 +369,8 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int polygons) {
   Record(dc, "PolyPolygon", {polygons, counts[0], points[0].x, points[0].y});
   DcPainter p(dc);
   if (!p.Active()) return 1;
-  p.Fill(RingsPath(points, counts, polygons, dc->fillMode));
+  if (polygons != 1 || !p.FillRing(points, counts[0], dc->fillMode))
+    p.Fill(RingsPath(points, counts, polygons, dc->fillMode));
   if (!p.HasPen()) return 1;
   int offset = 0;
   for (int i = 0; i < polygons; ++i) {

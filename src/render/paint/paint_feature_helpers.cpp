@@ -44,8 +44,10 @@ int OrvPaint::GetFeatureClassCode(OrvDb* table, int field, int record, int* code
   if (table == nullptr || field < 0 || code == nullptr) return 0;
   OrvDbCellRef ref;
   if (!table->LocateCell(field, record, &ref, 1) || ref.value == nullptr || ref.isNull) return 0;
+  // The stored integer is read from the cell located above: locating it
+  // again the same way finds the same cell, and this runs for every feature.
   if (table->GetFieldLinkStatus(field) != 0) {
-    *code = table->GetCellInt(field, record, 1);
+    *code = OrvDb::CellIntOf(ref);
     return 1;
   }
   // The rounding option and the raw type are read only where a code needs
@@ -69,7 +71,7 @@ int OrvPaint::GetFeatureClassCode(OrvDb* table, int field, int record, int* code
       *code = *static_cast<const uint8_t*>(ref.value);
       return 1;
     default:
-      *code = table->GetCellInt(field, record, 1);
+      *code = OrvDb::CellIntOf(ref);
       return 1;
   }
 }

@@ -127,6 +127,36 @@ TEST_F(PaintHelpersTest, ClassCodesFromNumericTextAndRealFields) {
   EXPECT_EQ(0, paint.GetFeatureClassCode(&table, 7, 1, &code));
 }
 
+TEST_F(PaintHelpersTest, ClassCodesFromIntegerBoolAndLinkedFields) {
+  // The stored value of the located cell: integers as they are, a BOOL's
+  // byte, and a field linked to another table its stored integer (a real
+  // one rounded half away from zero) whatever its type says.
+  OrvDb table;
+  table.AddFieldNamed(kOrvFieldInteger, u"i", 0, 0);
+  table.AddFieldNamed(kOrvFieldBool, u"b", 0, 0);
+  table.AddFieldNamed(kOrvFieldInteger, u"li", 0, 0);
+  table.AddFieldNamed(kOrvFieldReal, u"lr", 0, 0);
+  const int integer = 0, boolean = 1, linkedInteger = 2, linkedReal = 3;
+  table.GetField(linkedInteger)->DbLinkStatus = 1;
+  table.GetField(linkedReal)->DbLinkStatus = 1;
+  table.SetRecordCount(3);
+  table.SetCellInt(integer, 1, -7);
+  table.SetCellInt(integer, 2, 120);
+  table.SetCellInt(boolean, 1, 1);
+  table.SetCellInt(linkedInteger, 1, 42);
+  table.SetCellDouble(linkedReal, 1, -2.5);
+  table.SetCellDouble(linkedReal, 2, 3.4);
+  struct Case {
+    int field, record, code;
+  } cases[] = {{integer, 1, -7},       {integer, 2, 120},    {boolean, 1, 1},   {boolean, 2, 0},
+               {linkedInteger, 1, 42}, {linkedReal, 1, -3}, {linkedReal, 2, 3}};
+  for (const Case& k : cases) {
+    int code = 99;
+    ASSERT_EQ(1, paint.GetFeatureClassCode(&table, k.field, k.record, &code)) << k.field << " " << k.record;
+    EXPECT_EQ(k.code, code) << k.field << " " << k.record;
+  }
+}
+
 TEST_F(PaintHelpersTest, PointPatternInScaleWinsElseTheNewest) {
   OrvDb table;
   table.AddFieldNamed(kOrvFieldInteger, u"code", 0, 0);
