@@ -209,6 +209,12 @@ void LabelSubPass(PointPass& pass) {
     if (!pass.Visible(n, false, &f)) continue;
     const _FPOINT& at = f.at;
     if (p.GetFastMode() && QyOutcodePoint(at, p.wideViewWindow) != 0) continue;
+    POINT P{};
+    p.MapToDevicePoint(at, P);
+    // A label whose place an earlier label of the pass took is left out
+    // below whatever the tests between say; they only read.
+    const bool dupChecked = pass.dupGrid.IsOn() && !grouping;
+    if (dupChecked && pass.dupGrid.Covers(P)) continue;
     const int s = p.GetLabelScaleFlags(pass.table, map, n, fieldCount, 1);
     if (s & 0x33) {
       if ((s & 0x26) == 0) continue;
@@ -216,9 +222,7 @@ void LabelSubPass(PointPass& pass) {
       continue;
     }
     if (!p.IsClassShown(p.layerDisp, pass.table, n)) continue;
-    POINT P{};
-    p.MapToDevicePoint(at, P);
-    if (pass.dupGrid.IsOn() && !grouping && pass.dupGrid.TestAndAdd(P)) continue;
+    if (dupChecked) pass.dupGrid.TestAndAdd(P);
     if (p.settings.textOverPrintMode > 0 &&
         (QyOutcodePoint(at, p.viewWindow) != 0 ||
          (p.viewCorners[0].z > 0 && QyPointInPolygonPts(at, p.viewCorners, 5) < 0)))

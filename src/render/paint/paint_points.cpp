@@ -218,12 +218,16 @@ void MarkSubPass(PointPass& pass) {
     const int n = pass.RecordAt(k);
     Feature point;
     if (!pass.Visible(n, true, &point)) continue;
-    if (pass.PatternOutOfScale(n)) continue;
     POINT P{};
     const _FPOINT& at = point.at;
     p.MapToDevicePoint(at, P);
-    if (p.selectionMarks & 1 && (point.flag & (kSelected | kEmphasised)) && QyOutcodePoint(at, p.viewWindow) == 0)
-      p.pointLists[6].push_back(P);
+    const bool listed =
+        p.selectionMarks & 1 && (point.flag & (kSelected | kEmphasised)) && QyOutcodePoint(at, p.viewWindow) == 0;
+    // A mark whose place an earlier mark took is left out below unless the
+    // point is listed for the selection marks; the scale test only reads.
+    if (!listed && pass.dupGrid.IsOn() && pass.dupGrid.Covers(P)) continue;
+    if (pass.PatternOutOfScale(n)) continue;
+    if (listed) p.pointLists[6].push_back(P);
     if (pass.dupGrid.IsOn() && pass.dupGrid.TestAndAdd(P)) continue;
     HPEN pen = markPen;
     if (point.flag & kWhiteOut) pen = whitePen;

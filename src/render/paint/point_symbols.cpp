@@ -101,6 +101,13 @@ int DupCheckGrid::TestAndAdd(const POINT& p) {
   return 0;
 }
 
+bool DupCheckGrid::Covers(const POINT& p) const {
+  if (cells_.empty()) return false;
+  for (const POINT& q : cells_[static_cast<size_t>(CellOf(p))])
+    if (std::abs(q.x - p.x) + std::abs(q.y - p.y) <= range_) return true;
+  return false;
+}
+
 void DupCheckGrid::Reset() {
   for (std::vector<POINT>& cell : cells_) cell.clear();
 }

@@ -46,6 +46,8 @@ class DupCheckGrid {
   void Init(bool on);
   // 1 for a duplicate (nothing stored), 0 when stored.
   int TestAndAdd(const POINT& p);
+  // Whether TestAndAdd would answer 1 for p (nothing is stored).
+  bool Covers(const POINT& p) const;
   void Reset();
   bool IsOn() const { return !cells_.empty(); }
   int Range() const { return range_; }
