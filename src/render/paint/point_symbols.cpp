@@ -93,9 +93,8 @@ void DupCheckGrid::Init(bool on) {
 
 int DupCheckGrid::TestAndAdd(const POINT& p) {
   if (cells_.empty()) return 0;
+  if (Covers(p)) return 1;
   std::vector<POINT>& cell = cells_[static_cast<size_t>(CellOf(p))];
-  for (const POINT& q : cell)
-    if (std::abs(q.x - p.x) + std::abs(q.y - p.y) <= range_) return 1;
   if (cell.size() == cell.capacity()) cell.reserve(cell.capacity() * 2 + 10);
   cell.push_back(p);
   return 0;
