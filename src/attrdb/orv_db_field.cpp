@@ -9,6 +9,7 @@
 #include "attrdb/orv_field_types.h"
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_string_copy.h"
+#include "platform/plat_big_memory.h"
 
 namespace {
 
@@ -478,19 +479,25 @@ int OrvDbField::RebuildTextStoreInRowOrder() {
   // side (text cells are 4 bytes wide).
   const int32_t spares = spare_.empty() ? 0 : kOrvSpareCells;
   const size_t count = static_cast<size_t>(spares) + static_cast<size_t>(column_.Empty() ? 0 : cells_);
-  std::vector<uint32_t> handles(count);
+  PlatScratch<uint32_t> handles(count);  // each is written below
   auto cellAt = [&](size_t i) -> uint8_t* {
     if (i < static_cast<size_t>(spares)) return spare_.data() + (static_cast<size_t>(spares) - 1 - i) * 4;
     return column_.Data() + (static_cast<size_t>(base_) + (i - static_cast<size_t>(spares))) * 4;
   };
   // The texts are read in the order of the rows, which is not theirs: each
   // is asked for some rows ahead, so that the reads overlap.
+  // A text that starts late in its cache line goes on in the next, which is
+  // asked for too.
   constexpr size_t kAhead = 64;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
       uint32_t ahead;
       std::memcpy(&ahead, cellAt(i + kAhead), 4);
-      if (const char16_t* text = textStore_->PtrAt(ahead)) __builtin_prefetch(text);
+      if (const char16_t* text = textStore_->PtrAt(ahead)) {
+        const char* bytes = reinterpret_cast<const char*>(text);
+        __builtin_prefetch(bytes);
+        if ((reinterpret_cast<uintptr_t>(bytes) & 63) > 32) __builtin_prefetch(bytes + 32);
+      }
     }
     uint32_t handle;
     std::memcpy(&handle, cellAt(i), 4);
@@ -549,6 +556,11 @@ void OrvDbField::PermuteTextKeys(int32_t first, int32_t last, const int32_t* per
   std::vector<TextKeyWords> moved(static_cast<size_t>(last - first + 1));
   for (size_t m = 0; m < moved.size(); ++m) moved[m] = textKeys_[static_cast<size_t>(permutation[m])];
   std::copy(moved.begin(), moved.end(), textKeys_.begin() + first);
+}
+
+void OrvDbField::DropTextKeys() {
+  std::vector<TextKeyWords>().swap(textKeys_);
+  textKeysCollation_ = 0;
 }
 
 int OrvDbField::SetBlob(int32_t row, const uint8_t* data, uint32_t length) {

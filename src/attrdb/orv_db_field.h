@@ -277,6 +277,8 @@ class OrvDbField {
   // The kept words of rows first..last move with the rows (the permutation
   // names the old row of each new one, as ApplyRecordOrder's does).
   void PermuteTextKeys(int32_t first, int32_t last, const int32_t* permutation);
+  // Drops the kept words (a sort that takes keys too cheap to keep).
+  void DropTextKeys();
   // Upper bound of the text store's used bytes (0: none); a text beyond it
   // is refused, so that callers see the refusal they must handle.
   void SetTextStoreLimit(uint32_t bytes) { textLimit_ = bytes; }

@@ -15,6 +15,7 @@
 #include "attrdb/orv_field_types.h"
 #include "attrdb/orv_value_bytes.h"
 #include "foundation/qy_text_search.h"
+#include "platform/plat_big_buffer.h"
 #include "platform/plat_big_memory.h"
 #include "platform/plat_collate.h"
 #include "platform/plat_machine_info.h"
@@ -79,7 +80,9 @@ class FullKeys {
 
   void Reset(size_t records, bool ascii) {
     ascii_ = ascii;
-    at_.assign(records, nullptr);
+    // Zero reads as no key: fresh memory is zero already and is touched only
+    // where a key is kept.
+    records_ = at_.Assign(records * sizeof(const uint8_t*)) ? records : 0;
     adopted_.clear();
     own_ = Pool();
     total_ = 0;
@@ -87,7 +90,7 @@ class FullKeys {
   // Keeps the key of record r (its length with the terminator) in the pool;
   // false when the memory is spent.
   bool Put(int32_t r, const uint8_t* key, size_t length, Pool* pool) {
-    if (length == 0 || static_cast<size_t>(r) >= at_.size()) return false;
+    if (length == 0 || static_cast<size_t>(r) >= records_) return false;
     if (total_.fetch_add(length, std::memory_order_relaxed) + length > kKeyBytes) {
       total_.fetch_sub(length, std::memory_order_relaxed);
       return false;
@@ -100,7 +103,7 @@ class FullKeys {
     std::memcpy(to, key, length);
     to[length - 1] = 0;
     pool->used += length;
-    at_[static_cast<size_t>(r)] = to;
+    At()[static_cast<size_t>(r)] = to;
     return true;
   }
   // The chunks of a worker's pool, once the worker is done.
@@ -110,8 +113,8 @@ class FullKeys {
   }
   // The record's key, collated now when it has none yet.
   const uint8_t* Get(int32_t r, const char16_t* text) {
-    if (static_cast<size_t>(r) >= at_.size()) return nullptr;
-    if (const uint8_t* key = at_[static_cast<size_t>(r)]) return key;
+    if (static_cast<size_t>(r) >= records_) return nullptr;
+    if (const uint8_t* key = At()[static_cast<size_t>(r)]) return key;
     if (total_.load(std::memory_order_relaxed) >= kKeyBytes) return nullptr;
     uint8_t small[256];
     const size_t length = KeyBytes(ascii_, text, small, sizeof small);
@@ -124,11 +127,15 @@ class FullKeys {
     // The workers of a sort each ask for the keys of their own records; the
     // pool these go to is shared.
     std::lock_guard<std::mutex> lock(ownMutex_);
-    return Put(r, big.empty() ? small : big.data(), length, &own_) ? at_[static_cast<size_t>(r)] : nullptr;
+    return Put(r, big.empty() ? small : big.data(), length, &own_) ? At()[static_cast<size_t>(r)] : nullptr;
   }
 
  private:
-  std::vector<const uint8_t*> at_;
+  const uint8_t** At() { return reinterpret_cast<const uint8_t**>(at_.Data()); }
+
+  // The key of each record, null for none yet.
+  PlatBigBuffer at_;
+  size_t records_ = 0;
   bool ascii_ = false;
   Pool own_;
   std::mutex ownMutex_;
@@ -224,12 +231,15 @@ void WordsOfKey(const uint8_t* bytes, uint64_t* prefix, uint64_t* prefix2, uint3
 // for and the text is not ASCII.
 bool CollateRecord(SortKey* key, int32_t r, FullKeys::Pool* pool, bool ascii) {
   const char16_t* text = key->texts[r];
+  // An ASCII key has about a byte a character: its buffer is kept short,
+  // since the bytes after the key are cleared.
   uint8_t small[256];
-  const size_t length = KeyBytes(ascii, text, small, sizeof small);
+  const size_t room = ascii ? 64 : sizeof small;
+  const size_t length = KeyBytes(ascii, text, small, room);
   if (ascii && length == 0) return false;
   WordsOfKey(small, &key->prefixes[r], &key->prefixes2[r], &key->tails[r]);
   if (length <= kPrefixBytes) return true;
-  if (length <= sizeof small) {
+  if (length <= room) {
     key->full.Put(r, small, length, pool);
     return true;
   }
@@ -240,6 +250,7 @@ bool CollateRecord(SortKey* key, int32_t r, FullKeys::Pool* pool, bool ascii) {
 
 // One pass of TextKeyWordsOf in one key form; false when the ASCII form
 // met a text outside ASCII (the words are then to be taken again in ICU's).
+// With a field, its kept words are used and kept.
 bool CollateTexts(OrvDbField* f, int32_t n, SortKey* key, bool ascii, unsigned form) {
   const size_t size = static_cast<size_t>(n) + 1;
   key->prefixes.assign(size, 0);
@@ -247,12 +258,12 @@ bool CollateTexts(OrvDbField* f, int32_t n, SortKey* key, bool ascii, unsigned f
   key->tails.assign(size, 0);
   key->full.Reset(size, ascii);
   OrvDbField::TextKeyWords* kept = f ? f->KeptTextKeys(n + 1, form) : nullptr;
+  // The records to collate: all of them, or those without kept words.
   std::vector<uint32_t> handles;
   std::vector<int32_t> todo;
-  todo.reserve(kept ? 0 : static_cast<size_t>(n));
-  if (kept) handles.assign(size, OrvDbField::kStaleTextKey);
-  for (int32_t r = 1; r <= n; ++r) {
-    if (kept) {
+  if (kept) {
+    handles.assign(size, OrvDbField::kStaleTextKey);
+    for (int32_t r = 1; r <= n; ++r) {
       // Only a text that is the cell's own text in the store is kept.
       uint32_t handle = OrvDbField::kStaleTextKey;
       const uint8_t* cell = f->CellWordPtr(r);
@@ -266,16 +277,18 @@ bool CollateTexts(OrvDbField* f, int32_t n, SortKey* key, bool ascii, unsigned f
         key->tails[r] = entry.tail;
         continue;
       }
+      todo.push_back(r);
     }
-    todo.push_back(r);
   }
-  const size_t workers = SortWorkers(todo.size());
+  const size_t records = kept ? todo.size() : static_cast<size_t>(n);
+  auto recordAt = [&](size_t i) { return kept ? todo[i] : static_cast<int32_t>(i + 1); };
+  const size_t workers = SortWorkers(records);
   std::vector<FullKeys::Pool> pools(workers);
   std::atomic<bool> outside{false};
   auto work = [&](size_t w) {
-    const size_t begin = todo.size() * w / workers, end = todo.size() * (w + 1) / workers;
+    const size_t begin = records * w / workers, end = records * (w + 1) / workers;
     for (size_t i = begin; i < end && !outside.load(std::memory_order_relaxed); ++i)
-      if (!CollateRecord(key, todo[i], &pools[w], ascii)) outside.store(true, std::memory_order_relaxed);
+      if (!CollateRecord(key, recordAt(i), &pools[w], ascii)) outside.store(true, std::memory_order_relaxed);
   };
   std::vector<std::thread> threads;
   for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
@@ -295,10 +308,12 @@ bool CollateTexts(OrvDbField* f, int32_t n, SortKey* key, bool ascii, unsigned f
 // The collation keys of a text key for records 1 to n: the leading words of
 // each, and the whole keys that are longer. Each text is collated once,
 // among a few workers for many records (each collator is its thread's own).
-// A stored field keeps the words from sort to sort while its texts and the
+// A stored field keeps ICU's words from sort to sort while its texts and the
 // collation stay the same: a kept entry holds the words of the text at its
 // offset in the field's store, and such a record's whole key is collated
-// only when a comparison needs it.
+// only when a comparison needs it. The ASCII form's words are not kept:
+// taken again from texts read in order, they cost less than keeping them in
+// step with every reorder of the rows.
 void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
   // The kept words of a field are of one key form, told by the collation
   // number they were kept under.
@@ -315,7 +330,10 @@ void TextKeyWordsOf(OrvDbField* f, int32_t n, SortKey* key) {
   };
   const bool ascii = plat::CollationHasAsciiKeys() && !(f && f->KeptTextKeysCollation() == formNumber(false)) &&
                      leadingTextsAscii();
-  if (ascii && CollateTexts(f, n, key, true, formNumber(true))) return;
+  if (ascii && CollateTexts(nullptr, n, key, true, formNumber(true))) {
+    if (f) f->DropTextKeys();
+    return;
+  }
   CollateTexts(f, n, key, false, formNumber(false));
 }
 
@@ -420,23 +438,32 @@ uint32_t VaryingDepths(const SortEntry* first, const SortEntry* last) {
   return varying;
 }
 
+// Room to deal out the entries of one bucket at a time (see BucketSort).
+struct SortRoom {
+  SortEntry* entries = nullptr;
+  size_t size = 0;
+};
+
 // Sorts entries whose order starts with their masked words taken as one
-// unsigned number: a bucket sort on the words' bytes from the highest,
-// in place, that leaves a run of equal words, or a short run, to `less`
-// (a strict order that orders different words as their masked values do,
-// and equal ones by the rest of the keys). Bytes that no entry varies in
-// (`varying` has a bit per depth) split nothing and are passed over.
+// unsigned number: a bucket sort on the words' bytes from the highest that
+// leaves a run of equal words, or a short run, to `less` (a strict order
+// that orders different words as their masked values do, and equal ones by
+// the rest of the keys). Bytes that no entry varies in (`varying` has a bit
+// per depth) split nothing and are passed over.
 // A long run whose words are equal and hold no key end is handed to `next`,
 // which may fill the run's words with the next bytes of the keys (equal
 // leading bytes leave the order to the following ones) and answer true;
 // the run is then sorted on those from the first byte again.
+// A run that fits the room is dealt out into it and copied back, each entry
+// on its own; a longer one is sorted in place, along cycles of entries that
+// each wait for the one before.
 template <class Less, class Next>
 void BucketSort(SortEntry* first, SortEntry* last, int depth, const uint64_t* mask, uint32_t varying,
-                const Less& less, const Next& next, size_t workers = 1) {
+                const Less& less, const Next& next, const SortRoom& room, size_t workers = 1) {
   constexpr ptrdiff_t kShortRun = 48;
   while (depth < kEntryBytes && !((varying >> depth) & 1)) ++depth;
   if (depth >= kEntryBytes && last - first > kShortRun && next(first, last)) {
-    BucketSort(first, last, 0, mask, VaryingDepths(first, last), less, next, workers);
+    BucketSort(first, last, 0, mask, VaryingDepths(first, last), less, next, room, workers);
     return;
   }
   if (last - first <= kShortRun || depth >= kEntryBytes) {
@@ -445,51 +472,72 @@ void BucketSort(SortEntry* first, SortEntry* last, int depth, const uint64_t* ma
   }
   size_t count[256] = {};
   for (const SortEntry* e = first; e != last; ++e) ++count[ByteAt(*e, depth, mask)];
-  SortEntry* place[256];
-  SortEntry* end[256];
-  SortEntry* at = first;
-  for (int b = 0; b < 256; ++b) {
-    place[b] = at;
-    at += count[b];
-    end[b] = at;
-  }
-  // Each entry is carried along the cycle of the places it displaces until
-  // one belongs where the cycle began.
-  for (int b = 0; b < 256; ++b) {
-    while (place[b] != end[b]) {
-      SortEntry carried = *place[b];
-      unsigned d = ByteAt(carried, depth, mask);
-      while (d != static_cast<unsigned>(b)) {
-        std::swap(carried, *place[d]++);
-        d = ByteAt(carried, depth, mask);
+  const size_t size = static_cast<size_t>(last - first);
+  if (size <= room.size) {
+    size_t at[256];
+    size_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+      at[b] = sum;
+      sum += count[b];
+    }
+    for (const SortEntry* e = first; e != last; ++e) room.entries[at[ByteAt(*e, depth, mask)]++] = *e;
+    std::memcpy(static_cast<void*>(first), room.entries, size * sizeof(SortEntry));
+  } else {
+    SortEntry* place[256];
+    SortEntry* end[256];
+    SortEntry* at = first;
+    for (int b = 0; b < 256; ++b) {
+      place[b] = at;
+      at += count[b];
+      end[b] = at;
+    }
+    // Each entry is carried along the cycle of the places it displaces until
+    // one belongs where the cycle began.
+    for (int b = 0; b < 256; ++b) {
+      while (place[b] != end[b]) {
+        SortEntry carried = *place[b];
+        unsigned d = ByteAt(carried, depth, mask);
+        while (d != static_cast<unsigned>(b)) {
+          std::swap(carried, *place[d]++);
+          d = ByteAt(carried, depth, mask);
+        }
+        *place[b]++ = carried;
       }
-      *place[b]++ = carried;
     }
   }
-  std::vector<std::pair<SortEntry*, SortEntry*>> buckets;
+  // Buckets hold records of their own: for many records they are shared
+  // among a few workers (each with room of its own), the biggest first.
+  if (workers > 1) {
+    std::vector<std::pair<SortEntry*, SortEntry*>> buckets;
+    SortEntry* start = first;
+    for (int b = 0; b < 256; ++b) {
+      SortEntry* stop = start + count[b];
+      if (stop - start > 1) buckets.emplace_back(start, stop);
+      start = stop;
+    }
+    if (buckets.size() > 1) {
+      std::sort(buckets.begin(), buckets.end(),
+                [](const auto& x, const auto& y) { return x.second - x.first > y.second - y.first; });
+      std::atomic<size_t> taken{0};
+      auto work = [&] {
+        PlatScratch<SortEntry> own(room.size);
+        const SortRoom mine{own.data(), own.size()};
+        for (size_t i = taken++; i < buckets.size(); i = taken++)
+          BucketSort(buckets[i].first, buckets[i].second, depth + 1, mask, varying, less, next, mine);
+      };
+      std::vector<std::thread> threads;
+      for (size_t w = 1; w < std::min(workers, buckets.size()); ++w) threads.emplace_back(work);
+      work();
+      for (std::thread& t : threads) t.join();
+      return;
+    }
+  }
   SortEntry* start = first;
   for (int b = 0; b < 256; ++b) {
     SortEntry* stop = start + count[b];
-    if (stop - start > 1) buckets.emplace_back(start, stop);
+    if (stop - start > 1) BucketSort(start, stop, depth + 1, mask, varying, less, next, room, workers);
     start = stop;
   }
-  // Buckets hold records of their own: for many records they are shared
-  // among a few workers, the biggest first.
-  if (workers > 1 && buckets.size() > 1) {
-    std::sort(buckets.begin(), buckets.end(),
-              [](const auto& x, const auto& y) { return x.second - x.first > y.second - y.first; });
-    std::atomic<size_t> taken{0};
-    auto work = [&] {
-      for (size_t i = taken++; i < buckets.size(); i = taken++)
-        BucketSort(buckets[i].first, buckets[i].second, depth + 1, mask, varying, less, next);
-    };
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < std::min(workers, buckets.size()); ++w) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    return;
-  }
-  for (const auto& [from, to] : buckets) BucketSort(from, to, depth + 1, mask, varying, less, next, workers);
 }
 
 // Records 1 to n in key order, records of equal keys in their old order.
@@ -529,6 +577,7 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
   if (textFirst && keys[0].descending) mask[0] = mask[1] = mask[2] = ~0ull;
   for (size_t k = 0; k < numberWords; ++k)
     if (keys[k].descending) mask[k] = ~0ull;
+  bool longKeys = false;  // a text key goes on past the words
   for (int32_t r = 1; r <= n; ++r) {
     SortEntry& e = entries[r - 1];
     e.record = r;
@@ -538,6 +587,7 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
       e.word[0] = keys[0].prefixes[r];
       e.word[1] = keys[0].prefixes2[r];
       e.tail = keys[0].tails[r];
+      longKeys |= (e.tail & 0xFF) != 0;
     }
     for (size_t k = 0; k < numberWords; ++k)
       e.word[k] = keys[k].kind == KeyKind::kInt ? OrderedWord(keys[k].ints[r]) : OrderedWord(keys[k].doubles[r]);
@@ -547,8 +597,9 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
   // A run of texts whose first key bytes are equal goes on with the next 20
   // bytes of their whole keys (the window each entry's words hold), while
   // every text of the run has its key.
+  // (Taken only when some key goes on past its words.)
   std::vector<uint16_t> window;
-  if (textFirst) window.assign(static_cast<size_t>(n) + 1, 1);
+  if (longKeys) window.assign(static_cast<size_t>(n) + 1, 1);
   auto nextBytes = [&keys, textFirst, &window](SortEntry* first, SortEntry* last) {
     if (!textFirst || (first->tail & 0xFF) == 0 || window[first->record] == UINT16_MAX) return false;
     const SortKey& key = keys[0];
@@ -563,6 +614,10 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
     return true;
   };
   // The record number breaks ties, which gives the stable order.
+  // The room holds an eighth of the entries: the first bytes split the
+  // whole in place, and their buckets are dealt out.
+  PlatScratch<SortEntry> roomEntries(std::min<size_t>(entries.size(), std::max<size_t>(4096, entries.size() / 8)));
+  const SortRoom room{roomEntries.data(), roomEntries.size()};
   BucketSort(entries.data(), entries.data() + entries.size(), 0, mask, varying,
              [&keys, textFirst, numberWords, firstSlowKey](const SortEntry& a, const SortEntry& b) {
     if (textFirst) {
@@ -585,7 +640,7 @@ PlatScratch<int32_t> SortedOrder(const std::vector<SortKey>& keys, int32_t n) {
       if (c) return c < 0;
     }
     return a.record < b.record;
-  }, nextBytes, SortWorkers(entries.size()));
+  }, nextBytes, room, SortWorkers(entries.size()));
   for (int32_t i = 0; i < n; ++i) order[i] = entries[i].record;
   return order;
 }
@@ -722,17 +777,29 @@ int OrvDb::ApplyRecordOrder(int32_t first, int32_t last, const int32_t* permutat
   const int32_t d = last - first + 1;
   // The permutation must name each record of the run once: anything else
   // would duplicate cells (and their pool handles) or read outside the run.
-  // newNumber[old - first] is the old record's new number plus one (0: not
-  // named yet, also for a run that starts at record 0).
-  std::vector<int32_t, PlatBigAllocator<int32_t>> newNumber(static_cast<size_t>(d), 0);
+  // A bit a record of the run tells it named (a table of bits stays in the
+  // processor's caches where one of numbers would not).
+  std::vector<uint64_t> named((static_cast<size_t>(d) + 63) / 64, 0);
   for (int32_t m = 0; m < d; ++m) {
     const int32_t old = permutation[m];
-    if (old < first || old > last || newNumber[old - first] != 0) return 0;
-    newNumber[old - first] = first + m + 1;
+    if (old < first || old > last) return 0;
+    const size_t at = static_cast<size_t>(old - first);
+    const uint64_t bit = uint64_t{1} << (at & 63);
+    if (named[at >> 6] & bit) return 0;
+    named[at >> 6] |= bit;
   }
+  // newNumber[old - first] is the old record's new number, taken when a
+  // list names a record of the run.
+  std::vector<int32_t, PlatBigAllocator<int32_t>> newNumber;
   auto renumber = [&](std::vector<int32_t>& list) {
-    for (int32_t& r : list)
-      if (r >= first && r <= last) r = newNumber[r - first] - 1;
+    for (int32_t& r : list) {
+      if (r < first || r > last) continue;
+      if (newNumber.empty()) {
+        newNumber.resize(static_cast<size_t>(d));
+        for (int32_t m = 0; m < d; ++m) newNumber[permutation[m] - first] = first + m;
+      }
+      r = newNumber[r - first];
+    }
     std::sort(list.begin(), list.end());
   };
   renumber(selection_);

@@ -4,6 +4,7 @@
 // the same locale, with equal keys in their old order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -274,6 +275,47 @@ TEST(OrvDbCollation, AsciiColumnsSortAsTheCollatorAlsoWhenATextLeavesAscii) {
     if (db.CellText(0, r).find_first_of(u"\u6771\u00e9") != std::u16string::npos) db.SetCellParsed(0, r, u"Ab", 0);
   ASSERT_EQ(db.SortRecords(byName, nullptr, 1), 1);
   expectOrdered("ASCII again");
+}
+
+// A table many times longer than the room its sort deals buckets out in:
+// labels of three letters and seven digits with few distinct values (so
+// many equal ones), some long enough that their keys go on past the words
+// each entry carries. Ascending and descending, twice each, the order is
+// the collator's comparison's, equal labels in their old record order.
+TEST(OrvDbCollation, ManyAsciiLabelsSortAsTheCollatorWithTiesInRecordOrder) {
+  ScopedCollationLocale locale("en_US.UTF-8");
+  ASSERT_TRUE(plat::CollationHasAsciiKeys());
+  std::mt19937 random(12);
+  const char16_t letters[] = u"AaBbZ";
+  std::uniform_int_distribution<int> letter(0, 4), number(0, 40), longOne(0, 49);
+  constexpr int kRows = 50000;
+  OrvDb db;
+  db.AddFieldNamed(0, u"label", 0, 16);
+  db.AddFieldNamed(1, u"row", 0, 16);
+  db.undoEnabled = false;
+  db.AppendRecords(kRows, -99);
+  for (int r = 1; r <= kRows; ++r) {
+    std::u16string text;
+    for (int k = 0; k < 3; ++k) text += letters[letter(random)];
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%07d", number(random) * 10007);
+    text += std::u16string(digits, digits + 7);
+    if (longOne(random) == 0) text += std::u16string(u" block ") + letters[letter(random)] + u" of the survey";
+    db.SetCellParsed(0, r, text.c_str(), 0);
+  }
+  for (const int descending : {0, 1, 0, 1}) {
+    for (int r = 1; r <= kRows; ++r) db.SetCellInt(1, r, r);
+    const int byLabel[] = {0};
+    ASSERT_EQ(db.SortRecords(byLabel, &descending, 1), 1);
+    for (int r = 2; r <= kRows; ++r) {
+      const std::u16string a = db.CellText(0, r - 1), b = db.CellText(0, r);
+      const int c = plat::CollateCompare(a.c_str(), b.c_str());
+      ASSERT_TRUE(descending ? c >= 0 : c <= 0) << "descending " << descending << ", row " << r;
+      if (c == 0) {
+        ASSERT_LT(db.GetCellInt(1, r - 1, 1), db.GetCellInt(1, r, 1)) << "descending " << descending << ", row " << r;
+      }
+    }
+  }
 }
 
 }  // namespace
