@@ -24,7 +24,7 @@ constexpr int kW = 96, kH = 64;
 constexpr COLORREF kInk = RGB(20, 140, 60);
 
 // What QPainter fills for the closed path of the points on a white image.
-QImage Reference(const std::vector<POINT>& pts, int fillMode, const RECT* clip) {
+QImage PathFillOf(const std::vector<POINT>& pts, int fillMode, const RECT* clip) {
   QImage img(kW, kH, QImage::Format_RGB32);
   img.fill(qRgb(255, 255, 255));
   QPainter p(&img);
@@ -78,7 +78,7 @@ class RingFill : public ::testing::Test {
     Clear();
     SetPolyFillMode(dc, fillMode);
     EXPECT_TRUE(Polygon(dc, v.data(), static_cast<int>(v.size())));
-    const int d = Differences(Reference(v, fillMode, clip));
+    const int d = Differences(PathFillOf(v, fillMode, clip));
     if (d != 0) {
       std::string s;
       for (const POINT& p : v) s += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
@@ -155,7 +155,7 @@ TEST_F(RingFill, ARectangularClipCutsAsThePainterCuts) {
     SelectClipRgn(dc, region);
     SetPolyFillMode(dc, i % 2 ? WINDING : ALTERNATE);
     ASSERT_TRUE(Polygon(dc, v.data(), static_cast<int>(v.size())));
-    if (Differences(Reference(v, i % 2 ? WINDING : ALTERNATE, &clip)) != 0) ++failures;
+    if (Differences(PathFillOf(v, i % 2 ? WINDING : ALTERNATE, &clip)) != 0) ++failures;
   }
   EXPECT_EQ(0, failures);
   SelectClipRgn(dc, nullptr);
