@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 double QyPointDist2(const _FPOINT& a, const _FPOINT& b) {
   return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
@@ -15,9 +18,13 @@ namespace {
 inline int NextOf(int i, int k) { return i + 1 == k ? 0 : i + 1; }
 inline int PreviousOf(int i, int k) { return i == 0 ? k - 1 : i - 1; }
 
-inline int Orientation(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
-  const double cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+inline int Orientation(double ax, double ay, double bx, double by, double cx, double cy) {
+  const double cross = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
   return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+inline int Orientation(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
+  return Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 }  // namespace
@@ -35,20 +42,31 @@ void QyRunHull::Start(const _FPOINT* list, int first, int second) {
   vertices.clear();
   vertices.push_back(first);
   vertices.push_back(second);
+  x.clear();
+  y.clear();
+  x.push_back(list[first].x);
+  x.push_back(list[second].x);
+  y.push_back(list[first].y);
+  y.push_back(list[second].y);
 }
 
 int QyRunHull::Add(int p) {
   const _FPOINT& q = points[p];
+  const double qx = q.x, qy = q.y;
   if (vertices.size() == 2) {
     const _FPOINT &h0 = points[vertices[0]], &h1 = points[vertices[1]];
     const int o = Orientation(h0, h1, q);
     if (o > 0) {
       vertices.push_back(p);
+      x.push_back(qx);
+      y.push_back(qy);
       lastGrowth = kGrewAtEnd;
       return 1;
     }
     if (o < 0) {
       vertices.insert(vertices.begin() + 1, p);
+      x.insert(x.begin() + 1, qx);
+      y.insert(y.begin() + 1, qy);
       lastGrowth = kGrewInside;
       return 1;
     }
@@ -56,17 +74,24 @@ int QyRunHull::Add(int p) {
     const bool alongX = h0.x != h1.x;
     const double d = alongX ? h1.x - h0.x : h1.y - h0.y;
     const double e = alongX ? q.x - h1.x : q.y - h1.y;
-    if (d * e > 0)
-      vertices[1] = p;
-    else if (std::fabs(d) < std::fabs(e))
-      vertices[0] = p;
+    const int replaced = d * e > 0 ? 1 : std::fabs(d) < std::fabs(e) ? 0 : -1;
+    if (replaced >= 0) {
+      vertices[static_cast<size_t>(replaced)] = p;
+      x[static_cast<size_t>(replaced)] = qx;
+      y[static_cast<size_t>(replaced)] = qy;
+    }
     return 0;
   }
   // The side of q against an edge. A point beyond the run's end sees one
   // edge or two, found at the start: the look ends with them.
   const int k = static_cast<int>(vertices.size());
   const int* const v = vertices.data();
-  auto side = [&](int edge) { return Orientation(points[v[edge]], points[v[NextOf(edge, k)]], q); };
+  const double* const xs = x.data();
+  const double* const ys = y.data();
+  auto side = [&](int edge) {
+    const int to = NextOf(edge, k);
+    return Orientation(xs[edge], ys[edge], xs[to], ys[to], qx, qy);
+  };
   int a = -1, b = -1;
   bool aCollinear = false, bCollinear = false;
   for (int i = 0; i < k && (a < 0 || b < 0); ++i) {
@@ -98,26 +123,40 @@ int QyRunHull::Add(int p) {
   // one.
   if (n == k && first == 1) {
     const int wasFirst = v[0];
+    const double firstX = xs[0], firstY = ys[0];
     vertices.push_back(wasFirst);
     vertices[0] = p;
+    x.push_back(firstX);
+    x[0] = qx;
+    y.push_back(firstY);
+    y[0] = qy;
     lastGrowth = kTurned;
     return 1;
   }
   if (n == k && first == 0) {
     vertices.insert(vertices.begin(), p);
+    x.insert(x.begin(), qx);
+    y.insert(y.begin(), qy);
     lastGrowth = kPrepended;
     return 1;
   }
   // Otherwise the old list stays whole in the spare list until the next
   // growth.
   lastGrowth = kCopied;
-  scratch.clear();
-  scratch.reserve(static_cast<size_t>(k) + 1);
-  scratch.push_back(p);
   const int piece = std::min(n, k - first);
-  for (int j = 0; j < piece; ++j) scratch.push_back(v[first + j]);
-  for (int j = piece; j < n; ++j) scratch.push_back(v[j - piece]);
+  auto copy = [&](auto& into, const auto* from, auto newest) {
+    into.clear();
+    into.reserve(static_cast<size_t>(k) + 1);
+    into.push_back(newest);
+    into.insert(into.end(), from + first, from + first + piece);
+    into.insert(into.end(), from, from + (n - piece));
+  };
+  copy(scratch, v, p);
+  copy(scratchX, xs, qx);
+  copy(scratchY, ys, qy);
   vertices.swap(scratch);
+  x.swap(scratchX);
+  y.swap(scratchY);
   return 1;
 }
 
@@ -163,6 +202,55 @@ constexpr double kSurelyNarrower = 1 - 1e-9;
 // which follow in the list's order.
 inline int EdgeInTurn(int t, int first) { return t == 0 ? first : t - 1 < first ? t - 1 : t; }
 
+// The coordinates of a list of hull vertices side by side, in the list's
+// order, as the hull keeps its own: the width of every edge reads every
+// vertex, and reads them here without a look-up through the list. The list a
+// run ends with is gathered so once.
+struct HullCoordinates {
+  std::vector<double> x, y;
+  // The lists only lengthen: a shorter hull uses their start.
+  void Gather(const _FPOINT* points, const int* v, int k) {
+    if (x.size() < static_cast<size_t>(k)) {
+      x.resize(static_cast<size_t>(k));
+      y.resize(static_cast<size_t>(k));
+    }
+    double* const xs = x.data();
+    double* const ys = y.data();
+    for (int j = 0; j < k; ++j) {
+      xs[j] = points[v[j]].x;
+      ys[j] = points[v[j]].y;
+    }
+  }
+};
+
+// The largest cross product of the edge (ex, ey) from (fx, fy) with the
+// vectors to every vertex, as the vertex-by-vertex look finds it: a product
+// that is no number is passed over, and -HUGE_VAL stands for none. The value
+// does not depend on the order the products are taken in (only the sign of
+// a zero may differ, which no comparison of the widths sees).
+double LargestCross(const double* x, const double* y, int k, double fx, double fy, double ex, double ey) {
+  double top = -HUGE_VAL;
+  int j = 0;
+#if defined(__SSE2__)
+  // Two vertices at a time; the larger of each pair is kept as the scalar
+  // look keeps it (a product above the largest so far replaces it).
+  __m128d top2 = _mm_set1_pd(-HUGE_VAL);
+  const __m128d fx2 = _mm_set1_pd(fx), fy2 = _mm_set1_pd(fy), ex2 = _mm_set1_pd(ex), ey2 = _mm_set1_pd(ey);
+  for (; j + 2 <= k; j += 2) {
+    const __m128d dy = _mm_sub_pd(_mm_loadu_pd(y + j), fy2), dx = _mm_sub_pd(_mm_loadu_pd(x + j), fx2);
+    top2 = _mm_max_pd(_mm_sub_pd(_mm_mul_pd(ex2, dy), _mm_mul_pd(ey2, dx)), top2);
+  }
+  double lanes[2];
+  _mm_storeu_pd(lanes, top2);
+  top = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
+#endif
+  for (; j < k; ++j) {
+    const double cross = ex * (y[j] - fy) - ey * (x[j] - fx);
+    if (cross > top) top = cross;
+  }
+  return top;
+}
+
 // The width of the strip along one hull edge (the edge into vertex e): its
 // farthest vertex's distance over the edge's length, with that vertex. False
 // when the edge has no length or its farthest vertex lies surely beyond
@@ -170,18 +258,19 @@ inline int EdgeInTurn(int t, int first) { return t == 0 ? first : t - 1 < first 
 // the strip is left as soon as that shows, before its exact length is taken;
 // only normal numbers, whose rounding is known, are judged so, any other edge
 // is measured whole).
-bool EdgeWidth(const _FPOINT* points, const int* v, int k, int e, double best, double* width, int* farVertex) {
-  const _FPOINT& from = points[v[PreviousOf(e, k)]];
-  const _FPOINT& to = points[v[e]];
-  const double ex = to.x - from.x, ey = to.y - from.y;
+bool EdgeWidth(const HullCoordinates& c, int k, int e, double best, double* width, int* farVertex) {
+  const double* const xs = c.x.data();
+  const double* const ys = c.y.data();
+  const int from = PreviousOf(e, k);
+  const double fx = xs[from], fy = ys[from];
+  const double ex = xs[e] - fx, ey = ys[e] - fy;
   const double square = ex * ex + ey * ey;
   const double beyond = best * best * square * kSurelyWider;
   const double leaveAbove = std::isnormal(square) && std::isnormal(beyond) ? beyond : HUGE_VAL;
   double farthest = 0;
   int far = -1;
   for (int j = 0; j < k; ++j) {
-    const _FPOINT& q = points[v[j]];
-    const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
+    const double cross = ex * (ys[j] - fy) - ey * (xs[j] - fx);
     if (cross >= farthest) {
       farthest = cross;
       far = j;
@@ -201,12 +290,14 @@ bool EdgeWidth(const _FPOINT* points, const int* v, int k, int e, double best, d
 // two edges (the run's chord, mostly the narrowest) is measured first, so
 // that the other edges are left at their first far vertex; an edge before it
 // of the same width still comes first.
-double MinimumWidth(const _FPOINT* points, const int* v, int k, double start, _FPOINT* origin, double* dx,
-                    double* dy) {
+double MinimumWidth(const _FPOINT* points, const int* v, int k, double start, HullCoordinates& c, _FPOINT* origin,
+                    double* dx, double* dy) {
+  c.Gather(points, v, k);
+  const double* const xs = c.x.data();
+  const double* const ys = c.y.data();
   auto square = [&](int e) {
-    const _FPOINT& from = points[v[PreviousOf(e, k)]];
-    const _FPOINT& to = points[v[e]];
-    return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+    const int from = PreviousOf(e, k);
+    return (xs[e] - xs[from]) * (xs[e] - xs[from]) + (ys[e] - ys[from]) * (ys[e] - ys[from]);
   };
   const int first = k >= 2 && square(1) > square(0) ? 1 : 0;
   double best = start;
@@ -215,7 +306,7 @@ double MinimumWidth(const _FPOINT* points, const int* v, int k, double start, _F
   int far = -1;
   for (int t = 0; t < k; ++t) {
     const int e = EdgeInTurn(t, first);
-    if (!EdgeWidth(points, v, k, e, best, &width, &far) || far < 0) continue;
+    if (!EdgeWidth(c, k, e, best, &width, &far) || far < 0) continue;
     if (width < best || (width == best && chosen == first && e < first)) {
       best = width;
       chosen = e;
@@ -242,57 +333,66 @@ double MinimumWidth(const _FPOINT* points, const int* v, int k, double start, _F
 //
 // Whether an edge fits depends only on its farthest vertex, not on the order
 // the vertices or the edges are looked at. The longer of the newest vertex's
-// two edges (the run's chord, which mostly fits) is looked at first. Each
-// edge's look starts at the farthest vertex of the edge before it (the next
-// edge's farthest lies at or soon after it on a convex hull), so that an
-// edge far wider than w is left at its first vertex.
+// two edges (the run's chord, which mostly fits) is looked at first, over
+// every vertex at once. Each other edge's look starts at the farthest vertex
+// of the edge before it (the next edge's farthest lies at or soon after it
+// on a convex hull), so that an edge far wider than w is left at its first
+// vertex.
 bool FitsWidth(const QyRunHull& hull, double w) {
-  const _FPOINT* const points = hull.points;
-  const int* const v = hull.vertices.data();
   const int k = static_cast<int>(hull.vertices.size());
+  const double* const xs = hull.x.data();
+  const double* const ys = hull.y.data();
   const double w2 = w * w;
   int lookFrom = 0;
-  auto fits = [&](int e) {
-    const _FPOINT& from = points[v[PreviousOf(e, k)]];
-    const _FPOINT& to = points[v[e]];
-    const double ex = to.x - from.x, ey = to.y - from.y;
+  auto fits = [&](int e, bool whole) {
+    const int from = PreviousOf(e, k);
+    const double fx = xs[from], fy = ys[from];
+    const double ex = xs[e] - fx, ey = ys[e] - fy;
     const double square = ex * ex + ey * ey;
     const double bound = w2 * square;
     const double beyond = bound * kSurelyWider, within = bound * kSurelyNarrower;
     const bool judged = std::isnormal(square) && std::isnormal(beyond) && std::isnormal(within);
-    double farthest = 0;
-    int far = -1;
-    // From lookFrom to the end, then from the start up to it. Only an edge
-    // judged by the squares is left early (no square exceeds infinity).
+    // Only an edge judged by the squares is left early (no square exceeds
+    // infinity).
     const double leaveAbove = judged ? beyond : HUGE_VAL;
-    auto look = [&](int begin, int end) {
-      for (int j = begin; j < end; ++j) {
-        const _FPOINT& q = points[v[j]];
-        const double cross = ex * (q.y - from.y) - ey * (q.x - from.x);
-        if (cross >= farthest) {
-          farthest = cross;
-          far = j;
-          if (farthest * farthest > leaveAbove) return true;
+    double farthest = 0;
+    bool found = false, wider = false;
+    if (whole) {
+      const double top = LargestCross(xs, ys, k, fx, fy, ex, ey);
+      found = top >= 0;
+      if (found) farthest = top;
+      wider = farthest * farthest > leaveAbove;
+    } else {
+      // From lookFrom to the end, then from the start up to it.
+      int far = -1;
+      auto look = [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+          const double cross = ex * (ys[j] - fy) - ey * (xs[j] - fx);
+          if (cross >= farthest) {
+            farthest = cross;
+            far = j;
+            if (farthest * farthest > leaveAbove) return true;
+          }
         }
-      }
-      return false;
-    };
-    const bool wider = look(lookFrom, k) || look(0, lookFrom);
-    if (far >= 0) lookFrom = far;
-    if (far < 0 || wider) return false;
+        return false;
+      };
+      wider = look(lookFrom, k) || look(0, lookFrom);
+      found = far >= 0;
+      if (found) lookFrom = far;
+    }
+    if (!found || wider) return false;
     const double farSquare = farthest * farthest;
     if (judged && (farthest == 0 || std::isnormal(farSquare)) && farSquare < within) return true;
     const double length = std::hypot(ex, ey);
     return length > 0 && farthest / length <= w;
   };
   auto square = [&](int e) {
-    const _FPOINT& from = points[v[PreviousOf(e, k)]];
-    const _FPOINT& to = points[v[e]];
-    return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+    const int from = PreviousOf(e, k);
+    return (xs[e] - xs[from]) * (xs[e] - xs[from]) + (ys[e] - ys[from]) * (ys[e] - ys[from]);
   };
   const int first = k >= 2 && square(1) > square(0) ? 1 : 0;
   for (int t = 0; t < k; ++t)
-    if (fits(EdgeInTurn(t, first))) return true;
+    if (fits(EdgeInTurn(t, first), t == 0)) return true;
   return false;
 }
 
@@ -313,6 +413,7 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
     std::vector<_FPOINT> result;
     QyRunHull hull;
     std::vector<int> fittedSegment, previous;
+    HullCoordinates coordinates;
   };
   thread_local Lists lists;
   struct Trim {
@@ -326,6 +427,7 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
   QyRunHull& hull = lists.hull;
   std::vector<int>& fittedSegment = lists.fittedSegment;
   std::vector<int>& previous = lists.previous;
+  HullCoordinates& coordinates = lists.coordinates;
   result.clear();
   // The points without consecutive repeats, written over the output (which
   // may be the input: a point is written at or before its own place, after
@@ -366,7 +468,8 @@ int QySimplifyPolylineCorridor(const _FPOINT* points, int count, double toleranc
     if (anyFitted) {
       if (!segmentFitted && grewTooWide) hull.PreviousList(previous);
       const std::vector<int>& last = segmentFitted ? fittedSegment : grewTooWide ? previous : hull.vertices;
-      MinimumWidth(hull.points, last.data(), static_cast<int>(last.size()), w + 1, &origin, &dx, &dy);
+      MinimumWidth(hull.points, last.data(), static_cast<int>(last.size()), w + 1, coordinates, &origin, &dx,
+                   &dy);
     }
     const _FPOINT first = QyProjectOnLine(q[static_cast<size_t>(s)], origin, dx, dy);
     if (result.empty()) {

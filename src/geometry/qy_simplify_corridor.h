@@ -21,7 +21,9 @@ _FPOINT QyProjectOnLine(const _FPOINT& p, const _FPOINT& origin, double dx, doub
 // it was before the last growth.
 struct QyRunHull {
   const _FPOINT* points = nullptr;
-  std::vector<int> vertices, scratch;
+  std::vector<int> vertices;
+  // The vertices' coordinates in the list's order, beside it.
+  std::vector<double> x, y;
   void Start(const _FPOINT* list, int first, int second);
   int Add(int p);
   void PreviousList(std::vector<int>& out) const;
@@ -32,6 +34,8 @@ struct QyRunHull {
   // segment's new point at its end or between its ends.
   enum Growth { kNoGrowth, kCopied, kTurned, kPrepended, kGrewAtEnd, kGrewInside };
   Growth lastGrowth = kNoGrowth;
+  std::vector<int> scratch;
+  std::vector<double> scratchX, scratchY;
 };
 int QyHullAddPoint(QyRunHull& hull, int p);
 

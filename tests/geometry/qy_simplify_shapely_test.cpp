@@ -312,3 +312,35 @@ TEST(QyHullAddPoint, ThePreviousListIsTheListBeforeEachGrowth) {
     EXPECT_GT(growths, 10) << c.name;
   }
 }
+
+// The hull keeps its vertices' coordinates beside their numbers through
+// every change of the list: a segment that lengthens at either end, the
+// first growth to either side, the list turned, the new point put first,
+// and a list copied anew.
+TEST(QyHullAddPoint, TheCoordinatesFollowTheListThroughEveryChange) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> jitter(-1, 1);
+  const struct {
+    const char* name;
+    double step;  // radians along a circle; 0 for points on a line, then scattered
+  } cases[] = {{"counter-clockwise arc", 0.05}, {"clockwise arc", -0.05}, {"line, then scattered", 0}};
+  for (const auto& c : cases) {
+    Line p;
+    if (c.step == 0)
+      for (double x : {0.0, 1.0, 3.0, -2.0, 2.0, -5.0}) p.push_back(_FPOINT(x, 2 * x));
+    for (int i = 0; i < 60; ++i)
+      p.push_back(c.step != 0 ? _FPOINT(10 * std::cos(i * c.step), 10 * std::sin(i * c.step))
+                              : _FPOINT(jitter(random) * 10, jitter(random) * 10));
+    QyRunHull hull;
+    hull.Start(p.data(), 0, 1);
+    for (int i = 2; i < static_cast<int>(p.size()); ++i) {
+      QyHullAddPoint(hull, i);
+      ASSERT_EQ(hull.x.size(), hull.vertices.size()) << c.name << " " << i;
+      ASSERT_EQ(hull.y.size(), hull.vertices.size()) << c.name << " " << i;
+      for (size_t j = 0; j < hull.vertices.size(); ++j) {
+        EXPECT_EQ(hull.x[j], p[static_cast<size_t>(hull.vertices[j])].x) << c.name << " " << i << " " << j;
+        EXPECT_EQ(hull.y[j], p[static_cast<size_t>(hull.vertices[j])].y) << c.name << " " << i << " " << j;
+      }
+    }
+  }
+}
