@@ -19,6 +19,8 @@
 namespace plat {
 
 // Installs the guard once; later calls do nothing. Safe from any thread.
+// The first call, when SQLite has not started yet, also turns its memory
+// statistics off (sqlite3_memory_used and the heap limits then do nothing).
 void KeepSqliteFromLoadingCode();
 
 // The database the guard saw opened last on this thread (a sqlite3*), and
