@@ -56,7 +56,11 @@ void FromUtf8Into(std::string_view bytes, std::u16string* text) {
   // the text is written into room for as many units as there are bytes and
   // cut to what was written.
   out.resize(bytes.size());
-  char16_t* to = out.data();
+  out.resize(FromUtf8To(bytes, out.data()));
+}
+
+size_t FromUtf8To(std::string_view bytes, char16_t* out) {
+  char16_t* to = out;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t size = bytes.size();
   size_t i = 0;
@@ -111,7 +115,7 @@ void FromUtf8Into(std::string_view bytes, std::u16string* text) {
     }
     i += j;
   }
-  out.resize(static_cast<size_t>(to - out.data()));
+  return static_cast<size_t>(to - out);
 }
 
 }  // namespace plat
