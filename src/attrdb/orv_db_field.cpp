@@ -454,12 +454,17 @@ int OrvDbField::SetTextFromUtf8(int32_t row, std::string_view value, bool cut) {
     if (made) textStore_.reset();
     return -1;
   }
+  // A text ends at its first zero (a zero byte is a zero unit and no other
+  // byte gives one): the units before it, whatever follows.
+  if (const void* zero = std::memchr(value.data(), 0, value.size())) {
+    value = value.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - value.data()));
+    cut = false;
+  }
   size_t units = plat::FromUtf8To(value, text);
   if (cut)
     while (units > 0 && (text[units - 1] == u' ' || text[units - 1] == u'\t' || text[units - 1] == u'\r' ||
                          text[units - 1] == u'\n'))
       --units;
-  units = static_cast<size_t>(std::find(text, text + units, u'\0') - text);
   uint32_t handle;
   std::memcpy(&handle, cell, 4);
   const char16_t* old = textStore_->PtrAt(handle);

@@ -74,16 +74,25 @@ size_t FromUtf8To(std::string_view bytes, char16_t* out) {
       to += 8;
       i += 8;
     }
+    // ASCII short of a word, and the ASCII between sequences.
+    while (i < size && from[i] < 0x80) *to++ = from[i++];
     if (i == size) break;
     const unsigned char b = from[i];
     int extra = 0;
     char32_t cp = 0;
     char32_t min = 0;
-    if (b < 0x80) {
-      *to++ = b;
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
+    if (b >= 0xE0 && b <= 0xEF && size - i >= 3 && (from[i + 1] & 0xC0) == 0x80 && (from[i + 2] & 0xC0) == 0x80) {
+      // A three-byte sequence whole (most of Japanese).
+      cp = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(from[i + 1] & 0x3F) << 6) |
+           (from[i + 2] & 0x3F);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        *to++ = static_cast<char16_t>(cp);
+        i += 3;
+        continue;
+      }
+      cp = 0;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
       extra = 1, cp = b & 0x1F, min = 0x80;
     } else if (b >= 0xE0 && b <= 0xEF) {
       extra = 2, cp = b & 0x0F, min = 0x800;
