@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plat_sqlite_start.h"
+
 namespace plat {
 
 namespace {
@@ -183,12 +185,8 @@ int StopAtDeadline(void* data) {
 void KeepSqliteFromLoadingCode() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // No memory statistics: nothing here reads them (nor sets a heap limit,
-    // which needs them), and keeping them takes a lock around every
-    // allocation SQLite makes, several for each value a driver reads. Only
-    // before SQLite starts, which installing the guard does; where it has
-    // started already the statistics stay on.
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // (Installing the guard starts SQLite.)
+    SetUpSqliteOnce();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(GuardOpenedDatabase));
   });
 }

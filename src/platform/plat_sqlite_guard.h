@@ -19,8 +19,7 @@
 namespace plat {
 
 // Installs the guard once; later calls do nothing. Safe from any thread.
-// The first call, when SQLite has not started yet, also turns its memory
-// statistics off (sqlite3_memory_used and the heap limits then do nothing).
+// SQLite is set up first (SetUpSqliteOnce) where nothing has started it.
 void KeepSqliteFromLoadingCode();
 
 // The database the guard saw opened last on this thread (a sqlite3*), and
