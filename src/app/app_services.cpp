@@ -172,8 +172,8 @@ int TiffPageCount(const std::u16string& path) {
 void VelunorInstallServices() {
   // Freed tile images stay in the heap for the next ones.
   plat::KeepFreedMemory(kKeptFreedMemory);
-  // SQLite runs without memory statistics, set before the coordinate
-  // library or a linked table opens the first database.
+  // SQLite runs without memory statistics and connection locks, set before
+  // the coordinate library or a linked table opens the first database.
   plat::SetUpSqliteOnce();
   // The object base finds a project by its id in the project registry.
   OrvSetProjectFinder(&OrvFindRegisteredProject);
