@@ -68,6 +68,7 @@
 #include "platform/plat_input_pump.h"
 #include "platform/plat_memory.h"
 #include "platform/plat_shell_open.h"
+#include "platform/plat_sqlite_start.h"
 #include "project/orv_layer_images.h"
 #include "project/orv_layer_view.h"
 #include "project/orv_mgr.h"
@@ -171,6 +172,9 @@ int TiffPageCount(const std::u16string& path) {
 void VelunorInstallServices() {
   // Freed tile images stay in the heap for the next ones.
   plat::KeepFreedMemory(kKeptFreedMemory);
+  // SQLite runs without memory statistics and connection locks, set before
+  // the coordinate library or a linked table opens the first database.
+  plat::SetUpSqliteOnce();
   // The object base finds a project by its id in the project registry.
   OrvSetProjectFinder(&OrvFindRegisteredProject);
   // Palettes merged into another project's take the active project's.

@@ -10,6 +10,7 @@
 #include "foundation/qy_mem_file.h"
 #include "foundation/qy_string_copy.h"
 #include "platform/plat_big_memory.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -435,6 +436,54 @@ int OrvDbField::SetText(int32_t row, const char16_t* text) {
     if (textLimit_ && textStore_->GetUsed() + (units + 1) * 2 > textLimit_) return 0;
     handle = textStore_->AppendString(text);
     if (handle == 0) return 0;
+  }
+  std::memcpy(cell, &handle, 4);
+  return 1;
+}
+
+int OrvDbField::SetTextFromUtf8(int32_t row, std::string_view value, bool cut) {
+  uint8_t* cell = CellAddress(row);
+  if (!cell || !HasTextStore() || value.size() >= 0x7FFFFFFF) return -1;
+  // (A store made here for a text that changes nothing goes again, as
+  // SetText is then not called.)
+  const bool made = !textStore_;
+  if (made) textStore_ = std::make_unique<OrvRecordBuffer>();
+  // The text is written where the store would append it, compared with the
+  // row's, and kept only when it differs.
+  char16_t* text = textStore_->TailRoom(static_cast<uint32_t>(value.size()));
+  if (!text) {
+    if (made) textStore_.reset();
+    return -1;
+  }
+  // A text ends at its first zero (a zero byte is a zero unit and no other
+  // byte gives one): the units before it, whatever follows.
+  if (const void* zero = std::memchr(value.data(), 0, value.size())) {
+    value = value.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - value.data()));
+    cut = false;
+  }
+  size_t units = plat::FromUtf8To(value, text);
+  if (cut)
+    while (units > 0 && (text[units - 1] == u' ' || text[units - 1] == u'\t' || text[units - 1] == u'\r' ||
+                         text[units - 1] == u'\n'))
+      --units;
+  uint32_t handle;
+  std::memcpy(&handle, cell, 4);
+  const char16_t* old = textStore_->PtrAt(handle);
+  if (!old) old = u"";
+  size_t same = 0;
+  while (same < units && old[same] == text[same]) ++same;
+  if (same == units && old[units] == 0) {
+    if (made) textStore_.reset();
+    return 0;
+  }
+  if (units == 0) {
+    handle = 0;
+  } else {
+    if (textLimit_ && textStore_->GetUsed() + (units + 1) * 2 > textLimit_) {
+      if (made) textStore_.reset();
+      return -1;
+    }
+    handle = textStore_->KeepTail(static_cast<uint32_t>(units));
   }
   std::memcpy(cell, &handle, 4);
   return 1;

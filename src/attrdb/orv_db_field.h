@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "attrdb/orv_chart_def.h"
@@ -205,6 +206,12 @@ class OrvDbField {
   const uint8_t* CellWordPtr(int32_t row) const { return CellAddress(row); }
   int32_t GetCellSize(int32_t row) const;
   int SetText(int32_t row, const char16_t* text);
+  // The row's text from UTF-8, its trailing white space cut when `cut` and
+  // ending at a zero unit as every text does, stored as SetText stores it
+  // unless the row holds that text already: 1 stored, 0 the same text kept,
+  // -1 nothing stored (no text cell, or a store that cannot take the text:
+  // the caller stores it through SetText and its compaction).
+  int SetTextFromUtf8(int32_t row, std::string_view value, bool cut);
   int SetBlob(int32_t row, const uint8_t* data, uint32_t length);
   bool HasTextStore() const { return GetStorageType() == 0; }
   bool HasBlobStore() const;

@@ -303,6 +303,11 @@ void OrvDb::SetCellsFromUtf8(int field, int32_t first, const std::vector<std::op
     } else if (kind != NumberCell::kNone &&
                StorePlainNumber(f, field, record, static_cast<int>(kind), value, 0) >= 0) {
       continue;
+    } else if (plainText) {
+      // (StoreText's steps, the text read straight into the field's store.)
+      const int stored = f->SetTextFromUtf8(record, value, cut);
+      if (stored > 0) StampRecordTime(record);
+      if (stored >= 0) continue;
     }
     plat::FromUtf8Into(value, &text);
     if (cut)

@@ -125,6 +125,21 @@ uint32_t OrvRecordBuffer::AppendString(const char16_t* text) {
   return offset;
 }
 
+char16_t* OrvRecordBuffer::TailRoom(uint32_t units) {
+  const uint64_t bytes = (static_cast<uint64_t>(units) + 1) * 2;
+  if (m_used + bytes >= 0xFFFFFFFFull || (m_used & 1)) return nullptr;
+  const uint32_t size = static_cast<uint32_t>(bytes);
+  if (m_used + size >= m_data.Size() && !Grow(size)) return nullptr;
+  return reinterpret_cast<char16_t*>(m_data.Data() + m_used);
+}
+
+uint32_t OrvRecordBuffer::KeepTail(uint32_t units) {
+  const uint32_t offset = m_used;
+  std::memset(m_data.Data() + offset + 2 * static_cast<size_t>(units), 0, 2);
+  m_used += (units + 1) * 2;
+  return offset;
+}
+
 const char16_t* OrvRecordBuffer::PtrAt(uint32_t offset) const {
   if (offset >= m_used || offset >= m_data.Size() || (offset & 1)) return nullptr;
   return reinterpret_cast<const char16_t*>(m_data.Data() + offset);

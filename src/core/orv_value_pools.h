@@ -25,6 +25,15 @@ class OrvRecordBuffer {
   // when the pool cannot grow. A text inside the pool itself is copied first.
   uint32_t AppendString(const char16_t* text);
   uint32_t Append(int, const char16_t* text) { return text ? AppendString(text) : 0; }
+  // Room after the used part for a text of up to `units` units and its
+  // terminator, the pool grown as AppendString grows it for such a text;
+  // null when it cannot grow. A text written there becomes the pool's with
+  // KeepTail (until then it is no text of the pool, and the next append
+  // writes over it); the pool's texts may have moved.
+  char16_t* TailRoom(uint32_t units);
+  // Keeps the first `units` units written into the tail room, with a
+  // terminator after them, as a text: its offset.
+  uint32_t KeepTail(uint32_t units);
   // The text at an offset below the used length, else null.
   const char16_t* PtrAt(uint32_t offset) const;
   void SetUsed(uint32_t used);

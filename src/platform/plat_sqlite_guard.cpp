@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plat_sqlite_start.h"
+
 namespace plat {
 
 namespace {
@@ -183,6 +185,8 @@ int StopAtDeadline(void* data) {
 void KeepSqliteFromLoadingCode() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // (Installing the guard starts SQLite.)
+    SetUpSqliteOnce();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(GuardOpenedDatabase));
   });
 }

@@ -19,6 +19,7 @@
 namespace plat {
 
 // Installs the guard once; later calls do nothing. Safe from any thread.
+// SQLite is set up first (SetUpSqliteOnce) where nothing has started it.
 void KeepSqliteFromLoadingCode();
 
 // The database the guard saw opened last on this thread (a sqlite3*), and

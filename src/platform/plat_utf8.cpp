@@ -56,7 +56,11 @@ void FromUtf8Into(std::string_view bytes, std::u16string* text) {
   // the text is written into room for as many units as there are bytes and
   // cut to what was written.
   out.resize(bytes.size());
-  char16_t* to = out.data();
+  out.resize(FromUtf8To(bytes, out.data()));
+}
+
+size_t FromUtf8To(std::string_view bytes, char16_t* out) {
+  char16_t* to = out;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t size = bytes.size();
   size_t i = 0;
@@ -70,16 +74,25 @@ void FromUtf8Into(std::string_view bytes, std::u16string* text) {
       to += 8;
       i += 8;
     }
+    // ASCII short of a word, and the ASCII between sequences.
+    while (i < size && from[i] < 0x80) *to++ = from[i++];
     if (i == size) break;
     const unsigned char b = from[i];
     int extra = 0;
     char32_t cp = 0;
     char32_t min = 0;
-    if (b < 0x80) {
-      *to++ = b;
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
+    if (b >= 0xE0 && b <= 0xEF && size - i >= 3 && (from[i + 1] & 0xC0) == 0x80 && (from[i + 2] & 0xC0) == 0x80) {
+      // A three-byte sequence whole (most of Japanese).
+      cp = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(from[i + 1] & 0x3F) << 6) |
+           (from[i + 2] & 0x3F);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        *to++ = static_cast<char16_t>(cp);
+        i += 3;
+        continue;
+      }
+      cp = 0;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
       extra = 1, cp = b & 0x1F, min = 0x80;
     } else if (b >= 0xE0 && b <= 0xEF) {
       extra = 2, cp = b & 0x0F, min = 0x800;
@@ -111,7 +124,7 @@ void FromUtf8Into(std::string_view bytes, std::u16string* text) {
     }
     i += j;
   }
-  out.resize(static_cast<size_t>(to - out.data()));
+  return static_cast<size_t>(to - out);
 }
 
 }  // namespace plat

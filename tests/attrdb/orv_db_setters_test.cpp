@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "attrdb/orv_db.h"
@@ -10,6 +12,7 @@
 #include "attrdb/day_serial.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_decimal_cell.h"
+#include "platform/plat_utf8.h"
 
 namespace {
 
@@ -287,6 +290,60 @@ TEST(OrvDbSetters, TextStoreSemantics) {
   EXPECT_EQ(t.db.SetCellRaw(0, 2, nullptr, 0), 0);  // null stores the empty text, already there
   EXPECT_EQ(t.db.GetCount(6), 1);  // record 1 marked by the stamp
   EXPECT_TRUE(t.db.IsModified());
+}
+
+// Texts of UTF-8 stored by SetCellsFromUtf8 into a text field, read
+// straight into its store, come out as the same texts converted first and
+// given to SetCellParsed: the same cells, the same records marked, and
+// nothing stored (nor marked) where a cell holds the text already.
+TEST(OrvDbSetters, Utf8TextsStoreAsTheirConvertedTextsWould) {
+  const std::string values[] = {"", "a", "note 12", "地点4999", "測量班 ", "𠮟る", "tail \t\r\n", "  lead",
+                                "   ", "a\x80" "b", "\xE3\x81", "\xC0\xAF", "\xF4\x90\x80\x80",
+                                std::string("nul\0after", 9), std::string("\0", 1), "x \x00", "abc",
+                                "30000.125", std::string(300, 'w') + "長い"};
+  const char16_t* before[] = {nullptr, u"abc", u"地点4999", u"other"};
+  for (bool cut : {false, true})
+    for (const char16_t* held : before)
+      for (const std::string& value : values) {
+        SCOPED_TRACE(std::to_string(cut) + " [" + value + "]");
+        Table fast(0, false), parsed(0, false);
+        for (Table* t : {&fast, &parsed}) {
+          if (held) t->db.SetCellParsed(0, 2, held, 0);
+          t->db.ClearMarks();
+        }
+        fast.db.SetCellsFromUtf8(0, 2, {std::string_view(value)}, cut);
+        std::u16string text = plat::FromUtf8(value);
+        if (cut)
+          while (!text.empty() &&
+                 (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' || text.back() == u'\n'))
+            text.pop_back();
+        parsed.db.SetCellParsed(0, 2, text.c_str(), 0);
+        EXPECT_EQ(fast.Text(2), parsed.Text(2));
+        EXPECT_EQ(fast.db.GetCount(6), parsed.db.GetCount(6));
+        uint32_t fastHandle, parsedHandle;
+        std::memcpy(&fastHandle, fast.f->CellWordPtr(2), 4);
+        std::memcpy(&parsedHandle, parsed.f->CellWordPtr(2), 4);
+        EXPECT_EQ(fastHandle == 0, parsedHandle == 0);
+        const OrvRecordBuffer* fastStore = fast.f->GetTextStore();
+        const OrvRecordBuffer* parsedStore = parsed.f->GetTextStore();
+        ASSERT_EQ(fastStore == nullptr, parsedStore == nullptr);
+        if (fastStore) EXPECT_EQ(fastStore->GetUsed(), parsedStore->GetUsed());
+      }
+  // A store at its limit is compacted once, as for a text given whole.
+  Table t(0, false);
+  t.db.SetCellRaw(0, 1, u"first", 0);
+  for (int i = 0; i < 20; ++i) t.db.SetCellRaw(0, 4, i % 2 ? u"garbage one" : u"garbage two", 0);
+  t.db.SetCellRaw(0, 4, u"", 0);
+  const uint32_t used = t.f->GetTextStore()->GetUsed();
+  t.f->SetTextStoreLimit(used + 8);
+  t.db.SetCellsFromUtf8(0, 2, {std::string_view("new text")}, true);
+  EXPECT_EQ(t.Text(2), u"new text");
+  EXPECT_LT(t.f->GetTextStore()->GetUsed(), used);
+  t.f->SetTextStoreLimit(t.f->GetTextStore()->GetUsed() + 4);
+  t.db.SetCellsFromUtf8(0, 3, {std::nullopt, std::string_view("far longer than the limit allows")}, true);
+  EXPECT_EQ(t.Text(3), u"");
+  EXPECT_EQ(t.Text(4), u"");
+  EXPECT_EQ(t.Text(1), u"first");
 }
 
 TEST(OrvDbSetters, RefusedTextRebuildsTheStoreOnceThenAnswersMinusOne) {

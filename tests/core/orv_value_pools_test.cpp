@@ -31,6 +31,31 @@ TEST(OrvRecordBuffer, OffsetsAndSelfAppends) {
   EXPECT_EQ(pool.GetUsed(), used);
 }
 
+// A text written into the room after the used part becomes the pool's
+// only when kept; room asked for past the capacity grows the pool, the
+// texts kept before staying as they were.
+TEST(OrvRecordBuffer, TextsWrittenInTheTailRoom) {
+  OrvRecordBuffer pool;
+  char16_t* room = pool.TailRoom(3);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, u"xyz", 6);
+  EXPECT_EQ(pool.GetUsed(), 4u);
+  room = pool.TailRoom(3);
+  std::memcpy(room, u"abc", 6);
+  EXPECT_EQ(pool.KeepTail(2), 4u);
+  EXPECT_EQ(std::u16string(pool.PtrAt(4)), u"ab");
+  EXPECT_EQ(pool.GetUsed(), 10u);
+  const std::u16string wide(5000, u'長');
+  room = pool.TailRoom(static_cast<uint32_t>(wide.size()));
+  ASSERT_NE(room, nullptr);
+  EXPECT_GT(pool.GetCapacity(), 10u + 2 * wide.size());
+  std::memcpy(room, wide.data(), 2 * wide.size());
+  EXPECT_EQ(pool.KeepTail(static_cast<uint32_t>(wide.size())), 10u);
+  EXPECT_EQ(std::u16string(pool.PtrAt(10)), wide);
+  EXPECT_EQ(std::u16string(pool.PtrAt(4)), u"ab");
+  EXPECT_EQ(pool.AppendString(u"next"), 10u + 2 * (wide.size() + 1));
+}
+
 TEST(OrvRecordBuffer, StoredFormAndKeys) {
   OrvRecordBuffer pool;
   const uint32_t offsets[4] = {pool.AppendString(u"one"), 0, pool.AppendString(u"三"), 999};
