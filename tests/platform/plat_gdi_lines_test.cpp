@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
+#include "painter_reference.h"
 
 namespace {
 
@@ -53,22 +54,9 @@ class DirectLines : public ::testing::Test {
     DeleteObject(pen);
     DeleteDC(dc);
   }
-  void Clear() {
-    RECT all{0, 0, kW, kH};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
+  void Clear() { painter_reference::ClearToWhite(dc, kW, kH); }
   // Counts the pixels where the context differs from the reference.
-  int Differences(const QImage& want) {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    EXPECT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-    int n = 0;
-    for (int y = 0; y < kH; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(want.constScanLine(y));
-      for (int x = 0; x < kW; ++x) n += (row[x] | 0xFF000000u) != (px[static_cast<size_t>(y) * kW + x] | 0xFF000000u);
-    }
-    return n;
-  }
+  int Differences(const QImage& want) { return painter_reference::PixelsDiffering(dc, want); }
 
   HDC dc = nullptr;
   HPEN pen = nullptr;
@@ -79,18 +67,7 @@ class DirectLines : public ::testing::Test {
 // anywhere up to 40 pixels outside it; some closed, some with repeats.
 std::vector<POINT> RandomPolyline(std::mt19937& rng) {
   static const int kReach[] = {1, 2, 3, 6, 12, 40, 160};
-  const int reach = kReach[rng() % 7];
-  const int n = 2 + static_cast<int>(rng() % 6);
-  std::vector<POINT> v;
-  POINT p{static_cast<int>(rng() % (kW + 80)) - 40, static_cast<int>(rng() % (kH + 80)) - 40};
-  for (int k = 0; k < n; ++k) {
-    v.push_back(p);
-    if (rng() % 8 == 0) v.push_back(p);  // a repeated point
-    p.x += static_cast<int>(rng() % (2 * reach + 1)) - reach;
-    p.y += static_cast<int>(rng() % (2 * reach + 1)) - reach;
-  }
-  if (rng() % 5 == 0) v.push_back(v.front());  // closed
-  return v;
+  return painter_reference::RandomRun(rng, kW, kH, kReach, 6, 5);
 }
 
 }  // namespace
@@ -105,9 +82,7 @@ TEST_F(DirectLines, PolylinesLightThePixelsThePainterLights) {
     const int d = Differences(Reference(v, RGB(200, 30, 10), nullptr));
     if (d != 0) {
       ++failures;
-      std::string s;
-      for (const POINT& p : v) s += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-      ADD_FAILURE() << d << " pixels differ for" << s;
+      ADD_FAILURE() << d << " pixels differ for" << painter_reference::PointsText(v);
     }
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/plat_gdi.h"
+#include "painter_reference.h"
 
 namespace ring_fill_test {
 namespace {
@@ -56,22 +57,9 @@ class RingFill : public ::testing::Test {
     DeleteObject(brush);
     DeleteDC(dc);
   }
-  void Clear() {
-    RECT all{0, 0, kW, kH};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
+  void Clear() { painter_reference::ClearToWhite(dc, kW, kH); }
   // The pixels where the context differs from the reference.
-  int Differences(const QImage& want) {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    EXPECT_TRUE(PlatDcReadPixels(dc, &px, &w, &h));
-    int n = 0;
-    for (int y = 0; y < kH; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(want.constScanLine(y));
-      for (int x = 0; x < kW; ++x) n += (row[x] | 0xFF000000u) != (px[static_cast<size_t>(y) * kW + x] | 0xFF000000u);
-    }
-    return n;
-  }
+  int Differences(const QImage& want) { return painter_reference::PixelsDiffering(dc, want); }
   // Fills the ring through Polygon and counts the pixels that differ from
   // the path fill, reporting the ring when any do.
   int Check(const std::vector<POINT>& v, int fillMode, const RECT* clip) {
@@ -79,11 +67,8 @@ class RingFill : public ::testing::Test {
     SetPolyFillMode(dc, fillMode);
     EXPECT_TRUE(Polygon(dc, v.data(), static_cast<int>(v.size())));
     const int d = Differences(PathFillOf(v, fillMode, clip));
-    if (d != 0) {
-      std::string s;
-      for (const POINT& p : v) s += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-      ADD_FAILURE() << d << " pixels differ, fill mode " << fillMode << ", ring" << s;
-    }
+    if (d != 0)
+      ADD_FAILURE() << d << " pixels differ, fill mode " << fillMode << ", ring" << painter_reference::PointsText(v);
     return d;
   }
 
@@ -96,18 +81,7 @@ class RingFill : public ::testing::Test {
 // anywhere up to 40 pixels outside it; some with repeats, some closed again.
 std::vector<POINT> RandomRing(std::mt19937& rng) {
   static const int kReach[] = {1, 2, 4, 8, 20, 60, 160};
-  const int reach = kReach[rng() % 7];
-  const int n = 2 + static_cast<int>(rng() % 8);
-  std::vector<POINT> v;
-  POINT p{static_cast<int>(rng() % (kW + 80)) - 40, static_cast<int>(rng() % (kH + 80)) - 40};
-  for (int k = 0; k < n; ++k) {
-    v.push_back(p);
-    if (rng() % 8 == 0) v.push_back(p);  // a repeated point
-    p.x += static_cast<int>(rng() % (2 * reach + 1)) - reach;
-    p.y += static_cast<int>(rng() % (2 * reach + 1)) - reach;
-  }
-  if (rng() % 4 == 0) v.push_back(v.front());  // closed again
-  return v;
+  return painter_reference::RandomRun(rng, kW, kH, kReach, 8, 4);
 }
 
 // An upright rectangle's corners starting at any corner, either way round,
