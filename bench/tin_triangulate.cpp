@@ -6,11 +6,7 @@
 //
 // Ours is timed twice: the kernel alone (point grid, edge expansion and the
 // sorted triangle and edge tables) and the whole triangulation step of the
-// builder, which adds the pass through a vector layer and back. The kernel's
-// triangle and edge tables are sorted arrays that every new triangle is
-// inserted into, so its time grows with the square of the point count: a
-// million points take hours, where the builder's own use, a sheet's 5 to 16
-// control points, takes well under a millisecond.
+// builder, which adds the pass through a vector layer and back.
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -12,6 +12,7 @@
 #include "core/orv_object_registry.h"
 #include "geometry/qy_plane_geom.h"
 #include "raster/tin/tin_grid.h"
+#include "raster/tin/tin_table_index.h"
 #include "raster/tin/tin_geometry.h"
 
 namespace {
@@ -67,11 +68,15 @@ int OrvTin::ReserveTriangles(int n) {
 }
 
 void OrvTin::ReleaseData(int flags) {
+  // Triangles that stay are left in key order.
+  if (m_index != nullptr && !(flags & 1)) SettleTables();
   std::free(m_edges);
   m_edges = nullptr;
   m_edgeCount = m_edgeCapacity = 0;
   delete m_grid;
   m_grid = nullptr;
+  delete m_index;
+  m_index = nullptr;
   m_error = 0;
   if (flags & 1) {
     std::free(m_triangles);

@@ -24,6 +24,7 @@ class OrvLayer;
 class QyProgress;
 class QyXmlWrite;
 struct TinPointGrid;
+class TinTableIndex;
 
 struct TinTriangle {
   int32_t Number;       // > 0 in use, negated when deleted
@@ -239,6 +240,20 @@ class OrvTin : public OrvBase, public CoordInfo {
   OrvLayer* ToLayerIndexed(QyProgress* progress);
   OrvLayer* ToLayerByEdgeMap(QyProgress* progress);
   void StageStart(int64_t total);
+  // The kernel's tables: records appended and found by hash while it runs,
+  // sorted by their keys when it ends (tin_tables.cpp).
+  void BatchTables();
+  void SettleTables();
+  // TryEdge with the edge's count of triangles found so far carried in
+  // and out, for candidates given in several parts.
+  int TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
+                      int* found);
+  // The squared distance from the midpoint of the edge a, b beyond which no
+  // point can add a triangle to it: the edge has one triangle and no hull
+  // corner lies on its other side. Infinite when that is not known.
+  double ReachOfOpenSide(int a, int b, const std::vector<int32_t>& hull) const;
+  // The triangle of this number, or null.
+  const TinTriangle* TriangleByNumber(int number) const;
 
   OrvBase* m_owner = nullptr;
   int32_t m_disp = 1;
@@ -260,6 +275,8 @@ class OrvTin : public OrvBase, public CoordInfo {
   int32_t m_edgeCapacity = 0;
   int32_t m_serial = 0;
   TinPointGrid* m_grid = nullptr;
+  // While the kernel runs: its tables' hash indexes (tin_table_index.h).
+  TinTableIndex* m_index = nullptr;
   OrvLayer* m_sourceLayer = nullptr;
   int32_t m_sourceMode = 0;
   double m_flatLimit = 0;

@@ -12,15 +12,15 @@
 // centre never lets a point inside pass nor keeps out a triangle whose circle
 // is empty.
 //
-// Every triangle enters the sorted triangle table through AddTriangle. The
-// set then passes through a vector layer and back: the points that no
+// Every triangle enters the triangle table through AddTriangle; while the
+// kernel runs the tables take their records at their end and find them by
+// hash, and are sorted by their keys when it ends. The set then passes through a vector layer and back: the points that no
 // triangle uses go, the others keeping their order.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,7 +31,10 @@
 #include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_grid.h"
+#include "raster/tin/tin_hull.h"
+#include "raster/tin/tin_point_rings.h"
 #include "raster/tin/tin_predicates.h"
+#include "raster/tin/tin_table_index.h"
 
 namespace {
 
@@ -202,6 +205,11 @@ int OrvTin::CrossesExistingEdge(int a, int b, int c) const {
           const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
           for (int32_t e = 0; e < count; ++e) {
             const int32_t u = items[e];
+            if (m_index != nullptr) {
+              for (int32_t at = m_index->FirstEdgeFrom(u); at != 0; at = m_index->NextEdgeFrom(at))
+                if (crosses(m_edges[at])) return 1;
+              continue;
+            }
             auto at = std::lower_bound(first, end, u, [](const TinEdge& edge, int32_t v) { return edge.a < v; });
             for (; at != end && at->a == u; ++at)
               if (crosses(*at)) return 1;
@@ -259,6 +267,10 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
     grid.CellOf(centre.x, centre.y - h, &column, first);
     grid.CellOf(centre.x, centre.y + h, &column, last);
   };
+  // Each cell is asked once: the cells about the corners are remembered,
+  // and the later scans pass over them.
+  int32_t seen[27];
+  int seenCount = 0;
   auto cellBlocks = [&](int32_t i, int32_t j) {
     const int32_t count = grid.CellCount(i, j);
     const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
@@ -274,10 +286,17 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
     grid.CellOf(m_points[corner].x, m_points[corner].y, &ci, &cj);
     for (int32_t i = std::max(ci - 1, 0); i <= std::min(ci + 1, grid.nx - 1); ++i) {
       rowsNear(i, &j1, &j2);
-      for (int32_t j = std::max({cj - 1, j1, 0}); j <= std::min({cj + 1, j2, grid.ny - 1}); ++j)
+      for (int32_t j = std::max({cj - 1, j1, 0}); j <= std::min({cj + 1, j2, grid.ny - 1}); ++j) {
+        const int32_t cell = i + j * grid.nx;
+        if (std::find(seen, seen + seenCount, cell) != seen + seenCount) continue;
+        seen[seenCount++] = cell;
         if (cellBlocks(i, j)) return 0;
+      }
     }
   }
+  auto unseen = [&](int32_t i, int32_t j) {
+    return std::find(seen, seen + seenCount, i + j * grid.nx) == seen + seenCount;
+  };
   // The quick answer: the cells that lie wholly inside the square inscribed
   // in the circle hold only points inside it.
   const double e = radius / std::sqrt(2.0);
@@ -285,7 +304,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   CellsWithin(centre.y - e, centre.y + e, grid.y0, grid.dy, grid.ny, &j1, &j2);
   for (int32_t i = i1; i <= i2; ++i)
     for (int32_t j = j1; j <= j2; ++j)
-      if (cellBlocks(i, j)) return 0;
+      if (unseen(i, j) && cellBlocks(i, j)) return 0;
   // Every point under the circle's outer square.
   const _FPOINT low(centre.x - radius, centre.y - radius, 0), high(centre.x + radius, centre.y + radius, 0);
   grid.CellOf(low.x, low.y, &i1, &j1);
@@ -300,22 +319,51 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
     int32_t first, last;
     rowsNear(i, &first, &last);
     for (int32_t j = std::max(j1, first); j <= std::min(j2, last); ++j)
-      if (cellBlocks(i, j)) return 0;
+      if (unseen(i, j) && cellBlocks(i, j)) return 0;
   }
   return onCircleSeen && CrossesExistingEdge(a, b, c) == 1 ? 0 : 1;
 }
 
 int OrvTin::TryEdge(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds) {
-  int found = 0, added = 0;
-  const int tries = count > 0 ? count : m_pointCount;
-  for (int k = 0; k < tries; ++k) {
-    const int c = count > 0 ? candidates[k].point : k + 1;
-    if (c == a || c == b) continue;
+  int found = 0;
+  return TryEdgeCounting(a, b, candidates, count, thirds, &found);
+}
+
+int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
+                            int* counted) {
+  int& found = *counted;
+  int added = 0;
+  if (found >= 2) return 0;
+  // While the kernel indexes its tables, the live triangles on the edge are
+  // those its record lists (every triangle links its sides), unless it
+  // lists four and may have dropped some: then each try asks the table.
+  int32_t thirdOf[4];
+  int known = -1;
+  if (m_index != nullptr) {
+    const int e = FindEdge(a, b);
+    if (e > 0) {
+      known = 0;
+    } else if (m_edges[-e].count < 4) {
+      known = 0;
+      const TinEdge& edge = m_edges[-e];
+      for (int k = 0; k < edge.count; ++k)
+        if (const TinTriangle* t = TriangleByNumber(edge.tri[k]))
+          thirdOf[known++] = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
+    }
+  }
+  auto exists = [&](int c) {
+    if (known >= 0) return std::find(thirdOf, thirdOf + known, c) != thirdOf + known;
     TinTriangle key{};
     key.P[0] = a, key.P[1] = b, key.P[2] = c;
     std::sort(key.P, key.P + 3);
     const int at = FindTriangle(&key);
-    if (at < 0 && m_triangles[-at].Number >= 0) {
+    return at < 0 && m_triangles[-at].Number >= 0;
+  };
+  const int tries = count > 0 ? count : m_pointCount;
+  for (int k = 0; k < tries; ++k) {
+    const int c = count > 0 ? candidates[k].point : k + 1;
+    if (c == a || c == b) continue;
+    if (exists(c)) {
       if (++found >= 2) break;
       continue;
     }
@@ -371,18 +419,67 @@ int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
   out.clear();
   for (int e = 1; e <= m_edgeCount; ++e)
     if (m_edges[e].count < 2) out.push_back(m_edges[e]);
+  // While the kernel runs the table is in the order its edges came: the
+  // list is put in the table's key order.
+  if (m_index != nullptr)
+    std::sort(out.begin(), out.end(),
+              [](const TinEdge& u, const TinEdge& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });
   return static_cast<int>(out.size());
+}
+
+double OrvTin::ReachOfOpenSide(int a, int b, const std::vector<int32_t>& hull) const {
+  const double everywhere = std::numeric_limits<double>::infinity();
+  const int at = FindEdge(a, b);
+  if (at >= 0 || m_edges[-at].count != 1) return everywhere;
+  const TinTriangle* t = TriangleByNumber(m_edges[-at].tri[0]);
+  if (t == nullptr || t->Number < 0) return everywhere;
+  const int apex = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
+  const _FPOINT& pa = m_points[a];
+  const _FPOINT& pb = m_points[b];
+  const _FPOINT& pc = m_points[apex];
+  const int side = TinOrient(pa, pb, pc);
+  // A point beyond the edge from the triangle it has may make the other.
+  if (side == 0 || TinHullReaches(hull, m_points, pa, pb, -side)) return everywhere;
+  // Every other point lies on the triangle's side of the edge's line, or on
+  // it. Such a point c at a distance D of the midpoint M has its circle
+  // through a and b centred at s = (D² - l²) / 2y >= (D² - l²) / 2D along
+  // the normal towards the apex (l half the edge, y the height of c), and
+  // the apex, at height v and with its own circle centred at s0, lies inside
+  // that circle by at least v (s - s0) / r(s), r(s) = sqrt(l² + s²): once
+  // that margin passes the tolerance well, the apex keeps c's triangle out
+  // and nothing farther can add a triangle to the edge.
+  const double ex = pb.x - pa.x, ey = pb.y - pa.y;
+  const double length = std::hypot(ex, ey);
+  if (!(length > 0)) return everywhere;
+  const double half = length / 2;
+  const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2;
+  const double u = ((pc.x - mx) * ex + (pc.y - my) * ey) / length;
+  const double v = std::fabs((pc.x - mx) * ey - (pc.y - my) * ex) / length;
+  const double margin = 2 * GetTolerance() + 1e-9 * (length + v + std::fabs(mx) + std::fabs(my));
+  if (!(v > 2 * margin)) return everywhere;
+  const double s0 = (u * u + v * v - half * half) / (2 * v);
+  const double from = std::max(s0, 0.0);
+  for (double d = 2 * std::max(half, std::hypot(u, v)); std::isfinite(d); d *= 2) {
+    const double s = (d * d - half * half) / (2 * d);
+    if (s > from && v * (s - from) / std::hypot(half, s) > margin) return d * d;
+  }
+  return everywhere;
+}
+
+const TinTriangle* OrvTin::TriangleByNumber(int number) const {
+  const int at = m_index != nullptr ? m_index->PositionOfNumber(number) : FindTriangleByNumber(number);
+  return at > 0 && at <= m_triangleCount && m_triangles[at].Number == number ? &m_triangles[at] : nullptr;
 }
 
 int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& next, int limited) {
   next.clear();
   if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
-  std::unordered_set<uint64_t> listed;
-  listed.reserve(list.size() * 2);
-  for (const TinEdge& edge : list) listed.insert(EdgeKey(edge.a, edge.b));
+  TinKeySet listed(list.size() * 2);
+  for (const TinEdge& edge : list) listed.Insert(EdgeKey(edge.a, edge.b));
   std::vector<TinCandidate> candidates;
   std::vector<int32_t> thirds;
+  std::vector<int32_t> hull;
   for (const TinEdge& edge : list) {
     const int a = edge.a, b = edge.b;
     const _FPOINT& pa = m_points[a];
@@ -406,14 +503,26 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
             if (d2 < limit) candidates.push_back({items[e], d2});
           }
         }
-    } else {
-      for (int t = 1; t <= m_pointCount; ++t) candidates.push_back({t, Distance2(m_points[t], mx, my)});
     }
     thirds.clear();
-    if (!candidates.empty()) {
+    if (limited && !candidates.empty()) {
       std::sort(candidates.begin(), candidates.end(), CandidateBefore);
       TryEdge(a, b, candidates.data(), static_cast<int>(candidates.size()), &thirds);
       if (m_error & kTinErrMemory) return 0;
+    } else if (!limited) {
+      // Every point, nearest to the midpoint first: taken ring by ring, so
+      // that the edge measures only as far as its tries go, and no farther
+      // than the points that could still add a triangle.
+      if (hull.empty()) hull = TinHullCorners(m_points, m_pointCount);
+      const double stop2 = ReachOfOpenSide(a, b, hull);
+      TinPointRings rings(grid, m_points, mx, my, std::sqrt(limit));
+      int found = 0;
+      while (found < 2 && rings.Next(candidates)) {
+        if (!candidates.empty())
+          TryEdgeCounting(a, b, candidates.data(), static_cast<int>(candidates.size()), &thirds, &found);
+        if (m_error & kTinErrMemory) return 0;
+        if (rings.Outer2() >= stop2) break;
+      }
     }
     for (const int32_t c : thirds)
       for (const int32_t end : {a, b}) {
@@ -425,7 +534,7 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
         const TinEdge& opened = m_edges[-at];
         if (opened.count >= 2) continue;
         // Each edge goes into the next list once.
-        if (!listed.insert(EdgeKey(opened.a, opened.b)).second) continue;
+        if (!listed.Insert(EdgeKey(opened.a, opened.b))) continue;
         next.push_back(opened);
       }
     if (!ReportProgress(m_triangleCount)) return 0;
@@ -435,6 +544,19 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
 
 int OrvTin::TriangulateByEdgeExpansion() {
   if (m_grid == nullptr && !BuildPointGrid()) return 0;
+  // The tables take their records at their end while the kernel runs and
+  // are put in key order when it ends, however it ends.
+  struct Settle {
+    OrvTin* tin;
+    ~Settle() { tin->SettleTables(); }
+  };
+  try {
+    BatchTables();
+  } catch (const std::bad_alloc&) {
+    m_error |= kTinErrMemory;
+    return 0;
+  }
+  const Settle settle{this};
   try {
     if (!SeedTriangles()) return 0;
     std::vector<TinEdge> list, next;

@@ -21,7 +21,9 @@ bool TinPointGrid::CellOf(double x, double y, int32_t* i, int32_t* j) const {
   auto cell = [](double at, int64_t cells) -> int64_t {
     if (!(at >= 0)) return 0;
     if (at >= static_cast<double>(cells)) return cells - 1;
-    return std::min<int64_t>(static_cast<int64_t>(std::round(at)), cells - 1);
+    // Rounded half away from zero: the whole part and the exact fraction.
+    const int64_t whole = static_cast<int64_t>(at);
+    return std::min<int64_t>(whole + (at - static_cast<double>(whole) >= 0.5), cells - 1);
   };
   const int64_t ci = cell(u, nx), cj = cell(v, ny);
   *i = static_cast<int32_t>(ci);

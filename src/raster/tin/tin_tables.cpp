@@ -1,6 +1,8 @@
 // The triangle table (sorted by its three ascending point numbers) and the
 // build's edge table (sorted by its two point numbers): adding, finding,
-// linking, deleting and renumbering records.
+// linking, deleting and renumbering records. While the triangulation kernel
+// runs, both tables take new records at their end and find them through
+// their hash indexes, and are sorted once when it ends.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_geometry.h"
 #include "raster/tin/tin_grid.h"
+#include "raster/tin/tin_table_index.h"
 
 namespace {
 
@@ -46,11 +49,19 @@ int CompareTriple(const int32_t* key, const int32_t* record) {
 }  // namespace
 
 int OrvTin::FindTriangle(const TinTriangle* key) const {
+  if (m_index != nullptr) {
+    const int32_t at = m_index->FindTriangle(m_triangles, key->P);
+    return at != 0 ? -at : m_triangleCount + 1;
+  }
   return HybridSearch(m_triangleCount, [&](int i) { return CompareTriple(key->P, m_triangles[i].P); });
 }
 
 int OrvTin::FindEdge(int a, int b) const {
   if (a > b) std::swap(a, b);
+  if (m_index != nullptr) {
+    const int32_t at = m_edges != nullptr ? m_index->FindEdge(a, b) : 0;
+    return at != 0 ? -at : m_edgeCount + 1;
+  }
   return HybridSearch(m_edgeCount, [&](int i) {
     const TinEdge& e = m_edges[i];
     if (a != e.a) return a < e.a ? -1 : 1;
@@ -95,6 +106,7 @@ int OrvTin::LinkEdge(int a, int b, int t) {
   std::memmove(&m_edges[at + 1], &m_edges[at], static_cast<size_t>(m_edgeCount + 1 - at) * sizeof(TinEdge));
   m_edges[at] = record;
   ++m_edgeCount;
+  if (m_index != nullptr) m_index->AddEdge(m_edges, at);
   return 1;
 }
 
@@ -117,6 +129,7 @@ int OrvTin::AddTriangle(int a, int b, int c, int sorted) {
     if (there.Number >= 0) return -1;
     there = record;
     if (!linkAll()) return -1;
+    if (m_index != nullptr) m_index->NoteNumber(record.Number, -found);
     ++m_serial;
     return record.Number;
   }
@@ -126,7 +139,23 @@ int OrvTin::AddTriangle(int a, int b, int c, int sorted) {
   std::memmove(&m_triangles[found + 1], &m_triangles[found],
                static_cast<size_t>(m_triangleCount - found) * sizeof(TinTriangle));
   m_triangles[found] = record;
+  if (m_index != nullptr) m_index->AddTriangle(m_triangles, found);
   return record.Number;
+}
+
+void OrvTin::BatchTables() {
+  SettleTables();
+  m_index = new TinTableIndex(m_pointCount);
+  for (int i = 1; i <= m_triangleCount; ++i) m_index->AddTriangle(m_triangles, i);
+  for (int e = 1; e <= m_edgeCount; ++e) m_index->AddEdge(m_edges, e);
+}
+
+void OrvTin::SettleTables() {
+  if (m_index == nullptr) return;
+  delete m_index;
+  m_index = nullptr;
+  if (m_triangles != nullptr) TinSortTriangles(m_triangles, m_triangleCount);
+  if (m_edges != nullptr) TinSortEdges(m_edges, m_edgeCount);
 }
 
 int OrvTin::RenumberTriangles() {

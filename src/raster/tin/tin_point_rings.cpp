@@ -1,0 +1,65 @@
+// Rings of grid points about a centre, each sorted nearest first.
+#include "raster/tin/tin_point_rings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "raster/tin/tin_grid.h"
+
+TinPointRings::TinPointRings(const TinPointGrid& grid, const _FPOINT* points, double x, double y, double first)
+    : m_grid(grid), m_points(points), m_x(x), m_y(y), m_radius(first) {
+  const double fx = std::max(std::fabs(x - grid.x0), std::fabs(grid.x0 + grid.width - x));
+  const double fy = std::max(std::fabs(y - grid.y0), std::fabs(grid.y0 + grid.height - y));
+  m_farthest2 = fx * fx + fy * fy;
+  if (!(m_radius > 0)) m_radius = 1;
+}
+
+bool TinPointRings::Next(std::vector<TinCandidate>& out) {
+  out.clear();
+  if (m_done) return false;
+  const double inner2 = m_outer2;
+  double outer2 = m_radius * m_radius;
+  // The ring that reaches past every corner of the grid's box is the last
+  // and takes every point left, however far (rounding included).
+  const bool last = !(outer2 <= m_farthest2) || !std::isfinite(outer2);
+  if (last) outer2 = std::numeric_limits<double>::infinity();
+  const TinPointGrid& grid = m_grid;
+  int32_t i1 = 0, j1 = 0, i2 = grid.nx - 1, j2 = grid.ny - 1;
+  if (!last) {
+    grid.CellOf(m_x - m_radius, m_y - m_radius, &i1, &j1);
+    grid.CellOf(m_x + m_radius, m_y + m_radius, &i2, &j2);
+  }
+  // A cell lying wholly within the inner radius gave all its points to an
+  // earlier ring. Its box is taken a little wide, and within the grid's.
+  const double slackX = std::isfinite(grid.dx) ? grid.dx * 1e-6 : 0;
+  const double slackY = std::isfinite(grid.dy) ? grid.dy * 1e-6 : 0;
+  auto far2 = [&](int32_t i, int32_t j) {
+    const double xl = std::max(grid.x0, grid.x0 + (i - 0.5) * grid.dx - slackX);
+    const double xh = std::min(grid.x0 + grid.width, grid.x0 + (i + 0.5) * grid.dx + slackX);
+    const double yl = std::max(grid.y0, grid.y0 + (j - 0.5) * grid.dy - slackY);
+    const double yh = std::min(grid.y0 + grid.height, grid.y0 + (j + 0.5) * grid.dy + slackY);
+    const double fx = std::max(std::fabs(m_x - xl), std::fabs(xh - m_x));
+    const double fy = std::max(std::fabs(m_y - yl), std::fabs(yh - m_y));
+    return fx * fx + fy * fy;
+  };
+  for (int32_t i = i1; i <= i2; ++i)
+    for (int32_t j = j1; j <= j2; ++j) {
+      const int32_t count = grid.CellCount(i, j);
+      if (count == 0) continue;
+      if (inner2 > 0 && far2(i, j) < inner2 * (1 - 1e-12)) continue;
+      const int32_t* items = grid.CellItems(i, j);
+      for (int32_t e = 0; e < count; ++e) {
+        const _FPOINT& p = m_points[items[e]];
+        const double dx = p.x - m_x, dy = p.y - m_y, d2 = dx * dx + dy * dy;
+        if (d2 >= inner2 && (last || d2 < outer2)) out.push_back({items[e], d2});
+      }
+    }
+  std::sort(out.begin(), out.end(), [](const TinCandidate& u, const TinCandidate& v) {
+    return u.distance2 != v.distance2 ? u.distance2 < v.distance2 : u.point < v.point;
+  });
+  m_outer2 = outer2;
+  m_radius *= 2;
+  m_done = last;
+  return true;
+}

@@ -1,0 +1,206 @@
+// Hash indexes over the triangle and edge tables during a triangulation,
+// and the one sort that puts the tables in key order afterwards.
+#include "raster/tin/tin_table_index.h"
+
+#include <algorithm>
+#include <new>
+
+#include "raster/tin/orv_tin.h"
+
+namespace {
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 33);
+}
+
+uint64_t TripleHash(const int32_t* p) {
+  const uint64_t low = (static_cast<uint64_t>(static_cast<uint32_t>(p[0])) << 32) | static_cast<uint32_t>(p[1]);
+  return Mix(low ^ Mix(static_cast<uint32_t>(p[2]) + 0x9e3779b97f4a7c15ULL));
+}
+
+uint64_t PairKey(int32_t a, int32_t b) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+// Applies a permutation in place: record order[k] goes to position k + 1.
+template <class Record>
+void Permute(Record* table, std::vector<int32_t>& order) {
+  const int32_t count = static_cast<int32_t>(order.size());
+  // from[k]: the position whose record belongs at k (1-based).
+  for (int32_t start = 1; start <= count; ++start) {
+    if (order[static_cast<size_t>(start - 1)] == 0) continue;
+    Record held = table[start];
+    int32_t at = start;
+    for (;;) {
+      const int32_t from = order[static_cast<size_t>(at - 1)];
+      order[static_cast<size_t>(at - 1)] = 0;
+      if (from == start) {
+        table[at] = held;
+        break;
+      }
+      table[at] = table[from];
+      at = from;
+    }
+  }
+}
+
+}  // namespace
+
+TinKeySet::TinKeySet(size_t expected) {
+  size_t size = 64;
+  while (size < expected * 2) size *= 2;
+  m_slots.assign(size, 0);
+}
+
+bool TinKeySet::Insert(uint64_t key) {
+  if ((m_used + 1) * 2 > m_slots.size()) {
+    std::vector<uint64_t> grown(m_slots.size() * 2, 0);
+    const size_t mask = grown.size() - 1;
+    for (const uint64_t k : m_slots)
+      if (k != 0)
+        for (size_t s = Mix(k) & mask;; s = (s + 1) & mask)
+          if (grown[s] == 0) {
+            grown[s] = k;
+            break;
+          }
+    m_slots.swap(grown);
+  }
+  const size_t mask = m_slots.size() - 1;
+  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask) {
+    if (m_slots[s] == key) return false;
+    if (m_slots[s] == 0) {
+      m_slots[s] = key;
+      ++m_used;
+      return true;
+    }
+  }
+}
+
+TinTableIndex::TinTableIndex(int32_t pointCount)
+    : m_triangleSlots(1024, Slot{0, 0}), m_edgeSlots(1024, Slot{0, 0}),
+      m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_nextEdge(1, 0) {}
+
+void TinTableIndex::Place(std::vector<Slot>& slots, uint64_t key, int32_t position) {
+  const size_t mask = slots.size() - 1;
+  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask)
+    if (slots[s].position == 0) {
+      slots[s] = {key, position};
+      return;
+    }
+}
+
+void TinTableIndex::Grow(std::vector<Slot>& slots, size_t used) {
+  if (used * 2 < slots.size()) return;
+  std::vector<Slot> grown(slots.size() * 2, Slot{0, 0});
+  for (const Slot& slot : slots)
+    if (slot.position != 0) Place(grown, slot.key, slot.position);
+  slots.swap(grown);
+}
+
+int32_t TinTableIndex::FindTriangle(const TinTriangle* table, const int32_t* corners) const {
+  const uint64_t key = TripleHash(corners);
+  const size_t mask = m_triangleSlots.size() - 1;
+  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask) {
+    const Slot& slot = m_triangleSlots[s];
+    if (slot.position == 0) return 0;
+    if (slot.key != key) continue;
+    const int32_t* p = table[slot.position].P;
+    if (p[0] == corners[0] && p[1] == corners[1] && p[2] == corners[2]) return slot.position;
+  }
+}
+
+int32_t TinTableIndex::FindEdge(int32_t a, int32_t b) const {
+  const uint64_t key = PairKey(a, b);
+  const size_t mask = m_edgeSlots.size() - 1;
+  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask) {
+    const Slot& slot = m_edgeSlots[s];
+    if (slot.position == 0) return 0;
+    if (slot.key == key) return slot.position;
+  }
+}
+
+void TinTableIndex::AddTriangle(const TinTriangle* table, int32_t position) {
+  Grow(m_triangleSlots, m_triangleUsed + 1);
+  Place(m_triangleSlots, TripleHash(table[position].P), position);
+  ++m_triangleUsed;
+  NoteNumber(table[position].Number, position);
+}
+
+void TinTableIndex::NoteNumber(int32_t number, int32_t position) {
+  if (number <= 0) return;
+  if (m_positionOf.size() <= static_cast<size_t>(number))
+    m_positionOf.resize(std::max<size_t>(static_cast<size_t>(number) + 1, m_positionOf.size() * 2), 0);
+  m_positionOf[static_cast<size_t>(number)] = position;
+}
+
+void TinTableIndex::AddEdge(const TinEdge* table, int32_t position) {
+  Grow(m_edgeSlots, m_edgeUsed + 1);
+  Place(m_edgeSlots, PairKey(table[position].a, table[position].b), position);
+  ++m_edgeUsed;
+  if (m_nextEdge.size() <= static_cast<size_t>(position))
+    m_nextEdge.resize(std::max<size_t>(static_cast<size_t>(position) + 1, m_nextEdge.size() * 2), 0);
+  const size_t u = static_cast<size_t>(table[position].a);
+  if (u >= m_edgesFrom.size()) m_edgesFrom.resize(u + 1, 0);
+  m_nextEdge[static_cast<size_t>(position)] = m_edgesFrom[u];
+  m_edgesFrom[u] = position;
+}
+
+void TinSortTriangles(TinTriangle* table, int32_t count) try {
+  struct Key {
+    uint64_t high;
+    uint32_t low;
+    int32_t position;
+  };
+  std::vector<Key> keys(static_cast<size_t>(count));
+  bool ordered = true;
+  for (int32_t i = 1; i <= count; ++i) {
+    const int32_t* p = table[i].P;
+    keys[static_cast<size_t>(i - 1)] = {
+        (static_cast<uint64_t>(static_cast<uint32_t>(p[0])) << 32) | static_cast<uint32_t>(p[1]),
+        static_cast<uint32_t>(p[2]), i};
+    if (i > 1) {
+      const Key& u = keys[static_cast<size_t>(i - 2)];
+      const Key& v = keys[static_cast<size_t>(i - 1)];
+      ordered = ordered && (u.high != v.high ? u.high < v.high : u.low < v.low);
+    }
+  }
+  if (ordered) return;
+  std::sort(keys.begin(), keys.end(),
+            [](const Key& u, const Key& v) { return u.high != v.high ? u.high < v.high : u.low < v.low; });
+  std::vector<int32_t> order(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
+  keys = {};
+  Permute(table, order);
+} catch (const std::bad_alloc&) {
+  // No room for the keys: the records sort where they stand.
+  std::sort(table + 1, table + 1 + count, [](const TinTriangle& u, const TinTriangle& v) {
+    return std::lexicographical_compare(u.P, u.P + 3, v.P, v.P + 3);
+  });
+}
+
+void TinSortEdges(TinEdge* table, int32_t count) try {
+  struct Key {
+    uint64_t ends;
+    int32_t position;
+  };
+  std::vector<Key> keys(static_cast<size_t>(count));
+  bool ordered = true;
+  for (int32_t i = 1; i <= count; ++i) {
+    keys[static_cast<size_t>(i - 1)] = {
+        (static_cast<uint64_t>(static_cast<uint32_t>(table[i].a)) << 32) | static_cast<uint32_t>(table[i].b), i};
+    ordered = ordered && (i == 1 || keys[static_cast<size_t>(i - 2)].ends < keys[static_cast<size_t>(i - 1)].ends);
+  }
+  if (ordered) return;
+  std::sort(keys.begin(), keys.end(), [](const Key& u, const Key& v) { return u.ends < v.ends; });
+  std::vector<int32_t> order(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
+  keys = {};
+  Permute(table, order);
+} catch (const std::bad_alloc&) {
+  std::sort(table + 1, table + 1 + count,
+            [](const TinEdge& u, const TinEdge& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });
+}

@@ -1,0 +1,73 @@
+// The hash indexes of a TIN's triangle and edge tables while the
+// triangulation kernel fills them. A record then goes to the end of its
+// table and is found again through the index, where moving every later
+// record up by one would move terabytes for a million points; when the
+// kernel ends both tables are sorted by their keys in one pass, so that
+// every reader after it sees them in key order as ever. Triangle numbers,
+// the edges' triangle lists and the records themselves are the same either
+// way.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct TinTriangle;
+struct TinEdge;
+
+// An open-addressed set of 64-bit keys (0 is no key).
+class TinKeySet {
+ public:
+  explicit TinKeySet(size_t expected = 0);
+  // True when the key was not there and now is.
+  bool Insert(uint64_t key);
+
+ private:
+  std::vector<uint64_t> m_slots;
+  size_t m_used = 0;
+};
+
+class TinTableIndex {
+ public:
+  explicit TinTableIndex(int32_t pointCount);
+
+  // The position of the triangle with these ascending corners (or of the
+  // edge a < b) in its table, or 0.
+  int32_t FindTriangle(const TinTriangle* table, const int32_t* corners) const;
+  int32_t FindEdge(int32_t a, int32_t b) const;
+  // Records the record newly stored at this position.
+  void AddTriangle(const TinTriangle* table, int32_t position);
+  void AddEdge(const TinEdge* table, int32_t position);
+  // The first edge whose lower point is u and the one after an edge of the
+  // same lower point (0: none), in no particular order.
+  int32_t FirstEdgeFrom(int32_t u) const {
+    return u >= 0 && static_cast<size_t>(u) < m_edgesFrom.size() ? m_edgesFrom[static_cast<size_t>(u)] : 0;
+  }
+  int32_t NextEdgeFrom(int32_t position) const { return m_nextEdge[static_cast<size_t>(position)]; }
+  // Where the triangle of this number stands (0: unknown).
+  void NoteNumber(int32_t number, int32_t position);
+  int32_t PositionOfNumber(int32_t number) const {
+    return number > 0 && static_cast<size_t>(number) < m_positionOf.size() ? m_positionOf[static_cast<size_t>(number)]
+                                                                          : 0;
+  }
+
+ private:
+  // A slot: the key (the edge's two ends, or the triangle's corners'
+  // hash) and the record's position, 0 when empty.
+  struct Slot {
+    uint64_t key;
+    int32_t position;
+  };
+  static void Place(std::vector<Slot>& slots, uint64_t key, int32_t position);
+  static void Grow(std::vector<Slot>& slots, size_t used);
+
+  std::vector<Slot> m_triangleSlots;
+  size_t m_triangleUsed = 0;
+  std::vector<Slot> m_edgeSlots;
+  size_t m_edgeUsed = 0;
+  std::vector<int32_t> m_edgesFrom;
+  std::vector<int32_t> m_nextEdge;
+  std::vector<int32_t> m_positionOf;
+};
+
+// Sorts records 1..count of each table by their keys (corners, ends).
+void TinSortTriangles(TinTriangle* table, int32_t count);
+void TinSortEdges(TinEdge* table, int32_t count);
